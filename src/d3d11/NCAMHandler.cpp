@@ -1,6 +1,5 @@
 #include "d3d11/NCAMHandler.h"
 
-#include "core/system/LogMessage.h"
 #include "core/system/NCAMManager.h"
 
 namespace Tessarine::D3D11 {
@@ -9,10 +8,12 @@ namespace {
 constexpr const char* kSource = "NCAMHandler";
 } // namespace
 
-NCAMHandler::NCAMHandler() : SingleDeviceHandler(kSource)
+NCAMHandler::NCAMHandler() : SingleDeviceHandler(kSource) {}
+
+void NCAMHandler::ReportIfUnavailable()
 {
-    if (!Core::NCAMManager::m_instance)
-        TESS_LOG(Core::LogLevel::Info, kSource, "") << "NCAM camera tracking: not available";
+    SingleDeviceHandler::ReportIfUnavailable(Core::NCAMManager::m_instance != nullptr,
+                                             "NCAM camera tracking: not available");
 }
 
 } // namespace Tessarine::D3D11

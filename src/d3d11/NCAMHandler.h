@@ -19,9 +19,12 @@ public:
     static constexpr uint32_t kDepthSlot = 1;
     static constexpr uint32_t kDistortionSlot = 2;
 
-    // Logs once when camera tracking is not set up.
     NCAMHandler();
     ~NCAMHandler() override = default;
+
+    // A tracking camera asks: logs once for the run when camera tracking
+    // is not set up.
+    void ReportIfUnavailable();
 
     // Start of every frame.
     virtual void Update() {}

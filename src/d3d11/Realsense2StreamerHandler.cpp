@@ -1,6 +1,5 @@
 #include "d3d11/Realsense2StreamerHandler.h"
 
-#include "core/system/LogMessage.h"
 #include "core/system/Realsense2Streamer.h"
 #include "core/system/Thread.h"
 #include "d3d11/FrameRows.h"
@@ -15,16 +14,20 @@ constexpr const char* kSource = "Realsense2StreamerHandler";
 constexpr auto kDepthFormat = Platform::Gpu::FORMAT_R16_UINT;
 
 // Runs before the handler registers with the device.
-const char* LoadStreaming()
+bool LoadStreaming()
 {
     Core::Realsense2Streamer* streamer = Core::Realsense2Streamer::m_instance;
-    if (!streamer || !streamer->LoadStreamingLibrary())
-        TESS_LOG(Core::LogLevel::Info, kSource, "") << "RealSense network streams: not available";
-    return kSource;
+    return streamer && streamer->LoadStreamingLibrary();
 }
 } // namespace
 
-Realsense2StreamerHandler::Realsense2StreamerHandler() : SingleDeviceHandler(LoadStreaming()) {}
+Realsense2StreamerHandler::Realsense2StreamerHandler() : SingleDeviceHandler(kSource), m_available(LoadStreaming())
+{}
+
+void Realsense2StreamerHandler::ReportIfUnavailable()
+{
+    SingleDeviceHandler::ReportIfUnavailable(m_available, "RealSense network streams: not available");
+}
 
 Texture* Realsense2StreamerHandler::GetDepthTexture(uint32_t index) const
 {

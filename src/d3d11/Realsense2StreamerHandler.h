@@ -20,11 +20,14 @@ public:
     static constexpr uint32_t kMaxStreams = 16;
     static constexpr uint32_t kRingSize = 2;
 
-    // Asks the streaming manager to load its library (logging once that
-    // network streams are not available when there is none), then registers
-    // and becomes the instance.
+    // Registers and becomes the instance, then asks the streaming manager
+    // to load its library.
     Realsense2StreamerHandler();
     ~Realsense2StreamerHandler() override = default;
+
+    // A stream source asks: logs once for the run when network streams are
+    // not available (no manager, or its library did not load).
+    void ReportIfUnavailable();
 
     virtual void Initialise() {}
     virtual void UpdateAll();
@@ -36,6 +39,7 @@ public:
     uint32_t GetRingIndex(uint32_t index) const;
 
 private:
+    bool m_available = false;
     struct StreamTextures {
         StagedTexture m_depth;
         bool m_active = false;

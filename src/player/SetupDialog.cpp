@@ -1,5 +1,6 @@
 #include "player/SetupDialog.h"
 
+#include "core/system/LogMessage.h"
 #include "core/system/StringUtils.h"
 #include "player/LaunchSettings.h"
 #include "player/SoundDeviceChoice.h"
@@ -9,6 +10,10 @@
 #include <cstdlib>
 
 namespace Tessarine::FXApplication {
+
+namespace {
+constexpr const char* kSource = "Player\\SetupDialog";
+} // namespace
 
 const char* const SetupDialog::kResolutions[kNumResolutions] = {
     "<Desktop>", "640x480",   "800x600",   "1024x768",  "1280x720",  "1280x800",  "1280x1024",
@@ -89,10 +94,21 @@ void SetupDialog::ChooseDisplaySettings(LaunchSettings& settings, const DynamicA
     if (a < 0 || a >= count) return;
     const Core::AdapterInfo& adapter = adapters[a];
     const int32_t outputs = adapter.m_outputs.GetCount();
-    if (b == -1) b = std::max(FindOutput(adapter, settings.m_displayName), 0);
+    bool unknownDisplay = false;
+    if (b == -1) {
+        const int32_t found = FindOutput(adapter, settings.m_displayName);
+        unknownDisplay = found < 0 && !settings.m_displayName.empty();
+        b = std::max(found, 0);
+    }
     settings.m_outputCount = outputs;
     if (b >= 0 && b < outputs) {
         const Core::OutputInfo& output = adapter.m_outputs[b];
+        // A display asked for by a name or number that no output has: say
+        // which one the player uses instead.
+        if (unknownDisplay)
+            TESS_LOG(1, kSource, "") << "display '" << settings.m_displayName << "' not found ("
+                                     << outputs << (outputs == 1 ? " display" : " displays")
+                                     << "): using display " << b << " '" << output.m_name << "'";
         settings.m_displayName = output.m_name;
         settings.m_monitorRect = {output.m_left, output.m_top, output.m_right, output.m_bottom};
     }

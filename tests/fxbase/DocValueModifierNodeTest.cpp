@@ -1,4 +1,5 @@
 #include "BuiltInNodeSupport.h"
+#include "core/math/Keyframe.h"
 #include "fxbase/application/Event.h"
 #include "fxbase/application/UpdateContext.h"
 #include "fxbase/effect/AccumulatorModifierNode.h"
@@ -14,9 +15,16 @@
 #include "fxbase/effect/RangeRemapModifierNode.h"
 #include "fxbase/effect/RuntimeNodeBinding.h"
 #include "fxbase/effect/TriggerNode.h"
+#include "fxbase/property/PropertyNumber.h"
 #include "scenegraph/modifiers/CombinerModifierNode.h"
 #include "scenegraph/modifiers/LimiterModifierNode.h"
 #include "scenegraph/Node.h"
+
+#include <functional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 using namespace BuiltInTest;
 
@@ -212,4 +220,108 @@ TEST(DocValueModifierNodeTest, ExtractorResolvesItsSourceByExactName)
     EXPECT_EQ(extractor->GetRuntime().m_envelopeIndex, -1);
     Set(*extractor, "Source Envelope", "");
     EXPECT_EQ(extractor->GetDescription(), "");
+}
+
+// Keys the property linearly from `from` at time 0 to `to` at time 100.
+bool KeyValueModifierPropertyLinearly(PropertyNumber* number, float from, float to)
+{
+    if (!number || !number->CreateKeyframes(false)) return false;
+    for (auto [time, value] : {std::pair{0, from}, std::pair{100, to}}) {
+        auto* key = number->GetKeyframe()->CreateKey();
+        key->SetTime(time);
+        key->m_interpolation = 3;
+        key->m_values[0] = value;
+        number->GetKeyframe()->AddKey(key, false);
+    }
+    number->GetKeyframe()->SortKeys();
+    return true;
+}
+
+// Every property of the twelve types keeps its value in a member of the node:
+// after an evaluation at a keyed time the bound member holds the keyed value
+// (float, int or text as the property's kind), the one curve property
+// ("Gradient") alone is bound to nothing.
+TEST(DocValueModifierNodeTest, EveryPropertyWritesItsBoundMember)
+{
+    const std::vector<std::pair<std::string, std::function<Effect*()>>> types = {
+        {"Combiner", [] { return new CombinerModifierNode(); }},
+        {"Trigger", [] { return new TriggerNode(); }},
+        {"Extractor", [] { return new ExtractorModifierNode(); }},
+        {"Range Remap", [] { return new RangeRemapModifierNode(); }},
+        {"Continuous Modifier", [] { return new ContinuousModifierNode(); }},
+        {"Quantise", [] { return new QuantiseModifierNode(); }},
+        {"Conditional", [] { return new ConditionModifierNode(); }},
+        {"Gradient Remap", [] { return new GradientRemapModifierNode(); }},
+        {"Limiter", [] { return new LimiterModifierNode(); }},
+        {"Input Selector Modifier", [] { return new InputSelectorModifierNode(); }},
+        {"Delay Value", [] { return new DelayModifierNode(); }},
+        {"Accumulator", [] { return new AccumulatorModifierNode(); }},
+    };
+    for (const auto& [typeName, create] : types) {
+        Effect* node = create();
+        ASSERT_TRUE(node->Activate()) << typeName;
+        // Property k is keyed from 0 at time 0 to 2 (k + 1) at time 100.
+        std::vector<PropertyNumber*> keyed;
+        for (int32_t g = 0; g < node->GetNumGroups(); ++g) {
+            PropertyGroup* group = node->GetGroup(g);
+            for (int32_t p = 0; p < group->GetNumProperties(); ++p) {
+                Property* property = group->GetProperty(p);
+                const std::string where = typeName + ": " + group->GetName() + "/" + property->GetName();
+                if (property->GetName() == "Gradient") {
+                    EXPECT_EQ(property->GetBoundField(), nullptr) << where;
+                    continue;
+                }
+                ASSERT_NE(property->GetBoundField(), nullptr) << where;
+                if (property->GetPropertyType() != Property::KIND_NUMBER) continue;
+                auto* number = static_cast<PropertyNumber*>(property);
+                ASSERT_TRUE(KeyValueModifierPropertyLinearly(number, 0.0f, 2.0f * float(keyed.size() + 1))) << where;
+                keyed.push_back(number);
+            }
+        }
+        node->EvaluateProperties(50.0f, 0.0f);
+        for (size_t k = 0; k < keyed.size(); ++k) {
+            const std::string where = typeName + ": " + keyed[k]->GetName();
+            const float expected = float(k + 1);
+            if (keyed[k]->IsInt())
+                EXPECT_EQ(*static_cast<const int32_t*>(keyed[k]->GetBoundField()), int32_t(expected)) << where;
+            else
+                EXPECT_FLOAT_EQ(*static_cast<const float*>(keyed[k]->GetBoundField()), expected) << where;
+        }
+        if (Property* source = node->FindProperty("Attributes", "Source Envelope")) {
+            source->FromString("Scale");
+            source->Evaluate(0.0f, true);
+            EXPECT_EQ(*static_cast<const std::string*>(source->GetBoundField()), "Scale");
+        }
+        node->Release();
+    }
+}
+
+// A keyed range remap: the members and the run-time envelopes read the same
+// tracks, so the member values give the run-time mapping at that time.
+TEST(DocValueModifierNodeTest, KeyedRangeRemapMembersMatchItsMapping)
+{
+    Held<RangeRemapModifierNode> remap;
+    ASSERT_TRUE(remap->Activate());
+    const std::vector<std::tuple<std::string, std::string, float, float>> keys = {
+        {"Attributes", "Value", 0.0f, 1.0f}, {"In", "In Lower", 0.0f, 0.5f}, {"In", "In Upper", 1.0f, 2.0f},
+        {"Out", "Out Lower", 0.0f, 10.0f}, {"Out", "Out Upper", 1.0f, 30.0f}};
+    for (const auto& [group, name, from, to] : keys) {
+        ASSERT_TRUE(KeyValueModifierPropertyLinearly(static_cast<PropertyNumber*>(remap->FindProperty(group, name)), from, to)) << name;
+    }
+    remap->ApplyProperties(nullptr);
+    remap->EvaluateProperties(50.0f, 0.0f);
+    auto member = [&](const char* group, const char* name) {
+        return *static_cast<const float*>(remap->FindProperty(group, name)->GetBoundField());
+    };
+    EXPECT_FLOAT_EQ(member("Attributes", "Value"), 0.5f);
+    EXPECT_FLOAT_EQ(member("In", "In Lower"), 0.25f);
+    EXPECT_FLOAT_EQ(member("In", "In Upper"), 1.5f);
+    EXPECT_FLOAT_EQ(member("Out", "Out Lower"), 5.0f);
+    EXPECT_FLOAT_EQ(member("Out", "Out Upper"), 15.5f);
+    auto& runtime = remap->GetRuntime();
+    for (Tessarine::Scenegraph::Envelope* e :
+         {&runtime.m_valueEnvelope, &runtime.m_inLower, &runtime.m_inUpper, &runtime.m_outLower, &runtime.m_outUpper})
+        e->Evaluate(0.5f);
+    EXPECT_FLOAT_EQ(runtime.m_inLower.GetValue(), member("In", "In Lower"));
+    EXPECT_FLOAT_EQ(runtime.m_outUpper.GetValue(), member("Out", "Out Upper"));
 }

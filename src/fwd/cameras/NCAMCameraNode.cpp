@@ -30,6 +30,7 @@ D3D11::NCAMHandler* ReadyTracking()
 {
     Core::NCAMManager* manager = Core::NCAMManager::GetManager();
     D3D11::NCAMHandler* handler = D3D11::NCAMHandler::GetInstance();
+    if (handler) handler->ReportIfUnavailable();
     if (!manager || !handler || manager->GetInstanceCount() <= 0) return nullptr;
     Core::NCAMManager::BaseNCAMInstance* instance = manager->GetInstance(0);
     return instance && instance->IsValid() ? handler : nullptr;

@@ -204,6 +204,8 @@ void VideoRealsenseStreamSourceNode::RunChain(RenderContext* context)
 void VideoRealsenseStreamSourceNode::UpdateSource(RenderContext*, RenderManager* manager)
 {
     SetRootSource(this);
+    if (D3D11::Realsense2StreamerHandler* handler = D3D11::Realsense2StreamerHandler::GetInstance())
+        handler->ReportIfUnavailable();
     if (IsStreamerConnected()) QueueVideoSourceJob(manager, m_job);
     else SetProcessedFlag(0);
 }

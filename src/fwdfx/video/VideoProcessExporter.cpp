@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <string>
 #include <unistd.h>
 
 // The readback handler's operations as the exporters use them:
@@ -291,7 +292,21 @@ bool CustomQuicktimeVideoProcessExporter::MakePlan(Core::BaseRenderReadbackHandl
     const CodecRow* row = nullptr;
     for (const CodecRow& candidate : kCodecs)
         if (candidate.m_codec == codec) row = &candidate;
-    TESS_GUARD_FALSE(row, Warning, kSource, "", "Quicktime GPU Exporter: invalid codec.");
+    if (!row) {
+        // Say which setting to choose: "Codec" holds the four-character code
+        // as a decimal number, which no author can guess.
+        std::string choices;
+        for (const CodecRow& candidate : kCodecs) {
+            const uint32_t c = candidate.m_codec;
+            const char text[5] = {char(c >> 24), char(c >> 16), char(c >> 8), char(c), 0};
+            choices += (choices.empty() ? "" : ", ") + std::to_string(c) + " ('" + text + "')";
+        }
+        TESS_LOG(Core::LogLevel::Warning, kSource, "")
+                << "Quicktime GPU Exporter: invalid codec. \"Codec\" is " << codec << (codec ? "" : " (none chosen)")
+                << ": set it to one of " << choices
+                << ", or choose another \"Export Type\" (3 writes an image frame sequence without a codec)";
+        return false;
+    }
     m_mode = row->m_mode;
     if (row->m_capture == Capture::None) {
         // H.264 is left to the handler's own encoder.

@@ -671,7 +671,14 @@ bool DocXmlInterface::OpenEffect(int32_t argc, const char** argv)
     // Without the placeholder type, the node's own type.
     if (!node && factories && !classId.empty()) node = factories->CreateEffect(classId);
     if (!node) {
-        TESS_LOG(1, kSource, "false") << "unable to create effect";
+        // Name the class and the node, so that the author can tell which
+        // node was dropped and which module or type it needs.
+        const std::string name = Text(FindAttribute(argc, argv, "name"));
+        const std::string guid = Text(FindAttribute(argc, argv, "guid"));
+        TESS_LOG(1, kSource, "false") << "unable to create effect: unknown class '"
+                                      << (classId.empty() ? std::string("(none)") : classId) << "' of node '"
+                                      << name << "'" << (guid.empty() ? std::string() : " (" + guid + ")")
+                                      << " in " << DescribePlace() << ", skipped";
         return Skip();
     }
     node->SetDocumentVersion(m_documentVersion);

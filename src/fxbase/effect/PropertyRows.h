@@ -12,12 +12,13 @@
 // A row's kind follows from its targets unless it says otherwise: a row
 // driving envelopes (one, or one per channel of a colour) or copied into a
 // float field is a float property, a row copied into an integer or flag
-// field an integer property whose value the table keeps, a row keeping a
-// resource a resource property. Where a type's own apply step needs a value
-// the row names the type's member that keeps it (Keeps), and the property
-// is bound to that member. kText, kFloat, kInt and kResource rows drive
-// nothing in the run-time node (a value the type reads back from the table
-// or the property, or a button). A row also answers the type's widget,
+// field an integer property, a row keeping a resource a resource property.
+// Every property of a row is bound to a member that takes its evaluated
+// value: the type's own member where its apply step needs the value (Keeps),
+// else the table's slot for the row (up to four floats). kText, kFloat,
+// kInt and kResource rows drive nothing in the run-time node (a value the
+// type reads back from the table or the property, or a button); a kFloat
+// row alone is bound to no member. A row also answers the type's widget,
 // drop-down entries and accepted resource types for its property.
 
 #include "fxbase/application/PropertyRequest.h"
@@ -148,8 +149,10 @@ private:
     }
 };
 
-// The values a table keeps for its rows (one slot of each kind per row).
+// The values a table keeps for its rows (one slot of each kind per row;
+// kFloatSlot floats a row for the float channels).
 struct PropertyRowValues {
+    static constexpr size_t kFloatSlot = 4;
     std::vector<float> m_floats;
     std::vector<int> m_ints;
     std::vector<std::string> m_texts;
@@ -280,7 +283,7 @@ public:
                    uint32_t typeId = Runtime::kTypeId)
         : m_rows(rows), m_count(count), m_own(own), m_owner(owner), m_typeId(typeId)
     {
-        m_values.m_floats.assign(count, 0.0f);
+        m_values.m_floats.assign(count * PropertyRowValues::kFloatSlot, 0.0f);
         m_values.m_ints.assign(count, 0);
         m_values.m_texts.assign(count, std::string());
         m_values.m_resources.assign(count, nullptr);
@@ -359,14 +362,16 @@ private:
     {
         return m_rows[i].m_ownResource ? m_owner->*(m_rows[i].m_ownResource) : m_values.m_resources[i];
     }
-    // Null for an envelope row the node keeps nowhere: the envelope takes
-    // its value.
+    // Null for a row bound to no member (kFloat), and for one whose default
+    // has more channels than the table's slot holds.
     float* FloatsOf(size_t i)
     {
         const Row& row = m_rows[i];
         if (row.m_ownChannels) return m_owner->*(row.m_ownChannels);
         if (row.m_ownFloat) return &(m_owner->*(row.m_ownFloat));
-        return row.m_floatField ? &m_values.m_floats[i] : nullptr;
+        if (row.m_kind == kRowFloat || ChannelsOfDefault(row.m_defaultText) > PropertyRowValues::kFloatSlot)
+            return nullptr;
+        return &m_values.m_floats[i * PropertyRowValues::kFloatSlot];
     }
 
     const Row* m_rows;

@@ -175,6 +175,10 @@ TEST_F(VideoExporterGpuPeerTest, BeginningAgainEndsTheRunningExportAndBadSetting
     EXPECT_FALSE(unknown.IsExporting());
     EXPECT_FALSE(unknown.GetPostProcess().m_exporting);
     EXPECT_TRUE(log.Contains("invalid codec"));
+    // The warning says which setting to choose and what it takes.
+    EXPECT_TRUE(log.Contains("\"Codec\" is 0 (none chosen): set it to one of 1685611625 ('dxdi'), 1751216177 ('hap1')"))
+            << log.Output();
+    EXPECT_TRUE(log.Contains("or choose another \"Export Type\""));
 
     m_folder.MakeFolder("first");
     FwdFX::FwdVideoExporterPostProcess& twice =

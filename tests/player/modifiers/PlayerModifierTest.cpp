@@ -130,4 +130,35 @@ TEST(PlayerModifierPeerGpuTest, ABeatPulseModifierPushesABoxOnTheBeatAndLetsItFa
     }
 }
 
+// A "Range Remap" whose five values are keyed (0.75 from [0.5, 1] onto
+// [1, 3]) moves the box right by two units, half its width; the same run
+// carries a node of a class no factory knows, whose warning names both the
+// class and the node, a "+monitor" that names no display, answered with the
+// display used, and no word of camera tracking or network streams, which
+// the document does not ask for.
+TEST(PlayerModifierPeerGpuTest, AKeyedRangeRemapMovesTheBoxAndTheLogNamesWhatItSkips)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    const std::string document = ReadPlayerData("modifiers/range-remap-box.script");
+    std::string output;
+    const std::string moved =
+            PlayFilesToFrame(folder, "remapped", {{"Tessarine.script", document}}, 7, output, " +monitor 7");
+    ASSERT_FALSE(moved.empty()) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    int frameWidth = 0;
+    for (const FramePixel& p : ReadFramePixels(moved)) frameWidth = std::max(frameWidth, p.x + 1);
+    const FrameBounds east = TrimBounds(moved);
+    ASSERT_GT(east.width, 4) << "no box in the frame";
+    EXPECT_NEAR(east.CentreTwice() - (frameWidth - 1), east.width, 3);
+
+    EXPECT_NE(output.find("unable to create effect: unknown class 'DEADBEEF-0000-4000-8000-00000000C1A5' of node "
+                          "'Mystery' (5c1e0f3a-7d2b-4e61-9a08-2b2c3d4e5f64)"),
+              std::string::npos)
+            << output;
+    EXPECT_NE(output.find("display '7' not found (1 display): using display 0 '"), std::string::npos) << output;
+    EXPECT_EQ(output.find("NCAM camera tracking: not available"), std::string::npos) << output;
+    EXPECT_EQ(output.find("RealSense network streams: not available"), std::string::npos) << output;
+}
+
 } // namespace

@@ -1,7 +1,8 @@
 // A project whose settings ask for depth cameras and a video-in device,
 // played by the program on a machine without camera or capture runtimes:
 // each camera's manager is started and warns once that it finds no runtime,
-// each handler is made and says once that its device is not available, the
+// each handler asked for says once that its device is not available (and
+// those nobody asks for, network streams and camera tracking, say nothing), the
 // capture handler is released at the end, and the frame plays as it would
 // without them.
 #include "PlayerTestSupport.h"
@@ -50,10 +51,13 @@ TEST(PlayerCaptureDevicesPeerGpuTest, CamerasAndCaptureAreCleanlyNotAvailable)
         const std::string png = PlayToFrame(folder, c.name, asking, 3, output);
         ASSERT_FALSE(png.empty()) << output;
         for (const char* line : {"Kinect: not available", "Kinect 2: not available", "RealSense 2: not available",
-                                 "RealSense network streams: not available", "NCAM camera tracking: not available",
                                  c.capture, c.released, "Failed to load Realsense2.dll",
                                  "System\\KinectManager(", "System\\Kinect2Manager(", "System\\RealsenseManager("})
             EXPECT_EQ(Occurrences(output, line), 1u) << c.name << ": " << line << "\n" << output;
+        // Neither the document nor its settings ask for network streams or
+        // camera tracking: nothing is said of them.
+        for (const char* line : {"RealSense network streams: not available", "NCAM camera tracking: not available"})
+            EXPECT_EQ(Occurrences(output, line), 0u) << c.name << ": " << line << "\n" << output;
         EXPECT_EQ(output.find("ERROR"), std::string::npos) << c.name << "\n" << output;
         // The started managers' warnings are the only ones: both Kinects
         // are disabled, and RealSense 1 stands in for the missing RealSense
