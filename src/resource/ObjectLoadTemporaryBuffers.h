@@ -132,7 +132,7 @@ public:
     // than kKeptPoolBytes: a layer of millions of corners hands its records'
     // memory back once they are read, before its GPU data is made, instead
     // of holding it for the next load.
-    static constexpr size_t kKeptPoolBytes = size_t(64) << 20;
+    static constexpr size_t kKeptPoolBytes = size_t(16) << 20;
     void ResetAndTrim();
 
     VertexMapNode* AllocateNode() { return m_nodes.Allocate(); }
