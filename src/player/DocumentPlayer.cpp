@@ -437,7 +437,9 @@ bool DocumentPlayer::WarmUp()
     // Those come from the draws being made, not from their pixels, which
     // the frame's clear to black drops: only each scene's first render
     // rasterizes, the repeats do not, which on a CPU rasterizer were most
-    // of the start of a large frame.
+    // of the start of a large frame; and a repeat's draw that leaves
+    // nothing behind runs one primitive, not its whole mesh through the
+    // vertex stages (the same programs and driver variants are made).
     // A quit request (SIGINT, SIGTERM) stops the warm-up at its next step:
     // a long document takes a good part of a second for each.
     FXBase::Document::SetCurrentDocument(m_document);
