@@ -456,10 +456,10 @@ float4 main(uint id : SV_VertexID, uint instance : SV_InstanceID) : SV_Position
         uint32_t instances;
         std::function<void()> draw;
     } cases[] = {
-        {"Draw", 1, [&] { m_context->Draw(96, 0); }},
-        {"DrawInstanced", 2, [&] { m_context->DrawInstanced(96, 2, 0, 0); }},
-        {"DrawIndexed", 1, [&] { m_context->DrawIndexed(96, 0, 0); }},
-        {"DrawIndexedInstanced", 2, [&] { m_context->DrawIndexedInstanced(96, 2, 0, 0, 0); }},
+            {"Draw", 1, [&] { m_context->Draw(96, 0); }},
+            {"DrawInstanced", 2, [&] { m_context->DrawInstanced(96, 2, 0, 0); }},
+            {"DrawIndexed", 1, [&] { m_context->DrawIndexed(96, 0, 0); }},
+            {"DrawIndexedInstanced", 2, [&] { m_context->DrawIndexedInstanced(96, 2, 0, 0, 0); }},
     };
     for (const Case& c : cases) {
         const uint32_t zero[4] = {};

@@ -829,16 +829,20 @@ namespace {
 uint32_t PrimitiveVertices(PrimitiveTopology topology)
 {
     switch (topology) {
-    case PRIMITIVE_TOPOLOGY_POINTLIST: return 1;
+    case PRIMITIVE_TOPOLOGY_POINTLIST:
+        return 1;
     case PRIMITIVE_TOPOLOGY_LINELIST:
-    case PRIMITIVE_TOPOLOGY_LINESTRIP: return 2;
+    case PRIMITIVE_TOPOLOGY_LINESTRIP:
+        return 2;
     case PRIMITIVE_TOPOLOGY_LINELIST_ADJ:
-    case PRIMITIVE_TOPOLOGY_LINESTRIP_ADJ: return 4;
+    case PRIMITIVE_TOPOLOGY_LINESTRIP_ADJ:
+        return 4;
     case PRIMITIVE_TOPOLOGY_TRIANGLELIST_ADJ:
-    case PRIMITIVE_TOPOLOGY_TRIANGLESTRIP_ADJ: return 6;
+    case PRIMITIVE_TOPOLOGY_TRIANGLESTRIP_ADJ:
+        return 6;
     default:
-        if (topology >= PRIMITIVE_TOPOLOGY_1_CONTROL_POINT_PATCHLIST &&
-            topology <= PRIMITIVE_TOPOLOGY_32_CONTROL_POINT_PATCHLIST)
+        if (topology >= PRIMITIVE_TOPOLOGY_1_CONTROL_POINT_PATCHLIST
+            && topology <= PRIMITIVE_TOPOLOGY_32_CONTROL_POINT_PATCHLIST)
             return uint32_t(topology) - 32;
         return 3;
     }

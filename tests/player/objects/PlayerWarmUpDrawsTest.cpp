@@ -30,16 +30,16 @@ struct WarmUpCase {
     const char* document; // under tests/data/player
     const char* token;    // a word of the document replaced by value, or null
     const char* value;
-    const char* model;    // a file the document names as "box.obj", or null
+    const char* model; // a file the document names as "box.obj", or null
 };
 
 const WarmUpCase kCases[] = {
-    {"object", "spline-object-directional.script", nullptr, nullptr, "/usr/share/assimp/models/OBJ/box.obj"},
-    {"taa", "moving-stripes-taa.script", nullptr, nullptr, nullptr},
-    {"particles", "particle-step-order.script", nullptr, nullptr, nullptr},
-    {"beams", "light-beam-cloner.script", "BEAM_BOUNDS", "1", nullptr},
-    {"frame_store", "frame-delay-frame.script", "FRAME_INDEX", "2", nullptr},
-    {"datamosh", "datamosh-moving-box.script", "MOSH_ACTIVE", "1", nullptr},
+        {"object", "spline-object-directional.script", nullptr, nullptr, "/usr/share/assimp/models/OBJ/box.obj"},
+        {"taa", "moving-stripes-taa.script", nullptr, nullptr, nullptr},
+        {"particles", "particle-step-order.script", nullptr, nullptr, nullptr},
+        {"beams", "light-beam-cloner.script", "BEAM_BOUNDS", "1", nullptr},
+        {"frame_store", "frame-delay-frame.script", "FRAME_INDEX", "2", nullptr},
+        {"datamosh", "datamosh-moving-box.script", "MOSH_ACTIVE", "1", nullptr},
 };
 
 class PlayerWarmUpDrawsGpuTest : public ::testing::TestWithParam<WarmUpCase> {
@@ -81,6 +81,8 @@ TEST_P(PlayerWarmUpDrawsGpuTest, TrimmedWarmUpGivesTheFramesOfTheWholeOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, PlayerWarmUpDrawsGpuTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<WarmUpCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<WarmUpCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 } // namespace
