@@ -59,7 +59,17 @@ the CPU time of a frame of both (see steady() below); --busy K keeps K processor
 busy meanwhile (stress-ng --cpu K when it is installed, else K busy Python
 processes), each stopped by its process id.
 
+  model         with --model FILE (FBX, OBJ: any file both programs read;
+                repeatable): the first frame of that model, ours through a
+                "3D Object" beside f3d's, the runs interleaved (and with
+                --before PATH that build's too, its frame compared byte for
+                byte with ours), medians of wall time and of each run's peak
+                resident memory, the player's own "load" and "warm-up"
+                figures from its log. --extent gives the model's size (2 for
+                a unit sphere) so that it fills the same part of the frame.
+
 Usage: whole_frame.py --player PATH [--frames N] [--runs R] [--keep DIR]
+       whole_frame.py --player PATH --model FILE [--model FILE] [--extent E] [--before PATH] [--runs R]
        whole_frame.py --player PATH --steady [--busy K] [--frames N] [--runs R]
        whole_frame.py --player PATH --before PATH [--starts-only]
        whole_frame.py --player PATH --split [--runs R]
@@ -198,14 +208,18 @@ def document(model_file, scale):
             '%s%s%s\t\t</Layer>\n\t</Scene>\n</Tessarine>\n' % (resource, guid(0), root, light, model))
 
 
-def write_project(folder, name, model_text, model_extent):
-    """Writes the model, and the player's project archive (Info-ZIP, no
-    password) holding it and the document; (model path, archive path)."""
+def write_project(folder, name, model_text, model_extent, model_path=None):
+    """Writes the model (or copies the file at model_path), and the player's
+    project archive (Info-ZIP, no password) holding it and the document;
+    (model path, archive path)."""
     source = os.path.join(folder, "src-" + name)
     os.makedirs(source, exist_ok=True)
-    model_file = name + ".obj"
-    with open(os.path.join(source, model_file), "w") as f:
-        f.write(model_text)
+    model_file = name + (os.path.splitext(model_path)[1].lower() if model_path else ".obj")
+    if model_path:
+        shutil.copyfile(model_path, os.path.join(source, model_file))
+    else:
+        with open(os.path.join(source, model_file), "w") as f:
+            f.write(model_text)
     # 60% of the frame's height: the visible height at the model is
     # 2 * distance / zoom.
     scale = 0.6 * 2.0 * CAMERA_DISTANCE / CAMERA_ZOOM / model_extent
@@ -281,6 +295,100 @@ SPLIT_PARTS = (
     ("the whole resource load", r"Resource \S+ load took ([0-9.e-]+) seconds"),
     ("the warm-up (four passes)", r"Warm-up took ([0-9.e-]+) seconds"),
 )
+
+
+def peak_run(command, env):
+    """(wall seconds, peak resident MiB, return code, stdout + stderr) of a
+    run, under /usr/bin/time -v, which reports that run's own peak."""
+    report = tempfile.NamedTemporaryFile(prefix="time-", suffix=".txt", delete=False)
+    report.close()
+    start = time.perf_counter()
+    result = subprocess.run(["/usr/bin/time", "-v", "-o", report.name] + command, env=env, capture_output=True,
+                            text=True)
+    elapsed = time.perf_counter() - start
+    text = open(report.name).read()
+    os.remove(report.name)
+    found = re.search(r"Maximum resident set size \(kbytes\): (\d+)", text)
+    return elapsed, int(found.group(1)) / 1024.0 if found else float("nan"), result.returncode, \
+        result.stdout + result.stderr
+
+
+def model_first_frames(args):
+    """The first frame of each --model file: ours (and --before's) beside
+    f3d's, interleaved run by run."""
+    if not shutil.which("f3d"):
+        sys.exit("f3d is not installed (scripts/install-deps)")
+    folder = args.keep or tempfile.mkdtemp(prefix="model-frame-")
+    os.makedirs(folder, exist_ok=True)
+    builds = ([("before", args.before)] if args.before else []) + [("this", args.player)]
+    print("first frame at %dx%d, llvmpipe; %d runs each, interleaved" % (WIDTH, HEIGHT, args.runs), flush=True)
+    load_before = os.getloadavg()
+    rows = []
+    with Xvfb() as x:
+        for n, path in enumerate(args.model):
+            name = "model%d" % n
+            _, archive = write_project(folder, name, None, args.extent, model_path=os.path.abspath(path))
+            check = expect_frame(WIDTH, HEIGHT, os.path.basename(path))
+            cache = os.path.join(folder, "shader-cache")
+            for _, player in builds:
+                run_player(player, archive, 0, folder, WIDTH, HEIGHT, cache)  # fills the shader cache
+            times = {b: [] for b, _ in builds + [("f3d", None)]}
+            parts = {b: {"load": [], "warm-up": []} for b, _ in builds}
+            frames = {}
+            for _ in range(args.runs):
+                for build, player in builds:
+                    out = os.path.join(folder, "out-" + build)
+                    shutil.rmtree(out, ignore_errors=True)
+                    log = os.path.join(folder, "player-%s.log" % build)
+                    if os.path.exists(log):
+                        os.remove(log)
+                    command = [player, "+logfile", log, "+nosetup", "1", "+nopassword", "+document", archive,
+                               "+automatedtesting", "0", out, "+width", str(WIDTH), "+height", str(HEIGHT)]
+                    wall, peak, code, text = peak_run(command, player_env(cache))
+                    png = os.path.join(out, name + ".png")
+                    if code != 0 or not os.path.exists(png):
+                        sys.exit("the player (%s) failed (exit %d):\n%s" % (build, code, text))
+                    check(png)
+                    with open(png, "rb") as f:
+                        frames.setdefault(build, f.read())
+                    times[build].append((wall, peak))
+                    logged = open(log, errors="replace").read()
+                    for part, pattern in (("load", r"Resource \S+ load took ([0-9.e-]+) seconds"),
+                                          ("warm-up", r"Warm-up took ([0-9.e-]+) seconds")):
+                        found = re.search(pattern, logged)
+                        parts[build][part].append(float(found.group(1)) if found else float("nan"))
+                png = os.path.join(folder, "f3d.png")
+                if os.path.exists(png):
+                    os.remove(png)
+                command = ["f3d", "--output=" + png, "--resolution=%d,%d" % (WIDTH, HEIGHT),
+                           "--bg-color=%g,%g,%g" % BACKGROUND, os.path.abspath(path)]
+                wall, peak, code, text = peak_run(command, dict(os.environ, DISPLAY=x.display))
+                if code != 0 or not os.path.exists(png):
+                    sys.exit("f3d failed (exit %d):\n%s" % (code, text))
+                check(png)
+                times["f3d"].append((wall, peak))
+            rows.append((path, times, parts, frames))
+    load_after = os.getloadavg()
+    med = statistics.median
+    for path, times, parts, frames in rows:
+        print("  %s:" % path)
+        f3d_wall, f3d_peak = med(t[0] for t in times["f3d"]), med(t[1] for t in times["f3d"])
+        for build, _ in builds:
+            wall, peak = med(t[0] for t in times[build]), med(t[1] for t in times[build])
+            print("    %-6s first frame %6.0f ms (%.2f of f3d), peak %5.0f MiB (%.2f of f3d); load %4.0f ms, "
+                  "warm-up %4.0f ms; runs %s"
+                  % (build, wall * 1e3, wall / f3d_wall, peak, peak / f3d_peak,
+                     med(parts[build]["load"]) * 1e3, med(parts[build]["warm-up"]) * 1e3,
+                     " ".join("%.0f" % (t[0] * 1e3) for t in times[build])))
+        print("    %-6s first frame %6.0f ms, peak %5.0f MiB; runs %s"
+              % ("f3d", f3d_wall * 1e3, f3d_peak, " ".join("%.0f" % (t[0] * 1e3) for t in times["f3d"])))
+        if "before" in frames:
+            print("    frames of before and this: %s" % ("identical" if frames["before"] == frames["this"]
+                                                         else "DIFFERENT"))
+    print("  load average %.2f %.2f %.2f before, %.2f %.2f %.2f after, %d processors"
+          % (load_before + load_after + (os.cpu_count() or 0,)))
+    if not args.keep:
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 def first_frame_split(player, archive, folder, runs):
@@ -578,9 +686,14 @@ def main():
     parser.add_argument("--before", metavar="PATH", help="another build's player: first and second starts beside it")
     parser.add_argument("--starts-only", action="store_true", help="with --before: the starts alone")
     parser.add_argument("--split", action="store_true", help="only the timed parts of our first frame")
+    parser.add_argument("--model", action="append", metavar="FILE", help="the first frame of this model file")
+    parser.add_argument("--extent", type=float, default=2.0, help="with --model: the model's size (default 2)")
     args = parser.parse_args()
     if args.smoke:
         smoke(args.player, args.smoke)
+        return
+    if args.model:
+        model_first_frames(args)
         return
     if args.before:
         starts(args)

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <unordered_map>
@@ -392,8 +393,14 @@ void PrepareAndPark(FXBase::Scene* scene)
     }
 }
 
+// Set to 1, the warm-up's unrasterized draws run whole, as they did before
+// they were trimmed: the frames they lead to are the same, which the player
+// tests compare.
+const char* const kWholeWarmUpDraws = "TESSARINE_WARMUP_WHOLE_DRAWS";
+
 // While it lives, the device's draws make their state and resources but
-// rasterize nothing.
+// rasterize nothing; those that leave nothing behind but pixels run one
+// primitive only.
 class UnrasterizedDraws {
 public:
     UnrasterizedDraws()
@@ -401,11 +408,16 @@ public:
         D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
         m_context = device ? device->GetContext() : nullptr;
         if (m_context && !m_context->GetDrawsRasterized()) m_context = nullptr;
-        if (m_context) m_context->SetDrawsRasterized(false);
+        if (!m_context) return;
+        m_context->SetDrawsRasterized(false);
+        const char* whole = std::getenv(kWholeWarmUpDraws);
+        m_context->SetUnrasterizedDrawsTrimmed(!(whole && std::strcmp(whole, "1") == 0));
     }
     ~UnrasterizedDraws()
     {
-        if (m_context) m_context->SetDrawsRasterized(true);
+        if (!m_context) return;
+        m_context->SetUnrasterizedDrawsTrimmed(false);
+        m_context->SetDrawsRasterized(true);
     }
     UnrasterizedDraws(const UnrasterizedDraws&) = delete;
     UnrasterizedDraws& operator=(const UnrasterizedDraws&) = delete;
@@ -425,7 +437,9 @@ bool DocumentPlayer::WarmUp()
     // Those come from the draws being made, not from their pixels, which
     // the frame's clear to black drops: only each scene's first render
     // rasterizes, the repeats do not, which on a CPU rasterizer were most
-    // of the start of a large frame.
+    // of the start of a large frame; and a repeat's draw that leaves
+    // nothing behind runs one primitive, not its whole mesh through the
+    // vertex stages (the same programs and driver variants are made).
     // A quit request (SIGINT, SIGTERM) stops the warm-up at its next step:
     // a long document takes a good part of a second for each.
     FXBase::Document::SetCurrentDocument(m_document);

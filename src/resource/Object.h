@@ -89,7 +89,8 @@ private:
     void BuildSceneMeshes(std::vector<LoadPoint>& points, PolygonList& list, ObjectLayer* layer,
                           BaseObjectLoaderHandler* handler, const ObjectImportProperties& properties);
     // The last steps of a layer built from points and polygons: point
-    // normals, vertex streams, the CPU copy when asked for; then adopts it.
+    // normals, vertex streams, the CPU copy when asked for; then empties
+    // the points (and the scratch records, see ResetAndTrim) and adopts it.
     void FinishLayer(ObjectLayer* layer, std::vector<LoadPoint>& points, BaseObjectLoaderHandler* handler,
                      const ObjectImportProperties& properties);
 };

@@ -94,6 +94,21 @@ void ObjectLoadTemporaryBuffers::Reset()
     m_pointQueue.clear();
 }
 
+void ObjectLoadTemporaryBuffers::ResetAndTrim()
+{
+    Reset();
+    // Only pools of plain records: a weight list owns memory of its own,
+    // which its page keeps for the list's next taker.
+    auto trim = [](auto& pool) {
+        if (pool.GetBlockBytes() > kKeptPoolBytes) pool.FreeBlocks();
+    };
+    trim(m_nodes);
+    trim(m_corners);
+    trim(m_vertexInstanceBuffer);
+    trim(m_neighbours);
+    if (m_pointQueue.capacity() * sizeof(LoadPoint*) > kKeptPoolBytes) std::vector<LoadPoint*>().swap(m_pointQueue);
+}
+
 WeightList* ObjectLoadTemporaryBuffers::AllocateWeightList()
 {
     WeightList* list = m_weightLists.Allocate();

@@ -71,6 +71,23 @@ public:
         uint32_t GetUsed() const { return m_used; }
         uint32_t GetNumPages() const { return uint32_t(m_pages.size()); }
         void Reset() { m_used = 0; }
+        // The bytes of the pool's blocks.
+        size_t GetBlockBytes() const
+        {
+            size_t bytes = 0;
+            for (const Block& block : m_blocks) bytes += block.m_bytes;
+            return bytes;
+        }
+        // Empties the pool and gives its blocks back.
+        void FreeBlocks()
+        {
+            for (const Block& block : m_blocks) FreeBlock(block.m_memory, block.m_bytes);
+            m_blocks.clear();
+            m_pages.clear();
+            m_blockNext = nullptr;
+            m_blockPagesLeft = 0;
+            m_used = 0;
+        }
 
     private:
         static constexpr size_t kPageBytes = sizeof(T) * kPageSize;
@@ -111,6 +128,12 @@ public:
 
     // Empties every pool and the point queue; the pages stay allocated.
     void Reset();
+    // Empties every pool and gives back the blocks of those holding more
+    // than kKeptPoolBytes: a layer of millions of corners hands its records'
+    // memory back once they are read, before its GPU data is made, instead
+    // of holding it for the next load.
+    static constexpr size_t kKeptPoolBytes = size_t(16) << 20;
+    void ResetAndTrim();
 
     VertexMapNode* AllocateNode() { return m_nodes.Allocate(); }
     WeightList* AllocateWeightList();

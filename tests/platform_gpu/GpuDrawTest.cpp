@@ -7,6 +7,8 @@
 
 #include "platform/gpu/GpuLog.h"
 
+#include <functional>
+
 using namespace TessTest;
 using namespace Tessarine::Platform::Gpu;
 
@@ -410,6 +412,82 @@ TEST_F(GpuDrawTest, UnrasterizedDrawsLeaveThePixelsButNotTheClears)
     std::vector<uint8_t> image = Read(m_target);
     EXPECT_TRUE(Near(image, kSize, 7, 3, {255, 0, 0, 255}));
     EXPECT_TRUE(Near(image, kSize, 60, 60, {255, 255, 255, 255}));
+}
+
+// Trimmed unrasterized draws run one primitive, except where a stage
+// before the rasterizer writes unordered access: a vertex shader marking
+// every vertex it runs marks all of them, in each kind of draw; rasterized
+// draws with trimming asked for still draw whole.
+TEST_F(GpuDrawTest, TrimmedUnrasterizedDrawsRunWholeWhereTheirVertexStageWrites)
+{
+    const char* kMarkingVs = R"(
+RWStructuredBuffer<uint> Marks : register(u1);
+float4 main(uint id : SV_VertexID, uint instance : SV_InstanceID) : SV_Position
+{
+    Marks[instance * 96 + id] = 1;
+    return float4(0.0, 0.0, 0.5, 1.0);
+}
+)";
+    auto blob = HlslBlob(STAGE_VERTEX, kMarkingVs);
+    Ref<VertexShader> marking;
+    ASSERT_EQ(m_device->CreateVertexShader(blob.data(), blob.size(), marking.Put()), S_OK);
+    BufferDesc desc;
+    desc.ByteWidth = 2 * 96 * 4;
+    desc.StructureByteStride = 4;
+    desc.BindFlags = BIND_UNORDERED_ACCESS;
+    desc.MiscFlags = RESOURCE_MISC_BUFFER_STRUCTURED;
+    Ref<Buffer> marks;
+    ASSERT_EQ(m_device->CreateBuffer(&desc, nullptr, marks.Put()), S_OK);
+    Ref<UnorderedAccessView> uav;
+    ASSERT_EQ(m_device->CreateUnorderedAccessView(marks, nullptr, uav.Put()), S_OK);
+    std::vector<uint32_t> indices(96);
+    for (uint32_t i = 0; i < 96; ++i) indices[i] = i;
+    Ref<Buffer> ib = MakeBuffer(indices.data(), uint32_t(indices.size() * 4), BIND_INDEX_BUFFER);
+    m_context->IASetInputLayout(nullptr);
+    m_context->IASetIndexBuffer(ib, FORMAT_R32_UINT, 0);
+    m_context->VSSetShader(marking);
+    RenderTargetView* rtvs[] = {m_rtv};
+    UnorderedAccessView* uavs[] = {uav};
+    m_context->OMSetRenderTargetsAndUnorderedAccessViews(1, rtvs, nullptr, 1, 1, uavs, nullptr);
+    m_context->SetDrawsRasterized(false);
+    m_context->SetUnrasterizedDrawsTrimmed(true);
+    struct Case {
+        const char* name;
+        uint32_t instances;
+        std::function<void()> draw;
+    } cases[] = {
+            {"Draw", 1, [&] { m_context->Draw(96, 0); }},
+            {"DrawInstanced", 2, [&] { m_context->DrawInstanced(96, 2, 0, 0); }},
+            {"DrawIndexed", 1, [&] { m_context->DrawIndexed(96, 0, 0); }},
+            {"DrawIndexedInstanced", 2, [&] { m_context->DrawIndexedInstanced(96, 2, 0, 0, 0); }},
+    };
+    for (const Case& c : cases) {
+        const uint32_t zero[4] = {};
+        m_context->ClearUnorderedAccessViewUint(uav, zero);
+        c.draw();
+        const std::vector<uint32_t> result = ReadBuffer<uint32_t>(marks);
+        ASSERT_EQ(result.size(), 2u * 96u);
+        for (uint32_t i = 0; i < 2 * 96; ++i)
+            ASSERT_EQ(result[i], i < c.instances * 96 ? 1u : 0u) << c.name << ": vertex " << i;
+    }
+    m_context->SetUnrasterizedDrawsTrimmed(false);
+    m_context->SetDrawsRasterized(true);
+
+    // Rasterized, trimming changes nothing: both triangles of the quad land.
+    m_context->OMSetRenderTargets(1, rtvs, nullptr);
+    m_context->VSSetShader(m_vs);
+    UseLayout(false);
+    Ref<Buffer> vb = MakeBuffer(kTopLeft, sizeof(kTopLeft), BIND_VERTEX_BUFFER);
+    SetVertices(vb);
+    const uint16_t quad[] = {0, 1, 2, 2, 1, 3};
+    Ref<Buffer> quadIndices = MakeBuffer(quad, sizeof(quad), BIND_INDEX_BUFFER);
+    m_context->IASetIndexBuffer(quadIndices, FORMAT_R16_UINT, 0);
+    m_context->SetUnrasterizedDrawsTrimmed(true);
+    m_context->DrawIndexed(6, 0, 0);
+    m_context->SetUnrasterizedDrawsTrimmed(false);
+    const std::vector<uint8_t> image = Read(m_target);
+    EXPECT_TRUE(Near(image, kSize, 7, 3, {255, 0, 0, 255}));
+    EXPECT_FALSE(Near(image, kSize, 60, 60, {0, 0, 0, 255})) << "the second triangle was not drawn";
 }
 
 TEST_F(GpuDrawTest, IndirectIndexedDrawReadsFromTheIndexBufferOffset)

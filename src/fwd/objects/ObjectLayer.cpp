@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <memory>
 
 namespace Tessarine::Fwd {
@@ -240,8 +241,17 @@ bool ObjectLayer::CreateGPUResources()
     if (m_built) return true;
     if (!D3D11::RenderDevice::GetInstance() || m_pointSkin.empty()) return false;
     GatherPolygons();
-    BuildVertexBuffers();
-    BuildTopology();
+    // The topology's tables are the CPU's work alone: they are made while
+    // the vertex buffers are, and go to the GPU after them.
+    std::future<void> tables = std::async(std::launch::async, [this] { BuildTopologyTables(); });
+    try {
+        BuildVertexBuffers();
+    } catch (...) {
+        tables.wait();
+        throw;
+    }
+    tables.get();
+    CreateTopologyBuffers();
     // The render meshes' blocks map their corners back to the layer's points.
     for (const auto& mesh : m_meshes)
         if (auto* gpuMesh = dynamic_cast<Mesh*>(mesh.get())) gpuMesh->CreateSourceIndexBuffers();
@@ -447,11 +457,23 @@ void ObjectLayer::BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vec
 
 void ObjectLayer::BuildTopology()
 {
+    BuildTopologyTables();
+    CreateTopologyBuffers();
+}
+
+void ObjectLayer::BuildTopologyTables()
+{
+    m_tables = ObjectTopology::Tables();
     if (m_polygons.m_corners.empty()) return;
     std::vector<float> flat(size_t(m_polygons.m_numPoints) * 3);
     for (size_t i = 0; i < m_pointSkin.size(); ++i)
         for (int k = 0; k < 3; ++k) flat[3 * i + size_t(k)] = m_pointSkin[i].m_position[k];
     ObjectTopology::BuildAll(m_polygons, flat.data(), m_tables);
+}
+
+void ObjectLayer::CreateTopologyBuffers()
+{
+    if (m_polygons.m_corners.empty()) return;
     const ObjectTopology::Tables& t = m_tables;
     m_polygonList.Reset(MakeFrom(t.m_polygonList, 8));
     m_polygonCorners.Reset(MakeFrom(m_polygons.m_corners, 4));

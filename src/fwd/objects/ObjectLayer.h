@@ -105,6 +105,7 @@ public:
     bool CreateGPUResources();
     bool HasGPUResources() const { return m_built; }
     void BuildVertexBuffers();
+    // The topology's tables, then their buffers.
     void BuildTopology();
     // The curves' GPU form, made again on every call: per curve its first
     // point and point count (curve after curve, list after list), per curve
@@ -183,6 +184,11 @@ public:
     Core::Ref<BaseGeometry> m_edgeGeometry{new BaseGeometry()};
 
 private:
+    // BuildTopology's two steps: the tables (the CPU's work only, so it may
+    // run beside other work of the layer's that does not touch them) and
+    // their buffers (on the device's thread).
+    void BuildTopologyTables();
+    void CreateTopologyBuffers();
     // The surfaces drawn at a subdivision level (level 0, or one not built,
     // the layer's own).
     const std::vector<DrawGroup>& GroupsAt(int32_t level) const;

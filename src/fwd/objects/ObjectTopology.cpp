@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <deque>
+#include <future>
 #include <limits>
 #include <utility>
 
@@ -338,14 +339,33 @@ void BuildChunks(const PolygonSet& polygons, const EdgeList& edges, const float*
 
 void BuildAll(const PolygonSet& polygons, const float* positions, Tables& out)
 {
-    BuildPolygonLists(polygons, out);
-    BuildVertexPolygonLists(polygons, out);
+    // Each table is written by one step and read by none, so on a large
+    // mesh the steps run side by side: the lists that need no edges beside
+    // the edge list, then the three users of the edges beside each other.
+    // The tables are the same as one after another.
+    constexpr size_t kSideBySideCorners = 65536;
+    if (polygons.m_corners.size() < kSideBySideCorners) {
+        BuildPolygonLists(polygons, out);
+        BuildVertexPolygonLists(polygons, out);
+        const EdgeList edges = BuildEdgeList(polygons);
+        BuildEdgePairs(edges, out);
+        BuildWingedEdges(polygons, edges, out);
+        BuildSmoothingLists(polygons, edges, out);
+        BuildChunks(polygons, edges, positions, out);
+        BuildUniqueNeighbours(polygons, out);
+        return;
+    }
+    std::future<void> lists = std::async(std::launch::async, [&] {
+        BuildPolygonLists(polygons, out);
+        BuildVertexPolygonLists(polygons, out);
+    });
+    std::future<void> unique = std::async(std::launch::async, [&] { BuildUniqueNeighbours(polygons, out); });
     const EdgeList edges = BuildEdgeList(polygons);
+    std::future<void> smoothing = std::async(std::launch::async, [&] { BuildSmoothingLists(polygons, edges, out); });
+    std::future<void> chunks = std::async(std::launch::async, [&] { BuildChunks(polygons, edges, positions, out); });
     BuildEdgePairs(edges, out);
     BuildWingedEdges(polygons, edges, out);
-    BuildSmoothingLists(polygons, edges, out);
-    BuildChunks(polygons, edges, positions, out);
-    BuildUniqueNeighbours(polygons, out);
+    for (std::future<void>* step : {&lists, &unique, &smoothing, &chunks}) step->get();
 }
 
 namespace {

@@ -782,11 +782,14 @@ bool Context::PrepareDraw()
     if (m_dirty & DIRTY_INPUT) ApplyInputAssembler();
     m_dirty = 0;
     m_graphicsWritesUnordered = false;
+    bool vertexStagesWrite = false;
     for (uint32_t s = 0; s < STAGE_COMPUTE; ++s)
         if (Shader* shader = m_stages[s].shader) {
             ApplyStageResources(shader, false);
             m_graphicsWritesUnordered |= shader->m_usesUnorderedAccess;
+            if (s != STAGE_PIXEL) vertexStagesWrite |= shader->m_usesUnorderedAccess;
         }
+    m_drawTrimmed = !m_drawsRasterized && m_unrasterizedDrawsTrimmed && !vertexStagesWrite;
     // Only around the draw itself: clears, blits and copies meet none of it.
     if (!m_drawsRasterized) gl.Enable(GL_RASTERIZER_DISCARD);
     return true;
@@ -820,9 +823,45 @@ void Context::CopyTwinsBack(UnorderedAccessView* const* table)
 
 // ------------------------------------------------------------------ draws
 
+namespace {
+
+// The vertices of one primitive of a topology.
+uint32_t PrimitiveVertices(PrimitiveTopology topology)
+{
+    switch (topology) {
+    case PRIMITIVE_TOPOLOGY_POINTLIST:
+        return 1;
+    case PRIMITIVE_TOPOLOGY_LINELIST:
+    case PRIMITIVE_TOPOLOGY_LINESTRIP:
+        return 2;
+    case PRIMITIVE_TOPOLOGY_LINELIST_ADJ:
+    case PRIMITIVE_TOPOLOGY_LINESTRIP_ADJ:
+        return 4;
+    case PRIMITIVE_TOPOLOGY_TRIANGLELIST_ADJ:
+    case PRIMITIVE_TOPOLOGY_TRIANGLESTRIP_ADJ:
+        return 6;
+    default:
+        if (topology >= PRIMITIVE_TOPOLOGY_1_CONTROL_POINT_PATCHLIST
+            && topology <= PRIMITIVE_TOPOLOGY_32_CONTROL_POINT_PATCHLIST)
+            return uint32_t(topology) - 32;
+        return 3;
+    }
+}
+
+} // namespace
+
+void Context::TrimDraw(uint32_t& vertexCount, uint32_t& instanceCount) const
+{
+    if (!m_drawTrimmed) return;
+    vertexCount = std::min(vertexCount, PrimitiveVertices(m_topology));
+    instanceCount = std::min(instanceCount, 1u);
+}
+
 void Context::Draw(uint32_t vertexCount, uint32_t startVertex)
 {
     if (!PrepareDraw()) return;
+    uint32_t instances = 1;
+    TrimDraw(vertexCount, instances);
     gl.DrawArrays(GlTopology(m_topology), GLint(startVertex), GLsizei(vertexCount));
     FinishDraw();
 }
@@ -831,6 +870,7 @@ void Context::DrawInstanced(uint32_t vertexCountPerInstance, uint32_t instanceCo
                             uint32_t startInstance)
 {
     if (!PrepareDraw()) return;
+    TrimDraw(vertexCountPerInstance, instanceCount);
     gl.DrawArraysInstancedBaseInstance(GlTopology(m_topology), GLint(startVertex), GLsizei(vertexCountPerInstance),
                                        GLsizei(instanceCount), startInstance);
     FinishDraw();
@@ -849,6 +889,7 @@ void Context::DrawIndexedInstanced(uint32_t indexCountPerInstance, uint32_t inst
         return;
     }
     if (!PrepareDraw()) return;
+    TrimDraw(indexCountPerInstance, instanceCount);
     bool wide = m_indexFormat == FORMAT_R32_UINT;
     auto* offset = reinterpret_cast<const void*>(uintptr_t(m_indexOffset) + uintptr_t(startIndex) * (wide ? 4 : 2));
     GLenum type = wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;

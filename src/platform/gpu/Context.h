@@ -121,6 +121,13 @@ public:
     // made, not their pixels.
     void SetDrawsRasterized(bool rasterized) { m_drawsRasterized = rasterized; }
     bool GetDrawsRasterized() const { return m_drawsRasterized; }
+    // While set too, an unrasterized draw whose stages before the rasterizer
+    // write no unordered access (so that it leaves nothing behind) runs its
+    // first primitive of its first instance only: the same state, programs
+    // and driver variants are made, without running the vertex stages over
+    // a whole mesh. Indirect draws run whole (their counts live on the GPU).
+    void SetUnrasterizedDrawsTrimmed(bool trimmed) { m_unrasterizedDrawsTrimmed = trimmed; }
+    bool GetUnrasterizedDrawsTrimmed() const { return m_unrasterizedDrawsTrimmed; }
     void Draw(uint32_t vertexCount, uint32_t startVertex);
     void DrawIndexed(uint32_t indexCount, uint32_t startIndex, int32_t baseVertex);
     void DrawInstanced(uint32_t vertexCountPerInstance, uint32_t instanceCount, uint32_t startVertex,
@@ -204,6 +211,9 @@ private:
     bool PrepareDraw();
     // After a draw PrepareDraw let through.
     void FinishDraw();
+    // Cuts a trimmed draw (see SetUnrasterizedDrawsTrimmed) to one primitive
+    // of one instance.
+    void TrimDraw(uint32_t& vertexCount, uint32_t& instanceCount) const;
     bool PrepareCompute();
     void SelectImageVariant(Shader* shader, bool compute);
     bool BindIndirect(uint32_t target, Buffer* arguments, uint32_t offset, uint32_t size);
@@ -279,6 +289,10 @@ private:
     uint32_t m_adjustedArguments = 0;
     bool m_graphicsWritesUnordered = false;
     bool m_drawsRasterized = true;
+    bool m_unrasterizedDrawsTrimmed = false;
+    // Set by PrepareDraw: the draw leaves nothing behind but its pixels, and
+    // draws none, so one primitive of it stands for all.
+    bool m_drawTrimmed = false;
     bool m_pendingBarrier = false;
     // Framebuffers by the serials of their views.
     struct FramebufferKey {

@@ -1,0 +1,88 @@
+// The player's warm-up renders every scene several times before the first
+// frame; its repeats rasterize nothing, and each of their draws that leaves
+// nothing behind but pixels runs one primitive only. Played documents whose
+// first frames hang on what came before them (a model through the "3D
+// Object" road, temporal anti-aliasing's history, particles stepped from
+// frame to frame, cloned instances under light beams, a frame store, a
+// datamosh holding earlier frames) give frames byte for byte the same as with
+// the warm-up's draws run whole (TESSARINE_WARMUP_WHOLE_DRAWS=1): frame 0
+// and a later one from one run each.
+#include "PlayerTestSupport.h"
+
+#include "support/NoDisplay.h"
+#include "support/Shell.h"
+#include "support/TempFolder.h"
+#include "support/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace TessTest;
+
+namespace {
+
+struct WarmUpCase {
+    const char* name;
+    const char* document; // under tests/data/player
+    const char* token;    // a word of the document replaced by value, or null
+    const char* value;
+    const char* model; // a file the document names as "box.obj", or null
+};
+
+const WarmUpCase kCases[] = {
+        {"object", "spline-object-directional.script", nullptr, nullptr, "/usr/share/assimp/models/OBJ/box.obj"},
+        {"taa", "moving-stripes-taa.script", nullptr, nullptr, nullptr},
+        {"particles", "particle-step-order.script", nullptr, nullptr, nullptr},
+        {"beams", "light-beam-cloner.script", "BEAM_BOUNDS", "1", nullptr},
+        {"frame_store", "frame-delay-frame.script", "FRAME_INDEX", "2", nullptr},
+        {"datamosh", "datamosh-moving-box.script", "MOSH_ACTIVE", "1", nullptr},
+};
+
+class PlayerWarmUpDrawsGpuTest : public ::testing::TestWithParam<WarmUpCase> {
+protected:
+    using Files = std::vector<std::pair<std::string, std::string>>;
+
+    // Frames 0 and 3 of the document, with the warm-up's draws whole or
+    // trimmed; the PNG files' bytes ("" where the program wrote none).
+    std::pair<std::string, std::string> Play(const WarmUpCase& c, bool whole)
+    {
+        std::string document = ReadPlayerData(c.document);
+        if (c.token) document = Replace(document, c.token, c.value);
+        Files files = {{"Tessarine.script", document}};
+        if (c.model) files.push_back({"box.obj", ReadFile(c.model)});
+        const std::string name = std::string(c.name) + (whole ? "-whole" : "-trimmed");
+        if (whole) ::setenv("TESSARINE_WARMUP_WHOLE_DRAWS", "1", 1);
+        const std::string last = PlayFilesToFrame(m_folder, name, files, 3, m_output, " +automatedtestingalso 0");
+        ::unsetenv("TESSARINE_WARMUP_WHOLE_DRAWS");
+        if (last.empty()) return {};
+        const std::string first = m_folder.Disk("out-" + name + "/" + name + "-0.png");
+        return {ReadFile(first), ReadFile(last)};
+    }
+
+    NoDisplay m_noDisplay;
+    TempFolder m_folder;
+    std::string m_output;
+};
+
+TEST_P(PlayerWarmUpDrawsGpuTest, TrimmedWarmUpGivesTheFramesOfTheWholeOne)
+{
+    const WarmUpCase& c = GetParam();
+    const auto whole = Play(c, true);
+    ASSERT_FALSE(whole.second.empty()) << m_output;
+    ASSERT_FALSE(whole.first.empty()) << m_output;
+    const auto trimmed = Play(c, false);
+    ASSERT_FALSE(trimmed.second.empty()) << m_output;
+    EXPECT_TRUE(whole.first == trimmed.first) << c.document << ": frame 0 differs";
+    EXPECT_TRUE(whole.second == trimmed.second) << c.document << ": frame 3 differs";
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, PlayerWarmUpDrawsGpuTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<WarmUpCase>& param) {
+                             return std::string(param.param.name);
+                         });
+
+} // namespace
