@@ -37,6 +37,7 @@
 #include <functional>
 #include <utility>
 #include <cstdint>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -591,6 +592,32 @@ TEST_F(PropertyTest, IntegerChannelsClampNumbersOutsideTheIntRange)
     PropertyNumber loose;
     loose.CreateInt("Loose", "nan", nullptr);
     EXPECT_EQ(loose.GetValueText(), "0");
+}
+
+// An integer property under smooth keys takes the curve's value truncated
+// toward zero, as it takes a value from text: between the TCB keys 0, 3, 0, -3
+// and 0 the curve passes 2.67 and -2.67, which write 2 and -2 (rounding would
+// give 3 and -3, the floor -3 for the second).
+TEST_F(PropertyTest, AnIntegerPropertyUnderSmoothKeysWritesTheCurveTruncatedTowardZero)
+{
+    Box box;
+    PropertyNumber* count = box.Number("Attributes", "Count");
+    ASSERT_TRUE(count->CreateKeyframes(false));
+    const float values[] = {0.0f, 3.0f, 0.0f, -3.0f, 0.0f};
+    for (int k = 0; k < 5; ++k) AddKey(*count->GetKeyframe(), 100 * k, {values[k]}, Tessarine::Core::kKeyframeTCB);
+    const struct {
+        float time;
+        int32_t member;
+    } rows[] = {{75.0f, 2}, {125.0f, 2}, {275.0f, -2}, {325.0f, -2}, {100.0f, 3}, {300.0f, -3}};
+    for (const auto& row : rows) {
+        box.EvaluateProperties(row.time, 0.0f);
+        const float curve = count->GetChannelValue(0);
+        if (row.member == 2 || row.member == -2) {
+            EXPECT_GT(std::fabs(curve), 2.5f) << "time " << row.time << ": the curve is " << curve;
+            EXPECT_LT(std::fabs(curve), 3.0f) << "time " << row.time << ": the curve is " << curve;
+        }
+        EXPECT_EQ(box.m_count, row.member) << "time " << row.time << ": the curve is " << curve;
+    }
 }
 
 // A bound property writes into its node's member array, which holds the

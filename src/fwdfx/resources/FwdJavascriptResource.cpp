@@ -9,12 +9,16 @@
 #include "v8/V8Engine.h"
 #include "v8/V8Handler.h"
 
+#include <cstring>
+
 namespace Tessarine::FwdFX {
 
 const char* const FwdJavascriptResource::kTypeId = "E4256AC5-6610-417b-928B-A30790ED7499";
 const char* const FwdJavascriptResource::kJavascriptNodeClassId = "35EDF94F-93C6-49b6-BD60-2AEA7CC76DA3";
 
 namespace {
+
+const char* const kSource = "Resource\\JavascriptResource";
 
 FileResourceImporter::Kind JavascriptKind()
 {
@@ -77,6 +81,16 @@ V8::V8Context* FwdJavascriptResource::CreateContext()
 V8::V8BaseScript* FwdJavascriptResource::CreateScript(V8::V8Context* context)
 {
     if (!V8::V8Handler::m_instance || !context || !m_scriptText) return nullptr;
+    // A script is UTF-8 text: a NUL inside it would end the text early and
+    // run only the part before it, so such a file is refused as a whole.
+    const size_t length = m_textSize - 1;
+    if (const void* nul = std::memchr(m_scriptText.get(), '\0', length)) {
+        const size_t at = size_t(static_cast<const char*>(nul) - m_scriptText.get());
+        TESS_LOG(Core::LogLevel::Error, kSource, "false")
+                << "Javascript: " << GetName() << " holds a NUL byte at byte " << at << " of " << length
+                << ": a script is UTF-8 text, so it is not run";
+        return nullptr;
+    }
     context->SetScriptName(GetName());
     return context->CompileScript(m_scriptText.get());
 }

@@ -50,8 +50,9 @@ public:
     // A new context (the caller owns it), null while no script handler exists.
     V8::V8Context* CreateContext();
     // The whole text compiled in the context (the caller owns the script);
-    // null without a handler, a context or a text, or when the text does
-    // not compile (the script log says why).
+    // null without a handler, a context or a text, when the text holds a
+    // NUL byte (an error record names the script and the byte) or when it
+    // does not compile (the script log says why).
     V8::V8BaseScript* CreateScript(V8::V8Context* context);
 
 private:

@@ -102,13 +102,18 @@ TEST(FbxPathTools, NameRulesTable)
     for (const auto& row : changes)
         EXPECT_EQ(PathsText(FbxPathTools::ChangeExtension(row.path, row.extension)), row.out) << row.path;
 
+    // Relative by the text rules; a disk path of this system all the same when it starts at the root.
     const struct {
         const char* path;
         bool relative;
-    } relatives[] = {{"a:b", false}, {"\\\\srv", false}, {"//srv", false}, {"a/b", true},
-                     {"\\a", true},  {"/a", true},       {"", true},       {nullptr, false}};
-    for (const auto& row : relatives)
+        bool disk;
+    } relatives[] = {{"a:b", false, false}, {"\\\\srv", false, false}, {"//srv", false, false},
+                     {"a/b", true, false},  {"\\a", true, false},      {"/a", true, true},
+                     {"/", true, true},     {"", true, false},        {nullptr, false, false}};
+    for (const auto& row : relatives) {
         EXPECT_EQ(FbxPathTools::IsRelative(row.path), row.relative) << (row.path ? row.path : "null");
+        EXPECT_EQ(FbxPathTools::IsDiskPath(row.path), row.disk) << (row.path ? row.path : "null");
+    }
 }
 
 TEST(FbxPathTools, SystemFolders)

@@ -99,6 +99,40 @@ TEST_F(FbxXRefResolverTest, ResolveInDocumentAndPathEntries)
     manager->Destroy();
 }
 
+// Paths of this system ("/tmp/x", as Linux programs write them into files) start at the root: a folder registered
+// so keeps its root, and a name given so is absolute, neither searched for inside the folders nor cut loose from
+// its root (which would name another file, or one below the current folder).
+TEST_F(FbxXRefResolverTest, DiskPathsAreAbsolute)
+{
+    FbxXRefResolver disk;
+    ASSERT_TRUE(disk.AddFolder("one", temp.Disk("first").c_str()));
+    ASSERT_TRUE(disk.AddFolder("two", temp.Disk("second").c_str()));
+    const struct {
+        std::string name;
+        bool found;
+        std::string out;
+    } rows[] = {
+            {"both.png", true, In("first\\both.png")},                      // a disk folder keeps its root
+            {"deep/nested.png", true, In("second\\deep\\nested.png")},
+            {temp.Disk("second/both.png"), true, In("second\\both.png")},   // not the other folder's both.png
+            {temp.Disk("second/./deep/../both.png"), true, In("second\\both.png")},
+            {temp.Disk("first/nothing.png"), false, In("first\\nothing.png")}, // cleaned with its root
+            {temp.Disk("elsewhere/only-first.png"), false, In("elsewhere\\only-first.png")},
+    };
+    for (const auto& row : rows) {
+        FbxText out;
+        EXPECT_EQ(disk.FindInFolders(row.name.c_str(), out), row.found) << row.name;
+        EXPECT_EQ(std::string(out.GetChars()), row.out) << row.name;
+    }
+    FbxText out;
+    // Absolute, so only its file name is looked for in the folders when it has moved.
+    ASSERT_TRUE(disk.ResolveInDocument("/gone/deep/only-first.png", nullptr, out));
+    EXPECT_EQ(std::string(out.GetChars()), In("first\\only-first.png"));
+    EXPECT_FALSE(disk.ResolveInDocument("/gone/nested.png", nullptr, out));
+    ASSERT_TRUE(disk.ResolveInDocument(temp.Disk("second/deep/nested.png").c_str(), nullptr, out));
+    EXPECT_EQ(std::string(out.GetChars()), temp.Disk("second/deep/nested.png")); // taken as it is
+}
+
 TEST_F(FbxXRefResolverTest, EachManagerOwnsOne)
 {
     FbxManager* first = FbxManager::Create();

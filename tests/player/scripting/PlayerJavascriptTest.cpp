@@ -102,4 +102,28 @@ TEST(PlayerJavascriptPeerGpuTest, AScriptMovesAndColoursTheBoxAnswersKeysAndEnds
     EXPECT_LT(seconds, 30.0);
 }
 
+// "javascript-nul.script" runs nul.js, which holds a NUL byte below its first
+// statement: the script is refused whole with one error record naming the
+// file and the byte, and neither the part before the NUL nor the part after
+// it runs; the document plays on to its frame.
+TEST(PlayerJavascriptTest, AScriptWithANulByteIsRefusedWithARecordAndNotRunInPart)
+{
+    TempFolder folder;
+    const std::string script = ReadPlayerData("scripting/nul.js");
+    const size_t nul = script.find('\0');
+    ASSERT_NE(nul, std::string::npos) << "nul.js has lost its NUL byte";
+    const std::vector<std::pair<std::string, std::string>> files = {
+            {"Tessarine.script", ReadPlayerData("scripting/javascript-nul.script")}, {"nul.js", script}};
+    std::string output;
+    const std::string png = PlayFilesToFrame(folder, "javascript-nul", files, 3, output);
+    ASSERT_FALSE(png.empty()) << output;
+    const std::vector<std::string> refused = LinesWith(output, "nul.js holds a NUL byte at byte ");
+    ASSERT_EQ(refused.size(), 1u) << output;
+    EXPECT_NE(refused[0].find("ASSERT: Javascript: nul.js"), std::string::npos) << refused[0];
+    EXPECT_NE(refused[0].find("at byte " + std::to_string(nul) + " of " + std::to_string(script.size())),
+              std::string::npos)
+            << refused[0];
+    EXPECT_EQ(LinesWith(output, "Javascript: nul:").size(), 0u) << output;
+}
+
 } // namespace

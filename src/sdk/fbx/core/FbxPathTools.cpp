@@ -278,6 +278,11 @@ bool FbxPathTools::IsRelative(const char* path)
     return s.find(':') == std::string::npos && !IsNetworkStart(s);
 }
 
+bool FbxPathTools::IsDiskPath(const char* path)
+{
+    return path && path[0] == '/' && !IsNetworkStart(path);
+}
+
 FbxText FbxPathTools::Join(const char* folder, const char* name, bool clean)
 {
     std::string out;
@@ -318,8 +323,7 @@ FbxText FbxPathTools::Clean(const char* path) { return ToText(CleanText(Chars(pa
 
 FbxText FbxPathTools::CleanFileName(const char* path)
 {
-    const std::string s = Chars(path);
-    if (!s.empty() && s[0] == '/' && !IsNetworkStart(s)) return ToText(s);
+    if (IsDiskPath(path)) return FbxText(path);
     return Clean(path);
 }
 

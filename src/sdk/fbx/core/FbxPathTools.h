@@ -37,6 +37,9 @@ public:
 
     // True for a non-null text without ':' that starts neither with "\\" nor with "//".
     static bool IsRelative(const char* path);
+    // True for a path of this system that starts at its root: one leading '/' ("/home/x"). The text
+    // rules above take it as relative (and Clean drops its root); FromSystemPath gives it their form.
+    static bool IsDiskPath(const char* path);
     // A relative name is appended to the folder, with a '/' between unless the folder already
     // ends in a separator (an empty folder gives "/name"); another name replaces the folder.
     static FbxText Join(const char* folder, const char* name, bool clean = false);

@@ -14,6 +14,13 @@ bool IsEmptyText(const char* s) { return !s || !*s; }
 
 bool HasFolderPart(const char* name) { return FbxText(name).FindOneOf("/\\") >= 0; }
 
+// A path of this system ("/home/x") in the form the path rules take as absolute ("C:\home\x"): as it is,
+// it would count as relative, be searched for inside the folders and lose its root when cleaned.
+FbxText RootedForm(const char* path)
+{
+    return FbxPathTools::IsDiskPath(path) ? FbxPathTools::FromSystemPath(path) : FbxText(path);
+}
+
 } // namespace
 
 FbxXRefResolver::~FbxXRefResolver() { RemoveAllFolders(); }
@@ -49,7 +56,7 @@ bool FbxXRefResolver::RemoveAllFolders()
 bool FbxXRefResolver::SearchFolders(const char* name, FbxText& out) const
 {
     for (const Entry& entry : mEntries) {
-        const FbxText candidate = FbxPathTools::Join(entry.folder.GetChars(), name, true);
+        const FbxText candidate = FbxPathTools::Join(RootedForm(entry.folder.GetChars()).GetChars(), name, true);
         if (FbxFileTools::Exists(candidate.GetChars())) {
             out = candidate;
             return true;
@@ -58,12 +65,14 @@ bool FbxXRefResolver::SearchFolders(const char* name, FbxText& out) const
     return false;
 }
 
-bool FbxXRefResolver::FindInFolders(const char* name, FbxText& out) const
+bool FbxXRefResolver::FindInFolders(const char* givenName, FbxText& out) const
 {
-    if (IsEmptyText(name)) {
+    if (IsEmptyText(givenName)) {
         out = FbxText();
         return false;
     }
+    const FbxText rooted = RootedForm(givenName);
+    const char* name = rooted.GetChars();
     if (!FbxPathTools::IsRelative(name)) {
         out = FbxPathTools::Clean(name);
         return FbxFileTools::Exists(out.GetChars());
@@ -87,7 +96,7 @@ bool FbxXRefResolver::ResolveInDocument(const char* path, const FbxObject* docum
         return true;
     }
     FbxText found;
-    if (FbxPathTools::IsRelative(path)) {
+    if (!FbxPathTools::IsDiskPath(path) && FbxPathTools::IsRelative(path)) {
         if (FindInFolders(path, found)) {
             out = found;
             return true;
