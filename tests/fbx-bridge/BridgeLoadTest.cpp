@@ -19,8 +19,7 @@
 
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 using namespace FBXBridgeTest;
 
@@ -51,7 +50,7 @@ std::string LoadPointKey(float x, float y, float z)
 // corner, so polygons are compared as sorted texts); UV set names likewise.
 TEST(FBXBridgeLoad, MeshRecordsEqualAssimpsReading)
 {
-    const char* const files[] = {"skinned_box_74", "clusters_21_74", "metal_twice_74",
+    const char* const files[] = {"skinned_box_74", "clusters_21_74",  "metal_twice_74",
                                  "alpha_128_74",   "static_model_74", "two_takes_74"};
     for (const char* name : files) {
         SCOPED_TRACE(name);
@@ -372,10 +371,11 @@ TEST(FBXBridgeLoad, UnreadableFilesAreRefusedWithTheLibrarysReason)
         const char* path;
         const char* name;
         const char* message;
-    } cases[] = {{"fbx/broken_text.fbx", "broken_text.fbx", "Unable to open FBX File: error 7: File is corrupted"},
-                 {"fbx/broken_cut_74.fbx", "broken_cut_74.fbx", "Unable to open FBX File: error 7: File is corrupted"},
-                 {"3ds/broken_face_index.3ds", "broken.3ds", "Unable to import FBX File: error 4: 3DS-ERR_INVALID_DATA"},
-                 {"alembic/bad_version.abc", "bad.abc", "Unable to open FBX File: error 7: Invalid Alembic archive"}};
+    } cases[] = {
+            {"fbx/broken_text.fbx", "broken_text.fbx", "Unable to open FBX File: error 7: File is corrupted"},
+            {"fbx/broken_cut_74.fbx", "broken_cut_74.fbx", "Unable to open FBX File: error 7: File is corrupted"},
+            {"3ds/broken_face_index.3ds", "broken.3ds", "Unable to import FBX File: error 4: 3DS-ERR_INVALID_DATA"},
+            {"alembic/bad_version.abc", "bad.abc", "Unable to open FBX File: error 7: Invalid Alembic archive"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         TessTest::LogCapture log;
@@ -508,8 +508,7 @@ TEST(FBXBridgeLoad, StackWithoutTakeRecordUsesItsOwnSpan)
 
 } // namespace
 
-namespace
-{
+namespace {
 
 std::string ReplaceOnce(std::string text, const std::string& token, const std::string& value)
 {
@@ -521,7 +520,8 @@ std::string ReplaceOnce(std::string text, const std::string& token, const std::s
 } // namespace
 
 // Damaged copies of small files: each is refused with the reason, the file's
-// name and the record, or it is read and the log says what it left out.
+// name and the record, or it is read and the log says what it left out (no
+// polygon here: the empty polygons the reader leaves are dropped too).
 TEST(FBXBridgeLoad, DamagedFilesAreRefusedOrSayWhatTheyLeftOut)
 {
     const std::string data = TessTest::SourceDir() + "/tests/data/";
@@ -551,8 +551,10 @@ TEST(FBXBridgeLoad, DamagedFilesAreRefusedOrSayWhatTheyLeftOut)
              "Unable to import FBX File: error 7: File is corrupted scenes\\flipped.fbx: record \"Vertices\""},
             {"scenes\\huge.fbx", huge, false,
              "Unable to open FBX File: error 7: File is corrupted scenes\\huge.fbx: record "
-             "\"Objects\"/\"Geometry\"/\"Vertices\" at byte " + std::to_string(points - 1)},
-            {"scenes\\none.fbx", noPoints, true, "scenes\\none.fbx: "},
+             "\"Objects\"/\"Geometry\"/\"Vertices\" at byte "
+                     + std::to_string(points - 1)},
+            {"scenes\\none.fbx", noPoints, true,
+             "scenes\\none.fbx: read with error 3: Index out of range in PolygonVertexIndex"},
             {"scenes\\empty.fbx", ReplaceOnce(quad, "Objects:  {", "Nothing:  {"), true,
              "scenes\\empty.fbx: the file holds no objects: nothing to draw"},
     };
@@ -562,7 +564,6 @@ TEST(FBXBridgeLoad, DamagedFilesAreRefusedOrSayWhatTheyLeftOut)
         Bridge::FBXFile file;
         EXPECT_EQ(file.LoadFromMemory(c.name, c.bytes.data(), int64_t(c.bytes.size()), true), c.loads);
         EXPECT_TRUE(log.Contains(c.message)) << log.Output();
-        for (const auto& mesh : file.GetMeshes()) { std::cout << "mesh " << mesh->pointCount << " " << mesh->polygonCount << " sizes"; for (int s : mesh->polygonSizes) std::cout << " " << s; std::cout << "\n"; }
-        std::cout << log.Output();
+        for (const auto& mesh : file.GetMeshes()) EXPECT_EQ(mesh->polygonCount, 0);
     }
 }

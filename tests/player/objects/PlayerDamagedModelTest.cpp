@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <iostream>
 #include <limits>
 #include <string>
 #include <utility>
@@ -28,10 +27,7 @@ using namespace TessTest;
 // Named: the player's test files compile together.
 namespace PlayerDamagedModel {
 
-std::string Data(const std::string& path)
-{
-    return ReadFile(TessTest::TestDataDir() + "/" + path);
-}
+std::string Data(const std::string& path) { return ReadFile(TessTest::TestDataDir() + "/" + path); }
 
 // The offset of the binary array record `name` ('d', 'i' ... arrays): its
 // count, encoding and stored size, then the bytes.
@@ -58,45 +54,59 @@ std::string ReplaceFirst(std::string text, const std::string& token, const std::
     return text;
 }
 
+// What a case's frame and log show.
+enum class Shows {
+    Model,   // the model's pixels
+    Refusal, // nothing: the file is named as one that did not load
+    Nothing, // nothing: the file loaded, and the record says why it draws nothing
+};
+
 struct DamageCase {
-    const char* name;      // the file's name in the project (scenes\<name>)
-    const char* fixture;   // the bytes it starts from
-    float scale;           // the scene's Scene Scale
+    const char* name;    // the file's name in the project (scenes\<name>)
+    const char* fixture; // the bytes it starts from
+    float scale;         // the scene's Scene Scale
     std::function<void(std::string&)> damage;
-    // What the case must show: covered pixels, or a record holding the
-    // file's name and this text ("" when it draws).
-    const char* reason;
+    Shows shows;
+    // The record the log must hold ("" for none): each names the file.
+    const char* record;
 };
 
 const std::vector<DamageCase>& Cases()
 {
+    const auto none = [](std::string&) {};
     static const std::vector<DamageCase> cases = {
-            {"box.fbx", "fbx/skinned_box_74.fbx", 0.01f, [](std::string&) {}, ""},
+            {"box.fbx", "fbx/skinned_box_74.fbx", 0.01f, none, Shows::Model, ""},
             // One bit in the middle of the points' zlib stream.
             {"box_flipped_bit.fbx", "fbx/skinned_box_74.fbx", 0.01f,
              [](std::string& f) {
                  const size_t at = ArrayAt(f, "Vertices", 'd');
                  f[at + 12 + Word(f, at + 8) / 2] ^= 0x10;
              },
-             "File is corrupted"},
+             Shows::Refusal, "error 7: File is corrupted scenes\\box_flipped_bit.fbx: record \"Vertices\""},
             // The compressed points announce 1 GiB of numbers.
             {"box_gigabyte.fbx", "fbx/skinned_box_74.fbx", 0.01f,
-             [](std::string& f) { SetWord(f, ArrayAt(f, "Vertices", 'd'), 1u << 27); }, "File is corrupted"},
+             [](std::string& f) { SetWord(f, ArrayAt(f, "Vertices", 'd'), 1u << 27); }, Shows::Refusal,
+             "error 7: File is corrupted scenes\\box_gigabyte.fbx: record \"Objects\"/\"Geometry\"/\"Vertices\" at "
+             "byte "},
             // The points' encoding says "stored as is" for a zlib stream.
             {"box_encoding.fbx", "fbx/skinned_box_74.fbx", 0.01f,
-             [](std::string& f) { SetWord(f, ArrayAt(f, "Vertices", 'd') + 4, 0); }, "File is corrupted"},
-            // The take ends one second before it starts.
+             [](std::string& f) { SetWord(f, ArrayAt(f, "Vertices", 'd') + 4, 0); }, Shows::Refusal,
+             "error 7: File is corrupted scenes\\box_encoding.fbx: record \"Objects\"/\"Geometry\"/\"Vertices\" at "
+             "byte "},
+            // The take ends one second before it starts: its keys span it.
             {"box_reversed_take.fbx", "fbx/skinned_box_74.fbx", 0.01f,
              [](std::string& f) {
                  for (const char* span : {"\tLocalTimeL", "\rReferenceTimeL"}) {
                      const size_t at = f.find(span) + std::strlen(span);
-                     std::string start = f.substr(at, 8);
+                     const std::string start = f.substr(at, 8);
                      f.replace(at, 8, f.substr(at + 9, 8));
                      f.replace(at + 9, 8, start);
                  }
              },
-             ""},
-            {"quad.fbx", "fbx/assimp_quad_75.fbx", 1.0f, [](std::string&) {}, ""},
+             Shows::Model,
+             "scenes\\box_reversed_take.fbx: Take \"Scene\": the file's span ends before it starts; it spans its "
+             "curves' keys, 0 s to 1 s"},
+            {"quad.fbx", "fbx/assimp_quad_75.fbx", 1.0f, none, Shows::Model, ""},
             // Every point's X not a number.
             {"quad_nan.fbx", "fbx/assimp_quad_75.fbx", 1.0f,
              [](std::string& f) {
@@ -104,59 +114,71 @@ const std::vector<DamageCase>& Cases()
                  const double nan = std::numeric_limits<double>::quiet_NaN();
                  for (size_t p = 0; p < 6; ++p) std::memcpy(f.data() + at + p * 24, &nan, 8);
              },
-             "not a number"},
-            {"quad_ascii.fbx", "fbx/assimp_quad_75_ascii.fbx", 1.0f, [](std::string&) {}, ""},
+             Shows::Nothing,
+             "scenes\\quad_nan.fbx: Mesh \"Quad\": 6 of 6 control points are not finite numbers; 2 polygons "
+             "using them dropped"},
+            {"quad_ascii.fbx", "fbx/assimp_quad_75_ascii.fbx", 1.0f, none, Shows::Model, ""},
             {"quad_no_points.fbx", "fbx/assimp_quad_75_ascii.fbx", 1.0f,
              [](std::string& f) {
                  const size_t at = f.find("Vertices: *18 {");
-                 const size_t end = f.find('}', at);
-                 f.replace(at, end - at, "Vertices: *0 {\n\t\t\ta: \n\t\t");
+                 f.replace(at, f.find('}', at) - at, "Vertices: *0 {\n\t\t\ta: \n\t\t");
              },
-             "no points"},
+             Shows::Nothing, "scenes\\quad_no_points.fbx: read with error 3: Index out of range in PolygonVertexIndex"},
+            // An FBX 7 file that says it is FBX 6: the FBX 6 reader finds
+            // none of its objects.
             {"quad_6100.fbx", "fbx/assimp_quad_75_ascii.fbx", 1.0f,
-             [](std::string& f) { f = ReplaceFirst(f, "FBXVersion: 7500", "FBXVersion: 6100"); }, ""},
+             [](std::string& f) { f = ReplaceFirst(f, "FBXVersion: 7500", "FBXVersion: 6100"); }, Shows::Nothing,
+             "scenes\\quad_6100.fbx: the file holds no objects: nothing to draw"},
             {"quad_no_objects.fbx", "fbx/assimp_quad_75_ascii.fbx", 1.0f,
              [](std::string& f) {
                  const size_t at = f.find("Objects:  {");
-                 const size_t end = f.find("\n}\n", at);
-                 f.erase(at, end + 3 - at);
+                 f.erase(at, f.find("\n}\n", at) + 3 - at);
              },
-             "no objects"},
+             Shows::Nothing, "scenes\\quad_no_objects.fbx: the file holds no objects: nothing to draw"},
+            // Normals mapped by a mode no reader knows: the quad's own
+            // normals stand in.
             {"quad_mapping.fbx", "fbx/assimp_quad_75_ascii.fbx", 1.0f,
              [](std::string& f) {
-                 f = ReplaceFirst(f, "MappingInformationType: \"ByPolygonVertex\"", "MappingInformationType: \"ByBanana\"");
+                 f = ReplaceFirst(f, "MappingInformationType: \"ByPolygonVertex\"",
+                                  "MappingInformationType: \"ByBanana\"");
              },
-             ""},
-            {"polyface.dxf", "dxf/blender_polyface.dxf", 0.3f, [](std::string&) {}, ""},
-            // The cube's faces name points it does not have.
+             Shows::Model, ""},
+            {"polyface.dxf", "dxf/blender_polyface.dxf", 0.3f, none, Shows::Model, ""},
+            // The cube's faces name points it does not have; the plane stays.
             {"polyface_indices.dxf", "dxf/blender_polyface.dxf", 0.3f,
              [](std::string& f) {
-                 for (size_t at = f.find("\n 71\n"); at != std::string::npos && at < f.find("SEQEND");
-                      at = f.find("\n 71\n", at + 1)) {
+                 const size_t cubeEnd = f.find("SEQEND");
+                 for (size_t at = f.find("\n 71\n"); at < cubeEnd; at = f.find("\n 71\n", at + 1)) {
                      const size_t value = at + 5;
                      f.replace(value, f.find('\n', value) - value, "99");
                  }
              },
-             ""},
+             Shows::Model,
+             "Index out of range scenes\\polyface_indices.dxf: line 393: 12 faces of the polyface name a vertex "
+             "it does not have; dropped"},
             // 16 bits flipped across the file.
             {"polyface_bits.dxf", "dxf/blender_polyface.dxf", 0.3f,
              [](std::string& f) {
                  for (size_t k = 1; k <= 16; ++k) f[f.size() * k / 17] ^= char(1 << (k % 7));
              },
-             ""},
-            {"tristrips.dae", "", 1.0f, [](std::string&) {}, ""},
+             Shows::Refusal, "error 1: Corrupted data structure scenes\\polyface_bits.dxf: line "},
+            // assimp-testmodels' cube of six <tristrips>.
+            {"tristrips.dae", "", 1.0f, none, Shows::Nothing, "scenes\\tristrips.dae: its 1 meshes hold no polygon"},
     };
     return cases;
 }
 
 std::string Resource(size_t id, const DamageCase& c)
 {
-    return "\t\t<Resource id=\"" + std::to_string(id) + "\" classId=\"7AA023C0-21D1-4F0A-A756-FEFE7698E4FB\">\n"
-           "\t\t\t<PropertyManager>\n\t\t\t\t<GRP name=\"\" expand=\"1\">\n"
-           "\t\t\t\t\t<PRP name=\"Filename\" propertyType=\"0\" numChannels=\"1\" value=\"scenes\\" + c.name + "\"/>\n"
-           "\t\t\t\t\t<PRP name=\"Triangulate\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>\n"
-           "\t\t\t\t\t<PRP name=\"Scene Scale\" propertyType=\"1\" numChannels=\"1\" value=\"" + std::to_string(c.scale)
-           + "\"/>\n\t\t\t\t</GRP>\n\t\t\t</PropertyManager>\n\t\t</Resource>\n";
+    return "\t\t<Resource id=\"" + std::to_string(id)
+           + "\" classId=\"7AA023C0-21D1-4F0A-A756-FEFE7698E4FB\">\n"
+             "\t\t\t<PropertyManager>\n\t\t\t\t<GRP name=\"\" expand=\"1\">\n"
+             "\t\t\t\t\t<PRP name=\"Filename\" propertyType=\"0\" numChannels=\"1\" value=\"scenes\\"
+           + c.name
+           + "\"/>\n"
+             "\t\t\t\t\t<PRP name=\"Triangulate\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>\n"
+             "\t\t\t\t\t<PRP name=\"Scene Scale\" propertyType=\"1\" numChannels=\"1\" value=\""
+           + std::to_string(c.scale) + "\"/>\n\t\t\t\t</GRP>\n\t\t\t</PropertyManager>\n\t\t</Resource>\n";
 }
 
 std::string Guid(size_t k) { return "9d2f1a30-4b5c-4d6e-8f70-81a2b3c4d" + std::to_string(100 + k); }
@@ -178,8 +200,7 @@ std::string Document(const std::vector<DamageCase>& cases)
     const int end = int(cases.size()) * 100;
     for (size_t k = 0; k < cases.size(); ++k) {
         resources += Resource(k + 1, cases[k]);
-        effects += Effect("323A7C44-458B-45A9-B568-61458E37AA3D", cases[k].name, 10 + k, int(k) * 100,
-                          int(k + 1) * 100,
+        effects += Effect("323A7C44-458B-45A9-B568-61458E37AA3D", cases[k].name, 10 + k, int(k) * 100, int(k + 1) * 100,
                           "\t\t\t\t\t<GRP name=\"Attributes\">\n\t\t\t\t\t\t<PRP name=\"Lightwave Scene\" "
                           "propertyType=\"2\" numChannels=\"1\" value=\""
                                   + std::to_string(k + 1) + "\"/>\n\t\t\t\t\t</GRP>\n");
@@ -194,20 +215,22 @@ std::string Document(const std::vector<DamageCase>& cases)
               "\t\t\t\t\t\t<PRP name=\"Clear Screen Enabled\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>\n"
               "\t\t\t\t\t</GRP>\n\t\t\t\t</PropertyManager>\n"
             + links + "\t\t\t</Effect>\n";
-    const std::string lens = Effect("A1F00298-AE71-43C2-B044-72FFE4D19DB0", "Lens", 2, 0, end,
-                                    "\t\t\t\t\t<GRP name=\"Transform\">\n"
-                                    "\t\t\t\t\t\t<PRP name=\"Position X\" propertyType=\"1\" numChannels=\"1\" value=\"0.5\"/>\n"
-                                    "\t\t\t\t\t\t<PRP name=\"Position Y\" propertyType=\"1\" numChannels=\"1\" value=\"0.5\"/>\n"
-                                    "\t\t\t\t\t\t<PRP name=\"Position Z\" propertyType=\"1\" numChannels=\"1\" value=\"-6\"/>\n"
-                                    "\t\t\t\t\t</GRP>\n");
-    const std::string lamp = Effect("D2719472-1EDD-40E0-A0EE-4AA2B46DD8F6", "Lamp", 3, 0, end,
-                                    "\t\t\t\t\t<GRP name=\"Transform\">\n"
-                                    "\t\t\t\t\t\t<PRP name=\"Position Z\" propertyType=\"1\" numChannels=\"1\" value=\"-6\"/>\n"
-                                    "\t\t\t\t\t</GRP>\n\t\t\t\t\t<GRP name=\"Attributes\">\n"
-                                    "\t\t\t\t\t\t<PRP name=\"Light Type\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>\n"
-                                    "\t\t\t\t\t\t<PRP name=\"Inner Attenuation Distance\" propertyType=\"1\" numChannels=\"1\" value=\"20\"/>\n"
-                                    "\t\t\t\t\t\t<PRP name=\"Attenuation Distance\" propertyType=\"1\" numChannels=\"1\" value=\"30\"/>\n"
-                                    "\t\t\t\t\t</GRP>\n");
+    const std::string lens =
+            Effect("A1F00298-AE71-43C2-B044-72FFE4D19DB0", "Lens", 2, 0, end,
+                   "\t\t\t\t\t<GRP name=\"Transform\">\n"
+                   "\t\t\t\t\t\t<PRP name=\"Position X\" propertyType=\"1\" numChannels=\"1\" value=\"0.5\"/>\n"
+                   "\t\t\t\t\t\t<PRP name=\"Position Y\" propertyType=\"1\" numChannels=\"1\" value=\"0.5\"/>\n"
+                   "\t\t\t\t\t\t<PRP name=\"Position Z\" propertyType=\"1\" numChannels=\"1\" value=\"-6\"/>\n"
+                   "\t\t\t\t\t</GRP>\n");
+    const std::string lamp = Effect(
+            "D2719472-1EDD-40E0-A0EE-4AA2B46DD8F6", "Lamp", 3, 0, end,
+            "\t\t\t\t\t<GRP name=\"Transform\">\n"
+            "\t\t\t\t\t\t<PRP name=\"Position Z\" propertyType=\"1\" numChannels=\"1\" value=\"-6\"/>\n"
+            "\t\t\t\t\t</GRP>\n\t\t\t\t\t<GRP name=\"Attributes\">\n"
+            "\t\t\t\t\t\t<PRP name=\"Light Type\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>\n"
+            "\t\t\t\t\t\t<PRP name=\"Inner Attenuation Distance\" propertyType=\"1\" numChannels=\"1\" value=\"20\"/>\n"
+            "\t\t\t\t\t\t<PRP name=\"Attenuation Distance\" propertyType=\"1\" numChannels=\"1\" value=\"30\"/>\n"
+            "\t\t\t\t\t</GRP>\n");
     return "<Tessarine version=\"1\" isCompiledProject=\"1\" >\n\t<Settings>\n\t\t<EndBehavior value=\"0\"/>\n"
            "\t</Settings>\n\t<ResourceManager numResources=\""
            + std::to_string(cases.size()) + "\">\n" + resources
@@ -230,8 +253,8 @@ TEST_F(PlayerDamagedModelTest, EachDamagedModelDrawsWhatItCouldReadOrIsRefusedBy
     const std::vector<DamageCase>& cases = Cases();
     std::vector<std::pair<std::string, std::string>> files = {{"Tessarine.script", Document(cases)}};
     for (const DamageCase& c : cases) {
-        std::string bytes = *c.fixture ? Data(c.fixture)
-                                       : ReadFile("/usr/share/assimp/models/Collada/cube_tristrips.dae");
+        std::string bytes =
+                *c.fixture ? Data(c.fixture) : ReadFile("/usr/share/assimp/models/Collada/cube_tristrips.dae");
         ASSERT_FALSE(bytes.empty()) << c.name;
         c.damage(bytes);
         files.emplace_back(std::string("scenes/") + c.name, bytes);
@@ -244,19 +267,18 @@ TEST_F(PlayerDamagedModelTest, EachDamagedModelDrawsWhatItCouldReadOrIsRefusedBy
     for (size_t k = 0; k < cases.size(); ++k) {
         const DamageCase& c = cases[k];
         SCOPED_TRACE(c.name);
-        const std::string frame = k + 1 == cases.size()
-                                          ? last
-                                          : m_folder.Disk("out-damaged/damaged-" + std::to_string(30 * k + 15) + ".png");
+        const std::string frame =
+                k + 1 == cases.size() ? last
+                                      : m_folder.Disk("out-damaged/damaged-" + std::to_string(30 * k + 15) + ".png");
         const size_t covered = CoveredPixels(frame).size();
-        const std::string file = std::string("scenes\\") + c.name;
-        std::cout << c.name << ": covered " << covered << "\n";
-        if (*c.reason == 0) {
-            EXPECT_GT(covered, 20u);
-        } else {
-            EXPECT_NE(m_output.find(file), std::string::npos);
+        if (c.shows == Shows::Model) EXPECT_GT(covered, 20u) << m_output;
+        else EXPECT_EQ(covered, 0u) << m_output;
+        if (*c.record) {
+            EXPECT_NE(m_output.find(c.record), std::string::npos) << c.record << "\n" << m_output;
         }
+        const std::string unloaded = std::string("unable to load FBX file: scenes\\") + c.name;
+        EXPECT_EQ(m_output.find(unloaded) != std::string::npos, c.shows == Shows::Refusal) << m_output;
     }
-    std::cout << m_output;
 }
 
 } // namespace PlayerDamagedModel
