@@ -191,7 +191,7 @@ std::string FbxFileReaderDxf::Where(size_t offset) const
     const size_t end = std::min(offset, mText.size());
     const size_t line = 1 + size_t(std::count(mText.begin(), mText.begin() + ptrdiff_t(end), '\n'));
     const std::string name = mFileName.GetChars();
-    return " " + (name.empty() ? std::string() : name + ": ") + "line " + std::to_string(line);
+    return (name.empty() ? std::string(" at") : " " + name + ":") + " line " + std::to_string(line);
 }
 
 bool FbxFileReaderDxf::ReadGroupPair(GroupPair& pair)

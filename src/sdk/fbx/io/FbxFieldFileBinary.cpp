@@ -61,12 +61,14 @@ public:
                 return true;
             }
             const uint64_t valuesBegin = pos + header + nameLength;
-            if (endOffset <= pos || endOffset > end || valuesBegin > endOffset) return false;
-            if (valueBytes > endOffset - valuesBegin || valueCount > valueBytes) return false;
+            mValueAt = pos;
+            if (endOffset <= pos || endOffset > end || valuesBegin > endOffset || valueBytes > endOffset - valuesBegin
+                || valueCount > valueBytes)
+                return Refused(valuesBegin <= end ? std::string(reinterpret_cast<const char*>(p + header), nameLength)
+                                                  : std::string());
             FbxFieldRecord& record = out.emplace_back();
             record.name.assign(reinterpret_cast<const char*>(p + header), nameLength);
             const uint64_t valuesEnd = valuesBegin + valueBytes;
-            mValueAt = pos;
             if (!ReadValues(valuesBegin, valuesEnd, valueCount, record)) return Refused(record.name);
             if (valuesEnd < endOffset) {
                 record.hasBlock = true;
@@ -87,16 +89,19 @@ public:
     // its value (or record) that failed, as a message's tail; empty when nothing was refused.
     std::string Where() const
     {
-        if (mRefusedPath.empty()) return std::string();
-        return ": record " + mRefusedPath + " at byte " + std::to_string(mRefusedAt);
+        if (!mRefused) return std::string();
+        return (mRefusedPath.empty() ? ": at byte " : ": record " + mRefusedPath + " at byte ")
+               + std::to_string(mRefusedAt);
     }
 
 private:
     // Notes the refused record (the innermost first; its parents add their names in front) and fails.
     bool Refused(const std::string& name)
     {
-        if (mRefusedPath.empty()) mRefusedAt = mValueAt;
-        mRefusedPath = mRefusedPath.empty() ? "\"" + name + "\"" : "\"" + name + "\"/" + mRefusedPath;
+        if (!mRefused) mRefusedAt = mValueAt;
+        mRefused = true;
+        if (!name.empty() || !mRefusedPath.empty())
+            mRefusedPath = mRefusedPath.empty() ? "\"" + name + "\"" : "\"" + name + "\"/" + mRefusedPath;
         return false;
     }
 
@@ -215,13 +220,15 @@ private:
     FbxFieldSection& mSection;
     uint64_t mValueAt = 0;
     uint64_t mRefusedAt = 0;
+    bool mRefused = false;
     std::string mRefusedPath;
 };
 
-// where: the refused record, as BinaryParser::Where gives it.
+// where: the refused record, as BinaryParser::Where gives it (": record ..."; without a file name, "record ...").
 bool Corrupted(FbxErrorState& status, const char* fileName, const std::string& where = std::string())
 {
-    const std::string name = std::string(fileName ? fileName : "") + where;
+    const std::string file = fileName ? fileName : "";
+    const std::string name = file.empty() && !where.empty() ? where.substr(2) : file + where;
     status.SetError(FbxErrorState::InvalidFile, "File is corrupted %s", name.c_str());
     return false;
 }
