@@ -323,6 +323,8 @@ void FBXFile::Clear()
     m_index = std::make_unique<LoadIndex>();
 }
 
+std::string FBXFile::FileTag() const { return TessarineFBX::FileTag(m_fileName); }
+
 void FBXFile::ReportNothingToDraw(fbx::FbxScene& scene) const
 {
     int64_t polygons = 0;

@@ -51,7 +51,7 @@ public:
 
     // "<file name>: ", the head of the records that name the file being
     // loaded ("" without a name).
-    std::string FileTag() const { return m_fileName.empty() ? std::string() : m_fileName + ": "; }
+    std::string FileTag() const;
 
     // The bridge node made for the library node, or null; while Load runs
     // (the library's nodes are gone afterwards).

@@ -32,8 +32,8 @@ ReaderNotes::ReaderNotes(fbx::FbxManager* manager, const std::string& fileName)
                               : message->IsOfClass("Error") || message->IsOfClass("Fatal") ? Core::LogLevel::Error
                                                                                            : -1;
             if (level < 0) return;
-            const std::string& file = static_cast<const ReaderNotes*>(notes)->m_fileName;
-            TESS_LOG(level, kLogSource, "") << file << (file.empty() ? "" : ": ") << text.GetChars();
+            TESS_LOG(level, kLogSource, "")
+                << FileTag(static_cast<const ReaderNotes*>(notes)->m_fileName) << text.GetChars();
         },
         this);
     m_emitter = m_manager->GetMessageEmitter();
@@ -61,7 +61,7 @@ void ReaderNotes::Log()
         std::string text = detail->GetChars();
         if (text.rfind(kWarningPrefix, 0) == 0) text.erase(0, std::strlen(kWarningPrefix));
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-        TESS_LOG(Core::LogLevel::Warning, kLogSource, "") << text;
+        TESS_LOG(Core::LogLevel::Warning, kLogSource, "") << FileTag(m_fileName) << text;
     }
 }
 

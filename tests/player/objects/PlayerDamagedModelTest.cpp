@@ -162,8 +162,10 @@ const std::vector<DamageCase>& Cases()
                  for (size_t k = 1; k <= 16; ++k) f[f.size() * k / 17] ^= char(1 << (k % 7));
              },
              Shows::Refusal, "error 1: Corrupted data structure scenes\\polyface_bits.dxf: line "},
-            // assimp-testmodels' cube of six <tristrips>.
-            {"tristrips.dae", "", 1.0f, none, Shows::Nothing, "scenes\\tristrips.dae: its 1 meshes hold no polygon"},
+            // assimp-testmodels' cube of six <tristrips>, a primitive the
+            // COLLADA reader does not read.
+            {"tristrips.dae", "", 1.0f, none, Shows::Nothing,
+             "scenes\\tristrips.dae: COLLADA: 1 <tristrips> primitive of geometry \"BlueSG\" not read"},
     };
     return cases;
 }
