@@ -124,11 +124,12 @@ const std::vector<DamageCase>& Cases()
                  f.replace(at, f.find('}', at) - at, "Vertices: *0 {\n\t\t\ta: \n\t\t");
              },
              Shows::Nothing, "scenes\\quad_no_points.fbx: read with error 3: Index out of range in PolygonVertexIndex"},
-            // An FBX 7 file that says it is FBX 6: the FBX 6 reader finds
-            // none of its objects.
+            // An FBX 7 file that says it is FBX 6: the FBX 6 reader refuses
+            // the objects of the other form.
             {"quad_6100.fbx", "fbx/assimp_quad_75_ascii.fbx", 1.0f,
-             [](std::string& f) { f = ReplaceFirst(f, "FBXVersion: 7500", "FBXVersion: 6100"); }, Shows::Nothing,
-             "scenes\\quad_6100.fbx: the file holds no objects: nothing to draw"},
+             [](std::string& f) { f = ReplaceFirst(f, "FBXVersion: 7500", "FBXVersion: 6100"); }, Shows::Refusal,
+             "error 7: File is corrupted scenes\\quad_6100.fbx: record \"Objects\"/\"Model\" is of the FBX 7 form (a "
+             "number before its name) in a file read as FBX 6"},
             {"quad_no_objects.fbx", "fbx/assimp_quad_75_ascii.fbx", 1.0f,
              [](std::string& f) {
                  const size_t at = f.find("Objects:  {");
