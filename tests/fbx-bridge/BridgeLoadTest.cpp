@@ -546,6 +546,7 @@ TEST(FBXBridgeLoad, DamagedFilesAreRefusedOrSayWhatTheyLeftOut)
         std::string bytes;
         bool loads;
         std::string message;
+        int32_t polygons = 0; // of every mesh read
     } cases[] = {
             {"scenes\\flipped.fbx", flipped, false,
              "Unable to import FBX File: error 7: File is corrupted scenes\\flipped.fbx: record \"Vertices\""},
@@ -557,6 +558,9 @@ TEST(FBXBridgeLoad, DamagedFilesAreRefusedOrSayWhatTheyLeftOut)
              "scenes\\none.fbx: read with error 3: Index out of range in PolygonVertexIndex"},
             {"scenes\\empty.fbx", ReplaceOnce(quad, "Objects:  {", "Nothing:  {"), true,
              "scenes\\empty.fbx: the file holds no objects: nothing to draw"},
+            {"scenes\\mapping.fbx",
+             ReplaceOnce(quad, "MappingInformationType: \"ByPolygonVertex\"", "MappingInformationType: \"ByBanana\""),
+             true, "scenes\\mapping.fbx: read with error 3: Unknown mapping \"ByBanana\" of a layer element", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -564,6 +568,6 @@ TEST(FBXBridgeLoad, DamagedFilesAreRefusedOrSayWhatTheyLeftOut)
         Bridge::FBXFile file;
         EXPECT_EQ(file.LoadFromMemory(c.name, c.bytes.data(), int64_t(c.bytes.size()), true), c.loads);
         EXPECT_TRUE(log.Contains(c.message)) << log.Output();
-        for (const auto& mesh : file.GetMeshes()) EXPECT_EQ(mesh->polygonCount, 0);
+        for (const auto& mesh : file.GetMeshes()) EXPECT_EQ(mesh->polygonCount, c.polygons);
     }
 }

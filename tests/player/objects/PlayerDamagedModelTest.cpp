@@ -136,14 +136,16 @@ const std::vector<DamageCase>& Cases()
                  f.erase(at, f.find("\n}\n", at) + 3 - at);
              },
              Shows::Nothing, "scenes\\quad_no_objects.fbx: the file holds no objects: nothing to draw"},
-            // Normals mapped by a mode no reader knows: the quad's own
-            // normals stand in.
+            // Normals mapped by a mode no reader knows: normals made from the
+            // quad's faces stand in.
             {"quad_mapping.fbx", "fbx/assimp_quad_75_ascii.fbx", 1.0f,
              [](std::string& f) {
                  f = ReplaceFirst(f, "MappingInformationType: \"ByPolygonVertex\"",
                                   "MappingInformationType: \"ByBanana\"");
              },
-             Shows::Model, ""},
+             Shows::Model,
+             "scenes\\quad_mapping.fbx: read with error 3: Unknown mapping \"ByBanana\" of a layer element: its values "
+             "are not used"},
             {"polyface.dxf", "dxf/blender_polyface.dxf", 0.3f, none, Shows::Model, ""},
             // The cube's faces name points it does not have; the plane stays.
             {"polyface_indices.dxf", "dxf/blender_polyface.dxf", 0.3f,
