@@ -331,10 +331,11 @@ void FBXFile::ReportNothingToDraw(fbx::FbxScene& scene) const
     for (const auto& mesh : m_meshes) polygons += std::max(mesh->polygonCount, 0);
     if (polygons > 0) return;
     const fbx::FbxNode* root = scene.GetRootNode();
-    const std::string why = !root || root->GetChildCount() == 0 ? "the file holds no objects"
-                            : m_meshes.empty()
-                                    ? "the file holds no mesh"
-                                    : "its " + std::to_string(m_meshes.size()) + " meshes hold no polygon that could be read";
+    std::string why = "its " + std::to_string(m_meshes.size()) + " meshes hold no polygon that could be read";
+    if (!root || root->GetChildCount() == 0)
+        why = "the file holds no objects";
+    else if (m_meshes.empty())
+        why = "the file holds no mesh";
     TESS_LOG(Core::LogLevel::Warning, kLogSource, "") << FileTag() << why << ": nothing to draw";
 }
 

@@ -203,7 +203,8 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
     const bool applyOffset = offset && geometric.TryInverse(inverse);
     if (offset && !applyOffset) {
         TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
-            << reader.FileTag() << "Mesh \"" << label << "\": the node's geometric offset is singular; the points stay as stored";
+            << reader.FileTag() << "Mesh \"" << label
+            << "\": the node's geometric offset is singular; the points stay as stored";
     }
     const fbx::FbxAffineMatrix normalMatrix = inverse.Transposed();
 
@@ -393,7 +394,8 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
     }
     if (skippedColours > 0) {
         TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
-            << reader.FileTag() << "Mesh \"" << label << "\": " << skippedColours << " vertex colours skipped: index outside the colours";
+            << reader.FileTag() << "Mesh \"" << label << "\": " << skippedColours
+            << " vertex colours skipped: index outside the colours";
     }
 
     // Polygon materials: the node's materials by position.

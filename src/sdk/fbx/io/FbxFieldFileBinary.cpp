@@ -74,8 +74,7 @@ public:
                 record.hasBlock = true;
                 uint64_t after = endOffset;
                 mValueAt = valuesEnd;
-                if (!ReadRecords(valuesEnd, endOffset, depth + 1, record.children, after)
-                    || after != endOffset)
+                if (!ReadRecords(valuesEnd, endOffset, depth + 1, record.children, after) || after != endOffset)
                     return Refused(record.name);
             }
             pos = endOffset;

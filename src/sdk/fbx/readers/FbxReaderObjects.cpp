@@ -907,7 +907,8 @@ bool ReadObjects6(FbxReaderContext6& reader, FbxDocument* document, FbxStringLis
             const char first = file->FieldReadPeekType();
             if (first == 'L' || first == 'I' || first == 'Y' || first == 'D' || first == 'F') {
                 if (!numbered && reader.status != nullptr) {
-                    const std::string where = std::string(reader.FileName()) + ": record \"Objects\"/\"" + type.GetChars()
+                    const std::string where = std::string(reader.FileName()) + ": record \"Objects\"/\""
+                                              + type.GetChars()
                                               + "\" is of the FBX 7 form (a number before its name) in a file read "
                                                 "as FBX 6";
                     reader.status->SetError(FbxErrorState::InvalidFile, "File is corrupted %s", where.c_str());
