@@ -32,8 +32,11 @@ ReaderNotes::ReaderNotes(fbx::FbxManager* manager, const std::string& fileName)
                               : message->IsOfClass("Error") || message->IsOfClass("Fatal") ? Core::LogLevel::Error
                                                                                            : -1;
             if (level < 0) return;
-            TESS_LOG(level, kLogSource, "")
-                << FileTag(static_cast<const ReaderNotes*>(notes)->m_fileName) << text.GetChars();
+            // A message that names the file already (the library knows the
+            // stream's name) gets no head of its own.
+            const std::string& file = static_cast<const ReaderNotes*>(notes)->m_fileName;
+            const bool named = !file.empty() && std::strstr(text.GetChars(), file.c_str());
+            TESS_LOG(level, kLogSource, "") << (named ? std::string() : FileTag(file)) << text.GetChars();
         },
         this);
     m_emitter = m_manager->GetMessageEmitter();

@@ -6,7 +6,7 @@
 // polyfaces (tests/data/dxf/blender_polyface.dxf) and assimp-testmodels'
 // cube_tristrips.dae. The player exits 0, and every case either draws what
 // it could read or leaves a record naming its file and why; an undamaged
-// copy of each fixture plays beside them and draws.
+// copy of each FBX and DXF fixture plays beside them and draws.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
