@@ -323,6 +323,22 @@ void FBXFile::Clear()
     m_index = std::make_unique<LoadIndex>();
 }
 
+std::string FBXFile::FileTag() const { return TessarineFBX::FileTag(m_fileName); }
+
+void FBXFile::ReportNothingToDraw(fbx::FbxScene& scene) const
+{
+    int64_t polygons = 0;
+    for (const auto& mesh : m_meshes) polygons += std::max(mesh->polygonCount, 0);
+    if (polygons > 0) return;
+    const fbx::FbxNode* root = scene.GetRootNode();
+    std::string why = "its " + std::to_string(m_meshes.size()) + " meshes hold no polygon that could be read";
+    if (!root || root->GetChildCount() == 0)
+        why = "the file holds no objects";
+    else if (m_meshes.empty())
+        why = "the file holds no mesh";
+    TESS_LOG(Core::LogLevel::Warning, kLogSource, "") << FileTag() << why << ": nothing to draw";
+}
+
 bool FBXFile::LoadFromMemory(const std::string& fileName, const void* data, int64_t size, bool triangulate)
 {
     Core::MemStream stream;
@@ -351,6 +367,7 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
     static std::mutex loading;
     std::lock_guard<std::mutex> lock(loading);
     Clear();
+    m_fileName = fileName;
 
     // The library reads from memory: the whole stream, once (a stream in
     // memory already is read where it is).
@@ -404,6 +421,14 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
     TESS_GUARD_FALSE(imported, Warning, kLogSource, "",
                      "Unable to import FBX File: error " << importer->GetStatus().GetCode() << ": "
                                                          << importer->GetStatus().GetMessage());
+    // A complaint the reader read past (an index outside its array, say):
+    // what it names may be missing from the scene. The importer keeps the
+    // reader's status only when the read fails.
+    if (const fbx::FbxErrorState& status = importer->Reader() ? importer->Reader()->GetStatus() : importer->GetStatus();
+        status.GetCode() != 0) {
+        TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
+            << FileTag() << "read with error " << status.GetCode() << ": " << status.GetMessage();
+    }
 
     ReportPointCaches(*scene);
 
@@ -421,6 +446,7 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
         SampleTakes(scene);
     }
     MakeMaterialNamesUnique(m_materials);
+    ReportNothingToDraw(*scene);
 
     // The library's objects die with the manager: forget them.
     for (const auto& node : m_nodes) {
@@ -653,10 +679,13 @@ void FBXFile::SampleTakes(fbx::FbxScene* scene)
         if (stop <= start) {
             const fbx::FbxTickTimeSpan keys = KeySpan(*scene, *stack);
             if (keys.GetStop().Get() >= keys.GetStart().Get() && keys.GetStop().Get() < fbx::FbxTickTime::kInfinite) {
+                const bool reversed = stop < start;
                 start = keys.GetStart().Get();
                 stop = std::max(keys.GetStop().Get() + 1, start + 1);
-                TESS_LOG(Core::LogLevel::Info, kLogSource, "")
-                    << "Take \"" << name << "\": the file gives no span; it spans its curves' keys, "
+                TESS_LOG(reversed ? Core::LogLevel::Warning : Core::LogLevel::Info, kLogSource, "")
+                    << FileTag() << "Take \"" << name << "\": "
+                    << (reversed ? "the file's span ends before it starts" : "the file gives no span")
+                    << "; it spans its curves' keys, "
                     << keys.GetStart().GetSecondsDouble() << " s to " << keys.GetStop().GetSecondsDouble() << " s";
             }
         }
@@ -670,7 +699,7 @@ void FBXFile::SampleTakes(fbx::FbxScene* scene)
         if (ticksPerFrame <= 0) {
             frames = 0;
             TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
-                << "Take \"" << name << "\": the scene's time mode has no frame length; no frames baked";
+                << FileTag() << "Take \"" << name << "\": the scene's time mode has no frame length; no frames baked";
         } else if (stop > start) {
             const uint64_t span64 = uint64_t(stop) - uint64_t(start);
             frames = int64_t((span64 - 1) / uint64_t(ticksPerFrame)) + 1;
@@ -682,7 +711,7 @@ void FBXFile::SampleTakes(fbx::FbxScene* scene)
             const int64_t fit = room > 0 ? room / nodeCount : 0;
             if (frames > fit) {
                 TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
-                    << "Take \"" << name << "\": " << frames << " frames x " << nodeCount
+                    << FileTag() << "Take \"" << name << "\": " << frames << " frames x " << nodeCount
                     << " nodes exceed the limit of " << m_sampleLimit << " baked matrices; only " << fit
                     << " frames are kept";
                 frames = fit;

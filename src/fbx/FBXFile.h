@@ -49,6 +49,10 @@ public:
     bool Load(const std::string& fileName, Core::Stream& stream, bool triangulate);
     bool LoadFromMemory(const std::string& fileName, const void* data, int64_t size, bool triangulate);
 
+    // "<file name>: ", the head of the records that name the file being
+    // loaded ("" without a name).
+    std::string FileTag() const;
+
     // The bridge node made for the library node, or null; while Load runs
     // (the library's nodes are gone afterwards).
     FBXBaseNode* FindNode(const fbx::FbxNode* node) const;
@@ -81,6 +85,8 @@ public:
     MeshRecord* GetMeshRecord(fbx::FbxNode* node, fbx::FbxMesh* mesh);
 
 private:
+    // A scene with no polygon to draw says so, and why it may be.
+    void ReportNothingToDraw(fbx::FbxScene& scene) const;
     bool InitializeSdkObjects(fbx::FbxManager*& manager, fbx::FbxScene*& scene);
     void SampleTakes(fbx::FbxScene* scene);
     void Clear();
@@ -92,6 +98,7 @@ private:
     FBXNullNode m_root;
     double m_frameRate = 25.0;
     double m_endTime = 0.0;
+    std::string m_fileName;
     int64_t m_sampleLimit = kDefaultSampleLimit;
     // Lookups while loading: library node to bridge node, material to record.
     struct LoadIndex;

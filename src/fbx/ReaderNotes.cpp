@@ -32,8 +32,11 @@ ReaderNotes::ReaderNotes(fbx::FbxManager* manager, const std::string& fileName)
                               : message->IsOfClass("Error") || message->IsOfClass("Fatal") ? Core::LogLevel::Error
                                                                                            : -1;
             if (level < 0) return;
+            // A message that names the file already (the library knows the
+            // stream's name) gets no head of its own.
             const std::string& file = static_cast<const ReaderNotes*>(notes)->m_fileName;
-            TESS_LOG(level, kLogSource, "") << file << (file.empty() ? "" : ": ") << text.GetChars();
+            const bool named = !file.empty() && std::strstr(text.GetChars(), file.c_str());
+            TESS_LOG(level, kLogSource, "") << (named ? std::string() : FileTag(file)) << text.GetChars();
         },
         this);
     m_emitter = m_manager->GetMessageEmitter();
@@ -61,7 +64,7 @@ void ReaderNotes::Log()
         std::string text = detail->GetChars();
         if (text.rfind(kWarningPrefix, 0) == 0) text.erase(0, std::strlen(kWarningPrefix));
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-        TESS_LOG(Core::LogLevel::Warning, kLogSource, "") << text;
+        TESS_LOG(Core::LogLevel::Warning, kLogSource, "") << FileTag(m_fileName) << text;
     }
 }
 

@@ -6,8 +6,8 @@
 // has only when one is made for it, go to the log when the ReaderNotes
 // ends, each once, in the order they were posted; the messages sent to the
 // manager's emitter (a binary file's unclosed blocks, what triangulation
-// cleaned) go to the log as they come, at their levels, after the file's
-// name.
+// cleaned) go to the log as they come, at their levels; each after the
+// file's name.
 
 #include "sdk/fbx/core/FbxLogListeners.h"
 
@@ -21,6 +21,10 @@ class FbxMessageEmitter;
 
 namespace Tessarine::TessarineFBX
 {
+
+// "<file name>: ", the head of a record that names the file it is about
+// ("" without a name).
+inline std::string FileTag(const std::string& fileName) { return fileName.empty() ? std::string() : fileName + ": "; }
 
 class ReaderNotes
 {

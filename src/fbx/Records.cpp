@@ -192,6 +192,8 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
     if (!mesh) return false;
     mesh->GenerateNormals(false, false, false);
     name = mesh->GetName() ? mesh->GetName() : "";
+    // The records name an unnamed mesh by its node.
+    const std::string label = !name.empty() || !node || !node->GetName() ? name : std::string(node->GetName());
 
     // The node's geometric offset places the mesh within the node: the
     // points (and normals) are handed over where the offset puts them.
@@ -201,7 +203,8 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
     const bool applyOffset = offset && geometric.TryInverse(inverse);
     if (offset && !applyOffset) {
         TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
-            << "Mesh \"" << name << "\": the node's geometric offset is singular; the points stay as stored";
+            << reader.FileTag() << "Mesh \"" << label
+            << "\": the node's geometric offset is singular; the points stay as stored";
     }
     const fbx::FbxAffineMatrix normalMatrix = inverse.Transposed();
 
@@ -209,12 +212,22 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
     const fbx::FbxVec4d* controlPoints = static_cast<const fbx::FbxMesh*>(mesh)->GetControlPoints();
     pointCount = controlPoints ? filePoints : 0;
     points.resize(size_t(pointCount) * 3);
+    // Points with a coordinate that is not a finite number in single
+    // precision place nothing: their polygons are left out.
+    std::vector<bool> placeless;
+    int32_t placelessPoints = 0;
     for (int32_t i = 0; i < pointCount; ++i) {
         const fbx::FbxVec4d p = applyOffset ? geometric.TransformPoint(controlPoints[i]) : controlPoints[i];
         points[3 * i] = float(p.x);
         points[3 * i + 1] = float(p.y);
         points[3 * i + 2] = float(p.z);
+        if (std::isfinite(points[3 * i]) && std::isfinite(points[3 * i + 1]) && std::isfinite(points[3 * i + 2]))
+            continue;
+        if (placeless.empty()) placeless.assign(size_t(pointCount), false);
+        placeless[size_t(i)] = true;
+        ++placelessPoints;
     }
+    int32_t placelessPolygons = 0;
 
     // Polygons whose corners all name a control point; the others are left
     // out. keptPolygons[k] is the file's polygon number of kept polygon k,
@@ -246,11 +259,19 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
         const int32_t size = std::max(polygon.size, 0);
         // The polygon's corners must lie within the mesh's corner list.
         const int32_t first = polygon.first;
-        bool valid = first >= 0 && int64_t(first) + size <= int64_t(fileCornerCount);
+        // A polygon of no corner (the reader left out corners naming no
+        // control point) is dropped with them.
+        bool valid = size > 0 && first >= 0 && int64_t(first) + size <= int64_t(fileCornerCount);
         const int32_t* corners = valid ? space.vertices + first : nullptr;
         for (int32_t v = 0; v < size && valid; ++v) valid = corners[v] >= 0 && corners[v] < pointCount;
         if (!valid) {
             ++droppedPolygons;
+            continue;
+        }
+        bool placed = true;
+        for (int32_t v = 0; v < size && placed && placelessPoints > 0; ++v) placed = !placeless[size_t(corners[v])];
+        if (!placed) {
+            ++placelessPolygons;
             continue;
         }
         keptPolygons.push_back(p);
@@ -276,8 +297,13 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
     cornerCount = int32_t(cornerIndices.size());
     if (droppedPolygons > 0) {
         TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
-            << "Mesh \"" << name << "\": " << droppedPolygons
+            << reader.FileTag() << "Mesh \"" << label << "\": " << droppedPolygons
             << " polygons dropped: a corner names no control point";
+    }
+    if (placelessPoints > 0) {
+        TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
+            << reader.FileTag() << "Mesh \"" << label << "\": " << placelessPoints << " of " << pointCount
+            << " control points are not finite numbers; " << placelessPolygons << " polygons using them dropped";
     }
 
     // Texture-coordinate sets: (u, 1 - v), (0, 0) where the set maps nothing.
@@ -368,7 +394,8 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
     }
     if (skippedColours > 0) {
         TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
-            << "Mesh \"" << name << "\": " << skippedColours << " vertex colours skipped: index outside the colours";
+            << reader.FileTag() << "Mesh \"" << label << "\": " << skippedColours
+            << " vertex colours skipped: index outside the colours";
     }
 
     // Polygon materials: the node's materials by position.
@@ -409,7 +436,7 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
             if (!material) material = nodeMaterials[0];
         if (skippedMaterials > 0) {
             TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
-                << "Mesh \"" << name << "\": " << skippedMaterials
+                << reader.FileTag() << "Mesh \"" << label << "\": " << skippedMaterials
                 << " polygon material indices name no material of the node; the first material is used";
         }
     }
@@ -450,7 +477,7 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
     }
     if (skippedInfluences > 0) {
         TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
-            << "Mesh \"" << name << "\": " << skippedInfluences
+            << reader.FileTag() << "Mesh \"" << label << "\": " << skippedInfluences
             << " skin influences skipped: control point outside the mesh";
     }
     return true;

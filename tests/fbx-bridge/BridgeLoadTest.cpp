@@ -19,8 +19,7 @@
 
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 using namespace FBXBridgeTest;
 
@@ -51,7 +50,7 @@ std::string LoadPointKey(float x, float y, float z)
 // corner, so polygons are compared as sorted texts); UV set names likewise.
 TEST(FBXBridgeLoad, MeshRecordsEqualAssimpsReading)
 {
-    const char* const files[] = {"skinned_box_74", "clusters_21_74", "metal_twice_74",
+    const char* const files[] = {"skinned_box_74", "clusters_21_74",  "metal_twice_74",
                                  "alpha_128_74",   "static_model_74", "two_takes_74"};
     for (const char* name : files) {
         SCOPED_TRACE(name);
@@ -372,10 +371,11 @@ TEST(FBXBridgeLoad, UnreadableFilesAreRefusedWithTheLibrarysReason)
         const char* path;
         const char* name;
         const char* message;
-    } cases[] = {{"fbx/broken_text.fbx", "broken_text.fbx", "Unable to open FBX File: error 7: File is corrupted"},
-                 {"fbx/broken_cut_74.fbx", "broken_cut_74.fbx", "Unable to open FBX File: error 7: File is corrupted"},
-                 {"3ds/broken_face_index.3ds", "broken.3ds", "Unable to import FBX File: error 4: 3DS-ERR_INVALID_DATA"},
-                 {"alembic/bad_version.abc", "bad.abc", "Unable to open FBX File: error 7: Invalid Alembic archive"}};
+    } cases[] = {
+            {"fbx/broken_text.fbx", "broken_text.fbx", "Unable to open FBX File: error 7: File is corrupted"},
+            {"fbx/broken_cut_74.fbx", "broken_cut_74.fbx", "Unable to open FBX File: error 7: File is corrupted"},
+            {"3ds/broken_face_index.3ds", "broken.3ds", "Unable to import FBX File: error 4: 3DS-ERR_INVALID_DATA"},
+            {"alembic/bad_version.abc", "bad.abc", "Unable to open FBX File: error 7: Invalid Alembic archive"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         TessTest::LogCapture log;
@@ -507,3 +507,67 @@ TEST(FBXBridgeLoad, StackWithoutTakeRecordUsesItsOwnSpan)
 }
 
 } // namespace
+
+namespace {
+
+std::string ReplaceOnce(std::string text, const std::string& token, const std::string& value)
+{
+    const size_t at = text.find(token);
+    if (at != std::string::npos) text.replace(at, token.size(), value);
+    return text;
+}
+
+} // namespace
+
+// Damaged copies of small files: each is refused with the reason, the file's
+// name and the record, or it is read and the log says what it left out (no
+// polygon here: the empty polygons the reader leaves are dropped too).
+TEST(FBXBridgeLoad, DamagedFilesAreRefusedOrSayWhatTheyLeftOut)
+{
+    const std::string data = TessTest::SourceDir() + "/tests/data/";
+    const std::string box = ReadBytes(data + "fbx/skinned_box_74.fbx");
+    const std::string quad = ReadBytes(data + "fbx/assimp_quad_75_ascii.fbx");
+    ASSERT_FALSE(box.empty());
+    ASSERT_FALSE(quad.empty());
+    // The compressed points: name, type, then count, encoding and stored size.
+    const size_t points = box.find("\x08Verticesd") + 10;
+    std::string flipped = box;
+    uint32_t stored = 0;
+    std::memcpy(&stored, box.data() + points + 8, 4);
+    flipped[points + 12 + stored / 2] ^= 0x10;
+    std::string huge = box;
+    const uint32_t gigabyte = 1u << 27;
+    std::memcpy(huge.data() + points, &gigabyte, 4);
+    std::string noPoints = quad;
+    const size_t at = noPoints.find("Vertices: *18 {");
+    noPoints.replace(at, noPoints.find('}', at) - at, "Vertices: *0 {\n\t\t\ta: \n\t\t");
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool loads;
+        std::string message;
+        int32_t polygons = 0; // of every mesh read
+    } cases[] = {
+            {"scenes\\flipped.fbx", flipped, false,
+             "Unable to import FBX File: error 7: File is corrupted scenes\\flipped.fbx: record \"Vertices\""},
+            {"scenes\\huge.fbx", huge, false,
+             "Unable to open FBX File: error 7: File is corrupted scenes\\huge.fbx: record "
+             "\"Objects\"/\"Geometry\"/\"Vertices\" at byte "
+                     + std::to_string(points - 1)},
+            {"scenes\\none.fbx", noPoints, true,
+             "scenes\\none.fbx: read with error 3: Index out of range in PolygonVertexIndex"},
+            {"scenes\\empty.fbx", ReplaceOnce(quad, "Objects:  {", "Nothing:  {"), true,
+             "scenes\\empty.fbx: the file holds no objects: nothing to draw"},
+            {"scenes\\mapping.fbx",
+             ReplaceOnce(quad, "MappingInformationType: \"ByPolygonVertex\"", "MappingInformationType: \"ByBanana\""),
+             true, "scenes\\mapping.fbx: read with error 3: Unknown mapping \"ByBanana\" of a layer element", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TessTest::LogCapture log;
+        Bridge::FBXFile file;
+        EXPECT_EQ(file.LoadFromMemory(c.name, c.bytes.data(), int64_t(c.bytes.size()), true), c.loads);
+        EXPECT_TRUE(log.Contains(c.message)) << log.Output();
+        for (const auto& mesh : file.GetMeshes()) EXPECT_EQ(mesh->polygonCount, c.polygons);
+    }
+}

@@ -382,6 +382,14 @@ TEST_F(DxfRead, SmallDrawings)
             EXPECT_FALSE(node->GetVisibility());
         }
     }
+    // The messages say where: the polyface whose faces were dropped (its "0 POLYLINE" on line 5), and where a
+    // truncated read stopped (the line after the last of 16 pairs). A drawing read from memory has no file name to
+    // give.
+    ASSERT_TRUE(Load(Drawing("0 SECTION|2 ENTITIES|" + polyface("3", "9") + "0 ENDSEC|0 EOF"), 1));
+    EXPECT_STREQ(status.GetMessage(),
+                 "Index out of range at line 5: 1 faces of the polyface name a vertex it does not have; dropped");
+    EXPECT_FALSE(Load(Drawing("0 SECTION|2 ENTITIES|" + tri), 0));
+    EXPECT_STREQ(status.GetMessage(), "Corrupted data structure at line 33");
 }
 
 // 3DFACEs that repeat corners: any one pair of equal corners (within 1e-6) leaves the triangle of the other three

@@ -576,19 +576,22 @@ TEST(FbxFieldFileMalformed, LengthsOutsideTheFileAreRefused)
     const std::vector<uint8_t> good = ContainerBinary(std::move(section), 7400);
     // Layout (version 7400): Node at 27 (13-byte header, name 4), Child at 44 (13 + 5), its array at 62:
     // type byte, count, encoding, stored size.
+    // The message names the refused record, with its parents, and the byte where its record or value begins.
     struct Row {
         const char* what;
         size_t at;
         uint32_t value;
+        const char* where;
     } rows[] = {
-            {"end offset before the record", 27, 20},
-            {"end offset past the file", 27, 1u << 30},
-            {"child end past the parent", 44, static_cast<uint32_t>(good.size())},
-            {"values past the record", 52, 1000},
-            {"count 2^31", 63, 0x80000000u},
-            {"count x width overflowing", 63, 0xFFFFFFFFu},
-            {"stored size past the bytes", 71, 1u << 20},
-            {"unknown encoding", 67, 7},
+            {"end offset before the record", 27, 20, "record \"Node\" at byte 27"},
+            {"end offset past the file", 27, 1u << 30, "record \"Node\" at byte 27"},
+            {"child end past the parent", 44, static_cast<uint32_t>(good.size()),
+             "record \"Node\"/\"Child\" at byte 44"},
+            {"values past the record", 52, 1000, "record \"Node\"/\"Child\" at byte 44"},
+            {"count 2^31", 63, 0x80000000u, "record \"Node\"/\"Child\" at byte 62"},
+            {"count x width overflowing", 63, 0xFFFFFFFFu, "record \"Node\"/\"Child\" at byte 62"},
+            {"stored size past the bytes", 71, 1u << 20, "record \"Node\"/\"Child\" at byte 62"},
+            {"unknown encoding", 67, 7, "record \"Node\"/\"Child\" at byte 62"},
     };
     ASSERT_EQ(good[62], 'd');
     for (const Row& row : rows) {
@@ -599,6 +602,21 @@ TEST(FbxFieldFileMalformed, LengthsOutsideTheFileAreRefused)
         FbxFieldFile file(0, &status);
         EXPECT_FALSE(ContainerOpenBytes(file, bytes));
         EXPECT_EQ(status.GetCode(), FbxErrorState::InvalidFile);
+        EXPECT_EQ(std::string(status.GetMessage()), std::string("File is corrupted ") + row.where);
+    }
+    // Read from a stream that knows its file's name, the message names the file too.
+    {
+        struct NamedStream : TessTest::FbxMemoryStream {
+            using TessTest::FbxMemoryStream::FbxMemoryStream;
+            const char* GetFileName() const override { return "models\\walls.fbx"; }
+        };
+        std::vector<uint8_t> bytes = good;
+        ContainerPut32(bytes, 67, 7);
+        NamedStream stream(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        FbxErrorState status;
+        FbxFieldFile file(0, &status);
+        EXPECT_FALSE(file.OpenStream(&stream, nullptr, nullptr, nullptr));
+        EXPECT_STREQ(status.GetMessage(), "File is corrupted models\\walls.fbx: record \"Node\"/\"Child\" at byte 62");
     }
     // An unknown value code.
     std::vector<uint8_t> bytes = good;

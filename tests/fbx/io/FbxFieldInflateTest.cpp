@@ -146,7 +146,7 @@ std::vector<uint8_t> InflateFile(uint32_t largeCount)
 }
 
 // Reads the current field's two arrays: the compressed one must give the uncompressed one's elements, or (damaged)
-// nothing, with status 7 naming the file.
+// nothing, with status 7 naming the file and the field.
 void CheckField(FbxFieldFile& file, FbxErrorState& status, const InflateRow& row, size_t index, const char* where)
 {
     SCOPED_TRACE(std::string(row.name) + " " + where);
@@ -171,7 +171,12 @@ void CheckField(FbxFieldFile& file, FbxErrorState& status, const InflateRow& row
     if (damaged) {
         EXPECT_EQ(count, 0);
         EXPECT_EQ(status.GetCode(), FbxErrorState::InvalidFile);
-        EXPECT_STREQ(status.GetMessage(), "File is corrupted arrays.fbx");
+        // The message names the file and the field whose array it could not read.
+        ASSERT_NE(file.CurrentField(), nullptr);
+        EXPECT_EQ(std::string(status.GetMessage()),
+                  "File is corrupted arrays.fbx: record \"" + file.CurrentField()->name + "\"");
+        // The read keeps its first such message for its end.
+        EXPECT_EQ(std::string(file.CorruptArrayMessage()).rfind("File is corrupted arrays.fbx: record \"", 0), 0u);
     } else {
         EXPECT_EQ(count, expected);
         EXPECT_TRUE(got == wanted);

@@ -123,7 +123,7 @@ protected:
                 "import sys; sys.path.insert(0, '" + tool
                 + "'); import fbx_container as f\n"
                   "for src, name, binary, version in [('scene6', 's6b', True, 6100), ('scene6', 's6a', False, 6100),"
-                  " ('scene7', 's7b', True, 7400)]:\n"
+                  " ('scene7', 's7b', True, 7400), ('scene7', 's7as6', False, 6100)]:\n"
                   "    t = f.parse_tree(open('"
                 + data
                 + "' + src + '.tree').read(), binary)\n"
@@ -203,6 +203,24 @@ TEST_F(Reader6Files, SceneReadsLikeItsFbx7Form)
         EXPECT_TRUE(reader.CloseFile());
         EXPECT_FALSE(reader.HasOpenFile());
     }
+}
+
+// The FBX 7 form of the scene in a file that says it is version 6100: its objects (numbered) are not read, and the
+// read fails naming the file and the first such record.
+TEST_F(Reader6Files, ObjectsOfTheFbx7FormAreRefused)
+{
+    FbxErrorState status;
+    FbxFileReader6 reader(*manager, importer, 0, &status);
+    ASSERT_TRUE(reader.OpenFileName(Engine("s7as6").c_str())) << status.GetMessage();
+    ASSERT_TRUE(reader.GetReadOptions(true));
+    FbxScene* scene = FbxScene::Create(manager, "Mislabelled");
+    EXPECT_FALSE(reader.Read(scene));
+    EXPECT_EQ(status.GetCode(), FbxErrorState::InvalidFile);
+    const std::string message = status.GetMessage();
+    EXPECT_EQ(message.rfind("File is corrupted s7as6.fbx: record \"Objects\"/\"", 0), 0u) << message;
+    EXPECT_NE(message.find("\" is of the FBX 7 form (a number before its name) in a file read as FBX 6"),
+              std::string::npos)
+            << message;
 }
 
 TEST_F(Reader6Files, OpensFileObjectsAndRelativeNames)

@@ -16,6 +16,7 @@
 #include "sdk/fbx/scene/FbxScene.h"
 #include "sdk/fbx/scene/FbxUserNotification.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -127,6 +128,8 @@ bool FbxFileReaderDxf::OpenStream(FbxStream* stream, void* streamData)
     mText = std::move(bytes);
     mPos = 0;
     mOpen = true;
+    // A stream that knows its file's name lends it to the messages.
+    if (const char* name = stream->GetFileName()) mFileName = name;
     return true;
 }
 
@@ -183,6 +186,14 @@ void FbxFileReaderDxf::SetIOSettingsObject(FbxIOSettings* settings)
 
 // ---- group pairs ----
 
+std::string FbxFileReaderDxf::Where(size_t offset) const
+{
+    const size_t end = std::min(offset, mText.size());
+    const size_t line = 1 + size_t(std::count(mText.begin(), mText.begin() + ptrdiff_t(end), '\n'));
+    const std::string name = mFileName.GetChars();
+    return (name.empty() ? std::string(" at") : " " + name + ":") + " line " + std::to_string(line);
+}
+
 bool FbxFileReaderDxf::ReadGroupPair(GroupPair& pair)
 {
     const char* text = mText.data();
@@ -204,6 +215,7 @@ bool FbxFileReaderDxf::ReadGroupPair(GroupPair& pair)
         return true;
     };
     std::string_view codeLine, valueLine;
+    mPairAt = mPos;
     if (!readLine(codeLine) || !readLine(valueLine)) return false;
     // The code as an integer (a line that holds none is no group of ours: -1); the value is the whole line
     // without the blanks around it, so names may hold blanks ("Wall A" and "Wall B" are two layers).
@@ -315,7 +327,8 @@ bool FbxFileReaderDxf::Read(FbxObject* document)
             }
         }
     }
-    if (!result && GetStatus().GetCode() == 0) GetStatus().SetError(1, "Corrupted data structure");
+    if (!result && GetStatus().GetCode() == 0)
+        GetStatus().SetError(1, "Corrupted data structure%s", Where(mPairAt).c_str());
     if (mInsertRefused) result = false;
     // The lists of the last section are not needed any more.
     mLayerListTable.Clear();

@@ -287,6 +287,8 @@ bool FbxFileReaderDxf::ReadPolyfaceVertex(DxfFaceLists& lists, int32_t base, int
 bool FbxFileReaderDxf::ReadPolylineInto(DxfFaceLists* lists, bool& endOfFile)
 {
     endOfFile = false;
+    // The "POLYLINE" pair was the last one read.
+    const size_t polyline = mPairAt;
     // The header up to the first record after it.
     std::string layer;
     int groupColour = -1;
@@ -316,7 +318,7 @@ bool FbxFileReaderDxf::ReadPolylineInto(DxfFaceLists* lists, bool& endOfFile)
     // Every face index must name a vertex of this polyface: faces that do not are dropped.
     const int32_t last = int32_t(target.vertices.size());
     size_t to = firstFace;
-    bool dropped = false;
+    int dropped = 0;
     for (size_t from = firstFace; from + 2 <= target.faces.size();) {
         const size_t n = size_t(target.faces[from]);
         const size_t size = 2 + n;
@@ -330,12 +332,16 @@ bool FbxFileReaderDxf::ReadPolylineInto(DxfFaceLists* lists, bool& endOfFile)
                 std::copy_n(target.faces.begin() + ptrdiff_t(from), size, target.faces.begin() + ptrdiff_t(to));
             to += size;
         } else {
-            dropped = true;
+            ++dropped;
         }
         from += size;
     }
     target.faces.resize(to);
-    if (dropped) GetStatus().SetCode(FbxErrorState::IndexOutOfRange);
+    if (dropped > 0) {
+        GetStatus().SetError(FbxErrorState::IndexOutOfRange,
+                             "Index out of range%s: %d faces of the polyface name a vertex it does not have; dropped",
+                             Where(polyline).c_str(), dropped);
+    }
     return true;
 }
 

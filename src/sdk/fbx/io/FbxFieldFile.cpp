@@ -117,6 +117,7 @@ void FbxFieldFile::ResetRead()
     mHeaderVersion = 0;
     mPasswordProtected = false;
     mEmbeddedRead.clear();
+    mCorruptArray.clear();
 }
 
 bool FbxFieldFile::OpenFile(const char* path, FbxFileReader* reader, FbxFileHeaderRecord* header)
@@ -157,8 +158,10 @@ bool FbxFieldFile::OpenStream(FbxStream* stream, void* streamData, FbxFileReader
     Close();
     mReader = reader;
     if (!stream) return Fail(FbxErrorState::UnknownError, "Unable to open file %s", "");
+    // A stream that knows its file's name lends it to the messages.
+    if (const char* name = stream->GetFileName()) mFileName = name;
     if (stream->GetState() != FbxStream::StateOpen && !stream->Open(streamData))
-        return Fail(FbxErrorState::UnknownError, "Unable to open file %s", "");
+        return Fail(FbxErrorState::UnknownError, "Unable to open file %s", mFileName.GetChars());
     // A binary file already in memory is read there; an ASCII one is copied, its parser reading up to a NUL
     // after the text.
     size_t inPlaceSize = 0;
@@ -265,7 +268,7 @@ void FbxFieldFile::NoteUnclosedBlocks()
     if (!unclosed || mReader == nullptr) return;
     FbxMessageEmitter* emitter = mReader->GetManager().GetMessageEmitter();
     if (emitter == nullptr) return;
-    // A file read from a stream has no name to give.
+    // A file read from a stream names itself only when the stream gives a name.
     const std::string text = std::string("Binary FBX file") + (mFileName.IsEmpty() ? "" : " ") + mFileName.GetChars()
                              + ": its nested blocks end without the null record that closes them; they are read "
                                "to their records' end offsets";
@@ -560,6 +563,24 @@ const FbxFieldRecord* FbxFieldFile::CurrentField() const
     return level ? level->current : nullptr;
 }
 
+const char* FbxFieldFile::CorruptArrayMessage() const { return mCorruptArray.c_str(); }
+
+bool FbxFieldFile::StatusShowsCorruption(FbxErrorState& status) const
+{
+    if (!mCorruptArray.empty() && status.GetCode() != FbxErrorState::InvalidFile)
+        status.SetError(FbxErrorState::InvalidFile, "%s", mCorruptArray.c_str());
+    return status.GetCode() == FbxErrorState::InvalidFile;
+}
+
+void FbxFieldFile::NoteCorruptArray()
+{
+    const FbxFieldRecord* field = CurrentField();
+    std::string name = mFileName.GetChars();
+    if (field) name += ": record \"" + field->name + "\"";
+    Fail(FbxErrorState::InvalidFile, "File is corrupted %s", name.c_str());
+    if (mCorruptArray.empty()) mCorruptArray = mStatus->GetMessage();
+}
+
 // ---- Value reads ----
 
 int32_t FbxFieldFile::FieldReadInt() { return static_cast<int32_t>(FieldReadInt64()); }
@@ -740,7 +761,7 @@ bool FbxFieldFile::InflatedAhead(const FbxFieldValue& value, std::unique_ptr<uin
         case FbxFieldInflateAhead::Taken::Inflated:
             return true;
         case FbxFieldInflateAhead::Taken::Corrupted:
-            Fail(FbxErrorState::InvalidFile, "File is corrupted %s", mFileName.GetChars());
+            NoteCorruptArray();
             return true;
         }
     }
@@ -767,11 +788,17 @@ const void* FbxFieldFile::ReadArray(char type, int& count)
         // The elements as stored, inflated straight into memory the level keeps (not zeroed first: every byte is
         // written).
         uint64_t size = 0;
-        if (!FbxFieldArraySize(*value, size, mStatus, mFileName.GetChars())) return kEmptyArray;
+        if (!FbxFieldArraySize(*value, size, mStatus, mFileName.GetChars())) {
+            NoteCorruptArray();
+            return kEmptyArray;
+        }
         std::unique_ptr<uint8_t[]> bytes;
         if (!InflatedAhead(*value, bytes)) {
             bytes.reset(new uint8_t[static_cast<size_t>(size)]);
-            if (!FbxFieldArrayBytesInto(*value, bytes.get(), size, mStatus, mFileName.GetChars())) return kEmptyArray;
+            if (!FbxFieldArrayBytesInto(*value, bytes.get(), size, mStatus, mFileName.GetChars())) {
+                NoteCorruptArray();
+                return kEmptyArray;
+            }
         } else if (!bytes) {
             return kEmptyArray;
         }
@@ -779,7 +806,10 @@ const void* FbxFieldFile::ReadArray(char type, int& count)
         return level->inflated.emplace_back(std::move(bytes)).get();
     }
     std::vector<uint8_t> stored;
-    if (!FbxFieldArrayBytes(*value, stored, mStatus, mFileName.GetChars())) return kEmptyArray;
+    if (!FbxFieldArrayBytes(*value, stored, mStatus, mFileName.GetChars())) {
+        NoteCorruptArray();
+        return kEmptyArray;
+    }
     std::vector<uint8_t>& out = level->arrays.emplace_back();
     const size_t elements = value->count;
     if (same && type != 'b') {

@@ -86,6 +86,12 @@ public:
 
     int Variant() const { return mVariant; }
     FbxErrorState* Status() const { return mStatus; }
+    // The message of the first array of this read whose stored bytes could not be read (code 7, naming the file
+    // and the field), empty when every array read so far was whole. Later errors of the status do not clear it.
+    const char* CorruptArrayMessage() const;
+    // The end of a strict read: true when the status says the file is corrupted, an unreadable array of this
+    // read first putting its message back where a later complaint took the status over.
+    bool StatusShowsCorruption(FbxErrorState& status) const;
 
     // ---- Options ----
 
@@ -341,6 +347,8 @@ private:
     void NoteUnclosedBlocks();
     void ResetRead();
     bool Fail(int32_t code, const char* format, const char* argument);
+    // Fails the current field's array with code 7 and keeps the first such message.
+    void NoteCorruptArray();
     // The next value of the current field (advancing the value cursor), null past the last one.
     const FbxFieldValue* NextValue();
     const FbxFieldValue* PeekValue() const;
@@ -382,6 +390,7 @@ private:
     // The file: its full path, its name without the folder; the sections read or being written.
     FbxText mFilePath;
     FbxText mFileName;
+    std::string mCorruptArray;
     // The reader that opened the file (null for none): its manager hears the container's notices.
     FbxFileReader* mReader = nullptr;
     std::vector<FbxFieldSection> mSections;

@@ -15,6 +15,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <string>
 
 namespace Tessarine::fbx {
 
@@ -60,17 +61,21 @@ public:
                 return true;
             }
             const uint64_t valuesBegin = pos + header + nameLength;
-            if (endOffset <= pos || endOffset > end || valuesBegin > endOffset) return false;
-            if (valueBytes > endOffset - valuesBegin || valueCount > valueBytes) return false;
+            mValueAt = pos;
+            if (endOffset <= pos || endOffset > end || valuesBegin > endOffset || valueBytes > endOffset - valuesBegin
+                || valueCount > valueBytes)
+                return Refused(valuesBegin <= end ? std::string(reinterpret_cast<const char*>(p + header), nameLength)
+                                                  : std::string());
             FbxFieldRecord& record = out.emplace_back();
             record.name.assign(reinterpret_cast<const char*>(p + header), nameLength);
             const uint64_t valuesEnd = valuesBegin + valueBytes;
-            if (!ReadValues(valuesBegin, valuesEnd, valueCount, record)) return false;
+            if (!ReadValues(valuesBegin, valuesEnd, valueCount, record)) return Refused(record.name);
             if (valuesEnd < endOffset) {
                 record.hasBlock = true;
                 uint64_t after = endOffset;
-                if (!ReadRecords(valuesEnd, endOffset, depth + 1, record.children, after)) return false;
-                if (after != endOffset) return false;
+                mValueAt = valuesEnd;
+                if (!ReadRecords(valuesEnd, endOffset, depth + 1, record.children, after) || after != endOffset)
+                    return Refused(record.name);
             }
             pos = endOffset;
         }
@@ -79,13 +84,33 @@ public:
         return depth == 0 || pos == end;
     }
 
+    // Where the records were refused: the path of record names down to the refused one and the byte offset of
+    // its value (or record) that failed, as a message's tail; empty when nothing was refused.
+    std::string Where() const
+    {
+        if (!mRefused) return std::string();
+        return (mRefusedPath.empty() ? ": at byte " : ": record " + mRefusedPath + " at byte ")
+               + std::to_string(mRefusedAt);
+    }
+
 private:
+    // Notes the refused record (the innermost first; its parents add their names in front) and fails.
+    bool Refused(const std::string& name)
+    {
+        if (!mRefused) mRefusedAt = mValueAt;
+        mRefused = true;
+        if (!name.empty() || !mRefusedPath.empty())
+            mRefusedPath = mRefusedPath.empty() ? "\"" + name + "\"" : "\"" + name + "\"/" + mRefusedPath;
+        return false;
+    }
+
     bool ReadValues(uint64_t begin, uint64_t end, uint64_t count, FbxFieldRecord& record)
     {
         record.values.reserve(static_cast<size_t>(count));
         uint64_t pos = begin;
         for (uint64_t n = 0; n < count; ++n) {
             if (pos >= end) return false;
+            mValueAt = pos;
             const char type = static_cast<char>(mBytes[pos++]);
             FbxFieldValue& value = record.AddValue(type);
             const uint64_t left = end - pos;
@@ -192,11 +217,18 @@ private:
     size_t mSize;
     bool mWide;
     FbxFieldSection& mSection;
+    uint64_t mValueAt = 0;
+    uint64_t mRefusedAt = 0;
+    bool mRefused = false;
+    std::string mRefusedPath;
 };
 
-bool Corrupted(FbxErrorState& status, const char* fileName)
+// where: the refused record, as BinaryParser::Where gives it (": record ..."; without a file name, "record ...").
+bool Corrupted(FbxErrorState& status, const char* fileName, const std::string& where = std::string())
 {
-    status.SetError(FbxErrorState::InvalidFile, "File is corrupted %s", fileName ? fileName : "");
+    const std::string file = fileName ? fileName : "";
+    const std::string name = file.empty() && !where.empty() ? where.substr(2) : file + where;
+    status.SetError(FbxErrorState::InvalidFile, "File is corrupted %s", name.c_str());
     return false;
 }
 
@@ -256,7 +288,7 @@ bool FbxReadBinaryFieldFile(const uint8_t* bytes, size_t size, std::vector<FbxFi
     {
         BinaryParser parser(bytes, size, wide, main);
         if (!parser.ReadRecords(kFbxBinaryPreambleSize, sectionsEnd, 0, main.records, next))
-            return Corrupted(status, fileName);
+            return Corrupted(status, fileName, parser.Where());
     }
     uint64_t floor = next;
     for (const auto& [offset, sectionVersion] : table) {
@@ -265,7 +297,8 @@ bool FbxReadBinaryFieldFile(const uint8_t* bytes, size_t size, std::vector<FbxFi
         section.version = static_cast<int>(sectionVersion);
         BinaryParser parser(bytes, size, wide, section);
         uint64_t after = 0;
-        if (!parser.ReadRecords(offset, sectionsEnd, 0, section.records, after)) return Corrupted(status, fileName);
+        if (!parser.ReadRecords(offset, sectionsEnd, 0, section.records, after))
+            return Corrupted(status, fileName, parser.Where());
         floor = after;
     }
     return true;

@@ -570,7 +570,7 @@ bool FbxFileReader6::Read(FbxDocument* document, FbxFieldFile* container)
 
     mContext.container = mContainer;
     if (ok && manager != nullptr) manager->EmitEvent(FbxEventPostImport(document));
-    if (!relaxed && ok && GetStatus().GetCode() == FbxErrorState::InvalidFile) ok = false;
+    if (!relaxed && ok && file != nullptr && file->StatusShowsCorruption(GetStatus())) ok = false;
 
     DeleteReferenceList(references);
     if (file != nullptr) file->SetXRefResolver(previousResolver);

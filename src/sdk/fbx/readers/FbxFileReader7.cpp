@@ -564,7 +564,7 @@ bool FbxFileReader7::Read(FbxDocument* document, FbxFieldFile* container)
     if (ok && manager != nullptr) manager->EmitEvent(FbxEventPostImport(document));
 
     p.scene = nullptr;
-    if (!relaxed && ok && GetStatus().GetCode() == FbxErrorState::InvalidFile) ok = false;
+    if (!relaxed && ok && file != nullptr && file->StatusShowsCorruption(GetStatus())) ok = false;
 
     DeleteReferenceList(references);
     if (file != nullptr) file->SetXRefResolver(previousResolver);

@@ -131,8 +131,14 @@ int32_t ReadElementHeader(LayerReader& reader, FbxLayerChannel& element, bool na
     FbxFieldFile& file = reader.file;
     const int32_t version = file.FieldReadIntField("Version", 0);
     if (version > 100 || nameAlways) element.SetName(FbxObject::StripNamePrefix(file.FieldReadTextField("Name", "")));
-    element.SetMappingMode(static_cast<FbxLayerChannel::MappingInformationType>(
-            MappingModeFromText(file.FieldReadTextField("MappingInformationType", ""))));
+    const std::string mapping = file.FieldReadTextField("MappingInformationType", "");
+    const int32_t mode = MappingModeFromText(mapping.c_str());
+    // A mapping no reader knows maps nothing: the element's values go unused (code 3).
+    if (mode == 0 && !mapping.empty() && reader.status != nullptr) {
+        reader.status->SetError(3, "Unknown mapping \"%s\" of a layer element: its values are not used",
+                                mapping.c_str());
+    }
+    element.SetMappingMode(static_cast<FbxLayerChannel::MappingInformationType>(mode));
     const int32_t reference = ReferenceModeFromText(file.FieldReadTextField("ReferenceInformationType", ""));
     if (keepReference) element.SetReferenceMode(static_cast<FbxLayerChannel::ReferenceInformationType>(reference));
     return version;

@@ -898,9 +898,25 @@ bool ReadObjects6(FbxReaderContext6& reader, FbxDocument* document, FbxStringLis
         return true;
     }
     FbxScene* scene = document && document->Is(FbxScene::StaticClassId()) ? static_cast<FbxScene*>(document) : nullptr;
+    bool numbered = false;
     for (int t = 0; t < objectTypes.GetCount(); ++t) {
         const FbxText type(objectTypes.GetStringAt(t));
         while (file->FieldReadBegin(type.GetChars())) {
+            // An object of the FBX 7 form, its number before its name: the file is not the FBX 6 file its version
+            // says it is. Such objects are not read, and the read fails (code 7, said once).
+            const char first = file->FieldReadPeekType();
+            if (first == 'L' || first == 'I' || first == 'Y' || first == 'D' || first == 'F') {
+                if (!numbered && reader.status != nullptr) {
+                    const std::string where = std::string(reader.FileName()) + ": record \"Objects\"/\""
+                                              + type.GetChars()
+                                              + "\" is of the FBX 7 form (a number before its name) in a file read "
+                                                "as FBX 6";
+                    reader.status->SetError(FbxErrorState::InvalidFile, "File is corrupted %s", where.c_str());
+                }
+                numbered = true;
+                file->FieldReadEnd();
+                continue;
+            }
             const FbxText fullName(file->FieldReadText());
             const FbxText subtype(file->FieldReadText());
             FbxObject* reference = nullptr;

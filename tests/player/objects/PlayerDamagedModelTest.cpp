@@ -1,0 +1,289 @@
+// Damaged model files played as "FBX Scene"s of one document, each for one
+// second of its own (case k from frame 30 k): the test damages small
+// fixtures as it runs - Blender's skinned box (tests/data/fbx/
+// skinned_box_74.fbx, zlib-compressed arrays, one take), assimp's quad in
+// binary and ASCII (tests/data/fbx/assimp_quad_75*.fbx), Blender's DXF
+// polyfaces (tests/data/dxf/blender_polyface.dxf) and assimp-testmodels'
+// cube_tristrips.dae. The player exits 0, and every case either draws what
+// it could read or leaves a record naming its file and why; an undamaged
+// copy of each FBX and DXF fixture plays beside them and draws.
+#include "PlayerTestSupport.h"
+
+#include "support/NoDisplay.h"
+#include "support/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace TessTest;
+
+// Named: the player's test files compile together.
+namespace PlayerDamagedModel {
+
+std::string Data(const std::string& path) { return ReadFile(TessTest::TestDataDir() + "/" + path); }
+
+// The offset of the binary array record `name` ('d', 'i' ... arrays): its
+// count, encoding and stored size, then the bytes.
+size_t ArrayAt(const std::string& file, const std::string& name, char type)
+{
+    const std::string key = std::string(1, char(name.size())) + name + type;
+    const size_t at = file.find(key);
+    return at == std::string::npos ? at : at + key.size();
+}
+
+uint32_t Word(const std::string& file, size_t at)
+{
+    uint32_t value = 0;
+    std::memcpy(&value, file.data() + at, 4);
+    return value;
+}
+
+void SetWord(std::string& file, size_t at, uint32_t value) { std::memcpy(file.data() + at, &value, 4); }
+
+std::string ReplaceFirst(std::string text, const std::string& token, const std::string& value)
+{
+    const size_t at = text.find(token);
+    if (at != std::string::npos) text.replace(at, token.size(), value);
+    return text;
+}
+
+// What a case's frame and log show.
+enum class Shows {
+    Model,   // the model's pixels
+    Refusal, // nothing: the file is named as one that did not load
+    Nothing, // nothing: the file loaded, and the record says why it draws nothing
+};
+
+struct DamageCase {
+    const char* name;    // the file's name in the project (scenes\<name>)
+    const char* fixture; // the bytes it starts from
+    float scale;         // the scene's Scene Scale
+    std::function<void(std::string&)> damage;
+    Shows shows;
+    // The record the log must hold ("" for none): each names the file.
+    const char* record;
+};
+
+const std::vector<DamageCase>& Cases()
+{
+    const auto none = [](std::string&) {};
+    static const std::vector<DamageCase> cases = {
+            {"box.fbx", "fbx/skinned_box_74.fbx", 0.01f, none, Shows::Model, ""},
+            // One bit in the middle of the points' zlib stream.
+            {"box_flipped_bit.fbx", "fbx/skinned_box_74.fbx", 0.01f,
+             [](std::string& f) {
+                 const size_t at = ArrayAt(f, "Vertices", 'd');
+                 f[at + 12 + Word(f, at + 8) / 2] ^= 0x10;
+             },
+             Shows::Refusal, "error 7: File is corrupted scenes\\box_flipped_bit.fbx: record \"Vertices\""},
+            // The compressed points announce 1 GiB of numbers.
+            {"box_gigabyte.fbx", "fbx/skinned_box_74.fbx", 0.01f,
+             [](std::string& f) { SetWord(f, ArrayAt(f, "Vertices", 'd'), 1u << 27); }, Shows::Refusal,
+             "error 7: File is corrupted scenes\\box_gigabyte.fbx: record \"Objects\"/\"Geometry\"/\"Vertices\" at "
+             "byte "},
+            // The points' encoding says "stored as is" for a zlib stream.
+            {"box_encoding.fbx", "fbx/skinned_box_74.fbx", 0.01f,
+             [](std::string& f) { SetWord(f, ArrayAt(f, "Vertices", 'd') + 4, 0); }, Shows::Refusal,
+             "error 7: File is corrupted scenes\\box_encoding.fbx: record \"Objects\"/\"Geometry\"/\"Vertices\" at "
+             "byte "},
+            // The take ends one second before it starts: its keys span it.
+            {"box_reversed_take.fbx", "fbx/skinned_box_74.fbx", 0.01f,
+             [](std::string& f) {
+                 for (const char* span : {"\tLocalTimeL", "\rReferenceTimeL"}) {
+                     const size_t at = f.find(span) + std::strlen(span);
+                     const std::string start = f.substr(at, 8);
+                     f.replace(at, 8, f.substr(at + 9, 8));
+                     f.replace(at + 9, 8, start);
+                 }
+             },
+             Shows::Model,
+             "scenes\\box_reversed_take.fbx: Take \"Scene\": the file's span ends before it starts; it spans its "
+             "curves' keys, 0 s to 1 s"},
+            {"quad.fbx", "fbx/assimp_quad_75.fbx", 1.0f, none, Shows::Model, ""},
+            // Every point's X not a number.
+            {"quad_nan.fbx", "fbx/assimp_quad_75.fbx", 1.0f,
+             [](std::string& f) {
+                 const size_t at = ArrayAt(f, "Vertices", 'd') + 12;
+                 const double nan = std::numeric_limits<double>::quiet_NaN();
+                 for (size_t p = 0; p < 6; ++p) std::memcpy(f.data() + at + p * 24, &nan, 8);
+             },
+             Shows::Nothing,
+             "scenes\\quad_nan.fbx: Mesh \"Quad\": 6 of 6 control points are not finite numbers; 2 polygons "
+             "using them dropped"},
+            {"quad_ascii.fbx", "fbx/assimp_quad_75_ascii.fbx", 1.0f, none, Shows::Model, ""},
+            {"quad_no_points.fbx", "fbx/assimp_quad_75_ascii.fbx", 1.0f,
+             [](std::string& f) {
+                 const size_t at = f.find("Vertices: *18 {");
+                 f.replace(at, f.find('}', at) - at, "Vertices: *0 {\n\t\t\ta: \n\t\t");
+             },
+             Shows::Nothing, "scenes\\quad_no_points.fbx: read with error 3: Index out of range in PolygonVertexIndex"},
+            // An FBX 7 file that says it is FBX 6: the FBX 6 reader refuses
+            // the objects of the other form.
+            {"quad_6100.fbx", "fbx/assimp_quad_75_ascii.fbx", 1.0f,
+             [](std::string& f) { f = ReplaceFirst(f, "FBXVersion: 7500", "FBXVersion: 6100"); }, Shows::Refusal,
+             "error 7: File is corrupted scenes\\quad_6100.fbx: record \"Objects\"/\"Model\" is of the FBX 7 form (a "
+             "number before its name) in a file read as FBX 6"},
+            {"quad_no_objects.fbx", "fbx/assimp_quad_75_ascii.fbx", 1.0f,
+             [](std::string& f) {
+                 const size_t at = f.find("Objects:  {");
+                 f.erase(at, f.find("\n}\n", at) + 3 - at);
+             },
+             Shows::Nothing, "scenes\\quad_no_objects.fbx: the file holds no objects: nothing to draw"},
+            // Normals mapped by a mode no reader knows: normals made from the
+            // quad's faces stand in.
+            {"quad_mapping.fbx", "fbx/assimp_quad_75_ascii.fbx", 1.0f,
+             [](std::string& f) {
+                 f = ReplaceFirst(f, "MappingInformationType: \"ByPolygonVertex\"",
+                                  "MappingInformationType: \"ByBanana\"");
+             },
+             Shows::Model,
+             "scenes\\quad_mapping.fbx: read with error 3: Unknown mapping \"ByBanana\" of a layer element: its values "
+             "are not used"},
+            {"polyface.dxf", "dxf/blender_polyface.dxf", 0.3f, none, Shows::Model, ""},
+            // The cube's faces name points it does not have; the plane stays.
+            {"polyface_indices.dxf", "dxf/blender_polyface.dxf", 0.3f,
+             [](std::string& f) {
+                 const size_t cubeEnd = f.find("SEQEND");
+                 for (size_t at = f.find("\n 71\n"); at < cubeEnd; at = f.find("\n 71\n", at + 1)) {
+                     const size_t value = at + 5;
+                     f.replace(value, f.find('\n', value) - value, "99");
+                 }
+             },
+             Shows::Model,
+             "Index out of range scenes\\polyface_indices.dxf: line 393: 12 faces of the polyface name a vertex "
+             "it does not have; dropped"},
+            // 16 bits flipped across the file.
+            {"polyface_bits.dxf", "dxf/blender_polyface.dxf", 0.3f,
+             [](std::string& f) {
+                 for (size_t k = 1; k <= 16; ++k) f[f.size() * k / 17] ^= char(1 << (k % 7));
+             },
+             Shows::Refusal, "error 1: Corrupted data structure scenes\\polyface_bits.dxf: line "},
+            // assimp-testmodels' cube of six <tristrips>, a primitive the
+            // COLLADA reader does not read.
+            {"tristrips.dae", "", 1.0f, none, Shows::Nothing,
+             "scenes\\tristrips.dae: COLLADA: 1 <tristrips> primitive of geometry \"BlueSG\" not read"},
+    };
+    return cases;
+}
+
+std::string Resource(size_t id, const DamageCase& c)
+{
+    return "\t\t<Resource id=\"" + std::to_string(id)
+           + "\" classId=\"7AA023C0-21D1-4F0A-A756-FEFE7698E4FB\">\n"
+             "\t\t\t<PropertyManager>\n\t\t\t\t<GRP name=\"\" expand=\"1\">\n"
+             "\t\t\t\t\t<PRP name=\"Filename\" propertyType=\"0\" numChannels=\"1\" value=\"scenes\\"
+           + c.name
+           + "\"/>\n"
+             "\t\t\t\t\t<PRP name=\"Triangulate\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>\n"
+             "\t\t\t\t\t<PRP name=\"Scene Scale\" propertyType=\"1\" numChannels=\"1\" value=\""
+           + std::to_string(c.scale) + "\"/>\n\t\t\t\t</GRP>\n\t\t\t</PropertyManager>\n\t\t</Resource>\n";
+}
+
+std::string Guid(size_t k) { return "9d2f1a30-4b5c-4d6e-8f70-81a2b3c4d" + std::to_string(100 + k); }
+
+std::string Effect(const char* classId, const std::string& name, size_t k, int start, int end,
+                   const std::string& properties)
+{
+    return "\t\t\t<Effect classId=\"" + std::string(classId) + "\" name=\"" + name + "\" guid=\"" + Guid(k)
+           + "\" rect=\"0 0 130 22\">\n\t\t\t\t<Time>\n\t\t\t\t\t<Segment start=\"" + std::to_string(start)
+           + "\" end=\"" + std::to_string(end) + "\"/>\n\t\t\t\t</Time>\n\t\t\t\t<PropertyManager>\n" + properties
+           + "\t\t\t\t</PropertyManager>\n\t\t\t</Effect>\n";
+}
+
+// The document: a camera 6 units before the origin, a lamp, and case k's
+// scene from 100 k to 100 (k + 1) (frames 30 k to 30 k + 29).
+std::string Document(const std::vector<DamageCase>& cases)
+{
+    std::string resources, effects, links;
+    const int end = int(cases.size()) * 100;
+    for (size_t k = 0; k < cases.size(); ++k) {
+        resources += Resource(k + 1, cases[k]);
+        effects += Effect("323A7C44-458B-45A9-B568-61458E37AA3D", cases[k].name, 10 + k, int(k) * 100, int(k + 1) * 100,
+                          "\t\t\t\t\t<GRP name=\"Attributes\">\n\t\t\t\t\t\t<PRP name=\"Lightwave Scene\" "
+                          "propertyType=\"2\" numChannels=\"1\" value=\""
+                                  + std::to_string(k + 1) + "\"/>\n\t\t\t\t\t</GRP>\n");
+        links += "\t\t\t\t<ChildLink guid=\"" + Guid(10 + k) + "\"/>\n";
+    }
+    links = "\t\t\t\t<ChildLink guid=\"" + Guid(2) + "\"/>\n\t\t\t\t<ChildLink guid=\"" + Guid(3) + "\"/>\n" + links;
+    const std::string root =
+            "\t\t\t<Effect classId=\"D8716FA9-188C-4B31-BF77-BD48D6BF39B0\" name=\"Root Node\" guid=\"" + Guid(1)
+            + "\" rect=\"0 0 130 22\">\n\t\t\t\t<Time>\n\t\t\t\t\t<Segment start=\"0\" end=\"" + std::to_string(end)
+            + "\"/>\n\t\t\t\t</Time>\n\t\t\t\t<PropertyManager>\n\t\t\t\t\t<GRP name=\"Attributes\">\n"
+              "\t\t\t\t\t\t<PRP name=\"Background Colour\" propertyType=\"1\" numChannels=\"4\" value=\"1,0,1,1\"/>\n"
+              "\t\t\t\t\t\t<PRP name=\"Clear Screen Enabled\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>\n"
+              "\t\t\t\t\t</GRP>\n\t\t\t\t</PropertyManager>\n"
+            + links + "\t\t\t</Effect>\n";
+    const std::string lens =
+            Effect("A1F00298-AE71-43C2-B044-72FFE4D19DB0", "Lens", 2, 0, end,
+                   "\t\t\t\t\t<GRP name=\"Transform\">\n"
+                   "\t\t\t\t\t\t<PRP name=\"Position X\" propertyType=\"1\" numChannels=\"1\" value=\"0.5\"/>\n"
+                   "\t\t\t\t\t\t<PRP name=\"Position Y\" propertyType=\"1\" numChannels=\"1\" value=\"0.5\"/>\n"
+                   "\t\t\t\t\t\t<PRP name=\"Position Z\" propertyType=\"1\" numChannels=\"1\" value=\"-6\"/>\n"
+                   "\t\t\t\t\t</GRP>\n");
+    const std::string lamp = Effect(
+            "D2719472-1EDD-40E0-A0EE-4AA2B46DD8F6", "Lamp", 3, 0, end,
+            "\t\t\t\t\t<GRP name=\"Transform\">\n"
+            "\t\t\t\t\t\t<PRP name=\"Position Z\" propertyType=\"1\" numChannels=\"1\" value=\"-6\"/>\n"
+            "\t\t\t\t\t</GRP>\n\t\t\t\t\t<GRP name=\"Attributes\">\n"
+            "\t\t\t\t\t\t<PRP name=\"Light Type\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>\n"
+            "\t\t\t\t\t\t<PRP name=\"Inner Attenuation Distance\" propertyType=\"1\" numChannels=\"1\" value=\"20\"/>\n"
+            "\t\t\t\t\t\t<PRP name=\"Attenuation Distance\" propertyType=\"1\" numChannels=\"1\" value=\"30\"/>\n"
+            "\t\t\t\t\t</GRP>\n");
+    return "<Tessarine version=\"1\" isCompiledProject=\"1\" >\n\t<Settings>\n\t\t<EndBehavior value=\"0\"/>\n"
+           "\t</Settings>\n\t<ResourceManager numResources=\""
+           + std::to_string(cases.size()) + "\">\n" + resources
+           + "\t</ResourceManager>\n\t<Scene name=\"Scene\" progress=\"0\" id=\"1\">\n"
+             "\t\t<Layer name=\"Models\" expanded=\"1\" visible=\"1\" solo=\"0\" guid=\""
+           + Guid(0) + "\" colour=\"255\">\n\t\t\t<Time>\n\t\t\t\t<Segment start=\"0\" end=\"" + std::to_string(end)
+           + "\" localOffset=\"0\" anchors=\"0\"/>\n\t\t\t</Time>\n" + root + lens + lamp + effects
+           + "\t\t</Layer>\n\t</Scene>\n</Tessarine>\n";
+}
+
+class PlayerDamagedModelTest : public ::testing::Test {
+protected:
+    NoDisplay m_noDisplay;
+    TempFolder m_folder;
+    std::string m_output;
+};
+
+TEST_F(PlayerDamagedModelTest, EachDamagedModelDrawsWhatItCouldReadOrIsRefusedByName)
+{
+    const std::vector<DamageCase>& cases = Cases();
+    std::vector<std::pair<std::string, std::string>> files = {{"Tessarine.script", Document(cases)}};
+    for (const DamageCase& c : cases) {
+        std::string bytes =
+                *c.fixture ? Data(c.fixture) : ReadFile("/usr/share/assimp/models/Collada/cube_tristrips.dae");
+        ASSERT_FALSE(bytes.empty()) << c.name;
+        c.damage(bytes);
+        files.emplace_back(std::string("scenes/") + c.name, bytes);
+    }
+    std::string also;
+    for (size_t k = 0; k + 1 < cases.size(); ++k) also += " +automatedtestingalso " + std::to_string(30 * k + 15);
+    const int lastFrame = int(30 * (cases.size() - 1) + 15);
+    const std::string last = PlayFilesToFrame(m_folder, "damaged", files, lastFrame, m_output, also);
+    ASSERT_FALSE(last.empty()) << m_output;
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const DamageCase& c = cases[k];
+        SCOPED_TRACE(c.name);
+        const std::string frame =
+                k + 1 == cases.size() ? last
+                                      : m_folder.Disk("out-damaged/damaged-" + std::to_string(30 * k + 15) + ".png");
+        const size_t covered = CoveredPixels(frame).size();
+        if (c.shows == Shows::Model) EXPECT_GT(covered, 20u) << m_output;
+        else EXPECT_EQ(covered, 0u) << m_output;
+        if (*c.record) {
+            EXPECT_NE(m_output.find(c.record), std::string::npos) << c.record << "\n" << m_output;
+        }
+        const std::string unloaded = std::string("unable to load FBX file: scenes\\") + c.name;
+        EXPECT_EQ(m_output.find(unloaded) != std::string::npos, c.shows == Shows::Refusal) << m_output;
+    }
+}
+
+} // namespace PlayerDamagedModel
