@@ -332,11 +332,16 @@ void FBXFile::ReportNothingToDraw(fbx::FbxScene& scene) const
     if (polygons > 0) return;
     const fbx::FbxNode* root = scene.GetRootNode();
     std::string why = "its " + std::to_string(m_meshes.size()) + " meshes hold no polygon that could be read";
-    if (!root || root->GetChildCount() == 0)
+    // A file of nodes without meshes (a skeleton's motion, cameras) is
+    // sound: said, not warned of.
+    int level = Core::LogLevel::Warning;
+    if (!root || root->GetChildCount() == 0) {
         why = "the file holds no objects";
-    else if (m_meshes.empty())
+    } else if (m_meshes.empty()) {
         why = "the file holds no mesh";
-    TESS_LOG(Core::LogLevel::Warning, kLogSource, "") << FileTag() << why << ": nothing to draw";
+        level = Core::LogLevel::Info;
+    }
+    TESS_LOG(level, kLogSource, "") << FileTag() << why << ": nothing to draw";
 }
 
 bool FBXFile::LoadFromMemory(const std::string& fileName, const void* data, int64_t size, bool triangulate)
