@@ -75,9 +75,10 @@ bool BridgeRead(const std::string& path, size_t& nodes, size_t& frames, bool tri
     return true;
 }
 
-void BridgeReadCase(benchmark::State& state, const char* name)
+// The bridge's read of the file at the path (empty: Blender made no
+// inputs), every iteration, with its node and baked-matrix counts.
+void TimeBridgeRead(benchmark::State& state, const std::string& path, bool triangulate)
 {
-    const std::string path = InputPath(name);
     if (path.empty()) {
         state.SkipWithError("not available: Blender could not make the inputs");
         return;
@@ -85,7 +86,7 @@ void BridgeReadCase(benchmark::State& state, const char* name)
     Tessarine::Core::RegisterLogCallback(&BenchQuiet);
     size_t nodes = 0, frames = 0;
     for (auto _ : state) {
-        if (!BridgeRead(path, nodes, frames)) {
+        if (!BridgeRead(path, nodes, frames, triangulate)) {
             state.SkipWithError("not available: FBXFile::Load fails");
             break;
         }
@@ -94,6 +95,8 @@ void BridgeReadCase(benchmark::State& state, const char* name)
     state.counters["nodes"] = double(nodes);
     state.counters["matrices"] = double(frames);
 }
+
+void BridgeReadCase(benchmark::State& state, const char* name) { TimeBridgeRead(state, InputPath(name), false); }
 
 void GridBridgeRead(benchmark::State& state) { BridgeReadCase(state, "fbx_bridge_grid.fbx"); }
 
@@ -158,21 +161,7 @@ void GridAssimpRead(benchmark::State& state)
 // time) with and without triangulation, against assimp's ReadFile with and without aiProcess_Triangulate.
 void SceneBridge(benchmark::State& state, const char* name, bool triangulate)
 {
-    const std::string path = SceneInputPath(name);
-    if (path.empty()) {
-        state.SkipWithError("not available: Blender could not make the inputs");
-        return;
-    }
-    Tessarine::Core::RegisterLogCallback(&BenchQuiet);
-    size_t nodes = 0, frames = 0;
-    for (auto _ : state) {
-        if (!BridgeRead(path, nodes, frames, triangulate)) {
-            state.SkipWithError("not available: FBXFile::Load fails");
-            break;
-        }
-    }
-    Tessarine::Core::UnregisterLogCallback(&BenchQuiet);
-    state.counters["nodes"] = double(nodes);
+    TimeBridgeRead(state, SceneInputPath(name), triangulate);
 }
 
 void SceneAssimp(benchmark::State& state, const char* name, bool triangulate)
