@@ -3,11 +3,15 @@
 // vec4 arrays, fixed-function states and Direct3D's raster conventions
 // (orientation, winding, fill rule). Shaders in HLSL.
 #include "support/gpu/GpuFixture.h"
+#include "support/TestPaths.h"
 #include "support/gpu/GoldenImage.h"
 
 #include "platform/gpu/GpuLog.h"
 
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
 
 using namespace TessTest;
 using namespace Tessarine::Platform::Gpu;
@@ -420,15 +424,10 @@ TEST_F(GpuDrawTest, UnrasterizedDrawsLeaveThePixelsButNotTheClears)
 // draws with trimming asked for still draw whole.
 TEST_F(GpuDrawTest, TrimmedUnrasterizedDrawsRunWholeWhereTheirVertexStageWrites)
 {
-    const char* kMarkingVs = R"(
-RWStructuredBuffer<uint> Marks : register(u1);
-float4 main(uint id : SV_VertexID, uint instance : SV_InstanceID) : SV_Position
-{
-    Marks[instance * 96 + id] = 1;
-    return float4(0.0, 0.0, 0.5, 1.0);
-}
-)";
-    auto blob = HlslBlob(STAGE_VERTEX, kMarkingVs);
+    std::ifstream file(TessTest::TestDataDir() + "/platform_gpu/marking-vertices.hlsl", std::ios::binary);
+    const std::string markingVs((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(markingVs.empty());
+    auto blob = HlslBlob(STAGE_VERTEX, markingVs);
     Ref<VertexShader> marking;
     ASSERT_EQ(m_device->CreateVertexShader(blob.data(), blob.size(), marking.Put()), S_OK);
     BufferDesc desc;
