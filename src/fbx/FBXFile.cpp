@@ -205,10 +205,6 @@ fbx::FbxTickTimeSpan KeySpan(fbx::FbxScene& scene, fbx::FbxAnimStack& stack)
     return keys;
 }
 
-// What the scene holds that the import does not carry over, said once a
-// load: blend shapes, and the cameras' and lights' own parameters (their
-// nodes' motion is carried over; lens, colour and intensity are the
-// engine's defaults).
 // The kinds of attribute the import makes no node of, as the log names them.
 const char* LeftOutKind(fbx::FbxAttributeType type)
 {
@@ -232,6 +228,11 @@ const char* LeftOutKind(fbx::FbxAttributeType type)
     }
 }
 
+// What the scene holds that the import does not carry over, said once a
+// load: blend shapes, the cameras' and lights' own parameters (their nodes'
+// motion is carried over; lens, colour and intensity are the engine's
+// defaults), node kinds it makes no node of and attributes beyond a node's
+// first.
 void ReportLeftOut(fbx::FbxScene& scene)
 {
     int64_t shapes = 0, shapedMeshes = 0, cameras = 0, lights = 0, extraAttributes = 0;
@@ -600,18 +601,20 @@ void BakeTake(const std::vector<std::unique_ptr<FBXBaseNode>>& nodes, fbx::FbxAn
     };
     std::vector<Worker> workers(static_cast<size_t>(threads));
     for (Worker& worker : workers) worker.globals.resize(count);
+    // Node n's parent's global matrix at the worker's frame; the reader's
+    // root (no bridge parent) keeps the identity.
+    const auto parentGlobal = [&](const Worker& worker, size_t n) -> const fbx::FbxAffineMatrix* {
+        static const fbx::FbxAffineMatrix identity;
+        if (!nodes[n]->m_parent) return nullptr;
+        return parents[n] >= 0 ? &worker.globals[size_t(parents[n])] : &identity;
+    };
     // Frames first to last - 1 of the block beginning at frame block.
     const auto bake = [&](Worker& worker, int64_t block, int64_t first, int64_t last) {
         for (int64_t k = first; k < last; ++k) {
             plan.Evaluate(int32_t(k), worker.workspace);
-            for (size_t n = 0; n < count; ++n) {
-                // The reader's root (no bridge parent) keeps the identity.
-                static const fbx::FbxAffineMatrix identity;
-                const fbx::FbxAffineMatrix* parentGlobal =
-                    !nodes[n]->m_parent ? nullptr : parents[n] >= 0 ? &worker.globals[size_t(parents[n])] : &identity;
+            for (size_t n = 0; n < count; ++n)
                 tracks[n]->frames[size_t(block + k)] = FBXBaseNode::BakeFrame(
-                    posed[n], parentGlobal, plan.GlobalOf(worker.workspace, n), worker.globals[n]);
-            }
+                    posed[n], parentGlobal(worker, n), plan.GlobalOf(worker.workspace, n), worker.globals[n]);
         }
     };
     for (int64_t block = 0; block < frames; block += kBlock) {
@@ -639,11 +642,8 @@ void BakeTake(const std::vector<std::unique_ptr<FBXBaseNode>>& nodes, fbx::FbxAn
     const int64_t lastBlockStart = (frames - 1) / kBlock * kBlock;
     plan.Evaluate(int32_t(frames - 1 - lastBlockStart), last.workspace);
     for (size_t n = 0; n < count; ++n) {
-        static const fbx::FbxAffineMatrix identity;
-        const fbx::FbxAffineMatrix* parentGlobal =
-            !nodes[n]->m_parent ? nullptr : parents[n] >= 0 ? &last.globals[size_t(parents[n])] : &identity;
         nodes[n]->m_localTransform =
-            FBXBaseNode::BakeFrame(posed[n], parentGlobal, plan.GlobalOf(last.workspace, n), last.globals[n]);
+            FBXBaseNode::BakeFrame(posed[n], parentGlobal(last, n), plan.GlobalOf(last.workspace, n), last.globals[n]);
         nodes[n]->m_globalTransform = last.globals[n];
     }
 }

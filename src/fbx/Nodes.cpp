@@ -57,25 +57,22 @@ Core::Matrix44 FBXBaseNode::BakeFrame(const PoseMatrix& pose, const fbx::FbxAffi
 
 namespace
 {
-// The node's matrices at the time into it: the evaluated global matrix is
-// the caller's when it has one, else the library's.
-void SampleAt(FBXBaseNode& node, const fbx::FbxTickTime& time, fbx::FbxPose* pose,
-              const fbx::FbxAffineMatrix* evaluated)
+// The node's matrices at the time into it, through the library's evaluator
+// where the pose does not hold the node.
+void SampleAt(FBXBaseNode& node, const fbx::FbxTickTime& time, fbx::FbxPose* pose)
 {
     const PoseMatrix posed = node.FindPoseMatrix(pose);
     static const fbx::FbxAffineMatrix identity;
-    const fbx::FbxAffineMatrix* global = evaluated;
-    if (!posed.held && !global) global = node.m_sdkNode ? &node.m_sdkNode->EvaluateGlobalTransform(time) : &identity;
-    node.m_localTransform =
-        FBXBaseNode::BakeFrame(posed, node.m_parent ? &node.m_parent->m_globalTransform : nullptr,
-                               global ? *global : identity, node.m_globalTransform);
+    const fbx::FbxAffineMatrix& evaluated =
+        posed.held || !node.m_sdkNode ? identity : node.m_sdkNode->EvaluateGlobalTransform(time);
+    node.m_localTransform = FBXBaseNode::BakeFrame(posed, node.m_parent ? &node.m_parent->m_globalTransform : nullptr,
+                                                   evaluated, node.m_globalTransform);
 }
 } // namespace
 
-void FBXBaseNode::SampleAnimation(const fbx::FbxTickTime& time, fbx::FbxPose* pose, int32_t take,
-                                  const fbx::FbxAffineMatrix* evaluated)
+void FBXBaseNode::SampleAnimation(const fbx::FbxTickTime& time, fbx::FbxPose* pose, int32_t take)
 {
-    SampleAt(*this, time, pose, evaluated);
+    SampleAt(*this, time, pose);
 
     TakeTrack* track = m_takeTracks.empty() || m_takeTracks.back().take != take ? nullptr : &m_takeTracks.back();
     if (!track) {
@@ -93,7 +90,7 @@ void FBXBaseNode::SampleAnimation(const fbx::FbxTickTime& time, fbx::FbxPose* po
 
 void FBXBaseNode::SampleRest(fbx::FbxPose* pose)
 {
-    SampleAt(*this, fbx::FbxTickTime(fbx::FbxTickTime::kInfinite), pose, nullptr);
+    SampleAt(*this, fbx::FbxTickTime(fbx::FbxTickTime::kInfinite), pose);
     m_restTransform = m_localTransform;
 }
 

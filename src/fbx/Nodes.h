@@ -64,11 +64,9 @@ public:
     bool Init(fbx::FbxNode* node, fbx::FbxNodeAttribute* attribute);
     // Stores the node's matrices at the time and appends the local one to the
     // take's track: the pose's matrix when the pose holds the node, else the
-    // animated global transform (evaluated, when the caller has it at the
-    // time already). The parent must have been sampled at the same time
-    // first.
-    void SampleAnimation(const fbx::FbxTickTime& time, fbx::FbxPose* pose, int32_t take,
-                         const fbx::FbxAffineMatrix* evaluated = nullptr);
+    // animated global transform. The parent must have been sampled at the
+    // same time first.
+    void SampleAnimation(const fbx::FbxTickTime& time, fbx::FbxPose* pose, int32_t take);
     // The rest transform: the pose's matrix when the pose holds the node,
     // else the static values; into the current and the rest matrices, no
     // track. Parents first, as above.
