@@ -59,6 +59,7 @@ Core::Matrix44 ScaledTranslation(const Core::Matrix44& m, float scale)
     for (int k = 0; k < 3; ++k) out.m[3][k] *= scale;
     return out;
 }
+
 // The engine's cameras look along their node's +Z with +Y up and its lights
 // shine along +Z; a file's camera looks along its node's +X with +Y up and
 // its light shines along -Y. The turn that lays the engine's axes onto the
@@ -79,23 +80,6 @@ Core::Matrix44 AxisTurn(int32_t kind)
     return turn;
 }
 
-// A camera's or light's frames taken times its turn, so that it looks or
-// shines where the file points it, and its children's frames times their
-// parent's turn undone, so that they stay where the file puts them.
-void TurnAxes(Scenegraph::Node& node, int32_t kind, int32_t parentKind)
-{
-    const auto turned = [](int32_t k) { return k == kNodeCamera || k == kNodeLight; };
-    if (!turned(kind) && !turned(parentKind)) return;
-    const Core::Matrix44 turn = AxisTurn(kind);
-    Core::Matrix44 back;
-    back.SetTranspose(AxisTurn(parentKind));
-    for (uint32_t i = 0; i < node.GetNumStoredTransforms(); ++i) {
-        Scenegraph::StoredTransform* stored = node.GetStoredTransformAt(i);
-        for (int32_t f = 0; f < stored->m_frameCount; ++f) stored->m_frames[f] = turn * stored->m_frames[f] * back;
-        stored->m_base = turn * stored->m_base * back;
-        stored->m_current = turn * stored->m_current * back;
-    }
-}
 } // namespace
 
 FBXFile::FBXFile() = default;
@@ -437,10 +421,17 @@ Scenegraph::Node* FBXFile::MakeNode(const FBXBaseNode& child, BaseObjectLoaderHa
     }
 }
 
-void FBXFile::CopyMotion(const FBXBaseNode& child, Scenegraph::Node& node, float scale)
+void FBXFile::CopyMotion(const FBXBaseNode& child, Scenegraph::Node& node, float scale, int32_t parentKind)
 {
     const float rate = float(m_frameRate);
-    const Core::Matrix44 rest = ScaledTranslation(child.m_restTransform, scale);
+    // A camera's or light's frames are taken times its turn, so that it looks
+    // or shines where the file points it, and its children's times their
+    // parent's turn undone, so that they stay where the file puts them.
+    const Core::Matrix44 turn = AxisTurn(child.Kind());
+    Core::Matrix44 back;
+    back.SetTranspose(AxisTurn(parentKind));
+    const auto place = [&](const Core::Matrix44& frame) { return turn * ScaledTranslation(frame, scale) * back; };
+    const Core::Matrix44 rest = place(child.m_restTransform);
     // A file without any take (a static model) still places its nodes, and
     // so does a take that baked no frame of this node (the bake's limit):
     // each such take keeps the node's rest transform as one frame.
@@ -455,7 +446,7 @@ void FBXFile::CopyMotion(const FBXBaseNode& child, Scenegraph::Node& node, float
         }
         std::vector<Core::Matrix44> frames;
         frames.reserve(track->frames.size());
-        for (const Core::Matrix44& frame : track->frames) frames.push_back(ScaledTranslation(frame, scale));
+        for (const Core::Matrix44& frame : track->frames) frames.push_back(place(frame));
         stored->SetFrames(frames.data(), int32_t(frames.size()), rate);
         stored->m_current = frames.front();
     }
@@ -493,8 +484,7 @@ void FBXFile::BuildNodes(const FBXBaseNode& bridgeNode, Scenegraph::Node* parent
         }
         n->SetName(child->GetName().c_str());
         n->m_uniquePath = child->GetName();
-        CopyMotion(*child, *n, s);
-        TurnAxes(*n, child->Kind(), level.bridge->Kind());
+        CopyMotion(*child, *n, s, level.bridge->Kind());
         m_nodes.push_back(n);
         if (!up->HasChild(n)) up->AddChild(n);
         stack.push_back({child, n, 0}); // may move the vector: level is not used after this

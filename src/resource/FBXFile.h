@@ -113,7 +113,11 @@ private:
     void CopyTakes();
     // The engine node for one bridge node (null when none could be made).
     Scenegraph::Node* MakeNode(const TessarineFBX::FBXBaseNode& child, BaseObjectLoaderHandler* handler);
-    void CopyMotion(const TessarineFBX::FBXBaseNode& child, Scenegraph::Node& node, float scale);
+    // The child's baked frames (or rest transform) into the node's stored
+    // transforms, one per take, translations times the scale, turned onto
+    // the engine's axes for a camera or light and for the child of one (the
+    // parent the walk came from).
+    void CopyMotion(const TessarineFBX::FBXBaseNode& child, Scenegraph::Node& node, float scale, int32_t parentKind);
 
     std::unique_ptr<TessarineFBX::FBXFile> m_reader;
     std::string m_path;
