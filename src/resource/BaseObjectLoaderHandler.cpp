@@ -20,12 +20,36 @@ bool BaseObjectLoaderHandler::FillObject(Object* object, const std::string& path
     Core::MakePath(dobPath, drive, folder, name, ".dob");
     if (object->LoadDOB(dobPath, this)) return true;
 
-    const std::string kind = Core::ToLower(extension);
-    if (kind == ".obj") return object->LoadOBJ(path, this);
-    if (kind == ".c4d") return object->LoadCinema4D(path, this);
-    if (kind == ".fbx") return object->LoadFBX(path, this);
-    if (kind == ".svg") return object->LoadSVG(path, this);
+    switch (ObjectFormatOf(path)) {
+    case ObjectFormat::Obj: return object->LoadOBJ(path, this);
+    case ObjectFormat::Cinema4D: return object->LoadCinema4D(path, this);
+    case ObjectFormat::Fbx: return object->LoadFBX(path, this);
+    case ObjectFormat::Svg: return object->LoadSVG(path, this);
+    case ObjectFormat::LightWave: break;
+    }
     return object->LoadLightWave(path, this);
+}
+
+ObjectFormat ObjectFormatOf(const std::string& path)
+{
+    const std::string kind = Core::ToLower(Core::GetExtension(path));
+    if (kind == ".obj") return ObjectFormat::Obj;
+    if (kind == ".c4d") return ObjectFormat::Cinema4D;
+    if (kind == ".fbx") return ObjectFormat::Fbx;
+    if (kind == ".svg") return ObjectFormat::Svg;
+    return ObjectFormat::LightWave;
+}
+
+const char* ObjectFormatName(ObjectFormat format)
+{
+    switch (format) {
+    case ObjectFormat::Obj: return "OBJ";
+    case ObjectFormat::Cinema4D: return "Cinema 4D";
+    case ObjectFormat::Fbx: return "FBX";
+    case ObjectFormat::Svg: return "SVG";
+    case ObjectFormat::LightWave: break;
+    }
+    return "Lightwave LWO";
 }
 
 std::string GetPathDrive(const std::string& path) { return Core::GetDrive(path); }

@@ -192,4 +192,10 @@ std::string GetPathDrive(const std::string& path);
 // The engine's file stream opens it read-only and the path has a folder.
 bool IsResolvedFile(const std::string& path);
 
+// The reader the object loader gives a path to, by its extension (a ".dob"
+// beside the file is tried first whatever it is), and its name in records.
+enum class ObjectFormat { Obj, Cinema4D, Fbx, Svg, LightWave };
+ObjectFormat ObjectFormatOf(const std::string& path);
+const char* ObjectFormatName(ObjectFormat format);
+
 } // namespace Tessarine::TessarineResource

@@ -13,6 +13,7 @@
 #include "fxbase/application/ResourceHelpers.h"
 #include "fxbase/application/ResourceManager.h"
 #include "fxbase/property/Property.h"
+#include "resource/BaseObjectLoaderHandler.h"
 #include "resource/Object.h"
 #include "resource/ObjectLayer.h"
 
@@ -45,20 +46,6 @@ FwdFX::FileResourceImporter::Kind ObjectKind()
     kind.m_dialogFilter = std::string(kFilter, sizeof(kFilter) - 1);
     kind.m_dialogTitle = "Load 3D Object";
     return kind;
-}
-
-// The format whose reader a path goes to, by its extension as the object
-// loader chooses (a ".dob" beside the file is tried first whatever it is).
-const char* ObjectFormatName(const std::string& path)
-{
-    std::string drive, directory, name, extension;
-    Core::SplitPath(path, drive, directory, name, extension);
-    const std::string kind = Core::ToLower(extension);
-    if (kind == ".obj") return "OBJ";
-    if (kind == ".c4d") return "Cinema 4D";
-    if (kind == ".fbx") return "FBX";
-    if (kind == ".svg") return "SVG";
-    return "Lightwave LWO";
 }
 
 // The integer field an option property fills; null for "Scene Scale".
@@ -180,7 +167,9 @@ bool BaseLoadObject::LoadResource(Resource* resource, const std::string& path)
 {
     auto* object = dynamic_cast<BaseObjectResource*>(resource);
     if (object && object->Load(path, &m_options)) return true;
-    TESS_LOG(2, kLoadSource, "false") << "unable to load " << ObjectFormatName(path) << " object: " << path;
+    const TessarineResource::ObjectFormat format = TessarineResource::ObjectFormatOf(path);
+    TESS_LOG(2, kLoadSource, "false") << "unable to load " << TessarineResource::ObjectFormatName(format)
+                                      << " object: " << path;
     return false;
 }
 
