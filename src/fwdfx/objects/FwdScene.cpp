@@ -851,9 +851,13 @@ void FwdScene::ApplyToSubNode(ChildNode* record, NodeProperty* settings)
         const bool loadedFacing = sceneFile && sceneFile->GetKind() == SceneFileKind::Fbx;
         for (size_t j = 0; j < object->m_overlays.size(); ++j)
             if (Fwd::ObjectNode::MaterialOverlay* material = CopyMaterialOf(*node, j)) {
-                MaterialParametersTarget all(material->m_parameters);
-                LoadedFacingTarget loaded(material->m_parameters);
-                object->m_overlays[j]->Apply(loadedFacing ? static_cast<FXBase::MaterialTarget*>(&loaded) : &all);
+                if (loadedFacing) {
+                    LoadedFacingTarget parameters(material->m_parameters);
+                    object->m_overlays[j]->Apply(&parameters);
+                } else {
+                    MaterialParametersTarget parameters(material->m_parameters);
+                    object->m_overlays[j]->Apply(&parameters);
+                }
             }
     } else if (auto* spline = dynamic_cast<SplineNodeProperty*>(settings)) {
         if (!copy->IsKindOf(Scenegraph::SplineNode::kTypeId)) return;
