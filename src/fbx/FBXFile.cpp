@@ -60,7 +60,7 @@ struct ManagerGuard
 };
 
 // A private copy of the bytes on disk for the readers that read files only
-// (Alembic archives); removed when Load ends.
+// (zip archives); removed when Load ends.
 struct TemporaryCopy
 {
     std::string path;
