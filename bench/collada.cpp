@@ -11,6 +11,7 @@
 //     records), without and with the triangulation the player asks for, beside assimp's ReadFile of the same file
 //     with no post-processing and with aiProcess_Triangulate (aim: the bridge within 1.0 of assimp). Five
 //     repetitions of one read each: the medians are the figures.
+#include "BlenderInputs.h"
 #include "GridTriangles.h"
 #include "core/system/FileStream.h"
 #include "core/system/LogMessage.h"
@@ -330,25 +331,9 @@ void BM_WriteSkin(benchmark::State& state)
 // Blender's sphere in the build folder, made on first use; empty when Blender cannot make it.
 std::string SpherePath()
 {
-    static const std::string path = [] {
-        const std::filesystem::path dir =
-                std::filesystem::read_symlink("/proc/self/exe").parent_path() / "collada_inputs";
-        const std::filesystem::path file = dir / "collada_sphere.dae";
-        if (!std::filesystem::exists(file)) {
-            const std::filesystem::path part = dir.string() + ".part";
-            std::error_code error;
-            std::filesystem::remove_all(part, error);
-            const std::string command = "blender -b --factory-startup --python '" + TessTest::SourceDir()
-                                        + "/bench/collada_make.py' -- '" + part.string() + "' >/dev/null 2>&1";
-            std::fprintf(stderr, "making the sphere in %s with Blender (once, a few minutes)...\n", dir.c_str());
-            if (std::system(command.c_str()) != 0 || !std::filesystem::exists(part / "collada_sphere.dae"))
-                return std::string();
-            std::filesystem::remove_all(dir, error);
-            std::filesystem::rename(part, dir);
-        }
-        return file.string();
-    }();
-    return path;
+    static const std::filesystem::path folder =
+        BenchInputs::BlenderFolder("collada_make.py", "collada_inputs", "collada_sphere.dae", "a few minutes");
+    return folder.empty() ? std::string() : (folder / "collada_sphere.dae").string();
 }
 
 bool BenchQuiet(int, const std::string&, int, const std::string&, const std::string&) { return true; }
