@@ -69,54 +69,187 @@ struct Target {
     std::string& logFilePath;
 };
 
-// The options that take one value, in the order they are compared.
-struct OneValueOption {
+// Reads the values after the option at position i of the arguments; the
+// number of values used, or -1 when one is missing (parsing then ends).
+using ReadValues = int32_t (*)(Target& t, const ArgumentVector& arguments, int32_t i);
+
+// One option: its name, how it reads its values (one value through apply,
+// or any number through read) and what --help says of it.
+struct Option {
     const char* name;
     void (*apply)(Target& t, const char* v);
+    ReadValues read;
+    const char* values;
+    const char* byDefault;
+    const char* help;
 };
 
-const OneValueOption kOneValueOptions[] = {
-    {"+document", [](Target& t, const char* v) { t.s.m_documentPath = v; t.s.m_documentFromCommandLine = true; }},
-    {"+windowed", [](Target& t, const char* v) { t.s.m_windowed = Flag(v); }},
-    {"+vsync", [](Target& t, const char* v) { t.s.m_verticalSync = Flag(v); }},
-    {"+looping", [](Target& t, const char* v) { t.s.m_looping = Flag(v); }},
-    {"+deleteSource", [](Target& t, const char* v) { t.s.m_deleteSource = Flag(v); }},
-    {"+debug", [](Target& t, const char* v) { t.s.m_debug = Flag(v); }},
-    {"+nosetup", [](Target& t, const char* v) { if (Number(v) == 1) t.s.m_showSetupDialog = false; }},
-    {"+scene", [](Target& t, const char* v) { t.s.m_scene = Number(v); }},
+constexpr Option One(const char* name, void (*apply)(Target&, const char*), const char* values,
+                     const char* byDefault, const char* help)
+{
+    return {name, apply, nullptr, values, byDefault, help};
+}
+
+constexpr Option Many(const char* name, ReadValues read, const char* values, const char* byDefault, const char* help)
+{
+    return {name, nullptr, read, values, byDefault, help};
+}
+
+// Every option, in the order the arguments are compared with them.
+const Option kOptions[] = {
+    One("+document", [](Target& t, const char* v) { t.s.m_documentPath = v; t.s.m_documentFromCommandLine = true; },
+        "PATH", "the archive appended to the program", "the project archive to play"),
+    One("+windowed", [](Target& t, const char* v) { t.s.m_windowed = Flag(v); }, "0|1", "1",
+        "play in a window (0: full screen)"),
+    One("+vsync", [](Target& t, const char* v) { t.s.m_verticalSync = Flag(v); }, "0|1", "1",
+        "wait for the display's vertical blank"),
+    One("+looping", [](Target& t, const char* v) { t.s.m_looping = Flag(v); }, "0|1", "0 (or the project's)",
+        "play the scene in a loop"),
+    One("+deleteSource", [](Target& t, const char* v) { t.s.m_deleteSource = Flag(v); }, "0|1", "0",
+        "delete the project archive when the player ends"),
+    One("+debug", [](Target& t, const char* v) { t.s.m_debug = Flag(v); }, "0|1", "0",
+        "draw the device's statistics every frame"),
+    One("+nosetup", [](Target& t, const char* v) { if (Number(v) == 1) t.s.m_showSetupDialog = false; }, "1", "the dialog shows",
+        "1: no start-up dialog"),
+    One("+scene", [](Target& t, const char* v) { t.s.m_scene = Number(v); }, "N", "0",
+        "the scene to play, counted from 0"),
     // The display to play on, by its name or number (0 the first), as the
     // start-up dialog lists them; the dialog preselects it.
-    {"+monitor", [](Target& t, const char* v) { t.s.m_displayName = v; }},
-    {"+gpu", [](Target& t, const char* v) { t.s.m_adapterName = v; }},
-    {"+width", [](Target& t, const char* v) { t.s.m_width = Number(v); }},
-    {"+height", [](Target& t, const char* v) { t.s.m_height = Number(v); }},
-    {"+fixedviewport", [](Target& t, const char* v) { t.s.m_fixedViewport = Flag(v); }},
-    {"+fixedviewportwidth", [](Target& t, const char* v) { t.s.m_fixedViewportWidth = Number(v); }},
-    {"+fixedviewportheight", [](Target& t, const char* v) { t.s.m_fixedViewportHeight = Number(v); }},
-    {"+password", [](Target& t, const char* v) { t.password = v; }},
-    {"+artnetoffset", [](Target& t, const char* v) { t.s.m_artnetOffset = Number(v); }},
-    {"+logfile", [](Target& t, const char* v) { t.logFilePath = v; }},
-    {"+shadercache",
-     [](Target& t, const char* v) { t.s.m_shaderCacheFolder = v; t.s.m_shaderCacheFromCommandLine = true; }},
-    {"+artnetchangeoffset", [](Target& t, const char* v) { t.s.m_artnetChangeOffset = Number(v); }},
-    {"+ncamserver", [](Target& t, const char* v) { t.s.m_ncamServer = v; }},
-    {"+ncamport", [](Target& t, const char* v) { t.s.m_ncamPort = Number(v); }},
-    {"+artnetport", [](Target& t, const char* v) { t.s.m_artnetPort = Number(v); }},
-    {"+natnetcommandport", [](Target& t, const char* v) { t.s.m_natNetCommandPort = Number(v); }},
-    {"+oscport", [](Target& t, const char* v) { t.s.m_oscPort = Number(v); }},
-    {"+scripttimelimit", [](Target& t, const char* v) { t.s.m_scriptTimeLimit = std::max(std::atof(v), 0.0); }},
-    {"+exposecoloursascolours", [](Target& t, const char* v) { t.s.m_exposeColoursAsColours = Flag(v); }},
-    {"+remotecontrol",
-     [](Target& t, const char* v) {
-         t.s.m_remoteControl = true;
-         AddressAndPort(v, t.s.m_remoteControlAddress, t.s.m_remoteControlPort);
-     }},
-    {"+remotecontroltimeout", [](Target& t, const char* v) { t.s.m_remoteControlTimeout = std::atof(v); }},
-    {"+boothfeed", [](Target& t, const char* v) { AddressAndPort(v, t.s.m_boothFeedAddress, t.s.m_boothFeedPort); }},
-    {"+boothpage", [](Target& t, const char* v) { AddressAndPort(v, t.s.m_boothPageAddress, t.s.m_boothPagePort); }},
-    {"+directshowdevice", [](Target& t, const char* v) { t.s.m_webcamDevice = Number(v) != 0 ? 1 : 0; }},
-    {"+webguiaddress", [](Target& t, const char* v) { t.s.m_webGuiAddress = v; }},
-    {"+webguiport", [](Target& t, const char* v) { t.s.m_webGuiPort = Number(v); }},
+    One("+monitor", [](Target& t, const char* v) { t.s.m_displayName = v; }, "NAME|N", "the first display",
+        "the display to play on, by its name or number"),
+    One("+gpu", [](Target& t, const char* v) { t.s.m_adapterName = v; }, "NAME", "the device's choice",
+        "the display adapter to use"),
+    One("+width", [](Target& t, const char* v) { t.s.m_width = Number(v); }, "N", "640",
+        "window width; frames keep the project's aspect (16:9)"),
+    One("+height", [](Target& t, const char* v) { t.s.m_height = Number(v); }, "N", "480", "window height"),
+    One("+fixedviewport", [](Target& t, const char* v) { t.s.m_fixedViewport = Flag(v); }, "0|1", "0",
+        "a viewport of fixed size (Escape is then ignored)"),
+    One("+fixedviewportwidth", [](Target& t, const char* v) { t.s.m_fixedViewportWidth = Number(v); }, "N", "256",
+        "width of the fixed viewport"),
+    One("+fixedviewportheight", [](Target& t, const char* v) { t.s.m_fixedViewportHeight = Number(v); }, "N",
+        "1024", "height of the fixed viewport"),
+    One("+password", [](Target& t, const char* v) { t.password = v; }, "TEXT",
+        "$TESSARINE_ARCHIVE_PASSWORD, else the build's", "the project archive's password"),
+    One("+artnetoffset", [](Target& t, const char* v) { t.s.m_artnetOffset = Number(v); }, "N",
+        "the project's globalOffset", "shift the Art-Net receiver's universes by N"),
+    One("+logfile", [](Target& t, const char* v) { t.logFilePath = v; }, "PATH", "no log file",
+        "append every log record to the file"),
+    One("+shadercache",
+        [](Target& t, const char* v) { t.s.m_shaderCacheFolder = v; t.s.m_shaderCacheFromCommandLine = true; },
+        "FOLDER|off", "$XDG_CACHE_HOME/tessarine/shaders", "where compiled effects are kept"),
+    One("+artnetchangeoffset", [](Target& t, const char* v) { t.s.m_artnetChangeOffset = Number(v); }, "N", "-",
+        "accepted and ignored (logged)"),
+    One("+ncamserver", [](Target& t, const char* v) { t.s.m_ncamServer = v; }, "ADDRESS", "none",
+        "the camera-tracking server"),
+    One("+ncamport", [](Target& t, const char* v) { t.s.m_ncamPort = Number(v); }, "N", "38860",
+        "the camera-tracking server's port"),
+    One("+artnetport", [](Target& t, const char* v) { t.s.m_artnetPort = Number(v); }, "N", "6454",
+        "the Art-Net receiver's UDP port"),
+    One("+natnetcommandport", [](Target& t, const char* v) { t.s.m_natNetCommandPort = Number(v); }, "N", "1510",
+        "the motion-capture server's command port"),
+    One("+oscport", [](Target& t, const char* v) { t.s.m_oscPort = Number(v); }, "N", "3333",
+        "the OSC listener's port"),
+    One("+scripttimelimit", [](Target& t, const char* v) { t.s.m_scriptTimeLimit = std::max(std::atof(v), 0.0); },
+        "SECONDS", "10", "how long one run of a script may last (0: no limit)"),
+    One("+exposecoloursascolours", [](Target& t, const char* v) { t.s.m_exposeColoursAsColours = Flag(v); }, "0|1",
+        "0", "show exposed colours as colours on the web page"),
+    One("+remotecontrol",
+        [](Target& t, const char* v) {
+            t.s.m_remoteControl = true;
+            AddressAndPort(v, t.s.m_remoteControlAddress, t.s.m_remoteControlPort);
+        },
+        "[ADDRESS:]PORT", "off (address 127.0.0.1)", "start the remote-control server for an editor"),
+    One("+remotecontroltimeout", [](Target& t, const char* v) { t.s.m_remoteControlTimeout = std::atof(v); },
+        "SECONDS", "10", "drop a remote-control peer idle this long"),
+    One("+boothfeed", [](Target& t, const char* v) { AddressAndPort(v, t.s.m_boothFeedAddress, t.s.m_boothFeedPort); },
+        "[ADDRESS:]PORT", "127.0.0.1:7500", "where the booth feed listens"),
+    One("+boothpage", [](Target& t, const char* v) { AddressAndPort(v, t.s.m_boothPageAddress, t.s.m_boothPagePort); },
+        "[ADDRESS:]PORT", "127.0.0.1:8910", "where the booths' results pages are served"),
+    One("+directshowdevice", [](Target& t, const char* v) { t.s.m_webcamDevice = Number(v) != 0 ? 1 : 0; }, "N",
+        "none", "the capture device: 0 the first, else the second"),
+    One("+webguiaddress", [](Target& t, const char* v) { t.s.m_webGuiAddress = v; }, "ADDRESS", "127.0.0.1",
+        "the web control page's address"),
+    One("+webguiport", [](Target& t, const char* v) { t.s.m_webGuiPort = Number(v); }, "N", "the project's",
+        "the web control page's port (0: a free one)"),
+    Many("+nopassword",
+         [](Target& t, const ArgumentVector&, int32_t) {
+             t.password.clear();
+             return 0;
+         },
+         "", "-", "the archive has no password"),
+    Many("+artnetoffsetlist",
+         [](Target& t, const ArgumentVector& arguments, int32_t i) {
+             // Values up to the end or the next "+" argument, which is then
+             // read as an option.
+             int32_t used = 0;
+             bool dropped = false;
+             while (const char* v = arguments.Get(i + used + 1)) {
+                 if (v[0] == '+') break;
+                 ++used;
+                 if (t.s.m_artnetOffsetCount < LaunchSettings::kMaxArtnetOffsets)
+                     t.s.m_artnetOffsetList[t.s.m_artnetOffsetCount++] = Number(v);
+                 else
+                     dropped = true;
+             }
+             if (dropped)
+                 TESS_LOG(1, kSource, "false") << "too many Art-Net offsets: only the first "
+                                               << LaunchSettings::kMaxArtnetOffsets << " are kept";
+             return used;
+         },
+         "N...", "-", "accepted and ignored (logged)"),
+    Many("+automatedtestingpick",
+         [](Target& t, const ArgumentVector& arguments, int32_t i) {
+             const char* x = arguments.Get(i + 1);
+             const char* y = arguments.Get(i + 2);
+             if (!x || !y) return -1;
+             t.s.m_automatedTestingPick = true;
+             t.s.m_automatedTestingPickPosition[0] = std::clamp(float(std::atof(x)), -1.0f, 1.0f);
+             t.s.m_automatedTestingPickPosition[1] = std::clamp(float(std::atof(y)), -1.0f, 1.0f);
+             return 2;
+         },
+         "X Y", "-", "after the testing frame, click X Y (-1..1, y up) and log the picked node"),
+    Many("+automatedtestingkey",
+         [](Target& t, const ArgumentVector& arguments, int32_t i) {
+             const char* frame = arguments.Get(i + 1);
+             const char* key = arguments.Get(i + 2);
+             if (!frame || !key) return -1;
+             LaunchSettings::AutomatedTestingKey parsed;
+             parsed.m_frame = Number(frame);
+             if (ParseAutomatedTestingKey(key, parsed.m_key, parsed.m_modifiers))
+                 t.s.m_automatedTestingKeys.push_back(parsed);
+             else
+                 TESS_LOG(1, kSource, "false") << "unknown automated-testing key: \"" << key << "\"";
+             return 2;
+         },
+         "FRAME KEY", "-", "type KEY ([shift+][ctrl+][alt+]C) just before FRAME; repeatable"),
+    Many("+export",
+         [](Target& t, const ArgumentVector& arguments, int32_t i) {
+             const char* on = arguments.Get(i + 1);
+             if (!on) return -1;
+             t.s.m_export = Number(on) != 0;
+             return 1;
+         },
+         "0|1", "0", "run the document's export steps while it plays"),
+    Many("+automatedtestingalso",
+         [](Target& t, const ArgumentVector& arguments, int32_t i) {
+             const char* frame = arguments.Get(i + 1);
+             if (!frame) return -1;
+             t.s.m_automatedTestingAlso.push_back(Number(frame));
+             return 1;
+         },
+         "N", "-", "also save frame N on the way; repeatable"),
+    Many("+automatedtesting",
+         [](Target& t, const ArgumentVector& arguments, int32_t i) {
+             t.s.m_automatedTesting = true;
+             const char* frame = arguments.Get(i + 1);
+             if (!frame) return -1;
+             t.s.m_automatedTestingFrame = Number(frame);
+             const char* folder = arguments.Get(i + 2);
+             if (!folder) return -1;
+             t.s.m_automatedTestingFolder = folder;
+             return 2;
+         },
+         "FRAME FOLDER", "-", "step 1/30 s a frame, save FRAME as FOLDER/<project>.png and quit"),
 };
 
 } // namespace
@@ -125,88 +258,64 @@ bool CommandLine::Parse(const ArgumentVector& arguments, LaunchSettings& setting
                         std::string& logFilePath)
 {
     Target target{settings, password, logFilePath};
-    LaunchSettings& s = settings;
     const int32_t count = arguments.GetCount();
-    int32_t i = 1;
-    // A value after the option at i, or null (parsing then ends).
-    auto value = [&](int32_t offset) -> const char* { return arguments.Get(i + offset); };
-
-    while (i < count) {
+    for (int32_t i = 1; i < count;) {
         const char* arg = arguments.Get(i);
         int32_t used = 0; // values consumed after the option
-
-        const OneValueOption* option = nullptr;
-        for (const OneValueOption& candidate : kOneValueOptions) {
-            if (Is(arg, candidate.name)) {
-                option = &candidate;
-                break;
+        for (const Option& option : kOptions) {
+            if (!Is(arg, option.name)) continue;
+            if (option.apply) {
+                const char* v = arguments.Get(i + 1);
+                if (!v) return false;
+                option.apply(target, v);
+                used = 1;
+            } else {
+                used = option.read(target, arguments, i);
+                if (used < 0) return false;
             }
-        }
-
-        if (option) {
-            const char* v = value(1);
-            if (!v) return false;
-            used = 1;
-            option->apply(target, v);
-        } else if (Is(arg, "+nopassword")) {
-            password.clear();
-        } else if (Is(arg, "+artnetoffsetlist")) {
-            // Values up to the end or the next "+" argument, which is then
-            // read as an option.
-            bool dropped = false;
-            while (const char* v = value(used + 1)) {
-                if (v[0] == '+') break;
-                ++used;
-                if (s.m_artnetOffsetCount < LaunchSettings::kMaxArtnetOffsets)
-                    s.m_artnetOffsetList[s.m_artnetOffsetCount++] = Number(v);
-                else
-                    dropped = true;
-            }
-            if (dropped)
-                TESS_LOG(1, kSource, "false") << "too many Art-Net offsets: only the first "
-                                              << LaunchSettings::kMaxArtnetOffsets << " are kept";
-        } else if (Is(arg, "+automatedtestingpick")) {
-            const char* x = value(1);
-            const char* y = value(2);
-            if (!x || !y) return false;
-            s.m_automatedTestingPick = true;
-            s.m_automatedTestingPickPosition[0] = std::clamp(float(std::atof(x)), -1.0f, 1.0f);
-            s.m_automatedTestingPickPosition[1] = std::clamp(float(std::atof(y)), -1.0f, 1.0f);
-            used = 2;
-        } else if (Is(arg, "+automatedtestingkey")) {
-            const char* frame = value(1);
-            const char* key = value(2);
-            if (!frame || !key) return false;
-            LaunchSettings::AutomatedTestingKey parsed;
-            parsed.m_frame = Number(frame);
-            if (ParseAutomatedTestingKey(key, parsed.m_key, parsed.m_modifiers))
-                s.m_automatedTestingKeys.push_back(parsed);
-            else
-                TESS_LOG(1, kSource, "false") << "unknown automated-testing key: \"" << key << "\"";
-            used = 2;
-        } else if (Is(arg, "+export")) {
-            const char* on = value(1);
-            if (!on) return false;
-            s.m_export = Number(on) != 0;
-            used = 1;
-        } else if (Is(arg, "+automatedtestingalso")) {
-            const char* frame = value(1);
-            if (!frame) return false;
-            s.m_automatedTestingAlso.push_back(Number(frame));
-            used = 1;
-        } else if (Is(arg, "+automatedtesting")) {
-            s.m_automatedTesting = true;
-            const char* frame = value(1);
-            if (!frame) return false;
-            s.m_automatedTestingFrame = Number(frame);
-            const char* folder = value(2);
-            if (!folder) return false;
-            s.m_automatedTestingFolder = folder;
-            used = 2;
+            break;
         }
         i += used + 1;
     }
     return true;
 }
+
+std::vector<CommandLine::OptionText> CommandLine::Options()
+{
+    std::vector<OptionText> options;
+    for (const Option& option : kOptions) options.push_back({option.name, option.values, option.byDefault, option.help});
+    return options;
+}
+
+CommandLine::Request CommandLine::FindRequest(const ArgumentVector& arguments)
+{
+    for (int32_t i = 1; i < arguments.GetCount(); ++i) {
+        const char* arg = arguments.Get(i);
+        if (Is(arg, "--help") || Is(arg, "-h") || Is(arg, "+help")) return Request::Help;
+        if (Is(arg, "--version")) return Request::Version;
+    }
+    return Request::Play;
+}
+
+std::string CommandLine::HelpText()
+{
+    std::string text = "Usage: tessarine-player [+option value ...]\n"
+                       "Plays the project archive appended to the program, or the one +document names.\n"
+                       "Options ignore case; --help, -h and +help print this, --version the version.\n\n";
+    size_t width = 0;
+    for (const Option& option : kOptions) width = std::max(width, std::strlen(option.name) + 1 + std::strlen(option.values));
+    for (const Option& option : kOptions) {
+        std::string head = std::string(option.name) + (option.values[0] ? " " : "") + option.values;
+        head.resize(width, ' ');
+        text += "  " + head + "  " + option.help;
+        if (std::strcmp(option.byDefault, "-") != 0) text += std::string(" [") + option.byDefault + "]";
+        text += "\n";
+    }
+    text += "\nExit code: 0 when the player ends normally, 255 when it cannot start\n"
+            "(or an +automatedtesting frame was not written).\n";
+    return text;
+}
+
+std::string CommandLine::VersionText() { return std::string("tessarine-player ") + TESS_VERSION + "\n"; }
 
 } // namespace Tessarine::FXApplication

@@ -4,6 +4,7 @@
 // is missing (it is the last argument) ends parsing with false, keeping
 // what was set before.
 #include <string>
+#include <vector>
 
 namespace Tessarine::FXApplication {
 
@@ -16,6 +17,23 @@ public:
     // and the log-file path ("+logfile") from the arguments after the first.
     static bool Parse(const ArgumentVector& arguments, LaunchSettings& settings, std::string& password,
                       std::string& logFilePath);
+
+    // What --help says of one option.
+    struct OptionText {
+        std::string name;
+        std::string values;    // "" when the option takes none
+        std::string byDefault; // "-" when there is nothing to say
+        std::string help;
+    };
+    // Every option Parse reads, in the order it compares them.
+    static std::vector<OptionText> Options();
+
+    // --help, -h or +help anywhere asks for the options; --version for the
+    // version. Either is answered before any archive is opened.
+    enum class Request { Play, Help, Version };
+    static Request FindRequest(const ArgumentVector& arguments);
+    static std::string HelpText();
+    static std::string VersionText();
 };
 
 } // namespace Tessarine::FXApplication

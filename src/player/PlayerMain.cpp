@@ -4,7 +4,11 @@
 #include "platform/window/WindowSystem.h"
 #include "player/ArgumentVector.h"
 #include "player/Client.h"
+#include "player/CommandLine.h"
 #include "player/LogFile.h"
+
+#include <cstdio>
+#include <string>
 
 namespace Tessarine::Corvel {
 
@@ -15,6 +19,13 @@ int PlayerMain(int argc, const char* const* argv)
     Platform::InstallQuitSignalHandlers();
     FXApplication::LogFile::SetUpTerminalOutput();
     FXApplication::ArgumentVector arguments(argc, argv);
+    using FXApplication::CommandLine;
+    if (const CommandLine::Request request = CommandLine::FindRequest(arguments); request != CommandLine::Request::Play) {
+        const std::string text =
+            request == CommandLine::Request::Help ? CommandLine::HelpText() : CommandLine::VersionText();
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return 0;
+    }
     auto* client = new Client();
     const bool started = client->Init(arguments) && client->OpenProjectFile() && client->CreateRenderDevice() &&
                          client->LoadDocument() != 0;
