@@ -212,6 +212,19 @@ protected:
             if (m.name == name || (m.dummy && m.instance == name)) return &m;
         return nullptr;
     }
+    // Layer 0's UV element "map": direct, of the mapping, with the count of UVs uv(i) gives.
+    template <class UvOf>
+    static void StoreDirectUVs(FbxMesh* mesh, FbxLayerChannel::MappingInformationType mapping, int count, UvOf uv)
+    {
+        FbxUVChannel* uvs = FbxUVChannel::Create(mesh, "map");
+        uvs->SetMappingMode(mapping);
+        uvs->SetReferenceMode(FbxLayerChannel::eDirect);
+        for (int i = 0; i < count; ++i) {
+            const FbxVec2d value = uv(i);
+            uvs->GetDirectArray()->Add(&value, kFbxDouble2Type);
+        }
+        mesh->GetLayer(0)->StoreUVElement(uvs);
+    }
     // One material for the whole mesh (material element "all same", index 0).
     static void OneMaterialElement(FbxMesh* mesh)
     {
@@ -367,12 +380,7 @@ TEST_F(Writer3ds, FlatPlanarUVsAreZero)
 {
     FbxNode* node = nullptr;
     FbxMesh* mesh = AddMesh("Wall", {{0, 0, 0}, {0, 2, 0}, {0, 2, 3}, {0, 0, 3}}, {{0, 1, 2, 3}}, &node);
-    FbxUVChannel* uvs = FbxUVChannel::Create(mesh, "map");
-    uvs->SetMappingMode(FbxLayerChannel::eAllSame);
-    uvs->SetReferenceMode(FbxLayerChannel::eDirect);
-    const FbxVec2d zero;
-    uvs->GetDirectArray()->Add(&zero, kFbxDouble2Type);
-    mesh->GetLayer(0)->StoreUVElement(uvs);
+    StoreDirectUVs(mesh, FbxLayerChannel::eAllSame, 1, [](int) { return FbxVec2d(); });
     FbxFileTexture* texture = FbxFileTexture::CreateIn(scene, "Brick");
     texture->SetFileName((folder.Disk("brick.png")).c_str());
     FbxSurfaceLambert* material = FbxSurfaceLambert::CreateIn(scene, "Wall");
@@ -400,14 +408,8 @@ TEST_F(Writer3ds, PerCornerUVs)
         FbxNode* node = nullptr;
         FbxMesh* mesh = AddMesh("Pair", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}},
                                 {{0, 1, 2, 3}, {1, 4, 5, 2}}, &node);
-        FbxUVChannel* uvs = FbxUVChannel::Create(mesh, "map");
-        uvs->SetMappingMode(FbxLayerChannel::eByPolygonVertex);
-        uvs->SetReferenceMode(FbxLayerChannel::eDirect);
-        for (int corner = 0; corner < 8; ++corner) {
-            const FbxVec2d uv(corner * 0.125, 0.5);
-            uvs->GetDirectArray()->Add(&uv, kFbxDouble2Type);
-        }
-        mesh->GetLayer(0)->StoreUVElement(uvs);
+        StoreDirectUVs(mesh, FbxLayerChannel::eByPolygonVertex, 8,
+                       [](int corner) { return FbxVec2d(corner * 0.125, 0.5); });
         FbxFileTexture* texture = FbxFileTexture::CreateIn(scene, "Tiles");
         texture->SetFileName(folder.Disk("tiles.png").c_str());
         FbxSurfaceLambert* material = FbxSurfaceLambert::CreateIn(scene, "Tiles");
@@ -450,14 +452,8 @@ TEST_F(Writer3ds, TextureMapNamesAreUniqueShortNames)
     for (int i = 0; i < 2; ++i) {
         FbxNode* node = nullptr;
         FbxMesh* mesh = AddCube(names[i], &node);
-        FbxUVChannel* uvs = FbxUVChannel::Create(mesh, "map");
-        uvs->SetMappingMode(FbxLayerChannel::eByVertice);
-        uvs->SetReferenceMode(FbxLayerChannel::eDirect);
-        for (int p = 0; p < 8; ++p) {
-            const FbxVec2d uv(p * 0.125, 1.0 - p * 0.125);
-            uvs->GetDirectArray()->Add(&uv, kFbxDouble2Type);
-        }
-        mesh->GetLayer(0)->StoreUVElement(uvs);
+        StoreDirectUVs(mesh, FbxLayerChannel::eByVertice, 8,
+                       [](int p) { return FbxVec2d(p * 0.125, 1.0 - p * 0.125); });
         FbxFileTexture* texture = FbxFileTexture::CreateIn(scene, names[i]);
         texture->SetFileName(folder.Disk(i == 0 ? "a/averylongtexturename.tga" : "b/averylongtexturename.tga").c_str());
         FbxSurfacePhong* material = FbxSurfacePhong::CreateIn(scene, names[i]);
@@ -493,14 +489,7 @@ TEST_F(Writer3ds, SecondLayerTexturesBecomeTheSecondMap)
 {
     FbxNode* node = nullptr;
     FbxMesh* mesh = AddCube("Two", &node);
-    FbxUVChannel* uvs = FbxUVChannel::Create(mesh, "map");
-    uvs->SetMappingMode(FbxLayerChannel::eByVertice);
-    uvs->SetReferenceMode(FbxLayerChannel::eDirect);
-    for (int p = 0; p < 8; ++p) {
-        const FbxVec2d uv(p * 0.125, 0.5);
-        uvs->GetDirectArray()->Add(&uv, kFbxDouble2Type);
-    }
-    mesh->GetLayer(0)->StoreUVElement(uvs);
+    StoreDirectUVs(mesh, FbxLayerChannel::eByVertice, 8, [](int p) { return FbxVec2d(p * 0.125, 0.5); });
     FbxFileTexture* textures[2] = {FbxFileTexture::CreateIn(scene, "A"), FbxFileTexture::CreateIn(scene, "B")};
     textures[0]->SetFileName(folder.Disk("a.tga").c_str());
     textures[0]->SetDefaultAlpha(0.6);

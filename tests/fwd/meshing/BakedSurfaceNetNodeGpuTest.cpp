@@ -198,7 +198,8 @@ TEST_F(BakedSurfaceNetNodeGpuTest, TheGBufferPassWritesViewSpaceNormalsAsTheGBuf
     ASSERT_TRUE(m_device->PushRenderTargets(targets.data(), 3, nullptr, false));
     const int drawn = node.DrawBakedSurfaceNet(m_context.get(), Fwd::BakedSurfaceNetNode::kGBufferPass);
     m_device->PopRenderTargets();
-    const std::vector<uint8_t> bytes = ReadTexture(m_device->GetDevice(), Context(), targets[1]->GetTexture()->GetTexture());
+    const std::vector<uint8_t> bytes =
+            ReadTexture(m_device->GetDevice(), Context(), targets[1]->GetTexture()->GetTexture());
     for (D3D11::RenderTarget* t : targets) cache.UnlockRenderTarget(t);
     ASSERT_EQ(drawn, 1);
     ASSERT_EQ(bytes.size(), size_t(kSize) * kSize * 16);

@@ -139,6 +139,26 @@ protected:
         return ReadFloat(m_layer->m_compositionBuffer);
     }
 
+    // A multi-view layer of the views: view v sees the world moved by
+    // shift x v to the left (orthographic, depth = view z / 10), its eye at
+    // (shift x v, 0, -5). A view's entry follows the camera's view, so it is
+    // the inverse view times the cell's world-to-clip.
+    void SetShiftedViews(int count, float shift)
+    {
+        Fwd::MultiViewState& views = m_layer->m_viewState;
+        views.m_viewCount = count;
+        const Tessarine::Core::Matrix44 inverseView = Tessarine::Core::MatrixInverse(nullptr, m_context->m_view);
+        for (int v = 0; v < count; ++v) {
+            Tessarine::Core::Matrix44 m;
+            m.SetIdentity();
+            m.m[2][2] = 0.1f;
+            m.m[3][0] = -shift * float(v);
+            views.m_viewProjections[v] = inverseView * m;
+            const float eye[4] = {shift * float(v), 0.0f, -5.0f, 1.0f};
+            std::copy(eye, eye + 4, views.m_eyePositions[v]);
+        }
+    }
+
     GbFixture m_fixture;
 };
 
@@ -193,22 +213,8 @@ TEST_F(OutputGBufferGpuTest, TheWorldSpacePositionBufferReplacesTheReconstructio
 TEST_F(OutputGBufferGpuTest, MultiViewLayersReconstructEachCellWithItsViewAndEye)
 {
     // Two views side by side, cells of 2 x 2: view 1 sees the world moved
-    // 5 to the left, its eye at (5, 0, -5). A view's entry follows the
-    // camera's view, so it is the inverse view times the cell's world-to-clip.
-    Fwd::MultiViewState& views = m_layer->m_viewState;
-    views.m_viewCount = 2;
-    const Tessarine::Core::Matrix44 inverseView = Tessarine::Core::MatrixInverse(nullptr, m_context->m_view);
-    for (int v = 0; v < 2; ++v) {
-        Tessarine::Core::Matrix44 m;
-        m.SetIdentity();
-        m.m[2][2] = 0.1f;
-        m.m[3][0] = -5.0f * float(v);
-        views.m_viewProjections[v] = inverseView * m;
-        views.m_eyePositions[v][0] = 5.0f * float(v);
-        views.m_eyePositions[v][1] = 0;
-        views.m_eyePositions[v][2] = -5;
-        views.m_eyePositions[v][3] = 1;
-    }
+    // 5 to the left, its eye at (5, 0, -5).
+    SetShiftedViews(2, 5.0f);
     OutputGBufferPostProcessNode node;
     for (int channel : {5, 4}) {
         node.m_channel = channel;
@@ -257,18 +263,7 @@ TEST_F(OutputGBufferGpuTest, TheSecondEyeOfAStereoPanoramaHasItsSidewaysMoveUndo
     panorama.m_convergenceDistance.SetValue(float(stereo.convergence));
     panorama.m_maxNearSeparation.SetValue(float(stereo.maxNear));
     m_context->m_camera = &panorama;
-    Fwd::MultiViewState& views = m_layer->m_viewState;
-    views.m_viewCount = 8;
-    const Tessarine::Core::Matrix44 inverseView = Tessarine::Core::MatrixInverse(nullptr, m_context->m_view);
-    for (int v = 0; v < 8; ++v) {
-        Tessarine::Core::Matrix44 m;
-        m.SetIdentity();
-        m.m[2][2] = 0.1f;
-        m.m[3][0] = -0.25f * float(v);
-        views.m_viewProjections[v] = inverseView * m;
-        const float eye[4] = {0.25f * float(v), 0.0f, -5.0f, 1.0f};
-        std::copy(eye, eye + 4, views.m_eyePositions[v]);
-    }
+    SetShiftedViews(8, 0.25f);
     OutputGBufferPostProcessNode node;
     node.m_channel = 5;
     const std::vector<PostTexel> positions = Apply(node);
