@@ -25,6 +25,8 @@
 #include "sdk/fbx/geometry/FbxLayerElementArray.h"
 #include "sdk/fbx/geometry/FbxGeometryValueTypes.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
+#include "sdk/fbx/geometry/FbxNurbs.h"
+#include "sdk/fbx/geometry/FbxPatch.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/scene/FbxAnimLayer.h"
 #include "sdk/fbx/scene/FbxCamera.h"
@@ -210,6 +212,19 @@ protected:
             if (m.name == name || (m.dummy && m.instance == name)) return &m;
         return nullptr;
     }
+    // Layer 0's UV element "map": direct, of the mapping, with the count of UVs uv(i) gives.
+    template <class UvOf>
+    static void StoreDirectUVs(FbxMesh* mesh, FbxLayerChannel::MappingInformationType mapping, int count, UvOf uv)
+    {
+        FbxUVChannel* uvs = FbxUVChannel::Create(mesh, "map");
+        uvs->SetMappingMode(mapping);
+        uvs->SetReferenceMode(FbxLayerChannel::eDirect);
+        for (int i = 0; i < count; ++i) {
+            const FbxVec2d value = uv(i);
+            uvs->GetDirectArray()->Add(&value, kFbxDouble2Type);
+        }
+        mesh->GetLayer(0)->StoreUVElement(uvs);
+    }
     // One material for the whole mesh (material element "all same", index 0).
     static void OneMaterialElement(FbxMesh* mesh)
     {
@@ -365,12 +380,7 @@ TEST_F(Writer3ds, FlatPlanarUVsAreZero)
 {
     FbxNode* node = nullptr;
     FbxMesh* mesh = AddMesh("Wall", {{0, 0, 0}, {0, 2, 0}, {0, 2, 3}, {0, 0, 3}}, {{0, 1, 2, 3}}, &node);
-    FbxUVChannel* uvs = FbxUVChannel::Create(mesh, "map");
-    uvs->SetMappingMode(FbxLayerChannel::eAllSame);
-    uvs->SetReferenceMode(FbxLayerChannel::eDirect);
-    const FbxVec2d zero;
-    uvs->GetDirectArray()->Add(&zero, kFbxDouble2Type);
-    mesh->GetLayer(0)->StoreUVElement(uvs);
+    StoreDirectUVs(mesh, FbxLayerChannel::eAllSame, 1, [](int) { return FbxVec2d(); });
     FbxFileTexture* texture = FbxFileTexture::CreateIn(scene, "Brick");
     texture->SetFileName((folder.Disk("brick.png")).c_str());
     FbxSurfaceLambert* material = FbxSurfaceLambert::CreateIn(scene, "Wall");
@@ -398,14 +408,8 @@ TEST_F(Writer3ds, PerCornerUVs)
         FbxNode* node = nullptr;
         FbxMesh* mesh = AddMesh("Pair", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}},
                                 {{0, 1, 2, 3}, {1, 4, 5, 2}}, &node);
-        FbxUVChannel* uvs = FbxUVChannel::Create(mesh, "map");
-        uvs->SetMappingMode(FbxLayerChannel::eByPolygonVertex);
-        uvs->SetReferenceMode(FbxLayerChannel::eDirect);
-        for (int corner = 0; corner < 8; ++corner) {
-            const FbxVec2d uv(corner * 0.125, 0.5);
-            uvs->GetDirectArray()->Add(&uv, kFbxDouble2Type);
-        }
-        mesh->GetLayer(0)->StoreUVElement(uvs);
+        StoreDirectUVs(mesh, FbxLayerChannel::eByPolygonVertex, 8,
+                       [](int corner) { return FbxVec2d(corner * 0.125, 0.5); });
         FbxFileTexture* texture = FbxFileTexture::CreateIn(scene, "Tiles");
         texture->SetFileName(folder.Disk("tiles.png").c_str());
         FbxSurfaceLambert* material = FbxSurfaceLambert::CreateIn(scene, "Tiles");
@@ -448,14 +452,8 @@ TEST_F(Writer3ds, TextureMapNamesAreUniqueShortNames)
     for (int i = 0; i < 2; ++i) {
         FbxNode* node = nullptr;
         FbxMesh* mesh = AddCube(names[i], &node);
-        FbxUVChannel* uvs = FbxUVChannel::Create(mesh, "map");
-        uvs->SetMappingMode(FbxLayerChannel::eByVertice);
-        uvs->SetReferenceMode(FbxLayerChannel::eDirect);
-        for (int p = 0; p < 8; ++p) {
-            const FbxVec2d uv(p * 0.125, 1.0 - p * 0.125);
-            uvs->GetDirectArray()->Add(&uv, kFbxDouble2Type);
-        }
-        mesh->GetLayer(0)->StoreUVElement(uvs);
+        StoreDirectUVs(mesh, FbxLayerChannel::eByVertice, 8,
+                       [](int p) { return FbxVec2d(p * 0.125, 1.0 - p * 0.125); });
         FbxFileTexture* texture = FbxFileTexture::CreateIn(scene, names[i]);
         texture->SetFileName(folder.Disk(i == 0 ? "a/averylongtexturename.tga" : "b/averylongtexturename.tga").c_str());
         FbxSurfacePhong* material = FbxSurfacePhong::CreateIn(scene, names[i]);
@@ -482,6 +480,161 @@ TEST_F(Writer3ds, TextureMapNamesAreUniqueShortNames)
     // By-control-point UVs reach the vertices.
     ASSERT_EQ(exported.meshes[0].uvs.size(), 8u);
     EXPECT_EQ(exported.meshes[0].uvs[2], (std::array<float, 2>{0.25f, 0.75f}));
+}
+
+// A second layer's diffuse textures: each polygon takes its first texture from layer 1's entry and its second from
+// layer 0's, both through layer 0's texture list; the material of each combination carries both maps, the second
+// map's percent from the texture's alpha (halved for blend mode 1) and its offsets by the second map's own formula.
+TEST_F(Writer3ds, SecondLayerTexturesBecomeTheSecondMap)
+{
+    FbxNode* node = nullptr;
+    FbxMesh* mesh = AddCube("Two", &node);
+    StoreDirectUVs(mesh, FbxLayerChannel::eByVertice, 8, [](int p) { return FbxVec2d(p * 0.125, 0.5); });
+    FbxFileTexture* textures[2] = {FbxFileTexture::CreateIn(scene, "A"), FbxFileTexture::CreateIn(scene, "B")};
+    textures[0]->SetFileName(folder.Disk("a.tga").c_str());
+    textures[0]->SetDefaultAlpha(0.6);
+    textures[0]->WriteBlendMode(0);
+    textures[1]->SetFileName(folder.Disk("b.tga").c_str());
+    textures[1]->SetDefaultAlpha(0.8);
+    textures[1]->WriteBlendMode(1);
+    textures[1]->SetTranslation(0.25, 0.5);
+    textures[1]->SetScale(2.0, 4.0);
+    for (FbxFileTexture* texture : textures) ASSERT_GE(mesh->AddTextureToLayer(texture, 0, kFbxLayerTextureDiffuse), 0);
+    ASSERT_EQ(mesh->GetLayerCount(), 1);
+    mesh->CreateLayer();
+    // Polygons 0-2: first texture B, second A; polygons 3-5 the other way round.
+    const int32_t layer0[6] = {0, 0, 0, 1, 1, 1}, layer1[6] = {1, 1, 1, 0, 0, 0};
+    for (int32_t l = 0; l < 2; ++l) {
+        FbxTextureChannel* element = CreateTextureChannel(mesh, "");
+        element->SetMappingMode(FbxLayerChannel::eByPolygon);
+        element->SetReferenceMode(FbxLayerChannel::eIndexToDirect);
+        for (int32_t p = 0; p < 6; ++p) element->GetIndexArray()->Add(l == 0 ? &layer0[p] : &layer1[p], kFbxInt32Type);
+        if (l == 0) {
+            for (FbxFileTexture* texture : textures) element->GetDirectArray()->Add(&texture, kFbxReferenceType);
+        } else {
+            element->SetBlendMode(1);
+        }
+        mesh->GetLayer(l)->SetTextures(kFbxLayerTextureDiffuse, element);
+    }
+    node->AttachMaterial(FbxSurfacePhong::CreateIn(scene, "Skin"));
+    OneMaterialElement(mesh);
+
+    ASSERT_TRUE(Export()) << message;
+    ASSERT_EQ(exported.materials.size(), 2u);
+    const Material3ds& ab = exported.materials[0];
+    const Material3ds& ba = exported.materials[1];
+    EXPECT_EQ(ab.name, "1.Mat0T0T1");
+    EXPECT_EQ(ba.name, "1.Mat0T1T0");
+    ASSERT_TRUE(ab.hasTexture && ab.hasTexture2 && ba.hasTexture && ba.hasTexture2);
+    EXPECT_EQ(ab.texture.name, "a.tga");
+    EXPECT_EQ(ab.texture2.name, "b.tga");
+    EXPECT_EQ(ba.texture.name, "b.tga");
+    EXPECT_EQ(ba.texture2.name, "a.tga");
+    EXPECT_FLOAT_EQ(ab.texture.percent, 1.0f);
+    EXPECT_FLOAT_EQ(ab.texture2.percent, 0.4f) << "B's alpha, halved for its blend mode";
+    EXPECT_FLOAT_EQ(ba.texture2.percent, 0.6f);
+    // B with translation (0.25, 0.5) and scale (2, 4): as a second map u = Tu/Su - (1 - 1/Su)/2, v = -(Tv/Sv -
+    // (1 - 1/Sv)/2); as a first map u = -Tu/Su - (1 - 1/Su)/2, v = Tv/Sv + (1 - 1/Sv)/2.
+    EXPECT_FLOAT_EQ(ab.texture2.uScale, 2.0f);
+    EXPECT_FLOAT_EQ(ab.texture2.vScale, 4.0f);
+    EXPECT_FLOAT_EQ(ab.texture2.uOffset, -0.125f);
+    EXPECT_FLOAT_EQ(ab.texture2.vOffset, 0.25f);
+    EXPECT_FLOAT_EQ(ba.texture.uOffset, -0.375f);
+    EXPECT_FLOAT_EQ(ba.texture.vOffset, 0.5f);
+    // Each material's group holds the faces of its combination (two triangles a quad).
+    const MeshPiece3ds* piece = FindMesh("Two");
+    ASSERT_NE(piece, nullptr);
+    ASSERT_EQ(piece->groups.size(), 2u);
+    EXPECT_EQ(piece->groups[0].name, "1.Mat0T0T1");
+    EXPECT_EQ(piece->groups[0].faces, (std::vector<uint16_t>{6, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(piece->groups[1].name, "1.Mat0T1T0");
+    EXPECT_EQ(piece->groups[1].faces, (std::vector<uint16_t>{0, 1, 2, 3, 4, 5}));
+}
+
+// NURBS and patches are written as the meshes they convert to, without textures even when their material has one,
+// so their material groups take the FBX material's name; the caller's attributes stay what they were.
+TEST_F(Writer3ds, NurbsAndPatchesAreWrittenAsMeshesWithoutTextures)
+{
+    FbxNurbs* nurbs = FbxNurbs::CreateIn(scene, "");
+    nurbs->SetOrder(4, 4);
+    ASSERT_TRUE(nurbs->InitControlPoints(4, FbxNurbs::eOpen, 4, FbxNurbs::eOpen));
+    const double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+    std::copy(knots, knots + 8, nurbs->UKnotArray());
+    std::copy(knots, knots + 8, nurbs->VKnotArray());
+    nurbs->SetStep(2, 2);
+    for (int32_t i = 0; i < 16; ++i) nurbs->SetControlPointAt(FbxVec4d(i % 4, i / 4, 0.0, 1.0), i);
+    FbxPatch* patch = FbxPatch::CreateIn(scene, "");
+    ASSERT_TRUE(patch->InitControlPoints(3, FbxPatch::eLinear, 3, FbxPatch::eLinear));
+    patch->SetStep(1, 1);
+    for (int32_t i = 0; i < 9; ++i) patch->SetControlPointAt(FbxVec4d(i % 3, i / 3, 1.0), i);
+
+    FbxFileTexture* texture = FbxFileTexture::CreateIn(scene, "T");
+    texture->SetFileName(folder.Disk("t.tga").c_str());
+    const struct {
+        const char* name;
+        FbxNodeAttribute* attribute;
+        int32_t attributeType;
+    } cases[] = {{"Surf", nurbs, int32_t(FbxAttributeType::Nurbs)}, {"Quilt", patch, int32_t(FbxAttributeType::Patch)}};
+    for (const auto& c : cases) {
+        FbxNode* node = AddNode(c.name, c.attribute);
+        FbxSurfacePhong* material = FbxSurfacePhong::CreateIn(scene, (std::string(c.name) + "Mat").c_str());
+        material->FindProperty("DiffuseColor").ConnectSrcObject(texture);
+        node->AttachMaterial(material);
+    }
+    ASSERT_TRUE(Export()) << message;
+    for (const auto& c : cases) {
+        const MeshPiece3ds* piece = FindMesh(c.name);
+        ASSERT_NE(piece, nullptr) << c.name;
+        EXPECT_FALSE(piece->faces.empty()) << c.name;
+        ASSERT_EQ(piece->groups.size(), 1u) << c.name;
+        EXPECT_EQ(piece->groups[0].name, std::string(c.name) + "Mat") << c.name;
+        EXPECT_EQ(c.attribute->GetAttributeType(), c.attributeType) << c.name << ": the caller's attribute is kept";
+        ASSERT_NE(FindMotion(c.name), nullptr) << c.name;
+    }
+    // The patch's 3 x 3 points at step 1 make 2 x 2 cells of two triangles.
+    EXPECT_EQ(FindMesh("Quilt")->faces.size(), 8u);
+    for (const Material3ds& m : exported.materials) EXPECT_FALSE(m.hasTexture) << m.name;
+}
+
+// A keyed field of view becomes the horizontal angle through the film's aspect, sampled every frame, while the
+// scene's curve keeps its own values; without keys the aperture mode chooses the static angle.
+TEST_F(Writer3ds, FieldOfViewCurvesBecomeHorizontalAnglesOnACopy)
+{
+    auto horizontal = [](double degrees, double aspect) {
+        return 2.0 * std::atan(std::tan(degrees * M_PI / 360.0) * aspect) * 180.0 / M_PI;
+    };
+    FbxCamera* zoom = FbxCamera::CreateIn(scene, "");
+    zoom->WriteFilmWidth(1.0);
+    zoom->WriteFilmHeight(0.5);
+    zoom->WriteFilmSqueezeRatio(1.0);
+    const FbxObjectProperty fov = zoom->FindProperty("FieldOfView");
+    ASSERT_TRUE(fov.IsValid());
+    Animate(fov, nullptr, {{0, 40.0f}, {10, 60.0f}});
+    AddNode("Zoom", zoom);
+    FbxCamera* still = FbxCamera::CreateIn(scene, "");
+    still->WriteFilmWidth(1.0);
+    still->WriteFilmHeight(0.5);
+    still->WriteFilmSqueezeRatio(1.0);
+    still->WriteApertureMode(2);
+    still->FindProperty("FieldOfView").SetDouble(40.0);
+    AddNode("Still", still);
+
+    ASSERT_TRUE(Export()) << message;
+    const Motion3ds* motion = FindMotion("Zoom");
+    ASSERT_NE(motion, nullptr);
+    ASSERT_EQ(motion->fieldOfView.size(), 11u);
+    EXPECT_NEAR(motion->fieldOfView[0], horizontal(40.0, 2.0), 1e-3);
+    EXPECT_NEAR(motion->fieldOfView[5], horizontal(50.0, 2.0), 1e-3);
+    EXPECT_NEAR(motion->fieldOfView[10], horizontal(60.0, 2.0), 1e-3);
+    auto* curve = static_cast<FbxAnimCurve*>(fov.GetChannelCurve(layer, nullptr, false));
+    ASSERT_NE(curve, nullptr);
+    ASSERT_EQ(curve->KeyGetCount(), 2);
+    EXPECT_FLOAT_EQ(curve->KeyGetValue(0), 40.0f);
+    EXPECT_FLOAT_EQ(curve->KeyGetValue(1), 60.0f);
+    const Motion3ds* stillMotion = FindMotion("Still");
+    ASSERT_NE(stillMotion, nullptr);
+    ASSERT_FALSE(stillMotion->fieldOfView.empty());
+    EXPECT_NEAR(stillMotion->fieldOfView[0], horizontal(40.0, 2.0), 1e-3);
 }
 
 // Keyframer tracks: one key per frame up to the node's last key, bounded, one key with animation off.

@@ -8,11 +8,13 @@
 #include "sdk/fbx/geometry/FbxBlendShape.h"
 #include "sdk/fbx/geometry/FbxLayerElement.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
+#include "sdk/fbx/geometry/FbxNurbsSurface.h"
 #include "sdk/fbx/geometry/FbxShape.h"
 #include "sdk/fbx/io/FbxExporter.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxScene.h"
+#include "sdk/fbx/scene/FbxUserNotification.h"
 #include "sdk/fbx/shading/FbxSurfaceLambert.h"
 
 #include "resource/AssimpExport.h"
@@ -352,6 +354,53 @@ TEST_F(DxfWrite, WriteErrorsAndReplacing)
     for (const auto& entry : std::filesystem::directory_iterator(folder.Disk()))
         names.insert(entry.path().filename().string());
     EXPECT_EQ(names, (std::set<std::string>{"keep.dxf", "taken.dxf"}));
+}
+
+// A NURBS surface that the triangulation cannot turn into a mesh is left out, and each such node is named once in
+// the report's own NURBS entry (9), not among the general file notes (7); what converts is written.
+TEST_F(DxfWrite, NurbsLeftOutAreNamedInTheirOwnEntry)
+{
+    FbxUserNotification report(manager, FbxText(), FbxText());
+    report.Initialize();
+    manager->SetNotificationTarget(&report);
+    AddMesh("Tri", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    // A bilinear surface of 2 x 2 points; one a step too fine to tessellate stays a NURBS surface.
+    const struct {
+        const char* name;
+        int32_t step;
+    } surfaces[] = {{"Hull", 1 << 20}, {"Skin", 1}, {"Fin", 1 << 20}};
+    for (const auto& entry : surfaces) {
+        FbxNurbsSurface* surface = FbxNurbsSurface::CreateIn(scene, "");
+        surface->SetOrder(2, 2);
+        ASSERT_TRUE(surface->InitControlPoints(2, FbxNurbsSurface::eOpen, 2, FbxNurbsSurface::eOpen));
+        const double knots[4] = {0, 0, 1, 1};
+        std::copy(knots, knots + 4, surface->UKnotArray());
+        std::copy(knots, knots + 4, surface->VKnotArray());
+        surface->SetStep(entry.step, entry.step);
+        for (int32_t i = 0; i < 4; ++i) surface->SetControlPointAt(FbxVec4d(i % 2, i / 2, 3, 1), i);
+        FbxNode* node = FbxNode::CreateIn(scene, entry.name);
+        scene->GetRootNode()->AddChild(node);
+        node->SetNodeAttribute(surface);
+    }
+    EXPECT_TRUE(Export(folder.Disk("nurbs.dxf")));
+    manager->SetNotificationTarget(nullptr);
+
+    const std::string written = folder.Read("nurbs.dxf");
+    EXPECT_NE(written.find("  0\nPOLYLINE\n  8\nTri\n"), std::string::npos);
+    EXPECT_NE(written.find("  0\nPOLYLINE\n  8\nSkin\n"), std::string::npos) << "a surface that tessellates is written";
+    EXPECT_EQ(written.find("Hull"), std::string::npos);
+    EXPECT_EQ(written.find("Fin"), std::string::npos);
+    const FbxNotificationEntry* nurbs = report.GetEntryById(9);
+    ASSERT_NE(nurbs, nullptr);
+    EXPECT_STREQ(nurbs->GetSummary().GetChars(), "Unsupported NURBS");
+    EXPECT_STREQ(nurbs->GetDescription().GetChars(),
+                 "The FBX plug-in does not support NURBS in DXF format. The following NURBS object(s) will not be "
+                 "exported: ");
+    EXPECT_EQ(nurbs->GetClass(), FbxNotificationEntry::eWarning);
+    ASSERT_EQ(nurbs->GetDetailCount(), 2);
+    EXPECT_STREQ(nurbs->GetDetail(0)->GetChars(), "Hull");
+    EXPECT_STREQ(nurbs->GetDetail(1)->GetChars(), "Fin");
+    EXPECT_EQ(report.GetEntryById(7)->GetDetailCount(), 0);
 }
 
 // Colour numbers both ways: every number's RGB gives the number back (the hue numbers equal to a basic colour give

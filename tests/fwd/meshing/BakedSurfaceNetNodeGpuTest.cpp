@@ -11,6 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
 using namespace TessTest;
 namespace Fwd = Tessarine::Fwd;
 using Tessarine::TessarineResource::BakedSurfaceNet;
@@ -162,6 +167,59 @@ TEST_F(BakedSurfaceNetNodeGpuTest, ACaptureDrawsAtTheNodesPlaceAndRestoresTheWor
     const std::vector<Rgba> pixels = ReadPixels();
     EXPECT_GT(Pixel(pixels, 16, 16).g, 60);
     EXPECT_EQ(Pixel(pixels, 48, 16).g, 0);
+}
+
+TEST_F(BakedSurfaceNetNodeGpuTest, TheGBufferPassWritesViewSpaceNormalsAsTheGBufferHoldsThem)
+{
+    // The view turns the world half round the z axis, so the sphere (the
+    // grid's unit cube, in the upper right quarter unturned) shows in the
+    // lower left quarter, and its world -x side, towards the cube's left,
+    // faces +x in view space, right of the sphere's centre. The G-buffer's
+    // normal target holds view-space normals as they are (deferred lighting
+    // and "Output GBuffer" read them so), with the material index in alpha.
+    const int32_t n = 16;
+    const BakedSurfaceNet net = BakedNetOfMasks({BakedSphereMasks(n, 8, 8, 8, 6)}, n, 15);
+    Fwd::BakedSurfaceNetNode node;
+    node.SetBakedSurfaceNet(&net);
+    m_context->m_view.SetIdentity();
+    m_context->m_view.m[0][0] = m_context->m_view.m[1][1] = -1.0f;
+    m_context->UpdateViewMatrices();
+    m_context->m_time = 0.0f;
+    node.Render(m_context.get(), m_manager);
+    ASSERT_EQ(node.GetCurrentFrame(), 0);
+
+    D3D11::RenderTargetCache& cache = *m_device->GetRenderTargetCache();
+    std::array<D3D11::RenderTarget*, 3> targets{};
+    for (D3D11::RenderTarget*& t : targets) {
+        t = cache.GetRenderTarget(int32_t(kSize), int32_t(kSize), Gpu::FORMAT_R32G32B32A32_FLOAT, 1);
+        ASSERT_NE(t, nullptr);
+        t->Clear(0, 0, 0, 0);
+    }
+    ASSERT_TRUE(m_device->PushRenderTargets(targets.data(), 3, nullptr, false));
+    const int drawn = node.DrawBakedSurfaceNet(m_context.get(), Fwd::BakedSurfaceNetNode::kGBufferPass);
+    m_device->PopRenderTargets();
+    const std::vector<uint8_t> bytes =
+            ReadTexture(m_device->GetDevice(), Context(), targets[1]->GetTexture()->GetTexture());
+    for (D3D11::RenderTarget* t : targets) cache.UnlockRenderTarget(t);
+    ASSERT_EQ(drawn, 1);
+    ASSERT_EQ(bytes.size(), size_t(kSize) * kSize * 16);
+    auto normalAt = [&](uint32_t x, uint32_t y) {
+        std::array<float, 4> v;
+        std::memcpy(v.data(), bytes.data() + (size_t(y) * kSize + x) * 16, 16);
+        return v;
+    };
+    // The centre (pixel 16, 48) faces straight along z, front or back (no
+    // depth buffer); right of it the view normal turns to +x.
+    const std::array<float, 4> centre = normalAt(16, 48);
+    EXPECT_NEAR(centre[0], 0.0f, 0.15f);
+    EXPECT_NEAR(centre[1], 0.0f, 0.15f);
+    EXPECT_GT(std::abs(centre[2]), 0.9f);
+    const std::array<float, 4> side = normalAt(27, 48);
+    EXPECT_GT(side[0], 0.6f) << "the world's -x side faces +x in view space";
+    EXPECT_NEAR(side[0] * side[0] + side[1] * side[1] + side[2] * side[2], 1.0f, 1e-3f) << "a unit normal";
+    const std::array<float, 4> empty = normalAt(48, 16);
+    EXPECT_EQ(empty[0] * empty[0] + empty[1] * empty[1] + empty[2] * empty[2], 0.0f)
+            << "nothing drawn where the unturned view would show the sphere";
 }
 
 } // namespace

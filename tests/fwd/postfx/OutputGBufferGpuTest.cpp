@@ -11,10 +11,12 @@
 #include "fwd/layers/RenderToTextureNode.h"
 #include "fwd/postfx/OutputGBufferPostProcessNode.h"
 #include "fwd/render/MultiViewState.h"
+#include "scenegraph/cameras/PanoramaCameraNode.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -137,6 +139,26 @@ protected:
         return ReadFloat(m_layer->m_compositionBuffer);
     }
 
+    // A multi-view layer of the views: view v sees the world moved by
+    // shift x v to the left (orthographic, depth = view z / 10), its eye at
+    // (shift x v, 0, -5). A view's entry follows the camera's view, so it is
+    // the inverse view times the cell's world-to-clip.
+    void SetShiftedViews(int count, float shift)
+    {
+        Fwd::MultiViewState& views = m_layer->m_viewState;
+        views.m_viewCount = count;
+        const Tessarine::Core::Matrix44 inverseView = Tessarine::Core::MatrixInverse(nullptr, m_context->m_view);
+        for (int v = 0; v < count; ++v) {
+            Tessarine::Core::Matrix44 m;
+            m.SetIdentity();
+            m.m[2][2] = 0.1f;
+            m.m[3][0] = -shift * float(v);
+            views.m_viewProjections[v] = inverseView * m;
+            const float eye[4] = {shift * float(v), 0.0f, -5.0f, 1.0f};
+            std::copy(eye, eye + 4, views.m_eyePositions[v]);
+        }
+    }
+
     GbFixture m_fixture;
 };
 
@@ -191,22 +213,8 @@ TEST_F(OutputGBufferGpuTest, TheWorldSpacePositionBufferReplacesTheReconstructio
 TEST_F(OutputGBufferGpuTest, MultiViewLayersReconstructEachCellWithItsViewAndEye)
 {
     // Two views side by side, cells of 2 x 2: view 1 sees the world moved
-    // 5 to the left, its eye at (5, 0, -5). A view's entry follows the
-    // camera's view, so it is the inverse view times the cell's world-to-clip.
-    Fwd::MultiViewState& views = m_layer->m_viewState;
-    views.m_viewCount = 2;
-    const Tessarine::Core::Matrix44 inverseView = Tessarine::Core::MatrixInverse(nullptr, m_context->m_view);
-    for (int v = 0; v < 2; ++v) {
-        Tessarine::Core::Matrix44 m;
-        m.SetIdentity();
-        m.m[2][2] = 0.1f;
-        m.m[3][0] = -5.0f * float(v);
-        views.m_viewProjections[v] = inverseView * m;
-        views.m_eyePositions[v][0] = 5.0f * float(v);
-        views.m_eyePositions[v][1] = 0;
-        views.m_eyePositions[v][2] = -5;
-        views.m_eyePositions[v][3] = 1;
-    }
+    // 5 to the left, its eye at (5, 0, -5).
+    SetShiftedViews(2, 5.0f);
     OutputGBufferPostProcessNode node;
     for (int channel : {5, 4}) {
         node.m_channel = channel;
@@ -223,6 +231,76 @@ TEST_F(OutputGBufferGpuTest, MultiViewLayersReconstructEachCellWithItsViewAndEye
                     EXPECT_NEAR(seen[c], channel == 5 ? world[c] : distance, 1e-4f)
                         << "channel " << channel << " pixel " << x << "," << y << " component " << c;
             }
+    }
+}
+
+// The second eye of a stereo panorama (views 6 and up) drew every point p
+// of the camera's view space at p moved sideways; the CPU form of that move.
+struct GbStereo {
+    double interocular, convergence, maxNear;
+};
+std::array<double, 3> GbStereoOffset(const std::array<double, 3>& p, const GbStereo& s)
+{
+    const double d = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+    // cross(p / d, up) = (-p.z, 0, p.x) / d
+    const double side[3] = {-p[2] / d, 0.0, p[0] / d};
+    const double ls = std::sqrt(side[0] * side[0] + side[2] * side[2]);
+    const double weight = std::clamp((s.convergence - d) * 0.1, -1.0, s.maxNear);
+    return {p[0] + side[0] / ls * s.interocular * weight, p[1], p[2] + side[2] / ls * s.interocular * weight};
+}
+
+TEST_F(OutputGBufferGpuTest, TheSecondEyeOfAStereoPanoramaHasItsSidewaysMoveUndoneAndItsOwnEye)
+{
+    // Eight views of one pixel each (four a row): view v shows the world
+    // point (0.25 v, 0, 2.5) at its pixel, its eye at (0.25 v, 0, -5). Under
+    // a stereo panorama camera views 6 and 7, the second eye's, drew that
+    // point moved sideways, so the pixel shows the point whose move lands
+    // there, seen from the eye moved the other way; views 0 to 5 are as
+    // without the camera.
+    const GbStereo stereo{0.6, 10.0, 1.0};
+    Tessarine::Scenegraph::PanoramaCameraNode panorama;
+    panorama.m_interocularDistance.SetValue(float(stereo.interocular));
+    panorama.m_convergenceDistance.SetValue(float(stereo.convergence));
+    panorama.m_maxNearSeparation.SetValue(float(stereo.maxNear));
+    m_context->m_camera = &panorama;
+    SetShiftedViews(8, 0.25f);
+    OutputGBufferPostProcessNode node;
+    node.m_channel = 5;
+    const std::vector<PostTexel> positions = Apply(node);
+    node.m_channel = 4;
+    const std::vector<PostTexel> distances = Apply(node);
+    m_context->m_camera = nullptr;
+    ASSERT_EQ(positions.size(), size_t(kGbW * kGbH));
+    ASSERT_EQ(distances.size(), size_t(kGbW * kGbH));
+
+    for (int v = 0; v < 8; ++v) {
+        const size_t pixel = size_t(v); // column v mod 4, row v div 4: pixel v of the 4 x 2 layer
+        // The drawn point in the camera's view space (the view turns world
+        // (x, y, z) into (-y, x, z)), and the point whose move lands on it.
+        const std::array<double, 3> drawn = {0.0, 0.25 * v, 2.5};
+        std::array<double, 3> shown = drawn;
+        std::array<double, 3> eye = {0.25 * v, 0.0, -5.0};
+        if (v >= 6) {
+            for (int i = 0; i < 100; ++i) {
+                const std::array<double, 3> moved = GbStereoOffset(shown, stereo);
+                for (int c = 0; c < 3; ++c) shown[c] = drawn[c] - (moved[c] - shown[c]);
+            }
+            const std::array<double, 3> moved = GbStereoOffset(shown, stereo);
+            // The eye moves against the point: view (x, y, z) is world (y, -x, z).
+            eye[0] -= moved[1] - shown[1];
+            eye[1] += moved[0] - shown[0];
+            eye[2] -= moved[2] - shown[2];
+        }
+        const double world[3] = {shown[1], -shown[0], shown[2]};
+        if (v >= 6) {
+            EXPECT_GT(std::abs(world[1]), 0.05) << "view " << v << " moved too little to tell";
+        }
+        const double d[3] = {world[0] - eye[0], world[1] - eye[1], world[2] - eye[2]};
+        const double distance = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(positions[pixel][c], world[c], 1e-3) << "view " << v << " component " << c;
+            EXPECT_NEAR(distances[pixel][c], distance, 1e-3) << "view " << v;
+        }
     }
 }
 

@@ -1,8 +1,9 @@
 // A baked surface net drawn like a lit object: positions in the grid's unit
 // cube, per-vertex normals and grey colours. The colour pass shows the
 // normal as a colour times the vertex colour; the G-buffer pass writes the
-// colour with the object index, the normal with the material index and a
-// white third target; the shadow pass writes nothing but depth. The
+// colour with the object index, the view-space normal as it is (the
+// G-buffer's normal layout, which deferred lighting and the G-buffer
+// effects read) with the material index and a white third target; the shadow pass writes nothing but depth. The
 // triangle-capture kernel is a placeholder that writes nothing.
 //
 // A net baked by the lighting bake (HASBAKEDPOINTCOLOURS 1) carries one grey
@@ -11,6 +12,7 @@
 
 float4x4 World : WORLD;
 float4x4 WorldView : WORLDVIEW;
+float4x4 View : VIEW;
 float4x4 Projection : PROJECTION;
 float4x4 WorldViewProjection : WORLDVIEWPROJECTION;
 uint NumTriangles : NUMTRIANGLES;
@@ -82,7 +84,7 @@ NetGBuffer NetGBufferPS(NetVertex input)
 {
     NetGBuffer o;
     o.colour = float4(input.colour.rgb, ObjectIndex / 255.0);
-    o.normal = float4(input.normal * 0.5 + 0.5, MaterialIndex / 255.0);
+    o.normal = float4(normalize(mul(float4(input.normal, 0.0), View).xyz), MaterialIndex / 255.0);
     o.extra = float4(1, 1, 1, 1);
     return o;
 }

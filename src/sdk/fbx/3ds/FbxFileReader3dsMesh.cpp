@@ -10,6 +10,7 @@
 #include "sdk/fbx/geometry/FbxLayerElement.h"
 #include "sdk/fbx/geometry/FbxLayerElementArray.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
+#include "sdk/fbx/obj/FbxWriterHelpers.h"
 #include "sdk/fbx/scene/FbxScene.h"
 #include "sdk/fbx/shading/FbxFileTexture.h"
 #include "sdk/fbx/shading/FbxSurfacePhong.h"
@@ -132,7 +133,11 @@ bool FbxFileReader3ds::ImportMaterials()
     const FbxText folder = FbxPathTools::GetFolderName(mFileName.GetChars());
     auto makeTexture = [&](const std::string& name, const std::string& bitmap) -> FbxFileTexture* {
         FbxFileTexture* texture = FbxFileTexture::CreateIn(mScene, name.c_str());
-        if (texture == nullptr) return nullptr;
+        if (texture == nullptr) {
+            // Not a failure of the read: the material keeps no texture in that slot.
+            PostInterchangeWarning(&GetManager(), ("Unable to load texture file: " + bitmap + " .\n").c_str());
+            return nullptr;
+        }
         // Beside the 3DS file; a file read from memory without a name leaves the bitmap's name as it is.
         const FbxText path = folder.IsEmpty() ? FbxText(bitmap.c_str()) : FbxPathTools::Join(folder.GetChars(), bitmap.c_str());
         texture->SetFileName(FbxPathTools::CleanFileName(path.GetChars()).GetChars());

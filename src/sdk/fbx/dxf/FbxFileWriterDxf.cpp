@@ -22,6 +22,7 @@
 #include "sdk/fbx/scene/FbxNameClash.h"
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxScene.h"
+#include "sdk/fbx/scene/FbxUserNotification.h"
 
 #include <atomic>
 #include <charconv>
@@ -236,16 +237,24 @@ void FbxFileWriterDxf::GatherNode(FbxNode* node, FbxScene* scene,
             entry.layerColour = MaterialColour(materials > 0 ? holder->GetMaterial(materials - 1) : nullptr);
             entry.visible = node->GetVisibility();
             mEntries.push_back(std::move(entry));
-        } else if (converted && converted->GetAttributeType() == int32_t(FbxAttributeType::NurbsSurface)) {
-            PostInterchangeWarning(&GetManager(),
-                                   ("The FBX plug-in does not support NURBS in DXF format. The following NURBS "
-                                    "object(s) will not be exported: "
-                                    + std::string(node->GetName()))
-                                           .c_str());
+        } else if ((converted ? converted : attribute)->GetAttributeType() == int32_t(FbxAttributeType::NurbsSurface)) {
+            ReportUnsupportedNurbs(node);
         }
     }
     for (int32_t i = 0; i < node->GetChildCount(false); ++i)
         GatherNode(node->GetChild(i), scene, originals, deformation);
+}
+
+void FbxFileWriterDxf::ReportUnsupportedNurbs(const FbxNode* node)
+{
+    // One entry of its own, made once; every NURBS node left out is one of its details.
+    FbxUserNotification* target = GetManager().GetNotificationTarget();
+    if (!target) return;
+    target->AddEntry(kUnsupportedNurbsEntry, "Unsupported NURBS",
+                     "The FBX plug-in does not support NURBS in DXF format. The following NURBS object(s) will not "
+                     "be exported: ",
+                     FbxNotificationEntry::eWarning);
+    target->AddDetail(kUnsupportedNurbsEntry, node->GetName());
 }
 
 bool FbxFileWriterDxf::WriteDocument(FbxObject* document)

@@ -65,10 +65,15 @@ public:
         bool visible = true;
     };
 
+    // The notification entry that names the NURBS nodes left out.
+    static constexpr int32_t kUnsupportedNurbsEntry = 9;
+
 private:
     // Gathers the nodes below the root depth first: triangulation, baking and global points.
     void GatherNode(FbxNode* node, FbxScene* scene, const std::map<const FbxObject*, const FbxObject*>& originals,
                     bool deformation);
+    // A NURBS surface that stays one is not written; its node is named in the report's NURBS entry.
+    void ReportUnsupportedNurbs(const FbxNode* node);
     void WriteLayerEntry(std::string& out, const MeshEntry& entry) const;
     void WriteMeshPolyline(std::string& out, const MeshEntry& entry) const;
     // Writes the text to the temporary file and moves it over the target.
