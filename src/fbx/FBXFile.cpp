@@ -36,7 +36,6 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
-#include <unistd.h>
 #include <unordered_map>
 #include <utility>
 
@@ -56,33 +55,6 @@ struct ManagerGuard
     ~ManagerGuard()
     {
         if (manager) manager->Destroy();
-    }
-};
-
-// A private copy of the bytes on disk for the readers that read files only
-// (zip archives); removed when Load ends.
-struct TemporaryCopy
-{
-    std::string path;
-    ~TemporaryCopy()
-    {
-        if (!path.empty()) std::remove(path.c_str());
-    }
-    bool Write(const uint8_t* data, uint64_t size, const std::string& extension)
-    {
-        const char* folder = std::getenv("TMPDIR");
-        std::string pattern = std::string(folder && *folder ? folder : "/tmp") + "/tessarine-fbx-XXXXXX" + extension;
-        const int fd = mkstemps(pattern.data(), int(extension.size()));
-        if (fd < 0) return false;
-        path = pattern;
-        uint64_t written = 0;
-        while (written < size) {
-            const ssize_t n = ::write(fd, data + written, size_t(size - written));
-            if (n <= 0) break;
-            written += uint64_t(n);
-        }
-        ::close(fd);
-        return written == size;
     }
 };
 
@@ -391,7 +363,6 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
 
     TESS_GUARD_FALSE(memory.GetSize() > 0, Warning, kLogSource, "", "Unable to open FBX File: the file is empty");
 
-    TemporaryCopy copy;
     ManagerGuard guard;
     fbx::FbxScene* scene = nullptr;
     if (!InitializeSdkObjects(guard.manager, scene)) return false;
@@ -413,12 +384,7 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
     // The files the model names beside itself (an OBJ's material libraries)
     // are opened where the model was: through the engine's file streams.
     FBXStream stream(memory, fileName);
-    bool opened = importer->OpenStream(&stream, nullptr, readerId, nullptr);
-    if (!opened && importer->Reader() && !importer->Reader()->AcceptsStreams()) {
-        // A reader of files only: it reads a private copy.
-        opened = copy.Write(memory.GetData(), memory.GetSize(), dottedExtension)
-                 && importer->OpenFile(copy.path.c_str(), readerId, nullptr);
-    }
+    const bool opened = importer->OpenStream(&stream, nullptr, readerId, nullptr);
     TESS_GUARD_FALSE(opened, Warning, kLogSource, "",
                      "Unable to open FBX File: error " << importer->GetStatus().GetCode() << ": "
                                                        << importer->GetStatus().GetMessage());

@@ -14,6 +14,8 @@
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxScene.h"
 #include "sdk/fbx/zip/FbxFileReaderZip.h"
+#include "sdk/fbx/core/FbxFormatRegistry.h"
+#include "support/FbxMemoryStream.h"
 #include "support/Shell.h"
 #include "support/TempFolder.h"
 #include "support/TestPaths.h"
@@ -124,10 +126,25 @@ TEST_F(FbxZipReaderTest, ImportsTheFirstReadableFileThroughTheImporter)
     ASSERT_EQ(reader.GetExtractedFiles().size(), 2u);
     EXPECT_TRUE(EndsWith(reader.GetExtractedFiles()[0], "/files/readme.txt"));
     EXPECT_TRUE(EndsWith(reader.GetChosenEntry(), "/files/models/tri.obj"));
+    // The bytes are read where they lie: the private folder holds the extracted entries and no copy of the archive.
+    std::vector<std::string> top;
+    for (const auto& entry : std::filesystem::directory_iterator(reader.GetExtractionFolder()))
+        top.push_back(entry.path().filename().string());
+    EXPECT_EQ(top, std::vector<std::string>{"files"});
     FbxScene* scene = FbxScene::Create(mManager, "memory");
     EXPECT_TRUE(reader.Read(scene)) << reader.GetStatus().GetMessage();
     EXPECT_TRUE(reader.CloseFile());
     EXPECT_FALSE(reader.HasOpenFile());
+
+    // Through the importer from a stream, as the engine hands a model over.
+    TessTest::FbxMemoryStream stream(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    FbxImporter* importer = FbxImporter::Create(mManager, "");
+    const int zipReader = mManager->GetFormatRegistry()->FindReaderByExtension("zip");
+    ASSERT_TRUE(importer->OpenStream(&stream, nullptr, zipReader, nullptr)) << importer->GetStatus().GetMessage();
+    FbxScene* streamed = FbxScene::Create(mManager, "stream");
+    ASSERT_TRUE(importer->ImportInto(streamed)) << importer->GetStatus().GetMessage();
+    EXPECT_EQ(streamed->GetRootNode()->GetChildCount(), 1);
+    importer->Destroy();
 }
 
 TEST_F(FbxZipReaderTest, RefusesUnsafeOrOversizedArchivesAndLeavesNothing)

@@ -5,16 +5,19 @@
 #include "sdk/fbx/core/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxPathTools.h"
+#include "sdk/fbx/core/FbxStream.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
 #include "platform/os/FileSystem.h"
 
 #include <minizip/unzip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,9 +68,73 @@ bool MakeFolders(const std::string& root, const std::vector<std::string>& parts,
     return true;
 }
 
+// An archive's bytes read where they lie: minizip's file functions over a
+// span of memory.
+struct MemoryArchive {
+    const unsigned char* bytes = nullptr;
+    uint64_t size = 0;
+    uint64_t position = 0;
+};
+
+voidpf ZCALLBACK MemoryOpen(voidpf opaque, const void*, int mode)
+{
+    // Read only: an archive in memory is never written.
+    if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) return nullptr;
+    static_cast<MemoryArchive*>(opaque)->position = 0;
+    return opaque;
+}
+
+uLong ZCALLBACK MemoryRead(voidpf, voidpf stream, void* buffer, uLong size)
+{
+    auto* archive = static_cast<MemoryArchive*>(stream);
+    const uint64_t left = archive->size - std::min(archive->position, archive->size);
+    const uLong count = static_cast<uLong>(std::min<uint64_t>(size, left));
+    if (count > 0) std::memcpy(buffer, archive->bytes + archive->position, count);
+    archive->position += count;
+    return count;
+}
+
+uLong ZCALLBACK MemoryWrite(voidpf, voidpf, const void*, uLong) { return 0; }
+
+ZPOS64_T ZCALLBACK MemoryTell(voidpf, voidpf stream) { return static_cast<MemoryArchive*>(stream)->position; }
+
+long ZCALLBACK MemorySeek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+{
+    auto* archive = static_cast<MemoryArchive*>(stream);
+    uint64_t base = 0;
+    switch (origin) {
+    case ZLIB_FILEFUNC_SEEK_SET: base = 0; break;
+    case ZLIB_FILEFUNC_SEEK_CUR: base = archive->position; break;
+    case ZLIB_FILEFUNC_SEEK_END: base = archive->size; break;
+    default: return -1;
+    }
+    if (offset > archive->size || base > archive->size - offset) return -1;
+    archive->position = base + offset;
+    return 0;
+}
+
+int ZCALLBACK MemoryClose(voidpf, voidpf) { return 0; }
+
+int ZCALLBACK MemoryError(voidpf, voidpf) { return 0; }
+
 struct ZipArchive {
     unzFile handle = nullptr;
+    MemoryArchive memory;
     explicit ZipArchive(const std::string& path) : handle(unzOpen64(path.c_str())) {}
+    ZipArchive(const void* bytes, uint64_t size) : memory{static_cast<const unsigned char*>(bytes), size, 0}
+    {
+        zlib_filefunc64_def functions {};
+        functions.zopen64_file = MemoryOpen;
+        functions.zread_file = MemoryRead;
+        functions.zwrite_file = MemoryWrite;
+        functions.ztell64_file = MemoryTell;
+        functions.zseek64_file = MemorySeek;
+        functions.zclose_file = MemoryClose;
+        functions.zerror_file = MemoryError;
+        functions.opaque = &memory;
+        // minizip needs a name to open; the functions ignore it.
+        handle = unzOpen2_64("memory", &functions);
+    }
     ~ZipArchive()
     {
         if (handle) unzClose(handle);
@@ -98,6 +165,12 @@ bool ReadEntry(unzFile archive, ZipEntry& entry)
 }
 
 // minizip refuses an archive without entries; it is nothing but the 22-byte end record with zero counts.
+bool IsEmptyArchive(const unsigned char* bytes, size_t size)
+{
+    static const unsigned char kEmpty[22] = {'P', 'K', 5, 6};
+    return size == 22 && std::memcmp(bytes, kEmpty, 22) == 0;
+}
+
 bool IsEmptyArchive(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -105,8 +178,7 @@ bool IsEmptyArchive(const std::string& path)
     unsigned char record[23] = {};
     const ssize_t n = ::read(fd, record, sizeof(record));
     ::close(fd);
-    static const unsigned char kEmpty[22] = {'P', 'K', 5, 6};
-    return n == 22 && std::memcmp(record, kEmpty, 22) == 0;
+    return n >= 0 && IsEmptyArchive(record, size_t(n));
 }
 
 } // namespace
@@ -165,6 +237,30 @@ bool FbxFileReaderZip::OpenMemory(const void* bytes, size_t size)
     return ((bytes || size == 0) && OpenArchive(nullptr, bytes, size)) || Refused();
 }
 
+bool FbxFileReaderZip::OpenStream(FbxStream* stream, void* streamData)
+{
+    RemoveFolder();
+    if (!stream || (stream->GetState() != FbxStream::StateOpen && !stream->Open(streamData))) return Refused();
+    // A stream that holds its bytes in memory is read there; any other is read whole first.
+    size_t size = 0;
+    if (const void* memory = stream->GetMemory(size)) {
+        const bool opened = OpenMemory(memory, size);
+        stream->Close();
+        return opened;
+    }
+    std::vector<char> bytes;
+    char buffer[65536];
+    for (size_t n; (n = stream->Read(buffer, sizeof(buffer))) > 0;) {
+        if (bytes.size() + n > mSizeLimit) {
+            stream->Close();
+            return Refused();
+        }
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    stream->Close();
+    return OpenMemory(bytes.data(), bytes.size());
+}
+
 bool FbxFileReaderZip::Refused()
 {
     // Still open: extracted, with no file a reader opens.
@@ -184,26 +280,8 @@ bool FbxFileReaderZip::OpenArchive(const char* path, const void* bytes, size_t s
     if (!::mkdtemp(folder.data())) return false;
     mFolder = folder;
 
-    // minizip reads files: bytes go into the private folder, beside (not among) the extracted files.
-    std::string archivePath = path ? path : "";
-    if (!path) {
-        archivePath = mFolder + "/archive.zip";
-        const int fd = ::open(archivePath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        bool written = fd >= 0;
-        const char* data = static_cast<const char*>(bytes);
-        for (size_t at = 0; written && at < size;) {
-            const ssize_t n = ::write(fd, data + at, size - at);
-            if (n <= 0) written = false;
-            else at += static_cast<size_t>(n);
-        }
-        if (fd >= 0 && ::close(fd) != 0) written = false;
-        if (!written) {
-            RemoveFolder();
-            return false;
-        }
-    }
     const std::string target = mFolder + "/files";
-    if (::mkdir(target.c_str(), 0700) != 0 || !Extract(archivePath, target)) {
+    if (::mkdir(target.c_str(), 0700) != 0 || !Extract(path, bytes, size, target)) {
         RemoveFolder();
         return false;
     }
@@ -221,10 +299,16 @@ bool FbxFileReaderZip::OpenArchive(const char* path, const void* bytes, size_t s
     return false;
 }
 
-bool FbxFileReaderZip::Extract(const std::string& archivePath, const std::string& target)
+bool FbxFileReaderZip::Extract(const char* archivePath, const void* bytes, size_t size, const std::string& target)
 {
-    ZipArchive archive(archivePath);
-    if (!archive.handle) return IsEmptyArchive(archivePath);
+    // An archive in memory is read where it lies, never copied to disk.
+    std::optional<ZipArchive> opened;
+    if (archivePath) opened.emplace(std::string(archivePath));
+    else opened.emplace(bytes, uint64_t(size));
+    ZipArchive& archive = *opened;
+    if (!archive.handle)
+        return archivePath ? IsEmptyArchive(std::string(archivePath))
+                    : bytes && IsEmptyArchive(static_cast<const unsigned char*>(bytes), size);
     unz_global_info64 global {};
     if (unzGetGlobalInfo64(archive.handle, &global) != UNZ_OK) return false;
     mEntryCount = global.number_entry;

@@ -1,8 +1,9 @@
 #pragma once
 // The zip reader: imports the first file of a zip archive that a registered reader accepts.
 //
-// Opening extracts the archive into a private folder made for this reader alone (mode 0700, a fresh name under the
-// preset folder or the library's temporary folder) and removes that folder again when the reader closes or goes.
+// Opening (a file, or bytes in memory or a stream, read where they lie) extracts the archive's entries into a private
+// folder made for this reader alone (mode 0700, a fresh name under the preset folder or the library's temporary
+// folder) and removes that folder again when the reader closes or goes.
 // Nothing is extracted unless the whole archive passes the checks first: every entry name stays inside the folder
 // ("..", absolute names, drive letters and names over 4,096 bytes are refused), at most 10,000 entries, and the
 // sizes the archive declares add up to no more than the size limit; while extracting, the bytes actually written
@@ -47,8 +48,11 @@ public:
     ~FbxFileReaderZip() override;
 
     bool OpenFileName(const char* fileName) override;
-    // The archive's bytes (kept by the caller only during the call).
+    // The archive's bytes, read where they lie (kept by the caller only during the call).
     bool OpenMemory(const void* bytes, size_t size);
+    // The stream's bytes: in place when the stream holds them in memory.
+    bool OpenStream(FbxStream* stream, void* streamData) override;
+    bool AcceptsStreams() const override { return true; }
     // Removes the private folder and forgets the preset folder; true.
     bool CloseFile() override;
     bool HasOpenFile() const override { return !mFolder.empty(); }
@@ -68,7 +72,8 @@ public:
 private:
     // From the archive file at the path, or (null path) from the bytes.
     bool OpenArchive(const char* path, const void* bytes, size_t size);
-    bool Extract(const std::string& archivePath, const std::string& target);
+    // From the archive file at the path, or (null path) from the bytes.
+    bool Extract(const char* archivePath, const void* bytes, size_t size, const std::string& target);
     // A nested importer opened on the path with the reader of its extension; null when none opens it.
     FbxImporter* OpenNested(const std::string& path);
     void RemoveFolder();
