@@ -323,3 +323,31 @@ TEST_F(FilterEnv, CurveNodesAndRotationFilter)
     EXPECT_EQ(extra->KeyGetCount(), 2);
     EXPECT_FALSE(reducer.ApplyToCurveNode(nullptr));
 }
+
+TEST_F(FilterEnv, PivotBakeUnrollsRotationKeyedForQuaternionInterpolation)
+{
+    // Rotation keys 170 -> -170 about X: with quaternion interpolation on the set baked from, the bake runs the
+    // rotation filter so that the node keeps turning the short way (170 -> 190) as Euler curves; without it the
+    // keys stay. Both sets agree on the mode, so nothing else of the node changes.
+    struct Row {
+        int32_t mode;
+        float expected;
+    };
+    for (const Row& row : {Row{2, 190.0f}, Row{0, -170.0f}}) {
+        SCOPED_TRACE(row.mode);
+        FbxAnimStack* stack = MakeStack(row.mode != 0 ? "quaternion" : "euler", 1);
+        FbxNode* node = FbxNode::Create(manager, "baked");
+        scene->GetRootNode()->AddChild(node);
+        for (int32_t set : {0, 1}) node->SetQuaternionInterpolation(set, row.mode);
+        FbxAnimCurveNode* rotation = stack->GetLayer(0)->CreateCurveNode(node->LclRotation);
+        ASSERT_NE(rotation, nullptr);
+        rotation->ConnectToChannel(MakeCurve({{0, 170.0f}, {kFilterSec, -170.0f}}), 0);
+        rotation->ConnectToChannel(MakeCurve({{0, 0.0f}, {kFilterSec, 0.0f}}), 1);
+        rotation->ConnectToChannel(MakeCurve({{0, 0.0f}, {kFilterSec, 0.0f}}), 2);
+
+        node->BakePivotAnimation(stack, 0, 30.0, false);
+        ASSERT_EQ(rotation->GetCurve(0)->KeyGetCount(), 2);
+        EXPECT_NEAR(rotation->GetCurve(0)->KeyGetValue(1), row.expected, 1e-4);
+        EXPECT_EQ(rotation->GetQuaternionInterpolation(), row.mode);
+    }
+}

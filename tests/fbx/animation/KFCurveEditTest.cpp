@@ -284,3 +284,60 @@ TEST(KFCurveEdit, CurveInsertAppendsOrMerges)
     EXPECT_EQ(curve.KeyGetValue(2), 6.0f);
     EXPECT_FLOAT_EQ(curve.KeyGetLeftDerivative(2), 0.25f);
 }
+
+TEST(KFCurveEdit, CurveMembersEditAsTheFreeFunctions)
+{
+    // Each member applied to one curve and its free function to an equal one leave the same keys.
+    const std::vector<EditKey> keys = {{0, 0, kKFCurveTangentAuto, 0, 0},
+                                       {1, 4, kKFCurveTangentUser, 2, 2},
+                                       {2, -1, kKFCurveTangentBreak, 1, -3},
+                                       {3, 2, kKFCurveTangentAuto, 0, 0}};
+    KFCurve source;
+    EditFill(source, {{0.25, 9, kKFCurveTangentUser, 0, 0}, {0.75, 7, kKFCurveTangentUser, 0, 0}});
+    struct Row {
+        const char* name;
+        void (*member)(KFCurve&, const KFCurve&);
+        void (*free)(KFCurve&, const KFCurve&);
+    };
+    const Row rows[] = {
+            {"insert", [](KFCurve& c, const KFCurve&) { c.KeyInsert(kEditSecond / 2); },
+             [](KFCurve& c, const KFCurve&) { KFCurveKeyInsert(c, kEditSecond / 2); }},
+            {"move", [](KFCurve& c, const KFCurve&) { c.KeyMove(2, kEditSecond); },
+             [](KFCurve& c, const KFCurve&) { KFCurveKeyMove(c, 2, kEditSecond); }},
+            {"offset", [](KFCurve& c, const KFCurve&) { c.KeyOffset(false, -kEditSecond, 1.5f); },
+             [](KFCurve& c, const KFCurve&) { KFCurveKeyOffset(c, false, -kEditSecond, 1.5f); }},
+            {"scale", [](KFCurve& c, const KFCurve&) { c.KeyScaleValueAndTangent(false, 2.0f); },
+             [](KFCurve& c, const KFCurve&) { KFCurveKeyScaleValueAndTangent(c, false, 2.0f); }},
+            {"remove range", [](KFCurve& c, const KFCurve&) { c.KeyRemoveRange(1, 2); },
+             [](KFCurve& c, const KFCurve&) { KFCurveKeyRemoveRange(c, 1, 2); }},
+            {"replace", [](KFCurve& c, const KFCurve& src) { c.Replace(src, 0, kEditSecond, false, true, kEditSecond); },
+             [](KFCurve& c, const KFCurve& src) { KFCurveReplace(c, src, 0, kEditSecond, false, true, kEditSecond); }},
+            {"replace offset",
+             [](KFCurve& c, const KFCurve& src) {
+                 c.ReplaceOffset(src, 0, kEditSecond, false, true, 0, 1.0f, true, 0.5f, false);
+             },
+             [](KFCurve& c, const KFCurve& src) {
+                 KFCurveReplaceOffset(c, src, 0, kEditSecond, false, true, 0, 1.0f, true, 0.5f, false);
+             }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        KFCurve viaMember;
+        KFCurve viaFree;
+        EditFill(viaMember, keys);
+        EditFill(viaFree, keys);
+        row.member(viaMember, source);
+        row.free(viaFree, source);
+        ASSERT_EQ(viaMember.KeyGetCount(), viaFree.KeyGetCount());
+        for (int i = 0; i < viaFree.KeyGetCount(); ++i) {
+            EXPECT_EQ(viaMember.KeyGetTime(i), viaFree.KeyGetTime(i)) << i;
+            EXPECT_EQ(viaMember.KeyGetValue(i), viaFree.KeyGetValue(i)) << i;
+        }
+        EditExpectSameShape(EditSamples(viaFree, -1, 4, 40), EditSamples(viaMember, -1, 4, 40), 0.0f);
+    }
+    std::vector<int> found;
+    KFCurve curve;
+    EditFill(curve, keys);
+    curve.KeyFindInValueRange(found, 0, 3, 0.0f, 3.0f);
+    EXPECT_EQ(found, (std::vector<int>{0, 3}));
+}

@@ -540,3 +540,20 @@ TEST(KFCurveFbxStorage, WeightsClampAndDoubleValues)
     EXPECT_EQ(doubles.KeyGetValue(1), 0.1f);
     EXPECT_EQ(doubles.KeyGetAttr(0), KFCurveGetDefaultAttr());
 }
+
+TEST(KFCurveFbxStorage, CurveMembersStoreAndRetrieveAsTheFreeFunctions)
+{
+    // The curve's own storage members write and read what the free functions do.
+    KFCurve written;
+    StorageFill(written, StorageArrayKeys());
+    written.SetPostExtrapolation(kKFCurveExtrapolationRepetition);
+    const std::string path = StoragePath("members.fbx");
+    StorageWriteFile(path, false, [&](FbxFieldFile& file) { EXPECT_TRUE(written.FbxStore(file, false, false, 4009)); });
+    StorageReader reader;
+    ASSERT_TRUE(reader.Open(path)) << reader.status.GetMessage();
+    std::filesystem::remove(path);
+    KFCurve read;
+    ASSERT_TRUE(read.FbxRetrieve(reader.file, false, false));
+    StorageExpectSameKeys(read, written);
+    EXPECT_EQ(read.GetPostExtrapolation(), kKFCurveExtrapolationRepetition);
+}

@@ -161,6 +161,26 @@ TEST(FbxAffineMatrix, SixRotationOrdersMatchGlm)
     }
 }
 
+TEST(FbxAffineMatrix, EulerGimbalThresholdIsModuleWideAndSettable)
+{
+    // A middle angle 0.01 degree short of 90 leaves an (x, y) length of about 1.7e-4 in the first row: above the
+    // initial threshold of 2^-19 the three angles come back; with a threshold above that length the extraction
+    // takes the gimbal branch and puts the whole turn about the first axis.
+    EXPECT_EQ(Tessarine::fbx::GetEulerGimbalThreshold(), std::ldexp(1.0, -19));
+    FbxAffineMatrix near;
+    near.SetRotationPartFromEuler({10, 89.99, 20});
+    EXPECT_TRUE(SameVec(near.GetRotationPartEuler(), {10, 89.99, 20}, 1e-6));
+
+    Tessarine::fbx::SetEulerGimbalThreshold(1e-3);
+    const FbxVec4d locked = near.GetRotationPartEuler();
+    Tessarine::fbx::SetEulerGimbalThreshold(Tessarine::fbx::kDefaultEulerGimbalThreshold);
+    EXPECT_EQ(locked.z, 0.0);
+    FbxAffineMatrix rebuilt;
+    rebuilt.SetRotationPartFromEuler(locked);
+    EXPECT_TRUE(SameMatrix(rebuilt, near, 1e-3)); // the rotation it stands for, to the 0.01 degree dropped
+    EXPECT_TRUE(SameVec(near.GetRotationPartEuler(), {10, 89.99, 20}, 1e-6));
+}
+
 TEST(FbxAffineMatrix, QuaternionConversionMatchesGlm)
 {
     // Unit and non-unit quaternions, with turns of 180 degrees about each axis

@@ -95,6 +95,37 @@ TEST(FbxDynArray, ResizeCases)
     EXPECT_EQ(array.GetData(), nullptr);
 }
 
+TEST(FbxDynArray, PointerArrayOfKnownSizeFillsInAnyOrder)
+{
+    int a = 1;
+    int b = 2;
+    FbxDynArray<int*> array;
+    array.Add(&a);
+    ASSERT_TRUE(array.InitPointerArray(4));
+    EXPECT_EQ(array.GetCount(), 0); // the earlier entry is gone
+    EXPECT_EQ(array.GetCapacity(), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(array.GetData()[i], nullptr) << i;
+
+    // Setting index 2 first counts 3 entries, the two before it still null; 0 then fills in without a change of
+    // count; past the capacity nothing is stored.
+    EXPECT_TRUE(array.SetAt(2, &b));
+    EXPECT_EQ(array.GetCount(), 3);
+    EXPECT_EQ(array[0], nullptr);
+    EXPECT_EQ(array[1], nullptr);
+    EXPECT_TRUE(array.SetAt(0, &a));
+    EXPECT_EQ(array.GetCount(), 3);
+    EXPECT_EQ(array[0], &a);
+    EXPECT_FALSE(array.SetAt(4, &a));
+    EXPECT_FALSE(array.SetAt(-1, &a));
+    EXPECT_EQ(array.GetCount(), 3);
+    EXPECT_EQ(array.GetCapacity(), 4);
+
+    EXPECT_FALSE(array.InitPointerArray(-1));
+    EXPECT_EQ(array.GetCapacity(), 0);
+    EXPECT_TRUE(array.InitPointerArray(0));
+    EXPECT_FALSE(array.SetAt(0, &a));
+}
+
 TEST(FbxDynArray, RemoveItemKeepsCapacity)
 {
     FbxDynArray<int*> array;

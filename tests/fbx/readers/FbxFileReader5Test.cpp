@@ -2,6 +2,7 @@
 // the takes switch, shape deltas with indices outside the mesh, and damaged files. Each file is written as ASCII
 // here and converted to binary once per run by the container peer tests/tools/fbx_container.py.
 #include "sdk/fbx/animation/FbxAnimStack.h"
+#include "sdk/fbx/character/FbxCharacter.h"
 #include "sdk/fbx/character/FbxCharacterPose.h"
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxImporter.h"
@@ -24,6 +25,8 @@
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxScene.h"
 #include "sdk/fbx/scene/FbxSceneSettings.h"
+#include "sdk/fbx/shading/FbxFileTexture.h"
+#include "sdk/fbx/shading/FbxLayeredTexture.h"
 #include "support/Shell.h"
 #include "support/TestPaths.h"
 
@@ -449,6 +452,137 @@ TEST_F(Reader5Test, LegacyMeshLayersTextureIdsAndPatchDimensions)
     ASSERT_NE(idsLayer, nullptr);
     ASSERT_NE(idsLayer->VertexColorElement(), nullptr);
     EXPECT_EQ(idsLayer->VertexColorElement()->GetDirectArray()->GetCount(), 0);
+}
+
+// "GeometryLayer" records add textured layers after the mesh's own layer 0, each with its textures picked from the
+// model's list and its UVs; "TextureMode" maps layer 0's texture ids. The writer's clash number comes off the
+// model's name, and a character of the file gets the roll upgrade of the older format.
+TEST_F(Reader5Test, LegacyGeometryLayersTextureModeNamesAndCharacters)
+{
+    const std::string path = WriteText(
+            "layers.fbx", 5000,
+            "Model: \"Model::Quad_ncl1_1\" {\n"
+            "\tVertices: 0,0,0,1,0,0,0,1,0,1,1,0\n"
+            "\tPolygonVertexIndex: 0,1,-3,1,3,-3\n"
+            "\tTexture: \"A\" {\n\t\tFileName: \"a.png\"\n\t}\n\tTexture: \"B\" {\n\t\tFileName: \"b.png\"\n\t}\n"
+            "\tGeometryLayer: {\n\t\tLayerIndex: 0\n\t\tLayerTextureInfo: {\n"
+            "\t\t\tTextureBlendMode: 1\n\t\t\tTextureMode: 6\n\t\t\tTextureIdCount: 2\n\t\t\tTextureId: 1,1\n"
+            "\t\t\tUVMode: 8\n\t\t\tUVCount: 2\n\t\t\tUV: 0,0,1,1\n\t\t\tUVIdCount: 6\n\t\t\tUVId: 0,1,0,1,5,-1\n"
+            "\t\t}\n\t}\n"
+            "\tGeometryLayer: {\n\t\tLayerTextureInfo: {\n\t\t\tTextureMode: 2\n\t\t\tUVMode: 7\n\t\t}\n\t}\n"
+            "\tGeometryLayer: {\n\t\tLayerTextureInfo: {\n\t\t\tTextureMode: 9\n\t\t\tTextureId: 1\n\t\t}\n\t}\n"
+            "\tGeometryLayer: {\n\t}\n"
+            "\tTextureMode: \"ByPolygon\"\n"
+            "\tTextureId: 1,0\n"
+            "}\n"
+            "CHARACTER:  {\n\tINPUTOUTPUTTYPE: 2\n}\n");
+    ASSERT_TRUE(OpenAndRead(path)) << status.GetMessage();
+    ASSERT_EQ(Node("Quad_ncl1_1"), nullptr);
+    FbxNode* quad = Node("Quad");
+    ASSERT_NE(quad, nullptr);
+    auto* mesh = static_cast<FbxMesh*>(quad->GetNodeAttribute());
+    ASSERT_NE(mesh, nullptr);
+    // Layer 0 and one layer per record with a texture info; the empty record adds none.
+    ASSERT_EQ(mesh->GetLayerCount(), 4);
+    struct LayerRow {
+        int32_t mapping;
+        std::vector<const char*> textures;
+        std::vector<int32_t> indices;
+    };
+    const LayerRow rows[] = {
+            {FbxLayerChannel::eByPolygon, {"B", "A"}, {0, 1}},
+            {FbxLayerChannel::eByPolygon, {"B"}, {0, 0}},
+            {FbxLayerChannel::eAllSame, {"A"}, {0}},
+            // A mode that does not exist leaves the layer unmapped; its one id still picks the texture.
+            {FbxLayerChannel::eNoMappingInformation, {"B"}, {0}},
+    };
+    for (int32_t l = 0; l < 4; ++l) {
+        SCOPED_TRACE(l);
+        const FbxTextureChannel* textures = mesh->GetLayer(l)->GetTextures(kFbxLayerTextureDiffuse);
+        ASSERT_NE(textures, nullptr);
+        EXPECT_EQ(textures->GetMappingMode(), rows[l].mapping);
+        EXPECT_EQ(textures->GetReferenceMode(), FbxLayerChannel::eIndexToDirect);
+        const FbxLayerChannelArray* direct = textures->GetDirectArray();
+        ASSERT_EQ(direct->GetCount(), static_cast<int32_t>(rows[l].textures.size()));
+        for (int32_t i = 0; i < direct->GetCount(); ++i)
+            EXPECT_STREQ(static_cast<FbxObject*>(direct->GetReferenceAt(i))->GetName(), rows[l].textures[i]) << i;
+        const FbxLayerChannelArray* indices = textures->GetIndexArray();
+        ASSERT_EQ(indices->GetCount(), static_cast<int32_t>(rows[l].indices.size()));
+        for (int32_t i = 0; i < indices->GetCount(); ++i) EXPECT_EQ(indices->GetIntAt(i), rows[l].indices[i]) << i;
+    }
+    EXPECT_EQ(mesh->GetLayer(1)->GetTextures(kFbxLayerTextureDiffuse)->GetBlendMode(), 1);
+    EXPECT_EQ(mesh->GetLayer(2)->GetTextures(kFbxLayerTextureDiffuse)->GetBlendMode(), 2);
+    // Layer 1's UVs by polygon vertex through indices; the indices outside the two UVs become 0.
+    const FbxUVChannel* uvs = mesh->GetLayer(1)->GetUVs(kFbxLayerTextureDiffuse);
+    ASSERT_NE(uvs, nullptr);
+    EXPECT_EQ(uvs->GetMappingMode(), FbxLayerChannel::eByPolygonVertex);
+    EXPECT_EQ(uvs->GetReferenceMode(), FbxLayerChannel::eIndexToDirect);
+    EXPECT_EQ(uvs->GetDirectArray()->GetCount(), 2);
+    ASSERT_EQ(uvs->GetIndexArray()->GetCount(), 6);
+    const int32_t uvIndices[] = {0, 1, 0, 1, 0, 0};
+    for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(uvs->GetIndexArray()->GetIntAt(i), uvIndices[i]) << i;
+    // Layer 2's UVs are mapped but hold none (no "UVCount").
+    const FbxUVChannel* emptyUvs = mesh->GetLayer(2)->GetUVs(kFbxLayerTextureDiffuse);
+    ASSERT_NE(emptyUvs, nullptr);
+    EXPECT_EQ(emptyUvs->GetMappingMode(), FbxLayerChannel::eByPolygonVertex);
+    EXPECT_EQ(emptyUvs->GetDirectArray()->GetCount(), 0);
+
+    // The character of an FBX 5 file is upgraded: its rolls turned over, the current version stamped.
+    ASSERT_EQ(scene->GetCharacterCount(), 1);
+    auto* character = static_cast<FbxCharacter*>(scene->GetCharacter(0));
+    FbxCharacter* fresh = FbxCharacter::Create(manager, "fresh");
+    EXPECT_EQ(character->GetVersion(), FbxCharacter::kCurrentVersion);
+    double rolls[4] = {};
+    character->LeftLegRoll.Get(rolls[0]);
+    fresh->LeftLegRoll.Get(rolls[1]);
+    character->RightForeArmRoll.Get(rolls[2]);
+    fresh->RightForeArmRoll.Get(rolls[3]);
+    EXPECT_DOUBLE_EQ(rolls[0], 100.0 - rolls[1]);
+    EXPECT_DOUBLE_EQ(rolls[2], 100.0 - rolls[3]);
+}
+
+// The hand-written panel the player test plays: its writer's clash number comes off the name, its whole-model
+// texture ("TextureMode" "ByModel") and the texture of its "GeometryLayer" record reach the model's material as
+// the two layers of one layered texture, and the record's layer keeps its indexed UVs.
+TEST_F(Reader5Test, TexturedPanelOfThePlayerTest)
+{
+    const std::string path = TessTest::SourceDir() + "/tests/data/fbx/fbx5_textured_panel.fbx";
+    ASSERT_TRUE(OpenAndRead(path)) << status.GetMessage();
+    FbxNode* panel = Node("Panel");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->GetMaterialCount(), 1);
+    const FbxObjectProperty diffuse = panel->GetMaterial(0)->FindProperty("DiffuseColor");
+    ASSERT_EQ(diffuse.GetSrcObjectCount(), 1);
+    // Two textured layers: the diffuse colour takes a layered texture of both, each the panel's one texture.
+    FbxObject* layered = diffuse.GetSrcObject(0);
+    ASSERT_TRUE(layered->Is(FbxLayeredTexture::StaticClassId()));
+    ASSERT_EQ(layered->RootProperty().GetSrcObjectCount(), 2);
+    const auto* blue = static_cast<FbxFileTexture*>(layered->RootProperty().GetSrcObject(0));
+    EXPECT_STREQ(blue->GetName(), "Blue");
+    EXPECT_STREQ(blue->GetRelativeFileName(), "box_texture.png");
+    const auto* mesh = static_cast<FbxMesh*>(panel->GetNodeAttribute());
+    ASSERT_EQ(mesh->GetLayerCount(), 2);
+    // The second layer keeps its indexed UVs (its textures went to the material above).
+    const FbxUVChannel* uvs = mesh->GetLayer(1)->GetUVs(kFbxLayerTextureDiffuse);
+    ASSERT_NE(uvs, nullptr);
+    EXPECT_EQ(uvs->GetMappingMode(), FbxLayerChannel::eByPolygonVertex);
+    EXPECT_EQ(uvs->GetIndexArray()->GetCount(), 8);
+}
+
+// A protected file read with a wrong password gives false, status 5 and an empty scene; the right one reads it.
+TEST_F(Reader5Test, WrongPasswordReadsNothing)
+{
+    ASSERT_TRUE(reader->OpenFileName(files->legacyAscii.c_str())) << status.GetMessage();
+    reader->GetReadOptions(true);
+    reader->Container()->ProtectWithPassword("secret");
+    EXPECT_FALSE(reader->Read(scene));
+    EXPECT_EQ(status.GetCode(), FbxErrorState::InvalidPassword);
+    EXPECT_STREQ(status.GetMessage(), "Wrong password");
+    EXPECT_EQ(scene->GetRootNode()->GetChildCount(), 0);
+    settings->SetTextOption("Import|AdvOptGrp|FileFormat|Fbx|Password", "secret");
+    status.Clear();
+    EXPECT_TRUE(reader->Read(scene)) << status.GetMessage();
+    EXPECT_NE(Node("Cube"), nullptr);
 }
 
 // Camera fields of legacy files by version and the format tables; "Hidden" compares its text ignoring case.

@@ -407,6 +407,18 @@ TEST_F(Reader6Files, ResultRulesAndPasswords)
     EXPECT_EQ(reader.Container(), own);
     EXPECT_EQ(Reader6Describe(second), first);
     other.Close();
+
+    // A protected file and a wrong password: false, status 5, and the scene emptied although an empty scene passes
+    // the scene check. The right password reads it.
+    reader.Container()->ProtectWithPassword("secret");
+    EXPECT_FALSE(reader.Read(scene));
+    EXPECT_EQ(status.GetCode(), FbxErrorState::InvalidPassword);
+    EXPECT_STREQ(status.GetMessage(), "Wrong password");
+    EXPECT_EQ(scene->GetRootNode()->GetChildCount(), 0);
+    settings->SetTextOption("Import|AdvOptGrp|FileFormat|Fbx|Password", "secret");
+    status.Clear();
+    EXPECT_TRUE(reader.Read(scene)) << status.GetMessage();
+    EXPECT_EQ(Reader6Describe(scene), first);
 }
 
 TEST_F(Reader6Files, TruncatedFilesGiveAStatus)

@@ -314,6 +314,13 @@ TEST_F(FbxReaderTakesFiles, Fbx6TimeWarpsBecomeCurvesOfTheRead)
     EXPECT_EQ(read.reader.TimeWarpTable().GetCount(), 0);
     // The other take has no warp.
     EXPECT_TRUE(read.reader.GetTimeWarpSet(0)->curves.empty());
+    // The scene keeps each take's set under the take's import name, after the reader is gone.
+    const FbxScene::TimeWarpSet* kept = mScene->FindTimeWarpSet("Warped");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(*kept, (FbxScene::TimeWarpSet{{3, warp}}));
+    ASSERT_NE(mScene->FindTimeWarpSet("Scene"), nullptr);
+    EXPECT_TRUE(mScene->FindTimeWarpSet("Scene")->empty());
+    EXPECT_EQ(mScene->FindTimeWarpSet("Unread"), nullptr);
 }
 
 TEST_F(FbxReaderTakesFiles, Fbx6SelectionAndCurrentTakeName)

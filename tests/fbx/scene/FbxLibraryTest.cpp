@@ -89,6 +89,10 @@ TEST_F(FbxLibraryCase, SettingsSubLibrariesAndAssets)
     EXPECT_EQ(library->GetAsset(0), light);
     EXPECT_EQ(library->GetAsset(2), texture);
     EXPECT_EQ(library->GetAsset(3), nullptr);
+    // An implementation filter, however narrow, does not change what the filtered forms answer.
+    const FbxImplementationFilter narrow("GLSL", "4.5", "OpenGL", "4.5");
+    EXPECT_EQ(library->CountAssets(narrow), 3);
+    for (int32_t i = -1; i <= 3; ++i) EXPECT_EQ(library->GetAssetAt(i, narrow), library->GetAsset(i)) << i;
     EXPECT_TRUE(library->RemoveAsset(light));
     EXPECT_EQ(library->GetAsset(0), material);
 }

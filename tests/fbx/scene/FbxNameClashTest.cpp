@@ -7,6 +7,8 @@
 
 #include "support/FbxSceneFixtures.h"
 #include "sdk/fbx/scene/FbxNameClash.h"
+#include "sdk/fbx/scene/FbxNameConverter.h"
+#include "sdk/fbx/shading/FbxSurfaceLambert.h"
 
 using namespace Tessarine::fbx;
 
@@ -369,6 +371,26 @@ TEST_F(FbxNameClashScene, ModesRenameTheScenesObjects)
     EXPECT_STREQ(e->GetName(), "ns_Leg");
     EXPECT_STREQ(e->GetNameSpaceText().GetChars(), "ns");
     EXPECT_STREQ(d->GetName(), "p.q");
+}
+
+TEST_F(FbxNameClashScene, ReaderNameConverterGivesTheWrittenNamesBack)
+{
+    // The objects of the ten classes lose the markers a writer added; other objects keep theirs.
+    FbxNode* plain = Add(nullptr, "Arm");
+    FbxNode* numbered = Add(nullptr, "Arm_ncl1_1");
+    FbxNode* cased = Add(nullptr, "Arm_ncl2_ul1");
+    FbxSurfaceLambert* material = FbxSurfaceLambert::CreateIn(scene, "Skin_ncl1_2");
+    FbxObject* other = FbxObject::CreateIn(scene, "Other_ncl1_1");
+    FbxNameConverter converter(':');
+    EXPECT_TRUE(converter.ConvertScene(scene));
+    EXPECT_STREQ(plain->GetName(), "Arm");
+    EXPECT_STREQ(numbered->GetName(), "Arm");
+    EXPECT_STREQ(cased->GetName(), "arm");
+    EXPECT_STREQ(material->GetName(), "Skin");
+    EXPECT_STREQ(other->GetName(), "Other_ncl1_1");
+    // Nothing left to convert, and no scene.
+    EXPECT_FALSE(converter.ConvertScene(scene));
+    EXPECT_FALSE(converter.ConvertScene(nullptr));
 }
 
 TEST_F(FbxNameClashScene, NameSpaceClashesAreMarkedAndRemoved)

@@ -192,6 +192,25 @@ TEST_F(EvalNodeTest, WorldBoxesOfMeshes)
     ASSERT_TRUE(scene->ComputeBoundingBox(min, max, centre, false));
     EXPECT_NEAR(min.x, 10 - h, 1e-9);
     EXPECT_FALSE(scene->ComputeBoundingBox(min, max, centre, true)); // no node carries the user flag
+
+    // The measure answers the same box, but without a candidate node it leaves the outputs as they were.
+    FbxVec4d measuredMin;
+    FbxVec4d measuredMax;
+    FbxVec4d measuredCentre;
+    ASSERT_TRUE(scene->MeasureShownNodes(measuredMin, measuredMax, measuredCentre, false));
+    EXPECT_NEAR(measuredMin.x, 10 - h, 1e-9);
+    EvalNodeExpectXYZ(measuredCentre, 10, h, 2.5);
+    const FbxVec4d kept(7, 7, 7, 7);
+    for (const bool flaggedOnly : {true, false}) {
+        SCOPED_TRACE(flaggedOnly ? "no flagged node" : "no shown node");
+        for (int32_t i = 0; !flaggedOnly && i < scene->GetNodeCount(); ++i)
+            if (FbxNode* hidden = FbxNode::Cast(scene->GetNode(i))) hidden->Show.Set(false);
+        measuredMin = measuredMax = measuredCentre = kept;
+        EXPECT_FALSE(scene->MeasureShownNodes(measuredMin, measuredMax, measuredCentre, flaggedOnly));
+        EvalNodeExpectXYZ(measuredMin, 7, 7, 7);
+        EvalNodeExpectXYZ(measuredMax, 7, 7, 7);
+        EvalNodeExpectXYZ(measuredCentre, 7, 7, 7);
+    }
 }
 
 TEST_F(EvalNodeTest, SkinnedMeshesFollowTheirBones)

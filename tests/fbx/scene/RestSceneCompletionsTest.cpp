@@ -17,7 +17,9 @@
 #include "sdk/fbx/geometry/FbxLayer.h"
 #include "sdk/fbx/geometry/FbxLayerElementArray.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
+#include "sdk/fbx/geometry/FbxNurbs.h"
 #include "sdk/fbx/geometry/FbxNurbsCurve.h"
+#include "sdk/fbx/geometry/FbxNurbsSurface.h"
 #include "sdk/fbx/geometry/FbxSkin.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/scene/FbxSkeleton.h"
@@ -183,6 +185,39 @@ TEST_F(RestSceneTest, RemapTouchesOnlyIndexElementsAndSkipsGeometriesWithoutNode
     EXPECT_EQ(RestIndices(looseElement), (std::vector<int32_t>{4}));
 }
 
+TEST_F(RestSceneTest, PrepareForSaveBindsMaterialElementsHeldApartToTheirNode)
+{
+    FbxMesh* mesh = nullptr;
+    FbxNode* node = MeshNode("a", &mesh);
+    FbxObject* m0 = Material(node, "m0");
+    FbxSurfaceLambert* m1 = FbxSurfaceLambert::CreateIn(scene, "m1");
+    // Layer 0 is bound to the node and in line; layer 1 was made on its own and holds a material the node lacks;
+    // layer 2 is bound to a second node the mesh does not have. A mesh without a node loses its element.
+    FbxMaterialChannel* inLine = RestMaterialElement(mesh, 0);
+    FbxMaterialChannel* apart = RestMaterialElement(mesh, 1);
+    apart->SetOwner(nullptr);
+    RestAddDirect(apart, m1);
+    RestSetIndices(apart, {0, 0});
+    FbxMaterialChannel* stale = RestMaterialElement(mesh, 2);
+    stale->SetOwner(mesh, 1);
+    FbxMesh* loose = FbxMesh::CreateIn(scene, "loose");
+    RestMaterialElement(loose, 0);
+
+    scene->PrepareGeometryForSave();
+    EXPECT_EQ(loose->GetLayer(0)->GetMaterials(), nullptr);
+    for (FbxMaterialChannel* element : {inLine, apart, stale}) {
+        EXPECT_EQ(element->GetOwner(), mesh);
+        EXPECT_EQ(element->GetNodeIndex(), 0);
+    }
+    // The element's material heads the node's list, so its index 0 names it there too.
+    ASSERT_EQ(node->GetMaterialCount(), 2);
+    EXPECT_EQ(node->GetMaterial(0), m1);
+    EXPECT_EQ(node->GetMaterial(1), m0);
+    EXPECT_EQ(RestDirect(apart), (std::vector<FbxObject*>{m1}));
+    EXPECT_EQ(RestIndices(apart), (std::vector<int32_t>{0, 0}));
+    EXPECT_EQ(RestDirect(inLine), (std::vector<FbxObject*>{m1, m0}));
+}
+
 TEST_F(RestSceneTest, AssetReferencedMaterialsAreReplacedOnEveryNode)
 {
     FbxMesh* mesh = nullptr;
@@ -324,6 +359,21 @@ TEST_F(RestSceneTest, SharedShowFlagsAndNurbsCurvesAcrossNodes)
     EXPECT_FALSE(alone->Show.GetBool());
     scene->DropNurbsCurveAttributes();
     EXPECT_EQ(curveNode->GetNodeAttribute(), nullptr);
+    EXPECT_EQ(first->GetNodeAttribute(), mesh);
+
+    // A 2 x 2 open surface shared by two nodes becomes one NURBS on both; the mesh stays.
+    FbxNurbsSurface* surface = FbxNurbsSurface::CreateIn(scene, "sheet");
+    surface->SetOrder(2, 2);
+    ASSERT_TRUE(surface->InitControlPoints(2, FbxNurbsSurface::eOpen, 2, FbxNurbsSurface::eOpen));
+    for (int32_t i = 0; i < 4; ++i) surface->SetControlPointAt(FbxVec4d(i % 2, i / 2, 0, 1), i);
+    FbxNode* sheets[2] = {FbxNode::CreateIn(scene, "sheetA"), FbxNode::CreateIn(scene, "sheetB")};
+    for (FbxNode* sheet : sheets) sheet->SetNodeAttribute(surface);
+    scene->ReplaceNurbsSurfaceAttributes();
+    FbxNodeAttribute* replaced = sheets[0]->GetNodeAttribute();
+    ASSERT_NE(replaced, nullptr);
+    EXPECT_TRUE(replaced->Is(FbxNurbs::StaticClassId()));
+    EXPECT_EQ(sheets[1]->GetNodeAttribute(), replaced);
+    EXPECT_EQ(static_cast<FbxNurbs*>(replaced)->GetControlPointsCount(), 4);
     EXPECT_EQ(first->GetNodeAttribute(), mesh);
 }
 

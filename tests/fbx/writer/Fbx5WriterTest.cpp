@@ -19,6 +19,7 @@
 #include "sdk/fbx/io/FbxExporter.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
+#include "sdk/fbx/readers/FbxBuiltInFormats.h"
 #include "sdk/fbx/readers/FbxFileReader5.h"
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxNodeTransformRecord.h"
@@ -412,6 +413,46 @@ TEST_F(Fbx5WriterTest, RecordsOfLimitsGobosMediaTakesAndSummary)
         });
         // The media names the texture records used are the textures' own again after the write.
         for (FbxFileTexture* texture : textures) EXPECT_STREQ(texture->MediaNameText().GetChars(), "kept");
+    }
+}
+
+// The binary form carries a summary section after the main one: the reader's header pre-read answers from it
+// alone, without parsing the file (the text form has none, so a pre-read without parsing finds nothing).
+TEST_F(Fbx5WriterTest, SummaryOfTheBinaryFormIsWhatTheHeaderPreReadGives)
+{
+    AddFbxOptions({"Template"}); // the writer sets it from the scene, then writes it
+    FbxNode* a = AddNode(scene->GetRootNode(), "A");
+    AddNode(a, "B");
+    struct Row {
+        int mode;
+        bool templateNode;
+    };
+    int index = 0;
+    for (const Row row : {Row{1, false}, Row{1, true}, Row{3, false}}) {
+        SCOPED_TRACE(::testing::Message() << "mode " << row.mode << (row.templateNode ? " template" : ""));
+        if (row.templateNode) AddNode(scene->GetRootNode(), "~fbxexport~");
+        const std::string name = "summary" + std::to_string(index++) + ".fbx";
+        ASSERT_TRUE(Write(scene, name, row.mode)) << exporter->GetStatus().GetMessage();
+
+        FbxIOSettings* readSettings = FbxIOSettings::Create(manager, "read");
+        FillFbxReaderSettings(*readSettings);
+        FbxImporter* importer = FbxImporter::Create(manager, "");
+        importer->SetIOSettings(readSettings);
+        FbxErrorState status;
+        FbxFileReader5 reader(*manager, importer, 0, &status);
+        ASSERT_TRUE(reader.OpenFileName((folder + "/" + name).c_str())) << status.GetMessage();
+        const bool summary = reader.GetReadOptions(false);
+        EXPECT_EQ(summary, row.mode == 1);
+        if (!summary) continue;
+        const auto option = [&](const char* leaf) {
+            return std::string("Import|AdvOptGrp|FileFormat|Fbx|") + leaf;
+        };
+        EXPECT_EQ(readSettings->GetBoolOption(option("Template").c_str(), !row.templateNode), row.templateNode);
+        EXPECT_EQ(readSettings->GetIntOption(option("Model_Count").c_str()), row.templateNode ? 3 : 2);
+        EXPECT_FALSE(readSettings->GetBoolOption(option("Password_Enable").c_str(), true));
+        // Summary version 101: the header's scene information is read from it.
+        EXPECT_NE(reader.HeaderSceneInfo(), nullptr);
+        reader.CloseFile();
     }
 }
 

@@ -65,6 +65,8 @@ TEST_F(Fbx6Writer, WritesReadableFilesInBothForms)
     scene->GetRootNode()->AddChild(node);
     FbxDisplayLayer* layer = FbxDisplayLayer::CreateIn(scene, "Shown");
     layer->AddMember(node);
+    // Two nodes of one name: the file numbers them apart, the read gives both their name again.
+    for (int i = 0; i < 2; ++i) node->AddChild(FbxNode::CreateIn(scene, "Twin"));
     for (const char* description : {"FBX 6.0 binary (*.fbx)", "FBX 6.0 ascii (*.fbx)"}) {
         SCOPED_TRACE(description);
         const std::string path = folder.Disk("written.fbx");
@@ -118,6 +120,12 @@ TEST_F(Fbx6Writer, WritesReadableFilesInBothForms)
         EXPECT_TRUE(reader.Read(read)) << status.GetMessage();
         reader.CloseFile();
         importer->Destroy();
+        EXPECT_NE(folder.Read("written.fbx").find("Twin_ncl1_1"), std::string::npos);
+        FbxNode* readBox = read->GetRootNode()->FindChildByName("Box", true);
+        ASSERT_NE(readBox, nullptr);
+        ASSERT_EQ(readBox->GetChildCount(), 2);
+        for (int i = 0; i < 2; ++i) EXPECT_STREQ(readBox->GetChild(i)->GetName(), "Twin") << i;
+        EXPECT_STREQ(node->GetChild(1)->GetName(), "Twin");
 
         // A second write of the scene gives the same bytes.
         const std::string first = folder.Read("written.fbx");

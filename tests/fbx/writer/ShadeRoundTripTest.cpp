@@ -377,6 +377,21 @@ TEST_F(ShadeRoundTrip, Fbx6TakeWritesItsTimeWarpsInIdOrder)
         file.FieldReadEnd();
     }
     EXPECT_FALSE(file.FieldReadBegin("TW"));
+    file.Close();
+
+    // Read back, the scene holds the take's warps again: the same ids, curves of the same keys.
+    FbxScene* read = Read(path);
+    const FbxScene::TimeWarpSet* back = read->FindTimeWarpSet("Take 001");
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->size(), 2u);
+    for (const auto& [id, name] : {std::pair<int32_t, const char*>{3, "Slow"}, {7, "TimeWarp1"}}) {
+        SCOPED_TRACE(id);
+        ASSERT_EQ(back->count(id), 1u);
+        const FbxAnimCurve* curve = back->at(id);
+        EXPECT_STREQ(curve->GetName(), name);
+        ASSERT_EQ(curve->KeyGetCount(), 2);
+        EXPECT_EQ(curve->KeyGetValue(1), 2.0f);
+    }
 }
 
 } // namespace

@@ -26,9 +26,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace Tessarine::fbx {
 
+class FbxFieldFile;
 class KFCurve;
 
 // ---- Flags and codes ----
@@ -291,6 +293,37 @@ public:
     bool KeyRemove(int index);
     // Replaces every key by count keys copied from caller-owned 64-key blocks.
     void KeySetAll(const KFCurveKey* const* blocks, int count);
+
+    // -- Storage in FBX field files (KFCurveStorage.h: the free functions these forward to) --
+    bool FbxStore(FbxFieldFile& file, bool onlyDefault, bool writeColor, int keyVersion) const;
+    void FbxStoreArrays(FbxFieldFile& file, int keyVersion) const;
+    bool FbxRetrieve(FbxFieldFile& file, bool onlyDefault, bool readColor);
+    bool FbxRetrieveBody(FbxFieldFile& file, bool onlyDefault, bool readColor);
+    void FbxRetrieveArrays(FbxFieldFile& file, int keyVersion);
+    void FbxRetrieveExtrapolation(FbxFieldFile& file);
+
+    // -- Key editing beyond single keys (KFCurveEdit.h: the free functions these forward to) --
+    int KeyInsert(int64_t time, int* hint = nullptr);
+    bool KeyInsertShaped(int* outIndex, uint32_t interpolation, uint32_t tangentMode, uint32_t option,
+                         bool replaceExisting, int64_t time = kKFCurveNoCachedTime, double indexTolerance = 0.0);
+    int KeyMove(int index, int64_t time);
+    bool KeyOffset(bool selectedOnly, int64_t timeOffset, float valueOffset);
+    void KeySetValueAll(bool selectedOnly, float value);
+    void KeyScaleValue(bool selectedOnly, float factor);
+    void KeyScaleTangent(bool selectedOnly, float factor);
+    void KeyScaleValueAndTangent(bool selectedOnly, float factor);
+    void KeyScaleSlopes(int index, float factor);
+    bool KeyRemoveRange(int first, int last);
+    bool KeyRemoveTimeRange(int64_t start, int64_t stop, bool inclusive);
+    void KeyFindInValueRange(std::vector<int>& out, int first, int last, float lowest, float highest) const;
+    void Replace(const KFCurve& source, int64_t start, int64_t stop, bool keepGivenSpan, bool insertBoundaryKeys,
+                 int64_t timeOffset);
+    void ReplaceScaled(const KFCurve& source, int64_t start, int64_t stop, bool keepGivenSpan,
+                       bool insertBoundaryKeys, int64_t timeOffset, float factor0, float factor1);
+    void ReplaceOffset(const KFCurve& source, int64_t start, int64_t stop, bool keepGivenSpan,
+                       bool insertBoundaryKeys, int64_t timeOffset, float offset0, bool negate0, float offset1,
+                       bool negate1);
+    void CurveInsert(const KFCurve& source, int64_t time, const KFCurveTangentInfo& seamLeft);
 
     // -- Attributes --
     void KeyAttrSet(int index, const KFCurveKeyAttr& values);

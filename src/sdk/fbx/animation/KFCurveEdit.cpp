@@ -618,4 +618,57 @@ void KFCurveCurveInsert(KFCurve& curve, const KFCurve& source, int64_t time, con
     curve.KeyModifyEnd();
 }
 
+// ---- The curve's own editing members ----
+
+int KFCurve::KeyInsert(int64_t time, int* hint) { return KFCurveKeyInsert(*this, time, hint); }
+bool KFCurve::KeyInsertShaped(int* outIndex, uint32_t interpolation, uint32_t tangentMode, uint32_t option,
+                              bool replaceExisting, int64_t time, double indexTolerance)
+{
+    return KFCurveKeyInsertShaped(*this, outIndex, interpolation, tangentMode, option, replaceExisting, time,
+                                  indexTolerance);
+}
+int KFCurve::KeyMove(int index, int64_t time) { return KFCurveKeyMove(*this, index, time); }
+bool KFCurve::KeyOffset(bool selectedOnly, int64_t timeOffset, float valueOffset)
+{
+    return KFCurveKeyOffset(*this, selectedOnly, timeOffset, valueOffset);
+}
+void KFCurve::KeySetValueAll(bool selectedOnly, float value) { KFCurveKeySetValueAll(*this, selectedOnly, value); }
+void KFCurve::KeyScaleValue(bool selectedOnly, float factor) { KFCurveKeyScaleValue(*this, selectedOnly, factor); }
+void KFCurve::KeyScaleTangent(bool selectedOnly, float factor) { KFCurveKeyScaleTangent(*this, selectedOnly, factor); }
+void KFCurve::KeyScaleValueAndTangent(bool selectedOnly, float factor)
+{
+    KFCurveKeyScaleValueAndTangent(*this, selectedOnly, factor);
+}
+void KFCurve::KeyScaleSlopes(int index, float factor) { KFCurveKeyScaleSlopes(*this, index, factor); }
+bool KFCurve::KeyRemoveRange(int first, int last) { return KFCurveKeyRemoveRange(*this, first, last); }
+bool KFCurve::KeyRemoveTimeRange(int64_t start, int64_t stop, bool inclusive)
+{
+    return KFCurveKeyRemoveTimeRange(*this, start, stop, inclusive);
+}
+void KFCurve::KeyFindInValueRange(std::vector<int>& out, int first, int last, float lowest, float highest) const
+{
+    KFCurveKeyFindInValueRange(*this, out, first, last, lowest, highest);
+}
+void KFCurve::Replace(const KFCurve& source, int64_t start, int64_t stop, bool keepGivenSpan, bool insertBoundaryKeys,
+                      int64_t timeOffset)
+{
+    KFCurveReplace(*this, source, start, stop, keepGivenSpan, insertBoundaryKeys, timeOffset);
+}
+void KFCurve::ReplaceScaled(const KFCurve& source, int64_t start, int64_t stop, bool keepGivenSpan,
+                            bool insertBoundaryKeys, int64_t timeOffset, float factor0, float factor1)
+{
+    KFCurveReplaceScaled(*this, source, start, stop, keepGivenSpan, insertBoundaryKeys, timeOffset, factor0, factor1);
+}
+void KFCurve::ReplaceOffset(const KFCurve& source, int64_t start, int64_t stop, bool keepGivenSpan,
+                            bool insertBoundaryKeys, int64_t timeOffset, float offset0, bool negate0, float offset1,
+                            bool negate1)
+{
+    KFCurveReplaceOffset(*this, source, start, stop, keepGivenSpan, insertBoundaryKeys, timeOffset, offset0, negate0,
+                         offset1, negate1);
+}
+void KFCurve::CurveInsert(const KFCurve& source, int64_t time, const KFCurveTangentInfo& seamLeft)
+{
+    KFCurveCurveInsert(*this, source, time, seamLeft);
+}
+
 } // namespace Tessarine::fbx

@@ -968,4 +968,22 @@ KFCurve* KFCurveRetrieveInto(FbxFieldFile& file, KFCurve* curve, bool onlyDefaul
     return target;
 }
 
+// ---- The curve's own storage members ----
+
+bool KFCurve::FbxStore(FbxFieldFile& file, bool onlyDefault, bool writeColor, int keyVersion) const
+{
+    return KFCurveFbxStore(*this, file, onlyDefault, writeColor, keyVersion);
+}
+void KFCurve::FbxStoreArrays(FbxFieldFile& file, int keyVersion) const { KFCurveFbxStoreArrays(*this, file, keyVersion); }
+bool KFCurve::FbxRetrieve(FbxFieldFile& file, bool onlyDefault, bool readColor)
+{
+    return KFCurveFbxRetrieve(*this, file, onlyDefault, readColor);
+}
+bool KFCurve::FbxRetrieveBody(FbxFieldFile& file, bool onlyDefault, bool readColor)
+{
+    return KFCurveFbxRetrieveBody(*this, file, onlyDefault, readColor);
+}
+void KFCurve::FbxRetrieveArrays(FbxFieldFile& file, int keyVersion) { KFCurveFbxRetrieveArrays(*this, file, keyVersion); }
+void KFCurve::FbxRetrieveExtrapolation(FbxFieldFile& file) { KFCurveFbxRetrieveExtrapolation(*this, file); }
+
 } // namespace Tessarine::fbx

@@ -1,6 +1,7 @@
 #include "sdk/fbx/core/FbxAffineMatrix.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -11,8 +12,9 @@ namespace {
 constexpr double kDegreeToRadian = 0.017453292519943295;
 constexpr double kRadianToDegree = 57.29577951308232;
 // Below this length of the first row's (x, y) pair the XYZ extraction is in
-// gimbal lock and puts the whole turn about the first axis.
-constexpr double kEulerGimbalThreshold = 0x1p-19;
+// gimbal lock and puts the whole turn about the first axis. Module-wide; only
+// SetEulerGimbalThreshold changes it.
+std::atomic<double> g_eulerGimbalThreshold{kDefaultEulerGimbalThreshold};
 constexpr double kOrderedGimbalThreshold = 0x1p-48;
 constexpr double kSingularDeterminant = 0x1p-52;
 
@@ -206,7 +208,7 @@ FbxVec4d FbxAffineMatrix::GetRotationPartEuler() const
     const double q = std::sqrt(At(0, 0) * At(0, 0) + At(0, 1) * At(0, 1));
     double x;
     double z;
-    if (q > kEulerGimbalThreshold) {
+    if (q > g_eulerGimbalThreshold.load(std::memory_order_relaxed)) {
         x = std::atan2(At(1, 2), At(2, 2));
         z = std::atan2(At(0, 1), At(0, 0));
     } else {
@@ -474,5 +476,9 @@ int FbxAffineMatrix::Compare(const FbxAffineMatrix& other, double tolerance) con
 }
 
 bool FbxAffineMatrix::IsIdentity(double tolerance) const { return Compare(FbxAffineMatrix(), tolerance) == 0; }
+
+void SetEulerGimbalThreshold(double threshold) { g_eulerGimbalThreshold.store(threshold, std::memory_order_relaxed); }
+
+double GetEulerGimbalThreshold() { return g_eulerGimbalThreshold.load(std::memory_order_relaxed); }
 
 } // namespace Tessarine::fbx

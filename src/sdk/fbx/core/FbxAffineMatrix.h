@@ -108,4 +108,10 @@ private:
     double mData[16];
 };
 
+// The XYZ Euler extraction (GetRotationPartEuler) treats a matrix whose first row has an (x, y) length at or
+// below this threshold as gimbal-locked. Module-wide, initially 2^-19; nothing in the library changes it.
+inline constexpr double kDefaultEulerGimbalThreshold = 0x1p-19;
+void SetEulerGimbalThreshold(double threshold);
+double GetEulerGimbalThreshold();
+
 } // namespace Tessarine::fbx

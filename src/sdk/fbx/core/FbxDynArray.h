@@ -127,6 +127,33 @@ public:
         return true;
     }
 
+    // For pointer arrays of a known size: releases the storage and takes room for exactly `n` null entries,
+    // with a count of 0; SetAt then fills them in any order. False for a negative `n` or when the storage cannot
+    // be had (the array is then empty).
+    bool InitPointerArray(int32_t n)
+    {
+        static_assert(std::is_pointer_v<T>, "InitPointerArray holds pointers");
+        Free();
+        if (n < 0) return false;
+        if (n == 0) return true;
+        void* data = nullptr;
+        if (!FbxDynArrayReallocate(data, n, sizeof(T))) return false;
+        std::memset(data, 0, static_cast<std::size_t>(n) * sizeof(T));
+        m_data = static_cast<T*>(data);
+        m_capacity = n;
+        return true;
+    }
+
+    // Stores `value` at `index` within the capacity; an index at or past the count raises the count to
+    // index + 1 (the slots between keep what they hold). False, nothing stored, outside the capacity.
+    bool SetAt(int32_t index, const T& value)
+    {
+        if (index < 0 || index >= m_capacity) return false;
+        m_data[index] = value;
+        if (index >= m_count) m_count = index + 1;
+        return true;
+    }
+
     // Removes the element at `index` (the tail moves down); false for an
     // index outside the array.
     bool RemoveAt(int32_t index)

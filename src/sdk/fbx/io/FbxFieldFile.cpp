@@ -438,6 +438,12 @@ bool FbxFieldFile::CheckPassword(const char* password)
     return false;
 }
 
+void FbxFieldFile::ProtectWithPassword(const char* password)
+{
+    mPassword = password != nullptr ? password : "";
+    mPasswordProtected = true;
+}
+
 // ---- Field navigation ----
 
 FbxFieldFile::BlockLevel* FbxFieldFile::Level() { return mLevels.empty() ? nullptr : mLevels.back().get(); }

@@ -157,6 +157,9 @@ public:
     bool IsPasswordProtected() const { return mPasswordProtected; }
     // True for an unprotected file or a matching password (which lifts the protection).
     bool CheckPassword(const char* password);
+    // Protects the open file: until CheckPassword is given this password, the readers refuse it. Opening another
+    // file lifts the protection.
+    void ProtectWithPassword(const char* password);
 
     // ---- Media folder and paths (FbxFieldFileMedia.cpp) ----
 

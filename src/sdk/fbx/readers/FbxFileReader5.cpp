@@ -11,6 +11,7 @@
 #include "sdk/fbx/readers/FbxReaderShading.h"
 #include "sdk/fbx/readers/FbxReaderTakes.h"
 
+#include "sdk/fbx/character/FbxCharacter.h"
 #include "sdk/fbx/core/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxObject.h"
@@ -23,6 +24,7 @@
 #include "sdk/fbx/scene/FbxCameraSwitcher.h"
 #include "sdk/fbx/scene/FbxDocumentInfo.h"
 #include "sdk/fbx/scene/FbxLight.h"
+#include "sdk/fbx/scene/FbxNameConverter.h"
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxScene.h"
 #include "sdk/fbx/scene/FbxSceneCheck.h"
@@ -582,12 +584,21 @@ void FbxFileReader5::ApplyFixUps(FbxScene* scene)
     FbxMaterialRemapper remapper(mContext.manager);
     remapper.ConvertScene(scene);
     RemapCameraSwitcherIndices5(scene);
+    FbxNameConverter(':').ConvertScene(scene);
     for (FbxLight* light : ReaderSourcesOf<FbxLight>(*scene)) {
         const FbxObjectProperty hotSpot = light->FindProperty("HotSpot");
         if (hotSpot.IsValid()) light->InnerAngle.Set(hotSpot.GetDouble());
         const FbxObjectProperty cone = light->FindProperty("Cone angle");
         if (cone.IsValid()) light->OuterAngle.Set(cone.GetDouble());
     }
+    // FBX 5 characters carry the older roll convention: the upgrade always runs and stamps the current version.
+    for (FbxCharacter* character : ReaderSourcesOf<FbxCharacter>(*scene)) {
+        character->SetVersion(0);
+        character->UpgradeRollConvention();
+    }
+    // FBX 5 files connect the constrained objects the other way round.
+    TurnConstraintConnections(*scene);
+    BindProducerCameraNodes(*scene);
 }
 
 // ---- The nested read of pose scenes ----

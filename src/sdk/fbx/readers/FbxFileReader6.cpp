@@ -4,7 +4,7 @@
 // Numbers are parsed by the container without the process locale, so a read never touches the locale.
 #include "sdk/fbx/readers/FbxFileReader6.h"
 
-#include "sdk/fbx/scene/FbxRenamingStrategyFbx6.h"
+#include "sdk/fbx/scene/FbxNameConverter.h"
 
 #include "sdk/fbx/core/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
@@ -547,9 +547,6 @@ bool FbxFileReader6::Read(FbxDocument* document, FbxFieldFile* container)
     }
 
     if (scene != nullptr && ok) ApplyReader6FixUps(mContext, scene);
-    // The writer numbered equal names apart ("Cube", "Cube_ncl1_1"); once every object is read and connected, the
-    // names it had come back.
-    if (scene != nullptr && ok) FbxFileObjectRenamer().RestoreSceneNames(scene);
 
     if (file != nullptr) {
         const FbxText preferred = mContext.TextOption("Import|IncludeGrp|EmbedTexture|ExtractFolder", "");

@@ -49,6 +49,129 @@ FbxLayerChannel* Reader5Element(FbxMesh& mesh, int32_t type)
     return element != nullptr ? element : layer->CreateElementOfType(type);
 }
 
+// One "LayerTextureInfo" block into the layer: the layer's diffuse textures (picked from the model's texture list
+// by "TextureId") and, with a "UVMode", its UVs. False when a mode does not fit the geometry or an id or UV index
+// lies outside what it refers to; what could be read is kept (an index outside becomes 0).
+bool Reader5LayerTextureInfo(FbxFieldFile& file, FbxGeometry& geometry, int32_t layerIndex,
+                             const std::vector<FbxFileTexture*>& textures)
+{
+    FbxGeometryLayer* layer = geometry.GetLayer(layerIndex);
+    if (layer == nullptr) return false;
+    auto* mesh = geometry.Is(FbxMesh::StaticClassId()) ? static_cast<FbxMesh*>(&geometry) : nullptr;
+    bool result = true;
+
+    auto* element = static_cast<FbxTextureChannel*>(layer->ElementOfType(kFbxLayerTextureDiffuse));
+    if (element == nullptr)
+        element = static_cast<FbxTextureChannel*>(layer->CreateElementOfType(kFbxLayerTextureDiffuse));
+    if (element == nullptr) return false;
+    element->SetReferenceMode(FbxLayerChannel::eIndexToDirect);
+    FbxLayerChannel::MappingInformationType mapping = FbxLayerChannel::eNoMappingInformation;
+    const int32_t textureMode = file.FieldReadIntField("TextureMode", 0);
+    if (textureMode == 2) mapping = FbxLayerChannel::eAllSame;
+    else if (textureMode == 6 && mesh != nullptr) mapping = FbxLayerChannel::eByPolygon;
+    else if (textureMode != 0) result = false;
+    element->SetMappingMode(mapping);
+    element->SetBlendMode(file.FieldReadIntField("TextureBlendMode", 2));
+
+    FbxLayerChannelArray* textureIndices = element->GetIndexArray();
+    const auto textureCount = static_cast<int32_t>(textures.size());
+    auto addTexture = [&](int32_t id) {
+        int32_t position = 0;
+        if (id >= 0 && id < textureCount)
+            position = geometry.AddTextureToLayer(textures[static_cast<size_t>(id)], layerIndex, kFbxLayerTextureDiffuse);
+        else
+            result = false;
+        if (position < 0) position = 0;
+        textureIndices->Add(&position, kReader5IntCode);
+    };
+    const int32_t polygons = mesh != nullptr ? mesh->GetPolygonCount() : 0;
+    if (mapping == FbxLayerChannel::eByPolygon && polygons > 0) {
+        (void)file.FieldReadIntField("TextureIdCount", 0);
+        std::vector<int32_t> ids;
+        ReadNamedField(file, "TextureId", ids, ReadFieldInts);
+        if (static_cast<int32_t>(ids.size()) < polygons) result = false;
+        for (int32_t p = 0; p < polygons && p < static_cast<int32_t>(ids.size()); ++p) addTexture(ids[static_cast<size_t>(p)]);
+    } else {
+        const int32_t id = file.FieldReadIntField("TextureId", 0);
+        if (id >= 0 && id < textureCount) addTexture(id);
+    }
+
+    const int32_t uvMode = file.FieldReadIntField("UVMode", 0);
+    if (uvMode == 0) return result;
+    auto* uvs = static_cast<FbxUVChannel*>(layer->CreateElementOfType(kFbxLayerTextureDiffuse, true));
+    if (uvs == nullptr) return false;
+    FbxLayerChannel::MappingInformationType uvMapping = FbxLayerChannel::eNoMappingInformation;
+    FbxLayerChannel::ReferenceInformationType uvReference = FbxLayerChannel::eDirect;
+    if (uvMode == 3 || uvMode == 4) uvMapping = FbxLayerChannel::eByVertice;
+    else if ((uvMode == 7 || uvMode == 8) && mesh != nullptr) uvMapping = FbxLayerChannel::eByPolygonVertex;
+    else result = false;
+    if (uvMode == 4 || uvMode == 8) uvReference = FbxLayerChannel::eIndexToDirect;
+    uvs->SetMappingMode(uvMapping);
+    uvs->SetReferenceMode(uvReference);
+    if (uvMapping == FbxLayerChannel::eNoMappingInformation) return result;
+
+    int32_t uvCount = 0;
+    const int32_t declared = file.FieldReadIntField("UVCount", 0);
+    std::vector<double> values;
+    if (declared > 0 && ReadNamedField(file, "UV", values, ReadFieldDoubles)) {
+        FbxLayerChannelArray* direct = uvs->GetDirectArray();
+        for (; uvCount < declared && static_cast<size_t>(uvCount) * 2 + 1 < values.size(); ++uvCount) {
+            const FbxVec2d uv(values[static_cast<size_t>(uvCount) * 2], values[static_cast<size_t>(uvCount) * 2 + 1]);
+            direct->Add(&uv, 0);
+        }
+        if (uvCount < declared) result = false;
+    }
+    if (uvReference != FbxLayerChannel::eIndexToDirect) return result;
+    const int32_t expected = uvMapping == FbxLayerChannel::eByVertice ? geometry.GetControlPointsCount()
+                                                                           : mesh->GetPolygonVertexCount();
+    if (expected == 0) return result;
+    (void)file.FieldReadIntField("UVIdCount", 0);
+    std::vector<int32_t> ids;
+    ReadNamedField(file, "UVId", ids, ReadFieldInts);
+    if (static_cast<int32_t>(ids.size()) < expected) result = false;
+    FbxLayerChannelArray* uvIndices = uvs->GetIndexArray();
+    for (int32_t i = 0; i < expected && i < static_cast<int32_t>(ids.size()); ++i) {
+        int32_t index = ids[static_cast<size_t>(i)];
+        if (index < 0 || index >= uvCount) {
+            index = 0;
+            result = false;
+        }
+        uvIndices->Add(&index, kReader5IntCode);
+    }
+    return result;
+}
+
+// The "GeometryLayer" records of a model block: each one with a "LayerTextureInfo" becomes a new layer of the
+// geometry. Without any, the model's textures are the diffuse textures of a mesh's layer 0. True when every
+// texture info was read whole.
+bool Reader5GeometryLayers(FbxFieldFile& file, FbxGeometry& geometry, const std::vector<FbxFileTexture*>& textures)
+{
+    if (file.FieldInstanceCount("GeometryLayer") == 0) {
+        if (geometry.Is(FbxMesh::StaticClassId()))
+            for (FbxFileTexture* texture : textures) geometry.AddTextureToLayer(texture, 0, kFbxLayerTextureDiffuse);
+        return true;
+    }
+    // A mesh's own fields tell its layer 0 (the writer starts these records at layer 1): it is made first when
+    // nothing before made it, so that a record never lands on it.
+    if (geometry.Is(FbxMesh::StaticClassId()) && geometry.GetLayerCount() == 0) geometry.CreateLayer();
+    bool result = true;
+    while (file.FieldReadBegin("GeometryLayer")) {
+        if (file.FieldReadBlockBegin()) {
+            if (file.FieldReadBegin("LayerTextureInfo")) {
+                if (file.FieldReadBlockBegin()) {
+                    const int32_t layerIndex = geometry.CreateLayer();
+                    result = (layerIndex >= 0 && Reader5LayerTextureInfo(file, geometry, layerIndex, textures)) && result;
+                    file.FieldReadBlockEnd();
+                }
+                file.FieldReadEnd();
+            }
+            file.FieldReadBlockEnd();
+        }
+        file.FieldReadEnd();
+    }
+    return result;
+}
+
 // Legacy "Normals": by control point when they match the points (or there are none), else by polygon vertex.
 void Reader5Normals(FbxFieldFile& file, FbxMesh& mesh)
 {
@@ -365,10 +488,9 @@ bool FbxFileReader5::ReadMesh(FbxMesh& mesh)
     }
     if (status.GetCode() == FbxErrorState::InvalidFile) return false;
 
-    // Without "GeometryLayer" records the model's textures are the diffuse textures of layer 0.
-    if (file.FieldInstanceCount("GeometryLayer") == 0) {
-        for (FbxFileTexture* texture : mTextures) mesh.AddTextureToLayer(texture, 0, kFbxLayerTextureDiffuse);
-    }
+    // Each "GeometryLayer" record adds a textured layer; without any, the model's textures go to layer 0. A bad
+    // record keeps what it could give (its ids and UV indices outside become 0).
+    (void)Reader5GeometryLayers(file, mesh, mTextures);
 
     // "MaterialAssignation": the mapping of the material indices that follow.
     const FbxText assignation = file.FieldReadTextField("MaterialAssignation", "");
@@ -383,6 +505,25 @@ bool FbxFileReader5::ReadMesh(FbxMesh& mesh)
             element->SetReferenceMode(FbxLayerChannel::eIndexToDirect);
             element->GetIndexArray()->Clear();
             element->GetIndexArray()->Resize(slots);
+        }
+    }
+
+    // "TextureMode": with textures, the layer-0 diffuse textures are indexed per polygon ("ByPolygon") or one for
+    // the whole model (any other text). Without the field the "TextureId" count tells.
+    const bool textureMode = file.FieldReadBegin("TextureMode");
+    FbxText textureModeText;
+    if (textureMode) {
+        const char* text = file.FieldReadText();
+        textureModeText = text != nullptr ? text : "";
+        file.FieldReadEnd();
+    }
+    if (textureMode && !mTextures.empty()) {
+        if (FbxLayerChannel* element = Reader5Element(mesh, kFbxLayerTextureDiffuse)) {
+            const bool byPolygon = textureModeText == "ByPolygon";
+            element->SetMappingMode(byPolygon ? FbxLayerChannel::eByPolygon : FbxLayerChannel::eAllSame);
+            element->SetReferenceMode(FbxLayerChannel::eIndexToDirect);
+            element->GetIndexArray()->Clear();
+            element->GetIndexArray()->Resize(byPolygon ? mesh.GetPolygonCount() : 1);
         }
     }
 
@@ -413,6 +554,8 @@ bool FbxFileReader5::ReadMesh(FbxMesh& mesh)
     // code 3; the textures named become the layer's diffuse textures.
     if (ReadNamedField(file, "TextureId", values, ReadFieldInts) && !mTextures.empty()) {
         FbxGeometryLayer* layer = Reader5Layer0(mesh);
+        if (FbxTextureChannel* element = layer != nullptr ? layer->GetTextures(kFbxLayerTextureDiffuse) : nullptr)
+            element->GetIndexArray()->Clear();
         bool outside = false;
         std::vector<int32_t> positions(mTextures.size(), -1);
         for (const int32_t id : values) {
@@ -425,7 +568,8 @@ bool FbxFileReader5::ReadMesh(FbxMesh& mesh)
                 position = mesh.AddTextureToLayer(mTextures[static_cast<size_t>(id)], 0, kFbxLayerTextureDiffuse);
             FbxTextureChannel* element = layer != nullptr ? layer->GetTextures(kFbxLayerTextureDiffuse) : nullptr;
             if (element == nullptr || position < 0) continue;
-            element->SetMappingMode(values.size() == 1 ? FbxLayerChannel::eAllSame : FbxLayerChannel::eByPolygon);
+            if (!textureMode)
+                element->SetMappingMode(values.size() == 1 ? FbxLayerChannel::eAllSame : FbxLayerChannel::eByPolygon);
             element->SetReferenceMode(FbxLayerChannel::eIndexToDirect);
             element->GetIndexArray()->Add(&position, kReader5IntCode);
         }

@@ -1,8 +1,8 @@
 // The scene conversions after a successful FBX 6 read, in their fixed order: producer cameras and the camera
 // switcher moved into the scene's camera settings, material and texture layers turned into direct references, old
 // skeleton inherit types, the camera-switcher completion, trim-surface regions, subdivision levels, blend-shape
-// weights moved onto their channels, the material remapping, layered-texture alphas, light angles, the legacy
-// character conversion, constraint connections turned round, and the producer camera nodes bound to their cameras.
+// weights moved onto their channels, the material remapping, layered-texture alphas, the name conversion, light
+// angles, the legacy character conversion, constraint connections turned round, and the producer camera nodes bound to their cameras.
 #include "sdk/fbx/readers/FbxFileReader6.h"
 
 #include "sdk/fbx/animation/FbxConstraint.h"
@@ -20,6 +20,7 @@
 #include "sdk/fbx/scene/FbxCamera.h"
 #include "sdk/fbx/scene/FbxCameraSwitcher.h"
 #include "sdk/fbx/scene/FbxLight.h"
+#include "sdk/fbx/scene/FbxNameConverter.h"
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxScene.h"
 #include "sdk/fbx/scene/FbxSceneSettings.h"
@@ -131,7 +132,8 @@ void ApplyReader6FixUps(FbxReaderContext6& reader, FbxScene* scene)
     FbxMaterialRemapper remapper(scene->GetManager());
     remapper.ConvertScene(scene);
     CopyLayeredTextureAlphas(*scene);
-    // Names keep their "::" separators: the library has no name converter, so names stay as the file wrote them.
+    // The writer numbered equal names apart ("Cube", "Cube_ncl1_1"); the names it had come back.
+    FbxNameConverter(':').ConvertScene(scene);
     FixLightAngles6(*scene);
     for (FbxCharacter* character : ReaderSourcesOf<FbxCharacter>(*scene)) {
         character->SetVersion(0);

@@ -417,6 +417,10 @@ bool ReadTakeContent6(FbxTakeReader& reader, FbxFieldFile& file, FbxScene* scene
     FbxTakeTimeWarpSet* set = reader.AddTimeWarpSet(record.importName.GetChars());
     reader.TimeWarpTable().Clear();
     ReadTimeWarps6(reader, file, *set, scene);
+    // The scene keeps the take's warps (the curves live in the scene) for the writers and the evaluation; a take
+    // read again puts its warps over the earlier ones of the same id.
+    FbxScene::TimeWarpSet& kept = scene->GetOrAddTimeWarpSet(record.importName.GetChars());
+    for (const auto& [id, curve] : set->curves) kept[id] = curve;
 
     FbxDocumentInfo* info = scene->GetDocumentInfo();
     if (info != nullptr && info->SceneThumbnailObject() == nullptr) {

@@ -194,7 +194,11 @@ bool FbxLibrary::AddAsset(FbxObject* asset) { return IsAsset(asset) && RootPrope
 
 bool FbxLibrary::RemoveAsset(FbxObject* asset) { return asset != nullptr && RootProperty().DisconnectSrcObject(asset); }
 
-int32_t FbxLibrary::GetAssetCount() const
+int32_t FbxLibrary::GetAssetCount() const { return CountAssets(FbxImplementationFilter()); }
+
+FbxObject* FbxLibrary::GetAsset(int32_t index) const { return GetAssetAt(index, FbxImplementationFilter()); }
+
+int32_t FbxLibrary::CountAssets(const FbxImplementationFilter&) const
 {
     int32_t count = 0;
     for (int32_t i = 0; i < RootProperty().GetSrcObjectCount(); ++i) {
@@ -203,7 +207,7 @@ int32_t FbxLibrary::GetAssetCount() const
     return count;
 }
 
-FbxObject* FbxLibrary::GetAsset(int32_t index) const
+FbxObject* FbxLibrary::GetAssetAt(int32_t index, const FbxImplementationFilter&) const
 {
     if (index < 0) return nullptr;
     for (int32_t i = 0; i < RootProperty().GetSrcObjectCount(); ++i) {

@@ -14,6 +14,21 @@ namespace Tessarine::fbx {
 
 class FbxXliffLocalization;
 
+// Criteria on implementations (shading language and version, render API and version; "*" matches any). The
+// library's filtered asset count and look-up take one; it does not narrow what they answer.
+class FbxImplementationFilter {
+public:
+    FbxImplementationFilter(const char* language = "*", const char* languageVersion = "*", const char* api = "*",
+                            const char* apiVersion = "*")
+        : mCriteria{FbxText(language), FbxText(languageVersion), FbxText(api), FbxText(apiVersion)}
+    {
+    }
+    const FbxText& GetCriterion(int32_t index) const { return mCriteria[index < 0 || index > 3 ? 0 : index]; }
+
+private:
+    FbxText mCriteria[4];
+};
+
 class FbxLibrary : public FbxDocument {
 public:
     FBX_DECLARE_CLASS(FbxLibrary);
@@ -54,9 +69,13 @@ public:
     // Connects an asset as a member; false for other objects.
     bool AddAsset(FbxObject* asset);
     bool RemoveAsset(FbxObject* asset);
+    // The plain forms pass a filter of four "*".
     int32_t GetAssetCount() const;
     // The index-th asset member in connection order; null when there are fewer.
     FbxObject* GetAsset(int32_t index) const;
+    // The same with an implementation filter, which leaves the answer as it is.
+    int32_t CountAssets(const FbxImplementationFilter& filter) const;
+    FbxObject* GetAssetAt(int32_t index, const FbxImplementationFilter& filter) const;
 
     // --- import and clone ---
     // Objects whose class is neither exactly FbxCollection nor exactly FbxGlobalSettings.

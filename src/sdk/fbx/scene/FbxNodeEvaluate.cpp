@@ -374,6 +374,18 @@ bool FbxScene::ComputeBoundingBox(FbxVec4d& min, FbxVec4d& max, FbxVec4d& centre
     return found;
 }
 
+bool FbxScene::MeasureShownNodes(FbxVec4d& min, FbxVec4d& max, FbxVec4d& centre, bool flaggedOnly, FbxTickTime time)
+{
+    bool candidate = false;
+    for (int32_t i = 0; i < GetNodeCount() && !candidate; ++i) {
+        const FbxNode* node = FbxNode::Cast(GetNode(i));
+        bool shown = false;
+        if (node != nullptr) node->Show.Get(shown);
+        candidate = shown && (!flaggedOnly || node->GetUserFlag());
+    }
+    return candidate && ComputeBoundingBox(min, max, centre, flaggedOnly, time);
+}
+
 // ---- animation span ---------------------------------------------------------------------------
 
 bool FbxNode::GetAnimationInterval(FbxTickTimeSpan& span, FbxAnimStack* stack, int32_t layerIndex)

@@ -7,6 +7,7 @@
 
 #include "sdk/fbx/animation/FbxAnimCurve.h"
 #include "sdk/fbx/animation/FbxAnimCurveNode.h"
+#include "sdk/fbx/animation/FbxAnimFilter.h"
 #include "sdk/fbx/animation/FbxAnimEvalClassicTransform.h"
 #include "sdk/fbx/animation/FbxAnimStack.h"
 #include "sdk/fbx/animation/FbxPivotConversionRecord.h"
@@ -374,6 +375,10 @@ void FbxNode::BakeNodePivotAnimation(FbxAnimStack* stack, int32_t targetSet, dou
         if (quaternionMode != 0) {
             if (FbxAnimCurveNode* rotation = CurveNodeOf(LclRotation, pass, false)) {
                 rotation->SetQuaternionInterpolation(static_cast<uint16_t>(quaternionMode));
+                // The curves were keyed for quaternion interpolation: unrolled here, they keep turning the short
+                // way once the baked node interpolates them as Euler angles. A node without keys is refused by
+                // the filter and left as it is.
+                FbxRotationCurveFilter::Apply(rotation);
             }
         }
         if (changed) {

@@ -72,6 +72,9 @@ public:
     // none contributed (min, max at +-DBL_MAX, centre zero).
     bool ComputeBoundingBox(FbxVec4d& min, FbxVec4d& max, FbxVec4d& centre, bool flaggedOnly,
                             FbxTickTime time = FbxTickTime(FbxTickTime::kInfinite));
+    // The same box, but with no shown (and, with flaggedOnly, flagged) node at all the outputs stay as they were.
+    bool MeasureShownNodes(FbxVec4d& min, FbxVec4d& max, FbxVec4d& centre, bool flaggedOnly,
+                           FbxTickTime time = FbxTickTime(FbxTickTime::kInfinite));
     // ---- end of world box block ----
 
     // ---- named object maps ----
@@ -149,9 +152,11 @@ public:
     // nodes. After reading: the nodes' textures go back into the channels.
     void PrepareLayerTexturesForWrite();
     // Pre-save clean-ups of the writers. PrepareGeometryForSave takes the material elements out of the layers of
-    // every geometry no node uses (the material elements of the others read their node's materials themselves,
-    // so they are in line with them already); ClearUnusedGeometryLayers takes the texture elements of channels
-    // 14 to 17 out of those geometries' layers. An element taken out stays with its geometry, which ends it.
+    // every geometry no node uses, and brings those of the others in line with their nodes: an element bound to
+    // one of the geometry's nodes reads that node's materials already; one held apart is bound to the first node,
+    // whose material list then starts with the element's materials. ClearUnusedGeometryLayers takes the texture
+    // elements of channels 14 to 17 out of the unused geometries' layers. An element taken out stays with its
+    // geometry, which ends it.
     void PrepareGeometryForSave();
     void ClearUnusedGeometryLayers();
     void RestoreLayerTexturesAfterRead();
@@ -161,6 +166,8 @@ public:
     void RebuildPolygonVertexNormals();
     // Nodes holding a NURBS curve lose their attribute.
     void DropNurbsCurveAttributes();
+    // Nodes holding a NURBS surface get it converted in place into a NURBS by the geometry converter.
+    void ReplaceNurbsSurfaceAttributes();
     // A skeleton child inheriting "Rrs" under a parent that is not a skeleton, whose correction switch is on,
     // inherits "RSrs" instead; the whole subtree of the node.
     void RelaxSkeletonInheritance(FbxObject* node);

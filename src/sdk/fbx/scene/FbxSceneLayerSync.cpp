@@ -19,6 +19,7 @@
 #include "sdk/fbx/geometry/FbxLayer.h"
 #include "sdk/fbx/geometry/FbxLayerElementArray.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
+#include "sdk/fbx/geometry/FbxMeshConversion.h"
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxNodeAttribute.h"
 #include "sdk/fbx/scene/FbxSceneServices.h"
@@ -308,9 +309,27 @@ void FbxScene::PrepareGeometryForSave()
 {
     for (FbxObject* object : RestSourcesOfClass(*this, FbxClassRow::Geometry)) {
         FbxGeometry* geometry = RestAsGeometry(object);
-        if (geometry == nullptr || geometry->GetNodeCount() != 0) continue;
-        for (int32_t l = 0; l < geometry->GetLayerCount(); ++l)
-            if (FbxGeometryLayer* layer = geometry->GetLayer(l)) layer->SetMaterials(nullptr);
+        if (geometry == nullptr) continue;
+        const int32_t nodeCount = geometry->GetNodeCount();
+        for (int32_t l = 0; l < geometry->GetLayerCount(); ++l) {
+            FbxGeometryLayer* layer = geometry->GetLayer(l);
+            if (layer == nullptr) continue;
+            if (nodeCount == 0) {
+                layer->SetMaterials(nullptr);
+                continue;
+            }
+            // An element bound to one of the geometry's nodes reads that node's materials and is in line. One held
+            // apart (made on its own, or bound to a node the geometry no longer has) is bound to the first node,
+            // and the materials it holds become that node's first materials in its order, so that the indices
+            // written refer to the node's list.
+            FbxMaterialChannel* element = layer->GetMaterials();
+            if (element == nullptr) continue;
+            if (element->GetOwner() == geometry && element->GetNodeIndex() >= 0 && element->GetNodeIndex() < nodeCount)
+                continue;
+            element->SetOwner(geometry, 0);
+            FbxLayerChannelArray* direct = element->GetDirectArray();
+            if (direct != nullptr && direct->GetCount() > 0 && direct->WriteLock(false)) direct->WriteUnlock();
+        }
     }
 }
 
@@ -407,6 +426,19 @@ void FbxScene::DropNurbsCurveAttributes()
         if (attribute != nullptr
             && attribute->GetAttributeType() == static_cast<int32_t>(FbxAttributeType::NurbsCurve)) {
             node->SetNodeAttribute(nullptr);
+        }
+    }
+}
+
+void FbxScene::ReplaceNurbsSurfaceAttributes()
+{
+    FbxMeshConversion converter(GetManager());
+    for (FbxObject* object : RestSourcesOfClass(*this, FbxClassRow::Node)) {
+        auto* node = static_cast<FbxNode*>(object);
+        const FbxNodeAttribute* attribute = node->GetNodeAttribute();
+        if (attribute != nullptr
+            && attribute->GetAttributeType() == static_cast<int32_t>(FbxAttributeType::NurbsSurface)) {
+            converter.ConvertNurbsSurfaceToNurbsInPlace(node);
         }
     }
 }

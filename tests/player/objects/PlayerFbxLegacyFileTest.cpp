@@ -1,0 +1,57 @@
+// An FBX 5 file played through the real program: a hand-written panel in the
+// older FBX 5 model layout (tests/data/fbx/fbx5_textured_panel.fbx: a clash-
+// numbered name, a whole-model texture by "TextureMode", a second textured
+// layer from a "GeometryLayer" record), shown by the skinned-box document's
+// "FBX Scene" at "Scene Scale" 0.01 before its camera and lamp, with the
+// box's OBJ twins beside it. The panel, 2 units square, covers the middle of
+// the frame and the log is clean.
+#include "PlayerTestSupport.h"
+
+#include "support/NoDisplay.h"
+#include "support/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace TessTest;
+
+namespace {
+
+class PlayerFbxLegacyFileGpuTest : public ::testing::Test {
+protected:
+    NoDisplay m_noDisplay;
+    TempFolder m_folder;
+    std::string m_output;
+};
+
+TEST_F(PlayerFbxLegacyFileGpuTest, AnFbx5PanelInTheOlderLayoutPlaysWhereItStands)
+{
+    std::vector<std::pair<std::string, std::string>> files = {
+            {"Tessarine.script", ReadPlayerData("objects/fbx-box.script")},
+            {"scenes/box.fbx", ReadFile(TestDataDir() + "/fbx/fbx5_textured_panel.fbx")},
+            {"scenes/box_texture.png", ReadFile(TestDataDir() + "/fbx/box_texture.png")}};
+    for (const char* twin : {"skinned_box_frame00.obj", "skinned_box_frame00.mtl", "skinned_box_frame15.obj",
+                             "skinned_box_frame15.mtl"})
+        files.emplace_back(std::string("scenes/") + twin, ReadFile(TestDataDir() + "/fbx/" + twin));
+    const std::string frame = PlayFilesToFrame(m_folder, "legacy5", files, 1, m_output);
+    ASSERT_FALSE(frame.empty()) << m_output;
+    // The panel (x from -1 to 1, y from -1 to 1 at z = 0) seen from (0.5, 1, -6): the frame's centre column is
+    // covered from a little above the middle to below it, its corners are not.
+    const std::vector<std::pair<int, int>> covered = CoveredPixels(frame);
+    ASSERT_GT(covered.size(), 100u) << m_output;
+    bool centre = false;
+    bool corner = false;
+    for (const auto& [x, y] : covered) {
+        centre = centre || (x >= 28 && x <= 36 && y >= 14 && y <= 22);
+        corner = corner || (x < 4 && y < 4) || (x > 60 && y > 32);
+    }
+    EXPECT_TRUE(centre) << m_output;
+    EXPECT_FALSE(corner) << m_output;
+    for (const char* fault : {"unable to load", "no reader of", "Object layer not found", "ERROR"})
+        EXPECT_EQ(m_output.find(fault), std::string::npos) << fault << "\n" << m_output;
+}
+
+} // namespace
