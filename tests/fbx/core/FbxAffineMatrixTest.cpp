@@ -119,6 +119,31 @@ TEST(FbxAffineMatrix, GimbalLockPutsTheTurnOnTheFirstAxis)
     EXPECT_TRUE(SameMatrix(FbxAffineMatrix({0, 0, 0}, down.GetRotationEuler(), {1, 1, 1}), down, 1e-9));
 }
 
+TEST(FbxAffineMatrix, TheGimbalThresholdDecidesWhereTheLockBegins)
+{
+    // y = 89.99 leaves the first row's (x, y) pair 1.7e-4 long: above the
+    // initial 2^-19 the angles read back as set; with a threshold above that
+    // length the turn goes onto x, which rebuilds the rotation only to the
+    // pair's length.
+    EXPECT_EQ(Tessarine::fbx::GetEulerGimbalThreshold(), 0x1p-19);
+    const FbxAffineMatrix m({0, 0, 0}, {10, 89.99, 20}, {1, 1, 1});
+    const struct {
+        double threshold;
+        FbxVec4d expected;
+        double angleTolerance, elementTolerance;
+    } cases[] = {{0x1p-19, {10, 89.99, 20}, 1e-9, 1e-12},
+                 {1e-3, {-10, 89.99, 0}, 0.05, 1e-3},
+                 {0x1p-19, {10, 89.99, 20}, 1e-9, 1e-12}};
+    for (const auto& c : cases) {
+        Tessarine::fbx::SetEulerGimbalThreshold(c.threshold);
+        const FbxVec4d euler = m.GetRotationEuler();
+        EXPECT_TRUE(SameVec(euler, c.expected, c.angleTolerance))
+                << c.threshold << ": " << euler.x << ", " << euler.y << ", " << euler.z;
+        EXPECT_TRUE(SameMatrix(FbxAffineMatrix({0, 0, 0}, euler, {1, 1, 1}), m, c.elementTolerance)) << c.threshold;
+    }
+    Tessarine::fbx::SetEulerGimbalThreshold(0x1p-19);
+}
+
 TEST(FbxAffineMatrix, SixRotationOrdersMatchGlm)
 {
     // Order n turns about its first axis first, by the angle given first: as

@@ -1,6 +1,7 @@
 #include "sdk/fbx/core/FbxAffineMatrix.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -11,8 +12,9 @@ namespace {
 constexpr double kDegreeToRadian = 0.017453292519943295;
 constexpr double kRadianToDegree = 57.29577951308232;
 // Below this length of the first row's (x, y) pair the XYZ extraction is in
-// gimbal lock and puts the whole turn about the first axis.
-constexpr double kEulerGimbalThreshold = 0x1p-19;
+// gimbal lock and puts the whole turn about the first axis (module-wide,
+// SetEulerGimbalThreshold replaces it).
+std::atomic<double> g_eulerGimbalThreshold{0x1p-19};
 constexpr double kOrderedGimbalThreshold = 0x1p-48;
 constexpr double kSingularDeterminant = 0x1p-52;
 
@@ -201,12 +203,22 @@ void FbxAffineMatrix::SetRotationPartFromEuler(const FbxVec4d& euler)
     At(2, 2) = cx * cy;
 }
 
+void SetEulerGimbalThreshold(double threshold)
+{
+    g_eulerGimbalThreshold.store(threshold, std::memory_order_relaxed);
+}
+
+double GetEulerGimbalThreshold()
+{
+    return g_eulerGimbalThreshold.load(std::memory_order_relaxed);
+}
+
 FbxVec4d FbxAffineMatrix::GetRotationPartEuler() const
 {
     const double q = std::sqrt(At(0, 0) * At(0, 0) + At(0, 1) * At(0, 1));
     double x;
     double z;
-    if (q > kEulerGimbalThreshold) {
+    if (q > g_eulerGimbalThreshold.load(std::memory_order_relaxed)) {
         x = std::atan2(At(1, 2), At(2, 2));
         z = std::atan2(At(0, 1), At(0, 0));
     } else {

@@ -108,4 +108,10 @@ private:
     double mData[16];
 };
 
+// The module-wide threshold of the XYZ Euler extraction: when the length of
+// the first row's (x, y) pair is not above it, the rotation is read as in
+// gimbal lock, its whole turn about the first axis. Initially 2^-19.
+void SetEulerGimbalThreshold(double threshold);
+double GetEulerGimbalThreshold();
+
 } // namespace Tessarine::fbx
