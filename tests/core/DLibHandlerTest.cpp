@@ -12,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace Tessarine::Core;
@@ -223,31 +226,50 @@ TEST(DLibHandlerTest, TheHandOverNeverWritesTheSlotTheWorkerReads)
     EXPECT_EQ(detector.torn.load(), 0);
 }
 
-TEST(DLibHandlerTest, WithoutItsModuleADetectorDoesNotLoadAndSaysWhyOnce)
+namespace {
+
+// What a process of its own finds when dlib's module cannot be loaded:
+// empty when every detector fails to load, one record names the file tried
+// and why, and a detector that never loaded finds nothing; else the faults.
+std::string DLibMissingModuleFaults()
 {
-    // dlib is reached through a module loaded with the first model: when the
-    // module cannot be loaded, every detector fails to load and one record
-    // names the file tried and why. (The module is looked for once per
-    // process: no other test of this suite loads a real detector.)
     TessTest::ScopedEnv module("TESSARINE_DLIB_MODULE", "/nonexistent/libtessarine-dlib.so");
     TessTest::LogCapture log;
     DLibFaceDetector first("/usr/share/dlib/shape_predictor_68_face_landmarks.dat");
     DLibFaceDetector second("/usr/share/dlib/shape_predictor_68_face_landmarks.dat");
-    EXPECT_FALSE(first.Load());
-    EXPECT_FALSE(second.Load());
+    std::string faults;
+    if (first.Load()) faults += "the first detector loaded; ";
+    if (second.Load()) faults += "the second detector loaded; ";
     int said = 0;
     for (const TessTest::LogRecord& record : log.Records())
         if (record.message.find("face tracking (dlib) not available") != std::string::npos) {
             ++said;
-            EXPECT_NE(record.message.find("/nonexistent/libtessarine-dlib.so: no such file"), std::string::npos)
-                    << record.message;
+            if (record.message.find("/nonexistent/libtessarine-dlib.so: no such file") == std::string::npos)
+                faults += "the record names no file: " + record.message + "; ";
         }
-    EXPECT_EQ(said, 1);
-    // A detector that never loaded finds and fits nothing.
+    if (said != 1) faults += "records saying so: " + std::to_string(said) + "; ";
     DLibImage image;
     const std::vector<uint32_t> pixels = Pixels(8, 8, 0x808080u);
-    ASSERT_TRUE(image.Assign(8, 8, 32, pixels.data()));
+    if (!image.Assign(8, 8, 32, pixels.data())) faults += "the image was refused; ";
     std::vector<DLibFaceRecord> faces;
     first.Detect(image, faces);
-    EXPECT_TRUE(faces.empty());
+    if (!faces.empty()) faults += "a detector that never loaded found faces; ";
+    return faults;
+}
+
+} // namespace
+
+TEST(DLibHandlerTest, WithoutItsModuleADetectorDoesNotLoadAndSaysWhyOnce)
+{
+    // dlib is reached through a module loaded with the first model, looked
+    // for once per process: the check runs in a process started afresh (not
+    // forked), so that whatever an earlier test loaded does not count.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+            {
+                const std::string faults = DLibMissingModuleFaults();
+                std::fputs(faults.c_str(), stderr);
+                std::exit(faults.empty() ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
 }

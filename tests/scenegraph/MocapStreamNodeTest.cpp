@@ -1,7 +1,8 @@
 // The mocap stream node's playback: the frame and fraction at a stream
 // time, cubic and linear interpolation, angles across the half turn,
 // wrapping (and negative times), a single frame, frames all at time 0, the
-// time modes and the reset.
+// time modes and the reset, and one step a frame however often the frame
+// reaches the node.
 #include "SceneGraphTestSupport.h"
 
 #include "core/system/MocapStreamRecording.h"
@@ -109,6 +110,34 @@ TEST(MocapStreamNodeTest, TimeModesOffsetAndReset)
     node.m_recording = nullptr;
     node.Step(1.0f, 0.1f);
     EXPECT_EQ(node.GetBoneSample(3)[0], 0.0f);
+}
+
+TEST(MocapStreamNodeTest, AFrameProcessedAndUpdatedStepsTheDeltasOnce)
+{
+    // A node at the scene's top is processed and then updated in a frame;
+    // under two parents it is updated twice. Each frame's step counts once:
+    // at rate 1 the stream keeps to the clock.
+    const Core::MocapStreamRecording recording = StreamOf({0, 1, 2, 3}, {0, 10, 20, 30}, {0, 0, 0, 0});
+    MocapStreamNode node;
+    Always(node);
+    node.m_recording = &recording;
+    node.m_cubic = 0;
+    node.m_timeMode = MocapStreamNode::kDeltas;
+    RenderContext context;
+    for (int frame = 1; frame <= 4; ++frame) {
+        context.BeginFrame();
+        context.m_time = context.m_absoluteTime = 0.25f * float(frame);
+        context.m_deltaTime = 0.25f;
+        node.ProcessFrame(&context, nullptr);
+        node.Update(nullptr, &context, nullptr);
+        node.Update(nullptr, &context, nullptr);
+        EXPECT_NEAR(node.m_streamTime, 0.25f * float(frame), 1e-6f) << "frame " << frame;
+        EXPECT_NEAR(node.GetBoneSample(3)[0], 2.5f * float(frame), 1e-4f) << "frame " << frame;
+    }
+    // After a reset the next frame's step counts again, even at the same time.
+    node.Reset();
+    node.Update(nullptr, &context, nullptr);
+    EXPECT_NEAR(node.m_streamTime, 0.25f, 1e-6f);
 }
 
 } // namespace MocapStreamNodeTests

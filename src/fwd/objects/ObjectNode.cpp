@@ -617,8 +617,8 @@ void ObjectNode::UploadBoneTransforms()
 
 void ObjectNode::RegenerateNormals(RenderContext* context, ObjectLayer* layer)
 {
-    if (m_deformerNormalMode != 0) layer->GenerateFlatNormals(context, m_deformEffect);
-    else layer->GenerateNormals(context, m_deformEffect);
+    if (m_deformerNormalMode != 0) layer->GenerateFlatNormals(context, DeformEffect());
+    else layer->GenerateNormals(context, DeformEffect());
 }
 
 void ObjectNode::DeformObject(RenderContext* context, RenderManager* manager, bool full, bool keepPrevious)
@@ -627,8 +627,8 @@ void ObjectNode::DeformObject(RenderContext* context, RenderManager* manager, bo
     if (!context || !layer || layer->m_pointSkin.empty()) return;
     if (!m_deformEffect) m_deformEffect = AcquireObjectEffect(ObjectEffect::kDeform);
     if (!m_subdivisionEffect) m_subdivisionEffect = AcquireObjectEffect(ObjectEffect::kSubdivision);
-    if (!m_deformEffect || !m_subdivisionEffect) return;
-    BaseShader* effect = m_deformEffect;
+    if (!DeformEffect() || !m_subdivisionEffect) return;
+    BaseShader* effect = DeformEffect();
     ObjectGeometryState& g = context->m_objectDeformContext;
     g.Reset();
     if (!layer->CreateGPUResources()) return;

@@ -269,6 +269,8 @@ public:
     uint32_t m_layerNumber = 0;
     uint32_t m_subdivisionLevels = 0;
     int32_t m_deformerNormalMode = 0; // 0 smooth, other values flat
+    // The document's deform effect (not owned); null runs the built-in one.
+    BaseShader* m_deformerShader = nullptr;
     int32_t m_showWeightmap = 0;      // 0 off, else weight map index + 1
     int32_t m_tessellationEnabled = 0;
     // The subpatch distance an imported scene's object group hands the
@@ -369,7 +371,10 @@ private:
     MaterialOverlayBuffer* m_overlayBuffer = nullptr; // one reference; shared with clones
     ObjectLoaderHandler* m_handler = nullptr; // one reference while a handle is held
     ObjectLoaderHandler::ObjectHandle m_object = nullptr;
-    BaseShader* m_deformEffect = nullptr;
+    // The deform effect in use: the document's, else the built-in one.
+    BaseShader* DeformEffect() const { return m_deformerShader ? m_deformerShader : m_deformEffect; }
+
+    BaseShader* m_deformEffect = nullptr; // the built-in one, acquired on first use
     BaseShader* m_subdivisionEffect = nullptr;
     ObjectDeformerCleanupJob* m_cleanupJob = nullptr;
     bool m_hasDrawn = false;

@@ -152,7 +152,7 @@ std::vector<Scenegraph::BaseNode*> ObjectNode::FoldingChildren() const
 void ObjectNode::ApplyFolds(RenderContext* context, ObjectLayer* layer, const std::vector<Scenegraph::BaseNode*>& folds,
                             D3D11::StructuredBuffer* output)
 {
-    BaseShader* effect = m_deformEffect;
+    BaseShader* effect = DeformEffect();
     if (!effect || !output) return;
     const uint32_t n = uint32_t(layer->m_pointSkin.size());
     for (Scenegraph::BaseNode* child : folds) {

@@ -286,7 +286,9 @@ void VideoFaceTrackerNode::ProcessImage(RenderContext* context, D3D11::RenderTar
         m_olderClone = m_newestClone;
         m_newestClone = vision.CloneTarget(inColour->GetTexture(), context);
 
-        D3D11::RenderTarget* small = vision.CloneTarget(inColour->GetTexture(), context);
+        // The detector and the fit read 8-bit red-first pixels: other
+        // formats are converted before they are staged.
+        D3D11::RenderTarget* small = vision.CloneTargetRGBA8(inColour->GetTexture(), context);
         for (int32_t i = 0; small && i < m_downsampleSteps; ++i) {
             D3D11::RenderTarget* next = vision.PyrDownsample(small->GetTexture(), context, 0);
             GiveBackFaceTarget(small);
@@ -294,7 +296,9 @@ void VideoFaceTrackerNode::ProcessImage(RenderContext* context, D3D11::RenderTar
         }
         const int32_t w = m_parity % 2;
         CopyToStaging(m_downsampledStaging[w], small);
-        CopyToStaging(m_fullStaging[w], inColour);
+        D3D11::RenderTarget* full = vision.CloneTargetUnlessRGBA8(inColour->GetTexture(), context);
+        CopyToStaging(m_fullStaging[w], full ? full : inColour);
+        GiveBackFaceTarget(full);
         const int32_t r = (m_lowLatency ? m_parity : m_parity + 1) % 2;
         ++m_parity;
 

@@ -2,7 +2,9 @@
 
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
+#include "d3d11/RenderTargetCache.h"
 #include "d3d11/Texture.h"
+#include "fwd/video/VisionProcessingUtils.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"
 
@@ -40,11 +42,16 @@ VideoKinectSaverNode::~VideoKinectSaverNode()
         if (copy) copy->Release();
 }
 
-void VideoKinectSaverNode::ProcessImages(RenderContext*, D3D11::RenderTarget*&, D3D11::RenderTarget*&,
+void VideoKinectSaverNode::ProcessImages(RenderContext* context, D3D11::RenderTarget*&, D3D11::RenderTarget*&,
                                          D3D11::RenderTarget* inColour, D3D11::RenderTarget* inSecond)
 {
     if (!inColour || !inSecond) return;
-    CopyToStaging(m_colourCopy, inColour->GetTexture());
+    // Recordings store colour as 8-bit red-first pixels: a colour image of
+    // another format is converted before it is copied.
+    D3D11::RenderTarget* converted = GetVisionUtils().CloneTargetUnlessRGBA8(inColour->GetTexture(), context);
+    CopyToStaging(m_colourCopy, (converted ? converted : inColour)->GetTexture());
+    if (D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance(); device && converted)
+        device->GetRenderTargetCache()->UnlockRenderTarget(converted);
     CopyToStaging(m_depthCopy, inSecond->GetTexture());
 }
 

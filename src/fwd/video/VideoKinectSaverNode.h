@@ -1,8 +1,10 @@
 #pragma once
 // The run-time side of "Kinect Stream Exporter": a chain member that keeps
 // CPU-readable copies of the colour image and the second (depth) image it
-// receives each frame and passes both on unchanged. Its document node
-// reads the copies while it steps the layer through an export.
+// receives each frame and passes both on unchanged; the colour copy is
+// always 8-bit RGBA, converted on the GPU from any other format. Its
+// document node reads the copies while it steps the layer through an
+// export.
 
 #include "fwd/video/VideoProcessingBaseNode.h"
 
@@ -18,7 +20,8 @@ public:
     ~VideoKinectSaverNode() override;
 
     // Without a second image nothing happens; else both images are copied
-    // (the copies remade when a size or format changes). Neither output is
+    // (the copies remade when a size or format changes; colour in 8-bit
+    // RGBA). Neither output is
     // set, so both images pass on.
     void ProcessImages(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget*& outSecond,
                        D3D11::RenderTarget* inColour, D3D11::RenderTarget* inSecond) override;

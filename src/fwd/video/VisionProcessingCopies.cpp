@@ -74,6 +74,15 @@ D3D11::RenderTarget* VisionProcessingUtils::CloneTargetRGBA8(D3D11::Texture* inp
     return target;
 }
 
+D3D11::RenderTarget* VisionProcessingUtils::CloneTargetUnlessRGBA8(D3D11::Texture* input, RenderContext* context)
+{
+    if (!input) return nullptr;
+    const Platform::Gpu::Format format = input->GetFormat();
+    if (format == Platform::Gpu::FORMAT_R8G8B8A8_UNORM || format == Platform::Gpu::FORMAT_R8G8B8A8_UNORM_SRGB)
+        return nullptr;
+    return CloneTargetRGBA8(input, context);
+}
+
 void VisionProcessingUtils::CopyTargetAndCrop(D3D11::RenderTarget* target, D3D11::Texture* input,
                                               RenderContext* context, const float crop[4])
 {

@@ -106,6 +106,9 @@ public:
     // and format (R8G8B8A8_UNORM for the second); null without input.
     D3D11::RenderTarget* CloneTarget(D3D11::Texture* input, RenderContext* context);
     D3D11::RenderTarget* CloneTargetRGBA8(D3D11::Texture* input, RenderContext* context);
+    // For readers of 8-bit red-first pixels: null when the input already
+    // holds them (R8G8B8A8, linear or sRGB), else CloneTargetRGBA8.
+    D3D11::RenderTarget* CloneTargetUnlessRGBA8(D3D11::Texture* input, RenderContext* context);
     // The input, transparent black where uv lies outside the crop (u min,
     // u max, v min, v max).
     void CopyTargetAndCrop(D3D11::RenderTarget* target, D3D11::Texture* input, RenderContext* context,

@@ -39,10 +39,11 @@ FwdFieldLevelSetRootNode::FwdFieldLevelSetRootNode() : FwdBaseNode("Field Root")
             LevelSetRow{kAttributes, kFieldWidth, "256"}.Keeps(&T::m_width),
             LevelSetRow{kAttributes, kFieldHeight, "256"}.Keeps(&T::m_height),
             LevelSetRow{kAttributes, kFieldDepth, "1"}.Keeps(&T::m_depth),
-            LevelSetRow{kAttributes, "Velocity Dampening", "0.5"}
-                    .Drives(&N::m_velocityDampening)
-                    .Keeps(&T::m_velocityDampening),
-            LevelSetRow{kAttributes, "Lock Update Rate", "0"}.Copies(&N::m_lockUpdateRate).Widget(kCheckBox),
+            LevelSetRow{kAttributes, "Velocity Dampening", "0.5"}.Drives(&N::m_velocityDampening),
+            LevelSetRow{kAttributes, "Lock Update Rate", "0"}
+                    .Copies(&N::m_lockUpdateRate)
+                    .Keeps(&T::m_lockUpdateRate)
+                    .Widget(kCheckBox),
             LevelSetRow{kAttributes, kLockedUpdateFramerate, "60"}.Drives(&N::m_lockedUpdateFramerate),
             LevelSetRow{kAttributes, "Wrap Update At Edges", "1"}.Copies(&N::m_wrapAtEdges).Widget(kCheckBox),
             LevelSetRow{kAttributes, "Clear Every Frame", "0"}.Copies(&N::m_clearEveryFrame).Widget(kCheckBox),
@@ -77,7 +78,7 @@ bool FwdFieldLevelSetRootNode::DescribeProperty(FXBase::PropertyRequest& request
 {
     if (request.m_code == Request::REQUEST_ENABLED && request.m_property &&
         request.m_property->GetName() == kLockedUpdateFramerate) {
-        request.m_enabled = m_velocityDampening != 0.0f;
+        request.m_enabled = m_lockUpdateRate != 0;
         return true;
     }
     return FwdBaseNode::DescribeProperty(request);

@@ -34,7 +34,7 @@ private:
     int32_t m_width = 256;
     int32_t m_height = 256;
     int32_t m_depth = 1;
-    float m_velocityDampening = 0.5f;
+    int32_t m_lockUpdateRate = 0;
     FXBase::Resource* m_shader = nullptr;
     FXBase::Resource* m_solverShader = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "fwdfx/resources/CompiledShaderExport.h"
 #include "fwdfx/resources/CompiledUbershaderResource.h"
 #include "fwdfx/resources/FwdUberShaderResource.h"
+#include "fwdfx/resources/ShaderResource.h"
 #include "fwdfx/shading/LineMaterialTarget.h"
 #include "fwdfx/shading/MaterialParametersTarget.h"
 #include "fwdfx/base/ObjectLayerChoices.h"
@@ -129,7 +130,7 @@ FwdObjectNode::FwdObjectNode() : FwdBaseNode("Object")
             ObjectRow{kAttributes, kLayerIndex, "1"}.Keeps(&T::m_layerIndex).Widget(kDropDown),
             ObjectRow{kAttributes, kCollisionLayerIndex, "0"}.Kind(FXBase::kRowInt).Widget(kDropDown),
             ObjectRow{kAttributes, kShader, "0"}.Keeps(&T::m_shaderResource).Accepts(kUberShaderTypes),
-            ObjectRow{kAttributes, kDeformerShader, "0"}.Kind(FXBase::kRowResource).Accepts(kShaderResourceTypes),
+            ObjectRow{kAttributes, kDeformerShader, "0"}.Keeps(&T::m_deformerShaderResource).Accepts(kShaderResourceTypes),
             ObjectRow{kAttributes, kObjectDissolve, "0"}.Drives(&N::m_objectDissolve),
             ObjectRow{kAttributes, "Visible", "1"}.Drives(&N::m_visible),
             ObjectRow{kAttributes, "Fertilizer Value", "1"}.Drives(&N::m_fertilizerTime),
@@ -246,6 +247,7 @@ void FwdObjectNode::ApplyProperties(FXBase::RuntimeNode* target)
     node.m_lightmapWidth = std::max(0, m_lightmapWidth);
     node.m_lightmapHeight = std::max(0, m_lightmapHeight);
     node.m_subdivisionLevels = uint32_t(std::max(0, m_subdivisionLevels));
+    node.m_deformerShader = ShaderResource::GetShaderOf(m_deformerShaderResource);
     ApplyMaterialOverlays(node);
 }
 

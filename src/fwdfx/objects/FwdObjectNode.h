@@ -79,6 +79,7 @@ private:
     void AttachObjectOnce();
     FXBase::Resource* m_objectResource = nullptr;
     FXBase::Resource* m_shaderResource = nullptr;
+    FXBase::Resource* m_deformerShaderResource = nullptr;
     int m_layerIndex = 1;
     int m_castsShadows = 1;
     int m_lit = 1;

@@ -50,12 +50,24 @@ void MocapStreamNode::Update(BaseNode* parent, RenderContext* context, BaseRende
     // The base starts the node's frame (its instance paths) and updates
     // its children.
     BaseNode::Update(parent, context, manager);
-    if (context) Step(context->m_time, context->m_deltaTime);
+    StepInFrame(context);
 }
 
 void MocapStreamNode::ProcessFrame(RenderContext* context, BaseRenderManager*)
 {
-    if (context) Step(context->m_time, context->m_deltaTime);
+    StepInFrame(context);
+}
+
+void MocapStreamNode::StepInFrame(const RenderContext* context)
+{
+    if (!context) return;
+    // A scene-level node is both processed and updated in a frame, and a
+    // node under several parents is updated once for each: the frame's
+    // step is taken by the first of them, so that a stream following the
+    // deltas plays at its rate. The others sample the same stream time.
+    const bool again = context->m_absoluteTime == m_steppedAt;
+    m_steppedAt = context->m_absoluteTime;
+    Step(context->m_time, again ? 0.0f : context->m_deltaTime);
 }
 
 void MocapStreamNode::Step(float time, float deltaTime)

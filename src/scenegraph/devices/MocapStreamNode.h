@@ -12,6 +12,7 @@
 #include "scenegraph/Envelope.h"
 
 #include <cstdint>
+#include <limits>
 
 namespace Tessarine::Scenegraph {
 
@@ -33,7 +34,11 @@ public:
     // "Active", "Playback Rate", "Time Offset".
     int32_t GetEnvelopes(EnvelopeList& out) override;
 
-    void Reset() { m_streamTime = 0.0f; }
+    void Reset()
+    {
+        m_streamTime = 0.0f;
+        m_steppedAt = std::numeric_limits<float>::quiet_NaN();
+    }
     // One playback step at context time (seconds) and frame step.
     void Step(float time, float deltaTime);
     // The samples of the recording at a time in seconds (zeros without one).
@@ -49,6 +54,12 @@ public:
     int32_t m_cubic = 1;
     float m_output[kNumBones][kFloatsPerBone] = {};
     float m_streamTime = 0.0f;
+
+private:
+    // Update and ProcessFrame both step: the frame step counts once a frame.
+    void StepInFrame(const RenderContext* context);
+
+    float m_steppedAt = std::numeric_limits<float>::quiet_NaN(); // the frame time of the last step
 };
 
 } // namespace Tessarine::Scenegraph

@@ -1,6 +1,7 @@
 // Whole files of the COLLADA writer against other programs: one scene (a textured, normal-mapped cube with
-// materials, a node hierarchy with rotations and scales, a joint chain, a camera, a light, two nodes of one name)
-// written with one matrix per node and with decomposed transforms. Each file validates offline against the
+// materials, a node hierarchy with rotations and scales, a joint chain, a camera, a light, two nodes of one name,
+// a pre-rotation on a node whose rotation is not active) written with one matrix per node and with decomposed
+// transforms. Each file validates offline against the
 // COLLADA 1.4.1 schema, reads back through our reader, loads in pycollada, exports through assimp and imports into
 // Blender 3.4.
 #include "ColladaWriterTestSupport.h"
@@ -63,6 +64,15 @@ protected:
         AddNode("Lamp", lamp);
         AddNode("Twin", nullptr);
         AddNode("Twin", nullptr, arm);
+
+        // A pre-rotation on a node whose "RotationActive" is off: the node
+        // evaluates with it, so both forms write it.
+        FbxNode* elbow = AddNode("Elbow", nullptr);
+        FbxNode* finger = AddNode("Finger", nullptr, elbow);
+        const double elbowT[3] = {-1, 0.5, 0}, fingerT[3] = {1, 0, 0};
+        elbow->LclTranslation.Set(elbowT);
+        elbow->SetPreRotation(0, FbxVec4d(0, 0, 90));
+        finger->LclTranslation.Set(fingerT);
     }
 
     // The scene written once per transform form: file name -> path.
@@ -118,7 +128,7 @@ TEST_F(ColladaWriterPeers, SchemaAndOurReader)
                 << importer->GetStatus().GetMessage();
         importer->Destroy();
         // Node for node, the global transforms at time 0 come back.
-        for (const char* nodeName : {"Box", "Arm", "Hand", "Root", "Tip", "Eye", "Lamp"}) {
+        for (const char* nodeName : {"Box", "Arm", "Hand", "Root", "Tip", "Eye", "Lamp", "Elbow", "Finger"}) {
             SCOPED_TRACE(nodeName);
             FbxNode* mine = scene->GetRootNode()->FindChildByName(nodeName, true);
             FbxNode* theirs = read->GetRootNode()->FindChildByName(nodeName, true);
@@ -162,7 +172,7 @@ TEST_F(ColladaWriterPeers, Pycollada)
     const std::string out =
             TessTest::ShellOutput("/usr/bin/python3 -c " + TessTest::ShellQuote(script) + " 2>&1");
     for (const char* name : {"matrix.dae", "decomposed.dae"}) {
-        EXPECT_NE(out.find(std::string("PEER ") + name + " 9 8 6 Clay,Gloss 1 1"), std::string::npos) << out;
+        EXPECT_NE(out.find(std::string("PEER ") + name + " 11 8 6 Clay,Gloss 1 1"), std::string::npos) << out;
     }
 }
 
@@ -200,11 +210,18 @@ TEST_F(ColladaWriterPeers, BlenderImport)
             "    print('PEER', f.rsplit('/', 1)[-1], len(b.data.vertices) if b else -1, len(b.data.polygons) if b else -1,\n"
             "          ','.join(sorted(m.name for m in b.data.materials)) if b else '-',\n"
             "          sum(1 for x in o if x.type == 'CAMERA'), sum(1 for x in o if x.type == 'LIGHT'),\n"
-            "          'Hand' in o, round(b.location.y, 6) if b else 0)\n";
+            "          'Hand' in o, round(b.location.y, 6) if b else 0)\n"
+            "    g = o.get('Finger')\n"
+            "    if g: print('FINGER', f.rsplit('/', 1)[-1], *(round(v, 4) + 0.0 for v in g.matrix_world.translation))\n";
     const std::string out =
             TessTest::ShellOutput("blender -b --factory-startup --python-expr " + TessTest::ShellQuote(script) + " 2>&1");
     for (const char* name : {"matrix.dae", "decomposed.dae"}) {
         EXPECT_NE(out.find(std::string("PEER ") + name + " 8 6 Clay,Gloss 1 1 True 0.03"), std::string::npos)
+                << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
+        // The finger of the pre-rotated elbow: turned a quarter about z,
+        // (1, 0, 0) goes to (0, 1, 0) from (-1, 0.5, 0): (-1, 1.5, 0)
+        // centimetres, in Blender's Z-up metres (-0.01, 0, 0.015).
+        EXPECT_NE(out.find(std::string("FINGER ") + name + " -0.01 0.0 0.015"), std::string::npos)
                 << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
     }
 }

@@ -119,6 +119,31 @@ TEST(FbxAffineMatrix, GimbalLockPutsTheTurnOnTheFirstAxis)
     EXPECT_TRUE(SameMatrix(FbxAffineMatrix({0, 0, 0}, down.GetRotationEuler(), {1, 1, 1}), down, 1e-9));
 }
 
+TEST(FbxAffineMatrix, TheGimbalThresholdDecidesWhereTheLockBegins)
+{
+    // y = 89.99 leaves the first row's (x, y) pair 1.7e-4 long: above the
+    // initial 2^-19 the angles read back as set; with a threshold above that
+    // length the turn goes onto x, which rebuilds the rotation only to the
+    // pair's length.
+    EXPECT_EQ(Tessarine::fbx::GetEulerGimbalThreshold(), Tessarine::fbx::kDefaultEulerGimbalThreshold);
+    const FbxAffineMatrix m({0, 0, 0}, {10, 89.99, 20}, {1, 1, 1});
+    const struct {
+        double threshold;
+        FbxVec4d expected;
+        double angleTolerance, elementTolerance;
+    } cases[] = {{0x1p-19, {10, 89.99, 20}, 1e-9, 1e-12},
+                 {1e-3, {-10, 89.99, 0}, 0.05, 1e-3},
+                 {0x1p-19, {10, 89.99, 20}, 1e-9, 1e-12}};
+    for (const auto& c : cases) {
+        Tessarine::fbx::SetEulerGimbalThreshold(c.threshold);
+        const FbxVec4d euler = m.GetRotationEuler();
+        EXPECT_TRUE(SameVec(euler, c.expected, c.angleTolerance))
+                << c.threshold << ": " << euler.x << ", " << euler.y << ", " << euler.z;
+        EXPECT_TRUE(SameMatrix(FbxAffineMatrix({0, 0, 0}, euler, {1, 1, 1}), m, c.elementTolerance)) << c.threshold;
+    }
+    Tessarine::fbx::SetEulerGimbalThreshold(Tessarine::fbx::kDefaultEulerGimbalThreshold);
+}
+
 TEST(FbxAffineMatrix, SixRotationOrdersMatchGlm)
 {
     // Order n turns about its first axis first, by the angle given first: as
@@ -159,26 +184,6 @@ TEST(FbxAffineMatrix, SixRotationOrdersMatchGlm)
         rebuilt.SetRotationOrdered(locked.GetRotationOrdered(order), order);
         EXPECT_TRUE(SameMatrix(rebuilt, locked, 1e-9));
     }
-}
-
-TEST(FbxAffineMatrix, EulerGimbalThresholdIsModuleWideAndSettable)
-{
-    // A middle angle 0.01 degree short of 90 leaves an (x, y) length of about 1.7e-4 in the first row: above the
-    // initial threshold of 2^-19 the three angles come back; with a threshold above that length the extraction
-    // takes the gimbal branch and puts the whole turn about the first axis.
-    EXPECT_EQ(Tessarine::fbx::GetEulerGimbalThreshold(), std::ldexp(1.0, -19));
-    FbxAffineMatrix near;
-    near.SetRotationPartFromEuler({10, 89.99, 20});
-    EXPECT_TRUE(SameVec(near.GetRotationPartEuler(), {10, 89.99, 20}, 1e-6));
-
-    Tessarine::fbx::SetEulerGimbalThreshold(1e-3);
-    const FbxVec4d locked = near.GetRotationPartEuler();
-    Tessarine::fbx::SetEulerGimbalThreshold(Tessarine::fbx::kDefaultEulerGimbalThreshold);
-    EXPECT_EQ(locked.z, 0.0);
-    FbxAffineMatrix rebuilt;
-    rebuilt.SetRotationPartFromEuler(locked);
-    EXPECT_TRUE(SameMatrix(rebuilt, near, 1e-3)); // the rotation it stands for, to the 0.01 degree dropped
-    EXPECT_TRUE(SameVec(near.GetRotationPartEuler(), {10, 89.99, 20}, 1e-6));
 }
 
 TEST(FbxAffineMatrix, QuaternionConversionMatchesGlm)

@@ -1,6 +1,7 @@
 // The face tracker node with a test double of the face-tracking threads:
 // the measures of the landmarks, frame skips, the two-step delay of its
-// output, the shared handler, and the node without any threads.
+// output, the shared handler, the node without any threads, and the
+// 8-bit pixels the threads get whatever the input's format.
 #include "FwdTestSupport.h"
 
 #include "d3d11/RenderTarget.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using namespace TessTest;
@@ -34,17 +36,21 @@ public:
     }
     bool CollectDetections(bool) override { return true; }
     void CollectLandmarks() override {}
-    bool SubmitDetectionImage(int32_t width, int32_t height, uint32_t, const void* pixels) override
+    bool SubmitDetectionImage(int32_t width, int32_t height, uint32_t pitch, const void* pixels) override
     {
         ++m_detections;
         m_detectionWidth = width;
         m_detectionHeight = height;
         m_firstDetectionPixel = pixels ? *static_cast<const uint32_t*>(pixels) : 0;
+        if (pixels && width > 0 && height > 0)
+            std::memcpy(&m_middleDetectionPixel,
+                        static_cast<const uint8_t*>(pixels) + size_t(height / 2) * pitch + size_t(width / 2) * 4, 4);
         return true;
     }
-    bool SubmitTrackingImage(int32_t, int32_t, uint32_t, const void*, const FaceRecord&) override
+    bool SubmitTrackingImage(int32_t, int32_t, uint32_t, const void* pixels, const FaceRecord&) override
     {
         ++m_trackings;
+        m_firstTrackingPixel = pixels ? *static_cast<const uint32_t*>(pixels) : 0;
         return true;
     }
     const std::vector<FaceRecord>& GetFaces() const override { return m_faces; }
@@ -53,7 +59,7 @@ public:
     bool m_initialiseResult = true;
     int m_initialised = 0, m_detections = 0, m_trackings = 0;
     int32_t m_detectionWidth = 0, m_detectionHeight = 0;
-    uint32_t m_firstDetectionPixel = 0;
+    uint32_t m_firstDetectionPixel = 0, m_middleDetectionPixel = 0, m_firstTrackingPixel = 0;
     std::vector<FaceRecord> m_faces;
     FaceRecord m_landmarks;
 };
@@ -227,6 +233,44 @@ TEST_F(VideoFaceTrackerGpuTest, FrameSkipsThinTheStepsAndTheOutputIsTwoStepsLate
         EXPECT_GT(std::max(Pixel(pixels, 3, 4, 16).b, Pixel(pixels, 4, 4, 16).b), 100) << "on the left edge";
         EXPECT_EQ(g_faceTrackerDouble->m_trackings, 1);
         Cache().UnlockRenderTarget(out);
+    }
+    EXPECT_EQ(CountLent(Cache()), lent);
+}
+
+TEST_F(VideoFaceTrackerGpuTest, TheThreadsGetEightBitPixelsWhateverTheInputsFormat)
+{
+    // The detector and the fit read 4 bytes a pixel, red first: a float
+    // input reaches them converted. Low latency hands over this step's copy.
+    const Gpu::Format formats[] = {Gpu::FORMAT_R8G8B8A8_UNORM, Gpu::FORMAT_R16G16B16A16_FLOAT,
+                                   Gpu::FORMAT_R32G32B32A32_FLOAT};
+    const int lent = CountLent(Cache());
+    for (const Gpu::Format format : formats) {
+        VideoFaceTrackerNode node;
+        node.m_trainingDatabase = &m_database;
+        node.m_lowLatency = 1;
+        node.m_downsampleSteps = 1;
+        D3D11::RenderTarget* input = Cache().GetRenderTarget(16, 8, format, 1);
+        ASSERT_NE(input, nullptr);
+        input->Clear(0.8f, 0.2f, 0.4f, 1.0f);
+        // The first step makes the handler; with a face the second hands
+        // the full image to the fit as well.
+        for (int step = 0; step < 2; ++step) {
+            D3D11::RenderTarget* out = nullptr;
+            node.ProcessImage(m_context.get(), out, input);
+            if (out) Cache().UnlockRenderTarget(out);
+            ASSERT_NE(g_faceTrackerDouble, nullptr);
+            g_faceTrackerDouble->m_faces = {FaceTrackerLandmarks(0.3f, 0.0f)};
+        }
+        Cache().UnlockRenderTarget(input);
+        // 204, 51, 102, 255 as one little-endian word.
+        const uint32_t expected = 0xFF6633CCu;
+        // (The pyramid's edge pixels blend in their border: the detector's
+        // image is read in its middle.)
+        for (const uint32_t seen : {g_faceTrackerDouble->m_middleDetectionPixel, g_faceTrackerDouble->m_firstTrackingPixel})
+            for (int byte = 0; byte < 4; ++byte)
+                EXPECT_NEAR(int(seen >> (8 * byte) & 0xFF), int(expected >> (8 * byte) & 0xFF), 1)
+                        << "format " << int(format) << ", byte " << byte;
+        EXPECT_EQ(g_faceTrackerDouble->m_trackings, 1);
     }
     EXPECT_EQ(CountLent(Cache()), lent);
 }

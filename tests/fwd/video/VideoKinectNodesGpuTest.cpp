@@ -4,7 +4,7 @@
 // generation from the depth height) or a running camera, which the
 // handler's update fills here from a stand-in runtime, a colour key reading
 // the depth of a source linked from elsewhere, and a stream exporter passing both
-// images on while it keeps CPU copies of them.
+// images on while it keeps CPU copies of them (colour in 8-bit pixels).
 #include "FwdTestSupport.h"
 
 #include "core/system/DepthCameraManagers.h"
@@ -146,6 +146,42 @@ TEST_F(VideoKinectNodesGpuTest, AKinectSourcePlaysItsRecordingAtTheSizesItsCanva
     node.RemoveChild(&saver);
     Return(colour);
     Return(second);
+}
+
+TEST_F(VideoKinectNodesGpuTest, TheExportersColourCopyHoldsEightBitPixelsWhateverTheChainsFormat)
+{
+    // A recording stores 4 bytes a pixel, red first: a float colour image
+    // is converted, an 8-bit one copied as it is.
+    D3D11::RenderTargetCache& cache = *m_device->GetRenderTargetCache();
+    const int lent = CountLent(cache);
+    const Gpu::Format formats[] = {Gpu::FORMAT_R8G8B8A8_UNORM, Gpu::FORMAT_R16G16B16A16_FLOAT,
+                                   Gpu::FORMAT_R32G32B32A32_FLOAT};
+    for (const Gpu::Format format : formats) {
+        Fwd::VideoKinectSaverNode saver;
+        D3D11::RenderTarget* colour = cache.GetRenderTarget(6, 4, format, 1);
+        D3D11::RenderTarget* depth = cache.GetRenderTarget(3, 2, Gpu::FORMAT_R32_FLOAT, 1);
+        ASSERT_NE(colour, nullptr);
+        ASSERT_NE(depth, nullptr);
+        colour->Clear(0.8f, 0.2f, 0.4f, 1.0f);
+        depth->Clear(0.5f, 0.0f, 0.0f, 0.0f);
+        D3D11::RenderTarget *outColour = nullptr, *outSecond = nullptr;
+        saver.ProcessImages(m_context.get(), outColour, outSecond, colour, depth);
+        EXPECT_EQ(outColour, nullptr);
+        ASSERT_NE(saver.GetColourCopy(), nullptr) << int(format);
+        EXPECT_EQ(saver.GetColourCopy()->GetFormat(), Gpu::FORMAT_R8G8B8A8_UNORM) << int(format);
+        std::vector<uint8_t> bytes(6 * 4 * 4);
+        ASSERT_TRUE(Fwd::ReadPackedRows(saver.GetColourCopy(), 4, bytes.data()));
+        for (const size_t pixel : {size_t(0), size_t(23)}) {
+            EXPECT_NEAR(bytes[pixel * 4 + 0], 204, 1) << int(format) << " pixel " << pixel;
+            EXPECT_NEAR(bytes[pixel * 4 + 1], 51, 1) << int(format) << " pixel " << pixel;
+            EXPECT_NEAR(bytes[pixel * 4 + 2], 102, 1) << int(format) << " pixel " << pixel;
+            EXPECT_EQ(bytes[pixel * 4 + 3], 255) << int(format) << " pixel " << pixel;
+        }
+        EXPECT_EQ(saver.GetDepthCopy()->GetFormat(), Gpu::FORMAT_R32_FLOAT);
+        Return(colour);
+        Return(depth);
+    }
+    EXPECT_EQ(CountLent(cache), lent) << "the converted image goes back to the cache";
 }
 
 // A second-generation runtime with one 3 x 2 colour, 2 x 2 depth camera.

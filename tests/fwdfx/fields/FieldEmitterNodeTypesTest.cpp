@@ -152,6 +152,17 @@ TEST(FieldEmitterNodeTypes, TheLevelSetRootPushesItsGridAcceptsFieldFamiliesAndC
     EXPECT_EQ(levelSet.m_upResDistance, 1);
     EXPECT_EQ(levelSet.m_renormaliseIterations, 5);
 
+    // The locked rate is offered while the lock is on, whatever the dampening.
+    for (const float lock : {0.0f, 1.0f})
+        for (const float dampening : {0.0f, 0.5f}) {
+            SetEmitterTypeProperty(*node, "Lock Update Rate", lock);
+            SetEmitterTypeProperty(*node, "Velocity Dampening", dampening);
+            FXBase::PropertyRequest request(FXBase::PropertyRequest::REQUEST_ENABLED,
+                                            node->FindProperty("Attributes", "Locked Update Framerate"));
+            ASSERT_TRUE(node->DescribeProperty(request));
+            EXPECT_EQ(request.m_enabled, lock != 0.0f) << "lock " << lock << ", dampening " << dampening;
+        }
+
     const struct {
         uint32_t typeId;
         bool accepted;

@@ -6,6 +6,7 @@
 // away from the zone and the second box has no size; once the arm is up,
 // the hand box stands in the zone and the second box shows. (The hit reaches
 // the box's scale, whose own value is 0, through an "Envelope Modifier".)
+// Played from the frame steps, the take keeps to the timecode's pace.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace PlayerMocapHotZoneTests {
 
@@ -68,6 +70,56 @@ TEST(PlayerMocapPeerGpuTest, ARaisedArmCarriesItsBoxIntoTheHotZone)
     // Early on the hand box stands right of the centre, low.
     const FrameBounds early = TrimBounds(low);
     EXPECT_GT(early.x, 36) << early.x;
+}
+
+// The centre of the orange hand box's pixels (x, y; -1, -1 without any).
+std::pair<float, float> HandBoxCentre(const std::string& png)
+{
+    float x = 0, y = 0;
+    int n = 0;
+    for (const FramePixel& p : ReadFramePixels(png))
+        if (p.colour.r > 100 && p.colour.g < p.colour.r && p.colour.b < 60) {
+            x += float(p.x) + 0.5f;
+            y += float(p.y) + 0.5f;
+            ++n;
+        }
+    return n ? std::pair<float, float>{x / float(n), y / float(n)} : std::pair<float, float>{-1.0f, -1.0f};
+}
+
+TEST(PlayerMocapPeerGpuTest, AStreamFollowingTheDeltasKeepsToItsRateLikeTheTimecode)
+{
+    // Half-way up, the take played from the frame steps ("Time Mode" 0)
+    // stands where the take locked to the timecode stands. The stream hangs
+    // below the root as well, so that it is processed and updated every
+    // frame: it steps once.
+    NoDisplay noDisplay;
+    TempFolder folder;
+    const std::string take = "<ChildLink guid=\"5e1a7c20-3b4d-4e8f-9a10-2b3c4d5e6f03\" subNodeId=\"\"/>";
+    const std::string camera = "<ChildLink guid=\"5e1a7c20-3b4d-4e8f-9a10-2b3c4d5e6f02\" subNodeId=\"\"/>";
+    const std::string original = ReadPlayerData("input/mocap-hot-zone.script");
+    ASSERT_NE(original.find(camera), std::string::npos);
+    const std::string document = Replace(original, camera, camera + take);
+    const std::string stream = "<PRP name=\"Mocap Stream\" propertyType=\"2\" numChannels=\"1\" value=\"1\"/>";
+    ASSERT_NE(document.find(stream), std::string::npos);
+    const auto play = [&](const char* name, const char* mode) {
+        std::string output;
+        const std::string png = PlayFilesToFrame(
+                folder, name,
+                {{"Tessarine.script",
+                  Replace(document, stream,
+                          stream + "<PRP name=\"Time Mode\" propertyType=\"1\" numChannels=\"1\" value=\"" + mode +
+                                  "\"/>")},
+                 {"data/arm.pnmocap", RaisedArmTake()}},
+                20, output, " +height 36");
+        EXPECT_FALSE(png.empty()) << output;
+        EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+        return HandBoxCentre(png);
+    };
+    const auto timecode = play("timecode", "1"), deltas = play("deltas", "0");
+    ASSERT_GE(timecode.first, 0.0f) << "the hand box shows";
+    ASSERT_GE(deltas.first, 0.0f);
+    EXPECT_NEAR(deltas.first, timecode.first, 1.0f) << "x";
+    EXPECT_NEAR(deltas.second, timecode.second, 1.0f) << "y";
 }
 
 } // namespace PlayerMocapHotZoneTests

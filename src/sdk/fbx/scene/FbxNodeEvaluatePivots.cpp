@@ -292,8 +292,9 @@ void FbxNode::BakeNodePivotAnimation(FbxAnimStack* stack, int32_t targetSet, dou
     registerDifference(FbxPivotConversionRecord::eScalingPivotDifference, FbxPivotSet::ScalingPivot);
     registerDifference(FbxPivotConversionRecord::eScalingOffsetDifference, FbxPivotSet::ScalingOffset);
 
-    bool rotationActive = false;
-    RotationActive.Get(rotationActive);
+    // Pre- and post-rotations are baked whatever "RotationActive" says: the
+    // node evaluates with them either way, so leaving them out would move
+    // the node.
     const auto hasRotation = [&](const FbxPivotSet& set, bool active, int slot) {
         return active && !set.rotationSpaceForLimitOnly && NonZeroXYZ(set.ReadSlot(slot));
     };
@@ -302,9 +303,8 @@ void FbxNode::BakeNodePivotAnimation(FbxAnimStack* stack, int32_t targetSet, dou
     const FbxAffineMatrix qf = RotationOf(slotOf(from, fromActive, FbxPivotSet::PostRotation));
     const FbxAffineMatrix qt = RotationOf(slotOf(to, toActive, FbxPivotSet::PostRotation));
     record.SetSourceRotations(pf, qf);
-    if (rotationActive
-        && (hasRotation(from, fromActive, FbxPivotSet::PreRotation)
-            || hasRotation(to, toActive, FbxPivotSet::PreRotation))) {
+    if (hasRotation(from, fromActive, FbxPivotSet::PreRotation)
+        || hasRotation(to, toActive, FbxPivotSet::PreRotation)) {
         const FbxAffineMatrix r = pt.Inverse().Multiply(pf);
         if (NonZeroXYZ(r.GetRotationPartEuler())) {
             record.RegisterChange(FbxPivotConversionRecord::ePreRotationChange, r);
@@ -313,9 +313,8 @@ void FbxNode::BakeNodePivotAnimation(FbxAnimStack* stack, int32_t targetSet, dou
             record.RegisterChange(FbxPivotConversionRecord::ePreRotationKept, pf);
         }
     }
-    if (rotationActive
-        && (hasRotation(from, fromActive, FbxPivotSet::PostRotation)
-            || hasRotation(to, toActive, FbxPivotSet::PostRotation))) {
+    if (hasRotation(from, fromActive, FbxPivotSet::PostRotation)
+        || hasRotation(to, toActive, FbxPivotSet::PostRotation)) {
         const FbxAffineMatrix b = qf.Inverse().Multiply(qt);
         if (NonZeroXYZ(b.GetRotationPartEuler())) {
             record.RegisterChange(FbxPivotConversionRecord::ePostRotationChange, b);
