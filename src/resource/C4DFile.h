@@ -11,12 +11,14 @@
 // scene nodes), and the scene resource, which keeps this file alive for as
 // long as it shows its nodes.
 
+#include "importscene/SceneMesh.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/rigs/SplineKnot.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Tessarine::Core {
@@ -27,12 +29,16 @@ namespace Tessarine::Scenegraph {
 class Envelope;
 }
 
+namespace Tessarine::ImportedScene {
+class UniqueNameSet;
+struct Node;
+} // namespace Tessarine::ImportedScene
+
 namespace Tessarine::TessarineC4D {
 class BaseNode;
 class C4DFile;
 class Mesh;
 class SplineNode;
-class UniqueNameSet;
 struct AnimTrack;
 struct MaterialRecord;
 } // namespace Tessarine::TessarineC4D
@@ -78,6 +84,16 @@ public:
                        LoadPoint* points, bool unweld, bool flipUVs, BaseObjectLoaderHandler* handler);
     // The polygon object's point-level animation on the layer.
     void BuildPointAnimation(ObjectLayer* layer, const TessarineC4D::Mesh& mesh, BaseObjectLoaderHandler* handler);
+    // The object's sub-materials, materials and one layer per polygon
+    // object, each handed over as the imported scene's mesh.
+    bool BuildObject(Object& object, BaseObjectLoaderHandler* handler);
+    // The polygon object as the imported scene's mesh: points, polygons,
+    // normals, the coordinates of its texture tags' projections (at the
+    // scene scale, the points mirrored with flipZ as the layer holds them),
+    // its polygons' materials, joint weights and point-level frames.
+    void FillMesh(const TessarineC4D::Mesh& mesh, float scale, bool flipZ, ImportedScene::Mesh& plain);
+    // The material record as the imported scene's material (made once).
+    const ImportedScene::Material* GetPlainMaterial(const TessarineC4D::MaterialRecord* record);
     // Colour and textures of one sub-material.
     void FillMaterial(MaterialShadingState& state, const TessarineC4D::MaterialRecord& material,
                       BaseObjectLoaderHandler* handler);
@@ -123,6 +139,9 @@ public:
     const TessarineC4D::C4DFile* GetDocument() const { return m_document.get(); }
 
 private:
+    // The bridge node as the plain scene's node.
+    void FillNode(const TessarineC4D::BaseNode& node, ImportedScene::Node& plain) const;
+
     std::unique_ptr<TessarineC4D::C4DFile> m_document;
     std::string m_path;
     Object* m_object = nullptr; // one reference
@@ -130,8 +149,9 @@ private:
     bool m_objectRegistered = false;
     Scenegraph::Node m_rootNode;
     std::vector<Scenegraph::Node*> m_nodes; // owned, in creation order
-    std::unique_ptr<TessarineC4D::UniqueNameSet> m_uniqueNames;
+    std::unique_ptr<ImportedScene::UniqueNameSet> m_uniqueNames;
     float m_endTime = 0.0f;
+    std::unordered_map<const TessarineC4D::MaterialRecord*, std::unique_ptr<ImportedScene::Material>> m_plainMaterials;
 };
 
 } // namespace Tessarine::TessarineResource

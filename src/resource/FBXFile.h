@@ -74,12 +74,15 @@ public:
     // (normals, up to four coordinate sets, the first colour set) and one
     // polygon of 3 or more corners per record, vertex instances welded
     // unless unweld. With flipZ (the points mirrored by BuildPoints) the
-    // normals are mirrored and the corners listed backwards.
+    // normals are mirrored and the corners listed backwards. The records are
+    // the imported scene's meshes; the one builder makes them.
     void BuildPolygons(ObjectLayer* layer, PolygonList& list, const TessarineFBX::MeshRecord& mesh,
                        int32_t layerIndex, LoadPoint* points, bool unweld, bool flipUVs, bool flipZ);
     // Name, colour and textures of one sub-material.
     void FillMaterial(SubMaterial& subMaterial, const TessarineFBX::MaterialRecord& material,
                       BaseObjectLoaderHandler* handler);
+    // The object's sub-materials, materials and one layer per mesh record.
+    bool BuildObject(Object& object, BaseObjectLoaderHandler* handler);
     // The texture files the object's materials name (nothing without one).
     void GetTextureFiles(std::vector<std::string>& files) const;
 
@@ -111,14 +114,6 @@ public:
 private:
     // End time, frame rate and take names of a good read.
     void CopyTakes();
-    // The engine node for one bridge node (null when none could be made).
-    Scenegraph::Node* MakeNode(const TessarineFBX::FBXBaseNode& child, BaseObjectLoaderHandler* handler);
-    // The child's baked frames (or rest transform) into the node's stored
-    // transforms, one per take, translations times the scale, turned onto
-    // the engine's axes for a camera or light and for the child of one (the
-    // parent the walk came from).
-    void CopyMotion(const TessarineFBX::FBXBaseNode& child, Scenegraph::Node& node, float scale, int32_t parentKind);
-
     std::unique_ptr<TessarineFBX::FBXFile> m_reader;
     std::string m_path;
     double m_frameRate = 25.0;
