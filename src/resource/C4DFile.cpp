@@ -66,12 +66,6 @@ bool MakesNoClones(const SceneClonerValues& values)
     return values.m_numClones < 1.0f;
 }
 
-ObjectImportProperties* RequireProperties(BaseObjectLoaderHandler* handler)
-{
-    ObjectImportProperties* properties = handler ? handler->GetImportProperties() : nullptr;
-    if (!properties) TESS_LOG(2, kSource, "importProperties") << "Error: import properties must be supplied.";
-    return properties;
-}
 
 void SetEnvelopeValue(Scenegraph::Envelope& envelope, float value)
 {
@@ -296,14 +290,7 @@ private:
 
 C4DFile::C4DFile() : m_uniqueNames(std::make_unique<ImportedScene::UniqueNameSet>()) {}
 
-C4DFile::~C4DFile()
-{
-    for (Scenegraph::Node* node : m_nodes) delete node;
-    m_nodes.clear();
-    if (m_objectRegistered && m_handler && m_object) m_handler->ReleaseLoadedObject(m_object);
-    if (m_object) m_object->Release();
-    if (m_handler) m_handler->Release();
-}
+C4DFile::~C4DFile() = default;
 
 bool C4DFile::Open(const std::string& path, Core::Stream& stream)
 {
@@ -353,11 +340,6 @@ int32_t C4DFile::FindPolygonObjectIndex(const C4DMesh* mesh) const
         for (int32_t i = 0; i < GetNumPolygonObjects(); ++i)
             if (GetPolygonObject(i) == mesh) found = i;
     return found;
-}
-
-void C4DFile::GetTextureFiles(std::vector<std::string>& files) const
-{
-    if (m_object) m_object->GetTextureFiles(files);
 }
 
 // ---- the object ----------------------------------------------------------
@@ -543,7 +525,7 @@ void C4DFile::FillMesh(const C4DMesh& mesh, float scale, bool flipZ, ImportedSce
 
 bool C4DFile::BuildObject(Object& object, BaseObjectLoaderHandler* handler)
 {
-    const ObjectImportProperties* properties = RequireProperties(handler);
+    const ObjectImportProperties* properties = RequireProperties(handler, kSource);
     if (!properties) return false;
     std::vector<const ImportedScene::Material*> materials;
     for (int32_t m = 0; m < GetNumMaterials(); ++m) materials.push_back(GetPlainMaterial(GetMaterial(m)));
@@ -560,7 +542,7 @@ bool C4DFile::BuildObject(Object& object, BaseObjectLoaderHandler* handler)
 void C4DFile::BuildPolygons(ObjectLayer* layer, PolygonList& list, const C4DMesh& mesh, int32_t layerIndex,
                             LoadPoint* points, bool unweld, bool flipUVs, BaseObjectLoaderHandler* handler)
 {
-    const ObjectImportProperties* properties = RequireProperties(handler);
+    const ObjectImportProperties* properties = RequireProperties(handler, kSource);
     if (!properties || !layer) return;
     ImportedScene::Mesh plain;
     const bool flipZ = properties->m_flipZAxis != 0;
@@ -570,7 +552,7 @@ void C4DFile::BuildPolygons(ObjectLayer* layer, PolygonList& list, const C4DMesh
 
 void C4DFile::BuildPointAnimation(ObjectLayer* layer, const C4DMesh& mesh, BaseObjectLoaderHandler* handler)
 {
-    const ObjectImportProperties* properties = RequireProperties(handler);
+    const ObjectImportProperties* properties = RequireProperties(handler, kSource);
     if (!properties || !layer || mesh.m_plaFrames.empty()) return;
     ImportedScene::Mesh plain;
     FillMesh(mesh, properties->m_sceneScale, properties->m_flipZAxis != 0, plain);
@@ -588,17 +570,7 @@ void C4DFile::FillMaterial(MaterialShadingState& state, const MaterialRecord& ma
 
 bool C4DFile::ImportScene(BaseObjectLoaderHandler* handler)
 {
-    if (!RequireProperties(handler)) return false;
-    if (m_object) return false; // once per file
-    Object* object = handler->CreateObject();
-    TESS_GUARD_FALSE(object, Error, kSource, "object", "unable to create the scene's object");
-    m_object = object;
-    handler->AddRef();
-    m_handler = handler;
-    if (GetNumPolygonObjects() > 0) object->BuildFromCinema4D(*this, handler);
-    object->m_name = m_path;
-    handler->AddLoadedObject(object, m_path);
-    m_objectRegistered = true;
+    if (!ImportObject(handler, GetNumPolygonObjects() > 0, kSource)) return false;
     if (m_document) {
         BuildNodes(m_document->GetRoot(), &m_rootNode, handler);
         LinkEffectors(m_document->GetRoot(), handler);
@@ -696,7 +668,7 @@ void C4DFile::FillNode(const BaseNode& node, ImportedScene::Node& plain) const
 
 void C4DFile::BuildNodes(const BaseNode& bridgeNode, Scenegraph::Node* parent, BaseObjectLoaderHandler* handler)
 {
-    const ObjectImportProperties* properties = RequireProperties(handler);
+    const ObjectImportProperties* properties = RequireProperties(handler, kSource);
     if (!properties || !parent) return;
 
     // The bridge subtree as the plain tree, without recursion.

@@ -12,6 +12,7 @@
 // long as it shows its nodes.
 
 #include "importscene/SceneMesh.h"
+#include "resource/ImportedSceneFile.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/rigs/SplineKnot.h"
 
@@ -52,12 +53,10 @@ class ObjectLayer;
 class PolygonList;
 struct LoadPoint;
 
-class C4DFile {
+class C4DFile : public ImportedSceneFile {
 public:
     C4DFile();
-    ~C4DFile();
-    C4DFile(const C4DFile&) = delete;
-    C4DFile& operator=(const C4DFile&) = delete;
+    ~C4DFile() override;
 
     // Reads the whole stream through the bridge and keeps the path (which
     // guides the texture search). False, with the bridge's log record, for
@@ -86,7 +85,7 @@ public:
     void BuildPointAnimation(ObjectLayer* layer, const TessarineC4D::Mesh& mesh, BaseObjectLoaderHandler* handler);
     // The object's sub-materials, materials and one layer per polygon
     // object, each handed over as the imported scene's mesh.
-    bool BuildObject(Object& object, BaseObjectLoaderHandler* handler);
+    bool BuildObject(Object& object, BaseObjectLoaderHandler* handler) override;
     // The polygon object as the imported scene's mesh: points, polygons,
     // normals, the coordinates of its texture tags' projections (at the
     // scene scale, the points mirrored with flipZ as the layer holds them),
@@ -97,8 +96,6 @@ public:
     // Colour and textures of one sub-material.
     void FillMaterial(MaterialShadingState& state, const TessarineC4D::MaterialRecord& material,
                       BaseObjectLoaderHandler* handler);
-    // The texture files the object's materials name (nothing without one).
-    void GetTextureFiles(std::vector<std::string>& files) const;
 
     // The node building of ImportScene, one level of the bridge tree below
     // the parent at a time.
@@ -125,17 +122,7 @@ public:
     // match), -1 when absent.
     int32_t FindPolygonObjectIndex(const TessarineC4D::Mesh* mesh) const;
 
-    const std::string& GetPath() const { return m_path; }
-    Scenegraph::Node& GetRootNode() { return m_rootNode; }
-    const std::vector<Scenegraph::Node*>& GetNodes() const { return m_nodes; }
     float GetEndTime() const { return m_endTime; }
-    Object* GetObject() const { return m_object; }
-    // The handler this file registered its object with (null before
-    // ImportScene): the registration is one use of the handler's entry,
-    // which the file gives back when it dies unless taken over.
-    BaseObjectLoaderHandler* GetRegisteringHandler() const { return m_handler; }
-    bool IsObjectRegistered() const { return m_objectRegistered; }
-    void GiveUpObjectRegistration() { m_objectRegistered = false; }
     const TessarineC4D::C4DFile* GetDocument() const { return m_document.get(); }
 
 private:
@@ -143,12 +130,6 @@ private:
     void FillNode(const TessarineC4D::BaseNode& node, ImportedScene::Node& plain) const;
 
     std::unique_ptr<TessarineC4D::C4DFile> m_document;
-    std::string m_path;
-    Object* m_object = nullptr; // one reference
-    BaseObjectLoaderHandler* m_handler = nullptr;
-    bool m_objectRegistered = false;
-    Scenegraph::Node m_rootNode;
-    std::vector<Scenegraph::Node*> m_nodes; // owned, in creation order
     std::unique_ptr<ImportedScene::UniqueNameSet> m_uniqueNames;
     float m_endTime = 0.0f;
     std::unordered_map<const TessarineC4D::MaterialRecord*, std::unique_ptr<ImportedScene::Material>> m_plainMaterials;

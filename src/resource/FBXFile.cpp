@@ -16,12 +16,6 @@ namespace {
 const char* const kSource = "FBXFile";
 using namespace TessarineFBX;
 
-ObjectImportProperties* RequireProperties(BaseObjectLoaderHandler* handler)
-{
-    ObjectImportProperties* properties = handler ? handler->GetImportProperties() : nullptr;
-    if (!properties) TESS_LOG(2, kSource, "importProperties") << "Error: import properties must be supplied.";
-    return properties;
-}
 
 // The plain kind of a bridge node.
 int32_t PlainKind(int32_t kind)
@@ -39,14 +33,7 @@ int32_t PlainKind(int32_t kind)
 
 FBXFile::FBXFile() = default;
 
-FBXFile::~FBXFile()
-{
-    for (Scenegraph::Node* node : m_nodes) delete node;
-    m_nodes.clear();
-    if (m_objectRegistered && m_handler && m_object) m_handler->ReleaseLoadedObject(m_object);
-    if (m_object) m_object->Release();
-    if (m_handler) m_handler->Release();
-}
+FBXFile::~FBXFile() = default;
 
 bool FBXFile::Open(const std::string& path, Core::Stream& stream, bool triangulate)
 {
@@ -108,11 +95,6 @@ int32_t FBXFile::FindMeshIndex(const MeshRecord* mesh) const
     return found == m_meshIndex.end() ? -1 : found->second;
 }
 
-void FBXFile::GetTextureFiles(std::vector<std::string>& files) const
-{
-    if (m_object) m_object->GetTextureFiles(files);
-}
-
 // ---- the object ----------------------------------------------------------
 
 void FBXFile::BuildPoints(std::vector<LoadPoint>& points, const MeshRecord& mesh, float scale, bool flipZ)
@@ -144,24 +126,14 @@ bool FBXFile::BuildObject(Object& object, BaseObjectLoaderHandler* handler)
 
 bool FBXFile::ImportScene(BaseObjectLoaderHandler* handler)
 {
-    if (!RequireProperties(handler)) return false;
-    if (m_object) return false; // once per file
-    Object* object = handler->CreateObject();
-    TESS_GUARD_FALSE(object, Error, kSource, "object", "unable to create the scene's object");
-    m_object = object;
-    handler->AddRef();
-    m_handler = handler;
-    if (GetNumMeshes() > 0) object->BuildFromFBX(*this, handler);
-    object->m_name = m_path;
-    handler->AddLoadedObject(object, m_path);
-    m_objectRegistered = true;
+    if (!ImportObject(handler, GetNumMeshes() > 0, kSource)) return false;
     if (m_reader) BuildNodes(m_reader->GetRoot(), &m_rootNode, handler);
     return true;
 }
 
 void FBXFile::BuildNodes(const FBXBaseNode& bridgeNode, Scenegraph::Node* parent, BaseObjectLoaderHandler* handler)
 {
-    const ObjectImportProperties* properties = RequireProperties(handler);
+    const ObjectImportProperties* properties = RequireProperties(handler, kSource);
     if (!properties || !parent) return;
 
     // The bridge subtree as the plain tree, without recursion; the frames

@@ -149,7 +149,9 @@ bool Object::LoadOBJ(const std::string& path, BaseObjectLoaderHandler* handler)
     return true;
 }
 
-bool Object::LoadCinema4D(const std::string& path, BaseObjectLoaderHandler* handler)
+bool Object::LoadSceneFile(const std::string& path, BaseObjectLoaderHandler* handler,
+                           const std::function<bool(Core::Stream&, const ObjectImportProperties&)>& open,
+                           const std::function<bool()>& build)
 {
     ObjectImportProperties* properties = handler ? handler->GetImportProperties() : nullptr;
     if (!properties) {
@@ -159,11 +161,20 @@ bool Object::LoadCinema4D(const std::string& path, BaseObjectLoaderHandler* hand
     m_name = path;
     Core::FileStream stream;
     if (!stream.Open(path, true, false)) return false;
-    C4DFile file;
-    const bool opened = file.Open(path, stream);
+    const bool opened = open(stream, *properties);
     stream.Close();
-    if (!opened || file.GetNumPolygonObjects() == 0) return false;
-    return BuildFromCinema4D(file, handler);
+    return opened && build();
+}
+
+bool Object::LoadCinema4D(const std::string& path, BaseObjectLoaderHandler* handler)
+{
+    C4DFile file;
+    return LoadSceneFile(
+        path, handler,
+        [&](Core::Stream& stream, const ObjectImportProperties&) {
+            return file.Open(path, stream) && file.GetNumPolygonObjects() > 0;
+        },
+        [&] { return BuildFromCinema4D(file, handler); });
 }
 
 void Object::AddSceneMaterials(int32_t count, BaseObjectLoaderHandler* handler,
@@ -210,19 +221,13 @@ bool Object::BuildFromCinema4D(C4DFile& file, BaseObjectLoaderHandler* handler)
 
 bool Object::LoadFBX(const std::string& path, BaseObjectLoaderHandler* handler)
 {
-    ObjectImportProperties* properties = handler ? handler->GetImportProperties() : nullptr;
-    if (!properties) {
-        TESS_LOG(2, kSource, "importProperties") << "Error: import properties must be supplied.";
-        return false;
-    }
-    m_name = path;
-    Core::FileStream stream;
-    if (!stream.Open(path, true, false)) return false;
     FBXFile file;
-    const bool opened = file.Open(path, stream, properties->m_triangulate != 0);
-    stream.Close();
-    if (!opened || file.GetNumMeshes() == 0) return false;
-    return BuildFromFBX(file, handler);
+    return LoadSceneFile(
+        path, handler,
+        [&](Core::Stream& stream, const ObjectImportProperties& properties) {
+            return file.Open(path, stream, properties.m_triangulate != 0) && file.GetNumMeshes() > 0;
+        },
+        [&] { return BuildFromFBX(file, handler); });
 }
 
 bool Object::BuildFromFBX(FBXFile& file, BaseObjectLoaderHandler* handler)

@@ -86,6 +86,13 @@ private:
     // Builds imported scenes through the steps below.
     friend class ImportedSceneBuilder;
 
+    // A scene file's load: the path read through open (false when it is no
+    // scene or holds no mesh), then the object built by build. False
+    // without import properties or a file at the path.
+    bool LoadSceneFile(const std::string& path, BaseObjectLoaderHandler* handler,
+                       const std::function<bool(Core::Stream&, const ObjectImportProperties&)>& open,
+                       const std::function<bool()>& build);
+
     // The sub-materials of a scene file (count of them, each filled by the
     // file, one default one when the file has none) and one material each.
     void AddSceneMaterials(int32_t count, BaseObjectLoaderHandler* handler,
