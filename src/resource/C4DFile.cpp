@@ -73,6 +73,18 @@ void SetEnvelopeValue(Scenegraph::Envelope& envelope, float value)
     envelope.SetValue(value);
 }
 
+// The first count vectors as x, y, z floats.
+std::vector<float> Flatten(const Float3* vectors, size_t count)
+{
+    std::vector<float> out(count * 3);
+    for (size_t i = 0; i < count; ++i) {
+        out[i * 3] = vectors[i].x;
+        out[i * 3 + 1] = vectors[i].y;
+        out[i * 3 + 2] = vectors[i].z;
+    }
+    return out;
+}
+
 // A bridge track as the plain scene's.
 ImportedScene::KeyedTrack PlainTrack(const AnimTrack& track)
 {
@@ -378,22 +390,9 @@ void C4DFile::FillMesh(const C4DMesh& mesh, float scale, bool flipZ, ImportedSce
     plain.polygonSizes = mesh.m_cornersPerPolygon;
     plain.cornerIndices = mesh.m_cornerIndices;
     plain.settings = PolygonObjectSettings();
-    plain.points.resize(size_t(numPoints) * 3);
-    for (int32_t p = 0; p < numPoints; ++p) {
-        const Float3& v = mesh.m_points[size_t(p)];
-        plain.points[size_t(p) * 3] = v.x;
-        plain.points[size_t(p) * 3 + 1] = v.y;
-        plain.points[size_t(p) * 3 + 2] = v.z;
-    }
-    if (mesh.HasNormals() && int32_t(mesh.m_cornerNormals.size()) >= numCorners) {
-        plain.normals.resize(size_t(numCorners) * 3);
-        for (int32_t c = 0; c < numCorners; ++c) {
-            const Float3& n = mesh.m_cornerNormals[size_t(c)];
-            plain.normals[size_t(c) * 3] = n.x;
-            plain.normals[size_t(c) * 3 + 1] = n.y;
-            plain.normals[size_t(c) * 3 + 2] = n.z;
-        }
-    }
+    plain.points = Flatten(mesh.m_points.data(), size_t(std::max(numPoints, 0)));
+    if (mesh.HasNormals() && int32_t(mesh.m_cornerNormals.size()) >= numCorners)
+        plain.normals = Flatten(mesh.m_cornerNormals.data(), size_t(std::max(numCorners, 0)));
 
     // One bone per joint of the object's weight tags; each point a joint
     // weighs lists it.
@@ -412,13 +411,7 @@ void C4DFile::FillMesh(const C4DMesh& mesh, float scale, bool flipZ, ImportedSce
     for (const PlaFrame& frame : mesh.m_plaFrames) {
         ImportedScene::PointFrame& out = plain.pointFrames.emplace_back();
         out.time = frame.time;
-        const size_t count = std::min<size_t>(size_t(std::max(numPoints, 0)), frame.points.size());
-        out.points.resize(count * 3);
-        for (size_t i = 0; i < count; ++i) {
-            out.points[i * 3] = frame.points[i].x;
-            out.points[i * 3 + 1] = frame.points[i].y;
-            out.points[i * 3 + 2] = frame.points[i].z;
-        }
+        out.points = Flatten(frame.points.data(), std::min<size_t>(size_t(std::max(numPoints, 0)), frame.points.size()));
     }
 
     // One coordinate set: the stored per-corner coordinates, or where the

@@ -565,6 +565,8 @@ template void ImportedSceneBuilder::BuildPolygons(ObjectLayer*, PolygonList&, co
 template bool ImportedSceneBuilder::BuildObject(Object&, const std::vector<const TessarineFBX::MeshRecord*>&,
                                                 const std::vector<const ImportedScene::Material*>&, const std::string&,
                                                 std::deque<BoneRecord>&, BaseObjectLoaderHandler*, const char*);
+template void ImportedSceneBuilder::BuildPoints(std::vector<LoadPoint>&, const ImportedScene::Mesh&, float, bool,
+                                                std::deque<BoneRecord>&, const char*);
 template void ImportedSceneBuilder::BuildPolygons(ObjectLayer*, PolygonList&, const ImportedScene::Mesh&, int32_t,
                                                   LoadPoint*, bool, bool, bool, const char*);
 template bool ImportedSceneBuilder::BuildObject(Object&, const std::vector<const ImportedScene::Mesh*>&,
