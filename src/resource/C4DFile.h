@@ -1,11 +1,14 @@
 #pragma once
 // A Cinema 4D document turned into engine data. The bridge reads the file
-// into its own model (node tree, polygon objects, material records); from
-// that this class builds the engine Object (the object drives the build and
-// calls the polygon, point-animation and material steps here) and, on the
-// scene road, a tree of run-time nodes below its root node that mirrors the
-// document's object hierarchy, with transform envelopes and keys taken from
-// the document's tracks and cloners linked to their effectors.
+// into its own model (node tree, polygon objects, material records); this
+// class hands that over as the imported scene's plain meshes, materials and
+// node tree (texture-tag projections worked out at the scene scale), from
+// which the one builder makes the engine Object and, on the scene road, a
+// tree of run-time nodes below its root node that mirrors the document's
+// object hierarchy, with transform envelopes and keys taken from the
+// document's tracks. The kinds only this library has (symmetry halves,
+// effectors, splines, cloners, fracture pieces) and the cloners' links to
+// their effectors are made here.
 //
 // Two roads in: a "3D Object" of a .c4d file (Object::LoadCinema4D: no
 // scene nodes), and the scene resource, which keeps this file alive for as
@@ -97,8 +100,8 @@ public:
     void FillMaterial(MaterialShadingState& state, const TessarineC4D::MaterialRecord& material,
                       BaseObjectLoaderHandler* handler);
 
-    // The node building of ImportScene, one level of the bridge tree below
-    // the parent at a time.
+    // The run-time nodes of the bridge node's subtree below the parent, in
+    // the document's order; walked without recursion.
     void BuildNodes(const TessarineC4D::BaseNode& bridgeNode, Scenegraph::Node* parent,
                     BaseObjectLoaderHandler* handler);
     // Links the effectors each cloner and fracture of the tree names into

@@ -1,8 +1,9 @@
 #pragma once
 // An FBX file turned into engine data. The bridge reads the file into its own
 // records (node tree with baked per-take matrices, mesh records, material
-// records); from those this class builds the engine Object (the object
-// drives the build and calls the point, polygon and material steps here)
+// records). The records are the imported scene's plain meshes and materials
+// and the bridge nodes become its node tree (the frames stay where the
+// bridge baked them); from those the one builder makes the engine Object
 // and, on the scene road, a tree of run-time nodes below its root node that
 // mirrors the file's hierarchy and plays each take's baked motion.
 //
