@@ -1,9 +1,9 @@
 #include "fbx/Records.h"
 
-#include "c4d/UniqueNames.h"
 #include "core/system/LogMessage.h"
 #include "fbx/FBXFile.h"
 #include "fbx/Nodes.h"
+#include "importscene/UniqueNames.h"
 #include "sdk/fbx/core/FbxAffineMatrix.h"
 #include "sdk/fbx/core/FbxStringList.h"
 #include "sdk/fbx/geometry/FbxCluster.h"
@@ -487,7 +487,7 @@ void MakeMaterialNamesUnique(std::vector<std::unique_ptr<MaterialRecord>>& mater
 {
     // Suffixes count from 0; a candidate is free when no earlier record
     // carries it.
-    TessarineC4D::UniqueNameSet taken(0);
+    ImportedScene::UniqueNameSet taken(0);
     for (const auto& material : materials) {
         if (material) material->name = taken.MakeUnique(material->name);
     }

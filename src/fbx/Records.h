@@ -5,6 +5,7 @@
 // their textures. The importer reads only these once the scene is gone.
 
 #include "core/math/Matrix44.h"
+#include "importscene/SceneMesh.h"
 
 #include <cstdint>
 #include <memory>
@@ -24,33 +25,25 @@ namespace Tessarine::TessarineFBX
 class FBXBaseNode;
 class FBXFile;
 
-enum MaterialChannelIndex : int32_t {
-    kChannelEmissive = 0,
-    kChannelAmbient,
-    kChannelDiffuse,
-    kChannelSpecular,
-    kChannelShininess,
-    kChannelTransparency,
-    kChannelBump, // the normal map when the material has one
-    kMaterialChannelCount
-};
+// The records are the imported scene's plain meshes and materials, filled
+// in place; the bridge adds what identifies the library's objects while it
+// loads.
+using ImportedScene::MaterialChannelIndex;
+using ImportedScene::kChannelEmissive;
+using ImportedScene::kChannelAmbient;
+using ImportedScene::kChannelDiffuse;
+using ImportedScene::kChannelSpecular;
+using ImportedScene::kChannelShininess;
+using ImportedScene::kChannelTransparency;
+using ImportedScene::kChannelBump;
+using ImportedScene::kMaterialChannelCount;
+using ChannelRecord = ImportedScene::ColourChannel;
+using UVSet = ImportedScene::UVSet;
 
-struct ChannelRecord
-{
-    // Red, green, blue (times the factor when that is not 1), alpha 1.
-    float colour[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    std::string texture;      // file name, empty without a texture
-    std::string uvSet;        // the texture-coordinate set the texture uses
-    float scale[2] = {1.0f, 1.0f};
-    float offset[2] = {0.0f, 0.0f};
-};
-
-struct MaterialRecord
+struct MaterialRecord : ImportedScene::Material
 {
     // Compared during the load only; never dereferenced afterwards.
     const fbx::FbxSurfaceMaterial* sdkMaterial = nullptr;
-    std::string name;
-    ChannelRecord channels[kMaterialChannelCount];
 
     // Name and the seven channels of the material.
     bool Read(const fbx::FbxSurfaceMaterial* material);
@@ -60,40 +53,17 @@ struct MaterialRecord
                             const char* factorProperty, ChannelRecord& channel);
 };
 
-struct UVSet
+// A cluster's bone is the bridge node it links (the plain name and source
+// stay empty).
+struct SkinCluster : ImportedScene::SkinCluster
 {
-    std::string name;
-    std::vector<float> uvs; // u, 1 - v per corner; (0, 0) where the set maps nothing
-};
-
-struct SkinCluster
-{
-    // inverse (link at bind time) x (mesh at bind time).
-    Core::Matrix44 bindMatrix;
     FBXBaseNode* link = nullptr;
-    int32_t influenceCount = 0;
-    std::vector<int32_t> indices; // control points, all below the mesh's point count
-    std::vector<float> weights;
 };
 
-struct MeshRecord
+struct MeshRecord : ImportedScene::BasicMesh<SkinCluster, MaterialRecord>
 {
     // Compared during the load only; never dereferenced afterwards.
     const fbx::FbxMesh* sdkMesh = nullptr;
-    std::string name;
-    int32_t pointCount = 0;
-    int32_t polygonCount = 0;
-    int32_t cornerCount = 0;
-    std::vector<int32_t> polygonSizes;
-    std::vector<int32_t> cornerIndices; // every one below pointCount
-    std::vector<float> points;          // x, y, z per control point
-    std::vector<float> normals;         // x, y, z per corner
-    std::vector<UVSet> uvSets;
-    std::vector<std::vector<uint32_t>> colourSets; // 0xAARRGGBB per corner
-    std::vector<SkinCluster> clusters;
-    std::vector<MaterialRecord*> polygonMaterials; // per polygon; empty without materials
-    // Polygons of the file left out because a corner named no control point.
-    int32_t droppedPolygons = 0;
 
     // Fills the record from the mesh of the node; false when the mesh
     // cannot be read.

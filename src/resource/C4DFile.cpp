@@ -1,24 +1,17 @@
 #include "resource/C4DFile.h"
 
 #include "c4d/C4DFile.h"
-#include "c4d/UniqueNames.h"
-#include "core/math/KeyframeKey.h"
-#include "core/math/Keyframe.h"
+#include "c4d/Mesh.h"
+#include "c4d/Nodes.h"
 #include "core/math/Matrix44.h"
-#include "core/renderer/BaseTexture.h"
 #include "core/system/LogMessage.h"
 #include "core/system/Stream.h"
+#include "importscene/UniqueNames.h"
 #include "resource/BaseObjectLoaderHandler.h"
-#include "resource/LoadDiagnostics.h"
-#include "resource/Material.h"
+#include "resource/ImportedSceneBuilder.h"
 #include "resource/Object.h"
 #include "resource/ObjectImportProperties.h"
-#include "resource/ObjectLayer.h"
 #include "resource/ObjectLoadHelpers.h"
-#include "resource/ObjectLoadTemporaryBuffers.h"
-#include "resource/PointLevelAnimation.h"
-#include "resource/SubMaterial.h"
-#include "resource/lightwave/LwsNodeTypes.h"
 #include "scenegraph/cameras/CameraNode.h"
 #include "scenegraph/lights/LightNode.h"
 #include "scenegraph/rigs/SplineNode.h"
@@ -35,8 +28,7 @@ using namespace TessarineC4D;
 using C4DMesh = TessarineC4D::Mesh;
 
 // Run-time kinds this library meets only through the loader handler: the
-// object node and the plain and randomise effectors (below their base).
-constexpr uint32_t kObjectNodeTypeId = kLwsObjectNodeTypeId;
+// plain and randomise effectors (below their base).
 constexpr uint32_t kEffectorBaseTypeId = Scenegraph::Node::kTypeId * 1753;
 constexpr uint32_t kPlainEffectorTypeId = kEffectorBaseTypeId * 1759;
 constexpr uint32_t kRandomiseEffectorTypeId = kEffectorBaseTypeId * 1777;
@@ -74,17 +66,33 @@ bool MakesNoClones(const SceneClonerValues& values)
     return values.m_numClones < 1.0f;
 }
 
-ObjectImportProperties* RequireProperties(BaseObjectLoaderHandler* handler)
-{
-    ObjectImportProperties* properties = handler ? handler->GetImportProperties() : nullptr;
-    if (!properties) TESS_LOG(2, kSource, "importProperties") << "Error: import properties must be supplied.";
-    return properties;
-}
 
 void SetEnvelopeValue(Scenegraph::Envelope& envelope, float value)
 {
     envelope.SetDefaultValue(value);
     envelope.SetValue(value);
+}
+
+// The first count vectors as x, y, z floats.
+std::vector<float> Flatten(const Float3* vectors, size_t count)
+{
+    std::vector<float> out(count * 3);
+    for (size_t i = 0; i < count; ++i) {
+        out[i * 3] = vectors[i].x;
+        out[i * 3 + 1] = vectors[i].y;
+        out[i * 3 + 2] = vectors[i].z;
+    }
+    return out;
+}
+
+// A bridge track as the plain scene's.
+ImportedScene::KeyedTrack PlainTrack(const AnimTrack& track)
+{
+    ImportedScene::KeyedTrack plain;
+    plain.value = track.value;
+    plain.keys.reserve(track.keys.size());
+    for (const AnimKey& key : track.keys) plain.keys.push_back({key.time, key.value, key.interpolation == 3});
+    return plain;
 }
 
 // Longitude and latitude of a direction for the spherical projection.
@@ -103,19 +111,6 @@ void SphericalAngles(float x, float y, float z, float& lon, float& lat)
     }
     const float root = std::sqrt(x * x + z * z);
     lat = root != 0.0f ? std::atan(y / root) : bySign(y);
-}
-
-// The object's material for a texture tag's material record: no record
-// means the first material; else the last whose first sub-material carries
-// the record's name, falling back to the first.
-Material* FindTagMaterial(const Object* object, const MaterialRecord* record)
-{
-    if (!object || object->m_materials.empty()) return nullptr;
-    if (!record) return object->m_materials[0];
-    Material* found = nullptr;
-    for (Material* material : object->m_materials)
-        if (!material->m_subMaterials.empty() && material->m_subMaterials[0]->m_name == record->name) found = material;
-    return found ? found : object->m_materials[0];
 }
 
 // The tag's projection: the inverse of diag(size) x R(y, x, z) with the
@@ -146,18 +141,168 @@ bool IsObjectNodeKind(int32_t kind)
 {
     return kind == kNodePolygonObject || kind == kNodePrimitiveObject || kind == kNodeFracture;
 }
+
+bool IsEffectorKind(int32_t kind)
+{
+    return kind == kNodePlainEffector || kind == kNodeRandomiseEffector;
+}
+
+// The mesh settings of a polygon object: corners and normals as stored
+// under Flip Z, no coordinate-set names, weight lists only where a joint
+// weighs a point (any weight but zero), bones named after their joints.
+ImportedScene::MeshSettings PolygonObjectSettings()
+{
+    ImportedScene::MeshSettings settings;
+    settings.mirrorUnderFlipZ = false;
+    settings.nameUVSets = false;
+    settings.weightListOnEveryPoint = false;
+    settings.positiveWeightsOnly = false;
+    settings.resolveBoneNames = true;
+    return settings;
+}
+
+// The kinds only a Cinema 4D scene has: symmetry halves, effectors, splines,
+// cloners and fractures whose pieces effectors move.
+class C4DNodeHooks : public ImportedSceneNodeHooks {
+public:
+    C4DNodeHooks(std::vector<Scenegraph::Node*>& nodes, ImportedScene::UniqueNameSet& names, float scale)
+        : m_nodes(nodes), m_names(names), m_scale(scale)
+    {
+    }
+
+    Scenegraph::Node* MakeNode(const ImportedScene::Node& plain, BaseObjectLoaderHandler* handler) override
+    {
+        const auto* child = static_cast<const BaseNode*>(plain.source);
+        m_pieces = false;
+        m_left = m_right = nullptr;
+        if (!child) return nullptr;
+        const int32_t kind = child->Kind();
+        // A fracture that names effectors keeps its objects as pieces for
+        // them to move; without effectors (or a fracture node) it is one
+        // object of its merged pieces.
+        if (kind == kNodeFracture && !static_cast<const FractureNode*>(child)->m_objectIds.empty()) {
+            Scenegraph::Node* n = handler->CreateSceneNode(kFractureTypeId);
+            m_pieces = n != nullptr;
+            return n;
+        }
+        if (plain.kind != ImportedScene::kNodeSpecial) return nullptr;
+        if (kind == kNodeSymmetry) {
+            auto* n = new Scenegraph::Node();
+            m_left = new Scenegraph::Node();
+            m_right = new Scenegraph::Node();
+            const int32_t mirror = static_cast<const SymmetryNode*>(child)->m_mirrorPlane;
+            const int32_t axis = mirror == 1 ? Scenegraph::Node::kScaleX
+                                 : mirror == 2 ? Scenegraph::Node::kScaleY
+                                               : Scenegraph::Node::kScaleZ;
+            SetEnvelopeValue(m_right->m_transformEnvelopes[axis], -1.0f);
+            return n;
+        }
+        if (IsEffectorKind(kind))
+            return handler->CreateSceneNode(kind == kNodePlainEffector ? kPlainEffectorTypeId : kRandomiseEffectorTypeId);
+        if (kind == kNodeSpline) {
+            Scenegraph::Node* n = handler->CreateSceneNode(Scenegraph::SplineNode::kTypeId);
+            if (auto* spline = dynamic_cast<Scenegraph::SplineNode*>(n)) {
+                const auto* source = static_cast<const SplineNode*>(child);
+                spline->m_looping = source->m_flag1002 != 0;
+                const std::vector<Scenegraph::SplineKnot> knots = C4DFile::BuildSplineKnots(*source, m_scale);
+                spline->SetKnots(knots.data(), int32_t(knots.size()));
+            }
+            return n;
+        }
+        if (kind == kNodeCloner) {
+            Scenegraph::Node* n = handler->CreateSceneNode(kClonerTypeId);
+            if (n) {
+                const SceneClonerValues values = ClonerValues(*static_cast<const ClonerNode*>(child), m_scale);
+                if (MakesNoClones(values))
+                    TESS_LOG(1, kSource, "") << "cloner \"" << child->GetObjectName() << "\" makes no clones";
+                handler->SetSceneClonerValues(n, values);
+            }
+            return n;
+        }
+        return nullptr;
+    }
+
+    Scenegraph::Node* PlaceNode(const ImportedScene::Node& plain, Scenegraph::Node* n,
+                                BaseObjectLoaderHandler* handler) override
+    {
+        const auto* child = static_cast<const BaseNode*>(plain.source);
+        if (!child) return n;
+        const int32_t kind = child->Kind();
+        if (IsEffectorKind(kind) && handler->IsSceneEffectorNode(n)) {
+            const auto* source = static_cast<const BaseEffectorNode*>(child);
+            const float s = m_scale;
+            SceneEffectorValues values;
+            const Float3* vectors[3] = {&source->m_position, &source->m_rotation, &source->m_scale};
+            float* targets[3] = {values.m_position, values.m_rotation, values.m_scale};
+            for (int32_t v = 0; v < 3; ++v) {
+                const float factor = v == 0 ? s : 1.0f;
+                targets[v][0] = vectors[v]->x * factor;
+                targets[v][1] = vectors[v]->y * factor;
+                targets[v][2] = vectors[v]->z * factor;
+            }
+            values.m_space = source->m_value1070;
+            values.m_falloffMode = source->m_effectorMode;
+            values.m_linearFalloffAxis = source->m_value5126;
+            values.m_falloff = source->m_value5102 * s;
+            values.m_falloffSize[0] = source->m_vector5103.x * s;
+            values.m_falloffSize[1] = source->m_vector5103.y * s;
+            values.m_falloffSize[2] = source->m_vector5103.z * s;
+            values.m_activeChannels = (source->m_flag1060 ? 1 : 0) | (source->m_flag1062 ? 2 : 0) |
+                                      (source->m_flag1061 ? 4 : 0);
+            handler->SetSceneEffectorValues(n, values);
+        }
+        if (m_left && m_right) {
+            Scenegraph::Node* left = m_left;
+            Scenegraph::Node* right = m_right;
+            m_left = m_right = nullptr;
+            left->m_uniquePath = child->GetLinkName() + "_left";
+            right->m_uniquePath = child->GetLinkName() + "_right";
+            m_names.Add(left->m_uniquePath);
+            m_names.Add(right->m_uniquePath);
+            n->AddChild(left);
+            n->AddChild(right);
+            m_nodes.push_back(left);
+            m_nodes.push_back(right);
+            return child->GetChildren().empty() ? n : left;
+        }
+        if (kind == kNodeFracture && !m_pieces) return nullptr;
+        return n;
+    }
+
+    // A symmetry's children are the left half's; the right half shows them
+    // too.
+    void FinishNode(const ImportedScene::Node& plain, Scenegraph::Node* n) override
+    {
+        const auto* child = static_cast<const BaseNode*>(plain.source);
+        if (!child || child->Kind() != kNodeSymmetry || n->GetNumChildren() < 2) return;
+        Scenegraph::BaseNode* left = n->GetChild(0);
+        Scenegraph::BaseNode* right = n->GetChild(1);
+        if (!left || !right) return;
+        for (uint32_t c = 0; c < left->GetNumChildren(); ++c)
+            if (Scenegraph::BaseNode* shared = left->GetChild(c); shared && !right->HasChild(shared))
+                right->AddChild(shared);
+    }
+
+    ~C4DNodeHooks() override
+    {
+        // Halves of a symmetry whose node the walk did not keep.
+        delete m_left;
+        delete m_right;
+    }
+
+private:
+    std::vector<Scenegraph::Node*>& m_nodes;
+    ImportedScene::UniqueNameSet& m_names;
+    float m_scale;
+    bool m_pieces = false;
+    Scenegraph::Node* m_left = nullptr;
+    Scenegraph::Node* m_right = nullptr;
+};
 } // namespace
 
-C4DFile::C4DFile() : m_uniqueNames(std::make_unique<UniqueNameSet>()) {}
+C4DFile::C4DFile() : m_uniqueNames(std::make_unique<ImportedScene::UniqueNameSet>()) {}
 
-C4DFile::~C4DFile()
-{
-    for (Scenegraph::Node* node : m_nodes) delete node;
-    m_nodes.clear();
-    if (m_objectRegistered && m_handler && m_object) m_handler->ReleaseLoadedObject(m_object);
-    if (m_object) m_object->Release();
-    if (m_handler) m_handler->Release();
-}
+C4DFile::~C4DFile() = default;
 
 bool C4DFile::Open(const std::string& path, Core::Stream& stream)
 {
@@ -209,69 +354,107 @@ int32_t C4DFile::FindPolygonObjectIndex(const C4DMesh* mesh) const
     return found;
 }
 
-void C4DFile::GetTextureFiles(std::vector<std::string>& files) const
-{
-    if (m_object) m_object->GetTextureFiles(files);
-}
-
 // ---- the object ----------------------------------------------------------
 
-void C4DFile::BuildPolygons(ObjectLayer* layer, PolygonList& list, const C4DMesh& mesh, int32_t layerIndex,
-                            LoadPoint* points, bool unweld, bool flipUVs, BaseObjectLoaderHandler* handler)
+const ImportedScene::Material* C4DFile::GetPlainMaterial(const MaterialRecord* record)
 {
-    const ObjectImportProperties* properties = RequireProperties(handler);
-    ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance();
-    if (!properties || !scratch || !layer) return;
-    const float scale = properties->m_sceneScale;
+    if (!record) return nullptr;
+    std::unique_ptr<ImportedScene::Material>& plain = m_plainMaterials[record];
+    if (!plain) {
+        // Colour (channel 0) with its texture, and the normal map of the
+        // last channel, which the shading state keeps loaded but unused.
+        plain = std::make_unique<ImportedScene::Material>();
+        plain->name = record->name;
+        ImportedScene::ColourChannel& colour = plain->channels[ImportedScene::kChannelDiffuse];
+        const MaterialChannel& source = record->channels[0];
+        colour.colour[0] = source.colour.x;
+        colour.colour[1] = source.colour.y;
+        colour.colour[2] = source.colour.z;
+        colour.colour[3] = 1.0f;
+        colour.texture = source.textureName;
+        plain->channels[ImportedScene::kChannelBump].texture = record->channels[kMaterialChannelCount - 1].textureName;
+        plain->normalMapMode = 0;
+    }
+    return plain.get();
+}
+
+void C4DFile::FillMesh(const C4DMesh& mesh, float scale, bool flipZ, ImportedScene::Mesh& plain)
+{
     const int32_t numPoints = mesh.GetPointCount();
     const int32_t numPolygons = mesh.GetPolygonCount();
     const int32_t numCorners = mesh.GetCornerCount();
-    const bool hasUVs = mesh.HasUVWs() && int32_t(mesh.m_cornerUVWs.size()) >= numCorners;
-    const bool hasNormals = mesh.HasNormals() && int32_t(mesh.m_cornerNormals.size()) >= numCorners;
+    plain.name = mesh.m_name;
+    plain.pointCount = numPoints;
+    plain.polygonCount = numPolygons;
+    plain.cornerCount = numCorners;
+    plain.polygonSizes = mesh.m_cornersPerPolygon;
+    plain.cornerIndices = mesh.m_cornerIndices;
+    plain.settings = PolygonObjectSettings();
+    plain.points = Flatten(mesh.m_points.data(), size_t(std::max(numPoints, 0)));
+    if (mesh.HasNormals() && int32_t(mesh.m_cornerNormals.size()) >= numCorners)
+        plain.normals = Flatten(mesh.m_cornerNormals.data(), size_t(std::max(numCorners, 0)));
 
-    const uint32_t numAllocated = list.m_numPolygons;
-    uint32_t written = 0;
-    uint32_t cornerOffset = 0;
-    uint32_t skipped = 0;
-    bool overflow = false;
-    const MaterialRecord* lastRecord = nullptr;
-    bool looked = false;
-    Material* material = nullptr;
-    int32_t r = 0; // the polygon's first corner
+    // One bone per joint of the object's weight tags; each point a joint
+    // weighs lists it.
+    for (const PointMap& map : mesh.m_pointMaps) {
+        if (!map.jointWeights) continue;
+        ImportedScene::SkinCluster& cluster = plain.clusters.emplace_back();
+        cluster.name = map.name;
+        cluster.source = &map;
+        const int32_t count = std::min(numPoints, int32_t(map.values.size()));
+        for (int32_t p = 0; p < count; ++p)
+            if (map.values[size_t(p)] != 0.0f) {
+                cluster.indices.push_back(p);
+                cluster.weights.push_back(map.values[size_t(p)]);
+            }
+    }
+    for (const PlaFrame& frame : mesh.m_plaFrames) {
+        ImportedScene::PointFrame& out = plain.pointFrames.emplace_back();
+        out.time = frame.time;
+        out.points = Flatten(frame.points.data(), std::min<size_t>(size_t(std::max(numPoints, 0)), frame.points.size()));
+    }
+
+    // One coordinate set: the stored per-corner coordinates, or where the
+    // polygon's texture tag projects the corner's point; the polygon's
+    // material is its tag's.
+    const bool hasUVs = mesh.HasUVWs() && int32_t(mesh.m_cornerUVWs.size()) >= numCorners;
+    ImportedScene::UVSet& set = plain.uvSets.emplace_back();
+    set.uvs.assign(size_t(std::max(numCorners, 0)) * 2, 0.0f);
+    plain.polygonMaterials.assign(size_t(std::max(numPolygons, 0)), nullptr);
+    // The points as the object's layer holds them: the cubic projection
+    // picks its plane by their face normal.
+    const auto position = [&](int32_t i, float out[3]) {
+        const Float3& v = mesh.m_points[size_t(i)];
+        out[0] = v.x * scale;
+        out[1] = v.y * scale;
+        out[2] = flipZ ? -(v.z * scale) : v.z * scale;
+    };
     // The projection of the last texture tag met (polygons mostly share one).
     const TextureRecord* projectionTag = nullptr;
     Core::Matrix44 projection;
-
+    int32_t r = 0; // the polygon's first corner
     for (int32_t p = 0; p < numPolygons; r += std::max(mesh.m_cornersPerPolygon[size_t(p)], 0), ++p) {
         const int32_t n = mesh.m_cornersPerPolygon[size_t(p)];
-        if (n <= 0 || r + n > numCorners) {
-            ++skipped;
-            continue;
-        }
+        if (n <= 0 || r + n > numCorners) continue;
         const int32_t* indices = mesh.m_cornerIndices.data() + r;
         bool inRange = true;
         for (int32_t j = 0; j < n; ++j) inRange = inRange && indices[j] >= 0 && indices[j] < numPoints;
-        if (!inRange) {
-            ++skipped;
-            continue;
-        }
+        if (!inRange) continue;
 
         const TextureRecord* tag = size_t(p) < mesh.m_polygonTextureRecords.size() && mesh.m_polygonTextureRecords[size_t(p)]
                                            ? mesh.m_polygonTextureRecords[size_t(p)]
                                        : !mesh.m_textureRecords.empty() ? mesh.m_textureRecords[0]
                                                                         : nullptr;
-        const MaterialRecord* record = tag ? tag->material : nullptr;
-        if (!looked || record != lastRecord) {
-            material = FindTagMaterial(layer->m_object, record);
-            if (material && !material->m_subMaterials.empty()) layer->AddSubMaterial(material->m_subMaterials[0]);
-            lastRecord = record;
-            looked = true;
-        }
+        plain.polygonMaterials[size_t(p)] = tag ? GetPlainMaterial(tag->material) : nullptr;
 
         float faceNormal[3] = {0, 0, 0};
-        if (n > 2)
-            ObjectLoadHelpers::FaceNormal(points[indices[0]].m_position, points[indices[1]].m_position,
-                                          points[indices[2]].m_position, false, faceNormal);
+        if (n > 2) {
+            float a[3], b[3], c[3];
+            position(indices[0], a);
+            position(indices[1], b);
+            position(indices[2], c);
+            ObjectLoadHelpers::FaceNormal(a, b, c, false, faceNormal);
+        }
         if (tag && tag != projectionTag) {
             projection = ProjectionMatrix(*tag, scale);
             projectionTag = tag;
@@ -327,119 +510,60 @@ void C4DFile::BuildPolygons(ObjectLayer* layer, PolygonList& list, const C4DMesh
                     break;
                 }
             }
-            if (flipUVs) v = 1.0f - v;
-            LoadPoint& point = points[i];
-            PointCorner* corner = scratch->AddCorner(point);
-            corner->m_polygonNumber = p;
-            if (hasNormals) {
-                const Float3& normal = mesh.m_cornerNormals[size_t(r + j)];
-                corner->m_normal[0] = normal.x;
-                corner->m_normal[1] = normal.y;
-                corner->m_normal[2] = normal.z;
-            } else {
-                for (int k = 0; k < 3; ++k) corner->m_normal[k] = faceNormal[k];
-            }
-            for (float& component : point.m_cornerColour) component = 1.0f;
-            point.m_cornerUv[0][0] = u;
-            point.m_cornerUv[0][1] = v;
+            set.uvs[size_t(r + j) * 2] = u;
+            set.uvs[size_t(r + j) * 2 + 1] = v;
         }
-        if (n < 3) continue;
-
-        for (int32_t k = 2; k < n; ++k)
-            ComputeTriangleTangents(&points[indices[0]], &points[indices[k - 1]], &points[indices[k]]);
-        for (int32_t j = 0; j < n; ++j) {
-            PointCorner* latest = points[indices[j]].m_corners;
-            ObjectLoadHelpers::Normalise(latest->m_tangent);
-            ObjectLoadHelpers::Normalise(latest->m_bitangent);
-        }
-
-        LoadPolygon* polygon = nullptr;
-        if (!ObjectLoadHelpers::BeginListPolygon(list, written, cornerOffset, uint32_t(n), polygon)) {
-            overflow = true;
-            continue;
-        }
-        polygon->m_material = material;
-        polygon->m_materialSlot = 0;
-        for (int32_t j = 0; j < n; ++j) {
-            VertexInstance* instance = ObjectLoadHelpers::AddCornerInstance(points[indices[j]], layerIndex, 1, 0,
-                                                                            unweld, int32_t(written));
-            polygon->m_pointIndices[j] = indices[j];
-            polygon->m_vertexIds[j] = instance->m_poolIndex;
-        }
-        cornerOffset += uint32_t(n);
-        ++written;
     }
-    if (skipped > 0) TESS_LOG(1, kSource, "") << "skipped " << skipped << " polygons with corners outside the points";
-    if (overflow || written > numAllocated)
-        Check(false, kSource, "polyList.m_numPolygons >= numPolys", "error: polygon overflow");
-    list.m_numPolygons = written;
+}
+
+bool C4DFile::BuildObject(Object& object, BaseObjectLoaderHandler* handler)
+{
+    const ObjectImportProperties* properties = RequireProperties(handler, kSource);
+    if (!properties) return false;
+    std::vector<const ImportedScene::Material*> materials;
+    for (int32_t m = 0; m < GetNumMaterials(); ++m) materials.push_back(GetPlainMaterial(GetMaterial(m)));
+    std::vector<ImportedScene::Mesh> plain(static_cast<size_t>(GetNumPolygonObjects()));
+    std::vector<const ImportedScene::Mesh*> meshes;
+    for (int32_t i = 0; i < GetNumPolygonObjects(); ++i) {
+        FillMesh(*GetPolygonObject(i), properties->m_sceneScale, properties->m_flipZAxis != 0, plain[size_t(i)]);
+        meshes.push_back(&plain[size_t(i)]);
+    }
+    std::deque<BoneRecord> bones;
+    return ImportedSceneBuilder::BuildObject(object, meshes, materials, m_path, bones, handler, kSource);
+}
+
+void C4DFile::BuildPolygons(ObjectLayer* layer, PolygonList& list, const C4DMesh& mesh, int32_t layerIndex,
+                            LoadPoint* points, bool unweld, bool flipUVs, BaseObjectLoaderHandler* handler)
+{
+    const ObjectImportProperties* properties = RequireProperties(handler, kSource);
+    if (!properties || !layer) return;
+    ImportedScene::Mesh plain;
+    const bool flipZ = properties->m_flipZAxis != 0;
+    FillMesh(mesh, properties->m_sceneScale, flipZ, plain);
+    ImportedSceneBuilder::BuildPolygons(layer, list, plain, layerIndex, points, unweld, flipUVs, flipZ, kSource);
 }
 
 void C4DFile::BuildPointAnimation(ObjectLayer* layer, const C4DMesh& mesh, BaseObjectLoaderHandler* handler)
 {
-    const ObjectImportProperties* properties = RequireProperties(handler);
+    const ObjectImportProperties* properties = RequireProperties(handler, kSource);
     if (!properties || !layer || mesh.m_plaFrames.empty()) return;
-    PointLevelAnimation* animation = handler->CreatePointLevelAnimation();
-    if (!animation) return;
-    const float scale = properties->m_sceneScale;
-    const int32_t numPoints = mesh.GetPointCount();
-    const int32_t numFrames = int32_t(mesh.m_plaFrames.size());
-    animation->m_positions.assign(size_t(numFrames) * size_t(numPoints) * 3, 0.0f);
-    animation->m_frameTimes.resize(size_t(numFrames));
-    for (int32_t f = 0; f < numFrames; ++f) {
-        const PlaFrame& frame = mesh.m_plaFrames[size_t(f)];
-        float* out = animation->m_positions.data() + size_t(f) * size_t(numPoints) * 3;
-        const int32_t count = std::min<int32_t>(numPoints, int32_t(frame.points.size()));
-        for (int32_t i = 0; i < count; ++i) {
-            out[i * 3] = frame.points[size_t(i)].x * scale;
-            out[i * 3 + 1] = frame.points[size_t(i)].y * scale;
-            out[i * 3 + 2] = frame.points[size_t(i)].z * scale;
-        }
-        animation->m_frameTimes[size_t(f)] = frame.time;
-    }
-    animation->m_numPoints = numPoints;
-    animation->m_numFrames = numFrames;
-    layer->m_pointAnimation.reset(animation);
+    ImportedScene::Mesh plain;
+    FillMesh(mesh, properties->m_sceneScale, properties->m_flipZAxis != 0, plain);
+    ImportedSceneBuilder::BuildPointAnimation(layer, plain.pointFrames, mesh.GetPointCount(), properties->m_sceneScale,
+                                              handler);
 }
 
 void C4DFile::FillMaterial(MaterialShadingState& state, const MaterialRecord& material,
                            BaseObjectLoaderHandler* handler)
 {
-    const MaterialChannel& colour = material.channels[0];
-    state.m_colour[0] = colour.colour.x;
-    state.m_colour[1] = colour.colour.y;
-    state.m_colour[2] = colour.colour.z;
-    state.m_colour[3] = 1.0f;
-    if (!handler) return;
-    auto load = [&](MaterialShadingState::TextureSlot slot, const std::string& name, bool normalMap) {
-        if (name.empty()) return;
-        // A texture that cannot be found keeps the slot's default (the
-        // handler records the load error).
-        Core::BaseTexture* texture = handler->LoadObjectTexture(name, normalMap, m_path);
-        if (!texture) return;
-        if (state.m_textures[slot].m_texture) state.m_textures[slot].m_texture->Release();
-        state.m_textures[slot].m_texture = texture;
-        state.m_textures[slot].m_input = nullptr;
-    };
-    load(MaterialShadingState::kColourTexture, colour.textureName, false);
-    load(MaterialShadingState::kNormalMap, material.channels[kMaterialChannelCount - 1].textureName, true);
+    ImportedSceneBuilder::FillMaterial(state, *GetPlainMaterial(&material), handler, m_path);
 }
 
 // ---- the scene -------------------------------------------------------------
 
 bool C4DFile::ImportScene(BaseObjectLoaderHandler* handler)
 {
-    if (!RequireProperties(handler)) return false;
-    if (m_object) return false; // once per file
-    Object* object = handler->CreateObject();
-    TESS_GUARD_FALSE(object, Error, kSource, "object", "unable to create the scene's object");
-    m_object = object;
-    handler->AddRef();
-    m_handler = handler;
-    if (GetNumPolygonObjects() > 0) object->BuildFromCinema4D(*this, handler);
-    object->m_name = m_path;
-    handler->AddLoadedObject(object, m_path);
-    m_objectRegistered = true;
+    if (!ImportObject(handler, GetNumPolygonObjects() > 0, kSource)) return false;
     if (m_document) {
         BuildNodes(m_document->GetRoot(), &m_rootNode, handler);
         LinkEffectors(m_document->GetRoot(), handler);
@@ -454,20 +578,7 @@ std::string C4DFile::MakeUniqueName(const std::string& name)
 
 void C4DFile::CopyTrack(Scenegraph::Envelope& envelope, const AnimTrack& track, float factor)
 {
-    SetEnvelopeValue(envelope, track.value * factor);
-    if (track.keys.empty()) return;
-    if (!envelope.GetTrack()) envelope.CreateKeyframes();
-    Core::Keyframe* keyframes = envelope.GetTrack();
-    if (!keyframes) return;
-    for (const AnimKey& key : track.keys) {
-        Core::KeyframeKey* added = keyframes->CreateKey();
-        added->SetTime(key.time); // scene nodes' envelopes run on scene seconds
-        added->m_values[0] = key.value * factor;
-        added->m_interpolation = key.interpolation == 3 ? Core::kKeyframeStepped : Core::kKeyframeLinear;
-        keyframes->AddKey(added, false);
-    }
-    keyframes->SortKeys();
-    m_endTime = std::max(m_endTime, track.keys.back().time);
+    ImportedSceneBuilder::CopyTrack(envelope, PlainTrack(track), factor, &m_endTime);
 }
 
 std::vector<Scenegraph::SplineKnot> C4DFile::BuildSplineKnots(const SplineNode& spline, float scale)
@@ -509,146 +620,69 @@ std::vector<Scenegraph::SplineKnot> C4DFile::BuildSplineKnots(const SplineNode& 
     return knots;
 }
 
+void C4DFile::FillNode(const BaseNode& node, ImportedScene::Node& plain) const
+{
+    plain.name = node.GetObjectName();
+    plain.referenceName = node.GetLinkName();
+    plain.source = &node;
+    plain.tracks.resize(size_t(kTransformTrackCount));
+    for (int32_t i = 0; i < kTransformTrackCount; ++i) plain.tracks[size_t(i)] = PlainTrack(node.GetTrack(i));
+    const int32_t kind = node.Kind();
+    const C4DMesh* layerMesh = nullptr;
+    if (kind == kNodePolygonObject) layerMesh = static_cast<const PolygonObjectNode&>(node).m_mesh;
+    if (kind == kNodePrimitiveObject) layerMesh = static_cast<const PrimitiveObjectNode&>(node).m_mesh;
+    if (kind == kNodeFracture) layerMesh = static_cast<const FractureNode&>(node).m_mergedMesh;
+    bool objectNode = IsObjectNodeKind(kind);
+    if (kind == kNodeInstance && m_document) {
+        const BaseNode* target = m_document->FindByLinkName(static_cast<const InstanceNode&>(node).m_referencedId);
+        if (target && target->Kind() == kNodePolygonObject) {
+            layerMesh = static_cast<const PolygonObjectNode*>(target)->m_mesh;
+            objectNode = true;
+        }
+    }
+    if (objectNode) {
+        plain.kind = ImportedScene::kNodeMesh;
+        plain.meshIndex = FindPolygonObjectIndex(layerMesh);
+    } else if (kind == kNodeCamera) {
+        plain.kind = ImportedScene::kNodeCamera;
+    } else if (kind == kNodeLight) {
+        const auto& light = static_cast<const LightNode&>(node);
+        plain.kind = ImportedScene::kNodeLight;
+        plain.hasLight = true;
+        plain.light.kind = light.m_lightKind;
+        plain.light.intensity = light.m_intensity;
+        plain.light.colour[0] = light.m_colour.x;
+        plain.light.colour[1] = light.m_colour.y;
+        plain.light.colour[2] = light.m_colour.z;
+    } else if (kind == kNodeSymmetry || IsEffectorKind(kind) || kind == kNodeSpline || kind == kNodeCloner) {
+        plain.kind = ImportedScene::kNodeSpecial;
+    }
+}
+
 void C4DFile::BuildNodes(const BaseNode& bridgeNode, Scenegraph::Node* parent, BaseObjectLoaderHandler* handler)
 {
-    const ObjectImportProperties* properties = RequireProperties(handler);
+    const ObjectImportProperties* properties = RequireProperties(handler, kSource);
     if (!properties || !parent) return;
-    const float s = properties->m_sceneScale;
-    for (BaseNode* child : bridgeNode.GetChildren()) {
-        if (!child) continue;
-        const int32_t kind = child->Kind();
-        Scenegraph::Node* n = nullptr;
-        Scenegraph::Node* left = nullptr;
-        Scenegraph::Node* right = nullptr;
 
-        const C4DMesh* layerMesh = nullptr;
-        bool objectNode = IsObjectNodeKind(kind);
-        if (kind == kNodePolygonObject) layerMesh = static_cast<const PolygonObjectNode*>(child)->m_mesh;
-        if (kind == kNodePrimitiveObject) layerMesh = static_cast<const PrimitiveObjectNode*>(child)->m_mesh;
-        if (kind == kNodeFracture) layerMesh = static_cast<const FractureNode*>(child)->m_mergedMesh;
-        if (kind == kNodeInstance && m_document) {
-            const BaseNode* target =
-                m_document->FindByLinkName(static_cast<const InstanceNode*>(child)->m_referencedId);
-            if (target && target->Kind() == kNodePolygonObject) {
-                layerMesh = static_cast<const PolygonObjectNode*>(target)->m_mesh;
-                objectNode = true;
-            }
-        }
+    // The bridge subtree as the plain tree, without recursion.
+    const ImportedScene::NodeTree tree = ImportedScene::NodeTree::FromBridge(
+        bridgeNode, [&](const BaseNode& node, ImportedScene::Node& plain) { FillNode(node, plain); });
 
-        // A fracture that names effectors keeps its objects as pieces for
-        // them to move; without effectors it is one object of its merged
-        // pieces.
-        bool pieces = false;
-        if (kind == kNodeFracture && !static_cast<const FractureNode*>(child)->m_objectIds.empty()) {
-            n = handler->CreateSceneNode(kFractureTypeId);
-            pieces = n != nullptr;
-        }
-        if (pieces) {
-            objectNode = false;
-        } else if (objectNode) {
-            n = handler->CreateSceneNode(kObjectNodeTypeId);
-            if (n) {
-                int32_t layerIndex = FindPolygonObjectIndex(layerMesh) + 1;
-                if (layerIndex == 0) TESS_LOG(1, kSource, "") << "Object layer not found";
-                handler->SetSceneNodeObject(n, m_object, layerIndex);
-            }
-        } else if (kind == kNodeCamera) {
-            n = handler->CreateSceneNode(Scenegraph::CameraNode::kTypeId);
-        } else if (kind == kNodeLight) {
-            n = handler->CreateSceneNode(Scenegraph::LightNode::kTypeId);
-            if (auto* light = dynamic_cast<Scenegraph::LightNode*>(n)) {
-                const auto* source = static_cast<const LightNode*>(child);
-                light->m_lightKind = source->m_lightKind;
-                SetEnvelopeValue(light->m_brightness, source->m_intensity);
-                SetEnvelopeValue(light->m_colourR, source->m_colour.x);
-                SetEnvelopeValue(light->m_colourG, source->m_colour.y);
-                SetEnvelopeValue(light->m_colourB, source->m_colour.z);
-            }
-        } else if (kind == kNodeSymmetry) {
-            n = new Scenegraph::Node();
-            left = new Scenegraph::Node();
-            right = new Scenegraph::Node();
-            const int32_t mirror = static_cast<const SymmetryNode*>(child)->m_mirrorPlane;
-            const int32_t axis = mirror == 1 ? Scenegraph::Node::kScaleX
-                                 : mirror == 2 ? Scenegraph::Node::kScaleY
-                                               : Scenegraph::Node::kScaleZ;
-            SetEnvelopeValue(right->m_transformEnvelopes[axis], -1.0f);
-        } else if (kind == kNodePlainEffector || kind == kNodeRandomiseEffector) {
-            n = handler->CreateSceneNode(kind == kNodePlainEffector ? kPlainEffectorTypeId : kRandomiseEffectorTypeId);
-        } else if (kind == kNodeSpline) {
-            n = handler->CreateSceneNode(Scenegraph::SplineNode::kTypeId);
-            if (auto* spline = dynamic_cast<Scenegraph::SplineNode*>(n)) {
-                const auto* source = static_cast<const SplineNode*>(child);
-                spline->m_looping = source->m_flag1002 != 0;
-                const std::vector<Scenegraph::SplineKnot> knots = BuildSplineKnots(*source, s);
-                spline->SetKnots(knots.data(), int32_t(knots.size()));
-            }
-        } else if (kind == kNodeCloner) {
-            n = handler->CreateSceneNode(kClonerTypeId);
-            if (n) {
-                const SceneClonerValues values = ClonerValues(*static_cast<const ClonerNode*>(child), s);
-                if (MakesNoClones(values))
-                    TESS_LOG(1, kSource, "") << "cloner \"" << child->GetObjectName() << "\" makes no clones";
-                handler->SetSceneClonerValues(n, values);
-            }
-        } else {
-            n = new Scenegraph::Node();
-        }
-        if (!n) {
-            TESS_LOG(2, kSource, "newNode") << "";
-            continue;
-        }
-
-        n->m_referenceName = child->GetLinkName();
-        n->m_uniquePath = MakeUniqueName(parent->m_uniquePath + "_" + child->GetObjectName());
-        n->SetName(child->GetObjectName().c_str());
-        for (int32_t i = 0; i < kTransformTrackCount; ++i)
-            CopyTrack(n->m_transformEnvelopes[i], child->GetTrack(i), i < kTrackRotationH ? s : 1.0f);
-
-        if (handler->IsSceneEffectorNode(n)) {
-            const auto* source = static_cast<const BaseEffectorNode*>(child);
-            SceneEffectorValues values;
-            const Float3* vectors[3] = {&source->m_position, &source->m_rotation, &source->m_scale};
-            float* targets[3] = {values.m_position, values.m_rotation, values.m_scale};
-            for (int32_t v = 0; v < 3; ++v) {
-                const float factor = v == 0 ? s : 1.0f;
-                targets[v][0] = vectors[v]->x * factor;
-                targets[v][1] = vectors[v]->y * factor;
-                targets[v][2] = vectors[v]->z * factor;
-            }
-            values.m_space = source->m_value1070;
-            values.m_falloffMode = source->m_effectorMode;
-            values.m_linearFalloffAxis = source->m_value5126;
-            values.m_falloff = source->m_value5102 * s;
-            values.m_falloffSize[0] = source->m_vector5103.x * s;
-            values.m_falloffSize[1] = source->m_vector5103.y * s;
-            values.m_falloffSize[2] = source->m_vector5103.z * s;
-            values.m_activeChannels = (source->m_flag1060 ? 1 : 0) | (source->m_flag1062 ? 2 : 0) |
-                                      (source->m_flag1061 ? 4 : 0);
-            handler->SetSceneEffectorValues(n, values);
-        }
-
-        m_nodes.push_back(n);
-        if (!parent->HasChild(n)) parent->AddChild(n);
-        if (left && right) {
-            left->m_uniquePath = child->GetLinkName() + "_left";
-            right->m_uniquePath = child->GetLinkName() + "_right";
-            m_uniqueNames->Add(left->m_uniquePath);
-            m_uniqueNames->Add(right->m_uniquePath);
-            n->AddChild(left);
-            n->AddChild(right);
-            m_nodes.push_back(left);
-            m_nodes.push_back(right);
-        }
-
-        if (kind == kNodeFracture && !pieces) continue;
-        Scenegraph::Node* below = left && !child->GetChildren().empty() ? left : n;
-        BuildNodes(*child, below, handler);
-        if (left && right)
-            for (uint32_t c = 0; c < left->GetNumChildren(); ++c)
-                if (Scenegraph::BaseNode* shared = left->GetChild(c); shared && !right->HasChild(shared))
-                    right->AddChild(shared);
-    }
+    C4DNodeHooks hooks(m_nodes, *m_uniqueNames, properties->m_sceneScale);
+    ImportedSceneNodeContext context;
+    context.settings.bakedMotion = false;
+    context.settings.uniquePathIsName = false;
+    context.settings.camerasAndLightsFromHandler = true;
+    context.settings.skinnedMeshNodes = false;
+    context.settings.turnCameraAndLightAxes = false;
+    context.logSource = kSource;
+    context.scale = properties->m_sceneScale;
+    context.object = m_object;
+    context.nodes = &m_nodes;
+    context.uniqueNames = m_uniqueNames.get();
+    context.endTime = &m_endTime;
+    context.hooks = &hooks;
+    ImportedSceneBuilder::BuildNodes(tree, 0, parent, handler, context);
 }
 
 void C4DFile::LinkEffectors(const BaseNode& bridgeNode, BaseObjectLoaderHandler* handler)

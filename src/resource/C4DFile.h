@@ -1,22 +1,28 @@
 #pragma once
 // A Cinema 4D document turned into engine data. The bridge reads the file
-// into its own model (node tree, polygon objects, material records); from
-// that this class builds the engine Object (the object drives the build and
-// calls the polygon, point-animation and material steps here) and, on the
-// scene road, a tree of run-time nodes below its root node that mirrors the
-// document's object hierarchy, with transform envelopes and keys taken from
-// the document's tracks and cloners linked to their effectors.
+// into its own model (node tree, polygon objects, material records); this
+// class hands that over as the imported scene's plain meshes, materials and
+// node tree (texture-tag projections worked out at the scene scale), from
+// which the one builder makes the engine Object and, on the scene road, a
+// tree of run-time nodes below its root node that mirrors the document's
+// object hierarchy, with transform envelopes and keys taken from the
+// document's tracks. The kinds only this library has (symmetry halves,
+// effectors, splines, cloners, fracture pieces) and the cloners' links to
+// their effectors are made here.
 //
 // Two roads in: a "3D Object" of a .c4d file (Object::LoadCinema4D: no
 // scene nodes), and the scene resource, which keeps this file alive for as
 // long as it shows its nodes.
 
+#include "importscene/SceneMesh.h"
+#include "resource/ImportedSceneFile.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/rigs/SplineKnot.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Tessarine::Core {
@@ -27,12 +33,16 @@ namespace Tessarine::Scenegraph {
 class Envelope;
 }
 
+namespace Tessarine::ImportedScene {
+class UniqueNameSet;
+struct Node;
+} // namespace Tessarine::ImportedScene
+
 namespace Tessarine::TessarineC4D {
 class BaseNode;
 class C4DFile;
 class Mesh;
 class SplineNode;
-class UniqueNameSet;
 struct AnimTrack;
 struct MaterialRecord;
 } // namespace Tessarine::TessarineC4D
@@ -46,12 +56,10 @@ class ObjectLayer;
 class PolygonList;
 struct LoadPoint;
 
-class C4DFile {
+class C4DFile : public ImportedSceneFile {
 public:
     C4DFile();
-    ~C4DFile();
-    C4DFile(const C4DFile&) = delete;
-    C4DFile& operator=(const C4DFile&) = delete;
+    ~C4DFile() override;
 
     // Reads the whole stream through the bridge and keeps the path (which
     // guides the texture search). False, with the bridge's log record, for
@@ -78,14 +86,22 @@ public:
                        LoadPoint* points, bool unweld, bool flipUVs, BaseObjectLoaderHandler* handler);
     // The polygon object's point-level animation on the layer.
     void BuildPointAnimation(ObjectLayer* layer, const TessarineC4D::Mesh& mesh, BaseObjectLoaderHandler* handler);
+    // The object's sub-materials, materials and one layer per polygon
+    // object, each handed over as the imported scene's mesh.
+    bool BuildObject(Object& object, BaseObjectLoaderHandler* handler) override;
+    // The polygon object as the imported scene's mesh: points, polygons,
+    // normals, the coordinates of its texture tags' projections (at the
+    // scene scale, the points mirrored with flipZ as the layer holds them),
+    // its polygons' materials, joint weights and point-level frames.
+    void FillMesh(const TessarineC4D::Mesh& mesh, float scale, bool flipZ, ImportedScene::Mesh& plain);
+    // The material record as the imported scene's material (made once).
+    const ImportedScene::Material* GetPlainMaterial(const TessarineC4D::MaterialRecord* record);
     // Colour and textures of one sub-material.
     void FillMaterial(MaterialShadingState& state, const TessarineC4D::MaterialRecord& material,
                       BaseObjectLoaderHandler* handler);
-    // The texture files the object's materials name (nothing without one).
-    void GetTextureFiles(std::vector<std::string>& files) const;
 
-    // The node building of ImportScene, one level of the bridge tree below
-    // the parent at a time.
+    // The run-time nodes of the bridge node's subtree below the parent, in
+    // the document's order; walked without recursion.
     void BuildNodes(const TessarineC4D::BaseNode& bridgeNode, Scenegraph::Node* parent,
                     BaseObjectLoaderHandler* handler);
     // Links the effectors each cloner and fracture of the tree names into
@@ -109,29 +125,17 @@ public:
     // match), -1 when absent.
     int32_t FindPolygonObjectIndex(const TessarineC4D::Mesh* mesh) const;
 
-    const std::string& GetPath() const { return m_path; }
-    Scenegraph::Node& GetRootNode() { return m_rootNode; }
-    const std::vector<Scenegraph::Node*>& GetNodes() const { return m_nodes; }
     float GetEndTime() const { return m_endTime; }
-    Object* GetObject() const { return m_object; }
-    // The handler this file registered its object with (null before
-    // ImportScene): the registration is one use of the handler's entry,
-    // which the file gives back when it dies unless taken over.
-    BaseObjectLoaderHandler* GetRegisteringHandler() const { return m_handler; }
-    bool IsObjectRegistered() const { return m_objectRegistered; }
-    void GiveUpObjectRegistration() { m_objectRegistered = false; }
     const TessarineC4D::C4DFile* GetDocument() const { return m_document.get(); }
 
 private:
+    // The bridge node as the plain scene's node.
+    void FillNode(const TessarineC4D::BaseNode& node, ImportedScene::Node& plain) const;
+
     std::unique_ptr<TessarineC4D::C4DFile> m_document;
-    std::string m_path;
-    Object* m_object = nullptr; // one reference
-    BaseObjectLoaderHandler* m_handler = nullptr;
-    bool m_objectRegistered = false;
-    Scenegraph::Node m_rootNode;
-    std::vector<Scenegraph::Node*> m_nodes; // owned, in creation order
-    std::unique_ptr<TessarineC4D::UniqueNameSet> m_uniqueNames;
+    std::unique_ptr<ImportedScene::UniqueNameSet> m_uniqueNames;
     float m_endTime = 0.0f;
+    std::unordered_map<const TessarineC4D::MaterialRecord*, std::unique_ptr<ImportedScene::Material>> m_plainMaterials;
 };
 
 } // namespace Tessarine::TessarineResource

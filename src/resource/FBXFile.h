@@ -1,8 +1,9 @@
 #pragma once
 // An FBX file turned into engine data. The bridge reads the file into its own
 // records (node tree with baked per-take matrices, mesh records, material
-// records); from those this class builds the engine Object (the object
-// drives the build and calls the point, polygon and material steps here)
+// records). The records are the imported scene's plain meshes and materials
+// and the bridge nodes become its node tree (the frames stay where the
+// bridge baked them); from those the one builder makes the engine Object
 // and, on the scene road, a tree of run-time nodes below its root node that
 // mirrors the file's hierarchy and plays each take's baked motion.
 //
@@ -11,6 +12,7 @@
 // as it shows its nodes.
 
 #include "resource/ObjectLoaderElements.h"
+#include "resource/ImportedSceneFile.h"
 #include "scenegraph/Node.h"
 
 #include <cstdint>
@@ -41,12 +43,10 @@ class PolygonList;
 class SubMaterial;
 struct LoadPoint;
 
-class FBXFile {
+class FBXFile : public ImportedSceneFile {
 public:
     FBXFile();
-    ~FBXFile();
-    FBXFile(const FBXFile&) = delete;
-    FBXFile& operator=(const FBXFile&) = delete;
+    ~FBXFile() override;
 
     // Reads the whole stream through the bridge (triangulating its meshes
     // when asked) and keeps the path, which guides the texture search; the
@@ -74,14 +74,15 @@ public:
     // (normals, up to four coordinate sets, the first colour set) and one
     // polygon of 3 or more corners per record, vertex instances welded
     // unless unweld. With flipZ (the points mirrored by BuildPoints) the
-    // normals are mirrored and the corners listed backwards.
+    // normals are mirrored and the corners listed backwards. The records are
+    // the imported scene's meshes; the one builder makes them.
     void BuildPolygons(ObjectLayer* layer, PolygonList& list, const TessarineFBX::MeshRecord& mesh,
                        int32_t layerIndex, LoadPoint* points, bool unweld, bool flipUVs, bool flipZ);
     // Name, colour and textures of one sub-material.
     void FillMaterial(SubMaterial& subMaterial, const TessarineFBX::MaterialRecord& material,
                       BaseObjectLoaderHandler* handler);
-    // The texture files the object's materials name (nothing without one).
-    void GetTextureFiles(std::vector<std::string>& files) const;
+    // The object's sub-materials, materials and one layer per mesh record.
+    bool BuildObject(Object& object, BaseObjectLoaderHandler* handler) override;
 
     // The run-time nodes of the bridge node's subtree below the parent, in
     // the file's order; walked without recursion, so any depth is fine.
@@ -91,44 +92,20 @@ public:
     // match), -1 when absent.
     int32_t FindMeshIndex(const TessarineFBX::MeshRecord* mesh) const;
 
-    const std::string& GetPath() const { return m_path; }
-    Scenegraph::Node& GetRootNode() { return m_rootNode; }
-    const std::vector<Scenegraph::Node*>& GetNodes() const { return m_nodes; }
     double GetFrameRate() const { return m_frameRate; }
     double GetEndTime() const { return m_endTime; }
     const std::vector<std::string>& GetTakeNames() const { return m_takeNames; }
-    Object* GetObject() const { return m_object; }
     // The bones of the mesh BuildPoints converted last.
     const std::deque<BoneRecord>& GetBoneRecords() const { return m_boneRecords; }
-    // The handler this file registered its object with (null before
-    // ImportScene): the registration is one use of the handler's entry,
-    // which the file gives back when it dies unless taken over.
-    BaseObjectLoaderHandler* GetRegisteringHandler() const { return m_handler; }
-    bool IsObjectRegistered() const { return m_objectRegistered; }
-    void GiveUpObjectRegistration() { m_objectRegistered = false; }
     const TessarineFBX::FBXFile* GetReader() const { return m_reader.get(); }
 
 private:
     // End time, frame rate and take names of a good read.
     void CopyTakes();
-    // The engine node for one bridge node (null when none could be made).
-    Scenegraph::Node* MakeNode(const TessarineFBX::FBXBaseNode& child, BaseObjectLoaderHandler* handler);
-    // The child's baked frames (or rest transform) into the node's stored
-    // transforms, one per take, translations times the scale, turned onto
-    // the engine's axes for a camera or light and for the child of one (the
-    // parent the walk came from).
-    void CopyMotion(const TessarineFBX::FBXBaseNode& child, Scenegraph::Node& node, float scale, int32_t parentKind);
-
     std::unique_ptr<TessarineFBX::FBXFile> m_reader;
-    std::string m_path;
     double m_frameRate = 25.0;
     double m_endTime = 0.0;
     std::vector<std::string> m_takeNames;
-    Object* m_object = nullptr; // one reference
-    BaseObjectLoaderHandler* m_handler = nullptr;
-    bool m_objectRegistered = false;
-    Scenegraph::Node m_rootNode;
-    std::vector<Scenegraph::Node*> m_nodes; // owned, in creation order
     mutable std::unordered_map<const TessarineFBX::MeshRecord*, int32_t> m_meshIndex;
     // Weight entries point at these: a deque keeps them in place as it grows.
     std::deque<BoneRecord> m_boneRecords;

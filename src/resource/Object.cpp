@@ -6,8 +6,6 @@
 #include "resource/BaseObjectLoaderHandler.h"
 #include "resource/C4DFile.h"
 #include "resource/FBXFile.h"
-#include "fbx/Records.h"
-#include "c4d/C4DFile.h"
 #include "resource/Material.h"
 #include "resource/ObjFile.h"
 #include "resource/ObjectImportProperties.h"
@@ -151,7 +149,9 @@ bool Object::LoadOBJ(const std::string& path, BaseObjectLoaderHandler* handler)
     return true;
 }
 
-bool Object::LoadCinema4D(const std::string& path, BaseObjectLoaderHandler* handler)
+bool Object::LoadSceneFile(const std::string& path, BaseObjectLoaderHandler* handler,
+                           const std::function<bool(Core::Stream&, const ObjectImportProperties&)>& open,
+                           const std::function<bool()>& build)
 {
     ObjectImportProperties* properties = handler ? handler->GetImportProperties() : nullptr;
     if (!properties) {
@@ -161,11 +161,20 @@ bool Object::LoadCinema4D(const std::string& path, BaseObjectLoaderHandler* hand
     m_name = path;
     Core::FileStream stream;
     if (!stream.Open(path, true, false)) return false;
-    C4DFile file;
-    const bool opened = file.Open(path, stream);
+    const bool opened = open(stream, *properties);
     stream.Close();
-    if (!opened || file.GetNumPolygonObjects() == 0) return false;
-    return BuildFromCinema4D(file, handler);
+    return opened && build();
+}
+
+bool Object::LoadCinema4D(const std::string& path, BaseObjectLoaderHandler* handler)
+{
+    C4DFile file;
+    return LoadSceneFile(
+        path, handler,
+        [&](Core::Stream& stream, const ObjectImportProperties&) {
+            return file.Open(path, stream) && file.GetNumPolygonObjects() > 0;
+        },
+        [&] { return BuildFromCinema4D(file, handler); });
 }
 
 void Object::AddSceneMaterials(int32_t count, BaseObjectLoaderHandler* handler,
@@ -207,125 +216,23 @@ void Object::BuildSceneMeshes(std::vector<LoadPoint>& points, PolygonList& list,
 
 bool Object::BuildFromCinema4D(C4DFile& file, BaseObjectLoaderHandler* handler)
 {
-    ObjectImportProperties* properties = handler ? handler->GetImportProperties() : nullptr;
-    if (!properties) {
-        TESS_LOG(2, kSource, "importProperties") << "Error: import properties must be supplied.";
-        return false;
-    }
-    AddSceneMaterials(file.GetNumMaterials(), handler, [&](int32_t m, SubMaterial& subMaterial) {
-        const TessarineC4D::MaterialRecord* record = file.GetMaterial(m);
-        subMaterial.m_name = record->name;
-        file.FillMaterial(subMaterial.m_currentState, *record, handler);
-    });
-
-    const float scale = properties->m_sceneScale;
-    const bool unweld = properties->m_unweldVertices != 0;
-    // One scratch store for all layers: released between layers it would be
-    // freed and its pages touched afresh for every polygon object.
-    ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::Acquire();
-    for (int32_t i = 0; i < file.GetNumPolygonObjects(); ++i) {
-        const TessarineC4D::Mesh& mesh = *file.GetPolygonObject(i);
-        scratch->Reset();
-        ObjectLayer* layer = handler->CreateObjectLayer(this);
-        if (!layer) continue;
-        layer->m_layerId = i;
-        layer->m_name = mesh.m_name;
-        const uint32_t numPoints = uint32_t(mesh.GetPointCount());
-        std::vector<LoadPoint> points;
-        ObjectLoadTemporaryBuffers::ResizeFresh(points, numPoints);
-        for (uint32_t p = 0; p < numPoints; ++p) {
-            const TessarineC4D::Float3& v = mesh.m_points[p];
-            points[p].Reset(v.x * scale, v.y * scale, properties->m_flipZAxis ? -(v.z * scale) : v.z * scale);
-        }
-        layer->m_numPoints = int32_t(numPoints);
-        // One bone record per joint of the object's weight tags; each point
-        // lists the joints that weigh it (at most a weight list's room).
-        std::vector<BoneRecord> bones;
-        for (const TessarineC4D::PointMap& map : mesh.m_pointMaps)
-            if (map.jointWeights) {
-                BoneRecord& bone = bones.emplace_back();
-                bone.m_name = map.name;
-                bone.m_sourceMap = &map;
-            }
-        for (const BoneRecord& bone : bones) {
-            const auto& values = static_cast<const TessarineC4D::PointMap*>(bone.m_sourceMap)->values;
-            const uint32_t count = std::min(numPoints, uint32_t(values.size()));
-            for (uint32_t p = 0; p < count; ++p) {
-                if (values[p] == 0.0f) continue;
-                LoadPoint& point = points[p];
-                if (!point.m_weights) point.m_weights = scratch->AllocateWeightList();
-                WeightList& weights = *point.m_weights;
-                if (weights.m_count < WeightList::kMaxEntries)
-                    weights.m_entries[weights.m_count++] = {&bone, values[p], 0};
-            }
-        }
-        if (mesh.GetPolygonCount() > 0) {
-            PolygonList list(uint32_t(mesh.GetPolygonCount()), uint32_t(mesh.GetCornerCount()));
-            file.BuildPolygons(layer, list, mesh, i, points.data(), unweld, properties->m_flipUVs != 0, handler);
-            file.BuildPointAnimation(layer, mesh, handler);
-            BuildSceneMeshes(points, list, layer, handler, *properties);
-            ObjectLoadHelpers::BoneNameTable boneNames;
-            ObjectLoadHelpers::ResolveBoneNames(numPoints, points.data(), boneNames);
-        }
-        FinishLayer(layer, points, handler, *properties);
-    }
-    scratch->Release();
-    return true;
+    return file.BuildObject(*this, handler);
 }
 
 bool Object::LoadFBX(const std::string& path, BaseObjectLoaderHandler* handler)
 {
-    ObjectImportProperties* properties = handler ? handler->GetImportProperties() : nullptr;
-    if (!properties) {
-        TESS_LOG(2, kSource, "importProperties") << "Error: import properties must be supplied.";
-        return false;
-    }
-    m_name = path;
-    Core::FileStream stream;
-    if (!stream.Open(path, true, false)) return false;
     FBXFile file;
-    const bool opened = file.Open(path, stream, properties->m_triangulate != 0);
-    stream.Close();
-    if (!opened || file.GetNumMeshes() == 0) return false;
-    return BuildFromFBX(file, handler);
+    return LoadSceneFile(
+        path, handler,
+        [&](Core::Stream& stream, const ObjectImportProperties& properties) {
+            return file.Open(path, stream, properties.m_triangulate != 0) && file.GetNumMeshes() > 0;
+        },
+        [&] { return BuildFromFBX(file, handler); });
 }
 
 bool Object::BuildFromFBX(FBXFile& file, BaseObjectLoaderHandler* handler)
 {
-    ObjectImportProperties* properties = handler ? handler->GetImportProperties() : nullptr;
-    if (!properties) {
-        TESS_LOG(2, kSource, "importProperties") << "Error: import properties must be supplied.";
-        return false;
-    }
-    AddSceneMaterials(file.GetNumMaterials(), handler, [&](int32_t m, SubMaterial& subMaterial) {
-        file.FillMaterial(subMaterial, *file.GetMaterial(m), handler);
-    });
-
-    const bool flipZ = properties->m_flipZAxis != 0;
-    ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::Acquire();
-    for (int32_t i = 0; i < file.GetNumMeshes(); ++i) {
-        const TessarineFBX::MeshRecord& mesh = *file.GetMesh(i);
-        scratch->Reset();
-        ObjectLayer* layer = handler->CreateObjectLayer(this);
-        if (!layer) continue;
-        layer->m_layerId = i;
-        layer->m_name = mesh.name;
-        std::vector<LoadPoint> points;
-        file.BuildPoints(points, mesh, properties->m_sceneScale, flipZ);
-        layer->m_numPoints = int32_t(points.size());
-        if (!mesh.polygonSizes.empty() && !points.empty()) {
-            uint64_t corners = 0;
-            for (int32_t size : mesh.polygonSizes) corners += uint32_t(std::max(size, 0));
-            PolygonList list(uint32_t(mesh.polygonSizes.size()),
-                             uint32_t(std::min<uint64_t>(corners, mesh.cornerIndices.size())));
-            file.BuildPolygons(layer, list, mesh, i, points.data(), properties->m_unweldVertices != 0,
-                               properties->m_flipUVs != 0, flipZ);
-            BuildSceneMeshes(points, list, layer, handler, *properties);
-        }
-        FinishLayer(layer, points, handler, *properties);
-    }
-    scratch->Release();
-    return true;
+    return file.BuildObject(*this, handler);
 }
 
 bool Object::LoadSVG(const std::string& path, BaseObjectLoaderHandler* handler)

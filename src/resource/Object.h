@@ -20,6 +20,7 @@ namespace Tessarine::TessarineResource {
 class BaseObjectLoaderHandler;
 class C4DFile;
 class FBXFile;
+class ImportedSceneBuilder;
 class Material;
 class PolygonList;
 class ObjectLayer;
@@ -46,10 +47,12 @@ public:
     bool BuildFromLightWave(BaseObjectLoaderHandler* handler);
     ObjectLayer* BuildLayerFromLightWave(const LwoLayer& lwLayer, BaseObjectLoaderHandler* handler);
     // Sub-materials, materials and one layer per polygon object of an
-    // opened Cinema 4D file (layer id = the object's position).
+    // opened Cinema 4D file (layer id = the object's position); the file
+    // hands its polygon objects over as the imported scene's meshes.
     bool BuildFromCinema4D(C4DFile& file, BaseObjectLoaderHandler* handler);
     // The same from an opened FBX file: one layer per mesh record (layer id
     // = the record's position), points, weights and polygons from the file.
+    // Both are the one build of an imported scene (ImportedSceneBuilder).
     bool BuildFromFBX(FBXFile& file, BaseObjectLoaderHandler* handler);
     // The texture files of the materials, each once.
     virtual void GetTextureFiles(std::vector<std::string>& files) const;
@@ -80,6 +83,16 @@ public:
     ObjectLoadTemporaryBuffers* m_scratch = nullptr;
 
 private:
+    // Builds imported scenes through the steps below.
+    friend class ImportedSceneBuilder;
+
+    // A scene file's load: the path read through open (false when it is no
+    // scene or holds no mesh), then the object built by build. False
+    // without import properties or a file at the path.
+    bool LoadSceneFile(const std::string& path, BaseObjectLoaderHandler* handler,
+                       const std::function<bool(Core::Stream&, const ObjectImportProperties&)>& open,
+                       const std::function<bool()>& build);
+
     // The sub-materials of a scene file (count of them, each filled by the
     // file, one default one when the file has none) and one material each.
     void AddSceneMaterials(int32_t count, BaseObjectLoaderHandler* handler,

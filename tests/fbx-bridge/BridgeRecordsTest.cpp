@@ -30,11 +30,10 @@
 #include "sdk/fbx/shading/FbxLayeredTexture.h"
 #include "sdk/fbx/shading/FbxSurfaceLambert.h"
 #include "support/LogCapture.h"
+#include "support/SmallStack.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
-
-#include <pthread.h>
 
 namespace
 {
@@ -356,23 +355,6 @@ TEST(FBXBridgeNames, MaterialNamesBecomeUnique)
     EXPECT_EQ(many.back()->name, "Metal_9998");
 }
 
-// Runs the work on a thread with a small stack (256 KB).
-template <typename Work>
-void RecordsOnSmallStack(Work work)
-{
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, 256 * 1024);
-    pthread_t thread;
-    auto entry = [](void* argument) -> void* {
-        (*static_cast<Work*>(argument))();
-        return nullptr;
-    };
-    ASSERT_EQ(pthread_create(&thread, &attributes, entry, &work), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
-}
-
 // A chain of nodes deeper than a small call stack allows: the tree is built
 // and walked without recursion, parents before children; an attribute-less
 // group hands its children to the nearest bridge ancestor.
@@ -387,7 +369,7 @@ TEST_F(FBXBridgeRecords, DeepHierarchiesAreWalkedWithoutRecursion)
         parent = AddNode(parent, name.c_str(), F::FbxNull::CreateIn(scene, name.c_str()));
     }
     Bridge::FBXFile file;
-    RecordsOnSmallStack([&] {
+    TessTest::RunOnSmallStack([&] {
         file.BuildTree(&file.GetRoot(), scene->GetRootNode());
         file.ProcessNode(scene->GetRootNode());
     });

@@ -15,14 +15,13 @@
 #include "scenegraph/lights/LightNode.h"
 #include "scenegraph/rigs/Bone.h"
 #include "support/LogCapture.h"
+#include "support/SmallStack.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
-#include <functional>
-#include <pthread.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,22 +86,6 @@ struct FbxNodesScene {
         return nullptr;
     }
 };
-
-// Runs the work on a thread of a 256 KiB stack.
-void OnSmallStack(const std::function<void()>& work)
-{
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, 256 * 1024);
-    pthread_t thread;
-    auto run = [](void* argument) -> void* {
-        (*static_cast<const std::function<void()>*>(argument))();
-        return nullptr;
-    };
-    ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
-}
 
 float RowLength(const Tessarine::Core::Matrix44& m, int row)
 {
@@ -227,7 +210,7 @@ TEST(FBXSceneNodes, DeepTreesRefusedNodesAndMissingLayers)
     root.m_children.push_back(sibling.get());
     {
         FbxNodesScene scene;
-        OnSmallStack([&] { scene.file.BuildNodes(root, &scene.file.GetRootNode(), &scene.handler); });
+        RunOnSmallStack([&] { scene.file.BuildNodes(root, &scene.file.GetRootNode(), &scene.handler); });
         const auto& made = scene.file.GetNodes();
         ASSERT_EQ(made.size(), size_t(kDepth) + 1);
         EXPECT_EQ(made[0]->GetName(), "N0");

@@ -1,6 +1,6 @@
-#include "c4d/UniqueNames.h"
+#include "importscene/UniqueNames.h"
 
-namespace Tessarine::TessarineC4D
+namespace Tessarine::ImportedScene
 {
 
 std::string UniqueNameSet::MakeUnique(const std::string& name)
@@ -25,4 +25,4 @@ void UniqueNameSet::Clear()
     m_nextSuffix.clear();
 }
 
-} // namespace Tessarine::TessarineC4D
+} // namespace Tessarine::ImportedScene

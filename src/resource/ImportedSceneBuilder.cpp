@@ -1,0 +1,576 @@
+#include "resource/ImportedSceneBuilder.h"
+
+#include "core/math/Keyframe.h"
+#include "core/math/KeyframeKey.h"
+#include "core/renderer/BaseTexture.h"
+#include "core/system/LogMessage.h"
+#include "fbx/Nodes.h"
+#include "fbx/Records.h"
+#include "importscene/UniqueNames.h"
+#include "resource/BaseObjectLoaderHandler.h"
+#include "resource/LoadDiagnostics.h"
+#include "resource/Material.h"
+#include "resource/Object.h"
+#include "resource/ObjectImportProperties.h"
+#include "resource/ObjectLayer.h"
+#include "resource/ObjectLoadHelpers.h"
+#include "resource/ObjectLoadTemporaryBuffers.h"
+#include "resource/PointLevelAnimation.h"
+#include "resource/SubMaterial.h"
+#include "resource/lightwave/LwsNodeTypes.h"
+#include "scenegraph/StoredTransform.h"
+#include "scenegraph/cameras/CameraNode.h"
+#include "scenegraph/lights/LightNode.h"
+#include "scenegraph/rigs/Bone.h"
+
+#include <algorithm>
+
+namespace Tessarine::TessarineResource {
+
+namespace {
+using namespace ImportedScene;
+
+// The run-time object node, which this library meets only through the
+// loader handler.
+constexpr uint32_t kObjectNodeTypeId = kLwsObjectNodeTypeId;
+constexpr float kByteToUnit = 0.003921569f;
+
+// The bone a cluster weighs: a plain cluster names it; a bridge record's
+// cluster links the bridge node.
+const std::string& ClusterBoneName(const SkinCluster& cluster) { return cluster.name; }
+const void* ClusterBoneSource(const SkinCluster& cluster) { return cluster.source; }
+const std::string& ClusterBoneName(const TessarineFBX::SkinCluster& cluster)
+{
+    static const std::string kNone;
+    return cluster.link ? cluster.link->GetName() : kNone;
+}
+const void* ClusterBoneSource(const TessarineFBX::SkinCluster& cluster) { return cluster.link; }
+
+// The object's material for a polygon's material: the last whose first
+// sub-material carries the material's name, falling back to the first (also
+// for polygons without one).
+TessarineResource::Material* FindPolygonMaterial(const Object* object, const ImportedScene::Material* record)
+{
+    if (!object || object->m_materials.empty()) return nullptr;
+    if (!record) return object->m_materials[0];
+    TessarineResource::Material* found = nullptr;
+    for (TessarineResource::Material* material : object->m_materials)
+        if (!material->m_subMaterials.empty() && material->m_subMaterials[0]->m_name == record->name) found = material;
+    return found ? found : object->m_materials[0];
+}
+
+// The matrix with its translation (elements 12 to 14) times the scale.
+Core::Matrix44 ScaledTranslation(const Core::Matrix44& m, float scale)
+{
+    Core::Matrix44 out = m;
+    for (int k = 0; k < 3; ++k) out.m[3][k] *= scale;
+    return out;
+}
+
+// The engine's cameras look along their node's +Z with +Y up and its lights
+// shine along +Z; a baked scene's camera looks along its node's +X with +Y
+// up and its light shines along -Y. The turn that lays the engine's axes
+// onto the file's for the node kind (identity for the other kinds).
+Core::Matrix44 AxisTurn(int32_t kind)
+{
+    Core::Matrix44 turn;
+    if (kind == kNodeCamera)
+        turn.SetRows(0, 0, -1, 0,
+                     0, 1, 0, 0,
+                     1, 0, 0, 0,
+                     0, 0, 0, 1);
+    else if (kind == kNodeLight)
+        turn.SetRows(1, 0, 0, 0,
+                     0, 0, 1, 0,
+                     0, -1, 0, 0,
+                     0, 0, 0, 1);
+    return turn;
+}
+
+void SetEnvelopeValue(Scenegraph::Envelope& envelope, float value)
+{
+    envelope.SetDefaultValue(value);
+    envelope.SetValue(value);
+}
+
+// The node's baked frames (or rest transform) into its stored transforms,
+// one per take, translations times the scale; with the axis turn, a camera's
+// or light's frames are taken times its turn, so that it looks or shines
+// where the file points it, and its children's times their parent's turn
+// undone, so that they stay where the file puts them.
+void CopyBakedMotion(const ImportedScene::Node& source, Scenegraph::Node& node, int32_t parentKind,
+                     const ImportedSceneNodeContext& context)
+{
+    const float rate = float(context.frameRate);
+    const bool turns = context.settings.turnCameraAndLightAxes;
+    const Core::Matrix44 turn = turns ? AxisTurn(source.kind) : Core::Matrix44();
+    Core::Matrix44 back;
+    if (turns) back.SetTranspose(AxisTurn(parentKind));
+    const auto place = [&](const Core::Matrix44& frame) {
+        return turn * ScaledTranslation(frame, context.scale) * back;
+    };
+    const Core::Matrix44 rest = place(source.restTransform);
+    // A scene without any take (a static model) still places its nodes,
+    // and so does a take that baked no frame of this node (the bake's
+    // limit): each such take keeps the node's rest transform as one frame.
+    const int32_t takes = std::max<int32_t>(context.takeCount, 1);
+    for (int32_t k = 0; k < takes; ++k) {
+        const BakedTake* take = size_t(k) < source.takes.size() ? &source.takes[size_t(k)] : nullptr;
+        Scenegraph::StoredTransform* stored = node.GetStoredTransform(k);
+        if (!take || take->count <= 0 || !take->frames) {
+            stored->SetFrames(&rest, 1, rate);
+            stored->m_current = rest;
+            continue;
+        }
+        std::vector<Core::Matrix44> frames;
+        frames.reserve(size_t(take->count));
+        for (int32_t f = 0; f < take->count; ++f) frames.push_back(place(take->frames[f]));
+        stored->SetFrames(frames.data(), int32_t(frames.size()), rate);
+        stored->m_current = frames.front();
+    }
+    node.m_useStoredTransforms = 1;
+}
+
+// The run-time node of a common kind (null when none could be made). With
+// the settings' handler kinds, cameras and lights come from the handler;
+// else they, bones and groups are the scene graph's own kinds, made here
+// (the handler's copies of them are of the same classes). Object nodes
+// always come from the handler.
+Scenegraph::Node* MakeCommonNode(const ImportedScene::Node& source, BaseObjectLoaderHandler* handler,
+                                 const ImportedSceneNodeContext& context)
+{
+    const bool fromHandler = context.settings.camerasAndLightsFromHandler;
+    switch (source.kind) {
+    case kNodeMesh: {
+        Scenegraph::Node* node = handler->CreateSceneNode(kObjectNodeTypeId);
+        if (!node) return nullptr;
+        const int32_t layerIndex = source.meshIndex + 1;
+        if (layerIndex <= 0) TESS_LOG(1, context.logSource, "") << "Object layer not found";
+        handler->SetSceneNodeObject(node, context.object, std::max(layerIndex, 0));
+        if (context.settings.skinnedMeshNodes) {
+            handler->SetSceneNodeStoredBindMatrices(node, true);
+            handler->SetSceneNodeSkeletonRoot(node, context.skeletonRoot);
+        }
+        return node;
+    }
+    case kNodeLight: {
+        Scenegraph::Node* node =
+            fromHandler ? handler->CreateSceneNode(Scenegraph::LightNode::kTypeId) : new Scenegraph::LightNode();
+        if (auto* light = dynamic_cast<Scenegraph::LightNode*>(node); light && source.hasLight) {
+            light->m_lightKind = source.light.kind;
+            SetEnvelopeValue(light->m_brightness, source.light.intensity);
+            SetEnvelopeValue(light->m_colourR, source.light.colour[0]);
+            SetEnvelopeValue(light->m_colourG, source.light.colour[1]);
+            SetEnvelopeValue(light->m_colourB, source.light.colour[2]);
+        }
+        return node;
+    }
+    case kNodeCamera:
+        return fromHandler ? handler->CreateSceneNode(Scenegraph::CameraNode::kTypeId) : new Scenegraph::CameraNode();
+    case kNodeBone: {
+        auto* bone = new Scenegraph::Bone();
+        // The skin weights name their bones by the node's name.
+        bone->m_weightMapOnly = 1;
+        bone->SetWeightMapName(source.name.c_str());
+        return bone;
+    }
+    case kNodeSpecial:
+        return nullptr; // the scene library's own step made none
+    default:
+        return new Scenegraph::Node();
+    }
+}
+} // namespace
+
+// ---- the object ----------------------------------------------------------
+
+template <class MeshType>
+void ImportedSceneBuilder::BuildPoints(std::vector<LoadPoint>& points, const MeshType& mesh, float scale, bool flipZ,
+                                       std::deque<BoneRecord>& bones, const char* logSource)
+{
+    const uint32_t numPoints =
+        uint32_t(std::clamp<int64_t>(std::min<int64_t>(mesh.pointCount, int64_t(mesh.points.size() / 3)), 0, INT32_MAX));
+    ObjectLoadTemporaryBuffers::ResizeFresh(points, numPoints);
+    for (uint32_t p = 0; p < numPoints; ++p) {
+        const float* v = &mesh.points[size_t(p) * 3];
+        points[p].Reset(v[0] * scale, v[1] * scale, flipZ ? -(v[2] * scale) : v[2] * scale);
+    }
+
+    bones.clear();
+    for (const auto& cluster : mesh.clusters) {
+        BoneRecord& bone = bones.emplace_back();
+        bone.m_name = ClusterBoneName(cluster);
+        bone.m_sourceMap = ClusterBoneSource(cluster);
+        bone.m_bindMatrix = ScaledTranslation(cluster.bindMatrix, scale);
+    }
+    if (mesh.clusters.empty()) return;
+
+    ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance();
+    if (!scratch) return;
+    const MeshSettings& settings = mesh.settings;
+    if (settings.weightListOnEveryPoint)
+        for (LoadPoint& point : points) point.m_weights = scratch->AllocateWeightList();
+    bool full = false;
+    uint32_t outside = 0;
+    for (size_t b = 0; b < mesh.clusters.size(); ++b) {
+        const auto& cluster = mesh.clusters[b];
+        const size_t count = std::min(cluster.indices.size(), cluster.weights.size());
+        for (size_t e = 0; e < count; ++e) {
+            const int32_t i = cluster.indices[e];
+            const float w = cluster.weights[e];
+            if (settings.positiveWeightsOnly ? !(w > 0.0f) : w == 0.0f) continue;
+            if (i < 0 || uint32_t(i) >= numPoints) {
+                ++outside;
+                continue;
+            }
+            LoadPoint& point = points[size_t(i)];
+            if (!point.m_weights && !settings.weightListOnEveryPoint) point.m_weights = scratch->AllocateWeightList();
+            WeightList* weights = point.m_weights;
+            if (!weights) continue;
+            if (weights->m_count < WeightList::kMaxEntries)
+                weights->m_entries[weights->m_count++] = {&bones[b], w, 0};
+            else
+                full = true;
+        }
+    }
+    if (full) TESS_LOG(1, logSource, "") << "Warning: max bones per vertex limit hit";
+    if (outside > 0) TESS_LOG(1, logSource, "") << "skipped " << outside << " skin weights of points the mesh lacks";
+}
+
+template <class MeshType>
+void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, const MeshType& mesh,
+                                         int32_t layerIndex, LoadPoint* points, bool unweld, bool flipUVs, bool flipZ,
+                                         const char* logSource)
+{
+    ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance();
+    if (!scratch || !layer) return;
+    const bool mirror = flipZ && mesh.settings.mirrorUnderFlipZ;
+    const int64_t numPoints = std::min<int64_t>(mesh.pointCount, int64_t(mesh.points.size() / 3));
+    const int64_t numCorners = int64_t(mesh.cornerIndices.size());
+    const int32_t numPolygons = int32_t(std::min<size_t>(size_t(std::max(mesh.polygonCount, 0)), mesh.polygonSizes.size()));
+    const bool hasNormals = int64_t(mesh.normals.size()) >= numCorners * 3;
+
+    // Coordinate sets: at most four, each the layer's channel of that
+    // number; one shorter than the corners is left out.
+    const size_t numSets = std::min<size_t>(mesh.uvSets.size(), 4);
+    const UVSet* sets[4] = {nullptr, nullptr, nullptr, nullptr};
+    for (size_t k = 0; k < numSets; ++k) {
+        if (mesh.settings.nameUVSets)
+            layer->m_uvSetNames[k] = mesh.uvSets[k].name.empty() ? "Unnamed UVs" : mesh.uvSets[k].name;
+        if (int64_t(mesh.uvSets[k].uvs.size()) >= numCorners * 2) sets[k] = &mesh.uvSets[k];
+    }
+    const std::vector<uint32_t>* colours =
+        !mesh.colourSets.empty() && int64_t(mesh.colourSets[0].size()) >= numCorners ? &mesh.colourSets[0] : nullptr;
+
+    const uint32_t numAllocated = list.m_numPolygons;
+    uint32_t written = 0;
+    uint32_t cornerOffset = 0;
+    uint32_t skipped = 0;
+    bool overflow = false;
+    const ImportedScene::Material* lastRecord = nullptr;
+    bool looked = false;
+    TessarineResource::Material* material = nullptr;
+    int64_t r = 0; // the polygon's first corner
+
+    for (int32_t p = 0; p < numPolygons; r += std::max(mesh.polygonSizes[size_t(p)], 0), ++p) {
+        const int32_t n = mesh.polygonSizes[size_t(p)];
+        if (n <= 0 || r + n > numCorners) {
+            ++skipped;
+            continue;
+        }
+        const int32_t* indices = mesh.cornerIndices.data() + r;
+        bool inRange = true;
+        for (int32_t j = 0; j < n; ++j) inRange = inRange && indices[j] >= 0 && indices[j] < numPoints;
+        if (!inRange) {
+            ++skipped;
+            continue;
+        }
+
+        const ImportedScene::Material* record =
+            size_t(p) < mesh.polygonMaterials.size() ? mesh.polygonMaterials[size_t(p)] : nullptr;
+        if (!looked) {
+            // The first polygon's material picks the channels its diffuse
+            // and ambient textures read.
+            if (record)
+                for (size_t k = 0; k < numSets; ++k) {
+                    const std::string& name = mesh.uvSets[k].name;
+                    if (!record->channels[kChannelDiffuse].uvSet.empty() && record->channels[kChannelDiffuse].uvSet == name)
+                        layer->m_diffuseUvChannel = uint32_t(k);
+                    if (!record->channels[kChannelAmbient].uvSet.empty() && record->channels[kChannelAmbient].uvSet == name)
+                        layer->m_ambientUvChannel = uint32_t(k);
+                }
+        }
+        if (!looked || record != lastRecord) {
+            material = FindPolygonMaterial(layer->m_object, record);
+            if (material && !material->m_subMaterials.empty()) layer->AddSubMaterial(material->m_subMaterials[0]);
+            lastRecord = record;
+            looked = true;
+        }
+
+        float faceNormal[3] = {0, 0, 0};
+        if (n > 2)
+            ObjectLoadHelpers::FaceNormal(points[indices[0]].m_position, points[indices[1]].m_position,
+                                          points[indices[2]].m_position, mirror, faceNormal);
+
+        for (int32_t j = 0; j < n; ++j) {
+            const int64_t c = r + j;
+            LoadPoint& point = points[indices[j]];
+            PointCorner* corner = scratch->AddCorner(point);
+            corner->m_polygonNumber = p;
+            if (hasNormals) {
+                for (int k = 0; k < 3; ++k) corner->m_normal[k] = mesh.normals[size_t(c) * 3 + size_t(k)];
+                ObjectLoadHelpers::MirrorNormal(corner->m_normal, mirror);
+            } else {
+                for (int k = 0; k < 3; ++k) corner->m_normal[k] = faceNormal[k];
+            }
+            for (float& component : point.m_cornerColour) component = 1.0f;
+            if (colours) {
+                const uint32_t packed = (*colours)[size_t(c)];
+                point.m_cornerColour[0] = float((packed >> 16) & 0xff) * kByteToUnit;
+                point.m_cornerColour[1] = float((packed >> 8) & 0xff) * kByteToUnit;
+                point.m_cornerColour[2] = float(packed & 0xff) * kByteToUnit;
+                point.m_cornerColour[3] = float((packed >> 24) & 0xff) * kByteToUnit;
+            }
+            for (size_t k = 0; k < numSets; ++k) {
+                if (!sets[k]) continue;
+                const float u = sets[k]->uvs[size_t(c) * 2];
+                const float v = sets[k]->uvs[size_t(c) * 2 + 1];
+                point.m_cornerUv[k][0] = u;
+                point.m_cornerUv[k][1] = flipUVs ? 1.0f - v : v;
+            }
+        }
+        if (n < 3) continue;
+
+        for (int32_t k = 2; k < n; ++k)
+            ComputeTriangleTangents(&points[indices[0]], &points[indices[k - 1]], &points[indices[k]]);
+        for (int32_t j = 0; j < n; ++j) {
+            PointCorner* latest = points[indices[j]].m_corners;
+            ObjectLoadHelpers::Normalise(latest->m_tangent);
+            ObjectLoadHelpers::Normalise(latest->m_bitangent);
+        }
+
+        LoadPolygon* polygon = nullptr;
+        if (!ObjectLoadHelpers::BeginListPolygon(list, written, cornerOffset, uint32_t(n), polygon)) {
+            overflow = true;
+            continue;
+        }
+        polygon->m_material = material;
+        polygon->m_materialSlot = 0;
+        for (int32_t j = 0; j < n; ++j) {
+            const int32_t index = indices[ObjectLoadHelpers::MirroredCorner(uint32_t(j), uint32_t(n), mirror)];
+            VertexInstance* instance =
+                ObjectLoadHelpers::AddCornerInstance(points[index], layerIndex, 1, 0, unweld, int32_t(written));
+            polygon->m_pointIndices[j] = index;
+            polygon->m_vertexIds[j] = instance->m_poolIndex;
+        }
+        cornerOffset += uint32_t(n);
+        ++written;
+    }
+    const int64_t dropped = int64_t(skipped) + std::max(mesh.droppedPolygons, 0);
+    if (dropped > 0) TESS_LOG(1, logSource, "") << "skipped " << dropped << " polygons with corners outside the points";
+    if (overflow || written > numAllocated)
+        Check(false, logSource, "polyList.m_numPolygons >= numPolys", "error: polygon overflow");
+    list.m_numPolygons = written;
+}
+
+void ImportedSceneBuilder::BuildPointAnimation(ObjectLayer* layer, const std::vector<PointFrame>& frames,
+                                               int32_t numPoints, float scale, BaseObjectLoaderHandler* handler)
+{
+    if (!layer || !handler || frames.empty()) return;
+    PointLevelAnimation* animation = handler->CreatePointLevelAnimation();
+    if (!animation) return;
+    numPoints = std::max(numPoints, 0);
+    const int32_t numFrames = int32_t(frames.size());
+    animation->m_positions.assign(size_t(numFrames) * size_t(numPoints) * 3, 0.0f);
+    animation->m_frameTimes.resize(size_t(numFrames));
+    for (int32_t f = 0; f < numFrames; ++f) {
+        const PointFrame& frame = frames[size_t(f)];
+        float* out = animation->m_positions.data() + size_t(f) * size_t(numPoints) * 3;
+        const size_t count = std::min<size_t>(size_t(numPoints) * 3, frame.points.size() / 3 * 3);
+        for (size_t i = 0; i < count; ++i) out[i] = frame.points[i] * scale;
+        animation->m_frameTimes[size_t(f)] = frame.time;
+    }
+    animation->m_numPoints = numPoints;
+    animation->m_numFrames = numFrames;
+    layer->m_pointAnimation.reset(animation);
+}
+
+void ImportedSceneBuilder::FillMaterial(MaterialShadingState& state, const ImportedScene::Material& material,
+                                        BaseObjectLoaderHandler* handler, const std::string& path)
+{
+    const ColourChannel& diffuse = material.channels[kChannelDiffuse];
+    std::copy(diffuse.colour, diffuse.colour + 4, state.m_colour);
+    if (!handler) return;
+    auto load = [&](MaterialShadingState::TextureSlot slot, const ColourChannel& channel, bool normalMap) {
+        if (channel.texture.empty()) return false;
+        // A texture that cannot be found keeps the slot's default (the
+        // handler records the load error).
+        Core::BaseTexture* texture = handler->LoadObjectTexture(channel.texture, normalMap, path);
+        if (!texture) return false;
+        if (state.m_textures[slot].m_texture) state.m_textures[slot].m_texture->Release();
+        state.m_textures[slot].m_texture = texture;
+        state.m_textures[slot].m_input = nullptr;
+        return true;
+    };
+    if (load(MaterialShadingState::kColourTexture, diffuse, false)) {
+        std::copy(diffuse.scale, diffuse.scale + 2, state.m_uvScale);
+        std::copy(diffuse.offset, diffuse.offset + 2, state.m_uvOffset);
+    }
+    const ColourChannel& ambient = material.channels[kChannelAmbient];
+    if (load(MaterialShadingState::kDiffuseTexture, ambient, false)) {
+        std::copy(ambient.scale, ambient.scale + 2, state.m_diffuseUvScale);
+        std::copy(ambient.offset, ambient.offset + 2, state.m_diffuseUvOffset);
+    }
+    load(MaterialShadingState::kSpecularMap, material.channels[kChannelSpecular], false);
+    if (load(MaterialShadingState::kNormalMap, material.channels[kChannelBump], true) && material.normalMapMode > 0)
+        state.m_normalMapMode = material.normalMapMode;
+}
+
+void ImportedSceneBuilder::FillMaterial(SubMaterial& subMaterial, const ImportedScene::Material& material,
+                                        BaseObjectLoaderHandler* handler, const std::string& path)
+{
+    subMaterial.m_name = material.name;
+    FillMaterial(subMaterial.m_currentState, material, handler, path);
+}
+
+template <class MeshType>
+bool ImportedSceneBuilder::BuildObject(Object& object, const std::vector<const MeshType*>& meshes,
+                                       const std::vector<const ImportedScene::Material*>& materials,
+                                       const std::string& path, std::deque<BoneRecord>& bones,
+                                       BaseObjectLoaderHandler* handler, const char* logSource)
+{
+    ObjectImportProperties* properties = handler ? handler->GetImportProperties() : nullptr;
+    TESS_GUARD_FALSE(properties, Error, logSource, "importProperties", "Error: import properties must be supplied.");
+    object.AddSceneMaterials(int32_t(materials.size()), handler, [&](int32_t m, SubMaterial& subMaterial) {
+        FillMaterial(subMaterial, *materials[size_t(m)], handler, path);
+    });
+
+    const float scale = properties->m_sceneScale;
+    const bool flipZ = properties->m_flipZAxis != 0;
+    // One scratch store for all layers: released between layers it would be
+    // freed and its pages touched afresh for every mesh.
+    ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::Acquire();
+    for (size_t i = 0; i < meshes.size(); ++i) {
+        const MeshType& mesh = *meshes[i];
+        scratch->Reset();
+        ObjectLayer* layer = handler->CreateObjectLayer(&object);
+        if (!layer) continue;
+        layer->m_layerId = int32_t(i);
+        layer->m_name = mesh.name;
+        std::vector<LoadPoint> points;
+        BuildPoints(points, mesh, scale, flipZ, bones, logSource);
+        const uint32_t numPoints = uint32_t(points.size());
+        layer->m_numPoints = int32_t(numPoints);
+        if (!mesh.polygonSizes.empty() && !points.empty()) {
+            uint64_t corners = 0;
+            for (int32_t size : mesh.polygonSizes) corners += uint32_t(std::max(size, 0));
+            PolygonList list(uint32_t(mesh.polygonSizes.size()),
+                             uint32_t(std::min<uint64_t>(corners, mesh.cornerIndices.size())));
+            BuildPolygons(layer, list, mesh, int32_t(i), points.data(), properties->m_unweldVertices != 0,
+                          properties->m_flipUVs != 0, flipZ, logSource);
+            BuildPointAnimation(layer, mesh.pointFrames, int32_t(numPoints), scale, handler);
+            object.BuildSceneMeshes(points, list, layer, handler, *properties);
+            if (mesh.settings.resolveBoneNames) {
+                ObjectLoadHelpers::BoneNameTable boneNames;
+                ObjectLoadHelpers::ResolveBoneNames(numPoints, points.data(), boneNames);
+            }
+        }
+        object.FinishLayer(layer, points, handler, *properties);
+    }
+    scratch->Release();
+    return true;
+}
+
+// ---- the scene -------------------------------------------------------------
+
+void ImportedSceneBuilder::CopyTrack(Scenegraph::Envelope& envelope, const KeyedTrack& track, float factor,
+                                     float* endTime)
+{
+    SetEnvelopeValue(envelope, track.value * factor);
+    if (track.keys.empty()) return;
+    if (!envelope.GetTrack()) envelope.CreateKeyframes();
+    Core::Keyframe* keyframes = envelope.GetTrack();
+    if (!keyframes) return;
+    for (const TrackKey& key : track.keys) {
+        Core::KeyframeKey* added = keyframes->CreateKey();
+        added->SetTime(key.time); // scene nodes' envelopes run on scene seconds
+        added->m_values[0] = key.value * factor;
+        added->m_interpolation = key.stepped ? Core::kKeyframeStepped : Core::kKeyframeLinear;
+        keyframes->AddKey(added, false);
+    }
+    keyframes->SortKeys();
+    if (endTime) *endTime = std::max(*endTime, track.keys.back().time);
+}
+
+
+void ImportedSceneBuilder::BuildNodes(const NodeTree& tree, int32_t position, Scenegraph::Node* parent,
+                                      BaseObjectLoaderHandler* handler, const ImportedSceneNodeContext& context)
+{
+    if (!handler || !parent || !context.nodes || position < 0 || size_t(position) >= tree.nodes.size()) return;
+    ImportedSceneNodeHooks defaultHooks;
+    ImportedSceneNodeHooks& hooks = context.hooks ? *context.hooks : defaultHooks;
+    const float s = context.scale;
+
+    // Depth first in the tree's order, as a recursive walk would go, with
+    // the pending levels on a stack of our own.
+    struct Level {
+        int32_t node;
+        Scenegraph::Node* made; // the node the level's children go below
+        Scenegraph::Node* own;  // the node made for the level (null for the start)
+        size_t next;
+    };
+    std::vector<Level> stack{{position, parent, nullptr, 0}};
+    while (!stack.empty()) {
+        Level& level = stack.back();
+        const ImportedScene::Node& source = tree.nodes[size_t(level.node)];
+        if (level.next >= source.children.size()) {
+            if (level.own) hooks.FinishNode(source, level.own);
+            stack.pop_back();
+            continue;
+        }
+        const int32_t childPosition = source.children[level.next++];
+        if (childPosition < 0 || size_t(childPosition) >= tree.nodes.size()) continue;
+        const ImportedScene::Node& child = tree.nodes[size_t(childPosition)];
+        Scenegraph::Node* up = level.made;
+        Scenegraph::Node* n = hooks.MakeNode(child, handler);
+        if (!n) n = MakeCommonNode(child, handler, context);
+        if (!n) {
+            TESS_LOG(2, context.logSource, "newNode") << "";
+            continue;
+        }
+        n->m_referenceName = child.referenceName;
+        n->m_uniquePath = context.settings.uniquePathIsName || !context.uniqueNames
+                              ? child.name
+                              : context.uniqueNames->MakeUnique(up->m_uniquePath + "_" + child.name);
+        n->SetName(child.name.c_str());
+        if (context.settings.bakedMotion) {
+            CopyBakedMotion(child, *n, source.kind, context);
+        } else {
+            for (size_t i = 0; i < child.tracks.size() && i < size_t(Scenegraph::Node::kNumChannels); ++i)
+                CopyTrack(n->m_transformEnvelopes[i], child.tracks[i],
+                               int32_t(i) < kFirstUnscaledTrack ? s : 1.0f, context.endTime);
+        }
+        context.nodes->push_back(n);
+        if (!up->HasChild(n)) up->AddChild(n);
+        Scenegraph::Node* below = hooks.PlaceNode(child, n, handler);
+        if (!below) continue;
+        stack.push_back({childPosition, below, n, 0}); // may move the vector: level is not used after this
+    }
+}
+
+template void ImportedSceneBuilder::BuildPoints(std::vector<LoadPoint>&, const TessarineFBX::MeshRecord&, float, bool,
+                                                std::deque<BoneRecord>&, const char*);
+template void ImportedSceneBuilder::BuildPolygons(ObjectLayer*, PolygonList&, const TessarineFBX::MeshRecord&, int32_t,
+                                                  LoadPoint*, bool, bool, bool, const char*);
+template bool ImportedSceneBuilder::BuildObject(Object&, const std::vector<const TessarineFBX::MeshRecord*>&,
+                                                const std::vector<const ImportedScene::Material*>&, const std::string&,
+                                                std::deque<BoneRecord>&, BaseObjectLoaderHandler*, const char*);
+template void ImportedSceneBuilder::BuildPoints(std::vector<LoadPoint>&, const ImportedScene::Mesh&, float, bool,
+                                                std::deque<BoneRecord>&, const char*);
+template void ImportedSceneBuilder::BuildPolygons(ObjectLayer*, PolygonList&, const ImportedScene::Mesh&, int32_t,
+                                                  LoadPoint*, bool, bool, bool, const char*);
+template bool ImportedSceneBuilder::BuildObject(Object&, const std::vector<const ImportedScene::Mesh*>&,
+                                                const std::vector<const ImportedScene::Material*>&, const std::string&,
+                                                std::deque<BoneRecord>&, BaseObjectLoaderHandler*, const char*);
+
+} // namespace Tessarine::TessarineResource
