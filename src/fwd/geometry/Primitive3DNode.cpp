@@ -18,6 +18,7 @@
 #include "scenegraph/modifiers/InputSelectorModifierNode.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace Tessarine::Fwd {
 
@@ -236,7 +237,7 @@ void Primitive3DNode::Upload(const PrimitiveMesh::Mesh& mesh)
     b[kPointUVs] = MakeUVs(mesh.m_pointUVs);
     b[kCornerNormals] = Make(mesh.m_cornerNormals, 16);
     b[kCornerTangents] = Make(mesh.m_cornerTangents, 16);
-    b[kCornerUVs] = MakeUVs(mesh.m_cornerUVs);
+    b[kCornerUVs] = Make(mesh.m_cornerUVs, 8);
     b[kCornerRemap] = Make(mesh.m_cornerRemap, 4);
     b[kTriangleCount] = CountRecord(mesh.m_primitiveCount);
     b[kPolygonCount] = CountRecord(mesh.m_polygonCount);
@@ -257,6 +258,17 @@ void Primitive3DNode::Upload(const PrimitiveMesh::Mesh& mesh)
     geometry->m_uvs = b[kPointUVs];
     geometry->m_indices = b[kCornerRemap];
     geometry->m_indexCount = mesh.GetCornerCount();
+    // The uber shader draws every corner with the corner's own normal, UV
+    // and tangent, so a box shows flat faces and a sphere's seam keeps its
+    // UVs; effects that read by point draw the point streams above.
+    std::vector<uint32_t> corners(mesh.GetCornerCount());
+    std::iota(corners.begin(), corners.end(), 0u);
+    b[kCornerList] = Make(corners, 4);
+    geometry->m_cornerList = b[kCornerList];
+    geometry->m_cornerPoints = b[kCornerRemap];
+    geometry->m_cornerNormals = b[kCornerNormals];
+    geometry->m_cornerUVs = b[kCornerUVs];
+    geometry->m_cornerCount = b[kCornerList] ? mesh.GetCornerCount() : 0;
     m_meshGeometry = geometry;
     CreateLineGeometry(mesh);
 
@@ -420,10 +432,6 @@ void Primitive3DNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph:
     if (!g.m_normalBuffer) g.m_normalBuffer = m_buffers[kCornerNormals];
     if (!g.m_vertexNormalBuffer) g.m_vertexNormalBuffer = m_buffers[kPointNormals];
     if (!g.m_uvBuffers[0]) g.m_uvBuffers[0] = m_buffers[kCornerUVs];
-    // The draw reads UVs by point, and a point on a seam or at a pole has
-    // one; the corners' own (set 1, float4 records by drawn corner) keep a
-    // UV camera's layout seam-free.
-    if (!g.m_uvBuffers[1]) g.m_uvBuffers[1] = m_buffers[kCornerUVs];
     if (!g.m_vertexUVBuffer) g.m_vertexUVBuffer = m_buffers[kPointUVs];
     if (!g.m_pointCountBuffer) g.m_pointCountBuffer = m_buffers[kPointCount];
     if (!g.m_triangleCountBuffer) g.m_triangleCountBuffer = m_buffers[kTriangleCount];
@@ -433,6 +441,10 @@ void Primitive3DNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph:
     m_meshGeometry->m_positions = g.m_objectPositionBuffer;
     m_meshGeometry->m_normals = g.m_vertexNormalBuffer;
     m_meshGeometry->m_uvs = g.m_vertexUVBuffer;
+    // By corner: this frame's corner normals (made again from the moved
+    // points, under "Normal Smoothing Angle", when the deformers ran).
+    m_meshGeometry->m_cornerNormals = g.m_normalBuffer;
+    m_meshGeometry->m_cornerUVs = g.m_uvBuffers[0];
     // The shape's own colours are white: only colours the deformers painted
     // this frame are drawn.
     m_meshGeometry->m_colours = g.m_colourBuffer;
@@ -472,7 +484,6 @@ void Primitive3DNode::DrawLines(RenderContext* context, RenderManager* manager, 
     ObjectGeometryState& g = context->m_objectDeformContext;
     g.SetLineMaterial(lines);
     g.m_tessellation = 0;
-    g.m_uvBuffers[1] = nullptr; // the surface's corners, not the edges'
     g.m_wingedEdgeBuffer = m_buffers[kEdges];
     if (!g.m_objectPositionBuffer) g.m_objectPositionBuffer = m_buffers[kPoints];
     if (!g.m_objectPositionBuffer || !m_lineGeometry || m_lineGeometry->m_indexCount == 0) return;

@@ -185,7 +185,10 @@ public:
     enum MeshBuffer : int32_t {
         kPoints, kPointNormals, kPointUVs, kCornerNormals, kCornerTangents, kCornerUVs, kCornerRemap,
         kTriangleCount, kPolygonCount, kPolygonList, kPolygonIndices, kPointColours, kPointCount, kEdges,
-        kPointEdgeList, kPointNeighbours, kPointPolygonList, kPointPolygonIndices, kEdgePairs, kMeshBufferCount,
+        kPointEdgeList, kPointNeighbours, kPointPolygonList, kPointPolygonIndices, kEdgePairs,
+        // The corners in drawing order (0, 1, 2...): the surface draws by
+        // corner, each with its own normal, UV and tangent.
+        kCornerList, kMeshBufferCount,
     };
     D3D11::StructuredBuffer* GetBuffer(MeshBuffer which) const { return m_buffers[which]; }
     const BaseGeometry* GetMeshGeometry() const { return m_meshGeometry; }

@@ -55,7 +55,8 @@ FwdColourCorrectionPostProcess::FwdColourCorrectionPostProcess()
 {
     BindSceneNode(&m_node);
     using Row = FXBase::PropertyRow<N, FwdColourCorrectionPostProcess>;
-    // Copied into the embedded node on each update, before the shared "Active".
+    // Copied into the embedded node on each update and into every node the
+    // properties go to, before the shared "Active".
     static const Row kSolidRows[] = {
             Row{kAttributes, "Apply To Solid Geometry Only", "0"}
                     .Keeps(&FwdColourCorrectionPostProcess::m_solidGeometryOnly)
@@ -85,6 +86,8 @@ void FwdColourCorrectionPostProcess::ApplyProperties(FXBase::RuntimeNode* target
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     Fwd::ColourCorrectionNode& node = OwnTarget(target, m_node);
+    // The target may be an instance's own copy, which no update reaches.
+    node.m_solidGeometryOnly = m_solidGeometryOnly != 0;
     BindActive(node);
     HandOverShader(node);
 }

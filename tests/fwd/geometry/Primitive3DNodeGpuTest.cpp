@@ -82,7 +82,8 @@ TEST_F(Primitive3DNodeGpuTest, TheMeshIsRebuiltOnlyWhenAShapeFieldChanges)
         largestV = std::max(largestV, uv[i + 1]);
     }
     EXPECT_FLOAT_EQ(largestV, 1.0f); // the rings reach the far pole
-    EXPECT_EQ(node.GetBuffer(Primitive3DNode::kCornerUVs)->GetElementSize(), 16u);
+    // The corners' UVs are (u, v) pairs, as the draw by corner reads them.
+    EXPECT_EQ(node.GetBuffer(Primitive3DNode::kCornerUVs)->GetElementSize(), 8u);
 
     // Envelopes never rebuild.
     for (Tessarine::Scenegraph::Envelope* e : {&node.m_visible, &node.m_reveal, &node.m_normalSmoothingAngle}) {

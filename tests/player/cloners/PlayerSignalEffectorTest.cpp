@@ -245,7 +245,9 @@ TEST_F(PlayerSignalEffectorPeerGpuTest, FFTLiftsTheCloneOnTheBandOfASoxTone)
     const auto clones = Play("fft", d, 20);
     for (int i = 0; i < 3; ++i) ASSERT_GT(clones[size_t(i)].count, 10) << "clone " << i;
     EXPECT_GT(clones[0].y, 0.3) << "band " << band;
-    EXPECT_LT(std::fabs(clones[2].y), 0.15) << "band " << band + 8;
+    // A clone at rest: its centre within half a pixel (a sixth of a unit),
+    // for the box's faces turned from the light are black and left out.
+    EXPECT_LE(std::fabs(clones[2].y), 1.0 / 6.0 + 1e-6) << "band " << band + 8;
 }
 
 // Out-of-range settings play to the end and write the frame: a

@@ -81,7 +81,7 @@ TEST_F(PlayerDeformerPeerGpuTest, ASplineTurnsTheBoxAsItsTransformWould)
     EXPECT_TRUE(PngMatchesGolden("golden/player-light-box-forward", png, {.tolerance = 3, .allowedPixels = 12}))
         << m_output;
     // Lit as the turned faces are: the normals follow the moved points.
-    ExpectRgbNear(PixelRgb(png, 40, 18), {251, 126, 0}, 8, "face turned to the sun");
+    ExpectRgbNear(PixelRgb(png, 40, 18), {228, 114, 0}, 3, "face turned to the sun");
     ExpectRgbNear(PixelRgb(png, 20, 18), {0, 0, 0}, 3, "face turned away");
 }
 

@@ -18,6 +18,7 @@
 #include <map>
 #include <fstream>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 using namespace TessTest;
@@ -236,6 +237,48 @@ TEST_F(PlayerShapePeerGpuTest, TheMaterialsShaderDrawsTheBox)
     EXPECT_EQ(flat.foreign, 0);
     EXPECT_EQ(flat.minX, box.minX);
     EXPECT_EQ(flat.maxY, box.maxY);
+}
+
+// A box turned towards the camera under a sun (shape-lit-box.script): each
+// face is flat, so it shades as one colour from edge to edge, and the
+// faces the sun meets at different angles differ. Drawn with the points'
+// diagonal normals, the same box shades round: no pixel inside it matched
+// its four neighbours.
+TEST_F(PlayerShapePeerGpuTest, ALitTurnedBoxShowsEachFaceAsOneFlatShade)
+{
+    const std::string png = Play("lit-box", ReadData("shape-lit-box.script"), 3);
+    ASSERT_FALSE(png.empty()) << m_output;
+    EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
+    const PlayedFrame frame = ReadPlayedFrame(png);
+    ASSERT_GT(frame.width, 0);
+    auto covered = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= frame.width || y >= frame.height) return false;
+        const Rgb c = frame.At(x, y);
+        return std::max({c.r, c.g, c.b}) > 8;
+    };
+    // Pixels wholly inside the box (all eight neighbours on it), and those
+    // of them that match their four edge neighbours within 2 levels.
+    int inside = 0, flat = 0;
+    std::map<int, int> shades;
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x) {
+            bool whole = true;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) whole = whole && covered(x + dx, y + dy);
+            if (!whole) continue;
+            ++inside;
+            const Rgb c = frame.At(x, y);
+            bool same = true;
+            for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+                same = same && RgbNear(frame.At(x + dx, y + dy), c, 2);
+            if (!same) continue;
+            ++flat;
+            ++shades[c.r / 8];
+        }
+    ASSERT_GT(inside, 60) << "the box covers the middle of the frame";
+    // Only the pixels along the edges between faces differ from a neighbour.
+    EXPECT_GT(flat, inside * 6 / 10) << flat << " of " << inside << " inside pixels are flat";
+    EXPECT_GE(shades.size(), 2u) << "the faces take different shades";
 }
 
 } // namespace

@@ -61,9 +61,10 @@ TEST_P(PlayerLightPeerGpuTest, ABoxUnderADirectionalLight)
 
     ExpectRgbNear(PixelRgb(png, 2, 2), {51, 102, 204}, 1, "background");
     // Where the sun falls straight on, the orange material (255, 128, 0)
-    // shows nearly in full; where it skims past, the box is black (the
-    // layer has no ambient light).
-    ExpectRgbNear(PixelRgb(png, 40, 18), {251, 126, 0}, 8, "lit face");
+    // shows as one shade over the whole flat face; where it skims past,
+    // the box is black (the layer has no ambient light).
+    ExpectRgbNear(PixelRgb(png, 40, 18), {228, 114, 0}, 3, "lit face");
+    ExpectRgbNear(PixelRgb(png, 34, 10), {228, 114, 0}, 3, "lit face, near its top corner");
     ExpectRgbNear(PixelRgb(png, 20, 18), {0, 0, 0}, 3, "face turned away");
 }
 
@@ -77,8 +78,8 @@ TEST_P(PlayerLightPeerGpuTest, TwoSunsEachLightTheirOwnSideOfTheBox)
     // colour channels.
     const std::string png = Play("light-box-two-suns");
     ASSERT_FALSE(png.empty()) << m_output;
-    ExpectRgbNear(PixelRgb(png, 40, 18), {251, 126, 0}, 8, "face under the white sun");
-    ExpectRgbNear(PixelRgb(png, 20, 18), {0, 105, 0}, 8, "face under the green sun");
+    ExpectRgbNear(PixelRgb(png, 40, 18), {228, 114, 0}, 3, "face under the white sun");
+    ExpectRgbNear(PixelRgb(png, 20, 18), {0, 127, 0}, 3, "face under the green sun");
 }
 
 TEST_P(PlayerLightPeerGpuTest, ASphereWithAColourUnderAnOmniLight)

@@ -62,6 +62,10 @@ protected:
         document = ReplaceAll(document, "@SKYCHILDLINK@",
                               redSphereChild ? "<ChildLink guid=\"5d1e7a20-3c4b-4f6a-9b2e-6a7b8c9d0e06\"/>" : "");
         document = ReplaceAll(document, "@SKYCHILD@", redSphereChild ? kRedSphereOnX : "");
+        // With the sphere the box is turned 45 degrees: its two flat faces
+        // in view, one turned toward +x and one away, meet in the middle.
+        const std::string heading = "name=\"Rotation Heading\" propertyType=\"1\" numChannels=\"1\" value=\"";
+        if (redSphereChild) document = Replace(document, heading + "30\"", heading + "45\"");
         document = ReplaceAll(document, "@SKYLIGHTCHILD@",
                               skyLight ? "<ChildLink guid=\"5d1e7a20-3c4b-4f6a-9b2e-6a7b8c9d0e05\"/>" : "");
         const std::string png = PlayFilesToFrame(m_folder, name, {{"Tessarine.script", document}, {"images/sky.png", m_sky}},

@@ -56,7 +56,7 @@ TEST(PlayerLightPropagationGpuTest, LitSamplesInsideTheGridBoxLoseLightAndOthers
     NoDisplay noDisplay;
     TempFolder folder;
     const std::string document = ReadPlayerData("meshing/light-propagation.script");
-    Rgb left[2], right[2];
+    Rgb left[2], right[2], corner;
     const char* blends[2] = {"0", "0.7"};
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(blends[i]);
@@ -73,7 +73,13 @@ TEST(PlayerLightPropagationGpuTest, LitSamplesInsideTheGridBoxLoseLightAndOthers
         const int cx = frame.width / 2, cy = frame.height / 2;
         left[i] = frame.At(cx - offset, cy);
         right[i] = frame.At(cx + offset, cy);
+        // World (0.5, 0.5), near the face's corner.
+        if (i == 0) corner = frame.At(cx + offset * 5 / 3, cy - offset * 5 / 3);
     }
+    // The face is flat: under the sun it is lit alike out to its corners
+    // (drawn with the box's diagonal point normals it fell from 254 in the
+    // middle to 186 there).
+    ExpectRgbNear(corner, right[0], 2, "near the face's corner");
     // Without blending the face is lit on both sides of the box's edge.
     EXPECT_GT(left[0].r, 40) << left[0];
     EXPECT_GT(right[0].r, 40) << right[0];

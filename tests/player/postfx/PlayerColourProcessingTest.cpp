@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -154,6 +155,36 @@ TEST_F(PlayerColourProcessingPeerGpuTest, StrobeFlashesEveryOtherFrame)
     EXPECT_TRUE((RgbNear(third, green, 2) && RgbNear(fourth, kColourBoxBackground, 2)) ||
                 (RgbNear(fourth, green, 2) && RgbNear(third, kColourBoxBackground, 2)))
             << third << " then " << fourth;
+}
+
+// An instance of a "Colour Correction" (Saturation 0, "Apply To Solid
+// Geometry Only" on) standing in the layer of a box and of a wire frame
+// drawn as green lines (postfx3d/colour-correction-instance.script). The
+// instance's own copy takes the switch with the other properties, so the
+// grade runs once the lit solid geometry is drawn and before the lines:
+// the box turns grey and the lines stay green. A copy without it graded
+// the finished frame, lines and all.
+TEST(PlayerColourCorrectionGpuTest, AnInstanceKeepsTheSolidGeometrySwitch)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    std::string output;
+    const std::string png = PlayToFrame(folder, "graded-instance",
+                                        ReadPlayerData("postfx3d/colour-correction-instance.script"), 3, output);
+    ASSERT_FALSE(png.empty()) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    const PlayedFrame frame = ReadPlayedFrame(png);
+    ASSERT_GT(frame.width, 0);
+    const Rgb box = frame.At(frame.width / 2, frame.height / 2);
+    EXPECT_GT(box.r, 40) << "the lit box";
+    EXPECT_LE(std::abs(box.r - box.b), 2) << box << ": the box graded grey";
+    int green = 0;
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x) {
+            const Rgb c = frame.At(x, y);
+            green += c.g > 150 && c.r < 80 && c.b < 80 ? 1 : 0;
+        }
+    EXPECT_GT(green, 20) << "the frame's lines, drawn after the grade";
 }
 
 } // namespace

@@ -61,7 +61,7 @@ TEST_F(PlayerPlanarEnvironmentMapGpuTest, OutsideThePictureRepeatTilesAndBorderI
 {
     // A small picture: the floor nearest the camera sends its rays past the
     // picture's top edge (the bottom row), the row above still meets it.
-    const std::string repeat = Play("planar-repeat", "10", "0"), border = Play("planar-border", "10", "2");
+    const std::string repeat = Play("planar-repeat", "0.8", "0"), border = Play("planar-border", "0.8", "2");
     ASSERT_FALSE(repeat.empty());
     ASSERT_FALSE(border.empty());
     for (const int x : {28, 36}) {

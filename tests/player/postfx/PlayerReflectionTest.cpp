@@ -38,7 +38,15 @@ TEST_F(PlayerReflectionGpuTest, TheFloorBelowTheBoxShowsTheBoxColour)
     const std::string reflectionLink = "\t\t\t\t<ChildLink guid=\"3c5e7a91-4d2b-4e6f-9a8b-7c6d5e4f0007\"/>\n";
     ASSERT_NE(full.find(envmapLink), std::string::npos);
     ASSERT_NE(full.find(reflectionLink), std::string::npos);
-    const std::string document = Replace(full, envmapLink, "");
+    // The sun along the view, straight on the box's flat front face (from
+    // the document's sun, turned 30 degrees each way, that face takes
+    // little light).
+    const std::string heading = "name=\"Rotation Heading\" propertyType=\"1\" numChannels=\"1\" value=\"";
+    const std::string pitch = "name=\"Rotation Pitch\" propertyType=\"1\" numChannels=\"1\" value=\"";
+    ASSERT_NE(full.find(heading + "-30\""), std::string::npos);
+    ASSERT_NE(full.find(pitch + "30\""), std::string::npos);
+    const std::string document =
+            Replace(Replace(Replace(full, envmapLink, ""), heading + "-30\"", heading + "0\""), pitch + "30\"", pitch + "0\"");
     const std::string reflected = Play("reflection-on", document);
     const std::string plain = Play("reflection-off", Replace(document, reflectionLink, ""));
     ASSERT_FALSE(reflected.empty());

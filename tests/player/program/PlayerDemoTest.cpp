@@ -64,10 +64,10 @@ TEST_F(PlayerDemoPeerGpuTest, TheDemosFrameShowsEachOfItsElements)
         // The picture's two halves as they are (opaque, unlit).
         {"picture, magenta half", 120, 210, {230, 40, 160}, 3},
         {"picture, teal half", 175, 210, {20, 200, 180}, 3},
-        // The orange material linked to the box: full where the lights
-        // fall on it, black on the side turned away (no ambient light).
-        {"box, lit side", 375, 200, {255, 176, 0}, 12},
-        {"box, side turned away", 250, 230, {0, 0, 0}, 4},
+        // The orange material linked to the box: its flat front face, lit
+        // by the lamps from the right, dimmer towards its left edge.
+        {"box, front face, right", 375, 200, {214, 101, 0}, 12},
+        {"box, front face, left", 250, 230, {170, 81, 0}, 12},
         // The green sphere, and above where it rests: the math modifier
         // holds it up at this time.
         {"sphere", 500, 190, {51, 191, 62}, 12},

@@ -40,10 +40,12 @@ TEST_F(PlayerGlossyReflectionGpuTest, AMirrorFloorShowsTheLightCacheOnlyWithTheT
     const std::string plain = Play("glossy-plain", Replace(document, tracerLink, ""));
     ASSERT_FALSE(traced.empty());
     ASSERT_FALSE(plain.empty());
-    // The box's face under the sun is lit alike in both (orange, about a
-    // third of full strength where the sun skims it).
+    // The box's front face is lit alike in both. The sun shines up from
+    // below the floor, so the flat face turned from it shows one dim
+    // orange shade from its top to its foot (the ambient light alone).
     const auto boxTraced = PixelRgb(traced, 32, 29), boxPlain = PixelRgb(plain, 32, 29);
-    ExpectRgbNear(boxTraced, {97, 49, 0}, 12, "the box, traced");
+    ExpectRgbNear(boxTraced, {6, 3, 0}, 2, "the box, traced");
+    ExpectRgbNear(PixelRgb(traced, 32, 20), boxTraced, 1, "the box's face higher up");
     ExpectRgbNear(boxTraced, boxPlain, 2, "the box");
     // The black metallic floor just under the box: nothing of its own, and
     // under the tracer the lit cells of the box's foot, whose light cache

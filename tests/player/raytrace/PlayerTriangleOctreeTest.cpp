@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -29,12 +30,17 @@ TEST(PlayerTriangleOctreeGpuTest, DebugViewTracesTheLinkedBox)
     ExpectRgbNear(PixelRgb(png, 2, 2), {51, 102, 204}, 1, "background");
     // Where the box is, its orange (255, 128, 0) gives way to the traced
     // normal's absolute value: the box is turned 45 degrees about y, so the
-    // normals lie in the x-z plane (no green, much blue).
-    for (const int x : {26, 32, 38}) {
-        const Rgb p = PixelRgb(png, x, 18);
-        EXPECT_LT(p.g, 30) << "box at " << x;
-        EXPECT_GT(p.b, 150) << "box at " << x;
+    // normals of its two faces in view lie in the x-z plane (no green),
+    // one flat colour a face, the one face's red the other's blue.
+    const Rgb left = PixelRgb(png, 26, 18), right = PixelRgb(png, 38, 18);
+    for (const Rgb& p : {left, right}) {
+        EXPECT_LT(p.g, 30) << p;
+        EXPECT_GT(std::max(p.r, p.b), 150) << p;
     }
+    EXPECT_NEAR(left.r, right.b, 3) << left << " and " << right;
+    EXPECT_NEAR(left.b, right.r, 3) << left << " and " << right;
+    ExpectRgbNear(PixelRgb(png, 24, 12), left, 2, "the left face higher up");
+    ExpectRgbNear(PixelRgb(png, 34, 24), right, 2, "the right face lower down");
 }
 
 // "Show Metrics" draws the octree's three metrics lines in white over the

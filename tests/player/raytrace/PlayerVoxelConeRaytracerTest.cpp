@@ -49,8 +49,10 @@ TEST_F(PlayerVoxelConeRaytracerGpuTest, TheRoomIsDarkInItsCornerAndOpenOnItsFloo
     // Grey surfaces under the sky less what the room blocks.
     EXPECT_GT(wall.r, 170) << wall;
     EXPECT_GT(floor.r, 90) << floor;
+    // The flat floor and the wall's top, each open to about half of the
+    // sky, take like light; the corner, walled on two sides, far less.
     EXPECT_LT(corner.r + 30, floor.r) << "corner " << corner << " floor " << floor;
-    EXPECT_LT(floor.r + 40, wall.r) << "floor " << floor << " wall " << wall;
+    EXPECT_NEAR(floor.r, wall.r, 30) << "floor " << floor << " wall " << wall;
     for (const Rgb& c : {floor, corner, wall}) {
         EXPECT_NEAR(c.r, c.g, 2) << c;
         EXPECT_NEAR(c.r, c.b, 2) << c;
@@ -121,9 +123,18 @@ TEST_F(PlayerVoxelConeRaytracerGpuTest, APointCacheGivesTheTreesOfTheDiffuseBoun
     // The cache lights its points (no light but the tracer's): the first
     // frame's points find no trees yet; the second's take the bounce of the
     // first frame's trees into their lit colours, so the trees built from
-    // them, and the floor, grow redder.
-    const Rgb first = PixelRgb(m_folder.Disk("out-voxel-cone-point-cache/voxel-cone-point-cache-0.png"), 44, 32);
-    EXPECT_GT(floor.r, first.r + 6) << "first " << first << " second " << floor;
+    // them, and the floor, grow redder. The floor before the box is red in
+    // full in both, so the frame's red is summed.
+    auto redOf = [](const std::string& frame) {
+        const PlayedFrame played = ReadPlayedFrame(frame);
+        long red = 0;
+        for (int y = 0; y < played.height; ++y)
+            for (int x = 0; x < played.width; ++x) red += played.At(x, y).r;
+        return red;
+    };
+    const long first = redOf(m_folder.Disk("out-voxel-cone-point-cache/voxel-cone-point-cache-0.png"));
+    const long second = redOf(png);
+    EXPECT_GT(second, first + first / 25) << "first " << first << " second " << second;
 }
 
 TEST_F(PlayerVoxelConeRaytracerGpuTest, ASphereBakedEveryFrameTakesTheBounceOfTheTreesBuiltBefore)

@@ -1,6 +1,6 @@
 // "Voxel Global Illumination" played by the program: a white floor beside
 // a red wall, both in a "Triangle Octree" with a light cache, under a sun
-// that lights the floor and the wall's inner face, three frames. Without
+// that lights the floor and not the wall's inner face, three frames. Without
 // the node the frame shows direct light only (the known plain values are
 // noted beside each pixel); with it, surfaces near other lit surfaces gain
 // their bounce times their own albedo, while a floor far from the wall
@@ -31,18 +31,20 @@ TEST_F(PlayerVoxelGlobalIlluminationGpuTest, ARoomGainsItsBounceAndKeepsItsDirec
     ASSERT_FALSE(png.empty()) << output;
     EXPECT_EQ(output.find("shader error"), std::string::npos) << output;
     EXPECT_NE(output.find("\"Resolution\" 10 is not a supported resolution; clamped to 64"), std::string::npos) << output;
-    // The red wall's inner face: plain (158, 16, 16); the white floor's
-    // bounce reaches it as red only.
-    const Rgb wall = PixelRgb(png, 24, 3);
-    ExpectRgbNear(wall, {168, 16, 16}, 6, "the wall's lit face");
-    EXPECT_GT(wall.r, 158 + 4);
-    // The floor beside the wall: plain (143, 143, 143) and (102, 10, 10)
-    // where the wall's foot shows.
-    ExpectRgbNear(PixelRgb(png, 30, 30), {170, 170, 170}, 6, "the floor beside the wall");
-    ExpectRgbNear(PixelRgb(png, 20, 33), {132, 11, 11}, 6, "the wall's foot");
+    // The red wall's inner face, flat and turned from the sun: plain
+    // (52, 5, 5). Near its foot the white floor's bounce reaches it as red
+    // only; its top, far above the floor, keeps its plain light.
+    const Rgb foot = PixelRgb(png, 20, 33);
+    EXPECT_GT(foot.r, 52 + 6) << foot;
+    EXPECT_NEAR(foot.g, 5, 2) << foot;
+    EXPECT_NEAR(foot.b, 5, 2) << foot;
+    ExpectRgbNear(PixelRgb(png, 24, 3), {52, 5, 5}, 3, "the wall's top");
+    // The floor beside the wall: plain (190, 190, 190); the dim wall gives
+    // it little.
+    ExpectRgbNear(PixelRgb(png, 30, 30), {192, 192, 192}, 4, "the floor beside the wall");
     // The far end of the floor sees no other surface: its direct light,
     // as plain.
-    ExpectRgbNear(PixelRgb(png, 54, 33), {210, 210, 210}, 3, "the far floor");
+    ExpectRgbNear(PixelRgb(png, 54, 33), {190, 190, 190}, 3, "the far floor");
     ExpectRgbNear(PixelRgb(png, 6, 6), {0, 0, 0}, 0, "the background");
 }
 
