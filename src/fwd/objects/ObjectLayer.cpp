@@ -1,6 +1,7 @@
 #include "fwd/objects/ObjectLayer.h"
 
 #include "core/system/LogMessage.h"
+#include "d3d11/BufferLimits.h"
 #include "d3d11/IndexBuffer.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/StructuredBuffer.h"
@@ -15,6 +16,8 @@
 #include "fwd/particles/ParticleMeshData.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
+#include "platform/os/QuitRequest.h"
+#include "resource/Object.h"
 #include "resource/LayerCurves.h"
 #include "resource/Material.h"
 #include "resource/SubMaterial.h"
@@ -236,10 +239,46 @@ bool ObjectLayer::Owns(const D3D11::StructuredBuffer* buffer) const
     return false;
 }
 
+uint64_t ObjectLayer::EstimateBufferBytes(uint64_t points, uint64_t corners, uint32_t uvSets)
+{
+    // Per point: positions, normals, UVs (two forms), colours, bones and
+    // weights, sub-patch weights, its polygon, smoothing and neighbour
+    // lists and their entries, its piece. Per corner: the triangle
+    // indices, normals, tangents and UVs, the surface's indices, corner
+    // lists and welded lists with its draw indices, the polygon corners,
+    // corner pairs and edges, and its share of the edge tables.
+    constexpr uint64_t kPerPoint = 160, kPerCorner = 100, kPerCornerUVSet = 8;
+    return points * kPerPoint + corners * (kPerCorner + kPerCornerUVSet * (std::max(uvSets, 1u) - 1));
+}
+
+bool ObjectLayer::FitsMemoryBudget(uint64_t budget) const
+{
+    uint64_t corners = 0;
+    uint32_t uvSets = 1;
+    if (m_polygonData) {
+        for (const auto& polygon : m_polygonData->m_polygons)
+            if (polygon.m_numCorners >= 3) corners += 3 * uint64_t(polygon.m_numCorners - 2);
+        for (const auto& set : m_polygonData->m_uv) uvSets += set.empty() ? 0 : 1;
+    }
+    const uint64_t bytes = EstimateBufferBytes(m_pointSkin.size(), corners, uvSets);
+    if (bytes <= budget) return true;
+    TESS_LOG(2, kSource, "") << "Error: the mesh of " << (m_object ? m_object->m_name : std::string("a model"))
+                             << (m_name.empty() ? std::string() : " (layer \"" + m_name + "\")") << " has " << corners / 3 << " triangles and " << m_pointSkin.size()
+                             << " points, whose buffers take about " << bytes << " bytes, more than the "
+                             << (budget >> 20) << " MB budget of one mesh: it is not drawn.";
+    return false;
+}
+
 bool ObjectLayer::CreateGPUResources()
 {
     if (m_built) return true;
-    if (!D3D11::RenderDevice::GetInstance() || m_pointSkin.empty()) return false;
+    if (!D3D11::RenderDevice::GetInstance() || m_pointSkin.empty() || m_overBudget) return false;
+    // A mesh too large for the budget is refused before its buffers are
+    // made, once.
+    if (!FitsMemoryBudget(D3D11::GetMeshMemoryBudget())) {
+        m_overBudget = true;
+        return false;
+    }
     GatherPolygons();
     // The topology's tables are the CPU's work alone: they are made while
     // the vertex buffers are, and go to the GPU after them.
@@ -251,6 +290,12 @@ bool ObjectLayer::CreateGPUResources()
         throw;
     }
     tables.get();
+    // The tables of a large mesh take a while: a quit request asked
+    // meanwhile is answered before their buffers are made.
+    if (Platform::IsQuitRequested()) {
+        TESS_LOG(1, kSource, "") << "Quit requested: the buffers of layer \"" << m_name << "\" are left unmade.";
+        return false;
+    }
     CreateTopologyBuffers();
     // The render meshes' blocks map their corners back to the layer's points.
     for (const auto& mesh : m_meshes)
