@@ -139,6 +139,14 @@ void ApplySurfaceSelection(const TessarineResource::SubMaterial* subMaterial, Re
     ConvertMaterial(subMaterial->m_thirdState, context.m_materialState2);
 }
 
+// "the mesh of NAME (layer "LAYER")" for records, the layer's name left out
+// when it has none.
+std::string DescribeMesh(const ObjectLayer& layer)
+{
+    return "the mesh of " + (layer.m_object ? layer.m_object->m_name : std::string("a model")) +
+           (layer.m_name.empty() ? std::string() : " (layer \"" + layer.m_name + "\")");
+}
+
 // Returns a borrowed buffer unless the layer owns it.
 void GiveBackUnlessOwned(const ObjectLayer& layer, D3D11::StructuredBuffer* buffer)
 {
@@ -262,8 +270,7 @@ bool ObjectLayer::FitsMemoryBudget(uint64_t budget) const
     }
     const uint64_t bytes = EstimateBufferBytes(m_pointSkin.size(), corners, uvSets);
     if (bytes <= budget) return true;
-    TESS_LOG(2, kSource, "") << "Error: the mesh of " << (m_object ? m_object->m_name : std::string("a model"))
-                             << (m_name.empty() ? std::string() : " (layer \"" + m_name + "\")") << " has " << corners / 3 << " triangles and " << m_pointSkin.size()
+    TESS_LOG(2, kSource, "") << "Error: " << DescribeMesh(*this) << " has " << corners / 3 << " triangles and " << m_pointSkin.size()
                              << " points, whose buffers take about " << bytes << " bytes, more than the "
                              << (budget >> 20) << " MB budget of one mesh: it is not drawn.";
     return false;
@@ -293,7 +300,7 @@ bool ObjectLayer::CreateGPUResources()
     // The tables of a large mesh take a while: a quit request asked
     // meanwhile is answered before their buffers are made.
     if (Platform::IsQuitRequested()) {
-        TESS_LOG(1, kSource, "") << "Quit requested: the buffers of layer \"" << m_name << "\" are left unmade.";
+        TESS_LOG(1, kSource, "") << "Quit requested: the buffers of " << DescribeMesh(*this) << " are left unmade.";
         return false;
     }
     CreateTopologyBuffers();

@@ -37,6 +37,7 @@
 #include "resource/ObjectImportProperties.h"
 #include "resource/SubMaterial.h"
 #include "scenegraph/rigs/Bone.h"
+#include "platform/os/QuitRequest.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
@@ -1469,4 +1470,30 @@ TEST_F(ObjectNodeGpuTest, AFoldingChildFoldsThePointsAsItsReference)
         }
     }
     node.RemoveChild(&fold);
+}
+
+// Before a layer's buffers are made: a quit request asked while its tables
+// were built leaves them unmade (and a later call makes them), and a mesh
+// whose buffers would take more than the budget is refused with a record
+// naming its triangles, points, bytes and the budget.
+TEST_F(ObjectNodeGpuTest, ALayerAnswersAQuitRequestAndItsBudgetBeforeMakingItsBuffers)
+{
+    TessTest::LogCapture log(true);
+    Tessarine::Platform::RequestQuit(0);
+    MadeObject cube(*m_handler, CubePoints(), CubePolygons());
+    Tessarine::Platform::ClearQuitRequest();
+    cube.object->m_name = "cube.obj";
+    EXPECT_FALSE(cube.layer->HasGPUResources());
+    EXPECT_TRUE(log.Contains("Quit requested: the buffers of the mesh of"));
+    EXPECT_TRUE(cube.layer->CreateGPUResources());
+    EXPECT_NE(cube.layer->m_positions.Get(), nullptr);
+
+    // Eight points and twelve triangles.
+    const uint64_t bytes = ObjectLayer::EstimateBufferBytes(8, 36);
+    EXPECT_EQ(ObjectLayer::EstimateBufferBytes(8, 36, 3), bytes + 36 * 16) << "two more UV sets";
+    EXPECT_TRUE(cube.layer->FitsMemoryBudget(bytes));
+    EXPECT_FALSE(log.Contains("budget of one mesh"));
+    EXPECT_FALSE(cube.layer->FitsMemoryBudget(bytes - 1));
+    EXPECT_TRUE(log.Contains("Error: the mesh of cube.obj has 12 triangles and 8 points, whose buffers take about " +
+                             std::to_string(bytes) + " bytes, more than the 0 MB budget of one mesh: it is not drawn."));
 }
