@@ -52,6 +52,28 @@ struct Grid {
     std::vector<float> uvs;
 };
 
+// A wavy grid of side x side points in quads, larger than Grid.
+struct WavyGrid {
+    explicit WavyGrid(uint32_t side)
+    {
+        polygons.m_numPoints = side * side;
+        for (uint32_t y = 0; y < side; ++y)
+            for (uint32_t x = 0; x < side; ++x) {
+                points.push_back({float(x) * 0.1f, float(y) * 0.1f, 0.2f * std::sin(0.3f * float(x + 2 * y)), 0.0f});
+                flat.insert(flat.end(), {points.back()[0], points.back()[1], points.back()[2]});
+            }
+        for (uint32_t y = 0; y + 1 < side; ++y)
+            for (uint32_t x = 0; x + 1 < side; ++x) {
+                const uint32_t a = y * side + x;
+                polygons.m_counts.push_back(4);
+                polygons.m_corners.insert(polygons.m_corners.end(), {a, a + 1, a + side + 1, a + side});
+            }
+    }
+    std::vector<Cpu::F4> points;
+    std::vector<float> flat;
+    Topo::PolygonSet polygons;
+};
+
 class ObjectDeformPassGpuTest : public FwdGpuFixture {
 protected:
     void SetUp() override
@@ -294,19 +316,9 @@ TEST_F(ObjectDeformPassGpuTest, SmoothingNormalsAndTangentsMatchTheirReferences)
 TEST_F(ObjectDeformPassGpuTest, CornerNormalsRunInSlicesAndStopAtAQuitRequest)
 {
     // A wavy grid of 60 x 60 quads: 21,600 corners, two slices.
-    constexpr uint32_t kSide = 61;
-    std::vector<Cpu::F4> points;
-    Topo::PolygonSet polygons;
-    polygons.m_numPoints = kSide * kSide;
-    for (uint32_t y = 0; y < kSide; ++y)
-        for (uint32_t x = 0; x < kSide; ++x)
-            points.push_back({float(x) * 0.1f, float(y) * 0.1f, 0.2f * std::sin(0.3f * float(x + 2 * y)), 0.0f});
-    for (uint32_t y = 0; y + 1 < kSide; ++y)
-        for (uint32_t x = 0; x + 1 < kSide; ++x) {
-            const uint32_t a = y * kSide + x;
-            polygons.m_counts.push_back(4);
-            polygons.m_corners.insert(polygons.m_corners.end(), {a, a + 1, a + kSide + 1, a + kSide});
-        }
+    const WavyGrid grid(61);
+    const std::vector<Cpu::F4>& points = grid.points;
+    const Topo::PolygonSet& polygons = grid.polygons;
     Topo::Tables t;
     Topo::BuildVertexPolygonLists(polygons, t);
     const std::vector<uint32_t> triangles = polygons.Triangulate();
@@ -350,24 +362,11 @@ TEST_F(ObjectDeformPassGpuTest, CornerNormalsRunInSlicesAndStopAtAQuitRequest)
 // limit of one dispatch is lowered so that a small grid needs many pieces.
 TEST_F(ObjectDeformPassGpuTest, PassesInPiecesMatchOneDispatchBitForBit)
 {
-    constexpr uint32_t kSide = 41; // 1,681 points, 9,600 corners
-    std::vector<Cpu::F4> points;
-    Topo::PolygonSet polygons;
-    polygons.m_numPoints = kSide * kSide;
-    std::vector<float> flat;
-    for (uint32_t y = 0; y < kSide; ++y)
-        for (uint32_t x = 0; x < kSide; ++x) {
-            points.push_back({float(x) * 0.1f, float(y) * 0.1f, 0.2f * std::sin(0.3f * float(x + 2 * y)), 0.0f});
-            flat.insert(flat.end(), {points.back()[0], points.back()[1], points.back()[2]});
-        }
-    for (uint32_t y = 0; y + 1 < kSide; ++y)
-        for (uint32_t x = 0; x + 1 < kSide; ++x) {
-            const uint32_t a = y * kSide + x;
-            polygons.m_counts.push_back(4);
-            polygons.m_corners.insert(polygons.m_corners.end(), {a, a + 1, a + kSide + 1, a + kSide});
-        }
+    const WavyGrid grid(41); // 1,681 points, 9,600 corners
+    const std::vector<Cpu::F4>& points = grid.points;
+    const Topo::PolygonSet& polygons = grid.polygons;
     Topo::Tables t;
-    Topo::BuildAll(polygons, flat.data(), t);
+    Topo::BuildAll(polygons, grid.flat.data(), t);
     const std::vector<uint32_t> triangles = polygons.Triangulate();
     std::vector<float> uvs, subPatch(points.size(), 0.25f);
     for (uint32_t p : triangles) uvs.insert(uvs.end(), {points[p][0] * 0.7f, points[p][1] * 1.3f});
