@@ -137,21 +137,6 @@ void Dispatch(BaseShader* effect, uint32_t count, RenderContext* context)
     effect->End();
 }
 
-void UnbindUnorderedViews()
-{
-    if (Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext()) {
-        Platform::Gpu::UnorderedAccessView* none[8] = {};
-        gpu->CSSetUnorderedAccessViews(0, 8, none, nullptr);
-    }
-}
-
-bool SelectTechnique(BaseShader* effect, const char* technique)
-{
-    if (!effect) return false;
-    D3D11::ShaderTechnique* t = effect->GetTechnique(technique);
-    return t && effect->SetTechnique(t);
-}
-
 // The pass over [0, count) in pieces of at most `piece` elements, each told
 // its first element; a quit request is answered before each piece when
 // asked. False when a quit request stopped it.
@@ -178,6 +163,21 @@ bool RunPieces(BaseShader* effect, D3D11::ShaderParam* firstElement, const char*
 }
 
 } // namespace
+
+void UnbindUnorderedViews()
+{
+    if (Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext()) {
+        Platform::Gpu::UnorderedAccessView* none[8] = {};
+        gpu->CSSetUnorderedAccessViews(0, 8, none, nullptr);
+    }
+}
+
+bool SelectTechnique(BaseShader* effect, const char* technique)
+{
+    if (!effect) return false;
+    D3D11::ShaderTechnique* t = effect->GetTechnique(technique);
+    return t && effect->SetTechnique(t);
+}
 
 uint32_t GetMostElementsPerDispatch() { return g_mostElementsPerDispatch; }
 

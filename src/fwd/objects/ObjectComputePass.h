@@ -74,6 +74,10 @@ uint32_t GetMostElementsPerDispatch();
 uint32_t GetSliceElements();
 void SetMostElementsPerDispatch(uint32_t elements);
 bool HasTechnique(BaseShader* effect, const char* technique);
+// Selects the effect's technique; false when either is missing.
+bool SelectTechnique(BaseShader* effect, const char* technique);
+// Unbinds the compute stage's first eight unordered views.
+void UnbindUnorderedViews();
 
 // A buffer of the data with a shader-resource view (an unordered one too
 // when asked), one reference for the caller; null when count or size is 0

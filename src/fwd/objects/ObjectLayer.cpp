@@ -304,6 +304,7 @@ bool ObjectLayer::CreateGPUResources()
         return false;
     }
     CreateTopologyBuffers();
+    CheckPassBuffers();
     // The render meshes' blocks map their corners back to the layer's points.
     for (const auto& mesh : m_meshes)
         if (auto* gpuMesh = dynamic_cast<Mesh*>(mesh.get())) gpuMesh->CreateSourceIndexBuffers();
@@ -549,6 +550,23 @@ void ObjectLayer::CreateTopologyBuffers()
     m_edgeGeometry->m_indexCount = uint32_t(t.m_edgePairs.size());
     m_edgeGeometry->m_topology = Platform::Gpu::PRIMITIVE_TOPOLOGY_LINELIST;
     m_edgeGeometry->SetBounds(m_boundsMin, m_boundsMax);
+}
+
+void ObjectLayer::CheckPassBuffers()
+{
+    // The outputs of the corner passes: 16 bytes a triangle corner.
+    uint64_t widest = m_triangleIndices ? uint64_t(m_triangleIndices->GetElementCount()) * 16 : 0;
+    for (const D3D11::StructuredBuffer* buffer :
+         {m_positions.Get(), m_vertexPolygonList.Get(), m_cornerPairs.Get(), m_smoothingList.Get(),
+          m_smoothingIndices.Get(), m_polygonList.Get(), m_polygonCorners.Get(), m_triangleIndices.Get()})
+        if (buffer) widest = std::max(widest, uint64_t(buffer->GetElementCount()) * buffer->GetElementSize());
+    const uint64_t view = D3D11::GetMaxStorageBufferView();
+    m_passesFit = widest <= view;
+    if (!m_passesFit)
+        TESS_LOG(2, kSource, "") << "Error: " << DescribeMesh(*this) << " has " << m_polygons.CountTriangleCorners() / 3
+                                 << " triangles, whose buffers of up to " << widest << " bytes exceed the " << view
+                                 << " bytes one storage buffer view binds on this device: its normals, smoothing "
+                                    "and subdivision are not made again on the GPU.";
 }
 
 void ObjectLayer::BuildFoldData()
@@ -852,7 +870,7 @@ void ObjectLayer::BuildCagePolygons(Level& level, const std::vector<uint32_t>& s
 
 void ObjectLayer::SubdivideLevel(RenderContext* context, BaseShader* effect)
 {
-    if (!context || !effect) return;
+    if (!context || !effect || !m_passesFit) return;
     ObjectGeometryState& g = context->m_objectDeformContext;
     const uint32_t l = uint32_t(std::max(g.m_subdivisionLevel, 0));
     if (l + 1 > kMaxLevels) return;
@@ -912,7 +930,7 @@ void ObjectLayer::SubdivideLevel(RenderContext* context, BaseShader* effect)
 
 void ObjectLayer::SmoothVertices(RenderContext* context, BaseShader* effect, float iterations)
 {
-    if (!context || !effect || !m_smoothingList || !OC::HasTechnique(effect, "SmoothVertices")) return;
+    if (!context || !effect || !m_passesFit || !m_smoothingList || !OC::HasTechnique(effect, "SmoothVertices")) return;
     ObjectGeometryState& g = context->m_objectDeformContext;
     const Level* level = g.m_subdivisionLevel > 0 ? GetLevel(uint32_t(g.m_subdivisionLevel)) : nullptr;
     OC::Bind(effect, "SMOOTHINGLISTBUFFER", level ? level->m_slots[Level::kSmoothingList] : m_smoothingList);
@@ -939,7 +957,7 @@ void ObjectLayer::SmoothVertices(RenderContext* context, BaseShader* effect, flo
 
 void ObjectLayer::GenerateNormals(RenderContext* context, BaseShader* effect)
 {
-    if (!context || !effect || !m_vertexPolygonList) return;
+    if (!context || !effect || !m_vertexPolygonList || !m_passesFit) return;
     ObjectGeometryState& g = context->m_objectDeformContext;
     GiveBackUnlessOwned(*this, g.m_vertexNormalBuffer);
     g.m_vertexNormalBuffer = nullptr;
@@ -960,7 +978,7 @@ void ObjectLayer::GenerateNormals(RenderContext* context, BaseShader* effect)
 
 void ObjectLayer::GenerateFlatNormals(RenderContext* context, BaseShader* effect)
 {
-    if (!context || !effect) return;
+    if (!context || !effect || !m_passesFit) return;
     ObjectGeometryState& g = context->m_objectDeformContext;
     GiveBackUnlessOwned(*this, g.m_vertexNormalBuffer);
     g.m_vertexNormalBuffer = nullptr;
@@ -981,7 +999,7 @@ void ObjectLayer::GenerateFlatNormals(RenderContext* context, BaseShader* effect
 D3D11::StructuredBuffer* ObjectLayer::BeginCornerPass(RenderContext* context, BaseShader* effect,
                                                       D3D11::StructuredBuffer*& slot, D3D11::StructuredBuffer*& triangles)
 {
-    if (!context || !effect || !m_vertexPolygonList) return nullptr;
+    if (!context || !effect || !m_vertexPolygonList || !m_passesFit) return nullptr;
     ObjectGeometryState& g = context->m_objectDeformContext;
     triangles = g.m_indexBuffer ? g.m_indexBuffer : m_triangleIndices.Get();
     if (!triangles) return nullptr;

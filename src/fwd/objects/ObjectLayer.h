@@ -197,6 +197,8 @@ private:
     // their buffers (on the device's thread).
     void BuildTopologyTables();
     void CreateTopologyBuffers();
+    // Sets m_passesFit, with a record when the passes cannot run.
+    void CheckPassBuffers();
     // The surfaces drawn at a subdivision level (level 0, or one not built,
     // the layer's own).
     const std::vector<DrawGroup>& GroupsAt(int32_t level) const;
@@ -223,6 +225,10 @@ private:
 
     bool m_built = false;
     bool m_overBudget = false;
+    // Whether every buffer the GPU passes bind (and each they write) fits
+    // one storage-buffer view of the device; a pass that cannot bind them
+    // would compute nothing, so none runs (see CheckPassBuffers).
+    bool m_passesFit = true;
     bool m_foldBuilt = false;
     ObjectTopology::PolygonSet m_polygons;
     std::vector<uint32_t> m_polygonGroups;

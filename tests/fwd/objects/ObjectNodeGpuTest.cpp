@@ -11,6 +11,7 @@
 #include "ObjectDeformReference.h"
 
 #include "core/system/FileStream.h"
+#include "d3d11/RenderDevice.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EffectRenderElement.h"
@@ -37,6 +38,7 @@
 #include "resource/ObjectImportProperties.h"
 #include "resource/SubMaterial.h"
 #include "scenegraph/rigs/Bone.h"
+#include "platform/gpu/Device.h"
 #include "platform/os/QuitRequest.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
@@ -1496,4 +1498,35 @@ TEST_F(ObjectNodeGpuTest, ALayerAnswersAQuitRequestAndItsBudgetBeforeMakingItsBu
     EXPECT_FALSE(cube.layer->FitsMemoryBudget(bytes - 1));
     EXPECT_TRUE(log.Contains("Error: the mesh of cube.obj has 12 triangles and 8 points, whose buffers take about " +
                              std::to_string(bytes) + " bytes, more than the 0 MB budget of one mesh: it is not drawn."));
+}
+
+// A device that binds smaller storage-buffer views than a mesh's buffers
+// (a cube against views of 256 bytes: 36 corners of 16 bytes): the passes
+// over it would compute nothing, so none runs; one record says why, and
+// the layer's own normals stand.
+TEST_F(ObjectNodeGpuTest, PassesOverBuffersWiderThanOneViewAreLeftOutWithOneRecord)
+{
+    Tessarine::Platform::Gpu::Device* device = Tessarine::D3D11::RenderDevice::GetGpuDevice();
+    ASSERT_NE(device, nullptr);
+    const uint64_t view = device->m_maxStorageBufferSize;
+    TessTest::LogCapture log(true);
+    device->m_maxStorageBufferSize = 256;
+    MadeObject cube(*m_handler, CubePoints(), CubePolygons());
+    device->m_maxStorageBufferSize = view;
+    EXPECT_TRUE(log.Contains("has 12 triangles, whose buffers of up to 576 bytes exceed the 256 bytes one storage "
+                             "buffer view binds on this device"));
+    Tessarine::Fwd::BaseShader* effect = Tessarine::Fwd::AcquireObjectEffect(Tessarine::Fwd::ObjectEffect::kDeform);
+    ASSERT_NE(effect, nullptr);
+    Tessarine::Fwd::ObjectGeometryState& g = m_context->m_objectDeformContext;
+    g.Reset();
+    cube.layer->FillGeometryState(m_context.get());
+    D3D11::StructuredBuffer* normals = g.m_vertexNormalBuffer;
+    D3D11::StructuredBuffer* cornerNormals = g.m_normalBuffer;
+    ASSERT_NE(normals, nullptr);
+    cube.layer->GenerateNormals(m_context.get(), effect);
+    cube.layer->GenerateIndexedNormals(m_context.get(), effect, 30.0f);
+    EXPECT_EQ(g.m_vertexNormalBuffer, normals);
+    EXPECT_EQ(g.m_normalBuffer, cornerNormals);
+    g.Reset();
+    Tessarine::Fwd::ReleaseObjectEffect(Tessarine::Fwd::ObjectEffect::kDeform);
 }
