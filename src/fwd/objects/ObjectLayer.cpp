@@ -270,9 +270,9 @@ bool ObjectLayer::FitsMemoryBudget(uint64_t budget) const
     }
     const uint64_t bytes = EstimateBufferBytes(m_pointSkin.size(), corners, uvSets);
     if (bytes <= budget) return true;
-    TESS_LOG(2, kSource, "") << "Error: " << DescribeMesh(*this) << " has " << corners / 3 << " triangles and " << m_pointSkin.size()
-                             << " points, whose buffers take about " << bytes << " bytes, more than the "
-                             << (budget >> 20) << " MB budget of one mesh: it is not drawn.";
+    TESS_LOG(2, kSource, "") << "Error: " << DescribeMesh(*this) << " has " << corners / 3 << " triangles and "
+                             << m_pointSkin.size() << " points, whose buffers take about " << bytes
+                             << " bytes, more than the " << (budget >> 20) << " MB budget of one mesh: it is not drawn.";
     return false;
 }
 
