@@ -4,6 +4,7 @@
 #include "platform/gpu/Device.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace Tessarine::D3D11 {
 
@@ -11,6 +12,16 @@ uint64_t GetMaxStorageBufferView()
 {
     const Platform::Gpu::Device* device = RenderDevice::GetGpuDevice();
     return device ? device->m_maxStorageBufferSize : kLeastStorageBufferView;
+}
+
+uint64_t GetMeshMemoryBudget()
+{
+    static const uint64_t budget = [] {
+        const char* text = std::getenv("TESS_TEST_MESH_BUDGET");
+        const unsigned long long value = text ? std::strtoull(text, nullptr, 10) : 0;
+        return value > 0 ? uint64_t(value) : kMeshMemoryBudget;
+    }();
+    return budget;
 }
 
 std::string ItemLimit::Describe() const

@@ -13,12 +13,20 @@ namespace Tessarine::D3D11 {
 // What one node's buffers may take together: 512 MB, a quarter of a 2 GB
 // card and of what a software rasteriser is happy to hold in main memory.
 inline constexpr uint64_t kNodeMemoryBudget = uint64_t(512) << 20;
+// What the buffers of one loaded mesh (an object layer's points, corners and
+// their tables) may take together: a mesh of ten million triangles fits.
+inline constexpr uint64_t kMeshMemoryBudget = uint64_t(4) << 30;
 // The largest storage-buffer view every device of the platform binds.
 inline constexpr uint64_t kLeastStorageBufferView = uint64_t(128) << 20;
 
 // The bytes of the largest storage-buffer view the current device binds;
 // kLeastStorageBufferView without a device.
 uint64_t GetMaxStorageBufferView();
+
+// kMeshMemoryBudget, or the bytes a test gives the player in
+// TESS_TEST_MESH_BUDGET (a run of the player cannot be given a small
+// budget otherwise).
+uint64_t GetMeshMemoryBudget();
 
 // The most items a node may size its buffers for, and which limit set it.
 struct ItemLimit {

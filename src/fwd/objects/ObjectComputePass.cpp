@@ -14,6 +14,7 @@
 #include "platform/os/QuitRequest.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace Tessarine::Fwd {
@@ -102,23 +103,94 @@ void BindFloat(BaseShader* effect, const char* semantic, float value)
     if (effect) effect->SetFloat(semantic, value);
 }
 
-bool RunInSlices(BaseShader* effect, const char* technique, uint32_t count, RenderContext* context)
+namespace {
+
+// Whole groups: every piece but the last covers its groups fully.
+uint32_t WholeGroups(uint64_t elements)
 {
-    D3D11::ShaderParam* firstElement = effect ? effect->GetVariableBySemantic("FIRSTELEMENT") : nullptr;
-    if (!firstElement || count == 0 || count > kMaxElements) return Run(effect, technique, count, context);
+    return elements == 0 ? kMaxElements
+                         : uint32_t(std::clamp<uint64_t>(elements / kGroupSize * kGroupSize, kGroupSize, kMaxElements));
+}
+
+// Lowered by tests only: in process, or for a run of the player through
+// TESS_TEST_DISPATCH_ELEMENTS.
+uint32_t g_mostElementsPerDispatch = [] {
+    const char* text = std::getenv("TESS_TEST_DISPATCH_ELEMENTS");
+    return WholeGroups(text ? std::strtoull(text, nullptr, 10) : 0);
+}();
+
+// One dispatch of ceil(count / 64) groups of the selected technique.
+void Dispatch(BaseShader* effect, uint32_t count, RenderContext* context)
+{
+    const uint32_t groups = (count + kGroupSize - 1) / kGroupSize;
+    Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+    if (context) {
+        effect->DispatchAllPasses(*context, groups, 1, 1);
+        return;
+    }
+    const uint32_t passes = effect->Begin();
+    for (uint32_t i = 0; i < passes; ++i) {
+        if (!effect->BeginPass(i)) break;
+        if (gpu) gpu->Dispatch(groups, 1, 1);
+        effect->EndPass();
+    }
+    effect->End();
+}
+
+// The pass over [0, count) in pieces of at most `piece` elements, each told
+// its first element; a quit request is answered before each piece when
+// asked. False when a quit request stopped it.
+bool RunPieces(BaseShader* effect, D3D11::ShaderParam* firstElement, const char* technique, uint32_t count,
+               uint32_t piece, bool answerQuit, RenderContext* context)
+{
     bool ran = true;
-    for (uint32_t start = 0; ran && start < count; start += kSliceElements) {
-        if (Platform::IsQuitRequested()) {
+    for (uint32_t start = 0; start < count; start += std::min(piece, count - start)) {
+        if (answerQuit && Platform::IsQuitRequested()) {
             TESS_LOG(1, kSource, "") << "Quit requested: " << technique << " stopped after " << start << " of "
                                      << count << " elements.";
             ran = false;
             break;
         }
         firstElement->SetUInt(start);
-        ran = Run(effect, technique, std::min(kSliceElements, count - start), context);
+        // Each piece selects its technique, as a run of its own would.
+        if (!SelectTechnique(effect, technique)) break;
+        Dispatch(effect, std::min(piece, count - start), context);
+        if (count - start <= piece) break;
     }
     firstElement->SetUInt(0);
+    UnbindUnorderedViews();
     return ran;
+}
+
+} // namespace
+
+void UnbindUnorderedViews()
+{
+    if (Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext()) {
+        Platform::Gpu::UnorderedAccessView* none[8] = {};
+        gpu->CSSetUnorderedAccessViews(0, 8, none, nullptr);
+    }
+}
+
+bool SelectTechnique(BaseShader* effect, const char* technique)
+{
+    if (!effect) return false;
+    D3D11::ShaderTechnique* t = effect->GetTechnique(technique);
+    return t && effect->SetTechnique(t);
+}
+
+uint32_t GetMostElementsPerDispatch() { return g_mostElementsPerDispatch; }
+
+uint32_t GetSliceElements() { return std::min(kSliceElements, g_mostElementsPerDispatch); }
+
+void SetMostElementsPerDispatch(uint32_t elements) { g_mostElementsPerDispatch = WholeGroups(elements); }
+
+bool RunInSlices(BaseShader* effect, const char* technique, uint32_t count, RenderContext* context)
+{
+    D3D11::ShaderParam* firstElement = effect ? effect->GetVariableBySemantic("FIRSTELEMENT") : nullptr;
+    if (!firstElement || count == 0) return Run(effect, technique, count, context);
+    if (!SelectTechnique(effect, technique)) return false;
+    return RunPieces(effect, firstElement, technique, count, GetSliceElements(), true, context);
 }
 
 bool HasTechnique(BaseShader* effect, const char* technique)
@@ -128,32 +200,18 @@ bool HasTechnique(BaseShader* effect, const char* technique)
 
 bool Run(BaseShader* effect, const char* technique, uint32_t count, RenderContext* context)
 {
-    if (!effect) return false;
-    D3D11::ShaderTechnique* t = effect->GetTechnique(technique);
-    if (!t || !effect->SetTechnique(t)) return false;
-    if (count > kMaxElements) {
+    if (!SelectTechnique(effect, technique)) return false;
+    if (count == 0) return true;
+    if (count > g_mostElementsPerDispatch) {
+        // The effect places its pieces itself; without that it cannot run.
+        if (D3D11::ShaderParam* firstElement = effect->GetVariableBySemantic("FIRSTELEMENT"))
+            return RunPieces(effect, firstElement, technique, count, g_mostElementsPerDispatch, false, context);
         TESS_LOG(2, kSource, "") << "Error: " << technique << " over " << count << " elements exceeds "
-                                 << kMaxElements << ": not run.";
+                                 << g_mostElementsPerDispatch << ": not run.";
         return false;
     }
-    if (count == 0) return true;
-    const uint32_t groups = (count + kGroupSize - 1) / kGroupSize;
-    Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
-    if (context) {
-        effect->DispatchAllPasses(*context, groups, 1, 1);
-    } else {
-        const uint32_t passes = effect->Begin();
-        for (uint32_t i = 0; i < passes; ++i) {
-            if (!effect->BeginPass(i)) break;
-            if (gpu) gpu->Dispatch(groups, 1, 1);
-            effect->EndPass();
-        }
-        effect->End();
-    }
-    if (gpu) {
-        Platform::Gpu::UnorderedAccessView* none[8] = {};
-        gpu->CSSetUnorderedAccessViews(0, 8, none, nullptr);
-    }
+    Dispatch(effect, count, context);
+    UnbindUnorderedViews();
     return true;
 }
 

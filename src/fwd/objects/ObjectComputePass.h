@@ -37,7 +37,9 @@ namespace ObjectCompute {
 
 // Threads per group of every object pass.
 constexpr uint32_t kGroupSize = 64;
-// The most elements one pass covers (the largest one-dimensional dispatch).
+// The most elements one dispatch covers (the largest one-dimensional
+// dispatch). A pass of an effect with "FIRSTELEMENT" covers more in
+// several dispatches.
 constexpr uint32_t kMaxElements = 65535u * kGroupSize;
 
 // Nothing when the effect lacks the semantic.
@@ -47,8 +49,11 @@ void BindFloat(BaseShader* effect, const char* semantic, float value);
 
 // Selects the technique and dispatches ceil(count / 64) groups, binding the
 // standard semantics from the context when there is one; the unordered
-// views are unbound afterwards. False when the effect or technique is
-// missing, or the count is above kMaxElements (with a record).
+// views are unbound afterwards. A count above the elements of one dispatch
+// runs in several, each told its first element through the effect's
+// "FIRSTELEMENT". False when the effect or technique is missing, or the
+// count is above one dispatch and the effect has no "FIRSTELEMENT" (with a
+// record).
 bool Run(BaseShader* effect, const char* technique, uint32_t count, RenderContext* context = nullptr);
 // Elements of one slice of a sliced pass.
 constexpr uint32_t kSliceElements = 256 * kGroupSize;
@@ -57,10 +62,22 @@ constexpr uint32_t kSliceElements = 256 * kGroupSize;
 // device without its own queue (a software renderer) computes each
 // dispatch before it returns, so a pass of a large model is a long wait.
 // Before each slice a quit request is answered, as loading answers it: the
-// rest of the pass is left out with a record and false comes back. An
-// effect without "FIRSTELEMENT" runs whole.
+// rest of the pass is left out with a record and false comes back. Any
+// count is run so; an effect without "FIRSTELEMENT" runs whole.
 bool RunInSlices(BaseShader* effect, const char* technique, uint32_t count, RenderContext* context = nullptr);
+// The elements one dispatch covers at most (kMaxElements unless a test
+// lowered it), and the same elements of a slice (kSliceElements, or the
+// dispatch's if fewer). A test lowers the limit so that a small mesh runs
+// through as many pieces as a large one does; 0 puts kMaxElements back. A
+// run of the player takes its limit from TESS_TEST_DISPATCH_ELEMENTS.
+uint32_t GetMostElementsPerDispatch();
+uint32_t GetSliceElements();
+void SetMostElementsPerDispatch(uint32_t elements);
 bool HasTechnique(BaseShader* effect, const char* technique);
+// Selects the effect's technique; false when either is missing.
+bool SelectTechnique(BaseShader* effect, const char* technique);
+// Unbinds the compute stage's first eight unordered views.
+void UnbindUnorderedViews();
 
 // A buffer of the data with a shader-resource view (an unordered one too
 // when asked), one reference for the caller; null when count or size is 0

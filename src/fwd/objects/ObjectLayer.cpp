@@ -1,6 +1,7 @@
 #include "fwd/objects/ObjectLayer.h"
 
 #include "core/system/LogMessage.h"
+#include "d3d11/BufferLimits.h"
 #include "d3d11/IndexBuffer.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/StructuredBuffer.h"
@@ -15,6 +16,8 @@
 #include "fwd/particles/ParticleMeshData.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
+#include "platform/os/QuitRequest.h"
+#include "resource/Object.h"
 #include "resource/LayerCurves.h"
 #include "resource/Material.h"
 #include "resource/SubMaterial.h"
@@ -136,6 +139,14 @@ void ApplySurfaceSelection(const TessarineResource::SubMaterial* subMaterial, Re
     ConvertMaterial(subMaterial->m_thirdState, context.m_materialState2);
 }
 
+// "the mesh of NAME (layer "LAYER")" for records, the layer's name left out
+// when it has none.
+std::string DescribeMesh(const ObjectLayer& layer)
+{
+    return "the mesh of " + (layer.m_object ? layer.m_object->m_name : std::string("a model")) +
+           (layer.m_name.empty() ? std::string() : " (layer \"" + layer.m_name + "\")");
+}
+
 // Returns a borrowed buffer unless the layer owns it.
 void GiveBackUnlessOwned(const ObjectLayer& layer, D3D11::StructuredBuffer* buffer)
 {
@@ -236,10 +247,45 @@ bool ObjectLayer::Owns(const D3D11::StructuredBuffer* buffer) const
     return false;
 }
 
+uint64_t ObjectLayer::EstimateBufferBytes(uint64_t points, uint64_t corners, uint32_t uvSets)
+{
+    // Per point: positions, normals, UVs (two forms), colours, bones and
+    // weights, sub-patch weights, its polygon, smoothing and neighbour
+    // lists and their entries, its piece. Per corner: the triangle
+    // indices, normals, tangents and UVs, the surface's indices, corner
+    // lists and welded lists with its draw indices, the polygon corners,
+    // corner pairs and edges, and its share of the edge tables.
+    constexpr uint64_t kPerPoint = 160, kPerCorner = 100, kPerCornerUVSet = 8;
+    return points * kPerPoint + corners * (kPerCorner + kPerCornerUVSet * (std::max(uvSets, 1u) - 1));
+}
+
+bool ObjectLayer::FitsMemoryBudget(uint64_t budget) const
+{
+    uint64_t corners = 0;
+    uint32_t uvSets = 1;
+    if (m_polygonData) {
+        for (const auto& polygon : m_polygonData->m_polygons)
+            if (polygon.m_numCorners >= 3) corners += 3 * uint64_t(polygon.m_numCorners - 2);
+        for (const auto& set : m_polygonData->m_uv) uvSets += set.empty() ? 0 : 1;
+    }
+    const uint64_t bytes = EstimateBufferBytes(m_pointSkin.size(), corners, uvSets);
+    if (bytes <= budget) return true;
+    TESS_LOG(2, kSource, "") << "Error: " << DescribeMesh(*this) << " has " << corners / 3 << " triangles and "
+                             << m_pointSkin.size() << " points, whose buffers take about " << bytes
+                             << " bytes, more than the " << (budget >> 20) << " MB budget of one mesh: it is not drawn.";
+    return false;
+}
+
 bool ObjectLayer::CreateGPUResources()
 {
     if (m_built) return true;
-    if (!D3D11::RenderDevice::GetInstance() || m_pointSkin.empty()) return false;
+    if (!D3D11::RenderDevice::GetInstance() || m_pointSkin.empty() || m_overBudget) return false;
+    // A mesh too large for the budget is refused before its buffers are
+    // made, once.
+    if (!FitsMemoryBudget(D3D11::GetMeshMemoryBudget())) {
+        m_overBudget = true;
+        return false;
+    }
     GatherPolygons();
     // The topology's tables are the CPU's work alone: they are made while
     // the vertex buffers are, and go to the GPU after them.
@@ -251,7 +297,14 @@ bool ObjectLayer::CreateGPUResources()
         throw;
     }
     tables.get();
+    // The tables of a large mesh take a while: a quit request asked
+    // meanwhile is answered before their buffers are made.
+    if (Platform::IsQuitRequested()) {
+        TESS_LOG(1, kSource, "") << "Quit requested: the buffers of " << DescribeMesh(*this) << " are left unmade.";
+        return false;
+    }
     CreateTopologyBuffers();
+    CheckPassBuffers();
     // The render meshes' blocks map their corners back to the layer's points.
     for (const auto& mesh : m_meshes)
         if (auto* gpuMesh = dynamic_cast<Mesh*>(mesh.get())) gpuMesh->CreateSourceIndexBuffers();
@@ -497,6 +550,23 @@ void ObjectLayer::CreateTopologyBuffers()
     m_edgeGeometry->m_indexCount = uint32_t(t.m_edgePairs.size());
     m_edgeGeometry->m_topology = Platform::Gpu::PRIMITIVE_TOPOLOGY_LINELIST;
     m_edgeGeometry->SetBounds(m_boundsMin, m_boundsMax);
+}
+
+void ObjectLayer::CheckPassBuffers()
+{
+    // The outputs of the corner passes: 16 bytes a triangle corner.
+    uint64_t widest = m_triangleIndices ? uint64_t(m_triangleIndices->GetElementCount()) * 16 : 0;
+    for (const D3D11::StructuredBuffer* buffer :
+         {m_positions.Get(), m_vertexPolygonList.Get(), m_cornerPairs.Get(), m_smoothingList.Get(),
+          m_smoothingIndices.Get(), m_polygonList.Get(), m_polygonCorners.Get(), m_triangleIndices.Get()})
+        if (buffer) widest = std::max(widest, uint64_t(buffer->GetElementCount()) * buffer->GetElementSize());
+    const uint64_t view = D3D11::GetMaxStorageBufferView();
+    m_passesFit = widest <= view;
+    if (!m_passesFit)
+        TESS_LOG(2, kSource, "") << "Error: " << DescribeMesh(*this) << " has " << m_polygons.CountTriangleCorners() / 3
+                                 << " triangles, whose buffers of up to " << widest << " bytes exceed the " << view
+                                 << " bytes one storage buffer view binds on this device: its normals, smoothing "
+                                    "and subdivision are not made again on the GPU.";
 }
 
 void ObjectLayer::BuildFoldData()
@@ -800,7 +870,7 @@ void ObjectLayer::BuildCagePolygons(Level& level, const std::vector<uint32_t>& s
 
 void ObjectLayer::SubdivideLevel(RenderContext* context, BaseShader* effect)
 {
-    if (!context || !effect) return;
+    if (!context || !effect || !m_passesFit) return;
     ObjectGeometryState& g = context->m_objectDeformContext;
     const uint32_t l = uint32_t(std::max(g.m_subdivisionLevel, 0));
     if (l + 1 > kMaxLevels) return;
@@ -860,7 +930,7 @@ void ObjectLayer::SubdivideLevel(RenderContext* context, BaseShader* effect)
 
 void ObjectLayer::SmoothVertices(RenderContext* context, BaseShader* effect, float iterations)
 {
-    if (!context || !effect || !m_smoothingList || !OC::HasTechnique(effect, "SmoothVertices")) return;
+    if (!context || !effect || !m_passesFit || !m_smoothingList || !OC::HasTechnique(effect, "SmoothVertices")) return;
     ObjectGeometryState& g = context->m_objectDeformContext;
     const Level* level = g.m_subdivisionLevel > 0 ? GetLevel(uint32_t(g.m_subdivisionLevel)) : nullptr;
     OC::Bind(effect, "SMOOTHINGLISTBUFFER", level ? level->m_slots[Level::kSmoothingList] : m_smoothingList);
@@ -887,7 +957,7 @@ void ObjectLayer::SmoothVertices(RenderContext* context, BaseShader* effect, flo
 
 void ObjectLayer::GenerateNormals(RenderContext* context, BaseShader* effect)
 {
-    if (!context || !effect || !m_vertexPolygonList) return;
+    if (!context || !effect || !m_vertexPolygonList || !m_passesFit) return;
     ObjectGeometryState& g = context->m_objectDeformContext;
     GiveBackUnlessOwned(*this, g.m_vertexNormalBuffer);
     g.m_vertexNormalBuffer = nullptr;
@@ -908,7 +978,7 @@ void ObjectLayer::GenerateNormals(RenderContext* context, BaseShader* effect)
 
 void ObjectLayer::GenerateFlatNormals(RenderContext* context, BaseShader* effect)
 {
-    if (!context || !effect) return;
+    if (!context || !effect || !m_passesFit) return;
     ObjectGeometryState& g = context->m_objectDeformContext;
     GiveBackUnlessOwned(*this, g.m_vertexNormalBuffer);
     g.m_vertexNormalBuffer = nullptr;
@@ -929,7 +999,7 @@ void ObjectLayer::GenerateFlatNormals(RenderContext* context, BaseShader* effect
 D3D11::StructuredBuffer* ObjectLayer::BeginCornerPass(RenderContext* context, BaseShader* effect,
                                                       D3D11::StructuredBuffer*& slot, D3D11::StructuredBuffer*& triangles)
 {
-    if (!context || !effect || !m_vertexPolygonList) return nullptr;
+    if (!context || !effect || !m_vertexPolygonList || !m_passesFit) return nullptr;
     ObjectGeometryState& g = context->m_objectDeformContext;
     triangles = g.m_indexBuffer ? g.m_indexBuffer : m_triangleIndices.Get();
     if (!triangles) return nullptr;

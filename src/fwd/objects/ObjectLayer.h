@@ -104,6 +104,14 @@ public:
     // layer's render meshes; false without points or without a device.
     bool CreateGPUResources();
     bool HasGPUResources() const { return m_built; }
+    // The bytes the buffers of a layer of so many points and triangle
+    // corners take at most (with its topology tables and the copies made on
+    // the way), for uvSets UV sets (at least one counted).
+    static uint64_t EstimateBufferBytes(uint64_t points, uint64_t corners, uint32_t uvSets = 1);
+    // Whether the layer's buffers fit the budget; when not, a record names
+    // the layer, its triangles and points, the bytes and the budget, and
+    // CreateGPUResources makes nothing for it.
+    bool FitsMemoryBudget(uint64_t budget) const;
     void BuildVertexBuffers();
     // The topology's tables, then their buffers.
     void BuildTopology();
@@ -189,6 +197,8 @@ private:
     // their buffers (on the device's thread).
     void BuildTopologyTables();
     void CreateTopologyBuffers();
+    // Sets m_passesFit, with a record when the passes cannot run.
+    void CheckPassBuffers();
     // The surfaces drawn at a subdivision level (level 0, or one not built,
     // the layer's own).
     const std::vector<DrawGroup>& GroupsAt(int32_t level) const;
@@ -214,6 +224,11 @@ private:
                     const std::vector<float>& values, uint32_t total);
 
     bool m_built = false;
+    bool m_overBudget = false;
+    // Whether every buffer the GPU passes bind (and each they write) fits
+    // one storage-buffer view of the device; a pass that cannot bind them
+    // would compute nothing, so none runs (see CheckPassBuffers).
+    bool m_passesFit = true;
     bool m_foldBuilt = false;
     ObjectTopology::PolygonSet m_polygons;
     std::vector<uint32_t> m_polygonGroups;

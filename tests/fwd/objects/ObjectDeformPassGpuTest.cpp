@@ -52,6 +52,28 @@ struct Grid {
     std::vector<float> uvs;
 };
 
+// A wavy grid of side x side points in quads, larger than Grid.
+struct WavyGrid {
+    explicit WavyGrid(uint32_t side)
+    {
+        polygons.m_numPoints = side * side;
+        for (uint32_t y = 0; y < side; ++y)
+            for (uint32_t x = 0; x < side; ++x) {
+                points.push_back({float(x) * 0.1f, float(y) * 0.1f, 0.2f * std::sin(0.3f * float(x + 2 * y)), 0.0f});
+                flat.insert(flat.end(), {points.back()[0], points.back()[1], points.back()[2]});
+            }
+        for (uint32_t y = 0; y + 1 < side; ++y)
+            for (uint32_t x = 0; x + 1 < side; ++x) {
+                const uint32_t a = y * side + x;
+                polygons.m_counts.push_back(4);
+                polygons.m_corners.insert(polygons.m_corners.end(), {a, a + 1, a + side + 1, a + side});
+            }
+    }
+    std::vector<Cpu::F4> points;
+    std::vector<float> flat;
+    Topo::PolygonSet polygons;
+};
+
 class ObjectDeformPassGpuTest : public FwdGpuFixture {
 protected:
     void SetUp() override
@@ -294,19 +316,9 @@ TEST_F(ObjectDeformPassGpuTest, SmoothingNormalsAndTangentsMatchTheirReferences)
 TEST_F(ObjectDeformPassGpuTest, CornerNormalsRunInSlicesAndStopAtAQuitRequest)
 {
     // A wavy grid of 60 x 60 quads: 21,600 corners, two slices.
-    constexpr uint32_t kSide = 61;
-    std::vector<Cpu::F4> points;
-    Topo::PolygonSet polygons;
-    polygons.m_numPoints = kSide * kSide;
-    for (uint32_t y = 0; y < kSide; ++y)
-        for (uint32_t x = 0; x < kSide; ++x)
-            points.push_back({float(x) * 0.1f, float(y) * 0.1f, 0.2f * std::sin(0.3f * float(x + 2 * y)), 0.0f});
-    for (uint32_t y = 0; y + 1 < kSide; ++y)
-        for (uint32_t x = 0; x + 1 < kSide; ++x) {
-            const uint32_t a = y * kSide + x;
-            polygons.m_counts.push_back(4);
-            polygons.m_corners.insert(polygons.m_corners.end(), {a, a + 1, a + kSide + 1, a + kSide});
-        }
+    const WavyGrid grid(61);
+    const std::vector<Cpu::F4>& points = grid.points;
+    const Topo::PolygonSet& polygons = grid.polygons;
     Topo::Tables t;
     Topo::BuildVertexPolygonLists(polygons, t);
     const std::vector<uint32_t> triangles = polygons.Triangulate();
@@ -342,6 +354,78 @@ TEST_F(ObjectDeformPassGpuTest, CornerNormalsRunInSlicesAndStopAtAQuitRequest)
     Compute::Bind(m_deform, "RWVERTEXBUFFER", again);
     Run(m_deform, "GenerateIndexedNormals", corners);
     EXPECT_EQ(Read<Cpu::F4>(again), Read<Cpu::F4>(normals));
+}
+
+// A pass over more elements than one dispatch covers runs in pieces, each
+// told its first element, and writes what one dispatch writes, bit for bit;
+// an effect that cannot place its pieces is refused with a record. The
+// limit of one dispatch is lowered so that a small grid needs many pieces.
+TEST_F(ObjectDeformPassGpuTest, PassesInPiecesMatchOneDispatchBitForBit)
+{
+    const WavyGrid grid(41); // 1,681 points, 9,600 corners
+    const std::vector<Cpu::F4>& points = grid.points;
+    const Topo::PolygonSet& polygons = grid.polygons;
+    Topo::Tables t;
+    Topo::BuildAll(polygons, grid.flat.data(), t);
+    const std::vector<uint32_t> triangles = polygons.Triangulate();
+    std::vector<float> uvs, subPatch(points.size(), 0.25f);
+    for (uint32_t p : triangles) uvs.insert(uvs.end(), {points[p][0] * 0.7f, points[p][1] * 1.3f});
+    const uint32_t n = uint32_t(points.size()), corners = uint32_t(triangles.size());
+    Compute::Bind(m_deform, "VERTEXBUFFER", Points(points));
+    Compute::Bind(m_deform, "VERTEXPOLYGONLISTBUFFER", Buffer(t.m_vertexPolygonList, 8));
+    Compute::Bind(m_deform, "VERTEXPOLYGONVERTEXBUFFER", Buffer(t.m_cornerPairs, 8));
+    Compute::Bind(m_deform, "REMAPINDEXBUFFER", Buffer(triangles, 4));
+    Compute::Bind(m_deform, "SMOOTHINGLISTBUFFER", Buffer(t.m_smoothingList, 8));
+    Compute::Bind(m_deform, "SMOOTHINGINDEXBUFFER", Buffer(t.m_smoothingIndices, 4));
+    Compute::Bind(m_deform, "SUBPATCHWEIGHTBUFFER", Buffer(subPatch, 4));
+    Compute::Bind(m_deform, "UVBUFFER", Buffer(uvs, 8));
+    Compute::BindFloat(m_deform, "SMOOTHINTERPOLATION", 0.5f);
+    Compute::BindFloat(m_deform, "SMOOTHINGTHRESHOLD", std::fmin(std::cos(30.0f * 3.14159265f / 180.0f), 0.999f));
+
+    struct Case {
+        const char* technique;
+        uint32_t count;
+        bool sliced; // through RunInSlices
+    };
+    const Case cases[] = {
+        {"SmoothVertices", n, false},          {"GenerateNormals", n, false},
+        {"GenerateIndexedNormals", corners, false}, {"GenerateIndexedNormals", corners, true},
+        {"GenerateIndexedTangents", corners, true},
+    };
+    // The corner normals the tangents read: from one dispatch.
+    D3D11::StructuredBuffer* cornerNormals = Buffer(std::vector<float>(corners * 4, 9.0f), 16, true);
+    Compute::Bind(m_deform, "RWVERTEXBUFFER", cornerNormals);
+    Run(m_deform, "GenerateIndexedNormals", corners);
+    Compute::Bind(m_deform, "NORMALBUFFER", cornerNormals);
+    for (const Case& c : cases) {
+        std::vector<std::vector<Cpu::F4>> results;
+        for (uint32_t limit : {0u, 3 * Compute::kGroupSize, 1000u}) {
+            Compute::SetMostElementsPerDispatch(limit);
+            D3D11::StructuredBuffer* output = Buffer(std::vector<float>(c.count * 4, 9.0f), 16, true);
+            Compute::Bind(m_deform, "RWVERTEXBUFFER", output);
+            Compute::BindUInt(m_deform, "POINTCOUNT", c.count);
+            const bool ran = c.sliced ? Compute::RunInSlices(m_deform, c.technique, c.count)
+                                      : Compute::Run(m_deform, c.technique, c.count);
+            Compute::SetMostElementsPerDispatch(0);
+            ASSERT_TRUE(ran) << c.technique << " at " << limit;
+            results.push_back(Read<Cpu::F4>(output));
+        }
+        for (const Cpu::F4& v : results[0]) ASSERT_NE(v[0], 9.0f) << c.technique << ": every element is written";
+        EXPECT_TRUE(results[1] == results[0]) << c.technique << " in pieces of 192";
+        EXPECT_TRUE(results[2] == results[0]) << c.technique << " in pieces of 960";
+    }
+    EXPECT_EQ(Compute::GetMostElementsPerDispatch(), Compute::kMaxElements);
+    EXPECT_EQ(Compute::GetSliceElements(), Compute::kSliceElements);
+
+    // The subdivision effect gives its passes no first element: over the
+    // limit of one dispatch it is refused, below it runs.
+    Compute::SetMostElementsPerDispatch(128);
+    TessTest::LogCapture log(true);
+    Compute::BindUInt(m_subdivide, "POINTCOUNT", 200);
+    EXPECT_FALSE(Compute::Run(m_subdivide, "SubdivideVertices", 200));
+    EXPECT_TRUE(Compute::Run(m_subdivide, "SubdivideVertices", 128));
+    Compute::SetMostElementsPerDispatch(0);
+    EXPECT_TRUE(log.Contains("Error: SubdivideVertices over 200 elements exceeds 128: not run."));
 }
 
 TEST_F(ObjectDeformPassGpuTest, FlatNormalsAndWeightMapDisplay)

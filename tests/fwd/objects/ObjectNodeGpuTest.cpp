@@ -11,6 +11,7 @@
 #include "ObjectDeformReference.h"
 
 #include "core/system/FileStream.h"
+#include "d3d11/RenderDevice.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EffectRenderElement.h"
@@ -37,6 +38,8 @@
 #include "resource/ObjectImportProperties.h"
 #include "resource/SubMaterial.h"
 #include "scenegraph/rigs/Bone.h"
+#include "platform/gpu/Device.h"
+#include "platform/os/QuitRequest.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
@@ -1469,4 +1472,61 @@ TEST_F(ObjectNodeGpuTest, AFoldingChildFoldsThePointsAsItsReference)
         }
     }
     node.RemoveChild(&fold);
+}
+
+// Before a layer's buffers are made: a quit request asked while its tables
+// were built leaves them unmade (and a later call makes them), and a mesh
+// whose buffers would take more than the budget is refused with a record
+// naming its triangles, points, bytes and the budget.
+TEST_F(ObjectNodeGpuTest, ALayerAnswersAQuitRequestAndItsBudgetBeforeMakingItsBuffers)
+{
+    TessTest::LogCapture log(true);
+    Tessarine::Platform::RequestQuit(0);
+    MadeObject cube(*m_handler, CubePoints(), CubePolygons());
+    Tessarine::Platform::ClearQuitRequest();
+    cube.object->m_name = "cube.obj";
+    EXPECT_FALSE(cube.layer->HasGPUResources());
+    EXPECT_TRUE(log.Contains("Quit requested: the buffers of the mesh of"));
+    EXPECT_TRUE(cube.layer->CreateGPUResources());
+    EXPECT_NE(cube.layer->m_positions.Get(), nullptr);
+
+    // Eight points and twelve triangles.
+    const uint64_t bytes = ObjectLayer::EstimateBufferBytes(8, 36);
+    EXPECT_EQ(ObjectLayer::EstimateBufferBytes(8, 36, 3), bytes + 36 * 16) << "two more UV sets";
+    EXPECT_TRUE(cube.layer->FitsMemoryBudget(bytes));
+    EXPECT_FALSE(log.Contains("budget of one mesh"));
+    EXPECT_FALSE(cube.layer->FitsMemoryBudget(bytes - 1));
+    EXPECT_TRUE(log.Contains("Error: the mesh of cube.obj has 12 triangles and 8 points, whose buffers take about " +
+                             std::to_string(bytes) + " bytes, more than the 0 MB budget of one mesh: it is not drawn."));
+}
+
+// A device that binds smaller storage-buffer views than a mesh's buffers
+// (a cube against views of 256 bytes: 36 corners of 16 bytes): the passes
+// over it would compute nothing, so none runs; one record says why, and
+// the layer's own normals stand.
+TEST_F(ObjectNodeGpuTest, PassesOverBuffersWiderThanOneViewAreLeftOutWithOneRecord)
+{
+    Tessarine::Platform::Gpu::Device* device = Tessarine::D3D11::RenderDevice::GetGpuDevice();
+    ASSERT_NE(device, nullptr);
+    const uint64_t view = device->m_maxStorageBufferSize;
+    TessTest::LogCapture log(true);
+    device->m_maxStorageBufferSize = 256;
+    MadeObject cube(*m_handler, CubePoints(), CubePolygons());
+    device->m_maxStorageBufferSize = view;
+    EXPECT_TRUE(log.Contains("has 12 triangles, whose buffers of up to 576 bytes exceed the 256 bytes one storage "
+                             "buffer view binds on this device"));
+    Tessarine::Fwd::BaseShader* effect = Tessarine::Fwd::AcquireObjectEffect(Tessarine::Fwd::ObjectEffect::kDeform);
+    ASSERT_NE(effect, nullptr);
+    Tessarine::Fwd::ObjectGeometryState& g = m_context->m_objectDeformContext;
+    g.Reset();
+    cube.layer->FillGeometryState(m_context.get());
+    D3D11::StructuredBuffer* normals = g.m_vertexNormalBuffer;
+    D3D11::StructuredBuffer* cornerNormals = g.m_normalBuffer;
+    ASSERT_NE(normals, nullptr);
+    cube.layer->GenerateNormals(m_context.get(), effect);
+    cube.layer->GenerateIndexedNormals(m_context.get(), effect, 30.0f);
+    EXPECT_EQ(g.m_vertexNormalBuffer, normals);
+    EXPECT_EQ(g.m_normalBuffer, cornerNormals);
+    g.Reset();
+    Tessarine::Fwd::ReleaseObjectEffect(Tessarine::Fwd::ObjectEffect::kDeform);
 }

@@ -1,0 +1,118 @@
+// Large meshes played through the real program as a "3D Object": a binary
+// FBX of a triangulated grid written by the test (tests/tools/
+// fbx_large_grid.py), smoothed so that its normals, corner normals and
+// tangents are made again on the GPU every frame. A pass over more elements
+// than one dispatch covers used to be refused ("... exceeds 4194240: not
+// run") and the mesh drew without its normals; it now runs in pieces. The
+// run lowers the elements of one dispatch (TESS_TEST_DISPATCH_ELEMENTS) so
+// that a mesh of 20,000 triangles needs as many pieces as one of millions
+// would, and its frame is the frame of a run in one piece. A mesh beyond
+// the memory budget of one mesh (lowered by TESS_TEST_MESH_BUDGET) is
+// refused with a record naming its size and the budget, and the player
+// plays on.
+#include "PlayerTestSupport.h"
+
+#include "support/Command.h"
+#include "support/NoDisplay.h"
+#include "support/ScopedEnv.h"
+#include "support/Shell.h"
+#include "support/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace TessTest;
+
+namespace {
+
+struct LargeMeshRun {
+    std::string frame;
+    std::string log;
+    std::string output;
+    bool ended = false;
+    int exitCode = -1;
+};
+
+class PlayerLargeMeshGpuTest : public ::testing::Test {
+protected:
+    // A project showing the grid of about `triangles` triangles, smoothed.
+    std::string Project(const std::string& name, int triangles)
+    {
+        const std::string model = m_folder.Disk(name + ".fbx");
+        EXPECT_EQ(RunCommand("/usr/bin/python3 " + TessTest::SourceDir() + "/tests/tools/fbx_large_grid.py " +
+                             ShellQuote(model) + " " + std::to_string(triangles) + " > /dev/null"),
+                  0);
+        std::string document = ReadFile(TessTest::TestDataDir() + "/fwdfx/object-node.script");
+        document = ReplaceAll(document, "@MODEL@", name + ".fbx");
+        for (const char* token : {"@X@", "@Y@"}) document = ReplaceAll(document, token, "0");
+        for (const char* token : {"@S@", "@SZ@"}) document = ReplaceAll(document, token, "1.5");
+        const std::string culling = "<PRP name=\"Culling Enabled\" propertyType=\"1\" numChannels=\"1\" value=\"0\"/>";
+        document = ReplaceAll(document, culling,
+                              culling +
+                                  "<PRP name=\"Smoothing Iterations\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>");
+        EXPECT_NE(document.find("Smoothing Iterations"), std::string::npos);
+        return ZipPlayerProject(m_folder, name + ".zip", {{"Tessarine.script", document}, {name + ".fbx", ReadFile(model)}});
+    }
+
+    // Plays the project to its first frame under the run's own name.
+    LargeMeshRun Play(const std::string& archive, const std::string& run)
+    {
+        PlayerProcess player;
+        LargeMeshRun result;
+        EXPECT_TRUE(player.Start({"+document", archive, "+automatedtesting", "1", m_folder.Disk("out-" + run), "+width",
+                                  "64", "+height", "64", "+logfile", m_folder.Disk(run + ".log")},
+                                 m_folder.Disk(run + ".txt")));
+        result.ended = player.WaitForEnd(60 * kSanitizerAllowance);
+        result.exitCode = player.ExitCode();
+        result.output = ReadFile(m_folder.Disk(run + ".txt"));
+        result.log = ReadFile(m_folder.Disk(run + ".log"));
+        const std::string stem = archive.substr(archive.rfind('/') + 1, archive.size() - archive.rfind('/') - 5);
+        const std::string png = "out-" + run + "/" + stem + ".png";
+        if (m_folder.Exists(png)) result.frame = m_folder.Disk(png);
+        return result;
+    }
+
+    NoDisplay m_noDisplay;
+    TempFolder m_folder;
+};
+
+} // namespace
+
+TEST_F(PlayerLargeMeshGpuTest, PassesOverMoreElementsThanOneDispatchDrawTheFrameOfOneDispatch)
+{
+    const std::string archive = Project("grid", 20000);
+    LargeMeshRun whole = Play(archive, "whole");
+    LargeMeshRun pieces;
+    {
+        // About 60,000 corners and 10,000 points: pieces of 1,024 elements.
+        ScopedEnv limit("TESS_TEST_DISPATCH_ELEMENTS", "1024");
+        pieces = Play(archive, "pieces");
+    }
+    for (const LargeMeshRun* run : {&whole, &pieces}) {
+        ASSERT_TRUE(run->ended) << run->output;
+        EXPECT_EQ(run->exitCode, 0) << run->output;
+        ASSERT_FALSE(run->frame.empty()) << run->output;
+        EXPECT_GT(CoveredPixels(run->frame).size(), 100u) << "the grid is drawn";
+        for (const char* fault : {"exceeds", "not available", "not run"})
+            EXPECT_EQ(run->log.find(fault), std::string::npos) << fault << "\n" << run->log;
+    }
+    EXPECT_EQ(ReadFile(pieces.frame), ReadFile(whole.frame)) << "the frames differ";
+}
+
+TEST_F(PlayerLargeMeshGpuTest, AMeshBeyondTheBudgetIsRefusedWithItsSize)
+{
+    const std::string archive = Project("over", 20000);
+    // The grid of 20,000 triangles and 10,201 points takes about 7.6 MB;
+    // the budget is 4 MB.
+    ScopedEnv budget("TESS_TEST_MESH_BUDGET", "4194304");
+    const LargeMeshRun run = Play(archive, "over");
+    ASSERT_TRUE(run.ended) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.log.find("Error: the mesh of over.fbx has 20000 triangles and 10201 points, whose buffers take "
+                           "about 7632160 bytes, more than the 4 MB budget of one mesh: it is not drawn."),
+              std::string::npos)
+        << run.log;
+    ASSERT_FALSE(run.frame.empty()) << run.output;
+    EXPECT_TRUE(CoveredPixels(run.frame).empty()) << "nothing of the refused mesh is drawn";
+}
