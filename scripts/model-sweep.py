@@ -9,9 +9,9 @@
 The sources are the model fixtures of tests/data (FBX binary and ASCII,
 COLLADA, OBJ, DXF, 3DS: Blender's, assimp's and our own) and the small
 files of assimp-testmodels of those formats. Each source is first played
-as it is, at scene scales 1, 0.01 and 100, to learn the scale at which it
-shows in the frame and whether it draws at all ("intact" cases). Each
-further case damages or enlarges one source one way:
+as it is, at scene scales 1, 0.01 and 100 on each road it can take, to
+learn the scale at which it shows in the frame and whether it draws at all
+("intact" cases). Each further case damages or enlarges one source one way:
 
   truncate   the file cut at a random byte
   header     bits flipped in the file's first 64 bytes
@@ -27,14 +27,14 @@ further case damages or enlarges one source one way:
   instances  the scene's shared geometry shown 200 or 2,000 times
              (COLLADA <instance_geometry> and <instance_node>, FBX models
              of one geometry, DXF INSERTs)
-  subdivide  a mesh split into 1 to 4 million triangles ("large"; left out
+  subdivide  a mesh split into 1 to 3 million triangles ("large"; left out
              with --no-large)
 
 Each case is packed into a small project whose document shows the file
 through an "FBX Scene" (FBX and OBJ files also, every other case, through
 a "3D Object") before a camera and a light on magenta, and played headless
 at 64x64 to frame 2 under a time limit, with the peak memory of the
-process (wait4's ru_maxrss, as GNU time reports it).
+process (GNU time's maximum resident size).
 
 A case is a finding when the player
   - crashes (ends on a signal);
@@ -62,6 +62,7 @@ import signal
 import struct
 import subprocess
 import sys
+import threading
 import time
 import zipfile
 import zlib
@@ -341,9 +342,9 @@ def fbx_with_mesh(data, points, tris):
 
 
 def subdivided_triangles(points, tris, target):
-    """Midpoint subdivision (each triangle into four) until there are at least `target` triangles."""
+    """Midpoint subdivision (each triangle into four) while that stays within 1.6 times `target` triangles."""
     points = list(points)
-    while len(tris) < target and tris:
+    while tris and len(tris) * 4 <= target * 1.6:
         cache = {}
         out = []
 
@@ -705,7 +706,7 @@ def multiply_instances(fmt, data, rng):
 
 
 def subdivide(fmt, data, rng):
-    target = rng.choice([1000000, 2000000, 4000000])
+    target = rng.choice([1000000, 2000000, 3000000])
     if fmt == "obj":
         points, tris = obj_mesh(data)
     elif fmt in ("fbxb", "fbxa"):
@@ -798,41 +799,51 @@ def pack(folder, name, model, scale, as_object):
 
 
 def play(player, archive, folder, timeout):
-    """(exit code, -signal, or None for a hang; seconds; peak MB; output and log)."""
+    """(exit code, -signal, or None for a hang; seconds; peak MB as GNU time measures it; output and log)."""
     out_path = os.path.join(folder, "output.txt")
+    peak_path = os.path.join(folder, "peak.txt")
     env = dict(os.environ)
     env.pop("DISPLAY", None)
     env.pop("WAYLAND_DISPLAY", None)
     env.setdefault("LP_NUM_THREADS", "0")
+    # GNU time starts the player from its own small process: a peak read by this (large) Python process through
+    # wait4 would include the sweep's own memory, which a fork hands its child's high-water mark.
+    command = ["/usr/bin/time", "-f", "%x %M", "-o", peak_path, player, "+nosetup", "1", "+nopassword", "+document",
+               archive, "+automatedtesting", "2", os.path.join(folder, "frames"), "+width", "64", "+height", "64",
+               "+logfile", os.path.join(folder, "player.log")]
     with open(out_path, "wb") as out:
         start = time.monotonic()
-        proc = subprocess.Popen([player, "+nosetup", "1", "+nopassword", "+document", archive, "+automatedtesting", "2",
-                                 os.path.join(folder, "frames"), "+width", "64", "+height", "64", "+logfile",
-                                 os.path.join(folder, "player.log")],
-                                stdout=out, stderr=subprocess.STDOUT, env=env, start_new_session=True)
-        code, usage, termed = None, None, None
-        while True:
-            pid, status, usage = os.wait4(proc.pid, os.WNOHANG)
-            if pid == proc.pid:
-                code = os.waitstatus_to_exitcode(status)
-                break
-            now = time.monotonic() - start
-            if now > timeout and termed is None:
-                os.killpg(proc.pid, signal.SIGTERM)
-                termed = now
-            elif termed is not None and now > termed + 5:
+        proc = subprocess.Popen(command, stdout=out, stderr=subprocess.STDOUT, env=env, start_new_session=True)
+        hung = False
+        try:
+            proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            hung = True
+            os.killpg(proc.pid, signal.SIGTERM)
+            try:
+                proc.wait(5)
+            except subprocess.TimeoutExpired:
                 os.killpg(proc.pid, signal.SIGKILL)
-                _, status, usage = os.wait4(proc.pid, 0)
-                break
-            time.sleep(0.05)
-        if termed is not None:
-            code = None
+                proc.wait()
         seconds = time.monotonic() - start
+    code, peak_kb = None, 0
+    try:
+        words = read_bytes(peak_path).decode("utf-8", "replace").split()
+        # "Command terminated by signal N" comes first when the player died of a signal.
+        if "signal" in words:
+            code = -int(words[words.index("signal") + 1])
+        elif len(words) >= 2:
+            code = int(words[-2])
+        peak_kb = int(words[-1])
+    except (OSError, ValueError, IndexError):
+        code = proc.returncode
+    if hung:
+        code = None
     output = read_bytes(out_path).decode("utf-8", "replace")
     log_path = os.path.join(folder, "player.log")
     if os.path.exists(log_path):
         output += "\n--- log ---\n" + read_bytes(log_path).decode("utf-8", "replace")
-    return code, seconds, usage.ru_maxrss / 1024.0 if usage else 0.0, output
+    return code, seconds, peak_kb / 1024.0, output
 
 
 LOAD_LINE = re.compile(r"Resource .* load")
@@ -853,13 +864,38 @@ def make_case(kind, fmt, data, seed):
         return None
 
 
+def make_case_apart(case, folder):
+    """make_case in a process of its own: an enlarged mesh takes this process's memory past a GB while it is made,
+    and what a process has held stays in its size."""
+    path = os.path.join(folder, "made.bin")
+    done = subprocess.run([sys.executable, os.path.abspath(__file__), "--make", case["kind"], case["format"],
+                           case["source"], str(case["seed"]), path], capture_output=True, text=True)
+    if done.returncode != 0 or not os.path.exists(path):
+        return None
+    what, triangles = done.stdout.strip().rsplit("\t", 1)
+    model = read_bytes(path)
+    os.unlink(path)
+    return model, what, int(triangles)
+
+
+# Enlarged cases take gigabytes each: two at a time.
+LARGE_AT_ONCE = threading.Semaphore(2)
+
+
 def run_case(args, case):
+    if case["kind"] == "subdivide":
+        with LARGE_AT_ONCE:
+            return run_one(args, case)
+    return run_one(args, case)
+
+
+def run_one(args, case):
     folder = os.path.join(args.out, "cases", case["id"])
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
     model = case.pop("model", None)
     if model is None:
-        made = make_case(case["kind"], case["format"], read_bytes(case["source"]), case["seed"])
+        made = make_case_apart(case, folder)
         if made is None:
             shutil.rmtree(folder, ignore_errors=True)
             case.update(code="-", seconds=0.0, peak=0, drawn=0, what="not applicable")
@@ -911,6 +947,15 @@ def run_all(args, cases, pool):
 
 
 def main():
+    if len(sys.argv) == 7 and sys.argv[1] == "--make":
+        kind, fmt, source, seed, out = sys.argv[2:]
+        made = make_case(kind, fmt, read_bytes(source), int(seed))
+        if made is None:
+            return 1
+        with open(out, "wb") as f:
+            f.write(made[0])
+        print("%s\t%d" % (made[1], made[2]))
+        return 0
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--player", default=os.path.join(ROOT, "build", "bin", "tessarine-player"))
     parser.add_argument("--count", type=int, default=2000, help="damaged and enlarged cases (intact ones besides)")
@@ -934,16 +979,20 @@ def main():
         intact = []
         for i, path in enumerate(files):
             data = read_bytes(path)
-            for scale in SCALES:
-                intact.append({"id": "i%03d-%g" % (i, scale), "kind": "intact", "source": path,
-                               "ext": os.path.splitext(path)[1].lower(), "scale": scale, "object": False,
-                               "model": data, "triangles": 0, "what": "as it is", "draws": False})
+            roads = [False, True] if fixture_format(path, data) in ("fbxb", "fbxa", "obj") else [False]
+            for as_object in roads:
+                for scale in SCALES:
+                    intact.append({"id": "i%03d-%s%g" % (i, "obj" if as_object else "", scale), "kind": "intact",
+                                   "source": path, "ext": os.path.splitext(path)[1].lower(), "scale": scale,
+                                   "object": as_object, "model": data, "triangles": 0, "what": "as it is",
+                                   "draws": False})
+        # The scale at which each source shows best on each road (its frame about a fifth covered).
         best = {}
         for case, problems in run_all(args, intact, pool):
             results.append((case, problems))
-            drawn = case["drawn"]
-            if drawn > 0 and (case["source"] not in best or abs(drawn - 1200) < abs(best[case["source"]][1] - 1200)):
-                best[case["source"]] = (case["scale"], drawn)
+            drawn, key = case["drawn"], (case["source"], case["object"])
+            if drawn > 0 and (key not in best or abs(drawn - 500) < abs(best[key][1] - 500)):
+                best[key] = (case["scale"], drawn)
 
         kinds = [args.only] if args.only else [k for k in KINDS if not (args.no_large and k == "subdivide")]
         cases = []
@@ -969,11 +1018,12 @@ def main():
                 if made is None:
                     continue
                 what = made[1]
-            scale = 1.0 if kind == "subdivide" and fmt == "dae" else best.get(path, (1.0, 0))[0]
             as_object = fmt in ("fbxb", "fbxa", "obj") and len(cases) % 2 == 1
+            road = best.get((path, as_object))
+            scale = 1.0 if kind == "subdivide" and fmt == "dae" else (road[0] if road else 1.0)
             cases.append({"id": "%04d-%s" % (len(cases), kind), "kind": kind, "source": path, "format": fmt,
                           "ext": os.path.splitext(path)[1].lower(), "scale": scale, "object": as_object,
-                          "seed": seed, "triangles": 0, "what": what, "draws": path in best})
+                          "seed": seed, "triangles": 0, "what": what, "draws": road is not None})
         results += run_all(args, cases, pool)
 
     counts = {}
