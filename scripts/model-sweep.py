@@ -42,8 +42,8 @@ A case is a finding when the player
   - peaks above the memory limit while the case's geometry fits in it
     (every case but "large" ones past 1,000,000 triangles);
   - loses the model silently: it ends 0, the source drew when intact, the
-    frame shows nothing, and no log record names the file (its own load
-    line aside).
+    frame shows nothing, and the log names the file in no record that the
+    intact source's plays did not have (its load line aside).
 Findings are kept under OUT/findings/<case>/ with the project, the
 model and the output; OUT/report.txt lists every case and the counts.
 The exit code is 1 when there is a finding. The same seed gives the same
@@ -849,12 +849,14 @@ def play(player, archive, folder, timeout):
 LOAD_LINE = re.compile(r"Resource .* load")
 
 
-def names_file(output, name):
-    """Whether a record other than the resource's own load line names the model."""
-    for line in output.splitlines():
-        if name in line and not LOAD_LINE.search(line):
-            return True
-    return False
+def records_of(output, name):
+    """The log's records that name the model (its resource's load line aside), without their times."""
+    return {re.sub(r"[0-9.]+ seconds", "", line.strip()) for line in output.splitlines()
+            if name in line and not LOAD_LINE.search(line)}
+
+
+# What the intact sources say about themselves, by (source, road): a damaged copy must say something more.
+BASELINE_RECORDS = {}
 
 
 def make_case(kind, fmt, data, seed):
@@ -914,8 +916,12 @@ def run_one(args, case):
         problems.append("crash: signal %d" % -code)
     if peak > args.peak_mb and case["triangles"] <= LARGE_TRIANGLES:
         problems.append("peak %.0f MB" % peak)
-    if code == 0 and drawn <= 0 and case.get("draws") and not names_file(output, name):
-        problems.append("silent loss: nothing drawn, no record of %s" % name)
+    said = records_of(output, name)
+    key = (case["source"], case["object"])
+    if case["kind"] == "intact":
+        BASELINE_RECORDS.setdefault(key, set()).update(said)
+    elif code == 0 and drawn <= 0 and case.get("draws") and not said - BASELINE_RECORDS.get(key, set()):
+        problems.append("silent loss: nothing drawn, and no record of %s beyond what the intact file gets" % name)
     case.update(code=code, seconds=round(seconds, 1), peak=round(peak), drawn=drawn)
     if problems:
         finding = os.path.join(args.out, "findings", case["id"])
