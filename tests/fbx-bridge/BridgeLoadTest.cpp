@@ -5,6 +5,7 @@
 
 #include "core/system/FileStream.h"
 
+#include "support/ColladaInstances.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
@@ -422,6 +423,33 @@ TEST(FBXBridgeLoad, OtherFormatsUseTheirReaders)
         EXPECT_FALSE(file.GetNodes().empty());
         Bridge::FBXFile asFbx;
         EXPECT_FALSE(asFbx.LoadFromMemory("scene", bytes.data(), int64_t(bytes.size()), true));
+    }
+}
+
+// Blender's COLLADA box shown by 300 more nodes, directly and through one
+// library node: the library reads its geometry once and the bridge makes one
+// record of it, which every node showing the box carries (the engine makes
+// one object layer per record).
+TEST(FBXBridgeLoad, NodesShowingOneGeometryShareItsMeshAndRecord)
+{
+    const std::string blender = ReadBytes(TessTest::SourceDir() + "/tests/data/collada/blender_camera_light.dae");
+    ASSERT_FALSE(blender.empty());
+    for (const TessTest::ColladaInstancing how :
+         {TessTest::ColladaInstancing::Direct, TessTest::ColladaInstancing::LibraryNode}) {
+        SCOPED_TRACE(int(how));
+        const std::string document = TessTest::RepeatColladaInstance(blender, "#Cube-mesh", 300, how);
+        ASSERT_FALSE(document.empty());
+        Bridge::FBXFile file;
+        ASSERT_TRUE(file.LoadFromMemory("boxes.dae", document.data(), int64_t(document.size()), true));
+        // The backdrop's plane and the box: two meshes, however often shown.
+        ASSERT_EQ(file.GetMeshes().size(), 2u);
+        const Bridge::FBXBaseNode* box = NodeNamed(file, "Box");
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(box->GetMeshRecord(), nullptr);
+        int showing = 0;
+        for (const auto& node : file.GetNodes())
+            if (node->Kind() == Bridge::kNodeMesh && node->GetMeshRecord() == box->GetMeshRecord()) ++showing;
+        EXPECT_EQ(showing, 301);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "scenegraph/rigs/Bone.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -27,20 +28,37 @@ void ObjectNode::CollectBones()
     // Depth first, parents before children, children in their order; a
     // node met twice (a graph, not a tree) is walked once. Each bone takes
     // its rest pose from the node the walk reached it from, whose own rest
-    // pose is set by then.
-    std::vector<std::pair<Scenegraph::BaseNode*, Scenegraph::BaseNode*>> pending = {{GetSkeletonSearchRoot(), nullptr}};
-    std::vector<Scenegraph::BaseNode*> seen;
+    // pose is set by then. Every object node of an imported scene walks the
+    // whole scene from its root, so the walk stays linear in the scene's
+    // size: thousands of nodes showing one mesh each walk thousands of nodes.
+    // The walk also notes which of the root's children hold a bone: the
+    // skeleton is brought up to date through those alone each frame.
+    struct Step {
+        Scenegraph::BaseNode* node;
+        Scenegraph::BaseNode* parent;
+        Scenegraph::BaseNode* branch; // the root's child the node is below
+    };
+    m_skeletonBranches.clear();
+    Scenegraph::BaseNode* root = GetSkeletonSearchRoot();
+    std::vector<Step> pending = {{root, nullptr, nullptr}};
+    std::unordered_set<Scenegraph::BaseNode*> seen;
     while (!pending.empty() && m_allBones.size() < kMaxBones) {
-        const auto [node, parent] = pending.back();
+        const Step step = pending.back();
         pending.pop_back();
-        if (!node || std::find(seen.begin(), seen.end(), node) != seen.end()) continue;
-        seen.push_back(node);
+        Scenegraph::BaseNode* node = step.node;
+        if (!node || !seen.insert(node).second) continue;
         if (node->IsKindOf(Scenegraph::Bone::kTypeId)) {
             auto* bone = static_cast<Scenegraph::Bone*>(node);
-            bone->ComputeRestTransform(parent);
+            bone->ComputeRestTransform(step.parent);
             m_allBones.push_back(bone);
+            if (step.branch &&
+                std::find(m_skeletonBranches.begin(), m_skeletonBranches.end(), step.branch) == m_skeletonBranches.end())
+                m_skeletonBranches.push_back(step.branch);
         }
-        for (uint32_t i = node->GetNumChildren(); i-- > 0;) pending.push_back({node->GetChild(i), node});
+        for (uint32_t i = node->GetNumChildren(); i-- > 0;) {
+            Scenegraph::BaseNode* child = node->GetChild(i);
+            pending.push_back({child, node, node == root ? child : step.branch});
+        }
     }
     for (Scenegraph::Bone* bone : m_allBones)
         if (bone->m_weightMapOnly == 0) m_falloffBones.push_back(bone);
@@ -124,8 +142,15 @@ void ObjectNode::PrepareSkeleton(Scenegraph::RenderContext* context)
 {
     Scenegraph::BaseNode* root = GetSkeletonSearchRoot();
     if (!context || !root || !GetCurrentLayer()) return;
-    for (uint32_t i = 0; i < root->GetNumChildren(); ++i)
-        if (Scenegraph::BaseNode* child = root->GetChild(i)) child->EvaluateHierarchy(root, context);
+    // Only the branches that hold the bones: an imported scene's every
+    // skinned node shares its root, and evaluating the whole scene for each
+    // of thousands of them each frame would cost the square of its size.
+    // The branches are evaluated in the root's order of its children.
+    for (uint32_t i = 0; i < root->GetNumChildren(); ++i) {
+        Scenegraph::BaseNode* child = root->GetChild(i);
+        if (child && std::find(m_skeletonBranches.begin(), m_skeletonBranches.end(), child) != m_skeletonBranches.end())
+            child->EvaluateHierarchy(root, context);
+    }
     UpdateSkinJoints();
 }
 
