@@ -9,11 +9,28 @@
 # (default ./build); it needs the benchmarks built (make bench) and, for
 # the peers, ffmpeg, f3d, Xvfb, zip and ImageMagick.
 #   bench/speed-table.sh [BUILD [OUT]]
+#   bench/speed-table.sh import [BUILD [OUT]]
+# "import" runs the scene-import rows alone, each beside its peer in the
+# same program (assimp 5.2) or script (f3d 1.3): the library's read of the
+# million-triangle FBX, the bridge on it (plain and triangulated) and on 800
+# meshes, the same sphere as COLLADA, the animated rig's bake, and the
+# million-triangle FBX and OBJ to their first saved frame with peak memory
+# (the inputs are made by Blender 3.4 on first use, a few minutes; the
+# sphere is kept in OUT/models unless MODELS names a folder that has it).
+# CORES=0-3 pins every program to those processors (taskset), so that a run
+# on a shared machine compares like with like.
 set -u
+ROWS=all
+if [ "${1:-}" = import ]; then
+    ROWS=import
+    shift
+fi
 BUILD=${1:-build}
 OUT=${2:-speed-table-$(date +%Y%m%d-%H%M)}
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 B="$BUILD/bench"
+PIN=""
+if [ -n "${CORES:-}" ]; then PIN="taskset -c $CORES"; fi
 mkdir -p "$OUT"
 : > "$OUT/load.txt"
 
@@ -21,11 +38,26 @@ run() {
     name=$1
     shift
     echo "$(date +%H:%M:%S) $name start $(cut -d' ' -f1-3 /proc/loadavg)" >> "$OUT/load.txt"
-    "$@" > "$OUT/$name.txt" 2>&1
+    $PIN "$@" > "$OUT/$name.txt" 2>&1
     rc=$?
     echo "$(date +%H:%M:%S) $name end $(cut -d' ' -f1-3 /proc/loadavg) rc=$rc" >> "$OUT/load.txt"
-    echo "$name done"
+    echo "$name done (rc $rc)"
 }
+
+if [ "$ROWS" = import ]; then
+    run fbx_read "$B/bench_fbx_read" --benchmark_filter='BM_Read(Ours|Assimp)$|BM_ReadTriangulateKeepNormals'
+    run fbx_bridge "$B/bench_fbx_bridge" --benchmark_filter='Sphere|Many'
+    run collada "$B/bench_collada" --benchmark_filter='BM_(Bridge|Assimp)Sphere'
+    run fbx_bake "$B/bench_fbx_bake"
+    MODELS=${MODELS:-$OUT/models}
+    if [ ! -f "$MODELS/sphere.obj" ]; then
+        blender -b --factory-startup --python "$ROOT/bench/first_frame_make.py" -- "$MODELS" > "$OUT/models.txt" 2>&1
+    fi
+    run first_frame python3 "$ROOT/bench/whole_frame.py" --player "$BUILD/bin/tessarine-player" \
+        --model "$MODELS/sphere.fbx" --model "$MODELS/sphere.obj" --runs 5
+    echo "$OUT"
+    exit 0
+fi
 
 run document_scale "$B/bench_document_scale" --benchmark_filter='BM_Nulls|BM_Mix'
 run cloner_frame "$B/bench_cloner_frame" --benchmark_filter='BM_ClonerCpu'

@@ -615,6 +615,60 @@ void BakeTake(const std::vector<std::unique_ptr<FBXBaseNode>>& nodes, fbx::FbxAn
 }
 } // namespace
 
+namespace {
+bool IsFinite(const Core::Matrix44& m)
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (!std::isfinite(m.m[r][c])) return false;
+    return true;
+}
+} // namespace
+
+void FBXFile::ReplaceNonFiniteRest()
+{
+    int32_t replaced = 0;
+    std::string first;
+    for (const auto& node : m_nodes) {
+        if (IsFinite(node->m_restTransform)) continue;
+        if (replaced++ == 0) first = node->GetName();
+        node->m_restTransform = Core::Matrix44();
+    }
+    if (replaced > 0)
+        TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
+            << FileTag() << replaced << " nodes (the first \"" << first
+            << "\") have transforms that are not finite: they stand at their parents' origin";
+}
+
+void FBXFile::ReplaceNonFiniteFrames(const std::string& take, int32_t takeIndex)
+{
+    // A key that is not a number (a damaged curve) would take the node and
+    // everything below it out of the frame: such frames keep the node's rest
+    // transform, and the take says so once.
+    int64_t replaced = 0;
+    int32_t nodes = 0;
+    std::string first;
+    for (const auto& node : m_nodes) {
+        TakeTrack* track = nullptr;
+        for (TakeTrack& candidate : node->m_takeTracks)
+            if (candidate.take == takeIndex) track = &candidate;
+        if (!track) continue;
+        int64_t here = 0;
+        for (Core::Matrix44& frame : track->frames)
+            if (!IsFinite(frame)) {
+                frame = node->m_restTransform;
+                ++here;
+            }
+        if (here == 0) continue;
+        if (nodes++ == 0) first = node->GetName();
+        replaced += here;
+    }
+    if (replaced > 0)
+        TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
+            << FileTag() << "Take \"" << take << "\": " << replaced << " frames of " << nodes
+            << " nodes (the first \"" << first << "\") are not finite; those frames keep the node's rest transform";
+}
+
 void FBXFile::SampleTakes(fbx::FbxScene* scene)
 {
     // The rest pose: the first pose that is not a bind pose.
@@ -626,6 +680,7 @@ void FBXFile::SampleTakes(fbx::FbxScene* scene)
 
     // What a scene without takes shows: the static values.
     for (const auto& node : m_nodes) node->SampleRest(restPose);
+    ReplaceNonFiniteRest();
 
     int64_t ticksPerFrame = 0;
     double frameRate = 0.0;
@@ -712,6 +767,7 @@ void FBXFile::SampleTakes(fbx::FbxScene* scene)
             }
         }
         sampled += frames * nodeCount;
+        if (frames > 0) ReplaceNonFiniteFrames(name, takeIndex);
         // The first frame time not below stop (whatever the limit kept); the
         // stop itself when no frame length exists.
         int64_t end = std::max(start, stop);

@@ -89,6 +89,11 @@ private:
     void ReportNothingToDraw(fbx::FbxScene& scene) const;
     bool InitializeSdkObjects(fbx::FbxManager*& manager, fbx::FbxScene*& scene);
     void SampleTakes(fbx::FbxScene* scene);
+    // Rest transforms and a take's baked frames that are not finite (from
+    // damaged values or keys) become the identity and the rest transform,
+    // each kind logged once.
+    void ReplaceNonFiniteRest();
+    void ReplaceNonFiniteFrames(const std::string& take, int32_t takeIndex);
     void Clear();
 
     std::vector<std::unique_ptr<MaterialRecord>> m_materials;

@@ -443,6 +443,7 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
 
     // Skin clusters with at least one influence on an existing control point.
     int32_t skippedInfluences = 0;
+    int32_t unboundClusters = 0;
     const int32_t skins = mesh->GetDeformerCount(fbx::FbxDeformer::eSkin);
     for (int32_t d = 0; d < skins; ++d) {
         auto* skin = fbx::FbxDeformCast<fbx::FbxSkin>(mesh->GetDeformer(d, fbx::FbxDeformer::eSkin));
@@ -471,7 +472,18 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
             cluster->GetTransformMatrix(meshBind);
             const fbx::FbxAffineMatrix bind = linkBind.Inverse().Multiply(meshBind);
             const double* data = bind.GetDataConst();
-            for (int i = 0; i < 16; ++i) record.bindMatrix.Element(i) = float(data[i]);
+            bool finite = true;
+            for (int i = 0; i < 16; ++i) {
+                record.bindMatrix.Element(i) = float(data[i]);
+                finite = finite && std::isfinite(record.bindMatrix.Element(i));
+            }
+            if (!finite) {
+                // A bind matrix that is not a number would take every point it
+                // weighs out of the frame: the points stay where the mesh has
+                // them, unskinned by this bone.
+                ++unboundClusters;
+                continue;
+            }
             clusters.push_back(std::move(record));
         }
     }
@@ -479,6 +491,11 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
         TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
             << reader.FileTag() << "Mesh \"" << label << "\": " << skippedInfluences
             << " skin influences skipped: control point outside the mesh";
+    }
+    if (unboundClusters > 0) {
+        TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
+            << reader.FileTag() << "Mesh \"" << label << "\": " << unboundClusters
+            << " skin clusters left out: their bind matrices are not finite";
     }
     return true;
 }

@@ -599,3 +599,59 @@ TEST(FBXBridgeLoad, DamagedFilesAreRefusedOrSayWhatTheyLeftOut)
         for (const auto& mesh : file.GetMeshes()) EXPECT_EQ(mesh->polygonCount, c.polygons);
     }
 }
+
+// Values that are not numbers in a damaged file (a key, a bind matrix)
+// would take a node or its skinned points out of the frame without a word:
+// the frames keep the node's rest transform, the cluster is left out, and
+// the log says so.
+TEST(FBXBridgeLoad, NonFiniteKeysAndBindMatricesAreReplacedAndNamed)
+{
+    const std::string ascii = ReadBytes(FixturePath("assimp_nested_anim_75_ascii.fbx"));
+    ASSERT_FALSE(ascii.empty());
+    const auto damaged = [&](const std::string& after, const std::string& from, const std::string& to) {
+        std::string text = ascii;
+        const size_t at = text.find(from, text.find(after));
+        return at == std::string::npos ? std::string() : text.replace(at, from.size(), to);
+    };
+    {
+        const std::string bytes = damaged("KeyValueFloat: *40", "a: 1,1,1,", "a: 1e999,1,1,");
+        ASSERT_FALSE(bytes.empty());
+        TessTest::LogCapture log;
+        Bridge::FBXFile file;
+        ASSERT_TRUE(file.LoadFromMemory("nested.fbx", bytes.data(), int64_t(bytes.size()), false));
+        for (const auto& node : file.GetNodes())
+            for (const auto& track : node->GetTakeTracks())
+                for (const Tessarine::Core::Matrix44& frame : track.frames)
+                    for (int i = 0; i < 16; ++i) ASSERT_TRUE(std::isfinite(frame.Element(i))) << node->GetName();
+        EXPECT_TRUE(log.Contains("are not finite; those frames keep the node's rest transform")) << log.Output();
+    }
+    {
+        const std::string bytes = damaged("TransformLink: *16", "a: 0.788675129413605", "a: 1e999");
+        ASSERT_FALSE(bytes.empty());
+        TessTest::LogCapture log;
+        Bridge::FBXFile file;
+        ASSERT_TRUE(file.LoadFromMemory("nested.fbx", bytes.data(), int64_t(bytes.size()), false));
+        ASSERT_FALSE(file.GetMeshes().empty());
+        EXPECT_TRUE(file.GetMeshes()[0]->clusters.empty());
+        EXPECT_TRUE(log.Contains("skin clusters left out: their bind matrices are not finite")) << log.Output();
+    }
+}
+
+// An OBJ cut off inside its last face line ("f 9/29/8 ", one corner left,
+// as the model sweep made it): that face is dropped and the rest of the mesh
+// stays, as read and triangulated.
+TEST(FBXBridgeLoad, AnObjCutInsideItsLastFaceKeepsTheOtherFaces)
+{
+    const std::string whole = ReadBytes(FixturePath("skinned_box_frame15.obj"));
+    ASSERT_FALSE(whole.empty());
+    const std::string cut = whole.substr(0, whole.rfind("f 9/29/8")) + "f 9/29/8 ";
+    for (const bool triangulate : {false, true}) {
+        SCOPED_TRACE(triangulate ? "triangulated" : "as read");
+        TessTest::LogCapture log;
+        Bridge::FBXFile file;
+        ASSERT_TRUE(file.LoadFromMemory("cut.obj", cut.data(), int64_t(cut.size()), triangulate)) << log.Output();
+        ASSERT_FALSE(file.GetMeshes().empty()) << log.Output();
+        EXPECT_GT(file.GetMeshes()[0]->polygonCount, 0) << log.Output();
+        EXPECT_EQ(file.GetMeshes()[0]->pointCount, 12);
+    }
+}

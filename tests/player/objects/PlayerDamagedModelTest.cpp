@@ -2,7 +2,8 @@
 // second of its own (case k from frame 30 k): the test damages small
 // fixtures as it runs - Blender's skinned box (tests/data/fbx/
 // skinned_box_74.fbx, zlib-compressed arrays, one take), assimp's quad in
-// binary and ASCII (tests/data/fbx/assimp_quad_75*.fbx), Blender's DXF
+// binary and ASCII (tests/data/fbx/assimp_quad_75*.fbx), assimp's skinned
+// cube in ASCII (assimp_nested_anim_75_ascii.fbx), Blender's DXF
 // polyfaces (tests/data/dxf/blender_polyface.dxf) and assimp-testmodels'
 // cube_tristrips.dae. The player exits 0, and every case either draws what
 // it could read or leaves a record naming its file and why; an undamaged
@@ -146,6 +147,23 @@ const std::vector<DamageCase>& Cases()
              Shows::Model,
              "scenes\\quad_mapping.fbx: read with error 3: Unknown mapping \"ByBanana\" of a layer element: its values "
              "are not used"},
+            {"nested.fbx", "fbx/assimp_nested_anim_75_ascii.fbx", 1.0f, none, Shows::Model, ""},
+            // A key that is not a number: the frames it reaches keep the
+            // node's rest transform, and the cube still shows.
+            {"nested_key.fbx", "fbx/assimp_nested_anim_75_ascii.fbx", 1.0f,
+             [](std::string& f) {
+                 const size_t at = f.find("a: 1,1,1,", f.find("KeyValueFloat: *40"));
+                 f.replace(at, 9, "a: 1e999,1,1,");
+             },
+             Shows::Model, "are not finite; those frames keep the node's rest transform"},
+            // A bind matrix that is not a number: the bone's cluster is left
+            // out and the cube shows unskinned.
+            {"nested_bind.fbx", "fbx/assimp_nested_anim_75_ascii.fbx", 1.0f,
+             [](std::string& f) {
+                 const size_t at = f.find("a: 0.788675129413605", f.find("TransformLink: *16"));
+                 f.replace(at, 20, "a: 1e999");
+             },
+             Shows::Model, "scenes\\nested_bind.fbx: Mesh \"Cube\": 1 skin clusters left out: their bind matrices are not finite"},
             {"polyface.dxf", "dxf/blender_polyface.dxf", 0.3f, none, Shows::Model, ""},
             // The cube's faces name points it does not have; the plane stays.
             {"polyface_indices.dxf", "dxf/blender_polyface.dxf", 0.3f,
