@@ -45,7 +45,7 @@ run() {
 }
 
 if [ "$ROWS" = import ]; then
-    run fbx_read "$B/bench_fbx_read" --benchmark_filter='BM_Read(Ours|Assimp)$|BM_ReadTriangulateKeepNormals'
+    run fbx_read "$B/bench_fbx_read" --benchmark_filter='BM_Read(Ours|Assimp)/|BM_ReadTriangulateKeepNormals'
     run fbx_bridge "$B/bench_fbx_bridge" --benchmark_filter='Sphere|Many'
     run collada "$B/bench_collada" --benchmark_filter='BM_(Bridge|Assimp)Sphere'
     run fbx_bake "$B/bench_fbx_bake"
