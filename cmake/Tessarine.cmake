@@ -174,6 +174,14 @@ else()
 endif()
 set(TESS_TEST_SHADER_CACHE "${tess_test_shader_cache_default}" CACHE PATH "The shader cache folder of the tests")
 
+# Test and benchmark code carries line tables and function names only (-g1):
+# backtraces in gdb and sanitizer reports still name every frame and line,
+# at a fraction of full debug information's compile time and object size.
+# The engine code they call keeps the build type's full debug information.
+# Empty: the build type's flags alone.
+set(TESS_TEST_DEBUG_FLAGS -g1 CACHE STRING "Debug information flags of test and benchmark code (empty: the build type's)")
+set(TESS_TEST_DEBUG_INFO $<$<CONFIG:RelWithDebInfo,Debug>:${TESS_TEST_DEBUG_FLAGS}>)
+
 function(tess_tests component)
     cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})
     tess_test_batches(sources ${component} ${ARG_DIR})
@@ -186,7 +194,7 @@ function(tess_tests component)
     # its tests in family folders below it: both find the helpers by name.
     target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${ARG_DIR})
     tess_warnings(${exe} ${exe})
-    target_compile_options(${exe} PRIVATE -O0)
+    target_compile_options(${exe} PRIVATE -O0 ${TESS_TEST_DEBUG_INFO})
     if(TESS_TEST_BATCH GREATER 1)
         # A test file's fixtures live in its anonymous namespace; included
         # into a batch, GCC would take the file for a header and warn.
