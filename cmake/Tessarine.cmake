@@ -174,6 +174,14 @@ else()
 endif()
 set(TESS_TEST_SHADER_CACHE "${tess_test_shader_cache_default}" CACHE PATH "The shader cache folder of the tests")
 
+# Test and benchmark code carries line tables and function names only (-g1):
+# backtraces in gdb and sanitizer reports still name every frame and line,
+# at a fraction of full debug information's compile time and object size.
+# The engine code they call keeps the build type's full debug information.
+# Empty: the build type's flags alone.
+set(TESS_TEST_DEBUG_FLAGS -g1 CACHE STRING "Debug information flags of test and benchmark code (empty: the build type's)")
+set(TESS_TEST_DEBUG_INFO $<$<CONFIG:RelWithDebInfo,Debug>:${TESS_TEST_DEBUG_FLAGS}>)
+
 function(tess_tests component)
     cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})
     tess_test_batches(sources ${component} ${ARG_DIR})
@@ -186,7 +194,7 @@ function(tess_tests component)
     # its tests in family folders below it: both find the helpers by name.
     target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${ARG_DIR})
     tess_warnings(${exe} ${exe})
-    target_compile_options(${exe} PRIVATE -O0)
+    target_compile_options(${exe} PRIVATE -O0 ${TESS_TEST_DEBUG_INFO})
     if(TESS_TEST_BATCH GREATER 1)
         # A test file's fixtures live in its anonymous namespace; included
         # into a batch, GCC would take the file for a header and warn.
@@ -214,3 +222,100 @@ endfunction()
 include(${CMAKE_CURRENT_LIST_DIR}/TessEmbedEffects.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/TessSuiteTests.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/TessSourceTag.cmake)
+
+# Unity builds of the large components: tess_unity(<target>...) replaces each
+# target's sources by generated files that include up to TESS_UNITY_BATCH
+# sources of one folder each, so the headers those share (the STL, the
+# component's own) are parsed and their inline code compiled once per batch
+# rather than once per file. A batch names its sources relative to src/,
+# found through the component's own include root, so its text is the same in
+# every checkout (ccache shares it across clones) and it sees no header the
+# component could not include anyway. Sources with options of their own
+# (definitions, flags, include folders) and generated sources are compiled
+# alone, as is any source marked SKIP_UNITY_BUILD_INCLUSION. Names local to
+# a file (static functions, anonymous namespaces) must therefore differ
+# from those of the other files of its folder. With TESS_UNITY_BATCH=1
+# every source is compiled alone, as the component's own CMake lists it.
+set(TESS_UNITY_BATCH 8 CACHE STRING "Sources of one folder compiled together in the large components (1: each alone)")
+
+function(tess_unity)
+    if(TESS_UNITY_BATCH LESS_EQUAL 1)
+        return()
+    endif()
+    foreach(target ${ARGN})
+        get_target_property(sources ${target} SOURCES)
+        get_target_property(source_dir ${target} SOURCE_DIR)
+        set(alone)
+        set(folders)
+        set(batched)
+        foreach(source ${sources})
+            set(own FALSE)
+            foreach(property COMPILE_DEFINITIONS COMPILE_FLAGS COMPILE_OPTIONS INCLUDE_DIRECTORIES
+                             SKIP_UNITY_BUILD_INCLUSION GENERATED)
+                get_source_file_property(value ${source} DIRECTORY ${source_dir} ${property})
+                if(value)
+                    set(own TRUE)
+                endif()
+            endforeach()
+            if(own OR NOT source MATCHES "\\.cpp$" OR NOT source MATCHES "^${CMAKE_SOURCE_DIR}/src/")
+                list(APPEND alone ${source})
+            else()
+                get_filename_component(folder ${source} DIRECTORY)
+                list(APPEND folders ${folder})
+                list(APPEND batched ${source})
+            endif()
+        endforeach()
+        list(REMOVE_DUPLICATES folders)
+        list(SORT batched)
+        set(batch_dir ${CMAKE_BINARY_DIR}/unity/${target})
+        set(result)
+        foreach(folder ${folders})
+            set(files)
+            foreach(source ${batched})
+                get_filename_component(source_folder ${source} DIRECTORY)
+                if(source_folder STREQUAL folder)
+                    list(APPEND files ${source})
+                endif()
+            endforeach()
+            list(LENGTH files count)
+            if(count EQUAL 1)
+                list(APPEND alone ${files})
+                continue()
+            endif()
+            # Batches of even size: 9 files with batches of 8 make 5 and 4.
+            math(EXPR batches "(${count} + ${TESS_UNITY_BATCH} - 1) / ${TESS_UNITY_BATCH}")
+            math(EXPR size "(${count} + ${batches} - 1) / ${batches}")
+            file(RELATIVE_PATH folder_name ${CMAKE_SOURCE_DIR}/src ${folder})
+            string(REPLACE "/" "_" folder_name ${folder_name})
+            list(GET files -1 last)
+            set(index 0)
+            set(text "")
+            set(n 0)
+            foreach(file ${files})
+                file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR}/src ${file})
+                string(APPEND text "#include \"${relative}\"\n")
+                math(EXPR n "${n} + 1")
+                if(n EQUAL size OR file STREQUAL last)
+                    set(batch ${batch_dir}/${folder_name}_${index}.cpp)
+                    file(CONFIGURE OUTPUT ${batch} CONTENT "// Generated by tess_unity: one compiler run for these sources.\n${text}" @ONLY)
+                    list(APPEND result ${batch})
+                    math(EXPR index "${index} + 1")
+                    set(text "")
+                    set(n 0)
+                endif()
+            endforeach()
+        endforeach()
+        # Batches of an earlier configuration.
+        file(GLOB stale ${batch_dir}/*.cpp)
+        foreach(file ${stale})
+            if(NOT file IN_LIST result)
+                file(REMOVE ${file})
+            endif()
+        endforeach()
+        set_target_properties(${target} PROPERTIES SOURCES "${alone};${result}")
+        # A source's local types live in its anonymous namespace; included
+        # into a batch, GCC would take the source for a header and warn.
+        set_source_files_properties(${result} DIRECTORY ${source_dir} PROPERTIES
+            COMPILE_OPTIONS $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    endforeach()
+endfunction()

@@ -299,7 +299,7 @@ void CopySectionChildren(Toolkit3ds& tk, Ftk3dsDatabase& target, Ftk3dsDatabase&
 }
 
 template <typename T, typename Field>
-void ReadValue(Toolkit3ds& tk, ChunkNode3ds* chunk, Field& field)
+void ReadSceneValue(Toolkit3ds& tk, ChunkNode3ds* chunk, Field& field)
 {
     if (const T* data = Data<T>(tk, chunk)) {
         field = data->value;
@@ -538,12 +538,12 @@ void Ftk3dsGetMeshSettings(Toolkit3ds& tk, Ftk3dsDatabase& db, std::unique_ptr<F
     }
     Ftk3dsInitMeshSettings(tk, settings);
     Ftk3dsMeshSettings& out = *settings;
-    ReadValue<FloatValue3ds>(tk, ChildWithTag(section, Tag3ds::MASTER_SCALE), out.masterScale);
-    ReadValue<FloatValue3ds>(tk, ChildWithTag(section, Tag3ds::LO_SHADOW_BIAS), out.lowShadowBias);
-    ReadValue<FloatValue3ds>(tk, ChildWithTag(section, Tag3ds::RAY_BIAS), out.rayBias);
-    ReadValue<ShortValue3ds>(tk, ChildWithTag(section, Tag3ds::SHADOW_MAP_SIZE), out.shadowMapSize);
-    ReadValue<FloatValue3ds>(tk, ChildWithTag(section, Tag3ds::SHADOW_FILTER), out.shadowFilter);
-    ReadValue<PointValue3ds>(tk, ChildWithTag(section, Tag3ds::O_CONSTS), out.constructionOrigin);
+    ReadSceneValue<FloatValue3ds>(tk, ChildWithTag(section, Tag3ds::MASTER_SCALE), out.masterScale);
+    ReadSceneValue<FloatValue3ds>(tk, ChildWithTag(section, Tag3ds::LO_SHADOW_BIAS), out.lowShadowBias);
+    ReadSceneValue<FloatValue3ds>(tk, ChildWithTag(section, Tag3ds::RAY_BIAS), out.rayBias);
+    ReadSceneValue<ShortValue3ds>(tk, ChildWithTag(section, Tag3ds::SHADOW_MAP_SIZE), out.shadowMapSize);
+    ReadSceneValue<FloatValue3ds>(tk, ChildWithTag(section, Tag3ds::SHADOW_FILTER), out.shadowFilter);
+    ReadSceneValue<PointValue3ds>(tk, ChildWithTag(section, Tag3ds::O_CONSTS), out.constructionOrigin);
     if (ChunkNode3ds* ambient = ChildWithTag(section, Tag3ds::AMBIENT_LIGHT)) {
         // The ambient light's 24-bit colours scale by 1/256 (the format's own convention for this chunk).
         if (!ReadFloatColor(tk, ChildWithTag(ambient, Tag3ds::COLOR_F), out.ambientLight)) {
@@ -633,7 +633,7 @@ void Ftk3dsGetBackground(Toolkit3ds& tk, Ftk3dsDatabase& db, std::unique_ptr<Ftk
         ReadFloatColor(tk, ChildWithTag(solid, Tag3ds::LIN_COLOR_F), out.solid);
     }
     if (ChunkNode3ds* gradient = ChildWithTag(section, Tag3ds::V_GRADIENT)) {
-        ReadValue<FloatValue3ds>(tk, gradient, out.gradientMidpoint);
+        ReadSceneValue<FloatValue3ds>(tk, gradient, out.gradientMidpoint);
         Ftk3dsColor* slots[] = {&out.gradientTop, &out.gradientMiddle, &out.gradientBottom};
         for (const uint32_t tag : {uint32_t(Tag3ds::COLOR_F), uint32_t(Tag3ds::LIN_COLOR_F)}) {
             const std::vector<Ftk3dsColor> colors = FloatColors(tk, gradient, tag);
@@ -774,12 +774,12 @@ float Ftk3dsReadPercentage(Toolkit3ds& tk, ChunkNode3ds& container)
 {
     if (ChunkNode3ds* whole = ChildWithTag(&container, Tag3ds::INT_PERCENTAGE)) {
         int16_t value = 0;
-        ReadValue<ShortValue3ds>(tk, whole, value);
+        ReadSceneValue<ShortValue3ds>(tk, whole, value);
         return value / 100.0f;
     }
     if (ChunkNode3ds* fraction = ChildWithTag(&container, Tag3ds::FLOAT_PERCENTAGE)) {
         float value = 0.0f;
-        ReadValue<FloatValue3ds>(tk, fraction, value);
+        ReadSceneValue<FloatValue3ds>(tk, fraction, value);
         return value;
     }
     return 0.0f;
@@ -792,39 +792,39 @@ void Ftk3dsReadTextureMap(Toolkit3ds& tk, ChunkNode3ds& mapChunk, Ftk3dsTextureM
         switch (child->tag) {
         case Tag3ds::INT_PERCENTAGE: {
             int16_t value = 0;
-            ReadValue<ShortValue3ds>(tk, child, value);
+            ReadSceneValue<ShortValue3ds>(tk, child, value);
             map.percent = value / 100.0f;
             break;
         }
         case Tag3ds::FLOAT_PERCENTAGE:
-            ReadValue<FloatValue3ds>(tk, child, map.percent);
+            ReadSceneValue<FloatValue3ds>(tk, child, map.percent);
             break;
         case Tag3ds::MAT_MAPNAME:
             map.name = ChunkText(tk, child, kFtk3dsMapNameMax);
             break;
         case Tag3ds::MAT_MAP_TILING: {
             uint16_t bits = 0;
-            ReadValue<UShortValue3ds>(tk, child, bits);
+            ReadSceneValue<UShortValue3ds>(tk, child, bits);
             DecodeTiling(bits, map);
             break;
         }
         case Tag3ds::MAT_MAP_TEXBLUR:
-            ReadValue<FloatValue3ds>(tk, child, map.blur);
+            ReadSceneValue<FloatValue3ds>(tk, child, map.blur);
             break;
         case Tag3ds::MAT_MAP_USCALE:
-            ReadValue<FloatValue3ds>(tk, child, map.uScale);
+            ReadSceneValue<FloatValue3ds>(tk, child, map.uScale);
             break;
         case Tag3ds::MAT_MAP_VSCALE:
-            ReadValue<FloatValue3ds>(tk, child, map.vScale);
+            ReadSceneValue<FloatValue3ds>(tk, child, map.vScale);
             break;
         case Tag3ds::MAT_MAP_UOFFSET:
-            ReadValue<FloatValue3ds>(tk, child, map.uOffset);
+            ReadSceneValue<FloatValue3ds>(tk, child, map.uOffset);
             break;
         case Tag3ds::MAT_MAP_VOFFSET:
-            ReadValue<FloatValue3ds>(tk, child, map.vOffset);
+            ReadSceneValue<FloatValue3ds>(tk, child, map.vOffset);
             break;
         case Tag3ds::MAT_MAP_ANG:
-            ReadValue<FloatValue3ds>(tk, child, map.rotation);
+            ReadSceneValue<FloatValue3ds>(tk, child, map.rotation);
             break;
         case Tag3ds::MAT_MAP_COL1:
             ReadByteColor(tk, child, 1.0f / 255.0f, map.tint1);
@@ -927,12 +927,12 @@ void Ftk3dsReadMaterial(Toolkit3ds& tk, ChunkNode3ds& entry, std::unique_ptr<Ftk
             break;
         case Tag3ds::MAT_SHADING: {
             int16_t shading = 0;
-            ReadValue<ShortValue3ds>(tk, child, shading);
+            ReadSceneValue<ShortValue3ds>(tk, child, shading);
             out.shading = shading;
             break;
         }
         case Tag3ds::MAT_WIRESIZE:
-            ReadValue<FloatValue3ds>(tk, child, out.wireSize);
+            ReadSceneValue<FloatValue3ds>(tk, child, out.wireSize);
             break;
         case Tag3ds::MAT_SELF_ILLUM:
             out.selfIlluminated = 1;
@@ -985,7 +985,7 @@ void Ftk3dsReadMaterial(Toolkit3ds& tk, ChunkNode3ds& entry, std::unique_ptr<Ftk
                 if (child->tag == Tag3ds::MAT_BUMPMAP) {
                     if (ChunkNode3ds* bumpPercent = ChildWithTag(child, Tag3ds::MAT_BUMP_PERCENT)) {
                         int16_t value = 0;
-                        ReadValue<ShortValue3ds>(tk, bumpPercent, value);
+                        ReadSceneValue<ShortValue3ds>(tk, bumpPercent, value);
                         map.percent = value / 100.0f;
                     }
                 }

@@ -15,10 +15,10 @@ namespace Tessarine::fbx {
 
 namespace {
 
-constexpr int64_t kInfiniteTime = INT64_MAX;
+constexpr int64_t kPlanInfiniteTime = INT64_MAX;
 
 template <typename Member>
-int32_t ReadInt(const Member& member, int32_t fallback)
+int32_t ReadPlanInt(const Member& member, int32_t fallback)
 {
     int32_t value = fallback;
     member.Get(value);
@@ -77,7 +77,7 @@ void FbxAnimEvalClassicPlan::Resolve(Node& planned, FbxAnimEvalClassic& evaluato
 {
     FbxNode* node = planned.node;
     // What the evaluator sets on the record at every evaluation.
-    node->GetTransformRecord().SetInheritType(ReadInt(node->InheritType, 0));
+    node->GetTransformRecord().SetInheritType(ReadPlanInt(node->InheritType, 0));
     planned.transform = &node->GetTransformRecord();
     planned.statics = FbxAnimEvalClassic::ReadNodeStatics(node);
     if (mStack == nullptr) return;
@@ -95,7 +95,7 @@ void FbxAnimEvalClassicPlan::Resolve(Node& planned, FbxAnimEvalClassic& evaluato
             CurveNodeUse& use = resolved.trs[i];
             use.curveNode = static_cast<FbxAnimCurveNode*>(found);
             use.throughNode = use.curveNode->GetQuaternionInterpolation() != 0;
-            use.mode = ReadInt(layer->BlendMode, FbxAnimLayer::eBlendAdditive);
+            use.mode = ReadPlanInt(layer->BlendMode, FbxAnimLayer::eBlendAdditive);
             if (layer->GetBlendModeBypass(properties[i]->GetBasicType())) use.mode = FbxAnimLayer::eBlendOverride;
             const int32_t channels = int32_t(use.curveNode->GetChannelsCount());
             for (int32_t c = 0; c < channels; ++c) {
@@ -120,8 +120,8 @@ void FbxAnimEvalClassicPlan::Resolve(Node& planned, FbxAnimEvalClassic& evaluato
                     static_cast<FbxAnimCurveNode*>(evaluator.GetPropertyCurveNode(layer->Weight, layer));
             if (resolved.weightCurves != nullptr && !planned.layers.empty()) mParallel = false;
         }
-        resolved.rotationAccumulation = ReadInt(layer->RotationAccumulationMode, FbxAnimLayer::eRotationByLayer);
-        resolved.scaleAccumulation = ReadInt(layer->ScaleAccumulationMode, FbxAnimLayer::eScaleMultiply);
+        resolved.rotationAccumulation = ReadPlanInt(layer->RotationAccumulationMode, FbxAnimLayer::eRotationByLayer);
+        resolved.scaleAccumulation = ReadPlanInt(layer->ScaleAccumulationMode, FbxAnimLayer::eScaleMultiply);
         planned.layers.push_back(std::move(resolved));
     }
 }
@@ -184,7 +184,7 @@ void FbxAnimEvalClassicPlan::Evaluate(int32_t k, Workspace& workspace)
     workspace.global.resize(mNodes.size());
     workspace.localScaling.resize(mNodes.size());
     std::vector<double>& scratch = workspace.scratch;
-    const bool layered = mStack != nullptr && time.Get() != kInfiniteTime;
+    const bool layered = mStack != nullptr && time.Get() != kPlanInfiniteTime;
     for (size_t n = 0; n < mNodes.size(); ++n) {
         Node& planned = mNodes[n];
         FbxVec4d trs[3] = {planned.statics.translation, planned.statics.rotation, planned.statics.scaling};

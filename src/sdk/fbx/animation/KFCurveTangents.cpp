@@ -11,7 +11,7 @@ namespace Tessarine::fbx {
 
 namespace {
 
-constexpr double kSecondsPerTick = 1.0 / static_cast<double>(kFbxTicksSecond);
+constexpr double kTangentSecondsPerTick = 1.0 / static_cast<double>(kFbxTicksSecond);
 constexpr float kOneThird = 0.33333334f;
 constexpr float kScale = 9999.0f;
 // Interpolation and tangent field: equal to the default flags for a plain time-independent automatic key.
@@ -31,7 +31,7 @@ TangentKind KindOf(uint32_t flags)
     return TangentKind::Other;
 }
 
-bool IsCubic(uint32_t flags) { return (flags & kKFCurveInterpolationMask) == kKFCurveInterpolationCubic; }
+bool IsCubicTangent(uint32_t flags) { return (flags & kKFCurveInterpolationMask) == kKFCurveInterpolationCubic; }
 bool IsLinear(uint32_t flags) { return (flags & kKFCurveInterpolationMask) == kKFCurveInterpolationLinear; }
 bool IsConstant(uint32_t flags) { return (flags & kKFCurveInterpolationMask) == kKFCurveInterpolationConstant; }
 bool IsClampProgressive(uint32_t flags) { return (flags & 0x6000u) == 0x6000u; }
@@ -46,7 +46,7 @@ uint32_t FloatBits(float value)
 
 inline double Slope(const KFCurve& curve, int a, int b)
 {
-    const double seconds = static_cast<double>(FbxTickSpan(curve.KeyGetTime(a), curve.KeyGetTime(b))) * kSecondsPerTick;
+    const double seconds = static_cast<double>(FbxTickSpan(curve.KeyGetTime(a), curve.KeyGetTime(b))) * kTangentSecondsPerTick;
     if (seconds == 0.0) return 0.0;
     return (static_cast<double>(curve.KeyGetValue(b)) - static_cast<double>(curve.KeyGetValue(a))) / seconds;
 }
@@ -232,7 +232,7 @@ void KFCurve::KeyClampTest(int index, bool& leftFlat, bool& rightFlat) const
     if ((flags & 0x1100u) != 0x1100u) return;
     const bool isBreak = (flags & kKFCurveGenericBreak) != 0;
     const float value = Key(index).value;
-    const bool previousCubic = index > 0 && IsCubic(KeyGetFlags(index - 1));
+    const bool previousCubic = index > 0 && IsCubicTangent(KeyGetFlags(index - 1));
     if (previousCubic && std::fabs(value - Key(index - 1).value) <= 0.0001f) {
         leftFlat = true;
         if (!isBreak) rightFlat = true;
@@ -278,7 +278,7 @@ float KFCurve::KeyGetRightDerivative(int index) const
     }
     if (IsConstant(flags)) return 0.0f;
     if (IsLinear(flags)) return static_cast<float>(Slope(*this, index, index + 1));
-    if (!IsCubic(flags)) return 0.0f;
+    if (!IsCubicTangent(flags)) return 0.0f;
     switch (KindOf(flags)) {
     case TangentKind::Auto: {
         bool leftFlat = false, rightFlat = false;
@@ -311,11 +311,11 @@ float KFCurve::KeyGetLeftDerivative(int index) const
     }
     if (IsConstant(pFlags)) return 0.0f;
     if (IsLinear(pFlags)) return static_cast<float>(Slope(*this, index - 1, index));
-    if (!IsCubic(pFlags)) return 0.0f;
+    if (!IsCubicTangent(pFlags)) return 0.0f;
     const TangentKind pKind = KindOf(pFlags);
     const bool last = index == mKeyCount - 1;
     const uint32_t flags = attr->flags;
-    if (IsCubic(flags)) {
+    if (IsCubicTangent(flags)) {
         switch (KindOf(flags)) {
         case TangentKind::Auto: {
             bool leftFlat = false, rightFlat = false;
@@ -358,7 +358,7 @@ void KFCurve::KeySetRightDerivative(int index, float derivative)
 {
     if (index < 0 || index >= mKeyCount - 1) return;
     const uint32_t flags = KeyGetFlags(index);
-    if (!IsCubic(flags)) return;
+    if (!IsCubicTangent(flags)) return;
     switch (KindOf(flags)) {
     case TangentKind::Auto:
         WriteWord(index, 0, FloatBits(static_cast<float>(KFCurveAutoRightBias(derivative, *this, index))));
@@ -379,7 +379,7 @@ void KFCurve::KeySetLeftDerivative(int index, float derivative)
     const uint32_t pFlags = KeyGetFlags(p);
     const bool past = index >= mKeyCount;
     const uint32_t flags = past ? 0 : KeyGetFlags(index);
-    const bool cubic = !past && IsCubic(flags);
+    const bool cubic = !past && IsCubicTangent(flags);
     const TangentKind kind = KindOf(flags);
     const bool keyAutoOrTcb = cubic && (kind == TangentKind::Auto || kind == TangentKind::Tcb);
     const bool keyUserOrBreak = cubic && (kind == TangentKind::User || kind == TangentKind::Break);
@@ -405,7 +405,7 @@ float KFCurve::KeyGetRightAuto(int index, bool applyClamp) const
 {
     if (index < 0 || index >= mKeyCount) return 0.0f;
     const KFCurveKeyAttr* attr = Key(index).attr;
-    if (attr && IsCubic(attr->flags) && KindOf(attr->flags) == TangentKind::Auto) {
+    if (attr && IsCubicTangent(attr->flags) && KindOf(attr->flags) == TangentKind::Auto) {
         if (applyClamp) {
             bool leftFlat = false, rightFlat = false;
             KeyClampTest(index, leftFlat, rightFlat);
@@ -421,7 +421,7 @@ float KFCurve::KeyGetLeftAuto(int index, bool applyClamp) const
     if (index < 0 || index >= mKeyCount) return 0.0f;
     const KFCurveKeyAttr* attr = Key(index).attr;
     const uint32_t flags = attr ? attr->flags : 0;
-    const bool keyAuto = IsCubic(flags) && KindOf(flags) == TangentKind::Auto;
+    const bool keyAuto = IsCubicTangent(flags) && KindOf(flags) == TangentKind::Auto;
     if (index == 0) {
         if (keyAuto) return attr->GetFloat(0);
         return static_cast<float>(KFCurveAutoLeftBias(KeyGetLeftDerivative(0), *this, 0));
@@ -436,8 +436,8 @@ float KFCurve::KeyGetLeftAuto(int index, bool applyClamp) const
         return index == mKeyCount - 1 ? 0.0f : -attr->GetFloat(0);
     }
     const bool sideAuto =
-            IsCubic(pFlags)
-            && ((keyAuto && pKind != TangentKind::Tcb) || (!IsCubic(flags) && pKind == TangentKind::Auto));
+            IsCubicTangent(pFlags)
+            && ((keyAuto && pKind != TangentKind::Tcb) || (!IsCubicTangent(flags) && pKind == TangentKind::Auto));
     if (sideAuto) {
         if (applyClamp && keyAuto) {
             bool leftFlat = false, rightFlat = false;
@@ -453,7 +453,7 @@ void KFCurve::KeySetRightAuto(int index, float bias)
 {
     if (index < 0 || index >= mKeyCount) return;
     const uint32_t flags = KeyGetFlags(index);
-    if (!IsCubic(flags)) return;
+    if (!IsCubicTangent(flags)) return;
     const TangentKind kind = KindOf(flags);
     if (kind == TangentKind::Auto) {
         WriteWord(index, 0, FloatBits(bias));
@@ -467,10 +467,10 @@ void KFCurve::KeySetLeftAuto(int index, float bias)
     if (index < 1 || index >= mKeyCount) return;
     const uint32_t flags = KeyGetFlags(index);
     const uint32_t pFlags = KeyGetFlags(index - 1);
-    if (!IsCubic(pFlags)) return;
+    if (!IsCubicTangent(pFlags)) return;
     const TangentKind kind = KindOf(flags);
     const TangentKind pKind = KindOf(pFlags);
-    const bool keyCubic = IsCubic(flags);
+    const bool keyCubic = IsCubicTangent(flags);
     if ((keyCubic && kind == TangentKind::Auto && pKind != TangentKind::Tcb)
         || (!keyCubic && pKind == TangentKind::Auto)) {
         WriteWord(index - 1, 1, FloatBits(bias));
@@ -490,7 +490,7 @@ KFCurveTangentInfo KFCurve::KeyGetRightDerivativeInfo(int index) const
     if (info.weighted) info.weight = KeyGetRightWeight(index);
     if (info.hasVelocity) info.velocity = KeyGetRightVelocity(index);
     const uint32_t flags = KeyGetFlags(index);
-    if (IsCubic(flags) && KindOf(flags) == TangentKind::Auto) {
+    if (IsCubicTangent(flags) && KindOf(flags) == TangentKind::Auto) {
         info.autoBias = Key(index).attr->GetFloat(0);
     } else if (index < mKeyCount - 1) {
         info.autoBias = static_cast<float>(KFCurveAutoRightBias(info.derivative, *this, index));
@@ -516,17 +516,17 @@ void KFCurve::KeySetLeftDerivativeInfo(int index, const KFCurveTangentInfo& info
 {
     if (index < 1 || index >= mKeyCount) return;
     const uint32_t flags = KeyGetFlags(index);
-    if (IsCubic(flags) && KindOf(flags) == TangentKind::Tcb) return;
+    if (IsCubicTangent(flags) && KindOf(flags) == TangentKind::Tcb) return;
     KeyModifyBegin();
     const uint32_t pFlags = KeyGetFlags(index - 1);
-    if (IsCubic(pFlags) && KindOf(pFlags) != TangentKind::Tcb) {
+    if (IsCubicTangent(pFlags) && KindOf(pFlags) != TangentKind::Tcb) {
         if (info.weighted) KeySetLeftWeight(index, info.weight);
         KeySetLeftWeighted(index, info.weighted);
         if (info.hasVelocity) KeySetLeftVelocity(index, info.velocity);
         KeySetLeftVelocityMode(index, info.hasVelocity);
     }
-    const bool sideAuto = (IsCubic(flags) && KindOf(flags) == TangentKind::Auto)
-                          || (!IsCubic(flags) && IsCubic(pFlags) && KindOf(pFlags) == TangentKind::Auto);
+    const bool sideAuto = (IsCubicTangent(flags) && KindOf(flags) == TangentKind::Auto)
+                          || (!IsCubicTangent(flags) && IsCubicTangent(pFlags) && KindOf(pFlags) == TangentKind::Auto);
     if (!forceDerivative && sideAuto) {
         KeySetLeftAuto(index, info.autoBias);
     } else {
@@ -539,14 +539,14 @@ void KFCurve::KeySetRightDerivativeInfo(int index, const KFCurveTangentInfo& inf
 {
     if (index < 0 || index >= mKeyCount) return;
     const uint32_t flags = KeyGetFlags(index);
-    const bool cubicAuto = IsCubic(flags) && KindOf(flags) == TangentKind::Auto;
-    if (IsCubic(flags) && KindOf(flags) == TangentKind::Tcb) return;
+    const bool cubicAuto = IsCubicTangent(flags) && KindOf(flags) == TangentKind::Auto;
+    if (IsCubicTangent(flags) && KindOf(flags) == TangentKind::Tcb) return;
     if (index == mKeyCount - 1) {
         if (cubicAuto && !forceDerivative) KeySetRightAuto(index, info.autoBias);
         return;
     }
     KeyModifyBegin();
-    if (IsCubic(flags)) {
+    if (IsCubicTangent(flags)) {
         if (info.weighted) KeySetRightWeight(index, info.weight);
         KeySetRightWeighted(index, info.weighted);
         if (info.hasVelocity) KeySetRightVelocity(index, info.velocity);
@@ -566,8 +566,8 @@ float KFCurve::KeyGetLeftBezierTangent(int index) const
     if (index == 0) return Key(0).value;
     const uint32_t pFlags = KeyGetFlags(index - 1);
     if (IsConstant(pFlags)) return Key(index).value;
-    if (!IsCubic(pFlags) && !IsLinear(pFlags)) return 0.0f;
-    const double dt = static_cast<double>(FbxTickSpan(Key(index - 1).time, Key(index).time)) * kSecondsPerTick;
+    if (!IsCubicTangent(pFlags) && !IsLinear(pFlags)) return 0.0f;
+    const double dt = static_cast<double>(FbxTickSpan(Key(index - 1).time, Key(index).time)) * kTangentSecondsPerTick;
     return static_cast<float>(Key(index).value - KeyGetLeftDerivative(index) * dt / 3.0);
 }
 
@@ -577,15 +577,15 @@ float KFCurve::KeyGetRightBezierTangent(int index) const
     if (index == mKeyCount - 1) return Key(index).value;
     const uint32_t flags = KeyGetFlags(index);
     if (IsConstant(flags)) return Key(index).value;
-    if (!IsCubic(flags) && !IsLinear(flags)) return 0.0f;
-    const double dt = static_cast<double>(FbxTickSpan(Key(index).time, Key(index + 1).time)) * kSecondsPerTick;
+    if (!IsCubicTangent(flags) && !IsLinear(flags)) return 0.0f;
+    const double dt = static_cast<double>(FbxTickSpan(Key(index).time, Key(index + 1).time)) * kTangentSecondsPerTick;
     return static_cast<float>(Key(index).value + KeyGetRightDerivative(index) * dt / 3.0);
 }
 
 void KFCurve::KeySetLeftBezierTangent(int index, float value)
 {
     if (index < 1 || index >= mKeyCount) return;
-    const double dt = static_cast<double>(FbxTickSpan(Key(index - 1).time, Key(index).time)) * kSecondsPerTick;
+    const double dt = static_cast<double>(FbxTickSpan(Key(index - 1).time, Key(index).time)) * kTangentSecondsPerTick;
     if (dt <= 0.0) return;
     KeySetLeftDerivative(index, static_cast<float>(3.0 * (Key(index).value - value) / dt));
 }
@@ -593,7 +593,7 @@ void KFCurve::KeySetLeftBezierTangent(int index, float value)
 void KFCurve::KeySetRightBezierTangent(int index, float value)
 {
     if (index < 0 || index >= mKeyCount - 1) return;
-    const double dt = static_cast<double>(FbxTickSpan(Key(index).time, Key(index + 1).time)) * kSecondsPerTick;
+    const double dt = static_cast<double>(FbxTickSpan(Key(index).time, Key(index + 1).time)) * kTangentSecondsPerTick;
     if (dt <= 0.0) return;
     KeySetRightDerivative(index, static_cast<float>(3.0 * (value - Key(index).value) / dt));
 }
@@ -614,7 +614,7 @@ void KFCurve::AddToSideSlope(int owner, int word, float delta)
 {
     const uint32_t flags = KeyGetFlags(owner);
     const TangentKind kind = KindOf(flags);
-    if (!IsCubic(flags) || (kind != TangentKind::User && kind != TangentKind::Break)) return;
+    if (!IsCubicTangent(flags) || (kind != TangentKind::User && kind != TangentKind::Break)) return;
     WriteWord(owner, word, FloatBits(Key(owner).attr->GetFloat(word) + delta));
 }
 
@@ -634,7 +634,7 @@ bool KFCurve::KeyIsFlatAuto(int index) const
 {
     if (index < 0 || index >= mKeyCount) return false;
     const uint32_t flags = KeyGetFlags(index);
-    if (!IsCubic(flags) || KindOf(flags) != TangentKind::Auto) return false;
+    if (!IsCubicTangent(flags) || KindOf(flags) != TangentKind::Auto) return false;
     return KeyGetLeftAuto(index) == 0.0f && KeyGetRightAuto(index) == 0.0f;
 }
 
@@ -642,7 +642,7 @@ bool KFCurve::HasFlatAutoKey() const
 {
     for (int i = 1; i < mKeyCount; ++i) {
         const KFCurveKeyAttr* attr = Key(i).attr;
-        if (!attr || !IsCubic(attr->flags) || KindOf(attr->flags) != TangentKind::Auto) continue;
+        if (!attr || !IsCubicTangent(attr->flags) || KindOf(attr->flags) != TangentKind::Auto) continue;
         if (attr->GetFloat(0) == 0.0f && attr->GetFloat(1) == 0.0f) return true;
     }
     return false;
@@ -654,7 +654,7 @@ bool KFCurve::KeyIsRightWeighted(int index) const
 {
     if (index < 0 || index >= mKeyCount - 1) return false;
     const uint32_t flags = KeyGetFlags(index);
-    return IsCubic(flags) && (flags & (kKFCurveTangentAuto | kKFCurveTangentUser | kKFCurveGenericBreak)) != 0
+    return IsCubicTangent(flags) && (flags & (kKFCurveTangentAuto | kKFCurveTangentUser | kKFCurveGenericBreak)) != 0
            && (flags & kKFCurveWeightedRight) != 0;
 }
 
@@ -698,7 +698,7 @@ float KFCurve::KeyGetLeftVelocity(int index) const
 
 void KFCurve::SetCubicFlag(int owner, uint32_t flag, bool on)
 {
-    if (!IsCubic(KeyGetFlags(owner))) return;
+    if (!IsCubicTangent(KeyGetFlags(owner))) return;
     WriteFlags(owner, flag, on ? flag : 0);
 }
 
@@ -739,7 +739,7 @@ void KFCurve::KeySetRightWeight(int index, float weight, bool fast)
 {
     if (index < 0 || index >= mKeyCount) return;
     const uint32_t flags = KeyGetFlags(index);
-    if (!IsCubic(flags) || KindOf(flags) == TangentKind::Tcb) return;
+    if (!IsCubicTangent(flags) || KindOf(flags) == TangentKind::Tcb) return;
     KeyModifyBegin();
     SetSideWeight(index, 0, weight, fast);
     KeyModifyEnd();
@@ -749,7 +749,7 @@ void KFCurve::KeySetLeftWeight(int index, float weight, bool fast)
 {
     if (index < 1 || index >= mKeyCount) return;
     const uint32_t pFlags = KeyGetFlags(index - 1);
-    if (!IsCubic(pFlags) || KindOf(pFlags) == TangentKind::Tcb) return;
+    if (!IsCubicTangent(pFlags) || KindOf(pFlags) == TangentKind::Tcb) return;
     KeyModifyBegin();
     SetSideWeight(index - 1, 1, weight, fast);
     KeyModifyEnd();
@@ -757,7 +757,7 @@ void KFCurve::KeySetLeftWeight(int index, float weight, bool fast)
 
 void KFCurve::KeySetRightVelocity(int index, float velocity)
 {
-    if (index < 0 || index >= mKeyCount || !IsCubic(KeyGetFlags(index))) return;
+    if (index < 0 || index >= mKeyCount || !IsCubicTangent(KeyGetFlags(index))) return;
     KeyModifyBegin();
     WriteFlags(index, kKFCurveVelocityRight, kKFCurveVelocityRight);
     int16_t word = 0;
@@ -769,7 +769,7 @@ void KFCurve::KeySetLeftVelocity(int index, float velocity)
 {
     if (index < 1 || index >= mKeyCount) return;
     const uint32_t pFlags = KeyGetFlags(index - 1);
-    if (!IsCubic(pFlags) || KindOf(pFlags) == TangentKind::Tcb) return;
+    if (!IsCubicTangent(pFlags) || KindOf(pFlags) == TangentKind::Tcb) return;
     KeyModifyBegin();
     WriteFlags(index - 1, kKFCurveVelocityNextLeft, kKFCurveVelocityNextLeft);
     int16_t word = 0;
@@ -821,7 +821,7 @@ void KFCurve::KeySetInterpolation(int index, uint32_t interpolation)
     const uint32_t flags = KeyGetFlags(index);
     if ((flags & kKFCurveInterpolationMask) == interpolation) return;
     KeyModifyBegin();
-    if (!IsCubic(flags) && interpolation == kKFCurveInterpolationCubic) {
+    if (!IsCubicTangent(flags) && interpolation == kKFCurveInterpolationCubic) {
         WriteFlags(index, kKFCurveWeightedMask | kKFCurveVelocityMask, 0);
         WriteWord(index, 2, kKFCurveDefaultWeights);
         WriteWord(index, 3, 0);
@@ -839,7 +839,7 @@ void KFCurve::KeySetTangentMode(int index, uint32_t mode, bool keepTimeIndepende
 {
     const uint32_t flags = KeyGetFlags(index);
     uint32_t field = mode & kKFCurveTangentMask;
-    if (IsCubic(flags) && (field & kKFCurveTangentAuto) != 0 && !keepTimeIndependence) {
+    if (IsCubicTangent(flags) && (field & kKFCurveTangentAuto) != 0 && !keepTimeIndependence) {
         field |= kKFCurveGenericTimeIndependent;
     }
     WriteFlags(index, kKFCurveTangentMask, field);
@@ -901,7 +901,7 @@ void KFCurve::KeySetTangentModeAll(bool selectedOnly, uint32_t mode)
         const uint32_t flags = KeyGetFlags(i);
         if (selectedOnly && (flags & kKFCurveSelected) == 0) continue;
         uint32_t newField = field;
-        if (IsCubic(flags) && (field & kKFCurveTangentAuto) != 0) newField |= kKFCurveGenericTimeIndependent;
+        if (IsCubicTangent(flags) && (field & kKFCurveTangentAuto) != 0) newField |= kKFCurveGenericTimeIndependent;
         if ((flags & kKFCurveTangentMask) == newField) continue;
         RewriteKeyMode(i, kKFCurveTangentMask, newField, false);
     }
@@ -938,7 +938,7 @@ bool KFCurve::FillSegment(int i, SegmentCache& segment) const
         segment.kind = kSegmentLinear;
         break;
     case kKFCurveInterpolationCubic: {
-        const double dt = static_cast<double>(FbxTickSpan(a.time, b.time)) * kSecondsPerTick;
+        const double dt = static_cast<double>(FbxTickSpan(a.time, b.time)) * kTangentSecondsPerTick;
         double rd, ld;
         const uint32_t nextFlags = b.attr ? b.attr->flags : 0;
         if ((flags & kPlainAutoMask) == kKFCurveDefaultFlags && (nextFlags & kPlainAutoMask) == kKFCurveDefaultFlags

@@ -682,7 +682,7 @@ void ColladaDom::PadUVElements(FbxMesh* mesh)
 
 namespace {
 
-xmlNodePtr NewChild(xmlNodePtr parent, const char* name, const char* text = nullptr)
+xmlNodePtr NewDomChild(xmlNodePtr parent, const char* name, const char* text = nullptr)
 {
     if (!parent || !name) return nullptr;
     xmlNodePtr child = xmlNewChild(parent, nullptr, Xml(name), nullptr);
@@ -690,14 +690,14 @@ xmlNodePtr NewChild(xmlNodePtr parent, const char* name, const char* text = null
     return child;
 }
 
-void SetProp(xmlNodePtr element, const char* name, const char* value)
+void SetDomProp(xmlNodePtr element, const char* name, const char* value)
 {
     if (element && name && value) xmlNewProp(element, Xml(name), Xml(value));
 }
 
 void SetIntProp(xmlNodePtr element, const char* name, int value)
 {
-    SetProp(element, name, std::to_string(value).c_str());
+    SetDomProp(element, name, std::to_string(value).c_str());
 }
 
 std::string ArrayId(const char* id)
@@ -709,17 +709,17 @@ std::string ArrayId(const char* id)
 
 xmlNodePtr AddTechnique(xmlNodePtr source, bool common)
 {
-    if (common) return NewChild(source, "technique_common");
-    xmlNodePtr technique = NewChild(source, "technique");
-    SetProp(technique, "profile", "MAYA");
+    if (common) return NewDomChild(source, "technique_common");
+    xmlNodePtr technique = NewDomChild(source, "technique");
+    SetDomProp(technique, "profile", "MAYA");
     return technique;
 }
 
 xmlNodePtr AddParam(xmlNodePtr accessor, const char* name, const char* type)
 {
-    xmlNodePtr param = NewChild(accessor, "param");
-    if (name && *name) SetProp(param, "name", name);
-    SetProp(param, "type", type);
+    xmlNodePtr param = NewDomChild(accessor, "param");
+    if (name && *name) SetDomProp(param, "name", name);
+    SetDomProp(param, "type", type);
     return param;
 }
 
@@ -746,9 +746,9 @@ xmlNodePtr ColladaDom::AddArrayElement(xmlNodePtr parent, const char* type, cons
                                        int count)
 {
     const char* name = GetArrayElementName(type);
-    xmlNodePtr array = NewChild(parent, name ? name : "array", text);
-    if (!name) SetProp(array, "type", type);
-    SetProp(array, "id", id);
+    xmlNodePtr array = NewDomChild(parent, name ? name : "array", text);
+    if (!name) SetDomProp(array, "type", type);
+    SetDomProp(array, "id", id);
     SetIntProp(array, "count", count);
     return array;
 }
@@ -813,15 +813,15 @@ xmlNodePtr ColladaDom::AddNameArray(xmlNodePtr parent, const char* id, const Fbx
 xmlNodePtr ColladaDom::AddDoubleSource(xmlNodePtr parent, const char* id, const FbxText* paramNames, int paramCount,
                                        const double* values, int count, bool common)
 {
-    xmlNodePtr source = NewChild(parent, "source");
-    SetProp(source, "id", id);
+    xmlNodePtr source = NewDomChild(parent, "source");
+    SetDomProp(source, "id", id);
     const std::string arrayId = ArrayId(id);
     AddDoubleFloatArray(source, arrayId.c_str(), values, count);
     xmlNodePtr technique = AddTechnique(source, common);
     const FbxText url = MakeUrl(arrayId.c_str());
     if (!paramNames || paramCount <= 0) {
-        xmlNodePtr accessor = NewChild(technique, "accessor");
-        SetProp(accessor, "source", url.GetChars());
+        xmlNodePtr accessor = NewDomChild(technique, "accessor");
+        SetDomProp(accessor, "source", url.GetChars());
         SetIntProp(accessor, "count", count);
         AddParam(accessor, nullptr, "float");
     } else {
@@ -834,13 +834,13 @@ xmlNodePtr ColladaDom::AddDoubleSource(xmlNodePtr parent, const char* id, const 
 xmlNodePtr ColladaDom::AddNameSource(xmlNodePtr parent, const char* id, const FbxText* names, int count,
                                      const char* paramType, bool common)
 {
-    xmlNodePtr source = NewChild(parent, "source");
-    SetProp(source, "id", id);
+    xmlNodePtr source = NewDomChild(parent, "source");
+    SetDomProp(source, "id", id);
     const std::string arrayId = ArrayId(id);
     AddNameArray(source, arrayId.c_str(), names, count);
     xmlNodePtr technique = AddTechnique(source, common);
-    xmlNodePtr accessor = NewChild(technique, "accessor");
-    SetProp(accessor, "source", MakeUrl(arrayId.c_str()).GetChars());
+    xmlNodePtr accessor = NewDomChild(technique, "accessor");
+    SetDomProp(accessor, "source", MakeUrl(arrayId.c_str()).GetChars());
     SetIntProp(accessor, "count", count);
     AddParam(accessor, nullptr, paramType);
     return source;
@@ -848,8 +848,8 @@ xmlNodePtr ColladaDom::AddNameSource(xmlNodePtr parent, const char* id, const Fb
 
 xmlNodePtr ColladaDom::AddVector3Source(xmlNodePtr parent, const char* id, const FbxVec4d* values, int count)
 {
-    xmlNodePtr source = NewChild(parent, "source");
-    if (id) SetProp(source, "id", id);
+    xmlNodePtr source = NewDomChild(parent, "source");
+    if (id) SetDomProp(source, "id", id);
     const std::string arrayId = ArrayId(id);
     AddVector3FloatArray(source, arrayId.c_str(), values, count);
     AddVector3Accessor(source, nullptr, id, MakeUrl(arrayId.c_str()).GetChars(), count);
@@ -858,8 +858,8 @@ xmlNodePtr ColladaDom::AddVector3Source(xmlNodePtr parent, const char* id, const
 
 xmlNodePtr ColladaDom::AddVector2Source(xmlNodePtr parent, const char* id, const FbxVec2d* values, int count)
 {
-    xmlNodePtr source = NewChild(parent, "source");
-    if (id) SetProp(source, "id", id);
+    xmlNodePtr source = NewDomChild(parent, "source");
+    if (id) SetDomProp(source, "id", id);
     const std::string arrayId = ArrayId(id);
     AddVector2FloatArray(source, arrayId.c_str(), values, count);
     AddVector2Accessor(source, nullptr, id, MakeUrl(arrayId.c_str()).GetChars(), count);
@@ -868,8 +868,8 @@ xmlNodePtr ColladaDom::AddVector2Source(xmlNodePtr parent, const char* id, const
 
 xmlNodePtr ColladaDom::AddColorSource(xmlNodePtr parent, const char* id, const FbxRgbaValue* values, int count)
 {
-    xmlNodePtr source = NewChild(parent, "source");
-    SetProp(source, "id", id);
+    xmlNodePtr source = NewDomChild(parent, "source");
+    SetDomProp(source, "id", id);
     AddColorArrayAndAccessor(source, id, values, count);
     return source;
 }
@@ -878,15 +878,15 @@ namespace {
 
 xmlNodePtr AddMatrixValues(xmlNodePtr parent, const char* id, const std::vector<double>& values, int count)
 {
-    xmlNodePtr source = NewChild(parent, "source");
-    SetProp(source, "id", id);
+    xmlNodePtr source = NewDomChild(parent, "source");
+    SetDomProp(source, "id", id);
     const std::string arrayId = ArrayId(id);
     ColladaDom::AddDoubleFloatArray(source, arrayId.c_str(), values.data(), int(values.size()));
-    xmlNodePtr technique = NewChild(source, "technique_common");
-    xmlNodePtr accessor = NewChild(technique, "accessor");
-    SetProp(accessor, "source", ColladaDom::MakeUrl(arrayId.c_str()).GetChars());
+    xmlNodePtr technique = NewDomChild(source, "technique_common");
+    xmlNodePtr accessor = NewDomChild(technique, "accessor");
+    SetDomProp(accessor, "source", ColladaDom::MakeUrl(arrayId.c_str()).GetChars());
     SetIntProp(accessor, "count", count);
-    SetProp(accessor, "stride", "16");
+    SetDomProp(accessor, "stride", "16");
     AddParam(accessor, nullptr, "float4x4");
     return source;
 }
@@ -914,8 +914,8 @@ xmlNodePtr ColladaDom::AddMatrixSource(xmlNodePtr parent, const char* id, const 
 xmlNodePtr ColladaDom::AddAccessor(xmlNodePtr parent, const char* sourceUrl, int count, int stride,
                                    const char* paramName, const char* paramType)
 {
-    xmlNodePtr accessor = NewChild(parent, "accessor");
-    SetProp(accessor, "source", sourceUrl);
+    xmlNodePtr accessor = NewDomChild(parent, "accessor");
+    SetDomProp(accessor, "source", sourceUrl);
     SetIntProp(accessor, "count", count);
     if (stride != 1) SetIntProp(accessor, "stride", stride);
     AddParam(accessor, paramName, paramType);
@@ -927,11 +927,11 @@ namespace {
 xmlNodePtr AddNamedAccessor(xmlNodePtr source, const char* sourceUrl, int count, const char* stride,
                             std::initializer_list<const char*> names, const char* type)
 {
-    xmlNodePtr technique = NewChild(source, "technique_common");
-    xmlNodePtr accessor = NewChild(technique, "accessor");
-    SetProp(accessor, "source", sourceUrl);
+    xmlNodePtr technique = NewDomChild(source, "technique_common");
+    xmlNodePtr accessor = NewDomChild(technique, "accessor");
+    SetDomProp(accessor, "source", sourceUrl);
     SetIntProp(accessor, "count", count);
-    SetProp(accessor, "stride", stride);
+    SetDomProp(accessor, "stride", stride);
     for (const char* name : names) AddParam(accessor, name, type);
     return accessor;
 }
@@ -961,17 +961,17 @@ xmlNodePtr ColladaDom::AddColorArrayAndAccessor(xmlNodePtr source, const char* i
 
 xmlNodePtr ColladaDom::AddInput(xmlNodePtr parent, const char* semantic, const char* sourceId, int offset, int set)
 {
-    xmlNodePtr input = NewChild(parent, "input");
-    SetProp(input, "semantic", semantic);
+    xmlNodePtr input = NewDomChild(parent, "input");
+    SetDomProp(input, "semantic", semantic);
     if (offset != -1) SetIntProp(input, "offset", offset);
     if (set != -1) SetIntProp(input, "set", set);
-    if (sourceId) SetProp(input, "source", MakeUrl(sourceId).GetChars());
+    if (sourceId) SetDomProp(input, "source", MakeUrl(sourceId).GetChars());
     return input;
 }
 
 xmlNodePtr ColladaDom::AddColorElement(xmlNodePtr parent, const char* name, double r, double g, double b)
 {
-    xmlNodePtr element = NewChild(parent, name);
+    xmlNodePtr element = NewDomChild(parent, name);
     std::string text;
     AppendDoubleText(text, r);
     text += ' ';
@@ -979,16 +979,16 @@ xmlNodePtr ColladaDom::AddColorElement(xmlNodePtr parent, const char* name, doub
     text += ' ';
     AppendDoubleText(text, b);
     text += " 1";
-    xmlNodePtr color = NewChild(element, "color", text.c_str());
-    SetProp(color, "sid", name);
+    xmlNodePtr color = NewDomChild(element, "color", text.c_str());
+    SetDomProp(color, "sid", name);
     return element;
 }
 
 xmlNodePtr ColladaDom::AddFloatElement(xmlNodePtr parent, const char* name, double value)
 {
-    xmlNodePtr element = NewChild(parent, name);
-    xmlNodePtr number = NewChild(element, "float", DoubleToText(value).GetChars());
-    SetProp(number, "sid", name);
+    xmlNodePtr element = NewDomChild(parent, name);
+    xmlNodePtr number = NewDomChild(element, "float", DoubleToText(value).GetChars());
+    SetDomProp(number, "sid", name);
     return element;
 }
 

@@ -69,7 +69,7 @@ void GatherNodeIds(xmlNodePtr parent, std::set<FbxText>& ids, int depth)
     }
 }
 
-FbxText NameOf(xmlNodePtr element)
+FbxText NodeNameOf(xmlNodePtr element)
 {
     FbxText name;
     ColladaDom::GetElementName(element, name);
@@ -88,7 +88,7 @@ void ReadExtraTechniques(FbxFileReaderCollada& reader, xmlNodePtr extra, const c
                          std::initializer_list<TechniqueReader> readers)
 {
     ForEachChildElement(extra, [&](xmlNodePtr technique) {
-        if (NameOf(technique) != "technique") return;
+        if (NodeNameOf(technique) != "technique") return;
         const FbxText profile = ColladaDom::GetAttribute(technique, "profile");
         for (const TechniqueReader& known : readers) {
             if (profile == known.profile) {
@@ -151,7 +151,7 @@ bool FbxFileReaderCollada::BuildVisualScene(xmlNodePtr visualScene, FbxScene* sc
     mNodeLimitReported = false;
 
     ForEachChildElement(visualScene, [&](xmlNodePtr child) {
-        const FbxText name = NameOf(child);
+        const FbxText name = NodeNameOf(child);
         if (name == "node") {
             FbxNode* node = BuildNode(child);
             if (node != nullptr && root != nullptr) root->AddChild(node);
@@ -191,7 +191,7 @@ bool FbxFileReaderCollada::ReadVisualSceneMax3dExtra(xmlNodePtr technique, FbxSc
 {
     FbxGlobalSettings* settings = scene != nullptr ? scene->GetGlobalSettings() : nullptr;
     ForEachChildElement(technique, [&](xmlNodePtr child) {
-        const FbxText name = NameOf(child);
+        const FbxText name = NodeNameOf(child);
         if (name == "frame_rate") {
             double rate = 0.0;
             if (!ColladaDom::ReadElementDouble(child, rate) || !std::isfinite(rate) || settings == nullptr) return;
@@ -213,7 +213,7 @@ bool FbxFileReaderCollada::ReadVisualSceneFcolladaExtra(xmlNodePtr technique, Fb
 {
     FbxGlobalSettings* settings = scene != nullptr ? scene->GetGlobalSettings() : nullptr;
     ForEachChildElement(technique, [&](xmlNodePtr child) {
-        const FbxText name = NameOf(child);
+        const FbxText name = NodeNameOf(child);
         const bool start = name == "start_time";
         if (start || name == "end_time") {
             double seconds = 0.0;
@@ -240,7 +240,7 @@ bool FbxFileReaderCollada::ReadVisualSceneFcolladaExtra(xmlNodePtr technique, Fb
 bool FbxFileReaderCollada::ReadVisualSceneMayaExtra(xmlNodePtr technique, FbxScene*)
 {
     ForEachChildElement(technique, [&](xmlNodePtr child) {
-        const FbxText name = NameOf(child);
+        const FbxText name = NodeNameOf(child);
         if (name == "layer") {
             const FbxText layerName = ColladaDom::GetAttribute(child, "name");
             if (layerName.IsEmpty()) return;
@@ -265,7 +265,7 @@ bool FbxFileReaderCollada::ReadVisualSceneMayaExtra(xmlNodePtr technique, FbxSce
 bool FbxFileReaderCollada::ReadNodeFcolladaExtra(xmlNodePtr technique, FbxNode* node)
 {
     ForEachChildElement(technique, [&](xmlNodePtr child) {
-        const FbxText name = NameOf(child);
+        const FbxText name = NodeNameOf(child);
         if (name == "visibility") {
             double visibility = 0.0;
             if (ColladaDom::ReadElementDouble(child, visibility) && node != nullptr) node->Visibility.Set(visibility);
@@ -279,7 +279,7 @@ bool FbxFileReaderCollada::ReadNodeFcolladaExtra(xmlNodePtr technique, FbxNode* 
 bool FbxFileReaderCollada::ReadNodeXsiExtra(xmlNodePtr technique, FbxNode* node)
 {
     ForEachChildElement(technique, [&](xmlNodePtr child) {
-        const FbxText name = NameOf(child);
+        const FbxText name = NodeNameOf(child);
         if (name == "SI_Visibility") {
             xmlNodePtr value = ColladaDom::FindChildByAttribute(child, "sid", "visibility");
             FbxText token;
@@ -299,7 +299,7 @@ bool FbxFileReaderCollada::ReadNodeXsiExtra(xmlNodePtr technique, FbxNode* node)
 bool FbxFileReaderCollada::ReadNodeFbxExtra(xmlNodePtr technique, FbxNode* node)
 {
     ForEachChildElement(technique, [&](xmlNodePtr child) {
-        const FbxText name = NameOf(child);
+        const FbxText name = NodeNameOf(child);
         if (name == "target") {
             FbxText token;
             if (!ColladaDom::ReadElementToken(child, token) || token.IsEmpty() || node == nullptr) return;
@@ -368,7 +368,7 @@ FbxNode* FbxFileReaderCollada::BuildNode(xmlNodePtr element)
     FbxNode* current = main;
     for (xmlNodePtr child = element->children; child != nullptr && current != nullptr; child = child->next) {
         if (child->type != XML_ELEMENT_NODE) continue;
-        const FbxText childName = NameOf(child);
+        const FbxText childName = NodeNameOf(child);
         if (childName == "instance_geometry") {
             FbxStringList symbols;
             BindMaterials(current, child, symbols);

@@ -95,7 +95,7 @@ enum TransformClass : int {
     kScalePivotInverse = 10,
 };
 
-std::string Path(const FbxText& id, const FbxText& sid, const char* suffix = "")
+std::string TargetPath(const FbxText& id, const FbxText& sid, const char* suffix = "")
 {
     return std::string(id.GetChars()) + "/" + sid.GetChars() + suffix;
 }
@@ -234,7 +234,7 @@ bool FbxFileReaderCollada::ApplyTransforms(xmlNodePtr nodeElement, FbxNode* node
                     WriteVector(node->LclRotation, angles);
                     node->SetRotationActive(true);
                     static const char* const kComponents[3] = {"X", "Y", "Z"};
-                    BindPropertyAnimation(node->LclRotation, Path(id, sid, ".ANGLE").c_str(), kComponents[axis]);
+                    BindPropertyAnimation(node->LclRotation, TargetPath(id, sid, ".ANGLE").c_str(), kComponents[axis]);
                 } else {
                     double value[4];
                     ReadTransformValues(child, value, 4);
@@ -260,10 +260,10 @@ bool FbxFileReaderCollada::ApplyTransforms(xmlNodePtr nodeElement, FbxNode* node
             if (compatible) {
                 if (sid.IsEmpty() || sid == "scale") {
                     WriteVector(node->LclScaling, scaling);
-                    BindPropertyAnimation(node->LclScaling, Path(id, sid).c_str(), nullptr);
-                    BindPropertyAnimation(node->LclScaling, Path(id, sid, ".X").c_str(), "X");
-                    BindPropertyAnimation(node->LclScaling, Path(id, sid, ".Y").c_str(), "Y");
-                    BindPropertyAnimation(node->LclScaling, Path(id, sid, ".Z").c_str(), "Z");
+                    BindPropertyAnimation(node->LclScaling, TargetPath(id, sid).c_str(), nullptr);
+                    BindPropertyAnimation(node->LclScaling, TargetPath(id, sid, ".X").c_str(), "X");
+                    BindPropertyAnimation(node->LclScaling, TargetPath(id, sid, ".Y").c_str(), "Y");
+                    BindPropertyAnimation(node->LclScaling, TargetPath(id, sid, ".Z").c_str(), "Z");
                 } else {
                     PostWarning((std::string("Unknown <scale> element with SID \"") + sid.GetChars() + "\"").c_str());
                 }
@@ -304,10 +304,10 @@ bool FbxFileReaderCollada::ApplyTransforms(xmlNodePtr nodeElement, FbxNode* node
                         // An origin moves the keys with it.
                         ColladaDom::OffsetTranslationCurves(node, offset);
                     } else {
-                        BindPropertyAnimation(node->LclTranslation, Path(id, sid).c_str(), nullptr);
-                        BindPropertyAnimation(node->LclTranslation, Path(id, sid, ".X").c_str(), "X");
-                        BindPropertyAnimation(node->LclTranslation, Path(id, sid, ".Y").c_str(), "Y");
-                        BindPropertyAnimation(node->LclTranslation, Path(id, sid, ".Z").c_str(), "Z");
+                        BindPropertyAnimation(node->LclTranslation, TargetPath(id, sid).c_str(), nullptr);
+                        BindPropertyAnimation(node->LclTranslation, TargetPath(id, sid, ".X").c_str(), "X");
+                        BindPropertyAnimation(node->LclTranslation, TargetPath(id, sid, ".Y").c_str(), "Y");
+                        BindPropertyAnimation(node->LclTranslation, TargetPath(id, sid, ".Z").c_str(), "Z");
                     }
                     break;
                 }

@@ -27,7 +27,7 @@ namespace Tessarine::fbx {
 
 namespace {
 
-const xmlChar* X(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
+const xmlChar* XmlText(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
 
 // The notification entry every message of the COLLADA writer is recorded under.
 constexpr int32_t kColladaNotificationEntry = 7;
@@ -229,7 +229,7 @@ FbxText& FbxFileWriterCollada::GetChannelName(int channel, FbxText& out)
 
 void FbxFileWriterCollada::SetAttributeText(ColladaXmlNode* element, const char* name, const char* value)
 {
-    if (element != nullptr) xmlNewProp(element, X(name), X(value ? value : ""));
+    if (element != nullptr) xmlNewProp(element, XmlText(name), XmlText(value ? value : ""));
 }
 
 void FbxFileWriterCollada::SetAttributeText(ColladaXmlNode* element, const char* name, const FbxText& value)
@@ -241,7 +241,7 @@ ColladaXmlNode* FbxFileWriterCollada::AddTextElement(ColladaXmlNode* parent, con
 {
     if (parent == nullptr) return nullptr;
     // xmlNewTextChild escapes '&' and '<' in the content (xmlNewChild would take them as markup).
-    return xmlNewTextChild(parent, nullptr, X(name), X(value ? value : ""));
+    return xmlNewTextChild(parent, nullptr, XmlText(name), XmlText(value ? value : ""));
 }
 
 ColladaXmlNode* FbxFileWriterCollada::AddTextElement(ColladaXmlNode* parent, const char* name, const FbxText& value)
@@ -263,7 +263,7 @@ ColladaXmlNode* FbxFileWriterCollada::AddTextElement(ColladaXmlNode* parent, con
 ColladaXmlNode* FbxFileWriterCollada::AddEmptyElement(ColladaXmlNode* parent, const char* name)
 {
     if (parent == nullptr) return nullptr;
-    return xmlNewChild(parent, nullptr, X(name), nullptr);
+    return xmlNewChild(parent, nullptr, XmlText(name), nullptr);
 }
 
 FbxText FbxFileWriterCollada::ToText(int value) { return FbxText(std::to_string(value).c_str()); }

@@ -21,7 +21,7 @@ const char* const kCurrentTakeOption = "Import|AdvOptGrp|FileFormat|Fbx|Current_
 
 int LowerAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 
-bool SameTextNoCase(const char* a, const char* b)
+bool ImporterSameText(const char* a, const char* b)
 {
     if (!a || !b) return false;
     for (;; ++a, ++b) {
@@ -527,7 +527,7 @@ bool FbxImporter::HasNativeExtension() const
     const FbxFormatRegistry* registry = GetManager() ? GetManager()->GetFormatRegistry() : nullptr;
     if (!registry) return false;
     const char* dot = std::strrchr(mFileName.GetChars(), '.');
-    return dot && SameTextNoCase(dot + 1, registry->ReaderExtension(registry->NativeReader()));
+    return dot && ImporterSameText(dot + 1, registry->ReaderExtension(registry->NativeReader()));
 }
 
 } // namespace Tessarine::fbx

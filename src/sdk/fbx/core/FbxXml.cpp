@@ -99,7 +99,7 @@ bool AttributeText(xmlNodePtr node, const char* name, std::string& out)
     return true;
 }
 
-bool SameNoCase(const char* a, const char* b) { return FbxCompareNoCase(a, b) == 0; }
+bool XmlSameNoCase(const char* a, const char* b) { return FbxCompareNoCase(a, b) == 0; }
 
 // Well-formed UTF-8 made only of characters an XML 1.0 document can hold.
 bool IsXmlText(const char* text)
@@ -241,10 +241,10 @@ bool FbxXmlGetAttributeBool(xmlNodePtr node, const char* name, bool defaultValue
     std::string text;
     if (!AttributeText(node, name, text)) return defaultValue;
     for (const char* yes : {"true", "on", "yes", "enabled"}) {
-        if (SameNoCase(text.c_str(), yes)) return true;
+        if (XmlSameNoCase(text.c_str(), yes)) return true;
     }
     for (const char* no : {"false", "off", "no", "disabled"}) {
-        if (SameNoCase(text.c_str(), no)) return false;
+        if (XmlSameNoCase(text.c_str(), no)) return false;
     }
     return defaultValue;
 }

@@ -18,7 +18,7 @@ namespace {
 const char* const kHeaderKeywords[] = {":FORMAT", ":FULLY-SPECIFIED", ":DEGREES", ":ASF-FILE", ":ASF-PATH",
                                        ":SAMPLES-PER-SECOND", ":FRAME-RANGE", ":KEYFRAME-LIST", ":SMPTE", ":"};
 enum { eFormat, eFullySpecified, eDegrees, eAsfFile, eAsfPath, eSamplesPerSecond, eFrameRange, eKeyframeList,
-       eSmpte, eCatchAll };
+       eSmpte, eAmcCatchAll };
 constexpr int kKeywordCount = 10;
 const char* const kCurveSuffixes[6] = {"_tx", "_ty", "_tz", "_rx", "_ry", "_rz"};
 // Frame numbers beyond this are refused: their times would not fit the tick range.
@@ -212,7 +212,7 @@ bool FbxAmcFile::ReadMotion(FbxScene* scene, FbxAsfSkeleton& skeleton, double st
                     ok = Fail("Unsupported DOF line format\n");
                     break;
                 }
-            } else if (keyword == eCatchAll) {
+            } else if (keyword == eAmcCatchAll) {
                 Warn("Ignoring unknown keyword (" + std::string(line[0]) + ")\n");
             }
             NextLine();

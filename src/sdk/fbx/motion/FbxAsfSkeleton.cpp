@@ -32,7 +32,7 @@ int RotationAxisOfChannel(int32_t channel)
     }
 }
 
-FbxVec4d Vec(double x, double y, double z) { return FbxVec4d(x, y, z, 0.0); }
+FbxVec4d SkeletonVec(double x, double y, double z) { return FbxVec4d(x, y, z, 0.0); }
 
 // Rotation part only (translation dropped) of a matrix.
 FbxAffineMatrix RotationOnly(const FbxAffineMatrix& m)
@@ -54,10 +54,10 @@ void ComputeBone(FbxAsfBone& bone, bool baseT, bool baseR, int depth)
     if (depth > kMaxAsfBoneDepth) return;
     const FbxAsfBone* parent = bone.parent;
     if (baseT && baseR) {
-        bone.localTranslation = Vec(0, 0, 0);
-        bone.localRotation = Vec(0, 0, 0);
+        bone.localTranslation = SkeletonVec(0, 0, 0);
+        bone.localRotation = SkeletonVec(0, 0, 0);
         bone.offset = bone.direction * bone.length;
-        bone.parentOffset = parent ? parent->offset : Vec(0, 0, 0);
+        bone.parentOffset = parent ? parent->offset : SkeletonVec(0, 0, 0);
     } else if (parent) {
         bone.offset = bone.direction * bone.length;
         bone.parentOffset = parent->offset;
@@ -167,8 +167,8 @@ void ApplyTransforms(FbxAsfBone& bone, FbxNode* node, bool baseT, bool baseR)
 
 void ApplyLimitSet(FbxTransformLimits& limits, const FbxAsfBone& bone, const int32_t (&channels)[3])
 {
-    FbxVec4d minimum = Vec(0, 0, 0);
-    FbxVec4d maximum = Vec(0, 0, 0);
+    FbxVec4d minimum = SkeletonVec(0, 0, 0);
+    FbxVec4d maximum = SkeletonVec(0, 0, 0);
     limits.SetActive(true);
     for (int axis = 0; axis < 3; ++axis) {
         const int32_t c = channels[axis];
@@ -285,7 +285,7 @@ FbxVec4d AsfAnglesFromRotation(const FbxAffineMatrix& matrix, int order)
     if (order < 0 || order > 5) order = 0;
     const int* axes = kOrderAxes[order];
     const FbxVec4d ordered = RotationOnly(matrix).GetRotationOrdered(order);
-    FbxVec4d byAxis = Vec(0, 0, 0);
+    FbxVec4d byAxis = SkeletonVec(0, 0, 0);
     for (int k = 0; k < 3; ++k) byAxis[axes[k]] = ordered[k];
     return byAxis;
 }

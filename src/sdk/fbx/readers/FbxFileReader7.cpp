@@ -145,7 +145,7 @@ FbxFieldFile* FbxFileReader7::NewContainer(int variant)
 }
 
 namespace {
-enum OpenHow { kOpenName, kOpenFileObject, kOpenStream };
+enum OpenHow7 { kOpen7Name, kOpen7FileObject, kOpen7Stream };
 } // namespace
 
 bool FbxFileReader7::OpenWith(int how, const char* path, FbxFileAccess* file, FbxStream* stream, void* streamData)
@@ -154,9 +154,9 @@ bool FbxFileReader7::OpenWith(int how, const char* path, FbxFileAccess* file, Fb
     FbxFileReader7HeaderRecord header(p);
     const auto attempt = [&]() {
         switch (how) {
-        case kOpenName:
+        case kOpen7Name:
             return p.container->OpenFile(path, this, &header);
-        case kOpenFileObject:
+        case kOpen7FileObject:
             return p.container->OpenFileObject(file, this, &header);
         default:
             return p.container->OpenStream(stream, streamData, this, &header);
@@ -215,7 +215,7 @@ bool FbxFileReader7::OpenFileName(const char* fileName)
         return false;
     }
     const FbxText path = FbxReaderFullPath(fileName);
-    return OpenWith(kOpenName, path.GetChars(), nullptr, nullptr, nullptr);
+    return OpenWith(kOpen7Name, path.GetChars(), nullptr, nullptr, nullptr);
 }
 
 bool FbxFileReader7::OpenFileWithOptions(const char* fileName, int flags)
@@ -227,12 +227,12 @@ bool FbxFileReader7::OpenFileWithOptions(const char* fileName, int flags)
 
 bool FbxFileReader7::OpenFileObject(FbxFileAccess* file)
 {
-    return OpenWith(kOpenFileObject, nullptr, file, nullptr, nullptr);
+    return OpenWith(kOpen7FileObject, nullptr, file, nullptr, nullptr);
 }
 
 bool FbxFileReader7::OpenStream(FbxStream* stream, void* streamData)
 {
-    return OpenWith(kOpenStream, nullptr, nullptr, stream, streamData);
+    return OpenWith(kOpen7Stream, nullptr, nullptr, stream, streamData);
 }
 
 bool FbxFileReader7::CloseFile()

@@ -63,14 +63,14 @@ constexpr const char* kRotationOrderWords[] = {"Euler XYZ", "Euler XZY", "Euler 
                                                "Euler ZXY", "Euler ZYX", "Spheric XYZ"};
 constexpr const char* kInheritWords[] = {"RrSs", "RSrs", "Rrs"};
 
-FbxVec4d ReadVector(const FbxDouble3Property& property)
+FbxVec4d ReadNodeVector(const FbxDouble3Property& property)
 {
     double values[3] = {0.0, 0.0, 0.0};
     property.Get(values);
     return {values[0], values[1], values[2], 1.0};
 }
 
-void WriteVector(FbxDouble3Property& property, const FbxVec4d& v)
+void WriteNodeVector(FbxDouble3Property& property, const FbxVec4d& v)
 {
     const double values[3] = {v.x, v.y, v.z};
     property.Set(values);
@@ -480,7 +480,7 @@ void FbxNode::StorePivotsAndLimitsInProperties()
             &RotationOffset, &RotationPivot,        &PreRotation,       &PostRotation,    &ScalingOffset,
             &ScalingPivot,   &GeometricTranslation, &GeometricRotation, &GeometricScaling};
     for (int slot = 0; slot < FbxPivotSet::SlotCount; ++slot) {
-        WriteVector(*slotProperties[slot], mPivotSets.GetForRead(0).ReadSlot(slot));
+        WriteNodeVector(*slotProperties[slot], mPivotSets.GetForRead(0).ReadSlot(slot));
     }
     RotationOrder.Set(mPivotSets.GetForRead(0).rotationOrder);
     RotationSpaceForLimitOnly.Set(mPivotSets.GetForRead(0).rotationSpaceForLimitOnly);
@@ -491,9 +491,9 @@ void FbxNode::StorePivotsAndLimitsInProperties()
         const FbxTransformLimits& limits = ReadRecordLimits(*this, channel);
         properties.active->Set(limits.IsActive());
         for (int axis = 0; axis < 3; ++axis) properties.minEnabled[axis]->Set(limits.GetMinEnabled(axis));
-        WriteVector(*properties.min, limits.MinVector());
+        WriteNodeVector(*properties.min, limits.MinVector());
         for (int axis = 0; axis < 3; ++axis) properties.maxEnabled[axis]->Set(limits.GetMaxEnabled(axis));
-        WriteVector(*properties.max, limits.MaxVector());
+        WriteNodeVector(*properties.max, limits.MaxVector());
     }
 }
 
@@ -506,14 +506,14 @@ void FbxNode::LoadPivotsAndLimitsFromProperties()
             &ScalingPivot,   &GeometricTranslation, &GeometricRotation, &GeometricScaling};
     bool pivotsDiffer = ReadInt(RotationOrder) != 0 || ReadInt(QuaternionInterpolate) != 0;
     for (int slot = 0; slot < FbxPivotSet::SlotCount && !pivotsDiffer; ++slot) {
-        pivotsDiffer = !SameXyz(ReadVector(*slotProperties[slot]), slot == FbxPivotSet::GeometricScaling ? one : zero);
+        pivotsDiffer = !SameXyz(ReadNodeVector(*slotProperties[slot]), slot == FbxPivotSet::GeometricScaling ? one : zero);
     }
     if (pivotsDiffer) {
         const int32_t order = ReadInt(RotationOrder);
         StorePivotScalar(0, true, order);
         WritableTransformRecord().SetRotationOrder(order);
         for (int slot = 0; slot < FbxPivotSet::SlotCount; ++slot) {
-            StorePivotVector(0, slot, ReadVector(*slotProperties[slot]), true);
+            StorePivotVector(0, slot, ReadNodeVector(*slotProperties[slot]), true);
         }
         SetRotationSpaceForLimitOnly(0, ReadBool(RotationSpaceForLimitOnly));
         const int32_t mode = ReadInt(QuaternionInterpolate);
@@ -532,8 +532,8 @@ void FbxNode::LoadPivotsAndLimitsFromProperties()
             limits.SetMinEnabled(axis, ReadBool(*properties.minEnabled[axis]));
             limits.SetMaxEnabled(axis, ReadBool(*properties.maxEnabled[axis]));
         }
-        FbxVec4d minimum = ReadVector(*properties.min);
-        FbxVec4d maximum = ReadVector(*properties.max);
+        FbxVec4d minimum = ReadNodeVector(*properties.min);
+        FbxVec4d maximum = ReadNodeVector(*properties.max);
         minimum.w = limits.MinVector().w;
         maximum.w = limits.MaxVector().w;
         limits.AssignMinVector(minimum);
@@ -579,8 +579,8 @@ void FbxNode::ResetLimitsRecursive(FbxNode* node)
             properties.active->Set(false);
             for (int axis = 0; axis < 3; ++axis) properties.maxEnabled[axis]->Set(false);
             for (int axis = 0; axis < 3; ++axis) properties.minEnabled[axis]->Set(false);
-            WriteVector(*properties.max, channel == 2 ? one : zero);
-            WriteVector(*properties.min, channel == 2 ? one : zero);
+            WriteNodeVector(*properties.max, channel == 2 ? one : zero);
+            WriteNodeVector(*properties.min, channel == 2 ? one : zero);
         }
         at->LoadPivotsAndLimitsFromProperties();
         for (int32_t i = at->GetChildCount() - 1; i >= 0; --i) {

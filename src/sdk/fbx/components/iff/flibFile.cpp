@@ -29,7 +29,7 @@ uint32_t gOptions = 0;
 int gEofRetries = 0;
 flibHandleLinks* gFirstHandle = nullptr;
 
-constexpr int64_t kUnknown = -16;
+constexpr int64_t kUnknownSize = -16;
 constexpr int64_t kWriteBufferSize = 5242880;
 constexpr int64_t kSmallForwardSkip = 256;
 constexpr size_t kSequentialSkipPiece = 512;
@@ -58,7 +58,7 @@ struct ParsedName {
     size_t rest = 0; // index of the path part
     int descriptor = -1;
     uintptr_t address = 0;
-    int64_t memorySize = kUnknown;
+    int64_t memorySize = kUnknownSize;
     std::string command; // pipes and drivers
     bool valid = true;
 };
@@ -324,7 +324,7 @@ constexpr int64_t maxOffset()
 }
 
 template <class W>
-bool isSequential(const flibHandle<W>* handle)
+bool isSequentialFile(const flibHandle<W>* handle)
 {
     return (handle->flags & flibFlagSequential) != 0;
 }
@@ -536,18 +536,18 @@ typename flibOps<W>::Handle* flibOps<W>::openHandle(Handle* handle, const char* 
             return fail(flibErrNotStream);
         }
     }
-    if (isSequential(handle)) handle->extent = handle->size = static_cast<Offset>(kUnknown);
+    if (isSequentialFile(handle)) handle->extent = handle->size = static_cast<Offset>(kUnknownSize);
     resetRoot(handle, at);
     handle->flags |= flibFlagLastRead | flibFlagLastWrite;
     handle->flags |= mode[0] == 'r' ? flibFlagRead : flibFlagWrite;
     if (update) handle->flags |= flibFlagRead | flibFlagWrite;
     if (parsed.kind == NameKind::Driver && !parsed.command.empty()) handle->flags |= flibFlagDriver;
 
-    if (isSequential(handle) && mode[0] == 'r' && update) {
+    if (isSequentialFile(handle) && mode[0] == 'r' && update) {
         if (copyToTemp(handle) != 0) return fail(0);
     }
     if (mode[0] == 'w' && (handle->nameKinds & flibNameAllowFilters) && !(gOptions & flibOptionNoCompress)
-        && !isSequential(handle) && hasCompressSuffix(handle->name)) {
+        && !isSequentialFile(handle) && hasCompressSuffix(handle->name)) {
         if (!flibPipeAvailable()) return fail(flibErrNotSupported);
         if (!flibStartFilter(handle, "compress", mode)) return fail(0);
     }
@@ -567,7 +567,7 @@ typename flibOps<W>::Handle* flibOps<W>::openHandle(Handle* handle, const char* 
             if (!flibStartFilter(handle, "zcat", mode)) return fail(0);
         }
     }
-    if (isSequential(handle) && mode[0] == 'w' && update) {
+    if (isSequentialFile(handle) && mode[0] == 'w' && update) {
         const int descriptor = flibOpenTemp();
         FILE* copy = descriptor >= 0 ? ::fdopen(descriptor, "w+b") : nullptr;
         if (!copy) {
@@ -599,7 +599,7 @@ typename flibOps<W>::Handle* flibOps<W>::reopen(const char* name, const char* mo
         return nullptr;
     }
     finishAll(handle);
-    if (handle->direction == flibModeBits(mode) && !isSequential(handle) && std::strcmp(mode, "r") == 0
+    if (handle->direction == flibModeBits(mode) && !isSequentialFile(handle) && std::strcmp(mode, "r") == 0
         && (!name || handle->name == name)) {
         seekDirect(handle, 0, 0);
         auto& root = handle->contexts.front();
@@ -688,7 +688,7 @@ typename flibOps<W>::Offset flibOps<W>::read(Handle* handle, void* buffer, Offse
     }
     if (!handle->stream) return 0;
     int64_t done = 0;
-    if (isSequential(handle) && !handle->pushBack.empty()) {
+    if (isSequentialFile(handle) && !handle->pushBack.empty()) {
         const int64_t served = std::min<int64_t>(wanted, static_cast<int64_t>(handle->pushBack.size()));
         std::memcpy(out, handle->pushBack.data(), static_cast<size_t>(served));
         handle->pushBack.erase(handle->pushBack.begin(), handle->pushBack.begin() + served);
@@ -698,7 +698,7 @@ typename flibOps<W>::Offset flibOps<W>::read(Handle* handle, void* buffer, Offse
             return static_cast<Offset>(done);
         }
     }
-    if (!isSequential(handle) && (handle->flags & flibFlagLastWrite)) {
+    if (!isSequentialFile(handle) && (handle->flags & flibFlagLastWrite)) {
         if (::fseeko(handle->stream, at, SEEK_SET) != 0) {
             flibSetSystemError(errno);
             return 0;
@@ -735,7 +735,7 @@ typename flibOps<W>::Offset flibOps<W>::read(Handle* handle, void* buffer, Offse
     }
     if (!recorded) errno = before;
     setPosition(handle, at + done);
-    if (handle->size != kUnknown && position(handle) > handle->size)
+    if (handle->size != kUnknownSize && position(handle) > handle->size)
         handle->size = static_cast<Offset>(position(handle));
     return static_cast<Offset>(done);
 }
@@ -761,7 +761,7 @@ typename flibOps<W>::Offset flibOps<W>::write(Handle* handle, const void* bytes,
         written = static_cast<Offset>(n);
     } else {
         if (!handle->stream) return 0;
-        if (!isSequential(handle) && (handle->flags & flibFlagLastRead)) {
+        if (!isSequentialFile(handle) && (handle->flags & flibFlagLastRead)) {
             flushBuffer(handle);
             if (std::fflush(handle->stream) != 0 || ::fseeko(handle->stream, at, SEEK_SET) != 0) {
                 flibSetSystemError(errno ? errno : EIO);
@@ -772,8 +772,8 @@ typename flibOps<W>::Offset flibOps<W>::write(Handle* handle, const void* bytes,
     }
     if (written < count) handle->writeFailed = true;
     const int64_t now = position(handle);
-    if (handle->size != kUnknown && now > handle->size) handle->size = static_cast<Offset>(now);
-    if (handle->extent != kUnknown && now > handle->extent) handle->extent = static_cast<Offset>(now);
+    if (handle->size != kUnknownSize && now > handle->size) handle->size = static_cast<Offset>(now);
+    if (handle->extent != kUnknownSize && now > handle->extent) handle->extent = static_cast<Offset>(now);
     return written;
 }
 
@@ -800,7 +800,7 @@ template <class W>
 typename flibOps<W>::Offset flibOps<W>::unread(Handle* handle, const void* bytes, Offset count)
 {
     if (!handle || count <= 0) return 0;
-    if (isSequential(handle) && !(handle->flags & flibFlagMemory)) {
+    if (isSequentialFile(handle) && !(handle->flags & flibFlagMemory)) {
         const auto* data = static_cast<const unsigned char*>(bytes);
         handle->pushBack.insert(handle->pushBack.begin(), data, data + count);
         setPosition(handle, position(handle) - count);
@@ -822,7 +822,7 @@ int flibOps<W>::seek(Handle* handle, Offset offset, int whence)
     if (whence == 1) {
         target = at + static_cast<int64_t>(offset);
     } else if (whence == 2) {
-        if (handle->size == kUnknown) return gError = flibErrSeekFromEnd;
+        if (handle->size == kUnknownSize) return gError = flibErrSeekFromEnd;
         target = static_cast<int64_t>(handle->size) - offset;
     }
     if (target == at) return 0;
@@ -831,7 +831,7 @@ int flibOps<W>::seek(Handle* handle, Offset offset, int whence)
         return gError;
     }
     const int64_t distance = target - at;
-    if (isSequential(handle) && !(handle->flags & flibFlagMemory)) {
+    if (isSequentialFile(handle) && !(handle->flags & flibFlagMemory)) {
         if (target < at) return gError = flibErrBackSeek;
         unsigned char scratch[kSequentialSkipPiece];
         int64_t left = distance;
@@ -866,7 +866,7 @@ int flibOps<W>::seekDirect(Handle* handle, Offset offset, int whence)
     int64_t target = offset;
     if (whence == 1) target = at + static_cast<int64_t>(offset);
     else if (whence == 2) {
-        if (handle->size == kUnknown) return gError = flibErrSeekFromEnd;
+        if (handle->size == kUnknownSize) return gError = flibErrSeekFromEnd;
         target = static_cast<int64_t>(handle->size) - offset;
     }
     if (target < 0 || target > maxOffset<W>()) {
@@ -907,7 +907,7 @@ void flibOps<W>::flushBuffer(Handle* handle)
     }
     const int64_t written = writeStream(handle->stream, handle->writeBuffer.get(), handle->fill);
     if (written < handle->fill) handle->writeFailed = true;
-    if (handle->cursor != handle->fill && !isSequential(handle)) {
+    if (handle->cursor != handle->fill && !isSequentialFile(handle)) {
         if (::fseeko(handle->stream, position(handle), SEEK_SET) != 0) {
             handle->writeFailed = true;
             flibSetSystemError(errno);

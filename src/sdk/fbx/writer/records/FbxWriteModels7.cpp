@@ -32,7 +32,7 @@ using namespace FbxWriteModels;
 
 namespace {
 
-constexpr const char* kModelOption = "Export|AdvOptGrp|Fbx|Model";
+constexpr const char* kModel7Option = "Export|AdvOptGrp|Fbx|Model";
 
 // Whether an FBX 7 property block writes the property: not when it equals the instance source's; otherwise when the
 // type has no template, or the property holds a value of its own, or any lock or mute bit is set.
@@ -154,7 +154,7 @@ bool FbxFileWriter7Impl::WriteNodeAttributeBody(FbxNodeAttribute* attribute)
     if (!attribute->GetObjectFlags(FbxObject::FlagSavable)) return true;
     if (!attribute->IsContentLoaded()) attribute->LoadContent();
     const int32_t type = attribute->GetAttributeType();
-    const bool models = BoolOption(kModelOption, true);
+    const bool models = BoolOption(kModel7Option, true);
     switch (type) {
     case 1:
         WriteNullTypeFlags(attribute);
