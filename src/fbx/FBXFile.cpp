@@ -5,6 +5,7 @@
 #include "core/system/StringUtils.h"
 #include "fbx/FBXStream.h"
 #include "fbx/ReaderNotes.h"
+#include "platform/os/QuitRequest.h"
 #include "sdk/fbx/animation/FbxAnimEvalClassicPlan.h"
 #include "sdk/fbx/animation/FbxAnimStack.h"
 #include "sdk/fbx/cache/FbxCache.h"
@@ -390,6 +391,16 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
                                                        << importer->GetStatus().GetMessage());
     TESS_LOG(Core::LogLevel::Info, kLogSource, "") << "Importing FBX File..";
     const bool imported = importer->ImportInto(scene);
+    // A quit request (SIGINT, SIGTERM) stops a long load between its steps:
+    // the read, the triangulation, the records and each take's bake.
+    const auto stopped = [&](const char* step) {
+        if (!Platform::IsQuitRequested()) return false;
+        TESS_LOG(Core::LogLevel::Warning, kLogSource, "") << "Quit requested: the load of " << fileName
+                                                          << " stopped after " << step << ".";
+        Clear();
+        return true;
+    };
+    if (stopped("its read")) return false;
     TESS_GUARD_FALSE(imported, Warning, kLogSource, "",
                      "Unable to import FBX File: error " << importer->GetStatus().GetCode() << ": "
                                                          << importer->GetStatus().GetMessage());
@@ -409,13 +420,16 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
     if (triangulate) {
         fbx::FbxMeshConversion conversion(guard.manager);
         conversion.TriangulateScene(scene, true, false);
+        if (stopped("its triangulation")) return false;
     }
     ReportLeftOut(*scene);
 
     if (fbx::FbxNode* sceneRoot = scene->GetRootNode()) {
         BuildTree(&m_root, sceneRoot);
         ProcessNode(sceneRoot);
+        if (stopped("its records")) return false;
         SampleTakes(scene);
+        if (stopped("its takes")) return false;
     }
     MakeMaterialNamesUnique(m_materials);
     ReportNothingToDraw(*scene);
@@ -584,6 +598,9 @@ void BakeTake(const std::vector<std::unique_ptr<FBXBaseNode>>& nodes, fbx::FbxAn
         }
     };
     for (int64_t block = 0; block < frames; block += kBlock) {
+        // A quit request leaves the rest of the take unbaked: the load is
+        // given up after the take.
+        if (Platform::IsQuitRequested()) break;
         const int64_t length = std::min(kBlock, frames - block);
         // Below stop, so within range.
         const fbx::FbxTickTime t(int64_t(__int128(start) + __int128(block) * step));
@@ -602,6 +619,7 @@ void BakeTake(const std::vector<std::unique_ptr<FBXBaseNode>>& nodes, fbx::FbxAn
         bake(workers[0], block, 0, std::min(length, per));
         for (std::thread& helper : helpers) helper.join();
     }
+    if (Platform::IsQuitRequested()) return;
 
     // The last frame once more, for the nodes' last sampled matrices.
     Worker& last = workers[0];
@@ -689,7 +707,7 @@ void FBXFile::SampleTakes(fbx::FbxScene* scene)
     int64_t sampled = 0;
     const int64_t nodeCount = int64_t(m_nodes.size());
     const int32_t stackCount = scene->GetAnimStackCount();
-    for (int32_t s = 0; s < stackCount; ++s) {
+    for (int32_t s = 0; s < stackCount && !Platform::IsQuitRequested(); ++s) {
         auto* stack = static_cast<fbx::FbxAnimStack*>(scene->GetAnimStack(s));
         if (!stack) continue;
         const std::string name = stack->GetName() ? stack->GetName() : "";

@@ -4,6 +4,7 @@
 #include "BridgeFixtures.h"
 
 #include "core/system/FileStream.h"
+#include "platform/os/QuitRequest.h"
 
 #include "support/ColladaInstances.h"
 #include "support/LogCapture.h"
@@ -654,4 +655,20 @@ TEST(FBXBridgeLoad, AnObjCutInsideItsLastFaceKeepsTheOtherFaces)
         EXPECT_GT(file.GetMeshes()[0]->polygonCount, 0) << log.Output();
         EXPECT_EQ(file.GetMeshes()[0]->pointCount, 12);
     }
+}
+
+// A quit request (SIGTERM) during a load stops it at its next step: the
+// reader is left empty and the log says where it stopped.
+TEST(FBXBridgeLoad, AQuitRequestStopsTheLoadAtItsNextStep)
+{
+    Tessarine::Platform::RequestQuit(0);
+    TessTest::LogCapture log;
+    Bridge::FBXFile file;
+    const std::string bytes = ReadBytes(FixturePath("skinned_box_74.fbx"));
+    const bool loaded = file.LoadFromMemory("box.fbx", bytes.data(), int64_t(bytes.size()), true);
+    Tessarine::Platform::ClearQuitRequest();
+    EXPECT_FALSE(loaded);
+    EXPECT_TRUE(file.GetNodes().empty());
+    EXPECT_TRUE(file.GetMeshes().empty());
+    EXPECT_TRUE(log.Contains("Quit requested: the load of box.fbx stopped after its read.")) << log.Output();
 }
