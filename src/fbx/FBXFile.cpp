@@ -667,10 +667,9 @@ void FBXFile::ReplaceNonFiniteFrames(const std::string& take, int32_t takeIndex)
     int32_t nodes = 0;
     std::string first;
     for (const auto& node : m_nodes) {
-        TakeTrack* track = nullptr;
-        for (TakeTrack& candidate : node->m_takeTracks)
-            if (candidate.take == takeIndex) track = &candidate;
-        if (!track) continue;
+        // A take's frames are the track it appended last.
+        if (node->m_takeTracks.empty() || node->m_takeTracks.back().take != takeIndex) continue;
+        TakeTrack* track = &node->m_takeTracks.back();
         int64_t here = 0;
         for (Core::Matrix44& frame : track->frames)
             if (!IsFinite(frame)) {
