@@ -85,6 +85,8 @@ void WriteViews(Scenegraph::RenderContext* context, Scenegraph::CameraNode& came
             views.m_viewTransforms[n] = Scenegraph::CubeFaceView(f);
             views.m_inverseViewTransforms[n].SetInverse(views.m_viewTransforms[n], false, nullptr);
             views.m_projections[n] = camera.m_projection;
+            views.m_fourthTransforms[n] = camera.m_previousProjection;
+            views.m_previousViewTransforms[n] = views.m_viewTransforms[n];
             views.m_viewProjections[n] = views.m_viewTransforms[n] * camera.m_projection;
             views.m_viewports[n] = MultiViewState::Viewport{float((n % 4) * res), float((n / 4) * res), float(res),
                                                             float(res), 0.0f, 1.0f};

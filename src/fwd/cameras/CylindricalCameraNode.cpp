@@ -53,6 +53,8 @@ void CylindricalCameraNode::PrepareFrame(Scenegraph::RenderContext* context)
         views.m_inverseViewTransforms[i] = rotation;
         views.m_viewTransforms[i].SetInverse(rotation, false, nullptr);
         views.m_projections[i] = m_projection;
+        views.m_fourthTransforms[i] = m_previousProjection;
+        views.m_previousViewTransforms[i] = views.m_viewTransforms[i];
         views.m_viewProjections[i] = views.m_viewTransforms[i] * m_projection;
         views.m_viewports[i] = MultiViewState::Viewport{float(i * res), 0.0f, float(res), float(res), 0.0f, 1.0f};
         views.m_eyePositions[i][0] = eye.x;

@@ -13,6 +13,7 @@ void SetEyePairViews(MultiViewState& block, const EyeView eyes[2], float width, 
         block.m_inverseViewTransforms[i] = eye.m_inverseOffset;
         block.m_projections[i] = eye.m_projection;
         block.m_fourthTransforms[i] = eye.m_previousProjection;
+        block.m_previousViewTransforms[i] = eye.m_offset;
         block.m_viewProjections[i] = eye.m_offset * eye.m_projection;
         block.m_viewports[i] = {float(i) * width, 0.0f, width, height, 0.0f, 1.0f};
         block.m_eyePositions[i][0] = eye.m_position.x;

@@ -95,6 +95,7 @@ void MultiCameraNode::PrepareFrame(Scenegraph::RenderContext* sceneContext)
             block.m_inverseViewTransforms[k].SetIdentity();
             block.m_projections[k] = m_projection;
             block.m_fourthTransforms[k] = m_previousProjection;
+            block.m_previousViewTransforms[k].SetIdentity();
             block.m_viewProjections[k] = m_projection;
         } else {
             auto* camera = static_cast<BaseCameraNode*>(node);
@@ -106,6 +107,7 @@ void MultiCameraNode::PrepareFrame(Scenegraph::RenderContext* sceneContext)
             block.m_inverseViewTransforms[k] = Core::MatrixInverse(nullptr, camera->m_view);
             block.m_projections[k] = camera->m_projection;
             block.m_fourthTransforms[k] = camera->m_previousProjection;
+            block.m_previousViewTransforms[k] = camera->m_previousView;
             block.m_viewProjections[k] = camera->m_view * camera->m_projection;
             block.m_nearPlanes[k] = camera->GetNearPlane();
             block.m_farPlanes[k] = camera->GetFarPlane();

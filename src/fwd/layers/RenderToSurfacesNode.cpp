@@ -150,6 +150,8 @@ void RenderToSurfacesNode::SetUpViews(RenderContext* context)
         for (int32_t f = 0; f < 6; ++f) {
             m_views.m_viewTransforms[f] = Scenegraph::CubeFaceView(f);
             m_views.m_projections[f] = m_projection;
+            m_views.m_fourthTransforms[f] = m_projection;
+            m_views.m_previousViewTransforms[f] = m_views.m_viewTransforms[f];
             m_views.m_viewProjections[f] = m_views.m_viewTransforms[f] * m_projection;
             m_views.m_inverseViewTransforms[f] = Core::MatrixInverse(nullptr, m_views.m_viewTransforms[f]);
             m_views.m_viewports[f] = {float(f % 4) * float(h), float(f / 4) * float(h), float(h), float(h), 0, 1};
@@ -182,6 +184,8 @@ void RenderToSurfacesNode::SetUpViews(RenderContext* context)
         const Core::Matrix44 eye = Core::MatrixInverse(nullptr, camera->m_view);
         m_views.m_viewTransforms[i] = camera->m_view;
         m_views.m_projections[i] = camera->m_projection;
+        m_views.m_fourthTransforms[i] = camera->m_previousProjection;
+        m_views.m_previousViewTransforms[i] = camera->m_previousView;
         m_views.m_viewProjections[i] = camera->m_view * camera->m_projection;
         m_views.m_inverseViewTransforms[i].SetIdentity();
         m_views.m_viewports[i] = {float(i % 4) * float(w), float(i / 4) * float(h), float(w), float(h), 0, 1};

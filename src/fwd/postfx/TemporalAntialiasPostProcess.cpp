@@ -118,13 +118,15 @@ void TemporalAntialiasPostProcess::Update(Scenegraph::BaseNode* parent, Scenegra
     shift.SetTranslation(jitter[0], jitter[1], 0.0f);
     context->m_projection = context->m_projection * shift;
     context->m_viewProjection = context->m_viewProjection * shift;
-    // The previous frame's matrices take this frame's jitter too, so that a
-    // screen velocity is the scene's motion alone: the history holds the
-    // frames' mean, not the last jittered one.
+    // The previous frame's matrices take this frame's jitter too, every
+    // view's as well as the context's, so that a screen velocity is the
+    // scene's motion alone: the history holds the frames' mean, not the
+    // last jittered one.
     context->m_previousProjection = context->m_previousProjection * shift;
     context->m_previousViewProjection = context->m_previousViewProjection * shift;
     for (int32_t i = 0; i < views.m_viewCount && i < MultiViewState::kMaxViews; ++i) {
         views.m_projections[i] = views.m_projections[i] * shift;
+        views.m_fourthTransforms[i] = views.m_fourthTransforms[i] * shift;
         views.m_viewProjections[i] = views.m_viewProjections[i] * shift;
     }
     RenderContext::CopyCameraData(context->m_activeViewState, views);

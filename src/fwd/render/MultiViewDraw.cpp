@@ -18,32 +18,50 @@ void ForEachView(RenderContext* context, const std::function<void()>& draw)
         draw();
         return;
     }
-    const Core::Matrix44 view = context->m_view, projection = context->m_projection;
-    const int32_t eye = context->m_currentEyeIndex, index = context->m_currentMultiViewIndex;
     uint32_t savedCount = MultiViewState::kMaxViews;
     Platform::Gpu::Viewport saved[MultiViewState::kMaxViews];
     gpu->RSGetViewports(&savedCount, saved);
     savedCount = std::min(savedCount, uint32_t(MultiViewState::kMaxViews));
-    for (int32_t i = 0; i < count; ++i) {
-        // A view's own transform goes with its projection, after the camera's.
-        context->m_view = view;
-        context->m_projection = views.m_viewTransforms[i] * views.m_projections[i];
-        context->UpdateViewMatrices();
-        context->UpdateWorldProducts();
-        context->m_currentEyeIndex = views.m_eyeIndices[i];
-        context->m_currentMultiViewIndex = i;
-        const MultiViewState::Viewport& v = views.m_viewports[i];
-        const Platform::Gpu::Viewport viewport{v.m_x, v.m_y, v.m_width, v.m_height, v.m_minDepth, v.m_maxDepth};
-        gpu->RSSetViewports(1, &viewport);
-        draw();
+    {
+        ViewSelection selection(context);
+        for (int32_t i = 0; i < count; ++i) {
+            selection.Select(views, i);
+            const MultiViewState::Viewport& v = views.m_viewports[i];
+            const Platform::Gpu::Viewport viewport{v.m_x, v.m_y, v.m_width, v.m_height, v.m_minDepth, v.m_maxDepth};
+            gpu->RSSetViewports(1, &viewport);
+            draw();
+        }
     }
-    context->m_view = view;
-    context->m_projection = projection;
-    context->UpdateViewMatrices();
-    context->UpdateWorldProducts();
-    context->m_currentEyeIndex = eye;
-    context->m_currentMultiViewIndex = index;
     if (savedCount > 0) gpu->RSSetViewports(savedCount, saved);
+}
+
+ViewSelection::ViewSelection(RenderContext* context)
+    : m_context(context), m_view(context->m_view), m_projection(context->m_projection),
+      m_previousProjection(context->m_previousProjection), m_eye(context->m_currentEyeIndex),
+      m_index(context->m_currentMultiViewIndex)
+{
+}
+
+ViewSelection::~ViewSelection()
+{
+    m_context->m_view = m_view;
+    m_context->m_projection = m_projection;
+    m_context->m_previousProjection = m_previousProjection;
+    m_context->UpdateViewMatrices();
+    m_context->UpdateWorldProducts();
+    m_context->m_currentEyeIndex = m_eye;
+    m_context->m_currentMultiViewIndex = m_index;
+}
+
+void ViewSelection::Select(const MultiViewState& views, int32_t i)
+{
+    m_context->m_view = m_view;
+    m_context->m_projection = views.m_viewTransforms[i] * views.m_projections[i];
+    m_context->m_previousProjection = views.m_previousViewTransforms[i] * views.m_fourthTransforms[i];
+    m_context->UpdateViewMatrices();
+    m_context->UpdateWorldProducts();
+    m_context->m_currentEyeIndex = views.m_eyeIndices[i];
+    m_context->m_currentMultiViewIndex = i;
 }
 
 } // namespace Tessarine::Fwd

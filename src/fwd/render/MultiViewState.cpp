@@ -8,6 +8,7 @@ void MultiViewState::Reset()
         m_viewTransforms[i].SetIdentity();
         m_projections[i].SetIdentity();
         m_fourthTransforms[i].SetIdentity();
+        m_previousViewTransforms[i].SetIdentity();
         m_viewProjections[i].SetIdentity();
         m_eyePositions[i][0] = m_eyePositions[i][1] = m_eyePositions[i][2] = 0.0f;
         m_eyePositions[i][3] = 1.0f;

@@ -24,7 +24,10 @@ struct MultiViewState {
     Core::Matrix44 m_viewTransforms[kMaxViews];
     Core::Matrix44 m_inverseViewTransforms[kMaxViews];
     Core::Matrix44 m_projections[kMaxViews];
+    // The views' projections of the frame before, and their own transforms
+    // of the frame before (a view's velocity reprojects through both).
     Core::Matrix44 m_fourthTransforms[kMaxViews];
+    Core::Matrix44 m_previousViewTransforms[kMaxViews];
     Core::Matrix44 m_viewProjections[kMaxViews];
     Viewport m_viewports[kMaxViews];
     float m_eyePositions[kMaxViews][4];

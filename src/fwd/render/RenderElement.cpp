@@ -9,6 +9,7 @@
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/MultiViewDraw.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/shading/ShadingBaseNode.h"
@@ -313,25 +314,15 @@ void RenderElement::DrawGeometry(BaseShader* shader, D3D11::ShaderTechnique* tec
         draw();
         return;
     }
-    const Core::Matrix44 view = context->m_view, projection = context->m_projection;
-    const int32_t eye = context->m_currentEyeIndex, index = context->m_currentMultiViewIndex;
-    for (int32_t i = 0; i < count; ++i) {
-        if (!(viewMask & (1u << i))) continue;
-        context->m_view = view;
-        context->m_projection = views.m_viewTransforms[i] * views.m_projections[i];
-        context->UpdateViewMatrices();
-        context->UpdateWorldProducts();
-        context->m_currentEyeIndex = views.m_eyeIndices[i];
-        context->m_currentMultiViewIndex = i;
-        SetViewports(views, i, 1);
-        draw();
+    {
+        ViewSelection selection(context);
+        for (int32_t i = 0; i < count; ++i) {
+            if (!(viewMask & (1u << i))) continue;
+            selection.Select(views, i);
+            SetViewports(views, i, 1);
+            draw();
+        }
     }
-    context->m_view = view;
-    context->m_projection = projection;
-    context->UpdateViewMatrices();
-    context->UpdateWorldProducts();
-    context->m_currentEyeIndex = eye;
-    context->m_currentMultiViewIndex = index;
     SetViewports(views, 0, count);
 }
 

@@ -86,6 +86,9 @@ TEST(CamBMultiCamera, FiveCamerasFillTheGridInRowsOfFour)
         const Fwd::CameraNode& camera = *cameras[size_t(k)];
         CamBExpectMatrix(views.m_viewTransforms[k] * views.m_projections[k], camera.m_view * camera.m_projection,
                          "view-projection");
+        // The frame before: the camera's previous view and projection.
+        CamBExpectMatrix(views.m_previousViewTransforms[k] * views.m_fourthTransforms[k],
+                         camera.m_previousView * camera.m_previousProjection, "previous view-projection");
         // Built for the cell's aspect ratio.
         EXPECT_NEAR(camera.m_projection.m[1][1] / camera.m_projection.m[0][0], 384.0f / 1080.0f, 1e-4f);
         const Core::Vector3 at = CamBTranslation(camera.m_worldMatrix);
@@ -202,6 +205,7 @@ TEST(CamBStereoCamera, EyesSitToEachSideOfTheCameraInTwoCells)
             CamBExpectMatrix(views.m_viewProjections[eye], views.m_viewTransforms[eye] * camera.m_projection,
                              "offset projection");
             CamBExpectMatrix(views.m_fourthTransforms[eye], camera.m_previousProjection, "previous projection");
+            CamBExpectMatrix(views.m_previousViewTransforms[eye], views.m_viewTransforms[eye], "the eye's offset before");
             EXPECT_FLOAT_EQ(views.m_viewports[eye].m_x, eye * 64.0f);
             EXPECT_FLOAT_EQ(views.m_viewports[eye].m_width, 64.0f);
             EXPECT_FLOAT_EQ(views.m_viewports[eye].m_height, 48.0f);

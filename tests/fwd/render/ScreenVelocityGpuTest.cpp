@@ -6,7 +6,9 @@
 // of a 64 x 64 frame is compared with the same motion worked out on the CPU,
 // through an orthographic and a perspective camera; without the request
 // the layer keeps no motion target. "Motion Blur" and a "Motion Datamosh"
-// that uses the scene's motion vectors ask for the target.
+// that uses the scene's motion vectors ask for the target. In a layer of
+// two views each view writes the motion through its own matrices, now and
+// the frame before, also while the antialiasing jitters them.
 #include "FwdTestSupport.h"
 
 #include "d3d11/RenderTarget.h"
@@ -14,6 +16,8 @@
 #include "fwd/cloners/CloneInstanceContext.h"
 #include "fwd/postfx/MotionDataMoshPostProcess.h"
 #include "fwd/postfx/ObjectMotionBlur.h"
+#include "fwd/postfx/TemporalAntialiasPostProcess.h"
+#include "fwd/render/MultiViewState.h"
 #include "fwd/render/MeshRenderElement.h"
 #include "scenegraph/Node.h"
 
@@ -21,6 +25,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -281,6 +286,137 @@ TEST_F(ScreenVelocityGpuTest, NodesThatReadSceneVelocitiesAskForTheMotionTarget)
         BeginFrame({0, 1}, background);
         c.node->Render(m_context.get(), m_manager);
         EXPECT_EQ(m_manager->m_secondColourTarget, c.asks) << c.what;
+        m_manager->ResetFrame();
+    }
+}
+
+// A multi-view layer of two views side by side, 32 x 64 each: the camera's
+// view now and the frame before, and per view its transform and
+// projection, now and the frame before.
+struct TwoViewCase {
+    const char* what;
+    Core::Matrix44 view, previousView, cameraProjection;
+    Core::Matrix44 offset[2], previousOffset[2], projection[2], previousProjection[2];
+    bool jittered; // the antialiasing jitters the views before they draw
+};
+
+// An orthographic projection of the fixture's depth range, x and y scaled.
+Core::Matrix44 ScaledOrthographic(float scale)
+{
+    Core::Matrix44 m;
+    m.SetIdentity();
+    m.m[0][0] = m.m[1][1] = scale;
+    m.m[2][2] = 0.1f;
+    return m;
+}
+
+// The point of the plane z = 2 that a row-vector matrix puts at the
+// normalised device coordinates (sx, sy).
+std::array<float, 2> PointOnPlaneAt(const Core::Matrix44& m, float sx, float sy)
+{
+    const float a11 = m.m[0][0] - sx * m.m[0][3], a12 = m.m[1][0] - sx * m.m[1][3];
+    const float a21 = m.m[0][1] - sy * m.m[0][3], a22 = m.m[1][1] - sy * m.m[1][3];
+    const float b1 = -(2 * m.m[2][0] + m.m[3][0] - sx * (2 * m.m[2][3] + m.m[3][3]));
+    const float b2 = -(2 * m.m[2][1] + m.m[3][1] - sy * (2 * m.m[2][3] + m.m[3][3]));
+    const float d = a11 * a22 - a12 * a21;
+    return {(b1 * a22 - a12 * b2) / d, (a11 * b2 - a21 * b1) / d};
+}
+
+TEST_F(ScreenVelocityGpuTest, EachViewOfATwoViewLayerHoldsItsOwnMotion)
+{
+    Core::Matrix44 identity;
+    identity.SetIdentity();
+    const Core::Matrix44 left = Translation(0.1f, 0, 0), right = Translation(-0.1f, 0, 0);
+    const Core::Matrix44 zoomed = ScaledOrthographic(0.8f), ortho = ScaledOrthographic(1.0f);
+    const TwoViewCase cases[] = {
+            // Two eyes beside a camera that moved a step left: both see the
+            // square move right, each through its own eye.
+            {"two eyes, the camera moving", Translation(kStep, 0, 0), identity, ortho, {left, right}, {left, right},
+             {ortho, ortho}, {ortho, ortho}, false},
+            // A group of linked cameras (its own view and projection the
+            // identity): the first camera keeps still, the second moved.
+            {"linked cameras, one still and one moving", identity, identity, identity,
+             {Translation(0.05f, 0, 0), Translation(kStep, 0, 0)}, {Translation(0.05f, 0, 0), identity},
+             {zoomed, Perspective()}, {zoomed, Perspective()}, false},
+            // Nothing moves; the antialiasing shifts every view by its jitter,
+            // now and the frame before alike.
+            {"two eyes of a still camera, jittered", identity, identity, ortho, {left, right}, {left, right},
+             {zoomed, ortho}, {zoomed, ortho}, true},
+    };
+    for (const TwoViewCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_camera->m_projection = c.cameraProjection;
+        m_camera->m_view = c.view;
+        const float background[4] = {0, 0, 0, 1};
+        BeginFrame({0, 1}, background);
+        m_manager->m_secondColourTarget = true;
+        Fwd::MultiViewState& views = m_context->m_sourceViewState;
+        views.Reset();
+        views.m_viewCount = 2;
+        views.m_viewWidth = kSize / 2;
+        views.m_viewHeight = kSize;
+        for (int i = 0; i < 2; ++i) {
+            views.m_viewTransforms[i] = c.offset[i];
+            views.m_inverseViewTransforms[i] = Core::MatrixInverse(nullptr, c.offset[i]);
+            views.m_previousViewTransforms[i] = c.previousOffset[i];
+            views.m_projections[i] = c.projection[i];
+            views.m_fourthTransforms[i] = c.previousProjection[i];
+            views.m_viewProjections[i] = c.offset[i] * c.projection[i];
+            views.m_viewports[i] = {float(i * kSize / 2), 0.0f, float(kSize / 2), float(kSize), 0.0f, 1.0f};
+            views.m_eyeIndices[i] = i;
+        }
+        m_context->m_previousView = c.previousView;
+        m_context->m_previousProjection = c.cameraProjection;
+        m_context->UpdateViewMatrices();
+        Fwd::TemporalAntialiasPostProcess antialiasing;
+        if (c.jittered) {
+            antialiasing.SetEndTime(1000);
+            antialiasing.Update(nullptr, m_context.get(), m_manager);
+            ASSERT_NE(views.m_projections[0].m[3][0], c.projection[0].m[3][0]) << "the views are jittered";
+        }
+        m_layer->m_viewState = views;
+        m_context->m_activeViewState = views;
+        m_context->m_currentNode = &m_node;
+        m_context->m_world.SetIdentity();
+        m_context->m_previousWorld.SetIdentity();
+        m_context->UpdateWorldMatrices();
+        m_context->m_materialState = m_unlit;
+        EXPECT_NE(m_manager->AddMeshRenderElement(m_context.get(), &m_data), nullptr);
+        RunFrame();
+        D3D11::RenderTarget* motion = m_layer->m_motionTarget;
+        ASSERT_NE(motion, nullptr);
+        const std::vector<std::array<float, 4>> texels =
+                HalfFloatTexels(ReadTexture(m_device->GetDevice(), Context(), motion->GetTexture()->GetTexture()), 2);
+        ASSERT_EQ(texels.size(), size_t(kSize * kSize));
+        for (int i = 0; i < 2; ++i) {
+            // The matrices the view drew with, and the case's own (without
+            // the jitter), now and the frame before.
+            const Core::Matrix44 drawn = c.view * views.m_viewTransforms[i] * views.m_projections[i];
+            const Core::Matrix44 now = c.view * c.offset[i] * c.projection[i];
+            const Core::Matrix44 before = c.previousView * c.previousOffset[i] * c.previousProjection[i];
+            int inside = 0, wrong = 0;
+            for (int py = 0; py < int(kSize); ++py)
+                for (int px = 0; px < int(kSize) / 2; ++px) {
+                    const float sx = -1.0f + (float(px) + 0.5f) / 16.0f, sy = 1.0f - (float(py) + 0.5f) / 32.0f;
+                    const std::array<float, 2> p = PointOnPlaneAt(drawn, sx, sy);
+                    // Pixels well inside the square only: its edges move.
+                    if (std::fabs(p[0]) > kHalf - 0.06f || std::fabs(p[1]) > kHalf - 0.06f) continue;
+                    ++inside;
+                    const float point[3] = {p[0], p[1], 2.0f};
+                    const std::array<float, 2> a = Project(point, now), b = Project(point, before);
+                    const std::array<float, 4>& got = texels[size_t(py * int(kSize) + i * int(kSize) / 2 + px)];
+                    if ((std::fabs(got[0] - (a[0] - b[0])) > 2e-3f || std::fabs(got[1] - (a[1] - b[1])) > 2e-3f) &&
+                        ++wrong <= 3)
+                        ADD_FAILURE() << "view " << i << " pixel " << px << "," << py << ": (" << got[0] << ", "
+                                      << got[1] << ") where the view moved (" << a[0] - b[0] << ", " << a[1] - b[1]
+                                      << ")";
+                }
+            EXPECT_GT(inside, 20) << "view " << i << " shows the square";
+            EXPECT_EQ(wrong, 0) << "view " << i;
+        }
+        m_context->m_sourceViewState.Reset();
+        m_context->m_activeViewState.Reset();
+        m_layer->m_viewState.Reset();
         m_manager->ResetFrame();
     }
 }

@@ -7,7 +7,9 @@
 // two pixels wide, so every pixel's neighbourhood holds black and white and
 // the history's clip to it cannot hide a misplaced history) as sharp as
 // the frame drawn without it, and the same stripes moving one pixel a frame
-// sharp only while the history is fetched along the velocities.
+// sharp only while the history is fetched along the velocities. Under a
+// group of two linked cameras, one still and one moving, "Motion Blur"
+// trails a still box in the moving camera's view only.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -213,6 +215,30 @@ TEST_F(PlayerScreenVelocityPeerGpuTest, TemporalAntialiasingFetchesAMovingPlanes
             if (stripe >= 0 && !RgbNear(depthOnly.At(x, y), Rgb{stripe, stripe, stripe}, 48)) ++greyed;
         }
     EXPECT_GE(greyed, 108) << "at least three in four of the plane's 144 pixels greyed through the depth buffer alone";
+}
+
+TEST_F(PlayerScreenVelocityPeerGpuTest, UnderTwoLinkedCamerasMotionBlurTrailsOnlyInTheMovingCamerasView)
+{
+    // The still camera's view fills the frame's left half, the moving
+    // camera's the right half; both look at one still green box.
+    const PlayedFrame frame = Play("views", ReadPlayerData("multi-view-motion-blur.script"), 10).first;
+    ASSERT_EQ(frame.width, 64);
+    const int y = frame.height / 2, half = frame.width / 2;
+    ASSERT_TRUE(RgbNear(frame.At(half / 2, y), kVelocityStill, 8)) << "the box before the still camera";
+    int stillGreen = 0, stillMixed = 0, movingMixed = 0;
+    for (int x = 0; x < frame.width; ++x) {
+        const Rgb c = frame.At(x, y);
+        const bool green = RgbNear(c, kVelocityStill, 8), background = RgbNear(c, kVelocityBackground, 8);
+        if (x < half) {
+            stillGreen += green ? 1 : 0;
+            stillMixed += green || background ? 0 : 1;
+        } else {
+            movingMixed += green || background ? 0 : 1;
+        }
+    }
+    EXPECT_GT(stillGreen, 4) << "the still view shows the box";
+    EXPECT_EQ(stillMixed, 0) << "the still camera sees a still box without a trail";
+    EXPECT_GT(movingMixed, 0) << "the moving camera sees it trail";
 }
 
 } // namespace
