@@ -2,6 +2,8 @@
 
 #include "core/system/RefCounter.h"
 
+#include <cstring>
+
 namespace Tessarine::Scenegraph {
 
 namespace {
@@ -30,7 +32,8 @@ void BaseCameraNode::Update(BaseNode* parent, RenderContext* context, BaseRender
 {
     Node::Update(parent, context, manager);
     m_previousView = m_view;
-    m_previousProjection = m_projection;
+    const bool offset = std::memcmp(m_projection.m, m_offsetProjection.m, sizeof(m_projection.m)) == 0;
+    m_previousProjection = offset ? m_projectionBeforeOffset : m_projection;
 }
 
 void BaseCameraNode::OfferCamera(float time, BaseCameraNode*& best, int32_t key)
@@ -90,7 +93,9 @@ void BaseCameraNode::SetProjectionOffset(float x, float y, float z)
     m_projectionOffset[2] = z;
     Core::Matrix44 t;
     t.SetTranslation(x, y, z);
+    m_projectionBeforeOffset = m_projection;
     m_projection = m_projection * t;
+    m_offsetProjection = m_projection;
 }
 
 bool BaseCameraNode::RendersLayer(BaseNode* layer, int32_t)

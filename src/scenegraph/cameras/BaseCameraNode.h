@@ -56,7 +56,10 @@ public:
     virtual float GetPriority();
     virtual bool IsOrthographic();
     virtual bool IsHeadMounted();
-    // Stores the offset and multiplies the projection by T(x, y, z).
+    // Stores the offset and multiplies the projection by T(x, y, z). The
+    // projection kept as the previous frame's is the one before the offset
+    // while the offset one is still in place: a jitter of the antialiasing
+    // belongs to its own frame, and the frame after takes its own instead.
     virtual void SetProjectionOffset(float x, float y, float z);
     // Null layer: true. With included objects, whether the layer is one of
     // them; otherwise whether it is not excluded.
@@ -69,6 +72,8 @@ public:
     Core::Matrix44 m_projection;
     Core::Matrix44 m_previousProjection;
     float m_projectionOffset[3] = {0, 0, 0};
+    Core::Matrix44 m_projectionBeforeOffset;
+    Core::Matrix44 m_offsetProjection;
     int32_t m_notActiveCandidate = 0;
     int32_t m_cameraKey = 0;
     Core::RefCounter* m_heldResource = nullptr; // released by the destructor

@@ -280,6 +280,11 @@ TEST_F(TemporalAntialiasGpuTest, UpdateJittersTheProjectionAndRenderQueuesTheRes
         expectMatrix(m_camera->m_projection, projection * shift, "camera", frame);
         expectMatrix(m_context->m_previousProjection, previous * shift, "previous projection", frame);
         expectMatrix(m_context->m_previousViewProjection, previous * shift, "previous view-projection", frame);
+        // The camera keeps this frame's projection without its jitter for the
+        // frame after (the eyes of a stereo camera reproject through it),
+        // which takes its own jitter on top.
+        m_camera->Update(nullptr, m_context.get(), m_manager);
+        expectMatrix(m_camera->m_previousProjection, projection, "the camera's previous projection", frame);
         EXPECT_EQ(node.GetFrameIndex(), frame + 1);
     }
     // A camera that keeps its projection from frame to frame carries this

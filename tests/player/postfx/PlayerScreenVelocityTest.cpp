@@ -9,7 +9,9 @@
 // the frame drawn without it, and the same stripes moving one pixel a frame
 // sharp only while the history is fetched along the velocities. Under a
 // group of two linked cameras, one still and one moving, "Motion Blur"
-// trails a still box in the moving camera's view only.
+// trails a still box in the moving camera's view only; under a still
+// stereo camera jittered by "Temporal Antialiasing" it trails it in
+// neither eye.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -239,6 +241,28 @@ TEST_F(PlayerScreenVelocityPeerGpuTest, UnderTwoLinkedCamerasMotionBlurTrailsOnl
     EXPECT_GT(stillGreen, 4) << "the still view shows the box";
     EXPECT_EQ(stillMixed, 0) << "the still camera sees a still box without a trail";
     EXPECT_GT(movingMixed, 0) << "the moving camera sees it trail";
+}
+
+TEST_F(PlayerScreenVelocityPeerGpuTest, TheAntialiasingsJitterGivesAStereoCamerasStillBoxNoTrailInEitherEye)
+{
+    // A long "Motion Blur" after an antialiasing of no softness (which
+    // shows the current, jittered frame): any velocity left in a still
+    // scene smears the box.
+    const PlayedFrame frame = Play("eyes", ReadPlayerData("stereo-jitter-motion-blur.script"), 10).first;
+    ASSERT_EQ(frame.width, 64);
+    const int half = frame.width / 2;
+    for (const int y : {frame.height / 2 - 3, frame.height / 2, frame.height / 2 + 3})
+        for (int eye = 0; eye < 2; ++eye) {
+            int green = 0, mixed = 0;
+            for (int x = eye * half; x < (eye + 1) * half; ++x) {
+                const Rgb c = frame.At(x, y);
+                const bool isGreen = RgbNear(c, kVelocityStill, 8);
+                green += isGreen ? 1 : 0;
+                mixed += isGreen || RgbNear(c, kVelocityBackground, 8) ? 0 : 1;
+            }
+            EXPECT_GT(green, 3) << "eye " << eye << " sees the box in row " << y;
+            EXPECT_EQ(mixed, 0) << "eye " << eye << ", row " << y;
+        }
 }
 
 } // namespace
