@@ -7,6 +7,9 @@
 // emitter adds to the fluid's velocity every frame. Frame 1 shows the slab
 // as it is (the flow restarts at the node's start); later the slab has
 // moved where each child pushes, and between them it keeps its edges.
+// From meshing/fluid-solver-push.script: the same push at x = +0.5 given
+// once as the affector child and once through the emitter (its source's
+// push scaled by the frame's step) moves the slab alike.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -58,6 +61,62 @@ TEST(PlayerFluidSolverGpuTest, AffectorAndFieldEmitterChildrenMoveTheFlowInTheir
     ASSERT_GT(middleColumns, 0);
     // Both sides rising draw the middle by a pixel at most.
     EXPECT_LE(changed[2], middleColumns) << "and nowhere else";
+}
+
+// The slab's pixels that changed between frames 1 and 40 of a played
+// document, left and right of the middle, and the mean x (in units at the
+// slab's depth) of those on the right.
+struct FluidSlabChange {
+    int left = 0, right = 0;
+    double rightMeanX = 0.0;
+};
+
+FluidSlabChange PlayFluidSlab(const TempFolder& folder, const std::string& name, const std::string& document)
+{
+    std::string output;
+    const std::string png = PlayFilesToFrame(folder, name, {{"Tessarine.script", document}}, 40, output,
+                                             " +automatedtestingalso 1");
+    FluidSlabChange change;
+    EXPECT_FALSE(png.empty()) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    if (png.empty()) return change;
+    const PlayedFrame before = ReadPlayedFrame(png.substr(0, png.size() - 4) + "-1.png");
+    const PlayedFrame after = ReadPlayedFrame(png);
+    EXPECT_EQ(after.width, before.width);
+    const double unit = 0.5 * 3.2 / 4.0 * before.height, cx = 0.5 * before.width;
+    double sum = 0.0;
+    for (int x = 0; x < before.width && x < after.width; ++x) {
+        const double wx = (x + 0.5 - cx) / unit;
+        for (int y = 0; y < before.height; ++y) {
+            if (FluidSlabPixel(before.At(x, y)) == FluidSlabPixel(after.At(x, y))) continue;
+            if (wx < 0.0) {
+                ++change.left;
+            } else {
+                ++change.right;
+                sum += wx;
+            }
+        }
+    }
+    change.rightMeanX = change.right ? sum / change.right : 0.0;
+    return change;
+}
+
+TEST(PlayerFluidSolverGpuTest, AFieldEmitterChildPushesTheFlowAsTheSamePushActingOnItDoes)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    const std::string document = ReadPlayerData("meshing/fluid-solver-push.script");
+    // The affector adds its push times the frame's step (1/30 s); the flow
+    // field holds a whole second's, which the emitter scales by the step.
+    const FluidSlabChange direct = PlayFluidSlab(
+            folder, "direct", Replace(Replace(document, "AFFECTOR_AMOUNT", "3"), "EMITTER_SCALE", "0"));
+    const FluidSlabChange emitted = PlayFluidSlab(
+            folder, "emitted", Replace(Replace(document, "AFFECTOR_AMOUNT", "0"), "EMITTER_SCALE", "0.033333333"));
+    ASSERT_GT(direct.right, 40) << "the push moves the slab";
+    EXPECT_NEAR(emitted.right, direct.right, 0.1 * direct.right) << "the emitted push moves as much of the slab";
+    EXPECT_NEAR(emitted.rightMeanX, direct.rightMeanX, 0.03) << "in the same place";
+    EXPECT_LE(emitted.left, 5) << "and nothing on the other side";
+    EXPECT_LE(direct.left, 5);
 }
 
 } // namespace

@@ -2,7 +2,12 @@
 // FIELDCOLOUR or mapped through a colour ramp and scaled by BLENDAMOUNT,
 // blended into the field, and its velocity, scaled by VELOCITYSCALE, added
 // to the field's velocity. Each texel samples the source at its own
-// normalised position (texel for texel when the sizes agree).
+// normalised position (texel for texel when the sizes agree). The position
+// comes from the pixel's own cell (interpolated coordinates carry the
+// rasterizer's sub-pixel offsets, which would blend in a neighbour); a
+// volume's slice s stands for w = s / D, which in the source lies half a
+// source slice below a slice centre, so that equal depths copy slice for
+// slice instead of blending two.
 #include "FieldEmitterSlices.fxh"
 
 float BlendAmount : BLENDAMOUNT;
@@ -29,24 +34,36 @@ float4 CopiedColour(float4 s)
     return float4(c.rgb, c.a * BlendAmount);
 }
 
+float2 SourcePoint(float4 position) { return (floor(position.xy) + 0.5) * FieldInvGridSize.xy; }
+
+float3 SourceSlicePoint(Texture3D source, float4 position, float3 uvw)
+{
+    uint width, height, depth;
+    source.GetDimensions(width, height, depth);
+    return float3(SourcePoint(position), uvw.z + 0.5 / float(max(depth, 1u)));
+}
+
 float4 EmitColour2DPS(FieldVertex i) : SV_Target
 {
-    return CopiedColour(SourceColour2D.SampleLevel(FieldLinearClamp, i.uvw.xy, 0));
+    return CopiedColour(SourceColour2D.SampleLevel(FieldLinearClamp, SourcePoint(i.position), 0));
 }
 
 float4 EmitColour3DPS(FieldSliceVertex i) : SV_Target
 {
-    return CopiedColour(SourceColour3D.SampleLevel(FieldLinearClamp, i.uvw, 0));
+    const float3 at = SourceSlicePoint(SourceColour3D, i.position, i.uvw);
+    return CopiedColour(SourceColour3D.SampleLevel(FieldLinearClamp, at, 0));
 }
 
 float4 EmitVelocity2DPS(FieldVertex i) : SV_Target
 {
-    return float4(SourceVelocity2D.SampleLevel(FieldLinearClamp, i.uvw.xy, 0).xy * VelocityScale, 0.0, 0.0);
+    const float2 v = SourceVelocity2D.SampleLevel(FieldLinearClamp, SourcePoint(i.position), 0).xy;
+    return float4(v * VelocityScale, 0.0, 0.0);
 }
 
 float4 EmitVelocity3DPS(FieldSliceVertex i) : SV_Target
 {
-    return float4(SourceVelocity3D.SampleLevel(FieldLinearClamp, i.uvw, 0).xyz * VelocityScale, 0.0);
+    const float3 at = SourceSlicePoint(SourceVelocity3D, i.position, i.uvw);
+    return float4(SourceVelocity3D.SampleLevel(FieldLinearClamp, at, 0).xyz * VelocityScale, 0.0);
 }
 
 FIELD_EMIT_2D(EmitColour2D, EmitColour2DPS, CurrentBlendState)
