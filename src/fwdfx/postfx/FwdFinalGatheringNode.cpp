@@ -1,5 +1,6 @@
 #include "fwdfx/postfx/FwdFinalGatheringNode.h"
 
+#include "core/system/LogMessage.h"
 #include "fwdfx/base/DocumentSizeLimits.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/effect/PropertyRows.h"
@@ -15,6 +16,8 @@ using Gathering = Fwd::FinalGatheringNode;
 constexpr const char* kAttributes = "Attributes";
 constexpr const char* kGridSize = "Grid Size";
 constexpr const char* kLightmapSize = "Lightmap Size";
+constexpr const char* kGridShader = "Grid Shader";
+constexpr const char* kGatheringSource = "Effects\\FwdFinalGatheringNode";
 
 constexpr PropertyChoice kGridSizes[] = {{16, "16"}, {32, "32"}, {64, "64"}};
 constexpr PropertyChoice kLightmapSizes[] = {{128, "128"}, {256, "256"}, {512, "512"}, {1024, "1024"}};
@@ -28,7 +31,7 @@ FwdFinalGatheringNode::FwdFinalGatheringNode() : FwdBaseModifier("Final Gatherin
     using Row = FXBase::PropertyRow<Gathering, T>;
     static const Row kRows[] = {
             Row{kAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
-            Row{kAttributes, "Grid Shader", "0"}.Kind(FXBase::kRowResource).Accepts(kShaderResourceTypes),
+            Row{kAttributes, kGridShader, "0"}.Keeps(&T::m_gridShaderResource).Accepts(kShaderResourceTypes),
             Row{kAttributes, "Num Bounces", "0"}.Keeps(&T::m_numBounces),
             Row{kAttributes, kGridSize, "16"}.Keeps(&T::m_gridSize).NumberedChoices(kGridSizes),
             Row{kAttributes, kLightmapSize, "256"}.Keeps(&T::m_lightmapSize).NumberedChoices(kLightmapSizes),
@@ -53,6 +56,12 @@ void FwdFinalGatheringNode::ApplyProperties(FXBase::RuntimeNode* target)
             RecordListedSize(*this, kGridSize, m_gridSize, Gathering::GatherResolution(m_gridSize), "16, 32 or 64");
     node.m_lightmapSize = ClampDocumentSize(*this, kLightmapSize, m_lightmapSize, Gathering::kMinCacheSize,
                                             Gathering::kMaxCacheSize);
+    if (m_gridShaderResource && !m_gridShaderReported) {
+        m_gridShaderReported = true;
+        TESS_LOG(Core::LogLevel::Info, kGatheringSource, "")
+                << "node \"" << GetName() << "\": \"" << kGridShader
+                << "\" is not used: the node gathers through its own triangle octree, which takes no grid effect";
+    }
 }
 
 } // namespace Tessarine::FwdFX

@@ -1,8 +1,10 @@
 #pragma once
 // "Final Gathering": the document side of Fwd::FinalGatheringNode. Its
 // effect ("Shader"), the grid's effect ("Grid Shader", kept for saved
-// projects: the node gathers through a triangle octree), the bounce count
-// (0 to 16), the grid and light-map sizes and four envelopes.
+// projects: the node gathers through its own triangle octree, which takes
+// no effect from the document, so a given grid effect is reported once as
+// not used), the bounce count (0 to 16), the grid and light-map sizes and
+// four envelopes.
 
 #include "fwd/postfx/FinalGatheringNode.h"
 #include "fwdfx/base/FwdBaseModifier.h"
@@ -27,6 +29,8 @@ public:
 
 private:
     FXBase::Resource* m_shaderResource = nullptr;
+    FXBase::Resource* m_gridShaderResource = nullptr;
+    bool m_gridShaderReported = false;
     int32_t m_numBounces = 0;
     int32_t m_gridSize = 16;
     int32_t m_lightmapSize = 256;

@@ -205,7 +205,7 @@ TEST(CamBStereoCamera, EyesSitToEachSideOfTheCameraInTwoCells)
             CamBExpectMatrix(views.m_viewProjections[eye], views.m_viewTransforms[eye] * camera.m_projection,
                              "offset projection");
             CamBExpectMatrix(views.m_fourthTransforms[eye], camera.m_previousProjection, "previous projection");
-            CamBExpectMatrix(views.m_previousViewTransforms[eye], views.m_viewTransforms[eye], "the eye's offset before");
+            CamBExpectMatrix(views.m_previousViewTransforms[eye], views.m_viewTransforms[eye], "offset before");
             EXPECT_FLOAT_EQ(views.m_viewports[eye].m_x, eye * 64.0f);
             EXPECT_FLOAT_EQ(views.m_viewports[eye].m_width, 64.0f);
             EXPECT_FLOAT_EQ(views.m_viewports[eye].m_height, 48.0f);

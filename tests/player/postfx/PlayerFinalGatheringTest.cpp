@@ -11,7 +11,8 @@
 // "Particle Nodes" holds a glowing green point in front of the floor's
 // right part, and the floor around it gathers its light as well. A third
 // puts a sheet where the block's top was: the floor in its shadow takes the
-// sheet's cached light in place of the lamp's.
+// sheet's cached light in place of the lamp's. A document's "Grid Shader"
+// is said once to be of no use to the node's own octree.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -383,6 +384,36 @@ TEST_F(PlayerFinalGatheringGpuTest, TheFloorBesideALitWallGathersItsLightAsTheCp
         // within 15%.
         for (int a = 0; a < 3; ++a) EXPECT_NEAR(gpu[a], cpu[a], std::max(0.15 * cpu[a], 5.0)) << "channel " << a;
     }
+}
+
+TEST_F(PlayerFinalGatheringGpuTest, ADocumentsGridShaderIsReportedOnceAsNotUsed)
+{
+    std::string document = ReplaceAll(ReadPlayerData("postfx3d/final-gathering-floor.script"), "@BOUNCES@", "0");
+    const std::string settingsEnd = "</Settings>";
+    const std::string bounces = "<PRP name=\"Num Bounces\"";
+    ASSERT_NE(document.find(settingsEnd), std::string::npos);
+    ASSERT_NE(document.find(bounces), std::string::npos);
+    document = Replace(document, settingsEnd,
+                       settingsEnd + "\n\t<ResourceManager numResources=\"1\">\n\t\t<Resource id=\"1\" "
+                                     "classId=\"CB0D815D-6F29-48da-94B3-19DB42635E55\"><PropertyManager><GRP name=\"\" "
+                                     "expand=\"0\"><PRP name=\"Filename\" propertyType=\"0\" numChannels=\"1\" "
+                                     "value=\"shaders\\push-points-deformer.fx\"/></GRP></PropertyManager></Resource>"
+                                     "\n\t</ResourceManager>");
+    document = Replace(document, bounces,
+                       "<PRP name=\"Grid Shader\" propertyType=\"2\" numChannels=\"1\" value=\"1\"/>" + bounces);
+    std::string output;
+    const std::string effect = "shaders/push-points-deformer.fx";
+    const std::string png = PlayFilesToFrame(
+            m_folder, "grid-shader", {{"Tessarine.script", document}, {effect, ReadPlayerData(effect)}}, 3, output);
+    ASSERT_FALSE(png.empty()) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    const std::string line = "node \"Final Gathering\": \"Grid Shader\" is not used: the node gathers through its "
+                             "own triangle octree, which takes no grid effect";
+    const size_t first = output.find(line);
+    EXPECT_NE(first, std::string::npos) << output;
+    EXPECT_EQ(output.find(line, first + 1), std::string::npos) << "said once over three frames: " << output;
+    // The node still gathers: the open floor left of the block is lit.
+    EXPECT_GT(ReadPlayedFrame(png).At(20, 26).r, 20);
 }
 
 } // namespace
