@@ -4,6 +4,7 @@
 #include "sdk/fbx/core/FbxFileAccess.h"
 #include "sdk/fbx/core/FbxLog.h"
 #include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/core/FbxMemory.h"
 #include "sdk/fbx/core/FbxPathTools.h"
 #include "sdk/fbx/core/FbxStream.h"
 #include "sdk/fbx/core/FbxValueConvert.h"
@@ -140,6 +141,7 @@ bool FbxFieldFile::ReadFromFile(FbxFileAccess& file, FbxFileHeaderRecord* header
     const int64_t size = file.GetSize();
     if (size < 0 || file.Seek(0, 0) != 0) return Fail(FbxErrorState::UnknownError, "Unable to open file %s", path);
     std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[static_cast<size_t>(size) + 1]);
+    MemAdviseLargeBlock(image.get(), static_cast<size_t>(size));
     if (!image || file.Read(image.get(), static_cast<size_t>(size)) != static_cast<size_t>(size))
         return Fail(FbxErrorState::UnknownError, "Unable to open file %s", path);
     return LoadImage(std::move(image), static_cast<size_t>(size), header);
@@ -181,6 +183,7 @@ bool FbxFieldFile::OpenStream(FbxStream* stream, void* streamData, FbxFileReader
         image.reset(new (std::nothrow) uint8_t[capacity + 1]);
     }
     if (!image) return Fail(FbxErrorState::InsufficientMemory, "Out of memory %s", mFileName.GetChars());
+    MemAdviseLargeBlock(image.get(), capacity);
     size_t size = 0;
     for (;;) {
         if (size == capacity) {
@@ -191,6 +194,7 @@ bool FbxFieldFile::OpenStream(FbxStream* stream, void* streamData, FbxFileReader
             const size_t grown = capacity > SIZE_MAX / 4 ? 0 : capacity * 2;
             std::unique_ptr<uint8_t[]> larger(grown ? new (std::nothrow) uint8_t[grown + 1] : nullptr);
             if (!larger) return Fail(FbxErrorState::InsufficientMemory, "Out of memory %s", mFileName.GetChars());
+            MemAdviseLargeBlock(larger.get(), grown);
             std::memcpy(larger.get(), image.get(), size);
             larger[size++] = probe;
             image = std::move(larger);
@@ -800,8 +804,9 @@ const void* FbxFieldFile::ReadArray(char type, int& count)
         }
         std::unique_ptr<uint8_t[]> bytes;
         if (!InflatedAhead(*value, bytes)) {
-            bytes.reset(new uint8_t[static_cast<size_t>(size)]);
-            if (!FbxFieldArrayBytesInto(*value, bytes.get(), size, mStatus, mFileName.GetChars())) {
+            bytes.reset(new (std::nothrow) uint8_t[static_cast<size_t>(size)]);
+            MemAdviseLargeBlock(bytes.get(), static_cast<size_t>(size));
+            if (!bytes || !FbxFieldArrayBytesInto(*value, bytes.get(), size, mStatus, mFileName.GetChars())) {
                 NoteCorruptArray();
                 return kEmptyArray;
             }

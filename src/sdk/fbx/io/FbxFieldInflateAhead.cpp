@@ -1,5 +1,7 @@
 #include "sdk/fbx/io/FbxFieldInflateAhead.h"
 
+#include "sdk/fbx/core/FbxMemory.h"
+
 #include <sched.h>
 
 #include <algorithm>
@@ -109,6 +111,7 @@ void FbxFieldInflateAhead::Inflate(size_t n, std::unique_lock<std::mutex>& lock)
     const uint64_t size = item.size;
     lock.unlock();
     std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[static_cast<size_t>(size)]);
+    MemAdviseLargeBlock(bytes.get(), static_cast<size_t>(size));
     const bool ok = bytes && FbxFieldArrayBytesInto(value, bytes.get(), size, nullptr, nullptr);
     lock.lock();
     item.ok = ok && bytes;
