@@ -1,6 +1,7 @@
 #include "sdk/fbx/io/FbxFieldInflateAhead.h"
 
 #include "sdk/fbx/core/FbxMemory.h"
+#include "platform/os/QuitRequest.h"
 
 #include <sched.h>
 
@@ -125,6 +126,8 @@ void FbxFieldInflateAhead::Work()
     std::unique_lock<std::mutex> lock(mMutex);
     while (!mStop) {
         if (mWaiting == 0) return; // every array begun
+        // A quit request: the reads stop, so the arrays not begun are left to them (they read none).
+        if (Platform::IsQuitRequested()) return;
         const size_t next = NextClaimable();
         if (next == kNone) {
             mChanged.wait(lock);
