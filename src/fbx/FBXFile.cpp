@@ -395,7 +395,8 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
         if (!Platform::IsQuitRequested()) return false;
         std::string where;
         for (const fbx::FbxErrorState* status :
-             {&importer->GetStatus(), importer->Reader() ? &importer->Reader()->GetStatus() : nullptr}) {
+             {importer ? &importer->GetStatus() : nullptr,
+              importer && importer->Reader() ? &importer->Reader()->GetStatus() : nullptr}) {
             static constexpr std::string_view kQuit = "Quit requested: the read";
             const std::string_view message = status ? status->GetMessage() : "";
             if (where.empty() && message.substr(0, kQuit.size()) == kQuit)
@@ -425,6 +426,12 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
         TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
             << FileTag() << "read with error " << status.GetCode() << ": " << status.GetMessage();
     }
+    // The scene holds all the rest needs: the importer (with the file's
+    // records) and the bridge's own copy of the file go before the mesh
+    // records are made beside the scene.
+    importer->Destroy();
+    importer = nullptr;
+    ownMemory.Close();
 
     ReportPointCaches(*scene);
 
