@@ -503,15 +503,22 @@ void FBXFile::ProcessNode(fbx::FbxNode* node)
 {
     if (!node) return;
     std::vector<fbx::FbxNode*> pending{node};
+    // How many of the nodes showing each mesh have their record.
+    std::unordered_map<const fbx::FbxMesh*, int32_t> recorded;
     while (!pending.empty()) {
         fbx::FbxNode* item = pending.back();
         pending.pop_back();
         CollectMaterials(item);
         fbx::FbxNodeAttribute* attribute = item->GetNodeAttribute();
         if (attribute && fbx::FbxAttributeType(attribute->GetAttributeType()) == fbx::FbxAttributeType::Mesh) {
-            MeshRecord* record = GetMeshRecord(item, static_cast<fbx::FbxMesh*>(attribute));
+            auto* mesh = static_cast<fbx::FbxMesh*>(attribute);
+            MeshRecord* record = GetMeshRecord(item, mesh);
             FBXBaseNode* bridge = FindNode(item);
             if (record && bridge && bridge->Kind() == kNodeMesh) bridge->m_meshRecord = record;
+            // Once the last node showing the mesh has its record, the
+            // library's arrays of it go: the records hold all the rest of
+            // the load (and the importer) reads of it.
+            if (++recorded[mesh] == mesh->GetNodeCount()) mesh->ResetContent();
         }
         const int32_t count = item->GetChildCount();
         for (int32_t i = count - 1; i >= 0; --i) {
