@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Tessarine::fbx;
@@ -28,6 +29,25 @@ constexpr int kLargeNormals = 700'001;
 constexpr int kLargeUVs = 1'300'003;
 
 double LargeValue(int element, int component) { return element * 4.0 + component + 0.25; }
+
+// A layer element of one value per control point, its arrays of doubles given by name.
+void LargeElement(FbxFieldFile& writer, const char* type, int version,
+                  const std::vector<std::pair<const char*, const std::vector<double>*>>& arrays)
+{
+    writer.FieldWriteBegin(type);
+    writer.FieldWriteInt(0);
+    writer.FieldWriteBlockBegin();
+    writer.FieldWriteIntField("Version", version);
+    writer.FieldWriteStringField("MappingInformationType", "ByVertice");
+    writer.FieldWriteStringField("ReferenceInformationType", "Direct");
+    for (const auto& [name, values] : arrays) {
+        writer.FieldWriteBegin(name);
+        writer.FieldWriteDoubleArray(int(values->size()), values->data());
+        writer.FieldWriteEnd();
+    }
+    writer.FieldWriteBlockEnd();
+    writer.FieldWriteEnd();
+}
 
 std::string LargeArraysFile(const TessTest::TempFolder& folder)
 {
@@ -59,36 +79,12 @@ std::string LargeArraysFile(const TessTest::TempFolder& folder)
         for (int k = 0; k < 3; ++k) normals[size_t(i) * 3 + k] = LargeValue(i, k);
         w[size_t(i)] = LargeValue(i, 3);
     }
-    writer.FieldWriteBegin("LayerElementNormal");
-    writer.FieldWriteInt(0);
-    writer.FieldWriteBlockBegin();
-    writer.FieldWriteIntField("Version", 102);
-    writer.FieldWriteStringField("MappingInformationType", "ByVertice");
-    writer.FieldWriteStringField("ReferenceInformationType", "Direct");
-    writer.FieldWriteBegin("Normals");
-    writer.FieldWriteDoubleArray(int(normals.size()), normals.data());
-    writer.FieldWriteEnd();
-    writer.FieldWriteBegin("NormalsW");
-    writer.FieldWriteDoubleArray(int(w.size()), w.data());
-    writer.FieldWriteEnd();
-    writer.FieldWriteBlockEnd();
-    writer.FieldWriteEnd();
+    LargeElement(writer, "LayerElementNormal", 102, {{"Normals", &normals}, {"NormalsW", &w}});
 
     std::vector<double> uvs(size_t(kLargeUVs) * 2);
     for (int i = 0; i < kLargeUVs; ++i)
         for (int k = 0; k < 2; ++k) uvs[size_t(i) * 2 + k] = LargeValue(i, k);
-    writer.FieldWriteBegin("LayerElementUV");
-    writer.FieldWriteInt(0);
-    writer.FieldWriteBlockBegin();
-    writer.FieldWriteIntField("Version", 101);
-    writer.FieldWriteStringField("Name", "UVMap");
-    writer.FieldWriteStringField("MappingInformationType", "ByVertice");
-    writer.FieldWriteStringField("ReferenceInformationType", "Direct");
-    writer.FieldWriteBegin("UV");
-    writer.FieldWriteDoubleArray(int(uvs.size()), uvs.data());
-    writer.FieldWriteEnd();
-    writer.FieldWriteBlockEnd();
-    writer.FieldWriteEnd();
+    LargeElement(writer, "LayerElementUV", 101, {{"UV", &uvs}});
 
     writer.FieldWriteBegin("Layer");
     writer.FieldWriteInt(0);
