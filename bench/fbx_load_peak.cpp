@@ -62,8 +62,8 @@ int main(int argc, char** argv)
         ok = stream.Open(argv[1], true, false) && file.Load(argv[1], stream, triangulate);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%s peak %.0f MiB, held after the load %.0f MiB (%.0f MiB before it), %.3f s\n", ok ? "loaded" : "failed",
-                double(StatusKiB("VmHWM:")) / 1024.0, double(StatusKiB("VmRSS:")) / 1024.0, double(before) / 1024.0,
-                seconds);
+    std::printf("%s peak %.0f MiB, held after the load %.0f MiB (%.0f MiB before it), %.3f s\n",
+                ok ? "loaded" : "failed", double(StatusKiB("VmHWM:")) / 1024.0, double(StatusKiB("VmRSS:")) / 1024.0,
+                double(before) / 1024.0, seconds);
     return ok ? 0 : 1;
 }

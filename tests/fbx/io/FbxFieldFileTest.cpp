@@ -967,7 +967,10 @@ public:
 // A stream whose memory is the caller's bytes, where they lie (with whatever follows them).
 class LentMemoryStream : public InMemoryStream {
 public:
-    LentMemoryStream(const char* bytes, size_t size) : InMemoryStream(std::string_view(bytes, size)), mLent(bytes), mSize(size) {}
+    LentMemoryStream(const char* bytes, size_t size)
+        : InMemoryStream(std::string_view(bytes, size)), mLent(bytes), mSize(size)
+    {
+    }
     const void* GetMemory(size_t& size) const override
     {
         size = mSize;

@@ -122,11 +122,10 @@ TEST(FbxFieldFileQuit, AQuitRequestStopsTheReadBeforeItsNextRecordOrArray)
             EXPECT_EQ(status.GetMessage(), stopped + "\"Objects\"");
         } else {
             EXPECT_EQ(status.GetCode(), FbxErrorState::UnknownError);
-            EXPECT_EQ(std::string(status.GetMessage()).rfind("Quit requested: the read of " + name +
-                                                                     " stopped in its text at byte ",
-                                                             0),
+            EXPECT_EQ(std::string(status.GetMessage())
+                              .rfind("Quit requested: the read of " + name + " stopped in its text at byte ", 0),
                       0u)
-                << status.GetMessage();
+                    << status.GetMessage();
         }
         Platform::ClearQuitRequest();
         file.Close();
@@ -147,16 +146,17 @@ TEST(FbxFieldFileQuit, AnImportAskedToQuitFailsWithTheRecordItStoppedBefore)
             FbxImporter* importer = FbxImporter::Create(manager, "");
             FbxScene* scene = FbxScene::Create(manager, quit ? "stopped" : "whole");
             ASSERT_TRUE(importer->OpenFile(path.c_str(), -1, manager->GetIOSettings()))
-                << importer->GetStatus().GetMessage();
+                    << importer->GetStatus().GetMessage();
             if (quit) Platform::RequestQuit(0);
             const bool imported = importer->ImportInto(scene);
             Platform::ClearQuitRequest();
             EXPECT_EQ(imported, !quit) << importer->GetStatus().GetMessage();
             if (quit) {
                 EXPECT_EQ(importer->GetStatus().GetCode(), FbxErrorState::UnknownError);
-                const std::string stopped = std::string("Quit requested: the read of ") + fixture + " stopped before record \"";
+                const std::string stopped =
+                        std::string("Quit requested: the read of ") + fixture + " stopped before record \"";
                 EXPECT_EQ(std::string(importer->GetStatus().GetMessage()).rfind(stopped, 0), 0u)
-                    << importer->GetStatus().GetMessage();
+                        << importer->GetStatus().GetMessage();
                 EXPECT_EQ(scene->GetRootNode()->GetChildCount(), 0);
             } else {
                 EXPECT_GT(scene->GetRootNode()->GetChildCount(), 0);

@@ -144,7 +144,8 @@ TEST(MeshReaderLargeArrays, EveryElementOfALargeLayerElementIsReadWhereItBelongs
         int wrongNormals = 0;
         for (int i = 0; i < kLargeNormals; ++i) {
             const FbxVec4d n = normals->GetVec4dAt(i);
-            if (n.x != LargeValue(i, 0) || n.y != LargeValue(i, 1) || n.z != LargeValue(i, 2) || n.w != LargeValue(i, 3))
+            if (n.x != LargeValue(i, 0) || n.y != LargeValue(i, 1) || n.z != LargeValue(i, 2)
+                || n.w != LargeValue(i, 3))
                 ++wrongNormals;
         }
         EXPECT_EQ(wrongNormals, 0);

@@ -133,13 +133,14 @@ TEST(PlayerSignalPeerGpuTest, SigtermStopsTheFbxLibrarysReadOfALargeScene)
 {
     TempFolder folder;
     const std::string grid = folder.Disk("grid.fbx");
-    ASSERT_EQ(RunCommand("/usr/bin/python3 " + ShellQuote(SourceDir() + "/tests/tools/fbx_large_grid.py") + " " +
-                         ShellQuote(grid) + " 1000000 > /dev/null"),
+    ASSERT_EQ(RunCommand("/usr/bin/python3 " + ShellQuote(SourceDir() + "/tests/tools/fbx_large_grid.py") + " "
+                         + ShellQuote(grid) + " 1000000 > /dev/null"),
               0);
     std::string log;
-    ExpectCleanQuits({{"the FBX library reads a large scene", "Vodoravo FBX SDK version", 0.0, SIGTERM, "SIGTERM", 5.0}},
-                     {{"Tessarine.script", ReadFile(TestDataDir() + "/player/objects/fbx-box.script")},
-                      {"scenes/box.fbx", ReadFile(grid)}},
-                     &log);
+    ExpectCleanQuits(
+            {{"the FBX library reads a large scene", "Vodoravo FBX SDK version", 0.0, SIGTERM, "SIGTERM", 5.0}},
+            {{"Tessarine.script", ReadFile(TestDataDir() + "/player/objects/fbx-box.script")},
+             {"scenes/box.fbx", ReadFile(grid)}},
+            &log);
     EXPECT_NE(log.find("stopped after its read. The read of "), std::string::npos) << log;
 }

@@ -7,8 +7,7 @@ namespace Tessarine::fbx {
 
 // The normal of a corner C between its polygon's previous point P and next point N: (P - C) x (N - C) clockwise,
 // the reverse otherwise. Unnormalised, so its length is the area of the parallelogram of the two sides.
-inline FbxVec4d FbxCornerNormal(const FbxVec4d& previous, const FbxVec4d& corner, const FbxVec4d& next,
-                                bool clockwise)
+inline FbxVec4d FbxCornerNormal(const FbxVec4d& previous, const FbxVec4d& corner, const FbxVec4d& next, bool clockwise)
 {
     const FbxVec4d a = previous - corner;
     const FbxVec4d b = next - corner;

@@ -91,9 +91,8 @@ void FillElements(Element* elements, int32_t count, Fill& fill, bool apart)
     constexpr size_t kApartBytes = size_t{16} << 20;
     constexpr unsigned kMostThreads = 4;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const unsigned threads = apart && static_cast<size_t>(count) * sizeof(Element) >= kApartBytes
-                                     ? std::min(cores, kMostThreads)
-                                     : 1u;
+    const unsigned threads =
+            apart && static_cast<size_t>(count) * sizeof(Element) >= kApartBytes ? std::min(cores, kMostThreads) : 1u;
     const int32_t chunk = static_cast<int32_t>((static_cast<int64_t>(count) + threads - 1) / threads);
     const auto range = [&](int32_t from) {
         const int32_t to = static_cast<int32_t>(std::min<int64_t>(count, static_cast<int64_t>(from) + chunk));
@@ -187,13 +186,16 @@ void ReadVectorData(LayerReader& reader, FbxLayerChannel& element, int32_t versi
         if (wPresent && w.size() != static_cast<size_t>(n) && reader.status != nullptr) {
             reader.status->SetError(3, "%s", mismatch);
         }
-        FillArray<FbxVec4d>(element.GetDirectArray(), n, [&](FbxVec4d& out, int32_t i) {
-            const size_t k = static_cast<size_t>(i) * 3;
-            out.x = values[k];
-            out.y = values[k + 1];
-            out.z = values[k + 2];
-            out.w = wPresent && static_cast<size_t>(i) < w.size() ? w[static_cast<size_t>(i)] : 0.0;
-        }, true);
+        FillArray<FbxVec4d>(
+                element.GetDirectArray(), n,
+                [&](FbxVec4d& out, int32_t i) {
+                    const size_t k = static_cast<size_t>(i) * 3;
+                    out.x = values[k];
+                    out.y = values[k + 1];
+                    out.z = values[k + 2];
+                    out.w = wPresent && static_cast<size_t>(i) < w.size() ? w[static_cast<size_t>(i)] : 0.0;
+                },
+                true);
     });
     if (element.GetReferenceMode() != FbxLayerChannel::eDirect) {
         ReadIndexField(reader, indexName, element, element.GetDirectArray()->GetCount());
@@ -442,11 +444,13 @@ void ReadUVRecords(LayerReader& reader, int channel)
         if (element != nullptr && file.FieldReadBlockBegin()) {
             ReadElementHeader(reader, *element, false, true);
             UseNamedField<double>(file, "UV", [&](const double* values, size_t count) {
-                FillArray<FbxVec2d>(element->GetDirectArray(), static_cast<int32_t>(count / 2),
-                                    [&](FbxVec2d& out, int32_t i) {
-                                        out.x = values[static_cast<size_t>(i) * 2];
-                                        out.y = values[static_cast<size_t>(i) * 2 + 1];
-                                    }, true);
+                FillArray<FbxVec2d>(
+                        element->GetDirectArray(), static_cast<int32_t>(count / 2),
+                        [&](FbxVec2d& out, int32_t i) {
+                            out.x = values[static_cast<size_t>(i) * 2];
+                            out.y = values[static_cast<size_t>(i) * 2 + 1];
+                        },
+                        true);
             });
             if (element->GetReferenceMode() == FbxLayerChannel::eIndexToDirect) {
                 ReadIndexField(reader, "UVIndex", *element, element->GetDirectArray()->GetCount());
