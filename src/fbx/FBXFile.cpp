@@ -505,7 +505,7 @@ void FBXFile::ProcessNode(fbx::FbxNode* node)
     std::vector<fbx::FbxNode*> pending{node};
     // How many of the nodes showing each mesh have their record.
     std::unordered_map<const fbx::FbxMesh*, int32_t> recorded;
-    while (!pending.empty()) {
+    while (!pending.empty() && !Platform::IsQuitRequested()) {
         fbx::FbxNode* item = pending.back();
         pending.pop_back();
         CollectMaterials(item);

@@ -4,6 +4,7 @@
 #include "fbx/FBXFile.h"
 #include "fbx/Nodes.h"
 #include "importscene/UniqueNames.h"
+#include "platform/os/QuitRequest.h"
 #include "sdk/fbx/core/FbxAffineMatrix.h"
 #include "sdk/fbx/core/FbxStringList.h"
 #include "sdk/fbx/geometry/FbxCluster.h"
@@ -261,6 +262,9 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
     float* normalOut = normals.data();
     const fbx::FbxAffineMatrix* normalTransform = applyOffset ? &normalMatrix : nullptr;
     for (int32_t p = 0; p < filePolygons; ++p) {
+        // The record of a mesh of millions of polygons takes seconds: a
+        // quit request leaves it unmade.
+        if (p % 65536 == 0 && Platform::IsQuitRequested()) return false;
         const fbx::FbxMesh::PolygonRecord& polygon = space.polygons[p];
         const int32_t size = std::max(polygon.size, 0);
         // The polygon's corners must lie within the mesh's corner list.
