@@ -35,6 +35,8 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -385,21 +387,33 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
     // The files the model names beside itself (an OBJ's material libraries)
     // are opened where the model was: through the engine's file streams.
     FBXStream stream(memory, fileName);
+    // A quit request (SIGINT, SIGTERM) stops a long load between its steps:
+    // the read, the triangulation, the records and each take's bake. The
+    // library's read answers it too, between its records and arrays, and
+    // says where it stopped: that is added to the line.
+    const auto stopped = [&](const char* step) {
+        if (!Platform::IsQuitRequested()) return false;
+        std::string where;
+        for (const fbx::FbxErrorState* status :
+             {importer ? &importer->GetStatus() : nullptr,
+              importer && importer->Reader() ? &importer->Reader()->GetStatus() : nullptr}) {
+            static constexpr std::string_view kQuit = "Quit requested: the read";
+            const std::string_view message = status ? status->GetMessage() : "";
+            if (where.empty() && message.substr(0, kQuit.size()) == kQuit)
+                where = " The read" + std::string(message.substr(kQuit.size())) + ".";
+        }
+        TESS_LOG(Core::LogLevel::Warning, kLogSource, "") << "Quit requested: the load of " << fileName
+                                                          << " stopped after " << step << "." << where;
+        Clear();
+        return true;
+    };
     const bool opened = importer->OpenStream(&stream, nullptr, readerId, nullptr);
+    if (!opened && stopped("its read")) return false;
     TESS_GUARD_FALSE(opened, Warning, kLogSource, "",
                      "Unable to open FBX File: error " << importer->GetStatus().GetCode() << ": "
                                                        << importer->GetStatus().GetMessage());
     TESS_LOG(Core::LogLevel::Info, kLogSource, "") << "Importing FBX File..";
     const bool imported = importer->ImportInto(scene);
-    // A quit request (SIGINT, SIGTERM) stops a long load between its steps:
-    // the read, the triangulation, the records and each take's bake.
-    const auto stopped = [&](const char* step) {
-        if (!Platform::IsQuitRequested()) return false;
-        TESS_LOG(Core::LogLevel::Warning, kLogSource, "") << "Quit requested: the load of " << fileName
-                                                          << " stopped after " << step << ".";
-        Clear();
-        return true;
-    };
     if (stopped("its read")) return false;
     TESS_GUARD_FALSE(imported, Warning, kLogSource, "",
                      "Unable to import FBX File: error " << importer->GetStatus().GetCode() << ": "
@@ -412,6 +426,12 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
         TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
             << FileTag() << "read with error " << status.GetCode() << ": " << status.GetMessage();
     }
+    // The scene holds all the rest needs: the importer (with the file's
+    // records) and the bridge's own copy of the file go before the mesh
+    // records are made beside the scene.
+    importer->Destroy();
+    importer = nullptr;
+    ownMemory.Close();
 
     ReportPointCaches(*scene);
 
@@ -483,15 +503,22 @@ void FBXFile::ProcessNode(fbx::FbxNode* node)
 {
     if (!node) return;
     std::vector<fbx::FbxNode*> pending{node};
-    while (!pending.empty()) {
+    // How many of the nodes showing each mesh have their record.
+    std::unordered_map<const fbx::FbxMesh*, int32_t> recorded;
+    while (!pending.empty() && !Platform::IsQuitRequested()) {
         fbx::FbxNode* item = pending.back();
         pending.pop_back();
         CollectMaterials(item);
         fbx::FbxNodeAttribute* attribute = item->GetNodeAttribute();
         if (attribute && fbx::FbxAttributeType(attribute->GetAttributeType()) == fbx::FbxAttributeType::Mesh) {
-            MeshRecord* record = GetMeshRecord(item, static_cast<fbx::FbxMesh*>(attribute));
+            auto* mesh = static_cast<fbx::FbxMesh*>(attribute);
+            MeshRecord* record = GetMeshRecord(item, mesh);
             FBXBaseNode* bridge = FindNode(item);
             if (record && bridge && bridge->Kind() == kNodeMesh) bridge->m_meshRecord = record;
+            // Once the last node showing the mesh has its record, the
+            // library's arrays of it go: the records hold all the rest of
+            // the load (and the importer) reads of it.
+            if (++recorded[mesh] == mesh->GetNodeCount()) mesh->ResetContent();
         }
         const int32_t count = item->GetChildCount();
         for (int32_t i = count - 1; i >= 0; --i) {

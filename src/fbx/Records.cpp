@@ -4,9 +4,11 @@
 #include "fbx/FBXFile.h"
 #include "fbx/Nodes.h"
 #include "importscene/UniqueNames.h"
+#include "platform/os/QuitRequest.h"
 #include "sdk/fbx/core/FbxAffineMatrix.h"
 #include "sdk/fbx/core/FbxStringList.h"
 #include "sdk/fbx/geometry/FbxCluster.h"
+#include "sdk/fbx/geometry/FbxCornerNormal.h"
 #include "sdk/fbx/geometry/FbxDeformer.h"
 #include "sdk/fbx/geometry/FbxGeometryValueTypes.h"
 #include "sdk/fbx/geometry/FbxLayerElement.h"
@@ -190,7 +192,15 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
 {
     sdkMesh = mesh;
     if (!mesh) return false;
-    mesh->GenerateNormals(false, false, false);
+    // A mesh without normals gets the library's normals by polygon vertex.
+    // Without smoothing values those are each corner's own normal: they are
+    // made here as the corners are copied, and the library's array of them
+    // (four doubles a corner, the largest of a large mesh) is never made.
+    const fbx::FbxGeometryLayer* firstLayer = mesh->GetLayer(0);
+    bool ownCornerNormals = firstLayer && !firstLayer->GetNormals();
+    for (int32_t i = 0; ownCornerNormals && i < mesh->GetLayerCount(); ++i)
+        ownCornerNormals = !mesh->GetLayer(i)->SmoothingElement();
+    if (!ownCornerNormals) mesh->GenerateNormals(false, false, false);
     name = mesh->GetName() ? mesh->GetName() : "";
     // The records name an unnamed mesh by its node.
     const std::string label = !name.empty() || !node || !node->GetName() ? name : std::string(node->GetName());
@@ -230,16 +240,13 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
     int32_t placelessPolygons = 0;
 
     // Polygons whose corners all name a control point; the others are left
-    // out. keptPolygons[k] is the file's polygon number of kept polygon k,
-    // cornerNumbers[r] the file's corner number of kept corner r.
+    // out. keptPolygons[k] is the file's polygon number of kept polygon k.
     const int32_t filePolygons = std::max(mesh->GetPolygonCount(), 0);
     std::vector<int32_t> keptPolygons;
-    std::vector<int32_t> cornerNumbers;
     keptPolygons.reserve(size_t(filePolygons));
     polygonSizes.reserve(size_t(filePolygons));
     const int32_t fileCornerCount = std::max(mesh->GetPolygonVertexCount(), 0);
     cornerIndices.reserve(size_t(fileCornerCount));
-    cornerNumbers.reserve(cornerIndices.capacity());
     // Normals through the mesh's first normal element, found once.
     const fbx::FbxMesh* constMesh = mesh;
     const fbx::FbxVec4dChannel* normalElement = constMesh->NthNormalElement(0);
@@ -255,6 +262,9 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
     float* normalOut = normals.data();
     const fbx::FbxAffineMatrix* normalTransform = applyOffset ? &normalMatrix : nullptr;
     for (int32_t p = 0; p < filePolygons; ++p) {
+        // The record of a mesh of millions of polygons takes seconds: a
+        // quit request leaves it unmade.
+        if (p % 65536 == 0 && Platform::IsQuitRequested()) return false;
         const fbx::FbxMesh::PolygonRecord& polygon = space.polygons[p];
         const int32_t size = std::max(polygon.size, 0);
         // The polygon's corners must lie within the mesh's corner list.
@@ -278,10 +288,13 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
         polygonSizes.push_back(size);
         cornerIndices.insert(cornerIndices.end(), corners, corners + size);
         for (int32_t v = 0; v < size; ++v) {
-            cornerNumbers.push_back(first + v);
             fbx::FbxVec4d n;
             int32_t index = -1;
-            if (!normalValues || !fbx::FbxResolveValueIndex(*normalAddress, space, p, v, index) || index < 0
+            if (ownCornerNormals) {
+                n = fbx::FbxCornerNormal(controlPoints[corners[v == 0 ? size - 1 : v - 1]], controlPoints[corners[v]],
+                                         controlPoints[corners[v + 1 < size ? v + 1 : 0]], false);
+                n.Normalize();
+            } else if (!normalValues || !fbx::FbxResolveValueIndex(*normalAddress, space, p, v, index) || index < 0
                 || index >= normalCount)
                 n = fbx::FbxVec4d();
             else if (normalData)
@@ -368,7 +381,7 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
         size_t r = 0;
         for (size_t k = 0; k < keptPolygons.size(); ++k) {
             for (int32_t v = 0; v < polygonSizes[k]; ++v, ++r) {
-                int32_t index = cornerNumbers[r];
+                int32_t index = space.polygons[keptPolygons[k]].first + v;
                 switch (element->GetMappingMode()) {
                 case fbx::FbxLayerChannel::eByVertice: index = cornerIndices[r]; break;
                 case fbx::FbxLayerChannel::eByPolygon: index = keptPolygons[k]; break;

@@ -672,3 +672,32 @@ TEST(FBXBridgeLoad, AQuitRequestStopsTheLoadAtItsNextStep)
     EXPECT_TRUE(file.GetMeshes().empty());
     EXPECT_TRUE(log.Contains("Quit requested: the load of box.fbx stopped after its read.")) << log.Output();
 }
+
+// The library's read answers a quit request itself, between its records
+// and arrays: the load stops inside the read (a binary file before its next
+// record, a text file in its parse) and the log says where.
+TEST(FBXBridgeLoad, AQuitRequestStopsTheLibrarysReadAtItsNextRecord)
+{
+    const struct {
+        const char* fixture;
+        const char* where;
+    } kCases[] = {
+        {"skinned_box_74.fbx", "stopped after its read. The read of box.fbx stopped before record \""},
+        {"assimp_quad_75_ascii.fbx", "stopped after its read. The read of box.fbx stopped in its text at byte "},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.fixture);
+        const std::string bytes = ReadBytes(FixturePath(c.fixture));
+        ASSERT_FALSE(bytes.empty());
+        Tessarine::Platform::RequestQuit(0);
+        TessTest::LogCapture log;
+        Bridge::FBXFile file;
+        const bool loaded = file.LoadFromMemory("box.fbx", bytes.data(), int64_t(bytes.size()), true);
+        Tessarine::Platform::ClearQuitRequest();
+        EXPECT_FALSE(loaded);
+        EXPECT_TRUE(file.GetNodes().empty());
+        EXPECT_TRUE(file.GetMeshes().empty());
+        EXPECT_TRUE(log.Contains(std::string("Quit requested: the load of box.fbx ") + c.where)) << log.Output();
+        EXPECT_FALSE(log.Contains("Unable to open")) << log.Output();
+    }
+}

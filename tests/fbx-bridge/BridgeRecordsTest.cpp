@@ -4,6 +4,7 @@
 #include "BridgeFixtures.h"
 
 #include "fbx/FBXStream.h"
+#include "platform/os/QuitRequest.h"
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxFormatRegistry.h"
 #include "sdk/fbx/core/FbxManager.h"
@@ -320,6 +321,33 @@ TEST_F(FBXBridgeRecords, SamplingFollowsTheRestPose)
     EXPECT_NEAR(f->m_localTransform.m[3][0], 0.0f, 1e-5);
     EXPECT_NEAR(f->m_localTransform.m[3][1], 5.0f, 1e-5);
     EXPECT_NEAR(f->m_globalTransform.ElementAt(3, 0), 5.0, 1e-6);
+}
+
+// A quit request (SIGTERM) during the records: the walk over the nodes
+// stops, and a mesh's record (seconds for millions of polygons) is left
+// unmade. Without the request the same walk and record are made.
+TEST_F(FBXBridgeRecords, AQuitRequestLeavesTheRecordsUnmade)
+{
+    F::FbxMesh* mesh = F::FbxMesh::CreateIn(scene, "Quad");
+    mesh->InitControlPoints(4);
+    for (int32_t i = 0; i < 4; ++i) mesh->SetControlPointAt(F::FbxVec4d(i % 2, i / 2, 0, 0), i);
+    mesh->BeginPolygon(-1, -1, -1, false);
+    for (int32_t v : {0, 1, 3, 2}) mesh->AddPolygon(v);
+    mesh->EndPolygon();
+    F::FbxNode* node = AddNode(scene->GetRootNode(), "Quad", mesh);
+    for (const bool quit : {true, false}) {
+        SCOPED_TRACE(quit ? "asked to quit" : "not asked");
+        if (quit) Tessarine::Platform::RequestQuit(0);
+        Bridge::MeshRecord record;
+        const bool read = record.Read(*std::make_unique<Bridge::FBXFile>(), node, mesh);
+        Bridge::FBXFile file;
+        file.BuildTree(&file.GetRoot(), scene->GetRootNode());
+        file.ProcessNode(scene->GetRootNode());
+        Tessarine::Platform::ClearQuitRequest();
+        EXPECT_EQ(read, !quit);
+        EXPECT_EQ(record.polygonCount, quit ? 0 : 1);
+        EXPECT_EQ(file.GetMeshes().size(), quit ? 0u : 1u);
+    }
 }
 
 TEST(FBXBridgeNames, MaterialNamesBecomeUnique)

@@ -964,6 +964,24 @@ public:
     }
 };
 
+// A stream whose memory is the caller's bytes, where they lie (with whatever follows them).
+class LentMemoryStream : public InMemoryStream {
+public:
+    LentMemoryStream(const char* bytes, size_t size)
+        : InMemoryStream(std::string_view(bytes, size)), mLent(bytes), mSize(size)
+    {
+    }
+    const void* GetMemory(size_t& size) const override
+    {
+        size = mSize;
+        return mLent;
+    }
+
+private:
+    const char* mLent;
+    size_t mSize;
+};
+
 // The bytes of a file of one version and form: an array of 1,000 doubles (stored raw) and an int field.
 std::vector<uint8_t> WrittenForStream(int version, bool binary, const std::vector<double>& values)
 {
@@ -981,7 +999,7 @@ std::vector<uint8_t> WrittenForStream(int version, bool binary, const std::vecto
     return written.Bytes();
 }
 
-TEST(FbxFieldFileSections, ABinaryStreamInMemoryIsReadWhereItLies)
+TEST(FbxFieldFileSections, AStreamInMemoryIsReadWhereItLiesInEitherForm)
 {
     std::vector<double> values(1000);
     for (size_t i = 0; i < values.size(); ++i) values[i] = 0.25 * double(i) - 7.0;
@@ -992,7 +1010,7 @@ TEST(FbxFieldFileSections, ABinaryStreamInMemoryIsReadWhereItLies)
         bool inPlace; // the values lie in the stream's own bytes, none read through Read
     } kCases[] = {{"binary 7.4", 7400, true, true},
                   {"binary 7.5", 7500, true, true},
-                  {"ASCII 7.4: copied, its parser reading to a NUL", 7400, false, false}};
+                  {"ASCII 7.4: parsed where it lies, up to its length", 7400, false, true}};
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         const std::vector<uint8_t> bytes = WrittenForStream(c.version, c.binary, values);
@@ -1018,6 +1036,20 @@ TEST(FbxFieldFileSections, ABinaryStreamInMemoryIsReadWhereItLies)
         ASSERT_EQ(count, int(values.size()));
         EXPECT_TRUE(std::equal(values.begin(), values.end(), got));
         reader.FieldReadEnd();
+        EXPECT_EQ(reader.FieldReadIntField("Answer", 0), 42);
+    }
+
+    // A text read in place ends at its length, not at a NUL: the bytes after it (digits that would lengthen its last
+    // number, a stray brace) are not looked at.
+    for (const char* after : {"7", "}", ""}) {
+        SCOPED_TRACE(std::string("followed by \"") + after + "\"");
+        const std::string text = "; FBX 7.4.0 project file\nAnswer: 42";
+        const std::string held = text + after;
+        LentMemoryStream stream(held.data(), text.size());
+        FbxFieldFile reader(0, nullptr);
+        ASSERT_TRUE(reader.OpenStream(&stream, nullptr, nullptr, nullptr));
+        EXPECT_EQ(stream.ReadCount(), 0);
+        ASSERT_TRUE(reader.OpenProject());
         EXPECT_EQ(reader.FieldReadIntField("Answer", 0), 42);
     }
 

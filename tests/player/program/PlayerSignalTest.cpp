@@ -124,3 +124,23 @@ TEST(PlayerSignalPeerGpuTest, SigtermStopsAScriptInAnEndlessLoop)
     EXPECT_EQ(records.find("Javascript: looping", records.find("Javascript: looping") + 1), std::string::npos)
             << "no frame after the stop";
 }
+
+// A large FBX scene (a grid of 1,000,000 triangles written by tests/tools/
+// fbx_large_grid.py) stops loading inside the FBX library's read: the
+// library answers the request between its records and arrays, and the log
+// says where its read stopped.
+TEST(PlayerSignalPeerGpuTest, SigtermStopsTheFbxLibrarysReadOfALargeScene)
+{
+    TempFolder folder;
+    const std::string grid = folder.Disk("grid.fbx");
+    ASSERT_EQ(RunCommand("/usr/bin/python3 " + ShellQuote(SourceDir() + "/tests/tools/fbx_large_grid.py") + " "
+                         + ShellQuote(grid) + " 1000000 > /dev/null"),
+              0);
+    std::string log;
+    ExpectCleanQuits(
+            {{"the FBX library reads a large scene", "Vodoravo FBX SDK version", 0.0, SIGTERM, "SIGTERM", 5.0}},
+            {{"Tessarine.script", ReadFile(TestDataDir() + "/player/objects/fbx-box.script")},
+             {"scenes/box.fbx", ReadFile(grid)}},
+            &log);
+    EXPECT_NE(log.find("stopped after its read. The read of "), std::string::npos) << log;
+}

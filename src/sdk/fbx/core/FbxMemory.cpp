@@ -1,5 +1,7 @@
 #include "sdk/fbx/core/FbxMemory.h"
 
+#include <sys/mman.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,12 +18,35 @@ FbxReleaseHandler gRelease = &MemDefaultRelease;
 
 } // namespace
 
-void* MemDefaultAllocate(size_t byteCount) { return std::malloc(byteCount); }
+void MemAdviseLargeBlock(void* block, size_t byteCount)
+{
+    if (block == nullptr || byteCount < kMemLargeBlock) return;
+    constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + byteCount) & ~(kHugePage - 1);
+    // Advice only: a system without huge pages refuses it and the block stays as it is.
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+void* MemDefaultAllocate(size_t byteCount)
+{
+    void* block = std::malloc(byteCount);
+    MemAdviseLargeBlock(block, byteCount);
+    return block;
+}
 void* MemDefaultAllocateZeroed(size_t elementCount, size_t elementSize)
 {
-    return std::calloc(elementCount, elementSize);
+    void* block = std::calloc(elementCount, elementSize);
+    size_t bytes = 0;
+    if (!__builtin_mul_overflow(elementCount, elementSize, &bytes)) MemAdviseLargeBlock(block, bytes);
+    return block;
 }
-void* MemDefaultReallocate(void* block, size_t byteCount) { return std::realloc(block, byteCount); }
+void* MemDefaultReallocate(void* block, size_t byteCount)
+{
+    void* moved = std::realloc(block, byteCount);
+    MemAdviseLargeBlock(moved, byteCount);
+    return moved;
+}
 void MemDefaultRelease(void* block) { std::free(block); }
 
 void MemOutOfMemory(size_t byteCount)

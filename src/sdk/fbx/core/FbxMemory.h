@@ -52,6 +52,12 @@ void* MemDefaultAllocateZeroed(size_t elementCount, size_t elementSize);
 void* MemDefaultReallocate(void* block, size_t byteCount);
 void MemDefaultRelease(void* block);
 
+// Asks the system to back the whole 2 MiB pages inside a block of kMemLargeBlock bytes or more with huge pages
+// (where it offers them on request): a fresh block of tens of megabytes is then filled with one fault per 2 MiB
+// instead of one per 4 KiB. Smaller blocks are left alone. The default handlers advise every block they make.
+constexpr size_t kMemLargeBlock = size_t{4} << 20;
+void MemAdviseLargeBlock(void* block, size_t byteCount);
+
 // Stops the process after an allocation that cannot be satisfied.
 [[noreturn]] void MemOutOfMemory(size_t byteCount);
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 
+#include "sdk/fbx/geometry/FbxCornerNormal.h"
 #include "sdk/fbx/geometry/FbxGeometryValueTypes.h"
 #include "sdk/fbx/geometry/FbxLayer.h"
 #include "sdk/fbx/geometry/FbxLayerElement.h"
@@ -23,15 +24,6 @@ namespace {
 using Accumulator = FbxMesh::NormalAccumulator;
 
 const FbxVec4d kNoNormal(0.0, 0.0, 0.0, 1.0);
-
-// The normal of a corner C between its polygon's previous point P and next point N: (P - C) x (N - C) clockwise,
-// the reverse otherwise. Unnormalised, so its length is the area of the parallelogram of the two sides.
-inline FbxVec4d CornerNormal(const FbxVec4d& previous, const FbxVec4d& corner, const FbxVec4d& next, bool clockwise)
-{
-    const FbxVec4d a = previous - corner;
-    const FbxVec4d b = next - corner;
-    return clockwise ? a.CrossProduct(b) : b.CrossProduct(a);
-}
 
 inline FbxVec4d FinalNormal(const Accumulator& accumulator)
 {
@@ -103,7 +95,7 @@ struct MeshArrays {
             for (int32_t k = 0; k < n; ++k) {
                 const int32_t next = ring[k + 1 < n ? k + 1 : 0];
                 visit(polygon.first + k, current,
-                      CornerNormal(points[previous], points[current], points[next], clockwise));
+                      FbxCornerNormal(points[previous], points[current], points[next], clockwise));
                 previous = current;
                 current = next;
             }

@@ -4,11 +4,13 @@
 #include "sdk/fbx/core/FbxFileAccess.h"
 #include "sdk/fbx/core/FbxLog.h"
 #include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/core/FbxMemory.h"
 #include "sdk/fbx/core/FbxPathTools.h"
 #include "sdk/fbx/core/FbxStream.h"
 #include "sdk/fbx/core/FbxValueConvert.h"
 #include "sdk/fbx/io/FbxFieldFileAscii.h"
 #include "sdk/fbx/io/FbxFieldInflateAhead.h"
+#include "platform/os/QuitRequest.h"
 
 #include <zlib.h>
 
@@ -118,6 +120,8 @@ void FbxFieldFile::ResetRead()
     mPasswordProtected = false;
     mEmbeddedRead.clear();
     mCorruptArray.clear();
+    mQuit.clear();
+    mQuitChecks = false;
 }
 
 bool FbxFieldFile::OpenFile(const char* path, FbxFileReader* reader, FbxFileHeaderRecord* header)
@@ -140,6 +144,7 @@ bool FbxFieldFile::ReadFromFile(FbxFileAccess& file, FbxFileHeaderRecord* header
     const int64_t size = file.GetSize();
     if (size < 0 || file.Seek(0, 0) != 0) return Fail(FbxErrorState::UnknownError, "Unable to open file %s", path);
     std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[static_cast<size_t>(size) + 1]);
+    MemAdviseLargeBlock(image.get(), static_cast<size_t>(size));
     if (!image || file.Read(image.get(), static_cast<size_t>(size)) != static_cast<size_t>(size))
         return Fail(FbxErrorState::UnknownError, "Unable to open file %s", path);
     return LoadImage(std::move(image), static_cast<size_t>(size), header);
@@ -162,11 +167,15 @@ bool FbxFieldFile::OpenStream(FbxStream* stream, void* streamData, FbxFileReader
     if (const char* name = stream->GetFileName()) mFileName = name;
     if (stream->GetState() != FbxStream::StateOpen && !stream->Open(streamData))
         return Fail(FbxErrorState::UnknownError, "Unable to open file %s", mFileName.GetChars());
-    // A binary file already in memory is read there; an ASCII one is copied, its parser reading up to a NUL
-    // after the text.
+    // A file already in memory is read there, in either form: the binary sections point into those bytes, the
+    // text parser reads them up to their length and keeps copies of what it takes.
     size_t inPlaceSize = 0;
     const auto* inPlace = static_cast<const uint8_t*>(stream->GetMemory(inPlaceSize));
-    if (inPlace && FbxIsBinaryFieldFile(inPlace, inPlaceSize)) return LoadBinaryInPlace(inPlace, inPlaceSize, header);
+    if (inPlace) {
+        if (FbxIsBinaryFieldFile(inPlace, inPlaceSize)) return LoadBinaryInPlace(inPlace, inPlaceSize, header);
+        mSections.clear();
+        return LoadAsciiText(reinterpret_cast<const char*>(inPlace), inPlaceSize, header);
+    }
     // The stream's length, where it tells it, sizes the image once and the bytes are read straight into it;
     // a stream that says nothing (or less than it holds) still gives all it has, the image growing as needed.
     int64_t length = -1;
@@ -181,6 +190,7 @@ bool FbxFieldFile::OpenStream(FbxStream* stream, void* streamData, FbxFileReader
         image.reset(new (std::nothrow) uint8_t[capacity + 1]);
     }
     if (!image) return Fail(FbxErrorState::InsufficientMemory, "Out of memory %s", mFileName.GetChars());
+    MemAdviseLargeBlock(image.get(), capacity);
     size_t size = 0;
     for (;;) {
         if (size == capacity) {
@@ -191,6 +201,7 @@ bool FbxFieldFile::OpenStream(FbxStream* stream, void* streamData, FbxFileReader
             const size_t grown = capacity > SIZE_MAX / 4 ? 0 : capacity * 2;
             std::unique_ptr<uint8_t[]> larger(grown ? new (std::nothrow) uint8_t[grown + 1] : nullptr);
             if (!larger) return Fail(FbxErrorState::InsufficientMemory, "Out of memory %s", mFileName.GetChars());
+            MemAdviseLargeBlock(larger.get(), grown);
             std::memcpy(larger.get(), image.get(), size);
             larger[size++] = probe;
             image = std::move(larger);
@@ -237,9 +248,14 @@ bool FbxFieldFile::LoadImage(std::unique_ptr<uint8_t[]> image, size_t size, FbxF
         mSections[0].Adopt(std::move(image));
         return FinishOpen(header);
     }
+    // The parsed records keep copies of what they take from the text: the image goes once it is parsed.
+    return LoadAsciiText(reinterpret_cast<const char*>(image.get()), size, header);
+}
+
+bool FbxFieldFile::LoadAsciiText(const char* text, size_t size, FbxFileHeaderRecord* header)
+{
     mBinary = false;
     FbxFieldSection& section = mSections.emplace_back();
-    const char* text = reinterpret_cast<const char*>(image.get());
     if (!FbxParseAsciiFieldFile(text, size, section, *mStatus, mFileName.GetChars())) {
         mSections.clear();
         return false;
@@ -257,6 +273,7 @@ bool FbxFieldFile::FinishOpen(FbxFileHeaderRecord* header)
     RunHeaderPass(header);
     if (!mOpenForRead) return false;
     mStatus->Clear();
+    mQuitChecks = true;
     return true;
 }
 
@@ -453,7 +470,7 @@ const FbxFieldFile::BlockLevel* FbxFieldFile::Level() const { return mLevels.emp
 bool FbxFieldFile::FieldReadBegin(const char* name)
 {
     BlockLevel* level = Level();
-    if (!level) return false;
+    if (!level || StopForQuit(name)) return false;
     BlockLevel::NameList* list = level->Find(name);
     if (!list) return false;
     while (list->next < list->indices.size() && level->read[list->indices[list->next]]) ++list->next;
@@ -478,7 +495,7 @@ void FbxFieldFile::FieldReadEnd()
 bool FbxFieldFile::FieldReadBeginAt(const char* name, int index)
 {
     BlockLevel* level = Level();
-    if (!level || index < 0) return false;
+    if (!level || index < 0 || StopForQuit(name)) return false;
     BlockLevel::NameList* list = level->Find(name);
     if (!list || static_cast<size_t>(index) >= list->indices.size()) return false;
     level->DropFieldStorage();
@@ -576,6 +593,31 @@ bool FbxFieldFile::StatusShowsCorruption(FbxErrorState& status) const
     if (!mCorruptArray.empty() && status.GetCode() != FbxErrorState::InvalidFile)
         status.SetError(FbxErrorState::InvalidFile, "%s", mCorruptArray.c_str());
     return status.GetCode() == FbxErrorState::InvalidFile;
+}
+
+bool FbxFieldFile::StatusShowsQuit(FbxErrorState& status) const
+{
+    if (mQuit.empty()) return false;
+    status.SetError(FbxErrorState::UnknownError, "%s", mQuit.c_str());
+    return true;
+}
+
+bool FbxFieldFile::StopForQuit(const char* name)
+{
+    if (!mQuit.empty()) return true;
+    if (!mQuitChecks || !Platform::IsQuitRequested()) return false;
+    std::string path;
+    for (size_t n = 0; n < mLevels.size(); ++n) {
+        const bool last = n + 1 == mLevels.size();
+        const FbxFieldRecord* current = mLevels[n]->current;
+        const std::string part = last && name ? std::string(name) : current ? current->name : std::string();
+        if (!last || !part.empty()) path += (path.empty() ? "\"" : "/\"") + part + "\"";
+    }
+    const std::string message = std::string("Quit requested: the read of ") + mFileName.GetChars()
+                                + " stopped before record " + (path.empty() ? "\"\"" : path);
+    Fail(FbxErrorState::UnknownError, "%s", message.c_str());
+    mQuit = mStatus->GetMessage();
+    return true;
 }
 
 void FbxFieldFile::NoteCorruptArray()
@@ -780,6 +822,7 @@ const void* FbxFieldFile::ReadArray(char type, int& count)
     BlockLevel* level = Level();
     const FbxFieldValue* value = NextValue();
     if (!value || !level || !value->IsArray() || value->count > static_cast<uint32_t>(INT_MAX)) return kEmptyArray;
+    if (value->count > 0 && StopForQuit(nullptr)) return kEmptyArray;
     // Binary files answer only the stored kind; ASCII arrays have no kind of their own and convert.
     const bool same = value->type == type || (type == 'b' && value->type == 'c') || (type == 'c' && value->type == 'b');
     if (!same && mBinary) return kEmptyArray;
@@ -800,8 +843,9 @@ const void* FbxFieldFile::ReadArray(char type, int& count)
         }
         std::unique_ptr<uint8_t[]> bytes;
         if (!InflatedAhead(*value, bytes)) {
-            bytes.reset(new uint8_t[static_cast<size_t>(size)]);
-            if (!FbxFieldArrayBytesInto(*value, bytes.get(), size, mStatus, mFileName.GetChars())) {
+            bytes.reset(new (std::nothrow) uint8_t[static_cast<size_t>(size)]);
+            MemAdviseLargeBlock(bytes.get(), static_cast<size_t>(size));
+            if (!bytes || !FbxFieldArrayBytesInto(*value, bytes.get(), size, mStatus, mFileName.GetChars())) {
                 NoteCorruptArray();
                 return kEmptyArray;
             }

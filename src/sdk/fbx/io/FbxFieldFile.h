@@ -92,6 +92,12 @@ public:
     // The end of a strict read: true when the status says the file is corrupted, an unreadable array of this
     // read first putting its message back where a later complaint took the status over.
     bool StatusShowsCorruption(FbxErrorState& status) const;
+    // A quit request (SIGINT, SIGTERM: the platform's quit flag) seen during this read, once the file is open: from
+    // then on no field begins and arrays read empty, so the reader's passes run out at once, and the status holds
+    // code 1 "Quit requested: the read of <file> stopped before record <path>". Empty while none came.
+    const char* QuitMessage() const { return mQuit.c_str(); }
+    // The end of a read: true when a quit request cut it short, its message put back in the status.
+    bool StatusShowsQuit(FbxErrorState& status) const;
 
     // ---- Options ----
 
@@ -116,8 +122,8 @@ public:
     bool OpenFile(const char* path, FbxFileReader* reader, FbxFileHeaderRecord* header);
     // The caller keeps the file object; it is read from its current size.
     bool OpenFileObject(FbxFileAccess* file, FbxFileReader* reader, FbxFileHeaderRecord* header);
-    // A binary file whose stream holds it in memory (FbxStream::GetMemory) is read where it lies, without a copy:
-    // those bytes must then stay as they are until the file is closed.
+    // A file whose stream holds it in memory (FbxStream::GetMemory) is read where it lies, without a copy: a binary
+    // file's bytes must then stay as they are until the file is closed (a text file's only during the open).
     bool OpenStream(FbxStream* stream, void* streamData, FbxFileReader* reader, FbxFileHeaderRecord* header);
     // Opens another file (a take file) for reading without a header record; code 1 "Unable to open file %s".
     // (FbxFieldFileMedia.cpp)
@@ -337,6 +343,8 @@ private:
 
     // Reading: the loaded bytes into sections, the variant check, the header pass.
     bool LoadImage(std::unique_ptr<uint8_t[]> image, size_t size, FbxFileHeaderRecord* header);
+    // The ASCII form over text that stays the caller's (a stream's memory, or the image LoadImage holds).
+    bool LoadAsciiText(const char* text, size_t size, FbxFileHeaderRecord* header);
     // The binary form over bytes that stay the caller's (a stream's memory).
     bool LoadBinaryInPlace(const uint8_t* bytes, size_t size, FbxFileHeaderRecord* header);
     // The binary form's checks and sections, before the header pass.
@@ -352,6 +360,9 @@ private:
     bool Fail(int32_t code, const char* format, const char* argument);
     // Fails the current field's array with code 7 and keeps the first such message.
     void NoteCorruptArray();
+    // True once a quit request came after the open (noted the first time, naming the record about to be read:
+    // the current fields of the entered blocks, then name, or the current field's own name when name is null).
+    bool StopForQuit(const char* name);
     // The next value of the current field (advancing the value cursor), null past the last one.
     const FbxFieldValue* NextValue();
     const FbxFieldValue* PeekValue() const;
@@ -394,6 +405,9 @@ private:
     FbxText mFilePath;
     FbxText mFileName;
     std::string mCorruptArray;
+    // The quit note of this read (StopForQuit); the checks run from the end of the open on.
+    std::string mQuit;
+    bool mQuitChecks = false;
     // The reader that opened the file (null for none): its manager hears the container's notices.
     FbxFileReader* mReader = nullptr;
     std::vector<FbxFieldSection> mSections;

@@ -1,5 +1,7 @@
 #include "sdk/fbx/io/FbxFieldFileAscii.h"
 
+#include "platform/os/QuitRequest.h"
+
 #include "sdk/fbx/core/FbxBase64.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 
@@ -753,8 +755,25 @@ class AsciiSectionBuilder : public FbxAsciiFieldSink {
 public:
     explicit AsciiSectionBuilder(FbxFieldSection& section) : mSection(section) { mBlocks.push_back(&section.records); }
 
+    // A quit request (SIGINT, SIGTERM) stops the parse before the next field: the status names the byte it
+    // stopped at (name points into the text).
+    void WatchQuit(const char* text, size_t size, FbxErrorState& status, const char* fileName)
+    {
+        mText = text;
+        mSize = size;
+        mStatus = &status;
+        mFileName = fileName;
+    }
+
     bool BeginField(const char* name, size_t length) override
     {
+        if (mStatus != nullptr && Platform::IsQuitRequested()) {
+            const size_t at = name >= mText && name <= mText + mSize ? static_cast<size_t>(name - mText) : 0;
+            mStatus->SetError(FbxErrorState::UnknownError,
+                              "Quit requested: the read of %s stopped in its text at byte %zu of %zu",
+                              mFileName != nullptr ? mFileName : "", at, mSize);
+            return false;
+        }
         mBlocks.back()->emplace_back();
         mBlocks.back()->back().name.assign(name, length);
         return true;
@@ -807,6 +826,10 @@ private:
 
     FbxFieldSection& mSection;
     std::vector<std::vector<FbxFieldRecord>*> mBlocks;
+    const char* mText = nullptr;
+    size_t mSize = 0;
+    FbxErrorState* mStatus = nullptr;
+    const char* mFileName = nullptr;
 };
 
 template <typename T>
@@ -930,6 +953,7 @@ bool FbxParseAsciiFieldFile(const char* bytes, size_t size, FbxFieldSection& out
 {
     out.records.clear();
     AsciiSectionBuilder builder(out);
+    builder.WatchQuit(bytes, size, status, fileName);
     if (FbxParseAsciiFields(bytes, size, builder, &status, fileName)) return true;
     out.records.clear();
     return false;

@@ -1,5 +1,8 @@
 #include "sdk/fbx/io/FbxFieldInflateAhead.h"
 
+#include "sdk/fbx/core/FbxMemory.h"
+#include "platform/os/QuitRequest.h"
+
 #include <sched.h>
 
 #include <algorithm>
@@ -109,6 +112,7 @@ void FbxFieldInflateAhead::Inflate(size_t n, std::unique_lock<std::mutex>& lock)
     const uint64_t size = item.size;
     lock.unlock();
     std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[static_cast<size_t>(size)]);
+    MemAdviseLargeBlock(bytes.get(), static_cast<size_t>(size));
     const bool ok = bytes && FbxFieldArrayBytesInto(value, bytes.get(), size, nullptr, nullptr);
     lock.lock();
     item.ok = ok && bytes;
@@ -122,6 +126,8 @@ void FbxFieldInflateAhead::Work()
     std::unique_lock<std::mutex> lock(mMutex);
     while (!mStop) {
         if (mWaiting == 0) return; // every array begun
+        // A quit request: the reads stop, so the arrays not begun are left to them (they read none).
+        if (Platform::IsQuitRequested()) return;
         const size_t next = NextClaimable();
         if (next == kNone) {
             mChanged.wait(lock);

@@ -565,6 +565,8 @@ bool FbxFileReader7::Read(FbxDocument* document, FbxFieldFile* container)
 
     p.scene = nullptr;
     if (!relaxed && ok && file != nullptr && file->StatusShowsCorruption(GetStatus())) ok = false;
+    // A quit request cut the read short: whatever came after it, the read fails with the quit's note.
+    if (file != nullptr && file->StatusShowsQuit(GetStatus())) ok = false;
 
     DeleteReferenceList(references);
     if (file != nullptr) file->SetXRefResolver(previousResolver);

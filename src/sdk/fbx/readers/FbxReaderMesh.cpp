@@ -26,6 +26,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace Tessarine::fbx {
@@ -80,9 +82,38 @@ void ReportIndexOutOfRange(FbxErrorState* status, const char* what)
     if (status != nullptr) status->SetError(3, "Index out of range in %s", what);
 }
 
-// Writes count values of the array's element type from the source (converted per element by the callback).
+// Calls fill(elements[i], i) for every i below count. A fill that touches nothing but its own element (apart) runs
+// over a large array on a few threads, each over its own range: writing tens of megabytes of fresh memory is
+// mostly the system handing its pages over, which one core does no faster than several.
 template <typename Element, typename Fill>
-void FillArray(FbxLayerChannelArray* array, int32_t count, Fill fill)
+void FillElements(Element* elements, int32_t count, Fill& fill, bool apart)
+{
+    constexpr size_t kApartBytes = size_t{16} << 20;
+    constexpr unsigned kMostThreads = 4;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned threads =
+            apart && static_cast<size_t>(count) * sizeof(Element) >= kApartBytes ? std::min(cores, kMostThreads) : 1u;
+    const int32_t chunk = static_cast<int32_t>((static_cast<int64_t>(count) + threads - 1) / threads);
+    const auto range = [&](int32_t from) {
+        const int32_t to = static_cast<int32_t>(std::min<int64_t>(count, static_cast<int64_t>(from) + chunk));
+        for (int32_t i = from; i < to; ++i) fill(elements[i], i);
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < threads; ++t) {
+        try {
+            helpers.emplace_back(range, static_cast<int32_t>(t) * chunk);
+        } catch (const std::system_error&) {
+            range(static_cast<int32_t>(t) * chunk); // no thread: this one fills the range
+        }
+    }
+    range(0);
+    for (std::thread& helper : helpers) helper.join();
+}
+
+// Writes count values of the array's element type from the source (converted per element by the callback; see
+// FillElements for apart).
+template <typename Element, typename Fill>
+void FillArray(FbxLayerChannelArray* array, int32_t count, Fill fill, bool apart = false)
 {
     if (array == nullptr) return;
     array->Clear();
@@ -103,8 +134,7 @@ void FillArray(FbxLayerChannelArray* array, int32_t count, Fill fill)
     // The read-write lock hands the zeroed elements out as they are.
     void* data = array->LockData(3, array->GetElementType());
     if (data == nullptr) return;
-    Element* elements = static_cast<Element*>(data);
-    for (int32_t i = 0; i < count; ++i) fill(elements[i], i);
+    FillElements(static_cast<Element*>(data), count, fill, apart);
     array->UnlockData(&data, array->GetElementType());
 }
 
@@ -156,13 +186,16 @@ void ReadVectorData(LayerReader& reader, FbxLayerChannel& element, int32_t versi
         if (wPresent && w.size() != static_cast<size_t>(n) && reader.status != nullptr) {
             reader.status->SetError(3, "%s", mismatch);
         }
-        FillArray<FbxVec4d>(element.GetDirectArray(), n, [&](FbxVec4d& out, int32_t i) {
-            const size_t k = static_cast<size_t>(i) * 3;
-            out.x = values[k];
-            out.y = values[k + 1];
-            out.z = values[k + 2];
-            out.w = wPresent && static_cast<size_t>(i) < w.size() ? w[static_cast<size_t>(i)] : 0.0;
-        });
+        FillArray<FbxVec4d>(
+                element.GetDirectArray(), n,
+                [&](FbxVec4d& out, int32_t i) {
+                    const size_t k = static_cast<size_t>(i) * 3;
+                    out.x = values[k];
+                    out.y = values[k + 1];
+                    out.z = values[k + 2];
+                    out.w = wPresent && static_cast<size_t>(i) < w.size() ? w[static_cast<size_t>(i)] : 0.0;
+                },
+                true);
     });
     if (element.GetReferenceMode() != FbxLayerChannel::eDirect) {
         ReadIndexField(reader, indexName, element, element.GetDirectArray()->GetCount());
@@ -411,11 +444,13 @@ void ReadUVRecords(LayerReader& reader, int channel)
         if (element != nullptr && file.FieldReadBlockBegin()) {
             ReadElementHeader(reader, *element, false, true);
             UseNamedField<double>(file, "UV", [&](const double* values, size_t count) {
-                FillArray<FbxVec2d>(element->GetDirectArray(), static_cast<int32_t>(count / 2),
-                                    [&](FbxVec2d& out, int32_t i) {
-                                        out.x = values[static_cast<size_t>(i) * 2];
-                                        out.y = values[static_cast<size_t>(i) * 2 + 1];
-                                    });
+                FillArray<FbxVec2d>(
+                        element->GetDirectArray(), static_cast<int32_t>(count / 2),
+                        [&](FbxVec2d& out, int32_t i) {
+                            out.x = values[static_cast<size_t>(i) * 2];
+                            out.y = values[static_cast<size_t>(i) * 2 + 1];
+                        },
+                        true);
             });
             if (element->GetReferenceMode() == FbxLayerChannel::eIndexToDirect) {
                 ReadIndexField(reader, "UVIndex", *element, element->GetDirectArray()->GetCount());

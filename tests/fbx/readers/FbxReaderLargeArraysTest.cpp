@@ -1,0 +1,167 @@
+// A mesh whose layer elements are large enough to be filled on several threads (normals with their W values, and
+// texture coordinates, tens of megabytes each once read) reads every element where it belongs: a range filled twice,
+// left out or shifted shows as a value of the wrong element.
+#include "sdk/fbx/core/FbxErrorState.h"
+#include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/geometry/FbxLayer.h"
+#include "sdk/fbx/geometry/FbxLayerElement.h"
+#include "sdk/fbx/geometry/FbxLayerElementArray.h"
+#include "sdk/fbx/geometry/FbxMesh.h"
+#include "sdk/fbx/io/FbxFieldFile.h"
+#include "sdk/fbx/readers/FbxFileReader7.h"
+#include "sdk/fbx/readers/FbxReaderObjects.h"
+
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace Tessarine::fbx;
+
+namespace {
+
+// Counts not a multiple of any thread count, each element's values its own.
+constexpr int kLargeNormals = 700'001;
+constexpr int kLargeUVs = 1'300'003;
+
+double LargeValue(int element, int component) { return element * 4.0 + component + 0.25; }
+
+// A layer element of one value per control point, its arrays of doubles given by name.
+void LargeElement(FbxFieldFile& writer, const char* type, int version,
+                  const std::vector<std::pair<const char*, const std::vector<double>*>>& arrays)
+{
+    writer.FieldWriteBegin(type);
+    writer.FieldWriteInt(0);
+    writer.FieldWriteBlockBegin();
+    writer.FieldWriteIntField("Version", version);
+    writer.FieldWriteStringField("MappingInformationType", "ByVertice");
+    writer.FieldWriteStringField("ReferenceInformationType", "Direct");
+    for (const auto& [name, values] : arrays) {
+        writer.FieldWriteBegin(name);
+        writer.FieldWriteDoubleArray(int(values->size()), values->data());
+        writer.FieldWriteEnd();
+    }
+    writer.FieldWriteBlockEnd();
+    writer.FieldWriteEnd();
+}
+
+std::string LargeArraysFile(const TessTest::TempFolder& folder)
+{
+    const std::string path = folder.Disk("large.fbx");
+    FbxFieldFile writer(0, nullptr);
+    writer.SetCompressArrays(false); // written in a moment; the arrays read the same either way
+    FbxFileHeaderRecord header;
+    header.fileVersion = 7400;
+    EXPECT_TRUE(writer.OpenForWriteWithHeader(path.c_str(), nullptr, true, false, &header));
+    writer.FieldWriteBegin("Objects");
+    writer.FieldWriteBlockBegin();
+    writer.FieldWriteBegin("Geometry");
+    writer.FieldWriteInt64(10);
+    writer.FieldWriteObjectName("Geometry::Large");
+    writer.FieldWriteString("Mesh");
+    writer.FieldWriteBlockBegin();
+    const std::vector<double> points = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    writer.FieldWriteBegin("Vertices");
+    writer.FieldWriteDoubleArray(int(points.size()), points.data());
+    writer.FieldWriteEnd();
+    const std::vector<int32_t> triangle = {0, 1, -3};
+    writer.FieldWriteBegin("PolygonVertexIndex");
+    writer.FieldWriteIntArray(int(triangle.size()), triangle.data());
+    writer.FieldWriteEnd();
+
+    std::vector<double> normals(size_t(kLargeNormals) * 3);
+    std::vector<double> w(kLargeNormals);
+    for (int i = 0; i < kLargeNormals; ++i) {
+        for (int k = 0; k < 3; ++k) normals[size_t(i) * 3 + k] = LargeValue(i, k);
+        w[size_t(i)] = LargeValue(i, 3);
+    }
+    LargeElement(writer, "LayerElementNormal", 102, {{"Normals", &normals}, {"NormalsW", &w}});
+
+    std::vector<double> uvs(size_t(kLargeUVs) * 2);
+    for (int i = 0; i < kLargeUVs; ++i)
+        for (int k = 0; k < 2; ++k) uvs[size_t(i) * 2 + k] = LargeValue(i, k);
+    LargeElement(writer, "LayerElementUV", 101, {{"UV", &uvs}});
+
+    writer.FieldWriteBegin("Layer");
+    writer.FieldWriteInt(0);
+    writer.FieldWriteBlockBegin();
+    writer.FieldWriteIntField("Version", 100);
+    for (const char* type : {"LayerElementNormal", "LayerElementUV"}) {
+        writer.FieldWriteBegin("LayerElement");
+        writer.FieldWriteBlockBegin();
+        writer.FieldWriteStringField("Type", type);
+        writer.FieldWriteIntField("TypedIndex", 0);
+        writer.FieldWriteBlockEnd();
+        writer.FieldWriteEnd();
+    }
+    writer.FieldWriteBlockEnd();
+    writer.FieldWriteEnd();
+    writer.FieldWriteBlockEnd();
+    writer.FieldWriteEnd();
+    writer.FieldWriteBlockEnd();
+    writer.FieldWriteEnd();
+    EXPECT_TRUE(writer.CloseFile());
+    return path;
+}
+
+} // namespace
+
+TEST(MeshReaderLargeArrays, EveryElementOfALargeLayerElementIsReadWhereItBelongs)
+{
+    TessTest::TempFolder folder;
+    const std::string path = LargeArraysFile(folder);
+    FbxManager* manager = FbxManager::Create();
+    FbxErrorState status;
+    {
+        FbxFileReader7 reader(*manager, nullptr, 0, &status);
+        FbxFieldFile file(0, &status);
+        FbxFileHeaderRecord header;
+        ASSERT_TRUE(file.OpenFile(path.c_str(), nullptr, &header));
+        ASSERT_TRUE(file.OpenProject() && file.FieldReadBegin("Objects") && file.FieldReadBlockBegin());
+        ASSERT_TRUE(file.FieldReadBegin("Geometry"));
+        file.FieldReadInt64();
+        const std::string name = file.FieldReadText();
+        const std::string subtype = file.FieldReadText();
+        ASSERT_TRUE(file.FieldReadBlockBegin());
+        FbxObjectRecord record;
+        record.name = name.c_str();
+        record.subtype = subtype.c_str();
+        reader.Private().container = &file;
+        FbxMesh* mesh = FbxMesh::Create(manager, "Large");
+        EXPECT_TRUE(ReadMesh7(reader.Private(), *mesh, record));
+        reader.Private().container = nullptr;
+        EXPECT_EQ(status.GetCode(), 0) << status.GetMessage();
+
+        const FbxGeometryLayer* layer = mesh->GetLayer(0);
+        ASSERT_NE(layer, nullptr);
+        ASSERT_NE(layer->GetNormals(), nullptr);
+        const FbxLayerChannelArray* normals = layer->GetNormals()->GetDirectArray();
+        ASSERT_EQ(normals->GetCount(), kLargeNormals);
+        int wrongNormals = 0;
+        for (int i = 0; i < kLargeNormals; ++i) {
+            const FbxVec4d n = normals->GetVec4dAt(i);
+            if (n.x != LargeValue(i, 0) || n.y != LargeValue(i, 1) || n.z != LargeValue(i, 2)
+                || n.w != LargeValue(i, 3))
+                ++wrongNormals;
+        }
+        EXPECT_EQ(wrongNormals, 0);
+
+        const FbxUVChannel* uvElement = layer->GetUVs(kFbxLayerTextureDiffuse);
+        ASSERT_NE(uvElement, nullptr);
+        const FbxLayerChannelArray* uvs = uvElement->GetDirectArray();
+        ASSERT_EQ(uvs->GetCount(), kLargeUVs);
+        int wrongUVs = 0;
+        for (int i = 0; i < kLargeUVs; ++i) {
+            const FbxVec2d uv = uvs->GetVec2dAt(i);
+            if (uv.x != LargeValue(i, 0) || uv.y != LargeValue(i, 1)) ++wrongUVs;
+        }
+        EXPECT_EQ(wrongUVs, 0);
+        mesh->Destroy();
+        file.Close();
+    }
+    manager->Destroy();
+}
