@@ -341,3 +341,54 @@ TEST(KFCurveEdit, CurveMembersEditAsTheFreeFunctions)
     curve.KeyFindInValueRange(found, 0, 3, 0.0f, 3.0f);
     EXPECT_EQ(found, (std::vector<int>{0, 3}));
 }
+
+// Keys appended with a prepared attribute are the keys KeyAddParts makes
+// one by one: times, values, attribute values and their sharing (one record
+// for a run of equal keys, the default record where the values are the
+// default's), and the same count of modifications; a time at or before the
+// last key is refused and leaves the curve as it was.
+TEST(KFCurveEdit, AppendedKeysAreTheKeysAddedPartByPart)
+{
+    const struct {
+        const char* name;
+        uint32_t interpolation;
+        float weight;
+    } cases[] = {{"cubic", kKFCurveInterpolationCubic, 0.333333f},
+                 {"constant", kKFCurveInterpolationConstant, 0.333333f},
+                 {"linear, default weights", kKFCurveInterpolationLinear, 1.0f / 3.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KFCurve added, appended;
+        KFCurveKeyAttr values = *KFCurveGetDefaultAttr();
+        KFCurve::KeyAttrBuild(values, c.interpolation, kKFCurveTangentAuto, 0.0f, 0.0f, 0, c.weight, c.weight, 0.0f,
+                              0.0f);
+        int hint = 0;
+        for (int k = 0; k < 200; ++k) {
+            const int64_t time = kEditSecond / 30 * k;
+            const float value = std::sin(0.1f * float(k));
+            ASSERT_EQ(added.KeyAddParts(time, value, c.interpolation, kKFCurveTangentAuto, 0.0f, 0.0f, 0, c.weight,
+                                        c.weight, 0.0f, 0.0f, &hint),
+                      k);
+            ASSERT_EQ(appended.KeyAppendParts(time, value, values), k);
+        }
+        ASSERT_EQ(appended.KeyGetCount(), added.KeyGetCount());
+        EXPECT_EQ(appended.GetModificationCount(), added.GetModificationCount());
+        for (int k = 0; k < added.KeyGetCount(); ++k) {
+            ASSERT_EQ(appended.KeyGetTime(k), added.KeyGetTime(k)) << k;
+            ASSERT_EQ(appended.KeyGetValue(k), added.KeyGetValue(k)) << k;
+            const KFCurveKeyAttr* a = appended.KeyGetAttr(k);
+            const KFCurveKeyAttr* b = added.KeyGetAttr(k);
+            ASSERT_TRUE(a && b && a->SameValues(*b)) << k;
+            EXPECT_EQ(a == KFCurveGetDefaultAttr(), b == KFCurveGetDefaultAttr()) << k;
+            if (k > 0) {
+                EXPECT_EQ(a == appended.KeyGetAttr(k - 1), b == added.KeyGetAttr(k - 1)) << k;
+            }
+        }
+        const int modifications = appended.GetModificationCount();
+        for (const int64_t time : {appended.KeyGetTime(199), appended.KeyGetTime(100), int64_t(0)})
+            EXPECT_EQ(appended.KeyAppendParts(time, 5.0f, values), -1);
+        EXPECT_EQ(appended.KeyGetCount(), 200);
+        EXPECT_EQ(appended.GetModificationCount(), modifications);
+        EXPECT_EQ(appended.KeyGetValue(199), added.KeyGetValue(199));
+    }
+}

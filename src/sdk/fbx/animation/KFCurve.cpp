@@ -677,6 +677,34 @@ int KFCurve::KeyAppendFast(int64_t time, float value)
     return mKeyCount - 1;
 }
 
+int KFCurve::KeyAppendParts(int64_t time, float value, const KFCurveKeyAttr& values)
+{
+    if (mKeyCount > 0 && time <= Key(mKeyCount - 1).time) return -1;
+    ResetCache();
+    if (!ReserveFor(mKeyCount + 1)) return -1;
+    const int index = mKeyCount;
+    Key(index) = KFCurveKey{time, nullptr, value};
+    ++mKeyCount;
+    KeyModifyBegin();
+    KFCurveKeyAttr* previous = index > 0 ? Key(index - 1).attr : nullptr;
+    KFCurveKeyAttr* shared = nullptr;
+    if (KFCurveGetDefaultAttr()->SameValues(values)) {
+        shared = KFCurveGetDefaultAttr();
+    } else if (previous && (previous->SameValues(values))) {
+        shared = previous;
+    }
+    if (shared) {
+        AttrAddRef(shared);
+    } else {
+        shared = AttrTake(values);
+    }
+    Key(index).attr = shared;
+    Notify(kKFCurveChangeKeyReplaced, index);
+    Notify(kKFCurveChangeKeyAdded, index);
+    KeyModifyEnd();
+    return index;
+}
+
 int KFCurve::KeyAppendFromCurve(int64_t time, const KFCurve& other, int otherIndex)
 {
     if (otherIndex < 0 || otherIndex >= other.mKeyCount) return -1;

@@ -289,6 +289,10 @@ public:
                     uint32_t weightFlags, float rightWeight, float nextLeftWeight, float rightVelocity,
                     float nextLeftVelocity, int* hint = nullptr);
     int KeyAppendFast(int64_t time, float value);
+    // The key KeyAddParts makes with the attribute values KeyAttrBuild gave, when the time comes after every
+    // key: appended at once (the attribute shared with the key before it when they are the same), with the same
+    // notifications; -1, and nothing changed, when a key lies at or after the time.
+    int KeyAppendParts(int64_t time, float value, const KFCurveKeyAttr& values);
     int KeyAppendFromCurve(int64_t time, const KFCurve& other, int otherIndex);
     bool KeyRemove(int index);
     // Replaces every key by count keys copied from caller-owned 64-key blocks.
