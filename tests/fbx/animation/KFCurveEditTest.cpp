@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 using namespace Tessarine::fbx;
@@ -342,8 +343,8 @@ TEST(KFCurveEdit, CurveMembersEditAsTheFreeFunctions)
     EXPECT_EQ(found, (std::vector<int>{0, 3}));
 }
 
-// Keys appended with a prepared attribute are the keys KeyAddParts makes
-// one by one: times, values, attribute values and their sharing (one record
+// Keys appended with a prepared attribute, one by one or in runs, are the
+// keys KeyAddParts makes one by one: times, values, attribute values and their sharing (one record
 // for a run of equal keys, the default record where the values are the
 // default's), and the same count of modifications; a time at or before the
 // last key is refused and leaves the curve as it was.
@@ -358,7 +359,7 @@ TEST(KFCurveEdit, AppendedKeysAreTheKeysAddedPartByPart)
                  {"linear, default weights", kKFCurveInterpolationLinear, 1.0f / 3.0f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        KFCurve added, appended;
+        KFCurve added, appended, runs;
         KFCurveKeyAttr values = *KFCurveGetDefaultAttr();
         KFCurve::KeyAttrBuild(values, c.interpolation, kKFCurveTangentAuto, 0.0f, 0.0f, 0, c.weight, c.weight, 0.0f,
                               0.0f);
@@ -371,6 +372,32 @@ TEST(KFCurveEdit, AppendedKeysAreTheKeysAddedPartByPart)
                       k);
             ASSERT_EQ(appended.KeyAppendParts(time, value, values), k);
         }
+        // The same keys appended in runs of 1, 7, 64 and the rest.
+        int next = 0;
+        for (const int length : {1, 7, 64, 128}) {
+            std::vector<float> runValues;
+            for (int k = next; k < next + length; ++k) runValues.push_back(std::sin(0.1f * float(k)));
+            ASSERT_EQ(runs.KeyAppendRun(kEditSecond / 30 * next, kEditSecond / 30, runValues.data(), length, values),
+                      next + length - 1);
+            next += length;
+        }
+        ASSERT_EQ(runs.KeyGetCount(), added.KeyGetCount());
+        EXPECT_EQ(runs.GetModificationCount(), added.GetModificationCount());
+        EXPECT_EQ(runs.GetPendingChanges().count, added.GetPendingChanges().count);
+        for (int k = 0; k < added.KeyGetCount(); ++k) {
+            ASSERT_EQ(runs.KeyGetTime(k), added.KeyGetTime(k)) << k;
+            ASSERT_EQ(runs.KeyGetValue(k), added.KeyGetValue(k)) << k;
+            ASSERT_TRUE(runs.KeyGetAttr(k) && runs.KeyGetAttr(k)->SameValues(*added.KeyGetAttr(k))) << k;
+            EXPECT_EQ(runs.KeyGetAttr(k) == runs.KeyGetAttr(0), added.KeyGetAttr(k) == added.KeyGetAttr(0)) << k;
+        }
+        EXPECT_EQ(runs.KeyGetAttr(0)->refCount, added.KeyGetAttr(0)->refCount);
+        // Runs that go back in time, step nowhere or past the last time are refused whole.
+        const float two[2] = {1.0f, 2.0f};
+        EXPECT_EQ(runs.KeyAppendRun(runs.KeyGetTime(199), 1, two, 2, values), -1);
+        EXPECT_EQ(runs.KeyAppendRun(runs.KeyGetTime(199) + 1, 0, two, 2, values), -1);
+        EXPECT_EQ(runs.KeyAppendRun(INT64_MAX - 1, 2, two, 2, values), -1);
+        EXPECT_EQ(runs.KeyGetCount(), 200);
+
         ASSERT_EQ(appended.KeyGetCount(), added.KeyGetCount());
         EXPECT_EQ(appended.GetModificationCount(), added.GetModificationCount());
         for (int k = 0; k < added.KeyGetCount(); ++k) {

@@ -377,27 +377,30 @@ bool FbxFileReaderOptical::ReadInto(FbxScene* scene)
                     marker[c].kernel = marker[c].curve->GetKFCurve();
                 }
             }
-            // In runs of frames that stay in the caches, marker by marker, so that a marker's curves stay
-            // there too while its keys of the run are appended.
+            // In runs of frames that stay in the caches, marker by marker and curve by curve, each run of keys
+            // appended at once.
             static const float kMissing[4] = {0.0f, 0.0f, 0.0f, 1.0f};
             constexpr int32_t kRun = 64;
+            float run[kRun];
             for (int32_t first = 0; first < keyCount; first += kRun) {
-                const int32_t last = std::min(keyCount, first + kRun);
+                const int32_t count = std::min(keyCount - first, kRun);
+                const FbxTickTime runStart = start + FbxTickTime(period.Get() * first);
                 for (size_t m = 0; m < state.nodes.size(); ++m) {
-                    for (int32_t f = first; f < last; ++f) {
-                        const FbxTickTime t = start + FbxTickTime(period.Get() * f);
-                        const std::vector<float>& read = state.frames[size_t(f)];
-                        const float* values = m * 4 < read.size() ? read.data() + m * 4 : kMissing;
-                        for (int c = 0; c < 4; ++c) {
-                            MarkerCurve& key = curves[m * 4 + c];
-                            if (key.curve == nullptr) continue;
-                            // A curve that holds keys already (a take read before) gets its keys put in place.
-                            if (key.kernel == nullptr ||
-                                key.kernel->KeyAppendParts(t.Get(), values[c], attributes[c < 3 ? 0 : 1]) < 0)
-                                AddMotionKey(key.curve, t, values[c], &key.last,
-                                             c < 3 ? kFbxKeyInterpolationCubic : kFbxKeyInterpolationConstant,
-                                             kOpticalKeyWeight);
+                    for (int c = 0; c < 4; ++c) {
+                        MarkerCurve& key = curves[m * 4 + c];
+                        if (key.curve == nullptr) continue;
+                        for (int32_t i = 0; i < count; ++i) {
+                            const std::vector<float>& read = state.frames[size_t(first + i)];
+                            run[i] = m * 4 < read.size() ? read[m * 4 + size_t(c)] : kMissing[c];
                         }
+                        if (key.kernel != nullptr &&
+                            key.kernel->KeyAppendRun(runStart.Get(), period.Get(), run, count, attributes[c < 3 ? 0 : 1]) >= 0)
+                            continue;
+                        // A curve that holds keys already (a take read before) gets its keys put in place.
+                        for (int32_t i = 0; i < count; ++i)
+                            AddMotionKey(key.curve, start + FbxTickTime(period.Get() * (first + i)), run[i], &key.last,
+                                         c < 3 ? kFbxKeyInterpolationCubic : kFbxKeyInterpolationConstant,
+                                         kOpticalKeyWeight);
                     }
                 }
             }
