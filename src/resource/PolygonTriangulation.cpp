@@ -35,9 +35,11 @@ void ClipPolygonEars(const double* xy, uint32_t n, double sign, uint32_t* out)
     const uint32_t side = std::max<uint32_t>(1, uint32_t(std::sqrt(double(n))));
     double scale[2];
     for (int k = 0; k < 2; ++k) scale[k] = hi[k] > lo[k] ? double(side) / (hi[k] - lo[k]) : 0.0;
+    // Positions that are not numbers, or far out, land in the first or last cell.
     const auto cellOf = [&](double value, int k) {
         const double cell = (value - lo[k]) * scale[k];
-        return cell <= 0.0 ? 0u : std::min(side - 1, uint32_t(cell));
+        if (!(cell > 0.0)) return 0u;
+        return cell >= double(side - 1) ? side - 1 : uint32_t(cell);
     };
     constexpr uint32_t kNone = ~0u;
     std::vector<uint32_t> cellHead(size_t(side) * side, kNone), nextInCell(n, kNone), previousInCell(n, kNone);

@@ -246,6 +246,33 @@ TEST(ObjFileTest, LongConcaveFacesAreSplitIntoTheirOwnTriangles)
     }
 }
 
+// A long face whose positions are partly not numbers, infinite or huge
+// still becomes n - 2 triangles of its own corners, each corner a corner of
+// the face.
+TEST(ObjFileTest, LongFacesOfBadPositionsStillGiveTheirTriangles)
+{
+    for (const char* bad : {"nan", "inf", "-inf", "1e38", "1e-44"}) {
+        SCOPED_TRACE(bad);
+        const std::vector<double> xy = ConcaveOutline("star", 2050);
+        std::string text;
+        for (size_t i = 0; i < xy.size() / 2; ++i)
+            text += i % 97 == 5 ? "v " + std::string(bad) + " " + bad + " 0\n"
+                                : "v " + std::to_string(xy[2 * i]) + " " + std::to_string(xy[2 * i + 1]) + " 0\n";
+        text += "f";
+        for (size_t i = 1; i <= xy.size() / 2; ++i) text += " " + std::to_string(i);
+        const ObjFile file = ParseText(text + "\n");
+        ASSERT_EQ(file.m_groups.size(), 1u);
+        size_t triangles = 0;
+        for (const auto& face : file.m_groups[0].m_faces) {
+            ASSERT_GE(face.m_numCorners, 3);
+            triangles += size_t(face.m_numCorners - 2);
+            for (int32_t k = 0; k < face.m_numCorners; ++k)
+                ASSERT_LT(uint32_t(file.m_corners[size_t(face.m_firstCorner + k)].m_position), 2050u);
+        }
+        EXPECT_EQ(triangles, 2048u);
+    }
+}
+
 TEST(ObjFileTest, VertexKeysAreSharedPerPositionTextureNormalAndGroup)
 {
     const ObjFile file = ParseText("v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nvt 0 0\n"
