@@ -4,9 +4,14 @@
 // drawn instanced 100,000 times from a transform buffer prepared once, with
 // the same permutation and the same GPU culling. The cloner's frame adds
 // the generation, the effectors and the matrices, all on the GPU.
-//   Floor        the prepared instances.
-//   Cloner       the cloner with one plain effector.
+//   Floor        the prepared instances; /262144 the most a cloner draws
+//                (a 64 x 64 x 64 grid), the floor of the large rows.
+//   Cloner       the cloner with one plain effector; /262144 a cloner
+//                clamped to 262,144 clones (a 64 x 64 x 64 grid).
 //   Cloner2      the cloner with a plain and a randomise effector.
+//   ClonerRepeat the player's warm-up repeat of the 262,144-clone frame:
+//                draws unrasterized, whole (/0) or trimmed to one
+//                primitive (/1) as the warm-up asks.
 //   ClonerCpu    the cloner's frame with draws of no vertices, at 1,000 and
 //                100,000 clones: the engine's own CPU time per frame (the
 //                GPU's compute work included as llvmpipe runs it), which
@@ -36,6 +41,7 @@ namespace Gpu = Platform::Gpu;
 using Cloner = Scenegraph::ClonerNode;
 
 constexpr uint32_t kGrid[3] = {100, 100, 10};
+constexpr uint32_t kLargeGrid[3] = {64, 64, 64};
 constexpr float kGridSize[3] = {3.2f, 1.8f, 1.0f};
 
 // The cloned child: queues the box with the clone instances in the context.
@@ -68,7 +74,7 @@ struct Bench : TessBench::SceneFrameBench {
     std::unique_ptr<Fwd::RandomiseMoEffectorNode> randomiseOwner = std::make_unique<Fwd::RandomiseMoEffectorNode>();
     Fwd::PlainMoEffectorNode& plain = *plainOwner;
     Fwd::RandomiseMoEffectorNode& randomise = *randomiseOwner;
-    Fwd::CloneInstanceContext prepared;
+    Fwd::CloneInstanceContext prepared, preparedLarge;
 
     D3D11::StructuredBuffer* Make(uint32_t count, uint32_t size, const void* data)
     {
@@ -134,7 +140,7 @@ struct Bench : TessBench::SceneFrameBench {
         randomise.m_effectorEnvelopes[Scenegraph::BaseMoEffectorNode::kPositionY].SetValue(0.0f);
         randomise.m_effectorEnvelopes[Scenegraph::BaseMoEffectorNode::kPositionZ].SetValue(0.002f);
         SetUpCloner(kGrid[0], kGrid[1], kGrid[2]);
-        return PrepareFloor();
+        return PrepareFloor(kGrid, prepared) && PrepareFloor(kLargeGrid, preparedLarge);
     }
 
     void SetUpCloner(uint32_t x, uint32_t y, uint32_t z)
@@ -161,15 +167,15 @@ struct Bench : TessBench::SceneFrameBench {
     }
 
     // The cloner's grid as prepared instances (the clone index in [3][3]).
-    bool PrepareFloor()
+    bool PrepareFloor(const uint32_t (&grid)[3], Fwd::CloneInstanceContext& instances)
     {
-        const uint32_t n = kGrid[0] * kGrid[1] * kGrid[2];
-        if (!prepared.AllocateBuffers(n, false, false)) return false;
+        const uint32_t n = grid[0] * grid[1] * grid[2];
+        if (!instances.AllocateBuffers(n, false, false)) return false;
         std::vector<float> transforms, inverses;
         for (uint32_t t = 0; t < n; ++t) {
-            const uint32_t i[3] = {t % kGrid[0], (t / kGrid[0]) % kGrid[1], t / (kGrid[0] * kGrid[1])};
+            const uint32_t i[3] = {t % grid[0], (t / grid[0]) % grid[1], t / (grid[0] * grid[1])};
             float p[3];
-            for (int a = 0; a < 3; ++a) p[a] = (float(i[a]) / float(kGrid[a] - 1) - 0.5f) * kGridSize[a];
+            for (int a = 0; a < 3; ++a) p[a] = (float(i[a]) / float(grid[a] - 1) - 0.5f) * kGridSize[a];
             p[1] += 0.01f;
             transforms.insert(transforms.end(), {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, p[0], p[1], p[2], float(t)});
             inverses.insert(inverses.end(), {1, 0, 0, -p[0], 0, 1, 0, -p[1], 0, 0, 1, -p[2], 0, 0, 0, 1});
@@ -180,9 +186,9 @@ struct Bench : TessBench::SceneFrameBench {
         D3D11::StructuredBuffer* i = Make(n, 64, inverses.data());
         D3D11::StructuredBuffer* c = Make(4, 4, count);
         if (!gpu || !t || !i || !c) return false;
-        gpu->CopyResource(prepared.m_transformBuffer->GetBuffer(), t->GetBuffer());
-        gpu->CopyResource(prepared.m_inverseTransposeBuffer->GetBuffer(), i->GetBuffer());
-        gpu->CopyResource(prepared.m_argumentBuffer->GetBuffer(), c->GetBuffer());
+        gpu->CopyResource(instances.m_transformBuffer->GetBuffer(), t->GetBuffer());
+        gpu->CopyResource(instances.m_inverseTransposeBuffer->GetBuffer(), i->GetBuffer());
+        gpu->CopyResource(instances.m_argumentBuffer->GetBuffer(), c->GetBuffer());
         return true;
     }
 
@@ -194,6 +200,7 @@ struct Bench : TessBench::SceneFrameBench {
         plainOwner.reset();
         randomiseOwner.reset();
         prepared.Release();
+        preparedLarge.Release();
         ReleaseScene();
         buffers.clear();
         geometryOwner.Reset();
@@ -201,10 +208,10 @@ struct Bench : TessBench::SceneFrameBench {
         if (device) device->Close();
     }
 
-    void QueueFloor()
+    void QueueFloor(bool large = false)
     {
         BeginFrame(Core::Vector3(0.3f, -0.4f, 1));
-        context->m_cloneInstances = prepared;
+        context->m_cloneInstances = large ? preparedLarge : prepared;
         box.Render(context.get(), manager);
         context->m_cloneInstances.Reset();
         manager->PrepareFrame(context.get());
@@ -230,23 +237,52 @@ Bench* GetBench(benchmark::State& state)
             b.Run();
             b.Finish();
         }
-        b.QueueFloor();
-        b.Run();
-        b.Finish();
+        for (bool large : {false, true}) {
+            b.QueueFloor(large);
+            b.Run();
+            b.Finish();
+        }
     });
+}
+
+// The cloner's grid for a row: the large one for /262144.
+void SetUpRowCloner(Bench& b, int64_t clones)
+{
+    if (clones >= 262144)
+        b.SetUpCloner(kLargeGrid[0], kLargeGrid[1], kLargeGrid[2]);
+    else
+        b.SetUpCloner(kGrid[0], kGrid[1], kGrid[2]);
 }
 
 void BM_Floor(benchmark::State& state)
 {
     Bench* b = GetBench(state);
-    TessBench::TimeFrames(state, *b, [b] { b->QueueFloor(); });
+    const bool large = state.range(0) >= 262144;
+    TessBench::TimeFrames(state, *b, [b, large] { b->QueueFloor(large); });
 }
 
 void BM_Cloner(benchmark::State& state)
 {
     Bench* b = GetBench(state);
-    b->SetEffectors(int(state.range(0)));
+    const bool large = state.range(0) >= 262144;
+    SetUpRowCloner(*b, large ? 262144 : 100000);
+    b->SetEffectors(large ? 1 : int(state.range(0)));
     TessBench::TimeFrames(state, *b, [b] { b->QueueCloner(); });
+    SetUpRowCloner(*b, 100000);
+}
+
+void BM_ClonerRepeat(benchmark::State& state)
+{
+    Bench* b = GetBench(state);
+    SetUpRowCloner(*b, 262144);
+    b->SetEffectors(1);
+    Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+    gpu->SetDrawsRasterized(false);
+    gpu->SetUnrasterizedDrawsTrimmed(state.range(0) != 0);
+    TessBench::TimeFrames(state, *b, [b] { b->QueueCloner(); });
+    gpu->SetUnrasterizedDrawsTrimmed(false);
+    gpu->SetDrawsRasterized(true);
+    SetUpRowCloner(*b, 100000);
 }
 
 void BM_ClonerCpu(benchmark::State& state)
@@ -261,8 +297,9 @@ void BM_ClonerCpu(benchmark::State& state)
     b->SetUpCloner(kGrid[0], kGrid[1], kGrid[2]);
 }
 
-BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Cloner)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Floor)->Arg(100000)->Arg(262144)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Cloner)->Arg(1)->Arg(2)->Arg(262144)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ClonerRepeat)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ClonerCpu)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace

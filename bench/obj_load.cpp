@@ -3,6 +3,9 @@
 // texture coordinates): the text read alone, and the whole build into render
 // meshes beside assimp's import with the matching post-processing
 // (triangulation, vertex joining, smooth normals, tangents).
+//   OursStarBuild / AssimpStarBuild: one concave face, an eight-pointed star
+//   of 20,000 and 200,000 corners (each edge cut into pieces), read and
+//   built whole (assimp at 20,000 only: its ear cutting is quadratic).
 
 #include "../tests/resource/RecordingHandler.h"
 
@@ -51,6 +54,52 @@ const std::string& GridFile()
     return path;
 }
 
+// The star of that many corners, written once per count and removed at exit.
+std::string StarFile(int corners)
+{
+    const std::string file = "/tmp/tess-bench-star-" + std::to_string(::getpid()) + "-" + std::to_string(corners) + ".obj";
+    FILE* out = std::fopen(file.c_str(), "wb");
+    const int perEdge = corners / 16;
+    for (int e = 0; e < 16; ++e) {
+        const double a0 = M_PI / 2 + M_PI * e / 8, a1 = M_PI / 2 + M_PI * (e + 1) / 8;
+        const double r0 = e % 2 ? 0.38 : 1.0, r1 = e % 2 ? 1.0 : 0.38;
+        for (int k = 0; k < perEdge; ++k) {
+            const double t = double(k) / perEdge;
+            std::fprintf(out, "v %.7f %.7f 0\n", (1 - t) * r0 * std::cos(a0) + t * r1 * std::cos(a1),
+                         (1 - t) * r0 * std::sin(a0) + t * r1 * std::sin(a1));
+        }
+    }
+    std::fprintf(out, "f");
+    for (int i = 1; i <= 16 * perEdge; ++i) std::fprintf(out, " %d", i);
+    std::fprintf(out, "\n");
+    std::fclose(out);
+    return file;
+}
+
+void OursStarBuild(benchmark::State& state)
+{
+    const std::string path = StarFile(int(state.range(0)));
+    for (auto _ : state) {
+        TessTest::RecordingHandler* handler = new TessTest::RecordingHandler();
+        Tessarine::TessarineResource::Object* object = handler->CreateObject();
+        benchmark::DoNotOptimize(object->LoadOBJ(path, handler));
+        object->Release();
+        handler->Release();
+    }
+    std::remove(path.c_str());
+}
+
+void AssimpStarBuild(benchmark::State& state)
+{
+    const std::string path = StarFile(int(state.range(0)));
+    for (auto _ : state) {
+        Assimp::Importer importer;
+        benchmark::DoNotOptimize(importer.ReadFile(path, aiProcess_Triangulate | aiProcess_JoinIdenticalVertices |
+                                                             aiProcess_GenSmoothNormals | aiProcess_CalcTangentSpace));
+    }
+    std::remove(path.c_str());
+}
+
 void OursRead(benchmark::State& state)
 {
     const std::string& path = GridFile();
@@ -95,6 +144,8 @@ BENCHMARK(OursRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(AssimpRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(OursBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(AssimpBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(OursStarBuild)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(AssimpStarBuild)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

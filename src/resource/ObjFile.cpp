@@ -4,9 +4,11 @@
 #include "core/system/LogMessage.h"
 #include "core/system/StringUtils.h"
 #include "resource/ObjectLoadTemporaryBuffers.h"
+#include "resource/PolygonTriangulation.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -86,6 +88,10 @@ void ObjFile::Seed(const char* text, size_t size)
     m_numSplitFaces = 0;
     m_firstSplitLine = 0;
     m_firstSplitCorners = 0;
+    m_numClippedFaces = 0;
+    m_firstClippedLine = 0;
+    m_firstClippedCorners = 0;
+    m_splitFaces.clear();
     // One quick pass counts the lines of each kind, so that every list is
     // reserved once with room for all it will hold: growing lists of
     // millions of entries copy them over and over into fresh memory. Room
@@ -227,11 +233,16 @@ void ObjFile::Parse(const char* text, size_t size)
     if (m_numRejectedFaces)
         TESS_LOG(1, kSource, "") << "Warning: " << m_numRejectedFaces
                                  << " faces with position indices out of range left out of " << m_path;
-    if (m_numSplitFaces)
-        TESS_LOG(1, kSource, "") << "Warning: " << m_numSplitFaces << " faces of more than " << kMaxFaceCorners
-                                 << " corners split into fans of at most " << kMaxFaceCorners << " in " << m_path
-                                 << "; the first is the face of " << m_firstSplitCorners << " corners at line "
-                                 << m_firstSplitLine;
+    if (m_numSplitFaces > m_numClippedFaces)
+        TESS_LOG(1, kSource, "") << "Warning: " << m_numSplitFaces - m_numClippedFaces << " faces of more than "
+                                 << kMaxFaceCorners << " corners split into fans of at most " << kMaxFaceCorners
+                                 << " in " << m_path << "; the first is the face of " << m_firstSplitCorners
+                                 << " corners at line " << m_firstSplitLine;
+    if (m_numClippedFaces)
+        TESS_LOG(1, kSource, "") << "Warning: " << m_numClippedFaces << " concave faces of more than "
+                                 << kMaxFaceCorners << " corners split into their triangles in " << m_path
+                                 << "; the first is the face of " << m_firstClippedCorners << " corners at line "
+                                 << m_firstClippedLine;
 }
 
 void ObjFile::ParseFace(const char* begin, const char* end, uint32_t line)
@@ -280,13 +291,41 @@ void ObjFile::ParseFace(const char* begin, const char* end, uint32_t line)
         AddFace(m_faceCorners.data(), count, groupNumber);
         return;
     }
-    if (m_numSplitFaces++ == 0) {
+    // The face is triangulated once, whole, in its plane, and its normal
+    // kept for all of its pieces.
+    std::vector<uint32_t> triangles(3 * size_t(count - 2));
+    double normal[3];
+    const auto position = [&](uint32_t i) { return &m_positions[size_t(m_faceCorners[i].m_position) * 3]; };
+    const bool clipped = TriangulatePolygon(position, count, triangles.data(), normal);
+    const double length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+    ObjSplitFace split;
+    split.m_group = uint32_t(groupNumber - 1);
+    split.m_firstFace = uint32_t(m_groups.back().m_faces.size());
+    for (int k = 0; k < 3; ++k) split.m_normal[k] = length > 0.0 ? float(normal[k] / length) : 0.0f;
+    ++m_numSplitFaces;
+    if (clipped) {
+        // A concave face: its own triangles, each a face of three corners.
+        if (m_numClippedFaces++ == 0) {
+            m_firstClippedLine = line;
+            m_firstClippedCorners = count;
+        }
+        for (size_t t = 0; t < triangles.size(); t += 3) {
+            const ObjCorner corners[3] = {m_faceCorners[triangles[t]], m_faceCorners[triangles[t + 1]],
+                                          m_faceCorners[triangles[t + 2]]};
+            AddFace(corners, 3, groupNumber);
+        }
+        split.m_numFaces = uint32_t(m_groups.back().m_faces.size()) - split.m_firstFace;
+        m_splitFaces.push_back(split);
+        return;
+    }
+    if (m_numSplitFaces - m_numClippedFaces == 1) {
         m_firstSplitLine = line;
         m_firstSplitCorners = count;
     }
-    // Fans around the first corner, each going on from the edge where the
-    // one before it ended: (0, 1 .. k), (0, k .. 2k - 1), ... with k + 1 the
-    // limit, so fan triangle (0, i, i + 1) of the face lies in exactly one.
+    // A convex face (or one without area) gives the fan: fans around the
+    // first corner, each going on from the edge where the one before it
+    // ended: (0, 1 .. k), (0, k .. 2k - 1), ... with k + 1 the limit, so fan
+    // triangle (0, i, i + 1) of the face lies in exactly one.
     std::vector<ObjCorner> fan;
     fan.reserve(kMaxFaceCorners);
     for (uint32_t start = 1; start + 1 < count;) {
@@ -297,6 +336,8 @@ void ObjFile::ParseFace(const char* begin, const char* end, uint32_t line)
         if (stop == count) break;
         start = stop - 1;
     }
+    split.m_numFaces = uint32_t(m_groups.back().m_faces.size()) - split.m_firstFace;
+    m_splitFaces.push_back(split);
 }
 
 void ObjFile::AddFace(const ObjCorner* corners, uint32_t count, int32_t groupNumber)

@@ -28,6 +28,17 @@ struct ObjFace {
     int32_t m_firstCorner;
 };
 
+// A face of more than ObjFile::kMaxFaceCorners corners, kept as the faces
+// m_firstFace on of its group: fans when it is convex, its triangles when
+// it is concave. Its pieces share the whole face's normal (as read, unit
+// length; zero for a face without area).
+struct ObjSplitFace {
+    uint32_t m_group;
+    uint32_t m_firstFace;
+    uint32_t m_numFaces;
+    float m_normal[3];
+};
+
 struct ObjGroup {
     std::vector<ObjFace> m_faces;
     std::string m_materialName = "DefaultMaterial";
@@ -38,9 +49,10 @@ public:
     static constexpr uint32_t kMaxNumberLength = 127;
     static constexpr uint32_t kMaxFieldLength = 255;
     // The most corners one face keeps whole, as many as a LightWave polygon
-    // holds. A longer face is split into fans of at most this many corners
-    // around its first corner, which give the very triangles the whole face
-    // gives, so that no pass over a polygon's corners grows with the file.
+    // holds. A longer face is triangulated once, whole, and kept as pieces
+    // that give those very triangles, so that no pass over a polygon's
+    // corners grows with the file: fans of at most this many corners around
+    // its first corner when it is convex, its triangles when it is concave.
     static constexpr uint32_t kMaxFaceCorners = 1023;
 
     // False when the file does not open (a file without faces loads).
@@ -54,8 +66,10 @@ public:
     // Faces whose position indices lie outside the positions read before
     // them, and so were left out.
     uint32_t GetNumRejectedFaces() const { return m_numRejectedFaces; }
-    // Faces of more than kMaxFaceCorners corners, each kept as fans.
+    // Faces of more than kMaxFaceCorners corners, each kept in pieces; of
+    // them the concave ones, kept as their triangles.
     uint32_t GetNumSplitFaces() const { return m_numSplitFaces; }
+    uint32_t GetNumClippedFaces() const { return m_numClippedFaces; }
 
     std::string m_path;
     std::vector<ObjGroup> m_groups;
@@ -66,6 +80,7 @@ public:
     std::vector<float> m_textureCoords;    // 2 per coordinate; entry 0 is (0, 0)
     std::vector<ObjCorner> m_corners;
     std::vector<ObjVertexKey> m_vertexKeys;
+    std::vector<ObjSplitFace> m_splitFaces; // in the order of their groups and faces
 
 private:
     void ParseFace(const char* begin, const char* end, uint32_t line);
@@ -77,6 +92,9 @@ private:
     uint32_t m_numSplitFaces = 0;
     uint32_t m_firstSplitLine = 0;      // the line of the first split face
     uint32_t m_firstSplitCorners = 0;   // and its corner count
+    uint32_t m_numClippedFaces = 0;
+    uint32_t m_firstClippedLine = 0;    // the line of the first concave split face
+    uint32_t m_firstClippedCorners = 0; // and its corner count
     size_t m_faceReserve = 0;
     std::vector<ObjCorner> m_faceCorners; // the face being read
 };

@@ -44,6 +44,9 @@ void ConvertOBJGroup(ObjectLayer* layer, PolygonList& list, const ObjFile& file,
     uint32_t written = 0;
     uint32_t cornerOffset = 0;
     bool overflow = false;
+    // The pieces of a face split by the reader share its normal, made once.
+    auto split = file.m_splitFaces.begin();
+    const auto splitEnd = file.m_splitFaces.end();
 
     for (uint32_t f = 0; f < group.m_faces.size(); ++f) {
         const ObjFace& face = group.m_faces[f];
@@ -55,9 +58,17 @@ void ConvertOBJGroup(ObjectLayer* layer, PolygonList& list, const ObjFile& file,
         if (!inRange) continue;
 
         float faceNormal[3] = {0, 0, 0};
-        if (n > 2)
+        while (split != splitEnd && (split->m_group < groupIndex ||
+                                     (split->m_group == groupIndex && split->m_firstFace + split->m_numFaces <= f)))
+            ++split;
+        if (split != splitEnd && split->m_group == groupIndex && split->m_firstFace <= f) {
+            // As the file has it; mirrored in z with the points.
+            for (int k = 0; k < 3; ++k) faceNormal[k] = split->m_normal[k];
+            if (flipZ) faceNormal[2] = -faceNormal[2];
+        } else if (n > 2) {
             FaceNormal(points[corners[0].m_position].m_position, points[corners[1].m_position].m_position,
                        points[corners[2].m_position].m_position, flipZ, faceNormal);
+        }
 
         for (uint32_t i = 0; i < n; ++i) {
             const ObjCorner& c = corners[i];

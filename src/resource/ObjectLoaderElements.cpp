@@ -2,6 +2,7 @@
 
 #include "core/system/LogMessage.h"
 #include "resource/ObjectLoadTemporaryBuffers.h"
+#include "resource/PolygonTriangulation.h"
 
 #include <cmath>
 #include <cstring>
@@ -53,113 +54,12 @@ uint32_t LoadPolygon::Triangulate(uint32_t* out) const
     return written;
 }
 
-namespace {
-
-// Cuts the ears of a polygon of n >= 3 points (x, y pairs, in polygon order,
-// either winding) into `out`: 3 (n - 2) polygon-local indices, each triangle
-// wound like the polygon. Points at one position (a slit walked both ways,
-// as between a ring's two circles) do not block each other's ears; when no
-// ear is left (a rest that crosses itself or has no area) the corner of the
-// largest turn goes, so every polygon gets its n - 2 triangles.
-void ClipEars(const double* xy, uint32_t n, double sign, uint32_t* out)
-{
-    const auto turn = [&](uint32_t a, uint32_t b, uint32_t c) {
-        return sign * ((xy[2 * b] - xy[2 * a]) * (xy[2 * c + 1] - xy[2 * a + 1]) -
-                       (xy[2 * b + 1] - xy[2 * a + 1]) * (xy[2 * c] - xy[2 * a]));
-    };
-    const auto samePlace = [&](uint32_t a, uint32_t b) {
-        return xy[2 * a] == xy[2 * b] && xy[2 * a + 1] == xy[2 * b + 1];
-    };
-    std::vector<uint32_t> before(n), after(n);
-    for (uint32_t i = 0; i < n; ++i) {
-        before[i] = (i + n - 1) % n;
-        after[i] = (i + 1) % n;
-    }
-    // Only a corner that does not turn the polygon's way can lie inside an
-    // ear; one on the ear's border blocks it too.
-    const auto isEar = [&](uint32_t b) {
-        const uint32_t a = before[b], c = after[b];
-        if (turn(a, b, c) <= 0.0) return false;
-        for (uint32_t q = after[c]; q != a; q = after[q]) {
-            if (samePlace(q, a) || samePlace(q, b) || samePlace(q, c) || turn(before[q], q, after[q]) > 0.0) continue;
-            if (turn(a, b, q) >= 0.0 && turn(b, c, q) >= 0.0 && turn(c, a, q) >= 0.0) return false;
-        }
-        return true;
-    };
-    uint32_t written = 0, left = n, corner = 0, misses = 0;
-    const auto cut = [&](uint32_t b) {
-        const uint32_t a = before[b], c = after[b];
-        out[written++] = a;
-        out[written++] = b;
-        out[written++] = c;
-        after[a] = c;
-        before[c] = a;
-        --left;
-        misses = 0;
-        return c;
-    };
-    while (left > 3) {
-        if (isEar(corner)) {
-            corner = cut(corner);
-            continue;
-        }
-        corner = after[corner];
-        if (++misses < left) continue;
-        uint32_t sharpest = corner;
-        double largest = -HUGE_VAL;
-        for (uint32_t k = 0, q = corner; k < left; ++k, q = after[q]) {
-            const double t = turn(before[q], q, after[q]);
-            if (t > largest) {
-                largest = t;
-                sharpest = q;
-            }
-        }
-        corner = cut(sharpest);
-    }
-    cut(corner);
-}
-
-} // namespace
-
 uint32_t LoadPolygon::Triangulate(const LoadPoint* points, uint32_t* out) const
 {
     const uint32_t n = m_numVertices;
     if (n < 4 || !points) return Triangulate(out);
-    // The plane the polygon is seen in: the two axes other than the largest
-    // component of its (Newell) normal.
-    double normal[3] = {0.0, 0.0, 0.0};
-    for (uint32_t i = 0; i < n; ++i) {
-        const float* a = points[m_pointIndices[i]].m_position;
-        const float* b = points[m_pointIndices[(i + 1) % n]].m_position;
-        for (int k = 0; k < 3; ++k) {
-            const int k1 = (k + 1) % 3, k2 = (k + 2) % 3;
-            normal[k] += (double(a[k1]) - b[k1]) * (double(a[k2]) + b[k2]);
-        }
-    }
-    int axis = 2;
-    if (std::fabs(normal[0]) > std::fabs(normal[axis])) axis = 0;
-    if (std::fabs(normal[1]) > std::fabs(normal[axis])) axis = 1;
-    if (normal[axis] == 0.0) return Triangulate(out);
-    const int u = (axis + 1) % 3, v = (axis + 2) % 3;
-    const double sign = normal[axis] > 0.0 ? 1.0 : -1.0;
-    // Convex (every corner turns the polygon's way, or goes straight on):
-    // the fan, as ever.
-    bool convex = true;
-    for (uint32_t i = 0; i < n && convex; ++i) {
-        const float* a = points[m_pointIndices[(i + n - 1) % n]].m_position;
-        const float* b = points[m_pointIndices[i]].m_position;
-        const float* c = points[m_pointIndices[(i + 1) % n]].m_position;
-        const double turn = (double(b[u]) - a[u]) * (double(c[v]) - a[v]) - (double(b[v]) - a[v]) * (double(c[u]) - a[u]);
-        convex = sign * turn >= 0.0;
-    }
-    if (convex) return Triangulate(out);
-    std::vector<double> flat(2 * size_t(n));
-    for (uint32_t i = 0; i < n; ++i) {
-        const float* p = points[m_pointIndices[i]].m_position;
-        flat[2 * i] = p[u];
-        flat[2 * i + 1] = p[v];
-    }
-    ClipEars(flat.data(), n, sign, out);
+    const auto position = [&](uint32_t i) { return points[m_pointIndices[i]].m_position; };
+    if (!TriangulatePolygon(position, n, out)) return Triangulate(out);
     for (uint32_t i = 0; i < 3 * (n - 2); ++i) out[i] = m_vertexIds[out[i]];
     return 3 * (n - 2);
 }

@@ -8,6 +8,9 @@
 
 #include "platform/gpu/GpuLog.h"
 
+#include <EGL/egl.h>
+
+#include <array>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -100,6 +103,18 @@ protected:
         SubresourceData init{data, 0, 0};
         Ref<Buffer> b;
         EXPECT_EQ(m_device->CreateBuffer(&desc, data ? &init : nullptr, b.Put()), S_OK);
+        return b;
+    }
+
+    // An indirect argument buffer holding the five words.
+    Ref<Buffer> MakeDrawArguments(const std::array<uint32_t, 5>& words)
+    {
+        BufferDesc desc;
+        desc.ByteWidth = sizeof(words);
+        desc.MiscFlags = RESOURCE_MISC_DRAWINDIRECT_ARGS;
+        SubresourceData init{words.data(), 0, 0};
+        Ref<Buffer> b;
+        EXPECT_EQ(m_device->CreateBuffer(&desc, &init, b.Put()), S_OK);
         return b;
     }
 
@@ -442,6 +457,8 @@ TEST_F(GpuDrawTest, TrimmedUnrasterizedDrawsRunWholeWhereTheirVertexStageWrites)
     std::vector<uint32_t> indices(96);
     for (uint32_t i = 0; i < 96; ++i) indices[i] = i;
     Ref<Buffer> ib = MakeBuffer(indices.data(), uint32_t(indices.size() * 4), BIND_INDEX_BUFFER);
+    Ref<Buffer> arguments = MakeDrawArguments({96, 2, 0, 0, 0});
+    ASSERT_TRUE(arguments);
     m_context->IASetInputLayout(nullptr);
     m_context->IASetIndexBuffer(ib, FORMAT_R32_UINT, 0);
     m_context->VSSetShader(marking);
@@ -459,6 +476,8 @@ TEST_F(GpuDrawTest, TrimmedUnrasterizedDrawsRunWholeWhereTheirVertexStageWrites)
             {"DrawInstanced", 2, [&] { m_context->DrawInstanced(96, 2, 0, 0); }},
             {"DrawIndexed", 1, [&] { m_context->DrawIndexed(96, 0, 0); }},
             {"DrawIndexedInstanced", 2, [&] { m_context->DrawIndexedInstanced(96, 2, 0, 0, 0); }},
+            {"DrawInstancedIndirect", 2, [&] { m_context->DrawInstancedIndirect(arguments, 0); }},
+            {"DrawIndexedInstancedIndirect", 2, [&] { m_context->DrawIndexedInstancedIndirect(arguments, 0); }},
     };
     for (const Case& c : cases) {
         const uint32_t zero[4] = {};
@@ -487,6 +506,82 @@ TEST_F(GpuDrawTest, TrimmedUnrasterizedDrawsRunWholeWhereTheirVertexStageWrites)
     const std::vector<uint8_t> image = Read(m_target);
     EXPECT_TRUE(Near(image, kSize, 7, 3, {255, 0, 0, 255}));
     EXPECT_FALSE(Near(image, kSize, 60, 60, {0, 0, 0, 255})) << "the second triangle was not drawn";
+}
+
+// Indirect draws trimmed run one primitive too, though their counts stay on
+// the GPU: the vertex stage's invocations (the driver's pipeline statistics)
+// are those of one triangle, read from vertex 0 or from the index buffer's
+// offset; an index buffer without a whole triangle past its offset runs
+// nothing. Untrimmed, the same draws run every vertex of every instance.
+TEST_F(GpuDrawTest, TrimmedUnrasterizedIndirectDrawsRunOnePrimitive)
+{
+    auto beginQuery = reinterpret_cast<void (*)(uint32_t, uint32_t)>(eglGetProcAddress("glBeginQuery"));
+    auto endQuery = reinterpret_cast<void (*)(uint32_t)>(eglGetProcAddress("glEndQuery"));
+    auto genQueries = reinterpret_cast<void (*)(int, uint32_t*)>(eglGetProcAddress("glGenQueries"));
+    auto queryResult =
+            reinterpret_cast<void (*)(uint32_t, uint32_t, uint32_t*)>(eglGetProcAddress("glGetQueryObjectuiv"));
+    ASSERT_TRUE(beginQuery && endQuery && genQueries && queryResult);
+    constexpr uint32_t kVertexInvocations = 0x82F0, kQueryResult = 0x8866;
+    uint32_t query = 0;
+    genQueries(1, &query);
+    auto vs = HlslBlob(STAGE_VERTEX, kFullscreenVs);
+    Ref<VertexShader> shader;
+    ASSERT_EQ(m_device->CreateVertexShader(vs.data(), vs.size(), shader.Put()), S_OK);
+    m_context->VSSetShader(shader);
+    m_context->IASetInputLayout(nullptr);
+    RasterizerDesc raster;
+    raster.CullMode = CULL_NONE;
+    Ref<RasterizerState> state;
+    ASSERT_EQ(m_device->CreateRasterizerState(&raster, state.Put()), S_OK);
+    m_context->RSSetState(state);
+    std::vector<uint32_t> indices(96);
+    for (uint32_t i = 0; i < 96; ++i) indices[i] = i;
+    Ref<Buffer> ib = MakeBuffer(indices.data(), uint32_t(indices.size() * 4), BIND_INDEX_BUFFER);
+    Ref<Buffer> shortIb = MakeBuffer(indices.data(), 8, BIND_INDEX_BUFFER);
+    Ref<Buffer> arguments = MakeDrawArguments({90, 4, 0, 0, 0});
+    ASSERT_TRUE(arguments);
+    struct Case {
+        const char* name;
+        Buffer* indexBuffer;
+        uint32_t indexOffset; // bytes
+        bool indexed;
+        uint32_t trimmedInvocations;
+    } cases[] = {
+            {"DrawInstancedIndirect", nullptr, 0, false, 3},
+            {"DrawIndexedInstancedIndirect", ib, 0, true, 3},
+            {"DrawIndexedInstancedIndirect at an offset", ib, 24, true, 3},
+            {"DrawIndexedInstancedIndirect, index buffer shorter than a triangle", shortIb, 0, true, 0},
+    };
+    const float black[4] = {0, 0, 0, 1};
+    for (const Case& c : cases) {
+        for (bool trimmed : {true, false}) {
+            m_context->ClearRenderTargetView(m_rtv, black);
+            if (c.indexBuffer) m_context->IASetIndexBuffer(c.indexBuffer, FORMAT_R32_UINT, c.indexOffset);
+            m_context->SetDrawsRasterized(false);
+            m_context->SetUnrasterizedDrawsTrimmed(trimmed);
+            beginQuery(kVertexInvocations, query);
+            if (c.indexed)
+                m_context->DrawIndexedInstancedIndirect(arguments, 0);
+            else
+                m_context->DrawInstancedIndirect(arguments, 0);
+            endQuery(kVertexInvocations);
+            m_context->SetUnrasterizedDrawsTrimmed(false);
+            m_context->SetDrawsRasterized(true);
+            uint32_t invocations = 0;
+            queryResult(query, kQueryResult, &invocations);
+            if (trimmed) {
+                EXPECT_EQ(invocations, c.trimmedInvocations) << c.name;
+            } else if (c.indexBuffer != shortIb.Get()) {
+                EXPECT_GE(invocations, 4u * 90u) << c.name << " untrimmed";
+            }
+            EXPECT_TRUE(Near(Read(m_target), kSize, 32, 32, {0, 0, 0, 255})) << c.name << ": pixels drawn";
+        }
+    }
+    // Rasterized, the same indirect draw with trimming asked for covers the frame.
+    m_context->SetUnrasterizedDrawsTrimmed(true);
+    m_context->DrawInstancedIndirect(arguments, 0);
+    m_context->SetUnrasterizedDrawsTrimmed(false);
+    EXPECT_TRUE(Near(Read(m_target), kSize, 32, 32, {0, 0, 255, 255}));
 }
 
 TEST_F(GpuDrawTest, IndirectIndexedDrawReadsFromTheIndexBufferOffset)

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 using Tessarine::TessarineResource::ObjFile;
 
@@ -124,6 +126,150 @@ TEST(ObjFileTest, LongFacesAreSplitIntoFansThatGiveTheSameTriangles)
                                    " in disc.obj; the first is the face of " + std::to_string(c.corners) +
                                    " corners at line " + std::to_string(c.corners + 2);
         EXPECT_EQ(log.Contains(record), c.fans > 1) << c.corners;
+    }
+}
+
+// Outlines past the corner limit that a fan draws wrongly, in the plane
+// z = 0 (x, y per corner, counter-clockwise): a star of spikes and a comb of
+// teeth with deep gaps. Clockwise when reversed.
+std::vector<double> ConcaveOutline(const char* shape, uint32_t corners)
+{
+    std::vector<double> xy;
+    if (std::string(shape) == "star") {
+        for (uint32_t i = 0; i < corners; ++i) {
+            const double a = 2.0 * M_PI * i / corners, r = i % 2 ? 0.4 : 1.0;
+            xy.insert(xy.end(), {r * std::cos(a), r * std::sin(a)});
+        }
+        return xy;
+    }
+    // The comb: a spine along y = 0, teeth of height 1 and width 1/3 up from
+    // it every unit, walked left to right along the top, then back along
+    // the spine's bottom.
+    const uint32_t teeth = (corners - 2) / 4;
+    for (uint32_t t = 0; t < teeth; ++t) {
+        const double x = double(t);
+        xy.insert(xy.end(), {x, 0.2, x, 1.2, x + 1.0 / 3.0, 1.2, x + 1.0 / 3.0, 0.2});
+    }
+    xy.insert(xy.end(), {double(teeth), 0.0, 0.0, 0.0});
+    std::vector<double> ccw;
+    for (size_t i = xy.size(); i >= 2; i -= 2) ccw.insert(ccw.end(), {xy[i - 2], xy[i - 1]});
+    return ccw;
+}
+
+double OutlineArea(const std::vector<double>& xy)
+{
+    double twice = 0.0;
+    for (size_t i = 0, n = xy.size() / 2; i < n; ++i) {
+        const size_t j = (i + 1) % n;
+        twice += xy[2 * i] * xy[2 * j + 1] - xy[2 * j] * xy[2 * i + 1];
+    }
+    return twice / 2.0;
+}
+
+bool InsideOutline(const std::vector<double>& xy, double x, double y)
+{
+    bool inside = false;
+    for (size_t i = 0, n = xy.size() / 2, j = n - 1; i < n; j = i++) {
+        const double xi = xy[2 * i], yi = xy[2 * i + 1], xj = xy[2 * j], yj = xy[2 * j + 1];
+        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) inside = !inside;
+    }
+    return inside;
+}
+
+// A concave face past the limit is triangulated once, whole: it is kept as
+// its n - 2 triangles, each wound like the face and inside it, which fill
+// the face's area exactly (its fan, or fans of pieces, cover ground outside
+// it), the pieces share the whole face's normal, and the record says so. At
+// 200,000 corners the same holds for the area and the winding.
+TEST(ObjFileTest, LongConcaveFacesAreSplitIntoTheirOwnTriangles)
+{
+    const struct {
+        const char* shape;
+        uint32_t corners;
+        bool clockwise;
+    } cases[] = {{"star", 2050, false}, {"star", 2050, true}, {"comb", 4098, false}, {"star", 200000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.shape) + " " + std::to_string(c.corners) + (c.clockwise ? " clockwise" : ""));
+        const std::vector<double> xy = ConcaveOutline(c.shape, c.corners);
+        const uint32_t n = uint32_t(xy.size() / 2);
+        std::string text;
+        text.reserve(size_t(n) * 30);
+        char line[64];
+        for (uint32_t i = 0; i < n; ++i) {
+            std::snprintf(line, sizeof(line), "v %.9g %.9g 0\n", xy[2 * i], xy[2 * i + 1]);
+            text += line;
+        }
+        text += "f";
+        for (uint32_t i = 0; i < n; ++i) text += " " + std::to_string(c.clockwise ? n - i : i + 1);
+        TessTest::LogCapture log(true);
+        ObjFile file;
+        file.m_path = "outline.obj";
+        file.Parse(text.data(), text.size());
+        ASSERT_EQ(file.m_groups.size(), 1u);
+        const auto& faces = file.m_groups[0].m_faces;
+        ASSERT_EQ(faces.size(), size_t(n - 2));
+        EXPECT_EQ(file.GetNumSplitFaces(), 1u);
+        EXPECT_EQ(file.GetNumClippedFaces(), 1u);
+        ASSERT_EQ(file.m_splitFaces.size(), 1u);
+        EXPECT_EQ(file.m_splitFaces[0].m_firstFace, 0u);
+        EXPECT_EQ(file.m_splitFaces[0].m_numFaces, n - 2);
+        EXPECT_NEAR(file.m_splitFaces[0].m_normal[2], c.clockwise ? -1.0f : 1.0f, 1e-6f);
+        // The outline as read (floats).
+        std::vector<double> read(file.m_positions.size() / 3 * 2);
+        for (size_t i = 0; i < read.size() / 2; ++i) {
+            read[2 * i] = file.m_positions[3 * i];
+            read[2 * i + 1] = file.m_positions[3 * i + 1];
+        }
+        const double area = OutlineArea(read);
+        double covered = 0.0;
+        uint32_t outside = 0, misWound = 0;
+        for (const auto& face : faces) {
+            ASSERT_EQ(face.m_numCorners, 3);
+            double p[3][2];
+            for (int k = 0; k < 3; ++k) {
+                const int32_t position = file.m_corners[size_t(face.m_firstCorner) + k].m_position;
+                p[k][0] = file.m_positions[size_t(position) * 3];
+                p[k][1] = file.m_positions[size_t(position) * 3 + 1];
+            }
+            const double twice = (p[1][0] - p[0][0]) * (p[2][1] - p[0][1]) - (p[2][0] - p[0][0]) * (p[1][1] - p[0][1]);
+            misWound += (c.clockwise ? -twice : twice) < 0.0;
+            covered += std::fabs(twice) / 2.0;
+            if (c.corners < 10000)
+                outside += !InsideOutline(xy, (p[0][0] + p[1][0] + p[2][0]) / 3.0, (p[0][1] + p[1][1] + p[2][1]) / 3.0);
+        }
+        EXPECT_EQ(misWound, 0u);
+        EXPECT_EQ(outside, 0u);
+        EXPECT_NEAR(covered, area, 1e-6 * area);
+        EXPECT_TRUE(log.Contains("1 concave faces of more than 1023 corners split into their triangles in outline.obj; "
+                                 "the first is the face of " + std::to_string(n) + " corners at line " +
+                                 std::to_string(n + 1)));
+    }
+}
+
+// A long face whose positions are partly not numbers, infinite or huge
+// still becomes n - 2 triangles of its own corners, each corner a corner of
+// the face.
+TEST(ObjFileTest, LongFacesOfBadPositionsStillGiveTheirTriangles)
+{
+    for (const char* bad : {"nan", "inf", "-inf", "1e38", "1e-44"}) {
+        SCOPED_TRACE(bad);
+        const std::vector<double> xy = ConcaveOutline("star", 2050);
+        std::string text;
+        for (size_t i = 0; i < xy.size() / 2; ++i)
+            text += i % 97 == 5 ? "v " + std::string(bad) + " " + bad + " 0\n"
+                                : "v " + std::to_string(xy[2 * i]) + " " + std::to_string(xy[2 * i + 1]) + " 0\n";
+        text += "f";
+        for (size_t i = 1; i <= xy.size() / 2; ++i) text += " " + std::to_string(i);
+        const ObjFile file = ParseText(text + "\n");
+        ASSERT_EQ(file.m_groups.size(), 1u);
+        size_t triangles = 0;
+        for (const auto& face : file.m_groups[0].m_faces) {
+            ASSERT_GE(face.m_numCorners, 3);
+            triangles += size_t(face.m_numCorners - 2);
+            for (int32_t k = 0; k < face.m_numCorners; ++k)
+                ASSERT_LT(uint32_t(file.m_corners[size_t(face.m_firstCorner + k)].m_position), 2050u);
+        }
+        EXPECT_EQ(triangles, 2048u);
     }
 }
 

@@ -782,14 +782,12 @@ bool Context::PrepareDraw()
     if (m_dirty & DIRTY_INPUT) ApplyInputAssembler();
     m_dirty = 0;
     m_graphicsWritesUnordered = false;
-    bool vertexStagesWrite = false;
     for (uint32_t s = 0; s < STAGE_COMPUTE; ++s)
         if (Shader* shader = m_stages[s].shader) {
             ApplyStageResources(shader, false);
             m_graphicsWritesUnordered |= shader->m_usesUnorderedAccess;
-            if (s != STAGE_PIXEL) vertexStagesWrite |= shader->m_usesUnorderedAccess;
         }
-    m_drawTrimmed = !m_drawsRasterized && m_unrasterizedDrawsTrimmed && !vertexStagesWrite;
+    m_drawTrimmed = DrawsTrimmed();
     // Only around the draw itself: clears, blits and copies meet none of it.
     if (!m_drawsRasterized) gl.Enable(GL_RASTERIZER_DISCARD);
     return true;
@@ -849,6 +847,14 @@ uint32_t PrimitiveVertices(PrimitiveTopology topology)
 }
 
 } // namespace
+
+bool Context::DrawsTrimmed() const
+{
+    if (m_drawsRasterized || !m_unrasterizedDrawsTrimmed) return false;
+    for (uint32_t s = 0; s < STAGE_PIXEL; ++s)
+        if (m_stages[s].shader && m_stages[s].shader->m_usesUnorderedAccess) return false;
+    return true;
+}
 
 void Context::TrimDraw(uint32_t& vertexCount, uint32_t& instanceCount) const
 {
@@ -919,8 +925,14 @@ bool Context::BindIndirect(GLenum target, Buffer* arguments, uint32_t offset, ui
 void Context::DrawInstancedIndirect(Buffer* arguments, uint32_t offset)
 {
     if (!BindIndirect(GL_DRAW_INDIRECT_BUFFER, arguments, offset, 16) || !PrepareDraw()) return;
-    // Direct3D's argument words are GL's: count, instances, first vertex, first instance.
-    gl.DrawArraysIndirect(GlTopology(m_topology), reinterpret_cast<const void*>(uintptr_t(offset)));
+    if (m_drawTrimmed) {
+        // The counts stay on the GPU: the first primitive of instance 0
+        // from vertex 0 makes the same programs and driver variants.
+        gl.DrawArraysInstancedBaseInstance(GlTopology(m_topology), 0, GLsizei(PrimitiveVertices(m_topology)), 1, 0);
+    } else {
+        // Direct3D's argument words are GL's: count, instances, first vertex, first instance.
+        gl.DrawArraysIndirect(GlTopology(m_topology), reinterpret_cast<const void*>(uintptr_t(offset)));
+    }
     FinishDraw();
 }
 
@@ -975,13 +987,25 @@ void Context::DrawIndexedInstancedIndirect(Buffer* arguments, uint32_t offset)
     if (!BindIndirect(GL_DRAW_INDIRECT_BUFFER, arguments, offset, 20)) return;
     bool wide = m_indexFormat == FORMAT_R32_UINT;
     uint32_t indexSize = wide ? 4 : 2;
+    if (m_indexOffset % indexSize != 0) {
+        GpuLog(2, "indirect indexed draw skipped: index buffer offset %u is not a multiple of the index size %u",
+               m_indexOffset, indexSize);
+        return;
+    }
+    if (DrawsTrimmed()) {
+        // The first primitive of instance 0 from the index buffer's offset
+        // (the counts stay on the GPU); an index buffer without a whole
+        // primitive there has nothing to run.
+        const uint32_t corners = PrimitiveVertices(m_topology);
+        const uint32_t bytes = m_indexBuffer->m_desc.ByteWidth;
+        if (bytes < m_indexOffset || (bytes - m_indexOffset) / indexSize < corners || !PrepareDraw()) return;
+        gl.DrawElementsBaseVertex(GlTopology(m_topology), GLsizei(corners), wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                                  reinterpret_cast<const void*>(uintptr_t(m_indexOffset)), 0);
+        FinishDraw();
+        return;
+    }
     uint32_t argumentsAt = offset;
     if (m_indexOffset != 0) {
-        if (m_indexOffset % indexSize != 0) {
-            GpuLog(2, "indirect indexed draw skipped: index buffer offset %u is not a multiple of the index size %u",
-                   m_indexOffset, indexSize);
-            return;
-        }
         if (!AdjustFirstIndex(arguments, offset, m_indexOffset / indexSize)) return;
         argumentsAt = 0;
     }

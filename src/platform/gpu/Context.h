@@ -125,7 +125,8 @@ public:
     // write no unordered access (so that it leaves nothing behind) runs its
     // first primitive of its first instance only: the same state, programs
     // and driver variants are made, without running the vertex stages over
-    // a whole mesh. Indirect draws run whole (their counts live on the GPU).
+    // a whole mesh. Indirect draws trimmed run that primitive from vertex 0
+    // (and the index buffer's offset): their counts stay on the GPU.
     void SetUnrasterizedDrawsTrimmed(bool trimmed) { m_unrasterizedDrawsTrimmed = trimmed; }
     bool GetUnrasterizedDrawsTrimmed() const { return m_unrasterizedDrawsTrimmed; }
     void Draw(uint32_t vertexCount, uint32_t startVertex);
@@ -214,6 +215,9 @@ private:
     // Cuts a trimmed draw (see SetUnrasterizedDrawsTrimmed) to one primitive
     // of one instance.
     void TrimDraw(uint32_t& vertexCount, uint32_t& instanceCount) const;
+    // Whether the next draw would be trimmed: unrasterized with trimming
+    // asked for, and no stage before the rasterizer writes unordered access.
+    bool DrawsTrimmed() const;
     bool PrepareCompute();
     void SelectImageVariant(Shader* shader, bool compute);
     bool BindIndirect(uint32_t target, Buffer* arguments, uint32_t offset, uint32_t size);

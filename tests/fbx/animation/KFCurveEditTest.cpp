@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 using namespace Tessarine::fbx;
@@ -340,4 +341,81 @@ TEST(KFCurveEdit, CurveMembersEditAsTheFreeFunctions)
     EditFill(curve, keys);
     curve.KeyFindInValueRange(found, 0, 3, 0.0f, 3.0f);
     EXPECT_EQ(found, (std::vector<int>{0, 3}));
+}
+
+// Keys appended with a prepared attribute, one by one or in runs, are the
+// keys KeyAddParts makes one by one: times, values, attribute values and their sharing (one record
+// for a run of equal keys, the default record where the values are the
+// default's), and the same count of modifications; a time at or before the
+// last key is refused and leaves the curve as it was.
+TEST(KFCurveEdit, AppendedKeysAreTheKeysAddedPartByPart)
+{
+    const struct {
+        const char* name;
+        uint32_t interpolation;
+        float weight;
+    } cases[] = {{"cubic", kKFCurveInterpolationCubic, 0.333333f},
+                 {"constant", kKFCurveInterpolationConstant, 0.333333f},
+                 {"linear, default weights", kKFCurveInterpolationLinear, 1.0f / 3.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KFCurve added, appended, runs;
+        KFCurveKeyAttr values = *KFCurveGetDefaultAttr();
+        KFCurve::KeyAttrBuild(values, c.interpolation, kKFCurveTangentAuto, 0.0f, 0.0f, 0, c.weight, c.weight, 0.0f,
+                              0.0f);
+        int hint = 0;
+        for (int k = 0; k < 200; ++k) {
+            const int64_t time = kEditSecond / 30 * k;
+            const float value = std::sin(0.1f * float(k));
+            ASSERT_EQ(added.KeyAddParts(time, value, c.interpolation, kKFCurveTangentAuto, 0.0f, 0.0f, 0, c.weight,
+                                        c.weight, 0.0f, 0.0f, &hint),
+                      k);
+            ASSERT_EQ(appended.KeyAppendParts(time, value, values), k);
+        }
+        // The same keys appended in runs of 1, 7, 64 and the rest.
+        int next = 0;
+        for (const int length : {1, 7, 64, 128}) {
+            std::vector<float> runValues;
+            for (int k = next; k < next + length; ++k) runValues.push_back(std::sin(0.1f * float(k)));
+            ASSERT_EQ(runs.KeyAppendRun(kEditSecond / 30 * next, kEditSecond / 30, runValues.data(), length, values),
+                      next + length - 1);
+            next += length;
+        }
+        ASSERT_EQ(runs.KeyGetCount(), added.KeyGetCount());
+        EXPECT_EQ(runs.GetModificationCount(), added.GetModificationCount());
+        EXPECT_EQ(runs.GetPendingChanges().count, added.GetPendingChanges().count);
+        for (int k = 0; k < added.KeyGetCount(); ++k) {
+            ASSERT_EQ(runs.KeyGetTime(k), added.KeyGetTime(k)) << k;
+            ASSERT_EQ(runs.KeyGetValue(k), added.KeyGetValue(k)) << k;
+            ASSERT_TRUE(runs.KeyGetAttr(k) && runs.KeyGetAttr(k)->SameValues(*added.KeyGetAttr(k))) << k;
+            EXPECT_EQ(runs.KeyGetAttr(k) == runs.KeyGetAttr(0), added.KeyGetAttr(k) == added.KeyGetAttr(0)) << k;
+        }
+        EXPECT_EQ(runs.KeyGetAttr(0)->refCount, added.KeyGetAttr(0)->refCount);
+        // Runs that go back in time, step nowhere or past the last time are refused whole.
+        const float two[2] = {1.0f, 2.0f};
+        EXPECT_EQ(runs.KeyAppendRun(runs.KeyGetTime(199), 1, two, 2, values), -1);
+        EXPECT_EQ(runs.KeyAppendRun(runs.KeyGetTime(199) + 1, 0, two, 2, values), -1);
+        EXPECT_EQ(runs.KeyAppendRun(INT64_MAX - 1, 2, two, 2, values), -1);
+        EXPECT_EQ(runs.KeyGetCount(), 200);
+
+        ASSERT_EQ(appended.KeyGetCount(), added.KeyGetCount());
+        EXPECT_EQ(appended.GetModificationCount(), added.GetModificationCount());
+        for (int k = 0; k < added.KeyGetCount(); ++k) {
+            ASSERT_EQ(appended.KeyGetTime(k), added.KeyGetTime(k)) << k;
+            ASSERT_EQ(appended.KeyGetValue(k), added.KeyGetValue(k)) << k;
+            const KFCurveKeyAttr* a = appended.KeyGetAttr(k);
+            const KFCurveKeyAttr* b = added.KeyGetAttr(k);
+            ASSERT_TRUE(a && b && a->SameValues(*b)) << k;
+            EXPECT_EQ(a == KFCurveGetDefaultAttr(), b == KFCurveGetDefaultAttr()) << k;
+            if (k > 0) {
+                EXPECT_EQ(a == appended.KeyGetAttr(k - 1), b == added.KeyGetAttr(k - 1)) << k;
+            }
+        }
+        const int modifications = appended.GetModificationCount();
+        for (const int64_t time : {appended.KeyGetTime(199), appended.KeyGetTime(100), int64_t(0)})
+            EXPECT_EQ(appended.KeyAppendParts(time, 5.0f, values), -1);
+        EXPECT_EQ(appended.KeyGetCount(), 200);
+        EXPECT_EQ(appended.GetModificationCount(), modifications);
+        EXPECT_EQ(appended.KeyGetValue(199), added.KeyGetValue(199));
+    }
 }

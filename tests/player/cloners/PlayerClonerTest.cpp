@@ -6,7 +6,8 @@
 // clone. A "Random Cloner" over the same boxes lays its clones out the same
 // way at frames 10 and 11. A document of cloners with bad counts plays to
 // the end, says what it did with them, and draws the few clones they still
-// ask for.
+// ask for. A cloner asked for three billion clones on a ring of radius 1,000
+// draws the 262,144 it is clamped to: the arc in view is one unbroken bar.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
 #include <string>
 
 using namespace TessTest;
@@ -138,6 +141,37 @@ TEST_F(PlayerClonerPeerGpuTest, BadCountsAreReportedAndTheFrameIsWritten)
     EXPECT_EQ(ClassifyClonerPixel(frame.At(px, py)), ClonerPixel::kRed) << frame.At(px, py);
     const auto [cx, cy] = Project(frame, 0.0f, -1.0f);
     EXPECT_EQ(ClassifyClonerPixel(frame.At(cx, cy)), ClonerPixel::kBackground) << frame.At(cx, cy);
+}
+
+TEST_F(PlayerClonerPeerGpuTest, AClonerClampedToItsLimitDrawsEveryClone)
+{
+    // The ring's top lies across the view: with 262,144 clones its boxes
+    // (0.5 wide) stand 0.024 apart and make one bar across the frame, a
+    // thin band of rows with the background above and below it; a few
+    // thousand clones would leave gaps along it.
+    std::string output;
+    const std::string png = PlayToFrame(m_folder, "large-ring", ReadPlayerData("cloner-large-ring.script"), 3, output);
+    ASSERT_FALSE(png.empty()) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    EXPECT_NE(output.find("node \"Three Billion\": \"Num Clones\" 3000000000 asks for more clones than the 262144 a "
+                          "cloner draws; clamped to 262144 clones"),
+              std::string::npos)
+            << output;
+    const PlayedFrame frame = ReadPlayedFrame(png);
+    ASSERT_GT(frame.width, 0);
+    std::vector<int> redInRow(size_t(frame.height), 0);
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x) redInRow[size_t(y)] += ClassifyClonerPixel(frame.At(x, y)) == ClonerPixel::kRed;
+    const int full = int(std::max_element(redInRow.begin(), redInRow.end()) - redInRow.begin());
+    EXPECT_EQ(redInRow[size_t(full)], frame.width) << "the bar has gaps";
+    int band = 0;
+    for (int y = 0; y < frame.height; ++y) {
+        if (redInRow[size_t(y)] > 0) ++band;
+        if (std::abs(y - full) > 6) {
+            EXPECT_EQ(redInRow[size_t(y)], 0) << "row " << y;
+        }
+    }
+    EXPECT_LE(band, 6);
 }
 
 } // namespace

@@ -12,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 using namespace TessTest;
 
@@ -32,6 +35,31 @@ std::string DiscObj(int corners)
     }
     text += "f";
     for (int i = 1; i <= corners; ++i) text += " " + std::to_string(i);
+    return text + "\n";
+}
+
+// An eight-pointed star (tips at radius 1 on the axes and diagonals, inner
+// corners at 0.38 between them) as one face of the given number of corners:
+// each of its 16 edges cut into as many pieces. Its notches lie outside it
+// but inside the fan of its first corner.
+std::string StarObj(int corners)
+{
+    std::string text;
+    text.reserve(size_t(corners) * 40);
+    char line[64];
+    const int perEdge = corners / 16;
+    for (int e = 0; e < 16; ++e) {
+        const double a0 = M_PI / 2 + M_PI * e / 8, a1 = M_PI / 2 + M_PI * (e + 1) / 8;
+        const double r0 = e % 2 ? 0.38 : 1.0, r1 = e % 2 ? 1.0 : 0.38;
+        for (int k = 0; k < perEdge; ++k) {
+            const double t = double(k) / perEdge;
+            std::snprintf(line, sizeof(line), "v %.7f %.7f 0\n", (1 - t) * r0 * std::cos(a0) + t * r1 * std::cos(a1),
+                          (1 - t) * r0 * std::sin(a0) + t * r1 * std::sin(a1));
+            text += line;
+        }
+    }
+    text += "f";
+    for (int i = 1; i <= 16 * perEdge; ++i) text += " " + std::to_string(i);
     return text + "\n";
 }
 
@@ -119,4 +147,60 @@ TEST(PlayerLargePolygonPeerGpuTest, AFaceOfTwoHundredThousandCornersPlaysWithinB
     EXPECT_GT(CoveredPixels(png).size(), 100u) << "the disc is drawn";
     EXPECT_NE(ReadFile(folder.Disk("player.log")).find("a point has more than 256 neighbours"), std::string::npos)
             << output;
+}
+
+// A concave face of 200,000 corners, an eight-pointed star, is triangulated
+// once, whole, into its own triangles: the frame shows the star's centre and
+// its tips lit and its notches (outside the star, but inside the fans the
+// face was once cut into around its first corner) the background; the log
+// names the face.
+TEST(PlayerLargePolygonPeerGpuTest, AConcaveFaceOfTwoHundredThousandCornersIsFilledByItsOwnTriangles)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    std::string document = ReadFile(TessTest::TestDataDir() + "/fwdfx/object-node.script");
+    document = ReplaceAll(document, "@MODEL@", "star.obj");
+    for (const char* token : {"@X@", "@Y@"}) document = ReplaceAll(document, token, "0");
+    for (const char* token : {"@S@", "@SZ@"}) document = ReplaceAll(document, token, "2");
+    const std::string archive =
+            ZipPlayerProject(folder, "star.zip", {{"Tessarine.script", document}, {"star.obj", StarObj(200000)}});
+    PlayerProcess run;
+    ASSERT_TRUE(run.Start({"+document", archive, "+automatedtesting", "1", folder.Disk("out"), "+width", "64",
+                           "+height", "64", "+logfile", folder.Disk("player.log")},
+                          folder.Disk("output.txt")));
+    const bool ended = run.WaitForEnd(30 * kSanitizerAllowance);
+    const std::string output = ReadFile(folder.Disk("output.txt"));
+    ASSERT_TRUE(ended) << output;
+    EXPECT_EQ(run.ExitCode(), 0) << output;
+    ASSERT_TRUE(folder.Exists("out/star.png")) << output;
+    const std::string png = folder.Disk("out/star.png");
+    // The star's frame: the box of its covered pixels, its tips at the
+    // box's edges.
+    const auto covered = CoveredPixels(png);
+    ASSERT_GT(covered.size(), 100u) << "the star is drawn";
+    int x0 = 64, x1 = -1, y0 = 64, y1 = -1;
+    for (const auto& [x, y] : covered) {
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+    }
+    const double cx = (x0 + x1 + 1) / 2.0, cy = (y0 + y1 + 1) / 2.0, radius = (y1 - y0 + 1) / 2.0;
+    ASSERT_GT(radius, 8.0);
+    const std::vector<FramePixel> pixels = ReadFramePixels(png);
+    const auto lit = [&](double angle, double r) {
+        const int x = int(std::floor(cx + r * radius * std::cos(angle))), y = int(std::floor(cy - r * radius * std::sin(angle)));
+        for (const FramePixel& p : pixels)
+            if (p.x == x && p.y == y) return !RgbNear(p.colour, {255, 0, 255}, 0);
+        return false;
+    };
+    EXPECT_TRUE(lit(0.0, 0.0)) << "centre";
+    for (int k = 0; k < 8; ++k) {
+        const double tip = M_PI / 2 + M_PI * k / 4;
+        EXPECT_TRUE(lit(tip, 0.8)) << "tip " << k;
+        EXPECT_FALSE(lit(tip + M_PI / 8, 0.7)) << "notch after tip " << k;
+    }
+    EXPECT_NE(ReadFile(folder.Disk("player.log"))
+                      .find("1 concave faces of more than 1023 corners split into their triangles in "),
+              std::string::npos);
 }

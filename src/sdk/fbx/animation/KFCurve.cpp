@@ -418,7 +418,15 @@ void KFCurve::KeyClear()
 {
     KeyModifyBegin();
     const int oldCount = mKeyCount;
-    for (int i = 0; i < mKeyCount; ++i) AttrRelease(Key(i).attr);
+    // Keys that share a record release it together: all but the last of a run at once, the last as one release.
+    for (int i = 0; i < mKeyCount;) {
+        KFCurveKeyAttr* attr = Key(i).attr;
+        int run = 1;
+        while (i + run < mKeyCount && Key(i + run).attr == attr) ++run;
+        if (attr && run > 1) RefAdd(attr, 1 - run);
+        AttrRelease(attr);
+        i += run;
+    }
     for (int32_t b = 0; b <= mLastBlock; ++b) GiveBlock(mBlocks[b]);
     if (mBlocks) {
         gTotalMemory.fetch_sub(
@@ -674,6 +682,49 @@ int KFCurve::KeyAppendFast(int64_t time, float value)
     ++mKeyCount;
     ++mModificationCount;
     ResetCache();
+    return mKeyCount - 1;
+}
+
+int KFCurve::KeyAppendParts(int64_t time, float value, const KFCurveKeyAttr& values)
+{
+    return KeyAppendRun(time, 0, &value, 1, values);
+}
+
+int KFCurve::KeyAppendRun(int64_t time, int64_t step, const float* values, int count, const KFCurveKeyAttr& attr)
+{
+    if (count <= 0 || values == nullptr || (count > 1 && step <= 0) || count > kMaxKeys - mKeyCount) return -1;
+    if (mKeyCount > 0 && time <= Key(mKeyCount - 1).time) return -1;
+    int64_t span = 0, last = 0;
+    if (__builtin_mul_overflow(step, int64_t(count - 1), &span) || __builtin_add_overflow(time, span, &last))
+        return -1;
+    ResetCache();
+    if (!ReserveFor(mKeyCount + count)) return -1;
+    const int first = mKeyCount;
+    // Each key of the run gets what KeyAttrSet gives a new key: the default record, or the record of the key
+    // before it when the values are the same, or a record of its own (which the keys after it then share).
+    KFCurveKeyAttr* previous = first > 0 ? Key(first - 1).attr : nullptr;
+    KFCurveKeyAttr* shared = nullptr;
+    if (KFCurveGetDefaultAttr()->SameValues(attr)) {
+        shared = KFCurveGetDefaultAttr();
+        RefAdd(shared, count);
+    } else if (previous && previous->SameValues(attr)) {
+        shared = previous;
+        RefAdd(shared, count);
+    } else {
+        shared = AttrTake(attr);
+        if (count > 1) RefAdd(shared, count - 1);
+    }
+    for (int i = 0; i < count; ++i) Key(first + i) = KFCurveKey{time + step * i, shared, values[i]};
+    mKeyCount += count;
+    // The notifications of the keys added one by one: a replaced and an added record for each.
+    KeyModifyBegin();
+    mPending.flags |= kKFCurveChangeKeyReplaced | kKFCurveChangeKeyAdded;
+    mPending.count += 2 * count;
+    if (mPending.firstIndex < 0 || first < mPending.firstIndex) mPending.firstIndex = first;
+    if (first + count - 1 > mPending.lastIndex) mPending.lastIndex = first + count - 1;
+    mModificationCount += 2 * count;
+    ResetCache();
+    KeyModifyEnd();
     return mKeyCount - 1;
 }
 

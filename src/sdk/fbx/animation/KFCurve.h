@@ -289,6 +289,14 @@ public:
                     uint32_t weightFlags, float rightWeight, float nextLeftWeight, float rightVelocity,
                     float nextLeftVelocity, int* hint = nullptr);
     int KeyAppendFast(int64_t time, float value);
+    // The key KeyAddParts makes with the attribute values KeyAttrBuild gave, when the time comes after every
+    // key: appended at once (the attribute shared with the key before it when they are the same), with the same
+    // notifications; -1, and nothing changed, when a key lies at or after the time.
+    int KeyAppendParts(int64_t time, float value, const KFCurveKeyAttr& values);
+    // The same for count keys at time, time + step, ... (step > 0 for more than one) with the values: appended
+    // together, as many keys, attribute records and notifications as one by one. The index of the last key, or
+    // -1 with nothing changed.
+    int KeyAppendRun(int64_t time, int64_t step, const float* values, int count, const KFCurveKeyAttr& attr);
     int KeyAppendFromCurve(int64_t time, const KFCurve& other, int otherIndex);
     bool KeyRemove(int index);
     // Replaces every key by count keys copied from caller-owned 64-key blocks.

@@ -2,6 +2,7 @@
 
 #include "sdk/fbx/animation/FbxAnimCurve.h"
 #include "sdk/fbx/animation/FbxAnimStack.h"
+#include "sdk/fbx/animation/KFCurve.h"
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxPathTools.h"
@@ -344,39 +345,67 @@ bool FbxFileReaderOptical::ReadInto(FbxScene* scene)
             if (layer != nullptr) stack->AddMember(layer);
         }
         if (layer != nullptr) {
+            // Every marker's curves are opened first, then keyed frame by frame: each frame is read once, in
+            // order, and each key appended to its curve with the attribute built once for the curve.
             const int32_t keyCount = int32_t(state.frames.size());
+            struct MarkerCurve {
+                FbxAnimCurve* curve = nullptr;
+                KFCurve* kernel = nullptr;
+                int32_t last = 0;
+            };
+            std::vector<MarkerCurve> curves(state.nodes.size() * 4);
+            KFCurveKeyAttr attributes[2] = {*KFCurveGetDefaultAttr(), *KFCurveGetDefaultAttr()};
+            for (int k = 0; k < 2; ++k)
+                KFCurve::KeyAttrBuild(attributes[k], k == 0 ? kFbxKeyInterpolationCubic : kFbxKeyInterpolationConstant,
+                                      kFbxKeyTangentAuto, 0.0f, 0.0f, 0, kOpticalKeyWeight, kOpticalKeyWeight, 0.0f,
+                                      0.0f);
             for (size_t m = 0; m < state.nodes.size(); ++m) {
                 FbxNode* node = state.nodes[m];
-                FbxAnimCurve* curves[4] = {nullptr, nullptr, nullptr, nullptr};
+                MarkerCurve* marker = &curves[m * 4];
                 static const char* const kChannels[3] = {"X", "Y", "Z"};
                 for (int c = 0; c < 3; ++c)
-                    curves[c] = AsCurve(node->LclTranslation.GetCurve(layer, node->LclTranslation.GetNameChars(),
-                                                                      kChannels[c], true));
-                auto* marker = static_cast<FbxMarker*>(node->GetNodeAttribute());
-                FbxObjectProperty occlusion = marker->GetOcclusionProperty();
+                    marker[c].curve = AsCurve(node->LclTranslation.GetCurve(layer, node->LclTranslation.GetNameChars(),
+                                                                            kChannels[c], true));
+                auto* attribute = static_cast<FbxMarker*>(node->GetNodeAttribute());
+                FbxObjectProperty occlusion = attribute->GetOcclusionProperty();
                 if (occlusion.IsValid())
-                    curves[3] = AsCurve(occlusion.GetCurve(layer, occlusion.GetNameChars(), nullptr, true));
-                for (FbxAnimCurve* curve : curves) {
-                    if (curve == nullptr) continue;
-                    curve->ResizeKeyBuffer(keyCount);
-                    curve->KeyModifyBegin();
+                    marker[3].curve = AsCurve(occlusion.GetCurve(layer, occlusion.GetNameChars(), nullptr, true));
+                for (int c = 0; c < 4; ++c) {
+                    if (marker[c].curve == nullptr) continue;
+                    marker[c].curve->ResizeKeyBuffer(keyCount);
+                    marker[c].curve->KeyModifyBegin();
+                    marker[c].kernel = marker[c].curve->GetKFCurve();
                 }
-                int32_t last[4] = {0, 0, 0, 0};
-                for (int32_t f = 0; f < keyCount; ++f) {
-                    const FbxTickTime t = start + FbxTickTime(period.Get() * f);
-                    const std::vector<float>& read = state.frames[size_t(f)];
-                    static const float kMissing[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-                    const float* values = m * 4 < read.size() ? read.data() + m * 4 : kMissing;
+            }
+            // In runs of frames that stay in the caches, marker by marker and curve by curve, each run of keys
+            // appended at once.
+            static const float kMissing[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+            constexpr int32_t kRun = 64;
+            float run[kRun];
+            for (int32_t first = 0; first < keyCount; first += kRun) {
+                const int32_t count = std::min(keyCount - first, kRun);
+                const FbxTickTime runStart = start + FbxTickTime(period.Get() * first);
+                for (size_t m = 0; m < state.nodes.size(); ++m) {
                     for (int c = 0; c < 4; ++c) {
-                        if (curves[c] == nullptr) continue;
-                        AddMotionKey(curves[c], t, values[c], &last[c],
-                                     c < 3 ? kFbxKeyInterpolationCubic : kFbxKeyInterpolationConstant,
-                                     kOpticalKeyWeight);
+                        MarkerCurve& key = curves[m * 4 + c];
+                        if (key.curve == nullptr) continue;
+                        for (int32_t i = 0; i < count; ++i) {
+                            const std::vector<float>& read = state.frames[size_t(first + i)];
+                            run[i] = m * 4 < read.size() ? read[m * 4 + size_t(c)] : kMissing[c];
+                        }
+                        if (key.kernel != nullptr &&
+                            key.kernel->KeyAppendRun(runStart.Get(), period.Get(), run, count, attributes[c < 3 ? 0 : 1]) >= 0)
+                            continue;
+                        // A curve that holds keys already (a take read before) gets its keys put in place.
+                        for (int32_t i = 0; i < count; ++i)
+                            AddMotionKey(key.curve, start + FbxTickTime(period.Get() * (first + i)), run[i], &key.last,
+                                         c < 3 ? kFbxKeyInterpolationCubic : kFbxKeyInterpolationConstant,
+                                         kOpticalKeyWeight);
                     }
                 }
-                for (FbxAnimCurve* curve : curves)
-                    if (curve != nullptr) curve->KeyModifyEnd();
             }
+            for (const MarkerCurve& key : curves)
+                if (key.curve != nullptr) key.curve->KeyModifyEnd();
         }
 
         const FbxTickTime end = n > 0 ? start + FbxTickTime(period.Get() * (n - 1)) : start;
