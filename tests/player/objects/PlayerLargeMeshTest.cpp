@@ -36,8 +36,10 @@ struct LargeMeshRun {
 
 class PlayerLargeMeshGpuTest : public ::testing::Test {
 protected:
-    // A project showing the grid of about `triangles` triangles, smoothed.
-    std::string Project(const std::string& name, int triangles)
+    // A project showing the grid of about `triangles` triangles, smoothed;
+    // with `border`, its edges drawn as lines of which only the border
+    // (the edges of one polygon) shows.
+    std::string Project(const std::string& name, int triangles, bool border = false)
     {
         const std::string model = m_folder.Disk(name + ".fbx");
         EXPECT_EQ(RunCommand("/usr/bin/python3 " + TessTest::SourceDir() + "/tests/tools/fbx_large_grid.py " +
@@ -52,6 +54,20 @@ protected:
                               culling +
                                   "<PRP name=\"Smoothing Iterations\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>");
         EXPECT_NE(document.find("Smoothing Iterations"), std::string::npos);
+        if (border) {
+            const std::string end = "</GRP>\n\t\t\t\t</PropertyManager>\n\t\t\t</Effect>\n\t\t</Layer>";
+            EXPECT_NE(document.find(end), std::string::npos);
+            document = ReplaceAll(
+                document, end,
+                "</GRP><GRP name=\"Lines\">"
+                "<PRP name=\"Lines Visible\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>"
+                "<PRP name=\"Colour\" propertyType=\"1\" numChannels=\"4\" value=\"0,1,0,1\"/>"
+                "<PRP name=\"Blend Mode\" propertyType=\"1\" numChannels=\"1\" value=\"0\"/>"
+                "<PRP name=\"Show Silhouette Lines\" propertyType=\"1\" numChannels=\"1\" value=\"0\"/>"
+                "<PRP name=\"Show Other Lines\" propertyType=\"1\" numChannels=\"1\" value=\"0\"/>"
+                "<PRP name=\"Show Unshared Lines\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>" +
+                    end);
+        }
         return ZipPlayerProject(m_folder, name + ".zip", {{"Tessarine.script", document}, {name + ".fbx", ReadFile(model)}});
     }
 
@@ -79,25 +95,41 @@ protected:
 
 } // namespace
 
+// The grid's edges are drawn too, as lines of which only the border shows:
+// which edges are border edges the line stage finds by the edge's
+// primitive id. Drawn in pieces (TESS_TEST_DRAW_PRIMITIVES), the surfaces
+// and the edge list each take many draws, and the ids of every piece but
+// the first would name the first piece's edges: the frame would show
+// other lines.
 TEST_F(PlayerLargeMeshGpuTest, PassesOverMoreElementsThanOneDispatchDrawTheFrameOfOneDispatch)
 {
-    const std::string archive = Project("grid", 20000);
+    const std::string archive = Project("grid", 20000, true);
     LargeMeshRun whole = Play(archive, "whole");
-    LargeMeshRun pieces;
+    LargeMeshRun pieces, draws;
     {
         // About 60,000 corners and 10,000 points: pieces of 1,024 elements.
         ScopedEnv limit("TESS_TEST_DISPATCH_ELEMENTS", "1024");
         pieces = Play(archive, "pieces");
     }
-    for (const LargeMeshRun* run : {&whole, &pieces}) {
+    {
+        // 20,000 triangles and about 30,000 edges: draws of 1,000.
+        ScopedEnv limit("TESS_TEST_DRAW_PRIMITIVES", "1000");
+        draws = Play(archive, "draws");
+    }
+    for (const LargeMeshRun* run : {&whole, &pieces, &draws}) {
         ASSERT_TRUE(run->ended) << run->output;
         EXPECT_EQ(run->exitCode, 0) << run->output;
         ASSERT_FALSE(run->frame.empty()) << run->output;
         EXPECT_GT(CoveredPixels(run->frame).size(), 100u) << "the grid is drawn";
-        for (const char* fault : {"exceeds", "not available", "not run"})
+        for (const char* fault : {"exceeds", "not available", "not run", "Quit requested"})
             EXPECT_EQ(run->log.find(fault), std::string::npos) << fault << "\n" << run->log;
     }
-    EXPECT_EQ(ReadFile(pieces.frame), ReadFile(whole.frame)) << "the frames differ";
+    int border = 0;
+    for (const FramePixel& p : ReadFramePixels(whole.frame))
+        border += p.colour.g > 200 && p.colour.r < 60 && p.colour.b < 60 ? 1 : 0;
+    EXPECT_GT(border, 20) << "the border lines are drawn";
+    EXPECT_EQ(ReadFile(pieces.frame), ReadFile(whole.frame)) << "the frames of the dispatches differ";
+    EXPECT_EQ(ReadFile(draws.frame), ReadFile(whole.frame)) << "the frames of the draws differ";
 }
 
 TEST_F(PlayerLargeMeshGpuTest, AMeshBeyondTheBudgetIsRefusedWithItsSize)
