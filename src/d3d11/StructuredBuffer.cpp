@@ -29,6 +29,8 @@ StructuredBuffer::StructuredBuffer() { AddDeviceListener(this); }
 StructuredBuffer::~StructuredBuffer()
 {
     RemoveDeviceListener(this);
+    for (auto& [range, view] : m_rangeShaderResourceViews) Gpu::SafeRelease(view);
+    for (auto& [range, view] : m_rangeUnorderedAccessViews) Gpu::SafeRelease(view);
     Gpu::SafeRelease(m_unorderedAccessView);
     Gpu::SafeRelease(m_shaderResourceView);
     Gpu::SafeRelease(m_buffer);
@@ -36,6 +38,36 @@ StructuredBuffer::~StructuredBuffer()
     m_debugBuffer = nullptr;
     if (m_countCopy) m_countCopy->Release();
     m_countCopy = nullptr;
+}
+
+Gpu::ShaderResourceView* StructuredBuffer::GetRangeShaderResourceView(uint32_t first, uint32_t count)
+{
+    if (!m_shaderResourceView || count == 0 || first > m_elementCount || count > m_elementCount - first) return nullptr;
+    auto [found, made] = m_rangeShaderResourceViews.try_emplace({first, count}, nullptr);
+    if (made) {
+        Gpu::ShaderResourceViewDesc desc;
+        desc.ViewDimension = Gpu::SRV_DIMENSION_BUFFER;
+        desc.FirstElement = first;
+        desc.NumElements = count;
+        Gpu::Device* device = GetGpuDevice();
+        if (!device || Gpu::FAILED(device->CreateShaderResourceView(m_buffer, &desc, &found->second))) found->second = nullptr;
+    }
+    return found->second;
+}
+
+Gpu::UnorderedAccessView* StructuredBuffer::GetRangeUnorderedAccessView(uint32_t first, uint32_t count)
+{
+    if (!m_unorderedAccessView || count == 0 || first > m_elementCount || count > m_elementCount - first) return nullptr;
+    auto [found, made] = m_rangeUnorderedAccessViews.try_emplace({first, count}, nullptr);
+    if (made) {
+        Gpu::UnorderedAccessViewDesc desc;
+        desc.ViewDimension = Gpu::UAV_DIMENSION_BUFFER;
+        desc.FirstElement = first;
+        desc.NumElements = count;
+        Gpu::Device* device = GetGpuDevice();
+        if (!device || Gpu::FAILED(device->CreateUnorderedAccessView(m_buffer, &desc, &found->second))) found->second = nullptr;
+    }
+    return found->second;
 }
 
 bool StructuredBuffer::IsCreated()
