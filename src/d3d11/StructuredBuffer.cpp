@@ -40,34 +40,47 @@ StructuredBuffer::~StructuredBuffer()
     m_countCopy = nullptr;
 }
 
-Gpu::ShaderResourceView* StructuredBuffer::GetRangeShaderResourceView(uint32_t first, uint32_t count)
+namespace {
+
+// The view of elements [first, first + count) kept in `views`, made by
+// `make` (desc, out) on first request; null outside the buffer's elements.
+template <class View, class Desc, class Make>
+View* RangeView(std::map<std::pair<uint32_t, uint32_t>, View*>& views, bool hasViews, uint32_t elements,
+                uint32_t first, uint32_t count, Make make)
 {
-    if (!m_shaderResourceView || count == 0 || first > m_elementCount || count > m_elementCount - first) return nullptr;
-    auto [found, made] = m_rangeShaderResourceViews.try_emplace({first, count}, nullptr);
+    if (!hasViews || count == 0 || first > elements || count > elements - first) return nullptr;
+    auto [found, made] = views.try_emplace({first, count}, nullptr);
     if (made) {
-        Gpu::ShaderResourceViewDesc desc;
-        desc.ViewDimension = Gpu::SRV_DIMENSION_BUFFER;
+        Desc desc;
         desc.FirstElement = first;
         desc.NumElements = count;
-        Gpu::Device* device = GetGpuDevice();
-        if (!device || Gpu::FAILED(device->CreateShaderResourceView(m_buffer, &desc, &found->second))) found->second = nullptr;
+        if (Gpu::FAILED(make(desc, &found->second))) found->second = nullptr;
     }
     return found->second;
 }
 
+} // namespace
+
+Gpu::ShaderResourceView* StructuredBuffer::GetRangeShaderResourceView(uint32_t first, uint32_t count)
+{
+    Gpu::Device* device = GetGpuDevice();
+    return RangeView<Gpu::ShaderResourceView, Gpu::ShaderResourceViewDesc>(
+        m_rangeShaderResourceViews, m_shaderResourceView && device, m_elementCount, first, count,
+        [&](Gpu::ShaderResourceViewDesc& desc, Gpu::ShaderResourceView** view) {
+            desc.ViewDimension = Gpu::SRV_DIMENSION_BUFFER;
+            return device->CreateShaderResourceView(m_buffer, &desc, view);
+        });
+}
+
 Gpu::UnorderedAccessView* StructuredBuffer::GetRangeUnorderedAccessView(uint32_t first, uint32_t count)
 {
-    if (!m_unorderedAccessView || count == 0 || first > m_elementCount || count > m_elementCount - first) return nullptr;
-    auto [found, made] = m_rangeUnorderedAccessViews.try_emplace({first, count}, nullptr);
-    if (made) {
-        Gpu::UnorderedAccessViewDesc desc;
-        desc.ViewDimension = Gpu::UAV_DIMENSION_BUFFER;
-        desc.FirstElement = first;
-        desc.NumElements = count;
-        Gpu::Device* device = GetGpuDevice();
-        if (!device || Gpu::FAILED(device->CreateUnorderedAccessView(m_buffer, &desc, &found->second))) found->second = nullptr;
-    }
-    return found->second;
+    Gpu::Device* device = GetGpuDevice();
+    return RangeView<Gpu::UnorderedAccessView, Gpu::UnorderedAccessViewDesc>(
+        m_rangeUnorderedAccessViews, m_unorderedAccessView && device, m_elementCount, first, count,
+        [&](Gpu::UnorderedAccessViewDesc& desc, Gpu::UnorderedAccessView** view) {
+            desc.ViewDimension = Gpu::UAV_DIMENSION_BUFFER;
+            return device->CreateUnorderedAccessView(m_buffer, &desc, view);
+        });
 }
 
 bool StructuredBuffer::IsCreated()
