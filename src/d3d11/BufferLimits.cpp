@@ -10,8 +10,13 @@ namespace Tessarine::D3D11 {
 
 uint64_t GetMaxStorageBufferView()
 {
+    static const uint64_t lowered = [] {
+        const char* text = std::getenv("TESS_TEST_STORAGE_VIEW_BYTES");
+        return text ? uint64_t(std::strtoull(text, nullptr, 10)) : 0;
+    }();
     const Platform::Gpu::Device* device = RenderDevice::GetGpuDevice();
-    return device ? device->m_maxStorageBufferSize : kLeastStorageBufferView;
+    const uint64_t view = device ? device->m_maxStorageBufferSize : kLeastStorageBufferView;
+    return lowered > 0 ? std::min(view, lowered) : view;
 }
 
 uint64_t GetMeshMemoryBudget()

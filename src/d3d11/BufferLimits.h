@@ -20,7 +20,9 @@ inline constexpr uint64_t kMeshMemoryBudget = uint64_t(4) << 30;
 inline constexpr uint64_t kLeastStorageBufferView = uint64_t(128) << 20;
 
 // The bytes of the largest storage-buffer view the current device binds;
-// kLeastStorageBufferView without a device.
+// kLeastStorageBufferView without a device. A run of the player may be
+// given less in TESS_TEST_STORAGE_VIEW_BYTES, so that a test's small mesh
+// is treated as one too wide for a view.
 uint64_t GetMaxStorageBufferView();
 
 // kMeshMemoryBudget, or the bytes a test gives the player in

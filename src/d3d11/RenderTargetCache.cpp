@@ -32,40 +32,50 @@ void GetViewportSize(float& width, float& height)
     height = device ? device->GetViewport().Height : 0.0f;
 }
 
-// The first free entry whose resource matches: lent, and returned.
-template <class T, class Match>
-T* LendFree(EntryList& list, Match match)
+// A hash of a description's fields (FNV-1a over their 64-bit values).
+uint64_t KeyOf(std::initializer_list<uint64_t> fields)
 {
-    for (CacheEntry* entry : list) {
-        if (entry->m_lockCount != 0) continue;
-        T* resource = static_cast<T*>(entry->m_resource);
-        if (!match(*resource)) continue;
-        ++entry->m_lockCount;
-        entry->m_idleFrames = 0;
-        return resource;
-    }
-    return nullptr;
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (uint64_t field : fields)
+        for (int byte = 0; byte < 8; ++byte) hash = (hash ^ ((field >> (8 * byte)) & 0xFF)) * 0x100000001b3ull;
+    return hash;
 }
 
-// Takes a resource just made into the list, lent; a failed creation is
-// logged and the resource dropped.
-template <class T>
-T* AddEntry(EntryList& list, T* resource, bool created, uint32_t requestedWidth = 0, uint32_t requestedHeight = 0)
+// The keys of a request, field for field what DescriptionKey takes of a
+// resource that matches it.
+enum : uint64_t { kTargetKey = 1, kDepthKey, kTextureKey, kVolumeKey, kArrayKey, kDepthArrayKey, kBufferKey, kIndexKey, kRawKey };
+
+uint64_t TargetKey(uint32_t w, uint32_t h, Gpu::Format format, uint32_t samples)
 {
-    if (!created) {
-        TESS_LOG(2, kSource, "false") << "";
-        resource->Release();
-        return nullptr;
-    }
-    auto* entry = new CacheEntry;
-    entry->m_resource = resource;
-    entry->m_requestedWidth = requestedWidth;
-    entry->m_requestedHeight = requestedHeight;
-    RemoveDeviceListener(resource);
-    list.PushBack(entry);
-    ++entry->m_lockCount;
-    entry->m_idleFrames = 0;
-    return resource;
+    return KeyOf({kTargetKey, w, h, uint64_t(format), samples});
+}
+uint64_t DepthKey(uint32_t w, uint32_t h, Gpu::Format format, uint32_t samples)
+{
+    return KeyOf({kDepthKey, w, h, uint64_t(format), samples});
+}
+uint64_t TextureKey(uint32_t w, uint32_t h, Gpu::Format format, uint32_t mips, bool uav)
+{
+    return KeyOf({kTextureKey, w, h, uint64_t(format), mips, uav ? 1u : 0u});
+}
+uint64_t VolumeKey(uint32_t w, uint32_t h, uint32_t d, Gpu::Format format, uint32_t mips, uint32_t bind)
+{
+    return KeyOf({kVolumeKey, w, h, d, uint64_t(format), mips, bind});
+}
+uint64_t ArrayKey(uint32_t w, uint32_t h, uint32_t layers, Gpu::Format format, Gpu::Format view, uint32_t mips,
+                  bool cube, bool uav)
+{
+    return KeyOf({kArrayKey, w, h, layers, uint64_t(format), uint64_t(view), mips, cube ? 1u : 0u, uav ? 1u : 0u});
+}
+uint64_t DepthArrayKey(uint32_t w, uint32_t h, uint32_t layers, Gpu::Format texture, Gpu::Format view,
+                       Gpu::Format depth, bool cube, uint32_t samples)
+{
+    return KeyOf({kDepthArrayKey, w, h, layers, uint64_t(texture), uint64_t(view), uint64_t(depth), cube ? 1u : 0u,
+                  samples});
+}
+// A counter buffer serves a counter request whatever its append flag.
+uint64_t BufferKey(uint32_t count, uint32_t size, bool append, bool counter)
+{
+    return KeyOf({kBufferKey, count, size, counter ? 1u : 0u, !counter && append ? 1u : 0u});
 }
 
 void LogLargeBuffer(uint32_t bytes)
@@ -108,6 +118,104 @@ bool Resize(CacheEntry& entry, uint32_t width, uint32_t height)
 } // namespace
 
 RenderTargetCache::RenderTargetCache() { AddDeviceListener(this); }
+
+uint64_t RenderTargetCache::DescriptionKey(int kind, const Core::RefCounter& resource)
+{
+    switch (kind) {
+    case kRenderTarget: {
+        const Gpu::Texture2DDesc& d = static_cast<const RenderTarget&>(resource).GetDesc();
+        return TargetKey(d.Width, d.Height, d.Format, d.SampleDesc.Count);
+    }
+    case kDepthStencil: {
+        const auto& ds = static_cast<const DepthStencil&>(resource);
+        return DepthKey(ds.GetDesc().Width, ds.GetDesc().Height, ds.GetViewDesc().Format, ds.GetDesc().SampleDesc.Count);
+    }
+    case kTexture: {
+        const auto& t = static_cast<const Texture&>(resource);
+        const Gpu::Texture2DDesc& d = t.GetDesc();
+        return TextureKey(d.Width, d.Height, d.Format, d.MipLevels, t.GetUnorderedAccessView() != nullptr);
+    }
+    case kVolumeTexture: {
+        const Gpu::Texture3DDesc& d = static_cast<const VolumeTexture&>(resource).GetDesc();
+        return VolumeKey(d.Width, d.Height, d.Depth, d.Format, d.MipLevels, d.BindFlags);
+    }
+    case kTextureArray: {
+        const auto& t = static_cast<const TextureArray&>(resource);
+        const Gpu::Texture2DDesc& d = t.GetDesc();
+        return ArrayKey(d.Width, d.Height, d.ArraySize, d.Format, t.GetShaderResourceViewDesc().Format, d.MipLevels,
+                        IsCube(d), t.GetUnorderedAccessView() != nullptr);
+    }
+    case kDepthTextureArray: {
+        const auto& t = static_cast<const TextureArray&>(resource);
+        const Gpu::Texture2DDesc& d = t.GetDesc();
+        return DepthArrayKey(d.Width, d.Height, d.ArraySize, d.Format, t.GetShaderResourceViewDesc().Format,
+                             t.GetDepthStencilViewDesc().Format, IsCube(d), d.SampleDesc.Count);
+    }
+    case kStructuredBuffer: {
+        const auto& b = static_cast<const StructuredBuffer&>(resource);
+        return BufferKey(b.GetElementCount(), b.GetElementSize(), b.IsAppend(), b.IsCounter());
+    }
+    case kIndexBuffer: return KeyOf({kIndexKey, static_cast<const IndexBuffer&>(resource).GetDesc().ByteWidth});
+    case kRawBuffer: return KeyOf({kRawKey, static_cast<const RawBuffer&>(resource).GetSize()});
+    default: return 0;
+    }
+}
+
+void RenderTargetCache::AddFree(CacheEntry& entry)
+{
+    // The description is taken as the entry comes back: what it holds then
+    // is what a request must match.
+    entry.m_key = DescriptionKey(entry.m_kind, *entry.m_resource);
+    m_free[entry.m_kind][entry.m_key].emplace(entry.m_order, &entry);
+}
+
+void RenderTargetCache::RemoveFree(CacheEntry& entry)
+{
+    auto& byKey = m_free[entry.m_kind];
+    auto bucket = byKey.find(entry.m_key);
+    if (bucket == byKey.end()) return;
+    bucket->second.erase(entry.m_order);
+    if (bucket->second.empty()) byKey.erase(bucket);
+}
+
+template <class T, class Match>
+T* RenderTargetCache::LendFree(int kind, uint64_t key, Match match)
+{
+    auto bucket = m_free[kind].find(key);
+    if (bucket == m_free[kind].end()) return nullptr;
+    for (const auto& [order, entry] : bucket->second) {
+        T* resource = static_cast<T*>(entry->m_resource);
+        if (!match(*resource)) continue;
+        RemoveFree(*entry);
+        ++entry->m_lockCount;
+        entry->m_idleFrames = 0;
+        return resource;
+    }
+    return nullptr;
+}
+
+template <class T>
+T* RenderTargetCache::AddEntry(int kind, T* resource, bool created, uint32_t requestedWidth, uint32_t requestedHeight)
+{
+    if (!created) {
+        TESS_LOG(2, kSource, "false") << "";
+        resource->Release();
+        return nullptr;
+    }
+    auto* entry = new CacheEntry;
+    entry->m_resource = resource;
+    entry->m_requestedWidth = requestedWidth;
+    entry->m_requestedHeight = requestedHeight;
+    entry->m_kind = kind;
+    entry->m_order = m_nextOrder++;
+    RemoveDeviceListener(resource);
+    List(kind).PushBack(entry);
+    m_entries[resource] = entry;
+    ++entry->m_lockCount;
+    entry->m_idleFrames = 0;
+    return resource;
+}
+
 
 RenderTargetCache::~RenderTargetCache()
 {
@@ -197,7 +305,7 @@ RenderTarget* RenderTargetCache::GetRenderTarget(int32_t width, int32_t height, 
     float viewportWidth, viewportHeight;
     GetViewportSize(viewportWidth, viewportHeight);
     uint32_t w = ResolveSize(width, viewportWidth), h = ResolveSize(height, viewportHeight);
-    if (auto* found = LendFree<RenderTarget>(m_renderTargets, [&](const RenderTarget& rt) {
+    if (auto* found = LendFree<RenderTarget>(kRenderTarget, TargetKey(w, h, format, sampleCount), [&](const RenderTarget& rt) {
             const Gpu::Texture2DDesc& d = rt.GetDesc();
             return d.Width == w && d.Height == h && d.Format == format && d.SampleDesc.Count == sampleCount;
         }))
@@ -205,7 +313,7 @@ RenderTarget* RenderTargetCache::GetRenderTarget(int32_t width, int32_t height, 
     TESS_LOG(0, kSource, "") << "Creating new render target in cache, width = " << w << ", height = " << h
                              << ", format = " << int32_t(format);
     auto* rt = new RenderTarget();
-    return AddEntry(m_renderTargets, rt, rt->Create(w, h, format, sampleCount), uint32_t(width), uint32_t(height));
+    return AddEntry(kRenderTarget, rt, rt->Create(w, h, format, sampleCount), uint32_t(width), uint32_t(height));
 }
 
 DepthStencil* RenderTargetCache::GetDepthStencil(int32_t width, int32_t height, Format depthFormat,
@@ -214,7 +322,7 @@ DepthStencil* RenderTargetCache::GetDepthStencil(int32_t width, int32_t height, 
     float viewportWidth, viewportHeight;
     GetViewportSize(viewportWidth, viewportHeight);
     uint32_t w = ResolveSize(width, viewportWidth), h = ResolveSize(height, viewportHeight);
-    if (auto* found = LendFree<DepthStencil>(m_depthStencils, [&](const DepthStencil& ds) {
+    if (auto* found = LendFree<DepthStencil>(kDepthStencil, DepthKey(w, h, depthFormat, sampleCount), [&](const DepthStencil& ds) {
             const Gpu::Texture2DDesc& d = ds.GetDesc();
             return d.Width == w && d.Height == h && ds.GetViewDesc().Format == depthFormat &&
                    d.SampleDesc.Count == sampleCount;
@@ -223,14 +331,14 @@ DepthStencil* RenderTargetCache::GetDepthStencil(int32_t width, int32_t height, 
     TESS_LOG(0, kSource, "") << "Creating new DepthStencil in cache, width = " << w << ", height = " << h
                              << ", format = " << int32_t(depthFormat);
     auto* ds = new DepthStencil();
-    return AddEntry(m_depthStencils, ds, ds->Create(w, h, depthFormat, sampleCount), uint32_t(width),
+    return AddEntry(kDepthStencil, ds, ds->Create(w, h, depthFormat, sampleCount), uint32_t(width),
                     uint32_t(height));
 }
 
 Texture* RenderTargetCache::GetTexture(uint32_t width, uint32_t height, Format format, Format viewFormat,
                                        uint32_t mipLevels, bool unorderedAccess, Format uavFormat)
 {
-    if (auto* found = LendFree<Texture>(m_textures, [&](const Texture& t) {
+    if (auto* found = LendFree<Texture>(kTexture, TextureKey(width, height, format, mipLevels, unorderedAccess), [&](const Texture& t) {
             const Gpu::Texture2DDesc& d = t.GetDesc();
             bool hasUav = t.GetUnorderedAccessView() != nullptr;
             return d.Width == width && d.Height == height && d.Format == format && d.MipLevels == mipLevels &&
@@ -245,7 +353,7 @@ Texture* RenderTargetCache::GetTexture(uint32_t width, uint32_t height, Format f
                        ? texture->Create(width, height, mipLevels, format, false, nullptr, 0, viewFormat,
                                          unorderedAccess, uavFormat)
                        : texture->CreateWithMipRenderTargets(width, height, mipLevels, format, viewFormat);
-    return AddEntry(m_textures, texture, created);
+    return AddEntry(kTexture, texture, created);
 }
 
 VolumeTexture* RenderTargetCache::GetVolumeTexture(uint32_t width, uint32_t height, uint32_t depth, Format format,
@@ -253,7 +361,7 @@ VolumeTexture* RenderTargetCache::GetVolumeTexture(uint32_t width, uint32_t heig
 {
     const uint32_t bind = Gpu::BIND_SHADER_RESOURCE | (unorderedAccess ? uint32_t(Gpu::BIND_UNORDERED_ACCESS)
                                                                        : uint32_t(Gpu::BIND_RENDER_TARGET));
-    if (auto* found = LendFree<VolumeTexture>(m_volumeTextures, [&](const VolumeTexture& t) {
+    if (auto* found = LendFree<VolumeTexture>(kVolumeTexture, VolumeKey(width, height, depth, format, mipLevels, bind), [&](const VolumeTexture& t) {
             const Gpu::Texture3DDesc& d = t.GetDesc();
             return d.Width == width && d.Height == height && d.Depth == depth && d.Format == format &&
                    d.MipLevels == mipLevels && d.BindFlags == bind;
@@ -266,7 +374,7 @@ VolumeTexture* RenderTargetCache::GetVolumeTexture(uint32_t width, uint32_t heig
     bool created = unorderedAccess
                        ? texture->Create(width, height, depth, mipLevels, format, 0, nullptr, 0, viewFormat, true)
                        : texture->CreateWithRenderTargets(width, height, depth, mipLevels, format, viewFormat);
-    return AddEntry(m_volumeTextures, texture, created);
+    return AddEntry(kVolumeTexture, texture, created);
 }
 
 TextureArray* RenderTargetCache::GetTextureArray(int32_t width, int32_t height, uint32_t arraySize, Format format,
@@ -276,7 +384,7 @@ TextureArray* RenderTargetCache::GetTextureArray(int32_t width, int32_t height, 
     float viewportWidth, viewportHeight;
     GetViewportSize(viewportWidth, viewportHeight);
     uint32_t w = ResolveSize(width, viewportWidth), h = ResolveSize(height, viewportHeight);
-    if (auto* found = LendFree<TextureArray>(m_textureArrays, [&](const TextureArray& t) {
+    if (auto* found = LendFree<TextureArray>(kTextureArray, ArrayKey(w, h, arraySize, format, viewFormat, mipLevels, cube, unorderedAccess), [&](const TextureArray& t) {
             const Gpu::Texture2DDesc& d = t.GetDesc();
             return d.Width == w && d.Height == h && d.ArraySize == arraySize && d.Format == format &&
                    t.GetShaderResourceViewDesc().Format == viewFormat && d.MipLevels == mipLevels &&
@@ -289,7 +397,7 @@ TextureArray* RenderTargetCache::GetTextureArray(int32_t width, int32_t height, 
     auto* texture = new TextureArray();
     bool created =
         texture->Create(w, h, arraySize, mipLevels, format, viewFormat, cube, unorderedAccess, miscFlags, bindFlags);
-    return AddEntry(m_textureArrays, texture, created, uint32_t(width), uint32_t(height));
+    return AddEntry(kTextureArray, texture, created, uint32_t(width), uint32_t(height));
 }
 
 TextureArray* RenderTargetCache::GetDepthTextureArray(int32_t width, int32_t height, uint32_t arraySize,
@@ -299,7 +407,7 @@ TextureArray* RenderTargetCache::GetDepthTextureArray(int32_t width, int32_t hei
     float viewportWidth, viewportHeight;
     GetViewportSize(viewportWidth, viewportHeight);
     uint32_t w = ResolveSize(width, viewportWidth), h = ResolveSize(height, viewportHeight);
-    if (auto* found = LendFree<TextureArray>(m_depthTextureArrays, [&](const TextureArray& t) {
+    if (auto* found = LendFree<TextureArray>(kDepthTextureArray, DepthArrayKey(w, h, arraySize, textureFormat, viewFormat, depthFormat, cube, sampleCount), [&](const TextureArray& t) {
             const Gpu::Texture2DDesc& d = t.GetDesc();
             return d.Width == w && d.Height == h && d.ArraySize == arraySize && d.Format == textureFormat &&
                    t.GetShaderResourceViewDesc().Format == viewFormat &&
@@ -312,7 +420,7 @@ TextureArray* RenderTargetCache::GetDepthTextureArray(int32_t width, int32_t hei
     auto* texture = new TextureArray();
     bool created =
         texture->CreateDepth(w, h, arraySize, 0, textureFormat, depthFormat, viewFormat, cube, sampleCount);
-    return AddEntry(m_depthTextureArrays, texture, created, uint32_t(width), uint32_t(height));
+    return AddEntry(kDepthTextureArray, texture, created, uint32_t(width), uint32_t(height));
 }
 
 StructuredBuffer* RenderTargetCache::GetStructuredBuffer(uint32_t elementCount, uint32_t elementSize, bool append,
@@ -320,7 +428,7 @@ StructuredBuffer* RenderTargetCache::GetStructuredBuffer(uint32_t elementCount, 
 {
     // A request with a counter is served by a counter buffer whatever its
     // append flag: that is what it creates.
-    if (auto* found = LendFree<StructuredBuffer>(m_structuredBuffers, [&](const StructuredBuffer& b) {
+    if (auto* found = LendFree<StructuredBuffer>(kStructuredBuffer, BufferKey(elementCount, elementSize, append, counter), [&](const StructuredBuffer& b) {
             return b.GetElementCount() == elementCount && b.GetElementSize() == elementSize &&
                    b.IsCounter() == counter && (counter || b.IsAppend() == append);
         }))
@@ -333,38 +441,39 @@ StructuredBuffer* RenderTargetCache::GetStructuredBuffer(uint32_t elementCount, 
     bool created = counter  ? buffer->CreateAppend(elementCount, elementSize, true)
                    : append ? buffer->CreateAppend(elementCount, elementSize, false)
                             : buffer->Create(elementCount, elementSize, false, true, nullptr);
-    return AddEntry(m_structuredBuffers, buffer, created);
+    return AddEntry(kStructuredBuffer, buffer, created);
 }
 
 IndexBuffer* RenderTargetCache::GetIndexBuffer(uint32_t size)
 {
-    if (auto* found = LendFree<IndexBuffer>(m_indexBuffers, [&](IndexBuffer& b) { return b.GetSize() == size; }))
+    if (auto* found = LendFree<IndexBuffer>(kIndexBuffer, KeyOf({kIndexKey, size}), [&](IndexBuffer& b) { return b.GetSize() == size; }))
         return found;
     TESS_LOG(0, kSource, "") << "Creating new Index buffer in cache, size = " << size;
     auto* buffer = new IndexBuffer();
-    return AddEntry(m_indexBuffers, buffer, buffer->Create(size, false, nullptr, true));
+    return AddEntry(kIndexBuffer, buffer, buffer->Create(size, false, nullptr, true));
 }
 
 RawBuffer* RenderTargetCache::GetRawBuffer(uint32_t size)
 {
     // Buffers are made in whole words: match on the size they will have.
     const uint32_t rounded = RawBuffer::RoundSize(size);
-    if (auto* found = LendFree<RawBuffer>(m_rawBuffers, [&](const RawBuffer& b) { return b.GetSize() == rounded; }))
+    if (auto* found = LendFree<RawBuffer>(kRawBuffer, KeyOf({kRawKey, rounded}), [&](const RawBuffer& b) { return b.GetSize() == rounded; }))
         return found;
     TESS_LOG(0, kSource, "") << "Creating new raw buffer in cache, size = " << size;
     LogLargeBuffer(size);
     auto* buffer = new RawBuffer();
-    return AddEntry(m_rawBuffers, buffer, rounded != 0 && buffer->Create(rounded, true, false));
+    return AddEntry(kRawBuffer, buffer, rounded != 0 && buffer->Create(rounded, true, false));
 }
 
 // ------------------------------------------------------------------ giving back
 
 CacheEntry* RenderTargetCache::UnlockCacheEntry(EntryList& list, const Core::RefCounter* resource)
 {
-    for (CacheEntry* entry : list) {
-        if (entry->m_resource != resource) continue;
+    const auto found = resource ? m_entries.find(resource) : m_entries.end();
+    if (found != m_entries.end() && &List(found->second->m_kind) == &list) {
+        CacheEntry* entry = found->second;
         if (entry->m_lockCount == 0) TESS_LOG(2, kSource, "cacheEntryList[i]->IsLocked()") << "";
-        else --entry->m_lockCount;
+        else if (--entry->m_lockCount == 0) AddFree(*entry);
         return entry;
     }
     TESS_LOG(2, kSource, "false") << "Error: trying to unlock a cache entry that is not managed by the cache";
@@ -413,6 +522,8 @@ uint64_t RenderTargetCache::ReleaseFree(Pick pick)
                 list[count++] = entry;
                 continue;
             }
+            RemoveFree(*entry);
+            m_entries.erase(entry->m_resource);
             entry->m_resource->Release();
             delete entry;
         }
@@ -471,7 +582,12 @@ bool RenderTargetCache::ResizeRelativeEntries(int kind)
             continue;
         uint32_t w = ResolveSize(int32_t(entry->m_requestedWidth), viewportWidth);
         uint32_t h = ResolveSize(int32_t(entry->m_requestedHeight), viewportHeight);
+        // A new target takes the entry's place under its own description.
+        RemoveFree(*entry);
+        m_entries.erase(entry->m_resource);
         bool resized = kind == kRenderTarget ? Resize<RenderTarget>(*entry, w, h) : Resize<DepthStencil>(*entry, w, h);
+        m_entries[entry->m_resource] = entry;
+        AddFree(*entry);
         if (!resized) return false;
     }
     return true;

@@ -5,7 +5,10 @@
 //
 // A Get hands out the first free resource of the kind whose key (size,
 // format, flags) matches exactly and locks it; when none is free it creates
-// one. The borrower gives it back with UnlockCacheEntry on the kind's list
+// one. Free entries are found through a hash of their description and
+// handed out in the order they were made, and an entry given back is found
+// by its resource: a frame in which thousands of nodes borrow and give
+// back costs no search through the other entries. The borrower gives it back with UnlockCacheEntry on the kind's list
 // (UnlockRenderTarget, UnlockTextureArray for those two kinds); nothing is
 // returned automatically. The cache holds each resource's only reference:
 // borrowers never AddRef or Release what they get.
@@ -23,6 +26,8 @@
 #include "platform/gpu/GpuTypes.h"
 
 #include <cstdint>
+#include <map>
+#include <unordered_map>
 
 namespace Tessarine::D3D11 {
 
@@ -46,6 +51,11 @@ public:
         uint32_t m_requestedHeight = 0;
         int32_t m_idleFrames = 0;               // frame starts seen free since last lent
         bool IsLocked() const { return m_lockCount != 0; }
+        // The cache's own: the entry's kind, its place in the order of
+        // making and, while it is free, the hash of its description.
+        int32_t m_kind = -1;
+        uint64_t m_order = 0;
+        uint64_t m_key = 0;
     };
     using EntryList = DynamicArray<CacheEntry*>;
 
@@ -126,6 +136,20 @@ private:
     // Re-creates the free relative-size targets of one list whose size the
     // viewport has changed.
     bool ResizeRelativeEntries(int kind);
+    // The hash of what a free entry of the kind holds, as its Get hashes a
+    // request (the fields a request must match exactly).
+    static uint64_t DescriptionKey(int kind, const Core::RefCounter& resource);
+    // The first free entry of the kind under the key (in the order of
+    // making) whose resource the predicate accepts, lent; null when none.
+    template <class T, class Match>
+    T* LendFree(int kind, uint64_t key, Match match);
+    // Takes a resource just made into the list, lent; a failed creation is
+    // logged and the resource dropped.
+    template <class T>
+    T* AddEntry(int kind, T* resource, bool created, uint32_t requestedWidth = 0, uint32_t requestedHeight = 0);
+    // Puts a free entry among the free ones under its description; takes it out.
+    void AddFree(CacheEntry& entry);
+    void RemoveFree(CacheEntry& entry);
 
     EntryList m_renderTargets;
     EntryList m_depthStencils;
@@ -136,6 +160,11 @@ private:
     EntryList m_structuredBuffers;
     EntryList m_indexBuffers;
     EntryList m_rawBuffers;
+    // Per kind, the free entries by description key, each set in the order
+    // of making; every entry by its resource.
+    std::unordered_map<uint64_t, std::map<uint64_t, CacheEntry*>> m_free[kKindCount];
+    std::unordered_map<const Core::RefCounter*, CacheEntry*> m_entries;
+    uint64_t m_nextOrder = 0;
 };
 
 } // namespace Tessarine::D3D11

@@ -428,6 +428,7 @@ bool Shader::SetTechnique(ShaderTechnique* technique)
 {
     Join();
     if (!m_effect) TESS_LOG(2, "Shader", "m_effect != 0") << "invalid effect";
+    if (technique != m_selectedTechnique) m_appliedPass = -1;
     m_selectedTechnique = technique;
     return technique != nullptr;
 }
@@ -460,12 +461,24 @@ bool Shader::BeginPass(uint32_t pass)
     }
     Gpu::Context* context = GetGpuContext();
     Gpu::EffectPass* effectPass = m_selectedTechnique->GetTechnique()->GetPassByIndex(pass);
+    const bool applied = context && effectPass && effectPass->Apply(0, context) == Gpu::S_OK;
+    m_appliedPass = applied ? int32_t(pass) : -1;
+    return applied;
+}
+
+bool Shader::ApplyPassAgain()
+{
+    Join();
+    if (!m_effect || !m_selectedTechnique || m_appliedPass < 0) return false;
+    Gpu::Context* context = GetGpuContext();
+    Gpu::EffectPass* effectPass = m_selectedTechnique->GetTechnique()->GetPassByIndex(uint32_t(m_appliedPass));
     return context && effectPass && effectPass->Apply(0, context) == Gpu::S_OK;
 }
 
 void Shader::EndPass()
 {
     Join();
+    m_appliedPass = -1;
     if (!m_effect) TESS_LOG(2, "Shader", "m_effect != 0") << "invalid effect";
     RenderDevice* device = RenderDevice::GetInstance();
     Gpu::Context* context = device ? device->GetContext() : nullptr;

@@ -119,6 +119,11 @@ public:
     // The pass count of the selected technique, 0 without one.
     uint32_t Begin();
     bool BeginPass(uint32_t pass);
+    // Applies the pass BeginPass applied last again, so that parameters set
+    // since reach the draws that follow in the same pass (the constant
+    // buffers that changed are uploaded; the rest stays bound). False
+    // without a pass begun.
+    bool ApplyPassAgain();
     void EndPass();
     void End();
 
@@ -201,6 +206,8 @@ private:
     std::string m_preprocessedSource;
     std::map<InputLayoutKey, InputLayout*> m_inputLayouts;
     ShaderTechnique* m_selectedTechnique = nullptr;
+    // The pass BeginPass applied last, while it is begun; -1 otherwise.
+    int32_t m_appliedPass = -1;
     Core::Ref<ShaderCache> m_cache;
     bool m_fromShaderCache = false;
     bool m_compileInBackground = false;

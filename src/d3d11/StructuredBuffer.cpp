@@ -29,6 +29,8 @@ StructuredBuffer::StructuredBuffer() { AddDeviceListener(this); }
 StructuredBuffer::~StructuredBuffer()
 {
     RemoveDeviceListener(this);
+    for (auto& [range, view] : m_rangeShaderResourceViews) Gpu::SafeRelease(view);
+    for (auto& [range, view] : m_rangeUnorderedAccessViews) Gpu::SafeRelease(view);
     Gpu::SafeRelease(m_unorderedAccessView);
     Gpu::SafeRelease(m_shaderResourceView);
     Gpu::SafeRelease(m_buffer);
@@ -36,6 +38,49 @@ StructuredBuffer::~StructuredBuffer()
     m_debugBuffer = nullptr;
     if (m_countCopy) m_countCopy->Release();
     m_countCopy = nullptr;
+}
+
+namespace {
+
+// The view of elements [first, first + count) kept in `views`, made by
+// `make` (desc, out) on first request; null outside the buffer's elements.
+template <class View, class Desc, class Make>
+View* RangeView(std::map<std::pair<uint32_t, uint32_t>, View*>& views, bool hasViews, uint32_t elements,
+                uint32_t first, uint32_t count, Make make)
+{
+    if (!hasViews || count == 0 || first > elements || count > elements - first) return nullptr;
+    auto [found, made] = views.try_emplace({first, count}, nullptr);
+    if (made) {
+        Desc desc;
+        desc.FirstElement = first;
+        desc.NumElements = count;
+        if (Gpu::FAILED(make(desc, &found->second))) found->second = nullptr;
+    }
+    return found->second;
+}
+
+} // namespace
+
+Gpu::ShaderResourceView* StructuredBuffer::GetRangeShaderResourceView(uint32_t first, uint32_t count)
+{
+    Gpu::Device* device = GetGpuDevice();
+    return RangeView<Gpu::ShaderResourceView, Gpu::ShaderResourceViewDesc>(
+        m_rangeShaderResourceViews, m_shaderResourceView && device, m_elementCount, first, count,
+        [&](Gpu::ShaderResourceViewDesc& desc, Gpu::ShaderResourceView** view) {
+            desc.ViewDimension = Gpu::SRV_DIMENSION_BUFFER;
+            return device->CreateShaderResourceView(m_buffer, &desc, view);
+        });
+}
+
+Gpu::UnorderedAccessView* StructuredBuffer::GetRangeUnorderedAccessView(uint32_t first, uint32_t count)
+{
+    Gpu::Device* device = GetGpuDevice();
+    return RangeView<Gpu::UnorderedAccessView, Gpu::UnorderedAccessViewDesc>(
+        m_rangeUnorderedAccessViews, m_unorderedAccessView && device, m_elementCount, first, count,
+        [&](Gpu::UnorderedAccessViewDesc& desc, Gpu::UnorderedAccessView** view) {
+            desc.ViewDimension = Gpu::UAV_DIMENSION_BUFFER;
+            return device->CreateUnorderedAccessView(m_buffer, &desc, view);
+        });
 }
 
 bool StructuredBuffer::IsCreated()

@@ -11,6 +11,8 @@
 #include "platform/gpu/GpuTypes.h"
 
 #include <cstdint>
+#include <map>
+#include <utility>
 
 namespace Tessarine::Platform::Gpu {
 class Buffer;
@@ -58,6 +60,13 @@ public:
     Platform::Gpu::Buffer* GetBuffer() const { return m_buffer; }
     Platform::Gpu::UnorderedAccessView* GetUnorderedAccessView() const { return m_unorderedAccessView; }
     Platform::Gpu::ShaderResourceView* GetShaderResourceView() const { return m_shaderResourceView; }
+    // Views of elements [first, first + count) only, for a buffer wider than
+    // one storage-buffer view binds: made on first request and kept with
+    // the buffer (a pass over such a buffer binds the same ranges each
+    // frame). Null when the range lies outside the buffer, or the buffer has
+    // no view of that kind.
+    Platform::Gpu::ShaderResourceView* GetRangeShaderResourceView(uint32_t first, uint32_t count);
+    Platform::Gpu::UnorderedAccessView* GetRangeUnorderedAccessView(uint32_t first, uint32_t count);
     const Platform::Gpu::BufferDesc& GetDesc() const { return m_desc; }
     uint32_t GetElementCount() const { return m_elementCount; }
     uint32_t GetElementSize() const { return m_elementSize; }
@@ -84,6 +93,9 @@ private:
     bool m_counter = false;
     StructuredBuffer* m_debugBuffer = nullptr;
     RawBuffer* m_countCopy = nullptr;
+    // The range views made so far, by (first, count).
+    std::map<std::pair<uint32_t, uint32_t>, Platform::Gpu::ShaderResourceView*> m_rangeShaderResourceViews;
+    std::map<std::pair<uint32_t, uint32_t>, Platform::Gpu::UnorderedAccessView*> m_rangeUnorderedAccessViews;
 };
 
 } // namespace Tessarine::D3D11

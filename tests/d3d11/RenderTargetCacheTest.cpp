@@ -255,6 +255,44 @@ TEST_F(RenderTargetCacheGpuTest, BufferKeys)
     EXPECT_NE(m_cache->GetIndexBuffer(64), indices);
 }
 
+// Many nodes borrowing buffers of many sizes each frame: every request is
+// served by the earliest-made free buffer of its own description, through
+// frames of giving back in any order, and after free entries were released
+// the ones kept are still found and the released ones made again.
+TEST_F(RenderTargetCacheGpuTest, ManyBorrowersOfManySizesGetTheEarliestFreeBufferOfTheirOwn)
+{
+    constexpr uint32_t kSizes = 40, kEach = 3;
+    auto& list = m_cache->GetStructuredBufferList();
+    std::vector<StructuredBuffer*> made; // size s, copy k at s * kEach + k
+    for (uint32_t s = 0; s < kSizes; ++s)
+        for (uint32_t k = 0; k < kEach; ++k) made.push_back(m_cache->GetStructuredBuffer(s + 1, 16, false, false));
+    for (StructuredBuffer* b : made) ASSERT_NE(b, nullptr);
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        // Given back last first, every other size first.
+        for (uint32_t pass = 0; pass < 2; ++pass)
+            for (size_t i = made.size(); i-- > 0;)
+                if ((i / kEach) % 2 == pass) m_cache->UnlockCacheEntry(list, made[i]);
+        m_log.Clear();
+        for (uint32_t s = kSizes; s-- > 0;)
+            for (uint32_t k = 0; k < kEach; ++k)
+                ASSERT_EQ(m_cache->GetStructuredBuffer(s + 1, 16, false, false), made[s * kEach + k]) << s << " " << k;
+        EXPECT_EQ(CreationRecords(), 0u);
+    }
+    // The even sizes stay lent; the odd ones go back and are released.
+    for (size_t i = 0; i < made.size(); ++i)
+        if ((i / kEach) % 2 == 1) m_cache->UnlockCacheEntry(list, made[i]);
+    m_cache->Flush();
+    EXPECT_EQ(list.GetCount(), int32_t(made.size() / 2));
+    for (size_t i = 0; i < made.size(); ++i)
+        if ((i / kEach) % 2 == 0) m_cache->UnlockCacheEntry(list, made[i]);
+    m_log.Clear();
+    for (uint32_t s = 0; s < kSizes; s += 2) EXPECT_EQ(m_cache->GetStructuredBuffer(s + 1, 16, false, false), made[s * kEach]);
+    EXPECT_EQ(CreationRecords(), 0u);
+    EXPECT_NE(m_cache->GetStructuredBuffer(2, 16, false, false), nullptr);
+    EXPECT_EQ(CreationRecords(), 1u);
+}
+
 TEST_F(RenderTargetCacheGpuTest, RawRequestsAreRoundedBeforeMatching)
 {
     RawBuffer* raw = m_cache->GetRawBuffer(10);

@@ -5,14 +5,17 @@
 #include "d3d11/EffectDraw.h"
 #include "d3d11/IndexBuffer.h"
 #include "d3d11/RenderDevice.h"
+#include "d3d11/ShaderParam.h"
 #include "d3d11/VertexBuffer.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/objects/ObjectGeometryState.h"
 #include "fwd/render/RenderContext.h"
 #include "platform/gpu/Context.h"
+#include "platform/os/QuitRequest.h"
 
 #include <algorithm>
 #include <cfloat>
+#include <cstdlib>
 #include <iterator>
 
 namespace Tessarine::Fwd {
@@ -21,7 +24,71 @@ namespace Gpu = Platform::Gpu;
 
 namespace {
 const char* const kSource = "BaseGeometry";
+
+uint32_t PrimitivesPerDraw(unsigned long long requested)
+{
+    return requested == 0 ? BaseGeometry::kMostPrimitivesPerDraw
+                          : uint32_t(std::min<unsigned long long>(requested, BaseGeometry::kMostPrimitivesPerDraw));
+}
+
+// Lowered by tests only: in process, or for a run of the player through
+// TESS_TEST_DRAW_PRIMITIVES.
+uint32_t g_mostPrimitivesPerDraw = [] {
+    const char* text = std::getenv("TESS_TEST_DRAW_PRIMITIVES");
+    return PrimitivesPerDraw(text ? std::strtoull(text, nullptr, 10) : 0);
+}();
+
+// Vertices per primitive of the topologies whose primitives are
+// consecutive runs of vertices (lists and patch lists); 0 for strips and
+// the others, which are drawn in one piece.
+uint32_t ListVerticesPerPrimitive(Gpu::PrimitiveTopology topology)
+{
+    switch (topology) {
+    case Gpu::PRIMITIVE_TOPOLOGY_POINTLIST: return 1;
+    case Gpu::PRIMITIVE_TOPOLOGY_LINELIST: return 2;
+    case Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST:
+    case Gpu::PRIMITIVE_TOPOLOGY_3_CONTROL_POINT_PATCHLIST: return 3;
+    default: return 0;
+    }
+}
 } // namespace
+
+uint32_t BaseGeometry::GetMostPrimitivesPerDraw() { return g_mostPrimitivesPerDraw; }
+
+void BaseGeometry::SetMostPrimitivesPerDraw(uint32_t primitives) { g_mostPrimitivesPerDraw = PrimitivesPerDraw(primitives); }
+
+void BaseGeometry::DrawPieces(BaseShader* effect, Gpu::Context* context, Gpu::PrimitiveTopology topology,
+                              uint32_t count, uint32_t first, bool indexed)
+{
+    const uint32_t perPrimitive = ListVerticesPerPrimitive(topology);
+    const uint64_t piece = uint64_t(g_mostPrimitivesPerDraw) * perPrimitive;
+    if (perPrimitive == 0 || count <= piece) {
+        if (indexed) context->DrawIndexed(count, first, 0);
+        else context->Draw(count, first);
+        return;
+    }
+    D3D11::ShaderParam* firstPrimitive = effect ? effect->GetVariableBySemantic("FIRSTPRIMITIVE") : nullptr;
+    for (uint32_t start = 0; start < count; start += uint32_t(piece)) {
+        if (start > 0 && Platform::IsQuitRequested()) {
+            TESS_LOG(1, kSource, "") << "Quit requested: a draw of " << count / perPrimitive << " primitives stopped after "
+                                     << start / perPrimitive << ".";
+            break;
+        }
+        if (firstPrimitive && start > 0) {
+            firstPrimitive->SetUInt(start / perPrimitive);
+            effect->ApplyPassAgain();
+        }
+        const uint32_t n = uint32_t(std::min<uint64_t>(piece, count - start));
+        if (indexed) context->DrawIndexed(n, first + start, 0);
+        else context->Draw(n, first + start);
+        if (count - start <= piece) break;
+    }
+    // Later draws in the same pass start from the first primitive again.
+    if (firstPrimitive) {
+        firstPrimitive->SetUInt(0);
+        effect->ApplyPassAgain();
+    }
+}
 
 BaseGeometry::BaseGeometry()
 {
@@ -131,16 +198,22 @@ bool BaseGeometry::Render(RenderContext* context, BaseShader* shader)
     if (m_primitiveCount == 0 || !shader || !context) return false;
     if (!BindStreams(nullptr)) return false;
     BaseShader::BindStandardSemantics(*context, shader->GetStandardParameters());
+    struct Work {
+        const BaseGeometry* self;
+        BaseShader* shader;
+    } work{this, shader};
     D3D11::RunTechniquePasses(
         kSource, shader, m_streams.GetItems(), uint32_t(m_streams.GetCount()),
         [](void* user, Gpu::Context* c) {
-            const auto* self = static_cast<const BaseGeometry*>(user);
-            if (self->m_indexBuffer)
-                c->DrawIndexed(GetVerticesPerPrimitive(self->m_topology) * self->m_primitiveCount, 0, 0);
+            const Work& w = *static_cast<const Work*>(user);
+            const BaseGeometry& g = *w.self;
+            if (g.m_indexBuffer)
+                DrawPieces(w.shader, c, g.m_topology, GetVerticesPerPrimitive(g.m_topology) * g.m_primitiveCount, 0,
+                           true);
             else
-                c->Draw(self->m_vertexCount, self->m_startVertex);
+                DrawPieces(w.shader, c, g.m_topology, g.m_vertexCount, g.m_startVertex, false);
         },
-        this);
+        &work);
     return true;
 }
 
@@ -295,22 +368,23 @@ bool BaseGeometry::WeldCorners(ObjectGeometryState& state) const
     return true;
 }
 
-void BaseGeometry::Draw(const BaseShader* effect, bool patches, bool welded) const
+void BaseGeometry::Draw(BaseShader* effect, bool patches, bool welded) const
 {
     Gpu::Context* context = D3D11::RenderDevice::GetGpuContext();
     if (!context || GetDrawCount(effect) == 0) return;
     context->IASetInputLayout(nullptr);
-    context->IASetPrimitiveTopology(DrawTopology(patches));
+    const Gpu::PrimitiveTopology topology = DrawTopology(patches);
+    context->IASetPrimitiveTopology(topology);
     if (welded && m_weldedIndices && DrawsCorners(effect) && m_weldedIndices->Bind()) {
-        context->DrawIndexed(m_cornerCount, 0, 0);
+        DrawPieces(effect, context, topology, m_cornerCount, 0, true);
         // The list goes with its surface: the context keeps no hold on it.
         context->IASetIndexBuffer(nullptr, Gpu::FORMAT_R32_UINT, 0);
     } else if (DrawsCorners(effect))
-        context->Draw(m_cornerCount, 0);
+        DrawPieces(effect, context, topology, m_cornerCount, 0, false);
     else if (DrawsIndexed(effect) && m_indexBuffer->Bind())
-        context->DrawIndexed(GetDrawCount(), 0, 0);
+        DrawPieces(effect, context, topology, GetDrawCount(), 0, true);
     else
-        context->Draw(GetDrawCount(), 0);
+        DrawPieces(effect, context, topology, GetDrawCount(), 0, false);
 }
 
 void BaseGeometry::DrawIndirect(const BaseShader* effect, D3D11::DrawIndirectArgumentBuffer* arguments,

@@ -27,6 +27,10 @@ class StructuredBuffer;
 class VertexBuffer;
 } // namespace Tessarine::D3D11
 
+namespace Tessarine::Platform::Gpu {
+class Context;
+}
+
 namespace Tessarine::Fwd {
 
 class BaseShader;
@@ -111,7 +115,7 @@ public:
     // patches of three control points; other topologies draw as they are.
     // With `welded` (see WeldCorners) the corner streams draw indexed
     // through the welded corner list.
-    void Draw(const BaseShader* effect = nullptr, bool patches = false, bool welded = false) const;
+    void Draw(BaseShader* effect = nullptr, bool patches = false, bool welded = false) const;
     // The same draw once per instance, its arguments written by the GPU
     // (an indexed draw's when the draw is indexed).
     void DrawIndirect(const BaseShader* effect, D3D11::DrawIndirectArgumentBuffer* arguments,
@@ -119,6 +123,22 @@ public:
     // The topology a draw uses: the patch list for a triangle list drawn as
     // patches, else the geometry's own.
     Platform::Gpu::PrimitiveTopology DrawTopology(bool patches) const;
+
+    // ---- draws in pieces
+    // A plain draw (Render, Draw) of a list topology over more primitives
+    // than kMostPrimitivesPerDraw is made of several draw calls over
+    // consecutive ranges of whole primitives, with a quit request answered
+    // between them: a device without its own queue (a software renderer)
+    // draws each call before it returns, and one call over millions of
+    // triangles cannot be interrupted. A primitive's id restarts at 0 in
+    // each call: an effect that reads it declares "FIRSTPRIMITIVE", which
+    // is set to the first primitive of each piece and adds it to the id.
+    static constexpr uint32_t kMostPrimitivesPerDraw = 1u << 18;
+    // The primitives of one piece (kMostPrimitivesPerDraw unless a test
+    // lowered it; a run of the player takes it from
+    // TESS_TEST_DRAW_PRIMITIVES). 0 puts the default back.
+    static uint32_t GetMostPrimitivesPerDraw();
+    static void SetMostPrimitivesPerDraw(uint32_t primitives);
 
     D3D11::StructuredBuffer* m_positions = nullptr;
     D3D11::StructuredBuffer* m_normals = nullptr;
@@ -157,6 +177,12 @@ public:
     bool WeldCorners(ObjectGeometryState& state) const;
 
 private:
+    // `count` vertices (indexed: indices) from `first` in pieces of whole
+    // primitives of the draw topology, the effect's pass applied again
+    // between pieces when it reads "FIRSTPRIMITIVE". The quit request stops
+    // the pieces that remain (with a record).
+    static void DrawPieces(BaseShader* effect, Platform::Gpu::Context* context, Platform::Gpu::PrimitiveTopology topology,
+                           uint32_t count, uint32_t first, bool indexed);
     // The shared steps of the instanced draws: the stream limit, the
     // bindings, the combined element list and the passes.
     enum class InstancedCall { Direct, Indirect, IndexedIndirect };

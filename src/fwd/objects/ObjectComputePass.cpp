@@ -141,7 +141,8 @@ void Dispatch(BaseShader* effect, uint32_t count, RenderContext* context)
 // its first element; a quit request is answered before each piece when
 // asked. False when a quit request stopped it.
 bool RunPieces(BaseShader* effect, D3D11::ShaderParam* firstElement, const char* technique, uint32_t count,
-               uint32_t piece, bool answerQuit, RenderContext* context)
+               uint32_t piece, bool answerQuit, RenderContext* context,
+               const std::function<void(uint32_t, uint32_t)>* bindPiece = nullptr)
 {
     bool ran = true;
     for (uint32_t start = 0; start < count; start += std::min(piece, count - start)) {
@@ -152,6 +153,7 @@ bool RunPieces(BaseShader* effect, D3D11::ShaderParam* firstElement, const char*
             break;
         }
         firstElement->SetUInt(start);
+        if (bindPiece) (*bindPiece)(start, std::min(piece, count - start));
         // Each piece selects its technique, as a run of its own would.
         if (!SelectTechnique(effect, technique)) break;
         Dispatch(effect, std::min(piece, count - start), context);
@@ -191,6 +193,28 @@ bool RunInSlices(BaseShader* effect, const char* technique, uint32_t count, Rend
     if (!firstElement || count == 0) return Run(effect, technique, count, context);
     if (!SelectTechnique(effect, technique)) return false;
     return RunPieces(effect, firstElement, technique, count, GetSliceElements(), true, context);
+}
+
+bool RunInViewSlices(BaseShader* effect, const char* technique, uint32_t count, uint32_t mostElements, uint32_t unit,
+                     const std::function<void(uint32_t, uint32_t)>& bindSlice, RenderContext* context)
+{
+    D3D11::ShaderParam* firstElement = effect ? effect->GetVariableBySemantic("FIRSTELEMENT") : nullptr;
+    D3D11::ShaderParam* viewFirst = effect ? effect->GetVariableBySemantic("VIEWFIRSTELEMENT") : nullptr;
+    if (!firstElement || !viewFirst) {
+        TESS_LOG(2, kSource, "") << "Error: " << technique << " cannot run over range views: not run.";
+        return false;
+    }
+    if (!SelectTechnique(effect, technique)) return false;
+    if (count == 0) return true;
+    unit = std::max(unit, 1u);
+    const uint32_t piece = std::max(std::min(mostElements, GetSliceElements()) / unit * unit, unit);
+    const std::function<void(uint32_t, uint32_t)> bind = [&](uint32_t first, uint32_t elements) {
+        viewFirst->SetUInt(first);
+        bindSlice(first, elements);
+    };
+    const bool ran = RunPieces(effect, firstElement, technique, count, piece, true, context, &bind);
+    viewFirst->SetUInt(0);
+    return ran;
 }
 
 bool HasTechnique(BaseShader* effect, const char* technique)

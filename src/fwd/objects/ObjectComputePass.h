@@ -6,6 +6,7 @@
 // threads per group, and the structured buffers the passes make or borrow.
 
 #include <cstdint>
+#include <functional>
 
 namespace Tessarine::D3D11 {
 class StructuredBuffer;
@@ -65,6 +66,16 @@ constexpr uint32_t kSliceElements = 256 * kGroupSize;
 // rest of the pass is left out with a record and false comes back. Any
 // count is run so; an effect without "FIRSTELEMENT" runs whole.
 bool RunInSlices(BaseShader* effect, const char* technique, uint32_t count, RenderContext* context = nullptr);
+// RunInSlices for a pass whose per-element buffers are wider than one
+// storage-buffer view binds: before each slice `bindSlice` (first, count)
+// binds range views of the slice's own elements, and the effect's
+// "VIEWFIRSTELEMENT" is set to the slice's first element, which those views
+// start at. Slices hold at most `mostElements` elements, a multiple of
+// `unit` (but the last). False when the effect lacks "FIRSTELEMENT" or
+// "VIEWFIRSTELEMENT" (with a record), or a quit request stopped it.
+bool RunInViewSlices(BaseShader* effect, const char* technique, uint32_t count, uint32_t mostElements, uint32_t unit,
+                     const std::function<void(uint32_t first, uint32_t count)>& bindSlice,
+                     RenderContext* context = nullptr);
 // The elements one dispatch covers at most (kMaxElements unless a test
 // lowered it), and the same elements of a slice (kSliceElements, or the
 // dispatch's if fewer). A test lowers the limit so that a small mesh runs

@@ -4,6 +4,7 @@
 #include "d3d11/BufferLimits.h"
 #include "d3d11/IndexBuffer.h"
 #include "d3d11/RenderDevice.h"
+#include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "fwd/render/BaseShader.h"
@@ -16,6 +17,7 @@
 #include "fwd/particles/ParticleMeshData.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
+#include "platform/gpu/Device.h"
 #include "platform/os/QuitRequest.h"
 #include "resource/Object.h"
 #include "resource/LayerCurves.h"
@@ -27,6 +29,7 @@
 #include <cstring>
 #include <future>
 #include <memory>
+#include <numeric>
 
 namespace Tessarine::Fwd {
 
@@ -151,6 +154,38 @@ std::string DescribeMesh(const ObjectLayer& layer)
 void GiveBackUnlessOwned(const ObjectLayer& layer, D3D11::StructuredBuffer* buffer)
 {
     if (buffer && !layer.Owns(buffer)) OC::GiveBack(buffer);
+}
+
+// The elements of one slice of a corner pass bound a slice at a time are a
+// multiple of this: whole triangles, whole groups of 64, and views whose
+// first byte keeps the device's alignment for elements of 4 bytes and up.
+uint32_t CornerSliceUnit()
+{
+    const Platform::Gpu::Device* device = D3D11::RenderDevice::GetGpuDevice();
+    const uint32_t alignment = device ? std::max(device->m_storageBufferAlignment / 4, 1u) : 64u;
+    return std::lcm(3u * OC::kGroupSize, alignment);
+}
+
+// The point pairs (8 bytes each) the first of their two views holds: as
+// many as one view binds, kept to the device's alignment.
+uint32_t PairsPerView(uint64_t view)
+{
+    const uint32_t unit = CornerSliceUnit();
+    return uint32_t(std::min<uint64_t>(view / 8 / unit * unit, UINT32_MAX));
+}
+
+// Binds elements [first, first + count) of the buffer (clipped to it) to
+// the effect's semantic through a range view; nothing bound for none.
+void BindRange(BaseShader* effect, const char* semantic, D3D11::StructuredBuffer* buffer, uint32_t first,
+               uint32_t count)
+{
+    D3D11::ShaderParam* p = effect ? effect->GetVariableBySemantic(semantic) : nullptr;
+    if (!p) return;
+    const uint32_t elements = buffer ? buffer->GetElementCount() : 0;
+    count = first < elements ? std::min(count, elements - first) : 0;
+    const bool writes = std::strncmp(semantic, "RW", 2) == 0;
+    if (writes) p->SetUnorderedAccessView(count ? buffer->GetRangeUnorderedAccessView(first, count) : nullptr);
+    else p->SetShaderResourceView(count ? buffer->GetRangeShaderResourceView(first, count) : nullptr);
 }
 
 } // namespace
@@ -562,11 +597,22 @@ void ObjectLayer::CheckPassBuffers()
         if (buffer) widest = std::max(widest, uint64_t(buffer->GetElementCount()) * buffer->GetElementSize());
     const uint64_t view = D3D11::GetMaxStorageBufferView();
     m_passesFit = widest <= view;
+    // The corner passes read by point the positions and the point lists,
+    // whole; the pairs in two views; the rest a slice at a time.
+    uint64_t byPoint = 0;
+    for (const D3D11::StructuredBuffer* buffer : {m_positions.Get(), m_vertexPolygonList.Get()})
+        if (buffer) byPoint = std::max(byPoint, uint64_t(buffer->GetElementCount()) * buffer->GetElementSize());
+    const uint64_t pairs = m_cornerPairs ? uint64_t(m_cornerPairs->GetElementCount()) * 8 : 0;
+    m_cornerPassesInSlices = !m_passesFit && m_triangleIndices && byPoint <= view &&
+                             pairs <= 2 * uint64_t(PairsPerView(view)) * 8 && view / 16 >= CornerSliceUnit();
     if (!m_passesFit)
         TESS_LOG(2, kSource, "") << "Error: " << DescribeMesh(*this) << " has " << m_polygons.CountTriangleCorners() / 3
                                  << " triangles, whose buffers of up to " << widest << " bytes exceed the " << view
-                                 << " bytes one storage buffer view binds on this device: its normals, smoothing "
-                                    "and subdivision are not made again on the GPU.";
+                                 << " bytes one storage buffer view binds on this device: its "
+                                 << (m_cornerPassesInSlices ? "point normals" : "normals") << ", smoothing "
+                                 << "and subdivision are not made again on the GPU"
+                                 << (m_cornerPassesInSlices ? "; its corner normals and tangents are made a slice at a time."
+                                                            : ".");
 }
 
 void ObjectLayer::BuildFoldData()
@@ -999,7 +1045,7 @@ void ObjectLayer::GenerateFlatNormals(RenderContext* context, BaseShader* effect
 D3D11::StructuredBuffer* ObjectLayer::BeginCornerPass(RenderContext* context, BaseShader* effect,
                                                       D3D11::StructuredBuffer*& slot, D3D11::StructuredBuffer*& triangles)
 {
-    if (!context || !effect || !m_vertexPolygonList || !m_passesFit) return nullptr;
+    if (!context || !effect || !m_vertexPolygonList || !(m_passesFit || m_cornerPassesInSlices)) return nullptr;
     ObjectGeometryState& g = context->m_objectDeformContext;
     triangles = g.m_indexBuffer ? g.m_indexBuffer : m_triangleIndices.Get();
     if (!triangles) return nullptr;
@@ -1011,13 +1057,36 @@ D3D11::StructuredBuffer* ObjectLayer::BeginCornerPass(RenderContext* context, Ba
 }
 
 void ObjectLayer::RunCornerPass(RenderContext* context, BaseShader* effect, const char* technique,
-                                D3D11::StructuredBuffer* triangles, D3D11::StructuredBuffer* output)
+                                D3D11::StructuredBuffer* triangles, D3D11::StructuredBuffer* output,
+                                D3D11::StructuredBuffer* pairs,
+                                std::initializer_list<std::pair<const char*, D3D11::StructuredBuffer*>> cornerInputs)
 {
     const uint32_t corners = triangles->GetElementCount();
-    OC::Bind(effect, "REMAPINDEXBUFFER", triangles);
-    OC::Bind(effect, "RWVERTEXBUFFER", output);
     OC::BindUInt(effect, "POINTCOUNT", corners);
-    OC::RunInSlices(effect, technique, corners, context);
+    if (!m_cornerPassesInSlices) {
+        if (pairs) OC::Bind(effect, "VERTEXPOLYGONVERTEXBUFFER", pairs);
+        for (const auto& [semantic, buffer] : cornerInputs) OC::Bind(effect, semantic, buffer);
+        OC::Bind(effect, "REMAPINDEXBUFFER", triangles);
+        OC::Bind(effect, "RWVERTEXBUFFER", output);
+        OC::RunInSlices(effect, technique, corners, context);
+        return;
+    }
+    // The pairs in two views (the first holding as many as one binds).
+    const uint64_t view = D3D11::GetMaxStorageBufferView();
+    const uint32_t split = pairs ? std::min(pairs->GetElementCount(), PairsPerView(view)) : 0;
+    BindRange(effect, "VERTEXPOLYGONVERTEXBUFFER", pairs, 0, split);
+    BindRange(effect, "VERTEXPOLYGONVERTEXBUFFER2", pairs, split, pairs ? pairs->GetElementCount() - split : 0);
+    OC::RunInViewSlices(
+        effect, technique, corners, uint32_t(std::min<uint64_t>(view / 16, UINT32_MAX)), CornerSliceUnit(),
+        [&](uint32_t first, uint32_t count) {
+            BindRange(effect, "REMAPINDEXBUFFER", triangles, first, count);
+            BindRange(effect, "RWVERTEXBUFFER", output, first, count);
+            for (const auto& [semantic, buffer] : cornerInputs) BindRange(effect, semantic, buffer, first, count);
+        },
+        context);
+    for (const char* semantic : {"VERTEXPOLYGONVERTEXBUFFER2", "REMAPINDEXBUFFER", "RWVERTEXBUFFER"})
+        BindRange(effect, semantic, nullptr, 0, 0);
+    for (const auto& [semantic, buffer] : cornerInputs) BindRange(effect, semantic, nullptr, 0, 0);
 }
 
 void ObjectLayer::GenerateIndexedNormals(RenderContext* context, BaseShader* effect, float smoothingAngle)
@@ -1029,9 +1098,9 @@ void ObjectLayer::GenerateIndexedNormals(RenderContext* context, BaseShader* eff
     if (!output) return;
     const Level* level = g.m_subdivisionLevel > 0 ? GetLevel(uint32_t(g.m_subdivisionLevel)) : nullptr;
     OC::Bind(effect, "VERTEXPOLYGONLISTBUFFER", level ? level->m_slots[Level::kVertexPolygonList] : m_vertexPolygonList);
-    OC::Bind(effect, "VERTEXPOLYGONVERTEXBUFFER", level ? level->m_slots[Level::kCornerPairs] : m_cornerPairs);
     OC::BindFloat(effect, "SMOOTHINGTHRESHOLD", std::min(std::cos(smoothingAngle * 3.14159265f / 180.0f), 0.999f));
-    RunCornerPass(context, effect, "GenerateIndexedNormals", triangles, output);
+    RunCornerPass(context, effect, "GenerateIndexedNormals", triangles, output,
+                  level ? level->m_slots[Level::kCornerPairs].Get() : m_cornerPairs.Get());
     g.m_normalBuffer = output;
 }
 
@@ -1042,9 +1111,9 @@ void ObjectLayer::GenerateIndexedTangents(RenderContext* context, BaseShader* ef
     ObjectGeometryState& g = context->m_objectDeformContext;
     D3D11::StructuredBuffer* output = BeginCornerPass(context, effect, g.m_tangentBuffer, triangles);
     if (!output) return;
-    OC::Bind(effect, "NORMALBUFFER", g.m_normalBuffer ? g.m_normalBuffer : m_cornerNormals.Get());
-    OC::Bind(effect, "UVBUFFER", g.m_uvBuffers[0] ? g.m_uvBuffers[0] : m_cornerUVs[0].Get());
-    RunCornerPass(context, effect, "GenerateIndexedTangents", triangles, output);
+    RunCornerPass(context, effect, "GenerateIndexedTangents", triangles, output, nullptr,
+                  {{"NORMALBUFFER", g.m_normalBuffer ? g.m_normalBuffer : m_cornerNormals.Get()},
+                   {"UVBUFFER", g.m_uvBuffers[0] ? g.m_uvBuffers[0] : m_cornerUVs[0].Get()}});
     g.m_tangentBuffer = output;
 }
 

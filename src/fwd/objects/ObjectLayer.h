@@ -23,6 +23,7 @@
 #include <array>
 #include <memory>
 #include <utility>
+#include <initializer_list>
 #include <vector>
 
 namespace Tessarine::D3D11 {
@@ -197,7 +198,8 @@ private:
     // their buffers (on the device's thread).
     void BuildTopologyTables();
     void CreateTopologyBuffers();
-    // Sets m_passesFit, with a record when the passes cannot run.
+    // Sets m_passesFit and m_cornerPassesInSlices, with a record when
+    // passes cannot run.
     void CheckPassBuffers();
     // The surfaces drawn at a subdivision level (level 0, or one not built,
     // the layer's own).
@@ -212,11 +214,15 @@ private:
                          const std::vector<std::pair<const std::vector<float>*, uint32_t>>* cornerStreams = nullptr);
     // The corner passes' common steps: the slot's buffer goes back, an
     // output of 16 bytes per triangle corner is borrowed (null without
-    // triangles), the positions are bound; then the pass runs over the corners.
+    // triangles), the positions are bound; then the pass runs over the
+    // corners, reading the point pairs and the per-corner inputs (semantic,
+    // buffer) given, whole or (m_cornerPassesInSlices) a slice at a time.
     D3D11::StructuredBuffer* BeginCornerPass(RenderContext* context, BaseShader* effect, D3D11::StructuredBuffer*& slot,
                                              D3D11::StructuredBuffer*& triangles);
     void RunCornerPass(RenderContext* context, BaseShader* effect, const char* technique,
-                       D3D11::StructuredBuffer* triangles, D3D11::StructuredBuffer* output);
+                       D3D11::StructuredBuffer* triangles, D3D11::StructuredBuffer* output,
+                       D3D11::StructuredBuffer* pairs,
+                       std::initializer_list<std::pair<const char*, D3D11::StructuredBuffer*>> cornerInputs = {});
     // The level's cage polygons from its polygons' sources in the level
     // before (none: the layer's own polygons).
     static void BuildCagePolygons(Level& level, const std::vector<uint32_t>& sourcePolygons, const Level* previous);
@@ -229,6 +235,11 @@ private:
     // one storage-buffer view of the device; a pass that cannot bind them
     // would compute nothing, so none runs (see CheckPassBuffers).
     bool m_passesFit = true;
+    // When they do not, whether the corner normal and tangent passes run
+    // all the same: their per-corner buffers bound a slice at a time
+    // through range views, the point pairs through two views, while what
+    // they read by point fits one.
+    bool m_cornerPassesInSlices = false;
     bool m_foldBuilt = false;
     ObjectTopology::PolygonSet m_polygons;
     std::vector<uint32_t> m_polygonGroups;

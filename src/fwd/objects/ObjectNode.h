@@ -287,6 +287,7 @@ public:
     std::vector<Scenegraph::Bone*> m_falloffBones;
     std::vector<Scenegraph::Bone*> m_allBones;           // every bone collected, not owned
     std::vector<Scenegraph::BaseNode*> m_skeletonBranches; // the search root's children holding them, not owned
+    std::vector<uint32_t> m_skeletonBranchIndices;         // each one's place among them when collected
     Scenegraph::BaseNode* m_defaultSkeletonRoot = nullptr; // not owned
     std::vector<std::pair<Morph*, float>> m_morphs;   // not owned; a weight of 0 leaves the morph out
     // A point cache played by the file's frame times at the context's time;

@@ -37,10 +37,12 @@ void ObjectNode::CollectBones()
         Scenegraph::BaseNode* node;
         Scenegraph::BaseNode* parent;
         Scenegraph::BaseNode* branch; // the root's child the node is below
+        uint32_t branchIndex;         // its place among the root's children
     };
     m_skeletonBranches.clear();
+    m_skeletonBranchIndices.clear();
     Scenegraph::BaseNode* root = GetSkeletonSearchRoot();
-    std::vector<Step> pending = {{root, nullptr, nullptr}};
+    std::vector<Step> pending = {{root, nullptr, nullptr, 0}};
     std::unordered_set<Scenegraph::BaseNode*> seen;
     while (!pending.empty() && m_allBones.size() < kMaxBones) {
         const Step step = pending.back();
@@ -51,13 +53,16 @@ void ObjectNode::CollectBones()
             auto* bone = static_cast<Scenegraph::Bone*>(node);
             bone->ComputeRestTransform(step.parent);
             m_allBones.push_back(bone);
-            if (step.branch &&
-                std::find(m_skeletonBranches.begin(), m_skeletonBranches.end(), step.branch) == m_skeletonBranches.end())
+            // A branch's subtree is walked whole before the next branch's:
+            // the branches come in the root's order of its children.
+            if (step.branch && (m_skeletonBranches.empty() || m_skeletonBranches.back() != step.branch)) {
                 m_skeletonBranches.push_back(step.branch);
+                m_skeletonBranchIndices.push_back(step.branchIndex);
+            }
         }
         for (uint32_t i = node->GetNumChildren(); i-- > 0;) {
             Scenegraph::BaseNode* child = node->GetChild(i);
-            pending.push_back({child, node, node == root ? child : step.branch});
+            pending.push_back({child, node, node == root ? child : step.branch, node == root ? i : step.branchIndex});
         }
     }
     for (Scenegraph::Bone* bone : m_allBones)
@@ -145,11 +150,22 @@ void ObjectNode::PrepareSkeleton(Scenegraph::RenderContext* context)
     // Only the branches that hold the bones: an imported scene's every
     // skinned node shares its root, and evaluating the whole scene for each
     // of thousands of them each frame would cost the square of its size.
-    // The branches are evaluated in the root's order of its children.
-    for (uint32_t i = 0; i < root->GetNumChildren(); ++i) {
-        Scenegraph::BaseNode* child = root->GetChild(i);
-        if (child && std::find(m_skeletonBranches.begin(), m_skeletonBranches.end(), child) != m_skeletonBranches.end())
-            child->EvaluateHierarchy(root, context);
+    // The branches are evaluated in the root's order of its children: found
+    // where the walk found them, without a look through every child (the
+    // root of thousands of skinned nodes has thousands), unless the root's
+    // children have moved since.
+    const uint32_t children = root->GetNumChildren();
+    bool inPlace = true;
+    for (size_t k = 0; k < m_skeletonBranches.size() && inPlace; ++k)
+        inPlace = m_skeletonBranchIndices[k] < children && root->GetChild(m_skeletonBranchIndices[k]) == m_skeletonBranches[k];
+    if (inPlace) {
+        for (Scenegraph::BaseNode* branch : m_skeletonBranches) branch->EvaluateHierarchy(root, context);
+    } else {
+        for (uint32_t i = 0; i < children; ++i) {
+            Scenegraph::BaseNode* child = root->GetChild(i);
+            if (child && std::find(m_skeletonBranches.begin(), m_skeletonBranches.end(), child) != m_skeletonBranches.end())
+                child->EvaluateHierarchy(root, context);
+        }
     }
     UpdateSkinJoints();
 }

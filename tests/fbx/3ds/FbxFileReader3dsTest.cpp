@@ -320,6 +320,63 @@ TEST_F(Reader3ds, DamagedFilesFailWithAMessage)
     EXPECT_EQ(status.GetCode(), 4);
 }
 
+// assimp-testmodels' two boxes under a keyframer whose object nodes name them, with the name of one or both
+// damaged in its named-object chunk: the keyframer's node of that name stays without a mesh, and the mesh keeps a
+// node of its own at the root under its name with the damaged byte made printable; the intact box keeps its node.
+// Read from a file of a Debian package (assimp-testmodels).
+class Reader3dsPeer : public Reader3ds {};
+
+TEST_F(Reader3dsPeer, AMeshTheKeyframerDoesNotNameKeepsANodeOfItsOwn)
+{
+    const std::vector<char> file = FileBytes3ds("/usr/share/assimp/models/3DS/CameraRollAnimWithChildObject.3ds");
+    ASSERT_FALSE(file.empty());
+    const struct {
+        const char* what;
+        std::vector<std::string> damaged;       // names whose second byte gets its top bit flipped
+        std::vector<const char*> meshNodes;      // nodes holding a mesh
+        std::vector<const char*> emptyNodes;     // the keyframer's nodes left without one
+        int rootMeshes;                          // of them, the root's children
+    } cases[] = {
+        // Box02's keyframer node hangs below Box01's.
+        {"intact", {}, {"Box01", "Box02"}, {}, 1},
+        {"one name", {"Box01"}, {"B_x01", "Box02"}, {"Box01"}, 1},
+        {"both names", {"Box01", "Box02"}, {"B_x01", "B_x02"}, {"Box01", "Box02"}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<char> bytes = file;
+        std::string text(bytes.begin(), bytes.end());
+        for (const std::string& name : c.damaged) {
+            const size_t at = text.find(name + '\0');
+            ASSERT_NE(at, std::string::npos);
+            bytes[at + 1] = char(bytes[at + 1] ^ 0x80);
+        }
+        status.Clear();
+        reader = std::make_unique<FbxFileReader3ds>(*manager, 0, &status);
+        reader->SetIOSettingsObject(settings);
+        ASSERT_TRUE(reader->OpenMemory(bytes.data(), bytes.size(), "boxes.3ds"));
+        scene = FbxScene::Create(manager, c.what);
+        ASSERT_TRUE(reader->Read(scene)) << status.GetMessage();
+        int meshes = 0;
+        for (int i = 0; i < scene->GetRootNode()->GetChildCount(); ++i) {
+            const FbxNode* child = scene->GetRootNode()->GetChild(i);
+            meshes += child->GetNodeAttribute() != nullptr && child->GetNodeAttribute()->Is(FbxMesh::StaticClassId());
+        }
+        for (const char* name : c.meshNodes) {
+            FbxNode* node = Node(name);
+            ASSERT_NE(node, nullptr) << name;
+            ASSERT_NE(node->GetNodeAttribute(), nullptr) << name;
+            EXPECT_TRUE(node->GetNodeAttribute()->Is(FbxMesh::StaticClassId())) << name;
+            EXPECT_GT(static_cast<FbxMesh*>(node->GetNodeAttribute())->GetPolygonCount(), 0) << name;
+        }
+        for (const char* name : c.emptyNodes) {
+            ASSERT_NE(Node(name), nullptr) << name;
+            EXPECT_EQ(Node(name)->GetNodeAttribute(), nullptr) << name;
+        }
+        EXPECT_EQ(meshes, c.rootMeshes);
+    }
+}
+
 TEST_F(Reader3ds, RegistryCreatesTheReaderAndPeerFilesRead)
 {
     FbxFormatRegistry registry;

@@ -8,6 +8,9 @@
 
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/deferred/ShadowTriangleLists.h"
+#include "fwd/geometry/BaseGeometry.h"
+#include "platform/os/QuitRequest.h"
+#include "support/LogCapture.h"
 
 #include <algorithm>
 #include <cstring>
@@ -73,18 +76,33 @@ protected:
         return found;
     }
 
+    // The lists of every 7th texel each way.
+    std::vector<std::multiset<int>> SampledLists() const
+    {
+        std::vector<std::multiset<int>> lists;
+        for (uint32_t y = 0; y < 512; y += 7)
+            for (uint32_t x = 0; x < 512; x += 7) lists.push_back(ListAt(x, y));
+        return lists;
+    }
+
     std::vector<uint32_t> m_heads;
     std::vector<uint32_t> m_nodes;
 };
 
-TEST_F(ShadowTriangleListsGpuTest, TexelsListTheTrianglesThatCanShadeThem)
+// The wall, a nearer and a farther triangle.
+std::vector<float> LayeredTriangles()
 {
     std::vector<float> positions = Quad(5);                                   // 0, 1
     const std::vector<float> nearer = {-0.5f, -0.5f, 3, 0.5f, -0.5f, 3, 0, 0.5f, 3}; // 2
     const std::vector<float> behind = {-0.5f, -0.5f, 8, 0.5f, -0.5f, 8, 0, 0.5f, 8}; // 3
     positions.insert(positions.end(), nearer.begin(), nearer.end());
     positions.insert(positions.end(), behind.begin(), behind.end());
-    TriangleSoup soup(positions);
+    return positions;
+}
+
+TEST_F(ShadowTriangleListsGpuTest, TexelsListTheTrianglesThatCanShadeThem)
+{
+    TriangleSoup soup(LayeredTriangles());
     Fwd::RaytracedShadowsShader lists;
     const Matrix44 view = m_context->m_view;
     Build(lists, soup);
@@ -106,6 +124,38 @@ TEST_F(ShadowTriangleListsGpuTest, TexelsListTheTrianglesThatCanShadeThem)
 
     lists.ReleaseTriangleLists();
     EXPECT_EQ(lists.GetHeads(), nullptr);
+}
+
+// Drawn one triangle a draw, each triangle is listed under its own index
+// (the primitive id of a draw counts from 0), as in one draw. Asked to
+// quit, the draw stops after its first piece, with a record.
+TEST_F(ShadowTriangleListsGpuTest, TrianglesDrawnInPiecesAreListedAsInOneDraw)
+{
+    TriangleSoup soup(LayeredTriangles());
+    Fwd::RaytracedShadowsShader lists;
+    Build(lists, soup);
+    const std::vector<std::multiset<int>> whole = SampledLists();
+    struct Restore {
+        ~Restore()
+        {
+            Fwd::BaseGeometry::SetMostPrimitivesPerDraw(0);
+            Tessarine::Platform::ClearQuitRequest();
+        }
+    } restore;
+    Fwd::BaseGeometry::SetMostPrimitivesPerDraw(1);
+    Build(lists, soup);
+    EXPECT_EQ(SampledLists(), whole);
+
+    TessTest::LogCapture log(true);
+    Tessarine::Platform::RequestQuit(0);
+    Build(lists, soup);
+    EXPECT_TRUE(log.Contains("Quit requested: a draw of 4 primitives stopped after 1."));
+    size_t first = 0;
+    for (const std::multiset<int>& list : SampledLists()) {
+        first += list.count(0);
+        EXPECT_EQ(list.size(), list.count(0)) << "only the first triangle is drawn";
+    }
+    EXPECT_GT(first, 0u);
 }
 
 // Three layers over every texel: 786,432 nodes asked of a 524,288-node

@@ -8,6 +8,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/fields/SDFMeshGenerator.h"
+#include "fwd/geometry/BaseGeometry.h"
 #include "fwd/objects/ObjectNodeInput.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +142,29 @@ TEST_F(SDFMeshGeneratorGpuTest, DistancesMatchBruteForceWithinAVoxelAndSignsHold
         volumes.Release();
     }
     EXPECT_EQ(LentVolumes(), 0);
+}
+
+// The triangles rasterised a few per draw (the primitive id of a draw
+// counts from 0) give the volume of one draw, bit for bit.
+TEST_F(SDFMeshGeneratorGpuTest, TrianglesDrawnInPiecesGiveTheVolumeOfOneDraw)
+{
+    const TriangleMesh mesh = MeshIcosphere(0.8f, 1);
+    SdfMeshInstance instance(mesh);
+    Fwd::SDFMeshGenerator generator;
+    std::vector<float> volumes[2];
+    for (uint32_t piece : {0u, 7u}) {
+        Fwd::BaseGeometry::SetMostPrimitivesPerDraw(piece);
+        Fwd::SDFMeshVolumes made;
+        const bool generated = generator.GenerateObjectDistanceField(made, instance.record, m_context.get(), 24, 24,
+                                                                     24, true, nullptr, false, false);
+        Fwd::BaseGeometry::SetMostPrimitivesPerDraw(0);
+        ASSERT_TRUE(generated);
+        ASSERT_NE(made.m_distanceVolume, nullptr);
+        volumes[piece ? 1 : 0] = ReadDistances(made).values;
+        made.Release();
+    }
+    ASSERT_GT(mesh.indices.size() / 3, 7u);
+    EXPECT_EQ(volumes[1], volumes[0]);
 }
 
 TEST_F(SDFMeshGeneratorGpuTest, TheFittedCubeIsUniformAroundTheBoundsAndAGivenTransformReplacesIt)

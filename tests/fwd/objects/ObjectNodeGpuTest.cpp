@@ -317,13 +317,15 @@ TEST_F(ObjectNodeGpuTest, ACubeSubdividesToKnownPointsAndSmoothsAsItsReference)
     for (const auto& b : budget) EXPECT_EQ(ObjectNode::LimitSubdivisionLevels(b.polygons, b.requested), b.levels) << b.polygons;
 }
 
-TEST_F(ObjectNodeGpuTest, SphereNormalsAndTangentsFollowTheAnalyticOnes)
+// A unit sphere: longitude phi over 32 slices, latitude theta over 16
+// stacks, one point per pole; UV u = phi / 2 pi per corner (the seam's
+// corners take u = 1). The south pole's point index.
+uint32_t UvSphere(std::vector<Cpu::F3>& points, std::vector<std::vector<uint32_t>>& polygons,
+                  std::vector<std::vector<float>>& uvs)
 {
-    // Longitude phi over 32 slices, latitude theta over 16 stacks, one point
-    // per pole; UV u = phi / 2 pi per corner (the seam's corners take u = 1).
     const uint32_t slices = 32, stacks = 16;
     const float pi = 3.14159265f;
-    std::vector<Cpu::F3> points = {{0, 1, 0}};
+    points = {{0, 1, 0}};
     for (uint32_t s = 1; s < stacks; ++s)
         for (uint32_t k = 0; k < slices; ++k) {
             const float theta = pi * float(s) / float(stacks), phi = 2 * pi * float(k) / float(slices);
@@ -332,8 +334,6 @@ TEST_F(ObjectNodeGpuTest, SphereNormalsAndTangentsFollowTheAnalyticOnes)
     points.push_back({0, -1, 0});
     const uint32_t south = uint32_t(points.size() - 1);
     auto at = [&](uint32_t s, uint32_t k) { return s == 0 ? 0u : s == stacks ? south : 1 + (s - 1) * slices + k % slices; };
-    std::vector<std::vector<uint32_t>> polygons;
-    std::vector<std::vector<float>> uvs;
     for (uint32_t s = 0; s < stacks; ++s)
         for (uint32_t k = 0; k < slices; ++k) {
             const float u0 = float(k) / float(slices), u1 = float(k + 1) / float(slices);
@@ -350,6 +350,15 @@ TEST_F(ObjectNodeGpuTest, SphereNormalsAndTangentsFollowTheAnalyticOnes)
                 uvs.push_back({u0, v0, u1, v0, u1, v1, u0, v1});
             }
         }
+    return south;
+}
+
+TEST_F(ObjectNodeGpuTest, SphereNormalsAndTangentsFollowTheAnalyticOnes)
+{
+    std::vector<Cpu::F3> points;
+    std::vector<std::vector<uint32_t>> polygons;
+    std::vector<std::vector<float>> uvs;
+    const uint32_t south = UvSphere(points, polygons, uvs);
     MadeObject sphere(*m_handler, points, polygons, uvs);
     Tessarine::Fwd::BaseShader* deform = Tessarine::Fwd::AcquireObjectEffect(Tessarine::Fwd::ObjectEffect::kDeform);
     ASSERT_NE(deform, nullptr);
@@ -1498,6 +1507,67 @@ TEST_F(ObjectNodeGpuTest, ALayerAnswersAQuitRequestAndItsBudgetBeforeMakingItsBu
     EXPECT_FALSE(cube.layer->FitsMemoryBudget(bytes - 1));
     EXPECT_TRUE(log.Contains("Error: the mesh of cube.obj has 12 triangles and 8 points, whose buffers take about " +
                              std::to_string(bytes) + " bytes, more than the 0 MB budget of one mesh: it is not drawn."));
+}
+
+// A device whose storage-buffer views bind 12 KiB against the sphere's
+// corner buffers of 45 KiB and point pairs of 15.5 KiB: the corner normal
+// and tangent passes bind their corner buffers a slice at a time (768
+// corners) and the pairs in two views, and make what one view over each
+// buffer makes, bit for bit. The passes over points are left out, with the
+// record saying which run.
+TEST_F(ObjectNodeGpuTest, CornerPassesOverBuffersWiderThanOneViewRunASliceAtATime)
+{
+    std::vector<Cpu::F3> points;
+    std::vector<std::vector<uint32_t>> polygons;
+    std::vector<std::vector<float>> uvs;
+    UvSphere(points, polygons, uvs);
+    Tessarine::Fwd::BaseShader* effect = Tessarine::Fwd::AcquireObjectEffect(Tessarine::Fwd::ObjectEffect::kDeform);
+    ASSERT_NE(effect, nullptr);
+    Tessarine::Fwd::ObjectGeometryState& g = m_context->m_objectDeformContext;
+    std::vector<D3D11::StructuredBuffer*> lent;
+    // The corner normals and tangents of the sphere moved off its rest
+    // positions (the layer's own normals are the loader's).
+    const auto cornerStreams = [&](MadeObject& sphere) {
+        g.Reset();
+        std::vector<float> moved;
+        for (const Cpu::F3& p : points) moved.insert(moved.end(), {p[0] * 2.0f, p[1], p[2] * 0.5f, 1.0f});
+        Ref<D3D11::StructuredBuffer> positions(Tessarine::Fwd::ObjectCompute::Make(uint32_t(points.size()), 16, moved.data()));
+        g.m_objectPositionBuffer = positions.Get();
+        sphere.layer->GenerateIndexedNormals(m_context.get(), effect, 40.0f);
+        sphere.layer->GenerateIndexedTangents(m_context.get(), effect);
+        std::pair<std::vector<Cpu::F4>, std::vector<Cpu::F4>> made;
+        if (g.m_normalBuffer != sphere.layer->m_cornerNormals.Get()) made.first = Read<Cpu::F4>(g.m_normalBuffer);
+        if (g.m_tangentBuffer != sphere.layer->m_cornerTangents.Get()) made.second = Read<Cpu::F4>(g.m_tangentBuffer);
+        // Kept lent until the end: the next run writes buffers of its own.
+        lent.insert(lent.end(), {g.m_normalBuffer, g.m_tangentBuffer});
+        g.Reset();
+        return made;
+    };
+    MadeObject whole(*m_handler, points, polygons, uvs);
+    const auto oneView = cornerStreams(whole);
+    ASSERT_EQ(oneView.first.size(), whole.layer->GetPolygons().Triangulate().size());
+    ASSERT_EQ(oneView.second.size(), oneView.first.size());
+
+    Tessarine::Platform::Gpu::Device* device = Tessarine::D3D11::RenderDevice::GetGpuDevice();
+    ASSERT_NE(device, nullptr);
+    const uint64_t view = device->m_maxStorageBufferSize;
+    struct RestoreView {
+        Tessarine::Platform::Gpu::Device* device;
+        uint64_t view;
+        ~RestoreView() { device->m_maxStorageBufferSize = view; }
+    } restore{device, view};
+    TessTest::LogCapture log(true);
+    device->m_maxStorageBufferSize = 12288;
+    MadeObject sliced(*m_handler, points, polygons, uvs);
+    EXPECT_TRUE(log.Contains("exceed the 12288 bytes one storage buffer view binds on this device: its point normals, "
+                             "smoothing and subdivision are not made again on the GPU; its corner normals and tangents "
+                             "are made a slice at a time."));
+    const auto slices = cornerStreams(sliced);
+    EXPECT_FALSE(log.Contains("left unbound"));
+    EXPECT_TRUE(slices.first == oneView.first) << "corner normals";
+    EXPECT_TRUE(slices.second == oneView.second) << "tangents";
+    for (D3D11::StructuredBuffer* buffer : lent) Tessarine::Fwd::ObjectCompute::GiveBack(buffer);
+    Tessarine::Fwd::ReleaseObjectEffect(Tessarine::Fwd::ObjectEffect::kDeform);
 }
 
 // A device that binds smaller storage-buffer views than a mesh's buffers

@@ -183,6 +183,18 @@ const std::vector<DamageCase>& Cases()
                  for (size_t k = 1; k <= 16; ++k) f[f.size() * k / 17] ^= char(1 << (k % 7));
              },
              Shows::Refusal, "error 1: Corrupted data structure scenes\\polyface_bits.dxf: line "},
+            // assimp-testmodels' boxes under a keyframer, each box's name
+            // damaged in its named-object chunk: the keyframer names no
+            // mesh of the file, and the boxes stay where the file put them.
+            {"camera_roll.3ds", "/usr/share/assimp/models/3DS/CameraRollAnimWithChildObject.3ds", 0.02f, none,
+             Shows::Model, ""},
+            {"camera_roll_names.3ds", "/usr/share/assimp/models/3DS/CameraRollAnimWithChildObject.3ds", 0.02f,
+             [](std::string& f) {
+                 for (const char* name : {"Box01", "Box02"}) f[f.find(std::string(name) + '\0') + 1] ^= char(0x80);
+             },
+             Shows::Model,
+             "scenes\\camera_roll_names.3ds: Mesh \"B_x01\" (the named object at byte 42) is named by no object of "
+             "the keyframer: kept in a node of its own, unanimated"},
             // assimp-testmodels' cube of six <tristrips>, a primitive the
             // COLLADA reader does not read.
             {"tristrips.dae", "", 1.0f, none, Shows::Nothing,
@@ -276,8 +288,9 @@ TEST_F(PlayerDamagedModelTest, EachDamagedModelDrawsWhatItCouldReadOrIsRefusedBy
     const std::vector<DamageCase>& cases = Cases();
     std::vector<std::pair<std::string, std::string>> files = {{"Tessarine.script", Document(cases)}};
     for (const DamageCase& c : cases) {
-        std::string bytes =
-                *c.fixture ? Data(c.fixture) : ReadFile("/usr/share/assimp/models/Collada/cube_tristrips.dae");
+        std::string bytes = *c.fixture == '/' ? ReadFile(c.fixture)
+                            : *c.fixture  ? Data(c.fixture)
+                                          : ReadFile("/usr/share/assimp/models/Collada/cube_tristrips.dae");
         ASSERT_FALSE(bytes.empty()) << c.name;
         c.damage(bytes);
         files.emplace_back(std::string("scenes/") + c.name, bytes);

@@ -13,6 +13,7 @@
 #include "PlayerTestSupport.h"
 
 #include "support/Command.h"
+#include "support/MddBytes.h"
 #include "support/NoDisplay.h"
 #include "support/ScopedEnv.h"
 #include "support/Shell.h"
@@ -20,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 using namespace TessTest;
 
@@ -36,8 +39,10 @@ struct LargeMeshRun {
 
 class PlayerLargeMeshGpuTest : public ::testing::Test {
 protected:
-    // A project showing the grid of about `triangles` triangles, smoothed.
-    std::string Project(const std::string& name, int triangles)
+    // A project showing the grid of about `triangles` triangles, smoothed;
+    // with `border`, its edges drawn as lines of which only the border
+    // (the edges of one polygon) shows.
+    std::string Project(const std::string& name, int triangles, bool border = false)
     {
         const std::string model = m_folder.Disk(name + ".fbx");
         EXPECT_EQ(RunCommand("/usr/bin/python3 " + TessTest::SourceDir() + "/tests/tools/fbx_large_grid.py " +
@@ -52,6 +57,20 @@ protected:
                               culling +
                                   "<PRP name=\"Smoothing Iterations\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>");
         EXPECT_NE(document.find("Smoothing Iterations"), std::string::npos);
+        if (border) {
+            const std::string end = "</GRP>\n\t\t\t\t</PropertyManager>\n\t\t\t</Effect>\n\t\t</Layer>";
+            EXPECT_NE(document.find(end), std::string::npos);
+            document = ReplaceAll(
+                document, end,
+                "</GRP><GRP name=\"Lines\">"
+                "<PRP name=\"Lines Visible\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>"
+                "<PRP name=\"Colour\" propertyType=\"1\" numChannels=\"4\" value=\"0,1,0,1\"/>"
+                "<PRP name=\"Blend Mode\" propertyType=\"1\" numChannels=\"1\" value=\"0\"/>"
+                "<PRP name=\"Show Silhouette Lines\" propertyType=\"1\" numChannels=\"1\" value=\"0\"/>"
+                "<PRP name=\"Show Other Lines\" propertyType=\"1\" numChannels=\"1\" value=\"0\"/>"
+                "<PRP name=\"Show Unshared Lines\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>" +
+                    end);
+        }
         return ZipPlayerProject(m_folder, name + ".zip", {{"Tessarine.script", document}, {name + ".fbx", ReadFile(model)}});
     }
 
@@ -77,27 +96,82 @@ protected:
     TempFolder m_folder;
 };
 
+// A sphere of 24 slices and 12 stacks (266 points, 528 triangles) as an OBJ
+// of points and faces, and its points as the rows of a point cache.
+struct CacheSphere {
+    std::string obj;
+    std::vector<float> points;
+};
+
+CacheSphere MakeCacheSphere()
+{
+    const int slices = 24, stacks = 12;
+    const float pi = 3.14159265f;
+    CacheSphere sphere;
+    auto point = [&](float x, float y, float z) {
+        sphere.obj += "v " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z) + "\n";
+        sphere.points.insert(sphere.points.end(), {x, y, z});
+    };
+    point(0, 1, 0);
+    for (int s = 1; s < stacks; ++s)
+        for (int k = 0; k < slices; ++k) {
+            const float theta = pi * float(s) / float(stacks), phi = 2 * pi * float(k) / float(slices);
+            point(std::cos(phi) * std::sin(theta), std::cos(theta), std::sin(phi) * std::sin(theta));
+        }
+    point(0, -1, 0);
+    const int south = 2 + (stacks - 1) * slices; // OBJ numbers from 1
+    auto at = [&](int s, int k) { return s == 0 ? 1 : s == stacks ? south : 2 + (s - 1) * slices + k % slices; };
+    auto face = [&](std::initializer_list<int> corners) {
+        sphere.obj += "f";
+        for (int c : corners) sphere.obj += " " + std::to_string(c);
+        sphere.obj += "\n";
+    };
+    for (int s = 0; s < stacks; ++s)
+        for (int k = 0; k < slices; ++k) {
+            if (s == 0) face({at(0, k), at(1, k), at(1, k + 1)});
+            else if (s == stacks - 1) face({at(s, k), at(stacks, k), at(s, k + 1)});
+            else face({at(s, k), at(s + 1, k), at(s + 1, k + 1), at(s, k + 1)});
+        }
+    return sphere;
+}
+
 } // namespace
 
+// The grid's edges are drawn too, as lines of which only the border shows:
+// which edges are border edges the line stage finds by the edge's
+// primitive id. Drawn in pieces (TESS_TEST_DRAW_PRIMITIVES), the surfaces
+// and the edge list each take many draws, and the ids of every piece but
+// the first would name the first piece's edges: the frame would show
+// other lines.
 TEST_F(PlayerLargeMeshGpuTest, PassesOverMoreElementsThanOneDispatchDrawTheFrameOfOneDispatch)
 {
-    const std::string archive = Project("grid", 20000);
+    const std::string archive = Project("grid", 20000, true);
     LargeMeshRun whole = Play(archive, "whole");
-    LargeMeshRun pieces;
+    LargeMeshRun pieces, draws;
     {
         // About 60,000 corners and 10,000 points: pieces of 1,024 elements.
         ScopedEnv limit("TESS_TEST_DISPATCH_ELEMENTS", "1024");
         pieces = Play(archive, "pieces");
     }
-    for (const LargeMeshRun* run : {&whole, &pieces}) {
+    {
+        // 20,000 triangles and about 30,000 edges: draws of 1,000.
+        ScopedEnv limit("TESS_TEST_DRAW_PRIMITIVES", "1000");
+        draws = Play(archive, "draws");
+    }
+    for (const LargeMeshRun* run : {&whole, &pieces, &draws}) {
         ASSERT_TRUE(run->ended) << run->output;
         EXPECT_EQ(run->exitCode, 0) << run->output;
         ASSERT_FALSE(run->frame.empty()) << run->output;
         EXPECT_GT(CoveredPixels(run->frame).size(), 100u) << "the grid is drawn";
-        for (const char* fault : {"exceeds", "not available", "not run"})
+        for (const char* fault : {"exceeds", "not available", "not run", "Quit requested"})
             EXPECT_EQ(run->log.find(fault), std::string::npos) << fault << "\n" << run->log;
     }
-    EXPECT_EQ(ReadFile(pieces.frame), ReadFile(whole.frame)) << "the frames differ";
+    int border = 0;
+    for (const FramePixel& p : ReadFramePixels(whole.frame))
+        border += p.colour.g > 200 && p.colour.r < 60 && p.colour.b < 60 ? 1 : 0;
+    EXPECT_GT(border, 20) << "the border lines are drawn";
+    EXPECT_EQ(ReadFile(pieces.frame), ReadFile(whole.frame)) << "the frames of the dispatches differ";
+    EXPECT_EQ(ReadFile(draws.frame), ReadFile(whole.frame)) << "the frames of the draws differ";
 }
 
 TEST_F(PlayerLargeMeshGpuTest, AMeshBeyondTheBudgetIsRefusedWithItsSize)
@@ -115,4 +189,74 @@ TEST_F(PlayerLargeMeshGpuTest, AMeshBeyondTheBudgetIsRefusedWithItsSize)
         << run.log;
     ASSERT_FALSE(run.frame.empty()) << run.output;
     EXPECT_TRUE(CoveredPixels(run.frame).empty()) << "nothing of the refused mesh is drawn";
+}
+
+// A lit sphere whose point cache stretches it, so that its corner normals
+// and tangents are made again on the GPU from the cache's points. Told that
+// a storage-buffer view binds 8 KiB (TESS_TEST_STORAGE_VIEW_BYTES), the
+// 1,584 corners' buffers of 25 KiB are wider than a view: the corner passes
+// run a slice at a time through range views (and the point pairs through
+// two), where they used to be left out and the sphere kept its rest
+// normals; the frame is the frame of one view.
+TEST_F(PlayerLargeMeshGpuTest, CornerPassesOverBuffersWiderThanOneViewDrawTheFrameOfOneView)
+{
+    const CacheSphere sphere = MakeCacheSphere();
+    std::vector<float> stretched;
+    for (int frame = 0; frame < 2; ++frame)
+        for (size_t i = 0; i < sphere.points.size(); i += 3)
+            stretched.insert(stretched.end(), {sphere.points[i] * 3.0f, sphere.points[i + 1] * 1.2f, sphere.points[i + 2]});
+    const int points = int(sphere.points.size() / 3);
+    std::string document = ReadPlayerData("mdd-object.script");
+    document = ReplaceAll(document, "quad.obj", "sphere.obj");
+    document = ReplaceAll(document, "quad.mdd", "sphere.mdd");
+    // A point lamp before the sphere, up and to the left.
+    const std::string lampGuid = "5d1c0e2a-6b3a-4f70-8c21-2a3b4c5d6e7f";
+    const std::string firstChild = "<ChildLink guid=\"5d1c0e2a-6b3a-4f70-8c21-2a3b4c5d6e72\" subNodeId=\"\"/>";
+    const std::string layerEnd = "\t\t</Layer>";
+    EXPECT_NE(document.find(firstChild), std::string::npos);
+    document = ReplaceAll(document, firstChild, firstChild + "<ChildLink guid=\"" + lampGuid + "\" subNodeId=\"\"/>");
+    document = ReplaceAll(
+        document, layerEnd,
+        "<Effect classId=\"D2719472-1EDD-40E0-A0EE-4AA2B46DD8F6\" name=\"Lamp\" guid=\"" + lampGuid +
+            "\" rect=\"0 0 130 22\"><Time><Segment start=\"0\" end=\"1000\"/></Time><PropertyManager>"
+            "<GRP name=\"Transform\"><PRP name=\"Position X\" propertyType=\"1\" numChannels=\"1\" value=\"-3\"/>"
+            "<PRP name=\"Position Y\" propertyType=\"1\" numChannels=\"1\" value=\"2\"/>"
+            "<PRP name=\"Position Z\" propertyType=\"1\" numChannels=\"1\" value=\"-5\"/></GRP>"
+            "<GRP name=\"Attributes\"><PRP name=\"Light Type\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>"
+            "<PRP name=\"Inner Attenuation Distance\" propertyType=\"1\" numChannels=\"1\" value=\"20\"/>"
+            "<PRP name=\"Attenuation Distance\" propertyType=\"1\" numChannels=\"1\" value=\"30\"/></GRP>"
+            "</PropertyManager></Effect>\n" +
+            layerEnd);
+    const std::string archive =
+        ZipPlayerProject(m_folder, "sphere.zip",
+                         {{"Tessarine.script", document},
+                          {"sphere.obj", sphere.obj},
+                          {"sphere.mdd", MddBytes(2, points, {0.0f, 10.0f}, stretched)}});
+    LargeMeshRun whole = Play(archive, "one-view");
+    LargeMeshRun slices;
+    {
+        ScopedEnv limit("TESS_TEST_STORAGE_VIEW_BYTES", "8192");
+        slices = Play(archive, "slices");
+    }
+    for (const LargeMeshRun* run : {&whole, &slices}) {
+        ASSERT_TRUE(run->ended) << run->output;
+        EXPECT_EQ(run->exitCode, 0) << run->output;
+        ASSERT_FALSE(run->frame.empty()) << run->output;
+        EXPECT_EQ(run->log.find("Mismatched vertex count"), std::string::npos) << run->log;
+        EXPECT_EQ(run->log.find("left unbound"), std::string::npos) << run->log;
+    }
+    EXPECT_NE(slices.log.find("its corner normals and tangents are made a slice at a time."), std::string::npos)
+        << slices.log;
+    const std::vector<std::pair<int, int>> covered = CoveredPixels(whole.frame);
+    ASSERT_GT(covered.size(), 100u) << "the sphere is drawn";
+    // Lit from the upper left: shaded, not one flat colour.
+    int brightest = 0, darkest = 255 * 3;
+    const PlayedFrame frame = ReadPlayedFrame(whole.frame);
+    for (const auto& [x, y] : covered) {
+        const Rgb c = frame.At(x, y);
+        brightest = std::max(brightest, c.r + c.g + c.b);
+        darkest = std::min(darkest, c.r + c.g + c.b);
+    }
+    EXPECT_GT(brightest - darkest, 60) << "the light shades the sphere";
+    EXPECT_EQ(ReadFile(slices.frame), ReadFile(whole.frame)) << "the frames differ";
 }

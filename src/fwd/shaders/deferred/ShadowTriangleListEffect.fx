@@ -12,6 +12,9 @@ float4x4 ViewProjection : VIEWPROJECTION;
 Texture2D<float> EstimatedDepth : ESTIMATEDDEPTHTEXTURE;
 RWTexture2D<uint> TriangleListHeadsOut : RWTRIANGLELISTTEXTURE;
 RWStructuredBuffer<uint2> TriangleListNodesOut : RWTRIANGLELISTBUFFER;
+// The first triangle of the draw: many triangles are drawn in several
+// draws, and the primitive id counts from 0 in each.
+uint FirstTriangle : FIRSTPRIMITIVE;
 
 DepthStencilState DepthLess { DepthEnable = TRUE; DepthWriteMask = ALL; DepthFunc = LESS; };
 DepthStencilState DepthAlways { DepthEnable = TRUE; DepthWriteMask = ALL; DepthFunc = ALWAYS; };
@@ -59,7 +62,7 @@ void TriangleListPS(float4 position : SV_Position, uint primitiveIndex : SV_Prim
         return;
     uint next;
     InterlockedExchange(TriangleListHeadsOut[texel], node, next);
-    TriangleListNodesOut[node] = uint2(primitiveIndex, next);
+    TriangleListNodesOut[node] = uint2(primitiveIndex + FirstTriangle, next);
 }
 
 technique11 RenderTriangles

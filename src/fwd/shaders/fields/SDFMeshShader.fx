@@ -68,6 +68,10 @@ bool Inside(int3 v, int3 size) { return all(v >= 0) && all(v < size); }
 
 float3 VoxelPoint(int3 v) { return 2.0 * float3(v) / SdfSize - 1.0; }
 
+// The first triangle of the draw: many triangles are drawn in several
+// draws, and the primitive id counts from 0 in each.
+uint FirstTriangle : FIRSTPRIMITIVE;
+
 uint TriangleCount()
 {
     uint count, stride;
@@ -157,7 +161,7 @@ TriangleVertex TriangleVS(uint id : SV_VertexID)
 void TriangleGS(triangle TriangleVertex input[3], uint primitive : SV_PrimitiveID,
                 inout TriangleStream<RasterVertex> output)
 {
-    uint t = primitive;
+    uint t = primitive + FirstTriangle;
     if (t >= TriangleCount())
         return;
     float3 p[3];

@@ -37,6 +37,8 @@ READ_BUFFER(uint, SmoothingIndexElement, SmoothingIndexBuffer, SMOOTHINGINDEXBUF
 READ_BUFFER(float, SubPatchElement, SubPatchWeightBuffer, SUBPATCHWEIGHTBUFFER)
 READ_BUFFER(uint2, VertexPolygonListElement, VertexPolygonListBuffer, VERTEXPOLYGONLISTBUFFER)
 READ_BUFFER(uint2, VertexPolygonPairElement, VertexPolygonVertexBuffer, VERTEXPOLYGONVERTEXBUFFER)
+// The pairs past the first view when they are more than one view binds.
+READ_BUFFER(uint2, VertexPolygonPairElement2, VertexPolygonVertexBuffer2, VERTEXPOLYGONVERTEXBUFFER2)
 READ_BUFFER(uint2, PolygonListElement, PolygonListBuffer, POLYGONLISTBUFFER)
 READ_BUFFER(uint, PolygonIndexElement, PolygonIndexBuffer, POLYGONINDEXBUFFER)
 READ_BUFFER(uint, DestPolygonIndexElement, DestPolygonIndexBuffer, DESTPOLYGONINDEXBUFFER)
@@ -53,6 +55,10 @@ READ_BUFFER(uint, VertexPolygonIndexElement, VertexPolygonIndexBuffer, VERTEXPOL
 uint PointCount : POINTCOUNT;
 // The first element of a pass run in slices (0 for a whole pass).
 uint FirstElement : FIRSTELEMENT;
+// The element the corner passes' per-corner views start at: a mesh with
+// more corners than one view binds is bound one slice at a time (0 when
+// the views are whole).
+uint ViewFirstElement : VIEWFIRSTELEMENT;
 uint FrameIndex0 : FRAMEINDEX0;
 uint FrameIndex1 : FRAMEINDEX1;
 uint FrameCount : FRAMECOUNT;
@@ -92,6 +98,7 @@ LENGTH_OF(SmoothingIndexBuffer)
 LENGTH_OF(SubPatchWeightBuffer)
 LENGTH_OF(VertexPolygonListBuffer)
 LENGTH_OF(VertexPolygonVertexBuffer)
+LENGTH_OF(VertexPolygonVertexBuffer2)
 LENGTH_OF(PolygonListBuffer)
 LENGTH_OF(PolygonIndexBuffer)
 LENGTH_OF(DestPolygonIndexBuffer)
@@ -354,11 +361,12 @@ float3 PointNormalSum(uint pointIndex, float3 p, bool limited, float3 facing)
     float3 sum = float3(0, 0, 0);
     if (pointIndex >= Length_VertexPolygonListBuffer()) return sum;
     uint2 list = VertexPolygonListBuffer[pointIndex].v;
-    uint pairs = Length_VertexPolygonVertexBuffer();
+    uint low = Length_VertexPolygonVertexBuffer();
+    uint pairs = low + Length_VertexPolygonVertexBuffer2();
     uint first = min(list.x, pairs);
     uint last = min(first + list.y, pairs);
     for (uint n = first; n < last; ++n) {
-        uint2 pair = VertexPolygonVertexBuffer[n].v;
+        uint2 pair = n < low ? VertexPolygonVertexBuffer[n].v : VertexPolygonVertexBuffer2[n - low].v;
         float3 u = ReadVertex(pair.x).xyz - p;
         float3 v = ReadVertex(pair.y).xyz - p;
         float3 c = cross(u, v);
@@ -419,12 +427,21 @@ void TriangleOfCorner(uint i, out uint3 points)
                    RemapIndexBuffer[min(base + 2, n - 1)].v);
 }
 
+// The thread's corner as an index into the corner views (which start at
+// ViewFirstElement, a multiple of 3); false outside the pass or the views.
+bool CornerIndex(uint3 id, out uint i)
+{
+    uint corner = id.x + FirstElement;
+    i = corner - ViewFirstElement;
+    return corner < PointCount && corner >= ViewFirstElement && i < Length_RWVertexBuffer() &&
+           i < Length_RemapIndexBuffer();
+}
+
 [numthreads(64, 1, 1)]
 void GenerateIndexedNormalsCS(uint3 id : SV_DispatchThreadID)
 {
     uint i;
-    if (!OutputIndex(id, Length_RWVertexBuffer(), i)) return;
-    if (i >= Length_RemapIndexBuffer()) return;
+    if (!CornerIndex(id, i)) return;
     uint3 t;
     TriangleOfCorner(i, t);
     float3 f = FaceNormal(ReadVertex(t.x).xyz, ReadVertex(t.y).xyz, ReadVertex(t.z).xyz);
@@ -436,8 +453,7 @@ void GenerateIndexedNormalsCS(uint3 id : SV_DispatchThreadID)
 void GenerateIndexedTangentsCS(uint3 id : SV_DispatchThreadID)
 {
     uint i;
-    if (!OutputIndex(id, Length_RWVertexBuffer(), i)) return;
-    if (i >= Length_RemapIndexBuffer()) return;
+    if (!CornerIndex(id, i)) return;
     uint3 t;
     TriangleOfCorner(i, t);
     uint base = i - i % 3;

@@ -17,6 +17,9 @@ float LineZBias : OBJECTLINEZBIAS;
 float4 LineWeights : OBJECTLINEWEIGHTS0; // unshared, silhouette, normal difference, other
 uint LineMode : OBJECTLINEMODE;          // kinds shown: 1 silhouette, 2 normal difference, 4 unshared, 8 other
 uint LineUseVertexColours : OBJECTLINEUSEVERTEXCOLOURS;
+// The first edge of the draw: a long edge list is drawn in several draws,
+// and the primitive id counts from 0 in each.
+uint LineFirstEdge : FIRSTPRIMITIVE;
 
 static const uint kLineNoWing = 0xFFFFFFFFu;
 static const uint kLineReversed = 0x80000000u;
@@ -111,7 +114,7 @@ float4 LineBiased(float4 position)
 void LinesGS(line MeshVertex vertices[2], uint edge : SV_PrimitiveID, inout LineStream<GeometryStageVertex> output)
 {
     const MeshPoint input[2] = {UnpackMeshVertex(vertices[0]), UnpackMeshVertex(vertices[1])};
-    float weight = LineKindWeight(edge, 0.5 * (input[0].worldPosition + input[1].worldPosition));
+    float weight = LineKindWeight(edge + LineFirstEdge, 0.5 * (input[0].worldPosition + input[1].worldPosition));
     if (weight <= 0.0)
         return;
     for (int k = 0; k < 2; ++k)
@@ -123,7 +126,7 @@ void LinesExpandedGS(line MeshVertex vertices[2], uint edge : SV_PrimitiveID,
                      inout TriangleStream<GeometryStageVertex> output)
 {
     const MeshPoint input[2] = {UnpackMeshVertex(vertices[0]), UnpackMeshVertex(vertices[1])};
-    float weight = LineKindWeight(edge, 0.5 * (input[0].worldPosition + input[1].worldPosition));
+    float weight = LineKindWeight(edge + LineFirstEdge, 0.5 * (input[0].worldPosition + input[1].worldPosition));
     if (weight <= 0.0)
         return;
     float4 p0 = LineBiased(input[0].position), p1 = LineBiased(input[1].position);

@@ -24,6 +24,7 @@
 #include "sdk/fbx/scene/FbxSceneSettings.h"
 #include "sdk/fbx/shading/FbxMaterialRemapper.h"
 #include "sdk/fbx/shading/FbxSurfacePhong.h"
+#include "sdk/fbx/obj/FbxWriterHelpers.h"
 
 // The writer's entry is registered beside the reader's.
 #include "sdk/fbx/3ds/FbxFileWriter3ds.h"
@@ -50,6 +51,16 @@ std::string NodeName(const std::string& name, const std::string& instance)
     std::string full = instance.empty() ? name : name + "." + instance;
     if (full.size() > kNodeNameMax) full.resize(kNodeNameMax);
     return full;
+}
+
+// A name read from the file as a node may carry it: bytes outside printable
+// ASCII become '_', and an empty name becomes "Object<index>".
+std::string PrintableObjectName3ds(const std::string& name, std::size_t index)
+{
+    std::string safe = name;
+    for (char& c : safe)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) c = '_';
+    return safe.empty() ? "Object" + std::to_string(index) : safe;
 }
 
 // Everything the source still holds, in chunks.
@@ -198,6 +209,7 @@ void FbxFileReader3ds::ClearRecords()
     mFbxCameras.clear();
     mFbxCameraTargets.clear();
     mMeshNodes.clear();
+    mUnkeyedMeshNodes.clear();
     mOmniNodes.clear();
     mSpotNodes.clear();
     mSpotTargetNodes.clear();
@@ -461,6 +473,7 @@ void FbxFileReader3ds::SetupCamera(const Ftk3dsCamera& record, FbxCamera* camera
 
 void FbxFileReader3ds::CreateNodes()
 {
+    std::vector<bool> keyed(mMeshes.size(), false);
     for (const auto& motion : mMeshMotions) {
         FbxNode* node = FbxNode::CreateIn(mScene, NodeName(motion->name, motion->instance).c_str());
         mMeshNodes.push_back(node);
@@ -473,6 +486,7 @@ void FbxFileReader3ds::CreateNodes()
             }
         }
         if (found == mMeshes.size() || mFbxMeshes[found] == nullptr) continue;
+        keyed[found] = true;
         FbxMesh* mesh = mFbxMeshes[found];
         node->SetNodeAttribute(mesh);
         // The points are moved so that the pivot is the node's origin.
@@ -486,6 +500,7 @@ void FbxFileReader3ds::CreateNodes()
         mMeshMaterials[found].clear();
         if (mesh->CountReferencedValues(0, kFbxLayerTextureDiffuse) > 0) node->AssignShadingMode(4);
     }
+    if (mMesh) KeepUnkeyedMeshes(keyed);
     for (const auto& motion : mOmniMotions) {
         FbxNode* node = FbxNode::CreateIn(mScene, NodeName(motion->name, "").c_str());
         mOmniNodes.push_back(node);
@@ -527,6 +542,33 @@ void FbxFileReader3ds::CreateNodes()
     }
 }
 
+void FbxFileReader3ds::KeepUnkeyedMeshes(const std::vector<bool>& keyed)
+{
+    // A keyframer that names no mesh of the file (a name damaged in either
+    // place) would leave the mesh out of the scene with nothing said: it
+    // gets a node of its own under a name it can carry, with its points
+    // where the mesh editor put them, and a warning naming its chunk.
+    for (std::size_t i = 0; i < mMeshes.size() && i < mFbxMeshes.size(); ++i) {
+        if (keyed[i] || mFbxMeshes[i] == nullptr) continue;
+        const std::string name = PrintableObjectName3ds(mMeshes[i]->name, i);
+        FbxNode* node = FbxNode::CreateIn(mScene, NodeName(name, "").c_str());
+        if (node == nullptr) continue;
+        FbxMesh* mesh = mFbxMeshes[i];
+        node->SetNodeAttribute(mesh);
+        for (FbxSurfacePhong* material : mMeshMaterials[i]) node->AttachMaterial(material);
+        mMeshMaterials[i].clear();
+        if (mesh->CountReferencedValues(0, kFbxLayerTextureDiffuse) > 0) node->AssignShadingMode(4);
+        mUnkeyedMeshNodes.push_back(node);
+        ChunkNode3ds* chunk = nullptr;
+        if (mDatabase) Ftk3dsFindNamedObject(*mToolkit, mDatabase.get(), mMeshes[i]->name.c_str(), &chunk);
+        std::string where = chunk != nullptr ? " (the named object at byte " + std::to_string(chunk->position) + ")" : "";
+        PostInterchangeWarning(&GetManager(), ("Mesh \"" + name + "\"" + where +
+                                               " is named by no object of the keyframer: kept in a node of its own, "
+                                               "unanimated")
+                                                  .c_str());
+    }
+}
+
 // ---- hierarchy ----
 
 void FbxFileReader3ds::ParentByName(FbxNode* node, const std::string& parentName)
@@ -545,6 +587,7 @@ void FbxFileReader3ds::ParentByName(FbxNode* node, const std::string& parentName
 bool FbxFileReader3ds::ParentMeshNodes()
 {
     for (std::size_t i = 0; i < mMeshNodes.size(); ++i) ParentByName(mMeshNodes[i], mMeshMotions[i]->link.parent);
+    for (FbxNode* node : mUnkeyedMeshNodes) ParentByName(node, "");
     return true;
 }
 

@@ -120,6 +120,8 @@ public:
     bool ImportMesh(const Ftk3dsMesh& record, FbxMesh* mesh, std::size_t meshIndex);
     void SetupCamera(const Ftk3dsCamera& record, FbxCamera* camera);
     void CreateNodes();
+    // Nodes for the meshes whose entry of `keyed` is false.
+    void KeepUnkeyedMeshes(const std::vector<bool>& keyed);
     bool ParentMeshNodes();
     bool ParentOmniNodes();
     bool ParentSpotNodes();
@@ -189,6 +191,9 @@ protected:
     std::vector<FbxCamera*> mFbxCameras;
     std::vector<FbxMarker*> mFbxCameraTargets;
     std::vector<FbxNode*> mMeshNodes;
+    // Nodes of the meshes no keyframer record names (their names damaged,
+    // say): each keeps its mesh where the file placed it, unanimated.
+    std::vector<FbxNode*> mUnkeyedMeshNodes;
     std::vector<FbxNode*> mOmniNodes;
     std::vector<FbxNode*> mSpotNodes;
     std::vector<FbxNode*> mSpotTargetNodes;
