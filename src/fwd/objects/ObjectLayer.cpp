@@ -216,6 +216,9 @@ void ObjectLayer::GatherPolygons()
     m_polygons.m_numPoints = uint32_t(m_pointSkin.size());
     if (!m_polygonData) return;
     const TessarineResource::LayerPolygonData& data = *m_polygonData;
+    m_polygons.m_counts.reserve(data.m_polygons.size());
+    m_polygons.m_corners.reserve(data.m_pointIndices.size());
+    m_polygonGroups.reserve(data.m_polygons.size());
     std::vector<const TessarineResource::SubMaterial*> surfaces;
     for (const auto& polygon : data.m_polygons) {
         if (polygon.m_numCorners <= 0) continue;
@@ -550,6 +553,9 @@ void ObjectLayer::CreateTopologyBuffers()
     m_edgeGeometry->m_indexCount = uint32_t(t.m_edgePairs.size());
     m_edgeGeometry->m_topology = Platform::Gpu::PRIMITIVE_TOPOLOGY_LINELIST;
     m_edgeGeometry->SetBounds(m_boundsMin, m_boundsMax);
+    // The buffers are the tables' only readers: their CPU copy (several
+    // times the size of the polygons) goes.
+    m_tables = ObjectTopology::Tables();
 }
 
 void ObjectLayer::CheckPassBuffers()

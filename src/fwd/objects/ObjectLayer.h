@@ -170,7 +170,6 @@ public:
     bool Owns(const D3D11::StructuredBuffer* buffer) const;
 
     const ObjectTopology::PolygonSet& GetPolygons() const { return m_polygons; }
-    const ObjectTopology::Tables& GetTables() const { return m_tables; }
     const std::vector<DrawGroup>& GetDrawGroups() const { return m_groups; }
     const std::vector<ObjectTopology::FoldRecord>& GetFoldRecords() const { return m_foldRecords; }
     const std::vector<int32_t>& GetFoldRecordPerPoint() const { return m_foldRecordPerPoint; }
@@ -232,6 +231,7 @@ private:
     bool m_foldBuilt = false;
     ObjectTopology::PolygonSet m_polygons;
     std::vector<uint32_t> m_polygonGroups;
+    // Between BuildTopologyTables and CreateTopologyBuffers only.
     ObjectTopology::Tables m_tables;
     std::vector<DrawGroup> m_groups;
     std::vector<std::unique_ptr<Level>> m_levels;
