@@ -16,6 +16,7 @@
 #include <cstring>
 #include <cfloat>
 #include <cmath>
+#include <future>
 
 namespace Tessarine::TessarineResource::ObjectLoadHelpers {
 
@@ -63,9 +64,12 @@ void BuildPointFrames(LoadPoint& point, bool angleTest)
     }
 }
 
+// A point's frames read and write its own corners and instances only.
 void BuildFrames(LoadPoint* points, uint32_t numPoints, bool angleTest)
 {
-    for (uint32_t p = 0; p < numPoints; ++p) BuildPointFrames(points[p], angleTest);
+    ForEachRange(numPoints, 65536, [&](size_t first, size_t last) {
+        for (size_t p = first; p < last; ++p) BuildPointFrames(points[p], angleTest);
+    });
 }
 
 struct MaterialRun {
@@ -301,13 +305,31 @@ void SortPolygonsByMaterial(PolygonList& list)
     std::stable_sort(list.m_polygons.begin(), list.m_polygons.begin() + n, before);
 }
 
+void ForEachRange(size_t count, size_t minimum, const std::function<void(size_t, size_t)>& work)
+{
+    const size_t parts = std::clamp<size_t>(count / std::max<size_t>(minimum, 1), 1, 4);
+    if (parts == 1) {
+        if (count > 0) work(0, count);
+        return;
+    }
+    std::vector<std::future<void>> others;
+    for (size_t k = 1; k < parts; ++k)
+        others.push_back(std::async(std::launch::async, [&work, count, parts, k] {
+            work(count * k / parts, count * (k + 1) / parts);
+        }));
+    work(0, count / parts);
+    for (std::future<void>& other : others) other.get();
+}
+
 void SmoothVertexInstances(LoadPoint* points, uint32_t numPoints) { BuildFrames(points, numPoints, true); }
 
 void BuildTangentFramesByGroup(LoadPoint* points, uint32_t numPoints) { BuildFrames(points, numPoints, false); }
 
 void SmoothVertexInstances(LoadPoint* points, const std::vector<int32_t>& touched)
 {
-    for (int32_t p : touched) BuildPointFrames(points[p], true);
+    ForEachRange(touched.size(), 65536, [&](size_t first, size_t last) {
+        for (size_t k = first; k < last; ++k) BuildPointFrames(points[touched[k]], true);
+    });
 }
 
 void ComputePointNormals(uint32_t numPoints, LoadPoint* points, const PolygonList& list)

@@ -18,6 +18,7 @@
 #include "fwd/render/RenderManager.h"
 #include "platform/os/QuitRequest.h"
 #include "resource/Object.h"
+#include "resource/ObjectLoadHelpers.h"
 #include "resource/LayerCurves.h"
 #include "resource/Material.h"
 #include "resource/SubMaterial.h"
@@ -387,42 +388,51 @@ void ObjectLayer::BuildVertexBuffers()
     std::vector<uint32_t> triangles;
     std::vector<float> cornerUVs[4], cornerNormals, cornerTangents;
     const std::vector<float>* uvSets[4] = {&data.m_uv0, &data.m_uv[0], &data.m_uv[1], &data.m_uv[2]};
-    // Room for every corner at once: a large model grew these corner by
-    // corner, copying and faulting its memory in again and again.
-    size_t corners = 0;
-    for (const auto& polygon : data.m_polygons)
-        if (polygon.m_numCorners >= 3) corners += 3 * size_t(polygon.m_numCorners - 2);
-    triangles.reserve(corners);
-    for (int set = 0; set < 4; ++set)
-        if (!uvSets[set]->empty()) cornerUVs[set].reserve(2 * corners);
-    cornerNormals.reserve(4 * corners);
-    cornerTangents.reserve(4 * corners);
-    for (const auto& polygon : data.m_polygons) {
+    // Every valid polygon's first triangle corner, then each polygon's
+    // corners written in place, polygons in parallel ranges.
+    const uint32_t numPolygons = uint32_t(data.m_polygons.size());
+    std::vector<uint32_t> firstOut(numPolygons + 1, 0);
+    for (uint32_t p = 0; p < numPolygons; ++p) {
+        const auto& polygon = data.m_polygons[p];
         const uint32_t c = polygon.m_numCorners > 0 ? uint32_t(polygon.m_numCorners) : 0;
-        if (c < 3 || uint64_t(polygon.m_firstCorner) + c > data.m_pointIndices.size()) continue;
-        bool valid = true;
-        for (uint32_t k = 0; k < c; ++k) {
-            const int32_t p = data.m_pointIndices[polygon.m_firstCorner + k];
-            valid = valid && p >= 0 && uint32_t(p) < n;
+        bool valid = c >= 3 && uint64_t(polygon.m_firstCorner) + c <= data.m_pointIndices.size();
+        for (uint32_t k = 0; valid && k < c; ++k) {
+            const int32_t point = data.m_pointIndices[polygon.m_firstCorner + k];
+            valid = point >= 0 && uint32_t(point) < n;
         }
-        if (!valid) continue;
-        for (uint32_t k = 1; k + 1 < c; ++k)
-            for (uint32_t corner : {0u, k, k + 1}) {
-                const size_t at = size_t(polygon.m_firstCorner) + corner;
-                triangles.push_back(uint32_t(data.m_pointIndices[at]));
-                for (int set = 0; set < 4; ++set) {
-                    if (uvSets[set]->empty()) continue;
-                    const bool has = 2 * at + 1 < uvSets[set]->size();
-                    cornerUVs[set].push_back(has ? (*uvSets[set])[2 * at] : 0.0f);
-                    cornerUVs[set].push_back(has ? (*uvSets[set])[2 * at + 1] : 0.0f);
-                }
-                for (int k2 = 0; k2 < 3; ++k2)
-                    cornerNormals.push_back(3 * at + 2 < data.m_normals.size() ? data.m_normals[3 * at + size_t(k2)] : 0.0f);
-                cornerNormals.push_back(0.0f);
-                for (int k2 = 0; k2 < 4; ++k2)
-                    cornerTangents.push_back(4 * at + 3 < data.m_tangents.size() ? data.m_tangents[4 * at + size_t(k2)] : 0.0f);
-            }
+        firstOut[p + 1] = firstOut[p] + (valid ? 3 * (c - 2) : 0);
     }
+    const size_t corners = firstOut[numPolygons];
+    triangles.resize(corners);
+    for (int set = 0; set < 4; ++set)
+        if (!uvSets[set]->empty()) cornerUVs[set].resize(2 * corners);
+    cornerNormals.resize(4 * corners);
+    cornerTangents.resize(4 * corners);
+    TessarineResource::ObjectLoadHelpers::ForEachRange(numPolygons, 65536, [&](size_t from, size_t to) {
+        for (size_t p = from; p < to; ++p) {
+            size_t out = firstOut[p];
+            if (firstOut[p + 1] == out) continue;
+            const auto& polygon = data.m_polygons[p];
+            const uint32_t c = uint32_t(polygon.m_numCorners);
+            for (uint32_t k = 1; k + 1 < c; ++k)
+                for (uint32_t corner : {0u, k, k + 1}) {
+                    const size_t at = size_t(polygon.m_firstCorner) + corner;
+                    triangles[out] = uint32_t(data.m_pointIndices[at]);
+                    for (int set = 0; set < 4; ++set) {
+                        if (uvSets[set]->empty()) continue;
+                        const bool has = 2 * at + 1 < uvSets[set]->size();
+                        cornerUVs[set][2 * out] = has ? (*uvSets[set])[2 * at] : 0.0f;
+                        cornerUVs[set][2 * out + 1] = has ? (*uvSets[set])[2 * at + 1] : 0.0f;
+                    }
+                    const bool hasNormal = 3 * at + 2 < data.m_normals.size();
+                    const bool hasTangent = 4 * at + 3 < data.m_tangents.size();
+                    for (size_t k2 = 0; k2 < 3; ++k2) cornerNormals[4 * out + k2] = hasNormal ? data.m_normals[3 * at + k2] : 0.0f;
+                    for (size_t k2 = 0; k2 < 4; ++k2)
+                        cornerTangents[4 * out + k2] = hasTangent ? data.m_tangents[4 * at + k2] : 0.0f;
+                    ++out;
+                }
+        }
+    });
     m_triangleIndices.Reset(MakeFrom(triangles, 4));
     for (int set = 0; set < 4; ++set) m_cornerUVs[set].Reset(cornerUVs[set].empty() ? nullptr : MakeFrom(cornerUVs[set], 8));
     m_cornerNormals.Reset(MakeFrom(cornerNormals, 16));
