@@ -50,6 +50,16 @@ D3D11::StructuredBuffer* MakeFrom(const std::vector<T>& data, uint32_t elementSi
     return OC::Make(uint32_t(data.size() * sizeof(T) / elementSize), elementSize, data.data());
 }
 
+// The same, the CPU copy given back once the buffer holds it: a large mesh
+// then holds each stream twice only while it is uploaded.
+template <class T>
+D3D11::StructuredBuffer* MoveFrom(std::vector<T>& data, uint32_t elementSize)
+{
+    D3D11::StructuredBuffer* buffer = MakeFrom(data, elementSize);
+    std::vector<T>().swap(data);
+    return buffer;
+}
+
 // The corners of a surface welded: corners that name one point and whose
 // streams (each `width` floats per corner) are alike bit for bit share one
 // entry. `welded` gets the corner number of every entry, `indices` the
@@ -368,13 +378,13 @@ void ObjectLayer::BuildVertexBuffers()
         drawUVs[4 * i] = uvs[2 * i];
         drawUVs[4 * i + 1] = uvs[2 * i + 1];
     }
-    m_positions.Reset(MakeFrom(positions, 16));
-    m_pointNormals.Reset(MakeFrom(normals, 16));
-    m_colours.Reset(MakeFrom(colours, 4));
-    m_uvs.Reset(MakeFrom(uvs, 8));
-    m_drawUVs.Reset(MakeFrom(drawUVs, 16));
-    m_boneIndices.Reset(MakeFrom(boneIndices, 8));
-    m_boneWeights.Reset(MakeFrom(boneWeights, 4));
+    m_positions.Reset(MoveFrom(positions, 16));
+    m_pointNormals.Reset(MoveFrom(normals, 16));
+    m_colours.Reset(MoveFrom(colours, 4));
+    m_uvs.Reset(MoveFrom(uvs, 8));
+    m_drawUVs.Reset(MoveFrom(drawUVs, 16));
+    m_boneIndices.Reset(MoveFrom(boneIndices, 8));
+    m_boneWeights.Reset(MoveFrom(boneWeights, 4));
     m_subPatchWeights.Reset(MakeFrom(GetSubPatchWeights(), 4));
     if (m_weightMaps && !m_weightMaps->m_pointEntries.empty() && !m_weightMaps->m_entries.empty()) {
         m_weightMapOffsets.Reset(MakeFrom(m_weightMaps->m_pointEntries, 8));
@@ -384,6 +394,16 @@ void ObjectLayer::BuildVertexBuffers()
 
     // Triangle corners: fans of every polygon, with the corners' own data.
     if (!m_polygonData || m_polygons.m_counts.empty()) return;
+    // Made once: the corners' CPU copies went once these streams were made;
+    // the surfaces draw the new point streams.
+    if (m_cornerDataReleased) {
+        for (DrawGroup& group : m_groups) {
+            group.m_geometry->m_positions = m_positions.Get();
+            group.m_geometry->m_normals = m_pointNormals.Get();
+            group.m_geometry->m_uvs = m_drawUVs.Get();
+        }
+        return;
+    }
     const auto& data = *m_polygonData;
     std::vector<uint32_t> triangles;
     std::vector<float> cornerUVs[4], cornerNormals, cornerTangents;
@@ -433,6 +453,17 @@ void ObjectLayer::BuildVertexBuffers()
                 }
         }
     });
+    // The corners' normals, tangents and further UV sets are read for these
+    // streams only (what stays of the corners serves the CPU's readers: the
+    // polygons, their points and the first UV set); a large mesh would hold
+    // them twice.
+    {
+        auto release = [](std::vector<float>& values) { std::vector<float>().swap(values); };
+        release(m_polygonData->m_normals);
+        release(m_polygonData->m_tangents);
+        for (std::vector<float>& set : m_polygonData->m_uv) release(set);
+        m_cornerDataReleased = true;
+    }
     m_triangleIndices.Reset(MakeFrom(triangles, 4));
     for (int set = 0; set < 4; ++set) m_cornerUVs[set].Reset(cornerUVs[set].empty() ? nullptr : MakeFrom(cornerUVs[set], 8));
     m_cornerNormals.Reset(MakeFrom(cornerNormals, 16));
@@ -540,32 +571,33 @@ void ObjectLayer::BuildTopologyTables()
 void ObjectLayer::CreateTopologyBuffers()
 {
     if (m_polygons.m_corners.empty()) return;
-    const ObjectTopology::Tables& t = m_tables;
-    m_polygonList.Reset(MakeFrom(t.m_polygonList, 8));
+    // The buffers are the tables' only readers: each table's CPU copy
+    // (together several times the size of the polygons) goes once its
+    // buffer holds it.
+    ObjectTopology::Tables& t = m_tables;
+    const uint32_t numEdgeEnds = uint32_t(t.m_edgePairs.size());
+    m_polygonList.Reset(MoveFrom(t.m_polygonList, 8));
     m_polygonCorners.Reset(MakeFrom(m_polygons.m_corners, 4));
     m_polygonCountBuffer.Reset(CountBuffer(m_polygons.GetNumPolygons()));
-    m_vertexPolygonList.Reset(MakeFrom(t.m_vertexPolygonList, 8));
-    m_cornerPairs.Reset(MakeFrom(t.m_cornerPairs, 8));
+    m_vertexPolygonList.Reset(MoveFrom(t.m_vertexPolygonList, 8));
+    m_cornerPairs.Reset(MoveFrom(t.m_cornerPairs, 8));
     m_polygonSubMesh.Reset(MakeFrom(m_polygonGroups, 4));
-    m_edgePairs.Reset(MakeFrom(t.m_edgePairs, 8));
-    m_wingedEdges.Reset(MakeFrom(t.m_wingedEdges, 16));
-    m_polygonEdges.Reset(MakeFrom(t.m_polygonEdges, 4));
-    m_edgeCountBuffer.Reset(CountBuffer(uint32_t(t.m_edgePairs.size() / 2)));
-    m_smoothingList.Reset(MakeFrom(t.m_smoothingList, 8));
-    m_smoothingIndices.Reset(MakeFrom(t.m_smoothingIndices, 4));
-    m_chunkIndex.Reset(MakeFrom(t.m_chunkIndex, 4));
-    m_chunkCentres.Reset(MakeFrom(t.m_chunkCentres, 16));
-    m_uniqueList.Reset(MakeFrom(t.m_uniqueList, 8));
-    m_uniqueIndices.Reset(MakeFrom(t.m_uniqueIndices, 4));
+    m_edgePairs.Reset(MoveFrom(t.m_edgePairs, 8));
+    m_wingedEdges.Reset(MoveFrom(t.m_wingedEdges, 16));
+    m_polygonEdges.Reset(MoveFrom(t.m_polygonEdges, 4));
+    m_edgeCountBuffer.Reset(CountBuffer(numEdgeEnds / 2));
+    m_smoothingList.Reset(MoveFrom(t.m_smoothingList, 8));
+    m_smoothingIndices.Reset(MoveFrom(t.m_smoothingIndices, 4));
+    m_chunkIndex.Reset(MoveFrom(t.m_chunkIndex, 4));
+    m_chunkCentres.Reset(MoveFrom(t.m_chunkCentres, 16));
+    m_uniqueList.Reset(MoveFrom(t.m_uniqueList, 8));
+    m_uniqueIndices.Reset(MoveFrom(t.m_uniqueIndices, 4));
     m_edgeGeometry->m_indices = m_edgePairs;
     m_edgeGeometry->m_positions = m_positions;
     m_edgeGeometry->m_vertexCount = m_polygons.m_numPoints;
-    m_edgeGeometry->m_indexCount = uint32_t(t.m_edgePairs.size());
+    m_edgeGeometry->m_indexCount = numEdgeEnds;
     m_edgeGeometry->m_topology = Platform::Gpu::PRIMITIVE_TOPOLOGY_LINELIST;
     m_edgeGeometry->SetBounds(m_boundsMin, m_boundsMax);
-    // The buffers are the tables' only readers: their CPU copy (several
-    // times the size of the polygons) goes.
-    m_tables = ObjectTopology::Tables();
 }
 
 void ObjectLayer::CheckPassBuffers()

@@ -112,6 +112,9 @@ public:
     // the layer, its triangles and points, the bytes and the budget, and
     // CreateGPUResources makes nothing for it.
     bool FitsMemoryBudget(uint64_t budget) const;
+    // The point streams; the first time also the triangle-corner streams
+    // and the surfaces (later calls keep those and point the surfaces at the
+    // new point streams).
     void BuildVertexBuffers();
     // The topology's tables, then their buffers.
     void BuildTopology();
@@ -229,6 +232,9 @@ private:
     // would compute nothing, so none runs (see CheckPassBuffers).
     bool m_passesFit = true;
     bool m_foldBuilt = false;
+    // Whether the polygon data's per-corner normals, tangents and further UV
+    // sets were given back (their buffers stay).
+    bool m_cornerDataReleased = false;
     ObjectTopology::PolygonSet m_polygons;
     std::vector<uint32_t> m_polygonGroups;
     // Between BuildTopologyTables and CreateTopologyBuffers only.
