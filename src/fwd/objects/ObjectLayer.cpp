@@ -19,6 +19,7 @@
 #include "platform/os/QuitRequest.h"
 #include "resource/Object.h"
 #include "resource/ObjectLoadHelpers.h"
+#include "resource/ObjectLoadTemporaryBuffers.h"
 #include "resource/LayerCurves.h"
 #include "resource/Material.h"
 #include "resource/SubMaterial.h"
@@ -423,11 +424,12 @@ void ObjectLayer::BuildVertexBuffers()
         firstOut[p + 1] = firstOut[p] + (valid ? 3 * (c - 2) : 0);
     }
     const size_t corners = firstOut[numPolygons];
-    triangles.resize(corners);
+    using Scratch = TessarineResource::ObjectLoadTemporaryBuffers;
+    Scratch::ResizeFresh(triangles, corners);
     for (int set = 0; set < 4; ++set)
-        if (!uvSets[set]->empty()) cornerUVs[set].resize(2 * corners);
-    cornerNormals.resize(4 * corners);
-    cornerTangents.resize(4 * corners);
+        if (!uvSets[set]->empty()) Scratch::ResizeFresh(cornerUVs[set], 2 * corners);
+    Scratch::ResizeFresh(cornerNormals, 4 * corners);
+    Scratch::ResizeFresh(cornerTangents, 4 * corners);
     TessarineResource::ObjectLoadHelpers::ForEachRange(numPolygons, 65536, [&](size_t from, size_t to) {
         for (size_t p = from; p < to; ++p) {
             size_t out = firstOut[p];
