@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace Tessarine::ImportedScene
@@ -82,5 +83,26 @@ struct BasicMesh
 };
 
 using Mesh = BasicMesh<SkinCluster, const Material>;
+
+// Gives back the memory of the mesh's points, polygons, per-corner data,
+// skin weights and point frames once an object layer is built from it; the
+// name, counts, settings and the clusters' bones stay.
+template <class MeshType>
+void ReleaseGeometry(MeshType& mesh)
+{
+    auto release = [](auto& vector) { std::remove_reference_t<decltype(vector)>().swap(vector); };
+    release(mesh.polygonSizes);
+    release(mesh.cornerIndices);
+    release(mesh.points);
+    release(mesh.normals);
+    for (UVSet& set : mesh.uvSets) release(set.uvs);
+    release(mesh.colourSets);
+    for (auto& cluster : mesh.clusters) {
+        release(cluster.indices);
+        release(cluster.weights);
+    }
+    release(mesh.polygonMaterials);
+    release(mesh.pointFrames);
+}
 
 } // namespace Tessarine::ImportedScene

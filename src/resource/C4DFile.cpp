@@ -529,7 +529,8 @@ bool C4DFile::BuildObject(Object& object, BaseObjectLoaderHandler* handler)
         meshes.push_back(&plain[size_t(i)]);
     }
     std::deque<BoneRecord> bones;
-    return ImportedSceneBuilder::BuildObject(object, meshes, materials, m_path, bones, handler, kSource);
+    return ImportedSceneBuilder::BuildObject(object, meshes, materials, m_path, bones, handler, kSource,
+                                             [&plain](size_t i) { ImportedScene::ReleaseGeometry(plain[i]); });
 }
 
 void C4DFile::BuildPolygons(ObjectLayer* layer, PolygonList& list, const C4DMesh& mesh, int32_t layerIndex,

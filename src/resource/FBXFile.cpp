@@ -119,7 +119,10 @@ bool FBXFile::BuildObject(Object& object, BaseObjectLoaderHandler* handler)
     for (int32_t i = 0; i < GetNumMeshes(); ++i) meshes.push_back(GetMesh(i));
     std::vector<const ImportedScene::Material*> materials;
     for (int32_t m = 0; m < GetNumMaterials(); ++m) materials.push_back(GetMaterial(m));
-    return ImportedSceneBuilder::BuildObject(object, meshes, materials, m_path, m_boneRecords, handler, kSource);
+    // A built layer needs its record no more: the nodes name meshes by
+    // their records' addresses only, which stay.
+    return ImportedSceneBuilder::BuildObject(object, meshes, materials, m_path, m_boneRecords, handler, kSource,
+                                             [this](size_t i) { ImportedScene::ReleaseGeometry(*m_reader->GetMeshes()[i]); });
 }
 
 // ---- the scene -------------------------------------------------------------

@@ -437,7 +437,8 @@ template <class MeshType>
 bool ImportedSceneBuilder::BuildObject(Object& object, const std::vector<const MeshType*>& meshes,
                                        const std::vector<const ImportedScene::Material*>& materials,
                                        const std::string& path, std::deque<BoneRecord>& bones,
-                                       BaseObjectLoaderHandler* handler, const char* logSource)
+                                       BaseObjectLoaderHandler* handler, const char* logSource,
+                                       const std::function<void(size_t)>& read)
 {
     ObjectImportProperties* properties = handler ? handler->GetImportProperties() : nullptr;
     TESS_GUARD_FALSE(properties, Error, logSource, "importProperties", "Error: import properties must be supplied.");
@@ -475,6 +476,7 @@ bool ImportedSceneBuilder::BuildObject(Object& object, const std::vector<const M
                 ObjectLoadHelpers::ResolveBoneNames(numPoints, points.data(), boneNames);
             }
         }
+        if (read) read(i);
         object.FinishLayer(layer, points, handler, *properties);
     }
     scratch->Release();
@@ -564,13 +566,15 @@ template void ImportedSceneBuilder::BuildPolygons(ObjectLayer*, PolygonList&, co
                                                   LoadPoint*, bool, bool, bool, const char*);
 template bool ImportedSceneBuilder::BuildObject(Object&, const std::vector<const TessarineFBX::MeshRecord*>&,
                                                 const std::vector<const ImportedScene::Material*>&, const std::string&,
-                                                std::deque<BoneRecord>&, BaseObjectLoaderHandler*, const char*);
+                                                std::deque<BoneRecord>&, BaseObjectLoaderHandler*, const char*,
+                                                const std::function<void(size_t)>&);
 template void ImportedSceneBuilder::BuildPoints(std::vector<LoadPoint>&, const ImportedScene::Mesh&, float, bool,
                                                 std::deque<BoneRecord>&, const char*);
 template void ImportedSceneBuilder::BuildPolygons(ObjectLayer*, PolygonList&, const ImportedScene::Mesh&, int32_t,
                                                   LoadPoint*, bool, bool, bool, const char*);
 template bool ImportedSceneBuilder::BuildObject(Object&, const std::vector<const ImportedScene::Mesh*>&,
                                                 const std::vector<const ImportedScene::Material*>&, const std::string&,
-                                                std::deque<BoneRecord>&, BaseObjectLoaderHandler*, const char*);
+                                                std::deque<BoneRecord>&, BaseObjectLoaderHandler*, const char*,
+                                                const std::function<void(size_t)>&);
 
 } // namespace Tessarine::TessarineResource

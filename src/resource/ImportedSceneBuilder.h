@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -115,11 +116,15 @@ public:
 
     // The object's sub-materials, materials and one layer per mesh (layer id
     // = the mesh's position). The bone records of the last mesh stay in
-    // bones. False without import properties.
+    // bones. False without import properties. Once a layer has read all it
+    // needs of its mesh, before the layer's GPU data is made, read(position)
+    // is called (when given), so that the caller can give the mesh's memory
+    // back.
     template <class MeshType>
     static bool BuildObject(Object& object, const std::vector<const MeshType*>& meshes,
                             const std::vector<const ImportedScene::Material*>& materials, const std::string& path,
-                            std::deque<BoneRecord>& bones, BaseObjectLoaderHandler* handler, const char* logSource);
+                            std::deque<BoneRecord>& bones, BaseObjectLoaderHandler* handler, const char* logSource,
+                            const std::function<void(size_t)>& read = nullptr);
 
     // The envelope's value = the track's static value x factor; its keys
     // become keyframes at their times in seconds (the scene time the

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <cfloat>
 #include <cmath>
+#include <future>
 
 namespace Tessarine::TessarineResource::ObjectLoadHelpers {
 
@@ -63,9 +64,12 @@ void BuildPointFrames(LoadPoint& point, bool angleTest)
     }
 }
 
+// A point's frames read and write its own corners and instances only.
 void BuildFrames(LoadPoint* points, uint32_t numPoints, bool angleTest)
 {
-    for (uint32_t p = 0; p < numPoints; ++p) BuildPointFrames(points[p], angleTest);
+    ForEachRange(numPoints, 65536, [&](size_t first, size_t last) {
+        for (size_t p = first; p < last; ++p) BuildPointFrames(points[p], angleTest);
+    });
 }
 
 struct MaterialRun {
@@ -188,15 +192,16 @@ void AppendPolygonData(ObjectLayer* layer, const PolygonList& list)
     const uint32_t previousCorners = previous ? previous->GetNumCorners() : 0;
     const uint32_t total = previousCorners + corners;
 
+    // A further UV set is kept when any corner uses it (one pass over the
+    // corners for the three sets).
     bool channelUsed[3] = {false, false, false};
-    for (int ch = 0; ch < 3; ++ch) {
-        if (previous && !previous->m_uv[ch].empty()) channelUsed[ch] = true;
-        for (uint32_t p = 0; p < numPolygons && !channelUsed[ch]; ++p) {
-            const LoadPolygon& polygon = list.m_polygons[p];
-            for (uint32_t c = 0; c < polygon.m_numVertices; ++c) {
-                const VertexInstance* v = instanceOf(polygon.m_vertexIds[c]);
-                if (v && (v->m_uv[ch + 1][0] != 0.0f || v->m_uv[ch + 1][1] != 0.0f)) channelUsed[ch] = true;
-            }
+    for (int ch = 0; ch < 3; ++ch) channelUsed[ch] = previous && !previous->m_uv[ch].empty();
+    for (uint32_t p = 0; p < numPolygons && !(channelUsed[0] && channelUsed[1] && channelUsed[2]); ++p) {
+        const LoadPolygon& polygon = list.m_polygons[p];
+        for (uint32_t c = 0; c < polygon.m_numVertices; ++c) {
+            const VertexInstance* v = instanceOf(polygon.m_vertexIds[c]);
+            for (int ch = 0; ch < 3 && v; ++ch)
+                channelUsed[ch] = channelUsed[ch] || v->m_uv[ch + 1][0] != 0.0f || v->m_uv[ch + 1][1] != 0.0f;
         }
     }
     if (previous) {
@@ -206,8 +211,10 @@ void AppendPolygonData(ObjectLayer* layer, const PolygonList& list)
         data->m_normals = previous->m_normals;
         data->m_tangents = previous->m_tangents;
     }
-    // Every array is sized once and the new corners written in place.
-    ObjectLoadTemporaryBuffers::ReserveFresh(data->m_polygons, data->m_polygons.size() + numPolygons);
+    // Every array is sized once and the new corners written in place,
+    // polygons in parallel ranges.
+    const size_t previousPolygons = data->m_polygons.size();
+    ObjectLoadTemporaryBuffers::ResizeFresh(data->m_polygons, previousPolygons + numPolygons);
     ObjectLoadTemporaryBuffers::ResizeFresh(data->m_pointIndices, total);
     ObjectLoadTemporaryBuffers::ResizeFresh(data->m_uv0, size_t(total) * 2);
     ObjectLoadTemporaryBuffers::ResizeFresh(data->m_normals, size_t(total) * 3);
@@ -220,29 +227,35 @@ void AppendPolygonData(ObjectLayer* layer, const PolygonList& list)
     size_t corner = previousCorners;
     for (uint32_t p = 0; p < numPolygons; ++p) {
         const LoadPolygon& polygon = list.m_polygons[p];
-        LayerPolygonData::Polygon entry;
+        LayerPolygonData::Polygon& entry = data->m_polygons[previousPolygons + p];
         entry.m_numCorners = int32_t(polygon.m_numVertices);
         entry.m_firstCorner = uint32_t(corner);
         if (!polygon.m_material)
             TESS_LOG(2, kSource, "polyList.m_polygons[i].m_material");
         else if (polygon.m_materialSlot >= 0 && size_t(polygon.m_materialSlot) < polygon.m_material->m_subMaterials.size())
             entry.m_subMaterial = polygon.m_material->m_subMaterials[size_t(polygon.m_materialSlot)];
-        data->m_polygons.push_back(entry);
-        for (uint32_t c = 0; c < polygon.m_numVertices; ++c) {
-            static const VertexInstance kEmpty = {};
-            const VertexInstance* instance = instanceOf(polygon.m_vertexIds[c]);
-            const VertexInstance& v = instance ? *instance : kEmpty;
-            data->m_pointIndices[corner] = polygon.m_pointIndices[c];
-            std::memcpy(&data->m_uv0[corner * 2], v.m_uv[0], 8);
-            for (int ch = 0; ch < 3; ++ch)
-                if (channelUsed[ch]) std::memcpy(&data->m_uv[ch][corner * 2], v.m_uv[ch + 1], 8);
-            std::memcpy(&data->m_normals[corner * 3], v.m_normal, 12);
-            float* tangent = &data->m_tangents[corner * 4];
-            std::memcpy(tangent, v.m_tangent, 12);
-            tangent[3] = v.m_handedness;
-            ++corner;
-        }
+        corner += polygon.m_numVertices;
     }
+    LayerPolygonData& out = *data;
+    ForEachRange(numPolygons, 65536, [&](size_t from, size_t to) {
+        for (size_t p = from; p < to; ++p) {
+            const LoadPolygon& polygon = list.m_polygons[p];
+            size_t at = out.m_polygons[previousPolygons + p].m_firstCorner;
+            for (uint32_t c = 0; c < polygon.m_numVertices; ++c, ++at) {
+                static const VertexInstance kEmpty = {};
+                const VertexInstance* instance = instanceOf(polygon.m_vertexIds[c]);
+                const VertexInstance& v = instance ? *instance : kEmpty;
+                out.m_pointIndices[at] = polygon.m_pointIndices[c];
+                std::memcpy(&out.m_uv0[at * 2], v.m_uv[0], 8);
+                for (int ch = 0; ch < 3; ++ch)
+                    if (channelUsed[ch]) std::memcpy(&out.m_uv[ch][at * 2], v.m_uv[ch + 1], 8);
+                std::memcpy(&out.m_normals[at * 3], v.m_normal, 12);
+                float* tangent = &out.m_tangents[at * 4];
+                std::memcpy(tangent, v.m_tangent, 12);
+                tangent[3] = v.m_handedness;
+            }
+        }
+    });
     layer->SetPolygonData(std::move(data));
 }
 } // namespace
@@ -301,13 +314,31 @@ void SortPolygonsByMaterial(PolygonList& list)
     std::stable_sort(list.m_polygons.begin(), list.m_polygons.begin() + n, before);
 }
 
+void ForEachRange(size_t count, size_t minimum, const std::function<void(size_t, size_t)>& work)
+{
+    const size_t parts = std::clamp<size_t>(count / std::max<size_t>(minimum, 1), 1, 4);
+    if (parts == 1) {
+        if (count > 0) work(0, count);
+        return;
+    }
+    std::vector<std::future<void>> others;
+    for (size_t k = 1; k < parts; ++k)
+        others.push_back(std::async(std::launch::async, [&work, count, parts, k] {
+            work(count * k / parts, count * (k + 1) / parts);
+        }));
+    work(0, count / parts);
+    for (std::future<void>& other : others) other.get();
+}
+
 void SmoothVertexInstances(LoadPoint* points, uint32_t numPoints) { BuildFrames(points, numPoints, true); }
 
 void BuildTangentFramesByGroup(LoadPoint* points, uint32_t numPoints) { BuildFrames(points, numPoints, false); }
 
 void SmoothVertexInstances(LoadPoint* points, const std::vector<int32_t>& touched)
 {
-    for (int32_t p : touched) BuildPointFrames(points[p], true);
+    ForEachRange(touched.size(), 65536, [&](size_t first, size_t last) {
+        for (size_t k = first; k < last; ++k) BuildPointFrames(points[touched[k]], true);
+    });
 }
 
 void ComputePointNormals(uint32_t numPoints, LoadPoint* points, const PolygonList& list)

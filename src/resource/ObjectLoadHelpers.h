@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,12 @@ struct BoneNameTable {
 int ComparePolygonMaterial(const LoadPolygon& a, const LoadPolygon& b);
 // Orders the written polygons by material so that equal ones are adjacent.
 void SortPolygonsByMaterial(PolygonList& list);
+
+// Runs work(first, last) over the ranges of [0, count) that split it into
+// up to four parts of at least `minimum` items each, the first on the
+// calling thread and the others beside it; returns when every part is done.
+// The parts must touch disjoint data.
+void ForEachRange(size_t count, size_t minimum, const std::function<void(size_t, size_t)>& work);
 
 void SmoothVertexInstances(LoadPoint* points, uint32_t numPoints);
 void BuildTangentFramesByGroup(LoadPoint* points, uint32_t numPoints);

@@ -9,6 +9,8 @@
 #include "fbx/FBXFile.h"
 #include "fbx/Nodes.h"
 #include "resource/FBXFile.h"
+#include "resource/Object.h"
+#include "resource/ObjectLayer.h"
 #include "resource/lightwave/LwsNodeTypes.h"
 #include "scenegraph/StoredTransform.h"
 #include "scenegraph/cameras/CameraNode.h"
@@ -184,6 +186,39 @@ TEST(FBXSceneNodes, TakesBecomeBakedTracksAndBonesCarryTheirWeightNames)
     EXPECT_EQ(mover->GetStoredTransformAt(1)->m_id, 1);
     EXPECT_EQ(mover->GetStoredTransformAt(0)->m_frameCount, 20);
     EXPECT_EQ(mover->GetStoredTransformAt(1)->m_frameCount, 10);
+}
+
+// The scene file lives as long as its scene resource; once the object's
+// layers are built, the bridge's mesh records give back their points,
+// polygons, per-corner data and skin weights: the layer holds what was built
+// of them, and the mesh nodes still find their layers.
+TEST(FBXSceneNodes, BuiltMeshRecordsKeepNoGeometry)
+{
+    FbxNodesScene scene;
+    ASSERT_TRUE(scene.Import("skinned_box_74.fbx"));
+    ASSERT_NE(scene.file.GetObject(), nullptr);
+    ASSERT_EQ(scene.file.GetObject()->m_layers.size(), 1u);
+    const ObjectLayer& layer = *scene.file.GetObject()->m_layers[0];
+    EXPECT_EQ(layer.m_numPoints, 12);
+    ASSERT_NE(layer.m_polygonData, nullptr);
+    EXPECT_FALSE(layer.m_polygonData->m_polygons.empty());
+    ASSERT_NE(layer.m_weightMaps, nullptr);
+    EXPECT_EQ(layer.m_weightMaps->m_numPoints, 12);
+
+    ASSERT_EQ(scene.file.GetNumMeshes(), 1);
+    const Tessarine::TessarineFBX::MeshRecord& record = *scene.file.GetMesh(0);
+    EXPECT_EQ(record.name, "Box");
+    for (size_t size : {record.points.size(), record.cornerIndices.size(), record.polygonSizes.size(),
+                        record.normals.size(), record.polygonMaterials.size()})
+        EXPECT_EQ(size, 0u);
+    for (const auto& set : record.uvSets) EXPECT_TRUE(set.uvs.empty()) << set.name;
+    ASSERT_EQ(record.clusters.size(), 2u);
+    for (const auto& cluster : record.clusters) {
+        EXPECT_TRUE(cluster.indices.empty());
+        EXPECT_TRUE(cluster.weights.empty());
+    }
+    ASSERT_EQ(scene.handler.m_layers.size(), 1u);
+    EXPECT_EQ(scene.handler.m_layers[0].second, 1);
 }
 
 // Bridge trees of any depth are walked without recursion, in the file's

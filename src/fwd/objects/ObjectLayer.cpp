@@ -20,6 +20,8 @@
 #include "platform/gpu/Device.h"
 #include "platform/os/QuitRequest.h"
 #include "resource/Object.h"
+#include "resource/ObjectLoadHelpers.h"
+#include "resource/ObjectLoadTemporaryBuffers.h"
 #include "resource/LayerCurves.h"
 #include "resource/Material.h"
 #include "resource/SubMaterial.h"
@@ -50,6 +52,16 @@ template <class T>
 D3D11::StructuredBuffer* MakeFrom(const std::vector<T>& data, uint32_t elementSize)
 {
     return OC::Make(uint32_t(data.size() * sizeof(T) / elementSize), elementSize, data.data());
+}
+
+// The same, the CPU copy given back once the buffer holds it: a large mesh
+// then holds each stream twice only while it is uploaded.
+template <class T>
+D3D11::StructuredBuffer* MoveFrom(std::vector<T>& data, uint32_t elementSize)
+{
+    D3D11::StructuredBuffer* buffer = MakeFrom(data, elementSize);
+    std::vector<T>().swap(data);
+    return buffer;
 }
 
 // The corners of a surface welded: corners that name one point and whose
@@ -251,6 +263,9 @@ void ObjectLayer::GatherPolygons()
     m_polygons.m_numPoints = uint32_t(m_pointSkin.size());
     if (!m_polygonData) return;
     const TessarineResource::LayerPolygonData& data = *m_polygonData;
+    m_polygons.m_counts.reserve(data.m_polygons.size());
+    m_polygons.m_corners.reserve(data.m_pointIndices.size());
+    m_polygonGroups.reserve(data.m_polygons.size());
     std::vector<const TessarineResource::SubMaterial*> surfaces;
     for (const auto& polygon : data.m_polygons) {
         if (polygon.m_numCorners <= 0) continue;
@@ -399,13 +414,13 @@ void ObjectLayer::BuildVertexBuffers()
         drawUVs[4 * i] = uvs[2 * i];
         drawUVs[4 * i + 1] = uvs[2 * i + 1];
     }
-    m_positions.Reset(MakeFrom(positions, 16));
-    m_pointNormals.Reset(MakeFrom(normals, 16));
-    m_colours.Reset(MakeFrom(colours, 4));
-    m_uvs.Reset(MakeFrom(uvs, 8));
-    m_drawUVs.Reset(MakeFrom(drawUVs, 16));
-    m_boneIndices.Reset(MakeFrom(boneIndices, 8));
-    m_boneWeights.Reset(MakeFrom(boneWeights, 4));
+    m_positions.Reset(MoveFrom(positions, 16));
+    m_pointNormals.Reset(MoveFrom(normals, 16));
+    m_colours.Reset(MoveFrom(colours, 4));
+    m_uvs.Reset(MoveFrom(uvs, 8));
+    m_drawUVs.Reset(MoveFrom(drawUVs, 16));
+    m_boneIndices.Reset(MoveFrom(boneIndices, 8));
+    m_boneWeights.Reset(MoveFrom(boneWeights, 4));
     m_subPatchWeights.Reset(MakeFrom(GetSubPatchWeights(), 4));
     if (m_weightMaps && !m_weightMaps->m_pointEntries.empty() && !m_weightMaps->m_entries.empty()) {
         m_weightMapOffsets.Reset(MakeFrom(m_weightMaps->m_pointEntries, 8));
@@ -415,45 +430,76 @@ void ObjectLayer::BuildVertexBuffers()
 
     // Triangle corners: fans of every polygon, with the corners' own data.
     if (!m_polygonData || m_polygons.m_counts.empty()) return;
+    // Made once: the corners' CPU copies went once these streams were made;
+    // the surfaces draw the new point streams.
+    if (m_cornerDataReleased) {
+        for (DrawGroup& group : m_groups) {
+            group.m_geometry->m_positions = m_positions.Get();
+            group.m_geometry->m_normals = m_pointNormals.Get();
+            group.m_geometry->m_uvs = m_drawUVs.Get();
+        }
+        return;
+    }
     const auto& data = *m_polygonData;
     std::vector<uint32_t> triangles;
     std::vector<float> cornerUVs[4], cornerNormals, cornerTangents;
     const std::vector<float>* uvSets[4] = {&data.m_uv0, &data.m_uv[0], &data.m_uv[1], &data.m_uv[2]};
-    // Room for every corner at once: a large model grew these corner by
-    // corner, copying and faulting its memory in again and again.
-    size_t corners = 0;
-    for (const auto& polygon : data.m_polygons)
-        if (polygon.m_numCorners >= 3) corners += 3 * size_t(polygon.m_numCorners - 2);
-    triangles.reserve(corners);
-    for (int set = 0; set < 4; ++set)
-        if (!uvSets[set]->empty()) cornerUVs[set].reserve(2 * corners);
-    cornerNormals.reserve(4 * corners);
-    cornerTangents.reserve(4 * corners);
-    for (const auto& polygon : data.m_polygons) {
+    // Every valid polygon's first triangle corner, then each polygon's
+    // corners written in place, polygons in parallel ranges.
+    const uint32_t numPolygons = uint32_t(data.m_polygons.size());
+    std::vector<uint32_t> firstOut(numPolygons + 1, 0);
+    for (uint32_t p = 0; p < numPolygons; ++p) {
+        const auto& polygon = data.m_polygons[p];
         const uint32_t c = polygon.m_numCorners > 0 ? uint32_t(polygon.m_numCorners) : 0;
-        if (c < 3 || uint64_t(polygon.m_firstCorner) + c > data.m_pointIndices.size()) continue;
-        bool valid = true;
-        for (uint32_t k = 0; k < c; ++k) {
-            const int32_t p = data.m_pointIndices[polygon.m_firstCorner + k];
-            valid = valid && p >= 0 && uint32_t(p) < n;
+        bool valid = c >= 3 && uint64_t(polygon.m_firstCorner) + c <= data.m_pointIndices.size();
+        for (uint32_t k = 0; valid && k < c; ++k) {
+            const int32_t point = data.m_pointIndices[polygon.m_firstCorner + k];
+            valid = point >= 0 && uint32_t(point) < n;
         }
-        if (!valid) continue;
-        for (uint32_t k = 1; k + 1 < c; ++k)
-            for (uint32_t corner : {0u, k, k + 1}) {
-                const size_t at = size_t(polygon.m_firstCorner) + corner;
-                triangles.push_back(uint32_t(data.m_pointIndices[at]));
-                for (int set = 0; set < 4; ++set) {
-                    if (uvSets[set]->empty()) continue;
-                    const bool has = 2 * at + 1 < uvSets[set]->size();
-                    cornerUVs[set].push_back(has ? (*uvSets[set])[2 * at] : 0.0f);
-                    cornerUVs[set].push_back(has ? (*uvSets[set])[2 * at + 1] : 0.0f);
+        firstOut[p + 1] = firstOut[p] + (valid ? 3 * (c - 2) : 0);
+    }
+    const size_t corners = firstOut[numPolygons];
+    using Scratch = TessarineResource::ObjectLoadTemporaryBuffers;
+    Scratch::ResizeFresh(triangles, corners);
+    for (int set = 0; set < 4; ++set)
+        if (!uvSets[set]->empty()) Scratch::ResizeFresh(cornerUVs[set], 2 * corners);
+    Scratch::ResizeFresh(cornerNormals, 4 * corners);
+    Scratch::ResizeFresh(cornerTangents, 4 * corners);
+    TessarineResource::ObjectLoadHelpers::ForEachRange(numPolygons, 65536, [&](size_t from, size_t to) {
+        for (size_t p = from; p < to; ++p) {
+            size_t out = firstOut[p];
+            if (firstOut[p + 1] == out) continue;
+            const auto& polygon = data.m_polygons[p];
+            const uint32_t c = uint32_t(polygon.m_numCorners);
+            for (uint32_t k = 1; k + 1 < c; ++k)
+                for (uint32_t corner : {0u, k, k + 1}) {
+                    const size_t at = size_t(polygon.m_firstCorner) + corner;
+                    triangles[out] = uint32_t(data.m_pointIndices[at]);
+                    for (int set = 0; set < 4; ++set) {
+                        if (uvSets[set]->empty()) continue;
+                        const bool has = 2 * at + 1 < uvSets[set]->size();
+                        cornerUVs[set][2 * out] = has ? (*uvSets[set])[2 * at] : 0.0f;
+                        cornerUVs[set][2 * out + 1] = has ? (*uvSets[set])[2 * at + 1] : 0.0f;
+                    }
+                    const bool hasNormal = 3 * at + 2 < data.m_normals.size();
+                    const bool hasTangent = 4 * at + 3 < data.m_tangents.size();
+                    for (size_t k2 = 0; k2 < 3; ++k2) cornerNormals[4 * out + k2] = hasNormal ? data.m_normals[3 * at + k2] : 0.0f;
+                    for (size_t k2 = 0; k2 < 4; ++k2)
+                        cornerTangents[4 * out + k2] = hasTangent ? data.m_tangents[4 * at + k2] : 0.0f;
+                    ++out;
                 }
-                for (int k2 = 0; k2 < 3; ++k2)
-                    cornerNormals.push_back(3 * at + 2 < data.m_normals.size() ? data.m_normals[3 * at + size_t(k2)] : 0.0f);
-                cornerNormals.push_back(0.0f);
-                for (int k2 = 0; k2 < 4; ++k2)
-                    cornerTangents.push_back(4 * at + 3 < data.m_tangents.size() ? data.m_tangents[4 * at + size_t(k2)] : 0.0f);
-            }
+        }
+    });
+    // The corners' normals, tangents and further UV sets are read for these
+    // streams only (what stays of the corners serves the CPU's readers: the
+    // polygons, their points and the first UV set); a large mesh would hold
+    // them twice.
+    {
+        auto release = [](std::vector<float>& values) { std::vector<float>().swap(values); };
+        release(m_polygonData->m_normals);
+        release(m_polygonData->m_tangents);
+        for (std::vector<float>& set : m_polygonData->m_uv) release(set);
+        m_cornerDataReleased = true;
     }
     m_triangleIndices.Reset(MakeFrom(triangles, 4));
     for (int set = 0; set < 4; ++set) m_cornerUVs[set].Reset(cornerUVs[set].empty() ? nullptr : MakeFrom(cornerUVs[set], 8));
@@ -562,27 +608,31 @@ void ObjectLayer::BuildTopologyTables()
 void ObjectLayer::CreateTopologyBuffers()
 {
     if (m_polygons.m_corners.empty()) return;
-    const ObjectTopology::Tables& t = m_tables;
-    m_polygonList.Reset(MakeFrom(t.m_polygonList, 8));
+    // The buffers are the tables' only readers: each table's CPU copy
+    // (together several times the size of the polygons) goes once its
+    // buffer holds it.
+    ObjectTopology::Tables& t = m_tables;
+    const uint32_t numEdgeEnds = uint32_t(t.m_edgePairs.size());
+    m_polygonList.Reset(MoveFrom(t.m_polygonList, 8));
     m_polygonCorners.Reset(MakeFrom(m_polygons.m_corners, 4));
     m_polygonCountBuffer.Reset(CountBuffer(m_polygons.GetNumPolygons()));
-    m_vertexPolygonList.Reset(MakeFrom(t.m_vertexPolygonList, 8));
-    m_cornerPairs.Reset(MakeFrom(t.m_cornerPairs, 8));
+    m_vertexPolygonList.Reset(MoveFrom(t.m_vertexPolygonList, 8));
+    m_cornerPairs.Reset(MoveFrom(t.m_cornerPairs, 8));
     m_polygonSubMesh.Reset(MakeFrom(m_polygonGroups, 4));
-    m_edgePairs.Reset(MakeFrom(t.m_edgePairs, 8));
-    m_wingedEdges.Reset(MakeFrom(t.m_wingedEdges, 16));
-    m_polygonEdges.Reset(MakeFrom(t.m_polygonEdges, 4));
-    m_edgeCountBuffer.Reset(CountBuffer(uint32_t(t.m_edgePairs.size() / 2)));
-    m_smoothingList.Reset(MakeFrom(t.m_smoothingList, 8));
-    m_smoothingIndices.Reset(MakeFrom(t.m_smoothingIndices, 4));
-    m_chunkIndex.Reset(MakeFrom(t.m_chunkIndex, 4));
-    m_chunkCentres.Reset(MakeFrom(t.m_chunkCentres, 16));
-    m_uniqueList.Reset(MakeFrom(t.m_uniqueList, 8));
-    m_uniqueIndices.Reset(MakeFrom(t.m_uniqueIndices, 4));
+    m_edgePairs.Reset(MoveFrom(t.m_edgePairs, 8));
+    m_wingedEdges.Reset(MoveFrom(t.m_wingedEdges, 16));
+    m_polygonEdges.Reset(MoveFrom(t.m_polygonEdges, 4));
+    m_edgeCountBuffer.Reset(CountBuffer(numEdgeEnds / 2));
+    m_smoothingList.Reset(MoveFrom(t.m_smoothingList, 8));
+    m_smoothingIndices.Reset(MoveFrom(t.m_smoothingIndices, 4));
+    m_chunkIndex.Reset(MoveFrom(t.m_chunkIndex, 4));
+    m_chunkCentres.Reset(MoveFrom(t.m_chunkCentres, 16));
+    m_uniqueList.Reset(MoveFrom(t.m_uniqueList, 8));
+    m_uniqueIndices.Reset(MoveFrom(t.m_uniqueIndices, 4));
     m_edgeGeometry->m_indices = m_edgePairs;
     m_edgeGeometry->m_positions = m_positions;
     m_edgeGeometry->m_vertexCount = m_polygons.m_numPoints;
-    m_edgeGeometry->m_indexCount = uint32_t(t.m_edgePairs.size());
+    m_edgeGeometry->m_indexCount = numEdgeEnds;
     m_edgeGeometry->m_topology = Platform::Gpu::PRIMITIVE_TOPOLOGY_LINELIST;
     m_edgeGeometry->SetBounds(m_boundsMin, m_boundsMax);
 }

@@ -113,6 +113,9 @@ public:
     // the layer, its triangles and points, the bytes and the budget, and
     // CreateGPUResources makes nothing for it.
     bool FitsMemoryBudget(uint64_t budget) const;
+    // The point streams; the first time also the triangle-corner streams
+    // and the surfaces (later calls keep those and point the surfaces at the
+    // new point streams).
     void BuildVertexBuffers();
     // The topology's tables, then their buffers.
     void BuildTopology();
@@ -171,7 +174,6 @@ public:
     bool Owns(const D3D11::StructuredBuffer* buffer) const;
 
     const ObjectTopology::PolygonSet& GetPolygons() const { return m_polygons; }
-    const ObjectTopology::Tables& GetTables() const { return m_tables; }
     const std::vector<DrawGroup>& GetDrawGroups() const { return m_groups; }
     const std::vector<ObjectTopology::FoldRecord>& GetFoldRecords() const { return m_foldRecords; }
     const std::vector<int32_t>& GetFoldRecordPerPoint() const { return m_foldRecordPerPoint; }
@@ -241,8 +243,12 @@ private:
     // they read by point fits one.
     bool m_cornerPassesInSlices = false;
     bool m_foldBuilt = false;
+    // Whether the polygon data's per-corner normals, tangents and further UV
+    // sets were given back (their buffers stay).
+    bool m_cornerDataReleased = false;
     ObjectTopology::PolygonSet m_polygons;
     std::vector<uint32_t> m_polygonGroups;
+    // Between BuildTopologyTables and CreateTopologyBuffers only.
     ObjectTopology::Tables m_tables;
     std::vector<DrawGroup> m_groups;
     std::vector<std::unique_ptr<Level>> m_levels;

@@ -1194,6 +1194,71 @@ TEST_F(ObjectNodeGpuTest, WeldedCornersDrawTheSameFrameAsOneVertexPerCorner)
     }
 }
 
+// A finished layer keeps its triangle corners' normals, tangents and
+// further UV sets on the GPU only; its polygon data keeps the polygons, their
+// points and the first UV set for the CPU's readers. Remade point streams
+// keep the corner streams, and the surfaces draw the new points.
+TEST_F(ObjectNodeGpuTest, AFinishedLayersCornerStreamsLiveOnTheGpuOnly)
+{
+    // The cube with its faces' normals (hard edges).
+    const std::vector<Cpu::F3> points = CubePoints();
+    std::vector<Cpu::F3> faceNormals;
+    std::vector<std::vector<float>> normals;
+    for (const auto& polygon : CubePolygons()) {
+        const Cpu::F3 &a = points[polygon[0]], &b = points[polygon[1]], &d = points[polygon[2]];
+        const float u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, v[3] = {d[0] - a[0], d[1] - a[1], d[2] - a[2]};
+        faceNormals.push_back({u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]});
+        std::vector<float> corners;
+        for (size_t k = 0; k < polygon.size(); ++k) corners.insert(corners.end(), faceNormals.back().begin(), faceNormals.back().end());
+        normals.push_back(corners);
+    }
+    MadeObject cube(*m_handler, points, CubePolygons(), {}, nullptr, normals);
+    ObjectLayer& layer = *cube.layer;
+    ASSERT_TRUE(layer.HasGPUResources());
+    ASSERT_NE(layer.m_polygonData, nullptr);
+    EXPECT_TRUE(layer.m_polygonData->m_normals.empty());
+    EXPECT_TRUE(layer.m_polygonData->m_tangents.empty());
+    EXPECT_EQ(layer.m_polygonData->m_pointIndices.size(), 24u);
+    EXPECT_EQ(layer.m_polygonData->m_uv0.size(), 48u);
+    auto expectFaceNormals = [&](const char* when) {
+        const std::vector<Cpu::F4> cornerNormals = Read<Cpu::F4>(layer.m_cornerNormals.Get());
+        ASSERT_EQ(cornerNormals.size(), layer.GetPolygons().Triangulate().size()) << when;
+        for (size_t i = 0; i < cornerNormals.size(); ++i) {
+            const Cpu::F3& face = faceNormals[i / 6]; // two triangles a face
+            EXPECT_EQ(cornerNormals[i], (Cpu::F4{face[0], face[1], face[2], 0.0f})) << when << ", corner " << i;
+        }
+    };
+    expectFaceNormals("finished");
+
+    Matrix44 move, turn, place;
+    move.SetTranslation(-0.5f, -0.5f, -0.5f);
+    turn.SetRotationXYZ(0.4f, 0.7f, 0.2f);
+    place.SetTranslation(0, 0, 5);
+    const Matrix44 world = move * turn * place;
+    ObjectNode node;
+    node.SetObject(m_handler, m_handler->AddObject(cube.object, "cube"));
+    const std::vector<Rgba> before = DrawFrame({{&node, world}});
+    for (auto& point : layer.m_pointSkin) point.m_position[0] += 0.3f;
+    layer.BuildVertexBuffers();
+    expectFaceNormals("point streams remade");
+    const std::vector<Rgba> moved = DrawFrame({{&node, world}});
+    std::vector<Cpu::F3> shifted = points;
+    for (Cpu::F3& point : shifted) point[0] += 0.3f;
+    MadeObject there(*m_handler, shifted, CubePolygons(), {}, nullptr, normals);
+    ObjectNode thereNode;
+    thereNode.SetObject(m_handler, m_handler->AddObject(there.object, "there"));
+    const std::vector<Rgba> expected = DrawFrame({{&thereNode, world}});
+    auto differing = [](const std::vector<Rgba>& a, const std::vector<Rgba>& b) {
+        size_t count = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            count += a[i].r != b[i].r || a[i].g != b[i].g || a[i].b != b[i].b || a[i].a != b[i].a;
+        return count;
+    };
+    ASSERT_EQ(moved.size(), expected.size());
+    EXPECT_GT(differing(before, moved), 0u);
+    EXPECT_EQ(differing(moved, expected), 0u);
+}
+
 TEST_F(ObjectNodeGpuTest, TheSurfacesColourTextureGoesWithTheInstanceAndColoursItsDistanceField)
 {
     Ref<D3D11::Texture> texture = MakeTexture(4, 4, ObjectQuadrantTexels());
