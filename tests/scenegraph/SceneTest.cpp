@@ -270,5 +270,14 @@ TEST(SceneGraphCameraTest, LayersAndProjectionOffset)
     camera.m_view.SetTranslation(1, 2, 3);
     camera.Update(nullptr, &context, manager.get());
     EXPECT_FLOAT_EQ(camera.m_previousView.m[3][2], 3.0f);
-    EXPECT_FLOAT_EQ(camera.m_previousProjection.m[3][0], 0.5f);
+    // While the offset (the antialiasing's jitter of this frame) is still in
+    // place, the frame after reprojects through the projection without it.
+    EXPECT_FLOAT_EQ(camera.m_previousProjection.m[3][0], 0.0f);
+    EXPECT_FLOAT_EQ(camera.m_previousProjection.m[0][0], 2.0f);
+    // A projection made again since the offset is kept as it is.
+    camera.m_projection.SetScale(3, 3, 1);
+    camera.m_projection.m[3][0] = 0.25f;
+    camera.Update(nullptr, &context, manager.get());
+    EXPECT_FLOAT_EQ(camera.m_previousProjection.m[3][0], 0.25f);
+    EXPECT_FLOAT_EQ(camera.m_previousProjection.m[0][0], 3.0f);
 }
