@@ -5,6 +5,7 @@
 #include "sdk/fbx/core/FbxText.h"
 
 #include <cstdint>
+#include <string>
 
 namespace Tessarine::fbx {
 
@@ -41,6 +42,10 @@ public:
 
     // The standard message of a code, "" for 0 and unknown codes.
     static const char* StandardMessage(int32_t code);
+
+    // A count or byte offset as the located messages print it: digits in
+    // groups of three, "48,213".
+    static std::string Grouped(uint64_t value);
 
 private:
     int32_t mCode = Success;

@@ -118,6 +118,8 @@ void FbxFieldFile::ResetRead()
     mPasswordProtected = false;
     mEmbeddedRead.clear();
     mCorruptArray.clear();
+    mImageBegin = nullptr;
+    mImageSize = 0;
 }
 
 bool FbxFieldFile::OpenFile(const char* path, FbxFileReader* reader, FbxFileHeaderRecord* header)
@@ -216,6 +218,8 @@ bool FbxFieldFile::ReadBinarySections(const uint8_t* bytes, size_t size)
     const char* name = mFileName.GetChars();
     FbxIsBinaryFieldFile(bytes, size, &version);
     mBinary = true;
+    mImageBegin = bytes;
+    mImageSize = size;
     if (mVariant == 1 && version <= 7400)
         return Fail(FbxErrorState::UnsupportedFileVersion, "Binary file version too old for this parser %s", name);
     if (mVariant == 0 && version >= 7500)
@@ -578,11 +582,31 @@ bool FbxFieldFile::StatusShowsCorruption(FbxErrorState& status) const
     return status.GetCode() == FbxErrorState::InvalidFile;
 }
 
-void FbxFieldFile::NoteCorruptArray()
+void FbxFieldFile::NoteCorruptArray(const FbxFieldValue& value)
 {
-    const FbxFieldRecord* field = CurrentField();
     std::string name = mFileName.GetChars();
-    if (field) name += ": record \"" + field->name + "\"";
+    // The records being read, from the top: an object's record shows the object's name.
+    std::string path;
+    for (size_t n = 0; n < mLevels.size(); ++n) {
+        const FbxFieldRecord* record = mLevels[n]->current;
+        if (!record) break;
+        if (!path.empty()) path += "/";
+        path += "\"" + record->name + "\"";
+        if (n + 1 < mLevels.size() && !record->values.empty() && record->values[0].type == 'S'
+            && (record->values[0].flags & kFieldValueObjectName) != 0)
+            path += " \"" + std::string(record->values[0].Text()) + "\"";
+    }
+    if (!path.empty()) name += ": record " + path;
+    if (mBinary && mImageBegin && value.data >= mImageBegin + 13 && value.data <= mImageBegin + mImageSize)
+        name += " at byte " + FbxErrorState::Grouped(static_cast<uint64_t>(value.data - mImageBegin) - 13);
+    const int width = FbxFieldTypeWidth(value.type);
+    const uint64_t bytes = static_cast<uint64_t>(value.count) * static_cast<uint64_t>(width > 0 ? width : 1);
+    name += ": array of " + FbxErrorState::Grouped(value.count) + " " + FbxFieldArrayElementName(value.type) + " ("
+            + FbxErrorState::Grouped(bytes)
+            + " bytes) "
+            + (value.encoding == 1 ? "does not inflate from its " + FbxErrorState::Grouped(value.storedSize)
+                                             + " compressed bytes"
+                                   : "is not stored as its size says");
     Fail(FbxErrorState::InvalidFile, "File is corrupted %s", name.c_str());
     if (mCorruptArray.empty()) mCorruptArray = mStatus->GetMessage();
 }
@@ -767,7 +791,7 @@ bool FbxFieldFile::InflatedAhead(const FbxFieldValue& value, std::unique_ptr<uin
         case FbxFieldInflateAhead::Taken::Inflated:
             return true;
         case FbxFieldInflateAhead::Taken::Corrupted:
-            NoteCorruptArray();
+            NoteCorruptArray(value);
             return true;
         }
     }
@@ -795,14 +819,14 @@ const void* FbxFieldFile::ReadArray(char type, int& count)
         // written).
         uint64_t size = 0;
         if (!FbxFieldArraySize(*value, size, mStatus, mFileName.GetChars())) {
-            NoteCorruptArray();
+            NoteCorruptArray(*value);
             return kEmptyArray;
         }
         std::unique_ptr<uint8_t[]> bytes;
         if (!InflatedAhead(*value, bytes)) {
             bytes.reset(new uint8_t[static_cast<size_t>(size)]);
             if (!FbxFieldArrayBytesInto(*value, bytes.get(), size, mStatus, mFileName.GetChars())) {
-                NoteCorruptArray();
+                NoteCorruptArray(*value);
                 return kEmptyArray;
             }
         } else if (!bytes) {
@@ -813,7 +837,7 @@ const void* FbxFieldFile::ReadArray(char type, int& count)
     }
     std::vector<uint8_t> stored;
     if (!FbxFieldArrayBytes(*value, stored, mStatus, mFileName.GetChars())) {
-        NoteCorruptArray();
+        NoteCorruptArray(*value);
         return kEmptyArray;
     }
     std::vector<uint8_t>& out = level->arrays.emplace_back();

@@ -350,8 +350,9 @@ private:
     void NoteUnclosedBlocks();
     void ResetRead();
     bool Fail(int32_t code, const char* format, const char* argument);
-    // Fails the current field's array with code 7 and keeps the first such message.
-    void NoteCorruptArray();
+    // Fails the current field's array with code 7 and keeps the first such message: it names the record path,
+    // the array's byte offset in a binary file and what was wrong with it.
+    void NoteCorruptArray(const FbxFieldValue& value);
     // The next value of the current field (advancing the value cursor), null past the last one.
     const FbxFieldValue* NextValue();
     const FbxFieldValue* PeekValue() const;
@@ -394,6 +395,9 @@ private:
     FbxText mFilePath;
     FbxText mFileName;
     std::string mCorruptArray;
+    // The bytes of the binary file being read (the values' offsets are counted from them).
+    const uint8_t* mImageBegin = nullptr;
+    size_t mImageSize = 0;
     // The reader that opened the file (null for none): its manager hears the container's notices.
     FbxFileReader* mReader = nullptr;
     std::vector<FbxFieldSection> mSections;

@@ -240,4 +240,24 @@ bool FbxFieldRecordsEqual(const std::vector<FbxFieldRecord>& a, const std::vecto
     return true;
 }
 
+const char* FbxFieldArrayElementName(char type)
+{
+    switch (type) {
+    case 'b':
+        return "booleans";
+    case 'c':
+        return "bytes";
+    case 'i':
+        return "32-bit integers";
+    case 'l':
+        return "64-bit integers";
+    case 'f':
+        return "floats";
+    case 'd':
+        return "doubles";
+    default:
+        return "values";
+    }
+}
+
 } // namespace Tessarine::fbx

@@ -40,6 +40,8 @@ int FbxFieldTypeWidth(char type);
 bool FbxFieldTypeIsArray(char type);
 // True for every code listed above.
 bool FbxFieldTypeIsKnown(char type);
+// What the elements of an array code are, as messages name them ("doubles", "32-bit integers").
+const char* FbxFieldArrayElementName(char type);
 
 // FbxFieldValue::flags
 constexpr uint8_t kFieldValueBare = 1; // an ASCII bare token ('S'), printed without quotes
