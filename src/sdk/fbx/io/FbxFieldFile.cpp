@@ -573,6 +573,36 @@ const FbxFieldRecord* FbxFieldFile::CurrentField() const
     return level ? level->current : nullptr;
 }
 
+std::string FbxFieldFile::RecordPath() const
+{
+    // The records being read, from the top: an object's record shows the object's name.
+    std::string path;
+    for (size_t n = 0; n < mLevels.size(); ++n) {
+        const FbxFieldRecord* record = mLevels[n]->current;
+        if (!record) break;
+        if (!path.empty()) path += "/";
+        path += "\"" + record->name + "\"";
+        if (!record->values.empty() && record->values[0].type == 'S'
+            && (record->values[0].flags & kFieldValueObjectName) != 0
+            && (n + 1 < mLevels.size() && mLevels[n + 1]->current))
+            path += " \"" + std::string(record->values[0].Text()) + "\"";
+    }
+    return path;
+}
+
+std::string FbxFieldFile::CurrentPlace() const
+{
+    const std::string path = RecordPath();
+    if (path.empty()) return path;
+    const FbxFieldRecord* record = nullptr;
+    for (const auto& level : mLevels) {
+        if (!level->current) break;
+        record = level->current;
+    }
+    if (!mBinary || !record || record->at == 0) return "record " + path;
+    return "record " + path + " at byte " + FbxErrorState::Grouped(record->at);
+}
+
 const char* FbxFieldFile::CorruptArrayMessage() const { return mCorruptArray.c_str(); }
 
 bool FbxFieldFile::StatusShowsCorruption(FbxErrorState& status) const
@@ -585,17 +615,7 @@ bool FbxFieldFile::StatusShowsCorruption(FbxErrorState& status) const
 void FbxFieldFile::NoteCorruptArray(const FbxFieldValue& value)
 {
     std::string name = mFileName.GetChars();
-    // The records being read, from the top: an object's record shows the object's name.
-    std::string path;
-    for (size_t n = 0; n < mLevels.size(); ++n) {
-        const FbxFieldRecord* record = mLevels[n]->current;
-        if (!record) break;
-        if (!path.empty()) path += "/";
-        path += "\"" + record->name + "\"";
-        if (n + 1 < mLevels.size() && !record->values.empty() && record->values[0].type == 'S'
-            && (record->values[0].flags & kFieldValueObjectName) != 0)
-            path += " \"" + std::string(record->values[0].Text()) + "\"";
-    }
+    const std::string path = RecordPath();
     if (!path.empty()) name += ": record " + path;
     if (mBinary && mImageBegin && value.data >= mImageBegin + 13 && value.data <= mImageBegin + mImageSize)
         name += " at byte " + FbxErrorState::Grouped(static_cast<uint64_t>(value.data - mImageBegin) - 13);

@@ -200,6 +200,10 @@ public:
     char FieldReadPeekType() const;
     // The current field's record, null without one.
     const FbxFieldRecord* CurrentField() const;
+    // Where the read is, for messages: "record "Objects"/"Geometry" "Geometry::Cube"/"Vertices" at byte 1,234"
+    // (the records being read from the top, an object's record with the object's name, and in a binary file
+    // the byte where the current one starts); empty outside every record.
+    std::string CurrentPlace() const;
 
     // ---- Value reads (next value; 0, false or "" past the last value or without a current field) ----
 
@@ -353,6 +357,8 @@ private:
     // Fails the current field's array with code 7 and keeps the first such message: it names the record path,
     // the array's byte offset in a binary file and what was wrong with it.
     void NoteCorruptArray(const FbxFieldValue& value);
+    // The records being read from the top, as CurrentPlace names them.
+    std::string RecordPath() const;
     // The next value of the current field (advancing the value cursor), null past the last one.
     const FbxFieldValue* NextValue();
     const FbxFieldValue* PeekValue() const;

@@ -84,6 +84,7 @@ public:
             }
             FbxFieldRecord& record = out.emplace_back();
             record.name.assign(reinterpret_cast<const char*>(p + header), nameLength);
+            record.at = pos < UINT32_MAX ? static_cast<uint32_t>(pos) : UINT32_MAX;
             const uint64_t valuesEnd = valuesBegin + valueBytes;
             if (!ReadValues(valuesBegin, valuesEnd, valueCount, record)) return Refused(record.name, &record);
             if (valuesEnd < endOffset) {

@@ -81,6 +81,9 @@ struct FbxFieldRecord {
     std::vector<FbxFieldRecord> children;
     bool hasBlock = false;
     uint8_t flags = 0;
+    // Where the record starts in a binary file (0 for text files and records made in memory; files past 4 GiB
+    // keep UINT32_MAX): the messages of a refused read name it.
+    uint32_t at = 0;
 
     FbxFieldValue& AddValue(char type);
 };
