@@ -8,6 +8,7 @@
 #include "sdk/fbx/core/FbxFormatRegistry.h"
 #include "sdk/fbx/core/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/core/FbxPathTools.h"
 #include "sdk/fbx/core/FbxStream.h"
 #include "sdk/fbx/core/FbxTakeRecord.h"
 #include "sdk/fbx/geometry/FbxGeometryValueTypes.h"
@@ -297,7 +298,8 @@ bool FbxFileReaderCollada::ParseDocument(const char* bytes, size_t size)
 
 std::string FbxFileReaderCollada::ShownName() const
 {
-    return mFileName.GetLength() > 0 ? mFileName.GetChars() : mStreamName.GetChars();
+    // A stream's name as it gives it, a path's file name without its folder.
+    return mFileName.GetLength() > 0 ? FbxPathTools::GetFileName(mFileName.GetChars()).GetChars() : mStreamName.GetChars();
 }
 
 std::string FbxFileReaderCollada::ElementPlace(xmlNodePtr element)

@@ -28,6 +28,10 @@ public:
     bool ReadFrame(FbxMarkerFrame& frame, int32_t markerCount, FbxTickTime& time, int32_t& counter,
                    FbxTickTime period, bool exactZeroAsOccluded) override;
     bool ReadComplete() override { return true; }
+    std::string ReadPlace() const override
+    {
+        return GetLineNumber() > 0 ? "line " + std::to_string(GetLineNumber()) : std::string();
+    }
 
     bool WriteHeader(int32_t markerCount, FbxTickTime start, int32_t frameCount, double frameRate,
                      double factor) override;
