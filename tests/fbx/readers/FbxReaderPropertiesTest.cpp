@@ -178,7 +178,7 @@ TEST_F(FbxReaderPropsTest, Fbx7BlobsTakeWhatTheChunksHold)
     EXPECT_EQ(node->FindProperty("Negative").GetBlob().GetSize(), 0);
     EXPECT_EQ(status.GetCode(), 1);
     EXPECT_STREQ(status.GetMessage(), "Error decoding binary data chunk. Cannot write data. (props.fbx: record "
-                                      "\"Model\"/\"Properties70\"/\"P\": -1 bytes)");
+                                      "\"Model\" \"Model::n\"/\"Properties70\"/\"P\": -1 bytes)");
     node->Destroy();
 }
 

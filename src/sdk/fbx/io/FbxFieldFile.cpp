@@ -582,10 +582,8 @@ std::string FbxFieldFile::RecordPath() const
         if (!record) break;
         if (!path.empty()) path += "/";
         path += "\"" + record->name + "\"";
-        if (!record->values.empty() && record->values[0].type == 'S'
-            && (record->values[0].flags & kFieldValueObjectName) != 0
-            && (n + 1 < mLevels.size() && mLevels[n + 1]->current))
-            path += " \"" + std::string(record->values[0].Text()) + "\"";
+        const std::string object = FbxFieldObjectName(*record);
+        if (!object.empty() && n + 1 < mLevels.size() && mLevels[n + 1]->current) path += " \"" + object + "\"";
     }
     return path;
 }

@@ -143,9 +143,8 @@ private:
         const bool innermost = !mRefused;
         mRefused = true;
         std::string step = "\"" + name + "\"";
-        if (!innermost && record && !record->values.empty() && record->values[0].type == 'S'
-            && (record->values[0].flags & kFieldValueObjectName) != 0)
-            step += " \"" + std::string(record->values[0].Text()) + "\"";
+        const std::string object = innermost || !record ? std::string() : FbxFieldObjectName(*record);
+        if (!object.empty()) step += " \"" + object + "\"";
         if (!name.empty() || !mRefusedPath.empty()) mRefusedPath = mRefusedPath.empty() ? step : step + "/" + mRefusedPath;
         return false;
     }

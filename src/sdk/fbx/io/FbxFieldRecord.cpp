@@ -1,5 +1,7 @@
 #include "sdk/fbx/io/FbxFieldRecord.h"
 
+#include "sdk/fbx/io/FbxFieldFile.h"
+
 #include <libdeflate.h>
 
 #include <cstring>
@@ -258,6 +260,18 @@ const char* FbxFieldArrayElementName(char type)
     default:
         return "values";
     }
+}
+
+std::string FbxFieldObjectName(const FbxFieldRecord& record)
+{
+    for (size_t n = 0; n < record.values.size() && n < 2; ++n) {
+        const FbxFieldValue& value = record.values[n];
+        if (value.type != 'S') continue;
+        const std::string_view text = value.Text();
+        if ((value.flags & kFieldValueObjectName) != 0 || text.find("::") != std::string_view::npos)
+            return std::string(text);
+    }
+    return std::string();
 }
 
 } // namespace Tessarine::fbx

@@ -88,6 +88,10 @@ struct FbxFieldRecord {
     FbxFieldValue& AddValue(char type);
 };
 
+// The object a record stands for, as messages name it: its "class::name" text among its first two values (the
+// FBX 7 form puts its number first), in either form's binary spelling; empty for other records.
+std::string FbxFieldObjectName(const FbxFieldRecord& record);
+
 // One section of a file: its version number and its top-level records, with the storage of their value bytes.
 class FbxFieldSection {
 public:
