@@ -252,7 +252,7 @@ TEST_F(OpticalReader, RefusedFilesLeaveTheSceneUntouched)
              "PathFileType\t3\t(X/Y/Z)\nDataRate\tCameraRate\tNumFrames\tNumMarkers\tUnits\n30\t30\t1\t1\tmm\n"
              "Frame#\tTime\tA\n\tX1\tZ1\tY1\n1\t0\t1\t2\t3\n",
              "trc", "line 9: the marker names cannot be read"},
-            {"empty file", "", "trc", "the header cannot be read"},
+            {"empty file", "", "trc", "line 1: the header cannot be read"},
     };
     // One frame with 20,000 extra columns and 20,000 frames without them: 400 million keys from 200 kB.
     std::string wide = "PathFileType\t3\t(X/Y/Z)\nDataRate\tCameraRate\tNumFrames\tNumMarkers\tUnits\n30\t30\t20000\t1"

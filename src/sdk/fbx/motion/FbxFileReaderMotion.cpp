@@ -17,6 +17,7 @@
 #include "sdk/fbx/scene/FbxDocument.h"
 #include "sdk/fbx/scene/FbxScene.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -255,8 +256,9 @@ void FbxFileReaderMotion::Refuse(int32_t code, const char* message, const char* 
 {
     // A stream's name as it gives it, a path's file name without its folder.
     const FbxText name = mStreamName.IsEmpty() ? FbxPathTools::GetFileName(mFileName.GetChars()) : mStreamName;
-    const int line = mFile ? mFile->GetLineNumber() : 0;
-    const std::string place = line > 0 ? "line " + std::to_string(line) + ": " : std::string();
+    // (An empty file stops on its first line.)
+    const int line = mFile ? std::max(mFile->GetLineNumber(), 1) : 1;
+    const std::string place = "line " + std::to_string(line) + ": ";
     GetStatus().SetError(code, "%s%s%s: %s%s", message, name.IsEmpty() ? "" : " ", name.GetChars(), place.c_str(), what);
 }
 

@@ -321,7 +321,8 @@ bool FbxFileReaderOptical::ReadInto(FbxScene* scene)
         if (marker == nullptr) return false;
         marker->SetMarkerType(FbxMarker::eOptical);
         node->SetNodeAttribute(marker);
-        return true;
+        // The attribute's connection can fail (its list cannot grow): a node without its marker is not kept.
+        return node->GetNodeAttribute() == marker;
     };
     for (const FbxText& name : state.names)
         if (!makeMarkerNode(name.GetChars())) return corrupted(state);
@@ -372,6 +373,7 @@ bool FbxFileReaderOptical::ReadInto(FbxScene* scene)
                     curves[c] = AsCurve(node->LclTranslation.GetCurve(layer, node->LclTranslation.GetNameChars(),
                                                                       kChannels[c], true));
                 auto* marker = static_cast<FbxMarker*>(node->GetNodeAttribute());
+                if (marker == nullptr) continue;
                 FbxObjectProperty occlusion = marker->GetOcclusionProperty();
                 if (occlusion.IsValid())
                     curves[3] = AsCurve(occlusion.GetCurve(layer, occlusion.GetNameChars(), nullptr, true));

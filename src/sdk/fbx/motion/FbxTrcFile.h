@@ -33,7 +33,8 @@ public:
     bool ReadComplete() override { return true; }
     std::string ReadPlace() const override
     {
-        return GetLineNumber() > 0 ? "line " + std::to_string(GetLineNumber()) : std::string();
+        // (An empty file stops on its first line.)
+        return "line " + std::to_string(GetLineNumber() > 0 ? GetLineNumber() : 1);
     }
 
     bool WriteHeader(int32_t markerCount, FbxTickTime start, int32_t frameCount, double frameRate,
