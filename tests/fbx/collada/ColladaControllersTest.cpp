@@ -244,7 +244,8 @@ TEST_F(ColladaControllers, DamagedDataIsRefused)
              "Corrupted data structure: /COLLADA/library_controllers/controller \"c\"/skin/vertex_weights at line 4: a joint index outside the skin's joints"},
             {"weight index past the weights",
              Skin("c", "base", "Name_array", "a b d", Weights(1, "1", "0 9"), kIdentity), "c", true,
-             "Bad weight index detected"},
+             "Bad weight index detected: /COLLADA/library_controllers/controller \"c\"/skin/vertex_weights at line 4: a "
+             "weight index outside the skin's weights"},
             {"more described points than the geometry has",
              Skin("c", "base", "Name_array", "a b d", Weights(5, "0 0 0 0 1", "0 0"), kIdentity), "c", true,
              "Corrupted data structure: /COLLADA/library_controllers/controller \"c\"/skin/vertex_weights at line 4: a count of 5 for 5 <vcount> entries and 4 points"},

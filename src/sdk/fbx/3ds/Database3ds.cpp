@@ -527,6 +527,8 @@ void Ftk3dsUpdateMaterialList(Toolkit3ds& tk, Ftk3dsDatabase* database)
         ChunkNode3ds* nameChunk = FindBelow(tk, entry, Tag3ds::MAT_NAME);
         if (!nameChunk) {
             database->materialsDirty = 1;
+            NoteChunk3ds(tk, entry->tag, entry->position, entry->length);
+            tk.mErrorWhy = "the material has no name chunk (0xA000)";
             PushError3ds(tk, ERR_INVALID_ARG);
             return;
         }

@@ -122,6 +122,8 @@ public:
     uint32_t mChunkLength = 0;
     std::string mErrorWhy;
     std::string mErrorPlace;
+    // The file's name for those messages (the reader sets it; empty: none).
+    std::string mShownName;
 
     // File table: kMaxFiles3ds slots once the first file is registered; the count of slots in use never shrinks
     // while the table lives.

@@ -596,7 +596,7 @@ bool AlembicArchive::OpenFile(const char* path, FbxErrorState* status)
     return OpenBacking(std::move(backing), path, status);
 }
 
-bool AlembicArchive::OpenMemory(const void* data, size_t size, FbxErrorState* status, bool borrowed)
+bool AlembicArchive::OpenMemory(const void* data, size_t size, FbxErrorState* status, bool borrowed, const char* name)
 {
     Clear();
     m_valid = false;
@@ -605,7 +605,10 @@ bool AlembicArchive::OpenMemory(const void* data, size_t size, FbxErrorState* st
         if (status) status->SetCode(FbxErrorState::InvalidParameter);
         return false;
     }
-    return OpenBacking(std::move(backing), "", status);
+    // The name is for the messages: an archive in memory keeps no path.
+    const bool opened = OpenBacking(std::move(backing), name ? name : "", status);
+    if (opened) m_path.clear();
+    return opened;
 }
 
 bool AlembicArchive::OpenBacking(std::unique_ptr<Backing> backing, const char* path, FbxErrorState* status)
@@ -615,7 +618,8 @@ bool AlembicArchive::OpenBacking(std::unique_ptr<Backing> backing, const char* p
     if (backing->ReadAt(0, head, 8) && std::memcmp(head, kHdf5, 8) == 0) {
         if (status)
             status->SetError(FbxErrorState::UnsupportedFileVersion,
-                             "Alembic archives in the HDF5 layout are not supported: %s", path);
+                             "Alembic archives in the HDF5 layout are not supported: %s: at byte 0: the HDF5 signature",
+                             path);
         return false;
     }
     std::string error;

@@ -301,7 +301,11 @@ void FbxFileReaderCollada::ReadSkinWeights(xmlNodePtr vertexWeights, FbxGeometry
             }
         }
     }
-    if (badWeight) GetStatus().SetError(1, "Bad weight index detected");
+    if (badWeight) {
+        const std::string name = ShownName();
+        GetStatus().SetError(1, "Bad weight index detected%s%s: %s: a weight index outside the skin's weights",
+                             name.empty() ? "" : " ", name.c_str(), ElementPlace(vertexWeights).c_str());
+    }
     if (badJoint) SetCorrupted(vertexWeights, "a joint index outside the skin's joints");
 }
 
