@@ -347,6 +347,7 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
     std::lock_guard<std::mutex> lock(loading);
     Clear();
     m_fileName = fileName;
+    m_refusal.clear();
 
     // The library reads from memory: the whole stream, once (a stream in
     // memory already is read where it is).
@@ -386,6 +387,7 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
     // are opened where the model was: through the engine's file streams.
     FBXStream stream(memory, fileName);
     const bool opened = importer->OpenStream(&stream, nullptr, readerId, nullptr);
+    if (!opened) m_refusal = importer->GetStatus().GetMessage();
     TESS_GUARD_FALSE(opened, Warning, kLogSource, "",
                      "Unable to open FBX File: error " << importer->GetStatus().GetCode() << ": "
                                                        << importer->GetStatus().GetMessage());
@@ -401,6 +403,7 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
         return true;
     };
     if (stopped("its read")) return false;
+    if (!imported) m_refusal = importer->GetStatus().GetMessage();
     TESS_GUARD_FALSE(imported, Warning, kLogSource, "",
                      "Unable to import FBX File: error " << importer->GetStatus().GetCode() << ": "
                                                          << importer->GetStatus().GetMessage());

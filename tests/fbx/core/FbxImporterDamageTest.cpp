@@ -5,8 +5,8 @@
 // of each record header flipped; and each of the load's reallocations failed
 // in turn (the library's allocations never fail by design: they stop the
 // process). Every case must end read, or refused with a reason that says
-// where (a byte, line, chunk or record), within a few times the file's size
-// in memory and without crashing or hanging.
+// where (a byte, line, chunk or record), within a few times what the sound
+// file takes in memory and without crashing or hanging.
 //
 // The suite runs a seeded sample of the cases (TESS_DAMAGE_SEED, 1 by
 // default); DISABLED_EveryCase runs them all, under the ctest label "damage"
@@ -495,8 +495,10 @@ void DamageRun(const DamageFixture& fixture, size_t sample, std::mt19937& random
         std::shuffle(cases.begin(), cases.end(), random);
         cases.resize(sample);
     }
-    // A damaged copy may take twice what the sound file takes, and eight times its size, beside it.
-    const int64_t bound = 2 * clean.peak + 8 * int64_t(fixture.bytes.size()) + (1 << 20);
+    // A damaged copy may take twice what the sound file takes, plus what the scene of a file of its size can take
+    // when the sound one is refused and a cut copy reads (about a hundred bytes of objects per byte of ASF
+    // bones): what it must not do is allocate by a count its bytes cannot back.
+    const int64_t bound = 2 * clean.peak + 128 * int64_t(fixture.bytes.size()) + (4 << 20);
     // TESS_DAMAGE_TRACE: each case is named before it runs (to find the one that stops the program).
     const bool trace = std::getenv("TESS_DAMAGE_TRACE") != nullptr;
     for (const DamageCase& c : cases) {
