@@ -196,15 +196,6 @@ struct DamageOutcome {
     double seconds = 0.0;
 };
 
-class DamageStream : public TessTest::FbxMemoryStream {
-public:
-    DamageStream(std::string_view bytes, std::string name) : FbxMemoryStream(bytes), mName(std::move(name)) {}
-    const char* GetFileName() const override { return mName.c_str(); }
-
-private:
-    std::string mName;
-};
-
 // One read through the importer, as the engine's bridge does it: the reader the extension names, a stream in
 // memory that knows its file's name. failReallocation: the n-th reallocation of the load fails (0: none).
 DamageOutcome DamageLoad(FbxManager* manager, const std::string& name, const std::string& extension,
@@ -215,7 +206,7 @@ DamageOutcome DamageLoad(FbxManager* manager, const std::string& name, const std
     FbxScene* scene = FbxScene::Create(manager, "Damaged");
     FbxImporter* importer = FbxImporter::Create(manager, "");
     const int reader = manager->GetFormatRegistry()->FindReaderByExtension(extension.c_str());
-    DamageStream stream(bytes, name);
+    TessTest::FbxNamedMemoryStream stream(bytes, name);
 
     MemSetAllocateHandler(DamageAllocate);
     MemSetAllocateZeroedHandler(DamageAllocateZeroed);

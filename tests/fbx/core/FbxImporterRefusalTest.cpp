@@ -23,15 +23,6 @@ namespace {
 
 using namespace Tessarine::fbx;
 
-class RefusalStream : public TessTest::FbxMemoryStream {
-public:
-    RefusalStream(std::string_view bytes, std::string name) : FbxMemoryStream(bytes), mName(std::move(name)) {}
-    const char* GetFileName() const override { return mName.c_str(); }
-
-private:
-    std::string mName;
-};
-
 std::string RefusalBytes(const std::string& path)
 {
     std::ifstream in(TessTest::SourceDir() + "/" + path, std::ios::binary);
@@ -87,7 +78,7 @@ TEST(FbxImporterRefusal, EachFormatNamesWhereItsFileIsDamaged)
         FbxImporter* importer = FbxImporter::Create(manager, "");
         const std::string name =
                 std::string("models\\") + (inline_ ? std::string("inline.") + row.format : std::strrchr(row.path, '/') + 1);
-        RefusalStream stream(bytes, name);
+        TessTest::FbxNamedMemoryStream stream(bytes, name);
         const int reader = manager->GetFormatRegistry()->FindReaderByExtension(row.format);
         const bool read = importer->OpenStream(&stream, nullptr, reader, nullptr) && importer->ImportInto(scene);
         EXPECT_FALSE(read);
