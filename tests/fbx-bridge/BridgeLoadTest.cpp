@@ -579,7 +579,8 @@ TEST(FBXBridgeLoad, DamagedFilesAreRefusedOrSayWhatTheyLeftOut)
         int32_t polygons = 0; // of every mesh read
     } cases[] = {
             {"scenes\\flipped.fbx", flipped, false,
-             "Unable to import FBX File: error 7: File is corrupted scenes\\flipped.fbx: record \"Objects\"/\"Geometry\" \"Geometry::Box\"/\"Vertices\" at byte "},
+             "Unable to import FBX File: error 7: File is corrupted scenes\\flipped.fbx: record "
+             "\"Objects\"/\"Geometry\" \"Geometry::Box\"/\"Vertices\" at byte "},
             {"scenes\\huge.fbx", huge, false,
              "Unable to open FBX File: error 7: File is corrupted scenes\\huge.fbx: record "
              "\"Objects\"/\"Geometry\" \"Geometry::Box\"/\"Vertices\" at byte "

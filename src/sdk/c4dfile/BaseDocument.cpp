@@ -615,8 +615,7 @@ bool BaseDocument::SetParameter(const ParameterId& id, const GeValue& value)
 
 // ------------------------------------------------------------ file helpers
 
-bool ReadDocumentFromMemory(BaseDocument& document, const void* data, int64_t size, int32_t* error,
-                            std::string* where)
+bool ReadDocumentFromMemory(BaseDocument& document, const void* data, int64_t size, int32_t* error, std::string* where)
 {
     HyperFile file(&document);
     bool read = file.OpenMemory(kHyperFileSceneIdent, data, size);

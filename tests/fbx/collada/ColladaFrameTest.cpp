@@ -198,7 +198,8 @@ TEST_F(ColladaFrame, RefusedDocuments)
              "Unable to parse xml/dae file: line 4, column 16: Premature end of data in tag library_nodes line 4"},
             {"unclosed on a later line", "<COLLADA>\n<asset>\n<up_axis>Y_UP</asset>\n</COLLADA>", false,
              "ERROR: Unable to parse xml/dae file\n",
-             "Unable to parse xml/dae file: line 3, column 22: Opening and ending tag mismatch: up_axis line 3 and asset"},
+             "Unable to parse xml/dae file: line 3, column 22: Opening and ending tag mismatch: up_axis line 3 and "
+             "asset"},
             {"empty", "", false, "ERROR: Unable to parse xml/dae file\n",
              "Unable to parse xml/dae file: line 1, column 1: Document is empty"},
     };
@@ -228,7 +229,8 @@ TEST_F(ColladaFrame, RefusedDocuments)
     TearDown();
     SetUp();
     EXPECT_FALSE(OpenAndRead("<collada version=\"1.4.1\"/>"));
-    EXPECT_STREQ(status.GetMessage(), "Unable to parse xml/dae file: /collada at line 1: the root element is not <COLLADA>");
+    EXPECT_STREQ(status.GetMessage(),
+                 "Unable to parse xml/dae file: /collada at line 1: the root element is not <COLLADA>");
     // Non-scene and null documents.
     TearDown();
     SetUp();

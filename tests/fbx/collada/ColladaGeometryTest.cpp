@@ -381,7 +381,8 @@ TEST_F(ColladaGeometry, DamagedDataIsRefused)
         if (row.code == 1) {
             // The message names the refused element below the mesh and its line.
             const std::string message = status.GetMessage();
-            EXPECT_EQ(message.rfind("Corrupted data structure: /COLLADA/library_geometries/geometry \"g\"/mesh/", 0), 0u)
+            EXPECT_EQ(message.rfind("Corrupted data structure: /COLLADA/library_geometries/geometry \"g\"/mesh/", 0),
+                      0u)
                     << message;
             EXPECT_NE(message.find(" at line 4: "), std::string::npos) << message;
         }

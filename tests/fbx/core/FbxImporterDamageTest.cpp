@@ -56,8 +56,7 @@ inline void Took(void* block)
     if (!block) return;
     const int64_t live = gLive.fetch_add(int64_t(malloc_usable_size(block))) + int64_t(malloc_usable_size(block));
     int64_t peak = gPeak.load();
-    while (live > peak && !gPeak.compare_exchange_weak(peak, live)) {
-    }
+    while (live > peak && !gPeak.compare_exchange_weak(peak, live)) {}
 }
 inline void Gave(void* block)
 {
@@ -336,7 +335,10 @@ void DamageFbxBinary(const std::string& f, std::vector<DamageCase>& cases)
                     DamageFieldCases(cases, label + " text length", p, 4, f.size());
                     v = p + 4 + DamageLoad32(f, p);
                 } else {
-                    const int width = type == 'Y' ? 2 : (type == 'C' || type == 'Z') ? 1 : (type == 'I' || type == 'F') ? 4 : 8;
+                    const int width = type == 'Y'                    ? 2
+                                      : (type == 'C' || type == 'Z') ? 1
+                                      : (type == 'I' || type == 'F') ? 4
+                                                                     : 8;
                     v = p + size_t(width);
                 }
             }
@@ -401,9 +403,8 @@ void DamageXml(const std::string& f, std::vector<DamageCase>& cases)
         const size_t length = size_t(it->length(2));
         const std::string label = it->str(1) + " at " + std::to_string(at);
         for (const char* value : {"0", "1", "2147483647", "99999999999999999999"}) {
-            cases.push_back({label + " = " + value, [at, length, text = std::string(value)](std::string& d) {
-                                 d.replace(at, length, text);
-                             }});
+            cases.push_back({label + " = " + value,
+                             [at, length, text = std::string(value)](std::string& d) { d.replace(at, length, text); }});
         }
     }
 }
@@ -424,9 +425,8 @@ void DamageText(const std::string& f, std::vector<DamageCase>& cases)
         const size_t length = size_t(it->length(2));
         const std::string label = "count at " + std::to_string(at);
         for (const char* value : {"0", "1", "2147483647", "99999999999999999999"}) {
-            cases.push_back({label + " = " + value, [at, length, text = std::string(value)](std::string& d) {
-                                 d.replace(at, length, text);
-                             }});
+            cases.push_back({label + " = " + value,
+                             [at, length, text = std::string(value)](std::string& d) { d.replace(at, length, text); }});
         }
     }
 }
@@ -459,7 +459,9 @@ std::vector<DamageCase> DamageCases(const DamageFixture& fixture, int64_t reallo
     else DamageText(f, cases);
     // Each reallocation of the load failed in turn; of a load that makes more than kDamageReallocations, that many
     // spread evenly over them (each case is a whole load: thousands of them would take minutes per fixture).
-    const int64_t step = reallocations > kDamageReallocations ? (reallocations + kDamageReallocations - 1) / kDamageReallocations : 1;
+    const int64_t step = reallocations > kDamageReallocations
+                                 ? (reallocations + kDamageReallocations - 1) / kDamageReallocations
+                                 : 1;
     for (int64_t n = 1; n <= reallocations; n += step)
         cases.push_back({"reallocation " + std::to_string(n) + " fails", nullptr, n});
     return cases;

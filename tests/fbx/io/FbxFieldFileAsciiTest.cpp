@@ -172,8 +172,10 @@ TEST(FbxFieldFileAscii, RefusesMalformedText)
              "characters left)"},
             {"array count beyond 64 bits", "A: *99999999999999999999999 {\n a: 1\n}",
              "record \"A\" at line 1 (byte 3): an array count too large to read"},
-            {"array with fewer values", "A: *3 {\n a: 1,2\n}", "record \"A\" at line 1 (byte 3): an array of 3 values holds 2"},
-            {"array with more values", "A: *1 {\n a: 1,2\n}", "record \"A\" at line 1 (byte 3): an array of 1 values holds 2"},
+            {"array with fewer values", "A: *3 {\n a: 1,2\n}",
+             "record \"A\" at line 1 (byte 3): an array of 3 values holds 2"},
+            {"array with more values", "A: *1 {\n a: 1,2\n}",
+             "record \"A\" at line 1 (byte 3): an array of 1 values holds 2"},
             {"array without brace", "A: *1 a: 1", "record \"A\" at line 1 (byte 6): an array count without its braces"},
             {"array with other name", "A: *1 {\n b: 1\n}",
              "record \"A\" at line 2 (byte 9): an array whose values are not under \"a:\""},
@@ -181,11 +183,14 @@ TEST(FbxFieldFileAscii, RefusesMalformedText)
              "record \"A\" at line 2 (byte 12): an array value that is not a number"},
             {"array with a letter", "A: *1 {\n a: T\n}",
              "record \"A\" at line 2 (byte 12): an array value that is not a number"},
-            {"count without digits", "A: * {\n a: \n}", "record \"A\" at line 1 (byte 4): a '*' without an array count"},
-            {"array cut short", "A: 1\nB: *4 {\n a: 1,2", "record \"B\" at line 2 (byte 8): the text ends inside an array"},
+            {"count without digits", "A: * {\n a: \n}",
+             "record \"A\" at line 1 (byte 4): a '*' without an array count"},
+            {"array cut short", "A: 1\nB: *4 {\n a: 1,2",
+             "record \"B\" at line 2 (byte 8): the text ends inside an array"},
             {"nested field's line", "A: {\n  B: {\n    C: 1.x\n  }\n}\n",
              "record \"A\"/\"B\"/\"C\" at line 3 (byte 19): a number that cannot be read"},
-            {"old line ends", "A: 1\rB: {\r  C: \"x\r", "record \"B\"/\"C\" at line 3 (byte 15): a text without its closing quote"},
+            {"old line ends", "A: 1\rB: {\r  C: \"x\r",
+             "record \"B\"/\"C\" at line 3 (byte 15): a text without its closing quote"},
     };
     for (const auto& c : cases) {
         AsciiRecorder recorder;
@@ -193,7 +198,8 @@ TEST(FbxFieldFileAscii, RefusesMalformedText)
         EXPECT_FALSE(AsciiParse(c.text, recorder, status)) << c.label;
         EXPECT_EQ(status.GetCode(), FbxErrorState::InvalidFile) << c.label;
         // The message names the file, the fields down to the refused one, its line and byte, and why.
-        EXPECT_EQ(std::string(status.GetMessage()), std::string("File is corrupted case.fbx: ") + c.expected) << c.label;
+        EXPECT_EQ(std::string(status.GetMessage()), std::string("File is corrupted case.fbx: ") + c.expected)
+                << c.label;
     }
     // A NUL byte in the middle of the text (the table's C texts stop at it).
     AsciiRecorder recorder;

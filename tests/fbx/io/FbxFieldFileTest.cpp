@@ -600,7 +600,8 @@ TEST(FbxFieldFileMalformed, LengthsOutsideTheFileAreRefused)
             {"stored size past the bytes", 71, 1u << 20,
              "record \"Node\"/\"Child\" at byte 62: array of 2 doubles stored in 1,048,576 bytes runs past its "
              "values' end (16 bytes left)"},
-            {"unknown encoding", 67, 7, "record \"Node\"/\"Child\" at byte 62: array of 2 doubles has the unknown encoding 7"},
+            {"unknown encoding", 67, 7,
+             "record \"Node\"/\"Child\" at byte 62: array of 2 doubles has the unknown encoding 7"},
             {"value count past the value bytes", 31, 1000,
              "record \"Node\" at byte 27: 1,000 values cannot fit in 0 bytes"},
     };
@@ -636,7 +637,8 @@ TEST(FbxFieldFileMalformed, LengthsOutsideTheFileAreRefused)
     FbxErrorState status;
     FbxFieldFile file(0, &status);
     EXPECT_FALSE(ContainerOpenBytes(file, bytes));
-    EXPECT_STREQ(status.GetMessage(), "File is corrupted record \"Node\"/\"Child\" at byte 62: the unknown value type 0x71");
+    EXPECT_STREQ(status.GetMessage(),
+                 "File is corrupted record \"Node\"/\"Child\" at byte 62: the unknown value type 0x71");
 }
 
 TEST(FbxFieldFileMalformed, DeepNestingIsRefused)
@@ -842,7 +844,8 @@ TEST(FbxFieldFileText, VersionTimesArraysAndBytes)
     FbxFieldFile broken(1, &status);
     EXPECT_FALSE(broken.OpenFile(path.c_str(), nullptr, nullptr));
     EXPECT_EQ(status.GetCode(), FbxErrorState::InvalidFile);
-    EXPECT_STREQ(status.GetMessage(), "File is corrupted broken.fbx: record \"A\" at line 2 (byte 5): the text ends inside a block");
+    EXPECT_STREQ(status.GetMessage(),
+                 "File is corrupted broken.fbx: record \"A\" at line 2 (byte 5): the text ends inside a block");
 }
 
 TEST(FbxFieldFileText, WrittenTextReadsBack)

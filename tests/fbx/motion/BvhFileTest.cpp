@@ -153,19 +153,28 @@ TEST_F(BvhFile, RefusesHierarchiesOutsideTheGrammar)
         std::string text;
         const char* where;
     } cases[] = {
-            {"no HIERARCHY first", "ROOT Hips\n{\nOFFSET 0 0 0\nCHANNELS 0\n}\nMOTION\nFrames: 0\nFrame Time: 0.04\n", "line 10: the hierarchy cannot be read"},
-            {"seven channels", BvhSmall("7 Xposition Yposition Zposition Xrotation Yrotation Zrotation Xrotation", "1",
-                                        "0 0 0 0 0 0 0\n"), "line 19: the hierarchy cannot be read"},
-            {"huge channel count", BvhSmall("2147483647 Xposition", "1", "0\n"), "line 19: the hierarchy cannot be read"},
+            {"no HIERARCHY first", "ROOT Hips\n{\nOFFSET 0 0 0\nCHANNELS 0\n}\nMOTION\nFrames: 0\nFrame Time: 0.04\n",
+             "line 10: the hierarchy cannot be read"},
+            {"seven channels",
+             BvhSmall("7 Xposition Yposition Zposition Xrotation Yrotation Zrotation Xrotation", "1",
+                      "0 0 0 0 0 0 0\n"),
+             "line 19: the hierarchy cannot be read"},
+            {"huge channel count", BvhSmall("2147483647 Xposition", "1", "0\n"),
+             "line 19: the hierarchy cannot be read"},
             {"negative channel count", BvhSmall("-3 Xrotation", "1", "0\n"), "line 19: the hierarchy cannot be read"},
-            {"unknown channel word", BvhSmall("3 Zrotation Wrotation Yrotation", "1", "0 0 0\n"), "line 19: the hierarchy cannot be read"},
+            {"unknown channel word", BvhSmall("3 Zrotation Wrotation Yrotation", "1", "0 0 0\n"),
+             "line 19: the hierarchy cannot be read"},
             {"joint nested 400 deep", deep, "line 3035: the hierarchy cannot be read"},
             {"stray line in a body",
-             "HIERARCHY\nROOT A\n{\nOFFSET 0 0 0\nCHANNELS 0\nBONE B\n}\nMOTION\nFrames: 0\nFrame Time: 0.04\n", "line 17: the hierarchy cannot be read"},
-            {"no motion header", "HIERARCHY\nROOT A\n{\nOFFSET 0 0 0\nCHANNELS 0\n}\n", "line 7: the header cannot be read"},
-            {"two joints named alike", "HIERARCHY\nROOT A\n{\nOFFSET 0 0 0\nCHANNELS 0\nJOINT B\n{\nOFFSET 0 1 0\n"
-                                       "CHANNELS 0\n}\nJOINT B\n{\nOFFSET 0 1 0\nCHANNELS 0\n}\n}\nMOTION\nFrames: 0\n"
-                                       "Frame Time: 0.04\n", "line 39: a node name is used twice"},
+             "HIERARCHY\nROOT A\n{\nOFFSET 0 0 0\nCHANNELS 0\nBONE B\n}\nMOTION\nFrames: 0\nFrame Time: 0.04\n",
+             "line 17: the hierarchy cannot be read"},
+            {"no motion header", "HIERARCHY\nROOT A\n{\nOFFSET 0 0 0\nCHANNELS 0\n}\n",
+             "line 7: the header cannot be read"},
+            {"two joints named alike",
+             "HIERARCHY\nROOT A\n{\nOFFSET 0 0 0\nCHANNELS 0\nJOINT B\n{\nOFFSET 0 1 0\n"
+             "CHANNELS 0\n}\nJOINT B\n{\nOFFSET 0 1 0\nCHANNELS 0\n}\n}\nMOTION\nFrames: 0\n"
+             "Frame Time: 0.04\n",
+             "line 39: a node name is used twice"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -245,7 +254,8 @@ TEST_F(BvhFile, FrameLinesShorterThanPromisedKeepTheCompleteFrames)
         int keys;
         const char* where;
     } cases[] = {
-            {"two billion frames promised, two given", "2000000000", "1 2 3\n4 5 6\n", 2, "line 29: the motion cannot be read"},
+            {"two billion frames promised, two given", "2000000000", "1 2 3\n4 5 6\n", 2,
+             "line 29: the motion cannot be read"},
             {"last line short", "3", "1 2 3\n4 5 6\n7 8\n", 2, "line 30: the motion cannot be read"},
             {"first line short", "2", "1 2\n4 5 6\n", 0, "line 28: the motion cannot be read"},
     };

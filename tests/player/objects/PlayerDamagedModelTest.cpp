@@ -84,7 +84,8 @@ const std::vector<DamageCase>& Cases()
                  f[at + 12 + Word(f, at + 8) / 2] ^= 0x10;
              },
              Shows::Refusal,
-             "error 7: File is corrupted scenes\\box_flipped_bit.fbx: record \"Objects\"/\"Geometry\" \"Geometry::Box\"/"
+             "error 7: File is corrupted scenes\\box_flipped_bit.fbx: record \"Objects\"/\"Geometry\" "
+             "\"Geometry::Box\"/"
              "\"Vertices\" at byte 15,796: array of 36 doubles (288 bytes) does not inflate from its 71 compressed "
              "bytes"},
             // The compressed points announce 1 GiB of numbers: the resource's own
@@ -168,7 +169,8 @@ const std::vector<DamageCase>& Cases()
                  const size_t at = f.find("a: 0.788675129413605", f.find("TransformLink: *16"));
                  f.replace(at, 20, "a: 1e999");
              },
-             Shows::Model, "scenes\\nested_bind.fbx: Mesh \"Cube\": 1 skin clusters left out: their bind matrices are not finite"},
+             Shows::Model,
+             "scenes\\nested_bind.fbx: Mesh \"Cube\": 1 skin clusters left out: their bind matrices are not finite"},
             {"polyface.dxf", "dxf/blender_polyface.dxf", 0.3f, none, Shows::Model, ""},
             // The cube's faces name points it does not have; the plane stays.
             {"polyface_indices.dxf", "dxf/blender_polyface.dxf", 0.3f,

@@ -839,8 +839,8 @@ ChunkDataRecord3ds* LoadChunkData3ds(Toolkit3ds& tk, ChunkNode3ds* node)
     SelectFile3ds(tk, node->readFile);
     // The whole chunk must lie in the file before anything is allocated for it.
     if (uint64_t(node->position) + node->length > uint64_t(std::max<int64_t>(Ftk3dsFileSize(tk), 0))) {
-        tk.mErrorWhy = "it runs past the end of the file (" + FbxErrorState::Grouped(uint64_t(Ftk3dsFileSize(tk)))
-                       + " bytes)";
+        tk.mErrorWhy =
+                "it runs past the end of the file (" + FbxErrorState::Grouped(uint64_t(Ftk3dsFileSize(tk))) + " bytes)";
         PushError3ds(tk, ERR_INVALID_CHUNK);
         return nullptr;
     }

@@ -106,12 +106,10 @@ void ReadChildren(Toolkit3ds& tk, ChunkNode3ds* chunk, int depth, bool xdata)
             continue;
         }
         if (!fits || depth + 1 > kMaxChunkDepth3ds) {
-            if (node->length < kChunkHeaderSize3ds)
-                tk.mErrorWhy = "its length is shorter than its header";
+            if (node->length < kChunkHeaderSize3ds) tk.mErrorWhy = "its length is shorter than its header";
             else if (!fits)
                 tk.mErrorWhy = "it runs past its parent's end (byte " + FbxErrorState::Grouped(uint64_t(end)) + ")";
-            else
-                tk.mErrorWhy = "chunks nested deeper than " + std::to_string(kMaxChunkDepth3ds) + " levels";
+            else tk.mErrorWhy = "chunks nested deeper than " + std::to_string(kMaxChunkDepth3ds) + " levels";
             PushError3ds(tk, ERR_INVALID_CHUNK);
             PushError3ds(tk, ERR_READING_DATABASE);
             return;
@@ -313,8 +311,8 @@ void Ftk3dsLoadDatabase(Toolkit3ds& tk, Ftk3dsFile* file, Ftk3dsDatabase* databa
     }
     // The root must lie inside the file whatever its tag: its data may be decoded later.
     if (root->length < kChunkHeaderSize3ds || static_cast<int64_t>(root->length) > Ftk3dsFileSize(tk)) {
-        tk.mErrorWhy = "the file's first chunk does not fit in its " + FbxErrorState::Grouped(uint64_t(Ftk3dsFileSize(tk)))
-                       + " bytes";
+        tk.mErrorWhy = "the file's first chunk does not fit in its "
+                       + FbxErrorState::Grouped(uint64_t(Ftk3dsFileSize(tk))) + " bytes";
         PushError3ds(tk, ERR_INVALID_CHUNK);
         PushError3ds(tk, ERR_CREATING_DATABASE);
         return;

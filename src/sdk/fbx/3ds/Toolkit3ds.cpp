@@ -130,8 +130,9 @@ void PushError3ds(Toolkit3ds& tk, int32_t code)
         char tag[16];
         std::snprintf(tag, sizeof(tag), "0x%04X", static_cast<unsigned>(tk.mChunkTag & 0xFFFF));
         const char* name = ChunkTagName3ds(tk.mChunkTag);
-        tk.mErrorPlace = (tk.mShownName.empty() ? std::string() : tk.mShownName + ": ") + "chunk " + tag + (name && *name ? std::string(" (") + name + ")" : std::string())
-                         + " at byte " + FbxErrorState::Grouped(static_cast<uint64_t>(tk.mChunkAt)) + " ("
+        tk.mErrorPlace = (tk.mShownName.empty() ? std::string() : tk.mShownName + ": ") + "chunk " + tag
+                         + (name && *name ? std::string(" (") + name + ")" : std::string()) + " at byte "
+                         + FbxErrorState::Grouped(static_cast<uint64_t>(tk.mChunkAt)) + " ("
                          + FbxErrorState::Grouped(tk.mChunkLength) + " bytes)"
                          + (tk.mErrorWhy.empty() ? std::string() : ": " + tk.mErrorWhy);
     }

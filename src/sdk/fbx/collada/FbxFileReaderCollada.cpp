@@ -299,7 +299,8 @@ bool FbxFileReaderCollada::ParseDocument(const char* bytes, size_t size)
 std::string FbxFileReaderCollada::ShownName() const
 {
     // A stream's name as it gives it, a path's file name without its folder.
-    return mFileName.GetLength() > 0 ? FbxPathTools::GetFileName(mFileName.GetChars()).GetChars() : mStreamName.GetChars();
+    return mFileName.GetLength() > 0 ? FbxPathTools::GetFileName(mFileName.GetChars()).GetChars()
+                                     : mStreamName.GetChars();
 }
 
 std::string FbxFileReaderCollada::ElementPlace(xmlNodePtr element)

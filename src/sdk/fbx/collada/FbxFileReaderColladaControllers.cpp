@@ -83,7 +83,9 @@ FbxGeometry* FbxFileReaderCollada::BuildController(const char* id, const FbxStri
     }
     if (mControllerChain.size() >= static_cast<size_t>(kColladaMaxControllerDepth)) {
         PostError((FbxText("Too many nested controllers at <controller> \"") + key + "\"").GetChars());
-        SetCorrupted(entry->element, ("controllers nested deeper than " + std::to_string(kColladaMaxControllerDepth) + " levels").c_str());
+        SetCorrupted(
+                entry->element,
+                ("controllers nested deeper than " + std::to_string(kColladaMaxControllerDepth) + " levels").c_str());
         return nullptr;
     }
     // A controller that gave nothing once gives nothing again (its errors are posted already).
@@ -272,7 +274,10 @@ void FbxFileReaderCollada::ReadSkinWeights(xmlNodePtr vertexWeights, FbxGeometry
     }
     // The count may not claim more points than <vcount> describes, nor more than the geometry has.
     if (count < 0 || static_cast<size_t>(count) > vcount.size() || count > geometry->GetControlPointsCount()) {
-        SetCorrupted(vertexWeights, ("a count of " + std::to_string(count) + " for " + std::to_string(vcount.size()) + " <vcount> entries and " + std::to_string(geometry->GetControlPointsCount()) + " points").c_str());
+        SetCorrupted(vertexWeights,
+                     ("a count of " + std::to_string(count) + " for " + std::to_string(vcount.size())
+                      + " <vcount> entries and " + std::to_string(geometry->GetControlPointsCount()) + " points")
+                             .c_str());
         count = std::min({std::max(count, 0), static_cast<int>(vcount.size()), geometry->GetControlPointsCount()});
     }
     bool badWeight = false;
@@ -281,7 +286,9 @@ void FbxFileReaderCollada::ReadSkinWeights(xmlNodePtr vertexWeights, FbxGeometry
     for (int point = 0; point < count; ++point) {
         const int influences = vcount[point];
         if (influences < 0 || static_cast<size_t>(influences) > (v.size() - at) / stride) {
-            SetCorrupted(vertexWeights, ("point " + std::to_string(point) + " has " + std::to_string(influences) + " influences, more than <v> holds").c_str());
+            SetCorrupted(vertexWeights, ("point " + std::to_string(point) + " has " + std::to_string(influences)
+                                         + " influences, more than <v> holds")
+                                                .c_str());
             return;
         }
         for (int k = 0; k < influences; ++k, at += stride) {

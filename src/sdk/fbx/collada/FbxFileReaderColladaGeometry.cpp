@@ -347,7 +347,9 @@ bool FbxFileReaderCollada::ReadLines(const ColladaElementList& elements, FbxLine
             int offset = 0;
             ColladaDom::ReadIntAttribute(input, "offset", offset);
             if (offset < 0 || offset > kColladaMaxInputOffset) {
-                SetCorrupted(input, ("an input offset of " + std::to_string(offset) + ", outside 0 to " + std::to_string(kColladaMaxInputOffset)).c_str());
+                SetCorrupted(input, ("an input offset of " + std::to_string(offset) + ", outside 0 to "
+                                     + std::to_string(kColladaMaxInputOffset))
+                                            .c_str());
                 return false;
             }
             largestOffset = std::max(largestOffset, offset);
@@ -368,7 +370,9 @@ bool FbxFileReaderCollada::ReadLines(const ColladaElementList& elements, FbxLine
             for (size_t corner = 0; corner < corners; ++corner) {
                 const int index = values[corner * stride + vertexOffset];
                 if (index < 0 || index >= pointCount) {
-                    SetCorrupted(p, ("point index " + std::to_string(index) + " outside the " + std::to_string(pointCount) + " points").c_str());
+                    SetCorrupted(p, ("point index " + std::to_string(index) + " outside the "
+                                     + std::to_string(pointCount) + " points")
+                                            .c_str());
                     return false;
                 }
             }
@@ -556,7 +560,9 @@ bool FbxFileReaderCollada::ReadPrimitives(xmlNodePtr meshElement, FbxMesh* mesh,
             ColladaDom::ReadIntAttribute(input, "offset", entry.offset);
             ColladaDom::ReadIntAttribute(input, "set", entry.set);
             if (entry.offset < 0 || entry.offset > kColladaMaxInputOffset) {
-                SetCorrupted(input, ("an input offset of " + std::to_string(entry.offset) + ", outside 0 to " + std::to_string(kColladaMaxInputOffset)).c_str());
+                SetCorrupted(input, ("an input offset of " + std::to_string(entry.offset) + ", outside 0 to "
+                                     + std::to_string(kColladaMaxInputOffset))
+                                            .c_str());
                 return false;
             }
             largestOffset = std::max(largestOffset, entry.offset);
@@ -576,7 +582,9 @@ bool FbxFileReaderCollada::ReadPrimitives(xmlNodePtr meshElement, FbxMesh* mesh,
             }
             if (type == 0) continue;
             if (entry.set < 0 || entry.set >= kColladaMaxInputSet) {
-                SetCorrupted(input, ("an input set of " + std::to_string(entry.set) + ", outside 0 to " + std::to_string(kColladaMaxInputSet - 1)).c_str());
+                SetCorrupted(input, ("an input set of " + std::to_string(entry.set) + ", outside 0 to "
+                                     + std::to_string(kColladaMaxInputSet - 1))
+                                            .c_str());
                 return false;
             }
             FbxGeometryLayer* layer = LayerAt(mesh, entry.set);
@@ -668,12 +676,16 @@ bool FbxFileReaderCollada::ReadPrimitives(xmlNodePtr meshElement, FbxMesh* mesh,
              p = ColladaDom::FindChildElement(primitive, "p", p)) {
             size_t corners = 0;
             if (!readCorners(p, corners)) {
-                SetCorrupted(p, ("<p> does not hold whole corners of " + std::to_string(stride) + " indices inside their sources").c_str());
+                SetCorrupted(p, ("<p> does not hold whole corners of " + std::to_string(stride)
+                                 + " indices inside their sources")
+                                        .c_str());
                 return false;
             }
             if (triangles) {
                 if (corners % 3 != 0) {
-                    SetCorrupted(p, ("<p> of <triangles> holds " + std::to_string(corners) + " corners, not a multiple of 3").c_str());
+                    SetCorrupted(
+                            p, ("<p> of <triangles> holds " + std::to_string(corners) + " corners, not a multiple of 3")
+                                       .c_str());
                     return false;
                 }
                 for (size_t corner = 0; corner < corners; corner += 3) {
@@ -692,7 +704,9 @@ bool FbxFileReaderCollada::ReadPrimitives(xmlNodePtr meshElement, FbxMesh* mesh,
                     needed += static_cast<size_t>(n);
                 }
                 if (needed != corners) {
-                    SetCorrupted(primitive, ("<vcount> adds up to " + std::to_string(needed) + " corners, <p> holds " + std::to_string(corners)).c_str());
+                    SetCorrupted(primitive, ("<vcount> adds up to " + std::to_string(needed) + " corners, <p> holds "
+                                             + std::to_string(corners))
+                                                    .c_str());
                     return false;
                 }
                 size_t corner = 0;

@@ -620,11 +620,10 @@ void FbxFieldFile::NoteCorruptArray(const FbxFieldValue& value)
     const int width = FbxFieldTypeWidth(value.type);
     const uint64_t bytes = static_cast<uint64_t>(value.count) * static_cast<uint64_t>(width > 0 ? width : 1);
     name += ": array of " + FbxErrorState::Grouped(value.count) + " " + FbxFieldArrayElementName(value.type) + " ("
-            + FbxErrorState::Grouped(bytes)
-            + " bytes) "
-            + (value.encoding == 1 ? "does not inflate from its " + FbxErrorState::Grouped(value.storedSize)
-                                             + " compressed bytes"
-                                   : "is not stored as its size says");
+            + FbxErrorState::Grouped(bytes) + " bytes) "
+            + (value.encoding == 1
+                       ? "does not inflate from its " + FbxErrorState::Grouped(value.storedSize) + " compressed bytes"
+                       : "is not stored as its size says");
     Fail(FbxErrorState::InvalidFile, "File is corrupted %s", name.c_str());
     if (mCorruptArray.empty()) mCorruptArray = mStatus->GetMessage();
 }

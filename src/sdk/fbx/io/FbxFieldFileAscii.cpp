@@ -208,8 +208,7 @@ NumberKind ParseNumber(const char* chars, size_t length, int64_t& integer, doubl
 
 class AsciiParser {
 public:
-    AsciiParser(const char* data, size_t size, FbxAsciiFieldSink& sink)
-        : mData(data), mLexer(data, size), mSink(sink)
+    AsciiParser(const char* data, size_t size, FbxAsciiFieldSink& sink) : mData(data), mLexer(data, size), mSink(sink)
     {
     }
 
@@ -241,7 +240,7 @@ private:
         if (!mReason.empty()) return false;
         mReason = reason;
         mFailAt = mToken.chars && mToken.kind != AsciiTokenKind::End ? mToken.chars : mLexer.Position();
-        if (mToken.kind == AsciiTokenKind::Text) --mFailAt; // the opening quote
+        if (mToken.kind == AsciiTokenKind::Text) --mFailAt;  // the opening quote
         if (mToken.kind == AsciiTokenKind::Count) --mFailAt; // the star
         if (at) mFailAt = at;
         for (const std::string_view& name : mPath)

@@ -68,8 +68,7 @@ public:
             mValueAt = pos;
             if (endOffset <= pos || endOffset > end || valuesBegin > endOffset || valueBytes > endOffset - valuesBegin
                 || valueCount > valueBytes) {
-                if (endOffset <= pos)
-                    Fail(pos, "its end offset " + G::Grouped(endOffset) + " is not past its start");
+                if (endOffset <= pos) Fail(pos, "its end offset " + G::Grouped(endOffset) + " is not past its start");
                 else if (endOffset > end)
                     Fail(pos, "its end offset " + G::Grouped(endOffset) + " lies past " + Enclosure(depth, end));
                 else if (valuesBegin > endOffset)
@@ -77,8 +76,7 @@ public:
                 else if (valueBytes > endOffset - valuesBegin)
                     Fail(pos, "its values of " + G::Grouped(valueBytes) + " bytes run past its end ("
                                       + G::Grouped(endOffset - valuesBegin) + " bytes)");
-                else
-                    Fail(pos, G::Grouped(valueCount) + " values cannot fit in " + G::Grouped(valueBytes) + " bytes");
+                else Fail(pos, G::Grouped(valueCount) + " values cannot fit in " + G::Grouped(valueBytes) + " bytes");
                 return Refused(valuesBegin <= end ? std::string(reinterpret_cast<const char*>(p + header), nameLength)
                                                   : std::string());
             }
@@ -112,8 +110,8 @@ public:
     std::string Where() const
     {
         if (!mRefused) return std::string();
-        return (mRefusedPath.empty() ? ": at byte " : ": record " + mRefusedPath + " at byte ")
-               + G::Grouped(mRefusedAt) + (mReason.empty() ? std::string() : ": " + mReason);
+        return (mRefusedPath.empty() ? ": at byte " : ": record " + mRefusedPath + " at byte ") + G::Grouped(mRefusedAt)
+               + (mReason.empty() ? std::string() : ": " + mReason);
     }
 
 private:
@@ -145,10 +143,10 @@ private:
         std::string step = "\"" + name + "\"";
         const std::string object = innermost || !record ? std::string() : FbxFieldObjectName(*record);
         if (!object.empty()) step += " \"" + object + "\"";
-        if (!name.empty() || !mRefusedPath.empty()) mRefusedPath = mRefusedPath.empty() ? step : step + "/" + mRefusedPath;
+        if (!name.empty() || !mRefusedPath.empty())
+            mRefusedPath = mRefusedPath.empty() ? step : step + "/" + mRefusedPath;
         return false;
     }
-
 
     bool ReadValues(uint64_t begin, uint64_t end, uint64_t count, FbxFieldRecord& record)
     {
@@ -156,7 +154,8 @@ private:
         uint64_t pos = begin;
         for (uint64_t n = 0; n < count; ++n) {
             if (pos >= end)
-                return Fail(pos, "value " + G::Grouped(n + 1) + " of " + G::Grouped(count) + " lies past its values' end");
+                return Fail(pos,
+                            "value " + G::Grouped(n + 1) + " of " + G::Grouped(count) + " lies past its values' end");
             mValueAt = pos;
             const char type = static_cast<char>(mBytes[pos++]);
             FbxFieldValue& value = record.AddValue(type);
@@ -221,8 +220,9 @@ private:
                 const uint32_t stored = LoadLE<uint32_t>(p + 8);
                 const std::string array = "array of " + G::Grouped(elements) + " " + FbxFieldArrayElementName(type);
                 if (stored > left - 12)
-                    return Fail(pos - 1, array + " stored in " + G::Grouped(stored) + " bytes runs past its values' end ("
-                                                 + G::Grouped(left - 12) + " bytes left)");
+                    return Fail(pos - 1, array + " stored in " + G::Grouped(stored)
+                                                 + " bytes runs past its values' end (" + G::Grouped(left - 12)
+                                                 + " bytes left)");
                 const uint64_t raw = static_cast<uint64_t>(elements) * static_cast<uint64_t>(FbxFieldTypeWidth(type));
                 if (encoding == 0) {
                     if (raw != stored)
@@ -259,8 +259,8 @@ private:
     // A value whose fixed part runs past its values' end.
     bool Short(uint64_t at, char type, uint64_t need, uint64_t left)
     {
-        return Fail(at - 1, std::string("a value of type '") + type + "' needs " + std::to_string(need)
-                                    + " bytes, " + std::to_string(left) + " left");
+        return Fail(at - 1, std::string("a value of type '") + type + "' needs " + std::to_string(need) + " bytes, "
+                                    + std::to_string(left) + " left");
     }
 
     // "name\0\1class" becomes "class::name".
