@@ -414,7 +414,11 @@ bool FbxFileReaderCollada::ReadVertices(xmlNodePtr vertices, FbxGeometryBase* ge
         const FbxText semantic = ColladaDom::GetAttribute(input, "semantic");
         xmlNodePtr source = ColladaDom::FindInputSource(vertices, semantic.GetChars(), mSourceIndex);
         if (source == nullptr) {
-            GetStatus().SetCode(FbxErrorState::InvalidParameter);
+            // Code 3 with its standard message, then where: the input whose source is not there.
+            const std::string name = ShownName();
+            GetStatus().SetError(FbxErrorState::InvalidParameter, "%s%s%s: %s: its source is not in the document",
+                                 FbxErrorState::StandardMessage(FbxErrorState::InvalidParameter),
+                                 name.empty() ? "" : " ", name.c_str(), ElementPlace(input).c_str());
             return false;
         }
         int count = 0;
