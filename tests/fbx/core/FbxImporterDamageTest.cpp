@@ -494,7 +494,10 @@ void DamageRun(const DamageFixture& fixture, size_t sample, std::mt19937& random
     const int64_t bound = 2 * clean.peak + 128 * int64_t(fixture.bytes.size()) + (4 << 20);
     // TESS_DAMAGE_TRACE: each case is named before it runs (to find the one that stops the program).
     const bool trace = std::getenv("TESS_DAMAGE_TRACE") != nullptr;
+    // TESS_DAMAGE_CASE: only the case of that name (as the failures name it).
+    const char* only = std::getenv("TESS_DAMAGE_CASE");
     for (const DamageCase& c : cases) {
+        if (only && c.what != only) continue;
         if (trace) std::fprintf(stderr, "%s: %s\n", fixture.path.c_str(), c.what.c_str());
         std::string bytes = fixture.bytes;
         if (c.damage) c.damage(bytes);

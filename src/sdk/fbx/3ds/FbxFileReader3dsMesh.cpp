@@ -147,7 +147,12 @@ bool FbxFileReader3ds::ImportMaterials()
     for (std::size_t k = 0; k < mMaterials.size(); ++k) {
         const Ftk3dsMaterial& record = *mMaterials[k];
         FbxSurfacePhong* material = FbxSurfacePhong::CreateIn(mScene, record.name.c_str());
-        if (material == nullptr) return false;
+        if (material == nullptr) {
+            GetStatus().SetError(FbxErrorState::InsufficientMemory,
+                                 "Insufficient memory: chunk 0xAFFF (MAT_ENTRY) of material \"%s\": it cannot be made",
+                                 record.name.c_str());
+            return false;
+        }
         Fbx3dsTexturePair pair;
         if (mTexture && !record.texture.name.empty()) {
             pair.first = makeTexture(TextureName(*mScene, record.texture.name, k, ""), record.texture.name);
@@ -235,7 +240,12 @@ int32_t FbxFileReader3ds::ControlPointOf(const std::vector<Fbx3dsSplitPoint>& ta
 
 bool FbxFileReader3ds::ImportMesh(const Ftk3dsMesh& record, FbxMesh* mesh, std::size_t meshIndex)
 {
-    if (mesh == nullptr) return false;
+    if (mesh == nullptr) {
+        GetStatus().SetError(FbxErrorState::InsufficientMemory,
+                             "Insufficient memory: chunk 0x4100 (N_TRI_OBJECT) of object \"%s\": its mesh cannot be made",
+                             record.name.c_str());
+        return false;
+    }
     // The message names the object's triangle list and what is wrong in it.
     auto fail = [&](const std::string& why) {
         GetStatus().SetError(4, "%s: chunk 0x4100 (N_TRI_OBJECT) of object \"%s\": %s", ErrorText3ds(ERR_INVALID_DATA),
@@ -254,7 +264,12 @@ bool FbxFileReader3ds::ImportMesh(const Ftk3dsMesh& record, FbxMesh* mesh, std::
     mesh->InitControlPoints(int32_t(table.size()));
 
     FbxGeometryLayer* layer0 = MeshLayer(*mesh, 0);
-    if (layer0 == nullptr) return false;
+    if (layer0 == nullptr) {
+        GetStatus().SetError(FbxErrorState::InsufficientMemory,
+                             "Insufficient memory: chunk 0x4100 (N_TRI_OBJECT) of object \"%s\": its layer cannot be made",
+                             record.name.c_str());
+        return false;
+    }
     MakePolygonElements(*layer0, 0);
     FbxLayerChannel* normals = layer0->GetNormals();
     if (normals == nullptr) normals = layer0->CreateElementOfType(kFbxLayerNormal, false);

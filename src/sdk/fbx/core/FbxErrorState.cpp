@@ -31,7 +31,7 @@ std::string FbxErrorState::Grouped(uint64_t value)
 void FbxErrorState::Clear()
 {
     mCode = Success;
-    mMessage.Clear();
+    mMessage.clear();
 }
 
 void FbxErrorState::SetCode(int32_t code)
