@@ -16,9 +16,13 @@ export LSAN_OPTIONS := suppressions=$(ROOT)/tests/lsan.supp:print_suppressions=0
 # Instrumented players run three to ten times slower; a test of several
 # played documents needs more than the plain build's ten minutes.
 TEST_TIMEOUT ?= 1800
+# Every damaged copy of every model fixture (label "damage") runs here, under
+# the checkers; the plain run takes the seeded sample the suite holds.
+TEST_LABELS ?=
 else
 BUILD ?= $(ROOT)/build
 TEST_TIMEOUT ?= 600
+TEST_LABELS ?= -LE damage
 endif
 
 export CCACHE_BASEDIR := $(ROOT)
@@ -38,7 +42,7 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout $(TEST_TIMEOUT)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout $(TEST_TIMEOUT) $(TEST_LABELS)
 
 # With a display the demo plays in a window; without one it is rendered
 # headless and its frame written as a PNG.

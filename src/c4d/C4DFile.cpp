@@ -108,10 +108,11 @@ bool C4DFile::LoadFromMemory(const void* data, int64_t size)
         HostScope host;
         AlienBaseDocument document;
         int32_t error = 0;
-        loaded = data != nullptr && size > 0 && ReadDocumentFromMemory(document, data, size, &error);
+        std::string where;
+        loaded = data != nullptr && size > 0 && ReadDocumentFromMemory(document, data, size, &error, &where);
         if (!loaded) {
             TESS_LOG(Core::LogLevel::Error, kLogSource, "ReadDocument")
-                << "unable to read Cinema 4D scene: error code " << error;
+                    << "unable to read Cinema 4D scene: error code " << error << (where.empty() ? "" : ": ") << where;
         } else {
             document.Execute();
             const DocumentPref& prefs = document.GetPrefs();

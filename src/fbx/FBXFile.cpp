@@ -349,6 +349,7 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
     std::lock_guard<std::mutex> lock(loading);
     Clear();
     m_fileName = fileName;
+    m_refusal.clear();
 
     // The library reads from memory: the whole stream, once (a stream in
     // memory already is read where it is).
@@ -409,12 +410,14 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
     };
     const bool opened = importer->OpenStream(&stream, nullptr, readerId, nullptr);
     if (!opened && stopped("its read")) return false;
+    if (!opened) m_refusal = importer->GetStatus().GetMessage();
     TESS_GUARD_FALSE(opened, Warning, kLogSource, "",
                      "Unable to open FBX File: error " << importer->GetStatus().GetCode() << ": "
                                                        << importer->GetStatus().GetMessage());
     TESS_LOG(Core::LogLevel::Info, kLogSource, "") << "Importing FBX File..";
     const bool imported = importer->ImportInto(scene);
     if (stopped("its read")) return false;
+    if (!imported) m_refusal = importer->GetStatus().GetMessage();
     TESS_GUARD_FALSE(imported, Warning, kLogSource, "",
                      "Unable to import FBX File: error " << importer->GetStatus().GetCode() << ": "
                                                          << importer->GetStatus().GetMessage());

@@ -66,6 +66,9 @@ public:
     const std::vector<std::unique_ptr<MeshRecord>>& GetMeshes() const { return m_meshes; }
     // The sampled takes in order: take k's frames carry take index k.
     const std::vector<std::string>& GetTakeNames() const { return m_takeNames; }
+    // Why the last load was refused, as the library said it (its message:
+    // where in the file and what was wrong); empty after a load that read.
+    const std::string& GetRefusal() const { return m_refusal; }
     // Frames per second of the file's time mode (25 until a take is sampled).
     double GetFrameRate() const { return m_frameRate; }
     // Seconds: the latest time any take reached.
@@ -104,6 +107,7 @@ private:
     double m_frameRate = 25.0;
     double m_endTime = 0.0;
     std::string m_fileName;
+    std::string m_refusal;
     int64_t m_sampleLimit = kDefaultSampleLimit;
     // Lookups while loading: library node to bridge node, material to record.
     struct LoadIndex;

@@ -53,6 +53,8 @@ bool FBXFile::OpenFromMemory(const std::string& path, const void* data, int64_t 
     return true;
 }
 
+std::string FBXFile::GetRefusal() const { return m_reader ? m_reader->GetRefusal() : std::string(); }
+
 void FBXFile::CopyTakes()
 {
     m_endTime = m_reader->GetEndTime();

@@ -98,6 +98,8 @@ public:
     // The bones of the mesh BuildPoints converted last.
     const std::deque<BoneRecord>& GetBoneRecords() const { return m_boneRecords; }
     const TessarineFBX::FBXFile* GetReader() const { return m_reader.get(); }
+    // Why the last Open was refused (the library's message), empty when it read.
+    std::string GetRefusal() const;
 
 private:
     // End time, frame rate and take names of a good read.

@@ -65,7 +65,11 @@ TEST(C4DScene, FilesThatAreNotScenesAreRefused)
     {
         const char* what;
         Bytes bytes;
-    } cases[] = {{"wrong identifier", otherIdent}, {"truncated", truncated}, {"text", text}, {"empty", Bytes()}};
+        const char* place; // where the record says the read stopped
+    } cases[] = {{"wrong identifier", otherIdent, ": at byte "},
+                 {"truncated", truncated, ", in chunk "},
+                 {"text", text, ": at byte "},
+                 {"empty", Bytes(), ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TessTest::LogCapture log(true);
@@ -76,6 +80,7 @@ TEST(C4DScene, FilesThatAreNotScenesAreRefused)
         EXPECT_TRUE(scene.GetMeshes().empty());
         if (!c.bytes.empty()) {
             EXPECT_TRUE(log.Contains("unable to read Cinema 4D scene: error code"));
+            EXPECT_TRUE(log.Contains(c.place)) << log.Output();
         }
     }
     Bridge::C4DFile scene;

@@ -5,6 +5,7 @@
 
 #include "core/system/FileStream.h"
 #include "platform/os/QuitRequest.h"
+#include "sdk/fbx/core/FbxErrorState.h"
 
 #include "support/ColladaInstances.h"
 #include "support/LogCapture.h"
@@ -578,11 +579,12 @@ TEST(FBXBridgeLoad, DamagedFilesAreRefusedOrSayWhatTheyLeftOut)
         int32_t polygons = 0; // of every mesh read
     } cases[] = {
             {"scenes\\flipped.fbx", flipped, false,
-             "Unable to import FBX File: error 7: File is corrupted scenes\\flipped.fbx: record \"Vertices\""},
+             "Unable to import FBX File: error 7: File is corrupted scenes\\flipped.fbx: record "
+             "\"Objects\"/\"Geometry\" \"Geometry::Box\"/\"Vertices\" at byte "},
             {"scenes\\huge.fbx", huge, false,
              "Unable to open FBX File: error 7: File is corrupted scenes\\huge.fbx: record "
-             "\"Objects\"/\"Geometry\"/\"Vertices\" at byte "
-                     + std::to_string(points - 1)},
+             "\"Objects\"/\"Geometry\" \"Geometry::Box\"/\"Vertices\" at byte "
+                     + Tessarine::fbx::FbxErrorState::Grouped(points - 1) + ": array of 134,217,728 doubles"},
             {"scenes\\none.fbx", noPoints, true,
              "scenes\\none.fbx: read with error 3: Index out of range in PolygonVertexIndex"},
             {"scenes\\empty.fbx", ReplaceOnce(quad, "Objects:  {", "Nothing:  {"), true,

@@ -31,6 +31,7 @@ public:
     double GetEndTime() const override { return m_file.GetEndTime(); }
     double GetFrameRate() const override { return m_file.GetFrameRate(); }
     Scenegraph::Node* GetRootNode() override { return &m_file.GetRootNode(); }
+    std::string GetFailure() const override { return m_file.GetRefusal(); }
     void GetAnimationSetNames(std::vector<std::string>& names) const override
     {
         const std::vector<std::string>& takes = m_file.GetTakeNames();

@@ -59,11 +59,13 @@ bool FileResourceImporter::CreateResource(FXBase::Resource** resource)
     if (!created) return false;
     const std::string path = GetFilenameProperty();
     if (path.empty()) return true;
+    m_loadFailure.clear();
     if (LoadResource(created, path)) {
         m_currentResource = created;
         return true;
     }
-    TESS_LOG(2, kSource, "false") << m_kind.m_failureText << path;
+    TESS_LOG(2, kSource, "false") << m_kind.m_failureText << path << (m_loadFailure.empty() ? "" : ": ")
+                                  << m_loadFailure;
     created->Release();
     *resource = nullptr;
     return false;

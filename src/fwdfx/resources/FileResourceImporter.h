@@ -87,6 +87,9 @@ protected:
     void FinishProperties();
     // For importers that make their resource in steps of their own.
     void SetCurrentResource(FXBase::Resource* resource) { m_currentResource = resource; }
+    // Why LoadResource failed (the reader's reason); the failure's log record
+    // carries it after the path.
+    void SetLoadFailure(std::string reason) { m_loadFailure = std::move(reason); }
 
     // Reads the options into the importer's fields (nothing by default).
     virtual void ReadOptions() {}
@@ -100,6 +103,7 @@ protected:
 private:
     Kind m_kind;
     FXBase::Resource* m_currentResource = nullptr;
+    std::string m_loadFailure;
 };
 
 // A list of extensions as the Kind record wants it.

@@ -144,7 +144,10 @@ FXBase::Resource* SceneFileImporter::NewResource()
 bool SceneFileImporter::LoadResource(FXBase::Resource* resource, const std::string& path)
 {
     auto* scene = dynamic_cast<SceneFileResource*>(resource);
-    return scene && scene->Load(path, &m_options);
+    if (!scene) return false;
+    if (scene->Load(path, &m_options)) return true;
+    SetLoadFailure(scene->GetLoadFailure());
+    return false;
 }
 
 void SceneFileImporter::GetFiles(std::vector<std::string>& files)
@@ -223,6 +226,7 @@ bool SceneFileResource::Load(const std::string& path, TessarineResource::ObjectI
     const bool triangulate = options ? options->m_triangulate != 0 : true;
     const bool ok = parsed->Parse(path, file, triangulate);
     file.Close();
+    m_loadFailure = ok ? std::string() : parsed->GetFailure();
     if (!ok) return false;
     m_parsedFile = std::move(parsed);
 

@@ -62,6 +62,8 @@ public:
     // The names of the file's animation sets (FBX takes), in the order of
     // their numbers; none for a kind without them.
     virtual void GetAnimationSetNames(std::vector<std::string>&) const {}
+    // Why the last Parse failed, as the reader said it (empty: no reason).
+    virtual std::string GetFailure() const { return {}; }
 };
 
 // The handler's handle of the object a parsed file registered with it (the
@@ -139,6 +141,8 @@ public:
 
     SceneFileKind GetKind() const { return m_kind; }
     const std::string& GetFileName() const { return m_fileName; }
+    // Why the last Load failed, as the file's reader said it (empty: no reason).
+    const std::string& GetLoadFailure() const { return m_loadFailure; }
     ParsedSceneFile* GetParsedFile() const { return m_parsedFile.get(); }
     Fwd::ObjectLoaderHandler* GetLoaderHandler() const { return m_loaderHandler; }
 
@@ -148,6 +152,7 @@ private:
     SceneFileKind m_kind;
     std::string m_fileName;
     std::unique_ptr<ParsedSceneFile> m_parsedFile;
+    std::string m_loadFailure;
     Fwd::ObjectLoaderHandler* m_loaderHandler = nullptr; // one reference
 };
 

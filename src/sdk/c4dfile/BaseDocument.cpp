@@ -615,12 +615,13 @@ bool BaseDocument::SetParameter(const ParameterId& id, const GeValue& value)
 
 // ------------------------------------------------------------ file helpers
 
-bool ReadDocumentFromMemory(BaseDocument& document, const void* data, int64_t size, int32_t* error)
+bool ReadDocumentFromMemory(BaseDocument& document, const void* data, int64_t size, int32_t* error, std::string* where)
 {
     HyperFile file(&document);
     bool read = file.OpenMemory(kHyperFileSceneIdent, data, size);
     if (read) read = document.ReadObject(&file, true);
     const int32_t code = file.GetError();
+    if (where != nullptr) *where = read && code == 0 ? std::string() : file.ReadPlace();
     file.Close();
     if (error != nullptr) *error = code;
     return read && code == 0;

@@ -13,6 +13,7 @@
 #include "sdk/c4dfile/GeFilename.h"
 
 #include <cstdint>
+#include <string>
 
 namespace Tessarine::c4dfile
 {
@@ -126,7 +127,9 @@ protected:
 
 // Reads a scene file held in memory into the document (its chunk with the
 // start marker); false with the HyperFile's error in `error` when given.
-bool ReadDocumentFromMemory(BaseDocument& document, const void* data, int64_t size, int32_t* error = nullptr);
+// where: on failure, where the read stopped (HyperFile::ReadPlace).
+bool ReadDocumentFromMemory(BaseDocument& document, const void* data, int64_t size, int32_t* error = nullptr,
+                            std::string* where = nullptr);
 // Writes the document as a scene file into the block.
 bool WriteDocumentToMemory(BaseDocument& document, MemoryBlock& block, int32_t* error = nullptr);
 

@@ -213,10 +213,23 @@ bool HyperFile::ReadChunkHeader(int32_t& id, int32_t& level)
 {
     if (!Ready()) return false;
     int32_t i = 0, l = 0;
+    const int64_t at = m_file.GetPosition();
     if (!m_file.ReadInt32(i) || !m_file.ReadInt32(l)) return TakeFileError();
     id = i;
     level = l;
+    m_chunkId = i;
+    m_chunkLevel = l;
+    m_chunkAt = at;
     return true;
+}
+
+std::string HyperFile::ReadPlace()
+{
+    std::string place = "at byte " + std::to_string(m_file.GetPosition());
+    if (m_chunkAt >= 0)
+        place += ", in chunk " + std::to_string(m_chunkId) + " (level " + std::to_string(m_chunkLevel) + ") from byte "
+                 + std::to_string(m_chunkAt);
+    return place;
 }
 
 bool HyperFile::WriteChunkStart(int32_t id, int32_t level)

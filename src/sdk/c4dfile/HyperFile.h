@@ -117,6 +117,9 @@ public:
     int32_t GetLoadFlags() const { return m_loadFlags; }
     BufferedFile& GetFile() { return m_file; }
     int64_t GetPosition() { return m_file.GetPosition(); }
+    // Where a failed read stopped, for its message: "at byte 1234, in chunk
+    // 110050 (level 2) from byte 1200" (the chunk the read met last).
+    std::string ReadPlace();
     // Bytes left before the end of the file (0 when writing).
     int64_t GetBytesLeft() { return m_file.GetBytesLeft(); }
 
@@ -243,6 +246,10 @@ private:
 
     BufferedFile m_file;
     int32_t m_error = 0;
+    // The last chunk header read: its id, level and byte (-1: none yet).
+    int32_t m_chunkId = 0;
+    int32_t m_chunkLevel = 0;
+    int64_t m_chunkAt = -1;
     int32_t m_floatMode = 1;
     int32_t m_mode = 1;
     int64_t m_fileLength = 0;

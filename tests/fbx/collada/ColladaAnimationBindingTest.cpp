@@ -255,7 +255,9 @@ TEST_F(ColladaAnimationBindingTest, CorruptedSamplersAreRefused)
     BindingReader& r = Open(Document(shortOutput + good + shortMatrix, ""));
     EXPECT_FALSE(r.BindPropertyAnimation(node->LclTranslation, "node1/translate.X", "X"));
     EXPECT_EQ(status.GetCode(), 1);
-    EXPECT_STREQ(status.GetMessage(), "Corrupted data structure");
+    EXPECT_STREQ(status.GetMessage(),
+                 "Corrupted data structure: /COLLADA/library_animations/animation \"short\" at line 1: "
+                 "The OUTPUT array holds fewer keys than the INPUT array");
     // The valid animation of the same path is still bound.
     FbxAnimCurve* x = Curve(node->LclTranslation, r.GetDefaultLayer(), "X");
     ASSERT_NE(x, nullptr);

@@ -225,41 +225,57 @@ TEST_F(ColladaControllers, DamagedDataIsRefused)
     };
     const Row rows[] = {
             {"skin of itself", Skin("c", "c", "Name_array", "a b d", Weights(1, "1", "0 0"), kIdentity), "c", false,
-             "Corrupted data structure"},
+             "Corrupted data structure: /COLLADA/library_controllers/controller \"c\" at line 4: the controller's "
+             "source leads back to itself"},
             {"two controllers through each other",
              Skin("c", "d", "Name_array", "a b d", Weights(1, "1", "0 0"), kIdentity)
                      + Morph("d", "c", "up1", "1", 1, 1),
-             "c", false, "Corrupted data structure"},
-            {"chain deeper than allowed", chain, "m0", false, "Corrupted data structure"},
+             "c", false,
+             "Corrupted data structure: /COLLADA/library_controllers/controller \"c\" at line 4: the controller's "
+             "source leads back to itself"},
+            {"chain deeper than allowed", chain, "m0", false,
+             "Corrupted data structure: /COLLADA/library_controllers/controller \"m32\" at line 4: controllers nested "
+             "deeper than 32 levels"},
             {"count beyond <vcount>",
              Skin("c", "base", "Name_array", "a b d", Weights(2000000000, "1", "0 0"), kIdentity), "c", true,
-             "Corrupted data structure"},
+             "Corrupted data structure: /COLLADA/library_controllers/controller \"c\"/skin/vertex_weights at line 4: a "
+             "count of 2000000000 for 1 <vcount> entries and 4 points"},
             {"<v> shorter than <vcount>",
              Skin("c", "base", "Name_array", "a b d", Weights(2, "1 2000000000", "0 0 1 1"), kIdentity), "c", true,
-             "Corrupted data structure"},
-            {"joint index past the joints",
-             Skin("c", "base", "Name_array", "a b d", Weights(1, "1", "7 0"), kIdentity), "c", true,
-             "Corrupted data structure"},
+             "Corrupted data structure: /COLLADA/library_controllers/controller \"c\"/skin/vertex_weights at line 4: "
+             "point 1 has 2000000000 influences, more than <v> holds"},
+            {"joint index past the joints", Skin("c", "base", "Name_array", "a b d", Weights(1, "1", "7 0"), kIdentity),
+             "c", true,
+             "Corrupted data structure: /COLLADA/library_controllers/controller \"c\"/skin/vertex_weights at line 4: a "
+             "joint index outside the skin's joints"},
             {"weight index past the weights",
              Skin("c", "base", "Name_array", "a b d", Weights(1, "1", "0 9"), kIdentity), "c", true,
-             "Bad weight index detected"},
+             "Bad weight index detected: /COLLADA/library_controllers/controller \"c\"/skin/vertex_weights at line 4: "
+             "a "
+             "weight index outside the skin's weights"},
             {"more described points than the geometry has",
              Skin("c", "base", "Name_array", "a b d", Weights(5, "0 0 0 0 1", "0 0"), kIdentity), "c", true,
-             "Corrupted data structure"},
+             "Corrupted data structure: /COLLADA/library_controllers/controller \"c\"/skin/vertex_weights at line 4: a "
+             "count of 5 for 5 <vcount> entries and 4 points"},
             {"joint count beyond its array",
              "<controller id=\"c\"><skin source=\"#base\"><source id=\"j\"><Name_array id=\"ja\" count=\"1\">a"
              "</Name_array><technique_common><accessor source=\"#ja\" count=\"2000000000\"/></technique_common>"
              "</source><joints><input semantic=\"JOINT\" source=\"#j\"/></joints></skin></controller>",
-             "c", true, "Corrupted data structure"},
+             "c", true,
+             "Corrupted data structure: /COLLADA/library_controllers/controller \"c\"/skin/source \"j\" at line 4: the "
+             "joint names cannot be read"},
             {"inverse bind matrices of stride 0",
              "<controller id=\"c\"><skin source=\"#base\">" + NameSource("j", "Name_array", "a", 1)
                      + "<source id=\"m\"><float_array id=\"ma\" count=\"16\">" + kIdentity
                      + "</float_array><technique_common><accessor source=\"#ma\" count=\"1\" stride=\"0\"/>"
                        "</technique_common></source><joints><input semantic=\"JOINT\" source=\"#j\"/>"
                        "<input semantic=\"INV_BIND_MATRIX\" source=\"#m\"/></joints></skin></controller>",
-             "c", true, "Corrupted data structure"},
+             "c", true,
+             "Corrupted data structure: /COLLADA/library_controllers/controller \"c\"/skin/source \"m\" at line 4: the "
+             "inverse bind matrices do not hold 16 numbers each"},
             {"morph weights beyond their array", Morph("c", "base", "up1 up2", "0.5", 2, 2), "c", true,
-             "Corrupted data structure"},
+             "Corrupted data structure: /COLLADA/library_controllers/controller \"c\"/morph/targets at line 4: the "
+             "morph targets or weights cannot be read"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -172,6 +172,7 @@ TEST_F(ColladaFrame, RefusedDocuments)
         std::string text;
         bool opens;
         const char* message;
+        const char* status;
     };
     std::string deep = "<COLLADA version=\"1.4.1\">";
     for (int i = 0; i < 10000; ++i) deep += "<node>";
@@ -181,21 +182,34 @@ TEST_F(ColladaFrame, RefusedDocuments)
             {"entity bomb",
              "<?xml version=\"1.0\"?><!DOCTYPE COLLADA [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;\">"
              "]><COLLADA version=\"1.4.1\"><asset><title>&b;</title></asset></COLLADA>",
-             false, "ERROR: The document declares entities; it is not read."},
+             false, "ERROR: The document declares entities; it is not read.",
+             "Unable to parse xml/dae file: line 1: the document declares entities"},
             {"external entity",
              "<!DOCTYPE COLLADA [<!ENTITY x SYSTEM \"/etc/passwd\">]><COLLADA><asset><title>&x;</title></asset>"
              "</COLLADA>",
-             false, "ERROR: The document declares entities; it is not read."},
-            {"deep nesting", deep, false, "ERROR: The document nests its elements too deeply; it is not read."},
-            {"not xml", "<COLLADA><asset>", false, "ERROR: Unable to parse xml/dae file\n"},
-            {"empty", "", false, "ERROR: Unable to parse xml/dae file\n"},
+             false, "ERROR: The document declares entities; it is not read.",
+             "Unable to parse xml/dae file: line 1: the document declares entities"},
+            {"deep nesting", deep, false, "ERROR: The document nests its elements too deeply; it is not read.",
+             "Unable to parse xml/dae file: line 1: elements nested deeper than 256 levels"},
+            {"not xml", "<COLLADA><asset>", false, "ERROR: Unable to parse xml/dae file\n",
+             "Unable to parse xml/dae file: line 1, column 17: Premature end of data in tag asset line 1"},
+            {"cut inside its root", "<COLLADA>\n<asset>\n</asset>\n<library_nodes>", false,
+             "ERROR: Unable to parse xml/dae file\n",
+             "Unable to parse xml/dae file: line 4, column 16: Premature end of data in tag library_nodes line 4"},
+            {"unclosed on a later line", "<COLLADA>\n<asset>\n<up_axis>Y_UP</asset>\n</COLLADA>", false,
+             "ERROR: Unable to parse xml/dae file\n",
+             "Unable to parse xml/dae file: line 3, column 22: Opening and ending tag mismatch: up_axis line 3 and "
+             "asset"},
+            {"empty", "", false, "ERROR: Unable to parse xml/dae file\n",
+             "Unable to parse xml/dae file: line 1, column 1: Document is empty"},
     };
     for (const Row& row : rows) {
         TearDown();
         SetUp();
         EXPECT_EQ(Open(row.text), row.opens) << row.name;
         EXPECT_EQ(status.GetCode(), 1) << row.name;
-        EXPECT_STREQ(status.GetMessage(), "Unable to parse xml/dae file") << row.name;
+        // The message goes on to say why, with the line (and column) libxml2 or the guard stopped at.
+        EXPECT_STREQ(status.GetMessage(), row.status) << row.name;
         EXPECT_TRUE(HasMessage(row.message)) << row.name;
         // A failed open leaves nothing to read.
         FbxScene* empty = FbxScene::Create(manager, "s");
@@ -215,7 +229,8 @@ TEST_F(ColladaFrame, RefusedDocuments)
     TearDown();
     SetUp();
     EXPECT_FALSE(OpenAndRead("<collada version=\"1.4.1\"/>"));
-    EXPECT_STREQ(status.GetMessage(), "Unable to parse xml/dae file");
+    EXPECT_STREQ(status.GetMessage(),
+                 "Unable to parse xml/dae file: /collada at line 1: the root element is not <COLLADA>");
     // Non-scene and null documents.
     TearDown();
     SetUp();

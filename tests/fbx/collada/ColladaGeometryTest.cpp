@@ -379,7 +379,12 @@ TEST_F(ColladaGeometry, DamagedDataIsRefused)
         EXPECT_EQ(geometry, nullptr);
         EXPECT_EQ(status.GetCode(), row.code);
         if (row.code == 1) {
-            EXPECT_STREQ(status.GetMessage(), "Corrupted data structure");
+            // The message names the refused element below the mesh and its line.
+            const std::string message = status.GetMessage();
+            EXPECT_EQ(message.rfind("Corrupted data structure: /COLLADA/library_geometries/geometry \"g\"/mesh/", 0),
+                      0u)
+                    << message;
+            EXPECT_NE(message.find(" at line 4: "), std::string::npos) << message;
         }
         // Asking again neither rebuilds nor reads anything.
         EXPECT_EQ(reader->BuildGeometry("g", Symbols()), nullptr);

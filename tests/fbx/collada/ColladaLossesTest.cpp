@@ -238,7 +238,10 @@ TEST_F(ColladaLossesTest, ANumberThatIsNoNumberNamesItsElementAndLine)
         EXPECT_FALSE(Load(ColladaNodeReading::Document("<node id=\"A\"><instance_geometry url=\"#G\"/></node>",
                                                        "<library_geometries>" + c.geometry + "</library_geometries>")));
         EXPECT_EQ(status.GetCode(), 1);
-        EXPECT_STREQ(status.GetMessage(), "Corrupted data structure");
+        EXPECT_EQ(std::string(status.GetMessage())
+                          .rfind("Corrupted data structure: /COLLADA/library_geometries/geometry \"G\"/mesh/", 0),
+                  0u)
+                << status.GetMessage();
         if (c.record.empty()) EXPECT_EQ(AllMessages().find("is not a number"), std::string::npos) << AllMessages();
         else EXPECT_EQ(Count(c.record), 1) << AllMessages();
     }
@@ -251,7 +254,9 @@ TEST_F(ColladaLossesTest, ThePeersDecimalCommaFileNamesTheBadNumber)
     ASSERT_FALSE(earth.empty());
     EXPECT_FALSE(Load(earth));
     EXPECT_EQ(status.GetCode(), 1);
-    EXPECT_STREQ(status.GetMessage(), "Corrupted data structure");
+    EXPECT_STREQ(status.GetMessage(),
+                 "Corrupted data structure: /COLLADA/library_geometries/geometry \"Sphere01-lib\"/mesh/"
+                 "source \"Sphere01-lib-Position\" at line 76: the positions do not hold 3 numbers each");
     EXPECT_EQ(Count("ERROR: \"0,000000\" in <float_array> \"Sphere01-lib-Position-array\" at line 78 is not a number"),
               1)
             << AllMessages();

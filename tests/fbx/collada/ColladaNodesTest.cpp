@@ -187,7 +187,9 @@ TEST_F(ColladaNodesTest, InstanceNodeCyclesAreRefused)
         EXPECT_FALSE(Load(Document("<node id=\"Root\"><instance_node url=\"#Loop\"/></node><node id=\"Kept\"/>",
                                    std::string("<library_nodes>") + c.nodes + "</library_nodes>")));
         EXPECT_EQ(status.GetCode(), 1);
-        EXPECT_STREQ(status.GetMessage(), "Corrupted data structure");
+        const std::string message = status.GetMessage();
+        EXPECT_EQ(message.rfind("Corrupted data structure: /COLLADA/library_nodes/node \"", 0), 0u) << message;
+        EXPECT_NE(message.find(": the node contains itself through <instance_node>"), std::string::npos) << message;
         EXPECT_TRUE(Reported("contains itself through <instance_node>")) << AllMessages();
         EXPECT_NE(Node("Kept"), nullptr);
         EXPECT_NE(Node("Loop"), nullptr);
@@ -206,7 +208,8 @@ TEST_F(ColladaNodesTest, InstanceNodeExplosionsAreBounded)
     doubling += "</library_nodes>";
     EXPECT_FALSE(Load(Document("<node id=\"Top\"><instance_node url=\"#N40\"/></node><node id=\"After\"/>", doubling),
                       3000));
-    EXPECT_STREQ(status.GetMessage(), "Corrupted data structure");
+    EXPECT_NE(std::string(status.GetMessage()).find(": more than 3000 copies of library nodes"), std::string::npos)
+            << status.GetMessage();
     EXPECT_TRUE(Reported("The visual scene asks for more than 3000 copies of library nodes")) << AllMessages();
     EXPECT_LE(Node("Top")->GetChildCount(true), 3000);
     EXPECT_GE(Node("Top")->GetChildCount(true), 2000);
@@ -223,7 +226,8 @@ TEST_F(ColladaNodesTest, InstanceNodeExplosionsAreBounded)
     }
     chain += "<node id=\"C1000\"/></library_nodes>";
     EXPECT_FALSE(Load(Document("<node id=\"Top\"><instance_node url=\"#C0\"/></node>", chain)));
-    EXPECT_STREQ(status.GetMessage(), "Corrupted data structure");
+    EXPECT_NE(std::string(status.GetMessage()).find(": nodes nested deeper than 256 levels"), std::string::npos)
+            << status.GetMessage();
     EXPECT_TRUE(Reported("nested deeper than")) << AllMessages();
 
     // A chain within the bound is read whole.

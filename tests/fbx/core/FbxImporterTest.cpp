@@ -322,9 +322,12 @@ TEST_F(ImpTest, OpenOutcomesAndVersionCheck)
             {"v8.impraw", "version 8 0 0", true, 0, "", 8},
             // Unknown extensions and the native one go to the built-in FBX reader, which finds no FBX file: its
             // status is copied.
-            {"none.zzz", "version 7 0 0", false, 7, "File is corrupted none.zzz", 0},
-            {"scene.FBX", "version 7 0 0", false, 7, "File is corrupted scene.FBX", 0},
-            {"noextension", "version 7 0 0", false, 7, "File is corrupted noextension", 0},
+            {"none.zzz", "version 7 0 0", false, 7,
+             "File is corrupted none.zzz: at line 1 (byte 0): a value outside a field", 0},
+            {"scene.FBX", "version 7 0 0", false, 7,
+             "File is corrupted scene.FBX: at line 1 (byte 0): a value outside a field", 0},
+            {"noextension", "version 7 0 0", false, 7,
+             "File is corrupted noextension: at line 1 (byte 0): a value outside a field", 0},
             {"", nullptr, false, 1, "Uninitialized filename", 0},
     };
     for (const ImpOpenCase& c : cases) {

@@ -250,7 +250,11 @@ TEST_F(DxfRead, EzdxfBlocksAndBoundedInserts)
     for (int derivation : {FbxFileReaderDxf::ByLayer, FbxFileReaderDxf::ByEntity, FbxFileReaderDxf::ByBlock}) {
         SCOPED_TRACE(derivation);
         EXPECT_FALSE(Load(Fixture("blocks.dxf"), derivation, true, true, 3000));
-        EXPECT_STREQ(status.GetMessage(), "Corrupted data structure");
+        // The status names the line of the insertion refused last, and why.
+        EXPECT_STREQ(status.GetMessage(),
+                     "Corrupted data structure at line 4247: The drawing's block insertions exceed "
+                     "3000 nodes or the text they may read again; block \"D23\" and the "
+                     "insertions after it are skipped.");
         EXPECT_TRUE(Reported("Block \"Loop\" inserts itself")) << (Messages().empty() ? "" : Messages().back());
         EXPECT_TRUE(Reported("exceed 3000 nodes"));
 

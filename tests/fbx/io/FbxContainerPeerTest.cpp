@@ -581,7 +581,8 @@ TEST(FbxContainerPeer, PythonToolChecksEveryFile)
     for (const PeerWritten& w : PeerWrittenFiles())
         if (w.binary || !w.source.empty()) paths.push_back(run.folder.Disk(w.name));
     for (const std::string& path : paths) EXPECT_NE(checks.find("ok " + path + "\n"), std::string::npos) << path;
-    EXPECT_EQ(checks.find("error"), std::string::npos) << checks;
+    // The tool writes "error: ..." for a file it could not check (a path may hold the word too).
+    EXPECT_EQ(("\n" + checks).find("\nerror: "), std::string::npos) << checks;
 }
 
 // Blender 7.4 (zlib arrays, 'C' bools), assimp binary 7.5 (blocks closed without the null record) and assimp

@@ -159,30 +159,47 @@ TEST(FbxFieldFileAscii, ParsesTheTextForms)
 TEST(FbxFieldFileAscii, RefusesMalformedText)
 {
     const AsciiParseCase cases[] = {
-            {"value outside a field", "12\n", nullptr},
-            {"unclosed block", "A:  {\n B: 1\n", nullptr},
-            {"stray close", "A: 1\n}\n", nullptr},
-            {"stray open", "{ A: 1 }", nullptr},
-            {"unclosed text", "A: \"abc\n", nullptr},
-            {"bad number", "A: 1.2.3", nullptr},
-            {"lone minus", "A: -", nullptr},
-            {"empty name", ": 1", nullptr},
-            {"array count beyond the text", "A: *1000000000 {\n a: 1\n}", nullptr},
-            {"array count beyond 64 bits", "A: *99999999999999999999999 {\n a: 1\n}", nullptr},
-            {"array with fewer values", "A: *3 {\n a: 1,2\n}", nullptr},
-            {"array with more values", "A: *1 {\n a: 1,2\n}", nullptr},
-            {"array without brace", "A: *1 a: 1", nullptr},
-            {"array with other name", "A: *1 {\n b: 1\n}", nullptr},
-            {"array with a text", "A: *1 {\n a: \"x\"\n}", nullptr},
-            {"array with a letter", "A: *1 {\n a: T\n}", nullptr},
-            {"count without digits", "A: * {\n a: \n}", nullptr},
+            {"value outside a field", "12\n", "at line 1 (byte 0): a value outside a field"},
+            {"unclosed block", "A:  {\n B: 1\n", "record \"A\" at line 3 (byte 12): the text ends inside a block"},
+            {"stray close", "A: 1\n}\n", "at line 2 (byte 5): a closing brace without its block"},
+            {"stray open", "{ A: 1 }", "at line 1 (byte 0): a block without its field name"},
+            {"unclosed text", "A: \"abc\n", "record \"A\" at line 1 (byte 3): a text without its closing quote"},
+            {"bad number", "A: 1.2.3", "record \"A\" at line 1 (byte 3): a number that cannot be read"},
+            {"lone minus", "A: -", "record \"A\" at line 1 (byte 3): a number that cannot be read"},
+            {"empty name", ": 1", "at line 1 (byte 0): a character no token starts with"},
+            {"array count beyond the text", "A: *1000000000 {\n a: 1\n}",
+             "record \"A\" at line 1 (byte 3): an array of 1,000,000,000 values runs past the end of the text (10 "
+             "characters left)"},
+            {"array count beyond 64 bits", "A: *99999999999999999999999 {\n a: 1\n}",
+             "record \"A\" at line 1 (byte 3): an array count too large to read"},
+            {"array with fewer values", "A: *3 {\n a: 1,2\n}",
+             "record \"A\" at line 1 (byte 3): an array of 3 values holds 2"},
+            {"array with more values", "A: *1 {\n a: 1,2\n}",
+             "record \"A\" at line 1 (byte 3): an array of 1 values holds 2"},
+            {"array without brace", "A: *1 a: 1", "record \"A\" at line 1 (byte 6): an array count without its braces"},
+            {"array with other name", "A: *1 {\n b: 1\n}",
+             "record \"A\" at line 2 (byte 9): an array whose values are not under \"a:\""},
+            {"array with a text", "A: *1 {\n a: \"x\"\n}",
+             "record \"A\" at line 2 (byte 12): an array value that is not a number"},
+            {"array with a letter", "A: *1 {\n a: T\n}",
+             "record \"A\" at line 2 (byte 12): an array value that is not a number"},
+            {"count without digits", "A: * {\n a: \n}",
+             "record \"A\" at line 1 (byte 4): a '*' without an array count"},
+            {"array cut short", "A: 1\nB: *4 {\n a: 1,2",
+             "record \"B\" at line 2 (byte 8): the text ends inside an array"},
+            {"nested field's line", "A: {\n  B: {\n    C: 1.x\n  }\n}\n",
+             "record \"A\"/\"B\"/\"C\" at line 3 (byte 19): a number that cannot be read"},
+            {"old line ends", "A: 1\rB: {\r  C: \"x\r",
+             "record \"B\"/\"C\" at line 3 (byte 15): a text without its closing quote"},
     };
     for (const auto& c : cases) {
         AsciiRecorder recorder;
         FbxErrorState status;
         EXPECT_FALSE(AsciiParse(c.text, recorder, status)) << c.label;
         EXPECT_EQ(status.GetCode(), FbxErrorState::InvalidFile) << c.label;
-        EXPECT_STREQ(status.GetMessage(), "File is corrupted case.fbx") << c.label;
+        // The message names the file, the fields down to the refused one, its line and byte, and why.
+        EXPECT_EQ(std::string(status.GetMessage()), std::string("File is corrupted case.fbx: ") + c.expected)
+                << c.label;
     }
     // A NUL byte in the middle of the text (the table's C texts stop at it).
     AsciiRecorder recorder;
@@ -637,7 +654,8 @@ TEST(FbxFieldFileAsciiSection, MalformedTextLeavesNoRecords)
     FbxErrorState status;
     EXPECT_FALSE(FbxParseAsciiFieldFile(text.data(), text.size(), section, status, "test.fbx"));
     EXPECT_EQ(status.GetCode(), FbxErrorState::InvalidFile);
-    EXPECT_STREQ(status.GetMessage(), "File is corrupted test.fbx");
+    EXPECT_STREQ(status.GetMessage(),
+                 "File is corrupted test.fbx: record \"B\"/\"C\" at line 3 (byte 15): an array of 2 values holds 1");
     EXPECT_TRUE(section.records.empty());
 }
 

@@ -583,15 +583,27 @@ TEST(FbxFieldFileMalformed, LengthsOutsideTheFileAreRefused)
         uint32_t value;
         const char* where;
     } rows[] = {
-            {"end offset before the record", 27, 20, "record \"Node\" at byte 27"},
-            {"end offset past the file", 27, 1u << 30, "record \"Node\" at byte 27"},
+            {"end offset before the record", 27, 20,
+             "record \"Node\" at byte 27: its end offset 20 is not past its start"},
+            {"end offset past the file", 27, 1u << 30,
+             "record \"Node\" at byte 27: its end offset 1,073,741,824 lies past the end of the file (284 bytes)"},
             {"child end past the parent", 44, static_cast<uint32_t>(good.size()),
-             "record \"Node\"/\"Child\" at byte 44"},
-            {"values past the record", 52, 1000, "record \"Node\"/\"Child\" at byte 44"},
-            {"count 2^31", 63, 0x80000000u, "record \"Node\"/\"Child\" at byte 62"},
-            {"count x width overflowing", 63, 0xFFFFFFFFu, "record \"Node\"/\"Child\" at byte 62"},
-            {"stored size past the bytes", 71, 1u << 20, "record \"Node\"/\"Child\" at byte 62"},
-            {"unknown encoding", 67, 7, "record \"Node\"/\"Child\" at byte 62"},
+             "record \"Node\"/\"Child\" at byte 44: its end offset 284 lies past its parent's end (byte 104)"},
+            {"values past the record", 52, 1000,
+             "record \"Node\"/\"Child\" at byte 44: its values of 1,000 bytes run past its end (29 bytes)"},
+            {"count 2^31", 63, 0x80000000u,
+             "record \"Node\"/\"Child\" at byte 62: array of 2,147,483,648 doubles stored as is needs "
+             "17,179,869,184 bytes, not 16"},
+            {"count x width overflowing", 63, 0xFFFFFFFFu,
+             "record \"Node\"/\"Child\" at byte 62: array of 4,294,967,295 doubles stored as is needs "
+             "34,359,738,360 bytes, not 16"},
+            {"stored size past the bytes", 71, 1u << 20,
+             "record \"Node\"/\"Child\" at byte 62: array of 2 doubles stored in 1,048,576 bytes runs past its "
+             "values' end (16 bytes left)"},
+            {"unknown encoding", 67, 7,
+             "record \"Node\"/\"Child\" at byte 62: array of 2 doubles has the unknown encoding 7"},
+            {"value count past the value bytes", 31, 1000,
+             "record \"Node\" at byte 27: 1,000 values cannot fit in 0 bytes"},
     };
     ASSERT_EQ(good[62], 'd');
     for (const Row& row : rows) {
@@ -616,13 +628,17 @@ TEST(FbxFieldFileMalformed, LengthsOutsideTheFileAreRefused)
         FbxErrorState status;
         FbxFieldFile file(0, &status);
         EXPECT_FALSE(file.OpenStream(&stream, nullptr, nullptr, nullptr));
-        EXPECT_STREQ(status.GetMessage(), "File is corrupted models\\walls.fbx: record \"Node\"/\"Child\" at byte 62");
+        EXPECT_STREQ(status.GetMessage(), "File is corrupted models\\walls.fbx: record \"Node\"/\"Child\" at byte 62: "
+                                          "array of 2 doubles has the unknown encoding 7");
     }
     // An unknown value code.
     std::vector<uint8_t> bytes = good;
     bytes[62] = 'q';
-    FbxFieldFile file(0, nullptr);
+    FbxErrorState status;
+    FbxFieldFile file(0, &status);
     EXPECT_FALSE(ContainerOpenBytes(file, bytes));
+    EXPECT_STREQ(status.GetMessage(),
+                 "File is corrupted record \"Node\"/\"Child\" at byte 62: the unknown value type 0x71");
 }
 
 TEST(FbxFieldFileMalformed, DeepNestingIsRefused)
@@ -828,7 +844,8 @@ TEST(FbxFieldFileText, VersionTimesArraysAndBytes)
     FbxFieldFile broken(1, &status);
     EXPECT_FALSE(broken.OpenFile(path.c_str(), nullptr, nullptr));
     EXPECT_EQ(status.GetCode(), FbxErrorState::InvalidFile);
-    EXPECT_STREQ(status.GetMessage(), "File is corrupted broken.fbx");
+    EXPECT_STREQ(status.GetMessage(),
+                 "File is corrupted broken.fbx: record \"A\" at line 2 (byte 5): the text ends inside a block");
 }
 
 TEST(FbxFieldFileText, WrittenTextReadsBack)

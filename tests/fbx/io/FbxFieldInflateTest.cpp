@@ -171,10 +171,13 @@ void CheckField(FbxFieldFile& file, FbxErrorState& status, const InflateRow& row
     if (damaged) {
         EXPECT_EQ(count, 0);
         EXPECT_EQ(status.GetCode(), FbxErrorState::InvalidFile);
-        // The message names the file and the field whose array it could not read.
+        // The message names the file, the field whose array it could not read, the array's byte and why.
         ASSERT_NE(file.CurrentField(), nullptr);
-        EXPECT_EQ(std::string(status.GetMessage()),
-                  "File is corrupted arrays.fbx: record \"" + file.CurrentField()->name + "\"");
+        const std::string message = status.GetMessage();
+        // (Its parents' names come first: "Block"/"Flipped"/"Values".)
+        EXPECT_EQ(message.rfind("File is corrupted arrays.fbx: record \"", 0), 0u) << message;
+        EXPECT_NE(message.find("\"" + file.CurrentField()->name + "\" at byte "), std::string::npos) << message;
+        EXPECT_NE(message.find(" does not inflate from its "), std::string::npos) << message;
         // The read keeps its first such message for its end.
         EXPECT_EQ(std::string(file.CorruptArrayMessage()).rfind("File is corrupted arrays.fbx: record \"", 0), 0u);
     } else {

@@ -212,7 +212,7 @@ TEST(AmcMotionTest, ImporterReadsTheSkeletonThenItsMotion)
     EXPECT_NE(lone.second.find("no ASF skeleton loaded"), std::string::npos) << lone.second;
     const auto cycle = import("cycle.asf", settings);
     EXPECT_FALSE(cycle.first);
-    EXPECT_EQ(cycle.second, "File is corrupted (or invalid)");
+    EXPECT_EQ(cycle.second, "File is corrupted (or invalid) cycle.asf: line 73: the skeleton cannot be read");
 
     ASSERT_TRUE(import("walk.asf", settings).first);
     const auto motion = import("walk.amc", settings);

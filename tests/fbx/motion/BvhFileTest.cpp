@@ -151,20 +151,30 @@ TEST_F(BvhFile, RefusesHierarchiesOutsideTheGrammar)
     const struct {
         const char* what;
         std::string text;
+        const char* where;
     } cases[] = {
-            {"no HIERARCHY first", "ROOT Hips\n{\nOFFSET 0 0 0\nCHANNELS 0\n}\nMOTION\nFrames: 0\nFrame Time: 0.04\n"},
-            {"seven channels", BvhSmall("7 Xposition Yposition Zposition Xrotation Yrotation Zrotation Xrotation", "1",
-                                        "0 0 0 0 0 0 0\n")},
-            {"huge channel count", BvhSmall("2147483647 Xposition", "1", "0\n")},
-            {"negative channel count", BvhSmall("-3 Xrotation", "1", "0\n")},
-            {"unknown channel word", BvhSmall("3 Zrotation Wrotation Yrotation", "1", "0 0 0\n")},
-            {"joint nested 400 deep", deep},
+            {"no HIERARCHY first", "ROOT Hips\n{\nOFFSET 0 0 0\nCHANNELS 0\n}\nMOTION\nFrames: 0\nFrame Time: 0.04\n",
+             "line 10: the hierarchy cannot be read"},
+            {"seven channels",
+             BvhSmall("7 Xposition Yposition Zposition Xrotation Yrotation Zrotation Xrotation", "1",
+                      "0 0 0 0 0 0 0\n"),
+             "line 19: the hierarchy cannot be read"},
+            {"huge channel count", BvhSmall("2147483647 Xposition", "1", "0\n"),
+             "line 19: the hierarchy cannot be read"},
+            {"negative channel count", BvhSmall("-3 Xrotation", "1", "0\n"), "line 19: the hierarchy cannot be read"},
+            {"unknown channel word", BvhSmall("3 Zrotation Wrotation Yrotation", "1", "0 0 0\n"),
+             "line 19: the hierarchy cannot be read"},
+            {"joint nested 400 deep", deep, "line 3035: the hierarchy cannot be read"},
             {"stray line in a body",
-             "HIERARCHY\nROOT A\n{\nOFFSET 0 0 0\nCHANNELS 0\nBONE B\n}\nMOTION\nFrames: 0\nFrame Time: 0.04\n"},
-            {"no motion header", "HIERARCHY\nROOT A\n{\nOFFSET 0 0 0\nCHANNELS 0\n}\n"},
-            {"two joints named alike", "HIERARCHY\nROOT A\n{\nOFFSET 0 0 0\nCHANNELS 0\nJOINT B\n{\nOFFSET 0 1 0\n"
-                                       "CHANNELS 0\n}\nJOINT B\n{\nOFFSET 0 1 0\nCHANNELS 0\n}\n}\nMOTION\nFrames: 0\n"
-                                       "Frame Time: 0.04\n"},
+             "HIERARCHY\nROOT A\n{\nOFFSET 0 0 0\nCHANNELS 0\nBONE B\n}\nMOTION\nFrames: 0\nFrame Time: 0.04\n",
+             "line 17: the hierarchy cannot be read"},
+            {"no motion header", "HIERARCHY\nROOT A\n{\nOFFSET 0 0 0\nCHANNELS 0\n}\n",
+             "line 7: the header cannot be read"},
+            {"two joints named alike",
+             "HIERARCHY\nROOT A\n{\nOFFSET 0 0 0\nCHANNELS 0\nJOINT B\n{\nOFFSET 0 1 0\n"
+             "CHANNELS 0\n}\nJOINT B\n{\nOFFSET 0 1 0\nCHANNELS 0\n}\n}\nMOTION\nFrames: 0\n"
+             "Frame Time: 0.04\n",
+             "line 39: a node name is used twice"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -173,7 +183,8 @@ TEST_F(BvhFile, RefusesHierarchiesOutsideTheGrammar)
         status = FbxErrorState();
         EXPECT_FALSE(Read(c.text));
         EXPECT_EQ(status.GetCode(), 1);
-        EXPECT_STREQ(status.GetMessage(), "File is corrupted (or invalid)");
+        // The message goes on to name the file, the line the read stopped at and what it was reading.
+        EXPECT_EQ(std::string(status.GetMessage()), std::string("File is corrupted (or invalid) walk.bvh: ") + c.where);
     }
 }
 
@@ -241,10 +252,12 @@ TEST_F(BvhFile, FrameLinesShorterThanPromisedKeepTheCompleteFrames)
         const char* frames;
         const char* lines;
         int keys;
+        const char* where;
     } cases[] = {
-            {"two billion frames promised, two given", "2000000000", "1 2 3\n4 5 6\n", 2},
-            {"last line short", "3", "1 2 3\n4 5 6\n7 8\n", 2},
-            {"first line short", "2", "1 2\n4 5 6\n", 0},
+            {"two billion frames promised, two given", "2000000000", "1 2 3\n4 5 6\n", 2,
+             "line 29: the motion cannot be read"},
+            {"last line short", "3", "1 2 3\n4 5 6\n7 8\n", 2, "line 30: the motion cannot be read"},
+            {"first line short", "2", "1 2\n4 5 6\n", 0, "line 28: the motion cannot be read"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -252,7 +265,7 @@ TEST_F(BvhFile, FrameLinesShorterThanPromisedKeepTheCompleteFrames)
         SetUp();
         status = FbxErrorState();
         EXPECT_FALSE(Read(BvhSmall("3 Zrotation Xrotation Yrotation", c.frames, c.lines)));
-        EXPECT_STREQ(status.GetMessage(), "File is corrupted (or invalid)");
+        EXPECT_EQ(std::string(status.GetMessage()), std::string("File is corrupted (or invalid) walk.bvh: ") + c.where);
         FbxAnimCurve* z = Curve(Node("Hips"), true, 2);
         ASSERT_NE(z, nullptr);
         EXPECT_EQ(z->KeyGetCount(), c.keys);

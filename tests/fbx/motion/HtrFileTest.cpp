@@ -178,29 +178,40 @@ TEST_F(HtrFile, RefusesFilesOutsideTheGrammar)
     const struct {
         const char* what;
         std::string text;
+        const char* where;
     } cases[] = {
-            {"segment is its own parent", HtrText(kHtrCounts2x2, {{"A", "GLOBAL"}, {"B", "B"}}, 2)},
+            {"segment is its own parent", HtrText(kHtrCounts2x2, {{"A", "GLOBAL"}, {"B", "B"}}, 2),
+             "line 27: the skeleton cannot be built"},
             {"parent comes later",
-             HtrText("NumSegments 3\nNumFrames 2\n", {{"A", "GLOBAL"}, {"B", "C"}, {"C", "A"}}, 2)},
-            {"two roots", HtrText(kHtrCounts2x2, {{"A", "GLOBAL"}, {"B", "GLOBAL"}}, 2)},
-            {"hierarchy before header", "[SegmentNames&Hierarchy]\nA GLOBAL\n[Header]\n"},
-            {"one segment of two", HtrText(kHtrCounts2x2, {{"A", "GLOBAL"}}, 2)},
-            {"base positions out of order", HtrText(kHtrCounts2x2, {{"A", "GLOBAL"}, {"B", "A"}}, 2, {"B", "A"})},
+             HtrText("NumSegments 3\nNumFrames 2\n", {{"A", "GLOBAL"}, {"B", "C"}, {"C", "A"}}, 2),
+             "line 27: the skeleton cannot be built"},
+            {"two roots", HtrText(kHtrCounts2x2, {{"A", "GLOBAL"}, {"B", "GLOBAL"}}, 2),
+             "line 27: the skeleton cannot be built"},
+            {"hierarchy before header", "[SegmentNames&Hierarchy]\nA GLOBAL\n[Header]\n",
+             "line 2: the header cannot be read"},
+            {"one segment of two", HtrText(kHtrCounts2x2, {{"A", "GLOBAL"}}, 2), "line 23: the file cannot be read"},
+            {"base positions out of order", HtrText(kHtrCounts2x2, {{"A", "GLOBAL"}, {"B", "A"}}, 2, {"B", "A"}),
+             "line 26: the file cannot be read"},
             {"end of file before the frames",
-             HtrText(kHtrCounts2x2, {{"A", "GLOBAL"}, {"B", "A"}}, 0, {}, "[EndOfFile]\n")},
+             HtrText(kHtrCounts2x2, {{"A", "GLOBAL"}, {"B", "A"}}, 0, {}, "[EndOfFile]\n"),
+             "line 27: the file cannot be read"},
             {"unknown rotation order",
-             HtrText(kHtrCounts2x2 + "EulerRotationOrder XXY\n", {{"A", "GLOBAL"}, {"B", "A"}}, 2)},
-            {"zero scale factor", scaleZero},
+             HtrText(kHtrCounts2x2 + "EulerRotationOrder XXY\n", {{"A", "GLOBAL"}, {"B", "A"}}, 2),
+             "line 12: the header cannot be read"},
+            {"zero scale factor", scaleZero, "line 12: the header cannot be read"},
             {"two billion frames promised, two given",
-             HtrText("NumSegments 2\nNumFrames 2000000000\n", {{"A", "GLOBAL"}, {"B", "A"}}, 2)},
-            {"chain 400 deep", HtrText("NumSegments 400\nNumFrames 1\n", chain, 1)},
+             HtrText("NumSegments 2\nNumFrames 2000000000\n", {{"A", "GLOBAL"}, {"B", "A"}}, 2),
+             "line 28: the motion cannot be read"},
+            {"chain 400 deep", HtrText("NumSegments 400\nNumFrames 1\n", chain, 1),
+             "line 821: the skeleton cannot be built"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Reset();
         EXPECT_FALSE(Read(c.text));
         EXPECT_EQ(status.GetCode(), 1);
-        EXPECT_STREQ(status.GetMessage(), "File is corrupted (or invalid)");
+        // The message goes on to name the file, the line the read stopped at and what it was reading.
+        EXPECT_EQ(std::string(status.GetMessage()), std::string("File is corrupted (or invalid) arm.htr: ") + c.where);
     }
 }
 

@@ -207,7 +207,8 @@ TEST_F(MotionReaders, RefuseDuplicateNamesAndLogThem)
     ASSERT_TRUE(reader.OpenMemory(bytes.data(), bytes.size(), "/data/walk.tst"));
     EXPECT_FALSE(reader.Read(scene));
     EXPECT_EQ(reader.GetStatus().GetCode(), 1);
-    EXPECT_STREQ(reader.GetStatus().GetMessage(), "File is corrupted (or invalid)");
+    EXPECT_STREQ(reader.GetStatus().GetMessage(),
+                 "File is corrupted (or invalid) walk.tst: line 4: a node name is used twice");
     EXPECT_NE(Details().find("Duplicate names found in walk.tst:\n    knee\n    hip\n"), std::string::npos)
             << Details();
 }
@@ -489,7 +490,8 @@ TEST_F(MotionReaders, FixturesThroughTheRegisteredReaders)
     ASSERT_TRUE(bvh.OpenMemory(twice.data(), twice.size(), "twice.bvh"));
     ASSERT_TRUE(bvh.GetReadOptions(true));
     EXPECT_FALSE(bvh.Read(FbxScene::Create(manager, "Twice")));
-    EXPECT_STREQ(bvh.GetStatus().GetMessage(), "File is corrupted (or invalid)");
+    EXPECT_STREQ(bvh.GetStatus().GetMessage(),
+                 "File is corrupted (or invalid) twice.bvh: line 37: a node name is used twice");
     EXPECT_NE(Details().find("Duplicate names found in twice.bvh:\n    a\n"), std::string::npos) << Details();
 }
 

@@ -235,23 +235,30 @@ TEST_F(OpticalReader, RefusedFilesLeaveTheSceneUntouched)
         const char* what;
         std::string text;
         const char* extension;
+        const char* where; // after "<file>: "
     };
     const Case cases[] = {
-            {"words joined to their numbers", Slurp(MotionData("joined.aoa")), "aoa"},
-            {"two billion markers declared in an AOA file", Slurp(MotionData("huge-markers.aoa")), "aoa"},
-            {"two billion markers declared in a TRC file", Slurp(MotionData("huge-markers.trc")), "trc"},
-            {"unit inch", Slurp(MotionData("inch.trc")), "trc"},
-            {"zero rate", "frames = 1 markers = 1 Hz = 0\n1 2 3\n", "aoa"},
-            {"negative marker count", "frames = 1 markers = -1 Hz = 30\n1 2 3\n", "aoa"},
-            {"fewer frames than declared", "frames = 3 markers = 1 Hz = 30\n1 2 3\n4 5 6\n", "aoa"},
-            {"a coordinate that is no number", "frames = 1 markers = 1 Hz = 30\n1 x 3\n", "aoa"},
-            {"no header", "nothing but words\n1 2 3\n", "mcd"},
-            {"file type 5", "PathFileType\t5\t(X/Y/Z)\n", "trc"},
+            {"words joined to their numbers", Slurp(MotionData("joined.aoa")), "aoa",
+             "line 4: the header cannot be read"},
+            {"two billion markers declared in an AOA file", Slurp(MotionData("huge-markers.aoa")), "aoa",
+             "line 3: the marker names cannot be read"},
+            {"two billion markers declared in a TRC file", Slurp(MotionData("huge-markers.trc")), "trc",
+             "line 11: the marker names cannot be read"},
+            {"unit inch", Slurp(MotionData("inch.trc")), "trc", "line 4: the header cannot be read"},
+            {"zero rate", "frames = 1 markers = 1 Hz = 0\n1 2 3\n", "aoa", "line 2: the header cannot be read"},
+            {"negative marker count", "frames = 1 markers = -1 Hz = 30\n1 2 3\n", "aoa",
+             "line 2: the header cannot be read"},
+            {"fewer frames than declared", "frames = 3 markers = 1 Hz = 30\n1 2 3\n4 5 6\n", "aoa",
+             "line 5: a frame cannot be read"},
+            {"a coordinate that is no number", "frames = 1 markers = 1 Hz = 30\n1 x 3\n", "aoa",
+             "line 4: a frame cannot be read"},
+            {"no header", "nothing but words\n1 2 3\n", "mcd", "line 3: the header cannot be read"},
+            {"file type 5", "PathFileType\t5\t(X/Y/Z)\n", "trc", "line 2: the header cannot be read"},
             {"an axis word out of turn",
              "PathFileType\t3\t(X/Y/Z)\nDataRate\tCameraRate\tNumFrames\tNumMarkers\tUnits\n30\t30\t1\t1\tmm\n"
              "Frame#\tTime\tA\n\tX1\tZ1\tY1\n1\t0\t1\t2\t3\n",
-             "trc"},
-            {"empty file", "", "trc"},
+             "trc", "line 9: the marker names cannot be read"},
+            {"empty file", "", "trc", "line 1: the header cannot be read"},
     };
     // One frame with 20,000 extra columns and 20,000 frames without them: 400 million keys from 200 kB.
     std::string wide = "PathFileType\t3\t(X/Y/Z)\nDataRate\tCameraRate\tNumFrames\tNumMarkers\tUnits\n30\t30\t20000\t1"
@@ -260,7 +267,8 @@ TEST_F(OpticalReader, RefusedFilesLeaveTheSceneUntouched)
     wide += "\n";
     for (int i = 1; i < 20000; ++i) wide += "2\t0\t1\t2\t3\n";
     std::vector<Case> all(std::begin(cases), std::end(cases));
-    all.push_back({"a wide frame the others lack", wide, "trc"});
+    all.push_back({"a wide frame the others lack", wide, "trc",
+                   "line 20009: a few wide frames would key far more markers than the file holds entries"});
     for (const Case& c : all) {
         SCOPED_TRACE(c.what);
         status.Clear();
@@ -269,7 +277,9 @@ TEST_F(OpticalReader, RefusedFilesLeaveTheSceneUntouched)
         if (opened && reader->GetReadOptions(false)) {
             EXPECT_FALSE(reader->Read(scene));
         }
-        EXPECT_STREQ(status.GetMessage(), opened ? kCorrupted : "File not opened");
+        // The message goes on to name the file, the line the read stopped at and what it was reading.
+        EXPECT_EQ(std::string(status.GetMessage()),
+                  opened ? std::string(kCorrupted) + " bad: " + c.where : std::string("File not opened"));
         EXPECT_EQ(scene->GetRootNode()->GetChildCount(), 0);
     }
 }
@@ -338,7 +348,8 @@ TEST_F(OpticalReader, ImportOptionsShapeTheScene)
         ASSERT_TRUE(reader->GetReadOptions(false));
         settings->SetBoolOption(kRenameOption, false);
         EXPECT_FALSE(reader->Read(scene));
-        EXPECT_STREQ(status.GetMessage(), kCorrupted);
+        EXPECT_EQ(std::string(status.GetMessage()),
+                  std::string(kCorrupted) + " same.trc: line 10: two markers have one name");
         EXPECT_EQ(scene->GetRootNode()->GetChildCount(), 0);
     }
 }

@@ -284,7 +284,8 @@ TEST_F(FbxReaderConnsTest, EmbeddedFileFailures)
     };
     const Row rows[] = {
             {"Filename: \"bad.png\"\nContent: 5 {\nBinaryData: \"\"\n}",
-             "Error decoding binary data chunk. The file may be corrupted."},
+             "Error decoding binary data chunk. The file may be corrupted. (scene.fbx: record "
+             "\"Embedding\"/\"File\"/\"Content\"/\"BinaryData\")"},
             {"Filename: \"..\"\nContent: 5 {\nBinaryData: \"aGVsbG8=\"\n}", "Invalid embedded file name .."},
     };
     for (const Row& row : rows) {

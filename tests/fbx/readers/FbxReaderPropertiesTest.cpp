@@ -177,7 +177,8 @@ TEST_F(FbxReaderPropsTest, Fbx7BlobsTakeWhatTheChunksHold)
     // A negative count is refused with a message; the property keeps its (empty) value.
     EXPECT_EQ(node->FindProperty("Negative").GetBlob().GetSize(), 0);
     EXPECT_EQ(status.GetCode(), 1);
-    EXPECT_STREQ(status.GetMessage(), "Error decoding binary data chunk. Cannot write data.");
+    EXPECT_STREQ(status.GetMessage(), "Error decoding binary data chunk. Cannot write data. (props.fbx: record "
+                                      "\"Model\" \"Model::n\"/\"Properties70\"/\"P\": -1 bytes)");
     node->Destroy();
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -93,6 +94,16 @@ private:
     int mWriterId = -1;
     int mReadCount = 0;
     bool mOpen = false;
+};
+
+// The same, knowing the name of the file it holds (as the engine's streams do): the readers' messages name it.
+class FbxNamedMemoryStream : public FbxMemoryStream {
+public:
+    FbxNamedMemoryStream(std::string_view bytes, std::string name) : FbxMemoryStream(bytes), mName(std::move(name)) {}
+    const char* GetFileName() const override { return mName.c_str(); }
+
+private:
+    std::string mName;
 };
 
 } // namespace TessTest

@@ -83,17 +83,23 @@ const std::vector<DamageCase>& Cases()
                  const size_t at = ArrayAt(f, "Vertices", 'd');
                  f[at + 12 + Word(f, at + 8) / 2] ^= 0x10;
              },
-             Shows::Refusal, "error 7: File is corrupted scenes\\box_flipped_bit.fbx: record \"Vertices\""},
-            // The compressed points announce 1 GiB of numbers.
+             Shows::Refusal,
+             "error 7: File is corrupted scenes\\box_flipped_bit.fbx: record \"Objects\"/\"Geometry\" "
+             "\"Geometry::Box\"/"
+             "\"Vertices\" at byte 15,796: array of 36 doubles (288 bytes) does not inflate from its 71 compressed "
+             "bytes"},
+            // The compressed points announce 1 GiB of numbers: the resource's own
+            // record says where and why.
             {"box_gigabyte.fbx", "fbx/skinned_box_74.fbx", 0.01f,
              [](std::string& f) { SetWord(f, ArrayAt(f, "Vertices", 'd'), 1u << 27); }, Shows::Refusal,
-             "error 7: File is corrupted scenes\\box_gigabyte.fbx: record \"Objects\"/\"Geometry\"/\"Vertices\" at "
-             "byte "},
+             "unable to load FBX file: scenes\\box_gigabyte.fbx: File is corrupted scenes\\box_gigabyte.fbx: record "
+             "\"Objects\"/\"Geometry\" \"Geometry::Box\"/\"Vertices\" at byte 15,796: array of 134,217,728 doubles "
+             "(1,073,741,824 bytes) cannot inflate from 71 compressed bytes"},
             // The points' encoding says "stored as is" for a zlib stream.
             {"box_encoding.fbx", "fbx/skinned_box_74.fbx", 0.01f,
              [](std::string& f) { SetWord(f, ArrayAt(f, "Vertices", 'd') + 4, 0); }, Shows::Refusal,
-             "error 7: File is corrupted scenes\\box_encoding.fbx: record \"Objects\"/\"Geometry\"/\"Vertices\" at "
-             "byte "},
+             "error 7: File is corrupted scenes\\box_encoding.fbx: record \"Objects\"/\"Geometry\" \"Geometry::Box\"/"
+             "\"Vertices\" at byte 15,796: array of 36 doubles stored as is needs 288 bytes, not 71"},
             // The take ends one second before it starts: its keys span it.
             {"box_reversed_take.fbx", "fbx/skinned_box_74.fbx", 0.01f,
              [](std::string& f) {
@@ -163,7 +169,8 @@ const std::vector<DamageCase>& Cases()
                  const size_t at = f.find("a: 0.788675129413605", f.find("TransformLink: *16"));
                  f.replace(at, 20, "a: 1e999");
              },
-             Shows::Model, "scenes\\nested_bind.fbx: Mesh \"Cube\": 1 skin clusters left out: their bind matrices are not finite"},
+             Shows::Model,
+             "scenes\\nested_bind.fbx: Mesh \"Cube\": 1 skin clusters left out: their bind matrices are not finite"},
             {"polyface.dxf", "dxf/blender_polyface.dxf", 0.3f, none, Shows::Model, ""},
             // The cube's faces name points it does not have; the plane stays.
             {"polyface_indices.dxf", "dxf/blender_polyface.dxf", 0.3f,

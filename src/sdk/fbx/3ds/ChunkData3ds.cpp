@@ -763,6 +763,9 @@ void StoreCounted(Toolkit3ds& tk, uint16_t count, const std::vector<T>& list, St
 bool OwnDataReader3ds::Take(uint64_t bytes)
 {
     if (bytes > remaining) {
+        if (tk.mErrorWhy.empty())
+            tk.mErrorWhy = "its data needs " + FbxErrorState::Grouped(bytes) + " bytes more where "
+                           + FbxErrorState::Grouped(remaining) + " are left";
         PushError3ds(tk, ERR_INVALID_CHUNK);
         return false;
     }
@@ -774,6 +777,7 @@ bool OwnDataReader3ds::FetchText(std::string& out, uint32_t maxCharacters)
 {
     out.clear();
     if (remaining == 0) {
+        if (tk.mErrorWhy.empty()) tk.mErrorWhy = "its data ends where a text is expected";
         PushError3ds(tk, ERR_INVALID_CHUNK);
         return false;
     }
@@ -826,19 +830,24 @@ ChunkDataRecord3ds* LoadChunkData3ds(Toolkit3ds& tk, ChunkNode3ds* node)
         PushError3ds(tk, ERR_READING_FILE);
         return nullptr;
     }
+    NoteChunk3ds(tk, node->tag, node->position, node->length);
     if (node->length < kChunkHeaderSize3ds) {
+        tk.mErrorWhy = "its length is shorter than its header";
         PushError3ds(tk, ERR_INVALID_CHUNK);
         return nullptr;
     }
     SelectFile3ds(tk, node->readFile);
     // The whole chunk must lie in the file before anything is allocated for it.
     if (uint64_t(node->position) + node->length > uint64_t(std::max<int64_t>(Ftk3dsFileSize(tk), 0))) {
+        tk.mErrorWhy =
+                "it runs past the end of the file (" + FbxErrorState::Grouped(uint64_t(Ftk3dsFileSize(tk))) + " bytes)";
         PushError3ds(tk, ERR_INVALID_CHUNK);
         return nullptr;
     }
     SeekFile3ds(tk, int64_t(node->position) + kChunkHeaderSize3ds);
     if (Stopped3ds(tk)) return nullptr;
     node->data = FetchRecord(tk, *node, layout);
+    if (!Stopped3ds(tk)) NoteChunk3ds(tk, 0, -1, 0);
     return node->data.get();
 }
 

@@ -6,6 +6,7 @@
 #include "sdk/fbx/3ds/KeyframerTree3ds.h"
 #include "sdk/fbx/3ds/ChunkNames3ds.h"
 #include "sdk/fbx/3ds/Release3ds.h"
+#include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxFileAccess.h"
 
 #include <cstring>
@@ -75,6 +76,9 @@ void ReadChildren(Toolkit3ds& tk, ChunkNode3ds* chunk, int depth, bool xdata)
     while (at < end) {
         if (end - at < kChunkHeaderSize3ds) {
             // Bytes left that cannot hold a chunk header.
+            NoteChunk3ds(tk, chunk->tag, chunk->position, chunk->length);
+            tk.mErrorWhy = std::to_string(end - at) + " bytes at byte " + FbxErrorState::Grouped(uint64_t(at))
+                           + " cannot hold a chunk header";
             PushError3ds(tk, ERR_INVALID_CHUNK);
             PushError3ds(tk, ERR_READING_DATABASE);
             return;
@@ -82,7 +86,9 @@ void ReadChildren(Toolkit3ds& tk, ChunkNode3ds* chunk, int depth, bool xdata)
         auto node = std::make_unique<ChunkNode3ds>();
         node->position = static_cast<uint32_t>(at);
         node->readFile = file;
+        NoteChunk3ds(tk, chunk->tag, chunk->position, chunk->length);
         FetchChunkHeader3ds(tk, &node->tag, &node->length);
+        NoteChunk3ds(tk, node->tag, at, node->length);
         if (Stopped3ds(tk)) {
             PushError3ds(tk, ERR_READING_DATABASE);
             return;
@@ -100,6 +106,10 @@ void ReadChildren(Toolkit3ds& tk, ChunkNode3ds* chunk, int depth, bool xdata)
             continue;
         }
         if (!fits || depth + 1 > kMaxChunkDepth3ds) {
+            if (node->length < kChunkHeaderSize3ds) tk.mErrorWhy = "its length is shorter than its header";
+            else if (!fits)
+                tk.mErrorWhy = "it runs past its parent's end (byte " + FbxErrorState::Grouped(uint64_t(end)) + ")";
+            else tk.mErrorWhy = "chunks nested deeper than " + std::to_string(kMaxChunkDepth3ds) + " levels";
             PushError3ds(tk, ERR_INVALID_CHUNK);
             PushError3ds(tk, ERR_READING_DATABASE);
             return;
@@ -292,13 +302,17 @@ void Ftk3dsLoadDatabase(Toolkit3ds& tk, Ftk3dsFile* file, Ftk3dsDatabase* databa
     root->readFile = file->index;
     Ftk3dsSelectFile(tk, file);
     SeekFile3ds(tk, 0);
+    NoteChunk3ds(tk, 0, 0, 0);
     if (!Stopped3ds(tk)) FetchChunkHeader3ds(tk, &root->tag, &root->length);
+    NoteChunk3ds(tk, root->tag, 0, root->length);
     if (Stopped3ds(tk)) {
         PushError3ds(tk, ERR_CREATING_DATABASE);
         return;
     }
     // The root must lie inside the file whatever its tag: its data may be decoded later.
     if (root->length < kChunkHeaderSize3ds || static_cast<int64_t>(root->length) > Ftk3dsFileSize(tk)) {
+        tk.mErrorWhy = "the file's first chunk does not fit in its "
+                       + FbxErrorState::Grouped(uint64_t(Ftk3dsFileSize(tk))) + " bytes";
         PushError3ds(tk, ERR_INVALID_CHUNK);
         PushError3ds(tk, ERR_CREATING_DATABASE);
         return;
@@ -308,6 +322,7 @@ void Ftk3dsLoadDatabase(Toolkit3ds& tk, Ftk3dsFile* file, Ftk3dsDatabase* databa
         return;
     }
     ReadChildrenFrom(tk, root, false);
+    if (!Stopped3ds(tk)) NoteChunk3ds(tk, 0, -1, 0);
     // Keyframer parents by name instead of by number.
     if (!Stopped3ds(tk)) ResolveParentNames3ds(tk, database);
     if (Stopped3ds(tk)) {
@@ -510,6 +525,8 @@ void Ftk3dsUpdateMaterialList(Toolkit3ds& tk, Ftk3dsDatabase* database)
         ChunkNode3ds* nameChunk = FindBelow(tk, entry, Tag3ds::MAT_NAME);
         if (!nameChunk) {
             database->materialsDirty = 1;
+            NoteChunk3ds(tk, entry->tag, entry->position, entry->length);
+            tk.mErrorWhy = "the material has no name chunk (0xA000)";
             PushError3ds(tk, ERR_INVALID_ARG);
             return;
         }

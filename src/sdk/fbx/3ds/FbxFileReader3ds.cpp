@@ -5,6 +5,7 @@
 #include "sdk/fbx/3ds/Database3ds.h"
 #include "sdk/fbx/3ds/Toolkit3ds.h"
 #include "sdk/fbx/animation/FbxAnimStack.h"
+#include "sdk/fbx/core/FbxPathTools.h"
 #include "sdk/fbx/core/FbxFileAccess.h"
 #include "sdk/fbx/core/FbxFormatRegistry.h"
 #include "sdk/fbx/core/FbxImporter.h"
@@ -108,6 +109,7 @@ bool FbxFileReader3ds::OpenFile(const char* path)
     // A new file starts without the errors of the one before.
     Ftk3dsClearErrors(*mToolkit);
     mFileName = path;
+    mToolkit->mShownName = FbxPathTools::GetFileName(path).GetChars();
     mFile = Ftk3dsOpenFile(*mToolkit, path, "rb");
     mOpen = true;
     return true;
@@ -123,6 +125,7 @@ bool FbxFileReader3ds::OpenMemory(const void* bytes, size_t size, const char* fi
     static const uint8_t kEmpty = 0;
     Ftk3dsClearErrors(*mToolkit);
     mFileName = fileName ? fileName : "";
+    mToolkit->mShownName = fileName ? FbxPathTools::GetFileName(fileName).GetChars() : "";
     mFile = Ftk3dsOpenMemory(*mToolkit, bytes ? bytes : &kEmpty, size, fileName);
     mOpen = true;
     return true;
@@ -149,7 +152,9 @@ bool FbxFileReader3ds::OpenStream(FbxStream* stream, void* streamData)
     std::vector<char> bytes;
     ReadAll(*stream, bytes);
     stream->Close();
-    return OpenMemory(bytes.data(), bytes.size(), nullptr);
+    const bool opened = OpenMemory(bytes.data(), bytes.size(), nullptr);
+    if (stream->GetFileName()) mToolkit->mShownName = stream->GetFileName();
+    return opened;
 }
 
 bool FbxFileReader3ds::CloseFile()
@@ -186,7 +191,10 @@ void FbxFileReader3ds::ReadOptions()
 bool FbxFileReader3ds::ToolkitFailed()
 {
     if (mToolkit->mErrorPending == 0) return false;
-    if (GetStatus().GetCode() == 0) GetStatus().SetError(1, "%s", Ftk3dsLastErrorText(*mToolkit));
+    if (GetStatus().GetCode() == 0) {
+        if (mToolkit->mErrorPlace.empty()) GetStatus().SetError(1, "%s", Ftk3dsLastErrorText(*mToolkit));
+        else GetStatus().SetError(1, "%s: %s", Ftk3dsLastErrorText(*mToolkit), mToolkit->mErrorPlace.c_str());
+    }
     return true;
 }
 

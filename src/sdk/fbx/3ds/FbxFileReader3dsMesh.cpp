@@ -147,7 +147,12 @@ bool FbxFileReader3ds::ImportMaterials()
     for (std::size_t k = 0; k < mMaterials.size(); ++k) {
         const Ftk3dsMaterial& record = *mMaterials[k];
         FbxSurfacePhong* material = FbxSurfacePhong::CreateIn(mScene, record.name.c_str());
-        if (material == nullptr) return false;
+        if (material == nullptr) {
+            GetStatus().SetError(FbxErrorState::InsufficientMemory,
+                                 "Insufficient memory: chunk 0xAFFF (MAT_ENTRY) of material \"%s\": it cannot be made",
+                                 record.name.c_str());
+            return false;
+        }
         Fbx3dsTexturePair pair;
         if (mTexture && !record.texture.name.empty()) {
             pair.first = makeTexture(TextureName(*mScene, record.texture.name, k, ""), record.texture.name);
@@ -235,16 +240,23 @@ int32_t FbxFileReader3ds::ControlPointOf(const std::vector<Fbx3dsSplitPoint>& ta
 
 bool FbxFileReader3ds::ImportMesh(const Ftk3dsMesh& record, FbxMesh* mesh, std::size_t meshIndex)
 {
-    if (mesh == nullptr) return false;
-    auto fail = [&]() {
-        GetStatus().SetError(4, "%s", ErrorText3ds(ERR_INVALID_DATA));
+    if (mesh == nullptr) {
+        GetStatus().SetError(FbxErrorState::InsufficientMemory,
+                             "Insufficient memory: chunk 0x4100 (N_TRI_OBJECT) of object \"%s\": its mesh cannot be made",
+                             record.name.c_str());
+        return false;
+    }
+    // The message names the object's triangle list and what is wrong in it.
+    auto fail = [&](const std::string& why) {
+        GetStatus().SetError(4, "%s: chunk 0x4100 (N_TRI_OBJECT) of object \"%s\": %s", ErrorText3ds(ERR_INVALID_DATA),
+                             record.name.c_str(), why.c_str());
         return false;
     };
     const std::size_t points = record.vertices.size();
     const bool split = mSmoothgroup && !record.smoothing.empty();
     std::vector<Fbx3dsSplitPoint> table;
     if (split) {
-        if (!SplitBySmoothingGroups(record, table)) return fail();
+        if (!SplitBySmoothingGroups(record, table)) return fail("its smoothing groups cannot be split");
     } else {
         table.resize(points);
         for (std::size_t i = 0; i < points; ++i) table[i] = Fbx3dsSplitPoint{int32_t(i), int32_t(i), 0, -1};
@@ -252,7 +264,12 @@ bool FbxFileReader3ds::ImportMesh(const Ftk3dsMesh& record, FbxMesh* mesh, std::
     mesh->InitControlPoints(int32_t(table.size()));
 
     FbxGeometryLayer* layer0 = MeshLayer(*mesh, 0);
-    if (layer0 == nullptr) return false;
+    if (layer0 == nullptr) {
+        GetStatus().SetError(FbxErrorState::InsufficientMemory,
+                             "Insufficient memory: chunk 0x4100 (N_TRI_OBJECT) of object \"%s\": its layer cannot be made",
+                             record.name.c_str());
+        return false;
+    }
     MakePolygonElements(*layer0, 0);
     FbxLayerChannel* normals = layer0->GetNormals();
     if (normals == nullptr) normals = layer0->CreateElementOfType(kFbxLayerNormal, false);
@@ -346,7 +363,8 @@ bool FbxFileReader3ds::ImportMesh(const Ftk3dsMesh& record, FbxMesh* mesh, std::
                                              : nullptr;
     for (std::size_t f = 0; f < record.faces.size(); ++f) {
         const Face3ds& face = record.faces[f];
-        if (face.a >= points || face.b >= points || face.c >= points) return fail();
+        if (face.a >= points || face.b >= points || face.c >= points)
+            return fail("face " + std::to_string(f) + " names a point past its " + std::to_string(points));
         int32_t material = (mMaterial && !perFace.empty()) ? std::max(perFace[f].material, 0) : 0;
         int32_t texture = (mTexture && !perFace.empty()) ? perFace[f].texture1 : 0;
         int32_t layer1Texture = 0;
@@ -395,7 +413,8 @@ bool FbxFileReader3ds::ImportMesh(const Ftk3dsMesh& record, FbxMesh* mesh, std::
         const int32_t c0 = mesh->GetPolygonVertex(polygon, 0);
         const int32_t c1 = mesh->GetPolygonVertex(polygon, 1);
         const int32_t c2 = mesh->GetPolygonVertex(polygon, 2);
-        if (c0 < 0 || c1 < 0 || c2 < 0 || c0 >= count || c1 >= count || c2 >= count) return fail();
+        if (c0 < 0 || c1 < 0 || c2 < 0 || c0 >= count || c1 >= count || c2 >= count)
+            return fail("triangle " + std::to_string(polygon) + " names a point past its " + std::to_string(count));
         const FbxVec4d p0 = mesh->GetControlPointAt(c0);
         const FbxVec4d p1 = mesh->GetControlPointAt(c1);
         const FbxVec4d p2 = mesh->GetControlPointAt(c2);

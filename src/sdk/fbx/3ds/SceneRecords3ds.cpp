@@ -903,6 +903,8 @@ void Ftk3dsReadMaterial(Toolkit3ds& tk, ChunkNode3ds& entry, std::unique_ptr<Ftk
         case Tag3ds::MAT_DIFFUSE:
         case Tag3ds::MAT_SPECULAR:
             if (!ReadMaterialColor(tk, child, child->tag == Tag3ds::MAT_DIFFUSE ? out.diffuse : out.specular)) {
+                NoteChunk3ds(tk, child->tag, child->position, child->length);
+                tk.mErrorWhy = "the material colour holds no colour chunk";
                 PushError3ds(tk, ERR_UNFOUND_CHUNK);
                 return;
             }

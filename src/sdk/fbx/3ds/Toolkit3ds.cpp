@@ -1,5 +1,7 @@
 #include "sdk/fbx/3ds/Toolkit3ds.h"
 
+#include "sdk/fbx/3ds/ChunkNames3ds.h"
+
 #include "platform/os/FileSystem.h"
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxFileAccess.h"
@@ -124,7 +126,20 @@ void PushError3ds(Toolkit3ds& tk, int32_t code)
             tk.mOverflow = {N_ERRORS, kTooManyErrorsText};
         }
     }
-    if (tk.mStatus) tk.mStatus->SetError(FbxErrorState::UnknownError, "%s", text);
+    if (tk.mErrorPlace.empty() && tk.mChunkAt >= 0) {
+        char tag[16];
+        std::snprintf(tag, sizeof(tag), "0x%04X", static_cast<unsigned>(tk.mChunkTag & 0xFFFF));
+        const char* name = ChunkTagName3ds(tk.mChunkTag);
+        tk.mErrorPlace = (tk.mShownName.empty() ? std::string() : tk.mShownName + ": ") + "chunk " + tag
+                         + (name && *name ? std::string(" (") + name + ")" : std::string()) + " at byte "
+                         + FbxErrorState::Grouped(static_cast<uint64_t>(tk.mChunkAt)) + " ("
+                         + FbxErrorState::Grouped(tk.mChunkLength) + " bytes)"
+                         + (tk.mErrorWhy.empty() ? std::string() : ": " + tk.mErrorWhy);
+    }
+    if (tk.mStatus) {
+        if (tk.mErrorPlace.empty()) tk.mStatus->SetError(FbxErrorState::UnknownError, "%s", text);
+        else tk.mStatus->SetError(FbxErrorState::UnknownError, "%s: %s", text, tk.mErrorPlace.c_str());
+    }
 }
 
 const char* ErrorText3ds(int32_t code)
@@ -141,6 +156,8 @@ void Ftk3dsClearErrors(Toolkit3ds& tk)
     tk.mErrorPending = 0;
     tk.mLastError = 0;
     for (Ftk3dsErrorRecord& record : tk.mErrors) record.code = 0;
+    tk.mErrorPlace.clear();
+    tk.mErrorWhy.clear();
 }
 
 const Ftk3dsErrorRecord* Ftk3dsErrorList(const Toolkit3ds& tk) { return tk.mErrors.data(); }

@@ -114,6 +114,16 @@ public:
     uint8_t mIgnoreErrors = 0;
     // Receives every recorded error as code 1 with the error's text; not owned, may be null.
     FbxErrorState* mStatus = nullptr;
+    // The chunk being read (mChunkAt -1: none) and, once an error is recorded while one is, where and why:
+    // "chunk 0x4110 (POINT_ARRAY) at byte 1,234 (400 bytes): why". The status's message carries it after the
+    // error's text.
+    uint32_t mChunkTag = 0;
+    int64_t mChunkAt = -1;
+    uint32_t mChunkLength = 0;
+    std::string mErrorWhy;
+    std::string mErrorPlace;
+    // The file's name for those messages (the reader sets it; empty: none).
+    std::string mShownName;
 
     // File table: kMaxFiles3ds slots once the first file is registered; the count of slots in use never shrinks
     // while the table lives.
@@ -125,6 +135,14 @@ public:
     // The keyframer node list of the hierarchy pass; empty between passes.
     std::vector<KfNodeEntry3ds> mKfNodes;
 };
+
+// The chunk the next errors are about (see Toolkit3ds::mChunkAt).
+inline void NoteChunk3ds(Toolkit3ds& tk, uint32_t tag, int64_t at, uint32_t length)
+{
+    tk.mChunkTag = tag;
+    tk.mChunkAt = at;
+    tk.mChunkLength = length;
+}
 
 // True when a pushed error should end the running routine: an error is pending and errors are not ignored.
 inline bool Stopped3ds(const Toolkit3ds& tk) { return tk.mErrorPending != 0 && tk.mIgnoreErrors == 0; }

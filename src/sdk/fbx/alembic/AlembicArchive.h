@@ -348,7 +348,9 @@ public:
     // a sound Ogawa archive; HDF5 archives are refused. The archive is then
     // empty.
     bool OpenFile(const char* path, FbxErrorState* status = nullptr);
-    bool OpenMemory(const void* data, size_t size, FbxErrorState* status = nullptr, bool borrowed = false);
+    // name: what the messages call the archive (empty: nothing).
+    bool OpenMemory(const void* data, size_t size, FbxErrorState* status = nullptr, bool borrowed = false,
+                    const char* name = "");
     // Back to an empty in-memory archive.
     void Clear();
     // True after a successful open, or for an archive built in memory.

@@ -170,7 +170,7 @@ bool FbxAlembicReaderCore::OpenMemory(const void* data, size_t size, const char*
     if (IsOpen() && m_fileName == name) return true;
     Destruct();
     auto archive = std::make_unique<AlembicArchive>();
-    if (!archive->OpenMemory(data, size, status, borrowed)) return false;
+    if (!archive->OpenMemory(data, size, status, borrowed, name)) return false;
     m_ownArchive = std::move(archive);
     m_archive = m_ownArchive.get();
     return FinishOpen(name);

@@ -240,11 +240,20 @@ public:
     bool Read();
 
 private:
+    // The first failure stays, with the byte of the group or data block being read ("bad object group at byte
+    // 1,234"; the header's failures at byte 0).
     bool Fail(const char* why)
     {
-        if (m_error.empty()) m_error = why;
+        if (m_error.empty()) m_error = std::string(why) + " at byte " + FbxErrorState::Grouped(m_at);
         return false;
     }
+    // The block a read is about while it runs; the caller's again after it.
+    struct Reading {
+        Reading(StructureReader& of, uint64_t ref) : owner(of), saved(of.m_at) { of.m_at = RefOffset(ref); }
+        ~Reading() { owner.m_at = saved; }
+        StructureReader& owner;
+        uint64_t saved;
+    };
     // Every object, compound and property group is entered once: a group
     // met again means a loop (or a tree sharing groups, which writers never
     // make), so the work stays linear in the file's size.
@@ -263,6 +272,7 @@ private:
     AlembicArchive& m_archive;
     const AlembicArchive::Backing& m_backing;
     std::string& m_error;
+    uint64_t m_at = 0;
     std::unordered_set<uint64_t> m_seen;
     std::vector<AlembicTimeSampling> m_samplings;
     std::vector<std::string> m_indexed;
@@ -279,6 +289,7 @@ bool StructureReader::Read()
     std::memcpy(&rootRef, header + 8, 8);
     if (rootRef == 0 || IsData(rootRef) || !RefUsable(rootRef)) return Fail("bad root reference");
     std::vector<uint64_t> root;
+    const Reading reading(*this, rootRef);
     if (!GroupChildren(m_backing, rootRef, root) || root.size() < 6) return Fail("bad root group");
     if (!IsData(root[0]) || !IsData(root[1]) || IsData(root[2]) || !IsData(root[3]) || !IsData(root[4]) ||
         !IsData(root[5]))
@@ -304,6 +315,7 @@ bool StructureReader::Read()
 
 bool StructureReader::ReadTimeSamplings(uint64_t ref)
 {
+    const Reading reading(*this, ref);
     std::vector<uint8_t> bytes;
     if (!ReadData(m_backing, ref, bytes)) return Fail("bad time-sampling table");
     Cursor cursor(bytes);
@@ -327,6 +339,7 @@ bool StructureReader::ReadTimeSamplings(uint64_t ref)
 
 bool StructureReader::ReadIndexedMetadata(uint64_t ref)
 {
+    const Reading reading(*this, ref);
     std::vector<uint8_t> bytes;
     if (!ReadData(m_backing, ref, bytes) || bytes.size() > kMaxIndexedMetadata)
         return Fail("bad indexed metadata table");
@@ -360,6 +373,7 @@ bool StructureReader::Metadata(Cursor& cursor, uint64_t index, size_t lengthWidt
 
 bool StructureReader::ReadObject(uint64_t ref, AlembicObject& object, int depth)
 {
+    const Reading reading(*this, ref);
     if (depth > kMaxDepth) return Fail("objects nested too deeply");
     if (ref == 0) return true; // an object with nothing in it
     if (IsData(ref)) return Fail("an object is not a group");
@@ -401,6 +415,7 @@ bool StructureReader::ReadObject(uint64_t ref, AlembicObject& object, int depth)
 
 bool StructureReader::ReadCompound(uint64_t ref, AlembicProperty& compound, int depth)
 {
+    const Reading reading(*this, ref);
     if (depth > kMaxDepth) return Fail("properties nested too deeply");
     if (ref == 0) return true;
     if (IsData(ref)) return Fail("a compound is not a group");
@@ -581,7 +596,7 @@ bool AlembicArchive::OpenFile(const char* path, FbxErrorState* status)
     return OpenBacking(std::move(backing), path, status);
 }
 
-bool AlembicArchive::OpenMemory(const void* data, size_t size, FbxErrorState* status, bool borrowed)
+bool AlembicArchive::OpenMemory(const void* data, size_t size, FbxErrorState* status, bool borrowed, const char* name)
 {
     Clear();
     m_valid = false;
@@ -590,7 +605,10 @@ bool AlembicArchive::OpenMemory(const void* data, size_t size, FbxErrorState* st
         if (status) status->SetCode(FbxErrorState::InvalidParameter);
         return false;
     }
-    return OpenBacking(std::move(backing), "", status);
+    // The name is for the messages: an archive in memory keeps no path.
+    const bool opened = OpenBacking(std::move(backing), name ? name : "", status);
+    if (opened) m_path.clear();
+    return opened;
 }
 
 bool AlembicArchive::OpenBacking(std::unique_ptr<Backing> backing, const char* path, FbxErrorState* status)
@@ -600,7 +618,8 @@ bool AlembicArchive::OpenBacking(std::unique_ptr<Backing> backing, const char* p
     if (backing->ReadAt(0, head, 8) && std::memcmp(head, kHdf5, 8) == 0) {
         if (status)
             status->SetError(FbxErrorState::UnsupportedFileVersion,
-                             "Alembic archives in the HDF5 layout are not supported: %s", path);
+                             "Alembic archives in the HDF5 layout are not supported: %s: at byte 0: the HDF5 signature",
+                             path);
         return false;
     }
     std::string error;

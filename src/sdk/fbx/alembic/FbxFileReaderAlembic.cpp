@@ -65,7 +65,8 @@ bool FbxFileReaderAlembic::OpenStream(FbxStream* stream, void* streamData)
     for (size_t got; (got = stream->Read(chunk, sizeof(chunk))) > 0 && got <= sizeof(chunk);)
         bytes.insert(bytes.end(), chunk, chunk + got);
     if (bytes.empty()) {
-        GetStatus().SetError(FbxErrorState::InvalidFile, "Cannot read the Alembic archive %s", "");
+        GetStatus().SetError(FbxErrorState::InvalidFile,
+                             "Cannot read the Alembic archive %s: at byte 0: the file is empty", name.c_str());
         return false;
     }
     return OpenMemory(bytes.data(), bytes.size(), name.c_str(), false);

@@ -8,6 +8,7 @@
 #include "sdk/fbx/core/FbxFormatRegistry.h"
 #include "sdk/fbx/core/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/core/FbxPathTools.h"
 #include "sdk/fbx/core/FbxStream.h"
 #include "sdk/fbx/core/FbxTakeRecord.h"
 #include "sdk/fbx/geometry/FbxGeometryValueTypes.h"
@@ -27,6 +28,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace Tessarine::fbx {
 
@@ -40,7 +42,21 @@ constexpr int32_t kColladaNotificationEntry = FbxUserNotification::eFileIONotify
 struct ParseGuard {
     bool entityDeclared = false;
     bool tooDeep = false;
+    // The line where the guard stopped the parse.
+    long line = 0;
+    // libxml2's first complaint (the later ones follow from it): "line L, column C: message".
+    std::string firstError;
 };
+
+void GuardError(void* context, xmlErrorPtr error)
+{
+    auto* parser = static_cast<xmlParserCtxtPtr>(context);
+    ParseGuard* guard = parser ? static_cast<ParseGuard*>(parser->_private) : nullptr;
+    if (!guard || !error || !guard->firstError.empty() || error->level < XML_ERR_ERROR) return;
+    std::string text = error->message ? error->message : "not well-formed";
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    guard->firstError = "line " + std::to_string(error->line) + ", column " + std::to_string(error->int2) + ": " + text;
+}
 
 ParseGuard* GuardOf(void* context)
 {
@@ -50,7 +66,10 @@ ParseGuard* GuardOf(void* context)
 
 void RefuseEntity(void* context)
 {
-    if (ParseGuard* guard = GuardOf(context)) guard->entityDeclared = true;
+    if (ParseGuard* guard = GuardOf(context)) {
+        guard->entityDeclared = true;
+        guard->line = xmlSAX2GetLineNumber(context);
+    }
     xmlStopParser(static_cast<xmlParserCtxtPtr>(context));
 }
 
@@ -71,7 +90,10 @@ void GuardStartElement(void* context, const xmlChar* localName, const xmlChar* p
     auto* parser = static_cast<xmlParserCtxtPtr>(context);
     // nameNr counts the open ancestors of the element starting here.
     if (parser->nameNr >= kColladaMaxDepth) {
-        if (ParseGuard* guard = GuardOf(context)) guard->tooDeep = true;
+        if (ParseGuard* guard = GuardOf(context)) {
+            guard->tooDeep = true;
+            guard->line = xmlSAX2GetLineNumber(context);
+        }
         xmlStopParser(parser);
         return;
     }
@@ -197,6 +219,7 @@ bool FbxFileReaderCollada::OpenStream(FbxStream* stream, void* streamData)
     }
     // A stream that already holds its bytes in memory is parsed there; any other is read whole first.
     size_t size = 0;
+    mStreamName = stream->GetFileName() ? stream->GetFileName() : "";
     if (const void* memory = stream->GetMemory(size)) {
         const bool opened = OpenMemory(memory, size, nullptr);
         stream->Close();
@@ -213,7 +236,10 @@ bool FbxFileReaderCollada::ParseDocument(const char* bytes, size_t size)
     FreeDocument();
     mRoot = nullptr;
     bool parsed = false;
+    // Why the parse failed, with its line: libxml2's own complaint or the guard's.
+    std::string why = "the document is larger than 2 GiB";
     if (size <= size_t(INT_MAX)) {
+        why = "the parser could not be made";
         xmlParserCtxtPtr parser = xmlNewParserCtxt();
         if (parser && parser->sax) {
             ParseGuard guard;
@@ -221,6 +247,7 @@ bool FbxFileReaderCollada::ParseDocument(const char* bytes, size_t size)
             parser->sax->entityDecl = GuardEntityDecl;
             parser->sax->unparsedEntityDecl = GuardUnparsedEntityDecl;
             parser->sax->startElementNs = GuardStartElement;
+            parser->sax->serror = GuardError;
             // Large text nodes (big float arrays) are kept: the parser's own size limits are lifted, and its depth
             // and entity limits are replaced by the guard (nesting bounded, entity declarations refused). The
             // network is never used, external DTDs are not loaded and entities are not substituted.
@@ -239,6 +266,21 @@ bool FbxFileReaderCollada::ParseDocument(const char* bytes, size_t size)
             }
             if (guard.entityDeclared) PostError("The document declares entities; it is not read.");
             if (guard.tooDeep) PostError("The document nests its elements too deeply; it is not read.");
+            const xmlError* error = xmlCtxtGetLastError(parser);
+            if (guard.entityDeclared) {
+                why = "line " + std::to_string(guard.line) + ": the document declares entities";
+            } else if (guard.tooDeep) {
+                why = "line " + std::to_string(guard.line) + ": elements nested deeper than "
+                      + std::to_string(kColladaMaxDepth) + " levels";
+            } else if (!guard.firstError.empty()) {
+                why = guard.firstError;
+            } else if (error && error->code != XML_ERR_OK) {
+                std::string text = error->message ? error->message : "not well-formed";
+                while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+                why = "line " + std::to_string(error->line) + ", column " + std::to_string(error->int2) + ": " + text;
+            } else {
+                why = "line 1: the document has no root element";
+            }
             parser->_private = nullptr;
             mDocument = document;
             parsed = document != nullptr;
@@ -246,11 +288,34 @@ bool FbxFileReaderCollada::ParseDocument(const char* bytes, size_t size)
         if (parser) xmlFreeParserCtxt(parser);
     }
     if (!parsed) {
-        GetStatus().SetError(1, "%s", kParseFailed);
+        const std::string name = ShownName();
+        GetStatus().SetError(1, "%s%s%s: %s", kParseFailed, name.empty() ? "" : " ", name.c_str(), why.c_str());
         PostError("Unable to parse xml/dae file\n");
         return false;
     }
     return true;
+}
+
+std::string FbxFileReaderCollada::ShownName() const
+{
+    // A stream's name as it gives it, a path's file name without its folder.
+    return mFileName.GetLength() > 0 ? FbxPathTools::GetFileName(mFileName.GetChars()).GetChars()
+                                     : mStreamName.GetChars();
+}
+
+std::string FbxFileReaderCollada::ElementPlace(xmlNodePtr element)
+{
+    std::vector<std::string> steps;
+    for (xmlNodePtr node = element; node != nullptr && node->type == XML_ELEMENT_NODE; node = node->parent) {
+        std::string step = node->name ? reinterpret_cast<const char*>(node->name) : "";
+        const FbxText id = ColladaDom::GetAttribute(node, "id");
+        if (!id.IsEmpty()) step += std::string(" \"") + id.GetChars() + "\"";
+        steps.push_back(std::move(step));
+    }
+    std::string path;
+    for (auto step = steps.rbegin(); step != steps.rend(); ++step) path += "/" + *step;
+    if (element) path += " at line " + std::to_string(xmlGetLineNo(element));
+    return path;
 }
 
 void FbxFileReaderCollada::FreeDocument()
@@ -284,6 +349,7 @@ bool FbxFileReaderCollada::CloseFile()
     mFile.reset();
     mMemoryOpen = false;
     mFileName = "";
+    mStreamName = "";
     if (mFileSettings) mFileSettings->Destroy();
     mFileSettings = nullptr;
     return true;
@@ -346,8 +412,12 @@ bool FbxFileReaderCollada::ReadDocument(FbxScene* scene, xmlNodePtr root)
         FbxAnimStack* stack = FbxAnimStack::CreateIn(scene, "Take 001");
         mDefaultLayer = stack ? FbxAnimLayer::CreateIn(stack, "Layer0") : nullptr;
     }
-    if (!root || root->type != XML_ELEMENT_NODE || std::strcmp(reinterpret_cast<const char*>(root->name), "COLLADA"))
+    if (!root || root->type != XML_ELEMENT_NODE || std::strcmp(reinterpret_cast<const char*>(root->name), "COLLADA")) {
+        const std::string name = ShownName();
+        GetStatus().SetError(1, "%s%s%s: %s: the root element is not <COLLADA>", kParseFailed, name.empty() ? "" : " ",
+                             name.c_str(), ElementPlace(root).c_str());
         return false;
+    }
     CheckVersion(ColladaDom::GetAttribute(root, "version").GetChars());
     FbxGlobalSettings* global = scene->GetGlobalSettings();
     if (global) {
@@ -549,9 +619,14 @@ void FbxFileReaderCollada::PostWarning(const char* text)
     report->AddDetail(kColladaNotificationEntry, (std::string("Warning: ") + (text ? text : "")).c_str());
 }
 
-void FbxFileReaderCollada::SetCorrupted()
+void FbxFileReaderCollada::SetCorrupted(xmlNodePtr element, const char* why)
 {
-    if (GetStatus().GetCode() == 0) GetStatus().SetError(1, "Corrupted data structure");
+    if (GetStatus().GetCode() != 0) return;
+    // "Corrupted data structure scene.dae: /COLLADA/.../p at line 12: why", as the other readers name theirs.
+    const std::string name = ShownName();
+    std::string where = ElementPlace(element);
+    if (why && *why) where += (where.empty() ? "" : ": ") + std::string(why);
+    GetStatus().SetError(1, "Corrupted data structure%s%s: %s", name.empty() ? "" : " ", name.c_str(), where.c_str());
 }
 
 void FbxFileReaderCollada::PostBadNumber(xmlNodePtr element, const char* text, const char* at, long textLine)

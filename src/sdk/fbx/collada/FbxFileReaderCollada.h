@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace Tessarine::fbx {
@@ -132,8 +133,13 @@ public:
     // not touched.
     void PostError(const char* text);
     void PostWarning(const char* text);
-    // Status 1 "Corrupted data structure": the file holds counts or indices that do not fit its data.
-    void SetCorrupted();
+    // Status 1 "Corrupted data structure": the file holds counts or indices that do not fit its data. The message
+    // goes on to name the file, the element's path (ancestors with their ids) and line, and `why`.
+    void SetCorrupted(xmlNodePtr element, const char* why);
+    // The file's name as messages give it: the path opened, else the name the stream knows.
+    std::string ShownName() const;
+    // "/COLLADA/library_geometries/geometry "Cube-mesh"/mesh/triangles at line 12".
+    static std::string ElementPlace(xmlNodePtr element);
     // The error for a token of an element's text that is no number: it names the token, the element (and its id)
     // and the line the token stands on. `text` is the element's text (or the text node holding the token) and
     // `at` points into it, at or inside the token; `textLine` is the line `text` starts on.
@@ -335,6 +341,8 @@ protected:
     bool mMemoryOpen = false;
     // Path of the open file; its folder is the base of relative image and shader paths.
     FbxText mFileName;
+    // The name a stream gives for the messages (mFileName stays empty for streams: it is the images' base).
+    FbxText mStreamName;
     xmlDocPtr mDocument = nullptr;
     // Layer "Layer0" of stack "Take 001": animation that belongs to no clip.
     FbxAnimLayer* mDefaultLayer = nullptr;

@@ -91,7 +91,7 @@ bool FbxFileReaderCollada::ReadAnimationSampler(ColladaAnimationElement& animati
 {
     if (animation.ReadSampler(nullptr, mSourceIndex)) return true;
     PostError((FbxText("Animation \"") + animation.GetId() + "\": " + animation.GetReadError()).GetChars());
-    SetCorrupted();
+    SetCorrupted(animation.GetElement(), animation.GetReadError().GetChars());
     return false;
 }
 

@@ -78,12 +78,14 @@ FbxGeometry* FbxFileReaderCollada::BuildController(const char* id, const FbxStri
     const FbxText key(id);
     if (std::find(mControllerChain.begin(), mControllerChain.end(), key) != mControllerChain.end()) {
         PostError((FbxText("The source of <controller> \"") + key + "\" leads back to itself").GetChars());
-        SetCorrupted();
+        SetCorrupted(entry->element, "the controller's source leads back to itself");
         return nullptr;
     }
     if (mControllerChain.size() >= static_cast<size_t>(kColladaMaxControllerDepth)) {
         PostError((FbxText("Too many nested controllers at <controller> \"") + key + "\"").GetChars());
-        SetCorrupted();
+        SetCorrupted(
+                entry->element,
+                ("controllers nested deeper than " + std::to_string(kColladaMaxControllerDepth) + " levels").c_str());
         return nullptr;
     }
     // A controller that gave nothing once gives nothing again (its errors are posted already).
@@ -123,7 +125,7 @@ FbxGeometry* FbxFileReaderCollada::BuildMorph(xmlNodePtr morph, const FbxStringL
     std::vector<double> weights;
     int weightCount = 0;
     if (!ReadSourceNames(targetSource, targetIds, idrefs) || !ReadSourceValues(weightSource, 1, weights, weightCount)) {
-        SetCorrupted();
+        SetCorrupted(targets, "the morph targets or weights cannot be read");
         return base;
     }
 
@@ -167,7 +169,7 @@ bool FbxFileReaderCollada::BuildSkin(xmlNodePtr skinElement)
         std::vector<FbxText> names;
         bool idrefs = false;
         if (!ReadSourceNames(jointSource, names, idrefs)) {
-            SetCorrupted();
+            SetCorrupted(jointSource, "the joint names cannot be read");
             names.clear();
         }
         const std::map<FbxText, FbxNode*>& nodes = idrefs ? mNodesById : mNodesBySid;
@@ -197,7 +199,7 @@ bool FbxFileReaderCollada::BuildSkin(xmlNodePtr skinElement)
     std::vector<double> matrices;
     int matrixCount = 0;
     if (!ReadSourceValues(inverseSource, 16, matrices, matrixCount)) {
-        SetCorrupted();
+        SetCorrupted(inverseSource, "the inverse bind matrices do not hold 16 numbers each");
         return true;
     }
     FbxAffineMatrix bindShape;
@@ -240,7 +242,7 @@ void FbxFileReaderCollada::ReadSkinWeights(xmlNodePtr vertexWeights, FbxGeometry
     int weightCount = 0;
     if (xmlNodePtr weightSource = ColladaDom::FindInputSource(vertexWeights, "WEIGHT", mSourceIndex)) {
         if (!ReadSourceValues(weightSource, 1, weights, weightCount)) {
-            SetCorrupted();
+            SetCorrupted(weightSource, "the weights cannot be read");
             return;
         }
     }
@@ -254,7 +256,7 @@ void FbxFileReaderCollada::ReadSkinWeights(xmlNodePtr vertexWeights, FbxGeometry
         int offset = 0;
         if (!ColladaDom::ReadIntAttribute(input, "offset", offset)) continue;
         if (offset < 0 || offset > 64) {
-            SetCorrupted();
+            SetCorrupted(input, ("an input offset of " + std::to_string(offset) + ", outside 0 to 64").c_str());
             return;
         }
         largestOffset = std::max(largestOffset, offset);
@@ -267,12 +269,15 @@ void FbxFileReaderCollada::ReadSkinWeights(xmlNodePtr vertexWeights, FbxGeometry
     std::vector<int> v;
     if (!ReadElementInts(ColladaDom::FindChildElement(vertexWeights, "vcount"), vcount)
         || !ReadElementInts(ColladaDom::FindChildElement(vertexWeights, "v"), v)) {
-        SetCorrupted();
+        SetCorrupted(vertexWeights, "<vcount> or <v> does not hold integers");
         return;
     }
     // The count may not claim more points than <vcount> describes, nor more than the geometry has.
     if (count < 0 || static_cast<size_t>(count) > vcount.size() || count > geometry->GetControlPointsCount()) {
-        SetCorrupted();
+        SetCorrupted(vertexWeights,
+                     ("a count of " + std::to_string(count) + " for " + std::to_string(vcount.size())
+                      + " <vcount> entries and " + std::to_string(geometry->GetControlPointsCount()) + " points")
+                             .c_str());
         count = std::min({std::max(count, 0), static_cast<int>(vcount.size()), geometry->GetControlPointsCount()});
     }
     bool badWeight = false;
@@ -281,7 +286,9 @@ void FbxFileReaderCollada::ReadSkinWeights(xmlNodePtr vertexWeights, FbxGeometry
     for (int point = 0; point < count; ++point) {
         const int influences = vcount[point];
         if (influences < 0 || static_cast<size_t>(influences) > (v.size() - at) / stride) {
-            SetCorrupted();
+            SetCorrupted(vertexWeights, ("point " + std::to_string(point) + " has " + std::to_string(influences)
+                                         + " influences, more than <v> holds")
+                                                .c_str());
             return;
         }
         for (int k = 0; k < influences; ++k, at += stride) {
@@ -301,8 +308,12 @@ void FbxFileReaderCollada::ReadSkinWeights(xmlNodePtr vertexWeights, FbxGeometry
             }
         }
     }
-    if (badWeight) GetStatus().SetError(1, "Bad weight index detected");
-    if (badJoint) SetCorrupted();
+    if (badWeight) {
+        const std::string name = ShownName();
+        GetStatus().SetError(1, "Bad weight index detected%s%s: %s: a weight index outside the skin's weights",
+                             name.empty() ? "" : " ", name.c_str(), ElementPlace(vertexWeights).c_str());
+    }
+    if (badJoint) SetCorrupted(vertexWeights, "a joint index outside the skin's joints");
 }
 
 } // namespace Tessarine::fbx

@@ -347,7 +347,9 @@ bool FbxFileReaderCollada::ReadLines(const ColladaElementList& elements, FbxLine
             int offset = 0;
             ColladaDom::ReadIntAttribute(input, "offset", offset);
             if (offset < 0 || offset > kColladaMaxInputOffset) {
-                SetCorrupted();
+                SetCorrupted(input, ("an input offset of " + std::to_string(offset) + ", outside 0 to "
+                                     + std::to_string(kColladaMaxInputOffset))
+                                            .c_str());
                 return false;
             }
             largestOffset = std::max(largestOffset, offset);
@@ -357,18 +359,20 @@ bool FbxFileReaderCollada::ReadLines(const ColladaElementList& elements, FbxLine
         for (xmlNodePtr p = ColladaDom::FindChildElement(element, "p"); p != nullptr;
              p = ColladaDom::FindChildElement(element, "p", p)) {
             if (!ReadElementInts(p, values) || values.size() % stride != 0) {
-                SetCorrupted();
+                SetCorrupted(p, ("<p> does not hold whole corners of " + std::to_string(stride) + " indices").c_str());
                 return false;
             }
             const size_t corners = values.size() / stride;
             if (!strips && corners % 2 != 0) {
-                SetCorrupted();
+                SetCorrupted(p, "<p> of a <lines> holds an odd number of corners");
                 return false;
             }
             for (size_t corner = 0; corner < corners; ++corner) {
                 const int index = values[corner * stride + vertexOffset];
                 if (index < 0 || index >= pointCount) {
-                    SetCorrupted();
+                    SetCorrupted(p, ("point index " + std::to_string(index) + " outside the "
+                                     + std::to_string(pointCount) + " points")
+                                            .c_str());
                     return false;
                 }
             }
@@ -401,7 +405,7 @@ bool FbxFileReaderCollada::ReadLines(const ColladaElementList& elements, FbxLine
 bool FbxFileReaderCollada::ReadVertices(xmlNodePtr vertices, FbxGeometryBase* geometry)
 {
     if (vertices == nullptr) {
-        SetCorrupted();
+        SetCorrupted(nullptr, "a mesh without <vertices>");
         return false;
     }
     std::vector<double> values;
@@ -410,13 +414,17 @@ bool FbxFileReaderCollada::ReadVertices(xmlNodePtr vertices, FbxGeometryBase* ge
         const FbxText semantic = ColladaDom::GetAttribute(input, "semantic");
         xmlNodePtr source = ColladaDom::FindInputSource(vertices, semantic.GetChars(), mSourceIndex);
         if (source == nullptr) {
-            GetStatus().SetCode(FbxErrorState::InvalidParameter);
+            // Code 3 with its standard message, then where: the input whose source is not there.
+            const std::string name = ShownName();
+            GetStatus().SetError(FbxErrorState::InvalidParameter, "%s%s%s: %s: its source is not in the document",
+                                 FbxErrorState::StandardMessage(FbxErrorState::InvalidParameter),
+                                 name.empty() ? "" : " ", name.c_str(), ElementPlace(input).c_str());
             return false;
         }
         int count = 0;
         if (semantic == "POSITION") {
             if (!ReadSourceValues(source, 3, values, count)) {
-                SetCorrupted();
+                SetCorrupted(source, "the positions do not hold 3 numbers each");
                 return false;
             }
             geometry->InitControlPoints(count);
@@ -429,7 +437,7 @@ bool FbxFileReaderCollada::ReadVertices(xmlNodePtr vertices, FbxGeometryBase* ge
             if (!ReadSourceValues(source, 3, values, count) || !geometry->ResetNormalElement(count)
                 || !geometry->NormalDirectArray(&direct)
                 || !FillDirectArray(direct, kFbxDouble4Type, values, count, 3, 4, 1.0)) {
-                SetCorrupted();
+                SetCorrupted(source, "the normals do not hold 3 numbers each");
                 return false;
             }
         } else if (semantic == "COLOR") {
@@ -437,7 +445,7 @@ bool FbxFileReaderCollada::ReadVertices(xmlNodePtr vertices, FbxGeometryBase* ge
             const int stride = shape.GetStride();
             FbxGeometryLayer* layer = LayerAt(geometry, 0);
             if ((stride != 3 && stride != 4) || layer == nullptr || !ReadSourceValues(source, stride, values, count)) {
-                SetCorrupted();
+                SetCorrupted(source, "the colours do not hold 3 or 4 numbers each");
                 return false;
             }
             FbxColorChannel* colors = layer->VertexColorElement();
@@ -449,13 +457,13 @@ bool FbxFileReaderCollada::ReadVertices(xmlNodePtr vertices, FbxGeometryBase* ge
             colors->SetMappingMode(FbxLayerChannel::eByVertice);
             colors->SetReferenceMode(FbxLayerChannel::eDirect);
             if (!FillDirectArray(colors->GetDirectArray(), kFbxDouble4Type, values, count, stride, 4, 1.0)) {
-                SetCorrupted();
+                SetCorrupted(source, "the colours cannot be stored");
                 return false;
             }
         } else if (semantic == "TEXCOORD") {
             FbxGeometryLayer* layer = LayerAt(geometry, 0);
             if (layer == nullptr || !ReadSourceValues(source, 2, values, count)) {
-                SetCorrupted();
+                SetCorrupted(source, "the texture coordinates do not hold 2 numbers each");
                 return false;
             }
             FbxUVChannel* uvs = layer->GetUVs(kFbxLayerTextureDiffuse);
@@ -467,7 +475,7 @@ bool FbxFileReaderCollada::ReadVertices(xmlNodePtr vertices, FbxGeometryBase* ge
             uvs->SetMappingMode(FbxLayerChannel::eByVertice);
             uvs->SetReferenceMode(FbxLayerChannel::eDirect);
             if (!FillDirectArray(uvs->GetDirectArray(), kFbxDouble2Type, values, count, 2, 2, 0.0)) {
-                SetCorrupted();
+                SetCorrupted(source, "the texture coordinates cannot be stored");
                 return false;
             }
         } else {
@@ -556,7 +564,9 @@ bool FbxFileReaderCollada::ReadPrimitives(xmlNodePtr meshElement, FbxMesh* mesh,
             ColladaDom::ReadIntAttribute(input, "offset", entry.offset);
             ColladaDom::ReadIntAttribute(input, "set", entry.set);
             if (entry.offset < 0 || entry.offset > kColladaMaxInputOffset) {
-                SetCorrupted();
+                SetCorrupted(input, ("an input offset of " + std::to_string(entry.offset) + ", outside 0 to "
+                                     + std::to_string(kColladaMaxInputOffset))
+                                            .c_str());
                 return false;
             }
             largestOffset = std::max(largestOffset, entry.offset);
@@ -576,7 +586,9 @@ bool FbxFileReaderCollada::ReadPrimitives(xmlNodePtr meshElement, FbxMesh* mesh,
             }
             if (type == 0) continue;
             if (entry.set < 0 || entry.set >= kColladaMaxInputSet) {
-                SetCorrupted();
+                SetCorrupted(input, ("an input set of " + std::to_string(entry.set) + ", outside 0 to "
+                                     + std::to_string(kColladaMaxInputSet - 1))
+                                            .c_str());
                 return false;
             }
             FbxGeometryLayer* layer = LayerAt(mesh, entry.set);
@@ -611,7 +623,7 @@ bool FbxFileReaderCollada::ReadPrimitives(xmlNodePtr meshElement, FbxMesh* mesh,
                 }
                 if (target != element) target->Release();
                 if (read == nullptr) {
-                    SetCorrupted();
+                    SetCorrupted(entry.input, "the values of its source cannot be read");
                     return false;
                 }
                 entry.indices = element->GetIndexArray();
@@ -660,7 +672,7 @@ bool FbxFileReaderCollada::ReadPrimitives(xmlNodePtr meshElement, FbxMesh* mesh,
         }
         if (polylist) {
             if (!ReadElementInts(ColladaDom::FindChildElement(primitive, "vcount"), vcount)) {
-                SetCorrupted();
+                SetCorrupted(primitive, "<vcount> does not hold integers");
                 return false;
             }
         }
@@ -668,12 +680,16 @@ bool FbxFileReaderCollada::ReadPrimitives(xmlNodePtr meshElement, FbxMesh* mesh,
              p = ColladaDom::FindChildElement(primitive, "p", p)) {
             size_t corners = 0;
             if (!readCorners(p, corners)) {
-                SetCorrupted();
+                SetCorrupted(p, ("<p> does not hold whole corners of " + std::to_string(stride)
+                                 + " indices inside their sources")
+                                        .c_str());
                 return false;
             }
             if (triangles) {
                 if (corners % 3 != 0) {
-                    SetCorrupted();
+                    SetCorrupted(
+                            p, ("<p> of <triangles> holds " + std::to_string(corners) + " corners, not a multiple of 3")
+                                       .c_str());
                     return false;
                 }
                 for (size_t corner = 0; corner < corners; corner += 3) {
@@ -686,13 +702,15 @@ bool FbxFileReaderCollada::ReadPrimitives(xmlNodePtr meshElement, FbxMesh* mesh,
                 size_t needed = 0;
                 for (int n : vcount) {
                     if (n < 0) {
-                        SetCorrupted();
+                        SetCorrupted(primitive, ("a <vcount> entry of " + std::to_string(n)).c_str());
                         return false;
                     }
                     needed += static_cast<size_t>(n);
                 }
                 if (needed != corners) {
-                    SetCorrupted();
+                    SetCorrupted(primitive, ("<vcount> adds up to " + std::to_string(needed) + " corners, <p> holds "
+                                             + std::to_string(corners))
+                                                    .c_str());
                     return false;
                 }
                 size_t corner = 0;

@@ -327,7 +327,7 @@ FbxNode* FbxFileReaderCollada::BuildNode(xmlNodePtr element)
     // The guards against documents that never end or explode.
     if (std::find(mNodesInProgress.begin(), mNodesInProgress.end(), element) != mNodesInProgress.end()) {
         PostError(("The node " + Quoted(id.GetChars()) + " contains itself through <instance_node>.").c_str());
-        SetCorrupted();
+        SetCorrupted(element, "the node contains itself through <instance_node>");
         return nullptr;
     }
     if (static_cast<int>(mNodesInProgress.size()) >= kColladaMaxDepth) {
@@ -337,7 +337,7 @@ FbxNode* FbxFileReaderCollada::BuildNode(xmlNodePtr element)
                               .c_str());
         }
         mNodeLimitReported = true;
-        SetCorrupted();
+        SetCorrupted(element, ("nodes nested deeper than " + std::to_string(kColladaMaxDepth) + " levels").c_str());
         return nullptr;
     }
     if (mInstanceDepth > 0 && mInstancedNodesBuilt >= mMaxInstancedNodes) {
@@ -348,7 +348,7 @@ FbxNode* FbxFileReaderCollada::BuildNode(xmlNodePtr element)
                               .c_str());
         }
         mNodeLimitReported = true;
-        SetCorrupted();
+        SetCorrupted(element, ("more than " + std::to_string(mMaxInstancedNodes) + " copies of library nodes").c_str());
         return nullptr;
     }
 

@@ -202,12 +202,13 @@ bool FbxFileReaderCollada::ApplyTransforms(xmlNodePtr nodeElement, FbxNode* node
                 text += id.GetChars();
                 text += "\" does not hold 16 numbers.";
                 PostError(text.c_str());
-                SetCorrupted();
+                SetCorrupted(child, "a <matrix> that does not hold 16 finite numbers");
                 element.SetIdentity();
             }
             matrix = element.Multiply(matrix);
             for (const char* target : {"matrix", "transform"}) {
-                if (!BindMatrixAnimation(node, (std::string(id.GetChars()) + "/" + target).c_str())) SetCorrupted();
+                if (!BindMatrixAnimation(node, (std::string(id.GetChars()) + "/" + target).c_str()))
+                    SetCorrupted(child, "its animation does not hold 4x4 matrices");
             }
         } else if (name == "rotate") {
             if (compatible) {

@@ -21,10 +21,17 @@ const char* FbxErrorState::StandardMessage(int32_t code)
     return (code >= 0 && code <= MalformedScene) ? kMessages[code] : "";
 }
 
+std::string FbxErrorState::Grouped(uint64_t value)
+{
+    std::string digits = std::to_string(value);
+    for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ',');
+    return digits;
+}
+
 void FbxErrorState::Clear()
 {
     mCode = Success;
-    mMessage.Clear();
+    mMessage.clear();
 }
 
 void FbxErrorState::SetCode(int32_t code)

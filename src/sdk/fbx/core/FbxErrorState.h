@@ -5,6 +5,7 @@
 #include "sdk/fbx/core/FbxText.h"
 
 #include <cstdint>
+#include <string>
 
 namespace Tessarine::fbx {
 
@@ -37,14 +38,21 @@ public:
     void SetError(int32_t code, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
     int32_t GetCode() const { return mCode; }
-    const char* GetMessage() const { return mMessage.GetChars(); }
+    const char* GetMessage() const { return mMessage.c_str(); }
 
     // The standard message of a code, "" for 0 and unknown codes.
     static const char* StandardMessage(int32_t code);
 
+    // A count or byte offset as the located messages print it: digits in
+    // groups of three, "48,213".
+    static std::string Grouped(uint64_t value);
+
 private:
     int32_t mCode = Success;
-    FbxText mMessage;
+    // On the C++ heap, not the library's: the message of a load the library's
+    // heap failed stays whole (a failed allocation throws rather than leave
+    // it empty).
+    std::string mMessage;
 };
 
 } // namespace Tessarine::fbx

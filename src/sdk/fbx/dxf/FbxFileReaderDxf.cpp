@@ -491,7 +491,7 @@ void FbxFileReaderDxf::RefuseInsert(int kind, const std::string& message)
     if (!mRefusalsReported[kind]) PostError(message);
     mRefusalsReported[kind] = true;
     mInsertRefused = true;
-    GetStatus().SetError(1, "Corrupted data structure");
+    GetStatus().SetError(1, "Corrupted data structure%s: %s", Where(mPairAt).c_str(), message.c_str());
 }
 
 // ---- registry ----

@@ -122,6 +122,8 @@ void FbxFieldFile::ResetRead()
     mCorruptArray.clear();
     mQuit.clear();
     mQuitChecks = false;
+    mImageBegin = nullptr;
+    mImageSize = 0;
 }
 
 bool FbxFieldFile::OpenFile(const char* path, FbxFileReader* reader, FbxFileHeaderRecord* header)
@@ -227,6 +229,8 @@ bool FbxFieldFile::ReadBinarySections(const uint8_t* bytes, size_t size)
     const char* name = mFileName.GetChars();
     FbxIsBinaryFieldFile(bytes, size, &version);
     mBinary = true;
+    mImageBegin = bytes;
+    mImageSize = size;
     if (mVariant == 1 && version <= 7400)
         return Fail(FbxErrorState::UnsupportedFileVersion, "Binary file version too old for this parser %s", name);
     if (mVariant == 0 && version >= 7500)
@@ -586,6 +590,34 @@ const FbxFieldRecord* FbxFieldFile::CurrentField() const
     return level ? level->current : nullptr;
 }
 
+std::string FbxFieldFile::RecordPath() const
+{
+    // The records being read, from the top: an object's record shows the object's name.
+    std::string path;
+    for (size_t n = 0; n < mLevels.size(); ++n) {
+        const FbxFieldRecord* record = mLevels[n]->current;
+        if (!record) break;
+        if (!path.empty()) path += "/";
+        path += "\"" + record->name + "\"";
+        const std::string object = FbxFieldObjectName(*record);
+        if (!object.empty() && n + 1 < mLevels.size() && mLevels[n + 1]->current) path += " \"" + object + "\"";
+    }
+    return path;
+}
+
+std::string FbxFieldFile::CurrentPlace() const
+{
+    const std::string path = RecordPath();
+    if (path.empty()) return path;
+    const FbxFieldRecord* record = nullptr;
+    for (const auto& level : mLevels) {
+        if (!level->current) break;
+        record = level->current;
+    }
+    if (!mBinary || !record || record->at == 0) return "record " + path;
+    return "record " + path + " at byte " + FbxErrorState::Grouped(record->at);
+}
+
 const char* FbxFieldFile::CorruptArrayMessage() const { return mCorruptArray.c_str(); }
 
 bool FbxFieldFile::StatusShowsCorruption(FbxErrorState& status) const
@@ -620,11 +652,20 @@ bool FbxFieldFile::StopForQuit(const char* name)
     return true;
 }
 
-void FbxFieldFile::NoteCorruptArray()
+void FbxFieldFile::NoteCorruptArray(const FbxFieldValue& value)
 {
-    const FbxFieldRecord* field = CurrentField();
     std::string name = mFileName.GetChars();
-    if (field) name += ": record \"" + field->name + "\"";
+    const std::string path = RecordPath();
+    if (!path.empty()) name += ": record " + path;
+    if (mBinary && mImageBegin && value.data >= mImageBegin + 13 && value.data <= mImageBegin + mImageSize)
+        name += " at byte " + FbxErrorState::Grouped(static_cast<uint64_t>(value.data - mImageBegin) - 13);
+    const int width = FbxFieldTypeWidth(value.type);
+    const uint64_t bytes = static_cast<uint64_t>(value.count) * static_cast<uint64_t>(width > 0 ? width : 1);
+    name += ": array of " + FbxErrorState::Grouped(value.count) + " " + FbxFieldArrayElementName(value.type) + " ("
+            + FbxErrorState::Grouped(bytes) + " bytes) "
+            + (value.encoding == 1
+                       ? "does not inflate from its " + FbxErrorState::Grouped(value.storedSize) + " compressed bytes"
+                       : "is not stored as its size says");
     Fail(FbxErrorState::InvalidFile, "File is corrupted %s", name.c_str());
     if (mCorruptArray.empty()) mCorruptArray = mStatus->GetMessage();
 }
@@ -809,7 +850,7 @@ bool FbxFieldFile::InflatedAhead(const FbxFieldValue& value, std::unique_ptr<uin
         case FbxFieldInflateAhead::Taken::Inflated:
             return true;
         case FbxFieldInflateAhead::Taken::Corrupted:
-            NoteCorruptArray();
+            NoteCorruptArray(value);
             return true;
         }
     }
@@ -838,7 +879,7 @@ const void* FbxFieldFile::ReadArray(char type, int& count)
         // written).
         uint64_t size = 0;
         if (!FbxFieldArraySize(*value, size, mStatus, mFileName.GetChars())) {
-            NoteCorruptArray();
+            NoteCorruptArray(*value);
             return kEmptyArray;
         }
         std::unique_ptr<uint8_t[]> bytes;
@@ -846,7 +887,7 @@ const void* FbxFieldFile::ReadArray(char type, int& count)
             bytes.reset(new (std::nothrow) uint8_t[static_cast<size_t>(size)]);
             MemAdviseLargeBlock(bytes.get(), static_cast<size_t>(size));
             if (!bytes || !FbxFieldArrayBytesInto(*value, bytes.get(), size, mStatus, mFileName.GetChars())) {
-                NoteCorruptArray();
+                NoteCorruptArray(*value);
                 return kEmptyArray;
             }
         } else if (!bytes) {
@@ -857,7 +898,7 @@ const void* FbxFieldFile::ReadArray(char type, int& count)
     }
     std::vector<uint8_t> stored;
     if (!FbxFieldArrayBytes(*value, stored, mStatus, mFileName.GetChars())) {
-        NoteCorruptArray();
+        NoteCorruptArray(*value);
         return kEmptyArray;
     }
     std::vector<uint8_t>& out = level->arrays.emplace_back();

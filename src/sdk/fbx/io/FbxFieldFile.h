@@ -206,6 +206,10 @@ public:
     char FieldReadPeekType() const;
     // The current field's record, null without one.
     const FbxFieldRecord* CurrentField() const;
+    // Where the read is, for messages: "record "Objects"/"Geometry" "Geometry::Cube"/"Vertices" at byte 1,234"
+    // (the records being read from the top, an object's record with the object's name, and in a binary file
+    // the byte where the current one starts); empty outside every record.
+    std::string CurrentPlace() const;
 
     // ---- Value reads (next value; 0, false or "" past the last value or without a current field) ----
 
@@ -358,11 +362,14 @@ private:
     void NoteUnclosedBlocks();
     void ResetRead();
     bool Fail(int32_t code, const char* format, const char* argument);
-    // Fails the current field's array with code 7 and keeps the first such message.
-    void NoteCorruptArray();
     // True once a quit request came after the open (noted the first time, naming the record about to be read:
     // the current fields of the entered blocks, then name, or the current field's own name when name is null).
     bool StopForQuit(const char* name);
+    // Fails the current field's array with code 7 and keeps the first such message: it names the record path,
+    // the array's byte offset in a binary file and what was wrong with it.
+    void NoteCorruptArray(const FbxFieldValue& value);
+    // The records being read from the top, as CurrentPlace names them.
+    std::string RecordPath() const;
     // The next value of the current field (advancing the value cursor), null past the last one.
     const FbxFieldValue* NextValue();
     const FbxFieldValue* PeekValue() const;
@@ -408,6 +415,9 @@ private:
     // The quit note of this read (StopForQuit); the checks run from the end of the open on.
     std::string mQuit;
     bool mQuitChecks = false;
+    // The bytes of the binary file being read (the values' offsets are counted from them).
+    const uint8_t* mImageBegin = nullptr;
+    size_t mImageSize = 0;
     // The reader that opened the file (null for none): its manager hears the container's notices.
     FbxFileReader* mReader = nullptr;
     std::vector<FbxFieldSection> mSections;

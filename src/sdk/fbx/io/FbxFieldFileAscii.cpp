@@ -114,6 +114,7 @@ public:
     }
 
     size_t Remaining() const { return static_cast<size_t>(mEnd - mPos); }
+    const char* Position() const { return mPos; }
 
 private:
     void SkipSpaceAndComments()
@@ -209,16 +210,46 @@ NumberKind ParseNumber(const char* chars, size_t length, int64_t& integer, doubl
 
 class AsciiParser {
 public:
-    AsciiParser(const char* data, size_t size, FbxAsciiFieldSink& sink) : mLexer(data, size), mSink(sink) {}
+    AsciiParser(const char* data, size_t size, FbxAsciiFieldSink& sink) : mData(data), mLexer(data, size), mSink(sink)
+    {
+    }
 
     bool Run()
     {
         mToken = mLexer.Next();
         if (!ParseBlockBody(0)) return false;
-        return mToken.kind == AsciiTokenKind::End;
+        return mToken.kind == AsciiTokenKind::End || Fail("a closing brace without its block");
+    }
+
+    // Where the text was refused, as a message's tail: the fields down to the refused one, the line and byte
+    // where the refused token starts and what was wrong there.
+    std::string Where() const
+    {
+        if (mReason.empty()) return std::string();
+        size_t line = 1;
+        for (const char* p = mData; p < mFailAt; ++p) {
+            if (*p == '\n' || (*p == '\r' && (p + 1 == mFailAt || p[1] != '\n'))) ++line;
+        }
+        return (mFailPath.empty() ? ": at line " : ": record " + mFailPath + " at line ") + FbxErrorState::Grouped(line)
+               + " (byte " + FbxErrorState::Grouped(static_cast<uint64_t>(mFailAt - mData)) + "): " + mReason;
     }
 
 private:
+    // Notes what was wrong at the current token (the first note stays) and fails.
+    // at: where the refused text starts (null: the current token).
+    bool Fail(const char* reason, const char* at = nullptr)
+    {
+        if (!mReason.empty()) return false;
+        mReason = reason;
+        mFailAt = mToken.chars && mToken.kind != AsciiTokenKind::End ? mToken.chars : mLexer.Position();
+        if (mToken.kind == AsciiTokenKind::Text) --mFailAt;  // the opening quote
+        if (mToken.kind == AsciiTokenKind::Count) --mFailAt; // the star
+        if (at) mFailAt = at;
+        for (const std::string_view& name : mPath)
+            mFailPath += (mFailPath.empty() ? "\"" : "/\"") + std::string(name) + "\"";
+        return false;
+    }
+
     void Advance() { mToken = mLexer.Next(); }
 
     // Fields up to the closing brace (left as the current token) or the end of the text.
@@ -227,21 +258,41 @@ private:
         for (;;) {
             switch (mToken.kind) {
             case AsciiTokenKind::End:
-                return depth == 0;
+                return depth == 0 || Fail("the text ends inside a block");
             case AsciiTokenKind::Close:
-                return depth > 0;
+                return depth > 0 || Fail("a closing brace without its block");
             case AsciiTokenKind::Name:
                 if (!ParseField(depth)) return false;
                 break;
+            case AsciiTokenKind::Open:
+                return Fail("a block without its field name");
+            case AsciiTokenKind::Bad:
+                return Fail(BadToken());
             default:
-                return false; // a value outside a field, a stray '{', bad bytes
+                return Fail("a value outside a field"); // a value outside a field, a stray '{', bad bytes
             }
         }
     }
 
     bool ParseField(int depth)
     {
-        if (!mSink.BeginField(mToken.chars, mToken.length)) return false;
+        if (!mSink.BeginField(mToken.chars, mToken.length)) return Fail("the field cannot be kept");
+        mPath.emplace_back(mToken.chars, mToken.length);
+        const bool parsed = ParseFieldValues(depth);
+        mPath.pop_back();
+        return parsed;
+    }
+
+    // What a bad token is: an unclosed text, a star without digits, a stray colon or NUL byte.
+    const char* BadToken() const
+    {
+        if (mToken.chars && *mToken.chars == '"') return "a text without its closing quote";
+        if (mToken.chars && mToken.chars > mData && mToken.chars[-1] == '*') return "a '*' without an array count";
+        return "a character no token starts with";
+    }
+
+    bool ParseFieldValues(int depth)
+    {
         Advance();
         for (;;) {
             switch (mToken.kind) {
@@ -249,35 +300,36 @@ private:
                 Advance();
                 break;
             case AsciiTokenKind::Number:
-                if (!AddNumber()) return false;
+                if (!AddNumber()) return Fail("a number that cannot be read");
                 Advance();
                 break;
             case AsciiTokenKind::Text:
-                if (!AddText()) return false;
+                if (!AddText()) return Fail("the text cannot be kept");
                 Advance();
                 break;
             case AsciiTokenKind::Word:
-                if (!AddWord()) return false;
+                if (!AddWord()) return Fail("the word cannot be kept");
                 Advance();
                 break;
             case AsciiTokenKind::Count:
                 if (!ParseArray()) return false;
                 break;
             case AsciiTokenKind::Open: {
-                if (depth + 1 > kFbxAsciiMaxDepth) return false;
-                if (!mSink.BeginBlock()) return false;
+                if (depth + 1 > kFbxAsciiMaxDepth) return Fail("blocks nested deeper than the reader allows");
+                if (!mSink.BeginBlock()) return Fail("the block cannot be kept");
                 Advance();
-                if (!ParseBlockBody(depth + 1) || mToken.kind != AsciiTokenKind::Close) return false;
-                if (!mSink.EndBlock()) return false;
+                if (!ParseBlockBody(depth + 1)) return false;
+                if (mToken.kind != AsciiTokenKind::Close) return Fail("the text ends inside a block");
+                if (!mSink.EndBlock()) return Fail("the block cannot be kept");
                 Advance();
-                return mSink.EndField();
+                return mSink.EndField() || Fail("the field cannot be kept");
             }
             case AsciiTokenKind::Name:
             case AsciiTokenKind::Close:
             case AsciiTokenKind::End:
-                return mSink.EndField();
+                return mSink.EndField() || Fail("the field cannot be kept");
             case AsciiTokenKind::Bad:
-                return false;
+                return Fail(BadToken());
             }
         }
     }
@@ -327,18 +379,23 @@ private:
     bool ParseArray()
     {
         uint64_t declared = 0;
+        const char* arrayAt = mToken.chars - 1; // its star
         const auto [ptr, ec] = std::from_chars(mToken.chars, mToken.chars + mToken.length, declared);
-        if (ec != std::errc() || ptr != mToken.chars + mToken.length) return false;
+        if (ec != std::errc() || ptr != mToken.chars + mToken.length) return Fail("an array count too large to read");
         // Every value takes at least one character of what is left: a larger count cannot be right.
-        if (declared > mLexer.Remaining()) return false;
+        if (declared > mLexer.Remaining()) {
+            mArrayReason = "an array of " + FbxErrorState::Grouped(declared) + " values runs past the end of the text ("
+                           + FbxErrorState::Grouped(mLexer.Remaining()) + " characters left)";
+            return Fail(mArrayReason.c_str());
+        }
         Advance();
-        if (mToken.kind != AsciiTokenKind::Open) return false;
+        if (mToken.kind != AsciiTokenKind::Open) return Fail("an array count without its braces");
         Advance();
         mIntegers.clear();
         mDoubles.clear();
         bool real = false;
         if (mToken.kind == AsciiTokenKind::Name) {
-            if (mToken.length != 1 || mToken.chars[0] != 'a') return false;
+            if (mToken.length != 1 || mToken.chars[0] != 'a') return Fail("an array whose values are not under \"a:\"");
             Advance();
             // Reserve no more than the text can hold: one value per two characters left at most.
             const size_t reserve = static_cast<size_t>(declared) < mLexer.Remaining() / 2 + 1
@@ -356,7 +413,7 @@ private:
                 } else if (ParseSpecial(mToken.chars, mToken.length, value)) {
                     kind = NumberKind::Double;
                 }
-                if (kind == NumberKind::Bad) return false;
+                if (kind == NumberKind::Bad) return Fail("an array value that is not a number");
                 if (kind == NumberKind::Double && !real) {
                     real = true;
                     mDoubles.reserve(reserve);
@@ -371,15 +428,29 @@ private:
                 }
             }
         }
-        if (mToken.kind != AsciiTokenKind::Close) return false;
+        if (mToken.kind == AsciiTokenKind::End) return Fail("the text ends inside an array", arrayAt);
+        if (mToken.kind == AsciiTokenKind::Text || mToken.kind == AsciiTokenKind::Name)
+            return Fail("an array value that is not a number");
+        if (mToken.kind != AsciiTokenKind::Close) return Fail("an array without its closing brace");
         const size_t count = real ? mDoubles.size() : mIntegers.size();
-        if (count != declared) return false;
+        if (count != declared) {
+            mArrayReason = "an array of " + FbxErrorState::Grouped(declared) + " values holds "
+                           + FbxErrorState::Grouped(count);
+            return Fail(mArrayReason.c_str(), arrayAt);
+        }
         Advance();
-        return real ? mSink.AddDoubleArray(mDoubles.data(), count) : mSink.AddIntegerArray(mIntegers.data(), count);
+        return (real ? mSink.AddDoubleArray(mDoubles.data(), count) : mSink.AddIntegerArray(mIntegers.data(), count))
+               || Fail("the array cannot be kept");
     }
 
+    const char* mData;
     AsciiLexer mLexer;
     FbxAsciiFieldSink& mSink;
+    std::vector<std::string_view> mPath;
+    std::string mReason;
+    std::string mFailPath;
+    std::string mArrayReason;
+    const char* mFailAt = nullptr;
     AsciiToken mToken;
     std::string mScratch;
     std::vector<int64_t> mIntegers;
@@ -400,7 +471,10 @@ bool FbxParseAsciiFields(const char* data, size_t size, FbxAsciiFieldSink& sink,
     AsciiParser parser(data, size, sink);
     if (parser.Run()) return true;
     if (status != nullptr && status->GetCode() == FbxErrorState::Success) {
-        status->SetError(FbxErrorState::InvalidFile, "File is corrupted %s", fileName != nullptr ? fileName : "");
+        const std::string name = fileName != nullptr ? fileName : "";
+        const std::string where = parser.Where();
+        status->SetError(FbxErrorState::InvalidFile, "File is corrupted %s",
+                         (name.empty() && !where.empty() ? where.substr(2) : name + where).c_str());
     }
     return false;
 }

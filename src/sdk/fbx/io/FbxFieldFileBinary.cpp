@@ -17,6 +17,8 @@
 #include <cstring>
 #include <string>
 
+using G = Tessarine::fbx::FbxErrorState;
+
 namespace Tessarine::fbx {
 
 namespace {
@@ -43,13 +45,15 @@ public:
     // the end of the bytes. next is where reading stopped (after the null record).
     bool ReadRecords(uint64_t begin, uint64_t end, int depth, std::vector<FbxFieldRecord>& out, uint64_t& next)
     {
-        if (depth > kFbxMaxFieldDepth) return false;
+        if (depth > kFbxMaxFieldDepth)
+            return Fail(begin, "records nested deeper than " + std::to_string(kFbxMaxFieldDepth) + " levels");
         uint64_t pos = begin;
         const uint64_t header = mWide ? 25 : 13;
         while (pos < end) {
             if (end - pos < header) {
                 // Bytes too few for a record: only acceptable as padding of a block ending without a null record.
-                return false;
+                return Fail(pos, "a record header of " + std::to_string(header) + " bytes runs past "
+                                         + Enclosure(depth, end) + ", " + G::Grouped(end - pos) + " bytes left");
             }
             const uint8_t* p = mBytes + pos;
             const uint64_t endOffset = mWide ? LoadLE<uint64_t>(p) : LoadLE<uint32_t>(p);
@@ -63,44 +67,84 @@ public:
             const uint64_t valuesBegin = pos + header + nameLength;
             mValueAt = pos;
             if (endOffset <= pos || endOffset > end || valuesBegin > endOffset || valueBytes > endOffset - valuesBegin
-                || valueCount > valueBytes)
+                || valueCount > valueBytes) {
+                if (endOffset <= pos) Fail(pos, "its end offset " + G::Grouped(endOffset) + " is not past its start");
+                else if (endOffset > end)
+                    Fail(pos, "its end offset " + G::Grouped(endOffset) + " lies past " + Enclosure(depth, end));
+                else if (valuesBegin > endOffset)
+                    Fail(pos, "its name of " + std::to_string(nameLength) + " bytes runs past its end");
+                else if (valueBytes > endOffset - valuesBegin)
+                    Fail(pos, "its values of " + G::Grouped(valueBytes) + " bytes run past its end ("
+                                      + G::Grouped(endOffset - valuesBegin) + " bytes)");
+                else Fail(pos, G::Grouped(valueCount) + " values cannot fit in " + G::Grouped(valueBytes) + " bytes");
                 return Refused(valuesBegin <= end ? std::string(reinterpret_cast<const char*>(p + header), nameLength)
                                                   : std::string());
+            }
             FbxFieldRecord& record = out.emplace_back();
             record.name.assign(reinterpret_cast<const char*>(p + header), nameLength);
+            record.at = pos < UINT32_MAX ? static_cast<uint32_t>(pos) : UINT32_MAX;
             const uint64_t valuesEnd = valuesBegin + valueBytes;
-            if (!ReadValues(valuesBegin, valuesEnd, valueCount, record)) return Refused(record.name);
+            if (!ReadValues(valuesBegin, valuesEnd, valueCount, record)) return Refused(record.name, &record);
             if (valuesEnd < endOffset) {
                 record.hasBlock = true;
                 uint64_t after = endOffset;
                 mValueAt = valuesEnd;
-                if (!ReadRecords(valuesEnd, endOffset, depth + 1, record.children, after) || after != endOffset)
-                    return Refused(record.name);
+                if (!ReadRecords(valuesEnd, endOffset, depth + 1, record.children, after) || after != endOffset) {
+                    if (!mRefused)
+                        Fail(after, "its nested records end at byte " + G::Grouped(after) + ", not at its end (byte "
+                                            + G::Grouped(endOffset) + ")");
+                    return Refused(record.name, &record);
+                }
             }
             pos = endOffset;
         }
         next = pos;
         if (depth > 0) mSection.unclosedBlocks = true;
-        return depth == 0 || pos == end;
+        if (depth > 0 && pos != end) return Fail(pos, "its nested records run past its end");
+        return true;
     }
 
-    // Where the records were refused: the path of record names down to the refused one and the byte offset of
-    // its value (or record) that failed, as a message's tail; empty when nothing was refused.
+    // Where the records were refused, as a message's tail: the path of record names down to the refused one
+    // (an object's record with the object's name), the byte offset of its value (or record) that failed and
+    // what was wrong there; empty when nothing was refused.
     std::string Where() const
     {
         if (!mRefused) return std::string();
-        return (mRefusedPath.empty() ? ": at byte " : ": record " + mRefusedPath + " at byte ")
-               + std::to_string(mRefusedAt);
+        return (mRefusedPath.empty() ? ": at byte " : ": record " + mRefusedPath + " at byte ") + G::Grouped(mRefusedAt)
+               + (mReason.empty() ? std::string() : ": " + mReason);
     }
 
 private:
-    // Notes the refused record (the innermost first; its parents add their names in front) and fails.
-    bool Refused(const std::string& name)
+    // Notes what was wrong at byte `at` (the first note stays) and fails.
+    bool Fail(uint64_t at, const std::string& reason)
+    {
+        if (mReason.empty()) {
+            mValueAt = at;
+            mReason = reason;
+        }
+        return false;
+    }
+
+    // Where the records of a block must end, as the messages name it.
+    std::string Enclosure(int depth, uint64_t end) const
+    {
+        if (depth > 0) return "its parent's end (byte " + G::Grouped(end) + ")";
+        if (end == mSize) return "the end of the file (" + G::Grouped(mSize) + " bytes)";
+        return "the end of the records (byte " + G::Grouped(end) + ")";
+    }
+
+    // Notes the refused record (the innermost first; its parents add their names in front) and fails. A parent
+    // whose first value is an object's name ("Geometry::Cube") shows it beside its own.
+    bool Refused(const std::string& name, const FbxFieldRecord* record = nullptr)
     {
         if (!mRefused) mRefusedAt = mValueAt;
+        const bool innermost = !mRefused;
         mRefused = true;
+        std::string step = "\"" + name + "\"";
+        const std::string object = innermost || !record ? std::string() : FbxFieldObjectName(*record);
+        if (!object.empty()) step += " \"" + object + "\"";
         if (!name.empty() || !mRefusedPath.empty())
-            mRefusedPath = mRefusedPath.empty() ? "\"" + name + "\"" : "\"" + name + "\"/" + mRefusedPath;
+            mRefusedPath = mRefusedPath.empty() ? step : step + "/" + mRefusedPath;
         return false;
     }
 
@@ -109,7 +153,9 @@ private:
         record.values.reserve(static_cast<size_t>(count));
         uint64_t pos = begin;
         for (uint64_t n = 0; n < count; ++n) {
-            if (pos >= end) return false;
+            if (pos >= end)
+                return Fail(pos,
+                            "value " + G::Grouped(n + 1) + " of " + G::Grouped(count) + " lies past its values' end");
             mValueAt = pos;
             const char type = static_cast<char>(mBytes[pos++]);
             FbxFieldValue& value = record.AddValue(type);
@@ -117,42 +163,44 @@ private:
             const uint8_t* p = mBytes + pos;
             switch (type) {
             case 'Y':
-                if (left < 2) return false;
+                if (left < 2) return Short(pos, type, 2, left);
                 value.scalar.i = LoadLE<int16_t>(p);
                 pos += 2;
                 break;
             case 'C':
             case 'Z':
-                if (left < 1) return false;
+                if (left < 1) return Short(pos, type, 1, left);
                 value.scalar.i =
                         type == 'C' ? static_cast<int64_t>(p[0]) : static_cast<int64_t>(static_cast<int8_t>(p[0]));
                 pos += 1;
                 break;
             case 'I':
-                if (left < 4) return false;
+                if (left < 4) return Short(pos, type, 4, left);
                 value.scalar.i = LoadLE<int32_t>(p);
                 pos += 4;
                 break;
             case 'L':
-                if (left < 8) return false;
+                if (left < 8) return Short(pos, type, 8, left);
                 value.scalar.i = LoadLE<int64_t>(p);
                 pos += 8;
                 break;
             case 'F':
-                if (left < 4) return false;
+                if (left < 4) return Short(pos, type, 4, left);
                 value.scalar.d = LoadLE<float>(p);
                 pos += 4;
                 break;
             case 'D':
-                if (left < 8) return false;
+                if (left < 8) return Short(pos, type, 8, left);
                 value.scalar.d = LoadLE<double>(p);
                 pos += 8;
                 break;
             case 'S':
             case 'R': {
-                if (left < 4) return false;
+                if (left < 4) return Short(pos, type, 4, left);
                 const uint32_t length = LoadLE<uint32_t>(p);
-                if (length > left - 4) return false;
+                if (length > left - 4)
+                    return Fail(pos - 1, "a text of " + G::Grouped(length) + " bytes runs past its values' end ("
+                                                 + G::Grouped(left - 4) + " bytes left)");
                 value.count = length;
                 value.storedSize = length;
                 value.data = p + 4;
@@ -166,19 +214,27 @@ private:
             case 'l':
             case 'f':
             case 'd': {
-                if (left < 12) return false;
+                if (left < 12) return Short(pos, type, 12, left);
                 const uint32_t elements = LoadLE<uint32_t>(p);
                 const uint32_t encoding = LoadLE<uint32_t>(p + 4);
                 const uint32_t stored = LoadLE<uint32_t>(p + 8);
-                if (stored > left - 12) return false;
+                const std::string array = "array of " + G::Grouped(elements) + " " + FbxFieldArrayElementName(type);
+                if (stored > left - 12)
+                    return Fail(pos - 1, array + " stored in " + G::Grouped(stored)
+                                                 + " bytes runs past its values' end (" + G::Grouped(left - 12)
+                                                 + " bytes left)");
                 const uint64_t raw = static_cast<uint64_t>(elements) * static_cast<uint64_t>(FbxFieldTypeWidth(type));
                 if (encoding == 0) {
-                    if (raw != stored) return false;
+                    if (raw != stored)
+                        return Fail(pos - 1, array + " stored as is needs " + G::Grouped(raw) + " bytes, not "
+                                                     + G::Grouped(stored));
                 } else if (encoding == 1) {
                     // Deflate expands at most about 1032 times: a shorter stream cannot fill the array.
-                    if (raw > static_cast<uint64_t>(stored) * 1040 + 64) return false;
+                    if (raw > static_cast<uint64_t>(stored) * 1040 + 64)
+                        return Fail(pos - 1, array + " (" + G::Grouped(raw) + " bytes) cannot inflate from "
+                                                     + G::Grouped(stored) + " compressed bytes");
                 } else {
-                    return false;
+                    return Fail(pos - 1, array + " has the unknown encoding " + std::to_string(encoding));
                 }
                 value.count = elements;
                 value.encoding = static_cast<uint8_t>(encoding);
@@ -187,11 +243,24 @@ private:
                 pos += 12ull + stored;
                 break;
             }
-            default:
-                return false;
+            default: {
+                char code[8];
+                std::snprintf(code, sizeof(code), "0x%02X", static_cast<unsigned>(static_cast<uint8_t>(type)));
+                return Fail(pos - 1, std::string("the unknown value type ") + code);
+            }
             }
         }
-        return pos == end;
+        if (pos != end)
+            return Fail(pos, "its " + G::Grouped(count) + " values end " + G::Grouped(end - pos)
+                                     + " bytes before its value size says");
+        return true;
+    }
+
+    // A value whose fixed part runs past its values' end.
+    bool Short(uint64_t at, char type, uint64_t need, uint64_t left)
+    {
+        return Fail(at - 1, std::string("a value of type '") + type + "' needs " + std::to_string(need) + " bytes, "
+                                    + std::to_string(left) + " left");
     }
 
     // "name\0\1class" becomes "class::name".
@@ -221,6 +290,7 @@ private:
     uint64_t mRefusedAt = 0;
     bool mRefused = false;
     std::string mRefusedPath;
+    std::string mReason;
 };
 
 // where: the refused record, as BinaryParser::Where gives it (": record ..."; without a file name, "record ...").
@@ -264,7 +334,8 @@ bool FbxReadBinaryFieldFile(const uint8_t* bytes, size_t size, std::vector<FbxFi
 {
     sections.clear();
     uint32_t version = 0;
-    if (!FbxIsBinaryFieldFile(bytes, size, &version)) return Corrupted(status, fileName);
+    if (!FbxIsBinaryFieldFile(bytes, size, &version))
+        return Corrupted(status, fileName, ": at byte 0: no binary FBX preamble");
     const bool wide = version >= 7500;
 
     // The section table, when the file ends with one.
@@ -274,7 +345,10 @@ bool FbxReadBinaryFieldFile(const uint8_t* bytes, size_t size, std::vector<FbxFi
         && std::memcmp(bytes + size - 8, kSectionTableMagic, sizeof(kSectionTableMagic)) == 0) {
         const uint32_t count = LoadLE<uint32_t>(bytes + size - 12);
         const uint64_t tableSize = 12ull + 12ull * count;
-        if (tableSize > size - kFbxBinaryPreambleSize) return Corrupted(status, fileName);
+        if (tableSize > size - kFbxBinaryPreambleSize)
+            return Corrupted(status, fileName,
+                             ": section table at byte " + G::Grouped(size - 12) + ": " + G::Grouped(count)
+                                     + " sections do not fit in the file (" + G::Grouped(size) + " bytes)");
         sectionsEnd = size - tableSize;
         for (uint32_t n = 0; n < count; ++n) {
             const uint8_t* entry = bytes + sectionsEnd + 12ull * n;
@@ -292,7 +366,11 @@ bool FbxReadBinaryFieldFile(const uint8_t* bytes, size_t size, std::vector<FbxFi
     }
     uint64_t floor = next;
     for (const auto& [offset, sectionVersion] : table) {
-        if (offset < floor || offset >= sectionsEnd) return Corrupted(status, fileName);
+        if (offset < floor || offset >= sectionsEnd)
+            return Corrupted(status, fileName,
+                             ": section table at byte " + G::Grouped(sectionsEnd) + ": a section starts at byte "
+                                     + G::Grouped(offset) + ", outside bytes " + G::Grouped(floor) + " to "
+                                     + G::Grouped(sectionsEnd));
         FbxFieldSection& section = sections.emplace_back();
         section.version = static_cast<int>(sectionVersion);
         BinaryParser parser(bytes, size, wide, section);

@@ -1,5 +1,7 @@
 #include "sdk/fbx/io/FbxFieldRecord.h"
 
+#include "sdk/fbx/io/FbxFieldFile.h"
+
 #include <libdeflate.h>
 
 #include <cstring>
@@ -238,6 +240,38 @@ bool FbxFieldRecordsEqual(const std::vector<FbxFieldRecord>& a, const std::vecto
         if (!FbxFieldRecordsEqual(x.children, y.children)) return false;
     }
     return true;
+}
+
+const char* FbxFieldArrayElementName(char type)
+{
+    switch (type) {
+    case 'b':
+        return "booleans";
+    case 'c':
+        return "bytes";
+    case 'i':
+        return "32-bit integers";
+    case 'l':
+        return "64-bit integers";
+    case 'f':
+        return "floats";
+    case 'd':
+        return "doubles";
+    default:
+        return "values";
+    }
+}
+
+std::string FbxFieldObjectName(const FbxFieldRecord& record)
+{
+    for (size_t n = 0; n < record.values.size() && n < 2; ++n) {
+        const FbxFieldValue& value = record.values[n];
+        if (value.type != 'S') continue;
+        const std::string_view text = value.Text();
+        if ((value.flags & kFieldValueObjectName) != 0 || text.find("::") != std::string_view::npos)
+            return std::string(text);
+    }
+    return std::string();
 }
 
 } // namespace Tessarine::fbx

@@ -40,6 +40,8 @@ int FbxFieldTypeWidth(char type);
 bool FbxFieldTypeIsArray(char type);
 // True for every code listed above.
 bool FbxFieldTypeIsKnown(char type);
+// What the elements of an array code are, as messages name them ("doubles", "32-bit integers").
+const char* FbxFieldArrayElementName(char type);
 
 // FbxFieldValue::flags
 constexpr uint8_t kFieldValueBare = 1; // an ASCII bare token ('S'), printed without quotes
@@ -79,9 +81,16 @@ struct FbxFieldRecord {
     std::vector<FbxFieldRecord> children;
     bool hasBlock = false;
     uint8_t flags = 0;
+    // Where the record starts in a binary file (0 for text files and records made in memory; files past 4 GiB
+    // keep UINT32_MAX): the messages of a refused read name it.
+    uint32_t at = 0;
 
     FbxFieldValue& AddValue(char type);
 };
+
+// The object a record stands for, as messages name it: its "class::name" text among its first two values (the
+// FBX 7 form puts its number first), in either form's binary spelling; empty for other records.
+std::string FbxFieldObjectName(const FbxFieldRecord& record);
 
 // One section of a file: its version number and its top-level records, with the storage of their value bytes.
 class FbxFieldSection {

@@ -17,6 +17,7 @@
 #include "sdk/fbx/scene/FbxDocument.h"
 #include "sdk/fbx/scene/FbxScene.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -140,6 +141,7 @@ bool FbxFileReaderMotion::OpenFile(const char* path)
 bool FbxFileReaderMotion::OpenMemory(const void* bytes, size_t size, const char* fileName)
 {
     if (mFile) CloseFile();
+    mStreamName = "";
     mFile.reset(CreateMotionFile());
     const bool opened = mFile && mFile->OpenMemory(bytes, size);
     if (opened) mFileName = fileName ? FbxText(fileName) : FbxText("memory.") + Extension();
@@ -155,7 +157,9 @@ bool FbxFileReaderMotion::OpenStream(FbxStream* stream, void* streamData)
     std::vector<char> bytes;
     ReadAllBytes(*stream, bytes);
     stream->Close();
-    return OpenMemory(bytes.data(), bytes.size(), nullptr);
+    const bool opened = OpenMemory(bytes.data(), bytes.size(), nullptr);
+    if (opened && stream->GetFileName()) mStreamName = stream->GetFileName();
+    return opened;
 }
 
 bool FbxFileReaderMotion::CloseFile()
@@ -166,6 +170,7 @@ bool FbxFileReaderMotion::CloseFile()
     }
     mFile.reset();
     mFileName = "";
+    mStreamName = "";
     return true;
 }
 
@@ -233,7 +238,7 @@ bool FbxFileReaderMotion::CheckDuplicateNames(FbxNode* top)
     if (unique) return true;
     report += "\n";
     PostInterchangeWarning(&GetManager(), report.GetChars());
-    GetStatus().SetError(1, "%s", kCorrupted);
+    Refuse(1, kCorrupted, "a node name is used twice");
     return false;
 }
 
@@ -245,6 +250,17 @@ FbxNode* FbxFileReaderMotion::ReferenceParent(FbxScene& scene, bool reference, c
     if (!node) return root;
     root->AddChild(node);
     return node;
+}
+
+void FbxFileReaderMotion::Refuse(int32_t code, const char* message, const char* what)
+{
+    // A stream's name as it gives it, a path's file name without its folder.
+    const FbxText name = mStreamName.IsEmpty() ? FbxPathTools::GetFileName(mFileName.GetChars()) : mStreamName;
+    // (An empty file stops on its first line.)
+    const int line = mFile ? std::max(mFile->GetLineNumber(), 1) : 1;
+    const std::string place = "line " + std::to_string(line) + ": ";
+    GetStatus().SetError(code, "%s%s%s: %s%s", message, name.IsEmpty() ? "" : " ", name.GetChars(), place.c_str(),
+                         what);
 }
 
 FbxText FbxFileReaderMotion::BaseName() const { return FbxPathTools::GetFileName(mFileName.GetChars(), false); }
@@ -269,7 +285,7 @@ bool FbxFileReaderAsf::ReadScene(FbxScene& scene)
     FbxIOSettings& settings = Settings();
     FbxAsfSkeleton* skeleton = CreateAsfSkeleton();
     if (!skeleton) {
-        GetStatus().SetError(7, "%s", kCorrupted);
+        Refuse(7, kCorrupted, "the skeleton cannot be made");
         return false;
     }
     const bool dummies = settings.GetBoolOption(MotionOption::kImportAsfDummyNodes, false);
@@ -278,13 +294,13 @@ bool FbxFileReaderAsf::ReadScene(FbxScene& scene)
     const bool baseR = settings.GetBoolOption(MotionOption::kImportAsfBaseRInPrerotation, true);
     if (!ReadAsfSkeleton(*GetMotionFile(), *skeleton, !dummies, baseT, baseR)) {
         DestroyAsfSkeleton(skeleton);
-        GetStatus().SetError(7, "%s", kCorrupted);
+        Refuse(7, kCorrupted, "the skeleton cannot be read");
         return false;
     }
     FbxNode* top = BuildAsfNodes(*skeleton, scene, "", limits, baseT, baseR);
     if (!top) {
         DestroyAsfSkeleton(skeleton);
-        GetStatus().SetError(7, "%s", kCorrupted);
+        Refuse(7, kCorrupted, "the skeleton's nodes cannot be built");
         return false;
     }
     if (!CheckDuplicateNames(top)) {
@@ -324,7 +340,7 @@ bool FbxFileReaderAmc::ReadOptions()
     settings.SetBoolOption(MotionOption::kImportAmcBaseTInOffset, true);
     settings.SetBoolOption(MotionOption::kImportAmcBaseRInPrerotation, true);
     if (!ReadAmcHeader(*GetMotionFile())) {
-        GetStatus().SetError(7, "File is corrupted");
+        Refuse(7, "File is corrupted", "the header cannot be read");
         return false;
     }
     return true;
@@ -341,7 +357,7 @@ bool FbxFileReaderAmc::ReadScene(FbxScene& scene)
     const bool baseT = settings.GetBoolOption(MotionOption::kImportAmcBaseTInOffset, true);
     const bool baseR = settings.GetBoolOption(MotionOption::kImportAmcBaseRInPrerotation, true);
     if (!ReadAmcMotion(*GetMotionFile(), scene, *skeleton, baseT, baseR)) {
-        GetStatus().SetError(7, "%s", kCorrupted);
+        Refuse(7, kCorrupted, "the motion cannot be read");
         return false;
     }
     const FbxText takeName = FreeStackName(scene, BaseName());
@@ -387,7 +403,7 @@ bool FbxFileReaderBvh::ReadOptions()
 {
     Settings().ImportMotionState().Reset(false);
     if (!ReadBvhHeader(*GetMotionFile())) {
-        GetStatus().SetError(1, "%s", kCorrupted);
+        Refuse(1, kCorrupted, "the header cannot be read");
         return false;
     }
     return true;
@@ -397,19 +413,19 @@ bool FbxFileReaderBvh::ReadScene(FbxScene& scene)
 {
     FbxMotionTextFile& file = *GetMotionFile();
     if (!ReadBvhHierarchy(file)) {
-        GetStatus().SetError(1, "%s", kCorrupted);
+        Refuse(1, kCorrupted, "the hierarchy cannot be read");
         return false;
     }
     const FbxText baseName = BaseName();
     const bool reference = Settings().GetBoolOption(MotionOption::kImportBvhCreateReferenceNode, true);
     FbxNode* parent = ReferenceParent(scene, reference, "BVH:reference");
     if (!parent || !BuildBvhNodes(file, GetManager(), scene, *parent, baseName.GetChars())) {
-        GetStatus().SetError(1, "%s", kCorrupted);
+        Refuse(1, kCorrupted, "the hierarchy's nodes cannot be built");
         return false;
     }
     if (!CheckDuplicateNames(parent)) return false;
     if (!ReadBvhMotion(file)) {
-        GetStatus().SetError(1, "%s", kCorrupted);
+        Refuse(1, kCorrupted, "the motion cannot be read");
         return false;
     }
     RegisterTake(scene, baseName.GetChars());
@@ -427,7 +443,7 @@ bool FbxFileReaderHtr::ReadOptions()
     settings.SetBoolOption(MotionOption::kImportHtrBaseTInOffset, true);
     settings.SetBoolOption(MotionOption::kImportHtrBaseRInPrerotation, true);
     if (!ReadHtrHeader(*GetMotionFile())) {
-        GetStatus().SetError(1, "%s", kCorrupted);
+        Refuse(1, kCorrupted, "the header cannot be read");
         return false;
     }
     return true;
@@ -437,19 +453,19 @@ bool FbxFileReaderHtr::ReadScene(FbxScene& scene)
 {
     FbxMotionTextFile& file = *GetMotionFile();
     if (!ParseHtr(file)) {
-        GetStatus().SetError(1, "%s", kCorrupted);
+        Refuse(1, kCorrupted, "the file cannot be read");
         return false;
     }
     const FbxText baseName = BaseName();
     const bool reference = Settings().GetBoolOption(MotionOption::kImportHtrCreateReferenceNode, true);
     FbxNode* parent = ReferenceParent(scene, reference, "HTR:reference");
     if (!parent || !BuildHtrSkeleton(file, GetManager(), scene, *parent, baseName.GetChars())) {
-        GetStatus().SetError(1, "%s", kCorrupted);
+        Refuse(1, kCorrupted, "the skeleton cannot be built");
         return false;
     }
     if (!CheckDuplicateNames(parent)) return false;
     if (!ReadHtrMotion(file, *parent)) {
-        GetStatus().SetError(1, "%s", kCorrupted);
+        Refuse(1, kCorrupted, "the motion cannot be read");
         return false;
     }
     RegisterTake(scene, baseName.GetChars());

@@ -77,12 +77,17 @@ protected:
     FbxNode* ReferenceParent(FbxScene& scene, bool reference, const char* name);
     // The file's name without folder and extension.
     FbxText BaseName() const;
+    // Fails the read: code and message, then the file's name, the line the read stopped at and what it was doing
+    // ("File is corrupted (or invalid) walk.bvh: line 12: the hierarchy cannot be read").
+    void Refuse(int32_t code, const char* message, const char* what);
 
 private:
     bool Attach(bool opened);
 
     std::unique_ptr<FbxMotionTextFile> mFile;
     FbxText mFileName;
+    // The name a stream gives, for messages only (mFileName names the take).
+    FbxText mStreamName;
     FbxIOSettings* mOwnSettings = nullptr;
 };
 

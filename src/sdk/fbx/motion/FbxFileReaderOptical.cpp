@@ -117,6 +117,7 @@ bool FbxFileReaderOptical::OpenMemory(const void* data, size_t size, const char*
     }
     mFile = std::move(file);
     mPath = name != nullptr ? name : "";
+    mStreamName = "";
     mOptionsRead = false;
     return true;
 }
@@ -136,7 +137,18 @@ bool FbxFileReaderOptical::OpenStream(FbxStream* stream, void* streamData)
     }
     stream->Close();
     // The bytes stay with the reader for as long as the file object reads them.
-    return OpenMemory(mStreamBytes.data(), mStreamBytes.size(), "stream");
+    const bool opened = OpenMemory(mStreamBytes.data(), mStreamBytes.size(), "stream");
+    if (opened && stream->GetFileName()) mStreamName = stream->GetFileName();
+    return opened;
+}
+
+void FbxFileReaderOptical::Refuse(const char* what)
+{
+    // A stream's name as it gives it, a path's file name without its folder.
+    const FbxText name = mStreamName.IsEmpty() ? FbxPathTools::GetFileName(mPath.GetChars()) : mStreamName;
+    const std::string place = mFile ? mFile->ReadPlace() : std::string();
+    GetStatus().SetError(1, "File is corrupted (or invalid)%s%s: %s%s%s", name.IsEmpty() ? "" : " ", name.GetChars(),
+                         place.c_str(), place.empty() ? "" : ": ", what);
 }
 
 bool FbxFileReaderOptical::CloseFile()
@@ -148,6 +160,7 @@ bool FbxFileReaderOptical::CloseFile()
     mFile->Close();
     mFile.reset();
     mPath = "";
+    mStreamName = "";
     return true;
 }
 
@@ -162,7 +175,7 @@ bool FbxFileReaderOptical::GetReadOptions(bool parse)
     FbxTickTime start(0);
     double rate = 0.0, unit = 1.0;
     if (!mFile->ReadHeader(markers, start, frames, rate, unit)) {
-        GetStatus().SetError(1, "File is corrupted (or invalid)");
+        Refuse("the header cannot be read");
         return false;
     }
     mOptionsRead = true;
@@ -197,9 +210,10 @@ bool FbxFileReaderOptical::Read(FbxObject* document)
 
 bool FbxFileReaderOptical::ReadInto(FbxScene* scene)
 {
-    auto corrupted = [this](OpticalReadState& state) {
+    const char* step = "the header cannot be read";
+    auto corrupted = [this, &step](OpticalReadState& state) {
         state.DestroyNodes();
-        GetStatus().SetError(1, "File is corrupted (or invalid)");
+        Refuse(step);
         return false;
     };
     OpticalReadState state;
@@ -233,8 +247,10 @@ bool FbxFileReaderOptical::ReadInto(FbxScene* scene)
 
     // Names: the file appends one per declared marker as it reads them, so a declared count the data does not
     // back never sizes memory.
+    step = "the marker names cannot be read";
     if (!mFile->ReadMarkerNames(state.names, actorPrefix) || state.names.size() != size_t(markerCount))
         return corrupted(state);
+    step = "a frame cannot be read";
 
     if (renameDuplicates) {
         // Names compare without regard to case; a repeated one gets a number. A name the table refuses (too long)
@@ -289,11 +305,13 @@ bool FbxFileReaderOptical::ReadInto(FbxScene* scene)
         state.frames.push_back(std::move(values));
     }
     if (!mFile->ReadComplete()) return corrupted(state);
+    step = "a few wide frames would key far more markers than the file holds entries";
 
     // Every marker is keyed on every frame, also where a frame lacks its entry: a file whose few wide frames
     // would make far more keys than the entries it holds is refused rather than allowed to multiply memory.
     const uint64_t cells = (uint64_t(markerCount) + extra) * uint64_t(state.frames.size());
     if (cells > 16 * entries + 65536) return corrupted(state);
+    step = "the markers' nodes cannot be made";
 
     // Nodes: the named markers, then the unnamed extras.
     auto makeMarkerNode = [&](const char* name) {
@@ -304,7 +322,8 @@ bool FbxFileReaderOptical::ReadInto(FbxScene* scene)
         if (marker == nullptr) return false;
         marker->SetMarkerType(FbxMarker::eOptical);
         node->SetNodeAttribute(marker);
-        return true;
+        // The attribute's connection can fail (its list cannot grow): a node without its marker is not kept.
+        return node->GetNodeAttribute() == marker;
     };
     for (const FbxText& name : state.names)
         if (!makeMarkerNode(name.GetChars())) return corrupted(state);
@@ -321,6 +340,7 @@ bool FbxFileReaderOptical::ReadInto(FbxScene* scene)
     if (FbxOpticalReference* reference = FbxOpticalReference::CreateIn(scene, ""))
         state.parent->SetNodeAttribute(reference);
     for (FbxNode* node : state.nodes) state.parent->AddChild(node);
+    step = "two markers have one name";
 
     {
         std::vector<const char*> nodeNames;
@@ -367,6 +387,10 @@ bool FbxFileReaderOptical::ReadInto(FbxScene* scene)
                     marker[c].curve = AsCurve(node->LclTranslation.GetCurve(layer, node->LclTranslation.GetNameChars(),
                                                                             kChannels[c], true));
                 auto* attribute = static_cast<FbxMarker*>(node->GetNodeAttribute());
+                if (attribute == nullptr) {
+                    for (int c = 0; c < 3; ++c) marker[c].curve = nullptr;
+                    continue;
+                }
                 FbxObjectProperty occlusion = attribute->GetOcclusionProperty();
                 if (occlusion.IsValid())
                     marker[3].curve = AsCurve(occlusion.GetCurve(layer, occlusion.GetNameChars(), nullptr, true));

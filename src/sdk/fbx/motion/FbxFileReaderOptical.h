@@ -60,9 +60,13 @@ public:
 
 private:
     bool ReadInto(FbxScene* scene);
+    // Code 1 "File is corrupted (or invalid)", then the file's name, where the read stopped and what it was doing.
+    void Refuse(const char* what);
 
     std::unique_ptr<FbxMarkerMotionFile> mFile;
     FbxText mPath;
+    // The name a stream gives, for messages only (mPath names the take).
+    FbxText mStreamName;
     FbxText mDescription;
     FbxText mShortName;
     std::vector<unsigned char> mStreamBytes;

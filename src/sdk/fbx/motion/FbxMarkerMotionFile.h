@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace Tessarine::fbx {
@@ -50,6 +51,8 @@ public:
                            FbxTickTime period, bool exactZeroAsOccluded) = 0;
     // Asked once after the last frame.
     virtual bool ReadComplete() = 0;
+    // Where the read is, for the message of a refused file: "line 12" for the text formats, "byte 512" for C3D.
+    virtual std::string ReadPlace() const = 0;
 
     // The factor is -1.0 when the writer asks for the real-number form of the formats that have one.
     virtual bool WriteHeader(int32_t markerCount, FbxTickTime start, int32_t frameCount, double frameRate,

@@ -175,6 +175,7 @@ bool FbxFileReaderObj::OpenStream(FbxStream* stream, void* streamData)
     ReadAll(*stream, bytes);
     stream->Close();
     if (!OpenMemory(bytes.data(), bytes.size(), nullptr)) return false;
+    mStreamName = stream->GetFileName() ? stream->GetFileName() : "";
     // Material libraries come through the stream, which stays the caller's until the read ends.
     mStream = stream;
     return true;
@@ -201,6 +202,7 @@ bool FbxFileReaderObj::CloseFile()
     if (mFile != nullptr) mFile->Close();
     mFile.reset();
     mFileName.Clear();
+    mStreamName.Clear();
     mStream = nullptr;
     mOpen = false;
     ResetState();
@@ -508,7 +510,9 @@ bool FbxFileReaderObj::ParseLine(FbxScene* scene, const char* keyword, char* res
         break;
     }
     if (keyword[0] == 'v') {
-        GetStatus().SetError(1, "Invalid \"%s\" line %d", keyword, mLineNumber);
+        const FbxText name = mFileName.IsEmpty() ? mStreamName : FbxPathTools::GetFileName(mFileName.GetChars());
+        GetStatus().SetError(1, "Invalid \"%s\" line %d%s%s", keyword, mLineNumber, name.IsEmpty() ? "" : " of ",
+                             name.GetChars());
         return false;
     }
     if (std::strcmp(keyword, "g") == 0) {
@@ -909,7 +913,9 @@ bool FbxFileReaderObj::BuildNodes(FbxScene* scene)
         FbxMesh* mesh = BuildGroupMesh(scene, group, node);
         if (mesh == nullptr) {
             node->Destroy(true);
-            GetStatus().SetError(1, "Unable to build the mesh of group \"%s\"", name.GetChars());
+            const FbxText file = mFileName.IsEmpty() ? mStreamName : FbxPathTools::GetFileName(mFileName.GetChars());
+            GetStatus().SetError(1, "Unable to build the mesh of group \"%s\"%s%s", name.GetChars(),
+                                 file.IsEmpty() ? "" : " of ", file.GetChars());
             return false;
         }
         if (mTextureUsed) node->AssignShadingMode(5);

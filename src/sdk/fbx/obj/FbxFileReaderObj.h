@@ -152,6 +152,8 @@ private:
     std::vector<int32_t> mUVRemap;  // per texture vertex, its entry in the group's UVs (-1 none)
     bool mOpen = false;
     FbxText mFileName;
+    // The name a stream gives, for messages only (mFileName is the material libraries' folder).
+    FbxText mStreamName;
     FbxStream* mStream = nullptr; // the stream read by OpenStream, asked for material libraries
     size_t mCursor = 0;
     int32_t mLineNumber = 0;

@@ -474,7 +474,8 @@ bool FbxFileReader6::Read(FbxDocument* document, FbxFieldFile* container)
     if (ok) {
         if (file->CurrentProjectIndex() == -1) {
             if (!file->OpenProject()) {
-                GetStatus().SetError(FbxErrorState::InvalidFile, "File is corrupted %s", file->OpenedFileName());
+                GetStatus().SetError(FbxErrorState::InvalidFile, "File is corrupted %s: it holds no records to read",
+                                     file->OpenedFileName());
                 ok = false;
             }
         } else if (container == nullptr) {

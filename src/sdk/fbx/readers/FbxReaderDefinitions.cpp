@@ -282,7 +282,8 @@ bool ReadDocuments(FbxFileReader7Private& reader, FbxDocument* document)
     }
     bool result = true;
     if (file->FieldReadIntField("Count", 0) < 1) {
-        reader.status->SetError(7, "File is corrupted %s", reader.FileName());
+        reader.status->SetError(7, "File is corrupted %s: record \"Documents\"/\"Count\": fewer than one document",
+                                reader.FileName());
         result = false;
     }
     for (int number = 1; result && file->FieldReadBegin("Document"); ++number) {

@@ -153,6 +153,17 @@ void ReadClusterWeights(FbxFieldFile& file, FbxCluster& cluster, int32_t limit, 
     }
     if (kept != n) ReportIndex(status, "Indexes");
     cluster.SetControlPointIWCount(static_cast<int32_t>(kept));
+    // The cluster's arrays may not have grown (no memory left): it then keeps no points rather than a copy past
+    // their end.
+    if (kept > 0
+        && (cluster.GetControlPointIndicesCount() != static_cast<int32_t>(kept) || !cluster.GetControlPointIndices()
+            || !cluster.GetControlPointWeights())) {
+        if (status)
+            status->SetError(FbxErrorState::InsufficientMemory, "Insufficient memory %s: %s: the cluster's %zu points",
+                             file.OpenedFileName(), file.CurrentPlace().c_str(), kept);
+        cluster.SetControlPointIWCount(0);
+        return;
+    }
     if (kept > 0) {
         std::memcpy(cluster.GetControlPointIndices(), indices.data(), kept * sizeof(int32_t));
         std::memcpy(cluster.GetControlPointWeights(), weights.data(), kept * sizeof(double));
@@ -204,6 +215,11 @@ void ReadSkinContent(FbxFieldFile& file, bool version7, int32_t version, FbxSkin
     const int32_t n = static_cast<int32_t>(indices.size());
     skin.SetControlPointIWCount(n);
     if (n <= 0) return;
+    // The skin's arrays may not have grown (no memory left): it then keeps no blend points.
+    if (skin.GetControlPointIndicesCount() != n || !skin.GetControlPointIndices() || !skin.BlendWeightArray()) {
+        skin.SetControlPointIWCount(0);
+        return;
+    }
     std::memcpy(skin.GetControlPointIndices(), indices.data(), indices.size() * sizeof(int32_t));
     std::vector<double> weights;
     ReadNamedField(file, "BlendWeights", weights, ReadFieldDoubles);

@@ -323,7 +323,8 @@ bool ReadNestedPoseScene(FbxManager& manager, FbxIOSettings* settings, FbxFieldF
                          FbxErrorState& status, bool legacyLayout, FbxEmbeddedSceneRead read)
 {
     if (tPoseSceneDepth >= kMaxPoseSceneDepth) {
-        status.SetError(FbxErrorState::InvalidFile, "File is corrupted %s", file.OpenedFileName());
+        status.SetError(FbxErrorState::InvalidFile, "File is corrupted %s: %s: pose scenes nested deeper than %d",
+                        file.OpenedFileName(), file.CurrentPlace().c_str(), kMaxPoseSceneDepth);
         return false;
     }
     bool remembered[kPoseSceneOptionCount] = {};

@@ -72,7 +72,8 @@ bool ReadBinaryChunks(FbxFieldFile& file, FbxErrorState& status, FbxBinarySink& 
                     continue;
                 }
             }
-            status.SetError(1, "Error decoding binary data chunk. The file may be corrupted.");
+            status.SetError(1, "Error decoding binary data chunk. The file may be corrupted. (%s%s%s)",
+                            file.OpenedFileName(), *file.OpenedFileName() ? ": " : "", file.CurrentPlace().c_str());
             ok = false;
         }
         file.FieldReadEnd();
@@ -87,7 +88,8 @@ bool ReadBinaryData(FbxFieldFile& file, FbxErrorState& status, FbxBinarySink& si
 {
     const int32_t size = file.FieldReadInt();
     if (!sink.Reserve(size)) {
-        status.SetError(1, "Error decoding binary data chunk. Cannot write data.");
+        status.SetError(1, "Error decoding binary data chunk. Cannot write data. (%s%s%s: %d bytes)",
+                        file.OpenedFileName(), *file.OpenedFileName() ? ": " : "", file.CurrentPlace().c_str(), size);
         return false;
     }
     return ReadBinaryChunks(file, status, sink, size);
