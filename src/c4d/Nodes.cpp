@@ -20,7 +20,7 @@ using namespace c4dfile;
 namespace
 {
 
-constexpr int32_t kTagTexture = 5616;
+constexpr int32_t kNodesTagTexture = 5616;
 
 struct TrackSpec
 {
@@ -113,7 +113,7 @@ bool BaseNode::Build(BaseObject* object, BaseObject*)
     LogAnimationInfo(object);
     for (BaseList2D* member = object->GetFirstTag(); member != nullptr && !m_textureRecord; member = member->GetNext()) {
         auto* tag = dynamic_cast<BaseTag*>(member);
-        if (tag == nullptr || tag->GetType() != kTagTexture) continue;
+        if (tag == nullptr || tag->GetType() != kNodesTagTexture) continue;
         TextureRecord record;
         record.Read(tag);
         if (record.material != nullptr) m_textureRecord = std::make_unique<TextureRecord>(record);

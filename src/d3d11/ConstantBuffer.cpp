@@ -10,7 +10,7 @@ namespace Tessarine::D3D11 {
 namespace Gpu = Platform::Gpu;
 
 namespace {
-const char* const kSource = "ConstantBuffer";
+const char* const kConstantBufferSource = "ConstantBuffer";
 }
 
 ConstantBuffer::ConstantBuffer() { AddDeviceListener(this); }
@@ -24,12 +24,12 @@ ConstantBuffer::~ConstantBuffer()
 bool ConstantBuffer::Create(uint32_t size)
 {
     if (m_buffer) {
-        TESS_LOG(2, kSource, "false") << "ConstantBuffer.Create: already created";
+        TESS_LOG(2, kConstantBufferSource, "false") << "ConstantBuffer.Create: already created";
         return false;
     }
     Gpu::Device* device = GetGpuDevice();
     if (!device) return false;
-    if (size % 16 != 0) TESS_LOG(1, kSource, "") << "Warning : constant buffer size not 16 byte aligned";
+    if (size % 16 != 0) TESS_LOG(1, kConstantBufferSource, "") << "Warning : constant buffer size not 16 byte aligned";
     uint64_t rounded = (uint64_t(size) + 15) & ~uint64_t(15);
     Gpu::BufferDesc desc;
     desc.ByteWidth = rounded > UINT32_MAX ? 0 : uint32_t(rounded);
@@ -38,7 +38,7 @@ bool ConstantBuffer::Create(uint32_t size)
     desc.CPUAccessFlags = Gpu::CPU_ACCESS_WRITE;
     if (desc.ByteWidth == 0 || Gpu::FAILED(device->CreateBuffer(&desc, nullptr, &m_buffer))) {
         m_buffer = nullptr;
-        TESS_LOG(2, kSource, "false") << "ConstantBuffer.Create: unable to create ConstantBuffer";
+        TESS_LOG(2, kConstantBufferSource, "false") << "ConstantBuffer.Create: unable to create ConstantBuffer";
         return false;
     }
     m_buffer->GetDesc(&m_desc);
@@ -49,18 +49,18 @@ bool ConstantBuffer::Create(uint32_t size)
 void* ConstantBuffer::Lock()
 {
     if (!m_buffer) {
-        TESS_LOG(2, kSource, "m_buffer != 0") << "ConstantBuffer.Lock: invalid ConstantBuffer";
+        TESS_LOG(2, kConstantBufferSource, "m_buffer != 0") << "ConstantBuffer.Lock: invalid ConstantBuffer";
         return nullptr;
     }
     void* data = MapBuffer(m_buffer, Gpu::MAP_WRITE_DISCARD, 0);
-    if (!data) TESS_LOG(2, kSource, "false") << "ConstantBuffer.Lock: unable to lock ConstantBuffer";
+    if (!data) TESS_LOG(2, kConstantBufferSource, "false") << "ConstantBuffer.Lock: unable to lock ConstantBuffer";
     return data;
 }
 
 void ConstantBuffer::Unlock()
 {
     if (!m_buffer) {
-        TESS_LOG(2, kSource, "m_buffer != 0") << "ConstantBuffer.Unlock: invalid ConstantBuffer";
+        TESS_LOG(2, kConstantBufferSource, "m_buffer != 0") << "ConstantBuffer.Unlock: invalid ConstantBuffer";
         return;
     }
     UnmapBuffer(m_buffer);

@@ -14,7 +14,7 @@ namespace Tessarine::D3D11 {
 using namespace Platform::Gpu;
 
 namespace {
-const char* const kSource = "DepthStencil";
+const char* const kDepthStencilSource = "DepthStencil";
 } // namespace
 
 DepthStencil::DepthStencil() { RenderDevice::Follow(this); }
@@ -31,7 +31,7 @@ DepthStencil::~DepthStencil()
 bool DepthStencil::Create(uint32_t width, uint32_t height, Format depthFormat, uint32_t sampleCount)
 {
     if (m_view || m_readOnlyView || m_texture) {
-        TESS_LOG(2, kSource, "false") << "DepthStencil.Create: already created";
+        TESS_LOG(2, kDepthStencilSource, "false") << "DepthStencil.Create: already created";
         return false;
     }
     const bool withStencil = depthFormat == FORMAT_D24_UNORM_S8_UINT;
@@ -60,7 +60,7 @@ bool DepthStencil::Create(uint32_t width, uint32_t height, Format depthFormat, u
         m_readOnlyView = nullptr;
         return false;
     }
-    TESS_LOG(0, kSource, "") << "DepthStencil.Create " << width << "x" << height << ", fmt: " << unsigned(depthFormat)
+    TESS_LOG(0, kDepthStencilSource, "") << "DepthStencil.Create " << width << "x" << height << ", fmt: " << unsigned(depthFormat)
                              << ", multisample: " << sampleCount;
     return true;
 }

@@ -15,7 +15,7 @@ namespace Gpu = Platform::Gpu;
 
 namespace {
 
-constexpr const char* kSource = "DrawIndirectArgumentBuffer";
+constexpr const char* kDrawIndirectArgumentBufferSource = "DrawIndirectArgumentBuffer";
 constexpr const char* kIndexedNotCreated = "DrawIndirectArgumentBuffer.DrawIndexedInstances: not created";
 
 constexpr uint32_t kDefaults[3][8] = {
@@ -53,12 +53,12 @@ uint32_t DrawIndirectArgumentBuffer::WordCount(int32_t kind)
 bool DrawIndirectArgumentBuffer::Create(int32_t kind, const void* initialWords)
 {
     if (m_argumentBuffer || m_twin) {
-        TESS_LOG(2, kSource, "false") << "DrawIndirectArgumentBuffer.Create: already created";
+        TESS_LOG(2, kDrawIndirectArgumentBufferSource, "false") << "DrawIndirectArgumentBuffer.Create: already created";
         return false;
     }
     const uint32_t words = WordCount(kind);
     if (!words) {
-        TESS_LOG(2, kSource, "false") << "DrawIndirectArgumentBuffer.Create: invalid kind " << kind;
+        TESS_LOG(2, kDrawIndirectArgumentBufferSource, "false") << "DrawIndirectArgumentBuffer.Create: invalid kind " << kind;
         return false;
     }
     RenderDevice* device = RenderDevice::GetInstance();
@@ -74,7 +74,7 @@ bool DrawIndirectArgumentBuffer::Create(int32_t kind, const void* initialWords)
         data.pSysMem = initialWords ? initialWords : defaults;
         if (Gpu::FAILED(gpu->CreateBuffer(&desc, &data, &m_argumentBuffer)) || !m_argumentBuffer) {
             m_argumentBuffer = nullptr;
-            TESS_LOG(2, kSource, "false") << "StructuredBuffer.Create: unable to create DrawIndirectArgumentBuffer";
+            TESS_LOG(2, kDrawIndirectArgumentBufferSource, "false") << "StructuredBuffer.Create: unable to create DrawIndirectArgumentBuffer";
             return false;
         }
         defaults = nullptr; // the twin starts without data
@@ -93,7 +93,7 @@ bool DrawIndirectArgumentBuffer::UpdateCountBuffer(StructuredBuffer* appendBuffe
 {
     Gpu::Context* context = GetGpuContext();
     if (!m_twin || !m_argumentBuffer || !context) {
-        TESS_LOG(2, kSource, "false") << "DrawIndirectArgumentBuffer.UpdateCountBuffer: not created";
+        TESS_LOG(2, kDrawIndirectArgumentBufferSource, "false") << "DrawIndirectArgumentBuffer.UpdateCountBuffer: not created";
         return false;
     }
     if (appendBuffer) {
@@ -108,12 +108,12 @@ bool DrawIndirectArgumentBuffer::UpdateCountBuffer(StructuredBuffer* appendBuffe
 Platform::Gpu::Context* DrawIndirectArgumentBuffer::ReadyFor(int32_t kind, const char* warning, const char* error)
 {
     if (kind >= 0 && m_kind != kind) {
-        TESS_LOG(1, kSource, "") << warning;
+        TESS_LOG(1, kDrawIndirectArgumentBufferSource, "") << warning;
         return nullptr;
     }
     Gpu::Context* context = GetGpuContext();
     if (!m_argumentBuffer || !context) {
-        TESS_LOG(2, kSource, "false") << error;
+        TESS_LOG(2, kDrawIndirectArgumentBufferSource, "false") << error;
         return nullptr;
     }
     return context;

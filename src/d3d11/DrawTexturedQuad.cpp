@@ -16,7 +16,7 @@ namespace Gpu = Platform::Gpu;
 
 namespace {
 
-constexpr const char* kSource = "DrawTexturedQuad";
+constexpr const char* kDrawTexturedQuadSource = "DrawTexturedQuad";
 
 } // namespace
 
@@ -34,7 +34,7 @@ DrawTexturedQuad::~DrawTexturedQuad()
 bool DrawTexturedQuad::Create()
 {
     if (m_shader) {
-        TESS_LOG(1, kSource, "") << "DrawTexturedQuad already created.";
+        TESS_LOG(1, kDrawTexturedQuadSource, "") << "DrawTexturedQuad already created.";
         return false;
     }
     m_shader = CompileEffect("DrawTexturedQuadShader", "DrawTexturedQuad.fx");
@@ -51,7 +51,7 @@ void DrawTexturedQuad::SetQuadPlacement(const Core::Vector2& scale, const Core::
 
 void DrawTexturedQuad::Draw(const char* technique)
 {
-    DrawTechnique(kSource, m_shader, technique, nullptr, 0, Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST, 6);
+    DrawTechnique(kDrawTexturedQuadSource, m_shader, technique, nullptr, 0, Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST, 6);
 }
 
 void DrawTexturedQuad::DrawQuad(Texture* texture, const Core::Vector2& scale, const Core::Vector2& offset,

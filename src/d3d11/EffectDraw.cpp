@@ -15,7 +15,7 @@ namespace Gpu = Platform::Gpu;
 
 namespace {
 
-constexpr const char* kSource = "EffectDraw";
+constexpr const char* kEffectDrawSource = "EffectDraw";
 
 // Serves the effects' `#include`s from the embedded files; nothing is read
 // from disk.
@@ -35,7 +35,7 @@ const EmbeddedEffect* FindEffectFile(const char* fileName)
 {
     const EmbeddedEffect* effect = FindEmbeddedEffect(fileName);
     if (!effect)
-        TESS_LOG(Core::LogLevel::Error, kSource, "effect") << "no embedded effect " << (fileName ? fileName : "");
+        TESS_LOG(Core::LogLevel::Error, kEffectDrawSource, "effect") << "no embedded effect " << (fileName ? fileName : "");
     return effect;
 }
 

@@ -19,7 +19,7 @@ namespace {
 
 SharedEffect g_effect("FFTShader", "FFT.fx");
 
-constexpr const char* kSource = "FFT";
+constexpr const char* kFFTSource = "FFT";
 constexpr uint32_t kMaxSide = 16384;
 constexpr uint32_t kMaxValues = 1u << 26;
 constexpr uint32_t kThreadsPerGroup = 64;
@@ -46,7 +46,7 @@ FFT::~FFT()
 bool FFT::Create(uint32_t width, uint32_t height)
 {
     if (m_created) {
-        TESS_LOG(1, kSource, "") << "Already created FFT.";
+        TESS_LOG(1, kFFTSource, "") << "Already created FFT.";
         return false;
     }
     if (!m_loaded) {
@@ -60,14 +60,14 @@ bool FFT::Create(uint32_t width, uint32_t height)
     else if (width >= 2) m_dimensions = 1;
     else {
         m_dimensions = 0;
-        TESS_LOG(1, kSource, "") << "Failed to create FFT - invalid dimension count.";
+        TESS_LOG(1, kFFTSource, "") << "Failed to create FFT - invalid dimension count.";
         return false;
     }
     const uint32_t rows = std::max(height, 1u);
     const bool sizeOk = IsPowerOfTwo(width) && IsPowerOfTwo(rows) && width <= kMaxSide && rows <= kMaxSide &&
                         uint64_t(width) * rows <= kMaxValues;
     if (!sizeOk || !m_shader || !m_shader->GetTechnique("StockhamPass") || !GetGpuContext()) {
-        TESS_LOG(1, kSource, "") << "Failed to create FFT.";
+        TESS_LOG(1, kFFTSource, "") << "Failed to create FFT.";
         return false;
     }
     m_created = true;
@@ -77,7 +77,7 @@ bool FFT::Create(uint32_t width, uint32_t height)
 bool FFT::Precompute()
 {
     if (!m_created) {
-        TESS_LOG(1, kSource, "") << "FFT not inited.";
+        TESS_LOG(1, kFFTSource, "") << "FFT not inited.";
         return false;
     }
     m_forwardScale = 1.0f;
@@ -94,7 +94,7 @@ bool FFT::Precompute()
         ++m_temporaryCount;
     }
     if (!ok) {
-        TESS_LOG(1, kSource, "") << "Failed to precompute FFT.";
+        TESS_LOG(1, kFFTSource, "") << "Failed to precompute FFT.";
         return false;
     }
     return true;
@@ -103,7 +103,7 @@ bool FFT::Precompute()
 bool FFT::ForwardTransform(RawBuffer* output, RawBuffer* input)
 {
     if (!m_created) {
-        TESS_LOG(1, kSource, "") << "FFT not inited.";
+        TESS_LOG(1, kFFTSource, "") << "FFT not inited.";
         return false;
     }
     const bool ok = Transform(output, input, -1.0f, "Failed to forward transform FFT.");
@@ -114,7 +114,7 @@ bool FFT::ForwardTransform(RawBuffer* output, RawBuffer* input)
 bool FFT::InverseTransform(RawBuffer* output, RawBuffer* input)
 {
     if (!m_created) {
-        TESS_LOG(1, kSource, "") << "FFT not inited.";
+        TESS_LOG(1, kFFTSource, "") << "FFT not inited.";
         return false;
     }
     UnbindComputeViews();
@@ -132,7 +132,7 @@ bool FFT::Transform(RawBuffer* output, RawBuffer* input, float sign, const char*
                            output->GetSize() >= bytes && input->GetSize() >= bytes &&
                            m_temporaryCount == kScratchBuffers;
     if (!context || !buffersOk) {
-        TESS_LOG(1, kSource, "") << failure;
+        TESS_LOG(1, kFFTSource, "") << failure;
         return false;
     }
     // The passes: rows first (log2 width), then columns (log2 height).
@@ -176,7 +176,7 @@ bool FFT::Transform(RawBuffer* output, RawBuffer* input, float sign, const char*
         if (sourceParam) sourceParam->SetShaderResourceView(source->GetShaderResourceView());
         if (destinationParam) destinationParam->SetUnorderedAccessView(destination->GetUnorderedAccessView());
         if (DispatchTechnique(m_shader, "StockhamPass", groupsX, groupsY, 1) == 0) {
-            TESS_LOG(1, kSource, "") << failure;
+            TESS_LOG(1, kFFTSource, "") << failure;
             return false;
         }
         source = destination;

@@ -15,7 +15,7 @@ namespace Tessarine::D3D11 {
 
 namespace {
 
-const char* const kSource = "FontFace";
+const char* const kFontFaceSource = "FontFace";
 const char* const kStandIn = "DejaVu Sans";
 const char* const kStandInFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
@@ -100,13 +100,13 @@ bool FontFace::Open(const std::string& family, uint32_t cellHeight, bool bold, b
     m_filePath = FindFontFile(family, bold, italic);
     FT_Library library = nullptr;
     if (m_filePath.empty() || FT_Init_FreeType(&library) != 0) {
-        TESS_LOG(1, kSource, "") << "No font found for " << family;
+        TESS_LOG(1, kFontFaceSource, "") << "No font found for " << family;
         return false;
     }
     m_library = library;
     FT_Face face = nullptr;
     if (FT_New_Face(library, m_filePath.c_str(), 0, &face) != 0 || !face) {
-        TESS_LOG(1, kSource, "") << "Unable to open font file " << m_filePath;
+        TESS_LOG(1, kFontFaceSource, "") << "Unable to open font file " << m_filePath;
         Close();
         return false;
     }
@@ -134,7 +134,7 @@ bool FontFace::SetCellHeight(uint32_t cellHeight)
                                     72, 72)
                  : FT_Set_Pixel_Sizes(face, 0, cellHeight);
     if (error != 0) {
-        TESS_LOG(1, kSource, "") << "Unable to size font " << m_filePath << " to " << cellHeight << " pixels";
+        TESS_LOG(1, kFontFaceSource, "") << "Unable to size font " << m_filePath << " to " << cellHeight << " pixels";
         return false;
     }
     m_cellHeight = cellHeight;

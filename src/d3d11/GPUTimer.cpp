@@ -10,7 +10,7 @@ namespace Tessarine::D3D11 {
 
 namespace {
 
-const char* const kSource = "GPUTimer";
+const char* const kTimerSource = "GPUTimer";
 
 template <class T>
 T* PopLast(DynamicArray<T*>& array)
@@ -34,7 +34,7 @@ double GPUTimer::TicksToSeconds(uint64_t start, uint64_t end, uint64_t frequency
 
 GPUTimer::GPUTimer()
 {
-    if (m_instance) TESS_LOG(2, kSource, "m_instance == 0");
+    if (m_instance) TESS_LOG(2, kTimerSource, "m_instance == 0");
     m_instance = this;
 }
 
@@ -42,7 +42,7 @@ GPUTimer::~GPUTimer()
 {
     Core::DeleteOwned(m_allSections);
     for (TimeStampQuery* timeStamp : m_allTimeStamps) timeStamp->Release();
-    if (m_instance != this) TESS_LOG(2, kSource, "m_instance == this");
+    if (m_instance != this) TESS_LOG(2, kTimerSource, "m_instance == this");
     m_instance = nullptr;
 }
 
@@ -58,7 +58,7 @@ TimeStampQuery* GPUTimer::AcquireTimeStamp()
 void GPUTimer::ReleaseTimeStamp(TimeStampQuery* timeStamp)
 {
     if (!timeStamp) {
-        TESS_LOG(2, kSource, "timeStamp");
+        TESS_LOG(2, kTimerSource, "timeStamp");
         return; // a null entry would be handed out again later
     }
     m_freeTimeStamps.PushBack(timeStamp);
@@ -73,7 +73,7 @@ TimeStampQuery* GPUTimer::IssueTimeStamp()
 
 void GPUTimer::BeginFrame()
 {
-    if (m_currentFrame) TESS_LOG(2, kSource, "!m_currentFrame") << "Error: frame already began";
+    if (m_currentFrame) TESS_LOG(2, kTimerSource, "!m_currentFrame") << "Error: frame already began";
     m_currentFrame = &m_frames[m_nextFrame];
     m_nextFrame = (m_nextFrame + 1) % kFrameRecords;
     RecycleSections(*m_currentFrame);
@@ -88,7 +88,7 @@ void GPUTimer::BeginSection(const char* name, void* user)
 {
     if (!m_profiling) return;
     if (!m_currentFrame) {
-        TESS_LOG(2, kSource, "m_currentFrame") << "Error: not began frame";
+        TESS_LOG(2, kTimerSource, "m_currentFrame") << "Error: not began frame";
         return;
     }
     Section* section = PopLast(m_freeSections);
@@ -113,7 +113,7 @@ void GPUTimer::EndSection()
     if (!m_profiling || !m_currentFrame) return;
     const int32_t open = m_profilerStack.GetCount();
     if (open == 0) {
-        TESS_LOG(2, kSource, "m_profilerStack.size()") << "Error : profiler stack underflow";
+        TESS_LOG(2, kTimerSource, "m_profilerStack.size()") << "Error : profiler stack underflow";
         return;
     }
     Section* section = m_profilerStack[open - 1];
@@ -126,7 +126,7 @@ void GPUTimer::EndSection()
 
 void GPUTimer::EndFrame()
 {
-    if (!m_currentFrame) TESS_LOG(2, kSource, "m_currentFrame") << "Error: must have begun frame to end it";
+    if (!m_currentFrame) TESS_LOG(2, kTimerSource, "m_currentFrame") << "Error: must have begun frame to end it";
     if (m_profiling) EndSection();
     m_capture.Clear();
     if (m_frameCounter >= kFrameRecords && m_profiling) ResolveFrame(m_frames[(m_nextFrame + 1) % kFrameRecords]);
@@ -150,8 +150,8 @@ void GPUTimer::RecycleSections(Frame& frame)
 
 void GPUTimer::ResolveSection(Section* section)
 {
-    if (!section->m_startTimeStamp) TESS_LOG(2, kSource, "m_startTimeStamp");
-    if (!section->m_endTimeStamp) TESS_LOG(2, kSource, "m_endTimeStamp");
+    if (!section->m_startTimeStamp) TESS_LOG(2, kTimerSource, "m_startTimeStamp");
+    if (!section->m_endTimeStamp) TESS_LOG(2, kTimerSource, "m_endTimeStamp");
     if (!section->m_startTimeStamp || !section->m_endTimeStamp) return;
     section->m_startTimeStamp->Resolve();
     section->m_endTimeStamp->Resolve();

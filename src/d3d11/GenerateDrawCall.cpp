@@ -14,7 +14,7 @@ namespace Tessarine::D3D11 {
 
 namespace {
 
-SharedEffect g_effect("GenerateDrawCallShader", "GenerateDrawCall.fx");
+SharedEffect g_generateDrawCallEffect("GenerateDrawCallShader", "GenerateDrawCall.fx");
 
 constexpr uint32_t kDispatch2PerGroup = 64;
 constexpr uint32_t kDispatch2MaxElements = 4194304;
@@ -32,14 +32,14 @@ RenderTargetCache* Cache()
 
 GenerateDrawCall::GenerateDrawCall()
 {
-    m_shader = g_effect.Acquire();
+    m_shader = g_generateDrawCallEffect.Acquire();
     AddDeviceListener(this);
 }
 
 GenerateDrawCall::~GenerateDrawCall()
 {
     RemoveDeviceListener(this);
-    if (m_shader) g_effect.Release();
+    if (m_shader) g_generateDrawCallEffect.Release();
     m_shader = nullptr;
 }
 

@@ -6,16 +6,16 @@
 namespace Tessarine::D3D11 {
 
 namespace {
-constexpr const char* kSource = "Kinect2Handler";
+constexpr const char* kKinect2HandlerSource = "Kinect2Handler";
 } // namespace
 
-Kinect2Handler::Kinect2Handler() : SingleDeviceHandler(kSource) {}
+Kinect2Handler::Kinect2Handler() : SingleDeviceHandler(kKinect2HandlerSource) {}
 
 void Kinect2Handler::Initialise()
 {
     const Core::Kinect2Manager* manager = Core::Kinect2Manager::m_instance;
     if (!manager || manager->GetDeviceCount() == 0)
-        TESS_LOG(Core::LogLevel::Info, kSource, "") << "Kinect 2: not available";
+        TESS_LOG(Core::LogLevel::Info, kKinect2HandlerSource, "") << "Kinect 2: not available";
 }
 
 Texture* Kinect2Handler::GetDepthTexture(uint32_t index) const

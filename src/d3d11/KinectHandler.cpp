@@ -7,10 +7,10 @@
 namespace Tessarine::D3D11 {
 
 namespace {
-constexpr const char* kSource = "KinectHandler";
+constexpr const char* kKinectHandlerSource = "KinectHandler";
 } // namespace
 
-KinectHandler::KinectHandler() : SingleDeviceHandler(kSource) {}
+KinectHandler::KinectHandler() : SingleDeviceHandler(kKinectHandlerSource) {}
 
 KinectHandler::~KinectHandler()
 {
@@ -22,7 +22,7 @@ void KinectHandler::Initialise()
 {
     const Core::KinectManager* manager = Core::KinectManager::m_instance;
     if (!manager || manager->GetDeviceCount() == 0)
-        TESS_LOG(Core::LogLevel::Info, kSource, "") << "Kinect: not available";
+        TESS_LOG(Core::LogLevel::Info, kKinectHandlerSource, "") << "Kinect: not available";
 }
 
 Texture* KinectHandler::GetDepthTexture(uint32_t index) const

@@ -8,17 +8,17 @@
 namespace Tessarine::D3D11 {
 
 namespace {
-constexpr const char* kSource = "MediaFoundationHandler";
+constexpr const char* kMediaFoundationCaptureTextureSource = "MediaFoundationHandler";
 } // namespace
 
 MediaFoundationCaptureTexture::~MediaFoundationCaptureTexture() { m_ring.Release(); }
 
 bool MediaFoundationCaptureTexture::CreateTextures(uint32_t width, uint32_t height)
 {
-    TESS_LOG(Core::LogLevel::Info, kSource, "") << "Creating Media Foundation textures : " << width << " x "
+    TESS_LOG(Core::LogLevel::Info, kMediaFoundationCaptureTextureSource, "") << "Creating Media Foundation textures : " << width << " x "
                                                << height << ", " << uint32_t(Platform::Gpu::FORMAT_B8G8R8X8_UNORM);
     if (!m_ring.Create(width, height)) return false;
-    TESS_LOG(Core::LogLevel::Info, kSource, "") << "Created Media Foundation textures.";
+    TESS_LOG(Core::LogLevel::Info, kMediaFoundationCaptureTextureSource, "") << "Created Media Foundation textures.";
     return true;
 }
 
@@ -32,11 +32,11 @@ bool MediaFoundationCaptureTexture::UpdateTexture(const void* pixels, uint32_t b
         std::snprintf(line, sizeof(line), "%p %p %d %d %d, %d %d", pixels, m_ring.GetMappedData(),
                       int(m_ring.GetWidth()), int(m_ring.GetHeight()), int(m_ring.GetMappedPitch()), int(byteCount),
                       int(m_ring.GetWidth() * m_ring.GetHeight() * 4));
-        TESS_LOG(Core::LogLevel::Info, kSource, "") << "UpdateTexture ";
-        TESS_LOG(Core::LogLevel::Info, kSource, "") << line;
+        TESS_LOG(Core::LogLevel::Info, kMediaFoundationCaptureTextureSource, "") << "UpdateTexture ";
+        TESS_LOG(Core::LogLevel::Info, kMediaFoundationCaptureTextureSource, "") << line;
     }
     if (m_ring.Write(pixels, byteCount) && trace) {
-        TESS_LOG(Core::LogLevel::Info, kSource, "") << "UpdateTexture done";
+        TESS_LOG(Core::LogLevel::Info, kMediaFoundationCaptureTextureSource, "") << "UpdateTexture done";
         m_traceUpdate = false;
     }
     lock.Leave();
@@ -47,9 +47,9 @@ void MediaFoundationCaptureTexture::Upload()
 {
     if (!m_ring.GetTexture()) return;
     const bool first = m_ring.GetFramesAsked() == 0;
-    if (first) TESS_LOG(Core::LogLevel::Info, kSource, "") << "Requesting first capture frame.";
-    m_ring.Publish(kSource, "Sending first capture frame.");
-    if (first) TESS_LOG(Core::LogLevel::Info, kSource, "") << "Done requesting first capture frame.";
+    if (first) TESS_LOG(Core::LogLevel::Info, kMediaFoundationCaptureTextureSource, "") << "Requesting first capture frame.";
+    m_ring.Publish(kMediaFoundationCaptureTextureSource, "Sending first capture frame.");
+    if (first) TESS_LOG(Core::LogLevel::Info, kMediaFoundationCaptureTextureSource, "") << "Done requesting first capture frame.";
 }
 
 } // namespace Tessarine::D3D11

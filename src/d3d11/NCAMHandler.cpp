@@ -5,10 +5,10 @@
 namespace Tessarine::D3D11 {
 
 namespace {
-constexpr const char* kSource = "NCAMHandler";
+constexpr const char* kNCAMHandlerSource = "NCAMHandler";
 } // namespace
 
-NCAMHandler::NCAMHandler() : SingleDeviceHandler(kSource) {}
+NCAMHandler::NCAMHandler() : SingleDeviceHandler(kNCAMHandlerSource) {}
 
 void NCAMHandler::ReportIfUnavailable()
 {

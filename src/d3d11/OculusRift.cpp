@@ -23,7 +23,7 @@ namespace Gpu = Platform::Gpu;
 
 namespace {
 
-const char* const kSource = "OculusRift";
+const char* const kOculusRiftSource = "OculusRift";
 const uint32_t kAverageSamples = 50;
 
 void ReleaseChain(OculusSwapChain*& chain)
@@ -88,7 +88,7 @@ bool OculusRift::Initialise()
     params.flags = kOVRInitRequestVersion;
     params.requestedMinorVersion = kOVRMinorVersion;
     if (ovr_Initialize(&params) != kOVRSuccess) {
-        TESS_LOG(1, kSource, "") << "Failed to initialize libOVR.";
+        TESS_LOG(1, kOculusRiftSource, "") << "Failed to initialize libOVR.";
         return false;
     }
     m_initialised = true;
@@ -116,7 +116,7 @@ bool OculusRift::Connect()
         if (ovr_Create(&m_session, &luid) != kOVRSuccess || !m_session) {
             m_session = nullptr;
             ReleaseSession();
-            TESS_LOG(1, kSource, "") << "Oculus Rift not detected.";
+            TESS_LOG(1, kOculusRiftSource, "") << "Oculus Rift not detected.";
             return false;
         }
     }
@@ -139,7 +139,7 @@ bool OculusRift::Connect()
             texture->Release();
         }
     } else if (!m_mirrorTexture) {
-        TESS_LOG(1, kSource, "") << "Oculus : Failed to create mirror texture.";
+        TESS_LOG(1, kOculusRiftSource, "") << "Oculus : Failed to create mirror texture.";
     }
 
     uint32_t totalWidth = 0, height = 0;
@@ -167,7 +167,7 @@ bool OculusRift::Connect()
         return false;
     }
     if (ovr_SetTrackingOriginType(m_session, 0) != kOVRSuccess)
-        TESS_LOG(1, kSource, "") << "Failed to configure tracking.";
+        TESS_LOG(1, kOculusRiftSource, "") << "Failed to configure tracking.";
     if (!m_eyeRenderDescs) m_eyeRenderDescs = new OVREyeRenderDesc[2];
     for (int eye = 0; eye < 2; ++eye)
         m_eyeRenderDescs[eye] = ovr_GetRenderDesc2(m_session, eye, m_hmdDesc.defaultEyeFov[eye]);

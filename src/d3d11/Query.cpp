@@ -16,7 +16,7 @@ namespace Gpu = Platform::Gpu;
 
 namespace {
 
-const char* const kSource = "Query";
+const char* const kQuerySource = "Query";
 
 bool DeviceIsLost()
 {
@@ -43,7 +43,7 @@ bool Query::CreateQuery()
     desc.MiscFlags = 0;
     if (!device || Gpu::FAILED(device->CreateQuery(&desc, &m_query)) || !m_query) {
         m_query = nullptr;
-        TESS_LOG(2, kSource, "false") << "unable to create query";
+        TESS_LOG(2, kQuerySource, "false") << "unable to create query";
         return false;
     }
     return true;
@@ -62,7 +62,7 @@ bool Query::Begin()
 {
     Gpu::Context* context = GetGpuContext();
     if (!m_query || !context) {
-        TESS_LOG(2, kSource, "false") << "invalid query";
+        TESS_LOG(2, kQuerySource, "false") << "invalid query";
         return false;
     }
     context->Begin(m_query);
@@ -73,7 +73,7 @@ bool Query::End()
 {
     Gpu::Context* context = GetGpuContext();
     if (!m_query || !context) {
-        TESS_LOG(2, kSource, "false") << "invalid query";
+        TESS_LOG(2, kQuerySource, "false") << "invalid query";
         return false;
     }
     context->End(m_query);
@@ -87,7 +87,7 @@ bool Query::Wait()
     if (!m_query || !context || !m_pending) return false;
     m_pending = false;
     const bool done = context->WaitForEvent(m_query, uint64_t(m_resultTimeout * 1e9));
-    if (!done) TESS_LOG(2, kSource, "false") << "query result not available";
+    if (!done) TESS_LOG(2, kQuerySource, "false") << "query result not available";
     return done;
 }
 
@@ -95,7 +95,7 @@ bool Query::GetResult()
 {
     Gpu::Context* context = GetGpuContext();
     if (!m_query || !context) {
-        TESS_LOG(2, kSource, "false") << "invalid query";
+        TESS_LOG(2, kQuerySource, "false") << "invalid query";
         return false;
     }
     if (!m_pending) return false;
@@ -113,7 +113,7 @@ bool Query::GetResult()
         if (Gpu::FAILED(result) || DeviceIsLost() || waited > m_resultTimeout) {
             // A GPU that stopped answering (removed, lost) would keep us here.
             m_pending = false;
-            TESS_LOG(2, kSource, "false") << "query result not available";
+            TESS_LOG(2, kQuerySource, "false") << "query result not available";
             return false;
         }
         std::this_thread::yield();

@@ -13,7 +13,7 @@ namespace Tessarine::D3D11 {
 namespace Gpu = Platform::Gpu;
 
 namespace {
-const char* const kSource = "RawBuffer";
+const char* const kRawBufferSource = "RawBuffer";
 }
 
 RawBuffer::RawBuffer() { AddDeviceListener(this); }
@@ -37,13 +37,13 @@ uint32_t RawBuffer::RoundSize(uint32_t size)
 bool RawBuffer::Create(uint32_t size, bool unorderedAccess, bool dynamic)
 {
     if (m_buffer || m_unorderedAccessView || m_shaderResourceView) {
-        TESS_LOG(2, kSource, "false") << "RawBuffer.Create: already created";
+        TESS_LOG(2, kRawBufferSource, "false") << "RawBuffer.Create: already created";
         return false;
     }
     Gpu::Device* device = GetGpuDevice();
     if (!device) return false;
     if (size % 4 != 0) {
-        TESS_LOG(1, kSource, "") << "RawBuffer.Create: Size not multiple of 4.";
+        TESS_LOG(1, kRawBufferSource, "") << "RawBuffer.Create: Size not multiple of 4.";
         size = RoundSize(size);
     }
     Gpu::BufferDesc desc;
@@ -54,7 +54,7 @@ bool RawBuffer::Create(uint32_t size, bool unorderedAccess, bool dynamic)
     desc.MiscFlags = Gpu::RESOURCE_MISC_BUFFER_ALLOW_RAW_VIEWS;
     if (size == 0 || Gpu::FAILED(device->CreateBuffer(&desc, nullptr, &m_buffer))) {
         m_buffer = nullptr;
-        TESS_LOG(2, kSource, "false") << "RawBuffer.Create: unable to create RawBuffer";
+        TESS_LOG(2, kRawBufferSource, "false") << "RawBuffer.Create: unable to create RawBuffer";
         return false;
     }
     // A view that cannot be made stays null; the buffer is usable without it.
@@ -92,18 +92,18 @@ void RawBuffer::ClearUnorderedAccessView()
 void* RawBuffer::Lock()
 {
     if (!m_buffer) {
-        TESS_LOG(2, kSource, "m_buffer != 0") << "RawBuffer.Lock: invalid RawBuffer";
+        TESS_LOG(2, kRawBufferSource, "m_buffer != 0") << "RawBuffer.Lock: invalid RawBuffer";
         return nullptr;
     }
     void* data = MapBuffer(m_buffer, WriteMapType(m_desc), 0);
-    if (!data) TESS_LOG(2, kSource, "false") << "RawBuffer.Lock: unable to lock RawBuffer";
+    if (!data) TESS_LOG(2, kRawBufferSource, "false") << "RawBuffer.Lock: unable to lock RawBuffer";
     return data;
 }
 
 void RawBuffer::Unlock()
 {
     if (!m_buffer) {
-        TESS_LOG(2, kSource, "m_buffer != 0") << "RawBuffer.Unlock: invalid RawBuffer";
+        TESS_LOG(2, kRawBufferSource, "m_buffer != 0") << "RawBuffer.Unlock: invalid RawBuffer";
         return;
     }
     UnmapBuffer(m_buffer);
@@ -111,7 +111,7 @@ void RawBuffer::Unlock()
 
 void* RawBuffer::LockDebugBuffer()
 {
-    TESS_LOG(1, kSource, "") << "RawBuffer: LockDebugBuffer";
+    TESS_LOG(1, kRawBufferSource, "") << "RawBuffer: LockDebugBuffer";
     if (!m_debugBuffer) {
         auto* twin = new StructuredBuffer();
         if (!twin->CreateStaging(m_size / 4, 4)) {

@@ -6,16 +6,16 @@
 namespace Tessarine::D3D11 {
 
 namespace {
-constexpr const char* kSource = "Realsense2Handler";
+constexpr const char* kRealsense2HandlerSource = "Realsense2Handler";
 } // namespace
 
-Realsense2Handler::Realsense2Handler() : SingleDeviceHandler(kSource) {}
+Realsense2Handler::Realsense2Handler() : SingleDeviceHandler(kRealsense2HandlerSource) {}
 
 void Realsense2Handler::Initialise()
 {
     const Core::Realsense2Manager* manager = Core::Realsense2Manager::m_instance;
     if (!manager || manager->GetInstanceCount() == 0)
-        TESS_LOG(Core::LogLevel::Info, kSource, "") << "RealSense 2: not available";
+        TESS_LOG(Core::LogLevel::Info, kRealsense2HandlerSource, "") << "RealSense 2: not available";
 }
 
 Texture* Realsense2Handler::GetDepthTexture(uint32_t index) const

@@ -66,7 +66,7 @@ using namespace Platform::Gpu;
 
 namespace {
 
-const char* const kSource = "RenderDevice";
+const char* const kRenderDeviceSource = "RenderDevice";
 const char* const kBasicRenderDriver = "Microsoft Basic Render Driver";
 const size_t kMaxDescriptionBytes = 512;
 
@@ -106,7 +106,7 @@ RenderDevice* RenderDevice::m_instance = nullptr;
 
 RenderDevice::RenderDevice() : m_shaderCache(ShaderCache::Acquire())
 {
-    if (m_instance) TESS_LOG(2, kSource, "g_renderDevice == 0") << "renderdevice instance already created";
+    if (m_instance) TESS_LOG(2, kRenderDeviceSource, "g_renderDevice == 0") << "renderdevice instance already created";
     m_instance = this;
     // Compiled effects persist in the user's cache folder unless the
     // environment names another or none; the player's option may replace it.
@@ -127,15 +127,15 @@ void RenderDevice::Unfollow(Core::RenderDeviceListener* listener)
 
 RenderDevice::~RenderDevice()
 {
-    TESS_LOG(0, kSource, "") << "RenderDevice::Destructor";
+    TESS_LOG(0, kRenderDeviceSource, "") << "RenderDevice::Destructor";
     delete m_perceptionNeuronManager;
     m_perceptionNeuronManager = nullptr;
     delete m_enlivenManager;
     m_enlivenManager = nullptr;
     ReleaseResources();
     if (!m_listeners.empty()) {
-        TESS_LOG(1, kSource, "") << "Not all render device listeners were removed.";
-        TESS_LOG(2, kSource, "m_listeners.size() == 0") << "not all listeners removed (possible memleak)";
+        TESS_LOG(1, kRenderDeviceSource, "") << "Not all render device listeners were removed.";
+        TESS_LOG(2, kRenderDeviceSource, "m_listeners.size() == 0") << "not all listeners removed (possible memleak)";
     }
     Close();
     if (m_instance == this) m_instance = nullptr;
@@ -171,7 +171,7 @@ int32_t RenderDevice::ChooseAdapter(const std::vector<std::string>& lowerCaseDes
 
 bool RenderDevice::EnumDevices(DynamicArray<Core::AdapterInfo>& adapters, bool)
 {
-    TESS_LOG(0, kSource, "") << "RenderDevice.EnumDevices";
+    TESS_LOG(0, kRenderDeviceSource, "") << "RenderDevice.EnumDevices";
     if (!EnsureFactory()) return false;
     int32_t accepted = 0;
     for (uint32_t i = 0;; ++i) {
@@ -213,7 +213,7 @@ bool RenderDevice::EnumDevices(DynamicArray<Core::AdapterInfo>& adapters, bool)
 bool RenderDevice::Create(const Core::RenderDeviceSettings& settings, const std::vector<Core::Window*>& windows)
 {
     TESS_CHECK_MAIN_THREAD();
-    TESS_GUARD_FALSE(!windows.empty(), Error, kSource, "windows.size()", "invalid window");
+    TESS_GUARD_FALSE(!windows.empty(), Error, kRenderDeviceSource, "windows.size()", "invalid window");
     m_adapterName.clear();
     if (!EnsureFactory()) return false;
 
@@ -226,7 +226,7 @@ bool RenderDevice::Create(const Core::RenderDeviceSettings& settings, const std:
         m_windows.PushBack(window);
     }
 
-    TESS_LOG(0, kSource, "") << "Adapters:";
+    TESS_LOG(0, kRenderDeviceSource, "") << "Adapters:";
     std::vector<Core::Ref<Adapter>> capable;
     std::vector<std::string> names;
     for (uint32_t i = 0;; ++i) {
@@ -238,30 +238,30 @@ bool RenderDevice::Create(const Core::RenderDeviceSettings& settings, const std:
         uint32_t level = 0;
         if (lower == "microsoft basic render driver" || !ProbeAdapter(adapter, level) || level < kFeatureLevel11_0)
             continue;
-        TESS_LOG(0, kSource, "") << "Found adapter: " << lower;
+        TESS_LOG(0, kRenderDeviceSource, "") << "Found adapter: " << lower;
         capable.push_back(std::move(adapter));
         names.push_back(lower);
     }
     const int32_t choice = ChooseAdapter(names, m_settings.m_adapterName);
     Core::Ref<Adapter> chosen = choice >= 0 ? capable[size_t(choice)] : nullptr;
     capable.clear();
-    TESS_GUARD_FALSE(chosen, Warning, kSource, "", "No DX11-compatible DirectX device found.");
+    TESS_GUARD_FALSE(chosen, Warning, kRenderDeviceSource, "", "No DX11-compatible DirectX device found.");
 
-    TESS_LOG(0, kSource, "") << "Creating DirectX device.";
+    TESS_LOG(0, kRenderDeviceSource, "") << "Creating DirectX device.";
     AdapterDesc chosenDesc;
     chosen->GetDesc1(&chosenDesc);
     m_adapterName = DescriptionText(chosenDesc);
-    TESS_LOG(0, kSource, "") << "Using adapter: " << Core::ToLower(m_adapterName);
+    TESS_LOG(0, kRenderDeviceSource, "") << "Using adapter: " << Core::ToLower(m_adapterName);
 
     uint32_t level = 0;
     if (!ProbeAdapter(chosen, level)) {
-        TESS_LOG(1, kSource, "") << "Unable to get DirectX feature level.";
-        TESS_LOG(2, kSource, "false") << "unable to create device";
+        TESS_LOG(1, kRenderDeviceSource, "") << "Unable to get DirectX feature level.";
+        TESS_LOG(2, kRenderDeviceSource, "false") << "unable to create device";
         return false;
     }
     if (level < kFeatureLevel11_0) {
-        TESS_LOG(1, kSource, "") << "Device does not support DirectX11. Unable to continue.";
-        TESS_LOG(2, kSource, "false") << "DirectX11 device required.";
+        TESS_LOG(1, kRenderDeviceSource, "") << "Device does not support DirectX11. Unable to continue.";
+        TESS_LOG(2, kRenderDeviceSource, "false") << "DirectX11 device required.";
         return false;
     }
 
@@ -289,11 +289,11 @@ bool RenderDevice::Create(const Core::RenderDeviceSettings& settings, const std:
     SafeRelease(m_device);
     uint32_t createdLevel = 0;
     HRESULT hr = CreateDevice(&params, &m_device, &createdLevel, &m_context);
-    TESS_GUARD_FALSE(SUCCEEDED(hr), Warning, kSource, "", "Unable to create DirectX device.");
+    TESS_GUARD_FALSE(SUCCEEDED(hr), Warning, kRenderDeviceSource, "", "Unable to create DirectX device.");
 
     hr = CreateSwapChains(chosen, hr);
     chosen.Reset();
-    TESS_GUARD_FALSE(hr == S_OK && m_device && m_context, Error, kSource, "false", "Unable to create D3D11 Device.");
+    TESS_GUARD_FALSE(hr == S_OK && m_device && m_context, Error, kRenderDeviceSource, "false", "Unable to create D3D11 Device.");
 
     m_featureLevel = createdLevel;
     m_viewport = Viewport{0.0f, 0.0f, float(width), float(height), 0.0f, 1.0f};
@@ -309,7 +309,7 @@ bool RenderDevice::Create(const Core::RenderDeviceSettings& settings, const std:
             if (!swapChain->IsExtraWindow()) static_cast<SwapChain*>(swapChain)->SetFullscreen(true);
     }
 
-    TESS_LOG(0, kSource, "") << "Renderdevice creation completed successfully.";
+    TESS_LOG(0, kRenderDeviceSource, "") << "Renderdevice creation completed successfully.";
     return true;
 }
 
@@ -355,13 +355,13 @@ HRESULT RenderDevice::CreateSwapChains(Adapter* adapter, HRESULT result)
             result = output->GetDesc(&desc);
             window->SetFullscreenPosition(desc.DesktopCoordinates.left, desc.DesktopCoordinates.top);
         }
-        TESS_LOG(0, kSource, "") << "Creating Swap Chain : " << m_swapChainDesc.BufferDesc.Width << " x "
+        TESS_LOG(0, kRenderDeviceSource, "") << "Creating Swap Chain : " << m_swapChainDesc.BufferDesc.Width << " x "
                                  << m_swapChainDesc.BufferDesc.Height;
         auto* swapChain = new SwapChain();
         Platform::Gpu::SwapChain* platformSwapChain = nullptr;
         const HRESULT created = m_factory->CreateSwapChain(m_device, &m_swapChainDesc, &platformSwapChain);
         if (SUCCEEDED(created) && platformSwapChain) {
-            TESS_LOG(0, kSource, "") << "Swap Chain creation successful";
+            TESS_LOG(0, kRenderDeviceSource, "") << "Swap Chain creation successful";
             swapChain->Attach(platformSwapChain, m_swapChainDesc, window, output);
             if (swapChain->ResetStep() && swapChain->GetBackBuffer()) {
                 const RenderTarget* backBuffer = swapChain->GetBackBuffer();
@@ -372,7 +372,7 @@ HRESULT RenderDevice::CreateSwapChains(Adapter* adapter, HRESULT result)
                 swapChain->Release();
             }
         } else {
-            TESS_LOG(1, kSource, "") << "Swap Chain creation failed: " << int32_t(created);
+            TESS_LOG(1, kRenderDeviceSource, "") << "Swap Chain creation failed: " << int32_t(created);
             swapChain->Release();
         }
         SafeRelease(output);
@@ -451,7 +451,7 @@ bool RenderDevice::SetRenderTargets(RenderTarget* const* targets, uint32_t count
 {
     TESS_CHECK_MAIN_THREAD();
     if (count > RenderTargetStack::kMaxTargets) {
-        TESS_LOG(1, kSource, "") << "Error: number of render targets exceeds max simultaneous render target count.";
+        TESS_LOG(1, kRenderDeviceSource, "") << "Error: number of render targets exceeds max simultaneous render target count.";
         return false;
     }
     RenderTargetView* views[RenderTargetStack::kMaxTargets] = {};
@@ -460,14 +460,14 @@ bool RenderDevice::SetRenderTargets(RenderTarget* const* targets, uint32_t count
         const RenderTarget* target = targets[i];
         if (!target) continue;
         if (i > 0 && first && (target->GetWidth() != first->GetWidth() || target->GetHeight() != first->GetHeight())) {
-            TESS_LOG(1, kSource, "") << "Error: render targets have mismatched sizes.";
+            TESS_LOG(1, kRenderDeviceSource, "") << "Error: render targets have mismatched sizes.";
             return false;
         }
         views[i] = target->GetView();
     }
     if (depthStencil && count != 0 && first &&
         (depthStencil->GetWidth() != first->GetWidth() || depthStencil->GetHeight() != first->GetHeight())) {
-        TESS_LOG(1, kSource, "") << "Error: depth stencil has mismatched size with render targets.";
+        TESS_LOG(1, kRenderDeviceSource, "") << "Error: depth stencil has mismatched size with render targets.";
         return false;
     }
     DepthStencilView* depthView = nullptr;
@@ -495,7 +495,7 @@ void RenderDevice::ReleaseRenderTargetCache()
 bool RenderDevice::OnLostDevice()
 {
     TESS_CHECK_MAIN_THREAD();
-    TESS_LOG(0, kSource, "") << "OnLostDevice";
+    TESS_LOG(0, kRenderDeviceSource, "") << "OnLostDevice";
     for (size_t i = m_listeners.size(); i-- > 0;) {
         if (i >= m_listeners.size()) continue;
         if (!m_listeners[i]->OnLostDevice()) return false;
@@ -507,7 +507,7 @@ bool RenderDevice::OnLostDevice()
 bool RenderDevice::OnResetDevice()
 {
     TESS_CHECK_MAIN_THREAD();
-    TESS_LOG(0, kSource, "") << "OnResetDevice";
+    TESS_LOG(0, kRenderDeviceSource, "") << "OnResetDevice";
     for (size_t i = 0; i < m_listeners.size(); ++i)
         if (!m_listeners[i]->OnResetDevice()) return false;
     for (Core::BaseSwapChain* swapChain : m_swapChains)
@@ -519,9 +519,9 @@ bool RenderDevice::OnResetDevice()
 bool RenderDevice::ToggleFullscreen()
 {
     TESS_CHECK_MAIN_THREAD();
-    TESS_LOG(0, kSource, "") << "toggle fullscreen";
+    TESS_LOG(0, kRenderDeviceSource, "") << "toggle fullscreen";
     if (!OnLostDevice()) {
-        TESS_LOG(2, kSource, "false") << "unable to release device resources";
+        TESS_LOG(2, kRenderDeviceSource, "false") << "unable to release device resources";
         return false;
     }
     const bool oldState = m_windows.GetCount() > 0 && m_windows[0]->IsFullscreen();
@@ -541,15 +541,15 @@ bool RenderDevice::ToggleFullscreen()
         if (FAILED(hr)) failure = hr;
     }
     if (FAILED(failure)) {
-        TESS_LOG(0, kSource, "") << "unable to reset device";
+        TESS_LOG(0, kRenderDeviceSource, "") << "unable to reset device";
         if (!OnResetDevice())
-            TESS_LOG(0, kSource, "") << "unable to reset device resources";
+            TESS_LOG(0, kRenderDeviceSource, "") << "unable to reset device resources";
         else
             switchWindows(oldState);
         return false;
     }
     if (OnResetDevice()) return true;
-    TESS_LOG(2, kSource, "false") << "unable to reset device resources";
+    TESS_LOG(2, kRenderDeviceSource, "false") << "unable to reset device resources";
     return false;
 }
 
@@ -562,7 +562,7 @@ void RenderDevice::ReleaseSwapChains()
 void RenderDevice::ReleaseResources()
 {
     if (m_context) {
-        TESS_LOG(0, kSource, "") << "Clearing Device Context";
+        TESS_LOG(0, kRenderDeviceSource, "") << "Clearing Device Context";
         m_context->ClearState();
         m_context->Flush();
     }
@@ -615,7 +615,7 @@ void RenderDevice::ReleaseFrameTargets()
 void RenderDevice::EnsureFrameTargets(uint32_t width, uint32_t height)
 {
     if (!m_renderTargetCache) {
-        TESS_LOG(2, kSource, "m_renderTargetCache") << "";
+        TESS_LOG(2, kRenderDeviceSource, "m_renderTargetCache") << "";
         return;
     }
     const int32_t w = int32_t(width), h = int32_t(height);
@@ -637,21 +637,21 @@ RenderTarget* RenderDevice::GetFrameRenderTarget()
 void RenderDevice::Close()
 {
     TESS_CHECK_MAIN_THREAD();
-    TESS_LOG(0, kSource, "") << "RenderDevice.Close";
+    TESS_LOG(0, kRenderDeviceSource, "") << "RenderDevice.Close";
     // Compiles still in the background end first, so that the cache's
     // record counts what the run compiled.
     if (m_device) ShaderCache::FinishBackgroundCompiles();
-    if (m_device) TESS_LOG(0, kSource, "") << m_shaderCache->Describe();
+    if (m_device) TESS_LOG(0, kRenderDeviceSource, "") << m_shaderCache->Describe();
     for (Core::BaseSwapChain* swapChain : m_swapChains) static_cast<SwapChain*>(swapChain)->SetFullscreen(false);
     ReleaseDirectShowHandler();
     ReleaseMediaFoundationHandler();
     if (m_hmd) {
-        TESS_LOG(0, kSource, "") << "Releasing Oculus Rift";
+        TESS_LOG(0, kRenderDeviceSource, "") << "Releasing Oculus Rift";
         m_hmd->Release();
         m_hmd = nullptr;
     }
     if (m_context) {
-        TESS_LOG(0, kSource, "") << "Clearing Device Context";
+        TESS_LOG(0, kRenderDeviceSource, "") << "Clearing Device Context";
         m_context->ClearState();
         m_context->Flush();
     }
@@ -668,23 +668,23 @@ void RenderDevice::Close()
     SafeRelease(m_savedRenderTargetView);
     SafeRelease(m_savedDepthStencilView);
     ReleaseTimers();
-    TESS_LOG(0, kSource, "") << "Releasing Device Context";
+    TESS_LOG(0, kRenderDeviceSource, "") << "Releasing Device Context";
     SafeRelease(m_context);
-    TESS_LOG(0, kSource, "") << "Releasing Swap Chains";
+    TESS_LOG(0, kRenderDeviceSource, "") << "Releasing Swap Chains";
     ReleaseSwapChains();
-    TESS_LOG(0, kSource, "") << "Releasing Factory";
+    TESS_LOG(0, kRenderDeviceSource, "") << "Releasing Factory";
     SafeRelease(m_factory);
-    TESS_LOG(0, kSource, "") << "Releasing D3D";
+    TESS_LOG(0, kRenderDeviceSource, "") << "Releasing D3D";
     SafeRelease(m_device);
-    TESS_LOG(0, kSource, "") << "Deleting DirectShow Handler";
+    TESS_LOG(0, kRenderDeviceSource, "") << "Deleting DirectShow Handler";
     delete m_directShowHandler;
     m_directShowHandler = nullptr;
     delete m_mediaFoundationHandler;
     m_mediaFoundationHandler = nullptr;
-    TESS_LOG(0, kSource, "") << "Destroying Render Windows";
+    TESS_LOG(0, kRenderDeviceSource, "") << "Destroying Render Windows";
     for (Core::Window* window : m_windows) window->Release();
     m_windows.SetCount(0);
-    TESS_LOG(0, kSource, "") << "RenderDevice.Close Completed.";
+    TESS_LOG(0, kRenderDeviceSource, "") << "RenderDevice.Close Completed.";
 }
 
 // The camera handlers are made on request, once, and started; without a
@@ -739,7 +739,7 @@ TessarineVideo::MediaFoundationHandler* RenderDevice::CreateMediaFoundationHandl
 void RenderDevice::ReleaseDirectShowHandler()
 {
     if (!m_directShowHandler) return;
-    TESS_LOG(0, kSource, "") << "Releasing DirectShow";
+    TESS_LOG(0, kRenderDeviceSource, "") << "Releasing DirectShow";
     m_directShowHandler->Release();
     delete m_directShowHandler;
     m_directShowHandler = nullptr;
@@ -748,7 +748,7 @@ void RenderDevice::ReleaseDirectShowHandler()
 void RenderDevice::ReleaseMediaFoundationHandler()
 {
     if (!m_mediaFoundationHandler) return;
-    TESS_LOG(0, kSource, "") << "Releasing MediaFoundation";
+    TESS_LOG(0, kRenderDeviceSource, "") << "Releasing MediaFoundation";
     m_mediaFoundationHandler->Release();
     delete m_mediaFoundationHandler;
     m_mediaFoundationHandler = nullptr;
@@ -849,7 +849,7 @@ void RenderDevice::IssueFrameTimeStamp()
 bool RenderDevice::BeginFrame()
 {
     TESS_CHECK_MAIN_THREAD();
-    if (m_inFrame) TESS_LOG(1, kSource, "") << "Already began frame.";
+    if (m_inFrame) TESS_LOG(1, kRenderDeviceSource, "") << "Already began frame.";
     m_inFrame = 1;
     if (m_renderTargetCache) m_renderTargetCache->EndFrame();
     if (!m_externalRenderTarget) IssueFrameTimeStamp();
@@ -895,7 +895,7 @@ bool RenderDevice::EndFrame()
 {
     TESS_CHECK_MAIN_THREAD();
     if (m_deviceLost) return false;
-    if (!m_inFrame) TESS_LOG(1, kSource, "") << "Not began frame.";
+    if (!m_inFrame) TESS_LOG(1, kRenderDeviceSource, "") << "Not began frame.";
     if (m_externalRenderTarget) {
         PopRenderTargets();
         if (m_tempDepthStencil && m_renderTargetCache)
@@ -1091,7 +1091,7 @@ bool RenderDevice::Reset(uint32_t width, uint32_t height, Platform::NativeWindow
         workHeight = h < 0 ? -int64_t(h) : h;
     }
     if (workWidth == 0 || workHeight == 0) {
-        TESS_LOG(0, kSource, "") << "Reset of D3D11 Device to size " << workWidth << " x " << workHeight
+        TESS_LOG(0, kRenderDeviceSource, "") << "Reset of D3D11 Device to size " << workWidth << " x " << workHeight
                                  << " requested, ignored.";
         return false;
     }
@@ -1099,7 +1099,7 @@ bool RenderDevice::Reset(uint32_t width, uint32_t height, Platform::NativeWindow
     m_settings.m_height = ClampSize(height, kMinSize, kMaxSize);
     const uint32_t bufferWidth = uint32_t(std::clamp<int64_t>(workWidth, kMinSize, kMaxSize));
     const uint32_t bufferHeight = uint32_t(std::clamp<int64_t>(workHeight, kMinSize, kMaxSize));
-    TESS_LOG(0, kSource, "") << "Resetting D3D11 Device to size " << bufferWidth << " x " << bufferHeight;
+    TESS_LOG(0, kRenderDeviceSource, "") << "Resetting D3D11 Device to size " << bufferWidth << " x " << bufferHeight;
 
     uint32_t frameWidth = m_settings.m_width, frameHeight = m_settings.m_height;
     if (m_hmd) {
@@ -1116,7 +1116,7 @@ bool RenderDevice::Reset(uint32_t width, uint32_t height, Platform::NativeWindow
         const HRESULT hr = swapChain->GetSwapChain()->ResizeBuffers(
             m_swapChainDesc.BufferCount, bufferWidth, bufferHeight, m_swapChainDesc.BufferDesc.Format, 0);
         if (hr != S_OK) {
-            TESS_LOG(0, kSource, "") << "unable to reset d3d-device";
+            TESS_LOG(0, kRenderDeviceSource, "") << "unable to reset d3d-device";
             result = false;
         }
     }
@@ -1175,7 +1175,7 @@ bool RenderDevice::BindRenderTarget(RenderTarget* target, uint32_t index)
 {
     TESS_CHECK_MAIN_THREAD();
     if (index >= RenderTargetStack::kMaxTargets) {
-        TESS_LOG(1, kSource, "index < kMaxTargets") << "render-target slot out of range: " << index;
+        TESS_LOG(1, kRenderDeviceSource, "index < kMaxTargets") << "render-target slot out of range: " << index;
         return false;
     }
     if (index == 0) {
@@ -1319,24 +1319,24 @@ Core::BaseSwapChain* RenderDevice::CreateSwapChain(Core::Window* window)
     desc.Windowed = true;
     desc.SwapEffect = 0;
     desc.Flags = 0;
-    TESS_LOG(0, kSource, "") << "Creating swap chain: " << width << " x " << height;
+    TESS_LOG(0, kRenderDeviceSource, "") << "Creating swap chain: " << width << " x " << height;
     Platform::Gpu::SwapChain* platformSwapChain = nullptr;
     const HRESULT hr = m_factory->CreateSwapChain(m_device, &desc, &platformSwapChain);
-    TESS_LOG(0, kSource, "") << "Swap chain create result: " << int32_t(hr);
+    TESS_LOG(0, kRenderDeviceSource, "") << "Swap chain create result: " << int32_t(hr);
     if (FAILED(hr) || !platformSwapChain) {
-        TESS_LOG(1, kSource, "") << "Failed to create swap chain.";
+        TESS_LOG(1, kRenderDeviceSource, "") << "Failed to create swap chain.";
         return nullptr;
     }
-    TESS_LOG(0, kSource, "") << "Swap chain created.";
+    TESS_LOG(0, kRenderDeviceSource, "") << "Swap chain created.";
     auto* swapChain = new SwapChain();
     swapChain->Attach(platformSwapChain, desc, window, nullptr);
     swapChain->SetExtraWindow(true);
     if (!swapChain->ResetStep() || !swapChain->GetBackBuffer()) {
-        TESS_LOG(1, kSource, "") << "Failed to get back buffer for swap chain.";
+        TESS_LOG(1, kRenderDeviceSource, "") << "Failed to get back buffer for swap chain.";
         swapChain->Release();
         return nullptr;
     }
-    TESS_LOG(0, kSource, "") << "Swap chain back buffer created.";
+    TESS_LOG(0, kRenderDeviceSource, "") << "Swap chain back buffer created.";
     const RenderTarget* backBuffer = swapChain->GetBackBuffer();
     swapChain->SetViewport(
         Viewport{0.0f, 0.0f, float(backBuffer->GetWidth()), float(backBuffer->GetHeight()), 0.0f, 1.0f});
@@ -1367,7 +1367,7 @@ bool RenderDevice::BeginFrameOnTarget(Core::BaseSwapChain* base)
     auto* swapChain = static_cast<SwapChain*>(base);
     if (!swapChain || !swapChain->GetSwapChain()) return false;
     if (m_inFrame) {
-        TESS_LOG(1, kSource, "") << "Already began frame";
+        TESS_LOG(1, kRenderDeviceSource, "") << "Already began frame";
         return false;
     }
     RenderTarget* backBuffer = swapChain->GetBackBuffer();
@@ -1492,7 +1492,7 @@ bool RenderDevice::SaveScreenshot(const char* path)
     const HRESULT hr =
         SaveTextureToFile(m_context, m_readbackTexture->GetTexture(), FormatForPath(path, IFF_DDS), path);
     if (FAILED(hr)) {
-        TESS_LOG(1, kSource, "") << "Unable to save screenshot: " << path;
+        TESS_LOG(1, kRenderDeviceSource, "") << "Unable to save screenshot: " << path;
         return false;
     }
     return true;
@@ -1519,7 +1519,7 @@ bool RenderDevice::SaveThumbnail(const char* path)
     const HRESULT hr = SaveTextureToFile(m_context, thumbnail->GetTexture(), FormatForPath(path, IFF_PNG), path);
     thumbnail->Release();
     if (FAILED(hr)) {
-        TESS_LOG(1, kSource, "") << "Unable to save thumbnail: " << path;
+        TESS_LOG(1, kRenderDeviceSource, "") << "Unable to save thumbnail: " << path;
         return false;
     }
     return true;

@@ -15,7 +15,7 @@ namespace Tessarine::D3D11 {
 using namespace Platform::Gpu;
 
 namespace {
-const char* const kSource = "RenderTarget";
+const char* const kRenderTargetSource = "RenderTarget";
 
 template <class T>
 void Zero(T& desc)
@@ -79,7 +79,7 @@ Texture2DDesc RenderTarget::TargetTextureDesc(uint32_t width, uint32_t height, F
 bool RenderTarget::IsCreated() const
 {
     if (!m_view && !m_texture) return false;
-    TESS_LOG(2, kSource, "false") << "RenderTarget.Create: already created";
+    TESS_LOG(2, kRenderTargetSource, "false") << "RenderTarget.Create: already created";
     return true;
 }
 
@@ -102,7 +102,7 @@ bool RenderTarget::Create(uint32_t width, uint32_t height, Format format, uint32
         m_view = nullptr;
         return false;
     }
-    TESS_LOG(0, kSource, "") << "RenderTarget.Create " << width << "x" << height << ", fmt: " << unsigned(format)
+    TESS_LOG(0, kRenderTargetSource, "") << "RenderTarget.Create " << width << "x" << height << ", fmt: " << unsigned(format)
                              << ", multisample: " << sampleCount;
     return true;
 }

@@ -20,7 +20,7 @@ using EntryList = RenderTargetCache::EntryList;
 
 namespace {
 
-const char* const kSource = "RenderTargetCache";
+const char* const kRenderTargetCacheSource = "RenderTargetCache";
 constexpr uint32_t kLargeBuffer = 0x8000000; // 128 MiB
 
 bool IsRelative(uint32_t request) { return (request & 0x80000000u) != 0; }
@@ -80,7 +80,7 @@ uint64_t BufferKey(uint32_t count, uint32_t size, bool append, bool counter)
 
 void LogLargeBuffer(uint32_t bytes)
 {
-    if (bytes > kLargeBuffer) TESS_LOG(0, kSource, "") << "Large buffer! " << bytes << " bytes";
+    if (bytes > kLargeBuffer) TESS_LOG(0, kRenderTargetCacheSource, "") << "Large buffer! " << bytes << " bytes";
 }
 
 bool IsBlockCompressed(Gpu::Format format)
@@ -198,7 +198,7 @@ template <class T>
 T* RenderTargetCache::AddEntry(int kind, T* resource, bool created, uint32_t requestedWidth, uint32_t requestedHeight)
 {
     if (!created) {
-        TESS_LOG(2, kSource, "false") << "";
+        TESS_LOG(2, kRenderTargetCacheSource, "false") << "";
         resource->Release();
         return nullptr;
     }
@@ -310,7 +310,7 @@ RenderTarget* RenderTargetCache::GetRenderTarget(int32_t width, int32_t height, 
             return d.Width == w && d.Height == h && d.Format == format && d.SampleDesc.Count == sampleCount;
         }))
         return found;
-    TESS_LOG(0, kSource, "") << "Creating new render target in cache, width = " << w << ", height = " << h
+    TESS_LOG(0, kRenderTargetCacheSource, "") << "Creating new render target in cache, width = " << w << ", height = " << h
                              << ", format = " << int32_t(format);
     auto* rt = new RenderTarget();
     return AddEntry(kRenderTarget, rt, rt->Create(w, h, format, sampleCount), uint32_t(width), uint32_t(height));
@@ -328,7 +328,7 @@ DepthStencil* RenderTargetCache::GetDepthStencil(int32_t width, int32_t height, 
                    d.SampleDesc.Count == sampleCount;
         }))
         return found;
-    TESS_LOG(0, kSource, "") << "Creating new DepthStencil in cache, width = " << w << ", height = " << h
+    TESS_LOG(0, kRenderTargetCacheSource, "") << "Creating new DepthStencil in cache, width = " << w << ", height = " << h
                              << ", format = " << int32_t(depthFormat);
     auto* ds = new DepthStencil();
     return AddEntry(kDepthStencil, ds, ds->Create(w, h, depthFormat, sampleCount), uint32_t(width),
@@ -346,7 +346,7 @@ Texture* RenderTargetCache::GetTexture(uint32_t width, uint32_t height, Format f
                    (!hasUav || uavFormat == 0 || uavFormat == t.GetUAVFormat());
         }))
         return found;
-    TESS_LOG(0, kSource, "") << "Creating new texture in cache, width = " << width << ", height = " << height
+    TESS_LOG(0, kRenderTargetCacheSource, "") << "Creating new texture in cache, width = " << width << ", height = " << height
                              << ", format = " << int32_t(format);
     auto* texture = new Texture();
     bool created = unorderedAccess || IsBlockCompressed(format)
@@ -367,7 +367,7 @@ VolumeTexture* RenderTargetCache::GetVolumeTexture(uint32_t width, uint32_t heig
                    d.MipLevels == mipLevels && d.BindFlags == bind;
         }))
         return found;
-    TESS_LOG(0, kSource, "") << "Creating new volume texture in cache, width = " << width << ", height = " << height
+    TESS_LOG(0, kRenderTargetCacheSource, "") << "Creating new volume texture in cache, width = " << width << ", height = " << height
                              << ", depth = " << depth << ", format = " << int32_t(format)
                              << " has uav = " << (unorderedAccess ? "yes" : "no");
     auto* texture = new VolumeTexture();
@@ -392,7 +392,7 @@ TextureArray* RenderTargetCache::GetTextureArray(int32_t width, int32_t height, 
                    HasFlags(d.MiscFlags, miscFlags) && HasFlags(d.BindFlags, bindFlags);
         }))
         return found;
-    TESS_LOG(0, kSource, "") << "Creating new texture array in cache, width = " << w << ", height = " << h
+    TESS_LOG(0, kRenderTargetCacheSource, "") << "Creating new texture array in cache, width = " << w << ", height = " << h
                              << ", depth = " << arraySize << ", format = " << int32_t(format);
     auto* texture = new TextureArray();
     bool created =
@@ -415,7 +415,7 @@ TextureArray* RenderTargetCache::GetDepthTextureArray(int32_t width, int32_t hei
                    d.SampleDesc.Count == sampleCount;
         }))
         return found;
-    TESS_LOG(0, kSource, "") << "Creating new texture array in cache, width = " << w << ", height = " << h
+    TESS_LOG(0, kRenderTargetCacheSource, "") << "Creating new texture array in cache, width = " << w << ", height = " << h
                              << ", depth = " << arraySize << ", format = " << int32_t(depthFormat);
     auto* texture = new TextureArray();
     bool created =
@@ -433,7 +433,7 @@ StructuredBuffer* RenderTargetCache::GetStructuredBuffer(uint32_t elementCount, 
                    b.IsCounter() == counter && (counter || b.IsAppend() == append);
         }))
         return found;
-    TESS_LOG(0, kSource, "") << (append ? "Creating new append structured buffer in cache, num elements = "
+    TESS_LOG(0, kRenderTargetCacheSource, "") << (append ? "Creating new append structured buffer in cache, num elements = "
                                         : "Creating new structured buffer in cache, num elements = ")
                              << elementCount << ", element size = " << elementSize;
     LogLargeBuffer(elementCount * elementSize);
@@ -448,7 +448,7 @@ IndexBuffer* RenderTargetCache::GetIndexBuffer(uint32_t size)
 {
     if (auto* found = LendFree<IndexBuffer>(kIndexBuffer, KeyOf({kIndexKey, size}), [&](IndexBuffer& b) { return b.GetSize() == size; }))
         return found;
-    TESS_LOG(0, kSource, "") << "Creating new Index buffer in cache, size = " << size;
+    TESS_LOG(0, kRenderTargetCacheSource, "") << "Creating new Index buffer in cache, size = " << size;
     auto* buffer = new IndexBuffer();
     return AddEntry(kIndexBuffer, buffer, buffer->Create(size, false, nullptr, true));
 }
@@ -459,7 +459,7 @@ RawBuffer* RenderTargetCache::GetRawBuffer(uint32_t size)
     const uint32_t rounded = RawBuffer::RoundSize(size);
     if (auto* found = LendFree<RawBuffer>(kRawBuffer, KeyOf({kRawKey, rounded}), [&](const RawBuffer& b) { return b.GetSize() == rounded; }))
         return found;
-    TESS_LOG(0, kSource, "") << "Creating new raw buffer in cache, size = " << size;
+    TESS_LOG(0, kRenderTargetCacheSource, "") << "Creating new raw buffer in cache, size = " << size;
     LogLargeBuffer(size);
     auto* buffer = new RawBuffer();
     return AddEntry(kRawBuffer, buffer, rounded != 0 && buffer->Create(rounded, true, false));
@@ -472,11 +472,11 @@ CacheEntry* RenderTargetCache::UnlockCacheEntry(EntryList& list, const Core::Ref
     const auto found = resource ? m_entries.find(resource) : m_entries.end();
     if (found != m_entries.end() && &List(found->second->m_kind) == &list) {
         CacheEntry* entry = found->second;
-        if (entry->m_lockCount == 0) TESS_LOG(2, kSource, "cacheEntryList[i]->IsLocked()") << "";
+        if (entry->m_lockCount == 0) TESS_LOG(2, kRenderTargetCacheSource, "cacheEntryList[i]->IsLocked()") << "";
         else if (--entry->m_lockCount == 0) AddFree(*entry);
         return entry;
     }
-    TESS_LOG(2, kSource, "false") << "Error: trying to unlock a cache entry that is not managed by the cache";
+    TESS_LOG(2, kRenderTargetCacheSource, "false") << "Error: trying to unlock a cache entry that is not managed by the cache";
     return nullptr;
 }
 
@@ -556,7 +556,7 @@ void RenderTargetCache::Flush()
 
 bool RenderTargetCache::OnLostDevice()
 {
-    TESS_LOG(0, kSource, "") << "RenderTargetCache.OnLostDevice";
+    TESS_LOG(0, kRenderTargetCacheSource, "") << "RenderTargetCache.OnLostDevice";
     for (CacheEntry* entry : m_renderTargets)
         if (!static_cast<RenderTarget*>(entry->m_resource)->OnLostDevice()) return false;
     for (CacheEntry* entry : m_depthStencils)
@@ -566,7 +566,7 @@ bool RenderTargetCache::OnLostDevice()
 
 bool RenderTargetCache::OnResetDevice()
 {
-    TESS_LOG(0, kSource, "") << "RenderTargetCache.OnResetDevice";
+    TESS_LOG(0, kRenderTargetCacheSource, "") << "RenderTargetCache.OnResetDevice";
     return ResizeRelativeEntries(kRenderTarget) && ResizeRelativeEntries(kDepthStencil);
 }
 

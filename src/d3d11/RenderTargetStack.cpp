@@ -12,9 +12,9 @@ namespace Tessarine::D3D11 {
 
 namespace {
 
-const char* const kSource = "RenderTargetStack";
+const char* const kRenderTargetStackSource = "RenderTargetStack";
 
-void ReportUnderflow() { TESS_LOG(1, kSource, "") << "Error: render target stack underflow."; }
+void ReportUnderflow() { TESS_LOG(1, kRenderTargetStackSource, "") << "Error: render target stack underflow."; }
 
 } // namespace
 

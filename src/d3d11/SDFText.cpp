@@ -22,7 +22,7 @@ namespace Gpu = Platform::Gpu;
 
 namespace {
 
-constexpr const char* kSource = "SDFText";
+constexpr const char* kSDFTextSource = "SDFText";
 constexpr float kFarDistance = 1000.0f;
 constexpr uint8_t kInkThreshold = 64;
 
@@ -182,7 +182,7 @@ void SDFText::DrawCharacters(uint32_t count, const Core::Matrix44& transform)
         const float inverse[2] = {1.0f / float(m_cell * 256), 1.0f / float(m_cell)};
         p->SetFloat2(inverse);
     }
-    DrawTechnique(kSource, m_shader, "RenderTextTransformed", nullptr, 0, Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST,
+    DrawTechnique(kSDFTextSource, m_shader, "RenderTextTransformed", nullptr, 0, Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST,
                   count * 6);
 }
 

@@ -23,7 +23,7 @@ namespace Gpu = Platform::Gpu;
 
 namespace {
 
-const char* const kSource = "RenderDevice";
+const char* const kScreenCaptureSource = "RenderDevice";
 
 // The back buffer the device presents to the window, or null.
 RenderTarget* PresentedBuffer(RenderDevice* device, Platform::NativeWindow* window)
@@ -66,7 +66,7 @@ bool ScreenCapture::Capture(Platform::NativeWindow* window)
     Gpu::Context* context = RenderDevice::GetGpuContext();
     RenderTarget* shown = device && window ? PresentedBuffer(device, window) : nullptr;
     if (!context || !shown || !shown->GetTexture()) {
-        TESS_LOG(1, kSource, "") << "Screen capture: the window shows nothing of this device.";
+        TESS_LOG(1, kScreenCaptureSource, "") << "Screen capture: the window shows nothing of this device.";
         return false;
     }
     int32_t x = 0, y = 0, w = 0, h = 0;

@@ -13,7 +13,7 @@ namespace Tessarine::D3D11 {
 namespace Gpu = Platform::Gpu;
 
 namespace {
-const char* const kSource = "StructuredBuffer";
+const char* const kStructuredBufferSource = "StructuredBuffer";
 
 // The byte width of count elements of size bytes; 0 when it does not fit in
 // 32 bits (such a buffer would hold fewer elements than its count).
@@ -86,7 +86,7 @@ Gpu::UnorderedAccessView* StructuredBuffer::GetRangeUnorderedAccessView(uint32_t
 bool StructuredBuffer::IsCreated()
 {
     if (!m_buffer && !m_unorderedAccessView && !m_shaderResourceView) return false;
-    TESS_LOG(2, kSource, "false") << "StructuredBuffer.Create: already created";
+    TESS_LOG(2, kStructuredBufferSource, "false") << "StructuredBuffer.Create: already created";
     return true;
 }
 
@@ -98,7 +98,7 @@ bool StructuredBuffer::CreateBuffer(const Gpu::BufferDesc& desc, const void* ini
     if (!device || desc.ByteWidth == 0 ||
         Gpu::FAILED(device->CreateBuffer(&desc, initialData ? &data : nullptr, &m_buffer))) {
         m_buffer = nullptr;
-        TESS_LOG(2, kSource, "false") << "StructuredBuffer.Create: unable to create StructuredBuffer";
+        TESS_LOG(2, kStructuredBufferSource, "false") << "StructuredBuffer.Create: unable to create StructuredBuffer";
         return false;
     }
     return true;
@@ -118,7 +118,7 @@ bool StructuredBuffer::Create(uint32_t elementCount, uint32_t elementSize, bool 
     Gpu::Device* device = GetGpuDevice();
     if (!device || device->GetDeviceRemovedReason() != Gpu::S_OK) return false;
     if (uint64_t(elementCount) * elementSize == 0) {
-        TESS_LOG(2, kSource, "false") << "StructuredBuffer.Create: 0-element buffer.";
+        TESS_LOG(2, kStructuredBufferSource, "false") << "StructuredBuffer.Create: 0-element buffer.";
         return false;
     }
     Gpu::BufferDesc desc;
@@ -159,7 +159,7 @@ bool StructuredBuffer::CreateAppend(uint32_t elementCount, uint32_t elementSize,
     uavDesc.Flags = counter ? Gpu::BUFFER_UAV_FLAG_COUNTER : Gpu::BUFFER_UAV_FLAG_APPEND;
     if (Gpu::FAILED(device->CreateUnorderedAccessView(m_buffer, &uavDesc, &m_unorderedAccessView))) {
         m_unorderedAccessView = nullptr;
-        TESS_LOG(2, kSource, "false") << "StructuredBuffer.Create: unable to create StructuredBuffer";
+        TESS_LOG(2, kStructuredBufferSource, "false") << "StructuredBuffer.Create: unable to create StructuredBuffer";
         return false;
     }
     if (Gpu::FAILED(device->CreateShaderResourceView(m_buffer, nullptr, &m_shaderResourceView)))
@@ -234,29 +234,29 @@ void StructuredBuffer::ClearUnorderedAccessView(uint32_t value)
 void* StructuredBuffer::Lock()
 {
     if (!m_buffer) {
-        TESS_LOG(2, kSource, "m_buffer != 0") << "StructuredBuffer.Lock: invalid StructuredBuffer";
+        TESS_LOG(2, kStructuredBufferSource, "m_buffer != 0") << "StructuredBuffer.Lock: invalid StructuredBuffer";
         return nullptr;
     }
     void* data = MapBuffer(m_buffer, WriteMapType(m_desc), 0);
-    if (!data) TESS_LOG(2, kSource, "false") << "StructuredBuffer.Lock: unable to lock StructuredBuffer";
+    if (!data) TESS_LOG(2, kStructuredBufferSource, "false") << "StructuredBuffer.Lock: unable to lock StructuredBuffer";
     return data;
 }
 
 void* StructuredBuffer::LockRead(bool wait)
 {
     if (!m_buffer) {
-        TESS_LOG(2, kSource, "m_buffer != 0") << "StructuredBuffer.Lock: invalid StructuredBuffer";
+        TESS_LOG(2, kStructuredBufferSource, "m_buffer != 0") << "StructuredBuffer.Lock: invalid StructuredBuffer";
         return nullptr;
     }
     void* data = MapBuffer(m_buffer, Gpu::MAP_READ, wait ? 0u : uint32_t(Gpu::MAP_FLAG_DO_NOT_WAIT));
-    if (!data && wait) TESS_LOG(2, kSource, "false") << "StructuredBuffer.Lock: unable to lock StructuredBuffer";
+    if (!data && wait) TESS_LOG(2, kStructuredBufferSource, "false") << "StructuredBuffer.Lock: unable to lock StructuredBuffer";
     return data;
 }
 
 void StructuredBuffer::Unlock()
 {
     if (!m_buffer) {
-        TESS_LOG(2, kSource, "m_buffer != 0") << "StructuredBuffer.Unlock: invalid StructuredBuffer";
+        TESS_LOG(2, kStructuredBufferSource, "m_buffer != 0") << "StructuredBuffer.Unlock: invalid StructuredBuffer";
         return;
     }
     UnmapBuffer(m_buffer);
@@ -264,7 +264,7 @@ void StructuredBuffer::Unlock()
 
 void* StructuredBuffer::LockDebugBuffer()
 {
-    TESS_LOG(1, kSource, "") << "StructuredBuffer: LockDebugBuffer";
+    TESS_LOG(1, kStructuredBufferSource, "") << "StructuredBuffer: LockDebugBuffer";
     if (!m_debugBuffer) {
         auto* twin = new StructuredBuffer();
         if (!twin->CreateStaging(m_elementCount, m_elementSize)) {

@@ -14,7 +14,7 @@ namespace Tessarine::D3D11 {
 using namespace Platform::Gpu;
 
 namespace {
-const char* const kSource = "SwapChain";
+const char* const kSwapChainSource = "SwapChain";
 } // namespace
 
 SwapChain::SwapChain() = default;
@@ -46,10 +46,10 @@ bool SwapChain::ResetStep()
 {
     ReleaseBackBuffer();
     if (!m_swapChain) return false;
-    TESS_LOG(0, kSource, "") << "SwapChain : OnResetDevice";
+    TESS_LOG(0, kSwapChainSource, "") << "SwapChain : OnResetDevice";
     Texture2D* texture = nullptr;
     if (FAILED(m_swapChain->GetBuffer(0, &texture)) || !texture) {
-        TESS_LOG(2, kSource, "false") << "unable to get backbuffer texture";
+        TESS_LOG(2, kSwapChainSource, "false") << "unable to get backbuffer texture";
         return false;
     }
     m_backBuffer = new RenderTarget();
@@ -63,7 +63,7 @@ void SwapChain::Resize(Core::SwapChainRect rect)
     const uint32_t width = uint32_t(std::clamp<int64_t>(rect.width, kMinSize, kMaxSize));
     const uint32_t height = uint32_t(std::clamp<int64_t>(rect.height, kMinSize, kMaxSize));
     if (!m_swapChain || (width == m_desc.BufferDesc.Width && height == m_desc.BufferDesc.Height)) return;
-    TESS_LOG(0, kSource, "") << "SwapChain : Resize to " << int32_t(width) << " x " << int32_t(height);
+    TESS_LOG(0, kSwapChainSource, "") << "SwapChain : Resize to " << int32_t(width) << " x " << int32_t(height);
     ReleaseBackBuffer();
     m_swapChain->ResizeBuffers(m_desc.BufferCount, width, height, m_desc.BufferDesc.Format, 0);
     m_desc.BufferDesc.Width = width;
@@ -76,7 +76,7 @@ bool SwapChain::Present(uint32_t syncInterval)
     if (!m_swapChain) return true;
     const HRESULT hr = m_swapChain->Present(syncInterval, 0);
     if (hr == DXGI_ERROR_DEVICE_RESET || hr == DXGI_ERROR_DEVICE_REMOVED) {
-        TESS_LOG(0, kSource, "") << "device lost";
+        TESS_LOG(0, kSwapChainSource, "") << "device lost";
         return false;
     }
     return true;

@@ -34,7 +34,7 @@ using TextureSupport::ReleaseAndClear;
 
 namespace {
 
-constexpr const char* kSource = "Texture";
+constexpr const char* kTextureSource = "Texture";
 
 // The texture format of a decoded PNG picture, from its bits per pixel and
 // channel count.
@@ -135,7 +135,7 @@ bool Texture::Create(uint32_t width, uint32_t height, uint32_t mipLevels, Format
 
 bool Texture::CreateStaging(uint32_t width, uint32_t height, Format format)
 {
-    if (TextureSupport::RefuseSecondCreation(m_texture, kSource)) return false;
+    if (TextureSupport::RefuseSecondCreation(m_texture, kTextureSource)) return false;
     Texture2DDesc desc;
     desc.Width = width;
     desc.Height = height;
@@ -146,7 +146,7 @@ bool Texture::CreateStaging(uint32_t width, uint32_t height, Format format)
     desc.CPUAccessFlags = Gpu::CPU_ACCESS_READ | Gpu::CPU_ACCESS_WRITE;
     desc.BindFlags = 0;
     desc.MiscFlags = 0;
-    if (!TextureSupport::CreateTexture(GpuDevice(), m_texture, desc, nullptr, 0, 0, 0, kSource)) return false;
+    if (!TextureSupport::CreateTexture(GpuDevice(), m_texture, desc, nullptr, 0, 0, 0, kTextureSource)) return false;
     ReadDesc();
     SetName("");
     return true;
@@ -155,11 +155,11 @@ bool Texture::CreateStaging(uint32_t width, uint32_t height, Format format)
 bool Texture::CreateFromDesc(const Texture2DDesc& desc, const void* initialData, uint32_t rowPitch,
                              Format viewFormat)
 {
-    if (TextureSupport::RefuseSecondCreation(m_texture, kSource)) return false;
+    if (TextureSupport::RefuseSecondCreation(m_texture, kTextureSource)) return false;
     Gpu::Device* device = GpuDevice();
     if (!device || device->GetDeviceRemovedReason() != Gpu::S_OK) return false;
     if (!TextureSupport::CreateTexture(device, m_texture, desc, initialData, rowPitch, 0,
-                                       desc.ArraySize ? desc.ArraySize : 1, kSource))
+                                       desc.ArraySize ? desc.ArraySize : 1, kTextureSource))
         return false;
     ReadDesc();
     SetName("");
@@ -171,7 +171,7 @@ bool Texture::CreateWithMipRenderTargets(uint32_t width, uint32_t height, uint32
                                          Format viewFormat)
 {
     if (m_texture) {
-        TESS_LOG(2, kSource, "m_texture == 0") << "texture already created";
+        TESS_LOG(2, kTextureSource, "m_texture == 0") << "texture already created";
         return false;
     }
     Texture2DDesc desc;
@@ -206,7 +206,7 @@ bool Texture::CreateWithMipRenderTargets(uint32_t width, uint32_t height, uint32
 
 bool Texture::CreateFromResource(Gpu::Texture2D* texture)
 {
-    if (TextureSupport::RefuseSecondCreation(m_texture, kSource)) return false;
+    if (TextureSupport::RefuseSecondCreation(m_texture, kTextureSource)) return false;
     m_texture = texture;
     ReadDesc();
     return true;
@@ -214,10 +214,10 @@ bool Texture::CreateFromResource(Gpu::Texture2D* texture)
 
 bool Texture::CreateFromFileInMemory(const void* data, uint32_t size)
 {
-    if (TextureSupport::RefuseSecondCreation(m_texture, kSource)) return false;
+    if (TextureSupport::RefuseSecondCreation(m_texture, kTextureSource)) return false;
     Gpu::ImageInfo info;
     if (!data || Gpu::FAILED(Gpu::GetImageInfoFromMemory(data, size, &info))) {
-        TESS_LOG(2, kSource, "false") << "unable to get texture info from file in memory";
+        TESS_LOG(2, kTextureSource, "false") << "unable to get texture info from file in memory";
         return false;
     }
     Gpu::ImageLoadInfo loadInfo;
@@ -229,7 +229,7 @@ bool Texture::CreateFromFileInMemory(const void* data, uint32_t size)
     // A file holding a volume or a line of texels is no 2D texture.
     if (!loaded || resource->GetType() != Gpu::RESOURCE_DIMENSION_TEXTURE2D) {
         if (resource) resource->Release();
-        TESS_LOG(2, kSource, "false") << "unable to create texture from file in memory";
+        TESS_LOG(2, kTextureSource, "false") << "unable to create texture from file in memory";
         return false;
     }
     m_texture = static_cast<Gpu::Texture2D*>(resource);
@@ -268,7 +268,7 @@ bool Texture::CreateFromExr(Core::MemStream& stream)
     const Gpu::Format format = (found == 1 ? kSingle : kFour)[pixelType == 1 ? 1 : pixelType == 2 ? 2 : 0];
     // No device takes a larger 2D texture: refuse before the buffer is made.
     if (width > RenderDevice::kMaxSize || height > RenderDevice::kMaxSize) {
-        TESS_LOG(2, kSource, "false") << "unable to create texture " << width << "x" << height
+        TESS_LOG(2, kTextureSource, "false") << "unable to create texture " << width << "x" << height
                                       << ", fmt: " << unsigned(format);
         return false;
     }
@@ -286,10 +286,10 @@ bool Texture::CreateFromExr(Core::MemStream& stream)
 
 bool Texture::LoadFromFile(const std::string& path)
 {
-    if (TextureSupport::RefuseSecondCreation(m_texture, kSource)) return false;
+    if (TextureSupport::RefuseSecondCreation(m_texture, kTextureSource)) return false;
     Core::FileStream file;
     if (!file.Open(path, true, false)) {
-        TESS_LOG(2, kSource, "false") << "unable to open texture: " << path;
+        TESS_LOG(2, kTextureSource, "false") << "unable to open texture: " << path;
         return false;
     }
     const std::string extension = Core::GetExtension(path);
@@ -330,8 +330,8 @@ bool Texture::LoadFromFile(const std::string& path)
 
 bool Texture::ReplaceResource(Gpu::Texture2D* texture, Gpu::ShaderResourceView* view)
 {
-    if (m_levelShaderViews.GetCount() != 0) TESS_LOG(2, kSource, "m_levelShaderViews.size() == 0");
-    if (m_levelRenderTargetViews.GetCount() != 0) TESS_LOG(2, kSource, "m_levelRenderTargetViews.size() == 0");
+    if (m_levelShaderViews.GetCount() != 0) TESS_LOG(2, kTextureSource, "m_levelShaderViews.size() == 0");
+    if (m_levelRenderTargetViews.GetCount() != 0) TESS_LOG(2, kTextureSource, "m_levelRenderTargetViews.size() == 0");
     ReleaseLevels();
     ReleaseAndClear(m_unorderedAccessView);
     ReleaseAndClear(m_textureView);
@@ -348,7 +348,7 @@ bool Texture::CreateShaderResourceView(Format viewFormat)
 {
     if (!m_texture) return false;
     if (m_textureView) {
-        TESS_LOG(2, kSource, "m_textureView == 0") << "texture view already created";
+        TESS_LOG(2, kTextureSource, "m_textureView == 0") << "texture view already created";
         return false;
     }
     if (!(m_desc.BindFlags & Gpu::BIND_SHADER_RESOURCE)) return true;
@@ -384,14 +384,14 @@ bool Texture::CreateShaderResourceView(Format viewFormat)
 bool Texture::CreateLevelShaderView(uint32_t level, Format viewFormat)
 {
     return TextureSupport::CreateLevelShaderViewIn(m_levelShaderViews, m_texture, m_desc, Gpu::SRV_DIMENSION_TEXTURE2D, level,
-                                                   viewFormat, kSource);
+                                                   viewFormat, kTextureSource);
 }
 
 bool Texture::CreateUnorderedAccessView(Format uavFormat)
 {
     if (!m_texture) return false;
     if (m_unorderedAccessView) {
-        TESS_LOG(2, kSource, "m_unorderedAccessView == 0") << "uav already created";
+        TESS_LOG(2, kTextureSource, "m_unorderedAccessView == 0") << "uav already created";
         return false;
     }
     if (!(m_desc.BindFlags & Gpu::BIND_UNORDERED_ACCESS)) return true;
@@ -433,7 +433,7 @@ bool Texture::Lock(uint32_t subresource, void** data, uint32_t* rowPitch)
 {
     Gpu::Context* context = GpuContext();
     if (!m_texture || !context) {
-        TESS_LOG(2, kSource, "false") << "Texture.Lock: invalid texture";
+        TESS_LOG(2, kTextureSource, "false") << "Texture.Lock: invalid texture";
         return false;
     }
     const Gpu::Map type = m_desc.Usage == Gpu::USAGE_DYNAMIC ? Gpu::MAP_WRITE_DISCARD : Gpu::MAP_WRITE;
@@ -443,7 +443,7 @@ bool Texture::Lock(uint32_t subresource, void** data, uint32_t* rowPitch)
         if (rowPitch) *rowPitch = mapped.RowPitch;
         return true;
     }
-    TESS_LOG(2, kSource, "false") << "Texture.Lock: lock failed";
+    TESS_LOG(2, kTextureSource, "false") << "Texture.Lock: lock failed";
     return false;
 }
 
@@ -451,7 +451,7 @@ bool Texture::LockRead(uint32_t subresource, void** data, uint32_t* rowPitch, bo
 {
     Gpu::Context* context = GpuContext();
     if (!m_texture || !context) {
-        TESS_LOG(2, kSource, "false") << "Texture.Lock: invalid texture";
+        TESS_LOG(2, kTextureSource, "false") << "Texture.Lock: invalid texture";
         return false;
     }
     Gpu::MappedSubresource mapped;
@@ -467,7 +467,7 @@ bool Texture::Unlock(uint32_t subresource)
 {
     Gpu::Context* context = GpuContext();
     if (!m_texture || !context) {
-        TESS_LOG(2, kSource, "false") << "Texture.Unlock: invalid texture";
+        TESS_LOG(2, kTextureSource, "false") << "Texture.Unlock: invalid texture";
         return false;
     }
     context->Unmap(m_texture, subresource);
@@ -480,7 +480,7 @@ void Texture::GenerateMips(uint32_t maxLevels)
 {
     if (!m_texture || m_desc.MipLevels > 1 || m_desc.Width <= 4 || m_desc.Height <= 4) return;
     if (m_unorderedAccessView) {
-        TESS_LOG(1, kSource, "") << "GenerateMipMaps: can't generate mips for textures with UAVs.";
+        TESS_LOG(1, kTextureSource, "") << "GenerateMipMaps: can't generate mips for textures with UAVs.";
         return;
     }
     if (IsBlockCompressed(m_desc.Format)) return;
@@ -511,7 +511,7 @@ bool Texture::LoadFromTexture(Texture* source)
     loadInfo.MipFilter = Gpu::IMAGE_DEFAULT;
     if (!context || !source || !source->m_texture || !m_texture ||
         Gpu::FAILED(Gpu::LoadTextureFromTexture(context, source->m_texture, &loadInfo, m_texture))) {
-        TESS_LOG(2, kSource, "false") << "Texture.LoadFromTexture failed";
+        TESS_LOG(2, kTextureSource, "false") << "Texture.LoadFromTexture failed";
         return false;
     }
     return true;

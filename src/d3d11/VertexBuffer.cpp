@@ -13,7 +13,7 @@ namespace Tessarine::D3D11 {
 namespace Gpu = Platform::Gpu;
 
 namespace {
-const char* const kSource = "VertexBuffer";
+const char* const kVertexBufferSource = "VertexBuffer";
 }
 
 VertexBuffer::VertexBuffer() { AddDeviceListener(this); }
@@ -26,14 +26,14 @@ VertexBuffer::~VertexBuffer()
         if (Platform::Gpu::Context* context = GetGpuContext()) context->UnbindInput(m_vertexBuffer, nullptr);
         uint32_t numRefs = m_vertexBuffer->Release();
         m_vertexBuffer = nullptr;
-        if (numRefs != 0) TESS_LOG(2, kSource, "numRefs == 0") << "VertexBuffer.Destructor: MemLeak";
+        if (numRefs != 0) TESS_LOG(2, kVertexBufferSource, "numRefs == 0") << "VertexBuffer.Destructor: MemLeak";
     }
 }
 
 bool VertexBuffer::Create(uint32_t size, bool dynamic, const void* initialData)
 {
     if (m_vertexBuffer) {
-        TESS_LOG(2, kSource, "false") << "VertexBuffer.Create: already created";
+        TESS_LOG(2, kVertexBufferSource, "false") << "VertexBuffer.Create: already created";
         return false;
     }
     Gpu::Device* device = GetGpuDevice();
@@ -48,7 +48,7 @@ bool VertexBuffer::Create(uint32_t size, bool dynamic, const void* initialData)
     data.pSysMem = initialData;
     if (Gpu::FAILED(device->CreateBuffer(&desc, initialData ? &data : nullptr, &m_vertexBuffer))) {
         m_vertexBuffer = nullptr;
-        TESS_LOG(2, kSource, "false") << "VertexBuffer.Create: unable to create vertexBuffer";
+        TESS_LOG(2, kVertexBufferSource, "false") << "VertexBuffer.Create: unable to create vertexBuffer";
         return false;
     }
     m_vertexBuffer->GetDesc(&m_desc);
@@ -58,18 +58,18 @@ bool VertexBuffer::Create(uint32_t size, bool dynamic, const void* initialData)
 void* VertexBuffer::Lock()
 {
     if (!m_vertexBuffer) {
-        TESS_LOG(2, kSource, "m_vertexBuffer != 0") << "VertexBuffer.Lock: invalid vertexBuffer";
+        TESS_LOG(2, kVertexBufferSource, "m_vertexBuffer != 0") << "VertexBuffer.Lock: invalid vertexBuffer";
         return nullptr;
     }
     void* data = MapBuffer(m_vertexBuffer, WriteMapType(m_desc), 0);
-    if (!data) TESS_LOG(2, kSource, "false") << "VertexBuffer.Lock: unable to lock vertexBuffer";
+    if (!data) TESS_LOG(2, kVertexBufferSource, "false") << "VertexBuffer.Lock: unable to lock vertexBuffer";
     return data;
 }
 
 void VertexBuffer::Unlock()
 {
     if (!m_vertexBuffer) {
-        TESS_LOG(2, kSource, "m_vertexBuffer != 0") << "VertexBuffer.Unlock: invalid vertexBuffer";
+        TESS_LOG(2, kVertexBufferSource, "m_vertexBuffer != 0") << "VertexBuffer.Unlock: invalid vertexBuffer";
         return;
     }
     UnmapBuffer(m_vertexBuffer);
@@ -78,11 +78,11 @@ void VertexBuffer::Unlock()
 bool VertexBuffer::UploadData()
 {
     if (!m_vertexBuffer) {
-        TESS_LOG(2, kSource, "false") << "VertexBuffer.UploadData: invalid vertexBuffer";
+        TESS_LOG(2, kVertexBufferSource, "false") << "VertexBuffer.UploadData: invalid vertexBuffer";
         return false;
     }
     if (!m_data) {
-        TESS_LOG(2, kSource, "false") << "no data to set";
+        TESS_LOG(2, kVertexBufferSource, "false") << "no data to set";
         return false;
     }
     if (m_desc.Usage == Gpu::USAGE_DYNAMIC) {

@@ -25,7 +25,7 @@ using TextureSupport::UnorderedAccessFormat;
 
 namespace {
 
-constexpr const char* kSource = "VolumeTexture";
+constexpr const char* kVolumeTextureSource = "VolumeTexture";
 
 } // namespace
 
@@ -46,7 +46,7 @@ VolumeTexture::~VolumeTexture()
     if (m_texture) {
         const uint32_t numRefs = m_texture->Release();
         m_texture = nullptr;
-        if (numRefs != 0) TESS_LOG(2, kSource, "numRefs == 0") << "Texture.MemoryLeak";
+        if (numRefs != 0) TESS_LOG(2, kVolumeTextureSource, "numRefs == 0") << "Texture.MemoryLeak";
     }
 }
 
@@ -103,7 +103,7 @@ bool VolumeTexture::Create(uint32_t width, uint32_t height, uint32_t depth, uint
         viewDesc.ArraySize = std::max(1u, m_desc.Depth >> level);
         Gpu::UnorderedAccessView* view = nullptr;
         if (Gpu::FAILED(device->CreateUnorderedAccessView(m_texture, &viewDesc, &view)) || !view) {
-            TESS_LOG(2, kSource, "0");
+            TESS_LOG(2, kVolumeTextureSource, "0");
             continue;
         }
         m_levelUnorderedAccessViews.PushBack(view);
@@ -153,11 +153,11 @@ bool VolumeTexture::CreateWithRenderTargets(uint32_t width, uint32_t height, uin
 bool VolumeTexture::CreateFromDesc(const Texture3DDesc& desc, const void* initialData, uint32_t rowPitch,
                                    Format viewFormat)
 {
-    if (TextureSupport::RefuseSecondCreation(m_texture, kSource)) return false;
+    if (TextureSupport::RefuseSecondCreation(m_texture, kVolumeTextureSource)) return false;
     if (!TextureSupport::CreateTexture(GpuDevice(), m_texture, desc, initialData, rowPitch, rowPitch * desc.Height, 1,
-                                       kSource))
+                                       kVolumeTextureSource))
         return false;
-    TESS_LOG(0, kSource, "") << "Texture.Create " << desc.Width << "x" << desc.Height << ", fmt: "
+    TESS_LOG(0, kVolumeTextureSource, "") << "Texture.Create " << desc.Width << "x" << desc.Height << ", fmt: "
                              << unsigned(desc.Format);
     m_texture->GetDesc(&m_desc);
     SetName("");
@@ -174,7 +174,7 @@ bool VolumeTexture::CreateShaderResourceView(Format viewFormat)
 {
     if (!m_texture) return false;
     if (m_textureView) {
-        TESS_LOG(2, kSource, "m_textureView == 0") << "texture view already created";
+        TESS_LOG(2, kVolumeTextureSource, "m_textureView == 0") << "texture view already created";
         return false;
     }
     if (!(m_desc.BindFlags & Gpu::BIND_SHADER_RESOURCE)) return true;
@@ -194,7 +194,7 @@ bool VolumeTexture::CreateShaderResourceView(Format viewFormat)
 bool VolumeTexture::CreateLevelShaderView(uint32_t level, Format viewFormat)
 {
     return TextureSupport::CreateLevelShaderViewIn(m_levelShaderViews, m_texture, m_desc, Gpu::SRV_DIMENSION_TEXTURE3D, level,
-                                                   viewFormat, kSource);
+                                                   viewFormat, kVolumeTextureSource);
 }
 
 void VolumeTexture::ClearUnorderedAccessView(uint32_t value)

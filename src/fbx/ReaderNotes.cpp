@@ -13,7 +13,7 @@ namespace Tessarine::TessarineFBX
 
 namespace
 {
-constexpr const char* kLogSource = "FBX\\FBXFile";
+constexpr const char* kReaderNotesLogSource = "FBX\\FBXFile";
 constexpr const char* kWarningPrefix = "Warning: ";
 } // namespace
 
@@ -36,7 +36,7 @@ ReaderNotes::ReaderNotes(fbx::FbxManager* manager, const std::string& fileName)
             // stream's name) gets no head of its own.
             const std::string& file = static_cast<const ReaderNotes*>(notes)->m_fileName;
             const bool named = !file.empty() && std::strstr(text.GetChars(), file.c_str());
-            TESS_LOG(level, kLogSource, "") << (named ? std::string() : FileTag(file)) << text.GetChars();
+            TESS_LOG(level, kReaderNotesLogSource, "") << (named ? std::string() : FileTag(file)) << text.GetChars();
         },
         this);
     m_emitter = m_manager->GetMessageEmitter();
@@ -64,7 +64,7 @@ void ReaderNotes::Log()
         std::string text = detail->GetChars();
         if (text.rfind(kWarningPrefix, 0) == 0) text.erase(0, std::strlen(kWarningPrefix));
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-        TESS_LOG(Core::LogLevel::Warning, kLogSource, "") << FileTag(m_fileName) << text;
+        TESS_LOG(Core::LogLevel::Warning, kReaderNotesLogSource, "") << FileTag(m_fileName) << text;
     }
 }
 

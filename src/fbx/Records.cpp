@@ -31,7 +31,7 @@ namespace Tessarine::TessarineFBX
 
 namespace
 {
-constexpr const char* kLogSource = "FBX\\FBXFile";
+constexpr const char* kRecordsLogSource = "FBX\\FBXFile";
 // Offsets closer than this to the identity are none.
 constexpr double kIdentityTolerance = 1e-12;
 
@@ -212,7 +212,7 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
     fbx::FbxAffineMatrix inverse;
     const bool applyOffset = offset && geometric.TryInverse(inverse);
     if (offset && !applyOffset) {
-        TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
+        TESS_LOG(Core::LogLevel::Warning, kRecordsLogSource, "")
             << reader.FileTag() << "Mesh \"" << label
             << "\": the node's geometric offset is singular; the points stay as stored";
     }
@@ -309,12 +309,12 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
     polygonCount = int32_t(keptPolygons.size());
     cornerCount = int32_t(cornerIndices.size());
     if (droppedPolygons > 0) {
-        TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
+        TESS_LOG(Core::LogLevel::Warning, kRecordsLogSource, "")
             << reader.FileTag() << "Mesh \"" << label << "\": " << droppedPolygons
             << " polygons dropped: a corner names no control point";
     }
     if (placelessPoints > 0) {
-        TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
+        TESS_LOG(Core::LogLevel::Warning, kRecordsLogSource, "")
             << reader.FileTag() << "Mesh \"" << label << "\": " << placelessPoints << " of " << pointCount
             << " control points are not finite numbers; " << placelessPolygons << " polygons using them dropped";
     }
@@ -406,7 +406,7 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
         colourSets.push_back(std::move(colours));
     }
     if (skippedColours > 0) {
-        TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
+        TESS_LOG(Core::LogLevel::Warning, kRecordsLogSource, "")
             << reader.FileTag() << "Mesh \"" << label << "\": " << skippedColours
             << " vertex colours skipped: index outside the colours";
     }
@@ -448,7 +448,7 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
         for (MaterialRecord*& material : polygonMaterials)
             if (!material) material = nodeMaterials[0];
         if (skippedMaterials > 0) {
-            TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
+            TESS_LOG(Core::LogLevel::Warning, kRecordsLogSource, "")
                 << reader.FileTag() << "Mesh \"" << label << "\": " << skippedMaterials
                 << " polygon material indices name no material of the node; the first material is used";
         }
@@ -501,12 +501,12 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
         }
     }
     if (skippedInfluences > 0) {
-        TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
+        TESS_LOG(Core::LogLevel::Warning, kRecordsLogSource, "")
             << reader.FileTag() << "Mesh \"" << label << "\": " << skippedInfluences
             << " skin influences skipped: control point outside the mesh";
     }
     if (unboundClusters > 0) {
-        TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
+        TESS_LOG(Core::LogLevel::Warning, kRecordsLogSource, "")
             << reader.FileTag() << "Mesh \"" << label << "\": " << unboundClusters
             << " skin clusters left out: their bind matrices are not finite";
     }

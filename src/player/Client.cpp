@@ -11,7 +11,7 @@
 namespace Tessarine::Corvel {
 
 namespace {
-constexpr const char* kSource = "Setup";
+constexpr const char* kClientSource = "Setup";
 }
 
 Client::Client() { m_loadingScreenEnabled = true; }
@@ -40,7 +40,7 @@ int32_t Client::ShowSetupDialog(FXApplication::LaunchSettings& settings)
 {
     Core::BaseRenderDevice* device = Core::BaseRenderDevice::m_instance;
     if (!device) {
-        TESS_LOG(2, kSource, "Core::BaseRenderDevice::GetInstance()") << "";
+        TESS_LOG(2, kClientSource, "Core::BaseRenderDevice::GetInstance()") << "";
         return FXApplication::SetupDialog::kExit;
     }
     // The displays are listed once the window system is up: before it only

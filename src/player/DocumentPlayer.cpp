@@ -35,7 +35,7 @@ namespace Tessarine::FXApplication {
 
 namespace {
 
-constexpr const char* kSource = "Application\\DocumentPlayer";
+constexpr const char* kDocumentPlayerSource = "Application\\DocumentPlayer";
 
 // The file name of a path without its folder and extension.
 std::string BaseName(const std::string& path)
@@ -216,7 +216,7 @@ bool DocumentPlayer::UpdateAndRender()
             for (FXBase::Node* node : m_nodes) node->BeginFrame();
             if (m_document && !m_export && m_application->GetLaunchSettings().m_export) {
                 m_export = std::make_unique<FXBase::DocumentExport>();
-                TESS_LOG(0, kSource, "") << "export begun by " << m_export->Begin(*m_document) << " nodes";
+                TESS_LOG(0, kDocumentPlayerSource, "") << "export begun by " << m_export->Begin(*m_document) << " nodes";
             }
             if (m_scene) RenderScene();
             if (m_export) m_export->Frame(m_frameCounter);
@@ -303,9 +303,9 @@ void DocumentPlayer::SaveAutomatedTestingFrame(const std::string& suffix)
     // The exit code tells of the last frame only; an earlier one is logged.
     if (suffix.empty()) m_automatedTestingFrameSaved = saved;
     if (!saved)
-        TESS_LOG(2, kSource, "false") << "unable to save the automated-testing frame: " << path;
+        TESS_LOG(2, kDocumentPlayerSource, "false") << "unable to save the automated-testing frame: " << path;
     else
-        TESS_LOG(0, kSource, "") << "automated-testing frame saved: " << path;
+        TESS_LOG(0, kDocumentPlayerSource, "") << "automated-testing frame saved: " << path;
 }
 
 void DocumentPlayer::PostAutomatedTestingKeys(int32_t frame)
@@ -318,7 +318,7 @@ void DocumentPlayer::PostAutomatedTestingKeys(int32_t frame)
         event.key = key.m_key;
         event.modifiers = key.m_modifiers;
         Platform::PostWindowEvent(event);
-        TESS_LOG(0, kSource, "") << "automated-testing key " << key.m_key << " (modifiers " << key.m_modifiers
+        TESS_LOG(0, kDocumentPlayerSource, "") << "automated-testing key " << key.m_key << " (modifiers " << key.m_modifiers
                                  << ") posted for frame " << frame;
     }
 }
@@ -337,7 +337,7 @@ void DocumentPlayer::PickAutomatedTestingPoint()
         FXBase::ViewportInput click(false, 0, false);
         click.m_firstButton = true;
         root->OnInput(&click);
-        TESS_LOG(0, kSource, "") << "automated-testing pick at (" << point[0] << ", " << point[1] << ") in layer \""
+        TESS_LOG(0, kDocumentPlayerSource, "") << "automated-testing pick at (" << point[0] << ", " << point[1] << ") in layer \""
                                  << layer->GetName() << "\": "
                                  << (click.m_pickedNode ? "\"" + click.m_pickedNode->GetName() + "\"" : "nothing");
     }
@@ -496,7 +496,7 @@ bool DocumentPlayer::WarmUp()
             device->Present();
         }
         device->Flush();
-        TESS_LOG(0, kSource, "") << "Warm-up took "
+        TESS_LOG(0, kDocumentPlayerSource, "") << "Warm-up took "
                                  << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
                                  << " seconds.";
     }

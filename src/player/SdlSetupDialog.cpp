@@ -21,7 +21,7 @@ namespace Tessarine::FXApplication {
 
 namespace {
 
-constexpr const char* kSource = "Setup";
+constexpr const char* kSdlSetupDialogSource = "Setup";
 // The dialog's font family (the desktop's sans-serif stands in for it) and
 // its pixel height.
 constexpr const char* kFontFamily = "Tahoma";
@@ -429,7 +429,7 @@ int32_t SdlSetupDialog::Show(LaunchSettings& settings, const DynamicArray<Core::
         if (window.Open(settings.m_windowTitle))
             outcome = window.Run();
         else
-            TESS_LOG(2, kSource, "false") << "unable to show the setup dialog: " << SDL_GetError();
+            TESS_LOG(2, kSdlSetupDialogSource, "false") << "unable to show the setup dialog: " << SDL_GetError();
     }
     switch (outcome) {
     case Outcome::Run: dialog.ApplyRun(settings, monitorWidth, monitorHeight); return SetupDialog::kRun;

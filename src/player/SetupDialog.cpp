@@ -12,7 +12,7 @@
 namespace Tessarine::FXApplication {
 
 namespace {
-constexpr const char* kSource = "Player\\SetupDialog";
+constexpr const char* kSetupDialogSource = "Player\\SetupDialog";
 } // namespace
 
 const char* const SetupDialog::kResolutions[kNumResolutions] = {
@@ -106,7 +106,7 @@ void SetupDialog::ChooseDisplaySettings(LaunchSettings& settings, const DynamicA
         // A display asked for by a name or number that no output has: say
         // which one the player uses instead.
         if (unknownDisplay)
-            TESS_LOG(1, kSource, "") << "display '" << settings.m_displayName << "' not found ("
+            TESS_LOG(1, kSetupDialogSource, "") << "display '" << settings.m_displayName << "' not found ("
                                      << outputs << (outputs == 1 ? " display" : " displays")
                                      << "): using display " << b << " '" << output.m_name << "'";
         settings.m_displayName = output.m_name;

@@ -11,7 +11,7 @@ namespace Tessarine::TessarineResource {
 
 namespace {
 
-const char* const kSource = "BakedParticleAnimation";
+const char* const kBakedParticleAnimationSource = "BakedParticleAnimation";
 
 } // namespace
 
@@ -20,17 +20,17 @@ bool BakedParticleAnimation::Load(Core::Stream& stream)
     RecordReader reader(stream);
     int32_t header[4];
     if (!reader.Read(header, sizeof(header))) {
-        TESS_LOG(1, kSource, "") << "Baked particle animation shorter than its header";
+        TESS_LOG(1, kBakedParticleAnimationSource, "") << "Baked particle animation shorter than its header";
         return false;
     }
     if (header[0] != kVersion) {
-        TESS_LOG(1, kSource, "") << "Bad baked particle animation version";
+        TESS_LOG(1, kBakedParticleAnimationSource, "") << "Bad baked particle animation version";
         return false;
     }
     const int32_t numParticles = header[1], numKeys = header[2];
     if (numParticles < 0 || numKeys < 0
         || !reader.CanHold(uint64_t(numParticles) * sizeof(Particle) + uint64_t(numKeys) * (sizeof(Key) + 2), 1)) {
-        TESS_LOG(1, kSource, "") << "Baked particle animation refused: " << numParticles << " particles and " << numKeys
+        TESS_LOG(1, kBakedParticleAnimationSource, "") << "Baked particle animation refused: " << numParticles << " particles and " << numKeys
                                  << " keys do not fit the file";
         return false;
     }
@@ -42,7 +42,7 @@ bool BakedParticleAnimation::Load(Core::Stream& stream)
         return false;
     for (const Particle& p : particles)
         if (p.m_firstKey < 0 || p.m_numKeys < 0 || p.m_firstKey > numKeys || p.m_numKeys > numKeys - p.m_firstKey) {
-            TESS_LOG(1, kSource, "") << "Baked particle animation refused: a particle's keys lie outside the file";
+            TESS_LOG(1, kBakedParticleAnimationSource, "") << "Baked particle animation refused: a particle's keys lie outside the file";
             return false;
         }
     m_particles = std::move(particles);
@@ -66,7 +66,7 @@ bool BakedParticleAnimation::Save(Core::Stream& stream) const
 void BakedParticleAnimation::Thin(float tolerance)
 {
     if (m_frameRate <= 0) {
-        TESS_LOG(1, kSource, "") << "Baked particle animation with frame rate " << m_frameRate << " not thinned";
+        TESS_LOG(1, kBakedParticleAnimationSource, "") << "Baked particle animation with frame rate " << m_frameRate << " not thinned";
         return;
     }
     std::vector<Key> keys;

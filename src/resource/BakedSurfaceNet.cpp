@@ -11,7 +11,7 @@ namespace Tessarine::TessarineResource {
 
 namespace {
 
-const char* const kSource = "BakedSurfaceNet";
+const char* const kBakedSurfaceNetSource = "BakedSurfaceNet";
 
 bool Crossed(uint8_t mask) { return mask != 0 && mask != 255; }
 
@@ -40,17 +40,17 @@ bool BakedSurfaceNet::Load(Core::Stream& stream)
     RecordReader reader(stream);
     int32_t header[9];
     if (!reader.Read(header, sizeof(header))) {
-        TESS_LOG(1, kSource, "") << "Baked meshing animation shorter than its header";
+        TESS_LOG(1, kBakedSurfaceNetSource, "") << "Baked meshing animation shorter than its header";
         return false;
     }
     if (header[0] != kVersion) {
-        TESS_LOG(1, kSource, "") << "Bad baked particle animation version";
+        TESS_LOG(1, kBakedSurfaceNetSource, "") << "Bad baked particle animation version";
         return false;
     }
     const int32_t numFrames = header[1], totalCells = header[7], shadeBytes = header[8];
     const int32_t grid[3] = {header[3], header[4], header[5]};
     auto refuse = [](const char* what) {
-        TESS_LOG(1, kSource, "") << "Baked meshing animation refused: " << what;
+        TESS_LOG(1, kBakedSurfaceNetSource, "") << "Baked meshing animation refused: " << what;
         return false;
     };
     for (int32_t size : grid)

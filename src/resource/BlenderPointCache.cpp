@@ -13,7 +13,7 @@ namespace Tessarine::TessarineResource {
 
 namespace {
 
-const char* const kSource = "BlenderPointCache";
+const char* const kBlenderPointCacheSource = "BlenderPointCache";
 const char kMagic[8] = {'B', 'P', 'H', 'Y', 'S', 'I', 'C', 'S'};
 
 // Byte size of each data kind, in mask bit order, and where it lands in a
@@ -52,7 +52,7 @@ bool BlenderPointCache::WriteBlenderPointCache(const std::string& path) const
 {
     Core::FileStream file;
     if (!file.Create(path, true, false)) {
-        TESS_LOG(1, kSource, "") << "unable to create point cache file: " << path;
+        TESS_LOG(1, kBlenderPointCacheSource, "") << "unable to create point cache file: " << path;
         return false;
     }
     RecordWriter writer(file);
@@ -63,7 +63,7 @@ bool BlenderPointCache::WriteBlenderPointCache(const std::string& path) const
     writer.Write(m_points.get(), uint64_t(m_numPoints) * sizeof(BlenderPointRecord));
     file.Close();
     if (!writer.IsGood()) {
-        TESS_LOG(1, kSource, "") << "unable to write point cache file: " << path;
+        TESS_LOG(1, kBlenderPointCacheSource, "") << "unable to write point cache file: " << path;
         return false;
     }
     return true;
@@ -76,7 +76,7 @@ bool BlenderPointCache::ReadBlenderPointCache(const std::string& path)
     RecordReader reader(file);
     uint8_t header[kHeaderSize];
     if (!reader.Read(header, kHeaderSize) || std::memcmp(header, kMagic, 8) != 0) {
-        TESS_LOG(1, kSource, "") << "not a point cache file: " << path;
+        TESS_LOG(1, kBlenderPointCacheSource, "") << "not a point cache file: " << path;
         return false;
     }
     Platform::ByteReader fields(header, kHeaderSize);
@@ -85,20 +85,20 @@ bool BlenderPointCache::ReadBlenderPointCache(const std::string& path)
     const uint32_t mask = fields.U32At(16);
     // A mask without data kinds would let any count pass the size check.
     if ((typeFlag & kTypeMask) != kTypeParticles || (typeFlag & kFlagCompressed) || (mask & ~kAllData) || !mask) {
-        TESS_LOG(1, kSource, "") << "unsupported point cache (type " << typeFlag << ", data " << mask << "): " << path;
+        TESS_LOG(1, kBlenderPointCacheSource, "") << "unsupported point cache (type " << typeFlag << ", data " << mask << "): " << path;
         return false;
     }
     uint32_t recordSize = 0;
     for (int k = 0; k < 7; ++k)
         if (mask & (1u << k)) recordSize += kKindSize[k];
     if (!reader.CanHold(count, recordSize)) {
-        TESS_LOG(1, kSource, "") << "point cache shorter than its " << count << " points: " << path;
+        TESS_LOG(1, kBlenderPointCacheSource, "") << "point cache shorter than its " << count << " points: " << path;
         return false;
     }
     std::vector<uint8_t> data(size_t(count) * recordSize);
     std::unique_ptr<BlenderPointRecord[]> points(new (std::nothrow) BlenderPointRecord[count]);
     if (!points || !reader.Read(data.data(), data.size())) {
-        TESS_LOG(1, kSource, "") << "point cache could not be read: " << path;
+        TESS_LOG(1, kBlenderPointCacheSource, "") << "point cache could not be read: " << path;
         return false;
     }
     const uint8_t* in = data.data();

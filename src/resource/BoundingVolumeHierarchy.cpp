@@ -8,7 +8,7 @@
 namespace Tessarine::TessarineResource {
 
 namespace {
-const char* const kSource = "BoundingVolumeHierarchy";
+const char* const kBoundingVolumeHierarchySource = "BoundingVolumeHierarchy";
 
 void Cross(const float a[3], const float b[3], float out[3])
 {
@@ -60,7 +60,7 @@ bool BoundingVolumeHierarchy::IntersectRay(float maxDistance, const float origin
         if (!(nearest <= farthest && farthest >= 0.0f && nearest < best)) continue;
         if (node.m_numTriangles == 0) {
             if (stackPos > kStackSize - 2) {
-                if (!overflowLogged) TESS_LOG(2, kSource, "stackPos < (kStackSize - 2)");
+                if (!overflowLogged) TESS_LOG(2, kBoundingVolumeHierarchySource, "stackPos < (kStackSize - 2)");
                 overflowLogged = true;
                 continue;
             }

@@ -23,7 +23,7 @@
 namespace Tessarine::TessarineResource {
 
 namespace {
-const char* const kSource = "C4DFile";
+const char* const kC4DFileSource = "C4DFile";
 using namespace TessarineC4D;
 using C4DMesh = TessarineC4D::Mesh;
 
@@ -214,7 +214,7 @@ public:
             if (n) {
                 const SceneClonerValues values = ClonerValues(*static_cast<const ClonerNode*>(child), m_scale);
                 if (MakesNoClones(values))
-                    TESS_LOG(1, kSource, "") << "cloner \"" << child->GetObjectName() << "\" makes no clones";
+                    TESS_LOG(1, kC4DFileSource, "") << "cloner \"" << child->GetObjectName() << "\" makes no clones";
                 handler->SetSceneClonerValues(n, values);
             }
             return n;
@@ -309,7 +309,7 @@ bool C4DFile::Open(const std::string& path, Core::Stream& stream)
     const uint64_t size = stream.GetSize();
     std::vector<uint8_t> bytes(size_t(std::min<uint64_t>(size, uint64_t(INT64_MAX))));
     if (!bytes.empty() && stream.Read(bytes.data(), bytes.size()) != bytes.size()) {
-        TESS_LOG(2, kSource, "read") << "unable to read " << path;
+        TESS_LOG(2, kC4DFileSource, "read") << "unable to read " << path;
         return false;
     }
     return OpenFromMemory(path, bytes.data(), int64_t(bytes.size()));
@@ -518,7 +518,7 @@ void C4DFile::FillMesh(const C4DMesh& mesh, float scale, bool flipZ, ImportedSce
 
 bool C4DFile::BuildObject(Object& object, BaseObjectLoaderHandler* handler)
 {
-    const ObjectImportProperties* properties = RequireProperties(handler, kSource);
+    const ObjectImportProperties* properties = RequireProperties(handler, kC4DFileSource);
     if (!properties) return false;
     std::vector<const ImportedScene::Material*> materials;
     for (int32_t m = 0; m < GetNumMaterials(); ++m) materials.push_back(GetPlainMaterial(GetMaterial(m)));
@@ -529,24 +529,24 @@ bool C4DFile::BuildObject(Object& object, BaseObjectLoaderHandler* handler)
         meshes.push_back(&plain[size_t(i)]);
     }
     std::deque<BoneRecord> bones;
-    return ImportedSceneBuilder::BuildObject(object, meshes, materials, m_path, bones, handler, kSource,
+    return ImportedSceneBuilder::BuildObject(object, meshes, materials, m_path, bones, handler, kC4DFileSource,
                                              [&plain](size_t i) { ImportedScene::ReleaseGeometry(plain[i]); });
 }
 
 void C4DFile::BuildPolygons(ObjectLayer* layer, PolygonList& list, const C4DMesh& mesh, int32_t layerIndex,
                             LoadPoint* points, bool unweld, bool flipUVs, BaseObjectLoaderHandler* handler)
 {
-    const ObjectImportProperties* properties = RequireProperties(handler, kSource);
+    const ObjectImportProperties* properties = RequireProperties(handler, kC4DFileSource);
     if (!properties || !layer) return;
     ImportedScene::Mesh plain;
     const bool flipZ = properties->m_flipZAxis != 0;
     FillMesh(mesh, properties->m_sceneScale, flipZ, plain);
-    ImportedSceneBuilder::BuildPolygons(layer, list, plain, layerIndex, points, unweld, flipUVs, flipZ, kSource);
+    ImportedSceneBuilder::BuildPolygons(layer, list, plain, layerIndex, points, unweld, flipUVs, flipZ, kC4DFileSource);
 }
 
 void C4DFile::BuildPointAnimation(ObjectLayer* layer, const C4DMesh& mesh, BaseObjectLoaderHandler* handler)
 {
-    const ObjectImportProperties* properties = RequireProperties(handler, kSource);
+    const ObjectImportProperties* properties = RequireProperties(handler, kC4DFileSource);
     if (!properties || !layer || mesh.m_plaFrames.empty()) return;
     ImportedScene::Mesh plain;
     FillMesh(mesh, properties->m_sceneScale, properties->m_flipZAxis != 0, plain);
@@ -564,7 +564,7 @@ void C4DFile::FillMaterial(MaterialShadingState& state, const MaterialRecord& ma
 
 bool C4DFile::ImportScene(BaseObjectLoaderHandler* handler)
 {
-    if (!ImportObject(handler, GetNumPolygonObjects() > 0, kSource)) return false;
+    if (!ImportObject(handler, GetNumPolygonObjects() > 0, kC4DFileSource)) return false;
     if (m_document) {
         BuildNodes(m_document->GetRoot(), &m_rootNode, handler);
         LinkEffectors(m_document->GetRoot(), handler);
@@ -662,7 +662,7 @@ void C4DFile::FillNode(const BaseNode& node, ImportedScene::Node& plain) const
 
 void C4DFile::BuildNodes(const BaseNode& bridgeNode, Scenegraph::Node* parent, BaseObjectLoaderHandler* handler)
 {
-    const ObjectImportProperties* properties = RequireProperties(handler, kSource);
+    const ObjectImportProperties* properties = RequireProperties(handler, kC4DFileSource);
     if (!properties || !parent) return;
 
     // The bridge subtree as the plain tree, without recursion.
@@ -676,7 +676,7 @@ void C4DFile::BuildNodes(const BaseNode& bridgeNode, Scenegraph::Node* parent, B
     context.settings.camerasAndLightsFromHandler = true;
     context.settings.skinnedMeshNodes = false;
     context.settings.turnCameraAndLightAxes = false;
-    context.logSource = kSource;
+    context.logSource = kC4DFileSource;
     context.scale = properties->m_sceneScale;
     context.object = m_object;
     context.nodes = &m_nodes;

@@ -12,7 +12,7 @@ namespace Tessarine::TessarineResource {
 
 namespace {
 
-const char* const kSource = "CubeLUTFile";
+const char* const kCubeLUTFileSource = "CubeLUTFile";
 
 bool StartsWith(const std::string& line, const char* keyword)
 {
@@ -68,7 +68,7 @@ bool CubeLUTFile::Load(const std::string& path)
     const uint64_t size = file.GetSize();
     std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[size ? size : 1]);
     if (!data) {
-        TESS_LOG(2, kSource, "buffer") << "Error: LUT file too large: " << path;
+        TESS_LOG(2, kCubeLUTFileSource, "buffer") << "Error: LUT file too large: " << path;
         return false;
     }
     const uint64_t read = file.Read(data.get(), size);
@@ -86,12 +86,12 @@ bool CubeLUTFile::SetSize(int32_t dimensions, int32_t size, const char* format, 
     const int32_t limit = dimensions == 1 ? kMaxSize1D : kMaxSize3D;
     if (size <= 0) return false;
     if (size > limit) {
-        TESS_LOG(1, kSource, "") << format << " Lut: size " << size << " larger than " << limit;
+        TESS_LOG(1, kCubeLUTFileSource, "") << format << " Lut: size " << size << " larger than " << limit;
         return false;
     }
     const uint64_t entries = dimensions == 1 ? uint64_t(size) : uint64_t(size) * uint64_t(size) * uint64_t(size);
     if (entries > uint64_t(kAlwaysAllowedEntries) && entries > maxEntries) {
-        TESS_LOG(1, kSource, "") << format << " Lut: size " << size << " needs more lines than the file holds";
+        TESS_LOG(1, kCubeLUTFileSource, "") << format << " Lut: size " << size << " needs more lines than the file holds";
         return false;
     }
     m_dimensions = dimensions;
@@ -139,7 +139,7 @@ bool CubeLUTFile::ReadCube(Core::Stream& stream)
         SetEntry(stored++, float(std::atof(tokens[0].c_str())), float(std::atof(tokens[1].c_str())),
                  found > 2 ? float(std::atof(tokens[2].c_str())) : 0.0f);
     }
-    if (success && entryLines != m_entryCount) TESS_LOG(1, kSource, "") << "CUBE Lut: Point count mismatch";
+    if (success && entryLines != m_entryCount) TESS_LOG(1, kCubeLUTFileSource, "") << "CUBE Lut: Point count mismatch";
     return success;
 }
 
@@ -171,7 +171,7 @@ bool CubeLUTFile::Read3dl(Core::Stream& stream)
         SetEntry(stored++, float(std::atoi(tokens[0].c_str())) / 4096.0f, float(std::atoi(tokens[1].c_str())) / 4096.0f,
                  float(std::atoi(tokens[2].c_str())) / 4096.0f);
     }
-    if (entryLines != m_entryCount) TESS_LOG(1, kSource, "") << "CUBE Lut: Point count mismatch";
+    if (entryLines != m_entryCount) TESS_LOG(1, kCubeLUTFileSource, "") << "CUBE Lut: Point count mismatch";
     return true;
 }
 

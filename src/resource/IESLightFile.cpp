@@ -12,7 +12,7 @@ namespace Tessarine::TessarineResource {
 
 namespace {
 
-const char* const kSource = "IESLightFile";
+const char* const kIESLightFileSource = "IESLightFile";
 
 // Reads up to count values while the stream is good; a failed extraction
 // still appends (the value before it, or 0) and leaves the stream failed.
@@ -44,7 +44,7 @@ size_t CountNumbers(const std::string& text)
 uint32_t Bounded(uint32_t count, size_t available, const char* what)
 {
     if (count <= available) return count;
-    TESS_LOG(1, kSource, "") << "IES: " << what << " angle count " << count << " exceeds the " << available
+    TESS_LOG(1, kIESLightFileSource, "") << "IES: " << what << " angle count " << count << " exceeds the " << available
                              << " numbers of the file";
     return uint32_t(available);
 }
@@ -58,7 +58,7 @@ bool IESLightFile::Load(const std::string& path)
     const uint64_t size = file.GetSize();
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[size ? size : 1]);
     if (!buffer) {
-        TESS_LOG(2, kSource, "buffer") << "Error: IES file too large: " << path;
+        TESS_LOG(2, kIESLightFileSource, "buffer") << "Error: IES file too large: " << path;
         return false;
     }
     const uint64_t read = file.Read(buffer.get(), size);

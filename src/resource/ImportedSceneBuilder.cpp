@@ -37,8 +37,8 @@ constexpr float kByteToUnit = 0.003921569f;
 
 // The bone a cluster weighs: a plain cluster names it; a bridge record's
 // cluster links the bridge node.
-const std::string& ClusterBoneName(const SkinCluster& cluster) { return cluster.name; }
-const void* ClusterBoneSource(const SkinCluster& cluster) { return cluster.source; }
+const std::string& ClusterBoneName(const ImportedScene::SkinCluster& cluster) { return cluster.name; }
+const void* ClusterBoneSource(const ImportedScene::SkinCluster& cluster) { return cluster.source; }
 const std::string& ClusterBoneName(const TessarineFBX::SkinCluster& cluster)
 {
     static const std::string kNone;
@@ -74,12 +74,12 @@ Core::Matrix44 ScaledTranslation(const Core::Matrix44& m, float scale)
 Core::Matrix44 AxisTurn(int32_t kind)
 {
     Core::Matrix44 turn;
-    if (kind == kNodeCamera)
+    if (kind == ImportedScene::kNodeCamera)
         turn.SetRows(0, 0, -1, 0,
                      0, 1, 0, 0,
                      1, 0, 0, 0,
                      0, 0, 0, 1);
-    else if (kind == kNodeLight)
+    else if (kind == ImportedScene::kNodeLight)
         turn.SetRows(1, 0, 0, 0,
                      0, 0, 1, 0,
                      0, -1, 0, 0,
@@ -141,7 +141,7 @@ Scenegraph::Node* MakeCommonNode(const ImportedScene::Node& source, BaseObjectLo
 {
     const bool fromHandler = context.settings.camerasAndLightsFromHandler;
     switch (source.kind) {
-    case kNodeMesh: {
+    case ImportedScene::kNodeMesh: {
         Scenegraph::Node* node = handler->CreateSceneNode(kObjectNodeTypeId);
         if (!node) return nullptr;
         const int32_t layerIndex = source.meshIndex + 1;
@@ -153,7 +153,7 @@ Scenegraph::Node* MakeCommonNode(const ImportedScene::Node& source, BaseObjectLo
         }
         return node;
     }
-    case kNodeLight: {
+    case ImportedScene::kNodeLight: {
         Scenegraph::Node* node =
             fromHandler ? handler->CreateSceneNode(Scenegraph::LightNode::kTypeId) : new Scenegraph::LightNode();
         if (auto* light = dynamic_cast<Scenegraph::LightNode*>(node); light && source.hasLight) {
@@ -165,9 +165,9 @@ Scenegraph::Node* MakeCommonNode(const ImportedScene::Node& source, BaseObjectLo
         }
         return node;
     }
-    case kNodeCamera:
+    case ImportedScene::kNodeCamera:
         return fromHandler ? handler->CreateSceneNode(Scenegraph::CameraNode::kTypeId) : new Scenegraph::CameraNode();
-    case kNodeBone: {
+    case ImportedScene::kNodeBone: {
         auto* bone = new Scenegraph::Bone();
         // The skin weights name their bones by the node's name.
         bone->m_weightMapOnly = 1;

@@ -15,7 +15,7 @@
 namespace Tessarine::TessarineResource {
 
 namespace {
-const char* const kSource = "MDDFile";
+const char* const kMDDFileSource = "MDDFile";
 
 bool ReadWhole(const std::string& path, std::vector<uint8_t>& bytes)
 {
@@ -32,12 +32,12 @@ bool WriteWhole(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     Core::FileStream file;
     if (!file.Create(path, true, false)) {
-        TESS_LOG(2, kSource, "") << "Error: unable to create " << path;
+        TESS_LOG(2, kMDDFileSource, "") << "Error: unable to create " << path;
         return false;
     }
     const bool whole = file.Write(bytes.data(), bytes.size()) == bytes.size();
     file.Close();
-    if (!whole) TESS_LOG(2, kSource, "") << "Error: unable to write " << path;
+    if (!whole) TESS_LOG(2, kMDDFileSource, "") << "Error: unable to write " << path;
     return whole;
 }
 
@@ -68,7 +68,7 @@ void Put32(std::vector<uint8_t>& out, uint32_t value)
 bool Fits(const std::string& path, uint64_t needed, uint64_t size)
 {
     if (needed <= size) return true;
-    TESS_LOG(2, kSource, "") << "Error: point cache " << path << " is shorter than its counts say";
+    TESS_LOG(2, kMDDFileSource, "") << "Error: point cache " << path << " is shorter than its counts say";
     return false;
 }
 
@@ -247,7 +247,7 @@ void MDDFile::BuildChunkAnimation(MDDChunkAnimation& animation, const ObjectLaye
 {
     const size_t n = layer.m_pointSkin.size();
     if (n != size_t(m_numPoints) || int32_t(n) != layer.m_numPoints) {
-        TESS_LOG(2, kSource, "") << "Error: the layer's point count differs from the point cache's";
+        TESS_LOG(2, kMDDFileSource, "") << "Error: the layer's point count differs from the point cache's";
         return;
     }
     std::vector<std::vector<int32_t>> neighbours(n);
@@ -284,7 +284,7 @@ void MDDFile::BuildChunkAnimation(MDDChunkAnimation& animation, const ObjectLaye
             for (int32_t neighbour : neighbours[size_t(point)]) {
                 if (chunkOf[size_t(neighbour)] == chunk) continue;
                 if (chunkOf[size_t(neighbour)] >= 0) {
-                    TESS_LOG(1, kSource, "") << "Warning: chunks overlap!";
+                    TESS_LOG(1, kMDDFileSource, "") << "Warning: chunks overlap!";
                     continue;
                 }
                 chunkOf[size_t(neighbour)] = chunk;
@@ -304,7 +304,7 @@ void MDDFile::BuildChunkAnimation(MDDChunkAnimation& animation, const ObjectLaye
         const int32_t first = order[k];
         const float* p0 = rest(first);
         if (count < 3) {
-            TESS_LOG(1, kSource, "") << "Warning: chunk too small!";
+            TESS_LOG(1, kMDDFileSource, "") << "Warning: chunk too small!";
             references[c] = {first, -1, -1};
             continue;
         }
@@ -390,7 +390,7 @@ bool MDDChunkAnimation::Load(const std::string& path)
         chunk = int32_t(Little32(&bytes[at]));
         at += 4;
         if (chunk < 0 || chunk >= chunks) {
-            TESS_LOG(2, kSource, "") << "Error: chunk animation " << path << " names a chunk it does not have";
+            TESS_LOG(2, kMDDFileSource, "") << "Error: chunk animation " << path << " names a chunk it does not have";
             return false;
         }
     }

@@ -11,7 +11,7 @@
 namespace Tessarine::TessarineResource {
 
 namespace {
-const char* const kSource = "Mesh";
+const char* const kMeshSource = "Mesh";
 constexpr int32_t kVersion = 1000;
 
 #pragma pack(push, 1)
@@ -84,7 +84,7 @@ bool Mesh::Read(Core::Stream& stream, BaseObjectLoaderHandler* handler)
     RecordReader in(stream);
     MeshHeader header;
     if (!in.Read(&header, sizeof(header)) || header.m_version != kVersion) {
-        TESS_LOG(1, kSource, "") << "Bad version for saved mesh";
+        TESS_LOG(1, kMeshSource, "") << "Bad version for saved mesh";
         return false;
     }
     m_material = nullptr;
@@ -105,7 +105,7 @@ bool Mesh::Read(Core::Stream& stream, BaseObjectLoaderHandler* handler)
     m_key = header.m_key;
 
     if (header.m_numBoneReferences < 0 || !in.CanHold(uint32_t(header.m_numBoneReferences), kBoneNameSize + kWeightMapNameSize)) {
-        TESS_LOG(1, kSource, "") << "Bad version for saved mesh";
+        TESS_LOG(1, kMeshSource, "") << "Bad version for saved mesh";
         return false;
     }
     for (int32_t i = 0; i < header.m_numBoneReferences; ++i) {
@@ -119,7 +119,7 @@ bool Mesh::Read(Core::Stream& stream, BaseObjectLoaderHandler* handler)
     for (int32_t l = 0; l < header.m_numLevels; ++l) {
         int32_t numGeometries = 0;
         if (!in.ReadInt(numGeometries) || numGeometries < 0 || !in.CanHold(uint32_t(numGeometries), 48)) {
-            TESS_LOG(1, kSource, "") << "Failed to load mesh geometry";
+            TESS_LOG(1, kMeshSource, "") << "Failed to load mesh geometry";
             return false;
         }
         SubdivisionLevel* level = handler ? handler->CreateSubdivisionLevel() : nullptr;
@@ -130,7 +130,7 @@ bool Mesh::Read(Core::Stream& stream, BaseObjectLoaderHandler* handler)
             if (!geometry) return false;
             if (!geometry->Read(stream, handler)) {
                 delete geometry;
-                TESS_LOG(1, kSource, "") << "Failed to load mesh geometry";
+                TESS_LOG(1, kMeshSource, "") << "Failed to load mesh geometry";
                 return false;
             }
             level->AddGeometry(geometry);

@@ -12,7 +12,7 @@
 namespace Tessarine::TessarineResource {
 
 namespace {
-const char* const kSource = "MeshGeometry";
+const char* const kMeshGeometrySource = "MeshGeometry";
 
 struct GeometryHeader {
     uint32_t m_numTriangles;
@@ -39,7 +39,7 @@ static_assert(sizeof(BufferHeader) == 12);
 
 bool Refuse(const char* condition, const char* message)
 {
-    TESS_LOG(2, kSource, condition) << message;
+    TESS_LOG(2, kMeshGeometrySource, condition) << message;
     return false;
 }
 } // namespace
@@ -56,7 +56,7 @@ uint32_t GetStreamElementSize(uint32_t type)
     case 1: case 2: case 5: case 6: case 7: case 9: case 10: case 22: case 24: case 25:
         return 4;
     default:
-        TESS_LOG(2, kSource, "0") << "unknown stream";
+        TESS_LOG(2, kMeshGeometrySource, "0") << "unknown stream";
         return 0;
     }
 }
@@ -176,7 +176,7 @@ bool MeshGeometry::Read(Core::Stream& stream, BaseObjectLoaderHandler* handler)
             break;
         }
         const uint32_t elementSize = GetStreamElementSize(bufferHeader.m_streamType);
-        Check(bufferHeader.m_elementSize == elementSize, kSource, "vbHeader.m_elementSize == requiredElementSize");
+        Check(bufferHeader.m_elementSize == elementSize, kMeshGeometrySource, "vbHeader.m_elementSize == requiredElementSize");
         if (elementSize == 0 || uint64_t(elementSize) * header.m_numVertices != bufferHeader.m_byteSize) {
             good = Refuse("vertexCount * elementSize == byteSize", "vertex stream size does not match");
             break;
@@ -187,7 +187,7 @@ bool MeshGeometry::Read(Core::Stream& stream, BaseObjectLoaderHandler* handler)
             break;
         }
         buffers[i] = handler ? handler->CreateVertexBuffer(std::move(data), header.m_numVertices, elementSize) : nullptr;
-        Check(buffers[i] != nullptr, kSource, "vb");
+        Check(buffers[i] != nullptr, kMeshGeometrySource, "vb");
     }
     if (good)
         for (uint32_t k = 0; k < header.m_numSlots; ++k)

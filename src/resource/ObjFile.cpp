@@ -16,7 +16,7 @@
 namespace Tessarine::TessarineResource {
 
 namespace {
-const char* const kSource = "ObjFile";
+const char* const kObjFileSource = "ObjFile";
 
 bool IsLineEnd(char c) { return c == '\0' || c == '\n' || c == '\r'; }
 
@@ -138,7 +138,7 @@ bool ObjFile::Load(const std::string& path)
     const uint64_t size = file.GetSize();
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[size + 1]);
     if (!buffer) {
-        TESS_LOG(2, kSource, "buffer") << "Error: OBJ file too large: " << path;
+        TESS_LOG(2, kObjFileSource, "buffer") << "Error: OBJ file too large: " << path;
         return false;
     }
     ObjectLoadTemporaryBuffers::PrepareFreshMemory(buffer.get(), size);
@@ -231,15 +231,15 @@ void ObjFile::Parse(const char* text, size_t size)
         if (!known) m_materialNames.push_back(group.m_materialName);
     }
     if (m_numRejectedFaces)
-        TESS_LOG(1, kSource, "") << "Warning: " << m_numRejectedFaces
+        TESS_LOG(1, kObjFileSource, "") << "Warning: " << m_numRejectedFaces
                                  << " faces with position indices out of range left out of " << m_path;
     if (m_numSplitFaces > m_numClippedFaces)
-        TESS_LOG(1, kSource, "") << "Warning: " << m_numSplitFaces - m_numClippedFaces << " faces of more than "
+        TESS_LOG(1, kObjFileSource, "") << "Warning: " << m_numSplitFaces - m_numClippedFaces << " faces of more than "
                                  << kMaxFaceCorners << " corners split into fans of at most " << kMaxFaceCorners
                                  << " in " << m_path << "; the first is the face of " << m_firstSplitCorners
                                  << " corners at line " << m_firstSplitLine;
     if (m_numClippedFaces)
-        TESS_LOG(1, kSource, "") << "Warning: " << m_numClippedFaces << " concave faces of more than "
+        TESS_LOG(1, kObjFileSource, "") << "Warning: " << m_numClippedFaces << " concave faces of more than "
                                  << kMaxFaceCorners << " corners split into their triangles in " << m_path
                                  << "; the first is the face of " << m_firstClippedCorners << " corners at line "
                                  << m_firstClippedLine;

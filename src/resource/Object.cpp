@@ -22,8 +22,8 @@
 namespace Tessarine::TessarineResource {
 
 namespace {
-const char* const kSource = "Object";
-constexpr int32_t kVersion = 1000;
+const char* const kObjectSource = "Object";
+constexpr int32_t kObjectVersion = 1000;
 constexpr uint32_t kNameSize = 256;
 
 #pragma pack(push, 1)
@@ -61,7 +61,7 @@ bool Object::LoadOBJ(const std::string& path, BaseObjectLoaderHandler* handler)
 {
     ObjectImportProperties* properties = handler ? handler->GetImportProperties() : nullptr;
     if (!properties) {
-        TESS_LOG(2, kSource, "importProperties") << "Error: import properties must be supplied.";
+        TESS_LOG(2, kObjectSource, "importProperties") << "Error: import properties must be supplied.";
         return false;
     }
     m_name = path;
@@ -143,7 +143,7 @@ bool Object::LoadOBJ(const std::string& path, BaseObjectLoaderHandler* handler)
     auto seconds = [](Clock::time_point from, Clock::time_point to) {
         return std::chrono::duration<double>(to - from).count();
     };
-    TESS_LOG(0, kSource, "") << "OBJ " << path << ": read " << seconds(start, read) << " s, meshes "
+    TESS_LOG(0, kObjectSource, "") << "OBJ " << path << ": read " << seconds(start, read) << " s, meshes "
                              << seconds(read, meshes) << " s, layer and GPU resources "
                              << seconds(meshes, Clock::now()) << " s.";
     return true;
@@ -155,7 +155,7 @@ bool Object::LoadSceneFile(const std::string& path, BaseObjectLoaderHandler* han
 {
     ObjectImportProperties* properties = handler ? handler->GetImportProperties() : nullptr;
     if (!properties) {
-        TESS_LOG(2, kSource, "importProperties") << "Error: import properties must be supplied.";
+        TESS_LOG(2, kObjectSource, "importProperties") << "Error: import properties must be supplied.";
         return false;
     }
     m_name = path;
@@ -239,7 +239,7 @@ bool Object::LoadSVG(const std::string& path, BaseObjectLoaderHandler* handler)
 {
     ObjectImportProperties* properties = handler ? handler->GetImportProperties() : nullptr;
     if (!properties) {
-        TESS_LOG(2, kSource, "importProperties") << "Error: import properties must be supplied.";
+        TESS_LOG(2, kObjectSource, "importProperties") << "Error: import properties must be supplied.";
         return false;
     }
     m_name = path;
@@ -392,12 +392,12 @@ bool Object::SaveDOB(const std::string& path) const
 {
     Core::FileStream file;
     if (!file.Create(path, true, false)) {
-        TESS_LOG(2, kSource, "") << "Error: unable to create object file " << path;
+        TESS_LOG(2, kObjectSource, "") << "Error: unable to create object file " << path;
         return false;
     }
     const bool written = WriteDOB(file);
     file.Close();
-    if (!written) TESS_LOG(2, kSource, "") << "Error: unable to write object file " << path;
+    if (!written) TESS_LOG(2, kObjectSource, "") << "Error: unable to write object file " << path;
     return written;
 }
 
@@ -405,7 +405,7 @@ bool Object::LoadDOB(const std::string& path, BaseObjectLoaderHandler* handler)
 {
     Core::FileStream file;
     if (!file.Open(path, true, false)) return false;
-    TESS_LOG(0, kSource, "") << "Loading DOB: " << path;
+    TESS_LOG(0, kObjectSource, "") << "Loading DOB: " << path;
     const bool read = ReadDOB(file, handler);
     file.Close();
     return read;
@@ -414,7 +414,7 @@ bool Object::LoadDOB(const std::string& path, BaseObjectLoaderHandler* handler)
 bool Object::WriteDOB(Core::Stream& stream) const
 {
     FileHeader header = {};
-    header.m_version = kVersion;
+    header.m_version = kObjectVersion;
     CopyTextField(header.m_name, kNameSize, m_name);
     header.m_numMaterials = int32_t(m_materials.size());
     header.m_numSubMaterials = int32_t(m_subMaterials.size());
@@ -432,8 +432,8 @@ bool Object::ReadDOB(Core::Stream& stream, BaseObjectLoaderHandler* handler)
 {
     RecordReader in(stream);
     FileHeader header;
-    if (!in.Read(&header, sizeof(header)) || header.m_version != kVersion) {
-        TESS_LOG(1, kSource, "") << "Bad object file version.";
+    if (!in.Read(&header, sizeof(header)) || header.m_version != kObjectVersion) {
+        TESS_LOG(1, kObjectSource, "") << "Bad object file version.";
         return false;
     }
     if (!handler) return false;
@@ -466,7 +466,7 @@ bool Object::ReadDOB(Core::Stream& stream, BaseObjectLoaderHandler* handler)
     if (good) return true;
 
     // A record that cannot be read leaves the object as it was before.
-    TESS_LOG(1, kSource, "") << "Error: object file is damaged.";
+    TESS_LOG(1, kObjectSource, "") << "Error: object file is damaged.";
     m_layers.resize(keptLayers);
     for (size_t i = keptMaterials; i < m_materials.size(); ++i) m_materials[i]->Release();
     m_materials.resize(keptMaterials);

@@ -23,7 +23,7 @@
 namespace Tessarine::TessarineResource {
 
 namespace {
-const char* const kSource = "Object";
+const char* const kObjectLightWaveSource = "Object";
 
 uint8_t* g_fileBuffer = nullptr;
 uint8_t* g_memoryBuffer = nullptr;
@@ -40,7 +40,7 @@ bool LightWaveFileCallback(const char* name, int32_t request, uint8_t** data, ui
         const uint64_t size = file.GetSize();
         std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[size ? size : 1]);
         if (!buffer || file.Read(buffer.get(), size) != size) {
-            TESS_LOG(2, kSource, "") << "Error: unable to read " << name;
+            TESS_LOG(2, kObjectLightWaveSource, "") << "Error: unable to read " << name;
             return false;
         }
         file.Close();
@@ -93,7 +93,7 @@ struct MorphRecord {
 bool Object::LoadLightWave(const std::string& path, BaseObjectLoaderHandler* handler)
 {
     if (!handler || !handler->GetImportProperties()) {
-        TESS_LOG(2, kSource, "importProperties") << "Error: import properties must be supplied.";
+        TESS_LOG(2, kObjectLightWaveSource, "importProperties") << "Error: import properties must be supplied.";
         return false;
     }
     m_name = path;
@@ -109,7 +109,7 @@ bool Object::LoadLightWave(const std::string& path, BaseObjectLoaderHandler* han
 bool Object::LoadLightWaveFromMemory(const uint8_t* data, uint64_t length, BaseObjectLoaderHandler* handler)
 {
     if (!handler || !handler->GetImportProperties()) {
-        TESS_LOG(2, kSource, "importProperties") << "Error: import properties must be supplied.";
+        TESS_LOG(2, kObjectLightWaveSource, "importProperties") << "Error: import properties must be supplied.";
         return false;
     }
     m_name = "LoadedFromMemory";

@@ -21,7 +21,7 @@
 namespace Tessarine::TessarineResource::ObjectLoadHelpers {
 
 namespace {
-const char* const kSource = "ObjectLoadHelpers";
+const char* const kObjectLoadHelpersSource = "ObjectLoadHelpers";
 
 float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
@@ -99,9 +99,9 @@ void FlushChunk(Chunk& chunk, const LoadPoint* points, PolygonList& list, const 
     MeshGeometry* geometry = handler->CreateMeshGeometry(mesh, level);
     if (!geometry) return;
     level->AddGeometry(geometry);
-    Check(chunk.m_numIndices != 0, kSource, "numIndices");
-    Check(!chunk.m_polygons.empty(), kSource, "numPolygons");
-    Check(chunk.m_numCorners != 0, kSource, "numPolygonIndices");
+    Check(chunk.m_numIndices != 0, kObjectLoadHelpersSource, "numIndices");
+    Check(!chunk.m_polygons.empty(), kObjectLoadHelpersSource, "numPolygons");
+    Check(chunk.m_numCorners != 0, kObjectLoadHelpersSource, "numPolygonIndices");
 
     LoadPolygon* const first = list.m_polygons.data();
     auto quadNeighbour = [&](const LoadPolygon& polygon, uint32_t c) -> LoadPolygon* {
@@ -144,16 +144,16 @@ void FlushChunk(Chunk& chunk, const LoadPoint* points, PolygonList& list, const 
                     found = true;
                 }
             }
-            Check(found, kSource, "adjEdge != 0xffffffff");
+            Check(found, kObjectLoadHelpersSource, "adjEdge != 0xffffffff");
             const uint32_t quad[6] = {oA, tB, tA, oB, tB, oA};
             for (uint32_t aa = 0; aa < 6; ++aa) {
-                Check(quad[aa] < vertexCount, kSource, "indices[ polyIdxCount + aa ] < vertexCount");
+                Check(quad[aa] < vertexCount, kObjectLoadHelpersSource, "indices[ polyIdxCount + aa ] < vertexCount");
                 indices[written++] = quad[aa];
             }
         }
     }
     if (written != expected)
-        TESS_LOG(2, kSource, "polyIdxCount == (numIndices + numEdgeQuadIndices)") << "Error: index count mismatch";
+        TESS_LOG(2, kObjectLoadHelpersSource, "polyIdxCount == (numIndices + numEdgeQuadIndices)") << "Error: index count mismatch";
     indices.resize(written);
 
     ObjectLoadTemporaryBuffers::ReserveFresh(geometry->m_corners, chunk.m_numCorners);
@@ -174,7 +174,7 @@ void FlushChunk(Chunk& chunk, const LoadPoint* points, PolygonList& list, const 
         geometry->m_bonePalette.push_back(0);
         for (const BoneEntry& bone : chunk.m_bones) {
             const int32_t index = FindBone(runBones, bone.m_name);
-            Check(index != -1, kSource, "boneIdx != -1");
+            Check(index != -1, kObjectLoadHelpersSource, "boneIdx != -1");
             geometry->m_bonePalette.push_back(1 + index);
         }
     }
@@ -231,7 +231,7 @@ void AppendPolygonData(ObjectLayer* layer, const PolygonList& list)
         entry.m_numCorners = int32_t(polygon.m_numVertices);
         entry.m_firstCorner = uint32_t(corner);
         if (!polygon.m_material)
-            TESS_LOG(2, kSource, "polyList.m_polygons[i].m_material");
+            TESS_LOG(2, kObjectLoadHelpersSource, "polyList.m_polygons[i].m_material");
         else if (polygon.m_materialSlot >= 0 && size_t(polygon.m_materialSlot) < polygon.m_material->m_subMaterials.size())
             entry.m_subMaterial = polygon.m_material->m_subMaterials[size_t(polygon.m_materialSlot)];
         corner += polygon.m_numVertices;
@@ -423,7 +423,7 @@ void BuildMeshes(LoadPoint* points, uint32_t numPoints, PolygonList& list, uint3
 {
     (void)materialCount;
     if (!handler || !handler->GetImportProperties()) {
-        TESS_LOG(2, kSource, "importProperties") << "Error: import properties must be supplied.";
+        TESS_LOG(2, kObjectLoadHelpersSource, "importProperties") << "Error: import properties must be supplied.";
         return;
     }
     if (!layer) return;
@@ -440,7 +440,7 @@ void BuildMeshes(LoadPoint* points, uint32_t numPoints, PolygonList& list, uint3
     for (uint32_t p = 0; p < numPolygons; ++p) {
         const LoadPolygon& polygon = list.m_polygons[p];
         if (p == 0 || polygon.m_material != list.m_polygons[p - 1].m_material) {
-            Check(polygon.m_material, kSource, "currentMaterial");
+            Check(polygon.m_material, kObjectLoadHelpersSource, "currentMaterial");
             runs.push_back({polygon.m_material, 0, p, 0});
         }
         runs.back().m_numPolygons++;
@@ -449,7 +449,7 @@ void BuildMeshes(LoadPoint* points, uint32_t numPoints, PolygonList& list, uint3
 
     for (const MaterialRun& run : runs) {
         if (run.m_indexCount == 0) continue;
-        Check(run.m_material, kSource, "material");
+        Check(run.m_material, kObjectLoadHelpersSource, "material");
         Mesh* mesh = nullptr;
         for (const auto& candidate : layer->m_meshes)
             if (candidate->m_material == run.m_material && candidate->GetNumSubdivisionLevels() == levelNumber &&
@@ -521,7 +521,7 @@ void BuildMeshes(LoadPoint* points, uint32_t numPoints, PolygonList& list, uint3
             if (chunk.m_bones.size() > kMaxBonesPerMesh) {
                 // One polygon brings more bones than a chunk may hold: the
                 // palette keeps the first 32 and the rest fall back to bone 0.
-                TESS_LOG(2, kSource, "geomBones.size() <= kMaxBonesPerMesh");
+                TESS_LOG(2, kObjectLoadHelpersSource, "geomBones.size() <= kMaxBonesPerMesh");
                 chunk.m_bones.resize(kMaxBonesPerMesh);
             }
             chunk.m_polygons.push_back(p);

@@ -19,10 +19,10 @@
 namespace Tessarine::TessarineResource::ObjectLoadHelpers {
 
 namespace {
-const char* const kSource = "ObjectLoadHelpers";
+const char* const kObjectLoadHelpersLightWaveSource = "ObjectLoadHelpers";
 constexpr uint32_t kUvProjection = 5;
 
-bool SameNoCase(const std::string& a, const char* b) { return Core::CompareNoCase(a, b) == 0; }
+bool ObjectLoadHelpersLightWaveSameNoCase(const std::string& a, const char* b) { return Core::CompareNoCase(a, b) == 0; }
 
 const LwoVertexMap* MapOf(const VertexMapNode* node) { return static_cast<const LwoVertexMap*>(node->m_map); }
 
@@ -56,12 +56,12 @@ void TakePointValues(LoadPoint& point, const LwoPoint& source)
             continue;
         }
         if (kind != 0) continue;
-        if (SameNoCase(map.m_name, "grow") || SameNoCase(map.m_name, "backs") || SameNoCase(map.m_name, "rgow")
-            || SameNoCase(map.m_name, "grow1"))
+        if (ObjectLoadHelpersLightWaveSameNoCase(map.m_name, "grow") || ObjectLoadHelpersLightWaveSameNoCase(map.m_name, "backs") || ObjectLoadHelpersLightWaveSameNoCase(map.m_name, "rgow")
+            || ObjectLoadHelpersLightWaveSameNoCase(map.m_name, "grow1"))
             point.m_growValue = value;
-        else if (SameNoCase(map.m_name, "hairspawn")) point.m_hairSpawn = value;
-        else if (SameNoCase(map.m_name, "X")) point.m_x = value;
-        else if (SameNoCase(map.m_name, "bounce") && value > 0.0f) point.m_extraBone = -1;
+        else if (ObjectLoadHelpersLightWaveSameNoCase(map.m_name, "hairspawn")) point.m_hairSpawn = value;
+        else if (ObjectLoadHelpersLightWaveSameNoCase(map.m_name, "X")) point.m_x = value;
+        else if (ObjectLoadHelpersLightWaveSameNoCase(map.m_name, "bounce") && value > 0.0f) point.m_extraBone = -1;
     }
 }
 
@@ -237,7 +237,7 @@ void ConvertLightWavePolygons(ObjectLayer* layer, PolygonList& list, const LwoOb
                         materialSlot = int32_t(i);
                         found = true;
                     }
-                Check(found, kSource, "0");
+                Check(found, kObjectLoadHelpersLightWaveSource, "0");
                 if (!material->m_subMaterials.empty())
                     layer->AddSubMaterial(material->m_subMaterials[size_t(materialSlot)]);
             }
@@ -330,7 +330,7 @@ void ConvertLightWavePolygons(ObjectLayer* layer, PolygonList& list, const LwoOb
         cornerOffset += n;
         ++written;
     }
-    if (overflow) Check(false, kSource, "polyList.m_numPolygons >= numPolys", "error: polygon overflow");
+    if (overflow) Check(false, kObjectLoadHelpersLightWaveSource, "polyList.m_numPolygons >= numPolys", "error: polygon overflow");
     list.m_numPolygons = written;
 }
 

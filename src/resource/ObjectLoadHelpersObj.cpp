@@ -15,7 +15,7 @@
 namespace Tessarine::TessarineResource::ObjectLoadHelpers {
 
 namespace {
-const char* const kSource = "ObjectLoadHelpers";
+const char* const kObjectLoadHelpersObjSource = "ObjectLoadHelpers";
 
 Material* FindGroupMaterial(const Object* object, const std::string& name)
 {
@@ -120,7 +120,7 @@ void ConvertOBJGroup(ObjectLayer* layer, PolygonList& list, const ObjFile& file,
         cornerOffset += n;
         ++written;
     }
-    if (overflow || written > numAllocated) Check(false, kSource, "polyList.m_numPolygons >= numPolys", "error: polygon overflow");
+    if (overflow || written > numAllocated) Check(false, kObjectLoadHelpersObjSource, "polyList.m_numPolygons >= numPolys", "error: polygon overflow");
     list.m_numPolygons = written;
 }
 

@@ -21,7 +21,7 @@
 namespace Tessarine::TessarineResource::ObjectLoadHelpers {
 
 namespace {
-const char* const kSource = "ObjectLoadHelpers";
+const char* const kObjectLoadHelpersStreamsSource = "ObjectLoadHelpers";
 constexpr uint32_t kNoIndex = 0xFFFFFFFFu;
 
 uint32_t PackUnit(float value)
@@ -106,12 +106,12 @@ struct StreamData {
 
 void RemapIds(std::vector<uint32_t>& remap, uint32_t& next, uint32_t& id, uint32_t vertexCount, bool fromCorners)
 {
-    if (!Check(id < vertexCount, kSource, "vidx < vertexCount")) {
+    if (!Check(id < vertexCount, kObjectLoadHelpersStreamsSource, "vidx < vertexCount")) {
         id = 0;
         return;
     }
     if (remap[id] == kNoIndex) {
-        if (fromCorners) Check(false, kSource, "indexRemapTable[vidx] != 0xffffffff");
+        if (fromCorners) Check(false, kObjectLoadHelpersStreamsSource, "indexRemapTable[vidx] != 0xffffffff");
         remap[id] = next++;
     }
     id = remap[id];
@@ -165,7 +165,7 @@ void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* point
     uint32_t runningVertex = 0;
     std::unordered_set<const MeshGeometry*> built;
     for (const auto& mesh : layer->m_meshes) {
-        if (!Check(mesh->GetNumSubdivisionLevels() > 0, kSource, "mesh->GetNumSubdivisionLevels() > 0")) continue;
+        if (!Check(mesh->GetNumSubdivisionLevels() > 0, kObjectLoadHelpersStreamsSource, "mesh->GetNumSubdivisionLevels() > 0")) continue;
         for (const auto& geometryPtr : mesh->GetNewestLevel()->m_geometries) {
             MeshGeometry& geometry = *geometryPtr;
             if (geometry.m_streams[0]) continue;
@@ -198,7 +198,7 @@ void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* point
                 const uint32_t local = remap[id];
                 if (local == kNoIndex) continue;
                 const VertexInstance* instance = scratch->GetVertexInstance(id);
-                if (!instance || !Check(instance->m_point != nullptr, kSource, "pInstanceList")) {
+                if (!instance || !Check(instance->m_point != nullptr, kObjectLoadHelpersStreamsSource, "pInstanceList")) {
                     for (const StreamData& stream : streams)
                         if (stream.m_bytes) std::memset(stream.m_bytes.get() + size_t(local) * stream.m_stride, 0, stream.m_stride);
                     continue;
@@ -229,10 +229,10 @@ void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* point
                         bool beyond = false;
                         int32_t index = FindMeshBoneByWeightMap(*mesh, geometry, WeightName(list->m_entries[i]), beyond);
                         if (index < 0) {
-                            TESS_LOG(1, kSource, "") << "Missing Bone";
+                            TESS_LOG(1, kObjectLoadHelpersStreamsSource, "") << "Missing Bone";
                             index = 0;
                         } else if (beyond) {
-                            TESS_LOG(2, kSource, "0") << "Error: max bones allowed per object exceeded";
+                            TESS_LOG(2, kObjectLoadHelpersStreamsSource, "0") << "Error: max bones allowed per object exceeded";
                             index = 0;
                         }
                         if (i < 4) {
@@ -273,12 +273,12 @@ void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* point
             geometry.m_indices.shrink_to_fit();
         }
     }
-    if (tooManyBones) TESS_LOG(1, kSource, "") << "Too many bones on vertex";
+    if (tooManyBones) TESS_LOG(1, kObjectLoadHelpersStreamsSource, "") << "Too many bones on vertex";
 
     uint32_t width = 0, height = 0;
     GetVertexTextureSize(width, height, runningVertex);
     for (const auto& mesh : layer->m_meshes) {
-        if (!Check(mesh->GetNumSubdivisionLevels() > 0, kSource, "mesh->GetNumSubdivisionLevels() > 0")) continue;
+        if (!Check(mesh->GetNumSubdivisionLevels() > 0, kObjectLoadHelpersStreamsSource, "mesh->GetNumSubdivisionLevels() > 0")) continue;
         for (const auto& geometry : mesh->GetNewestLevel()->m_geometries) {
             if (!geometry->m_streams[23] && !built.count(geometry.get())) continue;
             const uint32_t count = geometry->m_numVertices;
@@ -308,14 +308,14 @@ void ResolveBoneNames(uint32_t numPoints, const LoadPoint* points, BoneNameTable
             auto found = std::find(table.m_names.begin(), table.m_names.end(), name);
             if (found == table.m_names.end()) {
                 if (!table.m_allowAdditions) {
-                    TESS_LOG(2, kSource, "") << "Missing Bone";
+                    TESS_LOG(2, kObjectLoadHelpersStreamsSource, "") << "Missing Bone";
                     continue;
                 }
                 table.m_names.push_back(name);
                 found = table.m_names.end() - 1;
             }
             if (size_t(found - table.m_names.begin()) >= kMaxBoneNames)
-                TESS_LOG(2, kSource, "") << "Error: max bones allowed per object exceeded";
+                TESS_LOG(2, kObjectLoadHelpersStreamsSource, "") << "Error: max bones allowed per object exceeded";
         }
     }
 }
@@ -344,7 +344,7 @@ void BuildPointSkinData(ObjectLayer* layer, uint32_t numPoints, const LoadPoint*
             for (int32_t i = 0; i < 4; ++i) record.m_weights[i] = 0.0f;
             for (int32_t i = 0; i < count; ++i) {
                 const int32_t index = FindSkinBoneByWeightMap(*layer, WeightName(list->m_entries[i]));
-                if (index < 0) TESS_LOG(1, kSource, "") << "Missing Bone";
+                if (index < 0) TESS_LOG(1, kObjectLoadHelpersStreamsSource, "") << "Missing Bone";
                 record.m_bones[i] = int16_t(index < INT16_MAX ? index : -1);
                 record.m_weights[i] = list->m_entries[i].m_weight;
             }
@@ -359,7 +359,7 @@ void BuildWeightMaps(ObjectLayer* layer, uint32_t numPoints, const LoadPoint* po
 {
     if (!layer) return;
     if (layer->m_weightMaps) {
-        TESS_LOG(1, kSource, "") << "Weightmap data already inited?";
+        TESS_LOG(1, kObjectLoadHelpersStreamsSource, "") << "Weightmap data already inited?";
         return;
     }
     auto table = std::make_unique<WeightMapTable>();
@@ -385,7 +385,7 @@ void BuildWeightMaps(ObjectLayer* layer, uint32_t numPoints, const LoadPoint* po
                     // A layer with more distinct weight maps than the table
                     // holds keeps the first ones.
                     if (maps.size() >= kMaxWeightMaps) {
-                        if (!limitLogged) TESS_LOG(1, kSource, "") << "Warning: too many weight maps";
+                        if (!limitLogged) TESS_LOG(1, kObjectLoadHelpersStreamsSource, "") << "Warning: too many weight maps";
                         limitLogged = true;
                         continue;
                     }

@@ -7,7 +7,7 @@
 namespace Tessarine::TessarineResource::ObjectLoadHelpers {
 
 namespace {
-const char* const kSource = "ObjectLoadHelpers";
+const char* const kObjectLoadHelpersSubdivisionSource = "ObjectLoadHelpers";
 
 bool CornerEdge(const int32_t* polygon, int32_t n, int32_t c, uint32_t numVertices, int32_t& lower, int32_t& higher)
 {
@@ -92,7 +92,7 @@ void BuildEdgeTable(EdgeTable& table, const int32_t* indices, const int32_t* siz
     int32_t current = 0;
     for (uint32_t v = 0; v < numVertices; ++v) {
         const int32_t from = table.m_vertexEdgeOffsets[v];
-        Check(current <= from, kSource, "offset <= curOffset");
+        Check(current <= from, kObjectLoadHelpersSubdivisionSource, "offset <= curOffset");
         for (int32_t i = 0; i < table.m_vertexEdgeCounts[v]; ++i) {
             table.m_edges[size_t(current + i)] = table.m_edges[size_t(from + i)];
             moved[size_t(from + i)] = current + i;
@@ -118,11 +118,11 @@ void BuildSubdivisionFaces(SubdivisionFaces& faces, const int32_t* indices, cons
         const int32_t n = sizes[g] > 0 ? sizes[g] : 0;
         const int32_t* polygon = indices + offset;
         offset += uint32_t(n);
-        if (!Check(n < 256, kSource, "polyNumIndices < 256") || n < 3) continue;
+        if (!Check(n < 256, kObjectLoadHelpersSubdivisionSource, "polyNumIndices < 256") || n < 3) continue;
         edgePoints.assign(size_t(n), -1);
         for (int32_t i = 0; i < n; ++i) {
             const int32_t e = table.Find(polygon[i], polygon[(i + 1) % n]);
-            Check(e != -1, kSource, "edgeIndex != 0xffffffff");
+            Check(e != -1, kObjectLoadHelpersSubdivisionSource, "edgeIndex != 0xffffffff");
             edgePoints[size_t(i)] = e < 0 ? -1 : V + P + e;
         }
         auto add = [&](int32_t index, uint32_t code) {

@@ -15,7 +15,7 @@
 namespace Tessarine::TessarineResource::ObjectLoadHelpers {
 
 namespace {
-const char* const kSource = "ObjectLoadHelpers";
+const char* const kObjectLoadHelpersSvgSource = "ObjectLoadHelpers";
 } // namespace
 
 void ConvertSVGTriangles(ObjectLayer* layer, PolygonList& list, const SVGLoader& loader, LoadPoint* points,
@@ -79,7 +79,7 @@ void ConvertSVGTriangles(ObjectLayer* layer, PolygonList& list, const SVGLoader&
             ++written;
         }
     }
-    if (overflow || written > numAllocated) Check(false, kSource, "polyList.m_numPolygons >= numPolys", "error: polygon overflow");
+    if (overflow || written > numAllocated) Check(false, kObjectLoadHelpersSvgSource, "polyList.m_numPolygons >= numPolys", "error: polygon overflow");
     list.m_numPolygons = written;
 }
 

@@ -11,7 +11,7 @@
 namespace Tessarine::TessarineResource {
 
 namespace {
-const char* const kSource = "ObjectLoaderElements";
+const char* const kObjectLoaderElementsSource = "ObjectLoaderElements";
 }
 
 bool VertexInstance::Equals(const VertexInstance& a, const VertexInstance& b)
@@ -67,7 +67,7 @@ uint32_t LoadPolygon::Triangulate(const LoadPoint* points, uint32_t* out) const
 uint32_t LoadPolygon::GetNumTriangles() const
 {
     if (m_numVertices <= 2) {
-        TESS_LOG(2, kSource, "m_numVertices > 2") << "Error: polygon with 2 vertices or less cannot be tessellated.";
+        TESS_LOG(2, kObjectLoaderElementsSource, "m_numVertices > 2") << "Error: polygon with 2 vertices or less cannot be tessellated.";
         return 0;
     }
     return m_numVertices - 2;
@@ -180,12 +180,12 @@ void PolygonList::BuildAdjacency(uint32_t)
             if (a > b) std::swap(a, b);
             const int32_t e = findEdge(a, b);
             if (e < 0) {
-                TESS_LOG(2, kSource, "rsltEdge") << "Error: result edge not found";
+                TESS_LOG(2, kObjectLoaderElementsSource, "rsltEdge") << "Error: result edge not found";
                 continue;
             }
             polygon.m_edgeIndices[c] = e;
             if (edges[size_t(e)].m_incidence < 0) {
-                TESS_LOG(2, kSource, "polyList") << "Error: result edge has no polygons attached";
+                TESS_LOG(2, kObjectLoaderElementsSource, "polyList") << "Error: result edge has no polygons attached";
                 continue;
             }
             for (int32_t i = edges[size_t(e)].m_incidence; i >= 0; i = incidences[size_t(i)].m_next) {
@@ -194,7 +194,7 @@ void PolygonList::BuildAdjacency(uint32_t)
                 // the square of their number: the table keeps its bound.
                 if (m_adjacencyRecords.size() >= maxAdj) {
                     if (!overflowLogged)
-                        TESS_LOG(2, kSource, "numAdj <= maxAdj") << "Buffer overflow on adjacency buffer";
+                        TESS_LOG(2, kObjectLoaderElementsSource, "numAdj <= maxAdj") << "Buffer overflow on adjacency buffer";
                     overflowLogged = true;
                     break;
                 }

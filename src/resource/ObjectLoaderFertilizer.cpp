@@ -8,7 +8,7 @@
 namespace Tessarine::TessarineResource {
 
 namespace {
-const char* const kSource = "ObjectLoaderFertilizer";
+const char* const kObjectLoaderFertilizerSource = "ObjectLoaderFertilizer";
 }
 
 void ObjectLoaderFertilizer::ComputeGrowTimes(LoadPoint* points, uint32_t numPoints)
@@ -66,7 +66,7 @@ void ObjectLoaderFertilizer::PropagateGrowTime(LoadPoint* start)
         LoadPoint* point = queue[head];
         const float next = point->m_growTime + 1.0f;
         for (PointNeighbour* node = point->m_pAdjacency; node; node = node->m_next) {
-            if (!Check(node->m_point != nullptr, kSource, "adj->m_pAdjacency", "Invalid adjacency")) continue;
+            if (!Check(node->m_point != nullptr, kObjectLoaderFertilizerSource, "adj->m_pAdjacency", "Invalid adjacency")) continue;
             LoadPoint* neighbour = node->m_point;
             if (neighbour->m_growTime < 0.0f || neighbour->m_growTime > next) {
                 neighbour->m_growTime = next;

@@ -13,7 +13,7 @@ namespace Tessarine::TessarineResource {
 
 namespace {
 
-const char* const kSource = "RealflowData";
+const char* const kRealflowDataSource = "RealflowData";
 
 bool ValidId(int32_t id) { return id >= 0 && id <= RealflowData::kMaxParticleId; }
 
@@ -36,7 +36,7 @@ void RealflowData::Init(const RealflowFrame& first, int32_t numFrames)
 void RealflowData::AddFrame(const RealflowFrame& frame, int32_t f)
 {
     if (f < 0 || f >= m_numFrames) {
-        TESS_LOG(2, kSource, "frame < m_numFrames") << "frame " << f << " of " << m_numFrames;
+        TESS_LOG(2, kRealflowDataSource, "frame < m_numFrames") << "frame " << f << " of " << m_numFrames;
         f = 0;
     }
     if (m_numFrames <= 0) return;
@@ -48,7 +48,7 @@ void RealflowData::AddFrame(const RealflowFrame& frame, int32_t f)
         else ++skipped;
     }
     if (skipped)
-        TESS_LOG(1, kSource, "") << skipped << " particles with ids outside 0.." << kMaxParticleId << " skipped";
+        TESS_LOG(1, kRealflowDataSource, "") << skipped << " particles with ids outside 0.." << kMaxParticleId << " skipped";
     if (largest + 1 > int32_t(m_idToIndexLookupTable.size())) m_idToIndexLookupTable.resize(size_t(largest) + 1, -1);
     m_lookupTableSize = int32_t(m_idToIndexLookupTable.size());
 
@@ -128,7 +128,7 @@ bool RealflowData::SaveCache(const std::string& path) const
 {
     Core::FileStream file;
     if (!file.Create(path, true, false)) {
-        TESS_LOG(1, kSource, "") << "unable to create RealFlow cache: " << path;
+        TESS_LOG(1, kRealflowDataSource, "") << "unable to create RealFlow cache: " << path;
         return false;
     }
     RecordWriter writer(file);
@@ -142,7 +142,7 @@ bool RealflowData::SaveCache(const std::string& path) const
     }
     file.Close();
     if (!writer.IsGood()) {
-        TESS_LOG(1, kSource, "") << "unable to write RealFlow cache: " << path;
+        TESS_LOG(1, kRealflowDataSource, "") << "unable to write RealFlow cache: " << path;
         return false;
     }
     return true;
@@ -156,7 +156,7 @@ bool RealflowData::LoadCache(Core::Stream& stream)
     const int32_t numTracks = header[2], numFrames = header[3];
     // Every track holds at least its key count.
     if (numTracks < 0 || numFrames < 0 || !reader.CanHold(uint64_t(numTracks), 4)) {
-        TESS_LOG(1, kSource, "") << "RealFlow cache with " << numTracks << " tracks of " << numFrames
+        TESS_LOG(1, kRealflowDataSource, "") << "RealFlow cache with " << numTracks << " tracks of " << numFrames
                                  << " frames refused";
         return false;
     }
@@ -165,7 +165,7 @@ bool RealflowData::LoadCache(Core::Stream& stream)
     for (int32_t t = 0; t < numTracks; ++t) {
         int32_t count;
         if (!reader.ReadInt(count) || count < 0 || !reader.CanHold(uint64_t(count), sizeof(RealflowKey))) {
-            TESS_LOG(1, kSource, "") << "RealFlow cache track " << t << " holds fewer keys than it claims";
+            TESS_LOG(1, kRealflowDataSource, "") << "RealFlow cache track " << t << " holds fewer keys than it claims";
             return false;
         }
         stream.Seek(int64_t(count) * int64_t(sizeof(RealflowKey)), Core::Stream::SeekCurrent);
@@ -208,8 +208,8 @@ int32_t RealflowData::FindKey(const RealflowKey* keys, float time, int32_t h)
         else h = mid;
     }
     if (lo == h) return h;
-    if (time < keys[lo].m_time) TESS_LOG(2, kSource, "time >= keys[k0].m_time");
-    if (time > keys[h].m_time) TESS_LOG(2, kSource, "time <= keys[k1].m_time");
+    if (time < keys[lo].m_time) TESS_LOG(2, kRealflowDataSource, "time >= keys[k0].m_time");
+    if (time > keys[h].m_time) TESS_LOG(2, kRealflowDataSource, "time <= keys[k1].m_time");
     for (int32_t i = lo; i < h; ++i)
         if (keys[i].m_time <= time && keys[i + 1].m_time > time) return i;
     return h;

@@ -13,7 +13,7 @@ namespace Tessarine::TessarineResource {
 
 namespace {
 
-const char* const kSource = "RealflowFrame";
+const char* const kRealflowFrameSource = "RealflowFrame";
 
 void Put(uint8_t* at, const void* value, size_t size) { std::memcpy(at, value, size); }
 void PutInt(uint8_t* at, int32_t value) { Put(at, &value, 4); }
@@ -40,7 +40,7 @@ bool RealflowFrame::Read(const std::string& path)
     if (magic.I32() != kMagic) return false;
     Clear(*this);
     if (!reader.Read(header + 4, kHeaderSize - 4)) {
-        TESS_LOG(1, kSource, "") << "RealFlow file shorter than its header: " << path;
+        TESS_LOG(1, kRealflowFrameSource, "") << "RealFlow file shorter than its header: " << path;
         return false;
     }
     Platform::ByteReader fields(header, kHeaderSize);
@@ -51,7 +51,7 @@ bool RealflowFrame::Read(const std::string& path)
     if (version > 6) {
         uint8_t emitter[kEmitterSize];
         if (!reader.Read(emitter, kEmitterSize)) {
-            TESS_LOG(1, kSource, "") << "RealFlow file shorter than its emitter block: " << path;
+            TESS_LOG(1, kRealflowFrameSource, "") << "RealFlow file shorter than its emitter block: " << path;
             return false;
         }
         std::memcpy(m_emitterPosition, emitter, 12);
@@ -59,13 +59,13 @@ bool RealflowFrame::Read(const std::string& path)
         std::memcpy(m_emitterScale, emitter + 24, 12);
     }
     if (count < 0 || !reader.CanHold(uint64_t(count), kRecordSize)) {
-        TESS_LOG(1, kSource, "") << "RealFlow file holds fewer than its " << count << " particles: " << path;
+        TESS_LOG(1, kRealflowFrameSource, "") << "RealFlow file holds fewer than its " << count << " particles: " << path;
         return false;
     }
     std::vector<uint8_t> records(size_t(count) * kRecordSize);
     std::unique_ptr<RealflowParticle[]> particles(new (std::nothrow) RealflowParticle[size_t(count)]);
     if (!particles || !reader.Read(records.data(), records.size())) {
-        TESS_LOG(1, kSource, "") << "RealFlow particles could not be read: " << path;
+        TESS_LOG(1, kRealflowFrameSource, "") << "RealFlow particles could not be read: " << path;
         return false;
     }
     for (int32_t i = 0; i < count; ++i) {
@@ -87,7 +87,7 @@ bool RealflowFrame::WriteRealflowParticles(const std::string& path) const
 {
     Core::FileStream file;
     if (!file.Create(path, true, false)) {
-        TESS_LOG(1, kSource, "") << "unable to create RealFlow file: " << path;
+        TESS_LOG(1, kRealflowFrameSource, "") << "unable to create RealFlow file: " << path;
         return false;
     }
     std::vector<uint8_t> bytes(kHeaderSize + kEmitterSize + size_t(m_numParticles) * kRecordSize, 0);
@@ -121,7 +121,7 @@ bool RealflowFrame::WriteRealflowParticles(const std::string& path) const
     writer.Write(bytes.data(), bytes.size());
     file.Close();
     if (!writer.IsGood()) {
-        TESS_LOG(1, kSource, "") << "unable to write RealFlow file: " << path;
+        TESS_LOG(1, kRealflowFrameSource, "") << "unable to write RealFlow file: " << path;
         return false;
     }
     return true;

@@ -18,7 +18,7 @@ namespace Tessarine::Scenegraph {
 
 namespace {
 
-constexpr const char* kSource = "Node";
+constexpr const char* kNodeSource = "Node";
 constexpr uint32_t kRotationBits = (1u << 3) | (1u << 4) | (1u << 5);
 constexpr uint32_t kScaleBits = (1u << 6) | (1u << 7) | (1u << 8);
 constexpr uint32_t kPositionBits = (1u << 0) | (1u << 1) | (1u << 2);
@@ -77,7 +77,7 @@ uint32_t Node::GetTypeId() const { return kTypeId; }
 BaseNode* Node::CreateClone()
 {
     if (GetTypeId() != kTypeId)
-        TESS_LOG(1, kSource, "false") << "Missing clone implementation - falling through to Node::CreateClone()";
+        TESS_LOG(1, kNodeSource, "false") << "Missing clone implementation - falling through to Node::CreateClone()";
     // Clones come from the general heap: their owners free them with delete.
     return new Node();
 }

@@ -24,7 +24,7 @@ namespace Gpu = Platform::Gpu;
 
 namespace {
 
-const char* const LogSource = "Avi";
+const char* const ImageSequenceFilesLogSource = "Avi";
 
 // Digit counts above this still name files, but only this many numbers'
 // worth of them are ever tried.
@@ -139,7 +139,7 @@ bool ImageSequenceFiles::Open(const std::string& path, bool diskOnly)
     for (const File& file : m_files)
         if (ReadWholeStream(OpenListedFile(file.source).get(), bytes) && Probe(bytes)) break;
     if (m_width <= 0 || m_height <= 0) {
-        TESS_LOG(2, LogSource, "false") << "unable to find the size of image sequence " << path;
+        TESS_LOG(2, ImageSequenceFilesLogSource, "false") << "unable to find the size of image sequence " << path;
         m_width = m_height = 0;
         return false;
     }
@@ -147,7 +147,7 @@ bool ImageSequenceFiles::Open(const std::string& path, bool diskOnly)
     try {
         m_scratch.assign(size_t(scratch), 0);
     } catch (const std::bad_alloc&) {
-        TESS_LOG(2, LogSource, "false") << "image sequence frames too large: " << m_width << "x" << m_height;
+        TESS_LOG(2, ImageSequenceFilesLogSource, "false") << "image sequence frames too large: " << m_width << "x" << m_height;
         m_width = m_height = 0;
         return false;
     }
@@ -189,7 +189,7 @@ bool ImageSequenceFiles::Probe(const std::vector<uint8_t>& bytes)
     }
     if (width <= 0 || height <= 0) return false;
     if (uint32_t(width) > MovieMaxDimension || uint32_t(height) > MovieMaxDimension || format == 0) {
-        TESS_LOG(2, LogSource, "false") << "image sequence frame refused: " << width << "x" << height << " format "
+        TESS_LOG(2, ImageSequenceFilesLogSource, "false") << "image sequence frame refused: " << width << "x" << height << " format "
                                         << format;
         return false;
     }

@@ -12,7 +12,7 @@ namespace Tessarine::TessarineVideo {
 
 namespace {
 
-const char* const LogSource = "MovFile";
+const char* const MovFileLogSource = "MovFile";
 
 // The largest movie atom read into memory; its tables scale with the length
 // of the movie (a size and a few more bytes per frame).
@@ -168,7 +168,7 @@ private:
     bool CheckCount(const Cursor& in, uint64_t count, uint64_t entrySize, const char* what)
     {
         if (count <= in.Remaining() / entrySize) return true;
-        TESS_LOG(2, LogSource, "count <= atom size") << what << " entry count " << count
+        TESS_LOG(2, MovFileLogSource, "count <= atom size") << what << " entry count " << count
                                                        << " runs past its atom";
         m_failed = true;
         return false;
@@ -353,7 +353,7 @@ private:
         for (DataReference& reference : track.dataReferences) {
             const uint32_t size = in.U32();
             if (size < 12 || size - 4 > in.Remaining()) {
-                TESS_LOG(2, LogSource, "size <= atom size") << "dref entry runs past its atom";
+                TESS_LOG(2, MovFileLogSource, "size <= atom size") << "dref entry runs past its atom";
                 m_failed = true;
                 return;
             }
@@ -426,7 +426,7 @@ private:
             e.descriptionId = in.U32();
             // Chunks are numbered from 1, each entry after the one before.
             if (e.firstChunk <= previous) {
-                TESS_LOG(2, LogSource, "firstChunk > previous") << "stsc entries out of order";
+                TESS_LOG(2, MovFileLogSource, "firstChunk > previous") << "stsc entries out of order";
                 m_failed = true;
                 return;
             }
@@ -445,7 +445,7 @@ private:
             const uint64_t start = in.Position();
             const uint32_t size = in.U32();
             if (size < 8 || size - 4 > in.Remaining()) {
-                TESS_LOG(2, LogSource, "size <= atom size") << "stsd entry runs past its atom";
+                TESS_LOG(2, MovFileLogSource, "size <= atom size") << "stsd entry runs past its atom";
                 m_failed = true;
                 return;
             }
@@ -545,13 +545,13 @@ bool MovFile::Open(const std::string& path, bool diskOnly)
     Close();
     m_file = std::make_unique<Core::FileStream>();
     if (!(diskOnly ? m_file->OpenDirect(path, true, false) : m_file->Open(path, true, false))) {
-        TESS_LOG(2, LogSource, "false") << "unable to open " << path;
+        TESS_LOG(2, MovFileLogSource, "false") << "unable to open " << path;
         Close();
         return false;
     }
     m_fileSize = m_file->GetSize();
     if (!ReadTopLevel()) {
-        TESS_LOG(2, LogSource, "false") << "unable to read the movie " << path;
+        TESS_LOG(2, MovFileLogSource, "false") << "unable to read the movie " << path;
         Close();
         return false;
     }
@@ -564,14 +564,14 @@ bool MovFile::Open(const std::string& path, bool diskOnly)
         }
     }
     if (m_videoTracks.empty()) {
-        TESS_LOG(2, LogSource, "total_vtracks > 0") << "no video track in " << path;
+        TESS_LOG(2, MovFileLogSource, "total_vtracks > 0") << "no video track in " << path;
         Close();
         return false;
     }
     const uint32_t width = GetWidth();
     const uint32_t height = GetHeight();
     if (width == 0 || height == 0 || width > MovieMaxDimension || height > MovieMaxDimension) {
-        TESS_LOG(2, LogSource, "size") << "video track of " << path << " has an unusable size " << width << " x "
+        TESS_LOG(2, MovFileLogSource, "size") << "video track of " << path << " has an unusable size " << width << " x "
                                        << height;
         Close();
         return false;
@@ -598,7 +598,7 @@ bool MovFile::ReadTopLevel()
         if (atom.type == FourCC("moov")) {
             const uint64_t size = atom.end - atom.contentStart;
             if (size > MaxMovieAtomSize) {
-                TESS_LOG(2, LogSource, "size <= MaxMovieAtomSize") << "movie atom of " << size << " bytes";
+                TESS_LOG(2, MovFileLogSource, "size <= MaxMovieAtomSize") << "movie atom of " << size << " bytes";
                 ok = false;
                 break;
             }
@@ -683,15 +683,15 @@ uint32_t MovFile::GetFrameSize(int64_t frame) const
 bool MovFile::quicktime_set_video_position(int64_t frame, int track)
 {
     if (track < 0 || size_t(track) >= m_videoTracks.size()) {
-        TESS_LOG(1, LogSource, "") << "Error in quicktime_set_video_position: track " << track
+        TESS_LOG(1, MovFileLogSource, "") << "Error in quicktime_set_video_position: track " << track
                                    << " >= file->total_vtracks " << int(m_videoTracks.size()) << "\n";
-        TESS_LOG(1, LogSource, "") << "Error setting video position setVideoPosition: track >= file->total_vtracks\n";
+        TESS_LOG(1, MovFileLogSource, "") << "Error setting video position setVideoPosition: track >= file->total_vtracks\n";
         return false;
     }
     VideoTrackMap& map = m_videoTracks[size_t(track)];
     const SampleTable& table = map.track->sampleTable;
     if (frame < 0 || uint64_t(frame) >= table.sampleCount) {
-        TESS_LOG(2, LogSource, "frame < sample count") << "frame " << frame << " is not in the track of "
+        TESS_LOG(2, MovFileLogSource, "frame < sample count") << "frame " << frame << " is not in the track of "
                                                          << table.sampleCount << " frames";
         return false;
     }
@@ -729,7 +729,7 @@ bool MovFile::quicktime_set_video_position(int64_t frame, int track)
     }
     const unsigned __int128 position = chunkOffset + inChunk;
     if (position >= m_fileSize) {
-        TESS_LOG(2, LogSource, "position < file size") << "frame " << frame << " lies past the end of the file";
+        TESS_LOG(2, MovFileLogSource, "position < file size") << "frame " << frame << " lies past the end of the file";
         return false;
     }
     m_position = uint64_t(position);
@@ -749,12 +749,12 @@ bool MovFile::ReadFrame(int64_t frame, void* buffer, uint64_t capacity)
     if (!buffer || !quicktime_set_video_position(frame, 0)) return false;
     const uint64_t size = GetFrameSize(frame);
     if (size > capacity) {
-        TESS_LOG(2, LogSource, "size <= capacity") << "frame " << frame << " of " << size
+        TESS_LOG(2, MovFileLogSource, "size <= capacity") << "frame " << frame << " of " << size
                                                     << " bytes does not fit a buffer of " << capacity;
         return false;
     }
     if (size > m_fileSize - m_position) {
-        TESS_LOG(2, LogSource, "position + size <= file size") << "frame " << frame << " runs past the end of the file";
+        TESS_LOG(2, MovFileLogSource, "position + size <= file size") << "frame " << frame << " runs past the end of the file";
         return false;
     }
     const uint64_t got = m_file->Read(buffer, size);

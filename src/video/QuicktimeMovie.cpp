@@ -12,7 +12,7 @@
 namespace Tessarine::TessarineVideo {
 
 namespace {
-const char* const LogSource = "Quicktime";
+const char* const QuicktimeMovieLogSource = "Quicktime";
 }
 
 QuicktimeMovie::QuicktimeMovie() : m_decoder(std::make_unique<AvMovieDecoder>()) {}
@@ -25,11 +25,11 @@ bool QuicktimeMovie::Open(const std::string& path, bool inMemory, bool diskOnly)
     m_drawnFrame = -1;
     std::unique_ptr<Core::Stream> stream = OpenMovieStream(path, inMemory, diskOnly);
     if (!stream) {
-        TESS_LOG(1, LogSource, "") << "OpenMovieFile failed";
+        TESS_LOG(1, QuicktimeMovieLogSource, "") << "OpenMovieFile failed";
         return false;
     }
     if (m_decoder->Open(std::move(stream)) != AvMovieDecoder::OpenResult::Opened) {
-        TESS_LOG(2, LogSource, "false") << "NewMovieFromFile failed";
+        TESS_LOG(2, QuicktimeMovieLogSource, "false") << "NewMovieFromFile failed";
         return false;
     }
     m_width = m_decoder->GetWidth();
@@ -38,7 +38,7 @@ bool QuicktimeMovie::Open(const std::string& path, bool inMemory, bool diskOnly)
         m_imageData.assign(size_t(m_width) * size_t(m_height) * 4, 0);
     } catch (const std::bad_alloc&) {
         m_decoder->Close();
-        TESS_LOG(1, LogSource, "") << "Unable to Create GWorld";
+        TESS_LOG(1, QuicktimeMovieLogSource, "") << "Unable to Create GWorld";
         return false;
     }
     m_frameCount = m_decoder->GetFrameCount();
@@ -56,7 +56,7 @@ double QuicktimeMovie::MediaGetStaticFrameRate()
 {
     const double rate = m_decoder->GetFrameRate();
     if (!(rate > 0.0) || !std::isfinite(rate)) {
-        TESS_LOG(1, LogSource, "") << "error in MediaGetStaticFrameRate";
+        TESS_LOG(1, QuicktimeMovieLogSource, "") << "error in MediaGetStaticFrameRate";
         return 0.0;
     }
     return rate;
@@ -97,7 +97,7 @@ bool QuicktimeMovie::DrawFrame(int32_t frame)
 uint8_t* QuicktimeMovie::GetImageData()
 {
     if (m_imageData.empty()) {
-        TESS_LOG(2, LogSource, "m_imageData") << "Error: image data buffer uninitialised";
+        TESS_LOG(2, QuicktimeMovieLogSource, "m_imageData") << "Error: image data buffer uninitialised";
         return nullptr;
     }
     return m_imageData.data();

@@ -7,7 +7,7 @@
 namespace Tessarine::TessarineVideo {
 
 namespace {
-constexpr const char* kSource = "VideoStreamWriter";
+constexpr const char* kStreamWriterSource = "VideoStreamWriter";
 }
 
 bool VideoStreamWriter::Open(const std::string& name, uint32_t blockSize)
@@ -15,12 +15,12 @@ bool VideoStreamWriter::Open(const std::string& name, uint32_t blockSize)
     Close();
     int error = 0;
     if (blockSize < kFrameHeaderSize || !m_memory.Create(name, blockSize, &error)) {
-        TESS_LOG(Core::LogLevel::Warning, kSource, "") << "Couldn't create shared memory file " << error;
+        TESS_LOG(Core::LogLevel::Warning, kStreamWriterSource, "") << "Couldn't create shared memory file " << error;
         return false;
     }
     // Without the signals no record could ever be handed over: refuse.
     if (!m_written.Create(name + "_event", &error) || !m_consumed.Create(name + "_consumedevent", &error)) {
-        TESS_LOG(Core::LogLevel::Warning, kSource, "") << "Couldn't create shared memory events " << error;
+        TESS_LOG(Core::LogLevel::Warning, kStreamWriterSource, "") << "Couldn't create shared memory events " << error;
         Close();
         return false;
     }
@@ -38,7 +38,7 @@ bool VideoStreamWriter::Close()
 bool VideoStreamWriter::WriteRaw(const void* bytes, uint32_t count)
 {
     if (!IsOpen()) return false;
-    TESS_GUARD_FALSE(bytes && count <= m_memory.Size(), Warning, kSource, "count <= blockSize",
+    TESS_GUARD_FALSE(bytes && count <= m_memory.Size(), Warning, kStreamWriterSource, "count <= blockSize",
                      "record of " << count << " bytes does not fit the shared memory block");
     std::memcpy(m_memory.Data(), bytes, count);
     return m_written.Post();
@@ -49,9 +49,9 @@ bool VideoStreamWriter::WriteFrame(const void* frame, const void* audio, uint32_
 {
     if (!IsOpen()) return false;
     const uint64_t total = uint64_t(kFrameHeaderSize) + frameBytes + audioBytes;
-    TESS_GUARD_FALSE(total <= m_memory.Size(), Warning, kSource, "12 + F + A <= blockSize",
+    TESS_GUARD_FALSE(total <= m_memory.Size(), Warning, kStreamWriterSource, "12 + F + A <= blockSize",
                      "frame " << index << " of " << total << " bytes does not fit the shared memory block");
-    TESS_GUARD_FALSE((frame || !frameBytes) && (audio || !audioBytes), Warning, kSource, "frame != 0",
+    TESS_GUARD_FALSE((frame || !frameBytes) && (audio || !audioBytes), Warning, kStreamWriterSource, "frame != 0",
                      "frame " << index << " has no data");
     uint8_t* block = m_memory.Data();
     const uint32_t header[3] = {uint32_t(index), frameBytes, audioBytes};

@@ -5,8 +5,8 @@
 namespace Tessarine::Core {
 
 namespace {
-constexpr float TwoPi = 2.0f * 3.1415927f;
-constexpr float TwoToMinus32 = 2.3283064365386963e-10f;
+constexpr float CurlNoiseVectorTable2DTwoPi = 2.0f * 3.1415927f;
+constexpr float CurlNoiseVectorTable2DTwoToMinus32 = 2.3283064365386963e-10f;
 } // namespace
 
 void CurlNoiseVectorTable2D::Init(uint32_t seed, float speedVariation)
@@ -16,8 +16,8 @@ void CurlNoiseVectorTable2D::Init(uint32_t seed, float speedVariation)
     const float hi = 1.0f + speedVariation * 0.5f;
     for (uint32_t i = 0; i < TableSize; ++i) {
         m_bases[i] = m_vectors[i];
-        const float u = float(HashIndex(seed + 256 + i)) * TwoToMinus32;
-        m_speeds[i] = (lo + (hi - lo) * u) * TwoPi;
+        const float u = float(HashIndex(seed + 256 + i)) * CurlNoiseVectorTable2DTwoToMinus32;
+        m_speeds[i] = (lo + (hi - lo) * u) * CurlNoiseVectorTable2DTwoPi;
     }
 }
 

@@ -9,15 +9,15 @@ namespace Tessarine::Core {
 
 namespace {
 
-constexpr float TwoToMinus32 = 2.3283064365386963e-10f;
-constexpr float Pi = 3.1415927f;
+constexpr float SampleSetsTwoToMinus32 = 2.3283064365386963e-10f;
+constexpr float SampleSetsPi = 3.1415927f;
 
-inline float Unit(uint32_t k) { return float(HashIndex(k)) * TwoToMinus32; }
+inline float SampleSetsUnit(uint32_t k) { return float(HashIndex(k)) * SampleSetsTwoToMinus32; }
 
 // floor(count * u(counter)), held below count where the rounding of u reaches 1.
 uint32_t DrawIndex(uint32_t count, uint32_t& counter)
 {
-    const uint32_t index = uint32_t(float(count) * Unit(counter++));
+    const uint32_t index = uint32_t(float(count) * SampleSetsUnit(counter++));
     return index < count ? index : count - 1;
 }
 
@@ -60,9 +60,9 @@ void Relax(Vector3* points, uint32_t count, uint32_t iterations, bool hemisphere
     uint32_t n = 1;
     for (uint32_t i = 0; i < count; ++i, n += 3) {
         Vector3& p = points[i];
-        p.x = 2.0f * Unit(n) - 1.0f;
-        p.y = 2.0f * Unit(n + 1) - 1.0f;
-        p.z = hemisphere ? Unit(n + 2) : 2.0f * Unit(n + 2) - 1.0f;
+        p.x = 2.0f * SampleSetsUnit(n) - 1.0f;
+        p.y = 2.0f * SampleSetsUnit(n + 1) - 1.0f;
+        p.z = hemisphere ? SampleSetsUnit(n + 2) : 2.0f * SampleSetsUnit(n + 2) - 1.0f;
         p.Normalise();
     }
     const float step = (3.14f / Sqrt(float(count))) * 0.5f;
@@ -94,7 +94,7 @@ void CosineHemisphereSamples(Vector3* out, uint32_t count, uint32_t& counter)
         const float a = out[i].x;
         const float b = out[i].y;
         const float r = Sqrt(1.0f - a);
-        out[i] = Vector3(Cos(2.0f * Pi * b) * r, Sin(2.0f * Pi * b) * r, Sqrt(a));
+        out[i] = Vector3(Cos(2.0f * SampleSetsPi * b) * r, Sin(2.0f * SampleSetsPi * b) * r, Sqrt(a));
     }
 }
 
@@ -105,7 +105,7 @@ void SphereSamples(Vector3* out, uint32_t count, uint32_t& counter)
         const float z = 2.0f * out[i].x - 1.0f;
         const float b = out[i].y;
         const float r = Sqrt(1.0f - z * z);
-        out[i] = Vector3(r * Cos(2.0f * Pi * b), r * Sin(2.0f * Pi * b), z);
+        out[i] = Vector3(r * Cos(2.0f * SampleSetsPi * b), r * Sin(2.0f * SampleSetsPi * b), z);
     }
 }
 

@@ -12,7 +12,7 @@ namespace Tessarine::Core {
 
 namespace {
 
-const char* const kSource = "Renderer\\EXRLoader";
+const char* const kEXRLoaderSource = "Renderer\\EXRLoader";
 
 int32_t SlotOf(const std::string& name)
 {
@@ -56,7 +56,7 @@ bool EXRLoader::EnsureHeader(MemStream& stream)
     if (!m_image) return false;
     std::string error;
     if (ParseExrHeader(m_image, stream.GetData(), stream.GetSize(), &error) != 0) {
-        TESS_LOG(1, kSource, "false") << "Parse EXR err: " << error;
+        TESS_LOG(1, kEXRLoaderSource, "false") << "Parse EXR err: " << error;
         delete m_image;
         m_image = nullptr;
         return false;
@@ -67,7 +67,7 @@ bool EXRLoader::EnsureHeader(MemStream& stream)
 bool EXRLoader::ParseHeader(MemStream& stream)
 {
     if (m_image) {
-        TESS_LOG(1, kSource, "false") << "Already inited";
+        TESS_LOG(1, kEXRLoaderSource, "false") << "Already inited";
         return false;
     }
     return EnsureHeader(stream);
@@ -84,7 +84,7 @@ bool EXRLoader::Load(MemStream& stream)
             (mixed && image.pixelTypes[c] == EXR_PIXELTYPE_HALF) ? EXR_PIXELTYPE_FLOAT : image.pixelTypes[c];
     std::string error;
     if (DecodeExr(m_image, stream.GetData(), stream.GetSize(), &error, 0) != 0) {
-        TESS_LOG(1, kSource, "false") << "Load EXR err: " << error;
+        TESS_LOG(1, kEXRLoaderSource, "false") << "Load EXR err: " << error;
         return false;
     }
     return true;
@@ -97,7 +97,7 @@ bool EXRLoader::LoadInterleaved(MemStream& stream, uint8_t* destination, uint32_
     const int32_t type = image.pixelTypes[0];
     for (int32_t c = 1; c < image.channelCount; ++c)
         if (image.pixelTypes[c] != type) {
-            TESS_LOG(1, kSource, "false") << "Load EXR err: " << "Invalid channels format.";
+            TESS_LOG(1, kEXRLoaderSource, "false") << "Load EXR err: " << "Invalid channels format.";
             return false;
         }
     if (!destination) return false;
@@ -107,7 +107,7 @@ bool EXRLoader::LoadInterleaved(MemStream& stream, uint8_t* destination, uint32_
     case EXR_PIXELTYPE_FLOAT: sampleSize = 4; break;
     case EXR_PIXELTYPE_HALF: sampleSize = 2; break;
     default:
-        TESS_LOG(2, kSource, "0");
+        TESS_LOG(2, kEXRLoaderSource, "0");
         return false;
     }
 
@@ -139,7 +139,7 @@ bool EXRLoader::LoadInterleaved(MemStream& stream, uint8_t* destination, uint32_
         if (!image.ownedImages[c]) image.images[c] = nullptr; // the caller's memory is never freed here
     FreeExrImages(m_image);
     if (result != 0) {
-        TESS_LOG(1, kSource, "false") << "Load EXR err: " << error;
+        TESS_LOG(1, kEXRLoaderSource, "false") << "Load EXR err: " << error;
         return false;
     }
     return true;

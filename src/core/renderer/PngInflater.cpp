@@ -8,7 +8,7 @@ namespace Tessarine::Core {
 
 namespace {
 
-const char* const kSource = "Renderer\\PNGLoader";
+const char* const kPngInflaterSource = "Renderer\\PNGLoader";
 
 const uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
                                   31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
@@ -225,7 +225,7 @@ bool PngInflater::ReadDynamicTables()
             repeat = 11 + GetBits(7);
         }
         if (i + repeat > total) {
-            if (i + repeat > PC_MAX_HUF) TESS_LOG(2, kSource, "i < PC_MAX_HUF");
+            if (i + repeat > PC_MAX_HUF) TESS_LOG(2, kPngInflaterSource, "i < PC_MAX_HUF");
             return false;
         }
         while (repeat--) lengths[i++] = value;

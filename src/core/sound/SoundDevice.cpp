@@ -17,7 +17,7 @@
 namespace Tessarine::Core {
 
 namespace {
-const char* const kSource = "Sound\\SoundDevice";
+const char* const kSoundDeviceSource = "Sound\\SoundDevice";
 }
 
 SoundDevice::SoundDevice() : m_mixer(std::make_unique<Platform::AudioMixer>()) {}
@@ -29,7 +29,7 @@ SoundDevice::~SoundDevice()
 
 bool SoundDevice::Create(int32_t device, int32_t frequency, int32_t captureDevice)
 {
-    TESS_LOG(0, kSource, "") << "SoundDevice.Create";
+    TESS_LOG(0, kSoundDeviceSource, "") << "SoundDevice.Create";
     Close();
     device = std::max(device, 0);
     std::unique_ptr<Platform::AudioOutput> wanted;
@@ -50,7 +50,7 @@ bool SoundDevice::Create(int32_t device, int32_t frequency, int32_t captureDevic
 
 bool SoundDevice::Create(Platform::AudioOutput* output, int32_t frequency)
 {
-    TESS_LOG(0, kSource, "") << "SoundDevice.Create";
+    TESS_LOG(0, kSoundDeviceSource, "") << "SoundDevice.Create";
     Close();
     std::unique_ptr<Platform::AudioOutput> wanted(output ? output : new Platform::SdlAudioOutput());
     return OpenOutput(std::move(wanted), output ? 0 : 1, std::string(), frequency);
@@ -60,7 +60,7 @@ bool SoundDevice::OpenOutput(std::unique_ptr<Platform::AudioOutput> wanted, int3
                              int32_t frequency)
 {
     if (!wanted || !wanted->Open(m_mixer.get(), frequency, 2)) {
-        TESS_LOG(1, kSource, "false") << "unable to init soundDevice: "
+        TESS_LOG(1, kSoundDeviceSource, "false") << "unable to init soundDevice: "
                                       << (wanted ? "Driver" : "Invalid device");
         wanted = std::make_unique<Platform::NullAudioOutput>();
         id = 0;
@@ -70,8 +70,8 @@ bool SoundDevice::OpenOutput(std::unique_ptr<Platform::AudioOutput> wanted, int3
     m_outputDeviceId = id;
     m_outputDeviceName = id > 0 && !name.empty() ? name : m_output->GetName();
     m_latency = m_output->GetLatency();
-    TESS_LOG(0, kSource, "") << "Using sound device: " << m_outputDeviceName;
-    TESS_LOG(0, kSource, "") << "SoundDevice.Latency: " << m_latency;
+    TESS_LOG(0, kSoundDeviceSource, "") << "Using sound device: " << m_outputDeviceName;
+    TESS_LOG(0, kSoundDeviceSource, "") << "SoundDevice.Latency: " << m_latency;
     m_output->Start();
     return true;
 }
@@ -92,9 +92,9 @@ void SoundDevice::Close()
 
 bool SoundDevice::EnumerateDevices(std::vector<std::string>& names)
 {
-    TESS_LOG(0, kSource, "") << "SoundDevice.EnumDevices";
+    TESS_LOG(0, kSoundDeviceSource, "") << "SoundDevice.EnumDevices";
     if (!Platform::SdlAudioOutput::ListDevices(names)) return false;
-    for (const std::string& name : names) TESS_LOG(0, kSource, "") << "SoundDevice.FoundDevice: " << name;
+    for (const std::string& name : names) TESS_LOG(0, kSoundDeviceSource, "") << "SoundDevice.FoundDevice: " << name;
     return true;
 }
 
@@ -168,27 +168,27 @@ bool SoundDevice::LoadSound(SoundHandle* sound, const std::string& path, bool lo
 {
     if (!sound) return false;
     if (sound->m_data) {
-        TESS_LOG(1, kSource, "false") << "Already loaded";
+        TESS_LOG(1, kSoundDeviceSource, "false") << "Already loaded";
         return false;
     }
     FileStream file;
     if (!file.Open(path, true, false)) {
-        TESS_LOG(1, kSource, "false") << "unable to open soundStream: " << path;
+        TESS_LOG(1, kSoundDeviceSource, "false") << "unable to open soundStream: " << path;
         return false;
     }
     if (!g_soundDevice) {
-        TESS_LOG(1, kSource, "false") << "no sound device!";
+        TESS_LOG(1, kSoundDeviceSource, "false") << "no sound device!";
         return false;
     }
     const uint64_t size = file.GetSize();
     if (size == 0 || size > uint64_t(std::numeric_limits<int32_t>::max())) {
-        TESS_LOG(1, kSource, "false") << "unable to open soundStream: " << path;
+        TESS_LOG(1, kSoundDeviceSource, "false") << "unable to open soundStream: " << path;
         return false;
     }
     uint8_t* data = new (std::nothrow) uint8_t[size];
     if (!data || file.Read(data, size) != size) {
         delete[] data;
-        TESS_LOG(1, kSource, "false") << "unable to open soundStream: " << path;
+        TESS_LOG(1, kSoundDeviceSource, "false") << "unable to open soundStream: " << path;
         return false;
     }
     sound->m_data = data;
@@ -199,7 +199,7 @@ bool SoundDevice::LoadSound(SoundHandle* sound, const std::string& path, bool lo
     Platform::DecodedAudio decoded;
     std::string reason;
     if (!Platform::AudioDecoder::Decode(data, size_t(size), decoded, &reason)) {
-        TESS_LOG(1, kSource, "false") << "unable to decode soundStream: " << path << " (" << reason << ")";
+        TESS_LOG(1, kSoundDeviceSource, "false") << "unable to decode soundStream: " << path << " (" << reason << ")";
         return false;
     }
     sound->m_frequency = decoded.sampleRate;
@@ -263,12 +263,12 @@ int32_t SoundDevice::DecodeSound(SoundHandle* sound, float** samples, int32_t* s
     if (!m_output || !sound || !sound->m_data || !samples) return 0;
     Platform::DecodedAudio decoded;
     if (!Platform::AudioDecoder::Decode(sound->m_data, size_t(sound->m_dataSize), decoded)) {
-        TESS_LOG(1, kSource, "false") << "unable to decode soundStream";
+        TESS_LOG(1, kSoundDeviceSource, "false") << "unable to decode soundStream";
         return 0;
     }
     const uint64_t size = uint64_t(decoded.samples.size()) * sizeof(float);
     if (size > uint64_t(std::numeric_limits<int32_t>::max())) {
-        TESS_LOG(1, kSource, "false") << "unable to decode soundStream";
+        TESS_LOG(1, kSoundDeviceSource, "false") << "unable to decode soundStream";
         return 0;
     }
     float* out = new (std::nothrow) float[decoded.samples.size()];

@@ -11,9 +11,9 @@
 namespace Tessarine::Core {
 
 namespace {
-const char* const kSource = "Sound\\SoundSpectrumData";
+const char* const kSoundSpectrumDataSource = "Sound\\SoundSpectrumData";
 const int32_t kFileVersion = 2;
-const int32_t kHeaderInts = 5;
+const int32_t kSoundSpectrumDataHeaderInts = 5;
 const int32_t kMaxRows = 16777216;
 const size_t kRowBytes = size_t(kSpectrumBands) * sizeof(float);
 
@@ -22,7 +22,7 @@ int32_t RowOfTime(int32_t time, uint32_t sampleRate)
     return int32_t(int64_t(time) * sampleRate / (int64_t(SoundSpectrumData::kFramesPerBlock) * 100) + 1);
 }
 
-void PutInt32(uint8_t* out, int32_t value)
+void SoundSpectrumDataPutInt32(uint8_t* out, int32_t value)
 {
     for (int i = 0; i < 4; ++i) out[i] = uint8_t(uint32_t(value) >> (8 * i));
 }
@@ -48,7 +48,7 @@ bool SoundSpectrumData::AllocateSamples(uint32_t /*reserved*/, uint32_t channels
     delete[] m_samples;
     m_samples = new (std::nothrow) int16_t[size_t(channels) * frames]();
     if (!m_samples) {
-        TESS_LOG(2, kSource, "m_samples") << "sound spectrum: out of memory for samples";
+        TESS_LOG(2, kSoundSpectrumDataSource, "m_samples") << "sound spectrum: out of memory for samples";
         m_channelCount = 0;
         m_frames = 0;
         m_hasSamples = false;
@@ -64,13 +64,13 @@ bool SoundSpectrumData::Build(const float* samples, uint32_t channels, uint32_t 
                               uint32_t sampleRate)
 {
     if (channels == 0 || channels > kMaxChannels) {
-        TESS_LOG(2, kSource, "channels > 0 && channels <= 2")
+        TESS_LOG(2, kSoundSpectrumDataSource, "channels > 0 && channels <= 2")
             << "sound spectrum: unsupported channel count " << channels;
         return false;
     }
     const size_t total = bytes / sizeof(float);
     if (total > 0 && !samples) {
-        TESS_LOG(2, kSource, "samples != 0") << "sound spectrum: no sample data";
+        TESS_LOG(2, kSoundSpectrumDataSource, "samples != 0") << "sound spectrum: no sample data";
         return false;
     }
 
@@ -83,7 +83,7 @@ bool SoundSpectrumData::Build(const float* samples, uint32_t channels, uint32_t 
         if (count == 0) continue;
         spectrum.blocks = new (std::nothrow) float[count * kSpectrumBands];
         if (!spectrum.blocks) {
-            TESS_LOG(2, kSource, "blocks") << "sound spectrum: out of memory for blocks";
+            TESS_LOG(2, kSoundSpectrumDataSource, "blocks") << "sound spectrum: out of memory for blocks";
             FreeBlocks();
             return false;
         }
@@ -123,13 +123,13 @@ bool SoundSpectrumData::Save(const std::string& path) const
 {
     FileStream file;
     if (!file.Create(path, true, false)) {
-        TESS_LOG(1, kSource, "false") << "unable to write spectrum: " << path;
+        TESS_LOG(1, kSoundSpectrumDataSource, "false") << "unable to write spectrum: " << path;
         return false;
     }
-    uint8_t header[kHeaderInts * 4];
-    const int32_t values[kHeaderInts] = {kFileVersion, int32_t(m_channelCount), int32_t(m_sampleRate),
+    uint8_t header[kSoundSpectrumDataHeaderInts * 4];
+    const int32_t values[kSoundSpectrumDataHeaderInts] = {kFileVersion, int32_t(m_channelCount), int32_t(m_sampleRate),
                                          int32_t(kFramesPerBlock), int32_t(m_channels[0].blockCount)};
-    for (int32_t i = 0; i < kHeaderInts; ++i) PutInt32(header + i * 4, values[i]);
+    for (int32_t i = 0; i < kSoundSpectrumDataHeaderInts; ++i) SoundSpectrumDataPutInt32(header + i * 4, values[i]);
     bool ok = file.Write(header, sizeof(header)) == sizeof(header);
     // Every channel is written with the first channel's row count, as Load reads it.
     std::vector<uint8_t> row(kRowBytes);
@@ -140,11 +140,11 @@ bool SoundSpectrumData::Save(const std::string& path) const
                 float value = r < spectrum.blockCount ? spectrum.blocks[size_t(r) * kSpectrumBands + size_t(b)] : 0.0f;
                 uint32_t bits;
                 std::memcpy(&bits, &value, 4);
-                PutInt32(&row[size_t(b) * 4], int32_t(bits));
+                SoundSpectrumDataPutInt32(&row[size_t(b) * 4], int32_t(bits));
             }
             ok = file.Write(row.data(), row.size()) == row.size();
         }
-    if (!ok) TESS_LOG(1, kSource, "false") << "unable to write spectrum: " << path;
+    if (!ok) TESS_LOG(1, kSoundSpectrumDataSource, "false") << "unable to write spectrum: " << path;
     return ok;
 }
 
@@ -152,9 +152,9 @@ bool SoundSpectrumData::Load(const std::string& path)
 {
     FileStream file;
     if (!file.Open(path, true, false)) return false;
-    uint8_t header[kHeaderInts * 4];
+    uint8_t header[kSoundSpectrumDataHeaderInts * 4];
     if (file.Read(header, sizeof(header)) != sizeof(header)) {
-        TESS_LOG(1, kSource, "false") << "invalid spectrum file: " << path;
+        TESS_LOG(1, kSoundSpectrumDataSource, "false") << "invalid spectrum file: " << path;
         return false;
     }
     Platform::ByteReader reader(header, sizeof(header));
@@ -166,12 +166,12 @@ bool SoundSpectrumData::Load(const std::string& path)
     const uint64_t bytes = uint64_t(channels < 0 ? 0 : channels) * uint64_t(rows < 0 ? 0 : rows) * kRowBytes;
     if (version != kFileVersion || channels < 0 || channels >= 3 || rows < 0 || rows >= kMaxRows ||
         file.GetSize() < sizeof(header) + bytes) {
-        TESS_LOG(1, kSource, "false") << "invalid spectrum file: " << path;
+        TESS_LOG(1, kSoundSpectrumDataSource, "false") << "invalid spectrum file: " << path;
         return false;
     }
     std::vector<uint8_t> data(static_cast<size_t>(bytes));
     if (bytes > 0 && file.Read(data.data(), bytes) != bytes) {
-        TESS_LOG(1, kSource, "false") << "invalid spectrum file: " << path;
+        TESS_LOG(1, kSoundSpectrumDataSource, "false") << "invalid spectrum file: " << path;
         return false;
     }
     float* loaded[kMaxChannels] = {};
@@ -179,7 +179,7 @@ bool SoundSpectrumData::Load(const std::string& path)
         loaded[c] = new (std::nothrow) float[size_t(rows) * kSpectrumBands];
         if (!loaded[c]) {
             for (float* blocks : loaded) delete[] blocks;
-            TESS_LOG(2, kSource, "blocks") << "sound spectrum: out of memory for blocks";
+            TESS_LOG(2, kSoundSpectrumDataSource, "blocks") << "sound spectrum: out of memory for blocks";
             return false;
         }
         Platform::ByteReader values(data.data() + size_t(c) * size_t(rows) * kRowBytes, size_t(rows) * kRowBytes);

@@ -10,7 +10,7 @@
 namespace Tessarine::Core {
 
 namespace {
-const char* const kSource = "Sound\\SoundWaveIn";
+const char* const kSoundWaveInSource = "Sound\\SoundWaveIn";
 const int32_t kHistorySamples = 1048576;
 const uint32_t kPollMilliseconds = 5;
 // Frames taken per wake-up: a tenth of a second at 48 kHz.
@@ -61,7 +61,7 @@ bool SoundWaveIn::Open(int32_t deviceIndex)
     Close();
     if (!m_capture) m_capture = std::make_unique<Platform::SdlAudioCapture>(deviceIndex);
     if (!m_capture->Open()) {
-        TESS_LOG(1, kSource, "false") << "unable to open audio input: " << m_capture->GetName();
+        TESS_LOG(1, kSoundWaveInSource, "false") << "unable to open audio input: " << m_capture->GetName();
         return false;
     }
     const auto* sdl = dynamic_cast<const Platform::SdlAudioCapture*>(m_capture.get());
@@ -75,7 +75,7 @@ bool SoundWaveIn::Open(int32_t deviceIndex)
         m_capture->Close();
         return false;
     }
-    TESS_LOG(0, kSource, "") << "SoundWaveIn.Open";
+    TESS_LOG(0, kSoundWaveInSource, "") << "SoundWaveIn.Open";
     return true;
 }
 

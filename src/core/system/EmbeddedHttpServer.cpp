@@ -21,7 +21,7 @@ namespace Tessarine::Core {
 
 namespace {
 
-constexpr const char* kSource = "System\\EmbeddedHttpServer";
+constexpr const char* kEmbeddedHttpServerSource = "System\\EmbeddedHttpServer";
 // The accept loop and connections look at the stop flag at least this often.
 constexpr int kPollSliceMs = 100;
 // After an error answer, what the peer still sends is read and dropped for
@@ -121,7 +121,7 @@ void HttpConnection::Receive()
     while (!m_request.IsComplete()) {
         if (!WaitFor(POLLIN, deadline)) {
             if (m_server.ShouldRun())
-                TESS_LOG(LogLevel::Warning, kSource, "false")
+                TESS_LOG(LogLevel::Warning, kEmbeddedHttpServerSource, "false")
                         << "Request from " << m_host << ":" << m_port << " timed out after "
                         << m_server.GetReceiveTimeout() << " ms";
             return;
@@ -144,7 +144,7 @@ void HttpConnection::Receive()
 void HttpConnection::LogWarnings()
 {
     const std::string from = m_host + ":" + m_port;
-    auto warn = [](const std::string& text) { TESS_LOG(LogLevel::Warning, kSource, "false") << text; };
+    auto warn = [](const std::string& text) { TESS_LOG(LogLevel::Warning, kEmbeddedHttpServerSource, "false") << text; };
     if (m_request.m_headerPoolExhausted)
         warn("Warning: Request from " + from +
              " exhausted the header string pool so some information will be lost. You can try increasing "
@@ -178,7 +178,7 @@ bool HttpConnection::SendHeader(const HttpResponse& response, uint64_t bodyLengt
                                "\r\nServer: " + EmbeddedHttpServer::kServerName + "\r\nConnection: close\r\n" +
                                response.m_extraHeaders + "\r\n";
     if (SendAll(header.data(), header.size())) return true;
-    TESS_LOG(LogLevel::Warning, kSource, "false")
+    TESS_LOG(LogLevel::Warning, kEmbeddedHttpServerSource, "false")
             << "Failed to respond to " << m_host << ":" << m_port
             << " because we could not send the HTTP response *header*. errno = " << errno;
     return false;
@@ -188,7 +188,7 @@ bool HttpConnection::SendResponse(const HttpResponse& response)
 {
     if (!SendHeader(response, response.m_body.size(), response.m_contentType.c_str())) return false;
     if (SendAll(response.m_body.data(), response.m_body.size())) return true;
-    TESS_LOG(LogLevel::Warning, kSource, "false")
+    TESS_LOG(LogLevel::Warning, kEmbeddedHttpServerSource, "false")
             << "Failed to respond to " << m_host << ":" << m_port
             << " because we could not send the HTTP response *body*. errno = " << errno;
     return false;
@@ -199,7 +199,7 @@ bool HttpConnection::SendFile(const HttpResponse& response)
     FILE* file = std::fopen(response.m_fileToSend.c_str(), "rb");
     if (!file) return SendResponse(*HttpResponse::NotFound(m_request.m_decodedPath.c_str()));
     auto fail = [&](const char* detail) {
-        TESS_LOG(LogLevel::Warning, kSource, "false")
+        TESS_LOG(LogLevel::Warning, kEmbeddedHttpServerSource, "false")
                 << "Instead of satisfying the request for '" << m_request.m_decodedPath
                 << "' we encountered an error and will return 500 Internal Error";
         std::fclose(file);
@@ -236,7 +236,7 @@ void HttpConnection::Respond()
     if (m_request.m_bodyTooLarge) response = HttpResponse::PayloadTooLarge();
     else if (EmbeddedHttpServer::ResponseCallback callback = m_server.m_callback) response = callback(m_server, m_request);
     if (!response) {
-        TESS_LOG(LogLevel::Info, kSource, "false")
+        TESS_LOG(LogLevel::Info, kEmbeddedHttpServerSource, "false")
                 << m_host << ":" << m_port
                 << ": You have returned a NULL response - I'm assuming you took over the request handling yourself.";
     } else if (!response->m_body.empty()) {
@@ -244,7 +244,7 @@ void HttpConnection::Respond()
     } else if (!response->m_fileToSend.empty()) {
         SendFile(*response);
     } else {
-        TESS_LOG(LogLevel::Warning, kSource, "false")
+        TESS_LOG(LogLevel::Warning, kEmbeddedHttpServerSource, "false")
                 << "Error: the request for '" << m_request.m_decodedPath
                 << "' failed because there was neither a response body nor a filenameToSend";
     }
@@ -283,7 +283,7 @@ void HttpConnection::Run()
         if (m_request.m_bodyTooLarge || m_request.m_bodyTruncated) Linger();
     } else if (m_server.ShouldRun()) {
         const size_t shown = std::min<size_t>(m_lastChunk, 1024);
-        TESS_LOG(LogLevel::Info, kSource, "false")
+        TESS_LOG(LogLevel::Info, kEmbeddedHttpServerSource, "false")
                 << "No request found from " << m_host << ":" << m_port
                 << "? Closing connection. Here's the last bytes we received in the request (length " << m_lastChunk
                 << "). The total bytes received on this connection: " << m_bytesReceived << " :\n"
@@ -312,7 +312,7 @@ void EmbeddedHttpServer::CloseWakePipe()
 void EmbeddedHttpServer::Initialise()
 {
     if (m_initialised) {
-        TESS_LOG(LogLevel::Warning, kSource, "false")
+        TESS_LOG(LogLevel::Warning, kEmbeddedHttpServerSource, "false")
                 << "Warning: The server " << static_cast<const void*>(this)
                 << " was already initialized. Not re-initializing...";
         return;
@@ -322,7 +322,7 @@ void EmbeddedHttpServer::Initialise()
         m_wakeRead = fds[0];
         m_wakeWrite = fds[1];
     } else {
-        TESS_LOG(LogLevel::Warning, kSource, "false") << "no wake-up pipe: Stop ends the loop within "
+        TESS_LOG(LogLevel::Warning, kEmbeddedHttpServerSource, "false") << "no wake-up pipe: Stop ends the loop within "
                                                       << kPollSliceMs << " ms";
     }
     {
@@ -338,13 +338,13 @@ bool EmbeddedHttpServer::Listen(int port)
     std::lock_guard<std::mutex> lock(m_listenerLock);
     m_listener.SetBindAddress(m_bindAddress == "0.0.0.0" ? std::string() : m_bindAddress);
     if (!m_listener.Listen(port, SOMAXCONN, nullptr, Socket::kModeNonBlocking, false)) {
-        TESS_LOG(LogLevel::Warning, kSource, "false")
+        TESS_LOG(LogLevel::Warning, kEmbeddedHttpServerSource, "false")
                 << "Could not bind to " << (m_bindAddress.empty() ? "0.0.0.0" : m_bindAddress) << ":" << port
                 << " errno = " << errno;
         return false;
     }
     m_port = m_listener.GetLocalPort();
-    TESS_LOG(LogLevel::Info, kSource, "")
+    TESS_LOG(LogLevel::Info, kEmbeddedHttpServerSource, "")
             << "Listening for connections on " << (m_bindAddress.empty() ? "0.0.0.0" : m_bindAddress) << ":"
             << m_port;
     return true;
@@ -375,7 +375,7 @@ int EmbeddedHttpServer::AcceptUntilStopped()
         const int ready = poll(fds, m_wakeRead >= 0 ? 2 : 1, kPollSliceMs);
         if (ready < 0) {
             if (errno == EINTR) continue;
-            TESS_LOG(LogLevel::Warning, kSource, "false")
+            TESS_LOG(LogLevel::Warning, kEmbeddedHttpServerSource, "false")
                     << "exiting because accept failed (probably interrupted) errno = " << errno;
             break;
         }
@@ -415,10 +415,10 @@ void EmbeddedHttpServer::StartConnection(std::unique_ptr<Socket> socket)
         const bool clientFull = held != m_clientConnections.end() && held->second >= m_maxConnectionsPerClient;
         if (m_activeConnections >= m_maxConnections || clientFull) {
             if (clientFull)
-                TESS_LOG(LogLevel::Warning, kSource, "false")
+                TESS_LOG(LogLevel::Warning, kEmbeddedHttpServerSource, "false")
                         << "refusing a connection: its client holds " << held->second << ", the limit per client";
             else
-                TESS_LOG(LogLevel::Warning, kSource, "false")
+                TESS_LOG(LogLevel::Warning, kEmbeddedHttpServerSource, "false")
                         << "refusing a connection: " << m_activeConnections << " are open, the limit";
             const std::unique_ptr<HttpResponse> busy = HttpResponse::ServiceUnavailable();
             const std::string text = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: " + busy->m_contentType +
@@ -439,9 +439,9 @@ void EmbeddedHttpServer::StartConnection(std::unique_ptr<Socket> socket)
         connection.reset();
     });
     if (!started) {
-        TESS_LOG(LogLevel::Warning, kSource, "false")
+        TESS_LOG(LogLevel::Warning, kEmbeddedHttpServerSource, "false")
                 << "Whoa! Failed to create a thread for routine " << static_cast<const void*>(this);
-        TESS_LOG(LogLevel::Warning, kSource, "false")
+        TESS_LOG(LogLevel::Warning, kEmbeddedHttpServerSource, "false")
                 << "Error while creating thread after accepting new connection! Continuing...";
         // Counted out first, then the connection (and its socket) goes with
         // the last reference: whoever sees it closed sees the count lowered.
@@ -468,7 +468,7 @@ int32_t EmbeddedHttpServer::GetActiveConnections() const
 void EmbeddedHttpServer::Stop()
 {
     if (!m_initialised) {
-        TESS_LOG(LogLevel::Warning, kSource, "false")
+        TESS_LOG(LogLevel::Warning, kEmbeddedHttpServerSource, "false")
                 << "Warning: Server " << static_cast<const void*>(this)
                 << " was never initialized and you tried to stop it. Ignoring...";
         return;

@@ -31,7 +31,7 @@ struct FaceRecord {
 
 namespace {
 
-const char* const kSource = "System\\Font";
+const char* const kFontSource = "System\\Font";
 
 unsigned long FontStreamRead(FT_Stream record, unsigned long offset, unsigned char* buffer, unsigned long count)
 {
@@ -175,7 +175,7 @@ bool FontFace::Load(Stream* stream, int32_t pointSize, int32_t styleKey, float s
     m_styleKey = styleKey;
     m_scale = scale;
     if (!stream) {
-        TESS_LOG(2, kSource, "") << "invalid memstream";
+        TESS_LOG(2, kFontSource, "") << "invalid memstream";
         return false;
     }
 
@@ -188,7 +188,7 @@ bool FontFace::Load(Stream* stream, int32_t pointSize, int32_t styleKey, float s
     record->m_arguments.flags = FT_OPEN_STREAM;
     record->m_arguments.stream = &record->m_stream;
     if (OpenFreeTypeFace(&record->m_arguments, 0, &record->m_face) != 0) {
-        TESS_LOG(2, kSource, "") << "unable to load font" << (m_sourceName.empty() ? "" : ": ") << m_sourceName;
+        TESS_LOG(2, kFontSource, "") << "unable to load font" << (m_sourceName.empty() ? "" : ": ") << m_sourceName;
         record->m_face = nullptr;
         delete record;
         return false;
@@ -208,7 +208,7 @@ bool FontFace::Load(Stream* stream, int32_t pointSize, int32_t styleKey, float s
                                    FT_UInt(face->available_sizes[strike].height)) == 0;
     }
     if (!sized) {
-        TESS_LOG(2, kSource, "") << "unable to set font size " << pointSize << " x " << scale
+        TESS_LOG(2, kFontSource, "") << "unable to set font size " << pointSize << " x " << scale
                                  << (m_sourceName.empty() ? "" : ": ") << m_sourceName;
         delete record;
         return false;

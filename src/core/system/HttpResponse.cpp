@@ -17,7 +17,7 @@ namespace Tessarine::Core {
 
 namespace {
 
-constexpr const char* kSource = "System\\EmbeddedHttpServer";
+constexpr const char* kHttpResponseSource = "System\\EmbeddedHttpServer";
 
 __attribute__((format(printf, 1, 0))) std::string FormatArguments(const char* format, va_list args)
 {
@@ -84,7 +84,7 @@ std::unique_ptr<HttpResponse> ListDirectory(const std::string& requestPath, cons
 {
     DIR* dir = opendir(directory.c_str());
     if (!dir) {
-        TESS_LOG(LogLevel::Warning, kSource, "false") << "Failed to print directory '" << directory
+        TESS_LOG(LogLevel::Warning, kHttpResponseSource, "false") << "Failed to print directory '" << directory
                                                       << "': opendir failed. errno = " << errno;
         return HttpResponse::InternalError("We could not open the directory for iterating");
     }
@@ -278,7 +278,7 @@ std::unique_ptr<HttpResponse> HttpResponse::ServeFromRoot(const std::string& pat
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) return NotFound(decodedPath.c_str());
-        TESS_LOG(LogLevel::Warning, kSource, "false")
+        TESS_LOG(LogLevel::Warning, kHttpResponseSource, "false")
                 << "Failed to serve file: pathInformation returned " << errno << " for path '" << path
                 << "', request '" << requestPath << "' documentRoot '" << documentRoot << "'";
         return InternalError("Information about the path could not be determined for your request");
@@ -287,12 +287,12 @@ std::unique_ptr<HttpResponse> HttpResponse::ServeFromRoot(const std::string& pat
     const std::string resolvedRoot = ResolvedPath(documentRoot);
     const std::string resolved = ResolvedPath(path);
     if (resolvedRoot.empty() || resolved.empty() || !IsInside(resolved, resolvedRoot)) {
-        TESS_LOG(LogLevel::Warning, kSource, "false") << "refused '" << requestPath << "': it leads out of the root";
+        TESS_LOG(LogLevel::Warning, kHttpResponseSource, "false") << "refused '" << requestPath << "': it leads out of the root";
         return ForbiddenPath();
     }
     if (!S_ISDIR(info.st_mode)) return File(resolved);
     if (!listDirectories) {
-        TESS_LOG(LogLevel::Info, kSource, "false")
+        TESS_LOG(LogLevel::Info, kHttpResponseSource, "false")
                 << "Failed to serve directory: OptionListDirectoryContents is false so we aren't serving the "
                    "directory contents/listing for request '"
                 << requestPath << "' documentRoot '" << documentRoot << "', pointing at dir '" << path << "'";

@@ -10,7 +10,7 @@ namespace Tessarine::Core {
 
 namespace {
 
-const char* const kSource = "System\\MIDIHandler";
+const char* const kMIDIInputDeviceSource = "System\\MIDIHandler";
 
 void OnInputCallback(double deltaSeconds, std::vector<unsigned char>* bytes, void* device)
 {
@@ -21,7 +21,7 @@ void OnInputCallback(double deltaSeconds, std::vector<unsigned char>* bytes, voi
 void OnInputError(RtMidiError::Type type, const std::string& text, void*)
 {
     const bool warning = type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING;
-    TESS_LOG(warning ? LogLevel::Info : LogLevel::Warning, kSource, "RtMidiIn") << text;
+    TESS_LOG(warning ? LogLevel::Info : LogLevel::Warning, kMIDIInputDeviceSource, "RtMidiIn") << text;
 }
 
 } // namespace
@@ -45,18 +45,18 @@ bool MIDIInputDevice::Open(MIDISystem system, int32_t port)
         auto input = std::make_unique<RtMidiIn>(system == MIDISystem::Jack ? RtMidi::UNIX_JACK : RtMidi::LINUX_ALSA,
                                                 "Tessarine");
         input->setErrorCallback(&OnInputError, this);
-        TESS_GUARD_FALSE(port >= 0 && unsigned(port) < input->getPortCount(), Warning, kSource,
+        TESS_GUARD_FALSE(port >= 0 && unsigned(port) < input->getPortCount(), Warning, kMIDIInputDeviceSource,
                          "port < getPortCount()", MIDIPorts::GetSystemName(system) << " has no input port " << port);
         m_name = input->getPortName(unsigned(port));
         // System-exclusive messages are not read; timing and sensing are.
         input->ignoreTypes(true, false, false);
         input->setCallback(&OnInputCallback, this);
         input->openPort(unsigned(port), "Tessarine Input");
-        TESS_GUARD_FALSE(input->isPortOpen(), Warning, kSource, "isPortOpen()",
+        TESS_GUARD_FALSE(input->isPortOpen(), Warning, kMIDIInputDeviceSource, "isPortOpen()",
                          "unable to open MIDI input " << m_name);
         m_input = std::move(input);
     } catch (const RtMidiError& error) {
-        TESS_LOG(LogLevel::Warning, kSource, "openPort") << "unable to open MIDI input " << port << " of "
+        TESS_LOG(LogLevel::Warning, kMIDIInputDeviceSource, "openPort") << "unable to open MIDI input " << port << " of "
                                                          << MIDIPorts::GetSystemName(system) << ": "
                                                          << error.getMessage();
         return false;
@@ -89,7 +89,7 @@ bool MIDIInputDevice::Close()
             m_input->cancelCallback();
             m_input->closePort();
         } catch (const RtMidiError& error) {
-            TESS_LOG(LogLevel::Warning, kSource, "closePort") << error.getMessage();
+            TESS_LOG(LogLevel::Warning, kMIDIInputDeviceSource, "closePort") << error.getMessage();
         }
         m_input.reset();
     }

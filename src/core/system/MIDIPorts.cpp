@@ -14,7 +14,7 @@ namespace Tessarine::Core {
 
 namespace {
 
-const char* const kSource = "System\\MIDIHandler";
+const char* const kMIDIPortsSource = "System\\MIDIHandler";
 
 void LogAlsaMessage(const char* file, int line, const char* function, int, const char* format, ...)
 {
@@ -23,13 +23,13 @@ void LogAlsaMessage(const char* file, int line, const char* function, int, const
     va_start(args, format);
     std::vsnprintf(text, sizeof(text), format ? format : "", args);
     va_end(args);
-    TESS_LOG(LogLevel::Info, kSource, "ALSA") << (file ? file : "") << ":" << line << " " << (function ? function : "")
+    TESS_LOG(LogLevel::Info, kMIDIPortsSource, "ALSA") << (file ? file : "") << ":" << line << " " << (function ? function : "")
                                               << ": " << text;
 }
 
 void LogJackMessage(const char* text)
 {
-    TESS_LOG(LogLevel::Info, kSource, "JACK") << (text ? text : "");
+    TESS_LOG(LogLevel::Info, kMIDIPortsSource, "JACK") << (text ? text : "");
 }
 
 // Once per process: the libraries' messages into the log.
@@ -86,7 +86,7 @@ bool ListInputPorts(MIDISystem system, std::vector<std::string>& names)
             names.push_back(probe.getPortName(i));
         return true;
     } catch (const RtMidiError& error) {
-        TESS_LOG(LogLevel::Warning, kSource, "RtMidiIn") << GetSystemName(system) << ": " << error.getMessage();
+        TESS_LOG(LogLevel::Warning, kMIDIPortsSource, "RtMidiIn") << GetSystemName(system) << ": " << error.getMessage();
         return false;
     }
 }

@@ -8,7 +8,7 @@
 namespace Tessarine::Core {
 
 namespace {
-const char* const kSource = "System\\MemoryPoolAllocator";
+const char* const kMemoryPoolAllocatorSource = "System\\MemoryPoolAllocator";
 const int kFillByte = 0xBA;
 }
 
@@ -59,19 +59,19 @@ void* MemoryPoolAllocator::Alloc()
     if (!m_blockFreeList) {
         m_blockFreeList = CreateBlock();
         if (!m_blockFreeList) {
-            TESS_LOG(2, kSource, "m_blockFreeList");
+            TESS_LOG(2, kMemoryPoolAllocatorSource, "m_blockFreeList");
             return nullptr;
         }
     }
 
     Block* block = m_blockFreeList;
     if (block->m_numFree == 0) {
-        TESS_LOG(2, kSource, "m_blockFreeList->m_numFree");
+        TESS_LOG(2, kMemoryPoolAllocatorSource, "m_blockFreeList->m_numFree");
         return nullptr;
     }
     const int32_t allocIdx = block->freeIndices[0];
     if (!(allocIdx >= 0 && uint32_t(allocIdx) < m_numAllocsPerBlock)) {
-        TESS_LOG(2, kSource, "allocIdx >= 0 && allocIdx < m_numAllocsPerBlock");
+        TESS_LOG(2, kMemoryPoolAllocatorSource, "allocIdx >= 0 && allocIdx < m_numAllocsPerBlock");
         return nullptr;
     }
 
@@ -85,7 +85,7 @@ void* MemoryPoolAllocator::Alloc()
     }
 
     void* rslt = block->memory + size_t(allocIdx) * m_slotSize;
-    if (!rslt) TESS_LOG(2, kSource, "rslt");
+    if (!rslt) TESS_LOG(2, kMemoryPoolAllocatorSource, "rslt");
     return rslt;
 }
 
@@ -100,17 +100,17 @@ void MemoryPoolAllocator::Free(void* pointer)
         block = block->nextBlock;
     }
     if (!block) {
-        TESS_LOG(2, kSource, "found");
+        TESS_LOG(2, kMemoryPoolAllocatorSource, "found");
         return;
     }
 
     const size_t allocIndex = (address - reinterpret_cast<uintptr_t>(block->memory)) / m_slotSize;
     if (!(allocIndex < m_numAllocsPerBlock)) {
-        TESS_LOG(2, kSource, "allocIndex < m_numAllocsPerBlock");
+        TESS_LOG(2, kMemoryPoolAllocatorSource, "allocIndex < m_numAllocsPerBlock");
         return;
     }
     if (!(block->m_numFree < m_numAllocsPerBlock)) {
-        TESS_LOG(2, kSource, "block->m_numFree < m_numAllocsPerBlock");
+        TESS_LOG(2, kMemoryPoolAllocatorSource, "block->m_numFree < m_numAllocsPerBlock");
         return;
     }
 

@@ -10,7 +10,7 @@
 namespace Tessarine::Core {
 
 namespace {
-const char* const kSource = "System\\MocapStreamRecording";
+const char* const kMocapStreamRecordingSource = "System\\MocapStreamRecording";
 }
 
 bool MocapStreamRecording::Load(const std::string& path)
@@ -25,17 +25,17 @@ bool MocapStreamRecording::Read(Stream& stream)
     m_frames.clear();
     m_numFrames = 0;
     uint8_t header[kHeaderSize];
-    TESS_GUARD_FALSE(stream.Read(header, kHeaderSize) == kHeaderSize, Warning, kSource, "",
+    TESS_GUARD_FALSE(stream.Read(header, kHeaderSize) == kHeaderSize, Warning, kMocapStreamRecordingSource, "",
                      "mocap stream shorter than its header");
     Platform::ByteReader fields(header, kHeaderSize);
     const uint32_t magic = fields.U32();
     const int32_t count = fields.I32();
     const uint64_t position = stream.Tell(), size = stream.GetSize();
     const uint64_t left = size > position ? size - position : 0;
-    TESS_GUARD_FALSE(count >= 0 && uint64_t(count) <= left / kFrameSize, Warning, kSource, "",
+    TESS_GUARD_FALSE(count >= 0 && uint64_t(count) <= left / kFrameSize, Warning, kMocapStreamRecordingSource, "",
                      "mocap stream frame count " << count << " does not fit the file");
     std::vector<uint8_t> frames(size_t(count) * kFrameSize);
-    TESS_GUARD_FALSE(frames.empty() || stream.Read(frames.data(), frames.size()) == frames.size(), Warning, kSource, "",
+    TESS_GUARD_FALSE(frames.empty() || stream.Read(frames.data(), frames.size()) == frames.size(), Warning, kMocapStreamRecordingSource, "",
                      "mocap stream shorter than its frames");
     if (magic != kMagic) return false;
     m_frames = std::move(frames);

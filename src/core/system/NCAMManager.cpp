@@ -9,7 +9,7 @@ namespace Tessarine::Core {
 
 namespace {
 
-constexpr const char* kSource = "System\\NCAMManager";
+constexpr const char* kNCAMManagerSource = "System\\NCAMManager";
 
 // The layout the tracking records keep.
 static_assert(offsetof(NCAMManager::CameraData, m_lensPose) == 24);
@@ -54,7 +54,7 @@ NCAMManager::BaseNCAMInstance* NCAMManager::GetInstance(int32_t index) const
 bool NCAMManager::PushCameraData(int32_t instance, const CameraData& data)
 {
     BaseNCAMInstance* target = GetInstance(instance);
-    TESS_GUARD_FALSE(target, Warning, kSource, "instance", "No tracked camera " << instance << ".");
+    TESS_GUARD_FALSE(target, Warning, kNCAMManagerSource, "instance", "No tracked camera " << instance << ".");
     for (int32_t buffer : target->m_previousReceived.m_imageBuffers)
         if (buffer >= 0) ReleaseImageBuffer(instance, buffer);
     target->m_previousReceived = target->m_received;
@@ -75,11 +75,11 @@ int32_t NCAMManager::AcquireImageBuffer(int32_t instance, int32_t width, int32_t
                                         int32_t format)
 {
     BaseNCAMInstance* target = GetInstance(instance);
-    TESS_GUARD_RETURN(target, -1, Warning, kSource, "instance", "No tracked camera " << instance << ".");
-    TESS_GUARD_RETURN(width > 0 && height > 0 && bytesPerPixel > 0, -1, Warning, kSource, "size",
+    TESS_GUARD_RETURN(target, -1, Warning, kNCAMManagerSource, "instance", "No tracked camera " << instance << ".");
+    TESS_GUARD_RETURN(width > 0 && height > 0 && bytesPerPixel > 0, -1, Warning, kNCAMManagerSource, "size",
                       "Refused an image buffer of " << width << " x " << height << " x " << bytesPerPixel << " bytes.");
     const uint64_t bytes = uint64_t(width) * uint64_t(height) * uint64_t(bytesPerPixel);
-    TESS_GUARD_RETURN(bytes <= kMaxImageBufferBytes, -1, Warning, kSource, "size",
+    TESS_GUARD_RETURN(bytes <= kMaxImageBufferBytes, -1, Warning, kNCAMManagerSource, "size",
                       "Refused an image buffer of " << bytes << " bytes.");
     std::vector<std::unique_ptr<ImageBuffer>>& pool = target->m_imageBuffers;
     for (size_t i = 0; i < pool.size(); ++i) {
@@ -92,7 +92,7 @@ int32_t NCAMManager::AcquireImageBuffer(int32_t instance, int32_t width, int32_t
     }
     auto buffer = std::make_unique<ImageBuffer>();
     buffer->m_pixels.reset(new (std::nothrow) uint8_t[size_t(bytes)]);
-    TESS_GUARD_RETURN(buffer->m_pixels, -1, Warning, kSource, "pixels",
+    TESS_GUARD_RETURN(buffer->m_pixels, -1, Warning, kNCAMManagerSource, "pixels",
                       "No memory for an image buffer of " << bytes << " bytes.");
     buffer->m_width = width;
     buffer->m_height = height;
@@ -108,7 +108,7 @@ void NCAMManager::ReleaseImageBuffer(int32_t instance, int32_t index)
     BaseNCAMInstance* target = GetInstance(instance);
     if (!target || index < 0 || size_t(index) >= target->m_imageBuffers.size()) return;
     ImageBuffer& buffer = *target->m_imageBuffers[size_t(index)];
-    if (!buffer.m_used) TESS_LOG(LogLevel::Error, kSource, "m_imageBuffers[idx]->m_used");
+    if (!buffer.m_used) TESS_LOG(LogLevel::Error, kNCAMManagerSource, "m_imageBuffers[idx]->m_used");
     buffer.m_used = false;
 }
 

@@ -25,7 +25,7 @@ namespace Tessarine::Core {
 
 namespace {
 
-const char* const kSource = "System\\OscHandler";
+const char* const kOscHandlerSource = "System\\OscHandler";
 
 // An address as a log record shows it: at most 80 characters.
 std::string Shown(const char* address)
@@ -52,7 +52,7 @@ OscHandler::OscHandler()
       m_outStream(std::make_unique<osc::OutboundPacketStream>(m_sendBuffer.get(), kSendBufferSize))
 {
     if (m_instance)
-        TESS_LOG(2, kSource, "m_instance == 0") << "a second OSC handler replaces the first";
+        TESS_LOG(2, kOscHandlerSource, "m_instance == 0") << "a second OSC handler replaces the first";
     m_instance = this;
 }
 
@@ -79,8 +79,8 @@ bool OscHandler::StartListener(int32_t port)
     StopListener();
     SetActive(false);
     m_listenPort = port;
-    TESS_LOG(LogLevel::Info, kSource, "StartListener") << "Starting OSC Listener on port " << port;
-    TESS_GUARD_FALSE(port > 0 && port < 65536, Warning, kSource, "port", "no OSC listener: bad port " << port);
+    TESS_LOG(LogLevel::Info, kOscHandlerSource, "StartListener") << "Starting OSC Listener on port " << port;
+    TESS_GUARD_FALSE(port > 0 && port < 65536, Warning, kOscHandlerSource, "port", "no OSC listener: bad port " << port);
     // Our own receive loop: a datagram may be as long as UDP allows (65,507
     // bytes of payload), and a bundle of many messages often is longer than
     // the few kilobytes a fixed receive buffer would keep.
@@ -90,7 +90,7 @@ bool OscHandler::StartListener(int32_t port)
     address.sin_addr.s_addr = htonl(INADDR_ANY);
     address.sin_port = htons(uint16_t(port));
     if (socket < 0 || ::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        TESS_LOG(LogLevel::Warning, kSource, "UdpListeningReceiveSocket")
+        TESS_LOG(LogLevel::Warning, kOscHandlerSource, "UdpListeningReceiveSocket")
             << "no OSC listener on port " << port << ": unable to bind udp socket (" << std::strerror(errno) << ")";
         if (socket >= 0)
             ::close(socket);
@@ -126,19 +126,19 @@ bool OscHandler::StartSender(const char* host, int32_t port)
     std::lock_guard<std::mutex> guard(m_sendLock);
     m_sendSocket.reset();
     const std::string name = host ? host : "";
-    TESS_LOG(LogLevel::Info, kSource, "StartSender")
+    TESS_LOG(LogLevel::Info, kOscHandlerSource, "StartSender")
         << "Starting OSC Sender on address " << name << ", port " << port;
-    TESS_GUARD_FALSE(!name.empty() && port > 0 && port < 65536, Warning, kSource, "host, port",
+    TESS_GUARD_FALSE(!name.empty() && port > 0 && port < 65536, Warning, kOscHandlerSource, "host, port",
                      "no OSC sender: bad address " << name << ", port " << port);
     const unsigned long address = GetHostByName(name.c_str());
-    TESS_GUARD_FALSE(address != 0 || name == "0.0.0.0", Warning, kSource, "GetHostByName",
+    TESS_GUARD_FALSE(address != 0 || name == "0.0.0.0", Warning, kOscHandlerSource, "GetHostByName",
                      "no OSC sender: unable to resolve " << name);
     try {
         auto socket = std::make_unique<UdpSocket>();
         socket->Connect(IpEndpointName(address, port));
         m_sendSocket = std::move(socket);
     } catch (const std::exception& error) {
-        TESS_LOG(LogLevel::Warning, kSource, "Connect")
+        TESS_LOG(LogLevel::Warning, kOscHandlerSource, "Connect")
             << "no OSC sender to " << name << ", port " << port << ": " << error.what();
         return false;
     }
@@ -210,7 +210,7 @@ void OscHandler::SwapBuffers()
         channel.m_hasText[w] = channel.m_hasText[1 - w];
     }
     if (m_valuesDropped > 0) {
-        TESS_LOG(LogLevel::Warning, kSource, "kMaxValuesPerFrame")
+        TESS_LOG(LogLevel::Warning, kOscHandlerSource, "kMaxValuesPerFrame")
             << "dropped " << m_valuesDropped << " OSC values of one frame";
         m_valuesDropped = 0;
     }
@@ -386,7 +386,7 @@ bool OscHandler::Send(const char* address, ArgumentKind kind, const char* text, 
         }
         *m_outStream << osc::EndMessage;
     } catch (const osc::Exception& error) {
-        TESS_LOG(LogLevel::Warning, kSource, "OutboundPacketStream")
+        TESS_LOG(LogLevel::Warning, kOscHandlerSource, "OutboundPacketStream")
             << "OSC message to " << Shown(address) << " not sent: " << error.what();
         m_outStream->Clear();
         return false;
@@ -396,7 +396,7 @@ bool OscHandler::Send(const char* address, ArgumentKind kind, const char* text, 
     try {
         m_sendSocket->Send(m_outStream->Data(), m_outStream->Size());
     } catch (const std::exception& error) {
-        TESS_LOG(LogLevel::Info, kSource, "Send") << "OSC message to " << Shown(address) << " not sent: " << error.what();
+        TESS_LOG(LogLevel::Info, kOscHandlerSource, "Send") << "OSC message to " << Shown(address) << " not sent: " << error.what();
         return false;
     }
     return true;

@@ -14,7 +14,7 @@ namespace Tessarine::Core {
 
 namespace {
 
-const char* const kSource = "System\\OscHandler";
+const char* const kOscHandlerReceivePacketListenerSource = "System\\OscHandler";
 
 constexpr int32_t kWord = 4;
 
@@ -148,7 +148,7 @@ void OscHandlerReceivePacketListener::DropPacket(const char* reason, const IpEnd
     std::string quiet;
     if (sender->quiet > 0)
         quiet = " (and " + std::to_string(sender->quiet) + " more from it since the last warning)";
-    TESS_LOG(LogLevel::Warning, kSource, "ProcessPacket")
+    TESS_LOG(LogLevel::Warning, kOscHandlerReceivePacketListenerSource, "ProcessPacket")
         << "dropped a malformed OSC datagram from " << SenderText(remoteEndpoint) << ": " << reason << quiet;
     sender->warned = now;
     sender->quiet = 0;

@@ -10,7 +10,7 @@
 namespace Tessarine::Core {
 
 namespace {
-const char* const kSource = "System\\Realsense2Manager";
+const char* const kRealsense2InstanceSource = "System\\Realsense2Manager";
 } // namespace
 
 void Realsense2Instance::FrameQueue::Put(const Realsense2Frame& frame)
@@ -68,14 +68,14 @@ int32_t Realsense2Instance::Initialise(int32_t /*mode*/, int32_t index, Realsens
     m_device = device;
     try {
         const std::string serial = device->GetSerial();
-        TESS_LOG(LogLevel::Info, kSource, "") << "Intialising Realsense device: " << serial << " - index " << index;
-        TESS_LOG(LogLevel::Info, kSource, "") << "Realsense sensors found:";
+        TESS_LOG(LogLevel::Info, kRealsense2InstanceSource, "") << "Intialising Realsense device: " << serial << " - index " << index;
+        TESS_LOG(LogLevel::Info, kRealsense2InstanceSource, "") << "Realsense sensors found:";
         for (uint32_t s = 0; s < device->GetSensorCount(); ++s) {
             Realsense2Sensor* sensor = device->GetSensor(s);
             if (!sensor) continue;
             const std::string name = sensor->GetName();
             const bool depth = sensor->IsDepthSensor();
-            TESS_LOG(LogLevel::Info, kSource, "")
+            TESS_LOG(LogLevel::Info, kRealsense2InstanceSource, "")
                 << (name.empty() ? std::string("Unknown Sensor") : name) << (depth ? " (depth sensor)" : "");
             if (depth && !m_depthSensor)
                 m_depthSensor = sensor;
@@ -85,12 +85,12 @@ int32_t Realsense2Instance::Initialise(int32_t /*mode*/, int32_t index, Realsens
         if (!m_depthSensor) return -1;
 
         const std::vector<Realsense2Profile> depthProfiles = m_depthSensor->GetProfiles();
-        TESS_LOG(LogLevel::Info, kSource, "")
+        TESS_LOG(LogLevel::Info, kRealsense2InstanceSource, "")
             << "Realsense sensor consists of " << uint32_t(depthProfiles.size()) << " streams: ";
         for (const Realsense2Profile& p : depthProfiles) {
-            TESS_LOG(LogLevel::Info, kSource, "") << "  - " << p.m_streamName << " #" << p.m_streamIndex;
+            TESS_LOG(LogLevel::Info, kRealsense2InstanceSource, "") << "  - " << p.m_streamName << " #" << p.m_streamIndex;
             if (p.m_video)
-                TESS_LOG(LogLevel::Info, kSource, "") << "   (Video Stream: " << p.m_formatName << " " << p.m_width
+                TESS_LOG(LogLevel::Info, kRealsense2InstanceSource, "") << "   (Video Stream: " << p.m_formatName << " " << p.m_width
                                                       << "x" << p.m_height << "@ " << p.m_rate << "Hz)";
         }
         const int32_t depthChoice = ChooseProfile(depthProfiles, Realsense2Profile::kFormatZ16);
@@ -132,7 +132,7 @@ int32_t Realsense2Instance::Initialise(int32_t /*mode*/, int32_t index, Realsens
             m_colourStarted = true;
         }
     } catch (const std::exception& error) {
-        TESS_LOG(LogLevel::Warning, kSource, "") << "Realsense error: " << error.what();
+        TESS_LOG(LogLevel::Warning, kRealsense2InstanceSource, "") << "Realsense error: " << error.what();
         Stop();
         return -1;
     }
@@ -145,7 +145,7 @@ void Realsense2Instance::CloseSensors()
         if (m_colourStarted) m_colourSensor->Stop();
         if (m_depthStarted) m_depthSensor->Stop();
     } catch (const std::exception& error) {
-        TESS_LOG(LogLevel::Warning, kSource, "") << "Realsense error: " << error.what();
+        TESS_LOG(LogLevel::Warning, kRealsense2InstanceSource, "") << "Realsense error: " << error.what();
     }
     m_colourStarted = m_depthStarted = false;
     m_stop = true;
@@ -154,7 +154,7 @@ void Realsense2Instance::CloseSensors()
         if (m_colourSensor) m_colourSensor->Close();
         if (m_depthSensor) m_depthSensor->Close();
     } catch (const std::exception& error) {
-        TESS_LOG(LogLevel::Warning, kSource, "") << "Realsense error: " << error.what();
+        TESS_LOG(LogLevel::Warning, kRealsense2InstanceSource, "") << "Realsense error: " << error.what();
     }
     m_colourSensor = m_depthSensor = nullptr;
 }

@@ -11,7 +11,7 @@
 namespace Tessarine::Core {
 
 namespace {
-const char* const kSource = "System\\Realsense2Streamer";
+const char* const kRealsense2StreamerSource = "System\\Realsense2Streamer";
 const char* const kLibraryName = "SVS_Client.dll";
 } // namespace
 
@@ -39,7 +39,7 @@ bool Realsense2Streamer::Load()
 {
     if (m_loaded) return true;
     if (!m_library) m_library = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
-    TESS_GUARD_FALSE(m_library, Warning, kSource, "", "Failed to load " << kLibraryName);
+    TESS_GUARD_FALSE(m_library, Warning, kRealsense2StreamerSource, "", "Failed to load " << kLibraryName);
     void* library = m_library;
     return Load([library](const char* name) { return dlsym(library, name); });
 }
@@ -102,7 +102,7 @@ bool Realsense2Streamer::Connect(int32_t port)
         for (uint16_t i = 0; i < servers; ++i) {
             const char* host = f.m_getServerHostName(stream->m_client, i);
             const char* ip = f.m_getServerIp(stream->m_client, i);
-            TESS_LOG(LogLevel::Info, kSource, "")
+            TESS_LOG(LogLevel::Info, kRealsense2StreamerSource, "")
                 << "Realsense Streamer: Found Server: " << host << "; IP: " << ip << ", port "
                 << uint32_t(f.m_getServerPort(stream->m_client, i));
         }

@@ -10,7 +10,7 @@
 namespace Tessarine::Core {
 
 namespace {
-const char* const kSource = "System\\RealsenseManager";
+const char* const kRealsenseInstanceSource = "System\\RealsenseManager";
 } // namespace
 
 RealsenseInstance::RealsenseInstance(RealsenseManager* manager) : m_manager(manager) {}
@@ -20,7 +20,7 @@ RealsenseInstance::~RealsenseInstance() { Stop(); }
 int32_t RealsenseInstance::Initialise(bool colourWanted, int32_t index, RealsenseLibrary* library)
 {
     m_device = library ? library->GetDevice(index) : nullptr;
-    TESS_GUARD_RETURN(m_device, -1, Warning, kSource, "", "Error: unable to find Realsense device.");
+    TESS_GUARD_RETURN(m_device, -1, Warning, kRealsenseInstanceSource, "", "Error: unable to find Realsense device.");
     try {
         m_device->EnableStream(RealsenseDevice::kDepth, 640, 480, RealsenseDevice::kFormatZ16, 60);
         if (colourWanted) m_device->EnableStream(RealsenseDevice::kColour, 640, 480, RealsenseDevice::kFormatRGB8, 60);
@@ -44,7 +44,7 @@ int32_t RealsenseInstance::Initialise(bool colourWanted, int32_t index, Realsens
         m_device->Start();
         m_started = true;
     } catch (const std::exception& error) {
-        TESS_LOG(LogLevel::Warning, kSource, "") << "Realsense error: " << error.what();
+        TESS_LOG(LogLevel::Warning, kRealsenseInstanceSource, "") << "Realsense error: " << error.what();
         Stop();
         return -1;
     }
@@ -61,7 +61,7 @@ void RealsenseInstance::Stop()
         try {
             m_device->Stop();
         } catch (const std::exception& error) {
-            TESS_LOG(LogLevel::Warning, kSource, "") << "Realsense error: " << error.what();
+            TESS_LOG(LogLevel::Warning, kRealsenseInstanceSource, "") << "Realsense error: " << error.what();
         }
     }
     m_started = false;
@@ -117,7 +117,7 @@ bool RealsenseInstance::CaptureFrame()
         m_counter = n + 1;
         return true;
     } catch (const std::exception& error) {
-        TESS_LOG(LogLevel::Warning, kSource, "") << "Realsense error: " << error.what();
+        TESS_LOG(LogLevel::Warning, kRealsenseInstanceSource, "") << "Realsense error: " << error.what();
         return false;
     }
 }
@@ -139,7 +139,7 @@ void RealsenseInstance::Write(const Realsense2TextureData& data, bool withColour
     std::lock_guard<std::mutex> lock(m_mutex);
     const uint32_t n = m_counter.load();
     if (n == 0) return;
-    TESS_GUARD_VOID(data.m_depth, Warning, kSource, "",
+    TESS_GUARD_VOID(data.m_depth, Warning, kRealsenseInstanceSource, "",
                     "Invalid texture data supplied to RealsenseManager::UpdateTextures");
     const uint32_t slot = (n - 1) & (kSlots - 1);
     const View view(*this);

@@ -6,17 +6,17 @@
 namespace Tessarine::Core {
 
 namespace {
-const char* const kSource = "System\\RealsenseManager";
+const char* const kRealsenseManagerSource = "System\\RealsenseManager";
 } // namespace
 
 RealsenseManager* RealsenseManager::m_instance = nullptr;
 
 namespace {
 // Made before the program's entry, destroyed at its exit.
-RealsenseManager s_processManager;
+RealsenseManager s_realsenseManagerProcessManager;
 } // namespace
 
-RealsenseManager::RealsenseManager() : RealsenseCameraList(kSource, ".Realsense"), m_replaced(m_instance)
+RealsenseManager::RealsenseManager() : RealsenseCameraList(kRealsenseManagerSource, ".Realsense"), m_replaced(m_instance)
 {
     m_instance = this;
 }
@@ -32,7 +32,7 @@ int32_t RealsenseManager::Init(int32_t mode, int32_t value)
     if (m_initialised) return 0;
     m_mode = mode;
     m_value = value;
-    TESS_LOG(LogLevel::Warning, kSource, "") << "Realsense: not available";
+    TESS_LOG(LogLevel::Warning, kRealsenseManagerSource, "") << "Realsense: not available";
     return kNotAvailable;
 }
 

@@ -12,7 +12,7 @@ namespace Tessarine::Core {
 
 namespace {
 
-const char* const kSource = "System\\SizeClampRecord";
+const char* const kSizeClampRecordSource = "System\\SizeClampRecord";
 
 std::string ValueText(double value)
 {
@@ -41,7 +41,7 @@ void RecordSizeClamp(const void* owner, const std::string& nodeName, const std::
         if (last == result) return;
         last = result;
     }
-    TESS_LOG(LogLevel::Warning, kSource, "size within the node's limits")
+    TESS_LOG(LogLevel::Warning, kSizeClampRecordSource, "size within the node's limits")
             << "node \"" << nodeName << "\": \"" << property << "\" " << ValueText(value) << " " << why
             << "; clamped to " << result;
 }

@@ -20,7 +20,7 @@ namespace Tessarine::Core {
 
 namespace {
 
-constexpr const char* kSource = "System\\Socket";
+constexpr const char* kSocketSource = "System\\Socket";
 
 std::mutex g_liveCountLock;
 int g_liveCount = 0;
@@ -272,7 +272,7 @@ std::string Socket::ReceiveLine()
         line += c;
         if (c == '\n') return line;
     }
-    TESS_LOG(LogLevel::Warning, kSource, "line.size() < kMaxLineLength")
+    TESS_LOG(LogLevel::Warning, kSocketSource, "line.size() < kMaxLineLength")
             << "line longer than " << kMaxLineLength << " bytes, returned in parts";
     return line;
 }
@@ -286,7 +286,7 @@ std::string Socket::ReceiveAvailable()
         int waiting = 0;
         if (ioctl(m_handle, FIONREAD, &waiting) != 0 || waiting <= 0) break;
         if (text.size() >= kMaxAvailableLength) {
-            TESS_LOG(LogLevel::Warning, kSource, "text.size() < kMaxAvailableLength")
+            TESS_LOG(LogLevel::Warning, kSocketSource, "text.size() < kMaxAvailableLength")
                     << "more than " << kMaxAvailableLength << " bytes waiting; the rest is read next time";
             break;
         }
@@ -337,7 +337,7 @@ bool SocketServer::Listen(int port, int backlog, void* /*window*/, int mode, boo
     m_mode = mode;
     const int handle = socket(AF_INET, (udp ? SOCK_DGRAM : SOCK_STREAM) | SOCK_CLOEXEC, 0);
     if (handle < 0) {
-        TESS_LOG(LogLevel::Warning, kSource, "handle != INVALID_SOCKET") << std::strerror(errno);
+        TESS_LOG(LogLevel::Warning, kSocketSource, "handle != INVALID_SOCKET") << std::strerror(errno);
         Platform::OutputDebugString("INVALID_SOCKET\n");
         return false;
     }
@@ -358,13 +358,13 @@ bool SocketServer::Listen(int port, int backlog, void* /*window*/, int mode, boo
     address.sin_port = htons(uint16_t(port));
     address.sin_addr.s_addr = htonl(INADDR_ANY);
     if (!m_bindAddress.empty() && inet_pton(AF_INET, m_bindAddress.c_str(), &address.sin_addr) != 1) {
-        TESS_LOG(LogLevel::Warning, kSource, "inet_pton(bindAddress)") << "not an IPv4 address: " << m_bindAddress;
+        TESS_LOG(LogLevel::Warning, kSocketSource, "inet_pton(bindAddress)") << "not an IPv4 address: " << m_bindAddress;
         ResetHandle(kNoHandle);
         Platform::OutputDebugString("INVALID_SOCKET\n");
         return false;
     }
     if (bind(handle, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
-        TESS_LOG(LogLevel::Warning, kSource, "bind") << std::strerror(errno);
+        TESS_LOG(LogLevel::Warning, kSocketSource, "bind") << std::strerror(errno);
         ResetHandle(kNoHandle);
         Platform::OutputDebugString("INVALID_SOCKET\n");
         return false;
@@ -392,7 +392,7 @@ bool SocketClient::Connect(const std::string& host, int port, bool udp)
 {
     const int handle = socket(AF_INET, (udp ? SOCK_DGRAM : SOCK_STREAM) | SOCK_CLOEXEC, 0);
     if (handle < 0) {
-        TESS_LOG(LogLevel::Warning, kSource, "handle != INVALID_SOCKET") << "INVALID_SOCKET: " << std::strerror(errno);
+        TESS_LOG(LogLevel::Warning, kSocketSource, "handle != INVALID_SOCKET") << "INVALID_SOCKET: " << std::strerror(errno);
         return false;
     }
     ResetHandle(handle);
@@ -449,7 +449,7 @@ bool SocketSet::Select(Socket* first, Socket* second, int poll)
     const int result = ::poll(fds, nfds_t(m_count), poll == 1 ? 0 : -1);
     if (result < 0) {
         m_count = 0;
-        TESS_LOG(LogLevel::Warning, kSource, "select") << "Error in select: " << std::strerror(errno);
+        TESS_LOG(LogLevel::Warning, kSocketSource, "select") << "Error in select: " << std::strerror(errno);
         return false;
     }
     for (int i = 0; i < m_count; ++i) m_ready[i] = (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0;

@@ -8,7 +8,7 @@
 namespace Tessarine::Core {
 
 namespace {
-const char* const kSource = "System\\Thread";
+const char* const kThreadSource = "System\\Thread";
 } // namespace
 
 Thread::Thread() : m_lock(new Platform::CriticalSection), m_stopEvent(new Platform::Event(false)) {}
@@ -16,7 +16,7 @@ Thread::Thread() : m_lock(new Platform::CriticalSection), m_stopEvent(new Platfo
 Thread::~Thread()
 {
     if (m_thread && !m_thread->WaitForExit(0)) {
-        TESS_LOG(2, kSource, "false") << "thread destroyed while running; stopping it";
+        TESS_LOG(2, kThreadSource, "false") << "thread destroyed while running; stopping it";
         RequestStop();
     }
     if (m_thread) m_thread->Join();
@@ -34,7 +34,7 @@ bool Thread::Start()
     if (!m_thread->Start([this] { Run(); }, Platform::NativeThread::kMinimumStackSize)) {
         delete m_thread;
         m_thread = nullptr;
-        TESS_LOG(2, kSource, "false") << "unable to create thread";
+        TESS_LOG(2, kThreadSource, "false") << "unable to create thread";
         return false;
     }
     return true;

@@ -10,25 +10,25 @@
 namespace Tessarine::Core {
 
 namespace {
-const char* const kSource = "System\\Window";
+const char* const kWindowSource = "System\\Window";
 } // namespace
 
 Window::~Window()
 {
     Close();
-    if (!m_eventListeners.empty()) TESS_LOG(2, kSource, "m_eventListeners.size() == 0") << "event listener leak";
+    if (!m_eventListeners.empty()) TESS_LOG(2, kWindowSource, "m_eventListeners.size() == 0") << "event listener leak";
 }
 
 bool Window::Create(int32_t width, int32_t height, const char* title, uint32_t flags, Window* parent, int32_t x,
                     int32_t y)
 {
-    TESS_LOG(0, kSource, "") << "Creating window, width: " << width << " height: " << height;
+    TESS_LOG(0, kWindowSource, "") << "Creating window, width: " << width << " height: " << height;
     m_width = width;
     m_height = height;
     m_isOwner = true;
 
     if (!Platform::InitWindowSystem()) {
-        TESS_LOG(2, kSource, "false") << "unable to register window class: " << Platform::GetWindowSystemError();
+        TESS_LOG(2, kWindowSource, "false") << "unable to register window class: " << Platform::GetWindowSystemError();
         return false;
     }
 
@@ -53,7 +53,7 @@ bool Window::Create(int32_t width, int32_t height, const char* title, uint32_t f
     }
     m_handle = Platform::CreateNativeWindow(desc);
     if (!m_handle) {
-        TESS_LOG(2, kSource, "false") << "unable to create window";
+        TESS_LOG(2, kWindowSource, "false") << "unable to create window";
         return false;
     }
     m_handle->SetEventSink(&Window::StaticWindowProc, this);
@@ -66,13 +66,13 @@ bool Window::Create(int32_t width, int32_t height, const char* title, uint32_t f
 bool Window::Attach(Platform::NativeWindow* handle, bool subclass)
 {
     if (!handle) {
-        TESS_LOG(2, kSource, "hwnd != 0") << "illegal hwnd ptr";
-        TESS_LOG(0, kSource, "") << "invalid hwnd ptr";
+        TESS_LOG(2, kWindowSource, "hwnd != 0") << "illegal hwnd ptr";
+        TESS_LOG(0, kWindowSource, "") << "invalid hwnd ptr";
         return false;
     }
     int32_t x, y, width, height;
     handle->GetBounds(x, y, width, height);
-    TESS_LOG(0, kSource, "") << "Creating window from hwnd, width: " << width << " height: " << height;
+    TESS_LOG(0, kWindowSource, "") << "Creating window from hwnd, width: " << width << " height: " << height;
     m_handle = handle;
     m_isOwner = false;
     m_isVisible = true;
@@ -87,7 +87,7 @@ bool Window::Attach(Platform::NativeWindow* handle, bool subclass)
 
 void Window::Close()
 {
-    TESS_LOG(0, kSource, "") << "Closing window";
+    TESS_LOG(0, kWindowSource, "") << "Closing window";
     if (m_handle) {
         if (m_isOwner) {
             m_handle->SetEventSink(nullptr, nullptr);
@@ -132,7 +132,7 @@ void Window::SetFullscreen(bool on)
 
 bool Window::ToggleFullscreen()
 {
-    if (!m_isOwner) TESS_LOG(2, kSource, "m_isOwner") << "can only toggle fullscreen styles on isOwner windows";
+    if (!m_isOwner) TESS_LOG(2, kWindowSource, "m_isOwner") << "can only toggle fullscreen styles on isOwner windows";
     SetFullscreen(!m_isFullscreen);
     return true;
 }
@@ -156,7 +156,7 @@ void Window::Focus()
 bool Window::AddEventListener(EventListener* listener)
 {
     if (std::find(m_eventListeners.begin(), m_eventListeners.end(), listener) != m_eventListeners.end()) {
-        TESS_LOG(2, kSource, "false") << "listener already registered";
+        TESS_LOG(2, kWindowSource, "false") << "listener already registered";
         return false;
     }
     m_eventListeners.push_back(listener);
@@ -167,7 +167,7 @@ void Window::RemoveEventListener(EventListener* listener)
 {
     auto it = std::find(m_eventListeners.begin(), m_eventListeners.end(), listener);
     if (it == m_eventListeners.end()) {
-        TESS_LOG(2, kSource, "false") << "listener doesn't exist";
+        TESS_LOG(2, kWindowSource, "false") << "listener doesn't exist";
         return;
     }
     m_eventListeners.erase(it);

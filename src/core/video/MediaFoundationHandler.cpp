@@ -8,7 +8,7 @@
 namespace Tessarine::TessarineVideo {
 
 namespace {
-constexpr const char* kSource = "MediaFoundationHandler";
+constexpr const char* kMediaFoundationHandlerSource = "MediaFoundationHandler";
 } // namespace
 
 MediaFoundationRuntime* MediaFoundationRuntime::m_instance = nullptr;
@@ -19,7 +19,7 @@ bool MediaFoundationHandler::Start(const std::string& deviceName)
 {
     MediaFoundationRuntime* runtime = MediaFoundationRuntime::m_instance;
     if (!runtime) {
-        TESS_LOG(Core::LogLevel::Info, kSource, "") << "MediaFoundation : not available";
+        TESS_LOG(Core::LogLevel::Info, kMediaFoundationHandlerSource, "") << "MediaFoundation : not available";
         return false;
     }
     if (!m_started) m_started = runtime->Startup();
@@ -49,7 +49,7 @@ void MediaFoundationHandler::Release()
     if (m_started) {
         MediaFoundationRuntime* runtime = MediaFoundationRuntime::m_instance;
         if (!runtime || !runtime->Shutdown())
-            TESS_LOG(Core::LogLevel::Warning, kSource, "") << "MediaFoundation : Shutdown failed";
+            TESS_LOG(Core::LogLevel::Warning, kMediaFoundationHandlerSource, "") << "MediaFoundation : Shutdown failed";
     }
     m_started = false;
 }

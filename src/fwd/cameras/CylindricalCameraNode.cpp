@@ -22,7 +22,7 @@ constexpr float kHalfPi = 1.5707963267948966f;
 
 BaseShader* g_cylinderEffect = nullptr;
 
-void SetUInt(BaseShader& effect, const char* semantic, uint32_t value)
+void CylindricalSetUInt(BaseShader& effect, const char* semantic, uint32_t value)
 {
     if (D3D11::ShaderParam* p = effect.GetVariableBySemantic(semantic)) p->SetUInt(value);
 }
@@ -77,8 +77,8 @@ void CylindricalCameraNode::ResolveRenderLayer(Scenegraph::RenderContext* sceneC
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     if (!effect || !layer || !layer->GetCompositionBuffer() || !device) return;
     D3D11::RenderTarget* input = layer->GetCompositionBuffer();
-    SetUInt(*effect, "INVERTX", m_invertX ? 1u : 0u);
-    SetUInt(*effect, "INVERTY", m_invertY ? 1u : 0u);
+    CylindricalSetUInt(*effect, "INVERTX", m_invertX ? 1u : 0u);
+    CylindricalSetUInt(*effect, "INVERTY", m_invertY ? 1u : 0u);
     // The layer's multisampled output is resolved by now.
     effect->SetTexture("INPUTTARGET", input->GetTexture());
 

@@ -15,14 +15,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
-constexpr const char* kEffectName = "FishEyeCameraShader.fx";
+constexpr const char* kFishEyeEffectName = "FishEyeCameraShader.fx";
 constexpr double kDegreesToRadians = 0.017453292519943295;
 
 BaseShader* g_fishEyeEffect = nullptr;
 
 } // namespace
 
-FishEyeCameraNode::FishEyeCameraNode() : m_effect(g_fishEyeEffect, kEffectName) {}
+FishEyeCameraNode::FishEyeCameraNode() : m_effect(g_fishEyeEffect, kFishEyeEffectName) {}
 
 FishEyeCameraNode::~FishEyeCameraNode() = default;
 

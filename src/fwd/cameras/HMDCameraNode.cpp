@@ -27,7 +27,7 @@ namespace {
 
 using PostEffectPasses::SetFloat2;
 
-const char* const kEffectName = "HMDCameraShader.fx";
+const char* const kHMDEffectName = "HMDCameraShader.fx";
 constexpr float kFrameAspect = 1.33f;
 constexpr float kRecentreTime = 0.2f;
 
@@ -53,7 +53,7 @@ HMDCameraNode::HMDCameraNode()
                               &m_eyeProjections[0], &m_eyeProjections[1], &m_previousEyeProjections[0],
                               &m_previousEyeProjections[1], &m_rig, &m_inverseRig})
         m->SetIdentity();
-    m_defaultShader = TakeClassEffect(g_headsetEffect, kEffectName);
+    m_defaultShader = TakeClassEffect(g_headsetEffect, kHMDEffectName);
     if (D3D11::RenderDevice::GetGpuDevice())
         m_quad = TakeShared(g_headsetQuad, [] { return CreateQuadGeometry(false, false, false); });
 }

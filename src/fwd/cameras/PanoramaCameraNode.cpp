@@ -20,8 +20,8 @@ namespace Tessarine::Fwd {
 
 namespace {
 
-constexpr const char* kEffectName = "EquirectangularShader.fx";
-constexpr double kDegreesToRadians = 0.017453292519943295;
+constexpr const char* kPanoramaEffectName = "EquirectangularShader.fx";
+constexpr double kPanoramaDegreesToRadians = 0.017453292519943295;
 // The zoom scale of the warped fisheye stays finite: zoom is kept this far
 // above -1.
 constexpr float kZoomFloor = -0.99f;
@@ -47,7 +47,7 @@ const char* const PanoramaCameraNode::kTechniques[kModeCount] = {
 
 PanoramaCameraNode::PanoramaCameraNode()
     : m_cameraObject("Camera Object", 1), m_meshGeometry(new BaseGeometry()),
-      m_effect(g_equirectangularEffect, kEffectName)
+      m_effect(g_equirectangularEffect, kPanoramaEffectName)
 {
 }
 
@@ -65,7 +65,7 @@ int32_t PanoramaCameraNode::GetResolution() const
 float PanoramaCameraNode::GetWarpAngle() const
 {
     const Scenegraph::Envelope& mask = m_vr180MaskAngle;
-    return float(double(mask.GetValue()) * 0.5 * kDegreesToRadians / 1.5707963267948966);
+    return float(double(mask.GetValue()) * 0.5 * kPanoramaDegreesToRadians / 1.5707963267948966);
 }
 
 float PanoramaCameraNode::GetZoomScale() const

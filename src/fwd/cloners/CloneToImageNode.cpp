@@ -20,7 +20,7 @@ namespace Tessarine::Fwd {
 namespace {
 
 namespace OC = ObjectCompute;
-using Cloner = Scenegraph::ClonerNode;
+using CloneToImageCloner = Scenegraph::ClonerNode;
 
 constexpr const char* kSource = "CloneToImageNode";
 
@@ -84,7 +84,7 @@ void CloneToImageNode::RenderChildren(Scenegraph::BaseNode*, Scenegraph::RenderC
     auto* manager = static_cast<RenderManager*>(baseManager);
     CloneSetRendering::Invocation invocation;
     if (!BeginRendering(context, manager, invocation)) return;
-    const bool colours = m_colourClones != 0 || Cloner::EffectorsUseCloneColours(m_effectors);
+    const bool colours = m_colourClones != 0 || CloneToImageCloner::EffectorsUseCloneColours(m_effectors);
     const uint32_t nx = GetCellsX(), ny = GetCellsY();
     if (m_enabled && IsInRangeAt(context->m_absoluteTime) && nx * ny > 0) {
         float uvDeltas[8];
@@ -124,7 +124,7 @@ void CloneToImageNode::GenerateClones(RenderContext* context, RenderManager* man
 
     D3D11::Texture* image = m_imageNode.GetTextureAndTransform(context, nullptr);
     if (!image) image = m_fallbackTexture;
-    const bool colourClones = (m_colourClones != 0 && image) || Cloner::EffectorsUseCloneColours(m_effectors);
+    const bool colourClones = (m_colourClones != 0 && image) || CloneToImageCloner::EffectorsUseCloneColours(m_effectors);
     D3D11::Texture* offset = m_depthImageNode.GetTextureAndTransform(context, nullptr);
     if (!offset) offset = image;
 

@@ -29,9 +29,9 @@ namespace {
 
 namespace OC = ObjectCompute;
 namespace MP = MeshingPass;
-using Cloner = Scenegraph::ClonerNode;
+using CloneToProceduralsCloner = Scenegraph::ClonerNode;
 
-constexpr const char* kSource = "CloneToProceduralsNode";
+constexpr const char* kCloneToProceduralsSource = "CloneToProceduralsNode";
 
 
 void SetProceduralMatrix(BaseShader* effect, const char* semantic, const Core::Matrix44& m)
@@ -152,7 +152,7 @@ void CloneToProceduralsNode::RenderChildren(Scenegraph::BaseNode*, Scenegraph::R
     for (uint32_t i = 0; i < GetNumChildren(); ++i) {
         Scenegraph::BaseNode* child = GetChild(i);
         if (!child) {
-            Core::LogMessage(2, kSource, 162, "node");
+            Core::LogMessage(2, kCloneToProceduralsSource, 162, "node");
             continue;
         }
         if (child->IsKindOf(MeshingBaseNode::kTypeId)) child->RenderHierarchy(this, context, manager);
@@ -162,12 +162,12 @@ void CloneToProceduralsNode::RenderChildren(Scenegraph::BaseNode*, Scenegraph::R
 
     CloneSetRendering::Invocation invocation;
     if (!BeginRendering(context, manager, invocation)) return;
-    const bool colours = m_colourClones != 0 || Cloner::EffectorsUseCloneColours(m_effectors);
+    const bool colours = m_colourClones != 0 || CloneToProceduralsCloner::EffectorsUseCloneColours(m_effectors);
     const uint32_t x = GetVoxelsX(), y = GetVoxelsY(), z = GetVoxelsZ();
     if (x > 0 && y > 0 && z > 0 && m_enabled && IsInRangeAt(context->m_absoluteTime)) {
         const float uvDeltas[8] = {0, 0, 0, 0, 0, 0, 0, 0};
         CloneSetRendering::RenderInvocation(*this, context, manager, m_helpers, invocation, m_spawnMode, kMaxClones,
-                                            colours, uvDeltas, Cloner::kLinearUVDeltaStride, m_worldMatrix, kSource);
+                                            colours, uvDeltas, CloneToProceduralsCloner::kLinearUVDeltaStride, m_worldMatrix, kCloneToProceduralsSource);
     }
     context->m_cloneInstances = invocation.m_saved;
 }
@@ -281,7 +281,7 @@ void CloneToProceduralsNode::GenerateClones(RenderContext* context, RenderManage
     if (!context) return;
     const CloneInstanceContext saved = context->m_cloneInstances;
     std::vector<Scenegraph::BaseNode*> children;
-    const uint32_t n = BeginGeneration(context, job, children, kSource, "procedural cloner without children");
+    const uint32_t n = BeginGeneration(context, job, children, kCloneToProceduralsSource, "procedural cloner without children");
     // Without a render layer the grid keeps the values it had.
     if (manager && manager->GetRenderLayerCount() > 0) SetGridParameters(context);
     BaseShader* effect = m_generator.GetShader();
@@ -292,7 +292,7 @@ void CloneToProceduralsNode::GenerateClones(RenderContext* context, RenderManage
     GpuMarker marker("CloneToProceduralsGenerateClones");
     const uint32_t x = GetVoxelsX(), y = GetVoxelsY(), z = GetVoxelsZ();
     const uint64_t total = uint64_t(x) * y * z;
-    if (total == 0) TESS_LOG(Core::LogLevel::Error, kSource, "numClonesMax") << "procedural cloner without voxels";
+    if (total == 0) TESS_LOG(Core::LogLevel::Error, kCloneToProceduralsSource, "numClonesMax") << "procedural cloner without voxels";
 
     OC::BindUInt(effect, "ROTATIONAFFECTSCLONES", m_rotationAffectsClones ? 1u : 0u);
     OC::BindUInt(effect, "SCALEAFFECTSCLONES", m_scaleAffectsClones ? 1u : 0u);

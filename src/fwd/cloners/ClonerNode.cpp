@@ -26,7 +26,7 @@ namespace {
 namespace OC = ObjectCompute;
 using Base = Scenegraph::ClonerNode;
 
-constexpr const char* kSource = "ClonerNode";
+constexpr const char* kClonerSource = "ClonerNode";
 BaseShader* g_clonerEffect = nullptr;
 
 // The integer part of a count value, with NaN and infinities as 0 and the
@@ -107,7 +107,7 @@ ClonerNode::Counts ClonerNode::GetCounts() const
     if (bad) {
         static bool s_reported = false;
         if (!s_reported)
-            TESS_LOG(Core::LogLevel::Warning, kSource, "isfinite(count)")
+            TESS_LOG(Core::LogLevel::Warning, kClonerSource, "isfinite(count)")
                 << "a cloner count is not a number: taken as nothing";
         s_reported = true;
     }
@@ -157,7 +157,7 @@ void ClonerNode::RenderChildren(Scenegraph::BaseNode*, Scenegraph::RenderContext
         std::vector<Scenegraph::BaseNode*> children;
         if (CollectCloneableChildren(*this, children) == 0) {
             if (m_helpers.TakeNoChildrenReport())
-                TESS_LOG(Core::LogLevel::Warning, kSource, "numCloneableChildren")
+                TESS_LOG(Core::LogLevel::Warning, kClonerSource, "numCloneableChildren")
                     << "cloner \"" << GetName() << "\" has no children to clone: nothing drawn";
         } else {
             manager->AddPreRenderOperation(invocation.m_job);
@@ -266,7 +266,7 @@ void ClonerNode::GenerateClones(RenderContext* context, RenderManager* manager, 
     context->UpdateWorldMatrices();
     std::vector<Scenegraph::BaseNode*> children;
     const uint32_t n = CollectCloneableChildren(*this, children);
-    if (n == 0) TESS_LOG(Core::LogLevel::Error, kSource, "numCloneableChildren") << "cloner without cloneable children";
+    if (n == 0) TESS_LOG(Core::LogLevel::Error, kClonerSource, "numCloneableChildren") << "cloner without cloneable children";
 
     context->m_cloneInstances.m_transform = m_clonerWorldTransform;
     {

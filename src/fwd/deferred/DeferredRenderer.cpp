@@ -527,7 +527,7 @@ void DeferredRenderer::ResolveAlphaOIT(RenderContext* context, RenderManager* ma
 
 namespace {
 
-D3D11::RenderTargetCache* Cache()
+D3D11::RenderTargetCache* DeferredCache()
 {
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     return device ? device->GetRenderTargetCache() : nullptr;
@@ -566,7 +566,7 @@ void SetConstantBuffer(BaseShader* e, const char* name, D3D11::ConstantBuffer* b
     if (D3D11::ShaderParam* p = e->GetVariableByName(name)) p->SetConstantBuffer(b);
 }
 
-bool HasTechnique(BaseShader* e, const char* technique) { return e && e->GetTechnique(technique); }
+bool DeferredHasTechnique(BaseShader* e, const char* technique) { return e && e->GetTechnique(technique); }
 
 // A single light's projected image and IES profile, with the projection's
 // transform and amount.
@@ -717,7 +717,7 @@ void DeferredRenderer::AccumulateLighting(RenderContext* context, RenderManager*
 
 void DeferredRenderer::ReleaseTiles(DeferredLayerTiles& t)
 {
-    D3D11::RenderTargetCache* cache = Cache();
+    D3D11::RenderTargetCache* cache = DeferredCache();
     if (cache) {
         Give(cache, cache->GetStructuredBufferList(), t.m_sampleCounts);
         Give(cache, cache->GetStructuredBufferList(), t.m_tileInfo);
@@ -732,7 +732,7 @@ void DeferredRenderer::ReleaseTiles(DeferredLayerTiles& t)
 void DeferredRenderer::GenerateTileMSAAList(RenderContext* context, RenderManager* manager, RenderLayer* layer)
 {
     BaseShader* c = GetCompositingEffect();
-    D3D11::RenderTargetCache* cache = Cache();
+    D3D11::RenderTargetCache* cache = DeferredCache();
     if (!c || !cache || !layer || !layer->GetColourTarget() || !layer->m_deferred) return;
     DeferredLayerTiles* held = GetLayerTiles(layer);
     if (held) ReleaseTiles(*held);
@@ -749,7 +749,7 @@ void DeferredRenderer::GenerateTileMSAAList(RenderContext* context, RenderManage
                             : samples <= 4 ? "GenerateTileMSAAList4Samples"
                             : samples <= 8 ? "GenerateTileMSAAList8Samples"
                                            : "GenerateTileMSAAList16Samples";
-    if (!HasTechnique(c, technique)) {
+    if (!DeferredHasTechnique(c, technique)) {
         OrderIndependentTransparency::SortOITSamples(context, layer, GetLightingEffect());
         return;
     }
@@ -800,15 +800,15 @@ void DeferredRenderer::GenerateTileMSAAList(RenderContext* context, RenderManage
 bool DeferredRenderer::RunLightTiles(RenderContext* context, BaseShader* e, DeferredLayerTiles& tiles,
                                      const char* visible, const char* evaluate)
 {
-    D3D11::RenderTargetCache* cache = Cache();
-    if (!cache || !HasTechnique(e, visible)) return false;
+    D3D11::RenderTargetCache* cache = DeferredCache();
+    if (!cache || !DeferredHasTechnique(e, visible)) return false;
     D3D11::StructuredBuffer* jobs = cache->GetStructuredBuffer(tiles.TileCount(), 16, true, true);
     if (!jobs) return false;
     jobs->ResetCounter();
     SetUAV(e, "RWLIGHTTILEJOBBUFFER", jobs);
     RunIndirect(e, context, visible, tiles.m_tileDispatch);
     SetUAV(e, "RWLIGHTTILEJOBBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
-    if (evaluate && HasTechnique(e, evaluate) && m_dispatchArguments) {
+    if (evaluate && DeferredHasTechnique(e, evaluate) && m_dispatchArguments) {
         m_dispatchArguments->UpdateCountBuffer(jobs);
         SetSRV(e, "LIGHTTILEJOBBUFFER", jobs);
         RunIndirect(e, context, evaluate, m_dispatchArguments);
@@ -889,9 +889,9 @@ void DeferredRenderer::EvaluateLightingForLayer(RenderContext* context, RenderMa
         SetUAV(e, "RWKEPTLIGHTINGBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
         SetUAV(e, "RWLIGHTINGMSAABUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
     };
-    if (jobs && FrameHasBakedObjects(*context) && m_generator && m_dispatchArguments && Cache() &&
-        HasTechnique(e, "KeepBakedSampleLighting") && HasTechnique(e, "RestoreBakedSampleLighting")) {
-        kept = Cache()->GetStructuredBuffer(tiles->m_lighting->GetElementCount(), 8, false, false);
+    if (jobs && FrameHasBakedObjects(*context) && m_generator && m_dispatchArguments && DeferredCache() &&
+        DeferredHasTechnique(e, "KeepBakedSampleLighting") && DeferredHasTechnique(e, "RestoreBakedSampleLighting")) {
+        kept = DeferredCache()->GetStructuredBuffer(tiles->m_lighting->GetElementCount(), 8, false, false);
         if (kept) bakedSlots("KeepBakedSampleLighting");
     }
     for (int32_t i = 0; i < manager->GetLightingJobCount(); ++i)
@@ -899,7 +899,7 @@ void DeferredRenderer::EvaluateLightingForLayer(RenderContext* context, RenderMa
             job->EvaluateLayer(context, manager, layer);
     if (kept) {
         bakedSlots("RestoreBakedSampleLighting");
-        Cache()->UnlockCacheEntry(Cache()->GetStructuredBufferList(), kept);
+        DeferredCache()->UnlockCacheEntry(DeferredCache()->GetStructuredBufferList(), kept);
     }
 }
 
@@ -933,14 +933,14 @@ void DeferredRenderer::EvaluateLayerLights(RenderContext* context, RenderManager
     EvaluateBatch(context, layer, *tiles, m_areaLights, m_areaLightBuffer, "GenerateNonShadowedAreaLighting",
                   "GenerateLightingAreaLights");
     EvaluateSkyLights(context, manager, *tiles);
-    if (m_directionalLightCount && HasTechnique(e, "EvaluateUnshadowedDirectionalLights") && m_generator &&
+    if (m_directionalLightCount && DeferredHasTechnique(e, "EvaluateUnshadowedDirectionalLights") && m_generator &&
         m_dispatchArguments) {
         m_generator->GenerateDispatchRaw(m_dispatchArguments, tiles->m_tileCount, 0, 1, tiles->TileCount());
         RunIndirect(e, context, "EvaluateUnshadowedDirectionalLights", m_dispatchArguments);
     }
     // Forward drawing reads the frame's whole list again.
     UploadDirectionalLights(false);
-    if (HasTechnique(e, "AnalyseRimLightingTiles") && HasTechnique(e, "GenerateRimLighting"))
+    if (DeferredHasTechnique(e, "AnalyseRimLightingTiles") && DeferredHasTechnique(e, "GenerateRimLighting"))
         RunLightTiles(context, e, *tiles, "AnalyseRimLightingTiles", "GenerateRimLighting");
     EvaluateShadowedLights(context, manager, layer, *tiles);
     SetUAV(e, "RWLIGHTINGMSAABUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
@@ -986,7 +986,7 @@ void DeferredRenderer::EvaluateSkyLights(RenderContext* context, RenderManager* 
             continue;
         }
         const char* technique = pointCount ? "EvaluateSkyLighting" : "EvaluateSkyLight";
-        if (!atlas || !HasTechnique(e, technique) || !m_generator || !m_dispatchArguments) continue;
+        if (!atlas || !DeferredHasTechnique(e, technique) || !m_generator || !m_dispatchArguments) continue;
         if (D3D11::ShaderParam* p = e->GetVariableBySemantic("SKYSHADOWMAPATLASTEXTURE")) p->SetTexture(atlas->GetTexture());
         MakeSkyDispatch(tiles, pointCount);
         RunIndirect(e, context, technique, m_dispatchArguments);
@@ -1003,7 +1003,7 @@ void DeferredRenderer::EvaluateOmnidirectionalSky(RenderContext* context, BaseSh
 {
     D3D11::TextureArray* atlas = sky->GetImperfectAtlas();
     const char* technique = pointCount ? "EvaluateSkyLightingOmnidirectional" : "EvaluateSkyLightOmnidirectional";
-    if (!atlas || !HasTechnique(e, technique) || !m_generator || !m_dispatchArguments) return;
+    if (!atlas || !DeferredHasTechnique(e, technique) || !m_generator || !m_dispatchArguments) return;
     MakeSkyDispatch(tiles, pointCount);
     D3D11::ShaderParam* p = e->GetVariableBySemantic("SKYIMPERFECTSHADOWMAPATLAS");
     if (!p || !p->GetVariable())
@@ -1114,7 +1114,7 @@ void DeferredRenderer::EvaluateShadowedLights(RenderContext* context, RenderMana
         }
         if (D3D11::ShaderParam* p = e->GetVariableByName("DeferredLightBatch")) p->SetRawValue(batch, sizeof(batch));
         SetUInt(e, "NUMLIGHTSINBATCH", uint32_t(n));
-        if (HasTechnique(e, "EvaluateLightBatchPBL")) {
+        if (DeferredHasTechnique(e, "EvaluateLightBatchPBL")) {
             GpuMarker marker("EvaluateLightBatch");
             RunLightTiles(context, e, tiles, "EvaluateVisibleLightBatchTiles", "EvaluateLightBatchPBL");
         }
@@ -1149,7 +1149,7 @@ void DeferredRenderer::EvaluateShadowedLights(RenderContext* context, RenderMana
 
 void DeferredRenderer::GenerateGpuLightLists(RenderContext* context)
 {
-    D3D11::RenderTargetCache* cache = Cache();
+    D3D11::RenderTargetCache* cache = DeferredCache();
     if (!cache || m_rayTracedLightingActive) return;
     for (DeferredLightEntry& entry : m_shadowedLights) {
         const int32_t kind = entry.m_light.kind;
@@ -1215,7 +1215,7 @@ bool DeferredRenderer::LightPoints(D3D11::StructuredBuffer* output, RenderContex
                                    int32_t mode, D3D11::StructuredBuffer* shadowWords)
 {
     BaseShader* e = GetLightingBufferEffectOrDefault();
-    D3D11::RenderTargetCache* cache = Cache();
+    D3D11::RenderTargetCache* cache = DeferredCache();
     if (!e || !cache || !output || !points || !pointCount || !context || !manager || !m_generator ||
         !m_dispatchArguments)
         return false;
@@ -1276,7 +1276,7 @@ bool DeferredRenderer::LightPoints(D3D11::StructuredBuffer* output, RenderContex
         RunIndirect(e, context, technique, m_dispatchArguments);
     };
     EvaluateSkyLights(context, manager, tiles, e, pointCount);
-    if (m_directionalLightCount && HasTechnique(e, "EvaluateUnshadowedDirectionalLights"))
+    if (m_directionalLightCount && DeferredHasTechnique(e, "EvaluateUnshadowedDirectionalLights"))
         perRecord("EvaluateUnshadowedDirectionalLights");
     UploadDirectionalLights(false);
     // Ambient: omni-ambient lights give their colour, the others their
@@ -1284,7 +1284,7 @@ bool DeferredRenderer::LightPoints(D3D11::StructuredBuffer* output, RenderContex
     float ambient[4] = {0, 0, 0, 0};
     for (const Scenegraph::LightRecord& light : context->m_lights)
         for (int i = 0; i < 4; ++i) ambient[i] += light.kind == kOmniAmbient ? light.colour[i] : light.ambientColour[i];
-    if (std::max({ambient[0], ambient[1], ambient[2]}) > 0.001f && HasTechnique(e, "EvaluateUnshadowedAmbientLights")) {
+    if (std::max({ambient[0], ambient[1], ambient[2]}) > 0.001f && DeferredHasTechnique(e, "EvaluateUnshadowedAmbientLights")) {
         SetFloat4(e, "AMBIENTCOLOUR", ambient);
         perRecord("EvaluateUnshadowedAmbientLights");
     }
@@ -1342,7 +1342,7 @@ D3D11::StructuredBuffer* DeferredRenderer::GenerateShadowBuffersBuffer(RenderCon
                                                                       DeferredLightEntry* const* lights, int32_t count,
                                                                       uint32_t points, BaseShader* e)
 {
-    D3D11::RenderTargetCache* cache = Cache();
+    D3D11::RenderTargetCache* cache = DeferredCache();
     if (!cache || !e || !context || points == 0 || count <= 0) return nullptr;
     // A light takes a channel only once its shadow is in it.
     for (int32_t i = 0; i < count; ++i)
@@ -1359,7 +1359,7 @@ D3D11::StructuredBuffer* DeferredRenderer::GenerateShadowBuffersBuffer(RenderCon
         if (shifts[i] < 0) continue;
         DeferredLightEntry& entry = *lights[i];
         const char* technique = TileShadowBuffers::BindLightMaps(e, entry);
-        if (!technique || !HasTechnique(e, technique)) continue;
+        if (!technique || !DeferredHasTechnique(e, technique)) continue;
         entry.m_shadowChannelShift = shifts[i];
         ShaderShared::DeferredLight light;
         FillDeferredLight(light, entry, context->GetRenderManager());
@@ -1408,7 +1408,7 @@ void DeferredRenderer::CompositeLayer(RenderContext* context, RenderManager* man
 {
     BaseShader* c = GetCompositingEffect();
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    D3D11::RenderTargetCache* cache = Cache();
+    D3D11::RenderTargetCache* cache = DeferredCache();
     if (!device || !cache) return;
     GpuMarker marker("CompositeLightingForLayer");
     context->m_currentRenderLayer = layer;
@@ -1432,7 +1432,7 @@ void DeferredRenderer::CompositeLayer(RenderContext* context, RenderManager* man
         list = cache->GetStructuredBuffer(tiles.TileCount(), 4, true, true);
         if (list) list->ResetCounter();
     }
-    if (lists[0] && lists[1] && lists[2] && HasTechnique(c, "AnalyseCompositeTiles")) {
+    if (lists[0] && lists[1] && lists[2] && DeferredHasTechnique(c, "AnalyseCompositeTiles")) {
         SetUAV(c, "RWUNLITTILEBUFFER", lists[0]);
         SetUAV(c, "RWLITTILEBUFFER", lists[1]);
         SetUAV(c, "RWLITTILEMSAABUFFER", lists[2]);
@@ -1445,7 +1445,7 @@ void DeferredRenderer::CompositeLayer(RenderContext* context, RenderManager* man
     device->PushRenderTargets(&target, 1, nullptr, false);
     const char* techniques[3] = {"CompositeLightingMSAAUnlit", "CompositeLightingNoMSAA", "CompositeLightingMSAA"};
     for (int k = 0; k < 3; ++k) {
-        if (!lists[k] || !HasTechnique(c, techniques[k]) || !m_generator || !m_drawArguments) continue;
+        if (!lists[k] || !DeferredHasTechnique(c, techniques[k]) || !m_generator || !m_drawArguments) continue;
         SetSRV(c, "COMPOSITETILEBUFFER", lists[k]);
         m_generator->GenerateDrawRaw(m_drawArguments, lists[k]);
         DrawIndirect(c, context, techniques[k], m_drawArguments);
@@ -1584,7 +1584,7 @@ void DeferredRenderer::GenerateLightScattering(RenderContext* context, RenderMan
     BaseShader* e = GetLightingEffect();
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     if (!e || !device || !m_scatteringBuffer || m_scatteringLights.GetCount() == 0 ||
-        !HasTechnique(e, "RenderScattering"))
+        !DeferredHasTechnique(e, "RenderScattering"))
         return;
     CameraState saved(context);
     const uint32_t total = m_scatteringLights.GetCount();
@@ -1628,7 +1628,7 @@ void DeferredRenderer::ResolveMSAA(RenderContext* context, RenderManager* manage
     GpuMarker marker("ResolveMSAA");
     BaseShader* c = GetCompositingEffect();
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    D3D11::RenderTargetCache* cache = Cache();
+    D3D11::RenderTargetCache* cache = DeferredCache();
     if (!c || !device || !cache) return;
     CameraState saved(context);
     bool linear = m_outputIsLinear;
@@ -1642,7 +1642,7 @@ void DeferredRenderer::ResolveMSAA(RenderContext* context, RenderManager* manage
         D3D11::RenderTarget* composite = layer->GetCompositionBuffer();
         if (!composite) continue;
         context->m_currentRenderLayer = layer;
-        if (composite->GetSampleCount() > 1 && HasTechnique(c, "ResolveMSAA")) {
+        if (composite->GetSampleCount() > 1 && DeferredHasTechnique(c, "ResolveMSAA")) {
             D3D11::RenderTarget* resolved = cache->GetRenderTarget(int32_t(composite->GetWidth()),
                                                                    int32_t(composite->GetHeight()),
                                                                    composite->GetFormat(), 1);
@@ -1674,7 +1674,7 @@ void DeferredRenderer::ResolveMSAA(RenderContext* context, RenderManager* manage
         linear = manager->m_linearToGammaPending;
         composite = layer->GetCompositionBuffer();
         if (!composite) continue;
-        if (linear && HasTechnique(c, "ResolveLinearToGamma")) {
+        if (linear && DeferredHasTechnique(c, "ResolveLinearToGamma")) {
             D3D11::RenderTarget* converted = cache->GetRenderTarget(int32_t(composite->GetWidth()),
                                                                     int32_t(composite->GetHeight()),
                                                                     composite->GetFormat(), 1);
@@ -1755,7 +1755,7 @@ void DeferredRenderer::RenderToScreen(RenderContext* context, RenderManager* man
     manager->SortRenderLayers();
     BaseShader* c = GetCompositingEffect();
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    D3D11::RenderTargetCache* cache = Cache();
+    D3D11::RenderTargetCache* cache = DeferredCache();
     if (!c || !device || !cache) return;
     // The output is what the frame's caller bound: the frame target, or
     // the target an off-screen scene draws into.
@@ -1854,9 +1854,9 @@ void DeferredRenderer::PickingPosition(uint32_t width, uint32_t height, float x,
 uint32_t DeferredRenderer::EvaluatePicking(RenderContext* context, float x, float y, D3D11::RenderTarget* picking)
 {
     BaseShader* c = GetCompositingEffect();
-    D3D11::RenderTargetCache* cache = Cache();
+    D3D11::RenderTargetCache* cache = DeferredCache();
     Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
-    if (!c || !picking || !picking->GetTexture() || !context || !cache || !gpu || !HasTechnique(c, "EvaluatePicking"))
+    if (!c || !picking || !picking->GetTexture() || !context || !cache || !gpu || !DeferredHasTechnique(c, "EvaluatePicking"))
         return 0;
     D3D11::StructuredBuffer* buffer = cache->GetStructuredBuffer(4, 8, false, false);
     if (!buffer) return 0;

@@ -111,7 +111,7 @@ namespace {
 
 constexpr const char* kRendererSource = "DeferredRenderer";
 
-D3D11::RenderTargetCache* Cache()
+D3D11::RenderTargetCache* OrderIndependentTransparencyCache()
 {
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     return device ? device->GetRenderTargetCache() : nullptr;
@@ -132,7 +132,7 @@ Gpu::ShaderResourceView* ReadView(D3D11::RenderTarget* target)
     return target->GetSampleCount() > 1 ? texture->GetMultisampleView() : texture->GetShaderResourceView();
 }
 
-void SetUAV(BaseShader* effect, const char* semantic, Gpu::UnorderedAccessView* view)
+void OrderIndependentTransparencySetUAV(BaseShader* effect, const char* semantic, Gpu::UnorderedAccessView* view)
 {
     if (auto* p = Variable(effect, semantic)) p->SetUnorderedAccessView(view);
 }
@@ -144,7 +144,7 @@ uint32_t Tiles(uint32_t pixels) { return (pixels + 7) / 8; }
 void OrderIndependentTransparency::GenerateOITOffsetCountTexture(RenderContext* context, RenderManager* manager,
                                                                  BaseShader* effect)
 {
-    D3D11::RenderTargetCache* cache = Cache();
+    D3D11::RenderTargetCache* cache = OrderIndependentTransparencyCache();
     if (!effect || !manager || !cache || !context) return;
     D3D11::ShaderTechnique* technique = effect->GetTechnique("GenerateOITOffsetCountTexture");
     for (int32_t i = 0; i < manager->GetRenderLayerCount(); ++i) {
@@ -157,15 +157,15 @@ void OrderIndependentTransparency::GenerateOITOffsetCountTexture(RenderContext* 
         D3D11::StructuredBuffer* counter = cache->GetStructuredBuffer(1, 4, false, false);
         if (counter) counter->ClearUnorderedAccessView(0);
         if (pixels && tiles && counter && technique) {
-            SetUAV(effect, "RWTILEOITOFFSETCOUNTTEXTURE", pixels->GetUnorderedAccessView());
-            SetUAV(effect, "RWTILEMSAAOFFSETCOUNTTEXTURE", tiles->GetUnorderedAccessView());
-            SetUAV(effect, "RWCOUNTERBUFFER", counter->GetUnorderedAccessView());
+            OrderIndependentTransparencySetUAV(effect, "RWTILEOITOFFSETCOUNTTEXTURE", pixels->GetUnorderedAccessView());
+            OrderIndependentTransparencySetUAV(effect, "RWTILEMSAAOFFSETCOUNTTEXTURE", tiles->GetUnorderedAccessView());
+            OrderIndependentTransparencySetUAV(effect, "RWCOUNTERBUFFER", counter->GetUnorderedAccessView());
             if (auto* p = Variable(effect, "MSAACOUNTSTEXTURE")) p->SetShaderResourceView(ReadView(layer->m_oitCountBuffer));
             context->m_currentRenderLayer = layer;
             effect->SetTechnique(technique);
             effect->DispatchAllPasses(*context, Tiles(w), Tiles(h), 1);
             for (const char* s : {"RWTILEOITOFFSETCOUNTTEXTURE", "RWTILEMSAAOFFSETCOUNTTEXTURE", "RWCOUNTERBUFFER"})
-                SetUAV(effect, s, nullptr);
+                OrderIndependentTransparencySetUAV(effect, s, nullptr);
             if (auto* p = Variable(effect, "MSAACOUNTSTEXTURE")) p->SetShaderResourceView(nullptr);
         }
         if (counter) cache->UnlockCacheEntry(cache->GetStructuredBufferList(), counter);
@@ -192,7 +192,7 @@ void OrderIndependentTransparency::GenerateOITOffsetCountTexture(RenderContext* 
 void OrderIndependentTransparency::SortOITSamples(RenderContext* context, RenderLayer* layer, BaseShader* effect)
 {
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    D3D11::RenderTargetCache* cache = Cache();
+    D3D11::RenderTargetCache* cache = OrderIndependentTransparencyCache();
     if (!effect || !layer || !context || !device || !cache) return;
     D3D11::ShaderTechnique* sort = effect->GetTechnique("SortOITSamples");
     D3D11::StructuredBuffer* samples = layer->m_msaaOITSampleBuffer;
@@ -209,15 +209,15 @@ void OrderIndependentTransparency::SortOITSamples(RenderContext* context, Render
     }
     context->m_currentRenderLayer = layer;
     if (auto* p = Variable(effect, "TILEMSAAOFFSETCOUNTTEXTURE")) p->SetTexture(offsets);
-    SetUAV(effect, "RWOITSAMPLEBUFFER", samples->GetUnorderedAccessView());
-    SetUAV(effect, "RWOITMINMAXDEPTHTEXTURE", minMax->GetUnorderedAccessView());
-    SetUAV(effect, "RWOITSAMPLELOCATIONBUFFER", layer->m_oitSampleLocationBuffer->GetUnorderedAccessView());
+    OrderIndependentTransparencySetUAV(effect, "RWOITSAMPLEBUFFER", samples->GetUnorderedAccessView());
+    OrderIndependentTransparencySetUAV(effect, "RWOITMINMAXDEPTHTEXTURE", minMax->GetUnorderedAccessView());
+    OrderIndependentTransparencySetUAV(effect, "RWOITSAMPLELOCATIONBUFFER", layer->m_oitSampleLocationBuffer->GetUnorderedAccessView());
     if (auto* p = Variable(effect, "NUMTILESX")) p->SetUInt(Tiles(w));
     if (auto* p = Variable(effect, "NUMTILESY")) p->SetUInt(Tiles(h));
     effect->SetTechnique(sort);
     effect->DispatchAllPasses(*context, Tiles(w), Tiles(h), 1);
     for (const char* s : {"RWOITSAMPLEBUFFER", "RWOITMINMAXDEPTHTEXTURE", "RWOITSAMPLELOCATIONBUFFER"})
-        SetUAV(effect, s, nullptr);
+        OrderIndependentTransparencySetUAV(effect, s, nullptr);
 
     // Depth bounds: three targets halved level by level down to one texel
     // a tile (8 x 8 pixels, the remainder dropped).

@@ -17,7 +17,7 @@ namespace Tessarine::Fwd {
 
 namespace {
 
-constexpr const char* kSource = "DeferredRenderer";
+constexpr const char* kShadowMapHooksSource = "DeferredRenderer";
 constexpr int32_t kVarianceShadows = 1;
 
 void CopyMatrix(const Core::Matrix44& m, float out[4][4])
@@ -44,7 +44,7 @@ void ShadowMapHooks::RenderLightShadows(DeferredRenderer& renderer, DeferredLigh
         zBias = light.lightNode->m_zBias.GetValue() * 0.01f;
         mapType = light.lightNode->m_shadowMapType;
     } else {
-        TESS_LOG(Core::LogLevel::Error, kSource, "lightNode != 0") << "";
+        TESS_LOG(Core::LogLevel::Error, kShadowMapHooksSource, "lightNode != 0") << "";
     }
     if (effect) {
         ShaderShared::DeferredLight record;

@@ -33,7 +33,7 @@ using ShadowMapResources::GiveBack;
 
 namespace {
 
-constexpr const char* kSource = "DeferredRenderer";
+constexpr const char* kShadowMapSource = "DeferredRenderer";
 constexpr float kPi = 3.14159265358979f;
 
 void SetViewport(uint32_t width, uint32_t height)
@@ -501,7 +501,7 @@ D3D11::Texture* ShadowMapRenderer::GenerateVarianceShadowMap(D3D11::RenderTarget
     GiveBack(secondTarget);
     secondTarget = cache->GetRenderTarget(int32_t(w), int32_t(h), Gpu::FORMAT_R32G32_FLOAT, 1);
     D3D11::RenderTarget* level0 = variance->GetLevelRenderTarget(0);
-    TESS_ASSERT(level0, kSource);
+    TESS_ASSERT(level0, kShadowMapSource);
 
     BindDepthMap(m_effect, depth, farPlane);
     BindFloats(m_effect, "EVSMEXPONENTS", ShadowMaps::kEvsmExponents, 2);
@@ -616,7 +616,7 @@ D3D11::TextureArray* ShadowMapRenderer::GenerateVariancePointShadowMap(RenderCon
         D3D11::RenderTarget* target =
             levels > 1 ? into->GetLevelSliceRenderTarget(level, face) : into->GetSliceRenderTarget(face);
         if (!target) {
-            if (level == 0) TESS_LOG(2, kSource, "rtLevel0") << "Error: a variance slice cannot be drawn into";
+            if (level == 0) TESS_LOG(2, kShadowMapSource, "rtLevel0") << "Error: a variance slice cannot be drawn into";
             return;
         }
         if (slice) slice->SetUInt(face);

@@ -26,7 +26,7 @@ using ShadowMapResources::GiveBack;
 
 namespace {
 
-constexpr const char* kSource = "DeferredRenderer";
+constexpr const char* kTileShadowBuffersSource = "DeferredRenderer";
 // Depth bias of the omni cube comparison, a fraction of the distance from
 // the light (the cube has no bias of its own).
 constexpr float kPointDepthBias = 0.02f;
@@ -62,7 +62,7 @@ int32_t TileShadowBuffers::AssignChannels(DeferredLightEntry* const* lights, int
         const Scenegraph::LightRecord& light = lights[i]->m_light;
         // A light without a node has no settings to evaluate: it is left out.
         if (!light.lightNode) {
-            TESS_LOG(Core::LogLevel::Error, kSource, "lightNode != 0") << "";
+            TESS_LOG(Core::LogLevel::Error, kTileShadowBuffersSource, "lightNode != 0") << "";
             continue;
         }
         if (layer && context && !layer->IsLightIncluded(light.lightNode, context)) continue;

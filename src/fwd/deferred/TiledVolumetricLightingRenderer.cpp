@@ -43,7 +43,7 @@ SharedEffect& Shared()
 
 D3D11::ShaderParam* Semantic(BaseShader* e, const char* semantic) { return e->GetVariableBySemantic(semantic); }
 
-void SetUInt(BaseShader* e, const char* semantic, uint32_t v)
+void TiledVolumetricLightingSetUInt(BaseShader* e, const char* semantic, uint32_t v)
 {
     if (D3D11::ShaderParam* p = Semantic(e, semantic)) p->SetUInt(v);
 }
@@ -157,8 +157,8 @@ void TiledVolumetricLightingRenderer::GenerateSmokiness(RenderContext* context, 
     const uint32_t d = std::max(64u, uint32_t(float(m_sliceCount) * m_sampleDensity));
     m_smokinessVolume = cache->GetVolumeTexture(w, h, d, Gpu::FORMAT_R16_FLOAT, Gpu::FORMAT_R16_FLOAT, 1, true);
     if (!m_smokinessVolume) return;
-    SetUInt(e, "TARGETWIDTH", w);
-    SetUInt(e, "NUMDEPTHSLICES", d);
+    TiledVolumetricLightingSetUInt(e, "TARGETWIDTH", w);
+    TiledVolumetricLightingSetUInt(e, "NUMDEPTHSLICES", d);
     SetFloat2(e, "INVTARGETSIZE", 4.0f / float(m_viewWidth), 4.0f / float(m_viewHeight));
     if (D3D11::ShaderParam* p = Semantic(e, "RWSMOKINESSTEXTURE"))
         p->SetUnorderedAccessView(m_smokinessVolume->GetUnorderedAccessView());
@@ -179,7 +179,7 @@ void TiledVolumetricLightingRenderer::BindLight(BaseShader* e, const DeferredLig
     if (D3D11::ShaderParam* p = e->GetVariableByName("CurrentDeferredLight")) p->SetRawValue(&record, sizeof(record));
     SetFloat(e, "MAXDEPTH", m_maxDepth);
     if (D3D11::ShaderParam* p = Semantic(e, "PROJECTLIGHTTEXTURE")) p->SetTexture(light.projectTexture);
-    SetUInt(e, "PROJECTEDTEXTUREENABLED", light.projectTexture ? 1u : 0u);
+    TiledVolumetricLightingSetUInt(e, "PROJECTEDTEXTUREENABLED", light.projectTexture ? 1u : 0u);
     if (D3D11::ShaderParam* p = Semantic(e, "TEXTUREPROJECTIONTRANSFORM")) p->SetMatrix(light.projectionTexture);
     SetFloat(e, "TEXTUREPROJECTIONAMOUNT", light.projectionMapAmount);
 }
@@ -196,8 +196,8 @@ bool TiledVolumetricLightingRenderer::Accumulate(RenderContext* context, const D
     D3D11::StructuredBuffer* cells = cache->GetStructuredBuffer(tx * ty * tz, 4, true, true);
     if (!cells) return false;
     cells->ResetCounter();
-    SetUInt(e, "TARGETWIDTH", tx * 8);
-    SetUInt(e, "NUMDEPTHSLICES", tz);
+    TiledVolumetricLightingSetUInt(e, "TARGETWIDTH", tx * 8);
+    TiledVolumetricLightingSetUInt(e, "NUMDEPTHSLICES", tz);
     if (D3D11::ShaderParam* p = e->GetVariableByName("SliceCount")) p->SetUInt(m_sliceCount);
     SetFloat2(e, "INVTARGETSIZE", 8.0f / float(m_viewWidth), 8.0f / float(m_viewHeight));
     SetBuffer(e, "RWACTIVETILEBUFFER", cells, true);
@@ -211,7 +211,7 @@ bool TiledVolumetricLightingRenderer::Accumulate(RenderContext* context, const D
         if (!m_dispatch->Create(D3D11::DrawIndirectArgumentBuffer::kDispatch)) m_dispatch.Reset();
     }
     if (m_dispatch && m_dispatch->UpdateCountBuffer(cells)) {
-        SetUInt(e, "NUMDEPTHSLICES", m_sliceCount);
+        TiledVolumetricLightingSetUInt(e, "NUMDEPTHSLICES", m_sliceCount);
         SetFloat2(e, "INVTARGETSIZE", 1.0f / float(m_viewWidth), 1.0f / float(m_viewHeight));
         SetBuffer(e, "ACTIVETILEBUFFER", cells, false);
         SetBuffer(e, "RWACCUMBUFFER", m_accumBuffer, true);
@@ -261,7 +261,7 @@ void TiledVolumetricLightingRenderer::AccumulateSpotLightShadowed(RenderContext*
     ShadowMaps::LightBackProjectProperties(light.m_light.range, backProject);
     if (D3D11::ShaderParam* p = Semantic(e, "LIGHTBACKPROJECTPROPERTIES")) p->SetFloat4(backProject);
     if (D3D11::ShaderParam* p = Semantic(e, "EVSMEXPONENTS")) p->SetFloat2(ShadowMaps::kEvsmExponents);
-    SetUInt(e, "LIGHTISORTHOPROJECTION", std::fabs(light.m_light.projection.m[3][3]) >= 0.001f ? 1u : 0u);
+    TiledVolumetricLightingSetUInt(e, "LIGHTISORTHOPROJECTION", std::fabs(light.m_light.projection.m[3][3]) >= 0.001f ? 1u : 0u);
     GpuMarker marker("AccumulateSpotLightShadow");
     Accumulate(context, light, "CullSpotLight", technique);
     if (D3D11::ShaderParam* p = Semantic(e, "SHADOWMAPBUFFER")) p->SetTexture(nullptr);
@@ -314,8 +314,8 @@ void TiledVolumetricLightingRenderer::Composite(float uniformScattering, RenderC
         GpuMarker marker("AccumulatePass");
         SetBuffer(e, "ACCUMBUFFER", m_accumBuffer, false);
         if (e->GetTechnique("AccumulatePass")) {
-            SetUInt(e, "NUMDEPTHSLICES", m_sliceCount);
-            SetUInt(e, "TARGETWIDTH", DivideUp(m_targetWidth, 8) * 8);
+            TiledVolumetricLightingSetUInt(e, "NUMDEPTHSLICES", m_sliceCount);
+            TiledVolumetricLightingSetUInt(e, "TARGETWIDTH", DivideUp(m_targetWidth, 8) * 8);
             device->PushRenderTargets(&m_accumulationTextures[0], 1, nullptr, false);
             e->DrawFullScreen("AccumulatePass");
             device->PopRenderTargets();
@@ -326,9 +326,9 @@ void TiledVolumetricLightingRenderer::Composite(float uniformScattering, RenderC
     D3D11::RenderTarget* target = layer ? layer->GetCompositionBuffer() : nullptr;
     if (layer && target) {
         layer->BindGBufferTextures(context, e);
-        SetUInt(e, "LINEARSPACELIGHTING", linearLighting ? 1u : 0u);
+        TiledVolumetricLightingSetUInt(e, "LINEARSPACELIGHTING", linearLighting ? 1u : 0u);
         SetFloat(e, "MAXDEPTH", m_maxDepth);
-        SetUInt(e, "NUMDEPTHSLICES", m_sliceCount);
+        TiledVolumetricLightingSetUInt(e, "NUMDEPTHSLICES", m_sliceCount);
         SetFloat2(e, "INVTARGETSIZE", 1.0f / float(m_targetWidth), 1.0f / float(m_targetHeight));
         SetFloat(e, "UNIFORMAMOUNT",
                  std::fabs(uniformScattering) * m_maxDepth / float(std::max(m_numDepthSlices, 1u)));

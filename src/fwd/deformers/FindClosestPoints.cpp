@@ -21,7 +21,7 @@ namespace {
 
 namespace OC = ObjectCompute;
 
-constexpr const char* kSource = "Deformers\\FindClosestPoints";
+constexpr const char* kFindClosestPointsSource = "Deformers\\FindClosestPoints";
 constexpr uint32_t kGroupEdge = 4; // threads per axis of a cell group
 
 BaseShader* g_findClosestPointsEffect = nullptr;
@@ -178,7 +178,7 @@ void FindClosestPoints::BuildFromMesh(RenderContext* context, D3D11::StructuredB
     const uint32_t n = positions->GetElementCount();
     if (n > kMaxMeshPoints && !m_reportedTooManyPoints) {
         m_reportedTooManyPoints = true;
-        TESS_LOG(1, kSource, "") << "Warning: " << n << " vertices as points; only the first " << kMaxMeshPoints
+        TESS_LOG(1, kFindClosestPointsSource, "") << "Warning: " << n << " vertices as points; only the first " << kMaxMeshPoints
                                  << " usable ones are used.";
     }
     OC::Bind(effect, "VERTEXPOSITIONBUFFER", positions);

@@ -446,7 +446,7 @@ bool FieldLevelSetNode::Replace3D(RenderContext* context, BaseShader* effect, co
 void FieldLevelSetNode::GenerateSurfaceParticles2D(RenderContext* context)
 {
     BaseShader* effect = EffectInUse();
-    D3D11::RenderTargetCache* cache = Cache();
+    D3D11::RenderTargetCache* cache = ShadowMapResources::Cache();
     if (m_particleBuffer || !effect || !cache || !m_distanceTarget2D) return;
     D3D11::ShaderTechnique* seed = effect->GetTechnique("GenerateDistanceParticles2D");
     if (!seed) return;
@@ -491,7 +491,7 @@ void FieldLevelSetNode::GenerateSurfaceParticles2D(RenderContext* context)
 void FieldLevelSetNode::UpdateSurfaceParticles2D(RenderContext* context)
 {
     BaseShader* effect = EffectInUse();
-    D3D11::RenderTargetCache* cache = Cache();
+    D3D11::RenderTargetCache* cache = ShadowMapResources::Cache();
     if (!m_particleBuffer || !m_particleCountBuffer || !effect || !cache || !m_distanceTarget2D || !m_dispatchArguments)
         return;
     D3D11::ShaderTechnique* update = effect->GetTechnique("UpdateDistanceParticles2D");

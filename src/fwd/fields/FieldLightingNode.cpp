@@ -118,7 +118,7 @@ D3D11::VolumeTexture* FieldLightingNode::BuildDensityPyramid(RenderContext* cont
 D3D11::VolumeTexture* FieldLightingNode::BuildDensityPyramid(BaseShader* effect, RenderContext* context,
                                                              D3D11::VolumeTexture* colour)
 {
-    D3D11::RenderTargetCache* cache = Cache();
+    D3D11::RenderTargetCache* cache = FluidPass::Cache();
     Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
     BaseGeometry* quad = GetQuad();
     const Gpu::Texture3DDesc& desc = colour->GetDesc();

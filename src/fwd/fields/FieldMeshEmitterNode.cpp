@@ -156,7 +156,7 @@ D3D11::VolumeTexture* FieldMeshEmitterNode::BuildVolume(RenderContext* context, 
 D3D11::VolumeTexture* FieldMeshEmitterNode::BuildVoxelVolume(RenderContext* context, uint32_t w, uint32_t h,
                                                              uint32_t d)
 {
-    D3D11::RenderTargetCache* cache = Cache();
+    D3D11::RenderTargetCache* cache = ShadowMapResources::Cache();
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
     RenderManager* manager = RenderManager::GetInstance();

@@ -26,7 +26,7 @@ using ShadowMapResources::GiveBack;
 
 namespace {
 
-constexpr const char* kEffectName = "SDFMeshShader.fx";
+constexpr const char* kSDFMeshEffectName = "SDFMeshShader.fx";
 constexpr uint32_t kEmptyCandidate = 0xFFFFFFFFu;
 // The rasterisation target's samples: as many as the device offers here.
 constexpr uint32_t kRasterSamples = 4;
@@ -63,7 +63,7 @@ void SetSizes(BaseShader* effect, int32_t w, int32_t h, int32_t d)
 uint32_t Groups(int32_t size, uint32_t group) { return (uint32_t(size) + group - 1) / group; }
 
 // Runs a compute technique over a w x h x d volume in groups of 4^3.
-bool Dispatch(BaseShader* effect, RenderContext* context, const char* technique, int32_t w, int32_t h, int32_t d)
+bool SDFMeshDispatch(BaseShader* effect, RenderContext* context, const char* technique, int32_t w, int32_t h, int32_t d)
 {
     D3D11::ShaderTechnique* selected = effect->GetTechnique(technique);
     if (!selected || !effect->SetTechnique(selected)) return false;
@@ -96,7 +96,7 @@ SDFMeshGenerator::SDFMeshGenerator()
     auto* geometry = new BaseGeometry();
     geometry->m_topology = Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST;
     m_geometry.Reset(geometry);
-    m_effect = TakeShared(g_effect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
+    m_effect = TakeShared(g_effect, [] { return BaseShader::CreateFromEmbedded(kSDFMeshEffectName).Detach(); });
 }
 
 SDFMeshGenerator::~SDFMeshGenerator() { ReleaseShared(m_effect, g_effect); }
@@ -231,11 +231,11 @@ bool SDFMeshGenerator::GenerateObjectDistanceField(SDFMeshVolumes& out, const Ob
         SetSizes(effect, s[0], s[1], s[2]);
         SetVolume(effect, "DISTANCEVOLUMETEXTURE", levels[count - 1].volume);
         SetUnordered(effect, "RWDISTANCEVOLUMETEXTURE", down);
-        Dispatch(effect, context, "DownsampleDistanceField", s[0], s[1], s[2]);
+        SDFMeshDispatch(effect, context, "DownsampleDistanceField", s[0], s[1], s[2]);
         SetUnordered(effect, "RWDISTANCEVOLUMETEXTURE", nullptr);
         SetVolume(effect, "DISTANCEVOLUMETEXTURE", down);
         SetUnordered(effect, "RWDISTANCEVOLUMETEXTURE", grown);
-        Dispatch(effect, context, "GrowDistanceField", s[0], s[1], s[2]);
+        SDFMeshDispatch(effect, context, "GrowDistanceField", s[0], s[1], s[2]);
         SetUnordered(effect, "RWDISTANCEVOLUMETEXTURE", nullptr);
         SetVolume(effect, "DISTANCEVOLUMETEXTURE", nullptr);
         GiveBack(down);
@@ -255,7 +255,7 @@ bool SDFMeshGenerator::GenerateObjectDistanceField(SDFMeshVolumes& out, const Ob
         SetVolume(effect, "DISTANCEVOLUMETEXTURE", levels[i].volume);
         SetVolume(effect, "PREVDISTANCEVOLUMETEXTURE", result);
         SetUnordered(effect, "RWDISTANCEVOLUMETEXTURE", finer);
-        Dispatch(effect, context, "UpsampleDistanceField", s[0], s[1], s[2]);
+        SDFMeshDispatch(effect, context, "UpsampleDistanceField", s[0], s[1], s[2]);
         SetUnordered(effect, "RWDISTANCEVOLUMETEXTURE", nullptr);
         SetVolume(effect, "DISTANCEVOLUMETEXTURE", nullptr);
         SetVolume(effect, "PREVDISTANCEVOLUMETEXTURE", nullptr);
@@ -278,7 +278,7 @@ bool SDFMeshGenerator::GenerateObjectDistanceField(SDFMeshVolumes& out, const Ob
         SetUnordered(effect, "RWSDFCOLOURTEXTURE", colour);
         effect->SetInt("SDFOUTPUTUVS", uvVolume ? 1 : 0);
         effect->SetInt("SDFOUTPUTCOLOURS", colour ? 1 : 0);
-        generated = Dispatch(effect, context,
+        generated = SDFMeshDispatch(effect, context,
                              packedNormals ? "GenerateDistanceFieldPackedNormals" : "GenerateDistanceFieldFloatNormals",
                              width, height, depth);
         for (const char* semantic : {"RWSDFTEXTURE", "RWSDFUVTEXTURE", "RWSDFCOLOURTEXTURE"})

@@ -14,7 +14,7 @@ namespace Tessarine::Fwd {
 
 namespace {
 
-BaseShader* g_effect = nullptr;
+BaseShader* g_clearEffect = nullptr;
 
 } // namespace
 
@@ -23,14 +23,14 @@ ClearGeneratorNode::ClearGeneratorNode() = default;
 ClearGeneratorNode::~ClearGeneratorNode()
 {
     if (m_currentShader == m_effect) m_currentShader = nullptr;
-    ReleaseShared(m_effect, g_effect);
+    ReleaseShared(m_effect, g_clearEffect);
 }
 
 BaseShader* ClearGeneratorNode::GetClassEffect()
 {
     // Made with the first generator that draws on a device.
     if (!m_effect && D3D11::RenderDevice::GetInstance())
-        m_effect = TakeShared(g_effect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
+        m_effect = TakeShared(g_clearEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
     return m_effect;
 }
 

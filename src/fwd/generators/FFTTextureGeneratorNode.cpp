@@ -23,7 +23,7 @@ namespace {
 
 const char* const kSource = "Generators\\FFTTextureGeneratorNode";
 
-BaseShader* g_effect = nullptr;
+BaseShader* g_fftTextureEffect = nullptr;
 
 } // namespace
 
@@ -40,13 +40,13 @@ FFTTextureGeneratorNode::~FFTTextureGeneratorNode()
     if (m_bandTexture) m_bandTexture->Release();
     m_bandTexture = nullptr;
     if (m_currentShader == m_effect) m_currentShader = nullptr;
-    ReleaseShared(m_effect, g_effect);
+    ReleaseShared(m_effect, g_fftTextureEffect);
 }
 
 BaseShader* FFTTextureGeneratorNode::GetClassEffect()
 {
     if (!m_effect && D3D11::RenderDevice::GetInstance())
-        m_effect = TakeShared(g_effect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
+        m_effect = TakeShared(g_fftTextureEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
     return m_effect;
 }
 

@@ -19,7 +19,7 @@ namespace Tessarine::Fwd {
 
 namespace {
 
-BaseShader* g_effect = nullptr;
+BaseShader* g_fernEffect = nullptr;
 
 // Any scene-graph node may be a control node.
 constexpr uint32_t kAnyNodePrime = 3;
@@ -40,7 +40,7 @@ FernGeneratorNode::~FernGeneratorNode()
 {
     ReleaseFrameResources();
     if (m_currentShader == m_effect) m_currentShader = nullptr;
-    ReleaseShared(m_effect, g_effect);
+    ReleaseShared(m_effect, g_fernEffect);
 }
 
 int32_t FernGeneratorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -71,7 +71,7 @@ void FernGeneratorNode::ReleaseFrameResources()
 BaseShader* FernGeneratorNode::GetClassEffect()
 {
     if (!m_effect && D3D11::RenderDevice::GetInstance())
-        m_effect = TakeShared(g_effect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
+        m_effect = TakeShared(g_fernEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
     return m_effect;
 }
 

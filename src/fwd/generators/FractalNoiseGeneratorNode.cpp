@@ -15,7 +15,7 @@ namespace Tessarine::Fwd {
 
 namespace {
 
-BaseShader* g_effect = nullptr;
+BaseShader* g_fractalNoiseEffect = nullptr;
 
 } // namespace
 
@@ -28,7 +28,7 @@ FractalNoiseGeneratorNode::FractalNoiseGeneratorNode()
 FractalNoiseGeneratorNode::~FractalNoiseGeneratorNode()
 {
     if (m_currentShader == m_effect) m_currentShader = nullptr;
-    ReleaseShared(m_effect, g_effect);
+    ReleaseShared(m_effect, g_fractalNoiseEffect);
 }
 
 int32_t FractalNoiseGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
@@ -42,7 +42,7 @@ int32_t FractalNoiseGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 BaseShader* FractalNoiseGeneratorNode::GetClassEffect()
 {
     if (!m_effect && D3D11::RenderDevice::GetInstance()) {
-        m_effect = TakeShared(g_effect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
+        m_effect = TakeShared(g_fractalNoiseEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
         if (!m_noiseTextures) m_noiseTextures = std::make_unique<NoiseTextures>();
     }
     return m_effect;

@@ -14,7 +14,7 @@ namespace Tessarine::Fwd {
 
 namespace {
 
-BaseShader* g_effect = nullptr;
+BaseShader* g_gridEffect = nullptr;
 
 } // namespace
 
@@ -28,7 +28,7 @@ GridGeneratorNode::GridGeneratorNode()
 GridGeneratorNode::~GridGeneratorNode()
 {
     if (m_currentShader == m_effect) m_currentShader = nullptr;
-    ReleaseShared(m_effect, g_effect);
+    ReleaseShared(m_effect, g_gridEffect);
 }
 
 int32_t GridGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
@@ -43,7 +43,7 @@ int32_t GridGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 BaseShader* GridGeneratorNode::GetClassEffect()
 {
     if (!m_effect && D3D11::RenderDevice::GetInstance())
-        m_effect = TakeShared(g_effect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
+        m_effect = TakeShared(g_gridEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
     return m_effect;
 }
 

@@ -17,7 +17,7 @@ namespace Gpu = Platform::Gpu;
 
 namespace {
 
-const char* const kSource = "Generators\\LevelHistory";
+const char* const kLevelHistorySource = "Generators\\LevelHistory";
 
 D3D11::RenderTargetCache* Cache()
 {
@@ -63,7 +63,7 @@ void LevelHistory::Update(RenderContext* context, BaseShader* shader, float dt, 
     D3D11::Texture* next = cache->GetTexture(kWidth, kHeight, Gpu::FORMAT_R16_FLOAT, Gpu::FORMAT_R16_FLOAT, 1, true,
                                              Gpu::FORMAT_R16_FLOAT);
     if (!next) {
-        TESS_LOG(1, kSource, "GetTexture") << "no history texture: the history stays as it was";
+        TESS_LOG(1, kLevelHistorySource, "GetTexture") << "no history texture: the history stays as it was";
         return;
     }
     if (setParameters) setParameters();

@@ -18,9 +18,9 @@ namespace Tessarine::Fwd {
 
 namespace {
 
-constexpr const char* kSource = "NoiseGeneratorNode";
+constexpr const char* kNoiseSource = "NoiseGeneratorNode";
 
-BaseShader* g_effect = nullptr;
+BaseShader* g_noiseEffect = nullptr;
 
 void SetSize(BaseShader* shader, uint32_t width, uint32_t height, uint32_t depth)
 {
@@ -50,7 +50,7 @@ NoiseGeneratorNode::NoiseGeneratorNode()
 NoiseGeneratorNode::~NoiseGeneratorNode()
 {
     if (m_currentShader == m_effect) m_currentShader = nullptr;
-    ReleaseShared(m_effect, g_effect);
+    ReleaseShared(m_effect, g_noiseEffect);
 }
 
 int32_t NoiseGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
@@ -64,7 +64,7 @@ int32_t NoiseGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 BaseShader* NoiseGeneratorNode::GetClassEffect()
 {
     if (!m_effect && D3D11::RenderDevice::GetInstance())
-        m_effect = TakeShared(g_effect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
+        m_effect = TakeShared(g_noiseEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
     return m_effect;
 }
 
@@ -90,7 +90,7 @@ void NoiseGeneratorNode::Emit2D(RenderContext* context, D3D11::RenderTarget** sl
     GpuMarker section("GenerateNoise2D");
     if (!BeginEmit(context, GetClassEffect(), m_mode == 2 ? "EmitNoiseTimeFiltered2D" : "EmitNoise2D")) return;
     D3D11::RenderTarget* target = slot ? *slot : nullptr;
-    TESS_GUARD_VOID(target, Warning, kSource, "target", "noise generator drawn without a target: nothing drawn");
+    TESS_GUARD_VOID(target, Warning, kNoiseSource, "target", "noise generator drawn without a target: nothing drawn");
     SetParameters();
     SetSize(m_currentShader, target->GetWidth(), target->GetHeight(), 1);
     WorldScope world(context, m_worldMatrix);

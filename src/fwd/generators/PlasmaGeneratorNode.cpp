@@ -15,7 +15,7 @@ namespace Tessarine::Fwd {
 
 namespace {
 
-BaseShader* g_effect = nullptr;
+BaseShader* g_plasmaEffect = nullptr;
 
 // A parameter that is not a number (a stored "nan", a modifier dividing by
 // zero) would turn every pixel into one; it counts as 0 instead.
@@ -31,7 +31,7 @@ PlasmaGeneratorNode::PlasmaGeneratorNode()
 PlasmaGeneratorNode::~PlasmaGeneratorNode()
 {
     if (m_currentShader == m_effect) m_currentShader = nullptr;
-    ReleaseShared(m_effect, g_effect);
+    ReleaseShared(m_effect, g_plasmaEffect);
 }
 
 int32_t PlasmaGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
@@ -50,7 +50,7 @@ void PlasmaGeneratorNode::ResetTime()
 BaseShader* PlasmaGeneratorNode::GetClassEffect()
 {
     if (!m_effect && D3D11::RenderDevice::GetInstance())
-        m_effect = TakeShared(g_effect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
+        m_effect = TakeShared(g_plasmaEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
     return m_effect;
 }
 

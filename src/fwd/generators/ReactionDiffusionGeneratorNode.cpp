@@ -18,7 +18,7 @@ namespace Tessarine::Fwd {
 
 namespace {
 
-BaseShader* g_effect = nullptr;
+BaseShader* g_reactionDiffusionEffect = nullptr;
 
 D3D11::RenderTargetCache* Cache()
 {
@@ -43,7 +43,7 @@ ReactionDiffusionGeneratorNode::~ReactionDiffusionGeneratorNode()
 {
     ReleaseFrameResources();
     if (m_currentShader == m_effect) m_currentShader = nullptr;
-    ReleaseShared(m_effect, g_effect);
+    ReleaseShared(m_effect, g_reactionDiffusionEffect);
 }
 
 int32_t ReactionDiffusionGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
@@ -71,7 +71,7 @@ void ReactionDiffusionGeneratorNode::ReleaseFrameResources()
 BaseShader* ReactionDiffusionGeneratorNode::GetClassEffect()
 {
     if (!m_effect && D3D11::RenderDevice::GetInstance())
-        m_effect = TakeShared(g_effect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
+        m_effect = TakeShared(g_reactionDiffusionEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
     return m_effect;
 }
 

@@ -17,7 +17,7 @@ namespace Tessarine::Fwd {
 
 namespace {
 
-BaseShader* g_effect = nullptr;
+BaseShader* g_tilesEffect = nullptr;
 
 // v rounded half up, as a whole number of pixels: 0 for negative values
 // (and NaN), at most the largest tile side.
@@ -69,7 +69,7 @@ TilesGeneratorNode::TilesGeneratorNode()
 TilesGeneratorNode::~TilesGeneratorNode()
 {
     if (m_currentShader == m_effect) m_currentShader = nullptr;
-    ReleaseShared(m_effect, g_effect);
+    ReleaseShared(m_effect, g_tilesEffect);
 }
 
 int32_t TilesGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
@@ -84,7 +84,7 @@ int32_t TilesGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 BaseShader* TilesGeneratorNode::GetClassEffect()
 {
     if (!m_effect && D3D11::RenderDevice::GetInstance())
-        m_effect = TakeShared(g_effect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
+        m_effect = TakeShared(g_tilesEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
     return m_effect;
 }
 

@@ -23,7 +23,7 @@ namespace Tessarine::Fwd {
 namespace Gpu = Platform::Gpu;
 
 namespace {
-const char* const kSource = "BaseGeometry";
+const char* const kBaseSource = "BaseGeometry";
 
 uint32_t PrimitivesPerDraw(unsigned long long requested)
 {
@@ -70,7 +70,7 @@ void BaseGeometry::DrawPieces(BaseShader* effect, Gpu::Context* context, Gpu::Pr
     D3D11::ShaderParam* firstPrimitive = effect ? effect->GetVariableBySemantic("FIRSTPRIMITIVE") : nullptr;
     for (uint32_t start = 0; start < count; start += uint32_t(piece)) {
         if (start > 0 && Platform::IsQuitRequested()) {
-            TESS_LOG(1, kSource, "") << "Quit requested: a draw of " << count / perPrimitive << " primitives stopped after "
+            TESS_LOG(1, kBaseSource, "") << "Quit requested: a draw of " << count / perPrimitive << " primitives stopped after "
                                      << start / perPrimitive << ".";
             break;
         }
@@ -165,7 +165,7 @@ uint32_t BaseGeometry::GetVerticesPerPrimitive(uint32_t topology)
 bool BaseGeometry::StreamsFit(const BaseGeometry* instanceSource) const
 {
     const uint32_t count = uint32_t(m_streams.GetCount()) + (instanceSource ? uint32_t(instanceSource->m_streams.GetCount()) : 0u);
-    TESS_GUARD_FALSE(count <= kMaxStreams, Error, kSource, "streams <= 32",
+    TESS_GUARD_FALSE(count <= kMaxStreams, Error, kBaseSource, "streams <= 32",
                      "Error: geometry has " << count << " vertex streams, more than 32; not drawn.");
     return true;
 }
@@ -203,7 +203,7 @@ bool BaseGeometry::Render(RenderContext* context, BaseShader* shader)
         BaseShader* shader;
     } work{this, shader};
     D3D11::RunTechniquePasses(
-        kSource, shader, m_streams.GetItems(), uint32_t(m_streams.GetCount()),
+        kBaseSource, shader, m_streams.GetItems(), uint32_t(m_streams.GetCount()),
         [](void* user, Gpu::Context* c) {
             const Work& w = *static_cast<const Work*>(user);
             const BaseGeometry& g = *w.self;
@@ -271,7 +271,7 @@ bool BaseGeometry::DrawInstancedPasses(RenderContext* context, BaseShader* shade
     } work{this, call, instanceCount, arguments};
     BaseShader::BindStandardSemantics(*context, shader->GetStandardParameters());
     D3D11::RunTechniquePasses(
-        kSource, shader, elements, n,
+        kBaseSource, shader, elements, n,
         [](void* user, Gpu::Context* c) {
             const Call& w = *static_cast<const Call*>(user);
             const BaseGeometry& g = *w.self;
@@ -290,7 +290,7 @@ bool BaseGeometry::DrawInstancedPasses(RenderContext* context, BaseShader* shade
                 else w.arguments->DrawInstances();
                 break;
             case InstancedCall::IndexedIndirect:
-                if (!indexed) TESS_LOG(1, kSource, "") << "Indexed meshes only";
+                if (!indexed) TESS_LOG(1, kBaseSource, "") << "Indexed meshes only";
                 else if (w.arguments) w.arguments->DrawIndexedInstancesUnchecked();
                 break;
             }

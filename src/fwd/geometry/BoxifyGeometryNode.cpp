@@ -34,7 +34,7 @@ namespace {
 
 namespace GG = GeneratedGeometry;
 namespace OC = ObjectCompute;
-using Gpu = Platform::Gpu::Format;
+using GpuFormat = Platform::Gpu::Format;
 
 constexpr uint32_t kBoxifyCorners = BoxifyGeometryNode::kMaxCubes * 36;
 
@@ -183,9 +183,9 @@ bool BoxifyGeometryNode::CaptureSource(RenderContext* context, BaseShader* effec
     D3D11::RenderTargetCache* cache = BoxifyCache();
     if (!device || !cache) return false;
     const int32_t side = int32_t(kCaptureSize);
-    D3D11::RenderTarget* targets[2] = {cache->GetRenderTarget(side, side, Gpu::FORMAT_R16G16B16A16_FLOAT, 1),
-                                       cache->GetRenderTarget(side, side, Gpu::FORMAT_R32G32_FLOAT, 1)};
-    m_depth = cache->GetDepthStencil(side, side, Gpu::FORMAT_D24_UNORM_S8_UINT, 1);
+    D3D11::RenderTarget* targets[2] = {cache->GetRenderTarget(side, side, GpuFormat::FORMAT_R16G16B16A16_FLOAT, 1),
+                                       cache->GetRenderTarget(side, side, GpuFormat::FORMAT_R32G32_FLOAT, 1)};
+    m_depth = cache->GetDepthStencil(side, side, GpuFormat::FORMAT_D24_UNORM_S8_UINT, 1);
     auto giveBackTargets = [&] {
         for (D3D11::RenderTarget* t : targets)
             if (t) cache->UnlockRenderTarget(t);

@@ -13,7 +13,7 @@ namespace Tessarine::Fwd {
 
 namespace {
 
-const char* const kSource = "Fwd\\DesktopCapture";
+const char* const kDesktopCaptureSource = "Fwd\\DesktopCapture";
 constexpr uint32_t kMaxScreenSide = 16384;
 
 // X errors raised while the handler is installed are counted instead of
@@ -121,7 +121,7 @@ bool CaptureDesktopSnapshot(DesktopSnapshot& snapshot)
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         if (!s_reported)
-            TESS_LOG(Core::LogLevel::Warning, kSource, "display") << "desktop capture not available: no X display";
+            TESS_LOG(Core::LogLevel::Warning, kDesktopCaptureSource, "display") << "desktop capture not available: no X display";
         s_reported = true;
         return false;
     }
@@ -134,14 +134,14 @@ bool CaptureDesktopSnapshot(DesktopSnapshot& snapshot)
     if (ok && width > 2 && height > 2 && width <= kMaxScreenSide && height <= kMaxScreenSide) {
         XImage* image = XGetImage(display, root, 0, 0, width, height, AllPlanes, ZPixmap);
         if (!image) {
-            TESS_LOG(Core::LogLevel::Warning, kSource, "image") << "unable to read the screen";
+            TESS_LOG(Core::LogLevel::Warning, kDesktopCaptureSource, "image") << "unable to read the screen";
             ok = false;
         } else {
             std::vector<uint32_t> pixels;
             try {
                 pixels.assign(size_t(width) * height, 0u);
             } catch (const std::bad_alloc&) {
-                TESS_LOG(Core::LogLevel::Error, kSource, "memory")
+                TESS_LOG(Core::LogLevel::Error, kDesktopCaptureSource, "memory")
                     << "unable to allocate the image of a " << width << " x " << height << " screen";
                 XDestroyImage(image);
                 XCloseDisplay(display);

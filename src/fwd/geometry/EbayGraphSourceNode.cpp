@@ -15,7 +15,7 @@
 namespace Tessarine::Fwd {
 
 namespace {
-const char* const kSource = "Fwd\\EbayGraphSourceNode";
+const char* const kEbayGraphSource = "Fwd\\EbayGraphSourceNode";
 // Record layout: the point count, the points (index, x, y), the fifteen
 // expression values and the nine emotion values.
 constexpr size_t kPointCountOffset = 24;
@@ -248,11 +248,11 @@ float EbayGraphSourceNode::RecordTime(const uint8_t* record)
 
 bool EbayGraphSourceNode::SetLatestRecord(const uint8_t* record, size_t size)
 {
-    TESS_GUARD_FALSE(record && size >= kRecordSize, Warning, kSource, "size >= 532",
+    TESS_GUARD_FALSE(record && size >= kRecordSize, Warning, kEbayGraphSource, "size >= 532",
                      "booth record of " << size << " bytes refused");
     Platform::ByteReader r(record, size);
     const int32_t booth = r.I32At(8);
-    TESS_GUARD_FALSE(r.U32At(0) == kRecordMagic && booth >= 0 && booth < kBoothCount, Warning, kSource, "",
+    TESS_GUARD_FALSE(r.U32At(0) == kRecordMagic && booth >= 0 && booth < kBoothCount, Warning, kEbayGraphSource, "",
                      "booth record without the magic word or with booth " << booth << " refused");
     std::copy(record, record + kRecordSize, m_latest[size_t(booth)].begin());
     m_hasLatest[size_t(booth)] = true;

@@ -14,7 +14,7 @@ namespace Tessarine::Fwd {
 
 namespace {
 
-constexpr const char* kSource = "Fwd\\EbayGraphSourceNode";
+constexpr const char* kEbayGraphSourceThreadSource = "Fwd\\EbayGraphSourceNode";
 // Receives do not block: a stop request is seen within one pause.
 constexpr uint32_t kIdleMilliseconds = 5;
 
@@ -95,14 +95,14 @@ void EbayGraphSourceThread::Run()
             socket->SetBindAddress(m_address);
             if (!socket->Listen(m_port, 0, nullptr, Core::Socket::kModeNonBlocking, true)) {
                 if (!reported)
-                    TESS_LOG(1, kSource, "") << "booth feed: unable to listen on UDP port " << m_port;
+                    TESS_LOG(1, kEbayGraphSourceThreadSource, "") << "booth feed: unable to listen on UDP port " << m_port;
                 reported = true;
                 WaitForStopEvent(1000);
                 continue;
             }
             m_socket = std::move(socket);
             m_boundPort = m_socket->GetLocalPort();
-            TESS_LOG(0, kSource, "") << "booth feed: receiving on UDP port " << m_boundPort.load();
+            TESS_LOG(0, kEbayGraphSourceThreadSource, "") << "booth feed: receiving on UDP port " << m_boundPort.load();
         }
         const int32_t received = m_socket->ReceiveFrom(buffer.data(), int32_t(buffer.size()));
         if (received <= 0) {

@@ -15,18 +15,18 @@ namespace Tessarine::Fwd {
 
 namespace {
 
-constexpr const char* kSource = "EbayGraphSourceNode";
+constexpr const char* kEbayWebGuiSource = "EbayGraphSourceNode";
 constexpr int32_t kBoothCount = 4;
 constexpr const char* kProducts[BoothRun::kStageCount] = {"Dyson",        "Backpack", "Boots",      "Necklace",
                                                           "Shaver",       "Straightener", "Bike",   "Baby Racer",
                                                           "Onesie",       "Cocktail", "Camera",     "Headphones"};
 
 std::mutex g_lock;
-EbayWebGui* g_shared = nullptr;
-int32_t g_users = 0;
+EbayWebGui* g_ebayWebGuiShared = nullptr;
+int32_t g_ebayWebGuiUsers = 0;
 bool g_enabled = false;
-std::string g_address = "127.0.0.1";
-int32_t g_port = EbayWebGui::kDefaultPort;
+std::string g_ebayWebGuiAddress = "127.0.0.1";
+int32_t g_ebayWebGuiPort = EbayWebGui::kDefaultPort;
 
 std::string Format(const char* format, auto... values)
 {
@@ -49,10 +49,10 @@ EbayWebGui::~EbayWebGui() { Stop(); }
 void EbayWebGui::Acquire(EbayGraphSourceThread* thread)
 {
     std::lock_guard<std::mutex> lock(g_lock);
-    if (g_users++ > 0 || !g_enabled) return;
-    g_shared = new EbayWebGui();
-    g_shared->m_thread = thread;
-    g_shared->Start(g_address, g_port);
+    if (g_ebayWebGuiUsers++ > 0 || !g_enabled) return;
+    g_ebayWebGuiShared = new EbayWebGui();
+    g_ebayWebGuiShared->m_thread = thread;
+    g_ebayWebGuiShared->Start(g_ebayWebGuiAddress, g_ebayWebGuiPort);
 }
 
 void EbayWebGui::Release()
@@ -60,9 +60,9 @@ void EbayWebGui::Release()
     EbayWebGui* ending = nullptr;
     {
         std::lock_guard<std::mutex> lock(g_lock);
-        if (g_users <= 0 || --g_users > 0) return;
-        ending = g_shared;
-        g_shared = nullptr;
+        if (g_ebayWebGuiUsers <= 0 || --g_ebayWebGuiUsers > 0) return;
+        ending = g_ebayWebGuiShared;
+        g_ebayWebGuiShared = nullptr;
     }
     if (!ending) return;
     ending->m_thread = nullptr;
@@ -72,15 +72,15 @@ void EbayWebGui::Release()
 EbayWebGui* EbayWebGui::GetInstance()
 {
     std::lock_guard<std::mutex> lock(g_lock);
-    return g_shared;
+    return g_ebayWebGuiShared;
 }
 
 void EbayWebGui::Enable(const std::string& address, int32_t port)
 {
     std::lock_guard<std::mutex> lock(g_lock);
     g_enabled = true;
-    g_address = address;
-    g_port = port;
+    g_ebayWebGuiAddress = address;
+    g_ebayWebGuiPort = port;
 }
 
 void EbayWebGui::Disable()
@@ -91,12 +91,12 @@ void EbayWebGui::Disable()
 
 bool EbayWebGui::Start(const std::string& address, int32_t port)
 {
-    TESS_LOG(Core::LogLevel::Info, kSource, "") << "Starting Web GUI.";
+    TESS_LOG(Core::LogLevel::Info, kEbayWebGuiSource, "") << "Starting Web GUI.";
     auto server = std::make_unique<Core::ofxWebServer>();
     if (!server->Start("EbayWebGUI", port, address)) return false; // logged; no pages
     server->AddHandler(this, "/index.html");
     server->AddHandler(this, "/graphs.css");
-    TESS_LOG(Core::LogLevel::Info, kSource, "") << "Booth pages: listening on " << address << ":" << server->GetPort();
+    TESS_LOG(Core::LogLevel::Info, kEbayWebGuiSource, "") << "Booth pages: listening on " << address << ":" << server->GetPort();
     m_server = std::move(server);
     return true;
 }

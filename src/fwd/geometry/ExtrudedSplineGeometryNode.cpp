@@ -26,7 +26,7 @@ namespace OC = ObjectCompute;
 
 namespace {
 
-const char* const kSource = "Geometry\\ExtrudedSplineGeometryNode";
+const char* const kExtrudedSplineSource = "Geometry\\ExtrudedSplineGeometryNode";
 constexpr uint32_t kMaterialTypeIds[] = {1667, 1871};
 
 struct TubeBufferShape {
@@ -218,7 +218,7 @@ bool ExtrudedSplineGeometryNode::PrepareBuffers()
     m_triangleCount = m_vertexCount = m_rowCount = 0;
 
     if (ClampSegments(m_numRadialSegments, m_numSplineSegments) && !m_segmentsLogged) {
-        TESS_LOG(Core::LogLevel::Warning, kSource, "segments within range")
+        TESS_LOG(Core::LogLevel::Warning, kExtrudedSplineSource, "segments within range")
             << "ExtrudedSplineGeometryNode: segments held to " << m_numRadialSegments << " radial and "
             << m_numSplineSegments << " along";
         m_segmentsLogged = true;
@@ -230,7 +230,7 @@ bool ExtrudedSplineGeometryNode::PrepareBuffers()
     const uint32_t R = uint32_t(m_numRadialSegments);
     const uint32_t S = SegmentsWithinCapacity(R, uint32_t(m_numSplineSegments), n);
     if (S != uint32_t(m_numSplineSegments) && !m_capacityLogged) {
-        TESS_LOG(Core::LogLevel::Warning, kSource, "vertices <= kMaxVertices")
+        TESS_LOG(Core::LogLevel::Warning, kExtrudedSplineSource, "vertices <= kMaxVertices")
             << "ExtrudedSplineGeometryNode: " << n << " tubes of " << R << " x " << m_numSplineSegments
             << " segments pass " << kMaxVertices << " vertices; made with " << S << " segments along";
         m_capacityLogged = true;

@@ -25,7 +25,7 @@ namespace GG = GeneratedGeometry;
 namespace {
 
 const char* const kFaceEffect = "FaceGeometryShader.fx";
-constexpr uint32_t kMaterialTypeIds[] = {1667, 1871};
+constexpr uint32_t kFacialTrackingMaterialTypeIds[] = {1667, 1871};
 constexpr uint32_t kColourRampTypeId = 2027;
 
 template <size_t N> std::vector<uint32_t> Flatten(const uint32_t (*table)[N], uint32_t rows)
@@ -91,7 +91,7 @@ void FacialTrackingGeometryRenderJob::Execute(RenderContext*, RenderManager*)
 
 FacialTrackingGeometryNode::FacialTrackingGeometryNode()
 {
-    for (uint32_t id : kMaterialTypeIds) m_materialInput.AddAcceptedType(id);
+    for (uint32_t id : kFacialTrackingMaterialTypeIds) m_materialInput.AddAcceptedType(id);
     m_colourRamp.AddAcceptedType(kColourRampTypeId);
     m_faceTrackerSource.AddAcceptedType(VideoFaceTrackerNode::kPrime);
     m_visible.Evaluate(0.0f);

@@ -18,7 +18,7 @@ namespace GG = GeneratedGeometry;
 
 namespace {
 
-const char* const kSource = "Geometry\\LineGeometryNode";
+const char* const kLineSource = "Geometry\\LineGeometryNode";
 
 D3D11::StructuredBuffer* MakeDynamic(uint32_t count, uint32_t elementSize)
 {
@@ -107,7 +107,7 @@ bool LineGeometryNode::UpdateLineGeometry()
     // A buffer's bytes must fit 32 bits.
     if (vertices * GG::kPositionBytes > 0xFFFFFFFFull) {
         if (!m_tooManyLogged)
-            TESS_LOG(Core::LogLevel::Warning, kSource, "vertices * 16 <= 0xFFFFFFFF")
+            TESS_LOG(Core::LogLevel::Warning, kLineSource, "vertices * 16 <= 0xFFFFFFFF")
                 << "LineGeometryNode: too many line vertices (" << vertices << "), nothing drawn";
         m_tooManyLogged = true;
         return false;

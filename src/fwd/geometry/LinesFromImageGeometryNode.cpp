@@ -28,7 +28,7 @@ namespace Gpu = Platform::Gpu;
 
 namespace {
 
-constexpr const char* kEffectFile = "LinesFromImageShader.fx";
+constexpr const char* kLinesFromImageEffectFile = "LinesFromImageShader.fx";
 constexpr uint32_t kMaterialTypeIds[] = {1667, 1871};
 
 // The effect every node of the class shares while one holds it.
@@ -42,7 +42,7 @@ BaseShader* LfiAcquireShared()
     LfiSharedEffect& slot = g_linesFromImageShader;
     if (!slot.m_effect) {
         if (!D3D11::RenderDevice::GetInstance()) return nullptr;
-        Core::Ref<BaseShader> made = BaseShader::CreateFromEmbedded(kEffectFile);
+        Core::Ref<BaseShader> made = BaseShader::CreateFromEmbedded(kLinesFromImageEffectFile);
         if (!made) return nullptr;
         slot.m_effect = made.Detach();
         slot.m_users = 0;

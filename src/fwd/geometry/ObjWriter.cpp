@@ -10,7 +10,7 @@
 namespace Tessarine::Fwd {
 
 namespace {
-const char* const kSource = "Fwd\\ObjWriter";
+const char* const kObjWriterSource = "Fwd\\ObjWriter";
 // A writer with a stream hands its text over in pieces of about this size.
 const size_t kFlushSize = size_t(1) << 16;
 } // namespace
@@ -109,10 +109,10 @@ bool ObjWriter::Edge(uint32_t a, uint32_t b)
 bool ObjWriter::Save(const std::string& path) const
 {
     Core::FileStream file;
-    TESS_GUARD_FALSE(file.Create(path, true, false), Warning, kSource, "", "cannot create " << path);
+    TESS_GUARD_FALSE(file.Create(path, true, false), Warning, kObjWriterSource, "", "cannot create " << path);
     const uint64_t written = file.Write(m_text.data(), m_text.size());
     file.Close();
-    TESS_GUARD_FALSE(written == m_text.size(), Warning, kSource, "", "writing " << path << " failed");
+    TESS_GUARD_FALSE(written == m_text.size(), Warning, kObjWriterSource, "", "writing " << path << " failed");
     return true;
 }
 

@@ -28,7 +28,7 @@ namespace {
 // multi-material selectors and input selectors.
 constexpr uint32_t kMaterialTypeIds[] = {1667, 1871, 2111};
 constexpr float kCurvedPlaneArc = 2.0f;
-constexpr const char* kSource = "Primitive3DNode.cpp";
+constexpr const char* kPrimitive3DSource = "Primitive3DNode.cpp";
 // Corners (and points) of one shape at most: the largest counts of planes
 // and line arrays would not fit in memory or in 32-bit indices.
 constexpr uint64_t kMaxCorners = uint64_t(1) << 24;
@@ -188,7 +188,7 @@ bool Primitive3DNode::Generate(PrimitiveMesh::Mesh& mesh) const
     else if (m_primitiveType == kLineArray)
         corners = 6 * uint64_t(Clamp(m_subdivisionsX, 1, 65536) + 1) * Clamp(m_subdivisionsY, 1, 65536);
     if (corners > kMaxCorners) {
-        TESS_LOG(2, kSource, "corners <= 16777216")
+        TESS_LOG(2, kPrimitive3DSource, "corners <= 16777216")
             << "Error: shape of " << corners << " corners, more than 16777216; not built.";
         return false;
     }

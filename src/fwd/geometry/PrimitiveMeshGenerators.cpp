@@ -9,8 +9,8 @@ namespace Tessarine::Fwd::PrimitiveMesh {
 
 namespace {
 
-constexpr const char* kSource = "Primitive3DNode.cpp";
-constexpr float kPi = 3.14159265358979323846f;
+constexpr const char* kPrimitiveMeshGeneratorsSource = "Primitive3DNode.cpp";
+constexpr float kPrimitiveMeshGeneratorsPi = 3.14159265358979323846f;
 constexpr float kFlat = 0.001f; // the thickness of a flat shape's bounds
 
 struct V3 {
@@ -18,11 +18,11 @@ struct V3 {
 };
 V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 V3 operator*(V3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-float Dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-V3 Cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-V3 Normalise(V3 a)
+float PrimitiveMeshGeneratorsDot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+V3 PrimitiveMeshGeneratorsCross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+V3 PrimitiveMeshGeneratorsNormalise(V3 a)
 {
-    const float length = std::sqrt(Dot(a, a));
+    const float length = std::sqrt(PrimitiveMeshGeneratorsDot(a, a));
     return length > 0.0f ? a * (1.0f / length) : a;
 }
 
@@ -171,10 +171,10 @@ void ComputeTriangleTangents(float* tangents, const float* cornerUVs, const floa
         for (int k = 0; k < 3; ++k) {
             const float* nn = cornerNormals + size_t(c0 + k) * 4;
             const V3 n{nn[0], nn[1], nn[2]};
-            const V3 orthogonal = Normalise(tangent - n * Dot(n, tangent));
+            const V3 orthogonal = PrimitiveMeshGeneratorsNormalise(tangent - n * PrimitiveMeshGeneratorsDot(n, tangent));
             float* out = tangents + size_t(c0 + k) * 4;
             out[0] = orthogonal.x, out[1] = orthogonal.y, out[2] = orthogonal.z;
-            out[3] = Dot(bitangent, Cross(tangent, n)) < 0.0f ? -1.0f : 1.0f;
+            out[3] = PrimitiveMeshGeneratorsDot(bitangent, PrimitiveMeshGeneratorsCross(tangent, n)) < 0.0f ? -1.0f : 1.0f;
         }
     }
 }
@@ -187,11 +187,11 @@ void BuildSphere(Mesh& m, float r, uint32_t a, uint32_t b)
     SetPoint(m, 1, {0.0f, -r, 0.0f}, {0.0f, -1.0f, 0.0f}, 0.0f, 1.0f);
     std::vector<float> tangent(size_t(a) * 4);
     for (uint32_t i = 0; i < a; ++i) {
-        const float phi = 2.0f * kPi * float(i) / float(a);
+        const float phi = 2.0f * kPrimitiveMeshGeneratorsPi * float(i) / float(a);
         const float t[4] = {-std::sin(phi), 0.0f, std::cos(phi), 1.0f};
         std::copy(t, t + 4, &tangent[size_t(i) * 4]);
         for (uint32_t j = 0; j < b; ++j) {
-            const float theta = float(j + 1) * kPi / float(b + 1);
+            const float theta = float(j + 1) * kPrimitiveMeshGeneratorsPi / float(b + 1);
             const V3 direction{std::cos(phi) * std::sin(theta), std::cos(theta), std::sin(phi) * std::sin(theta)};
             SetPoint(m, Q(i, j), direction * r, direction, float(i) / float(a), float(j + 1) / float(b + 1));
         }
@@ -241,12 +241,12 @@ void BuildBox(Mesh& m, float sx, float sy, float sz)
     Allocate(m, 8, 36, 6, 24);
     for (uint32_t k = 0; k < 8; ++k) {
         const V3 unit{kCorners[k][0], kCorners[k][1], kCorners[k][2]};
-        SetPoint(m, k, {unit.x * sx, unit.y * sy, unit.z * sz}, Normalise(unit), 0.0f, 0.0f);
+        SetPoint(m, k, {unit.x * sx, unit.y * sy, unit.z * sz}, PrimitiveMeshGeneratorsNormalise(unit), 0.0f, 0.0f);
     }
     for (uint32_t t = 0; t < 12; ++t) {
         const V3 p0 = PointPosition(m, kTriangles[t][0]), p1 = PointPosition(m, kTriangles[t][1]),
                  p2 = PointPosition(m, kTriangles[t][2]);
-        const V3 n = Normalise(Cross(Normalise(p1 - p0), Normalise(p2 - p0)));
+        const V3 n = PrimitiveMeshGeneratorsNormalise(PrimitiveMeshGeneratorsCross(PrimitiveMeshGeneratorsNormalise(p1 - p0), PrimitiveMeshGeneratorsNormalise(p2 - p0)));
         const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
         for (uint32_t k = 0; k < 3; ++k) {
             const uint32_t point = kTriangles[t][k];
@@ -297,14 +297,14 @@ void BuildPlane(Mesh& m, uint32_t a, uint32_t b, int32_t axis, float s1, float s
 void BuildCylinder(Mesh& m, float r0, uint32_t a, uint32_t b, float r1, int32_t axis, float h)
 {
     if (axis < 0 || axis > 2) {
-        TESS_LOG(2, kSource, "axis >= 0 && axis <= 2") << "";
+        TESS_LOG(2, kPrimitiveMeshGeneratorsSource, "axis >= 0 && axis <= 2") << "";
         axis = std::clamp(axis, 0, 2);
     }
     const uint32_t bottom = a * (b + 1), top = bottom + 1;
     Allocate(m, a * (b + 1) + 2, 6 * a * (b + 1), a * (b + 2), 4 * a * (b + 2));
     auto C = [&](uint32_t i, uint32_t k) { return (i % a) * (b + 1) + k; };
     for (uint32_t i = 0; i < a; ++i) {
-        const float phi = 2.0f * kPi * float(i) / float(a), cs = std::cos(phi), sn = std::sin(phi);
+        const float phi = 2.0f * kPrimitiveMeshGeneratorsPi * float(i) / float(a), cs = std::cos(phi), sn = std::sin(phi);
         for (uint32_t k = 0; k <= b; ++k) {
             const float y = 2.0f * h * float(k) / float(b) - h;
             const float rho = r0 + (r1 - r0) * float(k) / float(b);
@@ -367,7 +367,7 @@ void LinePoints(Mesh& m, uint32_t first, uint32_t n, uint32_t columns, int32_t a
             float across = (2.0f * float(j) - 1.0f) * width + acrossBase;
             float along = 2.0f * float(k) / float(n) - 1.0f;
             if (radial) {
-                const float angle = 2.0f * kPi * (across * 0.5f + 0.5f), rho = along * 0.5f + 0.5f;
+                const float angle = 2.0f * kPrimitiveMeshGeneratorsPi * (across * 0.5f + 0.5f), rho = along * 0.5f + 0.5f;
                 across = std::sin(angle) * rho;
                 along = std::cos(angle) * rho;
             }
@@ -456,7 +456,7 @@ void BuildCurvedPlane(Mesh& m, float angle, uint32_t b)
         const float theta = -angle * 0.5f + float(i) * angle / float(b);
         const float x = std::sin(theta) / s, z = std::cos(theta);
         // The surface's own normal, on its convex side (towards +z).
-        const V3 normal = Normalise({-std::sin(theta), 0.0f, -std::cos(theta) / s});
+        const V3 normal = PrimitiveMeshGeneratorsNormalise({-std::sin(theta), 0.0f, -std::cos(theta) / s});
         const float u = 1.0f - float(i) / float(b);
         SetPoint(m, 2 * i, {x, -1.0f, z}, normal, u, 1.0f);
         SetPoint(m, 2 * i + 1, {x, 1.0f, z}, normal, u, 0.0f);
@@ -479,7 +479,7 @@ void BuildCircle(Mesh& m, float radius, uint32_t n, int32_t axis)
     const V3 normal = PlanarNormal(axis);
     SetPoint(m, 0, {0.0f, 0.0f, 0.0f}, normal, 0.5f, 0.5f);
     for (uint32_t k = 0; k < n; ++k) {
-        const float theta = 2.0f * kPi * float(k) / float(n), sn = std::sin(theta), cs = std::cos(theta);
+        const float theta = 2.0f * kPrimitiveMeshGeneratorsPi * float(k) / float(n), sn = std::sin(theta), cs = std::cos(theta);
         SetPoint(m, k + 1, PlacePlanar(axis, radius * sn, radius * cs), normal, sn * 0.5f + 0.5f, cs * 0.5f + 0.5f);
     }
     for (uint32_t d = 1; d <= n; ++d) {
@@ -503,7 +503,7 @@ void BuildRing(Mesh& m, float ri, uint32_t n, int32_t axis, float ro)
     Allocate(m, 2 * n, 6 * n, n, 4 * n);
     const V3 normal = AxisUnit(axis);
     for (uint32_t k = 0; k < n; ++k) {
-        const float theta = 2.0f * kPi * float(k) / float(n), sn = std::sin(theta), cs = std::cos(theta);
+        const float theta = 2.0f * kPrimitiveMeshGeneratorsPi * float(k) / float(n), sn = std::sin(theta), cs = std::cos(theta);
         const V3 d = PlacePlanar(axis, sn, cs);
         SetPoint(m, 2 * k, d * ro, normal, sn * 0.5f + 0.5f, cs * 0.5f + 0.5f);
         SetPoint(m, 2 * k + 1, d * ri, normal, sn * ratio * 0.5f + 0.5f, cs * ratio * 0.5f + 0.5f);
@@ -561,10 +561,10 @@ std::vector<EdgeRecord> BuildEdgeTable(const uint32_t* indices, const uint32_t* 
             if (indices[offset + j] != lo) continue;
             if (indices[offset + (j + 1) % n] == hi) return indices[offset + (j + 2) % n];
             if (indices[offset + (j + n - 1) % n] != hi)
-                TESS_LOG(2, kSource, "polyIndices[poff + prevJ] == i1") << "";
+                TESS_LOG(2, kPrimitiveMeshGeneratorsSource, "polyIndices[poff + prevJ] == i1") << "";
             return indices[offset + (j + 1) % n] | kReversedEdge;
         }
-        TESS_LOG(2, kSource, "found") << "";
+        TESS_LOG(2, kPrimitiveMeshGeneratorsSource, "found") << "";
         return p;
     };
     for (EdgeRecord& e : edges) {

@@ -19,7 +19,7 @@
 namespace Tessarine::Fwd {
 
 namespace {
-const char* const kSource = "Fwd\\KinectStream";
+const char* const kKinectStreamSource = "Fwd\\KinectStream";
 namespace Gpu = Platform::Gpu;
 
 // Copies tightly packed rows into mapped rows of the given pitch.
@@ -133,7 +133,7 @@ bool KinectStream::Open(const std::string& path, bool fromDisk)
         auto memory = std::make_unique<Core::MemStream>();
         memory->Open(bytes, size, true);
         if (file->Read(bytes, size) != size) {
-            TESS_LOG(Core::LogLevel::Warning, kSource, "") << "unable to read kinect stream: " << path;
+            TESS_LOG(Core::LogLevel::Warning, kKinectStreamSource, "") << "unable to read kinect stream: " << path;
             return false;
         }
         if (!Read(std::move(memory))) return false;
@@ -158,17 +158,17 @@ bool KinectStream::Read(std::unique_ptr<Core::Stream> stream)
     const uint32_t depthWidth = fields.U32(), depthHeight = fields.U32();
     const uint32_t count = fields.U32();
     // Playback positions are taken modulo the frame count.
-    TESS_GUARD_FALSE(count > 0, Warning, kSource, "", "kinect stream without frames cannot be played");
+    TESS_GUARD_FALSE(count > 0, Warning, kKinectStreamSource, "", "kinect stream without frames cannot be played");
     for (uint32_t side : {colourWidth, colourHeight, depthWidth, depthHeight})
-        TESS_GUARD_FALSE(side > 0 && side <= kMaxImageSide, Warning, kSource, "",
+        TESS_GUARD_FALSE(side > 0 && side <= kMaxImageSide, Warning, kKinectStreamSource, "",
                          "kinect stream image size " << colourWidth << " x " << colourHeight << ", " << depthWidth
                                                      << " x " << depthHeight << " cannot be played");
     const uint64_t position = stream->Tell(), size = stream->GetSize();
     const uint64_t left = size > position ? size - position : 0;
-    TESS_GUARD_FALSE(count <= kMaxFrames && count <= left / kEntrySize, Warning, kSource, "",
+    TESS_GUARD_FALSE(count <= kMaxFrames && count <= left / kEntrySize, Warning, kKinectStreamSource, "",
                      "kinect stream frame count " << count << " does not fit the file");
     std::vector<uint8_t> table(size_t(count) * kEntrySize);
-    TESS_GUARD_FALSE(table.empty() || stream->Read(table.data(), table.size()) == table.size(), Warning, kSource, "",
+    TESS_GUARD_FALSE(table.empty() || stream->Read(table.data(), table.size()) == table.size(), Warning, kKinectStreamSource, "",
                      "kinect stream index shorter than its frame count");
     Platform::ByteReader entries(table.data(), table.size());
     m_index.resize(count);
@@ -194,7 +194,7 @@ bool KinectStream::StartPlayback()
     if (!m_stream || IsPlaying()) return m_stream != nullptr;
     if (m_index.empty()) return true;
     if (!D3D11::RenderDevice::GetGpuDevice()) {
-        TESS_LOG(Core::LogLevel::Info, kSource, "") << "kinect stream playback is not available without a GPU device";
+        TESS_LOG(Core::LogLevel::Info, kKinectStreamSource, "") << "kinect stream playback is not available without a GPU device";
         return true;
     }
     PrepareDecoding();
@@ -202,12 +202,12 @@ bool KinectStream::StartPlayback()
         auto* frame = new KinectStreamCacheFrame();
         m_cacheFrames.PushBack(frame);
         TESS_GUARD_FALSE(frame->CreateTextures(m_colourWidth, m_colourHeight, m_depthWidth, m_depthHeight), Warning,
-                         kSource, "",
+                         kKinectStreamSource, "",
                          "kinect stream frame slots of " << m_colourWidth << " x " << m_colourHeight << " and "
                                                          << m_depthWidth << " x " << m_depthHeight
                                                          << " cannot be made: " << m_path);
     }
-    TESS_GUARD_FALSE(Start(), Warning, kSource, "", "kinect stream playback cannot start: " << m_path);
+    TESS_GUARD_FALSE(Start(), Warning, kKinectStreamSource, "", "kinect stream playback cannot start: " << m_path);
     return true;
 }
 
@@ -229,7 +229,7 @@ void KinectStream::PrepareDecoding()
 bool KinectStream::WriteOptimised(const std::string& path, float nearValue, float farValue, int32_t first,
                                   int32_t end, int32_t rate)
 {
-    TESS_GUARD_FALSE(IsPlaying(), Warning, kSource, "",
+    TESS_GUARD_FALSE(IsPlaying(), Warning, kKinectStreamSource, "",
                      "kinect stream cannot be optimised without playback: " << m_path);
     const int32_t step = std::max(30 / std::max(rate, 1), 1);
     // The clip window of the camera generation, in normalised samples.
@@ -287,13 +287,13 @@ int32_t KinectStream::FrameInRange(int32_t position, int32_t start, int32_t end)
 
 bool KinectStream::DecodeBlock(uint32_t length, uint32_t rawSize, int32_t frame, const char* what)
 {
-    TESS_GUARD_FALSE(length <= m_readBuffer.size(), Warning, kSource, "",
+    TESS_GUARD_FALSE(length <= m_readBuffer.size(), Warning, kKinectStreamSource, "",
                      "kinect stream frame " << frame << " has a " << what << " block longer than its image: "
                                             << m_path);
-    TESS_GUARD_FALSE(m_stream->Read(m_readBuffer.data(), length) == length, Warning, kSource, "",
+    TESS_GUARD_FALSE(m_stream->Read(m_readBuffer.data(), length) == length, Warning, kKinectStreamSource, "",
                      "kinect stream frame " << frame << " ends before its " << what << " block: " << m_path);
     const unsigned decoded = lzf_decompress(m_readBuffer.data(), length, m_image.data(), rawSize);
-    TESS_GUARD_FALSE(decoded == rawSize, Warning, kSource, "",
+    TESS_GUARD_FALSE(decoded == rawSize, Warning, kKinectStreamSource, "",
                      "kinect stream frame " << frame << " has a " << what << " block that does not decompress: "
                                             << m_path);
     return true;
@@ -306,9 +306,9 @@ bool KinectStream::DecodeFrame(Core::BaseStreamCacheFrame* cacheFrame, int32_t f
     if (!slot->m_colourMemory || !slot->m_depthMemory) return false;
     const KinectStreamIndexEntry& entry = m_index[size_t(frame)];
     const uint64_t end = entry.m_dataOffset + entry.m_colourLength + uint64_t(entry.m_depthLength);
-    TESS_GUARD_FALSE(entry.m_dataOffset <= m_streamSize && end <= m_streamSize, Warning, kSource, "",
+    TESS_GUARD_FALSE(entry.m_dataOffset <= m_streamSize && end <= m_streamSize, Warning, kKinectStreamSource, "",
                      "kinect stream frame " << frame << " lies beyond the end of the file: " << m_path);
-    TESS_GUARD_FALSE(m_stream->Seek(int64_t(entry.m_dataOffset), Core::Stream::SeekSet) == entry.m_dataOffset, Warning, kSource, "",
+    TESS_GUARD_FALSE(m_stream->Seek(int64_t(entry.m_dataOffset), Core::Stream::SeekSet) == entry.m_dataOffset, Warning, kKinectStreamSource, "",
                      "kinect stream frame " << frame << " cannot be reached: " << m_path);
 
     const uint32_t colourRow = m_colourWidth * 4;

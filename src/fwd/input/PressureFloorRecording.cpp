@@ -7,7 +7,7 @@
 namespace Tessarine::Fwd {
 
 namespace {
-const char* const kSource = "Fwd\\PressureFloorRecording";
+const char* const kPressureFloorRecordingSource = "Fwd\\PressureFloorRecording";
 }
 
 void PressureFloorRecording::Clear()
@@ -23,14 +23,14 @@ bool PressureFloorRecording::Read(Core::Stream& stream)
 {
     Clear();
     uint8_t header[kHeaderSize];
-    TESS_GUARD_FALSE(stream.Read(header, kHeaderSize) == kHeaderSize, Warning, kSource, "",
+    TESS_GUARD_FALSE(stream.Read(header, kHeaderSize) == kHeaderSize, Warning, kPressureFloorRecordingSource, "",
                      "pressure floor data shorter than its header");
     Platform::ByteReader fields(header, kHeaderSize);
     fields.Skip(8);
     const int32_t width = fields.I32();
     const int32_t height = fields.I32();
     const uint32_t count = fields.U32();
-    TESS_GUARD_FALSE(width >= 0 && height >= 0, Warning, kSource, "",
+    TESS_GUARD_FALSE(width >= 0 && height >= 0, Warning, kPressureFloorRecordingSource, "",
                      "pressure floor data of negative size " << width << " x " << height);
     const uint64_t position = stream.Tell(), size = stream.GetSize();
     const uint64_t left = size > position ? size - position : 0;
@@ -39,7 +39,7 @@ bool PressureFloorRecording::Read(Core::Stream& stream)
     // keeps its sizes.
     const uint64_t values = uint64_t(width) * uint64_t(height);
     const uint64_t frameBytes = 8 + values * 4;
-    TESS_GUARD_FALSE(uint64_t(count) <= left / frameBytes, Warning, kSource, "",
+    TESS_GUARD_FALSE(uint64_t(count) <= left / frameBytes, Warning, kPressureFloorRecordingSource, "",
                      "pressure floor data of " << width << " x " << height << " x " << count
                                                << " does not fit the file");
     std::vector<float> frames(size_t(values) * count);
@@ -48,7 +48,7 @@ bool PressureFloorRecording::Read(Core::Stream& stream)
         double stamp = 0.0;
         TESS_GUARD_FALSE(stream.Read(&stamp, 8) == 8 &&
                              (values == 0 || stream.Read(frames.data() + size_t(values) * i, values * 4) == values * 4),
-                         Warning, kSource, "", "pressure floor data shorter than its frames");
+                         Warning, kPressureFloorRecordingSource, "", "pressure floor data shorter than its frames");
         times[i] = double(i) * kFrameTime;
     }
     m_frames = std::move(frames);

@@ -11,7 +11,7 @@ namespace Tessarine::Fwd {
 
 namespace {
 
-void SetEnvelopeValue(Scenegraph::Envelope& envelope, float value)
+void VRTouchControllerSetEnvelopeValue(Scenegraph::Envelope& envelope, float value)
 {
     envelope.SetDefaultValue(value);
     envelope.SetValue(value);
@@ -62,7 +62,7 @@ void VRTouchControllerNode::SetWorldTransform(Scenegraph::RenderContext* context
 
 void VRTouchControllerNode::ApplyController(const Core::BaseHMD* headset)
 {
-    SetEnvelopeValue(m_controllerActive, 0.0f);
+    VRTouchControllerSetEnvelopeValue(m_controllerActive, 0.0f);
     const Core::BaseHMDDeviceRecord* record = headset ? headset->GetControllerRecord(m_controllerId) : nullptr;
     m_poseApplied = record != nullptr;
     if (!record) return;
@@ -71,24 +71,24 @@ void VRTouchControllerNode::ApplyController(const Core::BaseHMD* headset)
     m_worldMatrix = pose;
     m_previousWorldMatrix = pose;
 
-    SetEnvelopeValue(m_buttonA, (record->m_buttons & 1u) ? 1.0f : 0.0f);
-    SetEnvelopeValue(m_buttonB, (record->m_buttons & 2u) ? 1.0f : 0.0f);
-    SetEnvelopeValue(m_thumbPressed, (record->m_buttons & 4u) ? 1.0f : 0.0f);
-    SetEnvelopeValue(m_indexTrigger, record->m_indexTrigger);
-    SetEnvelopeValue(m_handTrigger, record->m_handTrigger);
-    SetEnvelopeValue(m_thumbStickX, record->m_thumbstickX);
-    SetEnvelopeValue(m_thumbStickY, record->m_thumbstickY);
+    VRTouchControllerSetEnvelopeValue(m_buttonA, (record->m_buttons & 1u) ? 1.0f : 0.0f);
+    VRTouchControllerSetEnvelopeValue(m_buttonB, (record->m_buttons & 2u) ? 1.0f : 0.0f);
+    VRTouchControllerSetEnvelopeValue(m_thumbPressed, (record->m_buttons & 4u) ? 1.0f : 0.0f);
+    VRTouchControllerSetEnvelopeValue(m_indexTrigger, record->m_indexTrigger);
+    VRTouchControllerSetEnvelopeValue(m_handTrigger, record->m_handTrigger);
+    VRTouchControllerSetEnvelopeValue(m_thumbStickX, record->m_thumbstickX);
+    VRTouchControllerSetEnvelopeValue(m_thumbStickY, record->m_thumbstickY);
 
-    for (int axis = 0; axis < 3; ++axis) SetEnvelopeValue(m_transformEnvelopes[kPositionX + axis], pose.m[3][axis]);
+    for (int axis = 0; axis < 3; ++axis) VRTouchControllerSetEnvelopeValue(m_transformEnvelopes[kPositionX + axis], pose.m[3][axis]);
     Core::Quaternion rotation;
     rotation.SetFromMatrix(pose);
     float heading = 0.0f, pitch = 0.0f, bank = 0.0f;
     QuaternionToHeadingPitchBank(rotation, heading, pitch, bank);
-    SetEnvelopeValue(m_transformEnvelopes[kRotationHeading], heading);
-    SetEnvelopeValue(m_transformEnvelopes[kRotationPitch], pitch);
-    SetEnvelopeValue(m_transformEnvelopes[kRotationBank], bank);
+    VRTouchControllerSetEnvelopeValue(m_transformEnvelopes[kRotationHeading], heading);
+    VRTouchControllerSetEnvelopeValue(m_transformEnvelopes[kRotationPitch], pitch);
+    VRTouchControllerSetEnvelopeValue(m_transformEnvelopes[kRotationBank], bank);
 
-    SetEnvelopeValue(m_controllerActive, record->m_active ? 1.0f : 0.0f);
+    VRTouchControllerSetEnvelopeValue(m_controllerActive, record->m_active ? 1.0f : 0.0f);
 }
 
 void VRTouchControllerNode::DrawInViewport(Scenegraph::RenderContext* context)

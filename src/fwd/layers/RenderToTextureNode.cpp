@@ -32,7 +32,7 @@ constexpr uint32_t kFieldPrime = 1489;
 BaseShader* g_shader = nullptr;
 D3D11::Texture* g_fallbackTexture = nullptr;
 
-D3D11::RenderTargetCache* Cache()
+D3D11::RenderTargetCache* RenderToTextureCache()
 {
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     return device ? device->GetRenderTargetCache() : nullptr;
@@ -127,7 +127,7 @@ D3D11::Texture* RenderToTextureNode::GetOutputTexture() const
 void RenderToTextureNode::ReturnOutputTarget()
 {
     if (!m_outputTarget) return;
-    if (D3D11::RenderTargetCache* cache = Cache()) cache->UnlockRenderTarget(m_outputTarget);
+    if (D3D11::RenderTargetCache* cache = RenderToTextureCache()) cache->UnlockRenderTarget(m_outputTarget);
     m_outputTarget = nullptr;
 }
 
@@ -249,7 +249,7 @@ void RenderToTextureNode::RenderIntoLayer(RenderContext* context, RenderManager*
 void RenderToTextureNode::ResolveOutput(RenderContext* context, RenderManager* manager)
 {
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    D3D11::RenderTargetCache* cache = Cache();
+    D3D11::RenderTargetCache* cache = RenderToTextureCache();
     D3D11::RenderTarget* composed = m_layer.GetCompositionBuffer();
     if (!device || !cache || !context || context->m_accumulatedSubFrames > 0 || !composed) return;
     RenderLayer* const previousLayer = context->m_currentRenderLayer;
@@ -313,7 +313,7 @@ void RenderToTextureNode::ApplyChildEffects(Scenegraph::BaseNode* node, RenderCo
         D3D11::RenderTarget* colour = nullptr;
         D3D11::RenderTarget* second = nullptr;
         static_cast<VideoProcessingBaseNode*>(node)->Process(context, colour, second, m_outputTarget, nullptr);
-        if (D3D11::RenderTargetCache* cache = Cache()) {
+        if (D3D11::RenderTargetCache* cache = RenderToTextureCache()) {
             if (colour && colour != m_outputTarget) cache->UnlockRenderTarget(colour);
             if (second && second != m_outputTarget && second != colour) cache->UnlockRenderTarget(second);
         }

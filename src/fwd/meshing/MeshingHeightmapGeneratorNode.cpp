@@ -64,7 +64,7 @@ public:
 
 namespace {
 
-using Gpu = Platform::Gpu::Format;
+using GpuFormat = Platform::Gpu::Format;
 constexpr const char* kHeightmapEffect = "MeshingHeightmapGeneratorShader.fx";
 constexpr int32_t kHmGBufferPass = -5;
 constexpr int32_t kHmColourPass = 1;
@@ -82,10 +82,10 @@ D3D11::RenderTargetCache* HmCache()
 D3D11::Texture* HmMakeHeightMap(uint32_t w, uint32_t h, uint32_t levels)
 {
     auto* texture = new D3D11::Texture();
-    bool made = texture->CreateWithMipRenderTargets(w, h, levels, Gpu::FORMAT_R16G16_FLOAT, Gpu::FORMAT_R16G16_FLOAT);
+    bool made = texture->CreateWithMipRenderTargets(w, h, levels, GpuFormat::FORMAT_R16G16_FLOAT, GpuFormat::FORMAT_R16G16_FLOAT);
     // The levels the mips are made from are read one at a time.
     for (uint32_t level = 0; made && level + 1 < levels; ++level)
-        made = texture->CreateLevelShaderView(level, Gpu::FORMAT_R16G16_FLOAT);
+        made = texture->CreateLevelShaderView(level, GpuFormat::FORMAT_R16G16_FLOAT);
     if (!made) {
         texture->Release();
         return nullptr;
@@ -358,7 +358,7 @@ bool MeshingHeightmapGeneratorNode::AllocateMaps(uint32_t w, uint32_t h)
     }
     for (int32_t map = kColourMap; map < kMapCount; ++map)
         if (!m_maps[map]) {
-            m_maps[map] = cache->GetRenderTarget(int32_t(w), int32_t(h), Gpu::FORMAT_R8G8B8A8_UNORM, 1);
+            m_maps[map] = cache->GetRenderTarget(int32_t(w), int32_t(h), GpuFormat::FORMAT_R8G8B8A8_UNORM, 1);
             borrowed = true;
         }
     return borrowed;

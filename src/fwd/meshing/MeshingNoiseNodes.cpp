@@ -11,7 +11,7 @@
 namespace Tessarine::Fwd {
 
 using Core::FormatString;
-using Record = MeshingNodeRecord;
+using NoiseRecord = MeshingNodeRecord;
 
 namespace {
 
@@ -33,25 +33,25 @@ Core::Matrix44 ControllerInverse(const Scenegraph::NodeInput& input)
 
 // What the fractal and the cells node share: their transforms, offset,
 // weight, colour and enabled flag.
-void SetNoiseShapeValues(const Record& record, const MeshingBaseNode& node, const Scenegraph::NodeInput& controller,
+void SetNoiseShapeValues(const NoiseRecord& record, const MeshingBaseNode& node, const Scenegraph::NodeInput& controller,
                          float distanceOffset, float time)
 {
     using namespace MeshingRecordValues;
-    SetMatrix(record, Record::kTransform, ProceduralShaderGenerator::Inverse(node.m_worldMatrix));
-    SetAxisScales(record, Record::kTransformScale, node.m_worldMatrix);
-    SetFloat(record, Record::kSlot8, distanceOffset);
-    SetMatrix(record, Record::kSlot2, ControllerInverse(controller));
-    SetFloat(record, Record::kBlendWeight, node.m_csgBlendWeight.GetValue());
-    SetFloat4(record, Record::kColour, node.m_materialColour);
-    SetUInt(record, Record::kEnabled, ProceduralShaderGenerator::EnabledAt(&node, time));
+    SetMatrix(record, NoiseRecord::kTransform, ProceduralShaderGenerator::Inverse(node.m_worldMatrix));
+    SetAxisScales(record, NoiseRecord::kTransformScale, node.m_worldMatrix);
+    SetFloat(record, NoiseRecord::kSlot8, distanceOffset);
+    SetMatrix(record, NoiseRecord::kSlot2, ControllerInverse(controller));
+    SetFloat(record, NoiseRecord::kBlendWeight, node.m_csgBlendWeight.GetValue());
+    SetFloat4(record, NoiseRecord::kColour, node.m_materialColour);
+    SetUInt(record, NoiseRecord::kEnabled, ProceduralShaderGenerator::EnabledAt(&node, time));
 }
 
 // The opening and local position of the fractal and cells fragments.
-std::string NoiseShapeOpening(const Record& record)
+std::string NoiseShapeOpening(const NoiseRecord& record)
 {
     return "\t{\n"
            + FormatString("\t\tfloat3 localPos = mul(float4(pos, 1.0f), %s) * 0.5f + 0.5f;\n",
-                          record.texts[Record::kTransform].c_str());
+                          record.texts[NoiseRecord::kTransform].c_str());
 }
 
 } // namespace
@@ -82,38 +82,38 @@ int32_t MeshingFractalNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 
 int32_t MeshingFractalNode::ClampedOctaves() const { return std::clamp(m_octaves, 1, kMaxOctaves); }
 
-void MeshingFractalNode::FillGeneratorRecord(Record& record) const
+void MeshingFractalNode::FillGeneratorRecord(NoiseRecord& record) const
 {
     record.option1 = m_noiseType;
     record.option2 = ClampedOctaves();
 }
 
-std::string MeshingFractalNode::GenerateFragment(ProceduralShaderGenerator&, const Record& record, bool)
+std::string MeshingFractalNode::GenerateFragment(ProceduralShaderGenerator&, const NoiseRecord& record, bool)
 {
-    const char* lacunarity = record.texts[Record::kSlot14].c_str();
-    const char* gain = record.texts[Record::kSlot9].c_str();
+    const char* lacunarity = record.texts[NoiseRecord::kSlot14].c_str();
+    const char* gain = record.texts[NoiseRecord::kSlot9].c_str();
     std::string text = NoiseShapeOpening(record);
     if (record.option1 == kNoise3D)
         text += FormatString("\t\tfloat d = FbmSnoise3(localPos * 0.5f, %d, %s, %s);\n", record.option2, lacunarity,
                              gain);
     else if (record.option1 == kNoise4D)
         text += FormatString("\t\tfloat d = FbmSnoise4(float4(localPos * 0.5f, %s), %d, %s, %s);\n",
-                             record.texts[Record::kSlot7].c_str(), record.option2, lacunarity, gain);
+                             record.texts[NoiseRecord::kSlot7].c_str(), record.option2, lacunarity, gain);
     else text += FormatString("\t\tfloat d = FbmTexture(localPos, %d, %s, %s);\n", record.option2, lacunarity, gain);
-    text += FormatString("\t\td = d * 0.33f + %s;\n", record.texts[Record::kSlot8].c_str());
+    text += FormatString("\t\td = d * 0.33f + %s;\n", record.texts[NoiseRecord::kSlot8].c_str());
     text += "\t\tfloat dist = d * 2.0f;\n";
     text += ProceduralShaderGenerator::AppendCsgCombination(record, nullptr, record.affectColour != 0);
     text += "\t}\n";
     return text;
 }
 
-void MeshingFractalNode::SetGeneratorParameters(const Record& record, const MeshingParameterFrame& frame)
+void MeshingFractalNode::SetGeneratorParameters(const NoiseRecord& record, const MeshingParameterFrame& frame)
 {
     using namespace MeshingRecordValues;
     SetNoiseShapeValues(record, *this, m_transformController, m_distanceOffset.GetValue(), frame.time);
-    SetFloat(record, Record::kSlot7, m_animationTime);
-    SetFloat(record, Record::kSlot9, m_gain.GetValue());
-    SetFloat(record, Record::kSlot14, m_lacunarity.GetValue());
+    SetFloat(record, NoiseRecord::kSlot7, m_animationTime);
+    SetFloat(record, NoiseRecord::kSlot9, m_gain.GetValue());
+    SetFloat(record, NoiseRecord::kSlot14, m_lacunarity.GetValue());
 }
 
 // ---- cells
@@ -133,25 +133,25 @@ int32_t MeshingCellsNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
     return count + PushEnvelopes(out, {&m_distanceOffset, &m_cellSize, &m_jitter});
 }
 
-std::string MeshingCellsNode::GenerateFragment(ProceduralShaderGenerator&, const Record& record, bool)
+std::string MeshingCellsNode::GenerateFragment(ProceduralShaderGenerator&, const NoiseRecord& record, bool)
 {
-    const char* size = record.texts[Record::kSlot14].c_str();
+    const char* size = record.texts[NoiseRecord::kSlot14].c_str();
     std::string text = NoiseShapeOpening(record);
     text += FormatString("\t\tfloat d = Worley3D(localPos * %s, %s, false);\n", size,
-                         record.texts[Record::kSlot9].c_str());
-    text += FormatString("\t\td = d - %s * %s;\n", record.texts[Record::kSlot8].c_str(), size);
-    text += FormatString("\t\tfloat dist = d * %s;\n", record.texts[Record::kTransformScale].c_str());
+                         record.texts[NoiseRecord::kSlot9].c_str());
+    text += FormatString("\t\td = d - %s * %s;\n", record.texts[NoiseRecord::kSlot8].c_str(), size);
+    text += FormatString("\t\tfloat dist = d * %s;\n", record.texts[NoiseRecord::kTransformScale].c_str());
     text += ProceduralShaderGenerator::AppendCsgCombination(record, nullptr, record.affectColour != 0);
     text += "\t}\n";
     return text;
 }
 
-void MeshingCellsNode::SetGeneratorParameters(const Record& record, const MeshingParameterFrame& frame)
+void MeshingCellsNode::SetGeneratorParameters(const NoiseRecord& record, const MeshingParameterFrame& frame)
 {
     using namespace MeshingRecordValues;
     SetNoiseShapeValues(record, *this, m_transformController, m_distanceOffset.GetValue(), frame.time);
-    SetFloat(record, Record::kSlot9, m_jitter.GetValue());
-    SetFloat(record, Record::kSlot14, m_cellSize.GetValue());
+    SetFloat(record, NoiseRecord::kSlot9, m_jitter.GetValue());
+    SetFloat(record, NoiseRecord::kSlot14, m_cellSize.GetValue());
 }
 
 // ---- fbm
@@ -167,22 +167,22 @@ int32_t MeshingFbmNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 
 // The octave count becomes a loop count of the generated code: a document's
 // value is bounded like the fractal's, so that no value can stall the GPU.
-void MeshingFbmNode::FillGeneratorRecord(Record& record) const
+void MeshingFbmNode::FillGeneratorRecord(NoiseRecord& record) const
 {
     record.option1 = std::min(m_octaves, MeshingFractalNode::kMaxOctaves);
     record.option2 = m_displacementMode;
 }
 
-void MeshingFbmNode::SetGeneratorParameters(const Record& record, const MeshingParameterFrame&)
+void MeshingFbmNode::SetGeneratorParameters(const NoiseRecord& record, const MeshingParameterFrame&)
 {
     using namespace MeshingRecordValues;
-    SetMatrix(record, Record::kTransform, m_worldMatrix);
-    SetFloat(record, Record::kTransformScale, m_noiseScale.GetValue());
-    SetFloat(record, Record::kSlot2, m_amplitude.GetValue());
-    SetFloat(record, Record::kSlot8, m_lacunarity.GetValue());
-    SetFloat(record, Record::kSlot14, m_gain.GetValue());
-    SetFloat4(record, Record::kBlendWeight, m_colour0);
-    SetFloat4(record, Record::kColour, m_colour1);
+    SetMatrix(record, NoiseRecord::kTransform, m_worldMatrix);
+    SetFloat(record, NoiseRecord::kTransformScale, m_noiseScale.GetValue());
+    SetFloat(record, NoiseRecord::kSlot2, m_amplitude.GetValue());
+    SetFloat(record, NoiseRecord::kSlot8, m_lacunarity.GetValue());
+    SetFloat(record, NoiseRecord::kSlot14, m_gain.GetValue());
+    SetFloat4(record, NoiseRecord::kBlendWeight, m_colour0);
+    SetFloat4(record, NoiseRecord::kColour, m_colour1);
 }
 
 // ---- texture map
@@ -210,26 +210,26 @@ void MeshingTextureMapNode::GetUvTransform(Core::Matrix44& out) const
             out = static_cast<Scenegraph::Node*>(linked)->m_worldMatrix;
 }
 
-void MeshingTextureMapNode::SetGeneratorParameters(const Record& record, const MeshingParameterFrame& frame)
+void MeshingTextureMapNode::SetGeneratorParameters(const NoiseRecord& record, const MeshingParameterFrame& frame)
 {
     using namespace MeshingRecordValues;
     if (!m_colourTexture) {
         // No texture: a neutral one in place of whatever an earlier frame
         // bound (which may be freed by now), with a weight that adds nothing.
-        SetTexture(record, Record::kColourTexture, frame.generator ? frame.generator->GetNeutralTexture() : nullptr);
-        SetFloat(record, Record::kBlendWeight, 0.0f);
-        SetFloat(record, Record::kSlot14, 1.0f);
+        SetTexture(record, NoiseRecord::kColourTexture, frame.generator ? frame.generator->GetNeutralTexture() : nullptr);
+        SetFloat(record, NoiseRecord::kBlendWeight, 0.0f);
+        SetFloat(record, NoiseRecord::kSlot14, 1.0f);
         return;
     }
     Core::Matrix44 uv;
     GetUvTransform(uv);
-    SetMatrix(record, Record::kTransform, ProceduralShaderGenerator::Inverse(m_worldMatrix));
-    SetMatrix(record, Record::kSlot2, ProceduralShaderGenerator::Inverse(uv));
-    SetTexture(record, Record::kColourTexture, m_colourTexture);
-    SetFloat4(record, Record::kColour, m_materialColour);
-    SetFloat(record, Record::kBlendWeight, m_blendWeight.GetValue());
-    SetFloat(record, Record::kSlot7, m_falloffRadius.GetValue());
-    SetFloat(record, Record::kSlot14, m_falloffPower.GetValue());
+    SetMatrix(record, NoiseRecord::kTransform, ProceduralShaderGenerator::Inverse(m_worldMatrix));
+    SetMatrix(record, NoiseRecord::kSlot2, ProceduralShaderGenerator::Inverse(uv));
+    SetTexture(record, NoiseRecord::kColourTexture, m_colourTexture);
+    SetFloat4(record, NoiseRecord::kColour, m_materialColour);
+    SetFloat(record, NoiseRecord::kBlendWeight, m_blendWeight.GetValue());
+    SetFloat(record, NoiseRecord::kSlot7, m_falloffRadius.GetValue());
+    SetFloat(record, NoiseRecord::kSlot14, m_falloffPower.GetValue());
 }
 
 // ---- editable
@@ -243,19 +243,19 @@ int32_t MeshingEditableNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
     return count + PushEnvelopes(out, {&m_param0, &m_param1, &m_param2});
 }
 
-void MeshingEditableNode::FillGeneratorRecord(Record& record) const { record.texts[Record::kEditableCode] = m_code; }
+void MeshingEditableNode::FillGeneratorRecord(NoiseRecord& record) const { record.texts[NoiseRecord::kEditableCode] = m_code; }
 
-void MeshingEditableNode::SetGeneratorParameters(const Record& record, const MeshingParameterFrame& frame)
+void MeshingEditableNode::SetGeneratorParameters(const NoiseRecord& record, const MeshingParameterFrame& frame)
 {
     using namespace MeshingRecordValues;
-    SetMatrix(record, Record::kTransform, ProceduralShaderGenerator::Inverse(m_worldMatrix));
-    SetUniformScale(record, Record::kTransformScale, m_worldMatrix);
-    SetFloat(record, Record::kBlendWeight, m_csgBlendWeight.GetValue());
-    SetFloat4(record, Record::kColour, m_materialColour);
-    SetFloat(record, Record::kSlot8, m_param0.GetValue());
-    SetFloat(record, Record::kSlot14, m_param1.GetValue());
-    SetFloat(record, Record::kSlot2, m_param2.GetValue());
-    SetUInt(record, Record::kEnabled, ProceduralShaderGenerator::EnabledAt(this, frame.time));
+    SetMatrix(record, NoiseRecord::kTransform, ProceduralShaderGenerator::Inverse(m_worldMatrix));
+    SetUniformScale(record, NoiseRecord::kTransformScale, m_worldMatrix);
+    SetFloat(record, NoiseRecord::kBlendWeight, m_csgBlendWeight.GetValue());
+    SetFloat4(record, NoiseRecord::kColour, m_materialColour);
+    SetFloat(record, NoiseRecord::kSlot8, m_param0.GetValue());
+    SetFloat(record, NoiseRecord::kSlot14, m_param1.GetValue());
+    SetFloat(record, NoiseRecord::kSlot2, m_param2.GetValue());
+    SetUInt(record, NoiseRecord::kEnabled, ProceduralShaderGenerator::EnabledAt(this, frame.time));
 }
 
 // ---- displacement

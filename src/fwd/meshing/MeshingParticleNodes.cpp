@@ -20,7 +20,7 @@
 namespace Tessarine::Fwd {
 
 using Core::FormatString;
-using Record = MeshingNodeRecord;
+using MeshingParticleNodesRecord = MeshingNodeRecord;
 namespace Gpu = Platform::Gpu;
 
 namespace {
@@ -125,9 +125,9 @@ std::string MeshingParticleNode2::GenerateFragment(ProceduralShaderGenerator&, c
 {
     std::string text = ProceduralShaderGenerator::LeafOpening(record);
     text += FormatString("\t\tfloat3 gridWorldPos = mul(float4(pos,1.0f), %s).xyz;\n",
-                         record.Name(Record::kTransform).c_str());
+                         record.Name(MeshingParticleNodesRecord::kTransform).c_str());
     text += FormatString("\t\tfloat dist = %s.SampleLevel(BorderLinearFilterSampler, gridWorldPos, 0);\n",
-                         record.Name(Record::kTexture).c_str());
+                         record.Name(MeshingParticleNodesRecord::kTexture).c_str());
     text += "\t\tfloat4 particleCol = 1.0f;\n";
     text += ProceduralShaderGenerator::AppendCsgCombination(record, "particleCol", true);
     text += "\t}\n";
@@ -139,14 +139,14 @@ void MeshingParticleNode2::SetGeneratorParameters(const MeshingNodeRecord& recor
     ParticleGPUNode* system = GetParticleSystem();
     uint32_t enabled = ProceduralShaderGenerator::EnabledAt(this, frame.time);
     if (system) enabled &= ProceduralShaderGenerator::EnabledAt(system, frame.time);
-    if (D3D11::ShaderParam* p = record.Param(Record::kEnabled)) p->SetUInt(enabled);
+    if (D3D11::ShaderParam* p = record.Param(MeshingParticleNodesRecord::kEnabled)) p->SetUInt(enabled);
     if (!system) return;
-    if (D3D11::ShaderParam* p = record.Param(Record::kTransform))
+    if (D3D11::ShaderParam* p = record.Param(MeshingParticleNodesRecord::kTransform))
         p->SetMatrix(ProceduralShaderGenerator::Inverse(GetParticleGridTransform()));
-    if (D3D11::ShaderParam* p = record.Param(Record::kTexture)) p->SetVolumeTexture(m_distanceVolume);
-    if (D3D11::ShaderParam* p = record.Param(Record::kBlendWeight)) p->SetFloat(m_csgBlendWeight.GetValue());
-    if (D3D11::ShaderParam* p = record.Param(Record::kColour)) p->SetFloat4(m_materialColour);
-    if (D3D11::ShaderParam* p = record.Param(Record::kSlot13)) p->SetUInt3(m_gridWidth, m_gridHeight, m_gridDepth);
+    if (D3D11::ShaderParam* p = record.Param(MeshingParticleNodesRecord::kTexture)) p->SetVolumeTexture(m_distanceVolume);
+    if (D3D11::ShaderParam* p = record.Param(MeshingParticleNodesRecord::kBlendWeight)) p->SetFloat(m_csgBlendWeight.GetValue());
+    if (D3D11::ShaderParam* p = record.Param(MeshingParticleNodesRecord::kColour)) p->SetFloat4(m_materialColour);
+    if (D3D11::ShaderParam* p = record.Param(MeshingParticleNodesRecord::kSlot13)) p->SetUInt3(m_gridWidth, m_gridHeight, m_gridDepth);
 }
 
 void MeshingParticleNode2::PrepareGridResources(RenderContext* context, const Core::Matrix44&, int32_t width,
@@ -447,13 +447,13 @@ std::string MeshingParticleSphereNode::GenerateFragment(ProceduralShaderGenerato
                       "* 0.5f + 0.5f ;\n"
                     : "\t\tfloat3 samplePos = \tfloat3(particleSamplePos.x, particleSamplePos.y, particleSamplePos.z) "
                       ";\n";
-    text += FormatString("\t\tuint3 cellPos = uint3(samplePos * float3(%s));\n", record.Name(Record::kSlot13).c_str());
-    text += FormatString("\t\tuint2 cellValue = %s.Load(uint4(cellPos,0));\n", record.Name(Record::kTexture).c_str());
+    text += FormatString("\t\tuint3 cellPos = uint3(samplePos * float3(%s));\n", record.Name(MeshingParticleNodesRecord::kSlot13).c_str());
+    text += FormatString("\t\tuint2 cellValue = %s.Load(uint4(cellPos,0));\n", record.Name(MeshingParticleNodesRecord::kTexture).c_str());
     text += "\t\t[allow_uav_condition] [loop] for(uint i = 0; i < cellValue.y; ++i) {\n";
     text += FormatString("\t\t\tfloat4 particlePos = %s[cellValue.x + i];\n",
-                         record.Name(Record::kColourTexture).c_str());
+                         record.Name(MeshingParticleNodesRecord::kColourTexture).c_str());
     text += FormatString("\t\t\tfloat4 particleRot = %s[cellValue.x + i];\n",
-                         record.Name(Record::kRotationBuffer).c_str());
+                         record.Name(MeshingParticleNodesRecord::kRotationBuffer).c_str());
     text += "\t\t\t\tfloat3 toParticlePos = particlePos.xyz - pos.xyz;\n";
     text += "\t\t\t\ttoParticlePos = RotatePointByQuaternion(toParticlePos, particleRot);\n";
     switch (record.option1) {
@@ -503,16 +503,16 @@ void MeshingParticleSphereNode::SetGeneratorParameters(const MeshingNodeRecord& 
     if (frame.shader)
         if (D3D11::ShaderParam* p = frame.shader->GetVariableBySemantic("PARTICLEGRIDTRANSFORM"))
             p->SetMatrix(ProceduralShaderGenerator::Inverse(m_gridToWorld));
-    if (D3D11::ShaderParam* p = record.Param(Record::kTexture)) p->SetVolumeTexture(m_cellVolume);
-    if (D3D11::ShaderParam* p = record.Param(Record::kColourTexture)) p->SetStructuredBuffer(m_particleList);
-    if (D3D11::ShaderParam* p = record.Param(Record::kRotationBuffer)) p->SetStructuredBuffer(m_rotationList);
-    if (D3D11::ShaderParam* p = record.Param(Record::kBlendWeight)) p->SetFloat(m_csgBlendWeight.GetValue());
-    if (D3D11::ShaderParam* p = record.Param(Record::kColour)) p->SetFloat4(m_materialColour);
-    if (D3D11::ShaderParam* p = record.Param(Record::kSlot13))
+    if (D3D11::ShaderParam* p = record.Param(MeshingParticleNodesRecord::kTexture)) p->SetVolumeTexture(m_cellVolume);
+    if (D3D11::ShaderParam* p = record.Param(MeshingParticleNodesRecord::kColourTexture)) p->SetStructuredBuffer(m_particleList);
+    if (D3D11::ShaderParam* p = record.Param(MeshingParticleNodesRecord::kRotationBuffer)) p->SetStructuredBuffer(m_rotationList);
+    if (D3D11::ShaderParam* p = record.Param(MeshingParticleNodesRecord::kBlendWeight)) p->SetFloat(m_csgBlendWeight.GetValue());
+    if (D3D11::ShaderParam* p = record.Param(MeshingParticleNodesRecord::kColour)) p->SetFloat4(m_materialColour);
+    if (D3D11::ShaderParam* p = record.Param(MeshingParticleNodesRecord::kSlot13))
         p->SetInt3(m_gridDimension, m_gridDimension, m_gridDimension);
-    if (D3D11::ShaderParam* p = record.Param(Record::kSlot7)) p->SetFloat(m_potentialCutoff.GetValue());
-    if (D3D11::ShaderParam* p = record.Param(Record::kSlot14)) p->SetFloat(m_particleSize.GetValue());
-    if (D3D11::ShaderParam* p = record.Param(Record::kEnabled))
+    if (D3D11::ShaderParam* p = record.Param(MeshingParticleNodesRecord::kSlot7)) p->SetFloat(m_potentialCutoff.GetValue());
+    if (D3D11::ShaderParam* p = record.Param(MeshingParticleNodesRecord::kSlot14)) p->SetFloat(m_particleSize.GetValue());
+    if (D3D11::ShaderParam* p = record.Param(MeshingParticleNodesRecord::kEnabled))
         p->SetUInt(ProceduralShaderGenerator::EnabledAt(this, frame.time));
 }
 

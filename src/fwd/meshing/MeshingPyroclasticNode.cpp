@@ -15,7 +15,7 @@
 
 namespace Tessarine::Fwd {
 
-using Record = MeshingNodeRecord;
+using PyroclasticRecord = MeshingNodeRecord;
 
 namespace {
 
@@ -72,20 +72,20 @@ void MeshingPyroclasticNode::ReleaseFrameResources()
 }
 
 // Bounded like the fractal's octaves: the count is a loop of the generated code.
-void MeshingPyroclasticNode::FillGeneratorRecord(Record& record) const
+void MeshingPyroclasticNode::FillGeneratorRecord(PyroclasticRecord& record) const
 {
     record.option1 = std::min(m_octaves, MeshingFractalNode::kMaxOctaves);
 }
 
-void MeshingPyroclasticNode::SetGeneratorParameters(const Record& record, const MeshingParameterFrame&)
+void MeshingPyroclasticNode::SetGeneratorParameters(const PyroclasticRecord& record, const MeshingParameterFrame&)
 {
     using namespace MeshingRecordValues;
-    SetMatrix(record, Record::kTransform, m_worldMatrix);
-    SetFloat(record, Record::kTransformScale, m_noiseScale.GetValue());
-    SetFloat(record, Record::kSlot2, m_amplitude.GetValue());
-    SetVolume(record, Record::kTexture, m_cellVolume);
-    SetFloat4(record, Record::kBlendWeight, m_colour0);
-    SetFloat4(record, Record::kColour, m_colour1);
+    SetMatrix(record, PyroclasticRecord::kTransform, m_worldMatrix);
+    SetFloat(record, PyroclasticRecord::kTransformScale, m_noiseScale.GetValue());
+    SetFloat(record, PyroclasticRecord::kSlot2, m_amplitude.GetValue());
+    SetVolume(record, PyroclasticRecord::kTexture, m_cellVolume);
+    SetFloat4(record, PyroclasticRecord::kBlendWeight, m_colour0);
+    SetFloat4(record, PyroclasticRecord::kColour, m_colour1);
 }
 
 } // namespace Tessarine::Fwd

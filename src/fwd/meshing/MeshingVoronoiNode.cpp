@@ -22,7 +22,7 @@
 namespace Tessarine::Fwd {
 
 using Core::FormatString;
-using Record = MeshingNodeRecord;
+using VoronoiRecord = MeshingNodeRecord;
 
 namespace {
 
@@ -61,11 +61,11 @@ const char* const kSolidStart =
 const char* const kNeighbourLoops = "\t\tfor(int z = -1; z <= +1; ++z) {\n\t\t\tfor(int y = -1; y <= +1; ++y) {\n"
                                     "\t\t\t\tfor(int x = -1; x <= +1; ++x) {\n";
 
-std::string ParticleForm(const Record& record)
+std::string ParticleForm(const VoronoiRecord& record)
 {
-    const char* buffer = record.texts[Record::kTexture].c_str();
+    const char* buffer = record.texts[VoronoiRecord::kTexture].c_str();
     const std::string loop =
-            FormatString("\t\tfor(uint i = 0; i < %s; ++i) {\n", record.texts[Record::kSlot13].c_str());
+            FormatString("\t\tfor(uint i = 0; i < %s; ++i) {\n", record.texts[VoronoiRecord::kSlot13].c_str());
     // Only live particles (life in w above 0) make cells.
     const std::string particle = FormatString("\t\t\tfloat4 particlePos = %s[i];\n", buffer)
                                  + "\t\t\tif(particlePos.w <= 0.0f) continue;\n";
@@ -81,10 +81,10 @@ std::string ParticleForm(const Record& record)
     text += FormatString("\t\t\tfloat4 closestParticle=%s[closestParticleIndex];\n", buffer);
     // A selected cell (an index below the count: a shatter pass) is the only
     // one kept; otherwise about half of the cells are solid at random.
-    const char* selected = record.texts[Record::kSlot12].c_str();
+    const char* selected = record.texts[VoronoiRecord::kSlot12].c_str();
     text += FormatString("\t\t\t\t\t\tbool solid = %s < %s ? closestParticleIndex != int(%s)"
                          " : IRand(closestParticleIndex * 1000) < 0x40000000;\n",
-                         selected, record.texts[Record::kSlot13].c_str(), selected);
+                         selected, record.texts[VoronoiRecord::kSlot13].c_str(), selected);
     text += kSolidStart;
     text += loop + "\t\t\t\t\t\t\t\t\tif(i!=closestParticleIndex) {\n" + particle;
     text += WallLines("closestParticle", "pos");
@@ -92,16 +92,16 @@ std::string ParticleForm(const Record& record)
     return text;
 }
 
-std::string PointGridForm(const Record& record)
+std::string PointGridForm(const VoronoiRecord& record)
 {
     const std::string cellLines =
             "\t\t\tfloat3 cellOffset = offsetCellPos * cellSize;\n"
             + FormatString(
                     "\t\t\tfloat4 cellData = %s.SampleLevel(PointFilterWrapSampler, offsetCellPos / 256.0f, 0);\n",
-                    record.texts[Record::kTexture].c_str())
+                    record.texts[VoronoiRecord::kTexture].c_str())
             + "\t\t\tfloat3 particlePos = cellOffset + cellData.xyz * cellSize;\n";
     std::string text = FormatString("\t\tfloat3 localPos = mul(float4(pos, 1.0f), %s);\n",
-                                    record.texts[Record::kTransform].c_str());
+                                    record.texts[VoronoiRecord::kTransform].c_str());
     text += "\t\t\tfloat dist=1e3,closestParticleDistance=1e3;\n"
             "\t\t\tfloat3 cellSize = float3(1.0f, 1.0f, 1.0f) / 8.0f, cellPos = floor(localPos / cellSize);\n"
             "\t\t\tfloat3 closestParticleIndex = float3(0.0f, 0.0f, 0.0f);\n"
@@ -182,9 +182,9 @@ void MeshingVoronoiNode::PrepareGridResources(RenderContext* context, const Core
 
 bool MeshingVoronoiNode::HasGeneratorData() const { return GetParticleNode() || m_pointVolume; }
 
-void MeshingVoronoiNode::FillGeneratorRecord(Record& record) const { record.option1 = GetParticleNode() ? 1 : 0; }
+void MeshingVoronoiNode::FillGeneratorRecord(VoronoiRecord& record) const { record.option1 = GetParticleNode() ? 1 : 0; }
 
-std::string MeshingVoronoiNode::GenerateFragment(ProceduralShaderGenerator&, const Record& record, bool)
+std::string MeshingVoronoiNode::GenerateFragment(ProceduralShaderGenerator&, const VoronoiRecord& record, bool)
 {
     std::string text = ProceduralShaderGenerator::LeafOpening(record);
     text += record.option1 ? ParticleForm(record) : PointGridForm(record);
@@ -193,7 +193,7 @@ std::string MeshingVoronoiNode::GenerateFragment(ProceduralShaderGenerator&, con
     return text;
 }
 
-void MeshingVoronoiNode::SetGeneratorParameters(const Record& record, const MeshingParameterFrame& frame)
+void MeshingVoronoiNode::SetGeneratorParameters(const VoronoiRecord& record, const MeshingParameterFrame& frame)
 {
     using namespace MeshingRecordValues;
     if (ParticleGPUNode* particles = GetParticleNode()) {
@@ -201,16 +201,16 @@ void MeshingVoronoiNode::SetGeneratorParameters(const Record& record, const Mesh
         D3D11::StructuredBuffer* positions = set ? set->m_positionLife : nullptr;
         // The loop reads the buffer at every index below the count.
         const uint32_t count = positions ? std::min(set->m_particleCount, positions->GetElementCount()) : 0u;
-        SetBuffer(record, Record::kTexture, positions);
-        SetUInt(record, Record::kSlot13, count);
-        SetUInt(record, Record::kSlot12, m_keepSelectedCell ? uint32_t(m_particleIndex) : kNoSelectedCell);
+        SetBuffer(record, VoronoiRecord::kTexture, positions);
+        SetUInt(record, VoronoiRecord::kSlot13, count);
+        SetUInt(record, VoronoiRecord::kSlot12, m_keepSelectedCell ? uint32_t(m_particleIndex) : kNoSelectedCell);
     } else if (m_pointVolume) {
-        SetMatrix(record, Record::kTransform, ProceduralShaderGenerator::Inverse(m_worldMatrix));
-        SetVolume(record, Record::kTexture, m_pointVolume);
+        SetMatrix(record, VoronoiRecord::kTransform, ProceduralShaderGenerator::Inverse(m_worldMatrix));
+        SetVolume(record, VoronoiRecord::kTexture, m_pointVolume);
     }
     // The nearest-surface colour the combination paints with.
-    SetFloat4(record, Record::kColour, m_materialColour);
-    SetUInt(record, Record::kEnabled, ProceduralShaderGenerator::EnabledAt(this, frame.time));
+    SetFloat4(record, VoronoiRecord::kColour, m_materialColour);
+    SetUInt(record, VoronoiRecord::kEnabled, ProceduralShaderGenerator::EnabledAt(this, frame.time));
 }
 
 } // namespace Tessarine::Fwd

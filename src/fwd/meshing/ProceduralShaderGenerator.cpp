@@ -19,7 +19,7 @@
 namespace Tessarine::Fwd {
 
 using Core::FormatString;
-using Record = MeshingNodeRecord;
+using ProceduralRecord = MeshingNodeRecord;
 
 namespace {
 
@@ -368,7 +368,7 @@ const KindText& KindTextOf(int32_t kind)
     return *kByKind[kind >= 0 && kind < kMeshingKindCount ? kind : kMeshingKindPrimitive];
 }
 
-bool Applies(When when, const Record& record)
+bool Applies(When when, const ProceduralRecord& record)
 {
     switch (when) {
     case kAlways:
@@ -452,7 +452,7 @@ bool MeshingSkipped(Scenegraph::BaseNode* node)
 }
 
 // Kind, node, CSG mode, flags, custom code and the kind's own settings.
-void FillRecordKeys(Record& record, Scenegraph::BaseNode* node, const ProceduralShaderGenerator::KindInfo& info,
+void FillRecordKeys(ProceduralRecord& record, Scenegraph::BaseNode* node, const ProceduralShaderGenerator::KindInfo& info,
                     bool first)
 {
     record.kind = info.kind;
@@ -465,16 +465,16 @@ void FillRecordKeys(Record& record, Scenegraph::BaseNode* node, const Procedural
     record.csgMode = first || !info.combines ? 0 : meshing->GetGeneratorCsgMode();
     record.affectColour = meshing->m_affectColour;
     record.alwaysEnabled = meshing->m_alwaysEnabled;
-    record.texts[Record::kCustomCsgCode] = meshing->m_customCsgCode;
+    record.texts[ProceduralRecord::kCustomCsgCode] = meshing->m_customCsgCode;
     meshing->FillGeneratorRecord(record);
 }
 
-bool SameKeys(const Record& a, const Record& b)
+bool SameKeys(const ProceduralRecord& a, const ProceduralRecord& b)
 {
     return a.kind == b.kind && a.node == b.node && a.csgMode == b.csgMode && a.option0 == b.option0
            && a.option1 == b.option1 && a.option2 == b.option2 && a.affectColour == b.affectColour
-           && a.alwaysEnabled == b.alwaysEnabled && a.texts[Record::kCustomCsgCode] == b.texts[Record::kCustomCsgCode]
-           && a.texts[Record::kEditableCode] == b.texts[Record::kEditableCode];
+           && a.alwaysEnabled == b.alwaysEnabled && a.texts[ProceduralRecord::kCustomCsgCode] == b.texts[ProceduralRecord::kCustomCsgCode]
+           && a.texts[ProceduralRecord::kEditableCode] == b.texts[ProceduralRecord::kEditableCode];
 }
 
 } // namespace
@@ -488,7 +488,7 @@ void ProceduralShaderGenerator::CollectChildren(Scenegraph::BaseNode* node, Node
     }
 }
 
-void ProceduralShaderGenerator::FillNames(Record& record, const char* prefix, int32_t counter)
+void ProceduralShaderGenerator::FillNames(ProceduralRecord& record, const char* prefix, int32_t counter)
 {
     for (const NameEntry& entry : KindTextOf(record.kind).names) {
         if (!entry.format) break;
@@ -499,7 +499,7 @@ void ProceduralShaderGenerator::FillNames(Record& record, const char* prefix, in
     }
 }
 
-void ProceduralShaderGenerator::AppendDeclarations(const Record& record, const char* prefix)
+void ProceduralShaderGenerator::AppendDeclarations(const ProceduralRecord& record, const char* prefix)
 {
     for (const DeclarationEntry& entry : KindTextOf(record.kind).declarations) {
         if (!entry.format) break;
@@ -534,7 +534,7 @@ bool ProceduralShaderGenerator::HasListChanged(const NodeList& list, uint32_t& i
         const KindInfo* info = FindKind(node);
         if (!info || MeshingSkipped(node)) continue;
         if (index >= m_records.size()) return true;
-        Record expected;
+        ProceduralRecord expected;
         FillRecordKeys(expected, node, *info, first || index == 0);
         if (!SameKeys(expected, m_records[index])) return true;
         ++index;
@@ -697,7 +697,7 @@ void ProceduralShaderGenerator::GenerateNodeList(const NodeList& list, std::stri
         const KindInfo* info = FindKind(node);
         if (!info || MeshingSkipped(node)) continue;
 
-        Record record;
+        ProceduralRecord record;
         FillRecordKeys(record, node, *info, first || m_records.empty());
         int32_t& counter = m_counters[info->counter];
         const std::string prefix = FormatString(info->prefix, counter);
@@ -724,7 +724,7 @@ void ProceduralShaderGenerator::GenerateChildCode(Scenegraph::BaseNode* node, st
     GenerateNodeList(list, out, first, octree);
 }
 
-std::string ProceduralShaderGenerator::GenerateFragment(const Record& record, bool octree)
+std::string ProceduralShaderGenerator::GenerateFragment(const ProceduralRecord& record, bool octree)
 {
     switch (record.kind) {
     case kMeshingKindGroup:
@@ -756,13 +756,13 @@ std::string ProceduralShaderGenerator::GenerateFragment(const Record& record, bo
 
 // ---- the combination step
 
-std::string ProceduralShaderGenerator::AppendCsgCombination(const Record& record, const char* colourFactor,
+std::string ProceduralShaderGenerator::AppendCsgCombination(const ProceduralRecord& record, const char* colourFactor,
                                                             bool updateColour)
 {
     std::string text;
-    const char* w = record.texts[Record::kBlendWeight].c_str();
+    const char* w = record.texts[ProceduralRecord::kBlendWeight].c_str();
     if (updateColour) {
-        const char* c = record.texts[Record::kColour].c_str();
+        const char* c = record.texts[ProceduralRecord::kColour].c_str();
         text += colourFactor
                         ? FormatString("\t\tif((dist) < (closestObjectDistance)) { \n\t\t\t\tclosestObjectColour = "
                                        "%s * %s; closestObjectDistance = dist;\n }\n",
@@ -797,7 +797,7 @@ std::string ProceduralShaderGenerator::AppendCsgCombination(const Record& record
     case kCsgCustomCode:
         text += "\t\t{\n";
         text += FormatString("\t\tfloat blendWeight = %s;\n", w);
-        text += record.texts[Record::kCustomCsgCode];
+        text += record.texts[ProceduralRecord::kCustomCsgCode];
         text += "\t\t}\n";
         break;
     case kCsgSmoothUnion:
@@ -823,10 +823,10 @@ std::string ProceduralShaderGenerator::AppendCsgCombination(const Record& record
     return text;
 }
 
-std::string ProceduralShaderGenerator::LeafOpening(const Record& record)
+std::string ProceduralShaderGenerator::LeafOpening(const ProceduralRecord& record)
 {
     return record.alwaysEnabled ? std::string("\t{\n")
-                                : FormatString("\tif(%s) {\n", record.texts[Record::kEnabled].c_str());
+                                : FormatString("\tif(%s) {\n", record.texts[ProceduralRecord::kEnabled].c_str());
 }
 
 // ---- fragments of the primitive and the operators
@@ -838,7 +838,7 @@ const char* const kRestoreLines = "\t\tsdfValue = oldSdfValue;\n\t\tpos = oldPos
 
 } // namespace
 
-std::string ProceduralShaderGenerator::GeneratePrimitiveCode(const Record& record)
+std::string ProceduralShaderGenerator::GeneratePrimitiveCode(const ProceduralRecord& record)
 {
     const char* s = record.texts[9].c_str();
     std::string text = LeafOpening(record);
@@ -888,7 +888,7 @@ std::string ProceduralShaderGenerator::GeneratePrimitiveCode(const Record& recor
     return text;
 }
 
-std::string ProceduralShaderGenerator::GenerateGroupCode(const Record& record, bool octree)
+std::string ProceduralShaderGenerator::GenerateGroupCode(const ProceduralRecord& record, bool octree)
 {
     std::string text = "\t{\n";
     text += kSaveLines;
@@ -901,7 +901,7 @@ std::string ProceduralShaderGenerator::GenerateGroupCode(const Record& record, b
     return text;
 }
 
-std::string ProceduralShaderGenerator::GenerateRepeatCode(const Record& record, bool octree)
+std::string ProceduralShaderGenerator::GenerateRepeatCode(const ProceduralRecord& record, bool octree)
 {
     static const char* const kSwizzles[] = {"x", "y", "z", "xy", "yz", "xz", "xyz"};
     static const char* const kTypes[] = {"float", "float", "float", "float2", "float2", "float2", "float3"};
@@ -942,7 +942,7 @@ std::string ProceduralShaderGenerator::GenerateRepeatCode(const Record& record, 
     return text;
 }
 
-std::string ProceduralShaderGenerator::GenerateMirrorCode(const Record& record, bool octree)
+std::string ProceduralShaderGenerator::GenerateMirrorCode(const ProceduralRecord& record, bool octree)
 {
     static const char* const kAxes[] = {"x", "y", "z", "xy", "yz", "xz", "xyz", "xy", "yz", "xz"};
     static const char* const kSwaps[] = {"\t\tif(pos.y > pos.x) pos.xy = pos.yx;\n",
@@ -966,7 +966,7 @@ std::string ProceduralShaderGenerator::GenerateMirrorCode(const Record& record, 
     return text;
 }
 
-std::string ProceduralShaderGenerator::GenerateSphericalInversionCode(const Record& record, bool octree)
+std::string ProceduralShaderGenerator::GenerateSphericalInversionCode(const ProceduralRecord& record, bool octree)
 {
     std::string text = "\t{\n";
     text += kSaveLines;
@@ -982,7 +982,7 @@ std::string ProceduralShaderGenerator::GenerateSphericalInversionCode(const Reco
     return text;
 }
 
-std::string ProceduralShaderGenerator::GenerateClonerCode(const Record& record, bool octree)
+std::string ProceduralShaderGenerator::GenerateClonerCode(const ProceduralRecord& record, bool octree)
 {
     const std::string step = FormatString("\t\t\tpos = mul(float4(pos,1.0f), %s);\n", record.texts[2].c_str());
     std::string text = LeafOpening(record);
@@ -1001,7 +1001,7 @@ std::string ProceduralShaderGenerator::GenerateClonerCode(const Record& record, 
     return text;
 }
 
-std::string ProceduralShaderGenerator::GenerateFluidCode(const Record& record, bool octree)
+std::string ProceduralShaderGenerator::GenerateFluidCode(const ProceduralRecord& record, bool octree)
 {
     std::string text = "\t{ \n";
     text += kSaveLines;
@@ -1027,14 +1027,14 @@ std::string ProceduralShaderGenerator::GenerateFluidCode(const Record& record, b
 
 namespace {
 
-std::string NearSurfaceOpening(const Record& record, float band)
+std::string NearSurfaceOpening(const ProceduralRecord& record, float band)
 {
     return record.alwaysEnabled ? std::string("\t{\n") : FormatString("\tif(abs(sdfValue) < %f) {\n", double(band));
 }
 
 } // namespace
 
-std::string ProceduralShaderGenerator::GenerateFbmCode(const Record& record)
+std::string ProceduralShaderGenerator::GenerateFbmCode(const ProceduralRecord& record)
 {
     std::string text = NearSurfaceOpening(record, m_noiseBand);
     text += FormatString("\t\tfloat3 localPos = mul(float4(pos, 1.0f), %s);\n", record.texts[0].c_str());
@@ -1049,7 +1049,7 @@ std::string ProceduralShaderGenerator::GenerateFbmCode(const Record& record)
     return text;
 }
 
-std::string ProceduralShaderGenerator::GeneratePyroclasticCode(const Record& record)
+std::string ProceduralShaderGenerator::GeneratePyroclasticCode(const ProceduralRecord& record)
 {
     std::string text = NearSurfaceOpening(record, m_noiseBand);
     text += FormatString("\t\tfloat3 localPos = mul(float4(pos, 1.0f), %s);\n", record.texts[0].c_str());
@@ -1067,7 +1067,7 @@ std::string ProceduralShaderGenerator::GeneratePyroclasticCode(const Record& rec
     return text;
 }
 
-std::string ProceduralShaderGenerator::GenerateTextureMapCode(const Record& record)
+std::string ProceduralShaderGenerator::GenerateTextureMapCode(const ProceduralRecord& record)
 {
     const char* falloff = record.texts[7].c_str();
     std::string text = "\t{\n";
@@ -1088,14 +1088,14 @@ std::string ProceduralShaderGenerator::GenerateTextureMapCode(const Record& reco
     return text;
 }
 
-std::string ProceduralShaderGenerator::GenerateEditableCode(const Record& record)
+std::string ProceduralShaderGenerator::GenerateEditableCode(const ProceduralRecord& record)
 {
     std::string text = LeafOpening(record);
     text += FormatString("\t\tfloat3 localPos = mul(float4(pos, 1.0f), %s);\n", record.texts[0].c_str());
     text += FormatString("\t\tfloat param0 = %s;\n", record.texts[8].c_str());
     text += FormatString("\t\tfloat param1 = %s;\n", record.texts[14].c_str());
     text += FormatString("\t\tfloat param2 = %s;\n", record.texts[2].c_str());
-    text += record.texts[Record::kEditableCode];
+    text += record.texts[ProceduralRecord::kEditableCode];
     text += "\t}\n";
     return text;
 }
@@ -1142,8 +1142,8 @@ void ProceduralShaderGenerator::ResolveParams(BaseShader* shader)
     static const char* const kGlobals[kGlobalCount] = {"GRIDTOWORLDTRANSFORM", "DISTANCESCALE", "POTENTIALCUTOFF",
                                                        "OUTPUTPOTENTIALS", "SEALBOUNDARIES"};
     for (int i = 0; i < kGlobalCount; ++i) m_globals[i] = shader->GetVariableBySemantic(kGlobals[i]);
-    for (Record& record : m_records)
-        for (int slot = 0; slot < Record::kNameSlots; ++slot)
+    for (ProceduralRecord& record : m_records)
+        for (int slot = 0; slot < ProceduralRecord::kNameSlots; ++slot)
             record.params[slot] =
                     record.texts[slot].empty() ? nullptr : shader->GetVariableByName(record.texts[slot].c_str());
     m_resolvedShader = shader;
@@ -1193,10 +1193,10 @@ void ProceduralShaderGenerator::SetNodeParameters(RenderContext* context, Sceneg
     frame.shader = target;
     frame.time = context->m_time;
     frame.generator = this;
-    for (const Record& record : m_records) SetKindParameters(record, frame);
+    for (const ProceduralRecord& record : m_records) SetKindParameters(record, frame);
 }
 
-void ProceduralShaderGenerator::SetKindParameters(const Record& record, const MeshingParameterFrame& frame)
+void ProceduralShaderGenerator::SetKindParameters(const ProceduralRecord& record, const MeshingParameterFrame& frame)
 {
     Scenegraph::BaseNode* node = record.node;
     const Core::Matrix44& world = node->m_worldMatrix;

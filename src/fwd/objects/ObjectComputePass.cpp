@@ -21,7 +21,7 @@ namespace Tessarine::Fwd {
 
 namespace {
 
-constexpr const char* kSource = "ObjectComputePass";
+constexpr const char* kObjectComputeSource = "ObjectComputePass";
 
 struct SharedObjectEffect {
     const char* m_file;
@@ -43,13 +43,13 @@ SharedObjectEffect g_effects[] = {
     {"CloneToParticlesShader.fx"},
 };
 
-SharedObjectEffect& Slot(ObjectEffect which) { return g_effects[static_cast<int>(which)]; }
+SharedObjectEffect& ObjectComputeSlot(ObjectEffect which) { return g_effects[static_cast<int>(which)]; }
 
 } // namespace
 
 BaseShader* AcquireObjectEffect(ObjectEffect which)
 {
-    SharedObjectEffect& slot = Slot(which);
+    SharedObjectEffect& slot = ObjectComputeSlot(which);
     if (!slot.m_effect) {
         const EmbeddedEffect* source = FindEmbeddedEffect(slot.m_file);
         if (!source || !D3D11::RenderDevice::GetInstance()) return nullptr;
@@ -58,7 +58,7 @@ BaseShader* AcquireObjectEffect(ObjectEffect which)
         effect->SetName(slot.m_file);
         effect->SetCompileInBackground(true);
         if (!effect->CreateFromSource(slot.m_file, source->m_data, source->m_size, &include, nullptr, 0)) {
-            TESS_LOG(2, kSource, "") << "Error: the effect " << slot.m_file << " could not be made.";
+            TESS_LOG(2, kObjectComputeSource, "") << "Error: the effect " << slot.m_file << " could not be made.";
             effect->Release();
             return nullptr;
         }
@@ -71,7 +71,7 @@ BaseShader* AcquireObjectEffect(ObjectEffect which)
 
 void ReleaseObjectEffect(ObjectEffect which)
 {
-    SharedObjectEffect& slot = Slot(which);
+    SharedObjectEffect& slot = ObjectComputeSlot(which);
     if (!slot.m_effect || slot.m_users == 0) return;
     if (--slot.m_users == 0) {
         slot.m_effect->Release();
@@ -147,7 +147,7 @@ bool RunPieces(BaseShader* effect, D3D11::ShaderParam* firstElement, const char*
     bool ran = true;
     for (uint32_t start = 0; start < count; start += std::min(piece, count - start)) {
         if (answerQuit && Platform::IsQuitRequested()) {
-            TESS_LOG(1, kSource, "") << "Quit requested: " << technique << " stopped after " << start << " of "
+            TESS_LOG(1, kObjectComputeSource, "") << "Quit requested: " << technique << " stopped after " << start << " of "
                                      << count << " elements.";
             ran = false;
             break;
@@ -201,7 +201,7 @@ bool RunInViewSlices(BaseShader* effect, const char* technique, uint32_t count, 
     D3D11::ShaderParam* firstElement = effect ? effect->GetVariableBySemantic("FIRSTELEMENT") : nullptr;
     D3D11::ShaderParam* viewFirst = effect ? effect->GetVariableBySemantic("VIEWFIRSTELEMENT") : nullptr;
     if (!firstElement || !viewFirst) {
-        TESS_LOG(2, kSource, "") << "Error: " << technique << " cannot run over range views: not run.";
+        TESS_LOG(2, kObjectComputeSource, "") << "Error: " << technique << " cannot run over range views: not run.";
         return false;
     }
     if (!SelectTechnique(effect, technique)) return false;
@@ -230,7 +230,7 @@ bool Run(BaseShader* effect, const char* technique, uint32_t count, RenderContex
         // The effect places its pieces itself; without that it cannot run.
         if (D3D11::ShaderParam* firstElement = effect->GetVariableBySemantic("FIRSTELEMENT"))
             return RunPieces(effect, firstElement, technique, count, g_mostElementsPerDispatch, false, context);
-        TESS_LOG(2, kSource, "") << "Error: " << technique << " over " << count << " elements exceeds "
+        TESS_LOG(2, kObjectComputeSource, "") << "Error: " << technique << " over " << count << " elements exceeds "
                                  << g_mostElementsPerDispatch << ": not run.";
         return false;
     }

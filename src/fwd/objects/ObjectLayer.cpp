@@ -45,7 +45,7 @@ D3D11::Texture* SubtreeLightMap(const RenderContext& context)
     return dynamic_cast<D3D11::Texture*>(static_cast<Core::BaseTexture*>(context.m_subtreeTexture));
 }
 
-constexpr const char* kSource = "ObjectLayer.cpp";
+constexpr const char* kObjectLayerSource = "ObjectLayer.cpp";
 namespace OC = ObjectCompute;
 
 template <class T>
@@ -320,7 +320,7 @@ bool ObjectLayer::FitsMemoryBudget(uint64_t budget) const
     }
     const uint64_t bytes = EstimateBufferBytes(m_pointSkin.size(), corners, uvSets);
     if (bytes <= budget) return true;
-    TESS_LOG(2, kSource, "") << "Error: " << DescribeMesh(*this) << " has " << corners / 3 << " triangles and "
+    TESS_LOG(2, kObjectLayerSource, "") << "Error: " << DescribeMesh(*this) << " has " << corners / 3 << " triangles and "
                              << m_pointSkin.size() << " points, whose buffers take about " << bytes
                              << " bytes, more than the " << (budget >> 20) << " MB budget of one mesh: it is not drawn.";
     return false;
@@ -350,7 +350,7 @@ bool ObjectLayer::CreateGPUResources()
     // The tables of a large mesh take a while: a quit request asked
     // meanwhile is answered before their buffers are made.
     if (Platform::IsQuitRequested()) {
-        TESS_LOG(1, kSource, "") << "Quit requested: the buffers of " << DescribeMesh(*this) << " are left unmade.";
+        TESS_LOG(1, kObjectLayerSource, "") << "Quit requested: the buffers of " << DescribeMesh(*this) << " are left unmade.";
         return false;
     }
     CreateTopologyBuffers();
@@ -656,7 +656,7 @@ void ObjectLayer::CheckPassBuffers()
     m_cornerPassesInSlices = !m_passesFit && m_triangleIndices && byPoint <= view &&
                              pairs <= 2 * uint64_t(PairsPerView(view)) * 8 && view / 16 >= CornerSliceUnit();
     if (!m_passesFit)
-        TESS_LOG(2, kSource, "") << "Error: " << DescribeMesh(*this) << " has " << m_polygons.CountTriangleCorners() / 3
+        TESS_LOG(2, kObjectLayerSource, "") << "Error: " << DescribeMesh(*this) << " has " << m_polygons.CountTriangleCorners() / 3
                                  << " triangles, whose buffers of up to " << widest << " bytes exceed the " << view
                                  << " bytes one storage buffer view binds on this device: its "
                                  << (m_cornerPassesInSlices ? "point normals" : "normals") << ", smoothing "

@@ -49,7 +49,7 @@ namespace Tessarine::Fwd {
 
 namespace {
 
-constexpr const char* kSource = "ObjectLoaderHandler";
+constexpr const char* kObjectLoaderHandlerSource = "ObjectLoaderHandler";
 
 bool SameText(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
@@ -299,7 +299,7 @@ D3D11::Texture* ObjectLoaderHandler::LoadTextureFile(const std::string& path)
         texture->SetName(path);
         return texture;
     }
-    TESS_LOG(2, kSource, "false") << "unable to load texture: " << path;
+    TESS_LOG(2, kObjectLoaderHandlerSource, "false") << "unable to load texture: " << path;
     texture->Release();
     return nullptr;
 }

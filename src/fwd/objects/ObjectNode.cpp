@@ -36,7 +36,7 @@ namespace Tessarine::Fwd {
 
 namespace {
 
-constexpr const char* kSource = "ObjectNode.cpp";
+constexpr const char* kObjectNodeSource = "ObjectNode.cpp";
 namespace OC = ObjectCompute;
 
 // A cache's positions replace the points in full: no weight falloff, no
@@ -80,7 +80,7 @@ bool ApplyChunkNode(BaseShader* effect, const RenderContext& context, MDDNode& n
 {
     MDDNode::FrameBlend blend;
     if (uint32_t(chunks.m_numPoints) != n) {
-        TESS_LOG(1, kSource, "") << "Mismatched vertex count between MDD file and object layer.";
+        TESS_LOG(1, kObjectNodeSource, "") << "Mismatched vertex count between MDD file and object layer.";
         return false;
     }
     // The chunk path reads the playback time last evaluated: bring it to the
@@ -304,7 +304,7 @@ void ObjectNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph::Base
     if (!layer) return;
     ObjectGeometryState& state = context->m_objectDeformContext;
     if (state.m_objectPositionBuffer)
-        TESS_LOG(2, kSource, "pContext->m_objectDeformContext.m_objectPositionBuffer == 0") << "";
+        TESS_LOG(2, kObjectNodeSource, "pContext->m_objectDeformContext.m_objectPositionBuffer == 0") << "";
     // The traversal leaves the context's world as it was: the node draws at
     // its own world matrix.
     m_previousWorld = m_hasDrawn ? m_world : m_worldMatrix;
@@ -696,7 +696,7 @@ void ObjectNode::DeformObject(RenderContext* context, RenderManager* manager, bo
                 int32_t a = 0, b = 0;
                 float t = 0.0f;
                 if (uint32_t(m_pointCache->m_numPoints) != n) {
-                    TESS_LOG(1, kSource, "") << "Mismatched vertex count between MDD file and object layer.";
+                    TESS_LOG(1, kObjectNodeSource, "") << "Mismatched vertex count between MDD file and object layer.";
                 } else if (m_pointCache->FindFrames(context->m_time, a, b, t)) {
                     // The cache's positions replace the layer's.
                     BindWholeCache(effect);
@@ -715,7 +715,7 @@ void ObjectNode::DeformObject(RenderContext* context, RenderManager* manager, bo
                 if (nodeChunks) {
                     if (ApplyChunkNode(effect, *context, *node, *nodeChunks, n)) dispatch("ApplyMDDChunkAnimationDeformer", n);
                 } else if (uint32_t(nodeCache->m_numPoints) != n) {
-                    TESS_LOG(1, kSource, "") << "Mismatched vertex count between MDD file and object layer.";
+                    TESS_LOG(1, kObjectNodeSource, "") << "Mismatched vertex count between MDD file and object layer.";
                 } else if (node->GetFrameBlend(context->m_time, blend)) {
                     // Mode 2 adds the cache's offsets to what is there; the
                     // falloff (a zero scale when off) weighs the points.
@@ -733,7 +733,7 @@ void ObjectNode::DeformObject(RenderContext* context, RenderManager* manager, bo
             }
             if (chunks) {
                 if (uint32_t(m_chunkAnimation->m_numPoints) != n) {
-                    TESS_LOG(1, kSource, "") << "Mismatched vertex count between MDD file and object layer.";
+                    TESS_LOG(1, kObjectNodeSource, "") << "Mismatched vertex count between MDD file and object layer.";
                 } else if (m_chunkAnimation->m_numFrames > 0) {
                     const float frame = std::max(context->m_time, 0.0f) * m_chunkAnimationFramesPerSecond;
                     const uint32_t last = uint32_t(m_chunkAnimation->m_numFrames - 1);
@@ -755,7 +755,7 @@ void ObjectNode::DeformObject(RenderContext* context, RenderManager* manager, bo
             for (const auto& [morph, weight] : m_morphs) {
                 if (!morph || weight == 0.0f || !morph->GetPointOffsetBuffer()) continue;
                 if (applied++ == kMaxMorphsPerDraw) {
-                    TESS_LOG(1, kSource, "") << "Warning: more than " << kMaxMorphsPerDraw
+                    TESS_LOG(1, kObjectNodeSource, "") << "Warning: more than " << kMaxMorphsPerDraw
                                              << " active morphs: the rest are left out.";
                     break;
                 }

@@ -15,7 +15,7 @@
 namespace Tessarine::Fwd {
 
 namespace {
-const char* const kSource = "ParticleGPUCache";
+const char* const kCacheStreamSource = "ParticleGPUCache";
 }
 
 // ---- frame slots
@@ -128,7 +128,7 @@ bool ParticleCacheStream::ReadTable(Core::Stream& stream)
     m_particleCount = 0;
     m_frames.clear();
     uint8_t header[kHeaderSize];
-    TESS_GUARD_FALSE(stream.Read(header, kHeaderSize) == kHeaderSize, Warning, kSource, "",
+    TESS_GUARD_FALSE(stream.Read(header, kHeaderSize) == kHeaderSize, Warning, kCacheStreamSource, "",
                      "particle cache shorter than its header");
     Platform::ByteReader fields(header, kHeaderSize);
     fields.Skip(4);
@@ -136,10 +136,10 @@ bool ParticleCacheStream::ReadTable(Core::Stream& stream)
     const uint32_t count = fields.U32();
     const uint64_t position = stream.Tell(), size = stream.GetSize();
     const uint64_t left = size > position ? size - position : 0;
-    TESS_GUARD_FALSE(count <= kMaxFrames && count <= left / kEntrySize, Warning, kSource, "",
+    TESS_GUARD_FALSE(count <= kMaxFrames && count <= left / kEntrySize, Warning, kCacheStreamSource, "",
                      "particle cache frame count " << count << " does not fit the file");
     std::vector<uint8_t> table(size_t(count) * kEntrySize);
-    TESS_GUARD_FALSE(table.empty() || stream.Read(table.data(), table.size()) == table.size(), Warning, kSource, "",
+    TESS_GUARD_FALSE(table.empty() || stream.Read(table.data(), table.size()) == table.size(), Warning, kCacheStreamSource, "",
                      "particle cache frame table shorter than its frame count");
     Platform::ByteReader entries(table.data(), table.size());
     std::vector<ParticleCacheFrameEntry> frames(count);
@@ -159,16 +159,16 @@ bool ParticleCacheStream::ReadTable(Core::Stream& stream)
 bool ParticleCacheStream::StartPlayback()
 {
     if (m_frames.empty() || m_particleCount == 0) return true;
-    TESS_GUARD_FALSE(m_particleCount <= kMaxParticles, Warning, kSource, "",
+    TESS_GUARD_FALSE(m_particleCount <= kMaxParticles, Warning, kCacheStreamSource, "",
                      "particle cache of " << m_particleCount << " particles cannot be played: " << m_path);
     if (!D3D11::RenderDevice::GetGpuDevice()) {
-        TESS_LOG(Core::LogLevel::Info, kSource, "") << "particle cache playback is not available without a GPU device";
+        TESS_LOG(Core::LogLevel::Info, kCacheStreamSource, "") << "particle cache playback is not available without a GPU device";
         return true;
     }
     // A compressed block is kept only when it is below half its raw size.
     m_scratch.assign(size_t(m_particleCount) * kPositionSize, 0);
     m_prefetcher = std::make_unique<Prefetcher>(*this);
-    TESS_GUARD_FALSE(m_prefetcher->Make(m_particleCount, GetFrameCount()), Warning, kSource, "",
+    TESS_GUARD_FALSE(m_prefetcher->Make(m_particleCount, GetFrameCount()), Warning, kCacheStreamSource, "",
                      "particle cache slots for " << m_particleCount << " particles cannot be made: " << m_path);
     return true;
 }
@@ -208,21 +208,21 @@ bool ParticleCacheStream::ReadBlock(uint64_t stored, bool compressed, uint8_t* d
                                     int32_t frame, const char* what)
 {
     if (!compressed) {
-        TESS_GUARD_FALSE(stored == rawSize, Warning, kSource, "",
+        TESS_GUARD_FALSE(stored == rawSize, Warning, kCacheStreamSource, "",
                          "particle cache frame " << frame << " stores " << stored << " " << what << " bytes for "
                                                  << rawSize << ": " << m_path);
-        TESS_GUARD_FALSE(Read(destination, rawSize) == rawSize, Warning, kSource, "",
+        TESS_GUARD_FALSE(Read(destination, rawSize) == rawSize, Warning, kCacheStreamSource, "",
                          "particle cache frame " << frame << " ends before its " << what << " block: " << m_path);
         return true;
     }
-    TESS_GUARD_FALSE(stored <= m_scratch.size(), Warning, kSource, "",
+    TESS_GUARD_FALSE(stored <= m_scratch.size(), Warning, kCacheStreamSource, "",
                      "particle cache frame " << frame << " has a " << what << " block longer than its particles: "
                                              << m_path);
-    TESS_GUARD_FALSE(Read(m_scratch.data(), stored) == stored, Warning, kSource, "",
+    TESS_GUARD_FALSE(Read(m_scratch.data(), stored) == stored, Warning, kCacheStreamSource, "",
                      "particle cache frame " << frame << " ends before its " << what << " block: " << m_path);
     const unsigned decoded =
         lzf_decompress(m_scratch.data(), unsigned(stored), destination, unsigned(rawSize));
-    TESS_GUARD_FALSE(decoded == rawSize, Warning, kSource, "",
+    TESS_GUARD_FALSE(decoded == rawSize, Warning, kCacheStreamSource, "",
                      "particle cache frame " << frame << " has a " << what << " block that does not decompress: "
                                              << m_path);
     return true;
@@ -236,9 +236,9 @@ bool ParticleCacheStream::LoadSlot(ParticleCacheSlot& slot, int32_t frame)
     const uint64_t stored = entry.m_positionSize + entry.m_colourSize;
     TESS_GUARD_FALSE(entry.m_positionSize <= m_fileSize && entry.m_colourSize <= m_fileSize &&
                          entry.m_offset <= m_fileSize && stored <= m_fileSize - entry.m_offset,
-                     Warning, kSource, "",
+                     Warning, kCacheStreamSource, "",
                      "particle cache frame " << frame << " lies beyond the end of the file: " << m_path);
-    TESS_GUARD_FALSE(Seek(int64_t(entry.m_offset), SeekSet) == entry.m_offset, Warning, kSource, "",
+    TESS_GUARD_FALSE(Seek(int64_t(entry.m_offset), SeekSet) == entry.m_offset, Warning, kCacheStreamSource, "",
                      "particle cache frame " << frame << " cannot be reached: " << m_path);
     const uint64_t particles = m_particleCount;
     return ReadBlock(entry.m_positionSize, (entry.m_flags & 1) != 0, slot.m_positionMemory, particles * kPositionSize,

@@ -43,7 +43,7 @@ namespace {
 BaseShader* g_stochasticEffect = nullptr;
 D3D11::BitmapText* g_stochasticText = nullptr;
 namespace OC = ObjectCompute;
-using Gpu = Platform::Gpu::Format;
+using GpuFormat = Platform::Gpu::Format;
 
 void StochasticBindFloat3(BaseShader* effect, const char* semantic, float x, float y, float z)
 {
@@ -53,7 +53,7 @@ void StochasticBindFloat3(BaseShader* effect, const char* semantic, float x, flo
 
 // A volume of the grid's size, written by compute (unordered access) or,
 // without it, drawn into (render targets).
-D3D11::VolumeTexture* StochasticBorrowVolume(const uint32_t size[3], Gpu format, bool unorderedAccess = true)
+D3D11::VolumeTexture* StochasticBorrowVolume(const uint32_t size[3], GpuFormat format, bool unorderedAccess = true)
 {
     D3D11::RenderTargetCache* cache = ParticleRender::Cache();
     return cache ? cache->GetVolumeTexture(size[0], size[1], size[2], format, format, 1, unorderedAccess) : nullptr;
@@ -287,7 +287,7 @@ void ParticleGPUStochasticRenderNode::BuildVelocityField(RenderContext* context)
 {
     BaseShader* effect = GetActiveShader();
     if (!effect) return;
-    D3D11::VolumeTexture* target = StochasticBorrowVolume(m_gridSize, Gpu::FORMAT_R16G16B16A16_FLOAT);
+    D3D11::VolumeTexture* target = StochasticBorrowVolume(m_gridSize, GpuFormat::FORMAT_R16G16B16A16_FLOAT);
     if (!target) return;
     target->ClearUnorderedAccessViewFloat(0.0f);
     // Field affectors paint into the grid's cube -1..1 as they would into
@@ -306,7 +306,7 @@ void ParticleGPUStochasticRenderNode::BuildVelocityField(RenderContext* context)
     D3D11::VolumeTexture* painted = nullptr;
     auto paintTarget = [&]() -> D3D11::VolumeTexture** {
         if (!painted) {
-            painted = StochasticBorrowVolume(m_gridSize, Gpu::FORMAT_R16G16B16A16_FLOAT, false);
+            painted = StochasticBorrowVolume(m_gridSize, GpuFormat::FORMAT_R16G16B16A16_FLOAT, false);
             if (painted) painted->ClearUnorderedAccessViewFloat(0.0f);
         }
         return &painted;
@@ -410,10 +410,10 @@ void ParticleGPUStochasticRenderNode::Simulate(RenderContext* context)
     effect->SetFloat("DEPTHSORTSCALE", float(kDepthBuckets) / (zmax + 0.005f));
     OC::BindUInt(effect, "DEPTHSORTNUMBUCKETS", kDepthBuckets);
 
-    D3D11::VolumeTexture* offsetCount = StochasticBorrowVolume(m_gridSize, Gpu::FORMAT_R32G32_UINT);
-    D3D11::VolumeTexture* filledWeight = StochasticBorrowVolume(m_gridSize, Gpu::FORMAT_R16_FLOAT);
-    D3D11::VolumeTexture* shadow = StochasticBorrowVolume(m_gridSize, Gpu::FORMAT_R16_FLOAT);
-    D3D11::VolumeTexture* count = StochasticBorrowVolume(m_gridSize, Gpu::FORMAT_R32_UINT);
+    D3D11::VolumeTexture* offsetCount = StochasticBorrowVolume(m_gridSize, GpuFormat::FORMAT_R32G32_UINT);
+    D3D11::VolumeTexture* filledWeight = StochasticBorrowVolume(m_gridSize, GpuFormat::FORMAT_R16_FLOAT);
+    D3D11::VolumeTexture* shadow = StochasticBorrowVolume(m_gridSize, GpuFormat::FORMAT_R16_FLOAT);
+    D3D11::VolumeTexture* count = StochasticBorrowVolume(m_gridSize, GpuFormat::FORMAT_R32_UINT);
     const uint32_t maxActive = std::min(cells, m_tilesPerSide * m_tilesPerSide);
     OC::BindUInt(effect, "MAXACTIVECELLS", maxActive);
     OC::BindUInt(effect, "MAXSPAWNCELLS", cells);
@@ -427,8 +427,8 @@ void ParticleGPUStochasticRenderNode::Simulate(RenderContext* context)
     D3D11::StructuredBuffer* sorted = ParticleRender::BorrowCleared(maxActive, 8, 0);
     D3D11::StructuredBuffer* data = cache->GetStructuredBuffer(dataWords, 4, false, false);
     const uint32_t atlas = m_tilesPerSide * 8;
-    D3D11::Texture* tiles = cache->GetTexture(atlas, atlas, Gpu::FORMAT_R8G8B8A8_UNORM, Gpu::FORMAT_R8G8B8A8_UNORM, 1,
-                                              true, Gpu::FORMAT_R8G8B8A8_UNORM);
+    D3D11::Texture* tiles = cache->GetTexture(atlas, atlas, GpuFormat::FORMAT_R8G8B8A8_UNORM, GpuFormat::FORMAT_R8G8B8A8_UNORM, 1,
+                                              true, GpuFormat::FORMAT_R8G8B8A8_UNORM);
     auto unbindAll = [&] {
         for (const char* s : {"RWCELLOFFSETCOUNTTEXTURE", "RWCELLFILLEDWEIGHTTEXTURE", "RWCELLSHADOWTEXTURE",
                               "RWCELLCOUNTTEXTURE", "CELLOFFSETCOUNTTEXTURE", "NEWCELLOFFSETCOUNTTEXTURE",
@@ -604,7 +604,7 @@ void ParticleGPUStochasticRenderNode::RenderVolumetricLighting(RenderContext* co
     const uint32_t height = context->m_frameHeight ? context->m_frameHeight : 64;
     const uint32_t a = std::max(width / 4, 1u), b = std::max(height / 4, 1u);
     D3D11::VolumeTexture* froxels =
-            cache->GetVolumeTexture(a, b, 128, Gpu::FORMAT_R8G8B8A8_UNORM, Gpu::FORMAT_R8G8B8A8_UNORM, 1, true);
+            cache->GetVolumeTexture(a, b, 128, GpuFormat::FORMAT_R8G8B8A8_UNORM, GpuFormat::FORMAT_R8G8B8A8_UNORM, 1, true);
     if (!froxels) return;
     ParticleRender::BindVolume(effect, "CELLSHADOWTEXTURE", m_shadow);
     ParticleRender::BindVolume(effect, "CELLFILLEDWEIGHTTEXTURE", m_filledWeight);

@@ -9,11 +9,11 @@ namespace Tessarine::Fwd {
 namespace {
 
 BaseShader* g_classEffect = nullptr;
-constexpr const char* kEffectFile = "ParticleVelocityAffectorShader.fx";
+constexpr const char* kVelocityEffectFile = "ParticleVelocityAffectorShader.fx";
 
 } // namespace
 
-ParticleGPUVelocityAffectorNode::ParticleGPUVelocityAffectorNode() : m_effect(g_classEffect, kEffectFile)
+ParticleGPUVelocityAffectorNode::ParticleGPUVelocityAffectorNode() : m_effect(g_classEffect, kVelocityEffectFile)
 {
     m_velocityNode.AddAcceptedType(Scenegraph::Node::kTypeId);
     m_maskNode.AddAcceptedType(kRenderToTexturePrime);

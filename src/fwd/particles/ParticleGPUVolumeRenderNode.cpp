@@ -33,7 +33,7 @@ namespace {
 
 BaseShader* g_volumeEffect = nullptr;
 namespace OC = ObjectCompute;
-using Gpu = Platform::Gpu::Format;
+using VolumeGpu = Platform::Gpu::Format;
 
 void VolumeReturn(D3D11::StructuredBuffer*& buffer)
 {
@@ -242,8 +242,8 @@ void ParticleGPUVolumeRenderNode::BuildVolume(RenderContext* context)
     };
 
     // Particles per tile, their offsets, then the particle lists.
-    counts = cache->GetVolumeTexture(n, n, n, Gpu::FORMAT_R32_UINT, Gpu::FORMAT_R32_UINT, 1, true);
-    offsets = cache->GetVolumeTexture(n, n, n, Gpu::FORMAT_R32G32_UINT, Gpu::FORMAT_R32G32_UINT, 1, true);
+    counts = cache->GetVolumeTexture(n, n, n, VolumeGpu::FORMAT_R32_UINT, VolumeGpu::FORMAT_R32_UINT, 1, true);
+    offsets = cache->GetVolumeTexture(n, n, n, VolumeGpu::FORMAT_R32G32_UINT, VolumeGpu::FORMAT_R32G32_UINT, 1, true);
     D3D11::StructuredBuffer* counter = cache->GetStructuredBuffer(4, 4, false, false);
     indices = cache->GetStructuredBuffer(std::max(buffers->m_particleCount, 1u), 4, false, false);
     if (!counts || !offsets || !counter || !indices) {
@@ -281,11 +281,11 @@ void ParticleGPUVolumeRenderNode::BuildVolume(RenderContext* context)
     ParticleRender::GiveBack(counts);
 
     // The slab, the light's transmittance per column, the output.
-    slab = cache->GetVolumeTexture(r, r, kTileSize, Gpu::FORMAT_R8G8B8A8_UNORM, Gpu::FORMAT_R8G8B8A8_UNORM, 1, true);
+    slab = cache->GetVolumeTexture(r, r, kTileSize, VolumeGpu::FORMAT_R8G8B8A8_UNORM, VolumeGpu::FORMAT_R8G8B8A8_UNORM, 1, true);
     shadows = cache->GetStructuredBuffer(r * r, 4, false, false);
     const uint32_t width = context->m_frameWidth ? context->m_frameWidth : 64;
     const uint32_t height = context->m_frameHeight ? context->m_frameHeight : 64;
-    m_outputTarget = cache->GetRenderTarget(int32_t(width), int32_t(height), Gpu::FORMAT_R8G8B8A8_UNORM, 1);
+    m_outputTarget = cache->GetRenderTarget(int32_t(width), int32_t(height), VolumeGpu::FORMAT_R8G8B8A8_UNORM, 1);
     sliceTiles = cache->GetStructuredBuffer(n * n, 8, true, false);
     if (!slab || !shadows || !m_outputTarget || !sliceTiles) {
         ReturnOutputTarget();

@@ -26,7 +26,7 @@ namespace {
 
 namespace OC = ObjectCompute;
 
-constexpr const char* kSource = "SubdivisionParticleDeformerNode";
+constexpr const char* kSubdivisionParticleSource = "SubdivisionParticleDeformerNode";
 constexpr const char* kEffectFile = "SubdivisionParticleDeformerShader.fx";
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 
@@ -43,7 +43,7 @@ BaseShader* AcquireSharedEffect()
         auto* effect = new BaseShader();
         effect->SetName(kEffectFile);
         if (!effect->CreateFromSource(kEffectFile, source->m_data, source->m_size, &include, nullptr, 0)) {
-            TESS_LOG(2, kSource, "") << "Error: the effect " << kEffectFile << " could not be made.";
+            TESS_LOG(2, kSubdivisionParticleSource, "") << "Error: the effect " << kEffectFile << " could not be made.";
             effect->Release();
             return nullptr;
         }

@@ -21,7 +21,7 @@ namespace Gpu = Platform::Gpu;
 
 namespace {
 
-constexpr const char* kSource = "PostProcess\\CaptureFramePostProcessNode";
+constexpr const char* kCaptureFrameSource = "PostProcess\\CaptureFramePostProcessNode";
 
 // Red, green, blue and a constant 1: the opaque copy without alpha.
 constexpr int32_t kOpaqueSelectors[4] = {0, 1, 2, 5};
@@ -129,7 +129,7 @@ void CaptureFramePostProcessNode::WriteStaging(const std::string& name)
     }
     if (m_failedName == name) return;
     m_failedName = name;
-    TESS_LOG(Core::LogLevel::Warning, kSource, "")
+    TESS_LOG(Core::LogLevel::Warning, kCaptureFrameSource, "")
         << (climbs ? "captured frame not written: the name leaves its folder: " : "unable to write the captured frame to ")
         << name;
 }
@@ -155,7 +155,7 @@ void CaptureFramePostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& colo
     const char* extension = GetExtension(m_imageFileFormat);
     if (!*extension) {
         if (m_refusedFormat != m_imageFileFormat)
-            TESS_LOG(Core::LogLevel::Warning, kSource, "")
+            TESS_LOG(Core::LogLevel::Warning, kCaptureFrameSource, "")
                 << "image file format " << m_imageFileFormat << " is not written; use 0 (BMP), 1 (JPEG) or 3 (PNG)";
         m_refusedFormat = m_imageFileFormat;
         m_timer = rate;

@@ -18,8 +18,8 @@ namespace Tessarine::Fwd {
 
 namespace {
 
-const char* const kSource = "Gradient3DPostProcessNode";
-constexpr int32_t kDeferredPassType = -5;
+const char* const kGradient3DSource = "Gradient3DPostProcessNode";
+constexpr int32_t kGradient3DDeferredPassType = -5;
 
 BaseShader* g_gradient3DEffect = nullptr;
 
@@ -32,7 +32,7 @@ void SetGradientFloat4(BaseShader* shader, const char* semantic, const float* va
 
 void Gradient3DPostOperation::Execute(RenderContext* context, RenderManager* manager)
 {
-    TESS_GUARD_VOID(m_postProcess, Error, kSource, "m_postProcess", "no gradient node");
+    TESS_GUARD_VOID(m_postProcess, Error, kGradient3DSource, "m_postProcess", "no gradient node");
     m_postProcess->ApplyGradient(context, manager);
 }
 
@@ -74,7 +74,7 @@ void Gradient3DPostProcessNode::Render(Scenegraph::RenderContext* baseContext,
 {
     auto* manager = static_cast<RenderManager*>(baseManager);
     if (!m_enabled || !baseContext || !manager || !CurrentShader()) return;
-    RenderPass* pass = manager->GetRenderPass(kDeferredPassType);
+    RenderPass* pass = manager->GetRenderPass(kGradient3DDeferredPassType);
     if (!pass) return;
     if (m_applyMode == kDiffuseColour) m_job->m_priority = kDiffusePriority;
     if (m_applyMode == kPostLightingColour) m_job->m_priority = kPostLightingPriority;

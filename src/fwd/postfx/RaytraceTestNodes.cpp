@@ -40,7 +40,7 @@ namespace {
 
 constexpr const char* kSource = "PostProcessing\\RaytraceTestNodes";
 constexpr uint32_t kSkyboxPrime = 631;
-constexpr uint32_t kSeedModulus = 151051u;
+constexpr uint32_t kRaytraceTestSeedModulus = 151051u;
 
 namespace RT = Raytrace;
 namespace Passes = PostEffectPasses;
@@ -107,7 +107,7 @@ void CopyLightingTargets(BaseShader* e, RenderContext* context, BaseGeometry* qu
 uint32_t AdvanceFrameSeed(uint32_t& seed)
 {
     seed = RaytraceHash(seed);
-    return seed % kSeedModulus;
+    return seed % kRaytraceTestSeedModulus;
 }
 
 // ---------------------------------------------------------------- Raytracer

@@ -18,7 +18,7 @@ namespace Tessarine::Fwd {
 
 namespace {
 
-constexpr const char* kSource = "BoundingBoxHierarchy";
+constexpr const char* kBoundingBoxHierarchySource = "BoundingBoxHierarchy";
 constexpr float kCostBias = 0.0001f;
 
 struct HierarchyBox {
@@ -325,14 +325,14 @@ bool BoundingBoxHierarchy::Build(const TessarineResource::ObjectLayer* layer, co
 
 void BoundingBoxHierarchy::BuildHierarchy(const TessarineResource::ObjectLayer* layer, const Core::Matrix44& transform)
 {
-    m_triangles.Triangulate(layer, transform, kSource);
+    m_triangles.Triangulate(layer, transform, kBoundingBoxHierarchySource);
     Finish();
 }
 
 void BoundingBoxHierarchy::BuildHierarchy(const float* positions, uint32_t vertexCount, const uint32_t* indices,
                                           uint32_t triangleCount)
 {
-    m_triangles.Assign(positions, vertexCount, indices, triangleCount, kSource);
+    m_triangles.Assign(positions, vertexCount, indices, triangleCount, kBoundingBoxHierarchySource);
     Finish();
 }
 
@@ -382,7 +382,7 @@ void BoundingBoxHierarchy::Subdivide()
         entries[t].m_triangle = t;
         rootBox.Grow(box);
     }
-    if (nonFinite) TESS_LOG(2, kSource, "finite positions") << "triangles with non-finite corners are kept but can not be hit";
+    if (nonFinite) TESS_LOG(2, kBoundingBoxHierarchySource, "finite positions") << "triangles with non-finite corners are kept but can not be hit";
     Node root;
     HierarchyStoreBox(rootBox, root);
     root.m_firstChildTriangleIndex = 0;
@@ -447,13 +447,13 @@ void BoundingBoxHierarchy::ThreadLinks()
         Node& node = m_bvhNodes[size_t(v.node)];
         node.m_missLink = v.miss;
         if (node.m_leftNodeIndex >= 0) {
-            TESS_ASSERT(node.m_rightNodeIndex != -1, kSource);
+            TESS_ASSERT(node.m_rightNodeIndex != -1, kBoundingBoxHierarchySource);
             node.m_hitLink = node.m_leftNodeIndex;
             const int32_t leftMiss = node.m_rightNodeIndex >= 0 ? node.m_rightNodeIndex : v.miss;
             if (node.m_rightNodeIndex >= 0) visits.push_back({node.m_rightNodeIndex, v.miss});
             visits.push_back({node.m_leftNodeIndex, leftMiss});
         } else {
-            TESS_ASSERT(node.m_rightNodeIndex == -1, kSource);
+            TESS_ASSERT(node.m_rightNodeIndex == -1, kBoundingBoxHierarchySource);
             node.m_hitLink = v.miss;
         }
     }
@@ -468,7 +468,7 @@ std::vector<BoundingBoxHierarchy::GpuNode> BoundingBoxHierarchy::MakeNodeRecords
         std::memcpy(r.m_boundsMin, node.m_boundsMin, sizeof(r.m_boundsMin));
         std::memcpy(r.m_boundsMax, node.m_boundsMax, sizeof(r.m_boundsMax));
         if (node.IsLeaf()) {
-            TESS_ASSERT(m_bvhNodes[i].m_firstChildTriangleIndex < int32_t(m_numTriangles) || node.m_triangleCount == 0, kSource);
+            TESS_ASSERT(m_bvhNodes[i].m_firstChildTriangleIndex < int32_t(m_numTriangles) || node.m_triangleCount == 0, kBoundingBoxHierarchySource);
             r.m_first = uint32_t(node.m_firstChildTriangleIndex);
             r.m_countOrRight = uint32_t(node.m_triangleCount) | kLeafFlag;
         } else {

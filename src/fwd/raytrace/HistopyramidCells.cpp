@@ -12,7 +12,7 @@ namespace Tessarine::Fwd {
 
 namespace {
 
-constexpr const char* kSource = "HistopyramidCells";
+constexpr const char* kHistopyramidCellsSource = "HistopyramidCells";
 namespace OC = ObjectCompute;
 
 } // namespace
@@ -38,12 +38,12 @@ bool HistopyramidCells::Construct(BaseShader* e, RenderContext* context, D3D11::
                                   uint32_t indexCapacity, uint32_t optimisedIndexCapacity)
 {
     GiveBack();
-    TESS_GUARD_FALSE(e && triangles && count > 0, Warning, kSource, "triangles", "no triangles to sort into cells");
+    TESS_GUARD_FALSE(e && triangles && count > 0, Warning, kHistopyramidCellsSource, "triangles", "no triangles to sort into cells");
     const bool powerOfTwo = resolution >= 4 && resolution <= 256 && (resolution & (resolution - 1)) == 0;
-    TESS_GUARD_FALSE(powerOfTwo, Error, kSource, "resolution", "grid resolution " << resolution << " is not a power of two from 4 to 256");
+    TESS_GUARD_FALSE(powerOfTwo, Error, kHistopyramidCellsSource, "resolution", "grid resolution " << resolution << " is not a power of two from 4 to 256");
     const uint32_t cells = resolution * resolution * resolution;
     TESS_GUARD_FALSE(indexCapacity <= OC::kMaxElements && optimisedIndexCapacity <= 0x10000000u && cells * 6 <= 0x10000000u,
-                     Error, kSource, "capacity", "grid capacity out of range: " << indexCapacity);
+                     Error, kHistopyramidCellsSource, "capacity", "grid capacity out of range: " << indexCapacity);
     uint32_t levels = 0;
     for (uint32_t s = resolution; s >= 1; s >>= 1) ++levels;
     const uint32_t pyramidCells = PyramidCells(resolution);
@@ -69,7 +69,7 @@ bool HistopyramidCells::Construct(BaseShader* e, RenderContext* context, D3D11::
     if (!counts || !m_pyramid || !m_offsets || !m_occupancy || !m_indices || !m_optimisedOccupancy || !m_optimisedIndices) {
         OC::GiveBack(counts);
         GiveBack();
-        TESS_LOG(2, kSource, "buffers") << "the grid's cell buffers could not be borrowed";
+        TESS_LOG(2, kHistopyramidCellsSource, "buffers") << "the grid's cell buffers could not be borrowed";
         return false;
     }
     for (D3D11::StructuredBuffer* b : {counts, m_pyramid, m_offsets, m_occupancy, m_indices, m_optimisedOccupancy,

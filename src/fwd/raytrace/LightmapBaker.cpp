@@ -25,7 +25,7 @@ namespace Gpu = Platform::Gpu;
 
 namespace {
 
-const char* const kSource = "LightmapBaker";
+const char* const kLightmapBakerSource = "LightmapBaker";
 
 uint32_t g_lightmapBakerUsers = 0;
 Core::Ref<BaseShader> g_lightmapBakerEffect;
@@ -240,7 +240,7 @@ void LightmapBaker::ExecuteJob(RenderContext* context, RenderManager* manager)
     if (m_samplingMode < kViewportPixels || m_samplingMode > kVertexColours || m_lightingMode < kPathTrace ||
         m_lightingMode > kAmbientOcclusionOnly) {
         if (!m_badModeRecorded)
-            TESS_LOG(1, kSource, "") << "Lightmap Baker: mode " << m_samplingMode << " / lighting mode "
+            TESS_LOG(1, kLightmapBakerSource, "") << "Lightmap Baker: mode " << m_samplingMode << " / lighting mode "
                                      << m_lightingMode << " unknown; viewport pixels and path tracing used";
         m_badModeRecorded = true;
         m_samplingMode = std::clamp(m_samplingMode, 0, 2) == m_samplingMode ? m_samplingMode : kViewportPixels;

@@ -30,7 +30,7 @@ namespace OC = ObjectCompute;
 
 namespace {
 
-const char* const kSource = "Raytrace\\PhotonVisualiserNode";
+const char* const kPhotonVisualiserSource = "Raytrace\\PhotonVisualiserNode";
 
 BaseShader* g_photonEffect = nullptr;
 
@@ -186,7 +186,7 @@ uint32_t PhotonVisualiserNode::EmitPhotons(RenderContext* context, RenderManager
     const float preRoll = std::max(m_preRollTime.GetValue(), 0.0f);
     if (firstFrame && preRoll > kMaxPreRoll && !m_preRollWarned) {
         m_preRollWarned = true;
-        TESS_LOG(Core::LogLevel::Warning, kSource, "preRoll <= kMaxPreRoll")
+        TESS_LOG(Core::LogLevel::Warning, kPhotonVisualiserSource, "preRoll <= kMaxPreRoll")
                 << "Pre-roll of " << preRoll << " s shortened to " << kMaxPreRoll << " s";
     }
     const float savedTime = context->m_time, savedDelta = context->m_deltaTime;

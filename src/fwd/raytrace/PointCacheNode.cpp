@@ -34,7 +34,7 @@ constexpr const char* kPointCacheEffectName = "PointCacheShader.fx";
 constexpr const char* kPointCacheSource = "PointCacheNode";
 constexpr uint32_t kPointBytes = 16;
 constexpr uint32_t kLightBytes = 8;
-constexpr uint32_t kCountBytes = 16;
+constexpr uint32_t kPointCacheCountBytes = 16;
 constexpr uint32_t kPointsPerGroup = 256;
 constexpr uint32_t kCaptureSamples = 8;
 
@@ -349,8 +349,8 @@ void PointCacheNode::GeneratePoints(RenderContext* context, RenderManager* manag
     }
     // The count, bounded by the capacity: word 0 the points, word 1 the
     // next free record.
-    D3D11::RawBuffer* counter = cache->GetRawBuffer(kCountBytes);
-    D3D11::RawBuffer* count = cache->GetRawBuffer(kCountBytes);
+    D3D11::RawBuffer* counter = cache->GetRawBuffer(kPointCacheCountBytes);
+    D3D11::RawBuffer* count = cache->GetRawBuffer(kPointCacheCountBytes);
     D3D11::StructuredBuffer* surfaceCount = cache->GetStructuredBuffer(4, 4, false, false);
     if (!m_generator) m_generator.Reset(new D3D11::GenerateDrawCall());
     if (!m_dispatchArguments) {
@@ -519,7 +519,7 @@ void PointCacheNode::SortPointsIntoCells(RenderContext* context)
     const uint32_t r = GetGridResolution();
     // Level 0 lists at most one cell per point.
     if (!PrepareCellStore(r, std::min(r * r * r, m_pointBuffer->GetElementCount()))) return;
-    D3D11::RawBuffer* counter = cache->GetRawBuffer(kCountBytes);
+    D3D11::RawBuffer* counter = cache->GetRawBuffer(kPointCacheCountBytes);
     D3D11::StructuredBuffer* sorted =
             cache->GetStructuredBuffer(m_pointBuffer->GetElementCount(), kPointBytes, false, false);
     if (counter && sorted) {

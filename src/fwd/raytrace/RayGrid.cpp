@@ -16,7 +16,7 @@ namespace Tessarine::Fwd {
 
 namespace {
 
-constexpr const char* kSource = "RayGrid";
+constexpr const char* kRayGridSource = "RayGrid";
 constexpr float kGridMargin = 0.05f;
 namespace OC = ObjectCompute;
 
@@ -40,7 +40,7 @@ void RayGrid::SetEffect(BaseShader* effect)
 
 bool RayGrid::Build(const TessarineResource::ObjectLayer* layer, const Core::Matrix44& transform)
 {
-    m_triangles.Triangulate(layer, transform, kSource);
+    m_triangles.Triangulate(layer, transform, kRayGridSource);
     for (int a = 0; a < 3; ++a) {
         m_boundsMin[a] = layer ? layer->m_boundsMin[a] : 0.0f;
         m_boundsMax[a] = layer ? layer->m_boundsMax[a] : 0.0f;
@@ -50,7 +50,7 @@ bool RayGrid::Build(const TessarineResource::ObjectLayer* layer, const Core::Mat
 
 bool RayGrid::Build(const float* positions, uint32_t vertexCount, const uint32_t* indices, uint32_t triangleCount)
 {
-    m_triangles.Assign(positions, vertexCount, indices, triangleCount, kSource);
+    m_triangles.Assign(positions, vertexCount, indices, triangleCount, kRayGridSource);
     for (int a = 0; a < 3; ++a) {
         m_boundsMin[a] = vertexCount ? positions[a] : 0.0f;
         m_boundsMax[a] = vertexCount ? positions[a] : 0.0f;
@@ -93,7 +93,7 @@ void RayGrid::GenerateRayGrid(RenderContext* context)
         m_gridTransform.m[3][a] = -lo / size;
     }
     const uint64_t capacity = 16ull * RayGridPowerOfTwoAtLeast(count);
-    TESS_GUARD_VOID(capacity * 6 <= OC::kMaxElements, Error, kSource, "capacity", "too many triangles for a ray grid: " << count);
+    TESS_GUARD_VOID(capacity * 6 <= OC::kMaxElements, Error, kRayGridSource, "capacity", "too many triangles for a ray grid: " << count);
     m_indexCapacity = uint32_t(capacity);
     if (D3D11::ShaderParam* p = e->GetVariableByName("MaterialBuffer")) p->SetConstantBuffer(m_materialBuffer.Get());
     m_cells.Construct(e, context, m_triangleBuffer.Get(), count, m_gridTransform, kResolution, m_indexCapacity,

@@ -39,7 +39,7 @@ constexpr Gpu::Format kLightFormat = Gpu::FORMAT_R16G16B16A16_FLOAT;
 constexpr const char* kAxisVolumeSemantics[6] = {"VOXELILLUMINATIONTEXTURE0", "VOXELILLUMINATIONTEXTURE1",
                                                  "VOXELILLUMINATIONTEXTURE2", "VOXELILLUMINATIONTEXTURE3",
                                                  "VOXELILLUMINATIONTEXTURE4", "VOXELILLUMINATIONTEXTURE5"};
-constexpr int32_t kGBufferPass = -5;
+constexpr int32_t kVoxelGlobalIlluminationGBufferPass = -5;
 
 // The built-in effects every node shares: made by the first node that needs
 // them, let go with the last node.
@@ -67,7 +67,7 @@ bool VoxelGIMakeEffects()
     return !shared.failed;
 }
 
-void SetUAV(BaseShader* effect, const char* semantic, Gpu::UnorderedAccessView* view)
+void VoxelGlobalIlluminationSetUAV(BaseShader* effect, const char* semantic, Gpu::UnorderedAccessView* view)
 {
     if (D3D11::ShaderParam* p = effect ? effect->GetVariableBySemantic(semantic) : nullptr)
         p->SetUnorderedAccessView(view);
@@ -237,7 +237,7 @@ void VoxelGlobalIlluminationNode::Render(Scenegraph::RenderContext*, Scenegraph:
         for (D3D11::VolumeTexture*& volume : m_axisVolumes) ReturnFieldVolume(volume);
         m_resolution = resolution;
     }
-    if (RenderPass* gbuffer = manager->GetRenderPass(kGBufferPass)) gbuffer->AddPostRenderJob(m_job.Get());
+    if (RenderPass* gbuffer = manager->GetRenderPass(kVoxelGlobalIlluminationGBufferPass)) gbuffer->AddPostRenderJob(m_job.Get());
 }
 
 RenderLayer* VoxelGlobalIlluminationNode::MainLayer(RenderManager* manager, TriangleOctreeNode* octree)
@@ -485,15 +485,15 @@ D3D11::VolumeTexture* VoxelGlobalIlluminationNode::Propagate(RenderContext* cont
     for (BaseShader* e : {advectX, advectY}) SetDirection(e, d);
     auto bindSlices = [&](D3D11::Texture* in, D3D11::Texture* out) {
         SetTexture(advectY, "ILLUMINATIONSLICETEXTURE", in);
-        SetUAV(advectY, "RWILLUMINATIONSLICETEXTURE", out ? out->GetUnorderedAccessView() : nullptr);
+        VoxelGlobalIlluminationSetUAV(advectY, "RWILLUMINATIONSLICETEXTURE", out ? out->GetUnorderedAccessView() : nullptr);
     };
     if (!oneStep) {
         SetTexture(advectX, "ILLUMINATIONSLICETEXTURE", s1);
-        SetUAV(advectX, "RWILLUMINATIONSLICETEXTURE", s2->GetUnorderedAccessView());
+        VoxelGlobalIlluminationSetUAV(advectX, "RWILLUMINATIONSLICETEXTURE", s2->GetUnorderedAccessView());
         bindSlices(s2, s1);
     }
     FP::SetVolume(advectY, "VOXELILLUMINATIONTEXTURE", injection);
-    SetUAV(advectY, "RWVOXELILLUMINATIONTEXTURE", output->GetUnorderedAccessView());
+    VoxelGlobalIlluminationSetUAV(advectY, "RWVOXELILLUMINATIONTEXTURE", output->GetUnorderedAccessView());
     // The light enters on the +d side and moves toward -d, one layer a step.
     const int32_t m = d[0] != 0 ? 0 : d[1] != 0 ? 1 : 2;
     const uint32_t tiles = (r + 7) / 8;
@@ -518,10 +518,10 @@ D3D11::VolumeTexture* VoxelGlobalIlluminationNode::Propagate(RenderContext* cont
         advectY->DispatchAllPasses(*context, tiles, tiles, 1);
     }
     SetTexture(advectX, "ILLUMINATIONSLICETEXTURE", nullptr);
-    SetUAV(advectX, "RWILLUMINATIONSLICETEXTURE", nullptr);
+    VoxelGlobalIlluminationSetUAV(advectX, "RWILLUMINATIONSLICETEXTURE", nullptr);
     bindSlices(nullptr, nullptr);
     FP::SetVolume(advectY, "VOXELILLUMINATIONTEXTURE", nullptr);
-    SetUAV(advectY, "RWVOXELILLUMINATIONTEXTURE", nullptr);
+    VoxelGlobalIlluminationSetUAV(advectY, "RWVOXELILLUMINATIONTEXTURE", nullptr);
     ReturnSlice(s1);
     ReturnSlice(s2);
     return output;
@@ -540,22 +540,22 @@ bool VoxelGlobalIlluminationNode::PropagateAll(RenderContext* context, BaseShade
     bool done = stacked && s1 && s2;
     if (done) {
         FP::SetVolume(advectY, "VOXELILLUMINATIONTEXTURE", injection);
-        SetUAV(advectY, "RWVOXELILLUMINATIONTEXTURE", stacked->GetUnorderedAccessView());
+        VoxelGlobalIlluminationSetUAV(advectY, "RWVOXELILLUMINATIONTEXTURE", stacked->GetUnorderedAccessView());
         const uint32_t tiles = (r + 7) / 8;
         for (uint32_t step = 0; step < r; ++step) {
             // Each step reads the slices the last one wrote.
             D3D11::Texture* in = step % 2 == 0 ? s1 : s2;
             D3D11::Texture* out = step % 2 == 0 ? s2 : s1;
             SetTexture(advectY, "ILLUMINATIONSLICETEXTURE", in);
-            SetUAV(advectY, "RWILLUMINATIONSLICETEXTURE", out->GetUnorderedAccessView());
+            VoxelGlobalIlluminationSetUAV(advectY, "RWILLUMINATIONSLICETEXTURE", out->GetUnorderedAccessView());
             OC::BindUInt(advectY, "ADVECTSTEP", step);
             FP::Select(advectY, "AdvectVoxelIlluminationStepsCS");
             advectY->DispatchAllPasses(*context, tiles * tiles, kDirections, 1);
         }
         SetTexture(advectY, "ILLUMINATIONSLICETEXTURE", nullptr);
-        SetUAV(advectY, "RWILLUMINATIONSLICETEXTURE", nullptr);
+        VoxelGlobalIlluminationSetUAV(advectY, "RWILLUMINATIONSLICETEXTURE", nullptr);
         FP::SetVolume(advectY, "VOXELILLUMINATIONTEXTURE", nullptr);
-        SetUAV(advectY, "RWVOXELILLUMINATIONTEXTURE", nullptr);
+        VoxelGlobalIlluminationSetUAV(advectY, "RWVOXELILLUMINATIONTEXTURE", nullptr);
         // Each direction's layers become its own volume.
         for (int32_t k = 0; k < kDirections && done; ++k) {
             volumes[k] = BorrowLightVolume(r);
@@ -590,13 +590,13 @@ bool VoxelGlobalIlluminationNode::SweepAllUpdate(RenderContext* context, Triangl
     FP::SetTarget(e, "NORMALBUFFER", octree->GetLightCacheLayer().m_normalTarget);
     // The injection writes every voxel (0 where no cell is): no clear.
     FP::Select(e, technique);
-    SetUAV(e, "RWVOXELILLUMINATIONTEXTURE", injection->GetUnorderedAccessView());
+    VoxelGlobalIlluminationSetUAV(e, "RWVOXELILLUMINATIONTEXTURE", injection->GetUnorderedAccessView());
     OC::BindUInt(e, "VOXELCELLSCALE", 256 / r);
     {
         GpuMarker marker("GenerateVoxelIlluminationTexture");
         e->DispatchAllPasses(*context, r * r / 64, r, 1);
     }
-    SetUAV(e, "RWVOXELILLUMINATIONTEXTURE", nullptr);
+    VoxelGlobalIlluminationSetUAV(e, "RWVOXELILLUMINATIONTEXTURE", nullptr);
     {
         GpuMarker marker("AdvectVoxelIllumination");
         PropagateAll(context, advectY, injection, r, m_axisVolumes);
@@ -620,14 +620,14 @@ void VoxelGlobalIlluminationNode::SweepUpdate(RenderContext* context, TriangleOc
         return;
     }
     // The injection writes every voxel (0 where no cell is): no clear.
-    SetUAV(e, "RWVOXELILLUMINATIONTEXTURE", injection->GetUnorderedAccessView());
+    VoxelGlobalIlluminationSetUAV(e, "RWVOXELILLUMINATIONTEXTURE", injection->GetUnorderedAccessView());
     SetDirection(e, kDirectionTable[k]);
     OC::BindUInt(e, "VOXELCELLSCALE", 256 / r);
     {
         GpuMarker marker("GenerateVoxelIlluminationTexture");
         e->DispatchAllPasses(*context, r * r / 64, r, 1);
     }
-    SetUAV(e, "RWVOXELILLUMINATIONTEXTURE", nullptr);
+    VoxelGlobalIlluminationSetUAV(e, "RWVOXELILLUMINATIONTEXTURE", nullptr);
     {
         GpuMarker marker("AdvectVoxelIllumination");
         m_axisVolumes[k] = Propagate(context, shared.advectX.Get(), shared.advectY.Get(), injection, r, kDirectionTable[k]);
@@ -654,14 +654,14 @@ void VoxelGlobalIlluminationNode::IterativeUpdate(RenderContext* context, Triang
     D3D11::VolumeTexture* temporary = BorrowLightVolume(r);
     if (temporary && OC::HasTechnique(e, x) && OC::HasTechnique(e, y)) {
         FP::SetVolume(e, "VOXELILLUMINATIONTEXTURE", m_axisVolumes[k]);
-        SetUAV(e, "RWVOXELILLUMINATIONTEXTURE", temporary->GetUnorderedAccessView());
+        VoxelGlobalIlluminationSetUAV(e, "RWVOXELILLUMINATIONTEXTURE", temporary->GetUnorderedAccessView());
         FP::Select(e, x);
         e->DispatchAllPasses(*context, r / 8, r / 8, r);
         FP::SetVolume(e, "VOXELILLUMINATIONTEXTURE", temporary);
-        SetUAV(e, "RWVOXELILLUMINATIONTEXTURE", m_axisVolumes[k]->GetUnorderedAccessView());
+        VoxelGlobalIlluminationSetUAV(e, "RWVOXELILLUMINATIONTEXTURE", m_axisVolumes[k]->GetUnorderedAccessView());
         FP::Select(e, y);
         e->DispatchAllPasses(*context, r / 8, r / 8, r);
-        SetUAV(e, "RWVOXELILLUMINATIONTEXTURE", nullptr);
+        VoxelGlobalIlluminationSetUAV(e, "RWVOXELILLUMINATIONTEXTURE", nullptr);
     }
     ReturnFieldVolume(temporary);
     FP::SetVolume(e, "VOXELILLUMINATIONTEXTURE", m_axisVolumes[k]);

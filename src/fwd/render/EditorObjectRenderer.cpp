@@ -118,7 +118,7 @@ bool Write(D3D11::VertexBuffer* buffer, const float* data, size_t bytes)
     return true;
 }
 
-void SetFloat2(BaseShader* shader, const char* semantic, float x, float y)
+void EditorSetFloat2(BaseShader* shader, const char* semantic, float x, float y)
 {
     const float v[2] = {x, y};
     if (D3D11::ShaderParam* p = shader->GetVariableBySemantic(semantic)) p->SetFloat2(v);
@@ -220,12 +220,12 @@ void EditorObjectRenderer::DrawPrimitive(RenderContext* context, BaseGeometry* g
         Gpu::Viewport saved;
         gpu->RSGetViewports(&count, &saved);
         if (depth && saved.Width > 0 && saved.Height > 0)
-            SetFloat2(m_editorShader, "MVSCALE", float(depth->GetWidth()) / saved.Width,
+            EditorSetFloat2(m_editorShader, "MVSCALE", float(depth->GetWidth()) / saved.Width,
                       float(depth->GetHeight()) / saved.Height);
         const int32_t n = std::min(views.m_viewCount, int32_t(MultiViewState::kMaxViews));
         for (int32_t v = 0; v < n; ++v) {
             const MultiViewState::Viewport& source = views.m_viewports[v];
-            SetFloat2(m_editorShader, "MVOFFSET", float(int32_t(source.m_width) * v), 0.0f);
+            EditorSetFloat2(m_editorShader, "MVOFFSET", float(int32_t(source.m_width) * v), 0.0f);
             Gpu::Viewport viewport;
             viewport.TopLeftX = source.m_x;
             viewport.TopLeftY = source.m_y;
@@ -245,8 +245,8 @@ void EditorObjectRenderer::DrawPrimitive(RenderContext* context, BaseGeometry* g
         context->UpdateViewMatrices();
         context->UpdateWorldProducts();
     } else {
-        SetFloat2(m_editorShader, "MVSCALE", 1.0f, 1.0f);
-        SetFloat2(m_editorShader, "MVOFFSET", 0.0f, 0.0f);
+        EditorSetFloat2(m_editorShader, "MVSCALE", 1.0f, 1.0f);
+        EditorSetFloat2(m_editorShader, "MVOFFSET", 0.0f, 0.0f);
         geometry->Render(context, m_editorShader);
         ++m_drawCount;
     }
@@ -351,9 +351,9 @@ void EditorObjectRenderer::DrawPart(Scenegraph::RenderContext* baseContext, cons
             if (useDepth) {
                 if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("DEPTHBUFFERMS"))
                     p->SetShaderResourceView(depth->GetTexture()->GetMultisampleView());
-                SetFloat2(shader, "MVSCALE", saved.Width > 0 ? float(depth->GetWidth()) / saved.Width : 1.0f,
+                EditorSetFloat2(shader, "MVSCALE", saved.Width > 0 ? float(depth->GetWidth()) / saved.Width : 1.0f,
                           saved.Height > 0 ? float(depth->GetHeight()) / saved.Height : 1.0f);
-                SetFloat2(shader, "MVOFFSET", float(int32_t(viewport.Width) * v), 0.0f);
+                EditorSetFloat2(shader, "MVOFFSET", float(int32_t(viewport.Width) * v), 0.0f);
             }
             geometry->Render(context, shader);
             ++m_drawCount;

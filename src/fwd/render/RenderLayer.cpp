@@ -31,7 +31,7 @@ namespace {
 
 constexpr const char* kSource = "RenderLayer";
 
-D3D11::RenderTargetCache* Cache()
+D3D11::RenderTargetCache* RenderLayerCache()
 {
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     return device ? device->GetRenderTargetCache() : nullptr;
@@ -40,14 +40,14 @@ D3D11::RenderTargetCache* Cache()
 void GiveBack(D3D11::RenderTarget*& slot)
 {
     if (!slot) return;
-    if (D3D11::RenderTargetCache* cache = Cache()) cache->UnlockRenderTarget(slot);
+    if (D3D11::RenderTargetCache* cache = RenderLayerCache()) cache->UnlockRenderTarget(slot);
     slot = nullptr;
 }
 
 void GiveBack(D3D11::DepthStencil*& slot)
 {
     if (!slot) return;
-    if (D3D11::RenderTargetCache* cache = Cache()) cache->UnlockCacheEntry(cache->GetDepthStencilList(), slot);
+    if (D3D11::RenderTargetCache* cache = RenderLayerCache()) cache->UnlockCacheEntry(cache->GetDepthStencilList(), slot);
     slot = nullptr;
 }
 
@@ -106,7 +106,7 @@ void RenderLayer::AllocateTarget(D3D11::RenderTarget*& slot, RenderContext* cont
                                  uint32_t sampleCount)
 {
     if (slot) return;
-    D3D11::RenderTargetCache* cache = Cache();
+    D3D11::RenderTargetCache* cache = RenderLayerCache();
     uint32_t width = 0, height = 0;
     if (!cache || !ViewSize(context, width, height)) return;
     slot = cache->GetRenderTarget(int32_t(width), int32_t(height), format, sampleCount);
@@ -115,7 +115,7 @@ void RenderLayer::AllocateTarget(D3D11::RenderTarget*& slot, RenderContext* cont
 void RenderLayer::AllocateOwnDepthStencil(RenderContext* context)
 {
     if (m_depthStencil) return;
-    D3D11::RenderTargetCache* cache = Cache();
+    D3D11::RenderTargetCache* cache = RenderLayerCache();
     uint32_t width = 0, height = 0;
     if (!cache || !ViewSize(context, width, height)) return;
     m_depthStencil = cache->GetDepthStencil(int32_t(width), int32_t(height), Gpu::FORMAT_D24_UNORM_S8_UINT,
@@ -411,7 +411,7 @@ void RenderLayer::ReleaseUsage()
 
 void RenderLayer::AllocateOITTargets()
 {
-    D3D11::RenderTargetCache* cache = Cache();
+    D3D11::RenderTargetCache* cache = RenderLayerCache();
     if (!cache || !m_compositionBuffer) return;
     const uint32_t w = m_compositionBuffer->GetWidth(), h = m_compositionBuffer->GetHeight();
     if (!m_oitSampleBuffer)
@@ -429,7 +429,7 @@ void RenderLayer::AllocateOITTargets()
 D3D11::RenderTarget* RenderLayer::AcquireBakedShadowTarget(RenderContext* context)
 {
     if (m_bakedShadowTarget) return m_bakedShadowTarget;
-    D3D11::RenderTargetCache* cache = Cache();
+    D3D11::RenderTargetCache* cache = RenderLayerCache();
     const uint32_t w = context ? GetWidth(context) : m_width, h = context ? GetHeight(context) : m_height;
     if (!cache || w == 0 || h == 0) return nullptr;
     m_bakedShadowTarget = cache->GetRenderTarget(int32_t(w), int32_t(h), Gpu::FORMAT_R8G8B8A8_UNORM, 1);
@@ -448,13 +448,13 @@ void RenderLayer::ReleaseGBuffers()
     GiveBack(m_worldPositionTarget);
     GiveBack(m_oitCountBuffer);
     GiveBack(m_bakedShadowTarget);
-    if (D3D11::RenderTargetCache* cache = Cache()) {
+    if (D3D11::RenderTargetCache* cache = RenderLayerCache()) {
         if (m_oitCountTexture) cache->UnlockCacheEntry(cache->GetTextureList(), m_oitCountTexture);
         if (m_oitSampleBuffer) cache->UnlockCacheEntry(cache->GetStructuredBufferList(), m_oitSampleBuffer);
     }
     m_oitCountTexture = nullptr;
     m_oitSampleBuffer = nullptr;
-    D3D11::RenderTargetCache* cache = Cache();
+    D3D11::RenderTargetCache* cache = RenderLayerCache();
     for (D3D11::Texture* t : {m_oitPixelOffsetCount, m_oitTileOffsetCount})
         if (t && cache) cache->UnlockCacheEntry(cache->GetTextureList(), t);
     for (D3D11::StructuredBuffer* b : {m_msaaOITSampleBuffer, m_oitSampleLocationBuffer, m_oitLightingBuffer})

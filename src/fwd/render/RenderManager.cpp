@@ -37,7 +37,7 @@ namespace Gpu = Platform::Gpu;
 
 namespace {
 
-constexpr const char* kSource = "RenderManager";
+constexpr const char* kRenderManagerSource = "RenderManager";
 
 // Saves the context's camera members, time and multi-view block and puts
 // them back after a pass, whatever its jobs changed.
@@ -149,7 +149,7 @@ RenderPass* RenderManager::GetRenderPass(int32_t passType)
 RenderPass* RenderManager::GetOrCreateRenderPass(int32_t passType)
 {
     if (RenderPass* pass = GetRenderPass(passType)) return pass;
-    TESS_GUARD_NULL(m_passCount < kMaxPasses, Error, kSource, "m_passCount < kMaxPasses",
+    TESS_GUARD_NULL(m_passCount < kMaxPasses, Error, kRenderManagerSource, "m_passCount < kMaxPasses",
                     "Error: too many render passes.");
     if (m_passCount >= int32_t(m_passes.size())) m_passes.push_back(std::make_unique<RenderPass>());
     RenderPass* pass = m_passes[size_t(m_passCount++)].get();
@@ -472,7 +472,7 @@ void RenderManager::RenderPostProcessing(RenderContext* context, int32_t key)
 
 void RenderManager::ExecuteRenderPass(RenderPass* pass, RenderContext* context)
 {
-    TESS_GUARD_VOID(context->m_camera, Error, kSource, "renderContext->m_camera", "Error: no camera");
+    TESS_GUARD_VOID(context->m_camera, Error, kRenderManagerSource, "renderContext->m_camera", "Error: no camera");
     SortRenderJobs(pass->m_preJobs);
     SortRenderJobs(pass->m_postJobs);
     const float time = context->m_time;

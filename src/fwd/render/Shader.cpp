@@ -22,7 +22,7 @@ namespace Tessarine::Fwd {
 
 namespace {
 
-constexpr const char* kSource = "Shader";
+constexpr const char* kShaderSource = "Shader";
 constexpr const char* kDefaultUberShaderName = "DefaultUberShader.fx";
 
 enum Feature : uint32_t {
@@ -159,7 +159,7 @@ ShaderPermutationKey Shader::DefaultMaterialMeshKey()
 std::unique_ptr<ShaderPermutation> Shader::CreatePermutation(const ShaderPermutationKey& key)
 {
     const std::vector<Platform::Gpu::ShaderMacro> macros = MacrosOf(key);
-    TESS_LOG(0, kSource, "") << "Creating shader";
+    TESS_LOG(0, kShaderSource, "") << "Creating shader";
 
     ShaderInclude include;
     if (!key.m_generatedCode.empty()) include.SetGeneratedCode(key.m_generatedCode.c_str());
@@ -171,8 +171,8 @@ std::unique_ptr<ShaderPermutation> Shader::CreatePermutation(const ShaderPermuta
         shader->CreateFromSource("UnknownShader", m_source.c_str(), m_source.size(), &include, macros.data(), 0);
     if (!shader->IsFromShaderCache() && !shader->GetPreprocessedSource().empty()) ++m_compileCount;
     if (!made) {
-        TESS_LOG(1, kSource, "") << "shader error";
-        TESS_LOG(0, kSource, "") << shader->GetErrors();
+        TESS_LOG(1, kShaderSource, "") << "shader error";
+        TESS_LOG(0, kShaderSource, "") << shader->GetErrors();
         return nullptr;
     }
     return WrapPermutation(std::move(shader), key);
@@ -207,7 +207,7 @@ bool Shader::ReadCompiledPermutations(Core::Stream& stream)
     // A pack whose lengths do not fit is refused whole, before anything of
     // it is used.
     if (!IsWholePermutationPack(stream)) {
-        TESS_LOG(1, kSource, "") << "Not a compiled permutation file, or a damaged one.";
+        TESS_LOG(1, kShaderSource, "") << "Not a compiled permutation file, or a damaged one.";
         return false;
     }
     PermutationPackReader reader(stream);
@@ -225,7 +225,7 @@ bool Shader::ReadCompiledPermutations(Core::Stream& stream)
         std::vector<uint8_t> data;
         if (!reader.ReadData(size, data)) break;
         if (D3D11::ShaderCache::IsDirect3DBytecode(data.data(), data.size())) {
-            TESS_LOG(1, kSource, "") << "Compiled permutation "
+            TESS_LOG(1, kShaderSource, "") << "Compiled permutation "
                                      << Core::FormatString("%x_%x", key.m_features, key.m_customMask)
                                      << " holds Direct3D bytecode: it is compiled from source when drawn.";
             continue;
@@ -233,7 +233,7 @@ bool Shader::ReadCompiledPermutations(Core::Stream& stream)
         Core::Ref<BaseShader> shader(new BaseShader());
         shader->SetName("UnknownShader");
         if (!shader->Create("UnknownShader", data.data(), data.size(), 0)) {
-            TESS_LOG(1, kSource, "") << "shader error";
+            TESS_LOG(1, kShaderSource, "") << "shader error";
             continue;
         }
         m_permutations.push_back(WrapPermutation(std::move(shader), key));
@@ -337,7 +337,7 @@ Shader* Shader::AcquireDefaultUberShader()
 {
     if (!m_defaultUberShader) {
         const EmbeddedEffect* source = FindEmbeddedEffect(kDefaultUberShaderName);
-        TESS_GUARD_NULL(source, Error, kSource, "source", "Error: the default uber shader is not embedded.");
+        TESS_GUARD_NULL(source, Error, kShaderSource, "source", "Error: the default uber shader is not embedded.");
         m_defaultUberShader = new Shader(source->m_data, source->m_size);
     } else {
         m_defaultUberShader->AddRef();

@@ -22,7 +22,7 @@ namespace Tessarine::Fwd {
 
 namespace {
 
-constexpr const char* kSource = "VRUserInterface";
+constexpr const char* kVRUserInterfaceSource = "VRUserInterface";
 
 // A panel drawn by the caller is at least this wide and high.
 int32_t PanelSide(int32_t side) { return side < 5 ? 4 : side; }
@@ -51,7 +51,7 @@ VRUserInterface::VRUserInterface()
     m_root.SetEndTime(INT_MAX);
     m_cursorPlane = MakeImagePlane();
     SetDefault(*m_cursorPlane, Scenegraph::Node::kPositionZ, -10.0f);
-    TESS_LOG(0, kSource, "") << "VR user interface: not available (no headset runtime)";
+    TESS_LOG(0, kVRUserInterfaceSource, "") << "VR user interface: not available (no headset runtime)";
 }
 
 VRUserInterface::~VRUserInterface()
@@ -151,7 +151,7 @@ void VRUserInterface::ShowDesktopPanel(uint32_t index, Platform::NativeWindow* s
     m_desktop = {x, y, x + width, y + height};
     MakePanelNodes(panel);
     if (!m_captureReported) {
-        TESS_LOG(1, kSource, "") << "VR user interface: window capture not available; window panels show no picture";
+        TESS_LOG(1, kVRUserInterfaceSource, "") << "VR user interface: window capture not available; window panels show no picture";
         m_captureReported = true;
     }
     source->GetBounds(x, y, width, height);

@@ -11,7 +11,7 @@ namespace Tessarine::Fwd {
 
 namespace {
 
-const char* const kSource = "ShadingBaseNode.cpp";
+const char* const kShadingBaseSource = "ShadingBaseNode.cpp";
 
 const char* const kCoordinates[] = {
     "float4(worldPosition.xyz,1.0f)", "float4(localPosition.xyz,1.0f)", "float4(viewPosition.xyz,1.0f)",
@@ -73,7 +73,7 @@ void ShadingBaseNode::EmitCode(std::string& text, int32_t stage)
     m_codeDirty = 0;
     const int32_t statementStage = StatementStage();
     if (stage == m_shaderStage && statementStage != m_shaderStage)
-        TESS_LOG(1, kSource, "") << "A shading node's \"Normal\" output is written in the pixel stage only, "
+        TESS_LOG(1, kShadingBaseSource, "") << "A shading node's \"Normal\" output is written in the pixel stage only, "
                                     "not in stage "
                                  << m_shaderStage << ".";
     if (stage == statementStage) EmitNodeCode(text, stage);

@@ -7,11 +7,11 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kCameraFocusAttributes = "Attributes";
 using F = Scenegraph::CameraFocusNode;
-constexpr FXBase::PropertyRow<F> kRows[] = {
-        {kAttributes, "Focus Range", "8", &F::m_focusRange},
-        {kAttributes, "DOF Amount", "1", &F::m_dofAmount},
+constexpr FXBase::PropertyRow<F> kCameraFocusRows[] = {
+        {kCameraFocusAttributes, "Focus Range", "8", &F::m_focusRange},
+        {kCameraFocusAttributes, "DOF Amount", "1", &F::m_dofAmount},
 };
 
 } // namespace
@@ -19,7 +19,7 @@ constexpr FXBase::PropertyRow<F> kRows[] = {
 FwdCameraFocusNode::FwdCameraFocusNode() : FwdBaseNode("Camera Focus Target")
 {
     BindSceneNode(&m_node);
-    FXBase::AddPropertyRows(*this, kRows, m_node);
+    FXBase::AddPropertyRows(*this, kCameraFocusRows, m_node);
     SetName("Camera Focus Target");
 }
 

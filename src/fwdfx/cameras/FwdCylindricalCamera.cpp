@@ -12,7 +12,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kAttributes = "Attributes";
+const char* const kCylindricalAttributes = "Attributes";
 
 const char* const kCubeFaceResolution = "Cube Face Resolution";
 using CylindricalRow = FXBase::PropertyRow<Scenegraph::CylindricalCameraNode, FwdCylindricalCamera>;
@@ -25,9 +25,9 @@ FwdCylindricalCamera::FwdCylindricalCamera() : FwdBaseNode("Cylindrical Camera")
     using N = Scenegraph::CylindricalCameraNode;
     using T = FwdCylindricalCamera;
     static const CylindricalRow kRows[] = {
-            CylindricalRow{kAttributes, "Display Head Index", "0"}.Copies(&N::m_cameraKey),
-            CylindricalRow{kAttributes, kCubeFaceResolution, "1024"}.Keeps(&T::m_cubeFaceResolution),
-            CylindricalRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            CylindricalRow{kCylindricalAttributes, "Display Head Index", "0"}.Copies(&N::m_cameraKey),
+            CylindricalRow{kCylindricalAttributes, kCubeFaceResolution, "1024"}.Keeps(&T::m_cubeFaceResolution),
+            CylindricalRow{kCylindricalAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
     };
     CameraPropertySet::RegisterFocusClipAndPriority(*this, m_camera, N::kTypeId);
     FXBase::AddPropertyRows(*this, kRows, m_camera);

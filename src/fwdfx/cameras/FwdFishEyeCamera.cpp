@@ -13,9 +13,9 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kAttributes = "Attributes";
+const char* const kFishEyeAttributes = "Attributes";
 
-const char* const kCubeFaceResolution = "Cube Face Resolution";
+const char* const kFishEyeCubeFaceResolution = "Cube Face Resolution";
 using FishEyeRow = FXBase::PropertyRow<Scenegraph::FishEyeCameraNode, FwdFishEyeCamera>;
 
 } // namespace
@@ -24,10 +24,10 @@ FwdFishEyeCamera::FwdFishEyeCamera() : FwdBaseNode("Fisheye Camera")
 {
     BindSceneNode(&m_camera);
     using N = Scenegraph::FishEyeCameraNode;
-    static const FishEyeRow kAngle[] = {FishEyeRow{kAttributes, "Angle", "180"}.Drives(&N::m_angle)};
+    static const FishEyeRow kAngle[] = {FishEyeRow{kFishEyeAttributes, "Angle", "180"}.Drives(&N::m_angle)};
     static const FishEyeRow kRows[] = {
-            FishEyeRow{kAttributes, kCubeFaceResolution, "1024"}.Keeps(&FwdFishEyeCamera::m_cubeFaceResolution),
-            FishEyeRow{kAttributes, "Shader", "0"}.Keeps(&FwdFishEyeCamera::m_shader).Accepts(kShaderResourceTypes),
+            FishEyeRow{kFishEyeAttributes, kFishEyeCubeFaceResolution, "1024"}.Keeps(&FwdFishEyeCamera::m_cubeFaceResolution),
+            FishEyeRow{kFishEyeAttributes, "Shader", "0"}.Keeps(&FwdFishEyeCamera::m_shader).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kAngle, m_camera);
     CameraPropertySet::RegisterFocusClipAndPriority(*this, m_camera, N::kTypeId);
@@ -46,7 +46,7 @@ void FwdFishEyeCamera::ApplyProperties(FXBase::RuntimeNode* target)
     Scenegraph::FishEyeCameraNode& camera = FXBase::ApplyTargetOf<Scenegraph::FishEyeCameraNode>(target, m_camera);
     camera.m_orthographic = false;
     camera.m_cubeFaceResolution =
-            ClampDocumentSize(*this, kCubeFaceResolution, m_cubeFaceResolution,
+            ClampDocumentSize(*this, kFishEyeCubeFaceResolution, m_cubeFaceResolution,
                               Fwd::FishEyeCameraNode::kMinimumResolution, Fwd::FishEyeCameraNode::kMaximumResolution);
     if (auto* own = dynamic_cast<Fwd::FishEyeCameraNode*>(&camera))
         own->SetOverrideEffect(ShaderResource::GetShaderOf(m_shader));

@@ -13,12 +13,12 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kAttributes = "Attributes";
+const char* const kHMDAttributes = "Attributes";
 const char* const kDynamic = "Dynamic Resolution";
 
 using N = Fwd::HMDCameraNode;
 using HeadsetRow = FXBase::PropertyRow<N, FwdHMDCamera>;
-constexpr int32_t kCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
+constexpr int32_t kHMDCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
 
 } // namespace
 
@@ -26,21 +26,21 @@ FwdHMDCamera::FwdHMDCamera() : FwdBaseNode("VR Headset Camera")
 {
     BindSceneNode(&m_camera);
     static const HeadsetRow kRows[] = {
-            HeadsetRow{kAttributes, "Focal Plane Distance", "10"}.Drives(&N::m_focalPlaneDistance),
-            HeadsetRow{kAttributes, "Focal Range", "8"}.Drives(&N::m_focalRange),
-            HeadsetRow{kAttributes, "Focal Bluriness", "1"}.Drives(&N::m_focalBluriness),
-            HeadsetRow{kAttributes, "Near Clip", "0.01"}.Copies(&N::m_nearPlane),
-            HeadsetRow{kAttributes, "Far Clip", "300"}.Copies(&N::m_farPlane),
-            HeadsetRow{kAttributes, "Priority", "0"}.Drives(&N::m_priority),
+            HeadsetRow{kHMDAttributes, "Focal Plane Distance", "10"}.Drives(&N::m_focalPlaneDistance),
+            HeadsetRow{kHMDAttributes, "Focal Range", "8"}.Drives(&N::m_focalRange),
+            HeadsetRow{kHMDAttributes, "Focal Bluriness", "1"}.Drives(&N::m_focalBluriness),
+            HeadsetRow{kHMDAttributes, "Near Clip", "0.01"}.Copies(&N::m_nearPlane),
+            HeadsetRow{kHMDAttributes, "Far Clip", "300"}.Copies(&N::m_farPlane),
+            HeadsetRow{kHMDAttributes, "Priority", "0"}.Drives(&N::m_priority),
             HeadsetRow{kDynamic, "Use Dynamic Resolution Scaling", "0"}
                     .Copies(&N::m_useDynamicResolution)
-                    .Widget(kCheckBox),
+                    .Widget(kHMDCheckBox),
             HeadsetRow{kDynamic, "Dynamic Min Scale", "0.5"}.Drives(&N::m_dynamicMinScale),
             HeadsetRow{kDynamic, "Dynamic Max Scale", "1.0"}.Drives(&N::m_dynamicMaxScale),
-            HeadsetRow{kAttributes, "Recentre Headset X To 0", "0"}.Copies(&N::m_recentreX).Widget(kCheckBox),
-            HeadsetRow{kAttributes, "Recentre Headset Y To 0", "0"}.Copies(&N::m_recentreY).Widget(kCheckBox),
-            HeadsetRow{kAttributes, "Recentre Headset Z To 0", "0"}.Copies(&N::m_recentreZ).Widget(kCheckBox),
-            HeadsetRow{kAttributes, "Shader", "0"}.Keeps(&FwdHMDCamera::m_shader).Accepts(kShaderResourceTypes),
+            HeadsetRow{kHMDAttributes, "Recentre Headset X To 0", "0"}.Copies(&N::m_recentreX).Widget(kHMDCheckBox),
+            HeadsetRow{kHMDAttributes, "Recentre Headset Y To 0", "0"}.Copies(&N::m_recentreY).Widget(kHMDCheckBox),
+            HeadsetRow{kHMDAttributes, "Recentre Headset Z To 0", "0"}.Copies(&N::m_recentreZ).Widget(kHMDCheckBox),
+            HeadsetRow{kHMDAttributes, "Shader", "0"}.Keeps(&FwdHMDCamera::m_shader).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_camera);
     SetName("VR Headset Camera");

@@ -17,10 +17,10 @@ const char* const kAttributes = "Attributes";
 const char* const kNCAMProperties = "NCAM Properties";
 const char* const kLockAspectRatio = "Lock Aspect Ratio";
 const char* const kPositionNames[3] = {"NCAM Position X", "NCAM Position Y", "NCAM Position Z"};
-using R = FXBase::PropertyRequest;
+using NCAMR = FXBase::PropertyRequest;
 
 const char* const kAspectRatio = "Aspect Ratio";
-constexpr int32_t kCheckBox = R::WIDGET_CHECKBOX;
+constexpr int32_t kCheckBox = NCAMR::WIDGET_CHECKBOX;
 
 // "Aspect Ratio" counts only while the aspect is locked.
 const std::vector<WideAngleEnableRule> kEnableRules = {{kAspectRatio, kLockAspectRatio, -1}};

@@ -14,10 +14,10 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kAttributes = "Attributes";
+const char* const kPanoramaAttributes = "Attributes";
 const char* const kStereoscopic = "Stereoscopic";
 const char* const kProjectionMode = "Projection Mode";
-using R = FXBase::PropertyRequest;
+using PanoramaR = FXBase::PropertyRequest;
 
 const char* const kInterocularDistance = "Interoccular Distance";
 const char* const kConvergenceDistance = "Convergence Distance";
@@ -60,23 +60,23 @@ FwdPanoramaCamera::FwdPanoramaCamera() : FwdBaseNode("VR 360 Camera")
     using N = Scenegraph::PanoramaCameraNode;
     using T = FwdPanoramaCamera;
     static const PanoramaRow kRows[] = {
-            PanoramaRow{kAttributes, kInterocularDistance, "0.05"}.Drives(&N::m_interocularDistance),
-            PanoramaRow{kAttributes, kConvergenceDistance, "10.0"}.Drives(&N::m_convergenceDistance),
-            PanoramaRow{kAttributes, "Max Near Separation", "1.0"}.Drives(&N::m_maxNearSeparation),
-            PanoramaRow{kAttributes, kMaskAngle, "100.0"}.Drives(&N::m_vr180MaskAngle),
-            PanoramaRow{kAttributes, kWarpAmount, "1.0"}.Drives(&N::m_vr180WarpAmount),
-            PanoramaRow{kAttributes, kZoom, "0"}.Drives(&N::m_vr180Zoom),
-            PanoramaRow{kAttributes, kMeshUScale, "1"}.Drives(&N::m_meshUScale),
-            PanoramaRow{kAttributes, kMeshVScale, "1"}.Drives(&N::m_meshVScale),
-            PanoramaRow{kAttributes, kProjectionMode, "0"}
+            PanoramaRow{kPanoramaAttributes, kInterocularDistance, "0.05"}.Drives(&N::m_interocularDistance),
+            PanoramaRow{kPanoramaAttributes, kConvergenceDistance, "10.0"}.Drives(&N::m_convergenceDistance),
+            PanoramaRow{kPanoramaAttributes, "Max Near Separation", "1.0"}.Drives(&N::m_maxNearSeparation),
+            PanoramaRow{kPanoramaAttributes, kMaskAngle, "100.0"}.Drives(&N::m_vr180MaskAngle),
+            PanoramaRow{kPanoramaAttributes, kWarpAmount, "1.0"}.Drives(&N::m_vr180WarpAmount),
+            PanoramaRow{kPanoramaAttributes, kZoom, "0"}.Drives(&N::m_vr180Zoom),
+            PanoramaRow{kPanoramaAttributes, kMeshUScale, "1"}.Drives(&N::m_meshUScale),
+            PanoramaRow{kPanoramaAttributes, kMeshVScale, "1"}.Drives(&N::m_meshVScale),
+            PanoramaRow{kPanoramaAttributes, kProjectionMode, "0"}
                     .Copies(&N::m_projectionMode)
                     .NumberedChoices(kProjectionModes),
-            PanoramaRow{kAttributes, kStereoscopic, "0"}.Copies(&N::m_stereoscopic).Widget(R::WIDGET_CHECKBOX),
-            PanoramaRow{kAttributes, kStereoLayout, "0"}.Copies(&N::m_stereoLayout).NumberedChoices(kStereoLayouts),
-            PanoramaRow{kAttributes, kCubeFaceResolution, "1024"}.Keeps(&T::m_cubeFaceResolution),
-            PanoramaRow{kAttributes, "Invert X", "1"}.Copies(&N::m_invertX).Widget(R::WIDGET_CHECKBOX),
-            PanoramaRow{kAttributes, "Invert Y", "0"}.Copies(&N::m_invertY).Widget(R::WIDGET_CHECKBOX),
-            PanoramaRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            PanoramaRow{kPanoramaAttributes, kStereoscopic, "0"}.Copies(&N::m_stereoscopic).Widget(PanoramaR::WIDGET_CHECKBOX),
+            PanoramaRow{kPanoramaAttributes, kStereoLayout, "0"}.Copies(&N::m_stereoLayout).NumberedChoices(kStereoLayouts),
+            PanoramaRow{kPanoramaAttributes, kCubeFaceResolution, "1024"}.Keeps(&T::m_cubeFaceResolution),
+            PanoramaRow{kPanoramaAttributes, "Invert X", "1"}.Copies(&N::m_invertX).Widget(PanoramaR::WIDGET_CHECKBOX),
+            PanoramaRow{kPanoramaAttributes, "Invert Y", "0"}.Copies(&N::m_invertY).Widget(PanoramaR::WIDGET_CHECKBOX),
+            PanoramaRow{kPanoramaAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
     };
     CameraPropertySet::RegisterFocusClipAndPriority(*this, m_camera, N::kTypeId);
     FXBase::AddPropertyRows(*this, kRows, m_camera);

@@ -11,28 +11,28 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kRegionAttributes = "Attributes";
 constexpr const char* kDepthOfField = "Depth Of Field";
-using R = FXBase::PropertyRequest;
+using RegionR = FXBase::PropertyRequest;
 
 constexpr FXBase::PropertyChoice kAxes[] = {{0, "X"}, {1, "Y"}, {2, "Z"}};
 using RegionRow = FXBase::PropertyRow<Scenegraph::RegionCameraNode>;
-using N = Scenegraph::RegionCameraNode;
-constexpr RegionRow kRows[] = {
-        RegionRow{kAttributes, "Top Left X", "-10"}.Drives(&N::m_topLeftX),
-        RegionRow{kAttributes, "Top Left Y", "-10"}.Drives(&N::m_topLeftY),
-        RegionRow{kAttributes, "Bottom Right X", "10"}.Drives(&N::m_bottomRightX),
-        RegionRow{kAttributes, "Bottom Right Y", "10"}.Drives(&N::m_bottomRightY),
-        RegionRow{kAttributes, "Distance", "10"}.Drives(&N::m_distance),
-        RegionRow{kAttributes, "Axis", "2"}.Copies(&N::m_axis).NumberedChoices(kAxes),
-        RegionRow{kAttributes, "Near Clip", "0.01"}.Copies(&N::m_nearPlane),
-        RegionRow{kAttributes, "Far Clip", "300"}.Copies(&N::m_farPlane),
-        RegionRow{kDepthOfField, "Focal Plane Distance", "10"}.Drives(&N::m_focalPlaneDistance),
-        RegionRow{kDepthOfField, "Focal Range", "5"}.Drives(&N::m_focalRange),
-        RegionRow{kDepthOfField, "Focal Bluriness", "1"}.Drives(&N::m_focalBluriness),
-        RegionRow{kAttributes, "Priority", "0"}.Drives(&N::m_priority),
-        RegionRow{kAttributes, "Display Head Index", "0"}.Copies(&N::m_cameraKey),
-        RegionRow{kAttributes, "Orthographic", "0"}.Copies(&N::m_orthographic).Widget(R::WIDGET_CHECKBOX),
+using RegionN = Scenegraph::RegionCameraNode;
+constexpr RegionRow kRegionRows[] = {
+        RegionRow{kRegionAttributes, "Top Left X", "-10"}.Drives(&RegionN::m_topLeftX),
+        RegionRow{kRegionAttributes, "Top Left Y", "-10"}.Drives(&RegionN::m_topLeftY),
+        RegionRow{kRegionAttributes, "Bottom Right X", "10"}.Drives(&RegionN::m_bottomRightX),
+        RegionRow{kRegionAttributes, "Bottom Right Y", "10"}.Drives(&RegionN::m_bottomRightY),
+        RegionRow{kRegionAttributes, "Distance", "10"}.Drives(&RegionN::m_distance),
+        RegionRow{kRegionAttributes, "Axis", "2"}.Copies(&RegionN::m_axis).NumberedChoices(kAxes),
+        RegionRow{kRegionAttributes, "Near Clip", "0.01"}.Copies(&RegionN::m_nearPlane),
+        RegionRow{kRegionAttributes, "Far Clip", "300"}.Copies(&RegionN::m_farPlane),
+        RegionRow{kDepthOfField, "Focal Plane Distance", "10"}.Drives(&RegionN::m_focalPlaneDistance),
+        RegionRow{kDepthOfField, "Focal Range", "5"}.Drives(&RegionN::m_focalRange),
+        RegionRow{kDepthOfField, "Focal Bluriness", "1"}.Drives(&RegionN::m_focalBluriness),
+        RegionRow{kRegionAttributes, "Priority", "0"}.Drives(&RegionN::m_priority),
+        RegionRow{kRegionAttributes, "Display Head Index", "0"}.Copies(&RegionN::m_cameraKey),
+        RegionRow{kRegionAttributes, "Orthographic", "0"}.Copies(&RegionN::m_orthographic).Widget(RegionR::WIDGET_CHECKBOX),
 };
 
 } // namespace
@@ -40,7 +40,7 @@ constexpr RegionRow kRows[] = {
 FwdRegionCamera::FwdRegionCamera() : FwdBaseModifier("Region Camera")
 {
     BindSceneNode(&m_camera);
-    FXBase::AddPropertyRows(*this, kRows, m_camera, Scenegraph::BaseCameraNode::kTypeId);
+    FXBase::AddPropertyRows(*this, kRegionRows, m_camera, Scenegraph::BaseCameraNode::kTypeId);
     SetName("Camera");
 }
 

@@ -10,7 +10,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kAttributes = "Attributes";
+const char* const kStereoAttributes = "Attributes";
 
 constexpr FXBase::PropertyChoice kOutputModes[] = {
         {0, "Side By Side"}, {1, "View Left"}, {2, "View Right"}, {3, "Anaglyph"}, {4, "Checkerboard"}};
@@ -23,11 +23,11 @@ FwdStereoCamera::FwdStereoCamera() : FwdBaseNode("Stereo Camera")
     BindSceneNode(&m_camera);
     using N = Fwd::StereoCameraNode;
     static const StereoRow kRows[] = {
-            StereoRow{kAttributes, "Stereo Output Mode", "0"}.Copies(&N::m_outputMode).NumberedChoices(kOutputModes),
-            StereoRow{kAttributes, "Interoccular Distance", "0.05"}.Drives(&N::m_interocularDistance),
+            StereoRow{kStereoAttributes, "Stereo Output Mode", "0"}.Copies(&N::m_outputMode).NumberedChoices(kOutputModes),
+            StereoRow{kStereoAttributes, "Interoccular Distance", "0.05"}.Drives(&N::m_interocularDistance),
     };
     static const StereoRow kShaderRows[] = {
-            StereoRow{kAttributes, "Shader", "0"}.Keeps(&FwdStereoCamera::m_shader).Accepts(kShaderResourceTypes),
+            StereoRow{kStereoAttributes, "Shader", "0"}.Keeps(&FwdStereoCamera::m_shader).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_camera, N::kTypeId);
     // Only a stereo camera takes the camera values of this type.

@@ -11,28 +11,28 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kUVAttributes = "Attributes";
 
 constexpr FXBase::PropertyChoice kUVChannels[] = {{0, "Colour"}, {1, "Diffuse (Lightmap)"}};
-constexpr int32_t kCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
+constexpr int32_t kUVCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
 using UVRow = FXBase::PropertyRow<Scenegraph::UVCameraNode>;
-using N = Scenegraph::UVCameraNode;
-constexpr UVRow kRows[] = {
-        UVRow{kAttributes, "UV Channel", "0"}.Copies(&N::m_uvChannel).NumberedChoices(kUVChannels),
-        UVRow{kAttributes, "Flip X", "0"}.Copies(&N::m_flipX).Widget(kCheckBox),
-        UVRow{kAttributes, "Flip Y", "0"}.Copies(&N::m_flipY).Widget(kCheckBox),
-        UVRow{kAttributes, "Invert Normals", "0"}.Copies(&N::m_invertNormals).Widget(kCheckBox),
+using UVN = Scenegraph::UVCameraNode;
+constexpr UVRow kUVRows[] = {
+        UVRow{kUVAttributes, "UV Channel", "0"}.Copies(&UVN::m_uvChannel).NumberedChoices(kUVChannels),
+        UVRow{kUVAttributes, "Flip X", "0"}.Copies(&UVN::m_flipX).Widget(kUVCheckBox),
+        UVRow{kUVAttributes, "Flip Y", "0"}.Copies(&UVN::m_flipY).Widget(kUVCheckBox),
+        UVRow{kUVAttributes, "Invert Normals", "0"}.Copies(&UVN::m_invertNormals).Widget(kUVCheckBox),
 };
-constexpr UVRow kPriority[] = {{kAttributes, "Priority", "0", &N::m_priority}};
+constexpr UVRow kPriority[] = {{kUVAttributes, "Priority", "0", &UVN::m_priority}};
 
 } // namespace
 
 FwdUVCamera::FwdUVCamera() : FwdBaseNode("UV Camera")
 {
     BindSceneNode(&m_camera);
-    FXBase::AddPropertyRows(*this, kRows, m_camera);
+    FXBase::AddPropertyRows(*this, kUVRows, m_camera);
     // Written by the apply step: the property keeps an older name too.
-    if (FXBase::PropertyNumber* border = AddIntProperty(kAttributes, "UV Border (Pixels)", "0", &m_uvBorderPixels))
+    if (FXBase::PropertyNumber* border = AddIntProperty(kUVAttributes, "UV Border (Pixels)", "0", &m_uvBorderPixels))
         border->AddAlias("Gutter Fill Amount (Pixels)");
     FXBase::AddPropertyRows(*this, kPriority, m_camera);
     SetName("UV Camera");

@@ -14,7 +14,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kAttributes = "Attributes";
+const char* const kWideAngleCameraPropertiesAttributes = "Attributes";
 
 } // namespace
 
@@ -24,7 +24,7 @@ bool DescribeWideAngleProperty(FwdBaseNode& node, FXBase::PropertyRequest& reque
     using FXBase::PropertyRequest;
     const FXBase::Property* property = request.m_property;
     const FXBase::PropertyGroup* group = property ? property->GetParentGroup() : nullptr;
-    if (!property || !group || group->GetName() != kAttributes) return false;
+    if (!property || !group || group->GetName() != kWideAngleCameraPropertiesAttributes) return false;
     const std::string& name = property->GetName();
     switch (request.m_code) {
     case PropertyRequest::REQUEST_RANGE:
@@ -35,7 +35,7 @@ bool DescribeWideAngleProperty(FwdBaseNode& node, FXBase::PropertyRequest& reque
             if (name != rule.m_name) continue;
             // Read from the property: its bound field is only refreshed when
             // the properties are evaluated.
-            const auto* on = dynamic_cast<const FXBase::PropertyNumber*>(node.FindProperty(kAttributes, rule.m_switch));
+            const auto* on = dynamic_cast<const FXBase::PropertyNumber*>(node.FindProperty(kWideAngleCameraPropertiesAttributes, rule.m_switch));
             const float value = on ? on->GetChannelValue(0) : 0.0f;
             request.m_enabled = rule.m_value < 0 ? value != 0.0f : std::lround(value) == rule.m_value;
             return true;

@@ -31,7 +31,7 @@ constexpr const char* kInvertFalloff = "Invert Falloff";
 constexpr const char* kUniformRandomScale = "Uniform Random Scale";
 constexpr const char* kInnerFalloff = "Inner Falloff";
 constexpr const char* kUniformScale = "Uniform Scale";
-constexpr int32_t kCheckBox = Request::WIDGET_CHECKBOX;
+constexpr int32_t kBaseMoCheckBox = Request::WIDGET_CHECKBOX;
 // The transform channel names, in the order of the run-time effector's
 // envelopes.
 const auto& kEffectorProperties = Scenegraph::TransformChannelNames::kByChannel;
@@ -149,7 +149,7 @@ void FwdBaseMoEffectorNode::AddUniformScaleProperty()
     static const EffectorRow kRows[] = {
             EffectorRow{kEffectorGroup, kUniformScale, "0"}
                     .Keeps(&FwdBaseMoEffectorNode::m_uniformScale)
-                    .Widget(kCheckBox),
+                    .Widget(kBaseMoCheckBox),
     };
     FXBase::AddPropertyRows(*this, kRows);
 }
@@ -174,9 +174,9 @@ void FwdBaseMoEffectorNode::AddApplyToProperties()
 {
     using T = FwdBaseMoEffectorNode;
     static const EffectorRow kRows[] = {
-            EffectorRow{kEffectorGroup, "Apply To Position", "1"}.Keeps(&T::m_applyToPosition).Widget(kCheckBox),
-            EffectorRow{kEffectorGroup, "Apply To Rotation", "1"}.Keeps(&T::m_applyToRotation).Widget(kCheckBox),
-            EffectorRow{kEffectorGroup, "Apply To Scale", "1"}.Keeps(&T::m_applyToScale).Widget(kCheckBox),
+            EffectorRow{kEffectorGroup, "Apply To Position", "1"}.Keeps(&T::m_applyToPosition).Widget(kBaseMoCheckBox),
+            EffectorRow{kEffectorGroup, "Apply To Rotation", "1"}.Keeps(&T::m_applyToRotation).Widget(kBaseMoCheckBox),
+            EffectorRow{kEffectorGroup, "Apply To Scale", "1"}.Keeps(&T::m_applyToScale).Widget(kBaseMoCheckBox),
     };
     FXBase::AddPropertyRows(*this, kRows);
 }

@@ -11,7 +11,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kCloneToImageAttributes = "Attributes";
 constexpr const char* kUVDeltas = "UV Clone Deltas";
 // The UV-delta properties in the run-time envelopes' order.
 constexpr const char* kCloneImageUVDeltas[8] = {"UV Scale X Delta",  "UV Scale Y Delta", "UV Offset X Delta",
@@ -41,29 +41,29 @@ FwdCloneToImage::FwdCloneToImage() : FwdClonerBaseNode("Clone To Image")
     constexpr int32_t kCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
     static const char* const kImageTypes[] = {FXBase::Image::kTypeId, nullptr};
     static const ImageRow kRows[] = {
-            ImageRow{kAttributes, "Image", "0"}.Keeps(&T::m_image).Accepts(kImageTypes),
-            ImageRow{kAttributes, "Node Spawn Mode", "0"}.Copies(&N::m_spawnMode).NumberedChoices(kSpawnModes),
-            ImageRow{kAttributes, "Num Clones X", "64"}.Drives(&N::m_numClonesX),
-            ImageRow{kAttributes, "Num Clones Y", "64"}.Drives(&N::m_numClonesY),
-            ImageRow{kAttributes, "First Clone X", "0"}.Drives(&N::m_firstCloneX),
-            ImageRow{kAttributes, "First Clone Y", "0"}.Drives(&N::m_firstCloneY),
-            ImageRow{kAttributes, "Image Scale X", "1"}.Drives(&N::m_imageScaleX),
-            ImageRow{kAttributes, "Image Scale Y", "1"}.Drives(&N::m_imageScaleY),
-            ImageRow{kAttributes, "Scale Image By Aspect", "0"}.Copies(&N::m_scaleImageByAspect).Widget(kCheckBox),
-            ImageRow{kAttributes, "Scale Clones By Pixel Size", "1"}.Copies(&N::m_scaleByPixelSize).Widget(kCheckBox),
-            ImageRow{kAttributes, "Brightness Channel Mode", "2"}
+            ImageRow{kCloneToImageAttributes, "Image", "0"}.Keeps(&T::m_image).Accepts(kImageTypes),
+            ImageRow{kCloneToImageAttributes, "Node Spawn Mode", "0"}.Copies(&N::m_spawnMode).NumberedChoices(kSpawnModes),
+            ImageRow{kCloneToImageAttributes, "Num Clones X", "64"}.Drives(&N::m_numClonesX),
+            ImageRow{kCloneToImageAttributes, "Num Clones Y", "64"}.Drives(&N::m_numClonesY),
+            ImageRow{kCloneToImageAttributes, "First Clone X", "0"}.Drives(&N::m_firstCloneX),
+            ImageRow{kCloneToImageAttributes, "First Clone Y", "0"}.Drives(&N::m_firstCloneY),
+            ImageRow{kCloneToImageAttributes, "Image Scale X", "1"}.Drives(&N::m_imageScaleX),
+            ImageRow{kCloneToImageAttributes, "Image Scale Y", "1"}.Drives(&N::m_imageScaleY),
+            ImageRow{kCloneToImageAttributes, "Scale Image By Aspect", "0"}.Copies(&N::m_scaleImageByAspect).Widget(kCheckBox),
+            ImageRow{kCloneToImageAttributes, "Scale Clones By Pixel Size", "1"}.Copies(&N::m_scaleByPixelSize).Widget(kCheckBox),
+            ImageRow{kCloneToImageAttributes, "Brightness Channel Mode", "2"}
                     .Copies(&N::m_luminanceMode)
                     .NumberedChoices(kBrightnessChannelModes),
-            ImageRow{kAttributes, "Brightness Threshold", "0"}.Drives(&N::m_brightnessThreshold),
-            ImageRow{kAttributes, "Clone Scale By Brightness", "0"}.Drives(&N::m_cloneScaleByBrightness),
-            ImageRow{kAttributes, "Clone Scale By Brightness Affects X", "1"}.Keeps(&T::m_affectsX).Widget(kCheckBox),
-            ImageRow{kAttributes, "Clone Scale By Brightness Affects Y", "1"}.Keeps(&T::m_affectsY).Widget(kCheckBox),
-            ImageRow{kAttributes, "Clone Scale By Brightness Affects Z", "1"}.Keeps(&T::m_affectsZ).Widget(kCheckBox),
-            ImageRow{kAttributes, "Clone Offset By Brightness", "0"}.Drives(&N::m_cloneOffsetByBrightness),
-            ImageRow{kAttributes, "Clone Scale", "1"}.Drives(&N::m_cloneScale),
-            ImageRow{kAttributes, "Filter Image", "1"}.Copies(&N::m_filter).Widget(kCheckBox),
-            ImageRow{kAttributes, "Colour Clones", "1"}.Copies(&N::m_colourClones).Widget(kCheckBox),
-            ImageRow{kAttributes, "Output Shape", "0"}.Copies(&N::m_outputShape).NumberedChoices(kOutputShapes),
+            ImageRow{kCloneToImageAttributes, "Brightness Threshold", "0"}.Drives(&N::m_brightnessThreshold),
+            ImageRow{kCloneToImageAttributes, "Clone Scale By Brightness", "0"}.Drives(&N::m_cloneScaleByBrightness),
+            ImageRow{kCloneToImageAttributes, "Clone Scale By Brightness Affects X", "1"}.Keeps(&T::m_affectsX).Widget(kCheckBox),
+            ImageRow{kCloneToImageAttributes, "Clone Scale By Brightness Affects Y", "1"}.Keeps(&T::m_affectsY).Widget(kCheckBox),
+            ImageRow{kCloneToImageAttributes, "Clone Scale By Brightness Affects Z", "1"}.Keeps(&T::m_affectsZ).Widget(kCheckBox),
+            ImageRow{kCloneToImageAttributes, "Clone Offset By Brightness", "0"}.Drives(&N::m_cloneOffsetByBrightness),
+            ImageRow{kCloneToImageAttributes, "Clone Scale", "1"}.Drives(&N::m_cloneScale),
+            ImageRow{kCloneToImageAttributes, "Filter Image", "1"}.Copies(&N::m_filter).Widget(kCheckBox),
+            ImageRow{kCloneToImageAttributes, "Colour Clones", "1"}.Copies(&N::m_colourClones).Widget(kCheckBox),
+            ImageRow{kCloneToImageAttributes, "Output Shape", "0"}.Copies(&N::m_outputShape).NumberedChoices(kOutputShapes),
             // Bound by ApplyProperties: the node keeps the eight in one array.
             ImageRow{kUVDeltas, kCloneImageUVDeltas[0], "0"}.Kind(FXBase::kRowFloat),
             ImageRow{kUVDeltas, kCloneImageUVDeltas[1], "0"}.Kind(FXBase::kRowFloat),

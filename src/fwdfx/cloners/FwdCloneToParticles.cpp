@@ -8,9 +8,9 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using R = FXBase::PropertyRequest;
+using CloneToParticlesR = FXBase::PropertyRequest;
 
-constexpr PropertyChoice kRotationModes[] = {{0, "Face Motion Direction"}, {1, "Spin"}};
+constexpr PropertyChoice kCloneToParticlesRotationModes[] = {{0, "Face Motion Direction"}, {1, "Spin"}};
 
 using ParticlesRow = FXBase::PropertyRow<Fwd::CloneToParticlesNode, FwdCloneToParticles>;
 
@@ -25,16 +25,16 @@ FwdCloneToParticles::FwdCloneToParticles() : FwdSourceCloner("Clone To Particles
             ParticlesRow{kAttributes, "Num Clones", "5"}.Drives(&N::m_numClones),
             ParticlesRow{kAttributes, "Rotation Affects Clones", "1"}
                     .Copies(&N::m_rotationAffectsClones)
-                    .Widget(R::WIDGET_CHECKBOX),
+                    .Widget(CloneToParticlesR::WIDGET_CHECKBOX),
             ParticlesRow{kAttributes, "Scale Affects Clones", "1"}
                     .Copies(&N::m_scaleAffectsClones)
-                    .Widget(R::WIDGET_CHECKBOX),
+                    .Widget(CloneToParticlesR::WIDGET_CHECKBOX),
             ColourClonesRow<ParticlesRow>("0"),
             ParticlesRow{kAttributes, "Clone Scale", "1"}.Drives(&N::m_cloneScale),
             ParticlesRow{kAttributes, "Size Randomness", "0"}.Drives(&N::m_sizeRandomness),
             ParticlesRow{kAttributes, "Luminance Randomness", "0"}.Drives(&N::m_luminanceRandomness),
             ParticlesRow{kAttributes, "Rotation Stiffness", "0.1"}.Drives(&N::m_rotationStiffness),
-            ParticlesRow{kAttributes, "Rotation Mode", "0"}.Copies(&N::m_rotationMode).NumberedChoices(kRotationModes),
+            ParticlesRow{kAttributes, "Rotation Mode", "0"}.Copies(&N::m_rotationMode).NumberedChoices(kCloneToParticlesRotationModes),
             ParticlesRow{kAttributes, "Rotation Rate", "1.0"}.Drives(&N::m_rotationRate),
             ParticlesRow{kAttributes, "Rotation Rate Randomness", "0.3"}.Drives(&N::m_rotationRateRandomness),
             ParticlesRow{kAttributes, "Scale Stiffness", "0.1"}.Drives(&N::m_scaleStiffness),

@@ -8,10 +8,10 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using R = FXBase::PropertyRequest;
+using CloneToSplineR = FXBase::PropertyRequest;
 
 constexpr PropertyChoice kSplineTimeModes[] = {{0, "Knots"}, {1, "Length"}};
-constexpr PropertyChoice kRotationModes[] = {{0, "None"}, {1, "Align To Direction"}, {2, "Align To Tangent"}};
+constexpr PropertyChoice kCloneToSplineRotationModes[] = {{0, "None"}, {1, "Align To Direction"}, {2, "Align To Tangent"}};
 
 using SplineRow = FXBase::PropertyRow<Fwd::CloneToSplineNode, FwdCloneToSpline>;
 
@@ -33,12 +33,12 @@ FwdCloneToSpline::FwdCloneToSpline() : FwdSourceCloner("Clone To Spline")
                     .NumberedChoices(kSplineTimeModes),
             SplineRow{kAttributes, "Clone Offset From Spline", "0"}.Drives(&N::m_cloneOffset),
             SplineRow{kAttributes, "Clone Scale", "1"}.Drives(&N::m_cloneScale),
-            SplineRow{kAttributes, "Rotation Mode", "1"}.Copies(&N::m_rotationMode).NumberedChoices(kRotationModes),
-            SplineRow{kAttributes, "Rotation - Use Bank", "1"}.Keeps(&T::m_useBank).Widget(R::WIDGET_CHECKBOX),
+            SplineRow{kAttributes, "Rotation Mode", "1"}.Copies(&N::m_rotationMode).NumberedChoices(kCloneToSplineRotationModes),
+            SplineRow{kAttributes, "Rotation - Use Bank", "1"}.Keeps(&T::m_useBank).Widget(CloneToSplineR::WIDGET_CHECKBOX),
             SplineRow{kAttributes, "Scale Clones By Spline", "0"}
                     .Copies(&N::m_scaleBySpline)
-                    .Widget(R::WIDGET_CHECKBOX),
-            SplineRow{kAttributes, "Static Spline Spread", "0"}.Copies(&N::m_staticSpread).Widget(R::WIDGET_CHECKBOX),
+                    .Widget(CloneToSplineR::WIDGET_CHECKBOX),
+            SplineRow{kAttributes, "Static Spline Spread", "0"}.Copies(&N::m_staticSpread).Widget(CloneToSplineR::WIDGET_CHECKBOX),
             ColourClonesRow<SplineRow>("0"),
             ShaderRow<SplineRow>(),
     };

@@ -8,7 +8,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using R = FXBase::PropertyRequest;
+using CloneToTransformArrayR = FXBase::PropertyRequest;
 
 using ArrayRow = FXBase::PropertyRow<Fwd::CloneToTransformArrayNode, FwdCloneToTransformArray>;
 
@@ -25,10 +25,10 @@ FwdCloneToTransformArray::FwdCloneToTransformArray() : FwdSourceCloner("Clone To
             ArrayRow{kAttributes, "Clone Scale", "1"}.Drives(&N::m_cloneScale),
             ArrayRow{kAttributes, "Rotations From Transform Array", "1"}
                     .Copies(&N::m_rotationsFromArray)
-                    .Widget(R::WIDGET_CHECKBOX),
+                    .Widget(CloneToTransformArrayR::WIDGET_CHECKBOX),
             ArrayRow{kAttributes, "Scales From Transform Array", "1"}
                     .Copies(&N::m_scalesFromArray)
-                    .Widget(R::WIDGET_CHECKBOX),
+                    .Widget(CloneToTransformArrayR::WIDGET_CHECKBOX),
             ColourClonesRow<ArrayRow>("0"),
             ShaderRow<ArrayRow>(),
     };

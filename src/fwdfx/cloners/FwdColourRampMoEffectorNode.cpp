@@ -14,7 +14,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using Request = FXBase::PropertyRequest;
+using ColourRampMoRequest = FXBase::PropertyRequest;
 constexpr const char* kAttributes = "Attributes";
 constexpr const char* kSourceChannel = "Source Channel";
 // The effector transform starts at nothing.
@@ -78,7 +78,7 @@ void FwdColourRampMoEffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
 bool FwdColourRampMoEffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
     if (DescribeAppliedChannels(request)) return true;
-    if (request.m_code == Request::REQUEST_ENABLED && request.m_property) {
+    if (request.m_code == ColourRampMoRequest::REQUEST_ENABLED && request.m_property) {
         const std::string& name = request.m_property->GetName();
         if (std::find(std::begin(kNoiseRows), std::end(kNoiseRows), name) != std::end(kNoiseRows)) {
             // Read from the property: its bound field is only refreshed when

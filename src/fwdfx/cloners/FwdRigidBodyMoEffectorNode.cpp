@@ -10,8 +10,8 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-constexpr const char* kAttributes = "Attributes";
-constexpr const char* kEffectorGroup = "Effector Transform";
+constexpr const char* kRigidBodyMoAttributes = "Attributes";
+constexpr const char* kRigidBodyMoEffectorGroup = "Effector Transform";
 
 using RigidBodyRow = FXBase::PropertyRow<Fwd::RigidBodyMoEffectorNode, FwdRigidBodyMoEffectorNode>;
 
@@ -25,19 +25,19 @@ FwdRigidBodyMoEffectorNode::FwdRigidBodyMoEffectorNode() : FwdBaseMoEffectorNode
     using R = FXBase::PropertyRequest;
     // Only position and rotation follow the simulation.
     static const RigidBodyRow kRows[] = {
-            RigidBodyRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
-            RigidBodyRow{kAttributes, "Mass", "1"}.Drives(&N::m_mass),
-            RigidBodyRow{kAttributes, "Gravity", "9.8"}.Drives(&N::m_gravity),
-            RigidBodyRow{kEffectorGroup, "Apply To Position", "1"}
+            RigidBodyRow{kRigidBodyMoAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            RigidBodyRow{kRigidBodyMoAttributes, "Mass", "1"}.Drives(&N::m_mass),
+            RigidBodyRow{kRigidBodyMoAttributes, "Gravity", "9.8"}.Drives(&N::m_gravity),
+            RigidBodyRow{kRigidBodyMoEffectorGroup, "Apply To Position", "1"}
                     .Keeps(&T::m_applyToPosition)
                     .Widget(R::WIDGET_CHECKBOX),
-            RigidBodyRow{kEffectorGroup, "Apply To Rotation", "1"}
+            RigidBodyRow{kRigidBodyMoEffectorGroup, "Apply To Rotation", "1"}
                     .Keeps(&T::m_applyToRotation)
                     .Widget(R::WIDGET_CHECKBOX),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node, Scenegraph::BaseMoEffectorNode::kTypeId);
     m_applyToScale = 0;
-    AddGroupAlias(kEffectorGroup, kAttributes);
+    AddGroupAlias(kRigidBodyMoEffectorGroup, kRigidBodyMoAttributes);
 }
 
 FwdRigidBodyMoEffectorNode::~FwdRigidBodyMoEffectorNode()

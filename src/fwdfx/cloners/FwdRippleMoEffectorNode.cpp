@@ -9,7 +9,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kRippleMoAttributes = "Attributes";
 // The effector transform starts at nothing.
 const char* const kRippleEffectorDefaults[9] = {"0", "0", "0", "0", "0", "0", "0", "0", "0"};
 
@@ -24,13 +24,13 @@ FwdRippleMoEffectorNode::FwdRippleMoEffectorNode() : FwdBaseMoEffectorNode("Ripp
     BindSceneNode(&m_node);
     using N = Fwd::RippleMoEffectorNode;
     static const RippleRow kRows[] = {
-            RippleRow{kAttributes, "Animation Rate", "1"}.Drives(&N::m_animationRate),
-            RippleRow{kAttributes, "Ripple Speed", "1"}.Drives(&N::m_rippleSpeed),
-            RippleRow{kAttributes, "Ripple Peak Sharpness", "2"}.Drives(&N::m_ripplePeakSharpness),
-            RippleRow{kAttributes, "Ripple Scale", "1"}.Drives(&N::m_rippleScale),
-            RippleRow{kAttributes, "Ripple Repeat Rate", "5"}.Drives(&N::m_rippleRepeatRate),
-            RippleRow{kAttributes, "Direction", "0"}.Copies(&N::m_direction).NumberedChoices(kDirections),
-            RippleRow{kAttributes, "Update Time Mode", "0"}
+            RippleRow{kRippleMoAttributes, "Animation Rate", "1"}.Drives(&N::m_animationRate),
+            RippleRow{kRippleMoAttributes, "Ripple Speed", "1"}.Drives(&N::m_rippleSpeed),
+            RippleRow{kRippleMoAttributes, "Ripple Peak Sharpness", "2"}.Drives(&N::m_ripplePeakSharpness),
+            RippleRow{kRippleMoAttributes, "Ripple Scale", "1"}.Drives(&N::m_rippleScale),
+            RippleRow{kRippleMoAttributes, "Ripple Repeat Rate", "5"}.Drives(&N::m_rippleRepeatRate),
+            RippleRow{kRippleMoAttributes, "Direction", "0"}.Copies(&N::m_direction).NumberedChoices(kDirections),
+            RippleRow{kRippleMoAttributes, "Update Time Mode", "0"}
                     .Copies(&N::m_updateTimeMode)
                     .NumberedChoices(kUpdateTimeModes),
     };
@@ -38,7 +38,7 @@ FwdRippleMoEffectorNode::FwdRippleMoEffectorNode() : FwdBaseMoEffectorNode("Ripp
     AddEffectorTransformValues(kRippleEffectorDefaults);
     AddApplyToProperties();
     AddApplyModeProperties();
-    AddGroupAlias("Effector Transform", kAttributes);
+    AddGroupAlias("Effector Transform", kRippleMoAttributes);
 }
 
 FwdRippleMoEffectorNode::~FwdRippleMoEffectorNode()

@@ -9,12 +9,12 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-constexpr const char* kAttributes = "Attributes";
-constexpr const char* kEffectorGroup = "Effector Transform";
+constexpr const char* kSineMoAttributes = "Attributes";
+constexpr const char* kSineMoEffectorGroup = "Effector Transform";
 // Bound by hand: the run-time node keeps the three in one array.
 constexpr const char* kAxisScales[3] = {"Sine Axis Scale X", "Sine Axis Scale Y", "Sine Axis Scale Z"};
 
-constexpr PropertyChoice kDirections[] = {{0, "Linear"}, {1, "Radial"}, {2, "Spherical"}};
+constexpr PropertyChoice kSineMoDirections[] = {{0, "Linear"}, {1, "Radial"}, {2, "Spherical"}};
 
 using SineRow = FXBase::PropertyRow<Scenegraph::SineMoEffectorNode>;
 
@@ -25,12 +25,12 @@ FwdSineMoEffectorNode::FwdSineMoEffectorNode() : FwdBaseMoEffectorNode("Sine Eff
     BindSceneNode(&m_node);
     using N = Scenegraph::SineMoEffectorNode;
     static const SineRow kRows[] = {
-            SineRow{kAttributes, "Animation Rate", "1"}.Drives(&N::m_animationRate),
-            SineRow{kAttributes, kAxisScales[0], "1"}.Kind(FXBase::kRowFloat),
-            SineRow{kAttributes, kAxisScales[1], "0"}.Kind(FXBase::kRowFloat),
-            SineRow{kAttributes, kAxisScales[2], "0"}.Kind(FXBase::kRowFloat),
-            SineRow{kAttributes, "Direction", "0"}.Copies(&N::m_direction).NumberedChoices(kDirections),
-            SineRow{kAttributes, "Update Time Mode", "0"}
+            SineRow{kSineMoAttributes, "Animation Rate", "1"}.Drives(&N::m_animationRate),
+            SineRow{kSineMoAttributes, kAxisScales[0], "1"}.Kind(FXBase::kRowFloat),
+            SineRow{kSineMoAttributes, kAxisScales[1], "0"}.Kind(FXBase::kRowFloat),
+            SineRow{kSineMoAttributes, kAxisScales[2], "0"}.Kind(FXBase::kRowFloat),
+            SineRow{kSineMoAttributes, "Direction", "0"}.Copies(&N::m_direction).NumberedChoices(kSineMoDirections),
+            SineRow{kSineMoAttributes, "Update Time Mode", "0"}
                     .Copies(&N::m_updateTimeMode)
                     .NumberedChoices(kUpdateTimeModes),
     };
@@ -39,7 +39,7 @@ FwdSineMoEffectorNode::FwdSineMoEffectorNode() : FwdBaseMoEffectorNode("Sine Eff
     AddEffectorTransformValues(kDefaults);
     AddApplyToProperties();
     AddApplyModeProperties();
-    AddGroupAlias(kEffectorGroup, kAttributes);
+    AddGroupAlias(kSineMoEffectorGroup, kSineMoAttributes);
 }
 
 FwdSineMoEffectorNode::~FwdSineMoEffectorNode()
@@ -53,7 +53,7 @@ void FwdSineMoEffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
     auto& node = FXBase::ApplyTargetOf<Scenegraph::SineMoEffectorNode>(target, m_node);
     node.m_activeChannels = GetAppliedChannels();
     ApplyEffectorTransform(node);
-    for (int a = 0; a < 3; ++a) BindEnvelope(kAttributes, kAxisScales[a], 0, &node.m_axisScale[a]);
+    for (int a = 0; a < 3; ++a) BindEnvelope(kSineMoAttributes, kAxisScales[a], 0, &node.m_axisScale[a]);
 }
 
 bool FwdSineMoEffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
@@ -76,7 +76,7 @@ FwdQuantiseMoEffectorNode::FwdQuantiseMoEffectorNode() : FwdBaseMoEffectorNode("
     AddEffectorTransformValues(kDefaults);
     AddUniformScaleProperty();
     AddApplyToProperties();
-    AddGroupAlias(kEffectorGroup, kAttributes);
+    AddGroupAlias(kSineMoEffectorGroup, kSineMoAttributes);
 }
 
 FwdQuantiseMoEffectorNode::~FwdQuantiseMoEffectorNode()

@@ -8,8 +8,8 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-constexpr const char* kAttributes = "Attributes";
-constexpr const char* kEffectorGroup = "Effector Transform";
+constexpr const char* kTurbulenceMoAttributes = "Attributes";
+constexpr const char* kTurbulenceMoEffectorGroup = "Effector Transform";
 
 using TurbulenceRow = FXBase::PropertyRow<Scenegraph::TurbulenceMoEffectorNode>;
 
@@ -20,12 +20,12 @@ FwdTurbulenceMoEffectorNode::FwdTurbulenceMoEffectorNode() : FwdBaseMoEffectorNo
     BindSceneNode(&m_node);
     using N = Scenegraph::TurbulenceMoEffectorNode;
     static const TurbulenceRow kRows[] = {
-            TurbulenceRow{kAttributes, "Num Octaves", "3"}.Copies(&N::m_octaves),
-            TurbulenceRow{kAttributes, "Lacunarity", "2.0"}.Drives(&N::m_lacunarity),
-            TurbulenceRow{kAttributes, "Gain", "0.5"}.Drives(&N::m_gain),
-            TurbulenceRow{kAttributes, "Noise Scale", "1"}.Drives(&N::m_noiseScale),
-            TurbulenceRow{kAttributes, "Animation Rate", "1.0"}.Drives(&N::m_animationRate),
-            TurbulenceRow{kAttributes, "Update Time Mode", "0"}
+            TurbulenceRow{kTurbulenceMoAttributes, "Num Octaves", "3"}.Copies(&N::m_octaves),
+            TurbulenceRow{kTurbulenceMoAttributes, "Lacunarity", "2.0"}.Drives(&N::m_lacunarity),
+            TurbulenceRow{kTurbulenceMoAttributes, "Gain", "0.5"}.Drives(&N::m_gain),
+            TurbulenceRow{kTurbulenceMoAttributes, "Noise Scale", "1"}.Drives(&N::m_noiseScale),
+            TurbulenceRow{kTurbulenceMoAttributes, "Animation Rate", "1.0"}.Drives(&N::m_animationRate),
+            TurbulenceRow{kTurbulenceMoAttributes, "Update Time Mode", "0"}
                     .Copies(&N::m_updateTimeMode)
                     .NumberedChoices(kUpdateTimeModes),
     };
@@ -35,8 +35,8 @@ FwdTurbulenceMoEffectorNode::FwdTurbulenceMoEffectorNode() : FwdBaseMoEffectorNo
     AddUniformScaleProperty();
     AddApplyToProperties();
     AddApplyModeProperties();
-    AddIntProperty(kEffectorGroup, "Uniform Random Scale", "0", &m_uniformRandomScale);
-    AddGroupAlias(kEffectorGroup, kAttributes);
+    AddIntProperty(kTurbulenceMoEffectorGroup, "Uniform Random Scale", "0", &m_uniformRandomScale);
+    AddGroupAlias(kTurbulenceMoEffectorGroup, kTurbulenceMoAttributes);
 }
 
 FwdTurbulenceMoEffectorNode::~FwdTurbulenceMoEffectorNode()

@@ -10,7 +10,7 @@ namespace {
 
 constexpr const char* kDisplacement = "Displacement";
 
-using DeformRow = FXBase::PropertyRow<Fwd::DisplacementMapNode, FwdDisplacementMapNode>;
+using DisplacementMapDeformRow = FXBase::PropertyRow<Fwd::DisplacementMapNode, FwdDisplacementMapNode>;
 
 } // namespace
 
@@ -19,11 +19,11 @@ FwdDisplacementMapNode::FwdDisplacementMapNode() : FwdBaseObjectDeformerNode("Di
     BindSceneNode(&m_node);
     using N = Fwd::DisplacementMapNode;
     using T = FwdDisplacementMapNode;
-    static const DeformRow kRows[] = {
-            DeformRow{kDisplacement, "Image", "0"}.Keeps(&T::m_image).Accepts(kDeformerImageTypes),
-            DeformRow{kDisplacement, "Displacement Amount", "0.05"}.Drives(&N::m_displacementAmount),
-            DeformRow{kDisplacement, "Max Displacement", "10"}.Drives(&N::m_maxDisplacement),
-            DeformRow{kDisplacement, "Displacment Direction", "0"}
+    static const DisplacementMapDeformRow kRows[] = {
+            DisplacementMapDeformRow{kDisplacement, "Image", "0"}.Keeps(&T::m_image).Accepts(kDeformerImageTypes),
+            DisplacementMapDeformRow{kDisplacement, "Displacement Amount", "0.05"}.Drives(&N::m_displacementAmount),
+            DisplacementMapDeformRow{kDisplacement, "Max Displacement", "10"}.Drives(&N::m_maxDisplacement),
+            DisplacementMapDeformRow{kDisplacement, "Displacment Direction", "0"}
                     .Copies(&N::m_displacementDirectionMode)
                     .NumberedChoices(kDisplacementDirections),
     };

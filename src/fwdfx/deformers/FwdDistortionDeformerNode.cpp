@@ -8,9 +8,9 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kDistortionAttributes = "Attributes";
 
-using DeformRow = FXBase::PropertyRow<Fwd::DistortionDeformerNode>;
+using DistortionDeformRow = FXBase::PropertyRow<Fwd::DistortionDeformerNode>;
 
 } // namespace
 
@@ -18,12 +18,12 @@ FwdDistortionDeformerNode::FwdDistortionDeformerNode() : FwdBaseObjectDeformerNo
 {
     BindSceneNode(&m_node);
     using N = Fwd::DistortionDeformerNode;
-    static const DeformRow kRows[] = {
-            DeformRow{kAttributes, "Displacement Amount", "0.05"}.Drives(&N::m_displacementAmount),
-            DeformRow{kAttributes, "Noise Scale", "1"}.Drives(&N::m_noiseScale),
-            DeformRow{kAttributes, "Sine Scale", "1"}.Drives(&N::m_sineScale),
-            DeformRow{kAttributes, "Distort Y Scale", "1"}.Drives(&N::m_distortYScale),
-            DeformRow{kAttributes, "Animation Rate", "1"}.Drives(&N::m_animationRate),
+    static const DistortionDeformRow kRows[] = {
+            DistortionDeformRow{kDistortionAttributes, "Displacement Amount", "0.05"}.Drives(&N::m_displacementAmount),
+            DistortionDeformRow{kDistortionAttributes, "Noise Scale", "1"}.Drives(&N::m_noiseScale),
+            DistortionDeformRow{kDistortionAttributes, "Sine Scale", "1"}.Drives(&N::m_sineScale),
+            DistortionDeformRow{kDistortionAttributes, "Distort Y Scale", "1"}.Drives(&N::m_distortYScale),
+            DistortionDeformRow{kDistortionAttributes, "Animation Rate", "1"}.Drives(&N::m_animationRate),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }

@@ -9,7 +9,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kFoldingAttributes = "Attributes";
 
 using DeformRow = FXBase::PropertyRow<Fwd::FoldingNode>;
 
@@ -21,9 +21,9 @@ FwdFoldingDeformerNode::FwdFoldingDeformerNode() : FwdBaseModifier("Folding Defo
     SetNodeShape(7);
     using N = Fwd::FoldingNode;
     static const DeformRow kRows[] = {
-            DeformRow{kAttributes, "Folding Time", "0"}.Drives(&N::m_foldingTime),
-            DeformRow{kAttributes, "Polygon Fold Speed", "100"}.Drives(&N::m_foldSpeed),
-            DeformRow{kAttributes, "Use Fertilizer Time", "1"}
+            DeformRow{kFoldingAttributes, "Folding Time", "0"}.Drives(&N::m_foldingTime),
+            DeformRow{kFoldingAttributes, "Polygon Fold Speed", "100"}.Drives(&N::m_foldSpeed),
+            DeformRow{kFoldingAttributes, "Use Fertilizer Time", "1"}
                     .Copies(&N::m_useFertilizerTime)
                     .NumberedChoices(kNoYesChoices),
     };

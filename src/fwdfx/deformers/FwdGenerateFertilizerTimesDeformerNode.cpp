@@ -12,7 +12,7 @@ namespace Tessarine::FwdFX {
 namespace {
 
 using Request = FXBase::PropertyRequest;
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kGenerateFertilizerTimesAttributes = "Attributes";
 
 constexpr PropertyChoice kModes[] = {
         {0, "Single Point"}, {1, "Random Points"}, {2, "Weightmap"}, {3, "Seed From Image"}, {4, "Image Direct"}};
@@ -27,10 +27,10 @@ FwdGenerateFertilizerTimesDeformerNode::FwdGenerateFertilizerTimesDeformerNode()
     BindSceneNode(&m_node);
     using N = Fwd::FertilizerTimeGeneratorDeformerNode;
     static const FertilizerRow kRows[] = {
-            FertilizerRow{kAttributes, "Use Amount", "0.05"}.Drives(&N::m_useAmount),
-            FertilizerRow{kAttributes, "Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kModes),
-            FertilizerRow{kAttributes, "Seed", "0"}.Copies(&N::m_seed),
-            FertilizerRow{kAttributes, "Visualise Times", "0"}.Copies(&N::m_visualise).Widget(Request::WIDGET_CHECKBOX),
+            FertilizerRow{kGenerateFertilizerTimesAttributes, "Use Amount", "0.05"}.Drives(&N::m_useAmount),
+            FertilizerRow{kGenerateFertilizerTimesAttributes, "Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kModes),
+            FertilizerRow{kGenerateFertilizerTimesAttributes, "Seed", "0"}.Copies(&N::m_seed),
+            FertilizerRow{kGenerateFertilizerTimesAttributes, "Visualise Times", "0"}.Copies(&N::m_visualise).Widget(Request::WIDGET_CHECKBOX),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node, Fwd::BaseObjectDeformerNode::kTypeId);
 }

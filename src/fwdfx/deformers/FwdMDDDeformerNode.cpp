@@ -13,7 +13,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kMDDAttributes = "Attributes";
 
 constexpr const char* kPlaybackTime = "Playback Time";
 constexpr PropertyChoice kFalloffModes[] = {{0, "None"}, {1, "Blend"}, {2, "Additive"}};
@@ -32,14 +32,14 @@ FwdMDDDeformerNode::FwdMDDDeformerNode() : FwdBaseNode("MDD Deformer")
     using T = FwdMDDDeformerNode;
     static const char* const kMDDTypes[] = {FwdMDDResource::kTypeId, nullptr};
     static const MDDRow kRows[] = {
-            MDDRow{kAttributes, "MDD File", "0"}.Keeps(&T::m_mddResource).Accepts(kMDDTypes),
-            MDDRow{kAttributes, kPlaybackTime, "0"}.Drives(&N::m_playbackTime),
-            MDDRow{kAttributes, "Playback Speed", "1"}.Drives(&N::m_playbackSpeed),
-            MDDRow{kAttributes, "Playback Offset", "0"}.Drives(&N::m_playbackOffset),
-            MDDRow{kAttributes, "Loop Start", "0"}.Drives(&N::m_loopStart),
-            MDDRow{kAttributes, "Falloff", "5"}.Drives(&N::m_falloff),
-            MDDRow{kAttributes, "Falloff Mode", "0"}.Copies(&N::m_falloffMode).NumberedChoices(kFalloffModes),
-            MDDRow{kAttributes, "Loop Mode", "0"}.Copies(&N::m_loopMode).NumberedChoices(kLoopModes),
+            MDDRow{kMDDAttributes, "MDD File", "0"}.Keeps(&T::m_mddResource).Accepts(kMDDTypes),
+            MDDRow{kMDDAttributes, kPlaybackTime, "0"}.Drives(&N::m_playbackTime),
+            MDDRow{kMDDAttributes, "Playback Speed", "1"}.Drives(&N::m_playbackSpeed),
+            MDDRow{kMDDAttributes, "Playback Offset", "0"}.Drives(&N::m_playbackOffset),
+            MDDRow{kMDDAttributes, "Loop Start", "0"}.Drives(&N::m_loopStart),
+            MDDRow{kMDDAttributes, "Falloff", "5"}.Drives(&N::m_falloff),
+            MDDRow{kMDDAttributes, "Falloff Mode", "0"}.Copies(&N::m_falloffMode).NumberedChoices(kFalloffModes),
+            MDDRow{kMDDAttributes, "Loop Mode", "0"}.Copies(&N::m_loopMode).NumberedChoices(kLoopModes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
@@ -57,7 +57,7 @@ void FwdMDDDeformerNode::ApplyProperties(FXBase::RuntimeNode* target)
     if (resource && resource->GetChunkHandle()) node.SetChunkAnimation(resource->GetChunkHandle());
     else node.SetMDDFile(resource ? resource->GetMDDHandle() : nullptr);
 
-    const FXBase::Property* playbackTime = FindProperty(kAttributes, kPlaybackTime);
+    const FXBase::Property* playbackTime = FindProperty(kMDDAttributes, kPlaybackTime);
     const Core::Keyframe* timeKeys = playbackTime ? playbackTime->GetKeyframe() : nullptr;
     const bool timeAnimated = timeKeys && timeKeys->GetNumKeys() > 0;
     // The speed envelope reads the property's own track (not owned), on the

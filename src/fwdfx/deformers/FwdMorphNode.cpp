@@ -12,7 +12,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kAttributes = "Attributes";
+const char* const kMorphAttributes = "Attributes";
 
 std::string WeightPropertyName(const std::string& morph)
 {
@@ -25,8 +25,8 @@ FwdMorphNode::FwdMorphNode() : FwdBaseModifier("Morph Controller")
 {
     BindSceneNode(&m_node);
     // Not rows: a weight property is made on the fly for each morph target.
-    AddResourceProperty(kAttributes, "Shader", "0", &m_shader);
-    AddStringProperty(kAttributes, "Morph Names", "", &m_morphNames);
+    AddResourceProperty(kMorphAttributes, "Shader", "0", &m_shader);
+    AddStringProperty(kMorphAttributes, "Morph Names", "", &m_morphNames);
     RebuildWeightProperties();
 }
 
@@ -46,7 +46,7 @@ FwdMorphNode::WeightRecord* FwdMorphNode::AddRecord(const std::string& name)
 {
     auto record = std::make_unique<WeightRecord>();
     record->m_name = name;
-    record->m_property = AddFloatProperty(kAttributes, WeightPropertyName(name), "0", &record->m_value);
+    record->m_property = AddFloatProperty(kMorphAttributes, WeightPropertyName(name), "0", &record->m_value);
     m_records.push_back(std::move(record));
     return m_records.back().get();
 }
@@ -71,7 +71,7 @@ void FwdMorphNode::RebuildWeightProperties()
         if (kept != old.end()) m_records.push_back(std::move(*kept));
         else AddRecord(name);
     }
-    FXBase::PropertyGroup* group = FindGroup(kAttributes);
+    FXBase::PropertyGroup* group = FindGroup(kMorphAttributes);
     for (auto& record : old) {
         if (!record) continue;
         if (group && record->m_property) group->RemoveAndReleaseProperty(record->m_property);
@@ -81,7 +81,7 @@ void FwdMorphNode::RebuildWeightProperties()
     std::string names;
     for (const auto& record : m_records) names += record->m_name + ";";
     if (!names.empty() && names != m_morphNames) {
-        if (FXBase::Property* property = FindProperty(kAttributes, "Morph Names")) property->FromString(names);
+        if (FXBase::Property* property = FindProperty(kMorphAttributes, "Morph Names")) property->FromString(names);
         m_morphNames = names;
     }
 }
@@ -92,7 +92,7 @@ void FwdMorphNode::Update(FXBase::UpdateContext& context)
     RebuildWeightProperties();
     for (const auto& record : m_records) {
         if (Scenegraph::Envelope* weight = m_node.FindMorphEnvelope(record->m_name.c_str()))
-            BindEnvelope(kAttributes, WeightPropertyName(record->m_name), 0, weight);
+            BindEnvelope(kMorphAttributes, WeightPropertyName(record->m_name), 0, weight);
     }
 }
 

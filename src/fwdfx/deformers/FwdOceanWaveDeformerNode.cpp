@@ -12,7 +12,7 @@ namespace {
 
 constexpr const char* kOceanAttributes = "Attributes";
 
-using DeformRow = FXBase::PropertyRow<Fwd::OceanWaveDeformerNode>;
+using OceanWaveDeformRow = FXBase::PropertyRow<Fwd::OceanWaveDeformerNode>;
 
 } // namespace
 
@@ -21,11 +21,11 @@ FwdOceanWaveDeformerNode::FwdOceanWaveDeformerNode() : FwdBaseObjectDeformerNode
     BindSceneNode(&m_node);
     SetName("Ocean Wave Deformer");
     using N = Fwd::OceanWaveDeformerNode;
-    static const DeformRow kRows[] = {
-            DeformRow{kOceanAttributes, "Displacement Amount", "0.05"}.Drives(&N::m_displacementAmount),
-            DeformRow{kOceanAttributes, "Choppy Displacement Amount", "0.05"}.Drives(&N::m_choppyDisplacementAmount),
-            DeformRow{kOceanAttributes, "Animation Rate", "1"}.Drives(&N::m_animationRate),
-            DeformRow{kOceanAttributes, "Displacement Direction", "2"}
+    static const OceanWaveDeformRow kRows[] = {
+            OceanWaveDeformRow{kOceanAttributes, "Displacement Amount", "0.05"}.Drives(&N::m_displacementAmount),
+            OceanWaveDeformRow{kOceanAttributes, "Choppy Displacement Amount", "0.05"}.Drives(&N::m_choppyDisplacementAmount),
+            OceanWaveDeformRow{kOceanAttributes, "Animation Rate", "1"}.Drives(&N::m_animationRate),
+            OceanWaveDeformRow{kOceanAttributes, "Displacement Direction", "2"}
                     .Copies(&N::m_displacementDirection)
                     .NumberedChoices(kDisplacementDirections),
     };

@@ -12,12 +12,12 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kPointAttributes = "Attributes";
 
 constexpr PropertyChoice kDisplacementModes[] = {{0, "Displace"}, {1, "Attract"}, {2, "Repel"}};
 constexpr PropertyChoice kColourModes[] = {{0, "Point Colour"}, {1, "Distance"}};
 
-using DeformRow = FXBase::PropertyRow<Fwd::PointDeformerNode, FwdPointDeformerNode>;
+using PointDeformRow = FXBase::PropertyRow<Fwd::PointDeformerNode, FwdPointDeformerNode>;
 
 } // namespace
 
@@ -26,20 +26,20 @@ FwdPointDeformerNode::FwdPointDeformerNode() : FwdBaseObjectDeformerNode("Point 
     BindSceneNode(&m_node);
     using N = Fwd::PointDeformerNode;
     using T = FwdPointDeformerNode;
-    static const DeformRow kRows[] = {
-            DeformRow{kAttributes, "Displacement Amount", "0.05"}.Drives(&N::m_displacementAmount),
-            DeformRow{kAttributes, "Point Displacement Mode", "0"}
+    static const PointDeformRow kRows[] = {
+            PointDeformRow{kPointAttributes, "Displacement Amount", "0.05"}.Drives(&N::m_displacementAmount),
+            PointDeformRow{kPointAttributes, "Point Displacement Mode", "0"}
                     .Copies(&N::m_displacementMode)
                     .NumberedChoices(kDisplacementModes),
-            DeformRow{kAttributes, "Point Colour Mode", "0"}.Copies(&N::m_colourMode).NumberedChoices(kColourModes),
-            DeformRow{kAttributes, "Point Falloff Distance", "0.5"}.Drives(&N::m_pointFalloffDistance),
-            DeformRow{kAttributes, "Point Falloff Power", "2"}.Drives(&N::m_pointFalloffPower),
-            DeformRow{kAttributes, "Point Normal Direction Weight", "0"}.Drives(&N::m_normalDirectionWeight),
-            DeformRow{kAttributes, "Colour Blend Amount", "1"}.Drives(&N::m_colourBlendAmount),
-            DeformRow{kAttributes, "Colour", "1,1,1,1"}
+            PointDeformRow{kPointAttributes, "Point Colour Mode", "0"}.Copies(&N::m_colourMode).NumberedChoices(kColourModes),
+            PointDeformRow{kPointAttributes, "Point Falloff Distance", "0.5"}.Drives(&N::m_pointFalloffDistance),
+            PointDeformRow{kPointAttributes, "Point Falloff Power", "2"}.Drives(&N::m_pointFalloffPower),
+            PointDeformRow{kPointAttributes, "Point Normal Direction Weight", "0"}.Drives(&N::m_normalDirectionWeight),
+            PointDeformRow{kPointAttributes, "Colour Blend Amount", "1"}.Drives(&N::m_colourBlendAmount),
+            PointDeformRow{kPointAttributes, "Colour", "1,1,1,1"}
                     .Keeps(&T::m_colour)
                     .Widget(FXBase::PropertyRequest::WIDGET_COLOUR),
-            DeformRow{kAttributes, "Find Shader", "0"}.Keeps(&T::m_findShader).Accepts(kShaderResourceTypes),
+            PointDeformRow{kPointAttributes, "Find Shader", "0"}.Keeps(&T::m_findShader).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node, Fwd::BaseObjectDeformerNode::kTypeId);
 }

@@ -8,9 +8,9 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kSineAttributes = "Attributes";
 
-using DeformRow = FXBase::PropertyRow<Fwd::SineDeformerNode>;
+using SineDeformRow = FXBase::PropertyRow<Fwd::SineDeformerNode>;
 
 } // namespace
 
@@ -18,14 +18,14 @@ FwdSineDeformerNode::FwdSineDeformerNode() : FwdBaseObjectDeformerNode("Sine Def
 {
     BindSceneNode(&m_node);
     using N = Fwd::SineDeformerNode;
-    static const DeformRow kRows[] = {
-            DeformRow{kAttributes, "Sine Scale Major Axis", "1"}.Drives(&N::m_sineScaleMajorAxis),
-            DeformRow{kAttributes, "Sine Scale Minor Axis", "1"}.Drives(&N::m_sineScaleMinorAxis),
-            DeformRow{kAttributes, "Displacement Amount", "0.05"}.Drives(&N::m_displacementAmount),
-            DeformRow{kAttributes, "Noise Amount", "1"}.Drives(&N::m_noiseAmount),
-            DeformRow{kAttributes, "Max Displacement", "10"}.Drives(&N::m_maxDisplacement),
-            DeformRow{kAttributes, "Animation Rate", "0"}.Drives(&N::m_animationRate),
-            DeformRow{kAttributes, "Displacement Direction", "2"}
+    static const SineDeformRow kRows[] = {
+            SineDeformRow{kSineAttributes, "Sine Scale Major Axis", "1"}.Drives(&N::m_sineScaleMajorAxis),
+            SineDeformRow{kSineAttributes, "Sine Scale Minor Axis", "1"}.Drives(&N::m_sineScaleMinorAxis),
+            SineDeformRow{kSineAttributes, "Displacement Amount", "0.05"}.Drives(&N::m_displacementAmount),
+            SineDeformRow{kSineAttributes, "Noise Amount", "1"}.Drives(&N::m_noiseAmount),
+            SineDeformRow{kSineAttributes, "Max Displacement", "10"}.Drives(&N::m_maxDisplacement),
+            SineDeformRow{kSineAttributes, "Animation Rate", "0"}.Drives(&N::m_animationRate),
+            SineDeformRow{kSineAttributes, "Displacement Direction", "2"}
                     .Copies(&N::m_displacementDirectionMode)
                     .NumberedChoices(kDisplacementDirections),
     };

@@ -10,7 +10,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kSplineAttributes = "Attributes";
 constexpr const char* kCreation = "Spline Creation";
 
 constexpr PropertyChoice kLengthModes[] = {{0, "Fixed Knot"}, {1, "Fixed Length"}, {2, "Uniform"}};
@@ -29,23 +29,23 @@ FwdSplineDeformerNode::FwdSplineDeformerNode() : FwdBaseModifier("Spline Deforme
     // The shader, the spline's display and the subdivision reach only the
     // engine's own spline deformer: ApplyProperties copies them.
     static const SplineRow kRows[] = {
-            SplineRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
-            SplineRow{kAttributes, "Shift Offset", "0"}.Drives(&N::m_shiftOffset),
-            SplineRow{kAttributes, "Shift Scale", "1"}.Drives(&N::m_shiftScale),
-            SplineRow{kAttributes, "Deformation Length Mode", "0"}
+            SplineRow{kSplineAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            SplineRow{kSplineAttributes, "Shift Offset", "0"}.Drives(&N::m_shiftOffset),
+            SplineRow{kSplineAttributes, "Shift Scale", "1"}.Drives(&N::m_shiftScale),
+            SplineRow{kSplineAttributes, "Deformation Length Mode", "0"}
                     .Copies(&N::m_lengthMode)
                     .NumberedChoices(kLengthModes),
-            SplineRow{kAttributes, "Position Delta X", "0"}.Drives(&N::m_deltaX),
-            SplineRow{kAttributes, "Position Delta Y", "0"}.Drives(&N::m_deltaY),
-            SplineRow{kAttributes, "Position Delta Z", "0"}.Drives(&N::m_deltaZ),
-            SplineRow{kAttributes, "Show Spline", "0"}.Keeps(&T::m_showSpline).Widget(R::WIDGET_CHECKBOX),
+            SplineRow{kSplineAttributes, "Position Delta X", "0"}.Drives(&N::m_deltaX),
+            SplineRow{kSplineAttributes, "Position Delta Y", "0"}.Drives(&N::m_deltaY),
+            SplineRow{kSplineAttributes, "Position Delta Z", "0"}.Drives(&N::m_deltaZ),
+            SplineRow{kSplineAttributes, "Show Spline", "0"}.Keeps(&T::m_showSpline).Widget(R::WIDGET_CHECKBOX),
             SplineRow{kCreation, "Initial Point Spacing", "1"}.Kind(FXBase::kRowFloat),
             SplineRow{kCreation, "Num Points", "16"}.Kind(FXBase::kRowInt),
             SplineRow{kCreation, "Create Points", "0"}.Kind(FXBase::kRowInt).Widget(R::WIDGET_BUTTON),
-            SplineRow{kAttributes, "Subdivision Order", "0"}
+            SplineRow{kSplineAttributes, "Subdivision Order", "0"}
                     .Keeps(&T::m_subdivisionOrder)
                     .NumberedChoices(kSubdivisionOrders),
-            SplineRow{kAttributes, "Subdivision Level", "100"}.Keeps(&T::m_subdivisionLevel),
+            SplineRow{kSplineAttributes, "Subdivision Level", "100"}.Keeps(&T::m_subdivisionLevel),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }

@@ -8,14 +8,14 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kTransformAttributes = "Attributes";
 constexpr const char* kEffector = "Effector Transform";
 // In the order of the run-time node's effector envelopes.
 const char* const kEffectorProperties[9] = {"Position X",    "Position Y",     "Position Z",
                                             "Rotation Heading", "Rotation Pitch", "Rotation Bank",
                                             "Scale X",       "Scale Y",        "Scale Z"};
 
-using DeformRow = FXBase::PropertyRow<Fwd::TransformDeformerNode>;
+using TransformDeformRow = FXBase::PropertyRow<Fwd::TransformDeformerNode>;
 
 } // namespace
 
@@ -23,9 +23,9 @@ FwdTransformDeformerNode::FwdTransformDeformerNode() : FwdBaseObjectDeformerNode
 {
     BindSceneNode(&m_node);
     using N = Fwd::TransformDeformerNode;
-    static const DeformRow kRows[] = {
-            DeformRow{kAttributes, "Amount", "1"}.Drives(&N::m_amount),
-            DeformRow{kAttributes, "Displacment Direction", "0"}
+    static const TransformDeformRow kRows[] = {
+            TransformDeformRow{kTransformAttributes, "Amount", "1"}.Drives(&N::m_amount),
+            TransformDeformRow{kTransformAttributes, "Displacment Direction", "0"}
                     .Copies(&N::m_displacementDirection)
                     .NumberedChoices(kDisplacementDirections),
     };

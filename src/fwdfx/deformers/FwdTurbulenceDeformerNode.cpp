@@ -8,9 +8,9 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kTurbulenceAttributes = "Attributes";
 
-using DeformRow = FXBase::PropertyRow<Fwd::TurbulenceDeformerNode>;
+using TurbulenceDeformRow = FXBase::PropertyRow<Fwd::TurbulenceDeformerNode>;
 
 } // namespace
 
@@ -18,12 +18,12 @@ FwdTurbulenceDeformerNode::FwdTurbulenceDeformerNode() : FwdBaseObjectDeformerNo
 {
     BindSceneNode(&m_node);
     using N = Fwd::TurbulenceDeformerNode;
-    static const DeformRow kRows[] = {
-            DeformRow{kAttributes, "Displacement Amount", "0.05"}.Drives(&N::m_displacementAmount),
-            DeformRow{kAttributes, "Noise Scale", "1"}.Drives(&N::m_noiseScale),
-            DeformRow{kAttributes, "Lacunarity", "2"}.Drives(&N::m_lacunarity),
-            DeformRow{kAttributes, "Gain", "0.5"}.Drives(&N::m_gain),
-            DeformRow{kAttributes, "Animation Rate", "1"}.Drives(&N::m_animationRate),
+    static const TurbulenceDeformRow kRows[] = {
+            TurbulenceDeformRow{kTurbulenceAttributes, "Displacement Amount", "0.05"}.Drives(&N::m_displacementAmount),
+            TurbulenceDeformRow{kTurbulenceAttributes, "Noise Scale", "1"}.Drives(&N::m_noiseScale),
+            TurbulenceDeformRow{kTurbulenceAttributes, "Lacunarity", "2"}.Drives(&N::m_lacunarity),
+            TurbulenceDeformRow{kTurbulenceAttributes, "Gain", "0.5"}.Drives(&N::m_gain),
+            TurbulenceDeformRow{kTurbulenceAttributes, "Animation Rate", "1"}.Drives(&N::m_animationRate),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }

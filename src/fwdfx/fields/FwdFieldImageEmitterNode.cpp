@@ -11,10 +11,10 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using Request = FXBase::PropertyRequest;
+using ImageRequest = FXBase::PropertyRequest;
 
-constexpr const char* kAttributes = "Attributes";
-constexpr const char* kImageTypes[] = {kPostEffectImageResourceType, nullptr};
+constexpr const char* kImageAttributes = "Attributes";
+constexpr const char* kImageImageTypes[] = {kPostEffectImageResourceType, nullptr};
 using ImageEmitterRow = FXBase::PropertyRow<Fwd::FieldImageEmitterNode, FwdFieldImageEmitterNode>;
 
 } // namespace
@@ -29,11 +29,11 @@ FwdFieldImageEmitterNode::FwdFieldImageEmitterNode() : FwdBaseNode("Image Emitte
     using N = Fwd::FieldImageEmitterNode;
     using T = FwdFieldImageEmitterNode;
     static const ImageEmitterRow kRows[] = {
-            ImageEmitterRow{kAttributes, "Colour Image", "0"}.Keeps(&T::m_colourImage).Accepts(kImageTypes),
-            ImageEmitterRow{kAttributes, "Amount", "1"}.Drives(&N::m_amount),
-            ImageEmitterRow{kAttributes, "Blend Mode", "1"}.Copies(&N::m_blendMode).NumberedChoices(kBlendModes),
-            ImageEmitterRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
-            ImageEmitterRow{kAttributes, "Emit Once", "0"}.Copies(&N::m_emitOnce).Widget(Request::WIDGET_CHECKBOX),
+            ImageEmitterRow{kImageAttributes, "Colour Image", "0"}.Keeps(&T::m_colourImage).Accepts(kImageImageTypes),
+            ImageEmitterRow{kImageAttributes, "Amount", "1"}.Drives(&N::m_amount),
+            ImageEmitterRow{kImageAttributes, "Blend Mode", "1"}.Copies(&N::m_blendMode).NumberedChoices(kBlendModes),
+            ImageEmitterRow{kImageAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            ImageEmitterRow{kImageAttributes, "Emit Once", "0"}.Copies(&N::m_emitOnce).Widget(ImageRequest::WIDGET_CHECKBOX),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }

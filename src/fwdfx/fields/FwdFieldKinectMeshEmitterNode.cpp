@@ -12,9 +12,9 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using Request = FXBase::PropertyRequest;
+using KinectMeshRequest = FXBase::PropertyRequest;
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kKinectMeshAttributes = "Attributes";
 using KinectEmitterRow = FXBase::PropertyRow<Fwd::FieldKinectMeshEmitterNode, FwdFieldKinectMeshEmitterNode>;
 
 } // namespace
@@ -29,13 +29,13 @@ FwdFieldKinectMeshEmitterNode::FwdFieldKinectMeshEmitterNode() : FwdBaseNode("Fi
     using N = Fwd::FieldKinectMeshEmitterNode;
     using T = FwdFieldKinectMeshEmitterNode;
     static const KinectEmitterRow kRows[] = {
-            KinectEmitterRow{kAttributes, "Colour", "1,1,1,1"}.Keeps(&T::m_colour).Widget(Request::WIDGET_COLOUR),
-            KinectEmitterRow{kAttributes, "Amount", "1"}.Drives(&N::m_amount),
-            KinectEmitterRow{kAttributes, "Depth Thickness", "1"}.Drives(&N::m_depthThickness),
-            KinectEmitterRow{kAttributes, "Blend Mode", "1"}
+            KinectEmitterRow{kKinectMeshAttributes, "Colour", "1,1,1,1"}.Keeps(&T::m_colour).Widget(KinectMeshRequest::WIDGET_COLOUR),
+            KinectEmitterRow{kKinectMeshAttributes, "Amount", "1"}.Drives(&N::m_amount),
+            KinectEmitterRow{kKinectMeshAttributes, "Depth Thickness", "1"}.Drives(&N::m_depthThickness),
+            KinectEmitterRow{kKinectMeshAttributes, "Blend Mode", "1"}
                     .Copies(&N::m_blendMode)
                     .NumberedChoices(kFieldEmitterBlendModes),
-            KinectEmitterRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            KinectEmitterRow{kKinectMeshAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }

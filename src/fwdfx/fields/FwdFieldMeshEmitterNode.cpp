@@ -13,9 +13,9 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using Request = FXBase::PropertyRequest;
+using MeshRequest = FXBase::PropertyRequest;
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kMeshAttributes = "Attributes";
 constexpr const char* kObjectColours = "Object Colours";
 constexpr const char* kObjectLighting = "Object Lighting";
 constexpr const char* kWireframe = "Wireframe";
@@ -33,20 +33,20 @@ FwdFieldMeshEmitterNode::FwdFieldMeshEmitterNode() : FwdBaseNode("3D Object Emit
     m_node.SetName("3D Object Emitter");
     using N = Fwd::FieldMeshEmitterNode;
     using T = FwdFieldMeshEmitterNode;
-    constexpr int32_t kCheckBox = Request::WIDGET_CHECKBOX;
+    constexpr int32_t kCheckBox = MeshRequest::WIDGET_CHECKBOX;
     static const MeshEmitterRow kRows[] = {
-            MeshEmitterRow{kAttributes, "Colour", "1,1,1,1"}.Keeps(&T::m_colour).Widget(Request::WIDGET_COLOUR),
-            MeshEmitterRow{kAttributes, "Amount", "1"}.Drives(&N::m_amount),
-            MeshEmitterRow{kAttributes, kThreshold, "0"}.Drives(&N::m_threshold),
-            MeshEmitterRow{kAttributes, "Blend Mode", "1"}
+            MeshEmitterRow{kMeshAttributes, "Colour", "1,1,1,1"}.Keeps(&T::m_colour).Widget(MeshRequest::WIDGET_COLOUR),
+            MeshEmitterRow{kMeshAttributes, "Amount", "1"}.Drives(&N::m_amount),
+            MeshEmitterRow{kMeshAttributes, kThreshold, "0"}.Drives(&N::m_threshold),
+            MeshEmitterRow{kMeshAttributes, "Blend Mode", "1"}
                     .Copies(&N::m_blendMode)
                     .NumberedChoices(kObjectEmitterBlendModes),
-            MeshEmitterRow{kAttributes, kObjectColours, "1"}.Copies(&N::m_objectColours).Widget(kCheckBox),
-            MeshEmitterRow{kAttributes, kObjectLighting, "0"}.Copies(&N::m_objectLighting).Widget(kCheckBox),
-            MeshEmitterRow{kAttributes, kWireframe, "0"}.Copies(&N::m_wireframe).Widget(kCheckBox),
-            MeshEmitterRow{kAttributes, "Filled", "0"}.Copies(&N::m_filled).Keeps(&T::m_filled).Widget(kCheckBox),
-            MeshEmitterRow{kAttributes, "Emit Once", "0"}.Copies(&N::m_emitOnce).Widget(kCheckBox),
-            MeshEmitterRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            MeshEmitterRow{kMeshAttributes, kObjectColours, "1"}.Copies(&N::m_objectColours).Widget(kCheckBox),
+            MeshEmitterRow{kMeshAttributes, kObjectLighting, "0"}.Copies(&N::m_objectLighting).Widget(kCheckBox),
+            MeshEmitterRow{kMeshAttributes, kWireframe, "0"}.Copies(&N::m_wireframe).Widget(kCheckBox),
+            MeshEmitterRow{kMeshAttributes, "Filled", "0"}.Copies(&N::m_filled).Keeps(&T::m_filled).Widget(kCheckBox),
+            MeshEmitterRow{kMeshAttributes, "Emit Once", "0"}.Copies(&N::m_emitOnce).Widget(kCheckBox),
+            MeshEmitterRow{kMeshAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
@@ -64,7 +64,7 @@ void FwdFieldMeshEmitterNode::ApplyProperties(FXBase::RuntimeNode* target)
 
 bool FwdFieldMeshEmitterNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    if (request.m_code == Request::REQUEST_ENABLED && request.m_property) {
+    if (request.m_code == MeshRequest::REQUEST_ENABLED && request.m_property) {
         const std::string& name = request.m_property->GetName();
         if (name == kObjectColours || name == kObjectLighting || name == kWireframe || name == kThreshold) {
             request.m_enabled = m_filled == 0;

@@ -13,7 +13,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using Request = FXBase::PropertyRequest;
+using FieldMeshingEmitterNodeRequest = FXBase::PropertyRequest;
 
 constexpr const char* kProceduralEmitterAttributes = "Attributes";
 
@@ -52,7 +52,7 @@ void FwdFieldMeshingEmitterNode::ApplyProperties(FXBase::RuntimeNode* target)
 bool FwdFieldMeshingEmitterNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
     // The baked shader declares its property itself.
-    if (FXBase::PropertyChoices::Asks(request, Request::REQUEST_RESOURCE_TYPES, MeshingBakedShader::kProperty)) {
+    if (FXBase::PropertyChoices::Asks(request, FieldMeshingEmitterNodeRequest::REQUEST_RESOURCE_TYPES, MeshingBakedShader::kProperty)) {
         request.m_allowedResourceTypes = {FXBase::NodeGeneratedResource::kTypeId};
         return true;
     }

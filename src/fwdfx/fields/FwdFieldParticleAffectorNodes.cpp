@@ -10,7 +10,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kFieldParticleAffectorNodesAttributes = "Attributes";
 constexpr const char* kVelocityAmount = "Velocity Amount";
 // Also the name older documents give the velocity amount.
 constexpr const char* kVelocityScale = "Velocity Scale";
@@ -28,25 +28,25 @@ const std::vector<PropertyAnswer>& NoOwnAnswers()
 // the drop-downs are the particle types' answers for the same properties.
 using Vortex = Fwd::ParticleGPUVortexAffectorNode;
 constexpr FXBase::PropertyRow<Vortex> kVortexRows[] = {
-        {kAttributes, kVelocityAmount, "1.0", &Vortex::m_velocityAmount},
-        {kAttributes, kSpreadAngle, "0", &Vortex::m_spreadAngle},
-        {kAttributes, "Vortex Angle Scale", "1", &Vortex::m_vortexAngleScale},
-        {kAttributes, "Outward Velocity Amount / Blend", "1", &Vortex::m_outwardVelocityBlend},
-        {kAttributes, kRadius, "1000.0", &Vortex::m_radius},
-        {kAttributes, kRandomness, "0", &Vortex::m_randomness},
+        {kFieldParticleAffectorNodesAttributes, kVelocityAmount, "1.0", &Vortex::m_velocityAmount},
+        {kFieldParticleAffectorNodesAttributes, kSpreadAngle, "0", &Vortex::m_spreadAngle},
+        {kFieldParticleAffectorNodesAttributes, "Vortex Angle Scale", "1", &Vortex::m_vortexAngleScale},
+        {kFieldParticleAffectorNodesAttributes, "Outward Velocity Amount / Blend", "1", &Vortex::m_outwardVelocityBlend},
+        {kFieldParticleAffectorNodesAttributes, kRadius, "1000.0", &Vortex::m_radius},
+        {kFieldParticleAffectorNodesAttributes, kRandomness, "0", &Vortex::m_randomness},
 };
 
 using Turbulence = Fwd::ParticleGPUTurbulenceAffectorNode;
 constexpr FXBase::PropertyRow<Turbulence> kTurbulenceRows[] = {
-        {kAttributes, kVelocityScale, "1.0", &Turbulence::m_velocityAmount},
-        {kAttributes, kSpreadAngle, "0", &Turbulence::m_spreadAngle},
-        {kAttributes, kRadius, "1000.0", &Turbulence::m_radius},
-        {kAttributes, "Inner Radius", "0", &Turbulence::m_innerRadius},
-        {kAttributes, kRandomness, "0", &Turbulence::m_randomness},
-        {kAttributes, "Noise Scale", "1", &Turbulence::m_noiseScale},
-        {kAttributes, "Noise Threshold", "0", &Turbulence::m_noiseThreshold},
-        FXBase::PropertyRow<Turbulence>{kAttributes, "Mode", "3"}.Copies(&Turbulence::m_velocityMode),
-        FXBase::PropertyRow<Turbulence>{kAttributes, "Falloff Shape", "0"}.Copies(&Turbulence::m_falloffShape),
+        {kFieldParticleAffectorNodesAttributes, kVelocityScale, "1.0", &Turbulence::m_velocityAmount},
+        {kFieldParticleAffectorNodesAttributes, kSpreadAngle, "0", &Turbulence::m_spreadAngle},
+        {kFieldParticleAffectorNodesAttributes, kRadius, "1000.0", &Turbulence::m_radius},
+        {kFieldParticleAffectorNodesAttributes, "Inner Radius", "0", &Turbulence::m_innerRadius},
+        {kFieldParticleAffectorNodesAttributes, kRandomness, "0", &Turbulence::m_randomness},
+        {kFieldParticleAffectorNodesAttributes, "Noise Scale", "1", &Turbulence::m_noiseScale},
+        {kFieldParticleAffectorNodesAttributes, "Noise Threshold", "0", &Turbulence::m_noiseThreshold},
+        FXBase::PropertyRow<Turbulence>{kFieldParticleAffectorNodesAttributes, "Mode", "3"}.Copies(&Turbulence::m_velocityMode),
+        FXBase::PropertyRow<Turbulence>{kFieldParticleAffectorNodesAttributes, "Falloff Shape", "0"}.Copies(&Turbulence::m_falloffShape),
 };
 
 // Whether to use colours is kept in the document and not pushed into the
@@ -54,16 +54,16 @@ constexpr FXBase::PropertyRow<Turbulence> kTurbulenceRows[] = {
 using Primitive = Fwd::ParticleGPUPrimitiveAffectorNode;
 using PrimitiveRow = FXBase::PropertyRow<Primitive>;
 constexpr PrimitiveRow kPrimitiveRows[] = {
-        PrimitiveRow{kAttributes, "Primitive Type", "0"}.Copies(&Primitive::m_primitiveType),
-        PrimitiveRow{kAttributes, "Velocity Mode", "1"}.Copies(&Primitive::m_velocityMode),
-        PrimitiveRow{kAttributes, "Use Colours", "1"}.Kind(FXBase::kRowInt),
-        {kAttributes, kRadius, "1.0", &Primitive::m_radius},
-        {kAttributes, kRandomness, "0.0", &Primitive::m_randomness},
-        {kAttributes, "Velocity Randomness", "0.0", &Primitive::m_velocityRandomness},
-        {kAttributes, kVelocityScale, "1", &Primitive::m_velocityScale},
-        {kAttributes, "Weight", "1", &Primitive::m_weight},
-        {kAttributes, "Colour Weight", "1", &Primitive::m_colourWeight},
-        {kAttributes, "Stickiness", "1", &Primitive::m_stickiness},
+        PrimitiveRow{kFieldParticleAffectorNodesAttributes, "Primitive Type", "0"}.Copies(&Primitive::m_primitiveType),
+        PrimitiveRow{kFieldParticleAffectorNodesAttributes, "Velocity Mode", "1"}.Copies(&Primitive::m_velocityMode),
+        PrimitiveRow{kFieldParticleAffectorNodesAttributes, "Use Colours", "1"}.Kind(FXBase::kRowInt),
+        {kFieldParticleAffectorNodesAttributes, kRadius, "1.0", &Primitive::m_radius},
+        {kFieldParticleAffectorNodesAttributes, kRandomness, "0.0", &Primitive::m_randomness},
+        {kFieldParticleAffectorNodesAttributes, "Velocity Randomness", "0.0", &Primitive::m_velocityRandomness},
+        {kFieldParticleAffectorNodesAttributes, kVelocityScale, "1", &Primitive::m_velocityScale},
+        {kFieldParticleAffectorNodesAttributes, "Weight", "1", &Primitive::m_weight},
+        {kFieldParticleAffectorNodesAttributes, "Colour Weight", "1", &Primitive::m_colourWeight},
+        {kFieldParticleAffectorNodesAttributes, "Stickiness", "1", &Primitive::m_stickiness},
 };
 // After the shader, in a group of its own.
 constexpr PrimitiveRow kPrimitiveBlendingRows[] = {
@@ -72,30 +72,30 @@ constexpr PrimitiveRow kPrimitiveBlendingRows[] = {
 
 using FieldAffector = Fwd::ParticleGPUFieldAffectorNode;
 constexpr FXBase::PropertyRow<FieldAffector> kFieldAffectorRows[] = {
-        {kAttributes, kVelocityScale, "1.0", &FieldAffector::m_velocityAmount},
-        {kAttributes, kRandomness, "0", &FieldAffector::m_randomness},
+        {kFieldParticleAffectorNodesAttributes, kVelocityScale, "1.0", &FieldAffector::m_velocityAmount},
+        {kFieldParticleAffectorNodesAttributes, kRandomness, "0", &FieldAffector::m_randomness},
 };
 
 using CurlNoise = Fwd::ParticleGPUCurlNoiseAffectorNode;
 using CurlNoiseRow = FXBase::PropertyRow<CurlNoise>;
 constexpr CurlNoiseRow kCurlNoiseRows[] = {
-        {kAttributes, "Fluid Simulation Speed", "1", &CurlNoise::m_simulationSpeed},
-        {kAttributes, "Curl Noise Amount", "10.0", &CurlNoise::m_amount},
-        {kAttributes, "Noise Size", "1.0", &CurlNoise::m_noiseSize},
-        CurlNoiseRow{kAttributes, "Normalise Noise Parameters", "0"}
+        {kFieldParticleAffectorNodesAttributes, "Fluid Simulation Speed", "1", &CurlNoise::m_simulationSpeed},
+        {kFieldParticleAffectorNodesAttributes, "Curl Noise Amount", "10.0", &CurlNoise::m_amount},
+        {kFieldParticleAffectorNodesAttributes, "Noise Size", "1.0", &CurlNoise::m_noiseSize},
+        CurlNoiseRow{kFieldParticleAffectorNodesAttributes, "Normalise Noise Parameters", "0"}
                 .Copies(&CurlNoise::m_normaliseNoiseParameters)
                 .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
-        {kAttributes, kRadius, "1000.0", &CurlNoise::m_radius},
-        {kAttributes, kRandomness, "0", &CurlNoise::m_randomness},
+        {kFieldParticleAffectorNodesAttributes, kRadius, "1000.0", &CurlNoise::m_radius},
+        {kFieldParticleAffectorNodesAttributes, kRandomness, "0", &CurlNoise::m_randomness},
 };
 
 using Point = Fwd::ParticleGPUPointAffectorNode;
 constexpr FXBase::PropertyRow<Point> kPointRows[] = {
-        {kAttributes, kVelocityAmount, "1.0", &Point::m_velocityAmount},
-        {kAttributes, "Point Falloff Distance", "0.5", &Point::m_pointFalloffDistance},
-        {kAttributes, "Point Falloff Power", "2", &Point::m_pointFalloffPower},
-        {kAttributes, kRadius, "1000.0", &Point::m_radius},
-        {kAttributes, kRandomness, "0", &Point::m_randomness},
+        {kFieldParticleAffectorNodesAttributes, kVelocityAmount, "1.0", &Point::m_velocityAmount},
+        {kFieldParticleAffectorNodesAttributes, "Point Falloff Distance", "0.5", &Point::m_pointFalloffDistance},
+        {kFieldParticleAffectorNodesAttributes, "Point Falloff Power", "2", &Point::m_pointFalloffPower},
+        {kFieldParticleAffectorNodesAttributes, kRadius, "1000.0", &Point::m_radius},
+        {kFieldParticleAffectorNodesAttributes, kRandomness, "0", &Point::m_randomness},
 };
 
 } // namespace
@@ -106,7 +106,7 @@ FwdFieldVortexAffectorNode::FwdFieldVortexAffectorNode() : FwdFieldParticleAffec
 {
     FXBase::AddPropertyRows(*this, kVortexRows, m_node);
     m_settings.AddShaderProperty(*this);
-    AddPropertyAlias(kAttributes, kVelocityAmount, kVelocityScale);
+    AddPropertyAlias(kFieldParticleAffectorNodesAttributes, kVelocityAmount, kVelocityScale);
 }
 
 void FwdFieldVortexAffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
@@ -200,7 +200,7 @@ FwdFieldPointAffectorNode::FwdFieldPointAffectorNode() : FwdFieldParticleAffecto
 {
     FXBase::AddPropertyRows(*this, kPointRows, m_node);
     m_settings.AddShaderProperty(*this);
-    AddPropertyAlias(kAttributes, kVelocityAmount, kVelocityScale);
+    AddPropertyAlias(kFieldParticleAffectorNodesAttributes, kVelocityAmount, kVelocityScale);
 }
 
 void FwdFieldPointAffectorNode::ApplyProperties(FXBase::RuntimeNode* target)

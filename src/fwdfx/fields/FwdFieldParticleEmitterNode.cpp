@@ -12,12 +12,12 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using Request = FXBase::PropertyRequest;
-constexpr const char* kAttributes = "Attributes";
+using FieldParticleEmitterNodeRequest = FXBase::PropertyRequest;
+constexpr const char* kFieldParticleEmitterNodeAttributes = "Attributes";
 constexpr const char* kTextureAnimation = "Texture Animation";
 constexpr const char* kImageTypes[] = {"D0A4CD06-9DB6-4a28-BF94-810233742698", nullptr};
 constexpr const char* kIntensityScale = "Intensity Scale";
-constexpr const char* kVelocityScale = "Velocity Scale";
+constexpr const char* kFieldParticleEmitterNodeVelocityScale = "Velocity Scale";
 constexpr const char* kScreenSizeLimits = "Screen Size Limits";
 constexpr const char* kParticleScaleCoeffs = "Particle Scale Coeffs";
 constexpr FXBase::PropertyChoice kParticleBlendModes[] = {{0, "Linear"}, {1, "Additive"}, {2, "Subtractive"}};
@@ -41,26 +41,26 @@ FwdFieldParticleEmitterNode::FwdFieldParticleEmitterNode() : FwdBaseNode("Partic
     m_node.SetName("Particle Emitter");
     using R = Renderer;
     using T = FwdFieldParticleEmitterNode;
-    constexpr int32_t kCheckBox = Request::WIDGET_CHECKBOX;
+    constexpr int32_t kCheckBox = FieldParticleEmitterNodeRequest::WIDGET_CHECKBOX;
     static const EmitterRow kRows[] = {
-            EmitterRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
-            EmitterRow{kAttributes, "Depth Sort Shader", "0"}.Keeps(&T::m_depthSortShader).Accepts(kShaderResourceTypes),
-            EmitterRow{kAttributes, "Texture", "0"}.Keeps(&T::m_texture).Accepts(kImageTypes),
-            EmitterRow{kAttributes, "Output Velocities", "1"}.Keeps(&T::m_outputVelocities).Widget(kCheckBox),
-            EmitterRow{kAttributes, kIntensityScale, "1"}.Kind(FXBase::kRowFloat),
-            EmitterRow{kAttributes, kVelocityScale, "5"}.Kind(FXBase::kRowFloat),
-            EmitterRow{kAttributes, "Particle Size", "0.5"}.Drives(&R::m_particleSize),
-            EmitterRow{kAttributes, "Particle X Scale", "1.0"}.Drives(&R::m_particleXScale),
-            EmitterRow{kAttributes, "Particle Y Scale", "1.0"}.Drives(&R::m_particleYScale),
-            EmitterRow{kAttributes, kParticleScaleCoeffs, "1,1,1,1"}.Kind(FXBase::kRowFloat),
-            EmitterRow{kAttributes, "Particle Alpha", "0.2"}.Drives(&R::m_particleAlpha),
-            EmitterRow{kAttributes, "Visible", "1.0"}.Drives(&R::m_visible),
-            EmitterRow{kAttributes, "Blur Mip Levels", "3"}.Drives(&R::m_blurMipLevels),
-            EmitterRow{kAttributes, "Size Randomness", "0"}.Drives(&R::m_sizeRandomness),
-            EmitterRow{kAttributes, "Rotation Randomness", "0"}.Drives(&R::m_rotationRandomness),
-            EmitterRow{kAttributes, "Luminance Randomness", "0"}.Drives(&R::m_luminanceRandomness),
-            EmitterRow{kAttributes, kScreenSizeLimits, "0,1"}.Drives(kScreenSizeChannels),
-            EmitterRow{kAttributes, "Motion Blur Amount", "0"}.Drives(&R::m_motionBlurAmount),
+            EmitterRow{kFieldParticleEmitterNodeAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            EmitterRow{kFieldParticleEmitterNodeAttributes, "Depth Sort Shader", "0"}.Keeps(&T::m_depthSortShader).Accepts(kShaderResourceTypes),
+            EmitterRow{kFieldParticleEmitterNodeAttributes, "Texture", "0"}.Keeps(&T::m_texture).Accepts(kImageTypes),
+            EmitterRow{kFieldParticleEmitterNodeAttributes, "Output Velocities", "1"}.Keeps(&T::m_outputVelocities).Widget(kCheckBox),
+            EmitterRow{kFieldParticleEmitterNodeAttributes, kIntensityScale, "1"}.Kind(FXBase::kRowFloat),
+            EmitterRow{kFieldParticleEmitterNodeAttributes, kFieldParticleEmitterNodeVelocityScale, "5"}.Kind(FXBase::kRowFloat),
+            EmitterRow{kFieldParticleEmitterNodeAttributes, "Particle Size", "0.5"}.Drives(&R::m_particleSize),
+            EmitterRow{kFieldParticleEmitterNodeAttributes, "Particle X Scale", "1.0"}.Drives(&R::m_particleXScale),
+            EmitterRow{kFieldParticleEmitterNodeAttributes, "Particle Y Scale", "1.0"}.Drives(&R::m_particleYScale),
+            EmitterRow{kFieldParticleEmitterNodeAttributes, kParticleScaleCoeffs, "1,1,1,1"}.Kind(FXBase::kRowFloat),
+            EmitterRow{kFieldParticleEmitterNodeAttributes, "Particle Alpha", "0.2"}.Drives(&R::m_particleAlpha),
+            EmitterRow{kFieldParticleEmitterNodeAttributes, "Visible", "1.0"}.Drives(&R::m_visible),
+            EmitterRow{kFieldParticleEmitterNodeAttributes, "Blur Mip Levels", "3"}.Drives(&R::m_blurMipLevels),
+            EmitterRow{kFieldParticleEmitterNodeAttributes, "Size Randomness", "0"}.Drives(&R::m_sizeRandomness),
+            EmitterRow{kFieldParticleEmitterNodeAttributes, "Rotation Randomness", "0"}.Drives(&R::m_rotationRandomness),
+            EmitterRow{kFieldParticleEmitterNodeAttributes, "Luminance Randomness", "0"}.Drives(&R::m_luminanceRandomness),
+            EmitterRow{kFieldParticleEmitterNodeAttributes, kScreenSizeLimits, "0,1"}.Drives(kScreenSizeChannels),
+            EmitterRow{kFieldParticleEmitterNodeAttributes, "Motion Blur Amount", "0"}.Drives(&R::m_motionBlurAmount),
             EmitterRow{kTextureAnimation, "Use Texture Animation", "0"}
                     .Copies(&R::m_useTextureAnimation)
                     .Widget(kCheckBox),
@@ -70,15 +70,15 @@ FwdFieldParticleEmitterNode::FwdFieldParticleEmitterNode() : FwdBaseNode("Partic
             EmitterRow{kTextureAnimation, "Texture Start Frame Mode", "0"}
                     .Copies(&R::m_textureStartFrameMode)
                     .NumberedChoices(kStartFrameModes),
-            EmitterRow{kAttributes, "Lit", "1"}.Copies(&R::m_lit).NumberedChoices(kNoYesChoices),
-            EmitterRow{kAttributes, "Cast Shadows", "0"}.Copies(&R::m_castShadows).NumberedChoices(kNoYesChoices),
-            EmitterRow{kAttributes, "Sort Particles", "1"}.Copies(&R::m_sortParticles).NumberedChoices(kNoYesChoices),
-            EmitterRow{kAttributes, "Blend Mode", "0"}.Copies(&R::m_blendMode).NumberedChoices(kParticleBlendModes),
-            EmitterRow{kAttributes, "Mipmap Enabled", "1"}.Copies(&R::m_mipmapEnabled).NumberedChoices(kNoYesChoices),
-            EmitterRow{kAttributes, "Emit Once", "0"}.Keeps(&T::m_emitOnce).Widget(kCheckBox),
+            EmitterRow{kFieldParticleEmitterNodeAttributes, "Lit", "1"}.Copies(&R::m_lit).NumberedChoices(kNoYesChoices),
+            EmitterRow{kFieldParticleEmitterNodeAttributes, "Cast Shadows", "0"}.Copies(&R::m_castShadows).NumberedChoices(kNoYesChoices),
+            EmitterRow{kFieldParticleEmitterNodeAttributes, "Sort Particles", "1"}.Copies(&R::m_sortParticles).NumberedChoices(kNoYesChoices),
+            EmitterRow{kFieldParticleEmitterNodeAttributes, "Blend Mode", "0"}.Copies(&R::m_blendMode).NumberedChoices(kParticleBlendModes),
+            EmitterRow{kFieldParticleEmitterNodeAttributes, "Mipmap Enabled", "1"}.Copies(&R::m_mipmapEnabled).NumberedChoices(kNoYesChoices),
+            EmitterRow{kFieldParticleEmitterNodeAttributes, "Emit Once", "0"}.Keeps(&T::m_emitOnce).Widget(kCheckBox),
     };
     m_rows = &FXBase::AddPropertyRows(*this, kRows);
-    AddGroupAlias(kTextureAnimation, kAttributes);
+    AddGroupAlias(kTextureAnimation, kFieldParticleEmitterNodeAttributes);
 }
 
 FwdFieldParticleEmitterNode::~FwdFieldParticleEmitterNode() { BindSceneNode(nullptr); }
@@ -93,8 +93,8 @@ void FwdFieldParticleEmitterNode::ApplyProperties(FXBase::RuntimeNode* target)
     r.m_activeShader = FwdParticleGPURenderNodeBase::ShaderOf(m_shader);
     r.m_depthSorter.m_shader = FwdParticleGPURenderNodeBase::ShaderOf(m_depthSortShader);
     r.SetTexture(FwdParticleGPURenderNodeBase::TextureOf(m_texture));
-    BindEnvelope(kAttributes, kIntensityScale, 0, &emitter->m_intensityScale);
-    BindEnvelope(kAttributes, kVelocityScale, 0, &emitter->m_velocityAmount);
+    BindEnvelope(kFieldParticleEmitterNodeAttributes, kIntensityScale, 0, &emitter->m_intensityScale);
+    BindEnvelope(kFieldParticleEmitterNodeAttributes, kFieldParticleEmitterNodeVelocityScale, 0, &emitter->m_velocityAmount);
     emitter->m_outputVelocities = m_outputVelocities;
     emitter->m_emitOnce = m_emitOnce;
 }
@@ -102,17 +102,17 @@ void FwdFieldParticleEmitterNode::ApplyProperties(FXBase::RuntimeNode* target)
 bool FwdFieldParticleEmitterNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
     if (request.m_property && request.m_property->GetName() == kScreenSizeLimits) {
-        if (request.m_code == Request::REQUEST_CHANNEL_NAMES) {
+        if (request.m_code == FieldParticleEmitterNodeRequest::REQUEST_CHANNEL_NAMES) {
             request.m_channelNames = {"Min", "Max"};
             return true;
         }
-        if (request.m_code == Request::REQUEST_DRAG_STEP) {
+        if (request.m_code == FieldParticleEmitterNodeRequest::REQUEST_DRAG_STEP) {
             request.m_dragStep = 0.001f;
             return true;
         }
     }
     if (request.m_property && request.m_property->GetName() == kParticleScaleCoeffs &&
-        request.m_code == Request::REQUEST_FLAG11) {
+        request.m_code == FieldParticleEmitterNodeRequest::REQUEST_FLAG11) {
         request.m_flag11 = true;
         return true;
     }

@@ -14,9 +14,9 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using Request = FXBase::PropertyRequest;
+using FieldRenderNodeRequest = FXBase::PropertyRequest;
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kFieldRenderNodeAttributes = "Attributes";
 using RendererRow = FXBase::PropertyRow<Fwd::FieldRenderNode, FwdFieldRenderNode>;
 
 } // namespace
@@ -30,21 +30,21 @@ FwdFieldRenderNode::FwdFieldRenderNode() : FwdBaseNode("Field Renderer")
     m_node.SetName("Field Renderer");
     using N = Fwd::FieldRenderNode;
     using T = FwdFieldRenderNode;
-    constexpr int32_t kCheckBox = Request::WIDGET_CHECKBOX;
+    constexpr int32_t kCheckBox = FieldRenderNodeRequest::WIDGET_CHECKBOX;
     static const RendererRow kRows[] = {
-            RendererRow{kAttributes, "Alpha", "1"}.Drives(&N::m_alpha),
-            RendererRow{kAttributes, "Brightness", "1"}.Drives(&N::m_brightness),
-            RendererRow{kAttributes, "Visible", "1"}.Drives(&N::m_visible),
-            RendererRow{kAttributes, "Sort Bias", "0"}.Drives(&N::m_sortBias),
-            RendererRow{kAttributes, "Velocity Alpha Scale", "1"}.Drives(&N::m_velocityAlphaScale),
-            RendererRow{kAttributes, "Alpha Height Scale", "1"}.Drives(&N::m_alphaHeightScale),
-            RendererRow{kAttributes, "Raymarch 3D Fields", "0"}.Copies(&N::m_raymarch).Widget(kCheckBox),
-            RendererRow{kAttributes, "Blend Mode", "1"}.Copies(&N::m_blendMode).NumberedChoices(kBlendModes),
-            RendererRow{kAttributes, "Velocity To Alpha", "0"}.Copies(&N::m_velocityToAlpha).Widget(kCheckBox),
-            RendererRow{kAttributes, "Volumetric", "0"}.Copies(&N::m_volumetric).Widget(kCheckBox),
-            RendererRow{kAttributes, "Num Slices", "16"}.Keeps(&T::m_numSlices),
-            RendererRow{kAttributes, "Show Velocities", "0"}.Copies(&N::m_showVelocities).Widget(kCheckBox),
-            RendererRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            RendererRow{kFieldRenderNodeAttributes, "Alpha", "1"}.Drives(&N::m_alpha),
+            RendererRow{kFieldRenderNodeAttributes, "Brightness", "1"}.Drives(&N::m_brightness),
+            RendererRow{kFieldRenderNodeAttributes, "Visible", "1"}.Drives(&N::m_visible),
+            RendererRow{kFieldRenderNodeAttributes, "Sort Bias", "0"}.Drives(&N::m_sortBias),
+            RendererRow{kFieldRenderNodeAttributes, "Velocity Alpha Scale", "1"}.Drives(&N::m_velocityAlphaScale),
+            RendererRow{kFieldRenderNodeAttributes, "Alpha Height Scale", "1"}.Drives(&N::m_alphaHeightScale),
+            RendererRow{kFieldRenderNodeAttributes, "Raymarch 3D Fields", "0"}.Copies(&N::m_raymarch).Widget(kCheckBox),
+            RendererRow{kFieldRenderNodeAttributes, "Blend Mode", "1"}.Copies(&N::m_blendMode).NumberedChoices(kBlendModes),
+            RendererRow{kFieldRenderNodeAttributes, "Velocity To Alpha", "0"}.Copies(&N::m_velocityToAlpha).Widget(kCheckBox),
+            RendererRow{kFieldRenderNodeAttributes, "Volumetric", "0"}.Copies(&N::m_volumetric).Widget(kCheckBox),
+            RendererRow{kFieldRenderNodeAttributes, "Num Slices", "16"}.Keeps(&T::m_numSlices),
+            RendererRow{kFieldRenderNodeAttributes, "Show Velocities", "0"}.Copies(&N::m_showVelocities).Widget(kCheckBox),
+            RendererRow{kFieldRenderNodeAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
     };
     m_rows = &FXBase::AddPropertyRows(*this, kRows);
 }
@@ -68,9 +68,9 @@ void FwdFieldRenderNode::ApplyProperties(FXBase::RuntimeNode* target)
 
 bool FwdFieldRenderNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    if (request.m_code == Request::REQUEST_WIDGET_KIND && request.m_property && request.m_property->GetParentGroup() &&
+    if (request.m_code == FieldRenderNodeRequest::REQUEST_WIDGET_KIND && request.m_property && request.m_property->GetParentGroup() &&
         request.m_property->GetParentGroup()->GetName() == "Colour") {
-        request.m_widgetKind = Request::WIDGET_COLOUR;
+        request.m_widgetKind = FieldRenderNodeRequest::WIDGET_COLOUR;
         return true;
     }
     return FwdBaseNode::DescribeProperty(request);

@@ -14,9 +14,9 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using Request = FXBase::PropertyRequest;
+using RootRequest = FXBase::PropertyRequest;
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kRootAttributes = "Attributes";
 constexpr const char* kLockedUpdateFramerate = "Locked Update Framerate";
 constexpr const char* kTemperatureFade = "Temperature Fade";
 constexpr const char* kUpdraftVelocity = "Updraft Velocity";
@@ -41,24 +41,24 @@ FwdFieldRootNode::FwdFieldRootNode() : FwdBaseNode("Field Root")
     SetNodeShape(2);
     using N = Fwd::FieldNode;
     using T = FwdFieldRootNode;
-    constexpr int32_t kCheckBox = Request::WIDGET_CHECKBOX;
+    constexpr int32_t kCheckBox = RootRequest::WIDGET_CHECKBOX;
     static const FieldRootRow kRows[] = {
-            FieldRootRow{kAttributes, kFieldWidth, "256"}.Keeps(&T::m_width),
-            FieldRootRow{kAttributes, kFieldHeight, "256"}.Keeps(&T::m_height),
-            FieldRootRow{kAttributes, kFieldDepth, "1"}.Keeps(&T::m_depth),
-            FieldRootRow{kAttributes, "Colour Fade", "1"}.Drives(&N::m_colourFade),
-            FieldRootRow{kAttributes, "Velocity Dampening", "0.5"}.Drives(&N::m_velocityDampening),
-            FieldRootRow{kAttributes, kTemperatureFade, "1"}.Drives(&N::m_temperatureCoolingRate),
-            FieldRootRow{kAttributes, kUpdraftVelocity, "1"}.Drives(&N::m_updraftVelocity),
-            FieldRootRow{kAttributes, "Lock Update Rate", "0"}
+            FieldRootRow{kRootAttributes, kFieldWidth, "256"}.Keeps(&T::m_width),
+            FieldRootRow{kRootAttributes, kFieldHeight, "256"}.Keeps(&T::m_height),
+            FieldRootRow{kRootAttributes, kFieldDepth, "1"}.Keeps(&T::m_depth),
+            FieldRootRow{kRootAttributes, "Colour Fade", "1"}.Drives(&N::m_colourFade),
+            FieldRootRow{kRootAttributes, "Velocity Dampening", "0.5"}.Drives(&N::m_velocityDampening),
+            FieldRootRow{kRootAttributes, kTemperatureFade, "1"}.Drives(&N::m_temperatureCoolingRate),
+            FieldRootRow{kRootAttributes, kUpdraftVelocity, "1"}.Drives(&N::m_updraftVelocity),
+            FieldRootRow{kRootAttributes, "Lock Update Rate", "0"}
                     .Copies(&N::m_lockUpdateRate)
                     .Keeps(&T::m_lockUpdateRate)
                     .Widget(kCheckBox),
-            FieldRootRow{kAttributes, kLockedUpdateFramerate, "60"}.Drives(&N::m_lockedUpdateFramerate),
-            FieldRootRow{kAttributes, "Wrap Update At Edges", "1"}.Copies(&N::m_wrapAtEdges).Widget(kCheckBox),
-            FieldRootRow{kAttributes, "Clear Every Frame", "0"}.Copies(&N::m_clearEveryFrame).Widget(kCheckBox),
-            FieldRootRow{kAttributes, "Visualise Field", "0"}.Copies(&N::m_visualise).Widget(kCheckBox),
-            FieldRootRow{kAttributes, "Density Field Mode", "0"}
+            FieldRootRow{kRootAttributes, kLockedUpdateFramerate, "60"}.Drives(&N::m_lockedUpdateFramerate),
+            FieldRootRow{kRootAttributes, "Wrap Update At Edges", "1"}.Copies(&N::m_wrapAtEdges).Widget(kCheckBox),
+            FieldRootRow{kRootAttributes, "Clear Every Frame", "0"}.Copies(&N::m_clearEveryFrame).Widget(kCheckBox),
+            FieldRootRow{kRootAttributes, "Visualise Field", "0"}.Copies(&N::m_visualise).Widget(kCheckBox),
+            FieldRootRow{kRootAttributes, "Density Field Mode", "0"}
                     .Copies(&N::m_densityFieldMode)
                     .Keeps(&T::m_densityFieldMode)
                     .NumberedChoices(kDensityFieldModes),
@@ -84,7 +84,7 @@ void FwdFieldRootNode::ApplyProperties(FXBase::RuntimeNode* target)
 
 bool FwdFieldRootNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    if (request.m_code == Request::REQUEST_ENABLED) {
+    if (request.m_code == RootRequest::REQUEST_ENABLED) {
         if (FieldRootPropertyIs(request.m_property, kLockedUpdateFramerate)) {
             request.m_enabled = m_lockUpdateRate != 0;
             return true;

@@ -13,7 +13,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using Request = FXBase::PropertyRequest;
+using ShadowRequest = FXBase::PropertyRequest;
 constexpr const char* kShadowAttributes = "Attributes";
 constexpr FXBase::PropertyChoice kLightDirections[] = {{0, "+X"}, {1, "-X"}, {2, "+Y"},
                                                        {3, "-Y"}, {4, "+Z"}, {5, "-Z"}};
@@ -34,16 +34,16 @@ FwdFieldShadowNode::FwdFieldShadowNode() : FwdBaseModifier("Field Shadow")
             ShadowRow{g, "Blend Mode", "0"}.Copies(&N::m_blendMode).NumberedChoices(kFieldPostBlendModes),
             ShadowRow{g, "Shadow Density", "1"}.Drives(&N::m_shadowDensity),
             ShadowRow{g, "Scatter Amount", "0.2"}.Drives(&N::m_scatterAmount),
-            ShadowRow{g, "Tint Colour", "0.5,0.5,0.5,0"}.Keeps(&T::m_tintColour).Widget(Request::WIDGET_COLOUR),
+            ShadowRow{g, "Tint Colour", "0.5,0.5,0.5,0"}.Keeps(&T::m_tintColour).Widget(ShadowRequest::WIDGET_COLOUR),
             ShadowRow{g, "Apply To Solid Objects", "0"}
                     .Copies(&N::m_applyToSolidObjects)
-                    .Widget(Request::WIDGET_CHECKBOX),
+                    .Widget(ShadowRequest::WIDGET_CHECKBOX),
             ShadowRow{g, "Light Direction", "3"}.Keeps(&T::m_lightDirection).NumberedChoices(kLightDirections),
             ShadowRow{g, "Temperature Intensity", "5"}.Drives(&N::m_temperatureIntensity),
             ShadowRow{g, "Temperature Fade Power", "2"}.Drives(&N::m_temperatureFadePower),
             ShadowRow{g, "Temperature Emissive Colour", "1,1,1,1"}
                     .Keeps(&T::m_temperatureColour)
-                    .Widget(Request::WIDGET_COLOUR),
+                    .Widget(ShadowRequest::WIDGET_COLOUR),
             ShadowRow{g, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node, Fwd::FieldAffectorNode::kTypeId);

@@ -13,7 +13,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using Request = FXBase::PropertyRequest;
+using RigidBodyRequest = FXBase::PropertyRequest;
 constexpr const char* kAttributes = "Attributes";
 constexpr const char* kShader = "Shader";
 constexpr const char* kMode = "Mode";
@@ -34,9 +34,9 @@ using BodyRow = FXBase::PropertyRow<Fwd::RigidBodyNode, FwdRigidBodyNode>;
 
 // Request 12 for a property that only applies to some settings: the answer,
 // or false when the request is another one or about another property.
-bool AnswerEnabled(Request& request, std::initializer_list<const char*> names, bool enabled)
+bool AnswerEnabled(RigidBodyRequest& request, std::initializer_list<const char*> names, bool enabled)
 {
-    if (request.m_code != Request::REQUEST_ENABLED || !request.m_property) return false;
+    if (request.m_code != RigidBodyRequest::REQUEST_ENABLED || !request.m_property) return false;
     const std::string& name = request.m_property->GetName();
     for (const char* n : names)
         if (name == n) {

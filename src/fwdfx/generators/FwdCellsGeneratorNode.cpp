@@ -9,10 +9,10 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using N = Fwd::CellsGeneratorNode;
-constexpr FXBase::PropertyRow<N> kWrap[] = {
-        FXBase::PropertyRow<N>{"Attributes", "Wrap", "0"}
-                .Copies(&N::m_wrapMode)
+using CellsN = Fwd::CellsGeneratorNode;
+constexpr FXBase::PropertyRow<CellsN> kWrap[] = {
+        FXBase::PropertyRow<CellsN>{"Attributes", "Wrap", "0"}
+                .Copies(&CellsN::m_wrapMode)
                 .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
 };
 
@@ -25,7 +25,7 @@ FwdCellsGeneratorNode::FwdCellsGeneratorNode() : FwdBaseGeneratorNode("Cells")
     BindSceneNode(&m_node);
     SetName("Cells");
     m_node.SetName("Cells");
-    FXBase::AddPropertyRows(*this, kCellPatternRows<N>, m_node);
+    FXBase::AddPropertyRows(*this, kCellPatternRows<CellsN>, m_node);
     FXBase::AddPropertyRows(*this, kWrap, m_node);
 }
 

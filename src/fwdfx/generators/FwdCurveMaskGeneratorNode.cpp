@@ -14,7 +14,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kSource = "Effects\\FwdCurveMaskGeneratorNode";
+const char* const kCurveMaskSource = "Effects\\FwdCurveMaskGeneratorNode";
 const char* const kContours = "Contours";
 const char* const kNumPoints = "Num Points";
 const char* const kPointNames[4] = {"Point %d X", "Point %d Y", "Point %d Tx", "Point %d Ty"};
@@ -49,7 +49,7 @@ void FwdCurveMaskGeneratorNode::SyncPointProperties()
 {
     int32_t n = m_numPoints;
     if (n < 0 || n > kMaxPoints) {
-        TESS_LOG(1, kSource, "")
+        TESS_LOG(1, kCurveMaskSource, "")
             << "Warning: \"" << GetName() << "\": " << n << " points asked for; " << std::clamp(n, 0, kMaxPoints)
             << " are kept.";
         n = std::clamp(n, 0, kMaxPoints);

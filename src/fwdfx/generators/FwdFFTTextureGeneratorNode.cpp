@@ -15,7 +15,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using Request = FXBase::PropertyRequest;
+using FFTTextureRequest = FXBase::PropertyRequest;
 constexpr const char* kAttributes = "Attributes";
 constexpr const char* kBandEQ = "Band EQ";
 constexpr const char* kWaveform = "Waveform";
@@ -35,7 +35,7 @@ FwdFFTTextureGeneratorNode::FwdFFTTextureGeneratorNode() : FwdBaseGeneratorNode(
     using F = FollowerSetting;
     static const FFTRow kSource[] = {
             FFTRow{kAttributes, "Sound", "0"}.Keeps(&T::m_soundResource).Accepts(kSoundResourceTypes),
-            FFTRow{kAttributes, "Looping", "1"}.Copies(&N::m_looping).Widget(Request::WIDGET_CHECKBOX),
+            FFTRow{kAttributes, "Looping", "1"}.Copies(&N::m_looping).Widget(FFTTextureRequest::WIDGET_CHECKBOX),
             FFTRow{kAttributes, "Channel", "0"}.Copies(&N::m_channel).NumberedChoices(kSoundChannels),
     };
     static const FFTRow kFollower[] = {
@@ -51,7 +51,7 @@ FwdFFTTextureGeneratorNode::FwdFFTTextureGeneratorNode() : FwdBaseGeneratorNode(
             FFTRow{kAttributes, "Offset", "0"}.Drives(&N::m_offset),
             FollowerRow<N, T>(F::kSmoothness, "0"),
             FFTRow{kAttributes, "Falloff Range", "0.3"}.Drives(&N::m_falloffRange),
-            FFTRow{kAttributes, kWaveform, "0"}.Kind(FXBase::kRowInt).Widget(Request::WIDGET_WAVEFORM),
+            FFTRow{kAttributes, kWaveform, "0"}.Kind(FXBase::kRowInt).Widget(FFTTextureRequest::WIDGET_WAVEFORM),
     };
     m_source = &FXBase::AddPropertyRows(*this, kSource);
     // Sixteen channels, more than a row keeps.
@@ -95,23 +95,23 @@ bool FwdFFTTextureGeneratorNode::DescribeProperty(FXBase::PropertyRequest& reque
 {
     const bool bandsOrWaveform =
             FXBase::PropertyChoices::IsFor(request, kBandEQ) || FXBase::PropertyChoices::IsFor(request, kWaveform);
-    if (bandsOrWaveform && request.m_code == Request::REQUEST_ANIMATABLE) {
+    if (bandsOrWaveform && request.m_code == FFTTextureRequest::REQUEST_ANIMATABLE) {
         request.m_animatable = false;
         return true;
     }
-    if (bandsOrWaveform && request.m_code == Request::REQUEST_FLAG15) {
+    if (bandsOrWaveform && request.m_code == FFTTextureRequest::REQUEST_FLAG15) {
         request.m_flag15 = false;
         return true;
     }
-    if (request.m_code == Request::REQUEST_SAMPLES) {
+    if (request.m_code == FFTTextureRequest::REQUEST_SAMPLES) {
         float peak = 0.0f;
         m_node.ComputePreviewCurve(peak, request.m_samples, request.m_sampleStart, request.m_sampleEnd, kPreviewSamples,
                                    kPreviewPreRoll);
         request.m_rangeMax = peak;
         return true;
     }
-    if (FXBase::PropertyChoices::Asks(request, Request::REQUEST_WIDGET_KIND, kBandEQ))
-        return FXBase::PropertyChoices::AnswerWidget(request, Request::WIDGET_EQUALISER);
+    if (FXBase::PropertyChoices::Asks(request, FFTTextureRequest::REQUEST_WIDGET_KIND, kBandEQ))
+        return FXBase::PropertyChoices::AnswerWidget(request, FFTTextureRequest::WIDGET_EQUALISER);
     return FwdBaseGeneratorNode::DescribeProperty(request);
 }
 

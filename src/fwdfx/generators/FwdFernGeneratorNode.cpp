@@ -8,13 +8,13 @@ namespace Tessarine::FwdFX {
 const char* const FwdFernGeneratorNode::kClassId = "B173F344-DADF-4742-9E4C-D31DA59E6561";
 
 namespace {
-using N = Fwd::FernGeneratorNode;
-constexpr FXBase::PropertyRow<N> kRows[] = {
-        {"Attributes", "Length", "1", &N::m_length},
-        {"Attributes", "Length Randomness", "0.5", &N::m_lengthRandomness},
-        {"Attributes", "Line Width", "0.5", &N::m_lineWidth},
-        {"Attributes", "Child Length Scale", "0.4", &N::m_childLengthScale},
-        {"Attributes", "Bend", "0.5", &N::m_bend},
+using FernN = Fwd::FernGeneratorNode;
+constexpr FXBase::PropertyRow<FernN> kRows[] = {
+        {"Attributes", "Length", "1", &FernN::m_length},
+        {"Attributes", "Length Randomness", "0.5", &FernN::m_lengthRandomness},
+        {"Attributes", "Line Width", "0.5", &FernN::m_lineWidth},
+        {"Attributes", "Child Length Scale", "0.4", &FernN::m_childLengthScale},
+        {"Attributes", "Bend", "0.5", &FernN::m_bend},
 };
 } // namespace
 

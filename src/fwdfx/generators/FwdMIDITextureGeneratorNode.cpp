@@ -15,7 +15,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using Request = FXBase::PropertyRequest;
+using MIDITextureRequest = FXBase::PropertyRequest;
 constexpr const char* kAttributes = "Attributes";
 constexpr const char* kDevice = "Device";
 using MIDIRow = FXBase::PropertyRow<Fwd::MIDITextureGeneratorNode>;
@@ -69,7 +69,7 @@ void FwdMIDITextureGeneratorNode::OnEvent(FXBase::Event& event)
 bool FwdMIDITextureGeneratorNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
     if (FXBase::PropertyChoices::IsFor(request, kDevice)) {
-        if (request.m_code == Request::REQUEST_LIST_ENTRIES) {
+        if (request.m_code == MIDITextureRequest::REQUEST_LIST_ENTRIES) {
             std::vector<FXBase::PropertyChoice> choices = {{kDefaultDevice, "<Default>"}};
             std::vector<std::string> names;
             const Core::MIDIHandler* handler = Core::MIDIHandler::m_instance;
@@ -80,7 +80,7 @@ bool FwdMIDITextureGeneratorNode::DescribeProperty(FXBase::PropertyRequest& requ
             FXBase::PropertyChoices::Append(request, choices.data(), choices.size());
             return true;
         }
-        if (FXBase::PropertyChoices::AnswerWidget(request, Request::WIDGET_DROPDOWN)) return true;
+        if (FXBase::PropertyChoices::AnswerWidget(request, MIDITextureRequest::WIDGET_DROPDOWN)) return true;
     }
     return FwdBaseGeneratorNode::DescribeProperty(request);
 }

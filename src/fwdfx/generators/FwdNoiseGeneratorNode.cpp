@@ -14,7 +14,7 @@ namespace {
 
 const char* const kAttack = "Attack";
 const char* const kDecay = "Decay";
-constexpr FXBase::PropertyChoice kModes[] = {{0, "Points"}, {1, "Lines"}, {2, "Time Filtered Points"}};
+constexpr FXBase::PropertyChoice kNoiseModes[] = {{0, "Points"}, {1, "Lines"}, {2, "Time Filtered Points"}};
 using NoiseRow = FXBase::PropertyRow<Fwd::NoiseGeneratorNode, FwdNoiseGeneratorNode>;
 
 } // namespace
@@ -33,7 +33,7 @@ FwdNoiseGeneratorNode::FwdNoiseGeneratorNode() : FwdBaseGeneratorNode("Noise")
             NoiseRow{"Attributes", "RGB Noise", "0"}
                     .Keeps(&T::m_rgbNoise)
                     .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
-            NoiseRow{"Attributes", "Mode", "0"}.Keeps(&T::m_mode).NumberedChoices(kModes),
+            NoiseRow{"Attributes", "Mode", "0"}.Keeps(&T::m_mode).NumberedChoices(kNoiseModes),
     };
     m_rows = &FXBase::AddPropertyRows(*this, kRows);
     BindSceneNode(&m_node);

@@ -8,13 +8,13 @@ namespace Tessarine::FwdFX {
 const char* const FwdPlasmaGeneratorNode::kClassId = "9103DDEE-D3FD-4A1F-A8D1-ACF5147C090C";
 
 namespace {
-using N = Fwd::PlasmaGeneratorNode;
-constexpr FXBase::PropertyRow<N> kRows[] = {
-        FXBase::PropertyRow<N>{"Attributes", "Mode", "0"}.Copies(&N::m_mode),
-        {"Attributes", "Param 0", "1", &N::m_param0},
-        {"Attributes", "Param 1", "1", &N::m_param1},
-        {"Attributes", "Param 2", "1", &N::m_param2},
-        {"Attributes", "Palette Animation Rate", "0", &N::m_paletteAnimationRate},
+using PlasmaN = Fwd::PlasmaGeneratorNode;
+constexpr FXBase::PropertyRow<PlasmaN> kPlasmaRows[] = {
+        FXBase::PropertyRow<PlasmaN>{"Attributes", "Mode", "0"}.Copies(&PlasmaN::m_mode),
+        {"Attributes", "Param 0", "1", &PlasmaN::m_param0},
+        {"Attributes", "Param 1", "1", &PlasmaN::m_param1},
+        {"Attributes", "Param 2", "1", &PlasmaN::m_param2},
+        {"Attributes", "Palette Animation Rate", "0", &PlasmaN::m_paletteAnimationRate},
 };
 } // namespace
 
@@ -23,7 +23,7 @@ FwdPlasmaGeneratorNode::FwdPlasmaGeneratorNode() : FwdBaseGeneratorNode("Plasma"
     BindSceneNode(&m_node);
     SetName("Plasma");
     m_node.SetName("Plasma");
-    FXBase::AddPropertyRows(*this, kRows, m_node);
+    FXBase::AddPropertyRows(*this, kPlasmaRows, m_node);
 }
 
 FwdPlasmaGeneratorNode::~FwdPlasmaGeneratorNode()

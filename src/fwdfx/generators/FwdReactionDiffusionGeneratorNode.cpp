@@ -8,7 +8,7 @@ namespace Tessarine::FwdFX {
 const char* const FwdReactionDiffusionGeneratorNode::kClassId = "D1B510D5-B87D-4509-806C-747DBFFACA2C";
 
 namespace {
-using N = Fwd::ReactionDiffusionGeneratorNode;
+using ReactionDiffusionN = Fwd::ReactionDiffusionGeneratorNode;
 } // namespace
 
 FwdReactionDiffusionGeneratorNode::FwdReactionDiffusionGeneratorNode()
@@ -17,7 +17,7 @@ FwdReactionDiffusionGeneratorNode::FwdReactionDiffusionGeneratorNode()
     BindSceneNode(&m_node);
     SetName("Reaction Diffusion Generator");
     m_node.SetName("Reaction Diffusion Generator");
-    FXBase::AddPropertyRows(*this, kCellPatternRows<N>, m_node);
+    FXBase::AddPropertyRows(*this, kCellPatternRows<ReactionDiffusionN>, m_node);
 }
 
 FwdReactionDiffusionGeneratorNode::~FwdReactionDiffusionGeneratorNode()

@@ -14,7 +14,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kBoxifyAttributes = "Attributes";
 constexpr const char* kBlockSize = "Block Size";
 constexpr const char* kUberShaderTypes[] = {FwdGlobalMaterialNode::kUberShaderResourceType, nullptr};
 constexpr FXBase::PropertyChoice kAxes[] = {{0, "-X"}, {1, "+X"}, {2, "-Y"}, {3, "+Y"}, {4, "-Z"}, {5, "+Z"}};
@@ -28,15 +28,15 @@ FwdBoxifyGeometryNode::FwdBoxifyGeometryNode() : FwdBaseNode("Convert Geometry T
     using N = Fwd::BoxifyGeometryNode;
     using T = FwdBoxifyGeometryNode;
     static const BoxifyRow kRows[] = {
-            BoxifyRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kUberShaderTypes),
-            BoxifyRow{kAttributes, "Generator Shader", "0"}.Keeps(&T::m_generatorShader).Accepts(kShaderResourceTypes),
-            BoxifyRow{kAttributes, "Visible", "1"}.Drives(&N::m_visible),
-            BoxifyRow{kAttributes, kBlockSize, "1"}.Drives(&N::m_blockSize),
-            BoxifyRow{kAttributes, "Axis", "4"}.Copies(&N::m_axis).NumberedChoices(kAxes),
+            BoxifyRow{kBoxifyAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kUberShaderTypes),
+            BoxifyRow{kBoxifyAttributes, "Generator Shader", "0"}.Keeps(&T::m_generatorShader).Accepts(kShaderResourceTypes),
+            BoxifyRow{kBoxifyAttributes, "Visible", "1"}.Drives(&N::m_visible),
+            BoxifyRow{kBoxifyAttributes, kBlockSize, "1"}.Drives(&N::m_blockSize),
+            BoxifyRow{kBoxifyAttributes, "Axis", "4"}.Copies(&N::m_axis).NumberedChoices(kAxes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     m_material.AddProperties(this, "Material", nullptr, nullptr);
-    if (auto* blockSize = dynamic_cast<FXBase::PropertyNumber*>(FindProperty(kAttributes, kBlockSize))) {
+    if (auto* blockSize = dynamic_cast<FXBase::PropertyNumber*>(FindProperty(kBoxifyAttributes, kBlockSize))) {
         blockSize->SetMinValue(1.0f);
         blockSize->SetMaxValue(8.0f);
     }

@@ -12,8 +12,8 @@
 namespace Tessarine::FwdFX {
 
 namespace {
-constexpr const char* kAttributes = "Attributes";
-constexpr const char* kUberShaderTypes[] = {FwdGlobalMaterialNode::kUberShaderResourceType, nullptr};
+constexpr const char* kCombineAttributes = "Attributes";
+constexpr const char* kCombineUberShaderTypes[] = {FwdGlobalMaterialNode::kUberShaderResourceType, nullptr};
 using CombineRow = FXBase::PropertyRow<Fwd::CombineGeometryNode, FwdCombineGeometryNode>;
 } // namespace
 
@@ -22,8 +22,8 @@ FwdCombineGeometryNode::FwdCombineGeometryNode() : FwdBaseModifier("Combine Geom
     BindSceneNode(&m_node);
     using T = FwdCombineGeometryNode;
     static const CombineRow kRows[] = {
-            CombineRow{kAttributes, "Generator Shader", "0"}.Keeps(&T::m_generatorShader).Accepts(kShaderResourceTypes),
-            CombineRow{kAttributes, "Render Shader", "0"}.Keeps(&T::m_renderShader).Accepts(kUberShaderTypes),
+            CombineRow{kCombineAttributes, "Generator Shader", "0"}.Keeps(&T::m_generatorShader).Accepts(kShaderResourceTypes),
+            CombineRow{kCombineAttributes, "Render Shader", "0"}.Keeps(&T::m_renderShader).Accepts(kCombineUberShaderTypes),
             CombineRow{"Rendering", "Visible", "1"}
                     .Drives(&Fwd::CombineGeometryNode::m_visible)
                     .Widget(FXBase::PropertyRequest::WIDGET_NUMBER),

@@ -13,9 +13,9 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-constexpr const char* kRendering = "Rendering";
+constexpr const char* kDisplacementRendering = "Rendering";
 constexpr const char* kDisplacement = "Displacement";
-constexpr const char* kUberShaderTypes[] = {FwdGlobalMaterialNode::kUberShaderResourceType, nullptr};
+constexpr const char* kDisplacementUberShaderTypes[] = {FwdGlobalMaterialNode::kUberShaderResourceType, nullptr};
 using SliceRow = FXBase::PropertyRow<Fwd::DisplacementGeometryNode, FwdDisplacementGeometryNode>;
 
 } // namespace
@@ -26,8 +26,8 @@ FwdDisplacementGeometryNode::FwdDisplacementGeometryNode() : FwdBaseNode("Slice 
     using N = Fwd::DisplacementGeometryNode;
     using T = FwdDisplacementGeometryNode;
     static const SliceRow kRows[] = {
-            SliceRow{kRendering, "Visible", "1"}.Drives(&N::m_visible),
-            SliceRow{kRendering, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kUberShaderTypes),
+            SliceRow{kDisplacementRendering, "Visible", "1"}.Drives(&N::m_visible),
+            SliceRow{kDisplacementRendering, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kDisplacementUberShaderTypes),
             SliceRow{kDisplacement, "Displacement Shader", "0"}
                     .Keeps(&T::m_displacementShader)
                     .Accepts(kShaderResourceTypes),

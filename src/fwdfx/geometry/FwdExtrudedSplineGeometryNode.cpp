@@ -12,7 +12,7 @@
 namespace Tessarine::FwdFX {
 
 namespace {
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kExtrudedSplineAttributes = "Attributes";
 constexpr const char* kUberShaderTypes[] = {FwdGlobalMaterialNode::kUberShaderResourceType, nullptr};
 using R = FXBase::PropertyRequest;
 using SplineRow = FXBase::PropertyRow<Fwd::ExtrudedSplineGeometryNode, FwdExtrudedSplineGeometryNode>;
@@ -24,21 +24,21 @@ FwdExtrudedSplineGeometryNode::FwdExtrudedSplineGeometryNode() : FwdBaseModifier
     using N = Fwd::ExtrudedSplineGeometryNode;
     using T = FwdExtrudedSplineGeometryNode;
     static const SplineRow kRows[] = {
-            SplineRow{kAttributes, "Radius", "0.1"}.Drives(&N::m_radius).Widget(R::WIDGET_NUMBER),
-            SplineRow{kAttributes, "Num Radial Segments", "4"}.Copies(&N::m_numRadialSegments).Widget(R::WIDGET_NUMBER),
-            SplineRow{kAttributes, "Num Spline Segments", "1000"}
+            SplineRow{kExtrudedSplineAttributes, "Radius", "0.1"}.Drives(&N::m_radius).Widget(R::WIDGET_NUMBER),
+            SplineRow{kExtrudedSplineAttributes, "Num Radial Segments", "4"}.Copies(&N::m_numRadialSegments).Widget(R::WIDGET_NUMBER),
+            SplineRow{kExtrudedSplineAttributes, "Num Spline Segments", "1000"}
                     .Copies(&N::m_numSplineSegments)
                     .Widget(R::WIDGET_NUMBER),
-            SplineRow{kAttributes, "Max Visible Age", "5"}.Drives(&N::m_maxVisibleAge).Widget(R::WIDGET_NUMBER),
-            SplineRow{kAttributes, "Fade Front Duration", "0.1"}
+            SplineRow{kExtrudedSplineAttributes, "Max Visible Age", "5"}.Drives(&N::m_maxVisibleAge).Widget(R::WIDGET_NUMBER),
+            SplineRow{kExtrudedSplineAttributes, "Fade Front Duration", "0.1"}
                     .Drives(&N::m_fadeFrontDuration)
                     .Widget(R::WIDGET_NUMBER),
-            SplineRow{kAttributes, "Fade Back Duration", "1"}.Drives(&N::m_fadeBackDuration).Widget(R::WIDGET_NUMBER),
-            SplineRow{kAttributes, "Fade Alpha", "1"}.Copies(&N::m_fadeAlpha).Widget(R::WIDGET_CHECKBOX),
-            SplineRow{kAttributes, "Fade Scale", "1"}.Copies(&N::m_fadeScale).Widget(R::WIDGET_CHECKBOX),
-            SplineRow{kAttributes, "Draw Triangles", "1"}.Copies(&N::m_drawTriangles).Widget(R::WIDGET_CHECKBOX),
-            SplineRow{kAttributes, "Generator Shader", "0"}.Keeps(&T::m_generatorShader).Accepts(kShaderResourceTypes),
-            SplineRow{kAttributes, "Render Shader", "0"}.Keeps(&T::m_renderShader).Accepts(kUberShaderTypes),
+            SplineRow{kExtrudedSplineAttributes, "Fade Back Duration", "1"}.Drives(&N::m_fadeBackDuration).Widget(R::WIDGET_NUMBER),
+            SplineRow{kExtrudedSplineAttributes, "Fade Alpha", "1"}.Copies(&N::m_fadeAlpha).Widget(R::WIDGET_CHECKBOX),
+            SplineRow{kExtrudedSplineAttributes, "Fade Scale", "1"}.Copies(&N::m_fadeScale).Widget(R::WIDGET_CHECKBOX),
+            SplineRow{kExtrudedSplineAttributes, "Draw Triangles", "1"}.Copies(&N::m_drawTriangles).Widget(R::WIDGET_CHECKBOX),
+            SplineRow{kExtrudedSplineAttributes, "Generator Shader", "0"}.Keeps(&T::m_generatorShader).Accepts(kShaderResourceTypes),
+            SplineRow{kExtrudedSplineAttributes, "Render Shader", "0"}.Keeps(&T::m_renderShader).Accepts(kUberShaderTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     m_lines.AddProperties(this, "Lines", nullptr);

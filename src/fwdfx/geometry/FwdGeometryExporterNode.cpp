@@ -12,10 +12,10 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kGeometryExporterAttributes = "Attributes";
 constexpr const char* kFPS = "FPS";
 const char* const kSource = "FwdFX\\GeometryExporterNode";
-using R = FXBase::PropertyRequest;
+using GeometryExporterR = FXBase::PropertyRequest;
 using ExporterRow = FXBase::PropertyRow<Fwd::GeometryExporterNode, FwdGeometryExporterNode>;
 
 } // namespace
@@ -24,16 +24,16 @@ FwdGeometryExporterNode::FwdGeometryExporterNode() : FwdBaseModifier("Geometry E
 {
     BindSceneNode(&m_node);
     static const ExporterRow kButton[] = {
-            ExporterRow{kAttributes, "Export Properties", "0"}.Kind(FXBase::kRowInt).Widget(R::WIDGET_BUTTON),
+            ExporterRow{kGeometryExporterAttributes, "Export Properties", "0"}.Kind(FXBase::kRowInt).Widget(GeometryExporterR::WIDGET_BUTTON),
     };
     // A table of its own, so the file name is its row 0.
-    static const ExporterRow kFilename[] = {ExporterRow{kAttributes, "Filename", "export.obj"}.Kind(FXBase::kRowText)};
+    static const ExporterRow kFilename[] = {ExporterRow{kGeometryExporterAttributes, "Filename", "export.obj"}.Kind(FXBase::kRowText)};
     // The frame rate is kept for the documents that hold one, greyed out.
     static const ExporterRow kRows[] = {
-            ExporterRow{kAttributes, "Export Animation Sequence", "0"}
+            ExporterRow{kGeometryExporterAttributes, "Export Animation Sequence", "0"}
                     .Keeps(&FwdGeometryExporterNode::m_exportAnimationSequence)
-                    .Widget(R::WIDGET_CHECKBOX),
-            ExporterRow{kAttributes, kFPS, "30"}.Kind(FXBase::kRowFloat),
+                    .Widget(GeometryExporterR::WIDGET_CHECKBOX),
+            ExporterRow{kGeometryExporterAttributes, kFPS, "30"}.Kind(FXBase::kRowFloat),
     };
     FXBase::AddPropertyRows(*this, kButton);
     m_filename = &FXBase::AddPropertyRows(*this, kFilename);
@@ -108,7 +108,7 @@ void FwdGeometryExporterNode::EndExport()
 
 bool FwdGeometryExporterNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    if (FXBase::PropertyChoices::Asks(request, R::REQUEST_ENABLED, kFPS)) {
+    if (FXBase::PropertyChoices::Asks(request, GeometryExporterR::REQUEST_ENABLED, kFPS)) {
         request.m_enabled = false;
         return true;
     }

@@ -14,9 +14,9 @@
 namespace Tessarine::FwdFX {
 
 namespace {
-constexpr const char* kAttributes = "Attributes";
-constexpr const char* kRendering = "Rendering";
-using Request = FXBase::PropertyRequest;
+constexpr const char* kGraphAttributes = "Attributes";
+constexpr const char* kGraphRendering = "Rendering";
+using GraphRequest = FXBase::PropertyRequest;
 constexpr FXBase::PropertyChoice kDisplayModes[] = {{0, "Linear"}, {1, "Radial"}};
 constexpr FXBase::PropertyChoice kAddModes[] = {{0, "Head"}, {1, "Tail"}};
 using GraphRow = FXBase::PropertyRow<Fwd::GraphGeometryNode, FwdGraphGeometryNode>;
@@ -28,19 +28,19 @@ FwdGraphGeometryNode::FwdGraphGeometryNode() : FwdBaseNode("Graph Geometry")
     using N = Fwd::GraphGeometryNode;
     using T = FwdGraphGeometryNode;
     static const GraphRow kRows[] = {
-            GraphRow{kAttributes, "Visible Duration", "10"}.Drives(&N::m_visibleDuration),
-            GraphRow{kAttributes, "Amplitude Scale", "1"}.Drives(&N::m_amplitudeScale),
-            GraphRow{kAttributes, "Min Value", "-1"}.Drives(&N::m_minValue),
-            GraphRow{kAttributes, "Max Value", "1"}.Drives(&N::m_maxValue),
-            GraphRow{kAttributes, "Display Mode", "0"}.Copies(&N::m_displayMode).NumberedChoices(kDisplayModes),
-            GraphRow{kAttributes, "Add Mode", "0"}.Copies(&N::m_addMode).NumberedChoices(kAddModes),
-            GraphRow{kRendering, "Show Lines", "1"}.Copies(&N::m_showLines).Widget(Request::WIDGET_CHECKBOX),
-            GraphRow{kRendering, "Show Polygons", "1"}.Copies(&N::m_showPolygons).Widget(Request::WIDGET_CHECKBOX),
-            GraphRow{kRendering, "Line Colour", "1,1,1,1"}.Keeps(&T::m_lineColour).Widget(Request::WIDGET_COLOUR),
-            GraphRow{kRendering, "Bottom Colour", "1,1,1,1"}.Keeps(&T::m_bottomColour).Widget(Request::WIDGET_COLOUR),
-            GraphRow{kRendering, "Visible", "1"}.Drives(&N::m_visible),
-            GraphRow{kRendering, "Line Alpha", "1"}.Drives(&N::m_lineAlpha),
-            GraphRow{kRendering, "Generator Shader", "0"}.Keeps(&T::m_generatorShader).Accepts(kShaderResourceTypes),
+            GraphRow{kGraphAttributes, "Visible Duration", "10"}.Drives(&N::m_visibleDuration),
+            GraphRow{kGraphAttributes, "Amplitude Scale", "1"}.Drives(&N::m_amplitudeScale),
+            GraphRow{kGraphAttributes, "Min Value", "-1"}.Drives(&N::m_minValue),
+            GraphRow{kGraphAttributes, "Max Value", "1"}.Drives(&N::m_maxValue),
+            GraphRow{kGraphAttributes, "Display Mode", "0"}.Copies(&N::m_displayMode).NumberedChoices(kDisplayModes),
+            GraphRow{kGraphAttributes, "Add Mode", "0"}.Copies(&N::m_addMode).NumberedChoices(kAddModes),
+            GraphRow{kGraphRendering, "Show Lines", "1"}.Copies(&N::m_showLines).Widget(GraphRequest::WIDGET_CHECKBOX),
+            GraphRow{kGraphRendering, "Show Polygons", "1"}.Copies(&N::m_showPolygons).Widget(GraphRequest::WIDGET_CHECKBOX),
+            GraphRow{kGraphRendering, "Line Colour", "1,1,1,1"}.Keeps(&T::m_lineColour).Widget(GraphRequest::WIDGET_COLOUR),
+            GraphRow{kGraphRendering, "Bottom Colour", "1,1,1,1"}.Keeps(&T::m_bottomColour).Widget(GraphRequest::WIDGET_COLOUR),
+            GraphRow{kGraphRendering, "Visible", "1"}.Drives(&N::m_visible),
+            GraphRow{kGraphRendering, "Line Alpha", "1"}.Drives(&N::m_lineAlpha),
+            GraphRow{kGraphRendering, "Generator Shader", "0"}.Keeps(&T::m_generatorShader).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     m_material.AddProperties(this, "Material", nullptr, nullptr);

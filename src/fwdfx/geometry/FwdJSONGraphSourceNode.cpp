@@ -7,22 +7,22 @@
 namespace Tessarine::FwdFX {
 
 namespace {
-constexpr const char* kAttributes = "Attributes";
-using SourceRow = FXBase::PropertyRow<Fwd::JSONGraphSourceNode>;
+constexpr const char* kJSONGraphAttributes = "Attributes";
+using JSONGraphSourceRow = FXBase::PropertyRow<Fwd::JSONGraphSourceNode>;
 } // namespace
 
 FwdJSONGraphSourceNode::FwdJSONGraphSourceNode() : FwdBaseModifier("CSV Graph Source")
 {
     BindSceneNode(&m_node);
     using N = Fwd::JSONGraphSourceNode;
-    static const SourceRow kRows[] = {
-            SourceRow{kAttributes, "Smoothing Amount", "10"}.Drives(&N::m_smoothingAmount),
-            SourceRow{kAttributes, "Duration", "10"}.Drives(&N::m_duration),
-            SourceRow{kAttributes, "Value Range Min", "0"}.Drives(&N::m_valueRangeMin),
-            SourceRow{kAttributes, "Value Range Max", "100"}.Drives(&N::m_valueRangeMax),
+    static const JSONGraphSourceRow kRows[] = {
+            JSONGraphSourceRow{kJSONGraphAttributes, "Smoothing Amount", "10"}.Drives(&N::m_smoothingAmount),
+            JSONGraphSourceRow{kJSONGraphAttributes, "Duration", "10"}.Drives(&N::m_duration),
+            JSONGraphSourceRow{kJSONGraphAttributes, "Value Range Min", "0"}.Drives(&N::m_valueRangeMin),
+            JSONGraphSourceRow{kJSONGraphAttributes, "Value Range Max", "100"}.Drives(&N::m_valueRangeMax),
     };
     // A table of its own, so the apply step finds its text at row 0.
-    static const SourceRow kSample[] = {SourceRow{kAttributes, "JSON String", ""}.Kind(FXBase::kRowText)};
+    static const JSONGraphSourceRow kSample[] = {JSONGraphSourceRow{kJSONGraphAttributes, "JSON String", ""}.Kind(FXBase::kRowText)};
     FXBase::AddPropertyRows(*this, kRows, m_node);
     m_sampleText = &FXBase::AddPropertyRows(*this, kSample, m_node);
     SetColour(0xE6DC8A);

@@ -33,7 +33,7 @@ constexpr const char* kIterations = "Iterations";
 constexpr uint32_t kKinectColour = 0xFFAAFF;
 using KinectRequest = FXBase::PropertyRequest;
 constexpr int32_t kCheckBox = KinectRequest::WIDGET_CHECKBOX;
-constexpr const char* kUberShaderTypes[] = {FwdGlobalMaterialNode::kUberShaderResourceType, nullptr};
+constexpr const char* kKinectMeshUberShaderTypes[] = {FwdGlobalMaterialNode::kUberShaderResourceType, nullptr};
 constexpr const char* kImageTypes[] = {FwdGlobalMaterialNode::kImageResourceType, nullptr};
 constexpr FXBase::PropertyChoice kProjectModes[] = {{0, "Colours"}, {1, "Cut Holes"}};
 constexpr FXBase::PropertyChoice kProjectBlendModes[] = {{0, "Blend"}, {1, "Add"}, {2, "Subtract"}, {3, "Multiply"}};
@@ -84,7 +84,7 @@ FwdKinectMeshNode::FwdKinectMeshNode() : FwdBaseNode("Kinect Mesh")
     // The texture of the points is kept for the documents; the mesh draws
     // without it.
     static const Row kRows[] = {
-            Row{a, kShader, "0"}.Keeps(&T::m_shader).Accepts(kUberShaderTypes),
+            Row{a, kShader, "0"}.Keeps(&T::m_shader).Accepts(kKinectMeshUberShaderTypes),
             Row{a, "Generator Shader", "0"}.Keeps(&T::m_generatorShader).Accepts(kShaderResourceTypes),
             Row{a, "Point Texture", "0"}.Kind(FXBase::kRowResource).Accepts(kImageTypes),
             Row{a, "Visible", "1"}.Drives(&N::m_visible),

@@ -7,7 +7,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kMappingAttributes = "Attributes";
 constexpr const char* kUVTransform = "UV Transform";
 constexpr int32_t kCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
 constexpr FXBase::PropertyChoice kMappingTypes[] = {{0, "Original UVs"},   {1, "Planar"},          {2, "Cubic"},
@@ -26,11 +26,11 @@ FwdMappingNode::FwdMappingNode() : FwdBaseNode("Mapping")
     BindSceneNode(&m_node);
     using N = Fwd::MappingNode;
     static const MappingRow kRows[] = {
-            MappingRow{kAttributes, "Mapping Type", "1"}.Copies(&N::m_mappingType).NumberedChoices(kMappingTypes),
-            MappingRow{kAttributes, "Source Channel", "1"}.Copies(&N::m_sourceChannel).NumberedChoices(kSourceChannels),
-            MappingRow{kAttributes, "Dimension", "3"}.Copies(&N::m_dimension).NumberedChoices(kDimensions),
-            MappingRow{kAttributes, "Generate Per Pixel", "0"}.Copies(&N::m_generatePerPixel).Widget(kCheckBox),
-            MappingRow{kAttributes, "Show Guides", "1"}.Copies(&N::m_showGuides).Widget(kCheckBox),
+            MappingRow{kMappingAttributes, "Mapping Type", "1"}.Copies(&N::m_mappingType).NumberedChoices(kMappingTypes),
+            MappingRow{kMappingAttributes, "Source Channel", "1"}.Copies(&N::m_sourceChannel).NumberedChoices(kSourceChannels),
+            MappingRow{kMappingAttributes, "Dimension", "3"}.Copies(&N::m_dimension).NumberedChoices(kDimensions),
+            MappingRow{kMappingAttributes, "Generate Per Pixel", "0"}.Copies(&N::m_generatePerPixel).Widget(kCheckBox),
+            MappingRow{kMappingAttributes, "Show Guides", "1"}.Copies(&N::m_showGuides).Widget(kCheckBox),
             MappingRow{kUVTransform, "UV Scale X", "1"}.Drives(&N::m_uvScaleX),
             MappingRow{kUVTransform, "UV Scale Y", "1"}.Drives(&N::m_uvScaleY),
             MappingRow{kUVTransform, "UV Offset X", "0"}.Drives(&N::m_uvOffsetX),

@@ -10,7 +10,7 @@
 namespace Tessarine::FwdFX {
 
 namespace {
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kNodeTrailAttributes = "Attributes";
 using TrailRow = FXBase::PropertyRow<Fwd::NodeTrailNode, FwdNodeTrailNode>;
 } // namespace
 
@@ -19,13 +19,13 @@ FwdNodeTrailNode::FwdNodeTrailNode() : FwdBaseNode("Node Trail")
     BindSceneNode(&m_node);
     using T = FwdNodeTrailNode;
     static const TrailRow kRows[] = {
-            TrailRow{kAttributes, "Update Time Mode", "1"}
+            TrailRow{kNodeTrailAttributes, "Update Time Mode", "1"}
                     .Keeps(&T::m_updateTimeMode)
                     .NumberedChoices(kUpdateTimeModes),
             TrailRow{"Visualisation", "Show Spline", "1"}
                     .Keeps(&T::m_showSpline)
                     .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
-            TrailRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            TrailRow{kNodeTrailAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     SetColour(0x7DAA78);

@@ -7,7 +7,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kPointArrayAttributes = "Attributes";
 using PointArrayRow = FXBase::PropertyRow<Fwd::PointArrayNode>;
 
 } // namespace
@@ -17,8 +17,8 @@ FwdPointArrayNode::FwdPointArrayNode() : FwdBaseNode("Transform Array")
     BindSceneNode(&m_node);
     using N = Fwd::PointArrayNode;
     static const PointArrayRow kRows[] = {
-            PointArrayRow{kAttributes, "Max Element Count", "10"}.Drives(&N::m_maxElementCount),
-            PointArrayRow{kAttributes, "Low Latency (Slower)", "0"}
+            PointArrayRow{kPointArrayAttributes, "Max Element Count", "10"}.Drives(&N::m_maxElementCount),
+            PointArrayRow{kPointArrayAttributes, "Low Latency (Slower)", "0"}
                     .Copies(&N::m_lowLatency)
                     .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
     };

@@ -18,7 +18,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kPrimitiveAttributes = "Attributes";
 constexpr const char* kRendering = "Rendering";
 constexpr const char* kShapeType = "Shape Type";
 constexpr const char* kRadius = "Radius";
@@ -29,12 +29,12 @@ constexpr const char* kSizeZ = "Size Z";
 constexpr const char* kSubdivisionsX = "Subdivisions X";
 constexpr const char* kSubdivisionsY = "Subdivisions Y";
 constexpr const char* kAxis = "Axis";
-constexpr const char* kLineThickness = "Line Thickness";
+constexpr const char* kPrimitiveLineThickness = "Line Thickness";
 constexpr const char* kLineArrayRadial = "Line Array Radial";
 constexpr const char* kVisible = "Visible";
 constexpr const char* kSolid = "Solid";
 using Request = FXBase::PropertyRequest;
-constexpr int32_t kCheckBox = Request::WIDGET_CHECKBOX;
+constexpr int32_t kPrimitiveCheckBox = Request::WIDGET_CHECKBOX;
 
 // Which shape types show a property on the page; absent: every type.
 struct Shown {
@@ -47,7 +47,7 @@ const Shown kShown[] = {
 };
 
 const char* const kNotAnimatable[] = {kRadius,        kInnerRadius,   kSizeX, kSizeY,        kSizeZ,
-                                      kSubdivisionsX, kSubdivisionsY, kAxis,  kLineThickness};
+                                      kSubdivisionsX, kSubdivisionsY, kAxis,  kPrimitiveLineThickness};
 
 constexpr FXBase::PropertyChoice kShapeTypes3D[] = {{0, "Sphere"},       {1, "Box"},    {2, "Plane"},
                                                     {3, "Cylinder"},     {4, "Line"},   {5, "Line Array"},
@@ -61,7 +61,7 @@ using Shape2DRow = FXBase::PropertyRow<Fwd::Primitive2DNode>;
 bool IsOwnGroup(const FXBase::Property* property)
 {
     const FXBase::PropertyGroup* group = property ? property->GetParentGroup() : nullptr;
-    return group && (group->GetName() == kAttributes || group->GetName() == kRendering);
+    return group && (group->GetName() == kPrimitiveAttributes || group->GetName() == kRendering);
 }
 
 } // namespace
@@ -73,21 +73,21 @@ FwdPrimitive3DNode::FwdPrimitive3DNode() : FwdBaseNode("Shape 3D")
     using R = Shape3DRow;
     // The solid switch is kept in the documents but reaches no run-time node.
     static const R kRows[] = {
-            R{kAttributes, kShapeType, "0"}.Keeps(&FwdPrimitive3DNode::m_shapeType).NumberedChoices(kShapeTypes3D),
-            R{kAttributes, kRadius, "1"}.Copies(&N::m_radius),
-            R{kAttributes, kInnerRadius, "0.5"}.Copies(&N::m_innerRadius),
-            R{kAttributes, kSizeX, "1"}.Copies(&N::m_sizeX),
-            R{kAttributes, kSizeY, "1"}.Copies(&N::m_sizeY),
-            R{kAttributes, kSizeZ, "1"}.Copies(&N::m_sizeZ),
-            R{kAttributes, kSubdivisionsX, "20"}.Copies(&N::m_subdivisionsX),
-            R{kAttributes, kSubdivisionsY, "20"}.Copies(&N::m_subdivisionsY),
-            R{kAttributes, kAxis, "1"}.Copies(&N::m_axis).NumberedChoices(kAxes),
-            R{kAttributes, kLineThickness, "0.1"}.Copies(&N::m_lineThickness),
-            R{kAttributes, kLineArrayRadial, "0"}.Copies(&N::m_lineArrayRadial).Widget(kCheckBox),
-            R{kAttributes, "Normal Smoothing Angle", "89"}.Drives(&N::m_normalSmoothingAngle),
+            R{kPrimitiveAttributes, kShapeType, "0"}.Keeps(&FwdPrimitive3DNode::m_shapeType).NumberedChoices(kShapeTypes3D),
+            R{kPrimitiveAttributes, kRadius, "1"}.Copies(&N::m_radius),
+            R{kPrimitiveAttributes, kInnerRadius, "0.5"}.Copies(&N::m_innerRadius),
+            R{kPrimitiveAttributes, kSizeX, "1"}.Copies(&N::m_sizeX),
+            R{kPrimitiveAttributes, kSizeY, "1"}.Copies(&N::m_sizeY),
+            R{kPrimitiveAttributes, kSizeZ, "1"}.Copies(&N::m_sizeZ),
+            R{kPrimitiveAttributes, kSubdivisionsX, "20"}.Copies(&N::m_subdivisionsX),
+            R{kPrimitiveAttributes, kSubdivisionsY, "20"}.Copies(&N::m_subdivisionsY),
+            R{kPrimitiveAttributes, kAxis, "1"}.Copies(&N::m_axis).NumberedChoices(kAxes),
+            R{kPrimitiveAttributes, kPrimitiveLineThickness, "0.1"}.Copies(&N::m_lineThickness),
+            R{kPrimitiveAttributes, kLineArrayRadial, "0"}.Copies(&N::m_lineArrayRadial).Widget(kPrimitiveCheckBox),
+            R{kPrimitiveAttributes, "Normal Smoothing Angle", "89"}.Drives(&N::m_normalSmoothingAngle),
             R{kRendering, kVisible, "1"}.Drives(&N::m_visible),
-            R{kRendering, kSolid, "0"}.Kind(FXBase::kRowInt).Widget(kCheckBox),
-            R{kRendering, "Tessellation Enabled", "0"}.Copies(&N::m_tessellationEnabled).Widget(kCheckBox),
+            R{kRendering, kSolid, "0"}.Kind(FXBase::kRowInt).Widget(kPrimitiveCheckBox),
+            R{kRendering, "Tessellation Enabled", "0"}.Copies(&N::m_tessellationEnabled).Widget(kPrimitiveCheckBox),
             R{kRendering, "Max Tessellation Factor", "1"}.Drives(&N::m_maxTessellationFactor),
             R{kRendering, "Subdivision Near Distance", "0"}.Drives(&N::m_subdivisionNearDistance),
             R{kRendering, "Subdivision Distance", "15"}.Drives(&N::m_subdivisionDistance),
@@ -134,7 +134,7 @@ bool FwdPrimitive3DNode::DescribeProperty(FXBase::PropertyRequest& request)
             for (const Shown& shown : kShown)
                 if (name == shown.m_name) {
                     const auto* type =
-                            dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kAttributes, kShapeType));
+                            dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kPrimitiveAttributes, kShapeType));
                     const int32_t current = type ? int32_t(type->GetChannelValue(0)) : m_shapeType;
                     request.m_visible = std::find(shown.m_types.begin(), shown.m_types.end(), current) !=
                                         shown.m_types.end();
@@ -169,12 +169,12 @@ FwdPrimitive2DNode::FwdPrimitive2DNode() : FwdBaseNode("Shape 2D")
     using N = Fwd::Primitive2DNode;
     // The solid switch is kept in the documents but reaches no run-time node.
     static const Shape2DRow kRows[] = {
-            Shape2DRow{kAttributes, kShapeType, "0"}.Copies(&N::m_primitiveType).NumberedChoices(kShapeTypes2D),
-            Shape2DRow{kAttributes, kInnerRadius, "0"}.Drives(&N::m_innerRadius),
-            Shape2DRow{kAttributes, "Outer Radius", "1"}.Drives(&N::m_outerRadius),
-            Shape2DRow{kAttributes, "Softness", "0"}.Drives(&N::m_softness),
+            Shape2DRow{kPrimitiveAttributes, kShapeType, "0"}.Copies(&N::m_primitiveType).NumberedChoices(kShapeTypes2D),
+            Shape2DRow{kPrimitiveAttributes, kInnerRadius, "0"}.Drives(&N::m_innerRadius),
+            Shape2DRow{kPrimitiveAttributes, "Outer Radius", "1"}.Drives(&N::m_outerRadius),
+            Shape2DRow{kPrimitiveAttributes, "Softness", "0"}.Drives(&N::m_softness),
             Shape2DRow{kRendering, kVisible, "1"}.Drives(&N::m_visible),
-            Shape2DRow{kRendering, kSolid, "0"}.Kind(FXBase::kRowInt).Widget(kCheckBox),
+            Shape2DRow{kRendering, kSolid, "0"}.Kind(FXBase::kRowInt).Widget(kPrimitiveCheckBox),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     m_material.AddProperties(this, "Material", nullptr, nullptr);

@@ -8,7 +8,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kShatterPrimitive3DAttributes = "Attributes";
 constexpr const char* kRendering = "Rendering";
 constexpr FXBase::PropertyChoice kShapeTypes[] = {{0, "Sphere"}, {1, "Box"}, {4, "Lightwave Object"}};
 constexpr FXBase::PropertyChoice kGroupingMethods[] = {{0, "Cuts"}, {1, "Points"}};
@@ -24,13 +24,13 @@ FwdShatterPrimitive3DNode::FwdShatterPrimitive3DNode() : FwdBaseNode("Shatter 3D
     // A document's shape type of 2 or 3 goes through unchanged (it builds
     // nothing); the counts, seed and thickness go through the node's setters.
     static const ShatterRow kRows[] = {
-            ShatterRow{kAttributes, "Shape Type", "0"}.Copies(&N::m_shapeType).NumberedChoices(kShapeTypes),
-            ShatterRow{kAttributes, "Num Cuts", "30"}.Keeps(&T::m_numCuts),
-            ShatterRow{kAttributes, "Num Pieces", "100"}.Keeps(&T::m_numPieces),
-            ShatterRow{kAttributes, "Grouping Method", "0"}
+            ShatterRow{kShatterPrimitive3DAttributes, "Shape Type", "0"}.Copies(&N::m_shapeType).NumberedChoices(kShapeTypes),
+            ShatterRow{kShatterPrimitive3DAttributes, "Num Cuts", "30"}.Keeps(&T::m_numCuts),
+            ShatterRow{kShatterPrimitive3DAttributes, "Num Pieces", "100"}.Keeps(&T::m_numPieces),
+            ShatterRow{kShatterPrimitive3DAttributes, "Grouping Method", "0"}
                     .Keeps(&T::m_groupingMethod)
                     .NumberedChoices(kGroupingMethods),
-            ShatterRow{kAttributes, "Seed", "0"}.Keeps(&T::m_seed),
+            ShatterRow{kShatterPrimitive3DAttributes, "Seed", "0"}.Keeps(&T::m_seed),
             ShatterRow{kRendering, "Visible", "1"}.Drives(&N::m_visible),
             ShatterRow{kRendering, "Thickness", "0.04"}.Keeps(&T::m_thickness),
     };

@@ -19,7 +19,7 @@ const char* const FwdTextNode::kClassId = "945BE7AE-E334-4530-9C91-C0E299DF54DB"
 
 namespace {
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kTextAttributes = "Attributes";
 constexpr const char* kTextBox = "Text Box";
 constexpr const char* kFont = "Font";
 constexpr const char* kTextString = "Text String";
@@ -67,47 +67,47 @@ FwdTextNode::FwdTextNode() : FwdBaseNode("Text")
     using T = FwdTextNode;
     static const char* const kFontTypes[] = {FwdFontResource::kTypeId, nullptr};
     static const TextRow kHead[] = {
-            TextRow{kAttributes, kFont, "0"}.Keeps(&T::m_fontResource).Accepts(kFontTypes),
-            TextRow{kAttributes, "Visible", "1"}.Drives(&N::m_visible),
-            TextRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kUberShaderTypes),
+            TextRow{kTextAttributes, kFont, "0"}.Keeps(&T::m_fontResource).Accepts(kFontTypes),
+            TextRow{kTextAttributes, "Visible", "1"}.Drives(&N::m_visible),
+            TextRow{kTextAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kUberShaderTypes),
     };
     // A table of its own, so the text is its row 0.
-    static const TextRow kText[] = {TextRow{kAttributes, kTextString, ""}.Kind(FXBase::kRowText)};
+    static const TextRow kText[] = {TextRow{kTextAttributes, kTextString, ""}.Kind(FXBase::kRowText)};
     // The font's settings are laid out with the text; the box switch goes
     // to the type's own node whatever node the values are applied to.
     static const TextRow kRows[] = {
-            TextRow{kAttributes, kKerning, "1"}.Keeps(&T::m_kerning),
-            TextRow{kAttributes, kLetterSpacingScale, "1"}.Keeps(&T::m_letterSpacingScale),
-            TextRow{kAttributes, kLetterGap, "0"}.Keeps(&T::m_letterGap),
-            TextRow{kAttributes, kWordSpacing, "1"}.Keeps(&T::m_wordSpacing),
-            TextRow{kAttributes, kLineSpacing, "1"}.Keeps(&T::m_lineSpacing),
-            TextRow{kAttributes, kPointSize, "32"}.Keeps(&T::m_pointSize),
-            TextRow{kAttributes, "Write On Off Mode", "0"}
+            TextRow{kTextAttributes, kKerning, "1"}.Keeps(&T::m_kerning),
+            TextRow{kTextAttributes, kLetterSpacingScale, "1"}.Keeps(&T::m_letterSpacingScale),
+            TextRow{kTextAttributes, kLetterGap, "0"}.Keeps(&T::m_letterGap),
+            TextRow{kTextAttributes, kWordSpacing, "1"}.Keeps(&T::m_wordSpacing),
+            TextRow{kTextAttributes, kLineSpacing, "1"}.Keeps(&T::m_lineSpacing),
+            TextRow{kTextAttributes, kPointSize, "32"}.Keeps(&T::m_pointSize),
+            TextRow{kTextAttributes, "Write On Off Mode", "0"}
                     .Copies(&N::m_writeOnOffMode)
                     .NumberedChoices(kWriteOnOffModes),
-            TextRow{kAttributes, "Write Off Function", "0"}
+            TextRow{kTextAttributes, "Write Off Function", "0"}
                     .Copies(&N::m_writeOffFunction)
                     .NumberedChoices(kWriteOffFunctions),
-            TextRow{kAttributes, kJustification, "0"}.Copies(&N::m_justification).NumberedChoices(kJustifications),
-            TextRow{kAttributes, kKerningMode, "0"}.Copies(&N::m_kerningMode).NumberedChoices(kKerningModes),
-            TextRow{kAttributes, kCreationPlane, "2"}.Copies(&N::m_creationPlane).NumberedChoices(kCreationPlanes),
-            TextRow{kAttributes, kSizeScale, "0.1"}.Copies(&N::m_sizeScale),
-            TextRow{kAttributes, kExtrudeAmount, "0.1"}.Drives(&N::m_extrudeAmount),
-            TextRow{kAttributes, "Bevel Amount", "0"}.Drives(&N::m_bevelAmount),
-            TextRow{kAttributes, "Write On Time", "0"}.Drives(&N::m_writeOnTime),
-            TextRow{kAttributes, "Write Off Time", "0"}.Drives(&N::m_writeOffTime),
-            TextRow{kAttributes, "Write Off Time Offset", "1"}.Drives(&N::m_writeOffOnOffset),
-            TextRow{kAttributes, "Write On Space Duration", "1"}.Drives(&N::m_writeOnSpaceDuration),
-            TextRow{kAttributes, "Static Geometry (Generate Only Once)", "0"}
+            TextRow{kTextAttributes, kJustification, "0"}.Copies(&N::m_justification).NumberedChoices(kJustifications),
+            TextRow{kTextAttributes, kKerningMode, "0"}.Copies(&N::m_kerningMode).NumberedChoices(kKerningModes),
+            TextRow{kTextAttributes, kCreationPlane, "2"}.Copies(&N::m_creationPlane).NumberedChoices(kCreationPlanes),
+            TextRow{kTextAttributes, kSizeScale, "0.1"}.Copies(&N::m_sizeScale),
+            TextRow{kTextAttributes, kExtrudeAmount, "0.1"}.Drives(&N::m_extrudeAmount),
+            TextRow{kTextAttributes, "Bevel Amount", "0"}.Drives(&N::m_bevelAmount),
+            TextRow{kTextAttributes, "Write On Time", "0"}.Drives(&N::m_writeOnTime),
+            TextRow{kTextAttributes, "Write Off Time", "0"}.Drives(&N::m_writeOffTime),
+            TextRow{kTextAttributes, "Write Off Time Offset", "1"}.Drives(&N::m_writeOffOnOffset),
+            TextRow{kTextAttributes, "Write On Space Duration", "1"}.Drives(&N::m_writeOnSpaceDuration),
+            TextRow{kTextAttributes, "Static Geometry (Generate Only Once)", "0"}
                     .Copies(&N::m_staticGeometry)
                     .Widget(kCheckBox),
-            TextRow{kAttributes, "Normal Smoothing Angle", "60"}.Drives(&N::m_normalSmoothingAngle),
+            TextRow{kTextAttributes, "Normal Smoothing Angle", "60"}.Drives(&N::m_normalSmoothingAngle),
             TextRow{kTextBox, kFitToBox, "0"}.Keeps(&T::m_fitToBox).Widget(kCheckBox),
             TextRow{kTextBox, "Box X0", "-5"}.Drives(&N::m_boxX0),
             TextRow{kTextBox, "Box Y0", "-5"}.Drives(&N::m_boxY0),
             TextRow{kTextBox, "Box X1", "5"}.Drives(&N::m_boxX1),
             TextRow{kTextBox, "Box Y1", "5"}.Drives(&N::m_boxY1),
-            TextRow{kAttributes, "Generator Shader", "0"}
+            TextRow{kTextAttributes, "Generator Shader", "0"}
                     .Keeps(&T::m_generatorShaderResource)
                     .Accepts(kShaderResourceTypes),
     };
@@ -163,7 +163,7 @@ bool FwdTextNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
     if (m_lines.DescribeProperty(request) || m_material.DescribeProperty(request)) return true;
     FXBase::Property* property = request.m_property;
-    if (property && (InGroup(property, kAttributes) || InGroup(property, kTextBox))) {
+    if (property && (InGroup(property, kTextAttributes) || InGroup(property, kTextBox))) {
         const std::string& name = property->GetName();
         if (FXBase::DescribePropertyRows(*this, request)) return true;
         if (request.m_code == Request::REQUEST_DRAG_STEP && name == kExtrudeAmount) {
@@ -181,7 +181,7 @@ bool FwdTextNode::DescribeProperty(FXBase::PropertyRequest& request)
 int FwdTextNode::OnPropertyChanged(FXBase::Property* property)
 {
     m_material.OnPropertyChanged(property);
-    if (property && InGroup(property, kAttributes))
+    if (property && InGroup(property, kTextAttributes))
         for (const char* name : kTextProperties)
             if (property->GetName() == name) {
                 UpdateTextAndFont();

@@ -9,7 +9,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kVoxelAttributes = "Attributes";
 constexpr FXBase::PropertyChoice kSizes[] = {{64, "64"}, {128, "128"}, {256, "256"}, {512, "512"}, {1024, "1024"}};
 using VoxelRow = FXBase::PropertyRow<Fwd::VoxelGeometryNode, FwdVoxelGeometryNode>;
 
@@ -21,10 +21,10 @@ FwdVoxelGeometryNode::FwdVoxelGeometryNode() : FwdBaseNode("Voxel Geometry")
     using N = Fwd::VoxelGeometryNode;
     // The run-time node refuses (and logs) grids it cannot make.
     static const VoxelRow kRows[] = {
-            VoxelRow{kAttributes, "Shader", "0"}.Keeps(&FwdVoxelGeometryNode::m_shader).Accepts(kShaderResourceTypes),
-            VoxelRow{kAttributes, "Grid Width", "128"}.Copies(&N::m_gridSize).NumberedChoices(kSizes),
-            VoxelRow{kAttributes, "Grid Height", "128"}.Kind(FXBase::kRowInt).NumberedChoices(kSizes),
-            VoxelRow{kAttributes, "Grid Depth", "128"}.Copies(&N::m_gridDepth).NumberedChoices(kSizes),
+            VoxelRow{kVoxelAttributes, "Shader", "0"}.Keeps(&FwdVoxelGeometryNode::m_shader).Accepts(kShaderResourceTypes),
+            VoxelRow{kVoxelAttributes, "Grid Width", "128"}.Copies(&N::m_gridSize).NumberedChoices(kSizes),
+            VoxelRow{kVoxelAttributes, "Grid Height", "128"}.Kind(FXBase::kRowInt).NumberedChoices(kSizes),
+            VoxelRow{kVoxelAttributes, "Grid Depth", "128"}.Copies(&N::m_gridDepth).NumberedChoices(kSizes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }

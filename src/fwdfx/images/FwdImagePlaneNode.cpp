@@ -18,9 +18,9 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kAttributes = "Attributes";
+const char* const kImagePlaneAttributes = "Attributes";
 
-constexpr const char* kColour = "Colour";
+constexpr const char* kImagePlaneColour = "Colour";
 constexpr const char* kUberShaderResourceTypes[] = {"E7D95F1F-F293-4266-B369-EC3C5865317C", nullptr};
 // Movie kinds that the "Image" property accepts besides the video
 // resource's; they resolve as the video resource does.
@@ -34,7 +34,7 @@ constexpr FXBase::PropertyChoice kBlendFunctions[] = {{0, "Blend"},    {1, "Add"
 constexpr FXBase::PropertyChoice kNormalMapModes[] = {
         {0, "Disabled"}, {1, "Normal Mapping"}, {2, "Parallax Mapping"}, {3, "Parallax Occlusion Mapping"}};
 using PlaneRow = FXBase::PropertyRow<Fwd::ImagePlaneNode, FwdImagePlaneNode>;
-constexpr int32_t kCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
+constexpr int32_t kImagePlaneCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
 
 // The resource's texture when it is a 2D texture of the device.
 D3D11::Texture* TwoDimensionalTexture(Core::BaseTexture* texture)
@@ -60,43 +60,43 @@ FwdImagePlaneNode::FwdImagePlaneNode() : FwdBaseNode("Image Plane")
     using N = Fwd::ImagePlaneNode;
     using T = FwdImagePlaneNode;
     static const PlaneRow kRows[] = {
-            PlaneRow{kAttributes, "Image", "0"}.Keeps(&T::m_image).Accepts(PictureResourceTypes()),
-            PlaneRow{kAttributes, "Normal Map", "0"}.Keeps(&T::m_normalMap).Accepts(PictureResourceTypes()),
+            PlaneRow{kImagePlaneAttributes, "Image", "0"}.Keeps(&T::m_image).Accepts(PictureResourceTypes()),
+            PlaneRow{kImagePlaneAttributes, "Normal Map", "0"}.Keeps(&T::m_normalMap).Accepts(PictureResourceTypes()),
             // Bound channel by channel by the apply step.
-            PlaneRow{kAttributes, kColour, "1,1,1,1"}
+            PlaneRow{kImagePlaneAttributes, kImagePlaneColour, "1,1,1,1"}
                     .Kind(FXBase::kRowFloat)
                     .Widget(FXBase::PropertyRequest::WIDGET_COLOUR),
-            PlaneRow{kAttributes, "Shader", "0"}.Kind(FXBase::kRowResource).Accepts(kUberShaderResourceTypes),
-            PlaneRow{kAttributes, "Aspect-Based Scaling Mode", "0"}
+            PlaneRow{kImagePlaneAttributes, "Shader", "0"}.Kind(FXBase::kRowResource).Accepts(kUberShaderResourceTypes),
+            PlaneRow{kImagePlaneAttributes, "Aspect-Based Scaling Mode", "0"}
                     .Copies(&N::m_aspectMode)
                     .NumberedChoices(kAspectScalingModes),
-            PlaneRow{kAttributes, "Blend Mode", "2"}.Copies(&N::m_blendMode).NumberedChoices(kPlaneBlendModes),
-            PlaneRow{kAttributes, "Blend Function", "0"}.Copies(&N::m_blendFunction).NumberedChoices(kBlendFunctions),
-            PlaneRow{kAttributes, "Normal Map Mode", "0"}.Copies(&N::m_normalMapMode).NumberedChoices(kNormalMapModes),
-            PlaneRow{kAttributes, "Casts Shadows", "0"}
+            PlaneRow{kImagePlaneAttributes, "Blend Mode", "2"}.Copies(&N::m_blendMode).NumberedChoices(kPlaneBlendModes),
+            PlaneRow{kImagePlaneAttributes, "Blend Function", "0"}.Copies(&N::m_blendFunction).NumberedChoices(kBlendFunctions),
+            PlaneRow{kImagePlaneAttributes, "Normal Map Mode", "0"}.Copies(&N::m_normalMapMode).NumberedChoices(kNormalMapModes),
+            PlaneRow{kImagePlaneAttributes, "Casts Shadows", "0"}
                     .Copies(&N::m_castsShadows)
-                    .Widget(kCheckBox)
+                    .Widget(kImagePlaneCheckBox)
                     .NumberedChoices(kNoYesChoices),
-            PlaneRow{kAttributes, "Lit", "0"}.Copies(&N::m_lit).Widget(kCheckBox).NumberedChoices(kNoYesChoices),
-            PlaneRow{kAttributes, "Frame", "0"}.Drives(&N::m_frame),
-            PlaneRow{kAttributes, "Alpha", "1"}.Drives(&N::m_alpha),
-            PlaneRow{kAttributes, "Metallicness", "0"}.Drives(&N::m_metallicness),
-            PlaneRow{kAttributes, "Luminosity", "0"}.Drives(&N::m_luminosity),
-            PlaneRow{kAttributes, "Specularity", "0"}.Drives(&N::m_specularity),
-            PlaneRow{kAttributes, "Roughness", "0"}.Drives(&N::m_roughness),
-            PlaneRow{kAttributes, "Displacement", "0.5"}.Drives(&N::m_displacement),
-            PlaneRow{kAttributes, "UV Remap Filtering", "0"}.Copies(&N::m_uvRemapFiltering).Widget(kCheckBox),
-            PlaneRow{kAttributes, "UV Offset X", "0"}.Drives(&N::m_uvOffsetX),
-            PlaneRow{kAttributes, "UV Offset Y", "0"}.Drives(&N::m_uvOffsetY),
-            PlaneRow{kAttributes, "UV Scale X", "1"}.Drives(&N::m_uvScaleX),
-            PlaneRow{kAttributes, "UV Scale Y", "1"}.Drives(&N::m_uvScaleY),
-            PlaneRow{kAttributes, "Texture Mip Bias", "0"}.Drives(&N::m_textureMipBias),
-            PlaneRow{kAttributes, "Alpha Sort Bias", "0"}.Drives(&N::m_alphaSortBias),
+            PlaneRow{kImagePlaneAttributes, "Lit", "0"}.Copies(&N::m_lit).Widget(kImagePlaneCheckBox).NumberedChoices(kNoYesChoices),
+            PlaneRow{kImagePlaneAttributes, "Frame", "0"}.Drives(&N::m_frame),
+            PlaneRow{kImagePlaneAttributes, "Alpha", "1"}.Drives(&N::m_alpha),
+            PlaneRow{kImagePlaneAttributes, "Metallicness", "0"}.Drives(&N::m_metallicness),
+            PlaneRow{kImagePlaneAttributes, "Luminosity", "0"}.Drives(&N::m_luminosity),
+            PlaneRow{kImagePlaneAttributes, "Specularity", "0"}.Drives(&N::m_specularity),
+            PlaneRow{kImagePlaneAttributes, "Roughness", "0"}.Drives(&N::m_roughness),
+            PlaneRow{kImagePlaneAttributes, "Displacement", "0.5"}.Drives(&N::m_displacement),
+            PlaneRow{kImagePlaneAttributes, "UV Remap Filtering", "0"}.Copies(&N::m_uvRemapFiltering).Widget(kImagePlaneCheckBox),
+            PlaneRow{kImagePlaneAttributes, "UV Offset X", "0"}.Drives(&N::m_uvOffsetX),
+            PlaneRow{kImagePlaneAttributes, "UV Offset Y", "0"}.Drives(&N::m_uvOffsetY),
+            PlaneRow{kImagePlaneAttributes, "UV Scale X", "1"}.Drives(&N::m_uvScaleX),
+            PlaneRow{kImagePlaneAttributes, "UV Scale Y", "1"}.Drives(&N::m_uvScaleY),
+            PlaneRow{kImagePlaneAttributes, "Texture Mip Bias", "0"}.Drives(&N::m_textureMipBias),
+            PlaneRow{kImagePlaneAttributes, "Alpha Sort Bias", "0"}.Drives(&N::m_alphaSortBias),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     FXBase::AddPropertyRows(*this, kPictureTimingRows<N>, m_node);
     static const FXBase::PropertyRow<N> kCropSwitch[] = {
-            FXBase::PropertyRow<N>{kPictureCrop, "Crop Enabled", "1"}.Copies(&N::m_cropEnabled).Widget(kCheckBox),
+            FXBase::PropertyRow<N>{kPictureCrop, "Crop Enabled", "1"}.Copies(&N::m_cropEnabled).Widget(kImagePlaneCheckBox),
     };
     FXBase::AddPropertyRows(*this, kCropSwitch, m_node);
     FXBase::AddPropertyRows(*this, kPictureCropRows<N>, m_node);
@@ -136,7 +136,7 @@ void FwdImagePlaneNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
     Fwd::ImagePlaneNode& node = FXBase::ApplyTargetOf<Fwd::ImagePlaneNode>(target, m_node);
-    for (int32_t c = 0; c < 4; ++c) BindEnvelope(kAttributes, kColour, c, &node.m_colourChannels[c]);
+    for (int32_t c = 0; c < 4; ++c) BindEnvelope(kImagePlaneAttributes, kImagePlaneColour, c, &node.m_colourChannels[c]);
     node.SetImageSource(nullptr);
     node.SetOwnTexture(nullptr);
     node.SetNormalMapTexture(nullptr);

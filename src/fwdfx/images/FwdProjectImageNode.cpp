@@ -23,7 +23,7 @@ constexpr FXBase::PropertyChoice kProjectBlends[] = {
         {0, "Solid"}, {1, "Blend"}, {2, "Add"}, {3, "Subtract"}, {4, "Multiply"}};
 constexpr FXBase::PropertyChoice kWrapModes[] = {{0, "Clamp"}, {1, "Wrap"}};
 using ProjectRow = FXBase::PropertyRow<Fwd::ProjectImageNode, FwdProjectImageNode>;
-constexpr int32_t kCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
+constexpr int32_t kProjectImageCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
 
 const char* const* ProjectedPictureTypes()
 {
@@ -48,7 +48,7 @@ FwdProjectImageNode::FwdProjectImageNode() : FwdBaseNode("Project Image")
             ProjectRow{kProjectAttributes, "Blend Function", "1"}
                     .Copies(&N::m_blendFunction)
                     .NumberedChoices(kProjectBlends),
-            ProjectRow{kProjectAttributes, "Flip Image", "1"}.Copies(&N::m_flipImage).Widget(kCheckBox),
+            ProjectRow{kProjectAttributes, "Flip Image", "1"}.Copies(&N::m_flipImage).Widget(kProjectImageCheckBox),
             ProjectRow{kProjectAttributes, "Alpha", "1"}.Drives(&N::m_alpha),
             ProjectRow{kProjectAttributes, "UV Offset X", "0"}.Drives(&N::m_uvOffsetX),
             ProjectRow{kProjectAttributes, "UV Offset Y", "0"}.Drives(&N::m_uvOffsetY),
@@ -56,7 +56,7 @@ FwdProjectImageNode::FwdProjectImageNode() : FwdBaseNode("Project Image")
             ProjectRow{kProjectAttributes, "UV Scale Y", "1"}.Drives(&N::m_uvScaleY),
             ProjectRow{kProjectAttributes, "Wrap Mode U", "0"}.Copies(&N::m_wrapModeU).NumberedChoices(kWrapModes),
             ProjectRow{kProjectAttributes, "Wrap Mode V", "0"}.Copies(&N::m_wrapModeV).NumberedChoices(kWrapModes),
-            ProjectRow{kProjectAttributes, "UV Crop Enabled", "0"}.Copies(&N::m_uvCropEnabled).Widget(kCheckBox),
+            ProjectRow{kProjectAttributes, "UV Crop Enabled", "0"}.Copies(&N::m_uvCropEnabled).Widget(kProjectImageCheckBox),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     SetColour(0x808080);

@@ -20,24 +20,24 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kMocapAttributes = "Attributes";
 // The hot zone's outputs.
 constexpr const char* kHitValues[2] = {"Current Hit Zone", "Any Zone Hit"};
-const char* const kSetInitialPose = "Set Initial Pose";
-using Request = FXBase::PropertyRequest;
+const char* const kMocapSetInitialPose = "Set Initial Pose";
+using MocapRequest = FXBase::PropertyRequest;
 
 // The rows both network skeletons share.
 template <class Row>
 constexpr Row RotateBindPoseRow()
 {
-    return Row{kAttributes, "Rotate Bind Pose Joints By Facing Direction", "0"}
+    return Row{kMocapAttributes, "Rotate Bind Pose Joints By Facing Direction", "0"}
             .Copies(&Scenegraph::MocapSkeletonNode::m_rotateBindPose)
-            .Widget(Request::WIDGET_CHECKBOX);
+            .Widget(MocapRequest::WIDGET_CHECKBOX);
 }
 template <class Row>
 constexpr Row SkeletonScaleRow()
 {
-    return Row{kAttributes, "Input Skeleton Scale", "0.01"}.Drives(
+    return Row{kMocapAttributes, "Input Skeleton Scale", "0.01"}.Drives(
             &Scenegraph::MocapSkeletonNode::m_inputSkeletonScale);
 }
 
@@ -48,7 +48,7 @@ constexpr PropertyChoice kZoneShapes[] = {{0, "Box 3D"}, {1, "Box 2D"}, {2, "Sph
 void ListInitialPose(std::vector<FXBase::NodeAction>& actions)
 {
     FXBase::NodeAction action;
-    action.m_name = kSetInitialPose;
+    action.m_name = kMocapSetInitialPose;
     actions.push_back(action);
 }
 
@@ -75,12 +75,12 @@ FwdPerceptionNeuronSkeletonNode::FwdPerceptionNeuronSkeletonNode() : FwdBaseNode
     using Row = FXBase::PropertyRow<N, FwdPerceptionNeuronSkeletonNode>;
     // The address is read back from the table (row 0) by ApplyProperties.
     static const Row kRows[] = {
-            Row{kAttributes, "Axis Neuron Server Address", "127.0.0.1"}.Kind(FXBase::kRowText),
-            Row{kAttributes, "Axis Neuron Server Port", "7009"}.Keeps(&FwdPerceptionNeuronSkeletonNode::m_port),
-            Row{kAttributes, "Avatar Index", "0"}.Copies(&N::m_avatarIndex),
+            Row{kMocapAttributes, "Axis Neuron Server Address", "127.0.0.1"}.Kind(FXBase::kRowText),
+            Row{kMocapAttributes, "Axis Neuron Server Port", "7009"}.Keeps(&FwdPerceptionNeuronSkeletonNode::m_port),
+            Row{kMocapAttributes, "Avatar Index", "0"}.Copies(&N::m_avatarIndex),
             RotateBindPoseRow<Row>(),
             SkeletonScaleRow<Row>(),
-            Row{kAttributes, "Mirrored", "0"}.Copies(&N::m_mirrored).Widget(Request::WIDGET_CHECKBOX),
+            Row{kMocapAttributes, "Mirrored", "0"}.Copies(&N::m_mirrored).Widget(MocapRequest::WIDGET_CHECKBOX),
     };
     m_rows = &FXBase::AddPropertyRows(*this, kRows, m_node, Scenegraph::Node::kTypeId);
     SetName("Perception Neuron Mocap Skeleton");
@@ -116,8 +116,8 @@ FwdEnlivenSkeletonNode::FwdEnlivenSkeletonNode() : FwdBaseNode("Enliven Mocap Sk
     using Row = FXBase::PropertyRow<Scenegraph::EnlivenSkeletonNode, FwdEnlivenSkeletonNode>;
     // The address is read back from the table (row 0) by ApplyProperties.
     static const Row kRows[] = {
-            Row{kAttributes, "Server Address", "127.0.0.1"}.Kind(FXBase::kRowText),
-            Row{kAttributes, "Server Port", "7009"}.Keeps(&FwdEnlivenSkeletonNode::m_port),
+            Row{kMocapAttributes, "Server Address", "127.0.0.1"}.Kind(FXBase::kRowText),
+            Row{kMocapAttributes, "Server Port", "7009"}.Keeps(&FwdEnlivenSkeletonNode::m_port),
             RotateBindPoseRow<Row>(),
             SkeletonScaleRow<Row>(),
     };
@@ -155,11 +155,11 @@ FwdMocapStreamNode::FwdMocapStreamNode() : FwdBaseModifier("Mocap Stream Source"
     using Row = FXBase::PropertyRow<N, FwdMocapStreamNode>;
     static const char* const kStreamTypes[] = {FwdPNMocapStreamResource::kTypeId, nullptr};
     static const Row kRows[] = {
-            Row{kAttributes, "Mocap Stream", "0"}.Keeps(&FwdMocapStreamNode::m_stream).Accepts(kStreamTypes),
-            Row{kAttributes, "Active", "1"}.Drives(&N::m_activeEnvelope),
-            Row{kAttributes, "Time Mode", "1"}.Copies(&N::m_timeMode).NumberedChoices(kStreamTimeModes),
-            Row{kAttributes, "Time Offset", "0"}.Drives(&N::m_timeOffset),
-            Row{kAttributes, "Playback Rate", "1"}.Drives(&N::m_playbackRate),
+            Row{kMocapAttributes, "Mocap Stream", "0"}.Keeps(&FwdMocapStreamNode::m_stream).Accepts(kStreamTypes),
+            Row{kMocapAttributes, "Active", "1"}.Drives(&N::m_activeEnvelope),
+            Row{kMocapAttributes, "Time Mode", "1"}.Copies(&N::m_timeMode).NumberedChoices(kStreamTimeModes),
+            Row{kMocapAttributes, "Time Offset", "0"}.Drives(&N::m_timeOffset),
+            Row{kMocapAttributes, "Playback Rate", "1"}.Drives(&N::m_playbackRate),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("Mocap Stream Source");
@@ -192,9 +192,9 @@ FwdHotZoneNode::FwdHotZoneNode() : FwdBaseNode("Hot Zone")
     using Row = FXBase::PropertyRow<Scenegraph::HotZoneNode>;
     // The two hit values are written by Update.
     static const Row kRows[] = {
-            Row{kAttributes, kHitValues[0], "0"}.Kind(FXBase::kRowFloat).ReadOnly(),
-            Row{kAttributes, kHitValues[1], "0"}.Kind(FXBase::kRowFloat).ReadOnly(),
-            Row{kAttributes, "Shape", "0"}.Copies(&Scenegraph::HotZoneNode::m_shape).NumberedChoices(kZoneShapes),
+            Row{kMocapAttributes, kHitValues[0], "0"}.Kind(FXBase::kRowFloat).ReadOnly(),
+            Row{kMocapAttributes, kHitValues[1], "0"}.Kind(FXBase::kRowFloat).ReadOnly(),
+            Row{kMocapAttributes, "Shape", "0"}.Copies(&Scenegraph::HotZoneNode::m_shape).NumberedChoices(kZoneShapes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node, Scenegraph::Node::kTypeId);
     SetColour(0xFFAAAA);
@@ -209,7 +209,7 @@ void FwdHotZoneNode::Update(FXBase::UpdateContext& context)
     FwdBaseNode::Update(context);
     const float values[2] = {m_node.m_currentHitZone.GetValue(), m_node.m_anyZoneHit.GetValue()};
     for (int i = 0; i < 2; ++i)
-        if (FXBase::Property* property = FindProperty(kAttributes, kHitValues[i]))
+        if (FXBase::Property* property = FindProperty(kMocapAttributes, kHitValues[i]))
             property->FromString(Core::FormatString("%f", double(values[i])));
 }
 
@@ -229,10 +229,10 @@ FwdMocapSensorNode::FwdMocapSensorNode() : FwdBaseNode("Mocap Sensor")
     using N = Scenegraph::MocapSensorNode;
     using Row = FXBase::PropertyRow<N>;
     static const Row kRows[] = {
-            Row{kAttributes, "Prediction Amount", "1"}.Drives(&N::m_predictAmount),
-            Row{kAttributes, "Smoothing", "0.5"}.Drives(&N::m_smoothing),
-            Row{kAttributes, "Max Step Size", "0.2"}.Drives(&N::m_maxStepDistance),
-            Row{kAttributes, "Sensor Id", "0"}.Copies(&N::m_sensorId),
+            Row{kMocapAttributes, "Prediction Amount", "1"}.Drives(&N::m_predictAmount),
+            Row{kMocapAttributes, "Smoothing", "0.5"}.Drives(&N::m_smoothing),
+            Row{kMocapAttributes, "Max Step Size", "0.2"}.Drives(&N::m_maxStepDistance),
+            Row{kMocapAttributes, "Sensor Id", "0"}.Copies(&N::m_sensorId),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node, Scenegraph::Node::kTypeId);
     SetName("Mocap Sensor");
@@ -245,7 +245,7 @@ void FwdMocapSensorNode::ListActions(std::vector<FXBase::NodeAction>& actions) {
 
 void FwdMocapSensorNode::RunAction(const std::string& name, void*)
 {
-    if (name == kSetInitialPose) m_node.SetInitialPose();
+    if (name == kMocapSetInitialPose) m_node.SetInitialPose();
 }
 
 } // namespace Tessarine::FwdFX

@@ -12,10 +12,10 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kAttributes = "Attributes";
+const char* const kMotiveRigidBodyAttributes = "Attributes";
 const char* const kNoSources = "<No sources found>";
 const char* const kNoMarkers = "<No markers found>";
-using R = FXBase::PropertyRequest;
+using MotiveRigidBodyR = FXBase::PropertyRequest;
 using Kind = Scenegraph::MotiveRigidBodyNode::SourceKind;
 
 FXBase::PropertyListEntry TextEntry(int32_t index, const std::string& text)
@@ -60,15 +60,15 @@ FwdMotiveRigidBodyNode::FwdMotiveRigidBodyNode() : FwdBaseNode("Motive Rigid Bod
     BindSceneNode(&m_node);
     // Not rows: its drop-downs list what the tracker streams at the time of
     // asking, and it reads its texts back on every update.
-    AddIntProperty(kAttributes, "Source", "0", &m_source);
-    AddStringProperty(kAttributes, "Source Name", "", &m_sourceName);
-    AddStringProperty(kAttributes, "Source Selection", "", &m_sourceSelection);
-    AddStringProperty(kAttributes, "Marker Name", "", &m_markerName);
-    AddStringProperty(kAttributes, "Marker Selection", "", &m_markerSelection);
-    AddIntProperty(kAttributes, "Model ID", "0", &m_modelId);
-    AddIntProperty(kAttributes, "Model ID Selection", "0", &m_modelIdSelection);
-    AddIntProperty(kAttributes, "Marker ID", "0", &m_markerId);
-    AddIntProperty(kAttributes, "Marker ID Selection", "0", &m_markerIdSelection);
+    AddIntProperty(kMotiveRigidBodyAttributes, "Source", "0", &m_source);
+    AddStringProperty(kMotiveRigidBodyAttributes, "Source Name", "", &m_sourceName);
+    AddStringProperty(kMotiveRigidBodyAttributes, "Source Selection", "", &m_sourceSelection);
+    AddStringProperty(kMotiveRigidBodyAttributes, "Marker Name", "", &m_markerName);
+    AddStringProperty(kMotiveRigidBodyAttributes, "Marker Selection", "", &m_markerSelection);
+    AddIntProperty(kMotiveRigidBodyAttributes, "Model ID", "0", &m_modelId);
+    AddIntProperty(kMotiveRigidBodyAttributes, "Model ID Selection", "0", &m_modelIdSelection);
+    AddIntProperty(kMotiveRigidBodyAttributes, "Marker ID", "0", &m_markerId);
+    AddIntProperty(kMotiveRigidBodyAttributes, "Marker ID Selection", "0", &m_markerIdSelection);
     SetColour(0xFFFFAA);
     SetName("Motive Rigid Body");
     m_node.SetName("Motive Rigid Body");
@@ -151,28 +151,28 @@ void FwdMotiveRigidBodyNode::ListMarkerIds(const Core::NatNetManager* manager, i
 bool FwdMotiveRigidBodyNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
     const FXBase::Property* property = request.m_property;
-    if (!property || !property->GetParentGroup() || property->GetParentGroup()->GetName() != kAttributes)
+    if (!property || !property->GetParentGroup() || property->GetParentGroup()->GetName() != kMotiveRigidBodyAttributes)
         return FwdBaseNode::DescribeProperty(request);
     const std::string& name = property->GetName();
     // The properties' own values: the bound fields are refreshed only when
     // the properties are evaluated.
     auto intValue = [this](const char* propertyName) {
-        const auto* number = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kAttributes, propertyName));
+        const auto* number = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kMotiveRigidBodyAttributes, propertyName));
         return number ? int32_t(number->GetChannelValue(0)) : 0;
     };
     auto textValue = [this](const char* propertyName) {
-        const FXBase::Property* text = FindProperty(kAttributes, propertyName);
+        const FXBase::Property* text = FindProperty(kMotiveRigidBodyAttributes, propertyName);
         return text ? text->GetValueText() : std::string();
     };
     const int32_t kind = intValue("Source");
     const bool dropDown = name == "Source" || name == "Source Selection" || name == "Marker Selection" ||
                           name == "Model ID Selection" || name == "Marker ID Selection";
     switch (request.m_code) {
-    case R::REQUEST_WIDGET_KIND:
+    case MotiveRigidBodyR::REQUEST_WIDGET_KIND:
         if (!dropDown) break;
-        request.m_widgetKind = R::WIDGET_DROPDOWN;
+        request.m_widgetKind = MotiveRigidBodyR::WIDGET_DROPDOWN;
         return true;
-    case R::REQUEST_LIST_ENTRIES: {
+    case MotiveRigidBodyR::REQUEST_LIST_ENTRIES: {
         Core::NatNetManager* manager = Core::NatNetManager::m_instance;
         if (name == "Source")
             request.m_listEntries = {{0, "0", "Rigid Bodies"}, {1, "1", "Marker Sets"}, {2, "2", "Labelled Markers"}};
@@ -188,7 +188,7 @@ bool FwdMotiveRigidBodyNode::DescribeProperty(FXBase::PropertyRequest& request)
             break;
         return true;
     }
-    case R::REQUEST_VISIBLE:
+    case MotiveRigidBodyR::REQUEST_VISIBLE:
         if (name == "Source Name" || name == "Source Selection")
             request.m_visible = kind == Kind::kRigidBody || kind == Kind::kMarkerSetMarker;
         else if (name == "Marker Name" || name == "Marker Selection")
@@ -207,13 +207,13 @@ int FwdMotiveRigidBodyNode::OnPropertyChanged(FXBase::Property* property)
 {
     const Core::NatNetManager* manager = Core::NatNetManager::m_instance;
     const bool chosenFromAttributes = property && property->GetParentGroup() &&
-                                      property->GetParentGroup()->GetName() == kAttributes;
+                                      property->GetParentGroup()->GetName() == kMotiveRigidBodyAttributes;
     if (chosenFromAttributes && Live(manager)) {
         const std::string& name = property->GetName();
         if (name == "Source Selection" || name == "Marker Selection") {
             const std::string chosen = property->GetValueText();
             if (!chosen.empty() && chosen != kNoSources && chosen != kNoMarkers) {
-                if (FXBase::Property* target = FindProperty(kAttributes, name == "Source Selection" ? "Source Name" : "Marker Name"))
+                if (FXBase::Property* target = FindProperty(kMotiveRigidBodyAttributes, name == "Source Selection" ? "Source Name" : "Marker Name"))
                     target->FromString(chosen);
                 property->FromString("");
             }
@@ -221,7 +221,7 @@ int FwdMotiveRigidBodyNode::OnPropertyChanged(FXBase::Property* property)
             const auto* number = dynamic_cast<const FXBase::PropertyNumber*>(property);
             const int32_t chosen = number ? int32_t(number->GetChannelValue(0)) : -1;
             if (chosen >= 0)
-                if (FXBase::Property* target = FindProperty(kAttributes, name == "Model ID Selection" ? "Model ID" : "Marker ID"))
+                if (FXBase::Property* target = FindProperty(kMotiveRigidBodyAttributes, name == "Model ID Selection" ? "Model ID" : "Marker ID"))
                     target->FromString(std::to_string(chosen));
         }
     }

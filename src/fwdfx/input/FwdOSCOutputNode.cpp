@@ -7,7 +7,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kOSCOutputAttributes = "Attributes";
 constexpr const char* kChannelName = "OSC Channel Name";
 
 using OutputRow = FXBase::PropertyRow<Scenegraph::OSCOutputNode>;
@@ -21,9 +21,9 @@ FwdOSCOutputNode::FwdOSCOutputNode() : FwdBaseModifier("OSC Output")
     // The address reaches the run-time node when it changes
     // (OnPropertyChanged).
     static const OutputRow kRows[] = {
-            OutputRow{kAttributes, "Value", "0"}.Drives(&N::m_value),
-            OutputRow{kAttributes, "Send Active", "1"}.Drives(&N::m_sendActive),
-            OutputRow{kAttributes, kChannelName, ""}.Kind(FXBase::kRowText),
+            OutputRow{kOSCOutputAttributes, "Value", "0"}.Drives(&N::m_value),
+            OutputRow{kOSCOutputAttributes, "Send Active", "1"}.Drives(&N::m_sendActive),
+            OutputRow{kOSCOutputAttributes, kChannelName, ""}.Kind(FXBase::kRowText),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     SetColour(0xFFFFAA);

@@ -16,7 +16,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kVRLookatTriggerAttributes = "Attributes";
 constexpr const char* kRendering = "Rendering";
 constexpr const char* kImageTypes[] = {"D0A4CD06-9DB6-4a28-BF94-810233742698", nullptr};
 constexpr const char* kCurrentValue = "Current Value";
@@ -44,13 +44,13 @@ FwdVRLookatTriggerNode::FwdVRLookatTriggerNode() : FwdBaseNode("VR Look-At Trigg
     using R = FXBase::PropertyRequest;
     // The two current values are written by Update.
     static const TriggerRow kRows[] = {
-            TriggerRow{kAttributes, kCurrentValue, "0"}.Kind(FXBase::kRowFloat).ReadOnly(),
-            TriggerRow{kAttributes, kCurrentValueWithButton, "0"}.Kind(FXBase::kRowFloat),
-            TriggerRow{kAttributes, "Required Hit Duration", "1"}.Drives(&N::m_requiredHitDuration),
-            TriggerRow{kAttributes, "Required Hit Duration With Button", "1"}.Drives(
+            TriggerRow{kVRLookatTriggerAttributes, kCurrentValue, "0"}.Kind(FXBase::kRowFloat).ReadOnly(),
+            TriggerRow{kVRLookatTriggerAttributes, kCurrentValueWithButton, "0"}.Kind(FXBase::kRowFloat),
+            TriggerRow{kVRLookatTriggerAttributes, "Required Hit Duration", "1"}.Drives(&N::m_requiredHitDuration),
+            TriggerRow{kVRLookatTriggerAttributes, "Required Hit Duration With Button", "1"}.Drives(
                     &N::m_requiredHitDurationWithButton),
-            TriggerRow{kAttributes, "Lookat Speed Multiplier", "0.2"}.Drives(&N::m_lookatSpeedMultiplier),
-            TriggerRow{kAttributes, "Check VR Controllers", "1"}
+            TriggerRow{kVRLookatTriggerAttributes, "Lookat Speed Multiplier", "0.2"}.Drives(&N::m_lookatSpeedMultiplier),
+            TriggerRow{kVRLookatTriggerAttributes, "Check VR Controllers", "1"}
                     .Copies(&N::m_checkControllers)
                     .Widget(R::WIDGET_CHECKBOX),
             TriggerRow{kRendering, kShowHitPoints, "0"}.Copies(&N::m_showHitPoints).Widget(R::WIDGET_CHECKBOX),
@@ -99,7 +99,7 @@ void FwdVRLookatTriggerNode::Update(FXBase::UpdateContext& context)
     } shown[] = {{kCurrentValue, m_node.GetCurrentValue()},
                  {kCurrentValueWithButton, m_node.GetCurrentValueWithButton()}};
     for (const auto& value : shown)
-        if (FXBase::Property* property = FindProperty(kAttributes, value.m_name))
+        if (FXBase::Property* property = FindProperty(kVRLookatTriggerAttributes, value.m_name))
             property->ShowValue(value.m_value);
 }
 

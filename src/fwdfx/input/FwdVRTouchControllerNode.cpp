@@ -13,7 +13,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kAttributes = "Attributes";
+const char* const kVRTouchControllerAttributes = "Attributes";
 const char* const kTransform = "Transform";
 
 constexpr PropertyChoice kControllers[] = {
@@ -28,7 +28,7 @@ FwdVRTouchControllerNode::FwdVRTouchControllerNode() : FwdBaseNode("VR Controlle
     BindSceneNode(&m_node);
     using Row = FXBase::PropertyRow<Fwd::VRTouchControllerNode>;
     static const Row kRows[] = {
-            Row{kAttributes, "Controller Id", "0"}
+            Row{kVRTouchControllerAttributes, "Controller Id", "0"}
                     .Copies(&Fwd::VRTouchControllerNode::m_controllerId)
                     .NumberedChoices(kControllers),
     };

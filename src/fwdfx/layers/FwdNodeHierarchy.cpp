@@ -25,7 +25,7 @@ Scenegraph::EditorObjectRenderer* FwdNodeHierarchy::SceneSeam::GetEditorObjectRe
 
 namespace {
 
-const char* const kAttributes = "Attributes";
+const char* const kNodeHierarchyAttributes = "Attributes";
 const char* const kDither = "Dither High Dynamic Range";
 const char* const kLayerAlpha = "Layer Alpha";
 constexpr const char* kScreenResourceTypes[] = {"E83908A9-ADF4-4A13-A479-927113109A26", nullptr};
@@ -47,21 +47,21 @@ FwdNodeHierarchy::FwdNodeHierarchy()
 {
     using T = FwdNodeHierarchy;
     static const RootRow kRows[] = {
-            RootRow{kAttributes, "Deferred Rendering", "0"}.Keeps(&T::m_deferred),
-            RootRow{kAttributes, "High Dynamic Range", "0"}.Keeps(&T::m_hdr),
-            RootRow{kAttributes, kDither, "0"}.Keeps(&T::m_dither),
-            RootRow{kAttributes, "Antialiasing", "0"}.Keeps(&T::m_antialiasing),
-            RootRow{kAttributes, "Linear-Space Lighting", "0"}.Keeps(&T::m_linearLighting),
-            RootRow{kAttributes, "VR Optimisations", "0"}.Keeps(&T::m_vrOptimisations),
-            RootRow{kAttributes, "Composite Blend Mode", "0"}.Keeps(&T::m_compositeBlendMode),
-            RootRow{kAttributes, kLayerAlpha, "1"}.Keeps(&T::m_layerAlpha),
-            RootRow{kAttributes, "View Layer Alpha", "0"}.Keeps(&T::m_viewLayerAlpha),
-            RootRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
-            RootRow{kAttributes, "Shadow Shader", "0"}.Keeps(&T::m_shadowShader).Accepts(kShaderResourceTypes),
-            RootRow{kAttributes, "Raytrace Lighting Shader", "0"}
+            RootRow{kNodeHierarchyAttributes, "Deferred Rendering", "0"}.Keeps(&T::m_deferred),
+            RootRow{kNodeHierarchyAttributes, "High Dynamic Range", "0"}.Keeps(&T::m_hdr),
+            RootRow{kNodeHierarchyAttributes, kDither, "0"}.Keeps(&T::m_dither),
+            RootRow{kNodeHierarchyAttributes, "Antialiasing", "0"}.Keeps(&T::m_antialiasing),
+            RootRow{kNodeHierarchyAttributes, "Linear-Space Lighting", "0"}.Keeps(&T::m_linearLighting),
+            RootRow{kNodeHierarchyAttributes, "VR Optimisations", "0"}.Keeps(&T::m_vrOptimisations),
+            RootRow{kNodeHierarchyAttributes, "Composite Blend Mode", "0"}.Keeps(&T::m_compositeBlendMode),
+            RootRow{kNodeHierarchyAttributes, kLayerAlpha, "1"}.Keeps(&T::m_layerAlpha),
+            RootRow{kNodeHierarchyAttributes, "View Layer Alpha", "0"}.Keeps(&T::m_viewLayerAlpha),
+            RootRow{kNodeHierarchyAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            RootRow{kNodeHierarchyAttributes, "Shadow Shader", "0"}.Keeps(&T::m_shadowShader).Accepts(kShaderResourceTypes),
+            RootRow{kNodeHierarchyAttributes, "Raytrace Lighting Shader", "0"}
                     .Keeps(&T::m_raytraceShader)
                     .Accepts(kShaderResourceTypes),
-            RootRow{kAttributes, "Offscreen Render Target", "0"}
+            RootRow{kNodeHierarchyAttributes, "Offscreen Render Target", "0"}
                     .Keeps(&T::m_offscreenTarget)
                     .Accepts(kScreenResourceTypes),
     };

@@ -12,7 +12,7 @@ namespace {
 using O = Scenegraph::OverlayLayerNode;
 // The render layer node shares the overlay's type id; the class itself
 // tells them apart when the rows are applied.
-constexpr FXBase::PropertyRow<O> kRows[] = {
+constexpr FXBase::PropertyRow<O> kOverlayRows[] = {
         FXBase::PropertyRow<O>{"Attributes", "Clear Depth Buffer", "1"}
                 .Copies(&O::m_clearDepth)
                 .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
@@ -25,7 +25,7 @@ FwdOverlayLayerNode::FwdOverlayLayerNode() : FwdBaseModifier("Overlay Layer")
     BindSceneNode(&m_node);
     SetName("Overlay Layer");
     SetColour(0xF5F5F5);
-    FXBase::AddPropertyRows(*this, kRows, m_node);
+    FXBase::AddPropertyRows(*this, kOverlayRows, m_node);
 }
 
 FwdOverlayLayerNode::~FwdOverlayLayerNode()

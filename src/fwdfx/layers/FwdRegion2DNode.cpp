@@ -14,7 +14,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kAttributes = "Attributes";
+const char* const kRegion2DAttributes = "Attributes";
 const char* const kNumPoints = "Num Points";
 const char* const kPointsGroup = "Points";
 
@@ -36,7 +36,7 @@ FwdRegion2DNode::FwdRegion2DNode() : FwdBaseModifier("2D Region")
 {
     BindSceneNode(&m_region);
     SetName("2D Region");
-    AddIntProperty(kAttributes, kNumPoints, "0", &m_numPoints);
+    AddIntProperty(kRegion2DAttributes, kNumPoints, "0", &m_numPoints);
 }
 
 FwdRegion2DNode::~FwdRegion2DNode()
@@ -72,7 +72,7 @@ void FwdRegion2DNode::RebuildPointProperties()
 
 int FwdRegion2DNode::OnPropertyChanged(FXBase::Property* property)
 {
-    if (property && property == FindProperty(kAttributes, kNumPoints)) {
+    if (property && property == FindProperty(kRegion2DAttributes, kNumPoints)) {
         property->Evaluate(0.0f, true);
         RebuildPointProperties();
     }
@@ -145,7 +145,7 @@ void FwdRegion2DNode::EditWithMouse(FXBase::MouseEvent& mouse)
             nearest = i;
         }
     }
-    FXBase::Property* numPoints = FindProperty(kAttributes, kNumPoints);
+    FXBase::Property* numPoints = FindProperty(kRegion2DAttributes, kNumPoints);
 
     if (nearest >= 0 && nearestDistance < kPickDistance) {
         if (!ctrl) {

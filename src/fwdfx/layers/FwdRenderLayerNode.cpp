@@ -9,7 +9,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kRenderLayerNodeAttributes = "Attributes";
 using Request = FXBase::PropertyRequest;
 
 // The list has no entry 7; a document's 7 is still passed on.
@@ -23,12 +23,12 @@ constexpr FXBase::PropertyChoice kBlendModes[] = {{0, "Solid"},
                                                   {8, "Blend - Unmul Alpha"}};
 using L = Fwd::RenderLayerNode;
 using LayerRow = FXBase::PropertyRow<L>;
-constexpr LayerRow kRows[] = {
-        LayerRow{kAttributes, "Layer Blend Mode", "2"}.Copies(&L::m_layerBlendMode).NumberedChoices(kBlendModes),
-        LayerRow{kAttributes, "Layer Alpha", "1"}.Drives(&L::m_alpha),
-        LayerRow{kAttributes, "Composition Order", "0"}.Drives(&L::m_compositeOrder),
-        LayerRow{kAttributes, "Own Depth Buffer", "0"}.Copies(&L::m_ownDepthBuffer).Widget(Request::WIDGET_CHECKBOX),
-        LayerRow{kAttributes, "Deferred Lighting Enabled", "1"}
+constexpr LayerRow kRenderLayerNodeRows[] = {
+        LayerRow{kRenderLayerNodeAttributes, "Layer Blend Mode", "2"}.Copies(&L::m_layerBlendMode).NumberedChoices(kBlendModes),
+        LayerRow{kRenderLayerNodeAttributes, "Layer Alpha", "1"}.Drives(&L::m_alpha),
+        LayerRow{kRenderLayerNodeAttributes, "Composition Order", "0"}.Drives(&L::m_compositeOrder),
+        LayerRow{kRenderLayerNodeAttributes, "Own Depth Buffer", "0"}.Copies(&L::m_ownDepthBuffer).Widget(Request::WIDGET_CHECKBOX),
+        LayerRow{kRenderLayerNodeAttributes, "Deferred Lighting Enabled", "1"}
                 .Copies(&L::m_deferredLighting)
                 .Widget(Request::WIDGET_CHECKBOX),
 };
@@ -41,7 +41,7 @@ FwdRenderLayerNode::FwdRenderLayerNode() : FwdBaseModifier("Render Layer")
     SetColour(0xF5F5F5);
     SetNodeShape(2);
     SetName("Render Layer");
-    FXBase::AddPropertyRows(*this, kRows, m_node);
+    FXBase::AddPropertyRows(*this, kRenderLayerNodeRows, m_node);
 }
 
 FwdRenderLayerNode::~FwdRenderLayerNode()

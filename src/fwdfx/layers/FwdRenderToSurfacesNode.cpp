@@ -12,8 +12,8 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kAttributes = "Attributes";
-using Request = FXBase::PropertyRequest;
+const char* const kRenderToSurfacesAttributes = "Attributes";
+using RenderToSurfacesRequest = FXBase::PropertyRequest;
 
 using SurfacesRow = FXBase::PropertyRow<Fwd::RenderToSurfacesNode, FwdRenderToSurfacesNode>;
 
@@ -28,18 +28,18 @@ FwdRenderToSurfacesNode::FwdRenderToSurfacesNode() : FwdBaseModifier("Render To 
     using N = Fwd::RenderToSurfacesNode;
     using T = FwdRenderToSurfacesNode;
     static const SurfacesRow kRows[] = {
-            SurfacesRow{kAttributes, "Width", "1024"}.Keeps(&T::m_width),
-            SurfacesRow{kAttributes, "Height", "1024"}.Keeps(&T::m_height),
-            SurfacesRow{kAttributes, "Background Colour", "0,0,0,0"}
+            SurfacesRow{kRenderToSurfacesAttributes, "Width", "1024"}.Keeps(&T::m_width),
+            SurfacesRow{kRenderToSurfacesAttributes, "Height", "1024"}.Keeps(&T::m_height),
+            SurfacesRow{kRenderToSurfacesAttributes, "Background Colour", "0,0,0,0"}
                     .Keeps(&T::m_backgroundColour)
-                    .Widget(Request::WIDGET_COLOUR),
-            SurfacesRow{kAttributes, "Disable Render To Texture (Pass Through)", "0"}
+                    .Widget(RenderToSurfacesRequest::WIDGET_COLOUR),
+            SurfacesRow{kRenderToSurfacesAttributes, "Disable Render To Texture (Pass Through)", "0"}
                     .Copies(&N::m_passThrough)
-                    .Widget(Request::WIDGET_CHECKBOX),
-            SurfacesRow{kAttributes, "Use 360 Degree Camera", "0"}
+                    .Widget(RenderToSurfacesRequest::WIDGET_CHECKBOX),
+            SurfacesRow{kRenderToSurfacesAttributes, "Use 360 Degree Camera", "0"}
                     .Copies(&N::m_use360)
-                    .Widget(Request::WIDGET_CHECKBOX),
-            SurfacesRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+                    .Widget(RenderToSurfacesRequest::WIDGET_CHECKBOX),
+            SurfacesRow{kRenderToSurfacesAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }

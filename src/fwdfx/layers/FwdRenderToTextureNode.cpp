@@ -11,11 +11,11 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kAttributes = "Attributes";
-using Request = FXBase::PropertyRequest;
+const char* const kRenderToTextureAttributes = "Attributes";
+using RenderToTextureRequest = FXBase::PropertyRequest;
 
 using TextureRow = FXBase::PropertyRow<Fwd::RenderToTextureNode, FwdRenderToTextureNode>;
-constexpr int32_t kCheckBox = Request::WIDGET_CHECKBOX;
+constexpr int32_t kCheckBox = RenderToTextureRequest::WIDGET_CHECKBOX;
 
 // Sizes below 2 reach the run-time node as 1 (which raises them to its own
 // minimum when it renders).
@@ -32,22 +32,22 @@ FwdRenderToTextureNode::FwdRenderToTextureNode() : FwdBaseModifier("Render To Te
     using N = Fwd::RenderToTextureNode;
     using T = FwdRenderToTextureNode;
     static const TextureRow kRows[] = {
-            TextureRow{kAttributes, "Show Rendered Texture", "0"}.Copies(&N::m_showTexture).Widget(kCheckBox),
-            TextureRow{kAttributes, "Show Rendered Texture Alpha", "0"}
+            TextureRow{kRenderToTextureAttributes, "Show Rendered Texture", "0"}.Copies(&N::m_showTexture).Widget(kCheckBox),
+            TextureRow{kRenderToTextureAttributes, "Show Rendered Texture Alpha", "0"}
                     .Copies(&N::m_showTextureAlpha)
                     .Widget(kCheckBox),
-            TextureRow{kAttributes, "Disable Render To Texture (Pass Through)", "0"}
+            TextureRow{kRenderToTextureAttributes, "Disable Render To Texture (Pass Through)", "0"}
                     .Copies(&N::m_passThrough)
                     .Widget(kCheckBox),
-            TextureRow{kAttributes, "Width", "1024"}.Keeps(&T::m_width),
-            TextureRow{kAttributes, "Height", "1024"}.Keeps(&T::m_height),
-            TextureRow{kAttributes, "Background Colour", "0,0,0,0"}
+            TextureRow{kRenderToTextureAttributes, "Width", "1024"}.Keeps(&T::m_width),
+            TextureRow{kRenderToTextureAttributes, "Height", "1024"}.Keeps(&T::m_height),
+            TextureRow{kRenderToTextureAttributes, "Background Colour", "0,0,0,0"}
                     .Keeps(&T::m_backgroundColour)
-                    .Widget(Request::WIDGET_COLOUR),
-            TextureRow{kAttributes, "Use Main Output Aspect Ratio", "0"}.Copies(&N::m_useMainAspect).Widget(kCheckBox),
-            TextureRow{kAttributes, "Rendering Enabled", "1"}.Drives(&N::m_renderingEnabled),
-            TextureRow{kAttributes, "Deferred Lighting Enabled", "0"}.Copies(&N::m_deferredLighting).Widget(kCheckBox),
-            TextureRow{kAttributes, "Use Main Output Eye Position", "0"}
+                    .Widget(RenderToTextureRequest::WIDGET_COLOUR),
+            TextureRow{kRenderToTextureAttributes, "Use Main Output Aspect Ratio", "0"}.Copies(&N::m_useMainAspect).Widget(kCheckBox),
+            TextureRow{kRenderToTextureAttributes, "Rendering Enabled", "1"}.Drives(&N::m_renderingEnabled),
+            TextureRow{kRenderToTextureAttributes, "Deferred Lighting Enabled", "0"}.Copies(&N::m_deferredLighting).Widget(kCheckBox),
+            TextureRow{kRenderToTextureAttributes, "Use Main Output Eye Position", "0"}
                     .Copies(&N::m_useMainEyePosition)
                     .Widget(kCheckBox),
     };

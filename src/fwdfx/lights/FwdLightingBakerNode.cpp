@@ -32,14 +32,14 @@ const char* const kBakeSequence = "Bake Sequence";
 const char* const kBakeFrame = "Bake Frame";
 const char* const kBakeKeyframes = "Bake Keyframes";
 
-const char* const kLightmapWidth = "Lightmap Width";
-const char* const kLightmapHeight = "Lightmap Height";
+const char* const kLightingBakerLightmapWidth = "Lightmap Width";
+const char* const kLightingBakerLightmapHeight = "Lightmap Height";
 const char* const kRefinementPasses = "Num Refinement Passes";
 constexpr FXBase::PropertyChoice kLightmapSizes[] = {{32, "32"},   {64, "64"},     {128, "128"},   {256, "256"},
                                                      {512, "512"}, {1024, "1024"}, {2048, "2048"}, {4096, "4096"}};
 constexpr FXBase::PropertyChoice kModes[] = {{0, "Camera Map"}, {1, "UV Map"}, {2, "Vertex Colours"}};
 constexpr FXBase::PropertyChoice kLightingModes[] = {{0, "Bidirectional Path Trace"}, {1, "Ambient Occlusion Only"}};
-using BakerRow = FXBase::PropertyRow<Fwd::LightingBakeNode, FwdLightingBakerNode>;
+using LightingBakerBakerRow = FXBase::PropertyRow<Fwd::LightingBakeNode, FwdLightingBakerNode>;
 
 // Writes through a file beside the target, moved onto it only once every
 // byte is written: a failed write leaves no file (and an older one as it
@@ -68,24 +68,24 @@ FwdLightingBakerNode::FwdLightingBakerNode() : FwdBaseModifier("Baked Lighting G
     SetName("Baked Lighting Generator");
     using N = Fwd::LightingBakeNode;
     using T = FwdLightingBakerNode;
-    static const BakerRow kRows[] = {
-            BakerRow{kGroup, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
-            BakerRow{kGroup, "Octree Shader", "0"}.Keeps(&T::m_octreeShader).Accepts(kShaderResourceTypes),
-            BakerRow{kGroup, "Path Tracer Shader", "0"}.Keeps(&T::m_pathTracerShader).Accepts(kShaderResourceTypes),
-            BakerRow{kGroup, "Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kModes),
-            BakerRow{kGroup, "Lighting Mode", "0"}.Keeps(&T::m_lightingMode).NumberedChoices(kLightingModes),
-            BakerRow{kGroup, "Num Ambient Occlusion Rays Per Pixel", "8"}.Keeps(&T::m_aoRays),
+    static const LightingBakerBakerRow kRows[] = {
+            LightingBakerBakerRow{kGroup, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            LightingBakerBakerRow{kGroup, "Octree Shader", "0"}.Keeps(&T::m_octreeShader).Accepts(kShaderResourceTypes),
+            LightingBakerBakerRow{kGroup, "Path Tracer Shader", "0"}.Keeps(&T::m_pathTracerShader).Accepts(kShaderResourceTypes),
+            LightingBakerBakerRow{kGroup, "Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kModes),
+            LightingBakerBakerRow{kGroup, "Lighting Mode", "0"}.Keeps(&T::m_lightingMode).NumberedChoices(kLightingModes),
+            LightingBakerBakerRow{kGroup, "Num Ambient Occlusion Rays Per Pixel", "8"}.Keeps(&T::m_aoRays),
             // Sizes and passes are clamped by the apply step.
-            BakerRow{kGroup, kLightmapWidth, "1024"}.Keeps(&T::m_width).NumberedChoices(kLightmapSizes),
-            BakerRow{kGroup, kLightmapHeight, "1024"}.Keeps(&T::m_height).NumberedChoices(kLightmapSizes),
-            BakerRow{kGroup, kRefinementPasses, "10"}.Keeps(&T::m_passes),
-            BakerRow{kGroup, "Visualise Results", "1"}
+            LightingBakerBakerRow{kGroup, kLightingBakerLightmapWidth, "1024"}.Keeps(&T::m_width).NumberedChoices(kLightmapSizes),
+            LightingBakerBakerRow{kGroup, kLightingBakerLightmapHeight, "1024"}.Keeps(&T::m_height).NumberedChoices(kLightmapSizes),
+            LightingBakerBakerRow{kGroup, kRefinementPasses, "10"}.Keeps(&T::m_passes),
+            LightingBakerBakerRow{kGroup, "Visualise Results", "1"}
                     .Keeps(&T::m_visualise)
                     .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
             // The property whose keys the action of the same name bakes.
-            BakerRow{kGroup, kBakeKeyframes, "0"}.Kind(FXBase::kRowFloat),
-            BakerRow{kGroup, "Previous Frame Blend", "0"}.Drives(&N::m_previousFrameBlend),
-            BakerRow{kGroup, "Emissive Surface Intensity Scale", "1"}.Drives(&N::m_emissiveScale),
+            LightingBakerBakerRow{kGroup, kBakeKeyframes, "0"}.Kind(FXBase::kRowFloat),
+            LightingBakerBakerRow{kGroup, "Previous Frame Blend", "0"}.Drives(&N::m_previousFrameBlend),
+            LightingBakerBakerRow{kGroup, "Emissive Surface Intensity Scale", "1"}.Drives(&N::m_emissiveScale),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
@@ -105,8 +105,8 @@ void FwdLightingBakerNode::ApplyProperties(FXBase::RuntimeNode* target)
         const char* name;
         int32_t* value;
         int32_t low, high;
-    } clamped[] = {{kLightmapWidth, &m_width, kMinSize, kMaxSize},
-                   {kLightmapHeight, &m_height, kMinSize, kMaxSize},
+    } clamped[] = {{kLightingBakerLightmapWidth, &m_width, kMinSize, kMaxSize},
+                   {kLightingBakerLightmapHeight, &m_height, kMinSize, kMaxSize},
                    {kRefinementPasses, &m_passes, 1, kMaxRefinementPasses}};
     for (const auto& c : clamped) {
         const int32_t value = ClampDocumentSize(*this, c.name, *c.value, c.low, c.high);

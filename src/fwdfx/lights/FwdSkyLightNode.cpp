@@ -13,7 +13,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kAttributes = "Attributes";
+const char* const kSkyAttributes = "Attributes";
 using SkyRow = FXBase::PropertyRow<Fwd::SkyLightNode, FwdSkyLightNode>;
 
 } // namespace
@@ -26,16 +26,16 @@ FwdSkyLightNode::FwdSkyLightNode() : FwdBaseNode("Sky Light")
     using N = Fwd::SkyLightNode;
     using T = FwdSkyLightNode;
     static const SkyRow kRows[] = {
-            SkyRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
-            SkyRow{kAttributes, "Omnidirectional", "0"}
+            SkyRow{kSkyAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            SkyRow{kSkyAttributes, "Omnidirectional", "0"}
                     .Copies(&N::m_omnidirectional)
                     .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
-            SkyRow{kAttributes, "Brightness", "1"}.Drives(&N::m_brightness),
-            SkyRow{kAttributes, "Sky Dome Radius", "25"}.Drives(&N::m_skyDomeRadius),
-            SkyRow{kAttributes, "Dome Vertical Weight", "1"}.Drives(&N::m_domeVerticalWeight),
-            SkyRow{kAttributes, "Num Sample Directions", "256"}.Keeps(&T::m_numSampleDirections),
-            SkyRow{kAttributes, "Shadow Map Size", "512"}.Keeps(&T::m_shadowMapSize),
-            SkyRow{kAttributes, "Num Sample Direction Renders Per Frame", "256"}.Keeps(&T::m_rendersPerFrame),
+            SkyRow{kSkyAttributes, "Brightness", "1"}.Drives(&N::m_brightness),
+            SkyRow{kSkyAttributes, "Sky Dome Radius", "25"}.Drives(&N::m_skyDomeRadius),
+            SkyRow{kSkyAttributes, "Dome Vertical Weight", "1"}.Drives(&N::m_domeVerticalWeight),
+            SkyRow{kSkyAttributes, "Num Sample Directions", "256"}.Keeps(&T::m_numSampleDirections),
+            SkyRow{kSkyAttributes, "Shadow Map Size", "512"}.Keeps(&T::m_shadowMapSize),
+            SkyRow{kSkyAttributes, "Num Sample Direction Renders Per Frame", "256"}.Keeps(&T::m_rendersPerFrame),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }

@@ -28,7 +28,7 @@ constexpr FXBase::PropertyChoice kResolutionChoices[] = {{64, "64"},     {128, "
                                                          {3072, "3072"}, {4096, "4096"}};
 constexpr FXBase::PropertyChoice kSourceMappings[] = {{0, "Dual Parabaloid"}, {1, "Spherical"}, {2, "Equirectangular"}};
 using SkyboxRow = FXBase::PropertyRow<Fwd::SkyboxNode, FwdSkyboxNode>;
-constexpr int32_t kCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
+constexpr int32_t kSkyboxCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
 
 D3D11::Texture* SkyboxSourceOf(FXBase::Resource* resource)
 {
@@ -65,19 +65,19 @@ FwdSkyboxNode::FwdSkyboxNode() : FwdBaseNode("Skybox")
             SkyboxRow{kSkyboxGroup, "Dual Paraboloid Blur Amount", "0"}.Drives(&N::m_preBlurAmount),
             SkyboxRow{kSkyboxGroup, "Render Skybox", "1"}
                     .Copies(&N::m_renderSky)
-                    .Widget(kCheckBox)
+                    .Widget(kSkyboxCheckBox)
                     .NumberedChoices(kNoYesChoices),
             SkyboxRow{kSkyboxGroup, "Apply As Environment Map", "0"}
                     .Copies(&N::m_applyAsEnvironmentMap)
-                    .Widget(kCheckBox),
+                    .Widget(kSkyboxCheckBox),
             SkyboxRow{kSkyboxGroup, kResolution, "1024"}
                     .Keeps(&FwdSkyboxNode::m_resolution)
                     .NumberedChoices(kResolutionChoices),
-            SkyboxRow{kSkyboxGroup, "Dynamic", "0"}.Copies(&N::m_dynamic).Widget(kCheckBox),
+            SkyboxRow{kSkyboxGroup, "Dynamic", "0"}.Copies(&N::m_dynamic).Widget(kSkyboxCheckBox),
             SkyboxRow{kSkyboxGroup, "Image Source Mapping", "1"}
                     .Copies(&N::m_sourceMapping)
                     .NumberedChoices(kSourceMappings),
-            SkyboxRow{kSkyboxGroup, "Stereoscopic", "0"}.Copies(&N::m_stereoscopic).Widget(kCheckBox),
+            SkyboxRow{kSkyboxGroup, "Stereoscopic", "0"}.Copies(&N::m_stereoscopic).Widget(kSkyboxCheckBox),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }

@@ -12,7 +12,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kAttributes = "Attributes";
+const char* const kTiledVolumetricLightingAttributes = "Attributes";
 
 using VolumetricRow = FXBase::PropertyRow<Fwd::TiledVolumetricLightingNode, FwdTiledVolumetricLightingNode>;
 
@@ -25,15 +25,15 @@ FwdTiledVolumetricLightingNode::FwdTiledVolumetricLightingNode() : FwdBaseModifi
     SetColour(0xAAEEEE);
     using N = Fwd::TiledVolumetricLightingNode;
     static const VolumetricRow kRows[] = {
-            VolumetricRow{kAttributes, "Sample Density", "0.5"}.Drives(&N::m_sampleDensity),
-            VolumetricRow{kAttributes, "Max Depth Range", "100.0"}.Drives(&N::m_maxDepthRange),
-            VolumetricRow{kAttributes, "Uniform Scattering", "1.0"}.Drives(&N::m_uniformScattering),
-            VolumetricRow{kAttributes, "Shadow Noise", "0.2"}.Drives(&N::m_shadowNoise),
-            VolumetricRow{kAttributes, "Smokiness", "0.5"}.Drives(&N::m_smokiness),
-            VolumetricRow{kAttributes, "Smoke Scale", "1"}.Drives(&N::m_smokeScale),
-            VolumetricRow{kAttributes, "Num Depth Slices", "200"}.Keeps(
+            VolumetricRow{kTiledVolumetricLightingAttributes, "Sample Density", "0.5"}.Drives(&N::m_sampleDensity),
+            VolumetricRow{kTiledVolumetricLightingAttributes, "Max Depth Range", "100.0"}.Drives(&N::m_maxDepthRange),
+            VolumetricRow{kTiledVolumetricLightingAttributes, "Uniform Scattering", "1.0"}.Drives(&N::m_uniformScattering),
+            VolumetricRow{kTiledVolumetricLightingAttributes, "Shadow Noise", "0.2"}.Drives(&N::m_shadowNoise),
+            VolumetricRow{kTiledVolumetricLightingAttributes, "Smokiness", "0.5"}.Drives(&N::m_smokiness),
+            VolumetricRow{kTiledVolumetricLightingAttributes, "Smoke Scale", "1"}.Drives(&N::m_smokeScale),
+            VolumetricRow{kTiledVolumetricLightingAttributes, "Num Depth Slices", "200"}.Keeps(
                     &FwdTiledVolumetricLightingNode::m_numDepthSlices),
-            VolumetricRow{kAttributes, "Shader", "0"}
+            VolumetricRow{kTiledVolumetricLightingAttributes, "Shader", "0"}
                     .Keeps(&FwdTiledVolumetricLightingNode::m_shader)
                     .Accepts(kShaderResourceTypes),
     };

@@ -8,7 +8,7 @@ namespace Tessarine::FwdFX {
 namespace {
 
 constexpr const char* kDomainGroup = "Attributes";
-constexpr int32_t kCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
+constexpr int32_t kDomainCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
 
 } // namespace
 
@@ -30,8 +30,8 @@ FwdMeshingRepeatNode::FwdMeshingRepeatNode()
     using Row = FXBase::PropertyRow<N>;
     static constexpr Row kRows[] = {
             Row{kDomainGroup, "Repeat Mode", "0"}.Copies(&N::m_repeatMode).NumberedChoices(kMeshingAxes),
-            Row{kDomainGroup, "Repeat Positive Direction Only", "0"}.Copies(&N::m_positiveOnly).Widget(kCheckBox),
-            Row{kDomainGroup, "Limit Repeat Count", "0"}.Copies(&N::m_limitCount).Widget(kCheckBox),
+            Row{kDomainGroup, "Repeat Positive Direction Only", "0"}.Copies(&N::m_positiveOnly).Widget(kDomainCheckBox),
+            Row{kDomainGroup, "Limit Repeat Count", "0"}.Copies(&N::m_limitCount).Widget(kDomainCheckBox),
             Row{kDomainGroup, "Repeat Spacing X", "1"}.Drives(&N::m_spacingX),
             Row{kDomainGroup, "Repeat Spacing Y", "1"}.Drives(&N::m_spacingY),
             Row{kDomainGroup, "Repeat Spacing Z", "1"}.Drives(&N::m_spacingZ),

@@ -18,8 +18,8 @@ using Request = FXBase::PropertyRequest;
 using Fwd::MeshingPrimitiveNode;
 
 constexpr const char* kGeneratorGroup = "Attributes";
-constexpr int32_t kCheckBox = Request::WIDGET_CHECKBOX;
-constexpr int32_t kColourWidget = Request::WIDGET_COLOUR;
+constexpr int32_t kMeshingGeneratorNodesCheckBox = Request::WIDGET_CHECKBOX;
+constexpr int32_t kMeshingGeneratorNodesColourWidget = Request::WIDGET_COLOUR;
 
 using PrimitiveRow = FXBase::PropertyRow<MeshingPrimitiveNode>;
 using P = MeshingPrimitiveNode;
@@ -99,9 +99,9 @@ FwdMeshingObjectNode::FwdMeshingObjectNode()
             Row{kGeneratorGroup, kSdfNames[0], "128"}.Keeps(&T::m_sdfWidth).NumberedChoices(kMeshingGridSizes),
             Row{kGeneratorGroup, kSdfNames[1], "128"}.Keeps(&T::m_sdfHeight).NumberedChoices(kMeshingGridSizes),
             Row{kGeneratorGroup, kSdfNames[2], "128"}.Keeps(&T::m_sdfDepth).NumberedChoices(kMeshingGridSizes),
-            Row{kGeneratorGroup, "Animate SDF", "0"}.Copies(&N::m_animateSdf).Widget(kCheckBox),
-            Row{kGeneratorGroup, "Generate Colours", "0"}.Copies(&N::m_generateColours).Widget(kCheckBox),
-            Row{kGeneratorGroup, "Generate UVs", "0"}.Copies(&N::m_generateUvs).Widget(kCheckBox),
+            Row{kGeneratorGroup, "Animate SDF", "0"}.Copies(&N::m_animateSdf).Widget(kMeshingGeneratorNodesCheckBox),
+            Row{kGeneratorGroup, "Generate Colours", "0"}.Copies(&N::m_generateColours).Widget(kMeshingGeneratorNodesCheckBox),
+            Row{kGeneratorGroup, "Generate UVs", "0"}.Copies(&N::m_generateUvs).Widget(kMeshingGeneratorNodesCheckBox),
             Row{kGeneratorGroup, "SDF Shader", "0"}.Keeps(&T::m_sdfShader).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
@@ -145,7 +145,7 @@ FwdMeshingHeightmapNode::FwdMeshingHeightmapNode()
             Row{kGeneratorGroup, "Power", "1"}.Drives(&N::m_power),
             Row{kGeneratorGroup, "CSG Mode", "1"}.Copies(&N::m_heightMapCsgMode).NumberedChoices(kMeshingCsgModes),
             Row{kGeneratorGroup, "CSG Blend Weight", "1"}.Drives(&N::m_heightMapBlendWeight),
-            Row{kGeneratorGroup, "Material Colour", "1,1,1,1"}.Keeps(&T::m_materialColour).Widget(kColourWidget),
+            Row{kGeneratorGroup, "Material Colour", "1,1,1,1"}.Keeps(&T::m_materialColour).Widget(kMeshingGeneratorNodesColourWidget),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     NameAfterType();
@@ -216,7 +216,7 @@ FwdMeshingFieldNode::FwdMeshingFieldNode()
     static constexpr auto kCsgRows = MeshingCsgPairRows<N>(kGeneratorGroup, kMeshingCsgModesButSmoothSubtract.m_choices);
     // The custom code is the last row's text, copied on apply.
     static const Row kRows[] = {
-            Row{kGeneratorGroup, "Material Colour", "1,1,1,1"}.Keeps(&T::m_materialColour).Widget(kColourWidget),
+            Row{kGeneratorGroup, "Material Colour", "1,1,1,1"}.Keeps(&T::m_materialColour).Widget(kMeshingGeneratorNodesColourWidget),
             Row{kGeneratorGroup, "Custom CSG Code", ""}.Kind(FXBase::kRowText),
     };
     FXBase::AddPropertyRows(*this, kCsgRows.data(), kCsgRows.size(), &m_node);

@@ -16,7 +16,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using Request = FXBase::PropertyRequest;
+using HeightmapRequest = FXBase::PropertyRequest;
 constexpr const char* kHmAttributes = "Attributes";
 constexpr const char* kHmMaterial = "Material";
 constexpr const char* kHmGridWidth = "Grid Width";
@@ -47,11 +47,11 @@ FwdMeshingHeightmapGeneratorNode::FwdMeshingHeightmapGeneratorNode()
             Row{kHmAttributes, "Constant Colour Blend", "0"}.Drives(&N::m_constantColourBlend),
             Row{kHmAttributes, "Hemisphere Colour 0", "1,1,1,1"}
                     .Keeps(&T::m_hemisphereColour0)
-                    .Widget(Request::WIDGET_COLOUR),
+                    .Widget(HeightmapRequest::WIDGET_COLOUR),
             Row{kHmAttributes, "Hemisphere Colour 1", "1,1,1,1"}
                     .Keeps(&T::m_hemisphereColour1)
-                    .Widget(Request::WIDGET_COLOUR),
-            Row{kHmAttributes, "Always Regenerate", "1"}.Copies(&N::m_alwaysRegenerate).Widget(Request::WIDGET_CHECKBOX),
+                    .Widget(HeightmapRequest::WIDGET_COLOUR),
+            Row{kHmAttributes, "Always Regenerate", "1"}.Copies(&N::m_alwaysRegenerate).Widget(HeightmapRequest::WIDGET_CHECKBOX),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     m_bakedShader.AddProperty();

@@ -12,7 +12,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using Request = FXBase::PropertyRequest;
+using NoiseRequest = FXBase::PropertyRequest;
 
 constexpr const char* kNoiseGroup = "Attributes";
 constexpr PropertyChoice kApplyModes[] = {{0, "Add"}, {1, "Subtract"}, {2, "Add Signed"}};
@@ -118,8 +118,8 @@ FwdMeshingFbmNode::FwdMeshingFbmNode()
             Row{kNoiseGroup, "Amplitude", "0.1"}.Drives(&N::m_amplitude),
             Row{kNoiseGroup, "Lacunarity", "2"}.Drives(&N::m_lacunarity),
             Row{kNoiseGroup, "Gain", "0.5"}.Drives(&N::m_gain),
-            Row{kNoiseGroup, "Colour 0", "0,0,0,1"}.Keeps(&T::m_colour0).Widget(Request::WIDGET_COLOUR),
-            Row{kNoiseGroup, "Colour 1", "1,1,1,1"}.Keeps(&T::m_colour1).Widget(Request::WIDGET_COLOUR),
+            Row{kNoiseGroup, "Colour 0", "0,0,0,1"}.Keeps(&T::m_colour0).Widget(NoiseRequest::WIDGET_COLOUR),
+            Row{kNoiseGroup, "Colour 1", "1,1,1,1"}.Keeps(&T::m_colour1).Widget(NoiseRequest::WIDGET_COLOUR),
             Row{kNoiseGroup, "Apply Mode", "0"}.Copies(&N::m_displacementMode).NumberedChoices(kApplyModes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
@@ -147,8 +147,8 @@ FwdMeshingPyroclasticNode::FwdMeshingPyroclasticNode()
             Row{kNoiseGroup, "Amplitude", "1"}.Drives(&N::m_amplitude),
             Row{kNoiseGroup, "Blob Size", "3"}.Drives(&N::m_blobSize),
             Row{kNoiseGroup, "Animation Rate", "1"}.Drives(&N::m_animationRate),
-            Row{kNoiseGroup, "Colour 0", "0,0,0,1"}.Keeps(&T::m_colour0).Widget(Request::WIDGET_COLOUR),
-            Row{kNoiseGroup, "Colour 1", "1,1,1,1"}.Keeps(&T::m_colour1).Widget(Request::WIDGET_COLOUR),
+            Row{kNoiseGroup, "Colour 0", "0,0,0,1"}.Keeps(&T::m_colour0).Widget(NoiseRequest::WIDGET_COLOUR),
+            Row{kNoiseGroup, "Colour 1", "1,1,1,1"}.Keeps(&T::m_colour1).Widget(NoiseRequest::WIDGET_COLOUR),
             Row{kNoiseGroup, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
@@ -204,7 +204,7 @@ FwdMeshingTextureMapNode::FwdMeshingTextureMapNode()
             Row{kNoiseGroup, "Falloff Scale", "1"}.Drives(&N::m_falloffRadius),
             Row{kNoiseGroup, "Power", "1"}.Drives(&N::m_falloffPower),
             Row{kNoiseGroup, "Blend Weight", "1"}.Drives(&N::m_blendWeight),
-            Row{kNoiseGroup, "Colour", "1,1,1,1"}.Keeps(&T::m_colour).Widget(Request::WIDGET_COLOUR),
+            Row{kNoiseGroup, "Colour", "1,1,1,1"}.Keeps(&T::m_colour).Widget(NoiseRequest::WIDGET_COLOUR),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     NameAfterType();

@@ -12,7 +12,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using Request = FXBase::PropertyRequest;
+using MeshingParticleNodesRequest = FXBase::PropertyRequest;
 
 constexpr const char* kParticleGroup = "Attributes";
 constexpr const char* kBlobSoftness = "Blob Softness";
@@ -40,7 +40,7 @@ template <class Runtime> void MeshingParticleNodeType<Runtime>::AddSharedRows(bo
             MeshingCsgPairRows<Runtime>(kParticleGroup, kMeshingCsgModesButSmoothSubtract.m_choices);
     static const Row kRows[] = {
             Row{kParticleGroup, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
-            Row{kParticleGroup, "Material Colour", "1,1,1,1"}.Keeps(&T::m_materialColour).Widget(Request::WIDGET_COLOUR),
+            Row{kParticleGroup, "Material Colour", "1,1,1,1"}.Keeps(&T::m_materialColour).Widget(MeshingParticleNodesRequest::WIDGET_COLOUR),
     };
     const auto& csg = smoothSubtract ? kAllModes : kNoSmoothSubtract;
     FXBase::AddPropertyRows(*this, csg.data(), csg.size(), &this->m_node);
@@ -85,7 +85,7 @@ FwdMeshingParticleNode::FwdMeshingParticleNode()
 
 bool FwdMeshingParticleNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    if (request.m_code == Request::REQUEST_ENABLED && request.m_property &&
+    if (request.m_code == MeshingParticleNodesRequest::REQUEST_ENABLED && request.m_property &&
         request.m_property->GetName() == kBlobSoftness) {
         // Read from the property: the member is refreshed only when evaluated.
         const auto* mode = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kParticleGroup, kFieldMode));

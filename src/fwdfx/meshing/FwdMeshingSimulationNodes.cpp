@@ -11,7 +11,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using Request = FXBase::PropertyRequest;
+using SimulationRequest = FXBase::PropertyRequest;
 
 constexpr const char* kSimulationGroup = "Attributes";
 constexpr const char* kReactionGrid[3] = {"Simulation Grid Width", "Simulation Grid Height", "Simulation Grid Depth"};
@@ -43,7 +43,7 @@ MeshingSimulationNodeType<Runtime>::MeshingSimulationNodeType(const char* const 
             Row{kSimulationGroup, "CSG Blend Weight", "1"}.Drives(&Runtime::m_csgBlendWeight),
             Row{kSimulationGroup, "Material Colour", "1,1,1,1"}
                     .Keeps(&T::m_materialColour)
-                    .Widget(Request::WIDGET_COLOUR),
+                    .Widget(SimulationRequest::WIDGET_COLOUR),
             Row{kSimulationGroup, "Custom CSG Code", ""}.Kind(FXBase::kRowText),
     };
     static_assert(sizeof(kRows) / sizeof(kRows[0]) == kCustomCodeRow + 1);
@@ -88,7 +88,7 @@ FwdMeshingReactionDiffusionNode::FwdMeshingReactionDiffusionNode()
     using Row = FXBase::PropertyRow<N>;
     static constexpr Row kRows[] = {
             Row{kSimulationGroup, "Initialisation Seed", "0"}.Copies(&N::m_initialisationSeed),
-            Row{kSimulationGroup, "Smoothen", "0"}.Copies(&N::m_smoothen).Widget(Request::WIDGET_CHECKBOX),
+            Row{kSimulationGroup, "Smoothen", "0"}.Copies(&N::m_smoothen).Widget(SimulationRequest::WIDGET_CHECKBOX),
             Row{kSimulationGroup, "Growth Pattern", "0.0"}.Drives(&N::m_growthPattern),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);

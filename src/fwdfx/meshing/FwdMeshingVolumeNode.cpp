@@ -21,7 +21,7 @@ constexpr const char* kVolumeFieldGeneration = "Field Generation";
 constexpr const char* kVolumeGridNames[3] = {"Grid Width", "Grid Height", "Grid Depth"};
 constexpr PropertyChoice kVolumeGridSizes[] = {{64, "64"}, {128, "128"}, {256, "256"}};
 constexpr int32_t kCheckBox = VolumeRequest::WIDGET_CHECKBOX;
-constexpr int32_t kColourWidget = VolumeRequest::WIDGET_COLOUR;
+constexpr int32_t kVolumeColourWidget = VolumeRequest::WIDGET_COLOUR;
 
 } // namespace
 
@@ -33,13 +33,13 @@ void FwdMeshingVolumeRootType<Runtime>::AddVolumeRootProperties()
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
             Row{kVolumeAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
-            Row{kVolumeAttributes, "Colour", "1,1,1,1"}.Keeps(&T::m_colour).Widget(kColourWidget),
+            Row{kVolumeAttributes, "Colour", "1,1,1,1"}.Keeps(&T::m_colour).Widget(kVolumeColourWidget),
             Row{kVolumeLighting, "Hemisphere Colour 0", "0.5,0.5,0.5,1"}
                     .Keeps(&T::m_hemisphereColour0)
-                    .Widget(kColourWidget),
+                    .Widget(kVolumeColourWidget),
             Row{kVolumeLighting, "Hemisphere Colour 1", "0.4,0.4,0.4,1"}
                     .Keeps(&T::m_hemisphereColour1)
-                    .Widget(kColourWidget),
+                    .Widget(kVolumeColourWidget),
             Row{kVolumeLighting, "Shadow Absorb", "1"}.Drives(&N::m_shadowAbsorb),
             Row{kVolumeLighting, "Ambient Occlusion Distance", "0.6"}.Drives(&N::m_ambientOcclusionDistance),
             Row{kVolumeLighting, "Ambient Occlusion Amount", "0.7"}.Drives(&N::m_ambientOcclusionAmount),

@@ -10,9 +10,9 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kOSCAttributes = "Attributes";
 constexpr const char* kChannelName = "OSC Channel Name";
-constexpr const char* kOperation = "Operation";
+constexpr const char* kOSCOperation = "Operation";
 
 using OSCRow = FXBase::PropertyRow<Scenegraph::OSCModifierNode>;
 
@@ -22,13 +22,13 @@ FwdOSCModifierNode::FwdOSCModifierNode() : FwdBaseModifier("OSC Modifier")
 {
     BindSceneNode(&m_runtime);
     AddCurrentValueProperty();
-    AddStringProperty(kAttributes, kChannelName, "", &m_channelName);
+    AddStringProperty(kOSCAttributes, kChannelName, "", &m_channelName);
     using N = Scenegraph::OSCModifierNode;
     static const OSCRow kRows[] = {
-            OSCRow{kAttributes, "OSC Channel Value Index", "0"}.Copies(&N::m_argumentIndex),
-            OSCRow{kAttributes, "Scale", "1"}.Drives(&N::m_scale),
-            OSCRow{kAttributes, "Offset", "0"}.Drives(&N::m_offset),
-            OSCRow{kAttributes, kOperation, "0"}.Copies(&N::m_operation).Choices(FXBase::PropertyChoices::kOperations),
+            OSCRow{kOSCAttributes, "OSC Channel Value Index", "0"}.Copies(&N::m_argumentIndex),
+            OSCRow{kOSCAttributes, "Scale", "1"}.Drives(&N::m_scale),
+            OSCRow{kOSCAttributes, "Offset", "0"}.Drives(&N::m_offset),
+            OSCRow{kOSCAttributes, kOSCOperation, "0"}.Copies(&N::m_operation).Choices(FXBase::PropertyChoices::kOperations),
     };
     FXBase::AddPropertyRows(*this, kRows, m_runtime);
     SetName("OSC Modifier");
@@ -62,7 +62,7 @@ int FwdOSCModifierNode::OnPropertyChanged(FXBase::Property* property)
 
 bool FwdOSCModifierNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    if (FXBase::PropertyChoices::IsFor(request, kOperation)
+    if (FXBase::PropertyChoices::IsFor(request, kOSCOperation)
         && request.m_code == FXBase::PropertyRequest::REQUEST_ANIMATABLE) {
         request.m_animatable = false;
         return true;

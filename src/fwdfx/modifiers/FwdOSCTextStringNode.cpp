@@ -6,14 +6,14 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-constexpr const char* kChannelName = "OSC Channel Name";
+constexpr const char* kOSCTextStringChannelName = "OSC Channel Name";
 
 } // namespace
 
 FwdOSCTextStringNode::FwdOSCTextStringNode() : FwdBaseModifier("OSC Text String")
 {
     BindSceneNode(&m_runtime);
-    AddStringProperty("Attributes", kChannelName, "", &m_channelName);
+    AddStringProperty("Attributes", kOSCTextStringChannelName, "", &m_channelName);
     SetName("OSC Text String");
 }
 
@@ -24,7 +24,7 @@ int FwdOSCTextStringNode::OnPropertyChanged(FXBase::Property* property)
     EvaluateProperties(0.0f, 0.0f);
     if (property) {
         property->Evaluate(0.0f, true);
-        if (property->GetName() == kChannelName) m_runtime.SetAddress(m_channelName.c_str());
+        if (property->GetName() == kOSCTextStringChannelName) m_runtime.SetAddress(m_channelName.c_str());
     }
     return FwdBaseModifier::OnPropertyChanged(property);
 }

@@ -64,9 +64,9 @@ constexpr const char* kImageResourceType = "D0A4CD06-9DB6-4a28-BF94-810233742698
 constexpr const char* kTextureResourceType = "EC3727C4-3318-4a9d-81E5-BE1D25BC4259";
 constexpr const char* kUberShaderTypes[] = {kUberShaderResourceType, nullptr};
 
-using R = FXBase::PropertyRequest;
-constexpr int32_t kCheckBox = R::WIDGET_CHECKBOX;
-constexpr int32_t kDropDown = R::WIDGET_DROPDOWN;
+using ObjectNodeR = FXBase::PropertyRequest;
+constexpr int32_t kCheckBox = ObjectNodeR::WIDGET_CHECKBOX;
+constexpr int32_t kDropDown = ObjectNodeR::WIDGET_DROPDOWN;
 constexpr FXBase::PropertyChoice kDeformerNormalModes[] = {{0, "Smooth"}, {1, "Flat"}};
 using ObjectRow = FXBase::PropertyRow<Fwd::ObjectNode, FwdObjectNode>;
 
@@ -78,22 +78,22 @@ const std::vector<PropertyAnswer>& OverlayAnswers()
     static const std::vector<PropertyAnswer> kAnswers = [] {
         const std::vector<PropertyChoice> noYes(std::begin(kNoYesChoices), std::end(kNoYesChoices));
         std::vector<PropertyAnswer> rows = {
-            {"Normal Map Mode", R::WIDGET_DROPDOWN,
+            {"Normal Map Mode", ObjectNodeR::WIDGET_DROPDOWN,
              {{0, "Disabled"}, {1, "Normal Mapping"}, {2, "Parallax Mapping"}, {3, "Parallax Occlusion Mapping"}}, {}},
-            {"Alpha Mode", R::WIDGET_DROPDOWN, {{0, "Opaque"}, {1, "Alpha To Coverage"}, {2, "Alpha Blended"}}, {}},
-            {"Blend Mode", R::WIDGET_DROPDOWN, {{0, "Solid"}, {1, "Linear"}, {2, "Additive"}, {3, "Subtractive"}}, {}},
-            {"Line Mode", R::WIDGET_DROPDOWN,
+            {"Alpha Mode", ObjectNodeR::WIDGET_DROPDOWN, {{0, "Opaque"}, {1, "Alpha To Coverage"}, {2, "Alpha Blended"}}, {}},
+            {"Blend Mode", ObjectNodeR::WIDGET_DROPDOWN, {{0, "Solid"}, {1, "Linear"}, {2, "Additive"}, {3, "Subtractive"}}, {}},
+            {"Line Mode", ObjectNodeR::WIDGET_DROPDOWN,
              {{0, "Show All"}, {1, "Silhouette"}, {2, "Normal Difference"}, {3, "Silhouette and Normal Difference"}},
              {}},
-            {"Thick Lines", R::WIDGET_CHECKBOX, {}, {}},
-            {"Colour", R::WIDGET_COLOUR, {}, {}},
-            {"Specular Colour", R::WIDGET_COLOUR, {}, {}},
-            {"Lines Colour", R::WIDGET_COLOUR, {}, {}},
+            {"Thick Lines", ObjectNodeR::WIDGET_CHECKBOX, {}, {}},
+            {"Colour", ObjectNodeR::WIDGET_COLOUR, {}, {}},
+            {"Specular Colour", ObjectNodeR::WIDGET_COLOUR, {}, {}},
+            {"Lines Colour", ObjectNodeR::WIDGET_COLOUR, {}, {}},
             {kLineShader, 0, {}, {kUberShaderResourceType}},
         };
         for (const char* name :
              {"Subsurface Scatter Enabled", "Environment Map Enabled", "Reflection Enabled", "Refraction Enabled"})
-            rows.push_back({name, R::WIDGET_CHECKBOX, noYes, {}});
+            rows.push_back({name, ObjectNodeR::WIDGET_CHECKBOX, noYes, {}});
         for (const char* name : {"Colour Texture", "Normal Texture", "Specular Texture", "Diffuse Texture"})
             rows.push_back({name, 0, {}, {kImageResourceType, kTextureResourceType}});
         return rows;
@@ -368,7 +368,7 @@ bool FwdObjectNode::DescribeProperty(FXBase::PropertyRequest& request)
     const TessarineResource::Object* object = resource ? resource->GetObject() : nullptr;
     const Fwd::ObjectLayer* layer = m_node.GetCurrentLayer();
     switch (request.m_code) {
-    case R::REQUEST_LIST_ENTRIES:
+    case ObjectNodeR::REQUEST_LIST_ENTRIES:
         if (name == kLayerIndex || name == kCollisionLayerIndex) {
             ListObjectLayers(request.m_listEntries, object);
             return true;
@@ -389,7 +389,7 @@ bool FwdObjectNode::DescribeProperty(FXBase::PropertyRequest& request)
             return true;
         }
         break;
-    case R::REQUEST_RANGE: {
+    case ObjectNodeR::REQUEST_RANGE: {
         const struct {
             const char* m_name;
             float m_min, m_max;
@@ -402,13 +402,13 @@ bool FwdObjectNode::DescribeProperty(FXBase::PropertyRequest& request)
             }
         break;
     }
-    case R::REQUEST_ENABLED:
+    case ObjectNodeR::REQUEST_ENABLED:
         if (InGroup(property, kPointLevel) || name == kPointLevel) {
             request.m_enabled = layer && layer->m_pointAnimation;
             return true;
         }
         break;
-    case R::REQUEST_FLAG15:
+    case ObjectNodeR::REQUEST_FLAG15:
         if (name == kObject || name == kLayerIndex || name == kShader || name == kLineShader ||
             name == kDeformerShader) {
             request.m_flag15 = false;

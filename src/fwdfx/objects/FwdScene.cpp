@@ -51,15 +51,15 @@ namespace Tessarine::FwdFX {
 namespace {
 
 const char* const kSource = "FwdFX\\FwdScene";
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kSceneAttributes = "Attributes";
 constexpr const char* kSceneProperty = "Lightwave Scene";
-constexpr const char* kShader = "Shader";
-constexpr const char* kReloadMaterials = "Reload Materials From LWS";
+constexpr const char* kSceneShader = "Shader";
+constexpr const char* kSceneReloadMaterials = "Reload Materials From LWS";
 constexpr const char* kLockToFrameRate = "Lock to Frame Rate";
 constexpr const char* kLockedFrameRate = "Locked Frame Rate";
 constexpr const char* kAnimationSet = "Animation Set";
-constexpr const char* kColourUvSet = "Colour Texture UV Set";
-constexpr const char* kDiffuseUvSet = "Diffuse Texture UV Set";
+constexpr const char* kSceneColourUvSet = "Colour Texture UV Set";
+constexpr const char* kSceneDiffuseUvSet = "Diffuse Texture UV Set";
 // Properties of the sub-node groups.
 constexpr const char* kNormalMapMode = "Normal Map Mode";
 constexpr const char* kSplineTimeMode = "Spline Time Mode";
@@ -76,7 +76,7 @@ const char* const kAppendDummy = "Append dummy node to all objects";
 const char* const kAppendEmitter = "Append mesh emitter node to all objects";
 const char* const kBake = "Bake Scene to OBJ and MDD";
 
-constexpr const char* kUberShaderTypes[] = {"E7D95F1F-F293-4266-B369-EC3C5865317C", nullptr};
+constexpr const char* kSceneUberShaderTypes[] = {"E7D95F1F-F293-4266-B369-EC3C5865317C", nullptr};
 constexpr FXBase::PropertyChoice kLoopModes[] = {{0, "Repeat"}, {1, "One Shot"}};
 // An FBX scene lists its takes in their place.
 constexpr FXBase::PropertyChoice kDefaultAnimationSet[] = {{0, "<Default>"}};
@@ -93,8 +93,8 @@ const std::vector<PropertyAnswer>& NodeGroupAnswers()
             {kNormalMapMode, R::WIDGET_DROPDOWN,
              {{0, "Disabled"}, {1, "Normal Mapping"}, {2, "Parallax Mapping"}, {3, "Parallax Occlusion Mapping"}}, {}},
             {kSplineTimeMode, R::WIDGET_DROPDOWN, {{0, "Knots"}, {1, "Length"}}, {}},
-            {kColourUvSet, R::WIDGET_DROPDOWN, {}, {}},
-            {kDiffuseUvSet, R::WIDGET_DROPDOWN, {}, {}},
+            {kSceneColourUvSet, R::WIDGET_DROPDOWN, {}, {}},
+            {kSceneDiffuseUvSet, R::WIDGET_DROPDOWN, {}, {}},
             {kTessellationEnabled, R::WIDGET_CHECKBOX, {}, {}},
             {kShowSpline, R::WIDGET_CHECKBOX, {}, {}},
         };
@@ -245,23 +245,23 @@ FwdScene::FwdScene() : FwdBaseNode("Scene")
     // The loop, rate and sub-node settings reach the root's time controller
     // and the copies through the type's own steps.
     static const SceneRow kRows[] = {
-            SceneRow{kAttributes, kSceneProperty, "0"}.Keeps(&T::m_sceneResource).Accepts(kSceneTypes),
-            SceneRow{kAttributes, kShader, "0"}.Keeps(&T::m_shaderResource).Accepts(kUberShaderTypes),
-            SceneRow{kAttributes, "Loop Start", "0"}.Keeps(&T::m_loopStart),
-            SceneRow{kAttributes, "Loop End", "100"}.Keeps(&T::m_loopEnd),
-            SceneRow{kAttributes, "Playback Speed", "1"}.Keeps(&T::m_playbackSpeed),
-            SceneRow{kAttributes, "Visible", "1"}.Drives(&Scenegraph::LWSSceneRootNode::m_visible),
-            SceneRow{kAttributes, "Loop Mode", "0"}.Keeps(&T::m_loopMode).NumberedChoices(kLoopModes),
-            SceneRow{kAttributes, kReloadMaterials, "0"}
+            SceneRow{kSceneAttributes, kSceneProperty, "0"}.Keeps(&T::m_sceneResource).Accepts(kSceneTypes),
+            SceneRow{kSceneAttributes, kSceneShader, "0"}.Keeps(&T::m_shaderResource).Accepts(kSceneUberShaderTypes),
+            SceneRow{kSceneAttributes, "Loop Start", "0"}.Keeps(&T::m_loopStart),
+            SceneRow{kSceneAttributes, "Loop End", "100"}.Keeps(&T::m_loopEnd),
+            SceneRow{kSceneAttributes, "Playback Speed", "1"}.Keeps(&T::m_playbackSpeed),
+            SceneRow{kSceneAttributes, "Visible", "1"}.Drives(&Scenegraph::LWSSceneRootNode::m_visible),
+            SceneRow{kSceneAttributes, "Loop Mode", "0"}.Keeps(&T::m_loopMode).NumberedChoices(kLoopModes),
+            SceneRow{kSceneAttributes, kSceneReloadMaterials, "0"}
                     .Keeps(&T::m_reloadMaterials)
                     .Widget(R::WIDGET_CHECKBOX)
                     .NumberedChoices(kNoYesChoices),
-            SceneRow{kAttributes, kLockToFrameRate, "0"}.Keeps(&T::m_lockToFrameRate).Widget(R::WIDGET_CHECKBOX),
-            SceneRow{kAttributes, kLockedFrameRate, "25"}.Keeps(&T::m_lockedFrameRate),
-            SceneRow{kAttributes, "Use Cameras", "0"}.Keeps(&T::m_useCameras).Widget(R::WIDGET_CHECKBOX),
-            SceneRow{kAttributes, "Use Lights", "0"}.Keeps(&T::m_useLights).Widget(R::WIDGET_CHECKBOX),
-            SceneRow{kAttributes, kAnimationSet, "0"}.Keeps(&T::m_animationSet).NumberedChoices(kDefaultAnimationSet),
-            SceneRow{kAttributes, "Deformer Shader", "0"}.Kind(FXBase::kRowResource).Accepts(kShaderResourceTypes),
+            SceneRow{kSceneAttributes, kLockToFrameRate, "0"}.Keeps(&T::m_lockToFrameRate).Widget(R::WIDGET_CHECKBOX),
+            SceneRow{kSceneAttributes, kLockedFrameRate, "25"}.Keeps(&T::m_lockedFrameRate),
+            SceneRow{kSceneAttributes, "Use Cameras", "0"}.Keeps(&T::m_useCameras).Widget(R::WIDGET_CHECKBOX),
+            SceneRow{kSceneAttributes, "Use Lights", "0"}.Keeps(&T::m_useLights).Widget(R::WIDGET_CHECKBOX),
+            SceneRow{kSceneAttributes, kAnimationSet, "0"}.Keeps(&T::m_animationSet).NumberedChoices(kDefaultAnimationSet),
+            SceneRow{kSceneAttributes, "Deformer Shader", "0"}.Kind(FXBase::kRowResource).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_root);
     SetName("Scene");
@@ -425,7 +425,7 @@ bool FwdScene::DescribeProperty(FXBase::PropertyRequest& request)
     if (!property) return FwdBaseNode::DescribeProperty(request);
     const std::string& name = property->GetName();
     if (request.m_code == R::REQUEST_LIST_ENTRIES &&
-        (name == kColourUvSet || name == kDiffuseUvSet)) {
+        (name == kSceneColourUvSet || name == kSceneDiffuseUvSet)) {
         for (const auto& record : m_nodeProperties) {
             if (record->m_group != property->GetParentGroup()) continue;
             const Fwd::ObjectNode* object = ObjectCopyOf(FindChildNode(record->m_key));
@@ -452,12 +452,12 @@ bool FwdScene::DescribeProperty(FXBase::PropertyRequest& request)
         }
     }
     if (request.m_code == R::REQUEST_ENABLED && name == kLockedFrameRate) {
-        const auto* lock = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kAttributes, kLockToFrameRate));
+        const auto* lock = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kSceneAttributes, kLockToFrameRate));
         request.m_enabled = lock && lock->GetChannelValue(0) != 0.0f;
         return true;
     }
-    if (request.m_code == R::REQUEST_FLAG15 && (name == kSceneProperty || name == kShader) &&
-        property->GetParentGroup() && property->GetParentGroup()->GetName() == kAttributes) {
+    if (request.m_code == R::REQUEST_FLAG15 && (name == kSceneProperty || name == kSceneShader) &&
+        property->GetParentGroup() && property->GetParentGroup()->GetName() == kSceneAttributes) {
         request.m_flag15 = false;
         return true;
     }
@@ -480,18 +480,18 @@ int FwdScene::OnPropertyChanged(FXBase::Property* property)
     if (sharedEdit) {
         PushSharedMaterials();
         m_settingsDirty = true;
-    } else if (groupName == kAttributes && name == kSceneProperty) {
+    } else if (groupName == kSceneAttributes && name == kSceneProperty) {
         RebuildSubNodes();
         RebuildNodeGroups();
-    } else if (groupName == kAttributes && name == kReloadMaterials) {
+    } else if (groupName == kSceneAttributes && name == kSceneReloadMaterials) {
         if (m_reloadMaterials != 0) {
             ReloadMaterials();
             if (auto* number = dynamic_cast<FXBase::PropertyNumber*>(property)) number->SetChannelValueInt(0, 0);
             m_reloadMaterials = 0;
         }
-    } else if (groupName != kAttributes && groupName != "Transform") {
+    } else if (groupName != kSceneAttributes && groupName != "Transform") {
         m_settingsDirty = true;
-    } else if (name == kShader) {
+    } else if (name == kSceneShader) {
         m_settingsDirty = true;
     }
     const int result = FwdBaseNode::OnPropertyChanged(property);
@@ -737,7 +737,7 @@ void FwdScene::RebuildNodeGroups()
             settings->m_colourTextureUvSet = layer ? int32_t(layer->m_diffuseUvChannel) : 0;
             settings->m_diffuseTextureUvSet = layer ? int32_t(layer->m_ambientUvChannel) : 0;
             ObjectNodeProperty& s = *settings;
-            FXBase::Property* shader = group->AddResourceProperty(kShader, "0", &s.m_shaderResource);
+            FXBase::Property* shader = group->AddResourceProperty(kSceneShader, "0", &s.m_shaderResource);
             FXBase::Property* subpatch = group->AddFloatProperty("Subpatch Distance", "15", &s.m_subpatchDistance);
             FXBase::PropertyNumber* shadows = group->AddIntProperty(kCastsShadows, "1", &s.m_castsShadows);
             FXBase::PropertyNumber* lit = group->AddIntProperty(kLit, "1", &s.m_lit);
@@ -748,10 +748,10 @@ void FwdScene::RebuildNodeGroups()
             carry(group->AddIntProperty(kTessellationEnabled, "0", &s.m_tessellationEnabled), before);
             carry(group->AddFloatProperty("Max Tessellation Factor", "16", &s.m_maxTessellationFactor), before);
             carry(group->AddFloatProperty("Subdivision Distance", "15", &s.m_subdivisionDistance), before);
-            carry(group->AddIntProperty(kColourUvSet, std::to_string(s.m_colourTextureUvSet),
+            carry(group->AddIntProperty(kSceneColourUvSet, std::to_string(s.m_colourTextureUvSet),
                                         &s.m_colourTextureUvSet),
                   before);
-            carry(group->AddIntProperty(kDiffuseUvSet, std::to_string(s.m_diffuseTextureUvSet),
+            carry(group->AddIntProperty(kSceneDiffuseUvSet, std::to_string(s.m_diffuseTextureUvSet),
                                         &s.m_diffuseTextureUvSet),
                   before);
             FXBase::PropertyNumber* lightmapWidth = group->AddIntProperty("Lightmap Width", "256", &s.m_lightmapWidth);

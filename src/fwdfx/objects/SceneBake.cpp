@@ -20,7 +20,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kSource = "FwdFX\\SceneBake";
+const char* const kSceneBakeSource = "FwdFX\\SceneBake";
 
 void AppendLine(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
@@ -225,7 +225,7 @@ bool WriteMdd(const std::string& objPath, const std::vector<Fwd::ObjectNode*>& o
     const int64_t frames64 = framesPerSecond > 0 && span > 0 ? span * framesPerSecond / 100 : 0;
     const uint32_t frames = uint32_t(std::min<int64_t>(frames64, 0x7FFFFFFF));
     if (frames == 0 || pointCount == 0)
-        TESS_LOG(2, kSource, "frames > 0 && points > 0")
+        TESS_LOG(2, kSceneBakeSource, "frames > 0 && points > 0")
             << "point cache " << path << " holds no " << (frames == 0 ? "frames" : "points")
             << "; point-cache readers refuse such a file";
     uint8_t header[8];

@@ -11,7 +11,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kDisplacementAttributes = "Attributes";
 constexpr const char* kDisplacementImageTypes[] = {kPostEffectImageResourceType, nullptr};
 constexpr FXBase::PropertyChoice kDisplacementModes[] = {{0, "Directional"}, {1, "Radial"}};
 constexpr FXBase::PropertyChoice kDisplacementColourModes[] = {
@@ -27,12 +27,12 @@ constexpr FXBase::PropertyChoice kMappingTypes[] = {{0, "Planar XY"}, {1, "Plana
 template <class Row, class Target>
 constexpr Row BlendAmountRow(Target envelope)
 {
-    return Row{kAttributes, "Blend Amount", "1"}.Drives(envelope);
+    return Row{kDisplacementAttributes, "Blend Amount", "1"}.Drives(envelope);
 }
 template <class Row, class Member>
 constexpr Row DisplacementShaderRow(Member member)
 {
-    return Row{kAttributes, "Shader", "0"}.Keeps(member).Accepts(kShaderResourceTypes);
+    return Row{kDisplacementAttributes, "Shader", "0"}.Keeps(member).Accepts(kShaderResourceTypes);
 }
 
 // A negative value from a document reads as 0 (the first entry).
@@ -50,14 +50,14 @@ FwdParticleGPUImageDisplacementNode::FwdParticleGPUImageDisplacementNode() : Fwd
     using Self = FwdParticleGPUImageDisplacementNode;
     using Row = FXBase::PropertyRow<N, Self>;
     static const Row kRows[] = {
-            Row{kAttributes, "Image", "0"}.Keeps(&Self::m_image).Accepts(kDisplacementImageTypes),
-            Row{kAttributes, "Displacement Mode", "0"}
+            Row{kDisplacementAttributes, "Image", "0"}.Keeps(&Self::m_image).Accepts(kDisplacementImageTypes),
+            Row{kDisplacementAttributes, "Displacement Mode", "0"}
                     .Copies(&N::m_displacementMode)
                     .NumberedChoices(kDisplacementModes),
-            Row{kAttributes, "Displacement Colour Mode", "0"}
+            Row{kDisplacementAttributes, "Displacement Colour Mode", "0"}
                     .Copies(&N::m_displaceColourMode)
                     .NumberedChoices(kDisplacementColourModes),
-            Row{kAttributes, "Blend Mode", "0"}.Copies(&N::m_colourBlendMode).NumberedChoices(kDisplacementBlendModes),
+            Row{kDisplacementAttributes, "Blend Mode", "0"}.Copies(&N::m_colourBlendMode).NumberedChoices(kDisplacementBlendModes),
             BlendAmountRow<Row>(&N::m_blendAmount),
             DisplacementShaderRow<Row>(&Self::m_shader),
     };
@@ -84,9 +84,9 @@ FwdParticleGPUMappingDisplacementNode::FwdParticleGPUMappingDisplacementNode() :
     using Self = FwdParticleGPUMappingDisplacementNode;
     using Row = FXBase::PropertyRow<N, Self>;
     static const Row kRows[] = {
-            Row{kAttributes, "Mapping Shape", "0"}.Copies(&N::m_mappingShape).NumberedChoices(kMappingShapes),
-            Row{kAttributes, "Mapping Scale X", "1"}.Drives(&N::m_mappingScaleX),
-            Row{kAttributes, "Mapping Scale Y", "1"}.Drives(&N::m_mappingScaleY),
+            Row{kDisplacementAttributes, "Mapping Shape", "0"}.Copies(&N::m_mappingShape).NumberedChoices(kMappingShapes),
+            Row{kDisplacementAttributes, "Mapping Scale X", "1"}.Drives(&N::m_mappingScaleX),
+            Row{kDisplacementAttributes, "Mapping Scale Y", "1"}.Drives(&N::m_mappingScaleY),
             BlendAmountRow<Row>(&N::m_blendAmount),
             DisplacementShaderRow<Row>(&Self::m_shader),
     };
@@ -112,8 +112,8 @@ FwdParticleGPUModulatorNode::FwdParticleGPUModulatorNode() : FwdBaseNode("Modula
     using Self = FwdParticleGPUModulatorNode;
     using Row = FXBase::PropertyRow<N, Self>;
     static const Row kRows[] = {
-            Row{kAttributes, "Source Channel", "0"}.Keeps(&Self::m_sourceChannel).NumberedChoices(kSourceChannels),
-            Row{kAttributes, "Mapping Type", "0"}.Keeps(&Self::m_mappingType).NumberedChoices(kMappingTypes),
+            Row{kDisplacementAttributes, "Source Channel", "0"}.Keeps(&Self::m_sourceChannel).NumberedChoices(kSourceChannels),
+            Row{kDisplacementAttributes, "Mapping Type", "0"}.Keeps(&Self::m_mappingType).NumberedChoices(kMappingTypes),
             BlendAmountRow<Row>(&N::m_blendAmount),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);

@@ -8,7 +8,7 @@ namespace Tessarine::FwdFX {
 namespace {
 
 using R = Fwd::ParticleGPUDotMatrixRenderNode;
-using Row = FXBase::PropertyRow<R, FwdParticleGPUDotMatrixRenderNode>;
+using DotMatrixRow = FXBase::PropertyRow<R, FwdParticleGPUDotMatrixRenderNode>;
 constexpr LeadingChoices<3> kDotBlendModes = FirstChoices<3>(kParticleRendererBlendModes);
 
 } // namespace
@@ -18,23 +18,23 @@ FwdParticleGPUDotMatrixRenderNode::FwdParticleGPUDotMatrixRenderNode()
 {
     BindRenderer(&m_renderer);
     using Self = FwdParticleGPUDotMatrixRenderNode;
-    static const Row kRows[] = {
-            ShaderRow<Row>(),
-            DepthSortShaderRow<Row>(),
-            TextureRow<Row>(),
-            Row{kAttributes, "Particle Size", "4"}.Drives(&R::m_particleSize),
-            ParticleAlphaRow<Row>(&R::m_particleAlpha),
-            Row{kAttributes, "Visible", "1.0"}.Drives(&R::m_visible),
-            Row{kAttributes, "Dot Grid Size", "8"}.Drives(&R::m_dotGridSize),
-            SortKeyRow<Row>(),
-            DepthBiasRow<Row>(&R::m_depthBias),
-            YesNo(Row{kAttributes, "Use Texture Animation", "0"}.Keeps(&Self::m_useTextureAnimation)),
-            Row{kAttributes, "Texture Animation Rate", "25"}.Drives(&R::m_textureAnimationRate),
-            Row{kAttributes, "Num Frames X", "1"}.Keeps(&Self::m_framesX),
-            Row{kAttributes, "Num Frames Y", "1"}.Keeps(&Self::m_framesY),
-            YesNo(Row{kAttributes, "Randomise Start Frame", "0"}.Keeps(&Self::m_randomiseStartFrame)),
-            SortParticlesRow<Row>(&R::m_sortParticles).Widget(FXBase::PropertyRequest::WIDGET_DROPDOWN),
-            Row{kAttributes, "Blend Mode", "0"}.Copies(&R::m_blendMode).NumberedChoices(kDotBlendModes.m_entries),
+    static const DotMatrixRow kRows[] = {
+            ShaderRow<DotMatrixRow>(),
+            DepthSortShaderRow<DotMatrixRow>(),
+            TextureRow<DotMatrixRow>(),
+            DotMatrixRow{kAttributes, "Particle Size", "4"}.Drives(&R::m_particleSize),
+            ParticleAlphaRow<DotMatrixRow>(&R::m_particleAlpha),
+            DotMatrixRow{kAttributes, "Visible", "1.0"}.Drives(&R::m_visible),
+            DotMatrixRow{kAttributes, "Dot Grid Size", "8"}.Drives(&R::m_dotGridSize),
+            SortKeyRow<DotMatrixRow>(),
+            DepthBiasRow<DotMatrixRow>(&R::m_depthBias),
+            YesNo(DotMatrixRow{kAttributes, "Use Texture Animation", "0"}.Keeps(&Self::m_useTextureAnimation)),
+            DotMatrixRow{kAttributes, "Texture Animation Rate", "25"}.Drives(&R::m_textureAnimationRate),
+            DotMatrixRow{kAttributes, "Num Frames X", "1"}.Keeps(&Self::m_framesX),
+            DotMatrixRow{kAttributes, "Num Frames Y", "1"}.Keeps(&Self::m_framesY),
+            YesNo(DotMatrixRow{kAttributes, "Randomise Start Frame", "0"}.Keeps(&Self::m_randomiseStartFrame)),
+            SortParticlesRow<DotMatrixRow>(&R::m_sortParticles).Widget(FXBase::PropertyRequest::WIDGET_DROPDOWN),
+            DotMatrixRow{kAttributes, "Blend Mode", "0"}.Copies(&R::m_blendMode).NumberedChoices(kDotBlendModes.m_entries),
     };
     FXBase::AddPropertyRows(*this, kRows, m_renderer);
     FinishConstruction();

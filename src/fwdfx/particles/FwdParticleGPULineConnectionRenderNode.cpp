@@ -7,7 +7,7 @@ namespace Tessarine::FwdFX {
 namespace {
 
 using R = Fwd::ParticleGPULineConnectionRenderNode;
-using Row = FXBase::PropertyRow<R, FwdParticleGPULineConnectionRenderNode>;
+using LineConnectionRow = FXBase::PropertyRow<R, FwdParticleGPULineConnectionRenderNode>;
 // Rows of envelopes of an array the rows cannot name: bound on apply.
 constexpr const char* kAxisNames[3] = {"Max X Difference", "Max Y Difference", "Max Z Difference"};
 
@@ -17,32 +17,32 @@ FwdParticleGPULineConnectionRenderNode::FwdParticleGPULineConnectionRenderNode()
     : FwdParticleGPURenderNodeBase("Line Connection Renderer")
 {
     BindRenderer(&m_renderer);
-    static const Row kRows[] = {
-            ShaderRow<Row>(),
-            DepthSortShaderRow<Row>(),
-            ParticleAlphaRow<Row>(&R::m_particleAlpha),
-            LuminanceRandomnessRow<Row>(),
-            SortKeyRow<Row>(),
-            DepthBiasRow<Row>(&R::m_depthBias),
-            Row{kAttributes, "Distance Threshold", "0.1"}.Drives(&R::m_distanceThreshold),
-            Row{kAttributes, "Min Distance Threshold", "0"}.Drives(&R::m_minDistanceThreshold),
-            Row{kAttributes, "Particle Use Amount", "1"}.Drives(&R::m_particleUseAmount),
-            Row{kAttributes, "Line Thickness", "1.0"}.Drives(&R::m_lineThickness),
-            Row{kAttributes, "Depth Of Field Amount", "0"}.Drives(&R::m_dofAmount),
-            Row{kAttributes, "Line Connection Lifetime", "1.0"}.Drives(&R::m_lineConnectionLifetime),
-            Row{kAttributes, "Affected Radius", "1000.0"}.Drives(&R::m_affectedRadius),
-            Row{kAttributes, kAxisNames[0], "1000.0"}.Kind(FXBase::kRowFloat),
-            Row{kAttributes, kAxisNames[1], "1000.0"}.Kind(FXBase::kRowFloat),
-            Row{kAttributes, kAxisNames[2], "1000.0"}.Kind(FXBase::kRowFloat),
-            YesNo(Row{kAttributes, "Cast Shadows", "0"}.Copies(&R::m_castShadows)),
-            SortParticlesRow<Row>(&R::m_sortParticles),
-            Row{kAttributes, "Blend Mode", "0"}
+    static const LineConnectionRow kRows[] = {
+            ShaderRow<LineConnectionRow>(),
+            DepthSortShaderRow<LineConnectionRow>(),
+            ParticleAlphaRow<LineConnectionRow>(&R::m_particleAlpha),
+            LuminanceRandomnessRow<LineConnectionRow>(),
+            SortKeyRow<LineConnectionRow>(),
+            DepthBiasRow<LineConnectionRow>(&R::m_depthBias),
+            LineConnectionRow{kAttributes, "Distance Threshold", "0.1"}.Drives(&R::m_distanceThreshold),
+            LineConnectionRow{kAttributes, "Min Distance Threshold", "0"}.Drives(&R::m_minDistanceThreshold),
+            LineConnectionRow{kAttributes, "Particle Use Amount", "1"}.Drives(&R::m_particleUseAmount),
+            LineConnectionRow{kAttributes, "Line Thickness", "1.0"}.Drives(&R::m_lineThickness),
+            LineConnectionRow{kAttributes, "Depth Of Field Amount", "0"}.Drives(&R::m_dofAmount),
+            LineConnectionRow{kAttributes, "Line Connection Lifetime", "1.0"}.Drives(&R::m_lineConnectionLifetime),
+            LineConnectionRow{kAttributes, "Affected Radius", "1000.0"}.Drives(&R::m_affectedRadius),
+            LineConnectionRow{kAttributes, kAxisNames[0], "1000.0"}.Kind(FXBase::kRowFloat),
+            LineConnectionRow{kAttributes, kAxisNames[1], "1000.0"}.Kind(FXBase::kRowFloat),
+            LineConnectionRow{kAttributes, kAxisNames[2], "1000.0"}.Kind(FXBase::kRowFloat),
+            YesNo(LineConnectionRow{kAttributes, "Cast Shadows", "0"}.Copies(&R::m_castShadows)),
+            SortParticlesRow<LineConnectionRow>(&R::m_sortParticles),
+            LineConnectionRow{kAttributes, "Blend Mode", "0"}
                     .Copies(&R::m_blendMode)
                     .NumberedChoices(kParticleLineBlendModes.m_entries),
-            YesNo(Row{kAttributes, "Use Thick Lines", "0"}.Copies(&R::m_useThickLines)),
-            Row{kAttributes, "Max Lines Per Particle", "16"}.Keeps(
+            YesNo(LineConnectionRow{kAttributes, "Use Thick Lines", "0"}.Copies(&R::m_useThickLines)),
+            LineConnectionRow{kAttributes, "Max Lines Per Particle", "16"}.Keeps(
                     &FwdParticleGPULineConnectionRenderNode::m_maxLinesPerParticle),
-            YesNo(Row{kAttributes, "Use Locality Grid", "1"}.Copies(&R::m_useLocalityGrid)),
+            YesNo(LineConnectionRow{kAttributes, "Use Locality Grid", "1"}.Copies(&R::m_useLocalityGrid)),
     };
     FXBase::AddPropertyRows(*this, kRows, m_renderer);
     FinishConstruction();

@@ -6,9 +6,9 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using R = Fwd::ParticleGPULineRenderNode;
-using Row = FXBase::PropertyRow<R, FwdParticleGPULineRenderNode>;
-constexpr FXBase::PropertyChannels<R> kScreenSizeChannels{{&R::m_screenSizeMin, &R::m_screenSizeMax}};
+using LineR = Fwd::ParticleGPULineRenderNode;
+using LineRow = FXBase::PropertyRow<LineR, FwdParticleGPULineRenderNode>;
+constexpr FXBase::PropertyChannels<LineR> kScreenSizeChannels{{&LineR::m_screenSizeMin, &LineR::m_screenSizeMax}};
 constexpr FXBase::PropertyChoice kLineOrigins[] = {{0, "Random Particles"}, {1, "Null"}};
 
 } // namespace
@@ -16,25 +16,25 @@ constexpr FXBase::PropertyChoice kLineOrigins[] = {{0, "Random Particles"}, {1, 
 FwdParticleGPULineRenderNode::FwdParticleGPULineRenderNode() : FwdParticleGPURenderNodeBase("Line Renderer")
 {
     BindRenderer(&m_renderer);
-    static const Row kRows[] = {
-            ShaderRow<Row>(),
-            DepthSortShaderRow<Row>(),
-            TextureRow<Row>(),
-            Row{kAttributes, "Line Thickness", "1.0"}.Drives(&R::m_lineThickness),
-            Row{kAttributes, "Line Origin", "0"}.Copies(&R::m_lineOriginMode).NumberedChoices(kLineOrigins),
-            ParticleAlphaRow<Row>(&R::m_particleAlpha),
-            Row{kAttributes, "Depth Of Field Amount", "0"}.Drives(&R::m_dofAmount),
-            LuminanceRandomnessRow<Row>(),
-            Row{kAttributes, kScreenSizeLimits, "0,1"}.Drives(kScreenSizeChannels),
-            SortKeyRow<Row>(),
-            DepthBiasRow<Row>(&R::m_depthBias),
-            YesNo(Row{kAttributes, "Lit", "1"}.Copies(&R::m_lit)),
-            YesNo(Row{kAttributes, "Cast Shadows", "0"}.Copies(&R::m_castShadows)),
-            SortParticlesRow<Row>(&R::m_sortParticles),
-            Row{kAttributes, "Blend Mode", "0"}
-                    .Copies(&R::m_blendMode)
+    static const LineRow kRows[] = {
+            ShaderRow<LineRow>(),
+            DepthSortShaderRow<LineRow>(),
+            TextureRow<LineRow>(),
+            LineRow{kAttributes, "Line Thickness", "1.0"}.Drives(&LineR::m_lineThickness),
+            LineRow{kAttributes, "Line Origin", "0"}.Copies(&LineR::m_lineOriginMode).NumberedChoices(kLineOrigins),
+            ParticleAlphaRow<LineRow>(&LineR::m_particleAlpha),
+            LineRow{kAttributes, "Depth Of Field Amount", "0"}.Drives(&LineR::m_dofAmount),
+            LuminanceRandomnessRow<LineRow>(),
+            LineRow{kAttributes, kScreenSizeLimits, "0,1"}.Drives(kScreenSizeChannels),
+            SortKeyRow<LineRow>(),
+            DepthBiasRow<LineRow>(&LineR::m_depthBias),
+            YesNo(LineRow{kAttributes, "Lit", "1"}.Copies(&LineR::m_lit)),
+            YesNo(LineRow{kAttributes, "Cast Shadows", "0"}.Copies(&LineR::m_castShadows)),
+            SortParticlesRow<LineRow>(&LineR::m_sortParticles),
+            LineRow{kAttributes, "Blend Mode", "0"}
+                    .Copies(&LineR::m_blendMode)
                     .NumberedChoices(kParticleLineBlendModes.m_entries),
-            YesNo(Row{kAttributes, "Use Thick Lines", "0"}.Copies(&R::m_thickLines)),
+            YesNo(LineRow{kAttributes, "Use Thick Lines", "0"}.Copies(&LineR::m_thickLines)),
     };
     FXBase::AddPropertyRows(*this, kRows, m_renderer);
     MarkMinMax(kScreenSizeLimits);

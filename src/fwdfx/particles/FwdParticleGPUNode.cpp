@@ -34,7 +34,7 @@ namespace Tessarine::FwdFX {
 namespace {
 
 const char* const kSource = "FwdParticleGPUNode";
-const char* const kAttributes = "Attributes";
+const char* const kParticleGPUNodeAttributes = "Attributes";
 
 const char* const kExportLightwave = "Export to Lightwave (.LWO)";
 const char* const kWriteCache = "Write Particle Cache";
@@ -69,28 +69,28 @@ FwdParticleGPUNode::FwdParticleGPUNode() : FwdBaseModifier("Particle Root"), m_n
     using T = FwdParticleGPUNode;
     using R = FXBase::PropertyRequest;
     static const RootRow kRows[] = {
-            RootRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
-            RootRow{kAttributes, kNumParticles, "256"}.Keeps(&T::m_numParticles).NumberedChoices(kParticleCounts),
-            RootRow{kAttributes, "Pre-roll Time", "0"}.Drives(&N::m_prerollTime),
-            RootRow{kAttributes, "Emission Update Active", "1"}.Drives(&N::m_emissionUpdateActive),
-            RootRow{kAttributes, "Physics Velocity Dampening", "0"}.Drives(&N::m_physicsVelocityDampening),
-            RootRow{kAttributes, "Fixed Update Rate Enabled", "0"}
+            RootRow{kParticleGPUNodeAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            RootRow{kParticleGPUNodeAttributes, kNumParticles, "256"}.Keeps(&T::m_numParticles).NumberedChoices(kParticleCounts),
+            RootRow{kParticleGPUNodeAttributes, "Pre-roll Time", "0"}.Drives(&N::m_prerollTime),
+            RootRow{kParticleGPUNodeAttributes, "Emission Update Active", "1"}.Drives(&N::m_emissionUpdateActive),
+            RootRow{kParticleGPUNodeAttributes, "Physics Velocity Dampening", "0"}.Drives(&N::m_physicsVelocityDampening),
+            RootRow{kParticleGPUNodeAttributes, "Fixed Update Rate Enabled", "0"}
                     .Keeps(&T::m_fixedUpdateEnabled)
                     .Widget(R::WIDGET_CHECKBOX)
                     .NumberedChoices(kNoYesChoices),
-            RootRow{kAttributes, kFixedUpdateFramerate, "10"}.Drives(&N::m_fixedUpdateRate),
-            RootRow{kAttributes, kFixedUpdateMode, "0"}
+            RootRow{kParticleGPUNodeAttributes, kFixedUpdateFramerate, "10"}.Drives(&N::m_fixedUpdateRate),
+            RootRow{kParticleGPUNodeAttributes, kFixedUpdateMode, "0"}
                     .Copies(&N::m_fixedUpdateMode)
                     .NumberedChoices(kFixedUpdateModes),
-            RootRow{kAttributes, "Shading Smoothing", "0"}.Drives(&N::m_shadingSmoothing),
-            RootRow{kAttributes, "Motion Smoothing", "0.4"}.Drives(&N::m_motionSmoothing),
-            RootRow{kAttributes, "Terminal Velocity", "1000000"}.Drives(&N::m_terminalVelocity),
-            RootRow{kAttributes, "Master Size Scale", "1"}.Drives(&N::m_masterSizeScale),
-            RootRow{kAttributes, "Master Alpha Scale", "1"}.Drives(&N::m_masterAlphaScale),
-            RootRow{kAttributes, "Master Brightness Scale", "1"}.Drives(&N::m_masterBrightnessScale),
-            RootRow{kAttributes, "Master Update Enabled", "1"}.Drives(&N::m_masterUpdateEnabled),
-            RootRow{kAttributes, "Deterministic", "0"}.Copies(&N::m_deterministic).Widget(R::WIDGET_CHECKBOX),
-            RootRow{kAttributes, "Show Metrics", "0"}.Copies(&N::m_showMetrics).Widget(R::WIDGET_CHECKBOX),
+            RootRow{kParticleGPUNodeAttributes, "Shading Smoothing", "0"}.Drives(&N::m_shadingSmoothing),
+            RootRow{kParticleGPUNodeAttributes, "Motion Smoothing", "0.4"}.Drives(&N::m_motionSmoothing),
+            RootRow{kParticleGPUNodeAttributes, "Terminal Velocity", "1000000"}.Drives(&N::m_terminalVelocity),
+            RootRow{kParticleGPUNodeAttributes, "Master Size Scale", "1"}.Drives(&N::m_masterSizeScale),
+            RootRow{kParticleGPUNodeAttributes, "Master Alpha Scale", "1"}.Drives(&N::m_masterAlphaScale),
+            RootRow{kParticleGPUNodeAttributes, "Master Brightness Scale", "1"}.Drives(&N::m_masterBrightnessScale),
+            RootRow{kParticleGPUNodeAttributes, "Master Update Enabled", "1"}.Drives(&N::m_masterUpdateEnabled),
+            RootRow{kParticleGPUNodeAttributes, "Deterministic", "0"}.Copies(&N::m_deterministic).Widget(R::WIDGET_CHECKBOX),
+            RootRow{kParticleGPUNodeAttributes, "Show Metrics", "0"}.Copies(&N::m_showMetrics).Widget(R::WIDGET_CHECKBOX),
     };
     FXBase::AddPropertyRows(*this, kRows, *m_node);
     SetName(GetTypeName());

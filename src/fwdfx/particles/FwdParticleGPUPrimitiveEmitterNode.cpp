@@ -12,11 +12,11 @@ namespace Tessarine::FwdFX {
 namespace {
 
 using Emitter = Fwd::ParticleGPUPrimitiveEmitterNode;
-using Row = FXBase::PropertyRow<Emitter, FwdParticleGPUPrimitiveEmitterNode>;
-constexpr const char* kAttributes = "Attributes";
+using PrimitiveEmitterRow = FXBase::PropertyRow<Emitter, FwdParticleGPUPrimitiveEmitterNode>;
+constexpr const char* kPrimitiveEmitterAttributes = "Attributes";
 constexpr const char* kEmission = "Emission";
 constexpr const char* kColourControl = "Colour Control";
-constexpr int32_t kCheck = FXBase::PropertyRequest::WIDGET_CHECKBOX;
+constexpr int32_t kPrimitiveEmitterCheck = FXBase::PropertyRequest::WIDGET_CHECKBOX;
 constexpr FXBase::PropertyChoice kEmitterTypes[] = {{0, "Sphere"},  {1, "Box"},     {2, "Cylinder"}, {3, "Plane"},
                                                     {4, "2D Grid"}, {5, "3D Grid"}, {6, "Point"},    {7, "Circle"}};
 constexpr FXBase::PropertyChoice kNormalDirections[] = {
@@ -35,36 +35,36 @@ FwdParticleGPUPrimitiveEmitterNode::FwdParticleGPUPrimitiveEmitterNode() : FwdBa
     using Self = FwdParticleGPUPrimitiveEmitterNode;
     // In the order the property panel lists them: these, the emitters'
     // common material rows, then the fade falloff.
-    static const Row kRows[] = {
-            Row{kAttributes, "Emitter Type", "0"}.Keeps(&Self::m_emitterType).NumberedChoices(kEmitterTypes),
-            Row{kAttributes, "Size", "1.0"}.Drives(&E::m_size),
-            Row{kAttributes, "Repeating Random", "1"}.Keeps(&Self::m_repeatingRandom).Widget(kCheck),
-            Row{kAttributes, "Seed", "0"}.Keeps(&Self::m_seed),
-            Row{kAttributes, "Uniform Distribution", "0"}.Keeps(&Self::m_uniformDistribution).Widget(kCheck),
-            Row{kAttributes, "Emit On Surface", "0"}.Keeps(&Self::m_emitOnSurface).Widget(kCheck),
-            Row{kAttributes, "Normal Direction", "0"}
+    static const PrimitiveEmitterRow kRows[] = {
+            PrimitiveEmitterRow{kPrimitiveEmitterAttributes, "Emitter Type", "0"}.Keeps(&Self::m_emitterType).NumberedChoices(kEmitterTypes),
+            PrimitiveEmitterRow{kPrimitiveEmitterAttributes, "Size", "1.0"}.Drives(&E::m_size),
+            PrimitiveEmitterRow{kPrimitiveEmitterAttributes, "Repeating Random", "1"}.Keeps(&Self::m_repeatingRandom).Widget(kPrimitiveEmitterCheck),
+            PrimitiveEmitterRow{kPrimitiveEmitterAttributes, "Seed", "0"}.Keeps(&Self::m_seed),
+            PrimitiveEmitterRow{kPrimitiveEmitterAttributes, "Uniform Distribution", "0"}.Keeps(&Self::m_uniformDistribution).Widget(kPrimitiveEmitterCheck),
+            PrimitiveEmitterRow{kPrimitiveEmitterAttributes, "Emit On Surface", "0"}.Keeps(&Self::m_emitOnSurface).Widget(kPrimitiveEmitterCheck),
+            PrimitiveEmitterRow{kPrimitiveEmitterAttributes, "Normal Direction", "0"}
                     .Keeps(&Self::m_normalDirection)
                     .NumberedChoices(kNormalDirections),
-            Row{kAttributes, "Emission Velocity", "0"}.Drives(&E::m_emissionVelocity),
-            Row{kAttributes, "Parent Transform Weight", "0"}.Drives(&E::m_parentTransformWeight),
-            Row{kAttributes, "Parent Transform Randomness", "0"}.Drives(&E::m_parentTransformRandomness),
-            Row{kAttributes, "Parent Transform Weight Life Coeffs", "1,1,1,1"}.Keeps(&Self::m_lifeCoeffs),
-            Row{kEmission, "Emitter Active", "1.0"}.Drives(&E::m_emitterActive),
-            Row{kEmission, "Life", "5.0"}.Drives(&E::m_life),
-            Row{kEmission, "Randomness", "0.5"}.Drives(&E::m_randomness),
-            Row{kEmission, "Random Offset", "0"}.Drives(&E::m_randomOffset),
-            Row{kEmission, "Max Particle Count", "30000"}.Drives(&E::m_maxParticleCount),
-            EmitterRespawnRow<Row>(kEmission, &Self::m_respawnEnabled),
-            Row{kEmission, "Life Randomness", "0.9"}.Drives(&E::m_lifeRandomness),
-            Row{kEmission, "Emission Rate", "1"}.Drives(&E::m_emissionRate),
-            EmitterShaderRow<Row>(kEmission, &Self::m_shader),
-            Row{kColourControl, "Colour Selection Mode", "0"}
+            PrimitiveEmitterRow{kPrimitiveEmitterAttributes, "Emission Velocity", "0"}.Drives(&E::m_emissionVelocity),
+            PrimitiveEmitterRow{kPrimitiveEmitterAttributes, "Parent Transform Weight", "0"}.Drives(&E::m_parentTransformWeight),
+            PrimitiveEmitterRow{kPrimitiveEmitterAttributes, "Parent Transform Randomness", "0"}.Drives(&E::m_parentTransformRandomness),
+            PrimitiveEmitterRow{kPrimitiveEmitterAttributes, "Parent Transform Weight Life Coeffs", "1,1,1,1"}.Keeps(&Self::m_lifeCoeffs),
+            PrimitiveEmitterRow{kEmission, "Emitter Active", "1.0"}.Drives(&E::m_emitterActive),
+            PrimitiveEmitterRow{kEmission, "Life", "5.0"}.Drives(&E::m_life),
+            PrimitiveEmitterRow{kEmission, "Randomness", "0.5"}.Drives(&E::m_randomness),
+            PrimitiveEmitterRow{kEmission, "Random Offset", "0"}.Drives(&E::m_randomOffset),
+            PrimitiveEmitterRow{kEmission, "Max Particle Count", "30000"}.Drives(&E::m_maxParticleCount),
+            EmitterRespawnRow<PrimitiveEmitterRow>(kEmission, &Self::m_respawnEnabled),
+            PrimitiveEmitterRow{kEmission, "Life Randomness", "0.9"}.Drives(&E::m_lifeRandomness),
+            PrimitiveEmitterRow{kEmission, "Emission Rate", "1"}.Drives(&E::m_emissionRate),
+            EmitterShaderRow<PrimitiveEmitterRow>(kEmission, &Self::m_shader),
+            PrimitiveEmitterRow{kColourControl, "Colour Selection Mode", "0"}
                     .Keeps(&Self::m_colourSelectionMode)
                     .NumberedChoices(kEmitterColourSelectionModes),
-            Row{kColourControl, "Colour Selection Parameter", "1"}.Drives(&E::m_colourSelectionParameter),
+            PrimitiveEmitterRow{kColourControl, "Colour Selection Parameter", "1"}.Drives(&E::m_colourSelectionParameter),
     };
-    static const Row kFadeRows[] = {
-            Row{"Material", "Fade Falloff Coefficient", "1"}.Drives(&E::m_fadeFalloffCoefficient),
+    static const PrimitiveEmitterRow kFadeRows[] = {
+            PrimitiveEmitterRow{"Material", "Fade Falloff Coefficient", "1"}.Drives(&E::m_fadeFalloffCoefficient),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     AddParticleEmitterMaterialRows(*this, m_node, E::kTypeId);

@@ -47,7 +47,7 @@ constexpr const char* kImageTypes[] = {kPostEffectImageResourceType, nullptr};
 
 // The shader override every shading type keeps.
 template <class Row, class Owner>
-constexpr Row ShaderRow(FXBase::Resource* Owner::*shader)
+constexpr Row ParticleGPUShadingNodesShaderRow(FXBase::Resource* Owner::*shader)
 {
     return Row{kShadingAttributes, kShader, "0"}.Keeps(shader).Accepts(kShaderResourceTypes);
 }
@@ -74,7 +74,7 @@ void AddDensityRows(Type& type, Node& node, FXBase::Resource* Type::*shader)
 {
     using Row = FXBase::PropertyRow<Node, Type>;
     static const Row kRows[] = {
-            ShaderRow<Row>(shader),
+            ParticleGPUShadingNodesShaderRow<Row>(shader),
             Row{kShadingAttributes, "Density Scale", "1.0"}.Drives(&Node::m_densityScale),
     };
     FXBase::AddPropertyRows(type, kRows, node);
@@ -98,7 +98,7 @@ FwdParticleGPULifeColourAffectorNode::FwdParticleGPULifeColourAffectorNode() : F
             Row{kShadingAttributes, "Weights", "8,8,8,8"}.Keeps(&T::m_weights),
             Row{kShadingAttributes, "Scales", "1,1,1,1"}.Keeps(&T::m_scales),
             Row{kShadingAttributes, "Weight", "1"}.Drives(&Fwd::ParticleGPULifeColourAffectorNode::m_weight),
-            ShaderRow<Row>(&T::m_shader),
+            ParticleGPUShadingNodesShaderRow<Row>(&T::m_shader),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
@@ -147,7 +147,7 @@ FwdParticleGPUKeyedColourShadingNode::FwdParticleGPUKeyedColourShadingNode() : F
             Row{kShadingAttributes, kBlendMode, "0"}
                     .Copies(&KeyedNode::m_colourBlendMode)
                     .NumberedChoices(kKeyedBlendModes),
-            ShaderRow<Row>(&T::m_shader),
+            ParticleGPUShadingNodesShaderRow<Row>(&T::m_shader),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
@@ -177,7 +177,7 @@ FwdParticleGPUImageShadingNode::FwdParticleGPUImageShadingNode() : FwdBaseModifi
             Row{kShadingAttributes, "Wrap Mode Y", "0"}.Copies(&N::m_wrapModeY).NumberedChoices(kWrapModes),
             Row{kShadingAttributes, kBlendMode, "0"}.Copies(&N::m_colourBlendMode).NumberedChoices(kImageBlendModes),
             BlendAmountRow<Row, N>(),
-            ShaderRow<Row>(&T::m_shader),
+            ParticleGPUShadingNodesShaderRow<Row>(&T::m_shader),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
@@ -202,7 +202,7 @@ FwdParticleGPUVolumeShadowNode::FwdParticleGPUVolumeShadowNode() : FwdBaseModifi
     using T = FwdParticleGPUVolumeShadowNode;
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
-            ShaderRow<Row>(&T::m_shader),
+            ParticleGPUShadingNodesShaderRow<Row>(&T::m_shader),
             Row{kShadingAttributes, "Particle Size", "1.0"}.Drives(&N::m_particleSize),
             Row{kShadingAttributes, "Particle Alpha", "1.0"}.Drives(&N::m_particleAlpha),
             Row{kShadingAttributes, "Particle Use Amount", "1.0"}.Drives(&N::m_particleUseAmount),
@@ -275,7 +275,7 @@ FwdParticleGPUDistanceShadingNode::FwdParticleGPUDistanceShadingNode() : FwdBase
                     .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
             BlendModeRow<Row, N>(),
             BlendAmountRow<Row, N>(),
-            ShaderRow<Row>(&T::m_shader),
+            ParticleGPUShadingNodesShaderRow<Row>(&T::m_shader),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
@@ -304,7 +304,7 @@ FwdParticleGPULightingShadingNode::FwdParticleGPULightingShadingNode() : FwdBase
             Row{kShadingAttributes, "Facing Angle Range", "1"}.Drives(&N::m_facingAngleRange),
             BlendModeRow<Row, N>(),
             BlendAmountRow<Row, N>(),
-            ShaderRow<Row>(&T::m_shader),
+            ParticleGPUShadingNodesShaderRow<Row>(&T::m_shader),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
@@ -341,7 +341,7 @@ FwdParticleGPUNoiseShadingNode::FwdParticleGPUNoiseShadingNode() : FwdBaseNode("
             Row{kShadingAttributes, "Noise Colour", "1,1,1,1"}.Keeps(&T::m_noiseColour).Widget(kColourWidget),
             BlendModeRow<Row, N>(),
             BlendAmountRow<Row, N>(),
-            ShaderRow<Row>(&T::m_shader),
+            ParticleGPUShadingNodesShaderRow<Row>(&T::m_shader),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
@@ -376,7 +376,7 @@ FwdParticleGPUAttributeShadingNode::FwdParticleGPUAttributeShadingNode() : FwdBa
                     .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
             BlendModeRow<Row, N>(),
             BlendAmountRow<Row, N>(),
-            ShaderRow<Row>(&T::m_shader),
+            ParticleGPUShadingNodesShaderRow<Row>(&T::m_shader),
             Row{kFalloff, kRadius, "100"}.Drives(&N::m_radius),
             Row{kFalloff, kInnerRadius, "10"}.Drives(&N::m_innerRadius),
             Row{kFalloff, kFalloffPower, "2"}.Drives(&N::m_falloffPower),

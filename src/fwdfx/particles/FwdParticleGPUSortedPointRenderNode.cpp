@@ -12,7 +12,7 @@ namespace Tessarine::FwdFX {
 namespace {
 
 using Renderer = Fwd::ParticleGPUSortedPointRenderNode;
-using Row = FXBase::PropertyRow<Renderer, FwdParticleGPUSortedPointRenderNode>;
+using SortedPointRow = FXBase::PropertyRow<Renderer, FwdParticleGPUSortedPointRenderNode>;
 constexpr const char* kTextureAnimation = "Texture Animation";
 constexpr const char* kLighting = "Lighting";
 constexpr const char* kSizeCurve = "Size Curve";
@@ -20,7 +20,7 @@ constexpr int32_t kCheck = FXBase::PropertyRequest::WIDGET_CHECKBOX;
 constexpr FXBase::PropertyChannels<Renderer> kScreenSizeChannels{
         {&Renderer::m_screenSizeMin, &Renderer::m_screenSizeMax}};
 constexpr FXBase::PropertyChoice kGeometryTypes[] = {{0, "Single-Pixel Points"}, {1, "Sprites"}};
-constexpr FXBase::PropertyChoice kAlignments[] = {{0, "Flat Sprite"}, {1, "Normal"}, {2, "Look At Camera"}};
+constexpr FXBase::PropertyChoice kSortedPointAlignments[] = {{0, "Flat Sprite"}, {1, "Normal"}, {2, "Look At Camera"}};
 constexpr FXBase::PropertyChoice kStartFrameModes[] = {
         {0, "Frame 0"}, {1, "Random"}, {2, "Particle Index"}, {3, "Emitter Index"}};
 constexpr FXBase::PropertyChoice kDofTextureSizes[] = {{8, "8"},   {16, "16"},   {32, "32"},
@@ -51,69 +51,69 @@ FwdParticleGPUSortedPointRenderNode::FwdParticleGPUSortedPointRenderNode()
     BindRenderer(&m_node);
     using R = Renderer;
     using Self = FwdParticleGPUSortedPointRenderNode;
-    static const Row kRows[] = {
-            TextureRow<Row>(),
-            Row{kAttributes, "Visible", "1.0"}.Drives(&R::m_visible),
-            ParticleAlphaRow<Row>(&R::m_particleAlpha),
-            Row{kAttributes, "Blend Mode", "0"}.Copies(&R::m_blendMode).NumberedChoices(kParticleRendererBlendModes),
-            Row{kAttributes, "Particle Size", "1.0"}.Drives(&R::m_particleSize),
-            Row{kAttributes, "Particle X Scale", "1.0"}.Drives(&R::m_particleXScale),
-            Row{kAttributes, "Particle Y Scale", "1.0"}.Drives(&R::m_particleYScale),
-            Row{kAttributes, "Particle Use Amount", "1"}.Drives(&R::m_particleUseAmount),
-            Row{kAttributes, "Pixel-Align Output", "0"}.Copies(&R::m_pixelAlignOutput).Widget(kCheck),
-            Row{kAttributes, kParticleScaleCoeffs, "1,1,1,1"}.Kind(FXBase::kRowFloat),
-            Row{kAttributes, kScreenSizeLimits, "0,1"}.Drives(kScreenSizeChannels),
-            Row{kAttributes, "Specify Size Limits In Pixels", "0"}.Copies(&R::m_sizeLimitsInPixels).Widget(kCheck),
-            Row{kAttributes, "Size Randomness", "0"}.Drives(&R::m_sizeRandomness),
-            Row{kAttributes, "Scale Over Time", "0"}.Drives(&R::m_scaleOverTime),
-            Row{kAttributes, "Scale Over Time Mode", "0"}
+    static const SortedPointRow kRows[] = {
+            TextureRow<SortedPointRow>(),
+            SortedPointRow{kAttributes, "Visible", "1.0"}.Drives(&R::m_visible),
+            ParticleAlphaRow<SortedPointRow>(&R::m_particleAlpha),
+            SortedPointRow{kAttributes, "Blend Mode", "0"}.Copies(&R::m_blendMode).NumberedChoices(kParticleRendererBlendModes),
+            SortedPointRow{kAttributes, "Particle Size", "1.0"}.Drives(&R::m_particleSize),
+            SortedPointRow{kAttributes, "Particle X Scale", "1.0"}.Drives(&R::m_particleXScale),
+            SortedPointRow{kAttributes, "Particle Y Scale", "1.0"}.Drives(&R::m_particleYScale),
+            SortedPointRow{kAttributes, "Particle Use Amount", "1"}.Drives(&R::m_particleUseAmount),
+            SortedPointRow{kAttributes, "Pixel-Align Output", "0"}.Copies(&R::m_pixelAlignOutput).Widget(kCheck),
+            SortedPointRow{kAttributes, kParticleScaleCoeffs, "1,1,1,1"}.Kind(FXBase::kRowFloat),
+            SortedPointRow{kAttributes, kScreenSizeLimits, "0,1"}.Drives(kScreenSizeChannels),
+            SortedPointRow{kAttributes, "Specify Size Limits In Pixels", "0"}.Copies(&R::m_sizeLimitsInPixels).Widget(kCheck),
+            SortedPointRow{kAttributes, "Size Randomness", "0"}.Drives(&R::m_sizeRandomness),
+            SortedPointRow{kAttributes, "Scale Over Time", "0"}.Drives(&R::m_scaleOverTime),
+            SortedPointRow{kAttributes, "Scale Over Time Mode", "0"}
                     .Copies(&R::m_scaleOverTimeMode)
                     .NumberedChoices(kScaleOverTimeModes),
-            Row{kAttributes, "Scale / Alpha Mode", "0"}.Copies(&R::m_scaleAlphaMode).NumberedChoices(kScaleAlphaModes),
-            Row{kAttributes, kSizeCurve, "0,1"}
+            SortedPointRow{kAttributes, "Scale / Alpha Mode", "0"}.Copies(&R::m_scaleAlphaMode).NumberedChoices(kScaleAlphaModes),
+            SortedPointRow{kAttributes, kSizeCurve, "0,1"}
                     .Kind(FXBase::kRowFloat)
                     .Widget(FXBase::PropertyRequest::WIDGET_GRADIENT),
-            Row{kAttributes, "Rotation", "0"}.Drives(&R::m_rotation),
-            Row{kAttributes, "Rotation Randomness", "0"}.Drives(&R::m_rotationRandomness),
-            Row{kAttributes, "Rotation Follows Direction", "0"}.Copies(&R::m_rotationFollowsDirection).Widget(kCheck),
-            Row{kAttributes, "Alignment", "0"}.Copies(&R::m_alignment).NumberedChoices(kAlignments),
-            LuminanceRandomnessRow<Row>(),
-            Row{kAttributes, "Render Geometry Type", "1"}
+            SortedPointRow{kAttributes, "Rotation", "0"}.Drives(&R::m_rotation),
+            SortedPointRow{kAttributes, "Rotation Randomness", "0"}.Drives(&R::m_rotationRandomness),
+            SortedPointRow{kAttributes, "Rotation Follows Direction", "0"}.Copies(&R::m_rotationFollowsDirection).Widget(kCheck),
+            SortedPointRow{kAttributes, "Alignment", "0"}.Copies(&R::m_alignment).NumberedChoices(kSortedPointAlignments),
+            LuminanceRandomnessRow<SortedPointRow>(),
+            SortedPointRow{kAttributes, "Render Geometry Type", "1"}
                     .Copies(&R::m_renderGeometryType)
                     .NumberedChoices(kGeometryTypes),
-            Row{kAttributes, "Blur Mip Levels", "3"}.Drives(&R::m_blurMipLevels),
-            SortKeyRow<Row>(),
-            SortParticlesRow<Row>(&R::m_sortParticles),
-            Row{kAttributes, "Use Soft Depth Clipping", "1"}.Copies(&R::m_softDepthClipping).Widget(kCheck),
-            Row{kAttributes, "Improved Sort Accuracy", "0"}.Copies(&R::m_improvedSortAccuracy).Widget(kCheck),
-            DepthBiasRow<Row>(&R::m_depthBias),
-            Row{kAttributes, "Motion Blur Amount", "0"}.Drives(&R::m_motionBlurAmount),
-            YesNo(Row{kAttributes, "Mipmap Enabled", "1"}.Copies(&R::m_mipmapEnabled)),
-            Row{kAttributes, "Depth Of Field Amount", "0"}.Drives(&R::m_dofAmount),
-            Row{kAttributes, "Randomise DOF Amount", "0"}.Drives(&R::m_randomiseDofAmount),
-            Row{kAttributes, "Depth Of Field Texture Size", "32"}
+            SortedPointRow{kAttributes, "Blur Mip Levels", "3"}.Drives(&R::m_blurMipLevels),
+            SortKeyRow<SortedPointRow>(),
+            SortParticlesRow<SortedPointRow>(&R::m_sortParticles),
+            SortedPointRow{kAttributes, "Use Soft Depth Clipping", "1"}.Copies(&R::m_softDepthClipping).Widget(kCheck),
+            SortedPointRow{kAttributes, "Improved Sort Accuracy", "0"}.Copies(&R::m_improvedSortAccuracy).Widget(kCheck),
+            DepthBiasRow<SortedPointRow>(&R::m_depthBias),
+            SortedPointRow{kAttributes, "Motion Blur Amount", "0"}.Drives(&R::m_motionBlurAmount),
+            YesNo(SortedPointRow{kAttributes, "Mipmap Enabled", "1"}.Copies(&R::m_mipmapEnabled)),
+            SortedPointRow{kAttributes, "Depth Of Field Amount", "0"}.Drives(&R::m_dofAmount),
+            SortedPointRow{kAttributes, "Randomise DOF Amount", "0"}.Drives(&R::m_randomiseDofAmount),
+            SortedPointRow{kAttributes, "Depth Of Field Texture Size", "32"}
                     .Copies(&R::m_dofTextureSize)
                     .NumberedChoices(kDofTextureSizes),
-            ShaderRow<Row>(),
-            DepthSortShaderRow<Row>(),
-            Row{kTextureAnimation, "Use Texture Animation", "0"}.Keeps(&Self::m_useTextureAnimation).Widget(kCheck),
-            Row{kTextureAnimation, kAnimationRate, "25"}.Drives(&R::m_textureAnimationRate),
-            Row{kTextureAnimation, kAnimationLoopFrame, "0"}.Drives(&R::m_textureAnimationLoopFrame),
-            Row{kTextureAnimation, kAnimationEndFrame, "1000"}.Drives(&R::m_textureAnimationEndFrame),
-            Row{kTextureAnimation, kFramesX, "1"}.Keeps(&Self::m_framesX),
-            Row{kTextureAnimation, kFramesY, "1"}.Keeps(&Self::m_framesY),
-            Row{kTextureAnimation, kStartFrameMode, "0"}
+            ShaderRow<SortedPointRow>(),
+            DepthSortShaderRow<SortedPointRow>(),
+            SortedPointRow{kTextureAnimation, "Use Texture Animation", "0"}.Keeps(&Self::m_useTextureAnimation).Widget(kCheck),
+            SortedPointRow{kTextureAnimation, kAnimationRate, "25"}.Drives(&R::m_textureAnimationRate),
+            SortedPointRow{kTextureAnimation, kAnimationLoopFrame, "0"}.Drives(&R::m_textureAnimationLoopFrame),
+            SortedPointRow{kTextureAnimation, kAnimationEndFrame, "1000"}.Drives(&R::m_textureAnimationEndFrame),
+            SortedPointRow{kTextureAnimation, kFramesX, "1"}.Keeps(&Self::m_framesX),
+            SortedPointRow{kTextureAnimation, kFramesY, "1"}.Keeps(&Self::m_framesY),
+            SortedPointRow{kTextureAnimation, kStartFrameMode, "0"}
                     .Copies(&R::m_textureStartFrameMode)
                     .NumberedChoices(kStartFrameModes),
-            Row{kTextureAnimation, kBestFit, "0"}.Copies(&R::m_chooseFrameByBestFit).Widget(kCheck),
-            YesNo(Row{kLighting, "Lit", "1"}.Copies(&R::m_lit)),
-            Row{kLighting, "Volumetric Shadows", "0"}.Copies(&R::m_volumetricShadows).Widget(kCheck),
-            Row{kLighting, "Volumetric Shadow Alpha", "1"}.Drives(&R::m_volumetricShadowAlpha),
-            YesNo(Row{kLighting, "Cast Shadows", "0"}.Copies(&R::m_castShadows)),
-            Row{kLighting, "Shadow Particle Size", "1.0"}.Drives(&R::m_shadowParticleSize),
-            Row{kLighting, "Shadow Particle Alpha", "1.0"}.Drives(&R::m_shadowParticleAlpha),
-            YesNo(Row{kLighting, "Local Lighting Enabled", "0"}.Copies(&R::m_localLightingEnabled)),
-            Row{kLighting, "Curvature", "1"}.Drives(&R::m_curvature),
+            SortedPointRow{kTextureAnimation, kBestFit, "0"}.Copies(&R::m_chooseFrameByBestFit).Widget(kCheck),
+            YesNo(SortedPointRow{kLighting, "Lit", "1"}.Copies(&R::m_lit)),
+            SortedPointRow{kLighting, "Volumetric Shadows", "0"}.Copies(&R::m_volumetricShadows).Widget(kCheck),
+            SortedPointRow{kLighting, "Volumetric Shadow Alpha", "1"}.Drives(&R::m_volumetricShadowAlpha),
+            YesNo(SortedPointRow{kLighting, "Cast Shadows", "0"}.Copies(&R::m_castShadows)),
+            SortedPointRow{kLighting, "Shadow Particle Size", "1.0"}.Drives(&R::m_shadowParticleSize),
+            SortedPointRow{kLighting, "Shadow Particle Alpha", "1.0"}.Drives(&R::m_shadowParticleAlpha),
+            YesNo(SortedPointRow{kLighting, "Local Lighting Enabled", "0"}.Copies(&R::m_localLightingEnabled)),
+            SortedPointRow{kLighting, "Curvature", "1"}.Drives(&R::m_curvature),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     AddGroupAlias(kTextureAnimation, kAttributes);

@@ -8,7 +8,7 @@ namespace Tessarine::FwdFX {
 namespace {
 using Affector = Fwd::ParticleGPUVelocityAffectorNode;
 using VelocityRow = FXBase::PropertyRow<Affector, FwdParticleGPUVelocityAffectorNode>;
-constexpr const char* kVelocityAmount = "Velocity Amount";
+constexpr const char* kVelocityVelocityAmount = "Velocity Amount";
 constexpr FXBase::PropertyChoice kVelocityModes[] = {{0, "Directional Velocity"}, {1, "Repel"}, {2, "Attract"}};
 } // namespace
 
@@ -17,7 +17,7 @@ FwdParticleGPUVelocityAffectorNode::FwdParticleGPUVelocityAffectorNode() : FwdBa
     BindSceneNode(&m_node);
     SetColour(kNodeColour);
     static const VelocityRow kRows[] = {
-            VelocityRow{kAttributes, kVelocityAmount, "1.0"}.Drives(&Affector::m_velocityAmount),
+            VelocityRow{kAttributes, kVelocityVelocityAmount, "1.0"}.Drives(&Affector::m_velocityAmount),
             VelocityRow{kAttributes, "Spread Angle", "0"}.Drives(&Affector::m_spreadAngle),
             VelocityRow{kAttributes, "Radius", "10.0"}.Drives(&Affector::m_radius),
             VelocityRow{kAttributes, "Inner Radius", "0"}.Drives(&Affector::m_innerRadius),
@@ -30,7 +30,7 @@ FwdParticleGPUVelocityAffectorNode::FwdParticleGPUVelocityAffectorNode() : FwdBa
             ShaderRow<VelocityRow>(),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
-    AddPropertyAlias(kAttributes, kVelocityAmount, "Velocity Scale");
+    AddPropertyAlias(kAttributes, kVelocityVelocityAmount, "Velocity Scale");
 }
 
 FwdParticleGPUVelocityAffectorNode::~FwdParticleGPUVelocityAffectorNode() { BindSceneNode(nullptr); }

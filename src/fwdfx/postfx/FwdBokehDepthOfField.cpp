@@ -13,7 +13,7 @@ namespace {
 
 using Request = FXBase::PropertyRequest;
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kBokehDepthOfFieldAttributes = "Attributes";
 constexpr const char* kBokehTextureTypes[] = {kPostEffectImageResourceType, nullptr};
 
 } // namespace
@@ -25,16 +25,16 @@ FwdBokehDepthOfField::FwdBokehDepthOfField() : FwdBaseModifier("Bokeh DOF")
     using T = FwdBokehDepthOfField;
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
-            Row{kAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
-            Row{kAttributes, "Bokeh Texture", "0"}.Keeps(&T::m_bokehTexture).Accepts(kBokehTextureTypes),
-            Row{kAttributes, "Blur Size", "20.0"}.Drives(&N::m_blurSize),
-            Row{kAttributes, "Difference Threshold", "0.05"}.Drives(&N::m_differenceThreshold),
-            Row{kAttributes, "Luminance Threshold", "2.0"}.Drives(&N::m_luminanceThreshold),
-            Row{kAttributes, "Max Sprite Luminance", "10.0"}.Drives(&N::m_maxSpriteLuminance),
-            Row{kAttributes, "Apply To Opaque Objects Only", "1"}
+            Row{kBokehDepthOfFieldAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
+            Row{kBokehDepthOfFieldAttributes, "Bokeh Texture", "0"}.Keeps(&T::m_bokehTexture).Accepts(kBokehTextureTypes),
+            Row{kBokehDepthOfFieldAttributes, "Blur Size", "20.0"}.Drives(&N::m_blurSize),
+            Row{kBokehDepthOfFieldAttributes, "Difference Threshold", "0.05"}.Drives(&N::m_differenceThreshold),
+            Row{kBokehDepthOfFieldAttributes, "Luminance Threshold", "2.0"}.Drives(&N::m_luminanceThreshold),
+            Row{kBokehDepthOfFieldAttributes, "Max Sprite Luminance", "10.0"}.Drives(&N::m_maxSpriteLuminance),
+            Row{kBokehDepthOfFieldAttributes, "Apply To Opaque Objects Only", "1"}
                     .Kind(FXBase::kRowInt)
                     .Widget(Request::WIDGET_CHECKBOX),
-            Row{kAttributes, "Apply To Particles Only", "0"}
+            Row{kBokehDepthOfFieldAttributes, "Apply To Particles Only", "0"}
                     .Copies(&N::m_particlesOnly)
                     .Widget(Request::WIDGET_CHECKBOX),
     };

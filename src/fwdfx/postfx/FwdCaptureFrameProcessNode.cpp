@@ -11,9 +11,9 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using R = FXBase::PropertyRequest;
+using CaptureFrameR = FXBase::PropertyRequest;
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kCaptureFrameAttributes = "Attributes";
 
 } // namespace
 
@@ -21,16 +21,16 @@ FwdCaptureFrameProcessNode::FwdCaptureFrameProcessNode() : FwdBasePostProcessNod
 {
     BindSceneNode(&m_node);
     // The two texts stay off the rows, which keep no text in a member.
-    AddStringProperty(kAttributes, "Filename", "screenshot_", &m_fileName);
-    AddStringProperty(kAttributes, "Directory", "", &m_directory);
+    AddStringProperty(kCaptureFrameAttributes, "Filename", "screenshot_", &m_fileName);
+    AddStringProperty(kCaptureFrameAttributes, "Directory", "", &m_directory);
     using N = Fwd::CaptureFramePostProcessNode;
     using Row = FXBase::PropertyRow<N>;
     static const Row kRows[] = {
-            Row{kAttributes, "Capture Enabled", "1"}.Drives(&N::m_captureEnabled),
-            Row{kAttributes, "Capture Rate", "1"}.Drives(&N::m_captureRate),
-            Row{kAttributes, "Generate Incremental Filenames", "0"}.Copies(&N::m_autoNumber).Widget(R::WIDGET_CHECKBOX),
-            Row{kAttributes, "Overwrite File", "0"}.Copies(&N::m_overwrite).Widget(R::WIDGET_CHECKBOX),
-            Row{kAttributes, "Write Alpha Channel", "1"}.Copies(&N::m_writeAlpha).Widget(R::WIDGET_CHECKBOX),
+            Row{kCaptureFrameAttributes, "Capture Enabled", "1"}.Drives(&N::m_captureEnabled),
+            Row{kCaptureFrameAttributes, "Capture Rate", "1"}.Drives(&N::m_captureRate),
+            Row{kCaptureFrameAttributes, "Generate Incremental Filenames", "0"}.Copies(&N::m_autoNumber).Widget(CaptureFrameR::WIDGET_CHECKBOX),
+            Row{kCaptureFrameAttributes, "Overwrite File", "0"}.Copies(&N::m_overwrite).Widget(CaptureFrameR::WIDGET_CHECKBOX),
+            Row{kCaptureFrameAttributes, "Write Alpha Channel", "1"}.Copies(&N::m_writeAlpha).Widget(CaptureFrameR::WIDGET_CHECKBOX),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }

@@ -12,16 +12,16 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using R = FXBase::PropertyRequest;
+using ColourProcessingR = FXBase::PropertyRequest;
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kColourProcessingAttributes = "Attributes";
 constexpr const char* kSolidGeometryOnly = "Apply To Solid Geometry Only";
 constexpr const char* kActive = "Active";
-constexpr const char* kShader = "Shader";
+constexpr const char* kColourProcessingShader = "Shader";
 constexpr const char* kBlendAmount = "Blend Amount";
 constexpr const char* kColour = "Colour";
-constexpr int32_t kCheckBox = R::WIDGET_CHECKBOX;
-constexpr int32_t kColourWidget = R::WIDGET_COLOUR;
+constexpr int32_t kCheckBox = ColourProcessingR::WIDGET_CHECKBOX;
+constexpr int32_t kColourWidget = ColourProcessingR::WIDGET_COLOUR;
 constexpr const char* kGradingNeutral = "0.5,0.5,0.5,0";
 const char* const kCubeLUTTypes[] = {FwdCubeLUTResource::kTypeId, nullptr};
 constexpr const char* kColourImageTypes[] = {kPostEffectImageResourceType, nullptr};
@@ -47,12 +47,12 @@ FwdLocalContrastPostProcess::FwdLocalContrastPostProcess() : FwdBasePostProcessN
     using N = Fwd::LocalContrastPostProcessNode;
     using Row = FXBase::PropertyRow<N, FwdLocalContrastPostProcess>;
     static const Row kRows[] = {
-            Row{kAttributes, kSolidGeometryOnly, "0"}.Copies(&N::m_solidGeometryOnly),
-            Row{kAttributes, kActive, "1"}.Drives(&N::m_active),
-            Row{kAttributes, "Brightness", "1"}.Drives(&N::m_brightness),
-            Row{kAttributes, "Contrast", "1"}.Drives(&N::m_contrast),
-            Row{kAttributes, "Local Area Size", "1"}.Drives(&N::m_localAreaSize),
-            Row{kAttributes, kShader, "0"}
+            Row{kColourProcessingAttributes, kSolidGeometryOnly, "0"}.Copies(&N::m_solidGeometryOnly),
+            Row{kColourProcessingAttributes, kActive, "1"}.Drives(&N::m_active),
+            Row{kColourProcessingAttributes, "Brightness", "1"}.Drives(&N::m_brightness),
+            Row{kColourProcessingAttributes, "Contrast", "1"}.Drives(&N::m_contrast),
+            Row{kColourProcessingAttributes, "Local Area Size", "1"}.Drives(&N::m_localAreaSize),
+            Row{kColourProcessingAttributes, kColourProcessingShader, "0"}
                     .Keeps(&FwdLocalContrastPostProcess::m_shaderResource)
                     .Accepts(kShaderResourceTypes),
     };
@@ -75,8 +75,8 @@ FwdColourGradingPostProcess::FwdColourGradingPostProcess() : FwdBasePostProcessN
     using T = FwdColourGradingPostProcess;
     using Row = FXBase::PropertyRow<G, T>;
     static const Row kRows[] = {
-            Row{kAttributes, kSolidGeometryOnly, "0"}.Keeps(&T::m_solidGeometryOnly).Widget(kCheckBox),
-            Row{kAttributes, kActive, "1"}.Drives(&G::m_active),
+            Row{kColourProcessingAttributes, kSolidGeometryOnly, "0"}.Keeps(&T::m_solidGeometryOnly).Widget(kCheckBox),
+            Row{kColourProcessingAttributes, kActive, "1"}.Drives(&G::m_active),
             Row{"Global", "Global Tint", kGradingNeutral}.Keeps(&T::m_globalTint).Widget(kColourWidget),
             Row{"Global", "Global Offset", kGradingNeutral}.Keeps(&T::m_globalOffset).Widget(kColourWidget),
             Row{"Highlights", "Highlight Tint", kGradingNeutral}.Keeps(&T::m_highlightTint).Widget(kColourWidget),
@@ -89,7 +89,7 @@ FwdColourGradingPostProcess::FwdColourGradingPostProcess() : FwdBasePostProcessN
             Row{"Shadows", "Shadow Tint", kGradingNeutral}.Keeps(&T::m_shadowTint).Widget(kColourWidget),
             Row{"Shadows", "Shadow Offset", kGradingNeutral}.Keeps(&T::m_shadowOffset).Widget(kColourWidget),
             Row{"Shadows", "Shadow Falloff", "2"}.Drives(&G::m_shadowFalloff),
-            Row{kAttributes, kShader, "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
+            Row{kColourProcessingAttributes, kColourProcessingShader, "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
@@ -125,11 +125,11 @@ FwdColourLUTPostProcess::FwdColourLUTPostProcess() : FwdBasePostProcessNode("App
     using T = FwdColourLUTPostProcess;
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
-            Row{kAttributes, "Cube LUT", "0"}.Keeps(&T::m_cubeLut).Accepts(kCubeLUTTypes),
-            Row{kAttributes, "LUT Working Colour Space", "0"}
+            Row{kColourProcessingAttributes, "Cube LUT", "0"}.Keeps(&T::m_cubeLut).Accepts(kCubeLUTTypes),
+            Row{kColourProcessingAttributes, "LUT Working Colour Space", "0"}
                     .Copies(&N::m_workingColourSpace)
                     .NumberedChoices(kWorkingColourSpaces),
-            Row{kAttributes, kShader, "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
+            Row{kColourProcessingAttributes, kColourProcessingShader, "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
@@ -141,7 +141,7 @@ void FwdColourLUTPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBasePostProcessNode::ApplyProperties(target);
     Fwd::ColourLUTPostProcess& node = OwnTarget(target, m_node);
     // The blend property is the video-processing base's.
-    BindEnvelope(kAttributes, kBlendAmount, 0, &node.m_blendAmount);
+    BindEnvelope(kColourProcessingAttributes, kBlendAmount, 0, &node.m_blendAmount);
     HandOverShader(node);
     const auto* resource = dynamic_cast<const FwdCubeLUTResource*>(m_cubeLut);
     node.m_lutFile = resource ? resource->GetTable() : nullptr;
@@ -155,9 +155,9 @@ FwdTintPostProcess::FwdTintPostProcess() : FwdBasePostProcessNode("Tint", true, 
     SetDefaultColourBlendMode(4, "FwdTintPostProcess");
     using Row = FXBase::PropertyRow<TintNode, FwdTintPostProcess>;
     static const Row kRows[] = {
-            Row{kAttributes, kActive, "1"}.Drives(&TintNode::m_active),
-            Row{kAttributes, kColour, "1,1,1,1"}.Drives(kTintChannels).Widget(kColourWidget),
-            Row{kAttributes, kShader, "0"}
+            Row{kColourProcessingAttributes, kActive, "1"}.Drives(&TintNode::m_active),
+            Row{kColourProcessingAttributes, kColour, "1,1,1,1"}.Drives(kTintChannels).Widget(kColourWidget),
+            Row{kColourProcessingAttributes, kColourProcessingShader, "0"}
                     .Keeps(&FwdTintPostProcess::m_shaderResource)
                     .Accepts(kShaderResourceTypes),
     };
@@ -181,9 +181,9 @@ FwdRecolourPostProcessNode::FwdRecolourPostProcessNode() : FwdBasePostProcessNod
     using T = FwdRecolourPostProcessNode;
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
-            Row{kAttributes, "Colour Image", "0"}.Keeps(&T::m_colourImage).Accepts(kColourImageTypes),
-            Row{kAttributes, "Input Scale", "1"}.Drives(&N::m_inputScale),
-            Row{kAttributes, "Input Offset", "0"}.Drives(&N::m_inputOffset),
+            Row{kColourProcessingAttributes, "Colour Image", "0"}.Keeps(&T::m_colourImage).Accepts(kColourImageTypes),
+            Row{kColourProcessingAttributes, "Input Scale", "1"}.Drives(&N::m_inputScale),
+            Row{kColourProcessingAttributes, "Input Offset", "0"}.Drives(&N::m_inputOffset),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
@@ -220,15 +220,15 @@ FwdToneMapPostProcess::FwdToneMapPostProcess() : FwdColourModifierPostProcess("T
     using N = Fwd::ToneMapPostProcess;
     using Row = FXBase::PropertyRow<N, FwdToneMapPostProcess>;
     static const Row kRows[] = {
-            Row{kAttributes, kShader, "0"}
+            Row{kColourProcessingAttributes, kColourProcessingShader, "0"}
                     .Keeps(&FwdToneMapPostProcess::m_shaderResource)
                     .Accepts(kShaderResourceTypes),
-            Row{kAttributes, "Tone Map Mode", "6"}.Copies(&N::m_mode).NumberedChoices(kToneMapModes),
-            Row{kAttributes, "Adaption Rate", "1"}.Drives(&N::m_adaptionRate),
-            Row{kAttributes, "Exposure", "0.01"}.Drives(&N::m_exposure),
-            Row{kAttributes, "ISO (Sensitivity)", "100"}.Drives(&N::m_iso),
-            Row{kAttributes, "F/stop", "2.8"}.Drives(&N::m_fstop),
-            Row{kAttributes, "Gamma", "2.2"}.Drives(&N::m_gamma),
+            Row{kColourProcessingAttributes, "Tone Map Mode", "6"}.Copies(&N::m_mode).NumberedChoices(kToneMapModes),
+            Row{kColourProcessingAttributes, "Adaption Rate", "1"}.Drives(&N::m_adaptionRate),
+            Row{kColourProcessingAttributes, "Exposure", "0.01"}.Drives(&N::m_exposure),
+            Row{kColourProcessingAttributes, "ISO (Sensitivity)", "100"}.Drives(&N::m_iso),
+            Row{kColourProcessingAttributes, "F/stop", "2.8"}.Drives(&N::m_fstop),
+            Row{kColourProcessingAttributes, "Gamma", "2.2"}.Drives(&N::m_gamma),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
@@ -250,13 +250,13 @@ FwdStrobePostProcess::FwdStrobePostProcess() : FwdColourModifierPostProcess("Str
     using T = FwdStrobePostProcess;
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
-            Row{kAttributes, kBlendAmount, "1"}.Drives(&N::m_blendAmount),
-            Row{kAttributes, "Blend Mode", "0"}.Copies(&N::m_strobeMode).NumberedChoices(kStrobeModes),
-            Row{kAttributes, kActive, "1"}.Drives(&N::m_active),
-            Row{kAttributes, kColour, "1,1,1,1"}.Keeps(&T::m_colour).Widget(kColourWidget),
-            Row{kAttributes, "Rate", "1"}.Drives(&N::m_rate),
-            Row{kAttributes, "Time Mode", "0"}.Copies(&N::m_timeMode).NumberedChoices(kStrobeTimeModes),
-            Row{kAttributes, kShader, "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
+            Row{kColourProcessingAttributes, kBlendAmount, "1"}.Drives(&N::m_blendAmount),
+            Row{kColourProcessingAttributes, "Blend Mode", "0"}.Copies(&N::m_strobeMode).NumberedChoices(kStrobeModes),
+            Row{kColourProcessingAttributes, kActive, "1"}.Drives(&N::m_active),
+            Row{kColourProcessingAttributes, kColour, "1,1,1,1"}.Keeps(&T::m_colour).Widget(kColourWidget),
+            Row{kColourProcessingAttributes, "Rate", "1"}.Drives(&N::m_rate),
+            Row{kColourProcessingAttributes, "Time Mode", "0"}.Copies(&N::m_timeMode).NumberedChoices(kStrobeTimeModes),
+            Row{kColourProcessingAttributes, kColourProcessingShader, "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
@@ -280,11 +280,11 @@ FwdCombineColourGradesPostProcess::FwdCombineColourGradesPostProcess()
     using N = Fwd::CombineColourGradesPostProcess;
     using Row = FXBase::PropertyRow<N, FwdCombineColourGradesPostProcess>;
     static const Row kRows[] = {
-            Row{kAttributes, kBlendAmount, "1"}.Drives(&N::m_blendAmount),
-            Row{kAttributes, "Max Range", "1"}.Drives(&N::m_maxRange),
-            Row{kAttributes, "HDR", "0"}.Copies(&N::m_hdr).Widget(kCheckBox),
-            Row{kAttributes, "Greyscale Input Only", "0"}.Copies(&N::m_greyscaleInputOnly).Widget(kCheckBox),
-            Row{kAttributes, kShader, "0"}
+            Row{kColourProcessingAttributes, kBlendAmount, "1"}.Drives(&N::m_blendAmount),
+            Row{kColourProcessingAttributes, "Max Range", "1"}.Drives(&N::m_maxRange),
+            Row{kColourProcessingAttributes, "HDR", "0"}.Copies(&N::m_hdr).Widget(kCheckBox),
+            Row{kColourProcessingAttributes, "Greyscale Input Only", "0"}.Copies(&N::m_greyscaleInputOnly).Widget(kCheckBox),
+            Row{kColourProcessingAttributes, kColourProcessingShader, "0"}
                     .Keeps(&FwdCombineColourGradesPostProcess::m_shaderResource)
                     .Accepts(kShaderResourceTypes),
     };

@@ -11,9 +11,9 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using N = Fwd::DeferredDecalNode;
+using DeferredDecalN = Fwd::DeferredDecalNode;
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kDeferredDecalAttributes = "Attributes";
 constexpr const char* kDecalImageTypes[] = {"D0A4CD06-9DB6-4a28-BF94-810233742698", nullptr};
 constexpr PropertyChoice kImageMappings[] = {{0, "Dual Parabaloid"}, {1, "Spherical"}};
 constexpr PropertyChoice kDecalApplyModes[] = {{0, "Reflection"}, {1, "Refraction"}, {2, "Direct Mapping"}};
@@ -24,16 +24,16 @@ FwdDeferredDecalPostProcessNode::FwdDeferredDecalPostProcessNode() : FwdBaseNode
 {
     BindSceneNode(&m_node);
     using T = FwdDeferredDecalPostProcessNode;
-    using Row = FXBase::PropertyRow<N, T>;
+    using Row = FXBase::PropertyRow<DeferredDecalN, T>;
     static const Row kRows[] = {
-            Row{kAttributes, "Decal Image", "0"}.Keeps(&T::m_decalImage).Accepts(kDecalImageTypes),
-            Row{kAttributes, "Brightness", "1.0"}.Drives(&N::m_brightness),
-            Row{kAttributes, "Specular Amount", "1.0"}.Drives(&N::m_specularAmount),
-            Row{kAttributes, "Diffuse Amount", "0"}.Drives(&N::m_diffuseAmount),
-            Row{kAttributes, "Image Source Mapping", "0"}.Copies(&N::m_imageMapping).NumberedChoices(kImageMappings),
-            Row{kAttributes, "Apply Mode", "0"}.Copies(&N::m_applyMode).NumberedChoices(kDecalApplyModes),
-            Row{kAttributes, "Sample Quality", "1.0"}.Drives(&N::m_sampleQuality),
-            Row{kAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
+            Row{kDeferredDecalAttributes, "Decal Image", "0"}.Keeps(&T::m_decalImage).Accepts(kDecalImageTypes),
+            Row{kDeferredDecalAttributes, "Brightness", "1.0"}.Drives(&DeferredDecalN::m_brightness),
+            Row{kDeferredDecalAttributes, "Specular Amount", "1.0"}.Drives(&DeferredDecalN::m_specularAmount),
+            Row{kDeferredDecalAttributes, "Diffuse Amount", "0"}.Drives(&DeferredDecalN::m_diffuseAmount),
+            Row{kDeferredDecalAttributes, "Image Source Mapping", "0"}.Copies(&DeferredDecalN::m_imageMapping).NumberedChoices(kImageMappings),
+            Row{kDeferredDecalAttributes, "Apply Mode", "0"}.Copies(&DeferredDecalN::m_applyMode).NumberedChoices(kDecalApplyModes),
+            Row{kDeferredDecalAttributes, "Sample Quality", "1.0"}.Drives(&DeferredDecalN::m_sampleQuality),
+            Row{kDeferredDecalAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("Deferred Decal");

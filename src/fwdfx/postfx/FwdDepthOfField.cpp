@@ -11,7 +11,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kDepthOfFieldAttributes = "Attributes";
 constexpr const char* kSampleShapeImageTypes[] = {kPostEffectImageResourceType, nullptr};
 constexpr FXBase::PropertyChoice kSampleShapes[] = {{0, "Circle"}, {1, "Hexagon"}, {2, "Image"}};
 
@@ -24,16 +24,16 @@ FwdDepthOfField::FwdDepthOfField() : FwdBaseModifier("Depth of Field")
     using T = FwdDepthOfField;
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
-            Row{kAttributes, "Blend Amount", "1"}.Drives(&N::m_blendAmount),
-            Row{kAttributes, "Max Blur Size", "0.1"}.Drives(&N::m_maxBlurSize),
-            Row{kAttributes, "Sampling Quality", "1.0"}.Drives(&N::m_samplingQuality),
-            Row{kAttributes, "Sample Shape", "0"}.Copies(&N::m_sampleShape).NumberedChoices(kSampleShapes),
-            Row{kAttributes, "Sample Shape Rotation", "0"}.Drives(&N::m_sampleShapeRotation),
-            Row{kAttributes, "Sample Shape Image", "0"}.Keeps(&T::m_sampleShapeImage).Accepts(kSampleShapeImageTypes),
-            Row{kAttributes, "Apply To Opaque Objects Only", "1"}
+            Row{kDepthOfFieldAttributes, "Blend Amount", "1"}.Drives(&N::m_blendAmount),
+            Row{kDepthOfFieldAttributes, "Max Blur Size", "0.1"}.Drives(&N::m_maxBlurSize),
+            Row{kDepthOfFieldAttributes, "Sampling Quality", "1.0"}.Drives(&N::m_samplingQuality),
+            Row{kDepthOfFieldAttributes, "Sample Shape", "0"}.Copies(&N::m_sampleShape).NumberedChoices(kSampleShapes),
+            Row{kDepthOfFieldAttributes, "Sample Shape Rotation", "0"}.Drives(&N::m_sampleShapeRotation),
+            Row{kDepthOfFieldAttributes, "Sample Shape Image", "0"}.Keeps(&T::m_sampleShapeImage).Accepts(kSampleShapeImageTypes),
+            Row{kDepthOfFieldAttributes, "Apply To Opaque Objects Only", "1"}
                     .Copies(&N::m_solidGeometryOnly)
                     .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
-            Row{kAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
+            Row{kDepthOfFieldAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("Depth of Field");

@@ -7,7 +7,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kDisplacementWarpsAttributes = "Attributes";
 constexpr const char* kAmount = "Amount";
 constexpr const char* kInnerRadius = "Inner Radius";
 constexpr const char* kOuterRadius = "Outer Radius";
@@ -20,65 +20,65 @@ constexpr const char* kUpdateTimeMode = "Update Time Mode";
 
 using Screen = Fwd::ScreenWarpPostProcess;
 const FXBase::PropertyRow<Screen> kScreenWarpProperties[] = {
-        {kAttributes, kAmount, "1", &Screen::m_amount},
-        {kAttributes, kInnerRadius, "0", &Screen::m_innerRadius},
-        {kAttributes, kOuterRadius, "1", &Screen::m_outerRadius},
+        {kDisplacementWarpsAttributes, kAmount, "1", &Screen::m_amount},
+        {kDisplacementWarpsAttributes, kInnerRadius, "0", &Screen::m_innerRadius},
+        {kDisplacementWarpsAttributes, kOuterRadius, "1", &Screen::m_outerRadius},
 };
 
 using Field = Fwd::FieldWarpPostProcess;
 using FieldRow = FXBase::PropertyRow<Field>;
 const FieldRow kFieldWarpProperties[] = {
-        {kAttributes, kAmount, "1", &Field::m_amount},
-        {kAttributes, kInnerRadius, "0", &Field::m_innerRadius},
-        {kAttributes, kOuterRadius, "1", &Field::m_outerRadius},
-        FieldRow{kAttributes, "Use Velocities", "0"}
+        {kDisplacementWarpsAttributes, kAmount, "1", &Field::m_amount},
+        {kDisplacementWarpsAttributes, kInnerRadius, "0", &Field::m_innerRadius},
+        {kDisplacementWarpsAttributes, kOuterRadius, "1", &Field::m_outerRadius},
+        FieldRow{kDisplacementWarpsAttributes, "Use Velocities", "0"}
                 .Copies(&Field::m_useVelocities)
                 .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
 };
 
 using Curl = Fwd::CurlNoiseImageWarpNode;
 const FXBase::PropertyRow<Curl> kCurlNoiseProperties[] = {
-        {kAttributes, kDisplacementAmount, "0.05", &Curl::m_displacementAmount},
-        {kAttributes, kNoiseScale, "1", &Curl::m_noiseScale},
-        {kAttributes, kFalloffRange, "1000", &Curl::m_falloffRange},
-        {kAttributes, "Simulation Speed", "1", &Curl::m_simulationSpeed},
+        {kDisplacementWarpsAttributes, kDisplacementAmount, "0.05", &Curl::m_displacementAmount},
+        {kDisplacementWarpsAttributes, kNoiseScale, "1", &Curl::m_noiseScale},
+        {kDisplacementWarpsAttributes, kFalloffRange, "1000", &Curl::m_falloffRange},
+        {kDisplacementWarpsAttributes, "Simulation Speed", "1", &Curl::m_simulationSpeed},
 };
 
 using Turbulence = Fwd::TurbulenceImageWarpNode;
 using TurbulenceRow = FXBase::PropertyRow<Turbulence>;
 const TurbulenceRow kTurbulenceProperties[] = {
-        {kAttributes, kDisplacementAmount, "0.05", &Turbulence::m_displacementAmount},
-        {kAttributes, kNoiseScale, "1", &Turbulence::m_noiseScale},
-        {kAttributes, "Lacunarity", "2", &Turbulence::m_lacunarity},
-        {kAttributes, "Gain", "0.5", &Turbulence::m_gain},
-        {kAttributes, "Edge Fade Distance", "0.05", &Turbulence::m_edgeFadeDistance},
-        {kAttributes, kFalloffRange, "1000", &Turbulence::m_falloffRange},
-        {kAttributes, kAnimationRate, "1", &Turbulence::m_animationRate},
-        TurbulenceRow{kAttributes, kUpdateTimeMode, "1"}.Copies(&Turbulence::m_updateTimeMode),
+        {kDisplacementWarpsAttributes, kDisplacementAmount, "0.05", &Turbulence::m_displacementAmount},
+        {kDisplacementWarpsAttributes, kNoiseScale, "1", &Turbulence::m_noiseScale},
+        {kDisplacementWarpsAttributes, "Lacunarity", "2", &Turbulence::m_lacunarity},
+        {kDisplacementWarpsAttributes, "Gain", "0.5", &Turbulence::m_gain},
+        {kDisplacementWarpsAttributes, "Edge Fade Distance", "0.05", &Turbulence::m_edgeFadeDistance},
+        {kDisplacementWarpsAttributes, kFalloffRange, "1000", &Turbulence::m_falloffRange},
+        {kDisplacementWarpsAttributes, kAnimationRate, "1", &Turbulence::m_animationRate},
+        TurbulenceRow{kDisplacementWarpsAttributes, kUpdateTimeMode, "1"}.Copies(&Turbulence::m_updateTimeMode),
 };
 
 using Sine = Fwd::SineImageWarpNode;
 using SineRow = FXBase::PropertyRow<Sine>;
 const SineRow kSineProperties[] = {
-        {kAttributes, "Sine Scale Major Axis", "1", &Sine::m_sineScaleMajor},
-        {kAttributes, "Sine Scale Minor Axis", "1", &Sine::m_sineScaleMinor},
-        {kAttributes, kDisplacementAmount, "0.05", &Sine::m_displacementAmount},
-        {kAttributes, "Noise Amount", "1", &Sine::m_noiseAmount},
-        {kAttributes, kFalloffRange, "1000", &Sine::m_falloffRange},
-        {kAttributes, kMaxDisplacement, "10", &Sine::m_maxDisplacement},
-        {kAttributes, kAnimationRate, "0", &Sine::m_animationRate},
-        SineRow{kAttributes, kUpdateTimeMode, "1"}.Copies(&Sine::m_updateTimeMode),
+        {kDisplacementWarpsAttributes, "Sine Scale Major Axis", "1", &Sine::m_sineScaleMajor},
+        {kDisplacementWarpsAttributes, "Sine Scale Minor Axis", "1", &Sine::m_sineScaleMinor},
+        {kDisplacementWarpsAttributes, kDisplacementAmount, "0.05", &Sine::m_displacementAmount},
+        {kDisplacementWarpsAttributes, "Noise Amount", "1", &Sine::m_noiseAmount},
+        {kDisplacementWarpsAttributes, kFalloffRange, "1000", &Sine::m_falloffRange},
+        {kDisplacementWarpsAttributes, kMaxDisplacement, "10", &Sine::m_maxDisplacement},
+        {kDisplacementWarpsAttributes, kAnimationRate, "0", &Sine::m_animationRate},
+        SineRow{kDisplacementWarpsAttributes, kUpdateTimeMode, "1"}.Copies(&Sine::m_updateTimeMode),
 };
 
 using Ripple = Fwd::RippleImageWarpNode;
 const FXBase::PropertyRow<Ripple> kRippleProperties[] = {
-        {kAttributes, kDisplacementAmount, "0.05", &Ripple::m_displacementAmount},
-        {kAttributes, kFalloffRange, "2", &Ripple::m_falloffRange},
-        {kAttributes, kMaxDisplacement, "1", &Ripple::m_maxDisplacement},
-        {kAttributes, "Ripple Speed", "1", &Ripple::m_rippleSpeed},
-        {kAttributes, "Ripple Peak Sharpness", "2", &Ripple::m_ripplePeakSharpness},
-        {kAttributes, "Ripple Scale", "1", &Ripple::m_rippleScale},
-        {kAttributes, "Ripple Repeat Rate", "5", &Ripple::m_rippleRepeatRate},
+        {kDisplacementWarpsAttributes, kDisplacementAmount, "0.05", &Ripple::m_displacementAmount},
+        {kDisplacementWarpsAttributes, kFalloffRange, "2", &Ripple::m_falloffRange},
+        {kDisplacementWarpsAttributes, kMaxDisplacement, "1", &Ripple::m_maxDisplacement},
+        {kDisplacementWarpsAttributes, "Ripple Speed", "1", &Ripple::m_rippleSpeed},
+        {kDisplacementWarpsAttributes, "Ripple Peak Sharpness", "2", &Ripple::m_ripplePeakSharpness},
+        {kDisplacementWarpsAttributes, "Ripple Scale", "1", &Ripple::m_rippleScale},
+        {kDisplacementWarpsAttributes, "Ripple Repeat Rate", "5", &Ripple::m_rippleRepeatRate},
 };
 
 } // namespace

@@ -6,25 +6,25 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using N = Fwd::DistortPostProcess;
+using DistortionN = Fwd::DistortPostProcess;
 
-const char* const kAttributes = "Attributes";
+const char* const kDistortionAttributes = "Attributes";
 
-const FXBase::PropertyRow<N> kBindings[] = {
-        {kAttributes, "Amount", "1", &N::m_amount},
-        {kAttributes, "Pixel Noise X", "0.1", &N::m_pixelNoiseX},
-        {kAttributes, "Pixel Noise Y", "0.1", &N::m_pixelNoiseY},
-        {kAttributes, "Pixel Noise Scale X", "1", &N::m_pixelNoiseScaleX},
-        {kAttributes, "Pixel Noise Scale Y", "1", &N::m_pixelNoiseScaleY},
-        {kAttributes, "Disort Y Scale", "100", &N::m_distortYScale},
-        {kAttributes, "Sine Scale", "0.05", &N::m_sineScale},
-        {kAttributes, "Noise Scale", "2", &N::m_noiseScale},
-        {kAttributes, "Speed", "1", &N::m_speed},
-        {kAttributes, "Blockiness", "0", &N::m_blockiness},
-        {kAttributes, "Frame Time Difference", "0.5", &N::m_frameTimeDifference},
-        {kAttributes, "Distortion Amount", "1", &N::m_distortion},
-        {kAttributes, "Frame Glitch Amount", "1", &N::m_frameGlitchAmount},
-        {kAttributes, "Time Glitch Amount", "1", &N::m_timeGlitchAmount},
+const FXBase::PropertyRow<DistortionN> kBindings[] = {
+        {kDistortionAttributes, "Amount", "1", &DistortionN::m_amount},
+        {kDistortionAttributes, "Pixel Noise X", "0.1", &DistortionN::m_pixelNoiseX},
+        {kDistortionAttributes, "Pixel Noise Y", "0.1", &DistortionN::m_pixelNoiseY},
+        {kDistortionAttributes, "Pixel Noise Scale X", "1", &DistortionN::m_pixelNoiseScaleX},
+        {kDistortionAttributes, "Pixel Noise Scale Y", "1", &DistortionN::m_pixelNoiseScaleY},
+        {kDistortionAttributes, "Disort Y Scale", "100", &DistortionN::m_distortYScale},
+        {kDistortionAttributes, "Sine Scale", "0.05", &DistortionN::m_sineScale},
+        {kDistortionAttributes, "Noise Scale", "2", &DistortionN::m_noiseScale},
+        {kDistortionAttributes, "Speed", "1", &DistortionN::m_speed},
+        {kDistortionAttributes, "Blockiness", "0", &DistortionN::m_blockiness},
+        {kDistortionAttributes, "Frame Time Difference", "0.5", &DistortionN::m_frameTimeDifference},
+        {kDistortionAttributes, "Distortion Amount", "1", &DistortionN::m_distortion},
+        {kDistortionAttributes, "Frame Glitch Amount", "1", &DistortionN::m_frameGlitchAmount},
+        {kDistortionAttributes, "Time Glitch Amount", "1", &DistortionN::m_timeGlitchAmount},
 };
 
 } // namespace

@@ -12,15 +12,15 @@ namespace Tessarine::FwdFX {
 namespace {
 
 using R = FXBase::PropertyRequest;
-using N = Fwd::EdgeDetectPostProcessingNode;
+using EdgeDetectN = Fwd::EdgeDetectPostProcessingNode;
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kEdgeDetectAttributes = "Attributes";
 constexpr const char* kMode = "Mode";
 constexpr const char* kWidth = "Width";
 constexpr const char* kPixelWidth = "Pixel Width";
 constexpr FXBase::PropertyChoice kModes[] = {{0, "Simple"}, {1, "Sobel"}, {2, "Canny"}};
 constexpr FXBase::PropertyChoice kPixelWidths[] = {{0, "2"}, {1, "4"}, {2, "6"}};
-constexpr FXBase::PropertyChannels<N> kColourChannels{{&N::m_colourR, &N::m_colourG, &N::m_colourB, &N::m_colourA}};
+constexpr FXBase::PropertyChannels<EdgeDetectN> kColourChannels{{&EdgeDetectN::m_colourR, &EdgeDetectN::m_colourG, &EdgeDetectN::m_colourB, &EdgeDetectN::m_colourA}};
 
 } // namespace
 
@@ -28,15 +28,15 @@ FwdEdgeDetectPostProcessNode::FwdEdgeDetectPostProcessNode() : FwdBasePostProces
 {
     BindSceneNode(&m_node);
     SetDefaultColourBlendMode(4, "FwdEdgeDetectPostProcessNode");
-    using Row = FXBase::PropertyRow<N, FwdEdgeDetectPostProcessNode>;
+    using Row = FXBase::PropertyRow<EdgeDetectN, FwdEdgeDetectPostProcessNode>;
     static const Row kRows[] = {
-            Row{kAttributes, kMode, "0"}.Copies(&N::m_mode).NumberedChoices(kModes),
-            Row{kAttributes, "Colour", "1, 1, 1, 1"}.Drives(kColourChannels).Widget(R::WIDGET_COLOUR),
-            Row{kAttributes, "Threshold", "0.05"}.Drives(&N::m_threshold),
-            Row{kAttributes, "Scale", "10.0"}.Drives(&N::m_scale),
-            Row{kAttributes, kWidth, "1"}.Copies(&N::m_kernelWidth),
-            Row{kAttributes, kPixelWidth, "0"}.Copies(&N::m_sobelSize).NumberedChoices(kPixelWidths),
-            Row{kAttributes, "Shader", "0"}
+            Row{kEdgeDetectAttributes, kMode, "0"}.Copies(&EdgeDetectN::m_mode).NumberedChoices(kModes),
+            Row{kEdgeDetectAttributes, "Colour", "1, 1, 1, 1"}.Drives(kColourChannels).Widget(R::WIDGET_COLOUR),
+            Row{kEdgeDetectAttributes, "Threshold", "0.05"}.Drives(&EdgeDetectN::m_threshold),
+            Row{kEdgeDetectAttributes, "Scale", "10.0"}.Drives(&EdgeDetectN::m_scale),
+            Row{kEdgeDetectAttributes, kWidth, "1"}.Copies(&EdgeDetectN::m_kernelWidth),
+            Row{kEdgeDetectAttributes, kPixelWidth, "0"}.Copies(&EdgeDetectN::m_sobelSize).NumberedChoices(kPixelWidths),
+            Row{kEdgeDetectAttributes, "Shader", "0"}
                     .Keeps(&FwdEdgeDetectPostProcessNode::m_shaderResource)
                     .Accepts(kShaderResourceTypes),
     };
@@ -56,9 +56,9 @@ bool FwdEdgeDetectPostProcessNode::DescribeProperty(FXBase::PropertyRequest& req
     if (request.m_code == R::REQUEST_ENABLED && request.m_property) {
         const std::string& name = request.m_property->GetName();
         if (name == kWidth || name == kPixelWidth) {
-            const auto* mode = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kAttributes, kMode));
+            const auto* mode = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kEdgeDetectAttributes, kMode));
             const int32_t value = mode ? int32_t(mode->GetChannelValue(0)) : 0;
-            request.m_enabled = value == (name == kWidth ? N::kModeSimple : N::kModeSobel);
+            request.m_enabled = value == (name == kWidth ? EdgeDetectN::kModeSimple : EdgeDetectN::kModeSobel);
             return true;
         }
     }

@@ -9,21 +9,21 @@ namespace Tessarine::FwdFX {
 namespace {
 
 using R = FXBase::PropertyRequest;
-using N = Fwd::FilmGradingPostProcess;
+using FilmGradingN = Fwd::FilmGradingPostProcess;
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kFilmGradingAttributes = "Attributes";
 
-const FXBase::PropertyRow<N> kBindings[] = {
-        {kAttributes, "Blur Amount", "0.6", &N::m_blurAmount},
-        {kAttributes, "Blur Scale", "1", &N::m_blurScale},
-        {kAttributes, "Chromatic Amount", "1", &N::m_chromaticAmount},
-        {kAttributes, "Vignette Width", "0", &N::m_vignetteWidth},
-        {kAttributes, "Tone Map Gamma", "1", &N::m_toneMapGamma},
-        {kAttributes, "Noise Amount", "0", &N::m_noiseAmount},
-        {kAttributes, "Centre X", "0", &N::m_centreX},
-        {kAttributes, "Centre Y", "0", &N::m_centreY},
-        FXBase::PropertyRow<N>{kAttributes, "Normalise Blur Steps", "1"}
-                .Copies(&N::m_normaliseSteps)
+const FXBase::PropertyRow<FilmGradingN> kBindings[] = {
+        {kFilmGradingAttributes, "Blur Amount", "0.6", &FilmGradingN::m_blurAmount},
+        {kFilmGradingAttributes, "Blur Scale", "1", &FilmGradingN::m_blurScale},
+        {kFilmGradingAttributes, "Chromatic Amount", "1", &FilmGradingN::m_chromaticAmount},
+        {kFilmGradingAttributes, "Vignette Width", "0", &FilmGradingN::m_vignetteWidth},
+        {kFilmGradingAttributes, "Tone Map Gamma", "1", &FilmGradingN::m_toneMapGamma},
+        {kFilmGradingAttributes, "Noise Amount", "0", &FilmGradingN::m_noiseAmount},
+        {kFilmGradingAttributes, "Centre X", "0", &FilmGradingN::m_centreX},
+        {kFilmGradingAttributes, "Centre Y", "0", &FilmGradingN::m_centreY},
+        FXBase::PropertyRow<FilmGradingN>{kFilmGradingAttributes, "Normalise Blur Steps", "1"}
+                .Copies(&FilmGradingN::m_normaliseSteps)
                 .Widget(R::WIDGET_CHECKBOX),
 };
 

@@ -13,7 +13,7 @@ namespace {
 
 using Gathering = Fwd::FinalGatheringNode;
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kFinalGatheringAttributes = "Attributes";
 constexpr const char* kGridSize = "Grid Size";
 constexpr const char* kLightmapSize = "Lightmap Size";
 constexpr const char* kGridShader = "Grid Shader";
@@ -30,15 +30,15 @@ FwdFinalGatheringNode::FwdFinalGatheringNode() : FwdBaseModifier("Final Gatherin
     using T = FwdFinalGatheringNode;
     using Row = FXBase::PropertyRow<Gathering, T>;
     static const Row kRows[] = {
-            Row{kAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
-            Row{kAttributes, kGridShader, "0"}.Keeps(&T::m_gridShaderResource).Accepts(kShaderResourceTypes),
-            Row{kAttributes, "Num Bounces", "0"}.Keeps(&T::m_numBounces),
-            Row{kAttributes, kGridSize, "16"}.Keeps(&T::m_gridSize).NumberedChoices(kGridSizes),
-            Row{kAttributes, kLightmapSize, "256"}.Keeps(&T::m_lightmapSize).NumberedChoices(kLightmapSizes),
-            Row{kAttributes, "Single-Sheet Subsurface Scale", "0.7"}.Drives(&Gathering::m_sssScatterScale),
-            Row{kAttributes, "Direct Illumination Scale", "1"}.Drives(&Gathering::m_directIlluminationScale),
-            Row{kAttributes, "Indirect Illumination Scale", "1"}.Drives(&Gathering::m_indirectIlluminationScale),
-            Row{kAttributes, "Direct Ray Random Bias", "0"}.Drives(&Gathering::m_directRayRandomBias),
+            Row{kFinalGatheringAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
+            Row{kFinalGatheringAttributes, kGridShader, "0"}.Keeps(&T::m_gridShaderResource).Accepts(kShaderResourceTypes),
+            Row{kFinalGatheringAttributes, "Num Bounces", "0"}.Keeps(&T::m_numBounces),
+            Row{kFinalGatheringAttributes, kGridSize, "16"}.Keeps(&T::m_gridSize).NumberedChoices(kGridSizes),
+            Row{kFinalGatheringAttributes, kLightmapSize, "256"}.Keeps(&T::m_lightmapSize).NumberedChoices(kLightmapSizes),
+            Row{kFinalGatheringAttributes, "Single-Sheet Subsurface Scale", "0.7"}.Drives(&Gathering::m_sssScatterScale),
+            Row{kFinalGatheringAttributes, "Direct Illumination Scale", "1"}.Drives(&Gathering::m_directIlluminationScale),
+            Row{kFinalGatheringAttributes, "Indirect Illumination Scale", "1"}.Drives(&Gathering::m_indirectIlluminationScale),
+            Row{kFinalGatheringAttributes, "Direct Ray Random Bias", "0"}.Drives(&Gathering::m_directRayRandomBias),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("Final Gathering");

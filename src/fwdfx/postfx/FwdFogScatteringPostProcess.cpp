@@ -12,9 +12,9 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using N = Fwd::FogScatteringPostProcess;
+using FogScatteringN = Fwd::FogScatteringPostProcess;
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kFogScatteringAttributes = "Attributes";
 constexpr const char* kSunHeading = "Sun Heading";
 constexpr const char* kSunPitch = "Sun Pitch";
 constexpr int32_t kColourWidget = FXBase::PropertyRequest::WIDGET_COLOUR;
@@ -34,24 +34,24 @@ FwdFogScatteringPostProcess::FwdFogScatteringPostProcess() : FwdBasePostProcessN
 {
     BindSceneNode(&m_node);
     using T = FwdFogScatteringPostProcess;
-    using Row = FXBase::PropertyRow<N, T>;
+    using Row = FXBase::PropertyRow<FogScatteringN, T>;
     static const Row kRows[] = {
-        Row{kAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
-        Row{kAttributes, "Fog Colour", "0.6,0.6,0.6,1"}.Keeps(&T::m_fogColour).Widget(kColourWidget),
-        Row{kAttributes, "Sun Colour", "1,0.8,0.5,1"}.Keeps(&T::m_sunColour).Widget(kColourWidget),
-        Row{kAttributes, "Fog Density", "0.2"}.Drives(&N::m_fogDensity),
-        Row{kAttributes, "Blend Amount", "0.2"}.Drives(&N::m_blendAmount),
-        Row{kAttributes, "Sun Intensity", "1"}.Drives(&N::m_sunIntensity),
-        Row{kAttributes, "Sun Falloff", "0.5"}.Drives(&N::m_sunFalloff),
-        Row{kAttributes, "Fog Height Offset", "0"}.Drives(&N::m_fogHeightOffset),
-        Row{kAttributes, "Max Distance", "300"}.Drives(&N::m_maxDistance),
-        Row{kAttributes, "Max Fog Intensity", "10"}.Drives(&N::m_maxFogIntensity),
-        Row{kAttributes, kSunHeading, "0"}.Drives(&N::m_sunHeading),
-        Row{kAttributes, kSunPitch, "0"}.Drives(&N::m_sunPitch),
+        Row{kFogScatteringAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
+        Row{kFogScatteringAttributes, "Fog Colour", "0.6,0.6,0.6,1"}.Keeps(&T::m_fogColour).Widget(kColourWidget),
+        Row{kFogScatteringAttributes, "Sun Colour", "1,0.8,0.5,1"}.Keeps(&T::m_sunColour).Widget(kColourWidget),
+        Row{kFogScatteringAttributes, "Fog Density", "0.2"}.Drives(&FogScatteringN::m_fogDensity),
+        Row{kFogScatteringAttributes, "Blend Amount", "0.2"}.Drives(&FogScatteringN::m_blendAmount),
+        Row{kFogScatteringAttributes, "Sun Intensity", "1"}.Drives(&FogScatteringN::m_sunIntensity),
+        Row{kFogScatteringAttributes, "Sun Falloff", "0.5"}.Drives(&FogScatteringN::m_sunFalloff),
+        Row{kFogScatteringAttributes, "Fog Height Offset", "0"}.Drives(&FogScatteringN::m_fogHeightOffset),
+        Row{kFogScatteringAttributes, "Max Distance", "300"}.Drives(&FogScatteringN::m_maxDistance),
+        Row{kFogScatteringAttributes, "Max Fog Intensity", "10"}.Drives(&FogScatteringN::m_maxFogIntensity),
+        Row{kFogScatteringAttributes, kSunHeading, "0"}.Drives(&FogScatteringN::m_sunHeading),
+        Row{kFogScatteringAttributes, kSunPitch, "0"}.Drives(&FogScatteringN::m_sunPitch),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
-    LimitFogAngle(FindProperty(kAttributes, kSunHeading), 180.0f);
-    LimitFogAngle(FindProperty(kAttributes, kSunPitch), 90.0f);
+    LimitFogAngle(FindProperty(kFogScatteringAttributes, kSunHeading), 180.0f);
+    LimitFogAngle(FindProperty(kFogScatteringAttributes, kSunPitch), 90.0f);
 }
 
 FwdFogScatteringPostProcess::~FwdFogScatteringPostProcess()

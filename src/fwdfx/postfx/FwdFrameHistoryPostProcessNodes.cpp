@@ -9,10 +9,10 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using R = FXBase::PropertyRequest;
+using FrameHistoryR = FXBase::PropertyRequest;
 
-constexpr const char* kAttributes = "Attributes";
-constexpr int32_t kCheckBox = R::WIDGET_CHECKBOX;
+constexpr const char* kFrameHistoryAttributes = "Attributes";
+constexpr int32_t kCheckBox = FrameHistoryR::WIDGET_CHECKBOX;
 constexpr FXBase::PropertyChoice kBufferFormats[] = {{0, "RGBA"}, {1, "Greyscale"}, {2, "DXT1 Compressed RGB"}};
 constexpr FXBase::PropertyChoice kLoopModes[] = {{0, "Loop"}, {1, "Mirror"}};
 
@@ -27,9 +27,9 @@ FwdFrameDifferencePostProcessNode::FwdFrameDifferencePostProcessNode()
     using N = Fwd::FrameDifferencePostProcessNode;
     using Row = FXBase::PropertyRow<N>;
     static const Row kRows[] = {
-            Row{kAttributes, "Intensity Scale", "1.0"}.Drives(&N::m_intensityScale),
-            Row{kAttributes, "Num Frames", "1"}.Copies(&N::m_frameCount),
-            Row{kAttributes, "Use Absolute Difference", "1"}.Copies(&N::m_absoluteDifference).Widget(kCheckBox),
+            Row{kFrameHistoryAttributes, "Intensity Scale", "1.0"}.Drives(&N::m_intensityScale),
+            Row{kFrameHistoryAttributes, "Num Frames", "1"}.Copies(&N::m_frameCount),
+            Row{kFrameHistoryAttributes, "Use Absolute Difference", "1"}.Copies(&N::m_absoluteDifference).Widget(kCheckBox),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
@@ -44,8 +44,8 @@ FwdFrameBufferPostProcessNode::FwdFrameBufferPostProcessNode() : FwdBasePostProc
     using N = Fwd::FrameBufferPostProcessNode;
     using Row = FXBase::PropertyRow<N>;
     static const Row kRows[] = {
-            Row{kAttributes, "Frame Grab Active", "1"}.Copies(&N::m_grabEnabled).Widget(kCheckBox),
-            Row{kAttributes, "Frame Grab Rate", "0"}.Drives(&N::m_frameGrabRate),
+            Row{kFrameHistoryAttributes, "Frame Grab Active", "1"}.Copies(&N::m_grabEnabled).Widget(kCheckBox),
+            Row{kFrameHistoryAttributes, "Frame Grab Rate", "0"}.Drives(&N::m_frameGrabRate),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
@@ -61,8 +61,8 @@ FwdFrameDelayPostProcessNode::FwdFrameDelayPostProcessNode() : FwdBasePostProces
     using N = Fwd::FrameDelayPostProcessNode;
     using Row = FXBase::PropertyRow<N, FwdFrameDelayPostProcessNode>;
     static const Row kRows[] = {
-            Row{kAttributes, "Num Delay Frames", "1"}.Drives(&N::m_numDelayFrames),
-            Row{kAttributes, "Buffer Format", "0"}
+            Row{kFrameHistoryAttributes, "Num Delay Frames", "1"}.Drives(&N::m_numDelayFrames),
+            Row{kFrameHistoryAttributes, "Buffer Format", "0"}
                     .Keeps(&FwdFrameDelayPostProcessNode::m_bufferFormat)
                     .NumberedChoices(kBufferFormats),
     };
@@ -90,10 +90,10 @@ FwdFrameLoopPostProcessNode::FwdFrameLoopPostProcessNode() : FwdBasePostProcessN
     using T = FwdFrameLoopPostProcessNode;
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
-            Row{kAttributes, "Capturing Enabled", "1"}.Drives(&N::m_capturingEnabled),
-            Row{kAttributes, "Frame Buffer Size", "30"}.Keeps(&T::m_frameBufferSize),
-            Row{kAttributes, "Loop Mode", "1"}.Keeps(&T::m_loopMode).NumberedChoices(kLoopModes),
-            Row{kAttributes, "Capture Frame Skip", "0"}.Keeps(&T::m_captureFrameSkip),
+            Row{kFrameHistoryAttributes, "Capturing Enabled", "1"}.Drives(&N::m_capturingEnabled),
+            Row{kFrameHistoryAttributes, "Frame Buffer Size", "30"}.Keeps(&T::m_frameBufferSize),
+            Row{kFrameHistoryAttributes, "Loop Mode", "1"}.Keeps(&T::m_loopMode).NumberedChoices(kLoopModes),
+            Row{kFrameHistoryAttributes, "Capture Frame Skip", "0"}.Keeps(&T::m_captureFrameSkip),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }

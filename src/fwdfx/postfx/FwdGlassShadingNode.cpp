@@ -12,7 +12,7 @@ namespace {
 
 using Glass = Fwd::GlassShadingNode;
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kGlassAttributes = "Attributes";
 constexpr const char* kGlassImageTypes[] = {"D0A4CD06-9DB6-4a28-BF94-810233742698", nullptr};
 
 } // namespace
@@ -23,14 +23,14 @@ FwdGlassShadingNode::FwdGlassShadingNode() : FwdBaseModifier("Glass Shading")
     using T = FwdGlassShadingNode;
     using Row = FXBase::PropertyRow<Glass, T>;
     static const Row kRows[] = {
-            Row{kAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
-            Row{kAttributes, "Octree Shader", "0"}.Keeps(&T::m_octreeShaderResource).Accepts(kShaderResourceTypes),
-            Row{kAttributes, "Deep Pixel Shader", "0"}.Kind(FXBase::kRowResource).Accepts(kShaderResourceTypes),
-            Row{kAttributes, "Envmap Image", "0"}.Keeps(&T::m_envmapImage).Accepts(kGlassImageTypes),
-            Row{kAttributes, "Envmap Brightness", "1.0"}.Drives(&Glass::m_envmapBrightness),
-            Row{kAttributes, "Refraction Index", "1.2"}.Drives(&Glass::m_refractionIndex),
-            Row{kAttributes, "Chromatic Aberation", "0.1"}.Drives(&Glass::m_chromaticAberation),
-            Row{kAttributes, "Dynamic Scene", "1"}.Copies(&Glass::m_dynamicScene).NumberedChoices(kNoYesChoices),
+            Row{kGlassAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
+            Row{kGlassAttributes, "Octree Shader", "0"}.Keeps(&T::m_octreeShaderResource).Accepts(kShaderResourceTypes),
+            Row{kGlassAttributes, "Deep Pixel Shader", "0"}.Kind(FXBase::kRowResource).Accepts(kShaderResourceTypes),
+            Row{kGlassAttributes, "Envmap Image", "0"}.Keeps(&T::m_envmapImage).Accepts(kGlassImageTypes),
+            Row{kGlassAttributes, "Envmap Brightness", "1.0"}.Drives(&Glass::m_envmapBrightness),
+            Row{kGlassAttributes, "Refraction Index", "1.2"}.Drives(&Glass::m_refractionIndex),
+            Row{kGlassAttributes, "Chromatic Aberation", "0.1"}.Drives(&Glass::m_chromaticAberation),
+            Row{kGlassAttributes, "Dynamic Scene", "1"}.Copies(&Glass::m_dynamicScene).NumberedChoices(kNoYesChoices),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("Glass Shading");

@@ -12,13 +12,13 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using N = Fwd::Gradient3DPostProcessNode;
+using Gradient3DN = Fwd::Gradient3DPostProcessNode;
 
-constexpr const char* kAttributes = "Attributes";
-constexpr int32_t kColourWidget = FXBase::PropertyRequest::WIDGET_COLOUR;
+constexpr const char* kGradient3DAttributes = "Attributes";
+constexpr int32_t kGradient3DColourWidget = FXBase::PropertyRequest::WIDGET_COLOUR;
 
 constexpr PropertyChoice kGradientModes[] = {{0, "Linear"}, {1, "Radial"}};
-constexpr PropertyChoice kApplyModes[] = {{0, "Diffuse Colour"}, {1, "Post-Lighting Colour"}};
+constexpr PropertyChoice kGradient3DApplyModes[] = {{0, "Diffuse Colour"}, {1, "Post-Lighting Colour"}};
 constexpr PropertyChoice kGradientBlendModes[] = {{0, "Multiply"}, {1, "Add"}, {2, "Subtract"}, {3, "Max"}, {4, "Min"}};
 
 } // namespace
@@ -27,19 +27,19 @@ FwdGradient3DNode::FwdGradient3DNode() : FwdBaseNode("Gradient 3D")
 {
     BindSceneNode(&m_node);
     using T = FwdGradient3DNode;
-    using Row = FXBase::PropertyRow<N, T>;
+    using Row = FXBase::PropertyRow<Gradient3DN, T>;
     static const Row kRows[] = {
-            Row{kAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
-            Row{kAttributes, "Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kGradientModes),
-            Row{kAttributes, "Apply Mode", "0"}.Copies(&N::m_applyMode).NumberedChoices(kApplyModes),
-            Row{kAttributes, "Blend Mode", "0"}.Copies(&N::m_blendMode).NumberedChoices(kGradientBlendModes),
-            Row{kAttributes, "Camera Relative", "0"}.Copies(&N::m_cameraRelative).NumberedChoices(kNoYesChoices),
-            Row{kAttributes, "Inner Range", "0"}.Drives(&N::m_innerRange),
-            Row{kAttributes, "Outer Range", "10"}.Drives(&N::m_outerRange),
-            Row{kAttributes, "Falloff Power", "1"}.Drives(&N::m_falloffPower),
-            Row{kAttributes, "Blend Amount", "1"}.Drives(&N::m_blendAmount),
-            Row{kAttributes, "Colour 0", "0,0,0,1"}.Keeps(&T::m_colour0).Widget(kColourWidget),
-            Row{kAttributes, "Colour 1", "1,1,1,1"}.Keeps(&T::m_colour1).Widget(kColourWidget),
+            Row{kGradient3DAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
+            Row{kGradient3DAttributes, "Mode", "0"}.Copies(&Gradient3DN::m_mode).NumberedChoices(kGradientModes),
+            Row{kGradient3DAttributes, "Apply Mode", "0"}.Copies(&Gradient3DN::m_applyMode).NumberedChoices(kGradient3DApplyModes),
+            Row{kGradient3DAttributes, "Blend Mode", "0"}.Copies(&Gradient3DN::m_blendMode).NumberedChoices(kGradientBlendModes),
+            Row{kGradient3DAttributes, "Camera Relative", "0"}.Copies(&Gradient3DN::m_cameraRelative).NumberedChoices(kNoYesChoices),
+            Row{kGradient3DAttributes, "Inner Range", "0"}.Drives(&Gradient3DN::m_innerRange),
+            Row{kGradient3DAttributes, "Outer Range", "10"}.Drives(&Gradient3DN::m_outerRange),
+            Row{kGradient3DAttributes, "Falloff Power", "1"}.Drives(&Gradient3DN::m_falloffPower),
+            Row{kGradient3DAttributes, "Blend Amount", "1"}.Drives(&Gradient3DN::m_blendAmount),
+            Row{kGradient3DAttributes, "Colour 0", "0,0,0,1"}.Keeps(&T::m_colour0).Widget(kGradient3DColourWidget),
+            Row{kGradient3DAttributes, "Colour 1", "1,1,1,1"}.Keeps(&T::m_colour1).Widget(kGradient3DColourWidget),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("Gradient 3D");

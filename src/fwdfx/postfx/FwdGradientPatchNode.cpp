@@ -17,14 +17,14 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using R = FXBase::PropertyRequest;
+using GradientPatchR = FXBase::PropertyRequest;
 using Patch = Fwd::GradientBezierNode;
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kGradientPatchAttributes = "Attributes";
 constexpr const char* kColours = "Colours";
 constexpr const char* kCountX = "Num Control Points X";
 constexpr const char* kCountY = "Num Control Points Y";
-constexpr FXBase::PropertyChoice kApplyModes[] = {{0, "Background"}, {1, "3D Quad"}};
+constexpr FXBase::PropertyChoice kGradientPatchApplyModes[] = {{0, "Background"}, {1, "3D Quad"}};
 
 std::string PatchColourName(int32_t column, int32_t row)
 {
@@ -49,11 +49,11 @@ FwdGradientBezierNode::FwdGradientBezierNode() : FwdBaseNode("Gradient Patch")
     using T = FwdGradientBezierNode;
     using Row = FXBase::PropertyRow<Patch, T>;
     static const Row kRows[] = {
-            Row{kAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
-            Row{kAttributes, "Apply Mode", "0"}.Copies(&Patch::m_applyMode).NumberedChoices(kApplyModes),
-            Row{kAttributes, kCountX, "4"}.Keeps(&T::m_columns),
-            Row{kAttributes, kCountY, "4"}.Keeps(&T::m_rows),
-            Row{kAttributes, "Alpha", "1"}.Drives(&Patch::m_alpha),
+            Row{kGradientPatchAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
+            Row{kGradientPatchAttributes, "Apply Mode", "0"}.Copies(&Patch::m_applyMode).NumberedChoices(kGradientPatchApplyModes),
+            Row{kGradientPatchAttributes, kCountX, "4"}.Keeps(&T::m_columns),
+            Row{kGradientPatchAttributes, kCountY, "4"}.Keeps(&T::m_rows),
+            Row{kGradientPatchAttributes, "Alpha", "1"}.Drives(&Patch::m_alpha),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     // The colours stay off the rows: they come and go with the grid's size.
@@ -114,10 +114,10 @@ void FwdGradientBezierNode::ApplyProperties(FXBase::RuntimeNode* target)
 
 bool FwdGradientBezierNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    if (request.m_code == R::REQUEST_WIDGET_KIND && request.m_property) {
+    if (request.m_code == GradientPatchR::REQUEST_WIDGET_KIND && request.m_property) {
         const FXBase::PropertyGroup* group = FindGroup(kColours);
         if (group && group->FindProperty(request.m_property->GetName()) == request.m_property) {
-            request.m_widgetKind = R::WIDGET_COLOUR;
+            request.m_widgetKind = GradientPatchR::WIDGET_COLOUR;
             return true;
         }
     }

@@ -10,13 +10,13 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using N = Fwd::GridPostProcessNode;
+using GridN = Fwd::GridPostProcessNode;
 
-const char* const kAttributes = "Attributes";
+const char* const kGridAttributes = "Attributes";
 
-const FXBase::PropertyRow<N> kBindings[] = {
-        {kAttributes, "Line Width", "0.1", &N::m_lineWidth},
-        {kAttributes, "Contrast", "0.5", &N::m_contrast},
+const FXBase::PropertyRow<GridN> kBindings[] = {
+        {kGridAttributes, "Line Width", "0.1", &GridN::m_lineWidth},
+        {kGridAttributes, "Contrast", "0.5", &GridN::m_contrast},
 };
 
 const std::vector<PropertyAnswer>& Answers()
@@ -30,7 +30,7 @@ const std::vector<PropertyAnswer>& Answers()
 FwdGridPostProcessNode::FwdGridPostProcessNode() : FwdBaseModifier("Grid")
 {
     BindSceneNode(&m_node);
-    AddResourceProperty(kAttributes, "Shader", "0", &m_shaderResource);
+    AddResourceProperty(kGridAttributes, "Shader", "0", &m_shaderResource);
     FXBase::AddPropertyRows(*this, kBindings, m_node);
     SetName("Grid");
 }

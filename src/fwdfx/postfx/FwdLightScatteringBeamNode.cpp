@@ -12,11 +12,11 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using R = FXBase::PropertyRequest;
+using LightScatteringBeamR = FXBase::PropertyRequest;
 using Beam = Fwd::LightScatteringBeamNode;
 
 constexpr const char* kBeamAttributes = "Attributes";
-constexpr int32_t kCheckBox = R::WIDGET_CHECKBOX;
+constexpr int32_t kCheckBox = LightScatteringBeamR::WIDGET_CHECKBOX;
 constexpr FXBase::PropertyChoice kBeamModes[] = {{0, "Sphere"}, {1, "Cone"}};
 
 } // namespace
@@ -30,7 +30,7 @@ FwdLightScatteringBeamNode::FwdLightScatteringBeamNode() : FwdBaseNode("Light Sc
             Row{kBeamAttributes, "Mode", "0"}.Copies(&Beam::m_coneMode).NumberedChoices(kBeamModes),
             Row{kBeamAttributes, "Brightness", "1"}.Drives(&Beam::m_brightness),
             Row{kBeamAttributes, "Max Brightness", "10"}.Drives(&Beam::m_maxBrightness),
-            Row{kBeamAttributes, "Colour", "1,1,1,1"}.Keeps(&T::m_colour).Widget(R::WIDGET_COLOUR),
+            Row{kBeamAttributes, "Colour", "1,1,1,1"}.Keeps(&T::m_colour).Widget(LightScatteringBeamR::WIDGET_COLOUR),
             Row{kBeamAttributes, "Cone Angle", "60"}.Drives(&Beam::m_coneAngle),
             Row{kBeamAttributes, "Sort Bias", "0"}.Drives(&Beam::m_sortBias),
             Row{kBeamAttributes, "Depth Test Enabled", "0"}.Copies(&Beam::m_depthTest).Widget(kCheckBox),

@@ -10,19 +10,19 @@ namespace {
 
 using MirrorProperty = FXBase::PropertyRow<Fwd::MirrorPostProcess>;
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kMirrorAttributes = "Attributes";
 constexpr PropertyChoice kMirrorModes[] = {{0, "Mirror"}, {1, "Simple Kalaidoscope"}, {2, "Full Kalaidoscope"}};
 
 const MirrorProperty kMirrorProperties[] = {
-        {kAttributes, "Rotation", "0", &Fwd::MirrorPostProcess::m_rotation},
-        {kAttributes, "Position X", "-1", &Fwd::MirrorPostProcess::m_positionX},
-        {kAttributes, "Position Y", "0", &Fwd::MirrorPostProcess::m_positionY},
-        {kAttributes, "Num Mirrors", "1", &Fwd::MirrorPostProcess::m_numMirrors},
-        {kAttributes, "Kalaidoscope Speed", "1", &Fwd::MirrorPostProcess::m_kaleidoscopeSpeed},
-        {kAttributes, "Kalaidoscope Offset", "0", &Fwd::MirrorPostProcess::m_kaleidoscopeOffset},
-        MirrorProperty{kAttributes, "Mode", "0"}.Copies(&Fwd::MirrorPostProcess::m_mode).NumberedChoices(kMirrorModes),
+        {kMirrorAttributes, "Rotation", "0", &Fwd::MirrorPostProcess::m_rotation},
+        {kMirrorAttributes, "Position X", "-1", &Fwd::MirrorPostProcess::m_positionX},
+        {kMirrorAttributes, "Position Y", "0", &Fwd::MirrorPostProcess::m_positionY},
+        {kMirrorAttributes, "Num Mirrors", "1", &Fwd::MirrorPostProcess::m_numMirrors},
+        {kMirrorAttributes, "Kalaidoscope Speed", "1", &Fwd::MirrorPostProcess::m_kaleidoscopeSpeed},
+        {kMirrorAttributes, "Kalaidoscope Offset", "0", &Fwd::MirrorPostProcess::m_kaleidoscopeOffset},
+        MirrorProperty{kMirrorAttributes, "Mode", "0"}.Copies(&Fwd::MirrorPostProcess::m_mode).NumberedChoices(kMirrorModes),
         // Its drop-down is the base's.
-        MirrorProperty{kAttributes, "Update Time Mode", "0"}.Copies(&Fwd::MirrorPostProcess::m_timeMode),
+        MirrorProperty{kMirrorAttributes, "Update Time Mode", "0"}.Copies(&Fwd::MirrorPostProcess::m_timeMode),
 };
 
 } // namespace

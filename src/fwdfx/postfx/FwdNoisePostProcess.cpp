@@ -13,27 +13,27 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using R = FXBase::PropertyRequest;
-using N = Fwd::NoisePostProcess;
+using NoiseR = FXBase::PropertyRequest;
+using NoiseN = Fwd::NoisePostProcess;
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kNoiseAttributes = "Attributes";
 
 constexpr const char* kMode = "Mode";
 constexpr const char* kAttack = "Attack";
 constexpr const char* kDecay = "Decay";
 constexpr PropertyChoice kNoiseModes[] = {{0, "Points"}, {1, "Lines"}, {2, "Time Filtered Points"}};
 
-using Row = FXBase::PropertyRow<N>;
-const Row kBindings[] = {
-        {kAttributes, "Intensity", "1", &N::m_intensity},
-        {kAttributes, "Amount", "0.2", &N::m_amount},
-        {kAttributes, "Scale", "1", &N::m_scale},
-        {kAttributes, "Animation Rate", "1000", &N::m_animationRate},
-        {kAttributes, kAttack, "0.1", &N::m_attack},
-        {kAttributes, kDecay, "0.8", &N::m_decay},
-        Row{kAttributes, "RGB Noise", "0"}.Copies(&N::m_whiteDots).Widget(R::WIDGET_CHECKBOX),
-        Row{kAttributes, kMode, "0"}.Copies(&N::m_mode).NumberedChoices(kNoiseModes),
-        Row{kAttributes, "Interpolation", "0"}.Copies(&N::m_crossFade).Widget(R::WIDGET_CHECKBOX),
+using NoiseRow = FXBase::PropertyRow<NoiseN>;
+const NoiseRow kBindings[] = {
+        {kNoiseAttributes, "Intensity", "1", &NoiseN::m_intensity},
+        {kNoiseAttributes, "Amount", "0.2", &NoiseN::m_amount},
+        {kNoiseAttributes, "Scale", "1", &NoiseN::m_scale},
+        {kNoiseAttributes, "Animation Rate", "1000", &NoiseN::m_animationRate},
+        {kNoiseAttributes, kAttack, "0.1", &NoiseN::m_attack},
+        {kNoiseAttributes, kDecay, "0.8", &NoiseN::m_decay},
+        NoiseRow{kNoiseAttributes, "RGB Noise", "0"}.Copies(&NoiseN::m_whiteDots).Widget(NoiseR::WIDGET_CHECKBOX),
+        NoiseRow{kNoiseAttributes, kMode, "0"}.Copies(&NoiseN::m_mode).NumberedChoices(kNoiseModes),
+        NoiseRow{kNoiseAttributes, "Interpolation", "0"}.Copies(&NoiseN::m_crossFade).Widget(NoiseR::WIDGET_CHECKBOX),
 };
 
 } // namespace
@@ -58,10 +58,10 @@ void FwdNoisePostProcess::ApplyProperties(FXBase::RuntimeNode* target)
 
 bool FwdNoisePostProcess::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    if (request.m_code == R::REQUEST_ENABLED && request.m_property) {
+    if (request.m_code == NoiseR::REQUEST_ENABLED && request.m_property) {
         const std::string& name = request.m_property->GetName();
         if (name == kAttack || name == kDecay) {
-            const auto* mode = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kAttributes, kMode));
+            const auto* mode = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kNoiseAttributes, kMode));
             request.m_enabled = mode && int32_t(mode->GetChannelValue(0)) == Fwd::NoisePostProcess::kModeTimeFiltered;
             return true;
         }

@@ -14,14 +14,14 @@ namespace {
 
 using Request = FXBase::PropertyRequest;
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kObjectMotionBlurAttributes = "Attributes";
 constexpr const char* kLockFrameRate = "Lock Frame Rate";
 constexpr const char* kLockedFrameRate = "Locked Frame Rate";
 constexpr const char* kLimitBlurLength = "Limit Blur Length";
 constexpr const char* kMaxBlurLength = "Max Blur Length";
 constexpr const char* kLineTraceMode = "Line Trace Mode";
 constexpr const char* kLineStepSize = "Line Step Size";
-constexpr int32_t kCheckBox = Request::WIDGET_CHECKBOX;
+constexpr int32_t kObjectMotionBlurCheckBox = Request::WIDGET_CHECKBOX;
 constexpr FXBase::PropertyChoice kDirectionModes[] = {{0, "Backwards"}, {1, "Forwards and Backwards"}};
 constexpr FXBase::PropertyChoice kLineTraceModes[] = {{0, "Line (Accurate)"}, {1, "Stepped Samples (Faster)"}};
 
@@ -43,19 +43,19 @@ FwdObjectMotionBlur::FwdObjectMotionBlur() : FwdBasePostProcessNode("Motion Blur
     using T = FwdObjectMotionBlur;
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
-        Row{kAttributes, "Blend Amount", "1"}.Drives(&N::m_blendAmount),
-        Row{kAttributes, "Active", "1"}.Drives(&N::m_active),
-        Row{kAttributes, "Blur Scale", "1"}.Drives(&N::m_blurScale),
-        Row{kAttributes, "Direction Mode", "0"}.Copies(&N::m_directionMode).NumberedChoices(kDirectionModes),
-        Row{kAttributes, "Depth Test Enabled", "1"}.Copies(&N::m_depthTest).Widget(kCheckBox),
-        Row{kAttributes, kLockFrameRate, "0"}.Keeps(&T::m_lockFrameRate).Widget(kCheckBox),
-        Row{kAttributes, kLockedFrameRate, "30"}.Drives(&N::m_lockedFrameRate),
-        Row{kAttributes, kLimitBlurLength, "0"}.Copies(&N::m_limitBlurLength).Widget(kCheckBox),
-        Row{kAttributes, kMaxBlurLength, "0.5"}.Drives(&N::m_maxBlurLength),
-        Row{kAttributes, kLineTraceMode, "0"}.Copies(&N::m_lineTraceMode).NumberedChoices(kLineTraceModes),
-        Row{kAttributes, kLineStepSize, "4"}.Drives(&N::m_lineStepSize),
-        Row{kAttributes, "Apply To Opaque Objects Only", "0"}.Kind(FXBase::kRowInt).Widget(kCheckBox),
-        Row{kAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
+        Row{kObjectMotionBlurAttributes, "Blend Amount", "1"}.Drives(&N::m_blendAmount),
+        Row{kObjectMotionBlurAttributes, "Active", "1"}.Drives(&N::m_active),
+        Row{kObjectMotionBlurAttributes, "Blur Scale", "1"}.Drives(&N::m_blurScale),
+        Row{kObjectMotionBlurAttributes, "Direction Mode", "0"}.Copies(&N::m_directionMode).NumberedChoices(kDirectionModes),
+        Row{kObjectMotionBlurAttributes, "Depth Test Enabled", "1"}.Copies(&N::m_depthTest).Widget(kObjectMotionBlurCheckBox),
+        Row{kObjectMotionBlurAttributes, kLockFrameRate, "0"}.Keeps(&T::m_lockFrameRate).Widget(kObjectMotionBlurCheckBox),
+        Row{kObjectMotionBlurAttributes, kLockedFrameRate, "30"}.Drives(&N::m_lockedFrameRate),
+        Row{kObjectMotionBlurAttributes, kLimitBlurLength, "0"}.Copies(&N::m_limitBlurLength).Widget(kObjectMotionBlurCheckBox),
+        Row{kObjectMotionBlurAttributes, kMaxBlurLength, "0.5"}.Drives(&N::m_maxBlurLength),
+        Row{kObjectMotionBlurAttributes, kLineTraceMode, "0"}.Copies(&N::m_lineTraceMode).NumberedChoices(kLineTraceModes),
+        Row{kObjectMotionBlurAttributes, kLineStepSize, "4"}.Drives(&N::m_lineStepSize),
+        Row{kObjectMotionBlurAttributes, "Apply To Opaque Objects Only", "0"}.Kind(FXBase::kRowInt).Widget(kObjectMotionBlurCheckBox),
+        Row{kObjectMotionBlurAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
@@ -77,7 +77,7 @@ bool FwdObjectMotionBlur::DescribeProperty(FXBase::PropertyRequest& request)
 {
     if (request.m_code == Request::REQUEST_ENABLED && request.m_property)
         if (const char* control = EnablingSwitch(request.m_property->GetName())) {
-            const auto* number = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kAttributes, control));
+            const auto* number = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kObjectMotionBlurAttributes, control));
             request.m_enabled = number && number->GetChannelValue(0) != 0.0f;
             return true;
         }

@@ -12,12 +12,12 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using R = FXBase::PropertyRequest;
-using N = Fwd::OutlinePostProcessNode;
+using OutlineR = FXBase::PropertyRequest;
+using OutlineN = Fwd::OutlinePostProcessNode;
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kOutlineAttributes = "Attributes";
 constexpr const char* kDepthThreshold = "Depth Threshold";
-constexpr FXBase::PropertyChannels<N> kColourChannels = {{&N::m_colourR, &N::m_colourG, &N::m_colourB, &N::m_colourA}};
+constexpr FXBase::PropertyChannels<OutlineN> kColourChannels = {{&OutlineN::m_colourR, &OutlineN::m_colourG, &OutlineN::m_colourB, &OutlineN::m_colourA}};
 
 } // namespace
 
@@ -25,25 +25,25 @@ FwdOutlinePostProcess::FwdOutlinePostProcess() : FwdBaseModifier("Outline")
 {
     BindSceneNode(&m_node);
     using T = FwdOutlinePostProcess;
-    using Row = FXBase::PropertyRow<N, T>;
+    using Row = FXBase::PropertyRow<OutlineN, T>;
     static const Row kRows[] = {
-            Row{kAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
-            Row{kAttributes, "Apply To Solid Geometry Only", "1"}
-                    .Copies(&N::m_solidGeometryOnly)
-                    .Widget(R::WIDGET_CHECKBOX)
+            Row{kOutlineAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
+            Row{kOutlineAttributes, "Apply To Solid Geometry Only", "1"}
+                    .Copies(&OutlineN::m_solidGeometryOnly)
+                    .Widget(OutlineR::WIDGET_CHECKBOX)
                     .NumberedChoices(kNoYesChoices),
-            Row{kAttributes, "Colour", "1,1,1,1"}.Drives(kColourChannels).Widget(R::WIDGET_COLOUR),
-            Row{kAttributes, "Line Width", "1"}.Drives(&N::m_lineWidth),
-            Row{kAttributes, "Material Weight", "1"}.Drives(&N::m_materialAmount),
-            Row{kAttributes, "Object Weight", "1"}.Drives(&N::m_objectAmount),
-            Row{kAttributes, "Normal Weight", "1"}.Drives(&N::m_normalAmount),
-            Row{kAttributes, "Depth Weight", "1"}.Drives(&N::m_depthAmount),
-            Row{kAttributes, "Normal Threshold", "0.2"}.Drives(&N::m_normalThreshold),
-            Row{kAttributes, kDepthThreshold, "1"}.Drives(&N::m_depthThreshold),
+            Row{kOutlineAttributes, "Colour", "1,1,1,1"}.Drives(kColourChannels).Widget(OutlineR::WIDGET_COLOUR),
+            Row{kOutlineAttributes, "Line Width", "1"}.Drives(&OutlineN::m_lineWidth),
+            Row{kOutlineAttributes, "Material Weight", "1"}.Drives(&OutlineN::m_materialAmount),
+            Row{kOutlineAttributes, "Object Weight", "1"}.Drives(&OutlineN::m_objectAmount),
+            Row{kOutlineAttributes, "Normal Weight", "1"}.Drives(&OutlineN::m_normalAmount),
+            Row{kOutlineAttributes, "Depth Weight", "1"}.Drives(&OutlineN::m_depthAmount),
+            Row{kOutlineAttributes, "Normal Threshold", "0.2"}.Drives(&OutlineN::m_normalThreshold),
+            Row{kOutlineAttributes, kDepthThreshold, "1"}.Drives(&OutlineN::m_depthThreshold),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     // A slider hint only: the value is not clamped.
-    if (auto* depth = dynamic_cast<FXBase::PropertyNumber*>(FindProperty(kAttributes, kDepthThreshold)))
+    if (auto* depth = dynamic_cast<FXBase::PropertyNumber*>(FindProperty(kOutlineAttributes, kDepthThreshold)))
         depth->SetMaxValue(5.0f);
     SetName("Outline");
 }

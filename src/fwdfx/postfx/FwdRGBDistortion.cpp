@@ -6,19 +6,19 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using N = Fwd::RGBDistortPostProcess;
+using RGBDistortionN = Fwd::RGBDistortPostProcess;
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kRGBDistortionAttributes = "Attributes";
 
-const FXBase::PropertyRow<N> kBindings[] = {
-        {kAttributes, "Amount", "1", &N::m_amount},
-        {kAttributes, "Red Distortion", "1.1", &N::m_redDistortion},
-        {kAttributes, "Green Distortion", "1", &N::m_greenDistortion},
-        {kAttributes, "Blue Distortion", "1", &N::m_blueDistortion},
-        {kAttributes, "Disort Y Scale", "100", &N::m_distortYScale},
-        {kAttributes, "Sine Scale", "0.05", &N::m_sineScale},
-        {kAttributes, "Noise Scale", "2", &N::m_noiseScale},
-        {kAttributes, "Speed", "1", &N::m_speed},
+const FXBase::PropertyRow<RGBDistortionN> kRGBDistortionBindings[] = {
+        {kRGBDistortionAttributes, "Amount", "1", &RGBDistortionN::m_amount},
+        {kRGBDistortionAttributes, "Red Distortion", "1.1", &RGBDistortionN::m_redDistortion},
+        {kRGBDistortionAttributes, "Green Distortion", "1", &RGBDistortionN::m_greenDistortion},
+        {kRGBDistortionAttributes, "Blue Distortion", "1", &RGBDistortionN::m_blueDistortion},
+        {kRGBDistortionAttributes, "Disort Y Scale", "100", &RGBDistortionN::m_distortYScale},
+        {kRGBDistortionAttributes, "Sine Scale", "0.05", &RGBDistortionN::m_sineScale},
+        {kRGBDistortionAttributes, "Noise Scale", "2", &RGBDistortionN::m_noiseScale},
+        {kRGBDistortionAttributes, "Speed", "1", &RGBDistortionN::m_speed},
 };
 
 } // namespace
@@ -26,7 +26,7 @@ const FXBase::PropertyRow<N> kBindings[] = {
 FwdRGBDistortion::FwdRGBDistortion() : FwdBasePostProcessNode("RGB Distortion", true, true)
 {
     BindSceneNode(&m_node);
-    FXBase::AddPropertyRows(*this, kBindings, m_node);
+    FXBase::AddPropertyRows(*this, kRGBDistortionBindings, m_node);
     AddShaderProperty();
 }
 

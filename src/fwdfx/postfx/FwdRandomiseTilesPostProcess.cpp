@@ -11,11 +11,11 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using R = FXBase::PropertyRequest;
+using RandomiseTilesR = FXBase::PropertyRequest;
 using Tiles = Fwd::RandomTilePostProcess;
 using TilesProperty = FXBase::PropertyRow<Tiles>;
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kRandomiseTilesAttributes = "Attributes";
 constexpr const char* kUseNumTiles = "Use Num Tiles";
 constexpr const char* kTileSizeX = "Tile Size X";
 constexpr const char* kTileSizeY = "Tile Size Y";
@@ -23,19 +23,19 @@ constexpr const char* kNumTilesX = "Num Tiles X";
 constexpr const char* kNumTilesY = "Num Tiles Y";
 
 const TilesProperty kTileProperties[] = {
-        TilesProperty{kAttributes, kUseNumTiles, "0"}.Copies(&Tiles::m_useTileCount).Widget(R::WIDGET_CHECKBOX),
-        {kAttributes, kTileSizeX, "16", &Tiles::m_tileSizeX},
-        {kAttributes, kTileSizeY, "16", &Tiles::m_tileSizeY},
-        {kAttributes, kNumTilesX, "16", &Tiles::m_numTilesX},
-        {kAttributes, kNumTilesY, "16", &Tiles::m_numTilesY},
-        {kAttributes, "Gap Width", "0", &Tiles::m_gapWidth},
-        {kAttributes, "Randomisation X Range", "5", &Tiles::m_randomisationXRange},
-        {kAttributes, "Randomisation Y Range", "5", &Tiles::m_randomisationYRange},
-        TilesProperty{kAttributes, "Use As Absolute Positions", "0"}
+        TilesProperty{kRandomiseTilesAttributes, kUseNumTiles, "0"}.Copies(&Tiles::m_useTileCount).Widget(RandomiseTilesR::WIDGET_CHECKBOX),
+        {kRandomiseTilesAttributes, kTileSizeX, "16", &Tiles::m_tileSizeX},
+        {kRandomiseTilesAttributes, kTileSizeY, "16", &Tiles::m_tileSizeY},
+        {kRandomiseTilesAttributes, kNumTilesX, "16", &Tiles::m_numTilesX},
+        {kRandomiseTilesAttributes, kNumTilesY, "16", &Tiles::m_numTilesY},
+        {kRandomiseTilesAttributes, "Gap Width", "0", &Tiles::m_gapWidth},
+        {kRandomiseTilesAttributes, "Randomisation X Range", "5", &Tiles::m_randomisationXRange},
+        {kRandomiseTilesAttributes, "Randomisation Y Range", "5", &Tiles::m_randomisationYRange},
+        TilesProperty{kRandomiseTilesAttributes, "Use As Absolute Positions", "0"}
                 .Copies(&Tiles::m_useAsAbsolutePositions)
-                .Widget(R::WIDGET_CHECKBOX),
-        {kAttributes, "Delay Range", "5", &Tiles::m_delayRange},
-        TilesProperty{kAttributes, "Show Offsets", "0"}.Copies(&Tiles::m_showOffsets).Widget(R::WIDGET_CHECKBOX),
+                .Widget(RandomiseTilesR::WIDGET_CHECKBOX),
+        {kRandomiseTilesAttributes, "Delay Range", "5", &Tiles::m_delayRange},
+        TilesProperty{kRandomiseTilesAttributes, "Show Offsets", "0"}.Copies(&Tiles::m_showOffsets).Widget(RandomiseTilesR::WIDGET_CHECKBOX),
 };
 
 } // namespace
@@ -58,12 +58,12 @@ void FwdRandomiseTilesPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
 
 bool FwdRandomiseTilesPostProcess::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    if (request.m_code == R::REQUEST_ENABLED && request.m_property) {
+    if (request.m_code == RandomiseTilesR::REQUEST_ENABLED && request.m_property) {
         const std::string& name = request.m_property->GetName();
         const bool sizes = name == kTileSizeX || name == kTileSizeY;
         const bool counts = name == kNumTilesX || name == kNumTilesY;
         if (sizes || counts) {
-            const auto* use = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kAttributes, kUseNumTiles));
+            const auto* use = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kRandomiseTilesAttributes, kUseNumTiles));
             const bool useCounts = use && use->GetChannelValue(0) != 0.0f;
             request.m_enabled = counts == useCounts;
             return true;

@@ -13,19 +13,19 @@ namespace {
 using R = FXBase::PropertyRequest;
 using S = Fwd::StreaksPostProcessNode;
 using H = Fwd::CrossHatchPostProcess;
-using T = Fwd::HalftonePostProcess;
+using StreakHatchT = Fwd::HalftonePostProcess;
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kStreakHatchAttributes = "Attributes";
 constexpr const char* kIntensity = "Intensity";
 constexpr const char* kImageTypes[] = {kPostEffectImageResourceType, nullptr};
 
 const FXBase::PropertyRow<S> kStreaksBindings[] = {
-        {kAttributes, "Streak Length", "1.0", &S::m_streakLength},
-        {kAttributes, kIntensity, "1.0", &S::m_intensity},
-        {kAttributes, "Num Streak Angles", "1.0", &S::m_numStreakAngles},
-        {kAttributes, "Angle Offset", "45", &S::m_angleOffset},
-        {kAttributes, "Angle Step", "90", &S::m_angleStep},
-        {kAttributes, "Threshold", "0", &S::m_threshold},
+        {kStreakHatchAttributes, "Streak Length", "1.0", &S::m_streakLength},
+        {kStreakHatchAttributes, kIntensity, "1.0", &S::m_intensity},
+        {kStreakHatchAttributes, "Num Streak Angles", "1.0", &S::m_numStreakAngles},
+        {kStreakHatchAttributes, "Angle Offset", "45", &S::m_angleOffset},
+        {kStreakHatchAttributes, "Angle Step", "90", &S::m_angleStep},
+        {kStreakHatchAttributes, "Threshold", "0", &S::m_threshold},
 };
 
 } // namespace
@@ -52,11 +52,11 @@ FwdCrossHatchPostProcess::FwdCrossHatchPostProcess() : FwdBasePostProcessNode("C
     AddActiveProperty();
     using Row = FXBase::PropertyRow<H, FwdCrossHatchPostProcess>;
     static const Row kRows[] = {
-            Row{kAttributes, "Hatch Texture", "0"}.Keeps(&FwdCrossHatchPostProcess::m_hatchResource).Accepts(kImageTypes),
-            Row{kAttributes, kIntensity, "1.5"}.Drives(&H::m_intensity),
-            Row{kAttributes, "Amount", "1"}.Drives(&H::m_amount),
-            Row{kAttributes, "Hatch Texture Scale", "10"}.Drives(&H::m_hatchTextureScale),
-            Row{kAttributes, "Animation Rate", "1"}.Drives(&H::m_animationRate),
+            Row{kStreakHatchAttributes, "Hatch Texture", "0"}.Keeps(&FwdCrossHatchPostProcess::m_hatchResource).Accepts(kImageTypes),
+            Row{kStreakHatchAttributes, kIntensity, "1.5"}.Drives(&H::m_intensity),
+            Row{kStreakHatchAttributes, "Amount", "1"}.Drives(&H::m_amount),
+            Row{kStreakHatchAttributes, "Hatch Texture Scale", "10"}.Drives(&H::m_hatchTextureScale),
+            Row{kStreakHatchAttributes, "Animation Rate", "1"}.Drives(&H::m_animationRate),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     AddShaderProperty();
@@ -77,19 +77,19 @@ FwdHalftonePostProcess::FwdHalftonePostProcess() : FwdBasePostProcessNode("Halft
 {
     BindSceneNode(&m_node);
     using Own = FwdHalftonePostProcess;
-    using Row = FXBase::PropertyRow<T, Own>;
+    using Row = FXBase::PropertyRow<StreakHatchT, Own>;
     // The colours come before the shared "Active", the rest after it.
     static const Row kColourRows[] = {
-            Row{kAttributes, "Tint Colour", "1,1,1,1"}.Keeps(&Own::m_tintColour).Widget(R::WIDGET_COLOUR),
-            Row{kAttributes, "Background Colour", "0,0,0,0"}.Keeps(&Own::m_backgroundColour).Widget(R::WIDGET_COLOUR),
+            Row{kStreakHatchAttributes, "Tint Colour", "1,1,1,1"}.Keeps(&Own::m_tintColour).Widget(R::WIDGET_COLOUR),
+            Row{kStreakHatchAttributes, "Background Colour", "0,0,0,0"}.Keeps(&Own::m_backgroundColour).Widget(R::WIDGET_COLOUR),
     };
     static const Row kRows[] = {
-            Row{kAttributes, "Max Point Size", "8"}.Drives(&T::m_maxPointSize),
-            Row{kAttributes, "Point Scale", "1"}.Drives(&T::m_pointScale),
-            Row{kAttributes, "Rotation Randomness", "0"}.Drives(&T::m_rotationRandomness),
-            Row{kAttributes, "Invert Colour", "0"}.Copies(&T::m_invertColour).Widget(R::WIDGET_CHECKBOX),
-            Row{kAttributes, "Greyscale", "0"}.Copies(&T::m_greyscale).Widget(R::WIDGET_CHECKBOX),
-            Row{kAttributes, "Halftone Texture", "0"}.Keeps(&Own::m_halftoneResource).Accepts(kImageTypes),
+            Row{kStreakHatchAttributes, "Max Point Size", "8"}.Drives(&StreakHatchT::m_maxPointSize),
+            Row{kStreakHatchAttributes, "Point Scale", "1"}.Drives(&StreakHatchT::m_pointScale),
+            Row{kStreakHatchAttributes, "Rotation Randomness", "0"}.Drives(&StreakHatchT::m_rotationRandomness),
+            Row{kStreakHatchAttributes, "Invert Colour", "0"}.Copies(&StreakHatchT::m_invertColour).Widget(R::WIDGET_CHECKBOX),
+            Row{kStreakHatchAttributes, "Greyscale", "0"}.Copies(&StreakHatchT::m_greyscale).Widget(R::WIDGET_CHECKBOX),
+            Row{kStreakHatchAttributes, "Halftone Texture", "0"}.Keeps(&Own::m_halftoneResource).Accepts(kImageTypes),
     };
     FXBase::AddPropertyRows(*this, kColourRows, m_node);
     AddActiveProperty();

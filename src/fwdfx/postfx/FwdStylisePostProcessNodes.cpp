@@ -17,7 +17,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using R = FXBase::PropertyRequest;
+using StyliseR = FXBase::PropertyRequest;
 
 constexpr const char* kStyliseAttributes = "Attributes";
 constexpr const char* kTileSheet = "Tile Sheet";
@@ -69,9 +69,9 @@ void RecordStyliseResolution(const FXBase::Node& node, const FXBase::Property* p
 
 // Whether the request asks for the enabled state of a property named in
 // the list; `enabled` is then what the switch says.
-bool AnswerStyliseEnabled(R& request, std::initializer_list<const char*> names, bool enabled)
+bool AnswerStyliseEnabled(StyliseR& request, std::initializer_list<const char*> names, bool enabled)
 {
-    if (request.m_code != R::REQUEST_ENABLED || !request.m_property) return false;
+    if (request.m_code != StyliseR::REQUEST_ENABLED || !request.m_property) return false;
     const std::string& name = request.m_property->GetName();
     for (const char* n : names) {
         if (name == n) {
@@ -159,7 +159,7 @@ FwdDotMatrixPostProcess::FwdDotMatrixPostProcess() : FwdBasePostProcessNode("Dot
             Row{kStyliseAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
             Row{kStyliseAttributes, "Tile Image", "0"}.Keeps(&T::m_tileImage),
             Row{kStyliseAttributes, kMode, "1"}.Copies(&N::m_mode).NumberedChoices(kDotMatrixModes),
-            Row{kTileSheet, kUseTileSheet, "0"}.Keeps(&T::m_useTileSheet).Widget(R::WIDGET_CHECKBOX),
+            Row{kTileSheet, kUseTileSheet, "0"}.Keeps(&T::m_useTileSheet).Widget(StyliseR::WIDGET_CHECKBOX),
             Row{kTileSheet, kTilesAcross, "1"}.Keeps(&T::m_tilesAcross),
             Row{kTileSheet, kTilesDown, "1"}.Keeps(&T::m_tilesDown),
             Row{kTileSheet, kTileLayout, "0"}.Keeps(&T::m_tileLayout).NumberedChoices(kTileLayouts),
@@ -209,8 +209,8 @@ FwdPixellatePostProcess::FwdPixellatePostProcess() : FwdBasePostProcessNode("Pix
                     .NumberedChoices(kQuantisationModes),
             Row{kStyliseAttributes, kQuantisationSteps, "32"}
                     .Drives(&N::m_quantisationSteps)
-                    .Widget(R::WIDGET_NUMBER),
-            Row{kStyliseAttributes, "CRT Emulation", "0"}.Copies(&N::m_crtEmulation).Widget(R::WIDGET_CHECKBOX),
+                    .Widget(StyliseR::WIDGET_NUMBER),
+            Row{kStyliseAttributes, "CRT Emulation", "0"}.Copies(&N::m_crtEmulation).Widget(StyliseR::WIDGET_CHECKBOX),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }

@@ -11,7 +11,7 @@ namespace {
 
 using Request = FXBase::PropertyRequest;
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kTiltShiftAttributes = "Attributes";
 constexpr const char* kSpriteTextureTypes[] = {kPostEffectImageResourceType, nullptr};
 constexpr FXBase::PropertyChoice kModes[] = {{0, "Blur"}, {1, "Sprites"}, {2, "Show Gradient Only"}};
 
@@ -24,15 +24,15 @@ FwdTiltShift::FwdTiltShift() : FwdBasePostProcessNode("Tilt Shift", true, true)
     using T = FwdTiltShift;
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
-            Row{kAttributes, "Mode", "1"}.Copies(&N::m_mode).NumberedChoices(kModes),
-            Row{kAttributes, "Blur Size", "0.05"}.Drives(&N::m_blurSize),
-            Row{kAttributes, "Max Sprite Size", "0.1"}.Drives(&N::m_maxSpriteSize),
-            Row{kAttributes, "Colour Difference Threshold", "0.05"}.Drives(&N::m_colourDifferenceThreshold),
-            Row{kAttributes, "Sprite Texture", "0"}.Keeps(&T::m_spriteTexture).Accepts(kSpriteTextureTypes),
-            Row{kAttributes, "Apply To Opaque Objects Only", "0"}
+            Row{kTiltShiftAttributes, "Mode", "1"}.Copies(&N::m_mode).NumberedChoices(kModes),
+            Row{kTiltShiftAttributes, "Blur Size", "0.05"}.Drives(&N::m_blurSize),
+            Row{kTiltShiftAttributes, "Max Sprite Size", "0.1"}.Drives(&N::m_maxSpriteSize),
+            Row{kTiltShiftAttributes, "Colour Difference Threshold", "0.05"}.Drives(&N::m_colourDifferenceThreshold),
+            Row{kTiltShiftAttributes, "Sprite Texture", "0"}.Keeps(&T::m_spriteTexture).Accepts(kSpriteTextureTypes),
+            Row{kTiltShiftAttributes, "Apply To Opaque Objects Only", "0"}
                     .Kind(FXBase::kRowInt)
                     .Widget(Request::WIDGET_CHECKBOX),
-            Row{kAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
+            Row{kTiltShiftAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }

@@ -25,7 +25,7 @@ namespace {
 using R = FXBase::PropertyRequest;
 
 constexpr const char* kSource = "FwdVideoExporterPostProcess";
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kExporterAttributes = "Attributes";
 constexpr const char* kFilename = "Filename";
 constexpr const char* kWidth = "Width";
 constexpr const char* kHeight = "Height";
@@ -73,24 +73,24 @@ FwdVideoExporterPostProcess::FwdVideoExporterPostProcess() : FwdBasePostProcessN
     using T = FwdVideoExporterPostProcess;
     using Row = FXBase::PropertyRow<Fwd::ExportVideoPostProcessNode, T>;
     static const Row kButton[] = {
-            Row{kAttributes, "Export Properties", "0"}.Kind(FXBase::kRowInt).Widget(R::WIDGET_BUTTON),
+            Row{kExporterAttributes, "Export Properties", "0"}.Kind(FXBase::kRowInt).Widget(R::WIDGET_BUTTON),
     };
     static const Row kFrame[] = {
-            Row{kAttributes, kWidth, "1280"}.Keeps(&T::m_width),
-            Row{kAttributes, kHeight, "720"}.Keeps(&T::m_height),
-            Row{kAttributes, kExportType, "0"}.Keeps(&T::m_exportType).NumberedChoices(kExportTypes),
+            Row{kExporterAttributes, kWidth, "1280"}.Keeps(&T::m_width),
+            Row{kExporterAttributes, kHeight, "720"}.Keeps(&T::m_height),
+            Row{kExporterAttributes, kExportType, "0"}.Keeps(&T::m_exportType).NumberedChoices(kExportTypes),
     };
     static const Row kCoding[] = {
-            Row{kAttributes, kQuality, "100"}.Keeps(&T::m_quality),
-            Row{kAttributes, kFPS, "30"}.Keeps(&T::m_fps),
-            Row{kAttributes, kWriteAlpha, "1"}.Keeps(&T::m_writeAlpha).Widget(kCheckBox),
-            Row{kAttributes, kWriteAudio, "1"}.Keeps(&T::m_writeAudio).Widget(kCheckBox),
-            Row{kAttributes, kAudioOffset, "0"}.Keeps(&T::m_audioOffset),
+            Row{kExporterAttributes, kQuality, "100"}.Keeps(&T::m_quality),
+            Row{kExporterAttributes, kFPS, "30"}.Keeps(&T::m_fps),
+            Row{kExporterAttributes, kWriteAlpha, "1"}.Keeps(&T::m_writeAlpha).Widget(kCheckBox),
+            Row{kExporterAttributes, kWriteAudio, "1"}.Keeps(&T::m_writeAudio).Widget(kCheckBox),
+            Row{kExporterAttributes, kAudioOffset, "0"}.Keeps(&T::m_audioOffset),
     };
     FXBase::AddPropertyRows(*this, kButton, m_node);
-    AddStringProperty(kAttributes, kFilename, "export.mov", &m_fileName);
+    AddStringProperty(kExporterAttributes, kFilename, "export.mov", &m_fileName);
     FXBase::AddPropertyRows(*this, kFrame, m_node);
-    AddStringProperty(kAttributes, kCodec, "", &m_codec);
+    AddStringProperty(kExporterAttributes, kCodec, "", &m_codec);
     FXBase::AddPropertyRows(*this, kCoding, m_node);
 }
 
@@ -166,7 +166,7 @@ void FwdVideoExporterPostProcess::ApplyExportProfile(const FXBase::ExportVideoPr
             {kWriteAudio, VideoExporterInt(profile.m_audioEnabled ? 1 : 0)},
             {kAudioOffset, VideoExporterInt(profile.m_audioOffset)},
     };
-    for (const auto& [name, text] : texts) FXBase::SetPropertyText(*this, kAttributes, name, text);
+    for (const auto& [name, text] : texts) FXBase::SetPropertyText(*this, kExporterAttributes, name, text);
     EvaluateProperties(0.0f, 0.0f);
     CheckTargetPath();
 }

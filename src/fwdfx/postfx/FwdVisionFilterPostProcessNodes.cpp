@@ -6,11 +6,11 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using R = FXBase::PropertyRequest;
+using VisionR = FXBase::PropertyRequest;
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kVisionAttributes = "Attributes";
 constexpr const char* kIterations = "Iterations (Effect Size)";
-constexpr int32_t kCheckBox = R::WIDGET_CHECKBOX;
+constexpr int32_t kVisionCheckBox = VisionR::WIDGET_CHECKBOX;
 constexpr FXBase::PropertyChoice kMorphologyModes[] = {
         {0, "Horizontal+Vertical"}, {1, "Horizontal"}, {2, "Vertical"}, {4, "Cross"}};
 
@@ -22,7 +22,7 @@ FwdBitCrushPostProcessNode::FwdBitCrushPostProcessNode() : FwdBasePostProcessNod
 {
     BindSceneNode(&m_node);
     using N = Fwd::BitCrushPostProcessNode;
-    static const FXBase::PropertyRow<N> kRows[] = {{kAttributes, "Level Count", "8", &N::m_levelCount}};
+    static const FXBase::PropertyRow<N> kRows[] = {{kVisionAttributes, "Level Count", "8", &N::m_levelCount}};
     FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("Video Bit Crush");
 }
@@ -36,8 +36,8 @@ FwdMorphologyPostProcessNode::FwdMorphologyPostProcessNode(const char* name) : F
     using N = Fwd::MorphologyPostProcessNode;
     using Row = FXBase::PropertyRow<N, FwdMorphologyPostProcessNode>;
     static const Row kRows[] = {
-            Row{kAttributes, kIterations, "1"}.Drives(&N::m_iterations),
-            Row{kAttributes, "Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kMorphologyModes),
+            Row{kVisionAttributes, kIterations, "1"}.Drives(&N::m_iterations),
+            Row{kVisionAttributes, "Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kMorphologyModes),
     };
     m_rows = &FXBase::AddPropertyRows(*this, kRows);
 }
@@ -57,7 +57,7 @@ FwdMedianFilterPostProcessNode::FwdMedianFilterPostProcessNode() : FwdBasePostPr
     BindSceneNode(&m_node);
     using N = Fwd::MedianFilterPostProcessNode;
     using Row = FXBase::PropertyRow<N>;
-    static const Row kRows[] = {Row{kAttributes, kIterations, "1"}.Copies(&N::m_iterations)};
+    static const Row kRows[] = {Row{kVisionAttributes, kIterations, "1"}.Copies(&N::m_iterations)};
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
@@ -70,7 +70,7 @@ FwdCropPostProcessNode::FwdCropPostProcessNode() : FwdBasePostProcessNode("Crop"
     BindSceneNode(&m_node);
     using N = Fwd::CropPostProcessNode;
     static const FXBase::PropertyRow<N> kRows[] = {
-            {kAttributes, "Active", "1", &N::m_active},
+            {kVisionAttributes, "Active", "1", &N::m_active},
             {"Crop", "Crop Left", "0", &N::m_cropLeft},
             {"Crop", "Crop Right", "1", &N::m_cropRight},
             {"Crop", "Crop Top", "0", &N::m_cropTop},
@@ -91,10 +91,10 @@ FwdGenerateNormalMapPostProcessNode::FwdGenerateNormalMapPostProcessNode()
     using T = FwdGenerateNormalMapPostProcessNode;
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
-            Row{kAttributes, "Depth Scale", "0.05"}.Drives(&N::m_depthScale),
-            Row{kAttributes, "Invert Normal X", "0"}.Keeps(&T::m_invertX).Widget(kCheckBox),
-            Row{kAttributes, "Invert Normal Y", "0"}.Keeps(&T::m_invertY).Widget(kCheckBox),
-            Row{kAttributes, "Invert Normal Z", "0"}.Keeps(&T::m_invertZ).Widget(kCheckBox),
+            Row{kVisionAttributes, "Depth Scale", "0.05"}.Drives(&N::m_depthScale),
+            Row{kVisionAttributes, "Invert Normal X", "0"}.Keeps(&T::m_invertX).Widget(kVisionCheckBox),
+            Row{kVisionAttributes, "Invert Normal Y", "0"}.Keeps(&T::m_invertY).Widget(kVisionCheckBox),
+            Row{kVisionAttributes, "Invert Normal Z", "0"}.Keeps(&T::m_invertZ).Widget(kVisionCheckBox),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }

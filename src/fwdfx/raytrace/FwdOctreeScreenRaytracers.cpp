@@ -9,7 +9,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kOctreeScreenRaytracersAttributes = "Attributes";
 
 } // namespace
 
@@ -19,8 +19,8 @@ template <class RuntimeRaytracer> FwdOctreeScreenRaytracer<RuntimeRaytracer>::Fw
     using T = FwdOctreeScreenRaytracer<RuntimeRaytracer>;
     using Row = FXBase::PropertyRow<RuntimeRaytracer, T>;
     static const Row kRows[] = {
-            Row{kAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
-            Row{kAttributes, "Octree Shader", "0"}.Keeps(&T::m_octreeShaderResource).Accepts(kShaderResourceTypes),
+            Row{kOctreeScreenRaytracersAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
+            Row{kOctreeScreenRaytracersAttributes, "Octree Shader", "0"}.Keeps(&T::m_octreeShaderResource).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName(name);

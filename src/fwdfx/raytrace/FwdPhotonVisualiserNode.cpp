@@ -13,7 +13,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kPhotonVisualiserAttributes = "Attributes";
 using PhotonRow = FXBase::PropertyRow<Fwd::PhotonVisualiserNode, FwdPhotonVisualiserNode>;
 
 } // namespace
@@ -24,18 +24,18 @@ FwdPhotonVisualiserNode::FwdPhotonVisualiserNode() : FwdBaseModifier("Photon Vis
     using N = Fwd::PhotonVisualiserNode;
     using T = FwdPhotonVisualiserNode;
     static const PhotonRow kRows[] = {
-            PhotonRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
-            PhotonRow{kAttributes, "Emission Active", "1"}.Drives(&N::m_emissionActive),
-            PhotonRow{kAttributes, "Emission Rate", "100"}.Drives(&N::m_emissionRate),
-            PhotonRow{kAttributes, "Roughness Scale", "1"}.Drives(&N::m_roughnessScale),
-            PhotonRow{kAttributes, "Grow Rate", "1"}.Drives(&N::m_growRate),
-            PhotonRow{kAttributes, "Fade Start Time", "10"}.Drives(&N::m_fadeStartTime),
-            PhotonRow{kAttributes, "Fade Duration", "1"}.Drives(&N::m_fadeDuration),
-            PhotonRow{kAttributes, "Pre-Roll Time", "0"}.Drives(&N::m_preRollTime),
-            PhotonRow{kAttributes, "Max Num Photons", "1000"}.Keeps(&T::m_maxPhotons),
-            PhotonRow{kAttributes, "Max Num Bounces", "4"}.Keeps(&T::m_maxNumBounces),
-            PhotonRow{kAttributes, "Num Paths Per Ray", "10"}.Keeps(&T::m_numPathsPerRay),
-            PhotonRow{kAttributes, "Continuous Raycasting", "0"}
+            PhotonRow{kPhotonVisualiserAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
+            PhotonRow{kPhotonVisualiserAttributes, "Emission Active", "1"}.Drives(&N::m_emissionActive),
+            PhotonRow{kPhotonVisualiserAttributes, "Emission Rate", "100"}.Drives(&N::m_emissionRate),
+            PhotonRow{kPhotonVisualiserAttributes, "Roughness Scale", "1"}.Drives(&N::m_roughnessScale),
+            PhotonRow{kPhotonVisualiserAttributes, "Grow Rate", "1"}.Drives(&N::m_growRate),
+            PhotonRow{kPhotonVisualiserAttributes, "Fade Start Time", "10"}.Drives(&N::m_fadeStartTime),
+            PhotonRow{kPhotonVisualiserAttributes, "Fade Duration", "1"}.Drives(&N::m_fadeDuration),
+            PhotonRow{kPhotonVisualiserAttributes, "Pre-Roll Time", "0"}.Drives(&N::m_preRollTime),
+            PhotonRow{kPhotonVisualiserAttributes, "Max Num Photons", "1000"}.Keeps(&T::m_maxPhotons),
+            PhotonRow{kPhotonVisualiserAttributes, "Max Num Bounces", "4"}.Keeps(&T::m_maxNumBounces),
+            PhotonRow{kPhotonVisualiserAttributes, "Num Paths Per Ray", "10"}.Keeps(&T::m_numPathsPerRay),
+            PhotonRow{kPhotonVisualiserAttributes, "Continuous Raycasting", "0"}
                     .Keeps(&T::m_continuousRaycasting)
                     .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
     };

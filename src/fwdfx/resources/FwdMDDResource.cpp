@@ -17,7 +17,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kSource = "Resource\\FwdMDDResource";
+const char* const kMDDSource = "Resource\\FwdMDDResource";
 
 FileResourceImporter::Kind MDDKind()
 {
@@ -147,7 +147,7 @@ bool FwdMDDResource::ApplyToResource(FXBase::Resource* resource)
         Core::Ref<TessarineResource::MDDChunkAnimation> animation(new TessarineResource::MDDChunkAnimation());
         cache->BuildChunkAnimation(*animation, *layer);
         if (animation->Save(m_path + "chk")) saved = true;
-        else TESS_LOG(2, kSource, "") << "unable to write chunk animation: " << m_path << "chk";
+        else TESS_LOG(2, kMDDSource, "") << "unable to write chunk animation: " << m_path << "chk";
     }
     return saved;
 }

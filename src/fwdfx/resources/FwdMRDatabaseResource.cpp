@@ -15,7 +15,7 @@ const char* const FwdMRDatabaseResource::kTypeId = "5AC5E4AB-5BCB-4474-8102-C344
 const char* const FwdMRDatabaseResource::kFaceTrackerClassId = "B1B33D27-03CC-442B-8205-ED479B23F5B9";
 
 namespace {
-const char* const kSource = "Resource\\MRDatabase";
+const char* const kMRDatabaseSource = "Resource\\MRDatabase";
 
 FileResourceImporter::Kind DatabaseKind()
 {
@@ -60,12 +60,12 @@ bool FwdMRDatabaseResource::Load(const std::string& path, bool offline)
     Core::FileStream file;
     if (!file.Open(path, true, false)) return false;
     const uint64_t size = file.GetSize();
-    TESS_GUARD_FALSE(size <= std::numeric_limits<uint32_t>::max(), Warning, kSource, "",
+    TESS_GUARD_FALSE(size <= std::numeric_limits<uint32_t>::max(), Warning, kMRDatabaseSource, "",
                      "database file too large: " << path);
     auto database = std::make_unique<TrainingDatabase>();
     database->m_data = std::make_unique<uint8_t[]>(size ? size_t(size) : 1);
     database->m_size = uint32_t(size);
-    TESS_GUARD_FALSE(file.Read(database->m_data.get(), size) == size, Warning, kSource, "",
+    TESS_GUARD_FALSE(file.Read(database->m_data.get(), size) == size, Warning, kMRDatabaseSource, "",
                      "unable to read database file: " << path);
     m_database = std::move(database);
     return true;

@@ -18,7 +18,7 @@ namespace Tessarine::FXBase {
 
 namespace {
 
-constexpr const char* kResourceSource = "Resource\\BaseSceneResource";
+constexpr const char* kSceneResourceSource = "Resource\\BaseSceneResource";
 
 FwdFX::FileResourceImporter::Kind SceneKind()
 {
@@ -84,7 +84,7 @@ void BaseLoadScene::GetReferencedFiles(std::vector<std::string>& files, bool rel
     const BaseSceneResource* resource = GetCurrentSceneResource();
     if (!resource || !resource->GetScene()) return;
     if (resource->GetFileName().empty())
-        TESS_LOG(Core::LogLevel::Error, kResourceSource, "pLws->GetFilename() != \"\"") << "scene without a file name";
+        TESS_LOG(Core::LogLevel::Error, kSceneResourceSource, "pLws->GetFilename() != \"\"") << "scene without a file name";
     files.push_back(resource->GetFileName());
     const std::string prefix = relativeToDocument ? GetDocumentFolder(Document::GetCurrentDocument()) : std::string();
     resource->GetSceneFiles(files, prefix);
@@ -96,7 +96,7 @@ void BaseLoadScene::GetExportFiles(std::vector<std::string>& files)
     TessarineResource::LwsScene* scene = resource ? resource->GetScene() : nullptr;
     if (!scene) return;
     if (resource->GetFileName().empty())
-        TESS_LOG(Core::LogLevel::Error, kResourceSource, "pLws->GetFilename() != \"\"") << "scene without a file name";
+        TESS_LOG(Core::LogLevel::Error, kSceneResourceSource, "pLws->GetFilename() != \"\"") << "scene without a file name";
     const std::string documentFolder = GetDocumentFolder(Document::GetCurrentDocument());
     // A file whose folder leads out of the document's is not written: the
     // source goes into the project as it is.
@@ -173,12 +173,12 @@ bool BaseSceneResource::Load(const std::string& path, const TessarineResource::O
     if (options) lent = *options;
     m_loaderHandler->ClearLoadErrors();
     m_loaderHandler->SetImportProperties(&lent);
-    TESS_LOG(Core::LogLevel::Info, kResourceSource, "") << "Loading LWS: " << path;
+    TESS_LOG(Core::LogLevel::Info, kSceneResourceSource, "") << "Loading LWS: " << path;
     auto scene = std::make_unique<TessarineResource::LwsScene>();
     if (scene->Load(path, m_loaderHandler)) {
         m_scene = std::move(scene);
     } else {
-        TESS_LOG(Core::LogLevel::Warning, kResourceSource, "") << "Failed to load LWS";
+        TESS_LOG(Core::LogLevel::Warning, kSceneResourceSource, "") << "Failed to load LWS";
         scene->Release(m_loaderHandler);
     }
     OnLoaded();

@@ -22,7 +22,7 @@ namespace Tessarine::FwdFX {
 namespace Gpu = Platform::Gpu;
 
 namespace {
-const char* const kSource = "Resource\\Image";
+const char* const kImageSource = "Resource\\Image";
 constexpr int32_t kThumbnailSize = 64;
 
 struct Compression {
@@ -182,12 +182,12 @@ bool Image::SaveCompressed(D3D11::Texture* texture, uint32_t format, const std::
     if (ok) ok = Gpu::SUCCEEDED(Gpu::SaveTextureToMemory(context, converted->GetTexture(), Gpu::IFF_DDS, bytes));
     converted->Release();
     if (!ok) {
-        TESS_LOG(1, kSource, "false") << "Texture conversion failed";
+        TESS_LOG(1, kImageSource, "false") << "Texture conversion failed";
         return false;
     }
     Core::FileStream file;
     if (!file.Create(path, true, false) || file.Write(bytes.data(), bytes.size()) != bytes.size()) {
-        TESS_LOG(2, kSource, "false") << "unable to write " << path;
+        TESS_LOG(2, kImageSource, "false") << "unable to write " << path;
         return false;
     }
     return true;

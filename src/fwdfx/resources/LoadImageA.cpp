@@ -7,7 +7,7 @@
 namespace Tessarine::FwdFX {
 
 namespace {
-const char* const kSource = "Resource\\LoadImage";
+const char* const kLoadImageASource = "Resource\\LoadImage";
 }
 
 FXBase::Image* LoadImageA::CreateImage()
@@ -19,7 +19,7 @@ Core::BaseTexture* LoadImageA::LoadTexture(const std::string& fileName)
 {
     auto* texture = new D3D11::Texture();
     if (texture->LoadFromFile(fileName)) return texture;
-    TESS_LOG(2, kSource, "false") << "unable to load texture: " << fileName;
+    TESS_LOG(2, kLoadImageASource, "false") << "unable to load texture: " << fileName;
     texture->Release();
     return nullptr;
 }

@@ -21,7 +21,7 @@ const char* const FwdPressureFloorDataResource::kTypeId = "8CB077AA-26E6-4B78-83
 int32_t LoadRealflowData::m_defaultOption = 1;
 
 namespace {
-const char* const kSource = "Resource\\ParticleData";
+const char* const kDataResourcesSource = "Resource\\ParticleData";
 FileResourceImporter::Kind RealflowKind()
 {
     FileResourceImporter::Kind kind;
@@ -208,7 +208,7 @@ bool FwdParticleCacheResource::Load(const std::string& path, bool offline)
     // the cache finds its first frame ready.
     stream->Prefetch(0, 4);
     if (stream->Fetch(0) >= 0)
-        TESS_LOG(Core::LogLevel::Info, kSource, "")
+        TESS_LOG(Core::LogLevel::Info, kDataResourcesSource, "")
             << "particle cache " << Core::GetPathWithoutDrive(path) << ": frame 1 of " << stream->GetFrameCount()
             << " ready (" << stream->GetParticleCount() << " particles)";
     m_stream = std::move(stream);

@@ -20,7 +20,7 @@ const char* const FwdPNMocapStreamResource::kMocapStreamClassId = "2D940946-51E3
 const char* const FwdFacialDataRecordingResource::kTypeId = "96FF6CB7-FE21-473E-8394-A58E3231E7FD";
 
 namespace {
-const char* const kSource = "Resource\\SensorRecordings";
+const char* const kSensorRecordingResourcesSource = "Resource\\SensorRecordings";
 
 bool IsSkeletonPath(const std::string& path)
 {
@@ -112,7 +112,7 @@ bool FwdKinectStreamResource::Load(const std::string& path, bool offline)
     // The first frames are decompressed now, so that a source starting at
     // the beginning of the stream finds its first frame ready.
     if (stream->PlayFrame(0))
-        TESS_LOG(Core::LogLevel::Info, kSource, "")
+        TESS_LOG(Core::LogLevel::Info, kSensorRecordingResourcesSource, "")
             << "kinect stream " << Core::GetPathWithoutDrive(path) << ": frame 1 of " << stream->GetFrameCount()
             << " ready (" << stream->GetColourWidth() << " x " << stream->GetColourHeight() << " colour, "
             << stream->GetDepthWidth() << " x " << stream->GetDepthHeight() << " depth)";
@@ -156,7 +156,7 @@ bool LoadKinectStream::LoadResource(FXBase::Resource* resource, const std::strin
 {
     // A recording that is missing stays in the document, unloaded.
     if (!static_cast<FwdKinectStreamResource*>(resource)->Load(path, IsResourceOffline()))
-        TESS_LOG(Core::LogLevel::Warning, kSource, "") << GetKind().m_failureText << path;
+        TESS_LOG(Core::LogLevel::Warning, kSensorRecordingResourcesSource, "") << GetKind().m_failureText << path;
     return true;
 }
 
@@ -219,7 +219,7 @@ FXBase::Resource* LoadPNMocapStream::NewResource()
 bool LoadPNMocapStream::LoadResource(FXBase::Resource* resource, const std::string& path)
 {
     if (!static_cast<FwdPNMocapStreamResource*>(resource)->Load(path))
-        TESS_LOG(Core::LogLevel::Warning, kSource, "") << GetKind().m_failureText << path;
+        TESS_LOG(Core::LogLevel::Warning, kSensorRecordingResourcesSource, "") << GetKind().m_failureText << path;
     return true;
 }
 

@@ -10,7 +10,7 @@
 namespace Tessarine::FwdFX {
 
 namespace {
-const char* const kSource = "Resource\\ShaderResource";
+const char* const kShaderResourceSource = "Resource\\ShaderResource";
 
 FileResourceImporter::Kind ShaderKind()
 {
@@ -39,7 +39,7 @@ bool ShaderResource::SetShader(Fwd::BaseShader* shader)
 
 std::string ShaderResource::GetName() const
 {
-    TESS_GUARD_RETURN(m_shader, std::string(), Error, kSource, "shader != 0", "invalid shader");
+    TESS_GUARD_RETURN(m_shader, std::string(), Error, kShaderResourceSource, "shader != 0", "invalid shader");
     return Core::GetPathWithoutDrive(m_shader->GetFilePath());
 }
 
@@ -56,8 +56,8 @@ LoadShader::LoadShader() : FileResourceImporter(ShaderKind())
 
 bool LoadShader::CreateResource(FXBase::Resource** resource)
 {
-    TESS_GUARD_FALSE(resource, Error, kSource, "resource != 0", "invalid resource ptr");
-    if (!FXBase::Document::GetCurrentDocument()) TESS_LOG(2, kSource, "doc != 0") << "invalid doc";
+    TESS_GUARD_FALSE(resource, Error, kShaderResourceSource, "resource != 0", "invalid resource ptr");
+    if (!FXBase::Document::GetCurrentDocument()) TESS_LOG(2, kShaderResourceSource, "doc != 0") << "invalid doc";
     const std::string path = GetFilenameProperty();
     if (path.empty()) return true;
     Fwd::ShaderInclude include;

@@ -9,14 +9,14 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kParentToVertexAttributes = "Attributes";
 constexpr const char* kVertexIndex = "Vertex Index";
 using R = FXBase::PropertyRequest;
-using N = Fwd::ParentToVertexNode;
-constexpr FXBase::PropertyRow<N> kRows[] = {
-        {kAttributes, kVertexIndex, "0", &N::m_vertexIndex},
-        FXBase::PropertyRow<N>{kAttributes, "Low Latency (Slower)", "0"}
-                .Copies(&N::m_lowLatency)
+using ParentToVertexN = Fwd::ParentToVertexNode;
+constexpr FXBase::PropertyRow<ParentToVertexN> kParentToVertexRows[] = {
+        {kParentToVertexAttributes, kVertexIndex, "0", &ParentToVertexN::m_vertexIndex},
+        FXBase::PropertyRow<ParentToVertexN>{kParentToVertexAttributes, "Low Latency (Slower)", "0"}
+                .Copies(&ParentToVertexN::m_lowLatency)
                 .Widget(R::WIDGET_CHECKBOX),
 };
 
@@ -25,7 +25,7 @@ constexpr FXBase::PropertyRow<N> kRows[] = {
 FwdParentToVertexNode::FwdParentToVertexNode() : FwdBaseNode("Parent To Vertex")
 {
     BindSceneNode(&m_node);
-    FXBase::AddPropertyRows(*this, kRows, m_node);
+    FXBase::AddPropertyRows(*this, kParentToVertexRows, m_node);
     SetName("Parent To Vertex");
 }
 

@@ -8,9 +8,9 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kAttributes = "Attributes";
+const char* const kTimeStretchAttributes = "Attributes";
 
-constexpr FXBase::PropertyChoice kTimeModes[] = {{0, "Speed"}, {1, "Absolute Time"}};
+constexpr FXBase::PropertyChoice kTimeStretchTimeModes[] = {{0, "Speed"}, {1, "Absolute Time"}};
 using StretchRow = FXBase::PropertyRow<Scenegraph::TimeStretchNode, FwdTimeStretchNode>;
 
 } // namespace
@@ -20,15 +20,15 @@ FwdTimeStretchNode::FwdTimeStretchNode() : FwdBaseModifier("Time Stretch")
     BindSceneNode(&m_node);
     using N = Scenegraph::TimeStretchNode;
     static const StretchRow kRows[] = {
-            StretchRow{kAttributes, "Time Modification Mode", "0"}.Copies(&N::m_timeMode).NumberedChoices(kTimeModes),
-            StretchRow{kAttributes, "Affects LWS Only", "0"}
+            StretchRow{kTimeStretchAttributes, "Time Modification Mode", "0"}.Copies(&N::m_timeMode).NumberedChoices(kTimeStretchTimeModes),
+            StretchRow{kTimeStretchAttributes, "Affects LWS Only", "0"}
                     .Copies(&N::m_affectsLWSOnly)
                     .NumberedChoices(kNoYesChoices),
-            StretchRow{kAttributes, "Time", "0"}.Drives(&N::m_timeEnvelope),
-            StretchRow{kAttributes, "Speed", "1"}.Drives(&N::m_speed),
-            StretchRow{kAttributes, "Time Offset", "0"}.Drives(&N::m_timeOffset),
-            StretchRow{kAttributes, "Time Stretch Enabled", "1"}.Drives(&N::m_stretchEnabled),
-            StretchRow{kAttributes, "Previous Time Offset", "0"}.Drives(&N::m_previousTimeOffset),
+            StretchRow{kTimeStretchAttributes, "Time", "0"}.Drives(&N::m_timeEnvelope),
+            StretchRow{kTimeStretchAttributes, "Speed", "1"}.Drives(&N::m_speed),
+            StretchRow{kTimeStretchAttributes, "Time Offset", "0"}.Drives(&N::m_timeOffset),
+            StretchRow{kTimeStretchAttributes, "Time Stretch Enabled", "1"}.Drives(&N::m_stretchEnabled),
+            StretchRow{kTimeStretchAttributes, "Previous Time Offset", "0"}.Drives(&N::m_previousTimeOffset),
     };
     // Always applied to the own node, whatever the target.
     m_rows = &FXBase::AddPropertyRows(*this, kRows);

@@ -12,8 +12,8 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kAttributes = "Attributes";
-using R = FXBase::PropertyRequest;
+const char* const kTransformFromVertexAttributes = "Attributes";
+using TransformFromVertexR = FXBase::PropertyRequest;
 
 // Its entries are the linked object's layers, answered by the type.
 const char* const kLayerIndex = "Layer Index";
@@ -29,13 +29,13 @@ FwdTransformFromVertexNode::FwdTransformFromVertexNode() : FwdBaseModifier("Tran
     using T = FwdTransformFromVertexNode;
     static const char* const kObjectTypes[] = {FXBase::BaseObjectResource::kTypeId, nullptr};
     static const VertexRow kRows[] = {
-            VertexRow{kAttributes, "Object", "0"}.Keeps(&T::m_objectResource).Accepts(kObjectTypes),
+            VertexRow{kTransformFromVertexAttributes, "Object", "0"}.Keeps(&T::m_objectResource).Accepts(kObjectTypes),
             // Copied after the object is set.
-            VertexRow{kAttributes, kLayerIndex, "1"}.Keeps(&T::m_layerIndex),
-            VertexRow{kAttributes, "Vertex", "0"}.Copies(&N::m_vertex),
-            VertexRow{kAttributes, "Target Vertex", "1"}.Copies(&N::m_targetVertex),
-            VertexRow{kAttributes, "Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kModes),
-            VertexRow{kAttributes, "Flip Direction", "0"}.Copies(&N::m_flipDirection).Widget(R::WIDGET_CHECKBOX),
+            VertexRow{kTransformFromVertexAttributes, kLayerIndex, "1"}.Keeps(&T::m_layerIndex),
+            VertexRow{kTransformFromVertexAttributes, "Vertex", "0"}.Copies(&N::m_vertex),
+            VertexRow{kTransformFromVertexAttributes, "Target Vertex", "1"}.Copies(&N::m_targetVertex),
+            VertexRow{kTransformFromVertexAttributes, "Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kModes),
+            VertexRow{kTransformFromVertexAttributes, "Flip Direction", "0"}.Copies(&N::m_flipDirection).Widget(TransformFromVertexR::WIDGET_CHECKBOX),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("Transform From Vertex");
@@ -68,13 +68,13 @@ bool FwdTransformFromVertexNode::DescribeProperty(FXBase::PropertyRequest& reque
     const FXBase::Property* property = request.m_property;
     if (property && property->GetName() == kLayerIndex) {
         switch (request.m_code) {
-        case R::REQUEST_LIST_ENTRIES: {
+        case TransformFromVertexR::REQUEST_LIST_ENTRIES: {
             const FXBase::BaseObjectResource* resource = GetObjectResource();
             ListObjectLayers(request.m_listEntries, resource ? resource->GetObject() : nullptr);
             return true;
         }
-        case R::REQUEST_WIDGET_KIND: request.m_widgetKind = R::WIDGET_DROPDOWN; return true;
-        case R::REQUEST_RANGE:
+        case TransformFromVertexR::REQUEST_WIDGET_KIND: request.m_widgetKind = TransformFromVertexR::WIDGET_DROPDOWN; return true;
+        case TransformFromVertexR::REQUEST_RANGE:
             request.m_rangeMin = 0.0f;
             request.m_rangeMax = 64.0f;
             return true;

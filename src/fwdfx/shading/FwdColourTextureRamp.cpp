@@ -10,7 +10,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kAttributes = "Attributes";
+const char* const kColourTextureRampAttributes = "Attributes";
 
 // The image resource's texture when it is a 2D texture of the device.
 D3D11::Texture* ImageTexture(FXBase::Resource* resource)
@@ -31,8 +31,8 @@ FwdColourTextureRamp::FwdColourTextureRamp() : FwdBaseModifier("Colour Image Ram
     using Row = FXBase::PropertyRow<N, T>;
     static const char* const kImageTypes[] = {FXBase::Image::kTypeId, nullptr};
     static const Row kRows[] = {
-            Row{kAttributes, "Colour Image", "0"}.Keeps(&T::m_colourImage).Accepts(kImageTypes),
-            Row{kAttributes, "Colour Selection Position", "0"}.Drives(&N::m_colourSelectionPosition),
+            Row{kColourTextureRampAttributes, "Colour Image", "0"}.Keeps(&T::m_colourImage).Accepts(kImageTypes),
+            Row{kColourTextureRampAttributes, "Colour Selection Position", "0"}.Drives(&N::m_colourSelectionPosition),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node, N::kPrime);
     SetColour(0xE6DC8A);

@@ -9,13 +9,13 @@ namespace {
 
 using Gradient = Fwd::GradientShadingNode;
 using GradientRow = FXBase::PropertyRow<Gradient>;
-constexpr const char* kAttributes = FwdGradientShadingNode::kAttributes;
+constexpr const char* kGradientAttributes = FwdGradientShadingNode::kAttributes;
 constexpr PropertyChoice kAxes[] = {{0, "X"}, {1, "Y"}, {2, "Z"}};
 constexpr GradientRow kRows[] = {
-        GradientRow{kAttributes, "Min Position", "0"}.Drives(&Gradient::m_minPosition),
-        GradientRow{kAttributes, "Max Position", "1"}.Drives(&Gradient::m_maxPosition),
-        GradientRow{kAttributes, "Power", "1.0"}.Drives(&Gradient::m_power),
-        GradientRow{kAttributes, "Axis", "0"}.Copies(&Gradient::m_axis).NumberedChoices(kAxes),
+        GradientRow{kGradientAttributes, "Min Position", "0"}.Drives(&Gradient::m_minPosition),
+        GradientRow{kGradientAttributes, "Max Position", "1"}.Drives(&Gradient::m_maxPosition),
+        GradientRow{kGradientAttributes, "Power", "1.0"}.Drives(&Gradient::m_power),
+        GradientRow{kGradientAttributes, "Axis", "0"}.Copies(&Gradient::m_axis).NumberedChoices(kAxes),
 };
 
 } // namespace

@@ -9,13 +9,13 @@ namespace {
 
 using Grid = Fwd::GridShadingNode;
 using GridRow = FXBase::PropertyRow<Grid>;
-constexpr const char* kAttributes = FwdGridShadingNode::kAttributes;
+constexpr const char* kGridAttributes = FwdGridShadingNode::kAttributes;
 constexpr PropertyChoice kDimensions[] = {{1, "1D"}, {2, "2D"}, {3, "3D"}};
-constexpr GridRow kRows[] = {
-        GridRow{kAttributes, "Line Width", "0.1"}.Drives(&Grid::m_lineWidth),
-        GridRow{kAttributes, "Contrast", "0.5"}.Drives(&Grid::m_contrast),
-        GridRow{kAttributes, "Hardness", "1.0"}.Drives(&Grid::m_hardness),
-        GridRow{kAttributes, "Dimension", "1"}.Copies(&Grid::m_dimension).NumberedChoices(kDimensions),
+constexpr GridRow kGridRows[] = {
+        GridRow{kGridAttributes, "Line Width", "0.1"}.Drives(&Grid::m_lineWidth),
+        GridRow{kGridAttributes, "Contrast", "0.5"}.Drives(&Grid::m_contrast),
+        GridRow{kGridAttributes, "Hardness", "1.0"}.Drives(&Grid::m_hardness),
+        GridRow{kGridAttributes, "Dimension", "1"}.Copies(&Grid::m_dimension).NumberedChoices(kDimensions),
 };
 
 } // namespace
@@ -24,7 +24,7 @@ const char* const FwdGridShadingNode::kClassId = "6E0C1168-1C09-460B-A63C-0A811E
 
 FwdGridShadingNode::FwdGridShadingNode() : FwdShadingBaseNode("Grid", m_node, true)
 {
-    FXBase::AddPropertyRows(*this, kRows, m_node);
+    FXBase::AddPropertyRows(*this, kGridRows, m_node);
     SetName("Grid");
 }
 

@@ -12,7 +12,7 @@ using NullRow = FXBase::PropertyRow<Null>;
 constexpr PropertyChoice kSwizzles[] = {
         {0, "xyzw"}, {1, "x"}, {2, "y"}, {3, "z"}, {4, "w"}, {5, "xyz (biased)"}, {6, "xyz (normalised biased)"},
 };
-constexpr NullRow kRows[] = {
+constexpr NullRow kNullRows[] = {
         NullRow{FwdNullShadingNode::kAttributes, "Swizzle Mask", "0"}
                 .Copies(&Null::m_swizzleMask)
                 .NumberedChoices(kSwizzles),
@@ -22,7 +22,7 @@ constexpr NullRow kRows[] = {
 
 FwdNullShadingNode::FwdNullShadingNode() : FwdShadingBaseNode("Null", m_node, false)
 {
-    FXBase::AddPropertyRows(*this, kRows, m_node);
+    FXBase::AddPropertyRows(*this, kNullRows, m_node);
     SetName("Null");
 }
 

@@ -10,11 +10,11 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using Request = FXBase::PropertyRequest;
+using ColourRequest = FXBase::PropertyRequest;
 
 constexpr const char* kAttributes = "Attributes";
-constexpr int32_t kCheckBox = Request::WIDGET_CHECKBOX;
-constexpr int32_t kColourWidget = Request::WIDGET_COLOUR;
+constexpr int32_t kCheckBox = ColourRequest::WIDGET_CHECKBOX;
+constexpr int32_t kColourWidget = ColourRequest::WIDGET_COLOUR;
 
 constexpr FXBase::PropertyChoice kChannelSources[] = {{0, "Red"},       {1, "Green"}, {2, "Blue"}, {3, "Alpha"},
                                                       {4, "Luminance"}, {5, "One"},   {6, "Zero"}};

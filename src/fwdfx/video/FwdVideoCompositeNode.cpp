@@ -11,7 +11,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using Request = FXBase::PropertyRequest;
+using CompositeRequest = FXBase::PropertyRequest;
 
 constexpr FXBase::PropertyChoice kCompositeModes[] = {
         {0, "Composite"}, {1, "Linear"},     {2, "Add"},       {3, "Subtract"}, {4, "Multiply"},
@@ -26,18 +26,18 @@ FwdVideoCompositeNode::FwdVideoCompositeNode() : FwdVideoFilterNode("Video Compo
     using N = Fwd::VideoCompositeNode;
     using T = FwdVideoCompositeNode;
     static const CompositeRow kRows[] = {
-            CompositeRow{"Attributes", "Blend Amount", "1.0"}.Drives(&N::m_blendAmount).Widget(Request::WIDGET_NUMBER),
+            CompositeRow{"Attributes", "Blend Amount", "1.0"}.Drives(&N::m_blendAmount).Widget(CompositeRequest::WIDGET_NUMBER),
             CompositeRow{"Attributes", "Use Alpha Channel", "1"}
                     .Copies(&N::m_useAlphaChannel)
-                    .Widget(Request::WIDGET_CHECKBOX)
+                    .Widget(CompositeRequest::WIDGET_CHECKBOX)
                     .NumberedChoices(kNoYesChoices),
             CompositeRow{"Attributes", "Copy To Alpha Channel", "0"}
                     .Copies(&N::m_copyToAlphaChannel)
-                    .Widget(Request::WIDGET_CHECKBOX),
+                    .Widget(CompositeRequest::WIDGET_CHECKBOX),
             CompositeRow{"Attributes", "Blend Mode", "0"}.Copies(&N::m_blendMode).NumberedChoices(kCompositeModes),
             // The colours are copied into the node every frame.
-            CompositeRow{"Attributes", "Colour 0", "1,1,1,1"}.Keeps(&T::m_colour0).Widget(Request::WIDGET_COLOUR),
-            CompositeRow{"Attributes", "Colour 1", "1,1,1,1"}.Keeps(&T::m_colour1).Widget(Request::WIDGET_COLOUR),
+            CompositeRow{"Attributes", "Colour 0", "1,1,1,1"}.Keeps(&T::m_colour0).Widget(CompositeRequest::WIDGET_COLOUR),
+            CompositeRow{"Attributes", "Colour 1", "1,1,1,1"}.Keeps(&T::m_colour1).Widget(CompositeRequest::WIDGET_COLOUR),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
 }

@@ -9,7 +9,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using Request = FXBase::PropertyRequest;
+using ContourRegionRequest = FXBase::PropertyRequest;
 
 constexpr const char* kContourRegionAttributes = "Attributes";
 constexpr const char* kRegionMaskErosion = "Mask Erosion";
@@ -39,20 +39,20 @@ FwdVideoRegionMaskNode::FwdVideoRegionMaskNode() : FwdVideoFilterNode("Video Reg
     static const Row kRows[] = {
             Row{kContourRegionAttributes, "Output Mask Only", "0"}
                     .Copies(&N::m_maskOnly)
-                    .Widget(Request::WIDGET_CHECKBOX),
-            Row{kContourRegionAttributes, "Invert Mask", "0"}.Copies(&N::m_invert).Widget(Request::WIDGET_CHECKBOX),
+                    .Widget(ContourRegionRequest::WIDGET_CHECKBOX),
+            Row{kContourRegionAttributes, "Invert Mask", "0"}.Copies(&N::m_invert).Widget(ContourRegionRequest::WIDGET_CHECKBOX),
             Row{kContourRegionAttributes, "Blend Mode", "0"}
                     .Copies(&N::m_blendMode)
                     .NumberedChoices(kVideoMaskBlendModes),
-            Row{kRegionMaskErosion, "Erosion Active", "0"}.Copies(&N::m_erosion).Widget(Request::WIDGET_CHECKBOX),
+            Row{kRegionMaskErosion, "Erosion Active", "0"}.Copies(&N::m_erosion).Widget(ContourRegionRequest::WIDGET_CHECKBOX),
             Row{kRegionMaskErosion, "Distance From Mask Edge", "0"}.Drives(&N::m_distanceFromEdge),
             Row{kRegionMaskErosion, "Colour Difference", "0"}.Drives(&N::m_colourDifference),
             Row{kRegionMaskErosion, "Background Colour", "0,0,0,0"}
                     .Keeps(&T::m_backgroundColour)
-                    .Widget(Request::WIDGET_COLOUR),
+                    .Widget(ContourRegionRequest::WIDGET_COLOUR),
             Row{kRegionMaskErosion, "Foreground Colour", "1,1,1,1"}
                     .Keeps(&T::m_foregroundColour)
-                    .Widget(Request::WIDGET_COLOUR),
+                    .Widget(ContourRegionRequest::WIDGET_COLOUR),
             Row{kRegionMaskErosion, "Hardness", "20"}.Drives(&N::m_hardness),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);

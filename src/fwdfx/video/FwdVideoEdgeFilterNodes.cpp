@@ -8,7 +8,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kEdgeAttributes = "Attributes";
 constexpr FXBase::PropertyChoice kEdgeModes[] = {{0, "Simple"}, {1, "Sobel"}, {2, "Canny"}};
 
 } // namespace
@@ -18,10 +18,10 @@ FwdVideoEdgeDetectNode::FwdVideoEdgeDetectNode() : FwdVideoFilterNode("Video Edg
     using N = Fwd::VideoEdgeDetectNode;
     using Row = FXBase::PropertyRow<N>;
     static const Row kRows[] = {
-            Row{kAttributes, "Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kEdgeModes),
-            Row{kAttributes, "Threshold", "0.05"}.Drives(&N::m_threshold),
-            Row{kAttributes, "Scale", "10.0"}.Drives(&N::m_scale),
-            Row{kAttributes, "Width", "1"}.Copies(&N::m_width),
+            Row{kEdgeAttributes, "Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kEdgeModes),
+            Row{kEdgeAttributes, "Threshold", "0.05"}.Drives(&N::m_threshold),
+            Row{kEdgeAttributes, "Scale", "10.0"}.Drives(&N::m_scale),
+            Row{kEdgeAttributes, "Width", "1"}.Copies(&N::m_width),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
 }
@@ -33,9 +33,9 @@ FwdVideoCalculateEdgeDensityNode::FwdVideoCalculateEdgeDensityNode()
 {
     using N = Fwd::VideoCalculateEdgeDensityNode;
     static const FXBase::PropertyRow<N> kRows[] = {
-            {kAttributes, "Threshold", "0.05", &N::m_threshold},
-            {kAttributes, "Scale", "10.0", &N::m_scale},
-            {kAttributes, "Area Scale", "1.0", &N::m_areaScale},
+            {kEdgeAttributes, "Threshold", "0.05", &N::m_threshold},
+            {kEdgeAttributes, "Scale", "10.0", &N::m_scale},
+            {kEdgeAttributes, "Area Scale", "1.0", &N::m_areaScale},
     };
     FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
 }
@@ -50,8 +50,8 @@ FwdVideoExtractDetailNode::FwdVideoExtractDetailNode() : FwdVideoFilterNode("Vid
     using N = Fwd::VideoExtractDetailNode;
     using Row = FXBase::PropertyRow<N>;
     static const Row kRows[] = {
-            Row{kAttributes, "Detail Blur Level", "1"}.Copies(&N::m_blurLevels),
-            Row{kAttributes, "Difference Scale", "1"}.Drives(&N::m_differenceScale),
+            Row{kEdgeAttributes, "Detail Blur Level", "1"}.Copies(&N::m_blurLevels),
+            Row{kEdgeAttributes, "Difference Scale", "1"}.Drives(&N::m_differenceScale),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
 }
@@ -66,9 +66,9 @@ FwdVideoFloodFillNode::FwdVideoFloodFillNode() : FwdVideoFilterNode("Video Flood
     using N = Fwd::VideoFloodFillNode;
     using Row = FXBase::PropertyRow<N, FwdVideoFloodFillNode>;
     static const Row kRows[] = {
-            Row{kAttributes, "Edge Threshold", "0.05"}.Drives(&N::m_edgeThreshold),
+            Row{kEdgeAttributes, "Edge Threshold", "0.05"}.Drives(&N::m_edgeThreshold),
             // Clamped by the apply step.
-            Row{kAttributes, "Area", "30"}.Keeps(&FwdVideoFloodFillNode::m_area),
+            Row{kEdgeAttributes, "Area", "30"}.Keeps(&FwdVideoFloodFillNode::m_area),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
 }
@@ -89,9 +89,9 @@ FwdVideoRaycastFillNode::FwdVideoRaycastFillNode() : FwdVideoFilterNode("Video R
 {
     using N = Fwd::VideoRaycastFillNode;
     static const FXBase::PropertyRow<N> kRows[] = {
-            {kAttributes, "Max Ray Distance", "0.1", &N::m_maxRayDistance},
-            {kAttributes, "Is Interior Threshold", "0.5", &N::m_interiorThreshold},
-            {kAttributes, "Ray Density", "0.5", &N::m_rayDensity},
+            {kEdgeAttributes, "Max Ray Distance", "0.1", &N::m_maxRayDistance},
+            {kEdgeAttributes, "Is Interior Threshold", "0.5", &N::m_interiorThreshold},
+            {kEdgeAttributes, "Ray Density", "0.5", &N::m_rayDensity},
     };
     FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
 }
@@ -105,12 +105,12 @@ FwdVideoRaycastLightingNode::FwdVideoRaycastLightingNode() : FwdVideoFilterNode(
 {
     using N = Fwd::VideoRaymarchLightingNode;
     static const FXBase::PropertyRow<N> kRows[] = {
-            {kAttributes, "Max Ray Distance", "0.1", &N::m_maxRayDistance},
-            {kAttributes, "Absorb", "0.5", &N::m_absorbtion},
-            {kAttributes, "Luminance Depth Scale", "0.5", &N::m_depthScale},
-            {kAttributes, "Absorb Red", "1", &N::m_absorbRed},
-            {kAttributes, "Absorb Green", "1", &N::m_absorbGreen},
-            {kAttributes, "Absorb Blue", "1", &N::m_absorbBlue},
+            {kEdgeAttributes, "Max Ray Distance", "0.1", &N::m_maxRayDistance},
+            {kEdgeAttributes, "Absorb", "0.5", &N::m_absorbtion},
+            {kEdgeAttributes, "Luminance Depth Scale", "0.5", &N::m_depthScale},
+            {kEdgeAttributes, "Absorb Red", "1", &N::m_absorbRed},
+            {kEdgeAttributes, "Absorb Green", "1", &N::m_absorbGreen},
+            {kEdgeAttributes, "Absorb Blue", "1", &N::m_absorbBlue},
     };
     FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
 }
@@ -123,7 +123,7 @@ void FwdVideoRaycastLightingNode::ApplyProperties(FXBase::RuntimeNode* target)
 FwdVideoGenerateNormalMapNode::FwdVideoGenerateNormalMapNode() : FwdVideoFilterNode("Generate Normal Map")
 {
     using N = Fwd::VideoGenerateNormalMapNode;
-    static const FXBase::PropertyRow<N> kRows[] = {{kAttributes, "Depth Scale", "0.05", &N::m_depthScale}};
+    static const FXBase::PropertyRow<N> kRows[] = {{kEdgeAttributes, "Depth Scale", "0.05", &N::m_depthScale}};
     FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
 }
 

@@ -20,7 +20,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using Request = FXBase::PropertyRequest;
+using KinectRequest = FXBase::PropertyRequest;
 
 const char* const kSource = "FwdFX\\FwdVideoKinectNodes";
 constexpr const char* kAttributes = "Attributes";
@@ -28,7 +28,7 @@ constexpr const char* kStreamAttributes = "Stream Attributes";
 const char* const kKinectStreamFilter = "Kinect Stream Files (*.kinect)";
 const char* const kKinectStreamTitle = "Kinect Stream Files";
 
-constexpr int32_t kCheckBox = Request::WIDGET_CHECKBOX;
+constexpr int32_t kCheckBox = KinectRequest::WIDGET_CHECKBOX;
 
 const char* const* KinectStreamTypes()
 {

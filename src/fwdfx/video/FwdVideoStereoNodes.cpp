@@ -11,15 +11,15 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using Request = FXBase::PropertyRequest;
+using StereoRequest = FXBase::PropertyRequest;
 using Depth = Fwd::VideoDepthFromStereoNode;
 using Rectification = Fwd::VideoStereoRectificationNode;
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kStereoAttributes = "Attributes";
 constexpr const char* kLumaMask = "Luma Mask";
 constexpr const char* kTransform = "Transform";
 
-constexpr int32_t kCheckBox = Request::WIDGET_CHECKBOX;
+constexpr int32_t kStereoCheckBox = StereoRequest::WIDGET_CHECKBOX;
 
 } // namespace
 
@@ -29,23 +29,23 @@ FwdVideoDepthFromStereoNode::FwdVideoDepthFromStereoNode() : FwdVideoFilterNode(
     using Row = FXBase::PropertyRow<Depth, T>;
     // The level and iteration counts are clamped by the apply step.
     static const Row kRows[] = {
-            Row{kAttributes, "Max Separation", "0.1"}.Drives(&Depth::m_maxSeparation),
-            Row{kAttributes, "Segmentation Edge Threshold", "0.1"}.Drives(&Depth::m_edgeThreshold),
-            Row{kAttributes, "Back Plane Bias", "0.1"}.Drives(&Depth::m_backPlaneBias),
-            Row{kAttributes, "Near Clip", "0.0"}.Drives(&Depth::m_nearClip),
-            Row{kAttributes, "Far Clip", "1.0"}.Drives(&Depth::m_farClip),
-            Row{kAttributes, "Output Mask", "0"}.Copies(&Depth::m_outputMask).Widget(kCheckBox),
-            Row{kAttributes, "Num Disparity Levels", "16"}.Keeps(&T::m_numDisparityLevels),
-            Row{kAttributes, "Visualise Disparities", "0"}.Copies(&Depth::m_visualiseDisparities).Widget(kCheckBox),
-            Row{kAttributes, "Show Right Eye", "0"}.Copies(&Depth::m_showRightEye).Widget(kCheckBox),
+            Row{kStereoAttributes, "Max Separation", "0.1"}.Drives(&Depth::m_maxSeparation),
+            Row{kStereoAttributes, "Segmentation Edge Threshold", "0.1"}.Drives(&Depth::m_edgeThreshold),
+            Row{kStereoAttributes, "Back Plane Bias", "0.1"}.Drives(&Depth::m_backPlaneBias),
+            Row{kStereoAttributes, "Near Clip", "0.0"}.Drives(&Depth::m_nearClip),
+            Row{kStereoAttributes, "Far Clip", "1.0"}.Drives(&Depth::m_farClip),
+            Row{kStereoAttributes, "Output Mask", "0"}.Copies(&Depth::m_outputMask).Widget(kStereoCheckBox),
+            Row{kStereoAttributes, "Num Disparity Levels", "16"}.Keeps(&T::m_numDisparityLevels),
+            Row{kStereoAttributes, "Visualise Disparities", "0"}.Copies(&Depth::m_visualiseDisparities).Widget(kStereoCheckBox),
+            Row{kStereoAttributes, "Show Right Eye", "0"}.Copies(&Depth::m_showRightEye).Widget(kStereoCheckBox),
             Row{kLumaMask, "Luma Mask Hardness", "5.0"}.Drives(&Depth::m_lumaMaskHardness),
             Row{kLumaMask, "Luma Mask Threshold", "0.1"}.Drives(&Depth::m_lumaMaskThreshold),
             Row{kLumaMask, "Luma Mask Apply Threshold", "0.8"}.Drives(&Depth::m_lumaMaskApplyThreshold),
             Row{kLumaMask, "Luma Mask Apply Range", "0.8"}.Drives(&Depth::m_lumaMaskApplyRange),
-            Row{kLumaMask, "Show Luma Mask", "0"}.Copies(&Depth::m_showLumaMask).Widget(kCheckBox),
-            Row{kLumaMask, "Apply Luma Mask", "0"}.Copies(&Depth::m_applyLumaMask).Widget(kCheckBox),
+            Row{kLumaMask, "Show Luma Mask", "0"}.Copies(&Depth::m_showLumaMask).Widget(kStereoCheckBox),
+            Row{kLumaMask, "Apply Luma Mask", "0"}.Copies(&Depth::m_applyLumaMask).Widget(kStereoCheckBox),
             Row{kLumaMask, "Num Blur Iterations", "15"}.Keeps(&T::m_numBlurIterations),
-            Row{kAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
+            Row{kStereoAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
 }
@@ -71,7 +71,7 @@ FwdVideoStereoRectificationNode::FwdVideoStereoRectificationNode()
             FXBase::PropertyRow<R>{kTransform, "Rotation", "0"}.Drives(&R::m_rotate),
             FXBase::PropertyRow<R>{kTransform, "Scale X", "1"}.Drives(&R::m_scaleX),
             FXBase::PropertyRow<R>{kTransform, "Scale Y", "1"}.Drives(&R::m_scaleY),
-            FXBase::PropertyRow<R>{kAttributes, "Show Lineup", "0"}.Copies(&R::m_showLineup).Widget(kCheckBox),
+            FXBase::PropertyRow<R>{kStereoAttributes, "Show Lineup", "0"}.Copies(&R::m_showLineup).Widget(kStereoCheckBox),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
 }

@@ -7,12 +7,12 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kTemporalAttributes = "Attributes";
 constexpr FXBase::PropertyChoice kTemporalModes[] = {{0, "Min"}, {1, "Max"}, {2, "Average"}};
 
 // "Motion Blur Amount" of the retime and motion blur filters.
 template <class N>
-constexpr FXBase::PropertyRow<N> kMotionBlurRow = {kAttributes, "Motion Blur Amount", "1", &N::m_motionBlurAmount};
+constexpr FXBase::PropertyRow<N> kMotionBlurRow = {kTemporalAttributes, "Motion Blur Amount", "1", &N::m_motionBlurAmount};
 
 } // namespace
 
@@ -21,10 +21,10 @@ FwdVideoFrameDifferenceNode::FwdVideoFrameDifferenceNode() : FwdVideoFilterNode(
     using N = Fwd::VideoFrameDifferenceNode;
     using Row = FXBase::PropertyRow<N, FwdVideoFrameDifferenceNode>;
     static const Row kRows[] = {
-            Row{kAttributes, "Intensity Scale", "1.0"}.Drives(&N::m_intensityScale),
-            Row{kAttributes, "Num Frames", "1"}.Copies(&N::m_historyDepth),
+            Row{kTemporalAttributes, "Intensity Scale", "1.0"}.Drives(&N::m_intensityScale),
+            Row{kTemporalAttributes, "Num Frames", "1"}.Copies(&N::m_historyDepth),
             // Copied as 0 or 1 by the apply step.
-            Row{kAttributes, "Use Absolute Difference", "1"}
+            Row{kTemporalAttributes, "Use Absolute Difference", "1"}
                     .Keeps(&FwdVideoFrameDifferenceNode::m_useAbsoluteDifference)
                     .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
     };
@@ -43,8 +43,8 @@ FwdVideoTemporalFilterNode::FwdVideoTemporalFilterNode() : FwdVideoFilterNode("V
     using N = Fwd::VideoTemporalFilterNode;
     using Row = FXBase::PropertyRow<N>;
     static const Row kRows[] = {
-            Row{kAttributes, "Mode", "0"}.Copies(&N::m_filterMode).NumberedChoices(kTemporalModes),
-            Row{kAttributes, "Num Frames", "4"}.Copies(&N::m_kernelWidth),
+            Row{kTemporalAttributes, "Mode", "0"}.Copies(&N::m_filterMode).NumberedChoices(kTemporalModes),
+            Row{kTemporalAttributes, "Num Frames", "4"}.Copies(&N::m_kernelWidth),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
 }
@@ -58,7 +58,7 @@ FwdVideoRetimeNode::FwdVideoRetimeNode() : FwdVideoFilterNode("Video Retime")
 {
     using N = Fwd::VideoRetimeNode;
     static const FXBase::PropertyRow<N> kRows[] = {
-            {kAttributes, "Frame Rate", "15", &N::m_frameRate},
+            {kTemporalAttributes, "Frame Rate", "15", &N::m_frameRate},
             kMotionBlurRow<N>,
     };
     FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);

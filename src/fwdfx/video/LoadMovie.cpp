@@ -19,7 +19,7 @@ const char* const LoadDXVFile::kClassId = "C9ED30E4-0F81-4E0C-8E86-E55CE5C7284B"
 
 namespace {
 
-const char* const kSource = "FwdFX\\LoadMovie";
+const char* const kLoadMovieSource = "FwdFX\\LoadMovie";
 
 std::string Filter(std::initializer_list<const char*> parts)
 {
@@ -62,7 +62,7 @@ bool MovieImporter::ShowOpenDialog(void* ownerWindow, FXBase::Resource* currentR
 bool MovieImporter::CreateResource(FXBase::Resource** resource)
 {
     if (!resource) return false;
-    if (!FXBase::Document::GetCurrentDocument()) TESS_LOG(2, kSource, "doc != 0") << "invalid doc";
+    if (!FXBase::Document::GetCurrentDocument()) TESS_LOG(2, kLoadMovieSource, "doc != 0") << "invalid doc";
     const bool offline = IsResourceOffline();
     const bool alpha = m_kind.m_hasAlpha ? IntegerAboveZero(*this, "Alpha") : true;
     auto* video = new VideoResource(this);
@@ -70,7 +70,7 @@ bool MovieImporter::CreateResource(FXBase::Resource** resource)
     m_currentResource = video;
     const std::string path = GetFilenameProperty();
     if (!path.empty() && !video->Load(path, offline, alpha, GetSequenceFrameRate()))
-        TESS_LOG(Core::LogLevel::Warning, kSource, "") << "unable to load video file: " << path;
+        TESS_LOG(Core::LogLevel::Warning, kLoadMovieSource, "") << "unable to load video file: " << path;
     return true;
 }
 

@@ -30,7 +30,7 @@ namespace Tessarine::FXBase {
 
 namespace {
 
-const char* const kSource = "FXBase\\VideoProcessExporter";
+const char* const kProcessExporterSource = "FXBase\\VideoProcessExporter";
 // The slice in which a wait for the encoder looks whether it still lives.
 constexpr uint32_t kWaitSliceMs = 50;
 
@@ -67,7 +67,7 @@ std::string MakeEncoderOutputPath(const std::string& enginePath, const char* ext
     if (!FwdFX::MakeExportPath(path, path, "video export")) return std::string();
     std::string disk = Platform::ResolveNewPath(path);
     if (disk.size() >= VideoProcessExporter::kMaxPathBytes) {
-        TESS_LOG(Core::LogLevel::Warning, kSource, "") << "unusable export path: " << enginePath.substr(0, 256);
+        TESS_LOG(Core::LogLevel::Warning, kProcessExporterSource, "") << "unusable export path: " << enginePath.substr(0, 256);
         return std::string();
     }
     return disk;
@@ -117,8 +117,8 @@ bool VideoProcessExporter::Begin(const std::string& path, Core::BaseRenderReadba
                                  uint32_t height, double frameRate, bool alpha, uint32_t codec, uint32_t quality,
                                  uint32_t reserved)
 {
-    TESS_GUARD_FALSE(handler, Warning, kSource, "handler != 0", "no readback handler");
-    TESS_GUARD_FALSE(!m_writer.IsOpen() && !m_encoder.IsRunning(), Warning, kSource, "", "export already begun");
+    TESS_GUARD_FALSE(handler, Warning, kProcessExporterSource, "handler != 0", "no readback handler");
+    TESS_GUARD_FALSE(!m_writer.IsOpen() && !m_encoder.IsRunning(), Warning, kProcessExporterSource, "", "export already begun");
     Plan plan;
     m_alpha = alpha;
     if (!MakePlan(handler, path, width, height, codec, plan)) return false;
@@ -128,7 +128,7 @@ bool VideoProcessExporter::Begin(const std::string& path, Core::BaseRenderReadba
         return true;
     }
     TESS_GUARD_FALSE(width > 0 && height > 0 && plan.m_frameBytes + kExtraBlockBytes <= UINT32_MAX, Warning,
-                     kSource, "", "frame size " << width << " x " << height << " cannot be exported");
+                     kProcessExporterSource, "", "frame size " << width << " x " << height << " cannot be exported");
     const std::string output = MakeEncoderOutputPath(path, plan.m_extension);
     if (output.empty()) return false;
 
@@ -174,12 +174,12 @@ bool VideoProcessExporter::WaitForEncoder()
     for (;;) {
         if (m_writer.WaitConsumed()) return true;
         if (m_encoder.HasEnded()) {
-            TESS_LOG(Core::LogLevel::Warning, kSource, "") << "the encoder has ended (exit code "
+            TESS_LOG(Core::LogLevel::Warning, kProcessExporterSource, "") << "the encoder has ended (exit code "
                                                           << m_encoder.GetExitCode() << ")";
             return false;
         }
         if (std::chrono::steady_clock::now() >= until) {
-            TESS_LOG(Core::LogLevel::Warning, kSource, "") << "the encoder did not answer within "
+            TESS_LOG(Core::LogLevel::Warning, kProcessExporterSource, "") << "the encoder did not answer within "
                                                           << m_consumedTimeoutMs << " ms";
             return false;
         }
@@ -210,7 +210,7 @@ bool VideoProcessExporter::WriteFrame(Core::BaseRenderReadbackHandler* handler, 
     }
     if (!data) return false;
     // A packet larger than the frame room of the block is no frame of ours.
-    TESS_GUARD_FALSE(bytes <= m_frameBytes, Warning, kSource, "", "frame of " << bytes << " bytes refused");
+    TESS_GUARD_FALSE(bytes <= m_frameBytes, Warning, kProcessExporterSource, "", "frame of " << bytes << " bytes refused");
 
     if (m_failed || !WaitForEncoder()) {
         ++m_frameCounter;
@@ -264,7 +264,7 @@ void VideoProcessExporter::End(Core::BaseRenderReadbackHandler* handler)
     if (!m_encoder.HasEnded()) m_encoder.WaitForExit(m_failed ? kWaitSliceMs * 20 : m_exitTimeoutMs);
     // An encoder that could not write the output says so by its exit code.
     if (m_encoder.GetExitCode() != 0)
-        TESS_LOG(Core::LogLevel::Warning, kSource, "") << "the encoder ended with code " << m_encoder.GetExitCode()
+        TESS_LOG(Core::LogLevel::Warning, kProcessExporterSource, "") << "the encoder ended with code " << m_encoder.GetExitCode()
                                                       << "; " << m_outputPath << " may be missing or incomplete";
 }
 
@@ -301,7 +301,7 @@ bool CustomQuicktimeVideoProcessExporter::MakePlan(Core::BaseRenderReadbackHandl
             const char text[5] = {char(c >> 24), char(c >> 16), char(c >> 8), char(c), 0};
             choices += (choices.empty() ? "" : ", ") + std::to_string(c) + " ('" + text + "')";
         }
-        TESS_LOG(Core::LogLevel::Warning, kSource, "")
+        TESS_LOG(Core::LogLevel::Warning, kProcessExporterSource, "")
                 << "Quicktime GPU Exporter: invalid codec. \"Codec\" is " << codec << (codec ? "" : " (none chosen)")
                 << ": set it to one of " << choices
                 << ", or choose another \"Export Type\" (3 writes an image frame sequence without a codec)";
@@ -311,7 +311,7 @@ bool CustomQuicktimeVideoProcessExporter::MakePlan(Core::BaseRenderReadbackHandl
     if (row->m_capture == Capture::None) {
         // H.264 is left to the handler's own encoder.
         plan.m_capture = Capture::None;
-        TESS_GUARD_FALSE(handler->ReservedSave(path.c_str(), width, height), Warning, kSource, "",
+        TESS_GUARD_FALSE(handler->ReservedSave(path.c_str(), width, height), Warning, kProcessExporterSource, "",
                          "the render device has no H.264 encoder of its own");
         return true;
     }

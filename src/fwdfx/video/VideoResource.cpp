@@ -43,7 +43,7 @@ const char* const VideoResource::kVideoLoaderClassId = "5C8AF616-ED13-4b88-A967-
 
 namespace {
 
-const char* const kSource = "FwdFX\\VideoResource";
+const char* const kVideoResourceSource = "FwdFX\\VideoResource";
 namespace Gpu = Platform::Gpu;
 
 // Codecs of a QuickTime container that the prefetcher decodes.
@@ -86,7 +86,7 @@ bool WriteImageFile(const std::string& documentPath, const Gpu::Image& image)
     Core::FileStream file;
     if (!EncodeByExtension(path, image, bytes) || !file.Create(path, true, false) ||
         file.Write(bytes.data(), bytes.size()) != bytes.size()) {
-        TESS_LOG(Core::LogLevel::Warning, kSource, "") << "unable to write " << path;
+        TESS_LOG(Core::LogLevel::Warning, kVideoResourceSource, "") << "unable to write " << path;
         return false;
     }
     return true;
@@ -131,7 +131,7 @@ bool FramePixels(D3D11::Quicktime* quicktime, D3D11::AviVfw* avi, D3D11::ImageSe
     const bool bgr = format == Gpu::FORMAT_B8G8R8A8_UNORM || format == Gpu::FORMAT_B8G8R8A8_UNORM_SRGB;
     const bool rgb = format == Gpu::FORMAT_R8G8B8A8_UNORM || format == Gpu::FORMAT_R8G8B8A8_UNORM_SRGB;
     if (!bgr && !rgb) {
-        TESS_LOG(Core::LogLevel::Warning, kSource, "") << "frames of format " << format << " cannot be converted";
+        TESS_LOG(Core::LogLevel::Warning, kVideoResourceSource, "") << "frames of format " << format << " cannot be converted";
         return false;
     }
     const uint8_t* pixels = sequence->GetFiles().DecodeFramePixels(frame);
@@ -504,7 +504,7 @@ bool VideoResource::ConvertToQDV(const std::string& requested)
             writer = std::make_unique<TessarineVideo::QDVFileWriter>();
             if (!writer->Create(path, width, height, across, down, blocks->GetElementCount(),
                                 blocks->GetElementSize(), uint32_t(video->m_frameRate + 0.001f), 0)) {
-                TESS_LOG(Core::LogLevel::Warning, kSource, "") << "unable to write " << path;
+                TESS_LOG(Core::LogLevel::Warning, kVideoResourceSource, "") << "unable to write " << path;
                 return false;
             }
         }
@@ -549,7 +549,7 @@ bool VideoResource::GenerateImageStrip(const std::string& path)
     ImageStripLayout layout;
     if (!LayoutImageStrip(width, height, uint32_t(video->m_frameCount), layout) || layout.m_tileWidth == 0 ||
         layout.m_tileHeight == 0) {
-        TESS_LOG(Core::LogLevel::Warning, kSource, "")
+        TESS_LOG(Core::LogLevel::Warning, kVideoResourceSource, "")
             << "Video too large for image strip. Image strip would be " << layout.StripWidth() << " x "
             << layout.StripHeight();
         return false;

@@ -42,7 +42,7 @@ namespace Tessarine::FXBase {
 
 namespace {
 
-constexpr const char* kSource = "Application\\CommsManager";
+constexpr const char* kCommsConnectionSource = "Application\\CommsManager";
 constexpr const char* kOutputFeedAddress = "OUTPUTFEEDMAN";
 constexpr int32_t kWidgetChannelCount = PropertyRequest::WIDGET_GRADIENT;
 // More channels than any property holds: such a message is taken as damaged.
@@ -477,7 +477,7 @@ void CommsConnection::ProcessPending()
         const int32_t length = header.I32();
         if (length < 0 || uint32_t(length) > m_bufferSize - uint32_t(kHeaderSize)) {
             // Such a message can never complete: the stream is unusable.
-            TESS_LOG(1, kSource, "") << "Comms Manager: closing a connection that announced a message of "
+            TESS_LOG(1, kCommsConnectionSource, "") << "Comms Manager: closing a connection that announced a message of "
                                      << length << " bytes.";
             m_closed = 1;
             CloseSocket();
@@ -907,7 +907,7 @@ void CommsConnection::HandleFile(ByteReader& reader)
     if (!bytes) return;
     const std::string relative = MapReceivedPath(path);
     if (relative.empty()) {
-        TESS_LOG(1, kSource, "") << "Comms Manager: refusing a received file outside the receive folder: " << path;
+        TESS_LOG(1, kCommsConnectionSource, "") << "Comms Manager: refusing a received file outside the receive folder: " << path;
         return;
     }
     const std::filesystem::path target = std::filesystem::path(GetReceiveFolder()) / relative;

@@ -18,7 +18,7 @@ namespace Tessarine::FXBase {
 
 namespace {
 
-constexpr const char* kSource = "Application\\CommsManager";
+constexpr const char* kCommsManagerSource = "Application\\CommsManager";
 constexpr int32_t kBacklog = 16;
 
 // The one manager of the process.
@@ -64,7 +64,7 @@ bool CommsManager::Start(void* window, int port, const std::string& projectName)
     if (m_thread && m_server) return true;
     if (port != 0) m_basePort = port;
     m_projectName = projectName;
-    TESS_LOG(0, kSource, "") << "Comms Manager: Starting Comms Server.";
+    TESS_LOG(0, kCommsManagerSource, "") << "Comms Manager: Starting Comms Server.";
     if (!m_thread) {
         m_thread = std::make_unique<CommsThread>(this, window);
         m_thread->Start();
@@ -93,22 +93,22 @@ bool CommsManager::OpenServer(void* window)
         return false;
     }
     if (m_anyPort) m_basePort = m_server->GetLocalPort();
-    TESS_LOG(0, kSource, "") << "Comms Manager: Using port: " << m_basePort;
+    TESS_LOG(0, kCommsManagerSource, "") << "Comms Manager: Using port: " << m_basePort;
     return true;
 }
 
 void CommsManager::FindFreePort()
 {
     if (m_anyPort) return; // the system picks one when listening
-    TESS_LOG(0, kSource, "") << "Comms Manager: Generating network comms port by scan.";
+    TESS_LOG(0, kCommsManagerSource, "") << "Comms Manager: Generating network comms port by scan.";
     const std::string host = m_bindAddress.empty() || m_bindAddress == "0.0.0.0" ? "127.0.0.1" : m_bindAddress;
     int32_t chosen = 0;
     for (int32_t i = 0; i < kPortScanCount; ++i) {
         const int32_t port = m_basePort + i;
-        TESS_LOG(0, kSource, "") << "Comms Manager: Testing port: " << port << "..";
+        TESS_LOG(0, kCommsManagerSource, "") << "Comms Manager: Testing port: " << port << "..";
         Core::SocketClient probe;
         if (probe.Connect(host, port, false)) {
-            TESS_LOG(0, kSource, "") << "Comms Manager: Port " << port << " is in use.";
+            TESS_LOG(0, kCommsManagerSource, "") << "Comms Manager: Port " << port << " is in use.";
             continue;
         }
         chosen = port;
@@ -154,7 +154,7 @@ bool CommsManager::YieldIdleSlot()
             (quietest == m_connections.end() || (*it)->GetSilence(now) > (*quietest)->GetSilence(now)))
             quietest = it;
     if (quietest == m_connections.end()) return false;
-    TESS_LOG(1, kSource, "") << "Comms Manager: a peer silent for "
+    TESS_LOG(1, kCommsManagerSource, "") << "Comms Manager: a peer silent for "
                              << std::chrono::duration_cast<std::chrono::milliseconds>((*quietest)->GetSilence(now)).count()
                              << " ms gives its slot to a new connection.";
     RemoveConnection(quietest->get(), true);
@@ -167,7 +167,7 @@ void CommsManager::Accept()
     std::unique_ptr<Core::Socket> socket(m_server->Accept());
     if (!socket) return;
     if (int32_t(m_connections.size()) >= kMaxConnections && !YieldIdleSlot()) {
-        TESS_LOG(1, kSource, "") << "Comms Manager: refusing a connection: " << kMaxConnections
+        TESS_LOG(1, kCommsManagerSource, "") << "Comms Manager: refusing a connection: " << kMaxConnections
                                  << " peers are connected already.";
         return; // the socket closes here
     }
@@ -204,7 +204,7 @@ bool CommsManager::ThreadTick()
         CommsConnection& connection = *m_connections[i];
         const bool overdue = connection.m_socket && connection.IsMessageOverdue(now, limit);
         if (overdue)
-            TESS_LOG(1, kSource, "") << "Comms Manager: dropping a peer that did not complete a message within "
+            TESS_LOG(1, kCommsManagerSource, "") << "Comms Manager: dropping a peer that did not complete a message within "
                                      << m_peerTimeLimitMs << " ms.";
         if (connection.m_socket && !connection.m_closed && !overdue &&
             connection.m_idlePolls <= CommsConnection::kMaxIdlePolls) {

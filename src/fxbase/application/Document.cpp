@@ -40,7 +40,7 @@ namespace Tessarine::FXBase {
 
 namespace {
 
-const char* const kSource = "Application\\Document";
+const char* const kDocumentSource = "Application\\Document";
 
 // The live documents: created at start-up, gone at exit.
 struct DocumentList {
@@ -146,7 +146,7 @@ void Document::DestroyDocumentList()
 void Document::Accept(TreeNodeIterator* iterator)
 {
     if (!iterator) {
-        TESS_LOG(2, kSource, "iterator != 0") << "invalid iterator";
+        TESS_LOG(2, kDocumentSource, "iterator != 0") << "invalid iterator";
         return;
     }
     iterator->Visit(this);
@@ -159,7 +159,7 @@ void Document::Accept(TreeNodeIterator* iterator)
 bool Document::AddScene(Scene* scene)
 {
     if (!scene) {
-        TESS_LOG(2, kSource, "scene != 0") << "invalid scene";
+        TESS_LOG(2, kDocumentSource, "scene != 0") << "invalid scene";
         return false;
     }
     scene->AddRef();
@@ -225,14 +225,14 @@ Node* Document::CreateEffect(const std::string& classId)
 {
     Node* node = m_factoryManager ? m_factoryManager->CreateEffect(classId) : nullptr;
     if (!node) {
-        TESS_LOG(2, kSource, "effect != 0") << "unable to create effect: " << classId;
+        TESS_LOG(2, kDocumentSource, "effect != 0") << "unable to create effect: " << classId;
         return nullptr;
     }
     node->AssignNewGuid();
     node->GetTime().AddSegment(new TimeSegment());
     node->EvaluateProperties(0.0f, 0.0f);
     if (!node->Activate()) {
-        TESS_LOG(2, kSource, "false") << "unable to create/initialise effect";
+        TESS_LOG(2, kDocumentSource, "false") << "unable to create/initialise effect";
         node->Release();
         return nullptr;
     }
@@ -242,7 +242,7 @@ Node* Document::CreateEffect(const std::string& classId)
 ResourceImporter* Document::CreateResourceImporter(const std::string& classId)
 {
     ResourceImporter* importer = m_factoryManager ? m_factoryManager->CreateResourceImporter(classId) : nullptr;
-    if (!importer) TESS_LOG(2, kSource, "res != 0") << "unable to create resource importer: " << classId;
+    if (!importer) TESS_LOG(2, kDocumentSource, "res != 0") << "unable to create resource importer: " << classId;
     return importer;
 }
 
@@ -268,7 +268,7 @@ bool Document::AddResourceFile(const std::string& sourcePath, const std::string&
     Core::SplitPath(sourcePath, sourceDrive, sourceDirectory, sourceName, sourceExtension);
     std::string destination;
     Core::MakePath(destination, drive, directory, name.empty() ? sourceName : name, sourceExtension);
-    TESS_LOG(0, kSource, "false") << "AddResourceFile source: " << sourcePath << ", dest: " << destination;
+    TESS_LOG(0, kDocumentSource, "false") << "AddResourceFile source: " << sourcePath << ", dest: " << destination;
     return true;
 }
 
@@ -438,11 +438,11 @@ bool Document::ReloadResource(Resource* resource)
 bool Document::CheckSaveContext(SaveContext* saveContext) const
 {
     if (!saveContext) {
-        TESS_LOG(2, kSource, "false") << "invalid saveContext";
+        TESS_LOG(2, kDocumentSource, "false") << "invalid saveContext";
         return false;
     }
     if (!saveContext->GetStream()) {
-        TESS_LOG(2, kSource, "false") << "invalid scriptStream";
+        TESS_LOG(2, kDocumentSource, "false") << "invalid scriptStream";
         return false;
     }
     return true;
@@ -479,7 +479,7 @@ bool Document::Save(SaveContext* saveContext)
     stream.Printf("<Tessarine version=\"1\" isCompiledProject=\"%d\" >\n", saveContext->GetCompiledProject());
     const std::vector<int32_t> progress = CollectProgressResources();
     if (!m_settings.Save(saveContext, &progress)) {
-        TESS_LOG(2, kSource, "false") << "unable to save settings";
+        TESS_LOG(2, kDocumentSource, "false") << "unable to save settings";
         return false;
     }
     stream.Printf("\t<XRefDocuments>\n");
@@ -491,12 +491,12 @@ bool Document::Save(SaveContext* saveContext)
     SaveRenderTargetCache(saveContext);
     SaveOutputFeeds(saveContext);
     if (!m_resourceManager || !m_resourceManager->Save(saveContext)) {
-        TESS_LOG(2, kSource, "false") << "unable to save resourceManager";
+        TESS_LOG(2, kDocumentSource, "false") << "unable to save resourceManager";
         return false;
     }
     for (Scene* scene : m_scenes) {
         if (!scene->Save(saveContext)) {
-            TESS_LOG(2, kSource, "false") << "unable to save scene";
+            TESS_LOG(2, kDocumentSource, "false") << "unable to save scene";
             return false;
         }
     }
@@ -513,7 +513,7 @@ bool Document::SaveLayer(SaveContext* saveContext, Layer* layer)
     Core::Stream& stream = *saveContext->GetStream();
     stream.Printf("<Tessarine>\n");
     if (!m_settings.Save(saveContext)) {
-        TESS_LOG(2, kSource, "false") << "unable to save settings";
+        TESS_LOG(2, kDocumentSource, "false") << "unable to save settings";
         return false;
     }
     stream.Printf("\t<XRefDocuments>\n");
@@ -544,12 +544,12 @@ bool Document::SaveLayer(SaveContext* saveContext, Layer* layer)
         }
     }
     if (!m_resourceManager || !m_resourceManager->SaveResources(saveContext, used, false)) {
-        TESS_LOG(2, kSource, "false") << "unable to save resourceManager";
+        TESS_LOG(2, kDocumentSource, "false") << "unable to save resourceManager";
         return false;
     }
     for (Scene* scene : m_scenes) {
         if (!scene->SaveLayer(saveContext, layer)) {
-            TESS_LOG(2, kSource, "false") << "unable to save scene";
+            TESS_LOG(2, kDocumentSource, "false") << "unable to save scene";
             return false;
         }
     }
@@ -598,21 +598,21 @@ namespace {
 Core::XmlNode* GetDocumentRoot(LoadContext* loadContext)
 {
     if (!loadContext) {
-        TESS_LOG(2, kSource, "false") << "invalid loadContext";
+        TESS_LOG(2, kDocumentSource, "false") << "invalid loadContext";
         return nullptr;
     }
     Core::XmlDocument* xml = loadContext->GetXmlDocument();
     if (!xml) {
-        TESS_LOG(2, kSource, "false") << "invalid xmlDocument";
+        TESS_LOG(2, kDocumentSource, "false") << "invalid xmlDocument";
         return nullptr;
     }
     Core::XmlNode* root = xml->GetNumChildren() > 0 ? xml->GetRoot() : nullptr;
     if (!root) {
-        TESS_LOG(2, kSource, "false") << "unable to get root node";
+        TESS_LOG(2, kDocumentSource, "false") << "unable to get root node";
         return nullptr;
     }
     if (!LoadContext::IsNamed(root, "Tessarine")) {
-        TESS_LOG(2, kSource, "false") << "not a valid Tessarine document";
+        TESS_LOG(2, kDocumentSource, "false") << "not a valid Tessarine document";
         return nullptr;
     }
     return root;
@@ -634,7 +634,7 @@ bool WalkChildren(LoadContext* loadContext, Core::XmlNode* root, Visit visit)
         Core::XmlNode* child = LoadContext::GetChild(root, i);
         loadContext->SetCurrentNode(child);
         if (!child) {
-            TESS_LOG(2, kSource, "false") << "invalid childNode";
+            TESS_LOG(2, kDocumentSource, "false") << "invalid childNode";
             return false;
         }
         if (!visit(child)) return false;
@@ -659,7 +659,7 @@ bool Document::LoadXml(LoadContext* loadContext)
     if (!loadContext->GetQuiet()) {
         const bool walked = WalkChildren(loadContext, root, [&](Core::XmlNode* child) {
             if (!IsProgressScene(child)) return true;
-            TESS_LOG(0, kSource, "false") << "FXBase.LoadDocument: found progress scene";
+            TESS_LOG(0, kDocumentSource, "false") << "FXBase.LoadDocument: found progress scene";
             releaseProgressScene();
             progressScene = new Scene();
             return true;
@@ -680,7 +680,7 @@ bool Document::LoadXml(LoadContext* loadContext)
                 m_resourceManager->Load(loadContext);
                 loadContext->SetTargetScene(nullptr);
             } else if (IsProgressScene(child)) {
-                TESS_LOG(0, kSource, "false") << "FXBase.LoadDocument: found progress scene";
+                TESS_LOG(0, kDocumentSource, "false") << "FXBase.LoadDocument: found progress scene";
                 progressScene->Load(loadContext);
             }
             return true;
@@ -735,7 +735,7 @@ bool Document::MergeXml(LoadContext* loadContext)
                 if (Core::CompareNoCase(scene->GetName(), merged->GetName()) == 0) target = scene;
             if (!target && !scenes.empty()) target = scenes.front();
             if (!target) {
-                TESS_LOG(2, kSource, "targetScene");
+                TESS_LOG(2, kDocumentSource, "targetScene");
             } else {
                 // The layers move over with their references; the read scene
                 // is dropped with whatever it still holds.
@@ -799,18 +799,18 @@ bool Document::LoadXRefDocument(const std::string& path)
     const std::string key = ReferenceKey(path);
     const bool isSelf = !m_filePath.empty() && ReferenceKey(m_filePath) == key;
     if (isSelf || std::find(g_referencesLoading.begin(), g_referencesLoading.end(), key) != g_referencesLoading.end()) {
-        TESS_LOG(2, kSource, "false") << "Referenced document " << path << " references itself";
+        TESS_LOG(2, kDocumentSource, "false") << "Referenced document " << path << " references itself";
         return false;
     }
     Document* previous = s_currentDocument;
     std::string text;
     if (!g_referenceReader(path, text)) {
-        TESS_LOG(2, kSource, "false") << "Unable to open project file.";
+        TESS_LOG(2, kDocumentSource, "false") << "Unable to open project file.";
         s_currentDocument = previous;
         return false;
     }
     if (text.empty()) {
-        TESS_LOG(2, kSource, "false") << "Unable to open Tessarine.Script.";
+        TESS_LOG(2, kDocumentSource, "false") << "Unable to open Tessarine.Script.";
         s_currentDocument = previous;
         return false;
     }
@@ -827,7 +827,7 @@ bool Document::LoadXRefDocument(const std::string& path)
     }
     g_referencesLoading.resize(chainLength);
     if (!ok) {
-        TESS_LOG(2, kSource, "false") << "Invalid script in project file.";
+        TESS_LOG(2, kDocumentSource, "false") << "Invalid script in project file.";
         delete reference;
         s_currentDocument = previous;
         return false;

@@ -11,9 +11,9 @@
 namespace Tessarine::FXBase {
 
 namespace {
-const char* const kSource = "Application\\Factory";
+const char* const kFactorySource = "Application\\Factory";
 
-std::string Text(DescriptorCallback callback, int32_t request, int32_t index)
+std::string FactoryText(DescriptorCallback callback, int32_t request, int32_t index)
 {
     const char* text = reinterpret_cast<const char*>(callback(request, index));
     return text ? std::string(text) : std::string();
@@ -23,7 +23,7 @@ template <typename Descriptor>
 const Descriptor* At(const std::vector<Descriptor>& list, int32_t index, const char* condition)
 {
     if (index < 0 || index >= int32_t(list.size())) {
-        TESS_LOG(2, kSource, condition) << "index out of bounds";
+        TESS_LOG(2, kFactorySource, condition) << "index out of bounds";
         return nullptr;
     }
     return &list[size_t(index)];
@@ -47,10 +47,10 @@ void ScanDescriptors(DescriptorCallback callback, std::vector<Descriptor>& list,
 {
     for (int32_t i = 0; callback(Factory::REQUEST_CLASSID, i) != 0; ++i) {
         Descriptor d;
-        d.m_classId = Text(callback, Factory::REQUEST_CLASSID, i);
-        d.m_name = Text(callback, Factory::REQUEST_NAME, i);
-        d.m_group = Text(callback, Factory::REQUEST_GROUP, i);
-        d.m_description = Text(callback, Factory::REQUEST_DESCRIPTION, i);
+        d.m_classId = FactoryText(callback, Factory::REQUEST_CLASSID, i);
+        d.m_name = FactoryText(callback, Factory::REQUEST_NAME, i);
+        d.m_group = FactoryText(callback, Factory::REQUEST_GROUP, i);
+        d.m_description = FactoryText(callback, Factory::REQUEST_DESCRIPTION, i);
         fill(d, i);
         list.push_back(d);
     }
@@ -98,11 +98,11 @@ Node* Factory::CreateEffect(const std::string& classId)
     if (index < 0) return nullptr;
     Node* node = reinterpret_cast<Node*>(m_effectCallback(REQUEST_CREATE_EFFECT, index));
     if (!node) {
-        TESS_LOG(2, kSource, "false") << "Factory.CreateEffect: unable to create effect: " << classId;
+        TESS_LOG(2, kFactorySource, "false") << "Factory.CreateEffect: unable to create effect: " << classId;
         return nullptr;
     }
     EffectDescriptor descriptor;
-    if (FindEffectDescriptor(Text(m_effectCallback, REQUEST_CLASSID, index), descriptor)) {
+    if (FindEffectDescriptor(FactoryText(m_effectCallback, REQUEST_CLASSID, index), descriptor)) {
         if (descriptor.m_colour != 0) node->SetColour(descriptor.m_colour);
         if (descriptor.m_nodeShape != -1) node->SetNodeShape(descriptor.m_nodeShape);
         node->SetName(descriptor.m_name);
@@ -117,7 +117,7 @@ ResourceImporter* Factory::CreateResourceImporter(const std::string& classId)
     if (index < 0) return nullptr;
     auto* importer = reinterpret_cast<ResourceImporter*>(m_importerCallback(REQUEST_CREATE_OTHER, index));
     if (!importer)
-        TESS_LOG(2, kSource, "false") << "Factory.CreateResourceImporter: unable to create resourceImporter: "
+        TESS_LOG(2, kFactorySource, "false") << "Factory.CreateResourceImporter: unable to create resourceImporter: "
                                       << classId;
     return importer;
 }
@@ -129,7 +129,7 @@ PropertyModifier* Factory::CreatePropertyModifier(const std::string& classId)
     if (index < 0) return nullptr;
     auto* modifier = reinterpret_cast<PropertyModifier*>(m_modifierCallback(REQUEST_CREATE_OTHER, index));
     if (!modifier)
-        TESS_LOG(2, kSource, "false") << "Factory.CreatePropertyModifier: unable to create propertyModifier: "
+        TESS_LOG(2, kFactorySource, "false") << "Factory.CreatePropertyModifier: unable to create propertyModifier: "
                                       << classId;
     return modifier;
 }
@@ -171,7 +171,7 @@ bool Factory::LoadSettings(const Core::XmlNode* element)
     for (int32_t i = 0; i < LoadContext::GetNumChildren(element); ++i) {
         const Core::XmlNode* child = LoadContext::GetChild(element, i);
         if (!child) {
-            TESS_LOG(2, kSource, "childNode != 0") << "invalid childNode";
+            TESS_LOG(2, kFactorySource, "childNode != 0") << "invalid childNode";
             return false;
         }
         std::string classId;

@@ -10,14 +10,14 @@
 
 namespace Tessarine::FXBase {
 
-static const char* const kSource = "Application\\FactoryManager";
+static const char* const kFactoryManagerSource = "Application\\FactoryManager";
 
 FactoryManager* FactoryManager::m_instance = nullptr;
 
 FactoryManager::FactoryManager()
 {
     if (m_instance) {
-        TESS_LOG(2, kSource, "m_instance == 0") << "factoryManager already created";
+        TESS_LOG(2, kFactoryManagerSource, "m_instance == 0") << "factoryManager already created";
         return;
     }
     m_instance = this;
@@ -28,7 +28,7 @@ FactoryManager::~FactoryManager()
     Core::DeleteOwned(m_factories);
     m_factories.clear();
     if (m_instance != this) {
-        TESS_LOG(2, kSource, "m_instance == this") << "not the registered factoryManager";
+        TESS_LOG(2, kFactoryManagerSource, "m_instance == this") << "not the registered factoryManager";
         return;
     }
     m_instance = nullptr;
@@ -37,7 +37,7 @@ FactoryManager::~FactoryManager()
 bool FactoryManager::Initialise()
 {
     if (!m_factories.empty()) {
-        TESS_LOG(2, kSource, "false") << "factoryManager already initialised";
+        TESS_LOG(2, kFactoryManagerSource, "false") << "factoryManager already initialised";
         return false;
     }
     return true;
@@ -46,7 +46,7 @@ bool FactoryManager::Initialise()
 bool FactoryManager::AddFactory(Factory* factory)
 {
     if (!factory) {
-        TESS_LOG(2, kSource, "factory != 0") << "invalid factory";
+        TESS_LOG(2, kFactoryManagerSource, "factory != 0") << "invalid factory";
         return false;
     }
     m_factories.push_back(factory);
@@ -71,7 +71,7 @@ bool FactoryManager::DeleteFactory(Factory* factory)
 Factory* FactoryManager::GetFactory(int32_t index) const
 {
     if (index < 0 || index >= GetNumFactories()) {
-        TESS_LOG(2, kSource, "index < GetNumFactories()") << "index out of bounds";
+        TESS_LOG(2, kFactoryManagerSource, "index < GetNumFactories()") << "index out of bounds";
         return nullptr;
     }
     return m_factories[size_t(index)];
@@ -165,13 +165,13 @@ bool FactoryManager::LoadFactorySettings(const Core::XmlDocument* document)
 {
     const Core::XmlNode* root = document && document->GetNumChildren() > 0 ? document->GetRoot() : nullptr;
     if (!root) {
-        TESS_LOG(2, kSource, "rootNode != 0") << "unable to get root node";
+        TESS_LOG(2, kFactoryManagerSource, "rootNode != 0") << "unable to get root node";
         return false;
     }
     for (int32_t i = 0; i < LoadContext::GetNumChildren(root); ++i) {
         const Core::XmlNode* child = LoadContext::GetChild(root, i);
         if (!child) {
-            TESS_LOG(2, kSource, "childNode != 0") << "invalid childNode";
+            TESS_LOG(2, kFactoryManagerSource, "childNode != 0") << "invalid childNode";
             return false;
         }
         std::string name;

@@ -26,7 +26,7 @@
 
 namespace Tessarine::FXBase {
 
-static const char* const kSource = "Application\\Layer";
+static const char* const kLayerSource = "Application\\Layer";
 
 Layer::Layer()
 {
@@ -65,7 +65,7 @@ void Layer::Clear()
 void Layer::Accept(TreeNodeIterator* iterator)
 {
     if (!iterator) {
-        TESS_LOG(2, kSource, "iterator != 0") << "invalid iterator";
+        TESS_LOG(2, kLayerSource, "iterator != 0") << "invalid iterator";
         return;
     }
     iterator->Visit(this);
@@ -77,7 +77,7 @@ void Layer::Accept(TreeNodeIterator* iterator)
 bool Layer::AddNode(Node* node)
 {
     if (!node) {
-        TESS_LOG(2, kSource, "node != 0") << "invalid node";
+        TESS_LOG(2, kLayerSource, "node != 0") << "invalid node";
         return false;
     }
     node->AddRef();
@@ -110,7 +110,7 @@ bool Layer::DeleteNode(Node* node)
 Node* Layer::GetNode(int32_t index) const
 {
     if (index < 0 || index >= GetNumNodes()) {
-        TESS_LOG(2, kSource, "index < GetNumNodes()") << "index out of bounds";
+        TESS_LOG(2, kLayerSource, "index < GetNumNodes()") << "index out of bounds";
         return nullptr;
     }
     return m_nodes[size_t(index)];
@@ -119,12 +119,12 @@ Node* Layer::GetNode(int32_t index) const
 bool Layer::MoveNode(Node* node, Node* target, bool before)
 {
     if (!node || !target) {
-        TESS_LOG(2, kSource, "false") << "invalid param";
+        TESS_LOG(2, kLayerSource, "false") << "invalid param";
         return false;
     }
     if (!MoveBeside(m_nodes, node, target, before)) {
         // Moving next to a node of another layer would lose the moved one.
-        TESS_LOG(2, kSource, "false") << "unable to find node in layer";
+        TESS_LOG(2, kLayerSource, "false") << "unable to find node in layer";
         return false;
     }
     NodesChanged();
@@ -352,7 +352,7 @@ Layer* Layer::Clone(bool newGuids)
     CollectNodes(nodes);
     copy->CollectNodes(cloneNodes);
     if (nodes.size() != cloneNodes.size())
-        TESS_LOG(2, kSource, "nodes.size() == cloneNodes.size()") << "Error: size mismatch after copy.";
+        TESS_LOG(2, kLayerSource, "nodes.size() == cloneNodes.size()") << "Error: size mismatch after copy.";
     const size_t count = std::min(nodes.size(), cloneNodes.size());
     std::map<std::string, std::string> guidMap;
     for (size_t k = 0; k < count; ++k) guidMap.emplace(nodes[k]->GetGuid(), cloneNodes[k]->GetGuid());
@@ -378,7 +378,7 @@ static bool SaveEach(const Item& items, SaveContext* context, const char* failur
 {
     for (const auto* item : items) {
         if (!item->Save(context)) {
-            TESS_LOG(2, kSource, "false") << failure;
+            TESS_LOG(2, kLayerSource, "false") << failure;
             return false;
         }
     }
@@ -387,19 +387,19 @@ static bool SaveEach(const Item& items, SaveContext* context, const char* failur
 
 bool Layer::Save(SaveContext* context)
 {
-    Core::Stream* stream = GetSaveStream(context, kSource, "invalid saveCtx");
+    Core::Stream* stream = GetSaveStream(context, kLayerSource, "invalid saveCtx");
     if (!stream) return false;
     stream->Printf("\t\t<Layer name=\"%s\" expanded=\"%d\" visible=\"%d\" solo=\"%d\" guid=\"%s\" colour=\"%d\">\n",
                    EscapeXmlAttribute(m_name).c_str(), m_expanded ? 1 : 0, m_visible ? 1 : 0, m_solo ? 1 : 0,
                    EscapeXmlAttribute(m_guid).c_str(), m_colour);
     if (!m_time.Save(context)) {
-        TESS_LOG(2, kSource, "false") << "unable to save time";
+        TESS_LOG(2, kLayerSource, "false") << "unable to save time";
         return false;
     }
     if (!SaveEach(m_displayGroups, context, "unable to save display group")) return false;
     for (Node* node : m_nodes) {
         if (!node->Save(context)) {
-            TESS_LOG(2, kSource, "false") << "unable to save node";
+            TESS_LOG(2, kLayerSource, "false") << "unable to save node";
             return false;
         }
     }
@@ -524,11 +524,11 @@ void Layer::LoadEffect(LoadContext* context)
 {
     Node* node = context->CreateEffectFromCurrentNode();
     if (!node) {
-        TESS_LOG(1, kSource, "false") << "unable to create effect";
+        TESS_LOG(1, kLayerSource, "false") << "unable to create effect";
         return;
     }
     if (!node->Load(context)) {
-        TESS_LOG(1, kSource, "false") << "unable to load effect";
+        TESS_LOG(1, kLayerSource, "false") << "unable to load effect";
         node->Release();
         return;
     }
@@ -536,19 +536,19 @@ void Layer::LoadEffect(LoadContext* context)
     if (node->Activate())
         AddNode(node);
     else
-        TESS_LOG(1, kSource, "false") << "unable to create/initialise effect";
+        TESS_LOG(1, kLayerSource, "false") << "unable to create/initialise effect";
     node->Release();
 }
 
 bool Layer::Load(LoadContext* context)
 {
     if (!context) {
-        TESS_LOG(2, kSource, "false") << "invalid loadContext";
+        TESS_LOG(2, kLayerSource, "false") << "invalid loadContext";
         return false;
     }
     const Core::XmlNode* element = context->GetCurrentNode();
     if (!element) {
-        TESS_LOG(2, kSource, "false") << "invalid xmlNode";
+        TESS_LOG(2, kLayerSource, "false") << "invalid xmlNode";
         return false;
     }
     std::string name;
@@ -557,7 +557,7 @@ bool Layer::Load(LoadContext* context)
     if (!LoadContext::GetAttribute(element, "name", name) ||
         !LoadContext::GetIntAttribute(element, "expanded", expanded) ||
         !LoadContext::GetIntAttribute(element, "visible", visible)) {
-        TESS_LOG(2, kSource, "false") << "invalid layer node";
+        TESS_LOG(2, kLayerSource, "false") << "invalid layer node";
         return false;
     }
     m_name = name;
@@ -576,18 +576,18 @@ bool Layer::Load(LoadContext* context)
         Core::XmlNode* child = LoadContext::GetChild(element, i);
         context->SetCurrentNode(child);
         if (!child) {
-            TESS_LOG(2, kSource, "false") << "invalid childNode";
+            TESS_LOG(2, kLayerSource, "false") << "invalid childNode";
             return false;
         }
         if (LoadContext::IsNamed(child, "Time")) {
             if (!m_time.Load(context)) {
-                TESS_LOG(2, kSource, "false") << "unable to load time";
+                TESS_LOG(2, kLayerSource, "false") << "unable to load time";
                 return false;
             }
         } else if (LoadContext::IsNamed(child, "Instance")) {
             // Instances are made by the node-type library, which registers
             // no maker with this reader yet: pass over it and read on.
-            TESS_LOG(1, kSource, "false") << "unable to load instance";
+            TESS_LOG(1, kLayerSource, "false") << "unable to load instance";
         } else if (LoadContext::IsNamed(child, "Effect")) {
             LoadEffect(context);
         }

@@ -13,7 +13,7 @@
 
 namespace Tessarine::FXBase {
 
-static const char* const kSource = "Application\\LoadContext";
+static const char* const kLoadContextSource = "Application\\LoadContext";
 
 LoadContext::LoadContext(Core::XmlDocument* document) : m_xmlDocument(document) {}
 
@@ -89,15 +89,15 @@ bool LoadContext::IsNamed(const Core::XmlNode* element, const char* name)
 static bool GetClassIdToCreate(const LoadContext& context, const char* noNodeMessage, std::string& classId)
 {
     if (!context.GetCurrentNode()) {
-        TESS_LOG(2, kSource, "false") << noNodeMessage;
+        TESS_LOG(2, kLoadContextSource, "false") << noNodeMessage;
         return false;
     }
     if (!Document::GetCurrentDocument()) {
-        TESS_LOG(2, kSource, "false") << "invalid fxDocument";
+        TESS_LOG(2, kLoadContextSource, "false") << "invalid fxDocument";
         return false;
     }
     if (!LoadContext::GetAttribute(context.GetCurrentNode(), "classId", classId)) {
-        TESS_LOG(2, kSource, "false") << "invalid classId";
+        TESS_LOG(2, kLoadContextSource, "false") << "invalid classId";
         return false;
     }
     return true;

@@ -11,7 +11,7 @@
 namespace Tessarine::FXBase {
 
 namespace {
-const char* const kSource = "Resource\\LoadImage";
+const char* const kLoadImageASource = "Resource\\LoadImage";
 }
 
 LoadImageA::LoadImageA()
@@ -33,7 +33,7 @@ bool LoadImageA::CanOpenFile(const std::string& path)
 {
     Core::FileStream file;
     if (!file.Open(path, true, false)) {
-        TESS_LOG(2, kSource, "false") << "unable to open texture: " << path;
+        TESS_LOG(2, kLoadImageASource, "false") << "unable to open texture: " << path;
         return false;
     }
     return true;
@@ -42,7 +42,7 @@ bool LoadImageA::CanOpenFile(const std::string& path)
 bool LoadImageA::CreateResource(Resource** resource)
 {
     if (!resource) return false;
-    if (!Document::GetCurrentDocument()) TESS_LOG(2, kSource, "doc != 0") << "invalid doc";
+    if (!Document::GetCurrentDocument()) TESS_LOG(2, kLoadImageASource, "doc != 0") << "invalid doc";
     Image* image = CreateImage();
     *resource = image;
     if (!image) return false;
@@ -51,7 +51,7 @@ bool LoadImageA::CreateResource(Resource** resource)
     Core::BaseTexture* texture = nullptr;
     if (CanOpenFile(fileName)) {
         texture = LoadTexture(fileName);
-        if (!texture) TESS_LOG(2, kSource, "false") << "unable to load texture: " << fileName;
+        if (!texture) TESS_LOG(2, kLoadImageASource, "false") << "unable to load texture: " << fileName;
     }
     if (!texture) {
         image->Release();

@@ -22,7 +22,7 @@
 
 namespace Tessarine::FXBase {
 
-static const char* const kSource = "Application\\Node";
+static const char* const kNodeSource = "Application\\Node";
 
 Node::Node()
 {
@@ -245,7 +245,7 @@ Node* Node::CreateInstanceOfMaster()
 void Node::Accept(TreeNodeIterator* iterator)
 {
     if (!iterator) {
-        TESS_LOG(2, kSource, "iterator != 0") << "invalid iterator";
+        TESS_LOG(2, kNodeSource, "iterator != 0") << "invalid iterator";
         return;
     }
     iterator->Visit(this);
@@ -307,7 +307,7 @@ int Node::OnPropertyChanged(Property* property)
 Node* Node::GetSubNode(uint32_t index) const
 {
     if (index >= GetNumSubNodes()) {
-        TESS_LOG(2, kSource, "index < GetNumSubNodes()") << "index out of bounds";
+        TESS_LOG(2, kNodeSource, "index < GetNumSubNodes()") << "index out of bounds";
         return nullptr;
     }
     return m_subNodes[index];
@@ -316,7 +316,7 @@ Node* Node::GetSubNode(uint32_t index) const
 bool Node::AddSubNode(Node* node)
 {
     if (!node) {
-        TESS_LOG(2, kSource, "node != 0") << "invalid node";
+        TESS_LOG(2, kNodeSource, "node != 0") << "invalid node";
         return false;
     }
     node->AddRef();
@@ -348,11 +348,11 @@ bool Node::RemoveSubNode(Node* node)
 bool Node::MoveSubNode(Node* node, Node* target, bool before)
 {
     if (!node || !target) {
-        TESS_LOG(2, kSource, "false") << "invalid param";
+        TESS_LOG(2, kNodeSource, "false") << "invalid param";
         return false;
     }
     if (!MoveBeside(m_subNodes, node, target, before)) {
-        TESS_LOG(2, kSource, "false") << "node and target must be sub-nodes";
+        TESS_LOG(2, kNodeSource, "false") << "node and target must be sub-nodes";
         return false;
     }
     return true;
@@ -652,7 +652,7 @@ void Node::AddChildNode(ChildNode* record)
 Node::ChildNode* Node::GetChildNode(int32_t index) const
 {
     if (index < 0 || index >= GetNumChildNodes()) {
-        TESS_LOG(2, kSource, "index < GetNumChildNodes()") << "index out of bounds";
+        TESS_LOG(2, kNodeSource, "index < GetNumChildNodes()") << "index out of bounds";
         return nullptr;
     }
     return m_childNodes[size_t(index)];
@@ -700,7 +700,7 @@ void Node::ResolveInputLinks()
 Node* Node::Duplicate(bool newGuids, bool copyLinks, void* context, bool recursive)
 {
     if (!Document::GetCurrentDocument()) {
-        TESS_LOG(2, kSource, "false") << "invalid fxDocument";
+        TESS_LOG(2, kNodeSource, "false") << "invalid fxDocument";
         return nullptr;
     }
     Node* copy = nullptr;
@@ -709,7 +709,7 @@ Node* Node::Duplicate(bool newGuids, bool copyLinks, void* context, bool recursi
         FactoryManager* factories = FactoryManager::GetInstance();
         copy = factories ? factories->CreateEffect(GetClassId()) : nullptr;
         if (!copy) {
-            TESS_LOG(2, kSource, "false") << "unable to duplicate effect";
+            TESS_LOG(2, kNodeSource, "false") << "unable to duplicate effect";
             return nullptr;
         }
         break;
@@ -717,7 +717,7 @@ Node* Node::Duplicate(bool newGuids, bool copyLinks, void* context, bool recursi
     case 1:
         copy = CreateInstanceOfMaster();
         if (!copy) {
-            TESS_LOG(1, kSource, "") << "Null / invalid instance created!";
+            TESS_LOG(1, kNodeSource, "") << "Null / invalid instance created!";
             return nullptr;
         }
         break;
@@ -744,11 +744,11 @@ bool Node::CopyAsInstanceTo(Node* target, bool newGuids, bool copyLinks, void* c
 bool Node::CopyInto(Node* target, bool newGuids, bool copyLinks, void* context, bool recursive, bool asInstance)
 {
     if (!Document::GetCurrentDocument()) {
-        TESS_LOG(2, kSource, "false") << "invalid fxDocument";
+        TESS_LOG(2, kNodeSource, "false") << "invalid fxDocument";
         return false;
     }
     if (!target) {
-        TESS_LOG(2, kSource, "false") << "invalid param";
+        TESS_LOG(2, kNodeSource, "false") << "invalid param";
         return false;
     }
     target->m_expanded = m_expanded;
@@ -866,7 +866,7 @@ void Node::RemapSubNodeLinks(Node* source)
 {
     if (!source) return;
     if (source->GetNumSubNodes() != GetNumSubNodes())
-        TESS_LOG(2, kSource, "srcNode->GetNumSubNodes() == GetNumSubNodes()");
+        TESS_LOG(2, kNodeSource, "srcNode->GetNumSubNodes() == GetNumSubNodes()");
     const std::vector<Node*>& oldNodes = source->m_subNodes;
     RemapList(m_childLinks, oldNodes, m_subNodes, false);
     RemapList(m_inputLinks, oldNodes, m_subNodes, false);
@@ -882,7 +882,7 @@ std::string Node::MapSubNodeGuid(Node* source, const std::string& guid) const
 {
     if (!source) return guid;
     if (source->GetNumSubNodes() != GetNumSubNodes())
-        TESS_LOG(2, kSource, "srcNode->GetNumSubNodes() == GetNumSubNodes()");
+        TESS_LOG(2, kNodeSource, "srcNode->GetNumSubNodes() == GetNumSubNodes()");
     std::string mapped = guid;
     MapGuid(mapped, source->m_subNodes, m_subNodes);
     return mapped;

@@ -12,7 +12,7 @@
 namespace Tessarine::FXBase {
 
 namespace {
-const char* const kSource = "Application\\NodeBin";
+const char* const kNodeBinSource = "Application\\NodeBin";
 int32_t g_nextBinId = 1;
 } // namespace
 
@@ -53,11 +53,11 @@ void NodeBin::RemapResourceIds(ResourceManager* source, ResourceManager* destina
 
 bool NodeBin::Save(SaveContext* saveContext) const
 {
-    Core::Stream* s = GetSaveStream(saveContext, kSource, "invalid saveCtx");
+    Core::Stream* s = GetSaveStream(saveContext, kNodeBinSource, "invalid saveCtx");
     if (!s || !m_layer) return false;
     s->Printf("\t\t<NodeBin guid=\"%s\" name=\"%s\" category=\"%s\">\n", XmlFormat::Escape(m_guid).c_str(),
               XmlFormat::Escape(m_name).c_str(), XmlFormat::Escape(m_category).c_str());
-    if (!m_layer->Save(saveContext)) TESS_LOG(2, kSource, "false") << "unable to save layer";
+    if (!m_layer->Save(saveContext)) TESS_LOG(2, kNodeBinSource, "false") << "unable to save layer";
     s->Printf("\t\t</NodeBin>\n");
     return true;
 }
@@ -65,17 +65,17 @@ bool NodeBin::Save(SaveContext* saveContext) const
 bool NodeBin::Load(LoadContext* loadContext)
 {
     if (!loadContext) {
-        TESS_LOG(2, kSource, "false") << "invalid loadContext";
+        TESS_LOG(2, kNodeBinSource, "false") << "invalid loadContext";
         return false;
     }
     Core::XmlNode* element = loadContext->GetCurrentNode();
     if (!element) {
-        TESS_LOG(2, kSource, "false") << "invalid xmlNode";
+        TESS_LOG(2, kNodeBinSource, "false") << "invalid xmlNode";
         return false;
     }
     std::string guid, name, category;
     if (!LoadContext::GetAttribute(element, "name", name)) {
-        TESS_LOG(2, kSource, "false") << "invalid layer node";
+        TESS_LOG(2, kNodeBinSource, "false") << "invalid layer node";
         return false;
     }
     m_guid = LoadContext::GetAttribute(element, "guid", guid) ? guid : CreateGuidString();
@@ -85,7 +85,7 @@ bool NodeBin::Load(LoadContext* loadContext)
     for (int32_t i = 0; ok && i < LoadContext::GetNumChildren(element); ++i) {
         Core::XmlNode* child = LoadContext::GetChild(element, i);
         if (!child) {
-            TESS_LOG(2, kSource, "false") << "invalid childNode";
+            TESS_LOG(2, kNodeBinSource, "false") << "invalid childNode";
             ok = false;
             break;
         }
@@ -93,7 +93,7 @@ bool NodeBin::Load(LoadContext* loadContext)
         loadContext->SetCurrentNode(child);
         Layer* layer = new Layer();
         if (!layer->Load(loadContext)) {
-            TESS_LOG(2, kSource, "false") << "unable to load layer";
+            TESS_LOG(2, kNodeBinSource, "false") << "unable to load layer";
             layer->Release();
             ok = false;
             break;

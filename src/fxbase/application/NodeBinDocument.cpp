@@ -18,7 +18,7 @@
 namespace Tessarine::FXBase {
 
 namespace {
-const char* const kSource = "Application\\NodeBin";
+const char* const kNodeBinDocumentSource = "Application\\NodeBin";
 }
 
 NodeBinDocument::NodeBinDocument() : m_resourceManager(new ResourceManager(nullptr))
@@ -78,7 +78,7 @@ void NodeBinDocument::MakeFilePath(const std::string& name, const std::string& f
 
 bool NodeBinDocument::Save(SaveContext* saveContext) const
 {
-    Core::Stream* s = GetSaveStream(saveContext, kSource, "invalid saveCtx");
+    Core::Stream* s = GetSaveStream(saveContext, kNodeBinDocumentSource, "invalid saveCtx");
     if (!s) return false;
     s->Printf("<Tessarine>\n");
     s->Printf("\t\t<NodeBinDocument>\n");
@@ -92,39 +92,39 @@ bool NodeBinDocument::Save(SaveContext* saveContext) const
 bool NodeBinDocument::Load(LoadContext* loadContext)
 {
     if (!loadContext) {
-        TESS_LOG(2, kSource, "false") << "invalid loadContext";
+        TESS_LOG(2, kNodeBinDocumentSource, "false") << "invalid loadContext";
         return false;
     }
     Core::XmlDocument* xml = loadContext->GetXmlDocument();
     if (!xml) {
-        TESS_LOG(2, kSource, "false") << "invalid xmlDocument";
+        TESS_LOG(2, kNodeBinDocumentSource, "false") << "invalid xmlDocument";
         return false;
     }
     Core::XmlNode* root = xml->GetNumChildren() > 0 ? xml->GetRoot() : nullptr;
     if (!root) {
-        TESS_LOG(2, kSource, "false") << "unable to get root node";
+        TESS_LOG(2, kNodeBinDocumentSource, "false") << "unable to get root node";
         return false;
     }
     if (!LoadContext::IsNamed(root, "Tessarine") || LoadContext::GetNumChildren(root) < 1) {
-        TESS_LOG(2, kSource, "false") << "not a valid Tessarine document";
+        TESS_LOG(2, kNodeBinDocumentSource, "false") << "not a valid Tessarine document";
         return false;
     }
     Core::XmlNode* binDocument = LoadContext::GetChild(root, 0);
     if (!LoadContext::IsNamed(binDocument, "NodeBinDocument")) {
-        TESS_LOG(2, kSource, "false") << "not a valid Tessarine Node Bin document";
+        TESS_LOG(2, kNodeBinDocumentSource, "false") << "not a valid Tessarine Node Bin document";
         return false;
     }
     for (int32_t i = 0; i < LoadContext::GetNumChildren(binDocument); ++i) {
         Core::XmlNode* child = LoadContext::GetChild(binDocument, i);
         loadContext->SetCurrentNode(child);
         if (!child) {
-            TESS_LOG(2, kSource, "false") << "invalid childNode";
+            TESS_LOG(2, kNodeBinDocumentSource, "false") << "invalid childNode";
             return false;
         }
         if (LoadContext::IsNamed(child, "NodeBin")) {
             NodeBin* bin = new NodeBin(this);
             if (!bin->Load(loadContext)) {
-                TESS_LOG(2, kSource, "false") << "unable to load node bin";
+                TESS_LOG(2, kNodeBinDocumentSource, "false") << "unable to load node bin";
                 delete bin;
                 return false;
             }

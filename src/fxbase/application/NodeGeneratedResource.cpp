@@ -19,7 +19,7 @@ const char* const NodeGeneratedResource::kImporterClassId = "3D650562-CBEF-4774-
 
 namespace {
 
-const char* const kSource = "Resource\\NodeGeneratedResource";
+const char* const kNodeGeneratedSource = "Resource\\NodeGeneratedResource";
 
 bool IsPlainFileName(const std::string& name)
 {
@@ -119,11 +119,11 @@ bool WriteNodeFile(const std::string& fileName, const uint8_t* data, uint32_t si
     // The name comes from the document: it must stay a file of the
     // document's folder.
     if (!IsPlainFileName(fileName) || !file.Create(path, true, false)) {
-        TESS_LOG(2, kSource, "0") << "Error: file write failed";
+        TESS_LOG(2, kNodeGeneratedSource, "0") << "Error: file write failed";
         return false;
     }
     if (size > 0 && (!data || file.Write(data, size) != size)) {
-        TESS_LOG(2, kSource, "0") << "Error writing file";
+        TESS_LOG(2, kNodeGeneratedSource, "0") << "Error writing file";
         return false;
     }
     file.Close();
@@ -137,7 +137,7 @@ int32_t CreateNodeGeneratedResource(const std::string& part1, const std::string&
     ResourceImporter* importer =
         document ? document->CreateResourceImporter(NodeGeneratedResource::kImporterClassId) : nullptr;
     if (!importer) {
-        TESS_LOG(2, kSource, "0") << "Error: resource importer not found for node generated resource?";
+        TESS_LOG(2, kNodeGeneratedSource, "0") << "Error: resource importer not found for node generated resource?";
         return 0;
     }
     Core::DiskScope disk;

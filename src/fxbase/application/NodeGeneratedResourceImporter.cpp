@@ -8,7 +8,7 @@
 
 namespace Tessarine::FXBase {
 
-static const char* const kSource = "Resource\\NodeGeneratedResourceImporter";
+static const char* const kNodeGeneratedResourceSource = "Resource\\NodeGeneratedResourceImporter";
 
 NodeGeneratedResourceImporter::NodeGeneratedResourceImporter()
 {
@@ -28,7 +28,7 @@ bool NodeGeneratedResourceImporter::CreateResource(Resource** resource)
     *resource = nullptr;
     // The file is found through the search folders; a missing document is
     // noted and the read goes on.
-    if (!Document::GetCurrentDocument()) TESS_LOG(2, kSource, "doc != 0") << "invalid doc";
+    if (!Document::GetCurrentDocument()) TESS_LOG(2, kNodeGeneratedResourceSource, "doc != 0") << "invalid doc";
     const Property* fileProperty = FindProperty("", "Filename");
     const Property* textProperty = FindProperty("", "String Data");
     if (!fileProperty || !textProperty) return false;

@@ -11,7 +11,7 @@
 namespace Tessarine::FXBase {
 
 namespace {
-const char* const kSource = "Resource\\Resource";
+const char* const kResourceSource = "Resource\\Resource";
 }
 
 Resource::Resource(ResourceImporter* importer) : m_importer(importer)
@@ -30,7 +30,7 @@ Resource::~Resource()
 void Resource::Accept(TreeNodeIterator* iterator)
 {
     if (!iterator) {
-        TESS_LOG(2, kSource, "iterator != 0") << "invalid iterator";
+        TESS_LOG(2, kResourceSource, "iterator != 0") << "invalid iterator";
         return;
     }
     iterator->Visit(this);
@@ -55,7 +55,7 @@ void Resource::ReplaceSubResources(const std::vector<Resource*>& resources)
 Resource* Resource::GetSubResource(int32_t index) const
 {
     if (index < 0 || index >= GetNumSubResources()) {
-        TESS_LOG(2, kSource, "index < GetNumSubResources()") << "index out of bounds";
+        TESS_LOG(2, kResourceSource, "index < GetNumSubResources()") << "index out of bounds";
         return nullptr;
     }
     return m_subResources[size_t(index)];
@@ -100,7 +100,7 @@ bool Resource::HasOfflineProperty() const
 bool Resource::Clone(Resource** output) const
 {
     if (!output) {
-        TESS_LOG(2, kSource, "false") << "invalid resource ptr";
+        TESS_LOG(2, kResourceSource, "false") << "invalid resource ptr";
         return false;
     }
     Document* document = Document::GetCurrentDocument();
@@ -108,7 +108,7 @@ bool Resource::Clone(Resource** output) const
     ResourceImporter* importer =
         (factories && m_importer) ? factories->CreateResourceImporter(m_importer->GetDescriptor().m_classId) : nullptr;
     if (!importer) {
-        TESS_LOG(2, kSource, "false") << "unable to create resourceImporter";
+        TESS_LOG(2, kResourceSource, "false") << "unable to create resourceImporter";
         return false;
     }
     // Both importers come from one class: groups and properties match by position.
@@ -123,7 +123,7 @@ bool Resource::Clone(Resource** output) const
     }
     Resource* resource = nullptr;
     if (!importer->CreateResource(&resource) || !resource) {
-        TESS_LOG(2, kSource, "false") << "unable to create resource";
+        TESS_LOG(2, kResourceSource, "false") << "unable to create resource";
         importer->Release();
         return false;
     }

@@ -14,7 +14,7 @@
 namespace Tessarine::FXBase {
 
 namespace {
-const char* const kSource = "Resource\\ResourceImporter";
+const char* const kResourceImporterSource = "Resource\\ResourceImporter";
 
 bool IsOneOf(const Core::XmlNode* element, const char* longName, const char* shortName)
 {
@@ -130,25 +130,25 @@ std::string ResourceImporter::GetFilenameProperty() const
 bool ResourceImporter::Load(LoadContext* context)
 {
     if (!context) {
-        TESS_LOG(2, kSource, "loadContext != 0") << "invalid loadContext";
+        TESS_LOG(2, kResourceImporterSource, "loadContext != 0") << "invalid loadContext";
         return false;
     }
     Core::XmlNode* element = context->GetCurrentNode();
     if (!element) {
-        TESS_LOG(2, kSource, "xmlNode != 0") << "invalid xmlNode";
+        TESS_LOG(2, kResourceImporterSource, "xmlNode != 0") << "invalid xmlNode";
         return false;
     }
     bool ok = true;
     for (int32_t i = 0; ok && i < LoadContext::GetNumChildren(element); ++i) {
         Core::XmlNode* child = LoadContext::GetChild(element, i);
         if (!child) {
-            TESS_LOG(2, kSource, "childNode != 0") << "invalid childNode";
+            TESS_LOG(2, kResourceImporterSource, "childNode != 0") << "invalid childNode";
             ok = false;
             break;
         }
         context->SetCurrentNode(child);
         if (IsOneOf(child, "PropertyManager", "PMAN") && !ReadPropertyManager(*context, child, *this)) {
-            TESS_LOG(2, kSource, "false") << "unable to load propertyManager";
+            TESS_LOG(2, kResourceImporterSource, "false") << "unable to load propertyManager";
             ok = false;
         }
     }

@@ -25,7 +25,7 @@ namespace Tessarine::FXBase {
 using namespace XmlFormat;
 
 namespace {
-const char* const kSource = "Application\\ResourceManager";
+const char* const kResourceManagerSource = "Application\\ResourceManager";
 
 bool SameNoCase(const std::string& a, const std::string& b)
 {
@@ -76,11 +76,11 @@ ResourceManager::~ResourceManager()
 bool ResourceManager::AddResource(Resource* resource)
 {
     if (!resource) {
-        TESS_LOG(2, kSource, "resource != 0") << "invalid resource";
+        TESS_LOG(2, kResourceManagerSource, "resource != 0") << "invalid resource";
         return false;
     }
     if (!IsValidResourceId(resource->GetId())) {
-        TESS_LOG(2, kSource, "id > 0 && id <= 0xffff") << "invalid resource id " << resource->GetId();
+        TESS_LOG(2, kResourceManagerSource, "id > 0 && id <= 0xffff") << "invalid resource id " << resource->GetId();
         return false;
     }
     resource->AddRef();
@@ -91,7 +91,7 @@ bool ResourceManager::AddResource(Resource* resource)
 Resource* ResourceManager::GetResource(int32_t index) const
 {
     if (index < 0 || index >= GetNumResources()) {
-        TESS_LOG(2, kSource, "index < GetNumResources()") << "index out of bounds";
+        TESS_LOG(2, kResourceManagerSource, "index < GetNumResources()") << "index out of bounds";
         return nullptr;
     }
     return m_resources[size_t(index)];
@@ -155,7 +155,7 @@ bool ResourceManager::RemoveAndReleaseResource(Resource* resource)
 bool ResourceManager::ReplaceResource(Resource* oldResource, Resource* newResource)
 {
     if (!oldResource || !newResource) {
-        TESS_LOG(2, kSource, "false") << "invalid param";
+        TESS_LOG(2, kResourceManagerSource, "false") << "invalid param";
         return false;
     }
     const auto it = std::find(m_resources.begin(), m_resources.end(), oldResource);
@@ -207,7 +207,7 @@ void ResourceManager::GetFiles(std::vector<std::string>& files) const
     for (Resource* resource : m_resources) {
         ResourceImporter* importer = resource->GetImporter();
         if (!importer) {
-            TESS_LOG(2, kSource, "resImp != 0") << "invalid resourceImporter";
+            TESS_LOG(2, kResourceManagerSource, "resImp != 0") << "invalid resourceImporter";
             continue;
         }
         importer->GetFiles(files);
@@ -269,7 +269,7 @@ bool ResourceManager::Save(SaveContext* saveContext)
 bool ResourceManager::SaveResources(SaveContext* saveContext, const std::vector<Resource*>& resources,
                                     bool writeFolders)
 {
-    Core::Stream* stream = GetSaveStream(saveContext, kSource);
+    Core::Stream* stream = GetSaveStream(saveContext, kResourceManagerSource);
     if (!stream) return false;
     // The loading screens come first, so that a player can show them early.
     // Without a document (a node bin) nothing is moved.
@@ -299,17 +299,17 @@ bool ResourceManager::SaveResources(SaveContext* saveContext, const std::vector<
 bool ResourceManager::Load(LoadContext* loadContext)
 {
     if (!loadContext) {
-        TESS_LOG(2, kSource, "loadContext != 0") << "invalid loadContext";
+        TESS_LOG(2, kResourceManagerSource, "loadContext != 0") << "invalid loadContext";
         return false;
     }
     Core::XmlNode* element = loadContext->GetCurrentNode();
     if (!element) {
-        TESS_LOG(2, kSource, "xmlNode != 0") << "invalid xmlNode";
+        TESS_LOG(2, kResourceManagerSource, "xmlNode != 0") << "invalid xmlNode";
         return false;
     }
     Document* document = Document::GetCurrentDocument();
     if (!document) {
-        TESS_LOG(2, kSource, "fxDocument != 0") << "invalid fxDocument";
+        TESS_LOG(2, kResourceManagerSource, "fxDocument != 0") << "invalid fxDocument";
         return false;
     }
     const int32_t offset = loadContext->GetResourceIdBase();
@@ -319,13 +319,13 @@ bool ResourceManager::Load(LoadContext* loadContext)
     for (int32_t i = 0; i < numChildren; ++i) {
         Core::XmlNode* child = LoadContext::GetChild(element, i);
         if (!child) {
-            TESS_LOG(2, kSource, "childNode != 0") << "invalid childNode";
+            TESS_LOG(2, kResourceManagerSource, "childNode != 0") << "invalid childNode";
             return false;
         }
         if (!LoadContext::IsNamed(child, "Resource")) continue;
         int32_t id = 0;
         if (!LoadContext::GetIntAttribute(child, "id", id)) {
-            TESS_LOG(2, kSource, "false") << "invalid resource";
+            TESS_LOG(2, kResourceManagerSource, "false") << "invalid resource";
             return false;
         }
         if (!GetResourceById(id + offset)) ++total;
@@ -336,7 +336,7 @@ bool ResourceManager::Load(LoadContext* loadContext)
     for (int32_t i = 0; i < numChildren; ++i) {
         Core::XmlNode* child = LoadContext::GetChild(element, i);
         if (!child) {
-            TESS_LOG(2, kSource, "childNode != 0") << "invalid childNode";
+            TESS_LOG(2, kResourceManagerSource, "childNode != 0") << "invalid childNode";
             ok = false;
             break;
         }
@@ -345,14 +345,14 @@ bool ResourceManager::Load(LoadContext* loadContext)
         int32_t id = 0;
         std::string classId, extraDescription;
         if (!LoadContext::GetIntAttribute(child, "id", id) || !LoadContext::GetAttribute(child, "classId", classId)) {
-            TESS_LOG(2, kSource, "false") << "invalid resource";
+            TESS_LOG(2, kResourceManagerSource, "false") << "invalid resource";
             ok = false;
             break;
         }
         const bool hasExtraDescription = LoadContext::GetAttribute(child, "exdesc", extraDescription);
         const int64_t wide = int64_t(id) + offset;
         if (wide < kMinResourceId || wide > kMaxResourceId) {
-            TESS_LOG(2, kSource, "id > 0 && id <= 0xffff") << "invalid resource id " << wide;
+            TESS_LOG(2, kResourceManagerSource, "id > 0 && id <= 0xffff") << "invalid resource id " << wide;
             continue;
         }
         const int32_t target = int32_t(wide);
@@ -362,18 +362,18 @@ bool ResourceManager::Load(LoadContext* loadContext)
         FactoryManager* factories = document->GetFactoryManager();
         ResourceImporter* importer = factories ? factories->CreateResourceImporter(classId) : nullptr;
         if (!importer) {
-            TESS_LOG(2, kSource, "false") << "unable to create resourceImporter: " << classId;
+            TESS_LOG(2, kResourceManagerSource, "false") << "unable to create resourceImporter: " << classId;
             continue;
         }
         if (!importer->Load(loadContext)) {
-            TESS_LOG(2, kSource, "false") << "unable to load resourceImporter";
+            TESS_LOG(2, kResourceManagerSource, "false") << "unable to load resourceImporter";
             importer->Release();
             continue;
         }
         const int32_t before = handled++;
         Resource* resource = nullptr;
         if (!importer->CreateResource(&resource) || !resource) {
-            TESS_LOG(2, kSource, "false") << "unable to create resource";
+            TESS_LOG(2, kResourceManagerSource, "false") << "unable to create resource";
             importer->Release();
             continue;
         }
@@ -407,7 +407,7 @@ Resource* ResourceManager::AddCopy(Resource* source, ResourceImporter* importer)
 {
     Resource* resource = nullptr;
     if (!importer->CreateResource(&resource) || !resource) {
-        TESS_LOG(1, kSource, "false") << "unable to create resource";
+        TESS_LOG(1, kResourceManagerSource, "false") << "unable to create resource";
         importer->Release();
         return nullptr;
     }
@@ -423,7 +423,7 @@ Resource* ResourceManager::FindOrCopyResource(Resource* source)
 {
     Document* document = Document::GetCurrentDocument();
     if (!document) {
-        TESS_LOG(2, kSource, "fxDocument != 0") << "invalid fxDocument";
+        TESS_LOG(2, kResourceManagerSource, "fxDocument != 0") << "invalid fxDocument";
         return nullptr;
     }
     if (!source) return nullptr;
@@ -452,7 +452,7 @@ Resource* ResourceManager::FindOrCopyAsPlaceholder(Resource* source)
 {
     Document* document = Document::GetCurrentDocument();
     if (!document) {
-        TESS_LOG(2, kSource, "fxDocument != 0") << "invalid fxDocument";
+        TESS_LOG(2, kResourceManagerSource, "fxDocument != 0") << "invalid fxDocument";
         return nullptr;
     }
     if (!source) return nullptr;

@@ -17,7 +17,7 @@
 
 namespace Tessarine::FXBase {
 
-static const char* const kSource = "Application\\Scene";
+static const char* const kSceneSource = "Application\\Scene";
 
 int32_t Scene::s_nextId = 1;
 SoundSource* Scene::s_soundSource = nullptr;
@@ -55,7 +55,7 @@ bool Scene::IsListedInDocument() const
 void Scene::Accept(TreeNodeIterator* iterator)
 {
     if (!iterator) {
-        TESS_LOG(2, kSource, "iterator != 0") << "invalid iterator";
+        TESS_LOG(2, kSceneSource, "iterator != 0") << "invalid iterator";
         return;
     }
     iterator->Visit(this);
@@ -65,7 +65,7 @@ void Scene::Accept(TreeNodeIterator* iterator)
 bool Scene::AddLayer(Layer* layer)
 {
     if (!layer) {
-        TESS_LOG(2, kSource, "layer != 0") << "invalid layer";
+        TESS_LOG(2, kSceneSource, "layer != 0") << "invalid layer";
         return false;
     }
     m_layers.push_back(layer);
@@ -105,7 +105,7 @@ bool Scene::DeleteLayer(Layer* layer)
 Layer* Scene::GetLayer(int32_t index) const
 {
     if (index < 0 || index >= GetNumLayers()) {
-        TESS_LOG(2, kSource, "index < GetNumLayers()") << "index out of bounds";
+        TESS_LOG(2, kSceneSource, "index < GetNumLayers()") << "index out of bounds";
         return nullptr;
     }
     return m_layers[size_t(index)];
@@ -290,12 +290,12 @@ static void WriteSceneOpening(Core::Stream* stream, const Scene& scene)
 
 bool Scene::Save(SaveContext* context)
 {
-    Core::Stream* stream = GetSaveStream(context, kSource);
+    Core::Stream* stream = GetSaveStream(context, kSceneSource);
     if (!stream) return false;
     WriteSceneOpening(stream, *this);
     for (Layer* layer : m_layers) {
         if (!layer->Save(context)) {
-            TESS_LOG(2, kSource, "false") << "unable to save layer";
+            TESS_LOG(2, kSceneSource, "false") << "unable to save layer";
             return false;
         }
     }
@@ -306,11 +306,11 @@ bool Scene::Save(SaveContext* context)
 bool Scene::SaveLayer(SaveContext* context, Layer* layer)
 {
     if (m_layers.empty() || std::find(m_layers.begin(), m_layers.end(), layer) == m_layers.end()) return true;
-    Core::Stream* stream = GetSaveStream(context, kSource);
+    Core::Stream* stream = GetSaveStream(context, kSceneSource);
     if (!stream) return false;
     WriteSceneOpening(stream, *this);
     if (!layer->Save(context)) {
-        TESS_LOG(2, kSource, "false") << "unable to save layer";
+        TESS_LOG(2, kSceneSource, "false") << "unable to save layer";
         return false;
     }
     stream->Printf("\t</Scene>\n");
@@ -320,17 +320,17 @@ bool Scene::SaveLayer(SaveContext* context, Layer* layer)
 bool Scene::SwapLayers(Layer* a, Layer* b)
 {
     if (!a || !b) {
-        TESS_LOG(2, kSource, "false") << "invalid param";
+        TESS_LOG(2, kSceneSource, "false") << "invalid param";
         return false;
     }
     if (a == b) {
-        TESS_LOG(2, kSource, "false") << "source and dest can't be the same";
+        TESS_LOG(2, kSceneSource, "false") << "source and dest can't be the same";
         return false;
     }
     auto first = std::find(m_layers.begin(), m_layers.end(), a);
     auto second = std::find(m_layers.begin(), m_layers.end(), b);
     if (first == m_layers.end() || second == m_layers.end()) {
-        TESS_LOG(2, kSource, "false") << "unable to find layer in scene";
+        TESS_LOG(2, kSceneSource, "false") << "unable to find layer in scene";
         return false;
     }
     std::iter_swap(first, second);
@@ -340,12 +340,12 @@ bool Scene::SwapLayers(Layer* a, Layer* b)
 bool Scene::MoveLayer(Layer* layer, Layer* target, bool before)
 {
     if (!layer || !target) {
-        TESS_LOG(2, kSource, "false") << "invalid params";
+        TESS_LOG(2, kSceneSource, "false") << "invalid params";
         return false;
     }
     if (!MoveBeside(m_layers, layer, target, before)) {
         // Moving next to a layer of another scene would lose the moved one.
-        TESS_LOG(2, kSource, "false") << "unable to find layer in scene";
+        TESS_LOG(2, kSceneSource, "false") << "unable to find layer in scene";
         return false;
     }
     return true;
@@ -371,16 +371,16 @@ void Scene::ReorderLayers(const std::vector<std::string>& guids)
 bool Scene::Load(LoadContext* context)
 {
     if (!context) {
-        TESS_LOG(2, kSource, "false") << "invalid loadContext";
+        TESS_LOG(2, kSceneSource, "false") << "invalid loadContext";
         return false;
     }
     const Core::XmlNode* element = context->GetCurrentNode();
     if (!element) {
-        TESS_LOG(2, kSource, "false") << "invalid xmlNode";
+        TESS_LOG(2, kSceneSource, "false") << "invalid xmlNode";
         return false;
     }
     if (!LoadContext::GetAttribute(element, "name", m_name)) {
-        TESS_LOG(2, kSource, "false") << "unable to find name attribute";
+        TESS_LOG(2, kSceneSource, "false") << "unable to find name attribute";
         return false;
     }
     int32_t value = 0;
@@ -393,13 +393,13 @@ bool Scene::Load(LoadContext* context)
         Core::XmlNode* child = LoadContext::GetChild(element, i);
         context->SetCurrentNode(child);
         if (!child) {
-            TESS_LOG(2, kSource, "false") << "invalid childNode";
+            TESS_LOG(2, kSceneSource, "false") << "invalid childNode";
             return false;
         }
         if (!LoadContext::IsNamed(child, "Layer")) continue;
         Layer* layer = new Layer();
         if (!layer->Load(context)) {
-            TESS_LOG(2, kSource, "false") << "unable to load layer";
+            TESS_LOG(2, kSceneSource, "false") << "unable to load layer";
             layer->Release();
             return false;
         }

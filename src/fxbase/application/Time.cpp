@@ -13,7 +13,7 @@
 
 namespace Tessarine::FXBase {
 
-static const char* const kSource = "Application\\Time";
+static const char* const kTimeSource = "Application\\Time";
 
 Time::~Time()
 {
@@ -23,7 +23,7 @@ Time::~Time()
 bool Time::AddSegment(TimeSegment* segment)
 {
     if (!segment) {
-        TESS_LOG(2, kSource, "false") << "invalid segment";
+        TESS_LOG(2, kTimeSource, "false") << "invalid segment";
         return false;
     }
     segment->SetTime(this);
@@ -58,7 +58,7 @@ void Time::Clear()
 TimeSegment* Time::GetSegment(int32_t index) const
 {
     if (index < 0 || index >= GetNumSegments()) {
-        TESS_LOG(2, kSource, "index < GetNumSegments()") << "index out of bounds";
+        TESS_LOG(2, kTimeSource, "index < GetNumSegments()") << "index out of bounds";
         return nullptr;
     }
     return m_segments[index];
@@ -172,12 +172,12 @@ void Time::Sort()
 
 bool Time::Save(SaveContext* context) const
 {
-    Core::Stream* stream = GetSaveStream(context, kSource);
+    Core::Stream* stream = GetSaveStream(context, kTimeSource);
     if (!stream) return false;
     stream->Printf("\t<Time>\n");
     for (const TimeSegment* segment : m_segments) {
         if (!segment->Save(context)) {
-            TESS_LOG(2, kSource, "false") << "unable to save timeSegment";
+            TESS_LOG(2, kTimeSource, "false") << "unable to save timeSegment";
             return false;
         }
     }
@@ -188,25 +188,25 @@ bool Time::Save(SaveContext* context) const
 bool Time::Load(LoadContext* context)
 {
     if (!context) {
-        TESS_LOG(2, kSource, "false") << "invalid loadContext";
+        TESS_LOG(2, kTimeSource, "false") << "invalid loadContext";
         return false;
     }
     const Core::XmlNode* element = context->GetCurrentNode();
     if (!element) {
-        TESS_LOG(2, kSource, "false") << "invalid xmlNode";
+        TESS_LOG(2, kTimeSource, "false") << "invalid xmlNode";
         return false;
     }
     for (int32_t i = 0; i < LoadContext::GetNumChildren(element); ++i) {
         Core::XmlNode* child = LoadContext::GetChild(element, i);
         context->SetCurrentNode(child);
         if (!child) {
-            TESS_LOG(2, kSource, "false") << "invalid childNode";
+            TESS_LOG(2, kTimeSource, "false") << "invalid childNode";
             return false;
         }
         if (!LoadContext::IsNamed(child, "Segment")) continue;
         TimeSegment* segment = new TimeSegment();
         if (!segment->Load(context)) {
-            TESS_LOG(2, kSource, "false") << "unable to load segment";
+            TESS_LOG(2, kTimeSource, "false") << "unable to load segment";
             delete segment;
             return false;
         }

@@ -12,7 +12,7 @@
 
 namespace Tessarine::FXBase {
 
-static const char* const kSource = "Application\\TimeSegment";
+static const char* const kTimeSegmentSource = "Application\\TimeSegment";
 
 TimeSegment::~TimeSegment()
 {
@@ -98,7 +98,7 @@ TimeSegment* TimeSegment::Clone() const
 
 bool TimeSegment::Save(SaveContext* context) const
 {
-    Core::Stream* stream = GetSaveStream(context, kSource);
+    Core::Stream* stream = GetSaveStream(context, kTimeSegmentSource);
     if (!stream) return false;
     if (m_name.empty())
         stream->Printf("\t<Segment start=\"%d\" end=\"%d\" localOffset=\"%d\" anchors=\"%d\" />\n",
@@ -113,17 +113,17 @@ bool TimeSegment::Save(SaveContext* context) const
 bool TimeSegment::Load(LoadContext* context)
 {
     if (!context) {
-        TESS_LOG(2, kSource, "false") << "invalid loadContext";
+        TESS_LOG(2, kTimeSegmentSource, "false") << "invalid loadContext";
         return false;
     }
     const Core::XmlNode* element = context->GetCurrentNode();
     if (!element) {
-        TESS_LOG(2, kSource, "false") << "invalid xmlNode";
+        TESS_LOG(2, kTimeSegmentSource, "false") << "invalid xmlNode";
         return false;
     }
     if (!LoadContext::GetIntAttribute(element, "start", m_start) ||
         !LoadContext::GetIntAttribute(element, "end", m_end)) {
-        TESS_LOG(2, kSource, "false") << "invalid timeSegment";
+        TESS_LOG(2, kTimeSegmentSource, "false") << "invalid timeSegment";
         return false;
     }
     // The segment's own time base and name come back too, so that a saved

@@ -16,7 +16,7 @@ namespace Tessarine::FXBase {
 
 namespace {
 
-constexpr const char* kSource = "Application\\WebGui";
+constexpr const char* kWebGuiSource = "Application\\WebGui";
 
 // The page's files by request path (compared exactly, without the query).
 struct PageFile {
@@ -194,7 +194,7 @@ std::string WebGui::WaitForDescription()
     const bool made = m_descriptionReady.wait_for(lock, std::chrono::milliseconds(m_descriptionWaitMs),
                                                   [&] { return m_closing || m_descriptionsMade >= ticket; });
     if (!made) {
-        TESS_LOG(Core::LogLevel::Warning, kSource, "false")
+        TESS_LOG(Core::LogLevel::Warning, kWebGuiSource, "false")
                 << "no frame built the control description within " << m_descriptionWaitMs << " ms";
         return std::string();
     }

@@ -10,14 +10,14 @@ const PropertyChoice kCombinerOperations[] = {
 
 } // namespace
 
-using R = Scenegraph::CombinerModifierNode;
+using CombinerR = Scenegraph::CombinerModifierNode;
 
 CombinerModifierNode::CombinerModifierNode()
     : ValueModifierNode("Combiner", "Combiner",
-                        {{"Attributes", "Value 1", "0", &R::m_value1, nullptr},
-        {"Attributes", "Value 2", "0", &R::m_value2, nullptr},
-        {"Attributes", "Combiner Operation", "0", nullptr, &R::m_combinerOperation, kCombinerOperations, 8},
-        ModifierOperationProperty<R>()})
+                        {{"Attributes", "Value 1", "0", &CombinerR::m_value1, nullptr},
+        {"Attributes", "Value 2", "0", &CombinerR::m_value2, nullptr},
+        {"Attributes", "Combiner Operation", "0", nullptr, &CombinerR::m_combinerOperation, kCombinerOperations, 8},
+        ModifierOperationProperty<CombinerR>()})
 {}
 
 } // namespace Tessarine::FXBase

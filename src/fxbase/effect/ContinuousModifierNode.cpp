@@ -8,14 +8,14 @@ const PropertyChoice kTimeModes[] = {{0, "Use Deltas (Continuous/Looping)"}, {1,
 
 } // namespace
 
-using R = Scenegraph::ContinuousModifierNode;
+using ContinuousR = Scenegraph::ContinuousModifierNode;
 
 ContinuousModifierNode::ContinuousModifierNode()
     : ValueModifierNode("Continuous Modifier", "Continuous Modifier",
-                        {{"Attributes", "Speed", "1", &R::m_speed, nullptr},
-        {"Attributes", "Scale", "1", &R::m_scale, nullptr},
-        ModifierOperationProperty<R>(),
-        {"Attributes", "Time Mode", "0", nullptr, &R::m_timeMode, kTimeModes, 2}})
+                        {{"Attributes", "Speed", "1", &ContinuousR::m_speed, nullptr},
+        {"Attributes", "Scale", "1", &ContinuousR::m_scale, nullptr},
+        ModifierOperationProperty<ContinuousR>(),
+        {"Attributes", "Time Mode", "0", nullptr, &ContinuousR::m_timeMode, kTimeModes, 2}})
 {}
 
 void ContinuousModifierNode::ResetRuntimeState()

@@ -2,14 +2,14 @@
 
 namespace Tessarine::FXBase {
 
-using R = Scenegraph::DelayModifierNode;
+using DelayR = Scenegraph::DelayModifierNode;
 
 DelayModifierNode::DelayModifierNode()
     : ValueModifierNode("Delay Value", "Delay Value",
-                        {{"Attributes", "Value", "0", &R::m_valueEnvelope, nullptr},
-        {"Attributes", "Delay Time", "1", &R::m_delayTime, nullptr},
-        {"Attributes", "Scale", "1", &R::m_scale, nullptr},
-        ModifierOperationProperty<R>()})
+                        {{"Attributes", "Value", "0", &DelayR::m_valueEnvelope, nullptr},
+        {"Attributes", "Delay Time", "1", &DelayR::m_delayTime, nullptr},
+        {"Attributes", "Scale", "1", &DelayR::m_scale, nullptr},
+        ModifierOperationProperty<DelayR>()})
 {}
 
 void DelayModifierNode::ResetRuntimeState()

@@ -4,13 +4,13 @@
 
 namespace Tessarine::FXBase {
 
-using R = Scenegraph::GradientRemapModifierNode;
+using GradientRemapR = Scenegraph::GradientRemapModifierNode;
 
 GradientRemapModifierNode::GradientRemapModifierNode()
     : ValueModifierNode("Gradient Remap", "Gradient Remap",
-                        {{"Attributes", "Value", "0", &R::m_valueEnvelope, nullptr},
+                        {{"Attributes", "Value", "0", &GradientRemapR::m_valueEnvelope, nullptr},
                          {"Attributes", "Gradient", "0,0, 1,1", nullptr, nullptr, nullptr, 0, kRowFloat},
-                         ModifierOperationProperty<R>()})
+                         ModifierOperationProperty<GradientRemapR>()})
 {}
 
 void GradientRemapModifierNode::ApplyExtra(Scenegraph::GradientRemapModifierNode* target)

@@ -8,9 +8,9 @@ namespace Tessarine::FXBase {
 
 namespace {
 
-const char* const kSource = "Effect\\GroupNodeInstance";
+const char* const kGroupNodeInstanceSource = "Effect\\GroupNodeInstance";
 
-std::string RecordId(Node* node, Node::ChildNode* record)
+std::string GroupNodeInstanceRecordId(Node* node, Node::ChildNode* record)
 {
     return record ? node->GetChildNodeId(record) : std::string();
 }
@@ -67,7 +67,7 @@ bool GroupNodeInstance::IsLinkedToConnector(const std::string& connectorId, Node
     GroupNode* group = GetSourceGroup();
     if (!group) return false;
     if (GroupConnectorInstance* own = node ? FindConnectorInstance(connectorId) : nullptr) {
-        const std::string childId = RecordId(node, record);
+        const std::string childId = GroupNodeInstanceRecordId(node, record);
         if (GroupConnectorLinks::Find(own->m_outerChildren, node->GetGuid(), childId) >= 0 ||
             GroupConnectorLinks::Find(own->m_outerParents, node->GetGuid(), childId) >= 0)
             return true;
@@ -86,7 +86,7 @@ void GroupNodeInstance::AddConnectorLink(const std::string& connectorId, Node* n
     }
     GroupConnectorInstance& own = FindOrAddConnectorInstance(connectorId);
     auto& list = upstream ? own.m_outerParents : own.m_outerChildren;
-    list.push_back({node->GetGuid(), record ? RecordId(node, record) : childId});
+    list.push_back({node->GetGuid(), record ? GroupNodeInstanceRecordId(node, record) : childId});
 }
 
 void GroupNodeInstance::AddConnectorInputLink(const std::string& connectorId, Node* node, ChildNode* record,
@@ -99,7 +99,7 @@ void GroupNodeInstance::AddConnectorInputLink(const std::string& connectorId, No
         return;
     }
     FindOrAddConnectorInstance(connectorId)
-        .m_outerInputs.push_back({node->GetGuid(), RecordId(node, record), std::string(), inputName});
+        .m_outerInputs.push_back({node->GetGuid(), GroupNodeInstanceRecordId(node, record), std::string(), inputName});
 }
 
 void GroupNodeInstance::RemoveConnectorLink(const std::string& connectorId, Node* node, const std::string& childId)
@@ -120,7 +120,7 @@ void GroupNodeInstance::RemoveConnectorInputLink(const std::string& connectorId,
     GroupNode* group = GetSourceGroup();
     if (!group || !node) return;
     if (GroupConnectorInstance* own = FindConnectorInstance(connectorId)) {
-        if (GroupConnectorLinks::RemoveInput(own->m_outerInputs, node->GetGuid(), RecordId(node, record), inputName))
+        if (GroupConnectorLinks::RemoveInput(own->m_outerInputs, node->GetGuid(), GroupNodeInstanceRecordId(node, record), inputName))
             return;
     }
     group->RemoveConnectorInputLink(connectorId, node, record, inputName);
@@ -135,7 +135,7 @@ bool GroupNodeInstance::CopyTo(Node* target, bool newGuids, bool copyLinks, void
 
 bool GroupNodeInstance::SaveExtra(SaveContext* context)
 {
-    Core::Stream* stream = GetSaveStream(context, kSource);
+    Core::Stream* stream = GetSaveStream(context, kGroupNodeInstanceSource);
     if (!stream) return false;
     for (const GroupConnectorInstance& record : m_connectors) record.Save(*stream);
     return true;

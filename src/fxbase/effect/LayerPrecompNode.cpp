@@ -15,8 +15,8 @@ namespace Tessarine::FXBase {
 
 namespace {
 
-const char* const kSource = "Effect\\LayerPrecompNode";
-const char* const kAttributes = "Attributes";
+const char* const kLayerPrecompSource = "Effect\\LayerPrecompNode";
+const char* const kLayerPrecompAttributes = "Attributes";
 
 bool Precomposes(Layer* layer, const std::string& layerId, std::set<std::string>& visited)
 {
@@ -41,17 +41,17 @@ LayerPrecompNode::LayerPrecompNode()
     SetName("Layer Precomp");
     SetExpanded(true);
     SetColour(0xDCDCDC);
-    AddStringProperty(kAttributes, "Source Layer", "0", &m_sourceLayer);
-    AddIntProperty(kAttributes, "Render Width", "0", &m_renderWidth);
-    AddIntProperty(kAttributes, "Render Height", "0", &m_renderHeight);
-    AddIntProperty(kAttributes, "Preview In Viewport", "0", &m_previewInViewport);
-    AddIntProperty(kAttributes, "Preview Alpha In Viewport", "0", &m_previewAlphaInViewport);
-    AddIntProperty(kAttributes, "Time Mode", "0", &m_timeMode);
-    AddFloatProperty(kAttributes, "Time Offset", "0", &m_timeOffset);
-    AddFloatProperty(kAttributes, "Playback Speed", "1", &m_playbackSpeed);
-    AddIntProperty(kAttributes, "Looping", "0", &m_looping);
-    AddIntProperty(kAttributes, "Loop Start Time", "0", &m_loopStartTime);
-    AddFloatProperty(kAttributes, "Update Active", "1", &m_updateActive);
+    AddStringProperty(kLayerPrecompAttributes, "Source Layer", "0", &m_sourceLayer);
+    AddIntProperty(kLayerPrecompAttributes, "Render Width", "0", &m_renderWidth);
+    AddIntProperty(kLayerPrecompAttributes, "Render Height", "0", &m_renderHeight);
+    AddIntProperty(kLayerPrecompAttributes, "Preview In Viewport", "0", &m_previewInViewport);
+    AddIntProperty(kLayerPrecompAttributes, "Preview Alpha In Viewport", "0", &m_previewAlphaInViewport);
+    AddIntProperty(kLayerPrecompAttributes, "Time Mode", "0", &m_timeMode);
+    AddFloatProperty(kLayerPrecompAttributes, "Time Offset", "0", &m_timeOffset);
+    AddFloatProperty(kLayerPrecompAttributes, "Playback Speed", "1", &m_playbackSpeed);
+    AddIntProperty(kLayerPrecompAttributes, "Looping", "0", &m_looping);
+    AddIntProperty(kLayerPrecompAttributes, "Loop Start Time", "0", &m_loopStartTime);
+    AddFloatProperty(kLayerPrecompAttributes, "Update Active", "1", &m_updateActive);
 }
 
 LayerPrecompNode::~LayerPrecompNode()
@@ -86,7 +86,7 @@ void LayerPrecompNode::RebuildSourceLayer()
     Layer* source = LayerReferences::FindOtherLayer(this, m_sourceLayer);
     if (!source) return;
     if (GetLayer() && PrecomposesLayer(source, GetLayer()->GetGuid())) {
-        TESS_LOG(2, kSource, "!PrecomposesLayer(source, layer)")
+        TESS_LOG(2, kLayerPrecompSource, "!PrecomposesLayer(source, layer)")
             << "layer \"" << source->GetName() << "\" precomposes this node's own layer";
         return;
     }

@@ -2,14 +2,14 @@
 
 namespace Tessarine::FXBase {
 
-using R = Scenegraph::LimiterModifierNode;
+using LimiterR = Scenegraph::LimiterModifierNode;
 
 LimiterModifierNode::LimiterModifierNode()
     : ValueModifierNode("Limiter", "Limiter",
-                        {{"Attributes", "Value", "0", &R::m_valueEnvelope, nullptr},
-        ModifierOperationProperty<R>(),
-        {"Attributes", "Lower Limit", "0", &R::m_lowerLimit, nullptr},
-        {"Attributes", "Upper Limit", "1", &R::m_upperLimit, nullptr}})
+                        {{"Attributes", "Value", "0", &LimiterR::m_valueEnvelope, nullptr},
+        ModifierOperationProperty<LimiterR>(),
+        {"Attributes", "Lower Limit", "0", &LimiterR::m_lowerLimit, nullptr},
+        {"Attributes", "Upper Limit", "1", &LimiterR::m_upperLimit, nullptr}})
 {}
 
 } // namespace Tessarine::FXBase

@@ -13,7 +13,7 @@
 
 namespace Tessarine::FXBase {
 
-static const char* const kSource = "Effect\\MaterialPropertyGroup";
+static const char* const kMaterialPropertyGroupSource = "Effect\\MaterialPropertyGroup";
 
 namespace {
 
@@ -34,7 +34,7 @@ enum DefaultSource {
     FROM_DIFFUSE_UV_OFFSET_Y,
 };
 
-struct Row {
+struct MaterialPropertyGroupRow {
     const char* m_name;
     char m_kind; // 'C' four-channel colour, 'F' float, 'I' integer, 'R' resource
     const char* m_default;
@@ -42,7 +42,7 @@ struct Row {
 };
 
 // Registration order.
-const Row kRows[] = {
+const MaterialPropertyGroupRow kMaterialPropertyGroupRows[] = {
     {"Colour", 'C', "1, 1, 1, 1", FROM_DIFFUSE},
     {"Specular Colour", 'C', "0.2, 0.2, 0.2, 1", FROM_SPECULAR},
     {"Brightness", 'F', "1"},
@@ -106,10 +106,10 @@ const Row kRows[] = {
     {"Texture Mip Bias", 'F', "0"},
     {"Shader", 'R', "0"},
 };
-constexpr size_t kNumRows = sizeof(kRows) / sizeof(kRows[0]);
+constexpr size_t kMaterialPropertyGroupNumRows = sizeof(kMaterialPropertyGroupRows) / sizeof(kMaterialPropertyGroupRows[0]);
 
 // Bound to the material's envelopes of the same names, in this order.
-const char* const kEnvelopes[] = {
+const char* const kMaterialPropertyGroupEnvelopes[] = {
     "Brightness",         "Alpha",              "Metallicness",       "Roughness",
     "Specularity",        "Specular Anisotrophy", "Emissiveness",     "Baked Diffuse Intensity",
     "Density",            "Glow Amount",        "UV Scale X",         "UV Scale Y",
@@ -132,14 +132,14 @@ const char* const kTextureMaps[] = {"Colour Texture", "Normal Map",       "Specu
                                     "Diffuse Map",    "Displacement Map", "Roughness Map",
                                     "Metallicness Map", "Alpha Map",      "Emissiveness Map"};
 
-const char* const kCheckBoxes[] = {
+const char* const kMaterialPropertyGroupCheckBoxes[] = {
     "Lit", "Casts Shadows", "Subsurface Scattering", "Environment Mapping", "Reflections", "Refractions",
     "Normal Map - Invert Normal X", "Normal Map - Invert Normal Y", "Normal Map - Invert Normal Z",
     "Rim Lighting Enabled", "Flip Polygons", "Wireframe", "UV Remap Filtering", "Parallax Mapping",
     "Displacement - Use Polygon UVs", "Displacement - Fix Tessellation Seams", "Use Diffuse Map As Ambient Occlusion",
 };
 
-const PropertyChoice kBlendModes[] = {{0, "Solid"},    {1, "Linear"}, {2, "Additive"}, {3, "Subtractive"},
+const PropertyChoice kMaterialPropertyGroupBlendModes[] = {{0, "Solid"},    {1, "Linear"}, {2, "Additive"}, {3, "Subtractive"},
                                       {4, "Multiply"}, {5, "Max"},    {6, "Min"},      {7, "Screen"}};
 const PropertyChoice kNormalMapModes[] = {
     {0, "Disabled"}, {1, "Normal Mapping - Tangent Space"}, {2, "Normal Mapping - Object Space"}};
@@ -154,17 +154,17 @@ struct ChoiceList {
     size_t m_count;
 };
 const ChoiceList kLists[] = {
-    {"Blend Mode", kBlendModes, 8},         {"Normal Map Mode", kNormalMapModes, 3},
+    {"Blend Mode", kMaterialPropertyGroupBlendModes, 8},         {"Normal Map Mode", kNormalMapModes, 3},
     {"Alpha Mode", kAlphaModes, 3},         {"Backface Cull Mode", kCullModes, 3},
     {"Texture Filter Mode", kFilterModes, 3}, {"Texture Wrap Mode U", kWrapModes, 3},
     {"Texture Wrap Mode V", kWrapModes, 3},
 };
 
-size_t RowOf(const char* name)
+size_t MaterialPropertyGroupRowOf(const char* name)
 {
-    for (size_t i = 0; i < kNumRows; ++i)
-        if (std::strcmp(kRows[i].m_name, name) == 0) return i;
-    return kNumRows;
+    for (size_t i = 0; i < kMaterialPropertyGroupNumRows; ++i)
+        if (std::strcmp(kMaterialPropertyGroupRows[i].m_name, name) == 0) return i;
+    return kMaterialPropertyGroupNumRows;
 }
 
 bool OneOf(const std::string& name, const char* const* names, size_t count)
@@ -174,7 +174,7 @@ bool OneOf(const std::string& name, const char* const* names, size_t count)
     return false;
 }
 
-std::string DefaultText(const Row& row, const MaterialDefaults* defaults)
+std::string DefaultText(const MaterialPropertyGroupRow& row, const MaterialDefaults* defaults)
 {
     if (!defaults || row.m_source == FROM_LITERAL) return row.m_default;
     char text[160];
@@ -202,7 +202,7 @@ std::string DefaultText(const Row& row, const MaterialDefaults* defaults)
 
 } // namespace
 
-MaterialPropertyGroup::MaterialPropertyGroup() : m_values(kNumRows)
+MaterialPropertyGroup::MaterialPropertyGroup() : m_values(kMaterialPropertyGroupNumRows)
 {
     auto set = [this](const char* name, std::initializer_list<float> values, int integer = 0) {
         Value* value = Find(name);
@@ -227,21 +227,21 @@ MaterialPropertyGroup::~MaterialPropertyGroup()
 
 MaterialPropertyGroup::Value* MaterialPropertyGroup::Find(const char* name)
 {
-    const size_t row = RowOf(name);
-    return row < kNumRows ? &m_values[row] : nullptr;
+    const size_t row = MaterialPropertyGroupRowOf(name);
+    return row < kMaterialPropertyGroupNumRows ? &m_values[row] : nullptr;
 }
 
 const MaterialPropertyGroup::Value* MaterialPropertyGroup::Find(const char* name) const
 {
-    const size_t row = RowOf(name);
-    return row < kNumRows ? &m_values[row] : nullptr;
+    const size_t row = MaterialPropertyGroupRowOf(name);
+    return row < kMaterialPropertyGroupNumRows ? &m_values[row] : nullptr;
 }
 
 float MaterialPropertyGroup::GetValue(const char* name) const
 {
     const Value* value = Find(name);
     if (!value) return 0.0f;
-    const char kind = kRows[RowOf(name)].m_kind;
+    const char kind = kMaterialPropertyGroupRows[MaterialPropertyGroupRowOf(name)].m_kind;
     return kind == 'I' ? float(value->m_int) : value->m_floats[0];
 }
 
@@ -265,8 +265,8 @@ void MaterialPropertyGroup::AddProperties(Effect* owner, const char* groupName, 
     m_name = groupName ? groupName : "";
     m_group = new PropertyGroup();
     m_group->SetName(m_name);
-    for (size_t i = 0; i < kNumRows; ++i) {
-        const Row& row = kRows[i];
+    for (size_t i = 0; i < kMaterialPropertyGroupNumRows; ++i) {
+        const MaterialPropertyGroupRow& row = kMaterialPropertyGroupRows[i];
         const std::string text = DefaultText(row, defaults);
         Value& value = m_values[i];
         switch (row.m_kind) {
@@ -285,15 +285,15 @@ void MaterialPropertyGroup::AddProperties(Effect* owner, const char* groupName, 
 bool MaterialPropertyGroup::CanUpdate(const PropertyGroup* group, const Effect* owner, const MaterialTarget* material)
 {
     if (!group) {
-        TESS_LOG(1, kSource, "m_group") << "NULL property group in MaterialPropertyGroup::UpdateEnvelopes";
+        TESS_LOG(1, kMaterialPropertyGroupSource, "m_group") << "NULL property group in MaterialPropertyGroup::UpdateEnvelopes";
         return false;
     }
     if (!owner) {
-        TESS_LOG(1, kSource, "owner") << "NULL parent node in MaterialPropertyGroup::UpdateEnvelopes";
+        TESS_LOG(1, kMaterialPropertyGroupSource, "owner") << "NULL parent node in MaterialPropertyGroup::UpdateEnvelopes";
         return false;
     }
     if (!material) {
-        TESS_LOG(1, kSource, "material") << "NULL material in MaterialPropertyGroup::UpdateEnvelopes";
+        TESS_LOG(1, kMaterialPropertyGroupSource, "material") << "NULL material in MaterialPropertyGroup::UpdateEnvelopes";
         return false;
     }
     return true;
@@ -309,7 +309,7 @@ void MaterialPropertyGroup::UpdateEnvelopes(Effect* owner, MaterialTarget* mater
                    ? static_cast<PropertyNumber*>(property)
                    : nullptr;
     };
-    for (const char* name : kEnvelopes) FillEnvelopeFromProperty(number(name), 0, material->FindEnvelope(name));
+    for (const char* name : kMaterialPropertyGroupEnvelopes) FillEnvelopeFromProperty(number(name), 0, material->FindEnvelope(name));
     static const char* const kColourEnvelopes[2][4] = {
         {"Colour R", "Colour G", "Colour B", "Colour A"},
         {"Specular Colour R", "Specular Colour G", "Specular Colour B", "Specular Colour A"}};
@@ -353,7 +353,7 @@ bool MaterialPropertyGroup::DescribeProperty(PropertyRequest& request)
         if (name == "Colour" || name == "Specular Colour") return PropertyChoices::AnswerWidget(request, PropertyRequest::WIDGET_COLOUR);
         for (const ChoiceList& list : kLists)
             if (name == list.m_name) return PropertyChoices::AnswerWidget(request, PropertyRequest::WIDGET_DROPDOWN);
-        if (OneOf(name, kCheckBoxes, std::size(kCheckBoxes)))
+        if (OneOf(name, kMaterialPropertyGroupCheckBoxes, std::size(kMaterialPropertyGroupCheckBoxes)))
             return PropertyChoices::AnswerWidget(request, PropertyRequest::WIDGET_CHECKBOX);
         return false;
     case PropertyRequest::REQUEST_LIST_ENTRIES:

@@ -24,7 +24,7 @@ namespace {
 
 using SceneNode = Scenegraph::BaseNode;
 
-const char* const kSource = "Effect\\RenderGraphBuilder";
+const char* const kRenderGraphBuilderSource = "Effect\\RenderGraphBuilder";
 
 // The sources of every connection of every input of the node.
 std::vector<SceneNode*> InputSources(SceneNode* node)
@@ -284,7 +284,7 @@ void RenderGraphBuilder::LinkGroups()
                 if (drop.list == &list && drop.link == inputLink) return false;
             if (ClosesInputLoop(targetNode, inputLink.m_inputName, parentNode)) {
                 Node* parent = m_layer->FindNodeByGuid(parentLink.m_id);
-                TESS_LOG(1, kSource, "no loop of input links")
+                TESS_LOG(1, kRenderGraphBuilderSource, "no loop of input links")
                     << "layer \"" << m_layer->GetName() << "\", group \"" << node->GetName()
                     << "\": connector link from \"" << (parent ? parent->GetName() : parentLink.m_id)
                     << "\" to input \"" << inputLink.m_inputName << "\" of \"" << target->GetName()
@@ -350,7 +350,7 @@ void RenderGraphBuilder::BreakCycles(SceneNode* node, std::vector<SceneNode*>& p
 
 void RenderGraphBuilder::LogCut(uint32_t links)
 {
-    TESS_LOG(1, kSource, "depth <= kMaxHierarchyDepth")
+    TESS_LOG(1, kRenderGraphBuilderSource, "depth <= kMaxHierarchyDepth")
         << "hierarchy deeper than " << Scenegraph::kMaxHierarchyDepth << " levels: " << links
         << (links == 1 ? " child link" : " child links") << " below it cut";
 }

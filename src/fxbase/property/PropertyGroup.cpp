@@ -15,7 +15,7 @@
 
 namespace Tessarine::FXBase {
 
-static const char* const kSource = "Property\\PropertyGroup";
+static const char* const kPropertyGroupSource = "Property\\PropertyGroup";
 
 namespace {
 
@@ -29,7 +29,7 @@ template <class T> bool Erase(std::vector<T*>& list, T* item)
 
 bool InvalidParam()
 {
-    TESS_LOG(2, kSource, "false") << "invalid param";
+    TESS_LOG(2, kPropertyGroupSource, "false") << "invalid param";
     return false;
 }
 
@@ -43,7 +43,7 @@ PropertyGroup::~PropertyGroup()
 void PropertyGroup::Accept(TreeNodeIterator* iterator)
 {
     if (!iterator) {
-        TESS_LOG(2, kSource, "iterator != 0") << "invalid iterator";
+        TESS_LOG(2, kPropertyGroupSource, "iterator != 0") << "invalid iterator";
         return;
     }
     iterator->Visit(this);
@@ -73,7 +73,7 @@ void PropertyGroup::SetManager(PropertyManager* manager, bool recursive)
 bool PropertyGroup::AddProperty(Property* property)
 {
     if (!property) {
-        TESS_LOG(2, kSource, "property != 0") << "invalid property";
+        TESS_LOG(2, kPropertyGroupSource, "property != 0") << "invalid property";
         return false;
     }
     m_properties.push_back(property);
@@ -100,7 +100,7 @@ bool PropertyGroup::RemoveAndReleaseProperty(Property* property)
 Property* PropertyGroup::GetProperty(int32_t index) const
 {
     if (index < 0 || index >= GetNumProperties()) {
-        TESS_LOG(2, kSource, "index < GetNumProperties()") << "index out of bounds";
+        TESS_LOG(2, kPropertyGroupSource, "index < GetNumProperties()") << "index out of bounds";
         return nullptr;
     }
     return m_properties[size_t(index)];
@@ -159,7 +159,7 @@ PropertyResource* PropertyGroup::AddResourceProperty(const std::string& name, co
 bool PropertyGroup::AddSubGroup(PropertyGroup* group)
 {
     if (!group) {
-        TESS_LOG(2, kSource, "group != 0") << "invalid group";
+        TESS_LOG(2, kPropertyGroupSource, "group != 0") << "invalid group";
         return false;
     }
     m_groups.push_back(group);
@@ -189,7 +189,7 @@ bool PropertyGroup::RemoveAndReleaseSubGroup(PropertyGroup* group)
 PropertyGroup* PropertyGroup::GetGroup(int32_t index) const
 {
     if (index < 0 || index >= GetNumGroups()) {
-        TESS_LOG(2, kSource, "index < GetNumGroups()") << "index out of bounds";
+        TESS_LOG(2, kPropertyGroupSource, "index < GetNumGroups()") << "index out of bounds";
         return nullptr;
     }
     return m_groups[size_t(index)];
@@ -435,7 +435,7 @@ bool PropertyGroup::CopyToManager(PropertyManager* source, PropertyManager* dest
     if (!source || !destination) return InvalidParam();
     PropertyGroup* target = destination->FindGroup(m_name);
     if (!target) {
-        TESS_LOG(2, kSource, "false") << "unable to find propertyGroup: " << m_name;
+        TESS_LOG(2, kPropertyGroupSource, "false") << "unable to find propertyGroup: " << m_name;
         return true;
     }
     return target == this || CopyToManagerGroup(destination, *target);
@@ -454,18 +454,18 @@ bool PropertyGroup::CopyValuesWithNotify(Node* listener, PropertyGroup* destinat
 
 bool PropertyGroup::Save(SaveContext* context) const
 {
-    Core::Stream* stream = GetSaveStream(context, kSource);
+    Core::Stream* stream = GetSaveStream(context, kPropertyGroupSource);
     if (!stream) return false;
     stream->Printf("\t\t<GRP name=\"%s\" expand=\"%d\">\n", XmlFormat::Escape(m_name).c_str(), int(m_expanded));
     for (const Property* property : m_properties) {
         if (!property->Save(context)) {
-            TESS_LOG(2, kSource, "false") << "unable to save property";
+            TESS_LOG(2, kPropertyGroupSource, "false") << "unable to save property";
             return false;
         }
     }
     for (const PropertyGroup* group : m_groups) {
         if (!group->Save(context)) {
-            TESS_LOG(2, kSource, "false") << "unable to save propertyGroup";
+            TESS_LOG(2, kPropertyGroupSource, "false") << "unable to save propertyGroup";
             return false;
         }
     }
@@ -475,18 +475,18 @@ bool PropertyGroup::Save(SaveContext* context) const
 
 bool PropertyGroup::Load(LoadContext* context)
 {
-    Core::XmlNode* element = GetLoadElement(context, kSource);
+    Core::XmlNode* element = GetLoadElement(context, kPropertyGroupSource);
     if (!element) return false;
     int32_t expand = 0;
     if (!LoadContext::GetIntAttribute(element, "expand", expand)) {
-        TESS_LOG(2, kSource, "false") << "invalid propertyGroup node";
+        TESS_LOG(2, kPropertyGroupSource, "false") << "invalid propertyGroup node";
         return false;
     }
     m_expanded = expand != 0;
     for (int32_t i = 0; i < LoadContext::GetNumChildren(element); ++i) {
         Core::XmlNode* child = LoadContext::GetChild(element, i);
         if (!child) {
-            TESS_LOG(2, kSource, "false") << "invalid childNode";
+            TESS_LOG(2, kPropertyGroupSource, "false") << "invalid childNode";
             return false;
         }
         const bool isGroup = LoadContext::IsNamed(child, "PropertyGroup") || LoadContext::IsNamed(child, "GRP");
@@ -495,10 +495,10 @@ bool PropertyGroup::Load(LoadContext* context)
         std::string name;
         if (!LoadContext::GetAttribute(child, "name", name)) {
             if (isGroup) {
-                TESS_LOG(2, kSource, "false") << "invalid propertyGroup";
+                TESS_LOG(2, kPropertyGroupSource, "false") << "invalid propertyGroup";
                 return false;
             }
-            TESS_LOG(2, kSource, "false") << "invalid property";
+            TESS_LOG(2, kPropertyGroupSource, "false") << "invalid property";
             continue;
         }
         context->SetCurrentNode(child);
@@ -506,12 +506,12 @@ bool PropertyGroup::Load(LoadContext* context)
             if (PropertyGroup* group = FindSubGroup(name))
                 group->Load(context);
             else
-                TESS_LOG(1, kSource, "false") << "unable to find propertyGroup: " << name;
+                TESS_LOG(1, kPropertyGroupSource, "false") << "unable to find propertyGroup: " << name;
         } else {
             if (Property* property = FindProperty(name))
                 property->Load(context);
             else
-                TESS_LOG(1, kSource, "false") << "unable to find property: " << name;
+                TESS_LOG(1, kPropertyGroupSource, "false") << "unable to find property: " << name;
         }
         context->SetCurrentNode(element);
     }

@@ -13,7 +13,7 @@
 
 namespace Tessarine::FXBase {
 
-static const char* const kSource = "Property\\PropertyManager";
+static const char* const kPropertyManagerSource = "Property\\PropertyManager";
 
 PropertyManager::~PropertyManager()
 {
@@ -28,7 +28,7 @@ void PropertyManager::Accept(TreeNodeIterator* iterator)
 void PropertyManager::AcceptPropertyManager(TreeNodeIterator* iterator)
 {
     if (!iterator) {
-        TESS_LOG(2, kSource, "iterator != 0") << "invalid iterator";
+        TESS_LOG(2, kPropertyManagerSource, "iterator != 0") << "invalid iterator";
         return;
     }
     iterator->Visit(this);
@@ -88,7 +88,7 @@ int PropertyManager::OnPropertyChanged(Property* /*property*/)
 bool PropertyManager::AddGroup(PropertyGroup* group)
 {
     if (!group) {
-        TESS_LOG(2, kSource, "group != 0") << "invalid group";
+        TESS_LOG(2, kPropertyManagerSource, "group != 0") << "invalid group";
         return false;
     }
     m_groups.push_back(group);
@@ -131,7 +131,7 @@ void PropertyManager::RemoveAllGroups()
 PropertyGroup* PropertyManager::GetGroup(int32_t index) const
 {
     if (index < 0 || index >= GetNumGroups()) {
-        TESS_LOG(2, kSource, "index < GetNumGroups()") << "index out of bounds";
+        TESS_LOG(2, kPropertyManagerSource, "index < GetNumGroups()") << "index out of bounds";
         return nullptr;
     }
     return m_groups[size_t(index)];
@@ -187,7 +187,7 @@ PropertyGroup* PropertyManager::ObtainGroup(const std::string& name)
 bool PropertyManager::AddProperty(const std::string& groupName, Property* property)
 {
     if (!property) {
-        TESS_LOG(2, kSource, "property != 0") << "invalid property";
+        TESS_LOG(2, kPropertyManagerSource, "property != 0") << "invalid property";
         return false;
     }
     return ObtainGroup(groupName)->AddProperty(property);
@@ -197,7 +197,7 @@ bool PropertyManager::AddSubGroupProperty(const std::string& groupName, const st
                                           Property* property)
 {
     if (!property) {
-        TESS_LOG(2, kSource, "property != 0") << "invalid property";
+        TESS_LOG(2, kPropertyManagerSource, "property != 0") << "invalid property";
         return false;
     }
     return ObtainSubGroup(groupName, subGroupName)->AddProperty(property);
@@ -303,12 +303,12 @@ void PropertyManager::ReleaseHolds()
 
 bool PropertyManager::Save(SaveContext* context)
 {
-    Core::Stream* stream = GetSaveStream(context, kSource);
+    Core::Stream* stream = GetSaveStream(context, kPropertyManagerSource);
     if (!stream) return false;
     stream->Printf("\t<PropertyManager>\n");
     for (const PropertyGroup* group : m_groups) {
         if (!group->Save(context)) {
-            TESS_LOG(2, kSource, "false") << "unable to save propertyGroup";
+            TESS_LOG(2, kPropertyManagerSource, "false") << "unable to save propertyGroup";
             return false;
         }
     }
@@ -318,27 +318,27 @@ bool PropertyManager::Save(SaveContext* context)
 
 bool PropertyManager::Load(LoadContext* context)
 {
-    Core::XmlNode* element = GetLoadElement(context, kSource);
+    Core::XmlNode* element = GetLoadElement(context, kPropertyManagerSource);
     if (!element) return false;
     for (int32_t i = 0; i < LoadContext::GetNumChildren(element); ++i) {
         Core::XmlNode* child = LoadContext::GetChild(element, i);
         if (!child) {
-            TESS_LOG(2, kSource, "false") << "invalid childNode";
+            TESS_LOG(2, kPropertyManagerSource, "false") << "invalid childNode";
             return false;
         }
         if (!LoadContext::IsNamed(child, "PropertyGroup") && !LoadContext::IsNamed(child, "GRP")) continue;
         std::string name;
         if (!LoadContext::GetAttribute(child, "name", name)) {
-            TESS_LOG(2, kSource, "false") << "invalid propertyGroup";
+            TESS_LOG(2, kPropertyManagerSource, "false") << "invalid propertyGroup";
             continue;
         }
         PropertyGroup* group = FindGroup(name);
         if (!group) {
-            TESS_LOG(1, kSource, "false") << "unable to find propertyGroup: " << name;
+            TESS_LOG(1, kPropertyManagerSource, "false") << "unable to find propertyGroup: " << name;
             continue;
         }
         context->SetCurrentNode(child);
-        if (!group->Load(context)) TESS_LOG(2, kSource, "false") << "unable to load propertyGroup";
+        if (!group->Load(context)) TESS_LOG(2, kPropertyManagerSource, "false") << "unable to load propertyGroup";
         context->SetCurrentNode(element);
     }
     return true;

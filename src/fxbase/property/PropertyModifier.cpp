@@ -13,7 +13,7 @@
 
 namespace Tessarine::FXBase {
 
-static const char* const kSource = "Property\\PropertyModifier";
+static const char* const kPropertySource = "Property\\PropertyModifier";
 
 PropertyModifier::PropertyModifier()
 {
@@ -87,7 +87,7 @@ PropertyModifier* PropertyModifier::Clone() const
     FactoryManager* factories = FactoryManager::GetInstance();
     PropertyModifier* clone = factories ? factories->CreatePropertyModifier(m_classId) : nullptr;
     if (!clone) {
-        TESS_LOG(2, kSource, "false") << "unable to create propertyModifier: " << m_name;
+        TESS_LOG(2, kPropertySource, "false") << "unable to create propertyModifier: " << m_name;
         return nullptr;
     }
     clone->m_expanded = m_expanded;
@@ -99,7 +99,7 @@ PropertyModifier* PropertyModifier::Clone() const
 
 bool PropertyModifier::Save(SaveContext* context) const
 {
-    Core::Stream* stream = GetSaveStream(context, kSource);
+    Core::Stream* stream = GetSaveStream(context, kPropertySource);
     if (!stream) return false;
     stream->Printf("\t\t\t\t\t\t\t<PropertyModifier classId=\"%s\" expanded=\"%d\" channels=\"%d\">\n",
                    XmlFormat::Escape(m_classId).c_str(), int(m_expanded), int32_t(m_channelMask));
@@ -110,13 +110,13 @@ bool PropertyModifier::Save(SaveContext* context) const
 
 bool PropertyModifier::Load(LoadContext* context)
 {
-    Core::XmlNode* element = GetLoadElement(context, kSource);
+    Core::XmlNode* element = GetLoadElement(context, kPropertySource);
     if (!element) return false;
     int32_t expanded = 0;
     std::string channels;
     if (!LoadContext::GetIntAttribute(element, "expanded", expanded) ||
         !LoadContext::GetAttribute(element, "channels", channels)) {
-        TESS_LOG(2, kSource, "false") << "invalid propertyModifier node";
+        TESS_LOG(2, kPropertySource, "false") << "invalid propertyModifier node";
         return false;
     }
     m_expanded = expanded != 0;
@@ -125,7 +125,7 @@ bool PropertyModifier::Load(LoadContext* context)
     for (int32_t i = 0; i < LoadContext::GetNumChildren(element); ++i) {
         Core::XmlNode* child = LoadContext::GetChild(element, i);
         if (!child) {
-            TESS_LOG(2, kSource, "false") << "invalid childNode";
+            TESS_LOG(2, kPropertySource, "false") << "invalid childNode";
             return false;
         }
         if (!LoadContext::IsNamed(child, "PropertyManager") && !LoadContext::IsNamed(child, "PMAN")) continue;
@@ -133,7 +133,7 @@ bool PropertyModifier::Load(LoadContext* context)
         const bool loaded = PropertyManager::Load(context);
         context->SetCurrentNode(element);
         if (!loaded) {
-            TESS_LOG(2, kSource, "false") << "invalid propertyManager node";
+            TESS_LOG(2, kPropertySource, "false") << "invalid propertyManager node";
             return false;
         }
     }

@@ -12,7 +12,7 @@
 
 namespace Tessarine::FXBase {
 
-static const char* const kSource = "Property\\PropertyModifierManager";
+static const char* const kPropertyModifierManagerSource = "Property\\PropertyModifierManager";
 
 PropertyModifierManager::~PropertyModifierManager()
 {
@@ -36,7 +36,7 @@ void PropertyModifierManager::CountChanged() const
 void PropertyModifierManager::Accept(TreeNodeIterator* iterator)
 {
     if (!iterator) {
-        TESS_LOG(2, kSource, "iterator != 0") << "invalid iterator";
+        TESS_LOG(2, kPropertyModifierManagerSource, "iterator != 0") << "invalid iterator";
         return;
     }
     iterator->Visit(this);
@@ -46,7 +46,7 @@ void PropertyModifierManager::Accept(TreeNodeIterator* iterator)
 PropertyModifier* PropertyModifierManager::GetModifier(int32_t index) const
 {
     if (index < 0 || index >= GetNumModifiers()) {
-        TESS_LOG(2, kSource, "index < GetNumModifiers()") << "index out of bounds";
+        TESS_LOG(2, kPropertyModifierManagerSource, "index < GetNumModifiers()") << "index out of bounds";
         return nullptr;
     }
     return m_modifiers[size_t(index)];
@@ -55,7 +55,7 @@ PropertyModifier* PropertyModifierManager::GetModifier(int32_t index) const
 bool PropertyModifierManager::AddModifier(PropertyModifier* modifier)
 {
     if (!modifier) {
-        TESS_LOG(2, kSource, "false") << "invalid modifier";
+        TESS_LOG(2, kPropertyModifierManagerSource, "false") << "invalid modifier";
         return false;
     }
     m_modifiers.push_back(modifier);
@@ -84,7 +84,7 @@ bool PropertyModifierManager::RemoveAndDeleteModifier(PropertyModifier* modifier
 bool PropertyModifierManager::MoveModifier(PropertyModifier* modifier, PropertyModifier* target, bool before)
 {
     if (!modifier || !target) {
-        TESS_LOG(2, kSource, "false") << "invalid param";
+        TESS_LOG(2, kPropertyModifierManagerSource, "false") << "invalid param";
         return false;
     }
     std::vector<PropertyModifier*> order;
@@ -106,12 +106,12 @@ float PropertyModifierManager::ApplyModifiers(UpdateContext& context, float valu
 
 bool PropertyModifierManager::Save(SaveContext* context) const
 {
-    Core::Stream* stream = GetSaveStream(context, kSource);
+    Core::Stream* stream = GetSaveStream(context, kPropertyModifierManagerSource);
     if (!stream) return false;
     stream->Printf("\t\t\t\t\t\t<PropertyModifierManager>\n");
     for (const PropertyModifier* modifier : m_modifiers) {
         if (!modifier->Save(context)) {
-            TESS_LOG(2, kSource, "false") << "unable to save propertyModifier";
+            TESS_LOG(2, kPropertyModifierManagerSource, "false") << "unable to save propertyModifier";
             return false;
         }
     }
@@ -121,13 +121,13 @@ bool PropertyModifierManager::Save(SaveContext* context) const
 
 bool PropertyModifierManager::Load(LoadContext* context)
 {
-    Core::XmlNode* element = GetLoadElement(context, kSource);
+    Core::XmlNode* element = GetLoadElement(context, kPropertyModifierManagerSource);
     if (!element) return false;
     bool ok = true;
     for (int32_t i = 0; ok && i < LoadContext::GetNumChildren(element); ++i) {
         Core::XmlNode* child = LoadContext::GetChild(element, i);
         if (!child) {
-            TESS_LOG(2, kSource, "false") << "invalid childNode";
+            TESS_LOG(2, kPropertyModifierManagerSource, "false") << "invalid childNode";
             ok = false;
             break;
         }
@@ -135,14 +135,14 @@ bool PropertyModifierManager::Load(LoadContext* context)
         context->SetCurrentNode(child);
         PropertyModifier* modifier = context->CreatePropertyModifierFromCurrentNode();
         if (!modifier) {
-            TESS_LOG(2, kSource, "false") << "unable to create propertyModifier";
+            TESS_LOG(2, kPropertyModifierManagerSource, "false") << "unable to create propertyModifier";
             ok = false;
         } else if (!modifier->Load(context)) {
-            TESS_LOG(2, kSource, "false") << "unable to load propertyModifier";
+            TESS_LOG(2, kPropertyModifierManagerSource, "false") << "unable to load propertyModifier";
             delete modifier;
             ok = false;
         } else if (!modifier->Prepare()) {
-            TESS_LOG(2, kSource, "false") << "unable to create propertyModifier";
+            TESS_LOG(2, kPropertyModifierManagerSource, "false") << "unable to create propertyModifier";
             delete modifier;
             ok = false;
         } else {

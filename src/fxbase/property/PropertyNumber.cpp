@@ -22,7 +22,7 @@
 
 namespace Tessarine::FXBase {
 
-static const char* const kSource = "Property\\PropertyNumber";
+static const char* const kPropertyNumberSource = "Property\\PropertyNumber";
 
 namespace {
 
@@ -64,7 +64,7 @@ PropertyNumber::~PropertyNumber() = default;
 bool PropertyNumber::CreateInt(const std::string& name, const std::string& defaultText, int* member)
 {
     if (!m_values.empty()) {
-        TESS_LOG(2, kSource, "m_numChannels == 0") << "property already created";
+        TESS_LOG(2, kPropertyNumberSource, "m_numChannels == 0") << "property already created";
         return false;
     }
     m_member = member;
@@ -74,7 +74,7 @@ bool PropertyNumber::CreateInt(const std::string& name, const std::string& defau
 bool PropertyNumber::CreateFloat(const std::string& name, const std::string& defaultText, float* member)
 {
     if (!m_values.empty()) {
-        TESS_LOG(2, kSource, "m_numChannels == 0") << "property already created";
+        TESS_LOG(2, kPropertyNumberSource, "m_numChannels == 0") << "property already created";
         return false;
     }
     m_member = member;
@@ -89,11 +89,11 @@ bool PropertyNumber::CreateChannels(const std::string& name, const std::string& 
     std::vector<std::string> items = SplitItems(defaultText);
     if (int32_t(items.size()) > kMaxDefaultChannels) {
         // Only the first 64 values are taken.
-        TESS_LOG(2, kSource, "nc < 64") << "";
+        TESS_LOG(2, kPropertyNumberSource, "nc < 64") << "";
         items.resize(size_t(kMaxDefaultChannels));
     }
     if (items.empty()) {
-        TESS_LOG(2, kSource, "nc > 0") << "num channels is zero";
+        TESS_LOG(2, kPropertyNumberSource, "nc > 0") << "num channels is zero";
         return false;
     }
     if (isInt) {
@@ -186,7 +186,7 @@ int32_t PropertyNumber::IntOfChannel(int32_t channel, float value, bool report) 
         m_rangeReported = true;
         const Node* node = GetOwnerNode();
         const std::string owner = node ? " of node \"" + node->GetName() + "\"" : std::string();
-        TESS_LOG(Core::LogLevel::Warning, kSource, "value in the integer range")
+        TESS_LOG(Core::LogLevel::Warning, kPropertyNumberSource, "value in the integer range")
             << "property \"" << GetName() << "\"" << owner << ": value " << value
             << " is outside the integer range, " << result << " used";
     }
@@ -225,7 +225,7 @@ bool PropertyNumber::GrowForItem(int32_t count)
 {
     if (count <= GetNumChannels()) return true;
     if (count > ChannelLimit()) {
-        TESS_LOG(2, kSource, "i < m_memberChannels")
+        TESS_LOG(2, kPropertyNumberSource, "i < m_memberChannels")
             << "property " << GetName() << " holds " << m_memberChannels << " values: extra values dropped";
         return false;
     }
@@ -275,7 +275,7 @@ void PropertyNumber::ValuesChanged()
 float PropertyNumber::GetChannelValue(int32_t index) const
 {
     if (index < 0 || index >= GetNumChannels()) {
-        TESS_LOG(2, kSource, "index < GetNumChannels()") << "index out of bounds";
+        TESS_LOG(2, kPropertyNumberSource, "index < GetNumChannels()") << "index out of bounds";
         return 0.0f;
     }
     return m_values[size_t(index)];
@@ -284,7 +284,7 @@ float PropertyNumber::GetChannelValue(int32_t index) const
 void PropertyNumber::SetChannelValue(float value, int32_t channel)
 {
     if (channel < 0 || channel >= GetNumChannels()) {
-        TESS_LOG(2, kSource, "channel < GetNumChannels()") << "channel out of bounds";
+        TESS_LOG(2, kPropertyNumberSource, "channel < GetNumChannels()") << "channel out of bounds";
         return;
     }
     m_values[size_t(channel)] = value;
@@ -296,7 +296,7 @@ void PropertyNumber::SetChannelValue(float value, int32_t channel)
 void PropertyNumber::SetChannelValueInt(int32_t value, int32_t channel)
 {
     if (channel < 0 || channel >= GetNumChannels()) {
-        TESS_LOG(2, kSource, "channel < GetNumChannels()") << "channel out of bounds";
+        TESS_LOG(2, kPropertyNumberSource, "channel < GetNumChannels()") << "channel out of bounds";
         return;
     }
     m_values[size_t(channel)] = float(value);
@@ -357,7 +357,7 @@ void PropertyNumber::SetValuesAtTime(int32_t time, const float* values, bool key
                                      bool addKey)
 {
     if (!values) {
-        TESS_LOG(2, kSource, "values != 0") << "invalid values";
+        TESS_LOG(2, kPropertyNumberSource, "values != 0") << "invalid values";
         return;
     }
     PropertyRequest request(PropertyRequest::REQUEST_ANIMATABLE, this);
@@ -385,7 +385,7 @@ void PropertyNumber::SetKeyedValuesAtTime(int32_t time, const float* values, boo
                                           int32_t interpolation)
 {
     if (!values) {
-        TESS_LOG(2, kSource, "values != 0") << "invalid values";
+        TESS_LOG(2, kPropertyNumberSource, "values != 0") << "invalid values";
         return;
     }
     PropertyRequest request(PropertyRequest::REQUEST_ANIMATABLE, this);

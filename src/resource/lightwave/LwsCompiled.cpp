@@ -25,7 +25,7 @@ namespace Tessarine::TessarineResource {
 
 namespace {
 
-constexpr const char* kSource = "LightWave\\LwsCompiled";
+constexpr const char* kLwsCompiledSource = "LightWave\\LwsCompiled";
 constexpr int32_t kTransformEnvelopes = 9;
 constexpr int32_t kObjectEnvelopes = 11;
 constexpr const char* kObjectEnvelopeNames[2] = {"Object Dissolve", "Fertilizer Time"};
@@ -84,7 +84,7 @@ void ReadTriple(Platform::ByteReader& in, float* v)
 }
 
 // False when the record runs past the end of the file.
-bool ReadEnvelope(Platform::ByteReader& in, Core::Envelope* envelope)
+bool LwsCompiledReadEnvelope(Platform::ByteReader& in, Core::Envelope* envelope)
 {
     const int32_t keys = in.I32();
     const float defaultValue = in.F32();
@@ -160,7 +160,7 @@ Scenegraph::Node* MakeNode(uint32_t t, LwsItemKind kind, BaseObjectLoaderHandler
     // A class this program cannot make (or a type it does not know) keeps
     // its place in the node list as a plain node, so later records and
     // indices stay aligned.
-    TESS_LOG(Core::LogLevel::Warning, kSource, "0") << "node type " << t << " read as a plain node";
+    TESS_LOG(Core::LogLevel::Warning, kLwsCompiledSource, "0") << "node type " << t << " read as a plain node";
     return new Scenegraph::Node();
 }
 
@@ -248,15 +248,15 @@ bool LwsParser::LoadCompiled(LwsScene* scene, Core::Stream* stream, const std::s
     m_scene = scene;
     m_stream = stream;
     m_scenePath = scenePath;
-    TESS_GUARD_FALSE(handler && handler->GetImportProperties(), Error, kSource, "importProperties",
+    TESS_GUARD_FALSE(handler && handler->GetImportProperties(), Error, kLwsCompiledSource, "importProperties",
                      "No import properties.");
     const uint64_t size = stream->GetSize() - std::min(stream->GetSize(), stream->Tell());
     std::unique_ptr<uint8_t[]> data(new uint8_t[size ? size : 1]);
-    TESS_GUARD_FALSE(stream->Read(data.get(), size) == size, Error, kSource, "read", "unable to read " << scenePath);
+    TESS_GUARD_FALSE(stream->Read(data.get(), size) == size, Error, kLwsCompiledSource, "read", "unable to read " << scenePath);
     Platform::ByteReader in(data.get(), size);
 
     auto fail = [&](const char* what) {
-        TESS_LOG(Core::LogLevel::Error, kSource, "") << "compiled scene " << scenePath << ": " << what;
+        TESS_LOG(Core::LogLevel::Error, kLwsCompiledSource, "") << "compiled scene " << scenePath << ": " << what;
         return false;
     };
     const int32_t n = in.I32();
@@ -303,14 +303,14 @@ bool LwsParser::LoadCompiled(LwsScene* scene, Core::Stream* stream, const std::s
         const int32_t count = in.I32();
         if (!in.Ok() || count < 0) return fail("bad envelope count");
         if (count != expected)
-            TESS_LOG(Core::LogLevel::Error, kSource, "numEnvelopesExpected == numEnvelopes") << "envelope count " << count;
+            TESS_LOG(Core::LogLevel::Error, kLwsCompiledSource, "numEnvelopesExpected == numEnvelopes") << "envelope count " << count;
         for (int32_t e = 0; e < count; ++e) {
             Core::Envelope* envelope = nullptr;
             if (e < kTransformEnvelopes)
                 envelope = node->GetTransformEnvelope(e);
             else if (e < kObjectEnvelopes && kind == LwsItemKind::Object)
                 envelope = node->FindEnvelope(kObjectEnvelopeNames[e - kTransformEnvelopes]);
-            if (!ReadEnvelope(in, envelope)) return fail("truncated envelope");
+            if (!LwsCompiledReadEnvelope(in, envelope)) return fail("truncated envelope");
         }
 
         if (kind == LwsItemKind::Bone) {
@@ -362,7 +362,7 @@ bool LwsParser::LoadCompiled(LwsScene* scene, Core::Stream* stream, const std::s
             if (child == -1) continue;
             if (child < -1) return fail("negative node index");
             if (child >= n) {
-                TESS_LOG(Core::LogLevel::Error, kSource, "childIdx < (int)m_nodeList.size()") << "child skipped";
+                TESS_LOG(Core::LogLevel::Error, kLwsCompiledSource, "childIdx < (int)m_nodeList.size()") << "child skipped";
                 continue;
             }
             m_nodeList[size_t(i)]->m_node->AddChild(m_nodeList[size_t(child)]->m_node);
@@ -373,7 +373,7 @@ bool LwsParser::LoadCompiled(LwsScene* scene, Core::Stream* stream, const std::s
     auto linked = [&](int32_t index, const char* condition) -> Scenegraph::Node* {
         if (index == -1) return nullptr;
         if (index >= n) {
-            TESS_LOG(Core::LogLevel::Error, kSource, condition) << "link skipped";
+            TESS_LOG(Core::LogLevel::Error, kLwsCompiledSource, condition) << "link skipped";
             return nullptr;
         }
         return m_nodeList[size_t(index)]->m_node;

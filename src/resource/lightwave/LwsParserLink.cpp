@@ -21,7 +21,7 @@ namespace Tessarine::TessarineResource {
 
 namespace {
 
-constexpr const char* kSource = "LightWave\\LwsParser";
+constexpr const char* kLwsParserLinkSource = "LightWave\\LwsParser";
 
 std::string SceneError(const char* format, const std::string& a, const std::string& b, const std::string& c = "")
 {
@@ -32,10 +32,10 @@ std::string SceneError(const char* format, const std::string& a, const std::stri
 
 void LwsParser::Link(BaseObjectLoaderHandler* handler)
 {
-    TESS_GUARD_VOID(handler && handler->GetImportProperties(), Error, kSource, "importProperties",
+    TESS_GUARD_VOID(handler && handler->GetImportProperties(), Error, kLwsParserLinkSource, "importProperties",
                     "No import properties.");
     auto report = [&](const char* log, const char* format, const LwsItem* item) {
-        TESS_LOG(Core::LogLevel::Warning, kSource, "") << log;
+        TESS_LOG(Core::LogLevel::Warning, kLwsParserLinkSource, "") << log;
         handler->AddLoadError(SceneError(format, m_scenePath, item->m_node->GetName()));
     };
     auto findOther = [&](const LwsItem* self, auto&& match) -> LwsItem* {
@@ -214,7 +214,7 @@ void LwsParser::BindObjectNodes(BaseObjectLoaderHandler* handler, bool rename)
 
 void LwsParser::LoadSceneObjects(BaseObjectLoaderHandler* handler)
 {
-    TESS_GUARD_VOID(handler && handler->GetImportProperties(), Error, kSource, "importProperties",
+    TESS_GUARD_VOID(handler && handler->GetImportProperties(), Error, kLwsParserLinkSource, "importProperties",
                     "No import properties.");
     for (const std::unique_ptr<LwsSceneObject>& record : m_scene->m_objectRecords) {
         if (record->m_resolvedName.empty() || record->m_object) continue;

@@ -19,7 +19,7 @@ namespace Tessarine::TessarineResource {
 
 namespace {
 
-constexpr const char* kSource = "LightWave\\LwsParser";
+constexpr const char* kLwsParserPluginsSource = "LightWave\\LwsParser";
 using namespace LwsText;
 
 std::string DropLeadingQuote(const std::string& text) { return !text.empty() && text[0] == '"' ? text.substr(1) : text; }
@@ -82,7 +82,7 @@ void LwsParser::ParseServer(const std::vector<std::string>& tokens, BaseObjectLo
     if (kind != "\"DP_SplineDeform\"" || m_objects.empty()) return;
     LwsItem* item = AddPluginNode(kLwsSplineDeformerTypeId, LwsItemKind::SplineDeformer, ": Spline Deformer", true,
                                   handler);
-    TESS_GUARD_VOID(item, Error, kSource, "splineDeformerNode", "no spline deformer node class");
+    TESS_GUARD_VOID(item, Error, kLwsParserPluginsSource, "splineDeformerNode", "no spline deformer node class");
     m_splineDeformers.push_back(item);
     ReadSplineDeformer(item);
 }
@@ -132,7 +132,7 @@ void LwsParser::ReadSplineDeformer(LwsItem* deformer)
                     if (mode >= 0 && mode <= 2)
                         deformer->m_lengthMode = mode;
                     else
-                        TESS_LOG(Core::LogLevel::Warning, kSource, "") << "Bad deformation length mode";
+                        TESS_LOG(Core::LogLevel::Warning, kLwsParserPluginsSource, "") << "Bad deformation length mode";
                 }
             }
             if (t == "{") {
@@ -225,7 +225,7 @@ void LwsParser::ParsePlugin(const std::vector<std::string>& tokens, BaseObjectLo
         if (item)
             m_morphNodes.push_back(item);
         else
-            TESS_LOG(Core::LogLevel::Warning, kSource, "morphNode") << "no morph node class: morph mixer skipped";
+            TESS_LOG(Core::LogLevel::Warning, kLwsParserPluginsSource, "morphNode") << "no morph node class: morph mixer skipped";
         m_target = Target::MorphMixer;
         m_channelCount = 1;
     } else if (name == "MD_Plug") {

@@ -16,7 +16,7 @@ namespace Tessarine::TessarineResource {
 
 namespace {
 
-constexpr const char* kSource = "LightWave\\LwsScene";
+constexpr const char* kLwsSceneSource = "LightWave\\LwsScene";
 
 } // namespace
 
@@ -24,10 +24,10 @@ LwsScene::LwsScene() = default;
 
 LwsScene::~LwsScene()
 {
-    if (!m_items.empty()) TESS_LOG(Core::LogLevel::Error, kSource, "m_sceneNodes.size() == 0") << "scene not released";
+    if (!m_items.empty()) TESS_LOG(Core::LogLevel::Error, kLwsSceneSource, "m_sceneNodes.size() == 0") << "scene not released";
     if (!m_sceneObjects.empty())
-        TESS_LOG(Core::LogLevel::Error, kSource, "m_sceneObjects.size() == 0") << "scene not released";
-    if (!m_mddFiles.empty()) TESS_LOG(Core::LogLevel::Error, kSource, "m_mddFiles.size() == 0") << "scene not released";
+        TESS_LOG(Core::LogLevel::Error, kLwsSceneSource, "m_sceneObjects.size() == 0") << "scene not released";
+    if (!m_mddFiles.empty()) TESS_LOG(Core::LogLevel::Error, kLwsSceneSource, "m_mddFiles.size() == 0") << "scene not released";
     // Nodes never released are still freed; objects and caches cannot be
     // given back without their handler.
     ClearChildren();
@@ -56,7 +56,7 @@ bool LwsScene::Load(const std::string& path, BaseObjectLoaderHandler* handler)
                 m_path = compiled;
                 return true;
             }
-            TESS_LOG(Core::LogLevel::Warning, kSource, "") << "compiled scene " << compiled
+            TESS_LOG(Core::LogLevel::Warning, kLwsSceneSource, "") << "compiled scene " << compiled
                                                           << " is damaged; reading " << path;
             Release(handler);
         }

@@ -10,7 +10,7 @@ namespace Tessarine::Scenegraph {
 
 namespace {
 
-constexpr const char* kSource = "RegionCameraNode";
+constexpr const char* kRegionSource = "RegionCameraNode";
 constexpr float kOrthographicNear = -2000.0f;
 constexpr float kOrthographicFar = 2000.0f;
 
@@ -102,7 +102,7 @@ void RegionCameraNode::SetAspectRatio(float)
 {
     if (!FramesRegion()) {
         // Nothing to frame: the last projection and view stay.
-        m_projectionGuard.Refuse(kSource, m_name);
+        m_projectionGuard.Refuse(kRegionSource, m_name);
         m_view = BuildView();
         return;
     }
@@ -115,7 +115,7 @@ void RegionCameraNode::SetAspectRatio(float)
         const float angle = 2.0f * std::atan(std::fabs(h * 0.5f) / std::fabs(m_distance.GetValue()));
         projection.SetPerspectiveFovLH(angle, w / h, m_nearPlane, m_farPlane);
     }
-    m_projectionGuard.Apply(projection, m_projection, kSource, m_name);
+    m_projectionGuard.Apply(projection, m_projection, kRegionSource, m_name);
     m_view = BuildView();
 }
 

@@ -8,7 +8,7 @@
 namespace Tessarine::Scenegraph::KinectSkeletonJoints {
 
 namespace {
-constexpr float kPi = 3.14159265358979f;
+constexpr float kKinectSkeletonBasePi = 3.14159265358979f;
 } // namespace
 
 Core::Matrix44 AxisRotation(int axis, float angle)
@@ -91,7 +91,7 @@ void DeriveRotations(const float (*positions)[3], const int32_t* parents, int32_
         Core::Matrix44 look, inverse;
         look.SetLookAt(d, Core::Vector3(0, 0, 0), up);
         inverse.SetInverse(look, false, nullptr);
-        rotations[j].SetFromMatrix(AxisRotation(0, kPi / 2) * inverse);
+        rotations[j].SetFromMatrix(AxisRotation(0, kKinectSkeletonBasePi / 2) * inverse);
     }
 }
 

@@ -20,22 +20,22 @@ const int32_t KinectSkeletonNode::kJointParents[kNumJoints] = {-1, 0, 1, 2, 2, 4
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kKinectSkeletonPi = 3.14159265358979f;
 
 using KinectSkeletonJoints::AxisRotation;
 
-Core::Matrix44 BindCorrection(int32_t j)
+Core::Matrix44 KinectSkeletonBindCorrection(int32_t j)
 {
-    if (j >= 4 && j <= 7) return AxisRotation(0, kPi / 2) * AxisRotation(1, kPi / 2);
-    if (j >= 8 && j <= 11) return AxisRotation(0, kPi / 2) * AxisRotation(1, -kPi / 2);
-    if (j == 15 || j == 19) return AxisRotation(0, kPi / 2);
-    if (j >= 12) return AxisRotation(2, kPi);
+    if (j >= 4 && j <= 7) return AxisRotation(0, kKinectSkeletonPi / 2) * AxisRotation(1, kKinectSkeletonPi / 2);
+    if (j >= 8 && j <= 11) return AxisRotation(0, kKinectSkeletonPi / 2) * AxisRotation(1, -kKinectSkeletonPi / 2);
+    if (j == 15 || j == 19) return AxisRotation(0, kKinectSkeletonPi / 2);
+    if (j >= 12) return AxisRotation(2, kKinectSkeletonPi);
     return Core::Matrix44();
 }
 
 } // namespace
 
-KinectSkeletonNode::KinectSkeletonNode() : KinectSkeletonBase(kJointNames, kJointParents, &BindCorrection)
+KinectSkeletonNode::KinectSkeletonNode() : KinectSkeletonBase(kJointNames, kJointParents, &KinectSkeletonBindCorrection)
 {
     for (const auto& input : m_jointInputs) input->SetFlag(0);
     m_filter.Setup(kNumJoints);

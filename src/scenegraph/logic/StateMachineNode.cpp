@@ -9,7 +9,7 @@ namespace Tessarine::Scenegraph {
 
 namespace {
 
-constexpr const char* kSource = "StateMachineNode";
+constexpr const char* kStateMachineSource = "StateMachineNode";
 constexpr float kFireThreshold = 0.5f;
 
 } // namespace
@@ -86,7 +86,7 @@ void StateMachineNode::RenderChildren(BaseNode* parent, RenderContext* context, 
         return;
     }
     const bool chosen = HasCurrentState();
-    RenderChosenChild(*this, chosen, chosen ? m_states[m_currentState] : nullptr, context, manager, kSource, "state");
+    RenderChosenChild(*this, chosen, chosen ? m_states[m_currentState] : nullptr, context, manager, kStateMachineSource, "state");
 }
 
 void StateMachineNode::CollectActiveCamera(float time, BaseCameraNode*& best, int32_t key)
@@ -96,7 +96,7 @@ void StateMachineNode::CollectActiveCamera(float time, BaseCameraNode*& best, in
         return;
     }
     const bool chosen = HasCurrentState();
-    CollectCameraFromChosenChild(*this, chosen, chosen ? m_states[m_currentState] : nullptr, time, best, key, kSource,
+    CollectCameraFromChosenChild(*this, chosen, chosen ? m_states[m_currentState] : nullptr, time, best, key, kStateMachineSource,
                                  "state");
 }
 

@@ -13,7 +13,7 @@ namespace Tessarine::Scenegraph {
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
-constexpr double kPi = 3.141592653589793;
+constexpr double kClockTimePi = 3.141592653589793;
 
 // Seconds since the epoch of 1:00 UTC on the last Sunday of a month.
 int64_t LastSundayAtOneUtc(int32_t year, int32_t month)
@@ -114,7 +114,7 @@ float ClockTimeModifierNode::ComputeClockValue(const ClockTime& time) const
         return float(ms / 1000.0);
     case kDayCount:
         return float((std::min(std::max(h - 9.0, 0.0), 12.0) + m / 60.0) * kTwoPi / 24.0 +
-                     std::max(31.0 * time.month + time.day - 258.0, 0.0) * kPi);
+                     std::max(31.0 * time.month + time.day - 258.0, 0.0) * kClockTimePi);
     default:
         return 0.0f;
     }

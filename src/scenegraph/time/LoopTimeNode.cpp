@@ -6,7 +6,7 @@ namespace Tessarine::Scenegraph {
 
 namespace {
 
-constexpr float kActiveThreshold = 0.001f;
+constexpr float kLoopTimeActiveThreshold = 0.001f;
 
 } // namespace
 
@@ -49,7 +49,7 @@ double LoopTimeNode::StepTime(RenderContext* context, double time, double deltaT
 
     const double length = double(float(int64_t(m_endTime) - m_startTime) * 0.01f);
     if (length > 0.0)
-        while (m_activeEnvelope.GetValue() > kActiveThreshold && m_loopTime >= length)
+        while (m_activeEnvelope.GetValue() > kLoopTimeActiveThreshold && m_loopTime >= length)
             m_loopTime -= length;
     return start + m_loopTime;
 }

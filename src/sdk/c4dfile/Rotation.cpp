@@ -8,22 +8,22 @@ namespace Tessarine::c4dfile
 namespace
 {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2.0 * kPi;
+constexpr double kRotationPi = 3.14159265358979323846;
+constexpr double kTwoPi = 2.0 * kRotationPi;
 // Below this |cos| of the middle angle the decomposition treats the matrix
 // as gimbal locked.
 constexpr double kGimbalCos = 0.005;
 
-GeVector Normalised(const GeVector& v)
+GeVector RotationNormalised(const GeVector& v)
 {
     const double length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
     if (length == 0.0) return v;
     return GeVector(v.x / length, v.y / length, v.z / length);
 }
 
-double Dot(const GeVector& a, const GeVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double RotationDot(const GeVector& a, const GeVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-GeVector Cross(const GeVector& a, const GeVector& b)
+GeVector RotationCross(const GeVector& a, const GeVector& b)
 {
     return GeVector(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
 }
@@ -32,7 +32,7 @@ GeVector Cross(const GeVector& a, const GeVector& b)
 double SafeAcos(double x)
 {
     if (x >= 1.0) return 0.0;
-    if (x <= -1.0) return kPi;
+    if (x <= -1.0) return kRotationPi;
     return std::acos(x);
 }
 
@@ -41,7 +41,7 @@ GeVector DecomposeHPB(const GeVector& X, const GeVector& Z)
 {
     const double f = std::sqrt(Z.x * Z.x + Z.z * Z.z);
     if (f < 1e-5) {
-        const double pitch = Z.y > 0.0 ? kPi / 2.0 : -kPi / 2.0;
+        const double pitch = Z.y > 0.0 ? kRotationPi / 2.0 : -kRotationPi / 2.0;
         double bank = SafeAcos(X.x);
         if ((Z.y > 0.0 && X.z < 0.0) || (Z.y <= 0.0 && X.z > 0.0)) bank = kTwoPi - bank;
         return GeVector(0.0, pitch, bank);
@@ -49,9 +49,9 @@ GeVector DecomposeHPB(const GeVector& X, const GeVector& Z)
     const double k = Z.x / f;
     double heading = 0.0;
     if (Z.z > 0.0) {
-        heading = k >= 1.0 ? -kPi / 2.0 : (k <= -1.0 ? kPi / 2.0 : -std::asin(k));
+        heading = k >= 1.0 ? -kRotationPi / 2.0 : (k <= -1.0 ? kRotationPi / 2.0 : -std::asin(k));
     } else {
-        heading = (k >= 1.0 ? kPi / 2.0 : (k <= -1.0 ? -kPi / 2.0 : std::asin(k))) + kPi;
+        heading = (k >= 1.0 ? kRotationPi / 2.0 : (k <= -1.0 ? -kRotationPi / 2.0 : std::asin(k))) + kRotationPi;
     }
     if (heading < 0.0) heading += kTwoPi;
     const double pitch = std::atan(Z.y / f);
@@ -68,7 +68,7 @@ GeVector NearestTurn(const GeVector& reference, const GeVector& v, double& dista
     auto move = [&](double previous, double candidate) {
         double turns = (candidate - previous) / kTwoPi;
         double delta = (turns - std::floor(turns)) * kTwoPi;
-        if (delta >= kPi) delta -= kTwoPi;
+        if (delta >= kRotationPi) delta -= kTwoPi;
         distance += std::fabs(delta);
         return previous + delta;
     };
@@ -83,8 +83,8 @@ GeVector NearestTurn(const GeVector& reference, const GeVector& v, double& dista
 
 double SafeAsin(double x)
 {
-    if (x >= 1.0) return kPi / 2.0;
-    if (x <= -1.0) return -kPi / 2.0;
+    if (x >= 1.0) return kRotationPi / 2.0;
+    if (x <= -1.0) return -kRotationPi / 2.0;
     return std::asin(x);
 }
 
@@ -140,9 +140,9 @@ GeMatrix HPBToMatrix(const GeVector& angles, int32_t order)
 
 GeVector MatrixToHPB(const GeMatrix& m, int32_t order)
 {
-    const GeVector X = Normalised(m.axis1);
-    const GeVector Y = Normalised(m.axis2);
-    const GeVector Z = Normalised(m.axis3);
+    const GeVector X = RotationNormalised(m.axis1);
+    const GeVector Y = RotationNormalised(m.axis2);
+    const GeVector Z = RotationNormalised(m.axis3);
     double rx = 0.0, ry = 0.0, rz = 0.0;
     switch (order) {
     case 0:
@@ -162,7 +162,7 @@ GeVector MatrixToHPB(const GeMatrix& m, int32_t order)
             ry = std::atan2(-Z.x, X.x);
         } else {
             ry = std::atan2(X.z, -X.y);
-            if (Y.x < 0.0) ry = kPi - ry;
+            if (Y.x < 0.0) ry = kRotationPi - ry;
         }
         break;
     case 2:
@@ -192,7 +192,7 @@ GeVector MatrixToHPB(const GeMatrix& m, int32_t order)
             ry = std::atan2(X.z, X.x);
         } else {
             rx = std::atan2(Z.x, Y.x);
-            if (X.y > 0.0) rx += kPi;
+            if (X.y > 0.0) rx += kRotationPi;
         }
         break;
     case 5:
@@ -202,7 +202,7 @@ GeVector MatrixToHPB(const GeMatrix& m, int32_t order)
             rz = std::atan2(-X.y, X.x);
         } else {
             rx = std::atan2(Y.x, -Z.x);
-            if (X.z < 0.0) rx -= kPi;
+            if (X.z < 0.0) rx -= kRotationPi;
         }
         break;
     default: return DecomposeHPB(X, Z);
@@ -215,10 +215,10 @@ GeVector GetOptimalAngle(const GeVector& reference, const GeVector& angles, int3
     GeVector alternative;
     switch (order) {
     case 0:
-    case 3: alternative = GeVector(kPi - angles.x, angles.y + kPi, angles.z + kPi); break;
+    case 3: alternative = GeVector(kRotationPi - angles.x, angles.y + kRotationPi, angles.z + kRotationPi); break;
     case 1:
-    case 4: alternative = GeVector(angles.x + kPi, angles.y + kPi, kPi - angles.z); break;
-    default: alternative = GeVector(angles.x + kPi, kPi - angles.y, angles.z + kPi); break;
+    case 4: alternative = GeVector(angles.x + kRotationPi, angles.y + kRotationPi, kRotationPi - angles.z); break;
+    default: alternative = GeVector(angles.x + kRotationPi, kRotationPi - angles.y, angles.z + kRotationPi); break;
     }
     double givenDistance = 0.0;
     double alternativeDistance = 0.0;
@@ -248,11 +248,11 @@ GeMatrix MatrixMultiply(const GeMatrix& a, const GeMatrix& b)
 
 GeMatrix MatrixInvert(const GeMatrix& m)
 {
-    const GeVector yz = Cross(m.axis2, m.axis3);
-    const double d = Dot(m.axis1, yz);
+    const GeVector yz = RotationCross(m.axis2, m.axis3);
+    const double d = RotationDot(m.axis1, yz);
     if (d == 0.0) return GeMatrix();
-    const GeVector zx = Cross(m.axis3, m.axis1);
-    const GeVector xy = Cross(m.axis1, m.axis2);
+    const GeVector zx = RotationCross(m.axis3, m.axis1);
+    const GeVector xy = RotationCross(m.axis1, m.axis2);
     // Rows of the inverse: (Y x Z)/d, (Z x X)/d, (X x Y)/d.
     GeMatrix inverse(GeVector(), GeVector(yz.x / d, zx.x / d, xy.x / d), GeVector(yz.y / d, zx.y / d, xy.y / d),
                      GeVector(yz.z / d, zx.z / d, xy.z / d));
@@ -268,7 +268,7 @@ GeMatrix MatrixScale(const GeVector& scale)
 
 bool IsNearlyOrthogonal(const GeMatrix& m)
 {
-    return Dot(m.axis1, m.axis2) < 0.01 && Dot(m.axis1, m.axis3) < 0.01 && Dot(m.axis2, m.axis3) < 0.01;
+    return RotationDot(m.axis1, m.axis2) < 0.01 && RotationDot(m.axis1, m.axis3) < 0.01 && RotationDot(m.axis2, m.axis3) < 0.01;
 }
 
 void GeRandom::Step()

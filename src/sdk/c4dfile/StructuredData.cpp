@@ -15,7 +15,7 @@ namespace
 
 BaseList2D* TargetOf(const GeAliasLink* link) { return link ? link->GetLink() : nullptr; }
 
-bool SameVector(const GeVector& a, const GeVector& b) { return IsEqual(a, b); }
+bool StructuredDataSameVector(const GeVector& a, const GeVector& b) { return IsEqual(a, b); }
 
 // Two values alike; unlike the value comparison itself, two empty values
 // are alike too (a node or item without a value).
@@ -309,9 +309,9 @@ bool LinkedBitmapData::IsEqual(const LinkedBitmapData* a, const LinkedBitmapData
     const GeMatrix& m = a->placement;
     const GeMatrix& n = b->placement;
     if (a->firstFlag != b->firstFlag || a->mode != b->mode || a->setting != b->setting ||
-        !SameVector(m.off, n.off) || !SameVector(m.axis1, n.axis1) || !SameVector(m.axis2, n.axis2) ||
-        !SameVector(m.axis3, n.axis3) || a->secondFlag != b->secondFlag || a->name.Compare(b->name) != 0 ||
-        a->scale != b->scale || a->offset != b->offset || !SameVector(a->vector, b->vector) ||
+        !StructuredDataSameVector(m.off, n.off) || !StructuredDataSameVector(m.axis1, n.axis1) || !StructuredDataSameVector(m.axis2, n.axis2) ||
+        !StructuredDataSameVector(m.axis3, n.axis3) || a->secondFlag != b->secondFlag || a->name.Compare(b->name) != 0 ||
+        a->scale != b->scale || a->offset != b->offset || !StructuredDataSameVector(a->vector, b->vector) ||
         a->thirdFlag != b->thirdFlag || a->extra != b->extra || (a->marker != 0) != (b->marker != 0) ||
         a->extraInt != b->extraInt)
         return false;
@@ -398,14 +398,14 @@ namespace
 bool SameItem(const GroupedItem& a, const GroupedItem& b)
 {
     return a.first == b.first && a.second == b.second && SameValue(a.value, b.value) &&
-           SameVector(a.vectors[0], b.vectors[0]) && SameVector(a.vectors[1], b.vectors[1]) &&
+           StructuredDataSameVector(a.vectors[0], b.vectors[0]) && StructuredDataSameVector(a.vectors[1], b.vectors[1]) &&
            a.last[0] == b.last[0] && a.last[1] == b.last[1];
 }
 
 bool SameGroup(const GroupedItemGroup& a, const GroupedItemGroup& b)
 {
     if (a.first != b.first || a.second != b.second || !SameValue(a.value, b.value) ||
-        !SameVector(a.vectors[0], b.vectors[0]) || !SameVector(a.vectors[1], b.vectors[1]) ||
+        !StructuredDataSameVector(a.vectors[0], b.vectors[0]) || !StructuredDataSameVector(a.vectors[1], b.vectors[1]) ||
         a.last[0] != b.last[0] || a.last[1] != b.last[1] || a.items.GetCount() != b.items.GetCount())
         return false;
     for (int32_t i = 0; i < a.items.GetCount(); ++i)
@@ -484,7 +484,7 @@ bool GroupedItemData::IsEqual(const GroupedItemData* a, const GroupedItemData* b
     for (int32_t i = 0; i < 2; ++i)
         if (a->ints[i] != b->ints[i]) return false;
     for (int32_t i = 0; i < 3; ++i)
-        if (!SameVector(a->vectors[i], b->vectors[i])) return false;
+        if (!StructuredDataSameVector(a->vectors[i], b->vectors[i])) return false;
     for (int32_t i = 0; i < 7; ++i)
         if (a->moreInts[i] != b->moreInts[i]) return false;
     for (int32_t i = 0; i < 4; ++i)

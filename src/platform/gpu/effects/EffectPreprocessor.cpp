@@ -27,8 +27,8 @@ struct Token {
 
 using Tokens = std::vector<Token>;
 
-bool IsIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
-bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool EffectPreprocessorIsIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
+bool EffectPreprocessorIsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
 // Splits one line (comments already gone) into tokens.
 Tokens Tokenize(const std::string& line)
@@ -44,8 +44,8 @@ Tokens Tokenize(const std::string& line)
             out.push_back({Kind::Space, " ", nullptr});
             continue;
         }
-        if (IsIdentStart(c)) {
-            while (i < n && IsIdentChar(line[i])) ++i;
+        if (EffectPreprocessorIsIdentStart(c)) {
+            while (i < n && EffectPreprocessorIsIdentChar(line[i])) ++i;
             out.push_back({Kind::Identifier, line.substr(start, i - start), nullptr});
             continue;
         }
@@ -59,7 +59,7 @@ Tokens Tokenize(const std::string& line)
                     ++i;
                     continue;
                 }
-                if (!IsIdentChar(d) && d != '.') break;
+                if (!EffectPreprocessorIsIdentChar(d) && d != '.') break;
                 ++i;
             }
             out.push_back({Kind::Number, line.substr(start, i - start), nullptr});

@@ -61,21 +61,21 @@ toff_t Size(thandle_t handle) { return static_cast<MemoryFile*>(handle)->size; }
 int Map(thandle_t, void**, toff_t*) { return 0; }
 void Unmap(thandle_t, void*, toff_t) {}
 
-void OnError(const char* module, const char* format, va_list args)
+void TiffCodecOnError(const char* module, const char* format, va_list args)
 {
     char text[512];
     std::vsnprintf(text, sizeof(text), format, args);
     GpuLog(2, "TIFF: %s%s%s", module ? module : "", module ? ": " : "", text);
 }
 
-void OnWarning(const char*, const char*, va_list) {}
+void TiffCodecOnWarning(const char*, const char*, va_list) {}
 
 void InstallHandlers()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        TIFFSetErrorHandler(OnError);
-        TIFFSetWarningHandler(OnWarning);
+        TIFFSetErrorHandler(TiffCodecOnError);
+        TIFFSetWarningHandler(TiffCodecOnWarning);
     });
 }
 
