@@ -1,5 +1,8 @@
 #include "fwdfx/base/NodeTypeRegistry.h"
 
+#include "fwdfx/NodeTypeTable.h"
+#include "fwdfx/base/NodeTypeOf.h"
+
 #include <cstring>
 
 namespace Tessarine::FwdFX {
@@ -27,6 +30,14 @@ FXBase::Node* CreateBuiltNode(const char* className)
     for (size_t f = 0; f < families; ++f)
         for (size_t i = 0; i < lists[f].m_count; ++i)
             if (std::strcmp(lists[f].m_classes[i].m_className, className) == 0) return lists[f].m_classes[i].m_create();
+    return nullptr;
+}
+
+const NodeTypeRow* FindNodeTypeRow(const char* classId)
+{
+    if (!classId) return nullptr;
+    for (const NodeTypeRow& row : kNodeTypeRows)
+        if (std::strcmp(row.m_classId, classId) == 0) return &row;
     return nullptr;
 }
 

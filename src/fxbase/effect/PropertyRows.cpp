@@ -77,4 +77,9 @@ void CheckPropertyRows(const Effect& type, std::vector<std::string>& faults)
     }
 }
 
+void ListPropertyParameters(const Effect& type, std::vector<PropertyParameterFacts>& out)
+{
+    for (const std::unique_ptr<PropertyRowTable>& table : type.PropertyRowTables()) table->ListParameters(type, out);
+}
+
 } // namespace Tessarine::FXBase

@@ -26,6 +26,7 @@
 #include "fxbase/effect/PropertyChoices.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -81,6 +82,29 @@ struct PropertyRow {
     const char* const* m_resourceTypes = nullptr; // accepted class GUID texts, null-terminated
     int32_t m_widget = 0;                         // the widget answer (0: by the row's choices)
     bool m_numberedChoices = false;               // list entries with their values as value texts
+    // The run-time parameter the row drives (its envelope is m_envelope).
+    const Scenegraph::Parameter<Runtime>* m_parameter = nullptr;
+
+    // The row of a property driving a parameter of the run-time node's
+    // table: named after it, with its default. A member the table does not
+    // declare fails to compile.
+    template <size_t K>
+    static constexpr PropertyRow Of(const char* group, const Scenegraph::Parameter<Runtime> (&table)[K],
+                                    Scenegraph::Envelope Runtime::*member)
+    {
+        for (const Scenegraph::Parameter<Runtime>& p : table)
+            if (p.Declares() && p.m_member == member) {
+                PropertyRow row{group, p.m_name, p.m_default};
+                row.m_envelope = member;
+                row.m_parameter = &p;
+                return row;
+            }
+        throw "the member is not a parameter of the table";
+    }
+    // The property's own name or default where it is not the parameter's
+    // (the parameter's stays beside it, in m_parameter).
+    constexpr PropertyRow Named(const char* name) const { return With(&PropertyRow::m_name, name); }
+    constexpr PropertyRow Default(const char* text) const { return With(&PropertyRow::m_defaultText, text); }
 
     // The same row with one more fact, for tables written a row a line.
     constexpr PropertyRow Drives(Scenegraph::Envelope Runtime::*envelope) const
@@ -149,6 +173,15 @@ private:
     }
 };
 
+// The name of the property that drives the envelope; null when no row does.
+template <class Runtime, class Owner, size_t K>
+constexpr const char* NameDriving(const PropertyRow<Runtime, Owner> (&rows)[K], Scenegraph::Envelope Runtime::*envelope)
+{
+    for (const PropertyRow<Runtime, Owner>& row : rows)
+        if (row.m_envelope == envelope) return row.m_name;
+    return nullptr;
+}
+
 // The values a table keeps for its rows (one slot of each kind per row;
 // kFloatSlot floats a row for the float channels).
 struct PropertyRowValues {
@@ -157,6 +190,16 @@ struct PropertyRowValues {
     std::vector<int> m_ints;
     std::vector<std::string> m_texts;
     std::vector<Resource*> m_resources;
+};
+
+// A row that drives a run-time parameter, as a check reads it.
+struct PropertyParameterFacts {
+    std::string m_group;
+    std::string m_property;
+    std::string m_default;          // the property's
+    std::string m_parameter;        // the run-time envelope's name
+    std::string m_parameterDefault; // the run-time envelope's
+    Scenegraph::Envelope* m_envelope = nullptr; // null without a node of the table's class
 };
 
 // What the Effect keeps of a table, whatever its run-time class.
@@ -180,6 +223,10 @@ public:
     virtual const void* RowsKey() const = 0;
     // The group and name of each row, in order.
     virtual void ListNames(std::vector<std::pair<std::string, std::string>>& names) const = 0;
+    // The rows that drive a run-time parameter, in order; the envelopes are
+    // those of the table's own node, else of the type's when it is of the
+    // table's class.
+    virtual void ListParameters(const Effect& type, std::vector<PropertyParameterFacts>& out) const = 0;
 };
 
 // The number of channels a float default text gives (one per comma-parted
@@ -204,6 +251,8 @@ void CheckRows(const PropertyRow<Runtime, Owner>* rows, size_t count, std::vecto
             if (!row.m_choices[c].m_text || !*row.m_choices[c].m_text)
                 faults.push_back(where + ": drop-down entry " + std::to_string(c) + " has no text");
         if (row.m_envelope && row.m_field) faults.push_back(where + ": drives an envelope and a field");
+        if (row.m_parameter && row.m_parameter->m_member != row.m_envelope)
+            faults.push_back(where + ": drives another envelope than its parameter's");
         const bool intTarget = row.m_field || row.m_flag || row.m_switch || row.m_ownInt;
         const bool floatTarget =
                 row.m_envelope || row.m_channels || row.m_floatField || row.m_ownFloat || row.m_ownChannels;
@@ -339,6 +388,17 @@ public:
         for (size_t i = 0; i < m_count; ++i) names.emplace_back(m_rows[i].m_group, m_rows[i].m_name);
     }
 
+    void ListParameters(const Effect& type, std::vector<PropertyParameterFacts>& out) const override
+    {
+        Runtime* node = m_own ? m_own : dynamic_cast<Runtime*>(type.GetRuntimeNode());
+        for (size_t i = 0; i < m_count; ++i) {
+            const Row& row = m_rows[i];
+            if (!row.m_parameter) continue;
+            out.push_back({row.m_group, row.m_name, row.m_defaultText, row.m_parameter->m_name,
+                           row.m_parameter->m_default, node ? &(node->*row.m_envelope) : nullptr});
+        }
+    }
+
     void Check(const Effect& type, std::vector<std::string>& faults) const override
     {
         CheckRows(faults);
@@ -394,6 +454,8 @@ bool DescribePropertyRows(const Effect& type, PropertyRequest& request);
 // One text per fault of the type's tables (rows and run-time class), and
 // one per property that two of its tables declare.
 void CheckPropertyRows(const Effect& type, std::vector<std::string>& faults);
+// The rows of all the type's tables that drive a run-time parameter.
+void ListPropertyParameters(const Effect& type, std::vector<PropertyParameterFacts>& out);
 
 // Declares the rows' properties on the type now and keeps the table with
 // it: the type's base applies and describes them from then on. own: the

@@ -1,0 +1,68 @@
+#pragma once
+// A node type whose behaviour is its tables, declared once. The class
+// (Self) gives its catalogue row's class GUID (kClassId), its run-time
+// class and its property rows (kRows, and kMoreRows for a second, shared
+// table); NodeTypeOf supplies the rest of the skeleton: the base built with
+// the type's name, the run-time node embedded, bound and named, the rows
+// declared on it (the base's apply step binds and copies them into the
+// given run-time node when it is of the class, else into the own one), the
+// teardown and GetTypeName. The name is the catalogue row's unless the
+// class gives its own (kTypeName), and the new node's name is the type's
+// unless it gives one (kNodeName). Values the type keeps for its own steps
+// (the rows' Keeps members) live in Owned, a base built before the rows are
+// declared. A type adds only the code that is its own.
+
+#include "fwdfx/NodeTypeTable.h"
+#include "fxbase/effect/PropertyRows.h"
+
+#include <cstddef>
+
+namespace Tessarine::FwdFX {
+
+// The catalogue row of the class GUID (compared exactly); null when no row has it.
+const NodeTypeRow* FindNodeTypeRow(const char* classId);
+
+template <class Self, class Base, class Runtime, class Owned = FXBase::NoOwner>
+class NodeTypeOf : public Base, public Owned {
+public:
+    NodeTypeOf() : Base(NodeName())
+    {
+        this->BindSceneNode(&m_node);
+        this->SetName(NodeName());
+        m_node.SetName(NodeName());
+        if constexpr (requires { Self::kRows; }) DeclareRows(Self::kRows);
+        if constexpr (requires { Self::kMoreRows; }) DeclareRows(Self::kMoreRows);
+    }
+    ~NodeTypeOf() override { this->BindSceneNode(nullptr); }
+    NodeTypeOf(const NodeTypeOf&) = delete;
+    NodeTypeOf& operator=(const NodeTypeOf&) = delete;
+
+    const char* GetTypeName() const override { return TypeName(); }
+
+    static const char* TypeName()
+    {
+        if constexpr (requires { Self::kTypeName; }) {
+            return Self::kTypeName;
+        } else {
+            static const NodeTypeRow* const row = FindNodeTypeRow(Self::kClassId);
+            return row ? row->m_name : Self::kClassId;
+        }
+    }
+    static const char* NodeName()
+    {
+        if constexpr (requires { Self::kNodeName; }) return Self::kNodeName;
+        else return TypeName();
+    }
+
+protected:
+    Runtime m_node;
+
+private:
+    template <size_t K>
+    void DeclareRows(const FXBase::PropertyRow<Runtime, Owned> (&rows)[K])
+    {
+        FXBase::KeepRowTable<Runtime, Owned>(*this, rows, K, &m_node, static_cast<Owned*>(this), Runtime::kTypeId);
+    }
+};
+
+} // namespace Tessarine::FwdFX

@@ -1,0 +1,163 @@
+#pragma once
+// A run-time node's animated parameters declared once, a row per
+// parameter: the envelope member, the envelope's name, its default, the
+// range and shaping of the value its effect receives and the effect
+// variable (by semantic) it feeds. The node's constructor names and
+// evaluates its envelopes from the table (DeclareParameters), GetEnvelopes
+// lists them in row order (ListParameters) and the effect set-up sends
+// them (Fwd::FeedParameters). The node-type rows that drive a parameter
+// name its row and take their name and default from it
+// (FXBase::PropertyRow::Of).
+//
+// A row whose name is null stands for an envelope declared elsewhere: one
+// a base class declares and lists (Inherited: the table only says which
+// variable of this node's effect it feeds), or one of a block of envelopes
+// several classes share, which the node lists in its own order (Listed).
+//
+// Tables are listed by class (ListParameterTable), so that one check can
+// walk every table: each fed variable must exist in the node's effect.
+
+#include "scenegraph/Envelope.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace Tessarine::Scenegraph {
+
+// A value that is not a number (a stored "nan", a modifier dividing by
+// zero) would turn every pixel into one; it counts as 0 instead.
+inline float FiniteOrZero(float value) { return std::isfinite(value) ? value : 0.0f; }
+
+template <class N>
+struct Parameter {
+    Envelope N::*m_member = nullptr;
+    const char* m_name = nullptr;  // the envelope's name; null: declared by a base class
+    const char* m_default = "0";   // written as a property default is
+    const char* m_feeds = nullptr; // the effect variable's semantic; null: the node reads it itself
+    float m_min = -std::numeric_limits<float>::infinity();
+    float m_max = std::numeric_limits<float>::infinity();
+    float (*m_shape)(float) = nullptr; // applied before the range
+    bool m_angle = false;
+    bool m_lists = false; // listed by this node though declared elsewhere
+
+    constexpr Parameter Feeds(const char* semantic) const { return With(&Parameter::m_feeds, semantic); }
+    constexpr Parameter Range(float lo, float hi) const
+    {
+        Parameter p = *this;
+        p.m_min = lo;
+        p.m_max = hi;
+        return p;
+    }
+    constexpr Parameter AtLeast(float lo) const { return With(&Parameter::m_min, lo); }
+    constexpr Parameter Shaped(float (*shape)(float)) const { return With(&Parameter::m_shape, shape); }
+    constexpr Parameter Angle() const { return With(&Parameter::m_angle, true); }
+    constexpr bool Declares() const { return m_name != nullptr; }
+    constexpr bool Lists() const { return Declares() || m_lists; }
+
+    float DefaultValue() const { return std::strtof(m_default, nullptr); }
+    // What the effect receives for the envelope's value: shaped, then held
+    // to the range (a value that is not a number stays one, as a clamp
+    // leaves it).
+    float EffectValue(float value) const
+    {
+        if (m_shape) value = m_shape(value);
+        return value < m_min ? m_min : (m_max < value ? m_max : value);
+    }
+
+private:
+    template <class M, class V>
+    constexpr Parameter With(M Parameter::*member, V value) const
+    {
+        Parameter p = *this;
+        p.*member = value;
+        return p;
+    }
+};
+
+// A row feeding an envelope of a base class into this node's effect.
+template <class N>
+constexpr Parameter<N> Inherited(Envelope N::*member, const char* semantic)
+{
+    Parameter<N> p;
+    p.m_member = member;
+    p.m_feeds = semantic;
+    return p;
+}
+
+// A row listing an envelope of a shared block in this node's order.
+template <class N>
+constexpr Parameter<N> Listed(Envelope N::*member)
+{
+    Parameter<N> p;
+    p.m_member = member;
+    p.m_lists = true;
+    return p;
+}
+
+// Names, defaults and evaluates at time 0 the envelopes the table declares.
+template <class N, size_t K>
+void DeclareParameters(N& node, const Parameter<N> (&table)[K])
+{
+    for (const Parameter<N>& p : table) {
+        if (!p.Declares()) continue;
+        Envelope& e = node.*p.m_member;
+        e.SetName(p.m_name);
+        e.SetDefaultValue(p.DefaultValue());
+        e.SetAngleFlag(p.m_angle ? 1 : 0);
+        e.Evaluate(0.0f);
+    }
+}
+
+// Appends the envelopes the table lists, in row order; their number.
+template <class N, size_t K, class List>
+int32_t ListParameters(List& out, N& node, const Parameter<N> (&table)[K])
+{
+    int32_t count = 0;
+    for (const Parameter<N>& p : table)
+        if (p.Lists()) {
+            out.PushBack(&(node.*p.m_member));
+            ++count;
+        }
+    return count;
+}
+
+// What a check can read of a table without its class.
+struct ParameterFacts {
+    std::string m_name; // empty for a row feeding a base class's envelope
+    std::string m_default;
+    std::string m_feeds;
+};
+
+struct ParameterTableListing {
+    std::string m_class;
+    std::string m_effect; // the embedded effect the node draws with; empty for none
+    std::vector<ParameterFacts> m_rows;
+};
+
+inline std::vector<ParameterTableListing>& ListedParameterTables()
+{
+    static std::vector<ParameterTableListing> tables;
+    return tables;
+}
+
+// Lists a class's table, with the embedded effect the class draws with
+// (its kEffectName), for the checks that walk every table; true, so that a
+// source can list its table in a static initialiser.
+template <class N, size_t K>
+bool ListParameterTable(const char* className, const Parameter<N> (&table)[K])
+{
+    ParameterTableListing listing{className, "", {}};
+    if constexpr (requires { N::kEffectName; }) listing.m_effect = N::kEffectName;
+    for (const Parameter<N>& p : table)
+        listing.m_rows.push_back(
+                {p.m_name ? p.m_name : "", p.Declares() ? p.m_default : "", p.m_feeds ? p.m_feeds : ""});
+    ListedParameterTables().push_back(std::move(listing));
+    return true;
+}
+
+} // namespace Tessarine::Scenegraph
