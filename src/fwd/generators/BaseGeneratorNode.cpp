@@ -74,8 +74,7 @@ void BaseGeneratorPreviewInViewportJob::Execute(RenderContext* context, RenderMa
 BaseGeneratorNode::BaseGeneratorNode() : m_previewCopier(std::make_unique<VisionProcessingUtils>())
 {
     m_colourRamp.AddAcceptedType(kColourRampPrime);
-    m_active.Evaluate(0.0f);
-    m_blendAmount.Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kBaseGeneratorParameters);
     m_previewJob = new BaseGeneratorPreviewInViewportJob(this);
 }
 
@@ -122,9 +121,7 @@ int32_t BaseGeneratorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t BaseGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = Node::GetEnvelopes(out);
-    out.PushBack(&m_active);
-    out.PushBack(&m_blendAmount);
-    return count + 2;
+    return count + Scenegraph::ListParameters(out, *this, kBaseGeneratorParameters);
 }
 
 bool BaseGeneratorNode::IsOutputUsed()

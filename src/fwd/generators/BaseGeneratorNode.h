@@ -26,6 +26,7 @@
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 #include <memory>
@@ -126,8 +127,7 @@ public:
     D3D11::Texture* GetColourRampTexture();
     double GetGenerationTime() const { return m_generationTime; }
 
-    Scenegraph::Envelope m_active{"Active", 1.0f};
-    Scenegraph::Envelope m_blendAmount{"Blend Amount", 1.0f};
+    Scenegraph::Envelope m_active, m_blendAmount;
     Scenegraph::NodeInput m_colourRamp{"Colour Ramp", Scenegraph::NodeInput::kMaxLinks};
     float m_baseColour[4] = {1, 1, 1, 1};
     int32_t m_blendMode = 1;
@@ -189,6 +189,13 @@ private:
     BaseGeneratorPreviewInViewportJob* m_previewJob = nullptr; // one reference
     BaseGeometry* m_quad = nullptr;                            // one reference on the shared quad
     std::unique_ptr<VisionProcessingUtils> m_previewCopier;
+};
+
+// Every generator's envelopes; each generator feeds "Blend Amount" to its
+// effect in its own way (see the generators' tables).
+inline constexpr Scenegraph::Parameter<BaseGeneratorNode> kBaseGeneratorParameters[] = {
+        {&BaseGeneratorNode::m_active, "Active", "1"},
+        {&BaseGeneratorNode::m_blendAmount, "Blend Amount", "1"},
 };
 
 } // namespace Tessarine::Fwd

@@ -4,6 +4,7 @@
 #include "d3d11/ShaderParam.h"
 #include "fwd/generators/PatternSizeParameters.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
@@ -13,6 +14,9 @@
 namespace Tessarine::Fwd {
 
 namespace {
+
+[[maybe_unused]] const bool g_cellsParametersListed =
+        Scenegraph::ListParameterTable("CellsGeneratorNode", kCellsParameters);
 
 BaseShader* g_effect = nullptr;
 
@@ -26,8 +30,7 @@ float CellsGeneratorNode::EffectHardness(float hardness)
 
 CellsGeneratorNode::CellsGeneratorNode()
 {
-    for (Scenegraph::Envelope* e : {&m_numPointsX, &m_numPointsY, &m_numPointsZ, &m_hardness, &m_paletteAnimationRate})
-        e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kCellsParameters);
 }
 
 CellsGeneratorNode::~CellsGeneratorNode()
@@ -39,9 +42,7 @@ CellsGeneratorNode::~CellsGeneratorNode()
 int32_t CellsGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = BaseGeneratorNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_numPointsX, &m_numPointsY, &m_numPointsZ, &m_hardness, &m_paletteAnimationRate})
-        out.PushBack(e);
-    return count + 5;
+    return count + Scenegraph::ListParameters(out, *this, kCellsParameters);
 }
 
 void CellsGeneratorNode::ResetTime()
@@ -62,9 +63,8 @@ void CellsGeneratorNode::SetParameters(RenderContext*)
     BaseShader* shader = m_currentShader;
     const float scale[3] = {m_numPointsX.GetValue(), m_numPointsY.GetValue(), m_numPointsZ.GetValue()};
     if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("CELLSCALE")) p->SetFloat3(scale);
-    shader->SetFloat("HARDNESS", EffectHardness(m_hardness.GetValue()));
+    FeedParameters(shader, *this, kCellsParameters);
     if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("PLASMACOLOUR")) p->SetFloat4(m_baseColour);
-    shader->SetFloat("BLENDAMOUNT", std::clamp(m_blendAmount.GetValue(), 0.0f, 1.0f));
     shader->SetFloat("PALETTEANIMATIONOFFSET", float(m_paletteTime));
     shader->SetInt("WRAPMODE", m_wrapMode);
 }

@@ -28,11 +28,7 @@ public:
     void Emit3D(RenderContext* context, D3D11::VolumeTexture** slot) override;
     double GetPaletteTime() const { return m_paletteTime; }
 
-    Scenegraph::Envelope m_numPointsX{"Num Points X", 0.0f};
-    Scenegraph::Envelope m_numPointsY{"Num Points Y", 0.0f};
-    Scenegraph::Envelope m_numPointsZ{"Num Points Z", 0.0f};
-    Scenegraph::Envelope m_hardness{"Hardness", 0.0f};
-    Scenegraph::Envelope m_paletteAnimationRate{"Palette Animation Rate", 0.0f};
+    Scenegraph::Envelope m_numPointsX, m_numPointsY, m_numPointsZ, m_hardness, m_paletteAnimationRate;
     int32_t m_wrapMode = 0;
 
 private:
@@ -42,5 +38,20 @@ private:
     double m_paletteTime = 0.0;
     BaseShader* m_effect = nullptr; // one reference on the class effect
 };
+
+// The cell-pattern parameters, the same for the cells and the
+// reaction-diffusion generators.
+template <class N>
+inline constexpr Scenegraph::Parameter<N> kCellPatternParameters[] = {
+        {&N::m_numPointsX, "Num Points X"},
+        {&N::m_numPointsY, "Num Points Y"},
+        {&N::m_numPointsZ, "Num Points Z"},
+        Scenegraph::Parameter<N>{&N::m_hardness, "Hardness"}
+                .Feeds("HARDNESS")
+                .Shaped(&CellsGeneratorNode::EffectHardness),
+        {&N::m_paletteAnimationRate, "Palette Animation Rate"},
+        Scenegraph::Inherited<N>(&N::m_blendAmount, "BLENDAMOUNT").Range(0, 1),
+};
+inline constexpr auto& kCellsParameters = kCellPatternParameters<CellsGeneratorNode>;
 
 } // namespace Tessarine::Fwd

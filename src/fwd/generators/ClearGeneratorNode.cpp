@@ -4,6 +4,7 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
@@ -13,6 +14,9 @@
 namespace Tessarine::Fwd {
 
 namespace {
+
+[[maybe_unused]] const bool g_clearParametersListed =
+        Scenegraph::ListParameterTable("ClearGeneratorNode", kClearParameters);
 
 BaseShader* g_clearEffect = nullptr;
 
@@ -37,7 +41,7 @@ BaseShader* ClearGeneratorNode::GetClassEffect()
 void ClearGeneratorNode::SetParameters(RenderContext*)
 {
     if (D3D11::ShaderParam* p = m_currentShader->GetVariableBySemantic("CLEARCOLOUR")) p->SetFloat4(m_baseColour);
-    m_currentShader->SetFloat("BLENDAMOUNT", std::clamp(m_blendAmount.GetValue(), 0.0f, 1.0f));
+    FeedParameters(m_currentShader, *this, kClearParameters);
 }
 
 void ClearGeneratorNode::Emit2D(RenderContext* context, D3D11::RenderTarget** slot)

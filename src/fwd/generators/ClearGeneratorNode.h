@@ -27,4 +27,9 @@ private:
     BaseShader* m_effect = nullptr; // one reference on the class effect
 };
 
+using ClearParameter = Scenegraph::Parameter<ClearGeneratorNode>;
+inline constexpr ClearParameter kClearParameters[] = {
+        Scenegraph::Inherited<ClearGeneratorNode>(&ClearGeneratorNode::m_blendAmount, "BLENDAMOUNT").Range(0, 1),
+};
+
 } // namespace Tessarine::Fwd

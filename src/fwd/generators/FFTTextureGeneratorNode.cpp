@@ -9,6 +9,7 @@
 #include "fwd/generators/SpectrumBlock.h"
 #include "fwd/generators/LevelTexture.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
@@ -21,6 +22,9 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+[[maybe_unused]] const bool g_fFTTextureParametersListed =
+        Scenegraph::ListParameterTable("FFTTextureGeneratorNode", kFFTTextureParameters);
+
 const char* const kSource = "Generators\\FFTTextureGeneratorNode";
 
 BaseShader* g_fftTextureEffect = nullptr;
@@ -30,8 +34,7 @@ BaseShader* g_fftTextureEffect = nullptr;
 FFTTextureGeneratorNode::FFTTextureGeneratorNode()
 {
     m_sound.AddAcceptedType(Scenegraph::AudioNode::kPrime);
-    for (Scenegraph::Envelope* e : {&m_offset, &m_timeOffset, &m_changeThreshold, &m_falloffRange})
-        e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kFFTTextureParameters);
 }
 
 FFTTextureGeneratorNode::~FFTTextureGeneratorNode()
@@ -59,11 +62,7 @@ int32_t FFTTextureGeneratorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t FFTTextureGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = BaseGeneratorNode::GetEnvelopes(out);
-    Scenegraph::Envelope* const own[] = {&m_scale,           &m_offset,    &m_attack,     &m_decay,
-                                         &m_smoothness,      &m_minValue,  &m_maxValue,   &m_maxClamp,
-                                         &m_changeThreshold, &m_spikiness, &m_timeOffset, &m_falloffRange};
-    for (Scenegraph::Envelope* e : own) out.PushBack(e);
-    return count + int32_t(std::size(own));
+    return count + Scenegraph::ListParameters(out, *this, kFFTTextureParameters);
 }
 
 void FFTTextureGeneratorNode::SetBandWeights(const float* values, int32_t count)
@@ -185,14 +184,11 @@ void FFTTextureGeneratorNode::SetParameters(RenderContext* context)
     if (!shader) return;
     SetCommonParameters(context, shader);
     if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("CLEARCOLOUR")) p->SetFloat4(m_baseColour);
-    shader->SetFloat("BLENDAMOUNT", std::clamp(m_blendAmount.GetValue(), 0.0f, 1.0f));
+    FeedParameters(shader, *this, kFFTTextureParameters);
     shader->SetTexture("BANDTEXTURE", m_bandTexture);
     shader->SetTexture("HISTORYTEXTURE", m_history.GetTexture());
     const float now = m_timeMode == 1 ? float(m_generationTime) : (context ? context->m_time : 0.0f);
     shader->SetFloat("GENERATIONTIME", now);
-    // NaN shows the newest column alone.
-    const float falloff = m_falloffRange.GetValue();
-    shader->SetFloat("FALLOFFRANGE", falloff > 0.0f ? std::min(falloff, 1.0f) : 0.0f);
 }
 
 void FFTTextureGeneratorNode::Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)

@@ -58,10 +58,7 @@ public:
     int32_t m_soundStart = 0; // hundredths
 
     Scenegraph::NodeInput m_sound{"Sound", 1};
-    Scenegraph::Envelope m_offset{"Offset", 0.0f};
-    Scenegraph::Envelope m_timeOffset{"Time Offset", 0.0f};
-    Scenegraph::Envelope m_changeThreshold{"Change Threshold", 0.0f};
-    Scenegraph::Envelope m_falloffRange{"Falloff Range", 1.0f};
+    Scenegraph::Envelope m_offset, m_changeThreshold, m_timeOffset, m_falloffRange;
     // 0 both channels, 1 the first, anything else the second.
     int32_t m_channel = 0;
     // Kept for the document; the band sampling always wraps.
@@ -78,6 +75,26 @@ private:
     D3D11::Texture* m_bandTexture = nullptr;
     FFTBandState m_bands;
     LevelHistory m_history;
+};
+
+using FFTTextureParameter = Scenegraph::Parameter<FFTTextureGeneratorNode>;
+inline constexpr FFTTextureParameter kFFTTextureParameters[] = {
+        Scenegraph::Listed<FFTTextureGeneratorNode>(&FFTTextureGeneratorNode::m_scale),
+        {&FFTTextureGeneratorNode::m_offset, "Offset"},
+        Scenegraph::Listed<FFTTextureGeneratorNode>(&FFTTextureGeneratorNode::m_attack),
+        Scenegraph::Listed<FFTTextureGeneratorNode>(&FFTTextureGeneratorNode::m_decay),
+        Scenegraph::Listed<FFTTextureGeneratorNode>(&FFTTextureGeneratorNode::m_smoothness),
+        Scenegraph::Listed<FFTTextureGeneratorNode>(&FFTTextureGeneratorNode::m_minValue),
+        Scenegraph::Listed<FFTTextureGeneratorNode>(&FFTTextureGeneratorNode::m_maxValue),
+        Scenegraph::Listed<FFTTextureGeneratorNode>(&FFTTextureGeneratorNode::m_maxClamp),
+        {&FFTTextureGeneratorNode::m_changeThreshold, "Change Threshold"},
+        Scenegraph::Listed<FFTTextureGeneratorNode>(&FFTTextureGeneratorNode::m_spikiness),
+        {&FFTTextureGeneratorNode::m_timeOffset, "Time Offset"},
+        FFTTextureParameter{&FFTTextureGeneratorNode::m_falloffRange, "Falloff Range", "1"}
+                .Feeds("FALLOFFRANGE")
+                .Shaped(&FalloffFraction),
+        Scenegraph::Inherited<FFTTextureGeneratorNode>(&FFTTextureGeneratorNode::m_blendAmount, "BLENDAMOUNT")
+                .Range(0, 1),
 };
 
 } // namespace Tessarine::Fwd

@@ -10,6 +10,7 @@
 #include "fwd/generators/PatternSizeParameters.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 
@@ -18,6 +19,9 @@
 namespace Tessarine::Fwd {
 
 namespace {
+
+[[maybe_unused]] const bool g_fernParametersListed =
+        Scenegraph::ListParameterTable("FernGeneratorNode", kFernParameters);
 
 BaseShader* g_fernEffect = nullptr;
 
@@ -29,8 +33,7 @@ constexpr uint32_t kAnyNodePrime = 3;
 FernGeneratorNode::FernGeneratorNode()
 {
     m_controlNodes.AddAcceptedType(kAnyNodePrime);
-    for (Scenegraph::Envelope* e : {&m_length, &m_lengthRandomness, &m_lineWidth, &m_childLengthScale, &m_bend})
-        e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kFernParameters);
     // The lines are drawn by vertex id from the line buffer: no streams.
     m_lineGeometry.Reset(new BaseGeometry());
     m_lineGeometry->m_primitiveCount = 1;
@@ -53,9 +56,7 @@ int32_t FernGeneratorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t FernGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = BaseGeneratorNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_length, &m_lengthRandomness, &m_lineWidth, &m_childLengthScale, &m_bend})
-        out.PushBack(e);
-    return count + 5;
+    return count + Scenegraph::ListParameters(out, *this, kFernParameters);
 }
 
 void FernGeneratorNode::ReleaseFrameResources()
@@ -105,12 +106,7 @@ void FernGeneratorNode::SetParameters(RenderContext* context, uint32_t ferns)
 {
     BaseShader* shader = m_currentShader;
     SetCommonParameters(context, shader);
-    shader->SetFloat("BLENDAMOUNT", m_blendAmount.GetValue());
-    shader->SetFloat("LENGTH", m_length.GetValue());
-    shader->SetFloat("LENGTHRANDOMNESS", m_lengthRandomness.GetValue());
-    shader->SetFloat("LINEWIDTH", m_lineWidth.GetValue());
-    shader->SetFloat("CHILDLENGTHSCALE", m_childLengthScale.GetValue());
-    shader->SetFloat("BEND", m_bend.GetValue());
+    FeedParameters(shader, *this, kFernParameters);
     float spawn[kMaxFerns * 4] = {};
     const std::vector<std::array<float, 4>> points = GetSpawnPoints();
     for (size_t i = 0; i < points.size() && i < kMaxFerns; ++i) std::copy(points[i].begin(), points[i].end(), &spawn[i * 4]);

@@ -49,11 +49,7 @@ public:
     D3D11::DrawIndirectArgumentBuffer* GetDrawArguments() const { return m_drawArguments.Get(); }
 
     Scenegraph::NodeInput m_controlNodes{"Control Nodes", int32_t(kMaxFerns)};
-    Scenegraph::Envelope m_length{"Length", 0.0f};
-    Scenegraph::Envelope m_lengthRandomness{"Length Randomness", 0.0f};
-    Scenegraph::Envelope m_lineWidth{"Line Width", 0.0f};
-    Scenegraph::Envelope m_childLengthScale{"Child Length Scale", 0.0f};
-    Scenegraph::Envelope m_bend{"Bend", 0.0f};
+    Scenegraph::Envelope m_length, m_lengthRandomness, m_lineWidth, m_childLengthScale, m_bend;
 
 private:
     BaseShader* GetClassEffect();
@@ -66,6 +62,16 @@ private:
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_drawArguments;
     Core::Ref<D3D11::GenerateDrawCall> m_drawCallGenerator;
     BaseShader* m_effect = nullptr; // one reference on the class effect
+};
+
+using FernParameter = Scenegraph::Parameter<FernGeneratorNode>;
+inline constexpr FernParameter kFernParameters[] = {
+        Scenegraph::Inherited<FernGeneratorNode>(&FernGeneratorNode::m_blendAmount, "BLENDAMOUNT"),
+        FernParameter{&FernGeneratorNode::m_length, "Length"}.Feeds("LENGTH"),
+        FernParameter{&FernGeneratorNode::m_lengthRandomness, "Length Randomness"}.Feeds("LENGTHRANDOMNESS"),
+        FernParameter{&FernGeneratorNode::m_lineWidth, "Line Width"}.Feeds("LINEWIDTH"),
+        FernParameter{&FernGeneratorNode::m_childLengthScale, "Child Length Scale"}.Feeds("CHILDLENGTHSCALE"),
+        FernParameter{&FernGeneratorNode::m_bend, "Bend"}.Feeds("BEND"),
 };
 
 } // namespace Tessarine::Fwd

@@ -5,6 +5,7 @@
 #include "fwd/generators/PatternSizeParameters.h"
 #include "fwd/geometry/NoiseTextures.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
@@ -15,14 +16,16 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+[[maybe_unused]] const bool g_fractalNoiseParametersListed =
+        Scenegraph::ListParameterTable("FractalNoiseGeneratorNode", kFractalNoiseParameters);
+
 BaseShader* g_fractalNoiseEffect = nullptr;
 
 } // namespace
 
 FractalNoiseGeneratorNode::FractalNoiseGeneratorNode()
 {
-    for (Scenegraph::Envelope* e : {&m_amount, &m_noiseScale, &m_threshold, &m_lacunarity, &m_gain, &m_animationSpeed})
-        e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kFractalNoiseParameters);
 }
 
 FractalNoiseGeneratorNode::~FractalNoiseGeneratorNode()
@@ -34,9 +37,7 @@ FractalNoiseGeneratorNode::~FractalNoiseGeneratorNode()
 int32_t FractalNoiseGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = BaseGeneratorNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_amount, &m_noiseScale, &m_threshold, &m_lacunarity, &m_gain, &m_animationSpeed})
-        out.PushBack(e);
-    return count + 6;
+    return count + Scenegraph::ListParameters(out, *this, kFractalNoiseParameters);
 }
 
 BaseShader* FractalNoiseGeneratorNode::GetClassEffect()
@@ -59,12 +60,7 @@ void FractalNoiseGeneratorNode::SetParameters(RenderContext* context)
 {
     BaseShader* shader = m_currentShader;
     m_numOctaves = std::clamp(m_numOctaves, kMinOctaves, kMaxOctaves);
-    shader->SetFloat("AMOUNT", m_amount.GetValue());
-    shader->SetFloat("NOISESCALE", m_noiseScale.GetValue());
-    shader->SetFloat("NOISETHRESHOLD", m_threshold.GetValue());
-    shader->SetFloat("LACUNARITY", m_lacunarity.GetValue());
-    shader->SetFloat("GAIN", m_gain.GetValue());
-    shader->SetFloat("ANIMATIONSPEED", m_animationSpeed.GetValue());
+    FeedParameters(shader, *this, kFractalNoiseParameters);
     shader->SetInt("NUMOCTAVES", m_numOctaves);
     if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("NOISECOLOUR")) p->SetFloat4(m_baseColour);
     shader->SetFloat("GENERATIONTIME", PatternTime(context));

@@ -33,12 +33,7 @@ public:
     // 1, else x the context's current time.
     float PatternTime(const RenderContext* context) const;
 
-    Scenegraph::Envelope m_amount{"Amount", 0.0f};
-    Scenegraph::Envelope m_noiseScale{"Noise Scale", 0.0f};
-    Scenegraph::Envelope m_threshold{"Threshold", 0.0f};
-    Scenegraph::Envelope m_lacunarity{"Lacunarity", 0.0f};
-    Scenegraph::Envelope m_gain{"Gain", 0.0f};
-    Scenegraph::Envelope m_animationSpeed{"Animation Speed", 0.0f};
+    Scenegraph::Envelope m_amount, m_noiseScale, m_threshold, m_lacunarity, m_gain, m_animationSpeed;
     // Clamped to 1..16 whenever the pattern is drawn, and kept clamped.
     int32_t m_numOctaves = 4;
 
@@ -46,8 +41,18 @@ private:
     BaseShader* GetClassEffect();
     void SetParameters(RenderContext* context);
 
-    BaseShader* m_effect = nullptr;               // one reference on the class effect
+    BaseShader* m_effect = nullptr;                 // one reference on the class effect
     std::unique_ptr<NoiseTextures> m_noiseTextures; // made with the effect, on a device
+};
+
+using FractalNoiseParameter = Scenegraph::Parameter<FractalNoiseGeneratorNode>;
+inline constexpr FractalNoiseParameter kFractalNoiseParameters[] = {
+        FractalNoiseParameter{&FractalNoiseGeneratorNode::m_amount, "Amount"}.Feeds("AMOUNT"),
+        FractalNoiseParameter{&FractalNoiseGeneratorNode::m_noiseScale, "Noise Scale"}.Feeds("NOISESCALE"),
+        FractalNoiseParameter{&FractalNoiseGeneratorNode::m_threshold, "Threshold"}.Feeds("NOISETHRESHOLD"),
+        FractalNoiseParameter{&FractalNoiseGeneratorNode::m_lacunarity, "Lacunarity"}.Feeds("LACUNARITY"),
+        FractalNoiseParameter{&FractalNoiseGeneratorNode::m_gain, "Gain"}.Feeds("GAIN"),
+        FractalNoiseParameter{&FractalNoiseGeneratorNode::m_animationSpeed, "Animation Speed"}.Feeds("ANIMATIONSPEED"),
 };
 
 } // namespace Tessarine::Fwd

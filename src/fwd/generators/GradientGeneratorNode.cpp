@@ -4,6 +4,7 @@
 #include "d3d11/ShaderParam.h"
 #include "fwd/generators/PatternSizeParameters.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
@@ -13,6 +14,9 @@
 namespace Tessarine::Fwd {
 
 namespace {
+
+[[maybe_unused]] const bool g_gradientParametersListed =
+        Scenegraph::ListParameterTable("GradientGeneratorNode", kGradientParameters);
 
 BaseShader* g_effect = nullptr;
 
@@ -35,9 +39,7 @@ GradientGeneratorNode::Ranges GradientGeneratorNode::EffectiveRanges(float inner
 
 GradientGeneratorNode::GradientGeneratorNode()
 {
-    m_innerRange.Evaluate(0.0f);
-    m_outerRange.Evaluate(0.0f);
-    m_falloffPower.Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kGradientParameters);
 }
 
 GradientGeneratorNode::~GradientGeneratorNode()
@@ -49,10 +51,7 @@ GradientGeneratorNode::~GradientGeneratorNode()
 int32_t GradientGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = BaseGeneratorNode::GetEnvelopes(out);
-    out.PushBack(&m_innerRange);
-    out.PushBack(&m_outerRange);
-    out.PushBack(&m_falloffPower);
-    return count + 3;
+    return count + Scenegraph::ListParameters(out, *this, kGradientParameters);
 }
 
 BaseShader* GradientGeneratorNode::GetClassEffect()
@@ -69,7 +68,7 @@ void GradientGeneratorNode::SetParameters()
     m_currentShader->SetFloat("OUTERRANGE", r.m_outer);
     m_currentShader->SetFloat("FALLOFFPOWER", r.m_power);
     if (D3D11::ShaderParam* p = m_currentShader->GetVariableBySemantic("GRADIENTCOLOUR")) p->SetFloat4(m_baseColour);
-    m_currentShader->SetFloat("BLENDAMOUNT", std::clamp(m_blendAmount.GetValue(), 0.0f, 1.0f));
+    FeedParameters(m_currentShader, *this, kGradientParameters);
     m_currentShader->SetInt("GRADIENTMODE", m_gradientMode);
     m_currentShader->SetInt("INVERTGRADIENT", m_invert);
 }

@@ -29,9 +29,7 @@ public:
     void Emit2D(RenderContext* context, D3D11::RenderTarget** slot) override;
     void Emit3D(RenderContext* context, D3D11::VolumeTexture** slot) override;
 
-    Scenegraph::Envelope m_innerRange{"Inner Range", 0.0f};
-    Scenegraph::Envelope m_outerRange{"Outer Range", 0.0f};
-    Scenegraph::Envelope m_falloffPower{"Falloff Power", 0.0f};
+    Scenegraph::Envelope m_innerRange, m_outerRange, m_falloffPower;
     // 0 linear, 1 radial, 2 linear clamped, 3 angular; others radial.
     int32_t m_gradientMode = 0;
     int32_t m_invert = 0;
@@ -41,6 +39,14 @@ private:
     void SetParameters();
 
     BaseShader* m_effect = nullptr; // one reference on the class effect
+};
+
+using GradientParameter = Scenegraph::Parameter<GradientGeneratorNode>;
+inline constexpr GradientParameter kGradientParameters[] = {
+        {&GradientGeneratorNode::m_innerRange, "Inner Range"},
+        {&GradientGeneratorNode::m_outerRange, "Outer Range"},
+        {&GradientGeneratorNode::m_falloffPower, "Falloff Power"},
+        Scenegraph::Inherited<GradientGeneratorNode>(&GradientGeneratorNode::m_blendAmount, "BLENDAMOUNT").Range(0, 1),
 };
 
 } // namespace Tessarine::Fwd

@@ -4,6 +4,7 @@
 #include "d3d11/ShaderParam.h"
 #include "fwd/generators/PatternSizeParameters.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
@@ -14,15 +15,16 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+[[maybe_unused]] const bool g_gridParametersListed =
+        Scenegraph::ListParameterTable("GridGeneratorNode", kGridParameters);
+
 BaseShader* g_gridEffect = nullptr;
 
 } // namespace
 
 GridGeneratorNode::GridGeneratorNode()
 {
-    m_lineWidth.Evaluate(0.0f);
-    m_contrast.Evaluate(0.0f);
-    m_hardness.Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kGridParameters);
 }
 
 GridGeneratorNode::~GridGeneratorNode()
@@ -34,10 +36,7 @@ GridGeneratorNode::~GridGeneratorNode()
 int32_t GridGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = BaseGeneratorNode::GetEnvelopes(out);
-    out.PushBack(&m_lineWidth);
-    out.PushBack(&m_contrast);
-    out.PushBack(&m_hardness);
-    return count + 3;
+    return count + Scenegraph::ListParameters(out, *this, kGridParameters);
 }
 
 BaseShader* GridGeneratorNode::GetClassEffect()
@@ -49,11 +48,8 @@ BaseShader* GridGeneratorNode::GetClassEffect()
 
 void GridGeneratorNode::SetParameters()
 {
-    m_currentShader->SetFloat("GRIDLINEWIDTH", m_lineWidth.GetValue());
-    m_currentShader->SetFloat("CONTRAST", m_contrast.GetValue());
-    m_currentShader->SetFloat("HARDNESS", m_hardness.GetValue());
+    FeedParameters(m_currentShader, *this, kGridParameters);
     if (D3D11::ShaderParam* p = m_currentShader->GetVariableBySemantic("GRIDCOLOUR")) p->SetFloat4(m_baseColour);
-    m_currentShader->SetFloat("BLENDAMOUNT", std::clamp(m_blendAmount.GetValue(), 0.0f, 1.0f));
     m_currentShader->SetInt("GRIDDIMENSION", m_gridDimension);
 }
 

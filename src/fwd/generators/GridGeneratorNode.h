@@ -21,9 +21,7 @@ public:
     void Emit2D(RenderContext* context, D3D11::RenderTarget** slot) override;
     void Emit3D(RenderContext* context, D3D11::VolumeTexture** slot) override;
 
-    Scenegraph::Envelope m_lineWidth{"Line Width", 0.0f};
-    Scenegraph::Envelope m_contrast{"Contrast", 0.0f};
-    Scenegraph::Envelope m_hardness{"Hardness", 0.0f};
+    Scenegraph::Envelope m_lineWidth, m_contrast, m_hardness;
     // Axes with lines: below 2 x only, 2 x and y, 3 and above all three.
     int32_t m_gridDimension = 0;
 
@@ -32,6 +30,14 @@ private:
     void SetParameters();
 
     BaseShader* m_effect = nullptr; // one reference on the class effect
+};
+
+using GridParameter = Scenegraph::Parameter<GridGeneratorNode>;
+inline constexpr GridParameter kGridParameters[] = {
+        GridParameter{&GridGeneratorNode::m_lineWidth, "Line Width"}.Feeds("GRIDLINEWIDTH"),
+        GridParameter{&GridGeneratorNode::m_contrast, "Contrast"}.Feeds("CONTRAST"),
+        GridParameter{&GridGeneratorNode::m_hardness, "Hardness"}.Feeds("HARDNESS"),
+        Scenegraph::Inherited<GridGeneratorNode>(&GridGeneratorNode::m_blendAmount, "BLENDAMOUNT").Range(0, 1),
 };
 
 } // namespace Tessarine::Fwd

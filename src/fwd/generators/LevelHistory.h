@@ -21,6 +21,10 @@ namespace Tessarine::Fwd {
 class BaseShader;
 class RenderContext;
 
+// The share of the history a "Falloff Range" shows: the range within 0..1,
+// and nothing for NaN (the newest column alone).
+inline float FalloffFraction(float range) { return range > 0.0f ? (range < 1.0f ? range : 1.0f) : 0.0f; }
+
 class LevelHistory {
 public:
     static constexpr uint32_t kWidth = 256;

@@ -8,6 +8,7 @@
 #include "d3d11/VolumeTexture.h"
 #include "fwd/generators/LevelTexture.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
@@ -18,6 +19,9 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+[[maybe_unused]] const bool g_mIDITextureParametersListed =
+        Scenegraph::ListParameterTable("MIDITextureGeneratorNode", kMIDITextureParameters);
+
 const char* const kSource = "Generators\\MIDITextureGeneratorNode";
 
 // A second shared instance of the spectrum generator's effect.
@@ -27,7 +31,7 @@ BaseShader* g_effect = nullptr;
 
 MIDITextureGeneratorNode::MIDITextureGeneratorNode()
 {
-    for (Scenegraph::Envelope* e : {&m_offset, &m_falloffRange}) e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kMIDITextureParameters);
 }
 
 MIDITextureGeneratorNode::~MIDITextureGeneratorNode()
@@ -49,10 +53,7 @@ BaseShader* MIDITextureGeneratorNode::GetClassEffect()
 int32_t MIDITextureGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = BaseGeneratorNode::GetEnvelopes(out);
-    Scenegraph::Envelope* const own[] = {&m_scale,    &m_offset,   &m_attack,   &m_decay,     &m_smoothness,
-                                         &m_minValue, &m_maxValue, &m_maxClamp, &m_spikiness, &m_falloffRange};
-    for (Scenegraph::Envelope* e : own) out.PushBack(e);
-    return count + int32_t(std::size(own));
+    return count + Scenegraph::ListParameters(out, *this, kMIDITextureParameters);
 }
 
 LevelFollowerSettings MIDITextureGeneratorNode::GetFollowerSettings() const
@@ -110,14 +111,11 @@ void MIDITextureGeneratorNode::SetParameters(RenderContext* context)
     if (!shader) return;
     SetCommonParameters(context, shader);
     if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("CLEARCOLOUR")) p->SetFloat4(m_baseColour);
-    shader->SetFloat("BLENDAMOUNT", std::clamp(m_blendAmount.GetValue(), 0.0f, 1.0f));
+    FeedParameters(shader, *this, kMIDITextureParameters);
     shader->SetTexture("BANDTEXTURE", m_noteTexture);
     shader->SetTexture("HISTORYTEXTURE", m_history.GetTexture());
     const float now = m_timeMode == 1 ? float(m_generationTime) : (context ? context->m_time : 0.0f);
     shader->SetFloat("GENERATIONTIME", now);
-    // NaN shows the newest column alone.
-    const float falloff = m_falloffRange.GetValue();
-    shader->SetFloat("FALLOFFRANGE", falloff > 0.0f ? std::min(falloff, 1.0f) : 0.0f);
 }
 
 void MIDITextureGeneratorNode::Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)

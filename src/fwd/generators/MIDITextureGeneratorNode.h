@@ -43,8 +43,7 @@ public:
     D3D11::Texture* GetNoteTexture() const { return m_noteTexture; }
     const LevelHistory& GetHistory() const { return m_history; }
 
-    Scenegraph::Envelope m_offset{"Offset", 0.0f};
-    Scenegraph::Envelope m_falloffRange{"Falloff Range", 1.0f};
+    Scenegraph::Envelope m_offset, m_falloffRange;
     int32_t m_channel = 0;
     int32_t m_device = 0;
 
@@ -56,6 +55,24 @@ private:
     D3D11::Texture* m_noteTexture = nullptr;
     MIDINoteState m_notes;
     LevelHistory m_history;
+};
+
+using MIDITextureParameter = Scenegraph::Parameter<MIDITextureGeneratorNode>;
+inline constexpr MIDITextureParameter kMIDITextureParameters[] = {
+        Scenegraph::Listed<MIDITextureGeneratorNode>(&MIDITextureGeneratorNode::m_scale),
+        {&MIDITextureGeneratorNode::m_offset, "Offset"},
+        Scenegraph::Listed<MIDITextureGeneratorNode>(&MIDITextureGeneratorNode::m_attack),
+        Scenegraph::Listed<MIDITextureGeneratorNode>(&MIDITextureGeneratorNode::m_decay),
+        Scenegraph::Listed<MIDITextureGeneratorNode>(&MIDITextureGeneratorNode::m_smoothness),
+        Scenegraph::Listed<MIDITextureGeneratorNode>(&MIDITextureGeneratorNode::m_minValue),
+        Scenegraph::Listed<MIDITextureGeneratorNode>(&MIDITextureGeneratorNode::m_maxValue),
+        Scenegraph::Listed<MIDITextureGeneratorNode>(&MIDITextureGeneratorNode::m_maxClamp),
+        Scenegraph::Listed<MIDITextureGeneratorNode>(&MIDITextureGeneratorNode::m_spikiness),
+        MIDITextureParameter{&MIDITextureGeneratorNode::m_falloffRange, "Falloff Range", "1"}
+                .Feeds("FALLOFFRANGE")
+                .Shaped(&FalloffFraction),
+        Scenegraph::Inherited<MIDITextureGeneratorNode>(&MIDITextureGeneratorNode::m_blendAmount, "BLENDAMOUNT")
+                .Range(0, 1),
 };
 
 } // namespace Tessarine::Fwd

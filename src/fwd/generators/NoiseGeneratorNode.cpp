@@ -6,6 +6,7 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
@@ -17,6 +18,9 @@
 namespace Tessarine::Fwd {
 
 namespace {
+
+[[maybe_unused]] const bool g_noiseParametersListed =
+        Scenegraph::ListParameterTable("NoiseGeneratorNode", kNoiseParameters);
 
 constexpr const char* kNoiseSource = "NoiseGeneratorNode";
 
@@ -43,8 +47,7 @@ uint32_t NoiseGeneratorNode::FrameIndex(double rate, double time)
 
 NoiseGeneratorNode::NoiseGeneratorNode()
 {
-    for (Scenegraph::Envelope* e : {&m_amount, &m_noiseScale, &m_intensity, &m_animationRate, &m_attack, &m_decay})
-        e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kNoiseParameters);
 }
 
 NoiseGeneratorNode::~NoiseGeneratorNode()
@@ -56,9 +59,7 @@ NoiseGeneratorNode::~NoiseGeneratorNode()
 int32_t NoiseGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = BaseGeneratorNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_amount, &m_noiseScale, &m_intensity, &m_animationRate, &m_attack, &m_decay})
-        out.PushBack(e);
-    return count + 6;
+    return count + Scenegraph::ListParameters(out, *this, kNoiseParameters);
 }
 
 BaseShader* NoiseGeneratorNode::GetClassEffect()
@@ -72,16 +73,10 @@ void NoiseGeneratorNode::SetParameters()
 {
     BaseShader* shader = m_currentShader;
     const uint32_t frame = FrameIndex(double(m_animationRate.GetValue()), m_generationTime);
-    shader->SetFloat("NOISEAMOUNT", m_amount.GetValue());
-    shader->SetFloat("NOISESCALE", m_noiseScale.GetValue());
-    shader->SetFloat("NOISEINTENSITY", m_intensity.GetValue());
-    shader->SetFloat("ANIMATIONRATE", m_animationRate.GetValue());
+    FeedParameters(shader, *this, kNoiseParameters);
     shader->SetFloat("NOISETIME", float(m_generationTime));
-    shader->SetFloat("NOISEBLENDAMOUNT", m_blendAmount.GetValue());
     shader->SetInt("RGBNOISE", int32_t(m_rgbNoise));
     shader->SetInt("USELINES", m_mode == 1 ? 1 : 0);
-    shader->SetFloat("ATTACK", std::max(m_attack.GetValue(), kMinFade));
-    shader->SetFloat("DECAY", std::max(m_decay.GetValue(), kMinFade));
     shader->SetFloat("FSEQUENCEINDEX", float(frame));
 }
 

@@ -31,12 +31,7 @@ public:
     void Emit2D(RenderContext* context, D3D11::RenderTarget** slot) override;
     void Emit3D(RenderContext* context, D3D11::VolumeTexture** slot) override;
 
-    Scenegraph::Envelope m_amount{"Amount", 0.0f};
-    Scenegraph::Envelope m_noiseScale{"Noise Scale", 0.0f};
-    Scenegraph::Envelope m_intensity{"Intensity", 0.0f};
-    Scenegraph::Envelope m_animationRate{"Animation Rate", 0.0f};
-    Scenegraph::Envelope m_attack{"Attack", 0.0f};
-    Scenegraph::Envelope m_decay{"Decay", 0.0f};
+    Scenegraph::Envelope m_amount, m_noiseScale, m_intensity, m_animationRate, m_attack, m_decay;
     uint32_t m_rgbNoise = 0;
     // 0 points, 1 lines, 2 time-filtered points.
     int32_t m_mode = 0;
@@ -46,6 +41,17 @@ private:
     void SetParameters();
 
     BaseShader* m_effect = nullptr; // one reference on the class effect
+};
+
+using NoiseParameter = Scenegraph::Parameter<NoiseGeneratorNode>;
+inline constexpr NoiseParameter kNoiseParameters[] = {
+        NoiseParameter{&NoiseGeneratorNode::m_amount, "Amount"}.Feeds("NOISEAMOUNT"),
+        NoiseParameter{&NoiseGeneratorNode::m_noiseScale, "Noise Scale"}.Feeds("NOISESCALE"),
+        NoiseParameter{&NoiseGeneratorNode::m_intensity, "Intensity"}.Feeds("NOISEINTENSITY"),
+        NoiseParameter{&NoiseGeneratorNode::m_animationRate, "Animation Rate"}.Feeds("ANIMATIONRATE"),
+        NoiseParameter{&NoiseGeneratorNode::m_attack, "Attack"}.Feeds("ATTACK").AtLeast(NoiseGeneratorNode::kMinFade),
+        NoiseParameter{&NoiseGeneratorNode::m_decay, "Decay"}.Feeds("DECAY").AtLeast(NoiseGeneratorNode::kMinFade),
+        Scenegraph::Inherited<NoiseGeneratorNode>(&NoiseGeneratorNode::m_blendAmount, "NOISEBLENDAMOUNT"),
 };
 
 } // namespace Tessarine::Fwd

@@ -3,12 +3,12 @@
 #include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderParam.h"
 #include "fwd/generators/PatternSizeParameters.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace Tessarine::Fwd {
@@ -16,16 +16,14 @@ namespace Tessarine::Fwd {
 namespace {
 
 BaseShader* g_plasmaEffect = nullptr;
-
-// A parameter that is not a number (a stored "nan", a modifier dividing by
-// zero) would turn every pixel into one; it counts as 0 instead.
-float Finite(float value) { return std::isfinite(value) ? value : 0.0f; }
+[[maybe_unused]] const bool g_plasmaParametersListed =
+        Scenegraph::ListParameterTable("PlasmaGeneratorNode", kPlasmaParameters);
 
 } // namespace
 
 PlasmaGeneratorNode::PlasmaGeneratorNode()
 {
-    for (Scenegraph::Envelope* e : {&m_param0, &m_param1, &m_param2, &m_paletteAnimationRate}) e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kPlasmaParameters);
 }
 
 PlasmaGeneratorNode::~PlasmaGeneratorNode()
@@ -37,8 +35,7 @@ PlasmaGeneratorNode::~PlasmaGeneratorNode()
 int32_t PlasmaGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = BaseGeneratorNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_param0, &m_param1, &m_param2, &m_paletteAnimationRate}) out.PushBack(e);
-    return count + 4;
+    return count + Scenegraph::ListParameters(out, *this, kPlasmaParameters);
 }
 
 void PlasmaGeneratorNode::ResetTime()
@@ -64,11 +61,8 @@ void PlasmaGeneratorNode::AdvancePaletteTime(RenderContext* context)
 void PlasmaGeneratorNode::SetParameters()
 {
     BaseShader* shader = m_currentShader;
-    shader->SetFloat("PARAM0", Finite(m_param0.GetValue()));
-    shader->SetFloat("PARAM1", Finite(m_param1.GetValue()));
-    shader->SetFloat("PARAM2", Finite(m_param2.GetValue()));
+    FeedParameters(shader, *this, kPlasmaParameters);
     if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("PLASMACOLOUR")) p->SetFloat4(m_baseColour);
-    shader->SetFloat("BLENDAMOUNT", std::clamp(m_blendAmount.GetValue(), 0.0f, 1.0f));
     shader->SetInt("MODE", m_mode);
     shader->SetFloat("PALETTEANIMATIONOFFSET", float(m_paletteTime));
 }

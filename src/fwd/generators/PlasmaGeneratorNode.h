@@ -23,10 +23,7 @@ public:
     void Emit3D(RenderContext* context, D3D11::VolumeTexture** slot) override;
     double GetPaletteTime() const { return m_paletteTime; }
 
-    Scenegraph::Envelope m_param0{"Param 0", 0.0f};
-    Scenegraph::Envelope m_param1{"Param 1", 0.0f};
-    Scenegraph::Envelope m_param2{"Param 2", 0.0f};
-    Scenegraph::Envelope m_paletteAnimationRate{"Palette Animation Rate", 0.0f};
+    Scenegraph::Envelope m_param0, m_param1, m_param2, m_paletteAnimationRate;
     int32_t m_mode = 0;
 
 private:
@@ -36,6 +33,15 @@ private:
 
     double m_paletteTime = 0.0;
     BaseShader* m_effect = nullptr; // one reference on the class effect
+};
+
+using PlasmaParameter = Scenegraph::Parameter<PlasmaGeneratorNode>;
+inline constexpr PlasmaParameter kPlasmaParameters[] = {
+        PlasmaParameter{&PlasmaGeneratorNode::m_param0, "Param 0"}.Feeds("PARAM0").Shaped(&Scenegraph::FiniteOrZero),
+        PlasmaParameter{&PlasmaGeneratorNode::m_param1, "Param 1"}.Feeds("PARAM1").Shaped(&Scenegraph::FiniteOrZero),
+        PlasmaParameter{&PlasmaGeneratorNode::m_param2, "Param 2"}.Feeds("PARAM2").Shaped(&Scenegraph::FiniteOrZero),
+        {&PlasmaGeneratorNode::m_paletteAnimationRate, "Palette Animation Rate"},
+        Scenegraph::Inherited<PlasmaGeneratorNode>(&PlasmaGeneratorNode::m_blendAmount, "BLENDAMOUNT").Range(0, 1),
 };
 
 } // namespace Tessarine::Fwd

@@ -8,6 +8,7 @@
 #include "fwd/generators/CellsGeneratorNode.h"
 #include "fwd/generators/PatternSizeParameters.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
@@ -17,6 +18,9 @@
 namespace Tessarine::Fwd {
 
 namespace {
+
+[[maybe_unused]] const bool g_reactionDiffusionParametersListed =
+        Scenegraph::ListParameterTable("ReactionDiffusionGeneratorNode", kReactionDiffusionParameters);
 
 BaseShader* g_reactionDiffusionEffect = nullptr;
 
@@ -35,8 +39,7 @@ uint32_t ReactionDiffusionGeneratorNode::StateSide(int32_t side)
 
 ReactionDiffusionGeneratorNode::ReactionDiffusionGeneratorNode()
 {
-    for (Scenegraph::Envelope* e : {&m_numPointsX, &m_numPointsY, &m_numPointsZ, &m_hardness, &m_paletteAnimationRate})
-        e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kReactionDiffusionParameters);
 }
 
 ReactionDiffusionGeneratorNode::~ReactionDiffusionGeneratorNode()
@@ -49,9 +52,7 @@ ReactionDiffusionGeneratorNode::~ReactionDiffusionGeneratorNode()
 int32_t ReactionDiffusionGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = BaseGeneratorNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_numPointsX, &m_numPointsY, &m_numPointsZ, &m_hardness, &m_paletteAnimationRate})
-        out.PushBack(e);
-    return count + 5;
+    return count + Scenegraph::ListParameters(out, *this, kReactionDiffusionParameters);
 }
 
 void ReactionDiffusionGeneratorNode::ResetTime()
@@ -108,9 +109,8 @@ void ReactionDiffusionGeneratorNode::SetParameters()
     BaseShader* shader = m_currentShader;
     const float scale[3] = {m_numPointsX.GetValue(), m_numPointsY.GetValue(), m_numPointsZ.GetValue()};
     if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("CELLSCALE")) p->SetFloat3(scale);
-    shader->SetFloat("HARDNESS", CellsGeneratorNode::EffectHardness(m_hardness.GetValue()));
+    FeedParameters(shader, *this, kReactionDiffusionParameters);
     if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("PLASMACOLOUR")) p->SetFloat4(m_baseColour);
-    shader->SetFloat("BLENDAMOUNT", std::clamp(m_blendAmount.GetValue(), 0.0f, 1.0f));
     shader->SetFloat("PALETTEANIMATIONOFFSET", float(m_paletteTime));
 }
 

@@ -8,6 +8,7 @@
 // "Palette Animation Rate".
 
 #include "fwd/generators/BaseGeneratorNode.h"
+#include "fwd/generators/CellsGeneratorNode.h"
 
 namespace Tessarine::Fwd {
 
@@ -34,11 +35,7 @@ public:
     double GetPaletteTime() const { return m_paletteTime; }
     D3D11::RenderTarget* GetStateTarget() const { return m_stateTarget; }
 
-    Scenegraph::Envelope m_numPointsX{"Num Points X", 0.0f};
-    Scenegraph::Envelope m_numPointsY{"Num Points Y", 0.0f};
-    Scenegraph::Envelope m_numPointsZ{"Num Points Z", 0.0f};
-    Scenegraph::Envelope m_hardness{"Hardness", 0.0f};
-    Scenegraph::Envelope m_paletteAnimationRate{"Palette Animation Rate", 0.0f};
+    Scenegraph::Envelope m_numPointsX, m_numPointsY, m_numPointsZ, m_hardness, m_paletteAnimationRate;
 
 private:
     BaseShader* GetClassEffect();
@@ -50,5 +47,7 @@ private:
     D3D11::RenderTarget* m_stateTarget = nullptr; // borrowed from the cache
     BaseShader* m_effect = nullptr;               // one reference on the class effect
 };
+
+inline constexpr auto& kReactionDiffusionParameters = kCellPatternParameters<ReactionDiffusionGeneratorNode>;
 
 } // namespace Tessarine::Fwd

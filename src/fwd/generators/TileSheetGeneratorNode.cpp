@@ -7,6 +7,7 @@
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/geometry/PrimitiveGeometry.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
@@ -17,6 +18,9 @@
 namespace Tessarine::Fwd {
 
 namespace {
+
+[[maybe_unused]] const bool g_tileSheetParametersListed =
+        Scenegraph::ListParameterTable("TileSheetGeneratorNode", kTileSheetParameters);
 
 BaseShader* g_tileEffect = nullptr;
 BaseGeometry* g_tileQuad = nullptr;
@@ -57,7 +61,7 @@ uint32_t TileSheetGeneratorNode::ColumnsFor(uint32_t images)
 void TileSheetGeneratorNode::SetParameters(RenderContext* context)
 {
     SetCommonParameters(context, m_currentShader);
-    m_currentShader->SetFloat("BLENDAMOUNT", std::clamp(m_blendAmount.GetValue(), 0.0f, 1.0f));
+    FeedParameters(m_currentShader, *this, kTileSheetParameters);
 }
 
 void TileSheetGeneratorNode::Emit2D(RenderContext* context, D3D11::RenderTarget** slot)

@@ -33,7 +33,13 @@ private:
     void SetParameters(RenderContext* context);
 
     BaseShader* m_effect = nullptr; // one reference on the class effect
-    BaseGeometry* m_quad = nullptr;  // one reference on the shared quad
+    BaseGeometry* m_quad = nullptr; // one reference on the shared quad
+};
+
+using TileSheetParameter = Scenegraph::Parameter<TileSheetGeneratorNode>;
+inline constexpr TileSheetParameter kTileSheetParameters[] = {
+        Scenegraph::Inherited<TileSheetGeneratorNode>(&TileSheetGeneratorNode::m_blendAmount, "BLENDAMOUNT")
+                .Range(0, 1),
 };
 
 } // namespace Tessarine::Fwd

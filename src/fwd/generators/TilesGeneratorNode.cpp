@@ -6,6 +6,7 @@
 #include "d3d11/VolumeTexture.h"
 #include "fwd/generators/PatternSizeParameters.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
@@ -16,6 +17,9 @@
 namespace Tessarine::Fwd {
 
 namespace {
+
+[[maybe_unused]] const bool g_tilesParametersListed =
+        Scenegraph::ListParameterTable("TilesGeneratorNode", kTilesParameters);
 
 BaseShader* g_tilesEffect = nullptr;
 
@@ -61,9 +65,7 @@ TilesGeneratorNode::Layout TilesGeneratorNode::ComputeLayout(uint32_t width, uin
 
 TilesGeneratorNode::TilesGeneratorNode()
 {
-    for (Scenegraph::Envelope* e :
-         {&m_gapWidth, &m_tileSizeX, &m_tileSizeY, &m_numTilesX, &m_numTilesY, &m_animationSpeed})
-        e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kTilesParameters);
 }
 
 TilesGeneratorNode::~TilesGeneratorNode()
@@ -75,10 +77,7 @@ TilesGeneratorNode::~TilesGeneratorNode()
 int32_t TilesGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = BaseGeneratorNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e :
-         {&m_gapWidth, &m_tileSizeX, &m_tileSizeY, &m_numTilesX, &m_numTilesY, &m_animationSpeed})
-        out.PushBack(e);
-    return count + 6;
+    return count + Scenegraph::ListParameters(out, *this, kTilesParameters);
 }
 
 BaseShader* TilesGeneratorNode::GetClassEffect()
@@ -101,11 +100,9 @@ void TilesGeneratorNode::SetParameters(uint32_t width, uint32_t height, uint32_t
     shader->SetInt("NUMTILESY", int32_t(layout.tileCount[1]));
     shader->SetInt("NUMTILESX2", int32_t(layout.wholeTiles[0]));
     shader->SetInt("NUMTILESY2", int32_t(layout.wholeTiles[1]));
-    shader->SetFloat("GAPWIDTH", std::max(m_gapWidth.GetValue(), 0.0f));
+    FeedParameters(shader, *this, kTilesParameters);
     SetFloat4(shader, "TILESCOLOUR", m_baseColour);
-    shader->SetFloat("BLENDAMOUNT", std::clamp(m_blendAmount.GetValue(), 0.0f, 1.0f));
     shader->SetInt("TILESHADINGMODE", m_tileShadingMode);
-    shader->SetFloat("ANIMATIONSPEED", m_animationSpeed.GetValue());
     SetFloat4(shader, "SECONDCOLOUR", m_secondColour);
 }
 

@@ -38,12 +38,7 @@ public:
     void Emit2D(RenderContext* context, D3D11::RenderTarget** slot) override;
     void Emit3D(RenderContext* context, D3D11::VolumeTexture** slot) override;
 
-    Scenegraph::Envelope m_gapWidth{"Gap Width", 0.0f};
-    Scenegraph::Envelope m_tileSizeX{"Tile Size X", 0.0f};
-    Scenegraph::Envelope m_tileSizeY{"Tile Size Y", 0.0f};
-    Scenegraph::Envelope m_numTilesX{"Num Tiles X", 0.0f};
-    Scenegraph::Envelope m_numTilesY{"Num Tiles Y", 0.0f};
-    Scenegraph::Envelope m_animationSpeed{"Animation Speed", 0.0f};
+    Scenegraph::Envelope m_gapWidth, m_tileSizeX, m_tileSizeY, m_numTilesX, m_numTilesY, m_animationSpeed;
     // 0 size mode, 1 count mode.
     int32_t m_useTileCount = 0;
     // 0 random, 1 chessboard, other values plain.
@@ -55,6 +50,17 @@ private:
     void SetParameters(uint32_t width, uint32_t height, uint32_t depth);
 
     BaseShader* m_effect = nullptr; // one reference on the class effect
+};
+
+using TilesParameter = Scenegraph::Parameter<TilesGeneratorNode>;
+inline constexpr TilesParameter kTilesParameters[] = {
+        TilesParameter{&TilesGeneratorNode::m_gapWidth, "Gap Width"}.Feeds("GAPWIDTH").AtLeast(0),
+        {&TilesGeneratorNode::m_tileSizeX, "Tile Size X"},
+        {&TilesGeneratorNode::m_tileSizeY, "Tile Size Y"},
+        {&TilesGeneratorNode::m_numTilesX, "Num Tiles X"},
+        {&TilesGeneratorNode::m_numTilesY, "Num Tiles Y"},
+        TilesParameter{&TilesGeneratorNode::m_animationSpeed, "Animation Speed"}.Feeds("ANIMATIONSPEED"),
+        Scenegraph::Inherited<TilesGeneratorNode>(&TilesGeneratorNode::m_blendAmount, "BLENDAMOUNT").Range(0, 1),
 };
 
 } // namespace Tessarine::Fwd

@@ -6,6 +6,7 @@
 // "Attributes" still load them.
 
 #include "fwdfx/base/FwdBaseNode.h"
+#include "fwdfx/base/NodeTypeOf.h"
 #include "fxbase/effect/PropertyRows.h"
 
 #include <string>
@@ -21,17 +22,6 @@ class BaseGeneratorNode;
 }
 
 namespace Tessarine::FwdFX {
-
-// The cell-pattern properties the cells and reaction-diffusion generators
-// share, driving the envelopes of the same names of either generator.
-template <class N>
-inline constexpr FXBase::PropertyRow<N> kCellPatternRows[5] = {
-        {"Attributes", "Num Points X", "10", &N::m_numPointsX},
-        {"Attributes", "Num Points Y", "10", &N::m_numPointsY},
-        {"Attributes", "Num Points Z", "10", &N::m_numPointsZ},
-        {"Attributes", "Hardness", "1", &N::m_hardness},
-        {"Attributes", "Palette Animation Rate", "0", &N::m_paletteAnimationRate},
-};
 
 class FwdBaseGeneratorNode : public FwdBaseNode {
 public:
@@ -81,6 +71,13 @@ protected:
 private:
     // Writes the values into the generator; true when one differed.
     bool PushValues(Fwd::BaseGeneratorNode& generator) const;
+};
+
+// A generator node type declared by its tables (see NodeTypeOf).
+template <class Self, class Runtime, class Owned = FXBase::NoOwner>
+class GeneratorTypeOf : public NodeTypeOf<Self, FwdBaseGeneratorNode, Runtime, Owned> {
+public:
+    Runtime& GetGeneratorNode() { return this->m_node; }
 };
 
 } // namespace Tessarine::FwdFX

@@ -8,18 +8,27 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdCellsGeneratorNode : public FwdBaseGeneratorNode {
+// The cell-pattern properties the cells and reaction-diffusion generators
+// share, driving the parameters of the same names of either generator.
+template <class N>
+inline constexpr FXBase::PropertyRow<N> kCellPatternRows[5] = {
+        FXBase::PropertyRow<N>::Of("Attributes", Fwd::kCellPatternParameters<N>, &N::m_numPointsX).Default("10"),
+        FXBase::PropertyRow<N>::Of("Attributes", Fwd::kCellPatternParameters<N>, &N::m_numPointsY).Default("10"),
+        FXBase::PropertyRow<N>::Of("Attributes", Fwd::kCellPatternParameters<N>, &N::m_numPointsZ).Default("10"),
+        FXBase::PropertyRow<N>::Of("Attributes", Fwd::kCellPatternParameters<N>, &N::m_hardness).Default("1"),
+        FXBase::PropertyRow<N>::Of("Attributes", Fwd::kCellPatternParameters<N>, &N::m_paletteAnimationRate),
+};
+
+class FwdCellsGeneratorNode : public GeneratorTypeOf<FwdCellsGeneratorNode, Fwd::CellsGeneratorNode> {
 public:
-    static const char* const kClassId;
-
-    FwdCellsGeneratorNode();
-    ~FwdCellsGeneratorNode() override;
-
-    const char* GetTypeName() const override { return "Cells"; }
-    Fwd::CellsGeneratorNode& GetGeneratorNode() { return m_node; }
-
-private:
-    Fwd::CellsGeneratorNode m_node;
+    using N = Fwd::CellsGeneratorNode;
+    static constexpr const char* kClassId = "2A97696B-5207-4A57-83B3-58A0D5A45DFC";
+    static constexpr auto& kRows = kCellPatternRows<N>;
+    static constexpr FXBase::PropertyRow<N> kMoreRows[] = {
+            FXBase::PropertyRow<N>{"Attributes", "Wrap", "0"}
+                    .Copies(&N::m_wrapMode)
+                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+    };
 };
 
 } // namespace Tessarine::FwdFX

@@ -8,18 +8,9 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdClearGeneratorNode : public FwdBaseGeneratorNode {
+class FwdClearGeneratorNode : public GeneratorTypeOf<FwdClearGeneratorNode, Fwd::ClearGeneratorNode> {
 public:
-    static const char* const kClassId;
-
-    FwdClearGeneratorNode();
-    ~FwdClearGeneratorNode() override;
-
-    const char* GetTypeName() const override { return "Flat Colour"; }
-    Fwd::ClearGeneratorNode& GetGeneratorNode() { return m_node; }
-
-private:
-    Fwd::ClearGeneratorNode m_node;
+    static constexpr const char* kClassId = "CE4BE790-4D41-4BAF-B68D-4D3BAE1E5B2A";
 };
 
 } // namespace Tessarine::FwdFX

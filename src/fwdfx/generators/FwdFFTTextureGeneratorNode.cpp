@@ -25,6 +25,8 @@ using FFTRow = FXBase::PropertyRow<Fwd::FFTTextureGeneratorNode, FwdFFTTextureGe
 
 const char* const FwdFFTTextureGeneratorNode::kClassId = "36AB9419-D63A-4C7E-B09E-5DC09B8EE2CB";
 
+// Keeps its own skeleton: a sound input, a band-EQ property between its
+// two tables and its own apply step.
 FwdFFTTextureGeneratorNode::FwdFFTTextureGeneratorNode() : FwdBaseGeneratorNode("FFT Texture")
 {
     BindSceneNode(&m_node);
@@ -39,8 +41,8 @@ FwdFFTTextureGeneratorNode::FwdFFTTextureGeneratorNode() : FwdBaseGeneratorNode(
             FFTRow{kAttributes, "Channel", "0"}.Copies(&N::m_channel).NumberedChoices(kSoundChannels),
     };
     static const FFTRow kFollower[] = {
-            FFTRow{kAttributes, "Time Offset", "0.0"}.Drives(&N::m_timeOffset),
-            FFTRow{kAttributes, "Change Threshold", "0"}.Drives(&N::m_changeThreshold),
+            FFTRow::Of(kAttributes, Fwd::kFFTTextureParameters, &N::m_timeOffset).Default("0.0"),
+            FFTRow::Of(kAttributes, Fwd::kFFTTextureParameters, &N::m_changeThreshold),
             FollowerRow<N, T>(F::kAttack, "0.5"),
             FollowerRow<N, T>(F::kDecay, "0.5"),
             FollowerRow<N, T>(F::kMinValue, "0"),
@@ -48,9 +50,9 @@ FwdFFTTextureGeneratorNode::FwdFFTTextureGeneratorNode() : FwdBaseGeneratorNode(
             FollowerRow<N, T>(F::kMaxClamp, "100"),
             FollowerRow<N, T>(F::kSpikiness, "1.0"),
             FollowerRow<N, T>(F::kScale, "1"),
-            FFTRow{kAttributes, "Offset", "0"}.Drives(&N::m_offset),
+            FFTRow::Of(kAttributes, Fwd::kFFTTextureParameters, &N::m_offset),
             FollowerRow<N, T>(F::kSmoothness, "0"),
-            FFTRow{kAttributes, "Falloff Range", "0.3"}.Drives(&N::m_falloffRange),
+            FFTRow::Of(kAttributes, Fwd::kFFTTextureParameters, &N::m_falloffRange).Default("0.3"),
             FFTRow{kAttributes, kWaveform, "0"}.Kind(FXBase::kRowInt).Widget(FFTTextureRequest::WIDGET_WAVEFORM),
     };
     m_source = &FXBase::AddPropertyRows(*this, kSource);

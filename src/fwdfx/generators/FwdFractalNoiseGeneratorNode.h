@@ -9,21 +9,21 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdFractalNoiseGeneratorNode : public FwdBaseGeneratorNode {
+class FwdFractalNoiseGeneratorNode
+    : public GeneratorTypeOf<FwdFractalNoiseGeneratorNode, Fwd::FractalNoiseGeneratorNode> {
 public:
-    static const char* const kClassId;
-
-    FwdFractalNoiseGeneratorNode();
-    ~FwdFractalNoiseGeneratorNode() override;
-
-    const char* GetTypeName() const override { return "Fractal Noise"; }
-    Fwd::FractalNoiseGeneratorNode& GetGeneratorNode() { return m_node; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-
-private:
-    Fwd::FractalNoiseGeneratorNode m_node;
-    // Applied to the fractal noise generator found (the given node or the own one).
-    FXBase::PropertyRowsOf<Fwd::FractalNoiseGeneratorNode, FwdFractalNoiseGeneratorNode>* m_rows = nullptr;
+    using N = Fwd::FractalNoiseGeneratorNode;
+    using Row = FXBase::PropertyRow<N>;
+    static constexpr const char* kClassId = "27330175-4CC3-445A-AD7F-C7DFB59C251D";
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", Fwd::kFractalNoiseParameters, &N::m_amount).Default("1"),
+            Row::Of("Attributes", Fwd::kFractalNoiseParameters, &N::m_threshold).Named("Noise Threshold"),
+            Row::Of("Attributes", Fwd::kFractalNoiseParameters, &N::m_noiseScale).Default("1"),
+            Row::Of("Attributes", Fwd::kFractalNoiseParameters, &N::m_lacunarity).Default("2"),
+            Row::Of("Attributes", Fwd::kFractalNoiseParameters, &N::m_gain).Default("0.5"),
+            Row::Of("Attributes", Fwd::kFractalNoiseParameters, &N::m_animationSpeed).Default("0.1"),
+            Row{"Attributes", "Num Octaves", "4"}.Copies(&N::m_numOctaves),
+    };
 };
 
 } // namespace Tessarine::FwdFX

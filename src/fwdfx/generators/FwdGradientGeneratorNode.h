@@ -9,21 +9,22 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdGradientGeneratorNode : public FwdBaseGeneratorNode {
+namespace GradientRows {
+constexpr FXBase::PropertyChoice kModes[] = {{0, "Linear"}, {1, "Radial"}, {2, "Linear Clamped"}, {3, "Angular"}};
+}
+
+class FwdGradientGeneratorNode : public GeneratorTypeOf<FwdGradientGeneratorNode, Fwd::GradientGeneratorNode> {
 public:
-    static const char* const kClassId;
-
-    FwdGradientGeneratorNode();
-    ~FwdGradientGeneratorNode() override;
-
-    const char* GetTypeName() const override { return "Gradient"; }
-    Fwd::GradientGeneratorNode& GetGeneratorNode() { return m_node; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-
-private:
-    Fwd::GradientGeneratorNode m_node;
-    // Applied to the gradient generator found (the given node or the own one).
-    FXBase::PropertyRowsOf<Fwd::GradientGeneratorNode, FwdGradientGeneratorNode>* m_rows = nullptr;
+    using N = Fwd::GradientGeneratorNode;
+    using Row = FXBase::PropertyRow<N>;
+    static constexpr const char* kClassId = "B111470D-5C2F-40C1-8BD6-8A9139FF804D";
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Mode", "0"}.Copies(&N::m_gradientMode).NumberedChoices(GradientRows::kModes),
+            Row{"Attributes", "Inverted", "0"}.Copies(&N::m_invert).Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+            Row::Of("Attributes", Fwd::kGradientParameters, &N::m_innerRange),
+            Row::Of("Attributes", Fwd::kGradientParameters, &N::m_outerRange).Default("1"),
+            Row::Of("Attributes", Fwd::kGradientParameters, &N::m_falloffPower).Default("1"),
+    };
 };
 
 } // namespace Tessarine::FwdFX

@@ -8,21 +8,21 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdGridGeneratorNode : public FwdBaseGeneratorNode {
+namespace GridRows {
+constexpr FXBase::PropertyChoice kDimensions[] = {{1, "1D"}, {2, "2D"}, {3, "3D"}};
+}
+
+class FwdGridGeneratorNode : public GeneratorTypeOf<FwdGridGeneratorNode, Fwd::GridGeneratorNode> {
 public:
-    static const char* const kClassId;
-
-    FwdGridGeneratorNode();
-    ~FwdGridGeneratorNode() override;
-
-    const char* GetTypeName() const override { return "Grid"; }
-    Fwd::GridGeneratorNode& GetGeneratorNode() { return m_node; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-
-private:
-    Fwd::GridGeneratorNode m_node;
-    // Applied to the grid generator found (the given node or the own one).
-    FXBase::PropertyRowsOf<Fwd::GridGeneratorNode, FwdGridGeneratorNode>* m_rows = nullptr;
+    using N = Fwd::GridGeneratorNode;
+    using Row = FXBase::PropertyRow<N>;
+    static constexpr const char* kClassId = "6B272C8D-4325-4B82-907C-306DCDDA20DA";
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Dimension", "3"}.Copies(&N::m_gridDimension).NumberedChoices(GridRows::kDimensions),
+            Row::Of("Attributes", Fwd::kGridParameters, &N::m_lineWidth).Default("0.1"),
+            Row::Of("Attributes", Fwd::kGridParameters, &N::m_contrast).Default("1"),
+            Row::Of("Attributes", Fwd::kGridParameters, &N::m_hardness).Default("1"),
+    };
 };
 
 } // namespace Tessarine::FwdFX

@@ -16,14 +16,16 @@ namespace Tessarine::FwdFX {
 namespace {
 
 using MIDITextureRequest = FXBase::PropertyRequest;
-constexpr const char* kAttributes = "Attributes";
-constexpr const char* kDevice = "Device";
+constexpr const char* kMIDIAttributes = "Attributes";
+constexpr const char* kMIDIDevice = "Device";
 using MIDIRow = FXBase::PropertyRow<Fwd::MIDITextureGeneratorNode>;
 
 } // namespace
 
 const char* const FwdMIDITextureGeneratorNode::kClassId = "C9A3417B-C771-4BCC-9535-542C424CF87B";
 
+// Keeps its own skeleton: the MIDI device list it answers and its own apply
+// step.
 FwdMIDITextureGeneratorNode::FwdMIDITextureGeneratorNode() : FwdBaseGeneratorNode("MIDI Keyboard")
 {
     BindSceneNode(&m_node);
@@ -33,8 +35,8 @@ FwdMIDITextureGeneratorNode::FwdMIDITextureGeneratorNode() : FwdBaseGeneratorNod
     using F = FollowerSetting;
     // The device list is the MIDI handler's, answered below.
     static const MIDIRow kRows[] = {
-            MIDIRow{kAttributes, kDevice, "0"}.Copies(&N::m_device),
-            MIDIRow{kAttributes, "Channel", "0"}.Copies(&N::m_channel),
+            MIDIRow{kMIDIAttributes, kMIDIDevice, "0"}.Copies(&N::m_device),
+            MIDIRow{kMIDIAttributes, "Channel", "0"}.Copies(&N::m_channel),
             FollowerRow<N>(F::kAttack, "0.5"),
             FollowerRow<N>(F::kDecay, "0.5"),
             FollowerRow<N>(F::kMinValue, "0"),
@@ -42,9 +44,9 @@ FwdMIDITextureGeneratorNode::FwdMIDITextureGeneratorNode() : FwdBaseGeneratorNod
             FollowerRow<N>(F::kMaxClamp, "100"),
             FollowerRow<N>(F::kSpikiness, "1.0"),
             FollowerRow<N>(F::kScale, "1"),
-            MIDIRow{kAttributes, "Offset", "0"}.Drives(&N::m_offset),
+            MIDIRow::Of(kMIDIAttributes, Fwd::kMIDITextureParameters, &N::m_offset),
             FollowerRow<N>(F::kSmoothness, "0"),
-            MIDIRow{kAttributes, "Falloff Range", "0.3"}.Drives(&N::m_falloffRange),
+            MIDIRow::Of(kMIDIAttributes, Fwd::kMIDITextureParameters, &N::m_falloffRange).Default("0.3"),
     };
     m_rows = &FXBase::AddPropertyRows(*this, kRows, std::size(kRows), nullptr);
 }
@@ -68,7 +70,7 @@ void FwdMIDITextureGeneratorNode::OnEvent(FXBase::Event& event)
 
 bool FwdMIDITextureGeneratorNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    if (FXBase::PropertyChoices::IsFor(request, kDevice)) {
+    if (FXBase::PropertyChoices::IsFor(request, kMIDIDevice)) {
         if (request.m_code == MIDITextureRequest::REQUEST_LIST_ENTRIES) {
             std::vector<FXBase::PropertyChoice> choices = {{kDefaultDevice, "<Default>"}};
             std::vector<std::string> names;

@@ -9,23 +9,35 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdNoiseGeneratorNode : public FwdBaseGeneratorNode {
+// The values the noise type reads in its own steps.
+struct NoiseTypeValues {
+    int32_t m_rgbNoise = 0, m_mode = 0;
+};
+
+namespace NoiseRows {
+constexpr FXBase::PropertyChoice kModes[] = {{0, "Points"}, {1, "Lines"}, {2, "Time Filtered Points"}};
+}
+
+class FwdNoiseGeneratorNode : public GeneratorTypeOf<FwdNoiseGeneratorNode, Fwd::NoiseGeneratorNode, NoiseTypeValues> {
 public:
-    static const char* const kClassId;
+    using N = Fwd::NoiseGeneratorNode;
+    using Row = FXBase::PropertyRow<N, NoiseTypeValues>;
+    static constexpr const char* kClassId = "7350573A-5B66-4580-94E0-6F463CCCFAC5";
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", Fwd::kNoiseParameters, &N::m_intensity).Default("1"),
+            Row::Of("Attributes", Fwd::kNoiseParameters, &N::m_amount).Default("0.2"),
+            Row::Of("Attributes", Fwd::kNoiseParameters, &N::m_noiseScale).Named("Scale").Default("1"),
+            Row::Of("Attributes", Fwd::kNoiseParameters, &N::m_animationRate).Default("1000"),
+            Row::Of("Attributes", Fwd::kNoiseParameters, &N::m_attack).Default("0.1"),
+            Row::Of("Attributes", Fwd::kNoiseParameters, &N::m_decay).Default("0.8"),
+            Row{"Attributes", "RGB Noise", "0"}
+                    .Keeps(&NoiseTypeValues::m_rgbNoise)
+                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+            Row{"Attributes", "Mode", "0"}.Keeps(&NoiseTypeValues::m_mode).NumberedChoices(NoiseRows::kModes),
+    };
 
-    FwdNoiseGeneratorNode();
-    ~FwdNoiseGeneratorNode() override;
-
-    const char* GetTypeName() const override { return "Noise"; }
-    Fwd::NoiseGeneratorNode& GetGeneratorNode() { return m_node; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
-
-private:
-    Fwd::NoiseGeneratorNode m_node;
-    // Applied to the noise generator found (the given node or the own one).
-    FXBase::PropertyRowsOf<Fwd::NoiseGeneratorNode, FwdNoiseGeneratorNode>* m_rows = nullptr;
-    int32_t m_rgbNoise = 0, m_mode = 0;
 };
 
 } // namespace Tessarine::FwdFX

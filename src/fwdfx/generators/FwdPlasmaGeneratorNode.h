@@ -8,19 +8,20 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdPlasmaGeneratorNode : public FwdBaseGeneratorNode {
+class FwdPlasmaGeneratorNode : public GeneratorTypeOf<FwdPlasmaGeneratorNode, Fwd::PlasmaGeneratorNode> {
 public:
-    static const char* const kClassId;
+    using N = Fwd::PlasmaGeneratorNode;
+    using Row = FXBase::PropertyRow<N>;
+    static constexpr const char* kClassId = "9103DDEE-D3FD-4A1F-A8D1-ACF5147C090C";
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Mode", "0"}.Copies(&N::m_mode),
+            Row::Of("Attributes", Fwd::kPlasmaParameters, &N::m_param0).Default("1"),
+            Row::Of("Attributes", Fwd::kPlasmaParameters, &N::m_param1).Default("1"),
+            Row::Of("Attributes", Fwd::kPlasmaParameters, &N::m_param2).Default("1"),
+            Row::Of("Attributes", Fwd::kPlasmaParameters, &N::m_paletteAnimationRate),
+    };
 
-    FwdPlasmaGeneratorNode();
-    ~FwdPlasmaGeneratorNode() override;
-
-    const char* GetTypeName() const override { return "Plasma"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    Fwd::PlasmaGeneratorNode& GetGeneratorNode() { return m_node; }
-
-private:
-    Fwd::PlasmaGeneratorNode m_node;
 };
 
 } // namespace Tessarine::FwdFX

@@ -4,22 +4,17 @@
 // Animation Rate") to the generator base's properties.
 
 #include "fwd/generators/ReactionDiffusionGeneratorNode.h"
-#include "fwdfx/generators/FwdBaseGeneratorNode.h"
+#include "fwdfx/generators/FwdCellsGeneratorNode.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdReactionDiffusionGeneratorNode : public FwdBaseGeneratorNode {
+class FwdReactionDiffusionGeneratorNode
+    : public GeneratorTypeOf<FwdReactionDiffusionGeneratorNode, Fwd::ReactionDiffusionGeneratorNode> {
 public:
-    static const char* const kClassId;
-
-    FwdReactionDiffusionGeneratorNode();
-    ~FwdReactionDiffusionGeneratorNode() override;
-
-    const char* GetTypeName() const override { return "Reaction Diffusion Generator"; }
-    Fwd::ReactionDiffusionGeneratorNode& GetGeneratorNode() { return m_node; }
-
-private:
-    Fwd::ReactionDiffusionGeneratorNode m_node;
+    using N = Fwd::ReactionDiffusionGeneratorNode;
+    static constexpr const char* kClassId = "D1B510D5-B87D-4509-806C-747DBFFACA2C";
+    static constexpr const char* kTypeName = "Reaction Diffusion Generator";
+    static constexpr auto& kRows = kCellPatternRows<N>;
 };
 
 } // namespace Tessarine::FwdFX

@@ -8,18 +8,10 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdTileSheetGeneratorNode : public FwdBaseGeneratorNode {
+class FwdTileSheetGeneratorNode : public GeneratorTypeOf<FwdTileSheetGeneratorNode, Fwd::TileSheetGeneratorNode> {
 public:
-    static const char* const kClassId;
-
-    FwdTileSheetGeneratorNode();
-    ~FwdTileSheetGeneratorNode() override;
-
-    const char* GetTypeName() const override { return "TileSheet"; }
-    Fwd::TileSheetGeneratorNode& GetGeneratorNode() { return m_node; }
-
-private:
-    Fwd::TileSheetGeneratorNode m_node;
+    static constexpr const char* kClassId = "69B28E9F-5B9C-454B-A580-54BE5AF8C04A";
+    static constexpr const char* kTypeName = "TileSheet";
 };
 
 } // namespace Tessarine::FwdFX

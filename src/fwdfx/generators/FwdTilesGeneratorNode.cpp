@@ -1,13 +1,10 @@
 #include "fwdfx/generators/FwdTilesGeneratorNode.h"
 
-#include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/application/PropertyRequest.h"
-#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace Tessarine::FwdFX {
 
@@ -15,69 +12,36 @@ namespace {
 
 using Request = FXBase::PropertyRequest;
 
-const char* const kTileSizeX = "Tile Size X";
-const char* const kTileSizeY = "Tile Size Y";
-const char* const kNumTilesX = "Num Tiles X";
-const char* const kNumTilesY = "Num Tiles Y";
-constexpr FXBase::PropertyChoice kShadingModes[] = {{0, "Random"}, {1, "Chessboard"}};
-using TilesRow = FXBase::PropertyRow<Fwd::TilesGeneratorNode, FwdTilesGeneratorNode>;
-
-bool NamedOneOf(const FXBase::Property* property, const char* first, const char* second)
+// Whether the property is the one of the rows driving either envelope.
+bool NamedOneOf(const FXBase::Property* property, Scenegraph::Envelope Fwd::TilesGeneratorNode::*first,
+                Scenegraph::Envelope Fwd::TilesGeneratorNode::*second)
 {
-    return property && (property->GetName() == first || property->GetName() == second);
+    using T = FwdTilesGeneratorNode;
+    return property
+           && (property->GetName() == FXBase::NameDriving(T::kRows, first)
+               || property->GetName() == FXBase::NameDriving(T::kRows, second));
 }
 
 } // namespace
 
-const char* const FwdTilesGeneratorNode::kClassId = "4760C73A-FC03-459E-934A-E011C43F942A";
-
-FwdTilesGeneratorNode::FwdTilesGeneratorNode() : FwdBaseGeneratorNode("Tiles")
-{
-    BindSceneNode(&m_node);
-    SetName("Tiles");
-    m_node.SetName("Tiles");
-    using N = Fwd::TilesGeneratorNode;
-    using T = FwdTilesGeneratorNode;
-    static const TilesRow kRows[] = {
-            TilesRow{"Attributes", "Use Num Tiles", "0"}
-                    .Keeps(&T::m_useNumTiles)
-                    .Copies(&N::m_useTileCount)
-                    .Widget(Request::WIDGET_CHECKBOX),
-            TilesRow{"Attributes", kTileSizeX, "16"}.Drives(&N::m_tileSizeX),
-            TilesRow{"Attributes", kTileSizeY, "16"}.Drives(&N::m_tileSizeY),
-            TilesRow{"Attributes", kNumTilesX, "16"}.Drives(&N::m_numTilesX),
-            TilesRow{"Attributes", kNumTilesY, "16"}.Drives(&N::m_numTilesY),
-            TilesRow{"Attributes", "Gap Width", "0"}.Drives(&N::m_gapWidth),
-            TilesRow{"Attributes", "Tile Shading Mode", "0"}
-                    .Copies(&N::m_tileShadingMode)
-                    .NumberedChoices(kShadingModes),
-            TilesRow{"Attributes", "Animation Speed", "0"}.Drives(&N::m_animationSpeed),
-            TilesRow{"Rendering", "Second Colour", "1,1,1,0"}.Keeps(&T::m_secondColour).Widget(Request::WIDGET_COLOUR),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-    AddGroupAlias("Rendering", "Attributes");
-}
-
-FwdTilesGeneratorNode::~FwdTilesGeneratorNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdTilesGeneratorNode::FwdTilesGeneratorNode() { AddGroupAlias("Rendering", "Attributes"); }
 
 void FwdTilesGeneratorNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseGeneratorNode::ApplyProperties(target);
-    Fwd::TilesGeneratorNode& node = FXBase::ApplyTargetOf<Fwd::TilesGeneratorNode>(target, m_node);
+    N& node = FXBase::ApplyTargetOf<N>(target, m_node);
     std::copy(m_secondColour, m_secondColour + 4, node.m_secondColour);
 }
 
 bool FwdTilesGeneratorNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
+    // Sizes apply without "Use Num Tiles", counts with it.
     if (request.m_code == Request::REQUEST_ENABLED) {
-        if (NamedOneOf(request.m_property, kTileSizeX, kTileSizeY)) {
+        if (NamedOneOf(request.m_property, &N::m_tileSizeX, &N::m_tileSizeY)) {
             request.m_enabled = m_useNumTiles == 0;
             return true;
         }
-        if (NamedOneOf(request.m_property, kNumTilesX, kNumTilesY)) {
+        if (NamedOneOf(request.m_property, &N::m_numTilesX, &N::m_numTilesY)) {
             request.m_enabled = m_useNumTiles != 0;
             return true;
         }

@@ -9,22 +9,43 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdTilesGeneratorNode : public FwdBaseGeneratorNode {
-public:
-    static const char* const kClassId;
-
-    FwdTilesGeneratorNode();
-    ~FwdTilesGeneratorNode() override;
-
-    const char* GetTypeName() const override { return "Tiles"; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
-    Fwd::TilesGeneratorNode& GetGeneratorNode() { return m_node; }
-
-private:
+// The values the tiles type reads in its own steps.
+struct TilesTypeValues {
     int32_t m_useNumTiles = 0;
     float m_secondColour[4] = {1, 1, 1, 0};
-    Fwd::TilesGeneratorNode m_node;
+};
+
+namespace TilesRows {
+constexpr FXBase::PropertyChoice kShadingModes[] = {{0, "Random"}, {1, "Chessboard"}};
+}
+
+class FwdTilesGeneratorNode : public GeneratorTypeOf<FwdTilesGeneratorNode, Fwd::TilesGeneratorNode, TilesTypeValues> {
+public:
+    using N = Fwd::TilesGeneratorNode;
+    using Row = FXBase::PropertyRow<N, TilesTypeValues>;
+    static constexpr const char* kClassId = "4760C73A-FC03-459E-934A-E011C43F942A";
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Use Num Tiles", "0"}
+                    .Keeps(&TilesTypeValues::m_useNumTiles)
+                    .Copies(&N::m_useTileCount)
+                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+            Row::Of("Attributes", Fwd::kTilesParameters, &N::m_tileSizeX).Default("16"),
+            Row::Of("Attributes", Fwd::kTilesParameters, &N::m_tileSizeY).Default("16"),
+            Row::Of("Attributes", Fwd::kTilesParameters, &N::m_numTilesX).Default("16"),
+            Row::Of("Attributes", Fwd::kTilesParameters, &N::m_numTilesY).Default("16"),
+            Row::Of("Attributes", Fwd::kTilesParameters, &N::m_gapWidth),
+            Row{"Attributes", "Tile Shading Mode", "0"}
+                    .Copies(&N::m_tileShadingMode)
+                    .NumberedChoices(TilesRows::kShadingModes),
+            Row::Of("Attributes", Fwd::kTilesParameters, &N::m_animationSpeed),
+            Row{"Rendering", "Second Colour", "1,1,1,0"}
+                    .Keeps(&TilesTypeValues::m_secondColour)
+                    .Widget(FXBase::PropertyRequest::WIDGET_COLOUR),
+    };
+
+    FwdTilesGeneratorNode();
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 };
 
 } // namespace Tessarine::FwdFX
