@@ -99,9 +99,10 @@ constexpr Parameter<N> Listed(Envelope N::*member)
     return p;
 }
 
-// Names, defaults and evaluates at time 0 the envelopes the table declares.
+// Names and defaults the envelopes the table declares, as an envelope built
+// with its name and default is.
 template <class N, size_t K>
-void DeclareParameters(N& node, const Parameter<N> (&table)[K])
+void NameParameters(N& node, const Parameter<N> (&table)[K])
 {
     for (const Parameter<N>& p : table) {
         if (!p.Declares()) continue;
@@ -109,8 +110,16 @@ void DeclareParameters(N& node, const Parameter<N> (&table)[K])
         e.SetName(p.m_name);
         e.SetDefaultValue(p.DefaultValue());
         e.SetAngleFlag(p.m_angle ? 1 : 0);
-        e.Evaluate(0.0f);
     }
+}
+
+// The same, then each of those envelopes evaluated at time 0.
+template <class N, size_t K>
+void DeclareParameters(N& node, const Parameter<N> (&table)[K])
+{
+    NameParameters(node, table);
+    for (const Parameter<N>& p : table)
+        if (p.Declares()) (node.*p.m_member).Evaluate(0.0f);
 }
 
 // Appends the envelopes the table lists, in row order; their number.

@@ -15,12 +15,16 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+[[maybe_unused]] const bool g_curlNoiseDeformerNodeParametersListed =
+        Scenegraph::ListParameterTable("CurlNoiseDeformerNode", kCurlNoiseDeformerParameters);
+
 BaseShader* g_curlNoiseDeformerEffect = nullptr;
 
 } // namespace
 
 CurlNoiseDeformerNode::CurlNoiseDeformerNode()
 {
+    Scenegraph::NameParameters(*this, kCurlNoiseDeformerParameters);
     UseClassEffect(g_curlNoiseDeformerEffect, kEffectName);
     for (int i = 0; i < 3; ++i) m_tables[i].Init(kSeeds[i], kSpeedVariation);
 }
@@ -36,10 +40,7 @@ int32_t CurlNoiseDeformerNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t CurlNoiseDeformerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = BaseObjectDeformerNode::GetEnvelopes(out);
-    out.PushBack(&m_displacementAmount);
-    out.PushBack(&m_simulationSpeed);
-    out.PushBack(&m_noiseSize);
-    return base + 3;
+    return base + Scenegraph::ListParameters(out, *this, kCurlNoiseDeformerParameters);
 }
 
 float CurlNoiseDeformerNode::TableTime() const

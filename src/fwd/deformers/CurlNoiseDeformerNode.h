@@ -12,6 +12,7 @@
 #include "core/math/CurlNoiseVectorTable.h"
 #include "core/system/Ref.h"
 #include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "scenegraph/Parameter.h"
 #include "fwd/images/ImageNodeInput.h"
 
 namespace Tessarine::D3D11 {
@@ -63,9 +64,7 @@ public:
     const Core::CurlNoiseVectorTable& GetTable(int i) const { return m_tables[i]; }
 
     ImageNodeInput m_maskImage{"Mask Image"};
-    Scenegraph::Envelope m_simulationSpeed{"Simulation Speed", 1.0f};
-    Scenegraph::Envelope m_noiseSize{"Noise Size", 1.0f};
-    Scenegraph::Envelope m_displacementAmount{"Displacement Amount", 0.0f};
+    Scenegraph::Envelope m_simulationSpeed, m_noiseSize, m_displacementAmount;
     int32_t m_displacementDirection = 0; // reaches the effect; the kernels do not read it
 
 protected:
@@ -74,6 +73,13 @@ protected:
 private:
     Core::CurlNoiseVectorTable m_tables[3];
     Core::Ref<D3D11::Texture> m_flowNoise;
+};
+
+using CurlNoiseDeformerParameter = Scenegraph::Parameter<CurlNoiseDeformerNode>;
+inline constexpr CurlNoiseDeformerParameter kCurlNoiseDeformerParameters[] = {
+        {&CurlNoiseDeformerNode::m_displacementAmount, "Displacement Amount"},
+        {&CurlNoiseDeformerNode::m_simulationSpeed, "Simulation Speed", "1"},
+        {&CurlNoiseDeformerNode::m_noiseSize, "Noise Size", "1"},
 };
 
 } // namespace Tessarine::Fwd

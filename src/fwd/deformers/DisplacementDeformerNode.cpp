@@ -5,11 +5,15 @@
 #include "d3d11/Texture.h"
 #include "fwd/geometry/NoiseTextures.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/RenderContext.h"
 
 namespace Tessarine::Fwd {
 
 namespace {
+
+[[maybe_unused]] const bool g_displacementDeformerNodeParametersListed =
+        Scenegraph::ListParameterTable("DisplacementDeformerNode", kDisplacementDeformerParameters);
 
 BaseShader* g_displacementDeformerEffect = nullptr;
 
@@ -29,6 +33,7 @@ Core::Matrix44 FirstLinkWorld(const Scenegraph::NodeInput& input, const Core::Ma
 
 DisplacementDeformerNode::DisplacementDeformerNode()
 {
+    Scenegraph::NameParameters(*this, kDisplacementDeformerParameters);
     UseClassEffect(g_displacementDeformerEffect, kEffectName);
 }
 
@@ -45,10 +50,7 @@ int32_t DisplacementDeformerNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t DisplacementDeformerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = BaseObjectDeformerNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_displacementAmount, &m_noiseAmount, &m_fractalNoiseAmount, &m_fractalNoiseScale,
-                                    &m_fractalNoiseThreshold, &m_gridAmount, &m_textureAmount, &m_maxDisplacement})
-        out.PushBack(e);
-    return base + 8;
+    return base + Scenegraph::ListParameters(out, *this, kDisplacementDeformerParameters);
 }
 
 void DisplacementDeformerNode::SetImageTexture(D3D11::Texture* texture)
@@ -59,18 +61,11 @@ void DisplacementDeformerNode::SetImageTexture(D3D11::Texture* texture)
 void DisplacementDeformerNode::BindParameters(RenderContext* context, BaseShader* effect)
 {
     effect->SetInt("DISPLACEMENTDIRECTIONMODE", m_displacementDirectionMode);
-    effect->SetFloat("DISPLACEMENTAMOUNT", m_displacementAmount.GetValue());
-    effect->SetFloat("NOISEAMOUNT", m_noiseAmount.GetValue());
-    effect->SetFloat("FRACTALNOISEAMOUNT", m_fractalNoiseAmount.GetValue());
-    effect->SetFloat("FRACTALNOISESCALE", m_fractalNoiseScale.GetValue());
-    effect->SetFloat("FRACTALNOISETHRESHOLD", m_fractalNoiseThreshold.GetValue());
-    effect->SetFloat("MAXDISPLACEMENT", m_maxDisplacement.GetValue());
+    FeedParameters(effect, *this, kDisplacementDeformerParameters);
     DisplacementSetMatrix(effect, "DISPLACEMENTDIRECTIONTRANSFORM", Core::MatrixInverse(nullptr, m_worldMatrix));
     BindCommonParameters(context, effect);
     DisplacementSetMatrix(effect, "GRIDTRANSFORM", FirstLinkWorld(m_gridNode, m_worldMatrix));
-    effect->SetFloat("GRIDWEIGHT", m_gridAmount.GetValue());
     effect->SetFloat("GRIDSOFTNESS", kGridSoftness);
-    effect->SetFloat("TEXTUREAMOUNT", m_textureAmount.GetValue());
     effect->SetTexture("DISPLACEMENTTEXTURE", FindInputTexture(context, m_videoProcessingNode));
     DisplacementSetMatrix(effect, "TEXTURETRANSFORM", FirstLinkWorld(m_imageNode, m_worldMatrix));
     // The shared lookups, taken at the first pass.

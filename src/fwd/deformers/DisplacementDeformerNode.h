@@ -11,6 +11,7 @@
 
 #include "core/system/Ref.h"
 #include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "scenegraph/Parameter.h"
 #include "fwd/images/ImageNodeInput.h"
 
 #include <memory>
@@ -50,14 +51,8 @@ public:
     Scenegraph::NodeInput m_imageNode{"Image Node", 1};
     Scenegraph::NodeInput m_gridNode{"Grid Node", 1};
     ImageNodeInput m_videoProcessingNode{"Video Processing Node", 1};
-    Scenegraph::Envelope m_displacementAmount{"Displacement Amount", 0.0f};
-    Scenegraph::Envelope m_noiseAmount{"Noise Amount", 0.0f};
-    Scenegraph::Envelope m_fractalNoiseAmount{"Fractal Noise Amount", 0.0f};
-    Scenegraph::Envelope m_fractalNoiseScale{"Fractal Noise Scale", 0.0f};
-    Scenegraph::Envelope m_fractalNoiseThreshold{"Fractal Noise Threshold", 0.0f};
-    Scenegraph::Envelope m_gridAmount{"Grid Amount", 0.0f};
-    Scenegraph::Envelope m_textureAmount{"Texture Amount", 0.0f};
-    Scenegraph::Envelope m_maxDisplacement{"Max Displacement", 10.0f};
+    Scenegraph::Envelope m_displacementAmount, m_noiseAmount, m_fractalNoiseAmount, m_fractalNoiseScale,
+            m_fractalNoiseThreshold, m_gridAmount, m_textureAmount, m_maxDisplacement;
     int32_t m_displacementDirectionMode = 0; // 0 normal, 1 spherical, 2 planar
 
 protected:
@@ -66,6 +61,24 @@ protected:
 private:
     Core::Ref<D3D11::Texture> m_imageTexture;
     std::unique_ptr<NoiseTextures> m_noiseTextures;
+};
+
+using DisplacementDeformerParameter = Scenegraph::Parameter<DisplacementDeformerNode>;
+inline constexpr DisplacementDeformerParameter kDisplacementDeformerParameters[] = {
+        DisplacementDeformerParameter{&DisplacementDeformerNode::m_displacementAmount, "Displacement Amount"}.Feeds(
+                "DISPLACEMENTAMOUNT"),
+        DisplacementDeformerParameter{&DisplacementDeformerNode::m_noiseAmount, "Noise Amount"}.Feeds("NOISEAMOUNT"),
+        DisplacementDeformerParameter{&DisplacementDeformerNode::m_fractalNoiseAmount, "Fractal Noise Amount"}.Feeds(
+                "FRACTALNOISEAMOUNT"),
+        DisplacementDeformerParameter{&DisplacementDeformerNode::m_fractalNoiseScale, "Fractal Noise Scale"}.Feeds(
+                "FRACTALNOISESCALE"),
+        DisplacementDeformerParameter{&DisplacementDeformerNode::m_fractalNoiseThreshold, "Fractal Noise Threshold"}
+                .Feeds("FRACTALNOISETHRESHOLD"),
+        DisplacementDeformerParameter{&DisplacementDeformerNode::m_gridAmount, "Grid Amount"}.Feeds("GRIDWEIGHT"),
+        DisplacementDeformerParameter{&DisplacementDeformerNode::m_textureAmount, "Texture Amount"}.Feeds(
+                "TEXTUREAMOUNT"),
+        DisplacementDeformerParameter{&DisplacementDeformerNode::m_maxDisplacement, "Max Displacement", "10"}.Feeds(
+                "MAXDISPLACEMENT"),
 };
 
 } // namespace Tessarine::Fwd

@@ -4,6 +4,7 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/Texture.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/RenderContext.h"
 #include "scenegraph/rigs/MappingNode.h"
 
@@ -11,12 +12,16 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+[[maybe_unused]] const bool g_displacementMapNodeParametersListed =
+        Scenegraph::ListParameterTable("DisplacementMapNode", kDisplacementMapParameters);
+
 BaseShader* g_displacementMapEffect = nullptr;
 
 } // namespace
 
 DisplacementMapNode::DisplacementMapNode()
 {
+    Scenegraph::NameParameters(*this, kDisplacementMapParameters);
     UseClassEffect(g_displacementMapEffect, kEffectName);
 }
 
@@ -32,9 +37,7 @@ int32_t DisplacementMapNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t DisplacementMapNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = BaseObjectDeformerNode::GetEnvelopes(out);
-    out.PushBack(&m_displacementAmount);
-    out.PushBack(&m_maxDisplacement);
-    return base + 2;
+    return base + Scenegraph::ListParameters(out, *this, kDisplacementMapParameters);
 }
 
 void DisplacementMapNode::SetImageTexture(D3D11::Texture* texture)
@@ -66,8 +69,7 @@ void DisplacementMapNode::BindParameters(RenderContext* context, BaseShader* eff
 {
     effect->SetInt("WORLDSPACEDEFORMER", 0);
     effect->SetInt("DISPLACEMENTDIRECTIONMODE", m_displacementDirectionMode);
-    effect->SetFloat("DISPLACEMENTAMOUNT", m_displacementAmount.GetValue());
-    effect->SetFloat("MAXDISPLACEMENT", m_maxDisplacement.GetValue());
+    FeedParameters(effect, *this, kDisplacementMapParameters);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("DISPLACEMENTDIRECTIONTRANSFORM"))
         p->SetMatrix(Core::MatrixInverse(nullptr, m_worldMatrix));
     BindMapping(FindMapping(context), context, effect);

@@ -8,6 +8,7 @@
 
 #include "core/system/Ref.h"
 #include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "scenegraph/Parameter.h"
 #include "fwd/images/ImageNodeInput.h"
 
 namespace Tessarine::Scenegraph {
@@ -45,8 +46,7 @@ public:
 
     ImageNodeInput m_image{"Image", 1000};
     Scenegraph::NodeInput m_mapping{"Mapping", 1000};
-    Scenegraph::Envelope m_displacementAmount{"Displacement Amount", 0.0f};
-    Scenegraph::Envelope m_maxDisplacement{"Max Displacement", 10.0f};
+    Scenegraph::Envelope m_displacementAmount, m_maxDisplacement;
     int32_t m_displacementDirectionMode = 0; // 0 normal, 1 spherical, 2 planar
 
 protected:
@@ -54,6 +54,14 @@ protected:
 
 private:
     Core::Ref<D3D11::Texture> m_imageTexture;
+};
+
+using DisplacementMapParameter = Scenegraph::Parameter<DisplacementMapNode>;
+inline constexpr DisplacementMapParameter kDisplacementMapParameters[] = {
+        DisplacementMapParameter{&DisplacementMapNode::m_displacementAmount, "Displacement Amount"}.Feeds(
+                "DISPLACEMENTAMOUNT"),
+        DisplacementMapParameter{&DisplacementMapNode::m_maxDisplacement, "Max Displacement", "10"}.Feeds(
+                "MAXDISPLACEMENT"),
 };
 
 } // namespace Tessarine::Fwd

@@ -4,11 +4,15 @@
 #include "fwd/deformers/TurbulenceDeformerNode.h"
 #include "fwd/postfx/DistortionRandomTable.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/ProcessShared.h"
 
 namespace Tessarine::Fwd {
 
 namespace {
+
+[[maybe_unused]] const bool g_distortionDeformerNodeParametersListed =
+        Scenegraph::ListParameterTable("DistortionDeformerNode", kDistortionDeformerParameters);
 
 BaseShader* g_distortionDeformerEffect = nullptr;
 D3D11::Texture* g_distortionDeformerTables[2] = {nullptr, nullptr};
@@ -17,6 +21,7 @@ D3D11::Texture* g_distortionDeformerTables[2] = {nullptr, nullptr};
 
 DistortionDeformerNode::DistortionDeformerNode()
 {
+    Scenegraph::NameParameters(*this, kDistortionDeformerParameters);
     UseClassEffect(g_distortionDeformerEffect, kEffectName);
 }
 
@@ -34,10 +39,7 @@ int32_t DistortionDeformerNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t DistortionDeformerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = BaseObjectDeformerNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e :
-         {&m_displacementAmount, &m_noiseScale, &m_sineScale, &m_distortYScale, &m_maxDisplacement})
-        out.PushBack(e);
-    return base + 5;
+    return base + Scenegraph::ListParameters(out, *this, kDistortionDeformerParameters);
 }
 
 D3D11::Texture* DistortionDeformerNode::GetRandomTable(uint32_t k)
@@ -52,11 +54,7 @@ D3D11::Texture* DistortionDeformerNode::GetRandomTable(uint32_t k)
 
 void DistortionDeformerNode::BindParameters(RenderContext* context, BaseShader* effect)
 {
-    effect->SetFloat("DISPLACEMENTAMOUNT", m_displacementAmount.GetValue());
-    effect->SetFloat("NOISESCALE", m_noiseScale.GetValue());
-    effect->SetFloat("SINESCALE", m_sineScale.GetValue());
-    effect->SetFloat("DISTORTYSCALE", m_distortYScale.GetValue());
-    effect->SetFloat("MAXDISPLACEMENT", m_maxDisplacement.GetValue());
+    FeedParameters(effect, *this, kDistortionDeformerParameters);
     effect->SetInt("WORLDSPACEDEFORMER", 0);
     BindCommonParameters(context, effect);
     BindDeformerMask(effect, context, m_maskImage);

@@ -5,6 +5,7 @@
 // particles ("Mask Image" is bound for effects that read it).
 
 #include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "scenegraph/Parameter.h"
 #include "fwd/images/ImageNodeInput.h"
 
 namespace Tessarine::Fwd {
@@ -36,17 +37,24 @@ public:
     D3D11::Texture* GetRandomTable(uint32_t k);
 
     ImageNodeInput m_maskImage{"Mask Image", 1000};
-    Scenegraph::Envelope m_displacementAmount{"Displacement Amount", 0.0f};
-    Scenegraph::Envelope m_noiseScale{"Noise Scale", 1.0f};
-    Scenegraph::Envelope m_sineScale{"Sine Scale", 1.0f};
-    Scenegraph::Envelope m_distortYScale{"Distort Y Scale", 0.0f};
-    Scenegraph::Envelope m_maxDisplacement{"Max Displacement", 10.0f};
+    Scenegraph::Envelope m_displacementAmount, m_noiseScale, m_sineScale, m_distortYScale, m_maxDisplacement;
 
 protected:
     void BindParameters(RenderContext* context, BaseShader* effect) override;
 
 private:
     D3D11::Texture* m_tables[2] = {nullptr, nullptr}; // one reference each on the shared tables
+};
+
+using DistortionDeformerParameter = Scenegraph::Parameter<DistortionDeformerNode>;
+inline constexpr DistortionDeformerParameter kDistortionDeformerParameters[] = {
+        DistortionDeformerParameter{&DistortionDeformerNode::m_displacementAmount, "Displacement Amount"}.Feeds(
+                "DISPLACEMENTAMOUNT"),
+        DistortionDeformerParameter{&DistortionDeformerNode::m_noiseScale, "Noise Scale", "1"}.Feeds("NOISESCALE"),
+        DistortionDeformerParameter{&DistortionDeformerNode::m_sineScale, "Sine Scale", "1"}.Feeds("SINESCALE"),
+        DistortionDeformerParameter{&DistortionDeformerNode::m_distortYScale, "Distort Y Scale"}.Feeds("DISTORTYSCALE"),
+        DistortionDeformerParameter{&DistortionDeformerNode::m_maxDisplacement, "Max Displacement", "10"}.Feeds(
+                "MAXDISPLACEMENT"),
 };
 
 } // namespace Tessarine::Fwd

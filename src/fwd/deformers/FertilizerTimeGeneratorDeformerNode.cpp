@@ -17,6 +17,9 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+[[maybe_unused]] const bool g_fertilizerTimeGeneratorDeformerNodeParametersListed = Scenegraph::ListParameterTable(
+        "FertilizerTimeGeneratorDeformerNode", kFertilizerTimeGeneratorDeformerParameters);
+
 namespace OC = ObjectCompute;
 
 constexpr const char* kSource = "Deformers\\GenerateFertilizerTimes";
@@ -49,6 +52,7 @@ void DispatchGroups(BaseShader* effect, const char* technique, uint32_t groups, 
 
 FertilizerTimeGeneratorDeformerNode::FertilizerTimeGeneratorDeformerNode()
 {
+    Scenegraph::NameParameters(*this, kFertilizerTimeGeneratorDeformerParameters);
     UseClassEffect(g_fertilizerEffect, "GenerateFertilizerTimesShader.fx");
 }
 
@@ -63,8 +67,7 @@ int32_t FertilizerTimeGeneratorDeformerNode::GetNodeInputs(Scenegraph::NodeInput
 int32_t FertilizerTimeGeneratorDeformerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = BaseObjectDeformerNode::GetEnvelopes(out);
-    out.PushBack(&m_useAmount);
-    return base + 1;
+    return base + Scenegraph::ListParameters(out, *this, kFertilizerTimeGeneratorDeformerParameters);
 }
 
 void FertilizerTimeGeneratorDeformerNode::BindParameters(RenderContext* context, BaseShader* effect)

@@ -14,6 +14,7 @@
 
 #include "core/system/Ref.h"
 #include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "scenegraph/Parameter.h"
 #include "fwd/images/ImageNodeInput.h"
 
 namespace Tessarine::Fwd {
@@ -40,7 +41,7 @@ public:
     void ReportGrowthStatus(bool wait);
 
     ImageNodeInput m_image{"Image", 1000};
-    Scenegraph::Envelope m_useAmount{"Use Amount", 0.05f};
+    Scenegraph::Envelope m_useAmount;
     int32_t m_visualise = 1;
     int32_t m_mode = kSinglePoint;
     int32_t m_seed = 0;
@@ -59,6 +60,11 @@ private:
     bool m_statusPending = false;
     bool m_reportedOverflow = false;
     bool m_reportedRounds = false;
+};
+
+using FertilizerTimeGeneratorDeformerParameter = Scenegraph::Parameter<FertilizerTimeGeneratorDeformerNode>;
+inline constexpr FertilizerTimeGeneratorDeformerParameter kFertilizerTimeGeneratorDeformerParameters[] = {
+        {&FertilizerTimeGeneratorDeformerNode::m_useAmount, "Use Amount", "0.05"},
 };
 
 } // namespace Tessarine::Fwd

@@ -14,6 +14,9 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+[[maybe_unused]] const bool g_foldingNodeParametersListed =
+        Scenegraph::ListParameterTable("FoldingNode", kFoldingParameters);
+
 using Vec = std::array<float, 3>;
 
 Vec Minus(const float* a, const float* b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
@@ -30,7 +33,7 @@ Vec Normalised(const Vec& v)
 
 } // namespace
 
-FoldingNode::FoldingNode() = default;
+FoldingNode::FoldingNode() { Scenegraph::NameParameters(*this, kFoldingParameters); }
 
 FoldingNode::~FoldingNode()
 {
@@ -40,9 +43,7 @@ FoldingNode::~FoldingNode()
 int32_t FoldingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Node::GetEnvelopes(out);
-    out.PushBack(&m_foldingTime);
-    out.PushBack(&m_foldSpeed);
-    return base + 2;
+    return base + Scenegraph::ListParameters(out, *this, kFoldingParameters);
 }
 
 void FoldingNode::FoldMatrices(const ObjectLayer& layer, float t, float s, std::vector<Core::Matrix44>& out)

@@ -6,6 +6,7 @@
 // (children ride on their parents) and one folded position per point,
 // which the object node's deformation copies into its working positions.
 
+#include "scenegraph/Parameter.h"
 #include "core/math/Matrix44.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
@@ -50,14 +51,19 @@ public:
     D3D11::StructuredBuffer* GetPositionBuffer() const { return m_positions; }
     const std::vector<Core::Matrix44>& GetFoldMatrices() const { return m_matrices; }
 
-    Scenegraph::Envelope m_foldingTime{"Folding Time", 1.0f};
-    Scenegraph::Envelope m_foldSpeed{"Polygon Fold Speed", 50.0f};
+    Scenegraph::Envelope m_foldingTime, m_foldSpeed;
     int32_t m_useFertilizerTime = 1;
 
 private:
     std::vector<Core::Matrix44> m_matrices;
     D3D11::StructuredBuffer* m_positions = nullptr;
     uint32_t m_positionCount = 0;
+};
+
+using FoldingParameter = Scenegraph::Parameter<FoldingNode>;
+inline constexpr FoldingParameter kFoldingParameters[] = {
+        {&FoldingNode::m_foldingTime, "Folding Time", "1"},
+        {&FoldingNode::m_foldSpeed, "Polygon Fold Speed", "50"},
 };
 
 } // namespace Tessarine::Fwd

@@ -3,11 +3,15 @@
 #include "core/math/Matrix44.h"
 #include "d3d11/ShaderParam.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/RenderContext.h"
 
 namespace Tessarine::Fwd {
 
 namespace {
+
+[[maybe_unused]] const bool g_oceanWaveDeformerNodeParametersListed =
+        Scenegraph::ListParameterTable("OceanWaveDeformerNode", kOceanWaveDeformerParameters);
 
 BaseShader* g_oceanWaveDeformerEffect = nullptr;
 
@@ -15,6 +19,7 @@ BaseShader* g_oceanWaveDeformerEffect = nullptr;
 
 OceanWaveDeformerNode::OceanWaveDeformerNode()
 {
+    Scenegraph::NameParameters(*this, kOceanWaveDeformerParameters);
     UseClassEffect(g_oceanWaveDeformerEffect, kEffectName);
 }
 
@@ -23,9 +28,7 @@ OceanWaveDeformerNode::~OceanWaveDeformerNode() = default;
 int32_t OceanWaveDeformerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = BaseObjectDeformerNode::GetEnvelopes(out);
-    out.PushBack(&m_displacementAmount);
-    out.PushBack(&m_choppyDisplacementAmount);
-    return base + 2;
+    return base + Scenegraph::ListParameters(out, *this, kOceanWaveDeformerParameters);
 }
 
 void OceanWaveDeformerNode::BindParameters(RenderContext* context, BaseShader* effect)
@@ -35,8 +38,7 @@ void OceanWaveDeformerNode::BindParameters(RenderContext* context, BaseShader* e
     context->m_time = m_useAnimationTime ? float(GetAnimationTime()) : context->m_time * m_animationRate.GetValue();
     m_spectrum.Update(context);
     effect->SetInt("DISPLACEMENTDIRECTIONMODE", m_displacementDirection);
-    effect->SetFloat("DISPLACEMENTAMOUNT", m_displacementAmount.GetValue());
-    effect->SetFloat("CHOPPYDISPLACEMENTAMOUNT", m_choppyDisplacementAmount.GetValue());
+    FeedParameters(effect, *this, kOceanWaveDeformerParameters);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("DISPLACEMENTDIRECTIONTRANSFORM"))
         p->SetMatrix(Core::MatrixInverse(nullptr, m_worldMatrix));
     effect->SetTexture("DISPLACEMENTTEXTURE", m_spectrum.GetDisplacementTexture());

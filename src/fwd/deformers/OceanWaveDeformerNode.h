@@ -7,6 +7,7 @@
 // plane with a period of 1 (plus octaves at 0.5 and 0.25 for meshes).
 
 #include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "scenegraph/Parameter.h"
 #include "fwd/deformers/OceanSpectrum.h"
 
 namespace Tessarine::Fwd {
@@ -29,8 +30,7 @@ public:
 
     OceanSpectrum& GetSpectrum() { return m_spectrum; }
 
-    Scenegraph::Envelope m_displacementAmount{"Displacement Amount", 0.0f};
-    Scenegraph::Envelope m_choppyDisplacementAmount{"Choppy Displacement Amount", 0.0f};
+    Scenegraph::Envelope m_displacementAmount, m_choppyDisplacementAmount;
     int32_t m_displacementDirection = 0; // 0 normal, 1 spherical, 2 planar
 
 protected:
@@ -44,6 +44,14 @@ private:
     // Meshes follow the deformer's clock; particles and images the
     // context's time x "Animation Rate".
     bool m_useAnimationTime = true;
+};
+
+using OceanWaveDeformerParameter = Scenegraph::Parameter<OceanWaveDeformerNode>;
+inline constexpr OceanWaveDeformerParameter kOceanWaveDeformerParameters[] = {
+        OceanWaveDeformerParameter{&OceanWaveDeformerNode::m_displacementAmount, "Displacement Amount"}.Feeds(
+                "DISPLACEMENTAMOUNT"),
+        OceanWaveDeformerParameter{&OceanWaveDeformerNode::m_choppyDisplacementAmount, "Choppy Displacement Amount"}
+                .Feeds("CHOPPYDISPLACEMENTAMOUNT"),
 };
 
 } // namespace Tessarine::Fwd

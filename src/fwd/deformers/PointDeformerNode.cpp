@@ -7,6 +7,7 @@
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUNode.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/RenderContext.h"
 
 #include <algorithm>
@@ -15,6 +16,9 @@
 namespace Tessarine::Fwd {
 
 namespace {
+
+[[maybe_unused]] const bool g_pointDeformerNodeParametersListed =
+        Scenegraph::ListParameterTable("PointDeformerNode", kPointDeformerParameters);
 
 namespace OC = ObjectCompute;
 
@@ -27,6 +31,7 @@ float AtLeast(float value, float floor) { return value > floor ? value : floor; 
 
 PointDeformerNode::PointDeformerNode()
 {
+    Scenegraph::NameParameters(*this, kPointDeformerParameters);
     UseClassEffect(g_pointDeformerEffect, "PointDeformerShader.fx");
     m_pointSource.AddAcceptedType(ParticleGPUNode::kTypeId);
 }
@@ -43,17 +48,13 @@ int32_t PointDeformerNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t PointDeformerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = BaseObjectDeformerNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_displacementAmount, &m_maxDisplacement, &m_pointFalloffDistance,
-                                    &m_pointFalloffPower, &m_normalDirectionWeight, &m_colourBlendAmount})
-        out.PushBack(e);
-    return base + 6;
+    return base + Scenegraph::ListParameters(out, *this, kPointDeformerParameters);
 }
 
 void PointDeformerNode::BindParameters(RenderContext* context, BaseShader* effect)
 {
     effect->SetInt("WORLDSPACEDEFORMER", 0);
-    effect->SetFloat("DISPLACEMENTAMOUNT", m_displacementAmount.GetValue());
-    effect->SetFloat("MAXDISPLACEMENT", m_maxDisplacement.GetValue());
+    FeedParameters(effect, *this, kPointDeformerParameters);
     BindCommonParameters(context, effect);
     D3D11::Texture* mask = m_maskImage.GetTextureAndTransform(context, nullptr);
     effect->SetTexture("MASKTEXTURE", mask);

@@ -11,6 +11,7 @@
 // in world space, so "Deformer Transform Space" has no effect here.
 
 #include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "scenegraph/Parameter.h"
 #include "fwd/deformers/FindClosestPoints.h"
 #include "fwd/images/ImageNodeInput.h"
 #include "fwd/objects/ObjectNodeInput.h"
@@ -42,15 +43,11 @@ public:
 
     ObjectNodeInput m_pointSource{"Point Source", 1};
     ImageNodeInput m_maskImage{"Mask Image", 1000};
-    Scenegraph::Envelope m_displacementAmount{"Displacement Amount", 0.0f};
-    Scenegraph::Envelope m_maxDisplacement{"Max Displacement", 10.0f};
+    Scenegraph::Envelope m_displacementAmount, m_maxDisplacement, m_pointFalloffDistance, m_pointFalloffPower,
+            m_normalDirectionWeight, m_colourBlendAmount;
     float m_pointColour[4] = {1, 1, 1, 1};
     int32_t m_displacementMode = kDisplace;
     int32_t m_colourMode = kPointColour;
-    Scenegraph::Envelope m_pointFalloffDistance{"Point Falloff Distance", 1.0f};
-    Scenegraph::Envelope m_pointFalloffPower{"Point Falloff Power", 1.0f};
-    Scenegraph::Envelope m_normalDirectionWeight{"Point Normal Direction Weight", 0.0f};
-    Scenegraph::Envelope m_colourBlendAmount{"Colour Blend Amount", 1.0f};
 
 protected:
     // The deformer's variables with their guards, the shared ones and the
@@ -63,6 +60,18 @@ private:
     bool BuildGrid(RenderContext* context);
 
     FindClosestPoints m_grid;
+};
+
+using PointDeformerParameter = Scenegraph::Parameter<PointDeformerNode>;
+inline constexpr PointDeformerParameter kPointDeformerParameters[] = {
+        PointDeformerParameter{&PointDeformerNode::m_displacementAmount, "Displacement Amount"}.Feeds(
+                "DISPLACEMENTAMOUNT"),
+        PointDeformerParameter{&PointDeformerNode::m_maxDisplacement, "Max Displacement", "10"}.Feeds(
+                "MAXDISPLACEMENT"),
+        {&PointDeformerNode::m_pointFalloffDistance, "Point Falloff Distance", "1"},
+        {&PointDeformerNode::m_pointFalloffPower, "Point Falloff Power", "1"},
+        {&PointDeformerNode::m_normalDirectionWeight, "Point Normal Direction Weight"},
+        {&PointDeformerNode::m_colourBlendAmount, "Colour Blend Amount", "1"},
 };
 
 } // namespace Tessarine::Fwd

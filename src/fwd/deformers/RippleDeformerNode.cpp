@@ -3,6 +3,7 @@
 #include "core/math/Matrix44.h"
 #include "d3d11/ShaderParam.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 
 #include <cmath>
 
@@ -10,12 +11,16 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+[[maybe_unused]] const bool g_rippleDeformerNodeParametersListed =
+        Scenegraph::ListParameterTable("RippleDeformerNode", kRippleDeformerParameters);
+
 BaseShader* g_rippleDeformerEffect = nullptr;
 
 } // namespace
 
 RippleDeformerNode::RippleDeformerNode()
 {
+    Scenegraph::NameParameters(*this, kRippleDeformerParameters);
     UseClassEffect(g_rippleDeformerEffect, kEffectName);
 }
 
@@ -24,10 +29,7 @@ RippleDeformerNode::~RippleDeformerNode() = default;
 int32_t RippleDeformerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = BaseObjectDeformerNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_displacementAmount, &m_maxDisplacement, &m_rippleSpeed, &m_ripplePeakSharpness,
-                                    &m_rippleScale, &m_rippleRepeatRate})
-        out.PushBack(e);
-    return base + 6;
+    return base + Scenegraph::ListParameters(out, *this, kRippleDeformerParameters);
 }
 
 float RippleDeformerNode::GetWavePeriod() const
@@ -41,12 +43,7 @@ float RippleDeformerNode::GetWavePeriod() const
 void RippleDeformerNode::BindParameters(RenderContext* context, BaseShader* effect)
 {
     effect->SetInt("DISPLACEMENTDIRECTIONMODE", m_displacementDirectionMode);
-    effect->SetFloat("DISPLACEMENTAMOUNT", m_displacementAmount.GetValue());
-    effect->SetFloat("MAXDISPLACEMENT", m_maxDisplacement.GetValue());
-    effect->SetFloat("RIPPLESPEED", m_rippleSpeed.GetValue());
-    effect->SetFloat("RIPPLEPEAKPOWER", m_ripplePeakSharpness.GetValue());
-    effect->SetFloat("RIPPLESCALE", m_rippleScale.GetValue());
-    effect->SetFloat("RIPPLEREPEATRATE", m_rippleRepeatRate.GetValue());
+    FeedParameters(effect, *this, kRippleDeformerParameters);
     effect->SetFloat("RIPPLEPERIOD", GetWavePeriod());
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("DISPLACEMENTDIRECTIONTRANSFORM"))
         p->SetMatrix(Core::MatrixInverse(nullptr, m_worldMatrix));

@@ -8,6 +8,7 @@
 // wave's magnitude, whichever its sign.
 
 #include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Fwd {
 
@@ -35,16 +36,26 @@ public:
     // Speed x repeat rate as the kernels divide by it.
     float GetWavePeriod() const;
 
-    Scenegraph::Envelope m_displacementAmount{"Displacement Amount", 0.0f};
-    Scenegraph::Envelope m_maxDisplacement{"Max Displacement", 10.0f};
-    Scenegraph::Envelope m_rippleSpeed{"Ripple Speed", 1.0f};
-    Scenegraph::Envelope m_ripplePeakSharpness{"Ripple Peak Sharpness", 2.0f};
-    Scenegraph::Envelope m_rippleScale{"Ripple Scale", 1.0f};
-    Scenegraph::Envelope m_rippleRepeatRate{"Ripple Repeat Rate", 5.0f};
+    Scenegraph::Envelope m_displacementAmount, m_maxDisplacement, m_rippleSpeed, m_ripplePeakSharpness, m_rippleScale,
+            m_rippleRepeatRate;
     int32_t m_displacementDirectionMode = 0; // 0 normal, 1 spherical, 2 planar
 
 protected:
     void BindParameters(RenderContext* context, BaseShader* effect) override;
+};
+
+using RippleDeformerParameter = Scenegraph::Parameter<RippleDeformerNode>;
+inline constexpr RippleDeformerParameter kRippleDeformerParameters[] = {
+        RippleDeformerParameter{&RippleDeformerNode::m_displacementAmount, "Displacement Amount"}.Feeds(
+                "DISPLACEMENTAMOUNT"),
+        RippleDeformerParameter{&RippleDeformerNode::m_maxDisplacement, "Max Displacement", "10"}.Feeds(
+                "MAXDISPLACEMENT"),
+        RippleDeformerParameter{&RippleDeformerNode::m_rippleSpeed, "Ripple Speed", "1"}.Feeds("RIPPLESPEED"),
+        RippleDeformerParameter{&RippleDeformerNode::m_ripplePeakSharpness, "Ripple Peak Sharpness", "2"}.Feeds(
+                "RIPPLEPEAKPOWER"),
+        RippleDeformerParameter{&RippleDeformerNode::m_rippleScale, "Ripple Scale", "1"}.Feeds("RIPPLESCALE"),
+        RippleDeformerParameter{&RippleDeformerNode::m_rippleRepeatRate, "Ripple Repeat Rate", "5"}.Feeds(
+                "RIPPLEREPEATRATE"),
 };
 
 } // namespace Tessarine::Fwd

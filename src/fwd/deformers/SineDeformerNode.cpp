@@ -3,10 +3,14 @@
 #include "core/math/Matrix44.h"
 #include "d3d11/ShaderParam.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 
 namespace Tessarine::Fwd {
 
 namespace {
+
+[[maybe_unused]] const bool g_sineDeformerParametersListed =
+        Scenegraph::ListParameterTable("SineDeformerNode", kSineDeformerParameters);
 
 BaseShader* g_sineDeformerEffect = nullptr;
 
@@ -14,6 +18,7 @@ BaseShader* g_sineDeformerEffect = nullptr;
 
 SineDeformerNode::SineDeformerNode()
 {
+    Scenegraph::NameParameters(*this, kSineDeformerParameters);
     UseClassEffect(g_sineDeformerEffect, kEffectName);
 }
 
@@ -22,23 +27,16 @@ SineDeformerNode::~SineDeformerNode() = default;
 int32_t SineDeformerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = BaseObjectDeformerNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e :
-         {&m_displacementAmount, &m_noiseAmount, &m_maxDisplacement, &m_sineScaleMajorAxis, &m_sineScaleMinorAxis})
-        out.PushBack(e);
-    return base + 5;
+    return base + Scenegraph::ListParameters(out, *this, kSineDeformerParameters);
 }
 
 void SineDeformerNode::BindParameters(RenderContext* context, BaseShader* effect)
 {
     effect->SetInt("DISPLACEMENTDIRECTIONMODE", m_displacementDirectionMode);
-    effect->SetFloat("DISPLACEMENTAMOUNT", m_displacementAmount.GetValue());
-    effect->SetFloat("NOISEAMOUNT", m_noiseAmount.GetValue());
-    effect->SetFloat("MAXDISPLACEMENT", m_maxDisplacement.GetValue());
+    FeedParameters(effect, *this, kSineDeformerParameters);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("DISPLACEMENTDIRECTIONTRANSFORM"))
         p->SetMatrix(Core::MatrixInverse(nullptr, m_worldMatrix));
     BindCommonParameters(context, effect);
-    effect->SetFloat("SINESCALEMAJORAXIS", m_sineScaleMajorAxis.GetValue());
-    effect->SetFloat("SINESCALEMINORAXIS", m_sineScaleMinorAxis.GetValue());
 }
 
 void SineDeformerNode::DeformMesh(RenderContext* context, const DeformerBuffers& buffers)

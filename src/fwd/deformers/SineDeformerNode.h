@@ -6,6 +6,7 @@
 // the deformer's world space, with a plain linear falloff) and volumes.
 
 #include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Fwd {
 
@@ -29,15 +30,25 @@ public:
     void Deform3D(RenderContext* context, D3D11::VolumeTexture*& volume) override;
     bool NeedsNormals() const override { return true; }
 
-    Scenegraph::Envelope m_displacementAmount{"Displacement Amount", 0.0f};
-    Scenegraph::Envelope m_noiseAmount{"Noise Amount", 0.0f}; // kept for the document; no kernel reads it
-    Scenegraph::Envelope m_maxDisplacement{"Max Displacement", 10.0f};
-    Scenegraph::Envelope m_sineScaleMajorAxis{"Sine Scale Major Axis", 1.0f};
-    Scenegraph::Envelope m_sineScaleMinorAxis{"Sine Scale Minor Axis", 1.0f};
+    // "Noise Amount" is kept for the document; no kernel reads it.
+    Scenegraph::Envelope m_displacementAmount, m_noiseAmount, m_maxDisplacement, m_sineScaleMajorAxis,
+            m_sineScaleMinorAxis;
     int32_t m_displacementDirectionMode = 0; // 0 normal, 1 spherical, 2 planar (the Y axis)
 
 protected:
     void BindParameters(RenderContext* context, BaseShader* effect) override;
+};
+
+using SineDeformerParameter = Scenegraph::Parameter<SineDeformerNode>;
+inline constexpr SineDeformerParameter kSineDeformerParameters[] = {
+        SineDeformerParameter{&SineDeformerNode::m_displacementAmount, "Displacement Amount"}.Feeds(
+                "DISPLACEMENTAMOUNT"),
+        SineDeformerParameter{&SineDeformerNode::m_noiseAmount, "Noise Amount"}.Feeds("NOISEAMOUNT"),
+        SineDeformerParameter{&SineDeformerNode::m_maxDisplacement, "Max Displacement", "10"}.Feeds("MAXDISPLACEMENT"),
+        SineDeformerParameter{&SineDeformerNode::m_sineScaleMajorAxis, "Sine Scale Major Axis", "1"}.Feeds(
+                "SINESCALEMAJORAXIS"),
+        SineDeformerParameter{&SineDeformerNode::m_sineScaleMinorAxis, "Sine Scale Minor Axis", "1"}.Feeds(
+                "SINESCALEMINORAXIS"),
 };
 
 } // namespace Tessarine::Fwd

@@ -4,11 +4,15 @@
 #include "d3d11/ShaderParam.h"
 #include "fwd/deformers/TurbulenceDeformerNode.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/RenderContext.h"
 
 namespace Tessarine::Fwd {
 
 namespace {
+
+[[maybe_unused]] const bool g_spikeDeformerNodeParametersListed =
+        Scenegraph::ListParameterTable("SpikeDeformerNode", kSpikeDeformerParameters);
 
 BaseShader* g_spikeDeformerEffect = nullptr;
 
@@ -16,6 +20,7 @@ BaseShader* g_spikeDeformerEffect = nullptr;
 
 SpikeDeformerNode::SpikeDeformerNode()
 {
+    Scenegraph::NameParameters(*this, kSpikeDeformerParameters);
     UseClassEffect(g_spikeDeformerEffect, kEffectName);
     SetName("Spike Deformer");
 }
@@ -31,10 +36,7 @@ int32_t SpikeDeformerNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t SpikeDeformerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = BaseObjectDeformerNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_displacementAmount, &m_numSpikesX, &m_numSpikesY, &m_numSpikesZ, &m_spikiness,
-                                    &m_maxDisplacement})
-        out.PushBack(e);
-    return base + 6;
+    return base + Scenegraph::ListParameters(out, *this, kSpikeDeformerParameters);
 }
 
 void SpikeDeformerNode::DeformMesh(RenderContext* context, const DeformerBuffers& buffers)
@@ -51,10 +53,9 @@ void SpikeDeformerNode::DeformMeshIndirect(RenderContext* context, const Deforme
 void SpikeDeformerNode::BindParameters(RenderContext* context, BaseShader* effect)
 {
     effect->SetInt("DISPLACEMENTDIRECTIONMODE", m_displacementDirection);
-    effect->SetFloat("DISPLACEMENTAMOUNT", m_displacementAmount.GetValue());
+    FeedParameters(effect, *this, kSpikeDeformerParameters);
     const float spikes[3] = {m_numSpikesX.GetValue(), m_numSpikesY.GetValue(), m_numSpikesZ.GetValue()};
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("NUMSPIKESXYZ")) p->SetFloat3(spikes);
-    effect->SetFloat("SPIKINESS", m_spikiness.GetValue());
     // A negative limit would make the clamp's range empty: it limits to 0.
     const float limit = m_maxDisplacement.GetValue();
     effect->SetFloat("MAXDISPLACEMENT", limit > 0.0f ? limit : 0.0f);

@@ -9,6 +9,7 @@
 // deformer's Z axis.
 
 #include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "scenegraph/Parameter.h"
 #include "fwd/geometry/NoiseTextures.h"
 #include "fwd/images/ImageNodeInput.h"
 
@@ -32,12 +33,7 @@ public:
     bool NeedsNormals() const override { return true; }
 
     ImageNodeInput m_maskImage{"Mask Image"};
-    Scenegraph::Envelope m_displacementAmount{"Displacement Amount", 0.0f};
-    Scenegraph::Envelope m_numSpikesX{"Num Spikes X", 10.0f};
-    Scenegraph::Envelope m_numSpikesY{"Num Spikes Y", 10.0f};
-    Scenegraph::Envelope m_numSpikesZ{"Num Spikes Z", 10.0f};
-    Scenegraph::Envelope m_spikiness{"Spikiness", 2.0f};
-    Scenegraph::Envelope m_maxDisplacement{"Max Displacement", 10.0f};
+    Scenegraph::Envelope m_displacementAmount, m_numSpikesX, m_numSpikesY, m_numSpikesZ, m_spikiness, m_maxDisplacement;
     int32_t m_displacementDirection = 0; // 0 normal, 1 spherical, 2 planar
 
 protected:
@@ -45,6 +41,17 @@ protected:
 
 private:
     NoiseTextures m_noiseTextures;
+};
+
+using SpikeDeformerParameter = Scenegraph::Parameter<SpikeDeformerNode>;
+inline constexpr SpikeDeformerParameter kSpikeDeformerParameters[] = {
+        SpikeDeformerParameter{&SpikeDeformerNode::m_displacementAmount, "Displacement Amount"}.Feeds(
+                "DISPLACEMENTAMOUNT"),
+        {&SpikeDeformerNode::m_numSpikesX, "Num Spikes X", "10"},
+        {&SpikeDeformerNode::m_numSpikesY, "Num Spikes Y", "10"},
+        {&SpikeDeformerNode::m_numSpikesZ, "Num Spikes Z", "10"},
+        SpikeDeformerParameter{&SpikeDeformerNode::m_spikiness, "Spikiness", "2"}.Feeds("SPIKINESS"),
+        {&SpikeDeformerNode::m_maxDisplacement, "Max Displacement", "10"},
 };
 
 } // namespace Tessarine::Fwd

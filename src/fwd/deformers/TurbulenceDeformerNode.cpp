@@ -5,11 +5,15 @@
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/geometry/NoiseTextures.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/RenderContext.h"
 
 namespace Tessarine::Fwd {
 
 namespace {
+
+[[maybe_unused]] const bool g_turbulenceDeformerNodeParametersListed =
+        Scenegraph::ListParameterTable("TurbulenceDeformerNode", kTurbulenceDeformerParameters);
 
 BaseShader* g_turbulenceDeformerEffect = nullptr;
 
@@ -26,6 +30,7 @@ void BindDeformerMask(BaseShader* effect, const RenderContext* context, const Im
 
 TurbulenceDeformerNode::TurbulenceDeformerNode()
 {
+    Scenegraph::NameParameters(*this, kTurbulenceDeformerParameters);
     UseClassEffect(g_turbulenceDeformerEffect, kEffectName);
 }
 
@@ -40,18 +45,12 @@ int32_t TurbulenceDeformerNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t TurbulenceDeformerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = BaseObjectDeformerNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_displacementAmount, &m_noiseScale, &m_lacunarity, &m_gain, &m_maxDisplacement})
-        out.PushBack(e);
-    return base + 5;
+    return base + Scenegraph::ListParameters(out, *this, kTurbulenceDeformerParameters);
 }
 
 void TurbulenceDeformerNode::BindParameters(RenderContext* context, BaseShader* effect)
 {
-    effect->SetFloat("DISPLACEMENTAMOUNT", m_displacementAmount.GetValue());
-    effect->SetFloat("NOISESCALE", m_noiseScale.GetValue());
-    effect->SetFloat("LACUNARITY", m_lacunarity.GetValue());
-    effect->SetFloat("GAIN", m_gain.GetValue());
-    effect->SetFloat("MAXDISPLACEMENT", m_maxDisplacement.GetValue());
+    FeedParameters(effect, *this, kTurbulenceDeformerParameters);
     effect->SetInt("WORLDSPACEDEFORMER", 0);
     BindCommonParameters(context, effect);
     BindDeformerMask(effect, context, m_maskImage);

@@ -7,6 +7,7 @@
 // Mesh vertices, particles, 2D textures and volumes.
 
 #include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "scenegraph/Parameter.h"
 #include "fwd/images/ImageNodeInput.h"
 
 #include <memory>
@@ -42,11 +43,7 @@ public:
     bool NeedsNormals() const override { return true; }
 
     ImageNodeInput m_maskImage{"Mask Image", 1000};
-    Scenegraph::Envelope m_displacementAmount{"Displacement Amount", 0.0f};
-    Scenegraph::Envelope m_noiseScale{"Noise Scale", 1.0f};
-    Scenegraph::Envelope m_lacunarity{"Lacunarity", 2.0f};
-    Scenegraph::Envelope m_gain{"Gain", 0.5f};
-    Scenegraph::Envelope m_maxDisplacement{"Max Displacement", 10.0f};
+    Scenegraph::Envelope m_displacementAmount, m_noiseScale, m_lacunarity, m_gain, m_maxDisplacement;
 
 protected:
     void BindParameters(RenderContext* context, BaseShader* effect) override;
@@ -58,5 +55,16 @@ private:
 // MASKTEXTURE (the input's texture at the context's time) and
 // MASKTEXTUREAMOUNT (1 with one, else 0).
 void BindDeformerMask(BaseShader* effect, const RenderContext* context, const ImageNodeInput& mask);
+
+using TurbulenceDeformerParameter = Scenegraph::Parameter<TurbulenceDeformerNode>;
+inline constexpr TurbulenceDeformerParameter kTurbulenceDeformerParameters[] = {
+        TurbulenceDeformerParameter{&TurbulenceDeformerNode::m_displacementAmount, "Displacement Amount"}.Feeds(
+                "DISPLACEMENTAMOUNT"),
+        TurbulenceDeformerParameter{&TurbulenceDeformerNode::m_noiseScale, "Noise Scale", "1"}.Feeds("NOISESCALE"),
+        TurbulenceDeformerParameter{&TurbulenceDeformerNode::m_lacunarity, "Lacunarity", "2"}.Feeds("LACUNARITY"),
+        TurbulenceDeformerParameter{&TurbulenceDeformerNode::m_gain, "Gain", "0.5"}.Feeds("GAIN"),
+        TurbulenceDeformerParameter{&TurbulenceDeformerNode::m_maxDisplacement, "Max Displacement", "10"}.Feeds(
+                "MAXDISPLACEMENT"),
+};
 
 } // namespace Tessarine::Fwd

@@ -19,6 +19,9 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+[[maybe_unused]] const bool g_waterHeightfieldNodeParametersListed =
+        Scenegraph::ListParameterTable("WaterHeightfieldNode", kWaterHeightfieldParameters);
+
 BaseShader* g_waterHeightfieldEffect = nullptr;
 
 // Strength of a disturbance for a fully pressed cell.
@@ -28,6 +31,7 @@ constexpr float kDisturbanceScale = 5.0f;
 
 WaterHeightfieldNode::WaterHeightfieldNode() : m_plane(CreatePlaneGeometry(1, 1, 1.0f, kPlaneXZ, 1.0f))
 {
+    Scenegraph::NameParameters(*this, kWaterHeightfieldParameters);
     Effect();
 }
 
@@ -41,10 +45,7 @@ WaterHeightfieldNode::~WaterHeightfieldNode()
 int32_t WaterHeightfieldNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_simulationSpeed, &m_baseSpeed, &m_baseLength, &m_zScale,
-                                    &m_velocityDampening, &m_normalDisplacement})
-        out.PushBack(e);
-    return base + 6;
+    return base + Scenegraph::ListParameters(out, *this, kWaterHeightfieldParameters);
 }
 
 BaseShader* WaterHeightfieldNode::Effect()

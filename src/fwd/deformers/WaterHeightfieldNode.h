@@ -7,6 +7,7 @@
 // keeps the water from frame to frame; this node only feeds it. Main
 // thread only.
 
+#include "scenegraph/Parameter.h"
 #include "fwd/fields/WaterGPUHeightfieldSolver.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
@@ -62,12 +63,8 @@ public:
     uint32_t GetRandomCounter() const { return m_randomCounter; }
     const BaseGeometry* GetPlaneGeometry() const { return m_plane; }
 
-    Scenegraph::Envelope m_simulationSpeed{"Simulation Speed", 1.0f};
-    Scenegraph::Envelope m_baseLength{"Base Length", 1.0f};
-    Scenegraph::Envelope m_baseSpeed{"Base Speed", 1.0f};
-    Scenegraph::Envelope m_zScale{"Z Scale", 1.0f};
-    Scenegraph::Envelope m_velocityDampening{"Velocity Dampening", 0.0f};
-    Scenegraph::Envelope m_normalDisplacement{"Normal Displacement", 0.0f};
+    Scenegraph::Envelope m_simulationSpeed, m_baseLength, m_baseSpeed, m_zScale, m_velocityDampening,
+            m_normalDisplacement;
     float m_colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     // The texture seen through the water (not owned; none draws black).
     D3D11::Texture* m_colourTexture = nullptr;
@@ -79,6 +76,16 @@ private:
     BaseGeometry* m_plane = nullptr;
     BaseShader* m_effectOverride = nullptr; // a document's effect, not owned
     BaseShader* m_classEffect = nullptr;    // one reference on the shared effect
+};
+
+using WaterHeightfieldParameter = Scenegraph::Parameter<WaterHeightfieldNode>;
+inline constexpr WaterHeightfieldParameter kWaterHeightfieldParameters[] = {
+        {&WaterHeightfieldNode::m_simulationSpeed, "Simulation Speed", "1"},
+        {&WaterHeightfieldNode::m_baseSpeed, "Base Speed", "1"},
+        {&WaterHeightfieldNode::m_baseLength, "Base Length", "1"},
+        {&WaterHeightfieldNode::m_zScale, "Z Scale", "1"},
+        {&WaterHeightfieldNode::m_velocityDampening, "Velocity Dampening"},
+        {&WaterHeightfieldNode::m_normalDisplacement, "Normal Displacement"},
 };
 
 } // namespace Tessarine::Fwd

@@ -22,9 +22,9 @@ FwdCurlNoiseDeformerNode::FwdCurlNoiseDeformerNode() : FwdBaseObjectDeformerNode
     SetName("Curl Noise Deformer");
     using N = Fwd::CurlNoiseDeformerNode;
     static const CurlRow kRows[] = {
-            CurlRow{kCurlAttributes, "Displacement Amount", "0.05"}.Drives(&N::m_displacementAmount),
-            CurlRow{kCurlAttributes, kNoiseScale, "1"}.Drives(&N::m_noiseSize),
-            CurlRow{kCurlAttributes, "Simulation Speed", "1"}.Drives(&N::m_simulationSpeed),
+            CurlRow::Of(kCurlAttributes, Fwd::kCurlNoiseDeformerParameters, &N::m_displacementAmount).Default("0.05"),
+            CurlRow::Of(kCurlAttributes, Fwd::kCurlNoiseDeformerParameters, &N::m_noiseSize).Named(kNoiseScale),
+            CurlRow::Of(kCurlAttributes, Fwd::kCurlNoiseDeformerParameters, &N::m_simulationSpeed),
             // The name is spelled so in documents.
             CurlRow{kCurlAttributes, "Displacment Direction", "0"}
                     .Copies(&N::m_displacementDirection)

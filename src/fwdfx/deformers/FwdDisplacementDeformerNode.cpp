@@ -20,14 +20,14 @@ FwdDisplacementDeformerNode::FwdDisplacementDeformerNode() : FwdBaseObjectDeform
     using N = Fwd::DisplacementDeformerNode;
     using T = FwdDisplacementDeformerNode;
     static const DeformRow kRows[] = {
-            DeformRow{kAttributes, "Displacement Amount", "0.05"}.Drives(&N::m_displacementAmount),
-            DeformRow{kAttributes, "Noise Amount", "1"}.Drives(&N::m_noiseAmount),
-            DeformRow{kAttributes, "Fractal Noise Amount", "1"}.Drives(&N::m_fractalNoiseAmount),
-            DeformRow{kAttributes, "Fractal Noise Scale", "1"}.Drives(&N::m_fractalNoiseScale),
-            DeformRow{kAttributes, "Fractal Noise Threshold", "0"}.Drives(&N::m_fractalNoiseThreshold),
-            DeformRow{kAttributes, "Grid Amount", "0"}.Drives(&N::m_gridAmount),
-            DeformRow{kAttributes, "Texture Amount", "0"}.Drives(&N::m_textureAmount),
-            DeformRow{kAttributes, "Max Displacement", "10"}.Drives(&N::m_maxDisplacement),
+            DeformRow::Of(kAttributes, Fwd::kDisplacementDeformerParameters, &N::m_displacementAmount).Default("0.05"),
+            DeformRow::Of(kAttributes, Fwd::kDisplacementDeformerParameters, &N::m_noiseAmount).Default("1"),
+            DeformRow::Of(kAttributes, Fwd::kDisplacementDeformerParameters, &N::m_fractalNoiseAmount).Default("1"),
+            DeformRow::Of(kAttributes, Fwd::kDisplacementDeformerParameters, &N::m_fractalNoiseScale).Default("1"),
+            DeformRow::Of(kAttributes, Fwd::kDisplacementDeformerParameters, &N::m_fractalNoiseThreshold),
+            DeformRow::Of(kAttributes, Fwd::kDisplacementDeformerParameters, &N::m_gridAmount),
+            DeformRow::Of(kAttributes, Fwd::kDisplacementDeformerParameters, &N::m_textureAmount),
+            DeformRow::Of(kAttributes, Fwd::kDisplacementDeformerParameters, &N::m_maxDisplacement),
             DeformRow{kAttributes, "Animation Rate", "0"}.Drives(&N::m_animationRate),
             DeformRow{kAttributes, "Image", "0"}.Keeps(&T::m_image).Accepts(kDeformerImageTypes),
             DeformRow{kAttributes, "Displacment Direction", "0"}

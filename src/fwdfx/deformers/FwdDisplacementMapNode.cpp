@@ -21,8 +21,9 @@ FwdDisplacementMapNode::FwdDisplacementMapNode() : FwdBaseObjectDeformerNode("Di
     using T = FwdDisplacementMapNode;
     static const DisplacementMapDeformRow kRows[] = {
             DisplacementMapDeformRow{kDisplacement, "Image", "0"}.Keeps(&T::m_image).Accepts(kDeformerImageTypes),
-            DisplacementMapDeformRow{kDisplacement, "Displacement Amount", "0.05"}.Drives(&N::m_displacementAmount),
-            DisplacementMapDeformRow{kDisplacement, "Max Displacement", "10"}.Drives(&N::m_maxDisplacement),
+            DisplacementMapDeformRow::Of(kDisplacement, Fwd::kDisplacementMapParameters, &N::m_displacementAmount)
+                    .Default("0.05"),
+            DisplacementMapDeformRow::Of(kDisplacement, Fwd::kDisplacementMapParameters, &N::m_maxDisplacement),
             DisplacementMapDeformRow{kDisplacement, "Displacment Direction", "0"}
                     .Copies(&N::m_displacementDirectionMode)
                     .NumberedChoices(kDisplacementDirections),

@@ -19,10 +19,12 @@ FwdDistortionDeformerNode::FwdDistortionDeformerNode() : FwdBaseObjectDeformerNo
     BindSceneNode(&m_node);
     using N = Fwd::DistortionDeformerNode;
     static const DistortionDeformRow kRows[] = {
-            DistortionDeformRow{kDistortionAttributes, "Displacement Amount", "0.05"}.Drives(&N::m_displacementAmount),
-            DistortionDeformRow{kDistortionAttributes, "Noise Scale", "1"}.Drives(&N::m_noiseScale),
-            DistortionDeformRow{kDistortionAttributes, "Sine Scale", "1"}.Drives(&N::m_sineScale),
-            DistortionDeformRow{kDistortionAttributes, "Distort Y Scale", "1"}.Drives(&N::m_distortYScale),
+            DistortionDeformRow::Of(kDistortionAttributes, Fwd::kDistortionDeformerParameters, &N::m_displacementAmount)
+                    .Default("0.05"),
+            DistortionDeformRow::Of(kDistortionAttributes, Fwd::kDistortionDeformerParameters, &N::m_noiseScale),
+            DistortionDeformRow::Of(kDistortionAttributes, Fwd::kDistortionDeformerParameters, &N::m_sineScale),
+            DistortionDeformRow::Of(kDistortionAttributes, Fwd::kDistortionDeformerParameters, &N::m_distortYScale)
+                    .Default("1"),
             DistortionDeformRow{kDistortionAttributes, "Animation Rate", "1"}.Drives(&N::m_animationRate),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);

@@ -21,8 +21,8 @@ FwdFoldingDeformerNode::FwdFoldingDeformerNode() : FwdBaseModifier("Folding Defo
     SetNodeShape(7);
     using N = Fwd::FoldingNode;
     static const DeformRow kRows[] = {
-            DeformRow{kFoldingAttributes, "Folding Time", "0"}.Drives(&N::m_foldingTime),
-            DeformRow{kFoldingAttributes, "Polygon Fold Speed", "100"}.Drives(&N::m_foldSpeed),
+            DeformRow::Of(kFoldingAttributes, Fwd::kFoldingParameters, &N::m_foldingTime).Default("0"),
+            DeformRow::Of(kFoldingAttributes, Fwd::kFoldingParameters, &N::m_foldSpeed).Default("100"),
             DeformRow{kFoldingAttributes, "Use Fertilizer Time", "1"}
                     .Copies(&N::m_useFertilizerTime)
                     .NumberedChoices(kNoYesChoices),

@@ -27,10 +27,13 @@ FwdGenerateFertilizerTimesDeformerNode::FwdGenerateFertilizerTimesDeformerNode()
     BindSceneNode(&m_node);
     using N = Fwd::FertilizerTimeGeneratorDeformerNode;
     static const FertilizerRow kRows[] = {
-            FertilizerRow{kGenerateFertilizerTimesAttributes, "Use Amount", "0.05"}.Drives(&N::m_useAmount),
+            FertilizerRow::Of(kGenerateFertilizerTimesAttributes, Fwd::kFertilizerTimeGeneratorDeformerParameters,
+                              &N::m_useAmount),
             FertilizerRow{kGenerateFertilizerTimesAttributes, "Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kModes),
             FertilizerRow{kGenerateFertilizerTimesAttributes, "Seed", "0"}.Copies(&N::m_seed),
-            FertilizerRow{kGenerateFertilizerTimesAttributes, "Visualise Times", "0"}.Copies(&N::m_visualise).Widget(Request::WIDGET_CHECKBOX),
+            FertilizerRow{kGenerateFertilizerTimesAttributes, "Visualise Times", "0"}
+                    .Copies(&N::m_visualise)
+                    .Widget(Request::WIDGET_CHECKBOX),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node, Fwd::BaseObjectDeformerNode::kTypeId);
 }

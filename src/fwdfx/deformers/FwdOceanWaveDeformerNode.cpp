@@ -22,8 +22,10 @@ FwdOceanWaveDeformerNode::FwdOceanWaveDeformerNode() : FwdBaseObjectDeformerNode
     SetName("Ocean Wave Deformer");
     using N = Fwd::OceanWaveDeformerNode;
     static const OceanWaveDeformRow kRows[] = {
-            OceanWaveDeformRow{kOceanAttributes, "Displacement Amount", "0.05"}.Drives(&N::m_displacementAmount),
-            OceanWaveDeformRow{kOceanAttributes, "Choppy Displacement Amount", "0.05"}.Drives(&N::m_choppyDisplacementAmount),
+            OceanWaveDeformRow::Of(kOceanAttributes, Fwd::kOceanWaveDeformerParameters, &N::m_displacementAmount)
+                    .Default("0.05"),
+            OceanWaveDeformRow::Of(kOceanAttributes, Fwd::kOceanWaveDeformerParameters, &N::m_choppyDisplacementAmount)
+                    .Default("0.05"),
             OceanWaveDeformRow{kOceanAttributes, "Animation Rate", "1"}.Drives(&N::m_animationRate),
             OceanWaveDeformRow{kOceanAttributes, "Displacement Direction", "2"}
                     .Copies(&N::m_displacementDirection)

@@ -27,15 +27,19 @@ FwdPointDeformerNode::FwdPointDeformerNode() : FwdBaseObjectDeformerNode("Point 
     using N = Fwd::PointDeformerNode;
     using T = FwdPointDeformerNode;
     static const PointDeformRow kRows[] = {
-            PointDeformRow{kPointAttributes, "Displacement Amount", "0.05"}.Drives(&N::m_displacementAmount),
+            PointDeformRow::Of(kPointAttributes, Fwd::kPointDeformerParameters, &N::m_displacementAmount)
+                    .Default("0.05"),
             PointDeformRow{kPointAttributes, "Point Displacement Mode", "0"}
                     .Copies(&N::m_displacementMode)
                     .NumberedChoices(kDisplacementModes),
-            PointDeformRow{kPointAttributes, "Point Colour Mode", "0"}.Copies(&N::m_colourMode).NumberedChoices(kColourModes),
-            PointDeformRow{kPointAttributes, "Point Falloff Distance", "0.5"}.Drives(&N::m_pointFalloffDistance),
-            PointDeformRow{kPointAttributes, "Point Falloff Power", "2"}.Drives(&N::m_pointFalloffPower),
-            PointDeformRow{kPointAttributes, "Point Normal Direction Weight", "0"}.Drives(&N::m_normalDirectionWeight),
-            PointDeformRow{kPointAttributes, "Colour Blend Amount", "1"}.Drives(&N::m_colourBlendAmount),
+            PointDeformRow{kPointAttributes, "Point Colour Mode", "0"}
+                    .Copies(&N::m_colourMode)
+                    .NumberedChoices(kColourModes),
+            PointDeformRow::Of(kPointAttributes, Fwd::kPointDeformerParameters, &N::m_pointFalloffDistance)
+                    .Default("0.5"),
+            PointDeformRow::Of(kPointAttributes, Fwd::kPointDeformerParameters, &N::m_pointFalloffPower).Default("2"),
+            PointDeformRow::Of(kPointAttributes, Fwd::kPointDeformerParameters, &N::m_normalDirectionWeight),
+            PointDeformRow::Of(kPointAttributes, Fwd::kPointDeformerParameters, &N::m_colourBlendAmount),
             PointDeformRow{kPointAttributes, "Colour", "1,1,1,1"}
                     .Keeps(&T::m_colour)
                     .Widget(FXBase::PropertyRequest::WIDGET_COLOUR),

@@ -19,12 +19,12 @@ FwdRippleDeformerNode::FwdRippleDeformerNode() : FwdBaseObjectDeformerNode("Ripp
     BindSceneNode(&m_node);
     using N = Fwd::RippleDeformerNode;
     static const DeformRow kRows[] = {
-            DeformRow{kAttributes, "Displacement Amount", "0.05"}.Drives(&N::m_displacementAmount),
-            DeformRow{kAttributes, "Max Displacement", "10"}.Drives(&N::m_maxDisplacement),
-            DeformRow{kAttributes, "Ripple Speed", "1"}.Drives(&N::m_rippleSpeed),
-            DeformRow{kAttributes, "Ripple Peak Sharpness", "2"}.Drives(&N::m_ripplePeakSharpness),
-            DeformRow{kAttributes, "Ripple Scale", "1"}.Drives(&N::m_rippleScale),
-            DeformRow{kAttributes, "Ripple Repeat Rate", "5"}.Drives(&N::m_rippleRepeatRate),
+            DeformRow::Of(kAttributes, Fwd::kRippleDeformerParameters, &N::m_displacementAmount).Default("0.05"),
+            DeformRow::Of(kAttributes, Fwd::kRippleDeformerParameters, &N::m_maxDisplacement),
+            DeformRow::Of(kAttributes, Fwd::kRippleDeformerParameters, &N::m_rippleSpeed),
+            DeformRow::Of(kAttributes, Fwd::kRippleDeformerParameters, &N::m_ripplePeakSharpness),
+            DeformRow::Of(kAttributes, Fwd::kRippleDeformerParameters, &N::m_rippleScale),
+            DeformRow::Of(kAttributes, Fwd::kRippleDeformerParameters, &N::m_rippleRepeatRate),
             DeformRow{kAttributes, "Displacment Direction", "0"}
                     .Copies(&N::m_displacementDirectionMode)
                     .NumberedChoices(kDisplacementDirections),

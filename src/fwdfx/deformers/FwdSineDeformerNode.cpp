@@ -19,11 +19,11 @@ FwdSineDeformerNode::FwdSineDeformerNode() : FwdBaseObjectDeformerNode("Sine Def
     BindSceneNode(&m_node);
     using N = Fwd::SineDeformerNode;
     static const SineDeformRow kRows[] = {
-            SineDeformRow{kSineAttributes, "Sine Scale Major Axis", "1"}.Drives(&N::m_sineScaleMajorAxis),
-            SineDeformRow{kSineAttributes, "Sine Scale Minor Axis", "1"}.Drives(&N::m_sineScaleMinorAxis),
-            SineDeformRow{kSineAttributes, "Displacement Amount", "0.05"}.Drives(&N::m_displacementAmount),
-            SineDeformRow{kSineAttributes, "Noise Amount", "1"}.Drives(&N::m_noiseAmount),
-            SineDeformRow{kSineAttributes, "Max Displacement", "10"}.Drives(&N::m_maxDisplacement),
+            SineDeformRow::Of(kSineAttributes, Fwd::kSineDeformerParameters, &N::m_sineScaleMajorAxis),
+            SineDeformRow::Of(kSineAttributes, Fwd::kSineDeformerParameters, &N::m_sineScaleMinorAxis),
+            SineDeformRow::Of(kSineAttributes, Fwd::kSineDeformerParameters, &N::m_displacementAmount).Default("0.05"),
+            SineDeformRow::Of(kSineAttributes, Fwd::kSineDeformerParameters, &N::m_noiseAmount).Default("1"),
+            SineDeformRow::Of(kSineAttributes, Fwd::kSineDeformerParameters, &N::m_maxDisplacement),
             SineDeformRow{kSineAttributes, "Animation Rate", "0"}.Drives(&N::m_animationRate),
             SineDeformRow{kSineAttributes, "Displacement Direction", "2"}
                     .Copies(&N::m_displacementDirectionMode)

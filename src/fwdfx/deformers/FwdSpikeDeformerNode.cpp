@@ -20,13 +20,13 @@ FwdSpikeDeformerNode::FwdSpikeDeformerNode() : FwdBaseObjectDeformerNode("Spike 
     SetName("Spike Deformer");
     using N = Fwd::SpikeDeformerNode;
     static const SpikeRow kRows[] = {
-            SpikeRow{kSpikeAttributes, "Num Spikes X", "10"}.Drives(&N::m_numSpikesX),
-            SpikeRow{kSpikeAttributes, "Num Spikes Y", "10"}.Drives(&N::m_numSpikesY),
-            SpikeRow{kSpikeAttributes, "Num Spikes Z", "10"}.Drives(&N::m_numSpikesZ),
-            SpikeRow{kSpikeAttributes, "Spikiness", "2"}.Drives(&N::m_spikiness),
+            SpikeRow::Of(kSpikeAttributes, Fwd::kSpikeDeformerParameters, &N::m_numSpikesX),
+            SpikeRow::Of(kSpikeAttributes, Fwd::kSpikeDeformerParameters, &N::m_numSpikesY),
+            SpikeRow::Of(kSpikeAttributes, Fwd::kSpikeDeformerParameters, &N::m_numSpikesZ),
+            SpikeRow::Of(kSpikeAttributes, Fwd::kSpikeDeformerParameters, &N::m_spikiness),
             SpikeRow{kSpikeAttributes, "Animation Rate", "0.1"}.Drives(&N::m_animationRate),
-            SpikeRow{kSpikeAttributes, "Displacement Amount", "0.05"}.Drives(&N::m_displacementAmount),
-            SpikeRow{kSpikeAttributes, "Max Displacement", "10"}.Drives(&N::m_maxDisplacement),
+            SpikeRow::Of(kSpikeAttributes, Fwd::kSpikeDeformerParameters, &N::m_displacementAmount).Default("0.05"),
+            SpikeRow::Of(kSpikeAttributes, Fwd::kSpikeDeformerParameters, &N::m_maxDisplacement),
             // The name is spelled so in documents.
             SpikeRow{kSpikeAttributes, "Displacment Direction", "0"}
                     .Copies(&N::m_displacementDirection)

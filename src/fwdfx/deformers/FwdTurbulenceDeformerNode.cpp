@@ -19,10 +19,11 @@ FwdTurbulenceDeformerNode::FwdTurbulenceDeformerNode() : FwdBaseObjectDeformerNo
     BindSceneNode(&m_node);
     using N = Fwd::TurbulenceDeformerNode;
     static const TurbulenceDeformRow kRows[] = {
-            TurbulenceDeformRow{kTurbulenceAttributes, "Displacement Amount", "0.05"}.Drives(&N::m_displacementAmount),
-            TurbulenceDeformRow{kTurbulenceAttributes, "Noise Scale", "1"}.Drives(&N::m_noiseScale),
-            TurbulenceDeformRow{kTurbulenceAttributes, "Lacunarity", "2"}.Drives(&N::m_lacunarity),
-            TurbulenceDeformRow{kTurbulenceAttributes, "Gain", "0.5"}.Drives(&N::m_gain),
+            TurbulenceDeformRow::Of(kTurbulenceAttributes, Fwd::kTurbulenceDeformerParameters, &N::m_displacementAmount)
+                    .Default("0.05"),
+            TurbulenceDeformRow::Of(kTurbulenceAttributes, Fwd::kTurbulenceDeformerParameters, &N::m_noiseScale),
+            TurbulenceDeformRow::Of(kTurbulenceAttributes, Fwd::kTurbulenceDeformerParameters, &N::m_lacunarity),
+            TurbulenceDeformRow::Of(kTurbulenceAttributes, Fwd::kTurbulenceDeformerParameters, &N::m_gain),
             TurbulenceDeformRow{kTurbulenceAttributes, "Animation Rate", "1"}.Drives(&N::m_animationRate),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);

@@ -32,12 +32,12 @@ FwdWaterHeightfieldNode::FwdWaterHeightfieldNode() : FwdBaseNode("Water 2D Heigh
             WaterRow{kWaterAttributes, "Colour", "1,1,1,1"}
                     .Keeps(&T::m_colour)
                     .Widget(FXBase::PropertyRequest::WIDGET_COLOUR),
-            WaterRow{kWaterAttributes, "Simulation Speed", "1"}.Drives(&N::m_simulationSpeed),
-            WaterRow{kWaterAttributes, "Base Speed", "1"}.Drives(&N::m_baseSpeed),
-            WaterRow{kWaterAttributes, "Base Length", "1"}.Drives(&N::m_baseLength),
-            WaterRow{kWaterAttributes, "Velocity Dampening", "0"}.Drives(&N::m_velocityDampening),
-            WaterRow{kWaterAttributes, "Normal Z Scale", "1"}.Drives(&N::m_zScale),
-            WaterRow{kWaterAttributes, "Normal Displacement", "0.01"}.Drives(&N::m_normalDisplacement),
+            WaterRow::Of(kWaterAttributes, Fwd::kWaterHeightfieldParameters, &N::m_simulationSpeed),
+            WaterRow::Of(kWaterAttributes, Fwd::kWaterHeightfieldParameters, &N::m_baseSpeed),
+            WaterRow::Of(kWaterAttributes, Fwd::kWaterHeightfieldParameters, &N::m_baseLength),
+            WaterRow::Of(kWaterAttributes, Fwd::kWaterHeightfieldParameters, &N::m_velocityDampening),
+            WaterRow::Of(kWaterAttributes, Fwd::kWaterHeightfieldParameters, &N::m_zScale).Named("Normal Z Scale"),
+            WaterRow::Of(kWaterAttributes, Fwd::kWaterHeightfieldParameters, &N::m_normalDisplacement).Default("0.01"),
     };
     // Always applied to the own node, whatever the target.
     m_rows = &FXBase::AddPropertyRows(*this, kRows);
