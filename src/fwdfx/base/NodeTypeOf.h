@@ -8,7 +8,8 @@
 // given run-time node when it is of the class, else into the own one), the
 // teardown and GetTypeName. The name is the catalogue row's unless the
 // class gives its own (kTypeName), and the new node's name is the type's
-// unless it gives one (kNodeName). Values the type keeps for its own steps
+// unless it gives one (kNodeName); which nodes take it at construction is
+// the type's kNaming (none by default). Values the type keeps for its own steps
 // (the rows' Keeps members) live in Owned, a base built before the rows are
 // declared. A type adds only the code that is its own.
 
@@ -19,17 +20,23 @@
 
 namespace Tessarine::FwdFX {
 
+// Which nodes a new node of the type names after it: none (the factory
+// names it), the document node, or that and its run-time node.
+enum class NodeTypeNaming { kNone, kDocumentNode, kBoth };
+
 // The catalogue row of the class GUID (compared exactly); null when no row has it.
 const NodeTypeRow* FindNodeTypeRow(const char* classId);
 
 template <class Self, class Base, class Runtime, class Owned = FXBase::NoOwner>
 class NodeTypeOf : public Base, public Owned {
 public:
-    NodeTypeOf() : Base(NodeName())
+    // extra: what the base takes after the name (a family's own facts).
+    template <class... Extra>
+    explicit NodeTypeOf(Extra... extra) : Base(NodeName(), extra...)
     {
         this->BindSceneNode(&m_node);
-        this->SetName(NodeName());
-        m_node.SetName(NodeName());
+        if constexpr (Naming() != NodeTypeNaming::kNone) this->SetName(NodeName());
+        if constexpr (Naming() == NodeTypeNaming::kBoth) m_node.SetName(NodeName());
         if constexpr (requires { Self::kRows; }) DeclareRows(Self::kRows);
         if constexpr (requires { Self::kMoreRows; }) DeclareRows(Self::kMoreRows);
     }
@@ -48,6 +55,18 @@ public:
             return row ? row->m_name : Self::kClassId;
         }
     }
+    // The kind a given run-time node must be to take the values (the run-time
+    // class's own unless the type gives one, kApplyTypeId).
+    static constexpr uint32_t ApplyTypeId()
+    {
+        if constexpr (requires { Self::kApplyTypeId; }) return Self::kApplyTypeId;
+        else return Runtime::kTypeId;
+    }
+    static constexpr NodeTypeNaming Naming()
+    {
+        if constexpr (requires { Self::kNaming; }) return Self::kNaming;
+        else return NodeTypeNaming::kNone;
+    }
     static const char* NodeName()
     {
         if constexpr (requires { Self::kNodeName; }) return Self::kNodeName;
@@ -61,7 +80,7 @@ private:
     template <size_t K>
     void DeclareRows(const FXBase::PropertyRow<Runtime, Owned> (&rows)[K])
     {
-        FXBase::KeepRowTable<Runtime, Owned>(*this, rows, K, &m_node, static_cast<Owned*>(this), Runtime::kTypeId);
+        FXBase::KeepRowTable<Runtime, Owned>(*this, rows, K, &m_node, static_cast<Owned*>(this), ApplyTypeId());
     }
 };
 

@@ -6,6 +6,9 @@
 // space it works in, a shader, and (with the falloff flag) a falloff.
 
 #include "fwdfx/base/FwdBaseNode.h"
+#include "fwdfx/base/NodeTypeOf.h"
+#include "fwdfx/resources/ShaderResource.h"
+#include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/effect/PropertyRows.h"
 
 #include <vector>
@@ -66,5 +69,22 @@ private:
 // first object in the deformer's layer (depth first through sub-nodes) that
 // links the deformer as an input.
 std::vector<FXBase::PropertyListEntry> LinkedObjectWeightMapEntries(const FXBase::Node& deformer);
+
+// A deformer node type declared by its tables (see NodeTypeOf), with a
+// falloff. The document's "Shader" replaces the class effect of the
+// run-time deformer the values go to.
+template <class Self, class Runtime, class Owned = FXBase::NoOwner>
+class DeformerTypeOf : public NodeTypeOf<Self, FwdBaseObjectDeformerNode, Runtime, Owned> {
+public:
+    DeformerTypeOf() : NodeTypeOf<Self, FwdBaseObjectDeformerNode, Runtime, Owned>(true) {}
+
+    Runtime* GetDeformerNode() override { return &this->m_node; }
+    void ApplyProperties(FXBase::RuntimeNode* target) override
+    {
+        FwdBaseObjectDeformerNode::ApplyProperties(target);
+        Runtime& node = FXBase::ApplyTargetOf<Runtime>(target, this->m_node, this->ApplyTypeId());
+        node.SetEffect(ShaderResource::GetShaderOf(this->m_shader));
+    }
+};
 
 } // namespace Tessarine::FwdFX

@@ -9,17 +9,24 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdCurlNoiseDeformerNode : public FwdBaseObjectDeformerNode {
+class FwdCurlNoiseDeformerNode : public DeformerTypeOf<FwdCurlNoiseDeformerNode, Fwd::CurlNoiseDeformerNode> {
 public:
+    using N = Fwd::CurlNoiseDeformerNode;
+    using Row = FXBase::PropertyRow<N>;
+    static constexpr const char* kClassId = "A13E3238-40E3-4FAA-855F-1E3F63CB1C23";
+    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", Fwd::kCurlNoiseDeformerParameters, &N::m_displacementAmount).Default("0.05"),
+            Row::Of("Attributes", Fwd::kCurlNoiseDeformerParameters, &N::m_noiseSize).Named("Noise Scale"),
+            Row::Of("Attributes", Fwd::kCurlNoiseDeformerParameters, &N::m_simulationSpeed),
+            // The name is spelled so in documents.
+            Row{"Attributes", "Displacment Direction", "0"}
+                    .Copies(&N::m_displacementDirection)
+                    .NumberedChoices(kDisplacementDirections),
+    };
+
+    // Documents that call "Noise Scale" "Noise Size" still load it.
     FwdCurlNoiseDeformerNode();
-    ~FwdCurlNoiseDeformerNode() override;
-
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    const char* GetTypeName() const override { return "Curl Noise Deformer"; }
-    Fwd::CurlNoiseDeformerNode* GetDeformerNode() override { return &m_node; }
-
-private:
-    Fwd::CurlNoiseDeformerNode m_node;
 };
 
 } // namespace Tessarine::FwdFX

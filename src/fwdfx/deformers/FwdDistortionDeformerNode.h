@@ -8,19 +8,18 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdDistortionDeformerNode : public FwdBaseObjectDeformerNode {
+class FwdDistortionDeformerNode : public DeformerTypeOf<FwdDistortionDeformerNode, Fwd::DistortionDeformerNode> {
 public:
-    FwdDistortionDeformerNode();
-    ~FwdDistortionDeformerNode() override;
-
-    // Base values, then the envelopes and the shader into the given
-    // run-time node when it is a distortion deformer, else into this type's own.
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    const char* GetTypeName() const override { return "Distortion Deformer"; }
-    Fwd::DistortionDeformerNode* GetDeformerNode() override { return &m_node; }
-
-private:
-    Fwd::DistortionDeformerNode m_node;
+    using N = Fwd::DistortionDeformerNode;
+    using Row = FXBase::PropertyRow<N>;
+    static constexpr const char* kClassId = "F858C8F9-A7C9-47B6-97A3-D94821477E59";
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", Fwd::kDistortionDeformerParameters, &N::m_displacementAmount).Default("0.05"),
+            Row::Of("Attributes", Fwd::kDistortionDeformerParameters, &N::m_noiseScale),
+            Row::Of("Attributes", Fwd::kDistortionDeformerParameters, &N::m_sineScale),
+            Row::Of("Attributes", Fwd::kDistortionDeformerParameters, &N::m_distortYScale).Default("1"),
+            Row{"Attributes", "Animation Rate", "1"}.Drives(&N::m_animationRate),
+    };
 };
 
 } // namespace Tessarine::FwdFX

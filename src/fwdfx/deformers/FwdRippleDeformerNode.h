@@ -9,20 +9,22 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdRippleDeformerNode : public FwdBaseObjectDeformerNode {
+class FwdRippleDeformerNode : public DeformerTypeOf<FwdRippleDeformerNode, Fwd::RippleDeformerNode> {
 public:
-    FwdRippleDeformerNode();
-    ~FwdRippleDeformerNode() override;
-
-    // Base values, then the envelopes, the direction and the shader into
-    // the given run-time node when it is a ripple deformer, else into this
-    // type's own.
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    const char* GetTypeName() const override { return "Ripple Deformer"; }
-    Fwd::RippleDeformerNode* GetDeformerNode() override { return &m_node; }
-
-private:
-    Fwd::RippleDeformerNode m_node;
+    using N = Fwd::RippleDeformerNode;
+    using Row = FXBase::PropertyRow<N>;
+    static constexpr const char* kClassId = "B78E8022-A2C3-453a-BADD-F2EDB36ED324";
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", Fwd::kRippleDeformerParameters, &N::m_displacementAmount).Default("0.05"),
+            Row::Of("Attributes", Fwd::kRippleDeformerParameters, &N::m_maxDisplacement),
+            Row::Of("Attributes", Fwd::kRippleDeformerParameters, &N::m_rippleSpeed),
+            Row::Of("Attributes", Fwd::kRippleDeformerParameters, &N::m_ripplePeakSharpness),
+            Row::Of("Attributes", Fwd::kRippleDeformerParameters, &N::m_rippleScale),
+            Row::Of("Attributes", Fwd::kRippleDeformerParameters, &N::m_rippleRepeatRate),
+            Row{"Attributes", "Displacment Direction", "0"}
+                    .Copies(&N::m_displacementDirectionMode)
+                    .NumberedChoices(kDisplacementDirections),
+    };
 };
 
 } // namespace Tessarine::FwdFX

@@ -8,20 +8,22 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdSineDeformerNode : public FwdBaseObjectDeformerNode {
+class FwdSineDeformerNode : public DeformerTypeOf<FwdSineDeformerNode, Fwd::SineDeformerNode> {
 public:
-    FwdSineDeformerNode();
-    ~FwdSineDeformerNode() override;
-
-    // Base values, then the envelopes, the direction and the shader into
-    // the given run-time node when it is a sine deformer, else into this
-    // type's own.
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    const char* GetTypeName() const override { return "Sine Deformer"; }
-    Fwd::SineDeformerNode* GetDeformerNode() override { return &m_node; }
-
-private:
-    Fwd::SineDeformerNode m_node;
+    using N = Fwd::SineDeformerNode;
+    using Row = FXBase::PropertyRow<N>;
+    static constexpr const char* kClassId = "33EC9267-E2E2-4B21-9CB5-E7E7BABD2003";
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", Fwd::kSineDeformerParameters, &N::m_sineScaleMajorAxis),
+            Row::Of("Attributes", Fwd::kSineDeformerParameters, &N::m_sineScaleMinorAxis),
+            Row::Of("Attributes", Fwd::kSineDeformerParameters, &N::m_displacementAmount).Default("0.05"),
+            Row::Of("Attributes", Fwd::kSineDeformerParameters, &N::m_noiseAmount).Default("1"),
+            Row::Of("Attributes", Fwd::kSineDeformerParameters, &N::m_maxDisplacement),
+            Row{"Attributes", "Animation Rate", "0"}.Drives(&N::m_animationRate),
+            Row{"Attributes", "Displacement Direction", "2"}
+                    .Copies(&N::m_displacementDirectionMode)
+                    .NumberedChoices(kDisplacementDirections),
+    };
 };
 
 } // namespace Tessarine::FwdFX

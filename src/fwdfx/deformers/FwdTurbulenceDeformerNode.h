@@ -8,19 +8,18 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdTurbulenceDeformerNode : public FwdBaseObjectDeformerNode {
+class FwdTurbulenceDeformerNode : public DeformerTypeOf<FwdTurbulenceDeformerNode, Fwd::TurbulenceDeformerNode> {
 public:
-    FwdTurbulenceDeformerNode();
-    ~FwdTurbulenceDeformerNode() override;
-
-    // Base values, then the envelopes and the shader into the given
-    // run-time node when it is a turbulence deformer, else into this type's own.
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    const char* GetTypeName() const override { return "Turbulence Deformer"; }
-    Fwd::TurbulenceDeformerNode* GetDeformerNode() override { return &m_node; }
-
-private:
-    Fwd::TurbulenceDeformerNode m_node;
+    using N = Fwd::TurbulenceDeformerNode;
+    using Row = FXBase::PropertyRow<N>;
+    static constexpr const char* kClassId = "7F637A1D-5025-43ED-B422-936B3E661D4D";
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", Fwd::kTurbulenceDeformerParameters, &N::m_displacementAmount).Default("0.05"),
+            Row::Of("Attributes", Fwd::kTurbulenceDeformerParameters, &N::m_noiseScale),
+            Row::Of("Attributes", Fwd::kTurbulenceDeformerParameters, &N::m_lacunarity),
+            Row::Of("Attributes", Fwd::kTurbulenceDeformerParameters, &N::m_gain),
+            Row{"Attributes", "Animation Rate", "1"}.Drives(&N::m_animationRate),
+    };
 };
 
 } // namespace Tessarine::FwdFX

@@ -77,6 +77,7 @@ private:
 template <class Self, class Runtime, class Owned = FXBase::NoOwner>
 class GeneratorTypeOf : public NodeTypeOf<Self, FwdBaseGeneratorNode, Runtime, Owned> {
 public:
+    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kBoth;
     Runtime& GetGeneratorNode() { return this->m_node; }
 };
 
