@@ -167,8 +167,8 @@ void ReportPointCache(fbx::FbxCache& cache, const char* owner, const char* chann
 // scene's nodes; an empty span (start after stop) when none has a key.
 fbx::FbxTickTimeSpan KeySpan(fbx::FbxScene& scene, fbx::FbxAnimStack& stack)
 {
-    fbx::FbxTickTimeSpan keys(fbx::FbxTickTime(fbx::FbxTickTime::kInfinite),
-                              fbx::FbxTickTime(fbx::FbxTickTime::kMinusInfinite));
+    fbx::FbxTickTimeSpan keys{fbx::FbxTickTime(fbx::FbxTickTime::kInfinite),
+                              fbx::FbxTickTime(fbx::FbxTickTime::kMinusInfinite)};
     fbx::FbxNode* root = scene.GetRootNode();
     if (!root) return keys;
     for (int32_t l = 0; l < stack.GetLayerCount(); ++l) {
