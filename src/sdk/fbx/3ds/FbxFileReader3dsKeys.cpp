@@ -64,7 +64,14 @@ bool FbxFileReader3ds::TrackCurves(const FbxObjectProperty& property, int compon
     for (int c = 0; c < components; ++c) {
         FbxObject* object = property.GetCurve(mAnimLayer, property.GetNameChars(),
                                               components == 3 ? kChannels[c] : nullptr, true);
-        if (object == nullptr || !object->Is(FbxAnimCurve::StaticClassId())) return false;
+        if (object == nullptr || !object->Is(FbxAnimCurve::StaticClassId())) {
+            const FbxObject* owner = property.GetOwnerObject();
+            GetStatus().SetError(FbxErrorState::InsufficientMemory,
+                                 "Insufficient memory: chunk 0xB000 (KFDATA), the track of \"%s\" of node \"%s\": its "
+                                 "curve cannot be made",
+                                 property.GetNameChars(), owner != nullptr ? owner->GetName() : "");
+            return false;
+        }
         curves[c] = static_cast<FbxAnimCurve*>(object);
     }
     return true;
