@@ -76,15 +76,21 @@ std::string StarFile(int corners)
     return file;
 }
 
+// One build of the file through the "3D Object" road, as the player's loader does it.
+void BuildThroughOurRoad(const std::string& path)
+{
+    TessTest::RecordingHandler* handler = new TessTest::RecordingHandler();
+    Tessarine::TessarineResource::Object* object = handler->CreateObject();
+    benchmark::DoNotOptimize(object->LoadOBJ(path, handler));
+    object->Release();
+    handler->Release();
+}
+
 void OursStarBuild(benchmark::State& state)
 {
     const std::string path = StarFile(int(state.range(0)));
     for (auto _ : state) {
-        TessTest::RecordingHandler* handler = new TessTest::RecordingHandler();
-        Tessarine::TessarineResource::Object* object = handler->CreateObject();
-        benchmark::DoNotOptimize(object->LoadOBJ(path, handler));
-        object->Release();
-        handler->Release();
+        BuildThroughOurRoad(path);
     }
     std::remove(path.c_str());
 }
@@ -122,11 +128,7 @@ void OursBuild(benchmark::State& state)
 {
     const std::string& path = GridFile();
     for (auto _ : state) {
-        TessTest::RecordingHandler* handler = new TessTest::RecordingHandler();
-        Tessarine::TessarineResource::Object* object = handler->CreateObject();
-        benchmark::DoNotOptimize(object->LoadOBJ(path, handler));
-        object->Release();
-        handler->Release();
+        BuildThroughOurRoad(path);
     }
 }
 
