@@ -103,6 +103,9 @@ public:
     // True for an effector that writes clone colours: cloners then keep a
     // colour per clone.
     virtual bool UsesCloneColours() const { return false; }
+    // True for an effector that keeps something of each clone from frame
+    // to frame (a simulation): every clone of every frame must reach it.
+    virtual bool KeepsCloneState() const { return false; }
     // How fast the running clock goes (1 = real time).
     virtual double GetAnimationRate() const { return 1.0; }
 

@@ -106,6 +106,15 @@ bool ClonerNode::EffectorsUseCloneColours(const NodeInput& effectors)
     return false;
 }
 
+bool ClonerNode::EffectorsKeepCloneState(const NodeInput& effectors)
+{
+    for (uint32_t i = 0; i < effectors.GetNumLinks(); ++i) {
+        BaseNode* node = effectors.GetNode(i);
+        if (IsLiveEffector(node) && static_cast<BaseMoEffectorNode*>(node)->KeepsCloneState()) return true;
+    }
+    return false;
+}
+
 void ClonerNode::ApplyEffectors(const NodeInput& effectors, Fwd::RenderContext* context, Fwd::CloneHelpers& helpers,
                                 D3D11::StructuredBuffer* cloneBuffer, D3D11::StructuredBuffer* countBuffer,
                                 const Core::Matrix44& clonerTransform, float clonerStartTime)

@@ -108,6 +108,8 @@ public:
     static uint32_t CollectCloneableChildren(const BaseNode& cloner, std::vector<BaseNode*>& out);
     // True when an effector of "Effectors" writes clone colours.
     static bool EffectorsUseCloneColours(const NodeInput& effectors);
+    // True when a live effector linked keeps per-clone state.
+    static bool EffectorsKeepCloneState(const NodeInput& effectors);
     // Runs ApplyToClones of every linked effector that is enabled and in its
     // time range (scene time minus its start), in link order, over the
     // records of cloneBuffer whose number is countBuffer[0]. The dispatch

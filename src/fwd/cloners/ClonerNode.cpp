@@ -15,6 +15,7 @@
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
+#include "platform/gpu/Context.h"
 
 #include <algorithm>
 #include <cmath>
@@ -192,15 +193,25 @@ void ClonerNode::EndClonerFrame()
     m_jobs.Rewind();
 }
 
-bool ClonerNode::GenerateRecords(RenderContext* context, const Counts& counts)
+bool ClonerNode::RehearsalMakesOneClone(const RenderManager* manager) const
+{
+    const Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+    if (!gpu || gpu->GetDrawsRasterized() || !gpu->GetUnrasterizedDrawsTrimmed()) return false;
+    if (!manager || manager->m_motionBlur || manager->m_secondColourTarget) return false;
+    return !EffectorsKeepCloneState(m_effectors);
+}
+
+bool ClonerNode::GenerateRecords(RenderContext* context, const Counts& counts, int64_t made)
 {
     BaseShader* effect = m_effect ? m_effect : GetSharedEffect();
     if (!effect || counts.m_clones <= 0) return false;
     const uint32_t n = uint32_t(counts.m_clones);
     const uint32_t first = uint32_t(std::min<int64_t>(counts.m_first, n));
+    // The indices past first + made are not generated.
+    const uint32_t end = uint32_t(std::clamp<int64_t>(int64_t(first) + std::max<int64_t>(made, 0), first, n));
     const char* technique = nullptr;
     OC::BindUInt(effect, "FIRSTCLONE", first);
-    OC::BindUInt(effect, "CLONECOUNT", n);
+    OC::BindUInt(effect, "CLONECOUNT", end);
     switch (m_mode) {
     case kModeIterative: {
         // Scale then rotation of the node's own evaluated channels.
@@ -252,7 +263,7 @@ bool ClonerNode::GenerateRecords(RenderContext* context, const Counts& counts)
     // A project's effect without the mode's technique leaves the buffer empty.
     if (OC::HasTechnique(effect, technique)) {
         OC::Bind(effect, "RWCLONEINSTANCEBUFFER", m_cloneBuffer);
-        OC::Run(effect, technique, n, context);
+        OC::Run(effect, technique, end, context);
         OC::Bind(effect, "RWCLONEINSTANCEBUFFER", nullptr);
     }
     return true;
@@ -282,7 +293,9 @@ void ClonerNode::GenerateClones(RenderContext* context, RenderManager* manager, 
             identity.SetIdentity();
             CloneHelpers::SetMatrix(effect, "CHILDCLONERTRANSFORM", identity);
         }
-        if (effect && GenerateRecords(context, GetCounts())) {
+        const Counts counts = GetCounts();
+        const int64_t made = RehearsalMakesOneClone(manager) ? 1 : counts.m_clones;
+        if (effect && GenerateRecords(context, counts, made)) {
             m_countBuffer = CloneHelpers::Borrow(4, 4, false);
             if (m_countBuffer) {
                 m_cloneBuffer->CopyCountTo(m_countBuffer);

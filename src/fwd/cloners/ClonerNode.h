@@ -54,7 +54,15 @@ public:
 private:
     // Generates this frame's records of the current mode into a borrowed
     // buffer (m_cloneBuffer); false when nothing was generated.
-    bool GenerateRecords(RenderContext* context, const Counts& counts);
+    // Generates the clones below counts.m_clones, at most `made` of them
+    // (the records' buffer holds them all either way).
+    bool GenerateRecords(RenderContext* context, const Counts& counts, int64_t made);
+    // True in a rehearsal render whose draws are trimmed (the player's
+    // warm-up repeats) when the clones leave nothing behind but those
+    // draws: no effector keeps per-clone state and the manager keeps no
+    // previous-frame transforms. One clone then makes the same programs,
+    // buffers and driver variants as all of them.
+    bool RehearsalMakesOneClone(const RenderManager* manager) const;
     void GiveBackGenerationBuffers();
     BaseShader* GetSharedEffect();
 

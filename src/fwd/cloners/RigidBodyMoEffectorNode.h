@@ -34,6 +34,8 @@ public:
 
     // Gives the bodies back: the next frame starts from the clones again.
     void ReleaseFrameResources() override;
+    // The bodies are kept by clone index.
+    bool KeepsCloneState() const override { return true; }
     void DrawInViewport(Scenegraph::RenderContext* context) override;
 
     // The mass the solver is given: "Mass", at least kMinimumMass.

@@ -149,8 +149,10 @@ protected:
         m_manager->RenderPreRenderOperations(m_context.get());
         std::vector<std::map<uint32_t, Core::Matrix44>> sets;
         Fwd::CloneHelpers& helpers = m_cloner->GetCloneHelpers();
+        m_capacities.clear();
         for (uint32_t i = 0; i < helpers.GetNumContexts(); ++i) {
             const Fwd::CloneInstanceContext* c = helpers.GetContext(i);
+            m_capacities.push_back(c->m_transformBuffer->GetElementCount());
             const uint32_t n = ReadStructuredBuffer<uint32_t>(c->m_argumentBuffer)[0];
             const auto all = ReadStructuredBuffer<std::array<float, 16>>(c->m_transformBuffer);
             std::map<uint32_t, Core::Matrix44> set;
@@ -170,6 +172,8 @@ protected:
 
     std::unique_ptr<Scenegraph::Node> m_children[2];
     std::unique_ptr<Fwd::ClonerNode> m_cloner;
+    // The transform buffers' sizes of the last frame's sets.
+    std::vector<uint32_t> m_capacities;
 };
 
 struct GenerationCase {
@@ -413,6 +417,60 @@ TEST_F(ClonerGenerationGpuTest, AClonerFrameMapsNoBuffer)
     frame();
     m_cloner->ReleaseFrameResources();
     EXPECT_EQ(CountLent(*cache), lent);
+}
+
+// An effector that does nothing but says it keeps each clone's state.
+class KeepingGenerationEffector : public Fwd::PlainMoEffectorNode {
+public:
+    bool KeepsCloneState() const override { return true; }
+};
+
+TEST_F(ClonerGenerationGpuTest, ARehearsalWithTrimmedDrawsMakesOneCloneUnlessTheClonesAreKept)
+{
+    // A grid of 4 x 4 x 4 from clone 5 on: 59 clones in a frame. A render
+    // whose draws are trimmed (the warm-up's repeats) makes clone 5 alone
+    // in buffers of the frame's size, unless something keeps the clones
+    // past the frame; the next frame makes all of them again.
+    m_cloner->m_mode = Cloner::kModeGrid;
+    for (Cloner::ClonerEnvelope e : {Cloner::kGridCountX, Cloner::kGridCountY, Cloner::kGridCountZ}) Set(e, 4);
+    Set(Cloner::kFirstClone, 5);
+    KeepingGenerationEffector keeping;
+    keeping.m_worldMatrix.SetIdentity();
+    keeping.SetEndTime(100000);
+    keeping.m_blendAmount.SetValue(0.0f);
+    Tessarine::Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+    ASSERT_NE(gpu, nullptr);
+    struct RehearsalCase {
+        const char* what;
+        bool rasterized, trimmed, motionBlur, keepingEffector;
+        size_t clones;
+    };
+    const RehearsalCase cases[] = {
+        {"a frame", true, false, false, false, 59},
+        {"a rehearsal with trimmed draws", false, true, false, false, 1},
+        {"a rehearsal with whole draws", false, false, false, false, 59},
+        {"a trimmed rehearsal keeping previous transforms", false, true, true, false, 59},
+        {"a trimmed rehearsal with an effector keeping clones", false, true, false, true, 59},
+        {"the frame after a trimmed rehearsal", true, false, false, false, 59},
+    };
+    uint32_t frameCapacity = 0;
+    for (const RehearsalCase& c : cases) {
+        if (c.keepingEffector) m_cloner->m_effectors.AddLink(&keeping);
+        m_manager->m_motionBlur = c.motionBlur;
+        gpu->SetDrawsRasterized(c.rasterized);
+        gpu->SetUnrasterizedDrawsTrimmed(c.trimmed);
+        const auto sets = Frame();
+        gpu->SetUnrasterizedDrawsTrimmed(false);
+        gpu->SetDrawsRasterized(true);
+        m_manager->m_motionBlur = false;
+        m_cloner->m_effectors.ClearLinks();
+        ASSERT_EQ(sets.size(), 1u) << c.what;
+        EXPECT_EQ(sets[0].size(), c.clones) << c.what;
+        EXPECT_EQ(sets[0].count(5), 1u) << c.what;
+        ASSERT_EQ(m_capacities.size(), 1u) << c.what;
+        if (frameCapacity == 0) frameCapacity = m_capacities[0];
+        EXPECT_EQ(m_capacities[0], frameCapacity) << c.what;
+    }
 }
 
 TEST_F(ClonerGenerationGpuTest, ACloneOfAParentClonerMultipliesItsClones)

@@ -4,9 +4,10 @@
 // first frames hang on what came before them (a model through the "3D
 // Object" road, temporal anti-aliasing's history, particles stepped from
 // frame to frame, cloned instances under light beams, a frame store, a
-// datamosh holding earlier frames) give frames byte for byte the same as with
-// the warm-up's draws run whole (TESSARINE_WARMUP_WHOLE_DRAWS=1): frame 0
-// and a later one from one run each.
+// datamosh holding earlier frames, a cloner whose repeats make one clone)
+// give frames byte for byte the same as with the warm-up's draws run whole
+// (TESSARINE_WARMUP_WHOLE_DRAWS=1): frame 0 and a later one from one run
+// each.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -31,7 +32,15 @@ struct WarmUpCase {
     const char* token;    // a word of the document replaced by value, or null
     const char* value;
     const char* model; // a file the document names as "box.obj", or null
+    const char* token2 = nullptr; // a second word replaced, or null
+    const char* value2 = nullptr;
 };
+
+// The cloner's effector links, "Effectors" inputs of the nodes whose guids
+// end in these digits.
+#define WARMUP_EFFECTOR_LINK(tail)                                                                                 \
+    "\t\t\t\t\t<InputLink guid=\"6e2f3a4b-7c8d-4e9f-a0b1-c2d3e4f5a6" tail                                         \
+    "\" nodeInputName=\"Out\" inputName=\"Effectors\"/>\n"
 
 const WarmUpCase kCases[] = {
         {"object", "spline-object-directional.script", nullptr, nullptr, "/usr/share/assimp/models/OBJ/box.obj"},
@@ -40,6 +49,8 @@ const WarmUpCase kCases[] = {
         {"beams", "light-beam-cloner.script", "BEAM_BOUNDS", "1", nullptr},
         {"frame_store", "frame-delay-frame.script", "FRAME_INDEX", "2", nullptr},
         {"datamosh", "datamosh-moving-box.script", "MOSH_ACTIVE", "1", nullptr},
+        {"cloner_ramp_ripple", "cloner-effectors.script", "@LINKS@",
+         WARMUP_EFFECTOR_LINK("13") WARMUP_EFFECTOR_LINK("14"), nullptr, "@REPEAT@", "5"},
 };
 
 class PlayerWarmUpDrawsGpuTest : public ::testing::TestWithParam<WarmUpCase> {
@@ -52,6 +63,7 @@ protected:
     {
         std::string document = ReadPlayerData(c.document);
         if (c.token) document = Replace(document, c.token, c.value);
+        if (c.token2) document = Replace(document, c.token2, c.value2);
         Files files = {{"Tessarine.script", document}};
         if (c.model) files.push_back({"box.obj", ReadFile(c.model)});
         const std::string name = std::string(c.name) + (whole ? "-whole" : "-trimmed");
