@@ -33,8 +33,17 @@ class RenderManager;
 namespace KinectMeshBuffers {
 // A borrowed buffer with a counter (reset to 0), or null.
 D3D11::StructuredBuffer* BorrowCounted(uint32_t count, uint32_t elementSize);
-// A borrowed buffer whose words are all the value.
-D3D11::StructuredBuffer* BorrowCleared(uint32_t count, uint32_t elementSize, uint32_t value, bool counter);
+// A borrowed buffer whose words are all the value. With a context and an
+// effect of the mesh passes, a large buffer is cleared by one of those
+// passes (the device's own clear of a buffer may run on the calling
+// thread); otherwise by the device.
+D3D11::StructuredBuffer* BorrowCleared(uint32_t count, uint32_t elementSize, uint32_t value, bool counter,
+                                       RenderContext* context = nullptr, BaseShader* effect = nullptr);
+// Sets every word of the buffer to the value, as BorrowCleared does.
+void ClearWords(D3D11::StructuredBuffer* buffer, uint32_t value, RenderContext* context, BaseShader* effect);
+// The bytes of the mesh buffers the device has cleared itself (not by a
+// pass) since the program started.
+uint64_t DeviceClearedBytes();
 // A created argument buffer of the kind.
 Core::Ref<D3D11::DrawIndirectArgumentBuffer> MakeArguments(int32_t kind);
 // Back to the cache; the pointer becomes null.

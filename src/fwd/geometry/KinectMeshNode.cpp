@@ -28,6 +28,7 @@
 #include "platform/gpu/Context.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -96,11 +97,42 @@ D3D11::StructuredBuffer* BorrowCounted(uint32_t count, uint32_t elementSize)
     return b;
 }
 
-D3D11::StructuredBuffer* BorrowCleared(uint32_t count, uint32_t elementSize, uint32_t value, bool counter)
+D3D11::StructuredBuffer* BorrowCleared(uint32_t count, uint32_t elementSize, uint32_t value, bool counter,
+                                       RenderContext* context, BaseShader* effect)
 {
     D3D11::StructuredBuffer* b = counter ? BorrowCounted(count, elementSize) : OC::Borrow(count, elementSize);
-    if (b) b->ClearUnorderedAccessView(value);
+    ClearWords(b, value, context, effect);
     return b;
+}
+
+namespace {
+std::atomic<uint64_t> g_deviceClearedBytes{0};
+}
+
+uint64_t DeviceClearedBytes() { return g_deviceClearedBytes.load(); }
+
+void ClearWords(D3D11::StructuredBuffer* buffer, uint32_t value, RenderContext* context, BaseShader* effect)
+{
+    // Below this many bytes the device's clear costs less than a pass.
+    constexpr uint64_t kPassClearBytes = 16 * 1024;
+    // At most this many groups: each thread takes every stride-th element.
+    constexpr uint32_t kClearGroups = 4096;
+    if (!buffer) return;
+    const uint32_t count = buffer->GetElementCount(), size = buffer->GetElementSize();
+    const char* technique = size == 4 ? "ClearWords1" : size == 8 ? "ClearWords2" : size == 16 ? "ClearWords4" : nullptr;
+    const char* target = size == 4 ? "RWCLEARWORDS1BUFFER" : size == 8 ? "RWCLEARWORDS2BUFFER" : "RWCLEARWORDS4BUFFER";
+    if (!context || !technique || uint64_t(count) * size < kPassClearBytes || !OC::HasTechnique(effect, technique)) {
+        buffer->ClearUnorderedAccessView(value);
+        g_deviceClearedBytes += uint64_t(count) * size;
+        return;
+    }
+    const uint32_t groups = std::min((count + 63) / 64, kClearGroups);
+    OC::BindUInt(effect, "CLEARWORDVALUE", value);
+    OC::BindUInt(effect, "CLEARWORDSTRIDE", groups * 64);
+    OC::Bind(effect, target, buffer);
+    if (KinectSelect(effect, technique)) effect->DispatchAllPasses(*context, groups, 1, 1);
+    KinectUnbindUnorderedViews();
+    OC::Bind(effect, target, nullptr);
 }
 
 Core::Ref<D3D11::DrawIndirectArgumentBuffer> MakeArguments(int32_t kind)
@@ -393,7 +425,7 @@ bool KinectMeshNode::GenerateMesh(RenderContext* context, RenderManager* manager
     m_positions = KB::BorrowCounted(2 * N, 16);
     m_uvs = OC::Borrow(2 * N, 16);
     m_colours = OC::Borrow(2 * N, 4);
-    D3D11::StructuredBuffer* indexMap = KB::BorrowCleared(2 * N, 4, kNone, false);
+    D3D11::StructuredBuffer* indexMap = KB::BorrowCleared(2 * N, 4, kNone, false, context, effect);
     if (!m_positions || !m_uvs || !m_colours || !indexMap) {
         KB::Return(indexMap);
         ReturnMesh();
@@ -436,7 +468,7 @@ bool KinectMeshNode::GenerateMesh(RenderContext* context, RenderManager* manager
     OC::Bind(effect, "UVBUFFER", m_uvs);
     OC::Bind(effect, "MESHCOLOURBUFFER", m_colours);
     if (OC::HasTechnique(effect, "GenerateIndices")) {
-        D3D11::StructuredBuffer* faces = KB::BorrowCleared(N, 16, kNone, true);
+        D3D11::StructuredBuffer* faces = KB::BorrowCleared(N, 16, kNone, true, context, effect);
         if (faces) {
             faces->ResetCounter();
             OC::Bind(effect, "RWINDEXBUFFER", faces);
@@ -510,7 +542,7 @@ void KinectMeshNode::BuildEdges(RenderContext* context)
     BaseShader* effect = GetGeneratorShader();
     if (!m_faces || !m_positions || !effect) return;
     const uint32_t V = m_positions->GetElementCount();
-    D3D11::StructuredBuffer* counters = KB::BorrowCleared(V, 4, 0, false);
+    D3D11::StructuredBuffer* counters = KB::BorrowCleared(V, 4, 0, false, context, effect);
     D3D11::StructuredBuffer* total = KB::BorrowCleared(4, 4, 0, false);
     m_edgeHeads = OC::Borrow(V, 8);
     m_edges = OC::Borrow(8 * V, 8);
@@ -530,7 +562,7 @@ void KinectMeshNode::BuildEdges(RenderContext* context)
     OC::Bind(effect, "RWEDGECOUNTERBUFFER", total);
     RunOverVertices(context, effect, "GenerateEdgeOffsets");
     KB::Return(total);
-    counters->ClearUnorderedAccessView(0);
+    KB::ClearWords(counters, 0, context, effect);
     OC::Bind(effect, "RWEDGECOUNTERBUFFER", counters);
     OC::Bind(effect, "RWEDGEBUFFER", m_edges);
     OC::Bind(effect, "EDGEOFFSETCOUNTBUFFER", m_edgeHeads);
@@ -573,8 +605,8 @@ void KinectMeshNode::ReindexUsedVertices(RenderContext* context)
     D3D11::StructuredBuffer* triangleCount = KB::BorrowCleared(4, 4, 0, false);
     D3D11::StructuredBuffer* lineCount = KB::BorrowCleared(4, 4, 0, false);
     D3D11::StructuredBuffer* newCount = KB::BorrowCleared(4, 4, 0, false);
-    m_polygons = KB::BorrowCleared(2 * F, 8, 0, false);
-    m_polygonIndices = KB::BorrowCleared(6 * F, 4, 0, false);
+    m_polygons = KB::BorrowCleared(2 * F, 8, 0, false, context, effect);
+    m_polygonIndices = KB::BorrowCleared(6 * F, 4, 0, false, context, effect);
     D3D11::StructuredBuffer* all[] = {used,        map,           positions,  uvs,       colours,    faces,
                                       renderIndices, lineIndices, triangleCount, lineCount, newCount,
                                       m_polygons,    m_polygonIndices};

@@ -860,3 +860,49 @@ TEST_F(KinectMeshNodeGpuTest, SmoothingMeansTheDistinctNeighboursAndTheIndexList
     EXPECT_EQ(gotTriangles, triangles);
     EXPECT_EQ(gotLines, lines);
 }
+
+TEST_F(KinectMeshNodeGpuTest, LargeMeshBuffersAreClearedByAPassWordForWord)
+{
+    // Buffers of each element size, one past a single sweep of the clear's
+    // threads (262,144 elements), one within it, one small enough for the
+    // device's own clear: every word takes the value, stale contents or not.
+    Fwd::BaseShader* effect = m_node->GetGeneratorShader();
+    ASSERT_NE(effect, nullptr);
+    struct ClearCase {
+        uint32_t count, elementSize, value;
+    };
+    const ClearCase cases[] = {{300001, 4, kNone}, {140000, 8, 0}, {70001, 16, kNone}, {5000, 16, 7}, {64, 4, 9}};
+    for (const ClearCase& c : cases) {
+        std::vector<uint32_t> stale(size_t(c.count) * c.elementSize / 4);
+        for (size_t i = 0; i < stale.size(); ++i) stale[i] = uint32_t(i * 2654435761u);
+        Ref<D3D11::StructuredBuffer> buffer(new D3D11::StructuredBuffer());
+        ASSERT_TRUE(buffer->Create(c.count, c.elementSize, false, true, stale.data()));
+        const uint64_t deviceBefore = Fwd::KinectMeshBuffers::DeviceClearedBytes();
+        Fwd::KinectMeshBuffers::ClearWords(buffer.Get(), c.value, m_context.get(), effect);
+        const uint64_t byDevice = Fwd::KinectMeshBuffers::DeviceClearedBytes() - deviceBefore;
+        const uint64_t bytes = uint64_t(c.count) * c.elementSize;
+        EXPECT_EQ(byDevice, bytes < 16 * 1024 ? bytes : 0u) << c.count << " x " << c.elementSize;
+        const std::vector<uint32_t> words = ReadStructuredBuffer<uint32_t>(buffer.Get());
+        ASSERT_EQ(words.size(), stale.size());
+        const size_t wrong = size_t(std::count_if(words.begin(), words.end(), [&](uint32_t w) { return w != c.value; }));
+        EXPECT_EQ(wrong, 0u) << c.count << " x " << c.elementSize;
+    }
+
+    // A mesh with smoothing and extrusion leaves the device only the few
+    // count words to clear: its index map, faces, edge counters and index
+    // lists are cleared by passes.
+    auto smooth = std::make_unique<Fwd::KinectMeshSmoothNode>();
+    smooth->m_iterations.SetValue(1.0f);
+    auto extrude = std::make_unique<Fwd::KinectMeshExtrudeNode>();
+    extrude->m_extrudeDistance.SetValue(-0.002f);
+    m_node->AddChild(smooth.get());
+    m_node->AddChild(extrude.get());
+    const uint64_t before = Fwd::KinectMeshBuffers::DeviceClearedBytes();
+    const Mesh mesh = Generate();
+    const uint64_t byDevice = Fwd::KinectMeshBuffers::DeviceClearedBytes() - before;
+    m_node->RemoveChild(extrude.get());
+    m_node->RemoveChild(smooth.get());
+    ASSERT_TRUE(mesh.read);
+    EXPECT_GT(mesh.faceCount, 0u);
+    EXPECT_LE(byDevice, 256u);
+}

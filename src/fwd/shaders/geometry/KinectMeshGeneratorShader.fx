@@ -897,6 +897,29 @@ void ProjectImageColoursCS(uint3 id : SV_DispatchThreadID)
     RWColours[id.x] = PackVertexColour(float4(KmBlend(c.rgb, img, ProjectImageAlpha, ProjectImageBlendMode), c.a));
 }
 
+// ---- clears of borrowed buffers
+
+// Every word of the bound buffer takes ClearWordValue, element i by the
+// threads i, i + ClearWordStride, ... (the dispatch's thread count): the
+// clear runs where the passes run rather than on the thread issuing them.
+uint ClearWordValue : CLEARWORDVALUE;
+uint ClearWordStride : CLEARWORDSTRIDE;
+RWStructuredBuffer<uint> RWClearWords1 : RWCLEARWORDS1BUFFER;
+RWStructuredBuffer<uint2> RWClearWords2 : RWCLEARWORDS2BUFFER;
+RWStructuredBuffer<uint4> RWClearWords4 : RWCLEARWORDS4BUFFER;
+
+#define KM_CLEAR_WORDS(Name, Buffer, Type)                                                                    \
+    [numthreads(64, 1, 1)] void Name##CS(uint3 id : SV_DispatchThreadID)                                     \
+    {                                                                                                          \
+        uint n, s;                                                                                             \
+        Buffer.GetDimensions(n, s);                                                                            \
+        for (uint i = id.x; i < n; i += max(ClearWordStride, 1u))                                              \
+            Buffer[i] = (Type)ClearWordValue;                                                                  \
+    }
+KM_CLEAR_WORDS(ClearWords1, RWClearWords1, uint)
+KM_CLEAR_WORDS(ClearWords2, RWClearWords2, uint2)
+KM_CLEAR_WORDS(ClearWords4, RWClearWords4, uint4)
+
 #define KM_TECHNIQUE(Name) technique11 Name { pass p0 { SetComputeShader(CompileShader(cs_5_0, Name##CS())); } }
 KM_TECHNIQUE(GenerateVerticesKinect)
 KM_TECHNIQUE(GenerateVertices2D)
@@ -925,3 +948,6 @@ KM_TECHNIQUE(CollectUsedVertices)
 KM_TECHNIQUE(RemapIndices)
 KM_TECHNIQUE(ClearNormals)
 KM_TECHNIQUE(ClearUsedVertices)
+KM_TECHNIQUE(ClearWords1)
+KM_TECHNIQUE(ClearWords2)
+KM_TECHNIQUE(ClearWords4)
