@@ -101,7 +101,8 @@ void KinectMeshCollapseNode::ApplyModifier(RenderContext* context, KinectMeshNod
     if (!OC::HasTechnique(effect, technique) || !OC::HasTechnique(effect, "CollapseVerticesRemapFaces") ||
         !OC::HasTechnique(effect, "CollapseVerticesRemapEdges") || !mesh->m_edgeHeads || !mesh->m_faces)
         return;
-    D3D11::StructuredBuffer* map = KB::BorrowCleared(mesh->m_positions->GetElementCount(), 4, 0xFFFFFFFFu, false, context, effect);
+    D3D11::StructuredBuffer* map =
+            KB::BorrowCleared(mesh->m_positions->GetElementCount(), 4, 0xFFFFFFFFu, false, context, effect);
     if (!map) return;
     OC::Bind(effect, "POSITIONBUFFER", mesh->m_positions);
     OC::Bind(effect, "UVBUFFER", mesh->m_uvs);
@@ -157,8 +158,8 @@ void KinectMeshExtrudeNode::ApplyModifier(RenderContext* context, KinectMeshNode
     // The new vertices go behind the mesh's own, inside its position
     // capacity; the new faces into a buffer 1024 records larger than the
     // current one. What does not fit is not extruded.
-    D3D11::StructuredBuffer* faces =
-        KB::BorrowCleared(mesh->m_faces->GetElementCount() + KinectMeshNode::kExtraFaces, 16, 0xFFFFFFFFu, true, context, effect);
+    D3D11::StructuredBuffer* faces = KB::BorrowCleared(mesh->m_faces->GetElementCount() + KinectMeshNode::kExtraFaces,
+                                                       16, 0xFFFFFFFFu, true, context, effect);
     if (!faces) return;
     faces->ResetCounter();
     OC::Bind(effect, "RWPOSITIONBUFFER", mesh->m_positions);
@@ -317,7 +318,8 @@ void KinectMeshProjectImageNode::ApplyModifier(RenderContext* context, KinectMes
     effect->SetInt("PROJECTIMAGEBLENDMODE", m_blendMode);
     if (m_projectMode == kCutHoles) {
         if (!OC::HasTechnique(effect, "ProjectImageCutHoles")) return;
-        D3D11::StructuredBuffer* faces = KB::BorrowCleared(mesh->m_faces->GetElementCount(), 16, 0xFFFFFFFFu, true, context, effect);
+        D3D11::StructuredBuffer* faces =
+                KB::BorrowCleared(mesh->m_faces->GetElementCount(), 16, 0xFFFFFFFFu, true, context, effect);
         if (!faces) return;
         faces->ResetCounter();
         OC::Bind(effect, "POSITIONBUFFER", mesh->m_positions);

@@ -119,7 +119,10 @@ void ClearWords(D3D11::StructuredBuffer* buffer, uint32_t value, RenderContext* 
     constexpr uint32_t kClearGroups = 4096;
     if (!buffer) return;
     const uint32_t count = buffer->GetElementCount(), size = buffer->GetElementSize();
-    const char* technique = size == 4 ? "ClearWords1" : size == 8 ? "ClearWords2" : size == 16 ? "ClearWords4" : nullptr;
+    const char* technique = size == 4    ? "ClearWords1"
+                            : size == 8  ? "ClearWords2"
+                            : size == 16 ? "ClearWords4"
+                                         : nullptr;
     const char* target = size == 4 ? "RWCLEARWORDS1BUFFER" : size == 8 ? "RWCLEARWORDS2BUFFER" : "RWCLEARWORDS4BUFFER";
     if (!context || !technique || uint64_t(count) * size < kPassClearBytes || !OC::HasTechnique(effect, technique)) {
         buffer->ClearUnorderedAccessView(value);

@@ -446,12 +446,12 @@ TEST_F(ClonerGenerationGpuTest, ARehearsalWithTrimmedDrawsMakesOneCloneUnlessThe
         size_t clones;
     };
     const RehearsalCase cases[] = {
-        {"a frame", true, false, false, false, 59},
-        {"a rehearsal with trimmed draws", false, true, false, false, 1},
-        {"a rehearsal with whole draws", false, false, false, false, 59},
-        {"a trimmed rehearsal keeping previous transforms", false, true, true, false, 59},
-        {"a trimmed rehearsal with an effector keeping clones", false, true, false, true, 59},
-        {"the frame after a trimmed rehearsal", true, false, false, false, 59},
+            {"a frame", true, false, false, false, 59},
+            {"a rehearsal with trimmed draws", false, true, false, false, 1},
+            {"a rehearsal with whole draws", false, false, false, false, 59},
+            {"a trimmed rehearsal keeping previous transforms", false, true, true, false, 59},
+            {"a trimmed rehearsal with an effector keeping clones", false, true, false, true, 59},
+            {"the frame after a trimmed rehearsal", true, false, false, false, 59},
     };
     uint32_t frameCapacity = 0;
     for (const RehearsalCase& c : cases) {

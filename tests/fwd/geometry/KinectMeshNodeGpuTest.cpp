@@ -884,7 +884,8 @@ TEST_F(KinectMeshNodeGpuTest, LargeMeshBuffersAreClearedByAPassWordForWord)
         EXPECT_EQ(byDevice, bytes < 16 * 1024 ? bytes : 0u) << c.count << " x " << c.elementSize;
         const std::vector<uint32_t> words = ReadStructuredBuffer<uint32_t>(buffer.Get());
         ASSERT_EQ(words.size(), stale.size());
-        const size_t wrong = size_t(std::count_if(words.begin(), words.end(), [&](uint32_t w) { return w != c.value; }));
+        const size_t wrong =
+                size_t(std::count_if(words.begin(), words.end(), [&](uint32_t w) { return w != c.value; }));
         EXPECT_EQ(wrong, 0u) << c.count << " x " << c.elementSize;
     }
 

@@ -38,8 +38,8 @@ struct WarmUpCase {
 
 // The cloner's effector links, "Effectors" inputs of the nodes whose guids
 // end in these digits.
-#define WARMUP_EFFECTOR_LINK(tail)                                                                                 \
-    "\t\t\t\t\t<InputLink guid=\"6e2f3a4b-7c8d-4e9f-a0b1-c2d3e4f5a6" tail                                         \
+#define WARMUP_EFFECTOR_LINK(tail)                                                                                     \
+    "\t\t\t\t\t<InputLink guid=\"6e2f3a4b-7c8d-4e9f-a0b1-c2d3e4f5a6" tail                                              \
     "\" nodeInputName=\"Out\" inputName=\"Effectors\"/>\n"
 
 const WarmUpCase kCases[] = {
