@@ -251,7 +251,72 @@ void BM_Floor(benchmark::State& state)
     PerParticle(state);
 }
 
-// phase 0 update, 1 records, culling, sort and draw.
+// The floors of a step over a million slots: "Floor", one pass reading two
+// buffers and writing one, and "UpdateFloor", the buffer work and the emitter
+// count the step's integration must do for each particle (the effect's own
+// description), over buffers of its own with every particle alive.
+class StepFloorPasses {
+public:
+    bool Create()
+    {
+        const std::string source = ReadBenchData("fwd/particle-bench-floor.fx");
+        m_effect.Reset(new Fwd::BaseShader());
+        if (!m_effect->CreateFromSource("ParticleBenchFloor.fx", source.c_str(), source.size(), &m_include, nullptr, 0))
+            return false;
+        std::vector<float> living(size_t(kSlots) * 4, 0.0f);
+        for (size_t i = 3; i < living.size(); i += 4) living[i] = 1000.0f;
+        for (auto* b : {&m_positions, &m_velocities, &m_motion, &m_properties, &m_nextPositions, &m_nextVelocities})
+            b->Reset(Fwd::ObjectCompute::Make(kSlots, 16, b == &m_positions ? living.data() : nullptr, true));
+        m_counts.Reset(Fwd::ObjectCompute::Make(256, 4, nullptr, true));
+        for (auto* b : {&m_positions, &m_velocities, &m_motion, &m_properties, &m_nextPositions, &m_nextVelocities,
+                        &m_counts})
+            if (!*b) return false;
+        m_size = Fwd::FoldParticleDispatch(kSlots);
+        Fwd::ObjectCompute::Bind(m_effect.Get(), "POSITIONLIFEBUFFER", m_positions.Get());
+        Fwd::ObjectCompute::Bind(m_effect.Get(), "VELOCITYTIMEBUFFER", m_velocities.Get());
+        Fwd::ObjectCompute::Bind(m_effect.Get(), "PROPERTYBUFFER", m_properties.Get());
+        Fwd::ObjectCompute::BindUInt(m_effect.Get(), "DISPATCHGROUPCOUNT", m_size.x);
+        Fwd::ObjectCompute::BindFloat(m_effect.Get(), "TIMEDELTA", kStep);
+        return m_effect->GetTechnique("Floor") && m_effect->GetTechnique("UpdateFloor");
+    }
+    ~StepFloorPasses()
+    {
+        if (!m_effect) return;
+        for (const char* target : {"RWPOSITIONLIFEBUFFER", "RWNEXTPOSITIONLIFEBUFFER", "RWNEXTVELOCITYTIMEBUFFER",
+                                   "RWMOTIONBUFFER", "RWEMITTERPARTICLECOUNTSBUFFER"})
+            Fwd::ObjectCompute::Bind(m_effect.Get(), target, nullptr);
+    }
+    // One pass (update false: the plain floor), waited for: its
+    // milliseconds, negative when it did not finish.
+    double Run(ParticleBenchFrame& frame, bool update)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        if (update) {
+            Fwd::ObjectCompute::Bind(m_effect.Get(), "RWNEXTPOSITIONLIFEBUFFER", m_nextPositions.Get());
+            Fwd::ObjectCompute::Bind(m_effect.Get(), "RWNEXTVELOCITYTIMEBUFFER", m_nextVelocities.Get());
+            Fwd::ObjectCompute::Bind(m_effect.Get(), "RWMOTIONBUFFER", m_motion.Get());
+            Fwd::ObjectCompute::Bind(m_effect.Get(), "RWEMITTERPARTICLECOUNTSBUFFER", m_counts.Get());
+        } else {
+            Fwd::ObjectCompute::Bind(m_effect.Get(), "RWPOSITIONLIFEBUFFER", m_nextPositions.Get());
+        }
+        m_effect->SetTechnique(m_effect->GetTechnique(update ? "UpdateFloor" : "Floor"));
+        m_effect->DispatchAllPasses(*frame.m_context, m_size.x, m_size.y, 1);
+        if (!frame.Wait()) return -1.0;
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+
+private:
+    Fwd::ShaderInclude m_include;
+    Core::Ref<Fwd::BaseShader> m_effect;
+    Core::Ref<D3D11::StructuredBuffer> m_positions, m_velocities, m_motion, m_properties, m_nextPositions,
+            m_nextVelocities, m_counts;
+    Fwd::ParticleDispatchSize m_size{};
+};
+
+// phase 0 update, 1 records, culling, sort and draw. After each measured
+// step (untimed) the floors run: floor_ms and floors (the step over the
+// plain floor), and for the update implied_floor_ms and implied_floors (the
+// step over the floor of the work its integration must do per particle).
 void BM_Particles(benchmark::State& state)
 {
     const int32_t geometry = int32_t(state.range(0));
@@ -271,6 +336,12 @@ void BM_Particles(benchmark::State& state)
             scene->m_renderer.DrawPass(context, 1);
         }
         frame.Wait();
+        StepFloorPasses floors;
+        if (!floors.Create()) {
+            state.SkipWithError("the floor passes cannot be made");
+            return;
+        }
+        double measuredMs = 0.0, floorMs = 0.0, impliedMs = 0.0;
         // The measured phase's passes, each under the GPU timer.
         TessBench::GpuSections sections;
         for (auto _ : state) {
@@ -281,6 +352,7 @@ void BM_Particles(benchmark::State& state)
             }
             frame.Wait();
             state.ResumeTiming();
+            const auto start = std::chrono::steady_clock::now();
             sections.BeginFrame();
             if (phase == 0) scene->Update(context, frame.m_manager);
             else scene->m_renderer.DrawPass(context, 1);
@@ -289,8 +361,27 @@ void BM_Particles(benchmark::State& state)
                 break;
             }
             sections.EndFrame();
+            measuredMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            state.PauseTiming();
+            const double plain = floors.Run(frame, false);
+            const double implied = phase == 0 ? floors.Run(frame, true) : 0.0;
+            state.ResumeTiming();
+            if (plain < 0.0 || implied < 0.0) {
+                state.SkipWithError("a floor pass did not finish");
+                break;
+            }
+            floorMs += plain;
+            impliedMs += implied;
         }
         sections.Report(state, [](const std::string&) { return true; });
+        if (floorMs > 0.0 && state.iterations() > 0) {
+            state.counters["floor_ms"] = floorMs / double(state.iterations());
+            state.counters["floors"] = measuredMs / floorMs;
+        }
+        if (impliedMs > 0.0 && state.iterations() > 0) {
+            state.counters["implied_floor_ms"] = impliedMs / double(state.iterations());
+            state.counters["implied_floors"] = measuredMs / impliedMs;
+        }
     }
     PerParticle(state);
 }
