@@ -251,6 +251,16 @@ void BM_Floor(benchmark::State& state)
     PerParticle(state);
 }
 
+// One pass of the effect's technique over the slots, waited for: its
+// milliseconds, negative when it did not finish.
+double TimeFloorDispatch(ParticleBenchFrame& frame, Fwd::BaseShader* effect, const Fwd::ParticleDispatchSize& size)
+{
+    const auto start = std::chrono::steady_clock::now();
+    effect->DispatchAllPasses(*frame.m_context, size.x, size.y, 1);
+    if (!frame.Wait()) return -1.0;
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 // The floors of a step over a million slots: "Floor", one pass reading two
 // buffers and writing one, and "UpdateFloor", the buffer work and the emitter
 // count the step's integration must do for each particle (the effect's own
@@ -286,11 +296,9 @@ public:
                                    "RWMOTIONBUFFER", "RWEMITTERPARTICLECOUNTSBUFFER"})
             Fwd::ObjectCompute::Bind(m_effect.Get(), target, nullptr);
     }
-    // One pass (update false: the plain floor), waited for: its
-    // milliseconds, negative when it did not finish.
+    // One pass (update false: the plain floor), timed as TimeFloorDispatch.
     double Run(ParticleBenchFrame& frame, bool update)
     {
-        const auto start = std::chrono::steady_clock::now();
         if (update) {
             Fwd::ObjectCompute::Bind(m_effect.Get(), "RWNEXTPOSITIONLIFEBUFFER", m_nextPositions.Get());
             Fwd::ObjectCompute::Bind(m_effect.Get(), "RWNEXTVELOCITYTIMEBUFFER", m_nextVelocities.Get());
@@ -300,9 +308,7 @@ public:
             Fwd::ObjectCompute::Bind(m_effect.Get(), "RWPOSITIONLIFEBUFFER", m_nextPositions.Get());
         }
         m_effect->SetTechnique(m_effect->GetTechnique(update ? "UpdateFloor" : "Floor"));
-        m_effect->DispatchAllPasses(*frame.m_context, m_size.x, m_size.y, 1);
-        if (!frame.Wait()) return -1.0;
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        return TimeFloorDispatch(frame, m_effect.Get(), m_size);
     }
 
 private:
@@ -623,14 +629,11 @@ public:
     {
         if (m_effect) Fwd::ObjectCompute::Bind(m_effect.Get(), "RWAFFECTORVELOCITYBUFFER", nullptr);
     }
-    // One pass, waited for: its milliseconds, negative when it did not finish.
+    // One pass, timed as TimeFloorDispatch.
     double Run(ParticleBenchFrame& frame)
     {
-        const auto start = std::chrono::steady_clock::now();
         Fwd::ObjectCompute::Bind(m_effect.Get(), "RWAFFECTORVELOCITYBUFFER", m_output);
-        m_effect->DispatchAllPasses(*frame.m_context, m_size.x, m_size.y, 1);
-        if (!frame.Wait()) return -1.0;
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        return TimeFloorDispatch(frame, m_effect.Get(), m_size);
     }
 
 private:
