@@ -10,8 +10,9 @@
 //                clamped to 262,144 clones (a 64 x 64 x 64 grid).
 //   Cloner2      the cloner with a plain and a randomise effector.
 //   ClonerRepeat the player's warm-up repeat of the 262,144-clone frame:
-//                draws unrasterized, whole (/0) or trimmed to one
-//                primitive (/1) as the warm-up asks.
+//                draws unrasterized, whole (/0) or trimmed as the warm-up
+//                asks (/1): one primitive a draw, and the cloner then
+//                generates one clone.
 //   ClonerCpu    the cloner's frame with draws of no vertices, at 1,000 and
 //                100,000 clones: the engine's own CPU time per frame (the
 //                GPU's compute work included as llvmpipe runs it), which
