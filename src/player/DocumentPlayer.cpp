@@ -439,7 +439,8 @@ bool DocumentPlayer::WarmUp()
     // rasterizes, the repeats do not, which on a CPU rasterizer were most
     // of the start of a large frame; and a repeat's draw that leaves
     // nothing behind runs one primitive, not its whole mesh through the
-    // vertex stages (the same programs and driver variants are made).
+    // vertex stages (the same programs and driver variants are made), and a
+    // cloner whose clones leave nothing behind either makes one clone.
     // A quit request (SIGINT, SIGTERM) stops the warm-up at its next step:
     // a long document takes a good part of a second for each.
     FXBase::Document::SetCurrentDocument(m_document);
