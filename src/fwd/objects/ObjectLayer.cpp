@@ -29,7 +29,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <future>
 #include <memory>
 #include <numeric>
 
@@ -337,23 +336,12 @@ bool ObjectLayer::CreateGPUResources()
         return false;
     }
     GatherPolygons();
-    // The topology's tables are the CPU's work alone: they are made while
-    // the vertex buffers are, and go to the GPU after them.
-    std::future<void> tables = std::async(std::launch::async, [this] { BuildTopologyTables(); });
-    try {
-        BuildVertexBuffers();
-    } catch (...) {
-        tables.wait();
-        throw;
-    }
-    tables.get();
-    // The tables of a large mesh take a while: a quit request asked
-    // meanwhile is answered before their buffers are made.
+    BuildVertexBuffers();
     if (Platform::IsQuitRequested()) {
         TESS_LOG(1, kObjectLayerSource, "") << "Quit requested: the buffers of " << DescribeMesh(*this) << " are left unmade.";
         return false;
     }
-    CreateTopologyBuffers();
+    CreatePolygonBuffers();
     CheckPassBuffers();
     // The render meshes' blocks map their corners back to the layer's points.
     for (const auto& mesh : m_meshes)
@@ -369,7 +357,7 @@ void ObjectLayer::BuildVertexBuffers()
                       std::addressof(m_drawUVs), std::addressof(m_colours), std::addressof(m_boneIndices),
                       std::addressof(m_boneWeights), std::addressof(m_subPatchWeights),
                       std::addressof(m_weightMapOffsets), std::addressof(m_weightMapEntries),
-                      std::addressof(m_pointCountBuffer), std::addressof(m_edgeCountBuffer)})
+                      std::addressof(m_pointCountBuffer)})
         b->Reset();
     if (n == 0) return;
 
@@ -613,12 +601,10 @@ void ObjectLayer::CreateTopologyBuffers()
     // buffer holds it.
     ObjectTopology::Tables& t = m_tables;
     const uint32_t numEdgeEnds = uint32_t(t.m_edgePairs.size());
-    m_polygonList.Reset(MoveFrom(t.m_polygonList, 8));
-    m_polygonCorners.Reset(MakeFrom(m_polygons.m_corners, 4));
-    m_polygonCountBuffer.Reset(CountBuffer(m_polygons.GetNumPolygons()));
+    if (!m_polygonList) CreatePolygonBuffers();
+    std::vector<uint32_t>().swap(t.m_polygonList);
     m_vertexPolygonList.Reset(MoveFrom(t.m_vertexPolygonList, 8));
     m_cornerPairs.Reset(MoveFrom(t.m_cornerPairs, 8));
-    m_polygonSubMesh.Reset(MakeFrom(m_polygonGroups, 4));
     m_edgePairs.Reset(MoveFrom(t.m_edgePairs, 8));
     m_wingedEdges.Reset(MoveFrom(t.m_wingedEdges, 16));
     m_polygonEdges.Reset(MoveFrom(t.m_polygonEdges, 4));
@@ -637,22 +623,35 @@ void ObjectLayer::CreateTopologyBuffers()
     m_edgeGeometry->SetBounds(m_boundsMin, m_boundsMax);
 }
 
+void ObjectLayer::CreatePolygonBuffers()
+{
+    if (m_polygons.m_corners.empty()) return;
+    ObjectTopology::Tables lists;
+    ObjectTopology::BuildPolygonLists(m_polygons, lists);
+    m_polygonList.Reset(MoveFrom(lists.m_polygonList, 8));
+    m_polygonCorners.Reset(MakeFrom(m_polygons.m_corners, 4));
+    m_polygonCountBuffer.Reset(CountBuffer(m_polygons.GetNumPolygons()));
+    m_polygonSubMesh.Reset(MakeFrom(m_polygonGroups, 4));
+}
+
 void ObjectLayer::CheckPassBuffers()
 {
-    // The outputs of the corner passes: 16 bytes a triangle corner.
-    uint64_t widest = m_triangleIndices ? uint64_t(m_triangleIndices->GetElementCount()) * 16 : 0;
-    for (const D3D11::StructuredBuffer* buffer :
-         {m_positions.Get(), m_vertexPolygonList.Get(), m_cornerPairs.Get(), m_smoothingList.Get(),
-          m_smoothingIndices.Get(), m_polygonList.Get(), m_polygonCorners.Get(), m_triangleIndices.Get()})
-        if (buffer) widest = std::max(widest, uint64_t(buffer->GetElementCount()) * buffer->GetElementSize());
+    // Judged from the counts, before the topology's buffers exist (they are
+    // made when a pass first asks): every table but the points' own holds
+    // at most one entry per polygon corner (corner pairs, polygon edges, 8
+    // bytes each; smoothing neighbours, two per edge of 4 bytes), and a
+    // polygon's triangle corners are never fewer than its corners, so the
+    // corner passes' outputs of 16 bytes a triangle corner and the points'
+    // 16 bytes bound them all.
+    const uint64_t points = m_polygons.m_numPoints, corners = m_polygons.m_corners.size();
+    const uint64_t triangleCorners = m_triangleIndices ? m_triangleIndices->GetElementCount() : 0;
+    const uint64_t widest = std::max({triangleCorners * 16, points * 16, corners * 8,
+                                      uint64_t(m_polygons.GetNumPolygons()) * 8});
     const uint64_t view = D3D11::GetMaxStorageBufferView();
     m_passesFit = widest <= view;
     // The corner passes read by point the positions and the point lists,
     // whole; the pairs in two views; the rest a slice at a time.
-    uint64_t byPoint = 0;
-    for (const D3D11::StructuredBuffer* buffer : {m_positions.Get(), m_vertexPolygonList.Get()})
-        if (buffer) byPoint = std::max(byPoint, uint64_t(buffer->GetElementCount()) * buffer->GetElementSize());
-    const uint64_t pairs = m_cornerPairs ? uint64_t(m_cornerPairs->GetElementCount()) * 8 : 0;
+    const uint64_t byPoint = points * 16, pairs = corners * 8;
     m_cornerPassesInSlices = !m_passesFit && m_triangleIndices && byPoint <= view &&
                              pairs <= 2 * uint64_t(PairsPerView(view)) * 8 && view / 16 >= CornerSliceUnit();
     if (!m_passesFit)
@@ -841,6 +840,7 @@ EffectRenderElement* ObjectLayer::DrawLines(RenderContext* context, const Core::
 {
     auto* manager = context ? static_cast<RenderManager*>(context->m_renderManager) : nullptr;
     if (!manager || !CreateGPUResources()) return nullptr;
+    EnsureTopology();
     context->m_world = world;
     context->UpdateWorldMatrices();
     ObjectGeometryState& g = context->m_objectDeformContext;
@@ -966,6 +966,7 @@ void ObjectLayer::BuildCagePolygons(Level& level, const std::vector<uint32_t>& s
 
 void ObjectLayer::SubdivideLevel(RenderContext* context, BaseShader* effect)
 {
+    EnsureTopology();
     if (!context || !effect || !m_passesFit) return;
     ObjectGeometryState& g = context->m_objectDeformContext;
     const uint32_t l = uint32_t(std::max(g.m_subdivisionLevel, 0));
@@ -1026,6 +1027,7 @@ void ObjectLayer::SubdivideLevel(RenderContext* context, BaseShader* effect)
 
 void ObjectLayer::SmoothVertices(RenderContext* context, BaseShader* effect, float iterations)
 {
+    EnsureTopology();
     if (!context || !effect || !m_passesFit || !m_smoothingList || !OC::HasTechnique(effect, "SmoothVertices")) return;
     ObjectGeometryState& g = context->m_objectDeformContext;
     const Level* level = g.m_subdivisionLevel > 0 ? GetLevel(uint32_t(g.m_subdivisionLevel)) : nullptr;
@@ -1053,6 +1055,7 @@ void ObjectLayer::SmoothVertices(RenderContext* context, BaseShader* effect, flo
 
 void ObjectLayer::GenerateNormals(RenderContext* context, BaseShader* effect)
 {
+    EnsureTopology();
     if (!context || !effect || !m_vertexPolygonList || !m_passesFit) return;
     ObjectGeometryState& g = context->m_objectDeformContext;
     GiveBackUnlessOwned(*this, g.m_vertexNormalBuffer);
@@ -1074,6 +1077,7 @@ void ObjectLayer::GenerateNormals(RenderContext* context, BaseShader* effect)
 
 void ObjectLayer::GenerateFlatNormals(RenderContext* context, BaseShader* effect)
 {
+    EnsureTopology();
     if (!context || !effect || !m_passesFit) return;
     ObjectGeometryState& g = context->m_objectDeformContext;
     GiveBackUnlessOwned(*this, g.m_vertexNormalBuffer);
@@ -1095,6 +1099,7 @@ void ObjectLayer::GenerateFlatNormals(RenderContext* context, BaseShader* effect
 D3D11::StructuredBuffer* ObjectLayer::BeginCornerPass(RenderContext* context, BaseShader* effect,
                                                       D3D11::StructuredBuffer*& slot, D3D11::StructuredBuffer*& triangles)
 {
+    EnsureTopology();
     if (!context || !effect || !m_vertexPolygonList || !(m_passesFit || m_cornerPassesInSlices)) return nullptr;
     ObjectGeometryState& g = context->m_objectDeformContext;
     triangles = g.m_indexBuffer ? g.m_indexBuffer : m_triangleIndices.Get();
