@@ -177,6 +177,17 @@ uint32_t CornerSliceUnit()
     return std::lcm(3u * OC::kGroupSize, alignment);
 }
 
+// The entries and corners of one slice of a draw over corner streams wider
+// than one view start at a multiple of this: whole triangles, and views
+// whose first byte keeps the device's alignment for elements of 4 bytes
+// and up.
+uint32_t DrawSliceUnit()
+{
+    const Platform::Gpu::Device* device = D3D11::RenderDevice::GetGpuDevice();
+    const uint32_t alignment = device ? std::max(device->m_storageBufferAlignment / 4, 1u) : 64u;
+    return std::lcm(3u, alignment);
+}
+
 // The point pairs (8 bytes each) the first of their two views holds: as
 // many as one view binds, kept to the device's alignment.
 uint32_t PairsPerView(uint64_t view)
@@ -511,6 +522,7 @@ void ObjectLayer::BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vec
                                   D3D11::StructuredBuffer* cornerPoints,
                                   const std::vector<std::pair<const std::vector<float>*, uint32_t>>* cornerStreams)
 {
+    size_t slices = 0;
     for (uint32_t g = 0; g < groups.size(); ++g) {
         DrawGroup& group = groups[g];
         std::vector<uint32_t> indices, corners;
@@ -537,11 +549,17 @@ void ObjectLayer::BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vec
         geometry.m_cornerNormals = levelZero ? m_cornerNormals.Get() : nullptr;
         geometry.m_cornerUVs = levelZero ? m_cornerUVs[0].Get() : nullptr;
         geometry.m_cornerCount = uint32_t(corners.size());
+        // Corner streams wider than one storage-buffer view are drawn a
+        // slice at a time (and not welded: a welded vertex may name a
+        // corner of any slice).
+        geometry.m_cornerSlices = BaseGeometry::SliceCorners(corners, uint32_t(triangles.size()),
+                                                             D3D11::GetMaxStorageBufferView(), DrawSliceUnit());
+        slices += geometry.m_cornerSlices.size();
         // Level 0's corner list welded, so that a vertex its triangles share
         // is shaded once.
         group.m_weldedCorners.Reset(nullptr);
         group.m_weldedIndices = Core::Ref<D3D11::IndexBuffer>();
-        if (cornerStreams && !corners.empty() && D3D11::RenderDevice::GetInstance()) {
+        if (cornerStreams && !corners.empty() && geometry.m_cornerSlices.empty() && D3D11::RenderDevice::GetInstance()) {
             std::vector<uint32_t> welded, weldedIndices;
             WeldCorners(corners, triangles, numPoints, *cornerStreams, welded, weldedIndices);
             if (welded.size() < corners.size()) {
@@ -575,12 +593,36 @@ void ObjectLayer::BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vec
         group.m_mesh.m_triangles = int32_t(indices.size() / 3);
         geometry.GetBounds(group.m_mesh.m_bounds);
     }
+    if (slices > 0 && levelZero)
+        TESS_LOG(1, kObjectLayerSource, "") << "Note: the corner streams of " << DescribeMesh(*this) << " ("
+                                 << triangles.size() << " triangle corners) are wider than one storage buffer view: "
+                                 << "its surfaces draw them in " << slices << " slices.";
 }
 
 void ObjectLayer::BuildTopology()
 {
     BuildTopologyTables();
     CreateTopologyBuffers();
+    m_topologyBuilt = true;
+}
+
+void ObjectLayer::EnsureTopology() const
+{
+    if (m_topologyBuilt || !m_built) return;
+    // Made on first demand from a built layer: the layer itself does not
+    // change, only what it holds for its passes.
+    auto* self = const_cast<ObjectLayer*>(this);
+    self->m_topologyBuilt = true;
+    self->BuildTopologyTables();
+    // The tables of a large mesh take a while: a quit request asked
+    // meanwhile is answered before their buffers are made.
+    if (Platform::IsQuitRequested()) {
+        self->m_tables = ObjectTopology::Tables();
+        self->m_passesFit = self->m_cornerPassesInSlices = false;
+        TESS_LOG(1, kObjectLayerSource, "") << "Quit requested: the topology of " << DescribeMesh(*this) << " is left unmade.";
+        return;
+    }
+    self->CreateTopologyBuffers();
 }
 
 void ObjectLayer::BuildTopologyTables()
@@ -799,12 +841,13 @@ void ObjectLayer::RenderWithShader(RenderContext* context, const Core::Matrix44&
         group.m_geometry->SetInto(g, effect);
         // The streams the context brought (deformed ones) win.
         g.TakeDrawStreams(state);
+        const bool sliced = group.m_geometry->SelectCornerSlice(g, 0);
         manager->BindDrawStates(effect, *context);
         BaseShader::BindStandardSemantics(*context, effect->GetStandardParameters());
         const uint32_t passes = effect->Begin();
         for (uint32_t i = 0; i < passes; ++i) {
             if (!effect->BeginPass(i)) break;
-            group.m_geometry->Draw(effect);
+            group.m_geometry->Draw(effect, false, false, sliced ? context : nullptr);
             effect->EndPass();
         }
         effect->End();

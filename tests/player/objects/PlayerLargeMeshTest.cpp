@@ -135,6 +135,47 @@ CacheSphere MakeCacheSphere()
     return sphere;
 }
 
+// The sphere's document: the OBJ and its point cache (sphere.obj,
+// sphere.mdd) shown by a 3D object node, lit by a point lamp before it, up
+// and to the left.
+std::string LitSphereDocument()
+{
+    std::string document = ReadPlayerData("mdd-object.script");
+    document = ReplaceAll(document, "quad.obj", "sphere.obj");
+    document = ReplaceAll(document, "quad.mdd", "sphere.mdd");
+    const std::string lampGuid = "5d1c0e2a-6b3a-4f70-8c21-2a3b4c5d6e7f";
+    const std::string firstChild = "<ChildLink guid=\"5d1c0e2a-6b3a-4f70-8c21-2a3b4c5d6e72\" subNodeId=\"\"/>";
+    const std::string layerEnd = "\t\t</Layer>";
+    EXPECT_NE(document.find(firstChild), std::string::npos);
+    document = ReplaceAll(document, firstChild, firstChild + "<ChildLink guid=\"" + lampGuid + "\" subNodeId=\"\"/>");
+    document = ReplaceAll(
+        document, layerEnd,
+        "<Effect classId=\"D2719472-1EDD-40E0-A0EE-4AA2B46DD8F6\" name=\"Lamp\" guid=\"" + lampGuid +
+            "\" rect=\"0 0 130 22\"><Time><Segment start=\"0\" end=\"1000\"/></Time><PropertyManager>"
+            "<GRP name=\"Transform\"><PRP name=\"Position X\" propertyType=\"1\" numChannels=\"1\" value=\"-3\"/>"
+            "<PRP name=\"Position Y\" propertyType=\"1\" numChannels=\"1\" value=\"2\"/>"
+            "<PRP name=\"Position Z\" propertyType=\"1\" numChannels=\"1\" value=\"-5\"/></GRP>"
+            "<GRP name=\"Attributes\"><PRP name=\"Light Type\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>"
+            "<PRP name=\"Inner Attenuation Distance\" propertyType=\"1\" numChannels=\"1\" value=\"20\"/>"
+            "<PRP name=\"Attenuation Distance\" propertyType=\"1\" numChannels=\"1\" value=\"30\"/></GRP>"
+            "</PropertyManager></Effect>\n" +
+            layerEnd);
+    return document;
+}
+
+// The frame's lit pixels shade the sphere: brightest less darkest.
+int ShadingRange(const std::string& png)
+{
+    int brightest = 0, darkest = 255 * 3;
+    const PlayedFrame frame = ReadPlayedFrame(png);
+    for (const auto& [x, y] : CoveredPixels(png)) {
+        const Rgb c = frame.At(x, y);
+        brightest = std::max(brightest, c.r + c.g + c.b);
+        darkest = std::min(darkest, c.r + c.g + c.b);
+    }
+    return brightest - darkest;
+}
+
 } // namespace
 
 // The grid's edges are drawn too, as lines of which only the border shows:
@@ -206,27 +247,7 @@ TEST_F(PlayerLargeMeshGpuTest, CornerPassesOverBuffersWiderThanOneViewDrawTheFra
         for (size_t i = 0; i < sphere.points.size(); i += 3)
             stretched.insert(stretched.end(), {sphere.points[i] * 3.0f, sphere.points[i + 1] * 1.2f, sphere.points[i + 2]});
     const int points = int(sphere.points.size() / 3);
-    std::string document = ReadPlayerData("mdd-object.script");
-    document = ReplaceAll(document, "quad.obj", "sphere.obj");
-    document = ReplaceAll(document, "quad.mdd", "sphere.mdd");
-    // A point lamp before the sphere, up and to the left.
-    const std::string lampGuid = "5d1c0e2a-6b3a-4f70-8c21-2a3b4c5d6e7f";
-    const std::string firstChild = "<ChildLink guid=\"5d1c0e2a-6b3a-4f70-8c21-2a3b4c5d6e72\" subNodeId=\"\"/>";
-    const std::string layerEnd = "\t\t</Layer>";
-    EXPECT_NE(document.find(firstChild), std::string::npos);
-    document = ReplaceAll(document, firstChild, firstChild + "<ChildLink guid=\"" + lampGuid + "\" subNodeId=\"\"/>");
-    document = ReplaceAll(
-        document, layerEnd,
-        "<Effect classId=\"D2719472-1EDD-40E0-A0EE-4AA2B46DD8F6\" name=\"Lamp\" guid=\"" + lampGuid +
-            "\" rect=\"0 0 130 22\"><Time><Segment start=\"0\" end=\"1000\"/></Time><PropertyManager>"
-            "<GRP name=\"Transform\"><PRP name=\"Position X\" propertyType=\"1\" numChannels=\"1\" value=\"-3\"/>"
-            "<PRP name=\"Position Y\" propertyType=\"1\" numChannels=\"1\" value=\"2\"/>"
-            "<PRP name=\"Position Z\" propertyType=\"1\" numChannels=\"1\" value=\"-5\"/></GRP>"
-            "<GRP name=\"Attributes\"><PRP name=\"Light Type\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>"
-            "<PRP name=\"Inner Attenuation Distance\" propertyType=\"1\" numChannels=\"1\" value=\"20\"/>"
-            "<PRP name=\"Attenuation Distance\" propertyType=\"1\" numChannels=\"1\" value=\"30\"/></GRP>"
-            "</PropertyManager></Effect>\n" +
-            layerEnd);
+    const std::string document = LitSphereDocument();
     const std::string archive =
         ZipPlayerProject(m_folder, "sphere.zip",
                          {{"Tessarine.script", document},
@@ -258,5 +279,50 @@ TEST_F(PlayerLargeMeshGpuTest, CornerPassesOverBuffersWiderThanOneViewDrawTheFra
         darkest = std::min(darkest, c.r + c.g + c.b);
     }
     EXPECT_GT(brightest - darkest, 60) << "the light shades the sphere";
+    EXPECT_EQ(ReadFile(slices.frame), ReadFile(whole.frame)) << "the frames differ";
+}
+
+// The lit sphere without its point cache: nothing is made again on the GPU,
+// and the surface draws the loader's corner normals. Told that a
+// storage-buffer view binds 8 KiB, the 1,584 corners' normals of 25 KiB are
+// wider than a view: the draw binds its corner list and corner streams a
+// slice at a time through range views, each slice reading its corners from
+// the slice's first (where a view over the whole buffer was left unbound,
+// or every slice would read the first slice's normals), and the frame is
+// the frame of one view.
+TEST_F(PlayerLargeMeshGpuTest, ADrawOverCornerStreamsWiderThanOneViewDrawsTheFrameOfOneView)
+{
+    const CacheSphere sphere = MakeCacheSphere();
+    const int points = int(sphere.points.size() / 3);
+    std::vector<float> rest = sphere.points;
+    rest.insert(rest.end(), sphere.points.begin(), sphere.points.end());
+    std::string document = LitSphereDocument();
+    // The cache is loaded but no longer a child of the object node.
+    const std::string cacheChild = "<ChildLink guid=\"5d1c0e2a-6b3a-4f70-8c21-2a3b4c5d6e73\" subNodeId=\"\"/>";
+    ASSERT_NE(document.find(cacheChild), std::string::npos);
+    document = ReplaceAll(document, cacheChild, "");
+    const std::string archive = ZipPlayerProject(
+        m_folder, "still.zip",
+        {{"Tessarine.script", document},
+         {"sphere.obj", sphere.obj},
+         {"sphere.mdd", MddBytes(2, points, {0.0f, 10.0f}, rest)}});
+    LargeMeshRun whole = Play(archive, "one-view");
+    LargeMeshRun slices;
+    {
+        ScopedEnv limit("TESS_TEST_STORAGE_VIEW_BYTES", "8192");
+        slices = Play(archive, "slices");
+    }
+    for (const LargeMeshRun* run : {&whole, &slices}) {
+        ASSERT_TRUE(run->ended) << run->output;
+        EXPECT_EQ(run->exitCode, 0) << run->output;
+        ASSERT_FALSE(run->frame.empty()) << run->output;
+        EXPECT_EQ(run->log.find("left unbound"), std::string::npos) << run->log;
+    }
+    EXPECT_EQ(whole.log.find("slices."), std::string::npos) << whole.log;
+    EXPECT_NE(slices.log.find("(1584 triangle corners) are wider than one storage buffer view: its surfaces draw them in "),
+              std::string::npos)
+        << slices.log;
+    ASSERT_GT(CoveredPixels(whole.frame).size(), 50u) << "the sphere is drawn";
+    EXPECT_GT(ShadingRange(whole.frame), 60) << "the light shades the sphere";
     EXPECT_EQ(ReadFile(slices.frame), ReadFile(whole.frame)) << "the frames differ";
 }
