@@ -319,6 +319,22 @@ uint64_t ObjectLayer::EstimateBufferBytes(uint64_t points, uint64_t corners, uin
     return points * kPerPoint + corners * (kPerCorner + kPerCornerUVSet * (std::max(uvSets, 1u) - 1));
 }
 
+namespace {
+
+// Whether a mesh of so many points and triangle corners fits the budget;
+// when not, the record that names its size.
+bool MeshFitsBudget(const ObjectLayer& layer, uint64_t points, uint64_t corners, uint32_t uvSets, uint64_t budget)
+{
+    const uint64_t bytes = ObjectLayer::EstimateBufferBytes(points, corners, uvSets);
+    if (bytes <= budget) return true;
+    TESS_LOG(2, kObjectLayerSource, "") << "Error: " << DescribeMesh(layer) << " has " << corners / 3 << " triangles and "
+                             << points << " points, whose buffers take about " << bytes << " bytes, more than the "
+                             << (budget >> 20) << " MB budget of one mesh: it is not drawn.";
+    return false;
+}
+
+} // namespace
+
 bool ObjectLayer::FitsMemoryBudget(uint64_t budget) const
 {
     uint64_t corners = 0;
@@ -328,11 +344,14 @@ bool ObjectLayer::FitsMemoryBudget(uint64_t budget) const
             if (polygon.m_numCorners >= 3) corners += 3 * uint64_t(polygon.m_numCorners - 2);
         for (const auto& set : m_polygonData->m_uv) uvSets += set.empty() ? 0 : 1;
     }
-    const uint64_t bytes = EstimateBufferBytes(m_pointSkin.size(), corners, uvSets);
-    if (bytes <= budget) return true;
-    TESS_LOG(2, kObjectLayerSource, "") << "Error: " << DescribeMesh(*this) << " has " << corners / 3 << " triangles and "
-                             << m_pointSkin.size() << " points, whose buffers take about " << bytes
-                             << " bytes, more than the " << (budget >> 20) << " MB budget of one mesh: it is not drawn.";
+    return MeshFitsBudget(*this, m_pointSkin.size(), corners, uvSets, budget);
+}
+
+bool ObjectLayer::AcceptsMesh(uint64_t points, uint64_t triangleCorners, uint32_t uvSets)
+{
+    if (m_overBudget) return false;
+    if (MeshFitsBudget(*this, points, triangleCorners, uvSets, D3D11::GetMeshMemoryBudget())) return true;
+    m_overBudget = true;
     return false;
 }
 

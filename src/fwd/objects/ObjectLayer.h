@@ -113,6 +113,9 @@ public:
     // the layer, its triangles and points, the bytes and the budget, and
     // CreateGPUResources makes nothing for it.
     bool FitsMemoryBudget(uint64_t budget) const;
+    // The same check from a reader's counts, before the layer is built; a
+    // refused layer makes no buffers.
+    bool AcceptsMesh(uint64_t points, uint64_t triangleCorners, uint32_t uvSets) override;
     // The point streams; the first time also the triangle-corner streams
     // and the surfaces (later calls keep those and point the surfaces at the
     // new point streams).

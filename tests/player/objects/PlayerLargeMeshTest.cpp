@@ -35,6 +35,7 @@ struct LargeMeshRun {
     std::string output;
     bool ended = false;
     int exitCode = -1;
+    long peakMegabytes = 0;
 };
 
 class PlayerLargeMeshGpuTest : public ::testing::Test {
@@ -84,6 +85,7 @@ protected:
                                  m_folder.Disk(run + ".txt")));
         result.ended = player.WaitForEnd(60 * kSanitizerAllowance);
         result.exitCode = player.ExitCode();
+        result.peakMegabytes = player.PeakMegabytes();
         result.output = ReadFile(m_folder.Disk(run + ".txt"));
         result.log = ReadFile(m_folder.Disk(run + ".log"));
         const std::string stem = archive.substr(archive.rfind('/') + 1, archive.size() - archive.rfind('/') - 5);
@@ -325,4 +327,31 @@ TEST_F(PlayerLargeMeshGpuTest, ADrawOverCornerStreamsWiderThanOneViewDrawsTheFra
     ASSERT_GT(CoveredPixels(whole.frame).size(), 50u) << "the sphere is drawn";
     EXPECT_GT(ShadingRange(whole.frame), 60) << "the light shades the sphere";
     EXPECT_EQ(ReadFile(slices.frame), ReadFile(whole.frame)) << "the frames differ";
+}
+
+// A mesh beyond the budget is refused from the counts the reader knows,
+// before its points, polygons and render meshes are made: the refused grid
+// of 500,000 triangles (whose layer would take about 190 MB of buffers)
+// leaves the player's peak within 200 MB of a run whose grid is small (about
+// 70 MB above it: the file's read), where it used to be refused only once
+// all of its records were built, some 650 MB above it.
+TEST_F(PlayerLargeMeshGpuTest, AMeshBeyondTheBudgetIsRefusedBeforeItsRecordsAreMade)
+{
+    const std::string small = Project("small", 2000), large = Project("large", 500000);
+    ScopedEnv budget("TESS_TEST_MESH_BUDGET", "67108864");
+    const LargeMeshRun drawn = Play(small, "small"), refused = Play(large, "large");
+    for (const LargeMeshRun* run : {&drawn, &refused}) {
+        ASSERT_TRUE(run->ended) << run->output;
+        EXPECT_EQ(run->exitCode, 0) << run->output;
+        ASSERT_FALSE(run->frame.empty()) << run->output;
+    }
+    EXPECT_GT(CoveredPixels(drawn.frame).size(), 100u) << "the small grid fits the budget and is drawn";
+    const std::string record = "Error: the mesh of large.fbx has 500000 triangles and 251001 points, whose buffers "
+                               "take about 190160160 bytes, more than the 64 MB budget of one mesh: it is not drawn.";
+    const size_t at = refused.log.find(record);
+    EXPECT_NE(at, std::string::npos) << refused.log;
+    EXPECT_EQ(refused.log.find(record, at + 1), std::string::npos) << "one record";
+    EXPECT_TRUE(CoveredPixels(refused.frame).empty()) << "nothing of the refused mesh is drawn";
+    EXPECT_LT(refused.peakMegabytes, drawn.peakMegabytes + 200 * kSanitizerAllowance)
+        << "peaks " << refused.peakMegabytes << " and " << drawn.peakMegabytes << " MB";
 }
