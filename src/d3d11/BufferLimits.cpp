@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace Tessarine::D3D11 {
 
@@ -24,7 +25,12 @@ uint64_t GetMeshMemoryBudget()
     static const uint64_t budget = [] {
         const char* text = std::getenv("TESS_TEST_MESH_BUDGET");
         const unsigned long long value = text ? std::strtoull(text, nullptr, 10) : 0;
-        return value > 0 ? uint64_t(value) : kMeshMemoryBudget;
+        if (value > 0) return uint64_t(value);
+        const char* setting = std::getenv("TESSARINE_MESH_BUDGET_MB");
+        const unsigned long long megabytes = setting ? std::strtoull(setting, nullptr, 10) : 0;
+        if (megabytes > 0) return uint64_t(megabytes) << 20;
+        const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
+        return pages > 0 && pageSize > 0 ? uint64_t(pages) * uint64_t(pageSize) / 4 : kMeshMemoryBudget;
     }();
     return budget;
 }

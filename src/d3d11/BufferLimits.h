@@ -14,7 +14,8 @@ namespace Tessarine::D3D11 {
 // card and of what a software rasteriser is happy to hold in main memory.
 inline constexpr uint64_t kNodeMemoryBudget = uint64_t(512) << 20;
 // What the buffers of one loaded mesh (an object layer's points, corners and
-// their tables) may take together: a mesh of ten million triangles fits.
+// their tables) may take together where the machine's memory is not known:
+// a mesh of ten million triangles fits.
 inline constexpr uint64_t kMeshMemoryBudget = uint64_t(4) << 30;
 // The largest storage-buffer view every device of the platform binds.
 inline constexpr uint64_t kLeastStorageBufferView = uint64_t(128) << 20;
@@ -25,9 +26,10 @@ inline constexpr uint64_t kLeastStorageBufferView = uint64_t(128) << 20;
 // is treated as one too wide for a view.
 uint64_t GetMaxStorageBufferView();
 
-// kMeshMemoryBudget, or the bytes a test gives the player in
-// TESS_TEST_MESH_BUDGET (a run of the player cannot be given a small
-// budget otherwise).
+// The budget of one mesh: the megabytes set in TESSARINE_MESH_BUDGET_MB,
+// else a quarter of the machine's physical memory (kMeshMemoryBudget when
+// that is not known); the bytes a test gives the player in
+// TESS_TEST_MESH_BUDGET win over both.
 uint64_t GetMeshMemoryBudget();
 
 // The most items a node may size its buffers for, and which limit set it.

@@ -459,6 +459,17 @@ bool ImportedSceneBuilder::BuildObject(Object& object, const std::vector<const M
         layer->m_layerId = int32_t(i);
         layer->m_name = mesh.name;
         std::vector<LoadPoint> points;
+        // A mesh beyond what the layer may hold is refused from its counts,
+        // before its points and polygons are made.
+        uint64_t triangleCorners = 0;
+        for (int32_t size : mesh.polygonSizes) triangleCorners += size >= 3 ? 3 * uint64_t(size - 2) : 0;
+        uint32_t uvSets = 0;
+        for (const auto& set : mesh.uvSets) uvSets += set.uvs.empty() ? 0 : 1;
+        if (!layer->AcceptsMesh(mesh.points.size() / 3, triangleCorners, std::clamp(uvSets, 1u, 4u))) {
+            if (read) read(i);
+            object.AddLayer(layer);
+            continue;
+        }
         BuildPoints(points, mesh, scale, flipZ, bones, logSource);
         const uint32_t numPoints = uint32_t(points.size());
         layer->m_numPoints = int32_t(numPoints);

@@ -82,6 +82,16 @@ public:
     // Bounds, materials, the meshes' GPU side, the point animation's upload.
     virtual void Finish();
     virtual void AddMesh(Mesh* mesh) { m_meshes.emplace_back(mesh); }
+    // Whether a mesh of so many points and triangle corners (and UV sets)
+    // may be built into this layer, asked from the counts a reader knows
+    // before any of the layer's records is made: a layer with GPU data
+    // checks the memory its buffers would take against its budget and, when
+    // they would not fit, says so in a record and is never built.
+    virtual bool AcceptsMesh(uint64_t points, uint64_t triangleCorners, uint32_t uvSets)
+    {
+        (void)points, (void)triangleCorners, (void)uvSets;
+        return true;
+    }
 
     // Appends with a reference unless it is listed already.
     void AddSubMaterial(SubMaterial* subMaterial);

@@ -58,24 +58,34 @@ uint32_t BaseGeometry::GetMostPrimitivesPerDraw() { return g_mostPrimitivesPerDr
 void BaseGeometry::SetMostPrimitivesPerDraw(uint32_t primitives) { g_mostPrimitivesPerDraw = PrimitivesPerDraw(primitives); }
 
 void BaseGeometry::DrawPieces(BaseShader* effect, Gpu::Context* context, Gpu::PrimitiveTopology topology,
-                              uint32_t count, uint32_t first, bool indexed)
+                              uint32_t count, uint32_t first, bool indexed, uint32_t base)
 {
     const uint32_t perPrimitive = ListVerticesPerPrimitive(topology);
     const uint64_t piece = uint64_t(g_mostPrimitivesPerDraw) * perPrimitive;
-    if (perPrimitive == 0 || count <= piece) {
+    const bool whole = perPrimitive == 0 || count <= piece;
+    D3D11::ShaderParam* firstPrimitive =
+        effect && (!whole || base > 0) ? effect->GetVariableBySemantic("FIRSTPRIMITIVE") : nullptr;
+    if (whole) {
+        if (firstPrimitive && base > 0) {
+            firstPrimitive->SetUInt(base);
+            effect->ApplyPassAgain();
+        }
         if (indexed) context->DrawIndexed(count, first, 0);
         else context->Draw(count, first);
+        if (firstPrimitive && base > 0) {
+            firstPrimitive->SetUInt(0);
+            effect->ApplyPassAgain();
+        }
         return;
     }
-    D3D11::ShaderParam* firstPrimitive = effect ? effect->GetVariableBySemantic("FIRSTPRIMITIVE") : nullptr;
     for (uint32_t start = 0; start < count; start += uint32_t(piece)) {
         if (start > 0 && Platform::IsQuitRequested()) {
             TESS_LOG(1, kBaseSource, "") << "Quit requested: a draw of " << count / perPrimitive << " primitives stopped after "
                                      << start / perPrimitive << ".";
             break;
         }
-        if (firstPrimitive && start > 0) {
-            firstPrimitive->SetUInt(start / perPrimitive);
+        if (firstPrimitive && (start > 0 || base > 0)) {
+            firstPrimitive->SetUInt(base + start / perPrimitive);
             effect->ApplyPassAgain();
         }
         const uint32_t n = uint32_t(std::min<uint64_t>(piece, count - start));
@@ -345,6 +355,8 @@ void BaseGeometry::SetInto(ObjectGeometryState& state, const BaseShader* effect)
     }
     state.m_hasVertexNormals = state.m_normalBuffer != nullptr;
     state.m_hasVertexUVs = state.m_uvBuffers[0] != nullptr;
+    // Whole buffers until a sliced draw selects its slice.
+    state.m_cornerSliceFirst = state.m_cornerSliceCount = state.m_cornerListSliceFirst = state.m_cornerListSliceCount = 0;
 }
 
 Gpu::PrimitiveTopology BaseGeometry::DrawTopology(bool patches) const
@@ -368,7 +380,66 @@ bool BaseGeometry::WeldCorners(ObjectGeometryState& state) const
     return true;
 }
 
-void BaseGeometry::Draw(BaseShader* effect, bool patches, bool welded) const
+std::vector<BaseGeometry::CornerSlice> BaseGeometry::SliceCorners(const std::vector<uint32_t>& cornerList,
+                                                                  uint32_t corners, uint64_t viewBytes, uint32_t unit)
+{
+    std::vector<CornerSlice> slices;
+    const uint64_t mostCorners = viewBytes / 16, mostEntries = viewBytes / 4;
+    const size_t n = cornerList.size();
+    unit = std::max(unit, 1u);
+    if (n == 0 || (uint64_t(corners) <= mostCorners && n <= mostEntries)) return slices;
+    if (unit > mostCorners || unit > mostEntries) return slices;
+    for (size_t first = 0; first < n;) {
+        const uint32_t firstCorner = cornerList[first] / unit * unit;
+        // Whole units while their corners and entries fit one view.
+        size_t end = first;
+        while (end < n) {
+            const size_t next = std::min(n, end + unit);
+            if (next - first > mostEntries || uint64_t(cornerList[next - 1]) - firstCorner + 1 > mostCorners) break;
+            end = next;
+        }
+        if (end == first) return {}; // one unit spans more corners than a view
+        slices.push_back({uint32_t(first), uint32_t(end - first), firstCorner, cornerList[end - 1] - firstCorner + 1});
+        first = end;
+    }
+    return slices;
+}
+
+bool BaseGeometry::SelectCornerSlice(ObjectGeometryState& state, size_t slice) const
+{
+    const bool sliced = slice < m_cornerSlices.size() && m_cornerList && state.m_cornerListBuffer == m_cornerList;
+    const CornerSlice s = sliced ? m_cornerSlices[slice] : CornerSlice();
+    state.m_cornerSliceFirst = s.m_firstCorner;
+    state.m_cornerSliceCount = s.m_corners;
+    state.m_cornerListSliceFirst = s.m_firstEntry;
+    state.m_cornerListSliceCount = s.m_entries;
+    return sliced;
+}
+
+void BaseGeometry::DrawCornerSlices(BaseShader* effect, Gpu::Context* gpu, Gpu::PrimitiveTopology topology,
+                                    RenderContext& context) const
+{
+    ObjectGeometryState& g = context.m_objectDeformContext;
+    const uint32_t perPrimitive = std::max(ListVerticesPerPrimitive(topology), 1u);
+    for (size_t k = 0; k < m_cornerSlices.size(); ++k) {
+        if (k > 0 && Platform::IsQuitRequested()) {
+            TESS_LOG(1, kBaseSource, "") << "Quit requested: a draw of " << m_cornerSlices.size()
+                                     << " corner slices stopped after " << k << ".";
+            break;
+        }
+        SelectCornerSlice(g, k);
+        BaseShader::BindCornerStreams(context, effect->GetStandardParameters());
+        effect->ApplyPassAgain();
+        const CornerSlice& s = m_cornerSlices[k];
+        DrawPieces(effect, gpu, topology, s.m_entries, s.m_firstEntry, false, s.m_firstEntry / perPrimitive);
+    }
+    // A later pass of the technique binds the first slice, never the whole
+    // (too wide) buffers.
+    SelectCornerSlice(g, 0);
+    BaseShader::BindCornerStreams(context, effect->GetStandardParameters());
+}
+
+void BaseGeometry::Draw(BaseShader* effect, bool patches, bool welded, RenderContext* drawContext) const
 {
     Gpu::Context* context = D3D11::RenderDevice::GetGpuContext();
     if (!context || GetDrawCount(effect) == 0) return;
@@ -379,7 +450,10 @@ void BaseGeometry::Draw(BaseShader* effect, bool patches, bool welded) const
         DrawPieces(effect, context, topology, m_cornerCount, 0, true);
         // The list goes with its surface: the context keeps no hold on it.
         context->IASetIndexBuffer(nullptr, Gpu::FORMAT_R32_UINT, 0);
-    } else if (DrawsCorners(effect))
+    } else if (DrawsCorners(effect) && drawContext && !m_cornerSlices.empty() &&
+               drawContext->m_objectDeformContext.m_cornerListBuffer == m_cornerList)
+        DrawCornerSlices(effect, context, topology, *drawContext);
+    else if (DrawsCorners(effect))
         DrawPieces(effect, context, topology, m_cornerCount, 0, false);
     else if (DrawsIndexed(effect) && m_indexBuffer->Bind())
         DrawPieces(effect, context, topology, GetDrawCount(), 0, true);

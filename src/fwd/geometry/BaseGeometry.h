@@ -19,6 +19,7 @@
 #include "platform/gpu/GpuTypes.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Tessarine::D3D11 {
 class DrawIndirectArgumentBuffer;
@@ -115,7 +116,11 @@ public:
     // patches of three control points; other topologies draw as they are.
     // With `welded` (see WeldCorners) the corner streams draw indexed
     // through the welded corner list.
-    void Draw(BaseShader* effect = nullptr, bool patches = false, bool welded = false) const;
+    // With the context whose state was bound, a draw by corner whose corner
+    // streams are sliced (m_cornerSlices) draws slice after slice, each
+    // through its own range views.
+    void Draw(BaseShader* effect = nullptr, bool patches = false, bool welded = false,
+              RenderContext* context = nullptr) const;
     // The same draw once per instance, its arguments written by the GPU
     // (an indexed draw's when the draw is indexed).
     void DrawIndirect(const BaseShader* effect, D3D11::DrawIndirectArgumentBuffer* arguments,
@@ -176,13 +181,39 @@ public:
     // and Draw is to be told.
     bool WeldCorners(ObjectGeometryState& state) const;
 
+    // ---- corner streams wider than one storage-buffer view
+    // A run of whole triangles of the corner list (entries [m_firstEntry,
+    // m_firstEntry + m_entries)) whose corners all lie in [m_firstCorner,
+    // m_firstCorner + m_corners): every corner stream is bound as that range.
+    struct CornerSlice {
+        uint32_t m_firstEntry = 0, m_entries = 0, m_firstCorner = 0, m_corners = 0;
+    };
+    // Empty while every corner stream binds as one view.
+    std::vector<CornerSlice> m_cornerSlices;
+    // The slices of a corner list of ascending corner numbers for views of
+    // viewBytes: corner ranges of at most viewBytes / 16 corners (the widest
+    // stream's elements), runs of at most viewBytes / 4 entries, each first
+    // element a multiple of `unit` entries or corners (whole triangles, the
+    // device's view alignment). Empty when one view holds them all, or when
+    // a unit of the list spans more corners than a view.
+    static std::vector<CornerSlice> SliceCorners(const std::vector<uint32_t>& cornerList, uint32_t corners,
+                                                 uint64_t viewBytes, uint32_t unit);
+    // Puts slice `slice` into the state when the state draws this geometry's
+    // corner list and the list is sliced; false otherwise (the state's slice
+    // cleared).
+    bool SelectCornerSlice(ObjectGeometryState& state, size_t slice) const;
+
 private:
     // `count` vertices (indexed: indices) from `first` in pieces of whole
     // primitives of the draw topology, the effect's pass applied again
     // between pieces when it reads "FIRSTPRIMITIVE". The quit request stops
     // the pieces that remain (with a record).
+    // firstPrimitive: the primitive the first vertex starts (for
+    // "FIRSTPRIMITIVE").
     static void DrawPieces(BaseShader* effect, Platform::Gpu::Context* context, Platform::Gpu::PrimitiveTopology topology,
-                           uint32_t count, uint32_t first, bool indexed);
+                           uint32_t count, uint32_t first, bool indexed, uint32_t firstPrimitive = 0);
+    void DrawCornerSlices(BaseShader* effect, Platform::Gpu::Context* gpu, Platform::Gpu::PrimitiveTopology topology,
+                          RenderContext& context) const;
     // The shared steps of the instanced draws: the stream limit, the
     // bindings, the combined element list and the passes.
     enum class InstancedCall { Direct, Indirect, IndexedIndirect };

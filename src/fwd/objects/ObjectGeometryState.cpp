@@ -31,6 +31,7 @@ void ObjectGeometryState::Reset()
     m_hasVertexUVs = 0;
     m_vertexUVBuffer = m_weightMapOffsetBuffer = m_weightMapEntryBuffer = m_wingedEdgeBuffer = nullptr;
     m_pointCountBuffer = m_triangleCountBuffer = m_edgeCountBuffer = m_cornerListBuffer = nullptr;
+    m_cornerSliceFirst = m_cornerSliceCount = m_cornerListSliceFirst = m_cornerListSliceCount = 0;
 }
 
 void ObjectGeometryState::TakeDrawStreams(const ObjectGeometryState& own)

@@ -73,6 +73,11 @@ struct ObjectGeometryState {
     // Drawn vertex -> triangle corner: set, the draw reads the point through
     // the triangle indices and the normals and UV sets by corner.
     D3D11::StructuredBuffer* m_cornerListBuffer;
+    // A draw by corner whose corner streams are wider than one
+    // storage-buffer view binds them a slice at a time: the slice's first
+    // triangle corner and corner count, and the first entry and entry count
+    // of the corner list it draws (counts 0: the whole buffers).
+    uint32_t m_cornerSliceFirst, m_cornerSliceCount, m_cornerListSliceFirst, m_cornerListSliceCount;
 };
 
 } // namespace Tessarine::Fwd

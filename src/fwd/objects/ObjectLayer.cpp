@@ -29,7 +29,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <future>
 #include <memory>
 #include <numeric>
 
@@ -178,6 +177,17 @@ uint32_t CornerSliceUnit()
     return std::lcm(3u * OC::kGroupSize, alignment);
 }
 
+// The entries and corners of one slice of a draw over corner streams wider
+// than one view start at a multiple of this: whole triangles, and views
+// whose first byte keeps the device's alignment for elements of 4 bytes
+// and up.
+uint32_t DrawSliceUnit()
+{
+    const Platform::Gpu::Device* device = D3D11::RenderDevice::GetGpuDevice();
+    const uint32_t alignment = device ? std::max(device->m_storageBufferAlignment / 4, 1u) : 64u;
+    return std::lcm(3u, alignment);
+}
+
 // The point pairs (8 bytes each) the first of their two views holds: as
 // many as one view binds, kept to the device's alignment.
 uint32_t PairsPerView(uint64_t view)
@@ -309,6 +319,22 @@ uint64_t ObjectLayer::EstimateBufferBytes(uint64_t points, uint64_t corners, uin
     return points * kPerPoint + corners * (kPerCorner + kPerCornerUVSet * (std::max(uvSets, 1u) - 1));
 }
 
+namespace {
+
+// Whether a mesh of so many points and triangle corners fits the budget;
+// when not, the record that names its size.
+bool MeshFitsBudget(const ObjectLayer& layer, uint64_t points, uint64_t corners, uint32_t uvSets, uint64_t budget)
+{
+    const uint64_t bytes = ObjectLayer::EstimateBufferBytes(points, corners, uvSets);
+    if (bytes <= budget) return true;
+    TESS_LOG(2, kObjectLayerSource, "") << "Error: " << DescribeMesh(layer) << " has " << corners / 3 << " triangles and "
+                             << points << " points, whose buffers take about " << bytes << " bytes, more than the "
+                             << (budget >> 20) << " MB budget of one mesh: it is not drawn.";
+    return false;
+}
+
+} // namespace
+
 bool ObjectLayer::FitsMemoryBudget(uint64_t budget) const
 {
     uint64_t corners = 0;
@@ -318,11 +344,14 @@ bool ObjectLayer::FitsMemoryBudget(uint64_t budget) const
             if (polygon.m_numCorners >= 3) corners += 3 * uint64_t(polygon.m_numCorners - 2);
         for (const auto& set : m_polygonData->m_uv) uvSets += set.empty() ? 0 : 1;
     }
-    const uint64_t bytes = EstimateBufferBytes(m_pointSkin.size(), corners, uvSets);
-    if (bytes <= budget) return true;
-    TESS_LOG(2, kObjectLayerSource, "") << "Error: " << DescribeMesh(*this) << " has " << corners / 3 << " triangles and "
-                             << m_pointSkin.size() << " points, whose buffers take about " << bytes
-                             << " bytes, more than the " << (budget >> 20) << " MB budget of one mesh: it is not drawn.";
+    return MeshFitsBudget(*this, m_pointSkin.size(), corners, uvSets, budget);
+}
+
+bool ObjectLayer::AcceptsMesh(uint64_t points, uint64_t triangleCorners, uint32_t uvSets)
+{
+    if (m_overBudget) return false;
+    if (MeshFitsBudget(*this, points, triangleCorners, uvSets, D3D11::GetMeshMemoryBudget())) return true;
+    m_overBudget = true;
     return false;
 }
 
@@ -337,23 +366,12 @@ bool ObjectLayer::CreateGPUResources()
         return false;
     }
     GatherPolygons();
-    // The topology's tables are the CPU's work alone: they are made while
-    // the vertex buffers are, and go to the GPU after them.
-    std::future<void> tables = std::async(std::launch::async, [this] { BuildTopologyTables(); });
-    try {
-        BuildVertexBuffers();
-    } catch (...) {
-        tables.wait();
-        throw;
-    }
-    tables.get();
-    // The tables of a large mesh take a while: a quit request asked
-    // meanwhile is answered before their buffers are made.
+    BuildVertexBuffers();
     if (Platform::IsQuitRequested()) {
         TESS_LOG(1, kObjectLayerSource, "") << "Quit requested: the buffers of " << DescribeMesh(*this) << " are left unmade.";
         return false;
     }
-    CreateTopologyBuffers();
+    CreatePolygonBuffers();
     CheckPassBuffers();
     // The render meshes' blocks map their corners back to the layer's points.
     for (const auto& mesh : m_meshes)
@@ -369,7 +387,7 @@ void ObjectLayer::BuildVertexBuffers()
                       std::addressof(m_drawUVs), std::addressof(m_colours), std::addressof(m_boneIndices),
                       std::addressof(m_boneWeights), std::addressof(m_subPatchWeights),
                       std::addressof(m_weightMapOffsets), std::addressof(m_weightMapEntries),
-                      std::addressof(m_pointCountBuffer), std::addressof(m_edgeCountBuffer)})
+                      std::addressof(m_pointCountBuffer)})
         b->Reset();
     if (n == 0) return;
 
@@ -523,6 +541,7 @@ void ObjectLayer::BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vec
                                   D3D11::StructuredBuffer* cornerPoints,
                                   const std::vector<std::pair<const std::vector<float>*, uint32_t>>* cornerStreams)
 {
+    size_t slices = 0;
     for (uint32_t g = 0; g < groups.size(); ++g) {
         DrawGroup& group = groups[g];
         std::vector<uint32_t> indices, corners;
@@ -549,11 +568,17 @@ void ObjectLayer::BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vec
         geometry.m_cornerNormals = levelZero ? m_cornerNormals.Get() : nullptr;
         geometry.m_cornerUVs = levelZero ? m_cornerUVs[0].Get() : nullptr;
         geometry.m_cornerCount = uint32_t(corners.size());
+        // Corner streams wider than one storage-buffer view are drawn a
+        // slice at a time (and not welded: a welded vertex may name a
+        // corner of any slice).
+        geometry.m_cornerSlices = BaseGeometry::SliceCorners(corners, uint32_t(triangles.size()),
+                                                             D3D11::GetMaxStorageBufferView(), DrawSliceUnit());
+        slices += geometry.m_cornerSlices.size();
         // Level 0's corner list welded, so that a vertex its triangles share
         // is shaded once.
         group.m_weldedCorners.Reset(nullptr);
         group.m_weldedIndices = Core::Ref<D3D11::IndexBuffer>();
-        if (cornerStreams && !corners.empty() && D3D11::RenderDevice::GetInstance()) {
+        if (cornerStreams && !corners.empty() && geometry.m_cornerSlices.empty() && D3D11::RenderDevice::GetInstance()) {
             std::vector<uint32_t> welded, weldedIndices;
             WeldCorners(corners, triangles, numPoints, *cornerStreams, welded, weldedIndices);
             if (welded.size() < corners.size()) {
@@ -587,12 +612,36 @@ void ObjectLayer::BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vec
         group.m_mesh.m_triangles = int32_t(indices.size() / 3);
         geometry.GetBounds(group.m_mesh.m_bounds);
     }
+    if (slices > 0 && levelZero)
+        TESS_LOG(1, kObjectLayerSource, "") << "Note: the corner streams of " << DescribeMesh(*this) << " ("
+                                 << triangles.size() << " triangle corners) are wider than one storage buffer view: "
+                                 << "its surfaces draw them in " << slices << " slices.";
 }
 
 void ObjectLayer::BuildTopology()
 {
     BuildTopologyTables();
     CreateTopologyBuffers();
+    m_topologyBuilt = true;
+}
+
+void ObjectLayer::EnsureTopology() const
+{
+    if (m_topologyBuilt || !m_built) return;
+    // Made on first demand from a built layer: the layer itself does not
+    // change, only what it holds for its passes.
+    auto* self = const_cast<ObjectLayer*>(this);
+    self->m_topologyBuilt = true;
+    self->BuildTopologyTables();
+    // The tables of a large mesh take a while: a quit request asked
+    // meanwhile is answered before their buffers are made.
+    if (Platform::IsQuitRequested()) {
+        self->m_tables = ObjectTopology::Tables();
+        self->m_passesFit = self->m_cornerPassesInSlices = false;
+        TESS_LOG(1, kObjectLayerSource, "") << "Quit requested: the topology of " << DescribeMesh(*this) << " is left unmade.";
+        return;
+    }
+    self->CreateTopologyBuffers();
 }
 
 void ObjectLayer::BuildTopologyTables()
@@ -613,12 +662,10 @@ void ObjectLayer::CreateTopologyBuffers()
     // buffer holds it.
     ObjectTopology::Tables& t = m_tables;
     const uint32_t numEdgeEnds = uint32_t(t.m_edgePairs.size());
-    m_polygonList.Reset(MoveFrom(t.m_polygonList, 8));
-    m_polygonCorners.Reset(MakeFrom(m_polygons.m_corners, 4));
-    m_polygonCountBuffer.Reset(CountBuffer(m_polygons.GetNumPolygons()));
+    if (!m_polygonList) CreatePolygonBuffers();
+    std::vector<uint32_t>().swap(t.m_polygonList);
     m_vertexPolygonList.Reset(MoveFrom(t.m_vertexPolygonList, 8));
     m_cornerPairs.Reset(MoveFrom(t.m_cornerPairs, 8));
-    m_polygonSubMesh.Reset(MakeFrom(m_polygonGroups, 4));
     m_edgePairs.Reset(MoveFrom(t.m_edgePairs, 8));
     m_wingedEdges.Reset(MoveFrom(t.m_wingedEdges, 16));
     m_polygonEdges.Reset(MoveFrom(t.m_polygonEdges, 4));
@@ -637,22 +684,35 @@ void ObjectLayer::CreateTopologyBuffers()
     m_edgeGeometry->SetBounds(m_boundsMin, m_boundsMax);
 }
 
+void ObjectLayer::CreatePolygonBuffers()
+{
+    if (m_polygons.m_corners.empty()) return;
+    ObjectTopology::Tables lists;
+    ObjectTopology::BuildPolygonLists(m_polygons, lists);
+    m_polygonList.Reset(MoveFrom(lists.m_polygonList, 8));
+    m_polygonCorners.Reset(MakeFrom(m_polygons.m_corners, 4));
+    m_polygonCountBuffer.Reset(CountBuffer(m_polygons.GetNumPolygons()));
+    m_polygonSubMesh.Reset(MakeFrom(m_polygonGroups, 4));
+}
+
 void ObjectLayer::CheckPassBuffers()
 {
-    // The outputs of the corner passes: 16 bytes a triangle corner.
-    uint64_t widest = m_triangleIndices ? uint64_t(m_triangleIndices->GetElementCount()) * 16 : 0;
-    for (const D3D11::StructuredBuffer* buffer :
-         {m_positions.Get(), m_vertexPolygonList.Get(), m_cornerPairs.Get(), m_smoothingList.Get(),
-          m_smoothingIndices.Get(), m_polygonList.Get(), m_polygonCorners.Get(), m_triangleIndices.Get()})
-        if (buffer) widest = std::max(widest, uint64_t(buffer->GetElementCount()) * buffer->GetElementSize());
+    // Judged from the counts, before the topology's buffers exist (they are
+    // made when a pass first asks): every table but the points' own holds
+    // at most one entry per polygon corner (corner pairs, polygon edges, 8
+    // bytes each; smoothing neighbours, two per edge of 4 bytes), and a
+    // polygon's triangle corners are never fewer than its corners, so the
+    // corner passes' outputs of 16 bytes a triangle corner and the points'
+    // 16 bytes bound them all.
+    const uint64_t points = m_polygons.m_numPoints, corners = m_polygons.m_corners.size();
+    const uint64_t triangleCorners = m_triangleIndices ? m_triangleIndices->GetElementCount() : 0;
+    const uint64_t widest = std::max({triangleCorners * 16, points * 16, corners * 8,
+                                      uint64_t(m_polygons.GetNumPolygons()) * 8});
     const uint64_t view = D3D11::GetMaxStorageBufferView();
     m_passesFit = widest <= view;
     // The corner passes read by point the positions and the point lists,
     // whole; the pairs in two views; the rest a slice at a time.
-    uint64_t byPoint = 0;
-    for (const D3D11::StructuredBuffer* buffer : {m_positions.Get(), m_vertexPolygonList.Get()})
-        if (buffer) byPoint = std::max(byPoint, uint64_t(buffer->GetElementCount()) * buffer->GetElementSize());
-    const uint64_t pairs = m_cornerPairs ? uint64_t(m_cornerPairs->GetElementCount()) * 8 : 0;
+    const uint64_t byPoint = points * 16, pairs = corners * 8;
     m_cornerPassesInSlices = !m_passesFit && m_triangleIndices && byPoint <= view &&
                              pairs <= 2 * uint64_t(PairsPerView(view)) * 8 && view / 16 >= CornerSliceUnit();
     if (!m_passesFit)
@@ -800,12 +860,13 @@ void ObjectLayer::RenderWithShader(RenderContext* context, const Core::Matrix44&
         group.m_geometry->SetInto(g, effect);
         // The streams the context brought (deformed ones) win.
         g.TakeDrawStreams(state);
+        const bool sliced = group.m_geometry->SelectCornerSlice(g, 0);
         manager->BindDrawStates(effect, *context);
         BaseShader::BindStandardSemantics(*context, effect->GetStandardParameters());
         const uint32_t passes = effect->Begin();
         for (uint32_t i = 0; i < passes; ++i) {
             if (!effect->BeginPass(i)) break;
-            group.m_geometry->Draw(effect);
+            group.m_geometry->Draw(effect, false, false, sliced ? context : nullptr);
             effect->EndPass();
         }
         effect->End();
@@ -841,6 +902,7 @@ EffectRenderElement* ObjectLayer::DrawLines(RenderContext* context, const Core::
 {
     auto* manager = context ? static_cast<RenderManager*>(context->m_renderManager) : nullptr;
     if (!manager || !CreateGPUResources()) return nullptr;
+    EnsureTopology();
     context->m_world = world;
     context->UpdateWorldMatrices();
     ObjectGeometryState& g = context->m_objectDeformContext;
@@ -966,6 +1028,7 @@ void ObjectLayer::BuildCagePolygons(Level& level, const std::vector<uint32_t>& s
 
 void ObjectLayer::SubdivideLevel(RenderContext* context, BaseShader* effect)
 {
+    EnsureTopology();
     if (!context || !effect || !m_passesFit) return;
     ObjectGeometryState& g = context->m_objectDeformContext;
     const uint32_t l = uint32_t(std::max(g.m_subdivisionLevel, 0));
@@ -1026,6 +1089,7 @@ void ObjectLayer::SubdivideLevel(RenderContext* context, BaseShader* effect)
 
 void ObjectLayer::SmoothVertices(RenderContext* context, BaseShader* effect, float iterations)
 {
+    EnsureTopology();
     if (!context || !effect || !m_passesFit || !m_smoothingList || !OC::HasTechnique(effect, "SmoothVertices")) return;
     ObjectGeometryState& g = context->m_objectDeformContext;
     const Level* level = g.m_subdivisionLevel > 0 ? GetLevel(uint32_t(g.m_subdivisionLevel)) : nullptr;
@@ -1053,6 +1117,7 @@ void ObjectLayer::SmoothVertices(RenderContext* context, BaseShader* effect, flo
 
 void ObjectLayer::GenerateNormals(RenderContext* context, BaseShader* effect)
 {
+    EnsureTopology();
     if (!context || !effect || !m_vertexPolygonList || !m_passesFit) return;
     ObjectGeometryState& g = context->m_objectDeformContext;
     GiveBackUnlessOwned(*this, g.m_vertexNormalBuffer);
@@ -1074,6 +1139,7 @@ void ObjectLayer::GenerateNormals(RenderContext* context, BaseShader* effect)
 
 void ObjectLayer::GenerateFlatNormals(RenderContext* context, BaseShader* effect)
 {
+    EnsureTopology();
     if (!context || !effect || !m_passesFit) return;
     ObjectGeometryState& g = context->m_objectDeformContext;
     GiveBackUnlessOwned(*this, g.m_vertexNormalBuffer);
@@ -1095,6 +1161,7 @@ void ObjectLayer::GenerateFlatNormals(RenderContext* context, BaseShader* effect
 D3D11::StructuredBuffer* ObjectLayer::BeginCornerPass(RenderContext* context, BaseShader* effect,
                                                       D3D11::StructuredBuffer*& slot, D3D11::StructuredBuffer*& triangles)
 {
+    EnsureTopology();
     if (!context || !effect || !m_vertexPolygonList || !(m_passesFit || m_cornerPassesInSlices)) return nullptr;
     ObjectGeometryState& g = context->m_objectDeformContext;
     triangles = g.m_indexBuffer ? g.m_indexBuffer : m_triangleIndices.Get();

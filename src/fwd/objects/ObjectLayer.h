@@ -113,12 +113,22 @@ public:
     // the layer, its triangles and points, the bytes and the budget, and
     // CreateGPUResources makes nothing for it.
     bool FitsMemoryBudget(uint64_t budget) const;
+    // The same check from a reader's counts, before the layer is built; a
+    // refused layer makes no buffers.
+    bool AcceptsMesh(uint64_t points, uint64_t triangleCorners, uint32_t uvSets) override;
     // The point streams; the first time also the triangle-corner streams
     // and the surfaces (later calls keep those and point the surfaces at the
     // new point streams).
     void BuildVertexBuffers();
     // The topology's tables, then their buffers.
     void BuildTopology();
+    // The adjacency the GPU passes, the edge lines and the deformers read
+    // (point polygon lists, corner pairs, smoothing and neighbour lists,
+    // edges, pieces), made the first time one of them asks, once the layer
+    // is built: a mesh that is only drawn never holds them. The polygon
+    // list and corners are made with the layer.
+    void EnsureTopology() const;
+    bool HasTopology() const { return m_topologyBuilt; }
     // The curves' GPU form, made again on every call: per curve its first
     // point and point count (curve after curve, list after list), per curve
     // point (x, y, z, its index within the curve). Nothing without curves.
@@ -200,6 +210,8 @@ private:
     // their buffers (on the device's thread).
     void BuildTopologyTables();
     void CreateTopologyBuffers();
+    // The polygon list, corners, count and surfaces, made with the layer.
+    void CreatePolygonBuffers();
     // Sets m_passesFit and m_cornerPassesInSlices, with a record when
     // passes cannot run.
     void CheckPassBuffers();
@@ -243,6 +255,7 @@ private:
     // they read by point fits one.
     bool m_cornerPassesInSlices = false;
     bool m_foldBuilt = false;
+    bool m_topologyBuilt = false;
     // Whether the polygon data's per-corner normals, tangents and further UV
     // sets were given back (their buffers stay).
     bool m_cornerDataReleased = false;

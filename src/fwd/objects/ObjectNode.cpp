@@ -503,6 +503,8 @@ bool ObjectNode::FillObjectInstance(ObjectInstanceData& record, RenderContext& c
 {
     ObjectLayer* layer = GetCurrentLayer();
     if (!layer || !layer->CreateGPUResources()) return false;
+    // The instance's readers (cloners, emitters) walk its edges.
+    layer->EnsureTopology();
     ObjectGeometryState& g = context.m_objectDeformContext;
     if (prepare) g = m_savedGeometryState;
     // The layer's buffers where the node's own state holds none.

@@ -173,6 +173,8 @@ void ObjectNode::ApplyDeformers(RenderContext* context, ObjectLayer* layer,
 {
     ObjectGeometryState& g = context->m_objectDeformContext;
     const bool levels = full && m_subdivisionLevels > 0;
+    // Deformers read the layer's pieces and neighbour lists.
+    if (!deformers.empty()) layer->EnsureTopology();
     for (Scenegraph::BaseNode* child : deformers) {
         if (!g.m_objectPositionBuffer) return;
         // Particle snapping works on subdivision levels only.
@@ -230,6 +232,7 @@ void ObjectNode::ApplyLevelDeformers(RenderContext* context, ObjectLayer* layer,
                                      const std::vector<Scenegraph::BaseNode*>& deformers, uint32_t level, uint32_t count)
 {
     ObjectGeometryState& g = context->m_objectDeformContext;
+    if (!deformers.empty()) layer->EnsureTopology();
     for (Scenegraph::BaseNode* child : deformers) {
         if (!g.m_objectPositionBuffer || layer->Owns(g.m_objectPositionBuffer)) return;
         if (child->IsKindOf(SubdivisionParticleDeformerNode::kTypeId)) {

@@ -73,7 +73,7 @@ enum Semantic : uint32_t {
     kPointCacheVertexCount, kPointCacheFrameCount, kPointCacheFrameRate, kPointCacheFrameRateRandomness,
     kSpotShadowBuffer, kViewportShadingMode, kVoxelTargetRW, kVoxelNormalTargetRW, kVoxelPointBufferRW,
     kVoxelTargetResolution, kInvVoxelTargetResolution, kVoxelNormalTargetActive, kCornerListBuffer, kHasCornerList,
-    kCornerUVRecordBuffer,
+    kCornerUVRecordBuffer, kCornerFirst, kCornerListFirst,
     kRecognisedOnly,
 };
 
@@ -158,6 +158,7 @@ const Entry kTable[] = {
     {"OBJECTHASVERTEXNORMALS", kHasVertexNormals}, {"OBJECTHASVERTEXUVS", kHasVertexUVs},
     {"OBJECTCORNERLISTBUFFER", kCornerListBuffer}, {"OBJECTHASCORNERLIST", kHasCornerList},
     {"OBJECTCORNERUVBUFFER", kUVBuffer}, {"OBJECTCORNERUVRECORDBUFFER", kCornerUVRecordBuffer},
+    {"OBJECTCORNERFIRST", kCornerFirst}, {"OBJECTCORNERLISTFIRST", kCornerListFirst},
     {"MAXTESSELLATIONFACTOR", kMaxTessellationFactor}, {"CLIPBOXTRANSFORM", kClipBoxTransform},
     {"NUMMULTIVIEWPORTS", kNumMultiViewports}, {"CURRENTEYEINDEX", kCurrentEyeIndex},
     {"CURRENTMULTIVIEWINDEX", kCurrentMultiViewIndex}, {"CURRENTMULTIVIEWOFFSET", kCurrentMultiViewOffset},
@@ -253,6 +254,32 @@ void SetMatrices(D3D11::ShaderParam* p, const Core::Matrix44* m, int32_t count) 
 
 void SetStructured(D3D11::ShaderParam* p, D3D11::StructuredBuffer* buffer) { p->SetStructuredBuffer(buffer); }
 
+// A stream read by triangle corner (or, with `list`, the corner list): the
+// draw's slice of it while a draw by corner binds its corners a slice at a
+// time, else the whole buffer.
+void SetCornerStream(D3D11::ShaderParam* p, D3D11::StructuredBuffer* buffer, const ObjectGeometryState& g,
+                     bool list = false)
+{
+    const uint32_t count = list ? g.m_cornerListSliceCount : g.m_cornerSliceCount;
+    if (!buffer || !g.m_cornerListBuffer || count == 0) return SetStructured(p, buffer);
+    const uint32_t first = list ? g.m_cornerListSliceFirst : g.m_cornerSliceFirst;
+    const uint32_t elements = buffer->GetElementCount();
+    const uint32_t n = first < elements ? std::min(count, elements - first) : 0;
+    p->SetShaderResourceView(n ? buffer->GetRangeShaderResourceView(first, n) : nullptr);
+}
+
+// The standard parameters that may hold per-corner streams or a slice's
+// numbers.
+bool IsCornerParameter(uint32_t id)
+{
+    switch (id) {
+    case kNormalBuffer: case kVertexNormalBuffer: case kUVBuffer: case kIndexBuffer: case kCornerListBuffer:
+    case kCornerFirst: case kCornerListFirst: case kTangentBuffer: case kDiffuseUVBuffer: case kVertexUVBuffer:
+    case kBakeColourBuffer: return true;
+    default: return false;
+    }
+}
+
 // A buffer's unordered-access view; null unbinds what an earlier draw left.
 void SetUnordered(D3D11::ShaderParam* p, const D3D11::StructuredBuffer* buffer)
 {
@@ -343,6 +370,14 @@ void BaseShader::SetInt(const char* semantic, int32_t value) const
 void BaseShader::SetFloat(const char* semantic, float value) const
 {
     if (D3D11::ShaderParam* p = GetVariableBySemantic(semantic)) p->SetFloat(value);
+}
+
+void BaseShader::BindCornerStreams(RenderContext& context, const StandardParameterList& list)
+{
+    StandardParameterList corners;
+    for (const StandardParameter& entry : list)
+        if (IsCornerParameter(entry.m_id)) corners.PushBack(entry);
+    BindStandardSemantics(context, corners);
 }
 
 void BaseShader::BindStandardSemantics(RenderContext& c, const StandardParameterList& list)
@@ -533,13 +568,14 @@ void BaseShader::BindStandardSemantics(RenderContext& c, const StandardParameter
             SetStructured(p, g.m_previousPositionBuffer ? g.m_previousPositionBuffer : g.m_objectPositionBuffer);
             break;
         case kUndeformedPositionBuffer: SetStructured(p, g.m_undeformedPositionBuffer); break;
-        case kNormalBuffer: SetStructured(p, g.m_normalBuffer); break;
+        case kNormalBuffer: SetCornerStream(p, g.m_normalBuffer, g); break;
         case kVertexNormalBuffer:
-            SetStructured(p, g.m_vertexNormalBuffer ? g.m_vertexNormalBuffer : g.m_normalBuffer);
+            if (g.m_vertexNormalBuffer) SetStructured(p, g.m_vertexNormalBuffer);
+            else SetCornerStream(p, g.m_normalBuffer, g);
             break;
         case kUVBuffer: {
             const int32_t channel = std::clamp(c.m_drawSettings.m_colourUVChannel, 0, 3);
-            SetStructured(p, g.m_uvBuffers[channel] ? g.m_uvBuffers[channel] : g.m_uvBuffers[0]);
+            SetCornerStream(p, g.m_uvBuffers[channel] ? g.m_uvBuffers[channel] : g.m_uvBuffers[0], g);
             break;
         }
         // The vertex colours go to the variable of their layout; the other
@@ -553,11 +589,15 @@ void BaseShader::BindStandardSemantics(RenderContext& c, const StandardParameter
             SetStructured(p, VertexColourLayoutOf(g.m_colourBuffer) == VertexColourLayout::kFloat4 ? g.m_colourBuffer
                                                                                                  : nullptr);
             break;
-        case kIndexBuffer: SetStructured(p, g.m_indexBuffer); break;
+        case kIndexBuffer: SetCornerStream(p, g.m_indexBuffer, g); break;
         case kHasIndexBuffer: p->SetInt(g.m_indexBuffer ? 1 : 0); break;
         case kHasVertexNormals: p->SetUInt(g.m_hasVertexNormals); break;
         case kHasVertexUVs: p->SetUInt(g.m_hasVertexUVs); break;
-        case kCornerListBuffer: SetStructured(p, g.m_cornerListBuffer); break;
+        case kCornerListBuffer: SetCornerStream(p, g.m_cornerListBuffer, g, true); break;
+        case kCornerFirst: p->SetUInt(g.m_cornerListBuffer && g.m_cornerSliceCount ? g.m_cornerSliceFirst : 0u); break;
+        case kCornerListFirst:
+            p->SetUInt(g.m_cornerListBuffer && g.m_cornerListSliceCount ? g.m_cornerListSliceFirst : 0u);
+            break;
         case kHasCornerList: p->SetUInt(g.m_cornerListBuffer ? 1u : 0u); break;
         // A draw by point through per-corner indices (no corner list) may
         // carry its corners' own UVs as set 1, float4 records.
@@ -647,15 +687,18 @@ void BaseShader::BindStandardSemantics(RenderContext& c, const StandardParameter
         case kCloneUVDeltaStride: p->SetInt(int32_t(c.m_drawSettings.m_cloneUVDeltaStride)); break;
         case kEnvironmentMap: p->SetTexture(c.m_environmentMap); break;
         case kDiffuseEnvironmentMap: p->SetTexture(c.m_diffuseEnvironmentMap); break;
-        case kTangentBuffer: SetStructured(p, g.m_tangentBuffer); break;
+        case kTangentBuffer: SetCornerStream(p, g.m_tangentBuffer, g); break;
         case kDiffuseUVBuffer: {
             const int32_t channel = std::clamp(c.m_drawSettings.m_diffuseUVChannel, 0, 3);
-            SetStructured(p, g.m_uvBuffers[channel] ? g.m_uvBuffers[channel] : g.m_uvBuffers[0]);
+            SetCornerStream(p, g.m_uvBuffers[channel] ? g.m_uvBuffers[channel] : g.m_uvBuffers[0], g);
             break;
         }
-        case kVertexUVBuffer: SetStructured(p, g.m_vertexUVBuffer ? g.m_vertexUVBuffer : g.m_uvBuffers[0]); break;
+        case kVertexUVBuffer:
+            if (g.m_vertexUVBuffer) SetStructured(p, g.m_vertexUVBuffer);
+            else SetCornerStream(p, g.m_uvBuffers[0], g);
+            break;
         case kIndexColourBuffer: SetStructured(p, g.m_indexColourBuffer); break;
-        case kBakeColourBuffer: SetStructured(p, g.m_bakeColourBuffer); break;
+        case kBakeColourBuffer: SetCornerStream(p, g.m_bakeColourBuffer, g); break;
         case kUsePerIndexColours: p->SetInt(g.m_indexColourBuffer ? 1 : 0); break;
         case kWingedEdgeBuffer: SetStructured(p, g.m_wingedEdgeBuffer); break;
         case kLineThickness: p->SetFloat(g.m_lineThickness); break;

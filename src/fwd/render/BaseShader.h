@@ -85,6 +85,10 @@ public:
     static uint32_t LookupStandardSemantic(const char* semantic);
     // Writes every entry of the list from the context.
     static void BindStandardSemantics(RenderContext& context, const StandardParameterList& list);
+    // Only the entries that hold per-corner streams (and the numbers of a
+    // draw's corner slice), for a draw that binds its corners a slice at a
+    // time.
+    static void BindCornerStreams(RenderContext& context, const StandardParameterList& list);
 
     // Binds the standard parameters, then dispatches x by y by z groups once
     // per pass of the selected technique.

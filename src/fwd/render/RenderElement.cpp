@@ -269,6 +269,10 @@ void RenderElement::DrawGeometry(BaseShader* shader, D3D11::ShaderTechnique* tec
     // number keep the corner list itself.
     const bool welded = !instanced && !m_drawArguments && !m_bakedVertexColours &&
                         geometry->WeldCorners(context->m_objectDeformContext);
+    // Corner streams wider than one view: a plain draw binds them a slice
+    // at a time, from the first slice on.
+    const bool sliced = !instanced && !m_drawArguments && !welded &&
+                        geometry->SelectCornerSlice(context->m_objectDeformContext, 0);
     manager->BindDrawStates(shader, *context);
     const bool cull = instanced && passType != -15 && m_geometryState.m_deformed == 0;
     const bool patches = context->m_objectDeformContext.m_tessellation != 0;
@@ -300,7 +304,7 @@ void RenderElement::DrawGeometry(BaseShader* shader, D3D11::ShaderTechnique* tec
                 if (arguments)
                     geometry->DrawIndirect(shader, arguments, patches);
                 else
-                    geometry->Draw(shader, patches, welded);
+                    geometry->Draw(shader, patches, welded, sliced ? context : nullptr);
                 shader->EndPass();
             }
             shader->End();

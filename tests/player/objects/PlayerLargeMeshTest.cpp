@@ -35,6 +35,7 @@ struct LargeMeshRun {
     std::string output;
     bool ended = false;
     int exitCode = -1;
+    long peakMegabytes = 0;
 };
 
 class PlayerLargeMeshGpuTest : public ::testing::Test {
@@ -84,6 +85,7 @@ protected:
                                  m_folder.Disk(run + ".txt")));
         result.ended = player.WaitForEnd(60 * kSanitizerAllowance);
         result.exitCode = player.ExitCode();
+        result.peakMegabytes = player.PeakMegabytes();
         result.output = ReadFile(m_folder.Disk(run + ".txt"));
         result.log = ReadFile(m_folder.Disk(run + ".log"));
         const std::string stem = archive.substr(archive.rfind('/') + 1, archive.size() - archive.rfind('/') - 5);
@@ -133,6 +135,47 @@ CacheSphere MakeCacheSphere()
             else face({at(s, k), at(s + 1, k), at(s + 1, k + 1), at(s, k + 1)});
         }
     return sphere;
+}
+
+// The sphere's document: the OBJ and its point cache (sphere.obj,
+// sphere.mdd) shown by a 3D object node, lit by a point lamp before it, up
+// and to the left.
+std::string LitSphereDocument()
+{
+    std::string document = ReadPlayerData("mdd-object.script");
+    document = ReplaceAll(document, "quad.obj", "sphere.obj");
+    document = ReplaceAll(document, "quad.mdd", "sphere.mdd");
+    const std::string lampGuid = "5d1c0e2a-6b3a-4f70-8c21-2a3b4c5d6e7f";
+    const std::string firstChild = "<ChildLink guid=\"5d1c0e2a-6b3a-4f70-8c21-2a3b4c5d6e72\" subNodeId=\"\"/>";
+    const std::string layerEnd = "\t\t</Layer>";
+    EXPECT_NE(document.find(firstChild), std::string::npos);
+    document = ReplaceAll(document, firstChild, firstChild + "<ChildLink guid=\"" + lampGuid + "\" subNodeId=\"\"/>");
+    document = ReplaceAll(
+        document, layerEnd,
+        "<Effect classId=\"D2719472-1EDD-40E0-A0EE-4AA2B46DD8F6\" name=\"Lamp\" guid=\"" + lampGuid +
+            "\" rect=\"0 0 130 22\"><Time><Segment start=\"0\" end=\"1000\"/></Time><PropertyManager>"
+            "<GRP name=\"Transform\"><PRP name=\"Position X\" propertyType=\"1\" numChannels=\"1\" value=\"-3\"/>"
+            "<PRP name=\"Position Y\" propertyType=\"1\" numChannels=\"1\" value=\"2\"/>"
+            "<PRP name=\"Position Z\" propertyType=\"1\" numChannels=\"1\" value=\"-5\"/></GRP>"
+            "<GRP name=\"Attributes\"><PRP name=\"Light Type\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>"
+            "<PRP name=\"Inner Attenuation Distance\" propertyType=\"1\" numChannels=\"1\" value=\"20\"/>"
+            "<PRP name=\"Attenuation Distance\" propertyType=\"1\" numChannels=\"1\" value=\"30\"/></GRP>"
+            "</PropertyManager></Effect>\n" +
+            layerEnd);
+    return document;
+}
+
+// The frame's lit pixels shade the sphere: brightest less darkest.
+int ShadingRange(const std::string& png)
+{
+    int brightest = 0, darkest = 255 * 3;
+    const PlayedFrame frame = ReadPlayedFrame(png);
+    for (const auto& [x, y] : CoveredPixels(png)) {
+        const Rgb c = frame.At(x, y);
+        brightest = std::max(brightest, c.r + c.g + c.b);
+        darkest = std::min(darkest, c.r + c.g + c.b);
+    }
+    return brightest - darkest;
 }
 
 } // namespace
@@ -206,27 +249,7 @@ TEST_F(PlayerLargeMeshGpuTest, CornerPassesOverBuffersWiderThanOneViewDrawTheFra
         for (size_t i = 0; i < sphere.points.size(); i += 3)
             stretched.insert(stretched.end(), {sphere.points[i] * 3.0f, sphere.points[i + 1] * 1.2f, sphere.points[i + 2]});
     const int points = int(sphere.points.size() / 3);
-    std::string document = ReadPlayerData("mdd-object.script");
-    document = ReplaceAll(document, "quad.obj", "sphere.obj");
-    document = ReplaceAll(document, "quad.mdd", "sphere.mdd");
-    // A point lamp before the sphere, up and to the left.
-    const std::string lampGuid = "5d1c0e2a-6b3a-4f70-8c21-2a3b4c5d6e7f";
-    const std::string firstChild = "<ChildLink guid=\"5d1c0e2a-6b3a-4f70-8c21-2a3b4c5d6e72\" subNodeId=\"\"/>";
-    const std::string layerEnd = "\t\t</Layer>";
-    EXPECT_NE(document.find(firstChild), std::string::npos);
-    document = ReplaceAll(document, firstChild, firstChild + "<ChildLink guid=\"" + lampGuid + "\" subNodeId=\"\"/>");
-    document = ReplaceAll(
-        document, layerEnd,
-        "<Effect classId=\"D2719472-1EDD-40E0-A0EE-4AA2B46DD8F6\" name=\"Lamp\" guid=\"" + lampGuid +
-            "\" rect=\"0 0 130 22\"><Time><Segment start=\"0\" end=\"1000\"/></Time><PropertyManager>"
-            "<GRP name=\"Transform\"><PRP name=\"Position X\" propertyType=\"1\" numChannels=\"1\" value=\"-3\"/>"
-            "<PRP name=\"Position Y\" propertyType=\"1\" numChannels=\"1\" value=\"2\"/>"
-            "<PRP name=\"Position Z\" propertyType=\"1\" numChannels=\"1\" value=\"-5\"/></GRP>"
-            "<GRP name=\"Attributes\"><PRP name=\"Light Type\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>"
-            "<PRP name=\"Inner Attenuation Distance\" propertyType=\"1\" numChannels=\"1\" value=\"20\"/>"
-            "<PRP name=\"Attenuation Distance\" propertyType=\"1\" numChannels=\"1\" value=\"30\"/></GRP>"
-            "</PropertyManager></Effect>\n" +
-            layerEnd);
+    const std::string document = LitSphereDocument();
     const std::string archive =
         ZipPlayerProject(m_folder, "sphere.zip",
                          {{"Tessarine.script", document},
@@ -259,4 +282,76 @@ TEST_F(PlayerLargeMeshGpuTest, CornerPassesOverBuffersWiderThanOneViewDrawTheFra
     }
     EXPECT_GT(brightest - darkest, 60) << "the light shades the sphere";
     EXPECT_EQ(ReadFile(slices.frame), ReadFile(whole.frame)) << "the frames differ";
+}
+
+// The lit sphere without its point cache: nothing is made again on the GPU,
+// and the surface draws the loader's corner normals. Told that a
+// storage-buffer view binds 8 KiB, the 1,584 corners' normals of 25 KiB are
+// wider than a view: the draw binds its corner list and corner streams a
+// slice at a time through range views, each slice reading its corners from
+// the slice's first (where a view over the whole buffer was left unbound,
+// or every slice would read the first slice's normals), and the frame is
+// the frame of one view.
+TEST_F(PlayerLargeMeshGpuTest, ADrawOverCornerStreamsWiderThanOneViewDrawsTheFrameOfOneView)
+{
+    const CacheSphere sphere = MakeCacheSphere();
+    const int points = int(sphere.points.size() / 3);
+    std::vector<float> rest = sphere.points;
+    rest.insert(rest.end(), sphere.points.begin(), sphere.points.end());
+    std::string document = LitSphereDocument();
+    // The cache is loaded but no longer a child of the object node.
+    const std::string cacheChild = "<ChildLink guid=\"5d1c0e2a-6b3a-4f70-8c21-2a3b4c5d6e73\" subNodeId=\"\"/>";
+    ASSERT_NE(document.find(cacheChild), std::string::npos);
+    document = ReplaceAll(document, cacheChild, "");
+    const std::string archive = ZipPlayerProject(
+        m_folder, "still.zip",
+        {{"Tessarine.script", document},
+         {"sphere.obj", sphere.obj},
+         {"sphere.mdd", MddBytes(2, points, {0.0f, 10.0f}, rest)}});
+    LargeMeshRun whole = Play(archive, "one-view");
+    LargeMeshRun slices;
+    {
+        ScopedEnv limit("TESS_TEST_STORAGE_VIEW_BYTES", "8192");
+        slices = Play(archive, "slices");
+    }
+    for (const LargeMeshRun* run : {&whole, &slices}) {
+        ASSERT_TRUE(run->ended) << run->output;
+        EXPECT_EQ(run->exitCode, 0) << run->output;
+        ASSERT_FALSE(run->frame.empty()) << run->output;
+        EXPECT_EQ(run->log.find("left unbound"), std::string::npos) << run->log;
+    }
+    EXPECT_EQ(whole.log.find("slices."), std::string::npos) << whole.log;
+    EXPECT_NE(slices.log.find("(1584 triangle corners) are wider than one storage buffer view: its surfaces draw them in "),
+              std::string::npos)
+        << slices.log;
+    ASSERT_GT(CoveredPixels(whole.frame).size(), 50u) << "the sphere is drawn";
+    EXPECT_GT(ShadingRange(whole.frame), 60) << "the light shades the sphere";
+    EXPECT_EQ(ReadFile(slices.frame), ReadFile(whole.frame)) << "the frames differ";
+}
+
+// A mesh beyond the budget is refused from the counts the reader knows,
+// before its points, polygons and render meshes are made: the refused grid
+// of 500,000 triangles (whose layer would take about 190 MB of buffers)
+// leaves the player's peak within 200 MB of a run whose grid is small (about
+// 70 MB above it: the file's read), where it used to be refused only once
+// all of its records were built, some 650 MB above it.
+TEST_F(PlayerLargeMeshGpuTest, AMeshBeyondTheBudgetIsRefusedBeforeItsRecordsAreMade)
+{
+    const std::string small = Project("small", 2000), large = Project("large", 500000);
+    ScopedEnv budget("TESS_TEST_MESH_BUDGET", "67108864");
+    const LargeMeshRun drawn = Play(small, "small"), refused = Play(large, "large");
+    for (const LargeMeshRun* run : {&drawn, &refused}) {
+        ASSERT_TRUE(run->ended) << run->output;
+        EXPECT_EQ(run->exitCode, 0) << run->output;
+        ASSERT_FALSE(run->frame.empty()) << run->output;
+    }
+    EXPECT_GT(CoveredPixels(drawn.frame).size(), 100u) << "the small grid fits the budget and is drawn";
+    const std::string record = "Error: the mesh of large.fbx has 500000 triangles and 251001 points, whose buffers "
+                               "take about 190160160 bytes, more than the 64 MB budget of one mesh: it is not drawn.";
+    const size_t at = refused.log.find(record);
+    EXPECT_NE(at, std::string::npos) << refused.log;
+    EXPECT_EQ(refused.log.find(record, at + 1), std::string::npos) << "one record";
+    EXPECT_TRUE(CoveredPixels(refused.frame).empty()) << "nothing of the refused mesh is drawn";
+    EXPECT_LT(refused.peakMegabytes, drawn.peakMegabytes + 200 * kSanitizerAllowance)
+        << "peaks " << refused.peakMegabytes << " and " << drawn.peakMegabytes << " MB";
 }

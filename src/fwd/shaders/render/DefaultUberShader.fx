@@ -74,6 +74,10 @@ StructuredBuffer<uint> Indices : OBJECTINDEXBUFFER;
 uint HasCornerList : OBJECTHASCORNERLIST;
 StructuredBuffer<uint> CornerList : OBJECTCORNERLISTBUFFER;
 StructuredBuffer<float2> CornerUvs : OBJECTCORNERUVBUFFER;
+// Corner streams wider than one storage-buffer view are drawn a slice at a
+// time: the views then start at these corner and corner-list entries.
+uint CornerFirst : OBJECTCORNERFIRST;
+uint CornerListFirst : OBJECTCORNERLISTFIRST;
 #ifdef NORMAL_MAPPING
 StructuredBuffer<float4> CornerTangents : OBJECTTANGENTBUFFER;
 #endif
@@ -299,7 +303,7 @@ MeshPoint MeshPointAt(uint id, uint instance)
     uint slot = id;
     if (byCorner) {
         CornerList.GetDimensions(count, stride);
-        slot = CornerList[BoundedIndex(id, count)];
+        slot = CornerList[BoundedIndex(id - CornerListFirst, count)] - CornerFirst;
     }
     uint index = id;
     if (byCorner || HasIndexBuffer != 0) {
