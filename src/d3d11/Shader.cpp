@@ -133,7 +133,10 @@ Shader::~Shader()
         std::string errors;
         if (Gpu::FinishEffectCompile(*m_pending->task, &compiled, &errors) != Gpu::S_OK)
             ReportFailure("Shader.Create: ", errors, m_errors);
-        if (!compiled.empty() && !m_pending->stored) m_cache->Store(m_pending->key, compiled.data(), compiled.size());
+        if (!m_pending->stored) {
+            if (!compiled.empty()) m_cache->Store(m_pending->key, compiled.data(), compiled.size());
+            else m_cache->EndCompile(m_pending->key);
+        }
         m_pending->stored = true;
         m_pending.reset();
         StopTracking(this);
@@ -305,7 +308,10 @@ bool Shader::FinishCompile(const std::string& name, const std::string& key, bool
                            std::vector<uint8_t>& compiled, const std::string& errors, uint32_t hlslFlags)
 {
     if (!succeeded) ReportFailure("Shader.Create: ", errors, m_errors);
-    if (compiled.empty()) return false;
+    if (compiled.empty()) {
+        if (!key.empty()) m_cache->EndCompile(key);
+        return false;
+    }
     if (!key.empty()) m_cache->Store(key, compiled.data(), compiled.size());
     bool result = Create(name, compiled.data(), compiled.size(), hlslFlags);
     if (result) m_compiledEffect = std::move(compiled);
