@@ -289,6 +289,10 @@ bool Shader::Compile(const std::string& name, const char* text, size_t size, uin
     }
     std::shared_ptr<Gpu::EffectCompileTask> offered = TakeOffered(key);
     if (m_compileInBackground || offered) {
+        // Its result is stored only when the shader is first used, perhaps
+        // never, or after this process has started one that waits for the
+        // same text: the lock is held by compiles in place alone.
+        m_cache->EndCompile(key);
         m_pending = std::make_shared<PendingCompile>();
         m_pending->task = offered ? std::move(offered) : Gpu::StartEffectCompile(std::string(text, size), name, hlslFlags);
         m_pending->key = key;

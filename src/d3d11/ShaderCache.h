@@ -22,7 +22,8 @@
 // Several processes that miss the same text at once compile it once: a miss
 // takes a lock on shader_<hash>.scache.lock in the folder (flock, dropped by
 // the kernel when the process ends) and holds it until the entry is stored
-// or the compile given up (EndCompile). A process that finds the lock taken
+// or the compile given up (EndCompile); a shader compiling in the background
+// lets go at once (its entry may be stored late or never). A process that finds the lock taken
 // waits for it and then reads the other's file; it compiles the text itself
 // when no file came, when it holds a lock of its own (two processes never
 // wait for each other) or after kClaimWaitSeconds. The holder removes the
