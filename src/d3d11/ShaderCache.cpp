@@ -252,7 +252,7 @@ ShaderCache::Entry* ShaderCache::ReadFile(uint64_t hash, const std::string& text
     return nullptr;
 }
 
-bool ShaderCache::Claim(uint64_t hash)
+bool ShaderCache::Claim(uint64_t hash, bool& waited)
 {
     if (m_folder.empty() || m_folder == m_unusableFolder || m_claims.count(hash) || !MakeFolder()) return false;
     // The folder exists (MakeFolder): only the lock file's name may be new.
@@ -261,7 +261,6 @@ bool ShaderCache::Claim(uint64_t hash)
     // two processes each waiting for the other's effect would wait forever.
     const bool mayWait = m_claims.empty();
     const auto start = std::chrono::steady_clock::now();
-    bool waited = false;
     for (;;) {
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         if (fd < 0) return false;
@@ -319,7 +318,8 @@ const ShaderCache::Entry* ShaderCache::Find(const std::string& text)
     if (Entry* entry = ReadFile(hash, text)) return entry;
     // A miss claims the effect's compile: when another process compiles the
     // same text, this one waits for its file instead of compiling it too.
-    if (Claim(hash)) {
+    bool waited = false;
+    if (Claim(hash, waited) && waited) {
         if (Entry* entry = ReadFile(hash, text)) {
             ReleaseClaim(hash);
             return entry;

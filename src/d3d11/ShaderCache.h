@@ -157,9 +157,10 @@ private:
     // The entry of the text's file in the folder (kept in memory), or null.
     Entry* ReadFile(uint64_t hash, const std::string& text);
     // Takes the compile lock of the hash, waiting while another process
-    // holds it; false when there is no folder, the lock cannot be made or
-    // the wait was not allowed or ran out.
-    bool Claim(uint64_t hash);
+    // holds it (waited: whether it did, when the file is worth reading
+    // again); false when there is no folder, the lock cannot be made or the
+    // wait was not allowed or ran out.
+    bool Claim(uint64_t hash, bool& waited);
     void ReleaseClaim(uint64_t hash);
     void ReleaseAllClaims();
 
