@@ -4,11 +4,17 @@ resource usage, and prints the total and the most expensive ones.
 
     scripts/test-cpu.py [--build build] [-j 8] [-R regex] [-E regex] [-L label]
                         [--top 50] [--json out.json] [--compare before.json]
+                        [--names FILE] [--cache-home DIR]
 
 A test's CPU is the user and system time of its process and of every process
 it waited for (the players it starts, ImageMagick...). Tests marked
 RUN_SERIAL run alone after the others. --json keeps the figures; --compare
-prints the top tests of an earlier run beside this one's.
+prints the top tests of an earlier run beside this one's. --names runs only
+the tests named in a file (one a line). --cache-home runs every test with
+HOME and XDG_CACHE_HOME in that folder and the tests' shader folder inside
+it, so a first run there meets the empty caches of a new machine (the
+effect compiler's and Mesa's) and a second run the warm ones, while the
+user's own caches stay untouched.
 """
 
 import argparse
@@ -21,7 +27,7 @@ import time
 from concurrent.futures import ThreadPoolExecutor
 
 
-def list_tests(build, regex, exclude, label):
+def list_tests(build, regex, exclude, label, names=None, cache_home=None):
     command = ["ctest", "--test-dir", build, "--show-only=json-v1"]
     if regex:
         command += ["-R", regex]
@@ -33,7 +39,7 @@ def list_tests(build, regex, exclude, label):
     tests = []
     for test in listing.get("tests", []):
         properties = {p["name"]: p["value"] for p in test.get("properties", [])}
-        if properties.get("DISABLED"):
+        if properties.get("DISABLED") or (names is not None and test["name"] not in names):
             continue
         environment = dict(os.environ)
         for item in properties.get("ENVIRONMENT", []):
@@ -46,6 +52,11 @@ def list_tests(build, regex, exclude, label):
                 environment[key] = value
             elif operation == "unset":
                 environment.pop(key, None)
+        if cache_home:
+            environment["HOME"] = cache_home
+            environment["XDG_CACHE_HOME"] = os.path.join(cache_home, ".cache")
+            if "TESSARINE_SHADER_CACHE" in environment:
+                environment["TESSARINE_SHADER_CACHE"] = os.path.join(cache_home, ".cache", "tessarine", "test-shaders")
         tests.append({
             "name": test["name"],
             "command": test.get("command", []),
@@ -87,10 +98,19 @@ def main():
     parser.add_argument("--top", type=int, default=50)
     parser.add_argument("--json")
     parser.add_argument("--compare")
+    parser.add_argument("--names")
+    parser.add_argument("--cache-home")
     args = parser.parse_args()
 
     build = os.path.abspath(args.build)
-    tests = list_tests(build, args.regex, args.exclude, args.label)
+    names = None
+    if args.names:
+        with open(args.names) as f:
+            names = {line.strip() for line in f if line.strip()}
+    cache_home = os.path.abspath(args.cache_home) if args.cache_home else None
+    if cache_home:
+        os.makedirs(cache_home, exist_ok=True)
+    tests = list_tests(build, args.regex, args.exclude, args.label, names, cache_home)
     if not tests:
         sys.exit("no tests")
     begin = time.monotonic()

@@ -133,7 +133,10 @@ Shader::~Shader()
         std::string errors;
         if (Gpu::FinishEffectCompile(*m_pending->task, &compiled, &errors) != Gpu::S_OK)
             ReportFailure("Shader.Create: ", errors, m_errors);
-        if (!compiled.empty() && !m_pending->stored) m_cache->Store(m_pending->key, compiled.data(), compiled.size());
+        if (!m_pending->stored) {
+            if (!compiled.empty()) m_cache->Store(m_pending->key, compiled.data(), compiled.size());
+            else m_cache->EndCompile(m_pending->key);
+        }
         m_pending->stored = true;
         m_pending.reset();
         StopTracking(this);
@@ -286,6 +289,10 @@ bool Shader::Compile(const std::string& name, const char* text, size_t size, uin
     }
     std::shared_ptr<Gpu::EffectCompileTask> offered = TakeOffered(key);
     if (m_compileInBackground || offered) {
+        // Its result is stored only when the shader is first used, perhaps
+        // never, or after this process has started one that waits for the
+        // same text: the lock is held by compiles in place alone.
+        m_cache->EndCompile(key);
         m_pending = std::make_shared<PendingCompile>();
         m_pending->task = offered ? std::move(offered) : Gpu::StartEffectCompile(std::string(text, size), name, hlslFlags);
         m_pending->key = key;
@@ -305,7 +312,10 @@ bool Shader::FinishCompile(const std::string& name, const std::string& key, bool
                            std::vector<uint8_t>& compiled, const std::string& errors, uint32_t hlslFlags)
 {
     if (!succeeded) ReportFailure("Shader.Create: ", errors, m_errors);
-    if (compiled.empty()) return false;
+    if (compiled.empty()) {
+        if (!key.empty()) m_cache->EndCompile(key);
+        return false;
+    }
     if (!key.empty()) m_cache->Store(key, compiled.data(), compiled.size());
     bool result = Create(name, compiled.data(), compiled.size(), hlslFlags);
     if (result) m_compiledEffect = std::move(compiled);

@@ -15,6 +15,13 @@
 #include <cstring>
 #include <strings.h>
 
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Tessarine::D3D11 {
@@ -56,6 +63,7 @@ ShaderCache* ShaderCache::Acquire()
 
 ShaderCache::~ShaderCache()
 {
+    ReleaseAllClaims();
     if (s_instance == this) s_instance = nullptr;
 }
 
@@ -179,6 +187,7 @@ void ShaderCache::RefreshFolder()
     m_finishingCompiles = true;
     FinishBackgroundCompiles();
     m_finishingCompiles = false;
+    ReleaseAllClaims();
     // Entries of another folder are not this folder's: a new setting starts
     // from what its files hold.
     m_entries.clear();
@@ -217,32 +226,103 @@ bool ShaderCache::Has(const std::string& text)
     return !m_folder.empty() && Platform::GetFileInfo(m_folder + m_separator + FileName(hash), info) && !info.isFolder;
 }
 
+ShaderCache::Entry* ShaderCache::ReadFile(uint64_t hash, const std::string& text)
+{
+    Platform::FileInfo info;
+    if (m_folder.empty() || !Platform::GetFileInfo(m_folder, info) || !info.isFolder) return nullptr;
+    const std::string path = m_folder + m_separator + FileName(hash);
+    Core::FileStream file;
+    if (!file.OpenDirect(path, true, false)) return nullptr;
+    const uint64_t size = file.GetSize();
+    std::vector<uint8_t> data;
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    if (size > kMaxFileSize) reason = "file of " + std::to_string(size) + " bytes";
+    else if (data.resize(size_t(size)); file.Read(data.data(), size) != size) reason = "read failed";
+    else if (DecodeFile(data.data(), data.size(), text, bytes, reason)) {
+        auto entry = std::make_unique<Entry>();
+        entry->m_hash = hash;
+        entry->m_text = text;
+        entry->m_bytes = std::move(bytes);
+        m_entries.push_back(std::move(entry));
+        ++m_filesRead;
+        return m_entries.back().get();
+    }
+    TESS_LOG(1, kSource, "") << "Shader cache file refused (" << reason << "): " << path;
+    return nullptr;
+}
+
+bool ShaderCache::Claim(uint64_t hash, bool& waited)
+{
+    if (m_folder.empty() || m_folder == m_unusableFolder || m_claims.count(hash) || !MakeFolder()) return false;
+    // The folder exists (MakeFolder): only the lock file's name may be new.
+    const std::string path = Platform::ResolveNewPath(m_folder + m_separator + FileName(hash) + ".lock");
+    // A process that holds a claim of its own never waits for another's:
+    // two processes each waiting for the other's effect would wait forever.
+    const bool mayWait = m_claims.empty();
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0) return false;
+        while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            // Past the limit the effect is compiled here as well: a compiler
+            // that hangs or a holder that waits on this process costs time
+            // only.
+            if ((errno != EWOULDBLOCK && errno != EINTR) || !mayWait ||
+                std::chrono::steady_clock::now() - start > std::chrono::seconds(kClaimWaitSeconds)) {
+                ::close(fd);
+                return false;
+            }
+            waited = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        // The holder removes the lock file as it lets go: a lock on a file
+        // no longer under the name is nobody's, and the name is tried again.
+        struct stat held, named;
+        if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+            held.st_dev == named.st_dev) {
+            m_claims[hash] = {fd, path};
+            if (waited) ++m_claimsWaited;
+            return true;
+        }
+        ::close(fd);
+    }
+}
+
+void ShaderCache::ReleaseClaim(uint64_t hash)
+{
+    auto it = m_claims.find(hash);
+    if (it == m_claims.end()) return;
+    // Removed while still locked, so that no process locks the old file
+    // after this one lets go.
+    ::unlink(it->second.path.c_str());
+    ::close(it->second.fd);
+    m_claims.erase(it);
+}
+
+void ShaderCache::ReleaseAllClaims()
+{
+    while (!m_claims.empty()) ReleaseClaim(m_claims.begin()->first);
+}
+
+void ShaderCache::EndCompile(const std::string& text)
+{
+    ReleaseClaim(HashText(text.c_str()));
+}
+
 const ShaderCache::Entry* ShaderCache::Find(const std::string& text)
 {
     RefreshFolder();
     const uint64_t hash = HashText(text.c_str());
     if (Entry* entry = FindInMemory(hash, text)) return entry;
-    Platform::FileInfo info;
-    if (!m_folder.empty() && Platform::GetFileInfo(m_folder, info) && info.isFolder) {
-        const std::string path = m_folder + m_separator + FileName(hash);
-        Core::FileStream file;
-        if (file.OpenDirect(path, true, false)) {
-            const uint64_t size = file.GetSize();
-            std::vector<uint8_t> data;
-            std::vector<uint8_t> bytes;
-            std::string reason;
-            if (size > kMaxFileSize) reason = "file of " + std::to_string(size) + " bytes";
-            else if (data.resize(size_t(size)); file.Read(data.data(), size) != size) reason = "read failed";
-            else if (DecodeFile(data.data(), data.size(), text, bytes, reason)) {
-                auto entry = std::make_unique<Entry>();
-                entry->m_hash = hash;
-                entry->m_text = text;
-                entry->m_bytes = std::move(bytes);
-                m_entries.push_back(std::move(entry));
-                ++m_filesRead;
-                return m_entries.back().get();
-            }
-            TESS_LOG(1, kSource, "") << "Shader cache file refused (" << reason << "): " << path;
+    if (Entry* entry = ReadFile(hash, text)) return entry;
+    // A miss claims the effect's compile: when another process compiles the
+    // same text, this one waits for its file instead of compiling it too.
+    bool waited = false;
+    if (Claim(hash, waited) && waited) {
+        if (Entry* entry = ReadFile(hash, text)) {
+            ReleaseClaim(hash);
+            return entry;
         }
     }
     ++m_misses;
@@ -267,7 +347,10 @@ void ShaderCache::Store(const std::string& text, const void* bytes, size_t size)
         entry->m_text = text;
     }
     entry->m_bytes.assign(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + size);
-    if (!MakeFolder()) return;
+    if (!MakeFolder()) {
+        ReleaseClaim(hash);
+        return;
+    }
 
     // A name no other process or earlier write uses; the rename replaces
     // whatever the final name held in one step.
@@ -282,8 +365,10 @@ void ShaderCache::Store(const std::string& text, const void* bytes, size_t size)
     }
     if (written && Platform::RenameFile(temporary, path)) {
         ++m_filesWritten;
+        ReleaseClaim(hash);
         return;
     }
+    ReleaseClaim(hash);
     Platform::DeleteFile(temporary);
     // A folder that takes no files (read-only, full) is reported once; its
     // files are still read.

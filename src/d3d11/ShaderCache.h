@@ -19,6 +19,16 @@
 // not ours or not of this text is refused with a record and overwritten by
 // the next compile.
 //
+// Several processes that miss the same text at once compile it once: a miss
+// takes a lock on shader_<hash>.scache.lock in the folder (flock, dropped by
+// the kernel when the process ends) and holds it until the entry is stored
+// or the compile given up (EndCompile); a shader compiling in the background
+// lets go at once (its entry may be stored late or never). A process that finds the lock taken
+// waits for it and then reads the other's file; it compiles the text itself
+// when no file came, when it holds a lock of its own (two processes never
+// wait for each other) or after kClaimWaitSeconds. The holder removes the
+// lock file as it lets go.
+//
 // File: shader_<hash in lower-case hex>.scache
 //   u32 magic 'TSCF', u32 version 1, u64 text length, u64 text check hash,
 //   u64 data size, then the data (our compiled effect blob); nothing after.
@@ -38,6 +48,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -107,6 +118,9 @@ public:
     // text) and writes its file when there is a folder. A failure to write
     // is logged once and otherwise ignored.
     void Store(const std::string& text, const void* bytes, size_t size);
+    // Drops this process's compile lock of the text (taken by a miss in
+    // Find), when the compile made nothing to store; Store drops it too.
+    void EndCompile(const std::string& text);
     // Forgets the memory entry of the text (its bytes made no effect).
     void Forget(const std::string& text);
     // Waits for every shader compile still running in the background
@@ -125,6 +139,10 @@ public:
     uint32_t m_filesRead = 0;
     uint32_t m_misses = 0;
     uint32_t m_filesWritten = 0;
+    // Misses that waited for another process's compile of the same text.
+    uint32_t m_claimsWaited = 0;
+    // The longest wait for another process's compile.
+    static constexpr int kClaimWaitSeconds = 120;
 
 private:
     // The device's shader-cache folder plus the compiler's subfolder; empty
@@ -136,6 +154,15 @@ private:
     // it cannot be made or a file could not be written into it.
     bool MakeFolder();
     Entry* FindInMemory(uint64_t hash, const std::string& text);
+    // The entry of the text's file in the folder (kept in memory), or null.
+    Entry* ReadFile(uint64_t hash, const std::string& text);
+    // Takes the compile lock of the hash, waiting while another process
+    // holds it (waited: whether it did, when the file is worth reading
+    // again); false when there is no folder, the lock cannot be made or the
+    // wait was not allowed or ran out.
+    bool Claim(uint64_t hash, bool& waited);
+    void ReleaseClaim(uint64_t hash);
+    void ReleaseAllClaims();
 
     std::vector<std::unique_ptr<Entry>> m_entries;
     std::string m_folder;
@@ -145,6 +172,12 @@ private:
     bool m_finishingCompiles = false;
     char m_separator = '\\';
     uint32_t m_temporaryCount = 0;
+    // The compile locks this process holds, by hash: the open lock file.
+    struct Claimed {
+        int fd = -1;
+        std::string path;
+    };
+    std::map<uint64_t, Claimed> m_claims;
     static ShaderCache* s_instance;
 };
 

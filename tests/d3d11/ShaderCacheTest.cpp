@@ -1,7 +1,8 @@
 // The shader cache every effect compiles through: its file form, the key
 // of an effect, where its folder is, and an embedded effect that compiles
-// once and is made from its file in the next run, and compiles in the
-// background that finish as compiles in place.
+// once and is made from its file in the next run, compiles in the
+// background that finish as compiles in place, and processes that miss one
+// text at once compiling it once.
 #include "ShaderTestSupport.h"
 
 #include "d3d11/EffectDraw.h"
@@ -10,9 +11,15 @@
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace TessTest;
 
@@ -285,6 +292,139 @@ TEST_F(EffectCacheGpuTest, ShadersOfOneTextMadeBeforeEitherIsUsedCompileItOnce)
     // Once stored, the text is read from memory.
     EXPECT_TRUE(make(true)->IsFromShaderCache());
     EXPECT_EQ(cache->m_misses, missed + 1);
+}
+
+// Another process compiling a text: holds its lock file as a second open
+// file of its own would (flock locks belong to the open file, so a lock
+// taken here is another process's to the cache), and lets go after a pause,
+// first writing the file it compiled when it has one.
+class OtherCompiler {
+public:
+    explicit OtherCompiler(std::string lockPath) : m_lockPath(std::move(lockPath))
+    {
+        std::filesystem::create_directories(std::filesystem::path(m_lockPath).parent_path());
+        m_fd = ::open(m_lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        EXPECT_GE(m_fd, 0);
+        EXPECT_EQ(::flock(m_fd, LOCK_EX | LOCK_NB), 0);
+    }
+    ~OtherCompiler()
+    {
+        if (m_thread.joinable()) m_thread.join();
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    // After the pause: copies the file (if any) to its place, then removes
+    // the lock file and lets go, as the cache does.
+    void FinishLater(const std::string& compiled, const std::string& target)
+    {
+        m_thread = std::thread([this, compiled, target] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            if (!compiled.empty()) {
+                std::filesystem::copy_file(compiled, target + ".other.tmp");
+                std::filesystem::rename(target + ".other.tmp", target);
+            }
+            ::unlink(m_lockPath.c_str());
+            ::close(m_fd);
+            m_fd = -1;
+        });
+    }
+
+private:
+    std::string m_lockPath;
+    int m_fd = -1;
+    std::thread m_thread;
+};
+
+TEST_F(EffectCacheGpuTest, AMissWaitsForAnotherProcessCompilingTheTextAndTakesItsFile)
+{
+    const std::string text = ReadTestEffect("tinted-map.fx");
+    ASSERT_FALSE(text.empty());
+    D3D11::ShaderCache* cache = D3D11::ShaderCache::GetInstance();
+    ASSERT_NE(cache, nullptr);
+    auto make = [&] {
+        Ref<D3D11::Shader> shader(new D3D11::Shader());
+        EXPECT_TRUE(shader->CreateFromSource("waits.fx", text.c_str(), text.size(), nullptr, nullptr, 0))
+            << shader->GetErrors();
+        return shader;
+    };
+    // The effect's file as the other process makes it: compiled into a
+    // folder of its own first.
+    m_device->SetShaderCacheFolder(m_folder.Engine("first"));
+    const std::vector<uint8_t> compiled = [&] {
+        Ref<D3D11::Shader> shader = make();
+        return std::vector<uint8_t>(shader->GetCompiledEffect(), shader->GetCompiledEffect() + shader->GetCompiledEffectSize());
+    }();
+    const std::string version = D3D11::ShaderCache::VersionFolderName();
+    auto filesOf = [&](const std::string& folder) {
+        std::vector<std::string> paths;
+        for (const auto& entry : std::filesystem::directory_iterator(m_folder.Disk(folder + "/" + version)))
+            paths.push_back(entry.path().string());
+        return paths;
+    };
+    const std::vector<std::string> firstFiles = filesOf("first");
+    ASSERT_EQ(firstFiles.size(), 1u);
+    const std::string name = std::filesystem::path(firstFiles[0]).filename().string();
+
+    struct Case {
+        const char* what;
+        bool otherWritesTheFile;
+    } cases[] = {{"the other's file is read", true}, {"the other gave up: compiled here", false}};
+    for (const Case& c : cases) {
+        // A folder of its own for each case: no memory entry carries over.
+        const std::string folder = c.otherWritesTheFile ? "read" : "compiled";
+        m_device->SetShaderCacheFolder(m_folder.Engine(folder));
+        const std::string target = m_folder.Disk(folder + "/" + version + "/" + name);
+        const uint32_t missed = cache->m_misses, waited = cache->m_claimsWaited, read = cache->m_filesRead;
+        OtherCompiler other(target + ".lock");
+        other.FinishLater(c.otherWritesTheFile ? firstFiles[0] : std::string(), target);
+        Ref<D3D11::Shader> shader = make();
+        EXPECT_EQ(cache->m_claimsWaited, waited + 1) << c.what;
+        EXPECT_EQ(shader->IsFromShaderCache(), c.otherWritesTheFile) << c.what;
+        EXPECT_EQ(cache->m_filesRead, read + (c.otherWritesTheFile ? 1 : 0)) << c.what;
+        EXPECT_EQ(cache->m_misses, missed + (c.otherWritesTheFile ? 0 : 1)) << c.what;
+        EXPECT_EQ(std::vector<uint8_t>(shader->GetCompiledEffect(),
+                                       shader->GetCompiledEffect() + shader->GetCompiledEffectSize()),
+                  compiled)
+            << c.what;
+        EXPECT_EQ(shader->GetTechniqueCount(), 1u) << c.what;
+        // Whoever compiled it, the folder holds the one file and no lock.
+        EXPECT_EQ(filesOf(folder), std::vector<std::string>{target}) << c.what;
+    }
+}
+
+TEST_F(EffectCacheGpuTest, AProcessHoldingACompileLockDoesNotWaitForAnothersAndLetsGoOfItsOwn)
+{
+    D3D11::ShaderCache* cache = D3D11::ShaderCache::GetInstance();
+    ASSERT_NE(cache, nullptr);
+    const std::string mine = "technique11 Mine { pass P { } }\n", theirs = "technique11 Theirs { pass P { } }\n";
+    const std::string folder = m_folder.Disk("deeper/cache/" + std::string(D3D11::ShaderCache::VersionFolderName()));
+    auto lockOf = [&](const std::string& text) {
+        return folder + "/" + D3D11::ShaderCache::FileName(D3D11::ShaderCache::HashText(text.c_str())) + ".lock";
+    };
+    // A miss takes the compile lock of its text until the compile ends.
+    EXPECT_EQ(cache->Find(mine), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(lockOf(mine)));
+    {
+        // Another process compiles a second text and would hold it for
+        // longer than any test runs: this process, holding a lock, must not
+        // wait (the other might be waiting for this one's text).
+        OtherCompiler other(lockOf(theirs));
+        const uint32_t waited = cache->m_claimsWaited, missed = cache->m_misses;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(cache->Find(theirs), nullptr);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_EQ(cache->m_claimsWaited, waited);
+        EXPECT_EQ(cache->m_misses, missed + 1);
+        // Giving up on a text whose lock it never took leaves the other's.
+        cache->EndCompile(theirs);
+        EXPECT_TRUE(std::filesystem::exists(lockOf(theirs)));
+    }
+    // A compile that made nothing lets go as well, and takes its lock file.
+    cache->EndCompile(mine);
+    EXPECT_FALSE(std::filesystem::exists(lockOf(mine)));
+    const int fd = ::open(lockOf(mine).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << "the lock was let go";
+    ::close(fd);
 }
 
 } // namespace
