@@ -6,7 +6,7 @@
 #include "sdk/fbx/shading/FbxBindingOperator.h"
 #include "sdk/fbx/shading/FbxBindingTable.h"
 #include "sdk/fbx/shading/FbxImplementation.h"
-#include "sdk/fbx/shading/FbxShadingClassesBind.h"
+#include "sdk/fbx/core/FbxClassRecords.h"
 
 namespace Tessarine::fbx {
 
@@ -20,5 +20,9 @@ void FbxInstallBindClassAllocators(FbxAllocateCallback* rows)
     FbxInstallClassAllocator<FbxProcessorXRefCopyUserLibrary>(rows, FbxClassRow::ProcessorXRefCopyUserLibrary);
     FbxInstallClassAllocator<FbxProcessorShaderDependency>(rows, FbxClassRow::ProcessorShaderDependency);
 }
+
+void FbxRegisterBindingFunctions() { FbxBindingOperator::RegisterFunctions(); }
+
+void FbxUnregisterBindingFunctions() { FbxBindingOperator::UnregisterFunctions(); }
 
 } // namespace Tessarine::fbx
