@@ -11,16 +11,16 @@
 #include "sdk/fbx/core/FbxObject.h"
 #include "sdk/fbx/core/FbxObjectProperty.h"
 #include "sdk/fbx/core/FbxObjectQuery.h"
+#include "sdk/fbx/core/FbxPluginLoader.h"
 #include "sdk/fbx/core/FbxSortedTables.h"
 #include "sdk/fbx/core/FbxStream.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/core/FbxTime.h"
 #include "sdk/fbx/core/FbxTreeMap.h"
 #include "sdk/fbx/core/FbxValueType.h"
+#include "sdk/fbx/core/FbxXRefResolver.h"
 #include "sdk/fbx/core/FbxXliff.h"
 #include "sdk/fbx/core/FbxXml.h"
-#include "sdk/fbx/core/FbxPluginLoader.h"
-#include "sdk/fbx/core/FbxXRefResolver.h"
 
 #include <algorithm>
 #include <cstring>
