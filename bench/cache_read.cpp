@@ -6,7 +6,7 @@
 //     24/s), read through FbxCache::Read at each sample's time, beside a plain read of as many bytes from the
 //     archive (one fread of a sample's size per sample) (aim: within 2x).
 // A section that cannot be prepared (no python3 for the archive) prints "not available" and is skipped.
-#include "sdk/fbx/cache/FbxCache.h"
+#include "sdk/fbx/geometry/FbxCache.h"
 #include "sdk/fbx/cache/FbxPC2File.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "support/TestPaths.h"

@@ -5,7 +5,7 @@
 // the file with the library alone (an importer into a scene) instead. Run it under GNU time or heaptrack for more.
 #include "core/system/FileStream.h"
 #include "fbx/FBXFile.h"
-#include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/io/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/scene/FbxScene.h"

@@ -11,7 +11,7 @@
 //   - the peak memory of each case: the binary runs itself once per case (`--peak=CASE`) and reports the child's
 //     VmHWM; "none" is the process that only loads the file's name (libraries mapped, nothing read).
 // The scene and the importers are released outside the timing.
-#include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/io/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/geometry/FbxLayer.h"
 #include "sdk/fbx/geometry/FbxLayerElement.h"

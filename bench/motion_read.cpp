@@ -9,7 +9,7 @@
 // A section whose reader is not registered yet prints "not available" and is skipped.
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxFormatRegistry.h"
-#include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/io/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/io/FbxFileReader.h"
 #include "sdk/fbx/io/FbxIOSettings.h"

@@ -1,8 +1,18 @@
 # Helpers shared by every component.
 #
-# tess_component(<target> DIRS <dir>... [DEPS <lib>...])
+# tess_component(<target> [OBJECT] DIRS <dir>... [DEPS <lib>...])
 #   One static library from every .cpp below the given folders (relative to
-#   src/). New sources are picked up without editing any CMakeLists.
+#   src/). New sources are picked up without editing any CMakeLists. With
+#   OBJECT the sources are compiled, with the include root of their own, into
+#   an object library that a larger library archives (see tess_rooms).
+#
+# tess_rooms(<target> ROOMS <room>...)
+#   One static library made of the objects of the given object libraries (the
+#   rooms, lowest first, each a tess_component OBJECT whose DEPS name the
+#   rooms below it). Each room sees only its own headers and those of the
+#   rooms it depends on; whatever links <target> sees them all. The objects
+#   form one archive, so a lower room may still call what a higher one
+#   defines through a declaration it owns (a registration hook).
 #
 # tess_tests(<component> DIR <tests dir> LIBS <lib>...)
 #   One GoogleTest executable per component. Test suites are labelled by name,
@@ -67,7 +77,7 @@ function(tess_include_root target)
 endfunction()
 
 function(tess_component target)
-    cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "OBJECT" "" "DIRS;DEPS" ${ARGN})
     set(sources)
     foreach(dir ${ARG_DIRS})
         file(GLOB_RECURSE found CONFIGURE_DEPENDS
@@ -80,10 +90,27 @@ function(tess_component target)
         file(WRITE ${placeholder} "// ${target} has no sources yet\n")
         set(sources ${placeholder})
     endif()
-    add_library(${target} STATIC ${sources})
+    if(ARG_OBJECT)
+        add_library(${target} OBJECT ${sources})
+    else()
+        add_library(${target} STATIC ${sources})
+    endif()
     tess_include_root(${target} ${ARG_DIRS})
     tess_warnings(${target} ${target})
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+endfunction()
+
+function(tess_rooms target)
+    cmake_parse_arguments(ARG "" "" "ROOMS" ${ARGN})
+    set(objects)
+    foreach(room ${ARG_ROOMS})
+        list(APPEND objects $<TARGET_OBJECTS:${room}>)
+    endforeach()
+    add_library(${target} STATIC ${objects})
+    # INTERFACE: the rooms' include roots and libraries reach the callers; their
+    # objects are in the archive once, through the sources above.
+    target_link_libraries(${target} INTERFACE ${ARG_ROOMS})
+    set_target_properties(${target} PROPERTIES LINKER_LANGUAGE CXX)
 endfunction()
 
 # Test sources are compiled in batches: each batch is one generated file that

@@ -8,7 +8,7 @@
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxPathTools.h"
-#include "sdk/fbx/io/FbxXRefResolver.h"
+#include "sdk/fbx/core/FbxXRefResolver.h"
 #include "sdk/fbx/scene/FbxProcessorShaderDependency.h"
 #include "sdk/fbx/shading/FbxBindingTable.h"
 #include "fbx_fuzz_input.h"

@@ -11,7 +11,7 @@
 #include "sdk/fbx/core/FbxMemoryFile.h"
 #include "sdk/fbx/geometry/FbxGeometryBase.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
-#include "sdk/fbx/io/FbxExporter.h"
+#include "sdk/fbx/writer/FbxExporter.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/readers/FbxBuiltInFormats.h"
 #include "sdk/fbx/readers/FbxFileReader6.h"

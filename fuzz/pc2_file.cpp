@@ -1,7 +1,7 @@
 // Reads bytes as a PC2 point cache: the header check (counts are held against the bytes present), every sample
 // the file holds from memory, and the same file through FbxCache (opened by name, samples read by time and by
 // index, past-the-end samples refused).
-#include "sdk/fbx/cache/FbxCache.h"
+#include "sdk/fbx/geometry/FbxCache.h"
 #include "sdk/fbx/cache/FbxPC2File.h"
 #include "sdk/fbx/core/FbxManager.h"
 

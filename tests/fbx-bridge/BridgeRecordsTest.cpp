@@ -17,7 +17,7 @@
 #include "sdk/fbx/geometry/FbxSkin.h"
 #include "sdk/fbx/animation/FbxAnimCurve.h"
 #include "sdk/fbx/animation/FbxAnimStack.h"
-#include "sdk/fbx/io/FbxExporter.h"
+#include "sdk/fbx/writer/FbxExporter.h"
 #include "sdk/fbx/scene/FbxAnimLayer.h"
 #include "sdk/fbx/scene/FbxGlobalSettings.h"
 #include "sdk/fbx/scene/FbxNode.h"

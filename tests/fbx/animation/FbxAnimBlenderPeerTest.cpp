@@ -22,7 +22,7 @@
 #include "sdk/fbx/animation/FbxAnimStack.h"
 #include "sdk/fbx/animation/KFCurve.h"
 #include "sdk/fbx/core/FbxAffineMatrix.h"
-#include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/io/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxObjectQuery.h"
 #include "sdk/fbx/geometry/FbxBlendShape.h"

@@ -1,6 +1,6 @@
 // FbxCache over Maya caches (fixtures of tests/data/cache/ and caches it writes, read back by the independent
 // Python reader tests/tools/maya_cache.py) and the PC2 <-> Maya conversions.
-#include "sdk/fbx/cache/FbxCache.h"
+#include "sdk/fbx/geometry/FbxCache.h"
 #include "sdk/fbx/cache/FbxPC2File.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "support/Shell.h"

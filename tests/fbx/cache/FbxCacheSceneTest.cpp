@@ -1,15 +1,15 @@
 // Caches in scenes: the cached-effect attribute, the vertex-cache deformer's cache, caches and cached effects
 // written to FBX files and read back (names relocated beside the FBX file, channel types taken from the cache
 // file), and the binding-table entry accessors.
-#include "sdk/fbx/cache/FbxCache.h"
-#include "sdk/fbx/cache/FbxCachedEffect.h"
+#include "sdk/fbx/geometry/FbxCache.h"
+#include "sdk/fbx/geometry/FbxCachedEffect.h"
 #include "sdk/fbx/core/FbxFormatRegistry.h"
-#include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/io/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxStringList.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
 #include "sdk/fbx/geometry/FbxVertexCacheDeformer.h"
-#include "sdk/fbx/io/FbxExporter.h"
+#include "sdk/fbx/writer/FbxExporter.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxScene.h"

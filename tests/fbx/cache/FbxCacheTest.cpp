@@ -1,7 +1,7 @@
 // FbxCache over PC2 files: the object's opening rules (formats, names, reopening, the fallback to the relative
 // name), PC2 headers and samples (including counts the file does not hold), reads by time, and the files Blender
 // wrote or read (fixtures made by tests/tools/make_pc2_fixtures.py).
-#include "sdk/fbx/cache/FbxCache.h"
+#include "sdk/fbx/geometry/FbxCache.h"
 #include "sdk/fbx/cache/FbxPC2File.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxPathTools.h"

@@ -8,7 +8,7 @@
 
 #include "resource/AssimpExport.h"
 #include "sdk/fbx/core/FbxAffineMatrix.h"
-#include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/io/FbxImporter.h"
 #include "sdk/fbx/scene/FbxCamera.h"
 #include "sdk/fbx/scene/FbxLight.h"
 #include "sdk/fbx/scene/FbxSkeleton.h"

@@ -13,7 +13,7 @@
 // (`make test SAN=1` runs it, with the address and leak checkers).
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxFormatRegistry.h"
-#include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/io/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxMemory.h"
 #include "sdk/fbx/dxf/FbxFileReaderDxf.h"

@@ -5,7 +5,7 @@
 // line of the text formats, the byte of C3D and Alembic.
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxFormatRegistry.h"
-#include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/io/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/scene/FbxScene.h"

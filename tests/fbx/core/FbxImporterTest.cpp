@@ -7,7 +7,7 @@
 #include "sdk/fbx/io/FbxFileReader.h"
 #include "sdk/fbx/core/FbxFormatRegistry.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
-#include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/io/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxStream.h"
 #include "sdk/fbx/core/FbxTakeRecord.h"

@@ -3,7 +3,7 @@
 // doubling inserts), colour numbers above 255, face indices outside their polyface, truncated and odd files, the
 // colour table, and the registry entry.
 #include "sdk/fbx/core/FbxFormatRegistry.h"
-#include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/io/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxMemoryFile.h"
 #include "sdk/fbx/dxf/FbxDxfFormats.h"

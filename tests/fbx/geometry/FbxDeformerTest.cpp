@@ -1,4 +1,4 @@
-#include "sdk/fbx/cache/FbxCache.h"
+#include "sdk/fbx/geometry/FbxCache.h"
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -2,7 +2,7 @@
 // handed (options, version text, the exporter's status), a document exported and the file closed, and the errors
 // of opening and exporting. Beside it, the writer base's own answers.
 
-#include "sdk/fbx/io/FbxExporter.h"
+#include "sdk/fbx/writer/FbxExporter.h"
 
 #include "sdk/fbx/core/FbxFormatRegistry.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
@@ -11,7 +11,7 @@
 #include "sdk/fbx/core/FbxStream.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/io/FbxFileWriter.h"
-#include "sdk/fbx/io/FbxPluginLoader.h"
+#include "sdk/fbx/core/FbxPluginLoader.h"
 #include "sdk/fbx/io/FbxProgressTracker.h"
 #include "support/FbxMemoryStream.h"
 #include "support/TempFolder.h"

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "sdk/fbx/core/FbxErrorState.h"
-#include "sdk/fbx/io/FbxXRefResolver.h"
+#include "sdk/fbx/core/FbxXRefResolver.h"
 #include "support/TempFolder.h"
 
 namespace Tessarine::fbx {

@@ -2,7 +2,7 @@
 // the open on, no field begins and no array is read, the read fails with status 1 naming the record it stopped
 // before, and a text file's parse stops at its next field. The next read of the same container starts afresh.
 #include "platform/os/QuitRequest.h"
-#include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/io/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/io/FbxIOSettings.h"

@@ -3,7 +3,7 @@
 // plug-ins the manager loaded, found or missing.
 
 #include "sdk/fbx/io/FbxFileReader.h"
-#include "sdk/fbx/io/FbxPluginLoader.h"
+#include "sdk/fbx/core/FbxPluginLoader.h"
 
 #include "sdk/fbx/core/FbxDynamicLibrary.h"
 #include "sdk/fbx/core/FbxFileAccess.h"

@@ -1,5 +1,5 @@
 // Path lists on texts and on text properties, and the wide path normaliser as a table.
-#include "sdk/fbx/io/FbxPathLists.h"
+#include "sdk/fbx/core/FbxPathLists.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // registered and their extension plug-ins found by name and version), while other folders, its sub-folders and
 // libraries that are no plug-ins are not; single files; and the hooks reaching the library.
 
-#include "sdk/fbx/io/FbxPluginLoader.h"
+#include "sdk/fbx/core/FbxPluginLoader.h"
 
 #include "sdk/fbx/core/FbxDynamicLibrary.h"
 #include "sdk/fbx/core/FbxFormatRegistry.h"

@@ -1,6 +1,6 @@
 // Symbols: one number per (name, realm) pair for the whole program, new pairs numbered in turn, from any thread.
 
-#include "sdk/fbx/io/FbxSymbol.h"
+#include "sdk/fbx/core/FbxSymbol.h"
 
 #include <gtest/gtest.h>
 

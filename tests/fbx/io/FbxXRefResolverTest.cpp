@@ -1,5 +1,5 @@
 // The resolver's folder list and its searches, on a temporary folder tree.
-#include "sdk/fbx/io/FbxXRefResolver.h"
+#include "sdk/fbx/core/FbxXRefResolver.h"
 
 #include <gtest/gtest.h>
 

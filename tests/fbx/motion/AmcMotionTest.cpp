@@ -3,7 +3,7 @@
 #include "sdk/fbx/animation/FbxAnimCurve.h"
 #include "sdk/fbx/animation/FbxAnimCurveNode.h"
 #include "sdk/fbx/animation/FbxAnimStack.h"
-#include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/io/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/core/FbxTime.h"
@@ -14,7 +14,7 @@
 #include "sdk/fbx/scene/FbxScene.h"
 #include "sdk/fbx/scene/FbxSkeleton.h"
 #include "sdk/fbx/core/FbxFormatRegistry.h"
-#include "sdk/fbx/io/FbxExporter.h"
+#include "sdk/fbx/writer/FbxExporter.h"
 #include "support/TempFolder.h"
 #include "support/TestPaths.h"
 

@@ -4,7 +4,7 @@
 #include "sdk/fbx/animation/FbxAnimStack.h"
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxFormatRegistry.h"
-#include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/io/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxTakeRecord.h"
 #include "sdk/fbx/core/FbxTime.h"

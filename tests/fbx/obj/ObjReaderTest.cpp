@@ -1,7 +1,7 @@
 // The OBJ reader: index resolution and face tokens, groups and their meshes, materials from MTL libraries,
 // NURBS surfaces, bad input, and files written by Blender 3.4 and assimp read through the importer by extension.
 #include "sdk/fbx/core/FbxErrorState.h"
-#include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/io/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxStream.h"
 #include "sdk/fbx/geometry/FbxLayer.h"

@@ -5,7 +5,7 @@
 #include "sdk/fbx/character/FbxCharacter.h"
 #include "sdk/fbx/character/FbxCharacterPose.h"
 #include "sdk/fbx/core/FbxErrorState.h"
-#include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/io/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxObjectQuery.h"
 #include "sdk/fbx/core/FbxTakeRecord.h"

@@ -6,7 +6,7 @@
 #include "sdk/fbx/animation/FbxAnimCurve.h"
 #include "sdk/fbx/animation/FbxAnimCurveNode.h"
 #include "sdk/fbx/animation/FbxAnimStack.h"
-#include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/io/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxMemoryFile.h"
 #include "sdk/fbx/core/FbxTakeRecord.h"

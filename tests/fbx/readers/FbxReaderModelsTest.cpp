@@ -3,7 +3,7 @@
 #include "animation/FbxAnimNodeTestSupport.h"
 #include "sdk/fbx/character/FbxCharacterPose.h"
 #include "sdk/fbx/core/FbxErrorState.h"
-#include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/io/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/io/FbxIOSettings.h"

@@ -7,7 +7,7 @@
 #include "sdk/fbx/animation/FbxChannelNode.h"
 #include "sdk/fbx/animation/KFCurve.h"
 #include "sdk/fbx/core/FbxErrorState.h"
-#include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/io/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxSortedTables.h"
 #include "sdk/fbx/geometry/FbxCluster.h"

@@ -5,7 +5,7 @@
 // binary 7.5 files (nested blocks closed by end offsets only): that file is compared with its ASCII twin's answer.
 // assimp runs once for all files and one Python process condenses its JSON; both run once per test run.
 
-#include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/io/FbxImporter.h"
 #include "sdk/fbx/core/FbxLog.h"
 #include "sdk/fbx/core/FbxLogListeners.h"
 #include "sdk/fbx/core/FbxManager.h"

@@ -20,7 +20,7 @@
 //
 // assimp runs once for all files and one Python process flattens its JSON; both run once per test run.
 
-#include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/io/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/scene/FbxAxisConvention.h"

@@ -7,7 +7,7 @@
 
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxXliff.h"
-#include "sdk/fbx/io/FbxXRefResolver.h"
+#include "sdk/fbx/core/FbxXRefResolver.h"
 #include "sdk/fbx/scene/FbxDocumentInfo.h"
 #include "sdk/fbx/scene/FbxLibrary.h"
 #include "sdk/fbx/scene/FbxLight.h"

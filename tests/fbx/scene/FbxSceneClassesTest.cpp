@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "sdk/fbx/core/FbxClassRecords.h"
-#include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/io/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
-#include "sdk/fbx/io/FbxExporter.h"
+#include "sdk/fbx/writer/FbxExporter.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/scene/FbxAnimLayer.h"
 #include "sdk/fbx/scene/FbxCamera.h"

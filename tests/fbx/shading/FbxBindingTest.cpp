@@ -11,7 +11,7 @@
 
 #include "sdk/fbx/core/FbxDataTypes.h"
 #include "sdk/fbx/core/FbxManager.h"
-#include "sdk/fbx/io/FbxSymbol.h"
+#include "sdk/fbx/core/FbxSymbol.h"
 #include "sdk/fbx/scene/FbxDocument.h"
 #include "sdk/fbx/scene/FbxGlobalSettings.h"
 #include "sdk/fbx/scene/FbxNode.h"

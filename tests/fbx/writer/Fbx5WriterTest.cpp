@@ -16,7 +16,7 @@
 #include "sdk/fbx/core/FbxTakeRecord.h"
 #include "sdk/fbx/scene/FbxAnimLayer.h"
 #include "sdk/fbx/core/FbxManager.h"
-#include "sdk/fbx/io/FbxExporter.h"
+#include "sdk/fbx/writer/FbxExporter.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/readers/FbxBuiltInFormats.h"

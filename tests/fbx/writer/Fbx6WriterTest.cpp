@@ -6,9 +6,9 @@
 #include "Fbx6WriterScene.h"
 
 #include "sdk/fbx/core/FbxFormatRegistry.h"
-#include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/io/FbxImporter.h"
 #include "sdk/fbx/geometry/FbxLayerElement.h"
-#include "sdk/fbx/io/FbxExporter.h"
+#include "sdk/fbx/writer/FbxExporter.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/readers/FbxFileReader6.h"

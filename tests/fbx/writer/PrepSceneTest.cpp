@@ -6,7 +6,7 @@
 
 #include "sdk/fbx/core/FbxFormatRegistry.h"
 #include "sdk/fbx/geometry/FbxLayer.h"
-#include "sdk/fbx/io/FbxExporter.h"
+#include "sdk/fbx/writer/FbxExporter.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/shading/FbxFileTexture.h"
 #include "sdk/fbx/shading/FbxSurfacePhong.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "sdk/fbx/core/FbxErrorState.h"
-#include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/io/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxPathTools.h"
 #include "sdk/fbx/scene/FbxNode.h"

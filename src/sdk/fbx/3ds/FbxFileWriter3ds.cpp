@@ -17,7 +17,7 @@
 #include "sdk/fbx/geometry/FbxPatch.h"
 #include "sdk/fbx/scene/FbxCamera.h"
 #include "sdk/fbx/scene/FbxLight.h"
-#include "sdk/fbx/io/FbxExporter.h"
+#include "sdk/fbx/writer/FbxExporter.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/obj/FbxWriterHelpers.h"
 #include "sdk/fbx/scene/FbxAnimLayer.h"

@@ -5,7 +5,7 @@
 #include "sdk/fbx/alembic/FbxAlembicSchemaMath.h"
 #include "sdk/fbx/alembic/FbxAlembicTransform.h"
 #include "sdk/fbx/animation/FbxAnimStack.h"
-#include "sdk/fbx/cache/FbxCache.h"
+#include "sdk/fbx/geometry/FbxCache.h"
 #include "sdk/fbx/core/FbxValueConvert.h"
 #include "sdk/fbx/geometry/FbxLayerElement.h"
 #include "sdk/fbx/geometry/FbxLayerElementArray.h"

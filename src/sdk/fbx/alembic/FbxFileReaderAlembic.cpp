@@ -2,7 +2,7 @@
 
 #include "sdk/fbx/alembic/FbxAlembicReaderCore.h"
 #include "sdk/fbx/core/FbxErrorState.h"
-#include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/io/FbxImporter.h"
 #include "sdk/fbx/core/FbxStream.h"
 #include "sdk/fbx/scene/FbxScene.h"
 

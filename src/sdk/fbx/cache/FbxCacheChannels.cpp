@@ -6,7 +6,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "sdk/fbx/cache/FbxCache.h"
+#include "sdk/fbx/geometry/FbxCache.h"
 #include "sdk/fbx/cache/FbxCacheState.h"
 
 namespace Tessarine::fbx {

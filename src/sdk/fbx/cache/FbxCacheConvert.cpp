@@ -5,7 +5,7 @@
 #include <cmath>
 #include <memory>
 
-#include "sdk/fbx/cache/FbxCache.h"
+#include "sdk/fbx/geometry/FbxCache.h"
 #include "sdk/fbx/cache/FbxCacheState.h"
 #include "sdk/fbx/core/FbxFile.h"
 #include "sdk/fbx/core/FbxPathTools.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "sdk/fbx/alembic/FbxAlembicReaderCore.h"
-#include "sdk/fbx/cache/FbxCache.h"
+#include "sdk/fbx/geometry/FbxCache.h"
 #include "sdk/fbx/cache/FbxMayaCacheFile.h"
 #include "sdk/fbx/cache/FbxPC2File.h"
 #include "platform/os/FileSystem.h"

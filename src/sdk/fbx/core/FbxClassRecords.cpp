@@ -1,7 +1,6 @@
 #include "sdk/fbx/core/FbxClassRecords.h"
 
 #include "sdk/fbx/core/FbxObject.h"
-#include "sdk/fbx/shading/FbxShadingClassesBind.h"
 
 #include <cstddef>
 
@@ -122,6 +121,7 @@ FbxAllocateCallback* Allocators()
         static FbxAllocateCallback rows[FbxRegisteredClassCount] = {&FbxObject::Allocate};
         FbxInstallCoreClassAllocators(rows);
         FbxInstallIOClassAllocators(rows);
+        FbxInstallWriterClassAllocators(rows);
         FbxInstallSceneClassAllocators(rows);
         FbxInstallGeometryClassAllocators(rows);
         FbxInstallAnimationClassAllocators(rows);

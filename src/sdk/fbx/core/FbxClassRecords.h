@@ -8,6 +8,8 @@
 
 namespace Tessarine::fbx {
 
+class FbxObject;
+
 struct FbxClassRecordRow {
     const char* name;
     int parent;              // row of the parent class; -1 for the root class
@@ -142,6 +144,7 @@ void FbxSetRegisteredClassAllocator(FbxClassRow row, FbxAllocateCallback allocat
 void FbxInstallClassAllocators();
 void FbxInstallCoreClassAllocators(FbxAllocateCallback* rows);
 void FbxInstallIOClassAllocators(FbxAllocateCallback* rows);
+void FbxInstallWriterClassAllocators(FbxAllocateCallback* rows);
 void FbxInstallSceneClassAllocators(FbxAllocateCallback* rows);
 void FbxInstallGeometryClassAllocators(FbxAllocateCallback* rows);
 void FbxInstallAnimationClassAllocators(FbxAllocateCallback* rows);
@@ -151,5 +154,14 @@ void FbxInstallPoseClassAllocators(FbxAllocateCallback* rows);
 void FbxInstallConvClassAllocators(FbxAllocateCallback* rows);
 void FbxInstallSceneNamesClassAllocators(FbxAllocateCallback* rows);
 void FbxInstallCacheClassAllocators(FbxAllocateCallback* rows);
+// The implementation, binding table, binding operator and processor classes.
+void FbxInstallBindClassAllocators(FbxAllocateCallback* rows);
+
+// What the manager asks of the scene model, which it cannot see: the binding operator's function table, built when
+// the operator's class is registered and dropped with the classes, and the default evaluator's cache, emptied
+// before the objects it holds results for are destroyed (a no-op for an object that is no animation evaluator).
+void FbxRegisterBindingFunctions();
+void FbxUnregisterBindingFunctions();
+void FbxClearEvaluatorCache(FbxObject* evaluator);
 
 } // namespace Tessarine::fbx

@@ -114,6 +114,8 @@ public:
     void FillWriterSettings(FbxIOSettings& settings) const;
 
 private:
+    // The library's own formats, in their fixed order. Defined with the formats, above them all
+    // (formats/FbxFormatRegistryBuiltIns.cpp): the table itself names none.
     void RegisterBuiltInFormats();
 
     FbxDynArray<FbxReaderEntry> mReaders;

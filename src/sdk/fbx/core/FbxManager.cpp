@@ -11,18 +11,16 @@
 #include "sdk/fbx/core/FbxObject.h"
 #include "sdk/fbx/core/FbxObjectProperty.h"
 #include "sdk/fbx/core/FbxObjectQuery.h"
+#include "sdk/fbx/core/FbxPluginLoader.h"
 #include "sdk/fbx/core/FbxSortedTables.h"
 #include "sdk/fbx/core/FbxStream.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/core/FbxTime.h"
 #include "sdk/fbx/core/FbxTreeMap.h"
 #include "sdk/fbx/core/FbxValueType.h"
+#include "sdk/fbx/core/FbxXRefResolver.h"
 #include "sdk/fbx/core/FbxXliff.h"
 #include "sdk/fbx/core/FbxXml.h"
-#include "sdk/fbx/io/FbxPluginLoader.h"
-#include "sdk/fbx/io/FbxXRefResolver.h"
-#include "sdk/fbx/scene/FbxAnimEvaluator.h"
-#include "sdk/fbx/shading/FbxBindingOperator.h"
 
 #include <algorithm>
 #include <cstring>
@@ -539,9 +537,7 @@ void FbxManager::DestroyFromList(FbxObjectRegistryList& registry, bool (*picks)(
 void FbxManager::DestroyAllExceptSystem()
 {
     // The default evaluator stays but must not keep results of the objects about to go.
-    if (mDefaultEvaluator != nullptr && mDefaultEvaluator->Is(FbxAnimEvaluator::StaticClassId())) {
-        static_cast<FbxAnimEvaluator*>(mDefaultEvaluator)->ClearEvaluationCache();
-    }
+    if (mDefaultEvaluator != nullptr) FbxClearEvaluatorCache(mDefaultEvaluator);
     DestroyImportersAndExporters();
     const auto notSystem = [](FbxObject* object, const FbxClassHandle&) { return !IsSystemObject(object); };
     DestroyFromList(mDocuments, notSystem, FbxClassHandle(), true);
@@ -684,7 +680,7 @@ void FbxManager::RegisterClasses()
         if (row.prefix) handle.SetObjectTypePrefix(row.prefix);
         if (id == FbxClassRow::AnimCurveKFCurve) FbxInstallKeyHolderHooks();
         if (id == FbxClassRow::AnimEvalClassic) FbxRegisterLogMessageClasses();
-        if (id == FbxClassRow::BindingOperator) FbxBindingOperator::RegisterFunctions();
+        if (id == FbxClassRow::BindingOperator) FbxRegisterBindingFunctions();
     }
 }
 
@@ -692,7 +688,7 @@ void FbxManager::UnregisterClasses()
 {
     ManagerModule& module = Module();
     FbxUnregisterLogMessageClasses();
-    FbxBindingOperator::UnregisterFunctions();
+    FbxUnregisterBindingFunctions();
     module.fileTypes.Clear();
     while (ClassTree::Node* node = module.classTree.GetFirst()) {
         FbxClassHandle handle = node->value;

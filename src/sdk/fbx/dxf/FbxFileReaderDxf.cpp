@@ -6,7 +6,7 @@
 #include "sdk/fbx/core/FbxDataTypes.h"
 #include "sdk/fbx/core/FbxFileAccess.h"
 #include "sdk/fbx/core/FbxFormatRegistry.h"
-#include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/io/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxStream.h"
 #include "sdk/fbx/dxf/FbxDxfFormats.h"

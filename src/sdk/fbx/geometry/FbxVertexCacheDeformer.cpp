@@ -1,6 +1,6 @@
 #include "sdk/fbx/geometry/FbxVertexCacheDeformer.h"
 
-#include "sdk/fbx/cache/FbxCache.h"
+#include "sdk/fbx/geometry/FbxCache.h"
 #include "sdk/fbx/core/FbxDataTypes.h"
 #include "sdk/fbx/core/FbxStringList.h"
 

@@ -14,8 +14,8 @@
 #include "sdk/fbx/core/FbxFileAccess.h"
 #include "sdk/fbx/core/FbxPathTools.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
-#include "sdk/fbx/io/FbxPathLists.h"
-#include "sdk/fbx/io/FbxXRefResolver.h"
+#include "sdk/fbx/core/FbxPathLists.h"
+#include "sdk/fbx/core/FbxXRefResolver.h"
 
 namespace Tessarine::fbx {
 

@@ -7,7 +7,7 @@
 #include "sdk/fbx/core/FbxMemory.h"
 #include "sdk/fbx/core/FbxObject.h"
 #include "sdk/fbx/core/FbxPathTools.h"
-#include "sdk/fbx/io/FbxPluginLoader.h"
+#include "sdk/fbx/core/FbxPluginLoader.h"
 
 #include <unistd.h>
 

@@ -4,7 +4,7 @@
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxObject.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
-#include "sdk/fbx/io/FbxPluginLoader.h"
+#include "sdk/fbx/core/FbxPluginLoader.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 #include "sdk/fbx/motion/FbxAoaFile.h"
 
 #include "sdk/fbx/core/FbxErrorState.h"
-#include "sdk/fbx/io/FbxExporter.h"
-#include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/writer/FbxExporter.h"
+#include "sdk/fbx/io/FbxImporter.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/motion/FbxMotionFormats.h"
 

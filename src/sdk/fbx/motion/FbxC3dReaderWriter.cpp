@@ -1,8 +1,8 @@
 #include "sdk/fbx/motion/FbxC3dReaderWriter.h"
 
 #include "sdk/fbx/core/FbxErrorState.h"
-#include "sdk/fbx/core/FbxImporter.h"
-#include "sdk/fbx/io/FbxExporter.h"
+#include "sdk/fbx/io/FbxImporter.h"
+#include "sdk/fbx/writer/FbxExporter.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/motion/FbxC3dFile.h"
 #include "sdk/fbx/motion/FbxMotionFormats.h"

@@ -1,7 +1,7 @@
 #include "sdk/fbx/motion/FbxMotionFormats.h"
 
-#include "sdk/fbx/io/FbxExporter.h"
-#include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/writer/FbxExporter.h"
+#include "sdk/fbx/io/FbxImporter.h"
 #include "sdk/fbx/motion/FbxFileReaderMotion.h"
 
 namespace Tessarine::fbx {

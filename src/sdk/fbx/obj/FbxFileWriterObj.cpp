@@ -15,7 +15,7 @@
 #include "sdk/fbx/geometry/FbxNurbs.h"
 #include "sdk/fbx/geometry/FbxNurbsSurface.h"
 #include "sdk/fbx/geometry/FbxPatch.h"
-#include "sdk/fbx/io/FbxExporter.h"
+#include "sdk/fbx/writer/FbxExporter.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/obj/FbxFileReaderObj.h"
 #include "sdk/fbx/obj/FbxWriterHelpers.h"

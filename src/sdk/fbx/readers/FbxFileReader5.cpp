@@ -12,7 +12,7 @@
 #include "sdk/fbx/readers/FbxReaderTakes.h"
 
 #include "sdk/fbx/character/FbxCharacter.h"
-#include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/io/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxObject.h"
 #include "sdk/fbx/core/FbxObjectQuery.h"

@@ -6,7 +6,7 @@
 
 #include "sdk/fbx/scene/FbxNameConverter.h"
 
-#include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/io/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxObject.h"
 #include "sdk/fbx/core/FbxObjectQuery.h"

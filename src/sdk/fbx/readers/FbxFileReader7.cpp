@@ -10,7 +10,7 @@
 #include "sdk/fbx/readers/FbxReaderShared.h"
 
 #include "sdk/fbx/animation/FbxAnimCurveNode.h"
-#include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/io/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxObject.h"
 #include "sdk/fbx/core/FbxObjectQuery.h"

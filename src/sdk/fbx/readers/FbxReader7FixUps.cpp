@@ -7,11 +7,11 @@
 #include "sdk/fbx/readers/FbxReaderShared.h"
 
 #include "sdk/fbx/animation/FbxAnimStack.h"
-#include "sdk/fbx/cache/FbxCache.h"
+#include "sdk/fbx/geometry/FbxCache.h"
 #include "sdk/fbx/geometry/FbxVertexCacheDeformer.h"
 #include "sdk/fbx/animation/FbxConstraint.h"
 #include "sdk/fbx/character/FbxCharacter.h"
-#include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/io/FbxImporter.h"
 #include "sdk/fbx/core/FbxObjectQuery.h"
 #include "sdk/fbx/geometry/FbxTrimNurbsSurface.h"
 #include "sdk/fbx/io/FbxFieldFile.h"

@@ -2,7 +2,7 @@
 // name no longer leads to a file, the relative name is tried beside the FBX file and, when a file is there,
 // becomes the absolute name.
 
-#include "sdk/fbx/cache/FbxCache.h"
+#include "sdk/fbx/geometry/FbxCache.h"
 #include "sdk/fbx/core/FbxFile.h"
 #include "sdk/fbx/core/FbxPathTools.h"
 #include "sdk/fbx/io/FbxFieldFile.h"

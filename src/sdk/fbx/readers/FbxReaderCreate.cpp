@@ -5,7 +5,7 @@
 #include "sdk/fbx/readers/FbxReaderCreate.h"
 
 #include "sdk/fbx/core/FbxFileAccess.h"
-#include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/io/FbxImporter.h"
 #include "sdk/fbx/core/FbxPathTools.h"
 #include "sdk/fbx/core/FbxStream.h"
 #include "sdk/fbx/io/FbxFieldFile.h"

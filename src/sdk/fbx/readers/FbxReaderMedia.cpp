@@ -9,7 +9,7 @@
 #include "sdk/fbx/core/FbxPathTools.h"
 #include "sdk/fbx/core/FbxValueConvert.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
-#include "sdk/fbx/io/FbxPathLists.h"
+#include "sdk/fbx/core/FbxPathLists.h"
 #include "sdk/fbx/readers/FbxFileReader7.h"
 
 #include <string>

@@ -6,7 +6,7 @@
 // record of the block wins.
 #include "sdk/fbx/readers/FbxReaderModels.h"
 
-#include "sdk/fbx/cache/FbxCachedEffect.h"
+#include "sdk/fbx/geometry/FbxCachedEffect.h"
 
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxObject.h"

@@ -27,7 +27,7 @@
 #include "sdk/fbx/geometry/FbxSubDiv.h"
 #include "sdk/fbx/geometry/FbxTrimNurbsSurface.h"
 #include "sdk/fbx/geometry/FbxVertexCacheDeformer.h"
-#include "sdk/fbx/cache/FbxCache.h"
+#include "sdk/fbx/geometry/FbxCache.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/io/FbxProgressTracker.h"
 #include "sdk/fbx/readers/FbxFileReader7.h"

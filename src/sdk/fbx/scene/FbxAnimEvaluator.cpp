@@ -244,6 +244,12 @@ void FbxAnimEvaluator::ClearEvaluationCache()
     }
 }
 
+void FbxClearEvaluatorCache(FbxObject* evaluator)
+{
+    if (evaluator != nullptr && evaluator->Is(FbxAnimEvaluator::StaticClassId()))
+        static_cast<FbxAnimEvaluator*>(evaluator)->ClearEvaluationCache();
+}
+
 void FbxAnimEvaluator::InvalidateNode(const FbxObject* node)
 {
     if (mCache != nullptr) mCache->InvalidateNode(node);

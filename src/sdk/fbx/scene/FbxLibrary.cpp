@@ -12,7 +12,7 @@
 #include "sdk/fbx/core/FbxValueConvert.h"
 #include "sdk/fbx/core/FbxValueType.h"
 #include "sdk/fbx/core/FbxXliff.h"
-#include "sdk/fbx/io/FbxXRefResolver.h"
+#include "sdk/fbx/core/FbxXRefResolver.h"
 #include "sdk/fbx/scene/FbxDocumentInfo.h"
 #include "sdk/fbx/scene/FbxProcessorXRefCopy.h"
 

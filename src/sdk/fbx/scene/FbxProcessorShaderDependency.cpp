@@ -3,7 +3,7 @@
 #include "sdk/fbx/core/FbxDataTypes.h"
 #include "sdk/fbx/core/FbxFile.h"
 #include "sdk/fbx/core/FbxPathTools.h"
-#include "sdk/fbx/io/FbxPathLists.h"
+#include "sdk/fbx/core/FbxPathLists.h"
 #include "sdk/fbx/shading/FbxBindingTable.h"
 
 #include <cstdio>

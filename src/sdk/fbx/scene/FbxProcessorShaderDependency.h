@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sdk/fbx/core/FbxPropertyMembers.h"
-#include "sdk/fbx/io/FbxXRefResolver.h"
+#include "sdk/fbx/core/FbxXRefResolver.h"
 #include "sdk/fbx/scene/FbxProcessor.h"
 
 #include <cstddef>

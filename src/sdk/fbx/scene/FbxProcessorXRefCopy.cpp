@@ -5,8 +5,8 @@
 #include "sdk/fbx/core/FbxLog.h"
 #include "sdk/fbx/core/FbxPathTools.h"
 #include "sdk/fbx/core/FbxValueType.h"
-#include "sdk/fbx/io/FbxPathLists.h"
-#include "sdk/fbx/io/FbxXRefResolver.h"
+#include "sdk/fbx/core/FbxPathLists.h"
+#include "sdk/fbx/core/FbxXRefResolver.h"
 #include "sdk/fbx/scene/FbxLibrary.h"
 
 #include <cstring>

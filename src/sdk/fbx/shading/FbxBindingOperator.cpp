@@ -5,7 +5,7 @@
 #include "sdk/fbx/core/FbxObjectQuery.h"
 #include "sdk/fbx/core/FbxTreeMap.h"
 #include "sdk/fbx/core/FbxValueType.h"
-#include "sdk/fbx/io/FbxSymbol.h"
+#include "sdk/fbx/core/FbxSymbol.h"
 #include "sdk/fbx/scene/FbxAnimEvaluator.h"
 #include "sdk/fbx/scene/FbxGlobalSettings.h"
 #include "sdk/fbx/scene/FbxNode.h"

@@ -1,7 +1,7 @@
 #include "sdk/fbx/writer/fbx5/FbxFileWriter5.h"
 
 #include "sdk/fbx/core/FbxPathTools.h"
-#include "sdk/fbx/io/FbxExporter.h"
+#include "sdk/fbx/writer/FbxExporter.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/scene/FbxScene.h"

@@ -9,7 +9,7 @@
 #include "sdk/fbx/core/FbxMatrix4x4.h"
 #include "sdk/fbx/core/FbxObjectQuery.h"
 #include "sdk/fbx/core/FbxValueConvert.h"
-#include "sdk/fbx/io/FbxExporter.h"
+#include "sdk/fbx/writer/FbxExporter.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxPose.h"

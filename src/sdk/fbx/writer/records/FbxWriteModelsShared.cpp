@@ -5,7 +5,7 @@
 #include "sdk/fbx/core/FbxObject.h"
 #include "sdk/fbx/core/FbxStringList.h"
 #include "sdk/fbx/core/FbxValueConvert.h"
-#include "sdk/fbx/io/FbxExporter.h"
+#include "sdk/fbx/writer/FbxExporter.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/scene/FbxCamera.h"
 #include "sdk/fbx/scene/FbxCameraStereo.h"

@@ -1,6 +1,6 @@
-#include "sdk/fbx/cache/FbxCachedEffect.h"
+#include "sdk/fbx/geometry/FbxCachedEffect.h"
 
-#include "sdk/fbx/cache/FbxCache.h"
+#include "sdk/fbx/geometry/FbxCache.h"
 #include "sdk/fbx/core/FbxDataTypes.h"
 #include "sdk/fbx/core/FbxStringList.h"
 #include "sdk/fbx/geometry/FbxDeformer.h"

@@ -4,7 +4,7 @@
 // the export options and the version text, and lets it create the file; exporting lets it write the document and
 // closes the file. The outcome of the last operation is in GetStatus(), which the writer reports into directly.
 
-#include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/io/FbxImporter.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/io/FbxFileReader.h"
 

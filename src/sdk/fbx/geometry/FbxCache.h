@@ -2,7 +2,8 @@
 // FbxCache: one point-cache file on disk (per-point values sampled over time). The object holds the file's names
 // and format as properties; the file work goes to the back end of the format: a PC2 file, a Maya cache (a
 // description XML beside its data files) or an Alembic archive (read only). Vertex-cache deformers and cached
-// effects name their cache through a connection to one of these objects.
+// effects name their cache through a connection to one of these objects. The class belongs to the scene model;
+// its members, which do the file work, are defined with the cache formats (cache/FbxCache.cpp and its siblings).
 //
 // Every operation that takes an error state (null allowed) clears it on entry and, on failure, sets code 1 with
 // one of the fixed messages below, or the standard codes 3 (invalid parameter) and 4 (index out of range).

@@ -1,7 +1,7 @@
 // The point-cache classes' rows: the cache object and the cached-effect attribute.
 
-#include "sdk/fbx/cache/FbxCache.h"
-#include "sdk/fbx/cache/FbxCachedEffect.h"
+#include "sdk/fbx/geometry/FbxCache.h"
+#include "sdk/fbx/geometry/FbxCachedEffect.h"
 
 namespace Tessarine::fbx {
 

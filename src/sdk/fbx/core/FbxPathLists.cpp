@@ -1,4 +1,4 @@
-#include "sdk/fbx/io/FbxPathLists.h"
+#include "sdk/fbx/core/FbxPathLists.h"
 
 #include <algorithm>
 #include <string>

@@ -21,7 +21,7 @@ constexpr int16_t kStorageDefaultWeight = 3333;
 // A comment line of the text form is flushed once it grows past this many characters.
 constexpr size_t kStorageCommentLimit = 2048;
 
-void ReportCorrupted(FbxFieldFile& file)
+void ReportCurveCorrupted(FbxFieldFile& file)
 {
     if (FbxErrorState* status = file.Status()) status->SetError(1, "%s", kKFCurveCorruptedMessage);
 }
@@ -221,7 +221,7 @@ public:
         for (int n = 0; n < count; ++n) {
             if (mFile.FieldReadValueCount() == 0) {
                 // Fewer keys than announced.
-                ReportCorrupted(mFile);
+                ReportCurveCorrupted(mFile);
                 break;
             }
             ListKey& key = keys.emplace_back();
@@ -231,7 +231,7 @@ public:
             ReadKey(key, previous);
             if (!key.corrupted && haveLast && key.time <= lastTime) key.corrupted = true;
             if (key.corrupted) {
-                ReportCorrupted(mFile);
+                ReportCurveCorrupted(mFile);
             } else {
                 lastTime = key.time;
                 haveLast = true;
@@ -506,10 +506,10 @@ void InstallKeys(KFCurve& curve, const ReadKeys& keys)
 void RetrieveKeyList(KFCurve& curve, FbxFieldFile& file, int keyVersion)
 {
     const int announced = file.FieldReadIntField("KeyCount", 0);
-    if (announced < 0) ReportCorrupted(file);
+    if (announced < 0) ReportCurveCorrupted(file);
     if (announced <= 0) return;
     if (!file.FieldReadBegin("Key")) {
-        ReportCorrupted(file);
+        ReportCurveCorrupted(file);
         return;
     }
     // Every key takes at least three values: the keys reserved are bounded by the values present.
@@ -826,7 +826,7 @@ void KFCurveFbxRetrieveArrays(KFCurve& curve, FbxFieldFile& file, int keyVersion
             keys.values[static_cast<size_t>(n)] = static_cast<float>(values[n]);
         file.FieldReadEnd();
     }
-    if (valueCount != count) ReportCorrupted(file);
+    if (valueCount != count) ReportCurveCorrupted(file);
 
     // Attribute records: flags, their data words and the run lengths.
     std::vector<int32_t> flags;
@@ -837,7 +837,7 @@ void KFCurveFbxRetrieveArrays(KFCurve& curve, FbxFieldFile& file, int keyVersion
         file.FieldReadEnd();
     }
     const size_t runCount = flags.size();
-    if (runCount < 1) ReportCorrupted(file);
+    if (runCount < 1) ReportCurveCorrupted(file);
 
     std::vector<uint32_t> words(runCount * 4, 0);
     bool wordsRead = false;
@@ -853,10 +853,10 @@ void KFCurveFbxRetrieveArrays(KFCurve& curve, FbxFieldFile& file, int keyVersion
             std::memcpy(words.data(), read, words.size() * sizeof(uint32_t));
             wordsRead = true;
         }
-        if (static_cast<size_t>(wordCount) != words.size()) ReportCorrupted(file);
+        if (static_cast<size_t>(wordCount) != words.size()) ReportCurveCorrupted(file);
         file.FieldReadEnd();
     } else if (runCount > 0) {
-        ReportCorrupted(file);
+        ReportCurveCorrupted(file);
     }
     // Short data words are refused: the records keep the flags with neutral data.
     if (!wordsRead) {
@@ -871,7 +871,7 @@ void KFCurveFbxRetrieveArrays(KFCurve& curve, FbxFieldFile& file, int keyVersion
         file.FieldReadEnd();
     }
     if (refCounts.size() != runCount) {
-        if (runCount > 0) ReportCorrupted(file);
+        if (runCount > 0) ReportCurveCorrupted(file);
         refCounts.assign(runCount, 1);
     }
 
@@ -893,7 +893,7 @@ void KFCurveFbxRetrieveArrays(KFCurve& curve, FbxFieldFile& file, int keyVersion
         }
         for (int32_t k = 0; k < runKeys; ++k) keys.attrs[next++] = attr;
     }
-    if (runCount > 0 && (!countsMatch || next != keyCount)) ReportCorrupted(file);
+    if (runCount > 0 && (!countsMatch || next != keyCount)) ReportCurveCorrupted(file);
     for (KFCurveKeyAttr& attr : keys.attrs) attr.refCount = 0;
 
     // Times must increase strictly: keys that do not are dropped.
@@ -906,7 +906,7 @@ void KFCurveFbxRetrieveArrays(KFCurve& curve, FbxFieldFile& file, int keyVersion
         ++kept;
     }
     if (kept != keyCount) {
-        ReportCorrupted(file);
+        ReportCurveCorrupted(file);
         keys.times.resize(kept);
         keys.values.resize(kept);
         keys.attrs.resize(kept);

@@ -1,10 +1,10 @@
-#include "sdk/fbx/io/FbxXRefResolver.h"
+#include "sdk/fbx/core/FbxXRefResolver.h"
 
 #include "sdk/fbx/core/FbxFile.h"
 #include "sdk/fbx/core/FbxObject.h"
 #include "sdk/fbx/core/FbxObjectProperty.h"
 #include "sdk/fbx/core/FbxPathTools.h"
-#include "sdk/fbx/io/FbxPathLists.h"
+#include "sdk/fbx/core/FbxPathLists.h"
 
 namespace Tessarine::fbx {
 

@@ -1,4 +1,4 @@
-#include "sdk/fbx/io/FbxExporter.h"
+#include "sdk/fbx/writer/FbxExporter.h"
 
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxDynamicLibrary.h"

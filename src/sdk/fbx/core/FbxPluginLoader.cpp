@@ -1,4 +1,4 @@
-#include "sdk/fbx/io/FbxPluginLoader.h"
+#include "sdk/fbx/core/FbxPluginLoader.h"
 
 #include "sdk/fbx/core/FbxDynamicLibrary.h"
 #include "sdk/fbx/core/FbxFolder.h"

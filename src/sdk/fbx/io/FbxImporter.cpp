@@ -1,4 +1,4 @@
-#include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/io/FbxImporter.h"
 
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxFileAccess.h"

@@ -1,4 +1,4 @@
-#include "sdk/fbx/io/FbxSymbol.h"
+#include "sdk/fbx/core/FbxSymbol.h"
 
 #include <map>
 #include <mutex>

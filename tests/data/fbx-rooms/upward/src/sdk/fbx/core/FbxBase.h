@@ -1,0 +1,2 @@
+#pragma once
+#include "sdk/fbx/scene/FbxNode.h"
