@@ -209,8 +209,9 @@ set(TESS_TEST_DEBUG_INFO $<$<CONFIG:RelWithDebInfo,Debug>:${TESS_TEST_DEBUG_FLAG
 # include of the engine still fails to compile. ccache caches the
 # precompiled header like an object (its text names no folder of the
 # checkout), and the batches that read it with CCACHE_SLOPPINESS
-# pch_defines,time_macros (the compiler launcher of the top CMakeLists.txt and the Makefile
-# set it), so clones share both. OFF: every batch parses them itself.
+# pch_defines,time_macros (set by the compiler launcher of the top
+# CMakeLists.txt and by the Makefile), so clones share both. OFF: every
+# batch parses them itself.
 option(TESS_TEST_PCH "Precompile GoogleTest and the common standard headers for each test program" ON)
 set(TESS_TEST_PCH_HEADERS
     <gtest/gtest.h> <algorithm> <array> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem>
