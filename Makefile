@@ -27,6 +27,9 @@ endif
 
 export CCACHE_BASEDIR := $(ROOT)
 export CCACHE_NOHASHDIR := 1
+# The test programs' precompiled headers, and the batches that read them,
+# are cached only with these (no source uses __DATE__ or __TIME__).
+export CCACHE_SLOPPINESS := pch_defines,time_macros
 
 .PHONY: all deps configure build test run showcase fuzz bench clean
 

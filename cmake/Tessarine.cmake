@@ -228,6 +228,22 @@ set(TESS_TEST_SHADER_CACHE "${tess_test_shader_cache_default}" CACHE PATH "The s
 set(TESS_TEST_DEBUG_FLAGS -g1 CACHE STRING "Debug information flags of test and benchmark code (empty: the build type's)")
 set(TESS_TEST_DEBUG_INFO $<$<CONFIG:RelWithDebInfo,Debug>:${TESS_TEST_DEBUG_FLAGS}>)
 
+# Each test program compiles GoogleTest and the standard headers its tests
+# use most once, into a precompiled header that every batch of the program
+# reads first (target_precompile_headers): those headers are most of a
+# batch's parse at -O0. The engine's headers stay out of it, so a test still
+# sees only what its component links, and a test file that forgets an
+# include of the engine still fails to compile. ccache caches the
+# precompiled header like an object (its text names no folder of the
+# checkout), and the batches that read it with CCACHE_SLOPPINESS
+# pch_defines,time_macros (set by the compiler launcher of the top
+# CMakeLists.txt and by the Makefile), so clones share both. OFF: every
+# batch parses them itself.
+option(TESS_TEST_PCH "Precompile GoogleTest and the common standard headers for each test program" ON)
+set(TESS_TEST_PCH_HEADERS
+    <gtest/gtest.h> <algorithm> <array> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem>
+    <fstream> <functional> <map> <memory> <set> <sstream> <string> <vector>)
+
 function(tess_tests component)
     cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})
     tess_test_batches(sources ${component} ${ARG_DIR})
@@ -247,6 +263,9 @@ function(tess_tests component)
         target_compile_options(${exe} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     endif()
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    if(TESS_TEST_PCH)
+        target_precompile_headers(${exe} PRIVATE ${TESS_TEST_PCH_HEADERS})
+    endif()
     # Every test, and every player a test starts, shares one shader cache
     # folder (TESS_TEST_SHADER_CACHE): an effect compiled once in the suite is
     # read back everywhere else. Tests about compiling use a folder of their
