@@ -234,7 +234,12 @@ bool FbxCache::OpenFile(int32_t mode, int32_t distribution, double frameRate, co
     if (format == eMaxPointCacheV2) {
         auto file = std::make_unique<FbxPC2File>();
         if (!writing) {
-            if (!file->Open(path.GetChars(), false)) return false;
+            if (!file->Open(path.GetChars(), false)) {
+                // A file that is there but refused says where and why; one that cannot be opened says nothing more.
+                if (status != nullptr && !file->LastError().empty())
+                    status->SetError(FbxErrorState::InvalidFile, "File is corrupted %s", file->LastError().c_str());
+                return false;
+            }
         } else {
             const bool created =
                     pointCount <= INT32_MAX && sampleCount <= INT32_MAX && file->Open(path.GetChars(), true)

@@ -684,7 +684,9 @@ bool FbxCache::ReadPC2Sample(uint32_t sampleIndex, double* buffer, uint32_t poin
     }
     int32_t points = static_cast<int32_t>(pointCount);
     if (!file->ReadSample(static_cast<int32_t>(sampleIndex), mState->pc2Buffer.data, points)) {
-        FbxCacheFail(status, "Error reading sample data");
+        if (status != nullptr && !file->LastError().empty())
+            status->SetError(FbxErrorState::UnknownError, "Error reading sample data: %s", file->LastError().c_str());
+        else FbxCacheFail(status, "Error reading sample data");
         return false;
     }
     for (uint64_t i = 0; i < count; ++i) buffer[i] = mState->pc2Buffer.data[i];
