@@ -267,7 +267,13 @@ bool FbxCache::OpenFile(int32_t mode, int32_t distribution, double frameRate, co
         }
         auto handle = std::make_unique<FbxMayaCacheFile>();
         if (!writing) {
-            if (!handle->Open(baseName.GetChars(), folder.GetChars())) return false;
+            if (!handle->Open(baseName.GetChars(), folder.GetChars())) {
+                // A description or data file that is there but refused says where and why.
+                const std::string error = handle->LastError();
+                if (status != nullptr && !error.empty())
+                    status->SetError(FbxErrorState::InvalidFile, "File is corrupted %s", error.c_str());
+                return false;
+            }
             handle->SetFetchFlag(1);
             mState->maya = std::move(handle);
             return opened(true);
