@@ -2,6 +2,7 @@
 
 #include "sdk/c4dfile/Host.h"
 #include "sdk/c4dfile/IpcChannel.h"
+#include "platform/os/ByteReader.h"
 
 #include <algorithm>
 #include <bit>
@@ -26,35 +27,24 @@ FILE* AsFile(void* handle)
     return static_cast<FILE*>(handle);
 }
 
+// Turns `count` big-endian elements of `elementSize` (2, 4 or 8) bytes read
+// into place into host order: each is decoded from its bytes and stored back.
+template <typename T> void DecodeRun(uint8_t* bytes, int64_t count)
+{
+    Platform::ByteReader in(bytes, size_t(count) * sizeof(T));
+    for (int64_t i = 0; i < count; ++i) {
+        const T v = in.BeAt<T>(size_t(i) * sizeof(T));
+        std::memcpy(bytes + i * int64_t(sizeof(T)), &v, sizeof(T)); // the host-order value back in its place
+    }
+}
+
 void SwapRun(uint8_t* bytes, int32_t elementSize, int64_t count)
 {
     switch (elementSize) {
-    case 2:
-        for (int64_t i = 0; i < count; ++i) {
-            uint16_t v;
-            std::memcpy(&v, bytes + i * 2, 2);
-            v = __builtin_bswap16(v);
-            std::memcpy(bytes + i * 2, &v, 2);
-        }
-        break;
-    case 4:
-        for (int64_t i = 0; i < count; ++i) {
-            uint32_t v;
-            std::memcpy(&v, bytes + i * 4, 4);
-            v = __builtin_bswap32(v);
-            std::memcpy(bytes + i * 4, &v, 4);
-        }
-        break;
-    case 8:
-        for (int64_t i = 0; i < count; ++i) {
-            uint64_t v;
-            std::memcpy(&v, bytes + i * 8, 8);
-            v = __builtin_bswap64(v);
-            std::memcpy(bytes + i * 8, &v, 8);
-        }
-        break;
-    default:
-        break;
+    case 2: DecodeRun<uint16_t>(bytes, count); break;
+    case 4: DecodeRun<uint32_t>(bytes, count); break;
+    case 8: DecodeRun<uint64_t>(bytes, count); break;
+    default: break;
     }
 }
 
@@ -560,10 +550,19 @@ bool BufferedFile::WriteSwapped(const void* source, int32_t elementSize, int64_t
     return true;
 }
 
+template <typename T> bool BufferedFile::ReadScalar(T& value)
+{
+    uint8_t bytes[sizeof(T)] = {};
+    if (Read(bytes, int32_t(sizeof(T))) != int32_t(sizeof(T))) return false;
+    Platform::ByteReader in(bytes, sizeof(T));
+    value = SwapBytes() ? in.BeAt<T>(0) : in.LeAt<T>(0);
+    return m_error == 0;
+}
+
 bool BufferedFile::ReadInt16(int16_t& value)
 {
     int16_t v;
-    if (!ReadSwapped(&v, 2, 1)) return false;
+    if (!ReadScalar(v)) return false;
     value = v;
     return true;
 }
@@ -571,7 +570,7 @@ bool BufferedFile::ReadInt16(int16_t& value)
 bool BufferedFile::ReadInt32(int32_t& value)
 {
     int32_t v;
-    if (!ReadSwapped(&v, 4, 1)) return false;
+    if (!ReadScalar(v)) return false;
     value = v;
     return true;
 }
@@ -579,7 +578,7 @@ bool BufferedFile::ReadInt32(int32_t& value)
 bool BufferedFile::ReadInt64(int64_t& value)
 {
     int64_t v;
-    if (!ReadSwapped(&v, 8, 1)) return false;
+    if (!ReadScalar(v)) return false;
     value = v;
     return true;
 }
@@ -587,7 +586,7 @@ bool BufferedFile::ReadInt64(int64_t& value)
 bool BufferedFile::ReadFloat(float& value)
 {
     float v;
-    if (!ReadSwapped(&v, 4, 1)) return false;
+    if (!ReadScalar(v)) return false;
     value = SanitisedFloat(v);
     return true;
 }
@@ -595,7 +594,7 @@ bool BufferedFile::ReadFloat(float& value)
 bool BufferedFile::ReadDouble(double& value)
 {
     double v;
-    if (!ReadSwapped(&v, 8, 1)) return false;
+    if (!ReadScalar(v)) return false;
     value = SanitisedDouble(v);
     return true;
 }

@@ -2,6 +2,7 @@
 #include "sdk/c4dfile/HyperFile.h"
 
 #include "sdk/c4dfile/Host.h"
+#include "platform/os/ByteReader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,15 +28,14 @@ bool ArrayKindsMatch(int32_t stored, int32_t wanted)
     return stored == wanted || (storedReal && wantedReal);
 }
 
+// Big-endian elements read into place, turned into host order: each is
+// decoded from its bytes and stored back.
 template <typename T> void SwapInPlace(uint8_t* bytes, int64_t count)
 {
+    Platform::ByteReader in(bytes, size_t(count) * sizeof(T));
     for (int64_t i = 0; i < count; ++i) {
-        T v;
-        std::memcpy(&v, bytes + i * int64_t(sizeof(T)), sizeof(T));
-        if constexpr (sizeof(T) == 2) v = T(__builtin_bswap16(uint16_t(v)));
-        else if constexpr (sizeof(T) == 4) v = T(__builtin_bswap32(uint32_t(v)));
-        else v = T(__builtin_bswap64(uint64_t(v)));
-        std::memcpy(bytes + i * int64_t(sizeof(T)), &v, sizeof(T));
+        const T v = in.BeAt<T>(size_t(i) * sizeof(T));
+        std::memcpy(bytes + i * int64_t(sizeof(T)), &v, sizeof(T)); // the host-order value back in its place
     }
 }
 
@@ -58,6 +58,7 @@ template <typename T> void ZeroNonFinite(uint8_t* bytes, int64_t count)
 
 // Converts `count` stored elements (already in machine order) of the stored
 // kind into the wanted kind at the destination's stride, sanitising reals.
+// The copies below move host-order values ArraySwap has already decoded.
 void ArrayStore(const uint8_t* in, int32_t storedKind, uint8_t* out, int32_t wantedKind, int32_t stride,
                 int64_t count)
 {
