@@ -158,10 +158,16 @@ public:
     }
 
 private:
+    // Inlined into every read; the failure is kept off the hot path.
     bool Fits(size_t offset, size_t count)
     {
-        if (offset > m_size || count > m_size - offset) return m_ok = false;
-        return true;
+        if (__builtin_expect(offset <= m_size && count <= m_size - offset, 1)) return true;
+        return Refuse();
+    }
+    [[gnu::cold, gnu::noinline]] bool Refuse()
+    {
+        m_ok = false;
+        return false;
     }
     template <typename T>
     static T Decode(const uint8_t* p, bool bigEndian)
