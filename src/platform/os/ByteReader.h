@@ -145,6 +145,25 @@ public:
     uint32_t U32BEAt(size_t offset) { return BeAt<uint32_t>(offset); }
     uint64_t U64BEAt(size_t offset) { return BeAt<uint64_t>(offset); }
 
+    // `count` big-endian values of T that were read into place, each turned
+    // into host order where it lies (a bulk array its reader sized itself).
+    template <typename T>
+    static void BeToHostInPlace(uint8_t* bytes, size_t count)
+    {
+        for (size_t i = 0; i < count; ++i) {
+            const T v = Decode<T>(bytes + i * sizeof(T), true);
+            std::memcpy(bytes + i * sizeof(T), &v, sizeof(T));
+        }
+    }
+
+    // The same for values of 2, 4 or 8 bytes chosen at run time (others stay as they are).
+    static void BeToHostInPlace(uint8_t* bytes, size_t unitSize, size_t count)
+    {
+        if (unitSize == 2) BeToHostInPlace<uint16_t>(bytes, count);
+        else if (unitSize == 4) BeToHostInPlace<uint32_t>(bytes, count);
+        else if (unitSize == 8) BeToHostInPlace<uint64_t>(bytes, count);
+    }
+
     // Decoding of bytes the caller has already checked (a bulk array it sized itself).
     template <typename T>
     static T DecodeLe(const uint8_t* p)

@@ -27,25 +27,9 @@ FILE* AsFile(void* handle)
     return static_cast<FILE*>(handle);
 }
 
-// Turns `count` big-endian elements of `elementSize` (2, 4 or 8) bytes read
-// into place into host order: each is decoded from its bytes and stored back.
-template <typename T> void DecodeRun(uint8_t* bytes, int64_t count)
-{
-    Platform::ByteReader in(bytes, size_t(count) * sizeof(T));
-    for (int64_t i = 0; i < count; ++i) {
-        const T v = in.BeAt<T>(size_t(i) * sizeof(T));
-        std::memcpy(bytes + i * int64_t(sizeof(T)), &v, sizeof(T)); // the host-order value back in its place
-    }
-}
-
 void SwapRun(uint8_t* bytes, int32_t elementSize, int64_t count)
 {
-    switch (elementSize) {
-    case 2: DecodeRun<uint16_t>(bytes, count); break;
-    case 4: DecodeRun<uint32_t>(bytes, count); break;
-    case 8: DecodeRun<uint64_t>(bytes, count); break;
-    default: break;
-    }
+    Platform::ByteReader::BeToHostInPlace(bytes, size_t(elementSize), size_t(count));
 }
 
 float SanitisedFloat(float v)

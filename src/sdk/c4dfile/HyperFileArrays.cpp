@@ -28,22 +28,9 @@ bool ArrayKindsMatch(int32_t stored, int32_t wanted)
     return stored == wanted || (storedReal && wantedReal);
 }
 
-// Big-endian elements read into place, turned into host order: each is
-// decoded from its bytes and stored back.
-template <typename T> void SwapInPlace(uint8_t* bytes, int64_t count)
-{
-    Platform::ByteReader in(bytes, size_t(count) * sizeof(T));
-    for (int64_t i = 0; i < count; ++i) {
-        const T v = in.BeAt<T>(size_t(i) * sizeof(T));
-        std::memcpy(bytes + i * int64_t(sizeof(T)), &v, sizeof(T)); // the host-order value back in its place
-    }
-}
-
 void ArraySwap(uint8_t* bytes, int32_t elementSize, int64_t count)
 {
-    if (elementSize == 2) SwapInPlace<uint16_t>(bytes, count);
-    else if (elementSize == 4) SwapInPlace<uint32_t>(bytes, count);
-    else if (elementSize == 8) SwapInPlace<uint64_t>(bytes, count);
+    Platform::ByteReader::BeToHostInPlace(bytes, size_t(elementSize), size_t(count));
 }
 
 // Reals read straight into place: only the non-finite ones are rewritten.

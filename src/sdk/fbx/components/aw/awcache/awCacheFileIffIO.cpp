@@ -51,22 +51,6 @@ void putBig32(uint8_t* out, uint32_t v)
     std::memcpy(out, &v, 4);
 }
 
-// Decodes `units` big-endian units of `unitSize` (4 or 8) bytes in place, after a read of their chunk.
-void decodeBigUnits(void* values, size_t units, size_t unitSize)
-{
-    uint8_t* bytes = static_cast<uint8_t*>(values);
-    Platform::ByteReader in(bytes, units * unitSize);
-    for (size_t i = 0; i < units; ++i) {
-        if (unitSize == 8) {
-            const uint64_t v = in.U64BEAt(i * 8);
-            std::memcpy(bytes + i * 8, &v, 8); // the host-order value back into the caller's element
-        } else {
-            const uint32_t v = in.U32BEAt(i * 4);
-            std::memcpy(bytes + i * 4, &v, 4);
-        }
-    }
-}
-
 // Swaps the byte order of `units` units of `unitSize` (4 or 8) bytes into another block, for writing.
 void encodeBigUnits(const void* from, void* to, size_t units, size_t unitSize)
 {
@@ -328,7 +312,7 @@ struct awCacheFileIffIO::Impl {
             return refuse(pendingAt, "chunk " + tagText(expected), flibReason(f.lastError()));
         }
         f.endChunkRead();
-        decodeBigUnits(values, size_t(units), unitSize);
+        Platform::ByteReader::BeToHostInPlace(static_cast<uint8_t*>(values), unitSize, size_t(units));
         return true;
     }
 };
