@@ -67,7 +67,7 @@ public:
         if (count) std::memcpy(out, p, count);
         return true;
     }
-    // A reader over `count` bytes at `offset`; an empty, failed reader when they do not fit.
+    // A reader over `count` bytes at `offset`; an empty, failed reader when they do not fit (this one fails too).
     ByteReader Sub(size_t offset, size_t count)
     {
         if (!Fits(offset, count)) {
