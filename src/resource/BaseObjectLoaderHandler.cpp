@@ -13,6 +13,7 @@ namespace Tessarine::TessarineResource {
 
 bool BaseObjectLoaderHandler::FillObject(Object* object, const std::string& path)
 {
+    m_lastLoadFailure.clear();
     if (!object) return false;
     std::string drive, folder, name, extension;
     Core::SplitPath(path, drive, folder, name, extension);
@@ -20,14 +21,19 @@ bool BaseObjectLoaderHandler::FillObject(Object* object, const std::string& path
     Core::MakePath(dobPath, drive, folder, name, ".dob");
     if (object->LoadDOB(dobPath, this)) return true;
 
-    switch (ObjectFormatOf(path)) {
-    case ObjectFormat::Obj: return object->LoadOBJ(path, this);
-    case ObjectFormat::Cinema4D: return object->LoadCinema4D(path, this);
-    case ObjectFormat::Fbx: return object->LoadFBX(path, this);
-    case ObjectFormat::Svg: return object->LoadSVG(path, this);
-    case ObjectFormat::LightWave: break;
-    }
-    return object->LoadLightWave(path, this);
+    const auto load = [&] {
+        switch (ObjectFormatOf(path)) {
+        case ObjectFormat::Obj: return object->LoadOBJ(path, this);
+        case ObjectFormat::Cinema4D: return object->LoadCinema4D(path, this);
+        case ObjectFormat::Fbx: return object->LoadFBX(path, this);
+        case ObjectFormat::Svg: return object->LoadSVG(path, this);
+        case ObjectFormat::LightWave: break;
+        }
+        return object->LoadLightWave(path, this);
+    };
+    if (load()) return true;
+    m_lastLoadFailure = object->GetLoadFailure();
+    return false;
 }
 
 ObjectFormat ObjectFormatOf(const std::string& path)

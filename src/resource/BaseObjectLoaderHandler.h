@@ -169,12 +169,16 @@ public:
     // extension. The handler's object load runs this on the objects it
     // creates.
     bool FillObject(Object* object, const std::string& path);
+    // Why the last FillObject was refused, as the format's reader says it;
+    // empty when it was not, or the reader gave no reason.
+    const std::string& GetLastLoadFailure() const { return m_lastLoadFailure; }
 
     ObjectImportProperties* GetImportProperties() const { return m_importProperties; }
     void SetImportProperties(ObjectImportProperties* properties) { m_importProperties = properties; }
 
 private:
     ObjectImportProperties* m_importProperties = nullptr; // not owned
+    std::string m_lastLoadFailure;
 };
 
 // Texture search: turns a texture name stored in a model or scene file into

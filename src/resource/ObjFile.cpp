@@ -133,12 +133,17 @@ void ObjFile::Seed(const char* text, size_t size)
 bool ObjFile::Load(const std::string& path)
 {
     m_path = path;
+    m_failure.clear();
     Core::FileStream file;
-    if (!file.Open(path, true, false)) return false;
+    if (!file.Open(path, true, false)) {
+        m_failure = "the file cannot be opened";
+        return false;
+    }
     const uint64_t size = file.GetSize();
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[size + 1]);
     if (!buffer) {
         TESS_LOG(2, kObjFileSource, "buffer") << "Error: OBJ file too large: " << path;
+        m_failure = "the file is too large to read (" + std::to_string(size) + " bytes)";
         return false;
     }
     ObjectLoadTemporaryBuffers::PrepareFreshMemory(buffer.get(), size);
@@ -225,6 +230,7 @@ void ObjFile::Parse(const char* text, size_t size)
         }
         line = lineEnd + 1;
     }
+    m_numLines = size == 0 ? 0 : (IsLineEnd(text[size - 1]) ? lineNumber - 1 : lineNumber);
     for (const ObjGroup& group : m_groups) {
         bool known = false;
         for (const std::string& name : m_materialNames) known = known || name == group.m_materialName;

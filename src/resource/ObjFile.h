@@ -70,8 +70,14 @@ public:
     // them the concave ones, kept as their triangles.
     uint32_t GetNumSplitFaces() const { return m_numSplitFaces; }
     uint32_t GetNumClippedFaces() const { return m_numClippedFaces; }
+    // Lines of the text parsed last, as an editor counts them.
+    uint32_t GetNumLines() const { return m_numLines; }
+    // Why Load failed; empty when it did not.
+    const std::string& GetFailure() const { return m_failure; }
 
     std::string m_path;
+    std::string m_failure;
+    uint32_t m_numLines = 0;
     std::vector<ObjGroup> m_groups;
     std::vector<std::string> m_materialNames;
     std::vector<float> m_positions;        // 3 per position

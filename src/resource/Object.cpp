@@ -70,7 +70,15 @@ bool Object::LoadOBJ(const std::string& path, BaseObjectLoaderHandler* handler)
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     ObjFile file;
-    if (!file.Load(path) || file.GetNumPositions() == 0) return false;
+    m_loadFailure.clear();
+    if (!file.Load(path)) {
+        m_loadFailure = file.GetFailure();
+        return false;
+    }
+    if (file.GetNumPositions() == 0) {
+        m_loadFailure = "no vertex position (\"v\" line) in its " + std::to_string(file.GetNumLines()) + " lines";
+        return false;
+    }
     const Clock::time_point read = Clock::now();
 
     ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::Acquire();
@@ -159,8 +167,12 @@ bool Object::LoadSceneFile(const std::string& path, BaseObjectLoaderHandler* han
         return false;
     }
     m_name = path;
+    m_loadFailure.clear();
     Core::FileStream stream;
-    if (!stream.Open(path, true, false)) return false;
+    if (!stream.Open(path, true, false)) {
+        m_loadFailure = "the file cannot be opened";
+        return false;
+    }
     const bool opened = open(stream, *properties);
     stream.Close();
     return opened && build();
@@ -225,7 +237,12 @@ bool Object::LoadFBX(const std::string& path, BaseObjectLoaderHandler* handler)
     return LoadSceneFile(
         path, handler,
         [&](Core::Stream& stream, const ObjectImportProperties& properties) {
-            return file.Open(path, stream, properties.m_triangulate != 0) && file.GetNumMeshes() > 0;
+            if (!file.Open(path, stream, properties.m_triangulate != 0)) {
+                m_loadFailure = file.GetRefusal();
+                return false;
+            }
+            if (file.GetNumMeshes() == 0) m_loadFailure = "the file holds no mesh";
+            return file.GetNumMeshes() > 0;
         },
         [&] { return BuildFromFBX(file, handler); });
 }

@@ -75,6 +75,11 @@ public:
     bool WriteDOB(Core::Stream& stream) const;
     bool ReadDOB(Core::Stream& stream, BaseObjectLoaderHandler* handler);
 
+    // Why the last load from a source file was refused, as its reader says it
+    // (the format's own located reason); empty when it was not, or the
+    // reader gave none.
+    const std::string& GetLoadFailure() const { return m_loadFailure; }
+
     std::string m_name;
     LwoObject* m_lwoObject = nullptr; // during a LightWave load only
     std::vector<std::unique_ptr<ObjectLayer>> m_layers;
@@ -83,6 +88,8 @@ public:
     ObjectLoadTemporaryBuffers* m_scratch = nullptr;
 
 private:
+    std::string m_loadFailure;
+
     // Builds imported scenes through the steps below.
     friend class ImportedSceneBuilder;
 

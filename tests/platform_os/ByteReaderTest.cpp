@@ -94,4 +94,60 @@ TEST(ByteReaderTest, TakeSkipAndSeekAreBounded)
     EXPECT_FALSE(none.Ok());
 }
 
+// The typed forms: signed and floating values in both orders, as a reader
+// of each byte order must decode them whatever the host's order.
+TEST(ByteReaderTest, DecodesSignedAndFloatingValuesInBothOrders)
+{
+    // -2 as 16 and 32 bits, 1.5 as a double and -2.5f as a float, little-endian then big-endian.
+    const uint8_t little[] = {0xFE, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F, 0, 0, 0x20, 0xC0};
+    const uint8_t big[] = {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFE, 0x3F, 0xF8, 0, 0, 0, 0, 0, 0, 0xC0, 0x20, 0, 0};
+    ByteReader le(little, sizeof little);
+    EXPECT_EQ(le.I16(), -2);
+    EXPECT_EQ(le.I32(), -2);
+    EXPECT_DOUBLE_EQ(le.F64(), 1.5);
+    EXPECT_FLOAT_EQ(le.F32(), -2.5f);
+    EXPECT_EQ(le.Remaining(), 0u);
+    ByteReader be(big, sizeof big);
+    EXPECT_EQ(be.I16BE(), -2);
+    EXPECT_EQ(be.I32BE(), -2);
+    EXPECT_DOUBLE_EQ(be.F64BE(), 1.5);
+    EXPECT_FLOAT_EQ(be.F32BE(), -2.5f);
+    EXPECT_TRUE(le.Ok() && be.Ok());
+    EXPECT_EQ(be.BeAt<int64_t>(6), 0x3FF8000000000000ll);
+    EXPECT_DOUBLE_EQ(ByteReader::DecodeLe<double>(little + 6), 1.5);
+    EXPECT_FLOAT_EQ(ByteReader::DecodeBe<float>(big + 14), -2.5f);
+}
+
+// A sub-range reads from its own start and ends at its own end; one that
+// does not fit is empty and failed, and fails its parent too.
+TEST(ByteReaderTest, SubRangesAndArraysAreBounded)
+{
+    ByteReader r(kBytes, sizeof kBytes);
+    ByteReader part = r.Sub(4, 4);
+    EXPECT_EQ(part.Size(), 4u);
+    EXPECT_EQ(part.U32(), 0x08070605u);
+    EXPECT_EQ(part.U8(), 0u);
+    EXPECT_FALSE(part.Ok());
+    EXPECT_TRUE(r.Ok());
+    ByteReader outside = r.Sub(10, 3);
+    EXPECT_EQ(outside.Size(), 0u);
+    EXPECT_FALSE(outside.Ok());
+    EXPECT_FALSE(r.Ok());
+
+    uint16_t words[3] = {7, 7, 7};
+    ByteReader a(kBytes, sizeof kBytes);
+    ASSERT_TRUE(a.LeArray(words, 3));
+    EXPECT_EQ(words[0], 0x0201u);
+    EXPECT_EQ(words[2], 0x0605u);
+    EXPECT_EQ(a.Position(), 6u);
+    uint32_t longs[2] = {7, 7};
+    EXPECT_FALSE(a.LeArray(longs, 2)); // 8 bytes with 6 left: nothing written, nothing moved
+    EXPECT_EQ(longs[0], 7u);
+    EXPECT_EQ(a.Position(), 6u);
+    // A count whose byte size would wrap is refused before it is multiplied.
+    ByteReader w(kBytes, sizeof kBytes);
+    EXPECT_FALSE(w.LeArray(longs, SIZE_MAX / 2));
+    EXPECT_FALSE(w.Ok());
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "sdk/c4dfile/Host.h"
 #include "sdk/c4dfile/IpcChannel.h"
+#include "platform/os/ByteReader.h"
 
 #include <algorithm>
 #include <bit>
@@ -28,34 +29,7 @@ FILE* AsFile(void* handle)
 
 void SwapRun(uint8_t* bytes, int32_t elementSize, int64_t count)
 {
-    switch (elementSize) {
-    case 2:
-        for (int64_t i = 0; i < count; ++i) {
-            uint16_t v;
-            std::memcpy(&v, bytes + i * 2, 2);
-            v = __builtin_bswap16(v);
-            std::memcpy(bytes + i * 2, &v, 2);
-        }
-        break;
-    case 4:
-        for (int64_t i = 0; i < count; ++i) {
-            uint32_t v;
-            std::memcpy(&v, bytes + i * 4, 4);
-            v = __builtin_bswap32(v);
-            std::memcpy(bytes + i * 4, &v, 4);
-        }
-        break;
-    case 8:
-        for (int64_t i = 0; i < count; ++i) {
-            uint64_t v;
-            std::memcpy(&v, bytes + i * 8, 8);
-            v = __builtin_bswap64(v);
-            std::memcpy(bytes + i * 8, &v, 8);
-        }
-        break;
-    default:
-        break;
-    }
+    Platform::ByteReader::BeToHostInPlace(bytes, size_t(elementSize), size_t(count));
 }
 
 float SanitisedFloat(float v)
@@ -560,10 +534,19 @@ bool BufferedFile::WriteSwapped(const void* source, int32_t elementSize, int64_t
     return true;
 }
 
+template <typename T> bool BufferedFile::ReadScalar(T& value)
+{
+    uint8_t bytes[sizeof(T)] = {};
+    if (Read(bytes, int32_t(sizeof(T))) != int32_t(sizeof(T))) return false;
+    Platform::ByteReader in(bytes, sizeof(T));
+    value = SwapBytes() ? in.BeAt<T>(0) : in.LeAt<T>(0);
+    return m_error == 0;
+}
+
 bool BufferedFile::ReadInt16(int16_t& value)
 {
     int16_t v;
-    if (!ReadSwapped(&v, 2, 1)) return false;
+    if (!ReadScalar(v)) return false;
     value = v;
     return true;
 }
@@ -571,7 +554,7 @@ bool BufferedFile::ReadInt16(int16_t& value)
 bool BufferedFile::ReadInt32(int32_t& value)
 {
     int32_t v;
-    if (!ReadSwapped(&v, 4, 1)) return false;
+    if (!ReadScalar(v)) return false;
     value = v;
     return true;
 }
@@ -579,7 +562,7 @@ bool BufferedFile::ReadInt32(int32_t& value)
 bool BufferedFile::ReadInt64(int64_t& value)
 {
     int64_t v;
-    if (!ReadSwapped(&v, 8, 1)) return false;
+    if (!ReadScalar(v)) return false;
     value = v;
     return true;
 }
@@ -587,7 +570,7 @@ bool BufferedFile::ReadInt64(int64_t& value)
 bool BufferedFile::ReadFloat(float& value)
 {
     float v;
-    if (!ReadSwapped(&v, 4, 1)) return false;
+    if (!ReadScalar(v)) return false;
     value = SanitisedFloat(v);
     return true;
 }
@@ -595,7 +578,7 @@ bool BufferedFile::ReadFloat(float& value)
 bool BufferedFile::ReadDouble(double& value)
 {
     double v;
-    if (!ReadSwapped(&v, 8, 1)) return false;
+    if (!ReadScalar(v)) return false;
     value = SanitisedDouble(v);
     return true;
 }

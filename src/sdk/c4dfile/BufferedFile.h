@@ -120,6 +120,8 @@ private:
     void ResetState(int32_t mode, int32_t byteOrder);
     bool Fail(int32_t code, int32_t line);
     bool SwapBytes() const { return m_byteOrder == 1; }
+    // One value in the file's byte order, decoded through the byte reader.
+    template <typename T> bool ReadScalar(T& value);
 
     int64_t ReadChannel(void* destination, int64_t count);
     int64_t ReadDisk(void* destination, int64_t count);

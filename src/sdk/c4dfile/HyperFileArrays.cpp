@@ -2,6 +2,7 @@
 #include "sdk/c4dfile/HyperFile.h"
 
 #include "sdk/c4dfile/Host.h"
+#include "platform/os/ByteReader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,23 +28,9 @@ bool ArrayKindsMatch(int32_t stored, int32_t wanted)
     return stored == wanted || (storedReal && wantedReal);
 }
 
-template <typename T> void SwapInPlace(uint8_t* bytes, int64_t count)
-{
-    for (int64_t i = 0; i < count; ++i) {
-        T v;
-        std::memcpy(&v, bytes + i * int64_t(sizeof(T)), sizeof(T));
-        if constexpr (sizeof(T) == 2) v = T(__builtin_bswap16(uint16_t(v)));
-        else if constexpr (sizeof(T) == 4) v = T(__builtin_bswap32(uint32_t(v)));
-        else v = T(__builtin_bswap64(uint64_t(v)));
-        std::memcpy(bytes + i * int64_t(sizeof(T)), &v, sizeof(T));
-    }
-}
-
 void ArraySwap(uint8_t* bytes, int32_t elementSize, int64_t count)
 {
-    if (elementSize == 2) SwapInPlace<uint16_t>(bytes, count);
-    else if (elementSize == 4) SwapInPlace<uint32_t>(bytes, count);
-    else if (elementSize == 8) SwapInPlace<uint64_t>(bytes, count);
+    Platform::ByteReader::BeToHostInPlace(bytes, size_t(elementSize), size_t(count));
 }
 
 // Reals read straight into place: only the non-finite ones are rewritten.
@@ -58,6 +45,7 @@ template <typename T> void ZeroNonFinite(uint8_t* bytes, int64_t count)
 
 // Converts `count` stored elements (already in machine order) of the stored
 // kind into the wanted kind at the destination's stride, sanitising reals.
+// The copies below move host-order values ArraySwap has already decoded.
 void ArrayStore(const uint8_t* in, int32_t storedKind, uint8_t* out, int32_t wantedKind, int32_t stride,
                 int64_t count)
 {

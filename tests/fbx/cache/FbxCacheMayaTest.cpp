@@ -362,3 +362,55 @@ TEST(FbxCachePeerTest, WrittenRoundTripMatchesFixture)
 }
 
 } // namespace
+
+// Damaged Maya caches: each refusal names the file, the chunk, its byte and the reason, at the open when the
+// description or header is damaged, else at the first sample read.
+TEST(FbxCacheMayaTest, DamagedCachesSayWhereAndWhy)
+{
+    struct Case {
+        const char* folder;
+        std::string open;   // the open's message; empty when it opens
+        std::string sample; // the message of the read of the first channel at time 250
+    };
+    const std::string past = "its size does not fit its group or the file";
+    const Case cases[] = {
+            {"bad_xml", "cache.xml: at line 9: not well-formed XML", ""},
+            {"bad_root", "cache.xml: element Some_Other_File at line 2: not a cache description's root", ""},
+            {"bad_cache_type",
+             "cache.xml: element cacheType at line 3: cache type \"Sometimes\" is neither OneFile nor OneFilePerFrame",
+             ""},
+            {"bad_missing_attribute", "cache.xml: element channel0 at line 8: no EndTime attribute", ""},
+            {"bad_time_per_frame_zero", "cache.xml: element cacheTimePerFrame at line 5: time per frame 0 is not above 0",
+             ""},
+            {"bad_header", "cache.mc: chunk ETIM at byte 36: its group ends before it", ""},
+            {"bad_not_group", "cache.mc: the chunk at byte 0: a plain chunk stands at the top level, outside any group",
+             ""},
+            {"bad_group_width", "cache.mc: the chunk at byte 0: its group tag has an unsupported width", ""},
+            {"bad_fvca_size", "", "cache.mc: chunk FVCA at byte 108: 132 bytes, not the 120 of the 10 elements SIZE gives"},
+            {"bad_size_huge", "",
+             "cache.mc: chunk FVCA at byte 108: 12 bytes, not the 25,769,803,776 of the 2,147,483,648 elements SIZE "
+             "gives"},
+            {"bad_size_huge_mcx", "", "cache.mcx: the data chunk after SIZE at byte 192: " + past},
+            {"bad_truncated", "", "cache.mc: the chunk at byte 48: " + past},
+            {"bad_chunk_past_group", "", "cache.mc: the data chunk after SIZE at byte 108: " + past},
+            {"bad_group_past_end", "", "cache.mc: the chunk at byte 48: " + past},
+            {"bad_prop_in_form", "", "cache.mc: chunk TIME at byte 60: a PROP group stands outside a LIST group"},
+            {"bad_missing_end_mark", "", "cache.mc: chunk TIME at byte 60: its end mark never comes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        MayaFixture f;
+        f.Named(MayaData() + c.folder + "/cache.xml");
+        FbxErrorState status;
+        const bool opened = f.cache->OpenFileForRead(&status);
+        ASSERT_EQ(opened, c.open.empty());
+        if (!opened) {
+            EXPECT_EQ(status.GetCode(), FbxErrorState::InvalidFile);
+            EXPECT_EQ(status.GetMessage(), "File is corrupted " + c.open);
+            continue;
+        }
+        std::vector<float> values(3 * 64);
+        EXPECT_FALSE(f.cache->ReadFloats(0, FbxCache::FromMayaTicks(250), values.data(), 4, &status));
+        EXPECT_EQ(status.GetMessage(), "Error reading sample data: " + c.sample);
+    }
+}

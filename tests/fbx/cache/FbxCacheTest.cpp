@@ -212,6 +212,7 @@ TEST(FbxCacheTest, Pc2HeadersAndCountsAgainstTheFile)
         const char* what;
         std::string bytes;
         bool opens;
+        const char* message;
     };
     Pc2Header good;
     Pc2Header v2 = good;
@@ -229,33 +230,45 @@ TEST(FbxCacheTest, Pc2HeadersAndCountsAgainstTheFile)
     huge.samples = std::numeric_limits<int32_t>::max();
     std::string twelfth = Pc2Bytes(good, 2);
     twelfth[11] = 'X';
+    // A refused file names itself, the header field or sample, the byte and the reason.
     const Case cases[] = {
-            {"good", Pc2Bytes(good, 2), true},
-            {"twelfth byte not NUL", twelfth, true},
-            {"signature", Pc2Bytes(good, 2, "POINTCACHE3"), false},
-            {"version 2", Pc2Bytes(v2, 2), false},
-            {"no points", Pc2Bytes(noPoints, 0), false},
-            {"rate 0", Pc2Bytes(noRate, 2), false},
-            {"rate NaN", Pc2Bytes(nanRate, 2), false},
-            {"no samples", Pc2Bytes(noSamples, 2), false},
-            {"short header", Pc2Bytes(good, 0).substr(0, 20), false},
+            {"good", Pc2Bytes(good, 2), true, ""},
+            {"twelfth byte not NUL", twelfth, true, ""},
+            {"signature", Pc2Bytes(good, 2, "POINTCACHE3"), false, "header at byte 0: no POINTCACHE2 signature"},
+            {"version 2", Pc2Bytes(v2, 2), false, "header at byte 12: version 2 is not 1"},
+            {"no points", Pc2Bytes(noPoints, 0), false, "header at byte 16: point count 0 is not above 0"},
+            {"rate 0", Pc2Bytes(noRate, 2), false, "header at byte 24: sample rate 0 is not above 0"},
+            {"rate NaN", Pc2Bytes(nanRate, 2), false, "header at byte 24: sample rate nan is not above 0"},
+            {"no samples", Pc2Bytes(noSamples, 2), false, "header at byte 28: sample count 0 is not above 0"},
+            {"short header", Pc2Bytes(good, 0).substr(0, 20), false,
+             "header at byte 0: the 32-byte header runs past the end of the file (20 bytes)"},
             // Counts far beyond the file: refused before anything is sized from them.
-            {"counts past the file", Pc2Bytes(huge, 0), false},
-            {"first sample cut", Pc2Bytes(good, 1).substr(0, 32 + 20), false},
+            {"counts past the file", Pc2Bytes(huge, 0), false,
+             "sample 0 at byte 32: 2,147,483,647 points (25,769,803,764 bytes) run past the end of the file (32 "
+             "bytes)"},
+            {"first sample cut", Pc2Bytes(good, 1).substr(0, 32 + 20), false,
+             "sample 0 at byte 32: 2 points (24 bytes) run past the end of the file (52 bytes)"},
     };
     for (const Case& c : cases) {
         const std::string path = folder.Disk("h.pc2");
         WriteFile(path, c.bytes);
         FbxPC2File file;
         EXPECT_EQ(file.Open(path.c_str(), false), c.opens) << c.what;
+        EXPECT_EQ(file.LastError(), c.opens ? std::string() : std::string("h.pc2: ") + c.message) << c.what;
         FbxPC2File memory;
         EXPECT_EQ(memory.OpenMemory(c.bytes.data(), c.bytes.size()), c.opens) << c.what;
+        EXPECT_EQ(memory.LastError(), c.message) << c.what;
         CacheFixture f;
         f.Pc2(path);
         FbxErrorState status;
         EXPECT_EQ(f.cache->OpenFileForRead(&status), c.opens) << c.what;
-        // A refused file says nothing of its own.
-        EXPECT_EQ(status.GetCode(), 0) << c.what;
+        if (c.opens) {
+            EXPECT_EQ(status.GetCode(), 0) << c.what;
+        } else {
+            EXPECT_EQ(status.GetCode(), FbxErrorState::InvalidFile) << c.what;
+            EXPECT_EQ(std::string(status.GetMessage()), std::string("File is corrupted h.pc2: ") + c.message)
+                    << c.what;
+        }
     }
 }
 
@@ -276,6 +289,7 @@ TEST(FbxCacheTest, Pc2SamplesPastTheEndAndPointCounts)
     EXPECT_EQ(values[0], 100.0f);
     EXPECT_EQ(values[5], 105.0f);
     EXPECT_FALSE(file.ReadSample(2, values, points)); // past the end of the file
+    EXPECT_EQ(file.LastError(), "cut.pc2: sample 2 at byte 80: 24 bytes run past the end of the file (80 bytes)");
     EXPECT_FALSE(file.ReadSample(-1, values, points));
     EXPECT_FALSE(file.ReadSample(3, values, points));
 
@@ -289,7 +303,9 @@ TEST(FbxCacheTest, Pc2SamplesPastTheEndAndPointCounts)
     EXPECT_TRUE(f.cache->ReadPC2Sample(1, doubles, 2, &status));
     EXPECT_EQ(doubles[4], 104.0);
     EXPECT_FALSE(f.cache->ReadPC2Sample(2, doubles, 2, &status));
-    EXPECT_STREQ(status.GetMessage(), "Error reading sample data");
+    EXPECT_STREQ(status.GetMessage(),
+                 "Error reading sample data: cut.pc2: sample 2 at byte 80: 24 bytes run past the end of the file "
+                 "(80 bytes)");
     // A point count that is not the file's is refused before any buffer is sized from it.
     EXPECT_FALSE(f.cache->ReadPC2Sample(0, doubles, 0x7fffffff, &status));
     EXPECT_STREQ(status.GetMessage(), "Error reading sample data");

@@ -1,6 +1,7 @@
 #include "sdk/fbx/3ds/ChunkIo3ds.h"
 
 #include "sdk/fbx/core/FbxFileAccess.h"
+#include "platform/os/ByteReader.h"
 
 #include <cstring>
 #include <vector>
@@ -39,14 +40,7 @@ T FetchLittle(Toolkit3ds& tk)
 {
     uint8_t bytes[sizeof(T)];
     ReadRaw(tk, bytes, sizeof(T));
-    using U = std::conditional_t<sizeof(T) == 8, uint64_t,
-                                 std::conditional_t<sizeof(T) == 4, uint32_t,
-                                                    std::conditional_t<sizeof(T) == 2, uint16_t, uint8_t>>>;
-    U bits = 0;
-    for (size_t i = 0; i < sizeof(T); ++i) bits |= static_cast<U>(static_cast<U>(bytes[i]) << (8 * i));
-    T value;
-    std::memcpy(&value, &bits, sizeof(T));
-    return value;
+    return Platform::ByteReader(bytes, sizeof(T)).Le<T>();
 }
 
 template <typename T>

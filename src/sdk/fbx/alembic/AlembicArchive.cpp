@@ -2,6 +2,8 @@
 // their conversions, the property and object trees and archives built in
 // memory. Opening files is in AlembicOgawaReader.cpp.
 #include "sdk/fbx/alembic/AlembicArchive.h"
+
+#include "platform/os/ByteReader.h"
 #include "sdk/fbx/alembic/AlembicOgawa.h"
 
 #include <Imath/half.h>
@@ -42,12 +44,6 @@ void AppendUtf8(std::string& out, uint32_t c)
     }
 }
 
-template <typename T> T LoadLE(const uint8_t* p)
-{
-    T v;
-    std::memcpy(&v, p, sizeof(T));
-    return v; // the engine runs on little-endian hosts only
-}
 
 bool SameSample(const AlembicSample& a, const AlembicSample& b)
 {
@@ -348,24 +344,26 @@ double AlembicSample::GetDouble(size_t i) const
 {
     size_t size = AlembicPodSize(m_type.pod);
     if (size == 0 || i >= GetValueCount()) return 0.0;
-    const uint8_t* p = m_bytes.data() + i * size;
+    Platform::ByteReader in(m_bytes.data(), m_bytes.size());
+    const size_t at = i * size;
+    const uint8_t* p = m_bytes.data() + at;
     switch (m_type.pod) {
     case AlembicPod::Bool: return *p ? 1.0 : 0.0;
     case AlembicPod::UInt8: return *p;
     case AlembicPod::Int8: return int8_t(*p);
-    case AlembicPod::UInt16: return LoadLE<uint16_t>(p);
-    case AlembicPod::Int16: return LoadLE<int16_t>(p);
-    case AlembicPod::UInt32: return LoadLE<uint32_t>(p);
-    case AlembicPod::Int32: return LoadLE<int32_t>(p);
-    case AlembicPod::UInt64: return double(LoadLE<uint64_t>(p));
-    case AlembicPod::Int64: return double(LoadLE<int64_t>(p));
+    case AlembicPod::UInt16: return in.LeAt<uint16_t>(at);
+    case AlembicPod::Int16: return in.LeAt<int16_t>(at);
+    case AlembicPod::UInt32: return in.LeAt<uint32_t>(at);
+    case AlembicPod::Int32: return in.LeAt<int32_t>(at);
+    case AlembicPod::UInt64: return double(in.LeAt<uint64_t>(at));
+    case AlembicPod::Int64: return double(in.LeAt<int64_t>(at));
     case AlembicPod::Float16: {
         Imath::half h;
-        h.setBits(LoadLE<uint16_t>(p));
+        h.setBits(in.LeAt<uint16_t>(at));
         return float(h);
     }
-    case AlembicPod::Float32: return LoadLE<float>(p);
-    case AlembicPod::Float64: return LoadLE<double>(p);
+    case AlembicPod::Float32: return in.LeAt<float>(at);
+    case AlembicPod::Float64: return in.LeAt<double>(at);
     default: return 0.0;
     }
 }
@@ -376,7 +374,7 @@ bool AlembicSample::GetFloats(std::vector<float>& out) const
     size_t n = GetValueCount();
     out.resize(n);
     if (m_type.pod == AlembicPod::Float32) {
-        if (n) std::memcpy(out.data(), m_bytes.data(), n * 4);
+        Platform::ByteReader(m_bytes.data(), m_bytes.size()).LeArray(out.data(), n);
         return true;
     }
     for (size_t i = 0; i < n; ++i) out[i] = float(GetDouble(i));
@@ -398,11 +396,12 @@ bool AlembicSample::GetInt64s(std::vector<int64_t>& out) const
     if (size == 0) return false;
     size_t n = GetValueCount();
     out.resize(n);
+    Platform::ByteReader in(m_bytes.data(), m_bytes.size());
     for (size_t i = 0; i < n; ++i) {
-        const uint8_t* p = m_bytes.data() + i * size;
+        const size_t at = i * size;
         switch (m_type.pod) {
-        case AlembicPod::UInt64: out[i] = int64_t(LoadLE<uint64_t>(p)); break;
-        case AlembicPod::Int64: out[i] = LoadLE<int64_t>(p); break;
+        case AlembicPod::UInt64: out[i] = int64_t(in.LeAt<uint64_t>(at)); break;
+        case AlembicPod::Int64: out[i] = in.LeAt<int64_t>(at); break;
         default: {
             double d = GetDouble(i);
             out[i] = std::isfinite(d) && std::fabs(d) < 9.2e18 ? int64_t(d) : 0;
@@ -417,7 +416,7 @@ bool AlembicSample::GetInt32s(std::vector<int32_t>& out) const
     if (m_type.pod == AlembicPod::Int32 || m_type.pod == AlembicPod::UInt32) {
         size_t n = GetValueCount();
         out.resize(n);
-        if (n) std::memcpy(out.data(), m_bytes.data(), n * 4);
+        Platform::ByteReader(m_bytes.data(), m_bytes.size()).LeArray(out.data(), n);
         return true;
     }
     std::vector<int64_t> wide;
@@ -451,7 +450,7 @@ bool AlembicSample::GetStrings(std::vector<std::string>& out) const
         while (out.size() < wanted) {
             std::string text;
             while (pos < units) {
-                uint32_t c = LoadLE<uint32_t>(m_bytes.data() + pos * 4);
+                uint32_t c = Platform::ByteReader(m_bytes.data(), m_bytes.size()).U32At(pos * 4);
                 ++pos;
                 if (c == 0) break;
                 AppendUtf8(text, c);
@@ -584,7 +583,7 @@ bool AlembicSampleSource::ReadSlotValues(const AlembicProperty& property, uint64
 {
     AlembicSample sample;
     if (!ReadSlot(property, slot, sample) || sample.GetBytes().size() != size) return false;
-    if (size > 0) std::memcpy(out, sample.GetBytes().data(), size);
+    if (size > 0) std::memcpy(out, sample.GetBytes().data(), size); // the sample's checked bytes as they are
     return true;
 }
 
@@ -614,7 +613,7 @@ bool AlembicProperty::ReadNearestSampleValues(double seconds, void* out, size_t 
     const uint64_t slot = GetSlot(GetNearestIndex(seconds));
     if (m_source) return m_source->ReadSlotValues(*this, slot, out, size);
     if (slot >= m_slots.size() || m_slots[size_t(slot)].GetBytes().size() != size) return false;
-    if (size > 0) std::memcpy(out, m_slots[size_t(slot)].GetBytes().data(), size);
+    if (size > 0) std::memcpy(out, m_slots[size_t(slot)].GetBytes().data(), size); // the slot's bytes as they are
     return true;
 }
 

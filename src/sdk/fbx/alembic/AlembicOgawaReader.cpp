@@ -27,7 +27,7 @@ public:
     bool ReadAt(uint64_t offset, void* out, size_t size) const override
     {
         if (offset > m_size || size > m_size - offset) return false;
-        if (size) std::memcpy(out, m_bytes.data() + offset, size);
+        if (size) std::memcpy(out, m_bytes.data() + offset, size); // checked bytes handed out as they are
         return true;
     }
 
@@ -42,7 +42,7 @@ public:
     bool ReadAt(uint64_t offset, void* out, size_t size) const override
     {
         if (offset > m_size || size > m_size - offset) return false;
-        if (size) std::memcpy(out, m_bytes + offset, size);
+        if (size) std::memcpy(out, m_bytes + offset, size); // checked bytes handed out as they are
         return true;
     }
 
@@ -129,7 +129,7 @@ bool ReadU64(const AlembicArchive::Backing& backing, uint64_t offset, uint64_t& 
 {
     uint8_t bytes[8];
     if (!backing.ReadAt(offset, bytes, 8)) return false;
-    std::memcpy(&out, bytes, 8);
+    out = Platform::ByteReader(bytes, 8).U64();
     return true;
 }
 
@@ -162,7 +162,7 @@ bool GroupChildren(const AlembicArchive::Backing& backing, uint64_t ref, std::ve
     std::vector<uint8_t> bytes(size_t(count) * 8);
     if (!backing.ReadAt(RefOffset(ref) + 8, bytes.data(), bytes.size())) return false;
     children.resize(size_t(count));
-    std::memcpy(children.data(), bytes.data(), bytes.size());
+    Platform::ByteReader(bytes.data(), bytes.size()).LeArray(children.data(), children.size());
     for (uint64_t child : children)
         if (!RefUsable(child)) return false;
     return true;
@@ -211,10 +211,7 @@ public:
     }
     double F64()
     {
-        uint64_t bits = m_reader.U64();
-        double d;
-        std::memcpy(&d, &bits, 8);
-        return d;
+        return m_reader.F64();
     }
     std::string Text(uint64_t length)
     {
@@ -285,8 +282,7 @@ bool StructureReader::Read()
     if (std::memcmp(header, "Ogawa", 5) != 0) return Fail("not an Ogawa archive");
     if (header[5] != 0xFF) return Fail("the archive was not closed by its writer");
     if (header[6] != 0 || header[7] != 1) return Fail("unknown container version");
-    uint64_t rootRef;
-    std::memcpy(&rootRef, header + 8, 8);
+    const uint64_t rootRef = Platform::ByteReader(header, kHeaderSize).U64At(8);
     if (rootRef == 0 || IsData(rootRef) || !RefUsable(rootRef)) return Fail("bad root reference");
     std::vector<uint64_t> root;
     const Reading reading(*this, rootRef);
@@ -296,12 +292,10 @@ bool StructureReader::Read()
         return Fail("bad root group");
     std::vector<uint8_t> bytes;
     if (!ReadData(m_backing, root[0], bytes) || bytes.size() != 4) return Fail("bad format version");
-    int32_t formatVersion;
-    std::memcpy(&formatVersion, bytes.data(), 4);
+    const int32_t formatVersion = Platform::ByteReader(bytes.data(), bytes.size()).I32At(0);
     if (formatVersion != 0) return Fail("unknown archive format version");
     if (!ReadData(m_backing, root[1], bytes) || bytes.size() != 4) return Fail("bad library version");
-    int32_t libraryVersion;
-    std::memcpy(&libraryVersion, bytes.data(), 4);
+    const int32_t libraryVersion = Platform::ByteReader(bytes.data(), bytes.size()).I32At(0);
     if (libraryVersion < 9999) return Fail("bad library version");
     if (!ReadTimeSamplings(root[4]) || !ReadIndexedMetadata(root[5])) return false;
     if (!ReadData(m_backing, root[3], bytes)) return Fail("bad archive metadata");
@@ -517,13 +511,13 @@ bool AlembicArchive::Backing::ReadSlot(const AlembicProperty& property, uint64_t
         return false;
     if (dimBytes.size() % 8 != 0) return false;
     std::vector<uint64_t> dims(dimBytes.size() / 8);
-    if (!dims.empty()) std::memcpy(dims.data(), dimBytes.data(), dimBytes.size());
+    Platform::ByteReader(dimBytes.data(), dimBytes.size()).LeArray(dims.data(), dims.size());
     if (text && dims.empty()) {
         // No stored count: one string per terminator.
         size_t unit = type.pod == AlembicPod::String ? 1 : 4, terminators = 0;
+        Platform::ByteReader in(payload.data(), payload.size());
         for (size_t i = 0; i + unit <= payload.size(); i += unit) {
-            uint32_t value = 0;
-            std::memcpy(&value, payload.data() + i, unit);
+            const uint32_t value = unit == 1 ? in.U8At(i) : in.U32At(i);
             if (value == 0) ++terminators;
         }
         dims = {terminators / type.extent};

@@ -234,7 +234,12 @@ bool FbxCache::OpenFile(int32_t mode, int32_t distribution, double frameRate, co
     if (format == eMaxPointCacheV2) {
         auto file = std::make_unique<FbxPC2File>();
         if (!writing) {
-            if (!file->Open(path.GetChars(), false)) return false;
+            if (!file->Open(path.GetChars(), false)) {
+                // A file that is there but refused says where and why; one that cannot be opened says nothing more.
+                if (status != nullptr && !file->LastError().empty())
+                    status->SetError(FbxErrorState::InvalidFile, "File is corrupted %s", file->LastError().c_str());
+                return false;
+            }
         } else {
             const bool created =
                     pointCount <= INT32_MAX && sampleCount <= INT32_MAX && file->Open(path.GetChars(), true)
@@ -262,7 +267,13 @@ bool FbxCache::OpenFile(int32_t mode, int32_t distribution, double frameRate, co
         }
         auto handle = std::make_unique<FbxMayaCacheFile>();
         if (!writing) {
-            if (!handle->Open(baseName.GetChars(), folder.GetChars())) return false;
+            if (!handle->Open(baseName.GetChars(), folder.GetChars())) {
+                // A description or data file that is there but refused says where and why.
+                const std::string error = handle->LastError();
+                if (status != nullptr && !error.empty())
+                    status->SetError(FbxErrorState::InvalidFile, "File is corrupted %s", error.c_str());
+                return false;
+            }
             handle->SetFetchFlag(1);
             mState->maya = std::move(handle);
             return opened(true);

@@ -45,7 +45,15 @@ bool ReadMayaValues(FbxMayaCacheFile& maya, int32_t channelIndex, int32_t mayaTi
     int32_t dataType = FbxCache::eUnknownData;
     if (!maya.GetChannelDataType(channelIndex, dataType)) return false;
     uint32_t limit = pointCount;
-    if (dataType == sameArray || dataType == sameVector) return maya.Read(channelIndex, mayaTime, buffer, limit);
+    // A read the file's bytes refused says where and why.
+    auto refused = [&]() {
+        const std::string error = maya.LastError();
+        if (status != nullptr && !error.empty())
+            status->SetError(FbxErrorState::UnknownError, "Error reading sample data: %s", error.c_str());
+        return false;
+    };
+    if (dataType == sameArray || dataType == sameVector)
+        return maya.Read(channelIndex, mayaTime, buffer, limit) || refused();
     if (dataType == otherArray || dataType == otherVector) {
         const uint64_t count = ValueCount(dataType, pointCount);
         FbxCacheArea<Other> other;
@@ -53,7 +61,7 @@ bool ReadMayaValues(FbxMayaCacheFile& maya, int32_t channelIndex, int32_t mayaTi
             FbxCacheFailCode(status, FbxErrorState::InsufficientMemory);
             return false;
         }
-        if (!maya.Read(channelIndex, mayaTime, other.data, limit)) return false;
+        if (!maya.Read(channelIndex, mayaTime, other.data, limit)) return refused();
         for (uint64_t i = 0; i < count; ++i) buffer[i] = static_cast<Want>(other.data[i]);
         return true;
     }
@@ -684,7 +692,9 @@ bool FbxCache::ReadPC2Sample(uint32_t sampleIndex, double* buffer, uint32_t poin
     }
     int32_t points = static_cast<int32_t>(pointCount);
     if (!file->ReadSample(static_cast<int32_t>(sampleIndex), mState->pc2Buffer.data, points)) {
-        FbxCacheFail(status, "Error reading sample data");
+        if (status != nullptr && !file->LastError().empty())
+            status->SetError(FbxErrorState::UnknownError, "Error reading sample data: %s", file->LastError().c_str());
+        else FbxCacheFail(status, "Error reading sample data");
         return false;
     }
     for (uint64_t i = 0; i < count; ++i) buffer[i] = mState->pc2Buffer.data[i];

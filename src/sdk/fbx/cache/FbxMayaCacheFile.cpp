@@ -32,16 +32,36 @@ FbxMayaCacheFile::~FbxMayaCacheFile()
     mCache = nullptr;
 }
 
+std::string FbxMayaCacheFile::LastError() const
+{
+    if (!mError.empty()) return mError;
+    const auto* reader = dynamic_cast<const awCacheFileIffIO*>(mCache->io());
+    if (reader == nullptr || reader->lastError().empty()) return std::string();
+    const awWideString file = reader->fileName();
+    const std::string path = file.utf8Text();
+    const size_t slash = path.find_last_of('/');
+    return (slash == std::string::npos ? path : path.substr(slash + 1)) + ": " + reader->lastError();
+}
+
 bool FbxMayaCacheFile::Open(const char* baseName, const char* folder)
 {
+    mError.clear();
     if (baseName == nullptr || *baseName == '\0') return false;
     mCache->setFolder(wide(folder));
     mCache->setBaseName(wide(baseName));
-    if (!mCache->readDescription()) return false;
+    const std::string description = std::string(baseName) + ".xml";
+    if (!mCache->readDescription()) {
+        const std::string why = mCache->descriptionError();
+        mError = description + ": " + (why.empty() ? std::string("the cache description could not be read") : why);
+        return false;
+    }
     auto io = std::make_unique<awCacheFileIffIO>(awCacheFileIO::kRead, mCache->format());
     awCacheFileIffIO* reader = io.get();
     const int type = mCache->cacheType();
-    if (type != awCacheFile::kOneFile && type != awCacheFile::kOneFilePerFrame) return false;
+    if (type != awCacheFile::kOneFile && type != awCacheFile::kOneFilePerFrame) {
+        mError = description + ": cache type " + std::to_string(type) + " is neither one file nor one file per frame";
+        return false;
+    }
     if (!mCache->setIO(io.release())) return false;
     if (type == awCacheFile::kOneFile && !reader->open(mCache->dataFileName())) return false;
     mCache->resolveUnknownTypes();
@@ -192,13 +212,21 @@ bool FbxMayaCacheFile::GetBaseName(char*& baseName) const { return copyOut(mCach
 
 int FbxMayaCacheFile::GetTimePerFrame() const { return mCache->timePerFrame(); }
 
+void FbxMayaCacheFile::ClearReadError()
+{
+    mError.clear();
+    if (auto* reader = dynamic_cast<awCacheFileIffIO*>(mCache->io())) reader->clearError();
+}
+
 bool FbxMayaCacheFile::Read(int index, int time, void* values, uint32_t& count)
 {
+    ClearReadError();
     return mCache->readChannel(index, time, values, count, true);
 }
 
 bool FbxMayaCacheFile::GetPointCount(int index, int time, uint32_t& count)
 {
+    ClearReadError();
     return mCache->readSampleCount(index, time, count, true);
 }
 

@@ -10,6 +10,7 @@
 // The handle reports nothing itself; every operation answers false (or 0) and leaves its outputs unwritten.
 
 #include <cstdint>
+#include <string>
 
 namespace Tessarine::fbx {
 
@@ -80,8 +81,15 @@ public:
 
     awCacheFile* GetCacheFile() const { return mCache; }
 
+    // Why the cache's files were refused by the last open or read: the file, the chunk, its byte and the reason
+    // ("cache.mcc: chunk FVCA at byte 120: 24 bytes, not the 36 of 3 elements"); empty when nothing was.
+    std::string LastError() const;
+
 private:
+    void ClearReadError();
+
     awCacheFile* mCache = nullptr;
+    std::string mError;
 };
 
 } // namespace Tessarine::fbx

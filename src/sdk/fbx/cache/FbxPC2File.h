@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "sdk/fbx/core/FbxText.h"
 
@@ -50,9 +51,14 @@ public:
     float GetSampleRate() const { return mSampleRate; }
     int32_t GetSampleCount() const { return mSampleCount; }
     int32_t GetSamplesWritten() const { return mSamplesWritten; }
+    // Why the last open or sample read of the file's bytes was refused: the file's name (files opened from a
+    // path), the header field or sample, the byte and the reason ("a.pc2: header at byte 16: point count 0 is
+    // not above 0"); empty when nothing was.
+    const std::string& LastError() const { return mError; }
 
 private:
     bool CheckHeader(const unsigned char* header, uint64_t fileSize);
+    bool Refuse(uint64_t at, const std::string& where, const std::string& why);
     void Drop();
 
     FILE* mStream = nullptr;
@@ -68,6 +74,8 @@ private:
     float mSampleRate = 0.0f;
     int32_t mSampleCount = 0;
     int32_t mSamplesWritten = 0;
+    std::string mError;
+    std::string mName;
 };
 
 } // namespace Tessarine::fbx

@@ -10,6 +10,7 @@
 #include "sdk/fbx/core/FbxValueConvert.h"
 #include "sdk/fbx/io/FbxFieldFileAscii.h"
 #include "sdk/fbx/io/FbxFieldInflateAhead.h"
+#include "platform/os/ByteReader.h"
 #include "platform/os/QuitRequest.h"
 
 #include <zlib.h>
@@ -800,38 +801,27 @@ To ElementAs(From value)
 }
 
 template <typename To>
-void ConvertElements(const FbxFieldValue& value, const uint8_t* bytes, To* out)
+void ConvertElements(const FbxFieldValue& value, const std::vector<uint8_t>& stored, To* out)
 {
+    Platform::ByteReader in(stored.data(), stored.size());
     for (uint32_t n = 0; n < value.count; ++n) {
         switch (value.type) {
         case 'b':
         case 'c':
-            out[n] = static_cast<To>(bytes[n]);
+            out[n] = static_cast<To>(in.U8At(n));
             break;
-        case 'i': {
-            int32_t v;
-            std::memcpy(&v, bytes + 4ull * n, 4);
-            out[n] = static_cast<To>(v);
+        case 'i':
+            out[n] = static_cast<To>(in.LeAt<int32_t>(4ull * n));
             break;
-        }
-        case 'l': {
-            int64_t v;
-            std::memcpy(&v, bytes + 8ull * n, 8);
-            out[n] = static_cast<To>(v);
+        case 'l':
+            out[n] = static_cast<To>(in.LeAt<int64_t>(8ull * n));
             break;
-        }
-        case 'f': {
-            float v;
-            std::memcpy(&v, bytes + 4ull * n, 4);
-            out[n] = ElementAs<To>(v);
+        case 'f':
+            out[n] = ElementAs<To>(in.LeAt<float>(4ull * n));
             break;
-        }
-        case 'd': {
-            double v;
-            std::memcpy(&v, bytes + 8ull * n, 8);
-            out[n] = ElementAs<To>(v);
+        case 'd':
+            out[n] = ElementAs<To>(in.LeAt<double>(8ull * n));
             break;
-        }
         default:
             out[n] = To{};
         }
@@ -910,25 +900,25 @@ const void* FbxFieldFile::ReadArray(char type, int& count)
         switch (type) {
         case 'b': {
             std::vector<double> numbers(elements);
-            ConvertElements(*value, stored.data(), numbers.data());
+            ConvertElements(*value, stored, numbers.data());
             bool* flags = reinterpret_cast<bool*>(out.data());
             for (size_t n = 0; n < elements; ++n) flags[n] = numbers[n] != 0.0;
             break;
         }
         case 'c':
-            ConvertElements(*value, stored.data(), reinterpret_cast<uint8_t*>(out.data()));
+            ConvertElements(*value, stored, reinterpret_cast<uint8_t*>(out.data()));
             break;
         case 'i':
-            ConvertElements(*value, stored.data(), reinterpret_cast<int32_t*>(out.data()));
+            ConvertElements(*value, stored, reinterpret_cast<int32_t*>(out.data()));
             break;
         case 'l':
-            ConvertElements(*value, stored.data(), reinterpret_cast<int64_t*>(out.data()));
+            ConvertElements(*value, stored, reinterpret_cast<int64_t*>(out.data()));
             break;
         case 'f':
-            ConvertElements(*value, stored.data(), reinterpret_cast<float*>(out.data()));
+            ConvertElements(*value, stored, reinterpret_cast<float*>(out.data()));
             break;
         case 'd':
-            ConvertElements(*value, stored.data(), reinterpret_cast<double*>(out.data()));
+            ConvertElements(*value, stored, reinterpret_cast<double*>(out.data()));
             break;
         default:
             return kEmptyArray;

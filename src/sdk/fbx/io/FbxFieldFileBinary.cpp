@@ -12,6 +12,8 @@
 
 #include "sdk/fbx/io/FbxFieldFile.h"
 
+#include "platform/os/ByteReader.h"
+
 #include <zlib.h>
 
 #include <cstring>
@@ -26,18 +28,12 @@ namespace {
 constexpr char kPreambleText[] = "Kaydara FBX Binary  ";
 constexpr uint8_t kSectionTableMagic[8] = {'T', 'e', 's', 's', 'S', 'e', 'c', 't'};
 
-template <typename T>
-T LoadLE(const uint8_t* p)
-{
-    T value;
-    std::memcpy(&value, p, sizeof(T));
-    return value;
-}
+using Platform::ByteReader;
 
 class BinaryParser {
 public:
     BinaryParser(const uint8_t* bytes, size_t size, bool wide, FbxFieldSection& section)
-        : mBytes(bytes), mSize(size), mWide(wide), mSection(section)
+        : mBytes(bytes), mSize(size), mIn(bytes, size), mWide(wide), mSection(section)
     {
     }
 
@@ -56,10 +52,10 @@ public:
                                          + Enclosure(depth, end) + ", " + G::Grouped(end - pos) + " bytes left");
             }
             const uint8_t* p = mBytes + pos;
-            const uint64_t endOffset = mWide ? LoadLE<uint64_t>(p) : LoadLE<uint32_t>(p);
-            const uint64_t valueCount = mWide ? LoadLE<uint64_t>(p + 8) : LoadLE<uint32_t>(p + 4);
-            const uint64_t valueBytes = mWide ? LoadLE<uint64_t>(p + 16) : LoadLE<uint32_t>(p + 8);
-            const uint8_t nameLength = p[header - 1];
+            const uint64_t endOffset = mWide ? mIn.U64At(pos) : mIn.U32At(pos);
+            const uint64_t valueCount = mWide ? mIn.U64At(pos + 8) : mIn.U32At(pos + 4);
+            const uint64_t valueBytes = mWide ? mIn.U64At(pos + 16) : mIn.U32At(pos + 8);
+            const uint8_t nameLength = mIn.U8At(pos + header - 1);
             if (endOffset == 0 && valueCount == 0 && valueBytes == 0 && nameLength == 0) {
                 next = pos + header;
                 return true;
@@ -157,47 +153,47 @@ private:
                 return Fail(pos,
                             "value " + G::Grouped(n + 1) + " of " + G::Grouped(count) + " lies past its values' end");
             mValueAt = pos;
-            const char type = static_cast<char>(mBytes[pos++]);
+            const char type = static_cast<char>(mIn.U8At(pos++));
             FbxFieldValue& value = record.AddValue(type);
             const uint64_t left = end - pos;
             const uint8_t* p = mBytes + pos;
             switch (type) {
             case 'Y':
                 if (left < 2) return Short(pos, type, 2, left);
-                value.scalar.i = LoadLE<int16_t>(p);
+                value.scalar.i = mIn.I16At(pos);
                 pos += 2;
                 break;
             case 'C':
             case 'Z':
                 if (left < 1) return Short(pos, type, 1, left);
                 value.scalar.i =
-                        type == 'C' ? static_cast<int64_t>(p[0]) : static_cast<int64_t>(static_cast<int8_t>(p[0]));
+                        type == 'C' ? static_cast<int64_t>(mIn.U8At(pos)) : static_cast<int64_t>(mIn.LeAt<int8_t>(pos));
                 pos += 1;
                 break;
             case 'I':
                 if (left < 4) return Short(pos, type, 4, left);
-                value.scalar.i = LoadLE<int32_t>(p);
+                value.scalar.i = mIn.I32At(pos);
                 pos += 4;
                 break;
             case 'L':
                 if (left < 8) return Short(pos, type, 8, left);
-                value.scalar.i = LoadLE<int64_t>(p);
+                value.scalar.i = mIn.I64At(pos);
                 pos += 8;
                 break;
             case 'F':
                 if (left < 4) return Short(pos, type, 4, left);
-                value.scalar.d = LoadLE<float>(p);
+                value.scalar.d = mIn.F32At(pos);
                 pos += 4;
                 break;
             case 'D':
                 if (left < 8) return Short(pos, type, 8, left);
-                value.scalar.d = LoadLE<double>(p);
+                value.scalar.d = mIn.F64At(pos);
                 pos += 8;
                 break;
             case 'S':
             case 'R': {
                 if (left < 4) return Short(pos, type, 4, left);
-                const uint32_t length = LoadLE<uint32_t>(p);
+                const uint32_t length = mIn.U32At(pos);
                 if (length > left - 4)
                     return Fail(pos - 1, "a text of " + G::Grouped(length) + " bytes runs past its values' end ("
                                                  + G::Grouped(left - 4) + " bytes left)");
@@ -215,9 +211,9 @@ private:
             case 'f':
             case 'd': {
                 if (left < 12) return Short(pos, type, 12, left);
-                const uint32_t elements = LoadLE<uint32_t>(p);
-                const uint32_t encoding = LoadLE<uint32_t>(p + 4);
-                const uint32_t stored = LoadLE<uint32_t>(p + 8);
+                const uint32_t elements = mIn.U32At(pos);
+                const uint32_t encoding = mIn.U32At(pos + 4);
+                const uint32_t stored = mIn.U32At(pos + 8);
                 const std::string array = "array of " + G::Grouped(elements) + " " + FbxFieldArrayElementName(type);
                 if (stored > left - 12)
                     return Fail(pos - 1, array + " stored in " + G::Grouped(stored)
@@ -284,6 +280,7 @@ private:
 
     const uint8_t* mBytes;
     size_t mSize;
+    ByteReader mIn;
     bool mWide;
     FbxFieldSection& mSection;
     uint64_t mValueAt = 0;
@@ -316,7 +313,7 @@ bool FbxIsBinaryFieldFile(const uint8_t* bytes, size_t size, uint32_t* version)
     if (!bytes || size < kFbxBinaryPreambleSize) return false;
     if (std::memcmp(bytes, kPreambleText, 20) != 0 || bytes[20] != 0x00 || bytes[21] != 0x1A || bytes[22] != 0x00)
         return false;
-    if (version) *version = LoadLE<uint32_t>(bytes + 23);
+    if (version) *version = ByteReader(bytes, size).U32At(23);
     return true;
 }
 
@@ -343,7 +340,8 @@ bool FbxReadBinaryFieldFile(const uint8_t* bytes, size_t size, std::vector<FbxFi
     std::vector<std::pair<uint64_t, uint32_t>> table;
     if (size >= kFbxBinaryPreambleSize + 12
         && std::memcmp(bytes + size - 8, kSectionTableMagic, sizeof(kSectionTableMagic)) == 0) {
-        const uint32_t count = LoadLE<uint32_t>(bytes + size - 12);
+        ByteReader in(bytes, size);
+        const uint32_t count = in.U32At(size - 12);
         const uint64_t tableSize = 12ull + 12ull * count;
         if (tableSize > size - kFbxBinaryPreambleSize)
             return Corrupted(status, fileName,
@@ -351,8 +349,8 @@ bool FbxReadBinaryFieldFile(const uint8_t* bytes, size_t size, std::vector<FbxFi
                                      + " sections do not fit in the file (" + G::Grouped(size) + " bytes)");
         sectionsEnd = size - tableSize;
         for (uint32_t n = 0; n < count; ++n) {
-            const uint8_t* entry = bytes + sectionsEnd + 12ull * n;
-            table.emplace_back(LoadLE<uint64_t>(entry), LoadLE<uint32_t>(entry + 8));
+            const uint64_t entry = sectionsEnd + 12ull * n;
+            table.emplace_back(in.U64At(entry), in.U32At(entry + 8));
         }
     }
 

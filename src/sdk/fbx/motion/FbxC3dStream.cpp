@@ -1,8 +1,10 @@
 #include "sdk/fbx/motion/FbxC3dStream.h"
 
 #include "sdk/fbx/motion/FbxC3dParameter.h"
+#include "platform/os/ByteReader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace Tessarine::fbx {
@@ -157,7 +159,8 @@ bool FbxC3dStream::GetWord(uint16_t& out)
 {
     unsigned char b[2];
     if (!GetWord(b)) return false;
-    out = static_cast<uint16_t>(b[0] | (b[1] << 8));
+    // The bytes are in little-endian order once SwapC3dWord has put them there.
+    out = Platform::ByteReader(b, 2).U16();
     return true;
 }
 
@@ -172,7 +175,7 @@ bool FbxC3dStream::GetFloat(float& out)
 {
     unsigned char b[4];
     if (!GetFloat(b)) return false;
-    std::memcpy(&out, b, 4);
+    out = Platform::ByteReader(b, 4).F32();
     return true;
 }
 
@@ -274,8 +277,7 @@ bool FbxC3dStream::ReadHeaderBlock()
     float value = 0.0f;
     if (!GetFloat(value)) return false;
     if (value >= 0.0f && !(value > 0.001f && value < 1000.0f)) {
-        const uint32_t bits = 0x3E1460AAu;
-        std::memcpy(&value, &bits, 4);
+        value = std::bit_cast<float>(0x3E1460AAu);
     }
     scale = value;
     uint16_t start = 0, samples = 0;

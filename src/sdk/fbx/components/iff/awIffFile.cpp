@@ -2,6 +2,8 @@
 // memory so that the group is written with exact sizes.
 #include "sdk/fbx/components/iff/awIffFile.h"
 
+#include "platform/os/ByteReader.h"
+
 #include <cassert>
 #include <cerrno>
 #include <cstring>
@@ -385,7 +387,7 @@ const void* awIffFileT<W>::readTaggedChunk(awIffTag& tag, awIffTag& prefix, Offs
         flibSetError(flibErrSize);
         return nullptr;
     }
-    prefix.set((uint32_t(data[0]) << 24) | (uint32_t(data[1]) << 16) | (uint32_t(data[2]) << 8) | data[3]);
+    prefix.set(Platform::ByteReader(data, 4).U32BE());
     size = static_cast<Offset>(whole - 4);
     return data + 4;
 }
@@ -402,7 +404,7 @@ void* awIffFileT<W>::readTaggedChunkAlloc(awIffTag& tag, awIffTag& prefix, Offse
         flibSetError(flibErrSize);
         return nullptr;
     }
-    prefix.set((uint32_t(data[0]) << 24) | (uint32_t(data[1]) << 16) | (uint32_t(data[2]) << 8) | data[3]);
+    prefix.set(Platform::ByteReader(data, 4).U32BE());
     size = static_cast<Offset>(whole - 4);
     std::memmove(data, data + 4, static_cast<size_t>(size));
     return data;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/os/ByteReader.h"
 #include "sdk/fbx/components/iff/flibFile.h"
 #include "sdk/fbx/core/FbxMemory.h"
 
@@ -58,11 +59,11 @@ void putBig(unsigned char* out, uint64_t value, int bytes)
     }
 }
 
+// A big-endian word of 4 or 8 bytes the caller has read whole.
 uint64_t getBig(const unsigned char* in, int bytes)
 {
-    uint64_t value = 0;
-    for (int i = 0; i < bytes; ++i) value = (value << 8) | in[i];
-    return value;
+    Platform::ByteReader reader(in, size_t(bytes));
+    return bytes == 8 ? reader.U64BE() : reader.U32BE();
 }
 
 // The header of a chunk in the width's form.

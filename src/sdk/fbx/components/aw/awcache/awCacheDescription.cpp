@@ -141,8 +141,17 @@ const char* awCacheDescription::dataTypeName(int dataType)
     }
 }
 
+bool awCacheDescription::fail(long line, const std::string& element, const std::string& why)
+{
+    if (fError.empty())
+        fError = (element.empty() ? std::string() : "element " + element + " ")
+                 + (line > 0 ? "at line " + std::to_string(line) + ": " : std::string()) + why;
+    return false;
+}
+
 bool awCacheDescription::read()
 {
+    fError.clear();
     if (fFileName.isEmpty()) return false;
     // A plain file, like the data files: the name comes from an FBX file and is never mapped or interpreted.
     const int descriptor = ::open(fFileName.utf8Text(), O_RDONLY | O_CLOEXEC);
@@ -170,7 +179,10 @@ bool awCacheDescription::readText(const char* text, size_t length)
     std::string copy(text, length);
     // A broken description is refused quietly: the parser's own messages would go to the standard error stream.
     xmlNodePtr root = FbxXmlReadMemory(copy.c_str(), XML_PARSE_NOERROR | XML_PARSE_NOWARNING, nullptr);
-    if (root == nullptr) return false;
+    if (root == nullptr) {
+        const xmlError* error = xmlGetLastError();
+        return fail(error != nullptr ? error->line : 0, "", "not well-formed XML");
+    }
     const bool ok = readDocument(root->doc);
     FbxXmlFreeDocumentOf(root);
     return ok;
@@ -180,37 +192,46 @@ bool awCacheDescription::readDocument(void* documentPointer)
 {
     xmlDocPtr document = static_cast<xmlDocPtr>(documentPointer);
     xmlNodePtr root = xmlDocGetRootElement(document);
-    if (root == nullptr) return false;
-    if (!FbxXmlNameIs(root, "Vodoravo_Cache_File") && !FbxXmlNameIs(root, "Alias_Cache_File")) return false;
+    if (root == nullptr) return fail(0, "", "no root element");
+    if (!FbxXmlNameIs(root, "Vodoravo_Cache_File") && !FbxXmlNameIs(root, "Alias_Cache_File"))
+        return fail(xmlGetLineNo(root), reinterpret_cast<const char*>(root->name), "not a cache description's root");
+    // Refuses at the element with the reason.
+    auto refuse = [this](xmlNodePtr at, const std::string& why) {
+        return fail(xmlGetLineNo(at), reinterpret_cast<const char*>(at->name), why);
+    };
+    auto missing = [&](xmlNodePtr at, const char* name) { return refuse(at, std::string("no ") + name + " attribute"); };
     FbxText value;
     for (xmlNodePtr node = root->children; node != nullptr; node = node->next) {
         if (node->type != XML_ELEMENT_NODE) continue;
         if (FbxXmlNameIs(node, "cacheType")) {
-            if (!attribute(node, "Type", value)) return false;
+            if (!attribute(node, "Type", value)) return missing(node, "Type");
             if (std::strcmp(value.GetChars(), "OneFilePerFrame") == 0)
                 fCacheType = kOneFilePerFrame;
             else if (std::strcmp(value.GetChars(), "OneFile") == 0)
                 fCacheType = kOneFile;
             else
-                return false;
+                return refuse(node, std::string("cache type \"") + value.GetChars() + "\" is neither OneFile nor OneFilePerFrame");
             fFormat = attribute(node, "Format", value) ? utf8(value.GetChars()) : awWideString(u"mcc");
         } else if (FbxXmlNameIs(node, "cacheVersion")) {
-            if (!attribute(node, "Version", value)) return false;
+            if (!attribute(node, "Version", value)) return missing(node, "Version");
             fVersion = utf8(value.GetChars());
         } else if (FbxXmlNameIs(node, "time")) {
-            if (!attribute(node, "Range", value)) return false;
+            if (!attribute(node, "Range", value)) return missing(node, "Range");
             const char* p = value.GetChars();
             const char* end = p + std::strlen(p);
             int32_t start = 0, last = 0;
-            if (!scanInt(p, end, start) || p >= end || *p != '-') return false;
+            const std::string range = std::string("range \"") + value.GetChars() + "\" is not start-end";
+            if (!scanInt(p, end, start) || p >= end || *p != '-') return refuse(node, range);
             ++p;
-            if (!scanInt(p, end, last)) return false;
+            if (!scanInt(p, end, last)) return refuse(node, range);
             setRange(start, last);
         } else if (FbxXmlNameIs(node, "cacheTimePerFrame")) {
             int32_t ticks = 0;
-            if (!attribute(node, "TimePerFrame", value) || !scanIntText(value.GetChars(), ticks)) return false;
+            if (!attribute(node, "TimePerFrame", value)) return missing(node, "TimePerFrame");
+            if (!scanIntText(value.GetChars(), ticks))
+                return refuse(node, std::string("time per frame \"") + value.GetChars() + "\" is not a number");
             // Frame names and tick times divide by the step: a step of 0 or below makes no cache.
-            if (ticks <= 0) return false;
+            if (ticks <= 0) return refuse(node, "time per frame " + std::to_string(ticks) + " is not above 0");
             fTimePerFrame = ticks;
         } else if (FbxXmlNameIs(node, "extra")) {
             xmlChar* content = xmlNodeGetContent(node);
@@ -220,15 +241,18 @@ bool awCacheDescription::readDocument(void* documentPointer)
             for (xmlNodePtr child = node->children; child != nullptr; child = child->next) {
                 if (child->type != XML_ELEMENT_NODE) continue;
                 FbxText type, interpretation, name, sampling, rate, start, end;
-                if (!attribute(child, "ChannelType", type) || !attribute(child, "ChannelInterpretation", interpretation) ||
-                    !attribute(child, "ChannelName", name) || !attribute(child, "SamplingType", sampling) ||
-                    !attribute(child, "SamplingRate", rate) || !attribute(child, "StartTime", start) ||
-                    !attribute(child, "EndTime", end))
-                    return false;
+                const std::pair<const char*, FbxText*> wanted[] = {
+                        {"ChannelType", &type},     {"ChannelInterpretation", &interpretation},
+                        {"ChannelName", &name},     {"SamplingType", &sampling},
+                        {"SamplingRate", &rate},    {"StartTime", &start},
+                        {"EndTime", &end}};
+                for (const auto& [attributeName, out] : wanted)
+                    if (!attribute(child, attributeName, *out)) return missing(child, attributeName);
                 int32_t rateTicks = 0, startTicks = 0, endTicks = 0;
-                if (!scanIntText(rate.GetChars(), rateTicks) || !scanIntText(start.GetChars(), startTicks) ||
-                    !scanIntText(end.GetChars(), endTicks))
-                    return false;
+                const std::pair<FbxText*, int32_t*> numbers[] = {{&rate, &rateTicks}, {&start, &startTicks}, {&end, &endTicks}};
+                for (const auto& [text, out] : numbers)
+                    if (!scanIntText(text->GetChars(), *out))
+                        return refuse(child, std::string("\"") + text->GetChars() + "\" is not a tick count");
                 addChannel(utf8(name.GetChars()), dataTypeFromName(type.GetChars()), utf8(interpretation.GetChars()),
                            std::strcmp(sampling.GetChars(), "Regular") == 0 ? 0 : 1, rateTicks, startTicks, endTicks);
             }

@@ -65,7 +65,12 @@ public:
     static int dataTypeFromName(const char* name);
     static const char* dataTypeName(int dataType);
 
+    // Why the last read refused the description: the element, its line and the reason ("element cacheType at
+    // line 2: no Type attribute"); empty when nothing was.
+    const std::string& error() const { return fError; }
+
 private:
+    bool fail(long line, const std::string& element, const std::string& why);
     struct Channel {
         awWideString name;
         int dataType = 0;
@@ -87,6 +92,7 @@ private:
     int32_t fTimePerFrame = kDefaultTimePerFrame;
     bool fHasRange = false;
     awWideString fFormat = awWideString(u"mcc");
+    std::string fError;
 };
 
 } // namespace Tessarine::fbx

@@ -703,14 +703,22 @@ bool awCacheFile::setFetchFlag(bool flag)
 bool awCacheFile::readDescription()
 {
     awCacheDescription description(descriptionFileName());
-    if (!description.read()) return false;
+    fDescriptionError.clear();
+    if (!description.read()) {
+        fDescriptionError = description.error();
+        return false;
+    }
     std::vector<std::unique_ptr<awCacheChannel>> channels;
     for (int i = 0; i < description.channelCount(); ++i) {
         awWideString name, interpretation;
         description.channelName(i, name);
         description.channelInterpretation(i, interpretation);
         for (const auto& other : channels)
-            if (other->nameEquals(name)) return false;
+            if (other->nameEquals(name)) {
+                fDescriptionError = std::string("channel ") + std::to_string(i) + " repeats the name \""
+                                    + name.utf8Text() + "\"";
+                return false;
+            }
         auto ch = std::make_unique<awCacheChannel>(name, interpretation, description.channelDataType(i));
         ch->setSamplingType(description.channelSamplingType(i));
         ch->setSamplingRate(description.channelSamplingRate(i));

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Tessarine::fbx {
@@ -84,6 +85,8 @@ public:
     // channels' sample times are then loaded; other cache types refuse it unless none is attached yet.
     bool setIO(awCacheFileIO* io);
     awCacheFileIO* io() const { return fIO.get(); }
+    // Why the last readDescription refused the description ("element cacheType at line 2: no Type attribute").
+    const std::string& descriptionError() const { return fDescriptionError; }
 
     // Frames.
     bool beginFrame(int32_t t);
@@ -153,6 +156,7 @@ private:
     FbxMessageEmitter* fEmitter = nullptr;
     bool fFrameOpen = false;
     int32_t fFrameTime = 0;
+    std::string fDescriptionError;
 };
 
 } // namespace Tessarine::fbx

@@ -1,7 +1,10 @@
 #include "sdk/fbx/components/aw/awcache/awCacheFileIffIO.h"
 
 #include "sdk/fbx/components/iff/awIffFile.h"
+#include "sdk/fbx/core/FbxErrorState.h"
+#include "platform/os/ByteReader.h"
 
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
@@ -48,15 +51,8 @@ void putBig32(uint8_t* out, uint32_t v)
     std::memcpy(out, &v, 4);
 }
 
-uint32_t getBig32(const void* in)
-{
-    uint32_t v;
-    std::memcpy(&v, in, 4);
-    return __builtin_bswap32(v);
-}
-
-// Swaps the byte order of `units` units of `unitSize` (4 or 8) bytes, in place or into another block.
-void swapUnits(const void* from, void* to, size_t units, size_t unitSize)
+// Swaps the byte order of `units` units of `unitSize` (4 or 8) bytes into another block, for writing.
+void encodeBigUnits(const void* from, void* to, size_t units, size_t unitSize)
 {
     const uint8_t* src = static_cast<const uint8_t*>(from);
     uint8_t* dst = static_cast<uint8_t*>(to);
@@ -74,6 +70,44 @@ void swapUnits(const void* from, void* to, size_t units, size_t unitSize)
             v = __builtin_bswap32(v);
             std::memcpy(dst + i * 4, &v, 4);
         }
+    }
+}
+
+// A tag as the refusals print it: its four characters, '?' for those that are not printable.
+std::string tagText(awIffTag tag)
+{
+    std::string text;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const char c = static_cast<char>((tag.value() >> shift) & 0xFF);
+        if (c < 0x20 || c >= 0x7F) {
+            char hex[16];
+            std::snprintf(hex, sizeof(hex), "0x%08X", static_cast<unsigned>(tag.value()));
+            return hex;
+        }
+        text += c;
+    }
+    return text;
+}
+
+// What a failed read of the IFF engine found, as the refusals say it.
+std::string flibReason(int code)
+{
+    switch (code) {
+    case flibErrNoRoom: return "fewer bytes are left in its group than a chunk header";
+    case flibErrTruncated:
+    case flibErrNoData:
+    case flibErrShortRead: return "the file ends inside it";
+    case flibErrOverrun: return "it runs past the end of its group";
+    case flibErrSize: return "its size does not fit its group or the file";
+    case flibErrGroupType: return "its group type is not a tag";
+    case flibErrGroupWidth: return "its group tag has an unsupported width";
+    case flibErrMemory: return "out of memory";
+    case flibErrTopLevel: return "a plain chunk stands at the top level, outside any group";
+    case flibErrPropOutsideList: return "a PROP group stands outside a LIST group";
+    case flibErrNoEndMark: return "its end mark never comes";
+    case flibErrGroupEnd: return "its group end disagrees with its group's size";
+    case 0: return "no chunk follows";
+    default: return "the IFF engine refused it (error " + std::to_string(code) + ")";
     }
 }
 
@@ -98,6 +132,17 @@ struct awCacheFileIffIO::Impl {
     // Where each channel group seen in a one-file cache starts, by its time, so that a time read before is
     // found again with one seek instead of a walk from the start.
     std::map<int32_t, int64_t> groupStarts;
+    // The first refusal since the file was opened: the chunk, its byte and the reason; and where the pending
+    // data chunk starts.
+    std::string error;
+    int64_t pendingAt = 0;
+
+    bool refuse(int64_t at, const std::string& what, const std::string& why)
+    {
+        if (error.empty())
+            error = what + " at byte " + FbxErrorState::Grouped(uint64_t(at < 0 ? 0 : at)) + ": " + why;
+        return false;
+    }
 
     int64_t tell()
     {
@@ -145,14 +190,30 @@ struct awCacheFileIffIO::Impl {
         return true;
     }
 
+    // Refuses a whole chunk read at `at` that failed, gave another tag or a size other than `want` (any when 0).
+    template <class F>
+    bool checkWhole(F& f, bool read, int64_t at, awIffTag tag, awIffTag expected, uint64_t size, uint64_t want)
+    {
+        const std::string chunk = "chunk " + tagText(expected);
+        if (!read) return refuse(at, chunk, flibReason(f.lastError()));
+        if (tag.value() == 0) return refuse(at, chunk, "its group ends before it");
+        if (tag != expected) return refuse(at, chunk, "the chunk there is " + tagText(tag));
+        if (want != 0 && size != want)
+            return refuse(at, chunk, FbxErrorState::Grouped(size) + " bytes, not " + FbxErrorState::Grouped(want));
+        return true;
+    }
+
     template <class F>
     bool readInt(F& f, awIffTag expected, int32_t& value)
     {
         awIffTag tag;
         const uint8_t* data = nullptr;
         uint64_t size = 0;
-        if (!readWhole(f, tag, data, size) || tag != expected || size != 4 || data == nullptr) return false;
-        value = static_cast<int32_t>(getBig32(data));
+        dropPending(f);
+        const int64_t at = int64_t(f.tell());
+        const bool read = readWhole(f, tag, data, size);
+        if (!checkWhole(f, read, at, tag, expected, size, 4) || data == nullptr) return false;
+        value = Platform::ByteReader(data, size_t(size)).I32BE();
         return true;
     }
 
@@ -170,7 +231,10 @@ struct awCacheFileIffIO::Impl {
         awIffTag tag;
         const uint8_t* data = nullptr;
         uint64_t size = 0;
-        if (!readWhole(f, tag, data, size) || tag != expected) return false;
+        dropPending(f);
+        const int64_t at = int64_t(f.tell());
+        const bool read = readWhole(f, tag, data, size);
+        if (!checkWhole(f, read, at, tag, expected, size, 0)) return false;
         size_t length = 0;
         while (length < size && data[length] != 0) ++length;
         text = awWideString(std::string(reinterpret_cast<const char*>(data), length).c_str(), awEncoding::Utf8);
@@ -185,10 +249,15 @@ struct awCacheFileIffIO::Impl {
         for (;;) {
             awIffTag tag;
             typename F::Offset size = 0;
+            const int64_t at = int64_t(f.tell());
             const int rc = f.nextChunk(tag, size);
-            if (rc == flibChunkIsGroup) return f.enterGroup(type) == 0;
-            if (rc != 0) return false;
-            if (f.endChunkRead() != 0) return false;
+            // The end of the groups is no refusal; a chunk or group the engine cannot read is.
+            if (rc == flibChunkIsGroup) {
+                if (f.enterGroup(type) == 0) return true;
+                return f.lastError() != 0 && refuse(at, "group " + tagText(tag), flibReason(f.lastError()));
+            }
+            if (rc != 0) return f.lastError() != 0 && refuse(at, "the chunk", flibReason(f.lastError()));
+            if (f.endChunkRead() != 0) return f.lastError() != 0 && refuse(at, "chunk " + tagText(tag), flibReason(f.lastError()));
         }
     }
 
@@ -207,7 +276,7 @@ struct awCacheFileIffIO::Impl {
         } catch (...) {
             return false;
         }
-        swapUnits(values, block.data(), size_t(units), unitSize);
+        encodeBigUnits(values, block.data(), size_t(units), unitSize);
         return f.writeChunk(tag, static_cast<Offset>(bytes), block.data()) == 0;
     }
 
@@ -218,7 +287,8 @@ struct awCacheFileIffIO::Impl {
         if (!pendingData) {
             awIffTag tag;
             typename F::Offset size = 0;
-            if (f.nextChunk(tag, size) != 0) return false;
+            pendingAt = int64_t(f.tell());
+            if (f.nextChunk(tag, size) != 0) return refuse(pendingAt, "chunk " + tagText(expected), flibReason(f.lastError()));
             pendingData = true;
             pendingTag = tag;
             pendingSize = uint64_t(size);
@@ -226,16 +296,23 @@ struct awCacheFileIffIO::Impl {
         const uint64_t units = uint64_t(count) * unitsPerElement;
         if (pendingTag != expected || pendingSize != units * unitSize || (units != 0 && values == nullptr)) {
             dropPending(f);
+            if (pendingTag != expected)
+                return refuse(pendingAt, "chunk " + tagText(expected), "the chunk there is " + tagText(pendingTag));
+            if (values != nullptr)
+                return refuse(pendingAt, "chunk " + tagText(expected),
+                              FbxErrorState::Grouped(pendingSize) + " bytes, not the "
+                                      + FbxErrorState::Grouped(units * unitSize) + " of "
+                                      + FbxErrorState::Grouped(count) + " elements");
             return false;
         }
         pendingData = false;
         using Offset = typename F::Offset;
         if (pendingSize != 0 && f.readChunkBytes(values, static_cast<Offset>(pendingSize)) != Offset(pendingSize)) {
             f.endChunkRead();
-            return false;
+            return refuse(pendingAt, "chunk " + tagText(expected), flibReason(f.lastError()));
         }
         f.endChunkRead();
-        swapUnits(values, values, size_t(units), unitSize);
+        Platform::ByteReader::BeToHostInPlace(static_cast<uint8_t*>(values), unitSize, size_t(units));
         return true;
     }
 };
@@ -258,6 +335,10 @@ int awCacheFileIffIO::pendingDataType() const
     return tag == kDBLA ? 2 : tag == kDVCA ? 3 : tag == kINTA ? 4 : tag == kFBCA ? 5 : tag == kFVCA ? 6 : 0;
 }
 
+const std::string& awCacheFileIffIO::lastError() const { return fImpl->error; }
+
+void awCacheFileIffIO::clearError() { fImpl->error.clear(); }
+
 int awCacheFileIffIO::width() const { return fImpl->file4 ? 4 : fImpl->file8 ? 8 : 0; }
 
 bool awCacheFileIffIO::open(const awWideString& name)
@@ -266,6 +347,7 @@ bool awCacheFileIffIO::open(const awWideString& name)
     close();
     if (!(fFileName == name)) fImpl->groupStarts.clear();
     fFileName = name;
+    fImpl->error.clear();
     const char* path = name.utf8Text();
     if (!fImpl->file4 && !fImpl->file8) {
         // The file's first bytes choose the width; a file that is not there yet (or too short) is written 64-bit.
@@ -281,7 +363,7 @@ bool awCacheFileIffIO::open(const awWideString& name)
         else if (std::memcmp(head, "FOR4", 4) == 0)
             fImpl->file4 = std::make_unique<awIffFile4>();
         else
-            return false;
+            return fImpl->refuse(0, "the first group", "neither FOR4 nor FOR8");
     }
     const char* modeText = fMode == kWrite ? "w" : fMode == kAppend ? "r+" : "r";
     fImpl->depth = 0;
@@ -313,10 +395,11 @@ bool awCacheFileIffIO::readHeader()
     Impl& impl = *fImpl;
     return impl.with(false, [&](auto& f) {
         awIffTag type;
-        if (!impl.enterNextGroup(f, type)) return false;
+        const int64_t at = int64_t(f.tell());
+        if (!impl.enterNextGroup(f, type)) return impl.refuse(at, "the CACH group", flibReason(f.lastError()));
         if (type != kCACH) {
             f.exitGroup();
-            return false;
+            return impl.refuse(at, "the CACH group", "the group there is " + tagText(type));
         }
         int32_t start = 0, end = 0;
         awWideString version;
@@ -463,13 +546,23 @@ uint32_t awCacheFileIffIO::readSize()
         // checked that chunk against its group and the file), so nothing is sized from the count alone.
         awIffTag tag;
         typename std::remove_reference_t<decltype(f)>::Offset size = 0;
-        if (f.nextChunk(tag, size) != 0) return 0;
+        impl.pendingAt = int64_t(f.tell());
+        if (f.nextChunk(tag, size) != 0) {
+            impl.refuse(impl.pendingAt, "the data chunk after SIZE", flibReason(f.lastError()));
+            return 0;
+        }
         impl.pendingData = true;
         impl.pendingTag = tag;
         impl.pendingSize = uint64_t(size);
         const uint64_t element = arrayElementSize(tag);
         if (element == 0 || size < 0 || uint64_t(count) * element != uint64_t(size)) {
             impl.dropPending(f);
+            if (element == 0) impl.refuse(impl.pendingAt, "chunk " + tagText(tag), "not an array chunk");
+            else
+                impl.refuse(impl.pendingAt, "chunk " + tagText(tag),
+                            FbxErrorState::Grouped(uint64_t(size)) + " bytes, not the "
+                                    + FbxErrorState::Grouped(uint64_t(count) * element) + " of the "
+                                    + FbxErrorState::Grouped(count) + " elements SIZE gives");
             return 0;
         }
         fSizeRead = true;

@@ -11,6 +11,7 @@
 #include "sdk/fbx/components/aw/awcache/awCacheFileIO.h"
 
 #include <memory>
+#include <string>
 
 namespace Tessarine::fbx {
 
@@ -67,6 +68,10 @@ public:
     int pendingDataType() const;
     // 4 or 8 once the file class is chosen, else 0.
     int width() const;
+    // Why the file's bytes were refused since it was opened: the chunk, its byte and the reason ("chunk FVCA at
+    // byte 120: 24 bytes, not the 36 of 3 elements"); empty when nothing was.
+    const std::string& lastError() const;
+    void clearError();
 
     struct Impl;
 

@@ -1,0 +1,131 @@
+// "3D Object"s whose files are damaged: the record of each refused load
+// names the format and the reader's own reason, where in the file it
+// stopped and why. Blender's skinned box (tests/data/fbx/skinned_box_74.fbx)
+// with its points' array announcing 1 GiB of numbers, and Blender's OBJ of
+// it (skinned_box_frame00.obj) whose vertex lines lost their letter; an
+// undamaged copy of the OBJ draws beside them.
+#include "PlayerTestSupport.h"
+
+#include "support/NoDisplay.h"
+#include "support/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace TessTest;
+
+// Named: the player's test files compile together.
+namespace PlayerObjectRefusal {
+
+std::string ObjectResource(int id, const std::string& file)
+{
+    return "\t\t<Resource id=\"" + std::to_string(id)
+           + "\" classId=\"00AE5BFB-9B31-4550-97E5-8A257EAB9B74\">\n\t\t\t<PropertyManager>\n"
+             "\t\t\t\t<GRP name=\"\" expand=\"1\">\n"
+             "\t\t\t\t\t<PRP name=\"Filename\" propertyType=\"0\" numChannels=\"1\" value=\"scenes\\"
+           + file
+           + "\"/>\n"
+             "\t\t\t\t\t<PRP name=\"Triangulate\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>\n"
+             "\t\t\t\t\t<PRP name=\"Scene Scale\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>\n"
+             "\t\t\t\t</GRP>\n\t\t\t</PropertyManager>\n\t\t</Resource>\n";
+}
+
+std::string Effect(const char* classId, const std::string& name, int guid, const std::string& properties)
+{
+    return "\t\t\t<Effect classId=\"" + std::string(classId) + "\" name=\"" + name
+           + "\" guid=\"7c2f1a30-4b5c-4d6e-8f70-81a2b3c4d" + std::to_string(500 + guid)
+           + "\" rect=\"0 0 130 22\">\n\t\t\t\t<Time>\n\t\t\t\t\t<Segment start=\"0\" end=\"1000\"/>\n"
+             "\t\t\t\t</Time>\n\t\t\t\t<PropertyManager>\n"
+           + properties + "\t\t\t\t</PropertyManager>\n\t\t\t</Effect>\n";
+}
+
+std::string ObjectEffect(int guid, int resource)
+{
+    return Effect("CEE5226F-0FCB-4DB0-B20F-5C8D4759B7C1", "Object " + std::to_string(resource), guid,
+                  "\t\t\t\t\t<GRP name=\"Attributes\">\n\t\t\t\t\t\t<PRP name=\"Object\" propertyType=\"2\" "
+                  "numChannels=\"1\" value=\""
+                          + std::to_string(resource) + "\"/>\n\t\t\t\t\t</GRP>\n");
+}
+
+// A lens 6 units before the origin, a lamp and one "3D Object" for each file.
+std::string Document(const std::vector<std::string>& files)
+{
+    std::string resources, objects, links;
+    for (size_t k = 0; k < files.size(); ++k) {
+        resources += ObjectResource(int(k) + 1, files[k]);
+        objects += ObjectEffect(10 + int(k), int(k) + 1);
+    }
+    for (int guid : {2, 3}) links += "\t\t\t\t<ChildLink guid=\"7c2f1a30-4b5c-4d6e-8f70-81a2b3c4d" + std::to_string(500 + guid) + "\"/>\n";
+    for (size_t k = 0; k < files.size(); ++k)
+        links += "\t\t\t\t<ChildLink guid=\"7c2f1a30-4b5c-4d6e-8f70-81a2b3c4d" + std::to_string(510 + k) + "\"/>\n";
+    const std::string root =
+            "\t\t\t<Effect classId=\"D8716FA9-188C-4B31-BF77-BD48D6BF39B0\" name=\"Root Node\" "
+            "guid=\"7c2f1a30-4b5c-4d6e-8f70-81a2b3c4d501\" rect=\"0 0 130 22\">\n\t\t\t\t<Time>\n"
+            "\t\t\t\t\t<Segment start=\"0\" end=\"1000\"/>\n\t\t\t\t</Time>\n\t\t\t\t<PropertyManager>\n"
+            "\t\t\t\t\t<GRP name=\"Attributes\">\n"
+            "\t\t\t\t\t\t<PRP name=\"Background Colour\" propertyType=\"1\" numChannels=\"4\" value=\"1,0,1,1\"/>\n"
+            "\t\t\t\t\t\t<PRP name=\"Clear Screen Enabled\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>\n"
+            "\t\t\t\t\t</GRP>\n\t\t\t\t</PropertyManager>\n"
+            + links + "\t\t\t</Effect>\n";
+    const std::string lens = Effect("A1F00298-AE71-43C2-B044-72FFE4D19DB0", "Lens", 2,
+                                    "\t\t\t\t\t<GRP name=\"Transform\">\n"
+                                    "\t\t\t\t\t\t<PRP name=\"Position Y\" propertyType=\"1\" numChannels=\"1\" "
+                                    "value=\"0.5\"/>\n"
+                                    "\t\t\t\t\t\t<PRP name=\"Position Z\" propertyType=\"1\" numChannels=\"1\" "
+                                    "value=\"-4\"/>\n\t\t\t\t\t</GRP>\n");
+    const std::string lamp = Effect("D2719472-1EDD-40E0-A0EE-4AA2B46DD8F6", "Lamp", 3,
+                                    "\t\t\t\t\t<GRP name=\"Transform\">\n"
+                                    "\t\t\t\t\t\t<PRP name=\"Position Z\" propertyType=\"1\" numChannels=\"1\" "
+                                    "value=\"-6\"/>\n\t\t\t\t\t</GRP>\n\t\t\t\t\t<GRP name=\"Attributes\">\n"
+                                    "\t\t\t\t\t\t<PRP name=\"Light Type\" propertyType=\"1\" numChannels=\"1\" "
+                                    "value=\"1\"/>\n\t\t\t\t\t</GRP>\n");
+    return "<Tessarine version=\"1\" isCompiledProject=\"1\" >\n\t<Settings>\n\t\t<EndBehavior value=\"0\"/>\n"
+           "\t</Settings>\n\t<ResourceManager numResources=\""
+           + std::to_string(files.size()) + "\">\n" + resources
+           + "\t</ResourceManager>\n\t<Scene name=\"Scene\" progress=\"0\" id=\"1\">\n"
+             "\t\t<Layer name=\"Objects\" expanded=\"1\" visible=\"1\" solo=\"0\" "
+             "guid=\"7c2f1a30-4b5c-4d6e-8f70-81a2b3c4d500\" colour=\"255\">\n\t\t\t<Time>\n"
+             "\t\t\t\t<Segment start=\"0\" end=\"1000\" localOffset=\"0\" anchors=\"0\"/>\n\t\t\t</Time>\n"
+           + root + lens + lamp + objects + "\t\t</Layer>\n\t</Scene>\n</Tessarine>\n";
+}
+
+TEST(PlayerObjectRefusalTest, RefusedObjectsLogTheirFormatAndTheReadersReason)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    std::string fbx = ReadFile(TessTest::TestDataDir() + "/fbx/skinned_box_74.fbx");
+    const std::string obj = ReadFile(TessTest::TestDataDir() + "/fbx/skinned_box_frame00.obj");
+    ASSERT_FALSE(fbx.empty());
+    ASSERT_FALSE(obj.empty());
+    // The points' array: its element count, encoding and stored size follow its record's name.
+    const std::string key = std::string(1, char(8)) + "Vertices" + "d";
+    const size_t at = fbx.find(key);
+    ASSERT_NE(at, std::string::npos);
+    const uint32_t gigabyte = 1u << 27;
+    std::memcpy(fbx.data() + at + key.size(), &gigabyte, 4);
+    const std::vector<std::pair<std::string, std::string>> files = {
+            {"Tessarine.script", Document({"box_gigabyte.fbx", "box_no_points.obj", "box.obj"})},
+            {"scenes/box_gigabyte.fbx", fbx},
+            {"scenes/box_no_points.obj", ReplaceAll(obj, "\nv ", "\nw ")},
+            {"scenes/box.obj", obj},
+    };
+    std::string output;
+    const std::string frame = PlayFilesToFrame(folder, "refused", files, 15, output);
+    ASSERT_FALSE(frame.empty()) << output;
+    EXPECT_GT(CoveredPixels(frame).size(), 20u) << "the undamaged OBJ draws\n" << output;
+    for (const std::string record :
+         {"unable to load FBX object: scenes\\box_gigabyte.fbx: File is corrupted scenes\\box_gigabyte.fbx: record "
+          "\"Objects\"/\"Geometry\" \"Geometry::Box\"/\"Vertices\" at byte 15,796: array of 134,217,728 doubles "
+          "(1,073,741,824 bytes) cannot inflate from 71 compressed bytes",
+          "unable to load OBJ object: scenes\\box_no_points.obj: no vertex position (\"v\" line) in its 70 lines",
+          "unable to load 3D object: scenes\\box_no_points.obj: no vertex position (\"v\" line) in its 70 lines"})
+        EXPECT_NE(output.find(record), std::string::npos) << record << "\n" << output;
+    EXPECT_EQ(output.find("unable to load OBJ object: scenes\\box.obj"), std::string::npos) << output;
+}
+
+} // namespace PlayerObjectRefusal
