@@ -20,17 +20,23 @@ constexpr const char* kUpdateTimeMode = "Update Time Mode";
 
 using Screen = Fwd::ScreenWarpPostProcess;
 const FXBase::PropertyRow<Screen> kScreenWarpProperties[] = {
-        {kDisplacementWarpsAttributes, kAmount, "1", &Screen::m_amount},
-        {kDisplacementWarpsAttributes, kInnerRadius, "0", &Screen::m_innerRadius},
-        {kDisplacementWarpsAttributes, kOuterRadius, "1", &Screen::m_outerRadius},
+        FXBase::PropertyRow<Screen>::Of(kDisplacementWarpsAttributes, Fwd::kScreenWarpPostProcessParameters,
+                                        &Screen::m_amount)
+                .Default("1"),
+        FXBase::PropertyRow<Screen>::Of(kDisplacementWarpsAttributes, Fwd::kScreenWarpPostProcessParameters,
+                                        &Screen::m_innerRadius),
+        FXBase::PropertyRow<Screen>::Of(kDisplacementWarpsAttributes, Fwd::kScreenWarpPostProcessParameters,
+                                        &Screen::m_outerRadius)
+                .Default("1"),
 };
 
 using Field = Fwd::FieldWarpPostProcess;
 using FieldRow = FXBase::PropertyRow<Field>;
 const FieldRow kFieldWarpProperties[] = {
-        {kDisplacementWarpsAttributes, kAmount, "1", &Field::m_amount},
-        {kDisplacementWarpsAttributes, kInnerRadius, "0", &Field::m_innerRadius},
-        {kDisplacementWarpsAttributes, kOuterRadius, "1", &Field::m_outerRadius},
+        FieldRow::Of(kDisplacementWarpsAttributes, Fwd::kFieldWarpPostProcessParameters, &Field::m_amount).Default("1"),
+        FieldRow::Of(kDisplacementWarpsAttributes, Fwd::kFieldWarpPostProcessParameters, &Field::m_innerRadius),
+        FieldRow::Of(kDisplacementWarpsAttributes, Fwd::kFieldWarpPostProcessParameters, &Field::m_outerRadius)
+                .Default("1"),
         FieldRow{kDisplacementWarpsAttributes, "Use Velocities", "0"}
                 .Copies(&Field::m_useVelocities)
                 .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
@@ -47,13 +53,22 @@ const FXBase::PropertyRow<Curl> kCurlNoiseProperties[] = {
 using Turbulence = Fwd::TurbulenceImageWarpNode;
 using TurbulenceRow = FXBase::PropertyRow<Turbulence>;
 const TurbulenceRow kTurbulenceProperties[] = {
-        {kDisplacementWarpsAttributes, kDisplacementAmount, "0.05", &Turbulence::m_displacementAmount},
-        {kDisplacementWarpsAttributes, kNoiseScale, "1", &Turbulence::m_noiseScale},
-        {kDisplacementWarpsAttributes, "Lacunarity", "2", &Turbulence::m_lacunarity},
-        {kDisplacementWarpsAttributes, "Gain", "0.5", &Turbulence::m_gain},
-        {kDisplacementWarpsAttributes, "Edge Fade Distance", "0.05", &Turbulence::m_edgeFadeDistance},
-        {kDisplacementWarpsAttributes, kFalloffRange, "1000", &Turbulence::m_falloffRange},
-        {kDisplacementWarpsAttributes, kAnimationRate, "1", &Turbulence::m_animationRate},
+        TurbulenceRow::Of(kDisplacementWarpsAttributes, Fwd::kTurbulenceImageWarpNodeParameters,
+                          &Turbulence::m_displacementAmount)
+                .Default("0.05"),
+        TurbulenceRow::Of(kDisplacementWarpsAttributes, Fwd::kTurbulenceImageWarpNodeParameters,
+                          &Turbulence::m_noiseScale),
+        TurbulenceRow::Of(kDisplacementWarpsAttributes, Fwd::kTurbulenceImageWarpNodeParameters,
+                          &Turbulence::m_lacunarity),
+        TurbulenceRow::Of(kDisplacementWarpsAttributes, Fwd::kTurbulenceImageWarpNodeParameters, &Turbulence::m_gain),
+        TurbulenceRow::Of(kDisplacementWarpsAttributes, Fwd::kTurbulenceImageWarpNodeParameters,
+                          &Turbulence::m_edgeFadeDistance),
+        TurbulenceRow::Of(kDisplacementWarpsAttributes, Fwd::kTurbulenceImageWarpNodeParameters,
+                          &Turbulence::m_falloffRange)
+                .Default("1000"),
+        TurbulenceRow::Of(kDisplacementWarpsAttributes, Fwd::kTurbulenceImageWarpNodeParameters,
+                          &Turbulence::m_animationRate)
+                .Default("1"),
         TurbulenceRow{kDisplacementWarpsAttributes, kUpdateTimeMode, "1"}.Copies(&Turbulence::m_updateTimeMode),
 };
 

@@ -11,14 +11,30 @@ using RGBDistortionN = Fwd::RGBDistortPostProcess;
 constexpr const char* kRGBDistortionAttributes = "Attributes";
 
 const FXBase::PropertyRow<RGBDistortionN> kRGBDistortionBindings[] = {
-        {kRGBDistortionAttributes, "Amount", "1", &RGBDistortionN::m_amount},
-        {kRGBDistortionAttributes, "Red Distortion", "1.1", &RGBDistortionN::m_redDistortion},
-        {kRGBDistortionAttributes, "Green Distortion", "1", &RGBDistortionN::m_greenDistortion},
-        {kRGBDistortionAttributes, "Blue Distortion", "1", &RGBDistortionN::m_blueDistortion},
-        {kRGBDistortionAttributes, "Disort Y Scale", "100", &RGBDistortionN::m_distortYScale},
-        {kRGBDistortionAttributes, "Sine Scale", "0.05", &RGBDistortionN::m_sineScale},
-        {kRGBDistortionAttributes, "Noise Scale", "2", &RGBDistortionN::m_noiseScale},
-        {kRGBDistortionAttributes, "Speed", "1", &RGBDistortionN::m_speed},
+        FXBase::PropertyRow<RGBDistortionN>::Of(kRGBDistortionAttributes, Fwd::kRGBDistortPostProcessParameters,
+                                                &RGBDistortionN::m_amount)
+                .Default("1"),
+        FXBase::PropertyRow<RGBDistortionN>::Of(kRGBDistortionAttributes, Fwd::kRGBDistortPostProcessParameters,
+                                                &RGBDistortionN::m_redDistortion)
+                .Default("1.1"),
+        FXBase::PropertyRow<RGBDistortionN>::Of(kRGBDistortionAttributes, Fwd::kRGBDistortPostProcessParameters,
+                                                &RGBDistortionN::m_greenDistortion)
+                .Default("1"),
+        FXBase::PropertyRow<RGBDistortionN>::Of(kRGBDistortionAttributes, Fwd::kRGBDistortPostProcessParameters,
+                                                &RGBDistortionN::m_blueDistortion)
+                .Default("1"),
+        FXBase::PropertyRow<RGBDistortionN>::Of(kRGBDistortionAttributes, Fwd::kRGBDistortPostProcessParameters,
+                                                &RGBDistortionN::m_distortYScale)
+                .Default("100"),
+        FXBase::PropertyRow<RGBDistortionN>::Of(kRGBDistortionAttributes, Fwd::kRGBDistortPostProcessParameters,
+                                                &RGBDistortionN::m_sineScale)
+                .Default("0.05"),
+        FXBase::PropertyRow<RGBDistortionN>::Of(kRGBDistortionAttributes, Fwd::kRGBDistortPostProcessParameters,
+                                                &RGBDistortionN::m_noiseScale)
+                .Default("2"),
+        FXBase::PropertyRow<RGBDistortionN>::Of(kRGBDistortionAttributes, Fwd::kRGBDistortPostProcessParameters,
+                                                &RGBDistortionN::m_speed)
+                .Default("1"),
 };
 
 } // namespace
