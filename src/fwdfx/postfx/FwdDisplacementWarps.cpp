@@ -44,10 +44,16 @@ const FieldRow kFieldWarpProperties[] = {
 
 using Curl = Fwd::CurlNoiseImageWarpNode;
 const FXBase::PropertyRow<Curl> kCurlNoiseProperties[] = {
-        {kDisplacementWarpsAttributes, kDisplacementAmount, "0.05", &Curl::m_displacementAmount},
-        {kDisplacementWarpsAttributes, kNoiseScale, "1", &Curl::m_noiseScale},
-        {kDisplacementWarpsAttributes, kFalloffRange, "1000", &Curl::m_falloffRange},
-        {kDisplacementWarpsAttributes, "Simulation Speed", "1", &Curl::m_simulationSpeed},
+        FXBase::PropertyRow<Curl>::Of(kDisplacementWarpsAttributes, Fwd::kCurlNoiseImageWarpNodeParameters,
+                                      &Curl::m_displacementAmount)
+                .Default("0.05"),
+        FXBase::PropertyRow<Curl>::Of(kDisplacementWarpsAttributes, Fwd::kCurlNoiseImageWarpNodeParameters,
+                                      &Curl::m_noiseScale),
+        FXBase::PropertyRow<Curl>::Of(kDisplacementWarpsAttributes, Fwd::kCurlNoiseImageWarpNodeParameters,
+                                      &Curl::m_falloffRange)
+                .Default("1000"),
+        FXBase::PropertyRow<Curl>::Of(kDisplacementWarpsAttributes, Fwd::kCurlNoiseImageWarpNodeParameters,
+                                      &Curl::m_simulationSpeed),
 };
 
 using Turbulence = Fwd::TurbulenceImageWarpNode;
