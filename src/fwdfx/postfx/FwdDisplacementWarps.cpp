@@ -81,25 +81,37 @@ const TurbulenceRow kTurbulenceProperties[] = {
 using Sine = Fwd::SineImageWarpNode;
 using SineRow = FXBase::PropertyRow<Sine>;
 const SineRow kSineProperties[] = {
-        {kDisplacementWarpsAttributes, "Sine Scale Major Axis", "1", &Sine::m_sineScaleMajor},
-        {kDisplacementWarpsAttributes, "Sine Scale Minor Axis", "1", &Sine::m_sineScaleMinor},
-        {kDisplacementWarpsAttributes, kDisplacementAmount, "0.05", &Sine::m_displacementAmount},
-        {kDisplacementWarpsAttributes, "Noise Amount", "1", &Sine::m_noiseAmount},
-        {kDisplacementWarpsAttributes, kFalloffRange, "1000", &Sine::m_falloffRange},
-        {kDisplacementWarpsAttributes, kMaxDisplacement, "10", &Sine::m_maxDisplacement},
-        {kDisplacementWarpsAttributes, kAnimationRate, "0", &Sine::m_animationRate},
+        SineRow::Of(kDisplacementWarpsAttributes, Fwd::kSineImageWarpNodeParameters, &Sine::m_sineScaleMajor),
+        SineRow::Of(kDisplacementWarpsAttributes, Fwd::kSineImageWarpNodeParameters, &Sine::m_sineScaleMinor),
+        SineRow::Of(kDisplacementWarpsAttributes, Fwd::kSineImageWarpNodeParameters, &Sine::m_displacementAmount)
+                .Default("0.05"),
+        SineRow::Of(kDisplacementWarpsAttributes, Fwd::kSineImageWarpNodeParameters, &Sine::m_noiseAmount).Default("1"),
+        SineRow::Of(kDisplacementWarpsAttributes, Fwd::kSineImageWarpNodeParameters, &Sine::m_falloffRange)
+                .Default("1000"),
+        SineRow::Of(kDisplacementWarpsAttributes, Fwd::kSineImageWarpNodeParameters, &Sine::m_maxDisplacement),
+        SineRow::Of(kDisplacementWarpsAttributes, Fwd::kSineImageWarpNodeParameters, &Sine::m_animationRate),
         SineRow{kDisplacementWarpsAttributes, kUpdateTimeMode, "1"}.Copies(&Sine::m_updateTimeMode),
 };
 
 using Ripple = Fwd::RippleImageWarpNode;
 const FXBase::PropertyRow<Ripple> kRippleProperties[] = {
-        {kDisplacementWarpsAttributes, kDisplacementAmount, "0.05", &Ripple::m_displacementAmount},
-        {kDisplacementWarpsAttributes, kFalloffRange, "2", &Ripple::m_falloffRange},
-        {kDisplacementWarpsAttributes, kMaxDisplacement, "1", &Ripple::m_maxDisplacement},
-        {kDisplacementWarpsAttributes, "Ripple Speed", "1", &Ripple::m_rippleSpeed},
-        {kDisplacementWarpsAttributes, "Ripple Peak Sharpness", "2", &Ripple::m_ripplePeakSharpness},
-        {kDisplacementWarpsAttributes, "Ripple Scale", "1", &Ripple::m_rippleScale},
-        {kDisplacementWarpsAttributes, "Ripple Repeat Rate", "5", &Ripple::m_rippleRepeatRate},
+        FXBase::PropertyRow<Ripple>::Of(kDisplacementWarpsAttributes, Fwd::kRippleImageWarpNodeParameters,
+                                        &Ripple::m_displacementAmount)
+                .Default("0.05"),
+        FXBase::PropertyRow<Ripple>::Of(kDisplacementWarpsAttributes, Fwd::kRippleImageWarpNodeParameters,
+                                        &Ripple::m_falloffRange)
+                .Default("2"),
+        FXBase::PropertyRow<Ripple>::Of(kDisplacementWarpsAttributes, Fwd::kRippleImageWarpNodeParameters,
+                                        &Ripple::m_maxDisplacement)
+                .Default("1"),
+        FXBase::PropertyRow<Ripple>::Of(kDisplacementWarpsAttributes, Fwd::kRippleImageWarpNodeParameters,
+                                        &Ripple::m_rippleSpeed),
+        FXBase::PropertyRow<Ripple>::Of(kDisplacementWarpsAttributes, Fwd::kRippleImageWarpNodeParameters,
+                                        &Ripple::m_ripplePeakSharpness),
+        FXBase::PropertyRow<Ripple>::Of(kDisplacementWarpsAttributes, Fwd::kRippleImageWarpNodeParameters,
+                                        &Ripple::m_rippleScale),
+        FXBase::PropertyRow<Ripple>::Of(kDisplacementWarpsAttributes, Fwd::kRippleImageWarpNodeParameters,
+                                        &Ripple::m_rippleRepeatRate),
 };
 
 } // namespace

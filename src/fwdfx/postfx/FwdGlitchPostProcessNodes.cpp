@@ -104,7 +104,8 @@ const ChromaRow kChromaBindings[] = {
         {kGlitchAttributes, kDisplaceAmount, "0.5", &ChromaNode::m_displaceAmount},
         {kGlitchAttributes, kGlitchRate, "15", &ChromaNode::m_glitchRate},
         {kGlitchAttributes, kGlitchDuration, "0.3", &ChromaNode::m_glitchDuration},
-        {kGlitchAttributes, kGlitchLevelBlend, "0.5", &ChromaNode::m_glitchLevelBlend},
+        ChromaRow::Of(kGlitchAttributes, Fwd::kDigitalChromaGlitchPostProcessParameters,
+                      &ChromaNode::m_glitchLevelBlend),
         ChromaRow{kGlitchAttributes, "Hold Glitch Frames", "0"}.Copies(&ChromaNode::m_hold).Widget(R::WIDGET_CHECKBOX),
         ChromaRow{kGlitchAttributes, kColourChannelMode, "0"}
                 .Copies(&ChromaNode::m_mode)
