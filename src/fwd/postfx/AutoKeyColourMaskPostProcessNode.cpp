@@ -7,6 +7,7 @@
 #include "d3d11/Texture.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/layers/RenderToTextureNode.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/video/VideoProcessingBaseNode.h"
@@ -14,6 +15,9 @@
 namespace Tessarine::Fwd {
 
 namespace {
+
+[[maybe_unused]] const bool g_autoKeyColourMaskPostProcessNodeParametersListed =
+        Scenegraph::ListParameterTable("AutoKeyColourMaskPostProcessNode", kAutoKeyColourMaskPostProcessNodeParameters);
 
 BaseShader* g_autoColourKeyEffect = nullptr;
 
@@ -30,7 +34,11 @@ void AutoKeySetFloat3(BaseShader* effect, const char* semantic, const float valu
 
 } // namespace
 
-AutoKeyColourMaskPostProcessNode::AutoKeyColourMaskPostProcessNode() { AcquireOwnEffect(); }
+AutoKeyColourMaskPostProcessNode::AutoKeyColourMaskPostProcessNode()
+{
+    Scenegraph::NameParameters(*this, kAutoKeyColourMaskPostProcessNodeParameters);
+    AcquireOwnEffect();
+}
 
 AutoKeyColourMaskPostProcessNode::~AutoKeyColourMaskPostProcessNode()
 {
@@ -49,10 +57,7 @@ BaseShader* AutoKeyColourMaskPostProcessNode::AcquireOwnEffect()
 int32_t AutoKeyColourMaskPostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = BaseImagePostProcessNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_colourDifference, &m_hardness, &m_hueDifference, &m_saturationDifference,
-                                    &m_luminanceDifference, &m_vignetteWidth})
-        out.PushBack(e);
-    return count + 6;
+    return count + Scenegraph::ListParameters(out, *this, kAutoKeyColourMaskPostProcessNodeParameters);
 }
 
 int32_t AutoKeyColourMaskPostProcessNode::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -112,9 +117,7 @@ void AutoKeyColourMaskPostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*&
     D3D11::Texture* vignette = LinkedImage(m_vignetteMaskImage, context);
 
     BindBlendParameters(effect);
-    effect->SetFloat("COLOURDIFFERENCE", m_colourDifference.GetValue());
-    effect->SetFloat("HARDNESS", m_hardness.GetValue());
-    effect->SetFloat("VIGNETTEWIDTH", m_vignetteWidth.GetValue());
+    FeedParameters(effect, *this, kAutoKeyColourMaskPostProcessNodeParameters);
     effect->SetInt("OUTPUTMASK", m_outputMask);
     effect->SetInt("INVERTMASK", m_invertMask);
     const float thresholds[3] = {m_hueDifference.GetValue(), m_saturationDifference.GetValue(),

@@ -50,12 +50,8 @@ public:
     int32_t m_showColours = 0;
     // "Blend Mode" of the document, kept; the mask passes do not read it.
     int32_t m_blendMode = 0;
-    Scenegraph::Envelope m_colourDifference{"Colour Difference", 0.0f};
-    Scenegraph::Envelope m_hardness{"Hardness", 0.0f};
-    Scenegraph::Envelope m_hueDifference{"Hue Difference", 0.0f};
-    Scenegraph::Envelope m_saturationDifference{"Saturation Difference", 0.0f};
-    Scenegraph::Envelope m_luminanceDifference{"Luminance Difference", 0.0f};
-    Scenegraph::Envelope m_vignetteWidth{"Vignette Width", 0.0f};
+    Scenegraph::Envelope m_colourDifference, m_hardness, m_hueDifference, m_saturationDifference, m_luminanceDifference,
+            m_vignetteWidth;
 
 private:
     BaseShader* AcquireOwnEffect();
@@ -64,6 +60,20 @@ private:
     bool DrawPass(BaseShader* effect, const char* technique, D3D11::RenderTarget* target, RenderContext* context);
 
     BaseShader* m_ownEffect = nullptr; // one reference on the shared effect
+};
+
+using AutoKeyColourMaskPostProcessNodeParameter = Scenegraph::Parameter<AutoKeyColourMaskPostProcessNode>;
+inline constexpr AutoKeyColourMaskPostProcessNodeParameter kAutoKeyColourMaskPostProcessNodeParameters[] = {
+        AutoKeyColourMaskPostProcessNodeParameter{&AutoKeyColourMaskPostProcessNode::m_colourDifference,
+                                                  "Colour Difference"}
+                .Feeds("COLOURDIFFERENCE"),
+        AutoKeyColourMaskPostProcessNodeParameter{&AutoKeyColourMaskPostProcessNode::m_hardness, "Hardness"}.Feeds(
+                "HARDNESS"),
+        {&AutoKeyColourMaskPostProcessNode::m_hueDifference, "Hue Difference"},
+        {&AutoKeyColourMaskPostProcessNode::m_saturationDifference, "Saturation Difference"},
+        {&AutoKeyColourMaskPostProcessNode::m_luminanceDifference, "Luminance Difference"},
+        AutoKeyColourMaskPostProcessNodeParameter{&AutoKeyColourMaskPostProcessNode::m_vignetteWidth, "Vignette Width"}
+                .Feeds("VIGNETTEWIDTH"),
 };
 
 } // namespace Tessarine::Fwd

@@ -47,8 +47,7 @@ void PostProcessPostOperation::Execute(RenderContext* context, RenderManager* ma
 
 BasePostProcessNode::BasePostProcessNode()
 {
-    m_active.Evaluate(0.0f);
-    m_blendAmount.Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kBasePostProcessParameters);
     m_postOperation = new PostProcessPostOperation(this);
     m_quadGeometry = TakeShared(g_quadGeometry, [] { return CreateQuadGeometry(false, false, false); });
     m_fullScreenTriangle = TakeShared(g_fullScreenTriangle, [] { return CreateFullScreenTriangleGeometry(); });
@@ -72,9 +71,7 @@ void BasePostProcessNode::Initialise(Scenegraph::BaseNode* parent)
 
 int32_t BasePostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    out.PushBack(&m_active);
-    out.PushBack(&m_blendAmount);
-    return 2;
+    return Scenegraph::ListParameters(out, *this, kBasePostProcessParameters);
 }
 
 bool BasePostProcessNode::AppliesPostProcessChildren(const Scenegraph::BaseNode* parent)

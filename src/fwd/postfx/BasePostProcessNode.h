@@ -27,6 +27,7 @@
 #include "fwd/render/RenderJob.h"
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -128,8 +129,7 @@ public:
     BaseGeometry* GetQuadGeometry() const { return m_quadGeometry; }
     BaseGeometry* GetFullScreenTriangle() const { return m_fullScreenTriangle; }
 
-    Scenegraph::Envelope m_active{"Active", 1.0f};
-    Scenegraph::Envelope m_blendAmount{"Blend Amount", 1.0f};
+    Scenegraph::Envelope m_active, m_blendAmount;
     // Run with the solid geometry (key 1) in frames with a deferred pass.
     bool m_solidGeometryOnly = false;
     // Set whenever the settings may have changed; parents that keep their
@@ -174,6 +174,13 @@ private:
     PostProcessPostOperation* m_postOperation = nullptr; // one reference
     BaseGeometry* m_quadGeometry = nullptr;              // one reference on the shared quad
     BaseGeometry* m_fullScreenTriangle = nullptr;        // one reference on the shared triangle
+};
+
+// Every post effect's envelopes; the blend amount reaches the effect
+// through BindBlendParameters (per channel), not as a table row.
+inline constexpr Scenegraph::Parameter<BasePostProcessNode> kBasePostProcessParameters[] = {
+        {&BasePostProcessNode::m_active, "Active", "1"},
+        {&BasePostProcessNode::m_blendAmount, "Blend Amount", "1"},
 };
 
 } // namespace Tessarine::Fwd

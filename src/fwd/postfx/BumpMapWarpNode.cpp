@@ -1,5 +1,6 @@
 #include "fwd/postfx/BumpMapWarpNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/WhiteTexture.h"
@@ -8,12 +9,16 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+[[maybe_unused]] const bool g_bumpMapWarpNodeParametersListed =
+        Scenegraph::ListParameterTable("BumpMapWarpNode", kBumpMapWarpNodeParameters);
+
 BaseShader* g_bumpWarpEffect = nullptr;
 
 } // namespace
 
 BumpMapWarpNode::BumpMapWarpNode() : ImageWarpNode(g_bumpWarpEffect, kEffectName, kFalloffInput)
 {
+    Scenegraph::NameParameters(*this, kBumpMapWarpNodeParameters);
     for (Scenegraph::Envelope* e :
          {&m_displacementAmount, &m_falloffRange, &m_displacementXAmount, &m_displacementYAmount})
         e->Evaluate(0.0f);
@@ -23,13 +28,8 @@ BumpMapWarpNode::~BumpMapWarpNode() { ReleaseTransparentTexture(m_emptyTexture);
 
 int32_t BumpMapWarpNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e :
-         {&m_displacementAmount, &m_falloffRange, &m_displacementXAmount, &m_displacementYAmount}) {
-        out.PushBack(e);
-        ++count;
-    }
-    return count;
+    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
+    return count + Scenegraph::ListParameters(out, *this, kBumpMapWarpNodeParameters);
 }
 
 int32_t BumpMapWarpNode::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -43,9 +43,7 @@ void BumpMapWarpNode::BindWarpParameters(BaseShader* effect, RenderContext* cont
     D3D11::Texture* normals = m_imageNode.GetTextureAndTransform(context, nullptr);
     if (!normals && !m_emptyTexture) m_emptyTexture = TakeTransparentTexture();
     effect->SetTexture("BUMPWARPIMAGE", normals ? normals : m_emptyTexture);
-    effect->SetFloat("DISPLACEMENTAMOUNT", m_displacementAmount.GetValue());
-    effect->SetFloat("DISPLACEMENTXAMT", m_displacementXAmount.GetValue());
-    effect->SetFloat("DISPLACEMENTYAMT", m_displacementYAmount.GetValue());
+    FeedParameters(effect, *this, kBumpMapWarpNodeParameters);
     BindFalloff(effect, m_falloffRange.GetValue(), false);
 }
 

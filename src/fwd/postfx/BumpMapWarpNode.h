@@ -30,10 +30,7 @@ public:
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
 
     ImageNodeInput m_imageNode{"Image Node", 1};
-    Scenegraph::Envelope m_displacementAmount{"Displacement Amount", 1.0f};
-    Scenegraph::Envelope m_falloffRange{"Falloff Range", 0.0f};
-    Scenegraph::Envelope m_displacementXAmount{"Displacement X Amount", 1.0f};
-    Scenegraph::Envelope m_displacementYAmount{"Displacement Y Amount", 1.0f};
+    Scenegraph::Envelope m_displacementAmount, m_falloffRange, m_displacementXAmount, m_displacementYAmount;
 
 protected:
     void BindWarpParameters(BaseShader* effect, RenderContext* context, bool volume) override;
@@ -42,6 +39,17 @@ private:
     // Bound instead of a missing normal map, which must read as zero (no
     // strength, no displacement); one reference, taken on first need.
     D3D11::Texture* m_emptyTexture = nullptr;
+};
+
+using BumpMapWarpNodeParameter = Scenegraph::Parameter<BumpMapWarpNode>;
+inline constexpr BumpMapWarpNodeParameter kBumpMapWarpNodeParameters[] = {
+        BumpMapWarpNodeParameter{&BumpMapWarpNode::m_displacementAmount, "Displacement Amount", "1"}.Feeds(
+                "DISPLACEMENTAMOUNT"),
+        {&BumpMapWarpNode::m_falloffRange, "Falloff Range"},
+        BumpMapWarpNodeParameter{&BumpMapWarpNode::m_displacementXAmount, "Displacement X Amount", "1"}.Feeds(
+                "DISPLACEMENTXAMT"),
+        BumpMapWarpNodeParameter{&BumpMapWarpNode::m_displacementYAmount, "Displacement Y Amount", "1"}.Feeds(
+                "DISPLACEMENTYAMT"),
 };
 
 } // namespace Tessarine::Fwd

@@ -21,6 +21,9 @@ namespace Gpu = Platform::Gpu;
 
 namespace {
 
+[[maybe_unused]] const bool g_captureFramePostProcessNodeParametersListed =
+        Scenegraph::ListParameterTable("CaptureFramePostProcessNode", kCaptureFramePostProcessNodeParameters);
+
 constexpr const char* kCaptureFrameSource = "PostProcess\\CaptureFramePostProcessNode";
 
 // Red, green, blue and a constant 1: the opaque copy without alpha.
@@ -53,8 +56,7 @@ bool CaptureClimbsOut(const std::string& name)
 
 CaptureFramePostProcessNode::CaptureFramePostProcessNode()
 {
-    m_captureEnabled.Evaluate(0.0f);
-    m_captureRate.Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kCaptureFramePostProcessNodeParameters);
     while (Core::FileExists(MakeNumberedFileName(m_counter))) ++m_counter;
 }
 
@@ -62,8 +64,8 @@ CaptureFramePostProcessNode::~CaptureFramePostProcessNode() = default;
 
 int32_t CaptureFramePostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t base = BasePostProcessNode::GetEnvelopes(out);
-    return base + VideoFilterSupport::ListEnvelopes(out, {&m_captureEnabled, &m_captureRate});
+    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
+    return count + Scenegraph::ListParameters(out, *this, kCaptureFramePostProcessNodeParameters);
 }
 
 const char* CaptureFramePostProcessNode::GetExtension(int32_t format)

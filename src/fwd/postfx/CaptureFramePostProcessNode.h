@@ -16,6 +16,7 @@
 #include "core/system/Ref.h"
 #include "fwd/postfx/BaseImagePostProcessNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 #include <string>
@@ -53,8 +54,7 @@ public:
     double GetTimer() const { return m_timer; }
     D3D11::Texture* GetStaging() const { return m_staging; }
 
-    Scenegraph::Envelope m_captureEnabled{"Capture Enabled", 1.0f};
-    Scenegraph::Envelope m_captureRate{"Capture Rate", 0.0f};
+    Scenegraph::Envelope m_captureEnabled, m_captureRate;
     std::string m_folder;
     std::string m_prefix = "screenshot_";
     bool m_autoNumber = true;
@@ -75,6 +75,11 @@ private:
     Core::Ref<D3D11::Texture> m_staging;
     std::string m_failedName;   // the last name whose write failed
     int32_t m_refusedFormat = -1; // the last format refused, recorded once
+};
+
+inline constexpr Scenegraph::Parameter<CaptureFramePostProcessNode> kCaptureFramePostProcessNodeParameters[] = {
+        {&CaptureFramePostProcessNode::m_captureEnabled, "Capture Enabled", "1"},
+        {&CaptureFramePostProcessNode::m_captureRate, "Capture Rate"},
 };
 
 } // namespace Tessarine::Fwd

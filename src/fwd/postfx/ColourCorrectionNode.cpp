@@ -3,6 +3,7 @@
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/ShaderParam.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
 
@@ -11,6 +12,9 @@
 namespace Tessarine::Fwd {
 
 namespace {
+
+[[maybe_unused]] const bool g_colourCorrectionNodeParametersListed =
+        Scenegraph::ListParameterTable("ColourCorrectionNode", kColourCorrectionNodeParameters);
 
 BaseShader* g_colourCorrectEffect = nullptr;
 
@@ -27,6 +31,7 @@ void SetFloat3(BaseShader* effect, const char* semantic, const Scenegraph::Envel
 
 ColourCorrectionNode::ColourCorrectionNode()
 {
+    Scenegraph::NameParameters(*this, kColourCorrectionNodeParameters);
     for (Scenegraph::Envelope* e :
          {&m_inBlack, &m_inWhite, &m_outBlack, &m_outWhite,   &m_gamma,      &m_redAll,   &m_redLow,
           &m_redMid,  &m_redHi,   &m_greenAll, &m_greenLow,   &m_greenMid,   &m_greenHi,  &m_blueAll,
@@ -58,15 +63,8 @@ void ColourCorrectionNode::Render(Scenegraph::RenderContext* context, Scenegraph
 
 int32_t ColourCorrectionNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e :
-         {&m_inBlack, &m_inWhite, &m_outBlack, &m_outWhite,   &m_gamma,      &m_redAll,   &m_redLow,
-          &m_redMid,  &m_redHi,   &m_greenAll, &m_greenLow,   &m_greenMid,   &m_greenHi,  &m_blueAll,
-          &m_blueLow, &m_blueMid, &m_blueHi,   &m_saturation, &m_brightness, &m_contrast, &m_hue}) {
-        out.PushBack(e);
-        ++count;
-    }
-    return count;
+    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
+    return count + Scenegraph::ListParameters(out, *this, kColourCorrectionNodeParameters);
 }
 
 void ColourCorrectionNode::ApplyPostProcess(RenderContext* context, RenderManager* manager)
@@ -105,11 +103,7 @@ void ColourCorrectionNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffe
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("HSVMATRIX"))
         p->SetMatrix(BuildColourMatrix(m_brightness.GetValue(), m_contrast.GetValue(), m_saturation.GetValue(),
                                        m_hue.GetValue()));
-    effect->SetFloat("INBLACK", m_inBlack.GetValue());
-    effect->SetFloat("INWHITE", m_inWhite.GetValue());
-    effect->SetFloat("OUTBLACK", m_outBlack.GetValue());
-    effect->SetFloat("OUTWHITE", m_outWhite.GetValue());
-    effect->SetFloat("GAMMA", m_gamma.GetValue());
+    FeedParameters(effect, *this, kColourCorrectionNodeParameters);
     SetFloat3(effect, "LOWS", m_redLow, m_greenLow, m_blueLow);
     SetFloat3(effect, "MIDS", m_redMid, m_greenMid, m_blueMid);
     SetFloat3(effect, "HIS", m_redHi, m_greenHi, m_blueHi);

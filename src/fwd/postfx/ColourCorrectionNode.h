@@ -35,32 +35,39 @@ public:
 
     BaseShader* GetOwnEffect() const { return m_ownEffect; }
 
-    Scenegraph::Envelope m_inBlack{"In Black", 0.0f};
-    Scenegraph::Envelope m_inWhite{"In White", 1.0f};
-    Scenegraph::Envelope m_outBlack{"Out Black", 0.0f};
-    Scenegraph::Envelope m_outWhite{"Out White", 1.0f};
-    Scenegraph::Envelope m_gamma{"Gamma", 1.0f};
-    Scenegraph::Envelope m_redAll{"Red All", 1.0f};
-    Scenegraph::Envelope m_redLow{"Red Low", 0.0f};
-    Scenegraph::Envelope m_redMid{"Red Mid", 0.5f};
-    Scenegraph::Envelope m_redHi{"Red Hi", 1.0f};
-    Scenegraph::Envelope m_greenAll{"Green All", 1.0f};
-    Scenegraph::Envelope m_greenLow{"Green Low", 0.0f};
-    Scenegraph::Envelope m_greenMid{"Green Mid", 0.5f};
-    Scenegraph::Envelope m_greenHi{"Green Hi", 1.0f};
-    Scenegraph::Envelope m_blueAll{"Blue All", 1.0f};
-    Scenegraph::Envelope m_blueLow{"Blue Low", 0.0f};
-    Scenegraph::Envelope m_blueMid{"Blue Mid", 0.5f};
-    Scenegraph::Envelope m_blueHi{"Blue Hi", 1.0f};
-    Scenegraph::Envelope m_saturation{"Saturation", 1.0f};
-    Scenegraph::Envelope m_brightness{"Brightness", 1.0f};
-    Scenegraph::Envelope m_contrast{"Contrast", 1.0f};
-    Scenegraph::Envelope m_hue{"Hue", 0.0f};
+    Scenegraph::Envelope m_inBlack, m_inWhite, m_outBlack, m_outWhite, m_gamma, m_redAll, m_redLow, m_redMid, m_redHi,
+            m_greenAll, m_greenLow, m_greenMid, m_greenHi, m_blueAll, m_blueLow, m_blueMid, m_blueHi, m_saturation,
+            m_brightness, m_contrast, m_hue;
 
 private:
     BaseShader* AcquireOwnEffect();
 
     BaseShader* m_ownEffect = nullptr; // one reference on the shared effect
+};
+
+using ColourCorrectionNodeParameter = Scenegraph::Parameter<ColourCorrectionNode>;
+inline constexpr ColourCorrectionNodeParameter kColourCorrectionNodeParameters[] = {
+        ColourCorrectionNodeParameter{&ColourCorrectionNode::m_inBlack, "In Black"}.Feeds("INBLACK"),
+        ColourCorrectionNodeParameter{&ColourCorrectionNode::m_inWhite, "In White", "1"}.Feeds("INWHITE"),
+        ColourCorrectionNodeParameter{&ColourCorrectionNode::m_outBlack, "Out Black"}.Feeds("OUTBLACK"),
+        ColourCorrectionNodeParameter{&ColourCorrectionNode::m_outWhite, "Out White", "1"}.Feeds("OUTWHITE"),
+        ColourCorrectionNodeParameter{&ColourCorrectionNode::m_gamma, "Gamma", "1"}.Feeds("GAMMA"),
+        {&ColourCorrectionNode::m_redAll, "Red All", "1"},
+        {&ColourCorrectionNode::m_redLow, "Red Low"},
+        {&ColourCorrectionNode::m_redMid, "Red Mid", "0.5"},
+        {&ColourCorrectionNode::m_redHi, "Red Hi", "1"},
+        {&ColourCorrectionNode::m_greenAll, "Green All", "1"},
+        {&ColourCorrectionNode::m_greenLow, "Green Low"},
+        {&ColourCorrectionNode::m_greenMid, "Green Mid", "0.5"},
+        {&ColourCorrectionNode::m_greenHi, "Green Hi", "1"},
+        {&ColourCorrectionNode::m_blueAll, "Blue All", "1"},
+        {&ColourCorrectionNode::m_blueLow, "Blue Low"},
+        {&ColourCorrectionNode::m_blueMid, "Blue Mid", "0.5"},
+        {&ColourCorrectionNode::m_blueHi, "Blue Hi", "1"},
+        {&ColourCorrectionNode::m_saturation, "Saturation", "1"},
+        {&ColourCorrectionNode::m_brightness, "Brightness", "1"},
+        {&ColourCorrectionNode::m_contrast, "Contrast", "1"},
+        {&ColourCorrectionNode::m_hue, "Hue"},
 };
 
 } // namespace Tessarine::Fwd

@@ -2,10 +2,14 @@
 
 #include "d3d11/RenderTarget.h"
 #include "d3d11/ShaderParam.h"
+#include "fwd/render/FeedParameters.h"
 
 namespace Tessarine::Fwd {
 
 namespace {
+
+[[maybe_unused]] const bool g_colourGradingNodeParametersListed =
+        Scenegraph::ListParameterTable("ColourGradingNode", kColourGradingNodeParameters);
 
 BaseShader* g_colourGradingEffect = nullptr;
 
@@ -21,7 +25,7 @@ ColourGradingNode::ColourGradingNode() : m_ownEffect(g_colourGradingEffect, kEff
         value[0] = value[1] = value[2] = 0.5f;
         value[3] = 0.0f;
     }
-    for (Scenegraph::Envelope* e : {&m_shadowFalloff, &m_midtoneFalloff, &m_highlightFalloff}) e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kColourGradingNodeParameters);
     m_ownEffect.Acquire();
 }
 
@@ -39,12 +43,8 @@ void ColourGradingNode::Render(Scenegraph::RenderContext* context, Scenegraph::B
 
 int32_t ColourGradingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_shadowFalloff, &m_midtoneFalloff, &m_highlightFalloff}) {
-        out.PushBack(e);
-        ++count;
-    }
-    return count;
+    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
+    return count + Scenegraph::ListParameters(out, *this, kColourGradingNodeParameters);
 }
 
 void ColourGradingNode::ApplyPostProcess(RenderContext* context, RenderManager* manager)
@@ -63,9 +63,7 @@ void ColourGradingNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, 
     BindBlendParameters(effect);
     for (int32_t i = 0; i < kGradingValueCount; ++i)
         if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(kGradingSemantics[i])) p->SetFloat4(m_grading[i]);
-    effect->SetFloat("SHADOWTONEFALLOFF", m_shadowFalloff.GetValue());
-    effect->SetFloat("MIDTONEFALLOFF", m_midtoneFalloff.GetValue());
-    effect->SetFloat("HIGHLIGHTTONEFALLOFF", m_highlightFalloff.GetValue());
+    FeedParameters(effect, *this, kColourGradingNodeParameters);
     effect->SetTexture("COLOURBUFFER", colourBuffer->GetTexture());
     DrawIntoNewTarget(effect, kTechnique, colourBuffer, context);
     effect->SetTexture("COLOURBUFFER", nullptr);

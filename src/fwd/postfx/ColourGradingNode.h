@@ -41,12 +41,20 @@ public:
     BaseShader* GetOwnEffect() const { return m_ownEffect.Get(); }
 
     float m_grading[kGradingValueCount][4];
-    Scenegraph::Envelope m_shadowFalloff{"Shadow Falloff", 2.0f};
-    Scenegraph::Envelope m_midtoneFalloff{"Midtone Falloff", 2.0f};
-    Scenegraph::Envelope m_highlightFalloff{"Highlight Falloff", 2.0f};
+    Scenegraph::Envelope m_shadowFalloff, m_midtoneFalloff, m_highlightFalloff;
 
 private:
     ClassEffectHolder m_ownEffect;
+};
+
+using ColourGradingNodeParameter = Scenegraph::Parameter<ColourGradingNode>;
+inline constexpr ColourGradingNodeParameter kColourGradingNodeParameters[] = {
+        ColourGradingNodeParameter{&ColourGradingNode::m_shadowFalloff, "Shadow Falloff", "2"}.Feeds(
+                "SHADOWTONEFALLOFF"),
+        ColourGradingNodeParameter{&ColourGradingNode::m_midtoneFalloff, "Midtone Falloff", "2"}.Feeds(
+                "MIDTONEFALLOFF"),
+        ColourGradingNodeParameter{&ColourGradingNode::m_highlightFalloff, "Highlight Falloff", "2"}.Feeds(
+                "HIGHLIGHTTONEFALLOFF"),
 };
 
 } // namespace Tessarine::Fwd

@@ -4,16 +4,22 @@
 
 namespace Tessarine::Fwd {
 
-ColourKeyPostProcessNode::ColourKeyPostProcessNode() = default;
+namespace {
+[[maybe_unused]] const bool g_colourKeyPostProcessNodesParametersListed =
+        Scenegraph::ListParameterTable("ColourKeyPostProcessNode", kColourKeyPostProcessNodeParameters)
+        && Scenegraph::ListParameterTable("KeyColourMaskPostProcessNode", kKeyColourMaskPostProcessNodeParameters);
+} // namespace
+
+ColourKeyPostProcessNode::ColourKeyPostProcessNode()
+{
+    Scenegraph::NameParameters(*this, kColourKeyPostProcessNodeParameters);
+}
 ColourKeyPostProcessNode::~ColourKeyPostProcessNode() = default;
 
 int32_t ColourKeyPostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = BaseImagePostProcessNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e :
-         {&m_falloff, &m_threshold, &m_hueDifference, &m_saturationDifference, &m_luminanceDifference})
-        out.PushBack(e);
-    return count + 5;
+    return count + Scenegraph::ListParameters(out, *this, kColourKeyPostProcessNodeParameters);
 }
 
 void ColourKeyPostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context)
@@ -34,16 +40,16 @@ void ColourKeyPostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& colourB
     ReplaceWith(colourBuffer, result);
 }
 
-KeyColourMaskPostProcessNode::KeyColourMaskPostProcessNode() = default;
+KeyColourMaskPostProcessNode::KeyColourMaskPostProcessNode()
+{
+    Scenegraph::NameParameters(*this, kKeyColourMaskPostProcessNodeParameters);
+}
 KeyColourMaskPostProcessNode::~KeyColourMaskPostProcessNode() = default;
 
 int32_t KeyColourMaskPostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = BaseImagePostProcessNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e :
-         {&m_colourDifference, &m_hardness, &m_hueDifference, &m_saturationDifference, &m_luminanceDifference})
-        out.PushBack(e);
-    return count + 5;
+    return count + Scenegraph::ListParameters(out, *this, kKeyColourMaskPostProcessNodeParameters);
 }
 
 void KeyColourMaskPostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context)

@@ -22,11 +22,7 @@ public:
 
     float m_keyColour[4] = {0, 0, 0, 0};
     float m_replaceColour[4] = {0, 0, 0, 0};
-    Scenegraph::Envelope m_falloff{"Falloff", 0.0f};
-    Scenegraph::Envelope m_threshold{"Threshold", 0.0f};
-    Scenegraph::Envelope m_hueDifference{"Hue Difference", 0.0f};
-    Scenegraph::Envelope m_saturationDifference{"Saturation Difference", 0.0f};
-    Scenegraph::Envelope m_luminanceDifference{"Luminance Difference", 0.0f};
+    Scenegraph::Envelope m_falloff, m_threshold, m_hueDifference, m_saturationDifference, m_luminanceDifference;
     int32_t m_outputMask = 0;
     int32_t m_hsv = 0;
 };
@@ -43,12 +39,24 @@ public:
     int32_t m_invert = 0;
     int32_t m_hsv = 0;
     int32_t m_fixEdges = 0;
-    Scenegraph::Envelope m_colourDifference{"Colour Difference", 0.0f};
-    Scenegraph::Envelope m_hardness{"Hardness", 0.0f};
-    Scenegraph::Envelope m_hueDifference{"Hue Difference", 0.0f};
-    Scenegraph::Envelope m_saturationDifference{"Saturation Difference", 0.0f};
-    Scenegraph::Envelope m_luminanceDifference{"Luminance Difference", 0.0f};
+    Scenegraph::Envelope m_colourDifference, m_hardness, m_hueDifference, m_saturationDifference, m_luminanceDifference;
     float m_keyColour[4] = {0, 0, 0, 0};
+};
+
+inline constexpr Scenegraph::Parameter<ColourKeyPostProcessNode> kColourKeyPostProcessNodeParameters[] = {
+        {&ColourKeyPostProcessNode::m_falloff, "Falloff"},
+        {&ColourKeyPostProcessNode::m_threshold, "Threshold"},
+        {&ColourKeyPostProcessNode::m_hueDifference, "Hue Difference"},
+        {&ColourKeyPostProcessNode::m_saturationDifference, "Saturation Difference"},
+        {&ColourKeyPostProcessNode::m_luminanceDifference, "Luminance Difference"},
+};
+
+inline constexpr Scenegraph::Parameter<KeyColourMaskPostProcessNode> kKeyColourMaskPostProcessNodeParameters[] = {
+        {&KeyColourMaskPostProcessNode::m_colourDifference, "Colour Difference"},
+        {&KeyColourMaskPostProcessNode::m_hardness, "Hardness"},
+        {&KeyColourMaskPostProcessNode::m_hueDifference, "Hue Difference"},
+        {&KeyColourMaskPostProcessNode::m_saturationDifference, "Saturation Difference"},
+        {&KeyColourMaskPostProcessNode::m_luminanceDifference, "Luminance Difference"},
 };
 
 } // namespace Tessarine::Fwd

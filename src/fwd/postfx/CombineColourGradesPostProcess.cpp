@@ -14,6 +14,9 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+[[maybe_unused]] const bool g_combineColourGradesPostProcessParametersListed =
+        Scenegraph::ListParameterTable("CombineColourGradesPostProcess", kCombineColourGradesPostProcessParameters);
+
 BaseShader* g_combineGradesEffect = nullptr;
 namespace Gpu = Platform::Gpu;
 
@@ -31,7 +34,7 @@ void CombineGradesSetUAV(BaseShader* effect, const char* semantic, Gpu::Unordere
 
 CombineColourGradesPostProcess::CombineColourGradesPostProcess() : m_ownEffect(g_combineGradesEffect, kEffectName)
 {
-    m_maxRange.Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kCombineColourGradesPostProcessParameters);
     m_ownEffect.Acquire();
 }
 
@@ -72,8 +75,7 @@ void CombineColourGradesPostProcess::RenderChildren(Scenegraph::BaseNode*, Scene
 int32_t CombineColourGradesPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    out.PushBack(&m_maxRange);
-    return count + 1;
+    return count + Scenegraph::ListParameters(out, *this, kCombineColourGradesPostProcessParameters);
 }
 
 void CombineColourGradesPostProcess::ApplyPostProcess(RenderContext* context, RenderManager* manager)

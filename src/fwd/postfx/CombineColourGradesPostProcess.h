@@ -50,7 +50,7 @@ public:
     D3D11::Texture* GetTable1D() const { return m_table1D; }
     BaseShader* GetOwnEffect() const { return m_ownEffect.Get(); }
 
-    Scenegraph::Envelope m_maxRange{"Max Range", 1.0f};
+    Scenegraph::Envelope m_maxRange;
     int32_t m_hdr = 0;
     int32_t m_greyscaleInputOnly = 0;
 
@@ -63,6 +63,10 @@ private:
     ClassEffectHolder m_ownEffect;
     D3D11::VolumeTexture* m_table3D = nullptr; // borrowed until the next Render
     D3D11::Texture* m_table1D = nullptr;       // borrowed until the next Render
+};
+
+inline constexpr Scenegraph::Parameter<CombineColourGradesPostProcess> kCombineColourGradesPostProcessParameters[] = {
+        {&CombineColourGradesPostProcess::m_maxRange, "Max Range", "1"},
 };
 
 } // namespace Tessarine::Fwd

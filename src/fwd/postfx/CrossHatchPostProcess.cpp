@@ -4,6 +4,7 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/ShaderParam.h"
 #include "fwd/postfx/PostEffectPasses.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
@@ -14,11 +15,18 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+[[maybe_unused]] const bool g_crossHatchPostProcessParametersListed =
+        Scenegraph::ListParameterTable("CrossHatchPostProcess", kCrossHatchParameters);
+
 BaseShader* g_crossHatchEffect = nullptr;
 
 } // namespace
 
-CrossHatchPostProcess::CrossHatchPostProcess() { AcquireOwnEffect(); }
+CrossHatchPostProcess::CrossHatchPostProcess()
+{
+    Scenegraph::NameParameters(*this, kCrossHatchParameters);
+    AcquireOwnEffect();
+}
 
 CrossHatchPostProcess::~CrossHatchPostProcess()
 {
@@ -36,8 +44,7 @@ BaseShader* CrossHatchPostProcess::AcquireOwnEffect()
 int32_t CrossHatchPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_amount, &m_hatchTextureScale, &m_intensity, &m_animationRate}) out.PushBack(e);
-    return count + 4;
+    return count + Scenegraph::ListParameters(out, *this, kCrossHatchParameters);
 }
 
 void CrossHatchPostProcess::ApplyPostProcess(RenderContext* context, RenderManager* manager)
@@ -62,11 +69,8 @@ void CrossHatchPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuff
     BindBlendParameters(effect);
     effect->SetTexture("HATCHTEXTURE", m_hatchTexture);
     PostEffectPasses::SetTarget(effect, "INPUTBUFFER", colourBuffer);
-    effect->SetFloat("NOISEAMOUNT", m_amount.GetValue());
-    effect->SetFloat("NOISEINTENSITY", m_intensity.GetValue());
-    effect->SetFloat("ANIMATIONRATE", m_animationRate.GetValue());
+    FeedParameters(effect, *this, kCrossHatchParameters);
     effect->SetInt("NUMHATCHTEXTURES", kHatchTileCount);
-    effect->SetFloat("HATCHTEXTURESCALE", m_hatchTextureScale.GetValue());
     const float offset = PatternOffset(context->m_time, m_animationRate.GetValue());
     PostEffectPasses::SetFloat2(effect, "HATCHTEXTUREOFFSET", offset, offset);
     DrawIntoNewTarget(effect, "CrossHatch", colourBuffer, context);

@@ -40,16 +40,23 @@ public:
 
     // "Amount" and "Intensity" are handed to the effect, whose hatching
     // does not use them.
-    Scenegraph::Envelope m_amount{"Amount"};
-    Scenegraph::Envelope m_hatchTextureScale{"Hatch Texture Scale"};
-    Scenegraph::Envelope m_intensity{"Intensity"};
-    Scenegraph::Envelope m_animationRate{"Animation Rate"};
+    Scenegraph::Envelope m_amount, m_hatchTextureScale, m_intensity, m_animationRate;
 
 private:
     BaseShader* AcquireOwnEffect();
 
     D3D11::Texture* m_hatchTexture = nullptr;
     BaseShader* m_ownEffect = nullptr; // one reference on the shared effect
+};
+
+using CrossHatchPostProcessParameter = Scenegraph::Parameter<CrossHatchPostProcess>;
+inline constexpr CrossHatchPostProcessParameter kCrossHatchParameters[] = {
+        {&CrossHatchPostProcess::m_amount, "Amount"},
+        CrossHatchPostProcessParameter{&CrossHatchPostProcess::m_hatchTextureScale, "Hatch Texture Scale"}.Feeds(
+                "HATCHTEXTURESCALE"),
+        {&CrossHatchPostProcess::m_intensity, "Intensity"},
+        CrossHatchPostProcessParameter{&CrossHatchPostProcess::m_animationRate, "Animation Rate"}.Feeds(
+                "ANIMATIONRATE"),
 };
 
 } // namespace Tessarine::Fwd

@@ -9,6 +9,9 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+[[maybe_unused]] const bool g_curlNoiseImageWarpNodeParametersListed =
+        Scenegraph::ListParameterTable("CurlNoiseImageWarpNode", kCurlNoiseImageWarpNodeParameters);
+
 BaseShader* g_curlNoiseWarpEffect = nullptr;
 
 } // namespace
@@ -16,6 +19,7 @@ BaseShader* g_curlNoiseWarpEffect = nullptr;
 CurlNoiseImageWarpNode::CurlNoiseImageWarpNode()
     : ImageWarpNode(g_curlNoiseWarpEffect, kEffectName, kFalloffInput | kMaskInput)
 {
+    Scenegraph::NameParameters(*this, kCurlNoiseImageWarpNodeParameters);
     m_vectorTable.Init(kVectorSeed, kSpeedVariation);
     CreateFlowNoiseTexture(m_flowNoise);
 }
@@ -25,7 +29,7 @@ CurlNoiseImageWarpNode::~CurlNoiseImageWarpNode() = default;
 int32_t CurlNoiseImageWarpNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + AppendEnvelopes(out, {&m_displacementAmount, &m_simulationSpeed, &m_falloffRange, &m_noiseScale});
+    return count + Scenegraph::ListParameters(out, *this, kCurlNoiseImageWarpNodeParameters);
 }
 
 void CurlNoiseImageWarpNode::BindWarpParameters(BaseShader* effect, RenderContext* context, bool)

@@ -40,10 +40,7 @@ public:
     const Core::CurlNoiseVectorTable& GetVectorTable() const { return m_vectorTable; }
     D3D11::Texture* GetFlowNoiseTexture() const { return m_flowNoise.Get(); }
 
-    Scenegraph::Envelope m_displacementAmount{"Displacement Amount", 0.0f};
-    Scenegraph::Envelope m_simulationSpeed{"Simulation Speed", 1.0f};
-    Scenegraph::Envelope m_falloffRange{"Falloff Range", 0.0f}; // kept, does not change the image
-    Scenegraph::Envelope m_noiseScale{"Noise Scale", 1.0f};
+    Scenegraph::Envelope m_displacementAmount, m_simulationSpeed, m_falloffRange, m_noiseScale;
 
 protected:
     void BindWarpParameters(BaseShader* effect, RenderContext* context, bool volume) override;
@@ -51,6 +48,13 @@ protected:
 private:
     Core::CurlNoiseVectorTable m_vectorTable;
     Core::Ref<D3D11::Texture> m_flowNoise;
+};
+
+inline constexpr Scenegraph::Parameter<CurlNoiseImageWarpNode> kCurlNoiseImageWarpNodeParameters[] = {
+        {&CurlNoiseImageWarpNode::m_displacementAmount, "Displacement Amount"},
+        {&CurlNoiseImageWarpNode::m_simulationSpeed, "Simulation Speed", "1"},
+        {&CurlNoiseImageWarpNode::m_falloffRange, "Falloff Range"}, // kept, does not change the image
+        {&CurlNoiseImageWarpNode::m_noiseScale, "Noise Scale", "1"},
 };
 
 } // namespace Tessarine::Fwd

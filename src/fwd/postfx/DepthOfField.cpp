@@ -27,6 +27,9 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+[[maybe_unused]] const bool g_depthOfFieldParametersListed =
+        Scenegraph::ListParameterTable("DepthOfField", kDepthOfFieldParameters);
+
 namespace Gpu = Platform::Gpu;
 using namespace PostEffectPasses;
 
@@ -90,6 +93,7 @@ float DepthOfField::SignedCoc(float viewDepth, float focusPlane, float focusRang
 
 DepthOfField::DepthOfField()
 {
+    Scenegraph::NameParameters(*this, kDepthOfFieldParameters);
     m_ownEffect = TakeClassEffect(g_depthOfFieldEffect, kEffectName);
     if (D3D11::RenderDevice::GetGpuDevice()) m_generateDrawCall = new D3D11::GenerateDrawCall();
 }
@@ -123,11 +127,8 @@ int32_t DepthOfField::GetNodeInputs(Scenegraph::NodeInputList& out)
 
 int32_t DepthOfField::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t base = BasePostProcessNode::GetEnvelopes(out);
-    out.PushBack(&m_maxBlurSize);
-    out.PushBack(&m_samplingQuality);
-    out.PushBack(&m_sampleShapeRotation);
-    return base + 3;
+    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
+    return count + Scenegraph::ListParameters(out, *this, kDepthOfFieldParameters);
 }
 
 void DepthOfField::Render(Scenegraph::RenderContext* sceneContext, Scenegraph::BaseRenderManager* manager)

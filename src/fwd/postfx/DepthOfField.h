@@ -66,9 +66,7 @@ public:
     D3D11::StructuredBuffer* GetKernelCount() const { return m_kernelCount; }
 
     ImageNodeInput m_sampleShapeImage{"Sample Shape Image", 1000};
-    Scenegraph::Envelope m_maxBlurSize{"Max Blur Size", 0.1f};
-    Scenegraph::Envelope m_samplingQuality{"Sampling Quality", 1.0f};
-    Scenegraph::Envelope m_sampleShapeRotation{"Sample Shape Rotation", 0.0f};
+    Scenegraph::Envelope m_maxBlurSize, m_samplingQuality, m_sampleShapeRotation;
     int32_t m_sampleShape = kCircle;
     D3D11::Texture* m_sampleShapeTexture = nullptr; // not owned
 
@@ -83,6 +81,12 @@ private:
     D3D11::StructuredBuffer* m_kernelCount = nullptr;           // borrowed from the cache
     BlurSettings m_settings;
     float m_blurAmount = 1.0f;
+};
+
+inline constexpr Scenegraph::Parameter<DepthOfField> kDepthOfFieldParameters[] = {
+        {&DepthOfField::m_maxBlurSize, "Max Blur Size", "0.1"},
+        {&DepthOfField::m_samplingQuality, "Sampling Quality", "1"},
+        {&DepthOfField::m_sampleShapeRotation, "Sample Shape Rotation"},
 };
 
 } // namespace Tessarine::Fwd

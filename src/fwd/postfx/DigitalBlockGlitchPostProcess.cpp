@@ -10,6 +10,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "fwd/postfx/PostEffectPasses.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/video/VisionProcessingUtils.h"
 
@@ -19,6 +20,10 @@
 namespace Tessarine::Fwd {
 
 namespace {
+
+[[maybe_unused]] const bool g_digitalBlockGlitchPostProcessParametersListed =
+        Scenegraph::ListParameterTable("DigitalBlockGlitchPostProcess", kDigitalBlockGlitchPostProcessParameters)
+        && Scenegraph::ListParameterTable("DigitalChromaGlitchPostProcess", kDigitalChromaGlitchPostProcessParameters);
 
 BaseShader* g_colourBlocksEffect = nullptr;
 BaseShader* g_chromaGlitchEffect = nullptr;
@@ -43,9 +48,7 @@ D3D11::Texture* BlockGlitchInfoTexture(D3D11::RenderTargetCache& cache, uint32_t
 DigitalBlockGlitchPostProcess::DigitalBlockGlitchPostProcess(BaseShader*& shared, const char* effectName, bool chroma)
     : m_chroma(chroma), m_ownEffect(shared, effectName), m_vision(std::make_unique<VisionProcessingUtils>())
 {
-    for (Scenegraph::Envelope* e : {&m_blockSize, &m_breakupAmount, &m_breakupFrameAmount, &m_breakupSize,
-                                    &m_displaceAmount, &m_glitchRate, &m_glitchDuration})
-        e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kDigitalBlockGlitchPostProcessParameters);
     if (D3D11::RenderDevice::GetGpuDevice()) m_generator = new D3D11::GenerateDrawCall();
     m_ownEffect.Acquire();
 }
@@ -60,13 +63,8 @@ DigitalBlockGlitchPostProcess::~DigitalBlockGlitchPostProcess()
 
 int32_t DigitalBlockGlitchPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_blockSize, &m_breakupAmount, &m_breakupFrameAmount, &m_breakupSize,
-                                    &m_displaceAmount, &m_glitchRate, &m_glitchDuration}) {
-        out.PushBack(e);
-        ++count;
-    }
-    return count;
+    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
+    return count + Scenegraph::ListParameters(out, *this, kDigitalBlockGlitchPostProcessParameters);
 }
 
 int32_t DigitalBlockGlitchPostProcess::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -169,11 +167,7 @@ void DigitalBlockGlitchPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& co
     const uint32_t width = colourBuffer->GetWidth(), height = colourBuffer->GetHeight();
     BindBlendParameters(effect);
     BindOwnParameters(effect);
-    effect->SetFloat("BLOCKSIZE", m_blockSize.GetValue());
-    effect->SetFloat("BREAKUPAMOUNT", m_breakupAmount.GetValue());
-    effect->SetFloat("BREAKUPSIZE", m_breakupSize.GetValue());
-    effect->SetFloat("DISPLACEAMOUNT", m_displaceAmount.GetValue());
-    effect->SetFloat("GLITCHDURATION", m_glitchDuration.GetValue());
+    FeedParameters(effect, *this, kDigitalBlockGlitchPostProcessParameters);
     effect->SetTexture("INPUTBUFFER", colourBuffer->GetTexture());
     BlockGlitchSetUInt(effect, "RENDERTARGETWIDTH", width);
     BlockGlitchSetUInt(effect, "RENDERTARGETHEIGHT", height);
@@ -250,19 +244,18 @@ D3D11::Texture* DigitalColourBlocksPostProcess::HoldSource(D3D11::RenderTarget* 
 DigitalChromaGlitchPostProcess::DigitalChromaGlitchPostProcess()
     : DigitalBlockGlitchPostProcess(g_chromaGlitchEffect, kEffectName, true)
 {
-    m_glitchLevelBlend.Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kDigitalChromaGlitchPostProcessParameters);
 }
 
 int32_t DigitalChromaGlitchPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = DigitalBlockGlitchPostProcess::GetEnvelopes(out);
-    out.PushBack(&m_glitchLevelBlend);
-    return count + 1;
+    return count + Scenegraph::ListParameters(out, *this, kDigitalChromaGlitchPostProcessParameters);
 }
 
 void DigitalChromaGlitchPostProcess::BindOwnParameters(BaseShader* effect)
 {
-    effect->SetFloat("GLITCHLEVELBLEND", m_glitchLevelBlend.GetValue());
+    FeedParameters(effect, *this, kDigitalChromaGlitchPostProcessParameters);
 }
 
 const char* DigitalChromaGlitchPostProcess::FinalTechnique() const

@@ -55,13 +55,8 @@ public:
     BaseShader* GetOwnEffect() const { return m_ownEffect.Get(); }
 
     ImageNodeInput m_blockImage{"Block Image", 1};
-    Scenegraph::Envelope m_blockSize{"Block Size", 16.0f};
-    Scenegraph::Envelope m_breakupAmount{"Breakup Amount", 1.0f};
-    Scenegraph::Envelope m_breakupFrameAmount{"Breakup Frame Amount", 1.0f};
-    Scenegraph::Envelope m_breakupSize{"Breakup Size", 1.0f};
-    Scenegraph::Envelope m_displaceAmount{"Displace Amount", 1.0f};
-    Scenegraph::Envelope m_glitchRate{"Glitch Rate", 15.0f};
-    Scenegraph::Envelope m_glitchDuration{"Glitch Duration", 1.0f};
+    Scenegraph::Envelope m_blockSize, m_breakupAmount, m_breakupFrameAmount, m_breakupSize, m_displaceAmount,
+            m_glitchRate, m_glitchDuration;
 
 protected:
     DigitalBlockGlitchPostProcess(BaseShader*& shared, const char* effectName, bool chroma);
@@ -102,8 +97,7 @@ public:
     DigitalChromaGlitchPostProcess();
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
-    Scenegraph::Envelope m_glitchLevelBlend{"Glitch Level Blend", 0.5f};
-    // Set: the glitched blocks show the frame held at the last refresh.
+    Scenegraph::Envelope m_glitchLevelBlend;
     int32_t m_hold = 0;
     // 0 splits red from green and blue, 1 dark from light, other: no split.
     int32_t m_mode = 0;
@@ -112,6 +106,29 @@ protected:
     void BindOwnParameters(BaseShader* effect) override;
     const char* FinalTechnique() const override;
     D3D11::Texture* HoldSource(D3D11::RenderTarget* input) const override;
+};
+
+using DigitalBlockGlitchPostProcessParameter = Scenegraph::Parameter<DigitalBlockGlitchPostProcess>;
+inline constexpr DigitalBlockGlitchPostProcessParameter kDigitalBlockGlitchPostProcessParameters[] = {
+        DigitalBlockGlitchPostProcessParameter{&DigitalBlockGlitchPostProcess::m_blockSize, "Block Size", "16"}.Feeds(
+                "BLOCKSIZE"),
+        DigitalBlockGlitchPostProcessParameter{&DigitalBlockGlitchPostProcess::m_breakupAmount, "Breakup Amount", "1"}
+                .Feeds("BREAKUPAMOUNT"),
+        {&DigitalBlockGlitchPostProcess::m_breakupFrameAmount, "Breakup Frame Amount", "1"},
+        DigitalBlockGlitchPostProcessParameter{&DigitalBlockGlitchPostProcess::m_breakupSize, "Breakup Size", "1"}
+                .Feeds("BREAKUPSIZE"),
+        DigitalBlockGlitchPostProcessParameter{&DigitalBlockGlitchPostProcess::m_displaceAmount, "Displace Amount", "1"}
+                .Feeds("DISPLACEAMOUNT"),
+        {&DigitalBlockGlitchPostProcess::m_glitchRate, "Glitch Rate", "15"},
+        DigitalBlockGlitchPostProcessParameter{&DigitalBlockGlitchPostProcess::m_glitchDuration, "Glitch Duration", "1"}
+                .Feeds("GLITCHDURATION"),
+};
+
+using DigitalChromaGlitchPostProcessParameter = Scenegraph::Parameter<DigitalChromaGlitchPostProcess>;
+inline constexpr DigitalChromaGlitchPostProcessParameter kDigitalChromaGlitchPostProcessParameters[] = {
+        DigitalChromaGlitchPostProcessParameter{&DigitalChromaGlitchPostProcess::m_glitchLevelBlend,
+                                                "Glitch Level Blend", "0.5"}
+                .Feeds("GLITCHLEVELBLEND"), // Set: the glitched blocks show the frame held at the last refresh.
 };
 
 } // namespace Tessarine::Fwd

@@ -2,12 +2,16 @@
 
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
 
 namespace Tessarine::Fwd {
 
 namespace {
+
+[[maybe_unused]] const bool g_directionalBlurNodeParametersListed =
+        Scenegraph::ListParameterTable("DirectionalBlurNode", kDirectionalBlurNodeParameters);
 
 BaseShader* g_directionalBlurEffect = nullptr;
 
@@ -17,6 +21,7 @@ constexpr double kDirectionalBlurDegrees = 0.017453293;
 
 DirectionalBlurNode::DirectionalBlurNode()
 {
+    Scenegraph::NameParameters(*this, kDirectionalBlurNodeParameters);
     m_blurLength.Evaluate(0.0f);
     AcquireOwnEffect();
 }
@@ -38,9 +43,7 @@ BaseShader* DirectionalBlurNode::AcquireOwnEffect()
 int32_t DirectionalBlurNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = BaseImagePostProcessNode::GetEnvelopes(out);
-    out.PushBack(&m_blurLength);
-    out.PushBack(&m_angle);
-    return count + 2;
+    return count + Scenegraph::ListParameters(out, *this, kDirectionalBlurNodeParameters);
 }
 
 int32_t DirectionalBlurNode::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -70,7 +73,7 @@ void DirectionalBlurNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer
     effect->SetTexture("ANGLETEXTURE", angle);
     effect->SetTexture("BLURLENGTHTEXTURE", length);
     effect->SetFloat("ANGLE", float(double(m_angle.GetValue()) * kDirectionalBlurDegrees));
-    effect->SetFloat("BLURLENGTH", m_blurLength.GetValue());
+    FeedParameters(effect, *this, kDirectionalBlurNodeParameters);
     DrawIntoNewTarget(effect, TechniqueFor(length != nullptr, angle != nullptr), colourBuffer, context);
     effect->SetTexture("INPUTBUFFER", nullptr);
     effect->SetTexture("ANGLETEXTURE", nullptr);

@@ -30,13 +30,18 @@ public:
 
     ImageNodeInput m_angleImage{"Angle Image", 1};
     ImageNodeInput m_blurLengthImage{"Blur Length Image", 1};
-    Scenegraph::Envelope m_angle{"Angle", 0.0f};
-    Scenegraph::Envelope m_blurLength{"Blur Length", 1.0f};
+    Scenegraph::Envelope m_angle, m_blurLength;
 
 private:
     BaseShader* AcquireOwnEffect();
 
     BaseShader* m_ownEffect = nullptr; // one reference on the shared effect
+};
+
+using DirectionalBlurNodeParameter = Scenegraph::Parameter<DirectionalBlurNode>;
+inline constexpr DirectionalBlurNodeParameter kDirectionalBlurNodeParameters[] = {
+        DirectionalBlurNodeParameter{&DirectionalBlurNode::m_blurLength, "Blur Length", "1"}.Feeds("BLURLENGTH"),
+        {&DirectionalBlurNode::m_angle, "Angle"},
 };
 
 } // namespace Tessarine::Fwd

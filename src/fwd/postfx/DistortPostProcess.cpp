@@ -6,6 +6,7 @@
 #include "d3d11/Texture.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/postfx/DistortionRandomTable.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
 
@@ -13,13 +14,20 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+[[maybe_unused]] const bool g_distortPostProcessParametersListed =
+        Scenegraph::ListParameterTable("DistortPostProcess", kDistortPostProcessParameters);
+
 BaseShader* g_distortEffect = nullptr;
 D3D11::Texture* g_distortTable = nullptr;
 D3D11::Texture* g_distortTable2 = nullptr;
 
 } // namespace
 
-DistortPostProcess::DistortPostProcess() { AcquireOwnEffect(); }
+DistortPostProcess::DistortPostProcess()
+{
+    Scenegraph::NameParameters(*this, kDistortPostProcessParameters);
+    AcquireOwnEffect();
+}
 
 DistortPostProcess::~DistortPostProcess()
 {
@@ -43,14 +51,8 @@ BaseShader* DistortPostProcess::AcquireOwnEffect()
 
 int32_t DistortPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_amount, &m_distortYScale, &m_sineScale, &m_noiseScale, &m_speed, &m_pixelNoiseX,
-                                    &m_pixelNoiseY, &m_pixelNoiseScaleX, &m_pixelNoiseScaleY, &m_blockiness,
-                                    &m_frameTimeDifference, &m_distortion, &m_frameGlitchAmount, &m_timeGlitchAmount}) {
-        out.PushBack(e);
-        ++count;
-    }
-    return count;
+    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
+    return count + Scenegraph::ListParameters(out, *this, kDistortPostProcessParameters);
 }
 
 int32_t DistortPostProcess::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -73,16 +75,9 @@ void DistortPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer,
     if (!effect || !colourBuffer || !context || !IsEffectActive()) return;
     if (!m_strip) m_strip = CreateDistortionStrip();
     BindBlendParameters(effect);
-    effect->SetFloat("SINESCALE", m_sineScale.GetValue());
-    effect->SetFloat("NOISESCALE", m_noiseScale.GetValue());
-    effect->SetFloat("DISTORTYSCALE", m_distortYScale.GetValue());
-    effect->SetFloat("SPEED", m_speed.GetValue());
-    effect->SetFloat("AMOUNT", m_amount.GetValue());
+    FeedParameters(effect, *this, kDistortPostProcessParameters);
     effect->SetTexture("RANDOMTABLE", m_randomTable);
     effect->SetTexture("RANDOMTABLE2", m_randomTable2);
-    effect->SetFloat("FRAMEGLITCHAMOUNT", m_frameGlitchAmount.GetValue());
-    effect->SetFloat("DISTORTIONAMOUNT", m_distortion.GetValue());
-    effect->SetFloat("BLOCKINESS", m_blockiness.GetValue());
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("PIXELNOISEAMOUNT")) {
         const float amount[2] = {m_pixelNoiseX.GetValue() / kPixelNoiseDivisor,
                                  m_pixelNoiseY.GetValue() / kPixelNoiseDivisor};

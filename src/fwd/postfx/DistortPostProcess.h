@@ -35,20 +35,9 @@ public:
     BaseShader* GetOwnEffect() const { return m_ownEffect; }
 
     ImageNodeInput m_maskImage{"Mask Image", 1000};
-    Scenegraph::Envelope m_distortYScale{"Disort Y Scale"};
-    Scenegraph::Envelope m_sineScale{"Sine Scale"};
-    Scenegraph::Envelope m_noiseScale{"Noise Scale"};
-    Scenegraph::Envelope m_amount{"Amount"};
-    Scenegraph::Envelope m_speed{"Speed"};
-    Scenegraph::Envelope m_pixelNoiseX{"Pixel Noise X"};
-    Scenegraph::Envelope m_pixelNoiseY{"Pixel Noise Y"};
-    Scenegraph::Envelope m_pixelNoiseScaleX{"Pixel Noise Scale X"};
-    Scenegraph::Envelope m_pixelNoiseScaleY{"Pixel Noise Scale Y"};
-    Scenegraph::Envelope m_blockiness{"Blockiness"};
-    Scenegraph::Envelope m_frameTimeDifference{"Frame Time Difference"}; // kept, not drawn with
-    Scenegraph::Envelope m_distortion{"Distortion"};
-    Scenegraph::Envelope m_frameGlitchAmount{"Frame Glitch Amount"};
-    Scenegraph::Envelope m_timeGlitchAmount{"Time Glitch Amount"}; // kept, not drawn with
+    Scenegraph::Envelope m_distortYScale, m_sineScale, m_noiseScale, m_amount, m_speed, m_pixelNoiseX, m_pixelNoiseY,
+            m_pixelNoiseScaleX, m_pixelNoiseScaleY, m_blockiness, m_frameTimeDifference, m_distortion,
+            m_frameGlitchAmount, m_timeGlitchAmount;
 
 private:
     BaseShader* AcquireOwnEffect();
@@ -57,6 +46,25 @@ private:
     D3D11::Texture* m_randomTable = nullptr; // one reference on each shared table
     D3D11::Texture* m_randomTable2 = nullptr;
     BaseGeometry* m_strip = nullptr; // owned, made on first use
+};
+
+using DistortPostProcessParameter = Scenegraph::Parameter<DistortPostProcess>;
+inline constexpr DistortPostProcessParameter kDistortPostProcessParameters[] = {
+        DistortPostProcessParameter{&DistortPostProcess::m_amount, "Amount"}.Feeds("AMOUNT"),
+        DistortPostProcessParameter{&DistortPostProcess::m_distortYScale, "Disort Y Scale"}.Feeds("DISTORTYSCALE"),
+        DistortPostProcessParameter{&DistortPostProcess::m_sineScale, "Sine Scale"}.Feeds("SINESCALE"),
+        DistortPostProcessParameter{&DistortPostProcess::m_noiseScale, "Noise Scale"}.Feeds("NOISESCALE"),
+        DistortPostProcessParameter{&DistortPostProcess::m_speed, "Speed"}.Feeds("SPEED"),
+        {&DistortPostProcess::m_pixelNoiseX, "Pixel Noise X"},
+        {&DistortPostProcess::m_pixelNoiseY, "Pixel Noise Y"},
+        {&DistortPostProcess::m_pixelNoiseScaleX, "Pixel Noise Scale X"},
+        {&DistortPostProcess::m_pixelNoiseScaleY, "Pixel Noise Scale Y"},
+        DistortPostProcessParameter{&DistortPostProcess::m_blockiness, "Blockiness"}.Feeds("BLOCKINESS"),
+        {&DistortPostProcess::m_frameTimeDifference, "Frame Time Difference"}, // kept, not drawn with
+        DistortPostProcessParameter{&DistortPostProcess::m_distortion, "Distortion"}.Feeds("DISTORTIONAMOUNT"),
+        DistortPostProcessParameter{&DistortPostProcess::m_frameGlitchAmount, "Frame Glitch Amount"}.Feeds(
+                "FRAMEGLITCHAMOUNT"),
+        {&DistortPostProcess::m_timeGlitchAmount, "Time Glitch Amount"}, // kept, not drawn with
 };
 
 } // namespace Tessarine::Fwd

@@ -22,6 +22,9 @@ namespace Gpu = Platform::Gpu;
 
 namespace {
 
+[[maybe_unused]] const bool g_fFTBlurPostProcessParametersListed =
+        Scenegraph::ListParameterTable("FFTBlurPostProcess", kFFTBlurPostProcessParameters);
+
 BaseShader* g_fftBlurEffect = nullptr;
 GPUFFT* g_sharedFFT = nullptr;
 D3D11::Texture* g_whiteTexel = nullptr;
@@ -111,8 +114,7 @@ bool FFTBlurPostProcess::ComputeSizes(int32_t width, int32_t height, int32_t dow
 
 FFTBlurPostProcess::FFTBlurPostProcess()
 {
-    m_blurSize.Evaluate(0.0f);
-    m_threshold.Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kFFTBlurPostProcessParameters);
     AcquireOwnEffect();
     AcquireSharedResources();
 }
@@ -145,10 +147,8 @@ BaseShader* FFTBlurPostProcess::AcquireOwnEffect()
 
 int32_t FFTBlurPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t base = BasePostProcessNode::GetEnvelopes(out);
-    out.PushBack(&m_blurSize);
-    out.PushBack(&m_threshold);
-    return base + 2;
+    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
+    return count + Scenegraph::ListParameters(out, *this, kFFTBlurPostProcessParameters);
 }
 
 void FFTBlurPostProcess::ReleaseFrameResources()

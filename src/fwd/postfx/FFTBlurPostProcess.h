@@ -60,8 +60,7 @@ public:
     BaseShader* GetOwnEffect() const { return m_ownEffect; }
 
     int32_t m_downsampleCount = 2;
-    Scenegraph::Envelope m_blurSize{"Blur Size", 0.01f};
-    Scenegraph::Envelope m_threshold{"Threshold", 0.0f};
+    Scenegraph::Envelope m_blurSize, m_threshold;
 
 private:
     BaseShader* AcquireOwnEffect();
@@ -85,6 +84,11 @@ private:
     GPUFFT* m_fft = nullptr;              // one reference on the shared transform
     D3D11::Texture* m_whiteTexture = nullptr; // one reference on the shared white texel
     BaseShader* m_ownEffect = nullptr;    // one reference on the shared effect
+};
+
+inline constexpr Scenegraph::Parameter<FFTBlurPostProcess> kFFTBlurPostProcessParameters[] = {
+        {&FFTBlurPostProcess::m_blurSize, "Blur Size", "0.01"},
+        {&FFTBlurPostProcess::m_threshold, "Threshold"},
 };
 
 } // namespace Tessarine::Fwd

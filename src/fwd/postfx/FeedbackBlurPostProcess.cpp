@@ -4,6 +4,7 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "fwd/postfx/PostEffectPasses.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
@@ -15,11 +16,18 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+[[maybe_unused]] const bool g_feedbackBlurPostProcessParametersListed =
+        Scenegraph::ListParameterTable("FeedbackBlurPostProcess", kFeedbackBlurPostProcessParameters);
+
 BaseShader* g_feedbackBlurEffect = nullptr;
 
 } // namespace
 
-FeedbackBlurPostProcess::FeedbackBlurPostProcess() { AcquireOwnEffect(); }
+FeedbackBlurPostProcess::FeedbackBlurPostProcess()
+{
+    Scenegraph::NameParameters(*this, kFeedbackBlurPostProcessParameters);
+    AcquireOwnEffect();
+}
 
 FeedbackBlurPostProcess::~FeedbackBlurPostProcess()
 {
@@ -40,10 +48,7 @@ BaseShader* FeedbackBlurPostProcess::AcquireOwnEffect()
 int32_t FeedbackBlurPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_amount, &m_intensity, &m_blurScale, &m_previousFrameFeedback, &m_rotation,
-                                    &m_stretchPosition, &m_stretchFalloff})
-        out.PushBack(e);
-    return count + 7;
+    return count + Scenegraph::ListParameters(out, *this, kFeedbackBlurPostProcessParameters);
 }
 
 int32_t FeedbackBlurPostProcess::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -89,13 +94,7 @@ void FeedbackBlurPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBu
     D3D11::RenderTargetCache* cache = PostEffectPasses::TargetCache();
     if (!effect || !colourBuffer || !context || !cache) return;
     BindBlendParameters(effect);
-    effect->SetFloat("NOISEAMOUNT", m_amount.GetValue());
-    effect->SetFloat("NOISEINTENSITY", m_intensity.GetValue());
-    effect->SetFloat("BLURSCALE", m_blurScale.GetValue());
-    effect->SetFloat("FEEDBACK", m_previousFrameFeedback.GetValue());
-    effect->SetFloat("STRETCHROTATION", m_rotation.GetValue());
-    effect->SetFloat("STRETCHPOSITION", m_stretchPosition.GetValue());
-    effect->SetFloat("STRETCHFALLOFF", m_stretchFalloff.GetValue());
+    FeedParameters(effect, *this, kFeedbackBlurPostProcessParameters);
     effect->SetFloat("CURRENTTIME", context->m_time);
     PostEffectPasses::SetTarget(effect, "INPUTBUFFER", colourBuffer);
 

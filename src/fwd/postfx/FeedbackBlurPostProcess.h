@@ -32,13 +32,8 @@ public:
     D3D11::RenderTarget* GetHistory() const { return m_history; }
 
     ImageNodeInput m_colourRamp{"Colour Ramp", 1000};
-    Scenegraph::Envelope m_amount{"Amount"};
-    Scenegraph::Envelope m_intensity{"Intensity"};
-    Scenegraph::Envelope m_blurScale{"Blur Scale"};
-    Scenegraph::Envelope m_previousFrameFeedback{"Previous Frame Feedback"};
-    Scenegraph::Envelope m_rotation{"Rotation"};
-    Scenegraph::Envelope m_stretchPosition{"Stretch Position"};
-    Scenegraph::Envelope m_stretchFalloff{"Stretch Falloff"};
+    Scenegraph::Envelope m_amount, m_intensity, m_blurScale, m_previousFrameFeedback, m_rotation, m_stretchPosition,
+            m_stretchFalloff;
 
 private:
     BaseShader* AcquireOwnEffect();
@@ -47,6 +42,20 @@ private:
 
     BaseShader* m_ownEffect = nullptr;     // one reference on the shared effect
     D3D11::RenderTarget* m_history = nullptr; // borrowed from the render-target cache
+};
+
+using FeedbackBlurPostProcessParameter = Scenegraph::Parameter<FeedbackBlurPostProcess>;
+inline constexpr FeedbackBlurPostProcessParameter kFeedbackBlurPostProcessParameters[] = {
+        FeedbackBlurPostProcessParameter{&FeedbackBlurPostProcess::m_amount, "Amount"}.Feeds("NOISEAMOUNT"),
+        FeedbackBlurPostProcessParameter{&FeedbackBlurPostProcess::m_intensity, "Intensity"}.Feeds("NOISEINTENSITY"),
+        FeedbackBlurPostProcessParameter{&FeedbackBlurPostProcess::m_blurScale, "Blur Scale"}.Feeds("BLURSCALE"),
+        FeedbackBlurPostProcessParameter{&FeedbackBlurPostProcess::m_previousFrameFeedback, "Previous Frame Feedback"}
+                .Feeds("FEEDBACK"),
+        FeedbackBlurPostProcessParameter{&FeedbackBlurPostProcess::m_rotation, "Rotation"}.Feeds("STRETCHROTATION"),
+        FeedbackBlurPostProcessParameter{&FeedbackBlurPostProcess::m_stretchPosition, "Stretch Position"}.Feeds(
+                "STRETCHPOSITION"),
+        FeedbackBlurPostProcessParameter{&FeedbackBlurPostProcess::m_stretchFalloff, "Stretch Falloff"}.Feeds(
+                "STRETCHFALLOFF"),
 };
 
 } // namespace Tessarine::Fwd

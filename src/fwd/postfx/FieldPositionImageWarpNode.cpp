@@ -11,12 +11,16 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+[[maybe_unused]] const bool g_fieldPositionImageWarpNodeParametersListed =
+        Scenegraph::ListParameterTable("FieldPositionImageWarpNode", kFieldPositionImageWarpNodeParameters);
+
 BaseShader* g_fieldPositionEffect = nullptr;
 
 } // namespace
 
 FieldPositionImageWarpNode::FieldPositionImageWarpNode()
 {
+    Scenegraph::NameParameters(*this, kFieldPositionImageWarpNodeParameters);
     m_sourceField.AddAcceptedType(FieldNode::kPrime);
 }
 
@@ -42,11 +46,8 @@ int32_t FieldPositionImageWarpNode::GetNodeInputs(Scenegraph::NodeInputList& out
 
 int32_t FieldPositionImageWarpNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t base = BasePostProcessNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e :
-         {&m_simulationSpeed, &m_velocityScale, &m_displacementScale, &m_velocityDampening, &m_brightness})
-        out.PushBack(e);
-    return base + 5;
+    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
+    return count + Scenegraph::ListParameters(out, *this, kFieldPositionImageWarpNodeParameters);
 }
 
 void FieldPositionImageWarpNode::ReleaseFrameResources()

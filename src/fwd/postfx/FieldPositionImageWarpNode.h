@@ -43,11 +43,7 @@ public:
     BaseShader* GetOwnEffect() const { return m_ownEffect; }
 
     Scenegraph::NodeInput m_sourceField{"Source Field"};
-    Scenegraph::Envelope m_simulationSpeed{"Simulation Speed", 1.0f};
-    Scenegraph::Envelope m_velocityScale{"Velocity Scale", 0.0f};
-    Scenegraph::Envelope m_displacementScale{"Displacement Scale", 0.0f};
-    Scenegraph::Envelope m_velocityDampening{"Velocity Dampening", 0.0f};
-    Scenegraph::Envelope m_brightness{"Brightness", 0.0f};
+    Scenegraph::Envelope m_simulationSpeed, m_velocityScale, m_displacementScale, m_velocityDampening, m_brightness;
     // 0 stands for the size of the buffer being warped.
     uint32_t m_gridWidth = 0;
     uint32_t m_gridHeight = 0;
@@ -59,6 +55,14 @@ private:
 
     FieldPositionMap m_positionMap; // the grid (R16G16_FLOAT) or volume (R16G16B16A16_FLOAT)
     BaseShader* m_ownEffect = nullptr;             // one reference on the shared effect
+};
+
+inline constexpr Scenegraph::Parameter<FieldPositionImageWarpNode> kFieldPositionImageWarpNodeParameters[] = {
+        {&FieldPositionImageWarpNode::m_simulationSpeed, "Simulation Speed", "1"},
+        {&FieldPositionImageWarpNode::m_velocityScale, "Velocity Scale"},
+        {&FieldPositionImageWarpNode::m_displacementScale, "Displacement Scale"},
+        {&FieldPositionImageWarpNode::m_velocityDampening, "Velocity Dampening"},
+        {&FieldPositionImageWarpNode::m_brightness, "Brightness"},
 };
 
 } // namespace Tessarine::Fwd

@@ -3,12 +3,16 @@
 #include "d3d11/RenderTarget.h"
 #include "fwd/fields/FieldNode.h"
 #include "fwd/fields/FlowFieldNode.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
 
 namespace Tessarine::Fwd {
 
 namespace {
+
+[[maybe_unused]] const bool g_fieldWarpPostProcessParametersListed =
+        Scenegraph::ListParameterTable("FieldWarpPostProcess", kFieldWarpPostProcessParameters);
 
 BaseShader* g_fieldWarpEffect = nullptr;
 
@@ -21,6 +25,7 @@ D3D11::Texture* FieldWarpTextureOf(const D3D11::RenderTarget* target)
 
 FieldWarpPostProcess::FieldWarpPostProcess() : ImageWarpNode(g_fieldWarpEffect, kEffectName, 0)
 {
+    Scenegraph::NameParameters(*this, kFieldWarpPostProcessParameters);
     m_sourceField.AddAcceptedType(FieldNode::kPrime);
     m_sourceField.AddAcceptedType(FlowFieldNode::kPrime);
 }
@@ -30,7 +35,7 @@ FieldWarpPostProcess::~FieldWarpPostProcess() = default;
 int32_t FieldWarpPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + AppendEnvelopes(out, {&m_amount, &m_innerRadius, &m_outerRadius});
+    return count + Scenegraph::ListParameters(out, *this, kFieldWarpPostProcessParameters);
 }
 
 int32_t FieldWarpPostProcess::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -75,7 +80,7 @@ void FieldWarpPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffe
 
 void FieldWarpPostProcess::BindWarpParameters(BaseShader* effect, RenderContext*, bool)
 {
-    effect->SetFloat("AMOUNT", m_amount.GetValue());
+    FeedParameters(effect, *this, kFieldWarpPostProcessParameters);
     effect->SetTexture("FIELDTEXTURE", m_source);
 }
 

@@ -37,9 +37,7 @@ public:
     D3D11::Texture* FindSourceTexture(const RenderContext* context, bool& velocity) const;
 
     Scenegraph::NodeInput m_sourceField{"Source Field", Scenegraph::NodeInput::kMaxLinks};
-    Scenegraph::Envelope m_amount{"Amount", 0.0f};
-    Scenegraph::Envelope m_innerRadius{"Inner Radius", 0.0f};
-    Scenegraph::Envelope m_outerRadius{"Outer Radius", 0.0f};
+    Scenegraph::Envelope m_amount, m_innerRadius, m_outerRadius;
     bool m_useVelocities = false;
 
 protected:
@@ -47,6 +45,13 @@ protected:
 
 private:
     D3D11::Texture* m_source = nullptr; // the pass's field texture, not owned
+};
+
+using FieldWarpPostProcessParameter = Scenegraph::Parameter<FieldWarpPostProcess>;
+inline constexpr FieldWarpPostProcessParameter kFieldWarpPostProcessParameters[] = {
+        FieldWarpPostProcessParameter{&FieldWarpPostProcess::m_amount, "Amount"}.Feeds("AMOUNT"),
+        {&FieldWarpPostProcess::m_innerRadius, "Inner Radius"},
+        {&FieldWarpPostProcess::m_outerRadius, "Outer Radius"},
 };
 
 } // namespace Tessarine::Fwd

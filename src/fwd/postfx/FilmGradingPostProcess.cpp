@@ -3,6 +3,7 @@
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/ShaderParam.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
@@ -16,11 +17,18 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+[[maybe_unused]] const bool g_filmGradingPostProcessParametersListed =
+        Scenegraph::ListParameterTable("FilmGradingPostProcess", kFilmGradingPostProcessParameters);
+
 BaseShader* g_filmGradingEffect = nullptr;
 
 } // namespace
 
-FilmGradingPostProcess::FilmGradingPostProcess() { AcquireOwnEffect(); }
+FilmGradingPostProcess::FilmGradingPostProcess()
+{
+    Scenegraph::NameParameters(*this, kFilmGradingPostProcessParameters);
+    AcquireOwnEffect();
+}
 
 FilmGradingPostProcess::~FilmGradingPostProcess()
 {
@@ -38,13 +46,8 @@ BaseShader* FilmGradingPostProcess::AcquireOwnEffect()
 
 int32_t FilmGradingPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_blurAmount, &m_blurScale, &m_chromaticAmount, &m_vignetteWidth, &m_toneMapGamma,
-                                    &m_noiseAmount, &m_centreX, &m_centreY}) {
-        out.PushBack(e);
-        ++count;
-    }
-    return count;
+    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
+    return count + Scenegraph::ListParameters(out, *this, kFilmGradingPostProcessParameters);
 }
 
 FilmGradingPostProcess::Taps FilmGradingPostProcess::ComputeTaps(float blurScale, bool normalised, uint32_t width)
@@ -85,12 +88,8 @@ void FilmGradingPostProcess::Grade(D3D11::RenderTarget*& colourBuffer, RenderCon
     const uint32_t width = colourBuffer->GetWidth(), height = colourBuffer->GetHeight();
     const Taps taps = ComputeTaps(m_blurScale.GetValue(), m_normaliseSteps != 0, width);
     BindBlendParameters(effect);
-    effect->SetFloat("BLURAMOUNT", m_blurAmount.GetValue());
+    FeedParameters(effect, *this, kFilmGradingPostProcessParameters);
     effect->SetFloat("BLURSCALE", taps.m_step);
-    effect->SetFloat("CHROMATICAMOUNT", m_chromaticAmount.GetValue());
-    effect->SetFloat("VIGNETTEWIDTH", m_vignetteWidth.GetValue());
-    effect->SetFloat("TONEMAPGAMMA", m_toneMapGamma.GetValue());
-    effect->SetFloat("NOISEAMOUNT", m_noiseAmount.GetValue());
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("CENTREPOS")) {
         const float centre[2] = {m_centreX.GetValue(), -m_centreY.GetValue()};
         p->SetFloat2(centre);

@@ -38,20 +38,29 @@ public:
 
     BaseShader* GetOwnEffect() const { return m_ownEffect; }
 
-    Scenegraph::Envelope m_blurAmount{"Blur Amount"};
-    Scenegraph::Envelope m_blurScale{"Blur Scale"};
-    Scenegraph::Envelope m_chromaticAmount{"Chromatic Amount"};
-    Scenegraph::Envelope m_vignetteWidth{"Vignette Width"};
-    Scenegraph::Envelope m_toneMapGamma{"Tone Map Gamma"};
-    Scenegraph::Envelope m_noiseAmount{"Noise Amount"};
-    Scenegraph::Envelope m_centreX{"Centre X"};
-    Scenegraph::Envelope m_centreY{"Centre Y"};
+    Scenegraph::Envelope m_blurAmount, m_blurScale, m_chromaticAmount, m_vignetteWidth, m_toneMapGamma, m_noiseAmount,
+            m_centreX, m_centreY;
     int32_t m_normaliseSteps = 1;
 
 private:
     BaseShader* AcquireOwnEffect();
 
     BaseShader* m_ownEffect = nullptr; // one reference on the shared effect
+};
+
+using FilmGradingPostProcessParameter = Scenegraph::Parameter<FilmGradingPostProcess>;
+inline constexpr FilmGradingPostProcessParameter kFilmGradingPostProcessParameters[] = {
+        FilmGradingPostProcessParameter{&FilmGradingPostProcess::m_blurAmount, "Blur Amount"}.Feeds("BLURAMOUNT"),
+        {&FilmGradingPostProcess::m_blurScale, "Blur Scale"},
+        FilmGradingPostProcessParameter{&FilmGradingPostProcess::m_chromaticAmount, "Chromatic Amount"}.Feeds(
+                "CHROMATICAMOUNT"),
+        FilmGradingPostProcessParameter{&FilmGradingPostProcess::m_vignetteWidth, "Vignette Width"}.Feeds(
+                "VIGNETTEWIDTH"),
+        FilmGradingPostProcessParameter{&FilmGradingPostProcess::m_toneMapGamma, "Tone Map Gamma"}.Feeds(
+                "TONEMAPGAMMA"),
+        FilmGradingPostProcessParameter{&FilmGradingPostProcess::m_noiseAmount, "Noise Amount"}.Feeds("NOISEAMOUNT"),
+        {&FilmGradingPostProcess::m_centreX, "Centre X"},
+        {&FilmGradingPostProcess::m_centreY, "Centre Y"},
 };
 
 } // namespace Tessarine::Fwd

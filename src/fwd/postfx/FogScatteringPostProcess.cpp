@@ -7,6 +7,7 @@
 #include "d3d11/ShaderParam.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/postfx/DeferredSurfacePass.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
@@ -20,6 +21,9 @@
 namespace Tessarine::Fwd {
 
 namespace {
+
+[[maybe_unused]] const bool g_fogScatteringPostProcessParametersListed =
+        Scenegraph::ListParameterTable("FogScatteringPostProcess", kFogScatteringPostProcessParameters);
 
 BaseShader* g_fogEffect = nullptr;
 
@@ -41,6 +45,7 @@ void Normalise(float v[3])
 
 FogScatteringPostProcess::FogScatteringPostProcess()
 {
+    Scenegraph::NameParameters(*this, kFogScatteringPostProcessParameters);
     m_lightNode.AddAcceptedType(Scenegraph::LightNode::kTypeId);
     AcquireOwnEffect();
 }
@@ -66,11 +71,8 @@ int32_t FogScatteringPostProcess::GetNodeInputs(Scenegraph::NodeInputList& out)
 
 int32_t FogScatteringPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t base = BasePostProcessNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_fogDensity, &m_sunIntensity, &m_sunFalloff, &m_fogHeightOffset, &m_maxDistance,
-                                    &m_maxFogIntensity, &m_sunHeading, &m_sunPitch})
-        out.PushBack(e);
-    return base + 8;
+    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
+    return count + Scenegraph::ListParameters(out, *this, kFogScatteringPostProcessParameters);
 }
 
 void FogScatteringPostProcess::Render(Scenegraph::RenderContext* sceneContext,
@@ -137,8 +139,7 @@ void FogScatteringPostProcess::ApplyPostProcess(RenderContext* context, RenderMa
     effect->SetFloat("SUNFALLOFF", p.sunFalloff);
     effect->SetFloat("CAMERAFOGHEIGHT", p.cameraFogHeight);
     effect->SetFloat("BLENDAMOUNT", m_blendAmount.GetValue());
-    effect->SetFloat("MAXDISTANCE", m_maxDistance.GetValue());
-    effect->SetFloat("MAXFOGINTENSITY", m_maxFogIntensity.GetValue());
+    FeedParameters(effect, *this, kFogScatteringPostProcessParameters);
     effect->SetFloat("COLOURSPACEPOWER", p.colourSpacePower);
     // The layer's own effect reads every sample of the input through the
     // G-buffer's names; effects of a "Shader" resource may read these two.

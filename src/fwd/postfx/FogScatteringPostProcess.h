@@ -46,19 +46,27 @@ public:
     Scenegraph::NodeInput m_lightNode{"Light Node", 1};
     float m_fogColour[4] = {1, 1, 1, 1};
     float m_sunColour[4] = {1, 1, 1, 1};
-    Scenegraph::Envelope m_fogDensity{"Fog Density", 0.0f};
-    Scenegraph::Envelope m_sunIntensity{"Sun Intensity", 0.0f};
-    Scenegraph::Envelope m_sunFalloff{"Sun Falloff", 0.0f};
-    Scenegraph::Envelope m_fogHeightOffset{"Fog Height Offset", 0.0f};
-    Scenegraph::Envelope m_maxDistance{"Max Distance", 0.0f};
-    Scenegraph::Envelope m_maxFogIntensity{"Max Fog Intensity", 0.0f};
-    Scenegraph::Envelope m_sunHeading{"Sun Heading", 0.0f};
-    Scenegraph::Envelope m_sunPitch{"Sun Pitch", 0.0f};
+    Scenegraph::Envelope m_fogDensity, m_sunIntensity, m_sunFalloff, m_fogHeightOffset, m_maxDistance,
+            m_maxFogIntensity, m_sunHeading, m_sunPitch;
 
 private:
     BaseShader* AcquireOwnEffect();
 
     BaseShader* m_ownEffect = nullptr; // one reference on the shared effect
+};
+
+using FogScatteringPostProcessParameter = Scenegraph::Parameter<FogScatteringPostProcess>;
+inline constexpr FogScatteringPostProcessParameter kFogScatteringPostProcessParameters[] = {
+        {&FogScatteringPostProcess::m_fogDensity, "Fog Density"},
+        {&FogScatteringPostProcess::m_sunIntensity, "Sun Intensity"},
+        {&FogScatteringPostProcess::m_sunFalloff, "Sun Falloff"},
+        {&FogScatteringPostProcess::m_fogHeightOffset, "Fog Height Offset"},
+        FogScatteringPostProcessParameter{&FogScatteringPostProcess::m_maxDistance, "Max Distance"}.Feeds(
+                "MAXDISTANCE"),
+        FogScatteringPostProcessParameter{&FogScatteringPostProcess::m_maxFogIntensity, "Max Fog Intensity"}.Feeds(
+                "MAXFOGINTENSITY"),
+        {&FogScatteringPostProcess::m_sunHeading, "Sun Heading"},
+        {&FogScatteringPostProcess::m_sunPitch, "Sun Pitch"},
 };
 
 } // namespace Tessarine::Fwd

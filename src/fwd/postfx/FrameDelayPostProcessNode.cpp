@@ -13,6 +13,9 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+[[maybe_unused]] const bool g_frameDelayPostProcessNodeParametersListed =
+        Scenegraph::ListParameterTable("FrameDelayPostProcessNode", kFrameDelayPostProcessNodeParameters);
+
 constexpr const char* kSource = "PostProcess\\FrameDelayPostProcessNode";
 
 D3D11::RenderTargetCache* DelayCache()
@@ -23,15 +26,17 @@ D3D11::RenderTargetCache* DelayCache()
 
 } // namespace
 
-FrameDelayPostProcessNode::FrameDelayPostProcessNode() = default;
+FrameDelayPostProcessNode::FrameDelayPostProcessNode()
+{
+    Scenegraph::NameParameters(*this, kFrameDelayPostProcessNodeParameters);
+}
 
 FrameDelayPostProcessNode::~FrameDelayPostProcessNode() { ReleaseFrameResources(); }
 
 int32_t FrameDelayPostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = BaseImagePostProcessNode::GetEnvelopes(out);
-    out.PushBack(&m_numDelayFrames);
-    return count + 1;
+    return count + Scenegraph::ListParameters(out, *this, kFrameDelayPostProcessNodeParameters);
 }
 
 uint32_t FrameDelayPostProcessNode::DelayFromValue(float value)

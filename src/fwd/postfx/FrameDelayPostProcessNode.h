@@ -71,7 +71,7 @@ public:
     // borrowed.
     D3D11::RenderTarget* CopyOfFrame(uint32_t index, RenderContext* context);
 
-    Scenegraph::Envelope m_numDelayFrames{"Num Delay Frames", 0.0f};
+    Scenegraph::Envelope m_numDelayFrames;
     uint32_t m_delayCount = 1;
     int32_t m_bufferFormat = kFormatFull;
     uint64_t m_byteBudget = kDefaultByteBudget;
@@ -88,6 +88,10 @@ private:
     DXTCompressionPostProcess m_encoder;
     // The limit last recorded, so that each change is recorded once.
     uint32_t m_recordedLimit = kMaxFrames;
+};
+
+inline constexpr Scenegraph::Parameter<FrameDelayPostProcessNode> kFrameDelayPostProcessNodeParameters[] = {
+        {&FrameDelayPostProcessNode::m_numDelayFrames, "Num Delay Frames"},
 };
 
 } // namespace Tessarine::Fwd

@@ -6,6 +6,7 @@
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
 #include "fwd/postfx/PostEffectPasses.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
@@ -16,6 +17,9 @@
 namespace Tessarine::Fwd {
 
 namespace {
+
+[[maybe_unused]] const bool g_frameFeedbackPostProcessParametersListed =
+        Scenegraph::ListParameterTable("FrameFeedbackPostProcess", kFrameFeedbackPostProcessParameters);
 
 constexpr const char* kFrameFeedbackSource = "PostProcess\\FrameFeedbackPostProcess";
 constexpr float kFrameFeedbackMinRate = 0.00001f;
@@ -28,6 +32,7 @@ BaseShader* g_frameFeedbackEffect = nullptr;
 
 FrameFeedbackPostProcess::FrameFeedbackPostProcess()
 {
+    Scenegraph::NameParameters(*this, kFrameFeedbackPostProcessParameters);
     // The envelopes that do not start at 0 hold their defaults before the first evaluation.
     for (Scenegraph::Envelope* e : {&m_feedbackScaleX, &m_feedbackScaleY, &m_feedbackBlend}) e->Evaluate(0.0f);
     AcquireOwnEffect();
@@ -72,12 +77,7 @@ void FrameFeedbackPostProcess::ReleaseFrameResources()
 int32_t FrameFeedbackPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_frameRate, &m_previousFrameFeedback, &m_feedbackScaleX, &m_feedbackScaleY,
-                                    &m_feedbackOffsetX, &m_feedbackOffsetY, &m_feedbackRotation, &m_feedbackBlend,
-                                    &m_ghostTimeOffset, &m_ghostXOffset, &m_ghostYOffset, &m_ghostAlpha,
-                                    &m_ghostFeedback, &m_numGhosts})
-        out.PushBack(e);
-    return count + 14;
+    return count + Scenegraph::ListParameters(out, *this, kFrameFeedbackPostProcessParameters);
 }
 
 void FrameFeedbackPostProcess::ApplyPostProcess(RenderContext* context, RenderManager* manager)
@@ -163,7 +163,7 @@ void FrameFeedbackPostProcess::UpdateGhosts(BaseShader* effect, D3D11::RenderTar
     }
     PostEffectPasses::GiveBack(accumulation);
     PostEffectPasses::SetTarget(effect, "INPUTBUFFER", input);
-    effect->SetFloat("GHOSTALPHA", m_ghostAlpha.GetValue());
+    FeedParameters(effect, *this, kFrameFeedbackPostProcessParameters);
 }
 
 void FrameFeedbackPostProcess::UpdatePreviousFrame(BaseShader* effect, D3D11::RenderTarget* input,
@@ -216,13 +216,12 @@ void FrameFeedbackPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourB
     const int32_t numGhosts = GhostCount(m_numGhosts.GetValue());
 
     PostEffectPasses::SetFloat2(effect, "GHOSTOFFSET", m_ghostXOffset.GetValue(), m_ghostYOffset.GetValue());
-    effect->SetFloat("GHOSTALPHA", m_ghostAlpha.GetValue());
+    FeedParameters(effect, *this, kFrameFeedbackPostProcessParameters);
     effect->SetFloat("GHOSTFEEDBACK", m_ghostBuffer ? m_ghostFeedback.GetValue() : 0.0f);
     effect->SetInt("NUMGHOSTS", numGhosts);
     effect->SetFloat("PREVIOUSFRAMEFEEDBACK", m_previousFrameBuffer ? m_previousFrameFeedback.GetValue() : 0.0f);
     PostEffectPasses::SetFloat2(effect, "FEEDBACKSCALE", m_feedbackScaleX.GetValue(), m_feedbackScaleY.GetValue());
     PostEffectPasses::SetFloat2(effect, "FEEDBACKOFFSET", m_feedbackOffsetX.GetValue(), m_feedbackOffsetY.GetValue());
-    effect->SetFloat("FEEDBACKROTATION", m_feedbackRotation.GetValue());
     effect->SetFloat("FEEDBACKBLEND", m_previousFrameBuffer ? m_feedbackBlend.GetValue() : 0.0f);
     PostEffectPasses::SetTarget(effect, "INPUTBUFFER", colourBuffer);
 
@@ -234,7 +233,6 @@ void FrameFeedbackPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourB
     m_lastUpdateInterval = interval;
 
     effect->SetFloat("BLENDAMOUNT", m_blendAmount.GetValue());
-    effect->SetFloat("GHOSTALPHA", m_ghostAlpha.GetValue());
     PostEffectPasses::SetTarget(effect, "GHOSTBUFFER", m_ghostBuffer);
     PostEffectPasses::SetTarget(effect, "PREVIOUSFRAMEBUFFER", m_previousFrameBuffer);
     effect->SetInt("HASGHOST", m_ghostBuffer ? 1 : 0);

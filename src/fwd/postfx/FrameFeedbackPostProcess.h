@@ -44,20 +44,9 @@ public:
     D3D11::RenderTarget* GetPreviousFrameBuffer() const { return m_previousFrameBuffer; }
     float GetLastPreviousFrameUpdate() const { return m_lastPreviousFrameUpdate; }
 
-    Scenegraph::Envelope m_frameRate{"Frame Rate"};
-    Scenegraph::Envelope m_previousFrameFeedback{"Previous Frame Feedback"};
-    Scenegraph::Envelope m_feedbackScaleX{"Feedback Scale X", 1.0f};
-    Scenegraph::Envelope m_feedbackScaleY{"Feedback Scale Y", 1.0f};
-    Scenegraph::Envelope m_feedbackOffsetX{"Feedback Offset X"};
-    Scenegraph::Envelope m_feedbackOffsetY{"Feedback Offset Y"};
-    Scenegraph::Envelope m_feedbackRotation{"Feedback Rotation"};
-    Scenegraph::Envelope m_feedbackBlend{"Feedback Blend", 1.0f};
-    Scenegraph::Envelope m_ghostTimeOffset{"Ghost Time Offset"};
-    Scenegraph::Envelope m_ghostXOffset{"Ghost X Offset"};
-    Scenegraph::Envelope m_ghostYOffset{"Ghost Y Offset"};
-    Scenegraph::Envelope m_ghostAlpha{"Ghost Alpha"};
-    Scenegraph::Envelope m_ghostFeedback{"Ghost Feedback"};
-    Scenegraph::Envelope m_numGhosts{"Num Ghosts"};
+    Scenegraph::Envelope m_frameRate, m_previousFrameFeedback, m_feedbackScaleX, m_feedbackScaleY, m_feedbackOffsetX,
+            m_feedbackOffsetY, m_feedbackRotation, m_feedbackBlend, m_ghostTimeOffset, m_ghostXOffset, m_ghostYOffset,
+            m_ghostAlpha, m_ghostFeedback, m_numGhosts;
     // 0 blend, 1 add, 2 max; any other value never updates the stored frame.
     int32_t m_previousFrameMode = 0;
     float m_reprojectionDepth = 100000.0f;
@@ -79,6 +68,25 @@ private:
     Core::Matrix44 m_storedViewProjection;
     bool m_hasStoredViewProjection = false;
     bool m_ghostLimitLogged = false;
+};
+
+using FrameFeedbackPostProcessParameter = Scenegraph::Parameter<FrameFeedbackPostProcess>;
+inline constexpr FrameFeedbackPostProcessParameter kFrameFeedbackPostProcessParameters[] = {
+        {&FrameFeedbackPostProcess::m_frameRate, "Frame Rate"},
+        {&FrameFeedbackPostProcess::m_previousFrameFeedback, "Previous Frame Feedback"},
+        {&FrameFeedbackPostProcess::m_feedbackScaleX, "Feedback Scale X", "1"},
+        {&FrameFeedbackPostProcess::m_feedbackScaleY, "Feedback Scale Y", "1"},
+        {&FrameFeedbackPostProcess::m_feedbackOffsetX, "Feedback Offset X"},
+        {&FrameFeedbackPostProcess::m_feedbackOffsetY, "Feedback Offset Y"},
+        FrameFeedbackPostProcessParameter{&FrameFeedbackPostProcess::m_feedbackRotation, "Feedback Rotation"}.Feeds(
+                "FEEDBACKROTATION"),
+        {&FrameFeedbackPostProcess::m_feedbackBlend, "Feedback Blend", "1"},
+        {&FrameFeedbackPostProcess::m_ghostTimeOffset, "Ghost Time Offset"},
+        {&FrameFeedbackPostProcess::m_ghostXOffset, "Ghost X Offset"},
+        {&FrameFeedbackPostProcess::m_ghostYOffset, "Ghost Y Offset"},
+        FrameFeedbackPostProcessParameter{&FrameFeedbackPostProcess::m_ghostAlpha, "Ghost Alpha"}.Feeds("GHOSTALPHA"),
+        {&FrameFeedbackPostProcess::m_ghostFeedback, "Ghost Feedback"},
+        {&FrameFeedbackPostProcess::m_numGhosts, "Num Ghosts"},
 };
 
 } // namespace Tessarine::Fwd

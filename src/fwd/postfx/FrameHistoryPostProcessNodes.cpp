@@ -12,6 +12,11 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+[[maybe_unused]] const bool g_frameHistoryPostProcessNodesParametersListed =
+        Scenegraph::ListParameterTable("FrameDifferencePostProcessNode", kFrameDifferencePostProcessNodeParameters)
+        && Scenegraph::ListParameterTable("FrameBufferPostProcessNode", kFrameBufferPostProcessNodeParameters)
+        && Scenegraph::ListParameterTable("FrameLoopPostProcessNode", kFrameLoopPostProcessNodeParameters);
+
 // Gives a held target back to the cache and forgets it.
 void HistoryGiveBack(D3D11::RenderTarget*& target)
 {
@@ -24,15 +29,17 @@ void HistoryGiveBack(D3D11::RenderTarget*& target)
 
 // ---- frame difference
 
-FrameDifferencePostProcessNode::FrameDifferencePostProcessNode() = default;
+FrameDifferencePostProcessNode::FrameDifferencePostProcessNode()
+{
+    Scenegraph::NameParameters(*this, kFrameDifferencePostProcessNodeParameters);
+}
 
 FrameDifferencePostProcessNode::~FrameDifferencePostProcessNode() { ReleaseFrameResources(); }
 
 int32_t FrameDifferencePostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = BaseImagePostProcessNode::GetEnvelopes(out);
-    out.PushBack(&m_intensityScale);
-    return count + 1;
+    return count + Scenegraph::ListParameters(out, *this, kFrameDifferencePostProcessNodeParameters);
 }
 
 void FrameDifferencePostProcessNode::ReleaseFrameResources()
@@ -79,15 +86,17 @@ void FrameDifferencePostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& c
 
 // ---- frame buffer
 
-FrameBufferPostProcessNode::FrameBufferPostProcessNode() = default;
+FrameBufferPostProcessNode::FrameBufferPostProcessNode()
+{
+    Scenegraph::NameParameters(*this, kFrameBufferPostProcessNodeParameters);
+}
 
 FrameBufferPostProcessNode::~FrameBufferPostProcessNode() { ReleaseFrameResources(); }
 
 int32_t FrameBufferPostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = BaseImagePostProcessNode::GetEnvelopes(out);
-    out.PushBack(&m_frameGrabRate);
-    return count + 1;
+    return count + Scenegraph::ListParameters(out, *this, kFrameBufferPostProcessNodeParameters);
 }
 
 void FrameBufferPostProcessNode::ReleaseFrameResources() { HistoryGiveBack(m_heldFrame); }
@@ -112,15 +121,18 @@ void FrameBufferPostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& colou
 
 // ---- frame loop
 
-FrameLoopPostProcessNode::FrameLoopPostProcessNode() { m_capturingEnabled.Evaluate(0.0f); }
+FrameLoopPostProcessNode::FrameLoopPostProcessNode()
+{
+    Scenegraph::NameParameters(*this, kFrameLoopPostProcessNodeParameters);
+    m_capturingEnabled.Evaluate(0.0f);
+}
 
 FrameLoopPostProcessNode::~FrameLoopPostProcessNode() { ReleaseFrameResources(); }
 
 int32_t FrameLoopPostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = BaseImagePostProcessNode::GetEnvelopes(out);
-    out.PushBack(&m_capturingEnabled);
-    return count + 1;
+    return count + Scenegraph::ListParameters(out, *this, kFrameLoopPostProcessNodeParameters);
 }
 
 void FrameLoopPostProcessNode::ReleaseFrameResources()

@@ -30,7 +30,7 @@ public:
     // Used clamped to 1..4 and written back clamped.
     int32_t m_frameCount = 2;
     int32_t m_absoluteDifference = 1;
-    Scenegraph::Envelope m_intensityScale{"Intensity Scale", 0.0f};
+    Scenegraph::Envelope m_intensityScale;
 };
 
 class FrameBufferPostProcessNode : public BaseImagePostProcessNode {
@@ -44,7 +44,7 @@ public:
 
     D3D11::RenderTarget* m_heldFrame = nullptr;
     // Seconds between grabs; 0 or less grabs every frame.
-    Scenegraph::Envelope m_frameGrabRate{"Frame Grab Rate", 0.0f};
+    Scenegraph::Envelope m_frameGrabRate;
     int32_t m_grabEnabled = 1;
     // The context time of the previous frame.
     float m_lastTime = 0.0f;
@@ -75,7 +75,19 @@ public:
     uint32_t m_playbackCounter = 0;
     uint32_t m_frameCounter = 0;
     // Records while above 0.5, plays back otherwise.
-    Scenegraph::Envelope m_capturingEnabled{"Capturing Enabled", 1.0f};
+    Scenegraph::Envelope m_capturingEnabled;
+};
+
+inline constexpr Scenegraph::Parameter<FrameDifferencePostProcessNode> kFrameDifferencePostProcessNodeParameters[] = {
+        {&FrameDifferencePostProcessNode::m_intensityScale, "Intensity Scale"},
+};
+
+inline constexpr Scenegraph::Parameter<FrameBufferPostProcessNode> kFrameBufferPostProcessNodeParameters[] = {
+        {&FrameBufferPostProcessNode::m_frameGrabRate, "Frame Grab Rate"},
+};
+
+inline constexpr Scenegraph::Parameter<FrameLoopPostProcessNode> kFrameLoopPostProcessNodeParameters[] = {
+        {&FrameLoopPostProcessNode::m_capturingEnabled, "Capturing Enabled", "1"},
 };
 
 } // namespace Tessarine::Fwd

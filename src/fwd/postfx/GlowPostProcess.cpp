@@ -6,6 +6,7 @@
 #include "d3d11/ShaderParam.h"
 #include "fwd/postfx/AffectingObjectMask.h"
 #include "fwd/postfx/PostEffectPasses.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
 #include "d3d11/DepthStencil.h"
@@ -19,6 +20,9 @@
 namespace Tessarine::Fwd {
 
 namespace {
+
+[[maybe_unused]] const bool g_glowPostProcessParametersListed =
+        Scenegraph::ListParameterTable("GlowPostProcess", kGlowPostProcessParameters);
 
 BaseShader* g_glowEffect = nullptr;
 
@@ -34,6 +38,7 @@ void GlowSetFloat2(BaseShader* effect, const char* semantic, float x, float y)
 
 GlowPostProcess::GlowPostProcess()
 {
+    Scenegraph::NameParameters(*this, kGlowPostProcessParameters);
     // The envelopes that do not start at 0 hold their defaults before the first evaluation.
     m_blurShapingX.Evaluate(0.0f);
     m_blurShapingY.Evaluate(0.0f);
@@ -56,11 +61,7 @@ BaseShader* GlowPostProcess::AcquireOwnEffect()
 int32_t GlowPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_intensity, &m_blurScale, &m_threshold, &m_softness, &m_blurShapingX,
-                                    &m_blurShapingY, &m_chromaticShiftRed, &m_chromaticShiftGreen,
-                                    &m_chromaticShiftBlue})
-        out.PushBack(e);
-    return count + 9;
+    return count + Scenegraph::ListParameters(out, *this, kGlowPostProcessParameters);
 }
 
 int32_t GlowPostProcess::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -123,10 +124,7 @@ void GlowPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, Re
     const uint32_t mask = manager ? BuildAffectingObjectMask(m_affectedObjects, *manager) : kAllObjectsMask;
     BindBlendParameters(effect);
     effect->SetInt("AFFECTINGOBJECTMASK", int32_t(mask));
-    effect->SetFloat("INTENSITY", m_intensity.GetValue());
-    effect->SetFloat("BLURSCALE", m_blurScale.GetValue());
-    effect->SetFloat("THRESHOLD", m_threshold.GetValue());
-    effect->SetFloat("UPSCALEBLEND", m_softness.GetValue());
+    FeedParameters(effect, *this, kGlowPostProcessParameters);
     effect->SetInt("LINEARSPACELIGHTING", manager && manager->m_linearColour ? 1 : 0);
     effect->SetInt("THRESHOLDMODE", m_thresholdMode);
     // A multisampled layer is read through the per-sample forms ("...MS").

@@ -45,15 +45,8 @@ public:
 
     Scenegraph::NodeInput m_affectedObjects{"Affected Objects", 1000};
     ImageNodeInput m_glowMaskImage{"Glow Mask Image", 1000};
-    Scenegraph::Envelope m_intensity{"Intensity"};
-    Scenegraph::Envelope m_blurScale{"Blur Scale"};
-    Scenegraph::Envelope m_threshold{"Threshold"};
-    Scenegraph::Envelope m_softness{"Softness"};
-    Scenegraph::Envelope m_blurShapingX{"Blur Shaping X", 1.0f};
-    Scenegraph::Envelope m_blurShapingY{"Blur Shaping Y", 1.0f};
-    Scenegraph::Envelope m_chromaticShiftRed{"Chromatic Shift Red"};
-    Scenegraph::Envelope m_chromaticShiftGreen{"Chromatic Shift Green"};
-    Scenegraph::Envelope m_chromaticShiftBlue{"Chromatic Shift Blue"};
+    Scenegraph::Envelope m_intensity, m_blurScale, m_threshold, m_softness, m_blurShapingX, m_blurShapingY,
+            m_chromaticShiftRed, m_chromaticShiftGreen, m_chromaticShiftBlue;
     int32_t m_levelCount = 6;
     // 0 thresholds each channel, anything else the luminance.
     int32_t m_thresholdMode = 0;
@@ -62,6 +55,19 @@ private:
     BaseShader* AcquireOwnEffect();
 
     BaseShader* m_ownEffect = nullptr; // one reference on the shared effect
+};
+
+using GlowPostProcessParameter = Scenegraph::Parameter<GlowPostProcess>;
+inline constexpr GlowPostProcessParameter kGlowPostProcessParameters[] = {
+        GlowPostProcessParameter{&GlowPostProcess::m_intensity, "Intensity"}.Feeds("INTENSITY"),
+        GlowPostProcessParameter{&GlowPostProcess::m_blurScale, "Blur Scale"}.Feeds("BLURSCALE"),
+        GlowPostProcessParameter{&GlowPostProcess::m_threshold, "Threshold"}.Feeds("THRESHOLD"),
+        GlowPostProcessParameter{&GlowPostProcess::m_softness, "Softness"}.Feeds("UPSCALEBLEND"),
+        {&GlowPostProcess::m_blurShapingX, "Blur Shaping X", "1"},
+        {&GlowPostProcess::m_blurShapingY, "Blur Shaping Y", "1"},
+        {&GlowPostProcess::m_chromaticShiftRed, "Chromatic Shift Red"},
+        {&GlowPostProcess::m_chromaticShiftGreen, "Chromatic Shift Green"},
+        {&GlowPostProcess::m_chromaticShiftBlue, "Chromatic Shift Blue"},
 };
 
 } // namespace Tessarine::Fwd

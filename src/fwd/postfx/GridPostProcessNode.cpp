@@ -4,6 +4,7 @@
 #include "d3d11/ShaderParam.h"
 #include "fwd/postfx/AffectingObjectMask.h"
 #include "fwd/postfx/DeferredSurfacePass.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderLayer.h"
@@ -15,6 +16,9 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+[[maybe_unused]] const bool g_gridPostProcessNodeParametersListed =
+        Scenegraph::ListParameterTable("GridPostProcessNode", kGridPostProcessNodeParameters);
+
 BaseShader* g_gridEffect = nullptr;
 
 } // namespace
@@ -22,8 +26,7 @@ BaseShader* g_gridEffect = nullptr;
 GridPostProcessNode::GridPostProcessNode() : m_ownEffect(g_gridEffect, kEffectName)
 {
     m_gridTransform.AddAcceptedType(Scenegraph::Node::kTypeId);
-    m_lineWidth.Evaluate(0.0f);
-    m_contrast.Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kGridPostProcessNodeParameters);
     m_ownEffect.Acquire();
 }
 
@@ -54,10 +57,8 @@ int32_t GridPostProcessNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 
 int32_t GridPostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t base = BasePostProcessNode::GetEnvelopes(out);
-    out.PushBack(&m_lineWidth);
-    out.PushBack(&m_contrast);
-    return base + 2;
+    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
+    return count + Scenegraph::ListParameters(out, *this, kGridPostProcessNodeParameters);
 }
 
 Core::Matrix44 GridPostProcessNode::GetGridTransform() const
@@ -79,8 +80,7 @@ void GridPostProcessNode::ApplyPostProcess(RenderContext* context, RenderManager
     BindDeferredSurfaceInputs(context, layer, effect, colour);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("AFFECTINGOBJECTMASK"))
         p->SetUInt(BuildAffectingObjectMask(m_affectedObjects, *manager));
-    effect->SetFloat("GRIDLINEWIDTH", m_lineWidth.GetValue());
-    effect->SetFloat("CONTRAST", m_contrast.GetValue());
+    FeedParameters(effect, *this, kGridPostProcessNodeParameters);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("GRIDTRANSFORM")) p->SetMatrix(GetGridTransform());
 
     if (DrawIntoBufferTwin(effect, effect->GetTechnique(kTechnique), GetFullScreenTriangle(), context, colour))

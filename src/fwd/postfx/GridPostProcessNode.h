@@ -41,11 +41,16 @@ public:
 
     ObjectNodeInput m_affectedObjects{"Affected Objects", 1000};
     Scenegraph::NodeInput m_gridTransform{"Grid Transform", 1000};
-    Scenegraph::Envelope m_lineWidth{"Line Width", 0.0f};
-    Scenegraph::Envelope m_contrast{"Contrast", 0.0f};
+    Scenegraph::Envelope m_lineWidth, m_contrast;
 
 private:
     ClassEffectHolder m_ownEffect;
+};
+
+using GridPostProcessNodeParameter = Scenegraph::Parameter<GridPostProcessNode>;
+inline constexpr GridPostProcessNodeParameter kGridPostProcessNodeParameters[] = {
+        GridPostProcessNodeParameter{&GridPostProcessNode::m_lineWidth, "Line Width"}.Feeds("GRIDLINEWIDTH"),
+        GridPostProcessNodeParameter{&GridPostProcessNode::m_contrast, "Contrast"}.Feeds("CONTRAST"),
 };
 
 } // namespace Tessarine::Fwd

@@ -20,6 +20,9 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+[[maybe_unused]] const bool g_hDAONodeParametersListed =
+        Scenegraph::ListParameterTable("HDAONode", kHDAONodeParameters);
+
 namespace OC = ObjectCompute;
 BaseShader* g_hdaoEffect = nullptr;
 
@@ -32,6 +35,7 @@ void HDAORenderJob::Execute(RenderContext* context, RenderManager* manager)
 
 HDAONode::HDAONode() : m_effect(g_hdaoEffect, kEffectName), m_job(new HDAORenderJob(this))
 {
+    Scenegraph::NameParameters(*this, kHDAONodeParameters);
     m_objects.AddAcceptedType(ObjectNode::kTypeId);
 }
 
@@ -42,10 +46,8 @@ HDAONode::~HDAONode()
 
 int32_t HDAONode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t base = BasePostProcessNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_intensity, &m_rejectRadius, &m_acceptRadius, &m_normalScale, &m_acceptAngle})
-        out.PushBack(e);
-    return base + 5;
+    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
+    return count + Scenegraph::ListParameters(out, *this, kHDAONodeParameters);
 }
 
 int32_t HDAONode::GetNodeInputs(Scenegraph::NodeInputList& out)

@@ -55,16 +55,18 @@ public:
     uint32_t GetLastGroupsY() const { return m_lastGroups[1]; }
 
     Scenegraph::NodeInput m_objects{"Objects", 1000};
-    Scenegraph::Envelope m_normalScale{"Normal Scale", 0.0f};
-    Scenegraph::Envelope m_rejectRadius{"Reject Radius", 0.0f};
-    Scenegraph::Envelope m_acceptRadius{"Accept Radius", 0.0f};
-    Scenegraph::Envelope m_intensity{"Intensity", 0.0f};
-    Scenegraph::Envelope m_acceptAngle{"Accept Angle", 0.0f};
+    Scenegraph::Envelope m_normalScale, m_rejectRadius, m_acceptRadius, m_intensity, m_acceptAngle;
 
 private:
     ClassEffectHolder m_effect;
     Core::Ref<HDAORenderJob> m_job;
     uint32_t m_lastGroups[2] = {0, 0};
+};
+
+inline constexpr Scenegraph::Parameter<HDAONode> kHDAONodeParameters[] = {
+        {&HDAONode::m_intensity, "Intensity"},        {&HDAONode::m_rejectRadius, "Reject Radius"},
+        {&HDAONode::m_acceptRadius, "Accept Radius"}, {&HDAONode::m_normalScale, "Normal Scale"},
+        {&HDAONode::m_acceptAngle, "Accept Angle"},
 };
 
 } // namespace Tessarine::Fwd

@@ -5,6 +5,7 @@
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
 #include "fwd/postfx/PostEffectPasses.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
@@ -16,6 +17,9 @@
 namespace Tessarine::Fwd {
 
 namespace {
+
+[[maybe_unused]] const bool g_halftonePostProcessParametersListed =
+        Scenegraph::ListParameterTable("HalftonePostProcess", kHalftoneParameters);
 
 BaseShader* g_halftoneEffect = nullptr;
 
@@ -39,6 +43,7 @@ void HalftoneSetFloat4(BaseShader* effect, const char* semantic, const float val
 
 HalftonePostProcess::HalftonePostProcess()
 {
+    Scenegraph::NameParameters(*this, kHalftoneParameters);
     m_colourController.AddAcceptedType(ColourRampNode::kPrime);
     AcquireOwnEffect();
 }
@@ -65,8 +70,7 @@ int32_t HalftonePostProcess::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t HalftonePostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_maxPointSize, &m_pointScale, &m_rotationRandomness}) out.PushBack(e);
-    return count + 3;
+    return count + Scenegraph::ListParameters(out, *this, kHalftoneParameters);
 }
 
 void HalftonePostProcess::ApplyPostProcess(RenderContext* context, RenderManager* manager)
@@ -124,8 +128,7 @@ void HalftonePostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer
     const int32_t cell = GetCellSize();
     BindBlendParameters(effect);
     effect->SetFloat("MAXPOINTSIZE", float(cell));
-    effect->SetFloat("POINTSCALE", m_pointScale.GetValue());
-    effect->SetFloat("ROTATIONRANDOMNESS", m_rotationRandomness.GetValue());
+    FeedParameters(effect, *this, kHalftoneParameters);
     effect->SetTexture("HALFTONETEXTURE", m_halftoneTexture);
     PostEffectPasses::SetTarget(effect, "INPUTBUFFER", colourBuffer);
     HalftoneSetFloat4(effect, "TINTCOLOUR", m_tintColour);

@@ -47,9 +47,7 @@ public:
     bool NeedsComposite() const;
     BaseShader* GetOwnEffect() const { return m_ownEffect; }
 
-    Scenegraph::Envelope m_maxPointSize{"Max Point Size"};
-    Scenegraph::Envelope m_pointScale{"Point Scale"};
-    Scenegraph::Envelope m_rotationRandomness{"Rotation Randomness"};
+    Scenegraph::Envelope m_maxPointSize, m_pointScale, m_rotationRandomness;
     Scenegraph::NodeInput m_colourController{"Colour Controller", 1000};
     int32_t m_invertColour = 0;
     int32_t m_greyscale = 0;
@@ -63,6 +61,14 @@ private:
                     uint32_t channel, float angle, const float colour[3], uint32_t points);
 
     BaseShader* m_ownEffect = nullptr; // one reference on the shared effect
+};
+
+using HalftonePostProcessParameter = Scenegraph::Parameter<HalftonePostProcess>;
+inline constexpr HalftonePostProcessParameter kHalftoneParameters[] = {
+        {&HalftonePostProcess::m_maxPointSize, "Max Point Size"},
+        HalftonePostProcessParameter{&HalftonePostProcess::m_pointScale, "Point Scale"}.Feeds("POINTSCALE"),
+        HalftonePostProcessParameter{&HalftonePostProcess::m_rotationRandomness, "Rotation Randomness"}.Feeds(
+                "ROTATIONRANDOMNESS"),
 };
 
 } // namespace Tessarine::Fwd

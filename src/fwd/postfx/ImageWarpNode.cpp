@@ -114,13 +114,6 @@ Core::Matrix44 ImageWarpNode::GetFalloffTransform() const
 
 void ImageWarpNode::BindWarpParameters(BaseShader*, RenderContext*, bool) {}
 
-int32_t ImageWarpNode::AppendEnvelopes(Scenegraph::EnvelopeList& out,
-                                       std::initializer_list<Scenegraph::Envelope*> envelopes)
-{
-    for (Scenegraph::Envelope* e : envelopes) out.PushBack(e);
-    return int32_t(envelopes.size());
-}
-
 void ImageWarpNode::BindMask(BaseShader* effect) const
 {
     if (!effect) return;

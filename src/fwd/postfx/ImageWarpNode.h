@@ -102,9 +102,6 @@ public:
     int32_t m_updateTimeMode = 1;
 
 protected:
-    // Appends the member's envelopes after the base's; their count.
-    static int32_t AppendEnvelopes(Scenegraph::EnvelopeList& out,
-                                   std::initializer_list<Scenegraph::Envelope*> envelopes);
     // The member's own parameters, bound after the blend parameters; volume
     // tells the 3D pass from the 2D one.
     virtual void BindWarpParameters(BaseShader* effect, RenderContext* context, bool volume);

@@ -7,11 +7,15 @@
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/postfx/PostEffectPasses.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/RenderContext.h"
 
 namespace Tessarine::Fwd {
 
 namespace {
+
+[[maybe_unused]] const bool g_lineDistortPostProcessParametersListed =
+        Scenegraph::ListParameterTable("LineDistortPostProcess", kLineDistortPostProcessParameters);
 
 BaseShader* g_lineDistortEffect = nullptr;
 
@@ -19,8 +23,7 @@ BaseShader* g_lineDistortEffect = nullptr;
 
 LineDistortPostProcess::LineDistortPostProcess() : m_ownEffect(g_lineDistortEffect, kEffectName)
 {
-    for (Scenegraph::Envelope* e : {&m_amount, &m_rotation, &m_threshold, &m_sparseness, &m_lineWaveAmount, &m_lineWidth})
-        e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kLineDistortPostProcessParameters);
     if (D3D11::RenderDevice::GetGpuDevice()) {
         auto* arguments = new D3D11::DrawIndirectArgumentBuffer();
         if (arguments->Create(D3D11::DrawIndirectArgumentBuffer::kDrawInstanced)) m_drawArguments = arguments;
@@ -37,12 +40,8 @@ LineDistortPostProcess::~LineDistortPostProcess()
 
 int32_t LineDistortPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_amount, &m_rotation, &m_threshold, &m_sparseness, &m_lineWaveAmount, &m_lineWidth}) {
-        out.PushBack(e);
-        ++count;
-    }
-    return count;
+    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
+    return count + Scenegraph::ListParameters(out, *this, kLineDistortPostProcessParameters);
 }
 
 void LineDistortPostProcess::ApplyPostProcess(RenderContext* context, RenderManager* manager)
@@ -61,12 +60,7 @@ void LineDistortPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuf
     D3D11::RenderTargetCache* cache = PostEffectPasses::TargetCache();
     if (!effect || !device || !cache || !m_drawArguments) return;
 
-    effect->SetFloat("AMOUNT", m_amount.GetValue());
-    effect->SetFloat("LINEROTATION", m_rotation.GetValue());
-    effect->SetFloat("BRIGHTNESSTHRESHOLD", m_threshold.GetValue());
-    effect->SetFloat("SPARSENESS", m_sparseness.GetValue());
-    effect->SetFloat("LINEWAVEAMOUNT", m_lineWaveAmount.GetValue());
-    effect->SetFloat("LINEWIDTH", m_lineWidth.GetValue());
+    FeedParameters(effect, *this, kLineDistortPostProcessParameters);
     effect->SetTexture("INPUTBUFFER", colourBuffer->GetTexture());
     const uint32_t width = colourBuffer->GetWidth(), height = colourBuffer->GetHeight();
 

@@ -35,17 +35,23 @@ public:
     D3D11::DrawIndirectArgumentBuffer* GetDrawArguments() const { return m_drawArguments; }
     BaseShader* GetOwnEffect() const { return m_ownEffect.Get(); }
 
-    Scenegraph::Envelope m_amount{"Amount", 0.0f};
-    Scenegraph::Envelope m_rotation{"Rotation", 0.0f};
-    Scenegraph::Envelope m_threshold{"Threshold", 0.0f};
-    Scenegraph::Envelope m_sparseness{"Sparseness", 0.0f};
-    Scenegraph::Envelope m_lineWaveAmount{"Line Wave Amount", 0.0f};
-    // Bound by the document's "Line Width"; it has no name of its own.
-    Scenegraph::Envelope m_lineWidth{"", 0.0f};
+    Scenegraph::Envelope m_amount, m_rotation, m_threshold, m_sparseness, m_lineWaveAmount, m_lineWidth;
 
 private:
     ClassEffectHolder m_ownEffect;
     D3D11::DrawIndirectArgumentBuffer* m_drawArguments = nullptr; // one reference
+};
+
+using LineDistortPostProcessParameter = Scenegraph::Parameter<LineDistortPostProcess>;
+inline constexpr LineDistortPostProcessParameter kLineDistortPostProcessParameters[] = {
+        LineDistortPostProcessParameter{&LineDistortPostProcess::m_amount, "Amount"}.Feeds("AMOUNT"),
+        LineDistortPostProcessParameter{&LineDistortPostProcess::m_rotation, "Rotation"}.Feeds("LINEROTATION"),
+        LineDistortPostProcessParameter{&LineDistortPostProcess::m_threshold, "Threshold"}.Feeds("BRIGHTNESSTHRESHOLD"),
+        LineDistortPostProcessParameter{&LineDistortPostProcess::m_sparseness, "Sparseness"}.Feeds("SPARSENESS"),
+        LineDistortPostProcessParameter{&LineDistortPostProcess::m_lineWaveAmount, "Line Wave Amount"}.Feeds(
+                "LINEWAVEAMOUNT"),
+        // Bound by the document's "Line Width"; it has no name of its own.
+        LineDistortPostProcessParameter{&LineDistortPostProcess::m_lineWidth, ""}.Feeds("LINEWIDTH"),
 };
 
 } // namespace Tessarine::Fwd

@@ -5,6 +5,7 @@
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/Texture.h"
 #include "fwd/postfx/PostEffectPasses.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/RenderContext.h"
 
 #include <cmath>
@@ -12,6 +13,10 @@
 namespace Tessarine::Fwd {
 
 namespace {
+
+[[maybe_unused]] const bool g_lineGlitchPostProcessParametersListed =
+        Scenegraph::ListParameterTable("DataMoshPostProcess", kDataMoshPostProcessParameters)
+        && Scenegraph::ListParameterTable("BadDigitalPostProcess", kBadDigitalPostProcessParameters);
 
 BaseShader* g_dataMoshEffect = nullptr;
 BaseShader* g_badDigitalEffect = nullptr;
@@ -82,37 +87,31 @@ void LineGlitchPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuff
 
 DataMoshPostProcess::DataMoshPostProcess() : LineGlitchPostProcess(g_dataMoshEffect, kEffectName)
 {
-    m_brightnessThreshold.Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kDataMoshPostProcessParameters);
 }
 
 int32_t DataMoshPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    out.PushBack(&m_brightnessThreshold);
-    return count + 1;
+    return count + Scenegraph::ListParameters(out, *this, kDataMoshPostProcessParameters);
 }
 
 void DataMoshPostProcess::BindLineParameters(BaseShader* effect, uint32_t, uint32_t)
 {
-    effect->SetFloat("BRIGHTNESSTHRESHOLD", m_brightnessThreshold.GetValue());
+    FeedParameters(effect, *this, kDataMoshPostProcessParameters);
 }
 
 // ---- bad digital
 
 BadDigitalPostProcess::BadDigitalPostProcess() : LineGlitchPostProcess(g_badDigitalEffect, kEffectName)
 {
-    for (Scenegraph::Envelope* e : {&m_breakThreshold, &m_breakPosMin, &m_breakPosMax, &m_maxRepeatLength})
-        e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kBadDigitalPostProcessParameters);
 }
 
 int32_t BadDigitalPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_breakThreshold, &m_breakPosMin, &m_breakPosMax, &m_maxRepeatLength}) {
-        out.PushBack(e);
-        ++count;
-    }
-    return count;
+    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
+    return count + Scenegraph::ListParameters(out, *this, kBadDigitalPostProcessParameters);
 }
 
 int32_t BadDigitalPostProcess::PixelsOf(float fraction, uint32_t lineLength)
@@ -127,7 +126,7 @@ int32_t BadDigitalPostProcess::PixelsOf(float fraction, uint32_t lineLength)
 void BadDigitalPostProcess::BindLineParameters(BaseShader* effect, uint32_t width, uint32_t height)
 {
     const uint32_t length = m_direction == kColumns ? height : width;
-    effect->SetFloat("BREAKTHRESHOLD", m_breakThreshold.GetValue());
+    FeedParameters(effect, *this, kBadDigitalPostProcessParameters);
     effect->SetInt("MINEFFECTPIXEL", PixelsOf(m_breakPosMin.GetValue(), length));
     effect->SetInt("MAXEFFECTPIXEL", PixelsOf(m_breakPosMax.GetValue(), length));
     effect->SetInt("MAXREPEATLENGTH", PixelsOf(m_maxRepeatLength.GetValue(), length));

@@ -46,7 +46,7 @@ public:
     DataMoshPostProcess();
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
-    Scenegraph::Envelope m_brightnessThreshold{"Brightness Threshold", 0.0f};
+    Scenegraph::Envelope m_brightnessThreshold;
 
 protected:
     void BindLineParameters(BaseShader* effect, uint32_t width, uint32_t height) override;
@@ -62,13 +62,25 @@ public:
     // The three fractions of the line length in whole pixels (truncated).
     static int32_t PixelsOf(float fraction, uint32_t lineLength);
 
-    Scenegraph::Envelope m_breakThreshold{"Break Threshold", 0.0f};
-    Scenegraph::Envelope m_breakPosMin{"Break Pos Min", 0.0f};
-    Scenegraph::Envelope m_breakPosMax{"Break Pos Max", 0.0f};
-    Scenegraph::Envelope m_maxRepeatLength{"Max Repeat Length", 0.0f};
+    Scenegraph::Envelope m_breakThreshold, m_breakPosMin, m_breakPosMax, m_maxRepeatLength;
 
 protected:
     void BindLineParameters(BaseShader* effect, uint32_t width, uint32_t height) override;
+};
+
+using DataMoshPostProcessParameter = Scenegraph::Parameter<DataMoshPostProcess>;
+inline constexpr DataMoshPostProcessParameter kDataMoshPostProcessParameters[] = {
+        DataMoshPostProcessParameter{&DataMoshPostProcess::m_brightnessThreshold, "Brightness Threshold"}.Feeds(
+                "BRIGHTNESSTHRESHOLD"),
+};
+
+using BadDigitalPostProcessParameter = Scenegraph::Parameter<BadDigitalPostProcess>;
+inline constexpr BadDigitalPostProcessParameter kBadDigitalPostProcessParameters[] = {
+        BadDigitalPostProcessParameter{&BadDigitalPostProcess::m_breakThreshold, "Break Threshold"}.Feeds(
+                "BREAKTHRESHOLD"),
+        {&BadDigitalPostProcess::m_breakPosMin, "Break Pos Min"},
+        {&BadDigitalPostProcess::m_breakPosMax, "Break Pos Max"},
+        {&BadDigitalPostProcess::m_maxRepeatLength, "Max Repeat Length"},
 };
 
 } // namespace Tessarine::Fwd

@@ -6,10 +6,14 @@
 #include "d3d11/ShaderParam.h"
 #include "fwd/postfx/PostEffectPasses.h"
 #include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/render/FeedParameters.h"
 
 namespace Tessarine::Fwd {
 
 namespace {
+
+[[maybe_unused]] const bool g_localContrastPostProcessNodeParametersListed =
+        Scenegraph::ListParameterTable("LocalContrastPostProcessNode", kLocalContrastPostProcessNodeParameters);
 
 BaseShader* g_localContrastEffect = nullptr;
 constexpr int32_t kLocalContrastPyramidMode = 0;
@@ -20,7 +24,7 @@ constexpr int32_t kLocalContrastSmoothings = 3;
 LocalContrastPostProcessNode::LocalContrastPostProcessNode()
     : m_ownEffect(g_localContrastEffect, kEffectName), m_vision(std::make_unique<VisionProcessingUtils>())
 {
-    for (Scenegraph::Envelope* e : {&m_brightness, &m_contrast, &m_localAreaSize}) e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kLocalContrastPostProcessNodeParameters);
     m_ownEffect.Acquire();
 }
 
@@ -36,12 +40,8 @@ void LocalContrastPostProcessNode::Render(Scenegraph::RenderContext* context, Sc
 
 int32_t LocalContrastPostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_brightness, &m_contrast, &m_localAreaSize}) {
-        out.PushBack(e);
-        ++count;
-    }
-    return count;
+    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
+    return count + Scenegraph::ListParameters(out, *this, kLocalContrastPostProcessNodeParameters);
 }
 
 void LocalContrastPostProcessNode::ApplyPostProcess(RenderContext* context, RenderManager* manager)
@@ -66,7 +66,7 @@ void LocalContrastPostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& col
     matrix.m[3][0] = matrix.m[3][1] = matrix.m[3][2] = 0.5f - 0.5f * k;
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("HSVMATRIX")) p->SetMatrix(matrix);
     effect->SetTexture("COLOURBUFFER", colourBuffer->GetTexture());
-    effect->SetFloat("LOCALWEIGHT", m_localAreaSize.GetValue());
+    FeedParameters(effect, *this, kLocalContrastPostProcessNodeParameters);
     D3D11::RenderTarget* half = m_vision->PyrDownsample(colourBuffer->GetTexture(), context, kLocalContrastPyramidMode);
     if (!half) return;
     D3D11::RenderTarget* quarter = m_vision->PyrDownsample(half->GetTexture(), context, kLocalContrastPyramidMode);

@@ -29,13 +29,19 @@ public:
 
     BaseShader* GetOwnEffect() const { return m_ownEffect.Get(); }
 
-    Scenegraph::Envelope m_brightness{"Brightness", 0.0f};
-    Scenegraph::Envelope m_contrast{"Contrast", 0.0f};
-    Scenegraph::Envelope m_localAreaSize{"Local Area Size", 0.0f};
+    Scenegraph::Envelope m_brightness, m_contrast, m_localAreaSize;
 
 private:
     ClassEffectHolder m_ownEffect;
     std::unique_ptr<VisionProcessingUtils> m_vision;
+};
+
+using LocalContrastPostProcessNodeParameter = Scenegraph::Parameter<LocalContrastPostProcessNode>;
+inline constexpr LocalContrastPostProcessNodeParameter kLocalContrastPostProcessNodeParameters[] = {
+        {&LocalContrastPostProcessNode::m_brightness, "Brightness"},
+        {&LocalContrastPostProcessNode::m_contrast, "Contrast"},
+        LocalContrastPostProcessNodeParameter{&LocalContrastPostProcessNode::m_localAreaSize, "Local Area Size"}.Feeds(
+                "LOCALWEIGHT"),
 };
 
 } // namespace Tessarine::Fwd

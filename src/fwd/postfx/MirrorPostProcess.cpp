@@ -4,6 +4,7 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/ShaderParam.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 
@@ -14,14 +15,14 @@ namespace Tessarine::Fwd {
 namespace {
 
 BaseShader* g_mirrorEffect = nullptr;
+[[maybe_unused]] const bool g_mirrorParametersListed =
+        Scenegraph::ListParameterTable("MirrorPostProcess", kMirrorParameters);
 
 } // namespace
 
 MirrorPostProcess::MirrorPostProcess()
 {
-    for (Scenegraph::Envelope* e : {&m_rotation, &m_numMirrors, &m_positionX, &m_positionY, &m_kaleidoscopeSpeed,
-                                    &m_kaleidoscopeOffset})
-        e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kMirrorParameters);
     AcquireOwnEffect();
 }
 
@@ -40,13 +41,8 @@ BaseShader* MirrorPostProcess::AcquireOwnEffect()
 
 int32_t MirrorPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_rotation, &m_positionX, &m_positionY, &m_numMirrors, &m_kaleidoscopeSpeed,
-                                    &m_kaleidoscopeOffset}) {
-        out.PushBack(e);
-        ++count;
-    }
-    return count;
+    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
+    return count + Scenegraph::ListParameters(out, *this, kMirrorParameters);
 }
 
 void MirrorPostProcess::AdvanceClock(float time, float timeStep)
@@ -96,8 +92,7 @@ void MirrorPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, 
     const char* technique = TechniqueOf(m_mode);
     if (!effect || !technique) return;
     BindBlendParameters(effect);
-    effect->SetFloat("NUMMIRRORS", MirrorCountOf(m_numMirrors.GetValue()));
-    effect->SetFloat("MIRRORROTATION", m_rotation.GetValue());
+    FeedParameters(effect, *this, kMirrorParameters);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("MIRRORPOSITION")) {
         const float position[2] = {m_positionX.GetValue() * 0.5f + 0.5f, m_positionY.GetValue() * 0.5f + 0.5f};
         p->SetFloat2(position);

@@ -49,12 +49,7 @@ public:
     float GetKaleidoscopeTime() const { return m_kaleidoscopeTime; }
     BaseShader* GetOwnEffect() const { return m_ownEffect; }
 
-    Scenegraph::Envelope m_rotation{"Rotation", 0.0f};
-    Scenegraph::Envelope m_numMirrors{"Num Mirrors", 0.0f};
-    Scenegraph::Envelope m_positionX{"Position X", 0.0f};
-    Scenegraph::Envelope m_positionY{"Position Y", 0.0f};
-    Scenegraph::Envelope m_kaleidoscopeSpeed{"Kalaidoscope Speed", 1.0f};
-    Scenegraph::Envelope m_kaleidoscopeOffset{"Kalaidoscope Offset", 0.0f};
+    Scenegraph::Envelope m_rotation, m_numMirrors, m_positionX, m_positionY, m_kaleidoscopeSpeed, m_kaleidoscopeOffset;
     int32_t m_mode = kModeMirror;
     int32_t m_timeMode = 0;
 
@@ -63,6 +58,18 @@ private:
 
     float m_kaleidoscopeTime = 0.0f;
     BaseShader* m_ownEffect = nullptr; // one reference on the shared effect
+};
+
+using MirrorParameter = Scenegraph::Parameter<MirrorPostProcess>;
+inline constexpr MirrorParameter kMirrorParameters[] = {
+        MirrorParameter{&MirrorPostProcess::m_rotation, "Rotation"}.Feeds("MIRRORROTATION"),
+        {&MirrorPostProcess::m_positionX, "Position X"},
+        {&MirrorPostProcess::m_positionY, "Position Y"},
+        MirrorParameter{&MirrorPostProcess::m_numMirrors, "Num Mirrors"}
+                .Feeds("NUMMIRRORS")
+                .Shaped(&MirrorPostProcess::MirrorCountOf),
+        {&MirrorPostProcess::m_kaleidoscopeSpeed, "Kalaidoscope Speed", "1"},
+        {&MirrorPostProcess::m_kaleidoscopeOffset, "Kalaidoscope Offset"},
 };
 
 } // namespace Tessarine::Fwd

@@ -7,6 +7,7 @@
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/Texture.h"
 #include "fwd/postfx/PostEffectPasses.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderLayer.h"
 #include "fwd/render/RenderManager.h"
@@ -18,6 +19,9 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+[[maybe_unused]] const bool g_motionDataMoshPostProcessParametersListed =
+        Scenegraph::ListParameterTable("MotionDataMoshPostProcess", kMotionDataMoshPostProcessParameters);
+
 BaseShader* g_motionDataMoshEffect = nullptr;
 namespace Gpu = Platform::Gpu;
 
@@ -25,8 +29,7 @@ namespace Gpu = Platform::Gpu;
 
 MotionDataMoshPostProcess::MotionDataMoshPostProcess() : m_ownEffect(g_motionDataMoshEffect, kEffectName)
 {
-    for (Scenegraph::Envelope* e : {&m_holdTime, &m_velocityScale, &m_velocityUpdateRate, &m_resetHold})
-        e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kMotionDataMoshPostProcessParameters);
     m_ownEffect.Acquire();
 }
 
@@ -39,12 +42,8 @@ MotionDataMoshPostProcess::~MotionDataMoshPostProcess()
 
 int32_t MotionDataMoshPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_holdTime, &m_velocityScale, &m_velocityUpdateRate, &m_resetHold}) {
-        out.PushBack(e);
-        ++count;
-    }
-    return count;
+    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
+    return count + Scenegraph::ListParameters(out, *this, kMotionDataMoshPostProcessParameters);
 }
 
 int32_t MotionDataMoshPostProcess::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -153,8 +152,7 @@ void MotionDataMoshPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colour
     const uint32_t width = colourBuffer->GetWidth(), height = colourBuffer->GetHeight();
 
     BindBlendParameters(effect);
-    effect->SetFloat("RESETHOLD", m_resetHold.GetValue());
-    effect->SetFloat("HOLDTIME", m_holdTime.GetValue());
+    FeedParameters(effect, *this, kMotionDataMoshPostProcessParameters);
     effect->SetTexture("INPUTBUFFER", colourBuffer->GetTexture());
     effect->SetInt("RENDERTARGETWIDTH", int32_t(width));
     effect->SetInt("RENDERTARGETHEIGHT", int32_t(height));

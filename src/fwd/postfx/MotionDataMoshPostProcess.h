@@ -52,10 +52,7 @@ public:
     ImageNodeInput m_velocityImage{"Velocity Image", 1};
     ImageNodeInput m_holdTimeImage{"Hold Time Image", 1};
     ImageNodeInput m_velocityMaskImage{"Velocity Mask Image", 1};
-    Scenegraph::Envelope m_holdTime{"Hold Time", 1.0f};
-    Scenegraph::Envelope m_velocityScale{"Velocity Scale", 1.0f};
-    Scenegraph::Envelope m_velocityUpdateRate{"Velocity Update Rate", 25.0f};
-    Scenegraph::Envelope m_resetHold{"Reset Hold", 0.0f};
+    Scenegraph::Envelope m_holdTime, m_velocityScale, m_velocityUpdateRate, m_resetHold;
     // Scene motion vectors as the velocity when no velocity image is linked.
     int32_t m_useSceneMotionVectors = 0;
 
@@ -75,6 +72,14 @@ private:
     D3D11::RenderTarget* m_previousSmallFrame = nullptr; // borrowed, kept across frames
     float m_flowTimer = 0.0f;
     std::unique_ptr<VisionProcessingUtils> m_vision;
+};
+
+using MotionDataMoshPostProcessParameter = Scenegraph::Parameter<MotionDataMoshPostProcess>;
+inline constexpr MotionDataMoshPostProcessParameter kMotionDataMoshPostProcessParameters[] = {
+        MotionDataMoshPostProcessParameter{&MotionDataMoshPostProcess::m_holdTime, "Hold Time", "1"}.Feeds("HOLDTIME"),
+        {&MotionDataMoshPostProcess::m_velocityScale, "Velocity Scale", "1"},
+        {&MotionDataMoshPostProcess::m_velocityUpdateRate, "Velocity Update Rate", "25"},
+        MotionDataMoshPostProcessParameter{&MotionDataMoshPostProcess::m_resetHold, "Reset Hold"}.Feeds("RESETHOLD"),
 };
 
 } // namespace Tessarine::Fwd

@@ -3,6 +3,7 @@
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/ShaderParam.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
@@ -13,11 +14,18 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+[[maybe_unused]] const bool g_noisePostProcessParametersListed =
+        Scenegraph::ListParameterTable("NoisePostProcess", kNoisePostProcessParameters);
+
 BaseShader* g_noiseEffect = nullptr;
 
 } // namespace
 
-NoisePostProcess::NoisePostProcess() { AcquireOwnEffect(); }
+NoisePostProcess::NoisePostProcess()
+{
+    Scenegraph::NameParameters(*this, kNoisePostProcessParameters);
+    AcquireOwnEffect();
+}
 
 NoisePostProcess::~NoisePostProcess()
 {
@@ -34,12 +42,8 @@ BaseShader* NoisePostProcess::AcquireOwnEffect()
 
 int32_t NoisePostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_amount, &m_scale, &m_intensity, &m_animationRate, &m_attack, &m_decay}) {
-        out.PushBack(e);
-        ++count;
-    }
-    return count;
+    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
+    return count + Scenegraph::ListParameters(out, *this, kNoisePostProcessParameters);
 }
 
 void NoisePostProcess::ApplyPostProcess(RenderContext* context, RenderManager* manager)
@@ -75,8 +79,7 @@ void NoisePostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, R
     const uint32_t sequence = GetSequenceIndex();
     BindBlendParameters(effect);
     effect->SetFloat("NOISEAMOUNT", amount);
-    effect->SetFloat("NOISESCALE", m_scale.GetValue());
-    effect->SetFloat("NOISEINTENSITY", m_intensity.GetValue());
+    FeedParameters(effect, *this, kNoisePostProcessParameters);
     effect->SetFloat("ANIMATIONRATE", rate);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("USELINES")) p->SetUInt(m_mode == kModeLines ? 1u : 0u);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("SEQUENCEINDEX")) p->SetUInt(sequence);

@@ -36,12 +36,7 @@ public:
     double GetNoiseTime() const { return m_noiseTime; }
     BaseShader* GetOwnEffect() const { return m_ownEffect; }
 
-    Scenegraph::Envelope m_amount{"Amount"};
-    Scenegraph::Envelope m_scale{"Scale"};
-    Scenegraph::Envelope m_intensity{"Intensity"};
-    Scenegraph::Envelope m_animationRate{"Animation Rate"};
-    Scenegraph::Envelope m_attack{"Attack"};
-    Scenegraph::Envelope m_decay{"Decay"};
+    Scenegraph::Envelope m_amount, m_scale, m_intensity, m_animationRate, m_attack, m_decay;
     int32_t m_whiteDots = 0;
     int32_t m_mode = kModePoints;
     int32_t m_crossFade = 0;
@@ -51,6 +46,16 @@ private:
 
     double m_noiseTime = 0.0;
     BaseShader* m_ownEffect = nullptr; // one reference on the shared effect
+};
+
+using NoisePostProcessParameter = Scenegraph::Parameter<NoisePostProcess>;
+inline constexpr NoisePostProcessParameter kNoisePostProcessParameters[] = {
+        {&NoisePostProcess::m_amount, "Amount"},
+        NoisePostProcessParameter{&NoisePostProcess::m_scale, "Scale"}.Feeds("NOISESCALE"),
+        NoisePostProcessParameter{&NoisePostProcess::m_intensity, "Intensity"}.Feeds("NOISEINTENSITY"),
+        {&NoisePostProcess::m_animationRate, "Animation Rate"},
+        {&NoisePostProcess::m_attack, "Attack"},
+        {&NoisePostProcess::m_decay, "Decay"},
 };
 
 } // namespace Tessarine::Fwd

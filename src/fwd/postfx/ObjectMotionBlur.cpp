@@ -24,6 +24,9 @@ namespace Gpu = Platform::Gpu;
 
 namespace {
 
+[[maybe_unused]] const bool g_objectMotionBlurParametersListed =
+        Scenegraph::ListParameterTable("ObjectMotionBlur", kObjectMotionBlurParameters);
+
 BaseShader* g_motionBlurEffect = nullptr;
 
 constexpr const char* kAccumulatorTargets[ObjectMotionBlur::kAccumulators] = {"RWRTEXTURE", "RWGTEXTURE", "RWBTEXTURE",
@@ -56,7 +59,7 @@ D3D11::RenderTargetCache* MotionCache()
 
 ObjectMotionBlur::ObjectMotionBlur()
 {
-    for (Scenegraph::Envelope* e : {&m_blurScale, &m_lockedFrameRate, &m_maxBlurLength, &m_lineStepSize}) e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kObjectMotionBlurParameters);
     AcquireOwnEffect();
 }
 
@@ -77,10 +80,8 @@ BaseShader* ObjectMotionBlur::AcquireOwnEffect()
 
 int32_t ObjectMotionBlur::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t base = BasePostProcessNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_blurScale, &m_lockedFrameRate, &m_maxBlurLength, &m_lineStepSize})
-        out.PushBack(e);
-    return base + 4;
+    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
+    return count + Scenegraph::ListParameters(out, *this, kObjectMotionBlurParameters);
 }
 
 void ObjectMotionBlur::Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,

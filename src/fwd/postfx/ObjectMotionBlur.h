@@ -57,10 +57,7 @@ public:
     }
     BaseShader* GetOwnEffect() const { return m_ownEffect; }
 
-    Scenegraph::Envelope m_blurScale{"Blur Scale", 1.0f};
-    Scenegraph::Envelope m_lockedFrameRate{"Locked Frame Rate", 30.0f};
-    Scenegraph::Envelope m_maxBlurLength{"Max Blur Length", 1.0f};
-    Scenegraph::Envelope m_lineStepSize{"Line Step Size", 1.0f};
+    Scenegraph::Envelope m_blurScale, m_lockedFrameRate, m_maxBlurLength, m_lineStepSize;
     int32_t m_lockFrameRate = 0;
     int32_t m_limitBlurLength = 0;
     int32_t m_lineTraceMode = 0; // 0 every pixel the line crosses, 1 stepped samples
@@ -76,6 +73,13 @@ private:
     bool m_keepAccumulators = false;
     D3D11::Texture* m_keptAccumulators[kAccumulators] = {};
     BaseShader* m_ownEffect = nullptr; // one reference on the shared effect
+};
+
+inline constexpr Scenegraph::Parameter<ObjectMotionBlur> kObjectMotionBlurParameters[] = {
+        {&ObjectMotionBlur::m_blurScale, "Blur Scale", "1"},
+        {&ObjectMotionBlur::m_lockedFrameRate, "Locked Frame Rate", "30"},
+        {&ObjectMotionBlur::m_maxBlurLength, "Max Blur Length", "1"},
+        {&ObjectMotionBlur::m_lineStepSize, "Line Step Size", "1"},
 };
 
 } // namespace Tessarine::Fwd

@@ -6,6 +6,7 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/Texture.h"
 #include "fwd/postfx/AffectingObjectMask.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
@@ -17,6 +18,9 @@
 namespace Tessarine::Fwd {
 
 namespace {
+
+[[maybe_unused]] const bool g_outlinePostProcessNodeParametersListed =
+        Scenegraph::ListParameterTable("OutlinePostProcessNode", kOutlinePostProcessNodeParameters);
 
 BaseShader* g_outlineEffect = nullptr;
 
@@ -32,7 +36,11 @@ void BindGBufferTexture(BaseShader* effect, const char* semantic, const char* se
 
 } // namespace
 
-OutlinePostProcessNode::OutlinePostProcessNode() { AcquireOwnEffect(); }
+OutlinePostProcessNode::OutlinePostProcessNode()
+{
+    Scenegraph::NameParameters(*this, kOutlinePostProcessNodeParameters);
+    AcquireOwnEffect();
+}
 
 OutlinePostProcessNode::~OutlinePostProcessNode()
 {
@@ -60,14 +68,8 @@ int32_t OutlinePostProcessNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 
 int32_t OutlinePostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e :
-         {&m_lineWidth, &m_materialAmount, &m_objectAmount, &m_normalAmount, &m_normalThreshold, &m_depthAmount,
-          &m_depthThreshold, &m_colourR, &m_colourG, &m_colourB, &m_colourA}) {
-        out.PushBack(e);
-        ++count;
-    }
-    return count;
+    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
+    return count + Scenegraph::ListParameters(out, *this, kOutlinePostProcessNodeParameters);
 }
 
 int32_t OutlinePostProcessNode::GetLineWidth() const { return int32_t(std::max(m_lineWidth.GetValue(), 1.0f)); }
@@ -103,12 +105,7 @@ bool OutlinePostProcessNode::DrawOutline(D3D11::RenderTarget*& colourBuffer, con
                                  m_colourA.GetValue()};
         p->SetFloat4(colour);
     }
-    effect->SetFloat("MATERIALAMOUNT", m_materialAmount.GetValue());
-    effect->SetFloat("OBJECTAMOUNT", m_objectAmount.GetValue());
-    effect->SetFloat("NORMALAMOUNT", m_normalAmount.GetValue());
-    effect->SetFloat("NORMALTHRESHOLD", m_normalThreshold.GetValue());
-    effect->SetFloat("DEPTHAMOUNT", m_depthAmount.GetValue());
-    effect->SetFloat("DEPTHTHRESHOLD", m_depthThreshold.GetValue());
+    FeedParameters(effect, *this, kOutlinePostProcessNodeParameters);
     effect->SetInt("IMAGEWIDTH", int32_t(colourBuffer->GetWidth()) / views);
     effect->SetInt("IMAGEHEIGHT", int32_t(colourBuffer->GetHeight()));
     effect->SetInt("NUMIMAGEVIEWPORTS", views);

@@ -51,22 +51,31 @@ public:
     BaseShader* GetOwnEffect() const { return m_ownEffect; }
 
     ObjectNodeInput m_affectedObjects{"Affected Objects", 1000};
-    Scenegraph::Envelope m_colourR{"Colour R"};
-    Scenegraph::Envelope m_colourG{"Colour G"};
-    Scenegraph::Envelope m_colourB{"Colour B"};
-    Scenegraph::Envelope m_colourA{"Colour A"};
-    Scenegraph::Envelope m_lineWidth{"Line Width"};
-    Scenegraph::Envelope m_materialAmount{"Material Amount"};
-    Scenegraph::Envelope m_objectAmount{"Object Amount"};
-    Scenegraph::Envelope m_normalAmount{"Normal Amount"};
-    Scenegraph::Envelope m_normalThreshold{"Normal Threshold"};
-    Scenegraph::Envelope m_depthAmount{"Depth Amount"};
-    Scenegraph::Envelope m_depthThreshold{"Depth Threshold"};
+    Scenegraph::Envelope m_colourR, m_colourG, m_colourB, m_colourA, m_lineWidth, m_materialAmount, m_objectAmount,
+            m_normalAmount, m_normalThreshold, m_depthAmount, m_depthThreshold;
 
 private:
     BaseShader* AcquireOwnEffect();
 
     BaseShader* m_ownEffect = nullptr; // one reference on the shared effect
+};
+
+using OutlinePostProcessNodeParameter = Scenegraph::Parameter<OutlinePostProcessNode>;
+inline constexpr OutlinePostProcessNodeParameter kOutlinePostProcessNodeParameters[] = {
+        {&OutlinePostProcessNode::m_lineWidth, "Line Width"},
+        OutlinePostProcessNodeParameter{&OutlinePostProcessNode::m_materialAmount, "Material Amount"}.Feeds(
+                "MATERIALAMOUNT"),
+        OutlinePostProcessNodeParameter{&OutlinePostProcessNode::m_objectAmount, "Object Amount"}.Feeds("OBJECTAMOUNT"),
+        OutlinePostProcessNodeParameter{&OutlinePostProcessNode::m_normalAmount, "Normal Amount"}.Feeds("NORMALAMOUNT"),
+        OutlinePostProcessNodeParameter{&OutlinePostProcessNode::m_normalThreshold, "Normal Threshold"}.Feeds(
+                "NORMALTHRESHOLD"),
+        OutlinePostProcessNodeParameter{&OutlinePostProcessNode::m_depthAmount, "Depth Amount"}.Feeds("DEPTHAMOUNT"),
+        OutlinePostProcessNodeParameter{&OutlinePostProcessNode::m_depthThreshold, "Depth Threshold"}.Feeds(
+                "DEPTHTHRESHOLD"),
+        {&OutlinePostProcessNode::m_colourR, "Colour R"},
+        {&OutlinePostProcessNode::m_colourG, "Colour G"},
+        {&OutlinePostProcessNode::m_colourB, "Colour B"},
+        {&OutlinePostProcessNode::m_colourA, "Colour A"},
 };
 
 } // namespace Tessarine::Fwd

@@ -6,6 +6,7 @@
 #include "d3d11/Texture.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/postfx/DistortionRandomTable.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
 
@@ -13,12 +14,19 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+[[maybe_unused]] const bool g_rGBDistortPostProcessParametersListed =
+        Scenegraph::ListParameterTable("RGBDistortPostProcess", kRGBDistortPostProcessParameters);
+
 BaseShader* g_rgbDistortEffect = nullptr;
 D3D11::Texture* g_rgbDistortTable = nullptr;
 
 } // namespace
 
-RGBDistortPostProcess::RGBDistortPostProcess() { AcquireOwnEffect(); }
+RGBDistortPostProcess::RGBDistortPostProcess()
+{
+    Scenegraph::NameParameters(*this, kRGBDistortPostProcessParameters);
+    AcquireOwnEffect();
+}
 
 RGBDistortPostProcess::~RGBDistortPostProcess()
 {
@@ -40,13 +48,8 @@ BaseShader* RGBDistortPostProcess::AcquireOwnEffect()
 
 int32_t RGBDistortPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_amount, &m_redDistortion, &m_greenDistortion, &m_blueDistortion,
-                                    &m_distortYScale, &m_sineScale, &m_noiseScale, &m_speed}) {
-        out.PushBack(e);
-        ++count;
-    }
-    return count;
+    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
+    return count + Scenegraph::ListParameters(out, *this, kRGBDistortPostProcessParameters);
 }
 
 int32_t RGBDistortPostProcess::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -74,11 +77,7 @@ void RGBDistortPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuff
                                   m_blueDistortion.GetValue()};
         p->SetFloat3(amounts);
     }
-    effect->SetFloat("SINESCALE", m_sineScale.GetValue());
-    effect->SetFloat("NOISESCALE", m_noiseScale.GetValue());
-    effect->SetFloat("DISTORTYSCALE", m_distortYScale.GetValue());
-    effect->SetFloat("SPEED", m_speed.GetValue());
-    effect->SetFloat("AMOUNT", m_amount.GetValue());
+    FeedParameters(effect, *this, kRGBDistortPostProcessParameters);
     effect->SetTexture("RANDOMTABLE", m_randomTable);
     BindDistortionMask(effect, m_maskImage);
     D3D11::ShaderParam* input = effect->GetVariableBySemantic("INPUTBUFFER");

@@ -31,14 +31,8 @@ public:
     D3D11::Texture* GetRandomTable() const { return m_randomTable; }
 
     ImageNodeInput m_maskImage{"Mask Image", 1000};
-    Scenegraph::Envelope m_redDistortion{"Red Distortion"};
-    Scenegraph::Envelope m_greenDistortion{"Green Distortion"};
-    Scenegraph::Envelope m_blueDistortion{"Blue Distortion"};
-    Scenegraph::Envelope m_distortYScale{"Disort Y Scale"};
-    Scenegraph::Envelope m_sineScale{"Sine Scale"};
-    Scenegraph::Envelope m_noiseScale{"Noise Scale"};
-    Scenegraph::Envelope m_amount{"Amount"};
-    Scenegraph::Envelope m_speed{"Speed"};
+    Scenegraph::Envelope m_redDistortion, m_greenDistortion, m_blueDistortion, m_distortYScale, m_sineScale,
+            m_noiseScale, m_amount, m_speed;
 
 private:
     BaseShader* AcquireOwnEffect();
@@ -46,6 +40,19 @@ private:
     BaseShader* m_ownEffect = nullptr;       // one reference on the shared effect
     D3D11::Texture* m_randomTable = nullptr; // one reference on the shared table
     BaseGeometry* m_strip = nullptr;         // owned, made on first use
+};
+
+using RGBDistortPostProcessParameter = Scenegraph::Parameter<RGBDistortPostProcess>;
+inline constexpr RGBDistortPostProcessParameter kRGBDistortPostProcessParameters[] = {
+        RGBDistortPostProcessParameter{&RGBDistortPostProcess::m_amount, "Amount"}.Feeds("AMOUNT"),
+        {&RGBDistortPostProcess::m_redDistortion, "Red Distortion"},
+        {&RGBDistortPostProcess::m_greenDistortion, "Green Distortion"},
+        {&RGBDistortPostProcess::m_blueDistortion, "Blue Distortion"},
+        RGBDistortPostProcessParameter{&RGBDistortPostProcess::m_distortYScale, "Disort Y Scale"}.Feeds(
+                "DISTORTYSCALE"),
+        RGBDistortPostProcessParameter{&RGBDistortPostProcess::m_sineScale, "Sine Scale"}.Feeds("SINESCALE"),
+        RGBDistortPostProcessParameter{&RGBDistortPostProcess::m_noiseScale, "Noise Scale"}.Feeds("NOISESCALE"),
+        RGBDistortPostProcessParameter{&RGBDistortPostProcess::m_speed, "Speed"}.Feeds("SPEED"),
 };
 
 } // namespace Tessarine::Fwd

@@ -5,6 +5,7 @@
 #include "d3d11/RenderTargetCache.h"
 #include "fwd/postfx/AffectingObjectMask.h"
 #include "fwd/postfx/PostEffectPasses.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
 #include "d3d11/DepthStencil.h"
@@ -19,11 +20,18 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+[[maybe_unused]] const bool g_radialBlurPostProcessParametersListed =
+        Scenegraph::ListParameterTable("RadialBlurPostProcess", kRadialBlurParameters);
+
 BaseShader* g_radialBlurEffect = nullptr;
 
 } // namespace
 
-RadialBlurPostProcess::RadialBlurPostProcess() { AcquireOwnEffect(); }
+RadialBlurPostProcess::RadialBlurPostProcess()
+{
+    Scenegraph::NameParameters(*this, kRadialBlurParameters);
+    AcquireOwnEffect();
+}
 
 RadialBlurPostProcess::~RadialBlurPostProcess()
 {
@@ -42,10 +50,7 @@ BaseShader* RadialBlurPostProcess::AcquireOwnEffect()
 int32_t RadialBlurPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    out.PushBack(&m_intensity);
-    out.PushBack(&m_blurScale);
-    out.PushBack(&m_threshold);
-    return count + 3;
+    return count + Scenegraph::ListParameters(out, *this, kRadialBlurParameters);
 }
 
 int32_t RadialBlurPostProcess::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -86,9 +91,7 @@ void RadialBlurPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuff
     BindBlendParameters(effect);
     const uint32_t mask = manager ? BuildAffectingObjectMask(m_affectedObjects, *manager) : kAllObjectsMask;
     effect->SetInt("AFFECTINGOBJECTMASK", int32_t(mask));
-    effect->SetFloat("INTENSITY", m_intensity.GetValue());
-    effect->SetFloat("BLURSCALE", m_blurScale.GetValue());
-    effect->SetFloat("THRESHOLD", m_threshold.GetValue());
+    FeedParameters(effect, *this, kRadialBlurParameters);
     float centre[2];
     GetBlurCentre(centre);
     PostEffectPasses::SetFloat2(effect, "BLURCENTREPOSITION", centre[0], centre[1]);

@@ -33,14 +33,19 @@ public:
     ImageNodeInput m_glowMaskImage{"Glow Mask Image", 1000};
     Scenegraph::NodeInput m_affectedObjects{"Affected Objects", 1000};
     Scenegraph::NodeInput m_transformController{"Transform Controller", 1000};
-    Scenegraph::Envelope m_intensity{"Intensity"};
-    Scenegraph::Envelope m_blurScale{"Blur Scale"};
-    Scenegraph::Envelope m_threshold{"Threshold"};
+    Scenegraph::Envelope m_intensity, m_blurScale, m_threshold;
 
 private:
     BaseShader* AcquireOwnEffect();
 
     BaseShader* m_ownEffect = nullptr; // one reference on the shared effect
+};
+
+using RadialBlurPostProcessParameter = Scenegraph::Parameter<RadialBlurPostProcess>;
+inline constexpr RadialBlurPostProcessParameter kRadialBlurParameters[] = {
+        RadialBlurPostProcessParameter{&RadialBlurPostProcess::m_intensity, "Intensity"}.Feeds("INTENSITY"),
+        RadialBlurPostProcessParameter{&RadialBlurPostProcess::m_blurScale, "Blur Scale"}.Feeds("BLURSCALE"),
+        RadialBlurPostProcessParameter{&RadialBlurPostProcess::m_threshold, "Threshold"}.Feeds("THRESHOLD"),
 };
 
 } // namespace Tessarine::Fwd

@@ -7,6 +7,7 @@
 #include "d3d11/Texture.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/postfx/FrameDelayPostProcessNode.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
@@ -18,6 +19,9 @@
 namespace Tessarine::Fwd {
 
 namespace {
+
+[[maybe_unused]] const bool g_randomTilePostProcessParametersListed =
+        Scenegraph::ListParameterTable("RandomTilePostProcess", kRandomTilePostProcessParameters);
 
 BaseShader* g_randomTilesEffect = nullptr;
 
@@ -40,9 +44,7 @@ D3D11::RenderTargetCache* TileCache()
 RandomTilePostProcess::RandomTilePostProcess()
 {
     m_frameDelayNode.AddAcceptedType(FrameDelayPostProcessNode::kTypeId);
-    for (Scenegraph::Envelope* e : {&m_tileSizeX, &m_tileSizeY, &m_numTilesX, &m_numTilesY, &m_randomisationXRange,
-                                    &m_randomisationYRange, &m_delayRange, &m_gapWidth})
-        e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kRandomTilePostProcessParameters);
     AcquireOwnEffect();
 }
 
@@ -63,13 +65,8 @@ BaseShader* RandomTilePostProcess::AcquireOwnEffect()
 
 int32_t RandomTilePostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_tileSizeX, &m_tileSizeY, &m_numTilesX, &m_numTilesY, &m_randomisationXRange,
-                                    &m_randomisationYRange, &m_delayRange, &m_gapWidth}) {
-        out.PushBack(e);
-        ++count;
-    }
-    return count;
+    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
+    return count + Scenegraph::ListParameters(out, *this, kRandomTilePostProcessParameters);
 }
 
 int32_t RandomTilePostProcess::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -227,9 +224,7 @@ void RandomTilePostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuff
     effect->SetTexture("RANDOMISATIONXTEXTURE", randomX);
     effect->SetTexture("RANDOMISATIONYTEXTURE", randomY);
     effect->SetTexture("DELAYTEXTURE", delayImage);
-    effect->SetFloat("RANDOMISATIONXRANGE", m_randomisationXRange.GetValue());
-    effect->SetFloat("RANDOMISATIONYRANGE", m_randomisationYRange.GetValue());
-    effect->SetFloat("DELAYRANGE", m_delayRange.GetValue());
+    FeedParameters(effect, *this, kRandomTilePostProcessParameters);
     effect->SetFloat("GAPWIDTH", std::max(m_gapWidth.GetValue(), 0.0f));
     effect->SetInt("SHOWOFFSETS", m_showOffsets ? 1 : 0);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("USEASABSOLUTEPOSITIONS"))

@@ -73,14 +73,8 @@ public:
     ImageNodeInput m_imageSources{"Image Sources", 1000};
     Scenegraph::NodeInput m_frameDelayNode{"Frame Delay Node", 1};
 
-    Scenegraph::Envelope m_tileSizeX{"Tile Size X", 0.0f};
-    Scenegraph::Envelope m_tileSizeY{"Tile Size Y", 0.0f};
-    Scenegraph::Envelope m_numTilesX{"Num Tiles X", 0.0f};
-    Scenegraph::Envelope m_numTilesY{"Num Tiles Y", 0.0f};
-    Scenegraph::Envelope m_randomisationXRange{"Randomisation X Range", 0.0f};
-    Scenegraph::Envelope m_randomisationYRange{"Randomisation Y Range", 0.0f};
-    Scenegraph::Envelope m_delayRange{"Delay Range", 0.0f};
-    Scenegraph::Envelope m_gapWidth{"Gap Width", 0.0f};
+    Scenegraph::Envelope m_tileSizeX, m_tileSizeY, m_numTilesX, m_numTilesY, m_randomisationXRange,
+            m_randomisationYRange, m_delayRange, m_gapWidth;
 
     bool m_useTileCount = false;
     bool m_showOffsets = false;
@@ -98,6 +92,20 @@ private:
     D3D11::RenderTarget* m_history[kHistorySize] = {};
     uint32_t m_lastPassCount = 0;
     BaseShader* m_ownEffect = nullptr; // one reference on the shared effect
+};
+
+using RandomTilePostProcessParameter = Scenegraph::Parameter<RandomTilePostProcess>;
+inline constexpr RandomTilePostProcessParameter kRandomTilePostProcessParameters[] = {
+        {&RandomTilePostProcess::m_tileSizeX, "Tile Size X"},
+        {&RandomTilePostProcess::m_tileSizeY, "Tile Size Y"},
+        {&RandomTilePostProcess::m_numTilesX, "Num Tiles X"},
+        {&RandomTilePostProcess::m_numTilesY, "Num Tiles Y"},
+        RandomTilePostProcessParameter{&RandomTilePostProcess::m_randomisationXRange, "Randomisation X Range"}.Feeds(
+                "RANDOMISATIONXRANGE"),
+        RandomTilePostProcessParameter{&RandomTilePostProcess::m_randomisationYRange, "Randomisation Y Range"}.Feeds(
+                "RANDOMISATIONYRANGE"),
+        RandomTilePostProcessParameter{&RandomTilePostProcess::m_delayRange, "Delay Range"}.Feeds("DELAYRANGE"),
+        {&RandomTilePostProcess::m_gapWidth, "Gap Width"},
 };
 
 } // namespace Tessarine::Fwd

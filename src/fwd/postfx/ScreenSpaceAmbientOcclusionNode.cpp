@@ -26,6 +26,9 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+[[maybe_unused]] const bool g_screenSpaceAmbientOcclusionNodeParametersListed =
+        Scenegraph::ListParameterTable("ScreenSpaceAmbientOcclusionNode", kScreenSpaceAmbientOcclusionNodeParameters);
+
 namespace OC = ObjectCompute;
 BaseShader* g_ssaoEffect = nullptr;
 
@@ -35,6 +38,7 @@ float Jitter(uint32_t k) { return float(Core::HashIndex(k)) * (1.0f / 4294967296
 
 ScreenSpaceAmbientOcclusionNode::ScreenSpaceAmbientOcclusionNode() : m_effect(g_ssaoEffect, kEffectName)
 {
+    Scenegraph::NameParameters(*this, kScreenSpaceAmbientOcclusionNodeParameters);
     m_objects.AddAcceptedType(ObjectNode::kTypeId);
 }
 
@@ -42,9 +46,8 @@ ScreenSpaceAmbientOcclusionNode::~ScreenSpaceAmbientOcclusionNode() = default;
 
 int32_t ScreenSpaceAmbientOcclusionNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t base = BasePostProcessNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_blurSize, &m_zBias, &m_maxRayDistance, &m_occlusionBlend}) out.PushBack(e);
-    return base + 4;
+    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
+    return count + Scenegraph::ListParameters(out, *this, kScreenSpaceAmbientOcclusionNodeParameters);
 }
 
 int32_t ScreenSpaceAmbientOcclusionNode::GetNodeInputs(Scenegraph::NodeInputList& out)

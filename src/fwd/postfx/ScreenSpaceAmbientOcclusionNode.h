@@ -59,10 +59,7 @@ public:
     int32_t GetLastRun() const { return m_lastRun; }
 
     Scenegraph::NodeInput m_objects{"Objects", 1000};
-    Scenegraph::Envelope m_blurSize{"Blur Size", 0.0f};
-    Scenegraph::Envelope m_zBias{"Z Bias", 0.0f};
-    Scenegraph::Envelope m_maxRayDistance{"Max Ray Distance", 0.0f};
-    Scenegraph::Envelope m_occlusionBlend{"Blend Amount", 1.0f};
+    Scenegraph::Envelope m_blurSize, m_zBias, m_maxRayDistance, m_occlusionBlend;
     int32_t m_applyMode = kLightingAndAmbient;
 
 private:
@@ -70,6 +67,13 @@ private:
     uint32_t m_seed = 1;
     int32_t m_lastRun = -1;
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_dispatchArguments;
+};
+
+inline constexpr Scenegraph::Parameter<ScreenSpaceAmbientOcclusionNode> kScreenSpaceAmbientOcclusionNodeParameters[] = {
+        {&ScreenSpaceAmbientOcclusionNode::m_blurSize, "Blur Size"},
+        {&ScreenSpaceAmbientOcclusionNode::m_zBias, "Z Bias"},
+        {&ScreenSpaceAmbientOcclusionNode::m_maxRayDistance, "Max Ray Distance"},
+        {&ScreenSpaceAmbientOcclusionNode::m_occlusionBlend, "Blend Amount", "1"},
 };
 
 } // namespace Tessarine::Fwd

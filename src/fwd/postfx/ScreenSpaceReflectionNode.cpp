@@ -13,6 +13,7 @@
 #include "fwd/postfx/ClassEffectHolder.h"
 #include "fwd/postfx/DeferredTilePass.h"
 #include "fwd/postfx/EnvironmentMapNode.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"
@@ -29,6 +30,9 @@ namespace Tessarine::Fwd {
 namespace Gpu = Platform::Gpu;
 
 namespace {
+
+[[maybe_unused]] const bool g_screenSpaceReflectionNodeParametersListed =
+        Scenegraph::ListParameterTable("ScreenSpaceReflectionNode", kScreenSpaceReflectionNodeParameters);
 
 BaseShader* g_ssrEffect = nullptr;
 
@@ -65,7 +69,7 @@ ScreenSpaceReflectionNode::ScreenSpaceReflectionNode()
 {
     m_environmentMap.AddAcceptedType(EnvironmentMapNode::kTypeId);
     m_affectedObjects.AddAcceptedType(ObjectNode::kTypeId);
-    for (Scenegraph::Envelope* e : {&m_minimumViewAngle, &m_stepSize, &m_envmapBrightness}) e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kScreenSpaceReflectionNodeParameters);
     m_classEffect = TakeClassEffect(g_ssrEffect, kEffectName);
 }
 
@@ -84,9 +88,8 @@ int32_t ScreenSpaceReflectionNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 
 int32_t ScreenSpaceReflectionNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t base = BasePostProcessNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_minimumViewAngle, &m_stepSize, &m_envmapBrightness}) out.PushBack(e);
-    return base + 3;
+    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
+    return count + Scenegraph::ListParameters(out, *this, kScreenSpaceReflectionNodeParameters);
 }
 
 float ScreenSpaceReflectionNode::GetStepSize() const
@@ -137,7 +140,7 @@ void ScreenSpaceReflectionNode::ApplyPostProcess(RenderContext* context, RenderM
     effect->SetInt("BASERANDOMSEED", int32_t(m_seed % kSeedModulus));
     effect->SetFloat("MINREFLECTIONDIRZ", std::min(m_minimumViewAngle.GetValue(), 1.0f));
     effect->SetFloat("MARCHSTEPFACTOR", GetStepSize());
-    effect->SetFloat("ENVMAPBRIGHTNESS", m_envmapBrightness.GetValue());
+    FeedParameters(effect, *this, kScreenSpaceReflectionNodeParameters);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("SSRDISCSAMPLES"))
         p->SetRawValue(renderer->GetJitteredGrid(), 64 * 4 * sizeof(float));
     const float invSize[2] = {1.0f / float(w), 1.0f / float(h)};

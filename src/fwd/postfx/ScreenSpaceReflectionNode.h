@@ -53,9 +53,7 @@ public:
 
     Scenegraph::NodeInput m_environmentMap;
     Scenegraph::NodeInput m_affectedObjects;
-    Scenegraph::Envelope m_minimumViewAngle{"Minimum View Angle", 0.0f};
-    Scenegraph::Envelope m_stepSize{"Step Size", 0.0f};
-    Scenegraph::Envelope m_envmapBrightness{"Envmap Brightness", 0.0f};
+    Scenegraph::Envelope m_minimumViewAngle, m_stepSize, m_envmapBrightness;
 
 private:
     BaseShader* CurrentEffect() const { return m_shader ? m_shader : m_classEffect; }
@@ -63,6 +61,14 @@ private:
     uint32_t m_seed = 1;
     D3D11::DrawIndirectArgumentBuffer* m_arguments = nullptr; // owned, made on first use
     BaseShader* m_classEffect = nullptr;                      // one reference on the shared effect
+};
+
+using ScreenSpaceReflectionNodeParameter = Scenegraph::Parameter<ScreenSpaceReflectionNode>;
+inline constexpr ScreenSpaceReflectionNodeParameter kScreenSpaceReflectionNodeParameters[] = {
+        {&ScreenSpaceReflectionNode::m_minimumViewAngle, "Minimum View Angle"},
+        {&ScreenSpaceReflectionNode::m_stepSize, "Step Size"},
+        ScreenSpaceReflectionNodeParameter{&ScreenSpaceReflectionNode::m_envmapBrightness, "Envmap Brightness"}.Feeds(
+                "ENVMAPBRIGHTNESS"),
 };
 
 } // namespace Tessarine::Fwd

@@ -2,17 +2,24 @@
 
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/geometry/PrimitiveGeometry.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/BaseShader.h"
 
 namespace Tessarine::Fwd {
 
 namespace {
 
+[[maybe_unused]] const bool g_screenWarpPostProcessParametersListed =
+        Scenegraph::ListParameterTable("ScreenWarpPostProcess", kScreenWarpPostProcessParameters);
+
 BaseShader* g_screenWarpEffect = nullptr;
 
 } // namespace
 
-ScreenWarpPostProcess::ScreenWarpPostProcess() : ImageWarpNode(g_screenWarpEffect, kEffectName, 0) {}
+ScreenWarpPostProcess::ScreenWarpPostProcess() : ImageWarpNode(g_screenWarpEffect, kEffectName, 0)
+{
+    Scenegraph::NameParameters(*this, kScreenWarpPostProcessParameters);
+}
 
 ScreenWarpPostProcess::~ScreenWarpPostProcess()
 {
@@ -27,14 +34,12 @@ void ScreenWarpPostProcess::Render(Scenegraph::RenderContext* context, Scenegrap
 int32_t ScreenWarpPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + AppendEnvelopes(out, {&m_amount, &m_innerRadius, &m_outerRadius});
+    return count + Scenegraph::ListParameters(out, *this, kScreenWarpPostProcessParameters);
 }
 
 void ScreenWarpPostProcess::BindWarpParameters(BaseShader* effect, RenderContext*, bool)
 {
-    effect->SetFloat("AMOUNT", m_amount.GetValue());
-    effect->SetFloat("INNERRADIUS", m_innerRadius.GetValue());
-    effect->SetFloat("OUTERRADIUS", m_outerRadius.GetValue());
+    FeedParameters(effect, *this, kScreenWarpPostProcessParameters);
 }
 
 void ScreenWarpPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context)

@@ -28,15 +28,20 @@ public:
 
     BaseGeometry* GetGrid() const { return m_grid; }
 
-    Scenegraph::Envelope m_amount{"Amount", 0.0f};
-    Scenegraph::Envelope m_innerRadius{"Inner Radius", 0.0f};
-    Scenegraph::Envelope m_outerRadius{"Outer Radius", 0.0f};
+    Scenegraph::Envelope m_amount, m_innerRadius, m_outerRadius;
 
 protected:
     void BindWarpParameters(BaseShader* effect, RenderContext* context, bool volume) override;
 
 private:
     BaseGeometry* m_grid = nullptr; // owned, made on first use
+};
+
+using ScreenWarpPostProcessParameter = Scenegraph::Parameter<ScreenWarpPostProcess>;
+inline constexpr ScreenWarpPostProcessParameter kScreenWarpPostProcessParameters[] = {
+        ScreenWarpPostProcessParameter{&ScreenWarpPostProcess::m_amount, "Amount"}.Feeds("AMOUNT"),
+        ScreenWarpPostProcessParameter{&ScreenWarpPostProcess::m_innerRadius, "Inner Radius"}.Feeds("INNERRADIUS"),
+        ScreenWarpPostProcessParameter{&ScreenWarpPostProcess::m_outerRadius, "Outer Radius"}.Feeds("OUTERRADIUS"),
 };
 
 } // namespace Tessarine::Fwd

@@ -1,11 +1,16 @@
 #include "fwd/postfx/SineRippleImageWarpNodes.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
 
 namespace Tessarine::Fwd {
 
 namespace {
+
+[[maybe_unused]] const bool g_sineRippleImageWarpNodesParametersListed =
+        Scenegraph::ListParameterTable("SineImageWarpNode", kSineImageWarpNodeParameters)
+        && Scenegraph::ListParameterTable("RippleImageWarpNode", kRippleImageWarpNodeParameters);
 
 BaseShader* g_sineWarpEffect = nullptr;
 BaseShader* g_rippleWarpEffect = nullptr;
@@ -14,6 +19,7 @@ BaseShader* g_rippleWarpEffect = nullptr;
 
 SineImageWarpNode::SineImageWarpNode() : ImageWarpNode(g_sineWarpEffect, kEffectName, kFalloffInput | kAnimationClock)
 {
+    Scenegraph::NameParameters(*this, kSineImageWarpNodeParameters);
 }
 
 SineImageWarpNode::~SineImageWarpNode() = default;
@@ -21,32 +27,28 @@ SineImageWarpNode::~SineImageWarpNode() = default;
 int32_t SineImageWarpNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count
-           + AppendEnvelopes(out, {&m_displacementAmount, &m_noiseAmount, &m_falloffRange, &m_maxDisplacement,
-                                   &m_animationRate, &m_sineScaleMajor, &m_sineScaleMinor});
+    return count + Scenegraph::ListParameters(out, *this, kSineImageWarpNodeParameters);
 }
 
 void SineImageWarpNode::BindWarpParameters(BaseShader* effect, RenderContext*, bool volume)
 {
-    effect->SetFloat("DISPLACEMENTAMOUNT", m_displacementAmount.GetValue());
-    effect->SetFloat("MAXDISPLACEMENT", m_maxDisplacement.GetValue());
+    FeedParameters(effect, *this, kSineImageWarpNodeParameters);
     effect->SetFloat("ANIMATIONTIME", GetAnimationTime());
     BindFalloff(effect, m_falloffRange.GetValue(), false);
-    effect->SetFloat("SINESCALEMAJORAXIS", m_sineScaleMajor.GetValue());
-    effect->SetFloat("SINESCALEMINORAXIS", m_sineScaleMinor.GetValue());
     if (volume) BindVolumeFalloff(effect, m_falloffRange.GetValue());
 }
 
-RippleImageWarpNode::RippleImageWarpNode() : ImageWarpNode(g_rippleWarpEffect, kEffectName, kFalloffInput) {}
+RippleImageWarpNode::RippleImageWarpNode() : ImageWarpNode(g_rippleWarpEffect, kEffectName, kFalloffInput)
+{
+    Scenegraph::NameParameters(*this, kRippleImageWarpNodeParameters);
+}
 
 RippleImageWarpNode::~RippleImageWarpNode() = default;
 
 int32_t RippleImageWarpNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count
-           + AppendEnvelopes(out, {&m_displacementAmount, &m_falloffRange, &m_maxDisplacement, &m_rippleSpeed,
-                                   &m_ripplePeakSharpness, &m_rippleScale, &m_rippleRepeatRate});
+    return count + Scenegraph::ListParameters(out, *this, kRippleImageWarpNodeParameters);
 }
 
 void RippleImageWarpNode::ApplyPostProcess(RenderContext* context, RenderManager* manager)
@@ -64,12 +66,7 @@ void RippleImageWarpNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer
 
 void RippleImageWarpNode::BindWarpParameters(BaseShader* effect, RenderContext*, bool)
 {
-    effect->SetFloat("DISPLACEMENTAMOUNT", m_displacementAmount.GetValue());
-    effect->SetFloat("MAXDISPLACEMENT", m_maxDisplacement.GetValue());
-    effect->SetFloat("RIPPLESPEED", m_rippleSpeed.GetValue());
-    effect->SetFloat("RIPPLEPEAKPOWER", m_ripplePeakSharpness.GetValue());
-    effect->SetFloat("RIPPLESCALE", m_rippleScale.GetValue());
-    effect->SetFloat("RIPPLEREPEATRATE", m_rippleRepeatRate.GetValue());
+    FeedParameters(effect, *this, kRippleImageWarpNodeParameters);
     BindFalloff(effect, m_falloffRange.GetValue(), true);
     effect->SetFloat("ANIMATIONTIME", GetAnimationTime());
 }

@@ -24,13 +24,8 @@ public:
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     float GetAnimationRate() const override { return m_animationRate.GetValue(); }
 
-    Scenegraph::Envelope m_displacementAmount{"Displacement Amount", 0.0f};
-    Scenegraph::Envelope m_noiseAmount{"Noise Amount", 0.0f}; // kept, does not change the image
-    Scenegraph::Envelope m_falloffRange{"Falloff Range", 0.0f};
-    Scenegraph::Envelope m_maxDisplacement{"Max Displacement", 10.0f};
-    Scenegraph::Envelope m_animationRate{"Animation Rate", 0.0f};
-    Scenegraph::Envelope m_sineScaleMajor{"Sine Scale Major Axis", 1.0f};
-    Scenegraph::Envelope m_sineScaleMinor{"Sine Scale Minor Axis", 1.0f};
+    Scenegraph::Envelope m_displacementAmount, m_noiseAmount, m_falloffRange, m_maxDisplacement, m_animationRate,
+            m_sineScaleMajor, m_sineScaleMinor;
 
 protected:
     void BindWarpParameters(BaseShader* effect, RenderContext* context, bool volume) override;
@@ -50,16 +45,41 @@ public:
     // tested by ApplyPostProcess only.
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
 
-    Scenegraph::Envelope m_displacementAmount{"Displacement Amount", 0.0f};
-    Scenegraph::Envelope m_falloffRange{"Falloff Range", 0.0f};
-    Scenegraph::Envelope m_maxDisplacement{"Max Displacement", 10.0f};
-    Scenegraph::Envelope m_rippleSpeed{"Ripple Speed", 1.0f};
-    Scenegraph::Envelope m_ripplePeakSharpness{"Ripple Peak Sharpness", 2.0f};
-    Scenegraph::Envelope m_rippleScale{"Ripple Scale", 1.0f};
-    Scenegraph::Envelope m_rippleRepeatRate{"Ripple Repeat Rate", 5.0f};
+    Scenegraph::Envelope m_displacementAmount, m_falloffRange, m_maxDisplacement, m_rippleSpeed, m_ripplePeakSharpness,
+            m_rippleScale, m_rippleRepeatRate;
 
 protected:
     void BindWarpParameters(BaseShader* effect, RenderContext* context, bool volume) override;
+};
+
+using SineImageWarpNodeParameter = Scenegraph::Parameter<SineImageWarpNode>;
+inline constexpr SineImageWarpNodeParameter kSineImageWarpNodeParameters[] = {
+        SineImageWarpNodeParameter{&SineImageWarpNode::m_displacementAmount, "Displacement Amount"}.Feeds(
+                "DISPLACEMENTAMOUNT"),
+        {&SineImageWarpNode::m_noiseAmount, "Noise Amount"}, // kept, does not change the image
+        {&SineImageWarpNode::m_falloffRange, "Falloff Range"},
+        SineImageWarpNodeParameter{&SineImageWarpNode::m_maxDisplacement, "Max Displacement", "10"}.Feeds(
+                "MAXDISPLACEMENT"),
+        {&SineImageWarpNode::m_animationRate, "Animation Rate"},
+        SineImageWarpNodeParameter{&SineImageWarpNode::m_sineScaleMajor, "Sine Scale Major Axis", "1"}.Feeds(
+                "SINESCALEMAJORAXIS"),
+        SineImageWarpNodeParameter{&SineImageWarpNode::m_sineScaleMinor, "Sine Scale Minor Axis", "1"}.Feeds(
+                "SINESCALEMINORAXIS"),
+};
+
+using RippleImageWarpNodeParameter = Scenegraph::Parameter<RippleImageWarpNode>;
+inline constexpr RippleImageWarpNodeParameter kRippleImageWarpNodeParameters[] = {
+        RippleImageWarpNodeParameter{&RippleImageWarpNode::m_displacementAmount, "Displacement Amount"}.Feeds(
+                "DISPLACEMENTAMOUNT"),
+        {&RippleImageWarpNode::m_falloffRange, "Falloff Range"},
+        RippleImageWarpNodeParameter{&RippleImageWarpNode::m_maxDisplacement, "Max Displacement", "10"}.Feeds(
+                "MAXDISPLACEMENT"),
+        RippleImageWarpNodeParameter{&RippleImageWarpNode::m_rippleSpeed, "Ripple Speed", "1"}.Feeds("RIPPLESPEED"),
+        RippleImageWarpNodeParameter{&RippleImageWarpNode::m_ripplePeakSharpness, "Ripple Peak Sharpness", "2"}.Feeds(
+                "RIPPLEPEAKPOWER"),
+        RippleImageWarpNodeParameter{&RippleImageWarpNode::m_rippleScale, "Ripple Scale", "1"}.Feeds("RIPPLESCALE"),
+        RippleImageWarpNodeParameter{&RippleImageWarpNode::m_rippleRepeatRate, "Ripple Repeat Rate", "5"}.Feeds(
+                "RIPPLEREPEATRATE"),
 };
 
 } // namespace Tessarine::Fwd

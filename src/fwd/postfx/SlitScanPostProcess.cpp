@@ -10,6 +10,7 @@
 #include "platform/gpu/Resource.h"
 #include "fwd/postfx/PostEffectPasses.h"
 #include "fwd/geometry/BaseGeometry.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/RenderContext.h"
 
 #include <algorithm>
@@ -18,6 +19,9 @@
 namespace Tessarine::Fwd {
 
 namespace {
+
+[[maybe_unused]] const bool g_slitScanPostProcessParametersListed =
+        Scenegraph::ListParameterTable("SlitScanPostProcess", kSlitScanPostProcessParameters);
 
 BaseShader* g_slitScanEffect = nullptr;
 namespace Gpu = Platform::Gpu;
@@ -37,7 +41,7 @@ const char* SlitScanTechnique(int32_t direction)
 
 SlitScanPostProcess::SlitScanPostProcess() : m_ownEffect(g_slitScanEffect, kEffectName)
 {
-    for (Scenegraph::Envelope* e : {&m_numSlices, &m_delayRange, &m_gapWidth}) e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kSlitScanPostProcessParameters);
     m_ownEffect.Acquire();
 }
 
@@ -49,12 +53,8 @@ SlitScanPostProcess::~SlitScanPostProcess()
 
 int32_t SlitScanPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_numSlices, &m_delayRange, &m_gapWidth}) {
-        out.PushBack(e);
-        ++count;
-    }
-    return count;
+    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
+    return count + Scenegraph::ListParameters(out, *this, kSlitScanPostProcessParameters);
 }
 
 int32_t SlitScanPostProcess::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -134,7 +134,7 @@ void SlitScanPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer
 
     effect->SetTexture("ORIGINALINPUTBUFFER", colourBuffer->GetTexture());
     effect->SetFloat("SLICEWIDTH", 1.0f / float(strips));
-    effect->SetFloat("DELAYRANGE", m_delayRange.GetValue());
+    FeedParameters(effect, *this, kSlitScanPostProcessParameters);
     effect->SetFloat("BLENDAMOUNT", m_blendAmount.GetValue());
     effect->SetFloat("GAPWIDTH", std::max(m_gapWidth.GetValue(), 0.0f));
 

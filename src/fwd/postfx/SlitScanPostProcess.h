@@ -40,9 +40,7 @@ public:
     BaseShader* GetOwnEffect() const { return m_ownEffect.Get(); }
 
     Scenegraph::NodeInput m_frameDelayNode{"Frame Delay Node", 1};
-    Scenegraph::Envelope m_numSlices{"Num Slices", 0.0f};
-    Scenegraph::Envelope m_delayRange{"Delay Range", 0.0f};
-    Scenegraph::Envelope m_gapWidth{"Gap Width", 0.0f};
+    Scenegraph::Envelope m_numSlices, m_delayRange, m_gapWidth;
     int32_t m_direction = kDirectionX;
 
 private:
@@ -51,6 +49,13 @@ private:
 
     ClassEffectHolder m_ownEffect;
     D3D11::RenderTarget* m_ring[kMaxFrames] = {}; // entry 0 the newest, borrowed from the cache
+};
+
+using SlitScanPostProcessParameter = Scenegraph::Parameter<SlitScanPostProcess>;
+inline constexpr SlitScanPostProcessParameter kSlitScanPostProcessParameters[] = {
+        {&SlitScanPostProcess::m_numSlices, "Num Slices"},
+        SlitScanPostProcessParameter{&SlitScanPostProcess::m_delayRange, "Delay Range"}.Feeds("DELAYRANGE"),
+        {&SlitScanPostProcess::m_gapWidth, "Gap Width"},
 };
 
 } // namespace Tessarine::Fwd

@@ -4,6 +4,7 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "fwd/postfx/PostEffectPasses.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
@@ -15,11 +16,18 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+[[maybe_unused]] const bool g_streaksPostProcessNodeParametersListed =
+        Scenegraph::ListParameterTable("StreaksPostProcessNode", kStreaksPostProcessNodeParameters);
+
 BaseShader* g_streaksEffect = nullptr;
 
 } // namespace
 
-StreaksPostProcessNode::StreaksPostProcessNode() { AcquireOwnEffect(); }
+StreaksPostProcessNode::StreaksPostProcessNode()
+{
+    Scenegraph::NameParameters(*this, kStreaksPostProcessNodeParameters);
+    AcquireOwnEffect();
+}
 
 StreaksPostProcessNode::~StreaksPostProcessNode()
 {
@@ -37,10 +45,7 @@ BaseShader* StreaksPostProcessNode::AcquireOwnEffect()
 int32_t StreaksPostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e :
-         {&m_streakLength, &m_intensity, &m_threshold, &m_numStreakAngles, &m_angleOffset, &m_angleStep})
-        out.PushBack(e);
-    return count + 6;
+    return count + Scenegraph::ListParameters(out, *this, kStreaksPostProcessNodeParameters);
 }
 
 void StreaksPostProcessNode::ApplyPostProcess(RenderContext* context, RenderManager* manager)
@@ -78,9 +83,7 @@ void StreaksPostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBuf
     BaseGeometry* quad = GetQuadGeometry();
 
     PostEffectPasses::SetTarget(effect, "INPUTBUFFER", colourBuffer);
-    effect->SetFloat("STREAKLENGTH", m_streakLength.GetValue());
-    effect->SetFloat("STREAKBRIGHTNESS", m_intensity.GetValue());
-    effect->SetFloat("THRESHOLD", m_threshold.GetValue());
+    FeedParameters(effect, *this, kStreaksPostProcessNodeParameters);
 
     D3D11::RenderTarget* thresholded = cache->GetRenderTarget(a, b, kHalfFormat, 1);
     if (!thresholded) return;

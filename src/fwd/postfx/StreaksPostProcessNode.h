@@ -32,17 +32,22 @@ public:
     void GetDirection(int32_t k, int32_t halfWidth, int32_t halfHeight, float out[2]) const;
     BaseShader* GetOwnEffect() const { return m_ownEffect; }
 
-    Scenegraph::Envelope m_streakLength{"Streak Length"};
-    Scenegraph::Envelope m_intensity{"Intensity"};
-    Scenegraph::Envelope m_threshold{"Threshold"};
-    Scenegraph::Envelope m_numStreakAngles{"Num Streak Angles"};
-    Scenegraph::Envelope m_angleOffset{"Angle Offset"};
-    Scenegraph::Envelope m_angleStep{"Angle Step"};
+    Scenegraph::Envelope m_streakLength, m_intensity, m_threshold, m_numStreakAngles, m_angleOffset, m_angleStep;
 
 private:
     BaseShader* AcquireOwnEffect();
 
     BaseShader* m_ownEffect = nullptr; // one reference on the shared effect
+};
+
+using StreaksPostProcessNodeParameter = Scenegraph::Parameter<StreaksPostProcessNode>;
+inline constexpr StreaksPostProcessNodeParameter kStreaksPostProcessNodeParameters[] = {
+        StreaksPostProcessNodeParameter{&StreaksPostProcessNode::m_streakLength, "Streak Length"}.Feeds("STREAKLENGTH"),
+        StreaksPostProcessNodeParameter{&StreaksPostProcessNode::m_intensity, "Intensity"}.Feeds("STREAKBRIGHTNESS"),
+        StreaksPostProcessNodeParameter{&StreaksPostProcessNode::m_threshold, "Threshold"}.Feeds("THRESHOLD"),
+        {&StreaksPostProcessNode::m_numStreakAngles, "Num Streak Angles"},
+        {&StreaksPostProcessNode::m_angleOffset, "Angle Offset"},
+        {&StreaksPostProcessNode::m_angleStep, "Angle Step"},
 };
 
 } // namespace Tessarine::Fwd

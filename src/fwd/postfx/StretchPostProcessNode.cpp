@@ -1,11 +1,15 @@
 #include "fwd/postfx/StretchPostProcessNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
 
 namespace Tessarine::Fwd {
 
 namespace {
+
+[[maybe_unused]] const bool g_stretchPostProcessNodeParametersListed =
+        Scenegraph::ListParameterTable("StretchPostProcessNode", kStretchParameters);
 
 BaseShader* g_stretchEffect = nullptr;
 
@@ -14,19 +18,15 @@ BaseShader* g_stretchEffect = nullptr;
 StretchPostProcessNode::StretchPostProcessNode()
     : ImageWarpNode(g_stretchEffect, kEffectName, kVolumeTestsActive)
 {
-    for (Scenegraph::Envelope* e : {&m_amount, &m_position, &m_rotation}) e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kStretchParameters);
 }
 
 StretchPostProcessNode::~StretchPostProcessNode() = default;
 
 int32_t StretchPostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_amount, &m_position, &m_rotation}) {
-        out.PushBack(e);
-        ++count;
-    }
-    return count;
+    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
+    return count + Scenegraph::ListParameters(out, *this, kStretchParameters);
 }
 
 int32_t StretchPostProcessNode::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -38,9 +38,8 @@ int32_t StretchPostProcessNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 void StretchPostProcessNode::BindWarpParameters(BaseShader* effect, RenderContext* context, bool)
 {
     effect->SetTexture("BUMPWARPIMAGE", m_imageNode.GetTextureAndTransform(context, nullptr));
-    effect->SetFloat("AMOUNT", m_amount.GetValue());
+    FeedParameters(effect, *this, kStretchParameters);
     effect->SetFloat("STRETCHPOSITION", m_position.GetValue() * 0.5f + 0.5f);
-    effect->SetFloat("STRETCHROTATION", m_rotation.GetValue());
 }
 
 } // namespace Tessarine::Fwd

@@ -26,12 +26,17 @@ public:
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
 
     ImageNodeInput m_imageNode{"Image Node", 1};
-    Scenegraph::Envelope m_amount{"Amount", 0.0f};
-    Scenegraph::Envelope m_position{"Position", 0.0f};
-    Scenegraph::Envelope m_rotation{"Rotation", 0.0f};
+    Scenegraph::Envelope m_amount, m_position, m_rotation;
 
 protected:
     void BindWarpParameters(BaseShader* effect, RenderContext* context, bool volume) override;
+};
+
+using StretchPostProcessNodeParameter = Scenegraph::Parameter<StretchPostProcessNode>;
+inline constexpr StretchPostProcessNodeParameter kStretchParameters[] = {
+        StretchPostProcessNodeParameter{&StretchPostProcessNode::m_amount, "Amount"}.Feeds("AMOUNT"),
+        {&StretchPostProcessNode::m_position, "Position"},
+        StretchPostProcessNodeParameter{&StretchPostProcessNode::m_rotation, "Rotation"}.Feeds("STRETCHROTATION"),
 };
 
 } // namespace Tessarine::Fwd

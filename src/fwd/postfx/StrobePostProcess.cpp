@@ -10,6 +10,9 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+[[maybe_unused]] const bool g_strobePostProcessParametersListed =
+        Scenegraph::ListParameterTable("StrobePostProcess", kStrobePostProcessParameters);
+
 BaseShader* g_strobeEffect = nullptr;
 
 bool StrobeOdd(double phase)
@@ -24,7 +27,7 @@ bool StrobeOdd(double phase)
 
 StrobePostProcess::StrobePostProcess() : m_ownEffect(g_strobeEffect, kEffectName)
 {
-    m_rate.Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kStrobePostProcessParameters);
     m_ownEffect.Acquire();
 }
 
@@ -41,8 +44,7 @@ void StrobePostProcess::Render(Scenegraph::RenderContext* context, Scenegraph::B
 int32_t StrobePostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    out.PushBack(&m_rate);
-    return count + 1;
+    return count + Scenegraph::ListParameters(out, *this, kStrobePostProcessParameters);
 }
 
 void StrobePostProcess::ApplyPostProcess(RenderContext* context, RenderManager* manager)

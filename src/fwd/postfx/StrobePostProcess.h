@@ -31,7 +31,7 @@ public:
 
     BaseShader* GetOwnEffect() const { return m_ownEffect.Get(); }
 
-    Scenegraph::Envelope m_rate{"Rate", 0.0f};
+    Scenegraph::Envelope m_rate;
     int32_t m_strobeMode = 0; // 0 constant colour, 1 invert
     int32_t m_timeMode = 0;   // 0 frames per phase, 1 phases per second
     float m_strobeColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -39,6 +39,10 @@ public:
 
 private:
     ClassEffectHolder m_ownEffect;
+};
+
+inline constexpr Scenegraph::Parameter<StrobePostProcess> kStrobePostProcessParameters[] = {
+        {&StrobePostProcess::m_rate, "Rate"},
 };
 
 } // namespace Tessarine::Fwd

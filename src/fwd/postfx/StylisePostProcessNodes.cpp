@@ -8,6 +8,7 @@
 #include "d3d11/Texture.h"
 #include "fwd/postfx/PostEffectPasses.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 
@@ -25,15 +26,17 @@ BaseShader* g_pixellateEffect = nullptr;
 BaseShader* g_dotMatrixEffect = nullptr;
 D3D11::Texture* g_pixellateDitherTexture = nullptr;
 
-int32_t ListStyliseEnvelopes(BasePostProcessNode& node, Scenegraph::EnvelopeList& out,
-                             std::initializer_list<Scenegraph::Envelope*> own)
+[[maybe_unused]] const bool g_styliseParametersListed =
+        Scenegraph::ListParameterTable("VHSScanlinePostProcess", kScanlineParameters)
+        && Scenegraph::ListParameterTable("SharpenPostProcess", kSharpenParameters)
+        && Scenegraph::ListParameterTable("PixellatePostProcess", kPixellateParameters)
+        && Scenegraph::ListParameterTable("DotMatrixPostProcess", kDotMatrixParameters);
+
+template <class N, size_t K>
+int32_t ListStyliseEnvelopes(N& node, Scenegraph::EnvelopeList& out, const Scenegraph::Parameter<N> (&table)[K])
 {
-    int32_t count = node.BasePostProcessNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : own) {
-        out.PushBack(e);
-        ++count;
-    }
-    return count;
+    const int32_t count = node.BasePostProcessNode::GetEnvelopes(out);
+    return count + Scenegraph::ListParameters(out, node, table);
 }
 
 // The effect to draw with: the node's slot, filled with the class's own
@@ -49,22 +52,13 @@ void SetStyliseTexture(BaseShader* effect, const char* semantic, D3D11::Texture*
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetTexture(texture);
 }
 
-// Cell counts and step counts below 1 divide by zero in the effects.
-float AtLeastOne(float value) { return value >= 1.0f ? value : 1.0f; }
-
-// "Resolution", the cells down the screen, as the effects take it (the
-// document's record of a value outside is its node type's).
-float StyliseResolution(float value)
-{
-    return std::isnan(value) ? 1.0f : std::clamp(value, 1.0f, kMaxStyliseResolution);
-}
-
 } // namespace
 
 // ---- VHS scanlines ----
 
 VHSScanlinePostProcess::VHSScanlinePostProcess() : m_ownEffect(g_scanlineEffect, kEffectName)
 {
+    Scenegraph::NameParameters(*this, kScanlineParameters);
     m_ownEffect.Acquire();
 }
 
@@ -75,7 +69,7 @@ void VHSScanlinePostProcess::Render(Scenegraph::RenderContext* context, Scenegra
 
 int32_t VHSScanlinePostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    return ListStyliseEnvelopes(*this, out, {&m_amount, &m_scaleX, &m_scaleY, &m_intensity});
+    return ListStyliseEnvelopes(*this, out, kScanlineParameters);
 }
 
 void VHSScanlinePostProcess::ApplyPostProcess(RenderContext* context, RenderManager* manager)
@@ -89,9 +83,8 @@ void VHSScanlinePostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuf
     BaseShader* effect = StyliseEffect(m_shader, m_ownEffect);
     if (!effect) return;
     BindBlendParameters(effect);
-    effect->SetFloat("NOISEAMOUNT", m_amount.GetValue());
+    FeedParameters(effect, *this, kScanlineParameters);
     PostEffectPasses::SetFloat2(effect, "NOISESCALE", m_scaleX.GetValue(), m_scaleY.GetValue());
-    effect->SetFloat("NOISEINTENSITY", m_intensity.GetValue());
     SetStyliseTexture(effect, "INPUTBUFFER", colourBuffer->GetTexture());
     DrawIntoNewTarget(effect, "ApplyScanlines", colourBuffer, context);
     SetStyliseTexture(effect, "INPUTBUFFER", nullptr);
@@ -99,7 +92,11 @@ void VHSScanlinePostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuf
 
 // ---- sharpen ----
 
-SharpenPostProcess::SharpenPostProcess() : m_ownEffect(g_sharpenEffect, kEffectName) { m_ownEffect.Acquire(); }
+SharpenPostProcess::SharpenPostProcess() : m_ownEffect(g_sharpenEffect, kEffectName)
+{
+    Scenegraph::NameParameters(*this, kSharpenParameters);
+    m_ownEffect.Acquire();
+}
 
 void SharpenPostProcess::Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)
 {
@@ -108,7 +105,7 @@ void SharpenPostProcess::Render(Scenegraph::RenderContext* context, Scenegraph::
 
 int32_t SharpenPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    return ListStyliseEnvelopes(*this, out, {&m_amount, &m_radius});
+    return ListStyliseEnvelopes(*this, out, kSharpenParameters);
 }
 
 void SharpenPostProcess::ApplyPostProcess(RenderContext* context, RenderManager* manager)
@@ -125,8 +122,7 @@ void SharpenPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer,
     const float w = float(colourBuffer->GetWidth()), h = float(colourBuffer->GetHeight());
     const float radius = m_radius.GetValue();
     BindBlendParameters(effect);
-    effect->SetFloat("AMOUNT", m_amount.GetValue());
-    effect->SetFloat("RADIUS", radius);
+    FeedParameters(effect, *this, kSharpenParameters);
     PostEffectPasses::SetFloat2(effect, "BLURSTEPSIZE", radius / w, radius / h);
 
     // The blur: horizontal then vertical, iterated.
@@ -169,6 +165,7 @@ const uint8_t PixellatePostProcess::kDitherTable[64] = {
 
 PixellatePostProcess::PixellatePostProcess() : m_ownEffect(g_pixellateEffect, kEffectName)
 {
+    Scenegraph::NameParameters(*this, kPixellateParameters);
     m_ownEffect.Acquire();
     if (D3D11::RenderDevice::GetGpuDevice())
         m_ditherTexture = TakeShared(g_pixellateDitherTexture, []() -> D3D11::Texture* {
@@ -189,7 +186,7 @@ void PixellatePostProcess::Render(Scenegraph::RenderContext* context, Scenegraph
 
 int32_t PixellatePostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    return ListStyliseEnvelopes(*this, out, {&m_resolution, &m_quantisationSteps});
+    return ListStyliseEnvelopes(*this, out, kPixellateParameters);
 }
 
 void PixellatePostProcess::ApplyPostProcess(RenderContext* context, RenderManager* manager)
@@ -203,10 +200,9 @@ void PixellatePostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffe
     BaseShader* effect = StyliseEffect(m_shader, m_ownEffect);
     if (!effect) return;
     BindBlendParameters(effect);
-    effect->SetFloat("RESOLUTION", StyliseResolution(m_resolution.GetValue()));
+    FeedParameters(effect, *this, kPixellateParameters);
     SetStyliseTexture(effect, "INPUTBUFFER", colourBuffer->GetTexture());
     effect->SetInt("QUANTISATIONMODE", m_quantisationMode);
-    effect->SetFloat("QUANTISATIONSTEPCOUNT", AtLeastOne(m_quantisationSteps.GetValue()));
     effect->SetInt("CRTEMULATIONENABLED", m_crtEmulation);
     SetStyliseTexture(effect, "DITHERTEXTURE", m_ditherTexture);
     // Without the mask, the pass made for the quantisation mode (it reads
@@ -224,6 +220,7 @@ void PixellatePostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffe
 
 DotMatrixPostProcess::DotMatrixPostProcess() : m_ownEffect(g_dotMatrixEffect, kEffectName)
 {
+    Scenegraph::NameParameters(*this, kDotMatrixParameters);
     m_ownEffect.Acquire();
 }
 
@@ -234,7 +231,7 @@ void DotMatrixPostProcess::Render(Scenegraph::RenderContext* context, Scenegraph
 
 int32_t DotMatrixPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    return ListStyliseEnvelopes(*this, out, {&m_resolution});
+    return ListStyliseEnvelopes(*this, out, kDotMatrixParameters);
 }
 
 void DotMatrixPostProcess::ApplyPostProcess(RenderContext* context, RenderManager* manager)
@@ -263,7 +260,7 @@ void DotMatrixPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffe
     if (!effect) return;
     D3D11::Texture* tile = GetTileTexture();
     BindBlendParameters(effect);
-    effect->SetFloat("RESOLUTION", StyliseResolution(m_resolution.GetValue()));
+    FeedParameters(effect, *this, kDotMatrixParameters);
     SetStyliseTexture(effect, "INPUTBUFFER", colourBuffer->GetTexture());
     SetStyliseTexture(effect, "IMAGETEXTURE", tile);
     PostEffectPasses::SetFloat2(effect, "EFFECTFACTORS", (m_mode & kModeScale) ? 1.0f : 0.0f,

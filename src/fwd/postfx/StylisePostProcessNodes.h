@@ -17,6 +17,8 @@
 #include "fwd/postfx/BasePostProcessNode.h"
 #include "fwd/postfx/ClassEffectHolder.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace Tessarine::D3D11 {
@@ -30,6 +32,15 @@ namespace Tessarine::Fwd {
 // cell of its own already (an infinite count would leave the effects none).
 inline constexpr float kMaxStyliseResolution = 16384.0f;
 
+// "Resolution" as the effects take it (not a number counts as one cell;
+// the document's record of a value outside is its node type's).
+inline float StyliseResolutionOf(float value)
+{
+    return std::isnan(value) ? 1.0f : std::clamp(value, 1.0f, kMaxStyliseResolution);
+}
+// Step counts below 1 (or not a number) divide by zero in the effect.
+inline float StyliseAtLeastOne(float value) { return value >= 1.0f ? value : 1.0f; }
+
 class VHSScanlinePostProcess : public BasePostProcessNode {
 public:
     static constexpr const char* kEffectName = "VHSScanlinePostProcessShader.fx";
@@ -42,10 +53,7 @@ public:
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
     BaseShader* GetOwnEffect() const { return m_ownEffect.Get(); }
 
-    Scenegraph::Envelope m_amount{"Amount", 0.0f};
-    Scenegraph::Envelope m_scaleX{"Scale X", 0.0f};
-    Scenegraph::Envelope m_scaleY{"Scale Y", 0.0f};
-    Scenegraph::Envelope m_intensity{"Intensity", 0.0f};
+    Scenegraph::Envelope m_amount, m_scaleX, m_scaleY, m_intensity;
 
 private:
     ClassEffectHolder m_ownEffect;
@@ -63,8 +71,7 @@ public:
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
     BaseShader* GetOwnEffect() const { return m_ownEffect.Get(); }
 
-    Scenegraph::Envelope m_amount{"Amount", 0.0f};
-    Scenegraph::Envelope m_radius{"Radius", 0.0f};
+    Scenegraph::Envelope m_amount, m_radius;
     int32_t m_blurIterations = 2;
 
 private:
@@ -95,8 +102,7 @@ public:
     // Draw the pass made for the settings (the same pixels, quicker where
     // both sides of a branch run); false: the one pass that reads them all.
     bool m_passPerSetting = true;
-    Scenegraph::Envelope m_resolution{"Resolution", 0.0f};
-    Scenegraph::Envelope m_quantisationSteps{"Colour Quantisation Steps", 0.0f};
+    Scenegraph::Envelope m_resolution, m_quantisationSteps;
 
 private:
     ClassEffectHolder m_ownEffect;
@@ -131,11 +137,42 @@ public:
     int32_t m_tilesAcross = 0;
     int32_t m_tilesDown = 0;
     int32_t m_tileLayout = 0;
-    Scenegraph::Envelope m_resolution{"Resolution", 0.0f};
+    Scenegraph::Envelope m_resolution;
 
 private:
     ClassEffectHolder m_ownEffect;
     D3D11::Texture* m_tileTexture = nullptr; // not owned
+};
+
+using ScanlineParameter = Scenegraph::Parameter<VHSScanlinePostProcess>;
+inline constexpr ScanlineParameter kScanlineParameters[] = {
+        ScanlineParameter{&VHSScanlinePostProcess::m_amount, "Amount"}.Feeds("NOISEAMOUNT"),
+        {&VHSScanlinePostProcess::m_scaleX, "Scale X"},
+        {&VHSScanlinePostProcess::m_scaleY, "Scale Y"},
+        ScanlineParameter{&VHSScanlinePostProcess::m_intensity, "Intensity"}.Feeds("NOISEINTENSITY"),
+};
+
+using SharpenParameter = Scenegraph::Parameter<SharpenPostProcess>;
+inline constexpr SharpenParameter kSharpenParameters[] = {
+        SharpenParameter{&SharpenPostProcess::m_amount, "Amount"}.Feeds("AMOUNT"),
+        {&SharpenPostProcess::m_radius, "Radius"},
+};
+
+using PixellateParameter = Scenegraph::Parameter<PixellatePostProcess>;
+inline constexpr PixellateParameter kPixellateParameters[] = {
+        PixellateParameter{&PixellatePostProcess::m_resolution, "Resolution"}
+                .Feeds("RESOLUTION")
+                .Shaped(&StyliseResolutionOf),
+        PixellateParameter{&PixellatePostProcess::m_quantisationSteps, "Colour Quantisation Steps"}
+                .Feeds("QUANTISATIONSTEPCOUNT")
+                .Shaped(&StyliseAtLeastOne),
+};
+
+using DotMatrixParameter = Scenegraph::Parameter<DotMatrixPostProcess>;
+inline constexpr DotMatrixParameter kDotMatrixParameters[] = {
+        DotMatrixParameter{&DotMatrixPostProcess::m_resolution, "Resolution"}
+                .Feeds("RESOLUTION")
+                .Shaped(&StyliseResolutionOf),
 };
 
 } // namespace Tessarine::Fwd

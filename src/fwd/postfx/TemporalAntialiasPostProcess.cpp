@@ -24,6 +24,9 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+[[maybe_unused]] const bool g_temporalAntialiasPostProcessParametersListed =
+        Scenegraph::ListParameterTable("TemporalAntialiasPostProcess", kTemporalAntialiasPostProcessParameters);
+
 BaseShader* g_temporalAntialiasEffect = nullptr;
 
 constexpr float kTemporalJitterNoise = 0.1f;
@@ -38,7 +41,11 @@ void TemporalSetMatrix(BaseShader* effect, const char* semantic, const Core::Mat
 
 } // namespace
 
-TemporalAntialiasPostProcess::TemporalAntialiasPostProcess() { AcquireOwnEffect(); }
+TemporalAntialiasPostProcess::TemporalAntialiasPostProcess()
+{
+    Scenegraph::NameParameters(*this, kTemporalAntialiasPostProcessParameters);
+    AcquireOwnEffect();
+}
 
 TemporalAntialiasPostProcess::~TemporalAntialiasPostProcess()
 {
@@ -58,8 +65,7 @@ BaseShader* TemporalAntialiasPostProcess::AcquireOwnEffect()
 int32_t TemporalAntialiasPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    out.PushBack(&m_softness);
-    return count + 1;
+    return count + Scenegraph::ListParameters(out, *this, kTemporalAntialiasPostProcessParameters);
 }
 
 void TemporalAntialiasPostProcess::ReleaseFrameResources() { PostEffectPasses::GiveBack(m_history); }

@@ -61,7 +61,7 @@ public:
     D3D11::RenderTarget* GetHistory() const { return m_history; }
     uint32_t GetFrameIndex() const { return m_frameIndex; }
 
-    Scenegraph::Envelope m_softness{"Softness"};
+    Scenegraph::Envelope m_softness;
     bool m_useMotionVectors = false;
 
 private:
@@ -80,6 +80,10 @@ private:
     Core::Matrix44 m_previousView[kMaxViews];
     Core::Matrix44 m_previousProjection[kMaxViews];
     float m_previousEye[kMaxViews][3] = {};
+};
+
+inline constexpr Scenegraph::Parameter<TemporalAntialiasPostProcess> kTemporalAntialiasPostProcessParameters[] = {
+        {&TemporalAntialiasPostProcess::m_softness, "Softness"},
 };
 
 } // namespace Tessarine::Fwd

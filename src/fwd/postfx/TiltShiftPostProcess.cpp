@@ -26,6 +26,9 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+[[maybe_unused]] const bool g_tiltShiftPostProcessParametersListed =
+        Scenegraph::ListParameterTable("TiltShiftPostProcess", kTiltShiftPostProcessParameters);
+
 BaseShader* g_tiltShiftEffect = nullptr;
 
 // The jitter of one grid point: a hash of n mapped to [-0.1, 0.1).
@@ -71,6 +74,7 @@ void SetLevelSize(BaseShader* effect, uint32_t width, uint32_t height)
 
 TiltShiftPostProcess::TiltShiftPostProcess()
 {
+    Scenegraph::NameParameters(*this, kTiltShiftPostProcessParameters);
     m_gradientNode.AddAcceptedType(Gradient2DNode::kPrime);
     m_ownEffect = TakeClassEffect(g_tiltShiftEffect, kEffectName);
 }
@@ -111,11 +115,8 @@ int32_t TiltShiftPostProcess::GetNodeInputs(Scenegraph::NodeInputList& out)
 
 int32_t TiltShiftPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t base = BasePostProcessNode::GetEnvelopes(out);
-    out.PushBack(&m_blurSize);
-    out.PushBack(&m_maxSpriteSize);
-    out.PushBack(&m_colourDifferenceThreshold);
-    return base + 3;
+    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
+    return count + Scenegraph::ListParameters(out, *this, kTiltShiftPostProcessParameters);
 }
 
 void TiltShiftPostProcess::ApplyPostProcess(RenderContext* context, RenderManager* manager)

@@ -46,9 +46,7 @@ public:
     BaseShader* GetOwnEffect() const { return m_ownEffect; }
 
     ImageNodeInput m_gradientNode{"Gradient Node", 1};
-    Scenegraph::Envelope m_blurSize{"Blur Size", 1.0f};
-    Scenegraph::Envelope m_maxSpriteSize{"Max Sprite Size", 1.0f};
-    Scenegraph::Envelope m_colourDifferenceThreshold{"Colour Difference Threshold", 0.03f};
+    Scenegraph::Envelope m_blurSize, m_maxSpriteSize, m_colourDifferenceThreshold;
     int32_t m_mode = kBlur;
     D3D11::Texture* m_spriteTexture = nullptr; // not owned
 
@@ -59,6 +57,12 @@ private:
     void RenderSprites(BaseShader* effect, D3D11::RenderTarget*& colourBuffer, RenderContext* context);
 
     BaseShader* m_ownEffect = nullptr; // one reference on the shared effect
+};
+
+inline constexpr Scenegraph::Parameter<TiltShiftPostProcess> kTiltShiftPostProcessParameters[] = {
+        {&TiltShiftPostProcess::m_blurSize, "Blur Size", "1"},
+        {&TiltShiftPostProcess::m_maxSpriteSize, "Max Sprite Size", "1"},
+        {&TiltShiftPostProcess::m_colourDifferenceThreshold, "Colour Difference Threshold", "0.03"},
 };
 
 } // namespace Tessarine::Fwd

@@ -5,6 +5,7 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/Texture.h"
 #include "fwd/postfx/PostEffectPasses.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
@@ -17,6 +18,9 @@
 namespace Tessarine::Fwd {
 
 namespace {
+
+[[maybe_unused]] const bool g_toneMapPostProcessParametersListed =
+        Scenegraph::ListParameterTable("ToneMapPostProcess", kToneMapPostProcessParameters);
 
 BaseShader* g_toneMapEffect = nullptr;
 namespace Gpu = Platform::Gpu;
@@ -32,7 +36,7 @@ const char* const kDownsampleTechniques[ToneMapPostProcess::kModeCount] = {
 
 ToneMapPostProcess::ToneMapPostProcess() : m_ownEffect(g_toneMapEffect, kEffectName)
 {
-    for (Scenegraph::Envelope* e : {&m_adaptionRate, &m_exposure, &m_iso, &m_fstop, &m_gamma}) e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kToneMapPostProcessParameters);
     m_ownEffect.Acquire();
 }
 
@@ -90,12 +94,8 @@ void ToneMapPostProcess::Render(Scenegraph::RenderContext* sceneContext, Scenegr
 
 int32_t ToneMapPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_adaptionRate, &m_exposure, &m_iso, &m_fstop, &m_gamma}) {
-        out.PushBack(e);
-        ++count;
-    }
-    return count;
+    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
+    return count + Scenegraph::ListParameters(out, *this, kToneMapPostProcessParameters);
 }
 
 void ToneMapPostProcess::ApplyPostProcess(RenderContext* context, RenderManager* manager)
@@ -122,8 +122,7 @@ void ToneMapPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer,
     effect->SetFloat("EXPOSURESCALE", exposure * 100.0f);
     effect->SetFloat("SCALEFACTOR",
                      CameraScaleFactor(m_exposure.GetValue(), m_fstop.GetValue(), m_iso.GetValue(), m_gamma.GetValue()));
-    effect->SetFloat("TONEMAPGAMMA", m_gamma.GetValue());
-    effect->SetFloat("ISOSENSITIVITY", m_iso.GetValue());
+    FeedParameters(effect, *this, kToneMapPostProcessParameters);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("LINEARSPACELIGHTING"))
         p->SetUInt(manager && manager->m_linearColour ? 1u : 0u);
 

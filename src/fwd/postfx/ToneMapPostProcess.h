@@ -52,15 +52,20 @@ public:
     BaseShader* GetOwnEffect() const { return m_ownEffect.Get(); }
 
     int32_t m_mode = 0;
-    Scenegraph::Envelope m_adaptionRate{"Adaption Rate", 0.0f};
-    Scenegraph::Envelope m_exposure{"Exposure", 0.0f};
-    Scenegraph::Envelope m_iso{"ISO (Sensitivity)", 0.0f};
-    Scenegraph::Envelope m_fstop{"F/stop", 0.0f};
-    Scenegraph::Envelope m_gamma{"Gamma", 0.0f};
+    Scenegraph::Envelope m_adaptionRate, m_exposure, m_iso, m_fstop, m_gamma;
 
 private:
     ClassEffectHolder m_ownEffect;
     D3D11::RenderTarget* m_history = nullptr; // borrowed, kept across frames
+};
+
+using ToneMapPostProcessParameter = Scenegraph::Parameter<ToneMapPostProcess>;
+inline constexpr ToneMapPostProcessParameter kToneMapPostProcessParameters[] = {
+        {&ToneMapPostProcess::m_adaptionRate, "Adaption Rate"},
+        {&ToneMapPostProcess::m_exposure, "Exposure"},
+        ToneMapPostProcessParameter{&ToneMapPostProcess::m_iso, "ISO (Sensitivity)"}.Feeds("ISOSENSITIVITY"),
+        {&ToneMapPostProcess::m_fstop, "F/stop"},
+        ToneMapPostProcessParameter{&ToneMapPostProcess::m_gamma, "Gamma"}.Feeds("TONEMAPGAMMA"),
 };
 
 } // namespace Tessarine::Fwd

@@ -4,12 +4,16 @@
 #include "fwd/fields/FluidPassSupport.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/geometry/NoiseTextures.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
 
 namespace Tessarine::Fwd {
 
 namespace {
+
+[[maybe_unused]] const bool g_turbulenceImageWarpNodeParametersListed =
+        Scenegraph::ListParameterTable("TurbulenceImageWarpNode", kTurbulenceImageWarpNodeParameters);
 
 BaseShader* g_turbulenceWarpEffect = nullptr;
 
@@ -19,6 +23,7 @@ TurbulenceImageWarpNode::TurbulenceImageWarpNode()
     : ImageWarpNode(g_turbulenceWarpEffect, kEffectName,
                     kFalloffInput | kMaskInput | kAnimationClock | kVolumeTestsActive)
 {
+    Scenegraph::NameParameters(*this, kTurbulenceImageWarpNodeParameters);
 }
 
 TurbulenceImageWarpNode::~TurbulenceImageWarpNode() = default;
@@ -26,19 +31,12 @@ TurbulenceImageWarpNode::~TurbulenceImageWarpNode() = default;
 int32_t TurbulenceImageWarpNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count
-           + AppendEnvelopes(out, {&m_displacementAmount, &m_noiseScale, &m_lacunarity, &m_gain, &m_falloffRange,
-                                   &m_maxDisplacement, &m_animationRate, &m_edgeFadeDistance});
+    return count + Scenegraph::ListParameters(out, *this, kTurbulenceImageWarpNodeParameters);
 }
 
 void TurbulenceImageWarpNode::BindWarpParameters(BaseShader* effect, RenderContext*, bool volume)
 {
-    effect->SetFloat("DISPLACEMENTAMOUNT", m_displacementAmount.GetValue());
-    effect->SetFloat("NOISESCALE", m_noiseScale.GetValue());
-    effect->SetFloat("LACUNARITY", m_lacunarity.GetValue());
-    effect->SetFloat("GAIN", m_gain.GetValue());
-    effect->SetFloat("MAXDISPLACEMENT", m_maxDisplacement.GetValue());
-    effect->SetFloat("EDGEFADEDISTANCE", m_edgeFadeDistance.GetValue());
+    FeedParameters(effect, *this, kTurbulenceImageWarpNodeParameters);
     BindFalloff(effect, m_falloffRange.GetValue(), false);
     BindMask(effect);
     effect->SetFloat("ANIMATIONTIME", GetAnimationTime());

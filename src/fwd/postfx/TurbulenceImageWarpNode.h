@@ -34,14 +34,8 @@ public:
     // The size of the noise target for an image: half of each side, at least 1.
     static uint32_t NoiseSide(uint32_t side) { return side / 2 > 0 ? side / 2 : 1; }
 
-    Scenegraph::Envelope m_displacementAmount{"Displacement Amount", 0.0f};
-    Scenegraph::Envelope m_noiseScale{"Noise Scale", 1.0f};
-    Scenegraph::Envelope m_lacunarity{"Lacunarity", 2.0f};
-    Scenegraph::Envelope m_gain{"Gain", 0.5f};
-    Scenegraph::Envelope m_falloffRange{"Falloff Range", 0.0f};
-    Scenegraph::Envelope m_maxDisplacement{"Max Displacement", 10.0f};
-    Scenegraph::Envelope m_animationRate{"Animation Rate", 0.0f};
-    Scenegraph::Envelope m_edgeFadeDistance{"Edge Fade Distance", 0.05f};
+    Scenegraph::Envelope m_displacementAmount, m_noiseScale, m_lacunarity, m_gain, m_falloffRange, m_maxDisplacement,
+            m_animationRate, m_edgeFadeDistance;
 
 protected:
     void BindWarpParameters(BaseShader* effect, RenderContext* context, bool volume) override;
@@ -49,6 +43,22 @@ protected:
 private:
     // The shared noise lookups, taken at the first pass.
     std::unique_ptr<NoiseTextures> m_noiseTextures;
+};
+
+using TurbulenceImageWarpNodeParameter = Scenegraph::Parameter<TurbulenceImageWarpNode>;
+inline constexpr TurbulenceImageWarpNodeParameter kTurbulenceImageWarpNodeParameters[] = {
+        TurbulenceImageWarpNodeParameter{&TurbulenceImageWarpNode::m_displacementAmount, "Displacement Amount"}.Feeds(
+                "DISPLACEMENTAMOUNT"),
+        TurbulenceImageWarpNodeParameter{&TurbulenceImageWarpNode::m_noiseScale, "Noise Scale", "1"}.Feeds(
+                "NOISESCALE"),
+        TurbulenceImageWarpNodeParameter{&TurbulenceImageWarpNode::m_lacunarity, "Lacunarity", "2"}.Feeds("LACUNARITY"),
+        TurbulenceImageWarpNodeParameter{&TurbulenceImageWarpNode::m_gain, "Gain", "0.5"}.Feeds("GAIN"),
+        {&TurbulenceImageWarpNode::m_falloffRange, "Falloff Range"},
+        TurbulenceImageWarpNodeParameter{&TurbulenceImageWarpNode::m_maxDisplacement, "Max Displacement", "10"}.Feeds(
+                "MAXDISPLACEMENT"),
+        {&TurbulenceImageWarpNode::m_animationRate, "Animation Rate"},
+        TurbulenceImageWarpNodeParameter{&TurbulenceImageWarpNode::m_edgeFadeDistance, "Edge Fade Distance", "0.05"}
+                .Feeds("EDGEFADEDISTANCE"),
 };
 
 } // namespace Tessarine::Fwd

@@ -1,32 +1,36 @@
 #include "fwd/postfx/TwirlImageWarpNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/BaseShader.h"
 
 namespace Tessarine::Fwd {
 
 namespace {
 
+[[maybe_unused]] const bool g_twirlImageWarpNodeParametersListed =
+        Scenegraph::ListParameterTable("TwirlImageWarpNode", kTwirlImageWarpNodeParameters);
+
 BaseShader* g_twirlEffect = nullptr;
 
 } // namespace
 
-TwirlImageWarpNode::TwirlImageWarpNode() : ImageWarpNode(g_twirlEffect, kEffectName, kMaskInput) {}
+TwirlImageWarpNode::TwirlImageWarpNode() : ImageWarpNode(g_twirlEffect, kEffectName, kMaskInput)
+{
+    Scenegraph::NameParameters(*this, kTwirlImageWarpNodeParameters);
+}
 
 TwirlImageWarpNode::~TwirlImageWarpNode() = default;
 
 int32_t TwirlImageWarpNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t base = ImageWarpNode::GetEnvelopes(out);
-    out.PushBack(&m_radialScale);
-    out.PushBack(&m_angleOffset);
-    return base + 2;
+    const int32_t count = ImageWarpNode::GetEnvelopes(out);
+    return count + Scenegraph::ListParameters(out, *this, kTwirlImageWarpNodeParameters);
 }
 
 void TwirlImageWarpNode::BindWarpParameters(BaseShader* effect, RenderContext*, bool)
 {
     BindMask(effect);
-    effect->SetFloat("RADIALSCALE", m_radialScale.GetValue());
-    effect->SetFloat("ANGLEOFFSET", m_angleOffset.GetValue());
+    FeedParameters(effect, *this, kTwirlImageWarpNodeParameters);
 }
 
 void TwirlImageWarpNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context)

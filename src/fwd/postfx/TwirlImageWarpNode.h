@@ -19,11 +19,16 @@ public:
     // The common 2D pass without touching the context's time and world.
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
 
-    Scenegraph::Envelope m_radialScale{"Radial Scale", 1.0f};
-    Scenegraph::Envelope m_angleOffset{"Angle Offset", 0.0f};
+    Scenegraph::Envelope m_radialScale, m_angleOffset;
 
 protected:
     void BindWarpParameters(BaseShader* effect, RenderContext* context, bool volume) override;
+};
+
+using TwirlImageWarpNodeParameter = Scenegraph::Parameter<TwirlImageWarpNode>;
+inline constexpr TwirlImageWarpNodeParameter kTwirlImageWarpNodeParameters[] = {
+        TwirlImageWarpNodeParameter{&TwirlImageWarpNode::m_radialScale, "Radial Scale", "1"}.Feeds("RADIALSCALE"),
+        TwirlImageWarpNodeParameter{&TwirlImageWarpNode::m_angleOffset, "Angle Offset"}.Feeds("ANGLEOFFSET"),
 };
 
 } // namespace Tessarine::Fwd

@@ -5,6 +5,7 @@
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
 #include "fwd/postfx/PostEffectPasses.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
 
@@ -12,13 +13,20 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+[[maybe_unused]] const bool g_vHSBlurPostProcessParametersListed =
+        Scenegraph::ListParameterTable("VHSBlurPostProcess", kVHSBlurPostProcessParameters);
+
 BaseShader* g_vhsBlurEffect = nullptr;
 
 const char* const kVHSBlurBuffers[3] = {"REDBLURBUFFER", "GREENBLURBUFFER", "BLURBLURBUFFER"};
 
 } // namespace
 
-VHSBlurPostProcess::VHSBlurPostProcess() { AcquireOwnEffect(); }
+VHSBlurPostProcess::VHSBlurPostProcess()
+{
+    Scenegraph::NameParameters(*this, kVHSBlurPostProcessParameters);
+    AcquireOwnEffect();
+}
 
 VHSBlurPostProcess::~VHSBlurPostProcess()
 {
@@ -36,10 +44,7 @@ BaseShader* VHSBlurPostProcess::AcquireOwnEffect()
 int32_t VHSBlurPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_blurScale, &m_chromaticBlurScale, &m_chromaticIntensityScale, &m_noiseAmount,
-                                    &m_chromaticBiasR, &m_chromaticBiasG, &m_chromaticBiasB})
-        out.PushBack(e);
-    return count + 7;
+    return count + Scenegraph::ListParameters(out, *this, kVHSBlurPostProcessParameters);
 }
 
 void VHSBlurPostProcess::ApplyPostProcess(RenderContext* context, RenderManager* manager)
@@ -71,11 +76,10 @@ void VHSBlurPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer,
     D3D11::RenderTargetCache* cache = PostEffectPasses::TargetCache();
     if (!effect || !colourBuffer || !context || !cache) return;
     const int32_t w = int32_t(colourBuffer->GetWidth()), h = int32_t(colourBuffer->GetHeight());
-    effect->SetFloat("BLURSCALE", m_blurScale.GetValue());
+    FeedParameters(effect, *this, kVHSBlurPostProcessParameters);
     float gain[3];
     GetChromaticGain(gain);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("CHROMATICINTENSITYSCALE")) p->SetFloat3(gain);
-    effect->SetFloat("NOISEAMOUNT", m_noiseAmount.GetValue());
     effect->SetInt("LINEARSPACELIGHTING", 0);
     BindBlendParameters(effect);
 

@@ -28,19 +28,25 @@ public:
     // CHROMATICINTENSITYSCALE: (c + 1, 1, 0.5 c + 1).
     void GetChromaticGain(float out[3]) const;
 
-    Scenegraph::Envelope m_blurScale{"Blur Scale"};
-    Scenegraph::Envelope m_chromaticBlurScale{"Chromatic Blur Scale"};
-    Scenegraph::Envelope m_chromaticIntensityScale{"Chromatic Intensity Scale"};
-    Scenegraph::Envelope m_noiseAmount{"Noise Amount"};
-    Scenegraph::Envelope m_chromaticBiasR{"Chromatic Bias R"};
-    Scenegraph::Envelope m_chromaticBiasG{"Chromatic Bias G"};
-    Scenegraph::Envelope m_chromaticBiasB{"Chromatic Bias B"};
+    Scenegraph::Envelope m_blurScale, m_chromaticBlurScale, m_chromaticIntensityScale, m_noiseAmount, m_chromaticBiasR,
+            m_chromaticBiasG, m_chromaticBiasB;
     int32_t m_blurIterations = 2;
 
 private:
     BaseShader* AcquireOwnEffect();
 
     BaseShader* m_ownEffect = nullptr; // one reference on the shared effect
+};
+
+using VHSBlurPostProcessParameter = Scenegraph::Parameter<VHSBlurPostProcess>;
+inline constexpr VHSBlurPostProcessParameter kVHSBlurPostProcessParameters[] = {
+        VHSBlurPostProcessParameter{&VHSBlurPostProcess::m_blurScale, "Blur Scale"}.Feeds("BLURSCALE"),
+        {&VHSBlurPostProcess::m_chromaticBlurScale, "Chromatic Blur Scale"},
+        {&VHSBlurPostProcess::m_chromaticIntensityScale, "Chromatic Intensity Scale"},
+        VHSBlurPostProcessParameter{&VHSBlurPostProcess::m_noiseAmount, "Noise Amount"}.Feeds("NOISEAMOUNT"),
+        {&VHSBlurPostProcess::m_chromaticBiasR, "Chromatic Bias R"},
+        {&VHSBlurPostProcess::m_chromaticBiasG, "Chromatic Bias G"},
+        {&VHSBlurPostProcess::m_chromaticBiasB, "Chromatic Bias B"},
 };
 
 } // namespace Tessarine::Fwd

@@ -10,6 +10,7 @@
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUNode.h"
 #include "fwd/postfx/PostEffectPasses.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"
@@ -21,6 +22,9 @@
 namespace Tessarine::Fwd {
 
 namespace {
+
+[[maybe_unused]] const bool g_voronoiPostProcessParametersListed =
+        Scenegraph::ListParameterTable("VoronoiPostProcess", kVoronoiPostProcessParameters);
 
 namespace OC = ObjectCompute;
 
@@ -37,6 +41,7 @@ void VoronoiSetInt(BaseShader* effect, const char* semantic, int32_t value)
 
 VoronoiPostProcess::VoronoiPostProcess()
 {
+    Scenegraph::NameParameters(*this, kVoronoiPostProcessParameters);
     m_particleNode.AddAcceptedType(ParticleGPUNode::kPrime);
     m_particleNode.AddAcceptedType(ObjectNode::kPrime);
     AcquireOwnEffect();
@@ -73,9 +78,7 @@ int32_t VoronoiPostProcess::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t VoronoiPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_warpAmount, &m_amount, &m_noiseDistortion, &m_crackAmount, &m_chromaticAberration})
-        out.PushBack(e);
-    return count + 5;
+    return count + Scenegraph::ListParameters(out, *this, kVoronoiPostProcessParameters);
 }
 
 void VoronoiPostProcess::ApplyPostProcess(RenderContext* context, RenderManager* manager)
@@ -207,9 +210,7 @@ void VoronoiPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer,
     PostEffectPasses::SetFloat2(effect, "INVINPUTSIZE", 1.0f / float(w), 1.0f / float(h));
     effect->SetFloat("WARPAMOUNT", m_warpAmount.GetValue() * sourceScale);
     effect->SetFloat("AMOUNT", m_amount.GetValue() * sourceScale);
-    effect->SetFloat("NOISEDISTORTION", m_noiseDistortion.GetValue());
-    effect->SetFloat("CRACKAMOUNT", m_crackAmount.GetValue());
-    effect->SetFloat("CHROMATICABERRATION", m_chromaticAberration.GetValue());
+    FeedParameters(effect, *this, kVoronoiPostProcessParameters);
     PostEffectPasses::SetTarget(effect, "INPUTBUFFER", colourBuffer);
     BindVignette(effect);
 

@@ -71,11 +71,7 @@ public:
 
     Scenegraph::NodeInput m_particleNode{"Particle Node", 1000};
     Scenegraph::NodeInput m_vignetteNode{"Vignette Node", 1000};
-    Scenegraph::Envelope m_warpAmount{"Warp Amount"};
-    Scenegraph::Envelope m_amount{"Amount"};
-    Scenegraph::Envelope m_noiseDistortion{"Noise Distortion"};
-    Scenegraph::Envelope m_crackAmount{"Crack Amount"};
-    Scenegraph::Envelope m_chromaticAberration{"Chromatic Aberration"};
+    Scenegraph::Envelope m_warpAmount, m_amount, m_noiseDistortion, m_crackAmount, m_chromaticAberration;
     // 0 draws "Voronoi", anything else "VoronoiColours".
     int32_t m_colourMode = 0;
 
@@ -94,6 +90,17 @@ private:
     D3D11::StructuredBuffer* m_closest = nullptr;
     uint32_t m_seedCount = 0;
     uint32_t m_seedEntries = 0;
+};
+
+using VoronoiPostProcessParameter = Scenegraph::Parameter<VoronoiPostProcess>;
+inline constexpr VoronoiPostProcessParameter kVoronoiPostProcessParameters[] = {
+        {&VoronoiPostProcess::m_warpAmount, "Warp Amount"},
+        {&VoronoiPostProcess::m_amount, "Amount"},
+        VoronoiPostProcessParameter{&VoronoiPostProcess::m_noiseDistortion, "Noise Distortion"}.Feeds(
+                "NOISEDISTORTION"),
+        VoronoiPostProcessParameter{&VoronoiPostProcess::m_crackAmount, "Crack Amount"}.Feeds("CRACKAMOUNT"),
+        VoronoiPostProcessParameter{&VoronoiPostProcess::m_chromaticAberration, "Chromatic Aberration"}.Feeds(
+                "CHROMATICABERRATION"),
 };
 
 } // namespace Tessarine::Fwd

@@ -18,6 +18,9 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+[[maybe_unused]] const bool g_waterRippleImageWarpNodeParametersListed =
+        Scenegraph::ListParameterTable("WaterRippleImageWarpNode", kWaterRippleImageWarpNodeParameters);
+
 bool WaterLinkUsable(const Scenegraph::BaseNode* node, const RenderContext* context)
 {
     return node && node->m_enabled && node->IsInRangeAt(context->m_time);
@@ -35,6 +38,7 @@ bool WaterYieldsImage(Scenegraph::BaseNode* node)
 
 WaterRippleImageWarpNode::WaterRippleImageWarpNode()
 {
+    Scenegraph::NameParameters(*this, kWaterRippleImageWarpNodeParameters);
     // Any scene node may push the water.
     m_forceInput.AddAcceptedType(Scenegraph::BaseNode::kTypeId);
 }
@@ -50,11 +54,8 @@ int32_t WaterRippleImageWarpNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 
 int32_t WaterRippleImageWarpNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t base = BasePostProcessNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_simulationSpeed, &m_speed, &m_length, &m_displacementScale,
-                                    &m_velocityDampening, &m_brightness})
-        out.PushBack(e);
-    return base + 6;
+    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
+    return count + Scenegraph::ListParameters(out, *this, kWaterRippleImageWarpNodeParameters);
 }
 
 void WaterRippleImageWarpNode::ReleaseFrameResources()

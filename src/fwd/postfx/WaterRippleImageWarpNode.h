@@ -46,12 +46,7 @@ public:
 
     ImageNodeInput m_forceInput{"Force Input Field"};
     ImageNodeInput m_collisionImage{"Collision Image"};
-    Scenegraph::Envelope m_simulationSpeed{"Simulation Speed", 1.0f};
-    Scenegraph::Envelope m_speed{"Speed", 0.0f};
-    Scenegraph::Envelope m_length{"Length", 0.0f};
-    Scenegraph::Envelope m_displacementScale{"Displacement Scale", 0.0f};
-    Scenegraph::Envelope m_velocityDampening{"Velocity Dampening", 0.0f};
-    Scenegraph::Envelope m_brightness{"Brightness", 0.0f};
+    Scenegraph::Envelope m_simulationSpeed, m_speed, m_length, m_displacementScale, m_velocityDampening, m_brightness;
     // 1: a linked field's 2D field texture pushes the water, 0 its velocities.
     int32_t m_triggerSource = 1;
     // 0 stands for the input buffer's width or height.
@@ -64,6 +59,15 @@ private:
     D3D11::Texture* FindCollision(RenderContext* context, Core::Matrix44& transform) const;
 
     WaterGPUHeightfieldSolver m_solver;
+};
+
+inline constexpr Scenegraph::Parameter<WaterRippleImageWarpNode> kWaterRippleImageWarpNodeParameters[] = {
+        {&WaterRippleImageWarpNode::m_simulationSpeed, "Simulation Speed", "1"},
+        {&WaterRippleImageWarpNode::m_speed, "Speed"},
+        {&WaterRippleImageWarpNode::m_length, "Length"},
+        {&WaterRippleImageWarpNode::m_displacementScale, "Displacement Scale"},
+        {&WaterRippleImageWarpNode::m_velocityDampening, "Velocity Dampening"},
+        {&WaterRippleImageWarpNode::m_brightness, "Brightness"},
 };
 
 } // namespace Tessarine::Fwd

@@ -9,7 +9,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kOcclusionAttributes = "Attributes";
 constexpr const char* kShader = "Shader";
 constexpr FXBase::PropertyChoice kApplyModes[] = {
         {0, "Lighting and Ambient"}, {1, "Ambient Only"}, {2, "Lighting Only"}};
@@ -24,12 +24,12 @@ FwdScreenSpaceAmbientOcclusionNode::FwdScreenSpaceAmbientOcclusionNode()
     using T = FwdScreenSpaceAmbientOcclusionNode;
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
-        Row{kAttributes, kShader, "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
-        Row{kAttributes, "Blur Size", "0.2"}.Drives(&N::m_blurSize),
-        Row{kAttributes, "Max Ray Distance", "10"}.Drives(&N::m_maxRayDistance),
-        Row{kAttributes, "Z Bias", "0.05"}.Drives(&N::m_zBias),
-        Row{kAttributes, "Blend Amount", "1.0"}.Drives(&N::m_occlusionBlend),
-        Row{kAttributes, "Apply Mode", "0"}.Copies(&N::m_applyMode).NumberedChoices(kApplyModes),
+            Row{kOcclusionAttributes, kShader, "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
+            Row{kOcclusionAttributes, "Blur Size", "0.2"}.Drives(&N::m_blurSize),
+            Row{kOcclusionAttributes, "Max Ray Distance", "10"}.Drives(&N::m_maxRayDistance),
+            Row{kOcclusionAttributes, "Z Bias", "0.05"}.Drives(&N::m_zBias),
+            Row{kOcclusionAttributes, "Blend Amount", "1.0"}.Drives(&N::m_occlusionBlend),
+            Row{kOcclusionAttributes, "Apply Mode", "0"}.Copies(&N::m_applyMode).NumberedChoices(kApplyModes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("Screen Space Ambient Occlusion");
@@ -51,12 +51,12 @@ FwdHDAOPostProcessNode::FwdHDAOPostProcessNode() : FwdBaseModifier("HD Ambient O
     using T = FwdHDAOPostProcessNode;
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
-        Row{kAttributes, kShader, "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
-        Row{kAttributes, "Intensity", "1.0"}.Drives(&N::m_intensity),
-        Row{kAttributes, "Normal Scale", "1.0"}.Drives(&N::m_normalScale),
-        Row{kAttributes, "Reject Radius", "5.0"}.Drives(&N::m_rejectRadius),
-        Row{kAttributes, "Accept Radius", "0.0"}.Drives(&N::m_acceptRadius),
-        Row{kAttributes, "Accept Angle", "10.0"}.Drives(&N::m_acceptAngle),
+            Row{kOcclusionAttributes, kShader, "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
+            Row::Of(kOcclusionAttributes, Fwd::kHDAONodeParameters, &N::m_intensity).Default("1.0"),
+            Row::Of(kOcclusionAttributes, Fwd::kHDAONodeParameters, &N::m_normalScale).Default("1.0"),
+            Row::Of(kOcclusionAttributes, Fwd::kHDAONodeParameters, &N::m_rejectRadius).Default("5.0"),
+            Row::Of(kOcclusionAttributes, Fwd::kHDAONodeParameters, &N::m_acceptRadius).Default("0.0"),
+            Row::Of(kOcclusionAttributes, Fwd::kHDAONodeParameters, &N::m_acceptAngle).Default("10.0"),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("HD Ambient Occlusion");

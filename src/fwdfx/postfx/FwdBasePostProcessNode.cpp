@@ -16,12 +16,20 @@ FwdBasePostProcessNode::FwdBasePostProcessNode(const char* displayName, bool ble
     SetName(displayName);
 }
 
+FwdBasePostProcessNode::FwdBasePostProcessNode(const char* displayName, PostFxShape shape)
+    : FwdBasePostProcessNode(displayName, shape.m_blend, shape.m_channels)
+{
+    if (shape.m_active) AddActiveProperty();
+    if (shape.m_shader && shape.m_shaderFirst) AddShaderProperty();
+}
+
 FwdBasePostProcessNode::~FwdBasePostProcessNode() = default;
 
 void FwdBasePostProcessNode::AddActiveProperty()
 {
     using Row = FXBase::PropertyRow<Fwd::BasePostProcessNode, FwdBasePostProcessNode>;
-    static const Row kRows[] = {Row{"Attributes", "Active", "1"}.Drives(&Fwd::BasePostProcessNode::m_active)};
+    static const Row kRows[] = {
+            Row::Of("Attributes", Fwd::kBasePostProcessParameters, &Fwd::BasePostProcessNode::m_active)};
     m_activeRows = &FXBase::AddPropertyRows(*this, kRows);
 }
 

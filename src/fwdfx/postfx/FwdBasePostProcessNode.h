@@ -10,6 +10,7 @@
 // run-time node's custom effect, and the rule that a type writes its own
 // values only into a run-time node of its own class.
 
+#include "fwdfx/base/NodeTypeOf.h"
 #include "fwdfx/video/FwdBaseVideoProcessingNode.h"
 #include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
@@ -26,12 +27,26 @@ class BasePostProcessNode;
 
 namespace Tessarine::FwdFX {
 
+// The shared properties a post-effect type has and where they stand among
+// its own rows: the blend and channel properties, "Active" ahead of the
+// rows, "Shader" ahead of or after them.
+struct PostFxShape {
+    bool m_blend = true;
+    bool m_channels = true;
+    bool m_active = false;
+    bool m_shader = true;
+    bool m_shaderFirst = false;
+};
+
 class FwdBasePostProcessNode : public FwdBaseVideoProcessingNode {
 public:
     static constexpr int32_t kGraphCategory = 7;
 
     // The display name becomes the node's name and its type name.
     FwdBasePostProcessNode(const char* displayName, bool blend, bool channels);
+    // The same with the shape's blend flags; "Active", and "Shader" where it
+    // comes first, are added at once.
+    FwdBasePostProcessNode(const char* displayName, PostFxShape shape);
     ~FwdBasePostProcessNode() override;
 
     const char* GetTypeName() const override { return m_typeName; }
@@ -64,6 +79,36 @@ protected:
 private:
     const char* m_typeName;
     FXBase::PropertyRowsOf<Fwd::BasePostProcessNode, FwdBasePostProcessNode>* m_activeRows = nullptr;
+};
+
+// A post-effect node type declared by its tables (see NodeTypeOf): the
+// shared properties where its kShape puts them (PostFxShape's defaults
+// without one); the apply step binds "Active" and hands over the "Shader"
+// where the type has them.
+template <class Self, class Runtime, class Owned = FXBase::NoOwner>
+class PostFxTypeOf : public NodeTypeOf<Self, FwdBasePostProcessNode, Runtime, Owned> {
+    using Type = NodeTypeOf<Self, FwdBasePostProcessNode, Runtime, Owned>;
+
+public:
+    PostFxTypeOf() : Type(Shape())
+    {
+        if constexpr (Shape().m_shader && !Shape().m_shaderFirst) this->AddShaderProperty();
+    }
+
+    void ApplyProperties(FXBase::RuntimeNode* target) override
+    {
+        FwdBasePostProcessNode::ApplyProperties(target);
+        Runtime& node = FXBase::ApplyTargetOf<Runtime>(target, this->m_node, this->ApplyTypeId());
+        if constexpr (Shape().m_active) this->BindActive(node);
+        if constexpr (Shape().m_shader) this->HandOverShader(node);
+    }
+    Runtime& GetPostProcess() { return this->m_node; }
+
+    static constexpr PostFxShape Shape()
+    {
+        if constexpr (requires { Self::kShape; }) return Self::kShape;
+        else return PostFxShape{};
+    }
 };
 
 } // namespace Tessarine::FwdFX

@@ -27,56 +27,83 @@ using GlowRow = FXBase::PropertyRow<GlowNode>;
 constexpr PropertyChoice kThresholdModes[] = {{0, "RGB"}, {1, "Luminance"}};
 
 const GlowRow kGlowRows[] = {
-        {kBlurAttributes, kIntensity, "1", &GlowNode::m_intensity},
-        {kBlurAttributes, kBlurScale, "1", &GlowNode::m_blurScale},
-        {kBlurAttributes, kSoftness, "1", &GlowNode::m_softness},
-        {kBlurAttributes, kThreshold, "0", &GlowNode::m_threshold},
+        GlowRow::Of(kBlurAttributes, Fwd::kGlowPostProcessParameters, &GlowNode::m_intensity).Default("1"),
+        GlowRow::Of(kBlurAttributes, Fwd::kGlowPostProcessParameters, &GlowNode::m_blurScale).Default("1"),
+        GlowRow::Of(kBlurAttributes, Fwd::kGlowPostProcessParameters, &GlowNode::m_softness).Default("1"),
+        GlowRow::Of(kBlurAttributes, Fwd::kGlowPostProcessParameters, &GlowNode::m_threshold),
         GlowRow{kBlurAttributes, "Threshold Mode", "0"}
                 .Copies(&GlowNode::m_thresholdMode)
                 .NumberedChoices(kThresholdModes),
         GlowRow{kBlurAttributes, "Apply To Opaque Objects Only", "0"}.Copies(&GlowNode::m_solidGeometryOnly),
-        {"Blur Shaping", "Blur Shaping X", "1", &GlowNode::m_blurShapingX},
-        {"Blur Shaping", "Blur Shaping Y", "1", &GlowNode::m_blurShapingY},
-        {"Chromatic Shift", "Chromatic Shift Red", "0", &GlowNode::m_chromaticShiftRed},
-        {"Chromatic Shift", "Chromatic Shift Green", "0", &GlowNode::m_chromaticShiftGreen},
-        {"Chromatic Shift", "Chromatic Shift Blue", "0", &GlowNode::m_chromaticShiftBlue},
+        GlowRow::Of("Blur Shaping", Fwd::kGlowPostProcessParameters, &GlowNode::m_blurShapingX),
+        GlowRow::Of("Blur Shaping", Fwd::kGlowPostProcessParameters, &GlowNode::m_blurShapingY),
+        GlowRow::Of("Chromatic Shift", Fwd::kGlowPostProcessParameters, &GlowNode::m_chromaticShiftRed),
+        GlowRow::Of("Chromatic Shift", Fwd::kGlowPostProcessParameters, &GlowNode::m_chromaticShiftGreen),
+        GlowRow::Of("Chromatic Shift", Fwd::kGlowPostProcessParameters, &GlowNode::m_chromaticShiftBlue),
 };
 
 using DirectionalNode = Fwd::DirectionalBlurNode;
 
 const FXBase::PropertyRow<DirectionalNode> kDirectionalBindings[] = {
-        {kBlurAttributes, "Blur Length", "0.1", &DirectionalNode::m_blurLength},
-        {kBlurAttributes, "Angle", "0", &DirectionalNode::m_angle},
+        FXBase::PropertyRow<DirectionalNode>::Of(kBlurAttributes, Fwd::kDirectionalBlurNodeParameters,
+                                                 &DirectionalNode::m_blurLength)
+                .Default("0.1"),
+        FXBase::PropertyRow<DirectionalNode>::Of(kBlurAttributes, Fwd::kDirectionalBlurNodeParameters,
+                                                 &DirectionalNode::m_angle),
 };
 
 using VHSNode = Fwd::VHSBlurPostProcess;
 
 const FXBase::PropertyRow<VHSNode> kVHSBindings[] = {
-        {kBlurAttributes, kBlurScale, "1", &VHSNode::m_blurScale},
-        {kBlurAttributes, "Chromatic Blur Scale", "0.4", &VHSNode::m_chromaticBlurScale},
-        {kBlurAttributes, "Chromatic Intensity Scale", "0.4", &VHSNode::m_chromaticIntensityScale},
-        {kBlurAttributes, "Noise Amount", "0.1", &VHSNode::m_noiseAmount},
-        {kBlurAttributes, "Chromatic Bias R", "1.0", &VHSNode::m_chromaticBiasR},
-        {kBlurAttributes, "Chromatic Bias G", "0.0", &VHSNode::m_chromaticBiasG},
-        {kBlurAttributes, "Chromatic Bias B", "0.5", &VHSNode::m_chromaticBiasB},
+        FXBase::PropertyRow<VHSNode>::Of(kBlurAttributes, Fwd::kVHSBlurPostProcessParameters, &VHSNode::m_blurScale)
+                .Default("1"),
+        FXBase::PropertyRow<VHSNode>::Of(kBlurAttributes, Fwd::kVHSBlurPostProcessParameters,
+                                         &VHSNode::m_chromaticBlurScale)
+                .Default("0.4"),
+        FXBase::PropertyRow<VHSNode>::Of(kBlurAttributes, Fwd::kVHSBlurPostProcessParameters,
+                                         &VHSNode::m_chromaticIntensityScale)
+                .Default("0.4"),
+        FXBase::PropertyRow<VHSNode>::Of(kBlurAttributes, Fwd::kVHSBlurPostProcessParameters, &VHSNode::m_noiseAmount)
+                .Default("0.1"),
+        FXBase::PropertyRow<VHSNode>::Of(kBlurAttributes, Fwd::kVHSBlurPostProcessParameters,
+                                         &VHSNode::m_chromaticBiasR)
+                .Default("1.0"),
+        FXBase::PropertyRow<VHSNode>::Of(kBlurAttributes, Fwd::kVHSBlurPostProcessParameters,
+                                         &VHSNode::m_chromaticBiasG)
+                .Default("0.0"),
+        FXBase::PropertyRow<VHSNode>::Of(kBlurAttributes, Fwd::kVHSBlurPostProcessParameters,
+                                         &VHSNode::m_chromaticBiasB)
+                .Default("0.5"),
 };
 
 using RadialNode = Fwd::RadialBlurPostProcess;
 
 const FXBase::PropertyRow<RadialNode> kRadialBindings[] = {
-        {kBlurAttributes, kIntensity, "1", &RadialNode::m_intensity},
-        {kBlurAttributes, kBlurScale, "1", &RadialNode::m_blurScale},
-        {kBlurAttributes, kThreshold, "0", &RadialNode::m_threshold},
+        FXBase::PropertyRow<RadialNode>::Of(kBlurAttributes, Fwd::kRadialBlurParameters, &RadialNode::m_intensity)
+                .Default("1"),
+        FXBase::PropertyRow<RadialNode>::Of(kBlurAttributes, Fwd::kRadialBlurParameters, &RadialNode::m_blurScale)
+                .Default("1"),
+        FXBase::PropertyRow<RadialNode>::Of(kBlurAttributes, Fwd::kRadialBlurParameters, &RadialNode::m_threshold),
 };
 
 using FeedbackNode = Fwd::FeedbackBlurPostProcess;
 
 const FXBase::PropertyRow<FeedbackNode> kFeedbackBindings[] = {
-        {kBlurAttributes, kPreviousFrameFeedback, "0.2", &FeedbackNode::m_previousFrameFeedback},
-        {kBlurAttributes, kRotation, "0.0", &FeedbackNode::m_rotation},
-        {kBlurAttributes, "Stretch Position", "0.6", &FeedbackNode::m_stretchPosition},
-        {kBlurAttributes, "Stretch Falloff", "0.2", &FeedbackNode::m_stretchFalloff},
-        {kBlurAttributes, kBlurScale, "4.0", &FeedbackNode::m_blurScale},
+        FXBase::PropertyRow<FeedbackNode>::Of(kBlurAttributes, Fwd::kFeedbackBlurPostProcessParameters,
+                                              &FeedbackNode::m_previousFrameFeedback)
+                .Default("0.2"),
+        FXBase::PropertyRow<FeedbackNode>::Of(kBlurAttributes, Fwd::kFeedbackBlurPostProcessParameters,
+                                              &FeedbackNode::m_rotation)
+                .Default("0.0"),
+        FXBase::PropertyRow<FeedbackNode>::Of(kBlurAttributes, Fwd::kFeedbackBlurPostProcessParameters,
+                                              &FeedbackNode::m_stretchPosition)
+                .Default("0.6"),
+        FXBase::PropertyRow<FeedbackNode>::Of(kBlurAttributes, Fwd::kFeedbackBlurPostProcessParameters,
+                                              &FeedbackNode::m_stretchFalloff)
+                .Default("0.2"),
+        FXBase::PropertyRow<FeedbackNode>::Of(kBlurAttributes, Fwd::kFeedbackBlurPostProcessParameters,
+                                              &FeedbackNode::m_blurScale)
+                .Default("4.0"),
 };
 
 using FrameNode = Fwd::FrameFeedbackPostProcess;
@@ -85,25 +112,38 @@ using FrameRow = FXBase::PropertyRow<FrameNode>;
 constexpr PropertyChoice kPreviousFrameModes[] = {{0, "Blend"}, {1, "Add"}, {2, "Max"}};
 
 const FrameRow kFrameFeedbackRows[] = {
-        {kBlurAttributes, kPreviousFrameFeedback, "0.2", &FrameNode::m_previousFrameFeedback},
-        {kBlurAttributes, "Max Frame Rate", "1000", &FrameNode::m_frameRate},
+        FrameRow::Of(kBlurAttributes, Fwd::kFrameFeedbackPostProcessParameters, &FrameNode::m_previousFrameFeedback)
+                .Default("0.2"),
+        FrameRow::Of(kBlurAttributes, Fwd::kFrameFeedbackPostProcessParameters, &FrameNode::m_frameRate)
+                .Named("Max Frame Rate")
+                .Default("1000"),
         FrameRow{kBlurAttributes, "Previous Frame Blend Mode", "0"}
                 .Copies(&FrameNode::m_previousFrameMode)
                 .NumberedChoices(kPreviousFrameModes),
         FrameRow{kBlurAttributes, "Reproject", "0"}.Copies(&FrameNode::m_reproject).Widget(R::WIDGET_CHECKBOX),
         FrameRow{kBlurAttributes, "Reprojection Depth", "100000"}.Copies(&FrameNode::m_reprojectionDepth),
-        {"Ghosting", "Ghost Alpha", "0", &FrameNode::m_ghostAlpha},
-        {"Ghosting", "Num Ghosts", "0", &FrameNode::m_numGhosts},
-        {"Ghosting", "Ghost Feedback", "0", &FrameNode::m_ghostFeedback},
-        {"Ghosting", "Ghost Frame Rate", "0", &FrameNode::m_ghostTimeOffset},
-        {"Ghosting", "Ghost Offset X", "0.2", &FrameNode::m_ghostXOffset},
-        {"Ghosting", "Ghost Offset Y", "0", &FrameNode::m_ghostYOffset},
-        {"Feedback", "Scale X", "1", &FrameNode::m_feedbackScaleX},
-        {"Feedback", "Scale Y", "1", &FrameNode::m_feedbackScaleY},
-        {"Feedback", "Offset X", "0", &FrameNode::m_feedbackOffsetX},
-        {"Feedback", "Offset Y", "0", &FrameNode::m_feedbackOffsetY},
-        {"Feedback", kRotation, "0", &FrameNode::m_feedbackRotation},
-        {"Feedback", "Blend Amount", "1", &FrameNode::m_feedbackBlend},
+        FrameRow::Of("Ghosting", Fwd::kFrameFeedbackPostProcessParameters, &FrameNode::m_ghostAlpha),
+        FrameRow::Of("Ghosting", Fwd::kFrameFeedbackPostProcessParameters, &FrameNode::m_numGhosts),
+        FrameRow::Of("Ghosting", Fwd::kFrameFeedbackPostProcessParameters, &FrameNode::m_ghostFeedback),
+        FrameRow::Of("Ghosting", Fwd::kFrameFeedbackPostProcessParameters, &FrameNode::m_ghostTimeOffset)
+                .Named("Ghost Frame Rate"),
+        FrameRow::Of("Ghosting", Fwd::kFrameFeedbackPostProcessParameters, &FrameNode::m_ghostXOffset)
+                .Named("Ghost Offset X")
+                .Default("0.2"),
+        FrameRow::Of("Ghosting", Fwd::kFrameFeedbackPostProcessParameters, &FrameNode::m_ghostYOffset)
+                .Named("Ghost Offset Y"),
+        FrameRow::Of("Feedback", Fwd::kFrameFeedbackPostProcessParameters, &FrameNode::m_feedbackScaleX)
+                .Named("Scale X"),
+        FrameRow::Of("Feedback", Fwd::kFrameFeedbackPostProcessParameters, &FrameNode::m_feedbackScaleY)
+                .Named("Scale Y"),
+        FrameRow::Of("Feedback", Fwd::kFrameFeedbackPostProcessParameters, &FrameNode::m_feedbackOffsetX)
+                .Named("Offset X"),
+        FrameRow::Of("Feedback", Fwd::kFrameFeedbackPostProcessParameters, &FrameNode::m_feedbackOffsetY)
+                .Named("Offset Y"),
+        FrameRow::Of("Feedback", Fwd::kFrameFeedbackPostProcessParameters, &FrameNode::m_feedbackRotation)
+                .Named(kRotation),
+        FrameRow::Of("Feedback", Fwd::kFrameFeedbackPostProcessParameters, &FrameNode::m_feedbackBlend)
+                .Named("Blend Amount"),
 };
 
 const FXBase::PropertyRow<Fwd::BlurPostProcessNode> kBlurRows[] = {
@@ -275,7 +315,7 @@ FwdTemporalAntialiasPostProcess::FwdTemporalAntialiasPostProcess() : FwdBaseModi
     static const Row kRows[] = {
             Row{kBlurAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
             Row{kBlurAttributes, "Active", "1"}.Drives(&N::m_active),
-            Row{kBlurAttributes, kSoftness, "0.5"}.Drives(&N::m_softness),
+            Row::Of(kBlurAttributes, Fwd::kTemporalAntialiasPostProcessParameters, &N::m_softness).Default("0.5"),
             Row{kBlurAttributes, "Use Motion Vectors", "1"}.Copies(&N::m_useMotionVectors).Widget(R::WIDGET_CHECKBOX),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);

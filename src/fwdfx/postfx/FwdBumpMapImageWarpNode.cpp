@@ -10,10 +10,14 @@ using Bump = Fwd::BumpMapWarpNode;
 
 // The two axis amounts keep their stored default text, suffix and all.
 const FXBase::PropertyRow<Bump> kBumpProperties[] = {
-        {"Attributes", "Displacement Amount", "0.05", &Bump::m_displacementAmount},
-        {"Attributes", "Falloff Range", "1000", &Bump::m_falloffRange},
-        {"Attributes", "Displacement X Amount", "1.0f", &Bump::m_displacementXAmount},
-        {"Attributes", "Displacement Y Amount", "1.0f", &Bump::m_displacementYAmount},
+        FXBase::PropertyRow<Bump>::Of("Attributes", Fwd::kBumpMapWarpNodeParameters, &Bump::m_displacementAmount)
+                .Default("0.05"),
+        FXBase::PropertyRow<Bump>::Of("Attributes", Fwd::kBumpMapWarpNodeParameters, &Bump::m_falloffRange)
+                .Default("1000"),
+        FXBase::PropertyRow<Bump>::Of("Attributes", Fwd::kBumpMapWarpNodeParameters, &Bump::m_displacementXAmount)
+                .Default("1.0f"),
+        FXBase::PropertyRow<Bump>::Of("Attributes", Fwd::kBumpMapWarpNodeParameters, &Bump::m_displacementYAmount)
+                .Default("1.0f"),
 };
 
 } // namespace

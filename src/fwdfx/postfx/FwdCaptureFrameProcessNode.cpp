@@ -26,11 +26,18 @@ FwdCaptureFrameProcessNode::FwdCaptureFrameProcessNode() : FwdBasePostProcessNod
     using N = Fwd::CaptureFramePostProcessNode;
     using Row = FXBase::PropertyRow<N>;
     static const Row kRows[] = {
-            Row{kCaptureFrameAttributes, "Capture Enabled", "1"}.Drives(&N::m_captureEnabled),
-            Row{kCaptureFrameAttributes, "Capture Rate", "1"}.Drives(&N::m_captureRate),
-            Row{kCaptureFrameAttributes, "Generate Incremental Filenames", "0"}.Copies(&N::m_autoNumber).Widget(CaptureFrameR::WIDGET_CHECKBOX),
-            Row{kCaptureFrameAttributes, "Overwrite File", "0"}.Copies(&N::m_overwrite).Widget(CaptureFrameR::WIDGET_CHECKBOX),
-            Row{kCaptureFrameAttributes, "Write Alpha Channel", "1"}.Copies(&N::m_writeAlpha).Widget(CaptureFrameR::WIDGET_CHECKBOX),
+            Row::Of(kCaptureFrameAttributes, Fwd::kCaptureFramePostProcessNodeParameters, &N::m_captureEnabled),
+            Row::Of(kCaptureFrameAttributes, Fwd::kCaptureFramePostProcessNodeParameters, &N::m_captureRate)
+                    .Default("1"),
+            Row{kCaptureFrameAttributes, "Generate Incremental Filenames", "0"}
+                    .Copies(&N::m_autoNumber)
+                    .Widget(CaptureFrameR::WIDGET_CHECKBOX),
+            Row{kCaptureFrameAttributes, "Overwrite File", "0"}
+                    .Copies(&N::m_overwrite)
+                    .Widget(CaptureFrameR::WIDGET_CHECKBOX),
+            Row{kCaptureFrameAttributes, "Write Alpha Channel", "1"}
+                    .Copies(&N::m_writeAlpha)
+                    .Widget(CaptureFrameR::WIDGET_CHECKBOX),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }

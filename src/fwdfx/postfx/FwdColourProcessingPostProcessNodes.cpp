@@ -81,15 +81,17 @@ FwdColourGradingPostProcess::FwdColourGradingPostProcess() : FwdBasePostProcessN
             Row{"Global", "Global Offset", kGradingNeutral}.Keeps(&T::m_globalOffset).Widget(kColourWidget),
             Row{"Highlights", "Highlight Tint", kGradingNeutral}.Keeps(&T::m_highlightTint).Widget(kColourWidget),
             Row{"Highlights", "Highlight Offset", kGradingNeutral}.Keeps(&T::m_highlightOffset).Widget(kColourWidget),
-            Row{"Highlights", "Highlight Falloff", "2"}.Drives(&G::m_highlightFalloff),
+            Row::Of("Highlights", Fwd::kColourGradingNodeParameters, &G::m_highlightFalloff),
             Row{"Midtones", "Midtone Tint", kGradingNeutral}.Keeps(&T::m_midtoneTint).Widget(kColourWidget),
             Row{"Midtones", "Midtone Offset", kGradingNeutral}.Keeps(&T::m_midtoneOffset).Widget(kColourWidget),
-            Row{"Midtones", "Midtone Falloff", "2"}.Drives(&G::m_midtoneFalloff),
+            Row::Of("Midtones", Fwd::kColourGradingNodeParameters, &G::m_midtoneFalloff),
             Row{"Midtones", "Midtone Centre Point", kGradingNeutral}.Keeps(&T::m_midtonePoint).Widget(kColourWidget),
             Row{"Shadows", "Shadow Tint", kGradingNeutral}.Keeps(&T::m_shadowTint).Widget(kColourWidget),
             Row{"Shadows", "Shadow Offset", kGradingNeutral}.Keeps(&T::m_shadowOffset).Widget(kColourWidget),
-            Row{"Shadows", "Shadow Falloff", "2"}.Drives(&G::m_shadowFalloff),
-            Row{kColourProcessingAttributes, kColourProcessingShader, "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
+            Row::Of("Shadows", Fwd::kColourGradingNodeParameters, &G::m_shadowFalloff),
+            Row{kColourProcessingAttributes, kColourProcessingShader, "0"}
+                    .Keeps(&T::m_shaderResource)
+                    .Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
@@ -281,9 +283,11 @@ FwdCombineColourGradesPostProcess::FwdCombineColourGradesPostProcess()
     using Row = FXBase::PropertyRow<N, FwdCombineColourGradesPostProcess>;
     static const Row kRows[] = {
             Row{kColourProcessingAttributes, kBlendAmount, "1"}.Drives(&N::m_blendAmount),
-            Row{kColourProcessingAttributes, "Max Range", "1"}.Drives(&N::m_maxRange),
+            Row::Of(kColourProcessingAttributes, Fwd::kCombineColourGradesPostProcessParameters, &N::m_maxRange),
             Row{kColourProcessingAttributes, "HDR", "0"}.Copies(&N::m_hdr).Widget(kCheckBox),
-            Row{kColourProcessingAttributes, "Greyscale Input Only", "0"}.Copies(&N::m_greyscaleInputOnly).Widget(kCheckBox),
+            Row{kColourProcessingAttributes, "Greyscale Input Only", "0"}
+                    .Copies(&N::m_greyscaleInputOnly)
+                    .Widget(kCheckBox),
             Row{kColourProcessingAttributes, kColourProcessingShader, "0"}
                     .Keeps(&FwdCombineColourGradesPostProcess::m_shaderResource)
                     .Accepts(kShaderResourceTypes),

@@ -11,7 +11,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kCompressionAttributes = "Attributes";
 
 } // namespace
 
@@ -23,8 +23,8 @@ FwdCompressionPostProcess::FwdCompressionPostProcess(const char* displayName)
     using T = FwdCompressionPostProcess;
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
-            Row{kAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
-            Row{kAttributes, "Active", "1"}.Drives(&N::m_active),
+            Row{kCompressionAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
+            Row::Of(kCompressionAttributes, Fwd::kBasePostProcessParameters, &N::m_active),
     };
     m_rows = &FXBase::AddPropertyRows(*this, kRows);
     SetName(displayName);

@@ -25,11 +25,13 @@ FwdDepthOfField::FwdDepthOfField() : FwdBaseModifier("Depth of Field")
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
             Row{kDepthOfFieldAttributes, "Blend Amount", "1"}.Drives(&N::m_blendAmount),
-            Row{kDepthOfFieldAttributes, "Max Blur Size", "0.1"}.Drives(&N::m_maxBlurSize),
-            Row{kDepthOfFieldAttributes, "Sampling Quality", "1.0"}.Drives(&N::m_samplingQuality),
+            Row::Of(kDepthOfFieldAttributes, Fwd::kDepthOfFieldParameters, &N::m_maxBlurSize),
+            Row::Of(kDepthOfFieldAttributes, Fwd::kDepthOfFieldParameters, &N::m_samplingQuality).Default("1.0"),
             Row{kDepthOfFieldAttributes, "Sample Shape", "0"}.Copies(&N::m_sampleShape).NumberedChoices(kSampleShapes),
-            Row{kDepthOfFieldAttributes, "Sample Shape Rotation", "0"}.Drives(&N::m_sampleShapeRotation),
-            Row{kDepthOfFieldAttributes, "Sample Shape Image", "0"}.Keeps(&T::m_sampleShapeImage).Accepts(kSampleShapeImageTypes),
+            Row::Of(kDepthOfFieldAttributes, Fwd::kDepthOfFieldParameters, &N::m_sampleShapeRotation),
+            Row{kDepthOfFieldAttributes, "Sample Shape Image", "0"}
+                    .Keeps(&T::m_sampleShapeImage)
+                    .Accepts(kSampleShapeImageTypes),
             Row{kDepthOfFieldAttributes, "Apply To Opaque Objects Only", "1"}
                     .Copies(&N::m_solidGeometryOnly)
                     .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),

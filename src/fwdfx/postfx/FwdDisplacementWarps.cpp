@@ -20,17 +20,23 @@ constexpr const char* kUpdateTimeMode = "Update Time Mode";
 
 using Screen = Fwd::ScreenWarpPostProcess;
 const FXBase::PropertyRow<Screen> kScreenWarpProperties[] = {
-        {kDisplacementWarpsAttributes, kAmount, "1", &Screen::m_amount},
-        {kDisplacementWarpsAttributes, kInnerRadius, "0", &Screen::m_innerRadius},
-        {kDisplacementWarpsAttributes, kOuterRadius, "1", &Screen::m_outerRadius},
+        FXBase::PropertyRow<Screen>::Of(kDisplacementWarpsAttributes, Fwd::kScreenWarpPostProcessParameters,
+                                        &Screen::m_amount)
+                .Default("1"),
+        FXBase::PropertyRow<Screen>::Of(kDisplacementWarpsAttributes, Fwd::kScreenWarpPostProcessParameters,
+                                        &Screen::m_innerRadius),
+        FXBase::PropertyRow<Screen>::Of(kDisplacementWarpsAttributes, Fwd::kScreenWarpPostProcessParameters,
+                                        &Screen::m_outerRadius)
+                .Default("1"),
 };
 
 using Field = Fwd::FieldWarpPostProcess;
 using FieldRow = FXBase::PropertyRow<Field>;
 const FieldRow kFieldWarpProperties[] = {
-        {kDisplacementWarpsAttributes, kAmount, "1", &Field::m_amount},
-        {kDisplacementWarpsAttributes, kInnerRadius, "0", &Field::m_innerRadius},
-        {kDisplacementWarpsAttributes, kOuterRadius, "1", &Field::m_outerRadius},
+        FieldRow::Of(kDisplacementWarpsAttributes, Fwd::kFieldWarpPostProcessParameters, &Field::m_amount).Default("1"),
+        FieldRow::Of(kDisplacementWarpsAttributes, Fwd::kFieldWarpPostProcessParameters, &Field::m_innerRadius),
+        FieldRow::Of(kDisplacementWarpsAttributes, Fwd::kFieldWarpPostProcessParameters, &Field::m_outerRadius)
+                .Default("1"),
         FieldRow{kDisplacementWarpsAttributes, "Use Velocities", "0"}
                 .Copies(&Field::m_useVelocities)
                 .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
@@ -38,47 +44,74 @@ const FieldRow kFieldWarpProperties[] = {
 
 using Curl = Fwd::CurlNoiseImageWarpNode;
 const FXBase::PropertyRow<Curl> kCurlNoiseProperties[] = {
-        {kDisplacementWarpsAttributes, kDisplacementAmount, "0.05", &Curl::m_displacementAmount},
-        {kDisplacementWarpsAttributes, kNoiseScale, "1", &Curl::m_noiseScale},
-        {kDisplacementWarpsAttributes, kFalloffRange, "1000", &Curl::m_falloffRange},
-        {kDisplacementWarpsAttributes, "Simulation Speed", "1", &Curl::m_simulationSpeed},
+        FXBase::PropertyRow<Curl>::Of(kDisplacementWarpsAttributes, Fwd::kCurlNoiseImageWarpNodeParameters,
+                                      &Curl::m_displacementAmount)
+                .Default("0.05"),
+        FXBase::PropertyRow<Curl>::Of(kDisplacementWarpsAttributes, Fwd::kCurlNoiseImageWarpNodeParameters,
+                                      &Curl::m_noiseScale),
+        FXBase::PropertyRow<Curl>::Of(kDisplacementWarpsAttributes, Fwd::kCurlNoiseImageWarpNodeParameters,
+                                      &Curl::m_falloffRange)
+                .Default("1000"),
+        FXBase::PropertyRow<Curl>::Of(kDisplacementWarpsAttributes, Fwd::kCurlNoiseImageWarpNodeParameters,
+                                      &Curl::m_simulationSpeed),
 };
 
 using Turbulence = Fwd::TurbulenceImageWarpNode;
 using TurbulenceRow = FXBase::PropertyRow<Turbulence>;
 const TurbulenceRow kTurbulenceProperties[] = {
-        {kDisplacementWarpsAttributes, kDisplacementAmount, "0.05", &Turbulence::m_displacementAmount},
-        {kDisplacementWarpsAttributes, kNoiseScale, "1", &Turbulence::m_noiseScale},
-        {kDisplacementWarpsAttributes, "Lacunarity", "2", &Turbulence::m_lacunarity},
-        {kDisplacementWarpsAttributes, "Gain", "0.5", &Turbulence::m_gain},
-        {kDisplacementWarpsAttributes, "Edge Fade Distance", "0.05", &Turbulence::m_edgeFadeDistance},
-        {kDisplacementWarpsAttributes, kFalloffRange, "1000", &Turbulence::m_falloffRange},
-        {kDisplacementWarpsAttributes, kAnimationRate, "1", &Turbulence::m_animationRate},
+        TurbulenceRow::Of(kDisplacementWarpsAttributes, Fwd::kTurbulenceImageWarpNodeParameters,
+                          &Turbulence::m_displacementAmount)
+                .Default("0.05"),
+        TurbulenceRow::Of(kDisplacementWarpsAttributes, Fwd::kTurbulenceImageWarpNodeParameters,
+                          &Turbulence::m_noiseScale),
+        TurbulenceRow::Of(kDisplacementWarpsAttributes, Fwd::kTurbulenceImageWarpNodeParameters,
+                          &Turbulence::m_lacunarity),
+        TurbulenceRow::Of(kDisplacementWarpsAttributes, Fwd::kTurbulenceImageWarpNodeParameters, &Turbulence::m_gain),
+        TurbulenceRow::Of(kDisplacementWarpsAttributes, Fwd::kTurbulenceImageWarpNodeParameters,
+                          &Turbulence::m_edgeFadeDistance),
+        TurbulenceRow::Of(kDisplacementWarpsAttributes, Fwd::kTurbulenceImageWarpNodeParameters,
+                          &Turbulence::m_falloffRange)
+                .Default("1000"),
+        TurbulenceRow::Of(kDisplacementWarpsAttributes, Fwd::kTurbulenceImageWarpNodeParameters,
+                          &Turbulence::m_animationRate)
+                .Default("1"),
         TurbulenceRow{kDisplacementWarpsAttributes, kUpdateTimeMode, "1"}.Copies(&Turbulence::m_updateTimeMode),
 };
 
 using Sine = Fwd::SineImageWarpNode;
 using SineRow = FXBase::PropertyRow<Sine>;
 const SineRow kSineProperties[] = {
-        {kDisplacementWarpsAttributes, "Sine Scale Major Axis", "1", &Sine::m_sineScaleMajor},
-        {kDisplacementWarpsAttributes, "Sine Scale Minor Axis", "1", &Sine::m_sineScaleMinor},
-        {kDisplacementWarpsAttributes, kDisplacementAmount, "0.05", &Sine::m_displacementAmount},
-        {kDisplacementWarpsAttributes, "Noise Amount", "1", &Sine::m_noiseAmount},
-        {kDisplacementWarpsAttributes, kFalloffRange, "1000", &Sine::m_falloffRange},
-        {kDisplacementWarpsAttributes, kMaxDisplacement, "10", &Sine::m_maxDisplacement},
-        {kDisplacementWarpsAttributes, kAnimationRate, "0", &Sine::m_animationRate},
+        SineRow::Of(kDisplacementWarpsAttributes, Fwd::kSineImageWarpNodeParameters, &Sine::m_sineScaleMajor),
+        SineRow::Of(kDisplacementWarpsAttributes, Fwd::kSineImageWarpNodeParameters, &Sine::m_sineScaleMinor),
+        SineRow::Of(kDisplacementWarpsAttributes, Fwd::kSineImageWarpNodeParameters, &Sine::m_displacementAmount)
+                .Default("0.05"),
+        SineRow::Of(kDisplacementWarpsAttributes, Fwd::kSineImageWarpNodeParameters, &Sine::m_noiseAmount).Default("1"),
+        SineRow::Of(kDisplacementWarpsAttributes, Fwd::kSineImageWarpNodeParameters, &Sine::m_falloffRange)
+                .Default("1000"),
+        SineRow::Of(kDisplacementWarpsAttributes, Fwd::kSineImageWarpNodeParameters, &Sine::m_maxDisplacement),
+        SineRow::Of(kDisplacementWarpsAttributes, Fwd::kSineImageWarpNodeParameters, &Sine::m_animationRate),
         SineRow{kDisplacementWarpsAttributes, kUpdateTimeMode, "1"}.Copies(&Sine::m_updateTimeMode),
 };
 
 using Ripple = Fwd::RippleImageWarpNode;
 const FXBase::PropertyRow<Ripple> kRippleProperties[] = {
-        {kDisplacementWarpsAttributes, kDisplacementAmount, "0.05", &Ripple::m_displacementAmount},
-        {kDisplacementWarpsAttributes, kFalloffRange, "2", &Ripple::m_falloffRange},
-        {kDisplacementWarpsAttributes, kMaxDisplacement, "1", &Ripple::m_maxDisplacement},
-        {kDisplacementWarpsAttributes, "Ripple Speed", "1", &Ripple::m_rippleSpeed},
-        {kDisplacementWarpsAttributes, "Ripple Peak Sharpness", "2", &Ripple::m_ripplePeakSharpness},
-        {kDisplacementWarpsAttributes, "Ripple Scale", "1", &Ripple::m_rippleScale},
-        {kDisplacementWarpsAttributes, "Ripple Repeat Rate", "5", &Ripple::m_rippleRepeatRate},
+        FXBase::PropertyRow<Ripple>::Of(kDisplacementWarpsAttributes, Fwd::kRippleImageWarpNodeParameters,
+                                        &Ripple::m_displacementAmount)
+                .Default("0.05"),
+        FXBase::PropertyRow<Ripple>::Of(kDisplacementWarpsAttributes, Fwd::kRippleImageWarpNodeParameters,
+                                        &Ripple::m_falloffRange)
+                .Default("2"),
+        FXBase::PropertyRow<Ripple>::Of(kDisplacementWarpsAttributes, Fwd::kRippleImageWarpNodeParameters,
+                                        &Ripple::m_maxDisplacement)
+                .Default("1"),
+        FXBase::PropertyRow<Ripple>::Of(kDisplacementWarpsAttributes, Fwd::kRippleImageWarpNodeParameters,
+                                        &Ripple::m_rippleSpeed),
+        FXBase::PropertyRow<Ripple>::Of(kDisplacementWarpsAttributes, Fwd::kRippleImageWarpNodeParameters,
+                                        &Ripple::m_ripplePeakSharpness),
+        FXBase::PropertyRow<Ripple>::Of(kDisplacementWarpsAttributes, Fwd::kRippleImageWarpNodeParameters,
+                                        &Ripple::m_rippleScale),
+        FXBase::PropertyRow<Ripple>::Of(kDisplacementWarpsAttributes, Fwd::kRippleImageWarpNodeParameters,
+                                        &Ripple::m_rippleRepeatRate),
 };
 
 } // namespace

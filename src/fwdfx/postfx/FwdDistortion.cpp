@@ -11,20 +11,48 @@ using DistortionN = Fwd::DistortPostProcess;
 const char* const kDistortionAttributes = "Attributes";
 
 const FXBase::PropertyRow<DistortionN> kBindings[] = {
-        {kDistortionAttributes, "Amount", "1", &DistortionN::m_amount},
-        {kDistortionAttributes, "Pixel Noise X", "0.1", &DistortionN::m_pixelNoiseX},
-        {kDistortionAttributes, "Pixel Noise Y", "0.1", &DistortionN::m_pixelNoiseY},
-        {kDistortionAttributes, "Pixel Noise Scale X", "1", &DistortionN::m_pixelNoiseScaleX},
-        {kDistortionAttributes, "Pixel Noise Scale Y", "1", &DistortionN::m_pixelNoiseScaleY},
-        {kDistortionAttributes, "Disort Y Scale", "100", &DistortionN::m_distortYScale},
-        {kDistortionAttributes, "Sine Scale", "0.05", &DistortionN::m_sineScale},
-        {kDistortionAttributes, "Noise Scale", "2", &DistortionN::m_noiseScale},
-        {kDistortionAttributes, "Speed", "1", &DistortionN::m_speed},
-        {kDistortionAttributes, "Blockiness", "0", &DistortionN::m_blockiness},
-        {kDistortionAttributes, "Frame Time Difference", "0.5", &DistortionN::m_frameTimeDifference},
-        {kDistortionAttributes, "Distortion Amount", "1", &DistortionN::m_distortion},
-        {kDistortionAttributes, "Frame Glitch Amount", "1", &DistortionN::m_frameGlitchAmount},
-        {kDistortionAttributes, "Time Glitch Amount", "1", &DistortionN::m_timeGlitchAmount},
+        FXBase::PropertyRow<DistortionN>::Of(kDistortionAttributes, Fwd::kDistortPostProcessParameters,
+                                             &DistortionN::m_amount)
+                .Default("1"),
+        FXBase::PropertyRow<DistortionN>::Of(kDistortionAttributes, Fwd::kDistortPostProcessParameters,
+                                             &DistortionN::m_pixelNoiseX)
+                .Default("0.1"),
+        FXBase::PropertyRow<DistortionN>::Of(kDistortionAttributes, Fwd::kDistortPostProcessParameters,
+                                             &DistortionN::m_pixelNoiseY)
+                .Default("0.1"),
+        FXBase::PropertyRow<DistortionN>::Of(kDistortionAttributes, Fwd::kDistortPostProcessParameters,
+                                             &DistortionN::m_pixelNoiseScaleX)
+                .Default("1"),
+        FXBase::PropertyRow<DistortionN>::Of(kDistortionAttributes, Fwd::kDistortPostProcessParameters,
+                                             &DistortionN::m_pixelNoiseScaleY)
+                .Default("1"),
+        FXBase::PropertyRow<DistortionN>::Of(kDistortionAttributes, Fwd::kDistortPostProcessParameters,
+                                             &DistortionN::m_distortYScale)
+                .Default("100"),
+        FXBase::PropertyRow<DistortionN>::Of(kDistortionAttributes, Fwd::kDistortPostProcessParameters,
+                                             &DistortionN::m_sineScale)
+                .Default("0.05"),
+        FXBase::PropertyRow<DistortionN>::Of(kDistortionAttributes, Fwd::kDistortPostProcessParameters,
+                                             &DistortionN::m_noiseScale)
+                .Default("2"),
+        FXBase::PropertyRow<DistortionN>::Of(kDistortionAttributes, Fwd::kDistortPostProcessParameters,
+                                             &DistortionN::m_speed)
+                .Default("1"),
+        FXBase::PropertyRow<DistortionN>::Of(kDistortionAttributes, Fwd::kDistortPostProcessParameters,
+                                             &DistortionN::m_blockiness),
+        FXBase::PropertyRow<DistortionN>::Of(kDistortionAttributes, Fwd::kDistortPostProcessParameters,
+                                             &DistortionN::m_frameTimeDifference)
+                .Default("0.5"),
+        FXBase::PropertyRow<DistortionN>::Of(kDistortionAttributes, Fwd::kDistortPostProcessParameters,
+                                             &DistortionN::m_distortion)
+                .Named("Distortion Amount")
+                .Default("1"),
+        FXBase::PropertyRow<DistortionN>::Of(kDistortionAttributes, Fwd::kDistortPostProcessParameters,
+                                             &DistortionN::m_frameGlitchAmount)
+                .Default("1"),
+        FXBase::PropertyRow<DistortionN>::Of(kDistortionAttributes, Fwd::kDistortPostProcessParameters,
+                                             &DistortionN::m_timeGlitchAmount)
+                .Default("1"),
 };
 
 } // namespace

@@ -15,7 +15,7 @@ using R = FXBase::PropertyRequest;
 using EdgeDetectN = Fwd::EdgeDetectPostProcessingNode;
 
 constexpr const char* kEdgeDetectAttributes = "Attributes";
-constexpr const char* kMode = "Mode";
+constexpr const char* kEdgeDetectMode = "Mode";
 constexpr const char* kWidth = "Width";
 constexpr const char* kPixelWidth = "Pixel Width";
 constexpr FXBase::PropertyChoice kModes[] = {{0, "Simple"}, {1, "Sobel"}, {2, "Canny"}};
@@ -30,12 +30,14 @@ FwdEdgeDetectPostProcessNode::FwdEdgeDetectPostProcessNode() : FwdBasePostProces
     SetDefaultColourBlendMode(4, "FwdEdgeDetectPostProcessNode");
     using Row = FXBase::PropertyRow<EdgeDetectN, FwdEdgeDetectPostProcessNode>;
     static const Row kRows[] = {
-            Row{kEdgeDetectAttributes, kMode, "0"}.Copies(&EdgeDetectN::m_mode).NumberedChoices(kModes),
+            Row{kEdgeDetectAttributes, kEdgeDetectMode, "0"}.Copies(&EdgeDetectN::m_mode).NumberedChoices(kModes),
             Row{kEdgeDetectAttributes, "Colour", "1, 1, 1, 1"}.Drives(kColourChannels).Widget(R::WIDGET_COLOUR),
             Row{kEdgeDetectAttributes, "Threshold", "0.05"}.Drives(&EdgeDetectN::m_threshold),
             Row{kEdgeDetectAttributes, "Scale", "10.0"}.Drives(&EdgeDetectN::m_scale),
             Row{kEdgeDetectAttributes, kWidth, "1"}.Copies(&EdgeDetectN::m_kernelWidth),
-            Row{kEdgeDetectAttributes, kPixelWidth, "0"}.Copies(&EdgeDetectN::m_sobelSize).NumberedChoices(kPixelWidths),
+            Row{kEdgeDetectAttributes, kPixelWidth, "0"}
+                    .Copies(&EdgeDetectN::m_sobelSize)
+                    .NumberedChoices(kPixelWidths),
             Row{kEdgeDetectAttributes, "Shader", "0"}
                     .Keeps(&FwdEdgeDetectPostProcessNode::m_shaderResource)
                     .Accepts(kShaderResourceTypes),
@@ -56,7 +58,8 @@ bool FwdEdgeDetectPostProcessNode::DescribeProperty(FXBase::PropertyRequest& req
     if (request.m_code == R::REQUEST_ENABLED && request.m_property) {
         const std::string& name = request.m_property->GetName();
         if (name == kWidth || name == kPixelWidth) {
-            const auto* mode = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kEdgeDetectAttributes, kMode));
+            const auto* mode =
+                    dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kEdgeDetectAttributes, kEdgeDetectMode));
             const int32_t value = mode ? int32_t(mode->GetChannelValue(0)) : 0;
             request.m_enabled = value == (name == kWidth ? EdgeDetectN::kModeSimple : EdgeDetectN::kModeSobel);
             return true;

@@ -10,7 +10,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kFFTBlurAttributes = "Attributes";
 constexpr const char* kImageResourceTypes[] = {"D0A4CD06-9DB6-4a28-BF94-810233742698", nullptr};
 
 // An image resource's 2D texture; null for anything else.
@@ -31,11 +31,13 @@ FwdFFTBlur::FwdFFTBlur() : FwdBasePostProcessNode("FFT Blur / Glow", true, true)
     using N = Fwd::FFTBlurPostProcess;
     using Row = FXBase::PropertyRow<N, FwdFFTBlur>;
     static const Row kRows[] = {
-            Row{kAttributes, "Shader", "0"}.Keeps(&FwdFFTBlur::m_shaderResource).Accepts(kShaderResourceTypes),
-            Row{kAttributes, "Blur Shape Texture", "0"}.Keeps(&FwdFFTBlur::m_shapeResource).Accepts(kImageResourceTypes),
-            Row{kAttributes, "Downsample Iterations", "2"}.Copies(&N::m_downsampleCount),
-            Row{kAttributes, "Blur Size", "1.0"}.Drives(&N::m_blurSize),
-            Row{kAttributes, "Threshold", "0.0"}.Drives(&N::m_threshold),
+            Row{kFFTBlurAttributes, "Shader", "0"}.Keeps(&FwdFFTBlur::m_shaderResource).Accepts(kShaderResourceTypes),
+            Row{kFFTBlurAttributes, "Blur Shape Texture", "0"}
+                    .Keeps(&FwdFFTBlur::m_shapeResource)
+                    .Accepts(kImageResourceTypes),
+            Row{kFFTBlurAttributes, "Downsample Iterations", "2"}.Copies(&N::m_downsampleCount),
+            Row::Of(kFFTBlurAttributes, Fwd::kFFTBlurPostProcessParameters, &N::m_blurSize).Default("1.0"),
+            Row::Of(kFFTBlurAttributes, Fwd::kFFTBlurPostProcessParameters, &N::m_threshold).Default("0.0"),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }

@@ -14,14 +14,26 @@ using FilmGradingN = Fwd::FilmGradingPostProcess;
 constexpr const char* kFilmGradingAttributes = "Attributes";
 
 const FXBase::PropertyRow<FilmGradingN> kBindings[] = {
-        {kFilmGradingAttributes, "Blur Amount", "0.6", &FilmGradingN::m_blurAmount},
-        {kFilmGradingAttributes, "Blur Scale", "1", &FilmGradingN::m_blurScale},
-        {kFilmGradingAttributes, "Chromatic Amount", "1", &FilmGradingN::m_chromaticAmount},
-        {kFilmGradingAttributes, "Vignette Width", "0", &FilmGradingN::m_vignetteWidth},
-        {kFilmGradingAttributes, "Tone Map Gamma", "1", &FilmGradingN::m_toneMapGamma},
-        {kFilmGradingAttributes, "Noise Amount", "0", &FilmGradingN::m_noiseAmount},
-        {kFilmGradingAttributes, "Centre X", "0", &FilmGradingN::m_centreX},
-        {kFilmGradingAttributes, "Centre Y", "0", &FilmGradingN::m_centreY},
+        FXBase::PropertyRow<FilmGradingN>::Of(kFilmGradingAttributes, Fwd::kFilmGradingPostProcessParameters,
+                                              &FilmGradingN::m_blurAmount)
+                .Default("0.6"),
+        FXBase::PropertyRow<FilmGradingN>::Of(kFilmGradingAttributes, Fwd::kFilmGradingPostProcessParameters,
+                                              &FilmGradingN::m_blurScale)
+                .Default("1"),
+        FXBase::PropertyRow<FilmGradingN>::Of(kFilmGradingAttributes, Fwd::kFilmGradingPostProcessParameters,
+                                              &FilmGradingN::m_chromaticAmount)
+                .Default("1"),
+        FXBase::PropertyRow<FilmGradingN>::Of(kFilmGradingAttributes, Fwd::kFilmGradingPostProcessParameters,
+                                              &FilmGradingN::m_vignetteWidth),
+        FXBase::PropertyRow<FilmGradingN>::Of(kFilmGradingAttributes, Fwd::kFilmGradingPostProcessParameters,
+                                              &FilmGradingN::m_toneMapGamma)
+                .Default("1"),
+        FXBase::PropertyRow<FilmGradingN>::Of(kFilmGradingAttributes, Fwd::kFilmGradingPostProcessParameters,
+                                              &FilmGradingN::m_noiseAmount),
+        FXBase::PropertyRow<FilmGradingN>::Of(kFilmGradingAttributes, Fwd::kFilmGradingPostProcessParameters,
+                                              &FilmGradingN::m_centreX),
+        FXBase::PropertyRow<FilmGradingN>::Of(kFilmGradingAttributes, Fwd::kFilmGradingPostProcessParameters,
+                                              &FilmGradingN::m_centreY),
         FXBase::PropertyRow<FilmGradingN>{kFilmGradingAttributes, "Normalise Blur Steps", "1"}
                 .Copies(&FilmGradingN::m_normaliseSteps)
                 .Widget(R::WIDGET_CHECKBOX),

@@ -36,18 +36,25 @@ FwdFogScatteringPostProcess::FwdFogScatteringPostProcess() : FwdBasePostProcessN
     using T = FwdFogScatteringPostProcess;
     using Row = FXBase::PropertyRow<FogScatteringN, T>;
     static const Row kRows[] = {
-        Row{kFogScatteringAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
-        Row{kFogScatteringAttributes, "Fog Colour", "0.6,0.6,0.6,1"}.Keeps(&T::m_fogColour).Widget(kColourWidget),
-        Row{kFogScatteringAttributes, "Sun Colour", "1,0.8,0.5,1"}.Keeps(&T::m_sunColour).Widget(kColourWidget),
-        Row{kFogScatteringAttributes, "Fog Density", "0.2"}.Drives(&FogScatteringN::m_fogDensity),
-        Row{kFogScatteringAttributes, "Blend Amount", "0.2"}.Drives(&FogScatteringN::m_blendAmount),
-        Row{kFogScatteringAttributes, "Sun Intensity", "1"}.Drives(&FogScatteringN::m_sunIntensity),
-        Row{kFogScatteringAttributes, "Sun Falloff", "0.5"}.Drives(&FogScatteringN::m_sunFalloff),
-        Row{kFogScatteringAttributes, "Fog Height Offset", "0"}.Drives(&FogScatteringN::m_fogHeightOffset),
-        Row{kFogScatteringAttributes, "Max Distance", "300"}.Drives(&FogScatteringN::m_maxDistance),
-        Row{kFogScatteringAttributes, "Max Fog Intensity", "10"}.Drives(&FogScatteringN::m_maxFogIntensity),
-        Row{kFogScatteringAttributes, kSunHeading, "0"}.Drives(&FogScatteringN::m_sunHeading),
-        Row{kFogScatteringAttributes, kSunPitch, "0"}.Drives(&FogScatteringN::m_sunPitch),
+            Row{kFogScatteringAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
+            Row{kFogScatteringAttributes, "Fog Colour", "0.6,0.6,0.6,1"}.Keeps(&T::m_fogColour).Widget(kColourWidget),
+            Row{kFogScatteringAttributes, "Sun Colour", "1,0.8,0.5,1"}.Keeps(&T::m_sunColour).Widget(kColourWidget),
+            Row::Of(kFogScatteringAttributes, Fwd::kFogScatteringPostProcessParameters, &FogScatteringN::m_fogDensity)
+                    .Default("0.2"),
+            Row{kFogScatteringAttributes, "Blend Amount", "0.2"}.Drives(&FogScatteringN::m_blendAmount),
+            Row::Of(kFogScatteringAttributes, Fwd::kFogScatteringPostProcessParameters, &FogScatteringN::m_sunIntensity)
+                    .Default("1"),
+            Row::Of(kFogScatteringAttributes, Fwd::kFogScatteringPostProcessParameters, &FogScatteringN::m_sunFalloff)
+                    .Default("0.5"),
+            Row::Of(kFogScatteringAttributes, Fwd::kFogScatteringPostProcessParameters,
+                    &FogScatteringN::m_fogHeightOffset),
+            Row::Of(kFogScatteringAttributes, Fwd::kFogScatteringPostProcessParameters, &FogScatteringN::m_maxDistance)
+                    .Default("300"),
+            Row::Of(kFogScatteringAttributes, Fwd::kFogScatteringPostProcessParameters,
+                    &FogScatteringN::m_maxFogIntensity)
+                    .Default("10"),
+            Row::Of(kFogScatteringAttributes, Fwd::kFogScatteringPostProcessParameters, &FogScatteringN::m_sunHeading),
+            Row::Of(kFogScatteringAttributes, Fwd::kFogScatteringPostProcessParameters, &FogScatteringN::m_sunPitch),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     LimitFogAngle(FindProperty(kFogScatteringAttributes, kSunHeading), 180.0f);

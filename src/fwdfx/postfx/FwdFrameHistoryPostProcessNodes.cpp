@@ -90,7 +90,7 @@ FwdFrameLoopPostProcessNode::FwdFrameLoopPostProcessNode() : FwdBasePostProcessN
     using T = FwdFrameLoopPostProcessNode;
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
-            Row{kFrameHistoryAttributes, "Capturing Enabled", "1"}.Drives(&N::m_capturingEnabled),
+            Row::Of(kFrameHistoryAttributes, Fwd::kFrameLoopPostProcessNodeParameters, &N::m_capturingEnabled),
             Row{kFrameHistoryAttributes, "Frame Buffer Size", "30"}.Keeps(&T::m_frameBufferSize),
             Row{kFrameHistoryAttributes, "Loop Mode", "1"}.Keeps(&T::m_loopMode).NumberedChoices(kLoopModes),
             Row{kFrameHistoryAttributes, "Capture Frame Skip", "0"}.Keeps(&T::m_captureFrameSkip),

@@ -38,16 +38,22 @@ using SlitScanNode = Fwd::SlitScanPostProcess;
 
 using DataMoshRow = FXBase::PropertyRow<DataMoshNode>;
 const DataMoshRow kDataMoshBindings[] = {
-        {kGlitchAttributes, "Brightness Threshold", "0.5", &DataMoshNode::m_brightnessThreshold},
-        DataMoshRow{kGlitchAttributes, kDirection, "0"}.Copies(&DataMoshNode::m_direction).NumberedChoices(kLineDirections),
+        DataMoshRow::Of(kGlitchAttributes, Fwd::kDataMoshPostProcessParameters, &DataMoshNode::m_brightnessThreshold)
+                .Default("0.5"),
+        DataMoshRow{kGlitchAttributes, kDirection, "0"}
+                .Copies(&DataMoshNode::m_direction)
+                .NumberedChoices(kLineDirections),
 };
 
 using BadDigitalRow = FXBase::PropertyRow<BadDigitalNode>;
 const BadDigitalRow kBadDigitalBindings[] = {
-        {kGlitchAttributes, "Break Threshold", "0.5", &BadDigitalNode::m_breakThreshold},
-        {kGlitchAttributes, "Break Pos Min", "0", &BadDigitalNode::m_breakPosMin},
-        {kGlitchAttributes, "Break Pos Max", "1", &BadDigitalNode::m_breakPosMax},
-        {kGlitchAttributes, "Max Repeat Length", "0.5", &BadDigitalNode::m_maxRepeatLength},
+        BadDigitalRow::Of(kGlitchAttributes, Fwd::kBadDigitalPostProcessParameters, &BadDigitalNode::m_breakThreshold)
+                .Default("0.5"),
+        BadDigitalRow::Of(kGlitchAttributes, Fwd::kBadDigitalPostProcessParameters, &BadDigitalNode::m_breakPosMin),
+        BadDigitalRow::Of(kGlitchAttributes, Fwd::kBadDigitalPostProcessParameters, &BadDigitalNode::m_breakPosMax)
+                .Default("1"),
+        BadDigitalRow::Of(kGlitchAttributes, Fwd::kBadDigitalPostProcessParameters, &BadDigitalNode::m_maxRepeatLength)
+                .Default("0.5"),
         BadDigitalRow{kGlitchAttributes, kDirection, "0"}
                 .Copies(&BadDigitalNode::m_direction)
                 .NumberedChoices(kLineDirections),
@@ -55,8 +61,9 @@ const BadDigitalRow kBadDigitalBindings[] = {
 
 using SlitScanRow = FXBase::PropertyRow<SlitScanNode>;
 const SlitScanRow kSlitScanBindings[] = {
-        {kGlitchAttributes, "Gap Width", "0", &SlitScanNode::m_gapWidth},
-        {kGlitchAttributes, "Delay Range", "30", &SlitScanNode::m_delayRange},
+        SlitScanRow::Of(kGlitchAttributes, Fwd::kSlitScanPostProcessParameters, &SlitScanNode::m_gapWidth),
+        SlitScanRow::Of(kGlitchAttributes, Fwd::kSlitScanPostProcessParameters, &SlitScanNode::m_delayRange)
+                .Default("30"),
         SlitScanRow{kGlitchAttributes, kDirection, "0"}
                 .Copies(&SlitScanNode::m_direction)
                 .NumberedChoices(kSlitScanDirections),
@@ -66,9 +73,10 @@ using MotionNode = Fwd::MotionDataMoshPostProcess;
 
 using MotionRow = FXBase::PropertyRow<MotionNode>;
 const MotionRow kMotionBindings[] = {
-        {kGlitchAttributes, "Velocity Scale", "0.5", &MotionNode::m_velocityScale},
-        {kGlitchAttributes, "Hold Time", "1", &MotionNode::m_holdTime},
-        {kGlitchAttributes, "Velocity Update Rate", "25", &MotionNode::m_velocityUpdateRate},
+        MotionRow::Of(kGlitchAttributes, Fwd::kMotionDataMoshPostProcessParameters, &MotionNode::m_velocityScale)
+                .Default("0.5"),
+        MotionRow::Of(kGlitchAttributes, Fwd::kMotionDataMoshPostProcessParameters, &MotionNode::m_holdTime),
+        MotionRow::Of(kGlitchAttributes, Fwd::kMotionDataMoshPostProcessParameters, &MotionNode::m_velocityUpdateRate),
         MotionRow{kGlitchAttributes, "Use Scene Motion Vectors", "0"}
                 .Copies(&MotionNode::m_useSceneMotionVectors)
                 .Widget(R::WIDGET_CHECKBOX),
@@ -96,7 +104,8 @@ const ChromaRow kChromaBindings[] = {
         {kGlitchAttributes, kDisplaceAmount, "0.5", &ChromaNode::m_displaceAmount},
         {kGlitchAttributes, kGlitchRate, "15", &ChromaNode::m_glitchRate},
         {kGlitchAttributes, kGlitchDuration, "0.3", &ChromaNode::m_glitchDuration},
-        {kGlitchAttributes, kGlitchLevelBlend, "0.5", &ChromaNode::m_glitchLevelBlend},
+        ChromaRow::Of(kGlitchAttributes, Fwd::kDigitalChromaGlitchPostProcessParameters,
+                      &ChromaNode::m_glitchLevelBlend),
         ChromaRow{kGlitchAttributes, "Hold Glitch Frames", "0"}.Copies(&ChromaNode::m_hold).Widget(R::WIDGET_CHECKBOX),
         ChromaRow{kGlitchAttributes, kColourChannelMode, "0"}
                 .Copies(&ChromaNode::m_mode)

@@ -14,7 +14,7 @@ namespace {
 
 using Request = FXBase::PropertyRequest;
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kGradient2DAttributes = "Attributes";
 constexpr const char* kDistortion = "Distortion";
 constexpr int32_t kColourWidget = Request::WIDGET_COLOUR;
 constexpr FXBase::PropertyChoice kModes[] = {{0, "Linear"}, {1, "Radial"}};
@@ -31,22 +31,24 @@ FwdGradient2DNode::FwdGradient2DNode() : FwdBaseNode("Gradient 2D")
     using T = FwdGradient2DNode;
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
-            Row{kAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
-            Row{kAttributes, "Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kModes),
-            Row{kAttributes, "Apply Mode", "0"}.Copies(&N::m_applyMode).NumberedChoices(kApplyModes),
-            Row{kAttributes, "Visible", "1"}
+            Row{kGradient2DAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
+            Row{kGradient2DAttributes, "Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kModes),
+            Row{kGradient2DAttributes, "Apply Mode", "0"}.Copies(&N::m_applyMode).NumberedChoices(kApplyModes),
+            Row{kGradient2DAttributes, "Visible", "1"}
                     .Copies(&N::m_visible)
                     .Widget(Request::WIDGET_CHECKBOX)
                     .NumberedChoices(kNoYesChoices),
-            Row{kAttributes, "Transition Mode", "0"}.Copies(&N::m_transitionMode).NumberedChoices(kTransitionModes),
-            Row{kAttributes, "Transition Time", "10"}.Drives(&N::m_transitionTime),
-            Row{kAttributes, "Transition Blend Duration", "2"}.Drives(&N::m_transitionBlendDuration),
-            Row{kAttributes, "Alpha", "1"}.Drives(&N::m_alpha),
-            Row{kAttributes, "Inner Range", "0"}.Drives(&N::m_innerRange),
-            Row{kAttributes, "Outer Range", "1"}.Drives(&N::m_outerRange),
-            Row{kAttributes, "Falloff Power", "1"}.Drives(&N::m_falloffPower),
-            Row{kAttributes, "Colour 0", "0,0,0,1"}.Keeps(&T::m_colour0).Widget(kColourWidget),
-            Row{kAttributes, "Colour 1", "1,1,1,1"}.Keeps(&T::m_colour1).Widget(kColourWidget),
+            Row{kGradient2DAttributes, "Transition Mode", "0"}
+                    .Copies(&N::m_transitionMode)
+                    .NumberedChoices(kTransitionModes),
+            Row{kGradient2DAttributes, "Transition Time", "10"}.Drives(&N::m_transitionTime),
+            Row{kGradient2DAttributes, "Transition Blend Duration", "2"}.Drives(&N::m_transitionBlendDuration),
+            Row{kGradient2DAttributes, "Alpha", "1"}.Drives(&N::m_alpha),
+            Row{kGradient2DAttributes, "Inner Range", "0"}.Drives(&N::m_innerRange),
+            Row{kGradient2DAttributes, "Outer Range", "1"}.Drives(&N::m_outerRange),
+            Row{kGradient2DAttributes, "Falloff Power", "1"}.Drives(&N::m_falloffPower),
+            Row{kGradient2DAttributes, "Colour 0", "0,0,0,1"}.Keeps(&T::m_colour0).Widget(kColourWidget),
+            Row{kGradient2DAttributes, "Colour 1", "1,1,1,1"}.Keeps(&T::m_colour1).Widget(kColourWidget),
             Row{kDistortion, "Distortion Amount", "0"}.Drives(&N::m_distortionAmount),
             Row{kDistortion, "Distortion Scale", "5"}.Drives(&N::m_distortionScale),
     };

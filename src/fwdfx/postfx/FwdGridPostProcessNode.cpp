@@ -15,8 +15,10 @@ using GridN = Fwd::GridPostProcessNode;
 const char* const kGridAttributes = "Attributes";
 
 const FXBase::PropertyRow<GridN> kBindings[] = {
-        {kGridAttributes, "Line Width", "0.1", &GridN::m_lineWidth},
-        {kGridAttributes, "Contrast", "0.5", &GridN::m_contrast},
+        FXBase::PropertyRow<GridN>::Of(kGridAttributes, Fwd::kGridPostProcessNodeParameters, &GridN::m_lineWidth)
+                .Default("0.1"),
+        FXBase::PropertyRow<GridN>::Of(kGridAttributes, Fwd::kGridPostProcessNodeParameters, &GridN::m_contrast)
+                .Default("0.5"),
 };
 
 const std::vector<PropertyAnswer>& Answers()

@@ -15,7 +15,7 @@ namespace {
 
 using R = FXBase::PropertyRequest;
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kMaskingAttributes = "Attributes";
 constexpr const char* kSwizzleChannels = "Swizzle Channels";
 constexpr const char* kProcessHSV = "Process HSV";
 constexpr const char* kOutputMaskOnly = "Output Mask Only";
@@ -54,7 +54,8 @@ bool FwdColourKeyBaseNode::DescribeProperty(FXBase::PropertyRequest& request)
         const bool hsv = std::any_of(std::begin(kHSVDifferences), std::end(kHSVDifferences),
                                      [&](const char* n) { return name == n; });
         if (rgb || hsv) {
-            const auto* flag = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kAttributes, kProcessHSV));
+            const auto* flag =
+                    dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kMaskingAttributes, kProcessHSV));
             const bool on = flag && flag->GetChannelValue(0) != 0.0f;
             request.m_enabled = rgb ? !on : on;
             return true;
@@ -71,15 +72,15 @@ FwdColourKeyPostProcessNode::FwdColourKeyPostProcessNode()
     using T = FwdColourKeyPostProcessNode;
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
-            Row{kAttributes, "Colour", "0,0,0,1"}.Keeps(&T::m_colour).Widget(kColourWidget),
-            Row{kAttributes, "Replace Colour", "0,0,0,0"}.Keeps(&T::m_replaceColour).Widget(kColourWidget),
-            Row{kAttributes, kThreshold, "0.05"}.Drives(&N::m_threshold),
-            Row{kAttributes, "Falloff", "10"}.Drives(&N::m_falloff),
-            Row{kAttributes, kOutputMaskOnly, "0"}.Copies(&N::m_outputMask).Widget(kCheckBox),
-            Row{kAttributes, kProcessHSV, "0"}.Copies(&N::m_hsv).Widget(kCheckBox),
-            Row{kAttributes, kHueDifference, "1"}.Drives(&N::m_hueDifference),
-            Row{kAttributes, kSaturationDifference, "1"}.Drives(&N::m_saturationDifference),
-            Row{kAttributes, kLuminanceDifference, "1"}.Drives(&N::m_luminanceDifference),
+            Row{kMaskingAttributes, "Colour", "0,0,0,1"}.Keeps(&T::m_colour).Widget(kColourWidget),
+            Row{kMaskingAttributes, "Replace Colour", "0,0,0,0"}.Keeps(&T::m_replaceColour).Widget(kColourWidget),
+            Row{kMaskingAttributes, kThreshold, "0.05"}.Drives(&N::m_threshold),
+            Row{kMaskingAttributes, "Falloff", "10"}.Drives(&N::m_falloff),
+            Row{kMaskingAttributes, kOutputMaskOnly, "0"}.Copies(&N::m_outputMask).Widget(kCheckBox),
+            Row{kMaskingAttributes, kProcessHSV, "0"}.Copies(&N::m_hsv).Widget(kCheckBox),
+            Row{kMaskingAttributes, kHueDifference, "1"}.Drives(&N::m_hueDifference),
+            Row{kMaskingAttributes, kSaturationDifference, "1"}.Drives(&N::m_saturationDifference),
+            Row{kMaskingAttributes, kLuminanceDifference, "1"}.Drives(&N::m_luminanceDifference),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
@@ -102,16 +103,16 @@ FwdKeyColourMaskPostProcessNode::FwdKeyColourMaskPostProcessNode()
     using T = FwdKeyColourMaskPostProcessNode;
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
-            Row{kAttributes, "Key Colour", "0,0,0,0"}.Keeps(&T::m_keyColour).Widget(kColourWidget),
-            Row{kAttributes, kOutputMaskOnly, "0"}.Copies(&N::m_outputMask).Widget(kCheckBox),
-            Row{kAttributes, kInvertMask, "1"}.Copies(&N::m_invert).Widget(kCheckBox),
-            Row{kAttributes, kProcessHSV, "0"}.Copies(&N::m_hsv).Widget(kCheckBox),
-            Row{kAttributes, "Fix Edges", "0"}.Copies(&N::m_fixEdges).Widget(kCheckBox),
-            Row{kAttributes, kHardness, "5"}.Drives(&N::m_hardness),
-            Row{kAttributes, kColourDifference, "0"}.Drives(&N::m_colourDifference),
-            Row{kAttributes, kHueDifference, "0.05"}.Drives(&N::m_hueDifference),
-            Row{kAttributes, kSaturationDifference, "0.1"}.Drives(&N::m_saturationDifference),
-            Row{kAttributes, kLuminanceDifference, "3"}.Drives(&N::m_luminanceDifference),
+            Row{kMaskingAttributes, "Key Colour", "0,0,0,0"}.Keeps(&T::m_keyColour).Widget(kColourWidget),
+            Row{kMaskingAttributes, kOutputMaskOnly, "0"}.Copies(&N::m_outputMask).Widget(kCheckBox),
+            Row{kMaskingAttributes, kInvertMask, "1"}.Copies(&N::m_invert).Widget(kCheckBox),
+            Row{kMaskingAttributes, kProcessHSV, "0"}.Copies(&N::m_hsv).Widget(kCheckBox),
+            Row{kMaskingAttributes, "Fix Edges", "0"}.Copies(&N::m_fixEdges).Widget(kCheckBox),
+            Row{kMaskingAttributes, kHardness, "5"}.Drives(&N::m_hardness),
+            Row{kMaskingAttributes, kColourDifference, "0"}.Drives(&N::m_colourDifference),
+            Row{kMaskingAttributes, kHueDifference, "0.05"}.Drives(&N::m_hueDifference),
+            Row{kMaskingAttributes, kSaturationDifference, "0.1"}.Drives(&N::m_saturationDifference),
+            Row{kMaskingAttributes, kLuminanceDifference, "3"}.Drives(&N::m_luminanceDifference),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
@@ -133,18 +134,18 @@ FwdAutoKeyColourMaskPostProcessNode::FwdAutoKeyColourMaskPostProcessNode()
     using T = FwdAutoKeyColourMaskPostProcessNode;
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
-            Row{kAttributes, kOutputMaskOnly, "0"}.Copies(&N::m_outputMask).Widget(kCheckBox),
-            Row{kAttributes, kInvertMask, "0"}.Copies(&N::m_invertMask).Widget(kCheckBox),
-            Row{kAttributes, "Blend Mode", "0"}.Copies(&N::m_blendMode).NumberedChoices(kKeyBlendModes),
-            Row{kAttributes, kProcessHSV, "0"}.Keeps(&T::m_processHSV).Widget(kCheckBox),
-            Row{kAttributes, "Show Colours", "0"}.Copies(&N::m_showColours).Widget(kCheckBox),
-            Row{kAttributes, kHardness, "5"}.Drives(&N::m_hardness),
-            Row{kAttributes, "Vignette Width", "0.3"}.Drives(&N::m_vignetteWidth),
-            Row{kAttributes, kColourDifference, "0"}.Drives(&N::m_colourDifference),
-            Row{kAttributes, kHueDifference, "0.05"}.Drives(&N::m_hueDifference),
-            Row{kAttributes, kSaturationDifference, "0.1"}.Drives(&N::m_saturationDifference),
-            Row{kAttributes, kLuminanceDifference, "3"}.Drives(&N::m_luminanceDifference),
-            Row{kAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
+            Row{kMaskingAttributes, kOutputMaskOnly, "0"}.Copies(&N::m_outputMask).Widget(kCheckBox),
+            Row{kMaskingAttributes, kInvertMask, "0"}.Copies(&N::m_invertMask).Widget(kCheckBox),
+            Row{kMaskingAttributes, "Blend Mode", "0"}.Copies(&N::m_blendMode).NumberedChoices(kKeyBlendModes),
+            Row{kMaskingAttributes, kProcessHSV, "0"}.Keeps(&T::m_processHSV).Widget(kCheckBox),
+            Row{kMaskingAttributes, "Show Colours", "0"}.Copies(&N::m_showColours).Widget(kCheckBox),
+            Row{kMaskingAttributes, kHardness, "5"}.Drives(&N::m_hardness),
+            Row{kMaskingAttributes, "Vignette Width", "0.3"}.Drives(&N::m_vignetteWidth),
+            Row{kMaskingAttributes, kColourDifference, "0"}.Drives(&N::m_colourDifference),
+            Row{kMaskingAttributes, kHueDifference, "0.05"}.Drives(&N::m_hueDifference),
+            Row{kMaskingAttributes, kSaturationDifference, "0.1"}.Drives(&N::m_saturationDifference),
+            Row{kMaskingAttributes, kLuminanceDifference, "3"}.Drives(&N::m_luminanceDifference),
+            Row{kMaskingAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("Key Colour Mask");
@@ -168,11 +169,11 @@ FwdThresholdPostProcessNode::FwdThresholdPostProcessNode() : FwdBasePostProcessN
     using N = Fwd::ThresholdPostProcessNode;
     using Row = FXBase::PropertyRow<N>;
     static const Row kRows[] = {
-            Row{kAttributes, kThreshold, "0.5"}.Drives(&N::m_threshold),
-            Row{kAttributes, "Falloff Range", "0"}.Drives(&N::m_falloffRange),
-            Row{kAttributes, "Falloff Power", "2"}.Drives(&N::m_falloffPower),
-            Row{kAttributes, "Mode", "1"}.Copies(&N::m_mode).NumberedChoices(kThresholdModes),
-            Row{kAttributes, "Output Mode", "0"}.Copies(&N::m_outputMode).NumberedChoices(kThresholdOutputModes),
+            Row{kMaskingAttributes, kThreshold, "0.5"}.Drives(&N::m_threshold),
+            Row{kMaskingAttributes, "Falloff Range", "0"}.Drives(&N::m_falloffRange),
+            Row{kMaskingAttributes, "Falloff Power", "2"}.Drives(&N::m_falloffPower),
+            Row{kMaskingAttributes, "Mode", "1"}.Copies(&N::m_mode).NumberedChoices(kThresholdModes),
+            Row{kMaskingAttributes, "Output Mode", "0"}.Copies(&N::m_outputMode).NumberedChoices(kThresholdOutputModes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
@@ -187,11 +188,11 @@ FwdRangeRemapPostProcessNode::FwdRangeRemapPostProcessNode() : FwdBasePostProces
     using N = Fwd::RangeRemapPostEffectNode;
     using Row = FXBase::PropertyRow<N>;
     static const Row kRows[] = {
-            Row{kAttributes, "In Min", "0"}.Drives(&N::m_inMin),
-            Row{kAttributes, "In Max", "1"}.Drives(&N::m_inMax),
-            Row{kAttributes, "Out Min", "0"}.Drives(&N::m_outMin),
-            Row{kAttributes, "Out Max", "1"}.Drives(&N::m_outMax),
-            Row{kAttributes, "Clamp Range", "0"}.Copies(&N::m_clamp).Widget(kCheckBox),
+            Row{kMaskingAttributes, "In Min", "0"}.Drives(&N::m_inMin),
+            Row{kMaskingAttributes, "In Max", "1"}.Drives(&N::m_inMax),
+            Row{kMaskingAttributes, "Out Min", "0"}.Drives(&N::m_outMin),
+            Row{kMaskingAttributes, "Out Max", "1"}.Drives(&N::m_outMax),
+            Row{kMaskingAttributes, "Clamp Range", "0"}.Copies(&N::m_clamp).Widget(kCheckBox),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
@@ -232,8 +233,8 @@ FwdHistogramNormalisePostProcessNode::FwdHistogramNormalisePostProcessNode()
     BindSceneNode(&m_node);
     using N = Fwd::HistogramNormalisePostProcessNode;
     static const FXBase::PropertyRow<N> kRows[] = {
-            {kAttributes, "Min Level", "0", &N::m_minLevel},
-            {kAttributes, "Max Level", "1", &N::m_maxLevel},
+            {kMaskingAttributes, "Min Level", "0", &N::m_minLevel},
+            {kMaskingAttributes, "Max Level", "1", &N::m_maxLevel},
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("Video Histogram Normalise");

@@ -5,22 +5,30 @@
 // reset-state event also sets the kaleidoscope clock back to 0.
 
 #include "fwd/postfx/MirrorPostProcess.h"
+#include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/postfx/FwdBasePostProcessNode.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdMirrorPostProcess : public FwdBasePostProcessNode {
+class FwdMirrorPostProcess : public PostFxTypeOf<FwdMirrorPostProcess, Fwd::MirrorPostProcess> {
 public:
-    FwdMirrorPostProcess();
-    ~FwdMirrorPostProcess() override;
+    using N = Fwd::MirrorPostProcess;
+    using Row = FXBase::PropertyRow<N>;
+    static constexpr const char* kClassId = "2DD977EE-68B5-4902-A5F4-5CC5C7F21E68";
+    static constexpr PropertyChoice kModes[] = {{0, "Mirror"}, {1, "Simple Kalaidoscope"}, {2, "Full Kalaidoscope"}};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", Fwd::kMirrorParameters, &N::m_rotation),
+            Row::Of("Attributes", Fwd::kMirrorParameters, &N::m_positionX).Default("-1"),
+            Row::Of("Attributes", Fwd::kMirrorParameters, &N::m_positionY),
+            Row::Of("Attributes", Fwd::kMirrorParameters, &N::m_numMirrors).Default("1"),
+            Row::Of("Attributes", Fwd::kMirrorParameters, &N::m_kaleidoscopeSpeed),
+            Row::Of("Attributes", Fwd::kMirrorParameters, &N::m_kaleidoscopeOffset),
+            Row{"Attributes", "Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kModes),
+            // Its drop-down is the base's.
+            Row{"Attributes", "Update Time Mode", "0"}.Copies(&N::m_timeMode),
+    };
 
     void OnEvent(FXBase::Event& event) override;
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-
-    Fwd::MirrorPostProcess& GetPostProcess() { return m_node; }
-
-private:
-    Fwd::MirrorPostProcess m_node;
 };
 
 } // namespace Tessarine::FwdFX

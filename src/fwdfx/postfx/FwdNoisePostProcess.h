@@ -4,23 +4,38 @@
 // cross-fade switches.
 
 #include "fwd/postfx/NoisePostProcess.h"
+#include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/postfx/FwdBasePostProcessNode.h"
+#include "fxbase/application/PropertyRequest.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdNoisePostProcess : public FwdBasePostProcessNode {
+class FwdNoisePostProcess : public PostFxTypeOf<FwdNoisePostProcess, Fwd::NoisePostProcess> {
 public:
-    FwdNoisePostProcess();
-    ~FwdNoisePostProcess() override;
+    using N = Fwd::NoisePostProcess;
+    using Row = FXBase::PropertyRow<N>;
+    static constexpr const char* kClassId = "E0E20C18-65FC-494D-BA75-67D95FCF63FB";
+    static constexpr const char* kTypeName = "Noise Post Process";
+    static constexpr PostFxShape kShape{.m_active = true};
+    static constexpr PropertyChoice kModes[] = {{0, "Points"}, {1, "Lines"}, {2, "Time Filtered Points"}};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", Fwd::kNoisePostProcessParameters, &N::m_intensity).Default("1"),
+            Row::Of("Attributes", Fwd::kNoisePostProcessParameters, &N::m_amount).Default("0.2"),
+            Row::Of("Attributes", Fwd::kNoisePostProcessParameters, &N::m_scale).Default("1"),
+            Row::Of("Attributes", Fwd::kNoisePostProcessParameters, &N::m_animationRate).Default("1000"),
+            Row::Of("Attributes", Fwd::kNoisePostProcessParameters, &N::m_attack).Default("0.1"),
+            Row::Of("Attributes", Fwd::kNoisePostProcessParameters, &N::m_decay).Default("0.8"),
+            Row{"Attributes", "RGB Noise", "0"}
+                    .Copies(&N::m_whiteDots)
+                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+            Row{"Attributes", "Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kModes),
+            Row{"Attributes", "Interpolation", "0"}
+                    .Copies(&N::m_crossFade)
+                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+    };
 
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
     // "Attack" and "Decay" are enabled only in the time-filtered mode.
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
-
-    Fwd::NoisePostProcess& GetPostProcess() { return m_node; }
-
-private:
-    Fwd::NoisePostProcess m_node;
 };
 
 } // namespace Tessarine::FwdFX

@@ -43,19 +43,31 @@ FwdObjectMotionBlur::FwdObjectMotionBlur() : FwdBasePostProcessNode("Motion Blur
     using T = FwdObjectMotionBlur;
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
-        Row{kObjectMotionBlurAttributes, "Blend Amount", "1"}.Drives(&N::m_blendAmount),
-        Row{kObjectMotionBlurAttributes, "Active", "1"}.Drives(&N::m_active),
-        Row{kObjectMotionBlurAttributes, "Blur Scale", "1"}.Drives(&N::m_blurScale),
-        Row{kObjectMotionBlurAttributes, "Direction Mode", "0"}.Copies(&N::m_directionMode).NumberedChoices(kDirectionModes),
-        Row{kObjectMotionBlurAttributes, "Depth Test Enabled", "1"}.Copies(&N::m_depthTest).Widget(kObjectMotionBlurCheckBox),
-        Row{kObjectMotionBlurAttributes, kLockFrameRate, "0"}.Keeps(&T::m_lockFrameRate).Widget(kObjectMotionBlurCheckBox),
-        Row{kObjectMotionBlurAttributes, kLockedFrameRate, "30"}.Drives(&N::m_lockedFrameRate),
-        Row{kObjectMotionBlurAttributes, kLimitBlurLength, "0"}.Copies(&N::m_limitBlurLength).Widget(kObjectMotionBlurCheckBox),
-        Row{kObjectMotionBlurAttributes, kMaxBlurLength, "0.5"}.Drives(&N::m_maxBlurLength),
-        Row{kObjectMotionBlurAttributes, kLineTraceMode, "0"}.Copies(&N::m_lineTraceMode).NumberedChoices(kLineTraceModes),
-        Row{kObjectMotionBlurAttributes, kLineStepSize, "4"}.Drives(&N::m_lineStepSize),
-        Row{kObjectMotionBlurAttributes, "Apply To Opaque Objects Only", "0"}.Kind(FXBase::kRowInt).Widget(kObjectMotionBlurCheckBox),
-        Row{kObjectMotionBlurAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
+            Row{kObjectMotionBlurAttributes, "Blend Amount", "1"}.Drives(&N::m_blendAmount),
+            Row{kObjectMotionBlurAttributes, "Active", "1"}.Drives(&N::m_active),
+            Row::Of(kObjectMotionBlurAttributes, Fwd::kObjectMotionBlurParameters, &N::m_blurScale),
+            Row{kObjectMotionBlurAttributes, "Direction Mode", "0"}
+                    .Copies(&N::m_directionMode)
+                    .NumberedChoices(kDirectionModes),
+            Row{kObjectMotionBlurAttributes, "Depth Test Enabled", "1"}
+                    .Copies(&N::m_depthTest)
+                    .Widget(kObjectMotionBlurCheckBox),
+            Row{kObjectMotionBlurAttributes, kLockFrameRate, "0"}
+                    .Keeps(&T::m_lockFrameRate)
+                    .Widget(kObjectMotionBlurCheckBox),
+            Row::Of(kObjectMotionBlurAttributes, Fwd::kObjectMotionBlurParameters, &N::m_lockedFrameRate),
+            Row{kObjectMotionBlurAttributes, kLimitBlurLength, "0"}
+                    .Copies(&N::m_limitBlurLength)
+                    .Widget(kObjectMotionBlurCheckBox),
+            Row::Of(kObjectMotionBlurAttributes, Fwd::kObjectMotionBlurParameters, &N::m_maxBlurLength).Default("0.5"),
+            Row{kObjectMotionBlurAttributes, kLineTraceMode, "0"}
+                    .Copies(&N::m_lineTraceMode)
+                    .NumberedChoices(kLineTraceModes),
+            Row::Of(kObjectMotionBlurAttributes, Fwd::kObjectMotionBlurParameters, &N::m_lineStepSize).Default("4"),
+            Row{kObjectMotionBlurAttributes, "Apply To Opaque Objects Only", "0"}
+                    .Kind(FXBase::kRowInt)
+                    .Widget(kObjectMotionBlurCheckBox),
+            Row{kObjectMotionBlurAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }

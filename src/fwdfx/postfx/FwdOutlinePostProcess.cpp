@@ -33,13 +33,23 @@ FwdOutlinePostProcess::FwdOutlinePostProcess() : FwdBaseModifier("Outline")
                     .Widget(OutlineR::WIDGET_CHECKBOX)
                     .NumberedChoices(kNoYesChoices),
             Row{kOutlineAttributes, "Colour", "1,1,1,1"}.Drives(kColourChannels).Widget(OutlineR::WIDGET_COLOUR),
-            Row{kOutlineAttributes, "Line Width", "1"}.Drives(&OutlineN::m_lineWidth),
-            Row{kOutlineAttributes, "Material Weight", "1"}.Drives(&OutlineN::m_materialAmount),
-            Row{kOutlineAttributes, "Object Weight", "1"}.Drives(&OutlineN::m_objectAmount),
-            Row{kOutlineAttributes, "Normal Weight", "1"}.Drives(&OutlineN::m_normalAmount),
-            Row{kOutlineAttributes, "Depth Weight", "1"}.Drives(&OutlineN::m_depthAmount),
-            Row{kOutlineAttributes, "Normal Threshold", "0.2"}.Drives(&OutlineN::m_normalThreshold),
-            Row{kOutlineAttributes, kDepthThreshold, "1"}.Drives(&OutlineN::m_depthThreshold),
+            Row::Of(kOutlineAttributes, Fwd::kOutlinePostProcessNodeParameters, &OutlineN::m_lineWidth).Default("1"),
+            Row::Of(kOutlineAttributes, Fwd::kOutlinePostProcessNodeParameters, &OutlineN::m_materialAmount)
+                    .Named("Material Weight")
+                    .Default("1"),
+            Row::Of(kOutlineAttributes, Fwd::kOutlinePostProcessNodeParameters, &OutlineN::m_objectAmount)
+                    .Named("Object Weight")
+                    .Default("1"),
+            Row::Of(kOutlineAttributes, Fwd::kOutlinePostProcessNodeParameters, &OutlineN::m_normalAmount)
+                    .Named("Normal Weight")
+                    .Default("1"),
+            Row::Of(kOutlineAttributes, Fwd::kOutlinePostProcessNodeParameters, &OutlineN::m_depthAmount)
+                    .Named("Depth Weight")
+                    .Default("1"),
+            Row::Of(kOutlineAttributes, Fwd::kOutlinePostProcessNodeParameters, &OutlineN::m_normalThreshold)
+                    .Default("0.2"),
+            Row::Of(kOutlineAttributes, Fwd::kOutlinePostProcessNodeParameters, &OutlineN::m_depthThreshold)
+                    .Default("1"),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     // A slider hint only: the value is not clamped.

@@ -23,19 +23,32 @@ constexpr const char* kNumTilesX = "Num Tiles X";
 constexpr const char* kNumTilesY = "Num Tiles Y";
 
 const TilesProperty kTileProperties[] = {
-        TilesProperty{kRandomiseTilesAttributes, kUseNumTiles, "0"}.Copies(&Tiles::m_useTileCount).Widget(RandomiseTilesR::WIDGET_CHECKBOX),
-        {kRandomiseTilesAttributes, kTileSizeX, "16", &Tiles::m_tileSizeX},
-        {kRandomiseTilesAttributes, kTileSizeY, "16", &Tiles::m_tileSizeY},
-        {kRandomiseTilesAttributes, kNumTilesX, "16", &Tiles::m_numTilesX},
-        {kRandomiseTilesAttributes, kNumTilesY, "16", &Tiles::m_numTilesY},
-        {kRandomiseTilesAttributes, "Gap Width", "0", &Tiles::m_gapWidth},
-        {kRandomiseTilesAttributes, "Randomisation X Range", "5", &Tiles::m_randomisationXRange},
-        {kRandomiseTilesAttributes, "Randomisation Y Range", "5", &Tiles::m_randomisationYRange},
+        TilesProperty{kRandomiseTilesAttributes, kUseNumTiles, "0"}
+                .Copies(&Tiles::m_useTileCount)
+                .Widget(RandomiseTilesR::WIDGET_CHECKBOX),
+        TilesProperty::Of(kRandomiseTilesAttributes, Fwd::kRandomTilePostProcessParameters, &Tiles::m_tileSizeX)
+                .Default("16"),
+        TilesProperty::Of(kRandomiseTilesAttributes, Fwd::kRandomTilePostProcessParameters, &Tiles::m_tileSizeY)
+                .Default("16"),
+        TilesProperty::Of(kRandomiseTilesAttributes, Fwd::kRandomTilePostProcessParameters, &Tiles::m_numTilesX)
+                .Default("16"),
+        TilesProperty::Of(kRandomiseTilesAttributes, Fwd::kRandomTilePostProcessParameters, &Tiles::m_numTilesY)
+                .Default("16"),
+        TilesProperty::Of(kRandomiseTilesAttributes, Fwd::kRandomTilePostProcessParameters, &Tiles::m_gapWidth),
+        TilesProperty::Of(kRandomiseTilesAttributes, Fwd::kRandomTilePostProcessParameters,
+                          &Tiles::m_randomisationXRange)
+                .Default("5"),
+        TilesProperty::Of(kRandomiseTilesAttributes, Fwd::kRandomTilePostProcessParameters,
+                          &Tiles::m_randomisationYRange)
+                .Default("5"),
         TilesProperty{kRandomiseTilesAttributes, "Use As Absolute Positions", "0"}
                 .Copies(&Tiles::m_useAsAbsolutePositions)
                 .Widget(RandomiseTilesR::WIDGET_CHECKBOX),
-        {kRandomiseTilesAttributes, "Delay Range", "5", &Tiles::m_delayRange},
-        TilesProperty{kRandomiseTilesAttributes, "Show Offsets", "0"}.Copies(&Tiles::m_showOffsets).Widget(RandomiseTilesR::WIDGET_CHECKBOX),
+        TilesProperty::Of(kRandomiseTilesAttributes, Fwd::kRandomTilePostProcessParameters, &Tiles::m_delayRange)
+                .Default("5"),
+        TilesProperty{kRandomiseTilesAttributes, "Show Offsets", "0"}
+                .Copies(&Tiles::m_showOffsets)
+                .Widget(RandomiseTilesR::WIDGET_CHECKBOX),
 };
 
 } // namespace

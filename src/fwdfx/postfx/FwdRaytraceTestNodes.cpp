@@ -10,7 +10,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kRaytraceAttributes = "Attributes";
 constexpr const char* kShader = "Shader";
 constexpr const char* kOctreeShader = "Octree Shader";
 constexpr const char* kEnvmapImage = "Envmap Image";
@@ -28,9 +28,9 @@ FwdRayTracer::FwdRayTracer() : FwdBaseModifier("Raytracer")
     using T = FwdRayTracer;
     using Row = FXBase::PropertyRow<Fwd::RaytracerNode, T>;
     static const Row kRows[] = {
-        Row{kAttributes, kShader, "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
-        Row{kAttributes, "Grid Shader", "0"}.Keeps(&T::m_gridShader).Accepts(kShaderResourceTypes),
-        Row{kAttributes, "Num Bounces", "0"}.Keeps(&T::m_numBounces),
+            Row{kRaytraceAttributes, kShader, "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            Row{kRaytraceAttributes, "Grid Shader", "0"}.Keeps(&T::m_gridShader).Accepts(kShaderResourceTypes),
+            Row{kRaytraceAttributes, "Num Bounces", "0"}.Keeps(&T::m_numBounces),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
@@ -57,11 +57,11 @@ FwdSDFAmbientOcclusionNode::FwdSDFAmbientOcclusionNode() : FwdBaseModifier("SDF 
     using T = FwdSDFAmbientOcclusionNode;
     using Row = FXBase::PropertyRow<Fwd::SDFAmbientOcclusionNode, T>;
     static const Row kRows[] = {
-        Row{kAttributes, kShader, "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
-        Row{kAttributes, "Num Rays", "0"}.Keeps(&T::m_numRays),
-        Row{kAttributes, "SDF Width", "64"}.Keeps(&T::m_sdfWidth).NumberedChoices(kFieldSizes),
-        Row{kAttributes, "SDF Height", "64"}.Keeps(&T::m_sdfHeight).NumberedChoices(kFieldSizes),
-        Row{kAttributes, "SDF Depth", "64"}.Keeps(&T::m_sdfDepth).NumberedChoices(kFieldSizes),
+            Row{kRaytraceAttributes, kShader, "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            Row{kRaytraceAttributes, "Num Rays", "0"}.Keeps(&T::m_numRays),
+            Row{kRaytraceAttributes, "SDF Width", "64"}.Keeps(&T::m_sdfWidth).NumberedChoices(kFieldSizes),
+            Row{kRaytraceAttributes, "SDF Height", "64"}.Keeps(&T::m_sdfHeight).NumberedChoices(kFieldSizes),
+            Row{kRaytraceAttributes, "SDF Depth", "64"}.Keeps(&T::m_sdfDepth).NumberedChoices(kFieldSizes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
@@ -89,11 +89,11 @@ FWDReflectionRaytracerNode::FWDReflectionRaytracerNode() : FwdBaseModifier("Refl
     using T = FWDReflectionRaytracerNode;
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
-        Row{kAttributes, kShader, "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
-        Row{kAttributes, kOctreeShader, "0"}.Keeps(&T::m_octreeShader).Accepts(kShaderResourceTypes),
-        Row{kAttributes, kEnvmapImage, "0"}.Keeps(&T::m_envmapImage).Accepts(kEnvmapImageTypes),
-        Row{kAttributes, kEnvmapBrightness, "1.0"}.Drives(&N::m_envmapBrightness),
-        Row{kAttributes, "Structure Type", "0"}.Copies(&N::m_structureType),
+            Row{kRaytraceAttributes, kShader, "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            Row{kRaytraceAttributes, kOctreeShader, "0"}.Keeps(&T::m_octreeShader).Accepts(kShaderResourceTypes),
+            Row{kRaytraceAttributes, kEnvmapImage, "0"}.Keeps(&T::m_envmapImage).Accepts(kEnvmapImageTypes),
+            Row{kRaytraceAttributes, kEnvmapBrightness, "1.0"}.Drives(&N::m_envmapBrightness),
+            Row{kRaytraceAttributes, "Structure Type", "0"}.Copies(&N::m_structureType),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
@@ -121,14 +121,16 @@ FwdSingleSheetScatteringNode::FwdSingleSheetScatteringNode() : FwdBaseModifier("
     using T = FwdSingleSheetScatteringNode;
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
-        Row{kAttributes, kShader, "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
-        Row{kAttributes, kOctreeShader, "0"}.Keeps(&T::m_octreeShader).Accepts(kShaderResourceTypes),
-        Row{kAttributes, "Deep Pixel Shader", "0"}.Keeps(&T::m_deepPixelShader).Accepts(kShaderResourceTypes),
-        Row{kAttributes, kEnvmapImage, "0"}.Keeps(&T::m_envmapImage).Accepts(kEnvmapImageTypes),
-        Row{kAttributes, kEnvmapBrightness, "1.0"}.Drives(&N::m_envmapBrightness),
-        Row{kAttributes, "Absorbtion", "0.7"}.Drives(&N::m_absorbtion),
-        Row{kAttributes, "Photon Brightness", "1.0"}.Drives(&N::m_photonBrightness),
-        Row{kAttributes, "Dynamic Scene", "1"}.Copies(&N::m_dynamicScene).NumberedChoices(kNoYesChoices),
+            Row{kRaytraceAttributes, kShader, "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            Row{kRaytraceAttributes, kOctreeShader, "0"}.Keeps(&T::m_octreeShader).Accepts(kShaderResourceTypes),
+            Row{kRaytraceAttributes, "Deep Pixel Shader", "0"}
+                    .Keeps(&T::m_deepPixelShader)
+                    .Accepts(kShaderResourceTypes),
+            Row{kRaytraceAttributes, kEnvmapImage, "0"}.Keeps(&T::m_envmapImage).Accepts(kEnvmapImageTypes),
+            Row{kRaytraceAttributes, kEnvmapBrightness, "1.0"}.Drives(&N::m_envmapBrightness),
+            Row{kRaytraceAttributes, "Absorbtion", "0.7"}.Drives(&N::m_absorbtion),
+            Row{kRaytraceAttributes, "Photon Brightness", "1.0"}.Drives(&N::m_photonBrightness),
+            Row{kRaytraceAttributes, "Dynamic Scene", "1"}.Copies(&N::m_dynamicScene).NumberedChoices(kNoYesChoices),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }

@@ -20,10 +20,10 @@ FwdScreenSpaceReflectionNode::FwdScreenSpaceReflectionNode() : FwdBaseModifier("
     using T = FwdScreenSpaceReflectionNode;
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
-        Row{kSsrAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
-        Row{kSsrAttributes, "Minimum View Angle", "0"}.Drives(&N::m_minimumViewAngle),
-        Row{kSsrAttributes, "Step Size", "3"}.Drives(&N::m_stepSize),
-        Row{kSsrAttributes, "Envmap Brightness", "1.0"}.Drives(&N::m_envmapBrightness),
+            Row{kSsrAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
+            Row::Of(kSsrAttributes, Fwd::kScreenSpaceReflectionNodeParameters, &N::m_minimumViewAngle),
+            Row::Of(kSsrAttributes, Fwd::kScreenSpaceReflectionNodeParameters, &N::m_stepSize).Default("3"),
+            Row::Of(kSsrAttributes, Fwd::kScreenSpaceReflectionNodeParameters, &N::m_envmapBrightness).Default("1.0"),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("Screen Space Reflections");

@@ -31,12 +31,21 @@ FwdWaterRippleImageWarpNode::FwdWaterRippleImageWarpNode() : FwdBasePostProcessN
     using Water = FwdWaterRippleImageWarpNode;
     using WaterProperty = FXBase::PropertyRow<Fwd::WaterRippleImageWarpNode, Water>;
     static const WaterProperty kWaterProperties[] = {
-            {kSimulatedWarpAttributes, kSimulationSpeed, "1", &Fwd::WaterRippleImageWarpNode::m_simulationSpeed},
-            {kSimulatedWarpAttributes, "Speed", "1", &Fwd::WaterRippleImageWarpNode::m_speed},
-            {kSimulatedWarpAttributes, "Length", "1", &Fwd::WaterRippleImageWarpNode::m_length},
-            {kSimulatedWarpAttributes, kDisplacementScale, "0.01", &Fwd::WaterRippleImageWarpNode::m_displacementScale},
-            {kSimulatedWarpAttributes, kVelocityDampening, "0", &Fwd::WaterRippleImageWarpNode::m_velocityDampening},
-            {kSimulatedWarpAttributes, kBrightness, "0", &Fwd::WaterRippleImageWarpNode::m_brightness},
+            WaterProperty::Of(kSimulatedWarpAttributes, Fwd::kWaterRippleImageWarpNodeParameters,
+                              &Fwd::WaterRippleImageWarpNode::m_simulationSpeed),
+            WaterProperty::Of(kSimulatedWarpAttributes, Fwd::kWaterRippleImageWarpNodeParameters,
+                              &Fwd::WaterRippleImageWarpNode::m_speed)
+                    .Default("1"),
+            WaterProperty::Of(kSimulatedWarpAttributes, Fwd::kWaterRippleImageWarpNodeParameters,
+                              &Fwd::WaterRippleImageWarpNode::m_length)
+                    .Default("1"),
+            WaterProperty::Of(kSimulatedWarpAttributes, Fwd::kWaterRippleImageWarpNodeParameters,
+                              &Fwd::WaterRippleImageWarpNode::m_displacementScale)
+                    .Default("0.01"),
+            WaterProperty::Of(kSimulatedWarpAttributes, Fwd::kWaterRippleImageWarpNodeParameters,
+                              &Fwd::WaterRippleImageWarpNode::m_velocityDampening),
+            WaterProperty::Of(kSimulatedWarpAttributes, Fwd::kWaterRippleImageWarpNodeParameters,
+                              &Fwd::WaterRippleImageWarpNode::m_brightness),
             WaterProperty{kSimulatedWarpAttributes, "Trigger Source Channel", "0"}
                     .Copies(&Fwd::WaterRippleImageWarpNode::m_triggerSource)
                     .NumberedChoices(kTriggerSources),
@@ -65,11 +74,18 @@ FwdFieldPositionImageWarpNode::FwdFieldPositionImageWarpNode()
     using Position = FwdFieldPositionImageWarpNode;
     using PositionProperty = FXBase::PropertyRow<Fwd::FieldPositionImageWarpNode, Position>;
     static const PositionProperty kPositionProperties[] = {
-            {kSimulatedWarpAttributes, kSimulationSpeed, "1", &Fwd::FieldPositionImageWarpNode::m_simulationSpeed},
-            {kSimulatedWarpAttributes, "Velocity Scale", "1", &Fwd::FieldPositionImageWarpNode::m_velocityScale},
-            {kSimulatedWarpAttributes, kDisplacementScale, "1", &Fwd::FieldPositionImageWarpNode::m_displacementScale},
-            {kSimulatedWarpAttributes, kVelocityDampening, "0", &Fwd::FieldPositionImageWarpNode::m_velocityDampening},
-            {kSimulatedWarpAttributes, kBrightness, "0", &Fwd::FieldPositionImageWarpNode::m_brightness},
+            PositionProperty::Of(kSimulatedWarpAttributes, Fwd::kFieldPositionImageWarpNodeParameters,
+                                 &Fwd::FieldPositionImageWarpNode::m_simulationSpeed),
+            PositionProperty::Of(kSimulatedWarpAttributes, Fwd::kFieldPositionImageWarpNodeParameters,
+                                 &Fwd::FieldPositionImageWarpNode::m_velocityScale)
+                    .Default("1"),
+            PositionProperty::Of(kSimulatedWarpAttributes, Fwd::kFieldPositionImageWarpNodeParameters,
+                                 &Fwd::FieldPositionImageWarpNode::m_displacementScale)
+                    .Default("1"),
+            PositionProperty::Of(kSimulatedWarpAttributes, Fwd::kFieldPositionImageWarpNodeParameters,
+                                 &Fwd::FieldPositionImageWarpNode::m_velocityDampening),
+            PositionProperty::Of(kSimulatedWarpAttributes, Fwd::kFieldPositionImageWarpNodeParameters,
+                                 &Fwd::FieldPositionImageWarpNode::m_brightness),
             PositionProperty{kSimulatedWarpAttributes, "Width", "0"}.Keeps(&Position::m_width),
             PositionProperty{kSimulatedWarpAttributes, "Height", "0"}.Keeps(&Position::m_height),
     };

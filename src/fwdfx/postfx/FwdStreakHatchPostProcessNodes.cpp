@@ -20,12 +20,18 @@ constexpr const char* kIntensity = "Intensity";
 constexpr const char* kImageTypes[] = {kPostEffectImageResourceType, nullptr};
 
 const FXBase::PropertyRow<S> kStreaksBindings[] = {
-        {kStreakHatchAttributes, "Streak Length", "1.0", &S::m_streakLength},
-        {kStreakHatchAttributes, kIntensity, "1.0", &S::m_intensity},
-        {kStreakHatchAttributes, "Num Streak Angles", "1.0", &S::m_numStreakAngles},
-        {kStreakHatchAttributes, "Angle Offset", "45", &S::m_angleOffset},
-        {kStreakHatchAttributes, "Angle Step", "90", &S::m_angleStep},
-        {kStreakHatchAttributes, "Threshold", "0", &S::m_threshold},
+        FXBase::PropertyRow<S>::Of(kStreakHatchAttributes, Fwd::kStreaksPostProcessNodeParameters, &S::m_streakLength)
+                .Default("1.0"),
+        FXBase::PropertyRow<S>::Of(kStreakHatchAttributes, Fwd::kStreaksPostProcessNodeParameters, &S::m_intensity)
+                .Default("1.0"),
+        FXBase::PropertyRow<S>::Of(kStreakHatchAttributes, Fwd::kStreaksPostProcessNodeParameters,
+                                   &S::m_numStreakAngles)
+                .Default("1.0"),
+        FXBase::PropertyRow<S>::Of(kStreakHatchAttributes, Fwd::kStreaksPostProcessNodeParameters, &S::m_angleOffset)
+                .Default("45"),
+        FXBase::PropertyRow<S>::Of(kStreakHatchAttributes, Fwd::kStreaksPostProcessNodeParameters, &S::m_angleStep)
+                .Default("90"),
+        FXBase::PropertyRow<S>::Of(kStreakHatchAttributes, Fwd::kStreaksPostProcessNodeParameters, &S::m_threshold),
 };
 
 } // namespace
@@ -52,11 +58,13 @@ FwdCrossHatchPostProcess::FwdCrossHatchPostProcess() : FwdBasePostProcessNode("C
     AddActiveProperty();
     using Row = FXBase::PropertyRow<H, FwdCrossHatchPostProcess>;
     static const Row kRows[] = {
-            Row{kStreakHatchAttributes, "Hatch Texture", "0"}.Keeps(&FwdCrossHatchPostProcess::m_hatchResource).Accepts(kImageTypes),
-            Row{kStreakHatchAttributes, kIntensity, "1.5"}.Drives(&H::m_intensity),
-            Row{kStreakHatchAttributes, "Amount", "1"}.Drives(&H::m_amount),
-            Row{kStreakHatchAttributes, "Hatch Texture Scale", "10"}.Drives(&H::m_hatchTextureScale),
-            Row{kStreakHatchAttributes, "Animation Rate", "1"}.Drives(&H::m_animationRate),
+            Row{kStreakHatchAttributes, "Hatch Texture", "0"}
+                    .Keeps(&FwdCrossHatchPostProcess::m_hatchResource)
+                    .Accepts(kImageTypes),
+            Row::Of(kStreakHatchAttributes, Fwd::kCrossHatchParameters, &H::m_intensity).Default("1.5"),
+            Row::Of(kStreakHatchAttributes, Fwd::kCrossHatchParameters, &H::m_amount).Default("1"),
+            Row::Of(kStreakHatchAttributes, Fwd::kCrossHatchParameters, &H::m_hatchTextureScale).Default("10"),
+            Row::Of(kStreakHatchAttributes, Fwd::kCrossHatchParameters, &H::m_animationRate).Default("1"),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     AddShaderProperty();
@@ -84,10 +92,12 @@ FwdHalftonePostProcess::FwdHalftonePostProcess() : FwdBasePostProcessNode("Halft
             Row{kStreakHatchAttributes, "Background Colour", "0,0,0,0"}.Keeps(&Own::m_backgroundColour).Widget(R::WIDGET_COLOUR),
     };
     static const Row kRows[] = {
-            Row{kStreakHatchAttributes, "Max Point Size", "8"}.Drives(&StreakHatchT::m_maxPointSize),
-            Row{kStreakHatchAttributes, "Point Scale", "1"}.Drives(&StreakHatchT::m_pointScale),
-            Row{kStreakHatchAttributes, "Rotation Randomness", "0"}.Drives(&StreakHatchT::m_rotationRandomness),
-            Row{kStreakHatchAttributes, "Invert Colour", "0"}.Copies(&StreakHatchT::m_invertColour).Widget(R::WIDGET_CHECKBOX),
+            Row::Of(kStreakHatchAttributes, Fwd::kHalftoneParameters, &StreakHatchT::m_maxPointSize).Default("8"),
+            Row::Of(kStreakHatchAttributes, Fwd::kHalftoneParameters, &StreakHatchT::m_pointScale).Default("1"),
+            Row::Of(kStreakHatchAttributes, Fwd::kHalftoneParameters, &StreakHatchT::m_rotationRandomness),
+            Row{kStreakHatchAttributes, "Invert Colour", "0"}
+                    .Copies(&StreakHatchT::m_invertColour)
+                    .Widget(R::WIDGET_CHECKBOX),
             Row{kStreakHatchAttributes, "Greyscale", "0"}.Copies(&StreakHatchT::m_greyscale).Widget(R::WIDGET_CHECKBOX),
             Row{kStreakHatchAttributes, "Halftone Texture", "0"}.Keeps(&Own::m_halftoneResource).Accepts(kImageTypes),
     };

@@ -8,17 +8,16 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdStretchPostProcessNode : public FwdBasePostProcessNode {
+class FwdStretchPostProcessNode : public PostFxTypeOf<FwdStretchPostProcessNode, Fwd::StretchPostProcessNode> {
 public:
-    FwdStretchPostProcessNode();
-    ~FwdStretchPostProcessNode() override;
-
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-
-    Fwd::StretchPostProcessNode& GetPostProcess() { return m_node; }
-
-private:
-    Fwd::StretchPostProcessNode m_node;
+    using N = Fwd::StretchPostProcessNode;
+    using Row = FXBase::PropertyRow<N>;
+    static constexpr const char* kClassId = "96B4A3E6-2963-4C9A-A164-AA6281AED130";
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", Fwd::kStretchParameters, &N::m_amount).Default("0.05"),
+            Row::Of("Attributes", Fwd::kStretchParameters, &N::m_position),
+            Row::Of("Attributes", Fwd::kStretchParameters, &N::m_rotation),
+    };
 };
 
 } // namespace Tessarine::FwdFX

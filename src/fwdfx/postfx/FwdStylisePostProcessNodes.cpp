@@ -22,35 +22,16 @@ using StyliseR = FXBase::PropertyRequest;
 constexpr const char* kStyliseAttributes = "Attributes";
 constexpr const char* kTileSheet = "Tile Sheet";
 constexpr const char* kResolution = "Resolution";
-constexpr const char* kMode = "Mode";
+constexpr const char* kStyliseMode = "Mode";
 constexpr const char* kUseTileSheet = "Use Tile Sheet";
 constexpr const char* kColourQuantisation = "Colour Quantisation";
 constexpr const char* kQuantisationSteps = "Colour Quantisation Steps";
 constexpr const char* kTilesAcross = "Num Tiles X";
 constexpr const char* kTilesDown = "Num Tiles Y";
 constexpr const char* kTileLayout = "Tile Layout";
-constexpr const char* kAmount = "Amount";
 
-const FXBase::PropertyRow<Fwd::VHSScanlinePostProcess> kScanlineBindings[] = {
-        {kStyliseAttributes, "Intensity", "1.5", &Fwd::VHSScanlinePostProcess::m_intensity},
-        {kStyliseAttributes, kAmount, "1", &Fwd::VHSScanlinePostProcess::m_amount},
-        {kStyliseAttributes, "Scale X", "0.5", &Fwd::VHSScanlinePostProcess::m_scaleX},
-        {kStyliseAttributes, "Scale Y", "0.5", &Fwd::VHSScanlinePostProcess::m_scaleY},
-};
-
-const FXBase::PropertyRow<Fwd::SharpenPostProcess> kSharpenBindings[] = {
-        {kStyliseAttributes, kAmount, "1", &Fwd::SharpenPostProcess::m_amount},
-        {kStyliseAttributes, "Radius", "1", &Fwd::SharpenPostProcess::m_radius},
-};
-
-constexpr PropertyChoice kDitherModes[] = {{0, "Bayer (Ordered)"},
-                                           {1, "Atkinson (Error Diffusion)"},
-                                           {2, "RGB 565 Error Diffusion"},
-                                           {3, "HDR to RGB888 Error Diffusion"},
-                                           {4, "HDR to RGB888 Bayer (Ordered)"}};
 constexpr PropertyChoice kDotMatrixModes[] = {{0, "Flat"}, {1, "Colour"}, {2, "Scale"}, {3, "Colour and Scale"}};
 constexpr PropertyChoice kTileLayouts[] = {{0, "Random"}, {1, "By Colour"}, {2, "Like Sheet"}};
-constexpr PropertyChoice kQuantisationModes[] = {{0, "None"}, {1, "Step"}, {2, "Step + Dither"}};
 
 // A resolution that is negative, past what the effects take or not a
 // number is recorded (they hold it there). From 0 up to 1 it counts as one
@@ -84,67 +65,6 @@ bool AnswerStyliseEnabled(StyliseR& request, std::initializer_list<const char*> 
 
 } // namespace
 
-// ---------------------------------------------------------------- Dither
-
-FwdDitherPostProcess::FwdDitherPostProcess() : FwdBasePostProcessNode("Dither", true, true)
-{
-    BindSceneNode(&m_node);
-    AddActiveProperty();
-    using N = Fwd::DitherPostProcessNode;
-    using Row = FXBase::PropertyRow<N>;
-    static const Row kRows[] = {Row{kStyliseAttributes, kMode, "0"}.Copies(&N::m_mode).NumberedChoices(kDitherModes)};
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-    AddShaderProperty();
-}
-
-FwdDitherPostProcess::~FwdDitherPostProcess() { BindSceneNode(nullptr); }
-
-void FwdDitherPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    FwdBasePostProcessNode::ApplyProperties(target);
-    Fwd::DitherPostProcessNode& node = OwnTarget(target, m_node);
-    BindActive(node);
-    HandOverShader(node);
-}
-
-// ---------------------------------------------------------------- VHS Scanlines
-
-FwdVHSScanlinePostProcess::FwdVHSScanlinePostProcess() : FwdBasePostProcessNode("VHS Scanlines", true, true)
-{
-    BindSceneNode(&m_node);
-    AddActiveProperty();
-    FXBase::AddPropertyRows(*this, kScanlineBindings, m_node);
-    AddShaderProperty();
-}
-
-FwdVHSScanlinePostProcess::~FwdVHSScanlinePostProcess() { BindSceneNode(nullptr); }
-
-void FwdVHSScanlinePostProcess::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    FwdBasePostProcessNode::ApplyProperties(target);
-    Fwd::VHSScanlinePostProcess& node = OwnTarget(target, m_node);
-    BindActive(node);
-    HandOverShader(node);
-}
-
-// ---------------------------------------------------------------- Sharpen
-
-FwdSharpenPostProcess::FwdSharpenPostProcess() : FwdBasePostProcessNode("Sharpen", true, true)
-{
-    BindSceneNode(&m_node);
-    AddShaderProperty();
-    FXBase::AddPropertyRows(*this, kSharpenBindings, m_node);
-}
-
-FwdSharpenPostProcess::~FwdSharpenPostProcess() { BindSceneNode(nullptr); }
-
-void FwdSharpenPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    FwdBasePostProcessNode::ApplyProperties(target);
-    Fwd::SharpenPostProcess& node = OwnTarget(target, m_node);
-    HandOverShader(node);
-}
-
 // ---------------------------------------------------------------- Dot Matrix
 
 FwdDotMatrixPostProcess::FwdDotMatrixPostProcess() : FwdBasePostProcessNode("Dot Matrix", true, true)
@@ -155,10 +75,10 @@ FwdDotMatrixPostProcess::FwdDotMatrixPostProcess() : FwdBasePostProcessNode("Dot
     using T = FwdDotMatrixPostProcess;
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
-            Row{kStyliseAttributes, kResolution, "128"}.Drives(&N::m_resolution),
+            Row::Of(kStyliseAttributes, Fwd::kDotMatrixParameters, &N::m_resolution).Default("128"),
             Row{kStyliseAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
             Row{kStyliseAttributes, "Tile Image", "0"}.Keeps(&T::m_tileImage),
-            Row{kStyliseAttributes, kMode, "1"}.Copies(&N::m_mode).NumberedChoices(kDotMatrixModes),
+            Row{kStyliseAttributes, kStyliseMode, "1"}.Copies(&N::m_mode).NumberedChoices(kDotMatrixModes),
             Row{kTileSheet, kUseTileSheet, "0"}.Keeps(&T::m_useTileSheet).Widget(StyliseR::WIDGET_CHECKBOX),
             Row{kTileSheet, kTilesAcross, "1"}.Keeps(&T::m_tilesAcross),
             Row{kTileSheet, kTilesDown, "1"}.Keeps(&T::m_tilesDown),
@@ -196,32 +116,9 @@ bool FwdDotMatrixPostProcess::DescribeProperty(FXBase::PropertyRequest& request)
 
 // ---------------------------------------------------------------- Pixellate
 
-FwdPixellatePostProcess::FwdPixellatePostProcess() : FwdBasePostProcessNode("Pixellate", true, true)
-{
-    BindSceneNode(&m_node);
-    AddActiveProperty();
-    using N = Fwd::PixellatePostProcess;
-    using Row = FXBase::PropertyRow<N>;
-    static const Row kRows[] = {
-            Row{kStyliseAttributes, kResolution, "128"}.Drives(&N::m_resolution),
-            Row{kStyliseAttributes, kColourQuantisation, "1"}
-                    .Copies(&N::m_quantisationMode)
-                    .NumberedChoices(kQuantisationModes),
-            Row{kStyliseAttributes, kQuantisationSteps, "32"}
-                    .Drives(&N::m_quantisationSteps)
-                    .Widget(StyliseR::WIDGET_NUMBER),
-            Row{kStyliseAttributes, "CRT Emulation", "0"}.Copies(&N::m_crtEmulation).Widget(StyliseR::WIDGET_CHECKBOX),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-}
-
-FwdPixellatePostProcess::~FwdPixellatePostProcess() { BindSceneNode(nullptr); }
-
 void FwdPixellatePostProcess::ApplyProperties(FXBase::RuntimeNode* target)
 {
-    FwdBasePostProcessNode::ApplyProperties(target);
-    Fwd::PixellatePostProcess& node = OwnTarget(target, m_node);
-    BindActive(node);
+    PostFxTypeOf::ApplyProperties(target);
     RecordStyliseResolution(*this, FindProperty(kStyliseAttributes, kResolution));
 }
 

@@ -5,45 +5,63 @@
 
 #include "fwd/postfx/DitherPostProcessNode.h"
 #include "fwd/postfx/StylisePostProcessNodes.h"
+#include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/postfx/FwdBasePostProcessNode.h"
+#include "fxbase/application/PropertyRequest.h"
 
 #include <cstdint>
 
 namespace Tessarine::FwdFX {
 
-class FwdDitherPostProcess : public FwdBasePostProcessNode {
-public:
-    FwdDitherPostProcess();
-    ~FwdDitherPostProcess() override;
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    Fwd::DitherPostProcessNode& GetPostProcess() { return m_node; }
+// "Mode" of the dither and the dot matrix effects.
+inline constexpr PropertyChoice kDitherModeChoices[] = {{0, "Bayer (Ordered)"},
+                                                        {1, "Atkinson (Error Diffusion)"},
+                                                        {2, "RGB 565 Error Diffusion"},
+                                                        {3, "HDR to RGB888 Error Diffusion"},
+                                                        {4, "HDR to RGB888 Bayer (Ordered)"}};
+inline constexpr PropertyChoice kQuantisationModeChoices[] = {{0, "None"}, {1, "Step"}, {2, "Step + Dither"}};
 
-private:
-    Fwd::DitherPostProcessNode m_node;
+// "Active" ahead of the rows, "Shader" after them.
+inline constexpr PostFxShape kStyliseShape{.m_active = true};
+
+class FwdDitherPostProcess : public PostFxTypeOf<FwdDitherPostProcess, Fwd::DitherPostProcessNode> {
+public:
+    using N = Fwd::DitherPostProcessNode;
+    using Row = FXBase::PropertyRow<N>;
+    static constexpr const char* kClassId = "FE22F717-679D-4BDD-88BC-2EFA48ECE808";
+    static constexpr PostFxShape kShape = kStyliseShape;
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kDitherModeChoices)};
 };
 
-class FwdVHSScanlinePostProcess : public FwdBasePostProcessNode {
+class FwdVHSScanlinePostProcess : public PostFxTypeOf<FwdVHSScanlinePostProcess, Fwd::VHSScanlinePostProcess> {
 public:
-    FwdVHSScanlinePostProcess();
-    ~FwdVHSScanlinePostProcess() override;
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    Fwd::VHSScanlinePostProcess& GetPostProcess() { return m_node; }
-
-private:
-    Fwd::VHSScanlinePostProcess m_node;
+    using N = Fwd::VHSScanlinePostProcess;
+    using Row = FXBase::PropertyRow<N>;
+    static constexpr const char* kClassId = "3BA04E89-5099-49AC-AED7-6A97F322A042";
+    static constexpr PostFxShape kShape = kStyliseShape;
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", Fwd::kScanlineParameters, &N::m_intensity).Default("1.5"),
+            Row::Of("Attributes", Fwd::kScanlineParameters, &N::m_amount).Default("1"),
+            Row::Of("Attributes", Fwd::kScanlineParameters, &N::m_scaleX).Default("0.5"),
+            Row::Of("Attributes", Fwd::kScanlineParameters, &N::m_scaleY).Default("0.5"),
+    };
 };
 
-class FwdSharpenPostProcess : public FwdBasePostProcessNode {
+class FwdSharpenPostProcess : public PostFxTypeOf<FwdSharpenPostProcess, Fwd::SharpenPostProcess> {
 public:
-    FwdSharpenPostProcess();
-    ~FwdSharpenPostProcess() override;
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    Fwd::SharpenPostProcess& GetPostProcess() { return m_node; }
-
-private:
-    Fwd::SharpenPostProcess m_node;
+    using N = Fwd::SharpenPostProcess;
+    using Row = FXBase::PropertyRow<N>;
+    static constexpr const char* kClassId = "AF779F19-A386-4CC1-8681-44D66108847A";
+    static constexpr PostFxShape kShape{.m_shaderFirst = true};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", Fwd::kSharpenParameters, &N::m_amount).Default("1"),
+            Row::Of("Attributes", Fwd::kSharpenParameters, &N::m_radius).Default("1"),
+    };
 };
 
+// Keeps its own skeleton: its "Shader" row stands among its rows, and the
+// tile sheet's values are the type's own until the sheet is switched on.
 class FwdDotMatrixPostProcess : public FwdBasePostProcessNode {
 public:
     FwdDotMatrixPostProcess();
@@ -62,17 +80,29 @@ private:
     int32_t m_tileLayout = 0;
 };
 
-class FwdPixellatePostProcess : public FwdBasePostProcessNode {
+class FwdPixellatePostProcess : public PostFxTypeOf<FwdPixellatePostProcess, Fwd::PixellatePostProcess> {
 public:
-    FwdPixellatePostProcess();
-    ~FwdPixellatePostProcess() override;
+    using N = Fwd::PixellatePostProcess;
+    using Row = FXBase::PropertyRow<N>;
+    static constexpr const char* kClassId = "D7BA9FB5-2395-43C5-9D05-8B99B0371AF0";
+    static constexpr PostFxShape kShape{.m_active = true, .m_shader = false};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", Fwd::kPixellateParameters, &N::m_resolution).Default("128"),
+            Row{"Attributes", "Colour Quantisation", "1"}
+                    .Copies(&N::m_quantisationMode)
+                    .NumberedChoices(kQuantisationModeChoices),
+            Row::Of("Attributes", Fwd::kPixellateParameters, &N::m_quantisationSteps)
+                    .Default("32")
+                    .Widget(FXBase::PropertyRequest::WIDGET_NUMBER),
+            Row{"Attributes", "CRT Emulation", "0"}
+                    .Copies(&N::m_crtEmulation)
+                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+    };
+
+    // Also records a resolution the effect holds to its range.
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     // "Colour Quantisation Steps" is enabled only while quantising.
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
-    Fwd::PixellatePostProcess& GetPostProcess() { return m_node; }
-
-private:
-    Fwd::PixellatePostProcess m_node;
 };
 
 } // namespace Tessarine::FwdFX

@@ -25,9 +25,10 @@ FwdTiltShift::FwdTiltShift() : FwdBasePostProcessNode("Tilt Shift", true, true)
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
             Row{kTiltShiftAttributes, "Mode", "1"}.Copies(&N::m_mode).NumberedChoices(kModes),
-            Row{kTiltShiftAttributes, "Blur Size", "0.05"}.Drives(&N::m_blurSize),
-            Row{kTiltShiftAttributes, "Max Sprite Size", "0.1"}.Drives(&N::m_maxSpriteSize),
-            Row{kTiltShiftAttributes, "Colour Difference Threshold", "0.05"}.Drives(&N::m_colourDifferenceThreshold),
+            Row::Of(kTiltShiftAttributes, Fwd::kTiltShiftPostProcessParameters, &N::m_blurSize).Default("0.05"),
+            Row::Of(kTiltShiftAttributes, Fwd::kTiltShiftPostProcessParameters, &N::m_maxSpriteSize).Default("0.1"),
+            Row::Of(kTiltShiftAttributes, Fwd::kTiltShiftPostProcessParameters, &N::m_colourDifferenceThreshold)
+                    .Default("0.05"),
             Row{kTiltShiftAttributes, "Sprite Texture", "0"}.Keeps(&T::m_spriteTexture).Accepts(kSpriteTextureTypes),
             Row{kTiltShiftAttributes, "Apply To Opaque Objects Only", "0"}
                     .Kind(FXBase::kRowInt)

@@ -7,17 +7,15 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdTwirlWarpNode : public FwdBasePostProcessNode {
+class FwdTwirlWarpNode : public PostFxTypeOf<FwdTwirlWarpNode, Fwd::TwirlImageWarpNode> {
 public:
-    FwdTwirlWarpNode();
-    ~FwdTwirlWarpNode() override;
-
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-
-    Fwd::TwirlImageWarpNode& GetPostProcess() { return m_node; }
-
-private:
-    Fwd::TwirlImageWarpNode m_node;
+    using N = Fwd::TwirlImageWarpNode;
+    using Row = FXBase::PropertyRow<N>;
+    static constexpr const char* kClassId = "DF7B9D48-5EC8-48FF-A78A-419A4B730BDC";
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", Fwd::kTwirlImageWarpNodeParameters, &N::m_radialScale),
+            Row::Of("Attributes", Fwd::kTwirlImageWarpNodeParameters, &N::m_angleOffset),
+    };
 };
 
 } // namespace Tessarine::FwdFX

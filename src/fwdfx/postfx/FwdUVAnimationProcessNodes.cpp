@@ -7,8 +7,8 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-constexpr const char* kAttributes = "Attributes";
-constexpr const char* kMode = "Mode";
+constexpr const char* kUVAnimationAttributes = "Attributes";
+constexpr const char* kUVAnimationMode = "Mode";
 constexpr FXBase::PropertyChoice kUVAnimationModes[] = {{0, "RGBA (16 Bit)"}, {1, "RGB (12 Bit)"}};
 
 } // namespace
@@ -22,9 +22,11 @@ FwdCompressUVAnimationProcessNode::FwdCompressUVAnimationProcessNode()
     using N = Fwd::CompressUVAnimationPostProcessNode;
     using Row = FXBase::PropertyRow<N>;
     static const Row kRows[] = {
-            Row{kAttributes, kMode, "1"}.Copies(&N::m_mode).NumberedChoices(kUVAnimationModes),
-            Row{kAttributes, "Flip V", "0"}.Copies(&N::m_flipV).Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
-            Row{kAttributes, "Quantisation", "0"}.Drives(&N::m_quantisation),
+            Row{kUVAnimationAttributes, kUVAnimationMode, "1"}.Copies(&N::m_mode).NumberedChoices(kUVAnimationModes),
+            Row{kUVAnimationAttributes, "Flip V", "0"}
+                    .Copies(&N::m_flipV)
+                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+            Row{kUVAnimationAttributes, "Quantisation", "0"}.Drives(&N::m_quantisation),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
@@ -45,7 +47,8 @@ FwdDecompressUVAnimationProcessNode::FwdDecompressUVAnimationProcessNode()
     BindSceneNode(&m_node);
     using N = Fwd::DecompressUVAnimationPostProcessNode;
     using Row = FXBase::PropertyRow<N>;
-    static const Row kRows[] = {Row{kAttributes, kMode, "1"}.Copies(&N::m_mode).NumberedChoices(kUVAnimationModes)};
+    static const Row kRows[] = {
+            Row{kUVAnimationAttributes, kUVAnimationMode, "1"}.Copies(&N::m_mode).NumberedChoices(kUVAnimationModes)};
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 

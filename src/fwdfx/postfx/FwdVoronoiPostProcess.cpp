@@ -16,11 +16,15 @@ const FXBase::PropertyRow<V> kVoronoiModeRows[] = {
 };
 
 const FXBase::PropertyRow<V> kVoronoiBindings[] = {
-        {kVoronoiAttributes, "Warp Amount", "1", &V::m_warpAmount},
-        {kVoronoiAttributes, "Amount", "1", &V::m_amount},
-        {kVoronoiAttributes, "Noise Distortion", "1", &V::m_noiseDistortion},
-        {kVoronoiAttributes, "Crack Amount", "1", &V::m_crackAmount},
-        {kVoronoiAttributes, "Chromatic Aberration", "1", &V::m_chromaticAberration},
+        FXBase::PropertyRow<V>::Of(kVoronoiAttributes, Fwd::kVoronoiPostProcessParameters, &V::m_warpAmount)
+                .Default("1"),
+        FXBase::PropertyRow<V>::Of(kVoronoiAttributes, Fwd::kVoronoiPostProcessParameters, &V::m_amount).Default("1"),
+        FXBase::PropertyRow<V>::Of(kVoronoiAttributes, Fwd::kVoronoiPostProcessParameters, &V::m_noiseDistortion)
+                .Default("1"),
+        FXBase::PropertyRow<V>::Of(kVoronoiAttributes, Fwd::kVoronoiPostProcessParameters, &V::m_crackAmount)
+                .Default("1"),
+        FXBase::PropertyRow<V>::Of(kVoronoiAttributes, Fwd::kVoronoiPostProcessParameters, &V::m_chromaticAberration)
+                .Default("1"),
 };
 
 } // namespace
