@@ -1,10 +1,10 @@
 // Models of one polygon with 200,000 corners. An OBJ whose single face line
 // names every point of a disc: building its neighbour tables was quadratic
 // in the corner count and held the player past a minute. It is played to
-// its first frame: the player ends by itself, with the frame, no signal,
-// its memory within a bound, and the record that the points' lists of
-// neighbours were cut at their limit. A face naming four points over and
-// over, smoothed: below.
+// its first frame: the player ends by itself, with the frame, no signal and
+// its memory within a bound; only drawn, it builds no neighbour tables at
+// all. A face naming four points over and over, smoothed (which builds
+// them): below.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -128,7 +128,8 @@ TEST(PlayerLargePolygonPeerGpuTest, AFaceOfTwoHundredThousandCornersPlaysWithinB
     const std::string archive =
             ZipPlayerProject(folder, "disc.zip", {{"Tessarine.script", document}, {"disc.obj", DiscObj(200000)}});
     // The bound: the tables of 200,000 points of 256 neighbours each (200
-    // MB) with their GPU copies and the player's own 230 MB. The run takes
+    // MB) with their GPU copies, should anything build them, and the
+    // player's own 230 MB. The run takes
     // about 5 s (10 s on a machine busy with other builds); the quadratic
     // build took most of a minute on a quiet machine. The time given here only
     // guards against a hang on a slow machine; bench/large_inputs measures it.
@@ -145,7 +146,10 @@ TEST(PlayerLargePolygonPeerGpuTest, AFaceOfTwoHundredThousandCornersPlaysWithinB
     const std::string png = folder.Disk("out/disc.png");
     ASSERT_TRUE(folder.Exists("out/disc.png")) << output;
     EXPECT_GT(CoveredPixels(png).size(), 100u) << "the disc is drawn";
-    EXPECT_NE(ReadFile(folder.Disk("player.log")).find("a point has more than 256 neighbours"), std::string::npos)
+    // Only drawn, the object builds no neighbour tables, so no point's
+    // neighbours are cut at their limit (the unit tests of the tables check
+    // the cut).
+    EXPECT_EQ(ReadFile(folder.Disk("player.log")).find("a point has more than 256 neighbours"), std::string::npos)
             << output;
 }
 
