@@ -30,6 +30,15 @@ void DeleteEntry(FbxPoseEntry* entry)
     MemRelease(entry);
 }
 
+// The node among the sources of a pose's "Nodes", connected when it is not yet: false when the connection cannot
+// be made (the connection lists could not grow).
+bool LinkPoseNode(FbxObjectProperty& nodes, FbxNode* node)
+{
+    if (node == nullptr) return true;
+    nodes.ConnectSrcObject(node);
+    return nodes.IsConnectedSrcObject(node);
+}
+
 FbxScene* SceneOf(FbxObject* document)
 {
     return (document != nullptr && document->Is(FbxScene::StaticClassId())) ? static_cast<FbxScene*>(document)
@@ -124,7 +133,13 @@ int32_t FbxPose::AppendEntry(FbxNode* node, const FbxMatrix4x4& matrix, bool loc
     FbxPoseEntry* entry = mEntries.AddNew(FbxPoseEntry{matrix, local, node});
     if (entry == nullptr) return -1;
     const int32_t index = mEntries.GetCount() - 1;
-    Nodes.ConnectSrcObject(node);
+    // A node's teardown finds the poses that hold it through this connection: an entry kept without it would
+    // outlive its node.
+    if (!LinkPoseNode(Nodes, node)) {
+        mEntries.RemoveAt(index);
+        DeleteEntry(entry);
+        return -1;
+    }
     mStaleLinks = false;
     return index;
 }
@@ -182,8 +197,15 @@ void FbxPose::Remove(int32_t index)
     mEntries.RemoveAt(index);
     DeleteEntry(entry);
     Nodes.DisconnectAllSrcObject();
-    for (const FbxPoseEntry* remaining : mEntries) {
-        if (remaining != nullptr && remaining->node != nullptr) Nodes.ConnectSrcObject(remaining->node);
+    // An entry whose node cannot be connected again is dropped, as one that could not be added is.
+    for (int32_t i = 0; i < mEntries.GetCount();) {
+        FbxPoseEntry* remaining = mEntries[i];
+        if (remaining != nullptr && !LinkPoseNode(Nodes, remaining->node)) {
+            mEntries.RemoveAt(i);
+            DeleteEntry(remaining);
+            continue;
+        }
+        ++i;
     }
 }
 
