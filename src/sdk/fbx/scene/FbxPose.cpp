@@ -354,17 +354,19 @@ void FbxPose::RemoveNodeFromPoses(FbxNode* node)
     // While the manager destroys everything at once the poses may already be gone.
     if (node == nullptr || IsTeardownSuspended()) return;
     // Every pose that holds the node has it among the sources of its "Nodes": the node's destinations name them
-    // all, those of the manager's scenes and any other. Collected first, since each removal reconnects.
-    FbxDynArray<FbxPose*> holders;
+    // all, those of the manager's scenes and any other. Each removal reconnects, so the destinations are searched
+    // again after each pose; no list is made, which could fail to grow and leave a pose pointing at the node.
     const FbxObjectProperty& root = node->RootProperty();
-    const int32_t count = root.GetDstCount();
-    for (int32_t i = 0; i < count; ++i) {
-        const FbxObjectProperty destination = root.GetDst(i);
-        FbxPose* pose = Cast(destination.GetOwnerObject());
-        if (pose != nullptr && destination == pose->Nodes && holders.Find(pose) < 0) holders.Add(pose);
-    }
-    for (FbxPose* pose : holders) {
-        for (int32_t index = pose->Find(node); index >= 0; index = pose->Find(node)) pose->Remove(index);
+    for (;;) {
+        FbxPose* holder = nullptr;
+        const int32_t count = root.GetDstCount();
+        for (int32_t i = 0; i < count && holder == nullptr; ++i) {
+            const FbxObjectProperty destination = root.GetDst(i);
+            FbxPose* pose = Cast(destination.GetOwnerObject());
+            if (pose != nullptr && destination == pose->Nodes && pose->Find(node) >= 0) holder = pose;
+        }
+        if (holder == nullptr) return;
+        for (int32_t index = holder->Find(node); index >= 0; index = holder->Find(node)) holder->Remove(index);
     }
 }
 
