@@ -26,6 +26,10 @@
 
 #include <malloc.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -496,6 +500,11 @@ void DamageRun(const DamageFixture& fixture, size_t sample, std::mt19937& random
     const bool trace = std::getenv("TESS_DAMAGE_TRACE") != nullptr;
     // TESS_DAMAGE_CASE: only the case of that name (as the failures name it).
     const char* only = std::getenv("TESS_DAMAGE_CASE");
+    // TESS_DAMAGE_LEAKS (address-checked builds): the heap is searched for leaks after each case, and the first
+    // case that leaves one is named (the checker's own report at exit names no case). Run it with
+    // LSAN_OPTIONS=use_tls=1: the test framework keeps its traces in thread-local blocks, which the suite's
+    // use_tls=0 would read as leaked. Each search takes milliseconds: a fixture's cases take minutes.
+    [[maybe_unused]] bool leakCheck = std::getenv("TESS_DAMAGE_LEAKS") != nullptr;
     for (const DamageCase& c : cases) {
         if (only && c.what != only) continue;
         if (trace) std::fprintf(stderr, "%s: %s\n", fixture.path.c_str(), c.what.c_str());
@@ -512,6 +521,12 @@ void DamageRun(const DamageFixture& fixture, size_t sample, std::mt19937& random
         }
         EXPECT_LE(got.peak, bound) << c.what << ": " << got.peak << " bytes at the peak";
         EXPECT_LT(got.seconds, 5.0) << c.what;
+#if defined(__SANITIZE_ADDRESS__)
+        if (leakCheck && __lsan_do_recoverable_leak_check() != 0) {
+            ADD_FAILURE() << c.what << ": leaves blocks no pointer reaches (the report above)";
+            leakCheck = false;
+        }
+#endif
     }
     manager->Destroy();
     if (std::getenv("TESS_DAMAGE_VERBOSE"))

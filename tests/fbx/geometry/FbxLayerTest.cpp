@@ -9,6 +9,7 @@
 #include "sdk/fbx/geometry/FbxLayerElementArray.h"
 #include "sdk/fbx/scene/FbxDocument.h"
 #include "sdk/fbx/scene/FbxNode.h"
+#include "support/FbxFailedReallocation.h"
 
 using namespace Tessarine::fbx;
 using namespace LayerTest;
@@ -56,6 +57,41 @@ std::vector<LayerRecordRow> LayerRecordsOf(const std::vector<uint8_t>& bytes, si
     }
     EXPECT_EQ(at, bytes.size());
     return rows;
+}
+
+TEST_F(GeometryLayerTest, AnElementComesBackOwnedByItsContainerOrNotAtAll)
+{
+    // Each reallocation of adding layers and their normal elements fails in turn. The container frees the elements
+    // it registered; one it could not register must not be handed out (nothing would free it).
+    constexpr int kLayers = 6;
+    const auto add = [](FbxLayerContainer* into, int64_t n) {
+        for (int i = 0; i < kLayers; ++i) {
+            if (into->CreateLayer() < 0) continue;
+            // An element handed out is among the container's (one that failed half-way may be there too, freed
+            // with the rest).
+            const int32_t before = into->GetRegisteredElementCount();
+            FbxLayerChannel* element = into->AddElementOfType(kFbxLayerNormal);
+            if (element != nullptr)
+                EXPECT_GT(into->GetRegisteredElementCount(), before) << "reallocation " << n << ", layer " << i;
+            if (element != nullptr) EXPECT_EQ(element->GetOwner(), into) << "reallocation " << n;
+        }
+    };
+    int64_t made = 0;
+    {
+        TessTest::FbxFailedReallocation counting(0);
+        add(container, 0);
+        made = counting.Made();
+    }
+    ASSERT_GT(made, 0);
+    for (int64_t n = 1; n <= made; ++n) {
+        FbxLayerContainer* target = FbxLayerContainer::Create(manager.Get(), "target");
+        ASSERT_NE(target, nullptr);
+        {
+            TessTest::FbxFailedReallocation failing(n);
+            add(target, n);
+        }
+        target->Destroy();
+    }
 }
 
 TEST_F(GeometryLayerTest, AddElementOfTypeFillsEveryLayerLacking)

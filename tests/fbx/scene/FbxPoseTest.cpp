@@ -15,6 +15,7 @@
 #include "sdk/fbx/scene/FbxScene.h"
 #include "sdk/fbx/scene/FbxSkeleton.h"
 #include "sdk/fbx/scene/FbxUserNotification.h"
+#include "support/FbxFailedReallocation.h"
 
 using namespace Tessarine::fbx;
 
@@ -141,6 +142,49 @@ TEST_F(PoseCase, AddKeepsOneEntryPerNodeAndAnswersOutOfRangeNeutrally)
     pose->SetPoseKind(true);
     EXPECT_STREQ(pose->GetTypeName(), "BindPose");
     EXPECT_TRUE(pose->IsBindPose());
+}
+
+TEST_F(PoseCase, AnEntryStaysOnlyWhileItsNodeIsConnected)
+{
+    // Each reallocation of adding and removing entries and of destroying the nodes fails in turn. A node's
+    // destruction must take it out of every pose that holds it: an entry left behind would outlive its node, and
+    // the next removal would reconnect a destroyed node.
+    constexpr int kNodes = 24;
+    const auto make = [this](std::vector<FbxNode*>& nodes) {
+        nodes.clear();
+        for (int i = 0; i < kNodes; ++i) nodes.push_back(Node(("N" + std::to_string(i)).c_str()));
+        return Pose("Rest", false);
+    };
+    const auto fill = [](FbxPose* pose, const std::vector<FbxNode*>& nodes) {
+        for (size_t i = 0; i < nodes.size(); ++i) pose->Add(nodes[i], PoseTranslation(double(i), 0, 0), true);
+        pose->Remove(0);
+    };
+    const auto destroy = [](const std::vector<FbxNode*>& nodes) {
+        for (FbxNode* node : nodes) node->Destroy();
+    };
+    std::vector<FbxNode*> nodes;
+    int64_t made = 0;
+    {
+        FbxPose* pose = make(nodes);
+        TessTest::FbxFailedReallocation counting(0);
+        fill(pose, nodes);
+        destroy(nodes);
+        made = counting.Made();
+    }
+    ASSERT_GT(made, 0);
+    for (int64_t n = 1; n <= made; ++n) {
+        FbxPose* pose = make(nodes);
+        {
+            TessTest::FbxFailedReallocation failing(n);
+            fill(pose, nodes);
+            for (int32_t i = 0; i < pose->GetCount(); ++i)
+                EXPECT_TRUE(pose->Nodes.IsConnectedSrcObject(pose->GetNode(i)))
+                        << "reallocation " << n << ", entry " << i;
+            destroy(nodes);
+        }
+        EXPECT_EQ(pose->GetCount(), 0) << "reallocation " << n;
+        pose->Destroy();
+    }
 }
 
 TEST_F(PoseCase, BindPosesAgreeAcrossTheManagersScenes)

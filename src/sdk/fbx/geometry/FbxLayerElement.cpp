@@ -126,6 +126,17 @@ std::vector<const void*> KnownObjects(const FbxLayerContainer* owner)
     return known;
 }
 
+// A new element handed to its container, which owns it from then on; deleted (nullptr) when the container cannot
+// take it (its list of elements could not grow), so that no element is left that nobody frees.
+template <typename T>
+T* AdoptChannel(FbxLayerContainer* owner, T* element)
+{
+    element->SetOwner(owner, 0);
+    if (owner == nullptr || element->GetOwner() == owner) return element;
+    delete element;
+    return nullptr;
+}
+
 template <typename T>
 T* NewChannel(FbxLayerContainer* owner, const char* name, FbxDataTypeIndex dataType)
 {
@@ -137,8 +148,7 @@ T* NewChannel(FbxLayerContainer* owner, const char* name, FbxDataTypeIndex dataT
         delete element;
         return nullptr;
     }
-    element->SetOwner(owner, 0);
-    return element;
+    return AdoptChannel(owner, element);
 }
 
 // Vertices of polygon p of a mesh; 0 when it has no such polygon.
@@ -248,7 +258,8 @@ void FbxLayerChannel::SetOwner(FbxLayerContainer* owner, int32_t /*nodeIndex*/)
 {
     if (mOwner != nullptr) mOwner->UnregisterElement(this);
     mOwner = owner;
-    if (mOwner != nullptr) mOwner->RegisterElement(this);
+    // A container whose list cannot take the element does not own it.
+    if (mOwner != nullptr && mOwner->RegisterElement(this) < 0) mOwner = nullptr;
 }
 
 int64_t FbxLayerChannel::ContentSize() const
@@ -598,8 +609,7 @@ FbxUserDataChannel* CreateUserDataChannel(FbxLayerContainer* owner, const char* 
         delete element;
         return nullptr;
     }
-    element->SetOwner(owner, 0);
-    return element;
+    return AdoptChannel(owner, element);
 }
 
 FbxUserDataChannel* CloneUserDataChannel(FbxLayerContainer* owner, const FbxUserDataChannel& source)

@@ -30,6 +30,15 @@ void DeleteEntry(FbxPoseEntry* entry)
     MemRelease(entry);
 }
 
+// The node among the sources of a pose's "Nodes", connected when it is not yet: false when the connection cannot
+// be made (the connection lists could not grow).
+bool LinkPoseNode(FbxObjectProperty& nodes, FbxNode* node)
+{
+    if (node == nullptr) return true;
+    nodes.ConnectSrcObject(node);
+    return nodes.IsConnectedSrcObject(node);
+}
+
 FbxScene* SceneOf(FbxObject* document)
 {
     return (document != nullptr && document->Is(FbxScene::StaticClassId())) ? static_cast<FbxScene*>(document)
@@ -124,7 +133,13 @@ int32_t FbxPose::AppendEntry(FbxNode* node, const FbxMatrix4x4& matrix, bool loc
     FbxPoseEntry* entry = mEntries.AddNew(FbxPoseEntry{matrix, local, node});
     if (entry == nullptr) return -1;
     const int32_t index = mEntries.GetCount() - 1;
-    Nodes.ConnectSrcObject(node);
+    // A node's teardown finds the poses that hold it through this connection: an entry kept without it would
+    // outlive its node.
+    if (!LinkPoseNode(Nodes, node)) {
+        mEntries.RemoveAt(index);
+        DeleteEntry(entry);
+        return -1;
+    }
     mStaleLinks = false;
     return index;
 }
@@ -182,8 +197,15 @@ void FbxPose::Remove(int32_t index)
     mEntries.RemoveAt(index);
     DeleteEntry(entry);
     Nodes.DisconnectAllSrcObject();
-    for (const FbxPoseEntry* remaining : mEntries) {
-        if (remaining != nullptr && remaining->node != nullptr) Nodes.ConnectSrcObject(remaining->node);
+    // An entry whose node cannot be connected again is dropped, as one that could not be added is.
+    for (int32_t i = 0; i < mEntries.GetCount();) {
+        FbxPoseEntry* remaining = mEntries[i];
+        if (remaining != nullptr && !LinkPoseNode(Nodes, remaining->node)) {
+            mEntries.RemoveAt(i);
+            DeleteEntry(remaining);
+            continue;
+        }
+        ++i;
     }
 }
 
@@ -332,17 +354,19 @@ void FbxPose::RemoveNodeFromPoses(FbxNode* node)
     // While the manager destroys everything at once the poses may already be gone.
     if (node == nullptr || IsTeardownSuspended()) return;
     // Every pose that holds the node has it among the sources of its "Nodes": the node's destinations name them
-    // all, those of the manager's scenes and any other. Collected first, since each removal reconnects.
-    FbxDynArray<FbxPose*> holders;
+    // all, those of the manager's scenes and any other. Each removal reconnects, so the destinations are searched
+    // again after each pose; no list is made, which could fail to grow and leave a pose pointing at the node.
     const FbxObjectProperty& root = node->RootProperty();
-    const int32_t count = root.GetDstCount();
-    for (int32_t i = 0; i < count; ++i) {
-        const FbxObjectProperty destination = root.GetDst(i);
-        FbxPose* pose = Cast(destination.GetOwnerObject());
-        if (pose != nullptr && destination == pose->Nodes && holders.Find(pose) < 0) holders.Add(pose);
-    }
-    for (FbxPose* pose : holders) {
-        for (int32_t index = pose->Find(node); index >= 0; index = pose->Find(node)) pose->Remove(index);
+    for (;;) {
+        FbxPose* holder = nullptr;
+        const int32_t count = root.GetDstCount();
+        for (int32_t i = 0; i < count && holder == nullptr; ++i) {
+            const FbxObjectProperty destination = root.GetDst(i);
+            FbxPose* pose = Cast(destination.GetOwnerObject());
+            if (pose != nullptr && destination == pose->Nodes && pose->Find(node) >= 0) holder = pose;
+        }
+        if (holder == nullptr) return;
+        for (int32_t index = holder->Find(node); index >= 0; index = holder->Find(node)) holder->Remove(index);
     }
 }
 
