@@ -71,9 +71,10 @@ TEST_F(GeometryLayerTest, AnElementComesBackOwnedByItsContainerOrNotAtAll)
             // with the rest).
             const int32_t before = into->GetRegisteredElementCount();
             FbxLayerChannel* element = into->AddElementOfType(kFbxLayerNormal);
-            if (element != nullptr)
+            if (element != nullptr) {
                 EXPECT_GT(into->GetRegisteredElementCount(), before) << "reallocation " << n << ", layer " << i;
-            if (element != nullptr) EXPECT_EQ(element->GetOwner(), into) << "reallocation " << n;
+                EXPECT_EQ(element->GetOwner(), into) << "reallocation " << n;
+            }
         }
     };
     int64_t made = 0;
