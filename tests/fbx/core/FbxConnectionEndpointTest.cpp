@@ -340,10 +340,11 @@ TEST(FbxConnectionEndpoint, ViewsKeepTheParentOrder)
 
     // An endpoint listed twice with types a view tells apart: the view places new and moved entries by the entry of
     // its own type, not by the first of the endpoint.
-    FbxConnectionEndpoint twice;
+    // (The filter is declared first so that it outlives the endpoint whose view reads it.)
     EpFilter typeZero({});
     typeZero.all = true;
     typeZero.onlyType = 0;
+    FbxConnectionEndpoint twice;
     FbxConnectionEndpoint* zeroView = twice.GetSubEndpoint(&typeZero);
     ASSERT_TRUE(twice.ConnectSource(&a, 1));
     ASSERT_TRUE(twice.ConnectSource(&a, 0));
