@@ -49,8 +49,36 @@ protected:
         EXPECT_EQ(RunCommand("/usr/bin/python3 " + TessTest::SourceDir() + "/tests/tools/fbx_large_grid.py " +
                              ShellQuote(model) + " " + std::to_string(triangles) + " > /dev/null"),
                   0);
+        return ZipPlayerProject(m_folder, name + ".zip",
+                                {{"Tessarine.script", GridDocument(name + ".fbx", border)}, {name + ".fbx", ReadFile(model)}});
+    }
+
+    // The same project over an OBJ grid spanning [-1, 1] in x and y of
+    // `side` by `side` squares, each two triangles.
+    std::string ObjProject(const std::string& name, int side)
+    {
+        std::string obj;
+        obj.reserve(size_t(side + 1) * size_t(side + 1) * 28 + size_t(side) * size_t(side) * 2 * 24);
+        for (int y = 0; y <= side; ++y)
+            for (int x = 0; x <= side; ++x)
+                obj += "v " + std::to_string(2.0f * float(x) / float(side) - 1.0f) + " " +
+                       std::to_string(2.0f * float(y) / float(side) - 1.0f) + " 0\n";
+        const auto at = [side](int x, int y) { return std::to_string(y * (side + 1) + x + 1); };
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                obj += "f " + at(x, y) + " " + at(x + 1, y) + " " + at(x + 1, y + 1) + "\n";
+                obj += "f " + at(x, y) + " " + at(x + 1, y + 1) + " " + at(x, y + 1) + "\n";
+            }
+        return ZipPlayerProject(m_folder, name + ".zip",
+                                {{"Tessarine.script", GridDocument(name + ".obj", false)}, {name + ".obj", obj}});
+    }
+
+    // The document showing the named model, smoothed; with `border`, its
+    // edges drawn as lines of which only the border shows.
+    static std::string GridDocument(const std::string& model, bool border)
+    {
         std::string document = ReadFile(TessTest::TestDataDir() + "/fwdfx/object-node.script");
-        document = ReplaceAll(document, "@MODEL@", name + ".fbx");
+        document = ReplaceAll(document, "@MODEL@", model);
         for (const char* token : {"@X@", "@Y@"}) document = ReplaceAll(document, token, "0");
         for (const char* token : {"@S@", "@SZ@"}) document = ReplaceAll(document, token, "1.5");
         const std::string culling = "<PRP name=\"Culling Enabled\" propertyType=\"1\" numChannels=\"1\" value=\"0\"/>";
@@ -72,7 +100,7 @@ protected:
                 "<PRP name=\"Show Unshared Lines\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>" +
                     end);
         }
-        return ZipPlayerProject(m_folder, name + ".zip", {{"Tessarine.script", document}, {name + ".fbx", ReadFile(model)}});
+        return document;
     }
 
     // Plays the project to its first frame under the run's own name.
@@ -352,6 +380,34 @@ TEST_F(PlayerLargeMeshGpuTest, AMeshBeyondTheBudgetIsRefusedBeforeItsRecordsAreM
     EXPECT_NE(at, std::string::npos) << refused.log;
     EXPECT_EQ(refused.log.find(record, at + 1), std::string::npos) << "one record";
     EXPECT_TRUE(CoveredPixels(refused.frame).empty()) << "nothing of the refused mesh is drawn";
-    EXPECT_LT(refused.peakMegabytes, drawn.peakMegabytes + 200 * kSanitizerAllowance)
+    EXPECT_LT(refused.peakMegabytes, drawn.peakMegabytes + 150 * kSanitizerAllowance)
+        << "peaks " << refused.peakMegabytes << " and " << drawn.peakMegabytes << " MB";
+}
+
+// The same on the OBJ road: the grid of 500,000 triangles is refused from
+// the counts the reader gives, before the loader makes its points,
+// polygons and render meshes. The player's peak stays within 150 MB of a
+// run whose grid is small (about 55 MB above it: the file's text and the
+// reader's lists), where the mesh used to be refused only when its layer's
+// buffers were to be made, with all of those records built, some 350 MB
+// above it.
+TEST_F(PlayerLargeMeshGpuTest, AnObjMeshBeyondTheBudgetIsRefusedBeforeItsRecordsAreMade)
+{
+    const std::string small = ObjProject("small", 30), large = ObjProject("large", 500);
+    ScopedEnv budget("TESS_TEST_MESH_BUDGET", "67108864");
+    const LargeMeshRun drawn = Play(small, "small"), refused = Play(large, "large");
+    for (const LargeMeshRun* run : {&drawn, &refused}) {
+        ASSERT_TRUE(run->ended) << run->output;
+        EXPECT_EQ(run->exitCode, 0) << run->output;
+        ASSERT_FALSE(run->frame.empty()) << run->output;
+    }
+    EXPECT_GT(CoveredPixels(drawn.frame).size(), 100u) << "the small grid fits the budget and is drawn";
+    const std::string record = "has 500000 triangles and 251001 points, whose buffers take about 190160160 bytes, "
+                               "more than the 64 MB budget of one mesh: it is not drawn.";
+    const size_t at = refused.log.find(record);
+    EXPECT_NE(at, std::string::npos) << refused.log;
+    EXPECT_EQ(refused.log.find(record, at + 1), std::string::npos) << "one record";
+    EXPECT_TRUE(CoveredPixels(refused.frame).empty()) << "nothing of the refused mesh is drawn";
+    EXPECT_LT(refused.peakMegabytes, drawn.peakMegabytes + 150 * kSanitizerAllowance)
         << "peaks " << refused.peakMegabytes << " and " << drawn.peakMegabytes << " MB";
 }
