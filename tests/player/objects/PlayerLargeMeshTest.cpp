@@ -384,6 +384,71 @@ TEST_F(PlayerLargeMeshGpuTest, AMeshBeyondTheBudgetIsRefusedBeforeItsRecordsAreM
         << "peaks " << refused.peakMegabytes << " and " << drawn.peakMegabytes << " MB";
 }
 
+// The lit sphere as the one child of a cloner's 3 x 3 grid: its nine clones
+// are one instanced draw of the sphere's corner streams. Told that a
+// storage-buffer view binds 8 KiB, the streams are wider than a view and
+// the instances are drawn one instanced draw a slice, each slice's corner
+// list and streams bound as range views (where the whole buffers were
+// bound and left unbound, and the clones drew without their normals); the
+// frame is the frame of one view.
+TEST_F(PlayerLargeMeshGpuTest, ClonesOfCornerStreamsWiderThanOneViewDrawTheFrameOfOneView)
+{
+    const CacheSphere sphere = MakeCacheSphere();
+    std::string document = ReadPlayerData("cloner-grid.script");
+    for (const auto& [token, value] :
+         std::vector<std::pair<std::string, std::string>>{{"@LIFT@", "0"}, {"@MODE@", "1"}, {"@NUMCLONES@", "5"}, {"@COUNTX@", "3"}})
+        document = ReplaceAll(document, token, value);
+    const std::string settingsEnd = "</Settings>";
+    ASSERT_NE(document.find(settingsEnd), std::string::npos);
+    document = ReplaceAll(document, settingsEnd,
+                          settingsEnd +
+                              "<ResourceManager numResources=\"1\"><Resource id=\"1\" "
+                              "classId=\"00AE5BFB-9B31-4550-97E5-8A257EAB9B74\"><PropertyManager><GRP name=\"\">"
+                              "<PRP name=\"Filename\" propertyType=\"0\" numChannels=\"1\" value=\"sphere.obj\"/>"
+                              "<PRP name=\"Scene Scale\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>"
+                              "</GRP></PropertyManager></Resource></ResourceManager>");
+    // The boxes give way to the sphere.
+    const size_t red = document.find("<Effect classId=\"5C4F85F2-C5EE-491A-94C6-2403EC4F6297\" name=\"Red Box\"");
+    const size_t layerEnd = document.find("\t\t</Layer>");
+    ASSERT_NE(red, std::string::npos);
+    ASSERT_NE(layerEnd, std::string::npos);
+    document.replace(red, layerEnd - red,
+                     "<Effect classId=\"CEE5226F-0FCB-4DB0-B20F-5C8D4759B7C1\" name=\"Sphere\" "
+                     "guid=\"4c1d2e3f-5a6b-4c7d-8e9f-a0b1c2d3e407\" rect=\"0 200 130 62\"><Time><Segment start=\"0\" "
+                     "end=\"1000\"/></Time><PropertyManager><GRP name=\"Transform\">"
+                     "<PRP name=\"Scale X\" propertyType=\"1\" numChannels=\"1\" value=\"0.8\"/>"
+                     "<PRP name=\"Scale Y\" propertyType=\"1\" numChannels=\"1\" value=\"0.8\"/>"
+                     "<PRP name=\"Scale Z\" propertyType=\"1\" numChannels=\"1\" value=\"0.8\"/></GRP>"
+                     "<GRP name=\"Attributes\"><PRP name=\"Object\" propertyType=\"2\" numChannels=\"1\" value=\"1\"/>"
+                     "<PRP name=\"Layer Index\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>"
+                     "<PRP name=\"Culling Enabled\" propertyType=\"1\" numChannels=\"1\" value=\"0\"/>"
+                     "<PRP name=\"Shader\" propertyType=\"2\" numChannels=\"1\" value=\"0\"/></GRP>"
+                     "</PropertyManager></Effect>\n");
+    document = ReplaceAll(document, "<ChildLink guid=\"4c1d2e3f-5a6b-4c7d-8e9f-a0b1c2d3e408\"/>", "");
+    const std::string archive =
+        ZipPlayerProject(m_folder, "clones.zip", {{"Tessarine.script", document}, {"sphere.obj", sphere.obj}});
+    LargeMeshRun whole = Play(archive, "one-view");
+    LargeMeshRun slices;
+    {
+        ScopedEnv limit("TESS_TEST_STORAGE_VIEW_BYTES", "8192");
+        slices = Play(archive, "slices");
+    }
+    for (const LargeMeshRun* run : {&whole, &slices}) {
+        ASSERT_TRUE(run->ended) << run->output;
+        EXPECT_EQ(run->exitCode, 0) << run->output;
+        ASSERT_FALSE(run->frame.empty()) << run->output;
+        EXPECT_EQ(run->log.find("left unbound"), std::string::npos) << run->log;
+    }
+    EXPECT_NE(slices.log.find("are wider than one storage buffer view: its surfaces draw them in "), std::string::npos)
+        << slices.log;
+    // The nine clones on the black background, lit from the side: a
+    // crescent of each shows.
+    const std::vector<std::pair<int, int>> lit = CoveredPixels(whole.frame, {0, 0, 0}, 8);
+    EXPECT_GT(lit.size(), 30u) << "the clones are drawn";
+    EXPECT_GT(ShadingRange(whole.frame), 60) << "the light shades the clones";
+    EXPECT_EQ(ReadFile(slices.frame), ReadFile(whole.frame)) << "the frames differ";
+}
+
 // The same on the OBJ road: the grid of 500,000 triangles is refused from
 // the counts the reader gives, before the loader makes its points,
 // polygons and render meshes. The player's peak stays within 150 MB of a
