@@ -22,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,55 @@ protected:
             }
         return ZipPlayerProject(m_folder, name + ".zip",
                                 {{"Tessarine.script", GridDocument(name + ".obj", false)}, {name + ".obj", obj}});
+    }
+
+    // The same grid as a LightWave object: one layer, its points and its
+    // triangles.
+    std::string LwoProject(const std::string& name, int side)
+    {
+        std::string body;
+        const auto u2 = [&body](uint32_t v) { body += {char(v >> 8), char(v)}; };
+        const auto u4 = [&](uint32_t v) { u2(v >> 16), u2(v & 0xFFFF); };
+        const auto f4 = [&](float v) {
+            uint32_t bits;
+            std::memcpy(&bits, &v, 4);
+            u4(bits);
+        };
+        // Point numbers past 0xFF00 take four bytes, flagged in the first.
+        const auto vx = [&](uint32_t v) { v < 0xFF00 ? u2(v) : u4(0xFF000000u | v); };
+        const auto chunk = [&](const char* id, const std::function<void()>& fill) {
+            body += id;
+            const size_t at = body.size();
+            u4(0);
+            fill();
+            const uint32_t size = uint32_t(body.size() - at - 4);
+            for (int k = 0; k < 4; ++k) body[at + size_t(k)] = char(size >> (24 - 8 * k));
+            if (size % 2) body += '\0';
+        };
+        chunk("LAYR", [&] {
+            u2(0), u2(0), f4(0), f4(0), f4(0);
+            body += std::string("grid\0\0", 6);
+        });
+        chunk("PNTS", [&] {
+            for (int y = 0; y <= side; ++y)
+                for (int x = 0; x <= side; ++x)
+                    f4(2.0f * float(x) / float(side) - 1.0f), f4(2.0f * float(y) / float(side) - 1.0f), f4(0);
+        });
+        chunk("POLS", [&] {
+            body += "FACE";
+            const auto at = [side](int x, int y) { return uint32_t(y * (side + 1) + x); };
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x) {
+                    u2(3), vx(at(x, y)), vx(at(x + 1, y + 1)), vx(at(x + 1, y));
+                    u2(3), vx(at(x, y)), vx(at(x, y + 1)), vx(at(x + 1, y + 1));
+                }
+        });
+        std::string file = "FORM";
+        const uint32_t size = uint32_t(body.size() + 4);
+        for (int k = 0; k < 4; ++k) file += char(size >> (24 - 8 * k));
+        file += "LWO2" + body;
+        return ZipPlayerProject(m_folder, name + ".zip",
+                                {{"Tessarine.script", GridDocument(name + ".lwo", false)}, {name + ".lwo", file}});
     }
 
     // The document showing the named model, smoothed; with `border`, its
@@ -449,30 +500,36 @@ TEST_F(PlayerLargeMeshGpuTest, ClonesOfCornerStreamsWiderThanOneViewDrawTheFrame
     EXPECT_EQ(ReadFile(slices.frame), ReadFile(whole.frame)) << "the frames differ";
 }
 
-// The same on the OBJ road: the grid of 500,000 triangles is refused from
-// the counts the reader gives, before the loader makes its points,
-// polygons and render meshes. The player's peak stays within 150 MB of a
-// run whose grid is small (about 55 MB above it: the file's text and the
-// reader's lists), where the mesh used to be refused only when its layer's
-// buffers were to be made, with all of those records built, some 350 MB
-// above it.
-TEST_F(PlayerLargeMeshGpuTest, AnObjMeshBeyondTheBudgetIsRefusedBeforeItsRecordsAreMade)
+// The same on the OBJ and LightWave roads: the grid of 500,000 triangles
+// is refused from the counts the reader gives, before the loader makes its
+// points, polygons and render meshes. The player's peak stays within 200 MB
+// of a run whose grid is small (about 55 MB above it for the OBJ, 130 MB for
+// the LightWave object: the file and the reader's lists), where the mesh
+// used to be refused only when its layer's buffers were to be made, with
+// all of those records built: some 350 and 490 MB above it.
+TEST_F(PlayerLargeMeshGpuTest, AnObjOrLightWaveMeshBeyondTheBudgetIsRefusedBeforeItsRecordsAreMade)
 {
-    const std::string small = ObjProject("small", 30), large = ObjProject("large", 500);
     ScopedEnv budget("TESS_TEST_MESH_BUDGET", "67108864");
-    const LargeMeshRun drawn = Play(small, "small"), refused = Play(large, "large");
-    for (const LargeMeshRun* run : {&drawn, &refused}) {
-        ASSERT_TRUE(run->ended) << run->output;
-        EXPECT_EQ(run->exitCode, 0) << run->output;
-        ASSERT_FALSE(run->frame.empty()) << run->output;
+    for (const std::string kind : {"obj", "lwo"}) {
+        SCOPED_TRACE(kind);
+        const auto make = [&](const std::string& name, int side) {
+            return kind == "obj" ? ObjProject(name, side) : LwoProject(name, side);
+        };
+        const std::string small = make("small-" + kind, 30), large = make("large-" + kind, 500);
+        const LargeMeshRun drawn = Play(small, "small-" + kind), refused = Play(large, "large-" + kind);
+        for (const LargeMeshRun* run : {&drawn, &refused}) {
+            ASSERT_TRUE(run->ended) << run->output;
+            EXPECT_EQ(run->exitCode, 0) << run->output;
+            ASSERT_FALSE(run->frame.empty()) << run->output;
+        }
+        EXPECT_GT(CoveredPixels(drawn.frame).size(), 100u) << "the small grid fits the budget and is drawn";
+        const std::string record = "has 500000 triangles and 251001 points, whose buffers take about 190160160 "
+                                   "bytes, more than the 64 MB budget of one mesh: it is not drawn.";
+        const size_t at = refused.log.find(record);
+        EXPECT_NE(at, std::string::npos) << refused.log;
+        EXPECT_EQ(refused.log.find(record, at + 1), std::string::npos) << "one record";
+        EXPECT_TRUE(CoveredPixels(refused.frame).empty()) << "nothing of the refused mesh is drawn";
+        EXPECT_LT(refused.peakMegabytes, drawn.peakMegabytes + 200 * kSanitizerAllowance)
+            << "peaks " << refused.peakMegabytes << " and " << drawn.peakMegabytes << " MB";
     }
-    EXPECT_GT(CoveredPixels(drawn.frame).size(), 100u) << "the small grid fits the budget and is drawn";
-    const std::string record = "has 500000 triangles and 251001 points, whose buffers take about 190160160 bytes, "
-                               "more than the 64 MB budget of one mesh: it is not drawn.";
-    const size_t at = refused.log.find(record);
-    EXPECT_NE(at, std::string::npos) << refused.log;
-    EXPECT_EQ(refused.log.find(record, at + 1), std::string::npos) << "one record";
-    EXPECT_TRUE(CoveredPixels(refused.frame).empty()) << "nothing of the refused mesh is drawn";
-    EXPECT_LT(refused.peakMegabytes, drawn.peakMegabytes + 150 * kSanitizerAllowance)
-        << "peaks " << refused.peakMegabytes << " and " << drawn.peakMegabytes << " MB";
 }
