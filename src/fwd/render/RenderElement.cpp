@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace Tessarine::Fwd {
 
@@ -319,9 +320,12 @@ void RenderElement::DrawGeometry(BaseShader* shader, D3D11::ShaderTechnique* tec
     // one instanced draw a slice. A draw whose count the GPU writes cannot
     // be cut into slices: it is left out with a record.
     if (!instanced && m_drawArguments && !geometry->m_cornerSlices.empty() && geometry->DrawsCorners(shader)) {
-        TESS_LOG(1, kRenderElementSource, "slicedIndirectDraw")
-            << "Warning: a draw whose count the GPU writes cannot bind corner streams wider than one storage "
-               "buffer view a slice at a time: it is not drawn.";
+        static bool reported = false; // once a run, not every frame
+        if (!std::exchange(reported, true))
+            TESS_LOG(1, kRenderElementSource, "slicedIndirectDraw")
+                << "Warning: a draw whose count the GPU writes cannot bind corner streams of "
+                << geometry->m_cornerCount << " triangle corners, wider than one storage buffer view, a slice at a "
+                   "time: it is not drawn.";
         return;
     }
     const bool sliced = (instanced || !m_drawArguments) && !welded &&
