@@ -90,6 +90,17 @@ bool Object::LoadOBJ(const std::string& path, BaseObjectLoaderHandler* handler)
     }
     layer->m_layerId = 0;
     layer->m_name = "Layer1";
+    // A mesh beyond what the layer may hold is refused from the file's
+    // counts, before its points and polygons are made.
+    uint64_t triangleCorners = 0;
+    for (const ObjGroup& group : file.m_groups)
+        for (const ObjFace& face : group.m_faces)
+            triangleCorners += face.m_numCorners >= 3 ? 3 * uint64_t(face.m_numCorners - 2) : 0;
+    if (!layer->AcceptsMesh(file.GetNumPositions(), triangleCorners, 1)) {
+        AddLayer(layer);
+        scratch->Release();
+        return true;
+    }
 
     for (const std::string& name : file.m_materialNames) {
         SubMaterial* subMaterial = handler->CreateSubMaterial();

@@ -168,6 +168,21 @@ ObjectLayer* Object::BuildLayerFromLightWave(const LwoLayer& lwLayer, BaseObject
     if (!layer) return nullptr;
     layer->m_layerId = lwLayer.m_number;
     layer->m_name = lwLayer.m_name;
+    // A layer beyond what the object layer may hold is refused from the
+    // file's counts, before its points and polygons are made.
+    uint64_t triangleCorners = 0;
+    for (const LwoPolygonChunk& chunk : polygons.m_chunks) {
+        if (chunk.m_type == kCURV || chunk.m_type == kBONE) continue;
+        const uint64_t end = std::min<uint64_t>(uint64_t(chunk.m_firstPolygon) + chunk.m_polygonCount,
+                                                polygons.m_polygons.size());
+        for (uint64_t p = chunk.m_firstPolygon; p < end; ++p) {
+            const uint32_t n = polygons.m_polygons[size_t(p)].m_vertexCount;
+            triangleCorners += n >= 3 ? 3 * uint64_t(n - 2) : 0;
+        }
+    }
+    uint32_t uvSets = 0;
+    for (const auto& map : lwLayer.m_vertexMaps) uvSets += map->m_type == MakeLwoId('T', 'X', 'U', 'V') ? 1 : 0;
+    if (!layer->AcceptsMesh(lwLayer.m_points.size(), triangleCorners, std::clamp(uvSets, 1u, 4u))) return layer;
     ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::Acquire();
     scratch->Reset();
 

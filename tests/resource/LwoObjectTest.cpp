@@ -221,4 +221,57 @@ TEST(LwoObjectTest, CurvesRunThroughTheInnerControlPoints)
     EXPECT_NEAR(curve.m_upVectors[2048 * 3 + 1], 1.0f, 1e-5f);
 }
 
+// A layer that refuses every mesh it is offered, keeping the counts it was
+// asked about.
+class RefusingLayer : public TestLayer {
+public:
+    using TestLayer::TestLayer;
+    bool AcceptsMesh(uint64_t points, uint64_t triangleCorners, uint32_t uvSets) override
+    {
+        m_asked = {points, triangleCorners, uvSets};
+        return m_name != "big";
+    }
+    std::vector<uint64_t> m_asked;
+};
+
+class RefusingHandler : public RecordingHandler {
+public:
+    ObjectLayer* CreateObjectLayer(Object* object) override { return new RefusingLayer(object); }
+};
+
+// The layer is asked about its points, its triangle corners (a triangle,
+// a quad and a pentagon in two polygon lists: 3 + 6 + 9; curves make none)
+// and its UV maps before anything of it is made; the refused layer is kept
+// empty, and the next layer is still built.
+TEST(LwoObjectTest, ALayerBeyondItsBudgetIsRefusedFromItsCounts)
+{
+    auto* handler = new RefusingHandler();
+    Object* object = handler->CreateObject();
+    const std::vector<uint8_t> file = MakeFile([](LwoChunkWriter& w) {
+        Layer(w, 0, "big");
+        Points(w, {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 2, 0, 0, 2, 1, 0, 3, 1, 0});
+        WeightMap(w, "TXUV", "first", 2, {{0, {0.0f, 0.0f}}});
+        WeightMap(w, "TXUV", "second", 2, {{1, {1.0f, 0.0f}}});
+        Polygons(w, "FACE", {{0, 1, 2}, {0, 1, 2, 3}});
+        Polygons(w, "CURV", {{0, 1, 2, 3}});
+        Polygons(w, "FACE", {{0, 1, 4, 5, 6}});
+        Layer(w, 1, "small");
+        Square(w);
+        Polygons(w, "FACE", {{0, 1, 2, 3}});
+    });
+    ASSERT_TRUE(object->LoadLightWaveFromMemory(file.data(), file.size(), handler));
+    ASSERT_EQ(object->m_layers.size(), 2u);
+    const auto& big = static_cast<const RefusingLayer&>(*object->m_layers[0]);
+    const auto& small = static_cast<const RefusingLayer&>(*object->m_layers[1]);
+    EXPECT_EQ(big.m_asked, (std::vector<uint64_t>{7, 18, 2}));
+    EXPECT_TRUE(big.m_meshes.empty());
+    EXPECT_TRUE(big.m_pointSkin.empty());
+    EXPECT_TRUE(big.m_curves.empty());
+    EXPECT_EQ(big.m_numPoints, 0);
+    EXPECT_EQ(small.m_asked, (std::vector<uint64_t>{4, 6, 1}));
+    EXPECT_EQ(small.m_meshes.size(), 1u);
+    object->Release();
+    handler->Release();
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "fwd/render/RenderElement.h"
 
+#include "core/system/LogMessage.h"
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/Shader.h"
@@ -14,16 +15,20 @@
 #include "fwd/render/RenderManager.h"
 #include "fwd/shading/ShadingBaseNode.h"
 #include "platform/gpu/Context.h"
+#include "platform/os/QuitRequest.h"
 #include "scenegraph/cameras/BaseCameraNode.h"
 #include "scenegraph/cameras/UVCameraNode.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace Tessarine::Fwd {
 
 namespace {
+
+const char* const kRenderElementSource = "RenderElement";
 
 // The same matrix bit for bit (an inverse made for one serves the other).
 bool SameBits(const Core::Matrix44& a, const Core::Matrix44& b)
@@ -251,6 +256,47 @@ uint32_t RenderElement::DrawViewMask(RenderContext* context)
     return context->m_activeViewState.m_viewCount >= 2 ? GetViewMask(context) : 1u;
 }
 
+void RenderElement::DrawInstanceSlices(BaseShader* shader, D3D11::ShaderTechnique* technique,
+                                       const BaseGeometry& geometry, RenderContext* context, RenderManager* manager,
+                                       bool patches) const
+{
+    ObjectGeometryState& state = context->m_objectDeformContext;
+    // An instanced draw numbers its vertices from 0, so the corner list's
+    // view of each slice is read from its own first entry; the primitives
+    // count on from the slice's first triangle.
+    D3D11::ShaderParam* listFirst = shader->GetVariableBySemantic("OBJECTCORNERLISTFIRST");
+    D3D11::ShaderParam* firstPrimitive = shader->GetVariableBySemantic("FIRSTPRIMITIVE");
+    const std::vector<BaseGeometry::CornerSlice>& slices = geometry.m_cornerSlices;
+    for (size_t k = 0; k < slices.size(); ++k) {
+        if (k > 0 && Platform::IsQuitRequested()) {
+            TESS_LOG(1, kRenderElementSource, "") << "Quit requested: an instanced draw of " << slices.size()
+                                               << " corner slices stopped after " << k << ".";
+            break;
+        }
+        const BaseGeometry::CornerSlice& slice = slices[k];
+        D3D11::DrawIndirectArgumentBuffer* arguments =
+            manager->WriteCloneDrawArguments(context->m_cloneInstances, slice.m_entries, false);
+        if (!arguments) break;
+        geometry.SelectCornerSlice(state, k);
+        BaseShader::BindCornerStreams(*context, shader->GetStandardParameters());
+        if (listFirst) listFirst->SetUInt(0);
+        if (firstPrimitive) firstPrimitive->SetUInt(slice.m_firstEntry / 3);
+        if (!shader->SetTechnique(technique)) break;
+        const uint32_t passes = shader->Begin();
+        for (uint32_t i = 0; i < passes; ++i) {
+            if (!shader->BeginPass(i)) break;
+            geometry.DrawIndirect(shader, arguments, patches);
+            shader->EndPass();
+        }
+        shader->End();
+    }
+    if (firstPrimitive) firstPrimitive->SetUInt(0);
+    // Whatever draws next binds the first slice, never the whole (too wide)
+    // buffers.
+    geometry.SelectCornerSlice(state, 0);
+    BaseShader::BindCornerStreams(*context, shader->GetStandardParameters());
+}
+
 uint32_t RenderElement::InstanceDrawCount(const BaseGeometry& geometry, const BaseShader* effect) const
 {
     return geometry.GetDrawCount(effect);
@@ -270,8 +316,19 @@ void RenderElement::DrawGeometry(BaseShader* shader, D3D11::ShaderTechnique* tec
     const bool welded = !instanced && !m_drawArguments && !m_bakedVertexColours &&
                         geometry->WeldCorners(context->m_objectDeformContext);
     // Corner streams wider than one view: a plain draw binds them a slice
-    // at a time, from the first slice on.
-    const bool sliced = !instanced && !m_drawArguments && !welded &&
+    // at a time, from the first slice on, and so do a cloner's instances,
+    // one instanced draw a slice. A draw whose count the GPU writes cannot
+    // be cut into slices: it is left out with a record.
+    if (!instanced && m_drawArguments && !geometry->m_cornerSlices.empty() && geometry->DrawsCorners(shader)) {
+        static bool reported = false; // once a run, not every frame
+        if (!std::exchange(reported, true))
+            TESS_LOG(1, kRenderElementSource, "slicedIndirectDraw")
+                << "Warning: a draw whose count the GPU writes cannot bind corner streams of "
+                << geometry->m_cornerCount << " triangle corners, wider than one storage buffer view, a slice at a "
+                   "time: it is not drawn.";
+        return;
+    }
+    const bool sliced = (instanced || !m_drawArguments) && !welded &&
                         geometry->SelectCornerSlice(context->m_objectDeformContext, 0);
     manager->BindDrawStates(shader, *context);
     const bool cull = instanced && passType != -15 && m_geometryState.m_deformed == 0;
@@ -288,8 +345,10 @@ void RenderElement::DrawGeometry(BaseShader* shader, D3D11::ShaderTechnique* tec
                                                       context->m_viewProjection))
                 context->m_cloneInstances = culled;
             context->m_cloneInstances.UpdateInverseTranspose();
-            arguments = manager->WriteCloneDrawArguments(context->m_cloneInstances, InstanceDrawCount(*geometry, shader),
-                                                         geometry->DrawsIndexed(shader));
+            if (!sliced)
+                arguments = manager->WriteCloneDrawArguments(context->m_cloneInstances,
+                                                             InstanceDrawCount(*geometry, shader),
+                                                             geometry->DrawsIndexed(shader));
         }
         BindBakedLighting(shader, context);
         BaseShader::BindStandardSemantics(*context, shader->GetStandardParameters());
@@ -297,7 +356,9 @@ void RenderElement::DrawGeometry(BaseShader* shader, D3D11::ShaderTechnique* tec
         Scenegraph::BaseNode* shadingRoot = context->m_materialState.m_shadingRoot;
         if (shadingRoot && shadingRoot->IsKindOf(ShadingBaseNode::kPrime))
             static_cast<ShadingBaseNode*>(shadingRoot)->SetShaderParameters(context, shader);
-        if ((!instanced || arguments) && shader->SetTechnique(technique)) {
+        if (instanced && sliced)
+            DrawInstanceSlices(shader, technique, *geometry, context, manager, patches);
+        else if ((!instanced || arguments) && shader->SetTechnique(technique)) {
             const uint32_t passes = shader->Begin();
             for (uint32_t i = 0; i < passes; ++i) {
                 if (!shader->BeginPass(i)) break;

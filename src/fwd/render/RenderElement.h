@@ -151,6 +151,11 @@ protected:
     void DrawGeometry(BaseShader* shader, D3D11::ShaderTechnique* technique, const BaseGeometry* geometry,
                       RenderContext* context, RenderManager* manager, uint32_t viewMask, int32_t passType,
                       const float localBounds[6]) const;
+    // The instances of context->m_cloneInstances drawn one instanced draw a
+    // slice of the geometry's corner slices, each slice's corner streams
+    // bound as range views.
+    void DrawInstanceSlices(BaseShader* shader, D3D11::ShaderTechnique* technique, const BaseGeometry& geometry,
+                            RenderContext* context, RenderManager* manager, bool patches) const;
     // Vertices (or indices) drawn per clone instance: the geometry's own.
     virtual uint32_t InstanceDrawCount(const BaseGeometry& geometry, const BaseShader* effect) const;
     // What the element puts over the geometry's own streams before a draw

@@ -328,6 +328,11 @@ bool Device::Initialise()
     GLint64 size = 0;
     gl.GetInteger64v(GL_MAX_SHADER_STORAGE_BLOCK_SIZE, &size);
     m_maxStorageBufferSize = uint64_t(std::max<GLint64>(size, 1));
+    // A test may play the device of a smaller view (TESS_TEST_STORAGE_VIEW_BYTES):
+    // wider views are then left unbound as such a device leaves them.
+    if (const char* lowered = std::getenv("TESS_TEST_STORAGE_VIEW_BYTES"))
+        if (const unsigned long long bytes = std::strtoull(lowered, nullptr, 10); bytes > 0)
+            m_maxStorageBufferSize = std::min<uint64_t>(m_maxStorageBufferSize, bytes);
 
     // The driver's reports reach the log through GpuLog: its errors and
     // high-severity messages always, every message with TESS_GPU_DEBUG.

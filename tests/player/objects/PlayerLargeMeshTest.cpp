@@ -22,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,8 +51,85 @@ protected:
         EXPECT_EQ(RunCommand("/usr/bin/python3 " + TessTest::SourceDir() + "/tests/tools/fbx_large_grid.py " +
                              ShellQuote(model) + " " + std::to_string(triangles) + " > /dev/null"),
                   0);
+        return ZipPlayerProject(m_folder, name + ".zip",
+                                {{"Tessarine.script", GridDocument(name + ".fbx", border)}, {name + ".fbx", ReadFile(model)}});
+    }
+
+    // The same project over an OBJ grid spanning [-1, 1] in x and y of
+    // `side` by `side` squares, each two triangles.
+    std::string ObjProject(const std::string& name, int side)
+    {
+        std::string obj;
+        obj.reserve(size_t(side + 1) * size_t(side + 1) * 28 + size_t(side) * size_t(side) * 2 * 24);
+        for (int y = 0; y <= side; ++y)
+            for (int x = 0; x <= side; ++x)
+                obj += "v " + std::to_string(2.0f * float(x) / float(side) - 1.0f) + " " +
+                       std::to_string(2.0f * float(y) / float(side) - 1.0f) + " 0\n";
+        const auto at = [side](int x, int y) { return std::to_string(y * (side + 1) + x + 1); };
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                obj += "f " + at(x, y) + " " + at(x + 1, y) + " " + at(x + 1, y + 1) + "\n";
+                obj += "f " + at(x, y) + " " + at(x + 1, y + 1) + " " + at(x, y + 1) + "\n";
+            }
+        return ZipPlayerProject(m_folder, name + ".zip",
+                                {{"Tessarine.script", GridDocument(name + ".obj", false)}, {name + ".obj", obj}});
+    }
+
+    // The same grid as a LightWave object: one layer, its points and its
+    // triangles.
+    std::string LwoProject(const std::string& name, int side)
+    {
+        std::string body;
+        const auto u2 = [&body](uint32_t v) { body += {char(v >> 8), char(v)}; };
+        const auto u4 = [&](uint32_t v) { u2(v >> 16), u2(v & 0xFFFF); };
+        const auto f4 = [&](float v) {
+            uint32_t bits;
+            std::memcpy(&bits, &v, 4);
+            u4(bits);
+        };
+        // Point numbers past 0xFF00 take four bytes, flagged in the first.
+        const auto vx = [&](uint32_t v) { v < 0xFF00 ? u2(v) : u4(0xFF000000u | v); };
+        const auto chunk = [&](const char* id, const std::function<void()>& fill) {
+            body += id;
+            const size_t at = body.size();
+            u4(0);
+            fill();
+            const uint32_t size = uint32_t(body.size() - at - 4);
+            for (int k = 0; k < 4; ++k) body[at + size_t(k)] = char(size >> (24 - 8 * k));
+            if (size % 2) body += '\0';
+        };
+        chunk("LAYR", [&] {
+            u2(0), u2(0), f4(0), f4(0), f4(0);
+            body += std::string("grid\0\0", 6);
+        });
+        chunk("PNTS", [&] {
+            for (int y = 0; y <= side; ++y)
+                for (int x = 0; x <= side; ++x)
+                    f4(2.0f * float(x) / float(side) - 1.0f), f4(2.0f * float(y) / float(side) - 1.0f), f4(0);
+        });
+        chunk("POLS", [&] {
+            body += "FACE";
+            const auto at = [side](int x, int y) { return uint32_t(y * (side + 1) + x); };
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x) {
+                    u2(3), vx(at(x, y)), vx(at(x + 1, y + 1)), vx(at(x + 1, y));
+                    u2(3), vx(at(x, y)), vx(at(x, y + 1)), vx(at(x + 1, y + 1));
+                }
+        });
+        std::string file = "FORM";
+        const uint32_t size = uint32_t(body.size() + 4);
+        for (int k = 0; k < 4; ++k) file += char(size >> (24 - 8 * k));
+        file += "LWO2" + body;
+        return ZipPlayerProject(m_folder, name + ".zip",
+                                {{"Tessarine.script", GridDocument(name + ".lwo", false)}, {name + ".lwo", file}});
+    }
+
+    // The document showing the named model, smoothed; with `border`, its
+    // edges drawn as lines of which only the border shows.
+    static std::string GridDocument(const std::string& model, bool border)
+    {
         std::string document = ReadFile(TessTest::TestDataDir() + "/fwdfx/object-node.script");
-        document = ReplaceAll(document, "@MODEL@", name + ".fbx");
+        document = ReplaceAll(document, "@MODEL@", model);
         for (const char* token : {"@X@", "@Y@"}) document = ReplaceAll(document, token, "0");
         for (const char* token : {"@S@", "@SZ@"}) document = ReplaceAll(document, token, "1.5");
         const std::string culling = "<PRP name=\"Culling Enabled\" propertyType=\"1\" numChannels=\"1\" value=\"0\"/>";
@@ -72,7 +151,7 @@ protected:
                 "<PRP name=\"Show Unshared Lines\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>" +
                     end);
         }
-        return ZipPlayerProject(m_folder, name + ".zip", {{"Tessarine.script", document}, {name + ".fbx", ReadFile(model)}});
+        return document;
     }
 
     // Plays the project to its first frame under the run's own name.
@@ -352,6 +431,105 @@ TEST_F(PlayerLargeMeshGpuTest, AMeshBeyondTheBudgetIsRefusedBeforeItsRecordsAreM
     EXPECT_NE(at, std::string::npos) << refused.log;
     EXPECT_EQ(refused.log.find(record, at + 1), std::string::npos) << "one record";
     EXPECT_TRUE(CoveredPixels(refused.frame).empty()) << "nothing of the refused mesh is drawn";
-    EXPECT_LT(refused.peakMegabytes, drawn.peakMegabytes + 200 * kSanitizerAllowance)
+    EXPECT_LT(refused.peakMegabytes, drawn.peakMegabytes + 150 * kSanitizerAllowance)
         << "peaks " << refused.peakMegabytes << " and " << drawn.peakMegabytes << " MB";
+}
+
+// The lit sphere as the one child of a cloner's 3 x 3 grid: its nine clones
+// are one instanced draw of the sphere's corner streams. Told that a
+// storage-buffer view binds 8 KiB, the streams are wider than a view and
+// the instances are drawn one instanced draw a slice, each slice's corner
+// list and streams bound as range views (where the whole buffers were
+// bound and left unbound, and the clones drew without their normals); the
+// frame is the frame of one view.
+TEST_F(PlayerLargeMeshGpuTest, ClonesOfCornerStreamsWiderThanOneViewDrawTheFrameOfOneView)
+{
+    const CacheSphere sphere = MakeCacheSphere();
+    std::string document = ReadPlayerData("cloner-grid.script");
+    for (const auto& [token, value] :
+         std::vector<std::pair<std::string, std::string>>{{"@LIFT@", "0"}, {"@MODE@", "1"}, {"@NUMCLONES@", "5"}, {"@COUNTX@", "3"}})
+        document = ReplaceAll(document, token, value);
+    const std::string settingsEnd = "</Settings>";
+    ASSERT_NE(document.find(settingsEnd), std::string::npos);
+    document = ReplaceAll(document, settingsEnd,
+                          settingsEnd +
+                              "<ResourceManager numResources=\"1\"><Resource id=\"1\" "
+                              "classId=\"00AE5BFB-9B31-4550-97E5-8A257EAB9B74\"><PropertyManager><GRP name=\"\">"
+                              "<PRP name=\"Filename\" propertyType=\"0\" numChannels=\"1\" value=\"sphere.obj\"/>"
+                              "<PRP name=\"Scene Scale\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>"
+                              "</GRP></PropertyManager></Resource></ResourceManager>");
+    // The boxes give way to the sphere.
+    const size_t red = document.find("<Effect classId=\"5C4F85F2-C5EE-491A-94C6-2403EC4F6297\" name=\"Red Box\"");
+    const size_t layerEnd = document.find("\t\t</Layer>");
+    ASSERT_NE(red, std::string::npos);
+    ASSERT_NE(layerEnd, std::string::npos);
+    document.replace(red, layerEnd - red,
+                     "<Effect classId=\"CEE5226F-0FCB-4DB0-B20F-5C8D4759B7C1\" name=\"Sphere\" "
+                     "guid=\"4c1d2e3f-5a6b-4c7d-8e9f-a0b1c2d3e407\" rect=\"0 200 130 62\"><Time><Segment start=\"0\" "
+                     "end=\"1000\"/></Time><PropertyManager><GRP name=\"Transform\">"
+                     "<PRP name=\"Scale X\" propertyType=\"1\" numChannels=\"1\" value=\"0.8\"/>"
+                     "<PRP name=\"Scale Y\" propertyType=\"1\" numChannels=\"1\" value=\"0.8\"/>"
+                     "<PRP name=\"Scale Z\" propertyType=\"1\" numChannels=\"1\" value=\"0.8\"/></GRP>"
+                     "<GRP name=\"Attributes\"><PRP name=\"Object\" propertyType=\"2\" numChannels=\"1\" value=\"1\"/>"
+                     "<PRP name=\"Layer Index\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>"
+                     "<PRP name=\"Culling Enabled\" propertyType=\"1\" numChannels=\"1\" value=\"0\"/>"
+                     "<PRP name=\"Shader\" propertyType=\"2\" numChannels=\"1\" value=\"0\"/></GRP>"
+                     "</PropertyManager></Effect>\n");
+    document = ReplaceAll(document, "<ChildLink guid=\"4c1d2e3f-5a6b-4c7d-8e9f-a0b1c2d3e408\"/>", "");
+    const std::string archive =
+        ZipPlayerProject(m_folder, "clones.zip", {{"Tessarine.script", document}, {"sphere.obj", sphere.obj}});
+    LargeMeshRun whole = Play(archive, "one-view");
+    LargeMeshRun slices;
+    {
+        ScopedEnv limit("TESS_TEST_STORAGE_VIEW_BYTES", "8192");
+        slices = Play(archive, "slices");
+    }
+    for (const LargeMeshRun* run : {&whole, &slices}) {
+        ASSERT_TRUE(run->ended) << run->output;
+        EXPECT_EQ(run->exitCode, 0) << run->output;
+        ASSERT_FALSE(run->frame.empty()) << run->output;
+        EXPECT_EQ(run->log.find("left unbound"), std::string::npos) << run->log;
+    }
+    EXPECT_NE(slices.log.find("are wider than one storage buffer view: its surfaces draw them in "), std::string::npos)
+        << slices.log;
+    // The nine clones on the black background, lit from the side: a
+    // crescent of each shows.
+    const std::vector<std::pair<int, int>> lit = CoveredPixels(whole.frame, {0, 0, 0}, 8);
+    EXPECT_GT(lit.size(), 30u) << "the clones are drawn";
+    EXPECT_GT(ShadingRange(whole.frame), 60) << "the light shades the clones";
+    EXPECT_EQ(ReadFile(slices.frame), ReadFile(whole.frame)) << "the frames differ";
+}
+
+// The same on the OBJ and LightWave roads: the grid of 500,000 triangles
+// is refused from the counts the reader gives, before the loader makes its
+// points, polygons and render meshes. The player's peak stays within 200 MB
+// of a run whose grid is small (about 55 MB above it for the OBJ, 130 MB for
+// the LightWave object: the file and the reader's lists), where the mesh
+// used to be refused only when its layer's buffers were to be made, with
+// all of those records built: some 350 and 490 MB above it.
+TEST_F(PlayerLargeMeshGpuTest, AnObjOrLightWaveMeshBeyondTheBudgetIsRefusedBeforeItsRecordsAreMade)
+{
+    ScopedEnv budget("TESS_TEST_MESH_BUDGET", "67108864");
+    for (const std::string kind : {"obj", "lwo"}) {
+        SCOPED_TRACE(kind);
+        const auto make = [&](const std::string& name, int side) {
+            return kind == "obj" ? ObjProject(name, side) : LwoProject(name, side);
+        };
+        const std::string small = make("small-" + kind, 30), large = make("large-" + kind, 500);
+        const LargeMeshRun drawn = Play(small, "small-" + kind), refused = Play(large, "large-" + kind);
+        for (const LargeMeshRun* run : {&drawn, &refused}) {
+            ASSERT_TRUE(run->ended) << run->output;
+            EXPECT_EQ(run->exitCode, 0) << run->output;
+            ASSERT_FALSE(run->frame.empty()) << run->output;
+        }
+        EXPECT_GT(CoveredPixels(drawn.frame).size(), 100u) << "the small grid fits the budget and is drawn";
+        const std::string record = "has 500000 triangles and 251001 points, whose buffers take about 190160160 "
+                                   "bytes, more than the 64 MB budget of one mesh: it is not drawn.";
+        const size_t at = refused.log.find(record);
+        EXPECT_NE(at, std::string::npos) << refused.log;
+        EXPECT_EQ(refused.log.find(record, at + 1), std::string::npos) << "one record";
+        EXPECT_TRUE(CoveredPixels(refused.frame).empty()) << "nothing of the refused mesh is drawn";
+        EXPECT_LT(refused.peakMegabytes, drawn.peakMegabytes + 200 * kSanitizerAllowance)
+            << "peaks " << refused.peakMegabytes << " and " << drawn.peakMegabytes << " MB";
+    }
 }
