@@ -19,11 +19,14 @@ namespace {
 
 BaseShader* g_imageAffectorEffect = nullptr;
 
+[[maybe_unused]] const bool g_fieldImageAffectorParametersListed =
+        Scenegraph::ListParameterTable("FieldImageAffectorNode", kFieldImageAffectorParameters);
+
 } // namespace
 
 FieldImageAffectorNode::FieldImageAffectorNode()
 {
-    m_amount.SetValue(m_amount.GetDefaultValue());
+    Scenegraph::DeclareParameters(*this, kFieldImageAffectorParameters);
 }
 
 FieldImageAffectorNode::~FieldImageAffectorNode()
@@ -34,8 +37,7 @@ FieldImageAffectorNode::~FieldImageAffectorNode()
 int32_t FieldImageAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    out.PushBack(&m_amount);
-    return base + 1;
+    return base + Scenegraph::ListParameters(out, *this, kFieldImageAffectorParameters);
 }
 
 int32_t FieldImageAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)

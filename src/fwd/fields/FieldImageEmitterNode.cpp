@@ -11,11 +11,14 @@ namespace {
 
 BaseShader* g_imageEmitterEffect = nullptr;
 
+[[maybe_unused]] const bool g_fieldImageEmitterParametersListed =
+        Scenegraph::ListParameterTable("FieldImageEmitterNode", kFieldImageEmitterParameters);
+
 } // namespace
 
 FieldImageEmitterNode::FieldImageEmitterNode()
 {
-    m_amount.Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kFieldImageEmitterParameters);
     m_defaultEffect = TakeShared(g_imageEmitterEffect, [] {
         return BaseShader::CreateFromEmbedded("FieldImageEmitterShader.fx").Detach();
     });
@@ -32,8 +35,7 @@ int32_t FieldImageEmitterNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t FieldImageEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = Node::GetEnvelopes(out);
-    out.PushBack(&m_amount);
-    return count + 1;
+    return count + Scenegraph::ListParameters(out, *this, kFieldImageEmitterParameters);
 }
 
 BaseShader* FieldImageEmitterNode::Prepare(RenderContext* context, const char* technique)

@@ -46,13 +46,15 @@ private:
     Core::Matrix44 m_saved;
 };
 
+[[maybe_unused]] const bool g_fieldKinectMeshEmitterParametersListed =
+        Scenegraph::ListParameterTable("FieldKinectMeshEmitterNode", kFieldKinectMeshEmitterParameters);
+
 } // namespace
 
 FieldKinectMeshEmitterNode::FieldKinectMeshEmitterNode()
 {
     m_kinectMesh.AddAcceptedType(KinectMeshNode::kTypeId);
-    m_amount.Evaluate(0.0f);
-    m_depthThickness.Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kFieldKinectMeshEmitterParameters);
     m_defaultEffect = TakeShared(g_kinectMeshEmitterEffect, [] {
         return BaseShader::CreateFromEmbedded("FieldKinectMeshShader.fx").Detach();
     });
@@ -76,9 +78,7 @@ int32_t FieldKinectMeshEmitterNode::GetNodeInputs(Scenegraph::NodeInputList& out
 int32_t FieldKinectMeshEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = Node::GetEnvelopes(out);
-    out.PushBack(&m_amount);
-    out.PushBack(&m_depthThickness);
-    return count + 2;
+    return count + Scenegraph::ListParameters(out, *this, kFieldKinectMeshEmitterParameters);
 }
 
 KinectMeshNode* FieldKinectMeshEmitterNode::GetSource() const

@@ -86,6 +86,9 @@ private:
     Core::Matrix44 m_saved;
 };
 
+[[maybe_unused]] const bool g_fieldLevelSetParametersListed =
+        Scenegraph::ListParameterTable("FieldLevelSetNode", kFieldLevelSetParameters);
+
 } // namespace
 
 void FieldLevelSetPreRender::Execute(RenderContext* context, RenderManager* manager)
@@ -101,10 +104,7 @@ void FieldLevelSetPreviewJob::Execute(RenderContext* context, RenderManager*)
 FieldLevelSetNode::FieldLevelSetNode()
     : m_solver2D(std::make_unique<Fluid2DSolver>()), m_solver3D(std::make_unique<Fluid3DSolver>())
 {
-    m_velocityDampening.Evaluate(0.0f);
-    m_lockedUpdateFramerate.Evaluate(0.0f);
-    m_floorHeight.Evaluate(0.0f);
-    m_floorBlend.Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kFieldLevelSetParameters);
     m_preRender = new FieldLevelSetPreRender(this);
     m_previewJob = new FieldLevelSetPreviewJob(this);
 }
@@ -132,11 +132,7 @@ int32_t FieldLevelSetNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t FieldLevelSetNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = Node::GetEnvelopes(out);
-    out.PushBack(&m_velocityDampening);
-    out.PushBack(&m_lockedUpdateFramerate);
-    out.PushBack(&m_floorHeight);
-    out.PushBack(&m_floorBlend);
-    return count + 4;
+    return count + Scenegraph::ListParameters(out, *this, kFieldLevelSetParameters);
 }
 
 BaseShader* FieldLevelSetNode::GetClassShader()

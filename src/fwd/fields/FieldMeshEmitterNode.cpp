@@ -37,13 +37,14 @@ void SetSize3(BaseShader* effect, const char* semantic, float x, float y, float 
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetFloat3(v);
 }
 
+[[maybe_unused]] const bool g_fieldMeshEmitterParametersListed =
+        Scenegraph::ListParameterTable("FieldMeshEmitterNode", kFieldMeshEmitterParameters);
 
 } // namespace
 
 FieldMeshEmitterNode::FieldMeshEmitterNode()
 {
-    m_amount.Evaluate(0.0f);
-    m_threshold.Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kFieldMeshEmitterParameters);
     m_defaultEffect = TakeShared(g_meshEmitterEffect, [] {
         return BaseShader::CreateFromEmbedded("FieldMeshEmitterShader.fx").Detach();
     });
@@ -61,9 +62,7 @@ int32_t FieldMeshEmitterNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t FieldMeshEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = Node::GetEnvelopes(out);
-    out.PushBack(&m_amount);
-    out.PushBack(&m_threshold);
-    return count + 2;
+    return count + Scenegraph::ListParameters(out, *this, kFieldMeshEmitterParameters);
 }
 
 void FieldMeshEmitterNode::Emit2D(RenderContext* context, D3D11::RenderTarget** target, D3D11::RenderTarget**)

@@ -18,12 +18,14 @@ namespace {
 
 BaseShader* g_primitiveCollisionEffect = nullptr;
 
+[[maybe_unused]] const bool g_fieldPrimitiveCollisionAffectorParametersListed = Scenegraph::ListParameterTable(
+        "FieldPrimitiveCollisionAffectorNode", kFieldPrimitiveCollisionAffectorParameters);
+
 } // namespace
 
 FieldPrimitiveCollisionAffectorNode::FieldPrimitiveCollisionAffectorNode()
 {
-    for (Scenegraph::Envelope* e : {&m_collisionVelocity, &m_radiusOuter, &m_radiusInner})
-        e->SetValue(e->GetDefaultValue());
+    Scenegraph::DeclareParameters(*this, kFieldPrimitiveCollisionAffectorParameters);
 }
 
 FieldPrimitiveCollisionAffectorNode::~FieldPrimitiveCollisionAffectorNode()
@@ -34,8 +36,7 @@ FieldPrimitiveCollisionAffectorNode::~FieldPrimitiveCollisionAffectorNode()
 int32_t FieldPrimitiveCollisionAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_collisionVelocity, &m_radiusOuter, &m_radiusInner}) out.PushBack(e);
-    return base + 3;
+    return base + Scenegraph::ListParameters(out, *this, kFieldPrimitiveCollisionAffectorParameters);
 }
 
 int32_t FieldPrimitiveCollisionAffectorNode::ShapeIn2D(int32_t shape)

@@ -14,14 +14,15 @@ namespace {
 
 BaseShader* g_primitiveEmitterEffect = nullptr;
 
+[[maybe_unused]] const bool g_fieldPrimitiveEmitterParametersListed =
+        Scenegraph::ListParameterTable("FieldPrimitiveEmitterNode", kFieldPrimitiveEmitterParameters);
+
 } // namespace
 
 FieldPrimitiveEmitterNode::FieldPrimitiveEmitterNode()
 {
     m_colourRamp.AddAcceptedType(ColourRampNode::kPrime);
-    for (Scenegraph::Envelope* e : {&m_amount, &m_radiusOuter, &m_radiusInner, &m_angle, &m_hardness,
-                                    &m_fanBladeWidth, &m_colourRampAngleScale})
-        e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kFieldPrimitiveEmitterParameters);
     GetDefaultEffect();
 }
 
@@ -47,10 +48,7 @@ int32_t FieldPrimitiveEmitterNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t FieldPrimitiveEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_amount, &m_radiusOuter, &m_radiusInner, &m_angle, &m_hardness,
-                                    &m_fanBladeWidth, &m_colourRampAngleScale})
-        out.PushBack(e);
-    return count + 7;
+    return count + Scenegraph::ListParameters(out, *this, kFieldPrimitiveEmitterParameters);
 }
 
 int32_t FieldPrimitiveEmitterNode::ShapeIn2D(int32_t shape)

@@ -36,14 +36,15 @@ bool DrawFieldElement(void* user, EffectRenderElement* element, RenderContext* c
     return false;
 }
 
+[[maybe_unused]] const bool g_fieldRenderParametersListed =
+        Scenegraph::ListParameterTable("FieldRenderNode", kFieldRenderParameters);
+
 } // namespace
 
 FieldRenderNode::FieldRenderNode()
 {
     m_fieldSource.AddAcceptedType(FieldNode::kPrime);
-    for (Scenegraph::Envelope* e :
-         {&m_alpha, &m_brightness, &m_visible, &m_sortBias, &m_velocityAlphaScale, &m_alphaHeightScale})
-        e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kFieldRenderParameters);
     m_fieldMatrix.SetIdentity();
     m_sliceGeometry = new BaseGeometry();
     if (D3D11::RenderDevice::GetInstance()) {
@@ -71,10 +72,7 @@ int32_t FieldRenderNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t FieldRenderNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e :
-         {&m_alpha, &m_brightness, &m_visible, &m_sortBias, &m_velocityAlphaScale, &m_alphaHeightScale})
-        out.PushBack(e);
-    return count + 6;
+    return count + Scenegraph::ListParameters(out, *this, kFieldRenderParameters);
 }
 
 void FieldRenderNode::SetField2D(RenderContext* context, RenderManager*, D3D11::Texture* colour,

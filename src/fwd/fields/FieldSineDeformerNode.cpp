@@ -24,9 +24,12 @@ void FieldSineSetMatrix(BaseShader* effect, const char* semantic, const Core::Ma
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetMatrix(matrix);
 }
 
+[[maybe_unused]] const bool g_fieldSineDeformerParametersListed =
+        Scenegraph::ListParameterTable("FieldSineDeformerNode", kFieldSineDeformerParameters);
+
 } // namespace
 
-FieldSineDeformerNode::FieldSineDeformerNode() = default;
+FieldSineDeformerNode::FieldSineDeformerNode() { Scenegraph::NameParameters(*this, kFieldSineDeformerParameters); }
 
 FieldSineDeformerNode::~FieldSineDeformerNode()
 {
@@ -50,11 +53,7 @@ int32_t FieldSineDeformerNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t FieldSineDeformerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = FieldAffectorNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_displacementAmount, &m_noiseAmount, &m_falloffInnerRange, &m_falloffRange,
-                                    &m_maxDisplacement, &m_animationRate, &m_sineScaleMajorAxis,
-                                    &m_sineScaleMinorAxis})
-        out.PushBack(e);
-    return base + 8;
+    return base + Scenegraph::ListParameters(out, *this, kFieldSineDeformerParameters);
 }
 
 BaseShader* FieldSineDeformerNode::Effect()

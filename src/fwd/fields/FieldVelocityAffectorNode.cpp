@@ -19,14 +19,16 @@ namespace {
 BaseShader* g_velocityAffectorEffect = nullptr;
 constexpr float kVelocityDegreesToRadians = 0.017453292519943295f;
 
+[[maybe_unused]] const bool g_fieldVelocityAffectorParametersListed =
+        Scenegraph::ListParameterTable("FieldVelocityAffectorNode", kFieldVelocityAffectorParameters);
+
 } // namespace
 
 FieldVelocityAffectorNode::FieldVelocityAffectorNode()
 {
     m_velocityNode.AddAcceptedType(Scenegraph::Node::kTypeId);
     // The defaults hold until the node's first evaluation.
-    for (Scenegraph::Envelope* e : {&m_velocityAmount, &m_spreadAngle, &m_innerRadius, &m_radius, &m_randomness})
-        e->SetValue(e->GetDefaultValue());
+    Scenegraph::DeclareParameters(*this, kFieldVelocityAffectorParameters);
 }
 
 FieldVelocityAffectorNode::~FieldVelocityAffectorNode()
@@ -37,9 +39,7 @@ FieldVelocityAffectorNode::~FieldVelocityAffectorNode()
 int32_t FieldVelocityAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_velocityAmount, &m_spreadAngle, &m_radius, &m_innerRadius, &m_randomness})
-        out.PushBack(e);
-    return base + 5;
+    return base + Scenegraph::ListParameters(out, *this, kFieldVelocityAffectorParameters);
 }
 
 int32_t FieldVelocityAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)

@@ -9,7 +9,7 @@
 // factor. A level-set root gets a variant that acts only near the surface.
 
 #include "fwd/fields/FieldAffectorNode.h"
-#include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
@@ -48,11 +48,11 @@ public:
     void SetShaderParameters(RenderContext* context, BaseShader* effect);
 
     Scenegraph::NodeInput m_velocityNode{"Velocity Node", 1};
-    Scenegraph::Envelope m_velocityAmount{"Velocity Amount", 1.0f};
-    Scenegraph::Envelope m_spreadAngle{"Spread Angle", 1.0f};
-    Scenegraph::Envelope m_innerRadius{"Inner Radius", 0.0f};
-    Scenegraph::Envelope m_radius{"Radius", 0.0f};
-    Scenegraph::Envelope m_randomness{"Randomness", 0.0f};
+    Scenegraph::Envelope m_velocityAmount;
+    Scenegraph::Envelope m_spreadAngle;
+    Scenegraph::Envelope m_innerRadius;
+    Scenegraph::Envelope m_radius;
+    Scenegraph::Envelope m_randomness;
     int32_t m_velocityMode = kDirectional;
     int32_t m_falloffShape = kPoint;
     // The document's "Shader" or null; the class effect is taken when null.
@@ -63,6 +63,15 @@ private:
 
     BaseShader* m_classEffect = nullptr; // one reference on the shared one
     std::unique_ptr<BoundingBoxDrawer> m_markerDrawer; // made on first use
+};
+
+using FieldVelocityAffectorParameter = Scenegraph::Parameter<FieldVelocityAffectorNode>;
+inline constexpr FieldVelocityAffectorParameter kFieldVelocityAffectorParameters[] = {
+        {&FieldVelocityAffectorNode::m_velocityAmount, "Velocity Amount", "1.0"},
+        {&FieldVelocityAffectorNode::m_spreadAngle, "Spread Angle", "1"},
+        {&FieldVelocityAffectorNode::m_radius, "Radius"},
+        {&FieldVelocityAffectorNode::m_innerRadius, "Inner Radius"},
+        {&FieldVelocityAffectorNode::m_randomness, "Randomness"},
 };
 
 } // namespace Tessarine::Fwd

@@ -36,8 +36,8 @@ FwdFieldFieldEmitterNode::FwdFieldFieldEmitterNode() : FwdBaseNode("Field Emitte
                     .Copies(&N::m_outputVelocities)
                     .Widget(Request::WIDGET_CHECKBOX),
             FieldEmitterRow{kAttributes, "Colour", "1,1,1,1"}.Keeps(&T::m_colour).Widget(Request::WIDGET_COLOUR),
-            FieldEmitterRow{kAttributes, "Blend Amount", "1"}.Drives(&N::m_blendAmount),
-            FieldEmitterRow{kAttributes, "Velocity Scale", "1"}.Drives(&N::m_velocityScale),
+            FieldEmitterRow::Of(kAttributes, Fwd::kFieldFieldEmitterParameters, &N::m_blendAmount),
+            FieldEmitterRow::Of(kAttributes, Fwd::kFieldFieldEmitterParameters, &N::m_velocityScale),
             FieldEmitterRow{kAttributes, "Blend Mode", "1"}
                     .Copies(&N::m_blendMode)
                     .NumberedChoices(kFieldEmitterBlendModes),

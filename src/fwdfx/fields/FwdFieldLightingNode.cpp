@@ -23,9 +23,9 @@ FwdFieldLightingNode::FwdFieldLightingNode() : FwdBaseModifier("Field Lighting")
     using N = Fwd::FieldLightingNode;
     constexpr const char* g = kLightingAttributes;
     static const LightingRow kRows[] = {
-            LightingRow{g, "Blend Amount", "1"}.Drives(&N::m_blendAmount),
+            LightingRow::Of(g, Fwd::kFieldLightingParameters, &N::m_blendAmount),
             LightingRow{g, "Blend Mode", "0"}.Copies(&N::m_blendMode).NumberedChoices(kFieldPostBlendModes),
-            LightingRow{g, "Shadow Density", "1"}.Drives(&N::m_shadowDensity),
+            LightingRow::Of(g, Fwd::kFieldLightingParameters, &N::m_shadowDensity),
             LightingRow{g, "Shader", "0"}.Keeps(&FwdFieldLightingNode::m_shader).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node, Fwd::FieldAffectorNode::kTypeId);

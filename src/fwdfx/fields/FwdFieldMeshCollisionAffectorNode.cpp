@@ -24,7 +24,7 @@ FwdFieldMeshCollisionAffectorNode::FwdFieldMeshCollisionAffectorNode()
     using N = Fwd::FieldMeshCollisionAffectorNode;
     constexpr const char* g = kMeshCollisionAttributes;
     static const MeshCollisionRow kRows[] = {
-            MeshCollisionRow{g, "Collision Velocity", "1"}.Drives(&N::m_collisionVelocity),
+            MeshCollisionRow::Of(g, Fwd::kFieldMeshCollisionAffectorParameters, &N::m_collisionVelocity).Default("1"),
             MeshCollisionRow{g, "Invert Shape", "0"}
                     .Copies(&N::m_invertShape)
                     .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),

@@ -27,9 +27,9 @@ FwdFieldPrimitiveCollisionAffectorNode::FwdFieldPrimitiveCollisionAffectorNode()
     constexpr const char* g = kCollisionAttributes;
     static const CollisionRow kRows[] = {
             CollisionRow{g, "Shape Type", "0"}.Copies(&N::m_shapeType).NumberedChoices(kCollisionShapes),
-            CollisionRow{g, "Collision Velocity", "1"}.Drives(&N::m_collisionVelocity),
-            CollisionRow{g, "Radius Outer", "1"}.Drives(&N::m_radiusOuter),
-            CollisionRow{g, "Radius Inner", "0.2"}.Drives(&N::m_radiusInner),
+            CollisionRow::Of(g, Fwd::kFieldPrimitiveCollisionAffectorParameters, &N::m_collisionVelocity).Default("1"),
+            CollisionRow::Of(g, Fwd::kFieldPrimitiveCollisionAffectorParameters, &N::m_radiusOuter).Default("1"),
+            CollisionRow::Of(g, Fwd::kFieldPrimitiveCollisionAffectorParameters, &N::m_radiusInner).Default("0.2"),
             CollisionRow{g, "Invert Shape", "0"}.Copies(&N::m_invertShape).Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
             CollisionRow{g, "Shader", "0"}
                     .Keeps(&FwdFieldPrimitiveCollisionAffectorNode::m_shader)

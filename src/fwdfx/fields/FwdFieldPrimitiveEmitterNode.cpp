@@ -33,13 +33,13 @@ FwdFieldPrimitiveEmitterNode::FwdFieldPrimitiveEmitterNode() : FwdBaseNode("Prim
     static const PrimitiveEmitterRow kRows[] = {
             PrimitiveEmitterRow{kAttributes, "Shape Type", "0"}.Copies(&N::m_shapeType).NumberedChoices(kShapeTypes),
             PrimitiveEmitterRow{kAttributes, "Colour", "1,1,1,1"}.Keeps(&T::m_colour).Widget(Request::WIDGET_COLOUR),
-            PrimitiveEmitterRow{kAttributes, "Amount", "1"}.Drives(&N::m_amount),
-            PrimitiveEmitterRow{kAttributes, "Hardness", "1"}.Drives(&N::m_hardness),
-            PrimitiveEmitterRow{kAttributes, "Radius Outer", "0.5"}.Drives(&N::m_radiusOuter),
-            PrimitiveEmitterRow{kAttributes, "Radius Inner", "0.2"}.Drives(&N::m_radiusInner),
-            PrimitiveEmitterRow{kAttributes, "Angle", "5"}.Drives(&N::m_angle),
-            PrimitiveEmitterRow{kAttributes, "Fan Blade Width", "0.5"}.Drives(&N::m_fanBladeWidth),
-            PrimitiveEmitterRow{kAttributes, "Colour Ramp Angle Scale", "1"}.Drives(&N::m_colourRampAngleScale),
+            PrimitiveEmitterRow::Of(kAttributes, Fwd::kFieldPrimitiveEmitterParameters, &N::m_amount),
+            PrimitiveEmitterRow::Of(kAttributes, Fwd::kFieldPrimitiveEmitterParameters, &N::m_hardness),
+            PrimitiveEmitterRow::Of(kAttributes, Fwd::kFieldPrimitiveEmitterParameters, &N::m_radiusOuter),
+            PrimitiveEmitterRow::Of(kAttributes, Fwd::kFieldPrimitiveEmitterParameters, &N::m_radiusInner),
+            PrimitiveEmitterRow::Of(kAttributes, Fwd::kFieldPrimitiveEmitterParameters, &N::m_angle),
+            PrimitiveEmitterRow::Of(kAttributes, Fwd::kFieldPrimitiveEmitterParameters, &N::m_fanBladeWidth),
+            PrimitiveEmitterRow::Of(kAttributes, Fwd::kFieldPrimitiveEmitterParameters, &N::m_colourRampAngleScale),
             PrimitiveEmitterRow{kAttributes, "Emit Once", "0"}
                     .Copies(&N::m_emitOnce)
                     .Widget(Request::WIDGET_CHECKBOX),

@@ -24,11 +24,11 @@ FwdFieldRenderAsShadingNode::FwdFieldRenderAsShadingNode() : FwdBaseNode("Field 
     constexpr const char* g = kShadingAttributes;
     constexpr int32_t kCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
     static const ShadingRow kRows[] = {
-            ShadingRow{g, "Blend Amount", "1"}.Drives(&N::m_blendAmount),
-            ShadingRow{g, "Brightness", "1"}.Drives(&N::m_brightness),
-            ShadingRow{g, "Visible", "1"}.Drives(&N::m_visible),
-            ShadingRow{g, "Sort Bias", "1"}.Drives(&N::m_sortBias),
-            ShadingRow{g, "Velocity Alpha Scale", "1"}.Drives(&N::m_velocityAlphaScale),
+            ShadingRow::Of(g, Fwd::kFieldRenderAsShadingParameters, &N::m_blendAmount),
+            ShadingRow::Of(g, Fwd::kFieldRenderAsShadingParameters, &N::m_brightness),
+            ShadingRow::Of(g, Fwd::kFieldRenderAsShadingParameters, &N::m_visible),
+            ShadingRow::Of(g, Fwd::kFieldRenderAsShadingParameters, &N::m_sortBias),
+            ShadingRow::Of(g, Fwd::kFieldRenderAsShadingParameters, &N::m_velocityAlphaScale),
             ShadingRow{g, "Blend Mode", "1"}.Copies(&N::m_blendMode).NumberedChoices(kBlendModes),
             ShadingRow{g, "Use Field Alpha Channel", "0"}.Copies(&N::m_useFieldAlphas).Widget(kCheckBox),
             ShadingRow{g, "Velocity To Alpha", "0"}.Copies(&N::m_velocityToAlpha).Widget(kCheckBox),

@@ -26,13 +26,13 @@ FwdFieldSineDeformerNode::FwdFieldSineDeformerNode() : FwdBaseNode("Field Sine D
     using N = Fwd::FieldSineDeformerNode;
     constexpr const char* g = kSineAttributes;
     static const SineRow kRows[] = {
-            SineRow{g, "Sine Scale Major Axis", "1"}.Drives(&N::m_sineScaleMajorAxis),
-            SineRow{g, "Sine Scale Minor Axis", "1"}.Drives(&N::m_sineScaleMinorAxis),
-            SineRow{g, "Displacement Amount", "0.05"}.Drives(&N::m_displacementAmount),
-            SineRow{g, "Noise Amount", "1"}.Drives(&N::m_noiseAmount),
-            SineRow{g, "Falloff Range", "1000"}.Drives(&N::m_falloffRange),
-            SineRow{g, "Max Displacement", "10"}.Drives(&N::m_maxDisplacement),
-            SineRow{g, "Animation Rate", "0"}.Drives(&N::m_animationRate),
+            SineRow::Of(g, Fwd::kFieldSineDeformerParameters, &N::m_sineScaleMajorAxis),
+            SineRow::Of(g, Fwd::kFieldSineDeformerParameters, &N::m_sineScaleMinorAxis),
+            SineRow::Of(g, Fwd::kFieldSineDeformerParameters, &N::m_displacementAmount).Default("0.05"),
+            SineRow::Of(g, Fwd::kFieldSineDeformerParameters, &N::m_noiseAmount).Default("1"),
+            SineRow::Of(g, Fwd::kFieldSineDeformerParameters, &N::m_falloffRange).Default("1000"),
+            SineRow::Of(g, Fwd::kFieldSineDeformerParameters, &N::m_maxDisplacement),
+            SineRow::Of(g, Fwd::kFieldSineDeformerParameters, &N::m_animationRate),
             SineRow{g, "Displacment Direction", "2"}
                     .Copies(&N::m_displacementDirectionMode)
                     .NumberedChoices(kDisplacementDirections),

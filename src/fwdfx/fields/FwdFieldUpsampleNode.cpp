@@ -21,7 +21,7 @@ FwdFieldUpsampleNode::FwdFieldUpsampleNode() : FwdBaseModifier("Field Upsample")
     SetName("Field Upsample");
     m_node.SetName("Field Upsample");
     static const UpsampleRow kRows[] = {
-            UpsampleRow{kUpsampleAttributes, "Turbulence Amount", "0.1"}.Drives(&Fwd::FieldUpsampleNode::m_turbulenceAmount),
+            UpsampleRow::Of(kUpsampleAttributes, Fwd::kFieldUpsampleParameters, &Fwd::FieldUpsampleNode::m_turbulenceAmount),
             UpsampleRow{kUpsampleAttributes, "Shader", "0"}
                     .Keeps(&FwdFieldUpsampleNode::m_shader)
                     .Accepts(kShaderResourceTypes),

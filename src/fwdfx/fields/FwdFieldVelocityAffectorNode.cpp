@@ -28,11 +28,11 @@ FwdFieldVelocityAffectorNode::FwdFieldVelocityAffectorNode() : FwdBaseNode("Velo
     using N = Fwd::FieldVelocityAffectorNode;
     constexpr const char* g = kVelocityAttributes;
     static const VelocityRow kRows[] = {
-            VelocityRow{g, kVelocityAmount, "1.0"}.Drives(&N::m_velocityAmount),
-            VelocityRow{g, "Spread Angle", "0"}.Drives(&N::m_spreadAngle),
-            VelocityRow{g, "Radius", "1000.0"}.Drives(&N::m_radius),
-            VelocityRow{g, "Inner Radius", "0"}.Drives(&N::m_innerRadius),
-            VelocityRow{g, "Randomness", "0"}.Drives(&N::m_randomness),
+            VelocityRow::Of(g, Fwd::kFieldVelocityAffectorParameters, &N::m_velocityAmount),
+            VelocityRow::Of(g, Fwd::kFieldVelocityAffectorParameters, &N::m_spreadAngle).Default("0"),
+            VelocityRow::Of(g, Fwd::kFieldVelocityAffectorParameters, &N::m_radius).Default("1000.0"),
+            VelocityRow::Of(g, Fwd::kFieldVelocityAffectorParameters, &N::m_innerRadius),
+            VelocityRow::Of(g, Fwd::kFieldVelocityAffectorParameters, &N::m_randomness),
             VelocityRow{g, "Mode", "0"}.Copies(&N::m_velocityMode).NumberedChoices(kVelocityModes),
             VelocityRow{g, "Falloff Shape", "0"}.Copies(&N::m_falloffShape).NumberedChoices(kFalloffShapes),
             VelocityRow{g, "Shader", "0"}.Keeps(&FwdFieldVelocityAffectorNode::m_shader).Accepts(kShaderResourceTypes),

@@ -81,15 +81,15 @@ FwdRigidBodyForceAffectorNode::FwdRigidBodyForceAffectorNode() : FwdBaseNode("Fo
     using N = Fwd::RigidBodyForceAffectorNode;
     using T = FwdRigidBodyForceAffectorNode;
     static const ForceRow kRows[] = {
-            ForceRow{kAttributes, "Amount", "1.0"}.Drives(&N::m_amount),
+            ForceRow::Of(kAttributes, Fwd::kRigidBodyForceAffectorParameters, &N::m_amount),
             ForceRow{kAttributes, kMode, "0"}.Copies(&N::m_forceMode).NumberedChoices(kForceModes),
             ForceRow{kAttributes, "Falloff Mode", "0"}
                     .Copies(&N::m_falloffMode)
                     .Keeps(&T::m_falloffMode)
                     .NumberedChoices(kFalloffModes),
-            ForceRow{kAttributes, kInnerRadius, "0.0"}.Drives(&N::m_innerRadius),
-            ForceRow{kAttributes, kOuterRadius, "10.0"}.Drives(&N::m_outerRadius),
-            ForceRow{kAttributes, "Randomness", "0.0"}.Drives(&N::m_randomness),
+            ForceRow::Of(kAttributes, Fwd::kRigidBodyForceAffectorParameters, &N::m_innerRadius),
+            ForceRow::Of(kAttributes, Fwd::kRigidBodyForceAffectorParameters, &N::m_outerRadius),
+            ForceRow::Of(kAttributes, Fwd::kRigidBodyForceAffectorParameters, &N::m_randomness),
             ForceRow{kAttributes, kShader, "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
@@ -124,11 +124,11 @@ FwdRigidBodyNode::FwdRigidBodyNode() : FwdBaseNode("Rigid Body")
     static const BodyRow kRows[] = {
             BodyRow{kAttributes, kMode, "0"}.Copies(&N::m_mode).NumberedChoices(kBodyModes),
             BodyRow{kAttributes, "Shape", "0"}.Copies(&N::m_shape).Keeps(&T::m_shape).NumberedChoices(kBodyShapes),
-            BodyRow{kAttributes, kRadius, "1.0"}.Drives(&N::m_radius),
-            BodyRow{kAttributes, kSizeX, "1.0"}.Drives(&N::m_sizeX),
-            BodyRow{kAttributes, kSizeY, "1.0"}.Drives(&N::m_sizeY),
-            BodyRow{kAttributes, kSizeZ, "1.0"}.Drives(&N::m_sizeZ),
-            BodyRow{kAttributes, "Mass", "1.0"}.Drives(&N::m_mass),
+            BodyRow::Of(kAttributes, Fwd::kRigidBodyParameters, &N::m_radius),
+            BodyRow::Of(kAttributes, Fwd::kRigidBodyParameters, &N::m_sizeX),
+            BodyRow::Of(kAttributes, Fwd::kRigidBodyParameters, &N::m_sizeY),
+            BodyRow::Of(kAttributes, Fwd::kRigidBodyParameters, &N::m_sizeZ),
+            BodyRow::Of(kAttributes, Fwd::kRigidBodyParameters, &N::m_mass),
             BodyRow{kAttributes, kShader, "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
