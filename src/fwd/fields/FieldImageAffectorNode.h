@@ -25,6 +25,7 @@ class BaseShader;
 
 class FieldImageAffectorNode : public FieldAffectorNode {
 public:
+    static constexpr const char* kEffectName = "FieldImageAffectorShader.fx";
     static constexpr uint32_t kVideoProcessingPrime = 577;
     static constexpr uint32_t kRenderToTexturePrime = 1483;
     static constexpr uint32_t kFieldRootPrime = 1489;
@@ -66,7 +67,7 @@ private:
 
 using FieldImageAffectorParameter = Scenegraph::Parameter<FieldImageAffectorNode>;
 inline constexpr FieldImageAffectorParameter kFieldImageAffectorParameters[] = {
-        {&FieldImageAffectorNode::m_amount, "Amount"},
+        FieldImageAffectorParameter{&FieldImageAffectorNode::m_amount, "Amount"}.Feeds("AMOUNT"),
 };
 
 } // namespace Tessarine::Fwd

@@ -2,6 +2,7 @@
 
 #include "d3d11/ShaderParam.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 
@@ -19,9 +20,8 @@ BaseShader* g_imageEmitterEffect = nullptr;
 FieldImageEmitterNode::FieldImageEmitterNode()
 {
     Scenegraph::DeclareParameters(*this, kFieldImageEmitterParameters);
-    m_defaultEffect = TakeShared(g_imageEmitterEffect, [] {
-        return BaseShader::CreateFromEmbedded("FieldImageEmitterShader.fx").Detach();
-    });
+    m_defaultEffect =
+            TakeShared(g_imageEmitterEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
 }
 
 FieldImageEmitterNode::~FieldImageEmitterNode() { ReleaseShared(m_defaultEffect, g_imageEmitterEffect); }
@@ -44,7 +44,7 @@ BaseShader* FieldImageEmitterNode::Prepare(RenderContext* context, const char* t
     if (!effect) return nullptr;
     D3D11::Texture* image = m_imageNode.GetTextureAndTransform(context, nullptr);
     if (!image) image = m_fallbackTexture;
-    effect->SetFloat("AMOUNT", m_amount.GetValue());
+    FeedParameters(effect, *this, kFieldImageEmitterParameters);
     effect->SetTexture("IMAGETEXTURE", image);
     effect->SetInt("FIELDHASIMAGE", image ? 1 : 0);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("IMAGETRANSFORM"))

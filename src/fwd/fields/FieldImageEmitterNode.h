@@ -18,6 +18,7 @@ namespace Tessarine::Fwd {
 
 class FieldImageEmitterNode : public FieldEmitterNode {
 public:
+    static constexpr const char* kEffectName = "FieldImageEmitterShader.fx";
     FieldImageEmitterNode();
     ~FieldImageEmitterNode() override;
 
@@ -43,7 +44,7 @@ private:
 
 using FieldImageEmitterParameter = Scenegraph::Parameter<FieldImageEmitterNode>;
 inline constexpr FieldImageEmitterParameter kFieldImageEmitterParameters[] = {
-        {&FieldImageEmitterNode::m_amount, "Amount", "1"},
+        FieldImageEmitterParameter{&FieldImageEmitterNode::m_amount, "Amount", "1"}.Feeds("AMOUNT"),
 };
 
 } // namespace Tessarine::Fwd

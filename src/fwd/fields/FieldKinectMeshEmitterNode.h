@@ -18,6 +18,7 @@ class KinectMeshNode;
 
 class FieldKinectMeshEmitterNode : public FieldEmitterNode {
 public:
+    static constexpr const char* kEffectName = "FieldKinectMeshShader.fx";
     // The distance every texel starts from: nothing is near.
     static constexpr float kClearedDistance = 1000.0f;
     // Slices one instance of the distance draw covers (as the effect).
@@ -57,8 +58,9 @@ private:
 
 using FieldKinectMeshEmitterParameter = Scenegraph::Parameter<FieldKinectMeshEmitterNode>;
 inline constexpr FieldKinectMeshEmitterParameter kFieldKinectMeshEmitterParameters[] = {
-        {&FieldKinectMeshEmitterNode::m_amount, "Amount", "1"},
-        {&FieldKinectMeshEmitterNode::m_depthThickness, "Depth Thickness", "1"},
+        FieldKinectMeshEmitterParameter{&FieldKinectMeshEmitterNode::m_amount, "Amount", "1"}.Feeds("AMOUNT"),
+        FieldKinectMeshEmitterParameter{&FieldKinectMeshEmitterNode::m_depthThickness, "Depth Thickness", "1"}.Feeds(
+                "DEPTHTHICKNESS"),
 };
 
 } // namespace Tessarine::Fwd

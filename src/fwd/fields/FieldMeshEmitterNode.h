@@ -22,6 +22,7 @@ namespace Tessarine::Fwd {
 
 class FieldMeshEmitterNode : public FieldEmitterNode {
 public:
+    static constexpr const char* kEffectName = "FieldMeshEmitterShader.fx";
     FieldMeshEmitterNode();
     ~FieldMeshEmitterNode() override;
 
@@ -70,8 +71,8 @@ private:
 
 using FieldMeshEmitterParameter = Scenegraph::Parameter<FieldMeshEmitterNode>;
 inline constexpr FieldMeshEmitterParameter kFieldMeshEmitterParameters[] = {
-        {&FieldMeshEmitterNode::m_amount, "Amount", "1"},
-        {&FieldMeshEmitterNode::m_threshold, "Threshold"},
+        FieldMeshEmitterParameter{&FieldMeshEmitterNode::m_amount, "Amount", "1"}.Feeds("AMOUNT"),
+        FieldMeshEmitterParameter{&FieldMeshEmitterNode::m_threshold, "Threshold"}.Feeds("DISTANCETHRESHOLD"),
 };
 
 } // namespace Tessarine::Fwd

@@ -20,6 +20,7 @@ class BoundingBoxDrawer;
 
 class FieldPrimitiveCollisionAffectorNode : public FieldAffectorNode {
 public:
+    static constexpr const char* kEffectName = "FieldPrimitiveCollisionAffectorShader.fx";
     enum Shape : int32_t { kCircle = 0, kSphere = 1, kRing = 2, kTorus = 3, kBox = 4, kPlane = 5 };
 
     FieldPrimitiveCollisionAffectorNode();
@@ -57,8 +58,10 @@ private:
 using FieldPrimitiveCollisionAffectorParameter = Scenegraph::Parameter<FieldPrimitiveCollisionAffectorNode>;
 inline constexpr FieldPrimitiveCollisionAffectorParameter kFieldPrimitiveCollisionAffectorParameters[] = {
         {&FieldPrimitiveCollisionAffectorNode::m_collisionVelocity, "Collision Velocity"},
-        {&FieldPrimitiveCollisionAffectorNode::m_radiusOuter, "Radius Outer"},
-        {&FieldPrimitiveCollisionAffectorNode::m_radiusInner, "Radius Inner"},
+        FieldPrimitiveCollisionAffectorParameter{&FieldPrimitiveCollisionAffectorNode::m_radiusOuter, "Radius Outer"}
+                .Feeds("RADIUS0"),
+        FieldPrimitiveCollisionAffectorParameter{&FieldPrimitiveCollisionAffectorNode::m_radiusInner, "Radius Inner"}
+                .Feeds("RADIUS1"),
 };
 
 } // namespace Tessarine::Fwd

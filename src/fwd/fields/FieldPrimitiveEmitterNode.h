@@ -55,15 +55,25 @@ private:
     BaseShader* m_defaultEffect = nullptr; // one reference on the class effect
 };
 
+// The passes take the hardness twenty times over.
+inline float FieldPrimitiveHardness(float hardness) { return hardness * 20.0f; }
+
 using FieldPrimitiveEmitterParameter = Scenegraph::Parameter<FieldPrimitiveEmitterNode>;
 inline constexpr FieldPrimitiveEmitterParameter kFieldPrimitiveEmitterParameters[] = {
-        {&FieldPrimitiveEmitterNode::m_amount, "Amount", "1"},
-        {&FieldPrimitiveEmitterNode::m_radiusOuter, "Radius Outer", "0.5"},
-        {&FieldPrimitiveEmitterNode::m_radiusInner, "Radius Inner", "0.2"},
-        {&FieldPrimitiveEmitterNode::m_angle, "Angle", "5"},
-        {&FieldPrimitiveEmitterNode::m_hardness, "Hardness", "1"},
-        {&FieldPrimitiveEmitterNode::m_fanBladeWidth, "Fan Blade Width", "0.5"},
-        {&FieldPrimitiveEmitterNode::m_colourRampAngleScale, "Colour Ramp Angle Scale", "1"},
+        FieldPrimitiveEmitterParameter{&FieldPrimitiveEmitterNode::m_amount, "Amount", "1"}.Feeds("AMOUNT"),
+        FieldPrimitiveEmitterParameter{&FieldPrimitiveEmitterNode::m_radiusOuter, "Radius Outer", "0.5"}.Feeds(
+                "RADIUS0"),
+        FieldPrimitiveEmitterParameter{&FieldPrimitiveEmitterNode::m_radiusInner, "Radius Inner", "0.2"}.Feeds(
+                "RADIUS1"),
+        FieldPrimitiveEmitterParameter{&FieldPrimitiveEmitterNode::m_angle, "Angle", "5"}.Feeds("ANGLE0"),
+        FieldPrimitiveEmitterParameter{&FieldPrimitiveEmitterNode::m_hardness, "Hardness", "1"}
+                .Feeds("HARDNESS")
+                .Shaped(&FieldPrimitiveHardness),
+        FieldPrimitiveEmitterParameter{&FieldPrimitiveEmitterNode::m_fanBladeWidth, "Fan Blade Width", "0.5"}.Feeds(
+                "FANBLADEWIDTH"),
+        FieldPrimitiveEmitterParameter{&FieldPrimitiveEmitterNode::m_colourRampAngleScale, "Colour Ramp Angle Scale",
+                                       "1"}
+                .Feeds("COLOURRAMPANGLESCALE"),
 };
 
 } // namespace Tessarine::Fwd

@@ -12,6 +12,7 @@
 #include "fwd/geometry/PrimitiveGeometry.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EffectRenderElement.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/MultiViewDraw.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
@@ -165,8 +166,7 @@ bool FieldRenderNode::DrawField(EffectRenderElement*, RenderContext* context, Re
     context->m_world = m_worldMatrix * m_fieldMatrix;
     context->UpdateWorldMatrices();
     effect->SetInt("VELOCITYTOALPHA", m_velocityToAlpha);
-    effect->SetFloat("VELOCITYALPHASCALE", m_velocityAlphaScale.GetValue());
-    effect->SetFloat("ALPHAHEIGHTSCALE", m_alphaHeightScale.GetValue());
+    FeedParameters(effect, *this, kFieldRenderParameters);
     effect->SetTexture("COLOUR2DTEXTURE", m_colourTexture);
     effect->SetTexture("VELOCITY2DTEXTURE", m_velocityTexture);
     for (const char* semantic : {"COLOUR3DTEXTURE", "DENSITY3DTEXTURE"})

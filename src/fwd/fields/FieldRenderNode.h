@@ -92,8 +92,9 @@ inline constexpr FieldRenderParameter kFieldRenderParameters[] = {
         {&FieldRenderNode::m_brightness, "Brightness", "1"},
         {&FieldRenderNode::m_visible, "Visible", "1"},
         {&FieldRenderNode::m_sortBias, "Sort Bias"},
-        {&FieldRenderNode::m_velocityAlphaScale, "Velocity Alpha Scale", "1"},
-        {&FieldRenderNode::m_alphaHeightScale, "Alpha Height Scale", "1"},
+        FieldRenderParameter{&FieldRenderNode::m_velocityAlphaScale, "Velocity Alpha Scale", "1"}.Feeds(
+                "VELOCITYALPHASCALE"),
+        FieldRenderParameter{&FieldRenderNode::m_alphaHeightScale, "Alpha Height Scale", "1"}.Feeds("ALPHAHEIGHTSCALE"),
 };
 
 } // namespace Tessarine::Fwd

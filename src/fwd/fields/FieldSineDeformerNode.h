@@ -80,14 +80,19 @@ private:
 
 using FieldSineDeformerParameter = Scenegraph::Parameter<FieldSineDeformerNode>;
 inline constexpr FieldSineDeformerParameter kFieldSineDeformerParameters[] = {
-        {&FieldSineDeformerNode::m_displacementAmount, "Displacement Amount"},
-        {&FieldSineDeformerNode::m_noiseAmount, "Noise Amount"},
-        {&FieldSineDeformerNode::m_falloffInnerRange, "Falloff Inner Range"},
+        FieldSineDeformerParameter{&FieldSineDeformerNode::m_displacementAmount, "Displacement Amount"}.Feeds(
+                "DISPLACEMENTAMOUNT"),
+        FieldSineDeformerParameter{&FieldSineDeformerNode::m_noiseAmount, "Noise Amount"}.Feeds("NOISEAMOUNT"),
+        FieldSineDeformerParameter{&FieldSineDeformerNode::m_falloffInnerRange, "Falloff Inner Range"}.Feeds(
+                "FALLOFFINNERRANGE"),
         {&FieldSineDeformerNode::m_falloffRange, "Falloff Range"},
-        {&FieldSineDeformerNode::m_maxDisplacement, "Max Displacement", "10"},
-        {&FieldSineDeformerNode::m_animationRate, "Animation Rate"},
-        {&FieldSineDeformerNode::m_sineScaleMajorAxis, "Sine Scale Major Axis", "1"},
-        {&FieldSineDeformerNode::m_sineScaleMinorAxis, "Sine Scale Minor Axis", "1"},
+        FieldSineDeformerParameter{&FieldSineDeformerNode::m_maxDisplacement, "Max Displacement", "10"}.Feeds(
+                "MAXDISPLACEMENT"),
+        FieldSineDeformerParameter{&FieldSineDeformerNode::m_animationRate, "Animation Rate"}.Feeds("ANIMATIONRATE"),
+        FieldSineDeformerParameter{&FieldSineDeformerNode::m_sineScaleMajorAxis, "Sine Scale Major Axis", "1"}.Feeds(
+                "SINESCALEMAJORAXIS"),
+        FieldSineDeformerParameter{&FieldSineDeformerNode::m_sineScaleMinorAxis, "Sine Scale Minor Axis", "1"}.Feeds(
+                "SINESCALEMINORAXIS"),
 };
 
 } // namespace Tessarine::Fwd

@@ -22,6 +22,7 @@ class BoundingBoxDrawer;
 
 class FieldVelocityAffectorNode : public FieldAffectorNode {
 public:
+    static constexpr const char* kEffectName = "FieldVelocityAffectorShader.fx";
     enum Mode : int32_t { kDirectional = 0, kRepel = 1, kAttract = 2 };
     enum FalloffShape : int32_t { kPoint = 0, kLine = 1, kPlane = 2 };
 
@@ -65,13 +66,19 @@ private:
     std::unique_ptr<BoundingBoxDrawer> m_markerDrawer; // made on first use
 };
 
+// The passes take the spread in radians.
+inline float FieldVelocitySpreadRadians(float degrees) { return degrees * 0.017453292519943295f; }
+
 using FieldVelocityAffectorParameter = Scenegraph::Parameter<FieldVelocityAffectorNode>;
 inline constexpr FieldVelocityAffectorParameter kFieldVelocityAffectorParameters[] = {
-        {&FieldVelocityAffectorNode::m_velocityAmount, "Velocity Amount", "1.0"},
-        {&FieldVelocityAffectorNode::m_spreadAngle, "Spread Angle", "1"},
+        FieldVelocityAffectorParameter{&FieldVelocityAffectorNode::m_velocityAmount, "Velocity Amount", "1.0"}.Feeds(
+                "VELOCITYSCALE"),
+        FieldVelocityAffectorParameter{&FieldVelocityAffectorNode::m_spreadAngle, "Spread Angle", "1"}
+                .Feeds("VELOCITYSPREAD")
+                .Shaped(&FieldVelocitySpreadRadians),
         {&FieldVelocityAffectorNode::m_radius, "Radius"},
         {&FieldVelocityAffectorNode::m_innerRadius, "Inner Radius"},
-        {&FieldVelocityAffectorNode::m_randomness, "Randomness"},
+        FieldVelocityAffectorParameter{&FieldVelocityAffectorNode::m_randomness, "Randomness"}.Feeds("RANDOMNESS"),
 };
 
 } // namespace Tessarine::Fwd
