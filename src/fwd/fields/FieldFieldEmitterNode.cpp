@@ -6,6 +6,7 @@
 #include "fwd/fields/FieldNode.h"
 #include "fwd/fields/FlowFieldNode.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 
@@ -48,9 +49,8 @@ FieldFieldEmitterNode::FieldFieldEmitterNode()
     m_field.AddAcceptedType(FlowFieldNode::kPrime);
     m_colourRamp.AddAcceptedType(2027);
     Scenegraph::DeclareParameters(*this, kFieldFieldEmitterParameters);
-    m_defaultEffect = TakeShared(g_fieldEmitterEffect, [] {
-        return BaseShader::CreateFromEmbedded("FieldFieldEmitterShader.fx").Detach();
-    });
+    m_defaultEffect =
+            TakeShared(g_fieldEmitterEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
 }
 
 FieldFieldEmitterNode::~FieldFieldEmitterNode() { ReleaseShared(m_defaultEffect, g_fieldEmitterEffect); }
@@ -92,8 +92,7 @@ void FieldFieldEmitterNode::Emit(RenderContext* context, Resource* colour, Resou
 
     const float blendAmount = m_blendAmount.GetValue();
     const float velocityScale = m_velocityScale.GetValue();
-    effect->SetFloat("BLENDAMOUNT", blendAmount);
-    effect->SetFloat("VELOCITYSCALE", velocityScale);
+    FeedParameters(effect, *this, kFieldFieldEmitterParameters);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("FIELDCOLOUR")) p->SetFloat4(m_colour);
     SetColourRamp(effect, m_colourRamp);
     SetBlendMode(effect, m_blendMode);

@@ -15,6 +15,7 @@ namespace Tessarine::Fwd {
 
 class FieldFieldEmitterNode : public FieldEmitterNode {
 public:
+    static constexpr const char* kEffectName = "FieldFieldEmitterShader.fx";
     FieldFieldEmitterNode();
     ~FieldFieldEmitterNode() override;
 
@@ -45,8 +46,9 @@ private:
 
 using FieldFieldEmitterParameter = Scenegraph::Parameter<FieldFieldEmitterNode>;
 inline constexpr FieldFieldEmitterParameter kFieldFieldEmitterParameters[] = {
-        {&FieldFieldEmitterNode::m_blendAmount, "Blend Amount", "1"},
-        {&FieldFieldEmitterNode::m_velocityScale, "Velocity Scale", "1"},
+        FieldFieldEmitterParameter{&FieldFieldEmitterNode::m_blendAmount, "Blend Amount", "1"}.Feeds("BLENDAMOUNT"),
+        FieldFieldEmitterParameter{&FieldFieldEmitterNode::m_velocityScale, "Velocity Scale", "1"}.Feeds(
+                "VELOCITYSCALE"),
 };
 
 } // namespace Tessarine::Fwd

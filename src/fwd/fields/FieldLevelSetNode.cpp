@@ -21,6 +21,7 @@
 #include "fwd/geometry/PrimitiveGeometry.h"
 #include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
@@ -139,9 +140,8 @@ BaseShader* FieldLevelSetNode::GetClassShader()
 {
     // Made with the first level set that draws on a device.
     if (!m_classShader && D3D11::RenderDevice::GetInstance())
-        m_classShader = TakeShared(g_levelSetEffect, [] {
-            return BaseShader::CreateFromEmbedded("FieldLevelSetShader.fx").Detach();
-        });
+        m_classShader =
+                TakeShared(g_levelSetEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
     return m_classShader;
 }
 
@@ -570,7 +570,7 @@ void FieldLevelSetNode::BlendFloor(D3D11::VolumeTexture** distance, D3D11::Volum
     const float blend = m_floorBlend.GetValue();
     if (!effect || blend < 0.0001f || !distance || !*distance) return;
     const auto& size = (*distance)->GetDesc();
-    effect->SetFloat("FLOORLEVELPOS", m_floorHeight.GetValue());
+    FeedParameters(effect, *this, kFieldLevelSetParameters);
     effect->SetFloat("FLOORDISTANCEBLEND", context->m_deltaTime * blend);
     effect->SetFloat("TIMEDELTA", context->m_deltaTime);
     SetSizes(effect, size.Width, size.Height, size.Depth);

@@ -62,6 +62,7 @@ public:
 
 class FieldLevelSetNode : public Scenegraph::Node {
 public:
+    static constexpr const char* kEffectName = "FieldLevelSetShader.fx";
     static constexpr uint32_t kPrime = 2131;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
     static constexpr int32_t kMaxSize2D = 8192;
@@ -151,7 +152,7 @@ using FieldLevelSetParameter = Scenegraph::Parameter<FieldLevelSetNode>;
 inline constexpr FieldLevelSetParameter kFieldLevelSetParameters[] = {
         {&FieldLevelSetNode::m_velocityDampening, "Velocity Dampening"},
         {&FieldLevelSetNode::m_lockedUpdateFramerate, "Locked Update Framerate", "60"},
-        {&FieldLevelSetNode::m_floorHeight, "Floor Height"},
+        FieldLevelSetParameter{&FieldLevelSetNode::m_floorHeight, "Floor Height"}.Feeds("FLOORLEVELPOS"),
         {&FieldLevelSetNode::m_floorBlend, "Floor Blend"},
 };
 
