@@ -6,6 +6,7 @@
 #include "fwd/fields/FieldNode.h"
 #include "fwd/fields/FlowFieldNode.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 
@@ -37,6 +38,9 @@ void BindSource(BaseShader* effect, const char* semantic, D3D11::VolumeTexture* 
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetVolumeTexture(source);
 }
 
+[[maybe_unused]] const bool g_fieldFieldEmitterParametersListed =
+        Scenegraph::ListParameterTable("FieldFieldEmitterNode", kFieldFieldEmitterParameters);
+
 } // namespace
 
 FieldFieldEmitterNode::FieldFieldEmitterNode()
@@ -44,11 +48,9 @@ FieldFieldEmitterNode::FieldFieldEmitterNode()
     m_field.AddAcceptedType(FieldNode::kPrime);
     m_field.AddAcceptedType(FlowFieldNode::kPrime);
     m_colourRamp.AddAcceptedType(2027);
-    m_blendAmount.Evaluate(0.0f);
-    m_velocityScale.Evaluate(0.0f);
-    m_defaultEffect = TakeShared(g_fieldEmitterEffect, [] {
-        return BaseShader::CreateFromEmbedded("FieldFieldEmitterShader.fx").Detach();
-    });
+    Scenegraph::DeclareParameters(*this, kFieldFieldEmitterParameters);
+    m_defaultEffect =
+            TakeShared(g_fieldEmitterEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
 }
 
 FieldFieldEmitterNode::~FieldFieldEmitterNode() { ReleaseShared(m_defaultEffect, g_fieldEmitterEffect); }
@@ -63,9 +65,7 @@ int32_t FieldFieldEmitterNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t FieldFieldEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = Node::GetEnvelopes(out);
-    out.PushBack(&m_blendAmount);
-    out.PushBack(&m_velocityScale);
-    return count + 2;
+    return count + Scenegraph::ListParameters(out, *this, kFieldFieldEmitterParameters);
 }
 
 void FieldFieldEmitterNode::Emit2D(RenderContext* context, D3D11::RenderTarget** target, D3D11::RenderTarget** second)
@@ -92,8 +92,7 @@ void FieldFieldEmitterNode::Emit(RenderContext* context, Resource* colour, Resou
 
     const float blendAmount = m_blendAmount.GetValue();
     const float velocityScale = m_velocityScale.GetValue();
-    effect->SetFloat("BLENDAMOUNT", blendAmount);
-    effect->SetFloat("VELOCITYSCALE", velocityScale);
+    FeedParameters(effect, *this, kFieldFieldEmitterParameters);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("FIELDCOLOUR")) p->SetFloat4(m_colour);
     SetColourRamp(effect, m_colourRamp);
     SetBlendMode(effect, m_blendMode);

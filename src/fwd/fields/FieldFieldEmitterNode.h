@@ -8,13 +8,14 @@
 // size are resampled linearly.
 
 #include "fwd/fields/FieldEmitterNode.h"
-#include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 namespace Tessarine::Fwd {
 
 class FieldFieldEmitterNode : public FieldEmitterNode {
 public:
+    static constexpr const char* kEffectName = "FieldFieldEmitterShader.fx";
     FieldFieldEmitterNode();
     ~FieldFieldEmitterNode() override;
 
@@ -25,8 +26,8 @@ public:
 
     Scenegraph::NodeInput m_field{"Field", Scenegraph::NodeInput::kMaxLinks};
     Scenegraph::NodeInput m_colourRamp{"Colour Ramp", Scenegraph::NodeInput::kMaxLinks};
-    Scenegraph::Envelope m_blendAmount{"Blend Amount", 1.0f};
-    Scenegraph::Envelope m_velocityScale{"Velocity Scale", 1.0f};
+    Scenegraph::Envelope m_blendAmount;
+    Scenegraph::Envelope m_velocityScale;
     float m_colour[4] = {1, 1, 1, 1};
     int32_t m_blendMode = 1;
     int32_t m_outputColours = 1;
@@ -41,6 +42,13 @@ private:
     void Emit(RenderContext* context, Resource* colour, Resource* velocity, bool volume);
 
     BaseShader* m_defaultEffect = nullptr; // one reference on the class effect
+};
+
+using FieldFieldEmitterParameter = Scenegraph::Parameter<FieldFieldEmitterNode>;
+inline constexpr FieldFieldEmitterParameter kFieldFieldEmitterParameters[] = {
+        FieldFieldEmitterParameter{&FieldFieldEmitterNode::m_blendAmount, "Blend Amount", "1"}.Feeds("BLENDAMOUNT"),
+        FieldFieldEmitterParameter{&FieldFieldEmitterNode::m_velocityScale, "Velocity Scale", "1"}.Feeds(
+                "VELOCITYSCALE"),
 };
 
 } // namespace Tessarine::Fwd

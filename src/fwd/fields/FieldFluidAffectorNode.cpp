@@ -27,9 +27,12 @@ private:
     float m_saved;
 };
 
+[[maybe_unused]] const bool g_fieldFluidAffectorParametersListed =
+        Scenegraph::ListParameterTable("FieldFluidAffectorNode", kFieldFluidAffectorParameters);
+
 } // namespace
 
-FieldFluidAffectorNode::FieldFluidAffectorNode() = default;
+FieldFluidAffectorNode::FieldFluidAffectorNode() { Scenegraph::NameParameters(*this, kFieldFluidAffectorParameters); }
 
 FieldFluidAffectorNode::~FieldFluidAffectorNode()
 {
@@ -40,10 +43,7 @@ FieldFluidAffectorNode::~FieldFluidAffectorNode()
 int32_t FieldFluidAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = FieldAffectorNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e :
-         {&m_simulationSpeed, &m_vorticityConfinement, &m_diffusionAmount, &m_velocityDampening})
-        out.PushBack(e);
-    return base + 4;
+    return base + Scenegraph::ListParameters(out, *this, kFieldFluidAffectorParameters);
 }
 
 void FieldFluidAffectorNode::ReleaseFrameResources()

@@ -12,7 +12,7 @@
 #include "fwd/fields/FieldAffectorNode.h"
 #include "fwd/fields/Fluid2DSolver.h"
 #include "fwd/fields/Fluid3DSolver.h"
-#include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -41,15 +41,23 @@ public:
     void SetSolverIterations(int32_t iterations);
     int32_t GetSolverIterations() const { return m_solverIterations; }
 
-    Scenegraph::Envelope m_simulationSpeed{"Simulation Speed", 1.0f};
-    Scenegraph::Envelope m_vorticityConfinement{"Vorticity Confinement", 0.0f};
-    Scenegraph::Envelope m_diffusionAmount{"Diffusion Amount", 0.0f};
-    Scenegraph::Envelope m_velocityDampening{"Velocity Dampening", 0.0f};
+    Scenegraph::Envelope m_simulationSpeed;
+    Scenegraph::Envelope m_vorticityConfinement;
+    Scenegraph::Envelope m_diffusionAmount;
+    Scenegraph::Envelope m_velocityDampening;
     Fluid2DSolver m_solver2D;
     Fluid3DSolver m_solver3D;
 
 private:
     int32_t m_solverIterations = 20;
+};
+
+using FieldFluidAffectorParameter = Scenegraph::Parameter<FieldFluidAffectorNode>;
+inline constexpr FieldFluidAffectorParameter kFieldFluidAffectorParameters[] = {
+        {&FieldFluidAffectorNode::m_simulationSpeed, "Simulation Speed", "1"},
+        {&FieldFluidAffectorNode::m_vorticityConfinement, "Vorticity Confinement"},
+        {&FieldFluidAffectorNode::m_diffusionAmount, "Diffusion Amount"},
+        {&FieldFluidAffectorNode::m_velocityDampening, "Velocity Dampening"},
 };
 
 } // namespace Tessarine::Fwd

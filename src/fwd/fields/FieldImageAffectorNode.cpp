@@ -8,6 +8,7 @@
 #include "fwd/images/ImagePlaneNode.h"
 #include "fwd/layers/RenderToTextureNode.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
@@ -19,11 +20,14 @@ namespace {
 
 BaseShader* g_imageAffectorEffect = nullptr;
 
+[[maybe_unused]] const bool g_fieldImageAffectorParametersListed =
+        Scenegraph::ListParameterTable("FieldImageAffectorNode", kFieldImageAffectorParameters);
+
 } // namespace
 
 FieldImageAffectorNode::FieldImageAffectorNode()
 {
-    m_amount.SetValue(m_amount.GetDefaultValue());
+    Scenegraph::DeclareParameters(*this, kFieldImageAffectorParameters);
 }
 
 FieldImageAffectorNode::~FieldImageAffectorNode()
@@ -34,8 +38,7 @@ FieldImageAffectorNode::~FieldImageAffectorNode()
 int32_t FieldImageAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    out.PushBack(&m_amount);
-    return base + 1;
+    return base + Scenegraph::ListParameters(out, *this, kFieldImageAffectorParameters);
 }
 
 int32_t FieldImageAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -77,11 +80,10 @@ void FieldImageAffectorNode::Apply2D(RenderContext* context, D3D11::RenderTarget
                                      int32_t)
 {
     if (!context || !velocity || !*velocity) return;
-    BaseShader* effect = FieldGridPasses::TakeEffect(m_shaderInUse, m_classEffect, g_imageAffectorEffect,
-                                                     "FieldImageAffectorShader.fx");
+    BaseShader* effect = FieldGridPasses::TakeEffect(m_shaderInUse, m_classEffect, g_imageAffectorEffect, kEffectName);
     D3D11::ShaderTechnique* technique = effect ? effect->GetTechnique("Affect2D") : nullptr;
     if (!technique || !effect->SetTechnique(technique)) return;
-    effect->SetFloat("AMOUNT", m_amount.GetValue());
+    FeedParameters(effect, *this, kFieldImageAffectorParameters);
     D3D11::Texture* image = GetImageTexture(context->m_time);
     effect->SetTexture("IMAGETEXTURE", image ? image : m_defaultTexture);
     effect->SetInt("USEASBUMPMAP", m_useAsBumpMap);

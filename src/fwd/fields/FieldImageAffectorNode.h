@@ -10,7 +10,7 @@
 // image's [-1, 1] square. Nothing happens in a 3D field.
 
 #include "fwd/fields/FieldAffectorNode.h"
-#include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
@@ -25,6 +25,7 @@ class BaseShader;
 
 class FieldImageAffectorNode : public FieldAffectorNode {
 public:
+    static constexpr const char* kEffectName = "FieldImageAffectorShader.fx";
     static constexpr uint32_t kVideoProcessingPrime = 577;
     static constexpr uint32_t kRenderToTexturePrime = 1483;
     static constexpr uint32_t kFieldRootPrime = 1489;
@@ -52,7 +53,7 @@ public:
     static int32_t BlendStateIndex(int32_t mode) { return mode >= 0 && mode < 10 ? mode : kLastBlendState; }
 
     Scenegraph::NodeInput m_imageNode{"Image Node", Scenegraph::NodeInput::kMaxLinks};
-    Scenegraph::Envelope m_amount{"Amount", 0.0f};
+    Scenegraph::Envelope m_amount;
     // Not owned: the document's "Colour Image".
     D3D11::Texture* m_defaultTexture = nullptr;
     int32_t m_blendMode = 1;
@@ -62,6 +63,11 @@ public:
 
 private:
     BaseShader* m_classEffect = nullptr; // one reference on the shared one
+};
+
+using FieldImageAffectorParameter = Scenegraph::Parameter<FieldImageAffectorNode>;
+inline constexpr FieldImageAffectorParameter kFieldImageAffectorParameters[] = {
+        FieldImageAffectorParameter{&FieldImageAffectorNode::m_amount, "Amount"}.Feeds("AMOUNT"),
 };
 
 } // namespace Tessarine::Fwd

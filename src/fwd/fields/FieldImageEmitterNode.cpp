@@ -2,6 +2,7 @@
 
 #include "d3d11/ShaderParam.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 
@@ -11,14 +12,16 @@ namespace {
 
 BaseShader* g_imageEmitterEffect = nullptr;
 
+[[maybe_unused]] const bool g_fieldImageEmitterParametersListed =
+        Scenegraph::ListParameterTable("FieldImageEmitterNode", kFieldImageEmitterParameters);
+
 } // namespace
 
 FieldImageEmitterNode::FieldImageEmitterNode()
 {
-    m_amount.Evaluate(0.0f);
-    m_defaultEffect = TakeShared(g_imageEmitterEffect, [] {
-        return BaseShader::CreateFromEmbedded("FieldImageEmitterShader.fx").Detach();
-    });
+    Scenegraph::DeclareParameters(*this, kFieldImageEmitterParameters);
+    m_defaultEffect =
+            TakeShared(g_imageEmitterEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
 }
 
 FieldImageEmitterNode::~FieldImageEmitterNode() { ReleaseShared(m_defaultEffect, g_imageEmitterEffect); }
@@ -32,8 +35,7 @@ int32_t FieldImageEmitterNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t FieldImageEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = Node::GetEnvelopes(out);
-    out.PushBack(&m_amount);
-    return count + 1;
+    return count + Scenegraph::ListParameters(out, *this, kFieldImageEmitterParameters);
 }
 
 BaseShader* FieldImageEmitterNode::Prepare(RenderContext* context, const char* technique)
@@ -42,7 +44,7 @@ BaseShader* FieldImageEmitterNode::Prepare(RenderContext* context, const char* t
     if (!effect) return nullptr;
     D3D11::Texture* image = m_imageNode.GetTextureAndTransform(context, nullptr);
     if (!image) image = m_fallbackTexture;
-    effect->SetFloat("AMOUNT", m_amount.GetValue());
+    FeedParameters(effect, *this, kFieldImageEmitterParameters);
     effect->SetTexture("IMAGETEXTURE", image);
     effect->SetInt("FIELDHASIMAGE", image ? 1 : 0);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("IMAGETRANSFORM"))

@@ -8,7 +8,7 @@
 
 #include "fwd/fields/FieldEmitterNode.h"
 #include "fwd/images/ImageNodeInput.h"
-#include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::D3D11 {
 class Texture;
@@ -18,6 +18,7 @@ namespace Tessarine::Fwd {
 
 class FieldImageEmitterNode : public FieldEmitterNode {
 public:
+    static constexpr const char* kEffectName = "FieldImageEmitterShader.fx";
     FieldImageEmitterNode();
     ~FieldImageEmitterNode() override;
 
@@ -27,7 +28,7 @@ public:
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     ImageNodeInput m_imageNode{"Image Node", Scenegraph::NodeInput::kMaxLinks};
-    Scenegraph::Envelope m_amount{"Amount", 1.0f};
+    Scenegraph::Envelope m_amount;
     int32_t m_blendMode = 1;
     // The document's "Colour Image" texture, or null.
     D3D11::Texture* m_fallbackTexture = nullptr;
@@ -39,6 +40,11 @@ private:
     BaseShader* Prepare(RenderContext* context, const char* technique);
 
     BaseShader* m_defaultEffect = nullptr; // one reference on the class effect
+};
+
+using FieldImageEmitterParameter = Scenegraph::Parameter<FieldImageEmitterNode>;
+inline constexpr FieldImageEmitterParameter kFieldImageEmitterParameters[] = {
+        FieldImageEmitterParameter{&FieldImageEmitterNode::m_amount, "Amount", "1"}.Feeds("AMOUNT"),
 };
 
 } // namespace Tessarine::Fwd

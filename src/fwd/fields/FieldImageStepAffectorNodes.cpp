@@ -24,11 +24,15 @@ BaseShader** ImageStepGlobalOf(const char* effectName)
                                                                          : &g_derivativeFeedbackEffect;
 }
 
+[[maybe_unused]] const bool g_fieldImageStepAffectorParametersListed =
+        Scenegraph::ListParameterTable("FieldImageStepAffectorNode", kFieldImageStepAffectorParameters);
+
 } // namespace
 
 FieldImageStepAffectorNode::FieldImageStepAffectorNode(const char* effectName)
     : m_effectName(effectName), m_classGlobal(ImageStepGlobalOf(effectName))
 {
+    Scenegraph::NameParameters(*this, kFieldImageStepAffectorParameters);
 }
 
 FieldImageStepAffectorNode::~FieldImageStepAffectorNode()
@@ -40,8 +44,7 @@ FieldImageStepAffectorNode::~FieldImageStepAffectorNode()
 int32_t FieldImageStepAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = FieldAffectorNode::GetEnvelopes(out);
-    out.PushBack(&m_amount);
-    return base + 1;
+    return base + Scenegraph::ListParameters(out, *this, kFieldImageStepAffectorParameters);
 }
 
 int32_t FieldImageStepAffectorNode::ClampIterations(int32_t iterations)

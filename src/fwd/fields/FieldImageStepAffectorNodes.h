@@ -18,7 +18,7 @@
 
 #include "fwd/fields/FieldAffectorNode.h"
 #include "fwd/images/ImageNodeInput.h"
-#include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -38,7 +38,7 @@ public:
     // The iteration count as a pass runs it.
     static int32_t ClampIterations(int32_t iterations);
 
-    Scenegraph::Envelope m_amount{"Amount", 0.0f};
+    Scenegraph::Envelope m_amount;
     int32_t m_iterations = 1;
     int32_t m_iterationCounter = 0;
     BaseShader* m_shaderInUse = nullptr; // the class effect when null
@@ -82,6 +82,11 @@ public:
     void ReleaseFrameResources() override;
     void Apply2D(RenderContext* context, D3D11::RenderTarget** colour, D3D11::RenderTarget** velocity,
                  int32_t levelSet) override;
+};
+
+using FieldImageStepAffectorParameter = Scenegraph::Parameter<FieldImageStepAffectorNode>;
+inline constexpr FieldImageStepAffectorParameter kFieldImageStepAffectorParameters[] = {
+        {&FieldImageStepAffectorNode::m_amount, "Amount"},
 };
 
 } // namespace Tessarine::Fwd

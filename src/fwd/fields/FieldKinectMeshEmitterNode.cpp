@@ -10,6 +10,7 @@
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/geometry/KinectMeshNode.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
@@ -46,16 +47,17 @@ private:
     Core::Matrix44 m_saved;
 };
 
+[[maybe_unused]] const bool g_fieldKinectMeshEmitterParametersListed =
+        Scenegraph::ListParameterTable("FieldKinectMeshEmitterNode", kFieldKinectMeshEmitterParameters);
+
 } // namespace
 
 FieldKinectMeshEmitterNode::FieldKinectMeshEmitterNode()
 {
     m_kinectMesh.AddAcceptedType(KinectMeshNode::kTypeId);
-    m_amount.Evaluate(0.0f);
-    m_depthThickness.Evaluate(0.0f);
-    m_defaultEffect = TakeShared(g_kinectMeshEmitterEffect, [] {
-        return BaseShader::CreateFromEmbedded("FieldKinectMeshShader.fx").Detach();
-    });
+    Scenegraph::DeclareParameters(*this, kFieldKinectMeshEmitterParameters);
+    m_defaultEffect =
+            TakeShared(g_kinectMeshEmitterEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
     m_points = new BaseGeometry();
     m_points->m_topology = Gpu::PRIMITIVE_TOPOLOGY_POINTLIST;
 }
@@ -76,9 +78,7 @@ int32_t FieldKinectMeshEmitterNode::GetNodeInputs(Scenegraph::NodeInputList& out
 int32_t FieldKinectMeshEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = Node::GetEnvelopes(out);
-    out.PushBack(&m_amount);
-    out.PushBack(&m_depthThickness);
-    return count + 2;
+    return count + Scenegraph::ListParameters(out, *this, kFieldKinectMeshEmitterParameters);
 }
 
 KinectMeshNode* FieldKinectMeshEmitterNode::GetSource() const
@@ -99,8 +99,7 @@ BaseShader* FieldKinectMeshEmitterNode::Begin(const char* technique, KinectMeshN
     BaseShader* effect = m_effectInUse ? m_effectInUse : m_defaultEffect;
     D3D11::ShaderTechnique* selected = effect ? effect->GetTechnique(technique) : nullptr;
     if (!source || !selected || !effect->SetTechnique(selected)) return nullptr;
-    effect->SetFloat("AMOUNT", m_amount.GetValue());
-    effect->SetFloat("DEPTHTHICKNESS", m_depthThickness.GetValue());
+    FeedParameters(effect, *this, kFieldKinectMeshEmitterParameters);
     SetBlendMode(effect, m_blendMode);
     return effect;
 }

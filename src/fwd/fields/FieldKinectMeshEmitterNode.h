@@ -9,7 +9,7 @@
 // rule and no emission count.
 
 #include "fwd/fields/FieldEmitterNode.h"
-#include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 namespace Tessarine::Fwd {
@@ -18,6 +18,7 @@ class KinectMeshNode;
 
 class FieldKinectMeshEmitterNode : public FieldEmitterNode {
 public:
+    static constexpr const char* kEffectName = "FieldKinectMeshShader.fx";
     // The distance every texel starts from: nothing is near.
     static constexpr float kClearedDistance = 1000.0f;
     // Slices one instance of the distance draw covers (as the effect).
@@ -37,8 +38,8 @@ public:
 
     Scenegraph::NodeInput m_kinectMesh{"Kinect Mesh", Scenegraph::NodeInput::kMaxLinks};
     Scenegraph::NodeInput m_colourRamp{"Colour Ramp", Scenegraph::NodeInput::kMaxLinks};
-    Scenegraph::Envelope m_amount{"Amount", 1.0f};
-    Scenegraph::Envelope m_depthThickness{"Depth Thickness", 1.0f};
+    Scenegraph::Envelope m_amount;
+    Scenegraph::Envelope m_depthThickness;
     float m_colour[4] = {1, 1, 1, 1}; // kept for the document; the output is white
     int32_t m_blendMode = 1;
     // The document's "Shader", or null for the class's own effect.
@@ -53,6 +54,13 @@ private:
 
     BaseShader* m_defaultEffect = nullptr; // one reference on the class effect
     BaseGeometry* m_points = nullptr;      // owned: no streams, point list
+};
+
+using FieldKinectMeshEmitterParameter = Scenegraph::Parameter<FieldKinectMeshEmitterNode>;
+inline constexpr FieldKinectMeshEmitterParameter kFieldKinectMeshEmitterParameters[] = {
+        FieldKinectMeshEmitterParameter{&FieldKinectMeshEmitterNode::m_amount, "Amount", "1"}.Feeds("AMOUNT"),
+        FieldKinectMeshEmitterParameter{&FieldKinectMeshEmitterNode::m_depthThickness, "Depth Thickness", "1"}.Feeds(
+                "DEPTHTHICKNESS"),
 };
 
 } // namespace Tessarine::Fwd

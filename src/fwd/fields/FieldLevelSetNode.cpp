@@ -21,6 +21,7 @@
 #include "fwd/geometry/PrimitiveGeometry.h"
 #include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
@@ -86,6 +87,9 @@ private:
     Core::Matrix44 m_saved;
 };
 
+[[maybe_unused]] const bool g_fieldLevelSetParametersListed =
+        Scenegraph::ListParameterTable("FieldLevelSetNode", kFieldLevelSetParameters);
+
 } // namespace
 
 void FieldLevelSetPreRender::Execute(RenderContext* context, RenderManager* manager)
@@ -101,10 +105,7 @@ void FieldLevelSetPreviewJob::Execute(RenderContext* context, RenderManager*)
 FieldLevelSetNode::FieldLevelSetNode()
     : m_solver2D(std::make_unique<Fluid2DSolver>()), m_solver3D(std::make_unique<Fluid3DSolver>())
 {
-    m_velocityDampening.Evaluate(0.0f);
-    m_lockedUpdateFramerate.Evaluate(0.0f);
-    m_floorHeight.Evaluate(0.0f);
-    m_floorBlend.Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kFieldLevelSetParameters);
     m_preRender = new FieldLevelSetPreRender(this);
     m_previewJob = new FieldLevelSetPreviewJob(this);
 }
@@ -132,20 +133,15 @@ int32_t FieldLevelSetNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t FieldLevelSetNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = Node::GetEnvelopes(out);
-    out.PushBack(&m_velocityDampening);
-    out.PushBack(&m_lockedUpdateFramerate);
-    out.PushBack(&m_floorHeight);
-    out.PushBack(&m_floorBlend);
-    return count + 4;
+    return count + Scenegraph::ListParameters(out, *this, kFieldLevelSetParameters);
 }
 
 BaseShader* FieldLevelSetNode::GetClassShader()
 {
     // Made with the first level set that draws on a device.
     if (!m_classShader && D3D11::RenderDevice::GetInstance())
-        m_classShader = TakeShared(g_levelSetEffect, [] {
-            return BaseShader::CreateFromEmbedded("FieldLevelSetShader.fx").Detach();
-        });
+        m_classShader =
+                TakeShared(g_levelSetEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
     return m_classShader;
 }
 
@@ -574,7 +570,7 @@ void FieldLevelSetNode::BlendFloor(D3D11::VolumeTexture** distance, D3D11::Volum
     const float blend = m_floorBlend.GetValue();
     if (!effect || blend < 0.0001f || !distance || !*distance) return;
     const auto& size = (*distance)->GetDesc();
-    effect->SetFloat("FLOORLEVELPOS", m_floorHeight.GetValue());
+    FeedParameters(effect, *this, kFieldLevelSetParameters);
     effect->SetFloat("FLOORDISTANCEBLEND", context->m_deltaTime * blend);
     effect->SetFloat("TIMEDELTA", context->m_deltaTime);
     SetSizes(effect, size.Width, size.Height, size.Depth);

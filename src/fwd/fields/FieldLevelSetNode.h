@@ -13,7 +13,7 @@
 // the velocity grid on each side, clamped to 512 after doubling.
 
 #include "fwd/render/RenderJob.h"
-#include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
 
@@ -62,6 +62,7 @@ public:
 
 class FieldLevelSetNode : public Scenegraph::Node {
 public:
+    static constexpr const char* kEffectName = "FieldLevelSetShader.fx";
     static constexpr uint32_t kPrime = 2131;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
     static constexpr int32_t kMaxSize2D = 8192;
@@ -96,10 +97,10 @@ public:
     static uint32_t ParticleCapacity(int32_t w, int32_t h);
 
     Scenegraph::NodeInput m_boundingBox{"Bounding Box", Scenegraph::NodeInput::kMaxLinks};
-    Scenegraph::Envelope m_velocityDampening{"Velocity Dampening", 0.0f};
-    Scenegraph::Envelope m_lockedUpdateFramerate{"Locked Update Framerate", 60.0f};
-    Scenegraph::Envelope m_floorHeight{"Floor Height", 0.0f};
-    Scenegraph::Envelope m_floorBlend{"Floor Blend", 0.0f};
+    Scenegraph::Envelope m_velocityDampening;
+    Scenegraph::Envelope m_lockedUpdateFramerate;
+    Scenegraph::Envelope m_floorHeight;
+    Scenegraph::Envelope m_floorBlend;
 
     D3D11::RenderTarget* m_distanceTarget2D = nullptr;
     D3D11::RenderTarget* m_velocityTarget2D = nullptr;
@@ -145,6 +146,14 @@ private:
     D3D11::GenerateDrawCall* m_drawCalls = nullptr; // writes the particle dispatch
     FieldLevelSetPreRender* m_preRender = nullptr;
     FieldLevelSetPreviewJob* m_previewJob = nullptr;
+};
+
+using FieldLevelSetParameter = Scenegraph::Parameter<FieldLevelSetNode>;
+inline constexpr FieldLevelSetParameter kFieldLevelSetParameters[] = {
+        {&FieldLevelSetNode::m_velocityDampening, "Velocity Dampening"},
+        {&FieldLevelSetNode::m_lockedUpdateFramerate, "Locked Update Framerate", "60"},
+        FieldLevelSetParameter{&FieldLevelSetNode::m_floorHeight, "Floor Height"}.Feeds("FLOORLEVELPOS"),
+        {&FieldLevelSetNode::m_floorBlend, "Floor Blend"},
 };
 
 } // namespace Tessarine::Fwd

@@ -33,13 +33,15 @@ const char* const kLightingTechniques[] = {"GenerateDensity03D", "GenerateDensit
 constexpr int32_t kOmniLight = 1;
 constexpr int32_t kSpotLight = 2;
 
+[[maybe_unused]] const bool g_fieldLightingParametersListed =
+        Scenegraph::ListParameterTable("FieldLightingNode", kFieldLightingParameters);
+
 } // namespace
 
 FieldLightingNode::FieldLightingNode()
 {
     m_lights.AddAcceptedType(Scenegraph::LightNode::kPrime);
-    m_blendAmount.Evaluate(0.0f);
-    m_shadowDensity.Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kFieldLightingParameters);
 }
 
 FieldLightingNode::~FieldLightingNode() { ReleaseShared(m_classShader, g_fieldLightingEffect); }
@@ -53,9 +55,7 @@ int32_t FieldLightingNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t FieldLightingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = FieldAffectorNode::GetEnvelopes(out);
-    out.PushBack(&m_blendAmount);
-    out.PushBack(&m_shadowDensity);
-    return base + 2;
+    return base + Scenegraph::ListParameters(out, *this, kFieldLightingParameters);
 }
 
 BaseShader* FieldLightingNode::Effect()

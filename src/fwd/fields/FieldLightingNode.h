@@ -6,7 +6,7 @@
 // field's output by the blend mode. 2D fields are left as they are.
 
 #include "fwd/fields/FieldAffectorNode.h"
-#include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include "core/math/Vector3.h"
@@ -54,8 +54,8 @@ public:
     D3D11::VolumeTexture* BuildDensityPyramid(RenderContext* context, D3D11::VolumeTexture* colour);
 
     Scenegraph::NodeInput m_lights{"Lights", Scenegraph::NodeInput::kMaxLinks};
-    Scenegraph::Envelope m_blendAmount{"Blend Amount", 1.0f};
-    Scenegraph::Envelope m_shadowDensity{"Shadow Density", 1.0f};
+    Scenegraph::Envelope m_blendAmount;
+    Scenegraph::Envelope m_shadowDensity;
     int32_t m_blendMode = 0;
     BaseShader* m_shaderInUse = nullptr; // the document's "Shader", not owned
 
@@ -65,6 +65,12 @@ private:
     D3D11::VolumeTexture* BuildDensityPyramid(BaseShader* effect, RenderContext* context, D3D11::VolumeTexture* colour);
 
     BaseShader* m_classShader = nullptr; // one reference on the shared effect
+};
+
+using FieldLightingParameter = Scenegraph::Parameter<FieldLightingNode>;
+inline constexpr FieldLightingParameter kFieldLightingParameters[] = {
+        {&FieldLightingNode::m_blendAmount, "Blend Amount", "1"},
+        {&FieldLightingNode::m_shadowDensity, "Shadow Density", "1"},
 };
 
 } // namespace Tessarine::Fwd

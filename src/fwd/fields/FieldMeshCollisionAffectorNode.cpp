@@ -20,11 +20,14 @@ namespace {
 
 BaseShader* g_meshCollisionEffect = nullptr;
 
+[[maybe_unused]] const bool g_fieldMeshCollisionAffectorParametersListed =
+        Scenegraph::ListParameterTable("FieldMeshCollisionAffectorNode", kFieldMeshCollisionAffectorParameters);
+
 } // namespace
 
 FieldMeshCollisionAffectorNode::FieldMeshCollisionAffectorNode()
 {
-    m_collisionVelocity.SetValue(m_collisionVelocity.GetDefaultValue());
+    Scenegraph::DeclareParameters(*this, kFieldMeshCollisionAffectorParameters);
 }
 
 FieldMeshCollisionAffectorNode::~FieldMeshCollisionAffectorNode()
@@ -35,8 +38,7 @@ FieldMeshCollisionAffectorNode::~FieldMeshCollisionAffectorNode()
 int32_t FieldMeshCollisionAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    out.PushBack(&m_collisionVelocity);
-    return base + 1;
+    return base + Scenegraph::ListParameters(out, *this, kFieldMeshCollisionAffectorParameters);
 }
 
 int32_t FieldMeshCollisionAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)

@@ -9,7 +9,7 @@
 
 #include "fwd/fields/FieldAffectorNode.h"
 #include "fwd/objects/ObjectNodeInput.h"
-#include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 #include <memory>
@@ -45,7 +45,7 @@ public:
                                                uint32_t depth);
 
     ObjectNodeInput m_object{"Object", Scenegraph::NodeInput::kMaxLinks};
-    Scenegraph::Envelope m_collisionVelocity{"Collision Velocity", 0.0f};
+    Scenegraph::Envelope m_collisionVelocity;
     int32_t m_invertShape = 0;
     // The document's "Shader" or null; the class effect is taken when null.
     BaseShader* m_shaderInUse = nullptr;
@@ -57,6 +57,11 @@ private:
     BaseShader* m_classEffect = nullptr; // one reference on the shared one
     std::unique_ptr<SDFMeshGenerator> m_sdfGenerator; // made on first use
     std::unique_ptr<BoundingBoxDrawer> m_outlineDrawer; // made on first use
+};
+
+using FieldMeshCollisionAffectorParameter = Scenegraph::Parameter<FieldMeshCollisionAffectorNode>;
+inline constexpr FieldMeshCollisionAffectorParameter kFieldMeshCollisionAffectorParameters[] = {
+        {&FieldMeshCollisionAffectorNode::m_collisionVelocity, "Collision Velocity"},
 };
 
 } // namespace Tessarine::Fwd

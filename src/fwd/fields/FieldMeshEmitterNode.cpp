@@ -7,6 +7,7 @@
 #include "d3d11/VolumeTexture.h"
 #include "fwd/deferred/ShadowMapResources.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
@@ -37,16 +38,16 @@ void SetSize3(BaseShader* effect, const char* semantic, float x, float y, float 
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetFloat3(v);
 }
 
+[[maybe_unused]] const bool g_fieldMeshEmitterParametersListed =
+        Scenegraph::ListParameterTable("FieldMeshEmitterNode", kFieldMeshEmitterParameters);
 
 } // namespace
 
 FieldMeshEmitterNode::FieldMeshEmitterNode()
 {
-    m_amount.Evaluate(0.0f);
-    m_threshold.Evaluate(0.0f);
-    m_defaultEffect = TakeShared(g_meshEmitterEffect, [] {
-        return BaseShader::CreateFromEmbedded("FieldMeshEmitterShader.fx").Detach();
-    });
+    Scenegraph::DeclareParameters(*this, kFieldMeshEmitterParameters);
+    m_defaultEffect =
+            TakeShared(g_meshEmitterEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
 }
 
 FieldMeshEmitterNode::~FieldMeshEmitterNode() { ReleaseShared(m_defaultEffect, g_meshEmitterEffect); }
@@ -61,9 +62,7 @@ int32_t FieldMeshEmitterNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t FieldMeshEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = Node::GetEnvelopes(out);
-    out.PushBack(&m_amount);
-    out.PushBack(&m_threshold);
-    return count + 2;
+    return count + Scenegraph::ListParameters(out, *this, kFieldMeshEmitterParameters);
 }
 
 void FieldMeshEmitterNode::Emit2D(RenderContext* context, D3D11::RenderTarget** target, D3D11::RenderTarget**)
@@ -108,7 +107,7 @@ void FieldMeshEmitterNode::Emit(RenderContext* context, D3D11::RenderTarget* tar
     // The volume build may have drawn with other techniques of the effect.
     effect->SetTechnique(effect->GetTechnique(technique));
 
-    effect->SetFloat("AMOUNT", m_amount.GetValue());
+    FeedParameters(effect, *this, kFieldMeshEmitterParameters);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("MESHCOLOUR")) p->SetFloat4(m_colour);
     effect->SetInt("USEMESHCOLOURS", m_objectColours);
     SetColourRamp(effect, m_colourRamp);
@@ -119,7 +118,6 @@ void FieldMeshEmitterNode::Emit(RenderContext* context, D3D11::RenderTarget* tar
              1.0f / float(size.Depth));
     const Gpu::Format format = volume ? volume->GetDesc().Format : target->GetFormat();
     effect->SetInt("OUTPUTCOLOURS", format == Gpu::FORMAT_R16G16B16A16_FLOAT ? 1 : 0);
-    effect->SetFloat("DISTANCETHRESHOLD", m_threshold.GetValue());
 
     const Core::Matrix44 saved = context->m_world;
     context->m_world = m_worldMatrix;

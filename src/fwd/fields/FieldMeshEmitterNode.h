@@ -15,13 +15,14 @@
 #include "fwd/fields/FieldEmitterNode.h"
 #include "fwd/fields/SDFMeshGenerator.h"
 #include "fwd/objects/ObjectNodeInput.h"
-#include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 namespace Tessarine::Fwd {
 
 class FieldMeshEmitterNode : public FieldEmitterNode {
 public:
+    static constexpr const char* kEffectName = "FieldMeshEmitterShader.fx";
     FieldMeshEmitterNode();
     ~FieldMeshEmitterNode() override;
 
@@ -39,8 +40,8 @@ public:
 
     ObjectNodeInput m_object{"Object", Scenegraph::NodeInput::kMaxLinks};
     Scenegraph::NodeInput m_colourRamp{"Colour Ramp", Scenegraph::NodeInput::kMaxLinks};
-    Scenegraph::Envelope m_amount{"Amount", 1.0f};
-    Scenegraph::Envelope m_threshold{"Threshold", 0.0f};
+    Scenegraph::Envelope m_amount;
+    Scenegraph::Envelope m_threshold;
     float m_colour[4] = {1, 1, 1, 1};
     int32_t m_blendMode = 1;
     int32_t m_objectLighting = 0;
@@ -66,6 +67,12 @@ private:
 
     SDFMeshGenerator m_generator;
     BaseShader* m_defaultEffect = nullptr; // one reference on the class effect
+};
+
+using FieldMeshEmitterParameter = Scenegraph::Parameter<FieldMeshEmitterNode>;
+inline constexpr FieldMeshEmitterParameter kFieldMeshEmitterParameters[] = {
+        FieldMeshEmitterParameter{&FieldMeshEmitterNode::m_amount, "Amount", "1"}.Feeds("AMOUNT"),
+        FieldMeshEmitterParameter{&FieldMeshEmitterNode::m_threshold, "Threshold"}.Feeds("DISTANCETHRESHOLD"),
 };
 
 } // namespace Tessarine::Fwd

@@ -40,14 +40,16 @@ void CubeBounds(const Core::Matrix44& m, float lo[3], float hi[3])
     }
 }
 
+[[maybe_unused]] const bool g_fieldMeshingEmitterParametersListed =
+        Scenegraph::ListParameterTable("FieldMeshingEmitterNode", kFieldMeshingEmitterParameters);
+
 } // namespace
 
 FieldMeshingEmitterNode::FieldMeshingEmitterNode()
 {
     m_proceduralRoot.AddAcceptedType(MeshingBaseRootNode::kTypeId);
     m_boundingBox.AddAcceptedType(Scenegraph::Node::kTypeId);
-    m_distanceToAlpha.Evaluate(0.0f);
-    m_blendAmount.Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kFieldMeshingEmitterParameters);
     MeshingPass::TakeClassEffect(m_classShader, g_meshingEmitterEffect, kEffectName);
 }
 
@@ -69,9 +71,7 @@ int32_t FieldMeshingEmitterNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t FieldMeshingEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = MeshingBaseRootNode::GetEnvelopes(out);
-    out.PushBack(&m_distanceToAlpha);
-    out.PushBack(&m_blendAmount);
-    return count + 2;
+    return count + Scenegraph::ListParameters(out, *this, kFieldMeshingEmitterParameters);
 }
 
 Core::Matrix44 FieldMeshingEmitterNode::GridTransform() const

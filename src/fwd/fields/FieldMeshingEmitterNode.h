@@ -16,7 +16,7 @@
 // recompiles the generated effect when the tree changed.
 
 #include "fwd/meshing/MeshingBaseRootNode.h"
-#include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
@@ -63,8 +63,8 @@ public:
 
     Scenegraph::NodeInput m_proceduralRoot{"Procedural Root", 1};
     Scenegraph::NodeInput m_boundingBox{"Bounding Box", 1};
-    Scenegraph::Envelope m_distanceToAlpha{"Distance To Alpha", 2.0f};
-    Scenegraph::Envelope m_blendAmount{"Blend Amount", 1.0f};
+    Scenegraph::Envelope m_distanceToAlpha;
+    Scenegraph::Envelope m_blendAmount;
     int32_t m_blendMode = 1;
     uint32_t m_gridWidth = 0;
     uint32_t m_gridHeight = 0;
@@ -84,6 +84,12 @@ private:
 
     float m_storedTime = 0.0f;
     std::unique_ptr<NoiseTextures> m_noiseTextures;
+};
+
+using FieldMeshingEmitterParameter = Scenegraph::Parameter<FieldMeshingEmitterNode>;
+inline constexpr FieldMeshingEmitterParameter kFieldMeshingEmitterParameters[] = {
+        {&FieldMeshingEmitterNode::m_distanceToAlpha, "Distance To Alpha", "2"},
+        {&FieldMeshingEmitterNode::m_blendAmount, "Blend Amount", "1"},
 };
 
 } // namespace Tessarine::Fwd

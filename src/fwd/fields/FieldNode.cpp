@@ -88,6 +88,8 @@ void ProcessFieldImage(VideoProcessingBaseNode* video, RenderContext* context, D
     if (result && result != *slot) ReplaceFieldTarget(slot, result);
 }
 
+[[maybe_unused]] const bool g_fieldParametersListed = Scenegraph::ListParameterTable("FieldNode", kFieldParameters);
+
 } // namespace
 
 void FieldNodePreRender::Execute(RenderContext* context, RenderManager* manager)
@@ -106,9 +108,7 @@ FieldNode::FieldNode()
       m_boundsDrawer(std::make_unique<BoundingBoxDrawer>())
 {
     m_boundingBox.AddAcceptedType(Scenegraph::Node::kPrime);
-    for (Scenegraph::Envelope* e : {&m_colourFade, &m_velocityDampening, &m_temperatureCoolingRate,
-                                    &m_lockedUpdateFramerate, &m_updraftVelocity})
-        e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kFieldParameters);
     m_preRender = new FieldNodePreRender(this);
     m_previewJob = new FieldPreviewJob(this);
     if (D3D11::RenderDevice::GetInstance()) {
@@ -142,10 +142,7 @@ int32_t FieldNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t FieldNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_colourFade, &m_velocityDampening, &m_temperatureCoolingRate,
-                                    &m_updraftVelocity, &m_lockedUpdateFramerate})
-        out.PushBack(e);
-    return count + 5;
+    return count + Scenegraph::ListParameters(out, *this, kFieldParameters);
 }
 
 Core::Matrix44 FieldNode::FieldTransform() const

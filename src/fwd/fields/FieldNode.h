@@ -17,7 +17,7 @@
 // velocity. A null member means the field has no such resource.
 
 #include "fwd/render/RenderJob.h"
-#include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
 
@@ -118,11 +118,11 @@ public:
     const DynamicArray<Scenegraph::BaseNode*>& GetRenderers() const { return m_renderers; }
 
     Scenegraph::NodeInput m_boundingBox{"Bounding Box", Scenegraph::NodeInput::kMaxLinks};
-    Scenegraph::Envelope m_colourFade{"Colour Fade", 0.1f};
-    Scenegraph::Envelope m_velocityDampening{"Velocity Dampening", 0.0f};
-    Scenegraph::Envelope m_temperatureCoolingRate{"Temperature Cooling Rate", 0.0f};
-    Scenegraph::Envelope m_lockedUpdateFramerate{"Locked Update Framerate", 60.0f};
-    Scenegraph::Envelope m_updraftVelocity{"Updraft Velocity", 0.0f};
+    Scenegraph::Envelope m_colourFade;
+    Scenegraph::Envelope m_velocityDampening;
+    Scenegraph::Envelope m_temperatureCoolingRate;
+    Scenegraph::Envelope m_lockedUpdateFramerate;
+    Scenegraph::Envelope m_updraftVelocity;
 
     // The grid, borrowed from the render-target cache. Readers take these.
     D3D11::RenderTarget* m_colourTarget2D = nullptr;  // 2D simulation state
@@ -167,6 +167,15 @@ private:
     DynamicArray<Scenegraph::BaseNode*> m_affectors;
     DynamicArray<Scenegraph::BaseNode*> m_postAffectors;
     DynamicArray<Scenegraph::BaseNode*> m_renderers;
+};
+
+using FieldParameter = Scenegraph::Parameter<FieldNode>;
+inline constexpr FieldParameter kFieldParameters[] = {
+        {&FieldNode::m_colourFade, "Colour Fade", "0.1"},
+        {&FieldNode::m_velocityDampening, "Velocity Dampening"},
+        {&FieldNode::m_temperatureCoolingRate, "Temperature Cooling Rate"},
+        {&FieldNode::m_updraftVelocity, "Updraft Velocity"},
+        {&FieldNode::m_lockedUpdateFramerate, "Locked Update Framerate", "60"},
 };
 
 } // namespace Tessarine::Fwd

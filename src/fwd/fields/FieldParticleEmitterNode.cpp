@@ -12,8 +12,14 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+[[maybe_unused]] const bool g_fieldParticleEmitterParametersListed =
+        Scenegraph::ListParameterTable("FieldParticleEmitterNode", kFieldParticleEmitterParameters);
+} // namespace
+
 FieldParticleEmitterNode::FieldParticleEmitterNode() : m_renderer(std::make_unique<ParticleGPUSortedPointRenderNode>())
 {
+    Scenegraph::NameParameters(*this, kFieldParticleEmitterParameters);
     m_particleNode.AddAcceptedType(ParticleGPUNode::kTypeId);
     m_particleNode.AddAcceptedType(ParticleGPUEmitterNode::kTypeId);
     m_spriteTransformNode.AddAcceptedType(Scenegraph::Node::kTypeId);
@@ -33,9 +39,7 @@ int32_t FieldParticleEmitterNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t FieldParticleEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = Node::GetEnvelopes(out);
-    out.PushBack(&m_intensityScale);
-    out.PushBack(&m_velocityAmount);
-    return count + 2;
+    return count + Scenegraph::ListParameters(out, *this, kFieldParticleEmitterParameters);
 }
 
 ParticleGPUNode* FieldParticleEmitterNode::FindParticleSystem()

@@ -12,7 +12,7 @@
 // emitter: +y towards the first row, -z in the first slice.
 
 #include "fwd/fields/FieldEmitterNode.h"
-#include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include <memory>
@@ -51,8 +51,8 @@ public:
 
     Scenegraph::NodeInput m_particleNode{"Particle Node", 1};
     Scenegraph::NodeInput m_spriteTransformNode{"Sprite Transform Node", 1};
-    Scenegraph::Envelope m_intensityScale{"Intensity Scale", 1.0f};
-    Scenegraph::Envelope m_velocityAmount{"Velocity Amount", 5.0f};
+    Scenegraph::Envelope m_intensityScale;
+    Scenegraph::Envelope m_velocityAmount;
     int32_t m_outputVelocities = 0;
 
 private:
@@ -65,6 +65,12 @@ private:
 
     ParticleGPUNode* m_system = nullptr; // not owned; found every frame
     std::unique_ptr<ParticleGPUSortedPointRenderNode> m_renderer;
+};
+
+using FieldParticleEmitterParameter = Scenegraph::Parameter<FieldParticleEmitterNode>;
+inline constexpr FieldParticleEmitterParameter kFieldParticleEmitterParameters[] = {
+        {&FieldParticleEmitterNode::m_intensityScale, "Intensity Scale", "1"},
+        {&FieldParticleEmitterNode::m_velocityAmount, "Velocity Amount", "5"},
 };
 
 } // namespace Tessarine::Fwd

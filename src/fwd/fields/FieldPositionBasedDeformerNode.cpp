@@ -25,10 +25,14 @@ bool PositionHasTechniques(BaseShader* effect, const char* const (&names)[5])
     return true;
 }
 
+[[maybe_unused]] const bool g_fieldPositionBasedDeformerParametersListed =
+        Scenegraph::ListParameterTable("FieldPositionBasedDeformerNode", kFieldPositionBasedDeformerParameters);
+
 } // namespace
 
 FieldPositionBasedDeformerNode::FieldPositionBasedDeformerNode()
 {
+    Scenegraph::NameParameters(*this, kFieldPositionBasedDeformerParameters);
     UseClassEffect(g_positionBasedEffect, kEffectName);
     m_sourceField.AddAcceptedType(FieldNode::kTypeId);
 }
@@ -50,10 +54,7 @@ int32_t FieldPositionBasedDeformerNode::GetNodeInputs(Scenegraph::NodeInputList&
 int32_t FieldPositionBasedDeformerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = BaseObjectDeformerNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e :
-         {&m_simulationSpeed, &m_velocityScale, &m_displacementScale, &m_velocityDampening, &m_brightness})
-        out.PushBack(e);
-    return base + 5;
+    return base + Scenegraph::ListParameters(out, *this, kFieldPositionBasedDeformerParameters);
 }
 
 int32_t FieldPositionBasedDeformerNode::ClampSizeOverride(int32_t size)

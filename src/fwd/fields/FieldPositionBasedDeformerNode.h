@@ -15,6 +15,7 @@
 
 #include "fwd/deformers/BaseObjectDeformerNode.h"
 #include "fwd/fields/FieldPositionMap.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -47,11 +48,11 @@ public:
     static int32_t ClampSizeOverride(int32_t size);
 
     Scenegraph::NodeInput m_sourceField{"Source Field", 1000};
-    Scenegraph::Envelope m_simulationSpeed{"Simulation Speed", 1.0f};
-    Scenegraph::Envelope m_velocityScale{"Velocity Scale", 0.0f};
-    Scenegraph::Envelope m_displacementScale{"Displacement Scale", 0.0f};
-    Scenegraph::Envelope m_velocityDampening{"Velocity Dampening", 0.0f};
-    Scenegraph::Envelope m_brightness{"Brightness", 0.0f};
+    Scenegraph::Envelope m_simulationSpeed;
+    Scenegraph::Envelope m_velocityScale;
+    Scenegraph::Envelope m_displacementScale;
+    Scenegraph::Envelope m_velocityDampening;
+    Scenegraph::Envelope m_brightness;
     FieldPositionMap m_positionMap; // the 2D map and the volume
     // 0: the deformed image's (volume's) own size.
     int32_t m_widthOverride = 0;
@@ -61,6 +62,15 @@ public:
 private:
     // The map's settings for this frame.
     FieldPositionMap::Settings MapSettings(const RenderContext* context) const;
+};
+
+using FieldPositionBasedDeformerParameter = Scenegraph::Parameter<FieldPositionBasedDeformerNode>;
+inline constexpr FieldPositionBasedDeformerParameter kFieldPositionBasedDeformerParameters[] = {
+        {&FieldPositionBasedDeformerNode::m_simulationSpeed, "Simulation Speed", "1"},
+        {&FieldPositionBasedDeformerNode::m_velocityScale, "Velocity Scale"},
+        {&FieldPositionBasedDeformerNode::m_displacementScale, "Displacement Scale"},
+        {&FieldPositionBasedDeformerNode::m_velocityDampening, "Velocity Dampening"},
+        {&FieldPositionBasedDeformerNode::m_brightness, "Brightness"},
 };
 
 } // namespace Tessarine::Fwd

@@ -9,6 +9,7 @@
 #include "fwd/fields/FieldCollisionPass.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/BoundingBoxDrawer.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 
@@ -18,12 +19,14 @@ namespace {
 
 BaseShader* g_primitiveCollisionEffect = nullptr;
 
+[[maybe_unused]] const bool g_fieldPrimitiveCollisionAffectorParametersListed = Scenegraph::ListParameterTable(
+        "FieldPrimitiveCollisionAffectorNode", kFieldPrimitiveCollisionAffectorParameters);
+
 } // namespace
 
 FieldPrimitiveCollisionAffectorNode::FieldPrimitiveCollisionAffectorNode()
 {
-    for (Scenegraph::Envelope* e : {&m_collisionVelocity, &m_radiusOuter, &m_radiusInner})
-        e->SetValue(e->GetDefaultValue());
+    Scenegraph::DeclareParameters(*this, kFieldPrimitiveCollisionAffectorParameters);
 }
 
 FieldPrimitiveCollisionAffectorNode::~FieldPrimitiveCollisionAffectorNode()
@@ -34,8 +37,7 @@ FieldPrimitiveCollisionAffectorNode::~FieldPrimitiveCollisionAffectorNode()
 int32_t FieldPrimitiveCollisionAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_collisionVelocity, &m_radiusOuter, &m_radiusInner}) out.PushBack(e);
-    return base + 3;
+    return base + Scenegraph::ListParameters(out, *this, kFieldPrimitiveCollisionAffectorParameters);
 }
 
 int32_t FieldPrimitiveCollisionAffectorNode::ShapeIn2D(int32_t shape)
@@ -48,13 +50,11 @@ int32_t FieldPrimitiveCollisionAffectorNode::ShapeIn2D(int32_t shape)
 
 BaseShader* FieldPrimitiveCollisionAffectorNode::Prepare(RenderContext* context, const char* technique, int32_t shape)
 {
-    FieldGridPasses::TakeEffect(m_shaderInUse, m_classEffect, g_primitiveCollisionEffect,
-                                "FieldPrimitiveCollisionAffectorShader.fx");
+    FieldGridPasses::TakeEffect(m_shaderInUse, m_classEffect, g_primitiveCollisionEffect, kEffectName);
     BaseShader* effect = FieldCollisionPass::Select(context, m_shaderInUse, technique, m_worldMatrix,
                                                     m_collisionVelocity.GetValue(), m_invertShape);
     if (!effect) return nullptr;
-    effect->SetFloat("RADIUS0", m_radiusOuter.GetValue());
-    effect->SetFloat("RADIUS1", m_radiusInner.GetValue());
+    FeedParameters(effect, *this, kFieldPrimitiveCollisionAffectorParameters);
     effect->SetInt("SHAPETYPE", shape);
     return effect;
 }

@@ -8,7 +8,7 @@
 // writes a new velocity resource and gives the old one back to the cache.
 
 #include "fwd/fields/FieldAffectorNode.h"
-#include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,6 +20,7 @@ class BoundingBoxDrawer;
 
 class FieldPrimitiveCollisionAffectorNode : public FieldAffectorNode {
 public:
+    static constexpr const char* kEffectName = "FieldPrimitiveCollisionAffectorShader.fx";
     enum Shape : int32_t { kCircle = 0, kSphere = 1, kRing = 2, kTorus = 3, kBox = 4, kPlane = 5 };
 
     FieldPrimitiveCollisionAffectorNode();
@@ -37,9 +38,9 @@ public:
     // A 2D field has no sphere, torus or plane: they act as circle, ring and box.
     static int32_t ShapeIn2D(int32_t shape);
 
-    Scenegraph::Envelope m_collisionVelocity{"Collision Velocity", 0.0f};
-    Scenegraph::Envelope m_radiusOuter{"Radius Outer", 0.0f};
-    Scenegraph::Envelope m_radiusInner{"Radius Inner", 0.0f};
+    Scenegraph::Envelope m_collisionVelocity;
+    Scenegraph::Envelope m_radiusOuter;
+    Scenegraph::Envelope m_radiusInner;
     int32_t m_shapeType = kCircle;
     int32_t m_invertShape = 0;
     // The document's "Shader" or null; the class effect is taken when null.
@@ -52,6 +53,15 @@ private:
 
     BaseShader* m_classEffect = nullptr; // one reference on the shared one
     std::unique_ptr<BoundingBoxDrawer> m_outlineDrawer; // made on first use
+};
+
+using FieldPrimitiveCollisionAffectorParameter = Scenegraph::Parameter<FieldPrimitiveCollisionAffectorNode>;
+inline constexpr FieldPrimitiveCollisionAffectorParameter kFieldPrimitiveCollisionAffectorParameters[] = {
+        {&FieldPrimitiveCollisionAffectorNode::m_collisionVelocity, "Collision Velocity"},
+        FieldPrimitiveCollisionAffectorParameter{&FieldPrimitiveCollisionAffectorNode::m_radiusOuter, "Radius Outer"}
+                .Feeds("RADIUS0"),
+        FieldPrimitiveCollisionAffectorParameter{&FieldPrimitiveCollisionAffectorNode::m_radiusInner, "Radius Inner"}
+                .Feeds("RADIUS1"),
 };
 
 } // namespace Tessarine::Fwd

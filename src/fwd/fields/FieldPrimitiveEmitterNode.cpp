@@ -3,6 +3,7 @@
 #include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderParam.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
@@ -14,14 +15,15 @@ namespace {
 
 BaseShader* g_primitiveEmitterEffect = nullptr;
 
+[[maybe_unused]] const bool g_fieldPrimitiveEmitterParametersListed =
+        Scenegraph::ListParameterTable("FieldPrimitiveEmitterNode", kFieldPrimitiveEmitterParameters);
+
 } // namespace
 
 FieldPrimitiveEmitterNode::FieldPrimitiveEmitterNode()
 {
     m_colourRamp.AddAcceptedType(ColourRampNode::kPrime);
-    for (Scenegraph::Envelope* e : {&m_amount, &m_radiusOuter, &m_radiusInner, &m_angle, &m_hardness,
-                                    &m_fanBladeWidth, &m_colourRampAngleScale})
-        e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kFieldPrimitiveEmitterParameters);
     GetDefaultEffect();
 }
 
@@ -47,10 +49,7 @@ int32_t FieldPrimitiveEmitterNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t FieldPrimitiveEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_amount, &m_radiusOuter, &m_radiusInner, &m_angle, &m_hardness,
-                                    &m_fanBladeWidth, &m_colourRampAngleScale})
-        out.PushBack(e);
-    return count + 7;
+    return count + Scenegraph::ListParameters(out, *this, kFieldPrimitiveEmitterParameters);
 }
 
 int32_t FieldPrimitiveEmitterNode::ShapeIn2D(int32_t shape)
@@ -67,13 +66,7 @@ BaseShader* FieldPrimitiveEmitterNode::Prepare(const char* technique, bool twoD,
 {
     BaseShader* effect = BeginEmit(m_shaderInUse, GetDefaultEffect(), technique);
     if (!effect) return nullptr;
-    effect->SetFloat("AMOUNT", m_amount.GetValue());
-    effect->SetFloat("RADIUS0", m_radiusOuter.GetValue());
-    effect->SetFloat("RADIUS1", m_radiusInner.GetValue());
-    effect->SetFloat("HARDNESS", m_hardness.GetValue() * 20.0f);
-    effect->SetFloat("ANGLE0", m_angle.GetValue());
-    effect->SetFloat("FANBLADEWIDTH", m_fanBladeWidth.GetValue());
-    effect->SetFloat("COLOURRAMPANGLESCALE", m_colourRampAngleScale.GetValue());
+    FeedParameters(effect, *this, kFieldPrimitiveEmitterParameters);
     effect->SetInt("SHAPETYPE", twoD ? ShapeIn2D(m_shapeType) : m_shapeType);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("PRIMITIVECOLOUR")) p->SetFloat4(m_colour);
     SetColourRamp(effect, m_colourRamp);

@@ -7,7 +7,7 @@
 // draw as disc, ring and box.
 
 #include "fwd/fields/FieldEmitterNode.h"
-#include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 namespace Tessarine::Fwd {
@@ -35,13 +35,13 @@ public:
 
     Scenegraph::NodeInput m_colourRamp{"Colour Ramp", Scenegraph::NodeInput::kMaxLinks};
     float m_colour[4] = {1, 1, 1, 1};
-    Scenegraph::Envelope m_amount{"Amount", 1.0f};
-    Scenegraph::Envelope m_radiusOuter{"Radius Outer", 0.5f};
-    Scenegraph::Envelope m_radiusInner{"Radius Inner", 0.2f};
-    Scenegraph::Envelope m_angle{"Angle", 5.0f};
-    Scenegraph::Envelope m_hardness{"Hardness", 1.0f};
-    Scenegraph::Envelope m_fanBladeWidth{"Fan Blade Width", 0.5f};
-    Scenegraph::Envelope m_colourRampAngleScale{"Colour Ramp Angle Scale", 1.0f};
+    Scenegraph::Envelope m_amount;
+    Scenegraph::Envelope m_radiusOuter;
+    Scenegraph::Envelope m_radiusInner;
+    Scenegraph::Envelope m_angle;
+    Scenegraph::Envelope m_hardness;
+    Scenegraph::Envelope m_fanBladeWidth;
+    Scenegraph::Envelope m_colourRampAngleScale;
     int32_t m_shapeType = kCircle;
     int32_t m_blendMode = 1;
     // The document's replacement effect, or null; never released here.
@@ -53,6 +53,27 @@ private:
     BaseShader* Prepare(const char* technique, bool twoD, bool levelSet);
 
     BaseShader* m_defaultEffect = nullptr; // one reference on the class effect
+};
+
+// The passes take the hardness twenty times over.
+inline float FieldPrimitiveHardness(float hardness) { return hardness * 20.0f; }
+
+using FieldPrimitiveEmitterParameter = Scenegraph::Parameter<FieldPrimitiveEmitterNode>;
+inline constexpr FieldPrimitiveEmitterParameter kFieldPrimitiveEmitterParameters[] = {
+        FieldPrimitiveEmitterParameter{&FieldPrimitiveEmitterNode::m_amount, "Amount", "1"}.Feeds("AMOUNT"),
+        FieldPrimitiveEmitterParameter{&FieldPrimitiveEmitterNode::m_radiusOuter, "Radius Outer", "0.5"}.Feeds(
+                "RADIUS0"),
+        FieldPrimitiveEmitterParameter{&FieldPrimitiveEmitterNode::m_radiusInner, "Radius Inner", "0.2"}.Feeds(
+                "RADIUS1"),
+        FieldPrimitiveEmitterParameter{&FieldPrimitiveEmitterNode::m_angle, "Angle", "5"}.Feeds("ANGLE0"),
+        FieldPrimitiveEmitterParameter{&FieldPrimitiveEmitterNode::m_hardness, "Hardness", "1"}
+                .Feeds("HARDNESS")
+                .Shaped(&FieldPrimitiveHardness),
+        FieldPrimitiveEmitterParameter{&FieldPrimitiveEmitterNode::m_fanBladeWidth, "Fan Blade Width", "0.5"}.Feeds(
+                "FANBLADEWIDTH"),
+        FieldPrimitiveEmitterParameter{&FieldPrimitiveEmitterNode::m_colourRampAngleScale, "Colour Ramp Angle Scale",
+                                       "1"}
+                .Feeds("COLOURRAMPANGLESCALE"),
 };
 
 } // namespace Tessarine::Fwd

@@ -33,6 +33,9 @@ void SetShadingTexture(BaseShader* effect, const char* semantic, D3D11::Texture*
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetTexture(texture);
 }
 
+[[maybe_unused]] const bool g_fieldRenderAsShadingParametersListed =
+        Scenegraph::ListParameterTable("FieldRenderAsShadingNode", kFieldRenderAsShadingParameters);
+
 } // namespace
 
 void FieldRenderAsShadingRenderJob::Execute(RenderContext* context, RenderManager* manager)
@@ -45,8 +48,7 @@ FieldRenderAsShadingNode::FieldRenderAsShadingNode()
 {
     m_fieldSource.AddAcceptedType(FieldNode::kPrime);
     m_affectedObjects.AddAcceptedType(Scenegraph::Node::kPrime);
-    for (Scenegraph::Envelope* e : {&m_blendAmount, &m_brightness, &m_visible, &m_sortBias, &m_velocityAlphaScale})
-        e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kFieldRenderAsShadingParameters);
 }
 
 FieldRenderAsShadingNode::~FieldRenderAsShadingNode()
@@ -67,9 +69,7 @@ int32_t FieldRenderAsShadingNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t FieldRenderAsShadingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = FieldBaseRenderNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_blendAmount, &m_brightness, &m_visible, &m_sortBias, &m_velocityAlphaScale})
-        out.PushBack(e);
-    return base + 5;
+    return base + Scenegraph::ListParameters(out, *this, kFieldRenderAsShadingParameters);
 }
 
 BaseShader* FieldRenderAsShadingNode::Effect()

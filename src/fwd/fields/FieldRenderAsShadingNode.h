@@ -11,7 +11,7 @@
 #include "fwd/fields/FieldBaseRenderNode.h"
 #include "fwd/postfx/AffectingObjectMask.h"
 #include "fwd/render/RenderJob.h"
-#include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include "core/system/Ref.h"
@@ -77,12 +77,12 @@ public:
 
     Scenegraph::NodeInput m_affectedObjects{"Affected Object Nodes", 1000};
     Scenegraph::NodeInput m_fieldSource{"Field Source", 1};
-    Scenegraph::Envelope m_blendAmount{"Blend Amount", 1.0f};
-    Scenegraph::Envelope m_brightness{"Brightness", 1.0f};
-    Scenegraph::Envelope m_visible{"Visible", 1.0f};
+    Scenegraph::Envelope m_blendAmount;
+    Scenegraph::Envelope m_brightness;
+    Scenegraph::Envelope m_visible;
     // Stored and animated; the shading does not read it.
-    Scenegraph::Envelope m_sortBias{"Sort Bias", 1.0f};
-    Scenegraph::Envelope m_velocityAlphaScale{"Velocity Alpha Scale", 1.0f};
+    Scenegraph::Envelope m_sortBias;
+    Scenegraph::Envelope m_velocityAlphaScale;
     int32_t m_blendMode = 1;
     int32_t m_velocityToAlpha = 0;
     int32_t m_useFieldAlphas = 0;
@@ -102,6 +102,15 @@ private:
     BaseGeometry* m_quad = nullptr;      // one reference on the shared quad
     Core::Ref<FieldRenderAsShadingRenderJob> m_job;
     std::unique_ptr<BoundingBoxDrawer> m_boundsDrawer;
+};
+
+using FieldRenderAsShadingParameter = Scenegraph::Parameter<FieldRenderAsShadingNode>;
+inline constexpr FieldRenderAsShadingParameter kFieldRenderAsShadingParameters[] = {
+        {&FieldRenderAsShadingNode::m_blendAmount, "Blend Amount", "1"},
+        {&FieldRenderAsShadingNode::m_brightness, "Brightness", "1"},
+        {&FieldRenderAsShadingNode::m_visible, "Visible", "1"},
+        {&FieldRenderAsShadingNode::m_sortBias, "Sort Bias", "1"},
+        {&FieldRenderAsShadingNode::m_velocityAlphaScale, "Velocity Alpha Scale", "1"},
 };
 
 } // namespace Tessarine::Fwd

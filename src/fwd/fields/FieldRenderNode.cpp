@@ -12,6 +12,7 @@
 #include "fwd/geometry/PrimitiveGeometry.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EffectRenderElement.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/MultiViewDraw.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
@@ -36,14 +37,15 @@ bool DrawFieldElement(void* user, EffectRenderElement* element, RenderContext* c
     return false;
 }
 
+[[maybe_unused]] const bool g_fieldRenderParametersListed =
+        Scenegraph::ListParameterTable("FieldRenderNode", kFieldRenderParameters);
+
 } // namespace
 
 FieldRenderNode::FieldRenderNode()
 {
     m_fieldSource.AddAcceptedType(FieldNode::kPrime);
-    for (Scenegraph::Envelope* e :
-         {&m_alpha, &m_brightness, &m_visible, &m_sortBias, &m_velocityAlphaScale, &m_alphaHeightScale})
-        e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kFieldRenderParameters);
     m_fieldMatrix.SetIdentity();
     m_sliceGeometry = new BaseGeometry();
     if (D3D11::RenderDevice::GetInstance()) {
@@ -71,10 +73,7 @@ int32_t FieldRenderNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t FieldRenderNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e :
-         {&m_alpha, &m_brightness, &m_visible, &m_sortBias, &m_velocityAlphaScale, &m_alphaHeightScale})
-        out.PushBack(e);
-    return count + 6;
+    return count + Scenegraph::ListParameters(out, *this, kFieldRenderParameters);
 }
 
 void FieldRenderNode::SetField2D(RenderContext* context, RenderManager*, D3D11::Texture* colour,
@@ -167,8 +166,7 @@ bool FieldRenderNode::DrawField(EffectRenderElement*, RenderContext* context, Re
     context->m_world = m_worldMatrix * m_fieldMatrix;
     context->UpdateWorldMatrices();
     effect->SetInt("VELOCITYTOALPHA", m_velocityToAlpha);
-    effect->SetFloat("VELOCITYALPHASCALE", m_velocityAlphaScale.GetValue());
-    effect->SetFloat("ALPHAHEIGHTSCALE", m_alphaHeightScale.GetValue());
+    FeedParameters(effect, *this, kFieldRenderParameters);
     effect->SetTexture("COLOUR2DTEXTURE", m_colourTexture);
     effect->SetTexture("VELOCITY2DTEXTURE", m_velocityTexture);
     for (const char* semantic : {"COLOUR3DTEXTURE", "DENSITY3DTEXTURE"})

@@ -12,7 +12,7 @@
 // target before the draw (the buffer itself stays attached meanwhile).
 
 #include "fwd/fields/FieldBaseRenderNode.h"
-#include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
@@ -53,12 +53,12 @@ public:
     const char* ChooseTechnique() const;
 
     Scenegraph::NodeInput m_fieldSource{"Field Source", 1};
-    Scenegraph::Envelope m_alpha{"Alpha", 1.0f};
-    Scenegraph::Envelope m_brightness{"Brightness", 1.0f};
-    Scenegraph::Envelope m_visible{"Visible", 1.0f};
-    Scenegraph::Envelope m_sortBias{"Sort Bias", 0.0f};
-    Scenegraph::Envelope m_velocityAlphaScale{"Velocity Alpha Scale", 1.0f};
-    Scenegraph::Envelope m_alphaHeightScale{"Alpha Height Scale", 1.0f};
+    Scenegraph::Envelope m_alpha;
+    Scenegraph::Envelope m_brightness;
+    Scenegraph::Envelope m_visible;
+    Scenegraph::Envelope m_sortBias;
+    Scenegraph::Envelope m_velocityAlphaScale;
+    Scenegraph::Envelope m_alphaHeightScale;
     int32_t m_blendMode = 1;
     int32_t m_velocityToAlpha = 0;
     int32_t m_volumetric = 0;
@@ -84,6 +84,17 @@ private:
     BaseGeometry* m_boxGeometry = nullptr; // one reference on the shared box
     BaseGeometry* m_sliceGeometry = nullptr; // own, vertices from the index
     int32_t m_slicesDrawn = 0;
+};
+
+using FieldRenderParameter = Scenegraph::Parameter<FieldRenderNode>;
+inline constexpr FieldRenderParameter kFieldRenderParameters[] = {
+        {&FieldRenderNode::m_alpha, "Alpha", "1"},
+        {&FieldRenderNode::m_brightness, "Brightness", "1"},
+        {&FieldRenderNode::m_visible, "Visible", "1"},
+        {&FieldRenderNode::m_sortBias, "Sort Bias"},
+        FieldRenderParameter{&FieldRenderNode::m_velocityAlphaScale, "Velocity Alpha Scale", "1"}.Feeds(
+                "VELOCITYALPHASCALE"),
+        FieldRenderParameter{&FieldRenderNode::m_alphaHeightScale, "Alpha Height Scale", "1"}.Feeds("ALPHAHEIGHTSCALE"),
 };
 
 } // namespace Tessarine::Fwd

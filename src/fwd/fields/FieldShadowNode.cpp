@@ -48,6 +48,9 @@ void SetShadowBuffer(BaseShader* effect, const char* semantic, D3D11::Structured
 
 uint32_t Groups(uint32_t cells, uint32_t perGroup) { return (cells + perGroup - 1) / perGroup; }
 
+[[maybe_unused]] const bool g_fieldShadowParametersListed =
+        Scenegraph::ListParameterTable("FieldShadowNode", kFieldShadowParameters);
+
 } // namespace
 
 void FieldShadowApplyJob::EvaluateLayer(RenderContext* context, RenderManager* manager, RenderLayer* layer)
@@ -57,9 +60,7 @@ void FieldShadowApplyJob::EvaluateLayer(RenderContext* context, RenderManager* m
 
 FieldShadowNode::FieldShadowNode() : m_applyJob(new FieldShadowApplyJob(this))
 {
-    for (Scenegraph::Envelope* e : {&m_blendAmount, &m_shadowDensity, &m_scatterAmount, &m_temperatureFadePower,
-                                    &m_temperatureIntensity})
-        e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kFieldShadowParameters);
 }
 
 FieldShadowNode::~FieldShadowNode()
@@ -84,10 +85,7 @@ int32_t FieldShadowNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t FieldShadowNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = FieldAffectorNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_blendAmount, &m_shadowDensity, &m_scatterAmount, &m_temperatureFadePower,
-                                    &m_temperatureIntensity})
-        out.PushBack(e);
-    return base + 5;
+    return base + Scenegraph::ListParameters(out, *this, kFieldShadowParameters);
 }
 
 float FieldShadowNode::ScatterFactor(float scatterAmount)

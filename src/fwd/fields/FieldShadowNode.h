@@ -11,7 +11,7 @@
 #include "fwd/fields/FieldAffectorNode.h"
 #include "fwd/images/ImageNodeInput.h"
 #include "fwd/render/RenderJob.h"
-#include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
@@ -71,11 +71,11 @@ public:
     FieldShadowApplyJob* GetApplyJob() const { return m_applyJob.Get(); }
 
     ImageNodeInput m_projectionImage{"Projection Image", Scenegraph::NodeInput::kMaxLinks};
-    Scenegraph::Envelope m_blendAmount{"Blend Amount", 1.0f};
-    Scenegraph::Envelope m_shadowDensity{"Shadow Density", 1.0f};
-    Scenegraph::Envelope m_scatterAmount{"Scatter Amount", 0.2f};
-    Scenegraph::Envelope m_temperatureFadePower{"Temperature Fade Power", 2.0f};
-    Scenegraph::Envelope m_temperatureIntensity{"Temperature Intensity", 1.0f};
+    Scenegraph::Envelope m_blendAmount;
+    Scenegraph::Envelope m_shadowDensity;
+    Scenegraph::Envelope m_scatterAmount;
+    Scenegraph::Envelope m_temperatureFadePower;
+    Scenegraph::Envelope m_temperatureIntensity;
     float m_tintColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     float m_temperatureColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     int32_t m_blendMode = kReplace;
@@ -94,6 +94,15 @@ private:
     Core::Ref<FieldShadowApplyJob> m_applyJob;
     Core::Ref<D3D11::GenerateDrawCall> m_drawCalls;
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_dispatchArguments;
+};
+
+using FieldShadowParameter = Scenegraph::Parameter<FieldShadowNode>;
+inline constexpr FieldShadowParameter kFieldShadowParameters[] = {
+        {&FieldShadowNode::m_blendAmount, "Blend Amount", "1"},
+        {&FieldShadowNode::m_shadowDensity, "Shadow Density", "1"},
+        {&FieldShadowNode::m_scatterAmount, "Scatter Amount", "0.2"},
+        {&FieldShadowNode::m_temperatureFadePower, "Temperature Fade Power", "2"},
+        {&FieldShadowNode::m_temperatureIntensity, "Temperature Intensity", "1"},
 };
 
 } // namespace Tessarine::Fwd

@@ -7,6 +7,7 @@
 #include "fwd/fields/FluidPassSupport.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderContextWorldScope.h"
@@ -24,9 +25,12 @@ void FieldSineSetMatrix(BaseShader* effect, const char* semantic, const Core::Ma
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetMatrix(matrix);
 }
 
+[[maybe_unused]] const bool g_fieldSineDeformerParametersListed =
+        Scenegraph::ListParameterTable("FieldSineDeformerNode", kFieldSineDeformerParameters);
+
 } // namespace
 
-FieldSineDeformerNode::FieldSineDeformerNode() = default;
+FieldSineDeformerNode::FieldSineDeformerNode() { Scenegraph::NameParameters(*this, kFieldSineDeformerParameters); }
 
 FieldSineDeformerNode::~FieldSineDeformerNode()
 {
@@ -50,11 +54,7 @@ int32_t FieldSineDeformerNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t FieldSineDeformerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = FieldAffectorNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_displacementAmount, &m_noiseAmount, &m_falloffInnerRange, &m_falloffRange,
-                                    &m_maxDisplacement, &m_animationRate, &m_sineScaleMajorAxis,
-                                    &m_sineScaleMinorAxis})
-        out.PushBack(e);
-    return base + 8;
+    return base + Scenegraph::ListParameters(out, *this, kFieldSineDeformerParameters);
 }
 
 BaseShader* FieldSineDeformerNode::Effect()
@@ -84,18 +84,12 @@ void FieldSineDeformerNode::SetShaderVariables(RenderContext* context, BaseShade
     const Core::Matrix44 inverseWorld = Core::MatrixInverse(nullptr, m_worldMatrix);
     effect->SetInt("WORLDSPACEDEFORMER", 0);
     effect->SetInt("DISPLACEMENTDIRECTIONMODE", m_displacementDirectionMode);
-    effect->SetFloat("DISPLACEMENTAMOUNT", m_displacementAmount.GetValue());
-    effect->SetFloat("NOISEAMOUNT", m_noiseAmount.GetValue());
-    effect->SetFloat("MAXDISPLACEMENT", m_maxDisplacement.GetValue());
-    effect->SetFloat("ANIMATIONRATE", m_animationRate.GetValue());
+    FeedParameters(effect, *this, kFieldSineDeformerParameters);
     effect->SetFloat("ANIMATIONTIME", m_animationTime);
     FieldSineSetMatrix(effect, "DISPLACEMENTDIRECTIONTRANSFORM", inverseWorld);
-    effect->SetFloat("SINESCALEMAJORAXIS", m_sineScaleMajorAxis.GetValue());
-    effect->SetFloat("SINESCALEMINORAXIS", m_sineScaleMinorAxis.GetValue());
     FieldSineSetMatrix(effect, "FALLOFFTRANSFORM",
                        m_parentMatrix * Core::MatrixInverse(nullptr, GetFalloffMatrix(context)));
     effect->SetInt("FALLOFFENABLED", 1);
-    effect->SetFloat("FALLOFFINNERRANGE", m_falloffInnerRange.GetValue());
     const float range = GetEffectiveFalloffRange();
     effect->SetFloat("FALLOFFOUTERRANGE", range);
     effect->SetFloat("FALLOFFRANGE", range);

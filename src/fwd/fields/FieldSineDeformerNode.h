@@ -10,7 +10,7 @@
 // class keeps its own shared instance. Render thread only.
 
 #include "fwd/fields/FieldAffectorNode.h"
-#include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
@@ -59,14 +59,14 @@ public:
     // The document's "Shader" effect, else the class's (made on first use).
     BaseShader* Effect();
 
-    Scenegraph::Envelope m_displacementAmount{"Displacement Amount", 0.0f};
-    Scenegraph::Envelope m_noiseAmount{"Noise Amount", 0.0f}; // kept for the document; no pass reads it
-    Scenegraph::Envelope m_falloffInnerRange{"Falloff Inner Range", 0.0f};
-    Scenegraph::Envelope m_falloffRange{"Falloff Range", 0.0f};
-    Scenegraph::Envelope m_maxDisplacement{"Max Displacement", 10.0f};
-    Scenegraph::Envelope m_animationRate{"Animation Rate", 0.0f};
-    Scenegraph::Envelope m_sineScaleMajorAxis{"Sine Scale Major Axis", 1.0f};
-    Scenegraph::Envelope m_sineScaleMinorAxis{"Sine Scale Minor Axis", 1.0f};
+    Scenegraph::Envelope m_displacementAmount;
+    Scenegraph::Envelope m_noiseAmount; // kept for the document; no pass reads it
+    Scenegraph::Envelope m_falloffInnerRange;
+    Scenegraph::Envelope m_falloffRange;
+    Scenegraph::Envelope m_maxDisplacement;
+    Scenegraph::Envelope m_animationRate;
+    Scenegraph::Envelope m_sineScaleMajorAxis;
+    Scenegraph::Envelope m_sineScaleMinorAxis;
     Scenegraph::NodeInput m_falloffNode{"Falloff Node", 1};
     // 1 spherical, 2 planar (the node's Y axis), other values along +Z.
     int32_t m_displacementDirectionMode = 2;
@@ -76,6 +76,23 @@ public:
 
 private:
     BaseShader* m_classShader = nullptr; // one reference on the shared effect
+};
+
+using FieldSineDeformerParameter = Scenegraph::Parameter<FieldSineDeformerNode>;
+inline constexpr FieldSineDeformerParameter kFieldSineDeformerParameters[] = {
+        FieldSineDeformerParameter{&FieldSineDeformerNode::m_displacementAmount, "Displacement Amount"}.Feeds(
+                "DISPLACEMENTAMOUNT"),
+        FieldSineDeformerParameter{&FieldSineDeformerNode::m_noiseAmount, "Noise Amount"}.Feeds("NOISEAMOUNT"),
+        FieldSineDeformerParameter{&FieldSineDeformerNode::m_falloffInnerRange, "Falloff Inner Range"}.Feeds(
+                "FALLOFFINNERRANGE"),
+        {&FieldSineDeformerNode::m_falloffRange, "Falloff Range"},
+        FieldSineDeformerParameter{&FieldSineDeformerNode::m_maxDisplacement, "Max Displacement", "10"}.Feeds(
+                "MAXDISPLACEMENT"),
+        FieldSineDeformerParameter{&FieldSineDeformerNode::m_animationRate, "Animation Rate"}.Feeds("ANIMATIONRATE"),
+        FieldSineDeformerParameter{&FieldSineDeformerNode::m_sineScaleMajorAxis, "Sine Scale Major Axis", "1"}.Feeds(
+                "SINESCALEMAJORAXIS"),
+        FieldSineDeformerParameter{&FieldSineDeformerNode::m_sineScaleMinorAxis, "Sine Scale Minor Axis", "1"}.Feeds(
+                "SINESCALEMINORAXIS"),
 };
 
 } // namespace Tessarine::Fwd

@@ -50,9 +50,12 @@ bool UpsampleDrawInto(BaseShader* effect, BaseGeometry* quad, RenderContext* con
     return drawn;
 }
 
+[[maybe_unused]] const bool g_fieldUpsampleParametersListed =
+        Scenegraph::ListParameterTable("FieldUpsampleNode", kFieldUpsampleParameters);
+
 } // namespace
 
-FieldUpsampleNode::FieldUpsampleNode() = default;
+FieldUpsampleNode::FieldUpsampleNode() { Scenegraph::NameParameters(*this, kFieldUpsampleParameters); }
 
 FieldUpsampleNode::~FieldUpsampleNode()
 {
@@ -71,8 +74,7 @@ void FieldUpsampleNode::ReleaseFrameResources()
 int32_t FieldUpsampleNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = FieldAffectorNode::GetEnvelopes(out);
-    out.PushBack(&m_turbulenceAmount);
-    return base + 1;
+    return base + Scenegraph::ListParameters(out, *this, kFieldUpsampleParameters);
 }
 
 bool FieldUpsampleNode::FitsDoubled2D(uint32_t width, uint32_t height)

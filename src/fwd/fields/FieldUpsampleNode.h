@@ -11,7 +11,7 @@
 // thread only.
 
 #include "fwd/fields/FieldAffectorNode.h"
-#include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -40,7 +40,7 @@ public:
     static bool FitsDoubled2D(uint32_t width, uint32_t height);
     static bool FitsDoubled3D(uint32_t width, uint32_t height, uint32_t depth);
 
-    Scenegraph::Envelope m_turbulenceAmount{"Turbulence Amount", 0.1f};
+    Scenegraph::Envelope m_turbulenceAmount;
     int32_t m_upsampleFactor = 2;
     D3D11::RenderTarget* m_offsetTarget2D = nullptr;  // borrowed, two-channel half float
     D3D11::VolumeTexture* m_offsetVolume = nullptr;   // borrowed, four-channel half float
@@ -51,6 +51,11 @@ private:
 
     BaseShader* m_classShader = nullptr; // one reference on the shared effect
     bool m_warnedTooLarge = false;
+};
+
+using FieldUpsampleParameter = Scenegraph::Parameter<FieldUpsampleNode>;
+inline constexpr FieldUpsampleParameter kFieldUpsampleParameters[] = {
+        {&FieldUpsampleNode::m_turbulenceAmount, "Turbulence Amount", "0.1"},
 };
 
 } // namespace Tessarine::Fwd

@@ -7,6 +7,7 @@
 #include "core/math/Colour.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/BoundingBoxDrawer.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 
@@ -17,7 +18,9 @@ namespace Tessarine::Fwd {
 namespace {
 
 BaseShader* g_velocityAffectorEffect = nullptr;
-constexpr float kVelocityDegreesToRadians = 0.017453292519943295f;
+
+[[maybe_unused]] const bool g_fieldVelocityAffectorParametersListed =
+        Scenegraph::ListParameterTable("FieldVelocityAffectorNode", kFieldVelocityAffectorParameters);
 
 } // namespace
 
@@ -25,8 +28,7 @@ FieldVelocityAffectorNode::FieldVelocityAffectorNode()
 {
     m_velocityNode.AddAcceptedType(Scenegraph::Node::kTypeId);
     // The defaults hold until the node's first evaluation.
-    for (Scenegraph::Envelope* e : {&m_velocityAmount, &m_spreadAngle, &m_innerRadius, &m_radius, &m_randomness})
-        e->SetValue(e->GetDefaultValue());
+    Scenegraph::DeclareParameters(*this, kFieldVelocityAffectorParameters);
 }
 
 FieldVelocityAffectorNode::~FieldVelocityAffectorNode()
@@ -37,9 +39,7 @@ FieldVelocityAffectorNode::~FieldVelocityAffectorNode()
 int32_t FieldVelocityAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_velocityAmount, &m_spreadAngle, &m_radius, &m_innerRadius, &m_randomness})
-        out.PushBack(e);
-    return base + 5;
+    return base + Scenegraph::ListParameters(out, *this, kFieldVelocityAffectorParameters);
 }
 
 int32_t FieldVelocityAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -50,8 +50,7 @@ int32_t FieldVelocityAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 
 BaseShader* FieldVelocityAffectorNode::TakeEffect()
 {
-    return FieldGridPasses::TakeEffect(m_shaderInUse, m_classEffect, g_velocityAffectorEffect,
-                                       "FieldVelocityAffectorShader.fx");
+    return FieldGridPasses::TakeEffect(m_shaderInUse, m_classEffect, g_velocityAffectorEffect, kEffectName);
 }
 
 void FieldVelocityAffectorNode::GetRadii(float& inner, float& outer) const
@@ -69,9 +68,7 @@ void FieldVelocityAffectorNode::SetShaderParameters(RenderContext* context, Base
     GetRadii(inner, outer);
     effect->SetFloat("AFFECTORRADIUS", outer);
     effect->SetFloat("AFFECTORINNERRADIUS", inner);
-    effect->SetFloat("VELOCITYSPREAD", m_spreadAngle.GetValue() * kVelocityDegreesToRadians);
-    effect->SetFloat("VELOCITYSCALE", m_velocityAmount.GetValue());
-    effect->SetFloat("RANDOMNESS", m_randomness.GetValue());
+    FeedParameters(effect, *this, kFieldVelocityAffectorParameters);
     effect->SetFloat("TIMEDELTA", context->m_deltaTime);
     effect->SetInt("VELOCITYMODE", m_velocityMode);
     effect->SetInt("AFFECTORFALLOFFSHAPE", m_falloffShape);

@@ -9,7 +9,7 @@
 // factor. A level-set root gets a variant that acts only near the surface.
 
 #include "fwd/fields/FieldAffectorNode.h"
-#include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
@@ -22,6 +22,7 @@ class BoundingBoxDrawer;
 
 class FieldVelocityAffectorNode : public FieldAffectorNode {
 public:
+    static constexpr const char* kEffectName = "FieldVelocityAffectorShader.fx";
     enum Mode : int32_t { kDirectional = 0, kRepel = 1, kAttract = 2 };
     enum FalloffShape : int32_t { kPoint = 0, kLine = 1, kPlane = 2 };
 
@@ -48,11 +49,11 @@ public:
     void SetShaderParameters(RenderContext* context, BaseShader* effect);
 
     Scenegraph::NodeInput m_velocityNode{"Velocity Node", 1};
-    Scenegraph::Envelope m_velocityAmount{"Velocity Amount", 1.0f};
-    Scenegraph::Envelope m_spreadAngle{"Spread Angle", 1.0f};
-    Scenegraph::Envelope m_innerRadius{"Inner Radius", 0.0f};
-    Scenegraph::Envelope m_radius{"Radius", 0.0f};
-    Scenegraph::Envelope m_randomness{"Randomness", 0.0f};
+    Scenegraph::Envelope m_velocityAmount;
+    Scenegraph::Envelope m_spreadAngle;
+    Scenegraph::Envelope m_innerRadius;
+    Scenegraph::Envelope m_radius;
+    Scenegraph::Envelope m_randomness;
     int32_t m_velocityMode = kDirectional;
     int32_t m_falloffShape = kPoint;
     // The document's "Shader" or null; the class effect is taken when null.
@@ -63,6 +64,21 @@ private:
 
     BaseShader* m_classEffect = nullptr; // one reference on the shared one
     std::unique_ptr<BoundingBoxDrawer> m_markerDrawer; // made on first use
+};
+
+// The passes take the spread in radians.
+inline float FieldVelocitySpreadRadians(float degrees) { return degrees * 0.017453292519943295f; }
+
+using FieldVelocityAffectorParameter = Scenegraph::Parameter<FieldVelocityAffectorNode>;
+inline constexpr FieldVelocityAffectorParameter kFieldVelocityAffectorParameters[] = {
+        FieldVelocityAffectorParameter{&FieldVelocityAffectorNode::m_velocityAmount, "Velocity Amount", "1.0"}.Feeds(
+                "VELOCITYSCALE"),
+        FieldVelocityAffectorParameter{&FieldVelocityAffectorNode::m_spreadAngle, "Spread Angle", "1"}
+                .Feeds("VELOCITYSPREAD")
+                .Shaped(&FieldVelocitySpreadRadians),
+        {&FieldVelocityAffectorNode::m_radius, "Radius"},
+        {&FieldVelocityAffectorNode::m_innerRadius, "Inner Radius"},
+        FieldVelocityAffectorParameter{&FieldVelocityAffectorNode::m_randomness, "Randomness"}.Feeds("RANDOMNESS"),
 };
 
 } // namespace Tessarine::Fwd

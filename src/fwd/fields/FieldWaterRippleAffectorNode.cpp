@@ -27,10 +27,14 @@ D3D11::Texture* RippleTargetTexture(D3D11::RenderTarget* target)
     return target ? target->GetTexture() : nullptr;
 }
 
+[[maybe_unused]] const bool g_fieldWaterRippleAffectorParametersListed =
+        Scenegraph::ListParameterTable("FieldWaterRippleAffectorNode", kFieldWaterRippleAffectorParameters);
+
 } // namespace
 
 FieldWaterRippleAffectorNode::FieldWaterRippleAffectorNode()
 {
+    Scenegraph::NameParameters(*this, kFieldWaterRippleAffectorParameters);
     for (Scenegraph::NodeInput* input : {&m_forceInputField, &m_collisionImage})
         for (uint32_t kind : {VideoProcessingBaseNode::kTypeId, FieldNode::kTypeId, RenderToTextureNode::kTypeId,
                               ImagePlaneNode::kTypeId})
@@ -55,10 +59,7 @@ int32_t FieldWaterRippleAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& o
 int32_t FieldWaterRippleAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = BaseObjectDeformerNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e :
-         {&m_simulationSpeed, &m_speed, &m_length, &m_displacementScale, &m_velocityDampening, &m_brightness})
-        out.PushBack(e);
-    return base + 6;
+    return base + Scenegraph::ListParameters(out, *this, kFieldWaterRippleAffectorParameters);
 }
 
 float FieldWaterRippleAffectorNode::DropAmount(float time, uint32_t linkIndex)

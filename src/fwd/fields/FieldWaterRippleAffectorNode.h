@@ -15,6 +15,7 @@
 
 #include "fwd/deformers/BaseObjectDeformerNode.h"
 #include "fwd/fields/WaterGPUHeightfieldSolver.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -51,12 +52,12 @@ public:
 
     Scenegraph::NodeInput m_forceInputField{"Force Input Field", 1};
     Scenegraph::NodeInput m_collisionImage{"Collision Image", 1000};
-    Scenegraph::Envelope m_simulationSpeed{"Simulation Speed", 1.0f};
-    Scenegraph::Envelope m_length{"Length", 0.0f};
-    Scenegraph::Envelope m_speed{"Speed", 0.0f};
-    Scenegraph::Envelope m_velocityDampening{"Velocity Dampening", 0.0f};
-    Scenegraph::Envelope m_displacementScale{"Displacement Scale", 0.0f};
-    Scenegraph::Envelope m_brightness{"Brightness", 0.0f};
+    Scenegraph::Envelope m_simulationSpeed;
+    Scenegraph::Envelope m_length;
+    Scenegraph::Envelope m_speed;
+    Scenegraph::Envelope m_velocityDampening;
+    Scenegraph::Envelope m_displacementScale;
+    Scenegraph::Envelope m_brightness;
     // For a linked field root: non-zero its colour output copy, 0 its velocity.
     int32_t m_fieldChannel = 1;
     // 0: the image's width or height.
@@ -70,6 +71,16 @@ private:
     D3D11::Texture* FindCollision(RenderContext* context, Core::Matrix44& transform) const;
 
     WaterGPUHeightfieldSolver m_solver;
+};
+
+using FieldWaterRippleAffectorParameter = Scenegraph::Parameter<FieldWaterRippleAffectorNode>;
+inline constexpr FieldWaterRippleAffectorParameter kFieldWaterRippleAffectorParameters[] = {
+        {&FieldWaterRippleAffectorNode::m_simulationSpeed, "Simulation Speed", "1"},
+        {&FieldWaterRippleAffectorNode::m_speed, "Speed"},
+        {&FieldWaterRippleAffectorNode::m_length, "Length"},
+        {&FieldWaterRippleAffectorNode::m_displacementScale, "Displacement Scale"},
+        {&FieldWaterRippleAffectorNode::m_velocityDampening, "Velocity Dampening"},
+        {&FieldWaterRippleAffectorNode::m_brightness, "Brightness"},
 };
 
 } // namespace Tessarine::Fwd

@@ -45,10 +45,14 @@ bool Fluid2DSameSize(D3D11::Texture* texture, uint32_t width, uint32_t height)
     return texture && texture->GetWidth() == width && texture->GetHeight() == height;
 }
 
+[[maybe_unused]] const bool g_fluid2DParametersListed =
+        Scenegraph::ListParameterTable("Fluid2DNode", kFluid2DParameters);
+
 } // namespace
 
 Fluid2DNode::Fluid2DNode() : m_planeGeometry(CreatePlaneGeometry(1, 1, 1.0f, kPlaneXZ, 1.0f))
 {
+    Scenegraph::NameParameters(*this, kFluid2DParameters);
     m_solver.m_width = kGridSize;
     m_solver.m_height = kGridSize;
     m_solver.m_vorticityConfinementScale = 5.0f;
@@ -120,8 +124,7 @@ int32_t Fluid2DNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t Fluid2DNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_simulationSpeed, &m_velocityScale, &m_randomVelocityScale}) out.PushBack(e);
-    return base + 3;
+    return base + Scenegraph::ListParameters(out, *this, kFluid2DParameters);
 }
 
 void Fluid2DNode::ReleaseFrameResources()

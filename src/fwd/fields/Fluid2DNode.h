@@ -9,7 +9,7 @@
 
 #include "core/system/Ref.h"
 #include "fwd/fields/Fluid2DSolver.h"
-#include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
 
@@ -85,9 +85,9 @@ public:
     D3D11::Texture* GetDyeSource() const { return m_dyeSource.Get(); }
 
     Scenegraph::NodeInput m_colourRamp{"Colour Ramp", 1000};
-    Scenegraph::Envelope m_simulationSpeed{"Simulation Speed", 1.0f};
-    Scenegraph::Envelope m_velocityScale{"Velocity Scale", 0.0f};
-    Scenegraph::Envelope m_randomVelocityScale{"Random Velocity Scale", 0.0f};
+    Scenegraph::Envelope m_simulationSpeed;
+    Scenegraph::Envelope m_velocityScale;
+    Scenegraph::Envelope m_randomVelocityScale;
     float m_colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     Fluid2DSolver m_solver;
     uint32_t m_randomSeed = 0;
@@ -102,6 +102,13 @@ private:
     BaseGeometry* m_planeGeometry = nullptr;
     BaseShader* m_shaderInUse = nullptr; // the document's "Shader", not owned
     BaseShader* m_classShader = nullptr; // one reference on the shared effect
+};
+
+using Fluid2DParameter = Scenegraph::Parameter<Fluid2DNode>;
+inline constexpr Fluid2DParameter kFluid2DParameters[] = {
+        {&Fluid2DNode::m_simulationSpeed, "Simulation Speed", "1"},
+        {&Fluid2DNode::m_velocityScale, "Velocity Scale"},
+        {&Fluid2DNode::m_randomVelocityScale, "Random Velocity Scale"},
 };
 
 } // namespace Tessarine::Fwd

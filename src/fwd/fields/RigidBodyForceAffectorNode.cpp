@@ -21,7 +21,10 @@ namespace {
 BaseShader* g_forceAffectorEffect = nullptr;
 }
 
-RigidBodyForceAffectorNode::RigidBodyForceAffectorNode() = default;
+RigidBodyForceAffectorNode::RigidBodyForceAffectorNode()
+{
+    Scenegraph::NameParameters(*this, kRigidBodyForceAffectorParameters);
+}
 
 RigidBodyForceAffectorNode::~RigidBodyForceAffectorNode()
 {
@@ -31,8 +34,7 @@ RigidBodyForceAffectorNode::~RigidBodyForceAffectorNode()
 int32_t RigidBodyForceAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_amount, &m_innerRadius, &m_outerRadius, &m_randomness}) out.PushBack(e);
-    return base + 4;
+    return base + Scenegraph::ListParameters(out, *this, kRigidBodyForceAffectorParameters);
 }
 
 BaseShader* RigidBodyForceAffectorNode::Effect()

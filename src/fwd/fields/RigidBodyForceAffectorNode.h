@@ -8,7 +8,7 @@
 // (or the document's).
 
 #include "core/system/Ref.h"
-#include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/Node.h"
 
 #include <cstdint>
@@ -49,10 +49,10 @@ public:
     // The effect in use: the document's, else the built-in one.
     BaseShader* Effect();
 
-    Scenegraph::Envelope m_amount{"Amount", 1.0f};
-    Scenegraph::Envelope m_innerRadius{"Inner Radius", 0.0f};
-    Scenegraph::Envelope m_outerRadius{"Outer Radius", 10.0f};
-    Scenegraph::Envelope m_randomness{"Randomness", 0.0f};
+    Scenegraph::Envelope m_amount;
+    Scenegraph::Envelope m_innerRadius;
+    Scenegraph::Envelope m_outerRadius;
+    Scenegraph::Envelope m_randomness;
     int32_t m_forceMode = kDirectional;
     int32_t m_falloffMode = kInfinite;
     BaseShader* m_currentEffect = nullptr; // the document's (not owned), else the built-in one once used
@@ -60,6 +60,14 @@ public:
 private:
     BaseShader* m_builtInEffect = nullptr; // one reference on the shared one
     Core::Ref<EditorObjectRenderer> m_gizmoRenderer;
+};
+
+using RigidBodyForceAffectorParameter = Scenegraph::Parameter<RigidBodyForceAffectorNode>;
+inline constexpr RigidBodyForceAffectorParameter kRigidBodyForceAffectorParameters[] = {
+        {&RigidBodyForceAffectorNode::m_amount, "Amount", "1.0"},
+        {&RigidBodyForceAffectorNode::m_innerRadius, "Inner Radius", "0.0"},
+        {&RigidBodyForceAffectorNode::m_outerRadius, "Outer Radius", "10.0"},
+        {&RigidBodyForceAffectorNode::m_randomness, "Randomness", "0.0"},
 };
 
 } // namespace Tessarine::Fwd

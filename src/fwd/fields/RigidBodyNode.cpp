@@ -26,9 +26,12 @@ float RowLength(const Core::Matrix44& m, int row)
     return std::sqrt(m.m[row][0] * m.m[row][0] + m.m[row][1] * m.m[row][1] + m.m[row][2] * m.m[row][2]);
 }
 
+[[maybe_unused]] const bool g_rigidBodyParametersListed =
+        Scenegraph::ListParameterTable("RigidBodyNode", kRigidBodyParameters);
+
 } // namespace
 
-RigidBodyNode::RigidBodyNode() = default;
+RigidBodyNode::RigidBodyNode() { Scenegraph::NameParameters(*this, kRigidBodyParameters); }
 
 RigidBodyNode::~RigidBodyNode()
 {
@@ -38,8 +41,7 @@ RigidBodyNode::~RigidBodyNode()
 int32_t RigidBodyNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_radius, &m_sizeX, &m_sizeY, &m_sizeZ, &m_mass}) out.PushBack(e);
-    return base + 5;
+    return base + Scenegraph::ListParameters(out, *this, kRigidBodyParameters);
 }
 
 BaseShader* RigidBodyNode::Effect()

@@ -9,7 +9,7 @@
 // document's).
 
 #include "core/system/Ref.h"
-#include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/Node.h"
 
 #include <cstdint>
@@ -54,11 +54,11 @@ public:
     // The effect in use: the document's, else the built-in one.
     BaseShader* Effect();
 
-    Scenegraph::Envelope m_radius{"Radius", 1.0f};
-    Scenegraph::Envelope m_mass{"Mass", 1.0f};
-    Scenegraph::Envelope m_sizeX{"Size X", 1.0f};
-    Scenegraph::Envelope m_sizeY{"Size Y", 1.0f};
-    Scenegraph::Envelope m_sizeZ{"Size Z", 1.0f};
+    Scenegraph::Envelope m_radius;
+    Scenegraph::Envelope m_mass;
+    Scenegraph::Envelope m_sizeX;
+    Scenegraph::Envelope m_sizeY;
+    Scenegraph::Envelope m_sizeZ;
     int32_t m_mode = kStatic;
     int32_t m_shape = kSphere;
     BaseShader* m_currentEffect = nullptr; // the document's (not owned), else the built-in one once used
@@ -66,6 +66,13 @@ public:
 private:
     BaseShader* m_builtInEffect = nullptr; // one reference on the shared one
     Core::Ref<EditorObjectRenderer> m_gizmoRenderer;
+};
+
+using RigidBodyParameter = Scenegraph::Parameter<RigidBodyNode>;
+inline constexpr RigidBodyParameter kRigidBodyParameters[] = {
+        {&RigidBodyNode::m_radius, "Radius", "1.0"}, {&RigidBodyNode::m_sizeX, "Size X", "1.0"},
+        {&RigidBodyNode::m_sizeY, "Size Y", "1.0"},  {&RigidBodyNode::m_sizeZ, "Size Z", "1.0"},
+        {&RigidBodyNode::m_mass, "Mass", "1.0"},
 };
 
 } // namespace Tessarine::Fwd

@@ -14,7 +14,7 @@ namespace {
 
 using Request = FXBase::PropertyRequest;
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kFieldEmitterAttributes = "Attributes";
 using FieldEmitterRow = FXBase::PropertyRow<Fwd::FieldFieldEmitterNode, FwdFieldFieldEmitterNode>;
 
 } // namespace
@@ -29,20 +29,24 @@ FwdFieldFieldEmitterNode::FwdFieldFieldEmitterNode() : FwdBaseNode("Field Emitte
     using N = Fwd::FieldFieldEmitterNode;
     using T = FwdFieldFieldEmitterNode;
     static const FieldEmitterRow kRows[] = {
-            FieldEmitterRow{kAttributes, "Output Colours", "1"}
+            FieldEmitterRow{kFieldEmitterAttributes, "Output Colours", "1"}
                     .Copies(&N::m_outputColours)
                     .Widget(Request::WIDGET_CHECKBOX),
-            FieldEmitterRow{kAttributes, "Output Velocities", "1"}
+            FieldEmitterRow{kFieldEmitterAttributes, "Output Velocities", "1"}
                     .Copies(&N::m_outputVelocities)
                     .Widget(Request::WIDGET_CHECKBOX),
-            FieldEmitterRow{kAttributes, "Colour", "1,1,1,1"}.Keeps(&T::m_colour).Widget(Request::WIDGET_COLOUR),
-            FieldEmitterRow{kAttributes, "Blend Amount", "1"}.Drives(&N::m_blendAmount),
-            FieldEmitterRow{kAttributes, "Velocity Scale", "1"}.Drives(&N::m_velocityScale),
-            FieldEmitterRow{kAttributes, "Blend Mode", "1"}
+            FieldEmitterRow{kFieldEmitterAttributes, "Colour", "1,1,1,1"}
+                    .Keeps(&T::m_colour)
+                    .Widget(Request::WIDGET_COLOUR),
+            FieldEmitterRow::Of(kFieldEmitterAttributes, Fwd::kFieldFieldEmitterParameters, &N::m_blendAmount),
+            FieldEmitterRow::Of(kFieldEmitterAttributes, Fwd::kFieldFieldEmitterParameters, &N::m_velocityScale),
+            FieldEmitterRow{kFieldEmitterAttributes, "Blend Mode", "1"}
                     .Copies(&N::m_blendMode)
                     .NumberedChoices(kFieldEmitterBlendModes),
-            FieldEmitterRow{kAttributes, "Emit Once", "0"}.Copies(&N::m_emitOnce).Widget(Request::WIDGET_CHECKBOX),
-            FieldEmitterRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            FieldEmitterRow{kFieldEmitterAttributes, "Emit Once", "0"}
+                    .Copies(&N::m_emitOnce)
+                    .Widget(Request::WIDGET_CHECKBOX),
+            FieldEmitterRow{kFieldEmitterAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }

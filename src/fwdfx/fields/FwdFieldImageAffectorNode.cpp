@@ -29,7 +29,7 @@ FwdFieldImageAffectorNode::FwdFieldImageAffectorNode() : FwdBaseNode("Field Imag
     constexpr const char* g = kImageAffectorAttributes;
     static const ImageAffectorRow kRows[] = {
             ImageAffectorRow{g, "Colour Image", "0"}.Keeps(&T::m_colourImage).Accepts(kImageTypes),
-            ImageAffectorRow{g, "Amount", "1"}.Drives(&N::m_amount),
+            ImageAffectorRow::Of(g, Fwd::kFieldImageAffectorParameters, &N::m_amount).Default("1"),
             ImageAffectorRow{g, "Blend Mode", "2"}.Copies(&N::m_blendMode).NumberedChoices(kImageAffectorBlendModes),
             ImageAffectorRow{g, "Use As Bump Map", "0"}
                     .Copies(&N::m_useAsBumpMap)

@@ -30,7 +30,7 @@ FwdFieldImageEmitterNode::FwdFieldImageEmitterNode() : FwdBaseNode("Image Emitte
     using T = FwdFieldImageEmitterNode;
     static const ImageEmitterRow kRows[] = {
             ImageEmitterRow{kImageAttributes, "Colour Image", "0"}.Keeps(&T::m_colourImage).Accepts(kImageImageTypes),
-            ImageEmitterRow{kImageAttributes, "Amount", "1"}.Drives(&N::m_amount),
+            ImageEmitterRow::Of(kImageAttributes, Fwd::kFieldImageEmitterParameters, &N::m_amount),
             ImageEmitterRow{kImageAttributes, "Blend Mode", "1"}.Copies(&N::m_blendMode).NumberedChoices(kBlendModes),
             ImageEmitterRow{kImageAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
             ImageEmitterRow{kImageAttributes, "Emit Once", "0"}.Copies(&N::m_emitOnce).Widget(ImageRequest::WIDGET_CHECKBOX),

@@ -20,7 +20,7 @@ void FwdFieldImageStepSettings::AddProperties(FwdBaseNode& node)
     node.SetColour(kImageStepColour);
     using N = Fwd::FieldImageStepAffectorNode;
     static const ImageStepRow kRows[] = {
-            ImageStepRow{kImageStepAttributes, "Amount", "1"}.Drives(&N::m_amount),
+            ImageStepRow::Of(kImageStepAttributes, Fwd::kFieldImageStepAffectorParameters, &N::m_amount).Default("1"),
             ImageStepRow{kImageStepAttributes, "Iterations", "4"}.Copies(&N::m_iterations),
             ImageStepRow{kImageStepAttributes, "Shader", "0"}
                     .Keeps(&FwdFieldImageStepSettings::m_shader)

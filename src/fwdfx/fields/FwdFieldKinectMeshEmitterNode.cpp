@@ -30,8 +30,8 @@ FwdFieldKinectMeshEmitterNode::FwdFieldKinectMeshEmitterNode() : FwdBaseNode("Fi
     using T = FwdFieldKinectMeshEmitterNode;
     static const KinectEmitterRow kRows[] = {
             KinectEmitterRow{kKinectMeshAttributes, "Colour", "1,1,1,1"}.Keeps(&T::m_colour).Widget(KinectMeshRequest::WIDGET_COLOUR),
-            KinectEmitterRow{kKinectMeshAttributes, "Amount", "1"}.Drives(&N::m_amount),
-            KinectEmitterRow{kKinectMeshAttributes, "Depth Thickness", "1"}.Drives(&N::m_depthThickness),
+            KinectEmitterRow::Of(kKinectMeshAttributes, Fwd::kFieldKinectMeshEmitterParameters, &N::m_amount),
+            KinectEmitterRow::Of(kKinectMeshAttributes, Fwd::kFieldKinectMeshEmitterParameters, &N::m_depthThickness),
             KinectEmitterRow{kKinectMeshAttributes, "Blend Mode", "1"}
                     .Copies(&N::m_blendMode)
                     .NumberedChoices(kFieldEmitterBlendModes),

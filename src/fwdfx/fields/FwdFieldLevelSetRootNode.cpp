@@ -18,7 +18,7 @@ namespace {
 
 using Request = FXBase::PropertyRequest;
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kLevelSetAttributes = "Attributes";
 constexpr const char* kLockedUpdateFramerate = "Locked Update Framerate";
 using LevelSetRow = FXBase::PropertyRow<Fwd::FieldLevelSetNode, FwdFieldLevelSetRootNode>;
 
@@ -36,24 +36,28 @@ FwdFieldLevelSetRootNode::FwdFieldLevelSetRootNode() : FwdBaseNode("Field Root")
     using T = FwdFieldLevelSetRootNode;
     constexpr int32_t kCheckBox = Request::WIDGET_CHECKBOX;
     static const LevelSetRow kRows[] = {
-            LevelSetRow{kAttributes, kFieldWidth, "256"}.Keeps(&T::m_width),
-            LevelSetRow{kAttributes, kFieldHeight, "256"}.Keeps(&T::m_height),
-            LevelSetRow{kAttributes, kFieldDepth, "1"}.Keeps(&T::m_depth),
-            LevelSetRow{kAttributes, "Velocity Dampening", "0.5"}.Drives(&N::m_velocityDampening),
-            LevelSetRow{kAttributes, "Lock Update Rate", "0"}
+            LevelSetRow{kLevelSetAttributes, kFieldWidth, "256"}.Keeps(&T::m_width),
+            LevelSetRow{kLevelSetAttributes, kFieldHeight, "256"}.Keeps(&T::m_height),
+            LevelSetRow{kLevelSetAttributes, kFieldDepth, "1"}.Keeps(&T::m_depth),
+            LevelSetRow::Of(kLevelSetAttributes, Fwd::kFieldLevelSetParameters, &N::m_velocityDampening).Default("0.5"),
+            LevelSetRow{kLevelSetAttributes, "Lock Update Rate", "0"}
                     .Copies(&N::m_lockUpdateRate)
                     .Keeps(&T::m_lockUpdateRate)
                     .Widget(kCheckBox),
-            LevelSetRow{kAttributes, kLockedUpdateFramerate, "60"}.Drives(&N::m_lockedUpdateFramerate),
-            LevelSetRow{kAttributes, "Wrap Update At Edges", "1"}.Copies(&N::m_wrapAtEdges).Widget(kCheckBox),
-            LevelSetRow{kAttributes, "Clear Every Frame", "0"}.Copies(&N::m_clearEveryFrame).Widget(kCheckBox),
-            LevelSetRow{kAttributes, "Visualise Field", "0"}.Copies(&N::m_visualise).Widget(kCheckBox),
-            LevelSetRow{kAttributes, "Renormalise Iterations", "2"}.Copies(&N::m_renormaliseIterations),
-            LevelSetRow{kAttributes, "Up-Res Distance Field", "0"}.Copies(&N::m_upResDistance).Widget(kCheckBox),
-            LevelSetRow{kAttributes, "Floor Height", "-0.5"}.Drives(&N::m_floorHeight),
-            LevelSetRow{kAttributes, "Floor Blend", "0"}.Drives(&N::m_floorBlend),
-            LevelSetRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
-            LevelSetRow{kAttributes, "Solver Shader", "0"}.Keeps(&T::m_solverShader).Accepts(kShaderResourceTypes),
+            LevelSetRow::Of(kLevelSetAttributes, Fwd::kFieldLevelSetParameters, &N::m_lockedUpdateFramerate),
+            LevelSetRow{kLevelSetAttributes, "Wrap Update At Edges", "1"}.Copies(&N::m_wrapAtEdges).Widget(kCheckBox),
+            LevelSetRow{kLevelSetAttributes, "Clear Every Frame", "0"}.Copies(&N::m_clearEveryFrame).Widget(kCheckBox),
+            LevelSetRow{kLevelSetAttributes, "Visualise Field", "0"}.Copies(&N::m_visualise).Widget(kCheckBox),
+            LevelSetRow{kLevelSetAttributes, "Renormalise Iterations", "2"}.Copies(&N::m_renormaliseIterations),
+            LevelSetRow{kLevelSetAttributes, "Up-Res Distance Field", "0"}
+                    .Copies(&N::m_upResDistance)
+                    .Widget(kCheckBox),
+            LevelSetRow::Of(kLevelSetAttributes, Fwd::kFieldLevelSetParameters, &N::m_floorHeight).Default("-0.5"),
+            LevelSetRow::Of(kLevelSetAttributes, Fwd::kFieldLevelSetParameters, &N::m_floorBlend),
+            LevelSetRow{kLevelSetAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            LevelSetRow{kLevelSetAttributes, "Solver Shader", "0"}
+                    .Keeps(&T::m_solverShader)
+                    .Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node, Fwd::FieldLevelSetNode::kPrime);
 }

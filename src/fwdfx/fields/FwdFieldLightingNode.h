@@ -4,11 +4,7 @@
 
 #include "fwd/fields/FieldLightingNode.h"
 #include "fwdfx/base/FwdBaseModifier.h"
-#include "fwdfx/base/PropertyAnswers.h"
-
-namespace Tessarine::FXBase {
-class Resource;
-}
+#include "fwdfx/fields/FieldTypeOf.h"
 
 namespace Tessarine::FwdFX {
 
@@ -17,19 +13,19 @@ namespace Tessarine::FwdFX {
 inline constexpr PropertyChoice kFieldPostBlendModes[] = {
         {0, "Replace"}, {1, "Linear Blend"}, {2, "Additive"}, {3, "Subtractive"}, {4, "Multiply"}};
 
-class FwdFieldLightingNode : public FwdBaseModifier {
+class FwdFieldLightingNode : public FieldTypeOf<FwdFieldLightingNode, FwdBaseModifier, Fwd::FieldLightingNode> {
 public:
-    FwdFieldLightingNode();
-    ~FwdFieldLightingNode() override;
-
-    const char* GetTypeName() const override { return "Field Lighting"; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    using N = Fwd::FieldLightingNode;
+    static constexpr const char* kClassId = "D17CBEB8-06BF-4080-85F1-4252235E26A3";
+    static constexpr uint32_t kApplyTypeId = Fwd::FieldAffectorNode::kTypeId;
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", Fwd::kFieldLightingParameters, &N::m_blendAmount),
+            Row{"Attributes", "Blend Mode", "0"}.Copies(&N::m_blendMode).NumberedChoices(kFieldPostBlendModes),
+            Row::Of("Attributes", Fwd::kFieldLightingParameters, &N::m_shadowDensity),
+            ShaderRow("Attributes"),
+    };
 
     Fwd::FieldLightingNode& GetLightingNode() { return m_node; }
-
-private:
-    FXBase::Resource* m_shader = nullptr;
-    Fwd::FieldLightingNode m_node;
 };
 
 } // namespace Tessarine::FwdFX

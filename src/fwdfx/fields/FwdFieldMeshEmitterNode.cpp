@@ -36,8 +36,8 @@ FwdFieldMeshEmitterNode::FwdFieldMeshEmitterNode() : FwdBaseNode("3D Object Emit
     constexpr int32_t kCheckBox = MeshRequest::WIDGET_CHECKBOX;
     static const MeshEmitterRow kRows[] = {
             MeshEmitterRow{kMeshAttributes, "Colour", "1,1,1,1"}.Keeps(&T::m_colour).Widget(MeshRequest::WIDGET_COLOUR),
-            MeshEmitterRow{kMeshAttributes, "Amount", "1"}.Drives(&N::m_amount),
-            MeshEmitterRow{kMeshAttributes, kThreshold, "0"}.Drives(&N::m_threshold),
+            MeshEmitterRow::Of(kMeshAttributes, Fwd::kFieldMeshEmitterParameters, &N::m_amount),
+            MeshEmitterRow::Of(kMeshAttributes, Fwd::kFieldMeshEmitterParameters, &N::m_threshold),
             MeshEmitterRow{kMeshAttributes, "Blend Mode", "1"}
                     .Copies(&N::m_blendMode)
                     .NumberedChoices(kObjectEmitterBlendModes),

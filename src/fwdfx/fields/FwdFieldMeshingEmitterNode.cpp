@@ -32,8 +32,8 @@ FwdFieldMeshingEmitterNode::FwdFieldMeshingEmitterNode()
     constexpr const char* g = kProceduralEmitterAttributes;
     static const ProceduralEmitterRow kRows[] = {
             ProceduralEmitterRow{g, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
-            ProceduralEmitterRow{g, "Distance To Alpha Scale", "2"}.Drives(&N::m_distanceToAlpha),
-            ProceduralEmitterRow{g, "Blend Amount", "1"}.Drives(&N::m_blendAmount),
+            ProceduralEmitterRow::Of(g, Fwd::kFieldMeshingEmitterParameters, &N::m_distanceToAlpha).Named("Distance To Alpha Scale"),
+            ProceduralEmitterRow::Of(g, Fwd::kFieldMeshingEmitterParameters, &N::m_blendAmount),
             ProceduralEmitterRow{g, "Blend Mode", "1"}.Keeps(&T::m_blendMode).NumberedChoices(kProceduralBlendModes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);

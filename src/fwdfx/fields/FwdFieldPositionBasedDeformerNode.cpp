@@ -24,11 +24,11 @@ FwdFieldPositionBasedDeformerNode::FwdFieldPositionBasedDeformerNode() : FwdBase
     using T = FwdFieldPositionBasedDeformerNode;
     constexpr const char* g = kPositionAttributes;
     static const PositionDeformerRow kRows[] = {
-            PositionDeformerRow{g, "Simulation Speed", "1"}.Drives(&N::m_simulationSpeed),
-            PositionDeformerRow{g, "Velocity Scale", "1"}.Drives(&N::m_velocityScale),
-            PositionDeformerRow{g, "Displacement Scale", "1"}.Drives(&N::m_displacementScale),
-            PositionDeformerRow{g, "Velocity Dampening", "0"}.Drives(&N::m_velocityDampening),
-            PositionDeformerRow{g, "Brightness", "0"}.Drives(&N::m_brightness),
+            PositionDeformerRow::Of(g, Fwd::kFieldPositionBasedDeformerParameters, &N::m_simulationSpeed),
+            PositionDeformerRow::Of(g, Fwd::kFieldPositionBasedDeformerParameters, &N::m_velocityScale).Default("1"),
+            PositionDeformerRow::Of(g, Fwd::kFieldPositionBasedDeformerParameters, &N::m_displacementScale).Default("1"),
+            PositionDeformerRow::Of(g, Fwd::kFieldPositionBasedDeformerParameters, &N::m_velocityDampening),
+            PositionDeformerRow::Of(g, Fwd::kFieldPositionBasedDeformerParameters, &N::m_brightness),
             PositionDeformerRow{g, "Width", "0"}.Keeps(&T::m_width),
             PositionDeformerRow{g, "Height", "0"}.Keeps(&T::m_height),
             PositionDeformerRow{g, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),

@@ -14,7 +14,7 @@ namespace {
 
 using Request = FXBase::PropertyRequest;
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kPrimitiveEmitterAttributes = "Attributes";
 constexpr FXBase::PropertyChoice kShapeTypes[] = {{0, "Circle"}, {1, "Sphere"}, {2, "Ring"},  {3, "Torus"},   {4, "Box"},
                                                   {7, "Fan"},    {5, "Plane"},  {6, "Line"}, {8, "Gradient"}};
 using PrimitiveEmitterRow = FXBase::PropertyRow<Fwd::FieldPrimitiveEmitterNode, FwdFieldPrimitiveEmitterNode>;
@@ -31,22 +31,32 @@ FwdFieldPrimitiveEmitterNode::FwdFieldPrimitiveEmitterNode() : FwdBaseNode("Prim
     using N = Fwd::FieldPrimitiveEmitterNode;
     using T = FwdFieldPrimitiveEmitterNode;
     static const PrimitiveEmitterRow kRows[] = {
-            PrimitiveEmitterRow{kAttributes, "Shape Type", "0"}.Copies(&N::m_shapeType).NumberedChoices(kShapeTypes),
-            PrimitiveEmitterRow{kAttributes, "Colour", "1,1,1,1"}.Keeps(&T::m_colour).Widget(Request::WIDGET_COLOUR),
-            PrimitiveEmitterRow{kAttributes, "Amount", "1"}.Drives(&N::m_amount),
-            PrimitiveEmitterRow{kAttributes, "Hardness", "1"}.Drives(&N::m_hardness),
-            PrimitiveEmitterRow{kAttributes, "Radius Outer", "0.5"}.Drives(&N::m_radiusOuter),
-            PrimitiveEmitterRow{kAttributes, "Radius Inner", "0.2"}.Drives(&N::m_radiusInner),
-            PrimitiveEmitterRow{kAttributes, "Angle", "5"}.Drives(&N::m_angle),
-            PrimitiveEmitterRow{kAttributes, "Fan Blade Width", "0.5"}.Drives(&N::m_fanBladeWidth),
-            PrimitiveEmitterRow{kAttributes, "Colour Ramp Angle Scale", "1"}.Drives(&N::m_colourRampAngleScale),
-            PrimitiveEmitterRow{kAttributes, "Emit Once", "0"}
+            PrimitiveEmitterRow{kPrimitiveEmitterAttributes, "Shape Type", "0"}
+                    .Copies(&N::m_shapeType)
+                    .NumberedChoices(kShapeTypes),
+            PrimitiveEmitterRow{kPrimitiveEmitterAttributes, "Colour", "1,1,1,1"}
+                    .Keeps(&T::m_colour)
+                    .Widget(Request::WIDGET_COLOUR),
+            PrimitiveEmitterRow::Of(kPrimitiveEmitterAttributes, Fwd::kFieldPrimitiveEmitterParameters, &N::m_amount),
+            PrimitiveEmitterRow::Of(kPrimitiveEmitterAttributes, Fwd::kFieldPrimitiveEmitterParameters, &N::m_hardness),
+            PrimitiveEmitterRow::Of(kPrimitiveEmitterAttributes, Fwd::kFieldPrimitiveEmitterParameters,
+                                    &N::m_radiusOuter),
+            PrimitiveEmitterRow::Of(kPrimitiveEmitterAttributes, Fwd::kFieldPrimitiveEmitterParameters,
+                                    &N::m_radiusInner),
+            PrimitiveEmitterRow::Of(kPrimitiveEmitterAttributes, Fwd::kFieldPrimitiveEmitterParameters, &N::m_angle),
+            PrimitiveEmitterRow::Of(kPrimitiveEmitterAttributes, Fwd::kFieldPrimitiveEmitterParameters,
+                                    &N::m_fanBladeWidth),
+            PrimitiveEmitterRow::Of(kPrimitiveEmitterAttributes, Fwd::kFieldPrimitiveEmitterParameters,
+                                    &N::m_colourRampAngleScale),
+            PrimitiveEmitterRow{kPrimitiveEmitterAttributes, "Emit Once", "0"}
                     .Copies(&N::m_emitOnce)
                     .Widget(Request::WIDGET_CHECKBOX),
-            PrimitiveEmitterRow{kAttributes, "Blend Mode", "1"}
+            PrimitiveEmitterRow{kPrimitiveEmitterAttributes, "Blend Mode", "1"}
                     .Copies(&N::m_blendMode)
                     .NumberedChoices(kFieldEmitterBlendModes),
-            PrimitiveEmitterRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            PrimitiveEmitterRow{kPrimitiveEmitterAttributes, "Shader", "0"}
+                    .Keeps(&T::m_shader)
+                    .Accepts(kShaderResourceTypes),
     };
     m_rows = &FXBase::AddPropertyRows(*this, kRows);
 }

@@ -4,26 +4,34 @@
 
 #include "fwd/fields/FieldRenderAsShadingNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
-
-namespace Tessarine::FXBase {
-class Resource;
-}
+#include "fwdfx/fields/FieldTypeOf.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdFieldRenderAsShadingNode : public FwdBaseNode {
+class FwdFieldRenderAsShadingNode
+    : public FieldTypeOf<FwdFieldRenderAsShadingNode, FwdBaseNode, Fwd::FieldRenderAsShadingNode> {
 public:
-    FwdFieldRenderAsShadingNode();
-    ~FwdFieldRenderAsShadingNode() override;
-
-    const char* GetTypeName() const override { return "Field Render As Shading"; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    using N = Fwd::FieldRenderAsShadingNode;
+    static constexpr const char* kClassId = "D8EEABB3-E133-4DF6-8AF3-1BDCAAF63218";
+    static constexpr const char* kTypeName = "Field Render As Shading";
+    static constexpr uint32_t kApplyTypeId = Fwd::FieldBaseRenderNode::kTypeId;
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", Fwd::kFieldRenderAsShadingParameters, &N::m_blendAmount),
+            Row::Of("Attributes", Fwd::kFieldRenderAsShadingParameters, &N::m_brightness),
+            Row::Of("Attributes", Fwd::kFieldRenderAsShadingParameters, &N::m_visible),
+            Row::Of("Attributes", Fwd::kFieldRenderAsShadingParameters, &N::m_sortBias),
+            Row::Of("Attributes", Fwd::kFieldRenderAsShadingParameters, &N::m_velocityAlphaScale),
+            Row{"Attributes", "Blend Mode", "1"}.Copies(&N::m_blendMode).NumberedChoices(kBlendModes),
+            Row{"Attributes", "Use Field Alpha Channel", "0"}
+                    .Copies(&N::m_useFieldAlphas)
+                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+            Row{"Attributes", "Velocity To Alpha", "0"}
+                    .Copies(&N::m_velocityToAlpha)
+                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+            ShaderRow("Attributes"),
+    };
 
     Fwd::FieldRenderAsShadingNode& GetShadingNode() { return m_node; }
-
-private:
-    FXBase::Resource* m_shader = nullptr;
-    Fwd::FieldRenderAsShadingNode m_node;
 };
 
 } // namespace Tessarine::FwdFX

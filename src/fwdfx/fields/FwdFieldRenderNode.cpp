@@ -32,12 +32,12 @@ FwdFieldRenderNode::FwdFieldRenderNode() : FwdBaseNode("Field Renderer")
     using T = FwdFieldRenderNode;
     constexpr int32_t kCheckBox = FieldRenderNodeRequest::WIDGET_CHECKBOX;
     static const RendererRow kRows[] = {
-            RendererRow{kFieldRenderNodeAttributes, "Alpha", "1"}.Drives(&N::m_alpha),
-            RendererRow{kFieldRenderNodeAttributes, "Brightness", "1"}.Drives(&N::m_brightness),
-            RendererRow{kFieldRenderNodeAttributes, "Visible", "1"}.Drives(&N::m_visible),
-            RendererRow{kFieldRenderNodeAttributes, "Sort Bias", "0"}.Drives(&N::m_sortBias),
-            RendererRow{kFieldRenderNodeAttributes, "Velocity Alpha Scale", "1"}.Drives(&N::m_velocityAlphaScale),
-            RendererRow{kFieldRenderNodeAttributes, "Alpha Height Scale", "1"}.Drives(&N::m_alphaHeightScale),
+            RendererRow::Of(kFieldRenderNodeAttributes, Fwd::kFieldRenderParameters, &N::m_alpha),
+            RendererRow::Of(kFieldRenderNodeAttributes, Fwd::kFieldRenderParameters, &N::m_brightness),
+            RendererRow::Of(kFieldRenderNodeAttributes, Fwd::kFieldRenderParameters, &N::m_visible),
+            RendererRow::Of(kFieldRenderNodeAttributes, Fwd::kFieldRenderParameters, &N::m_sortBias),
+            RendererRow::Of(kFieldRenderNodeAttributes, Fwd::kFieldRenderParameters, &N::m_velocityAlphaScale),
+            RendererRow::Of(kFieldRenderNodeAttributes, Fwd::kFieldRenderParameters, &N::m_alphaHeightScale),
             RendererRow{kFieldRenderNodeAttributes, "Raymarch 3D Fields", "0"}.Copies(&N::m_raymarch).Widget(kCheckBox),
             RendererRow{kFieldRenderNodeAttributes, "Blend Mode", "1"}.Copies(&N::m_blendMode).NumberedChoices(kBlendModes),
             RendererRow{kFieldRenderNodeAttributes, "Velocity To Alpha", "0"}.Copies(&N::m_velocityToAlpha).Widget(kCheckBox),

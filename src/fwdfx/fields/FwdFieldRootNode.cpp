@@ -46,15 +46,15 @@ FwdFieldRootNode::FwdFieldRootNode() : FwdBaseNode("Field Root")
             FieldRootRow{kRootAttributes, kFieldWidth, "256"}.Keeps(&T::m_width),
             FieldRootRow{kRootAttributes, kFieldHeight, "256"}.Keeps(&T::m_height),
             FieldRootRow{kRootAttributes, kFieldDepth, "1"}.Keeps(&T::m_depth),
-            FieldRootRow{kRootAttributes, "Colour Fade", "1"}.Drives(&N::m_colourFade),
-            FieldRootRow{kRootAttributes, "Velocity Dampening", "0.5"}.Drives(&N::m_velocityDampening),
-            FieldRootRow{kRootAttributes, kTemperatureFade, "1"}.Drives(&N::m_temperatureCoolingRate),
-            FieldRootRow{kRootAttributes, kUpdraftVelocity, "1"}.Drives(&N::m_updraftVelocity),
+            FieldRootRow::Of(kRootAttributes, Fwd::kFieldParameters, &N::m_colourFade).Default("1"),
+            FieldRootRow::Of(kRootAttributes, Fwd::kFieldParameters, &N::m_velocityDampening).Default("0.5"),
+            FieldRootRow::Of(kRootAttributes, Fwd::kFieldParameters, &N::m_temperatureCoolingRate).Named(kTemperatureFade).Default("1"),
+            FieldRootRow::Of(kRootAttributes, Fwd::kFieldParameters, &N::m_updraftVelocity).Default("1"),
             FieldRootRow{kRootAttributes, "Lock Update Rate", "0"}
                     .Copies(&N::m_lockUpdateRate)
                     .Keeps(&T::m_lockUpdateRate)
                     .Widget(kCheckBox),
-            FieldRootRow{kRootAttributes, kLockedUpdateFramerate, "60"}.Drives(&N::m_lockedUpdateFramerate),
+            FieldRootRow::Of(kRootAttributes, Fwd::kFieldParameters, &N::m_lockedUpdateFramerate),
             FieldRootRow{kRootAttributes, "Wrap Update At Edges", "1"}.Copies(&N::m_wrapAtEdges).Widget(kCheckBox),
             FieldRootRow{kRootAttributes, "Clear Every Frame", "0"}.Copies(&N::m_clearEveryFrame).Widget(kCheckBox),
             FieldRootRow{kRootAttributes, "Visualise Field", "0"}.Copies(&N::m_visualise).Widget(kCheckBox),

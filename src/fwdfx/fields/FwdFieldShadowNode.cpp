@@ -30,17 +30,17 @@ FwdFieldShadowNode::FwdFieldShadowNode() : FwdBaseModifier("Field Shadow")
     using T = FwdFieldShadowNode;
     constexpr const char* g = kShadowAttributes;
     static const ShadowRow kRows[] = {
-            ShadowRow{g, "Blend Amount", "1"}.Drives(&N::m_blendAmount),
+            ShadowRow::Of(g, Fwd::kFieldShadowParameters, &N::m_blendAmount),
             ShadowRow{g, "Blend Mode", "0"}.Copies(&N::m_blendMode).NumberedChoices(kFieldPostBlendModes),
-            ShadowRow{g, "Shadow Density", "1"}.Drives(&N::m_shadowDensity),
-            ShadowRow{g, "Scatter Amount", "0.2"}.Drives(&N::m_scatterAmount),
+            ShadowRow::Of(g, Fwd::kFieldShadowParameters, &N::m_shadowDensity),
+            ShadowRow::Of(g, Fwd::kFieldShadowParameters, &N::m_scatterAmount),
             ShadowRow{g, "Tint Colour", "0.5,0.5,0.5,0"}.Keeps(&T::m_tintColour).Widget(ShadowRequest::WIDGET_COLOUR),
             ShadowRow{g, "Apply To Solid Objects", "0"}
                     .Copies(&N::m_applyToSolidObjects)
                     .Widget(ShadowRequest::WIDGET_CHECKBOX),
             ShadowRow{g, "Light Direction", "3"}.Keeps(&T::m_lightDirection).NumberedChoices(kLightDirections),
-            ShadowRow{g, "Temperature Intensity", "5"}.Drives(&N::m_temperatureIntensity),
-            ShadowRow{g, "Temperature Fade Power", "2"}.Drives(&N::m_temperatureFadePower),
+            ShadowRow::Of(g, Fwd::kFieldShadowParameters, &N::m_temperatureIntensity).Default("5"),
+            ShadowRow::Of(g, Fwd::kFieldShadowParameters, &N::m_temperatureFadePower),
             ShadowRow{g, "Temperature Emissive Colour", "1,1,1,1"}
                     .Keeps(&T::m_temperatureColour)
                     .Widget(ShadowRequest::WIDGET_COLOUR),

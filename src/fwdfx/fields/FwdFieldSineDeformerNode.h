@@ -6,26 +6,33 @@
 
 #include "fwd/fields/FieldSineDeformerNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
-
-namespace Tessarine::FXBase {
-class Resource;
-}
+#include "fwdfx/fields/FieldTypeOf.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdFieldSineDeformerNode : public FwdBaseNode {
+class FwdFieldSineDeformerNode : public FieldTypeOf<FwdFieldSineDeformerNode, FwdBaseNode, Fwd::FieldSineDeformerNode> {
 public:
-    FwdFieldSineDeformerNode();
-    ~FwdFieldSineDeformerNode() override;
-
-    const char* GetTypeName() const override { return "Field Sine Deformer"; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    using N = Fwd::FieldSineDeformerNode;
+    static constexpr const char* kClassId = "BBA9AA88-2B8B-4E94-8CC1-57E380700FAA";
+    static constexpr const char* kTypeName = "Field Sine Deformer";
+    static constexpr uint32_t kApplyTypeId = Fwd::FieldAffectorNode::kTypeId;
+    static constexpr FXBase::PropertyChoice kDirections[] = {{1, "Spherical"}, {2, "Planar"}};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", Fwd::kFieldSineDeformerParameters, &N::m_sineScaleMajorAxis),
+            Row::Of("Attributes", Fwd::kFieldSineDeformerParameters, &N::m_sineScaleMinorAxis),
+            Row::Of("Attributes", Fwd::kFieldSineDeformerParameters, &N::m_displacementAmount).Default("0.05"),
+            Row::Of("Attributes", Fwd::kFieldSineDeformerParameters, &N::m_noiseAmount).Default("1"),
+            Row::Of("Attributes", Fwd::kFieldSineDeformerParameters, &N::m_falloffRange).Default("1000"),
+            Row::Of("Attributes", Fwd::kFieldSineDeformerParameters, &N::m_maxDisplacement),
+            Row::Of("Attributes", Fwd::kFieldSineDeformerParameters, &N::m_animationRate),
+            Row{"Attributes", "Displacment Direction", "2"}
+                    .Copies(&N::m_displacementDirectionMode)
+                    .NumberedChoices(kDirections),
+            Row{"Attributes", "Update Time Mode", "1"}.Copies(&N::m_updateTimeMode).NumberedChoices(kUpdateTimeModes),
+            ShaderRow("Attributes"),
+    };
 
     Fwd::FieldSineDeformerNode& GetSineDeformer() { return m_node; }
-
-private:
-    Fwd::FieldSineDeformerNode m_node;
-    FXBase::Resource* m_shader = nullptr;
 };
 
 } // namespace Tessarine::FwdFX

@@ -5,26 +5,21 @@
 
 #include "fwd/fields/FieldUpsampleNode.h"
 #include "fwdfx/base/FwdBaseModifier.h"
-
-namespace Tessarine::FXBase {
-class Resource;
-}
+#include "fwdfx/fields/FieldTypeOf.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdFieldUpsampleNode : public FwdBaseModifier {
+class FwdFieldUpsampleNode : public FieldTypeOf<FwdFieldUpsampleNode, FwdBaseModifier, Fwd::FieldUpsampleNode> {
 public:
-    FwdFieldUpsampleNode();
-    ~FwdFieldUpsampleNode() override;
-
-    const char* GetTypeName() const override { return "Field Upsample"; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    using N = Fwd::FieldUpsampleNode;
+    static constexpr const char* kClassId = "EC703B5B-7AB4-4C20-B3EC-670987966AC0";
+    static constexpr uint32_t kApplyTypeId = Fwd::FieldAffectorNode::kTypeId;
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", Fwd::kFieldUpsampleParameters, &N::m_turbulenceAmount),
+            ShaderRow("Attributes"),
+    };
 
     Fwd::FieldUpsampleNode& GetUpsample() { return m_node; }
-
-private:
-    FXBase::Resource* m_shader = nullptr;
-    Fwd::FieldUpsampleNode m_node;
 };
 
 } // namespace Tessarine::FwdFX

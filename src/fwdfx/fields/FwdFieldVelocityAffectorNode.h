@@ -6,26 +6,35 @@
 
 #include "fwd/fields/FieldVelocityAffectorNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
-
-namespace Tessarine::FXBase {
-class Resource;
-}
+#include "fwdfx/fields/FieldTypeOf.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdFieldVelocityAffectorNode : public FwdBaseNode {
+class FwdFieldVelocityAffectorNode
+    : public FieldTypeOf<FwdFieldVelocityAffectorNode, FwdBaseNode, Fwd::FieldVelocityAffectorNode> {
 public:
-    FwdFieldVelocityAffectorNode();
-    ~FwdFieldVelocityAffectorNode() override;
+    using N = Fwd::FieldVelocityAffectorNode;
+    static constexpr const char* kClassId = "E5F4C33B-AEAB-49E1-A6EB-8CAF11BA7F6A";
+    static constexpr FXBase::PropertyChoice kModes[] = {{0, "Directional Velocity"}, {1, "Repel"}, {2, "Attract"}};
+    static constexpr FXBase::PropertyChoice kFalloffShapes[] = {{0, "Point"}, {1, "Line"}, {2, "Plane"}};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", Fwd::kFieldVelocityAffectorParameters, &N::m_velocityAmount),
+            Row::Of("Attributes", Fwd::kFieldVelocityAffectorParameters, &N::m_spreadAngle).Default("0"),
+            Row::Of("Attributes", Fwd::kFieldVelocityAffectorParameters, &N::m_radius).Default("1000.0"),
+            Row::Of("Attributes", Fwd::kFieldVelocityAffectorParameters, &N::m_innerRadius),
+            Row::Of("Attributes", Fwd::kFieldVelocityAffectorParameters, &N::m_randomness),
+            Row{"Attributes", "Mode", "0"}.Copies(&N::m_velocityMode).NumberedChoices(kModes),
+            Row{"Attributes", "Falloff Shape", "0"}.Copies(&N::m_falloffShape).NumberedChoices(kFalloffShapes),
+            ShaderRow("Attributes"),
+    };
 
-    const char* GetTypeName() const override { return "Velocity Affector"; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    FwdFieldVelocityAffectorNode()
+    {
+        SetColour(0x508AFF);
+        AddPropertyAlias("Attributes", kRows[0].m_name, "Velocity Scale");
+    }
 
     Fwd::FieldVelocityAffectorNode& GetAffector() { return m_node; }
-
-private:
-    FXBase::Resource* m_shader = nullptr;
-    Fwd::FieldVelocityAffectorNode m_node;
 };
 
 } // namespace Tessarine::FwdFX

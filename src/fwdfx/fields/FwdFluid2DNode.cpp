@@ -30,9 +30,9 @@ FwdFluid2DNode::FwdFluid2DNode() : FwdBaseNode("Fluid 2D")
             Fluid2DRow{g, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
             Fluid2DRow{g, "Solver Shader", "0"}.Keeps(&T::m_solverShader).Accepts(kShaderResourceTypes),
             Fluid2DRow{g, "Colour", "1,1,1,1"}.Keeps(&T::m_colour).Widget(FXBase::PropertyRequest::WIDGET_COLOUR),
-            Fluid2DRow{g, "Simulation Speed", "1"}.Drives(&N::m_simulationSpeed),
-            Fluid2DRow{g, "Velocity Scale", "1"}.Drives(&N::m_velocityScale),
-            Fluid2DRow{g, "Random Velocity Scale", "1"}.Drives(&N::m_randomVelocityScale),
+            Fluid2DRow::Of(g, Fwd::kFluid2DParameters, &N::m_simulationSpeed),
+            Fluid2DRow::Of(g, Fwd::kFluid2DParameters, &N::m_velocityScale).Default("1"),
+            Fluid2DRow::Of(g, Fwd::kFluid2DParameters, &N::m_randomVelocityScale).Default("1"),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }

@@ -25,10 +25,10 @@ FwdFluidAffectorNode::FwdFluidAffectorNode() : FwdBaseNode("Field Fluid Affector
     using T = FwdFluidAffectorNode;
     constexpr const char* g = kFluidAttributes;
     static const FluidAffectorRow kRows[] = {
-            FluidAffectorRow{g, "Simulation Speed", "1"}.Drives(&N::m_simulationSpeed),
-            FluidAffectorRow{g, "Vorticity Confinement Scale", "0"}.Drives(&N::m_vorticityConfinement),
-            FluidAffectorRow{g, "Diffusion Amount", "0"}.Drives(&N::m_diffusionAmount),
-            FluidAffectorRow{g, "Velocity Dampening", "0"}.Drives(&N::m_velocityDampening),
+            FluidAffectorRow::Of(g, Fwd::kFieldFluidAffectorParameters, &N::m_simulationSpeed),
+            FluidAffectorRow::Of(g, Fwd::kFieldFluidAffectorParameters, &N::m_vorticityConfinement).Named("Vorticity Confinement Scale"),
+            FluidAffectorRow::Of(g, Fwd::kFieldFluidAffectorParameters, &N::m_diffusionAmount),
+            FluidAffectorRow::Of(g, Fwd::kFieldFluidAffectorParameters, &N::m_velocityDampening),
             FluidAffectorRow{g, "Solver Iterations", "20"}.Keeps(&T::m_solverIterations),
             FluidAffectorRow{g, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
     };

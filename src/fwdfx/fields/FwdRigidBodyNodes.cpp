@@ -14,7 +14,7 @@ namespace Tessarine::FwdFX {
 namespace {
 
 using RigidBodyRequest = FXBase::PropertyRequest;
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kRigidBodyAttributes = "Attributes";
 constexpr const char* kShader = "Shader";
 constexpr const char* kMode = "Mode";
 constexpr const char* kInnerRadius = "Inner Radius";
@@ -54,7 +54,9 @@ FwdRigidBodySolverNode::FwdRigidBodySolverNode() : FwdBaseModifier("Rigid Body S
 {
     BindSceneNode(&m_node);
     static const SolverRow kRows[] = {
-            SolverRow{kAttributes, kShader, "0"}.Keeps(&FwdRigidBodySolverNode::m_shader).Accepts(kShaderResourceTypes),
+            SolverRow{kRigidBodyAttributes, kShader, "0"}
+                    .Keeps(&FwdRigidBodySolverNode::m_shader)
+                    .Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
@@ -81,16 +83,16 @@ FwdRigidBodyForceAffectorNode::FwdRigidBodyForceAffectorNode() : FwdBaseNode("Fo
     using N = Fwd::RigidBodyForceAffectorNode;
     using T = FwdRigidBodyForceAffectorNode;
     static const ForceRow kRows[] = {
-            ForceRow{kAttributes, "Amount", "1.0"}.Drives(&N::m_amount),
-            ForceRow{kAttributes, kMode, "0"}.Copies(&N::m_forceMode).NumberedChoices(kForceModes),
-            ForceRow{kAttributes, "Falloff Mode", "0"}
+            ForceRow::Of(kRigidBodyAttributes, Fwd::kRigidBodyForceAffectorParameters, &N::m_amount),
+            ForceRow{kRigidBodyAttributes, kMode, "0"}.Copies(&N::m_forceMode).NumberedChoices(kForceModes),
+            ForceRow{kRigidBodyAttributes, "Falloff Mode", "0"}
                     .Copies(&N::m_falloffMode)
                     .Keeps(&T::m_falloffMode)
                     .NumberedChoices(kFalloffModes),
-            ForceRow{kAttributes, kInnerRadius, "0.0"}.Drives(&N::m_innerRadius),
-            ForceRow{kAttributes, kOuterRadius, "10.0"}.Drives(&N::m_outerRadius),
-            ForceRow{kAttributes, "Randomness", "0.0"}.Drives(&N::m_randomness),
-            ForceRow{kAttributes, kShader, "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            ForceRow::Of(kRigidBodyAttributes, Fwd::kRigidBodyForceAffectorParameters, &N::m_innerRadius),
+            ForceRow::Of(kRigidBodyAttributes, Fwd::kRigidBodyForceAffectorParameters, &N::m_outerRadius),
+            ForceRow::Of(kRigidBodyAttributes, Fwd::kRigidBodyForceAffectorParameters, &N::m_randomness),
+            ForceRow{kRigidBodyAttributes, kShader, "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
@@ -122,14 +124,17 @@ FwdRigidBodyNode::FwdRigidBodyNode() : FwdBaseNode("Rigid Body")
     using N = Fwd::RigidBodyNode;
     using T = FwdRigidBodyNode;
     static const BodyRow kRows[] = {
-            BodyRow{kAttributes, kMode, "0"}.Copies(&N::m_mode).NumberedChoices(kBodyModes),
-            BodyRow{kAttributes, "Shape", "0"}.Copies(&N::m_shape).Keeps(&T::m_shape).NumberedChoices(kBodyShapes),
-            BodyRow{kAttributes, kRadius, "1.0"}.Drives(&N::m_radius),
-            BodyRow{kAttributes, kSizeX, "1.0"}.Drives(&N::m_sizeX),
-            BodyRow{kAttributes, kSizeY, "1.0"}.Drives(&N::m_sizeY),
-            BodyRow{kAttributes, kSizeZ, "1.0"}.Drives(&N::m_sizeZ),
-            BodyRow{kAttributes, "Mass", "1.0"}.Drives(&N::m_mass),
-            BodyRow{kAttributes, kShader, "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            BodyRow{kRigidBodyAttributes, kMode, "0"}.Copies(&N::m_mode).NumberedChoices(kBodyModes),
+            BodyRow{kRigidBodyAttributes, "Shape", "0"}
+                    .Copies(&N::m_shape)
+                    .Keeps(&T::m_shape)
+                    .NumberedChoices(kBodyShapes),
+            BodyRow::Of(kRigidBodyAttributes, Fwd::kRigidBodyParameters, &N::m_radius),
+            BodyRow::Of(kRigidBodyAttributes, Fwd::kRigidBodyParameters, &N::m_sizeX),
+            BodyRow::Of(kRigidBodyAttributes, Fwd::kRigidBodyParameters, &N::m_sizeY),
+            BodyRow::Of(kRigidBodyAttributes, Fwd::kRigidBodyParameters, &N::m_sizeZ),
+            BodyRow::Of(kRigidBodyAttributes, Fwd::kRigidBodyParameters, &N::m_mass),
+            BodyRow{kRigidBodyAttributes, kShader, "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
