@@ -169,9 +169,9 @@ FwdThresholdPostProcessNode::FwdThresholdPostProcessNode() : FwdBasePostProcessN
     using N = Fwd::ThresholdPostProcessNode;
     using Row = FXBase::PropertyRow<N>;
     static const Row kRows[] = {
-            Row{kMaskingAttributes, kThreshold, "0.5"}.Drives(&N::m_threshold),
-            Row{kMaskingAttributes, "Falloff Range", "0"}.Drives(&N::m_falloffRange),
-            Row{kMaskingAttributes, "Falloff Power", "2"}.Drives(&N::m_falloffPower),
+            Row::Of(kMaskingAttributes, Fwd::kThresholdPostProcessNodeParameters, &N::m_threshold).Default("0.5"),
+            Row::Of(kMaskingAttributes, Fwd::kThresholdPostProcessNodeParameters, &N::m_falloffRange),
+            Row::Of(kMaskingAttributes, Fwd::kThresholdPostProcessNodeParameters, &N::m_falloffPower).Default("2"),
             Row{kMaskingAttributes, "Mode", "1"}.Copies(&N::m_mode).NumberedChoices(kThresholdModes),
             Row{kMaskingAttributes, "Output Mode", "0"}.Copies(&N::m_outputMode).NumberedChoices(kThresholdOutputModes),
     };
@@ -188,10 +188,10 @@ FwdRangeRemapPostProcessNode::FwdRangeRemapPostProcessNode() : FwdBasePostProces
     using N = Fwd::RangeRemapPostEffectNode;
     using Row = FXBase::PropertyRow<N>;
     static const Row kRows[] = {
-            Row{kMaskingAttributes, "In Min", "0"}.Drives(&N::m_inMin),
-            Row{kMaskingAttributes, "In Max", "1"}.Drives(&N::m_inMax),
-            Row{kMaskingAttributes, "Out Min", "0"}.Drives(&N::m_outMin),
-            Row{kMaskingAttributes, "Out Max", "1"}.Drives(&N::m_outMax),
+            Row::Of(kMaskingAttributes, Fwd::kRangeRemapPostEffectNodeParameters, &N::m_inMin),
+            Row::Of(kMaskingAttributes, Fwd::kRangeRemapPostEffectNodeParameters, &N::m_inMax).Default("1"),
+            Row::Of(kMaskingAttributes, Fwd::kRangeRemapPostEffectNodeParameters, &N::m_outMin),
+            Row::Of(kMaskingAttributes, Fwd::kRangeRemapPostEffectNodeParameters, &N::m_outMax).Default("1"),
             Row{kMaskingAttributes, "Clamp Range", "0"}.Copies(&N::m_clamp).Widget(kCheckBox),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
@@ -233,8 +233,11 @@ FwdHistogramNormalisePostProcessNode::FwdHistogramNormalisePostProcessNode()
     BindSceneNode(&m_node);
     using N = Fwd::HistogramNormalisePostProcessNode;
     static const FXBase::PropertyRow<N> kRows[] = {
-            {kMaskingAttributes, "Min Level", "0", &N::m_minLevel},
-            {kMaskingAttributes, "Max Level", "1", &N::m_maxLevel},
+            FXBase::PropertyRow<N>::Of(kMaskingAttributes, Fwd::kHistogramNormalisePostProcessNodeParameters,
+                                       &N::m_minLevel),
+            FXBase::PropertyRow<N>::Of(kMaskingAttributes, Fwd::kHistogramNormalisePostProcessNodeParameters,
+                                       &N::m_maxLevel)
+                    .Default("1"),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("Video Histogram Normalise");

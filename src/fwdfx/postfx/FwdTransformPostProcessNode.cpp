@@ -13,11 +13,16 @@ constexpr const char* kTransform = "Transform";
 constexpr PropertyChoice kWrapModes[] = {{0, "Clamp"}, {1, "Repeat"}, {2, "Clip"}};
 
 const TransformProperty kTransformProperties[] = {
-        {kTransform, "Position X", "0", &Fwd::TransformPostEffectNode::m_positionX},
-        {kTransform, "Position Y", "0", &Fwd::TransformPostEffectNode::m_positionY},
-        {kTransform, "Rotation", "0", &Fwd::TransformPostEffectNode::m_rotation},
-        {kTransform, "Scale X", "1", &Fwd::TransformPostEffectNode::m_scaleX},
-        {kTransform, "Scale Y", "1", &Fwd::TransformPostEffectNode::m_scaleY},
+        TransformProperty::Of(kTransform, Fwd::kTransformPostEffectNodeParameters,
+                              &Fwd::TransformPostEffectNode::m_positionX),
+        TransformProperty::Of(kTransform, Fwd::kTransformPostEffectNodeParameters,
+                              &Fwd::TransformPostEffectNode::m_positionY),
+        TransformProperty::Of(kTransform, Fwd::kTransformPostEffectNodeParameters,
+                              &Fwd::TransformPostEffectNode::m_rotation),
+        TransformProperty::Of(kTransform, Fwd::kTransformPostEffectNodeParameters,
+                              &Fwd::TransformPostEffectNode::m_scaleX),
+        TransformProperty::Of(kTransform, Fwd::kTransformPostEffectNodeParameters,
+                              &Fwd::TransformPostEffectNode::m_scaleY),
         TransformProperty{"Attributes", "Wrap Mode X", "0"}
                 .Copies(&Fwd::TransformPostEffectNode::m_wrapX)
                 .NumberedChoices(kWrapModes),
