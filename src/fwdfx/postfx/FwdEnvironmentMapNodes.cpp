@@ -88,11 +88,11 @@ FwdPlanarEnvmapPostProcessNode::FwdPlanarEnvmapPostProcessNode() : FwdBaseNode("
     using T = FwdPlanarEnvmapPostProcessNode;
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
-        Row{kEnvmapGroup, kEnvmapImage, "0"}.Keeps(&T::m_image).Accepts(kEnvmapImageTypes),
-        Row{kEnvmapGroup, kShader, "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
-        Row{kEnvmapGroup, kBrightness, "1.0"}.Drives(&N::m_brightness),
-        Row{kEnvmapGroup, "Wrap Mode U", "0"}.Copies(&N::m_wrapU).NumberedChoices(kWrapModes),
-        Row{kEnvmapGroup, "Wrap Mode V", "0"}.Copies(&N::m_wrapV).NumberedChoices(kWrapModes),
+            Row{kEnvmapGroup, kEnvmapImage, "0"}.Keeps(&T::m_image).Accepts(kEnvmapImageTypes),
+            Row{kEnvmapGroup, kShader, "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            Row::Of(kEnvmapGroup, Fwd::kPlanarEnvmapNodeParameters, &N::m_brightness).Default("1.0"),
+            Row{kEnvmapGroup, "Wrap Mode U", "0"}.Copies(&N::m_wrapU).NumberedChoices(kWrapModes),
+            Row{kEnvmapGroup, "Wrap Mode V", "0"}.Copies(&N::m_wrapV).NumberedChoices(kWrapModes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
