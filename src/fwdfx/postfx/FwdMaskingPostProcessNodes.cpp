@@ -31,8 +31,6 @@ constexpr int32_t kCheckBox = R::WIDGET_CHECKBOX;
 constexpr int32_t kColourWidget = R::WIDGET_COLOUR;
 constexpr FXBase::PropertyChoice kKeyBlendModes[] = {
         {0, "Multiply"}, {1, "Add"}, {2, "Subtract"}, {3, "Max"}, {4, "Min"}};
-constexpr FXBase::PropertyChoice kThresholdModes[] = {{0, "Below"}, {1, "Above"}, {2, "Band"}};
-constexpr FXBase::PropertyChoice kThresholdOutputModes[] = {{0, "Colour"}, {1, "Mask"}};
 constexpr FXBase::PropertyChoice kChannelSources[] = {{0, "Red"},       {1, "Green"}, {2, "Blue"}, {3, "Alpha"},
                                                       {4, "Luminance"}, {5, "One"},   {6, "Zero"}};
 
@@ -160,44 +158,6 @@ void FwdAutoKeyColourMaskPostProcessNode::ApplyProperties(FXBase::RuntimeNode* t
     node.m_hsvMode = m_processHSV ? 1 : 0;
     HandOverShader(node);
 }
-
-// ---- Threshold
-
-FwdThresholdPostProcessNode::FwdThresholdPostProcessNode() : FwdBasePostProcessNode("Threshold", true, false)
-{
-    BindSceneNode(&m_node);
-    using N = Fwd::ThresholdPostProcessNode;
-    using Row = FXBase::PropertyRow<N>;
-    static const Row kRows[] = {
-            Row::Of(kMaskingAttributes, Fwd::kThresholdPostProcessNodeParameters, &N::m_threshold).Default("0.5"),
-            Row::Of(kMaskingAttributes, Fwd::kThresholdPostProcessNodeParameters, &N::m_falloffRange),
-            Row::Of(kMaskingAttributes, Fwd::kThresholdPostProcessNodeParameters, &N::m_falloffPower).Default("2"),
-            Row{kMaskingAttributes, "Mode", "1"}.Copies(&N::m_mode).NumberedChoices(kThresholdModes),
-            Row{kMaskingAttributes, "Output Mode", "0"}.Copies(&N::m_outputMode).NumberedChoices(kThresholdOutputModes),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-}
-
-FwdThresholdPostProcessNode::~FwdThresholdPostProcessNode() { BindSceneNode(nullptr); }
-
-// ---- Range Remap
-
-FwdRangeRemapPostProcessNode::FwdRangeRemapPostProcessNode() : FwdBasePostProcessNode("Range Remap", true, false)
-{
-    BindSceneNode(&m_node);
-    using N = Fwd::RangeRemapPostEffectNode;
-    using Row = FXBase::PropertyRow<N>;
-    static const Row kRows[] = {
-            Row::Of(kMaskingAttributes, Fwd::kRangeRemapPostEffectNodeParameters, &N::m_inMin),
-            Row::Of(kMaskingAttributes, Fwd::kRangeRemapPostEffectNodeParameters, &N::m_inMax).Default("1"),
-            Row::Of(kMaskingAttributes, Fwd::kRangeRemapPostEffectNodeParameters, &N::m_outMin),
-            Row::Of(kMaskingAttributes, Fwd::kRangeRemapPostEffectNodeParameters, &N::m_outMax).Default("1"),
-            Row{kMaskingAttributes, "Clamp Range", "0"}.Copies(&N::m_clamp).Widget(kCheckBox),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-}
-
-FwdRangeRemapPostProcessNode::~FwdRangeRemapPostProcessNode() { BindSceneNode(nullptr); }
 
 // ---- Channel Boolean
 
