@@ -51,37 +51,6 @@ void FwdMorphologyPostProcessNode::ApplyProperties(FXBase::RuntimeNode* target)
     m_rows->ApplyTo(*this, MorphologyTarget(target));
 }
 
-// ---- Median Filter
-
-FwdMedianFilterPostProcessNode::FwdMedianFilterPostProcessNode() : FwdBasePostProcessNode("Median Filter", true, false)
-{
-    BindSceneNode(&m_node);
-    using N = Fwd::MedianFilterPostProcessNode;
-    using Row = FXBase::PropertyRow<N>;
-    static const Row kRows[] = {Row{kVisionAttributes, kIterations, "1"}.Copies(&N::m_iterations)};
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-}
-
-FwdMedianFilterPostProcessNode::~FwdMedianFilterPostProcessNode() { BindSceneNode(nullptr); }
-
-// ---- Crop
-
-FwdCropPostProcessNode::FwdCropPostProcessNode() : FwdBasePostProcessNode("Crop", false, false)
-{
-    BindSceneNode(&m_node);
-    using N = Fwd::CropPostProcessNode;
-    static const FXBase::PropertyRow<N> kRows[] = {
-            {kVisionAttributes, "Active", "1", &N::m_active},
-            FXBase::PropertyRow<N>::Of("Crop", Fwd::kCropPostProcessNodeParameters, &N::m_cropLeft),
-            FXBase::PropertyRow<N>::Of("Crop", Fwd::kCropPostProcessNodeParameters, &N::m_cropRight),
-            FXBase::PropertyRow<N>::Of("Crop", Fwd::kCropPostProcessNodeParameters, &N::m_cropTop),
-            FXBase::PropertyRow<N>::Of("Crop", Fwd::kCropPostProcessNodeParameters, &N::m_cropBottom),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-}
-
-FwdCropPostProcessNode::~FwdCropPostProcessNode() { BindSceneNode(nullptr); }
-
 // ---- Generate Normal Map
 
 FwdGenerateNormalMapPostProcessNode::FwdGenerateNormalMapPostProcessNode()
