@@ -107,6 +107,7 @@ const std::set<std::string> kDifferingDefaults = {
         "FwdFractalNoiseGeneratorNode|Attributes/Gain|0.5|0",
         "FwdFractalNoiseGeneratorNode|Attributes/Lacunarity|2|0",
         "FwdFractalNoiseGeneratorNode|Attributes/Noise Scale|1|0",
+        "FwdFrameDifferencePostProcessNode|Attributes/Intensity Scale|1.0|0",
         "FwdFrameFeedback|Attributes/Max Frame Rate|1000|0",
         "FwdFrameFeedback|Attributes/Previous Frame Feedback|0.2|0",
         "FwdFrameFeedback|Ghosting/Ghost Offset X|0.2|0",
