@@ -15,6 +15,7 @@
 #include "fwd/postfx/PostEffectPasses.h"
 #include "fwd/postfx/TiltShiftPostProcess.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
@@ -30,6 +31,9 @@
 namespace Tessarine::Fwd {
 
 namespace {
+
+[[maybe_unused]] const bool g_bokehParametersListed =
+        Scenegraph::ListParameterTable("BokehDepthOfFieldPostProcess", kBokehDepthOfFieldPostProcessParameters);
 
 namespace Gpu = Platform::Gpu;
 using namespace PostEffectPasses;
@@ -58,6 +62,7 @@ float BokehDepthOfFieldPostProcess::BlurSizeFor(float blurSize)
 
 BokehDepthOfFieldPostProcess::BokehDepthOfFieldPostProcess()
 {
+    Scenegraph::NameParameters(*this, kBokehDepthOfFieldPostProcessParameters);
     m_particleRenderNodes.AddAcceptedType(ParticleGPUSortedPointRenderNode::kTypeId);
     m_ownEffect = TakeClassEffect(g_bokehEffect, kEffectName);
     if (D3D11::RenderDevice::GetGpuDevice()) m_generateDrawCall = new D3D11::GenerateDrawCall();
@@ -84,10 +89,7 @@ int32_t BokehDepthOfFieldPostProcess::GetNodeInputs(Scenegraph::NodeInputList& o
 int32_t BokehDepthOfFieldPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = BasePostProcessNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e :
-         {&m_blurSize, &m_differenceThreshold, &m_luminanceThreshold, &m_maxSpriteLuminance, &m_spriteFeedback})
-        out.PushBack(e);
-    return base + 5;
+    return base + Scenegraph::ListParameters(out, *this, kBokehDepthOfFieldPostProcessParameters);
 }
 
 void BokehDepthOfFieldPostProcess::Render(Scenegraph::RenderContext* sceneContext,
@@ -143,9 +145,7 @@ void BokehDepthOfFieldPostProcess::ApplyPostProcess(RenderContext* context, Rend
     e->SetFloat("BLURINFOCUSRANGE", dof[2]);
     e->SetFloat("BLURINVFOCUSRANGE", 1.0f / range);
     e->SetTexture("BOKEHTEXTURE", m_bokehTexture);
-    e->SetFloat("COLOURDIFFERENCETHRESHOLD", m_differenceThreshold.GetValue());
-    e->SetFloat("COLOURLUMINANCETHRESHOLD", m_luminanceThreshold.GetValue());
-    e->SetFloat("MAXSPRITELUMINANCE", m_maxSpriteLuminance.GetValue());
+    FeedParameters(e, *this, kBokehDepthOfFieldPostProcessParameters);
     e->SetInt("PARTICLESONLY", m_particlesOnly);
 
     // A multisampled image is resolved first.

@@ -54,11 +54,8 @@ public:
     // through a small buffer kept until the next frame; -1 without one).
     int64_t ReadLastSpriteCount();
 
-    Scenegraph::Envelope m_blurSize{"Blur Size", 1.0f};
-    Scenegraph::Envelope m_differenceThreshold{"Difference Threshold", 1.0f};
-    Scenegraph::Envelope m_luminanceThreshold{"Luminance Threshold", 1.0f};
-    Scenegraph::Envelope m_maxSpriteLuminance{"Max Sprite Luminance", 10.0f};
-    Scenegraph::Envelope m_spriteFeedback{"Sprite Feedback", 0.1f};
+    Scenegraph::Envelope m_blurSize, m_differenceThreshold, m_luminanceThreshold, m_maxSpriteLuminance,
+            m_spriteFeedback;
     Scenegraph::NodeInput m_particleRenderNodes{"Particle Render Nodes", 1000};
     int32_t m_particlesOnly = 0;
     D3D11::Texture* m_bokehTexture = nullptr; // not owned
@@ -71,6 +68,21 @@ private:
     D3D11::DrawIndirectArgumentBuffer* m_drawArguments = nullptr;
     D3D11::RenderTarget* m_previousComposite = nullptr;   // borrowed across frames
     D3D11::StructuredBuffer* m_lastSpriteCount = nullptr; // borrowed until the next frame
+};
+
+using BokehDepthOfFieldPostProcessParameter = Scenegraph::Parameter<BokehDepthOfFieldPostProcess>;
+inline constexpr BokehDepthOfFieldPostProcessParameter kBokehDepthOfFieldPostProcessParameters[] = {
+        {&BokehDepthOfFieldPostProcess::m_blurSize, "Blur Size", "1"},
+        BokehDepthOfFieldPostProcessParameter{&BokehDepthOfFieldPostProcess::m_differenceThreshold,
+                                              "Difference Threshold", "1"}
+                .Feeds("COLOURDIFFERENCETHRESHOLD"),
+        BokehDepthOfFieldPostProcessParameter{&BokehDepthOfFieldPostProcess::m_luminanceThreshold,
+                                              "Luminance Threshold", "1"}
+                .Feeds("COLOURLUMINANCETHRESHOLD"),
+        BokehDepthOfFieldPostProcessParameter{&BokehDepthOfFieldPostProcess::m_maxSpriteLuminance,
+                                              "Max Sprite Luminance", "10"}
+                .Feeds("MAXSPRITELUMINANCE"),
+        {&BokehDepthOfFieldPostProcess::m_spriteFeedback, "Sprite Feedback", "0.1"},
 };
 
 } // namespace Tessarine::Fwd

@@ -22,6 +22,9 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+[[maybe_unused]] const bool g_deferredDecalParametersListed =
+        Scenegraph::ListParameterTable("DeferredDecalNode", kDeferredDecalNodeParameters);
+
 constexpr int32_t kDeferredPassType = -5;
 
 BaseShader* g_decalEffect = nullptr;
@@ -48,8 +51,7 @@ void DeferredDecalRenderJob::Execute(RenderContext* context, RenderManager* mana
 DeferredDecalNode::DeferredDecalNode() : m_ownEffect(g_decalEffect, kEffectName)
 {
     m_decalController.AddAcceptedType(Scenegraph::Node::kTypeId);
-    for (Scenegraph::Envelope* e : {&m_brightness, &m_specularAmount, &m_diffuseAmount, &m_sampleQuality})
-        e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kDeferredDecalNodeParameters);
     m_ownEffect.Acquire();
 }
 
@@ -76,9 +78,7 @@ int32_t DeferredDecalNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t DeferredDecalNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_brightness, &m_specularAmount, &m_diffuseAmount, &m_sampleQuality})
-        out.PushBack(e);
-    return base + 4;
+    return base + Scenegraph::ListParameters(out, *this, kDeferredDecalNodeParameters);
 }
 
 void DeferredDecalNode::Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* baseManager)

@@ -19,6 +19,7 @@
 #include "fwd/render/RenderJob.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -78,10 +79,7 @@ public:
     ObjectNodeInput m_objects{"Objects", 1000};
     Scenegraph::NodeInput m_decalController{"Decal Controller", 1000};
     ImageNodeInput m_decalImage{"Decal Image", 1000};
-    Scenegraph::Envelope m_brightness{"Brightness", 0.0f};
-    Scenegraph::Envelope m_specularAmount{"Specular Amount", 1.0f};
-    Scenegraph::Envelope m_diffuseAmount{"Diffuse Amount", 1.0f};
-    Scenegraph::Envelope m_sampleQuality{"Sample Quality", 1.0f};
+    Scenegraph::Envelope m_brightness, m_specularAmount, m_diffuseAmount, m_sampleQuality;
     int32_t m_imageMapping = 0;
     int32_t m_applyMode = 0;
 
@@ -96,6 +94,14 @@ private:
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_dispatchArguments; // made on first use
     // On the heap: a queued job outlives the node until the frame resets.
     Core::Ref<DeferredDecalRenderJob> m_job{new DeferredDecalRenderJob(this)};
+};
+
+using DeferredDecalNodeParameter = Scenegraph::Parameter<DeferredDecalNode>;
+inline constexpr DeferredDecalNodeParameter kDeferredDecalNodeParameters[] = {
+        {&DeferredDecalNode::m_brightness, "Brightness"},
+        {&DeferredDecalNode::m_specularAmount, "Specular Amount", "1"},
+        {&DeferredDecalNode::m_diffuseAmount, "Diffuse Amount", "1"},
+        {&DeferredDecalNode::m_sampleQuality, "Sample Quality", "1"},
 };
 
 } // namespace Tessarine::Fwd

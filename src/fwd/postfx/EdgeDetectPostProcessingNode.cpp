@@ -6,6 +6,7 @@
 #include "d3d11/ShaderParam.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/ProcessShared.h"
 
 namespace Tessarine::Fwd {
@@ -13,6 +14,8 @@ namespace Tessarine::Fwd {
 namespace {
 
 BaseShader* g_edgeDetectEffect = nullptr;
+[[maybe_unused]] const bool g_edgeDetectParametersListed =
+        Scenegraph::ListParameterTable("EdgeDetectPostProcessingNode", kEdgeDetectPostProcessingNodeParameters);
 
 const char* const kSobelTechniques[EdgeDetectPostProcessingNode::kSobelSizes] = {
         "EdgeDetectSobel3x3", "EdgeDetectSobel5x5", "EdgeDetectSobel7x7"};
@@ -21,8 +24,7 @@ const char* const kSobelTechniques[EdgeDetectPostProcessingNode::kSobelSizes] = 
 
 EdgeDetectPostProcessingNode::EdgeDetectPostProcessingNode()
 {
-    for (Scenegraph::Envelope* e : {&m_threshold, &m_scale, &m_colourR, &m_colourG, &m_colourB, &m_colourA})
-        e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kEdgeDetectPostProcessingNodeParameters);
     m_colour.SetChannelEnvelopes(&m_colourR, &m_colourG, &m_colourB, &m_colourA);
     AcquireOwnEffect();
 }
@@ -44,10 +46,9 @@ BaseShader* EdgeDetectPostProcessingNode::AcquireOwnEffect()
 int32_t EdgeDetectPostProcessingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = BasePostProcessNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e :
-         {&m_threshold, &m_scale, &m_colourR, &m_colourG, &m_colourB, &m_colourA, static_cast<Scenegraph::Envelope*>(&m_colour)})
-        out.PushBack(e);
-    return base + 7;
+    const int32_t own = Scenegraph::ListParameters(out, *this, kEdgeDetectPostProcessingNodeParameters);
+    out.PushBack(&m_colour);
+    return base + own + 1;
 }
 
 const char* EdgeDetectPostProcessingNode::SobelTechnique(int32_t size)
@@ -93,8 +94,7 @@ void EdgeDetectPostProcessingNode::ProcessColourBuffer(D3D11::RenderTarget*& col
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("TINTCOLOUR")) p->SetFloat4(tint);
     const uint32_t width = colourBuffer->GetWidth(), height = colourBuffer->GetHeight();
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("IMAGESIZE")) p->SetUInt2(width, height);
-    effect->SetFloat("THRESHOLD", m_threshold.GetValue());
-    effect->SetFloat("RESULTSCALE", m_scale.GetValue());
+    FeedParameters(effect, *this, kEdgeDetectPostProcessingNodeParameters);
     effect->SetInt("KERNELWIDTH", m_kernelWidth);
     D3D11::Texture* input = colourBuffer->GetTexture();
 

@@ -35,12 +35,8 @@ public:
     // no device could make it.
     BaseShader* GetOwnEffect() const { return m_ownEffect; }
 
-    Scenegraph::Envelope m_threshold{"Threshold", 0.05f};
-    Scenegraph::Envelope m_scale{"Scale", 10.0f};
-    Scenegraph::Envelope m_colourR{"Colour R", 1.0f};
-    Scenegraph::Envelope m_colourG{"Colour G", 1.0f};
-    Scenegraph::Envelope m_colourB{"Colour B", 1.0f};
-    Scenegraph::Envelope m_colourA{"Colour A", 1.0f};
+    Scenegraph::Envelope m_threshold, m_scale, m_colourR, m_colourG, m_colourB, m_colourA;
+    // Drives the four channels; listed after the table (a colour is no float row).
     Scenegraph::ColourEnvelope m_colour{"Colour"};
     int32_t m_kernelWidth = 1;
     int32_t m_mode = kModeSimple;
@@ -55,6 +51,18 @@ private:
                                   uint32_t height, Platform::Gpu::Format format);
 
     BaseShader* m_ownEffect = nullptr; // one reference on the shared effect
+};
+
+using EdgeDetectPostProcessingNodeParameter = Scenegraph::Parameter<EdgeDetectPostProcessingNode>;
+inline constexpr EdgeDetectPostProcessingNodeParameter kEdgeDetectPostProcessingNodeParameters[] = {
+        EdgeDetectPostProcessingNodeParameter{&EdgeDetectPostProcessingNode::m_threshold, "Threshold", "0.05"}.Feeds(
+                "THRESHOLD"),
+        EdgeDetectPostProcessingNodeParameter{&EdgeDetectPostProcessingNode::m_scale, "Scale", "10"}.Feeds(
+                "RESULTSCALE"),
+        {&EdgeDetectPostProcessingNode::m_colourR, "Colour R", "1"},
+        {&EdgeDetectPostProcessingNode::m_colourG, "Colour G", "1"},
+        {&EdgeDetectPostProcessingNode::m_colourB, "Colour B", "1"},
+        {&EdgeDetectPostProcessingNode::m_colourA, "Colour A", "1"},
 };
 
 } // namespace Tessarine::Fwd

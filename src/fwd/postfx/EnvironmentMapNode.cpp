@@ -16,6 +16,7 @@
 #include "fwd/postfx/ClassEffectHolder.h"
 #include "fwd/postfx/DeferredTilePass.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
@@ -34,6 +35,9 @@ namespace Tessarine::Fwd {
 namespace Gpu = Platform::Gpu;
 
 namespace {
+
+[[maybe_unused]] const bool g_envmapParametersListed =
+        Scenegraph::ListParameterTable("EnvironmentMapNode", kEnvironmentMapNodeParameters);
 
 constexpr const char* kEnvmapSource = "Fwd\\EnvironmentMapNode";
 constexpr Gpu::Format kEnvmapFormat = Gpu::FORMAT_R16G16B16A16_FLOAT;
@@ -75,8 +79,7 @@ EnvironmentMapNode::EnvironmentMapNode() : m_objects("Objects", 1000), m_control
 {
     m_objects.AddAcceptedType(ObjectNode::kTypeId);
     m_controller.AddAcceptedType(Scenegraph::Node::kTypeId);
-    for (Scenegraph::Envelope* e : {&m_brightness, &m_specularAmount, &m_diffuseAmount, &m_sampleQuality})
-        e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kEnvironmentMapNodeParameters);
     m_job = new EnvmapRenderJob(this);
     m_classEffect = TakeClassEffect(g_envmapEffect, kEffectName);
 }
@@ -140,9 +143,7 @@ int32_t EnvironmentMapNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t EnvironmentMapNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_brightness, &m_specularAmount, &m_diffuseAmount, &m_sampleQuality})
-        out.PushBack(e);
-    return base + 4;
+    return base + Scenegraph::ListParameters(out, *this, kEnvironmentMapNodeParameters);
 }
 
 void EnvironmentMapNode::Render(Scenegraph::RenderContext*, Scenegraph::BaseRenderManager* baseManager)
@@ -199,9 +200,7 @@ D3D11::TextureArray* EnvironmentMapNode::PrefilterEnvmap(RenderContext* context,
     m_cubeSource = source;
     m_cubeSourceRevision = LinkedImageRevision();
     if (!effect || !cache || !gpu || !source) return nullptr;
-    effect->SetFloat("BRIGHTNESS", m_brightness.GetValue());
-    effect->SetFloat("ENVMAPSPECULARAMOUNT", m_specularAmount.GetValue());
-    effect->SetFloat("ENVMAPDIFFUSEAMOUNT", m_diffuseAmount.GetValue());
+    FeedParameters(effect, *this, kEnvironmentMapNodeParameters);
     effect->SetTexture("DEFERREDENVMAPTEXTURE", source);
     effect->SetInt("NUMBLURSAMPLES", sampleCount);
     effect->SetInt("NUMBLURSAMPLESQSRT", std::max(4, int32_t(std::sqrt(float(sampleCount)))));
@@ -260,9 +259,7 @@ void EnvironmentMapNode::ApplyEnvironmentMap(RenderContext* context, RenderManag
     if (!pass.IsReady()) return;
 
     effect->SetInt("AFFECTINGOBJECTMASK", int32_t(BuildAffectingObjectMask(m_objects, *manager)));
-    effect->SetFloat("BRIGHTNESS", m_brightness.GetValue());
-    effect->SetFloat("ENVMAPSPECULARAMOUNT", m_specularAmount.GetValue());
-    effect->SetFloat("ENVMAPDIFFUSEAMOUNT", m_diffuseAmount.GetValue());
+    FeedParameters(effect, *this, kEnvironmentMapNodeParameters);
     effect->SetTexture("DEFERREDENVMAPTEXTURE", CurrentSource(context));
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("ENVMAPCUBEMAP")) p->SetTextureArray(m_cube);
     effect->SetFloat("ENVMAPSIZE", m_cube ? float(m_cube->GetDesc().Width) : 256.0f);

@@ -20,6 +20,7 @@
 #include "fwd/render/RenderJob.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
@@ -94,10 +95,7 @@ public:
     Scenegraph::NodeInput m_objects;
     Scenegraph::NodeInput m_controller;
     ImageNodeInput m_image{"Envmap Image"};
-    Scenegraph::Envelope m_brightness{"Brightness", 0.0f};
-    Scenegraph::Envelope m_specularAmount{"Specular Amount", 1.0f};
-    Scenegraph::Envelope m_diffuseAmount{"Diffuse Amount", 1.0f};
-    Scenegraph::Envelope m_sampleQuality{"Sample Quality", 1.0f};
+    Scenegraph::Envelope m_brightness, m_specularAmount, m_diffuseAmount, m_sampleQuality;
     int32_t m_applyMode = kReflection;
 
 private:
@@ -119,6 +117,16 @@ private:
     D3D11::DrawIndirectArgumentBuffer* m_arguments = nullptr;  // owned, made on first use
     BaseShader* m_shader = nullptr;                            // one reference
     BaseShader* m_classEffect = nullptr;                       // one reference on the shared effect
+};
+
+using EnvironmentMapNodeParameter = Scenegraph::Parameter<EnvironmentMapNode>;
+inline constexpr EnvironmentMapNodeParameter kEnvironmentMapNodeParameters[] = {
+        EnvironmentMapNodeParameter{&EnvironmentMapNode::m_brightness, "Brightness"}.Feeds("BRIGHTNESS"),
+        EnvironmentMapNodeParameter{&EnvironmentMapNode::m_specularAmount, "Specular Amount", "1"}.Feeds(
+                "ENVMAPSPECULARAMOUNT"),
+        EnvironmentMapNodeParameter{&EnvironmentMapNode::m_diffuseAmount, "Diffuse Amount", "1"}.Feeds(
+                "ENVMAPDIFFUSEAMOUNT"),
+        {&EnvironmentMapNode::m_sampleQuality, "Sample Quality", "1"},
 };
 
 } // namespace Tessarine::Fwd

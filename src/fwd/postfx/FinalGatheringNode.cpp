@@ -29,6 +29,9 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+[[maybe_unused]] const bool g_finalGatheringParametersListed =
+        Scenegraph::ListParameterTable("FinalGatheringNode", kFinalGatheringNodeParameters);
+
 BaseShader* g_finalGatherEffect = nullptr;
 namespace OC = ObjectCompute;
 namespace PP = PostEffectPasses;
@@ -38,10 +41,7 @@ namespace PP = PostEffectPasses;
 FinalGatheringNode::FinalGatheringNode()
     : m_classEffect(g_finalGatherEffect, "FinalGatherShader.fx"), m_octree(std::make_unique<TriangleOctree>())
 {
-    m_sssScatterScale.Evaluate(0.0f);
-    m_directIlluminationScale.Evaluate(0.0f);
-    m_indirectIlluminationScale.Evaluate(0.0f);
-    m_directRayRandomBias.Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kFinalGatheringNodeParameters);
     if (!D3D11::RenderDevice::GetInstance()) return;
     m_areaLightBuffer.Reset(new D3D11::ConstantBuffer());
     m_areaLightBuffer->Create(kAreaLightBufferBytes);
@@ -69,11 +69,7 @@ int32_t FinalGatheringNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t FinalGatheringNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = BasePostProcessNode::GetEnvelopes(out);
-    out.PushBack(&m_sssScatterScale);
-    out.PushBack(&m_directIlluminationScale);
-    out.PushBack(&m_indirectIlluminationScale);
-    out.PushBack(&m_directRayRandomBias);
-    return base + 4;
+    return base + Scenegraph::ListParameters(out, *this, kFinalGatheringNodeParameters);
 }
 
 BaseShader* FinalGatheringNode::CurrentEffect() { return m_shader ? m_shader : m_classEffect.Acquire(); }

@@ -122,10 +122,8 @@ public:
     Scenegraph::NodeInput m_lights{"Lights", 1000};
     Scenegraph::NodeInput m_gridBounds{"Grid Bounds", 1000};
     Scenegraph::NodeInput m_particleNodes{"Particle Nodes", 1000};
-    Scenegraph::Envelope m_sssScatterScale{"SSS Scatter Scale", 0.9f};
-    Scenegraph::Envelope m_directIlluminationScale{"Direct Illumination Scale", 1.0f};
-    Scenegraph::Envelope m_indirectIlluminationScale{"Indirect Illumination Scale", 1.0f};
-    Scenegraph::Envelope m_directRayRandomBias{"Direct Ray Random Bias", 0.0f};
+    Scenegraph::Envelope m_sssScatterScale, m_directIlluminationScale, m_indirectIlluminationScale,
+            m_directRayRandomBias;
 
     int32_t m_gridResolution = 32;
     int32_t m_bounceCount = 0;
@@ -161,6 +159,14 @@ private:
     uint32_t m_outputWidth = 0;
     uint32_t m_outputHeight = 0;
     uint32_t m_cacheSize = 0;
+};
+
+using FinalGatheringNodeParameter = Scenegraph::Parameter<FinalGatheringNode>;
+inline constexpr FinalGatheringNodeParameter kFinalGatheringNodeParameters[] = {
+        {&FinalGatheringNode::m_sssScatterScale, "SSS Scatter Scale", "0.9"},
+        {&FinalGatheringNode::m_directIlluminationScale, "Direct Illumination Scale", "1"},
+        {&FinalGatheringNode::m_indirectIlluminationScale, "Indirect Illumination Scale", "1"},
+        {&FinalGatheringNode::m_directRayRandomBias, "Direct Ray Random Bias"},
 };
 
 } // namespace Tessarine::Fwd

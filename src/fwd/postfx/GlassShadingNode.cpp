@@ -32,6 +32,9 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+[[maybe_unused]] const bool g_glassParametersListed =
+        Scenegraph::ListParameterTable("GlassShadingNode", kGlassShadingNodeParameters);
+
 BaseShader* g_glassEffect = nullptr;
 namespace OC = ObjectCompute;
 namespace PP = PostEffectPasses;
@@ -40,9 +43,7 @@ namespace PP = PostEffectPasses;
 
 GlassShadingNode::GlassShadingNode() : m_classEffect(g_glassEffect, "GlassShader.fx"), m_octree(std::make_unique<TriangleOctree>())
 {
-    m_envmapBrightness.Evaluate(0.0f);
-    m_refractionIndex.Evaluate(0.0f);
-    m_chromaticAberation.Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kGlassShadingNodeParameters);
     if (!D3D11::RenderDevice::GetInstance()) return;
     m_dispatchArgs.Reset(new D3D11::DrawIndirectArgumentBuffer());
     m_dispatchArgs->Create(D3D11::DrawIndirectArgumentBuffer::kDispatch);
@@ -71,10 +72,7 @@ int32_t GlassShadingNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t GlassShadingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = BasePostProcessNode::GetEnvelopes(out);
-    out.PushBack(&m_envmapBrightness);
-    out.PushBack(&m_refractionIndex);
-    out.PushBack(&m_chromaticAberation);
-    return base + 3;
+    return base + Scenegraph::ListParameters(out, *this, kGlassShadingNodeParameters);
 }
 
 void GlassShadingNode::SetOctreeEffect(BaseShader* effect)

@@ -72,9 +72,7 @@ public:
     Scenegraph::NodeInput m_boundingBox{"Bounding Box", 1};
     Scenegraph::NodeInput m_skybox{"Skybox", 1};
     Scenegraph::NodeInput m_objects{"Objects", 1000};
-    Scenegraph::Envelope m_envmapBrightness{"Envmap Brightness", 1.0f};
-    Scenegraph::Envelope m_refractionIndex{"Refraction Index", 1.1f};
-    Scenegraph::Envelope m_chromaticAberation{"Chromatic Aberation", 0.01f};
+    Scenegraph::Envelope m_envmapBrightness, m_refractionIndex, m_chromaticAberation;
 
     D3D11::Texture* m_environmentTexture = nullptr; // not owned
     int32_t m_dynamicScene = 1;
@@ -106,6 +104,13 @@ private:
     Core::Ref<D3D11::RawBuffer> m_reflectionCount;
     Core::Ref<D3D11::ConstantBuffer> m_lightBuffer;
     D3D11::RenderTarget* m_compositeTarget = nullptr; // borrowed, kept between frames
+};
+
+using GlassShadingNodeParameter = Scenegraph::Parameter<GlassShadingNode>;
+inline constexpr GlassShadingNodeParameter kGlassShadingNodeParameters[] = {
+        {&GlassShadingNode::m_envmapBrightness, "Envmap Brightness", "1"},
+        {&GlassShadingNode::m_refractionIndex, "Refraction Index", "1.1"},
+        {&GlassShadingNode::m_chromaticAberation, "Chromatic Aberation", "0.01"},
 };
 
 } // namespace Tessarine::Fwd

@@ -11,6 +11,7 @@
 #include "fwd/postfx/AffectingObjectMask.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EffectRenderElement.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderLayer.h"
@@ -25,6 +26,9 @@
 namespace Tessarine::Fwd {
 
 namespace {
+
+[[maybe_unused]] const bool g_gradient2DParametersListed =
+        Scenegraph::ListParameterTable("Gradient2DNode", kGradient2DNodeParameters);
 
 const char* const kSource = "Gradient2DNode";
 
@@ -110,6 +114,7 @@ Gradient2DNode::Ranges Gradient2DNode::ClampRanges(float inner, float outer, flo
 Gradient2DNode::Gradient2DNode()
 {
     m_colourRamp.AddAcceptedType(ColourRampNode::kPrime);
+    Scenegraph::NameParameters(*this, kGradient2DNodeParameters);
     if (D3D11::RenderDevice::GetInstance()) {
         m_ownEffect = TakeShared(g_gradientEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
         m_quadGeometry = TakeShared(g_gradientQuad, [] { return CreateQuadGeometry(false, false, false); });
@@ -136,11 +141,7 @@ int32_t Gradient2DNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t Gradient2DNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Node::GetEnvelopes(out);
-    Scenegraph::Envelope* const own[] = {
-            &m_innerRange,       &m_outerRange,      &m_falloffPower,   &m_alpha,
-            &m_distortionAmount, &m_distortionScale, &m_transitionTime, &m_transitionBlendDuration};
-    for (Scenegraph::Envelope* e : own) out.PushBack(e);
-    return base + int32_t(std::size(own));
+    return base + Scenegraph::ListParameters(out, *this, kGradient2DNodeParameters);
 }
 
 BaseShader* Gradient2DNode::CurrentShader()
@@ -314,7 +315,7 @@ void Gradient2DNode::ApplyGradient(RenderContext* context, RenderManager* manage
     D3D11::DepthStencil* depth = layer->GetDepthStencil(context);
     SetTextureBySemantic(shader, "DEPTHBUFFER", depth ? depth->GetTexture() : nullptr);
     SetFloatBySemantic(shader, "GRADIENTDEPTH", 0.0f);
-    SetFloatBySemantic(shader, "GRADIENTALPHA", m_alpha.GetValue());
+    FeedParameters(shader, *this, kGradient2DNodeParameters);
     SetMatrixBySemantic(shader, "GRADIENTRENDERTRANSFORM", Core::Matrix44());
 
     D3D11::ShaderTechnique* technique = shader->GetTechnique(m_mode == kLinear ? "LinearGradient" : "RadialGradient");

@@ -12,6 +12,7 @@
 #include "core/system/Ref.h"
 #include "fwd/render/RenderJob.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
 
@@ -107,14 +108,8 @@ public:
     Scenegraph::NodeInput m_affectedObjects{"Affected Objects", 1000};
     float m_colour0[4] = {0, 0, 0, 1};
     float m_colour1[4] = {1, 1, 1, 1};
-    Scenegraph::Envelope m_innerRange{"Inner Range", 0.0f};
-    Scenegraph::Envelope m_outerRange{"Outer Range", 0.0f};
-    Scenegraph::Envelope m_falloffPower{"Falloff Power", 0.0f};
-    Scenegraph::Envelope m_alpha{"Alpha", 0.0f};
-    Scenegraph::Envelope m_transitionTime{"Transition Time", 0.0f};
-    Scenegraph::Envelope m_transitionBlendDuration{"Transition Blend Duration", 0.0f};
-    Scenegraph::Envelope m_distortionAmount{"Distortion Amount", 0.0f};
-    Scenegraph::Envelope m_distortionScale{"Distortion Scale", 0.0f};
+    Scenegraph::Envelope m_innerRange, m_outerRange, m_falloffPower, m_alpha, m_transitionTime,
+            m_transitionBlendDuration, m_distortionAmount, m_distortionScale;
     int32_t m_mode = kLinear;
     bool m_visible = true;
     int32_t m_applyMode = kObjectShading;
@@ -133,6 +128,18 @@ private:
     BaseGeometry* m_fullScreenTriangle = nullptr; // owned (one reference)
     // On the heap: a queued job outlives the node until the frame resets.
     Core::Ref<Gradient2DPostOperation> m_job{new Gradient2DPostOperation(this)};
+};
+
+using Gradient2DNodeParameter = Scenegraph::Parameter<Gradient2DNode>;
+inline constexpr Gradient2DNodeParameter kGradient2DNodeParameters[] = {
+        {&Gradient2DNode::m_innerRange, "Inner Range"},
+        {&Gradient2DNode::m_outerRange, "Outer Range"},
+        {&Gradient2DNode::m_falloffPower, "Falloff Power"},
+        Gradient2DNodeParameter{&Gradient2DNode::m_alpha, "Alpha"}.Feeds("GRADIENTALPHA"),
+        {&Gradient2DNode::m_distortionAmount, "Distortion Amount"},
+        {&Gradient2DNode::m_distortionScale, "Distortion Scale"},
+        {&Gradient2DNode::m_transitionTime, "Transition Time"},
+        {&Gradient2DNode::m_transitionBlendDuration, "Transition Blend Duration"},
 };
 
 } // namespace Tessarine::Fwd

@@ -9,6 +9,7 @@
 #include "fwd/postfx/DeferredSurfacePass.h"
 #include "fwd/postfx/Gradient2DNode.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderLayer.h"
 #include "fwd/render/RenderManager.h"
@@ -17,6 +18,9 @@
 namespace Tessarine::Fwd {
 
 namespace {
+
+[[maybe_unused]] const bool g_gradient3DParametersListed =
+        Scenegraph::ListParameterTable("Gradient3DPostProcessNode", kGradient3DPostProcessNodeParameters);
 
 const char* const kGradient3DSource = "Gradient3DPostProcessNode";
 constexpr int32_t kGradient3DDeferredPassType = -5;
@@ -38,7 +42,7 @@ void Gradient3DPostOperation::Execute(RenderContext* context, RenderManager* man
 
 Gradient3DPostProcessNode::Gradient3DPostProcessNode() : m_ownEffect(g_gradient3DEffect, kEffectName)
 {
-    for (Scenegraph::Envelope* e : {&m_innerRange, &m_outerRange, &m_falloffPower, &m_blendAmount}) e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kGradient3DPostProcessNodeParameters);
     if (m_ownEffect.Acquire()) m_fullScreenTriangle = CreateFullScreenTriangleGeometry();
 }
 
@@ -65,8 +69,7 @@ int32_t Gradient3DPostProcessNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t Gradient3DPostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_innerRange, &m_outerRange, &m_falloffPower, &m_blendAmount}) out.PushBack(e);
-    return base + 4;
+    return base + Scenegraph::ListParameters(out, *this, kGradient3DPostProcessNodeParameters);
 }
 
 void Gradient3DPostProcessNode::Render(Scenegraph::RenderContext* baseContext,
@@ -108,7 +111,7 @@ void Gradient3DPostProcessNode::ApplyGradient(RenderContext* context, RenderMana
     SetGradientFloat4(shader, "GRADIENTCOLOUR0", m_colour0);
     SetGradientFloat4(shader, "GRADIENTCOLOUR1", m_colour1);
     shader->SetInt("GRADIENTBLENDMODE", m_blendMode);
-    shader->SetFloat("GRADIENTALPHA", m_blendAmount.GetValue());
+    FeedParameters(shader, *this, kGradient3DPostProcessNodeParameters);
     shader->SetInt("LINEARSPACELIGHTING", manager->m_linearColour ? 1 : 0);
 
     D3D11::RenderTarget* buffer = *slot;

@@ -18,6 +18,7 @@
 #include "fwd/postfx/ClassEffectHolder.h"
 #include "fwd/render/RenderJob.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/Node.h"
 
 #include <cstdint>
@@ -81,10 +82,7 @@ public:
     ObjectNodeInput m_affectedObjects{"Affected Objects", 1000};
     float m_colour0[4] = {0, 0, 0, 1};
     float m_colour1[4] = {1, 1, 1, 1};
-    Scenegraph::Envelope m_innerRange{"Inner Range", 0.0f};
-    Scenegraph::Envelope m_outerRange{"Outer Range", 0.0f};
-    Scenegraph::Envelope m_falloffPower{"Falloff Power", 0.0f};
-    Scenegraph::Envelope m_blendAmount{"Blend Amount", 1.0f};
+    Scenegraph::Envelope m_innerRange, m_outerRange, m_falloffPower, m_blendAmount;
     bool m_cameraRelative = false;
     int32_t m_mode = kLinear;
     int32_t m_applyMode = kDiffuseColour;
@@ -99,6 +97,15 @@ private:
     BaseGeometry* m_fullScreenTriangle = nullptr; // owned (one reference)
     // On the heap: a queued job outlives the node until the frame resets.
     Core::Ref<Gradient3DPostOperation> m_job{new Gradient3DPostOperation(this)};
+};
+
+using Gradient3DPostProcessNodeParameter = Scenegraph::Parameter<Gradient3DPostProcessNode>;
+inline constexpr Gradient3DPostProcessNodeParameter kGradient3DPostProcessNodeParameters[] = {
+        {&Gradient3DPostProcessNode::m_innerRange, "Inner Range"},
+        {&Gradient3DPostProcessNode::m_outerRange, "Outer Range"},
+        {&Gradient3DPostProcessNode::m_falloffPower, "Falloff Power"},
+        Gradient3DPostProcessNodeParameter{&Gradient3DPostProcessNode::m_blendAmount, "Blend Amount", "1"}.Feeds(
+                "GRADIENTALPHA"),
 };
 
 } // namespace Tessarine::Fwd

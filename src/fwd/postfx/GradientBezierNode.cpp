@@ -6,6 +6,7 @@
 #include "fwd/geometry/PrimitiveGeometry.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EffectRenderElement.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
@@ -16,6 +17,9 @@
 namespace Tessarine::Fwd {
 
 namespace {
+
+[[maybe_unused]] const bool g_gradientBezierParametersListed =
+        Scenegraph::ListParameterTable("GradientBezierNode", kGradientBezierNodeParameters);
 
 BaseShader* g_gradientPatchEffect = nullptr;
 BaseGeometry* g_gradientPatchQuad = nullptr;
@@ -30,6 +34,7 @@ GradientBezierNode::GradientBezierNode()
         std::copy(initial, initial + 6, p.m_values);
     }
     SetGridSize(kMinGrid, kMinGrid);
+    Scenegraph::NameParameters(*this, kGradientBezierNodeParameters);
     AcquireOwnEffect();
     if (D3D11::RenderDevice::GetGpuDevice())
         m_quad = TakeShared(g_gradientPatchQuad, [] { return CreateQuadGeometry(false, false, false); });
@@ -59,8 +64,7 @@ int32_t GradientBezierNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t GradientBezierNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = Scenegraph::Node::GetEnvelopes(out);
-    out.PushBack(&m_alpha);
-    return count + 1;
+    return count + Scenegraph::ListParameters(out, *this, kGradientBezierNodeParameters);
 }
 
 void GradientBezierNode::SetGridSize(int32_t columns, int32_t rows)
@@ -117,7 +121,7 @@ bool GradientBezierNode::DrawPatch(RenderContext* context, RenderManager* manage
             quad ? m_worldMatrix * context->m_view * context->m_projection : Core::Matrix44();
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("GRADIENTRENDERTRANSFORM")) p->SetMatrix(transform);
     effect->SetFloat("GRADIENTDEPTH", quad ? 0.0f : kBackgroundDepth);
-    effect->SetFloat("GRADIENTALPHA", m_alpha.GetValue());
+    FeedParameters(effect, *this, kGradientBezierNodeParameters);
     float colours[kMaxPoints][4];
     for (int32_t k = 0; k < kMaxPoints; ++k) std::copy(m_points[k].m_values + 2, m_points[k].m_values + 6, colours[k]);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("CONTROLPOINTCOLOURS"))

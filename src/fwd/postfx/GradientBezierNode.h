@@ -8,6 +8,7 @@
 // Every instance shares the effect "GradientBezierShader" and one quad.
 
 #include "scenegraph/Node.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
@@ -65,7 +66,7 @@ public:
     BaseShader* GetOwnEffect() const { return m_ownEffect; }
 
     Scenegraph::NodeInput m_colourRamp{"Colour Ramp", 1};
-    Scenegraph::Envelope m_alpha{"Alpha"};
+    Scenegraph::Envelope m_alpha;
     int32_t m_applyMode = kModeBackground;
 
 private:
@@ -80,6 +81,11 @@ private:
     BaseShader* m_shader = nullptr;        // not owned
     BaseShader* m_ownEffect = nullptr;     // one reference on the shared effect
     BaseGeometry* m_quad = nullptr;        // one reference on the shared quad
+};
+
+using GradientBezierNodeParameter = Scenegraph::Parameter<GradientBezierNode>;
+inline constexpr GradientBezierNodeParameter kGradientBezierNodeParameters[] = {
+        GradientBezierNodeParameter{&GradientBezierNode::m_alpha, "Alpha"}.Feeds("GRADIENTALPHA"),
 };
 
 } // namespace Tessarine::Fwd

@@ -8,6 +8,7 @@
 #include "fwd/geometry/PrimitiveGeometry.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EffectRenderElement.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/MultiViewDraw.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
@@ -20,6 +21,9 @@
 namespace Tessarine::Fwd {
 
 namespace {
+
+[[maybe_unused]] const bool g_lightBeamParametersListed =
+        Scenegraph::ListParameterTable("LightScatteringBeamNode", kLightScatteringBeamNodeParameters);
 
 BaseShader* g_beamEffect = nullptr;
 BaseGeometry* g_beamQuad = nullptr;
@@ -43,6 +47,7 @@ Core::Matrix44 BeamDiagonal(float x, float y, float z)
 
 LightScatteringBeamNode::LightScatteringBeamNode()
 {
+    Scenegraph::NameParameters(*this, kLightScatteringBeamNodeParameters);
     m_colourRamp.AddAcceptedType(ColourRampNode::kPrime);
     AcquireOwnEffect();
     if (D3D11::RenderDevice::GetGpuDevice()) {
@@ -77,11 +82,7 @@ int32_t LightScatteringBeamNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t LightScatteringBeamNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = Scenegraph::Node::GetEnvelopes(out);
-    out.PushBack(&m_coneAngle);
-    out.PushBack(&m_brightness);
-    out.PushBack(&m_maxBrightness);
-    out.PushBack(&m_sortBias);
-    return count + 4;
+    return count + Scenegraph::ListParameters(out, *this, kLightScatteringBeamNodeParameters);
 }
 
 const char* LightScatteringBeamNode::TechniqueName() const
@@ -198,8 +199,7 @@ void LightScatteringBeamNode::BindDrawParameters(BaseShader* effect, RenderConte
         for (int i = 0; i < 3; ++i) gammaColour[i] = std::pow(std::fmax(m_colour[i], 0.0f), 0.454545f);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("SCATTERCOLOUR")) p->SetFloat4(m_colour);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("SCATTERCOLOUR2")) p->SetFloat4(gammaColour);
-    effect->SetFloat("SCATTERBRIGHTNESS", m_brightness.GetValue());
-    effect->SetFloat("SCATTERMAXBRIGHTNESS", m_maxBrightness.GetValue());
+    FeedParameters(effect, *this, kLightScatteringBeamNodeParameters);
 
     RenderLayer* layer = context->m_currentRenderLayer;
     if (!layer && manager->GetRenderLayerCount() > 0) layer = manager->GetRenderLayer(0);

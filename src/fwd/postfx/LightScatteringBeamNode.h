@@ -9,6 +9,7 @@
 // the effect "LightScatteringBeamShader" and the three meshes.
 
 #include "scenegraph/Node.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
@@ -56,10 +57,7 @@ public:
     void SetShader(BaseShader* shader) { m_shader = shader; }
 
     Scenegraph::NodeInput m_colourRamp{"Colour Ramp", 1000};
-    Scenegraph::Envelope m_coneAngle{"Cone Angle", 0.0f};
-    Scenegraph::Envelope m_brightness{"Brightness", 0.0f};
-    Scenegraph::Envelope m_maxBrightness{"Max Brightness", 10.0f};
-    Scenegraph::Envelope m_sortBias{"Sort Bias", 0.0f};
+    Scenegraph::Envelope m_coneAngle, m_brightness, m_maxBrightness, m_sortBias;
     float m_colour[4] = {1, 1, 1, 1};
     int32_t m_coneMode = 0;
     int32_t m_depthTest = 0;
@@ -79,6 +77,16 @@ private:
     BaseGeometry* m_quad = nullptr;    // one reference each on the shared meshes
     BaseGeometry* m_sphere = nullptr;
     BaseGeometry* m_cone = nullptr;
+};
+
+using LightScatteringBeamNodeParameter = Scenegraph::Parameter<LightScatteringBeamNode>;
+inline constexpr LightScatteringBeamNodeParameter kLightScatteringBeamNodeParameters[] = {
+        {&LightScatteringBeamNode::m_coneAngle, "Cone Angle"},
+        LightScatteringBeamNodeParameter{&LightScatteringBeamNode::m_brightness, "Brightness"}.Feeds(
+                "SCATTERBRIGHTNESS"),
+        LightScatteringBeamNodeParameter{&LightScatteringBeamNode::m_maxBrightness, "Max Brightness", "10"}.Feeds(
+                "SCATTERMAXBRIGHTNESS"),
+        {&LightScatteringBeamNode::m_sortBias, "Sort Bias"},
 };
 
 } // namespace Tessarine::Fwd

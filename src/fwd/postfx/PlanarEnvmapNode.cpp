@@ -10,6 +10,7 @@
 #include "fwd/postfx/ClassEffectHolder.h"
 #include "fwd/postfx/DeferredTilePass.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
@@ -25,6 +26,9 @@ namespace Gpu = Platform::Gpu;
 
 namespace {
 
+[[maybe_unused]] const bool g_planarEnvmapParametersListed =
+        Scenegraph::ListParameterTable("PlanarEnvmapNode", kPlanarEnvmapNodeParameters);
+
 BaseShader* g_planarEnvmapEffect = nullptr;
 
 } // namespace
@@ -38,7 +42,7 @@ PlanarEnvmapNode::PlanarEnvmapNode() : m_objects("Objects", 1000), m_controller(
 {
     m_objects.AddAcceptedType(ObjectNode::kTypeId);
     m_controller.AddAcceptedType(Scenegraph::Node::kTypeId);
-    m_brightness.Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kPlanarEnvmapNodeParameters);
     m_job = new PlanarEnvmapRenderJob(this);
     m_classEffect = TakeClassEffect(g_planarEnvmapEffect, kEffectName);
 }
@@ -80,8 +84,7 @@ int32_t PlanarEnvmapNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t PlanarEnvmapNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Node::GetEnvelopes(out);
-    out.PushBack(&m_brightness);
-    return base + 1;
+    return base + Scenegraph::ListParameters(out, *this, kPlanarEnvmapNodeParameters);
 }
 
 void PlanarEnvmapNode::Render(Scenegraph::RenderContext*, Scenegraph::BaseRenderManager* baseManager)
@@ -117,7 +120,7 @@ void PlanarEnvmapNode::ApplyPlanarEnvmap(RenderContext* context, RenderManager* 
         gpu->GenerateMips(chain->GetShaderResourceView());
     }
     effect->SetTexture("DEFERREDENVMAPTEXTURE", chain ? chain : image);
-    effect->SetFloat("BRIGHTNESS", m_brightness.GetValue());
+    FeedParameters(effect, *this, kPlanarEnvmapNodeParameters);
     effect->SetInt("AFFECTINGOBJECTMASK", int32_t(BuildAffectingObjectMask(m_objects, *manager)));
     const Scenegraph::BaseNode* controller = m_controller.GetNumLinks() > 0 ? m_controller.GetNode(0) : nullptr;
     const Core::Matrix44 placed =

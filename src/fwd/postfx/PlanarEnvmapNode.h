@@ -16,6 +16,7 @@
 #include "fwd/render/RenderJob.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
@@ -72,7 +73,7 @@ public:
     ImageNodeInput m_image{"Envmap Image"};
     Scenegraph::NodeInput m_objects;
     Scenegraph::NodeInput m_controller;
-    Scenegraph::Envelope m_brightness{"Brightness", 0.0f};
+    Scenegraph::Envelope m_brightness;
     int32_t m_wrapU = kRepeat;
     int32_t m_wrapV = kRepeat;
 
@@ -82,6 +83,11 @@ private:
     D3D11::DrawIndirectArgumentBuffer* m_arguments = nullptr; // owned, made on first use
     BaseShader* m_shader = nullptr;                           // one reference
     BaseShader* m_classEffect = nullptr;                      // one reference on the shared effect
+};
+
+using PlanarEnvmapNodeParameter = Scenegraph::Parameter<PlanarEnvmapNode>;
+inline constexpr PlanarEnvmapNodeParameter kPlanarEnvmapNodeParameters[] = {
+        PlanarEnvmapNodeParameter{&PlanarEnvmapNode::m_brightness, "Brightness"}.Feeds("BRIGHTNESS"),
 };
 
 } // namespace Tessarine::Fwd

@@ -38,6 +38,12 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+[[maybe_unused]] const bool g_singleSheetParametersListed =
+        Scenegraph::ListParameterTable("SingleSheetScatteringNode", kSingleSheetScatteringNodeParameters);
+
+[[maybe_unused]] const bool g_reflectionRaytracerParametersListed =
+        Scenegraph::ListParameterTable("ReflectionRaytracerNode", kReflectionRaytracerNodeParameters);
+
 constexpr const char* kSource = "PostProcessing\\RaytraceTestNodes";
 constexpr uint32_t kSkyboxPrime = 631;
 constexpr uint32_t kRaytraceTestSeedModulus = 151051u;
@@ -365,6 +371,7 @@ void RaytracerNode::ApplyPostProcess(RenderContext* context, RenderManager* mana
 ReflectionRaytracerNode::ReflectionRaytracerNode()
     : m_octree(std::make_unique<TriangleOctree>()), m_boxLines(CreateBoxLinesGeometry())
 {
+    Scenegraph::NameParameters(*this, kReflectionRaytracerNodeParameters);
     m_boundingBox.AddAcceptedType(Scenegraph::Node::kTypeId);
     m_objects.AddAcceptedType(ObjectNode::kTypeId);
 }
@@ -374,8 +381,7 @@ ReflectionRaytracerNode::~ReflectionRaytracerNode() = default;
 int32_t ReflectionRaytracerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = BasePostProcessNode::GetEnvelopes(out);
-    out.PushBack(&m_envmapBrightness);
-    return base + 1;
+    return base + Scenegraph::ListParameters(out, *this, kReflectionRaytracerNodeParameters);
 }
 
 int32_t ReflectionRaytracerNode::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -542,6 +548,7 @@ void SDFAmbientOcclusionNode::Render(Scenegraph::RenderContext*, Scenegraph::Bas
 
 SingleSheetScatteringNode::SingleSheetScatteringNode() : m_octree(std::make_unique<TriangleOctree>())
 {
+    Scenegraph::NameParameters(*this, kSingleSheetScatteringNodeParameters);
     m_boundingBox.AddAcceptedType(Scenegraph::Node::kTypeId);
     m_skybox.AddAcceptedType(Scenegraph::Node::kTypeId * kSkyboxPrime);
     m_objects.AddAcceptedType(ObjectNode::kTypeId);
@@ -560,10 +567,7 @@ int32_t SingleSheetScatteringNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t SingleSheetScatteringNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = BasePostProcessNode::GetEnvelopes(out);
-    out.PushBack(&m_envmapBrightness);
-    out.PushBack(&m_absorbtion);
-    out.PushBack(&m_photonBrightness);
-    return base + 3;
+    return base + Scenegraph::ListParameters(out, *this, kSingleSheetScatteringNodeParameters);
 }
 
 void SingleSheetScatteringNode::Render(Scenegraph::RenderContext*, Scenegraph::BaseRenderManager* baseManager)

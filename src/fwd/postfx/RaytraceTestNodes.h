@@ -148,7 +148,7 @@ public:
 
     Scenegraph::NodeInput m_boundingBox{"Bounding Box", 1000};
     Scenegraph::NodeInput m_objects{"Objects", 1000};
-    Scenegraph::Envelope m_envmapBrightness{"Envmap Brightness", 1.0f};
+    Scenegraph::Envelope m_envmapBrightness;
     D3D11::Texture* m_environmentTexture = nullptr; // not owned
     int32_t m_structureType = kBrickMap;
 
@@ -158,6 +158,11 @@ private:
     std::unique_ptr<BoundingBoxHierarchy> m_hierarchy;
     uint32_t m_seed = 1;
     Core::Ref<BaseGeometry> m_boxLines;
+};
+
+using ReflectionRaytracerNodeParameter = Scenegraph::Parameter<ReflectionRaytracerNode>;
+inline constexpr ReflectionRaytracerNodeParameter kReflectionRaytracerNodeParameters[] = {
+        {&ReflectionRaytracerNode::m_envmapBrightness, "Envmap Brightness", "1"},
 };
 
 class SDFAmbientOcclusionNode : public BasePostProcessNode {
@@ -218,15 +223,20 @@ public:
     Scenegraph::NodeInput m_boundingBox{"Bounding Box", 1};
     Scenegraph::NodeInput m_skybox{"Skybox", 1};
     Scenegraph::NodeInput m_objects{"Objects", 1000};
-    Scenegraph::Envelope m_envmapBrightness{"Envmap Brightness", 1.0f};
-    Scenegraph::Envelope m_absorbtion{"Absorbtion", 1.0f};
-    Scenegraph::Envelope m_photonBrightness{"Photon Brightness", 1.0f};
+    Scenegraph::Envelope m_envmapBrightness, m_absorbtion, m_photonBrightness;
     D3D11::Texture* m_environmentTexture = nullptr; // not owned
     int32_t m_dynamicScene = 1;
 
 private:
     std::unique_ptr<TriangleOctree> m_octree;
     bool m_octreeBuilt = false;
+};
+
+using SingleSheetScatteringNodeParameter = Scenegraph::Parameter<SingleSheetScatteringNode>;
+inline constexpr SingleSheetScatteringNodeParameter kSingleSheetScatteringNodeParameters[] = {
+        {&SingleSheetScatteringNode::m_envmapBrightness, "Envmap Brightness", "1"},
+        {&SingleSheetScatteringNode::m_absorbtion, "Absorbtion", "1"},
+        {&SingleSheetScatteringNode::m_photonBrightness, "Photon Brightness", "1"},
 };
 
 } // namespace Tessarine::Fwd

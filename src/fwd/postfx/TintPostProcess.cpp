@@ -8,12 +8,14 @@ namespace Tessarine::Fwd {
 namespace {
 
 BaseShader* g_tintEffect = nullptr;
+[[maybe_unused]] const bool g_tintParametersListed =
+        Scenegraph::ListParameterTable("TintPostProcess", kTintPostProcessParameters);
 
 } // namespace
 
 TintPostProcess::TintPostProcess() : m_ownEffect(g_tintEffect, kEffectName)
 {
-    for (Scenegraph::Envelope* e : {&m_colourR, &m_colourG, &m_colourB, &m_colourA}) e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kTintPostProcessParameters);
     m_colour.SetChannelEnvelopes(&m_colourR, &m_colourG, &m_colourB, &m_colourA);
     m_ownEffect.Acquire();
 }
@@ -30,13 +32,10 @@ void TintPostProcess::Render(Scenegraph::RenderContext* context, Scenegraph::Bas
 
 int32_t TintPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e :
-         {&m_colourR, &m_colourG, &m_colourB, &m_colourA, static_cast<Scenegraph::Envelope*>(&m_colour)}) {
-        out.PushBack(e);
-        ++count;
-    }
-    return count;
+    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
+    const int32_t own = Scenegraph::ListParameters(out, *this, kTintPostProcessParameters);
+    out.PushBack(&m_colour);
+    return count + own + 1;
 }
 
 void TintPostProcess::ApplyPostProcess(RenderContext* context, RenderManager* manager)

@@ -25,14 +25,20 @@ public:
 
     BaseShader* GetOwnEffect() const { return m_ownEffect.Get(); }
 
-    Scenegraph::Envelope m_colourR{"Colour R", 1.0f};
-    Scenegraph::Envelope m_colourG{"Colour G", 1.0f};
-    Scenegraph::Envelope m_colourB{"Colour B", 1.0f};
-    Scenegraph::Envelope m_colourA{"Colour A", 1.0f};
+    Scenegraph::Envelope m_colourR, m_colourG, m_colourB, m_colourA;
+    // Drives the four channels; listed after the table (a colour is no float row).
     Scenegraph::ColourEnvelope m_colour{"Colour"};
 
 private:
     ClassEffectHolder m_ownEffect;
+};
+
+using TintPostProcessParameter = Scenegraph::Parameter<TintPostProcess>;
+inline constexpr TintPostProcessParameter kTintPostProcessParameters[] = {
+        {&TintPostProcess::m_colourR, "Colour R", "1"},
+        {&TintPostProcess::m_colourG, "Colour G", "1"},
+        {&TintPostProcess::m_colourB, "Colour B", "1"},
+        {&TintPostProcess::m_colourA, "Colour A", "1"},
 };
 
 } // namespace Tessarine::Fwd

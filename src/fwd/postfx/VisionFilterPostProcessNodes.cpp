@@ -5,38 +5,57 @@
 #include "fwd/video/VideoProcessingBaseNode.h"
 
 #include <algorithm>
-#include <initializer_list>
+#include <cstddef>
 
 namespace Tessarine::Fwd {
 
-using VideoFilterSupport::ListEnvelopes;
 using VideoFilterSupport::TextureOf;
 
 namespace {
 
-// Envelopes hold their defaults until a document drives them.
-void VisionFilterEvaluateDefaults(std::initializer_list<Scenegraph::Envelope*> envelopes)
-{
-    for (Scenegraph::Envelope* e : envelopes) e->Evaluate(0.0f);
-}
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_visionBlurPostProcessNodeListed =
+        Scenegraph::ListParameterTable("BlurPostProcessNode", kBlurPostProcessNodeParameters);
+[[maybe_unused]] const bool g_visionBitCrushPostProcessNodeListed =
+        Scenegraph::ListParameterTable("BitCrushPostProcessNode", kBitCrushPostProcessNodeParameters);
+[[maybe_unused]] const bool g_visionMorphologyPostProcessNodeListed =
+        Scenegraph::ListParameterTable("MorphologyPostProcessNode", kMorphologyPostProcessNodeParameters);
+[[maybe_unused]] const bool g_visionCropPostProcessNodeListed =
+        Scenegraph::ListParameterTable("CropPostProcessNode", kCropPostProcessNodeParameters);
+[[maybe_unused]] const bool g_visionGenerateNormalMapPostProcessNodeListed =
+        Scenegraph::ListParameterTable("GenerateNormalMapPostProcessNode", kGenerateNormalMapPostProcessNodeParameters);
+[[maybe_unused]] const bool g_visionRangeRemapPostEffectNodeListed =
+        Scenegraph::ListParameterTable("RangeRemapPostEffectNode", kRangeRemapPostEffectNodeParameters);
+[[maybe_unused]] const bool g_visionThresholdPostProcessNodeListed =
+        Scenegraph::ListParameterTable("ThresholdPostProcessNode", kThresholdPostProcessNodeParameters);
+[[maybe_unused]] const bool g_visionHistogramNormalisePostProcessNodeListed = Scenegraph::ListParameterTable(
+        "HistogramNormalisePostProcessNode", kHistogramNormalisePostProcessNodeParameters);
+[[maybe_unused]] const bool g_visionCompressUVAnimationPostProcessNodeListed = Scenegraph::ListParameterTable(
+        "CompressUVAnimationPostProcessNode", kCompressUVAnimationPostProcessNodeParameters);
+[[maybe_unused]] const bool g_visionSegmentedSmoothPostProcessingNodeListed = Scenegraph::ListParameterTable(
+        "SegmentedSmoothPostProcessingNode", kSegmentedSmoothPostProcessingNodeParameters);
+[[maybe_unused]] const bool g_visionRecolourPostProcessingNodeListed =
+        Scenegraph::ListParameterTable("RecolourPostProcessingNode", kRecolourPostProcessingNodeParameters);
+[[maybe_unused]] const bool g_visionTransformPostEffectNodeListed =
+        Scenegraph::ListParameterTable("TransformPostEffectNode", kTransformPostEffectNodeParameters);
 
 // "Active" and "Blend Amount", then the node's own envelopes.
-int32_t VisionFilterEnvelopes(BasePostProcessNode& node, Scenegraph::EnvelopeList& out,
-                              std::initializer_list<Scenegraph::Envelope*> own)
+template <class N, size_t K>
+int32_t VisionFilterEnvelopes(N& node, Scenegraph::EnvelopeList& out, const Scenegraph::Parameter<N> (&table)[K])
 {
     const int32_t base = node.BasePostProcessNode::GetEnvelopes(out);
-    return base + ListEnvelopes(out, own);
+    return base + Scenegraph::ListParameters(out, node, table);
 }
 
 } // namespace
 
 // ---- Blur
 
-BlurPostProcessNode::BlurPostProcessNode() { VisionFilterEvaluateDefaults({&m_iterations}); }
+BlurPostProcessNode::BlurPostProcessNode() { Scenegraph::DeclareParameters(*this, kBlurPostProcessNodeParameters); }
 
 int32_t BlurPostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    return VisionFilterEnvelopes(*this, out, {&m_iterations});
+    return VisionFilterEnvelopes(*this, out, kBlurPostProcessNodeParameters);
 }
 
 void BlurPostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context)
@@ -56,11 +75,14 @@ void BlurPostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer
 
 // ---- BitCrush
 
-BitCrushPostProcessNode::BitCrushPostProcessNode() { VisionFilterEvaluateDefaults({&m_levelCount}); }
+BitCrushPostProcessNode::BitCrushPostProcessNode()
+{
+    Scenegraph::DeclareParameters(*this, kBitCrushPostProcessNodeParameters);
+}
 
 int32_t BitCrushPostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    return VisionFilterEnvelopes(*this, out, {&m_levelCount});
+    return VisionFilterEnvelopes(*this, out, kBitCrushPostProcessNodeParameters);
 }
 
 void BitCrushPostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context)
@@ -74,12 +96,12 @@ void BitCrushPostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBu
 
 MorphologyPostProcessNode::MorphologyPostProcessNode(bool dilate) : m_dilate(dilate)
 {
-    VisionFilterEvaluateDefaults({&m_iterations});
+    Scenegraph::DeclareParameters(*this, kMorphologyPostProcessNodeParameters);
 }
 
 int32_t MorphologyPostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    return VisionFilterEnvelopes(*this, out, {&m_iterations});
+    return VisionFilterEnvelopes(*this, out, kMorphologyPostProcessNodeParameters);
 }
 
 void MorphologyPostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context)
@@ -100,14 +122,11 @@ void MorphologyPostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& colour
 
 // ---- Crop
 
-CropPostProcessNode::CropPostProcessNode()
-{
-    VisionFilterEvaluateDefaults({&m_cropLeft, &m_cropRight, &m_cropTop, &m_cropBottom});
-}
+CropPostProcessNode::CropPostProcessNode() { Scenegraph::DeclareParameters(*this, kCropPostProcessNodeParameters); }
 
 int32_t CropPostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    return VisionFilterEnvelopes(*this, out, {&m_cropLeft, &m_cropRight, &m_cropTop, &m_cropBottom});
+    return VisionFilterEnvelopes(*this, out, kCropPostProcessNodeParameters);
 }
 
 void CropPostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context)
@@ -122,13 +141,13 @@ void CropPostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer
 
 GenerateNormalMapPostProcessNode::GenerateNormalMapPostProcessNode()
 {
-    VisionFilterEvaluateDefaults({&m_depthScale});
+    Scenegraph::DeclareParameters(*this, kGenerateNormalMapPostProcessNodeParameters);
     m_blendChannels = 0;
 }
 
 int32_t GenerateNormalMapPostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    return VisionFilterEnvelopes(*this, out, {&m_depthScale});
+    return VisionFilterEnvelopes(*this, out, kGenerateNormalMapPostProcessNodeParameters);
 }
 
 void GenerateNormalMapPostProcessNode::GetNormalScale(float out[3]) const
@@ -168,12 +187,12 @@ void MedianFilterPostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& colo
 
 RangeRemapPostEffectNode::RangeRemapPostEffectNode()
 {
-    VisionFilterEvaluateDefaults({&m_inMin, &m_inMax, &m_outMin, &m_outMax});
+    Scenegraph::DeclareParameters(*this, kRangeRemapPostEffectNodeParameters);
 }
 
 int32_t RangeRemapPostEffectNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    return VisionFilterEnvelopes(*this, out, {&m_inMin, &m_inMax, &m_outMin, &m_outMax});
+    return VisionFilterEnvelopes(*this, out, kRangeRemapPostEffectNodeParameters);
 }
 
 void RangeRemapPostEffectNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context)
@@ -197,12 +216,12 @@ void SwizzlePostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBuf
 
 ThresholdPostProcessNode::ThresholdPostProcessNode()
 {
-    VisionFilterEvaluateDefaults({&m_threshold, &m_falloffRange, &m_falloffPower});
+    Scenegraph::DeclareParameters(*this, kThresholdPostProcessNodeParameters);
 }
 
 int32_t ThresholdPostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    return VisionFilterEnvelopes(*this, out, {&m_threshold, &m_falloffRange, &m_falloffPower});
+    return VisionFilterEnvelopes(*this, out, kThresholdPostProcessNodeParameters);
 }
 
 void ThresholdPostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context)
@@ -218,12 +237,12 @@ void ThresholdPostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& colourB
 
 HistogramNormalisePostProcessNode::HistogramNormalisePostProcessNode()
 {
-    VisionFilterEvaluateDefaults({&m_minLevel, &m_maxLevel});
+    Scenegraph::DeclareParameters(*this, kHistogramNormalisePostProcessNodeParameters);
 }
 
 int32_t HistogramNormalisePostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    return VisionFilterEnvelopes(*this, out, {&m_minLevel, &m_maxLevel});
+    return VisionFilterEnvelopes(*this, out, kHistogramNormalisePostProcessNodeParameters);
 }
 
 void HistogramNormalisePostProcessNode::LevelBins(float minLevel, float maxLevel, int32_t& low, int32_t& high)
@@ -250,12 +269,12 @@ void HistogramNormalisePostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*
 
 CompressUVAnimationPostProcessNode::CompressUVAnimationPostProcessNode()
 {
-    VisionFilterEvaluateDefaults({&m_quantisation});
+    Scenegraph::DeclareParameters(*this, kCompressUVAnimationPostProcessNodeParameters);
 }
 
 int32_t CompressUVAnimationPostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    return VisionFilterEnvelopes(*this, out, {&m_quantisation});
+    return VisionFilterEnvelopes(*this, out, kCompressUVAnimationPostProcessNodeParameters);
 }
 
 void CompressUVAnimationPostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer,
@@ -275,11 +294,14 @@ void DecompressUVAnimationPostProcessNode::ProcessColourBuffer(D3D11::RenderTarg
 
 // ---- SegmentedSmooth
 
-SegmentedSmoothPostProcessingNode::SegmentedSmoothPostProcessingNode() { VisionFilterEvaluateDefaults({&m_sharpness}); }
+SegmentedSmoothPostProcessingNode::SegmentedSmoothPostProcessingNode()
+{
+    Scenegraph::DeclareParameters(*this, kSegmentedSmoothPostProcessingNodeParameters);
+}
 
 int32_t SegmentedSmoothPostProcessingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    return VisionFilterEnvelopes(*this, out, {&m_sharpness});
+    return VisionFilterEnvelopes(*this, out, kSegmentedSmoothPostProcessingNodeParameters);
 }
 
 int32_t SegmentedSmoothPostProcessingNode::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -319,11 +341,14 @@ void SegmentedSmoothPostProcessingNode::ProcessColourBuffer(D3D11::RenderTarget*
 
 // ---- Recolour
 
-RecolourPostProcessingNode::RecolourPostProcessingNode() { VisionFilterEvaluateDefaults({&m_inputScale, &m_inputOffset}); }
+RecolourPostProcessingNode::RecolourPostProcessingNode()
+{
+    Scenegraph::DeclareParameters(*this, kRecolourPostProcessingNodeParameters);
+}
 
 int32_t RecolourPostProcessingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    return VisionFilterEnvelopes(*this, out, {&m_inputScale, &m_inputOffset});
+    return VisionFilterEnvelopes(*this, out, kRecolourPostProcessingNodeParameters);
 }
 
 int32_t RecolourPostProcessingNode::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -366,12 +391,12 @@ void RecolourPostProcessingNode::ProcessColourBuffer(D3D11::RenderTarget*& colou
 
 TransformPostEffectNode::TransformPostEffectNode()
 {
-    VisionFilterEvaluateDefaults({&m_positionX, &m_positionY, &m_rotation, &m_scaleX, &m_scaleY});
+    Scenegraph::DeclareParameters(*this, kTransformPostEffectNodeParameters);
 }
 
 int32_t TransformPostEffectNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    return VisionFilterEnvelopes(*this, out, {&m_positionX, &m_positionY, &m_rotation, &m_scaleX, &m_scaleY});
+    return VisionFilterEnvelopes(*this, out, kTransformPostEffectNodeParameters);
 }
 
 void TransformPostEffectNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context)

@@ -43,7 +43,12 @@ public:
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
-    Scenegraph::Envelope m_iterations{"Iterations (Effect Size)", 1.0f};
+    Scenegraph::Envelope m_iterations;
+};
+
+using BlurPostProcessNodeParameter = Scenegraph::Parameter<BlurPostProcessNode>;
+inline constexpr BlurPostProcessNodeParameter kBlurPostProcessNodeParameters[] = {
+        {&BlurPostProcessNode::m_iterations, "Iterations (Effect Size)", "1"},
 };
 
 class BitCrushPostProcessNode : public BaseImagePostProcessNode {
@@ -52,7 +57,12 @@ public:
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
-    Scenegraph::Envelope m_levelCount{"Level Count", 8.0f};
+    Scenegraph::Envelope m_levelCount;
+};
+
+using BitCrushPostProcessNodeParameter = Scenegraph::Parameter<BitCrushPostProcessNode>;
+inline constexpr BitCrushPostProcessNodeParameter kBitCrushPostProcessNodeParameters[] = {
+        {&BitCrushPostProcessNode::m_levelCount, "Level Count", "8"},
 };
 
 // Dilate and Erode: "Iterations (Effect Size)" passes of the neighbourhood
@@ -66,11 +76,16 @@ public:
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
-    Scenegraph::Envelope m_iterations{"Iterations (Effect Size)", 1.0f};
+    Scenegraph::Envelope m_iterations;
     int32_t m_mode = 0;
 
 private:
     bool m_dilate;
+};
+
+using MorphologyPostProcessNodeParameter = Scenegraph::Parameter<MorphologyPostProcessNode>;
+inline constexpr MorphologyPostProcessNodeParameter kMorphologyPostProcessNodeParameters[] = {
+        {&MorphologyPostProcessNode::m_iterations, "Iterations (Effect Size)", "1"},
 };
 
 class DilatePostProcessNode : public MorphologyPostProcessNode {
@@ -89,10 +104,15 @@ public:
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
-    Scenegraph::Envelope m_cropLeft{"Crop Left", 0.0f};
-    Scenegraph::Envelope m_cropRight{"Crop Right", 1.0f};
-    Scenegraph::Envelope m_cropTop{"Crop Top", 0.0f};
-    Scenegraph::Envelope m_cropBottom{"Crop Bottom", 1.0f};
+    Scenegraph::Envelope m_cropLeft, m_cropRight, m_cropTop, m_cropBottom;
+};
+
+using CropPostProcessNodeParameter = Scenegraph::Parameter<CropPostProcessNode>;
+inline constexpr CropPostProcessNodeParameter kCropPostProcessNodeParameters[] = {
+        {&CropPostProcessNode::m_cropLeft, "Crop Left"},
+        {&CropPostProcessNode::m_cropRight, "Crop Right", "1"},
+        {&CropPostProcessNode::m_cropTop, "Crop Top"},
+        {&CropPostProcessNode::m_cropBottom, "Crop Bottom", "1"},
 };
 
 // m_blendChannels holds the inversion bits here: 1 X, 2 Y, 4 Z.
@@ -104,7 +124,12 @@ public:
     // The sign per component (-1 where its inversion bit is set).
     void GetNormalScale(float out[3]) const;
 
-    Scenegraph::Envelope m_depthScale{"Depth Scale", 0.0f};
+    Scenegraph::Envelope m_depthScale;
+};
+
+using GenerateNormalMapPostProcessNodeParameter = Scenegraph::Parameter<GenerateNormalMapPostProcessNode>;
+inline constexpr GenerateNormalMapPostProcessNodeParameter kGenerateNormalMapPostProcessNodeParameters[] = {
+        {&GenerateNormalMapPostProcessNode::m_depthScale, "Depth Scale"},
 };
 
 class MedianFilterPostProcessNode : public BaseImagePostProcessNode {
@@ -120,11 +145,16 @@ public:
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
-    Scenegraph::Envelope m_inMin{"In Min", 0.0f};
-    Scenegraph::Envelope m_inMax{"In Max", 0.0f};
-    Scenegraph::Envelope m_outMin{"Out Min", 0.0f};
-    Scenegraph::Envelope m_outMax{"Out Max", 0.0f};
+    Scenegraph::Envelope m_inMin, m_inMax, m_outMin, m_outMax;
     int32_t m_clamp = 0;
+};
+
+using RangeRemapPostEffectNodeParameter = Scenegraph::Parameter<RangeRemapPostEffectNode>;
+inline constexpr RangeRemapPostEffectNodeParameter kRangeRemapPostEffectNodeParameters[] = {
+        {&RangeRemapPostEffectNode::m_inMin, "In Min"},
+        {&RangeRemapPostEffectNode::m_inMax, "In Max"},
+        {&RangeRemapPostEffectNode::m_outMin, "Out Min"},
+        {&RangeRemapPostEffectNode::m_outMax, "Out Max"},
 };
 
 // Channel sources: 0 red, 1 green, 2 blue, 3 alpha, 4 the mean of red,
@@ -142,11 +172,16 @@ public:
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
-    Scenegraph::Envelope m_threshold{"Threshold", 0.0f};
-    Scenegraph::Envelope m_falloffRange{"Falloff Range", 0.0f};
-    Scenegraph::Envelope m_falloffPower{"Falloff Power", 0.0f};
+    Scenegraph::Envelope m_threshold, m_falloffRange, m_falloffPower;
     int32_t m_mode = 0;
     int32_t m_outputMode = 0;
+};
+
+using ThresholdPostProcessNodeParameter = Scenegraph::Parameter<ThresholdPostProcessNode>;
+inline constexpr ThresholdPostProcessNodeParameter kThresholdPostProcessNodeParameters[] = {
+        {&ThresholdPostProcessNode::m_threshold, "Threshold"},
+        {&ThresholdPostProcessNode::m_falloffRange, "Falloff Range"},
+        {&ThresholdPostProcessNode::m_falloffPower, "Falloff Power"},
 };
 
 class HistogramNormalisePostProcessNode : public BaseImagePostProcessNode {
@@ -158,8 +193,13 @@ public:
     // 1..255, low = Min Level x 255 cut to 0..high - 1.
     static void LevelBins(float minLevel, float maxLevel, int32_t& low, int32_t& high);
 
-    Scenegraph::Envelope m_minLevel{"Min Level", 0.0f};
-    Scenegraph::Envelope m_maxLevel{"Max Level", 0.0f};
+    Scenegraph::Envelope m_minLevel, m_maxLevel;
+};
+
+using HistogramNormalisePostProcessNodeParameter = Scenegraph::Parameter<HistogramNormalisePostProcessNode>;
+inline constexpr HistogramNormalisePostProcessNodeParameter kHistogramNormalisePostProcessNodeParameters[] = {
+        {&HistogramNormalisePostProcessNode::m_minLevel, "Min Level"},
+        {&HistogramNormalisePostProcessNode::m_maxLevel, "Max Level"},
 };
 
 class CompressUVAnimationPostProcessNode : public BaseImagePostProcessNode {
@@ -168,9 +208,14 @@ public:
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
-    Scenegraph::Envelope m_quantisation{"Quantisation", 0.0f};
+    Scenegraph::Envelope m_quantisation;
     int32_t m_mode = 0;
     int32_t m_flipV = 0;
+};
+
+using CompressUVAnimationPostProcessNodeParameter = Scenegraph::Parameter<CompressUVAnimationPostProcessNode>;
+inline constexpr CompressUVAnimationPostProcessNodeParameter kCompressUVAnimationPostProcessNodeParameters[] = {
+        {&CompressUVAnimationPostProcessNode::m_quantisation, "Quantisation"},
 };
 
 class DecompressUVAnimationPostProcessNode : public BaseImagePostProcessNode {
@@ -195,8 +240,13 @@ public:
     // node (asked for again), else null.
     D3D11::Texture* GetGuide();
 
-    Scenegraph::Envelope m_sharpness{"Sharpness", 10.0f};
+    Scenegraph::Envelope m_sharpness;
     ImageNodeInput m_colourImage{"Colour Image", 1};
+};
+
+using SegmentedSmoothPostProcessingNodeParameter = Scenegraph::Parameter<SegmentedSmoothPostProcessingNode>;
+inline constexpr SegmentedSmoothPostProcessingNodeParameter kSegmentedSmoothPostProcessingNodeParameters[] = {
+        {&SegmentedSmoothPostProcessingNode::m_sharpness, "Sharpness", "10"},
 };
 
 class RecolourPostProcessingNode : public BaseImagePostProcessNode {
@@ -211,10 +261,15 @@ public:
     // "Source Image"'s texture when it yields one, else the fallback palette.
     D3D11::Texture* GetPalette() const;
 
-    Scenegraph::Envelope m_inputScale{"Input Scale", 1.0f};
-    Scenegraph::Envelope m_inputOffset{"Input Offset", 0.0f};
+    Scenegraph::Envelope m_inputScale, m_inputOffset;
     ImageNodeInput m_sourceImage{"Source Image", 1000};
     D3D11::Texture* m_paletteTexture = nullptr; // the fallback palette, not owned
+};
+
+using RecolourPostProcessingNodeParameter = Scenegraph::Parameter<RecolourPostProcessingNode>;
+inline constexpr RecolourPostProcessingNodeParameter kRecolourPostProcessingNodeParameters[] = {
+        {&RecolourPostProcessingNode::m_inputScale, "Input Scale", "1"},
+        {&RecolourPostProcessingNode::m_inputOffset, "Input Offset"},
 };
 
 // Wrap modes per axis: 1 repeats, 2 clips to transparent black, anything
@@ -225,13 +280,16 @@ public:
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
-    Scenegraph::Envelope m_positionX{"Position X", 0.0f};
-    Scenegraph::Envelope m_positionY{"Position Y", 0.0f};
-    Scenegraph::Envelope m_rotation{"Rotation", 0.0f};
-    Scenegraph::Envelope m_scaleX{"Scale X", 1.0f};
-    Scenegraph::Envelope m_scaleY{"Scale Y", 1.0f};
+    Scenegraph::Envelope m_positionX, m_positionY, m_rotation, m_scaleX, m_scaleY;
     int32_t m_wrapX = 0;
     int32_t m_wrapY = 0;
+};
+
+using TransformPostEffectNodeParameter = Scenegraph::Parameter<TransformPostEffectNode>;
+inline constexpr TransformPostEffectNodeParameter kTransformPostEffectNodeParameters[] = {
+        {&TransformPostEffectNode::m_positionX, "Position X"}, {&TransformPostEffectNode::m_positionY, "Position Y"},
+        {&TransformPostEffectNode::m_rotation, "Rotation"},    {&TransformPostEffectNode::m_scaleX, "Scale X", "1"},
+        {&TransformPostEffectNode::m_scaleY, "Scale Y", "1"},
 };
 
 } // namespace Tessarine::Fwd

@@ -39,6 +39,9 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+[[maybe_unused]] const bool g_voronoi2DParametersListed =
+        Scenegraph::ListParameterTable("Voronoi2DNode", kVoronoi2DNodeParameters);
+
 namespace OC = ObjectCompute;
 
 const char* const kSource = "Voronoi2DNode";
@@ -100,10 +103,7 @@ Voronoi2DNode::Voronoi2DNode()
     for (uint32_t id : kMaterialTypeIds) m_material.AddAcceptedType(id);
     m_boundsTransform.SetScale(4.0f, 4.0f, 4.0f);
     m_inverseBoundsTransform.SetScale(0.25f, 0.25f, 0.25f);
-    for (Scenegraph::Envelope* e : {&m_edgeLengthThreshold, &m_updateTessellationTime, &m_subdivisionAmount,
-                                    &m_alphaThreshold, &m_lineAlpha, &m_constantColourBlend, &m_depthDisplaceAmount,
-                                    &m_opticalFlowAmount})
-        e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kVoronoi2DNodeParameters);
     m_sorter.SetCellCount(kSortCells);
     m_sorter.SetCellShift(kSortCellShift);
     m_operation = Core::Ref<Voronoi2DOperation>(new Voronoi2DOperation(this));
@@ -189,11 +189,7 @@ void Voronoi2DNode::SetRenderEffectOverride(BaseShader* effect)
 int32_t Voronoi2DNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_edgeLengthThreshold, &m_updateTessellationTime, &m_subdivisionAmount,
-                                    &m_alphaThreshold, &m_lineAlpha, &m_constantColourBlend, &m_depthDisplaceAmount,
-                                    &m_opticalFlowAmount})
-        out.PushBack(e);
-    return base + 8;
+    return base + Scenegraph::ListParameters(out, *this, kVoronoi2DNodeParameters);
 }
 
 int32_t Voronoi2DNode::GetNodeInputs(Scenegraph::NodeInputList& out)

@@ -28,6 +28,7 @@
 #include "fwd/images/ImageNodeInput.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include <array>
@@ -177,14 +178,8 @@ public:
     Scenegraph::NodeInput m_boundingBox{"Bounding Box", 1};
     ImageNodeInput m_depthVideoNode{"Depth Video Node", 1};
 
-    Scenegraph::Envelope m_edgeLengthThreshold{"Edge Length Threshold", 1000.0f};
-    Scenegraph::Envelope m_updateTessellationTime{"Update Tessellation Time", 0.0f};
-    Scenegraph::Envelope m_subdivisionAmount{"Subdivision Amount", 0.0f};
-    Scenegraph::Envelope m_alphaThreshold{"Alpha Threshold", 0.0f};
-    Scenegraph::Envelope m_lineAlpha{"Line Alpha", 0.0f};
-    Scenegraph::Envelope m_constantColourBlend{"Constant Colour Blend", 0.0f};
-    Scenegraph::Envelope m_depthDisplaceAmount{"Depth Displace Amount", 0.1f};
-    Scenegraph::Envelope m_opticalFlowAmount{"Optical Flow Amount", 1.0f};
+    Scenegraph::Envelope m_edgeLengthThreshold, m_updateTessellationTime, m_subdivisionAmount, m_alphaThreshold,
+            m_lineAlpha, m_constantColourBlend, m_depthDisplaceAmount, m_opticalFlowAmount;
 
     int32_t m_particlesToSkip = 0;
     // The close-neighbour search by cells (else over every earlier particle,
@@ -254,6 +249,18 @@ private:
     std::array<float, 4 * kBarycentricEntries> m_barycentric{};
     bool m_hasMaterial = false;
     bool m_transparent = false; // a linked material blends
+};
+
+using Voronoi2DNodeParameter = Scenegraph::Parameter<Voronoi2DNode>;
+inline constexpr Voronoi2DNodeParameter kVoronoi2DNodeParameters[] = {
+        {&Voronoi2DNode::m_edgeLengthThreshold, "Edge Length Threshold", "1000"},
+        {&Voronoi2DNode::m_updateTessellationTime, "Update Tessellation Time"},
+        {&Voronoi2DNode::m_subdivisionAmount, "Subdivision Amount"},
+        {&Voronoi2DNode::m_alphaThreshold, "Alpha Threshold"},
+        {&Voronoi2DNode::m_lineAlpha, "Line Alpha"},
+        {&Voronoi2DNode::m_constantColourBlend, "Constant Colour Blend"},
+        {&Voronoi2DNode::m_depthDisplaceAmount, "Depth Displace Amount", "0.1"},
+        {&Voronoi2DNode::m_opticalFlowAmount, "Optical Flow Amount", "1"},
 };
 
 } // namespace Tessarine::Fwd

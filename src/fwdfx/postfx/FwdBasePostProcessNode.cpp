@@ -19,8 +19,10 @@ FwdBasePostProcessNode::FwdBasePostProcessNode(const char* displayName, bool ble
 FwdBasePostProcessNode::FwdBasePostProcessNode(const char* displayName, PostFxShape shape)
     : FwdBasePostProcessNode(displayName, shape.m_blend, shape.m_channels)
 {
+    const bool shaderFirst = shape.m_shader && (shape.m_shaderFirst || shape.m_shaderLeads);
+    if (shaderFirst && shape.m_shaderLeads) AddShaderProperty();
     if (shape.m_active) AddActiveProperty();
-    if (shape.m_shader && shape.m_shaderFirst) AddShaderProperty();
+    if (shaderFirst && !shape.m_shaderLeads) AddShaderProperty();
 }
 
 FwdBasePostProcessNode::~FwdBasePostProcessNode() = default;

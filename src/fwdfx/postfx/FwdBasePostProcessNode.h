@@ -29,13 +29,15 @@ namespace Tessarine::FwdFX {
 
 // The shared properties a post-effect type has and where they stand among
 // its own rows: the blend and channel properties, "Active" ahead of the
-// rows, "Shader" ahead of or after them.
+// rows, "Shader" ahead of or after them (ahead of "Active" too where it
+// leads).
 struct PostFxShape {
     bool m_blend = true;
     bool m_channels = true;
     bool m_active = false;
     bool m_shader = true;
     bool m_shaderFirst = false;
+    bool m_shaderLeads = false;
 };
 
 class FwdBasePostProcessNode : public FwdBaseVideoProcessingNode {
@@ -92,7 +94,7 @@ class PostFxTypeOf : public NodeTypeOf<Self, FwdBasePostProcessNode, Runtime, Ow
 public:
     PostFxTypeOf() : Type(Shape())
     {
-        if constexpr (Shape().m_shader && !Shape().m_shaderFirst) this->AddShaderProperty();
+        if constexpr (Shape().m_shader && !Shape().m_shaderFirst && !Shape().m_shaderLeads) this->AddShaderProperty();
     }
 
     void ApplyProperties(FXBase::RuntimeNode* target) override

@@ -147,11 +147,15 @@ const FrameRow kFrameFeedbackRows[] = {
 };
 
 const FXBase::PropertyRow<Fwd::BlurPostProcessNode> kBlurRows[] = {
-        {kBlurAttributes, "Iterations (Effect Size)", "1", &Fwd::BlurPostProcessNode::m_iterations},
+        FXBase::PropertyRow<Fwd::BlurPostProcessNode>::Of(kBlurAttributes, Fwd::kBlurPostProcessNodeParameters,
+                                                          &Fwd::BlurPostProcessNode::m_iterations),
 };
 
 const FXBase::PropertyRow<Fwd::SegmentedSmoothPostProcessingNode> kSegmentedSmoothRows[] = {
-        {kBlurAttributes, "Sharpness", "4.0", &Fwd::SegmentedSmoothPostProcessingNode::m_sharpness},
+        FXBase::PropertyRow<Fwd::SegmentedSmoothPostProcessingNode>::Of(
+                kBlurAttributes, Fwd::kSegmentedSmoothPostProcessingNodeParameters,
+                &Fwd::SegmentedSmoothPostProcessingNode::m_sharpness)
+                .Default("4.0"),
 };
 
 } // namespace

@@ -26,11 +26,20 @@ FwdBokehDepthOfField::FwdBokehDepthOfField() : FwdBaseModifier("Bokeh DOF")
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
             Row{kBokehDepthOfFieldAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
-            Row{kBokehDepthOfFieldAttributes, "Bokeh Texture", "0"}.Keeps(&T::m_bokehTexture).Accepts(kBokehTextureTypes),
-            Row{kBokehDepthOfFieldAttributes, "Blur Size", "20.0"}.Drives(&N::m_blurSize),
-            Row{kBokehDepthOfFieldAttributes, "Difference Threshold", "0.05"}.Drives(&N::m_differenceThreshold),
-            Row{kBokehDepthOfFieldAttributes, "Luminance Threshold", "2.0"}.Drives(&N::m_luminanceThreshold),
-            Row{kBokehDepthOfFieldAttributes, "Max Sprite Luminance", "10.0"}.Drives(&N::m_maxSpriteLuminance),
+            Row{kBokehDepthOfFieldAttributes, "Bokeh Texture", "0"}
+                    .Keeps(&T::m_bokehTexture)
+                    .Accepts(kBokehTextureTypes),
+            Row::Of(kBokehDepthOfFieldAttributes, Fwd::kBokehDepthOfFieldPostProcessParameters, &N::m_blurSize)
+                    .Default("20.0"),
+            Row::Of(kBokehDepthOfFieldAttributes, Fwd::kBokehDepthOfFieldPostProcessParameters,
+                    &N::m_differenceThreshold)
+                    .Default("0.05"),
+            Row::Of(kBokehDepthOfFieldAttributes, Fwd::kBokehDepthOfFieldPostProcessParameters,
+                    &N::m_luminanceThreshold)
+                    .Default("2.0"),
+            Row::Of(kBokehDepthOfFieldAttributes, Fwd::kBokehDepthOfFieldPostProcessParameters,
+                    &N::m_maxSpriteLuminance)
+                    .Default("10.0"),
             Row{kBokehDepthOfFieldAttributes, "Apply To Opaque Objects Only", "1"}
                     .Kind(FXBase::kRowInt)
                     .Widget(Request::WIDGET_CHECKBOX),

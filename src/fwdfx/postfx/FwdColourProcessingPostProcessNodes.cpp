@@ -184,8 +184,8 @@ FwdRecolourPostProcessNode::FwdRecolourPostProcessNode() : FwdBasePostProcessNod
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
             Row{kColourProcessingAttributes, "Colour Image", "0"}.Keeps(&T::m_colourImage).Accepts(kColourImageTypes),
-            Row{kColourProcessingAttributes, "Input Scale", "1"}.Drives(&N::m_inputScale),
-            Row{kColourProcessingAttributes, "Input Offset", "0"}.Drives(&N::m_inputOffset),
+            Row::Of(kColourProcessingAttributes, Fwd::kRecolourPostProcessingNodeParameters, &N::m_inputScale),
+            Row::Of(kColourProcessingAttributes, Fwd::kRecolourPostProcessingNodeParameters, &N::m_inputOffset),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }

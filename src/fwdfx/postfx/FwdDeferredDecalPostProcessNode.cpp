@@ -27,12 +27,20 @@ FwdDeferredDecalPostProcessNode::FwdDeferredDecalPostProcessNode() : FwdBaseNode
     using Row = FXBase::PropertyRow<DeferredDecalN, T>;
     static const Row kRows[] = {
             Row{kDeferredDecalAttributes, "Decal Image", "0"}.Keeps(&T::m_decalImage).Accepts(kDecalImageTypes),
-            Row{kDeferredDecalAttributes, "Brightness", "1.0"}.Drives(&DeferredDecalN::m_brightness),
-            Row{kDeferredDecalAttributes, "Specular Amount", "1.0"}.Drives(&DeferredDecalN::m_specularAmount),
-            Row{kDeferredDecalAttributes, "Diffuse Amount", "0"}.Drives(&DeferredDecalN::m_diffuseAmount),
-            Row{kDeferredDecalAttributes, "Image Source Mapping", "0"}.Copies(&DeferredDecalN::m_imageMapping).NumberedChoices(kImageMappings),
-            Row{kDeferredDecalAttributes, "Apply Mode", "0"}.Copies(&DeferredDecalN::m_applyMode).NumberedChoices(kDecalApplyModes),
-            Row{kDeferredDecalAttributes, "Sample Quality", "1.0"}.Drives(&DeferredDecalN::m_sampleQuality),
+            Row::Of(kDeferredDecalAttributes, Fwd::kDeferredDecalNodeParameters, &DeferredDecalN::m_brightness)
+                    .Default("1.0"),
+            Row::Of(kDeferredDecalAttributes, Fwd::kDeferredDecalNodeParameters, &DeferredDecalN::m_specularAmount)
+                    .Default("1.0"),
+            Row::Of(kDeferredDecalAttributes, Fwd::kDeferredDecalNodeParameters, &DeferredDecalN::m_diffuseAmount)
+                    .Default("0"),
+            Row{kDeferredDecalAttributes, "Image Source Mapping", "0"}
+                    .Copies(&DeferredDecalN::m_imageMapping)
+                    .NumberedChoices(kImageMappings),
+            Row{kDeferredDecalAttributes, "Apply Mode", "0"}
+                    .Copies(&DeferredDecalN::m_applyMode)
+                    .NumberedChoices(kDecalApplyModes),
+            Row::Of(kDeferredDecalAttributes, Fwd::kDeferredDecalNodeParameters, &DeferredDecalN::m_sampleQuality)
+                    .Default("1.0"),
             Row{kDeferredDecalAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);

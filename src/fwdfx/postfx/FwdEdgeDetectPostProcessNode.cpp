@@ -32,8 +32,9 @@ FwdEdgeDetectPostProcessNode::FwdEdgeDetectPostProcessNode() : FwdBasePostProces
     static const Row kRows[] = {
             Row{kEdgeDetectAttributes, kEdgeDetectMode, "0"}.Copies(&EdgeDetectN::m_mode).NumberedChoices(kModes),
             Row{kEdgeDetectAttributes, "Colour", "1, 1, 1, 1"}.Drives(kColourChannels).Widget(R::WIDGET_COLOUR),
-            Row{kEdgeDetectAttributes, "Threshold", "0.05"}.Drives(&EdgeDetectN::m_threshold),
-            Row{kEdgeDetectAttributes, "Scale", "10.0"}.Drives(&EdgeDetectN::m_scale),
+            Row::Of(kEdgeDetectAttributes, Fwd::kEdgeDetectPostProcessingNodeParameters, &EdgeDetectN::m_threshold),
+            Row::Of(kEdgeDetectAttributes, Fwd::kEdgeDetectPostProcessingNodeParameters, &EdgeDetectN::m_scale)
+                    .Default("10.0"),
             Row{kEdgeDetectAttributes, kWidth, "1"}.Copies(&EdgeDetectN::m_kernelWidth),
             Row{kEdgeDetectAttributes, kPixelWidth, "0"}
                     .Copies(&EdgeDetectN::m_sobelSize)

@@ -32,14 +32,14 @@ FwdEnvmapPostProcessNode::FwdEnvmapPostProcessNode() : FwdBaseNode("Environment 
     using T = FwdEnvmapPostProcessNode;
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
-        Row{kEnvmapGroup, kEnvmapImage, "0"}.Keeps(&T::m_image).Accepts(kEnvmapImageTypes),
-        Row{kEnvmapGroup, kBrightness, "1.0"}.Drives(&N::m_brightness),
-        Row{kEnvmapGroup, "Specular Amount", "1.0"}.Drives(&N::m_specularAmount),
-        Row{kEnvmapGroup, "Diffuse Amount", "0"}.Drives(&N::m_diffuseAmount),
-        Row{kEnvmapGroup, "Image Source Mapping", "1"}.Keeps(&T::m_mapping).NumberedChoices(kSourceMappings),
-        Row{kEnvmapGroup, "Apply Mode", "0"}.Copies(&N::m_applyMode).NumberedChoices(kApplyModes),
-        Row{kEnvmapGroup, "Sample Quality", "1.0"}.Drives(&N::m_sampleQuality),
-        Row{kEnvmapGroup, kShader, "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            Row{kEnvmapGroup, kEnvmapImage, "0"}.Keeps(&T::m_image).Accepts(kEnvmapImageTypes),
+            Row::Of(kEnvmapGroup, Fwd::kEnvironmentMapNodeParameters, &N::m_brightness).Default("1.0"),
+            Row::Of(kEnvmapGroup, Fwd::kEnvironmentMapNodeParameters, &N::m_specularAmount).Default("1.0"),
+            Row::Of(kEnvmapGroup, Fwd::kEnvironmentMapNodeParameters, &N::m_diffuseAmount).Default("0"),
+            Row{kEnvmapGroup, "Image Source Mapping", "1"}.Keeps(&T::m_mapping).NumberedChoices(kSourceMappings),
+            Row{kEnvmapGroup, "Apply Mode", "0"}.Copies(&N::m_applyMode).NumberedChoices(kApplyModes),
+            Row::Of(kEnvmapGroup, Fwd::kEnvironmentMapNodeParameters, &N::m_sampleQuality).Default("1.0"),
+            Row{kEnvmapGroup, kShader, "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
@@ -88,11 +88,11 @@ FwdPlanarEnvmapPostProcessNode::FwdPlanarEnvmapPostProcessNode() : FwdBaseNode("
     using T = FwdPlanarEnvmapPostProcessNode;
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
-        Row{kEnvmapGroup, kEnvmapImage, "0"}.Keeps(&T::m_image).Accepts(kEnvmapImageTypes),
-        Row{kEnvmapGroup, kShader, "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
-        Row{kEnvmapGroup, kBrightness, "1.0"}.Drives(&N::m_brightness),
-        Row{kEnvmapGroup, "Wrap Mode U", "0"}.Copies(&N::m_wrapU).NumberedChoices(kWrapModes),
-        Row{kEnvmapGroup, "Wrap Mode V", "0"}.Copies(&N::m_wrapV).NumberedChoices(kWrapModes),
+            Row{kEnvmapGroup, kEnvmapImage, "0"}.Keeps(&T::m_image).Accepts(kEnvmapImageTypes),
+            Row{kEnvmapGroup, kShader, "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            Row::Of(kEnvmapGroup, Fwd::kPlanarEnvmapNodeParameters, &N::m_brightness).Default("1.0"),
+            Row{kEnvmapGroup, "Wrap Mode U", "0"}.Copies(&N::m_wrapU).NumberedChoices(kWrapModes),
+            Row{kEnvmapGroup, "Wrap Mode V", "0"}.Copies(&N::m_wrapV).NumberedChoices(kWrapModes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }

@@ -8,17 +8,11 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdFXAANode : public FwdBasePostProcessNode {
+class FwdFXAANode : public PostFxTypeOf<FwdFXAANode, Fwd::FXAANode> {
 public:
-    FwdFXAANode();
-    ~FwdFXAANode() override;
-
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-
-    Fwd::FXAANode& GetPostProcess() { return m_node; }
-
-private:
-    Fwd::FXAANode m_node;
+    static constexpr const char* kClassId = "39E7A804-8F0C-4f5a-A5CA-C566E0F8DF22";
+    static constexpr const char* kTypeName = "FXAA";
+    static constexpr PostFxShape kShape{.m_blend = false, .m_channels = false, .m_active = true, .m_shaderLeads = true};
 };
 
 } // namespace Tessarine::FwdFX

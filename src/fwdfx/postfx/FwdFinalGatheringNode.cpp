@@ -31,14 +31,22 @@ FwdFinalGatheringNode::FwdFinalGatheringNode() : FwdBaseModifier("Final Gatherin
     using Row = FXBase::PropertyRow<Gathering, T>;
     static const Row kRows[] = {
             Row{kFinalGatheringAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
-            Row{kFinalGatheringAttributes, kGridShader, "0"}.Keeps(&T::m_gridShaderResource).Accepts(kShaderResourceTypes),
+            Row{kFinalGatheringAttributes, kGridShader, "0"}
+                    .Keeps(&T::m_gridShaderResource)
+                    .Accepts(kShaderResourceTypes),
             Row{kFinalGatheringAttributes, "Num Bounces", "0"}.Keeps(&T::m_numBounces),
             Row{kFinalGatheringAttributes, kGridSize, "16"}.Keeps(&T::m_gridSize).NumberedChoices(kGridSizes),
-            Row{kFinalGatheringAttributes, kLightmapSize, "256"}.Keeps(&T::m_lightmapSize).NumberedChoices(kLightmapSizes),
-            Row{kFinalGatheringAttributes, "Single-Sheet Subsurface Scale", "0.7"}.Drives(&Gathering::m_sssScatterScale),
-            Row{kFinalGatheringAttributes, "Direct Illumination Scale", "1"}.Drives(&Gathering::m_directIlluminationScale),
-            Row{kFinalGatheringAttributes, "Indirect Illumination Scale", "1"}.Drives(&Gathering::m_indirectIlluminationScale),
-            Row{kFinalGatheringAttributes, "Direct Ray Random Bias", "0"}.Drives(&Gathering::m_directRayRandomBias),
+            Row{kFinalGatheringAttributes, kLightmapSize, "256"}
+                    .Keeps(&T::m_lightmapSize)
+                    .NumberedChoices(kLightmapSizes),
+            Row::Of(kFinalGatheringAttributes, Fwd::kFinalGatheringNodeParameters, &Gathering::m_sssScatterScale)
+                    .Named("Single-Sheet Subsurface Scale")
+                    .Default("0.7"),
+            Row::Of(kFinalGatheringAttributes, Fwd::kFinalGatheringNodeParameters,
+                    &Gathering::m_directIlluminationScale),
+            Row::Of(kFinalGatheringAttributes, Fwd::kFinalGatheringNodeParameters,
+                    &Gathering::m_indirectIlluminationScale),
+            Row::Of(kFinalGatheringAttributes, Fwd::kFinalGatheringNodeParameters, &Gathering::m_directRayRandomBias),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("Final Gathering");

@@ -9,48 +9,11 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using FrameHistoryR = FXBase::PropertyRequest;
-
 constexpr const char* kFrameHistoryAttributes = "Attributes";
-constexpr int32_t kCheckBox = FrameHistoryR::WIDGET_CHECKBOX;
 constexpr FXBase::PropertyChoice kBufferFormats[] = {{0, "RGBA"}, {1, "Greyscale"}, {2, "DXT1 Compressed RGB"}};
 constexpr FXBase::PropertyChoice kLoopModes[] = {{0, "Loop"}, {1, "Mirror"}};
 
 } // namespace
-
-// ---- Frame Difference
-
-FwdFrameDifferencePostProcessNode::FwdFrameDifferencePostProcessNode()
-    : FwdBasePostProcessNode("Frame Difference", true, false)
-{
-    BindSceneNode(&m_node);
-    using N = Fwd::FrameDifferencePostProcessNode;
-    using Row = FXBase::PropertyRow<N>;
-    static const Row kRows[] = {
-            Row{kFrameHistoryAttributes, "Intensity Scale", "1.0"}.Drives(&N::m_intensityScale),
-            Row{kFrameHistoryAttributes, "Num Frames", "1"}.Copies(&N::m_frameCount),
-            Row{kFrameHistoryAttributes, "Use Absolute Difference", "1"}.Copies(&N::m_absoluteDifference).Widget(kCheckBox),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-}
-
-FwdFrameDifferencePostProcessNode::~FwdFrameDifferencePostProcessNode() { BindSceneNode(nullptr); }
-
-// ---- Frame Buffer
-
-FwdFrameBufferPostProcessNode::FwdFrameBufferPostProcessNode() : FwdBasePostProcessNode("Frame Buffer", false, false)
-{
-    BindSceneNode(&m_node);
-    using N = Fwd::FrameBufferPostProcessNode;
-    using Row = FXBase::PropertyRow<N>;
-    static const Row kRows[] = {
-            Row{kFrameHistoryAttributes, "Frame Grab Active", "1"}.Copies(&N::m_grabEnabled).Widget(kCheckBox),
-            Row{kFrameHistoryAttributes, "Frame Grab Rate", "0"}.Drives(&N::m_frameGrabRate),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-}
-
-FwdFrameBufferPostProcessNode::~FwdFrameBufferPostProcessNode() { BindSceneNode(nullptr); }
 
 // ---- Frame Delay
 

@@ -27,9 +27,9 @@ FwdGlassShadingNode::FwdGlassShadingNode() : FwdBaseModifier("Glass Shading")
             Row{kGlassAttributes, "Octree Shader", "0"}.Keeps(&T::m_octreeShaderResource).Accepts(kShaderResourceTypes),
             Row{kGlassAttributes, "Deep Pixel Shader", "0"}.Kind(FXBase::kRowResource).Accepts(kShaderResourceTypes),
             Row{kGlassAttributes, "Envmap Image", "0"}.Keeps(&T::m_envmapImage).Accepts(kGlassImageTypes),
-            Row{kGlassAttributes, "Envmap Brightness", "1.0"}.Drives(&Glass::m_envmapBrightness),
-            Row{kGlassAttributes, "Refraction Index", "1.2"}.Drives(&Glass::m_refractionIndex),
-            Row{kGlassAttributes, "Chromatic Aberation", "0.1"}.Drives(&Glass::m_chromaticAberation),
+            Row::Of(kGlassAttributes, Fwd::kGlassShadingNodeParameters, &Glass::m_envmapBrightness).Default("1.0"),
+            Row::Of(kGlassAttributes, Fwd::kGlassShadingNodeParameters, &Glass::m_refractionIndex).Default("1.2"),
+            Row::Of(kGlassAttributes, Fwd::kGlassShadingNodeParameters, &Glass::m_chromaticAberation).Default("0.1"),
             Row{kGlassAttributes, "Dynamic Scene", "1"}.Copies(&Glass::m_dynamicScene).NumberedChoices(kNoYesChoices),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);

@@ -41,16 +41,16 @@ FwdGradient2DNode::FwdGradient2DNode() : FwdBaseNode("Gradient 2D")
             Row{kGradient2DAttributes, "Transition Mode", "0"}
                     .Copies(&N::m_transitionMode)
                     .NumberedChoices(kTransitionModes),
-            Row{kGradient2DAttributes, "Transition Time", "10"}.Drives(&N::m_transitionTime),
-            Row{kGradient2DAttributes, "Transition Blend Duration", "2"}.Drives(&N::m_transitionBlendDuration),
-            Row{kGradient2DAttributes, "Alpha", "1"}.Drives(&N::m_alpha),
-            Row{kGradient2DAttributes, "Inner Range", "0"}.Drives(&N::m_innerRange),
-            Row{kGradient2DAttributes, "Outer Range", "1"}.Drives(&N::m_outerRange),
-            Row{kGradient2DAttributes, "Falloff Power", "1"}.Drives(&N::m_falloffPower),
+            Row::Of(kGradient2DAttributes, Fwd::kGradient2DNodeParameters, &N::m_transitionTime).Default("10"),
+            Row::Of(kGradient2DAttributes, Fwd::kGradient2DNodeParameters, &N::m_transitionBlendDuration).Default("2"),
+            Row::Of(kGradient2DAttributes, Fwd::kGradient2DNodeParameters, &N::m_alpha).Default("1"),
+            Row::Of(kGradient2DAttributes, Fwd::kGradient2DNodeParameters, &N::m_innerRange),
+            Row::Of(kGradient2DAttributes, Fwd::kGradient2DNodeParameters, &N::m_outerRange).Default("1"),
+            Row::Of(kGradient2DAttributes, Fwd::kGradient2DNodeParameters, &N::m_falloffPower).Default("1"),
             Row{kGradient2DAttributes, "Colour 0", "0,0,0,1"}.Keeps(&T::m_colour0).Widget(kColourWidget),
             Row{kGradient2DAttributes, "Colour 1", "1,1,1,1"}.Keeps(&T::m_colour1).Widget(kColourWidget),
-            Row{kDistortion, "Distortion Amount", "0"}.Drives(&N::m_distortionAmount),
-            Row{kDistortion, "Distortion Scale", "5"}.Drives(&N::m_distortionScale),
+            Row::Of(kDistortion, Fwd::kGradient2DNodeParameters, &N::m_distortionAmount),
+            Row::Of(kDistortion, Fwd::kGradient2DNodeParameters, &N::m_distortionScale).Default("5"),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("Gradient 2D");

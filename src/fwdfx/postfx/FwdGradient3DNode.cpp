@@ -31,13 +31,21 @@ FwdGradient3DNode::FwdGradient3DNode() : FwdBaseNode("Gradient 3D")
     static const Row kRows[] = {
             Row{kGradient3DAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
             Row{kGradient3DAttributes, "Mode", "0"}.Copies(&Gradient3DN::m_mode).NumberedChoices(kGradientModes),
-            Row{kGradient3DAttributes, "Apply Mode", "0"}.Copies(&Gradient3DN::m_applyMode).NumberedChoices(kGradient3DApplyModes),
-            Row{kGradient3DAttributes, "Blend Mode", "0"}.Copies(&Gradient3DN::m_blendMode).NumberedChoices(kGradientBlendModes),
-            Row{kGradient3DAttributes, "Camera Relative", "0"}.Copies(&Gradient3DN::m_cameraRelative).NumberedChoices(kNoYesChoices),
-            Row{kGradient3DAttributes, "Inner Range", "0"}.Drives(&Gradient3DN::m_innerRange),
-            Row{kGradient3DAttributes, "Outer Range", "10"}.Drives(&Gradient3DN::m_outerRange),
-            Row{kGradient3DAttributes, "Falloff Power", "1"}.Drives(&Gradient3DN::m_falloffPower),
-            Row{kGradient3DAttributes, "Blend Amount", "1"}.Drives(&Gradient3DN::m_blendAmount),
+            Row{kGradient3DAttributes, "Apply Mode", "0"}
+                    .Copies(&Gradient3DN::m_applyMode)
+                    .NumberedChoices(kGradient3DApplyModes),
+            Row{kGradient3DAttributes, "Blend Mode", "0"}
+                    .Copies(&Gradient3DN::m_blendMode)
+                    .NumberedChoices(kGradientBlendModes),
+            Row{kGradient3DAttributes, "Camera Relative", "0"}
+                    .Copies(&Gradient3DN::m_cameraRelative)
+                    .NumberedChoices(kNoYesChoices),
+            Row::Of(kGradient3DAttributes, Fwd::kGradient3DPostProcessNodeParameters, &Gradient3DN::m_innerRange),
+            Row::Of(kGradient3DAttributes, Fwd::kGradient3DPostProcessNodeParameters, &Gradient3DN::m_outerRange)
+                    .Default("10"),
+            Row::Of(kGradient3DAttributes, Fwd::kGradient3DPostProcessNodeParameters, &Gradient3DN::m_falloffPower)
+                    .Default("1"),
+            Row::Of(kGradient3DAttributes, Fwd::kGradient3DPostProcessNodeParameters, &Gradient3DN::m_blendAmount),
             Row{kGradient3DAttributes, "Colour 0", "0,0,0,1"}.Keeps(&T::m_colour0).Widget(kGradient3DColourWidget),
             Row{kGradient3DAttributes, "Colour 1", "1,1,1,1"}.Keeps(&T::m_colour1).Widget(kGradient3DColourWidget),
     };

@@ -50,10 +50,12 @@ FwdGradientBezierNode::FwdGradientBezierNode() : FwdBaseNode("Gradient Patch")
     using Row = FXBase::PropertyRow<Patch, T>;
     static const Row kRows[] = {
             Row{kGradientPatchAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
-            Row{kGradientPatchAttributes, "Apply Mode", "0"}.Copies(&Patch::m_applyMode).NumberedChoices(kGradientPatchApplyModes),
+            Row{kGradientPatchAttributes, "Apply Mode", "0"}
+                    .Copies(&Patch::m_applyMode)
+                    .NumberedChoices(kGradientPatchApplyModes),
             Row{kGradientPatchAttributes, kCountX, "4"}.Keeps(&T::m_columns),
             Row{kGradientPatchAttributes, kCountY, "4"}.Keeps(&T::m_rows),
-            Row{kGradientPatchAttributes, "Alpha", "1"}.Drives(&Patch::m_alpha),
+            Row::Of(kGradientPatchAttributes, Fwd::kGradientBezierNodeParameters, &Patch::m_alpha).Default("1"),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     // The colours stay off the rows: they come and go with the grid's size.

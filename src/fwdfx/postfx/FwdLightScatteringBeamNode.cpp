@@ -28,11 +28,11 @@ FwdLightScatteringBeamNode::FwdLightScatteringBeamNode() : FwdBaseNode("Light Sc
     using Row = FXBase::PropertyRow<Beam, T>;
     static const Row kRows[] = {
             Row{kBeamAttributes, "Mode", "0"}.Copies(&Beam::m_coneMode).NumberedChoices(kBeamModes),
-            Row{kBeamAttributes, "Brightness", "1"}.Drives(&Beam::m_brightness),
-            Row{kBeamAttributes, "Max Brightness", "10"}.Drives(&Beam::m_maxBrightness),
+            Row::Of(kBeamAttributes, Fwd::kLightScatteringBeamNodeParameters, &Beam::m_brightness).Default("1"),
+            Row::Of(kBeamAttributes, Fwd::kLightScatteringBeamNodeParameters, &Beam::m_maxBrightness),
             Row{kBeamAttributes, "Colour", "1,1,1,1"}.Keeps(&T::m_colour).Widget(LightScatteringBeamR::WIDGET_COLOUR),
-            Row{kBeamAttributes, "Cone Angle", "60"}.Drives(&Beam::m_coneAngle),
-            Row{kBeamAttributes, "Sort Bias", "0"}.Drives(&Beam::m_sortBias),
+            Row::Of(kBeamAttributes, Fwd::kLightScatteringBeamNodeParameters, &Beam::m_coneAngle).Default("60"),
+            Row::Of(kBeamAttributes, Fwd::kLightScatteringBeamNodeParameters, &Beam::m_sortBias),
             Row{kBeamAttributes, "Depth Test Enabled", "0"}.Copies(&Beam::m_depthTest).Widget(kCheckBox),
             Row{kBeamAttributes, "Use Geometric Bounds", "0"}.Copies(&Beam::m_geometricBounds).Widget(kCheckBox),
             Row{kBeamAttributes, "Dither Enabled", "0"}.Copies(&Beam::m_dither).Widget(kCheckBox),

@@ -27,12 +27,10 @@ constexpr const char* kHueDifference = "Hue Difference";
 constexpr const char* kSaturationDifference = "Saturation Difference";
 constexpr const char* kLuminanceDifference = "Luminance Difference";
 constexpr const char* kHSVDifferences[3] = {kHueDifference, kSaturationDifference, kLuminanceDifference};
-constexpr int32_t kCheckBox = R::WIDGET_CHECKBOX;
-constexpr int32_t kColourWidget = R::WIDGET_COLOUR;
+constexpr int32_t kMaskingCheckBox = R::WIDGET_CHECKBOX;
+constexpr int32_t kMaskingColourWidget = R::WIDGET_COLOUR;
 constexpr FXBase::PropertyChoice kKeyBlendModes[] = {
         {0, "Multiply"}, {1, "Add"}, {2, "Subtract"}, {3, "Max"}, {4, "Min"}};
-constexpr FXBase::PropertyChoice kThresholdModes[] = {{0, "Below"}, {1, "Above"}, {2, "Band"}};
-constexpr FXBase::PropertyChoice kThresholdOutputModes[] = {{0, "Colour"}, {1, "Mask"}};
 constexpr FXBase::PropertyChoice kChannelSources[] = {{0, "Red"},       {1, "Green"}, {2, "Blue"}, {3, "Alpha"},
                                                       {4, "Luminance"}, {5, "One"},   {6, "Zero"}};
 
@@ -72,12 +70,14 @@ FwdColourKeyPostProcessNode::FwdColourKeyPostProcessNode()
     using T = FwdColourKeyPostProcessNode;
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
-            Row{kMaskingAttributes, "Colour", "0,0,0,1"}.Keeps(&T::m_colour).Widget(kColourWidget),
-            Row{kMaskingAttributes, "Replace Colour", "0,0,0,0"}.Keeps(&T::m_replaceColour).Widget(kColourWidget),
+            Row{kMaskingAttributes, "Colour", "0,0,0,1"}.Keeps(&T::m_colour).Widget(kMaskingColourWidget),
+            Row{kMaskingAttributes, "Replace Colour", "0,0,0,0"}
+                    .Keeps(&T::m_replaceColour)
+                    .Widget(kMaskingColourWidget),
             Row{kMaskingAttributes, kThreshold, "0.05"}.Drives(&N::m_threshold),
             Row{kMaskingAttributes, "Falloff", "10"}.Drives(&N::m_falloff),
-            Row{kMaskingAttributes, kOutputMaskOnly, "0"}.Copies(&N::m_outputMask).Widget(kCheckBox),
-            Row{kMaskingAttributes, kProcessHSV, "0"}.Copies(&N::m_hsv).Widget(kCheckBox),
+            Row{kMaskingAttributes, kOutputMaskOnly, "0"}.Copies(&N::m_outputMask).Widget(kMaskingCheckBox),
+            Row{kMaskingAttributes, kProcessHSV, "0"}.Copies(&N::m_hsv).Widget(kMaskingCheckBox),
             Row{kMaskingAttributes, kHueDifference, "1"}.Drives(&N::m_hueDifference),
             Row{kMaskingAttributes, kSaturationDifference, "1"}.Drives(&N::m_saturationDifference),
             Row{kMaskingAttributes, kLuminanceDifference, "1"}.Drives(&N::m_luminanceDifference),
@@ -103,11 +103,11 @@ FwdKeyColourMaskPostProcessNode::FwdKeyColourMaskPostProcessNode()
     using T = FwdKeyColourMaskPostProcessNode;
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
-            Row{kMaskingAttributes, "Key Colour", "0,0,0,0"}.Keeps(&T::m_keyColour).Widget(kColourWidget),
-            Row{kMaskingAttributes, kOutputMaskOnly, "0"}.Copies(&N::m_outputMask).Widget(kCheckBox),
-            Row{kMaskingAttributes, kInvertMask, "1"}.Copies(&N::m_invert).Widget(kCheckBox),
-            Row{kMaskingAttributes, kProcessHSV, "0"}.Copies(&N::m_hsv).Widget(kCheckBox),
-            Row{kMaskingAttributes, "Fix Edges", "0"}.Copies(&N::m_fixEdges).Widget(kCheckBox),
+            Row{kMaskingAttributes, "Key Colour", "0,0,0,0"}.Keeps(&T::m_keyColour).Widget(kMaskingColourWidget),
+            Row{kMaskingAttributes, kOutputMaskOnly, "0"}.Copies(&N::m_outputMask).Widget(kMaskingCheckBox),
+            Row{kMaskingAttributes, kInvertMask, "1"}.Copies(&N::m_invert).Widget(kMaskingCheckBox),
+            Row{kMaskingAttributes, kProcessHSV, "0"}.Copies(&N::m_hsv).Widget(kMaskingCheckBox),
+            Row{kMaskingAttributes, "Fix Edges", "0"}.Copies(&N::m_fixEdges).Widget(kMaskingCheckBox),
             Row{kMaskingAttributes, kHardness, "5"}.Drives(&N::m_hardness),
             Row{kMaskingAttributes, kColourDifference, "0"}.Drives(&N::m_colourDifference),
             Row{kMaskingAttributes, kHueDifference, "0.05"}.Drives(&N::m_hueDifference),
@@ -134,11 +134,11 @@ FwdAutoKeyColourMaskPostProcessNode::FwdAutoKeyColourMaskPostProcessNode()
     using T = FwdAutoKeyColourMaskPostProcessNode;
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
-            Row{kMaskingAttributes, kOutputMaskOnly, "0"}.Copies(&N::m_outputMask).Widget(kCheckBox),
-            Row{kMaskingAttributes, kInvertMask, "0"}.Copies(&N::m_invertMask).Widget(kCheckBox),
+            Row{kMaskingAttributes, kOutputMaskOnly, "0"}.Copies(&N::m_outputMask).Widget(kMaskingCheckBox),
+            Row{kMaskingAttributes, kInvertMask, "0"}.Copies(&N::m_invertMask).Widget(kMaskingCheckBox),
             Row{kMaskingAttributes, "Blend Mode", "0"}.Copies(&N::m_blendMode).NumberedChoices(kKeyBlendModes),
-            Row{kMaskingAttributes, kProcessHSV, "0"}.Keeps(&T::m_processHSV).Widget(kCheckBox),
-            Row{kMaskingAttributes, "Show Colours", "0"}.Copies(&N::m_showColours).Widget(kCheckBox),
+            Row{kMaskingAttributes, kProcessHSV, "0"}.Keeps(&T::m_processHSV).Widget(kMaskingCheckBox),
+            Row{kMaskingAttributes, "Show Colours", "0"}.Copies(&N::m_showColours).Widget(kMaskingCheckBox),
             Row{kMaskingAttributes, kHardness, "5"}.Drives(&N::m_hardness),
             Row{kMaskingAttributes, "Vignette Width", "0.3"}.Drives(&N::m_vignetteWidth),
             Row{kMaskingAttributes, kColourDifference, "0"}.Drives(&N::m_colourDifference),
@@ -160,44 +160,6 @@ void FwdAutoKeyColourMaskPostProcessNode::ApplyProperties(FXBase::RuntimeNode* t
     node.m_hsvMode = m_processHSV ? 1 : 0;
     HandOverShader(node);
 }
-
-// ---- Threshold
-
-FwdThresholdPostProcessNode::FwdThresholdPostProcessNode() : FwdBasePostProcessNode("Threshold", true, false)
-{
-    BindSceneNode(&m_node);
-    using N = Fwd::ThresholdPostProcessNode;
-    using Row = FXBase::PropertyRow<N>;
-    static const Row kRows[] = {
-            Row{kMaskingAttributes, kThreshold, "0.5"}.Drives(&N::m_threshold),
-            Row{kMaskingAttributes, "Falloff Range", "0"}.Drives(&N::m_falloffRange),
-            Row{kMaskingAttributes, "Falloff Power", "2"}.Drives(&N::m_falloffPower),
-            Row{kMaskingAttributes, "Mode", "1"}.Copies(&N::m_mode).NumberedChoices(kThresholdModes),
-            Row{kMaskingAttributes, "Output Mode", "0"}.Copies(&N::m_outputMode).NumberedChoices(kThresholdOutputModes),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-}
-
-FwdThresholdPostProcessNode::~FwdThresholdPostProcessNode() { BindSceneNode(nullptr); }
-
-// ---- Range Remap
-
-FwdRangeRemapPostProcessNode::FwdRangeRemapPostProcessNode() : FwdBasePostProcessNode("Range Remap", true, false)
-{
-    BindSceneNode(&m_node);
-    using N = Fwd::RangeRemapPostEffectNode;
-    using Row = FXBase::PropertyRow<N>;
-    static const Row kRows[] = {
-            Row{kMaskingAttributes, "In Min", "0"}.Drives(&N::m_inMin),
-            Row{kMaskingAttributes, "In Max", "1"}.Drives(&N::m_inMax),
-            Row{kMaskingAttributes, "Out Min", "0"}.Drives(&N::m_outMin),
-            Row{kMaskingAttributes, "Out Max", "1"}.Drives(&N::m_outMax),
-            Row{kMaskingAttributes, "Clamp Range", "0"}.Copies(&N::m_clamp).Widget(kCheckBox),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-}
-
-FwdRangeRemapPostProcessNode::~FwdRangeRemapPostProcessNode() { BindSceneNode(nullptr); }
 
 // ---- Channel Boolean
 
@@ -233,8 +195,11 @@ FwdHistogramNormalisePostProcessNode::FwdHistogramNormalisePostProcessNode()
     BindSceneNode(&m_node);
     using N = Fwd::HistogramNormalisePostProcessNode;
     static const FXBase::PropertyRow<N> kRows[] = {
-            {kMaskingAttributes, "Min Level", "0", &N::m_minLevel},
-            {kMaskingAttributes, "Max Level", "1", &N::m_maxLevel},
+            FXBase::PropertyRow<N>::Of(kMaskingAttributes, Fwd::kHistogramNormalisePostProcessNodeParameters,
+                                       &N::m_minLevel),
+            FXBase::PropertyRow<N>::Of(kMaskingAttributes, Fwd::kHistogramNormalisePostProcessNodeParameters,
+                                       &N::m_maxLevel)
+                    .Default("1"),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("Video Histogram Normalise");

@@ -92,7 +92,8 @@ FWDReflectionRaytracerNode::FWDReflectionRaytracerNode() : FwdBaseModifier("Refl
             Row{kRaytraceAttributes, kShader, "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
             Row{kRaytraceAttributes, kOctreeShader, "0"}.Keeps(&T::m_octreeShader).Accepts(kShaderResourceTypes),
             Row{kRaytraceAttributes, kEnvmapImage, "0"}.Keeps(&T::m_envmapImage).Accepts(kEnvmapImageTypes),
-            Row{kRaytraceAttributes, kEnvmapBrightness, "1.0"}.Drives(&N::m_envmapBrightness),
+            Row::Of(kRaytraceAttributes, Fwd::kReflectionRaytracerNodeParameters, &N::m_envmapBrightness)
+                    .Default("1.0"),
             Row{kRaytraceAttributes, "Structure Type", "0"}.Copies(&N::m_structureType),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
@@ -127,9 +128,11 @@ FwdSingleSheetScatteringNode::FwdSingleSheetScatteringNode() : FwdBaseModifier("
                     .Keeps(&T::m_deepPixelShader)
                     .Accepts(kShaderResourceTypes),
             Row{kRaytraceAttributes, kEnvmapImage, "0"}.Keeps(&T::m_envmapImage).Accepts(kEnvmapImageTypes),
-            Row{kRaytraceAttributes, kEnvmapBrightness, "1.0"}.Drives(&N::m_envmapBrightness),
-            Row{kRaytraceAttributes, "Absorbtion", "0.7"}.Drives(&N::m_absorbtion),
-            Row{kRaytraceAttributes, "Photon Brightness", "1.0"}.Drives(&N::m_photonBrightness),
+            Row::Of(kRaytraceAttributes, Fwd::kSingleSheetScatteringNodeParameters, &N::m_envmapBrightness)
+                    .Default("1.0"),
+            Row::Of(kRaytraceAttributes, Fwd::kSingleSheetScatteringNodeParameters, &N::m_absorbtion).Default("0.7"),
+            Row::Of(kRaytraceAttributes, Fwd::kSingleSheetScatteringNodeParameters, &N::m_photonBrightness)
+                    .Default("1.0"),
             Row{kRaytraceAttributes, "Dynamic Scene", "1"}.Copies(&N::m_dynamicScene).NumberedChoices(kNoYesChoices),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);

@@ -26,7 +26,7 @@ FwdCompressUVAnimationProcessNode::FwdCompressUVAnimationProcessNode()
             Row{kUVAnimationAttributes, "Flip V", "0"}
                     .Copies(&N::m_flipV)
                     .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
-            Row{kUVAnimationAttributes, "Quantisation", "0"}.Drives(&N::m_quantisation),
+            Row::Of(kUVAnimationAttributes, Fwd::kCompressUVAnimationPostProcessNodeParameters, &N::m_quantisation),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }

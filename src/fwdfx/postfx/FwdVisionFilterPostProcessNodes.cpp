@@ -22,7 +22,8 @@ FwdBitCrushPostProcessNode::FwdBitCrushPostProcessNode() : FwdBasePostProcessNod
 {
     BindSceneNode(&m_node);
     using N = Fwd::BitCrushPostProcessNode;
-    static const FXBase::PropertyRow<N> kRows[] = {{kVisionAttributes, "Level Count", "8", &N::m_levelCount}};
+    static const FXBase::PropertyRow<N> kRows[] = {
+            FXBase::PropertyRow<N>::Of(kVisionAttributes, Fwd::kBitCrushPostProcessNodeParameters, &N::m_levelCount)};
     FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("Video Bit Crush");
 }
@@ -36,7 +37,7 @@ FwdMorphologyPostProcessNode::FwdMorphologyPostProcessNode(const char* name) : F
     using N = Fwd::MorphologyPostProcessNode;
     using Row = FXBase::PropertyRow<N, FwdMorphologyPostProcessNode>;
     static const Row kRows[] = {
-            Row{kVisionAttributes, kIterations, "1"}.Drives(&N::m_iterations),
+            Row::Of(kVisionAttributes, Fwd::kMorphologyPostProcessNodeParameters, &N::m_iterations),
             Row{kVisionAttributes, "Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kMorphologyModes),
     };
     m_rows = &FXBase::AddPropertyRows(*this, kRows);
@@ -50,37 +51,6 @@ void FwdMorphologyPostProcessNode::ApplyProperties(FXBase::RuntimeNode* target)
     m_rows->ApplyTo(*this, MorphologyTarget(target));
 }
 
-// ---- Median Filter
-
-FwdMedianFilterPostProcessNode::FwdMedianFilterPostProcessNode() : FwdBasePostProcessNode("Median Filter", true, false)
-{
-    BindSceneNode(&m_node);
-    using N = Fwd::MedianFilterPostProcessNode;
-    using Row = FXBase::PropertyRow<N>;
-    static const Row kRows[] = {Row{kVisionAttributes, kIterations, "1"}.Copies(&N::m_iterations)};
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-}
-
-FwdMedianFilterPostProcessNode::~FwdMedianFilterPostProcessNode() { BindSceneNode(nullptr); }
-
-// ---- Crop
-
-FwdCropPostProcessNode::FwdCropPostProcessNode() : FwdBasePostProcessNode("Crop", false, false)
-{
-    BindSceneNode(&m_node);
-    using N = Fwd::CropPostProcessNode;
-    static const FXBase::PropertyRow<N> kRows[] = {
-            {kVisionAttributes, "Active", "1", &N::m_active},
-            {"Crop", "Crop Left", "0", &N::m_cropLeft},
-            {"Crop", "Crop Right", "1", &N::m_cropRight},
-            {"Crop", "Crop Top", "0", &N::m_cropTop},
-            {"Crop", "Crop Bottom", "1", &N::m_cropBottom},
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-}
-
-FwdCropPostProcessNode::~FwdCropPostProcessNode() { BindSceneNode(nullptr); }
-
 // ---- Generate Normal Map
 
 FwdGenerateNormalMapPostProcessNode::FwdGenerateNormalMapPostProcessNode()
@@ -91,7 +61,8 @@ FwdGenerateNormalMapPostProcessNode::FwdGenerateNormalMapPostProcessNode()
     using T = FwdGenerateNormalMapPostProcessNode;
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
-            Row{kVisionAttributes, "Depth Scale", "0.05"}.Drives(&N::m_depthScale),
+            Row::Of(kVisionAttributes, Fwd::kGenerateNormalMapPostProcessNodeParameters, &N::m_depthScale)
+                    .Default("0.05"),
             Row{kVisionAttributes, "Invert Normal X", "0"}.Keeps(&T::m_invertX).Widget(kVisionCheckBox),
             Row{kVisionAttributes, "Invert Normal Y", "0"}.Keeps(&T::m_invertY).Widget(kVisionCheckBox),
             Row{kVisionAttributes, "Invert Normal Z", "0"}.Keeps(&T::m_invertZ).Widget(kVisionCheckBox),

@@ -75,25 +75,30 @@ private:
 };
 
 // "Iterations (Effect Size)": the number of median passes, copied.
-class FwdMedianFilterPostProcessNode : public FwdBasePostProcessNode {
+class FwdMedianFilterPostProcessNode
+    : public PostFxTypeOf<FwdMedianFilterPostProcessNode, Fwd::MedianFilterPostProcessNode> {
 public:
-    FwdMedianFilterPostProcessNode();
-    ~FwdMedianFilterPostProcessNode() override;
-    Fwd::MedianFilterPostProcessNode& GetPostProcess() { return m_node; }
-
-private:
-    Fwd::MedianFilterPostProcessNode m_node;
+    using N = Fwd::MedianFilterPostProcessNode;
+    using Row = FXBase::PropertyRow<N>;
+    static constexpr const char* kClassId = "573A461A-4053-4B11-8E36-E930660F302E";
+    static constexpr PostFxShape kShape{.m_channels = false, .m_shader = false};
+    static constexpr Row kRows[] = {Row{"Attributes", "Iterations (Effect Size)", "1"}.Copies(&N::m_iterations)};
 };
 
 // "Active" in "Attributes" and the four edges in the group "Crop".
-class FwdCropPostProcessNode : public FwdBasePostProcessNode {
+class FwdCropPostProcessNode : public PostFxTypeOf<FwdCropPostProcessNode, Fwd::CropPostProcessNode> {
 public:
-    FwdCropPostProcessNode();
-    ~FwdCropPostProcessNode() override;
-    Fwd::CropPostProcessNode& GetPostProcess() { return m_node; }
-
-private:
-    Fwd::CropPostProcessNode m_node;
+    using N = Fwd::CropPostProcessNode;
+    using Row = FXBase::PropertyRow<N>;
+    static constexpr const char* kClassId = "B9593827-CB45-4552-95B1-39E2CE12C863";
+    static constexpr PostFxShape kShape{.m_blend = false, .m_channels = false, .m_shader = false};
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Active", "1"}.Drives(&N::m_active),
+            Row::Of("Crop", Fwd::kCropPostProcessNodeParameters, &N::m_cropLeft),
+            Row::Of("Crop", Fwd::kCropPostProcessNodeParameters, &N::m_cropRight),
+            Row::Of("Crop", Fwd::kCropPostProcessNodeParameters, &N::m_cropTop),
+            Row::Of("Crop", Fwd::kCropPostProcessNodeParameters, &N::m_cropBottom),
+    };
 };
 
 // "Depth Scale" and the three inversion switches, packed into the run-time

@@ -24,19 +24,21 @@ FwdVoronoi2DNode::FwdVoronoi2DNode() : FwdBaseNode("Voronoi 2D")
     using T = FwdVoronoi2DNode;
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
-        Row{kVoronoi2DAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
-        Row{kVoronoi2DAttributes, "Render Shader", "0"}.Keeps(&T::m_renderShader).Accepts(kShaderResourceTypes),
-        Row{kVoronoi2DAttributes, "Edge Length Threshold", "1000"}.Drives(&N::m_edgeLengthThreshold),
-        Row{kVoronoi2DAttributes, "Update Tessellation Time", "0"}.Drives(&N::m_updateTessellationTime),
-        Row{kVoronoi2DAttributes, "Subdivision Amount", "0"}.Drives(&N::m_subdivisionAmount),
-        Row{kVoronoi2DAttributes, "Alpha Threshold", "-1"}.Drives(&N::m_alphaThreshold),
-        Row{kVoronoi2DAttributes, "Line Alpha", "0.05"}.Drives(&N::m_lineAlpha),
-        Row{kVoronoi2DAttributes, "Constant Colour Blend", "0"}.Drives(&N::m_constantColourBlend),
-        Row{kVoronoi2DAttributes, "Depth Displace Amount", "0.1"}.Drives(&N::m_depthDisplaceAmount),
-        Row{kVoronoi2DAttributes, "Optical Flow Amount", "1"}.Drives(&N::m_opticalFlowAmount),
-        Row{kVoronoi2DAttributes, "Particles To Skip", "0"}.Keeps(&T::m_particlesToSkip),
-        Row{kVoronoi2DAttributes, "Colour Source", "0"}.Copies(&N::m_colourSource).NumberedChoices(kColourSources),
-        Row{kVoronoi2DAttributes, "Cull Triangles By Alpha", "0"}.Copies(&N::m_cullAlphaTriangles).NumberedChoices(kNoYesChoices),
+            Row{kVoronoi2DAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            Row{kVoronoi2DAttributes, "Render Shader", "0"}.Keeps(&T::m_renderShader).Accepts(kShaderResourceTypes),
+            Row::Of(kVoronoi2DAttributes, Fwd::kVoronoi2DNodeParameters, &N::m_edgeLengthThreshold),
+            Row::Of(kVoronoi2DAttributes, Fwd::kVoronoi2DNodeParameters, &N::m_updateTessellationTime),
+            Row::Of(kVoronoi2DAttributes, Fwd::kVoronoi2DNodeParameters, &N::m_subdivisionAmount),
+            Row::Of(kVoronoi2DAttributes, Fwd::kVoronoi2DNodeParameters, &N::m_alphaThreshold).Default("-1"),
+            Row::Of(kVoronoi2DAttributes, Fwd::kVoronoi2DNodeParameters, &N::m_lineAlpha).Default("0.05"),
+            Row::Of(kVoronoi2DAttributes, Fwd::kVoronoi2DNodeParameters, &N::m_constantColourBlend),
+            Row::Of(kVoronoi2DAttributes, Fwd::kVoronoi2DNodeParameters, &N::m_depthDisplaceAmount),
+            Row::Of(kVoronoi2DAttributes, Fwd::kVoronoi2DNodeParameters, &N::m_opticalFlowAmount),
+            Row{kVoronoi2DAttributes, "Particles To Skip", "0"}.Keeps(&T::m_particlesToSkip),
+            Row{kVoronoi2DAttributes, "Colour Source", "0"}.Copies(&N::m_colourSource).NumberedChoices(kColourSources),
+            Row{kVoronoi2DAttributes, "Cull Triangles By Alpha", "0"}
+                    .Copies(&N::m_cullAlphaTriangles)
+                    .NumberedChoices(kNoYesChoices),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
