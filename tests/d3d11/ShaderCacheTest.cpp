@@ -395,7 +395,8 @@ TEST_F(EffectCacheGpuTest, AProcessHoldingACompileLockDoesNotWaitForAnothersAndL
 {
     D3D11::ShaderCache* cache = D3D11::ShaderCache::GetInstance();
     ASSERT_NE(cache, nullptr);
-    const std::string mine = "technique11 Mine { pass P { } }\n", theirs = "technique11 Theirs { pass P { } }\n";
+    // Two effects' texts, which the cache only keys by.
+    const std::string mine = ReadTestEffect("tinted-map.fx"), theirs = ReadTestEffect("count-then-dispatch.fx");
     const std::string folder = m_folder.Disk("deeper/cache/" + std::string(D3D11::ShaderCache::VersionFolderName()));
     auto lockOf = [&](const std::string& text) {
         return folder + "/" + D3D11::ShaderCache::FileName(D3D11::ShaderCache::HashText(text.c_str())) + ".lock";
