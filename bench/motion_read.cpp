@@ -283,7 +283,7 @@ BENCHMARK(BM_C3dImport)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_C3dFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_C3dPlain)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-int main(int argc, char** argv)
+static int RunSuite(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
@@ -293,3 +293,5 @@ int main(int argc, char** argv)
     std::filesystem::remove(TempFile(".c3d"), error);
     return 0;
 }
+
+TESS_BENCH_SUITE_MAIN(RunSuite);
