@@ -24,6 +24,17 @@ std::map<std::string, Suite>& Suites()
     return suites;
 }
 
+// bench/voxel_gi.cpp: voxel_gi.
+std::string SuiteOf(const char* source)
+{
+    std::string name = source;
+    const size_t slash = name.rfind('/');
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos) name.erase(dot);
+    return name;
+}
+
 } // namespace
 
 int RunSuiteBenchmarks(int argc, char** argv)
@@ -35,15 +46,15 @@ int RunSuiteBenchmarks(int argc, char** argv)
     return 0;
 }
 
-::benchmark::internal::Benchmark* HoldForSuite(const char* suite, ::benchmark::internal::Benchmark* benchmark)
+::benchmark::internal::Benchmark* HoldForSuite(const char* source, ::benchmark::internal::Benchmark* benchmark)
 {
-    Suites()[suite].held.push_back(benchmark);
+    Suites()[SuiteOf(source)].held.push_back(benchmark);
     return benchmark;
 }
 
-bool SetSuiteMain(const char* suite, SuiteMain main)
+bool SetSuiteMain(const char* source, SuiteMain main)
 {
-    Suites()[suite].main = main;
+    Suites()[SuiteOf(source)].main = main;
     return true;
 }
 

@@ -14,13 +14,14 @@ namespace TessBench {
 
 using SuiteMain = int (*)(int argc, char** argv);
 
-// Keeps a benchmark of the suite's source, registered only when the suite
-// runs; gives it back for its settings.
-::benchmark::internal::Benchmark* HoldForSuite(const char* suite, ::benchmark::internal::Benchmark* benchmark);
+// Keeps a benchmark of the source (its path; the suite is the file name
+// without its extension), registered only when the suite runs; gives it back
+// for its settings.
+::benchmark::internal::Benchmark* HoldForSuite(const char* source, ::benchmark::internal::Benchmark* benchmark);
 
 // The suite's own main, instead of the plain one (Initialize, run, Shutdown);
 // argv[0] names the suite's program (bench_<suite>). True, for a static.
-bool SetSuiteMain(const char* suite, SuiteMain main);
+bool SetSuiteMain(const char* source, SuiteMain main);
 
 // The plain main: Initialize, the benchmarks the command line selects,
 // Shutdown. A suite that registers benchmarks at run time (RegisterBenchmark)

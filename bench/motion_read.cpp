@@ -68,10 +68,13 @@ const std::string& BvhFile()
             text += indent + (j == 0 ? "\tCHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n"
                                      : "\tCHANNELS 3 Zrotation Xrotation Yrotation\n");
         }
-        text += std::string(static_cast<size_t>(kJoints), '\t') + "End Site\n";
-        text += std::string(static_cast<size_t>(kJoints), '\t') + "{\n";
-        text += std::string(static_cast<size_t>(kJoints), '\t') + "\tOFFSET 0.0 2.5 0.0\n";
-        text += std::string(static_cast<size_t>(kJoints), '\t') + "}\n";
+        // Appended piece by piece: GCC 12 takes a temporary string of tabs
+        // plus a literal for an overflow (-Warray-bounds).
+        const std::string tabs(static_cast<size_t>(kJoints), '\t');
+        for (const char* line : {"End Site\n", "{\n", "\tOFFSET 0.0 2.5 0.0\n", "}\n"}) {
+            text += tabs;
+            text += line;
+        }
         for (int j = kJoints - 1; j >= 0; --j) text += std::string(static_cast<size_t>(j), '\t') + "}\n";
         text += "MOTION\nFrames: " + std::to_string(kFrames) + "\nFrame Time: 0.008333\n";
         std::ofstream out(p, std::ios::binary);
