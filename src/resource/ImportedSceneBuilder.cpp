@@ -16,6 +16,7 @@
 #include "resource/ObjectLoadHelpers.h"
 #include "resource/ObjectLoadTemporaryBuffers.h"
 #include "resource/PointLevelAnimation.h"
+#include "resource/PolygonTriangulation.h"
 #include "resource/SubMaterial.h"
 #include "resource/lightwave/LwsNodeTypes.h"
 #include "scenegraph/StoredTransform.h"
@@ -462,7 +463,7 @@ bool ImportedSceneBuilder::BuildObject(Object& object, const std::vector<const M
         // A mesh beyond what the layer may hold is refused from its counts,
         // before its points and polygons are made.
         uint64_t triangleCorners = 0;
-        for (int32_t size : mesh.polygonSizes) triangleCorners += size >= 3 ? 3 * uint64_t(size - 2) : 0;
+        for (int32_t size : mesh.polygonSizes) triangleCorners += TriangleCornersOf(size);
         uint32_t uvSets = 0;
         for (const auto& set : mesh.uvSets) uvSets += set.uvs.empty() ? 0 : 1;
         if (!layer->AcceptsMesh(mesh.points.size() / 3, triangleCorners, std::clamp(uvSets, 1u, 4u))) {
