@@ -191,6 +191,7 @@ void MeshGeometry::CreateSourceIndexBuffers()
     ReleaseAndClear(m_vertexSourceIndexBuffer);
     ReleaseAndClear(m_cornerSourceIndexBuffer);
     ReleaseAndClear(m_sequentialIndexBuffer);
+    m_sourceIndexBuffersMade = true;
 
     // Only as much CPU data is read as the buffers hold.
     auto cpuWords = [](Core::BaseVertexBuffer* buffer, uint32_t words) -> const uint32_t* {
@@ -309,6 +310,11 @@ void MeshGeometry::SetDrawValues(BaseShader* shader, const RenderContext* contex
     shader->SetInt("SOURCEVERTEXINDEXBUFFERACTIVE", 1);
 }
 
+void MeshGeometry::EnsureSourceIndexBuffers()
+{
+    if (!m_sourceIndexBuffersMade && D3D11::RenderDevice::GetInstance()) CreateSourceIndexBuffers();
+}
+
 void MeshGeometry::RenderGeometry(BaseGeometry* geometry, BaseShader* shader, RenderContext* context)
 {
     if (!geometry) return;
@@ -320,6 +326,7 @@ void MeshGeometry::Dispatch(BaseShader* shader, RenderContext* context)
 {
     uint32_t level = 0;
     if (!shader || !context || !ValidLevel(context, level)) return;
+    EnsureSourceIndexBuffers();
     SetDrawValues(shader, context, level);
     D3D11::StructuredBuffer* saved = context->m_objectDeformContext.m_indexBuffer;
     const uint32_t triangles = level ? GetSubdivisionLevel(level).m_triangleCount : m_numTriangles;
@@ -336,6 +343,7 @@ void MeshGeometry::Draw(BaseShader* shader, RenderContext* context)
 {
     uint32_t level = 0;
     if (!shader || !context || !ValidLevel(context, level)) return;
+    EnsureSourceIndexBuffers();
     SetDrawValues(shader, context, level);
     RenderGeometry(level ? GetSubdivisionLevel(level).m_geometry : m_structuredGeometry, shader, context);
 }
@@ -349,6 +357,7 @@ void MeshGeometry::DrawIndirect(BaseShader* shader, RenderContext* context, D3D1
     }
     uint32_t level = 0;
     if (!shader || !context || !ValidLevel(context, level)) return;
+    EnsureSourceIndexBuffers();
     SetDrawValues(shader, context, level);
     BaseGeometry* geometry = level ? GetSubdivisionLevel(level).m_geometry : m_structuredGeometry;
     if (!geometry) return;
@@ -362,6 +371,7 @@ void MeshGeometry::DrawIndirect(BaseShader* shader, RenderContext* context, D3D1
 void MeshGeometry::DrawVertexStreams(BaseShader* shader, RenderContext* context)
 {
     if (!shader || !context) return;
+    EnsureSourceIndexBuffers();
     SetDrawValues(shader, context, 0);
     RenderGeometry(m_streamGeometry, shader, context);
 }
