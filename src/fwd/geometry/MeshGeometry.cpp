@@ -310,9 +310,16 @@ void MeshGeometry::SetDrawValues(BaseShader* shader, const RenderContext* contex
     shader->SetInt("SOURCEVERTEXINDEXBUFFERACTIVE", 1);
 }
 
-void MeshGeometry::EnsureSourceIndexBuffers()
+void MeshGeometry::EnsureGpuSide()
 {
-    if (!m_sourceIndexBuffersMade && D3D11::RenderDevice::GetInstance()) CreateSourceIndexBuffers();
+    if ((m_buffersUploaded && m_sourceIndexBuffersMade) || !D3D11::RenderDevice::GetInstance()) return;
+    if (!m_buffersUploaded) {
+        m_buffersUploaded = true;
+        for (uint32_t type = 0; type < STREAM_TYPE_COUNT; ++type)
+            if (auto* buffer = dynamic_cast<D3D11::VertexBuffer*>(GetStream(type))) buffer->CreateDeferred();
+        if (auto* indices = dynamic_cast<D3D11::IndexBuffer*>(GetIndexBuffer())) indices->CreateDeferred();
+    }
+    if (!m_sourceIndexBuffersMade) CreateSourceIndexBuffers();
 }
 
 void MeshGeometry::RenderGeometry(BaseGeometry* geometry, BaseShader* shader, RenderContext* context)
@@ -326,7 +333,7 @@ void MeshGeometry::Dispatch(BaseShader* shader, RenderContext* context)
 {
     uint32_t level = 0;
     if (!shader || !context || !ValidLevel(context, level)) return;
-    EnsureSourceIndexBuffers();
+    EnsureGpuSide();
     SetDrawValues(shader, context, level);
     D3D11::StructuredBuffer* saved = context->m_objectDeformContext.m_indexBuffer;
     const uint32_t triangles = level ? GetSubdivisionLevel(level).m_triangleCount : m_numTriangles;
@@ -343,7 +350,7 @@ void MeshGeometry::Draw(BaseShader* shader, RenderContext* context)
 {
     uint32_t level = 0;
     if (!shader || !context || !ValidLevel(context, level)) return;
-    EnsureSourceIndexBuffers();
+    EnsureGpuSide();
     SetDrawValues(shader, context, level);
     RenderGeometry(level ? GetSubdivisionLevel(level).m_geometry : m_structuredGeometry, shader, context);
 }
@@ -357,7 +364,7 @@ void MeshGeometry::DrawIndirect(BaseShader* shader, RenderContext* context, D3D1
     }
     uint32_t level = 0;
     if (!shader || !context || !ValidLevel(context, level)) return;
-    EnsureSourceIndexBuffers();
+    EnsureGpuSide();
     SetDrawValues(shader, context, level);
     BaseGeometry* geometry = level ? GetSubdivisionLevel(level).m_geometry : m_structuredGeometry;
     if (!geometry) return;
@@ -371,7 +378,7 @@ void MeshGeometry::DrawIndirect(BaseShader* shader, RenderContext* context, D3D1
 void MeshGeometry::DrawVertexStreams(BaseShader* shader, RenderContext* context)
 {
     if (!shader || !context) return;
-    EnsureSourceIndexBuffers();
+    EnsureGpuSide();
     SetDrawValues(shader, context, 0);
     RenderGeometry(m_streamGeometry, shader, context);
 }

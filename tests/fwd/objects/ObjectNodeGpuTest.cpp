@@ -554,11 +554,14 @@ TEST_F(ObjectNodeGpuTest, ALoadedObjectsRenderMeshesDrawItsSilhouetteAndDispatch
         // every triangle reads the layer's triangle corners, and the render
         // meshes' blocks hold no source-index buffers until one is drawn.
         ASSERT_TRUE(layer->HasGPUResources()) << file;
-        if (layer->GetDrawGroups().size() == 1)
+        if (layer->GetDrawGroups().size() == 1) {
             EXPECT_EQ(layer->GetDrawGroups()[0].m_indices.Get(), layer->m_triangleIndices.Get()) << file;
-        for (const auto& group : layer->GetDrawGroups())
-            if (group.m_indices.Get() != layer->m_triangleIndices.Get())
+        }
+        for (const auto& group : layer->GetDrawGroups()) {
+            if (group.m_indices.Get() != layer->m_triangleIndices.Get()) {
                 EXPECT_LT(group.m_indices->GetElementCount(), layer->m_triangleIndices->GetElementCount()) << file;
+            }
+        }
         for (const auto& resourceMesh : layer->m_meshes)
             for (const auto& block : resourceMesh->m_levels[0]->m_geometries) {
                 const auto* gpuBlock = static_cast<const Tessarine::Fwd::MeshGeometry*>(block.get());
