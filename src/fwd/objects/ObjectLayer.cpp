@@ -695,9 +695,23 @@ void ObjectLayer::CreatePolygonBuffers()
     ObjectTopology::Tables lists;
     ObjectTopology::BuildPolygonLists(m_polygons, lists);
     m_polygonList.Reset(MoveFrom(lists.m_polygonList, 8));
-    m_polygonCorners.Reset(MakeFrom(m_polygons.m_corners, 4));
+    // A mesh of triangles only has its polygons' corners and surfaces in
+    // its triangle buffers already (the triangles are the polygons, in their
+    // order): the polygon buffers are those.
+    const uint64_t numPolygons = m_polygons.GetNumPolygons();
+    const bool triangles = m_polygons.m_corners.size() == 3 * numPolygons &&
+                           std::all_of(m_polygons.m_counts.begin(), m_polygons.m_counts.end(),
+                                       [](uint32_t count) { return count == 3; }) &&
+                           m_triangleIndices &&
+                           m_triangleIndices->GetElementCount() == m_polygons.m_corners.size() &&
+                           m_triangleIndices->GetElementSize() == 4;
+    if (triangles) m_polygonCorners = Buffer::Share(m_triangleIndices.Get());
+    else m_polygonCorners.Reset(MakeFrom(m_polygons.m_corners, 4));
     m_polygonCountBuffer.Reset(CountBuffer(m_polygons.GetNumPolygons()));
-    m_polygonSubMesh.Reset(MakeFrom(m_polygonGroups, 4));
+    if (triangles && m_triangleMaterials && m_triangleMaterials->GetElementCount() == numPolygons &&
+        m_triangleMaterials->GetElementSize() == 4)
+        m_polygonSubMesh = Buffer::Share(m_triangleMaterials.Get());
+    else m_polygonSubMesh.Reset(MakeFrom(m_polygonGroups, 4));
 }
 
 void ObjectLayer::CheckPassBuffers()

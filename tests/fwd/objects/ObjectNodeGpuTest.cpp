@@ -43,6 +43,7 @@
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -562,6 +563,13 @@ TEST_F(ObjectNodeGpuTest, ALoadedObjectsRenderMeshesDrawItsSilhouetteAndDispatch
                 EXPECT_LT(group.m_indices->GetElementCount(), layer->m_triangleIndices->GetElementCount()) << file;
             }
         }
+        // The polygons' corners are the triangle corners of a mesh of
+        // triangles only (Assimp's spider), their own for the box's quads.
+        const auto& counts = layer->GetPolygons().m_counts;
+        const bool onlyTriangles = std::all_of(counts.begin(), counts.end(), [](uint32_t n) { return n == 3; });
+        EXPECT_EQ(onlyTriangles, std::string(file) == "spider.obj") << file;
+        EXPECT_EQ(layer->m_polygonCorners.Get() == layer->m_triangleIndices.Get(), onlyTriangles) << file;
+        EXPECT_EQ(Read<uint32_t>(layer->m_polygonCorners.Get()), layer->GetPolygons().m_corners) << file;
         for (const auto& resourceMesh : layer->m_meshes)
             for (const auto& block : resourceMesh->m_levels[0]->m_geometries) {
                 const auto* gpuBlock = static_cast<const Tessarine::Fwd::MeshGeometry*>(block.get());
