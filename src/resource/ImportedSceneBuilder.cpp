@@ -474,6 +474,7 @@ bool ImportedSceneBuilder::BuildObject(Object& object, const std::vector<const M
         BuildPoints(points, mesh, scale, flipZ, bones, logSource);
         const uint32_t numPoints = uint32_t(points.size());
         layer->m_numPoints = int32_t(numPoints);
+        bool released = false;
         if (!mesh.polygonSizes.empty() && !points.empty()) {
             uint64_t corners = 0;
             for (int32_t size : mesh.polygonSizes) corners += uint32_t(std::max(size, 0));
@@ -482,13 +483,18 @@ bool ImportedSceneBuilder::BuildObject(Object& object, const std::vector<const M
             BuildPolygons(layer, list, mesh, int32_t(i), points.data(), properties->m_unweldVertices != 0,
                           properties->m_flipUVs != 0, flipZ, logSource);
             BuildPointAnimation(layer, mesh.pointFrames, int32_t(numPoints), scale, handler);
+            // Every value of the mesh is in the points and polygons now: its
+            // record gives its arrays back before the layer's meshes are
+            // made, the build's largest step, rather than after it.
+            if (read) read(i);
+            released = true;
             object.BuildSceneMeshes(points, list, layer, handler, *properties);
             if (mesh.settings.resolveBoneNames) {
                 ObjectLoadHelpers::BoneNameTable boneNames;
                 ObjectLoadHelpers::ResolveBoneNames(numPoints, points.data(), boneNames);
             }
         }
-        if (read) read(i);
+        if (read && !released) read(i);
         object.FinishLayer(layer, points, handler, *properties);
     }
     scratch->Release();
