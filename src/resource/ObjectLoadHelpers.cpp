@@ -299,8 +299,10 @@ VertexInstance* AddCornerInstance(LoadPoint& point, int32_t groupNumber, int32_t
 
 int ComparePolygonMaterial(const LoadPolygon& a, const LoadPolygon& b)
 {
-    const uintptr_t x = reinterpret_cast<uintptr_t>(a.m_material);
-    const uintptr_t y = reinterpret_cast<uintptr_t>(b.m_material);
+    // Polygons without a material come first; the rest in the order their
+    // materials were made (not by address, which differs from load to load).
+    const uint64_t x = a.m_material ? a.m_material->m_creationOrder + 1 : 0;
+    const uint64_t y = b.m_material ? b.m_material->m_creationOrder + 1 : 0;
     return x < y ? -1 : (x > y ? 1 : 0);
 }
 
