@@ -329,7 +329,8 @@ void FBXFile::ReportSharedMeshes() const
         if (node->Kind() == kNodeMesh && node->GetMeshRecord()) ++shown;
     if (shown <= int64_t(m_meshes.size())) return;
     TESS_LOG(Core::LogLevel::Info, kLogSource, "")
-        << FileTag() << shown << " mesh nodes share " << m_meshes.size() << " meshes: each mesh is built once";
+        << FileTag() << shown << " mesh nodes share " << m_meshes.size() << (m_meshes.size() == 1 ? " mesh" : " meshes")
+        << ": each mesh is built once";
 }
 
 bool FBXFile::LoadFromMemory(const std::string& fileName, const void* data, int64_t size, bool triangulate)

@@ -96,7 +96,7 @@ TEST(PlayerFbxInstancesGpuTest, ModelsOfOneGeometryShareItsMeshAndDrawAsCopiesWo
     const Played own = play("own", " --own-geometry");
     ASSERT_FALSE(shared.frame.empty()) << shared.output;
     ASSERT_FALSE(own.frame.empty()) << own.output;
-    EXPECT_NE(shared.output.find("scenes\\model.fbx: 301 mesh nodes share 1 meshes"), std::string::npos)
+    EXPECT_NE(shared.output.find("scenes\\model.fbx: 301 mesh nodes share 1 mesh: each mesh is built once"), std::string::npos)
             << shared.output;
     EXPECT_EQ(own.output.find("mesh nodes share"), std::string::npos) << own.output;
     // The grid: boxes in many columns and rows, where the copies put them.
