@@ -7,6 +7,7 @@
 #include "fbx/Nodes.h"
 #include "fbx/Records.h"
 #include "importscene/UniqueNames.h"
+#include "platform/os/QuitRequest.h"
 #include "resource/BaseObjectLoaderHandler.h"
 #include "resource/LoadDiagnostics.h"
 #include "resource/Material.h"
@@ -453,6 +454,13 @@ bool ImportedSceneBuilder::BuildObject(Object& object, const std::vector<const M
     // freed and its pages touched afresh for every mesh.
     ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::Acquire();
     for (size_t i = 0; i < meshes.size(); ++i) {
+        // A quit request leaves the layers after this one unmade: those
+        // made stay, and the program ends through its quit path.
+        if (Platform::IsQuitRequested()) {
+            TESS_LOG(1, logSource, "") << "Quit requested: the layers of " << path << " stopped after " << i << " of "
+                                       << meshes.size() << " meshes.";
+            break;
+        }
         const MeshType& mesh = *meshes[i];
         scratch->Reset();
         ObjectLayer* layer = handler->CreateObjectLayer(&object);
@@ -540,7 +548,15 @@ void ImportedSceneBuilder::BuildNodes(const NodeTree& tree, int32_t position, Sc
         size_t next;
     };
     std::vector<Level> stack{{position, parent, nullptr, 0}};
+    size_t made = 0;
     while (!stack.empty()) {
+        // A quit request leaves the nodes after this one unmade (thousands
+        // of nodes showing one mesh take a while).
+        if (Platform::IsQuitRequested()) {
+            TESS_LOG(1, context.logSource, "") << "Quit requested: the nodes of " << context.path << " stopped after "
+                                               << made << " of " << tree.nodes.size() << " nodes.";
+            break;
+        }
         Level& level = stack.back();
         const ImportedScene::Node& source = tree.nodes[size_t(level.node)];
         if (level.next >= source.children.size()) {
@@ -571,6 +587,7 @@ void ImportedSceneBuilder::BuildNodes(const NodeTree& tree, int32_t position, Sc
                                int32_t(i) < kFirstUnscaledTrack ? s : 1.0f, context.endTime);
         }
         context.nodes->push_back(n);
+        ++made;
         if (!up->HasChild(n)) up->AddChild(n);
         Scenegraph::Node* below = hooks.PlaceNode(child, n, handler);
         if (!below) continue;
