@@ -309,8 +309,9 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
             looked = true;
         }
 
+        // The face normal stands in for corner normals the mesh lacks.
         float faceNormal[3] = {0, 0, 0};
-        if (n > 2)
+        if (!hasNormals && n > 2)
             ObjectLoadHelpers::FaceNormal(points[indices[0]].m_position, points[indices[1]].m_position,
                                           points[indices[2]].m_position, mirror, faceNormal);
 
