@@ -499,7 +499,6 @@ MarchingCubesMesher::MarchingCubesMesher()
     m_vertexDispatchArguments = MakeArguments(D3D11::DrawIndirectArgumentBuffer::kDispatch);
     m_triangleDispatchArguments = MakeArguments(D3D11::DrawIndirectArgumentBuffer::kDispatch);
     m_appendCountBuffer = MakeCountBuffer();
-    m_blockCountBuffer = MakeCountBuffer();
     m_triangleCountBuffer = MakeCountBuffer();
     m_vertexCountBuffer = Core::Ref<D3D11::StructuredBuffer>(new D3D11::StructuredBuffer());
     const uint32_t zeros[4] = {0, 0, 0, 0};
@@ -771,9 +770,9 @@ bool MarchingCubesMesher::DispatchListedBlocks(RenderContext* context, D3D11::St
 {
     BaseShader* shader = m_computeShader;
     // The arguments are the triangle pass's, which its count then overwrites.
-    m_blockCountBuffer->ClearUnorderedAccessView();
-    blocks->CopyCountTo(m_blockCountBuffer.Get());
-    SetRaw(shader, "CROSSEDBLOCKCOUNTBUFFER", m_blockCountBuffer.Get());
+    m_appendCountBuffer->ClearUnorderedAccessView();
+    blocks->CopyCountTo(m_appendCountBuffer.Get());
+    SetRaw(shader, "APPENDCOUNTBUFFER", m_appendCountBuffer.Get());
     SetBuffer(shader, "CROSSEDBLOCKLIST", blocks);
     SetTwin(shader, "RWDRAWCALLBUFFER", m_triangleDispatchArguments.Get());
     const bool done = Run(context, "GenerateCrossedBlockDispatchCall", 1, 1, 1);

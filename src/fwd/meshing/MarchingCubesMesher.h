@@ -184,7 +184,7 @@ private:
     void ExtractMarchingCubes(RenderContext* context, D3D11::VolumeTexture* colour, D3D11::StructuredBuffer* signs,
                               D3D11::StructuredBuffer* blocks);
     // The dispatch of a group a listed block into the triangle arguments,
-    // with the list's count in the block count buffer; false without it.
+    // with the list's count in the append count buffer; false without it.
     bool DispatchListedBlocks(RenderContext* context, D3D11::StructuredBuffer* blocks, const char* technique);
     void ExtractSurfaceNets(RenderContext* context, D3D11::VolumeTexture* colour);
     void GenerateVertexColours(RenderContext* context, D3D11::VolumeTexture* colour);
@@ -201,8 +201,6 @@ private:
     Core::Ref<BaseGeometry> m_triangleGeometry;
     Core::Ref<BaseGeometry> m_instanceGeometry;
     Core::Ref<D3D11::RawBuffer> m_appendCountBuffer;
-    // The count of the blocks the sign pass lists (CROSSEDBLOCKCOUNTBUFFER).
-    Core::Ref<D3D11::RawBuffer> m_blockCountBuffer;
     Core::Ref<D3D11::StructuredBuffer> m_vertexCountBuffer;
     Core::Ref<D3D11::RawBuffer> m_triangleCountBuffer;
 

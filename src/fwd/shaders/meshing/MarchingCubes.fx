@@ -100,7 +100,6 @@ StructuredBuffer<uint> BlockSideBuffer : BLOCKSIDEBUFFER;
 // The blocks whose cells the surface may cross, with the list's counter.
 RWStructuredBuffer<uint> RWCrossedBlockList : RWCROSSEDBLOCKLIST;
 StructuredBuffer<uint> CrossedBlockList : CROSSEDBLOCKLIST;
-ByteAddressBuffer CrossedBlockCountBuffer : CROSSEDBLOCKCOUNTBUFFER;
 // Octree cells: (x | y << 16, z, distance bits, first child or none; the
 // last level's packed colour), and the level record (first cell, count, 0, end).
 StructuredBuffer<uint4> OctreeBuffer : OCTREEBUFFER;
@@ -298,11 +297,11 @@ uint McBlockIndex(uint3 b)
 
 // The origin of the listed block of a group dispatched over the crossed
 // block list (a group a block, laid out as McWriteDispatch lays them out),
-// false past the list's count (word 0 of CROSSEDBLOCKCOUNTBUFFER).
+// false past the list's count (in APPENDCOUNTBUFFER).
 bool McListedBlock(uint3 group, out uint3 origin)
 {
     uint item = group.y * MC_MAX_GROUPS + group.x;
-    bool listed = item < min(CrossedBlockCountBuffer.Load(0), CrossedBlockListLength());
+    bool listed = item < min(AppendCountBuffer.Load(0), CrossedBlockListLength());
     origin = listed ? McBlockPlace(CrossedBlockList[item]) * 4u : uint3(0u, 0u, 0u);
     return listed;
 }
@@ -564,13 +563,13 @@ void GenerateAppendIndexBufferListedCS(uint3 group : SV_GroupID, uint3 local : S
 
 // ---- indirect arguments
 
-// A group for each listed block (the list's count in CROSSEDBLOCKCOUNTBUFFER).
+// A group for each listed block (the list's count in APPENDCOUNTBUFFER).
 [numthreads(1, 1, 1)]
 void GenerateCrossedBlockDispatchCallCS(uint3 id : SV_DispatchThreadID)
 {
     if (any(id != 0u))
         return;
-    McWriteDispatch(0u, min(CrossedBlockCountBuffer.Load(0), CrossedBlockListLength()) * 64u);
+    McWriteDispatch(0u, min(AppendCountBuffer.Load(0), CrossedBlockListLength()) * 64u);
 }
 
 [numthreads(1, 1, 1)]
