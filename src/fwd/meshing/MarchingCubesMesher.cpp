@@ -715,49 +715,21 @@ void MarchingCubesMesher::GenerateMarchingCubesGeometry(float potentialTarget, R
         // way.)
         D3D11::StructuredBuffer* signs = m_method == kMarchingCubes ? Borrow(GridPoints(), 4, false) : nullptr;
         const bool haveSigns = signs != nullptr || m_method != kMarchingCubes;
-        // The engine's own kernels also list the 4 x 4 x 4 blocks of points
-        // the surface may cross, a thread a block, so that the vertex and
-        // triangle passes visit those alone; a document's effect, or a
-        // frame without room for the lists, runs them over the whole grid.
-        const uint64_t blockCount = uint64_t((m_gridWidth + 3) / 4) * ((m_gridHeight + 3) / 4) * ((m_gridDepth + 3) / 4);
-        D3D11::StructuredBuffer* sides = nullptr;
-        D3D11::StructuredBuffer* blocks = nullptr;
-        if (signs && m_computeShader == m_ownShader && Has("GenerateGridSignBlocks") && Has("ListCrossedBlocks")
-            && Has("GenerateVerticesCounterListed") && Has("GenerateAppendIndexBufferListed")
-            && Has("GenerateCrossedBlockDispatchCall")) {
-            sides = Borrow(blockCount, 4, false);
-            blocks = sides ? Borrow(blockCount, 4, true) : nullptr;
-            if (!blocks) GiveBack(sides);
-        }
-        const uint32_t blockGroups = uint32_t((blockCount + 63) / 64);
-        const uint32_t groupsX = std::min(blockGroups, 65535u), groupsY = (blockGroups + 65534u) / 65535u;
         SetBuffer(shader, "RWGRIDSIGNBUFFER", signs);
-        SetBuffer(shader, "RWBLOCKSIDEBUFFER", sides);
-        if (blocks) {
-            if (!Run(context, "GenerateGridSignBlocks", groupsX, groupsY, 1)) GiveBack(signs);
-            SetBuffer(shader, "RWBLOCKSIDEBUFFER", nullptr);
-            SetBuffer(shader, "BLOCKSIDEBUFFER", sides);
-            SetBuffer(shader, "RWCROSSEDBLOCKLIST", blocks);
-            if (signs) Run(context, "ListCrossedBlocks", groupsX, groupsY, 1);
-            SetBuffer(shader, "RWCROSSEDBLOCKLIST", nullptr);
-            SetBuffer(shader, "BLOCKSIDEBUFFER", nullptr);
-        } else if (signs && !Run(context, "GenerateGridSigns", (m_gridWidth + 3) / 4, (m_gridHeight + 3) / 4,
-                                 (m_gridDepth + 3) / 4)) {
+        if (signs && !Run(context, "GenerateGridSigns", (m_gridWidth + 3) / 4, (m_gridHeight + 3) / 4,
+                          (m_gridDepth + 3) / 4))
             GiveBack(signs);
-        }
-        GiveBack(sides);
         SetBuffer(shader, "RWGRIDSIGNBUFFER", nullptr);
         SetBuffer(shader, "GRIDSIGNBUFFER", signs);
         if (!haveSigns) {
             // Without room for the signs there is no mesh this frame.
         } else if (m_method == kMarchingCubes) {
-            ExtractMarchingCubes(context, colour, signs, signs ? blocks : nullptr);
+            ExtractMarchingCubes(context, colour, signs);
         } else if (m_method == kSurfaceNets) {
             ExtractSurfaceNets(context, colour);
         }
         SetBuffer(shader, "GRIDSIGNBUFFER", nullptr);
         GiveBack(signs);
-        GiveBack(blocks);
         BuildVertexConnections(m_triangleList, Capacity(GridPoints() / 4));
     }
     // The effect keeps no hold on the caller's volumes.
@@ -765,27 +737,8 @@ void MarchingCubesMesher::GenerateMarchingCubesGeometry(float potentialTarget, R
     SetVolume(shader, "GRIDCOLOURTARGET", nullptr);
 }
 
-bool MarchingCubesMesher::DispatchListedBlocks(RenderContext* context, D3D11::StructuredBuffer* blocks,
-                                               const char* technique)
-{
-    BaseShader* shader = m_computeShader;
-    // The arguments are the triangle pass's, which its count then overwrites.
-    m_appendCountBuffer->ClearUnorderedAccessView();
-    blocks->CopyCountTo(m_appendCountBuffer.Get());
-    SetRaw(shader, "APPENDCOUNTBUFFER", m_appendCountBuffer.Get());
-    SetBuffer(shader, "CROSSEDBLOCKLIST", blocks);
-    SetTwin(shader, "RWDRAWCALLBUFFER", m_triangleDispatchArguments.Get());
-    const bool done = Run(context, "GenerateCrossedBlockDispatchCall", 1, 1, 1);
-    if (done) {
-        m_triangleDispatchArguments->UpdateCountBuffer();
-        RunIndirect(context, technique, m_triangleDispatchArguments.Get());
-    }
-    SetBuffer(shader, "CROSSEDBLOCKLIST", nullptr);
-    return done;
-}
-
 void MarchingCubesMesher::ExtractMarchingCubes(RenderContext* context, D3D11::VolumeTexture* colour,
-                                               D3D11::StructuredBuffer* signs, D3D11::StructuredBuffer* blocks)
+                                               D3D11::StructuredBuffer* signs)
 {
     BaseShader* shader = m_computeShader;
     const uint64_t n = GridPoints();
@@ -794,11 +747,7 @@ void MarchingCubesMesher::ExtractMarchingCubes(RenderContext* context, D3D11::Vo
     {
         GpuMarker section("GenerateVertexData");
         table = Borrow(3 * n, 4, false);
-        // The engine's vertex pass writes the entry of every crossed edge
-        // (none when the positions are full), and only crossed edges are
-        // read, so its table is not cleared; a document's own kernels may
-        // count on the cleared table.
-        if (table && m_computeShader != m_ownShader) table->ClearUnorderedAccessView(kNone);
+        if (table) table->ClearUnorderedAccessView(kNone);
         m_vertexPositions = Borrow(3 * n / 8, 16, true);
         m_vertexCapacity = m_vertexPositions ? m_vertexPositions->GetElementCount() : 0;
         SetBuffer(shader, "RWVERTEXPOSITIONBUFFER", m_vertexPositions);
@@ -806,12 +755,7 @@ void MarchingCubesMesher::ExtractMarchingCubes(RenderContext* context, D3D11::Vo
         // The vertex pass adds each point's neighbours' sides to its sign word.
         SetBuffer(shader, "GRIDSIGNBUFFER", nullptr);
         SetBuffer(shader, "RWGRIDSIGNBUFFER", signs);
-        if (table && m_vertexPositions) {
-            if (blocks)
-                DispatchListedBlocks(context, blocks, "GenerateVerticesCounterListed");
-            else
-                Run(context, "GenerateVerticesCounter", gx, gy, gz);
-        }
+        if (table && m_vertexPositions) Run(context, "GenerateVerticesCounter", gx, gy, gz);
         SetBuffer(shader, "RWGRIDSIGNBUFFER", nullptr);
         SetBuffer(shader, "GRIDSIGNBUFFER", signs);
         UpdateVertexArguments(context, m_vertexPositions);
@@ -823,12 +767,7 @@ void MarchingCubesMesher::ExtractMarchingCubes(RenderContext* context, D3D11::Vo
         m_triangleCapacity = m_triangleList ? m_triangleList->GetElementCount() : 0;
         SetBuffer(shader, "RWAPPENDINDEXBUFFER", m_triangleList);
         SetBuffer(shader, "VERTEXINDEXBUFFER", table);
-        if (table && m_triangleList) {
-            if (blocks)
-                DispatchListedBlocks(context, blocks, "GenerateAppendIndexBufferListed");
-            else
-                Run(context, "GenerateAppendIndexBuffer", gx, gy, gz);
-        }
+        if (table && m_triangleList) Run(context, "GenerateAppendIndexBuffer", gx, gy, gz);
         if (m_triangleList) m_triangleList->CopyCountTo(m_triangleCountBuffer.Get());
         UpdateTriangleArguments(context);
     }

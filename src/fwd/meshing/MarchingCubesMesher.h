@@ -178,14 +178,7 @@ private:
     void UpdateVertexArguments(RenderContext* context, D3D11::StructuredBuffer* positions);
     void UpdateTriangleArguments(RenderContext* context);
     // Signs: each grid point's side of the surface (see GenerateMarchingCubesGeometry).
-    // blocks, when given, lists the 4 x 4 x 4 blocks the surface may cross
-    // (the sign pass's listing); the vertex and triangle passes then run
-    // over those alone.
-    void ExtractMarchingCubes(RenderContext* context, D3D11::VolumeTexture* colour, D3D11::StructuredBuffer* signs,
-                              D3D11::StructuredBuffer* blocks);
-    // The dispatch of a group a listed block into the triangle arguments,
-    // with the list's count in the append count buffer; false without it.
-    bool DispatchListedBlocks(RenderContext* context, D3D11::StructuredBuffer* blocks, const char* technique);
+    void ExtractMarchingCubes(RenderContext* context, D3D11::VolumeTexture* colour, D3D11::StructuredBuffer* signs);
     void ExtractSurfaceNets(RenderContext* context, D3D11::VolumeTexture* colour);
     void GenerateVertexColours(RenderContext* context, D3D11::VolumeTexture* colour);
     // The surface net's relaxation passes and quads (dense or octree cells).

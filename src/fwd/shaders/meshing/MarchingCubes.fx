@@ -92,14 +92,6 @@ RWStructuredBuffer<uint> RWSurfaceNetMaskBuffer : RWSURFACENETMASKBUFFER;
 // Per grid point 1 below the potential target, else 0 (x fastest).
 RWStructuredBuffer<uint> RWGridSignBuffer : RWGRIDSIGNBUFFER;
 StructuredBuffer<uint> GridSignBuffer : GRIDSIGNBUFFER;
-// Per 4 x 4 x 4 block of grid points (x fastest), the sides its points
-// lie on: bit 0 set when one is above the target, bit 1 when one is below
-// (points past the grid count as their samples, 0).
-RWStructuredBuffer<uint> RWBlockSideBuffer : RWBLOCKSIDEBUFFER;
-StructuredBuffer<uint> BlockSideBuffer : BLOCKSIDEBUFFER;
-// The blocks whose cells the surface may cross, with the list's counter.
-RWStructuredBuffer<uint> RWCrossedBlockList : RWCROSSEDBLOCKLIST;
-StructuredBuffer<uint> CrossedBlockList : CROSSEDBLOCKLIST;
 // Octree cells: (x | y << 16, z, distance bits, first child or none; the
 // last level's packed colour), and the level record (first cell, count, 0, end).
 StructuredBuffer<uint4> OctreeBuffer : OCTREEBUFFER;
@@ -128,10 +120,6 @@ MC_LENGTH(ConnectedVertexBuffer)
 MC_LENGTH(DestVertexCountBuffer)
 MC_LENGTH(EdgeIndexBuffer)
 MC_LENGTH(GridSignBuffer)
-MC_LENGTH(BlockSideBuffer)
-MC_LENGTH(CrossedBlockList)
-MC_LENGTH(RWBlockSideBuffer)
-MC_LENGTH(RWCrossedBlockList)
 MC_LENGTH(RWGridSignBuffer)
 MC_LENGTH(RWAppendIndexBuffer)
 MC_LENGTH(RWConnectedVertexBuffer)
@@ -253,67 +241,18 @@ float McTileSample(uint3 local, int3 corner)
 
 uint McCell(uint3 p) { return p.x + p.y * GridSize.x + p.z * GridSize.x * GridSize.y; }
 
-// The sides of the surface at p and at its +x, +y and +z neighbours, from
-// the sign pass's buffer: bits 0, 1, 2 and 4 (the cell's corners (0,0,0),
-// (1,0,0), (0,1,0) and (0,0,1)) set for a point below the target (bit 0 of
-// each word is its point's side). The vertex pass needs no more of a cell:
-// its edges leave p along the three axes. A buffer word costs CPU
+// The sides of the surface of the cell at p's eight corners, from the sign
+// pass's buffer: bit j for the corner (j & 1, j >> 1 & 1, j >> 2) below the
+// target (bit 0 of each word is its point's side). The marching-cubes
+// kernels test every corner of every cell, and a buffer word costs CPU
 // rasterisers far less than a texel fetch; points outside the grid read 0
 // like their samples. The loads are unconditional (with indices kept in the
 // buffer): CPU rasterisers run both sides of a branch anyway. Without the
 // buffer every point counts as above.
-uint McAxisSigns(uint3 p)
+uint McCellSigns(uint3 p)
 {
     uint width = GridSize.x, slice = GridSize.x * GridSize.y;
     uint length = RWGridSignBufferLength();
-    uint last = max(length, 1u) - 1u;
-    uint outside = 0.0 < PotentialTarget ? 1u : 0u;
-    bool3 within = p + 1u < GridSize;
-    uint base = p.x + p.y * width + p.z * slice;
-    uint ok = length > 0u ? 1u : 0u;
-    uint s0 = RWGridSignBuffer[min(base, last)] & ok;
-    uint sx = RWGridSignBuffer[min(base + 1u, last)] & ok;
-    uint sy = RWGridSignBuffer[min(base + width, last)] & ok;
-    uint sz = RWGridSignBuffer[min(base + slice, last)] & ok;
-    return (s0 & 1u) | ((within.x ? sx & 1u : outside) << 1) | ((within.y ? sy & 1u : outside) << 2)
-           | ((within.z ? sz & 1u : outside) << 4);
-}
-
-// The grid's 4 x 4 x 4 blocks of points along each axis.
-uint3 McBlocks() { return (GridSize + 3u) / 4u; }
-
-// A block's place in the grid of blocks (x fastest), and its index.
-uint3 McBlockPlace(uint block)
-{
-    uint3 blocks = McBlocks();
-    return uint3(block % blocks.x, (block / blocks.x) % blocks.y, block / (blocks.x * blocks.y));
-}
-
-uint McBlockIndex(uint3 b)
-{
-    uint3 blocks = McBlocks();
-    return b.x + b.y * blocks.x + b.z * blocks.x * blocks.y;
-}
-
-// The origin of the listed block of a group dispatched over the crossed
-// block list (a group a block, laid out as McWriteDispatch lays them out),
-// false past the list's count (in APPENDCOUNTBUFFER).
-bool McListedBlock(uint3 group, out uint3 origin)
-{
-    uint item = group.y * MC_MAX_GROUPS + group.x;
-    bool listed = item < min(AppendCountBuffer.Load(0), CrossedBlockListLength());
-    origin = listed ? McBlockPlace(CrossedBlockList[item]) * 4u : uint3(0u, 0u, 0u);
-    return listed;
-}
-
-// The sides of the surface of the cell at p's eight corners from bit 0 of
-// the sign words (the sign pass's own bits): bit j for the corner
-// (j & 1, j >> 1 & 1, j >> 2) below the target, corners past the grid
-// counting as their samples.
-uint McCellSignsFromPoints(uint3 p)
-{
-    uint width = GridSize.x, slice = GridSize.x * GridSize.y;
-    uint length = GridSignBufferLength();
     uint last = max(length, 1u) - 1u;
     uint outside = 0.0 < PotentialTarget ? 1u : 0u;
     bool3 within = p + 1u < GridSize;
@@ -323,8 +262,9 @@ uint McCellSignsFromPoints(uint3 p)
     for (uint j = 0u; j < 8u; ++j) {
         uint3 o = uint3(j & 1u, (j >> 1) & 1u, j >> 2);
         bool inGrid = (o.x == 0u || within.x) && (o.y == 0u || within.y) && (o.z == 0u || within.z);
-        uint word = length > 0u ? GridSignBuffer[min(base + o.x + o.y * width + o.z * slice, last)] : 0u;
-        n |= (inGrid ? word & 1u : outside) << j;
+        uint word = RWGridSignBuffer[min(base + o.x + o.y * width + o.z * slice, last)];
+        uint below = (word & 1u) != 0u && length > 0u ? 1u : 0u;
+        n |= (inGrid ? below : outside) << j;
     }
     return n;
 }
@@ -408,66 +348,12 @@ void GenerateGridSignsCS(uint3 id : SV_DispatchThreadID)
         RWGridSignBuffer[cell] = McSample(int3(id)) < PotentialTarget ? 1u : 0u;
 }
 
-// The same signs a thread per block of 4 x 4 x 4 points (in flat groups of
-// 64 blocks, laid out as McWriteDispatch lays them out), each block's sides
-// kept for the listing below.
-[numthreads(64, 1, 1)]
-void GenerateGridSignBlocksCS(uint3 group : SV_GroupID, uint thread : SV_GroupIndex)
-{
-    uint3 blocks = McBlocks();
-    uint block = McItem(group, thread);
-    if (block >= blocks.x * blocks.y * blocks.z)
-        return;
-    McReadVolumeSize();
-    uint3 origin = McBlockPlace(block) * 4u;
-    uint length = RWGridSignBufferLength();
-    uint sides = 0u;
-    for (uint i = 0u; i < 64u; ++i) {
-        uint3 p = origin + uint3(i & 3u, (i >> 2) & 3u, i >> 4);
-        // Past the grid a point reads its sample, 0, like the cells' corners.
-        uint below = McSample(int3(p)) < PotentialTarget ? 1u : 0u;
-        uint cell = McCell(p);
-        if (all(p < GridSize) && cell < length)
-            RWGridSignBuffer[cell] = below;
-        sides |= 1u << below;
-    }
-    if (block < RWBlockSideBufferLength())
-        RWBlockSideBuffer[block] = sides;
-}
-
-// Lists each block whose cells the surface may cross: the cells of a block
-// have their corners in it and in its +x, +y and +z neighbours, so a block
-// is listed unless those eight blocks lie on one side (blocks past the
-// grid on their samples' side).
-[numthreads(64, 1, 1)]
-void ListCrossedBlocksCS(uint3 group : SV_GroupID, uint thread : SV_GroupIndex)
-{
-    uint3 blocks = McBlocks();
-    uint block = McItem(group, thread);
-    if (block >= blocks.x * blocks.y * blocks.z)
-        return;
-    uint3 b = McBlockPlace(block);
-    uint length = BlockSideBufferLength();
-    uint outside = 1u << (0.0 < PotentialTarget ? 1u : 0u);
-    uint sides = 0u;
-    [unroll]
-    for (uint j = 0u; j < 8u; ++j) {
-        uint3 q = b + uint3(j & 1u, (j >> 1) & 1u, j >> 2);
-        uint index = McBlockIndex(q);
-        sides |= all(q < blocks) ? (index < length ? BlockSideBuffer[index] : 3u) : outside;
-    }
-    if (sides == 3u) {
-        uint k = RWCrossedBlockList.IncrementCounter();
-        if (k < RWCrossedBlockListLength())
-            RWCrossedBlockList[k] = block;
-    }
-}
-
 // One vertex per crossed edge leaving a grid point along +x, +y or +z. The
 // samples are read only along crossed edges, in a loop over them: CPU
 // rasterisers run a branch's body masked for every lane, but leave a loop
 // as soon as no lane has work.
-void McGeneratePointVertices(uint3 id)
+[numthreads(4, 4, 4)]
+void GenerateVerticesCounterCS(uint3 id : SV_DispatchThreadID)
 {
     if (any(id >= GridSize))
         return;
@@ -475,7 +361,7 @@ void McGeneratePointVertices(uint3 id)
     // Corners 1, 2 and 4 lie along +x, +y and +z. The point's word then
     // keeps all four sides for the triangle pass (bit 0, which neighbours
     // read meanwhile, stays its own).
-    uint signs = McAxisSigns(id);
+    uint signs = McCellSigns(id);
     uint inside = signs & 1u;
     uint crossed = (((signs >> 1) & 1u) != inside ? 1u : 0u) | (((signs >> 2) & 1u) != inside ? 2u : 0u)
                    | (((signs >> 4) & 1u) != inside ? 4u : 0u);
@@ -491,39 +377,21 @@ void McGeneratePointVertices(uint3 id)
         float s1 = McSample(int3(id) + step);
         float f = (PotentialTarget - s0) / (s1 - s0);
         uint k = RWVertexPositionBuffer.IncrementCounter();
-        bool kept = k < RWVertexPositionBufferLength();
-        if (kept)
+        if (k < RWVertexPositionBufferLength()) {
             RWVertexPositionBuffer[k] = float4((float3(id) + f * float3(step)) * InvGridSize, 1.0);
-        // Every crossed edge's entry is written, MC_NONE when the positions
-        // are full: the triangle pass reads only crossed edges, so the table
-        // needs no clearing beforehand.
-        if (cell * 3u + i < RWVertexIndexBufferLength())
-            RWVertexIndexBuffer[cell * 3u + i] = kept ? k : MC_NONE;
+            if (cell * 3u + i < RWVertexIndexBufferLength())
+                RWVertexIndexBuffer[cell * 3u + i] = k;
+        }
     }
 }
 
 [numthreads(4, 4, 4)]
-void GenerateVerticesCounterCS(uint3 id : SV_DispatchThreadID) { McGeneratePointVertices(id); }
-
-// The points of the listed blocks alone: CPU rasterisers run every
-// instruction of a kernel for every lane they are given (a loop's body at
-// least once), whatever its branches, so blocks the surface misses are not
-// dispatched at all.
-[numthreads(4, 4, 4)]
-void GenerateVerticesCounterListedCS(uint3 group : SV_GroupID, uint3 local : SV_GroupThreadID)
-{
-    uint3 origin;
-    if (McListedBlock(group, origin))
-        McGeneratePointVertices(origin + local);
-}
-
-// The triangles of the cell at id, appended; its corners' sides from the
-// vertex pass's words, or with fromPoints from the sign pass's bits alone.
-void McAppendCellTriangles(uint3 id, bool fromPoints)
+void GenerateAppendIndexBufferCS(uint3 id : SV_DispatchThreadID)
 {
     if (any(id >= GridSize))
         return;
-    uint c = McMarchingCubesConfiguration(fromPoints ? McCellSignsFromPoints(id) : McCellSignsFromEdges(id));
+    McReadVolumeSize();
+    uint c = McMarchingCubesConfiguration(McCellSignsFromEdges(id));
     // Most cells lie wholly on one side. Their table lookups sit in loops,
     // which CPU rasterisers leave when no lane has work (branches they run
     // masked).
@@ -547,30 +415,7 @@ void McAppendCellTriangles(uint3 id, bool fromPoints)
     }
 }
 
-// Every cell of the grid.
-[numthreads(4, 4, 4)]
-void GenerateAppendIndexBufferCS(uint3 id : SV_DispatchThreadID) { McAppendCellTriangles(id, false); }
-
-// The cells of the listed blocks alone. A neighbour block's points were
-// not visited by the vertex pass, so the corners come from the sign bits.
-[numthreads(4, 4, 4)]
-void GenerateAppendIndexBufferListedCS(uint3 group : SV_GroupID, uint3 local : SV_GroupThreadID)
-{
-    uint3 origin;
-    if (McListedBlock(group, origin))
-        McAppendCellTriangles(origin + local, true);
-}
-
 // ---- indirect arguments
-
-// A group for each listed block (the list's count in APPENDCOUNTBUFFER).
-[numthreads(1, 1, 1)]
-void GenerateCrossedBlockDispatchCallCS(uint3 id : SV_DispatchThreadID)
-{
-    if (any(id != 0u))
-        return;
-    McWriteDispatch(0u, min(AppendCountBuffer.Load(0), CrossedBlockListLength()) * 64u);
-}
 
 [numthreads(1, 1, 1)]
 void GenerateAppendDispatchCallCS(uint3 id : SV_DispatchThreadID)
@@ -1256,11 +1101,6 @@ void CopyTriangleOctreeGeometryCS(uint3 group : SV_GroupID, uint thread : SV_Gro
 MC_COMPUTE(GenerateGridSigns)
 MC_COMPUTE(GenerateVerticesCounter)
 MC_COMPUTE(GenerateAppendIndexBuffer)
-MC_COMPUTE(GenerateAppendIndexBufferListed)
-MC_COMPUTE(GenerateCrossedBlockDispatchCall)
-MC_COMPUTE(GenerateGridSignBlocks)
-MC_COMPUTE(ListCrossedBlocks)
-MC_COMPUTE(GenerateVerticesCounterListed)
 MC_COMPUTE(GenerateVertexColours)
 MC_COMPUTE(CountTrianglesPerVertex)
 MC_COMPUTE(GenerateConnectedEdges)
