@@ -68,6 +68,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -654,16 +655,72 @@ bool MakeLatticeFloor(benchmark::State& state, const AffectorBenchBuffers& buffe
     return false;
 }
 
+// An implied floor of the bench's floor effect: one of its techniques,
+// the buffers bound by the caller, dispatched over a given shape and timed
+// as TimeFloorDispatch.
+class ImpliedFloorPass {
+public:
+    bool Create(const char* technique)
+    {
+        const std::string source = ReadBenchData("fwd/particle-bench-floor.fx");
+        m_effect.Reset(new Fwd::BaseShader());
+        if (!m_effect->CreateFromSource("ParticleBenchFloor.fx", source.c_str(), source.size(), &m_include, nullptr, 0))
+            return false;
+        m_technique = technique;
+        Fwd::ObjectCompute::BindUInt(m_effect.Get(), "DISPATCHGROUPCOUNT", Fwd::FoldParticleDispatch(kSlots).x);
+        Fwd::ObjectCompute::BindFloat(m_effect.Get(), "TIMEDELTA", kStep);
+        return m_effect->GetTechnique(technique) != nullptr;
+    }
+    ~ImpliedFloorPass()
+    {
+        if (!m_effect) return;
+        for (const char* name : m_bound) Fwd::ObjectCompute::Bind(m_effect.Get(), name, nullptr);
+    }
+    // Binds a buffer (unbound again with the pass).
+    void Bind(const char* name, D3D11::StructuredBuffer* buffer)
+    {
+        Fwd::ObjectCompute::Bind(m_effect.Get(), name, buffer);
+        m_bound.push_back(name);
+    }
+    Fwd::BaseShader* Effect() const { return m_effect.Get(); }
+    // One pass over size (the slots' folded shape when none is given).
+    double Run(ParticleBenchFrame& frame, Fwd::ParticleDispatchSize size = Fwd::FoldParticleDispatch(kSlots))
+    {
+        if (!m_effect->SetTechnique(m_effect->GetTechnique(m_technique))) return -1.0;
+        return TimeFloorDispatch(frame, m_effect.Get(), size);
+    }
+
+private:
+    Fwd::ShaderInclude m_include;
+    Core::Ref<Fwd::BaseShader> m_effect;
+    const char* m_technique = nullptr;
+    std::vector<const char*> m_bound;
+};
+
+// The affector floor's buffers of the lattice bound to an implied floor.
+void BindLatticeFloorBuffers(ImpliedFloorPass& pass, const AffectorBenchBuffers& buffers)
+{
+    pass.Bind("POSITIONLIFEBUFFER", buffers.m_positions.Get());
+    pass.Bind("VELOCITYTIMEBUFFER", buffers.m_velocities.Get());
+    pass.Bind("PROPERTYBUFFER", buffers.m_properties.Get());
+    pass.Bind("RWAFFECTORVELOCITYBUFFER", buffers.m_displacements.Get());
+}
+
 // Runs once to settle, then once per iteration, each waited for, its
 // passes under the GPU timer (GpuSections.h). With a floor, the floor pass runs (untimed) after every measured run, and the
 // counters floor_ms (its mean) and floors (the measured runs' time over the
-// floor's) compare the two at the load of the same moments.
+// floor's) compare the two at the load of the same moments. With an implied
+// floor (the passes doing only the reads and writes the affector's
+// definition asks of it, its milliseconds back, negative when one did not
+// finish), it runs (untimed) after the floor: implied_floor_ms and
+// implied_floors.
 template <class Run>
-void TimeAffectorRuns(benchmark::State& state, ParticleBenchFrame& frame, Run run, AffectorFloorPass* floor = nullptr)
+void TimeAffectorRuns(benchmark::State& state, ParticleBenchFrame& frame, Run run, AffectorFloorPass* floor = nullptr,
+                      const std::function<double()>& implied = {})
 {
     run();
     frame.Wait();
-    double measuredMs = 0.0, floorMs = 0.0;
+    double measuredMs = 0.0, floorMs = 0.0, impliedMs = 0.0;
     TessBench::GpuSections sections;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -684,11 +741,24 @@ void TimeAffectorRuns(benchmark::State& state, ParticleBenchFrame& frame, Run ru
             break;
         }
         floorMs += ms;
+        if (!implied) continue;
+        state.PauseTiming();
+        const double impliedPass = implied();
+        state.ResumeTiming();
+        if (impliedPass < 0.0) {
+            state.SkipWithError("an implied floor pass did not finish");
+            break;
+        }
+        impliedMs += impliedPass;
     }
     sections.Report(state, [](const std::string&) { return true; });
     if (floor && floorMs > 0.0 && state.iterations() > 0) {
         state.counters["floor_ms"] = floorMs / double(state.iterations());
         state.counters["floors"] = measuredMs / floorMs;
+    }
+    if (impliedMs > 0.0 && state.iterations() > 0) {
+        state.counters["implied_floor_ms"] = impliedMs / double(state.iterations());
+        state.counters["implied_floors"] = measuredMs / impliedMs;
     }
 }
 
@@ -736,7 +806,21 @@ void BM_AffectorKernel(benchmark::State& state)
         };
         AffectorFloorPass floor;
         if (!MakeLatticeFloor(state, buffers, floor)) return;
-        TimeAffectorRuns(state, frame, run, &floor);
+        // The spline attractor's implied floor: the floor's buffers and the
+        // spline values its target needs.
+        ImpliedFloorPass splineFloor;
+        std::function<double()> implied;
+        if (kind == 3) {
+            if (!splineFloor.Create("SplineAffectorFloor") || !curve.GetPointBuffer()) {
+                state.SkipWithError("the implied floor cannot be made");
+                return;
+            }
+            BindLatticeFloorBuffers(splineFloor, buffers);
+            splineFloor.Bind("SPLINEPOINTBUFFER", curve.GetPointBuffer());
+            Fwd::ObjectCompute::BindUInt(splineFloor.Effect(), "SPLINEPOINTCOUNT", curve.GetPointCount());
+            implied = [&] { return splineFloor.Run(frame); };
+        }
+        TimeAffectorRuns(state, frame, run, &floor, implied);
         spline.m_splineNode.ClearLinks();
     }
     PerParticle(state);
@@ -1018,6 +1102,7 @@ BENCHMARK(BM_FlipStep)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations
 // eighth row and column (the nearest-pixel pyramid is rebuilt every
 // update). Cloth: four springs a particle to its lattice neighbours, twenty
 // constraint passes an update.
+#include "fwd/deformers/FindClosestPoints.h"
 #include "fwd/particles/ParticleGPUClothAffectorNode.h"
 #include "fwd/particles/ParticleGPUFlockAffectorNode.h"
 #include "fwd/particles/ParticleGPUImageAffectorNode.h"
@@ -1144,7 +1229,56 @@ void BM_SourcedAffectors(benchmark::State& state)
         };
         AffectorFloorPass floor;
         if (!MakeLatticeFloor(state, buffers, floor)) return;
-        TimeAffectorRuns(state, frame, run, &floor);
+        // The implied floors. Point: the closest-point grid's reads (a grid
+        // of the same source built here) and the kernel's. Cloth: twenty
+        // passes of a constraint pass's reads and writes, between two
+        // buffers of the bench's own.
+        Fwd::FindClosestPoints finder;
+        Core::Ref<D3D11::StructuredBuffer> floorCells, clothA, clothB;
+        ImpliedFloorPass cellFloor, kernelFloor, clothFloor;
+        std::function<double()> implied;
+        if (kind == 0) {
+            finder.BuildFromParticles(context, source->GetBufferSet());
+            floorCells.Reset(Fwd::ObjectCompute::Make(64 * 64 * 64, 16, nullptr, true));
+            if (!cellFloor.Create("CellPointsFloor") || !kernelFloor.Create("PointAffectorFloor") || !floorCells
+                || !finder.GetCellGrid()) {
+                state.SkipWithError("the implied floor cannot be made");
+                return;
+            }
+            finder.BindResults(cellFloor.Effect());
+            cellFloor.Bind("RWFLOORCELLBUFFER", floorCells.Get());
+            finder.BindResults(kernelFloor.Effect());
+            BindLatticeFloorBuffers(kernelFloor, buffers);
+            implied = [&] {
+                const double cells = cellFloor.Run(frame, Fwd::ParticleDispatchSize{16, 16});
+                const double kernel = kernelFloor.Run(frame);
+                return cells < 0.0 || kernel < 0.0 ? -1.0 : cells + kernel;
+            };
+        } else if (kind == 2) {
+            clothA.Reset(Fwd::ObjectCompute::Make(kSlots, 16, nullptr, true));
+            clothB.Reset(Fwd::ObjectCompute::Make(kSlots, 16, nullptr, true));
+            if (!clothFloor.Create("ClothFloor") || !clothA || !clothB) {
+                state.SkipWithError("the implied floor cannot be made");
+                return;
+            }
+            clothFloor.Bind("PREVIOUSPOSITIONLIFEBUFFER", ownPositions);
+            clothFloor.Bind("PARTICLECONSTRAINTOFFSETCOUNTBUFFER", offsets.Get());
+            clothFloor.Bind("PARTICLECONSTRAINTBUFFER", others.Get());
+            clothFloor.Bind("PARTICLECONSTRAINTLENGTHBUFFER", lengths.Get());
+            implied = [&] {
+                double ms = 0.0;
+                for (uint32_t step = 0; step < Fwd::ParticleGPUClothAffectorNode::kIterations; ++step) {
+                    clothFloor.Bind("POSITIONLIFEBUFFER", step == 0 ? buffers.m_set.m_positionLife
+                                                                    : (step % 2 ? clothA.Get() : clothB.Get()));
+                    clothFloor.Bind("RWPOSITIONLIFEBUFFER", step % 2 ? clothB.Get() : clothA.Get());
+                    const double pass = clothFloor.Run(frame, Fwd::ParticleDispatchSize{kSlots / 64, 1});
+                    if (pass < 0.0) return -1.0;
+                    ms += pass;
+                }
+                return ms;
+            };
+        }
+        TimeAffectorRuns(state, frame, run, &floor, implied);
         point.m_pointSource.ClearLinks();
         if (kind == 2) {
             Fwd::ObjectCompute::GiveBack(buffers.m_set.m_positionLife);

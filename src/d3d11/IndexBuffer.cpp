@@ -33,6 +33,14 @@ IndexBuffer::~IndexBuffer()
     }
 }
 
+bool IndexBuffer::CreateDeferred()
+{
+    if (m_indexBuffer) return true;
+    if (m_deferredBytes == 0 || !GetData() || !Create(m_deferredBytes, false, GetData(), false)) return false;
+    m_deferredBytes = 0;
+    return true;
+}
+
 bool IndexBuffer::Create(uint32_t size, bool dynamic, const void* initialData, bool unorderedAccess)
 {
     if (m_indexBuffer) {

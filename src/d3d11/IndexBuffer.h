@@ -36,7 +36,16 @@ public:
     bool UploadData();
     // Binds the buffer to the input assembler of the immediate context.
     bool Bind();
-    uint32_t GetSize() override { return m_desc.ByteWidth; }
+    uint32_t GetSize() override { return m_indexBuffer ? m_desc.ByteWidth : m_deferredBytes; }
+    // A static buffer of `size` bytes whose GPU side is made from the base
+    // class's CPU copy only when CreateDeferred is called: meanwhile
+    // GetSize() answers the copy's size and no GPU memory is taken.
+    void DeferCreate(uint32_t size)
+    {
+        if (!m_indexBuffer) m_deferredBytes = size;
+    }
+    // Makes a deferred buffer from its CPU copy; true once the buffer exists.
+    bool CreateDeferred();
 
     Platform::Gpu::Buffer* GetIndexBuffer() const { return m_indexBuffer; }
     Platform::Gpu::UnorderedAccessView* GetUnorderedAccessView() const { return m_unorderedAccessView; }
@@ -53,6 +62,7 @@ private:
     Platform::Gpu::ShaderResourceView* m_shaderResourceView = nullptr;
     Platform::Gpu::BufferDesc m_desc{};
     Platform::Gpu::Format m_indexFormat = Platform::Gpu::FORMAT_UNKNOWN;
+    uint32_t m_deferredBytes = 0;
 };
 
 } // namespace Tessarine::D3D11

@@ -55,6 +55,14 @@ bool VertexBuffer::Create(uint32_t size, bool dynamic, const void* initialData)
     return true;
 }
 
+bool VertexBuffer::CreateDeferred()
+{
+    if (m_vertexBuffer) return true;
+    if (m_deferredBytes == 0 || !GetData() || !Create(m_deferredBytes, false, GetData())) return false;
+    m_deferredBytes = 0;
+    return true;
+}
+
 void* VertexBuffer::Lock()
 {
     if (!m_vertexBuffer) {

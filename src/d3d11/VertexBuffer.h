@@ -31,7 +31,16 @@ public:
     void Unlock();
     // Copies the base class's CPU copy (GetSize() bytes) into the buffer.
     bool UploadData();
-    uint32_t GetSize() override { return m_desc.ByteWidth; }
+    uint32_t GetSize() override { return m_vertexBuffer ? m_desc.ByteWidth : m_deferredBytes; }
+    // A static buffer of `size` bytes whose GPU side is made from the base
+    // class's CPU copy only when CreateDeferred is called: meanwhile
+    // GetSize() answers the copy's size and no GPU memory is taken.
+    void DeferCreate(uint32_t size)
+    {
+        if (!m_vertexBuffer) m_deferredBytes = size;
+    }
+    // Makes a deferred buffer from its CPU copy; true once the buffer exists.
+    bool CreateDeferred();
 
     Platform::Gpu::Buffer* GetVertexBuffer() const { return m_vertexBuffer; }
     const Platform::Gpu::BufferDesc& GetDesc() const { return m_desc; }
@@ -42,6 +51,7 @@ protected:
 private:
     Platform::Gpu::Buffer* m_vertexBuffer = nullptr;
     Platform::Gpu::BufferDesc m_desc{};
+    uint32_t m_deferredBytes = 0;
 };
 
 } // namespace Tessarine::D3D11

@@ -39,6 +39,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -277,10 +278,11 @@ struct FBXFile::LoadIndex
 {
     std::unordered_map<const fbx::FbxNode*, FBXBaseNode*> nodes;
     std::unordered_map<const fbx::FbxSurfaceMaterial*, MaterialRecord*> materials;
-    // A mesh's record by the mesh and, when it has a geometric offset, the
-    // node whose offset its points carry (null otherwise: one record serves
-    // every node that shows the mesh).
-    std::map<std::pair<const fbx::FbxMesh*, const fbx::FbxNode*>, MeshRecord*> meshes;
+    // A mesh's record by the mesh and the geometric offset its points carry
+    // (by the offset's bits; none for a node without one): every node that
+    // shows the mesh with the same offset, or with none, is served by one
+    // record, and so by one layer of the object.
+    std::map<std::tuple<const fbx::FbxMesh*, bool, GeometricOffsetBits>, MeshRecord*> meshes;
 };
 
 FBXFile::FBXFile() : m_index(std::make_unique<LoadIndex>()) {}
@@ -318,6 +320,17 @@ void FBXFile::ReportNothingToDraw(fbx::FbxScene& scene) const
         level = Core::LogLevel::Info;
     }
     TESS_LOG(level, kLogSource, "") << FileTag() << why << ": nothing to draw";
+}
+
+void FBXFile::ReportSharedMeshes() const
+{
+    int64_t shown = 0;
+    for (const auto& node : m_nodes)
+        if (node->Kind() == kNodeMesh && node->GetMeshRecord()) ++shown;
+    if (shown <= int64_t(m_meshes.size())) return;
+    TESS_LOG(Core::LogLevel::Info, kLogSource, "")
+        << FileTag() << shown << " mesh nodes share " << m_meshes.size() << (m_meshes.size() == 1 ? " mesh" : " meshes")
+        << ": each mesh is built once";
 }
 
 bool FBXFile::LoadFromMemory(const std::string& fileName, const void* data, int64_t size, bool triangulate)
@@ -456,6 +469,7 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
     }
     MakeMaterialNamesUnique(m_materials);
     ReportNothingToDraw(*scene);
+    ReportSharedMeshes();
 
     // The library's objects die with the manager: forget them.
     for (const auto& node : m_nodes) {
@@ -562,7 +576,9 @@ MaterialRecord* FBXFile::FindMaterial(const fbx::FbxSurfaceMaterial* material) c
 MeshRecord* FBXFile::GetMeshRecord(fbx::FbxNode* node, fbx::FbxMesh* mesh)
 {
     if (!mesh) return nullptr;
-    const std::pair<const fbx::FbxMesh*, const fbx::FbxNode*> key(mesh, HasGeometricOffset(node) ? node : nullptr);
+    GeometricOffsetBits bits{};
+    const bool offset = ReadGeometricOffsetBits(node, bits);
+    const auto key = std::make_tuple(static_cast<const fbx::FbxMesh*>(mesh), offset, bits);
     const auto found = m_index->meshes.find(key);
     if (found != m_index->meshes.end()) return found->second;
     auto record = std::make_unique<MeshRecord>();
@@ -779,6 +795,13 @@ void FBXFile::SampleTakes(fbx::FbxScene* scene)
         }
         const int64_t fullFrames = frames;
         if (nodeCount == 0) frames = 0;
+        if (frames > m_takeFrameLimit) {
+            const int64_t kept = std::max<int64_t>(m_takeFrameLimit, 1);
+            TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
+                << FileTag() << "Take \"" << name << "\": its span of " << frames
+                << " frames is longer than a take may bake; only its first " << kept << " frames are kept";
+            frames = kept;
+        }
         if (frames > 0) {
             const int64_t room = m_sampleLimit - sampled;
             const int64_t fit = room > 0 ? room / nodeCount : 0;

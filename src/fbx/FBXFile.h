@@ -36,6 +36,11 @@ public:
     // Matrices baked over all takes and nodes at most (256 MB of frames); a
     // take that would go beyond stops at the last frame that fits (logged).
     static constexpr int64_t kDefaultSampleLimit = 4 * 1024 * 1024;
+    // Frames one take bakes at most (72 minutes at 30 frames a second): a
+    // take that declares more (a damaged span or key time that reaches
+    // billions of frames) keeps its first frames, logged, rather than
+    // baking for minutes up to the sample limit.
+    static constexpr int64_t kDefaultTakeFrameLimit = 128 * 1024;
 
     FBXFile();
     ~FBXFile();
@@ -76,6 +81,8 @@ public:
 
     void SetSampleLimit(int64_t matrices) { m_sampleLimit = matrices; }
     int64_t GetSampleLimit() const { return m_sampleLimit; }
+    void SetTakeFrameLimit(int64_t frames) { m_takeFrameLimit = frames; }
+    int64_t GetTakeFrameLimit() const { return m_takeFrameLimit; }
 
     // The steps of Load, while the library's scene exists. Both walk the
     // hierarchy without recursion.
@@ -90,6 +97,9 @@ public:
 private:
     // A scene with no polygon to draw says so, and why it may be.
     void ReportNothingToDraw(fbx::FbxScene& scene) const;
+    // Mesh nodes that share mesh records (instances of one geometry): how
+    // many nodes show how many meshes.
+    void ReportSharedMeshes() const;
     bool InitializeSdkObjects(fbx::FbxManager*& manager, fbx::FbxScene*& scene);
     void SampleTakes(fbx::FbxScene* scene);
     // Rest transforms and a take's baked frames that are not finite (from
@@ -109,6 +119,7 @@ private:
     std::string m_fileName;
     std::string m_refusal;
     int64_t m_sampleLimit = kDefaultSampleLimit;
+    int64_t m_takeFrameLimit = kDefaultTakeFrameLimit;
     // Lookups while loading: library node to bridge node, material to record.
     struct LoadIndex;
     std::unique_ptr<LoadIndex> m_index;

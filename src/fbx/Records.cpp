@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace Tessarine::TessarineFBX
@@ -186,6 +187,19 @@ inline void WriteUnitNormal(float* out, const fbx::FbxVec4d& n, const fbx::FbxAf
 bool HasGeometricOffset(const fbx::FbxNode* node)
 {
     return !GeometricOffset(node).IsIdentity(kIdentityTolerance);
+}
+
+bool ReadGeometricOffsetBits(const fbx::FbxNode* node, GeometricOffsetBits& bits)
+{
+    bits.fill(0);
+    const fbx::FbxAffineMatrix offset = GeometricOffset(node);
+    if (offset.IsIdentity(kIdentityTolerance)) return false;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            const double value = offset.ElementAt(r, c);
+            std::memcpy(&bits[size_t(r * 4 + c)], &value, sizeof value);
+        }
+    return true;
 }
 
 bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)

@@ -7,6 +7,7 @@
 #include "core/math/Matrix44.h"
 #include "importscene/SceneMesh.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -74,6 +75,11 @@ struct MeshRecord : ImportedScene::BasicMesh<SkinCluster, MaterialRecord>
 // and scaling) moves its mesh; a mesh record read through such a node holds
 // the points where the offset puts them.
 bool HasGeometricOffset(const fbx::FbxNode* node);
+// The bits of the offset's matrix, row by row: equal bits, equal points.
+using GeometricOffsetBits = std::array<uint64_t, 16>;
+// Whether the node has an offset (HasGeometricOffset), with its bits (all
+// zero without one).
+bool ReadGeometricOffsetBits(const fbx::FbxNode* node, GeometricOffsetBits& bits);
 
 // From the second record on, a name that an earlier record carries becomes
 // the first of name_0, name_1 ... that no earlier record carries.

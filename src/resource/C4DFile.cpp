@@ -671,6 +671,7 @@ void C4DFile::BuildNodes(const BaseNode& bridgeNode, Scenegraph::Node* parent, B
 
     C4DNodeHooks hooks(m_nodes, *m_uniqueNames, properties->m_sceneScale);
     ImportedSceneNodeContext context;
+    context.path = m_path;
     context.settings.bakedMotion = false;
     context.settings.uniquePathIsName = false;
     context.settings.camerasAndLightsFromHandler = true;

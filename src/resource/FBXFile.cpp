@@ -159,6 +159,7 @@ void FBXFile::BuildNodes(const FBXBaseNode& bridgeNode, Scenegraph::Node* parent
         });
 
     ImportedSceneNodeContext context;
+    context.path = m_path;
     context.logSource = kSource;
     context.scale = properties->m_sceneScale;
     context.frameRate = m_frameRate;

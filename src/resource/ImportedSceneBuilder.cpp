@@ -7,6 +7,7 @@
 #include "fbx/Nodes.h"
 #include "fbx/Records.h"
 #include "importscene/UniqueNames.h"
+#include "platform/os/QuitRequest.h"
 #include "resource/BaseObjectLoaderHandler.h"
 #include "resource/LoadDiagnostics.h"
 #include "resource/Material.h"
@@ -16,6 +17,7 @@
 #include "resource/ObjectLoadHelpers.h"
 #include "resource/ObjectLoadTemporaryBuffers.h"
 #include "resource/PointLevelAnimation.h"
+#include "resource/PolygonTriangulation.h"
 #include "resource/SubMaterial.h"
 #include "resource/lightwave/LwsNodeTypes.h"
 #include "scenegraph/StoredTransform.h"
@@ -307,8 +309,9 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
             looked = true;
         }
 
+        // The face normal stands in for corner normals the mesh lacks.
         float faceNormal[3] = {0, 0, 0};
-        if (n > 2)
+        if (!hasNormals && n > 2)
             ObjectLoadHelpers::FaceNormal(points[indices[0]].m_position, points[indices[1]].m_position,
                                           points[indices[2]].m_position, mirror, faceNormal);
 
@@ -452,6 +455,13 @@ bool ImportedSceneBuilder::BuildObject(Object& object, const std::vector<const M
     // freed and its pages touched afresh for every mesh.
     ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::Acquire();
     for (size_t i = 0; i < meshes.size(); ++i) {
+        // A quit request leaves the layers after this one unmade: those
+        // made stay, and the program ends through its quit path.
+        if (Platform::IsQuitRequested()) {
+            TESS_LOG(1, logSource, "") << "Quit requested: the layers of " << path << " stopped after " << i << " of "
+                                       << meshes.size() << " meshes.";
+            break;
+        }
         const MeshType& mesh = *meshes[i];
         scratch->Reset();
         ObjectLayer* layer = handler->CreateObjectLayer(&object);
@@ -462,7 +472,7 @@ bool ImportedSceneBuilder::BuildObject(Object& object, const std::vector<const M
         // A mesh beyond what the layer may hold is refused from its counts,
         // before its points and polygons are made.
         uint64_t triangleCorners = 0;
-        for (int32_t size : mesh.polygonSizes) triangleCorners += size >= 3 ? 3 * uint64_t(size - 2) : 0;
+        for (int32_t size : mesh.polygonSizes) triangleCorners += TriangleCornersOf(size);
         uint32_t uvSets = 0;
         for (const auto& set : mesh.uvSets) uvSets += set.uvs.empty() ? 0 : 1;
         if (!layer->AcceptsMesh(mesh.points.size() / 3, triangleCorners, std::clamp(uvSets, 1u, 4u))) {
@@ -473,6 +483,7 @@ bool ImportedSceneBuilder::BuildObject(Object& object, const std::vector<const M
         BuildPoints(points, mesh, scale, flipZ, bones, logSource);
         const uint32_t numPoints = uint32_t(points.size());
         layer->m_numPoints = int32_t(numPoints);
+        bool released = false;
         if (!mesh.polygonSizes.empty() && !points.empty()) {
             uint64_t corners = 0;
             for (int32_t size : mesh.polygonSizes) corners += uint32_t(std::max(size, 0));
@@ -481,13 +492,18 @@ bool ImportedSceneBuilder::BuildObject(Object& object, const std::vector<const M
             BuildPolygons(layer, list, mesh, int32_t(i), points.data(), properties->m_unweldVertices != 0,
                           properties->m_flipUVs != 0, flipZ, logSource);
             BuildPointAnimation(layer, mesh.pointFrames, int32_t(numPoints), scale, handler);
+            // Every value of the mesh is in the points and polygons now: its
+            // record gives its arrays back before the layer's meshes are
+            // made, the build's largest step, rather than after it.
+            if (read) read(i);
+            released = true;
             object.BuildSceneMeshes(points, list, layer, handler, *properties);
             if (mesh.settings.resolveBoneNames) {
                 ObjectLoadHelpers::BoneNameTable boneNames;
                 ObjectLoadHelpers::ResolveBoneNames(numPoints, points.data(), boneNames);
             }
         }
-        if (read) read(i);
+        if (read && !released) read(i);
         object.FinishLayer(layer, points, handler, *properties);
     }
     scratch->Release();
@@ -533,7 +549,15 @@ void ImportedSceneBuilder::BuildNodes(const NodeTree& tree, int32_t position, Sc
         size_t next;
     };
     std::vector<Level> stack{{position, parent, nullptr, 0}};
+    size_t made = 0;
     while (!stack.empty()) {
+        // A quit request leaves the nodes after this one unmade (thousands
+        // of nodes showing one mesh take a while).
+        if (Platform::IsQuitRequested()) {
+            TESS_LOG(1, context.logSource, "") << "Quit requested: the nodes of " << context.path << " stopped after "
+                                               << made << " of " << tree.nodes.size() << " nodes.";
+            break;
+        }
         Level& level = stack.back();
         const ImportedScene::Node& source = tree.nodes[size_t(level.node)];
         if (level.next >= source.children.size()) {
@@ -564,6 +588,7 @@ void ImportedSceneBuilder::BuildNodes(const NodeTree& tree, int32_t position, Sc
                                int32_t(i) < kFirstUnscaledTrack ? s : 1.0f, context.endTime);
         }
         context.nodes->push_back(n);
+        ++made;
         if (!up->HasChild(n)) up->AddChild(n);
         Scenegraph::Node* below = hooks.PlaceNode(child, n, handler);
         if (!below) continue;

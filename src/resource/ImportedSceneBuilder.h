@@ -72,6 +72,8 @@ public:
 struct ImportedSceneNodeContext {
     ImportedScene::SceneSettings settings;
     const char* logSource = "";
+    // The file's path, as the records name it.
+    std::string path;
     float scale = 1.0f;
     double frameRate = 25.0;
     int32_t takeCount = 0;
@@ -119,7 +121,8 @@ public:
     // bones. False without import properties. Once a layer has read all it
     // needs of its mesh, before the layer's GPU data is made, read(position)
     // is called (when given), so that the caller can give the mesh's memory
-    // back.
+    // back. A quit request stops it between meshes, logged: the layers made
+    // stay.
     template <class MeshType>
     static bool BuildObject(Object& object, const std::vector<const MeshType*>& meshes,
                             const std::vector<const ImportedScene::Material*>& materials, const std::string& path,
@@ -134,7 +137,8 @@ public:
                           float* endTime);
     // The run-time nodes of the tree's subtree below the node at the
     // position, below the parent, in the tree's order; walked without
-    // recursion, so any depth is fine.
+    // recursion, so any depth is fine. A quit request stops the walk between
+    // nodes, logged with how many were made.
     static void BuildNodes(const ImportedScene::NodeTree& tree, int32_t position, Scenegraph::Node* parent,
                            BaseObjectLoaderHandler* handler, const ImportedSceneNodeContext& context);
 };

@@ -5,7 +5,15 @@
 #include "resource/RecordIo.h"
 #include "resource/SubMaterial.h"
 
+#include <atomic>
+
 namespace Tessarine::TessarineResource {
+
+uint64_t Material::NextCreationOrder()
+{
+    static std::atomic<uint64_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 Material::~Material()
 {

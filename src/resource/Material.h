@@ -34,6 +34,13 @@ public:
     int32_t m_normalMapMode = 0;
     int32_t m_castsShadows = 0;
     int32_t m_lit = 0;
+    // The order materials were made in: the mesh build groups polygons by
+    // material in this order, so the same file gives the same render meshes
+    // whatever the heap's addresses are.
+    uint64_t m_creationOrder = NextCreationOrder();
+
+private:
+    static uint64_t NextCreationOrder();
 };
 
 } // namespace Tessarine::TessarineResource

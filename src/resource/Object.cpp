@@ -12,6 +12,7 @@
 #include "resource/ObjectLoadHelpers.h"
 #include "resource/ObjectLayer.h"
 #include "resource/ObjectLoadTemporaryBuffers.h"
+#include "resource/PolygonTriangulation.h"
 #include "resource/RecordIo.h"
 #include "resource/SVGLoader.h"
 #include "resource/SubMaterial.h"
@@ -95,7 +96,7 @@ bool Object::LoadOBJ(const std::string& path, BaseObjectLoaderHandler* handler)
     uint64_t triangleCorners = 0;
     for (const ObjGroup& group : file.m_groups)
         for (const ObjFace& face : group.m_faces)
-            triangleCorners += face.m_numCorners >= 3 ? 3 * uint64_t(face.m_numCorners - 2) : 0;
+            triangleCorners += TriangleCornersOf(face.m_numCorners);
     if (!layer->AcceptsMesh(file.GetNumPositions(), triangleCorners, 1)) {
         AddLayer(layer);
         scratch->Release();

@@ -14,6 +14,7 @@
 #include "resource/ObjectLoadHelpers.h"
 #include "resource/ObjectLoadTemporaryBuffers.h"
 #include "resource/ObjectLoaderFertilizer.h"
+#include "resource/PolygonTriangulation.h"
 #include "resource/SubMaterial.h"
 #include "resource/lightwave/LwoObject.h"
 
@@ -177,7 +178,7 @@ ObjectLayer* Object::BuildLayerFromLightWave(const LwoLayer& lwLayer, BaseObject
                                                 polygons.m_polygons.size());
         for (uint64_t p = chunk.m_firstPolygon; p < end; ++p) {
             const uint32_t n = polygons.m_polygons[size_t(p)].m_vertexCount;
-            triangleCorners += n >= 3 ? 3 * uint64_t(n - 2) : 0;
+            triangleCorners += TriangleCornersOf(n);
         }
     }
     uint32_t uvSets = 0;

@@ -13,10 +13,12 @@
 #include "resource/SubdivisionLevel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <cfloat>
 #include <cmath>
 #include <future>
+#include <mutex>
 
 namespace Tessarine::TessarineResource::ObjectLoadHelpers {
 
@@ -117,7 +119,30 @@ void FlushChunk(Chunk& chunk, const LoadPoint* points, PolygonList& list, const 
     std::vector<uint32_t> indices;
     ObjectLoadTemporaryBuffers::ResizeFresh(indices, expected);
     uint32_t written = 0;
+    const size_t numPolygons = chunk.m_polygons.size();
+    // Without edge quads each polygon's triangles start at the sum of the
+    // ones before (3 (n - 2) indices a polygon of n corners), and its
+    // corners at that over three plus two a polygon before it: polygons
+    // are written in parallel ranges.
+    std::vector<uint32_t> firstIndex;
+    if (numEdgeQuads == 0) {
+        firstIndex.resize(numPolygons + 1, 0);
+        for (size_t k = 0; k < numPolygons; ++k)
+            firstIndex[k + 1] = firstIndex[k] + 3 * (first[chunk.m_polygons[k]].m_numVertices - 2);
+        if (firstIndex[numPolygons] != expected) firstIndex.clear();
+    }
+    if (!firstIndex.empty()) {
+        std::atomic<uint32_t> total{0};
+        ForEachRange(numPolygons, 65536, [&](size_t from, size_t to) {
+            uint32_t sum = 0;
+            for (size_t k = from; k < to; ++k)
+                sum += first[chunk.m_polygons[k]].Triangulate(points, &indices[firstIndex[k]]);
+            total += sum;
+        });
+        written = total;
+    }
     for (uint32_t p : chunk.m_polygons) {
+        if (!firstIndex.empty()) break;
         const LoadPolygon& polygon = first[p];
         written += polygon.Triangulate(points, &indices[written]);
         const uint32_t n = polygon.m_numVertices;
@@ -156,11 +181,24 @@ void FlushChunk(Chunk& chunk, const LoadPoint* points, PolygonList& list, const 
         TESS_LOG(2, kObjectLoadHelpersSource, "polyIdxCount == (numIndices + numEdgeQuadIndices)") << "Error: index count mismatch";
     indices.resize(written);
 
-    ObjectLoadTemporaryBuffers::ReserveFresh(geometry->m_corners, chunk.m_numCorners);
-    ObjectLoadTemporaryBuffers::ReserveFresh(geometry->m_polygonSizes, chunk.m_polygons.size());
-    for (uint32_t p : chunk.m_polygons) {
-        for (uint32_t c = 0; c < first[p].m_numVertices; ++c) geometry->m_corners.push_back(int32_t(first[p].m_vertexIds[c]));
-        geometry->m_polygonSizes.push_back(int32_t(first[p].m_numVertices));
+    if (!firstIndex.empty()) {
+        ObjectLoadTemporaryBuffers::ResizeFresh(geometry->m_corners, chunk.m_numCorners);
+        ObjectLoadTemporaryBuffers::ResizeFresh(geometry->m_polygonSizes, numPolygons);
+        ForEachRange(numPolygons, 65536, [&](size_t from, size_t to) {
+            for (size_t k = from; k < to; ++k) {
+                const LoadPolygon& polygon = first[chunk.m_polygons[k]];
+                int32_t* corners = &geometry->m_corners[firstIndex[k] / 3 + 2 * k];
+                for (uint32_t c = 0; c < polygon.m_numVertices; ++c) corners[c] = int32_t(polygon.m_vertexIds[c]);
+                geometry->m_polygonSizes[k] = int32_t(polygon.m_numVertices);
+            }
+        });
+    } else {
+        ObjectLoadTemporaryBuffers::ReserveFresh(geometry->m_corners, chunk.m_numCorners);
+        ObjectLoadTemporaryBuffers::ReserveFresh(geometry->m_polygonSizes, chunk.m_polygons.size());
+        for (uint32_t p : chunk.m_polygons) {
+            for (uint32_t c = 0; c < first[p].m_numVertices; ++c) geometry->m_corners.push_back(int32_t(first[p].m_vertexIds[c]));
+            geometry->m_polygonSizes.push_back(int32_t(first[p].m_numVertices));
+        }
     }
     geometry->m_indices = std::move(indices);
     geometry->m_numVertices = vertexCount;
@@ -193,16 +231,24 @@ void AppendPolygonData(ObjectLayer* layer, const PolygonList& list)
     const uint32_t total = previousCorners + corners;
 
     // A further UV set is kept when any corner uses it (one pass over the
-    // corners for the three sets).
+    // corners for the three sets, polygons in parallel ranges).
     bool channelUsed[3] = {false, false, false};
     for (int ch = 0; ch < 3; ++ch) channelUsed[ch] = previous && !previous->m_uv[ch].empty();
-    for (uint32_t p = 0; p < numPolygons && !(channelUsed[0] && channelUsed[1] && channelUsed[2]); ++p) {
-        const LoadPolygon& polygon = list.m_polygons[p];
-        for (uint32_t c = 0; c < polygon.m_numVertices; ++c) {
-            const VertexInstance* v = instanceOf(polygon.m_vertexIds[c]);
-            for (int ch = 0; ch < 3 && v; ++ch)
-                channelUsed[ch] = channelUsed[ch] || v->m_uv[ch + 1][0] != 0.0f || v->m_uv[ch + 1][1] != 0.0f;
-        }
+    if (!(channelUsed[0] && channelUsed[1] && channelUsed[2])) {
+        std::atomic<uint32_t> usedSets{0};
+        ForEachRange(numPolygons, 65536, [&](size_t from, size_t to) {
+            uint32_t used = 0;
+            for (size_t p = from; p < to && used != 7u; ++p) {
+                const LoadPolygon& polygon = list.m_polygons[p];
+                for (uint32_t c = 0; c < polygon.m_numVertices; ++c) {
+                    const VertexInstance* v = instanceOf(polygon.m_vertexIds[c]);
+                    for (int ch = 0; ch < 3 && v; ++ch)
+                        if (v->m_uv[ch + 1][0] != 0.0f || v->m_uv[ch + 1][1] != 0.0f) used |= 1u << ch;
+                }
+            }
+            usedSets |= used;
+        });
+        for (int ch = 0; ch < 3; ++ch) channelUsed[ch] = channelUsed[ch] || (usedSets & (1u << ch)) != 0;
     }
     if (previous) {
         data->m_polygons = previous->m_polygons;
@@ -299,8 +345,10 @@ VertexInstance* AddCornerInstance(LoadPoint& point, int32_t groupNumber, int32_t
 
 int ComparePolygonMaterial(const LoadPolygon& a, const LoadPolygon& b)
 {
-    const uintptr_t x = reinterpret_cast<uintptr_t>(a.m_material);
-    const uintptr_t y = reinterpret_cast<uintptr_t>(b.m_material);
+    // Polygons without a material come first; the rest in the order their
+    // materials were made (not by address, which differs from load to load).
+    const uint64_t x = a.m_material ? a.m_material->m_creationOrder + 1 : 0;
+    const uint64_t y = b.m_material ? b.m_material->m_creationOrder + 1 : 0;
     return x < y ? -1 : (x > y ? 1 : 0);
 }
 
@@ -314,8 +362,15 @@ void SortPolygonsByMaterial(PolygonList& list)
     std::stable_sort(list.m_polygons.begin(), list.m_polygons.begin() + n, before);
 }
 
+namespace {
+std::atomic<size_t> g_rangeMinimumOverride{0};
+}
+
+void SetRangeMinimumOverride(size_t minimum) { g_rangeMinimumOverride = minimum; }
+
 void ForEachRange(size_t count, size_t minimum, const std::function<void(size_t, size_t)>& work)
 {
+    if (const size_t forced = g_rangeMinimumOverride) minimum = forced;
     const size_t parts = std::clamp<size_t>(count / std::max<size_t>(minimum, 1), 1, 4);
     if (parts == 1) {
         if (count > 0) work(0, count);
@@ -469,17 +524,43 @@ void BuildMeshes(LoadPoint* points, uint32_t numPoints, PolygonList& list, uint3
             }
             mesh->m_growTimeRange[0] = FLT_MAX;
             mesh->m_growTimeRange[1] = -FLT_MAX;
-            for (uint32_t p = run.m_firstPolygon; p < run.m_firstPolygon + run.m_numPolygons; ++p) {
-                const LoadPolygon& polygon = list.m_polygons[p];
-                for (uint32_t c = 0; c < polygon.m_numVertices; ++c) {
-                    const LoadPoint& point = points[polygon.m_pointIndices[c]];
-                    for (int k = 0; k < 3; ++k) {
-                        mesh->m_boundsMin[k] = std::min(mesh->m_boundsMin[k], point.m_position[k]);
-                        mesh->m_boundsMax[k] = std::max(mesh->m_boundsMax[k], point.m_position[k]);
+            // Ranges of polygons folded apart, then in their order: a fold
+            // keeps the earlier of two equal values (0 and -0) and skips NaN,
+            // so the ranges' results taken left to right are the one walk's.
+            struct Extent {
+                size_t m_from;
+                float m_min[4];
+                float m_max[4];
+            };
+            std::vector<Extent> extents;
+            std::mutex extentsLock;
+            ForEachRange(run.m_numPolygons, 65536, [&](size_t from, size_t to) {
+                Extent e = {from,
+                            {mesh->m_boundsMin[0], mesh->m_boundsMin[1], mesh->m_boundsMin[2], mesh->m_growTimeRange[0]},
+                            {mesh->m_boundsMax[0], mesh->m_boundsMax[1], mesh->m_boundsMax[2], mesh->m_growTimeRange[1]}};
+                for (size_t p = run.m_firstPolygon + from; p < run.m_firstPolygon + to; ++p) {
+                    const LoadPolygon& polygon = list.m_polygons[p];
+                    for (uint32_t c = 0; c < polygon.m_numVertices; ++c) {
+                        const LoadPoint& point = points[polygon.m_pointIndices[c]];
+                        for (int k = 0; k < 3; ++k) {
+                            e.m_min[k] = std::min(e.m_min[k], point.m_position[k]);
+                            e.m_max[k] = std::max(e.m_max[k], point.m_position[k]);
+                        }
+                        e.m_min[3] = std::min(e.m_min[3], point.m_growTime);
+                        e.m_max[3] = std::max(e.m_max[3], point.m_growTime);
                     }
-                    mesh->m_growTimeRange[0] = std::min(mesh->m_growTimeRange[0], point.m_growTime);
-                    mesh->m_growTimeRange[1] = std::max(mesh->m_growTimeRange[1], point.m_growTime);
                 }
+                std::lock_guard<std::mutex> hold(extentsLock);
+                extents.push_back(e);
+            });
+            std::sort(extents.begin(), extents.end(), [](const Extent& a, const Extent& b) { return a.m_from < b.m_from; });
+            for (const Extent& e : extents) {
+                for (int k = 0; k < 3; ++k) {
+                    mesh->m_boundsMin[k] = std::min(mesh->m_boundsMin[k], e.m_min[k]);
+                    mesh->m_boundsMax[k] = std::max(mesh->m_boundsMax[k], e.m_max[k]);
+                }
+                mesh->m_growTimeRange[0] = std::min(mesh->m_growTimeRange[0], e.m_min[3]);
+                mesh->m_growTimeRange[1] = std::max(mesh->m_growTimeRange[1], e.m_max[3]);
             }
             mesh->m_secondRange[0] = FLT_MAX;
             mesh->m_secondRange[1] = -FLT_MAX;

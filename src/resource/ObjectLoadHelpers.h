@@ -52,6 +52,9 @@ void SortPolygonsByMaterial(PolygonList& list);
 // calling thread and the others beside it; returns when every part is done.
 // The parts must touch disjoint data.
 void ForEachRange(size_t count, size_t minimum, const std::function<void(size_t, size_t)>& work);
+// Replaces every caller's minimum part size while it is not 0 (tests split
+// a small model's loops as a large model's are split).
+void SetRangeMinimumOverride(size_t minimum);
 
 void SmoothVertexInstances(LoadPoint* points, uint32_t numPoints);
 void BuildTangentFramesByGroup(LoadPoint* points, uint32_t numPoints);

@@ -1,6 +1,7 @@
 #include "resource/ObjectLoadTemporaryBuffers.h"
 
 #include "core/system/LogMessage.h"
+#include "resource/ObjectLoadHelpers.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -20,17 +21,31 @@ ObjectLoadTemporaryBuffers* ObjectLoadTemporaryBuffers::m_instance = nullptr;
 namespace {
 constexpr size_t kHugePage = size_t(2) << 20;
 
+// A range of this size and more is filled on several threads.
+constexpr size_t kParallelFillBytes = size_t(8) << 20;
+
+// `memory` and `bytes` are whole huge pages.
 void AdviseHugeAndPopulate(void* memory, size_t bytes)
 {
 #ifdef MADV_HUGEPAGE
     ::madvise(memory, bytes, MADV_HUGEPAGE);
 #endif
     // Filling the range in one call costs a fraction of the page faults
-    // that touching it would take (Linux 5.14 and later).
+    // that touching it would take (Linux 5.14 and later). The kernel zeroes
+    // every page it hands out, which is most of the cost of a large fresh
+    // range: its parts are filled side by side, two huge pages at least
+    // each.
 #ifndef MADV_POPULATE_WRITE
     constexpr int MADV_POPULATE_WRITE = 23;
 #endif
-    ::madvise(memory, bytes, MADV_POPULATE_WRITE);
+    if (bytes < kParallelFillBytes) {
+        ::madvise(memory, bytes, MADV_POPULATE_WRITE);
+        return;
+    }
+    char* const first = static_cast<char*>(memory);
+    ObjectLoadHelpers::ForEachRange(bytes / kHugePage, 2, [first](size_t from, size_t to) {
+        ::madvise(first + from * kHugePage, (to - from) * kHugePage, MADV_POPULATE_WRITE);
+    });
 }
 } // namespace
 

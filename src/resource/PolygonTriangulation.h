@@ -11,6 +11,10 @@
 
 namespace Tessarine::TessarineResource {
 
+// The triangle corners a polygon of n corners is cut into: 3 (n - 2), none
+// for a polygon of fewer than three (the loaders size their budget by it).
+constexpr uint64_t TriangleCornersOf(int64_t n) { return n >= 3 ? 3 * uint64_t(n - 2) : 0; }
+
 // Cuts the ears of a polygon of n >= 3 points (x, y pairs, in polygon order)
 // into `out`: 3 (n - 2) polygon-local indices, each triangle wound like the
 // polygon (sign +1 for counter-clockwise, -1 for clockwise). Points at one

@@ -280,6 +280,66 @@ TEST_F(IndexBufferGpuTest, FollowsTheDeviceAndReportsALeakedBuffer)
     EXPECT_EQ(buffer->Release(), 0u);
 }
 
+// A buffer left to be made later from its CPU copy (a loaded mesh's streams
+// and indices, which a layer that draws its own buffers never uploads)
+// answers the copy's size and holds no GPU buffer until CreateDeferred
+// makes it with the copy's bytes, once; without a copy or a size nothing is
+// made.
+TEST_F(VertexBufferGpuTest, ADeferredBufferIsMadeFromItsCopyOnlyWhenAsked)
+{
+    struct Case {
+        const char* what;
+        std::function<Tessarine::Core::RefCounter*()> make;
+        std::function<uint32_t(Tessarine::Core::RefCounter*)> size;
+        std::function<Gpu::Buffer*(Tessarine::Core::RefCounter*)> buffer;
+        std::function<void(Tessarine::Core::RefCounter*, uint8_t*, uint32_t)> defer;
+        std::function<bool(Tessarine::Core::RefCounter*)> create;
+    };
+    auto vertex = [](Tessarine::Core::RefCounter* b) { return static_cast<VertexBuffer*>(b); };
+    auto index = [](Tessarine::Core::RefCounter* b) { return static_cast<IndexBuffer*>(b); };
+    const Case cases[] = {
+        {"vertex buffer", [] { return static_cast<Tessarine::Core::RefCounter*>(new VertexBuffer()); },
+         [&](auto* b) { return vertex(b)->GetSize(); }, [&](auto* b) { return vertex(b)->GetVertexBuffer(); },
+         [&](auto* b, uint8_t* copy, uint32_t bytes) {
+             if (copy) vertex(b)->SetData(copy, true);
+             if (bytes) vertex(b)->DeferCreate(bytes);
+         },
+         [&](auto* b) { return vertex(b)->CreateDeferred(); }},
+        {"index buffer", [] { return static_cast<Tessarine::Core::RefCounter*>(new IndexBuffer()); },
+         [&](auto* b) { return index(b)->GetSize(); }, [&](auto* b) { return index(b)->GetIndexBuffer(); },
+         [&](auto* b, uint8_t* copy, uint32_t bytes) {
+             if (copy) index(b)->SetData(copy);
+             if (bytes) index(b)->DeferCreate(bytes);
+         },
+         [&](auto* b) { return index(b)->CreateDeferred(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ref<Tessarine::Core::RefCounter> deferred(c.make());
+        c.defer(deferred.Get(), CopyOf(kWords), 32);
+        EXPECT_EQ(c.size(deferred.Get()), 32u);
+        EXPECT_EQ(c.buffer(deferred.Get()), nullptr);
+        ASSERT_TRUE(c.create(deferred.Get()));
+        Gpu::Buffer* made = c.buffer(deferred.Get());
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(ReadBuffer<uint32_t>(made), kWords);
+        EXPECT_EQ(c.size(deferred.Get()), 32u);
+        EXPECT_TRUE(c.create(deferred.Get()));
+        EXPECT_EQ(c.buffer(deferred.Get()), made);
+
+        Ref<Tessarine::Core::RefCounter> withoutCopy(c.make());
+        c.defer(withoutCopy.Get(), nullptr, 32);
+        EXPECT_FALSE(c.create(withoutCopy.Get()));
+        EXPECT_EQ(c.buffer(withoutCopy.Get()), nullptr);
+        Ref<Tessarine::Core::RefCounter> neverDeferred(c.make());
+        c.defer(neverDeferred.Get(), CopyOf(kWords), 0);
+        EXPECT_EQ(c.size(neverDeferred.Get()), 0u);
+        EXPECT_FALSE(c.create(neverDeferred.Get()));
+        EXPECT_EQ(c.buffer(neverDeferred.Get()), nullptr);
+    }
+    EXPECT_TRUE(m_log.Records().empty());
+}
+
 TEST(BufferWithoutDeviceTest, CreateFailsSilently)
 {
     LogCapture log(true);

@@ -323,6 +323,45 @@ TEST_F(FBXBridgeRecords, SamplingFollowsTheRestPose)
     EXPECT_NEAR(f->m_globalTransform.ElementAt(3, 0), 5.0, 1e-6);
 }
 
+// Nodes showing one mesh share its record, one per geometric offset: the
+// nodes without an offset one record, the nodes of equal offsets another
+// (its points moved by the offset), a node of its own offset a third.
+TEST_F(FBXBridgeRecords, NodesOfOneMeshShareARecordPerGeometricOffset)
+{
+    F::FbxMesh* mesh = F::FbxMesh::CreateIn(scene, "Quad");
+    mesh->InitControlPoints(4);
+    for (int32_t i = 0; i < 4; ++i) mesh->SetControlPointAt(F::FbxVec4d(i % 2, i / 2, 0, 0), i);
+    mesh->BeginPolygon(-1, -1, -1, false);
+    for (int32_t v : {0, 1, 3, 2}) mesh->AddPolygon(v);
+    mesh->EndPolygon();
+    const struct {
+        const char* name;
+        double offsetX; // 0: no offset
+    } nodes[] = {{"Plain", 0.0}, {"Moved", 5.0}, {"Plain again", 0.0}, {"Moved again", 5.0}, {"Far", 7.0}};
+    std::vector<F::FbxNode*> made;
+    for (const auto& n : nodes) {
+        made.push_back(AddNode(scene->GetRootNode(), n.name, mesh));
+        if (n.offsetX != 0.0) made.back()->SetGeometricTranslation(0, F::FbxVec4d(n.offsetX, 0, 0, 0));
+    }
+    TessTest::LogCapture log;
+    Bridge::FBXFile file;
+    file.BuildTree(&file.GetRoot(), scene->GetRootNode());
+    file.ProcessNode(scene->GetRootNode());
+    ASSERT_EQ(file.GetMeshes().size(), 3u);
+    std::vector<const Bridge::MeshRecord*> records;
+    for (F::FbxNode* node : made) {
+        ASSERT_NE(file.FindNode(node), nullptr);
+        records.push_back(file.FindNode(node)->GetMeshRecord());
+        ASSERT_NE(records.back(), nullptr);
+    }
+    EXPECT_EQ(records[0], records[2]);
+    EXPECT_EQ(records[1], records[3]);
+    EXPECT_NE(records[0], records[1]);
+    EXPECT_NE(records[1], records[4]);
+    for (size_t k = 0; k < made.size(); ++k)
+        EXPECT_FLOAT_EQ(records[k]->points[0], float(nodes[k].offsetX)) << nodes[k].name;
+}
+
 // A quit request (SIGTERM) during the records: the walk over the nodes
 // stops, and a mesh's record (seconds for millions of polygons) is left
 // unmade. Without the request the same walk and record are made.

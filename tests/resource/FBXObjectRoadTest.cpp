@@ -8,6 +8,7 @@
 
 #include "RecordingHandler.h"
 
+#include "core/system/FileStream.h"
 #include "fbx/FBXFile.h"
 #include "fbx/Nodes.h"
 #include "fbx/Records.h"
@@ -414,6 +415,64 @@ TEST(FBXObjectRoad, BadIndicesAndShortArraysAreSkipped)
 }
 
 // Blender's other small files through the object road, one fact each.
+// The file's record of a mesh holds it a second time (points, corners,
+// normals, UVs) beside the points and polygons the layer is built from: it
+// gives its arrays back before the layer's meshes are made, the build's
+// largest step, and the object is the one the loader's own road builds.
+TEST(FBXObjectRoad, AMeshRecordGivesItsArraysBackBeforeTheLayersMeshesAreMade)
+{
+    struct Watching : RecordingHandler {
+        const FBXFile* file = nullptr;
+        std::vector<size_t> held; // per mesh made: the values its record still holds
+        Mesh* CreateMesh(ObjectLayer* layer) override
+        {
+            const FBX::MeshRecord* record = file ? file->GetMesh(layer->m_layerId) : nullptr;
+            size_t values = record ? record->points.size() + record->cornerIndices.size() +
+                                         record->polygonSizes.size() + record->normals.size()
+                                   : 1;
+            if (record)
+                for (const auto& set : record->uvSets) values += set.uvs.size();
+            held.push_back(values);
+            return RecordingHandler::CreateMesh(layer);
+        }
+    };
+    for (const char* name : {"blender_textured_74.fbx", "blender_skin_shapes_74.fbx"}) {
+        SCOPED_TRACE(name);
+        Watching& handler = *new Watching();
+        handler.m_properties.m_retainVertexData = 1;
+        FBXFile file;
+        handler.file = &file;
+        Tessarine::Core::FileStream stream;
+        ASSERT_TRUE(stream.Open(FixturePath(name), true, false));
+        ASSERT_TRUE(file.Open(FixturePath(name), stream, handler.m_properties.m_triangulate != 0));
+        stream.Close();
+        ASSERT_GT(file.GetNumMeshes(), 0);
+        ASSERT_GT(file.GetMesh(0)->points.size(), 0u);
+        Object* built = new Object();
+        ASSERT_TRUE(file.BuildObject(*built, &handler));
+        ASSERT_FALSE(handler.held.empty());
+        EXPECT_EQ(handler.held, std::vector<size_t>(handler.held.size(), 0u));
+        for (int32_t i = 0; i < file.GetNumMeshes(); ++i) EXPECT_TRUE(file.GetMesh(i)->points.empty()) << i;
+
+        FbxRoadLoad road(1.0f, false, false);
+        road.handler->m_properties.m_triangulate = handler.m_properties.m_triangulate;
+        road.object = road.handler->LoadObject(FixturePath(name));
+        ASSERT_NE(road.object, nullptr);
+        ASSERT_EQ(built->m_layers.size(), road.object->m_layers.size());
+        for (size_t l = 0; l < built->m_layers.size(); ++l) {
+            ExpectSameLayers(*built->m_layers[l], *road.object->m_layers[l], "the file's road");
+            ASSERT_EQ(built->m_layers[l]->m_meshes.size(), road.object->m_layers[l]->m_meshes.size());
+            const MeshGeometry& a = FbxRoadGeometry(*built->m_layers[l]);
+            const MeshGeometry& b = FbxRoadGeometry(*road.object->m_layers[l]);
+            EXPECT_EQ(FbxRoadStream<float>(a, 0, 3), FbxRoadStream<float>(b, 0, 3)) << "positions, layer " << l;
+            EXPECT_EQ(FbxRoadStream<uint32_t>(a, 1, 1), FbxRoadStream<uint32_t>(b, 1, 1)) << "normals, layer " << l;
+            EXPECT_EQ(FbxRoadStream<float>(a, 3, 2), FbxRoadStream<float>(b, 3, 2)) << "UVs, layer " << l;
+        }
+        built->Release();
+        handler.Release();
+    }
+}
+
 TEST(FBXObjectRoad, BlenderFilesKeepNamesWeightsAndRefuseBrokenFiles)
 {
     {

@@ -8,6 +8,7 @@
 #include "core/system/FileStream.h"
 #include "fbx/FBXFile.h"
 #include "fbx/Nodes.h"
+#include "platform/os/QuitRequest.h"
 #include "resource/FBXFile.h"
 #include "resource/Object.h"
 #include "resource/ObjectLayer.h"
@@ -306,6 +307,31 @@ TEST(FBXSceneNodes, DeepTreesRefusedNodesAndMissingLayers)
 // that the engine's +Z is the file's direction (and +Y the camera's up), in
 // every frame of every take, while a child of either keeps the world matrix
 // the file gives it.
+// A quit request (SIGTERM) after the file's read, while its layers and nodes
+// are made (thousands of models take a while): both stop at their next
+// step and say how far they got; without one every layer and node is made.
+TEST(FBXSceneNodes, AQuitRequestStopsTheLayersAndNodes)
+{
+    for (const bool quit : {true, false}) {
+        SCOPED_TRACE(quit ? "asked to quit" : "not asked");
+        LogCapture log(true);
+        FbxNodesScene scene;
+        const std::string path = TestDataDir() + "/fbx/skinned_box_74.fbx";
+        Tessarine::Core::FileStream stream;
+        ASSERT_TRUE(stream.Open(path, true, false));
+        ASSERT_TRUE(scene.file.Open(path, stream, true));
+        stream.Close();
+        if (quit) Tessarine::Platform::RequestQuit(0);
+        scene.file.ImportScene(&scene.handler);
+        Tessarine::Platform::ClearQuitRequest();
+        EXPECT_EQ(log.Contains("Quit requested: the layers of " + path + " stopped after 0 of 1 meshes."), quit);
+        EXPECT_EQ(log.Contains("Quit requested: the nodes of " + path + " stopped after 0 of "), quit);
+        ASSERT_NE(scene.file.GetObject(), nullptr);
+        EXPECT_EQ(scene.file.GetObject()->m_layers.size(), quit ? 0u : 1u);
+        EXPECT_EQ(scene.file.GetNodes().empty(), quit);
+    }
+}
+
 TEST(FBXSceneNodes, CamerasAndLightsLookWhereTheFilePointsThemAndTheirChildrenStay)
 {
     namespace Core = Tessarine::Core;

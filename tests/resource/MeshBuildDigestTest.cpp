@@ -12,8 +12,10 @@
 #include "RecordingHandler.h"
 
 #include "resource/Mesh.h"
+#include "resource/ObjectLoadHelpers.h"
 
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -218,6 +220,45 @@ TEST(MeshBuildDigestTest, BuiltObjectsMatchTheBuilderBefore)
         const uint64_t digest = BuildDigest(path, c.options);
         EXPECT_NE(digest, 0u) << c.name;
         EXPECT_EQ(digest, c.digest) << c.name << std::hex << ": 0x" << digest;
+    }
+}
+
+// The build splits its loops over polygons, points and vertices into
+// parallel ranges only for large models (tens of thousands of items a
+// range). With every loop split into its most ranges, Blender's, assimp's
+// and LightWave models are built into the same bytes as by one walk. (Models
+// of several materials in one mesh are left out: their render meshes follow
+// the materials' addresses, which differ from load to load.)
+TEST(MeshBuildDigestTest, LoopsSplitIntoRangesBuildTheSameObject)
+{
+    struct Case {
+        const char* name;
+        std::string path;
+        Options options;
+    };
+    const std::string models = "/usr/share/assimp/models/";
+    const Options plain, unweld{true}, quads{false, true}, flipped{false, false, true, true};
+    const Case cases[] = {
+        {"Blender dense sphere", TestDataDir() + "/fbx/dense_sphere_74.fbx", plain},
+        {"Blender dense sphere flipped", TestDataDir() + "/fbx/dense_sphere_74.fbx", flipped},
+        {"Blender skinned shapes", TestDataDir() + "/fbx/blender_skin_shapes_74.fbx", plain},
+        {"spider unwelded", models + "OBJ/spider.obj", unweld},
+        {"several materials", TestDataDir() + "/fbx/test1_from_3ds.fbx", plain},
+        {"concave_polygon", models + "OBJ/concave_polygon.obj", flipped},
+        {"WusonOBJ quads", models + "OBJ/WusonOBJ.obj", quads},
+        {"LWO two UV", models + "LWO/LWO2/box_2uv_1unused.lwo", plain},
+    };
+    struct Restore {
+        ~Restore() { ObjectLoadHelpers::SetRangeMinimumOverride(0); }
+    } restore;
+    for (const Case& c : cases) {
+        if (!std::filesystem::exists(c.path)) GTEST_SKIP() << "no model: " << c.path;
+        ObjectLoadHelpers::SetRangeMinimumOverride(0);
+        const uint64_t whole = BuildDigest(c.path, c.options);
+        ObjectLoadHelpers::SetRangeMinimumOverride(1);
+        const uint64_t split = BuildDigest(c.path, c.options);
+        EXPECT_NE(whole, 0u) << c.name;
+        EXPECT_EQ(split, whole) << c.name;
     }
 }
 

@@ -191,6 +191,7 @@ void MeshGeometry::CreateSourceIndexBuffers()
     ReleaseAndClear(m_vertexSourceIndexBuffer);
     ReleaseAndClear(m_cornerSourceIndexBuffer);
     ReleaseAndClear(m_sequentialIndexBuffer);
+    m_sourceIndexBuffersMade = true;
 
     // Only as much CPU data is read as the buffers hold.
     auto cpuWords = [](Core::BaseVertexBuffer* buffer, uint32_t words) -> const uint32_t* {
@@ -309,6 +310,18 @@ void MeshGeometry::SetDrawValues(BaseShader* shader, const RenderContext* contex
     shader->SetInt("SOURCEVERTEXINDEXBUFFERACTIVE", 1);
 }
 
+void MeshGeometry::EnsureGpuSide()
+{
+    if ((m_buffersUploaded && m_sourceIndexBuffersMade) || !D3D11::RenderDevice::GetInstance()) return;
+    if (!m_buffersUploaded) {
+        m_buffersUploaded = true;
+        for (uint32_t type = 0; type < STREAM_TYPE_COUNT; ++type)
+            if (auto* buffer = dynamic_cast<D3D11::VertexBuffer*>(GetStream(type))) buffer->CreateDeferred();
+        if (auto* indices = dynamic_cast<D3D11::IndexBuffer*>(GetIndexBuffer())) indices->CreateDeferred();
+    }
+    if (!m_sourceIndexBuffersMade) CreateSourceIndexBuffers();
+}
+
 void MeshGeometry::RenderGeometry(BaseGeometry* geometry, BaseShader* shader, RenderContext* context)
 {
     if (!geometry) return;
@@ -320,6 +333,7 @@ void MeshGeometry::Dispatch(BaseShader* shader, RenderContext* context)
 {
     uint32_t level = 0;
     if (!shader || !context || !ValidLevel(context, level)) return;
+    EnsureGpuSide();
     SetDrawValues(shader, context, level);
     D3D11::StructuredBuffer* saved = context->m_objectDeformContext.m_indexBuffer;
     const uint32_t triangles = level ? GetSubdivisionLevel(level).m_triangleCount : m_numTriangles;
@@ -336,6 +350,7 @@ void MeshGeometry::Draw(BaseShader* shader, RenderContext* context)
 {
     uint32_t level = 0;
     if (!shader || !context || !ValidLevel(context, level)) return;
+    EnsureGpuSide();
     SetDrawValues(shader, context, level);
     RenderGeometry(level ? GetSubdivisionLevel(level).m_geometry : m_structuredGeometry, shader, context);
 }
@@ -349,6 +364,7 @@ void MeshGeometry::DrawIndirect(BaseShader* shader, RenderContext* context, D3D1
     }
     uint32_t level = 0;
     if (!shader || !context || !ValidLevel(context, level)) return;
+    EnsureGpuSide();
     SetDrawValues(shader, context, level);
     BaseGeometry* geometry = level ? GetSubdivisionLevel(level).m_geometry : m_structuredGeometry;
     if (!geometry) return;
@@ -362,6 +378,7 @@ void MeshGeometry::DrawIndirect(BaseShader* shader, RenderContext* context, D3D1
 void MeshGeometry::DrawVertexStreams(BaseShader* shader, RenderContext* context)
 {
     if (!shader || !context) return;
+    EnsureGpuSide();
     SetDrawValues(shader, context, 0);
     RenderGeometry(m_streamGeometry, shader, context);
 }

@@ -62,8 +62,13 @@ public:
     // Builds the two geometries once the streams are loaded; nothing
     // without a render device.
     void CreateGeometry() override;
-    // The normal, source-index and sequential-index buffers.
+    // The normal, source-index and sequential-index buffers. A loaded
+    // layer does not make them: a block makes them (and uploads the vertex
+    // and index buffers its reader left to it) the first time it is
+    // dispatched or drawn, so a mesh that only its layer draws never holds
+    // them on the GPU.
     void CreateSourceIndexBuffers();
+    bool HasSourceIndexBuffers() const { return m_sourceIndexBuffersMade; }
     // A GPU subdivision level from the polygon list of the whole subdivided
     // layer (vertex indices of all polygons in a row, corner count per
     // polygon); the block's polygons are those the subdivision made from its
@@ -103,8 +108,13 @@ private:
     // Renders the geometry, as 3-control-point patches while the context
     // asks for tessellation.
     static void RenderGeometry(BaseGeometry* geometry, BaseShader* shader, RenderContext* context);
+    // The deferred vertex and index buffers made, then
+    // CreateSourceIndexBuffers, unless done already (with a device).
+    void EnsureGpuSide();
 
     uint32_t m_uniqueId;
+    bool m_sourceIndexBuffersMade = false;
+    bool m_buffersUploaded = false;
     DynamicArray<SubdivisionEntry> m_subdivisionLevels;
 };
 

@@ -373,9 +373,8 @@ bool ObjectLayer::CreateGPUResources()
     }
     CreatePolygonBuffers();
     CheckPassBuffers();
-    // The render meshes' blocks map their corners back to the layer's points.
-    for (const auto& mesh : m_meshes)
-        if (auto* gpuMesh = dynamic_cast<Mesh*>(mesh.get())) gpuMesh->CreateSourceIndexBuffers();
+    // The render meshes' blocks map their corners back to the layer's points
+    // through buffers each block makes when it is first dispatched or drawn.
     m_built = true;
     return true;
 }
@@ -550,7 +549,13 @@ void ObjectLayer::BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vec
                 indices.insert(indices.end(), triangles.begin() + long(3 * t), triangles.begin() + long(3 * t + 3));
                 corners.insert(corners.end(), {uint32_t(3 * t), uint32_t(3 * t + 1), uint32_t(3 * t + 2)});
             }
-        group.m_indices.Reset(MakeFrom(indices, 4));
+        // A surface of every triangle of the layer, in their order, reads the
+        // layer's own triangle corners instead of a copy of them.
+        const bool everyTriangle = levelZero && cornerPoints && indices.size() == triangles.size() &&
+                                   cornerPoints->GetElementCount() == triangles.size() &&
+                                   cornerPoints->GetElementSize() == 4;
+        if (everyTriangle) group.m_indices = Buffer::Share(cornerPoints);
+        else group.m_indices.Reset(MakeFrom(indices, 4));
         group.m_cornerList.Reset(MakeFrom(corners, 4));
         if (group.m_subMaterial) ConvertMaterial(group.m_subMaterial->m_currentState, group.m_material);
         BaseGeometry& geometry = *group.m_geometry;
@@ -690,9 +695,23 @@ void ObjectLayer::CreatePolygonBuffers()
     ObjectTopology::Tables lists;
     ObjectTopology::BuildPolygonLists(m_polygons, lists);
     m_polygonList.Reset(MoveFrom(lists.m_polygonList, 8));
-    m_polygonCorners.Reset(MakeFrom(m_polygons.m_corners, 4));
+    // A mesh of triangles only has its polygons' corners and surfaces in
+    // its triangle buffers already (the triangles are the polygons, in their
+    // order): the polygon buffers are those.
+    const uint64_t numPolygons = m_polygons.GetNumPolygons();
+    const bool triangles = m_polygons.m_corners.size() == 3 * numPolygons &&
+                           std::all_of(m_polygons.m_counts.begin(), m_polygons.m_counts.end(),
+                                       [](uint32_t count) { return count == 3; }) &&
+                           m_triangleIndices &&
+                           m_triangleIndices->GetElementCount() == m_polygons.m_corners.size() &&
+                           m_triangleIndices->GetElementSize() == 4;
+    if (triangles) m_polygonCorners = Buffer::Share(m_triangleIndices.Get());
+    else m_polygonCorners.Reset(MakeFrom(m_polygons.m_corners, 4));
     m_polygonCountBuffer.Reset(CountBuffer(m_polygons.GetNumPolygons()));
-    m_polygonSubMesh.Reset(MakeFrom(m_polygonGroups, 4));
+    if (triangles && m_triangleMaterials && m_triangleMaterials->GetElementCount() == numPolygons &&
+        m_triangleMaterials->GetElementSize() == 4)
+        m_polygonSubMesh = Buffer::Share(m_triangleMaterials.Get());
+    else m_polygonSubMesh.Reset(MakeFrom(m_polygonGroups, 4));
 }
 
 void ObjectLayer::CheckPassBuffers()

@@ -101,8 +101,9 @@ public:
     // when a device exists.
     void Finish() override;
 
-    // Builds every buffer once, with the source-index buffers of the
-    // layer's render meshes; false without points or without a device.
+    // Builds every buffer once (the render meshes' blocks make their
+    // source-index buffers when first dispatched or drawn); false without
+    // points or without a device.
     bool CreateGPUResources();
     bool HasGPUResources() const { return m_built; }
     // The bytes the buffers of a layer of so many points and triangle

@@ -234,8 +234,10 @@ Bone* ObjectLoaderHandler::CreateBoneNode() { return new Bone(); }
 Core::BaseIndexBuffer* ObjectLoaderHandler::CreateIndexBuffer(std::unique_ptr<uint32_t[]> indices, uint32_t count)
 {
     auto* buffer = new GpuIndexBuffer();
-    if (D3D11::RenderDevice::GetInstance() && count > 0) buffer->Create(count * 4, false, indices.get(), false);
-    // The reader's copy stays with the buffer, as bytes.
+    // A render mesh's buffers are uploaded when its blocks are first drawn
+    // (MeshGeometry): a mesh that only its layer draws never holds them on
+    // the GPU. The reader's copy stays with the buffer, as bytes.
+    if (D3D11::RenderDevice::GetInstance() && count > 0) buffer->DeferCreate(count * 4);
     auto* copy = new uint8_t[size_t(count) * 4];
     if (count) std::memcpy(copy, indices.get(), size_t(count) * 4);
     buffer->SetData(copy);
@@ -246,7 +248,8 @@ Core::BaseVertexBuffer* ObjectLoaderHandler::CreateVertexBuffer(std::unique_ptr<
                                                                 uint32_t stride)
 {
     auto* buffer = new D3D11::VertexBuffer();
-    if (D3D11::RenderDevice::GetInstance() && count > 0 && stride > 0) buffer->Create(count * stride, false, data.get());
+    // Uploaded when the mesh's blocks are first drawn, as the index buffer.
+    if (D3D11::RenderDevice::GetInstance() && count > 0 && stride > 0) buffer->DeferCreate(count * stride);
     buffer->SetData(data.release(), true);
     return buffer;
 }

@@ -217,8 +217,11 @@ public:
     Scenegraph::BaseNode* GetDefaultSkeletonRoot() const { return m_defaultSkeletonRoot; }
     Scenegraph::BaseNode* GetSkeletonSearchRoot() { return m_defaultSkeletonRoot ? m_defaultSkeletonRoot : this; }
     // Depth first from the search root, parents before children, at most
-    // kMaxBones: fills the bone list and the falloff bones.
+    // kMaxBones: fills the bone list and the falloff bones. Nodes of one
+    // search root share one walk while the hierarchy keeps its shape.
     void CollectBones();
+    // The walks this thread's CollectBones calls have made so far (tests).
+    static uint64_t GetBoneWalkCount();
     const std::vector<Scenegraph::Bone*>& GetBones() const { return m_allBones; }
     // Evaluates the search root's children at the context, so that the
     // bones stand where they stand at its time, then fills the joint

@@ -21,50 +21,89 @@ void ObjectNode::Initialise(Scenegraph::BaseNode* parent)
     CollectBones();
 }
 
+namespace {
+// The last walk for bones: what it found below its root while the hierarchy
+// kept its shape. Every object node of an imported scene searches the same
+// root (the scene's), so thousands of nodes showing one mesh each would
+// walk the thousands of nodes again, one after another: the nodes after the
+// first take the walk's findings as they stand. Walks run on the frame
+// thread; one memo a thread keeps any other apart.
+struct BoneWalkMemo {
+    const Scenegraph::BaseNode* root = nullptr;
+    uint64_t epoch = 0;
+    bool valid = false;
+    // Each bone with the node the walk reached it from, in the walk's order.
+    std::vector<std::pair<Scenegraph::Bone*, Scenegraph::BaseNode*>> bones;
+    std::vector<Scenegraph::BaseNode*> branches;
+    std::vector<uint32_t> branchIndices;
+};
+thread_local BoneWalkMemo t_boneWalkMemo;
+thread_local uint64_t t_boneWalks = 0;
+} // namespace
+
+uint64_t ObjectNode::GetBoneWalkCount() { return t_boneWalks; }
+
 void ObjectNode::CollectBones()
 {
     m_allBones.clear();
     m_falloffBones.clear();
-    // Depth first, parents before children, children in their order; a
-    // node met twice (a graph, not a tree) is walked once. Each bone takes
-    // its rest pose from the node the walk reached it from, whose own rest
-    // pose is set by then. Every object node of an imported scene walks the
-    // whole scene from its root, so the walk stays linear in the scene's
-    // size: thousands of nodes showing one mesh each walk thousands of nodes.
-    // The walk also notes which of the root's children hold a bone: the
-    // skeleton is brought up to date through those alone each frame.
-    struct Step {
-        Scenegraph::BaseNode* node;
-        Scenegraph::BaseNode* parent;
-        Scenegraph::BaseNode* branch; // the root's child the node is below
-        uint32_t branchIndex;         // its place among the root's children
-    };
     m_skeletonBranches.clear();
     m_skeletonBranchIndices.clear();
     Scenegraph::BaseNode* root = GetSkeletonSearchRoot();
-    std::vector<Step> pending = {{root, nullptr, nullptr, 0}};
-    std::unordered_set<Scenegraph::BaseNode*> seen;
-    while (!pending.empty() && m_allBones.size() < kMaxBones) {
-        const Step step = pending.back();
-        pending.pop_back();
-        Scenegraph::BaseNode* node = step.node;
-        if (!node || !seen.insert(node).second) continue;
-        if (node->IsKindOf(Scenegraph::Bone::kTypeId)) {
-            auto* bone = static_cast<Scenegraph::Bone*>(node);
-            bone->ComputeRestTransform(step.parent);
-            m_allBones.push_back(bone);
-            // A branch's subtree is walked whole before the next branch's:
-            // the branches come in the root's order of its children.
-            if (step.branch && (m_skeletonBranches.empty() || m_skeletonBranches.back() != step.branch)) {
-                m_skeletonBranches.push_back(step.branch);
-                m_skeletonBranchIndices.push_back(step.branchIndex);
+    BoneWalkMemo& memo = t_boneWalkMemo;
+    const uint64_t epoch = Scenegraph::BaseNode::GetHierarchyEpoch();
+    if (!memo.valid || memo.root != root || memo.epoch != epoch) {
+        memo.valid = false;
+        memo.bones.clear();
+        memo.branches.clear();
+        memo.branchIndices.clear();
+        // Depth first, parents before children, children in their order; a
+        // node met twice (a graph, not a tree) is walked once. The walk also
+        // notes which of the root's children hold a bone: the skeleton is
+        // brought up to date through those alone each frame.
+        struct Step {
+            Scenegraph::BaseNode* node;
+            Scenegraph::BaseNode* parent;
+            Scenegraph::BaseNode* branch; // the root's child the node is below
+            uint32_t branchIndex;         // its place among the root's children
+        };
+        ++t_boneWalks;
+        std::vector<Step> pending = {{root, nullptr, nullptr, 0}};
+        std::unordered_set<Scenegraph::BaseNode*> seen;
+        while (!pending.empty() && memo.bones.size() < kMaxBones) {
+            const Step step = pending.back();
+            pending.pop_back();
+            Scenegraph::BaseNode* node = step.node;
+            if (!node || !seen.insert(node).second) continue;
+            if (node->IsKindOf(Scenegraph::Bone::kTypeId)) {
+                memo.bones.emplace_back(static_cast<Scenegraph::Bone*>(node), step.parent);
+                // A branch's subtree is walked whole before the next
+                // branch's: the branches come in the root's order of its
+                // children.
+                if (step.branch && (memo.branches.empty() || memo.branches.back() != step.branch)) {
+                    memo.branches.push_back(step.branch);
+                    memo.branchIndices.push_back(step.branchIndex);
+                }
+            }
+            for (uint32_t i = node->GetNumChildren(); i-- > 0;) {
+                Scenegraph::BaseNode* child = node->GetChild(i);
+                pending.push_back({child, node, node == root ? child : step.branch, node == root ? i : step.branchIndex});
             }
         }
-        for (uint32_t i = node->GetNumChildren(); i-- > 0;) {
-            Scenegraph::BaseNode* child = node->GetChild(i);
-            pending.push_back({child, node, node == root ? child : step.branch, node == root ? i : step.branchIndex});
-        }
+        memo.root = root;
+        memo.epoch = epoch;
+        memo.valid = true;
     }
+    // Each bone takes its rest pose from the node the walk reached it from,
+    // whose own rest pose is set by then (the walk's order): taken afresh
+    // for every node, as the bones' rest values may have changed.
+    m_allBones.reserve(memo.bones.size());
+    for (const auto& [bone, parent] : memo.bones) {
+        bone->ComputeRestTransform(parent);
+        m_allBones.push_back(bone);
+    }
+    m_skeletonBranches = memo.branches;
+    m_skeletonBranchIndices = memo.branchIndices;
     for (Scenegraph::Bone* bone : m_allBones)
         if (bone->m_weightMapOnly == 0) m_falloffBones.push_back(bone);
     // The bindings point at the bones just collected and read their rest

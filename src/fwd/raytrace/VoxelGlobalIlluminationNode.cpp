@@ -538,10 +538,20 @@ bool VoxelGlobalIlluminationNode::PropagateAll(RenderContext* context, BaseShade
     D3D11::Texture* s1 = BorrowSlice(r, kDirections);
     D3D11::Texture* s2 = BorrowSlice(r, kDirections);
     bool done = stacked && s1 && s2;
+    // Where the effect has them, a step is two dispatches of a thread a
+    // texel, the lateral blur between them in 32-bit floats: the same sums
+    // as the one-dispatch step, without its group barriers and tile borders,
+    // which cost CPU rasterisers several times the blur's taps.
+    D3D11::Texture* lateral = nullptr;
+    if (done && OC::HasTechnique(advectY, "AdvectVoxelIlluminationLateralStepsCS")
+        && OC::HasTechnique(advectY, "AdvectVoxelIlluminationUpStepsCS"))
+        if (D3D11::RenderTargetCache* cache = FieldTargetCache())
+            lateral = cache->GetTexture(r, r * kDirections, Gpu::FORMAT_R32G32B32A32_FLOAT,
+                                        Gpu::FORMAT_R32G32B32A32_FLOAT, 1, true, Gpu::FORMAT_R32G32B32A32_FLOAT);
     if (done) {
         FP::SetVolume(advectY, "VOXELILLUMINATIONTEXTURE", injection);
         VoxelGlobalIlluminationSetUAV(advectY, "RWVOXELILLUMINATIONTEXTURE", stacked->GetUnorderedAccessView());
-        const uint32_t tiles = (r + 7) / 8;
+        const uint32_t tiles = (r + 7) / 8, texelGroups = (r * r + 63) / 64;
         for (uint32_t step = 0; step < r; ++step) {
             // Each step reads the slices the last one wrote.
             D3D11::Texture* in = step % 2 == 0 ? s1 : s2;
@@ -549,9 +559,21 @@ bool VoxelGlobalIlluminationNode::PropagateAll(RenderContext* context, BaseShade
             SetTexture(advectY, "ILLUMINATIONSLICETEXTURE", in);
             VoxelGlobalIlluminationSetUAV(advectY, "RWILLUMINATIONSLICETEXTURE", out->GetUnorderedAccessView());
             OC::BindUInt(advectY, "ADVECTSTEP", step);
+            if (lateral) {
+                SetTexture(advectY, "LATERALSLICETEXTURE", nullptr);
+                VoxelGlobalIlluminationSetUAV(advectY, "RWLATERALSLICETEXTURE", lateral->GetUnorderedAccessView());
+                FP::Select(advectY, "AdvectVoxelIlluminationLateralStepsCS");
+                advectY->DispatchAllPasses(*context, texelGroups, kDirections, 1);
+                VoxelGlobalIlluminationSetUAV(advectY, "RWLATERALSLICETEXTURE", nullptr);
+                SetTexture(advectY, "LATERALSLICETEXTURE", lateral);
+                FP::Select(advectY, "AdvectVoxelIlluminationUpStepsCS");
+                advectY->DispatchAllPasses(*context, texelGroups, kDirections, 1);
+                continue;
+            }
             FP::Select(advectY, "AdvectVoxelIlluminationStepsCS");
             advectY->DispatchAllPasses(*context, tiles * tiles, kDirections, 1);
         }
+        SetTexture(advectY, "LATERALSLICETEXTURE", nullptr);
         SetTexture(advectY, "ILLUMINATIONSLICETEXTURE", nullptr);
         VoxelGlobalIlluminationSetUAV(advectY, "RWILLUMINATIONSLICETEXTURE", nullptr);
         FP::SetVolume(advectY, "VOXELILLUMINATIONTEXTURE", nullptr);
@@ -568,6 +590,7 @@ bool VoxelGlobalIlluminationNode::PropagateAll(RenderContext* context, BaseShade
         if (!done)
             for (int32_t k = 0; k < kDirections; ++k) ReturnFieldVolume(volumes[k]);
     }
+    ReturnSlice(lateral);
     ReturnFieldVolume(stacked);
     ReturnSlice(s1);
     ReturnSlice(s2);

@@ -9,6 +9,20 @@
 // motion written, and a living particle counted on its emitter's count
 // (one atomic add); nothing of the affector's or the integration's own
 // arithmetic.
+//
+// The implied floors of the affectors whose definition sets their reads
+// (each the affector floor's buffers plus the reads the definition asks
+// for, with no more arithmetic than keeps them from being dropped):
+// "SplineAffectorFloor" the spline values a particle's target needs (the
+// last point's two times, the next point's time its segment search meets,
+// the segment's four vectors and two times); "PointAffectorFloor" the
+// closest-point grid's bounds, count, the particle's cell and its four
+// candidates' 32-byte records; "CellPointsFloor" the grid build's reads, a
+// cell's every 64th point from the active list and the group's 256
+// candidates from group memory, each measured once, and the cell written;
+// "ClothFloor" one constraint pass: a particle's position, previous
+// position and range, and per constraint the other particle's index, rest
+// length and weight and its two positions, the new position written.
 struct FloorPositionElement { float4 v; };
 struct FloorVelocityElement { float4 v; };
 struct FloorOutputElement { float4 v; };
@@ -77,6 +91,162 @@ void UpdateFloorCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
         uint previous;
         InterlockedAdd(RWEmitterParticleCountsBuffer[PropertyBuffer[i].v.x & 255u].v, 1u, previous);
     }
+}
+
+// ---- implied floors
+
+float4 FloorHashPush(float4 p, float4 v, float value)
+{
+    return float4((p.xyz + v.xyz) * TimeDelta + value * 1e-30, 0.0);
+}
+
+struct FloorSplineRecord { float v[22]; };
+StructuredBuffer<FloorSplineRecord> FloorSplinePointBuffer : SPLINEPOINTBUFFER;
+uint FloorSplinePointCount : SPLINEPOINTCOUNT;
+
+[numthreads(64, 1, 1)]
+void SplineAffectorFloorCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
+{
+    uint i = (group.y * DispatchGroupCount + group.x) * 64u + thread.x;
+    uint n, stride, m, points;
+    RWAffectorVelocityBuffer.GetDimensions(n, stride);
+    PositionLifeBuffer.GetDimensions(m, stride);
+    FloorSplinePointBuffer.GetDimensions(points, stride);
+    uint count = min(FloorSplinePointCount, points);
+    if (i >= min(n, m) || count == 0u)
+        return;
+    float4 p = PositionLifeBuffer[i].v;
+    float4 v = VelocityTimeBuffer[i].v;
+    float selected = (PropertyBuffer[i].v.x & 255u) == 0u ? 1.0 : 0.0;
+    uint last = count - 1u, k = min(i & 1u, last);
+    float value = FloorSplinePointBuffer[last].v[18] + FloorSplinePointBuffer[last].v[19]
+                  + FloorSplinePointBuffer[min(1u, last)].v[18];
+    [unroll] for (uint e = 0u; e < 12u; ++e)
+        value += FloorSplinePointBuffer[k].v[e];
+    value += FloorSplinePointBuffer[k].v[18] + FloorSplinePointBuffer[k].v[19];
+    float4 a = RWAffectorVelocityBuffer[i].v;
+    RWAffectorVelocityBuffer[i].v = a + FloorHashPush(p, v, value) * selected;
+}
+
+struct FloorActivePoint { float4 position; float4 colour; };
+StructuredBuffer<FloorActivePoint> FloorActivePointBuffer : ACTIVEPOINTBUFFER;
+StructuredBuffer<uint> FloorActivePointCountBuffer : ACTIVEPOINTCOUNTBUFFER;
+StructuredBuffer<float> FloorBoundsBuffer : BOUNDSBUFFER;
+Texture3D<uint4> FloorCellBuffer : CELLBUFFER;
+uint FloorGridSize : GRIDSIZE;
+
+[numthreads(64, 1, 1)]
+void PointAffectorFloorCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
+{
+    uint i = (group.y * DispatchGroupCount + group.x) * 64u + thread.x;
+    uint n, stride, m, points, bounds;
+    RWAffectorVelocityBuffer.GetDimensions(n, stride);
+    PositionLifeBuffer.GetDimensions(m, stride);
+    FloorActivePointBuffer.GetDimensions(points, stride);
+    FloorBoundsBuffer.GetDimensions(bounds, stride);
+    if (i >= min(n, m) || bounds < 6u)
+        return;
+    float4 p = PositionLifeBuffer[i].v;
+    float4 v = VelocityTimeBuffer[i].v;
+    float selected = (PropertyBuffer[i].v.x & 255u) == 0u ? 1.0 : 0.0;
+    float3 b0 = float3(FloorBoundsBuffer[0], FloorBoundsBuffer[1], FloorBoundsBuffer[2]);
+    float3 b1 = float3(FloorBoundsBuffer[3], FloorBoundsBuffer[4], FloorBoundsBuffer[5]);
+    uint size = max(FloorGridSize, 1u);
+    uint3 cell = min(uint3(saturate((p.xyz - b0) / (b1 - b0)) * float(size)), uint3(size - 1u, size - 1u, size - 1u));
+    uint4 candidates = FloorCellBuffer.Load(int4(cell, 0));
+    uint count = min(FloorActivePointCountBuffer[0], points);
+    float value = 0.0;
+    uint list[4] = {candidates.x, candidates.y, candidates.z, candidates.w};
+    for (uint k = 0u; k < 4u; ++k) {
+        if (list[k] >= count)
+            continue;
+        FloorActivePoint record = FloorActivePointBuffer[list[k]];
+        value += record.position.x + record.position.y + record.position.z + record.colour.w;
+    }
+    float4 a = RWAffectorVelocityBuffer[i].v;
+    RWAffectorVelocityBuffer[i].v = a + FloorHashPush(p, v, value) * selected;
+}
+
+struct FloorCellElement { uint4 v; };
+RWStructuredBuffer<FloorCellElement> RWFloorCellBuffer : RWFLOORCELLBUFFER;
+groupshared float3 g_floorCandidates[256];
+
+[numthreads(4, 4, 4)]
+void CellPointsFloorCS(uint3 id : SV_DispatchThreadID, uint flat : SV_GroupIndex)
+{
+    uint points, stride, bounds;
+    FloorActivePointBuffer.GetDimensions(points, stride);
+    FloorBoundsBuffer.GetDimensions(bounds, stride);
+    float3 a = float3(0, 0, 0), b = float3(0, 0, 0);
+    if (bounds >= 6u) {
+        a = float3(FloorBoundsBuffer[0], FloorBoundsBuffer[1], FloorBoundsBuffer[2]);
+        b = float3(FloorBoundsBuffer[3], FloorBoundsBuffer[4], FloorBoundsBuffer[5]);
+    }
+    float3 c = a + (float3(id) * (1.0 / 64.0)) * (b - a);
+    uint count = min(FloorActivePointCountBuffer[0], points);
+    float sum = 0.0;
+    for (uint p = flat; p < count; p += 64u)
+        sum += distance(FloorActivePointBuffer[p].position.xyz, c);
+    for (uint k = 0u; k < 4u; ++k)
+        g_floorCandidates[flat * 4u + k] = c + sum * float(k);
+    GroupMemoryBarrierWithGroupSync();
+    uint lists = min(count, 64u) * 4u;
+    for (uint e = 0u; e < lists; ++e)
+        sum += distance(g_floorCandidates[e], c);
+    uint cells, cellStride;
+    RWFloorCellBuffer.GetDimensions(cells, cellStride);
+    uint index = (id.z * 64u + id.y) * 64u + id.x;
+    if (index < cells)
+        RWFloorCellBuffer[index].v = uint4(asuint(sum), index, 0u, 0u);
+}
+
+StructuredBuffer<FloorPositionElement> FloorPreviousPositionBuffer : PREVIOUSPOSITIONLIFEBUFFER;
+StructuredBuffer<uint2> FloorConstraintOffsetCountBuffer : PARTICLECONSTRAINTOFFSETCOUNTBUFFER;
+StructuredBuffer<uint> FloorConstraintBuffer : PARTICLECONSTRAINTBUFFER;
+StructuredBuffer<float2> FloorConstraintLengthBuffer : PARTICLECONSTRAINTLENGTHBUFFER;
+
+[numthreads(64, 1, 1)]
+void ClothFloorCS(uint3 id : SV_DispatchThreadID)
+{
+    uint i = id.x;
+    uint n, stride, m, constraints;
+    RWPositionLifeBuffer.GetDimensions(n, stride);
+    PositionLifeBuffer.GetDimensions(m, stride);
+    FloorConstraintBuffer.GetDimensions(constraints, stride);
+    if (i >= min(n, m))
+        return;
+    float4 x = PositionLifeBuffer[i].v;
+    float3 u = x.xyz - FloorPreviousPositionBuffer[i].v.xyz;
+    uint2 range = FloorConstraintOffsetCountBuffer[i];
+    float3 sum = float3(0.0, 0.0, 0.0);
+    for (uint k = 0u; k < range.y; ++k) {
+        uint c = min(range.x + k, constraints - 1u);
+        uint j = min(FloorConstraintBuffer[c], m - 1u);
+        float2 restWeight = FloorConstraintLengthBuffer[c];
+        sum += (PositionLifeBuffer[j].v.xyz - FloorPreviousPositionBuffer[j].v.xyz - u) * restWeight.y
+               + restWeight.x;
+    }
+    RWPositionLifeBuffer[i].v = float4(x.xyz + sum * 1e-30, x.w);
+}
+
+technique11 SplineAffectorFloor
+{
+    pass p0 { SetComputeShader(CompileShader(cs_5_0, SplineAffectorFloorCS())); }
+}
+
+technique11 PointAffectorFloor
+{
+    pass p0 { SetComputeShader(CompileShader(cs_5_0, PointAffectorFloorCS())); }
+}
+
+technique11 CellPointsFloor
+{
+    pass p0 { SetComputeShader(CompileShader(cs_5_0, CellPointsFloorCS())); }
+}
+
+technique11 ClothFloor
+{
+    pass p0 { SetComputeShader(CompileShader(cs_5_0, ClothFloorCS())); }
 }
 
 technique11 UpdateFloor

@@ -233,6 +233,39 @@ TEST_F(FindClosestPointsGpuTest, EmptyListsOfFewPointsWeighAsTheOrigin)
     }
 }
 
+TEST_F(FindClosestPointsGpuTest, ManyPointsAndEqualDistancesFollowTheCandidateRule)
+{
+    // More points than a group has threads, so every thread's own list
+    // takes several points and the group's 256 candidates all count; points
+    // repeated at the same place give equal distances, where the earlier
+    // entry stays first and the last one drops out.
+    struct Case {
+        const char* name;
+        std::vector<float> xyz;
+    };
+    std::vector<float> repeated, scattered;
+    for (int i = 0; i < 150; ++i) {
+        const int k = i % 25; // each place six times over
+        repeated.insert(repeated.end(), {float(k % 5) * 0.5f - 1.0f, float(k / 5) * 0.5f - 1.0f, 0.25f * float(k % 3)});
+    }
+    for (int i = 0; i < 1000; ++i)
+        scattered.insert(scattered.end(), {std::sin(0.37f * float(i)) * 3.0f, std::cos(1.13f * float(i)) * 2.0f,
+                                           std::sin(2.71f * float(i) + 1.0f) * 1.5f});
+    const Case cases[] = {{"repeated", repeated}, {"scattered", scattered}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FindClosestPoints grid;
+        const FindResult r = BuildMesh(grid, c.xyz, {}, uint32_t(c.xyz.size() / 3), Tessarine::Core::Matrix44());
+        ASSERT_EQ(r.count, c.xyz.size() / 3);
+        ASSERT_EQ(r.cells.size(), size_t(kFindGrid) * kFindGrid * kFindGrid);
+        for (size_t i = 0; i < r.cells.size(); i += 509) {
+            const uint32_t x = uint32_t(i % kFindGrid), y = uint32_t(i / kFindGrid % kFindGrid),
+                           z = uint32_t(i / (kFindGrid * kFindGrid));
+            EXPECT_EQ(r.cells[i], FindCellReference(r, x, y, z)) << x << "," << y << "," << z;
+        }
+    }
+}
+
 TEST_F(FindClosestPointsGpuTest, Float4ColoursAreReadAsTheyAre)
 {
     // Geometry nodes keep their colours as float4 records.

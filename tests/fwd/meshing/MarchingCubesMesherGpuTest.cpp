@@ -64,6 +64,63 @@ TEST_F(MarchingCubesMesherGpuTest, ShapesMatchTheCpuReference)
     }
 }
 
+// Grids of unequal sides, some a multiple of 4, with the surface cut by the
+// grid's faces and the target off 0: points past the grid read 0, so at the
+// far faces the surface closes on the cells that reach past the grid, and
+// a crossing in a block of points whose own points all lie on one side is
+// found from its neighbours'. Each mesh is the CPU reference's.
+TEST_F(MarchingCubesMesherGpuTest, UnequalCutGridsMatchTheCpuReference)
+{
+    const auto fill = [](int32_t w, int32_t h, int32_t d, float cx, float cy, float cz, float r) {
+        McVolume v;
+        v.w = w, v.h = h, v.d = d;
+        for (int32_t z = 0; z < d; ++z)
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x) {
+                    const float dx = float(x) - cx, dy = float(y) - cy, dz = float(z) - cz;
+                    v.values.push_back(std::sqrt(dx * dx + dy * dy + dz * dz) - r);
+                }
+        return v;
+    };
+    const struct {
+        const char* name;
+        McVolume volume;
+        float target;
+    } cases[] = {
+        // Outside the grid counts as below 0.5: every far face is crossed.
+        {"28 x 12 x 14, a sphere inside, target 0.5", fill(28, 12, 14, 6.3f, 5.6f, 6.2f, 3.27f), 0.5f},
+        // The sphere fills the far corner: 0 past the grid is above -0.5.
+        {"12 x 19 x 8, a sphere past the far corner, target -0.5", fill(12, 19, 8, 11.4f, 18.1f, 7.3f, 9.2f), -0.5f},
+        // A small sphere across the last, partial blocks of points, the rest
+        // of the grid on one side.
+        {"18 x 6 x 11, a small sphere near the far corner", fill(18, 6, 11, 15.4f, 3.6f, 8.3f, 1.3f), 0.0f},
+    };
+    Fwd::MarchingCubesMesher mesher;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const McVolume& v = c.volume;
+        auto volume = MakeVolume(v);
+        mesher.GenerateMarchingCubesGeometry(c.target, m_context.get(), volume.Get(), nullptr);
+        const McMesh mesh = ReadMesh(mesher);
+        const McReference reference(v, c.target);
+        ASSERT_FALSE(reference.triangles.empty());
+        ASSERT_EQ(mesh.vertexCount, reference.vertices.size());
+        ASSERT_EQ(mesh.triangleCount, reference.triangles.size());
+        const auto name = [&v](const float* p) {
+            const float q[3] = {p[0] * float(v.w), p[1] * float(v.h), p[2] * float(v.d)};
+            return McEdgeOf(q, 1.0f);
+        };
+        for (const auto& p : mesh.positions) {
+            auto found = reference.vertices.find(name(p.data()));
+            ASSERT_NE(found, reference.vertices.end());
+            EXPECT_NEAR(p[0] * float(v.w), found->second[0], 1e-4f);
+            EXPECT_NEAR(p[1] * float(v.h), found->second[1], 1e-4f);
+            EXPECT_NEAR(p[2] * float(v.d), found->second[2], 1e-4f);
+        }
+        EXPECT_EQ(TriangleKeys(mesh, name), reference.TriangleKeys());
+    }
+}
+
 // Colours sampled (filtered) from the colour volume at each vertex, packed
 // r | g << 8 | b << 16 | a << 24; the index buffer holds the triangle list.
 TEST_F(MarchingCubesMesherGpuTest, ColoursAndIndexBufferFollowTheMesh)

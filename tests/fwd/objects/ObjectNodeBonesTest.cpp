@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <deque>
+#include <string>
 #include <vector>
 
 using namespace Tessarine;
@@ -94,6 +97,49 @@ TEST(ObjectNodeBonesTest, CollectedBonesRestOnTheirParentBones)
     // A hip below a plain node rests where it says.
     EXPECT_FLOAT_EQ(rig.hip.m_restTransform.m[3][0], 1.0f);
     EXPECT_FLOAT_EQ(rig.hip.m_restTransform.m[3][1], 0.0f);
+}
+
+// Hundreds of object nodes below one scene root, each searching that root
+// (an imported scene's nodes showing one mesh): the first walks the root,
+// the others take its findings, so that initialising them stays linear in
+// the scene's size. A change of the hierarchy is walked anew; rest values
+// changed without one still reach every node's bones.
+TEST(ObjectNodeBonesTest, ObjectNodesOfOneRootShareOneWalkUntilTheHierarchyChanges)
+{
+    Rig rig;
+    Scenegraph::Node root;
+    root.AddChild(&rig.holder);
+    std::deque<Fwd::ObjectNode> nodes(300);
+    for (Fwd::ObjectNode& node : nodes) {
+        node.SetDefaultSkeletonRoot(&root);
+        root.AddChild(&node);
+    }
+    const auto expectEveryNode = [&](const std::vector<std::string>& bones) {
+        for (const Fwd::ObjectNode& node : nodes) ASSERT_EQ(Names(node.GetBones()), bones);
+    };
+    uint64_t walks = Fwd::ObjectNode::GetBoneWalkCount();
+    root.Initialise(nullptr);
+    EXPECT_EQ(Fwd::ObjectNode::GetBoneWalkCount() - walks, 1u);
+    expectEveryNode({"Hip", "Knee", "Toe", "Mapped"});
+
+    // The hip moved, the hierarchy as it was: no new walk, the knee rests
+    // on the hip where it is now.
+    rig.hip.SetRestPosition(5.0f, 0.0f, 0.0f);
+    walks = Fwd::ObjectNode::GetBoneWalkCount();
+    root.Initialise(nullptr);
+    EXPECT_EQ(Fwd::ObjectNode::GetBoneWalkCount() - walks, 0u);
+    EXPECT_FLOAT_EQ(rig.knee.m_restTransform.m[3][0], 5.0f);
+
+    // A bone added below the toe: walked anew, and every node has it.
+    Scenegraph::Bone tip;
+    tip.SetName("Tip");
+    rig.toe.AddChild(&tip);
+    walks = Fwd::ObjectNode::GetBoneWalkCount();
+    root.Initialise(nullptr);
+    EXPECT_EQ(Fwd::ObjectNode::GetBoneWalkCount() - walks, 1u);
+    expectEveryNode({"Hip", "Knee", "Toe", "Tip", "Mapped"});
+    rig.toe.ClearChildren();
+    root.ClearChildren();
 }
 
 TEST(ObjectNodeBonesTest, SkinBoneRecordsBindTheFirstBoneOfTheirNameOrWeightMap)

@@ -43,6 +43,7 @@
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -550,12 +551,43 @@ TEST_F(ObjectNodeGpuTest, ALoadedObjectsRenderMeshesDrawItsSilhouetteAndDispatch
         streams->GetVariableByName("Placement")->SetMatrix(world);
         ASSERT_TRUE(streams->SetTechnique(streams->GetTechnique("Streams")));
         m_target->Clear(1, 0, 1, 1);
+        // The layer draws its surfaces from its own buffers: a surface of
+        // every triangle reads the layer's triangle corners, and the render
+        // meshes' blocks hold no source-index buffers until one is drawn.
+        ASSERT_TRUE(layer->HasGPUResources()) << file;
+        if (layer->GetDrawGroups().size() == 1) {
+            EXPECT_EQ(layer->GetDrawGroups()[0].m_indices.Get(), layer->m_triangleIndices.Get()) << file;
+        }
+        for (const auto& group : layer->GetDrawGroups()) {
+            if (group.m_indices.Get() != layer->m_triangleIndices.Get()) {
+                EXPECT_LT(group.m_indices->GetElementCount(), layer->m_triangleIndices->GetElementCount()) << file;
+            }
+        }
+        // The polygons' corners are the triangle corners of a mesh of
+        // triangles only (Assimp's spider), their own for the box's quads.
+        const auto& counts = layer->GetPolygons().m_counts;
+        const bool onlyTriangles = std::all_of(counts.begin(), counts.end(), [](uint32_t n) { return n == 3; });
+        EXPECT_EQ(onlyTriangles, std::string(file) == "spider.obj") << file;
+        EXPECT_EQ(layer->m_polygonCorners.Get() == layer->m_triangleIndices.Get(), onlyTriangles) << file;
+        EXPECT_EQ(Read<uint32_t>(layer->m_polygonCorners.Get()), layer->GetPolygons().m_corners) << file;
+        for (const auto& resourceMesh : layer->m_meshes)
+            for (const auto& block : resourceMesh->m_levels[0]->m_geometries) {
+                const auto* gpuBlock = static_cast<const Tessarine::Fwd::MeshGeometry*>(block.get());
+                EXPECT_FALSE(gpuBlock->HasSourceIndexBuffers()) << file;
+                EXPECT_EQ(gpuBlock->m_cornerSourceIndexBuffer, nullptr) << file;
+                EXPECT_EQ(gpuBlock->m_sequentialIndexBuffer, nullptr) << file;
+            }
         uint32_t triangles = 0;
         for (const auto& resourceMesh : layer->m_meshes) {
             auto* mesh = dynamic_cast<Tessarine::Fwd::Mesh*>(resourceMesh.get());
             ASSERT_NE(mesh, nullptr) << file;
             ASSERT_NE(dynamic_cast<Tessarine::Fwd::SubdivisionLevel*>(mesh->m_levels[0].get()), nullptr) << file;
             mesh->DrawVertexStreams(streams, m_context.get());
+            for (const auto& block : mesh->m_levels[0]->m_geometries) {
+                const auto* gpuBlock = static_cast<const Tessarine::Fwd::MeshGeometry*>(block.get());
+                EXPECT_TRUE(gpuBlock->HasSourceIndexBuffers()) << file;
+                EXPECT_NE(gpuBlock->m_cornerSourceIndexBuffer, nullptr) << file;
+            }
             for (const auto& block : mesh->m_levels[0]->m_geometries) triangles += block->m_numTriangles;
         }
         const size_t drawn = size_t(kSize) * kSize - CountNear(ReadPixels(), kBackground, 0, 0, kSize, kSize, 0);

@@ -135,7 +135,10 @@ TEST_F(VoxelGlobalIlluminationGpuTest, PropagationMatchesACpuSweep)
     BeginFrame({0}, background);
     D3D11::VolumeTexture* all[VGI::kDirections] = {};
     // One direction at a time for three directions, then all six at once.
+    // The two take their steps differently (tiles in group memory, and two
+    // dispatches a texel at once) with the same sums: the same volumes.
     const int order[] = {0, 3, 5, 0, 1, 2, 3, 4, 5};
+    std::map<int, std::vector<Voxel>> alone;
     for (int n = 0; n < 9; ++n) {
         const int k = order[n];
         const bool together = n >= 3;
@@ -151,6 +154,11 @@ TEST_F(VoxelGlobalIlluminationGpuTest, PropagationMatchesACpuSweep)
         D3D11::VolumeTexture* given = out;
         Tessarine::Fwd::ReturnFieldVolume(given);
         all[k] = nullptr;
+        if (!together) {
+            alone[k] = gpu;
+        } else if (alone.count(k)) {
+            EXPECT_TRUE(alone[k] == gpu) << "direction " << k << " differs swept alone and with the six";
+        }
         const std::vector<Voxel> cpu = CpuPropagate(injection, d);
         ASSERT_EQ(gpu.size(), cpu.size());
         float worst = 0.0f, total = 0.0f;

@@ -11,6 +11,7 @@
 #include "PlayerTestSupport.h"
 
 #include "support/ColladaInstances.h"
+#include "support/Command.h"
 #include "support/NoDisplay.h"
 #include "support/TestPaths.h"
 
@@ -59,4 +60,52 @@ TEST(PlayerFbxInstancesGpuTest, ManyNodesOfOneGeometryPlayAndShow)
     EXPECT_GT(right, 20) << output;
     for (const char* fault : {"Quit requested", "unable to load", "Object layer not found"})
         EXPECT_EQ(output.find(fault), std::string::npos) << fault << "\n" << output;
+}
+
+// assimp-testmodels' box.fbx, whose model places its mesh through a
+// geometric offset, shown by 300 more models of its one geometry on a grid
+// (tests/tools/fbx_many_models.py). Each model used to get a record of the
+// mesh of its own, moved by its offset, and with it a layer, its buffers
+// and passes: 2,000 such models took seconds and half a gigabyte. Models
+// whose offsets are equal now share one record and layer; the frame is the
+// one the same grid draws when every model has a geometry of its own.
+TEST(PlayerFbxInstancesGpuTest, ModelsOfOneGeometryShareItsMeshAndDrawAsCopiesWould)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    const std::string box = "/usr/share/assimp/models/FBX/box.fbx";
+    ASSERT_FALSE(ReadFile(box).empty()) << "assimp-testmodels is needed";
+    const std::string document = ReplaceAll(ReplaceAll(ReadPlayerData("objects/fbx-one-scene.script"), "@MODEL@",
+                                                       "model.fbx"),
+                                            "@SCALE@", "0.6");
+    struct Played {
+        std::string frame, output;
+    };
+    const auto play = [&](const std::string& name, const std::string& options) {
+        const std::string model = folder.Disk(name + ".fbx");
+        EXPECT_EQ(RunCommand("/usr/bin/python3 " + ShellQuote(SourceDir() + "/tests/tools/fbx_many_models.py") + " "
+                             + ShellQuote(box) + " " + ShellQuote(model) + " 300 --spacing 0.6" + options),
+                  0);
+        Played played;
+        played.frame = PlayFilesToFrame(folder, name,
+                                        {{"Tessarine.script", document}, {"scenes/model.fbx", ReadFile(model)}}, 2,
+                                        played.output);
+        return played;
+    };
+    const Played shared = play("shared", "");
+    const Played own = play("own", " --own-geometry");
+    ASSERT_FALSE(shared.frame.empty()) << shared.output;
+    ASSERT_FALSE(own.frame.empty()) << own.output;
+    EXPECT_NE(shared.output.find("scenes\\model.fbx: 301 mesh nodes share 1 mesh: each mesh is built once"), std::string::npos)
+            << shared.output;
+    EXPECT_EQ(own.output.find("mesh nodes share"), std::string::npos) << own.output;
+    // The grid: boxes in many columns and rows, where the copies put them.
+    std::set<int> columns, rows;
+    for (const auto& [x, y] : CoveredPixels(shared.frame)) {
+        columns.insert(x);
+        rows.insert(y);
+    }
+    EXPECT_GE(columns.size(), 20u) << shared.output;
+    EXPECT_GE(rows.size(), 15u) << shared.output;
+    EXPECT_EQ(DifferingPixels(ReadFramePixels(shared.frame), ReadFramePixels(own.frame)), 0);
 }

@@ -144,3 +144,28 @@ TEST(PlayerSignalPeerGpuTest, SigtermStopsTheFbxLibrarysReadOfALargeScene)
             &log);
     EXPECT_NE(log.find("stopped after its read. The read of "), std::string::npos) << log;
 }
+
+// A scene of 2,000 models of one geometry (tests/tools/fbx_many_models.py on
+// assimp-testmodels' box.fbx) asked to quit while it loads: wherever the
+// signal finds it (the library's read, the records, the layers, the nodes
+// or the next element of the document), the player ends through its quit
+// path, and the load's own record, when it had one, names the file.
+TEST(PlayerSignalPeerGpuTest, SigtermQuitsCleanlyWhileThousandsOfModelsOfOneGeometryLoad)
+{
+    TempFolder folder;
+    const std::string models = folder.Disk("models.fbx");
+    ASSERT_EQ(RunCommand("/usr/bin/python3 " + ShellQuote(SourceDir() + "/tests/tools/fbx_many_models.py")
+                         + " /usr/share/assimp/models/FBX/box.fbx " + ShellQuote(models) + " 2000 --spacing 0.6"),
+              0);
+    const std::string document = ReplaceAll(ReplaceAll(ReadPlayerData("objects/fbx-one-scene.script"), "@MODEL@",
+                                                       "model.fbx"),
+                                            "@SCALE@", "0.6");
+    std::string log;
+    ExpectCleanQuits({{"thousands of models load", "Importing FBX File..", 0.0, SIGTERM, "SIGTERM", 5.0}},
+                     {{"Tessarine.script", document}, {"scenes/model.fbx", ReadFile(models)}}, &log);
+    for (size_t at = log.find("Quit requested: the "); at != std::string::npos;
+         at = log.find("Quit requested: the ", at + 1)) {
+        const std::string record = log.substr(at, log.find('\n', at) - at);
+        EXPECT_NE(record.find("model.fbx"), std::string::npos) << record;
+    }
+}

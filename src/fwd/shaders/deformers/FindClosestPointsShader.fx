@@ -145,24 +145,24 @@ float3 CandidatePosition(uint index)
 }
 
 // Before the first entry strictly farther; the last drops out. The lists
-// stay sorted, so nothing changes when the last entry is not farther.
+// stay sorted, so the entries farther than d are a tail of the list: each
+// entry of the tail takes the one before it, the tail's first takes d, and
+// nothing changes when the last entry is not farther. Written as selects,
+// not branches: the device runs every side of a branch under a mask, and
+// this runs 320 times a cell.
 void InsertCandidate(inout float4 distances, inout uint4 indices, float d, uint index)
 {
-    if (!(distances.w > d))
-        return;
-    if (distances.x > d) {
-        distances = float4(d, distances.xyz);
-        indices = uint4(index, indices.xyz);
-    } else if (distances.y > d) {
-        distances = float4(distances.x, d, distances.yz);
-        indices = uint4(indices.x, index, indices.yz);
-    } else if (distances.z > d) {
-        distances = float4(distances.xy, d, distances.z);
-        indices = uint4(indices.xy, index, indices.z);
-    } else {
-        distances.w = d;
-        indices.w = index;
-    }
+    bool fx = distances.x > d, fy = distances.y > d, fz = distances.z > d, fw = distances.w > d;
+    float4 od = distances;
+    uint4 oi = indices;
+    distances.w = fw ? (fz ? od.z : d) : od.w;
+    indices.w = fw ? (fz ? oi.z : index) : oi.w;
+    distances.z = fz ? (fy ? od.y : d) : od.z;
+    indices.z = fz ? (fy ? oi.y : index) : oi.z;
+    distances.y = fy ? (fx ? od.x : d) : od.y;
+    indices.y = fy ? (fx ? oi.x : index) : oi.y;
+    distances.x = fx ? d : od.x;
+    indices.x = fx ? index : oi.x;
 }
 
 groupshared uint4 g_groupCandidates[64];
