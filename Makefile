@@ -70,7 +70,10 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
 bench: build
-	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
+	@for b in $(BUILD)/bench/bench_*; do \
+		case $${b##*/} in bench_core|bench_scenes|bench_gpu) continue;; esac; \
+		echo "== $$b"; $$b; \
+	done
 
 clean:
 	rm -rf $(ROOT)/build $(ROOT)/build-san $(ROOT)/build-fuzz

@@ -1,1 +1,1 @@
-tess_bench(c4d_bitmaps LIBS tess_c4dfile PkgConfig::JPEG)
+tess_bench(c4d_bitmaps scenes LIBS tess_c4dfile PkgConfig::JPEG)

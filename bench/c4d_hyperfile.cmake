@@ -1,1 +1,1 @@
-tess_bench(c4d_hyperfile LIBS tess_c4dfile)
+tess_bench(c4d_hyperfile scenes LIBS tess_c4dfile)

@@ -1,1 +1,1 @@
-tess_bench(c4d_ies LIBS tess_c4dfile)
+tess_bench(c4d_ies scenes LIBS tess_c4dfile)

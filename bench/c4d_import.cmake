@@ -1,1 +1,1 @@
-tess_bench(c4d_import LIBS tess_resource)
+tess_bench(c4d_import scenes LIBS tess_resource)

@@ -1,1 +1,1 @@
-tess_bench(c4d_unique_names LIBS tess_c4d)
+tess_bench(c4d_unique_names scenes LIBS tess_c4d)

@@ -1,1 +1,1 @@
-tess_bench(cache_read TEST_PATHS LIBS tess_fbx)
+tess_bench(cache_read scenes TEST_PATHS LIBS tess_fbx)

@@ -214,10 +214,12 @@ BENCHMARK(BM_Pc2Plain)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AlembicThroughCache)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AlembicPlain)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-int main(int argc, char** argv)
+static int RunSuite(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
 }
+
+TESS_BENCH_SUITE_MAIN(RunSuite);

@@ -1,1 +1,1 @@
-tess_bench(cloner_frame LIBS tess_fwd)
+tess_bench(cloner_frame gpu LIBS tess_fwd)

@@ -305,4 +305,6 @@ BENCHMARK(BM_ClonerCpu)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv) { return TessBench::RunBenchmarks(argc, argv, g_bench); }
+static int RunSuite(int argc, char** argv) { return TessBench::RunBenchmarks(argc, argv, g_bench); }
+
+TESS_BENCH_SUITE_MAIN(RunSuite);

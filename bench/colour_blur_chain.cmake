@@ -1,1 +1,1 @@
-tess_bench(colour_blur_chain LIBS tess_fwd)
+tess_bench(colour_blur_chain gpu LIBS tess_fwd)

@@ -1,1 +1,1 @@
-tess_bench(deferred_lighting TEST_PATHS LIBS tess_fwd)
+tess_bench(deferred_lighting gpu TEST_PATHS LIBS tess_fwd)

@@ -1,1 +1,1 @@
-tess_bench(deferred_post_ao TEST_PATHS LIBS tess_fwd)
+tess_bench(deferred_post_ao gpu TEST_PATHS LIBS tess_fwd)

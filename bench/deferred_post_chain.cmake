@@ -1,1 +1,1 @@
-tess_bench(deferred_post_chain TEST_PATHS LIBS tess_fwd)
+tess_bench(deferred_post_chain gpu TEST_PATHS LIBS tess_fwd)

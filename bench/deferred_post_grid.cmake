@@ -1,1 +1,1 @@
-tess_bench(deferred_post_grid TEST_PATHS LIBS tess_fwd)
+tess_bench(deferred_post_grid gpu TEST_PATHS LIBS tess_fwd)

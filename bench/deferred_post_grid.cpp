@@ -158,7 +158,9 @@ BENCHMARK(Gradient3D)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-int main(int argc, char** argv)
+static int RunSuite(int argc, char** argv)
 {
     return TessBench::RunBenchmarks(argc, argv, g_bench);
 }
+
+TESS_BENCH_SUITE_MAIN(RunSuite);

@@ -1,1 +1,1 @@
-tess_bench(doc_load LIBS tess_fxbase)
+tess_bench(doc_load core LIBS tess_fxbase)

@@ -1,1 +1,1 @@
-tess_bench(document_scale TEST_PATHS LIBS tess_player)
+tess_bench(document_scale gpu TEST_PATHS LIBS tess_player)

@@ -272,7 +272,7 @@ BENCHMARK(BM_TextFit)->Arg(150)->Arg(600)->Arg(2000)->Arg(8000)->Unit(benchmark:
 
 } // namespace
 
-int main(int argc, char** argv)
+static int RunSuite(int argc, char** argv)
 {
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
@@ -283,3 +283,5 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     return 0;
 }
+
+TESS_BENCH_SUITE_MAIN(RunSuite);

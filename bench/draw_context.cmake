@@ -1,1 +1,1 @@
-tess_bench(draw_context LIBS tess_d3d11)
+tess_bench(draw_context gpu LIBS tess_d3d11)

@@ -1,1 +1,1 @@
-tess_bench(effect_compile LIBS tess_platform_gpu)
+tess_bench(effect_compile gpu LIBS tess_platform_gpu)

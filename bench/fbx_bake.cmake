@@ -1,4 +1,4 @@
 if(NOT TARGET PkgConfig::ASSIMP)
     pkg_check_modules(ASSIMP REQUIRED IMPORTED_TARGET assimp)
 endif()
-tess_bench(fbx_bake TEST_PATHS LIBS tess_fbxbridge PkgConfig::ASSIMP)
+tess_bench(fbx_bake scenes TEST_PATHS LIBS tess_fbxbridge PkgConfig::ASSIMP)

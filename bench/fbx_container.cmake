@@ -1,1 +1,1 @@
-tess_bench(fbx_container TEST_PATHS LIBS tess_fbx)
+tess_bench(fbx_container scenes TEST_PATHS LIBS tess_fbx)

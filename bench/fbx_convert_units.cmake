@@ -1,1 +1,1 @@
-tess_bench(fbx_convert_units LIBS tess_fbx)
+tess_bench(fbx_convert_units scenes LIBS tess_fbx)

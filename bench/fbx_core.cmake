@@ -1,1 +1,1 @@
-tess_bench(fbx_core LIBS tess_fbx)
+tess_bench(fbx_core scenes LIBS tess_fbx)

@@ -543,7 +543,7 @@ BENCHMARK(BM_BareProducts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
+static int RunSuite(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
@@ -552,3 +552,5 @@ int main(int argc, char** argv)
     DestroyWorld();
     return 0;
 }
+
+TESS_BENCH_SUITE_MAIN(RunSuite);

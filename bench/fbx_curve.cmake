@@ -1,1 +1,1 @@
-tess_bench(fbx_curve LIBS tess_fbx)
+tess_bench(fbx_curve scenes LIBS tess_fbx)

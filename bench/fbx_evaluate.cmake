@@ -1,1 +1,1 @@
-tess_bench(fbx_evaluate LIBS tess_fbx)
+tess_bench(fbx_evaluate scenes LIBS tess_fbx)

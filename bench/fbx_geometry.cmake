@@ -1,1 +1,1 @@
-tess_bench(fbx_geometry LIBS tess_fbx)
+tess_bench(fbx_geometry scenes LIBS tess_fbx)

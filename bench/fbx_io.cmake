@@ -1,1 +1,1 @@
-tess_bench(fbx_io LIBS tess_fbx tess_platform_os)
+tess_bench(fbx_io scenes LIBS tess_fbx tess_platform_os)

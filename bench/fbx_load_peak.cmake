@@ -1,1 +1,1 @@
-tess_bench(fbx_load_peak LIBS tess_fbxbridge tess_core)
+tess_bench(fbx_load_peak scenes LIBS tess_fbxbridge tess_core)

@@ -33,7 +33,7 @@ long long StatusKiB(const char* key)
 
 } // namespace
 
-int main(int argc, char** argv)
+static int RunSuite(int argc, char** argv)
 {
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s FILE [--triangulate] [--library]\n", argv[0]);
@@ -67,3 +67,5 @@ int main(int argc, char** argv)
                 double(before) / 1024.0, seconds);
     return ok ? 0 : 1;
 }
+
+TESS_BENCH_SUITE_MAIN(RunSuite);

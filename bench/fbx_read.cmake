@@ -1,4 +1,4 @@
 if(NOT TARGET PkgConfig::ASSIMP)
     pkg_check_modules(ASSIMP REQUIRED IMPORTED_TARGET assimp)
 endif()
-tess_bench(fbx_read TEST_PATHS LIBS tess_fbx PkgConfig::ASSIMP)
+tess_bench(fbx_read scenes TEST_PATHS LIBS tess_fbx PkgConfig::ASSIMP)

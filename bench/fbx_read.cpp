@@ -293,7 +293,7 @@ TESS_FBX_READ_PEAK(FlatNormalsAssimp, "flat-normals-assimp");
 
 } // namespace
 
-int main(int argc, char** argv)
+static int RunSuite(int argc, char** argv)
 {
     if (argc == 2 && std::strncmp(argv[1], "--peak=", 7) == 0) return RunPeakCase(argv[1] + 7);
     benchmark::Initialize(&argc, argv);
@@ -302,3 +302,5 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     return 0;
 }
+
+TESS_BENCH_SUITE_MAIN(RunSuite);

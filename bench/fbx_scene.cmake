@@ -1,1 +1,1 @@
-tess_bench(fbx_scene LIBS tess_fbx)
+tess_bench(fbx_scene scenes LIBS tess_fbx)

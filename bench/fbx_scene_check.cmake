@@ -1,1 +1,1 @@
-tess_bench(fbx_scene_check LIBS tess_fbx)
+tess_bench(fbx_scene_check scenes LIBS tess_fbx)

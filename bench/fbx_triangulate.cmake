@@ -1,1 +1,1 @@
-tess_bench(fbx_triangulate TEST_PATHS LIBS tess_fbx)
+tess_bench(fbx_triangulate scenes TEST_PATHS LIBS tess_fbx)

@@ -1,4 +1,4 @@
 if(NOT TARGET PkgConfig::ASSIMP)
     pkg_check_modules(ASSIMP REQUIRED IMPORTED_TARGET assimp)
 endif()
-tess_bench(fbx_write LIBS tess_fbx PkgConfig::ASSIMP)
+tess_bench(fbx_write scenes LIBS tess_fbx PkgConfig::ASSIMP)

@@ -1,2 +1,2 @@
 pkg_check_modules(FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
-tess_bench(fft LIBS tess_core PkgConfig::FFTW3F)
+tess_bench(fft core LIBS tess_core PkgConfig::FFTW3F)

@@ -1,1 +1,1 @@
-tess_bench(fields LIBS tess_fwd)
+tess_bench(fields gpu LIBS tess_fwd)

@@ -1,1 +1,1 @@
-tess_bench(frame_capture LIBS tess_fwd)
+tess_bench(frame_capture gpu LIBS tess_fwd)

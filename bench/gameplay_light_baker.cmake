@@ -1,1 +1,1 @@
-tess_bench(gameplay_light_baker LIBS tess_fwd)
+tess_bench(gameplay_light_baker gpu LIBS tess_fwd)

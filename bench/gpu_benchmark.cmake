@@ -1,1 +1,1 @@
-tess_bench(gpu_benchmark LIBS tess_fwd)
+tess_bench(gpu_benchmark gpu LIBS tess_fwd)

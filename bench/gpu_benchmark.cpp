@@ -17,7 +17,7 @@
 #include <cstring>
 #include <memory>
 
-int main(int argc, char** argv)
+static int RunSuite(int argc, char** argv)
 {
     using Tessarine::Fwd::Benchmark;
     Benchmark::Settings settings;
@@ -56,3 +56,5 @@ int main(int argc, char** argv)
     device.Close();
     return 0;
 }
+
+TESS_BENCH_SUITE_MAIN(RunSuite);

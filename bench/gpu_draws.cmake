@@ -1,1 +1,1 @@
-tess_bench(gpu_draws LIBS tess_platform_gpu)
+tess_bench(gpu_draws gpu LIBS tess_platform_gpu)

@@ -1,1 +1,1 @@
-tess_bench(gpu_sort LIBS tess_fwd)
+tess_bench(gpu_sort gpu LIBS tess_fwd)

@@ -1,1 +1,1 @@
-tess_bench(graph_chain TEST_PATHS LIBS tess_fxbase GTest::gtest)
+tess_bench(graph_chain core TEST_PATHS LIBS tess_fxbase GTest::gtest)

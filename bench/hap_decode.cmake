@@ -1,2 +1,2 @@
 pkg_check_modules(AVCODEC REQUIRED IMPORTED_TARGET libavcodec libavutil)
-tess_bench(hap_decode LIBS tess_video PkgConfig::AVCODEC)
+tess_bench(hap_decode gpu LIBS tess_video PkgConfig::AVCODEC)

@@ -1,1 +1,1 @@
-tess_bench(image_filter_chain LIBS tess_fwd)
+tess_bench(image_filter_chain gpu LIBS tess_fwd)

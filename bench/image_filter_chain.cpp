@@ -173,4 +173,6 @@ BENCHMARK(BM_ImageMagickPng)->Unit(benchmark::kMillisecond)->UseManualTime()->It
 
 } // namespace
 
-int main(int argc, char** argv) { return TessBench::RunBenchmarks(argc, argv, g_bench); }
+static int RunSuite(int argc, char** argv) { return TessBench::RunBenchmarks(argc, argv, g_bench); }
+
+TESS_BENCH_SUITE_MAIN(RunSuite);

@@ -1,1 +1,1 @@
-tess_bench(jpeg_decode LIBS tess_core PkgConfig::JPEG)
+tess_bench(jpeg_decode core LIBS tess_core PkgConfig::JPEG)

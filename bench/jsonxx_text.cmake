@@ -1,1 +1,1 @@
-tess_bench(jsonxx_text LIBS tess_fxbase)
+tess_bench(jsonxx_text core LIBS tess_fxbase)

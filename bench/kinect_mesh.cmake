@@ -1,1 +1,1 @@
-tess_bench(kinect_mesh LIBS tess_fwd)
+tess_bench(kinect_mesh gpu LIBS tess_fwd)

@@ -1,1 +1,1 @@
-tess_bench(large_inputs LIBS tess_fwd)
+tess_bench(large_inputs gpu LIBS tess_fwd)

@@ -1,1 +1,1 @@
-tess_bench(marching_cubes TEST_PATHS LIBS tess_fwd)
+tess_bench(marching_cubes gpu TEST_PATHS LIBS tess_fwd)

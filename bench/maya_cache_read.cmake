@@ -1,1 +1,1 @@
-tess_bench(maya_cache_read LIBS tess_fbx)
+tess_bench(maya_cache_read scenes LIBS tess_fbx)

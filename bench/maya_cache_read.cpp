@@ -148,7 +148,7 @@ BENCHMARK(BM_MayaCacheInOrder)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MayaCachePlainRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MayaCacheShuffled)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-int main(int argc, char** argv)
+static int RunSuite(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     Folder(); // the cache is written before anything is timed
@@ -158,3 +158,5 @@ int main(int argc, char** argv)
     std::filesystem::remove_all(Folder(), error);
     return 0;
 }
+
+TESS_BENCH_SUITE_MAIN(RunSuite);

@@ -1,1 +1,1 @@
-tess_bench(meshing_field TEST_PATHS LIBS tess_fwd)
+tess_bench(meshing_field gpu TEST_PATHS LIBS tess_fwd)

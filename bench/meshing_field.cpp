@@ -37,17 +37,20 @@
 namespace {
 
 std::atomic<uint64_t> g_allocations{0};
+// Set by this suite's main: the other suites of the program it is linked
+// into allocate through the same functions and are not counted.
+bool g_countAllocations = false;
 
 } // namespace
 
-// Every heap allocation of the program is counted (the replaceable global
-// allocation functions; GCC does not see that new and delete are replaced
-// together).
+// Every heap allocation of the program is counted while this suite runs (the
+// replaceable global allocation functions; GCC does not see that new and
+// delete are replaced together).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size)
 {
-    ++g_allocations;
+    if (g_countAllocations) g_allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
@@ -215,4 +218,14 @@ BENCHMARK(BM_MeshingCpuFrame100)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+namespace {
+
+int RunSuite(int argc, char** argv)
+{
+    g_countAllocations = true;
+    return TessBench::RunSuiteBenchmarks(argc, argv);
+}
+
+} // namespace
+
+TESS_BENCH_SUITE_MAIN(RunSuite);

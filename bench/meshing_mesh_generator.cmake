@@ -1,1 +1,1 @@
-tess_bench(meshing_mesh_generator LIBS tess_fwd)
+tess_bench(meshing_mesh_generator gpu LIBS tess_fwd)

@@ -1,1 +1,1 @@
-tess_bench(meshing_raymarcher TEST_PATHS LIBS tess_fwd)
+tess_bench(meshing_raymarcher gpu TEST_PATHS LIBS tess_fwd)

@@ -1,4 +1,4 @@
 if(NOT TARGET PkgConfig::ASSIMP)
     pkg_check_modules(ASSIMP REQUIRED IMPORTED_TARGET assimp)
 endif()
-tess_bench(motion_read LIBS tess_fbx PkgConfig::ASSIMP)
+tess_bench(motion_read scenes LIBS tess_fbx PkgConfig::ASSIMP)

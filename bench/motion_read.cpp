@@ -68,10 +68,13 @@ const std::string& BvhFile()
             text += indent + (j == 0 ? "\tCHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n"
                                      : "\tCHANNELS 3 Zrotation Xrotation Yrotation\n");
         }
-        text += std::string(static_cast<size_t>(kJoints), '\t') + "End Site\n";
-        text += std::string(static_cast<size_t>(kJoints), '\t') + "{\n";
-        text += std::string(static_cast<size_t>(kJoints), '\t') + "\tOFFSET 0.0 2.5 0.0\n";
-        text += std::string(static_cast<size_t>(kJoints), '\t') + "}\n";
+        // Appended piece by piece: GCC 12 takes a temporary string of tabs
+        // plus a literal for an overflow (-Warray-bounds).
+        const std::string tabs(static_cast<size_t>(kJoints), '\t');
+        for (const char* line : {"End Site\n", "{\n", "\tOFFSET 0.0 2.5 0.0\n", "}\n"}) {
+            text += tabs;
+            text += line;
+        }
         for (int j = kJoints - 1; j >= 0; --j) text += std::string(static_cast<size_t>(j), '\t') + "}\n";
         text += "MOTION\nFrames: " + std::to_string(kFrames) + "\nFrame Time: 0.008333\n";
         std::ofstream out(p, std::ios::binary);
@@ -283,7 +286,7 @@ BENCHMARK(BM_C3dImport)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_C3dFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_C3dPlain)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-int main(int argc, char** argv)
+static int RunSuite(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
@@ -293,3 +296,5 @@ int main(int argc, char** argv)
     std::filesystem::remove(TempFile(".c3d"), error);
     return 0;
 }
+
+TESS_BENCH_SUITE_MAIN(RunSuite);

@@ -1,2 +1,2 @@
 pkg_check_modules(ASSIMP REQUIRED IMPORTED_TARGET assimp)
-tess_bench(obj_load LIBS tess_resource PkgConfig::ASSIMP)
+tess_bench(obj_load scenes LIBS tess_resource PkgConfig::ASSIMP)

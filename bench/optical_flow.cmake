@@ -1,1 +1,1 @@
-tess_bench(optical_flow TEST_PATHS LIBS tess_fwd)
+tess_bench(optical_flow gpu TEST_PATHS LIBS tess_fwd)

@@ -1,1 +1,1 @@
-tess_bench(panorama_frame LIBS tess_fwd)
+tess_bench(panorama_frame gpu LIBS tess_fwd)

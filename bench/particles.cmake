@@ -1,1 +1,1 @@
-tess_bench(particles TEST_PATHS LIBS tess_fwd)
+tess_bench(particles gpu TEST_PATHS LIBS tess_fwd)

@@ -1,1 +1,1 @@
-tess_bench(png_decode LIBS tess_core PkgConfig::PNG)
+tess_bench(png_decode core LIBS tess_core PkgConfig::PNG)

@@ -1,1 +1,1 @@
-tess_bench(point_based_gi TEST_PATHS LIBS tess_fwd)
+tess_bench(point_based_gi gpu TEST_PATHS LIBS tess_fwd)

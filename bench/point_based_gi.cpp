@@ -137,14 +137,14 @@ struct Bench : TessBench::BenchRenderer {
     {
         if (!firstSections) firstSections = std::make_unique<TessBench::GpuSections>();
         firstSections->BeginFrame();
-        D3D11::RenderTargetCache* cache = device->GetRenderTargetCache();
-        const double before = cache ? double(cache->GetMemoryUsed()) : 0.0;
+        D3D11::RenderTargetCache* targets = device->GetRenderTargetCache();
+        const double before = targets ? double(targets->GetMemoryUsed()) : 0.0;
         const auto start = std::chrono::steady_clock::now();
         Frame(bounce);
         Finish();
         firstSections->EndFrame();
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        const double after = cache ? double(cache->GetMemoryUsed()) : 0.0;
+        const double after = targets ? double(targets->GetMemoryUsed()) : 0.0;
         firstFrames.push_back({ms, (after - before) / 1024.0});
     }
 
@@ -263,4 +263,6 @@ void BM_PointBasedGIFrame(benchmark::State& state)
 BENCHMARK(BM_PointCacheFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PointBasedGIFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char** argv) { return TessBench::RunBenchmarks(argc, argv, g_bench); }
+static int RunSuite(int argc, char** argv) { return TessBench::RunBenchmarks(argc, argv, g_bench); }
+
+TESS_BENCH_SUITE_MAIN(RunSuite);

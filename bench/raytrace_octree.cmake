@@ -1,1 +1,1 @@
-tess_bench(raytrace_octree TEST_PATHS LIBS tess_fwd)
+tess_bench(raytrace_octree gpu TEST_PATHS LIBS tess_fwd)

@@ -1,1 +1,1 @@
-tess_bench(render_frame LIBS tess_fwd)
+tess_bench(render_frame gpu LIBS tess_fwd)

@@ -134,4 +134,6 @@ BENCHMARK(BM_Frame)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime
 
 } // namespace
 
-int main(int argc, char** argv) { return TessBench::RunBenchmarks(argc, argv, g_bench); }
+static int RunSuite(int argc, char** argv) { return TessBench::RunBenchmarks(argc, argv, g_bench); }
+
+TESS_BENCH_SUITE_MAIN(RunSuite);

@@ -1,1 +1,1 @@
-tess_bench(rigid_bodies TEST_PATHS LIBS tess_fwd)
+tess_bench(rigid_bodies gpu TEST_PATHS LIBS tess_fwd)

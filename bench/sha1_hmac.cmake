@@ -1,2 +1,2 @@
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
-tess_bench(sha1_hmac LIBS tess_core OpenSSL::Crypto)
+tess_bench(sha1_hmac core LIBS tess_core OpenSSL::Crypto)

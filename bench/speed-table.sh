@@ -45,10 +45,10 @@ run() {
 }
 
 if [ "$ROWS" = import ]; then
-    run fbx_read "$B/bench_fbx_read" --benchmark_filter='BM_Read(Ours|Assimp)/|BM_ReadTriangulateKeepNormals'
-    run fbx_bridge "$B/bench_fbx_bridge" --benchmark_filter='Sphere|Many'
-    run collada "$B/bench_collada" --benchmark_filter='BM_(Bridge|Assimp)Sphere'
-    run fbx_bake "$B/bench_fbx_bake"
+    run fbx_read "$B/bench_scenes" fbx_read --benchmark_filter='BM_Read(Ours|Assimp)/|BM_ReadTriangulateKeepNormals'
+    run fbx_bridge "$B/bench_scenes" fbx_bridge --benchmark_filter='Sphere|Many'
+    run collada "$B/bench_scenes" collada --benchmark_filter='BM_(Bridge|Assimp)Sphere'
+    run fbx_bake "$B/bench_scenes" fbx_bake
     MODELS=${MODELS:-$OUT/models}
     if [ ! -f "$MODELS/sphere.obj" ]; then
         blender -b --factory-startup --python "$ROOT/bench/first_frame_make.py" -- "$MODELS" > "$OUT/models.txt" 2>&1
@@ -59,29 +59,29 @@ if [ "$ROWS" = import ]; then
     exit 0
 fi
 
-run document_scale "$B/bench_document_scale" --benchmark_filter='BM_Nulls|BM_Mix'
-run cloner_frame "$B/bench_cloner_frame" --benchmark_filter='BM_ClonerCpu'
-run colour_blur_chain "$B/bench_colour_blur_chain" --benchmark_repetitions=3
-run stylise_chain "$B/bench_stylise_chain" --benchmark_repetitions=3
-run warp_chain "$B/bench_warp_chain" --benchmark_repetitions=3
-run image_filter_chain "$B/bench_image_filter_chain" --benchmark_repetitions=3
+run document_scale "$B/bench_gpu" document_scale --benchmark_filter='BM_Nulls|BM_Mix'
+run cloner_frame "$B/bench_gpu" cloner_frame --benchmark_filter='BM_ClonerCpu'
+run colour_blur_chain "$B/bench_gpu" colour_blur_chain --benchmark_repetitions=3
+run stylise_chain "$B/bench_gpu" stylise_chain --benchmark_repetitions=3
+run warp_chain "$B/bench_gpu" warp_chain --benchmark_repetitions=3
+run image_filter_chain "$B/bench_gpu" image_filter_chain --benchmark_repetitions=3
 run post3d_chain python3 "$ROOT/bench/post3d_chain.py" --player "$BUILD/bin/tessarine-player" --runs 3 --frames 20
 run post3d_dof python3 "$ROOT/bench/post3d_chain.py" --player "$BUILD/bin/tessarine-player" --size 640x360 --dof-only --runs 1
-run deferred_post_chain "$B/bench_deferred_post_chain" --benchmark_repetitions=2
-run particles "$B/bench_particles" --benchmark_repetitions=3 \
+run deferred_post_chain "$B/bench_gpu" deferred_post_chain --benchmark_repetitions=2
+run particles "$B/bench_gpu" particles --benchmark_repetitions=3 \
     --benchmark_filter='BM_Floor|BM_Particles|BM_Births|BM_AffectorFloor|BM_AffectorKernel|BM_ShapeAffectors|BM_SourcedAffectors'
-run fields "$B/bench_fields" --benchmark_filter='BM_Field3D|BM_Field2D|BM_Water' \
+run fields "$B/bench_gpu" fields --benchmark_filter='BM_Field3D|BM_Field2D|BM_Water' \
     --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-run marching_cubes "$B/bench_marching_cubes" --benchmark_filter='BM_MarchingCubes(Floor|Extraction|SurfaceNets)' \
+run marching_cubes "$B/bench_gpu" marching_cubes --benchmark_filter='BM_MarchingCubes(Floor|Extraction|SurfaceNets)' \
     --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-run rigid_bodies "$B/bench_rigid_bodies" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-run voxel_gi "$B/bench_voxel_gi" --benchmark_filter='BM_Frame/64|BM_NoGI|BM_Propagation/64' \
+run rigid_bodies "$B/bench_gpu" rigid_bodies --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+run voxel_gi "$B/bench_gpu" voxel_gi --benchmark_filter='BM_Frame/64|BM_NoGI|BM_Propagation/64' \
     --benchmark_min_time=3 --benchmark_repetitions=3
-run voxel_cone_tracing "$B/bench_voxel_cone_tracing" \
+run voxel_cone_tracing "$B/bench_gpu" voxel_cone_tracing \
     --benchmark_filter='BM_Frame/AO/64|BM_Frame/Diffuse/64|BM_NoTracer' --benchmark_min_time=3 --benchmark_repetitions=3
-run point_based_gi "$B/bench_point_based_gi" --benchmark_filter='BM_PointBasedGIFrame|BM_PointCacheFrame' \
+run point_based_gi "$B/bench_gpu" point_based_gi --benchmark_filter='BM_PointBasedGIFrame|BM_PointCacheFrame' \
     --benchmark_min_time=3 --benchmark_repetitions=3
-run kinect_mesh "$B/bench_kinect_mesh"
+run kinect_mesh "$B/bench_gpu" kinect_mesh
 run whole_frame_split python3 "$ROOT/bench/whole_frame.py" --player "$BUILD/bin/tessarine-player" --split --runs 3
 run whole_frame python3 "$ROOT/bench/whole_frame.py" --player "$BUILD/bin/tessarine-player" --runs 3
 echo "$OUT"

@@ -1,1 +1,1 @@
-tess_bench(stylise_chain LIBS tess_fwd)
+tess_bench(stylise_chain gpu LIBS tess_fwd)

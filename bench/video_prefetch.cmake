@@ -1,1 +1,1 @@
-tess_bench(video_prefetch LIBS tess_video)
+tess_bench(video_prefetch gpu LIBS tess_video)

@@ -182,8 +182,14 @@ int Register()
     return 0;
 }
 
-const int registered = Register();
+// The clips' benchmarks are registered, and the engine's log silenced,
+// only when this suite runs.
+int RunSuite(int argc, char** argv)
+{
+    Register();
+    return TessBench::RunSuiteBenchmarks(argc, argv);
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+TESS_BENCH_SUITE_MAIN(RunSuite);

@@ -1,1 +1,1 @@
-tess_bench(vision_ops LIBS tess_fwd)
+tess_bench(vision_ops gpu LIBS tess_fwd)

@@ -1,1 +1,1 @@
-tess_bench(voxel_cone_tracing TEST_PATHS LIBS tess_fwd)
+tess_bench(voxel_cone_tracing gpu TEST_PATHS LIBS tess_fwd)

@@ -257,4 +257,6 @@ BENCHMARK_CAPTURE(BM_Step, ColourTrees, 2, true)->Arg(64)->Arg(128)->Unit(benchm
 
 } // namespace
 
-int main(int argc, char** argv) { return TessBench::RunBenchmarks(argc, argv, g_bench); }
+static int RunSuite(int argc, char** argv) { return TessBench::RunBenchmarks(argc, argv, g_bench); }
+
+TESS_BENCH_SUITE_MAIN(RunSuite);

@@ -1,1 +1,1 @@
-tess_bench(voxel_gi TEST_PATHS LIBS tess_fwd)
+tess_bench(voxel_gi gpu TEST_PATHS LIBS tess_fwd)

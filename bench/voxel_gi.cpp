@@ -224,4 +224,6 @@ BENCHMARK(BM_Frame)->Arg(64)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)-
 BENCHMARK(BM_NoGI)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Propagation)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char** argv) { return RunBenchmarks(argc, argv, g_bench); }
+static int RunSuite(int argc, char** argv) { return RunBenchmarks(argc, argv, g_bench); }
+
+TESS_BENCH_SUITE_MAIN(RunSuite);

@@ -1,1 +1,1 @@
-tess_bench(warp_chain LIBS tess_fwd)
+tess_bench(warp_chain gpu LIBS tess_fwd)

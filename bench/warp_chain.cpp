@@ -185,4 +185,6 @@ BENCHMARK(BM_FfmpegWarpChain)->Unit(benchmark::kMillisecond)->UseManualTime()->I
 
 } // namespace
 
-int main(int argc, char** argv) { return TessBench::RunBenchmarks(argc, argv, g_bench); }
+static int RunSuite(int argc, char** argv) { return TessBench::RunBenchmarks(argc, argv, g_bench); }
+
+TESS_BENCH_SUITE_MAIN(RunSuite);
