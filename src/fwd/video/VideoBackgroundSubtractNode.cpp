@@ -15,6 +15,14 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_videoBackgroundSubtractNodeListed =
+        Scenegraph::ListParameterTable("VideoBackgroundSubtractNode", kVideoBackgroundSubtractNodeParameters);
+
+} // namespace
+
 using namespace VideoFilterSupport;
 
 namespace {
@@ -72,8 +80,7 @@ D3D11::RenderTarget* BackgroundSubtractDraw(BaseShader* effect, const char* tech
 VideoBackgroundSubtractNode::VideoBackgroundSubtractNode()
 {
     // The envelopes hold their defaults until a document drives them.
-    m_historyUpdateRate.Evaluate(0.0f);
-    m_differenceTolerance.Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kVideoBackgroundSubtractNodeParameters);
 }
 
 VideoBackgroundSubtractNode::~VideoBackgroundSubtractNode()
@@ -87,14 +94,14 @@ BaseShader* VideoBackgroundSubtractNode::GetActiveEffect()
 {
     if (m_effectOverride) return m_effectOverride;
     if (!m_builtInEffect && D3D11::RenderDevice::GetInstance())
-        m_builtInEffect = TakeShared(g_vibeEffect, [] { return BaseShader::CreateFromEmbedded("VisionVibeShader.fx").Detach(); });
+        m_builtInEffect =
+                TakeShared(g_vibeEffect, [] { return BaseShader::CreateFromEmbedded("VisionVibeShader.fx").Detach(); });
     return m_builtInEffect;
 }
 
 int32_t VideoBackgroundSubtractNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t base = VideoProcessingBaseNode::GetEnvelopes(out);
-    return base + ListEnvelopes(out, {&m_historyUpdateRate, &m_differenceTolerance});
+    return ListWithImageSize(out, kVideoBackgroundSubtractNodeParameters);
 }
 
 void VideoBackgroundSubtractNode::ReturnHistory()
@@ -126,8 +133,8 @@ bool VideoBackgroundSubtractNode::StartModel(BaseShader* effect, RenderContext* 
     m_history = cache->GetTextureArray(int32_t(input->GetWidth()), int32_t(input->GetHeight()), kHistorySlices,
                                        input->GetFormat(), input->GetFormat(), false, 1, true, 0, 0);
     if (!m_history) {
-        TESS_LOG(1, "VideoBackgroundSubtractNode", "") << "No background model of " << input->GetWidth() << " x "
-                                                       << input->GetHeight() << " could be made";
+        TESS_LOG(1, "VideoBackgroundSubtractNode", "")
+                << "No background model of " << input->GetWidth() << " x " << input->GetHeight() << " could be made";
         return false;
     }
     m_frameCounter = 0;

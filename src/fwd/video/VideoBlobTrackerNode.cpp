@@ -19,6 +19,14 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_videoBlobTrackerNodeListed =
+        Scenegraph::ListParameterTable("VideoBlobTrackerNode", kVideoBlobTrackerNodeParameters);
+
+} // namespace
+
 using namespace VideoFilterSupport;
 
 namespace {
@@ -35,8 +43,8 @@ constexpr float kBlobWeightThreshold = 10000.0f;
 D3D11::StructuredBuffer* BlobBorrowList(uint32_t capacity, uint32_t recordSize)
 {
     D3D11::RenderTargetCache* cache = VideoFilterSupport::FrameCache();
-    D3D11::StructuredBuffer* list = cache ? cache->GetStructuredBuffer(std::max(capacity, 1u), recordSize, false, true)
-                                          : nullptr;
+    D3D11::StructuredBuffer* list =
+            cache ? cache->GetStructuredBuffer(std::max(capacity, 1u), recordSize, false, true) : nullptr;
     if (list) {
         list->ClearUnorderedAccessView(0);
         list->ResetCounter();
@@ -99,12 +107,18 @@ void BlobBindFloat(BaseShader* effect, const char* semantic, float value)
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetFloat(value);
 }
 
-const char* const kBlobBuffers[] = {"BLOBBUFFER",         "PREVBLOBBUFFER",        "BLOBMATCHBUFFER",
-                                    "PREVBLOBMATCHBUFFER", "BLOBSMATCHEDBUFFER",    "BLOBCOUNTBUFFER",
+const char* const kBlobBuffers[] = {"BLOBBUFFER",          "PREVBLOBBUFFER",     "BLOBMATCHBUFFER",
+                                    "PREVBLOBMATCHBUFFER", "BLOBSMATCHEDBUFFER", "BLOBCOUNTBUFFER",
                                     "PREVBLOBCOUNTBUFFER"};
-const char* const kBlobWritables[] = {"RWBLOBBUFFER",           "RWBLOBMATCHBUFFER",       "RWBLOBSMATCHEDBUFFER",
-                                      "RWPREVBLOBSMATCHEDBUFFER", "RWBLOBINDEXCOUNTERBUFFER", "RWFEATURELOCATIONBUFFER",
-                                      "RWBLOBDISPATCHBUFFER",   "RWBLOBPOSITIONTEXTURE",   "RWBLOBINDEXTEXTURE"};
+const char* const kBlobWritables[] = {"RWBLOBBUFFER",
+                                      "RWBLOBMATCHBUFFER",
+                                      "RWBLOBSMATCHEDBUFFER",
+                                      "RWPREVBLOBSMATCHEDBUFFER",
+                                      "RWBLOBINDEXCOUNTERBUFFER",
+                                      "RWFEATURELOCATIONBUFFER",
+                                      "RWBLOBDISPATCHBUFFER",
+                                      "RWBLOBPOSITIONTEXTURE",
+                                      "RWBLOBINDEXTEXTURE"};
 
 void BlobUnbindAll(BaseShader* effect)
 {
@@ -141,8 +155,7 @@ D3D11::DrawIndirectArgumentBuffer* BlobMakeArguments()
 VideoBlobTrackerNode::VideoBlobTrackerNode()
 {
     // The envelopes hold their defaults until a document drives them.
-    m_threshold.Evaluate(0.0f);
-    m_maxRadius.Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kVideoBlobTrackerNodeParameters);
 }
 
 VideoBlobTrackerNode::~VideoBlobTrackerNode()
@@ -155,8 +168,7 @@ VideoBlobTrackerNode::~VideoBlobTrackerNode()
 
 int32_t VideoBlobTrackerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t base = VideoProcessingBaseNode::GetEnvelopes(out);
-    return base + ListEnvelopes(out, {&m_threshold, &m_maxRadius});
+    return ListWithImageSize(out, kVideoBlobTrackerNodeParameters);
 }
 
 void VideoBlobTrackerNode::DropLists()
@@ -181,8 +193,7 @@ BaseShader* VideoBlobTrackerNode::ActiveEffect()
     return m_ownEffect;
 }
 
-void VideoBlobTrackerNode::GenerateDispatch(BaseShader* effect, RenderContext* context,
-                                            D3D11::StructuredBuffer* count,
+void VideoBlobTrackerNode::GenerateDispatch(BaseShader* effect, RenderContext* context, D3D11::StructuredBuffer* count,
                                             D3D11::DrawIndirectArgumentBuffer* arguments)
 {
     if (!arguments || !count) return;
@@ -374,8 +385,8 @@ void VideoBlobTrackerNode::Visualise(BaseShader* effect, RenderContext* context,
 {
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     if (!m_blobs || !m_blobCount || !device) return;
-    D3D11::RenderTarget* target = VideoFilterSupport::FrameCache()->GetRenderTarget(int32_t(input->GetWidth()), int32_t(input->GetHeight()),
-                                                               Gpu::FORMAT_R8G8B8A8_UNORM, 1);
+    D3D11::RenderTarget* target = VideoFilterSupport::FrameCache()->GetRenderTarget(
+            int32_t(input->GetWidth()), int32_t(input->GetHeight()), Gpu::FORMAT_R8G8B8A8_UNORM, 1);
     if (!target) return;
     target->Clear(0.0f, 0.0f, 0.0f, 0.0f);
     BlobBindBuffer(effect, "BLOBBUFFER", m_blobs);

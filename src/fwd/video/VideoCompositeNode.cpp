@@ -10,6 +10,14 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_videoCompositeNodeListed =
+        Scenegraph::ListParameterTable("VideoCompositeNode", kVideoCompositeNodeParameters);
+
+} // namespace
+
 int32_t VideoCompositeNode::BlendTargetMode(int32_t blendMode)
 {
     return blendMode >= 1 && blendMode <= 3 ? blendMode : -1;
@@ -44,11 +52,11 @@ int32_t VideoCompositeNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + VideoProcessingBaseNode::GetNodeInputs(out);
 }
 
+VideoCompositeNode::VideoCompositeNode() { Scenegraph::NameParameters(*this, kVideoCompositeNodeParameters); }
+
 int32_t VideoCompositeNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t base = VideoProcessingBaseNode::GetEnvelopes(out);
-    out.PushBack(&m_blendAmount);
-    return base + 1;
+    return ListWithImageSize(out, kVideoCompositeNodeParameters);
 }
 
 void VideoCompositeNode::ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour,
@@ -80,8 +88,7 @@ void VideoCompositeNode::ProcessImage(RenderContext* context, D3D11::RenderTarge
     if (m_blendMode == 0) {
         // Every pass starts again from the input: the last source decides.
         for (D3D11::Texture* source : sources)
-            vision.CopyComposite(target, input, source, context, amount, m_useAlphaChannel != 0, m_colour0,
-                                 m_colour1);
+            vision.CopyComposite(target, input, source, context, amount, m_useAlphaChannel != 0, m_colour0, m_colour1);
         outColour = target;
         return;
     }
@@ -90,10 +97,8 @@ void VideoCompositeNode::ProcessImage(RenderContext* context, D3D11::RenderTarge
     const int32_t engineMode = BlendTargetMode(m_blendMode);
     const int32_t formula = BlendWithModeFormula(m_blendMode);
     for (D3D11::Texture* source : sources) {
-        if (engineMode >= 0)
-            vision.BlendTarget(target, source, context, engineMode, colour);
-        else if (formula >= 0)
-            vision.BlendWithMode(target, source, context, formula, colour);
+        if (engineMode >= 0) vision.BlendTarget(target, source, context, engineMode, colour);
+        else if (formula >= 0) vision.BlendWithMode(target, source, context, formula, colour);
     }
     outColour = target;
 }

@@ -7,19 +7,25 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_videoOpticalFlowNodeListed =
+        Scenegraph::ListParameterTable("VideoOpticalFlowNode", kVideoOpticalFlowNodeParameters);
+
+} // namespace
+
 VideoOpticalFlowNode::~VideoOpticalFlowNode()
 {
     ReturnVideoTarget(m_previousFrame);
     ReturnVideoTarget(m_previousFlow);
 }
 
+VideoOpticalFlowNode::VideoOpticalFlowNode() { Scenegraph::NameParameters(*this, kVideoOpticalFlowNodeParameters); }
+
 int32_t VideoOpticalFlowNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t count = VideoProcessingBaseNode::GetEnvelopes(out);
-    out.PushBack(&m_previousFrameBlend);
-    out.PushBack(&m_directionalDependence);
-    out.PushBack(&m_flowScale);
-    return count + 3;
+    return ListWithImageSize(out, kVideoOpticalFlowNodeParameters);
 }
 
 void VideoOpticalFlowNode::ReleaseFrameResources()
@@ -52,8 +58,8 @@ void VideoOpticalFlowNode::ProcessImage(RenderContext* context, D3D11::RenderTar
 {
     VisionProcessingUtils& utils = GetVisionUtils();
     outColour = nullptr;
-    D3D11::RenderTarget* flow =
-            m_previousFrame && inColour ? RawFlow(context, inColour->GetTexture(), m_previousFrame->GetTexture())
+    D3D11::RenderTarget* flow = m_previousFrame && inColour
+                                        ? RawFlow(context, inColour->GetTexture(), m_previousFrame->GetTexture())
                                         : nullptr;
     if (flow) {
         for (int32_t i = ClampDilatePasses(m_dilatePasses); i > 0 && flow; --i) {

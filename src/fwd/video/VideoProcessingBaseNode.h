@@ -27,7 +27,9 @@
 #include "fwd/render/RenderJob.h"
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -80,6 +82,14 @@ public:
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     bool IsOutputUsed() override;
+    // "Image Width" and "Image Height", then the envelopes of a video node's
+    // own table in row order; their number.
+    template <class N, size_t K>
+    int32_t ListWithImageSize(Scenegraph::EnvelopeList& out, const Scenegraph::Parameter<N> (&table)[K])
+    {
+        const int32_t base = VideoProcessingBaseNode::GetEnvelopes(out);
+        return base + Scenegraph::ListParameters(out, static_cast<N&>(*this), table);
+    }
 
     // The node a chain of forwarding nodes ends at (the node itself when it
     // does not forward). Chains longer than kMaxForwarding or looping end
@@ -97,9 +107,8 @@ public:
                          D3D11::RenderTarget* inColour, D3D11::RenderTarget* inSecond);
     // The node's operation on the pair; by default ProcessImage on the
     // colour image, the second image untouched.
-    virtual void ProcessImages(RenderContext* context, D3D11::RenderTarget*& outColour,
-                               D3D11::RenderTarget*& outSecond, D3D11::RenderTarget* inColour,
-                               D3D11::RenderTarget* inSecond);
+    virtual void ProcessImages(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget*& outSecond,
+                               D3D11::RenderTarget* inColour, D3D11::RenderTarget* inSecond);
     // The node's own operation: a borrowed target, or the input itself to
     // pass it on, or nothing (the base's answer) when it has no output.
     virtual void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour);
@@ -141,8 +150,8 @@ public:
 
     ImageNodeInput m_effectMask{"Effect Mask", 1};
     ImageNodeInput m_alphaImage{"Alpha Image", 1};
-    Scenegraph::Envelope m_imageWidth{"Image Width", 0.0f};
-    Scenegraph::Envelope m_imageHeight{"Image Height", 0.0f};
+    Scenegraph::Envelope m_imageWidth;
+    Scenegraph::Envelope m_imageHeight;
 
     uint8_t m_forwarding = 0;
     // Somebody reads the output: keep a copy at every Process. Set by the
@@ -167,8 +176,7 @@ protected:
     // target in colour may be replaced by a new one, the replaced one then
     // given back to the cache); false when nothing was applied. A generator
     // draws its pattern into the output.
-    virtual bool ApplyEffectChild(Scenegraph::BaseNode* child, RenderContext* context,
-                                  D3D11::RenderTarget*& colour);
+    virtual bool ApplyEffectChild(Scenegraph::BaseNode* child, RenderContext* context, D3D11::RenderTarget*& colour);
     // A post-process child runs its effect on the image (false for any other child).
     static bool ApplyPostProcessChild(Scenegraph::BaseNode* child, RenderContext* context,
                                       D3D11::RenderTarget*& colour);
@@ -188,6 +196,11 @@ private:
     Scenegraph::BaseNode* m_rootSource = nullptr;
     VideoProcessingPreviewInViewportJob* m_previewJob = nullptr; // one reference
     D3D11::GenerateMipMaps* m_mipGenerator = nullptr;            // one reference on the shared one
+};
+
+inline constexpr Scenegraph::Parameter<VideoProcessingBaseNode> kVideoProcessingBaseNodeParameters[] = {
+        {&VideoProcessingBaseNode::m_imageWidth, "Image Width"},
+        {&VideoProcessingBaseNode::m_imageHeight, "Image Height"},
 };
 
 } // namespace Tessarine::Fwd

@@ -13,6 +13,14 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_videoRefineMaskSegmentationNodeListed =
+        Scenegraph::ListParameterTable("VideoRefineMaskSegmentationNode", kVideoRefineMaskSegmentationNodeParameters);
+
+} // namespace
+
 using namespace VideoFilterSupport;
 
 namespace {
@@ -21,7 +29,8 @@ namespace Gpu = Platform::Gpu;
 
 void RefineMaskGiveBack(D3D11::RenderTarget*& target)
 {
-    if (D3D11::RenderTargetCache* cache = VideoFilterSupport::FrameCache(); cache && target) cache->UnlockRenderTarget(target);
+    if (D3D11::RenderTargetCache* cache = VideoFilterSupport::FrameCache(); cache && target)
+        cache->UnlockRenderTarget(target);
     target = nullptr;
 }
 
@@ -52,16 +61,21 @@ int32_t VideoRefineMaskSegmentationNode::GetImageInputs(Scenegraph::NodeList& ou
 {
     const uint32_t before = out.GetCount();
     for (ImageNodeInput* input : {&m_maskImage, &m_opticalFlow})
-        if (input->GetNumLinks() > 0 && input->GetNode(0) && input->GetNode(0)->IsKindOf(VideoProcessingBaseNode::kTypeId))
+        if (input->GetNumLinks() > 0 && input->GetNode(0)
+            && input->GetNode(0)->IsKindOf(VideoProcessingBaseNode::kTypeId))
             out.PushBack(input->GetNode(0));
     VideoProcessingBaseNode::GetImageInputs(out);
     return int32_t(out.GetCount() - before);
 }
 
+VideoRefineMaskSegmentationNode::VideoRefineMaskSegmentationNode()
+{
+    Scenegraph::DeclareParameters(*this, kVideoRefineMaskSegmentationNodeParameters);
+}
+
 int32_t VideoRefineMaskSegmentationNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t base = VideoProcessingBaseNode::GetEnvelopes(out);
-    return base + ListEnvelopes(out, {&m_edgeSharpness});
+    return ListWithImageSize(out, kVideoRefineMaskSegmentationNodeParameters);
 }
 
 void VideoRefineMaskSegmentationNode::ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour,
@@ -84,8 +98,8 @@ void VideoRefineMaskSegmentationNode::ProcessImage(RenderContext* context, D3D11
         RefineMaskGiveBack(b);
         return;
     }
-    if (m_refinedMask && (m_refinedMask->GetWidth() != input->GetWidth() ||
-                          m_refinedMask->GetHeight() != input->GetHeight()))
+    if (m_refinedMask
+        && (m_refinedMask->GetWidth() != input->GetWidth() || m_refinedMask->GetHeight() != input->GetHeight()))
         RefineMaskGiveBack(m_refinedMask);
 
     if (velocity) {

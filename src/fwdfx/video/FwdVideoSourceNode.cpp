@@ -75,8 +75,8 @@ FwdVideoSourceNode::FwdVideoSourceNode() : FwdBaseVideoProcessingNode("Video Sou
     using N = Fwd::VideoSourceNode;
     static const SourceRow kRows[] = {
             SourceRow{kAttributes, "Video", "0"}.Keeps(&FwdVideoSourceNode::m_video).Accepts(VideoSourceTypes()),
-            SourceRow{kAttributes, "Frame Rate", "25"}.Drives(&N::m_framerate),
-            SourceRow{kAttributes, "Frame Offset", "0"}.Drives(&N::m_frameOffset),
+            SourceRow::Of(kAttributes, Fwd::kVideoSourceNodeParameters, &N::m_framerate).Named("Frame Rate"),
+            SourceRow::Of(kAttributes, Fwd::kVideoSourceNodeParameters, &N::m_frameOffset),
             SourceRow{kAttributes, kUpdateTimeMode, "0"}.Copies(&N::m_updateTimeMode).NumberedChoices(kUpdateTimeModes),
             SourceRow{kAttributes, kLooping, "1"}.Copies(&N::m_looping).Widget(kCheckBox),
             SourceRow{kAttributes, kLoopStartFrame, "0"}.Drives(&N::m_loopStartFrame),

@@ -12,7 +12,8 @@ constexpr FXBase::PropertyChoice kTemporalModes[] = {{0, "Min"}, {1, "Max"}, {2,
 
 // "Motion Blur Amount" of the retime and motion blur filters.
 template <class N>
-constexpr FXBase::PropertyRow<N> kMotionBlurRow = {kTemporalAttributes, "Motion Blur Amount", "1", &N::m_motionBlurAmount};
+constexpr FXBase::PropertyRow<N> kMotionBlurRow = {kTemporalAttributes, "Motion Blur Amount", "1",
+                                                   &N::m_motionBlurAmount};
 
 } // namespace
 
@@ -21,7 +22,7 @@ FwdVideoFrameDifferenceNode::FwdVideoFrameDifferenceNode() : FwdVideoFilterNode(
     using N = Fwd::VideoFrameDifferenceNode;
     using Row = FXBase::PropertyRow<N, FwdVideoFrameDifferenceNode>;
     static const Row kRows[] = {
-            Row{kTemporalAttributes, "Intensity Scale", "1.0"}.Drives(&N::m_intensityScale),
+            Row::Of(kTemporalAttributes, Fwd::kVideoFrameDifferenceNodeParameters, &N::m_intensityScale).Default("1.0"),
             Row{kTemporalAttributes, "Num Frames", "1"}.Copies(&N::m_historyDepth),
             // Copied as 0 or 1 by the apply step.
             Row{kTemporalAttributes, "Use Absolute Difference", "1"}
@@ -72,9 +73,6 @@ FwdVideoMotionBlurNode::FwdVideoMotionBlurNode() : FwdVideoFilterNode("Video Mot
     FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
 }
 
-void FwdVideoMotionBlurNode::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    ApplyTarget(target).m_needsProcessing = 1;
-}
+void FwdVideoMotionBlurNode::ApplyProperties(FXBase::RuntimeNode* target) { ApplyTarget(target).m_needsProcessing = 1; }
 
 } // namespace Tessarine::FwdFX
