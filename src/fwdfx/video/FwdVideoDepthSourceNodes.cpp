@@ -35,7 +35,7 @@ FwdVideoColourAndDepthSourceNode::FwdVideoColourAndDepthSourceNode() : FwdVideoF
     using N = Fwd::VideoColourAndDepthSourceNode;
     FXBase::AddPropertyRows(*this, kDepthClipRows<N, Fwd::kVideoColourAndDepthSourceNodeParameters>, m_node,
                             kVideoProcessingTypeId);
-    AddColourOffsetRows(*this, m_node, kVideoProcessingTypeId);
+    AddColourOffsetRows<Fwd::kVideoColourAndDepthSourceNodeParameters>(*this, m_node, kVideoProcessingTypeId);
     static const FXBase::PropertyRow<N> kRows[] = {
             FXBase::PropertyRow<N>{kAttributes, "Output Depth", "0"}.Copies(&N::m_outputDepth).Widget(kCheckBox),
     };

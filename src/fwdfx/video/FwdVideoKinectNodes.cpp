@@ -82,7 +82,7 @@ FwdVideoKinectSourceNode::FwdVideoKinectSourceNode() : FwdVideoFilterNode("Video
             Row::Of(kAttributes, Fwd::kVideoKinectSourceNodeParameters, &N::m_depthScale).Default("1.0"),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
-    AddColourOffsetRows(*this, m_node, kVideoProcessingTypeId);
+    AddColourOffsetRows<Fwd::kVideoKinectSourceNodeParameters>(*this, m_node, kVideoProcessingTypeId);
     static const Row kStreamRows[] = {
             Row{kAttributes, "Output Depth", "0"}.Copies(&N::m_outputDepth).Widget(kCheckBox),
             Row{kAttributes, "Kinect Camera Index", "0"}.Copies(&N::m_cameraIndex),

@@ -23,7 +23,7 @@ FwdVideoTransformNode::FwdVideoTransformNode() : FwdVideoFilterNode("Video Trans
     static const TransformRow kRows[] = {
             TransformRow::Of(kTransform, Fwd::kVideoTransformNodeParameters, &N::m_positionX),
             TransformRow::Of(kTransform, Fwd::kVideoTransformNodeParameters, &N::m_positionY),
-            TransformRow{kTransform, kRotation, "0"}.Drives(&N::m_rotation),
+            TransformRow::Of(kTransform, Fwd::kVideoTransformNodeParameters, &N::m_rotation),
             TransformRow::Of(kTransform, Fwd::kVideoTransformNodeParameters, &N::m_scaleX),
             TransformRow::Of(kTransform, Fwd::kVideoTransformNodeParameters, &N::m_scaleY),
             TransformRow{kAttributes, "Wrap Mode X", "0"}.Copies(&N::m_wrapModeX).NumberedChoices(kWrapModes),
