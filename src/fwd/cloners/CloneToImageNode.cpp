@@ -19,17 +19,27 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_cloneToImageNodeListed =
+        Scenegraph::ListParameterTable("CloneToImageNode", kCloneToImageNodeParameters);
+
+} // namespace
+
+namespace {
+
 namespace OC = ObjectCompute;
 using CloneToImageCloner = Scenegraph::ClonerNode;
 
 constexpr const char* kSource = "CloneToImageNode";
 
-
 } // namespace
 
 BaseShader* CloneToImageNode::m_sharedEffect = nullptr;
 
-CloneToImageNode::CloneToImageNode() : GpuLayoutClonerNode(m_sharedEffect, kEffectName) {}
+CloneToImageNode::CloneToImageNode() : GpuLayoutClonerNode(m_sharedEffect, kEffectName)
+{
+    Scenegraph::NameParameters(*this, kCloneToImageNodeParameters);
+}
 
 CloneToImageNode::~CloneToImageNode()
 {
@@ -48,12 +58,8 @@ int32_t CloneToImageNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t CloneToImageNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     int32_t n = Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e :
-         {&m_numClonesX, &m_numClonesY, &m_firstCloneX, &m_firstCloneY, &m_imageScaleX, &m_imageScaleY, &m_cloneScale,
-          &m_cloneScaleByBrightness, &m_cloneOffsetByBrightness, &m_brightnessThreshold}) {
-        out.PushBack(e);
-        ++n;
-    }
+    n += Scenegraph::ListParameters(out, *this, kCloneToImageNodeParameters);
+    // The UV deltas are an array the layout pass reads by index.
     for (Scenegraph::Envelope& e : m_uvDeltas) {
         out.PushBack(&e);
         ++n;
@@ -90,7 +96,7 @@ void CloneToImageNode::RenderChildren(Scenegraph::BaseNode*, Scenegraph::RenderC
         float uvDeltas[8];
         for (int i = 0; i < 8; ++i) uvDeltas[i] = m_uvDeltas[i].GetValue();
         const uint32_t parentInstances =
-            invocation.m_nested ? invocation.m_saved.m_transformBuffer->GetElementCount() : 0u;
+                invocation.m_nested ? invocation.m_saved.m_transformBuffer->GetElementCount() : 0u;
         CloneSetRendering::RenderInvocation(*this, context, manager, m_helpers, invocation, m_spawnMode,
                                             CloneSetRendering::NestedCapacity(uint64_t(nx) * ny, parentInstances),
                                             colours, uvDeltas, nx, m_worldMatrix, kSource);
@@ -124,7 +130,8 @@ void CloneToImageNode::GenerateClones(RenderContext* context, RenderManager* man
 
     D3D11::Texture* image = m_imageNode.GetTextureAndTransform(context, nullptr);
     if (!image) image = m_fallbackTexture;
-    const bool colourClones = (m_colourClones != 0 && image) || CloneToImageCloner::EffectorsUseCloneColours(m_effectors);
+    const bool colourClones =
+            (m_colourClones != 0 && image) || CloneToImageCloner::EffectorsUseCloneColours(m_effectors);
     D3D11::Texture* offset = m_depthImageNode.GetTextureAndTransform(context, nullptr);
     if (!offset) offset = image;
 

@@ -18,6 +18,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_cloneToMeshNodeListed =
+        Scenegraph::ListParameterTable("CloneToMeshNode", kCloneToMeshNodeParameters);
+
+} // namespace
+
+namespace {
+
 void BindTexture(BaseShader* effect, const char* semantic, D3D11::Texture* texture)
 {
     if (D3D11::ShaderParam* p = effect ? effect->GetVariableBySemantic(semantic) : nullptr) p->SetTexture(texture);
@@ -28,6 +36,7 @@ void BindTexture(BaseShader* effect, const char* semantic, D3D11::Texture* textu
 CloneToMeshNode::CloneToMeshNode()
     : SourceClonerNode(ObjectEffect::kCloneToMesh, "CloneToMeshNode"), m_sourceObject("Source Object", 1)
 {
+    Scenegraph::NameParameters(*this, kCloneToMeshNodeParameters);
 }
 
 CloneToMeshNode::~CloneToMeshNode() = default;
@@ -40,11 +49,8 @@ int32_t CloneToMeshNode::GetSourceInputs(Scenegraph::NodeInputList& out)
 
 int32_t CloneToMeshNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t n = Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_numClones, &m_firstClone, &m_cloneScale, &m_cloneOffset, &m_surfaceSpreadDensity,
-                                    &m_numUVClonesX, &m_numUVClonesY, &m_colourCutoff})
-        out.PushBack(e);
-    return n + 8;
+    const int32_t base = Node::GetEnvelopes(out);
+    return base + Scenegraph::ListParameters(out, *this, kCloneToMeshNodeParameters);
 }
 
 bool CloneToMeshNode::HasActiveSource(RenderContext& context) { return HasActiveLink(m_sourceObject, context); }
@@ -96,9 +102,9 @@ void CloneToMeshNode::BindSource(BaseShader* effect, RenderContext& c, const Obj
     BindUInt(effect, "POLYGONCOUNT", source.m_polygonCount);
     BindUInt(effect, "VERTEXCOUNT", source.m_vertexCount);
     BindUInt(effect, "EDGECOUNT", source.m_wingedEdgeCount);
-    const bool shuffles = (m_mode == kVertex && source.m_vertexCount > 0) ||
-                          (m_mode == kEdgeCentre && source.m_wingedEdgeCount > 0) ||
-                          (m_mode == kPolygonCentre && source.m_polygonCount > 0);
+    const bool shuffles = (m_mode == kVertex && source.m_vertexCount > 0)
+                          || (m_mode == kEdgeCentre && source.m_wingedEdgeCount > 0)
+                          || (m_mode == kPolygonCentre && source.m_polygonCount > 0);
     if (m_randomiseMeshOrder && shuffles) BindUInt(effect, "RANDOMPRIME", Core::PrimeTable().FloorPrime(elements));
 }
 
@@ -183,9 +189,10 @@ void CloneToMeshNode::GenerateOverUVs(BaseShader* effect, RenderContext& c, Rend
     m_uvCamera.Evaluate(nullptr, &c);
     namespace Gpu = Platform::Gpu;
     D3D11::RenderTarget* colour = cache->GetRenderTarget(kUVTargetSize, kUVTargetSize, Gpu::FORMAT_R8G8B8A8_UNORM, 1);
-    D3D11::RenderTarget* normal = cache->GetRenderTarget(kUVTargetSize, kUVTargetSize, Gpu::FORMAT_R16G16B16A16_FLOAT, 1);
+    D3D11::RenderTarget* normal =
+            cache->GetRenderTarget(kUVTargetSize, kUVTargetSize, Gpu::FORMAT_R16G16B16A16_FLOAT, 1);
     D3D11::RenderTarget* position =
-        cache->GetRenderTarget(kUVTargetSize, kUVTargetSize, Gpu::FORMAT_R32G32B32A32_FLOAT, 1);
+            cache->GetRenderTarget(kUVTargetSize, kUVTargetSize, Gpu::FORMAT_R32G32B32A32_FLOAT, 1);
     if (colour && normal && position) {
         Scenegraph::CameraState camera;
         c.GetCameraState(camera);

@@ -33,6 +33,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_cloneToVoxelsNodeListed =
+        Scenegraph::ListParameterTable("CloneToVoxelsNode", kCloneToVoxelsNodeParameters);
+
+} // namespace
+
+namespace {
+
 namespace OC = ObjectCompute;
 namespace Gpu = Platform::Gpu;
 using Cloner = Scenegraph::ClonerNode;
@@ -78,26 +86,21 @@ void GiveBackTexture(D3D11::Texture* texture)
         cache->UnlockCacheEntry(cache->GetTextureList(), texture);
 }
 
-
 // Binds by semantic: a volume's or texture's view, read or written.
 void BindVolume(BaseShader* effect, const char* semantic, D3D11::VolumeTexture* volume, bool write)
 {
     D3D11::ShaderParam* p = effect ? effect->GetVariableBySemantic(semantic) : nullptr;
     if (!p) return;
-    if (write)
-        p->SetUnorderedAccessView(volume ? volume->GetUnorderedAccessView() : nullptr);
-    else
-        p->SetVolumeTexture(volume);
+    if (write) p->SetUnorderedAccessView(volume ? volume->GetUnorderedAccessView() : nullptr);
+    else p->SetVolumeTexture(volume);
 }
 
 void BindTable(BaseShader* effect, const char* semantic, D3D11::Texture* texture, bool write)
 {
     D3D11::ShaderParam* p = effect ? effect->GetVariableBySemantic(semantic) : nullptr;
     if (!p) return;
-    if (write)
-        p->SetUnorderedAccessView(texture ? texture->GetUnorderedAccessView() : nullptr);
-    else
-        p->SetTexture(texture);
+    if (write) p->SetUnorderedAccessView(texture ? texture->GetUnorderedAccessView() : nullptr);
+    else p->SetTexture(texture);
 }
 
 void SetVoxelFloat3(BaseShader* effect, const char* semantic, float x, float y, float z)
@@ -127,6 +130,7 @@ BaseShader* CloneToVoxelsNode::m_sharedEffect = nullptr;
 
 CloneToVoxelsNode::CloneToVoxelsNode() : GpuLayoutClonerNode(m_sharedEffect, kEffectName)
 {
+    Scenegraph::NameParameters(*this, kCloneToVoxelsNodeParameters);
     for (uint32_t kind : {ObjectNode::kTypeId, Primitive3DNode::kTypeId, TextNode::kTypeId,
                           Scenegraph::Node::kTypeId * kKinectMeshPrime, FieldNode::kTypeId})
         m_sourceObject.AddAcceptedType(kind);
@@ -149,13 +153,8 @@ int32_t CloneToVoxelsNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 
 int32_t CloneToVoxelsNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    int32_t n = Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e :
-         {&m_numVoxelsX, &m_numVoxelsY, &m_numVoxelsZ, &m_scaleStiffness, &m_rotationStiffness, &m_cloneScale}) {
-        out.PushBack(e);
-        ++n;
-    }
-    return n;
+    const int32_t base = Node::GetEnvelopes(out);
+    return base + Scenegraph::ListParameters(out, *this, kCloneToVoxelsNodeParameters);
 }
 
 uint32_t CloneToVoxelsNode::GetVoxelsX() const
@@ -290,8 +289,7 @@ void CloneToVoxelsNode::GenerateClones(RenderContext* context, RenderManager* ma
         Scenegraph::BaseNode* first = m_sourceObject.GetNumLinks() > 0 ? m_sourceObject.GetNode(0) : nullptr;
         if (first && first->IsKindOf(FieldNode::kTypeId))
             UpdateVoxelBufferFromField(context, static_cast<FieldNode*>(first), x, y, z);
-        else
-            GenerateCloneToVoxels(context, manager, m_layerTransform, x, y, z);
+        else GenerateCloneToVoxels(context, manager, m_layerTransform, x, y, z);
         context->m_world = job.m_world;
         context->UpdateWorldMatrices();
         bool offsets = true;
@@ -388,7 +386,7 @@ void CloneToVoxelsNode::BuildVoxelBox(RenderContext*, uint32_t, uint32_t, uint32
         // Without a box the voxel space would be inverted: the cube -1..1.
         if (!boxNode && !m_reportedNoBox)
             TESS_LOG(Core::LogLevel::Warning, kSource, "sourceBox")
-                << "\"" << GetName() << "\": no source gives a box; the voxels fill the cube -1..1";
+                    << "\"" << GetName() << "\": no source gives a box; the voxels fill the cube -1..1";
         m_reportedNoBox = true;
     }
     float centre[3] = {0, 0, 0};
@@ -401,10 +399,8 @@ void CloneToVoxelsNode::BuildVoxelBox(RenderContext*, uint32_t, uint32_t, uint32
         m_layerCloneScale[a] = PaddedHalfExtent(minimum[a], maximum[a]);
     }
     Core::Matrix44 box;
-    box.SetRows(m_layerCloneScale[0], 0, 0, 0,
-                0, m_layerCloneScale[1], 0, 0,
-                0, 0, m_layerCloneScale[2], 0,
-                centre[0], centre[1], centre[2], 1);
+    box.SetRows(m_layerCloneScale[0], 0, 0, 0, 0, m_layerCloneScale[1], 0, 0, 0, 0, m_layerCloneScale[2], 0, centre[0],
+                centre[1], centre[2], 1);
     Core::Matrix44 sourceWorld;
     sourceWorld.SetIdentity();
     if (first) {
@@ -421,8 +417,7 @@ void CloneToVoxelsNode::BuildVoxelBox(RenderContext*, uint32_t, uint32_t, uint32
 }
 
 void CloneToVoxelsNode::GenerateCloneToVoxels(RenderContext* context, RenderManager* manager,
-                                              const Core::Matrix44& layerTransform, uint32_t x, uint32_t y,
-                                              uint32_t z)
+                                              const Core::Matrix44& layerTransform, uint32_t x, uint32_t y, uint32_t z)
 {
     BaseShader* effect = m_effect;
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
@@ -448,17 +443,14 @@ void CloneToVoxelsNode::GenerateCloneToVoxels(RenderContext* context, RenderMana
         const int32_t savedShading = manager->m_viewportShadingMode;
 
         context->m_view = Core::MatrixInverse(nullptr, layerTransform);
-        context->m_projection.SetRows(1, 0, 0, 0,
-                                      0, 1, 0, 0,
-                                      0, 0, 0.5f, 0,
-                                      0, 0, 0.5f, 1);
+        context->m_projection.SetRows(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0.5f, 1);
         context->UpdateViewMatrices();
         raster->Clear(0.0f, 0.0f, 0.0f, 0.0f);
         if (device->PushRenderTargets(&raster, 1, nullptr, false)) {
             const Gpu::Viewport viewports[3] = {
-                {0, 0, float(fz), float(fy), 0, 0},
-                {0, 0, float(fx), float(fz), 0, 0},
-                {0, 0, float(fx), float(fy), 0, 0},
+                    {0, 0, float(fz), float(fy), 0, 0},
+                    {0, 0, float(fx), float(fz), 0, 0},
+                    {0, 0, float(fx), float(fy), 0, 0},
             };
             gpu->RSSetViewports(3, viewports);
             context->m_voxelTargets[0] = fineColour;

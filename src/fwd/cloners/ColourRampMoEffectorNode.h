@@ -8,6 +8,7 @@
 // effector.
 
 #include "fwd/cloners/BaseMoEffectorNode.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::D3D11 {
 class Texture;
@@ -18,8 +19,14 @@ namespace Tessarine::Fwd {
 class ColourRampMoEffectorNode : public Scenegraph::BaseMoEffectorNode {
 public:
     enum SourceChannel : int32_t {
-        kSourcePositionX = 0, kSourcePositionY = 1, kSourcePositionZ = 2, kSourceDistance = 3, kSourceScale = 4,
-        kSourceFractalNoise = 5, kSourceCloneIndex = 6, kSourceRandom = 7
+        kSourcePositionX = 0,
+        kSourcePositionY = 1,
+        kSourcePositionZ = 2,
+        kSourceDistance = 3,
+        kSourceScale = 4,
+        kSourceFractalNoise = 5,
+        kSourceCloneIndex = 6,
+        kSourceRandom = 7
     };
     enum ModulateFunction : int32_t { kModulateClamp = 0, kModulateRepeat = 1, kModulateSine = 2 };
 
@@ -45,15 +52,25 @@ public:
     D3D11::Texture* FindRampTexture(const Scenegraph::RenderContext* context);
 
     Scenegraph::NodeInput m_colourRamp{"Colour Ramp", 1000};
-    Scenegraph::Envelope m_colourBlendAmount{"Colour Blend Amount", 1.0f};
-    Scenegraph::Envelope m_noiseSize{"Noise Size", 1.0f};
-    Scenegraph::Envelope m_lacunarity{"Lacunarity", 2.0f};
-    Scenegraph::Envelope m_gain{"Gain", 0.5f};
-    Scenegraph::Envelope m_sourceScale{"Source Scale", 1.0f};
-    Scenegraph::Envelope m_sourceOffset{"Source Offset", 0.0f};
-    Scenegraph::Envelope m_animationRate{"Animation Rate", 0.0f};
+    Scenegraph::Envelope m_colourBlendAmount;
+    Scenegraph::Envelope m_noiseSize;
+    Scenegraph::Envelope m_lacunarity;
+    Scenegraph::Envelope m_gain;
+    Scenegraph::Envelope m_sourceScale;
+    Scenegraph::Envelope m_sourceOffset;
+    Scenegraph::Envelope m_animationRate;
     int32_t m_sourceChannel = kSourcePositionX;
     int32_t m_modulateFunction = kModulateClamp;
+};
+
+inline constexpr Scenegraph::Parameter<ColourRampMoEffectorNode> kColourRampMoEffectorNodeParameters[] = {
+        {&ColourRampMoEffectorNode::m_colourBlendAmount, "Colour Blend Amount", "1"},
+        {&ColourRampMoEffectorNode::m_noiseSize, "Noise Size", "1"},
+        {&ColourRampMoEffectorNode::m_lacunarity, "Lacunarity", "2"},
+        {&ColourRampMoEffectorNode::m_gain, "Gain", "0.5"},
+        {&ColourRampMoEffectorNode::m_sourceScale, "Source Scale", "1"},
+        {&ColourRampMoEffectorNode::m_sourceOffset, "Source Offset"},
+        {&ColourRampMoEffectorNode::m_animationRate, "Animation Rate"},
 };
 
 } // namespace Tessarine::Fwd

@@ -8,6 +8,14 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_rigidBodyMoEffectorNodeListed =
+        Scenegraph::ListParameterTable("RigidBodyMoEffectorNode", kRigidBodyMoEffectorNodeParameters);
+
+} // namespace
+
 Scenegraph::BaseNode* RigidBodyMoEffectorNode::CreateClone()
 {
     auto* copy = new RigidBodyMoEffectorNode();
@@ -33,12 +41,15 @@ int32_t RigidBodyMoEffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 2 + BaseMoEffectorNode::GetNodeInputs(out);
 }
 
+RigidBodyMoEffectorNode::RigidBodyMoEffectorNode()
+{
+    Scenegraph::NameParameters(*this, kRigidBodyMoEffectorNodeParameters);
+}
+
 int32_t RigidBodyMoEffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = BaseMoEffectorNode::GetEnvelopes(out);
-    out.PushBack(&m_mass);
-    out.PushBack(&m_gravity);
-    return base + 2;
+    return base + Scenegraph::ListParameters(out, *this, kRigidBodyMoEffectorNodeParameters);
 }
 
 float RigidBodyMoEffectorNode::GetSolverMass() const
@@ -69,11 +80,9 @@ void RigidBodyMoEffectorNode::ApplyToClones(RenderContext* context, D3D11::Struc
     const uint32_t capacity = RigidBodySolverShader::BodyCapacityFor(cloneBuffer->GetElementCount());
     if (m_solver.GetBodies() && m_solver.GetCapacity() == capacity)
         m_solver.UpdateRigidBodiesFromClones(context, cloneBuffer, countBuffer, clonerTransform);
-    else
-        m_solver.InitRigidBodiesFromClones(context, cloneBuffer, countBuffer, clonerTransform, m_initialState);
+    else m_solver.InitRigidBodiesFromClones(context, cloneBuffer, countBuffer, clonerTransform, m_initialState);
     m_solver.Step(context, nullptr, &m_rigidBodyAffectors, &m_rigidBodies);
-    m_solver.UpdateClonesFromRigidBodies(context, cloneBuffer, countBuffer, clonerTransform,
-                                         m_blendAmount.GetValue());
+    m_solver.UpdateClonesFromRigidBodies(context, cloneBuffer, countBuffer, clonerTransform, m_blendAmount.GetValue());
 }
 
 } // namespace Tessarine::Fwd

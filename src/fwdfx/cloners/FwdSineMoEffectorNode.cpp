@@ -25,7 +25,7 @@ FwdSineMoEffectorNode::FwdSineMoEffectorNode() : FwdBaseMoEffectorNode("Sine Eff
     BindSceneNode(&m_node);
     using N = Scenegraph::SineMoEffectorNode;
     static const SineRow kRows[] = {
-            SineRow{kSineMoAttributes, "Animation Rate", "1"}.Drives(&N::m_animationRate),
+            SineRow::Of(kSineMoAttributes, Scenegraph::kSineMoEffectorNodeParameters, &N::m_animationRate).Default("1"),
             SineRow{kSineMoAttributes, kAxisScales[0], "1"}.Kind(FXBase::kRowFloat),
             SineRow{kSineMoAttributes, kAxisScales[1], "0"}.Kind(FXBase::kRowFloat),
             SineRow{kSineMoAttributes, kAxisScales[2], "0"}.Kind(FXBase::kRowFloat),
@@ -42,10 +42,7 @@ FwdSineMoEffectorNode::FwdSineMoEffectorNode() : FwdBaseMoEffectorNode("Sine Eff
     AddGroupAlias(kSineMoEffectorGroup, kSineMoAttributes);
 }
 
-FwdSineMoEffectorNode::~FwdSineMoEffectorNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdSineMoEffectorNode::~FwdSineMoEffectorNode() { BindSceneNode(nullptr); }
 
 void FwdSineMoEffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
@@ -64,25 +61,15 @@ bool FwdSineMoEffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
 FwdQuantiseMoEffectorNode::FwdQuantiseMoEffectorNode() : FwdBaseMoEffectorNode("Quantise Effector", true)
 {
     BindSceneNode(&m_node);
-    static const char* const kDefaults[9] = {"1",
-                                             "1",
-                                             "1",
-                                             "1.57079632679",
-                                             "1.57079632679",
-                                             "1.57079632679",
-                                             "0.2",
-                                             "0.2",
-                                             "0.2"};
+    static const char* const kDefaults[9] = {"1",   "1",   "1",  "1.57079632679", "1.57079632679", "1.57079632679",
+                                             "0.2", "0.2", "0.2"};
     AddEffectorTransformValues(kDefaults);
     AddUniformScaleProperty();
     AddApplyToProperties();
     AddGroupAlias(kSineMoEffectorGroup, kSineMoAttributes);
 }
 
-FwdQuantiseMoEffectorNode::~FwdQuantiseMoEffectorNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdQuantiseMoEffectorNode::~FwdQuantiseMoEffectorNode() { BindSceneNode(nullptr); }
 
 void FwdQuantiseMoEffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
@@ -91,7 +78,7 @@ void FwdQuantiseMoEffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
     node.m_activeChannels = GetAppliedChannels();
     ApplyEffectorTransform(node);
     node.m_applyModePosition = node.m_applyModeRotation = node.m_applyModeScale =
-        Scenegraph::BaseMoEffectorNode::kApplyReplace;
+            Scenegraph::BaseMoEffectorNode::kApplyReplace;
 }
 
 bool FwdQuantiseMoEffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
