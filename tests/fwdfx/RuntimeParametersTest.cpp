@@ -198,6 +198,7 @@ const std::set<std::string> kDifferingDefaults = {
         "FwdKillBoxMoEffectorNode|Falloff/Falloff|10|1",
         "FwdLightScatteringBeamNode|Attributes/Brightness|1|0",
         "FwdLightScatteringBeamNode|Attributes/Cone Angle|60|0",
+        "FwdLightmapBakerNode|Attributes/Temporal Reprojection Weighting|0.9|1",
         "FwdLineRenderNode|Attributes/Alpha|1|0",
         "FwdLineRenderNode|Attributes/Brightness|1|0",
         "FwdLineRenderNode|Attributes/Falloff Power|1|0",
