@@ -96,7 +96,7 @@ void CloneToImageNode::RenderChildren(Scenegraph::BaseNode*, Scenegraph::RenderC
         float uvDeltas[8];
         for (int i = 0; i < 8; ++i) uvDeltas[i] = m_uvDeltas[i].GetValue();
         const uint32_t parentInstances =
-                invocation.m_nested ? invocation.m_saved.m_transformBuffer->GetElementCount() : 0u;
+            invocation.m_nested ? invocation.m_saved.m_transformBuffer->GetElementCount() : 0u;
         CloneSetRendering::RenderInvocation(*this, context, manager, m_helpers, invocation, m_spawnMode,
                                             CloneSetRendering::NestedCapacity(uint64_t(nx) * ny, parentInstances),
                                             colours, uvDeltas, nx, m_worldMatrix, kSource);
@@ -130,8 +130,7 @@ void CloneToImageNode::GenerateClones(RenderContext* context, RenderManager* man
 
     D3D11::Texture* image = m_imageNode.GetTextureAndTransform(context, nullptr);
     if (!image) image = m_fallbackTexture;
-    const bool colourClones =
-            (m_colourClones != 0 && image) || CloneToImageCloner::EffectorsUseCloneColours(m_effectors);
+    const bool colourClones = (m_colourClones != 0 && image) || CloneToImageCloner::EffectorsUseCloneColours(m_effectors);
     D3D11::Texture* offset = m_depthImageNode.GetTextureAndTransform(context, nullptr);
     if (!offset) offset = image;
 

@@ -77,10 +77,10 @@ public:
     Scenegraph::Envelope m_brightnessThreshold;
     // Scale X, Y, offset X, Y, crop left, right, top, bottom.
     Scenegraph::Envelope m_uvDeltas[8] = {
-            Scenegraph::Envelope{"UV Scale X Delta", 0.0f},   Scenegraph::Envelope{"UV Scale Y Delta", 0.0f},
-            Scenegraph::Envelope{"UV Offset X Delta", 0.0f},  Scenegraph::Envelope{"UV Offset Y Delta", 0.0f},
-            Scenegraph::Envelope{"UV Crop Left Delta", 0.0f}, Scenegraph::Envelope{"UV Crop Right Delta", 0.0f},
-            Scenegraph::Envelope{"UV Crop Top Delta", 0.0f},  Scenegraph::Envelope{"UV Crop Bottom Delta", 0.0f}};
+        Scenegraph::Envelope{"UV Scale X Delta", 0.0f},  Scenegraph::Envelope{"UV Scale Y Delta", 0.0f},
+        Scenegraph::Envelope{"UV Offset X Delta", 0.0f}, Scenegraph::Envelope{"UV Offset Y Delta", 0.0f},
+        Scenegraph::Envelope{"UV Crop Left Delta", 0.0f}, Scenegraph::Envelope{"UV Crop Right Delta", 0.0f},
+        Scenegraph::Envelope{"UV Crop Top Delta", 0.0f}, Scenegraph::Envelope{"UV Crop Bottom Delta", 0.0f}};
 
     int32_t m_spawnMode = 0;
     int32_t m_colourClones = 0;

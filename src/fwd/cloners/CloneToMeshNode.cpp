@@ -102,9 +102,9 @@ void CloneToMeshNode::BindSource(BaseShader* effect, RenderContext& c, const Obj
     BindUInt(effect, "POLYGONCOUNT", source.m_polygonCount);
     BindUInt(effect, "VERTEXCOUNT", source.m_vertexCount);
     BindUInt(effect, "EDGECOUNT", source.m_wingedEdgeCount);
-    const bool shuffles = (m_mode == kVertex && source.m_vertexCount > 0)
-                          || (m_mode == kEdgeCentre && source.m_wingedEdgeCount > 0)
-                          || (m_mode == kPolygonCentre && source.m_polygonCount > 0);
+    const bool shuffles = (m_mode == kVertex && source.m_vertexCount > 0) ||
+                          (m_mode == kEdgeCentre && source.m_wingedEdgeCount > 0) ||
+                          (m_mode == kPolygonCentre && source.m_polygonCount > 0);
     if (m_randomiseMeshOrder && shuffles) BindUInt(effect, "RANDOMPRIME", Core::PrimeTable().FloorPrime(elements));
 }
 
@@ -189,10 +189,9 @@ void CloneToMeshNode::GenerateOverUVs(BaseShader* effect, RenderContext& c, Rend
     m_uvCamera.Evaluate(nullptr, &c);
     namespace Gpu = Platform::Gpu;
     D3D11::RenderTarget* colour = cache->GetRenderTarget(kUVTargetSize, kUVTargetSize, Gpu::FORMAT_R8G8B8A8_UNORM, 1);
-    D3D11::RenderTarget* normal =
-            cache->GetRenderTarget(kUVTargetSize, kUVTargetSize, Gpu::FORMAT_R16G16B16A16_FLOAT, 1);
+    D3D11::RenderTarget* normal = cache->GetRenderTarget(kUVTargetSize, kUVTargetSize, Gpu::FORMAT_R16G16B16A16_FLOAT, 1);
     D3D11::RenderTarget* position =
-            cache->GetRenderTarget(kUVTargetSize, kUVTargetSize, Gpu::FORMAT_R32G32B32A32_FLOAT, 1);
+        cache->GetRenderTarget(kUVTargetSize, kUVTargetSize, Gpu::FORMAT_R32G32B32A32_FLOAT, 1);
     if (colour && normal && position) {
         Scenegraph::CameraState camera;
         c.GetCameraState(camera);

@@ -107,9 +107,9 @@ void CloneToParticlesNode::UpdateTracking(BaseShader* effect, RenderContext& c, 
                                           uint32_t particles, uint32_t clones, uint32_t slots, bool hasEmitter,
                                           uint32_t emitter)
 {
-    if (!KeepBuffer(m_slots, m_keptCounts[0], slots, 4, kEmpty)
-        || !KeepBuffer(m_usedMask, m_keptCounts[1], (particles + 31) / 32, 4, 0)
-        || !KeepBuffer(m_rotations, m_keptCounts[2], particles, 16, 0))
+    if (!KeepBuffer(m_slots, m_keptCounts[0], slots, 4, kEmpty) ||
+        !KeepBuffer(m_usedMask, m_keptCounts[1], (particles + 31) / 32, 4, 0) ||
+        !KeepBuffer(m_rotations, m_keptCounts[2], particles, 16, 0))
         return;
     const float step = c.m_deltaTime;
     BindUInt(effect, "CLONECOUNT", clones);
@@ -182,8 +182,7 @@ D3D11::StructuredBuffer* CloneToParticlesNode::GenerateRecords(RenderContext& c,
     BindFloat(effect, "ROTATIONRATE", m_rotationRate.GetValue());
     BindFloat(effect, "ROTATIONRATERANDOMNESS", m_rotationRateRandomness.GetValue());
     BindFloat(effect, "TIMEDELTA", c.m_deltaTime);
-    if (!m_usedMask || firstRecord == 0)
-        UpdateTracking(effect, c, *data, particles, clones, slots, hasEmitter, emitter);
+    if (!m_usedMask || firstRecord == 0) UpdateTracking(effect, c, *data, particles, clones, slots, hasEmitter, emitter);
     if (!m_slots || !m_rotations) return nullptr;
 
     Core::Matrix44 identity;

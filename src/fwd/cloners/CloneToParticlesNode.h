@@ -87,7 +87,7 @@ private:
     D3D11::StructuredBuffer* m_slots = nullptr;     // particle of each slot
     D3D11::StructuredBuffer* m_usedMask = nullptr;  // one bit per followed particle
     D3D11::StructuredBuffer* m_rotations = nullptr; // rotation and smoothed scale per particle
-    uint32_t m_keptCounts[3] = {0, 0, 0};           // the counts the three were borrowed for
+    uint32_t m_keptCounts[3] = {0, 0, 0};          // the counts the three were borrowed for
 };
 
 inline constexpr Scenegraph::Parameter<CloneToParticlesNode> kCloneToParticlesNodeParameters[] = {

@@ -57,14 +57,14 @@ D3D11::StructuredBuffer* CloneToSplineNode::GenerateRecords(RenderContext& c, Re
     uint32_t count = 0;
     bool looping = false;
     const Core::Matrix44* world = nullptr;
-    if (auto* spline =
-                link && link->IsKindOf(Scenegraph::SplineNode::kTypeId) ? dynamic_cast<SplineNode*>(link) : nullptr) {
+    if (auto* spline = link && link->IsKindOf(Scenegraph::SplineNode::kTypeId) ? dynamic_cast<SplineNode*>(link)
+                                                                                : nullptr) {
         points = spline->GetPointBuffer();
         count = spline->GetPointCount();
         looping = spline->IsClosed();
         world = &spline->m_worldMatrix;
-    } else if (auto* trail =
-                       link && link->IsKindOf(NodeTrailNode::kTypeId) ? dynamic_cast<NodeTrailNode*>(link) : nullptr) {
+    } else if (auto* trail = link && link->IsKindOf(NodeTrailNode::kTypeId) ? dynamic_cast<NodeTrailNode*>(link)
+                                                                              : nullptr) {
         points = trail->GetPointBuffer();
         count = uint32_t(std::max(trail->GetPointCount(), 0));
         world = &trail->m_worldMatrix;

@@ -28,8 +28,8 @@ PointArrayNode* TransformArrayOf(Scenegraph::BaseNode* node)
 } // namespace
 
 CloneToTransformArrayNode::CloneToTransformArrayNode()
-    : SourceClonerNode(ObjectEffect::kCloneToTransformArray, "CloneToTransformArrayNode")
-    , m_transformArraySource("Transform Array Source", 1)
+    : SourceClonerNode(ObjectEffect::kCloneToTransformArray, "CloneToTransformArrayNode"),
+      m_transformArraySource("Transform Array Source", 1)
 {
     Scenegraph::NameParameters(*this, kCloneToTransformArrayNodeParameters);
     m_transformArraySource.AddAcceptedType(Scenegraph::PointArrayNode::kTypeId);
@@ -64,7 +64,7 @@ D3D11::StructuredBuffer* CloneToTransformArrayNode::GenerateRecords(RenderContex
     const int64_t n = GetRequestedClones();
     requested = n;
     PointArrayNode* array =
-            TransformArrayOf(m_transformArraySource.GetNumLinks() ? m_transformArraySource.GetNode(0) : nullptr);
+        TransformArrayOf(m_transformArraySource.GetNumLinks() ? m_transformArraySource.GetNode(0) : nullptr);
     if (!effect || n < 1 || !array) return nullptr;
 
     D3D11::StructuredBuffer* records = BorrowCloneBuffer(n);

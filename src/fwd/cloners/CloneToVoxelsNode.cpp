@@ -86,21 +86,26 @@ void GiveBackTexture(D3D11::Texture* texture)
         cache->UnlockCacheEntry(cache->GetTextureList(), texture);
 }
 
+
 // Binds by semantic: a volume's or texture's view, read or written.
 void BindVolume(BaseShader* effect, const char* semantic, D3D11::VolumeTexture* volume, bool write)
 {
     D3D11::ShaderParam* p = effect ? effect->GetVariableBySemantic(semantic) : nullptr;
     if (!p) return;
-    if (write) p->SetUnorderedAccessView(volume ? volume->GetUnorderedAccessView() : nullptr);
-    else p->SetVolumeTexture(volume);
+    if (write)
+        p->SetUnorderedAccessView(volume ? volume->GetUnorderedAccessView() : nullptr);
+    else
+        p->SetVolumeTexture(volume);
 }
 
 void BindTable(BaseShader* effect, const char* semantic, D3D11::Texture* texture, bool write)
 {
     D3D11::ShaderParam* p = effect ? effect->GetVariableBySemantic(semantic) : nullptr;
     if (!p) return;
-    if (write) p->SetUnorderedAccessView(texture ? texture->GetUnorderedAccessView() : nullptr);
-    else p->SetTexture(texture);
+    if (write)
+        p->SetUnorderedAccessView(texture ? texture->GetUnorderedAccessView() : nullptr);
+    else
+        p->SetTexture(texture);
 }
 
 void SetVoxelFloat3(BaseShader* effect, const char* semantic, float x, float y, float z)
@@ -289,7 +294,8 @@ void CloneToVoxelsNode::GenerateClones(RenderContext* context, RenderManager* ma
         Scenegraph::BaseNode* first = m_sourceObject.GetNumLinks() > 0 ? m_sourceObject.GetNode(0) : nullptr;
         if (first && first->IsKindOf(FieldNode::kTypeId))
             UpdateVoxelBufferFromField(context, static_cast<FieldNode*>(first), x, y, z);
-        else GenerateCloneToVoxels(context, manager, m_layerTransform, x, y, z);
+        else
+            GenerateCloneToVoxels(context, manager, m_layerTransform, x, y, z);
         context->m_world = job.m_world;
         context->UpdateWorldMatrices();
         bool offsets = true;
@@ -386,7 +392,7 @@ void CloneToVoxelsNode::BuildVoxelBox(RenderContext*, uint32_t, uint32_t, uint32
         // Without a box the voxel space would be inverted: the cube -1..1.
         if (!boxNode && !m_reportedNoBox)
             TESS_LOG(Core::LogLevel::Warning, kSource, "sourceBox")
-                    << "\"" << GetName() << "\": no source gives a box; the voxels fill the cube -1..1";
+                << "\"" << GetName() << "\": no source gives a box; the voxels fill the cube -1..1";
         m_reportedNoBox = true;
     }
     float centre[3] = {0, 0, 0};
@@ -399,8 +405,10 @@ void CloneToVoxelsNode::BuildVoxelBox(RenderContext*, uint32_t, uint32_t, uint32
         m_layerCloneScale[a] = PaddedHalfExtent(minimum[a], maximum[a]);
     }
     Core::Matrix44 box;
-    box.SetRows(m_layerCloneScale[0], 0, 0, 0, 0, m_layerCloneScale[1], 0, 0, 0, 0, m_layerCloneScale[2], 0, centre[0],
-                centre[1], centre[2], 1);
+    box.SetRows(m_layerCloneScale[0], 0, 0, 0,
+                0, m_layerCloneScale[1], 0, 0,
+                0, 0, m_layerCloneScale[2], 0,
+                centre[0], centre[1], centre[2], 1);
     Core::Matrix44 sourceWorld;
     sourceWorld.SetIdentity();
     if (first) {
@@ -417,7 +425,8 @@ void CloneToVoxelsNode::BuildVoxelBox(RenderContext*, uint32_t, uint32_t, uint32
 }
 
 void CloneToVoxelsNode::GenerateCloneToVoxels(RenderContext* context, RenderManager* manager,
-                                              const Core::Matrix44& layerTransform, uint32_t x, uint32_t y, uint32_t z)
+                                              const Core::Matrix44& layerTransform, uint32_t x, uint32_t y,
+                                              uint32_t z)
 {
     BaseShader* effect = m_effect;
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
@@ -443,14 +452,17 @@ void CloneToVoxelsNode::GenerateCloneToVoxels(RenderContext* context, RenderMana
         const int32_t savedShading = manager->m_viewportShadingMode;
 
         context->m_view = Core::MatrixInverse(nullptr, layerTransform);
-        context->m_projection.SetRows(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0.5f, 1);
+        context->m_projection.SetRows(1, 0, 0, 0,
+                                      0, 1, 0, 0,
+                                      0, 0, 0.5f, 0,
+                                      0, 0, 0.5f, 1);
         context->UpdateViewMatrices();
         raster->Clear(0.0f, 0.0f, 0.0f, 0.0f);
         if (device->PushRenderTargets(&raster, 1, nullptr, false)) {
             const Gpu::Viewport viewports[3] = {
-                    {0, 0, float(fz), float(fy), 0, 0},
-                    {0, 0, float(fx), float(fz), 0, 0},
-                    {0, 0, float(fx), float(fy), 0, 0},
+                {0, 0, float(fz), float(fy), 0, 0},
+                {0, 0, float(fx), float(fz), 0, 0},
+                {0, 0, float(fx), float(fy), 0, 0},
             };
             gpu->RSSetViewports(3, viewports);
             context->m_voxelTargets[0] = fineColour;

@@ -41,12 +41,9 @@ void ColourRampMoEffectorNode::CopyTo(Scenegraph::BaseNode* destination)
     d->m_sourceChannel = m_sourceChannel;
     d->m_modulateFunction = m_modulateFunction;
     d->m_updateTimeMode = m_updateTimeMode;
-    for (auto [from, to] : {std::pair{&m_colourBlendAmount, &d->m_colourBlendAmount},
-                            {&m_noiseSize, &d->m_noiseSize},
-                            {&m_lacunarity, &d->m_lacunarity},
-                            {&m_gain, &d->m_gain},
-                            {&m_sourceScale, &d->m_sourceScale},
-                            {&m_sourceOffset, &d->m_sourceOffset},
+    for (auto [from, to] : {std::pair{&m_colourBlendAmount, &d->m_colourBlendAmount}, {&m_noiseSize, &d->m_noiseSize},
+                            {&m_lacunarity, &d->m_lacunarity}, {&m_gain, &d->m_gain},
+                            {&m_sourceScale, &d->m_sourceScale}, {&m_sourceOffset, &d->m_sourceOffset},
                             {&m_animationRate, &d->m_animationRate}})
         from->ShareTrack(to);
 }
@@ -63,7 +60,10 @@ int32_t ColourRampMoEffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
     return base + Scenegraph::ListParameters(out, *this, kColourRampMoEffectorNodeParameters);
 }
 
-bool ColourRampMoEffectorNode::UsesCloneColours() const { return std::fabs(m_colourBlendAmount.GetValue()) > 0.0f; }
+bool ColourRampMoEffectorNode::UsesCloneColours() const
+{
+    return std::fabs(m_colourBlendAmount.GetValue()) > 0.0f;
+}
 
 D3D11::Texture* ColourRampMoEffectorNode::FindRampTexture(const Scenegraph::RenderContext* context)
 {
@@ -84,9 +84,9 @@ D3D11::Texture* ColourRampMoEffectorNode::FindRampTexture(const Scenegraph::Rend
 }
 
 void ColourRampMoEffectorNode::ApplyToClones(RenderContext* context, D3D11::StructuredBuffer* cloneBuffer,
-                                             D3D11::StructuredBuffer* countBuffer,
-                                             D3D11::DrawIndirectArgumentBuffer* dispatchArguments,
-                                             const Core::Matrix44& clonerTransform)
+                                            D3D11::StructuredBuffer* countBuffer,
+                                            D3D11::DrawIndirectArgumentBuffer* dispatchArguments,
+                                            const Core::Matrix44& clonerTransform)
 {
     D3D11::Texture* ramp = FindRampTexture(context);
     BaseShader* effect = GetEffect();

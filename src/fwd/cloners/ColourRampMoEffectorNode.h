@@ -19,14 +19,8 @@ namespace Tessarine::Fwd {
 class ColourRampMoEffectorNode : public Scenegraph::BaseMoEffectorNode {
 public:
     enum SourceChannel : int32_t {
-        kSourcePositionX = 0,
-        kSourcePositionY = 1,
-        kSourcePositionZ = 2,
-        kSourceDistance = 3,
-        kSourceScale = 4,
-        kSourceFractalNoise = 5,
-        kSourceCloneIndex = 6,
-        kSourceRandom = 7
+        kSourcePositionX = 0, kSourcePositionY = 1, kSourcePositionZ = 2, kSourceDistance = 3, kSourceScale = 4,
+        kSourceFractalNoise = 5, kSourceCloneIndex = 6, kSourceRandom = 7
     };
     enum ModulateFunction : int32_t { kModulateClamp = 0, kModulateRepeat = 1, kModulateSine = 2 };
 

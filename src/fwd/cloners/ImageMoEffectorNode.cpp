@@ -53,7 +53,10 @@ int32_t ImageMoEffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
     return base + Scenegraph::ListParameters(out, *this, kImageMoEffectorNodeParameters);
 }
 
-bool ImageMoEffectorNode::UsesCloneColours() const { return std::fabs(m_colourBlendAmount.GetValue()) > 0.0f; }
+bool ImageMoEffectorNode::UsesCloneColours() const
+{
+    return std::fabs(m_colourBlendAmount.GetValue()) > 0.0f;
+}
 
 void ImageMoEffectorNode::ApplyToClones(RenderContext* context, D3D11::StructuredBuffer* cloneBuffer,
                                         D3D11::StructuredBuffer* countBuffer,

@@ -80,9 +80,11 @@ void RigidBodyMoEffectorNode::ApplyToClones(RenderContext* context, D3D11::Struc
     const uint32_t capacity = RigidBodySolverShader::BodyCapacityFor(cloneBuffer->GetElementCount());
     if (m_solver.GetBodies() && m_solver.GetCapacity() == capacity)
         m_solver.UpdateRigidBodiesFromClones(context, cloneBuffer, countBuffer, clonerTransform);
-    else m_solver.InitRigidBodiesFromClones(context, cloneBuffer, countBuffer, clonerTransform, m_initialState);
+    else
+        m_solver.InitRigidBodiesFromClones(context, cloneBuffer, countBuffer, clonerTransform, m_initialState);
     m_solver.Step(context, nullptr, &m_rigidBodyAffectors, &m_rigidBodies);
-    m_solver.UpdateClonesFromRigidBodies(context, cloneBuffer, countBuffer, clonerTransform, m_blendAmount.GetValue());
+    m_solver.UpdateClonesFromRigidBodies(context, cloneBuffer, countBuffer, clonerTransform,
+                                         m_blendAmount.GetValue());
 }
 
 } // namespace Tessarine::Fwd

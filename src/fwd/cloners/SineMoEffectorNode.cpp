@@ -90,7 +90,8 @@ void QuantiseMoEffectorNode::ApplyToClones(RenderContext* context, D3D11::Struct
                                            D3D11::DrawIndirectArgumentBuffer* dispatchArguments,
                                            const Core::Matrix44& clonerTransform)
 {
-    ApplyEffectorKernel(context, "ApplyQuantiseEffector", cloneBuffer, countBuffer, dispatchArguments, clonerTransform);
+    ApplyEffectorKernel(context, "ApplyQuantiseEffector", cloneBuffer, countBuffer, dispatchArguments,
+                        clonerTransform);
 }
 
 } // namespace Tessarine::Fwd

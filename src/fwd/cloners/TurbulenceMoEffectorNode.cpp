@@ -24,7 +24,8 @@ int32_t TurbulenceMoEffectorNode::GetEnvelopes(EnvelopeList& out)
     return base + Scenegraph::ListParameters(out, *this, kTurbulenceMoEffectorNodeParameters);
 }
 
-void TurbulenceMoEffectorNode::ApplyToClonesOnCpu(CpuCloneRecord* records, uint32_t count, const Core::Matrix44& parent)
+void TurbulenceMoEffectorNode::ApplyToClonesOnCpu(CpuCloneRecord* records, uint32_t count,
+                                                  const Core::Matrix44& parent)
 {
     AddRandomisedValuesOnCpu(records, count, parent);
 }

@@ -94,8 +94,7 @@ BaseShader* VideoBackgroundSubtractNode::GetActiveEffect()
 {
     if (m_effectOverride) return m_effectOverride;
     if (!m_builtInEffect && D3D11::RenderDevice::GetInstance())
-        m_builtInEffect =
-                TakeShared(g_vibeEffect, [] { return BaseShader::CreateFromEmbedded("VisionVibeShader.fx").Detach(); });
+        m_builtInEffect = TakeShared(g_vibeEffect, [] { return BaseShader::CreateFromEmbedded("VisionVibeShader.fx").Detach(); });
     return m_builtInEffect;
 }
 
@@ -133,8 +132,8 @@ bool VideoBackgroundSubtractNode::StartModel(BaseShader* effect, RenderContext* 
     m_history = cache->GetTextureArray(int32_t(input->GetWidth()), int32_t(input->GetHeight()), kHistorySlices,
                                        input->GetFormat(), input->GetFormat(), false, 1, true, 0, 0);
     if (!m_history) {
-        TESS_LOG(1, "VideoBackgroundSubtractNode", "")
-                << "No background model of " << input->GetWidth() << " x " << input->GetHeight() << " could be made";
+        TESS_LOG(1, "VideoBackgroundSubtractNode", "") << "No background model of " << input->GetWidth() << " x "
+                                                       << input->GetHeight() << " could be made";
         return false;
     }
     m_frameCounter = 0;

@@ -43,8 +43,8 @@ constexpr float kBlobWeightThreshold = 10000.0f;
 D3D11::StructuredBuffer* BlobBorrowList(uint32_t capacity, uint32_t recordSize)
 {
     D3D11::RenderTargetCache* cache = VideoFilterSupport::FrameCache();
-    D3D11::StructuredBuffer* list =
-            cache ? cache->GetStructuredBuffer(std::max(capacity, 1u), recordSize, false, true) : nullptr;
+    D3D11::StructuredBuffer* list = cache ? cache->GetStructuredBuffer(std::max(capacity, 1u), recordSize, false, true)
+                                          : nullptr;
     if (list) {
         list->ClearUnorderedAccessView(0);
         list->ResetCounter();
@@ -107,18 +107,12 @@ void BlobBindFloat(BaseShader* effect, const char* semantic, float value)
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetFloat(value);
 }
 
-const char* const kBlobBuffers[] = {"BLOBBUFFER",          "PREVBLOBBUFFER",     "BLOBMATCHBUFFER",
-                                    "PREVBLOBMATCHBUFFER", "BLOBSMATCHEDBUFFER", "BLOBCOUNTBUFFER",
+const char* const kBlobBuffers[] = {"BLOBBUFFER",         "PREVBLOBBUFFER",        "BLOBMATCHBUFFER",
+                                    "PREVBLOBMATCHBUFFER", "BLOBSMATCHEDBUFFER",    "BLOBCOUNTBUFFER",
                                     "PREVBLOBCOUNTBUFFER"};
-const char* const kBlobWritables[] = {"RWBLOBBUFFER",
-                                      "RWBLOBMATCHBUFFER",
-                                      "RWBLOBSMATCHEDBUFFER",
-                                      "RWPREVBLOBSMATCHEDBUFFER",
-                                      "RWBLOBINDEXCOUNTERBUFFER",
-                                      "RWFEATURELOCATIONBUFFER",
-                                      "RWBLOBDISPATCHBUFFER",
-                                      "RWBLOBPOSITIONTEXTURE",
-                                      "RWBLOBINDEXTEXTURE"};
+const char* const kBlobWritables[] = {"RWBLOBBUFFER",           "RWBLOBMATCHBUFFER",       "RWBLOBSMATCHEDBUFFER",
+                                      "RWPREVBLOBSMATCHEDBUFFER", "RWBLOBINDEXCOUNTERBUFFER", "RWFEATURELOCATIONBUFFER",
+                                      "RWBLOBDISPATCHBUFFER",   "RWBLOBPOSITIONTEXTURE",   "RWBLOBINDEXTEXTURE"};
 
 void BlobUnbindAll(BaseShader* effect)
 {
@@ -193,7 +187,8 @@ BaseShader* VideoBlobTrackerNode::ActiveEffect()
     return m_ownEffect;
 }
 
-void VideoBlobTrackerNode::GenerateDispatch(BaseShader* effect, RenderContext* context, D3D11::StructuredBuffer* count,
+void VideoBlobTrackerNode::GenerateDispatch(BaseShader* effect, RenderContext* context,
+                                            D3D11::StructuredBuffer* count,
                                             D3D11::DrawIndirectArgumentBuffer* arguments)
 {
     if (!arguments || !count) return;
@@ -385,8 +380,8 @@ void VideoBlobTrackerNode::Visualise(BaseShader* effect, RenderContext* context,
 {
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     if (!m_blobs || !m_blobCount || !device) return;
-    D3D11::RenderTarget* target = VideoFilterSupport::FrameCache()->GetRenderTarget(
-            int32_t(input->GetWidth()), int32_t(input->GetHeight()), Gpu::FORMAT_R8G8B8A8_UNORM, 1);
+    D3D11::RenderTarget* target = VideoFilterSupport::FrameCache()->GetRenderTarget(int32_t(input->GetWidth()), int32_t(input->GetHeight()),
+                                                               Gpu::FORMAT_R8G8B8A8_UNORM, 1);
     if (!target) return;
     target->Clear(0.0f, 0.0f, 0.0f, 0.0f);
     BlobBindBuffer(effect, "BLOBBUFFER", m_blobs);

@@ -88,7 +88,8 @@ void VideoCompositeNode::ProcessImage(RenderContext* context, D3D11::RenderTarge
     if (m_blendMode == 0) {
         // Every pass starts again from the input: the last source decides.
         for (D3D11::Texture* source : sources)
-            vision.CopyComposite(target, input, source, context, amount, m_useAlphaChannel != 0, m_colour0, m_colour1);
+            vision.CopyComposite(target, input, source, context, amount, m_useAlphaChannel != 0, m_colour0,
+                                 m_colour1);
         outColour = target;
         return;
     }
@@ -97,8 +98,10 @@ void VideoCompositeNode::ProcessImage(RenderContext* context, D3D11::RenderTarge
     const int32_t engineMode = BlendTargetMode(m_blendMode);
     const int32_t formula = BlendWithModeFormula(m_blendMode);
     for (D3D11::Texture* source : sources) {
-        if (engineMode >= 0) vision.BlendTarget(target, source, context, engineMode, colour);
-        else if (formula >= 0) vision.BlendWithMode(target, source, context, formula, colour);
+        if (engineMode >= 0)
+            vision.BlendTarget(target, source, context, engineMode, colour);
+        else if (formula >= 0)
+            vision.BlendWithMode(target, source, context, formula, colour);
     }
     outColour = target;
 }

@@ -63,8 +63,8 @@ void VideoKinectColourKeyNode::Render(Scenegraph::RenderContext* context, Sceneg
 
 int32_t VideoKinectColourKeyNode::GetImageInputs(Scenegraph::NodeList& out)
 {
-    return ListLinkedVideoNode(out, m_depthSource) + ListLinkedVideoNode(out, m_colourEdges)
-           + VideoProcessingBaseNode::GetImageInputs(out);
+    return ListLinkedVideoNode(out, m_depthSource) + ListLinkedVideoNode(out, m_colourEdges) +
+           VideoProcessingBaseNode::GetImageInputs(out);
 }
 
 int32_t VideoKinectColourKeyNode::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -185,7 +185,8 @@ void VideoKinectSurfaceMaskNode::ProcessImages(RenderContext* context, D3D11::Re
     Core::Matrix44 box;
     if (Scenegraph::BaseNode* node = m_boundingBox.GetNumLinks() > 0 ? m_boundingBox.GetNode(0) : nullptr)
         box = node->m_worldMatrix;
-    else box.SetScale(1000.0f, 1000.0f, 1000.0f);
+    else
+        box.SetScale(1000.0f, 1000.0f, 1000.0f);
     float direction[3];
     SurfaceDirection(m_surfaceHeading.GetValue(), m_surfacePitch.GetValue(), direction);
     D3D11::Texture* colour = TextureOf(inColour);

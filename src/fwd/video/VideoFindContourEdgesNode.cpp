@@ -76,8 +76,8 @@ void VideoFindContourEdgesNode::ProcessImage(RenderContext* context, D3D11::Rend
 {
     DropContours();
     D3D11::Texture* input = VideoFilterSupport::TextureOf(inColour);
-    VideoProcessingBaseNode* linked =
-            m_edgeImage.GetNumLinks() > 0 ? ContourEdgesAsVideo(m_edgeImage.GetNode(0)) : nullptr;
+    VideoProcessingBaseNode* linked = m_edgeImage.GetNumLinks() > 0 ? ContourEdgesAsVideo(m_edgeImage.GetNode(0))
+                                                                    : nullptr;
     D3D11::Texture* edgeImage = linked ? VideoFilterSupport::TextureOf(linked->GetKeptOutput()) : nullptr;
     if (!input || !edgeImage) return;
     VisionProcessingUtils& utils = GetVisionUtils();

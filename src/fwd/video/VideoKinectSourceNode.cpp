@@ -47,21 +47,20 @@ enum class KinectLiveCamera { SecondGeneration, Realsense, RealsenseStream, Firs
 
 KinectLiveCamera RunningKinectCamera(int32_t& cameraIndex)
 {
-    if (D3D11::Kinect2Handler::GetInstance() && Core::Kinect2Manager::m_instance
-        && Core::Kinect2Manager::m_instance->GetDeviceCount() > 0 && Core::Kinect2Manager::m_instance->GetDevice(0))
+    if (D3D11::Kinect2Handler::GetInstance() && Core::Kinect2Manager::m_instance &&
+        Core::Kinect2Manager::m_instance->GetDeviceCount() > 0 && Core::Kinect2Manager::m_instance->GetDevice(0))
         return KinectLiveCamera::SecondGeneration;
-    if (D3D11::Realsense2Handler::GetInstance() && Core::Realsense2Manager::m_instance
-        && Core::Realsense2Manager::m_instance->GetInstance(0))
+    if (D3D11::Realsense2Handler::GetInstance() && Core::Realsense2Manager::m_instance &&
+        Core::Realsense2Manager::m_instance->GetInstance(0))
         return KinectLiveCamera::Realsense;
-    if (D3D11::Realsense2StreamerHandler::GetInstance() && Core::Realsense2Streamer::m_instance
-        && Core::Realsense2Streamer::m_instance->GetStreamCount() > 0
-        && Core::Realsense2Streamer::m_instance->GetStream(0))
+    if (D3D11::Realsense2StreamerHandler::GetInstance() && Core::Realsense2Streamer::m_instance &&
+        Core::Realsense2Streamer::m_instance->GetStreamCount() > 0 && Core::Realsense2Streamer::m_instance->GetStream(0))
         return KinectLiveCamera::RealsenseStream;
     if (D3D11::KinectHandler::GetInstance() && Core::KinectManager::m_instance) {
         // A first-generation index outside the handler's range is stored back.
         cameraIndex = std::clamp(cameraIndex, 0, VideoKinectSourceNode::kMaxFirstGenerationCamera);
-        if (uint32_t(cameraIndex) < Core::KinectManager::m_instance->GetDeviceCount()
-            && Core::KinectManager::m_instance->GetDevice(uint32_t(cameraIndex)))
+        if (uint32_t(cameraIndex) < Core::KinectManager::m_instance->GetDeviceCount() &&
+            Core::KinectManager::m_instance->GetDevice(uint32_t(cameraIndex)))
             return KinectLiveCamera::FirstGeneration;
     }
     return KinectLiveCamera::None;
@@ -144,15 +143,16 @@ int32_t VideoKinectSourceNode::FramesAt(float seconds) const
         const int32_t channel = m_streamFramerate.GetChannel();
         for (uint32_t k = 0; k < track->GetNumKeys(); ++k)
             if (const Core::KeyframeKey* key = track->GetKey(k))
-                keys.push_back({key->GetFTime(), channel >= 0 && channel < int32_t(Core::KeyframeKey::kMaxValues)
-                                                         ? key->m_values[channel]
-                                                         : 0.0f});
+                keys.push_back({key->GetFTime(),
+                                channel >= 0 && channel < int32_t(Core::KeyframeKey::kMaxValues) ? key->m_values[channel]
+                                                                                                 : 0.0f});
     }
     return KinectStream::FramesAt(seconds, m_streamFramerate.GetValue(), keys);
 }
 
 void VideoKinectSourceNode::ProcessImages(RenderContext* context, D3D11::RenderTarget*& outColour,
-                                          D3D11::RenderTarget*& outSecond, D3D11::RenderTarget*, D3D11::RenderTarget*)
+                                          D3D11::RenderTarget*& outSecond, D3D11::RenderTarget*,
+                                          D3D11::RenderTarget*)
 {
     if (context) context->m_time = m_time;
     KinectFrameTextures frame;
@@ -162,7 +162,8 @@ void VideoKinectSourceNode::ProcessImages(RenderContext* context, D3D11::RenderT
         if (!slot) return;
         frame.colour = slot->GetColourTexture();
         frame.depth = slot->GetDepthTexture();
-        frame.secondGeneration = frame.depth && frame.depth->GetHeight() == KinectStream::kSecondGenerationDepthHeight;
+        frame.secondGeneration =
+                frame.depth && frame.depth->GetHeight() == KinectStream::kSecondGenerationDepthHeight;
     } else if (!KinectLiveCameraFrame(m_cameraIndex, frame)) {
         return;
     }

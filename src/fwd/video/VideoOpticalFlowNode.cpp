@@ -58,8 +58,8 @@ void VideoOpticalFlowNode::ProcessImage(RenderContext* context, D3D11::RenderTar
 {
     VisionProcessingUtils& utils = GetVisionUtils();
     outColour = nullptr;
-    D3D11::RenderTarget* flow = m_previousFrame && inColour
-                                        ? RawFlow(context, inColour->GetTexture(), m_previousFrame->GetTexture())
+    D3D11::RenderTarget* flow =
+            m_previousFrame && inColour ? RawFlow(context, inColour->GetTexture(), m_previousFrame->GetTexture())
                                         : nullptr;
     if (flow) {
         for (int32_t i = ClampDilatePasses(m_dilatePasses); i > 0 && flow; --i) {

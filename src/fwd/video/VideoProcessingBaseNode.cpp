@@ -47,7 +47,7 @@ void ReturnUnlessHeld(D3D11::RenderTarget* target, const D3D11::RenderTarget* a,
 VideoProcessingBaseNode* AsVideo(Scenegraph::BaseNode* node)
 {
     return node && node->IsKindOf(VideoProcessingBaseNode::kTypeId) ? static_cast<VideoProcessingBaseNode*>(node)
-                                                                    : nullptr;
+                                                                   : nullptr;
 }
 
 BasePostProcessNode* AsPostProcess(Scenegraph::BaseNode* node)
@@ -57,7 +57,8 @@ BasePostProcessNode* AsPostProcess(Scenegraph::BaseNode* node)
 
 bool IsEffectChild(const Scenegraph::BaseNode* node)
 {
-    return node->IsKindOf(BasePostProcessNode::kTypeId) || node->IsKindOf(VideoProcessingBaseNode::kGeneratorPrime);
+    return node->IsKindOf(BasePostProcessNode::kTypeId) ||
+           node->IsKindOf(VideoProcessingBaseNode::kGeneratorPrime);
 }
 
 } // namespace
@@ -98,7 +99,7 @@ D3D11::RenderTarget* VideoProcessingBaseNode::CopyTarget(const D3D11::RenderTarg
     D3D11::RenderTargetCache* cache = Cache();
     if (!source || !cache || !source->GetTexture()) return nullptr;
     D3D11::RenderTarget* copy =
-            cache->GetRenderTarget(int32_t(source->GetWidth()), int32_t(source->GetHeight()), source->GetFormat(), 1);
+        cache->GetRenderTarget(int32_t(source->GetWidth()), int32_t(source->GetHeight()), source->GetFormat(), 1);
     Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
     if (!copy || !copy->GetTexture() || !gpu) {
         Return(copy);
@@ -145,13 +146,15 @@ void VideoProcessingBaseNode::ReturnKeptOutputs()
     Return(m_keptOutput);
     Return(m_keptSecondOutput);
     if (m_mipMappedOutput)
-        if (D3D11::RenderTargetCache* cache = Cache())
-            cache->UnlockCacheEntry(cache->GetTextureList(), m_mipMappedOutput);
+        if (D3D11::RenderTargetCache* cache = Cache()) cache->UnlockCacheEntry(cache->GetTextureList(), m_mipMappedOutput);
     m_keptOutput = m_keptSecondOutput = nullptr;
     m_mipMappedOutput = nullptr;
 }
 
-void VideoProcessingBaseNode::ReleaseFrameResources() { ReturnKeptOutputs(); }
+void VideoProcessingBaseNode::ReleaseFrameResources()
+{
+    ReturnKeptOutputs();
+}
 
 int32_t VideoProcessingBaseNode::GetImageInputs(Scenegraph::NodeList& out)
 {
@@ -199,8 +202,7 @@ bool VideoProcessingBaseNode::BuildMipMappedOutput()
     if (m_mipMappedOutput) return true;
     D3D11::RenderTargetCache* cache = Cache();
     // The generator is shared by every video node; made at the first request.
-    if (!m_mipGenerator && cache)
-        m_mipGenerator = TakeShared(g_mipGenerator, [] { return new D3D11::GenerateMipMaps(); });
+    if (!m_mipGenerator && cache) m_mipGenerator = TakeShared(g_mipGenerator, [] { return new D3D11::GenerateMipMaps(); });
     if (!m_mipGenerator || !cache) return false;
     uint32_t levels = 1, w = m_keptOutput->GetWidth(), h = m_keptOutput->GetHeight();
     while (w > 4 || h > 4) {
@@ -225,7 +227,8 @@ void VideoProcessingBaseNode::DrawPreview(RenderContext* context, RenderManager*
 // ---- the chain walk
 
 void VideoProcessingBaseNode::ProcessImages(RenderContext* context, D3D11::RenderTarget*& outColour,
-                                            D3D11::RenderTarget*&, D3D11::RenderTarget* inColour, D3D11::RenderTarget*)
+                                            D3D11::RenderTarget*&, D3D11::RenderTarget* inColour,
+                                            D3D11::RenderTarget*)
 {
     ProcessImage(context, outColour, inColour);
 }
@@ -410,8 +413,7 @@ void VideoProcessingBaseNode::ClearChainDirty()
     for (uint32_t i = 0; i < GetNumChildren(); ++i)
         if (VideoProcessingBaseNode* video = AsVideo(GetChild(i))) video->ClearChainDirty();
     for (ImageNodeInput* input : {&m_effectMask, &m_alphaImage})
-        if (BaseGeneratorNode* generator =
-                    input->GetNumLinks() ? BaseGeneratorNode::FromNode(input->GetNode(0)) : nullptr)
+        if (BaseGeneratorNode* generator = input->GetNumLinks() ? BaseGeneratorNode::FromNode(input->GetNode(0)) : nullptr)
             generator->m_parametersChanged = false;
     ClearPostProcessChildChanges();
 }
@@ -441,7 +443,7 @@ void VideoProcessingBaseNode::ClearVisited()
         if (node->m_effectMask.GetNumLinks() > 0)
             if (VideoProcessingBaseNode* mask = AsVideo(node->m_effectMask.GetNode(0))) mask->ClearVisited();
         VideoProcessingBaseNode* alpha =
-                node->m_alphaImage.GetNumLinks() > 0 ? AsVideo(node->m_alphaImage.GetNode(0)) : nullptr;
+            node->m_alphaImage.GetNumLinks() > 0 ? AsVideo(node->m_alphaImage.GetNode(0)) : nullptr;
         node = alpha;
     }
 }

@@ -107,8 +107,9 @@ public:
                          D3D11::RenderTarget* inColour, D3D11::RenderTarget* inSecond);
     // The node's operation on the pair; by default ProcessImage on the
     // colour image, the second image untouched.
-    virtual void ProcessImages(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget*& outSecond,
-                               D3D11::RenderTarget* inColour, D3D11::RenderTarget* inSecond);
+    virtual void ProcessImages(RenderContext* context, D3D11::RenderTarget*& outColour,
+                               D3D11::RenderTarget*& outSecond, D3D11::RenderTarget* inColour,
+                               D3D11::RenderTarget* inSecond);
     // The node's own operation: a borrowed target, or the input itself to
     // pass it on, or nothing (the base's answer) when it has no output.
     virtual void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour);
@@ -176,7 +177,8 @@ protected:
     // target in colour may be replaced by a new one, the replaced one then
     // given back to the cache); false when nothing was applied. A generator
     // draws its pattern into the output.
-    virtual bool ApplyEffectChild(Scenegraph::BaseNode* child, RenderContext* context, D3D11::RenderTarget*& colour);
+    virtual bool ApplyEffectChild(Scenegraph::BaseNode* child, RenderContext* context,
+                                  D3D11::RenderTarget*& colour);
     // A post-process child runs its effect on the image (false for any other child).
     static bool ApplyPostProcessChild(Scenegraph::BaseNode* child, RenderContext* context,
                                       D3D11::RenderTarget*& colour);

@@ -29,8 +29,7 @@ namespace Gpu = Platform::Gpu;
 
 void RefineMaskGiveBack(D3D11::RenderTarget*& target)
 {
-    if (D3D11::RenderTargetCache* cache = VideoFilterSupport::FrameCache(); cache && target)
-        cache->UnlockRenderTarget(target);
+    if (D3D11::RenderTargetCache* cache = VideoFilterSupport::FrameCache(); cache && target) cache->UnlockRenderTarget(target);
     target = nullptr;
 }
 
@@ -61,8 +60,7 @@ int32_t VideoRefineMaskSegmentationNode::GetImageInputs(Scenegraph::NodeList& ou
 {
     const uint32_t before = out.GetCount();
     for (ImageNodeInput* input : {&m_maskImage, &m_opticalFlow})
-        if (input->GetNumLinks() > 0 && input->GetNode(0)
-            && input->GetNode(0)->IsKindOf(VideoProcessingBaseNode::kTypeId))
+        if (input->GetNumLinks() > 0 && input->GetNode(0) && input->GetNode(0)->IsKindOf(VideoProcessingBaseNode::kTypeId))
             out.PushBack(input->GetNode(0));
     VideoProcessingBaseNode::GetImageInputs(out);
     return int32_t(out.GetCount() - before);
@@ -98,8 +96,8 @@ void VideoRefineMaskSegmentationNode::ProcessImage(RenderContext* context, D3D11
         RefineMaskGiveBack(b);
         return;
     }
-    if (m_refinedMask
-        && (m_refinedMask->GetWidth() != input->GetWidth() || m_refinedMask->GetHeight() != input->GetHeight()))
+    if (m_refinedMask && (m_refinedMask->GetWidth() != input->GetWidth() ||
+                          m_refinedMask->GetHeight() != input->GetHeight()))
         RefineMaskGiveBack(m_refinedMask);
 
     if (velocity) {

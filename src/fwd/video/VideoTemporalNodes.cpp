@@ -78,8 +78,8 @@ void VideoFrameDifferenceNode::ProcessImage(RenderContext* context, D3D11::Rende
         for (int32_t k = 0; k < depth; ++k) {
             if (!m_history[k]) continue;
             // "Use Absolute Difference" off keeps only what grew brighter.
-            D3D11::RenderTarget* d = vision.FrameDifference(inColour->GetTexture(), m_history[k]->GetTexture(), context,
-                                                            m_intensityScale.GetValue(), m_absolute == 0);
+            D3D11::RenderTarget* d = vision.FrameDifference(inColour->GetTexture(), m_history[k]->GetTexture(),
+                                                            context, m_intensityScale.GetValue(), m_absolute == 0);
             if (!sum) {
                 sum = d;
             } else if (d) {

@@ -107,8 +107,8 @@ void VideoTrackPointsNode::ReadBack()
     if (m_seeds.empty() || !m_seedBuffer || !m_currentPoints) return;
     Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
     const uint32_t count = m_seedBuffer->GetElementCount(), stride = m_seedBuffer->GetElementSize();
-    if (m_readBackStaging
-        && (m_readBackStaging->GetElementCount() != count || m_readBackStaging->GetElementSize() != stride))
+    if (m_readBackStaging &&
+        (m_readBackStaging->GetElementCount() != count || m_readBackStaging->GetElementSize() != stride))
         TrackPointsRelease(m_readBackStaging);
     if (!m_readBackStaging) {
         m_readBackStaging = new D3D11::StructuredBuffer();
@@ -117,14 +117,14 @@ void VideoTrackPointsNode::ReadBack()
     if (!m_readBackStaging || !gpu) return;
     // The tracked buffer may be larger than the seeds: only their part.
     const Platform::Gpu::Box seedBytes{0, 0, 0, count * stride, 1, 1};
-    gpu->CopySubresourceRegion(m_readBackStaging->GetBuffer(), 0, 0, 0, 0, m_currentPoints->GetBuffer(), 0, &seedBytes);
+    gpu->CopySubresourceRegion(m_readBackStaging->GetBuffer(), 0, 0, 0, 0, m_currentPoints->GetBuffer(), 0,
+                               &seedBytes);
     const auto* xy = static_cast<const float*>(m_readBackStaging->LockRead(true));
     if (!xy) return;
     const float width = m_previousFrame ? float(m_previousFrame->GetWidth()) : kTrackPointsDefaultWidth;
     const float height = m_previousFrame ? float(m_previousFrame->GetHeight()) : kTrackPointsDefaultHeight;
     m_readBack.clear();
-    for (size_t i = 0; i < m_seeds.size(); ++i)
-        m_readBack.push_back(ToNormalised({xy[i * 2], xy[i * 2 + 1]}, width, height));
+    for (size_t i = 0; i < m_seeds.size(); ++i) m_readBack.push_back(ToNormalised({xy[i * 2], xy[i * 2 + 1]}, width, height));
     m_readBackStaging->Unlock();
 }
 

@@ -92,12 +92,12 @@ private:
     void ReadBack();
 
     std::vector<Point> m_seeds;
-    D3D11::StructuredBuffer* m_seedBuffer = nullptr;        // owned
-    D3D11::RawBuffer* m_countBuffer = nullptr;              // owned
-    D3D11::StructuredBuffer* m_currentPoints = nullptr;     // borrowed
-    D3D11::StructuredBuffer* m_previousPoints = nullptr;    // borrowed
-    D3D11::RenderTarget* m_previousFrame = nullptr;         // borrowed
-    D3D11::StructuredBuffer* m_readBackStaging = nullptr;   // owned
+    D3D11::StructuredBuffer* m_seedBuffer = nullptr; // owned
+    D3D11::RawBuffer* m_countBuffer = nullptr;       // owned
+    D3D11::StructuredBuffer* m_currentPoints = nullptr;  // borrowed
+    D3D11::StructuredBuffer* m_previousPoints = nullptr; // borrowed
+    D3D11::RenderTarget* m_previousFrame = nullptr;      // borrowed
+    D3D11::StructuredBuffer* m_readBackStaging = nullptr; // owned
     VideoTrackPointsVisualiseJob* m_visualiseJob = nullptr; // one reference
     uint8_t m_showJob = 1;
     std::vector<Point> m_readBack;

@@ -75,7 +75,10 @@ FwdCloneToMesh::FwdCloneToMesh() : FwdSourceCloner("Clone To Mesh")
     SetName("Clone To Mesh");
 }
 
-FwdCloneToMesh::~FwdCloneToMesh() { BindSceneNode(nullptr); }
+FwdCloneToMesh::~FwdCloneToMesh()
+{
+    BindSceneNode(nullptr);
+}
 
 void FwdCloneToMesh::ApplyProperties(FXBase::RuntimeNode* target)
 {

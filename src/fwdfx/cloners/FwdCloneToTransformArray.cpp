@@ -36,7 +36,10 @@ FwdCloneToTransformArray::FwdCloneToTransformArray() : FwdSourceCloner("Clone To
     SetName("Clone To Transform Array");
 }
 
-FwdCloneToTransformArray::~FwdCloneToTransformArray() { BindSceneNode(nullptr); }
+FwdCloneToTransformArray::~FwdCloneToTransformArray()
+{
+    BindSceneNode(nullptr);
+}
 
 void FwdCloneToTransformArray::ApplyProperties(FXBase::RuntimeNode* target)
 {

@@ -63,7 +63,10 @@ FwdColourRampMoEffectorNode::FwdColourRampMoEffectorNode() : FwdBaseMoEffectorNo
     AddGroupAlias("Effector Transform", kAttributes);
 }
 
-FwdColourRampMoEffectorNode::~FwdColourRampMoEffectorNode() { BindSceneNode(nullptr); }
+FwdColourRampMoEffectorNode::~FwdColourRampMoEffectorNode()
+{
+    BindSceneNode(nullptr);
+}
 
 void FwdColourRampMoEffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
 {

@@ -21,7 +21,10 @@ FwdImageMoEffectorNode::FwdImageMoEffectorNode() : FwdBaseMoEffectorNode("Image 
     AddGroupAlias("Effector Transform", "Attributes");
 }
 
-FwdImageMoEffectorNode::~FwdImageMoEffectorNode() { BindSceneNode(nullptr); }
+FwdImageMoEffectorNode::~FwdImageMoEffectorNode()
+{
+    BindSceneNode(nullptr);
+}
 
 void FwdImageMoEffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
 {

@@ -33,6 +33,9 @@ FwdRandomCloner::FwdRandomCloner() : FwdClonerBaseNode("Random Cloner")
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
-FwdRandomCloner::~FwdRandomCloner() { BindSceneNode(nullptr); }
+FwdRandomCloner::~FwdRandomCloner()
+{
+    BindSceneNode(nullptr);
+}
 
 } // namespace Tessarine::FwdFX

@@ -40,13 +40,16 @@ FwdRigidBodyMoEffectorNode::FwdRigidBodyMoEffectorNode() : FwdBaseMoEffectorNode
     AddGroupAlias(kRigidBodyMoEffectorGroup, kRigidBodyMoAttributes);
 }
 
-FwdRigidBodyMoEffectorNode::~FwdRigidBodyMoEffectorNode() { BindSceneNode(nullptr); }
+FwdRigidBodyMoEffectorNode::~FwdRigidBodyMoEffectorNode()
+{
+    BindSceneNode(nullptr);
+}
 
 void FwdRigidBodyMoEffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseMoEffectorNode::ApplyProperties(target);
-    auto& node = FXBase::ApplyTargetOf<Fwd::RigidBodyMoEffectorNode>(target, m_node,
-                                                                     Scenegraph::BaseMoEffectorNode::kTypeId);
+    auto& node =
+        FXBase::ApplyTargetOf<Fwd::RigidBodyMoEffectorNode>(target, m_node, Scenegraph::BaseMoEffectorNode::kTypeId);
     node.m_activeChannels = GetAppliedChannels();
     node.SetShaderOverride(ShaderResource::GetShaderOf(m_shader));
 }

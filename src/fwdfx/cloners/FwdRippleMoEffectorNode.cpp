@@ -41,7 +41,10 @@ FwdRippleMoEffectorNode::FwdRippleMoEffectorNode() : FwdBaseMoEffectorNode("Ripp
     AddGroupAlias("Effector Transform", kRippleMoAttributes);
 }
 
-FwdRippleMoEffectorNode::~FwdRippleMoEffectorNode() { BindSceneNode(nullptr); }
+FwdRippleMoEffectorNode::~FwdRippleMoEffectorNode()
+{
+    BindSceneNode(nullptr);
+}
 
 void FwdRippleMoEffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
 {

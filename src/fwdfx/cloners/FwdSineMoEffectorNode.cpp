@@ -42,7 +42,10 @@ FwdSineMoEffectorNode::FwdSineMoEffectorNode() : FwdBaseMoEffectorNode("Sine Eff
     AddGroupAlias(kSineMoEffectorGroup, kSineMoAttributes);
 }
 
-FwdSineMoEffectorNode::~FwdSineMoEffectorNode() { BindSceneNode(nullptr); }
+FwdSineMoEffectorNode::~FwdSineMoEffectorNode()
+{
+    BindSceneNode(nullptr);
+}
 
 void FwdSineMoEffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
@@ -61,15 +64,25 @@ bool FwdSineMoEffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
 FwdQuantiseMoEffectorNode::FwdQuantiseMoEffectorNode() : FwdBaseMoEffectorNode("Quantise Effector", true)
 {
     BindSceneNode(&m_node);
-    static const char* const kDefaults[9] = {"1",   "1",   "1",  "1.57079632679", "1.57079632679", "1.57079632679",
-                                             "0.2", "0.2", "0.2"};
+    static const char* const kDefaults[9] = {"1",
+                                             "1",
+                                             "1",
+                                             "1.57079632679",
+                                             "1.57079632679",
+                                             "1.57079632679",
+                                             "0.2",
+                                             "0.2",
+                                             "0.2"};
     AddEffectorTransformValues(kDefaults);
     AddUniformScaleProperty();
     AddApplyToProperties();
     AddGroupAlias(kSineMoEffectorGroup, kSineMoAttributes);
 }
 
-FwdQuantiseMoEffectorNode::~FwdQuantiseMoEffectorNode() { BindSceneNode(nullptr); }
+FwdQuantiseMoEffectorNode::~FwdQuantiseMoEffectorNode()
+{
+    BindSceneNode(nullptr);
+}
 
 void FwdQuantiseMoEffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
@@ -78,7 +91,7 @@ void FwdQuantiseMoEffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
     node.m_activeChannels = GetAppliedChannels();
     ApplyEffectorTransform(node);
     node.m_applyModePosition = node.m_applyModeRotation = node.m_applyModeScale =
-            Scenegraph::BaseMoEffectorNode::kApplyReplace;
+        Scenegraph::BaseMoEffectorNode::kApplyReplace;
 }
 
 bool FwdQuantiseMoEffectorNode::DescribeProperty(FXBase::PropertyRequest& request)

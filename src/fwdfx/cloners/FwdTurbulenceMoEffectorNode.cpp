@@ -44,7 +44,10 @@ FwdTurbulenceMoEffectorNode::FwdTurbulenceMoEffectorNode() : FwdBaseMoEffectorNo
     AddGroupAlias(kTurbulenceMoEffectorGroup, kTurbulenceMoAttributes);
 }
 
-FwdTurbulenceMoEffectorNode::~FwdTurbulenceMoEffectorNode() { BindSceneNode(nullptr); }
+FwdTurbulenceMoEffectorNode::~FwdTurbulenceMoEffectorNode()
+{
+    BindSceneNode(nullptr);
+}
 
 void FwdTurbulenceMoEffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
 {

@@ -13,8 +13,7 @@ using FeatureRow = FXBase::PropertyRow<Fwd::VideoFindFeaturesNode>;
 
 } // namespace
 
-FwdVideoFindFeaturesNode::FwdVideoFindFeaturesNode()
-    : FwdBaseVideoProcessingNode("Video Find Features", true, true, true)
+FwdVideoFindFeaturesNode::FwdVideoFindFeaturesNode() : FwdBaseVideoProcessingNode("Video Find Features", true, true, true)
 {
     BindSceneNode(&m_node);
     using N = Fwd::VideoFindFeaturesNode;

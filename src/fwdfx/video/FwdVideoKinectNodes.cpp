@@ -114,7 +114,10 @@ void FwdVideoKinectSourceNode::ApplyProperties(FXBase::RuntimeNode* target)
     node.m_needsProcessing = 1;
 }
 
-void FwdVideoKinectSourceNode::ListActions(std::vector<FXBase::NodeAction>& actions) { ListOptimiseActions(actions); }
+void FwdVideoKinectSourceNode::ListActions(std::vector<FXBase::NodeAction>& actions)
+{
+    ListOptimiseActions(actions);
+}
 
 void FwdVideoKinectSourceNode::RunAction(const std::string& name, void* ownerWindow)
 {
@@ -164,8 +167,7 @@ bool FwdVideoKinectSaverNode::ExportStream(const std::string& path)
     // something it is not.
     TESS_GUARD_FALSE(node.GetDepthCopy()->GetFormat() == Platform::Gpu::FORMAT_R32_FLOAT, Warning, kSource, "",
                      "Kinect Stream Exporter records depth images of 32-bit floats only; the chain's second image "
-                     "has format "
-                             << int32_t(node.GetDepthCopy()->GetFormat()) << ": nothing is written");
+                     "has format " << int32_t(node.GetDepthCopy()->GetFormat()) << ": nothing is written");
     const int32_t rate = std::clamp(m_framerate, kMinFramerate, kMaxFramerate);
     const uint32_t colourWidth = node.GetColourCopy()->GetWidth(), colourHeight = node.GetColourCopy()->GetHeight();
     const uint32_t depthWidth = node.GetDepthCopy()->GetWidth(), depthHeight = node.GetDepthCopy()->GetHeight();
@@ -184,11 +186,12 @@ bool FwdVideoKinectSaverNode::ExportStream(const std::string& path)
         D3D11::Texture* colourCopy = node.GetColourCopy();
         D3D11::Texture* depthCopy = node.GetDepthCopy();
         // The copies must still be those the file was begun with.
-        if (!colourCopy || !depthCopy || colourCopy->GetWidth() != colourWidth
-            || colourCopy->GetHeight() != colourHeight || depthCopy->GetWidth() != depthWidth
-            || depthCopy->GetHeight() != depthHeight || depthCopy->GetFormat() != Platform::Gpu::FORMAT_R32_FLOAT) {
-            TESS_LOG(Core::LogLevel::Warning, kSource, "") << "Kinect Stream Exporter: the chain's images changed at "
-                                                           << t * 0.01 << " s; the recording stops there: " << path;
+        if (!colourCopy || !depthCopy || colourCopy->GetWidth() != colourWidth ||
+            colourCopy->GetHeight() != colourHeight || depthCopy->GetWidth() != depthWidth ||
+            depthCopy->GetHeight() != depthHeight || depthCopy->GetFormat() != Platform::Gpu::FORMAT_R32_FLOAT) {
+            TESS_LOG(Core::LogLevel::Warning, kSource, "")
+                    << "Kinect Stream Exporter: the chain's images changed at " << t * 0.01
+                    << " s; the recording stops there: " << path;
             complete = false;
             break;
         }
@@ -224,7 +227,8 @@ void FwdVideoKinectColourKeyNode::ApplyProperties(FXBase::RuntimeNode* target)
     ApplyTarget(target).m_needsProcessing = 1;
 }
 
-FwdVideoKinectLuminanceDepthNode::FwdVideoKinectLuminanceDepthNode() : FwdVideoFilterNode("Video Luminance From Depth")
+FwdVideoKinectLuminanceDepthNode::FwdVideoKinectLuminanceDepthNode()
+    : FwdVideoFilterNode("Video Luminance From Depth")
 {
     using N = Fwd::VideoKinectLuminanceDepthNode;
     FXBase::AddPropertyRows(*this, kDepthKeyRows<N, Fwd::kVideoKinectLuminanceDepthNodeParameters>, m_node,

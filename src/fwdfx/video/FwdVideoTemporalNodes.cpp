@@ -12,8 +12,7 @@ constexpr FXBase::PropertyChoice kTemporalModes[] = {{0, "Min"}, {1, "Max"}, {2,
 
 // "Motion Blur Amount" of the retime and motion blur filters.
 template <class N>
-constexpr FXBase::PropertyRow<N> kMotionBlurRow = {kTemporalAttributes, "Motion Blur Amount", "1",
-                                                   &N::m_motionBlurAmount};
+constexpr FXBase::PropertyRow<N> kMotionBlurRow = {kTemporalAttributes, "Motion Blur Amount", "1", &N::m_motionBlurAmount};
 
 } // namespace
 
@@ -73,6 +72,9 @@ FwdVideoMotionBlurNode::FwdVideoMotionBlurNode() : FwdVideoFilterNode("Video Mot
     FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
 }
 
-void FwdVideoMotionBlurNode::ApplyProperties(FXBase::RuntimeNode* target) { ApplyTarget(target).m_needsProcessing = 1; }
+void FwdVideoMotionBlurNode::ApplyProperties(FXBase::RuntimeNode* target)
+{
+    ApplyTarget(target).m_needsProcessing = 1;
+}
 
 } // namespace Tessarine::FwdFX

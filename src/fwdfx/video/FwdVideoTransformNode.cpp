@@ -36,8 +36,8 @@ void FwdVideoTransformNode::ApplyProperties(FXBase::RuntimeNode* target) { Apply
 
 bool FwdVideoTransformNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    if (request.m_property && request.m_code == FXBase::PropertyRequest::REQUEST_ANGLE
-        && request.m_property->GetName() == kRotation) {
+    if (request.m_property && request.m_code == FXBase::PropertyRequest::REQUEST_ANGLE &&
+        request.m_property->GetName() == kRotation) {
         request.m_angle = true;
         return true;
     }
