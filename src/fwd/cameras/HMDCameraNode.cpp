@@ -25,6 +25,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_hMDCameraNodeListed =
+        Scenegraph::ListParameterTable("HMDCameraNode", kHMDCameraNodeParameters);
+
+} // namespace
+
+namespace {
+
 using PostEffectPasses::SetFloat2;
 
 const char* const kHMDEffectName = "HMDCameraShader.fx";
@@ -46,9 +54,8 @@ struct ResolutionPercentageOf : Core::BaseRenderDevice {
 } // namespace
 
 HMDCameraNode::HMDCameraNode()
-    : m_resolutionScaling("Resolution Scaling", 1.0f), m_dynamicMinScale("Dynamic Min Scale", 0.0f),
-      m_dynamicMaxScale("Dynamic Max Scale", 0.0f)
 {
+    Scenegraph::NameParameters(*this, kHMDCameraNodeParameters);
     for (Core::Matrix44* m : {&m_eyeViews[0], &m_eyeViews[1], &m_eyeWorlds[0], &m_eyeWorlds[1],
                               &m_eyeProjections[0], &m_eyeProjections[1], &m_previousEyeProjections[0],
                               &m_previousEyeProjections[1], &m_rig, &m_inverseRig})
@@ -70,11 +77,8 @@ void HMDCameraNode::DrawInViewport(Scenegraph::RenderContext* context) { m_eyePa
 
 int32_t HMDCameraNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t count = Scenegraph::CameraNode::GetEnvelopes(out);
-    out.PushBack(&m_resolutionScaling);
-    out.PushBack(&m_dynamicMinScale);
-    out.PushBack(&m_dynamicMaxScale);
-    return count + 3;
+    const int32_t base = Scenegraph::CameraNode::GetEnvelopes(out);
+    return base + Scenegraph::ListParameters(out, *this, kHMDCameraNodeParameters);
 }
 
 Core::BaseHMD* HMDCameraNode::GetHeadset() const

@@ -10,6 +10,7 @@
 #include "fwd/cameras/CameraNode.h"
 #include "fwd/cameras/EyePairViewportDrawing.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -97,6 +98,12 @@ private:
     BaseShader* m_defaultShader = nullptr; // one reference on the shared effect
     BaseGeometry* m_quad = nullptr;        // one reference on the shared quad
     EyePairViewportDrawing m_eyePairDrawing;
+};
+
+inline constexpr Scenegraph::Parameter<HMDCameraNode> kHMDCameraNodeParameters[] = {
+        {&HMDCameraNode::m_resolutionScaling, "Resolution Scaling", "1"},
+        {&HMDCameraNode::m_dynamicMinScale, "Dynamic Min Scale"},
+        {&HMDCameraNode::m_dynamicMaxScale, "Dynamic Max Scale"},
 };
 
 } // namespace Tessarine::Fwd

@@ -23,6 +23,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_screenProjectionNodeListed =
+        Scenegraph::ListParameterTable("ScreenProjectionNode", kScreenProjectionNodeParameters);
+
+} // namespace
+
+namespace {
+
 BaseShader* g_screenProjectionEffect = nullptr;
 BaseGeometry* g_screenProjectionQuad = nullptr;
 ScreenProjectionRenderJob* g_screenProjectionJob = nullptr;
@@ -33,6 +41,7 @@ constexpr float kDegreesToRadians = 0.017453292519943295f;
 
 ScreenProjectionNode::ScreenProjectionNode()
 {
+    Scenegraph::NameParameters(*this, kScreenProjectionNodeParameters);
     m_cameraNode.AddAcceptedType(Scenegraph::BaseCameraNode::kTypeId);
     for (Scenegraph::Envelope* e :
          {&m_borderSize, &m_outputX0, &m_outputX1, &m_outputY0, &m_outputY1, &m_outputRotation})
@@ -81,10 +90,7 @@ int32_t ScreenProjectionNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t ScreenProjectionNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Node::GetEnvelopes(out);
-    Scenegraph::Envelope* const own[] = {&m_borderSize, &m_outputX0, &m_outputX1,
-                                         &m_outputY0,   &m_outputY1, &m_outputRotation};
-    for (Scenegraph::Envelope* e : own) out.PushBack(e);
-    return base + int32_t(std::size(own));
+    return base + Scenegraph::ListParameters(out, *this, kScreenProjectionNodeParameters);
 }
 
 Core::Matrix44 ScreenProjectionNode::OutputTransform() const

@@ -17,6 +17,7 @@
 #include "core/system/Ref.h"
 #include "fwd/images/ImageNodeInput.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
 
@@ -73,12 +74,12 @@ public:
 
     Scenegraph::NodeInput m_cameraNode{"Camera Node"};
     ImageNodeInput m_outsideAreaImage{"Outside Area Image", 1};
-    Scenegraph::Envelope m_borderSize{"Border Size", 0.05f};
-    Scenegraph::Envelope m_outputX0{"Output X0", -1.0f};
-    Scenegraph::Envelope m_outputX1{"Output X1", 1.0f};
-    Scenegraph::Envelope m_outputY0{"Output Y0", -1.0f};
-    Scenegraph::Envelope m_outputY1{"Output Y1", 1.0f};
-    Scenegraph::Envelope m_outputRotation{"Output Rotation", 0.0f};
+    Scenegraph::Envelope m_borderSize;
+    Scenegraph::Envelope m_outputX0;
+    Scenegraph::Envelope m_outputX1;
+    Scenegraph::Envelope m_outputY0;
+    Scenegraph::Envelope m_outputY1;
+    Scenegraph::Envelope m_outputRotation;
     int32_t m_outputEnabled = 1;
     int32_t m_showGeometry = 1;
 
@@ -90,6 +91,15 @@ private:
     Core::Ref<BaseShader> m_effect;
     BaseShader* m_builtInEffect = nullptr; // one reference on the shared effect
     BaseGeometry* m_quad = nullptr;        // one reference on the shared quad
+};
+
+inline constexpr Scenegraph::Parameter<ScreenProjectionNode> kScreenProjectionNodeParameters[] = {
+        {&ScreenProjectionNode::m_borderSize, "Border Size", "0.05"},
+        {&ScreenProjectionNode::m_outputX0, "Output X0", "-1"},
+        {&ScreenProjectionNode::m_outputX1, "Output X1", "1"},
+        {&ScreenProjectionNode::m_outputY0, "Output Y0", "-1"},
+        {&ScreenProjectionNode::m_outputY1, "Output Y1", "1"},
+        {&ScreenProjectionNode::m_outputRotation, "Output Rotation"},
 };
 
 } // namespace Tessarine::Fwd

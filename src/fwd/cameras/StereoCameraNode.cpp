@@ -19,6 +19,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_stereoCameraNodeListed =
+        Scenegraph::ListParameterTable("StereoCameraNode", kStereoCameraNodeParameters);
+
+} // namespace
+
+namespace {
+
 using PostEffectPasses::SetFloat2;
 
 const char* const kEffectName = "StereoCameraShader.fx";
@@ -37,8 +45,9 @@ void SetFloat4(BaseShader* effect, const char* semantic, float r, float g, float
 
 } // namespace
 
-StereoCameraNode::StereoCameraNode() : m_interocularDistance("Interoccular Distance", 0.1f)
+StereoCameraNode::StereoCameraNode()
 {
+    Scenegraph::NameParameters(*this, kStereoCameraNodeParameters);
     m_defaultShader = TakeClassEffect(g_stereoEffect, kEffectName);
     if (D3D11::RenderDevice::GetGpuDevice())
         m_quad = TakeShared(g_stereoQuad, [] { return CreateQuadGeometry(false, false, false); });
@@ -56,9 +65,8 @@ void StereoCameraNode::DrawInViewport(Scenegraph::RenderContext* context) { m_ey
 
 int32_t StereoCameraNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t count = Scenegraph::CameraNode::GetEnvelopes(out);
-    out.PushBack(&m_interocularDistance);
-    return count + 1;
+    const int32_t base = Scenegraph::CameraNode::GetEnvelopes(out);
+    return base + Scenegraph::ListParameters(out, *this, kStereoCameraNodeParameters);
 }
 
 Core::Vector3 StereoCameraNode::EyeShift(int32_t eye, float distance)

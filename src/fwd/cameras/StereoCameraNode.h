@@ -9,6 +9,7 @@
 #include "fwd/cameras/CameraNode.h"
 #include "fwd/cameras/EyePairViewportDrawing.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -51,6 +52,10 @@ private:
     BaseShader* m_defaultShader = nullptr; // one reference on the shared effect
     BaseGeometry* m_quad = nullptr;        // one reference on the shared quad
     EyePairViewportDrawing m_eyePairDrawing;
+};
+
+inline constexpr Scenegraph::Parameter<StereoCameraNode> kStereoCameraNodeParameters[] = {
+        {&StereoCameraNode::m_interocularDistance, "Interoccular Distance", "0.1"},
 };
 
 } // namespace Tessarine::Fwd

@@ -18,8 +18,17 @@
 
 namespace Tessarine::Scenegraph {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_baseMoEffectorNodeListed =
+        Scenegraph::ListParameterTable("BaseMoEffectorNode", kBaseMoEffectorNodeParameters);
+
+} // namespace
+
 BaseMoEffectorNode::BaseMoEffectorNode()
 {
+    Scenegraph::NameParameters(*this, kBaseMoEffectorNodeParameters);
     m_proceduralFalloff.AddAcceptedType(kMeshingBaseRootPrime);
 }
 
@@ -48,9 +57,11 @@ int32_t BaseMoEffectorNode::GetNodeInputs(NodeInputList& out)
 int32_t BaseMoEffectorNode::GetEnvelopes(EnvelopeList& out)
 {
     const int32_t base = Node::GetEnvelopes(out);
-    for (Envelope* e : {&m_falloff, &m_innerFalloff, &m_falloffPower, &m_blendAmount}) out.PushBack(e);
+    const int32_t own = Scenegraph::ListParameters(out, *this, kBaseMoEffectorNodeParameters);
+    // The effector transform's nine envelopes stay an array: the kernels and
+    // the apply step walk them by channel.
     for (Envelope& e : m_effectorEnvelopes) out.PushBack(&e);
-    return base + 4 + int32_t(m_effectorEnvelopes.size());
+    return base + own + int32_t(m_effectorEnvelopes.size());
 }
 
 void BaseMoEffectorNode::CopyTo(BaseNode* destination)
@@ -66,7 +77,8 @@ void BaseMoEffectorNode::CopyTo(BaseNode* destination)
     m_falloff.ShareTrack(&d->m_falloff);
     m_innerFalloff.ShareTrack(&d->m_innerFalloff);
     m_falloffPower.ShareTrack(&d->m_falloffPower);
-    for (size_t i = 0; i < m_effectorEnvelopes.size(); ++i) m_effectorEnvelopes[i].ShareTrack(&d->m_effectorEnvelopes[i]);
+    for (size_t i = 0; i < m_effectorEnvelopes.size(); ++i)
+        m_effectorEnvelopes[i].ShareTrack(&d->m_effectorEnvelopes[i]);
 }
 
 void BaseMoEffectorNode::ApplyToClonesOnCpu(CpuCloneRecord*, uint32_t, const Core::Matrix44&) {}
@@ -112,11 +124,11 @@ float BaseMoEffectorNode::GetFalloffWeightAt(const Core::Matrix44& local, const 
     }
     case kFalloffSphere:
     case kFalloffProcedural:
-        v = std::max(std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]) - terms.m_inner, 0.0f) *
-            terms.m_inverseSize[0];
+        v = std::max(std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]) - terms.m_inner, 0.0f) * terms.m_inverseSize[0];
         break;
     case kFalloffBox:
-        for (int a = 0; a < 3; ++a) v = std::max(v, std::max(std::fabs(q[a]) - terms.m_inner, 0.0f) * terms.m_inverseSize[a]);
+        for (int a = 0; a < 3; ++a)
+            v = std::max(v, std::max(std::fabs(q[a]) - terms.m_inner, 0.0f) * terms.m_inverseSize[a]);
         break;
     default:
         return 1.0f;
@@ -210,8 +222,7 @@ BaseNode* BaseMoEffectorNode::FindProceduralFalloffSource(const RenderContext* c
 }
 
 void BaseMoEffectorNode::ApplyEffectorKernel(Fwd::RenderContext* context, const char* technique,
-                                             D3D11::StructuredBuffer* cloneBuffer,
-                                             D3D11::StructuredBuffer* countBuffer,
+                                             D3D11::StructuredBuffer* cloneBuffer, D3D11::StructuredBuffer* countBuffer,
                                              D3D11::DrawIndirectArgumentBuffer* dispatchArguments,
                                              const Core::Matrix44& clonerTransform)
 {

@@ -10,6 +10,7 @@
 // its technique and sets its own values first.
 
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
 
@@ -67,7 +68,15 @@ public:
     enum ActiveChannel : int32_t { kChannelPosition = 1, kChannelRotation = 2, kChannelScale = 4 };
     // Indices into m_effectorEnvelopes.
     enum EffectorChannel : int32_t {
-        kPositionX, kPositionY, kPositionZ, kRotationH, kRotationP, kRotationB, kScaleX, kScaleY, kScaleZ
+        kPositionX,
+        kPositionY,
+        kPositionZ,
+        kRotationH,
+        kRotationP,
+        kRotationB,
+        kScaleX,
+        kScaleY,
+        kScaleZ
     };
 
     BaseMoEffectorNode();
@@ -113,19 +122,19 @@ public:
 
     NodeInput m_proceduralFalloff{"Procedural Falloff", 1};
     float m_falloffSize[3] = {1, 1, 1};
-    Envelope m_innerFalloff{"Inner Falloff", 0.0f};
-    Envelope m_falloff{"Falloff", 1.0f};
-    Envelope m_falloffPower{"Falloff Power", 1.0f};
+    Envelope m_innerFalloff;
+    Envelope m_falloff;
+    Envelope m_falloffPower;
     int32_t m_falloffMode = kFalloffInfinite;
     int32_t m_linearFalloffAxis = 0; // 0 +X, 1 -X, 2 +Y, 3 -Y, 4 +Z, 5 -Z
     int32_t m_invertFalloff = 0;
     std::array<Envelope, 9> m_effectorEnvelopes{
-        Envelope{"Effector Position X", 0.0f},      Envelope{"Effector Position Y", 0.0f},
-        Envelope{"Effector Position Z", 0.0f},      Envelope{"Effector Rotation H", 0.0f, true},
-        Envelope{"Effector Rotation P", 0.0f, true}, Envelope{"Effector Rotation B", 0.0f, true},
-        Envelope{"Effector Scale X", 0.0f},         Envelope{"Effector Scale Y", 0.0f},
-        Envelope{"Effector Scale Z", 0.0f}};
-    Envelope m_blendAmount{"Blend Amount", 1.0f};
+            Envelope{"Effector Position X", 0.0f},       Envelope{"Effector Position Y", 0.0f},
+            Envelope{"Effector Position Z", 0.0f},       Envelope{"Effector Rotation H", 0.0f, true},
+            Envelope{"Effector Rotation P", 0.0f, true}, Envelope{"Effector Rotation B", 0.0f, true},
+            Envelope{"Effector Scale X", 0.0f},          Envelope{"Effector Scale Y", 0.0f},
+            Envelope{"Effector Scale Z", 0.0f}};
+    Envelope m_blendAmount;
     int32_t m_updateTimeMode = 1; // 0 locked to the timecode, 1 running
     int32_t m_spaceMode = kSpaceCloner;
     int32_t m_activeChannels = 0; // ActiveChannel bits
@@ -140,9 +149,8 @@ protected:
     // one indirect dispatch over the records. Set the effector's own values
     // on the effect (GetEffect) before calling. Nothing without an effect,
     // the technique or a buffer.
-    void ApplyEffectorKernel(Fwd::RenderContext* context, const char* technique,
-                             D3D11::StructuredBuffer* cloneBuffer, D3D11::StructuredBuffer* countBuffer,
-                             D3D11::DrawIndirectArgumentBuffer* dispatchArguments,
+    void ApplyEffectorKernel(Fwd::RenderContext* context, const char* technique, D3D11::StructuredBuffer* cloneBuffer,
+                             D3D11::StructuredBuffer* countBuffer, D3D11::DrawIndirectArgumentBuffer* dispatchArguments,
                              const Core::Matrix44& clonerTransform);
     // The effect ApplyEffectorKernel will use this frame (null when none);
     // made on first use, shared by every effector.
@@ -200,6 +208,13 @@ protected:
 
 private:
     Fwd::BaseShader* m_effect = nullptr; // one reference on the shared effect
+};
+
+inline constexpr Scenegraph::Parameter<BaseMoEffectorNode> kBaseMoEffectorNodeParameters[] = {
+        {&BaseMoEffectorNode::m_falloff, "Falloff", "1"},
+        {&BaseMoEffectorNode::m_innerFalloff, "Inner Falloff"},
+        {&BaseMoEffectorNode::m_falloffPower, "Falloff Power", "1"},
+        {&BaseMoEffectorNode::m_blendAmount, "Blend Amount", "1"},
 };
 
 } // namespace Tessarine::Scenegraph

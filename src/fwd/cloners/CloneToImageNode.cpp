@@ -19,17 +19,27 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_cloneToImageNodeListed =
+        Scenegraph::ListParameterTable("CloneToImageNode", kCloneToImageNodeParameters);
+
+} // namespace
+
+namespace {
+
 namespace OC = ObjectCompute;
 using CloneToImageCloner = Scenegraph::ClonerNode;
 
 constexpr const char* kSource = "CloneToImageNode";
 
-
 } // namespace
 
 BaseShader* CloneToImageNode::m_sharedEffect = nullptr;
 
-CloneToImageNode::CloneToImageNode() : GpuLayoutClonerNode(m_sharedEffect, kEffectName) {}
+CloneToImageNode::CloneToImageNode() : GpuLayoutClonerNode(m_sharedEffect, kEffectName)
+{
+    Scenegraph::NameParameters(*this, kCloneToImageNodeParameters);
+}
 
 CloneToImageNode::~CloneToImageNode()
 {
@@ -48,12 +58,8 @@ int32_t CloneToImageNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t CloneToImageNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     int32_t n = Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e :
-         {&m_numClonesX, &m_numClonesY, &m_firstCloneX, &m_firstCloneY, &m_imageScaleX, &m_imageScaleY, &m_cloneScale,
-          &m_cloneScaleByBrightness, &m_cloneOffsetByBrightness, &m_brightnessThreshold}) {
-        out.PushBack(e);
-        ++n;
-    }
+    n += Scenegraph::ListParameters(out, *this, kCloneToImageNodeParameters);
+    // The UV deltas are an array the layout pass reads by index.
     for (Scenegraph::Envelope& e : m_uvDeltas) {
         out.PushBack(&e);
         ++n;

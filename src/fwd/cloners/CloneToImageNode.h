@@ -13,6 +13,7 @@
 #include "fwd/cloners/GpuLayoutClonerNode.h"
 #include "fwd/images/ImageNodeInput.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -64,16 +65,16 @@ public:
     ImageNodeInput m_depthImageNode{"Depth Image Node", 1};
     D3D11::Texture* m_fallbackTexture = nullptr; // the "Image" resource's texture, not owned
 
-    Scenegraph::Envelope m_firstCloneX{"First Clone X", 0.0f};
-    Scenegraph::Envelope m_firstCloneY{"First Clone Y", 0.0f};
-    Scenegraph::Envelope m_numClonesX{"Num Clones X", 32.0f};
-    Scenegraph::Envelope m_numClonesY{"Num Clones Y", 32.0f};
-    Scenegraph::Envelope m_cloneScale{"Clone Scale", 1.0f};
-    Scenegraph::Envelope m_cloneScaleByBrightness{"Clone Scale By Brightness", 0.0f};
-    Scenegraph::Envelope m_cloneOffsetByBrightness{"Clone Offset By Brightness", 0.0f};
-    Scenegraph::Envelope m_imageScaleX{"Image Scale X", 1.0f};
-    Scenegraph::Envelope m_imageScaleY{"Image Scale Y", 1.0f};
-    Scenegraph::Envelope m_brightnessThreshold{"Brightness Threshold", 0.0f};
+    Scenegraph::Envelope m_firstCloneX;
+    Scenegraph::Envelope m_firstCloneY;
+    Scenegraph::Envelope m_numClonesX;
+    Scenegraph::Envelope m_numClonesY;
+    Scenegraph::Envelope m_cloneScale;
+    Scenegraph::Envelope m_cloneScaleByBrightness;
+    Scenegraph::Envelope m_cloneOffsetByBrightness;
+    Scenegraph::Envelope m_imageScaleX;
+    Scenegraph::Envelope m_imageScaleY;
+    Scenegraph::Envelope m_brightnessThreshold;
     // Scale X, Y, offset X, Y, crop left, right, top, bottom.
     Scenegraph::Envelope m_uvDeltas[8] = {
         Scenegraph::Envelope{"UV Scale X Delta", 0.0f},  Scenegraph::Envelope{"UV Scale Y Delta", 0.0f},
@@ -96,6 +97,19 @@ private:
     void GiveBackInstanceBuffer();
 
     D3D11::StructuredBuffer* m_instanceBuffer = nullptr; // borrowed during one generation
+};
+
+inline constexpr Scenegraph::Parameter<CloneToImageNode> kCloneToImageNodeParameters[] = {
+        {&CloneToImageNode::m_numClonesX, "Num Clones X", "32"},
+        {&CloneToImageNode::m_numClonesY, "Num Clones Y", "32"},
+        {&CloneToImageNode::m_firstCloneX, "First Clone X"},
+        {&CloneToImageNode::m_firstCloneY, "First Clone Y"},
+        {&CloneToImageNode::m_imageScaleX, "Image Scale X", "1"},
+        {&CloneToImageNode::m_imageScaleY, "Image Scale Y", "1"},
+        {&CloneToImageNode::m_cloneScale, "Clone Scale", "1"},
+        {&CloneToImageNode::m_cloneScaleByBrightness, "Clone Scale By Brightness"},
+        {&CloneToImageNode::m_cloneOffsetByBrightness, "Clone Offset By Brightness"},
+        {&CloneToImageNode::m_brightnessThreshold, "Brightness Threshold"},
 };
 
 } // namespace Tessarine::Fwd

@@ -18,6 +18,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_cloneToMeshNodeListed =
+        Scenegraph::ListParameterTable("CloneToMeshNode", kCloneToMeshNodeParameters);
+
+} // namespace
+
+namespace {
+
 void BindTexture(BaseShader* effect, const char* semantic, D3D11::Texture* texture)
 {
     if (D3D11::ShaderParam* p = effect ? effect->GetVariableBySemantic(semantic) : nullptr) p->SetTexture(texture);
@@ -28,6 +36,7 @@ void BindTexture(BaseShader* effect, const char* semantic, D3D11::Texture* textu
 CloneToMeshNode::CloneToMeshNode()
     : SourceClonerNode(ObjectEffect::kCloneToMesh, "CloneToMeshNode"), m_sourceObject("Source Object", 1)
 {
+    Scenegraph::NameParameters(*this, kCloneToMeshNodeParameters);
 }
 
 CloneToMeshNode::~CloneToMeshNode() = default;
@@ -40,11 +49,8 @@ int32_t CloneToMeshNode::GetSourceInputs(Scenegraph::NodeInputList& out)
 
 int32_t CloneToMeshNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t n = Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_numClones, &m_firstClone, &m_cloneScale, &m_cloneOffset, &m_surfaceSpreadDensity,
-                                    &m_numUVClonesX, &m_numUVClonesY, &m_colourCutoff})
-        out.PushBack(e);
-    return n + 8;
+    const int32_t base = Node::GetEnvelopes(out);
+    return base + Scenegraph::ListParameters(out, *this, kCloneToMeshNodeParameters);
 }
 
 bool CloneToMeshNode::HasActiveSource(RenderContext& context) { return HasActiveLink(m_sourceObject, context); }

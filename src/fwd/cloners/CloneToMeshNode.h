@@ -11,6 +11,7 @@
 #include "fwd/cloners/SourceClonerNode.h"
 #include "fwd/objects/ObjectNodeInput.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Fwd {
 
@@ -40,14 +41,14 @@ public:
     bool HasSource() const { return m_sourceObject.GetNumLinks() > 0; }
 
     ObjectNodeInput m_sourceObject;
-    Scenegraph::Envelope m_numClones{"Num Clones", 1.0f};
-    Scenegraph::Envelope m_firstClone{"First Clone", 0.0f};
-    Scenegraph::Envelope m_cloneOffset{"Clone Offset From Surface", 0.0f};
-    Scenegraph::Envelope m_surfaceSpreadDensity{"Surface Spread Density", 0.0f};
-    Scenegraph::Envelope m_cloneScale{"Clone Scale", 0.0f};
-    Scenegraph::Envelope m_numUVClonesX{"Num UV Clones X", 128.0f};
-    Scenegraph::Envelope m_numUVClonesY{"Num UV Clones Y", 128.0f};
-    Scenegraph::Envelope m_colourCutoff{"Colour Cutoff", 0.0f};
+    Scenegraph::Envelope m_numClones;
+    Scenegraph::Envelope m_firstClone;
+    Scenegraph::Envelope m_cloneOffset;
+    Scenegraph::Envelope m_surfaceSpreadDensity;
+    Scenegraph::Envelope m_cloneScale;
+    Scenegraph::Envelope m_numUVClonesX;
+    Scenegraph::Envelope m_numUVClonesY;
+    Scenegraph::Envelope m_colourCutoff;
 
     int32_t m_mode = kVertex;
     int32_t m_rotationMode = kRotationNone;
@@ -76,6 +77,17 @@ private:
     void GenerateOverUVs(BaseShader* effect, RenderContext& context, RenderManager& manager);
 
     UVCameraNode m_uvCamera;
+};
+
+inline constexpr Scenegraph::Parameter<CloneToMeshNode> kCloneToMeshNodeParameters[] = {
+        {&CloneToMeshNode::m_numClones, "Num Clones", "1"},
+        {&CloneToMeshNode::m_firstClone, "First Clone"},
+        {&CloneToMeshNode::m_cloneScale, "Clone Scale"},
+        {&CloneToMeshNode::m_cloneOffset, "Clone Offset From Surface"},
+        {&CloneToMeshNode::m_surfaceSpreadDensity, "Surface Spread Density"},
+        {&CloneToMeshNode::m_numUVClonesX, "Num UV Clones X", "128"},
+        {&CloneToMeshNode::m_numUVClonesY, "Num UV Clones Y", "128"},
+        {&CloneToMeshNode::m_colourCutoff, "Colour Cutoff"},
 };
 
 } // namespace Tessarine::Fwd

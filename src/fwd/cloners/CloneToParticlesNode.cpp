@@ -17,6 +17,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_cloneToParticlesNodeListed =
+        Scenegraph::ListParameterTable("CloneToParticlesNode", kCloneToParticlesNodeParameters);
+
+} // namespace
+
+namespace {
+
 D3D11::RenderTargetCache* TrackingCache()
 {
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
@@ -44,6 +52,7 @@ bool KeepBuffer(D3D11::StructuredBuffer*& buffer, uint32_t& keptFor, uint32_t co
 CloneToParticlesNode::CloneToParticlesNode()
     : SourceClonerNode(ObjectEffect::kCloneToParticles, "CloneToParticlesNode"), m_particleNode("Particle Node", 1)
 {
+    Scenegraph::NameParameters(*this, kCloneToParticlesNodeParameters);
     m_particleNode.AddAcceptedType(ParticleGPUNode::kTypeId);
     m_particleNode.AddAcceptedType(ParticleGPUEmitterNode::kTypeId);
 }
@@ -58,12 +67,8 @@ int32_t CloneToParticlesNode::GetSourceInputs(Scenegraph::NodeInputList& out)
 
 int32_t CloneToParticlesNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t n = Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e :
-         {&m_numClones, &m_cloneScale, &m_sizeRandomness, &m_luminanceRandomness, &m_rotationStiffness, &m_rotationRate,
-          &m_rotationRateRandomness, &m_scaleStiffness, &m_minParticleAge, &m_maxParticleAge})
-        out.PushBack(e);
-    return n + 10;
+    const int32_t base = Node::GetEnvelopes(out);
+    return base + Scenegraph::ListParameters(out, *this, kCloneToParticlesNodeParameters);
 }
 
 int64_t CloneToParticlesNode::GetCloneCount() const

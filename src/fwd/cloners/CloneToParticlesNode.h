@@ -11,6 +11,7 @@
 
 #include "fwd/cloners/SourceClonerNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Fwd {
 
@@ -51,16 +52,16 @@ public:
     D3D11::StructuredBuffer* GetRotationBuffer() const { return m_rotations; }
 
     Scenegraph::NodeInput m_particleNode;
-    Scenegraph::Envelope m_numClones{"Num Clones", 1.0f};
-    Scenegraph::Envelope m_cloneScale{"Clone Scale", 1.0f};
-    Scenegraph::Envelope m_sizeRandomness{"Size Randomness", 0.0f};
-    Scenegraph::Envelope m_rotationRate{"Rotation Rate", 1.0f};
-    Scenegraph::Envelope m_rotationRateRandomness{"Rotation Rate Randomness", 0.0f};
-    Scenegraph::Envelope m_luminanceRandomness{"Luminance Randomness", 0.0f};
-    Scenegraph::Envelope m_rotationStiffness{"Rotation Stiffness", 0.0f};
-    Scenegraph::Envelope m_scaleStiffness{"Scale Stiffness", 0.0f};
-    Scenegraph::Envelope m_minParticleAge{"Min Particle Age", 0.0f};
-    Scenegraph::Envelope m_maxParticleAge{"Max Particle Age", 1.0f};
+    Scenegraph::Envelope m_numClones;
+    Scenegraph::Envelope m_cloneScale;
+    Scenegraph::Envelope m_sizeRandomness;
+    Scenegraph::Envelope m_rotationRate;
+    Scenegraph::Envelope m_rotationRateRandomness;
+    Scenegraph::Envelope m_luminanceRandomness;
+    Scenegraph::Envelope m_rotationStiffness;
+    Scenegraph::Envelope m_scaleStiffness;
+    Scenegraph::Envelope m_minParticleAge;
+    Scenegraph::Envelope m_maxParticleAge;
 
     int32_t m_rotationAffectsClones = 1;
     int32_t m_scaleAffectsClones = 1;
@@ -87,6 +88,19 @@ private:
     D3D11::StructuredBuffer* m_usedMask = nullptr;  // one bit per followed particle
     D3D11::StructuredBuffer* m_rotations = nullptr; // rotation and smoothed scale per particle
     uint32_t m_keptCounts[3] = {0, 0, 0};          // the counts the three were borrowed for
+};
+
+inline constexpr Scenegraph::Parameter<CloneToParticlesNode> kCloneToParticlesNodeParameters[] = {
+        {&CloneToParticlesNode::m_numClones, "Num Clones", "1"},
+        {&CloneToParticlesNode::m_cloneScale, "Clone Scale", "1"},
+        {&CloneToParticlesNode::m_sizeRandomness, "Size Randomness"},
+        {&CloneToParticlesNode::m_luminanceRandomness, "Luminance Randomness"},
+        {&CloneToParticlesNode::m_rotationStiffness, "Rotation Stiffness"},
+        {&CloneToParticlesNode::m_rotationRate, "Rotation Rate", "1"},
+        {&CloneToParticlesNode::m_rotationRateRandomness, "Rotation Rate Randomness"},
+        {&CloneToParticlesNode::m_scaleStiffness, "Scale Stiffness"},
+        {&CloneToParticlesNode::m_minParticleAge, "Min Particle Age"},
+        {&CloneToParticlesNode::m_maxParticleAge, "Max Particle Age", "1"},
 };
 
 } // namespace Tessarine::Fwd

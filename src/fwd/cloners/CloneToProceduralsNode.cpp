@@ -27,12 +27,19 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_cloneToProceduralsNodeListed =
+        Scenegraph::ListParameterTable("CloneToProceduralsNode", kCloneToProceduralsNodeParameters);
+
+} // namespace
+
+namespace {
+
 namespace OC = ObjectCompute;
 namespace MP = MeshingPass;
 using CloneToProceduralsCloner = Scenegraph::ClonerNode;
 
 constexpr const char* kCloneToProceduralsSource = "CloneToProceduralsNode";
-
 
 void SetProceduralMatrix(BaseShader* effect, const char* semantic, const Core::Matrix44& m)
 {
@@ -51,6 +58,7 @@ BaseShader* CloneToProceduralsNode::m_sharedEffect = nullptr;
 
 CloneToProceduralsNode::CloneToProceduralsNode() : GpuLayoutCloner(m_sharedEffect, kEffectName)
 {
+    Scenegraph::NameParameters(*this, kCloneToProceduralsNodeParameters);
     m_proceduralRoot.AddAcceptedType(MeshingBaseRootNode::kTypeId);
     m_gridTransform.SetIdentity();
 }
@@ -71,14 +79,8 @@ int32_t CloneToProceduralsNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 
 int32_t CloneToProceduralsNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    int32_t n = Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_numVoxelsX, &m_numVoxelsY, &m_numVoxelsZ, &m_scaleStiffness,
-                                    &m_rotationStiffness, &m_cloneScale, &m_distanceThreshold,
-                                    &m_minDistanceThreshold}) {
-        out.PushBack(e);
-        ++n;
-    }
-    return n;
+    const int32_t base = Node::GetEnvelopes(out);
+    return base + Scenegraph::ListParameters(out, *this, kCloneToProceduralsNodeParameters);
 }
 
 uint32_t CloneToProceduralsNode::GetVoxelsX() const
@@ -167,7 +169,8 @@ void CloneToProceduralsNode::RenderChildren(Scenegraph::BaseNode*, Scenegraph::R
     if (x > 0 && y > 0 && z > 0 && m_enabled && IsInRangeAt(context->m_absoluteTime)) {
         const float uvDeltas[8] = {0, 0, 0, 0, 0, 0, 0, 0};
         CloneSetRendering::RenderInvocation(*this, context, manager, m_helpers, invocation, m_spawnMode, kMaxClones,
-                                            colours, uvDeltas, CloneToProceduralsCloner::kLinearUVDeltaStride, m_worldMatrix, kCloneToProceduralsSource);
+                                            colours, uvDeltas, CloneToProceduralsCloner::kLinearUVDeltaStride,
+                                            m_worldMatrix, kCloneToProceduralsSource);
     }
     context->m_cloneInstances = invocation.m_saved;
 }
@@ -190,8 +193,8 @@ bool CloneToProceduralsNode::SetGridParameters(RenderContext* context)
         Scenegraph::BaseNode* child = root->GetChild(i);
         if (!child || !child->IsKindOf(MeshingBaseNode::kTypeId)) continue;
         context->m_time = m_renderTime + (float(m_startTime) - float(child->m_startTime)) * 0.01f;
-        static_cast<MeshingBaseNode*>(child)->PrepareGridResources(context, grid, int32_t(x), int32_t(y),
-                                                                   int32_t(z), 0, 1);
+        static_cast<MeshingBaseNode*>(child)->PrepareGridResources(context, grid, int32_t(x), int32_t(y), int32_t(z), 0,
+                                                                   1);
     }
     context->m_time = m_renderTime;
 
@@ -264,13 +267,13 @@ void CloneToProceduralsNode::UpdateVoxels(RenderContext* context, uint32_t x, ui
     MP::SetUInt(effect, "HASPREVIOUSVOXELBUFFER", m_voxelVolume && m_voxelColourVolume ? 1u : 0u);
     MP::BindVolume(effect, "RWVOXELBUFFER", next);
     MP::BindVolume(effect, "RWVOXELCOLOURBUFFER", nextColour);
-    if (!MP::Run(context, effect, "UpdateVoxelBuffer", CloneSetRendering::Groups(x, 4),
-                 CloneSetRendering::Groups(y, 4), CloneSetRendering::Groups(z, 4))) {
+    if (!MP::Run(context, effect, "UpdateVoxelBuffer", CloneSetRendering::Groups(x, 4), CloneSetRendering::Groups(y, 4),
+                 CloneSetRendering::Groups(z, 4))) {
         next->ClearUnorderedAccessViewFloat(0.0f);
         nextColour->ClearUnorderedAccessViewFloat(0.0f);
     }
-    UnbindProceduralVolumes(effect, {"PREVIOUSVOXELBUFFER", "PREVIOUSVOXELCOLOURBUFFER", "RWVOXELBUFFER",
-                                     "RWVOXELCOLOURBUFFER"});
+    UnbindProceduralVolumes(
+            effect, {"PREVIOUSVOXELBUFFER", "PREVIOUSVOXELCOLOURBUFFER", "RWVOXELBUFFER", "RWVOXELCOLOURBUFFER"});
     ReleaseVolumes();
     m_voxelVolume = next;
     m_voxelColourVolume = nextColour;
@@ -281,7 +284,8 @@ void CloneToProceduralsNode::GenerateClones(RenderContext* context, RenderManage
     if (!context) return;
     const CloneInstanceContext saved = context->m_cloneInstances;
     std::vector<Scenegraph::BaseNode*> children;
-    const uint32_t n = BeginGeneration(context, job, children, kCloneToProceduralsSource, "procedural cloner without children");
+    const uint32_t n =
+            BeginGeneration(context, job, children, kCloneToProceduralsSource, "procedural cloner without children");
     // Without a render layer the grid keeps the values it had.
     if (manager && manager->GetRenderLayerCount() > 0) SetGridParameters(context);
     BaseShader* effect = m_generator.GetShader();
@@ -292,7 +296,9 @@ void CloneToProceduralsNode::GenerateClones(RenderContext* context, RenderManage
     GpuMarker marker("CloneToProceduralsGenerateClones");
     const uint32_t x = GetVoxelsX(), y = GetVoxelsY(), z = GetVoxelsZ();
     const uint64_t total = uint64_t(x) * y * z;
-    if (total == 0) TESS_LOG(Core::LogLevel::Error, kCloneToProceduralsSource, "numClonesMax") << "procedural cloner without voxels";
+    if (total == 0)
+        TESS_LOG(Core::LogLevel::Error, kCloneToProceduralsSource, "numClonesMax")
+                << "procedural cloner without voxels";
 
     OC::BindUInt(effect, "ROTATIONAFFECTSCLONES", m_rotationAffectsClones ? 1u : 0u);
     OC::BindUInt(effect, "SCALEAFFECTSCLONES", m_scaleAffectsClones ? 1u : 0u);

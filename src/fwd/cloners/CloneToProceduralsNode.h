@@ -23,6 +23,7 @@
 #include "fwd/cloners/GpuLayoutClonerNode.h"
 #include "fwd/meshing/MeshingBaseRootNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
@@ -89,14 +90,14 @@ public:
 
     Scenegraph::NodeInput m_proceduralRoot{"Procedural Root", 1};
     Scenegraph::NodeInput m_boundingBox{"Bounding Box", 1};
-    Scenegraph::Envelope m_numVoxelsX{"Num Voxels X", 0.0f};
-    Scenegraph::Envelope m_numVoxelsY{"Num Voxels Y", 0.0f};
-    Scenegraph::Envelope m_numVoxelsZ{"Num Voxels Z", 0.0f};
-    Scenegraph::Envelope m_scaleStiffness{"Scale Stiffness", 0.0f};
-    Scenegraph::Envelope m_rotationStiffness{"Rotation Stiffness", 0.0f};
-    Scenegraph::Envelope m_cloneScale{"Clone Scale", 0.0f};
-    Scenegraph::Envelope m_distanceThreshold{"Distance Threshold", 0.0f};
-    Scenegraph::Envelope m_minDistanceThreshold{"Min Distance Threshold", -1.0f};
+    Scenegraph::Envelope m_numVoxelsX;
+    Scenegraph::Envelope m_numVoxelsY;
+    Scenegraph::Envelope m_numVoxelsZ;
+    Scenegraph::Envelope m_scaleStiffness;
+    Scenegraph::Envelope m_rotationStiffness;
+    Scenegraph::Envelope m_cloneScale;
+    Scenegraph::Envelope m_distanceThreshold;
+    Scenegraph::Envelope m_minDistanceThreshold;
     int32_t m_rotationAffectsClones = 0;
     int32_t m_scaleAffectsClones = 0;
     int32_t m_colourClones = 0;
@@ -117,6 +118,17 @@ private:
     float m_renderTime = 0.0f; // the context's time at the last render
     std::unique_ptr<NoiseTextures> m_noiseTextures;
     std::unique_ptr<BoundingBoxDrawer> m_boundsDrawer; // made on the first editor draw
+};
+
+inline constexpr Scenegraph::Parameter<CloneToProceduralsNode> kCloneToProceduralsNodeParameters[] = {
+        {&CloneToProceduralsNode::m_numVoxelsX, "Num Voxels X"},
+        {&CloneToProceduralsNode::m_numVoxelsY, "Num Voxels Y"},
+        {&CloneToProceduralsNode::m_numVoxelsZ, "Num Voxels Z"},
+        {&CloneToProceduralsNode::m_scaleStiffness, "Scale Stiffness"},
+        {&CloneToProceduralsNode::m_rotationStiffness, "Rotation Stiffness"},
+        {&CloneToProceduralsNode::m_cloneScale, "Clone Scale"},
+        {&CloneToProceduralsNode::m_distanceThreshold, "Distance Threshold"},
+        {&CloneToProceduralsNode::m_minDistanceThreshold, "Min Distance Threshold", "-1"},
 };
 
 } // namespace Tessarine::Fwd

@@ -10,9 +10,18 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_cloneToSplineNodeListed =
+        Scenegraph::ListParameterTable("CloneToSplineNode", kCloneToSplineNodeParameters);
+
+} // namespace
+
 CloneToSplineNode::CloneToSplineNode()
     : SourceClonerNode(ObjectEffect::kCloneToSpline, "CloneToSplineNode"), m_sourceSpline("Source Spline", 1)
 {
+    Scenegraph::NameParameters(*this, kCloneToSplineNodeParameters);
     m_sourceSpline.AddAcceptedType(Scenegraph::SplineNode::kTypeId);
     m_sourceSpline.AddAcceptedType(kNodeTrailPrime);
 }
@@ -27,11 +36,8 @@ int32_t CloneToSplineNode::GetSourceInputs(Scenegraph::NodeInputList& out)
 
 int32_t CloneToSplineNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t n = Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e :
-         {&m_numClones, &m_firstClone, &m_cloneScale, &m_cloneOffset, &m_splineOffset, &m_splineUseAmount})
-        out.PushBack(e);
-    return n + 6;
+    const int32_t base = Node::GetEnvelopes(out);
+    return base + Scenegraph::ListParameters(out, *this, kCloneToSplineNodeParameters);
 }
 
 bool CloneToSplineNode::HasActiveSource(RenderContext& context) { return HasActiveLink(m_sourceSpline, context); }

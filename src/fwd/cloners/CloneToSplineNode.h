@@ -9,6 +9,7 @@
 
 #include "fwd/cloners/SourceClonerNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Fwd {
 
@@ -32,12 +33,12 @@ public:
     bool HasSource() const { return m_sourceSpline.GetNumLinks() > 0; }
 
     Scenegraph::NodeInput m_sourceSpline;
-    Scenegraph::Envelope m_numClones{"Num Clones", 1.0f};
-    Scenegraph::Envelope m_firstClone{"First Clone", 0.0f};
-    Scenegraph::Envelope m_cloneOffset{"Clone Offset From Spline", 0.0f};
-    Scenegraph::Envelope m_cloneScale{"Clone Scale", 0.0f};
-    Scenegraph::Envelope m_splineOffset{"Spline Offset", 0.0f};
-    Scenegraph::Envelope m_splineUseAmount{"Spline Use Amount", 1.0f};
+    Scenegraph::Envelope m_numClones;
+    Scenegraph::Envelope m_firstClone;
+    Scenegraph::Envelope m_cloneOffset;
+    Scenegraph::Envelope m_cloneScale;
+    Scenegraph::Envelope m_splineOffset;
+    Scenegraph::Envelope m_splineUseAmount;
 
     int32_t m_rotationMode = kRotationNone;
     int32_t m_scaleBySpline = 0;
@@ -53,6 +54,15 @@ protected:
                                              int64_t& requested) override;
     bool SetsUVDeltasInJob() const override { return false; }
     int32_t GetLogLine() const override { return 319; }
+};
+
+inline constexpr Scenegraph::Parameter<CloneToSplineNode> kCloneToSplineNodeParameters[] = {
+        {&CloneToSplineNode::m_numClones, "Num Clones", "1"},
+        {&CloneToSplineNode::m_firstClone, "First Clone"},
+        {&CloneToSplineNode::m_cloneScale, "Clone Scale"},
+        {&CloneToSplineNode::m_cloneOffset, "Clone Offset From Spline"},
+        {&CloneToSplineNode::m_splineOffset, "Spline Offset"},
+        {&CloneToSplineNode::m_splineUseAmount, "Spline Use Amount", "1"},
 };
 
 } // namespace Tessarine::Fwd

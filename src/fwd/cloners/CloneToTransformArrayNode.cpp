@@ -9,6 +9,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_cloneToTransformArrayNodeListed =
+        Scenegraph::ListParameterTable("CloneToTransformArrayNode", kCloneToTransformArrayNodeParameters);
+
+} // namespace
+
+namespace {
+
 // The linked point array when it hands over transform records, else null.
 PointArrayNode* TransformArrayOf(Scenegraph::BaseNode* node)
 {
@@ -23,6 +31,7 @@ CloneToTransformArrayNode::CloneToTransformArrayNode()
     : SourceClonerNode(ObjectEffect::kCloneToTransformArray, "CloneToTransformArrayNode"),
       m_transformArraySource("Transform Array Source", 1)
 {
+    Scenegraph::NameParameters(*this, kCloneToTransformArrayNodeParameters);
     m_transformArraySource.AddAcceptedType(Scenegraph::PointArrayNode::kTypeId);
 }
 
@@ -36,9 +45,8 @@ int32_t CloneToTransformArrayNode::GetSourceInputs(Scenegraph::NodeInputList& ou
 
 int32_t CloneToTransformArrayNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t n = Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_numClones, &m_firstClone, &m_cloneScale}) out.PushBack(e);
-    return n + 3;
+    const int32_t base = Node::GetEnvelopes(out);
+    return base + Scenegraph::ListParameters(out, *this, kCloneToTransformArrayNodeParameters);
 }
 
 bool CloneToTransformArrayNode::HasActiveSource(RenderContext& context)

@@ -5,6 +5,7 @@
 
 #include "fwd/cloners/SourceClonerNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Fwd {
 
@@ -23,9 +24,9 @@ public:
     bool HasSource() const { return m_transformArraySource.GetNumLinks() > 0; }
 
     Scenegraph::NodeInput m_transformArraySource;
-    Scenegraph::Envelope m_numClones{"Num Clones", 1.0f};
-    Scenegraph::Envelope m_firstClone{"First Clone", 0.0f};
-    Scenegraph::Envelope m_cloneScale{"Clone Scale", 0.0f};
+    Scenegraph::Envelope m_numClones;
+    Scenegraph::Envelope m_firstClone;
+    Scenegraph::Envelope m_cloneScale;
 
     int32_t m_rotationsFromArray = 0;
     int32_t m_scalesFromArray = 0;
@@ -37,6 +38,12 @@ protected:
     D3D11::StructuredBuffer* GenerateRecords(RenderContext& context, RenderManager& manager, uint32_t firstRecord,
                                              int64_t& requested) override;
     int32_t GetLogLine() const override { return 308; }
+};
+
+inline constexpr Scenegraph::Parameter<CloneToTransformArrayNode> kCloneToTransformArrayNodeParameters[] = {
+        {&CloneToTransformArrayNode::m_numClones, "Num Clones", "1"},
+        {&CloneToTransformArrayNode::m_firstClone, "First Clone"},
+        {&CloneToTransformArrayNode::m_cloneScale, "Clone Scale"},
 };
 
 } // namespace Tessarine::Fwd

@@ -33,6 +33,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_cloneToVoxelsNodeListed =
+        Scenegraph::ListParameterTable("CloneToVoxelsNode", kCloneToVoxelsNodeParameters);
+
+} // namespace
+
+namespace {
+
 namespace OC = ObjectCompute;
 namespace Gpu = Platform::Gpu;
 using Cloner = Scenegraph::ClonerNode;
@@ -127,6 +135,7 @@ BaseShader* CloneToVoxelsNode::m_sharedEffect = nullptr;
 
 CloneToVoxelsNode::CloneToVoxelsNode() : GpuLayoutClonerNode(m_sharedEffect, kEffectName)
 {
+    Scenegraph::NameParameters(*this, kCloneToVoxelsNodeParameters);
     for (uint32_t kind : {ObjectNode::kTypeId, Primitive3DNode::kTypeId, TextNode::kTypeId,
                           Scenegraph::Node::kTypeId * kKinectMeshPrime, FieldNode::kTypeId})
         m_sourceObject.AddAcceptedType(kind);
@@ -149,13 +158,8 @@ int32_t CloneToVoxelsNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 
 int32_t CloneToVoxelsNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    int32_t n = Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e :
-         {&m_numVoxelsX, &m_numVoxelsY, &m_numVoxelsZ, &m_scaleStiffness, &m_rotationStiffness, &m_cloneScale}) {
-        out.PushBack(e);
-        ++n;
-    }
-    return n;
+    const int32_t base = Node::GetEnvelopes(out);
+    return base + Scenegraph::ListParameters(out, *this, kCloneToVoxelsNodeParameters);
 }
 
 uint32_t CloneToVoxelsNode::GetVoxelsX() const

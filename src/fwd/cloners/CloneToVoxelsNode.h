@@ -23,6 +23,7 @@
 #include "core/math/Matrix44.h"
 #include "fwd/cloners/GpuLayoutClonerNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 #include <memory>
@@ -107,12 +108,12 @@ public:
 
     Scenegraph::NodeInput m_sourceObject{"Source Object", 1000};
     Scenegraph::NodeInput m_boundingBox{"Bounding Box", 1};
-    Scenegraph::Envelope m_numVoxelsX{"Num Voxels X", 0.0f};
-    Scenegraph::Envelope m_numVoxelsY{"Num Voxels Y", 0.0f};
-    Scenegraph::Envelope m_numVoxelsZ{"Num Voxels Z", 0.0f};
-    Scenegraph::Envelope m_scaleStiffness{"Scale Stiffness", 0.0f};
-    Scenegraph::Envelope m_rotationStiffness{"Rotation Stiffness", 0.0f};
-    Scenegraph::Envelope m_cloneScale{"Clone Scale", 0.0f};
+    Scenegraph::Envelope m_numVoxelsX;
+    Scenegraph::Envelope m_numVoxelsY;
+    Scenegraph::Envelope m_numVoxelsZ;
+    Scenegraph::Envelope m_scaleStiffness;
+    Scenegraph::Envelope m_rotationStiffness;
+    Scenegraph::Envelope m_cloneScale;
     int32_t m_rotationAffectsClones = 0;
     int32_t m_scaleAffectsClones = 0;
     int32_t m_colourClones = 0;
@@ -133,6 +134,15 @@ private:
     float m_layerCloneScale[3] = {1, 1, 1};
     std::unique_ptr<BoundingBoxDrawer> m_boundsDrawer; // made on the first editor draw
     bool m_reportedNoBox = false;
+};
+
+inline constexpr Scenegraph::Parameter<CloneToVoxelsNode> kCloneToVoxelsNodeParameters[] = {
+        {&CloneToVoxelsNode::m_numVoxelsX, "Num Voxels X"},
+        {&CloneToVoxelsNode::m_numVoxelsY, "Num Voxels Y"},
+        {&CloneToVoxelsNode::m_numVoxelsZ, "Num Voxels Z"},
+        {&CloneToVoxelsNode::m_scaleStiffness, "Scale Stiffness"},
+        {&CloneToVoxelsNode::m_rotationStiffness, "Rotation Stiffness"},
+        {&CloneToVoxelsNode::m_cloneScale, "Clone Scale"},
 };
 
 } // namespace Tessarine::Fwd

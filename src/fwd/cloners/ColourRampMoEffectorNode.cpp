@@ -11,8 +11,17 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_colourRampMoEffectorNodeListed =
+        Scenegraph::ListParameterTable("ColourRampMoEffectorNode", kColourRampMoEffectorNodeParameters);
+
+} // namespace
+
 ColourRampMoEffectorNode::ColourRampMoEffectorNode()
 {
+    Scenegraph::NameParameters(*this, kColourRampMoEffectorNodeParameters);
     m_colourRamp.AddAcceptedType(ColourRampNode::kPrime);
     m_colourRamp.AddAcceptedType(ColourTextureRampNode::kPrime);
 }
@@ -48,10 +57,7 @@ int32_t ColourRampMoEffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t ColourRampMoEffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = BaseMoEffectorNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_colourBlendAmount, &m_noiseSize, &m_lacunarity, &m_gain, &m_sourceScale,
-                                    &m_sourceOffset, &m_animationRate})
-        out.PushBack(e);
-    return base + 7;
+    return base + Scenegraph::ListParameters(out, *this, kColourRampMoEffectorNodeParameters);
 }
 
 bool ColourRampMoEffectorNode::UsesCloneColours() const

@@ -8,6 +8,7 @@
 // effector.
 
 #include "fwd/cloners/BaseMoEffectorNode.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::D3D11 {
 class Texture;
@@ -45,15 +46,25 @@ public:
     D3D11::Texture* FindRampTexture(const Scenegraph::RenderContext* context);
 
     Scenegraph::NodeInput m_colourRamp{"Colour Ramp", 1000};
-    Scenegraph::Envelope m_colourBlendAmount{"Colour Blend Amount", 1.0f};
-    Scenegraph::Envelope m_noiseSize{"Noise Size", 1.0f};
-    Scenegraph::Envelope m_lacunarity{"Lacunarity", 2.0f};
-    Scenegraph::Envelope m_gain{"Gain", 0.5f};
-    Scenegraph::Envelope m_sourceScale{"Source Scale", 1.0f};
-    Scenegraph::Envelope m_sourceOffset{"Source Offset", 0.0f};
-    Scenegraph::Envelope m_animationRate{"Animation Rate", 0.0f};
+    Scenegraph::Envelope m_colourBlendAmount;
+    Scenegraph::Envelope m_noiseSize;
+    Scenegraph::Envelope m_lacunarity;
+    Scenegraph::Envelope m_gain;
+    Scenegraph::Envelope m_sourceScale;
+    Scenegraph::Envelope m_sourceOffset;
+    Scenegraph::Envelope m_animationRate;
     int32_t m_sourceChannel = kSourcePositionX;
     int32_t m_modulateFunction = kModulateClamp;
+};
+
+inline constexpr Scenegraph::Parameter<ColourRampMoEffectorNode> kColourRampMoEffectorNodeParameters[] = {
+        {&ColourRampMoEffectorNode::m_colourBlendAmount, "Colour Blend Amount", "1"},
+        {&ColourRampMoEffectorNode::m_noiseSize, "Noise Size", "1"},
+        {&ColourRampMoEffectorNode::m_lacunarity, "Lacunarity", "2"},
+        {&ColourRampMoEffectorNode::m_gain, "Gain", "0.5"},
+        {&ColourRampMoEffectorNode::m_sourceScale, "Source Scale", "1"},
+        {&ColourRampMoEffectorNode::m_sourceOffset, "Source Offset"},
+        {&ColourRampMoEffectorNode::m_animationRate, "Animation Rate"},
 };
 
 } // namespace Tessarine::Fwd

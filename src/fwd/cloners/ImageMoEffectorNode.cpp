@@ -12,10 +12,18 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_imageMoEffectorNodeListed =
+        Scenegraph::ListParameterTable("ImageMoEffectorNode", kImageMoEffectorNodeParameters);
+
+} // namespace
+
 ImageMoEffectorNode::ImageMoEffectorNode()
 {
     m_mapping.AddAcceptedType(Scenegraph::MappingNode::kPrime);
-    m_colourBlendAmount.Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kImageMoEffectorNodeParameters);
 }
 
 Scenegraph::BaseNode* ImageMoEffectorNode::CreateClone()
@@ -42,8 +50,7 @@ int32_t ImageMoEffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t ImageMoEffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::BaseMoEffectorNode::GetEnvelopes(out);
-    out.PushBack(&m_colourBlendAmount);
-    return base + 1;
+    return base + Scenegraph::ListParameters(out, *this, kImageMoEffectorNodeParameters);
 }
 
 bool ImageMoEffectorNode::UsesCloneColours() const

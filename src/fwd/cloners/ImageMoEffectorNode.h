@@ -9,6 +9,7 @@
 
 #include "fwd/cloners/BaseMoEffectorNode.h"
 #include "fwd/images/ImageNodeInput.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Fwd {
 
@@ -35,7 +36,11 @@ public:
 
     ImageNodeInput m_imageNode{"Image Node", 1};
     Scenegraph::NodeInput m_mapping{"Mapping", 1};
-    Scenegraph::Envelope m_colourBlendAmount{"Colour Blend Amount", 1.0f};
+    Scenegraph::Envelope m_colourBlendAmount;
+};
+
+inline constexpr Scenegraph::Parameter<ImageMoEffectorNode> kImageMoEffectorNodeParameters[] = {
+        {&ImageMoEffectorNode::m_colourBlendAmount, "Colour Blend Amount", "1"},
 };
 
 } // namespace Tessarine::Fwd

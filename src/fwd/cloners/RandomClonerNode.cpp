@@ -20,20 +20,26 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_randomClonerNodeListed =
+        Scenegraph::ListParameterTable("RandomClonerNode", kRandomClonerNodeParameters);
+
+} // namespace
+
+namespace {
+
 namespace OC = ObjectCompute;
 using Cloner = Scenegraph::ClonerNode;
 
 BaseShader* g_randomClonerEffect = nullptr;
 
-float RandomClonerRadians(float degrees)
-{
-    return float(double(degrees) * 0.017453292519943295);
-}
+float RandomClonerRadians(float degrees) { return float(double(degrees) * 0.017453292519943295); }
 
 } // namespace
 
 RandomClonerNode::RandomClonerNode()
 {
+    Scenegraph::NameParameters(*this, kRandomClonerNodeParameters);
     m_effectors.AddAcceptedType(Scenegraph::BaseMoEffectorNode::kPrime);
     for (Scenegraph::Envelope* e : {&m_numClones, &m_spreadX, &m_spreadY, &m_spreadZ, &m_scaleRandomness, &m_cloneScale,
                                     &m_spreadPitch, &m_spreadHeading, &m_spreadBank})
@@ -71,10 +77,7 @@ int32_t RandomClonerNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t RandomClonerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_numClones, &m_cloneScale, &m_spreadX, &m_spreadY, &m_spreadZ,
-                                    &m_scaleRandomness, &m_spreadPitch, &m_spreadHeading, &m_spreadBank})
-        out.PushBack(e);
-    return base + 9;
+    return base + Scenegraph::ListParameters(out, *this, kRandomClonerNodeParameters);
 }
 
 int64_t RandomClonerNode::GetCloneCount()
@@ -84,23 +87,16 @@ int64_t RandomClonerNode::GetCloneCount()
     const int64_t n = int64_t(std::clamp(double(value), 0.0, 2147483647.0));
     if (n > int64_t(Cloner::kMaxClones)) {
         Core::RecordSizeClamp(this, GetName(), "Num Clones", value,
-                              "asks for more clones than the " + std::to_string(Cloner::kMaxClones) +
-                                      " a cloner draws",
+                              "asks for more clones than the " + std::to_string(Cloner::kMaxClones) + " a cloner draws",
                               std::to_string(Cloner::kMaxClones) + " clones");
         return Cloner::kMaxClones;
     }
     return n;
 }
 
-void RandomClonerNode::ReleaseFrameResources()
-{
-    m_helpers.ReleaseContexts();
-}
+void RandomClonerNode::ReleaseFrameResources() { m_helpers.ReleaseContexts(); }
 
-void RandomClonerNode::EndClonerFrame()
-{
-    m_helpers.EndFrame();
-}
+void RandomClonerNode::EndClonerFrame() { m_helpers.EndFrame(); }
 
 void RandomClonerNode::RenderChildren(Scenegraph::BaseNode*, Scenegraph::RenderContext* sceneContext,
                                       Scenegraph::BaseRenderManager* baseManager)
@@ -139,10 +135,10 @@ void RandomClonerNode::RenderChildren(Scenegraph::BaseNode*, Scenegraph::RenderC
                 OC::BindFloat(effect, "CLONESCALE", m_cloneScale.GetValue());
                 OC::BindFloat(effect, "CLONESCALESPREAD", m_scaleRandomness.GetValue());
                 CloneHelpers::SetFloat3(effect, "CLONESPREAD", m_spreadX.GetValue(), m_spreadY.GetValue(),
-                                      m_spreadZ.GetValue());
+                                        m_spreadZ.GetValue());
                 CloneHelpers::SetFloat3(effect, "CLONEROTSPREAD", RandomClonerRadians(m_spreadPitch.GetValue()),
-                                      RandomClonerRadians(m_spreadHeading.GetValue()),
-                                      RandomClonerRadians(m_spreadBank.GetValue()));
+                                        RandomClonerRadians(m_spreadHeading.GetValue()),
+                                        RandomClonerRadians(m_spreadBank.GetValue()));
                 Core::Matrix44 identity;
                 identity.SetIdentity();
                 CloneHelpers::SetMatrix(effect, "CHILDCLONERTRANSFORM", identity);

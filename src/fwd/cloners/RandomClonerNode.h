@@ -11,6 +11,7 @@
 #include "fwd/cloners/ClonerBaseNode.h"
 #include "fwd/cloners/ClonerJobs.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
 
@@ -55,15 +56,15 @@ public:
     CloneHelpers& GetCloneHelpers() { return m_helpers; }
 
     Scenegraph::NodeInput m_effectors{"Effectors", Scenegraph::ClonerNode::kMaxEffectorLinks};
-    Scenegraph::Envelope m_numClones{"Num Clones", 1.0f};
-    Scenegraph::Envelope m_spreadX{"Spread X", 0.0f};
-    Scenegraph::Envelope m_spreadY{"Spread Y", 0.0f};
-    Scenegraph::Envelope m_spreadZ{"Spread Z", 0.0f};
-    Scenegraph::Envelope m_scaleRandomness{"Scale Randomness", 0.0f};
-    Scenegraph::Envelope m_cloneScale{"Clone Scale", 0.0f};
-    Scenegraph::Envelope m_spreadPitch{"Spread Pitch", 0.0f};   // degrees
-    Scenegraph::Envelope m_spreadHeading{"Spread Heading", 0.0f}; // degrees
-    Scenegraph::Envelope m_spreadBank{"Spread Bank", 0.0f};     // degrees
+    Scenegraph::Envelope m_numClones;
+    Scenegraph::Envelope m_spreadX;
+    Scenegraph::Envelope m_spreadY;
+    Scenegraph::Envelope m_spreadZ;
+    Scenegraph::Envelope m_scaleRandomness;
+    Scenegraph::Envelope m_cloneScale;
+    Scenegraph::Envelope m_spreadPitch;   // degrees
+    Scenegraph::Envelope m_spreadHeading; // degrees
+    Scenegraph::Envelope m_spreadBank;    // degrees
     uint32_t m_seed = kSeed;
     int32_t m_rotateClones = 0;
     int32_t m_scaleClones = 0;
@@ -75,6 +76,14 @@ private:
     CloneHelpers m_helpers;
     BaseShader* m_classEffect = nullptr; // one reference on the class's shared "ClonerShader"
     ClonerJobPool m_jobs{this};
+};
+
+inline constexpr Scenegraph::Parameter<RandomClonerNode> kRandomClonerNodeParameters[] = {
+        {&RandomClonerNode::m_numClones, "Num Clones", "1"}, {&RandomClonerNode::m_cloneScale, "Clone Scale"},
+        {&RandomClonerNode::m_spreadX, "Spread X"},          {&RandomClonerNode::m_spreadY, "Spread Y"},
+        {&RandomClonerNode::m_spreadZ, "Spread Z"},          {&RandomClonerNode::m_scaleRandomness, "Scale Randomness"},
+        {&RandomClonerNode::m_spreadPitch, "Spread Pitch"},  {&RandomClonerNode::m_spreadHeading, "Spread Heading"},
+        {&RandomClonerNode::m_spreadBank, "Spread Bank"},
 };
 
 } // namespace Tessarine::Fwd

@@ -8,6 +8,14 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_rigidBodyMoEffectorNodeListed =
+        Scenegraph::ListParameterTable("RigidBodyMoEffectorNode", kRigidBodyMoEffectorNodeParameters);
+
+} // namespace
+
 Scenegraph::BaseNode* RigidBodyMoEffectorNode::CreateClone()
 {
     auto* copy = new RigidBodyMoEffectorNode();
@@ -33,12 +41,15 @@ int32_t RigidBodyMoEffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 2 + BaseMoEffectorNode::GetNodeInputs(out);
 }
 
+RigidBodyMoEffectorNode::RigidBodyMoEffectorNode()
+{
+    Scenegraph::NameParameters(*this, kRigidBodyMoEffectorNodeParameters);
+}
+
 int32_t RigidBodyMoEffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = BaseMoEffectorNode::GetEnvelopes(out);
-    out.PushBack(&m_mass);
-    out.PushBack(&m_gravity);
-    return base + 2;
+    return base + Scenegraph::ListParameters(out, *this, kRigidBodyMoEffectorNodeParameters);
 }
 
 float RigidBodyMoEffectorNode::GetSolverMass() const

@@ -10,6 +10,7 @@
 
 #include "fwd/cloners/BaseMoEffectorNode.h"
 #include "fwd/fields/RigidBodySolverShader.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Fwd {
 
@@ -17,6 +18,7 @@ class BaseShader;
 
 class RigidBodyMoEffectorNode : public Scenegraph::BaseMoEffectorNode {
 public:
+    RigidBodyMoEffectorNode();
     // The least mass the solver is given.
     static constexpr float kMinimumMass = 0.00001f;
 
@@ -47,14 +49,19 @@ public:
 
     Scenegraph::NodeInput m_rigidBodyAffectors{"Rigid Body Affectors", 1000};
     Scenegraph::NodeInput m_rigidBodies{"Rigid Bodies", 1000};
-    Scenegraph::Envelope m_gravity{"Gravity", 9.8f};
-    Scenegraph::Envelope m_mass{"Mass", 1.0f};
+    Scenegraph::Envelope m_gravity;
+    Scenegraph::Envelope m_mass;
     // Non-zero: new bodies follow their clones until their first contact.
     int32_t m_initialState = 0;
 
 private:
     BaseShader* m_shaderOverride = nullptr; // the "Shader" resource's, not owned
     Fwd::RigidBodySolverShader m_solver;
+};
+
+inline constexpr Scenegraph::Parameter<RigidBodyMoEffectorNode> kRigidBodyMoEffectorNodeParameters[] = {
+        {&RigidBodyMoEffectorNode::m_mass, "Mass", "1"},
+        {&RigidBodyMoEffectorNode::m_gravity, "Gravity", "9.8"},
 };
 
 } // namespace Tessarine::Fwd

@@ -8,6 +8,14 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_rippleMoEffectorNodeListed =
+        Scenegraph::ListParameterTable("RippleMoEffectorNode", kRippleMoEffectorNodeParameters);
+
+} // namespace
+
 Scenegraph::BaseNode* RippleMoEffectorNode::CreateClone()
 {
     auto* copy = new RippleMoEffectorNode();
@@ -22,25 +30,26 @@ void RippleMoEffectorNode::CopyTo(Scenegraph::BaseNode* destination)
     if (!d || d == this) return;
     d->m_direction = m_direction;
     d->m_updateTimeMode = m_updateTimeMode;
-    for (auto [from, to] : {std::pair{&m_animationRate, &d->m_animationRate}, {&m_rippleSpeed, &d->m_rippleSpeed},
-                            {&m_ripplePeakSharpness, &d->m_ripplePeakSharpness}, {&m_rippleScale, &d->m_rippleScale},
+    for (auto [from, to] : {std::pair{&m_animationRate, &d->m_animationRate},
+                            {&m_rippleSpeed, &d->m_rippleSpeed},
+                            {&m_ripplePeakSharpness, &d->m_ripplePeakSharpness},
+                            {&m_rippleScale, &d->m_rippleScale},
                             {&m_rippleRepeatRate, &d->m_rippleRepeatRate}})
         from->ShareTrack(to);
 }
 
+RippleMoEffectorNode::RippleMoEffectorNode() { Scenegraph::NameParameters(*this, kRippleMoEffectorNodeParameters); }
+
 int32_t RippleMoEffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = BaseMoEffectorNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_animationRate, &m_rippleSpeed, &m_ripplePeakSharpness, &m_rippleScale,
-                                    &m_rippleRepeatRate})
-        out.PushBack(e);
-    return base + 5;
+    return base + Scenegraph::ListParameters(out, *this, kRippleMoEffectorNodeParameters);
 }
 
 void RippleMoEffectorNode::ApplyToClones(RenderContext* context, D3D11::StructuredBuffer* cloneBuffer,
-                                        D3D11::StructuredBuffer* countBuffer,
-                                        D3D11::DrawIndirectArgumentBuffer* dispatchArguments,
-                                        const Core::Matrix44& clonerTransform)
+                                         D3D11::StructuredBuffer* countBuffer,
+                                         D3D11::DrawIndirectArgumentBuffer* dispatchArguments,
+                                         const Core::Matrix44& clonerTransform)
 {
     if (BaseShader* effect = GetEffect()) {
         ObjectCompute::BindFloat(effect, "RIPPLESPEED", m_rippleSpeed.GetValue());

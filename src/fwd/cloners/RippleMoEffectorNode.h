@@ -6,11 +6,13 @@
 // times that amount (the scale times its magnitude).
 
 #include "fwd/cloners/BaseMoEffectorNode.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Fwd {
 
 class RippleMoEffectorNode : public Scenegraph::BaseMoEffectorNode {
 public:
+    RippleMoEffectorNode();
     enum Direction : int32_t { kLinear = 0, kRadial = 1, kSpherical = 2 };
 
     Scenegraph::BaseNode* CreateClone() override;
@@ -23,12 +25,20 @@ public:
                        D3D11::StructuredBuffer* countBuffer, D3D11::DrawIndirectArgumentBuffer* dispatchArguments,
                        const Core::Matrix44& clonerTransform) override;
 
-    Scenegraph::Envelope m_animationRate{"Animation Rate", 1.0f};
-    Scenegraph::Envelope m_rippleSpeed{"Ripple Speed", 1.0f};
-    Scenegraph::Envelope m_ripplePeakSharpness{"Ripple Peak Sharpness", 2.0f};
-    Scenegraph::Envelope m_rippleScale{"Ripple Scale", 1.0f};
-    Scenegraph::Envelope m_rippleRepeatRate{"Ripple Repeat Rate", 5.0f};
+    Scenegraph::Envelope m_animationRate;
+    Scenegraph::Envelope m_rippleSpeed;
+    Scenegraph::Envelope m_ripplePeakSharpness;
+    Scenegraph::Envelope m_rippleScale;
+    Scenegraph::Envelope m_rippleRepeatRate;
     int32_t m_direction = kLinear;
+};
+
+inline constexpr Scenegraph::Parameter<RippleMoEffectorNode> kRippleMoEffectorNodeParameters[] = {
+        {&RippleMoEffectorNode::m_animationRate, "Animation Rate", "1"},
+        {&RippleMoEffectorNode::m_rippleSpeed, "Ripple Speed", "1"},
+        {&RippleMoEffectorNode::m_ripplePeakSharpness, "Ripple Peak Sharpness", "2"},
+        {&RippleMoEffectorNode::m_rippleScale, "Ripple Scale", "1"},
+        {&RippleMoEffectorNode::m_rippleRepeatRate, "Ripple Repeat Rate", "5"},
 };
 
 } // namespace Tessarine::Fwd

@@ -7,12 +7,23 @@
 
 namespace Tessarine::Scenegraph {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_sineMoEffectorNodeListed =
+        Scenegraph::ListParameterTable("SineMoEffectorNode", kSineMoEffectorNodeParameters);
+
+} // namespace
+
+SineMoEffectorNode::SineMoEffectorNode() { Scenegraph::NameParameters(*this, kSineMoEffectorNodeParameters); }
+
 int32_t SineMoEffectorNode::GetEnvelopes(EnvelopeList& out)
 {
     const int32_t base = BaseMoEffectorNode::GetEnvelopes(out);
-    out.PushBack(&m_animationRate);
+    const int32_t own = ListParameters(out, *this, kSineMoEffectorNodeParameters);
+    // The axis scales stay an array: the wave reads them by axis.
     for (Envelope& e : m_axisScale) out.PushBack(&e);
-    return base + 4;
+    return base + own + 3;
 }
 
 void SineMoEffectorNode::ApplyToClonesOnCpu(CpuCloneRecord* records, uint32_t count, const Core::Matrix44& parent)

@@ -8,11 +8,13 @@
 // and CPU forms; the renderer's classes run the GPU kernels.
 
 #include "fwd/cloners/BaseMoEffectorNode.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Scenegraph {
 
 class SineMoEffectorNode : public BaseMoEffectorNode {
 public:
+    SineMoEffectorNode();
     static constexpr uint32_t kPrime = 1889;
     static constexpr uint32_t kTypeId = BaseMoEffectorNode::kTypeId * kPrime;
     enum Direction : int32_t { kDirectionLinear = 0, kDirectionRadial = 1, kDirectionSpherical = 2 };
@@ -26,10 +28,14 @@ public:
 
     Envelope m_axisScale[3] = {Envelope{"Sine Axis Scale X", 0.0f}, Envelope{"Sine Axis Scale Y", 0.0f},
                                Envelope{"Sine Axis Scale Z", 0.0f}};
-    Envelope m_animationRate{"Animation Rate", 0.0f};
-    int32_t m_scaleBias = 0;   // the wave as 0..1 instead of -1..1
+    Envelope m_animationRate;
+    int32_t m_scaleBias = 0;     // the wave as 0..1 instead of -1..1
     int32_t m_absoluteValue = 0; // the wave's magnitude
     int32_t m_direction = kDirectionLinear;
+};
+
+inline constexpr Scenegraph::Parameter<SineMoEffectorNode> kSineMoEffectorNodeParameters[] = {
+        {&SineMoEffectorNode::m_animationRate, "Animation Rate"},
 };
 
 class QuantiseMoEffectorNode : public BaseMoEffectorNode {

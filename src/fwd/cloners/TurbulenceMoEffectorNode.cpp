@@ -8,11 +8,20 @@
 
 namespace Tessarine::Scenegraph {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_turbulenceMoEffectorNodeListed =
+        Scenegraph::ListParameterTable("TurbulenceMoEffectorNode", kTurbulenceMoEffectorNodeParameters);
+
+} // namespace
+
+TurbulenceMoEffectorNode::TurbulenceMoEffectorNode() { NameParameters(*this, kTurbulenceMoEffectorNodeParameters); }
+
 int32_t TurbulenceMoEffectorNode::GetEnvelopes(EnvelopeList& out)
 {
     const int32_t base = BaseMoEffectorNode::GetEnvelopes(out);
-    for (Envelope* e : {&m_animationRate, &m_gain, &m_lacunarity, &m_noiseScale}) out.PushBack(e);
-    return base + 4;
+    return base + Scenegraph::ListParameters(out, *this, kTurbulenceMoEffectorNodeParameters);
 }
 
 void TurbulenceMoEffectorNode::ApplyToClonesOnCpu(CpuCloneRecord* records, uint32_t count,
@@ -27,7 +36,8 @@ namespace Tessarine::Fwd {
 
 TurbulenceMoEffectorNode::TurbulenceMoEffectorNode()
 {
-    for (Scenegraph::Envelope* e : {&m_animationRate, &m_gain, &m_lacunarity, &m_noiseScale}) e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters<Scenegraph::TurbulenceMoEffectorNode>(
+            *this, Scenegraph::kTurbulenceMoEffectorNodeParameters);
 }
 
 Scenegraph::BaseNode* TurbulenceMoEffectorNode::CreateClone()

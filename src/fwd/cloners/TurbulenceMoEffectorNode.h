@@ -5,11 +5,13 @@
 // time, weigh the effector's translation, rotation and scale per axis.
 
 #include "fwd/cloners/BaseMoEffectorNode.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Scenegraph {
 
 class TurbulenceMoEffectorNode : public BaseMoEffectorNode {
 public:
+    TurbulenceMoEffectorNode();
     static constexpr uint32_t kPrime = 2087;
     static constexpr uint32_t kTypeId = BaseMoEffectorNode::kTypeId * kPrime;
     static constexpr int32_t kMaxOctaves = 8;
@@ -23,10 +25,17 @@ public:
 
     int32_t m_uniformScale = 0; // one noise channel for all three scale axes
     int32_t m_octaves = 4;      // used as 1..kMaxOctaves
-    Envelope m_animationRate{"Animation Rate", 1.0f};
-    Envelope m_gain{"Gain", 0.5f};
-    Envelope m_lacunarity{"Lacunarity", 2.0f};
-    Envelope m_noiseScale{"Noise Scale", 1.0f};
+    Envelope m_animationRate;
+    Envelope m_gain;
+    Envelope m_lacunarity;
+    Envelope m_noiseScale;
+};
+
+inline constexpr Scenegraph::Parameter<TurbulenceMoEffectorNode> kTurbulenceMoEffectorNodeParameters[] = {
+        {&TurbulenceMoEffectorNode::m_animationRate, "Animation Rate", "1"},
+        {&TurbulenceMoEffectorNode::m_gain, "Gain", "0.5"},
+        {&TurbulenceMoEffectorNode::m_lacunarity, "Lacunarity", "2"},
+        {&TurbulenceMoEffectorNode::m_noiseScale, "Noise Scale", "1"},
 };
 
 } // namespace Tessarine::Scenegraph

@@ -23,6 +23,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_blockGridGeometryNodeListed =
+        Scenegraph::ListParameterTable("BlockGridGeometryNode", kBlockGridGeometryNodeParameters);
+
+} // namespace
+
+namespace {
+
 namespace OC = ObjectCompute;
 constexpr const char* kDeformerEffect = "BlockGridDeformerShader.fx";
 constexpr uint32_t kGroups = BlockGridGeometryNode::kVertices / OC::kGroupSize; // 128
@@ -53,6 +61,7 @@ Core::Ref<D3D11::IndexBuffer> MakeIndexBuffer(const std::vector<uint32_t>& indic
 
 BlockGridGeometryNode::BlockGridGeometryNode()
 {
+    Scenegraph::NameParameters(*this, kBlockGridGeometryNodeParameters);
     m_materialInput.AddAcceptedType(TessarineResource::MaterialNode::kPrime);
     m_materialInput.AddAcceptedType(MultiMaterialSelectNode::kPrime);
     m_colourRampInput.AddAcceptedType(ColourRampNode::kPrime);
@@ -100,8 +109,8 @@ int32_t BlockGridGeometryNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t BlockGridGeometryNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Node::GetEnvelopes(out);
-    out.PushBack(&m_visible);
-    return base + 1 + m_material.GetEnvelopes(out);
+    const int32_t own = Scenegraph::ListParameters(out, *this, kBlockGridGeometryNodeParameters);
+    return base + own + m_material.GetEnvelopes(out);
 }
 
 void BlockGridGeometryNode::SetGeneratorShader(Shader* shader)

@@ -21,6 +21,7 @@
 #include "fwd/render/BoundingBoxDrawer.h"
 #include "resource/MaterialParameters.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
 
@@ -98,7 +99,7 @@ public:
 
     Scenegraph::NodeInput m_materialInput{"Material"};
     Scenegraph::NodeInput m_colourRampInput{"Colour Ramp"};
-    Scenegraph::Envelope m_visible{"Visible", 1.0f};
+    Scenegraph::Envelope m_visible;
     ImageNodeInput m_videoInput{"Video Node"};
     float m_lineColour[4] = {1, 1, 1, 1};
     int32_t m_showPolygons = 1;
@@ -123,6 +124,10 @@ private:
     BoundingBoxDrawer m_boundingBoxDrawer;
     uint32_t m_dispatchCount = 0;
     uint32_t m_sourceFrames = 0;
+};
+
+inline constexpr Scenegraph::Parameter<BlockGridGeometryNode> kBlockGridGeometryNodeParameters[] = {
+        {&BlockGridGeometryNode::m_visible, "Visible", "1"},
 };
 
 } // namespace Tessarine::Fwd

@@ -32,6 +32,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_boxifyGeometryNodeListed =
+        Scenegraph::ListParameterTable("BoxifyGeometryNode", kBoxifyGeometryNodeParameters);
+
+} // namespace
+
+namespace {
+
 namespace GG = GeneratedGeometry;
 namespace OC = ObjectCompute;
 using GpuFormat = Platform::Gpu::Format;
@@ -76,8 +84,7 @@ BoxifyGeometryNode::BoxifyGeometryNode()
 {
     m_materialInput.AddAcceptedType(TessarineResource::MaterialNode::kTypeId);
     m_effectorsInput.AddAcceptedType(Scenegraph::BaseMoEffectorNode::kTypeId);
-    m_visible.Evaluate(0.0f);
-    m_blockSize.Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kBoxifyGeometryNodeParameters);
     using P = TessarineResource::MaterialParameters;
     m_material.m_modes[P::kLit] = 1;
     m_material.m_modes[P::kCastsShadows] = 1;
@@ -108,9 +115,8 @@ int32_t BoxifyGeometryNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t BoxifyGeometryNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = Node::GetEnvelopes(out);
-    out.PushBack(&m_visible);
-    out.PushBack(&m_blockSize);
-    return count + 2 + m_material.GetEnvelopes(out);
+    const int32_t own = Scenegraph::ListParameters(out, *this, kBoxifyGeometryNodeParameters);
+    return count + own + m_material.GetEnvelopes(out);
 }
 
 void BoxifyGeometryNode::SetRenderShader(Shader* shader)

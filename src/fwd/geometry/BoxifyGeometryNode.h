@@ -16,6 +16,7 @@
 #include "fwd/objects/ObjectNodeInput.h"
 #include "resource/MaterialParameters.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
 
@@ -98,8 +99,8 @@ public:
     ObjectNodeInput m_sourceObject{"Source Object", 1};
     Scenegraph::NodeInput m_materialInput{"Material"};
     Scenegraph::NodeInput m_effectorsInput{"Effectors"};
-    Scenegraph::Envelope m_visible{"Visible", 1.0f};
-    Scenegraph::Envelope m_blockSize{"Block Size", 1.0f};
+    Scenegraph::Envelope m_visible;
+    Scenegraph::Envelope m_blockSize;
     int32_t m_axis = 4;
     TessarineResource::MaterialParameters m_material;
 
@@ -125,6 +126,11 @@ private:
     CloneHelpers m_cloneHelpers;
     BoundingBoxDrawer m_boundingBoxDrawer;
     Capture m_lastCapture;
+};
+
+inline constexpr Scenegraph::Parameter<BoxifyGeometryNode> kBoxifyGeometryNodeParameters[] = {
+        {&BoxifyGeometryNode::m_visible, "Visible", "1"},
+        {&BoxifyGeometryNode::m_blockSize, "Block Size", "1"},
 };
 
 } // namespace Tessarine::Fwd

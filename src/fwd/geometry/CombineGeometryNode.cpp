@@ -24,6 +24,14 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_combineGeometryNodeListed =
+        Scenegraph::ListParameterTable("CombineGeometryNode", kCombineGeometryNodeParameters);
+
+} // namespace
+
 namespace GG = GeneratedGeometry;
 namespace OC = ObjectCompute;
 
@@ -69,7 +77,7 @@ void CombineGeometryRenderJob::Execute(RenderContext* context, RenderManager* ma
 CombineGeometryNode::CombineGeometryNode()
 {
     for (uint32_t id : kCombineMaterialTypeIds) m_materialInput.AddAcceptedType(id);
-    m_visible.Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kCombineGeometryNodeParameters);
     using P = TessarineResource::MaterialParameters;
     m_material.m_modes[P::kLit] = 1;
     m_material.m_modes[P::kCastsShadows] = 1;
@@ -111,8 +119,8 @@ int32_t CombineGeometryNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t CombineGeometryNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     int32_t count = Node::GetEnvelopes(out);
-    out.PushBack(&m_visible);
-    count += 1 + m_lineMaterial.GetEnvelopes(out);
+    const int32_t own = Scenegraph::ListParameters(out, *this, kCombineGeometryNodeParameters);
+    count += own + m_lineMaterial.GetEnvelopes(out);
     return count + m_material.GetEnvelopes(out);
 }
 

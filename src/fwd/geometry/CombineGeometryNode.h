@@ -22,6 +22,7 @@
 #include "resource/LineMaterial.h"
 #include "resource/MaterialParameters.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
 
@@ -142,7 +143,7 @@ public:
 
     ObjectNodeInput m_geometrySources{"Geometry Sources", 1000};
     Scenegraph::NodeInput m_materialInput{"Material"};
-    Scenegraph::Envelope m_visible{"Visible", 1.0f};
+    Scenegraph::Envelope m_visible;
     TessarineResource::MaterialParameters m_material;
     // The "Lines" settings of the edges.
     TessarineResource::LineMaterial m_lineMaterial;
@@ -169,6 +170,10 @@ private:
     CombineGeometryRenderJob* m_renderJob = nullptr; // one reference
     std::vector<CombineSourceItem> m_items;
     Totals m_totals;
+};
+
+inline constexpr Scenegraph::Parameter<CombineGeometryNode> kCombineGeometryNodeParameters[] = {
+        {&CombineGeometryNode::m_visible, "Visible", "1"},
 };
 
 } // namespace Tessarine::Fwd

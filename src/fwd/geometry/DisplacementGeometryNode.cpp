@@ -27,6 +27,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_displacementGeometryNodeListed =
+        Scenegraph::ListParameterTable("DisplacementGeometryNode", kDisplacementGeometryNodeParameters);
+
+} // namespace
+
+namespace {
+
 namespace OC = ObjectCompute;
 
 constexpr const char* kDisplacementEffect = "DisplacementGeometryShader.fx";
@@ -53,8 +61,7 @@ void DisplacementGeometryPostRenderJob::Execute(RenderContext*, RenderManager*)
 DisplacementGeometryNode::DisplacementGeometryNode()
 {
     m_materialInput.AddAcceptedType(TessarineResource::MaterialNode::kTypeId);
-    for (Scenegraph::Envelope* e : {&m_visible, &m_extrudeAmount, &m_sliceThickness, &m_sliceScale, &m_cutsVisible})
-        e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kDisplacementGeometryNodeParameters);
     m_defaultUberShader = Shader::AcquireDefaultUberShader();
     m_defaultGeneratorShader = AcquireGeneratorEffect(kDisplacementEffect);
     m_geometry = new BaseGeometry();
@@ -83,9 +90,8 @@ int32_t DisplacementGeometryNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t DisplacementGeometryNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     int32_t count = Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_visible, &m_extrudeAmount, &m_sliceThickness, &m_sliceScale, &m_cutsVisible})
-        out.PushBack(e);
-    return count + 5 + m_material.GetEnvelopes(out);
+    const int32_t own = Scenegraph::ListParameters(out, *this, kDisplacementGeometryNodeParameters);
+    return count + own + m_material.GetEnvelopes(out);
 }
 
 void DisplacementGeometryNode::SetMaterialShader(Shader* shader)

@@ -14,6 +14,7 @@
 #include "fwd/render/RenderJob.h"
 #include "resource/MaterialParameters.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
 
@@ -91,11 +92,11 @@ public:
     Scenegraph::NodeInput m_sliceTransformInput{"Slice Transform"};
     Scenegraph::NodeInput m_displacementImageInput{"Displacement Image"};
     Scenegraph::NodeInput m_mappingInput{"Mapping"};
-    Scenegraph::Envelope m_visible{"Visible", 0.0f};
-    Scenegraph::Envelope m_extrudeAmount{"Extrude Amount", 0.0f};
-    Scenegraph::Envelope m_sliceThickness{"Slice Thickness", 0.1f};
-    Scenegraph::Envelope m_sliceScale{"Slice Scale", 10.0f};
-    Scenegraph::Envelope m_cutsVisible{"Cuts Visible", 0.0f};
+    Scenegraph::Envelope m_visible;
+    Scenegraph::Envelope m_extrudeAmount;
+    Scenegraph::Envelope m_sliceThickness;
+    Scenegraph::Envelope m_sliceScale;
+    Scenegraph::Envelope m_cutsVisible;
     TessarineResource::MaterialParameters m_material;
 
 private:
@@ -113,6 +114,14 @@ private:
     BaseGeometry* m_geometry = nullptr; // one reference
     DisplacementGeometryPostRenderJob* m_postRenderJob = nullptr; // one reference
     bool m_capLogged = false;
+};
+
+inline constexpr Scenegraph::Parameter<DisplacementGeometryNode> kDisplacementGeometryNodeParameters[] = {
+        {&DisplacementGeometryNode::m_visible, "Visible"},
+        {&DisplacementGeometryNode::m_extrudeAmount, "Extrude Amount"},
+        {&DisplacementGeometryNode::m_sliceThickness, "Slice Thickness", "0.1"},
+        {&DisplacementGeometryNode::m_sliceScale, "Slice Scale", "10"},
+        {&DisplacementGeometryNode::m_cutsVisible, "Cuts Visible"},
 };
 
 } // namespace Tessarine::Fwd

@@ -15,6 +15,14 @@
 namespace Tessarine::Fwd {
 
 namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_ebayGraphSourceNodeListed =
+        Scenegraph::ListParameterTable("EbayGraphSourceNode", kEbayGraphSourceNodeParameters);
+
+} // namespace
+
+namespace {
 const char* const kEbayGraphSource = "Fwd\\EbayGraphSourceNode";
 // Record layout: the point count, the points (index, x, y), the fifteen
 // expression values and the nine emotion values.
@@ -37,8 +45,7 @@ EbayGraphSourceNode::EbayGraphSourceNode()
     m_expressionWeights[kExpressionCount - 1] = 0.0f; // "Attention"
     m_emotionWeights.fill(1.0f);
     m_emotionWeights[kEmotionCount - 1] = 0.0f; // "Engagement"
-    m_smoothingAmount.Evaluate(0.0f);
-    m_valueOffset.Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kEbayGraphSourceNodeParameters);
     m_thread = EbayGraphSourceThread::Acquire();
     EbayWebGui::Acquire(m_thread);
 }
@@ -53,10 +60,8 @@ EbayGraphSourceNode::~EbayGraphSourceNode()
 
 int32_t EbayGraphSourceNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t count = BaseGraphSourceNode::GetEnvelopes(out);
-    out.PushBack(&m_smoothingAmount);
-    out.PushBack(&m_valueOffset);
-    return count + 2;
+    const int32_t base = BaseGraphSourceNode::GetEnvelopes(out);
+    return base + Scenegraph::ListParameters(out, *this, kEbayGraphSourceNodeParameters);
 }
 
 void EbayGraphSourceNode::Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,

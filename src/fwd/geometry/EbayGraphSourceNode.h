@@ -17,6 +17,7 @@
 
 #include "fwd/geometry/EbayGraphSourceThread.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/OncePerFrame.h"
 #include "scenegraph/devices/BaseGraphSourceNode.h"
 
@@ -98,8 +99,8 @@ public:
     std::array<float, kEmotionCount> m_emotionWeights{};
     std::array<std::string, kEmotionCount> m_emotionLabels;
     const Core::FacialRecordingData* m_playbackRecording = nullptr; // not owned
-    Scenegraph::Envelope m_smoothingAmount{"Smoothing Amount", 10.0f};
-    Scenegraph::Envelope m_valueOffset{"Value Offset", 0.0f};
+    Scenegraph::Envelope m_smoothingAmount;
+    Scenegraph::Envelope m_valueOffset;
 
 private:
     struct BoothState {
@@ -130,6 +131,11 @@ private:
     int32_t m_validPoints = 0;
     EbayGraphSourceThread* m_thread = nullptr;
     Scenegraph::OncePerFrame m_frame;
+};
+
+inline constexpr Scenegraph::Parameter<EbayGraphSourceNode> kEbayGraphSourceNodeParameters[] = {
+        {&EbayGraphSourceNode::m_smoothingAmount, "Smoothing Amount", "10"},
+        {&EbayGraphSourceNode::m_valueOffset, "Value Offset"},
 };
 
 } // namespace Tessarine::Fwd

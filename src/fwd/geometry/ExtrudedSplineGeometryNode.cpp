@@ -21,6 +21,14 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_extrudedSplineGeometryNodeListed =
+        Scenegraph::ListParameterTable("ExtrudedSplineGeometryNode", kExtrudedSplineGeometryNodeParameters);
+
+} // namespace
+
 namespace GG = GeneratedGeometry;
 namespace OC = ObjectCompute;
 
@@ -92,8 +100,7 @@ ExtrudedSplineGeometryNode::ExtrudedSplineGeometryNode()
     m_splineSources.AddAcceptedType(Scenegraph::SplineNode::kPrime);
     m_splineSources.AddAcceptedType(NodeTrailNode::kPrime);
     for (uint32_t id : kMaterialTypeIds) m_materialInput.AddAcceptedType(id);
-    for (Scenegraph::Envelope* e : {&m_radius, &m_visible, &m_maxVisibleAge, &m_fadeFrontDuration, &m_fadeBackDuration})
-        e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kExtrudedSplineGeometryNodeParameters);
     using P = TessarineResource::MaterialParameters;
     m_material.m_modes[P::kLit] = 1;
     m_material.m_modes[P::kCastsShadows] = 1;
@@ -136,9 +143,8 @@ int32_t ExtrudedSplineGeometryNode::GetNodeInputs(Scenegraph::NodeInputList& out
 int32_t ExtrudedSplineGeometryNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     int32_t count = Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_visible, &m_radius, &m_maxVisibleAge, &m_fadeFrontDuration, &m_fadeBackDuration})
-        out.PushBack(e);
-    count += 5 + m_lineMaterial.GetEnvelopes(out);
+    const int32_t own = Scenegraph::ListParameters(out, *this, kExtrudedSplineGeometryNodeParameters);
+    count += own + m_lineMaterial.GetEnvelopes(out);
     return count + m_material.GetEnvelopes(out);
 }
 

@@ -21,6 +21,7 @@
 #include "resource/LineMaterial.h"
 #include "resource/MaterialParameters.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
 
@@ -119,11 +120,11 @@ public:
 
     Scenegraph::NodeInput m_splineSources{"Spline Sources", 1000};
     Scenegraph::NodeInput m_materialInput{"Material", 1000};
-    Scenegraph::Envelope m_radius{"Radius", 1.0f};
-    Scenegraph::Envelope m_visible{"Visible", 1.0f};
-    Scenegraph::Envelope m_maxVisibleAge{"Max Visible Age", 5.0f};
-    Scenegraph::Envelope m_fadeFrontDuration{"Fade Front Duration", 0.2f};
-    Scenegraph::Envelope m_fadeBackDuration{"Fade Back Duration", 1.0f};
+    Scenegraph::Envelope m_radius;
+    Scenegraph::Envelope m_visible;
+    Scenegraph::Envelope m_maxVisibleAge;
+    Scenegraph::Envelope m_fadeFrontDuration;
+    Scenegraph::Envelope m_fadeBackDuration;
     BaseShader* m_generatorShader = nullptr; // not owned
     int32_t m_numRadialSegments = 4;
     int32_t m_numSplineSegments = 1000;
@@ -160,6 +161,14 @@ private:
     GeneratedGeometry::DeformEffectUser m_deformEffect;
     GeneratedGeometry::DeformState m_deform;
     BoundingBoxDrawer m_boundingBoxDrawer;
+};
+
+inline constexpr Scenegraph::Parameter<ExtrudedSplineGeometryNode> kExtrudedSplineGeometryNodeParameters[] = {
+        {&ExtrudedSplineGeometryNode::m_visible, "Visible", "1"},
+        {&ExtrudedSplineGeometryNode::m_radius, "Radius", "1"},
+        {&ExtrudedSplineGeometryNode::m_maxVisibleAge, "Max Visible Age", "5"},
+        {&ExtrudedSplineGeometryNode::m_fadeFrontDuration, "Fade Front Duration", "0.2"},
+        {&ExtrudedSplineGeometryNode::m_fadeBackDuration, "Fade Back Duration", "1"},
 };
 
 } // namespace Tessarine::Fwd

@@ -20,6 +20,14 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_facialTrackingGeometryNodeListed =
+        Scenegraph::ListParameterTable("FacialTrackingGeometryNode", kFacialTrackingGeometryNodeParameters);
+
+} // namespace
+
 namespace GG = GeneratedGeometry;
 
 namespace {
@@ -94,7 +102,7 @@ FacialTrackingGeometryNode::FacialTrackingGeometryNode()
     for (uint32_t id : kFacialTrackingMaterialTypeIds) m_materialInput.AddAcceptedType(id);
     m_colourRamp.AddAcceptedType(kColourRampTypeId);
     m_faceTrackerSource.AddAcceptedType(VideoFaceTrackerNode::kPrime);
-    m_visible.Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kFacialTrackingGeometryNodeParameters);
     using P = TessarineResource::MaterialParameters;
     m_material.m_modes[P::kLit] = 1;
     m_material.m_modes[P::kCastsShadows] = 1;
@@ -132,8 +140,8 @@ int32_t FacialTrackingGeometryNode::GetNodeInputs(Scenegraph::NodeInputList& out
 int32_t FacialTrackingGeometryNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     int32_t count = Node::GetEnvelopes(out);
-    out.PushBack(&m_visible);
-    return count + 1 + m_material.GetEnvelopes(out);
+    const int32_t own = Scenegraph::ListParameters(out, *this, kFacialTrackingGeometryNodeParameters);
+    return count + own + m_material.GetEnvelopes(out);
 }
 
 void FacialTrackingGeometryNode::SetGeneratorShader(BaseShader* shader)

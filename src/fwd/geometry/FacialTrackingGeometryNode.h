@@ -16,6 +16,7 @@
 #include "core/system/Ref.h"
 #include "resource/MaterialParameters.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
 
@@ -106,7 +107,7 @@ public:
     Scenegraph::NodeInput m_faceTrackerSource{"Face Tracker Source"};
     Scenegraph::NodeInput m_materialInput{"Material"};
     Scenegraph::NodeInput m_colourRamp{"Colour Ramp"};
-    Scenegraph::Envelope m_visible{"Visible", 1.0f};
+    Scenegraph::Envelope m_visible;
     float m_lineColour[4] = {1, 1, 1, 1};
     int32_t m_showPolygons = 1;
     int32_t m_showLines = 1;
@@ -140,6 +141,10 @@ private:
     GeneratedGeometry::DeformEffectUser m_deformEffect;
     GeneratedGeometry::DeformState m_deform;
     BoundingBoxDrawer m_boxDrawer;
+};
+
+inline constexpr Scenegraph::Parameter<FacialTrackingGeometryNode> kFacialTrackingGeometryNodeParameters[] = {
+        {&FacialTrackingGeometryNode::m_visible, "Visible", "1"},
 };
 
 } // namespace Tessarine::Fwd

@@ -25,6 +25,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_graphGeometryNodeListed =
+        Scenegraph::ListParameterTable("GraphGeometryNode", kGraphGeometryNodeParameters);
+
+} // namespace
+
+namespace {
+
 namespace OC = ObjectCompute;
 namespace GG = GeneratedGeometry;
 
@@ -42,9 +50,7 @@ GraphGeometryNode::GraphGeometryNode(uint32_t bufferSize)
     for (uint32_t id : kMaterialTypeIds) m_materialInput.AddAcceptedType(id);
     m_colourRamp.AddAcceptedType(ColourRampNode::kTypeId);
     m_textNode.AddAcceptedType(TextNode::kTypeId);
-    for (Scenegraph::Envelope* e : {&m_visible, &m_visibleDuration, &m_amplitudeScale, &m_minValue, &m_maxValue,
-                                    &m_graphInputValue, &m_lineAlpha})
-        e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kGraphGeometryNodeParameters);
     using P = TessarineResource::MaterialParameters;
     m_material.m_modes[P::kLit] = 1;
     m_material.m_modes[P::kCastsShadows] = 1;
@@ -76,9 +82,7 @@ int32_t GraphGeometryNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t GraphGeometryNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     int32_t count = Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_visible, &m_visibleDuration, &m_amplitudeScale, &m_graphInputValue,
-                                    &m_lineAlpha, &m_minValue, &m_maxValue})
-        out.PushBack(e), ++count;
+    count += Scenegraph::ListParameters(out, *this, kGraphGeometryNodeParameters);
     return count + m_material.GetEnvelopes(out);
 }
 

@@ -20,6 +20,7 @@
 #include "core/system/Ref.h"
 #include "resource/MaterialParameters.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/Node.h"
 #include "fwd/geometry/TextNode.h"
 #include "fwd/objects/ObjectNodeInput.h"
@@ -121,19 +122,19 @@ public:
     Scenegraph::NodeInput m_materialInput{"Material"};
     Scenegraph::NodeInput m_colourRamp{"Colour Ramp"};
     Scenegraph::NodeInput m_textNode{"Text Node"};
-    Scenegraph::Envelope m_visible{"Visible", 1.0f};
+    Scenegraph::Envelope m_visible;
     float m_lineColour[4] = {1, 1, 1, 1};
     float m_bottomColour[4] = {1, 1, 1, 1};
     int32_t m_displayMode = kLinear;
     int32_t m_addMode = 0; // 0 head, 1 tail
     int32_t m_showPolygons = 1;
     int32_t m_showLines = 1;
-    Scenegraph::Envelope m_visibleDuration{"Visible Duration", 10.0f};
-    Scenegraph::Envelope m_amplitudeScale{"Amplitude Scale", 0.0f};
-    Scenegraph::Envelope m_minValue{"Min Value", -1.0f};
-    Scenegraph::Envelope m_maxValue{"Max Value", 1.0f};
-    Scenegraph::Envelope m_graphInputValue{"Graph Input Value", 0.0f};
-    Scenegraph::Envelope m_lineAlpha{"Line Alpha", 1.0f};
+    Scenegraph::Envelope m_visibleDuration;
+    Scenegraph::Envelope m_amplitudeScale;
+    Scenegraph::Envelope m_minValue;
+    Scenegraph::Envelope m_maxValue;
+    Scenegraph::Envelope m_graphInputValue;
+    Scenegraph::Envelope m_lineAlpha;
     TessarineResource::MaterialParameters m_material;
 
 private:
@@ -165,6 +166,16 @@ private:
     std::array<Label, kLabelSlots> m_labels;
     std::array<std::unique_ptr<TextNode>, kLabelSlots> m_labelTextNodes;
     uint32_t m_labelCount = 0;
+};
+
+inline constexpr Scenegraph::Parameter<GraphGeometryNode> kGraphGeometryNodeParameters[] = {
+        {&GraphGeometryNode::m_visible, "Visible", "1"},
+        {&GraphGeometryNode::m_visibleDuration, "Visible Duration", "10"},
+        {&GraphGeometryNode::m_amplitudeScale, "Amplitude Scale"},
+        {&GraphGeometryNode::m_graphInputValue, "Graph Input Value"},
+        {&GraphGeometryNode::m_lineAlpha, "Line Alpha", "1"},
+        {&GraphGeometryNode::m_minValue, "Min Value", "-1"},
+        {&GraphGeometryNode::m_maxValue, "Max Value", "1"},
 };
 
 } // namespace Tessarine::Fwd

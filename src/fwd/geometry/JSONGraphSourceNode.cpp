@@ -8,18 +8,20 @@
 
 namespace Tessarine::Fwd {
 
-JSONGraphSourceNode::JSONGraphSourceNode()
-{
-    for (Scenegraph::Envelope* e : {&m_valueRangeMin, &m_valueRangeMax, &m_smoothingAmount, &m_duration})
-        e->Evaluate(0.0f);
-}
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_jSONGraphSourceNodeListed =
+        Scenegraph::ListParameterTable("JSONGraphSourceNode", kJSONGraphSourceNodeParameters);
+
+} // namespace
+
+JSONGraphSourceNode::JSONGraphSourceNode() { Scenegraph::DeclareParameters(*this, kJSONGraphSourceNodeParameters); }
 
 int32_t JSONGraphSourceNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    int32_t count = BaseGraphSourceNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_valueRangeMin, &m_valueRangeMax, &m_smoothingAmount, &m_duration})
-        out.PushBack(e), ++count;
-    return count;
+    const int32_t base = BaseGraphSourceNode::GetEnvelopes(out);
+    return base + Scenegraph::ListParameters(out, *this, kJSONGraphSourceNodeParameters);
 }
 
 void JSONGraphSourceNode::Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,

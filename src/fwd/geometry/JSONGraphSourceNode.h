@@ -6,6 +6,7 @@
 // sample past it), kept within "Value Range Min" .. "Value Range Max".
 
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/devices/BaseGraphSourceNode.h"
 
 #include <string>
@@ -47,15 +48,22 @@ public:
     float m_playPosition = 0.0f;
     std::string m_labelText;
 
-    Scenegraph::Envelope m_valueRangeMin{"Value Range Min", 0.0f};
+    Scenegraph::Envelope m_valueRangeMin;
     // The node type binds all four; these are the values of an unbound node.
-    Scenegraph::Envelope m_valueRangeMax{"Value Range Max", 0.0f};
-    Scenegraph::Envelope m_smoothingAmount{"Smoothing Amount", 0.0f};
-    Scenegraph::Envelope m_duration{"Duration", 1.0f};
+    Scenegraph::Envelope m_valueRangeMax;
+    Scenegraph::Envelope m_smoothingAmount;
+    Scenegraph::Envelope m_duration;
 
 private:
     std::string m_sampleText;
     std::vector<float> m_samples;
+};
+
+inline constexpr Scenegraph::Parameter<JSONGraphSourceNode> kJSONGraphSourceNodeParameters[] = {
+        {&JSONGraphSourceNode::m_valueRangeMin, "Value Range Min"},
+        {&JSONGraphSourceNode::m_valueRangeMax, "Value Range Max"},
+        {&JSONGraphSourceNode::m_smoothingAmount, "Smoothing Amount"},
+        {&JSONGraphSourceNode::m_duration, "Duration", "1"},
 };
 
 } // namespace Tessarine::Fwd

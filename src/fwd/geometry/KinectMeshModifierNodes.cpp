@@ -17,6 +17,22 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_kinectMeshSmoothNodeListed =
+        Scenegraph::ListParameterTable("KinectMeshSmoothNode", kKinectMeshSmoothNodeParameters);
+[[maybe_unused]] const bool g_kinectMeshCollapseNodeListed =
+        Scenegraph::ListParameterTable("KinectMeshCollapseNode", kKinectMeshCollapseNodeParameters);
+[[maybe_unused]] const bool g_kinectMeshExtrudeNodeListed =
+        Scenegraph::ListParameterTable("KinectMeshExtrudeNode", kKinectMeshExtrudeNodeParameters);
+[[maybe_unused]] const bool g_kinectMeshClonerNodeListed =
+        Scenegraph::ListParameterTable("KinectMeshClonerNode", kKinectMeshClonerNodeParameters);
+[[maybe_unused]] const bool g_kinectMeshProjectImageNodeListed =
+        Scenegraph::ListParameterTable("KinectMeshProjectImageNode", kKinectMeshProjectImageNodeParameters);
+
+} // namespace
+
+namespace {
+
 namespace OC = ObjectCompute;
 namespace KB = KinectMeshBuffers;
 
@@ -62,10 +78,11 @@ void KinectMeshModifierBaseNode::ApplyModifierTree(RenderContext* context, Kinec
 
 // ---------------------------------------------------------------- smooth
 
+KinectMeshSmoothNode::KinectMeshSmoothNode() { Scenegraph::NameParameters(*this, kKinectMeshSmoothNodeParameters); }
+
 int32_t KinectMeshSmoothNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    out.PushBack(&m_iterations);
-    return 1;
+    return Scenegraph::ListParameters(out, *this, kKinectMeshSmoothNodeParameters);
 }
 
 void KinectMeshSmoothNode::ApplyModifier(RenderContext* context, KinectMeshNode* mesh)
@@ -82,10 +99,14 @@ int32_t KinectMeshCollapseNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + BaseNode::GetNodeInputs(out);
 }
 
+KinectMeshCollapseNode::KinectMeshCollapseNode()
+{
+    Scenegraph::NameParameters(*this, kKinectMeshCollapseNodeParameters);
+}
+
 int32_t KinectMeshCollapseNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    out.PushBack(&m_iterations);
-    return 1;
+    return Scenegraph::ListParameters(out, *this, kKinectMeshCollapseNodeParameters);
 }
 
 void KinectMeshCollapseNode::ApplyModifier(RenderContext* context, KinectMeshNode* mesh)
@@ -131,11 +152,11 @@ int32_t KinectMeshExtrudeNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 2 + BaseNode::GetNodeInputs(out);
 }
 
+KinectMeshExtrudeNode::KinectMeshExtrudeNode() { Scenegraph::NameParameters(*this, kKinectMeshExtrudeNodeParameters); }
+
 int32_t KinectMeshExtrudeNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    out.PushBack(&m_extrudeDistance);
-    out.PushBack(&m_minExtrudePolyArea);
-    return 2;
+    return Scenegraph::ListParameters(out, *this, kKinectMeshExtrudeNodeParameters);
 }
 
 void KinectMeshExtrudeNode::ApplyModifier(RenderContext* context, KinectMeshNode* mesh)
@@ -180,6 +201,7 @@ void KinectMeshExtrudeNode::ApplyModifier(RenderContext* context, KinectMeshNode
 
 KinectMeshClonerNode::KinectMeshClonerNode()
 {
+    Scenegraph::NameParameters(*this, kKinectMeshClonerNodeParameters);
     m_faceDispatch = KB::MakeArguments(D3D11::DrawIndirectArgumentBuffer::kDispatch);
     m_vertexDispatch = KB::MakeArguments(D3D11::DrawIndirectArgumentBuffer::kDispatch);
     m_draw = KB::MakeArguments(D3D11::DrawIndirectArgumentBuffer::kDrawInstanced);
@@ -195,8 +217,7 @@ KinectMeshClonerNode::~KinectMeshClonerNode()
 
 int32_t KinectMeshClonerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    for (Scenegraph::Envelope* e : {&m_spacing, &m_timeOffset, &m_active, &m_fadeRate}) out.PushBack(e);
-    return 4;
+    return Scenegraph::ListParameters(out, *this, kKinectMeshClonerNodeParameters);
 }
 
 void KinectMeshClonerNode::ReleaseClones()
@@ -291,6 +312,7 @@ void KinectMeshClonerNode::BindDrawParameters(RenderContext* context, RenderMana
 
 KinectMeshProjectImageNode::KinectMeshProjectImageNode()
 {
+    Scenegraph::NameParameters(*this, kKinectMeshProjectImageNodeParameters);
     m_projectImage.AddAcceptedType(ImagePlaneNode::kTypeId);
 }
 
@@ -302,8 +324,7 @@ int32_t KinectMeshProjectImageNode::GetNodeInputs(Scenegraph::NodeInputList& out
 
 int32_t KinectMeshProjectImageNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    out.PushBack(&m_alpha);
-    return 1;
+    return Scenegraph::ListParameters(out, *this, kKinectMeshProjectImageNodeParameters);
 }
 
 void KinectMeshProjectImageNode::ApplyModifier(RenderContext* context, KinectMeshNode* mesh)

@@ -12,6 +12,7 @@
 #include "core/system/Ref.h"
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
@@ -98,31 +99,47 @@ private:
 
 class KinectMeshSmoothNode : public KinectMeshModifierBaseNode {
 public:
+    KinectMeshSmoothNode();
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ApplyModifier(RenderContext* context, KinectMeshNode* mesh) override;
-    Scenegraph::Envelope m_iterations{"Iterations", 0.0f};
+    Scenegraph::Envelope m_iterations;
+};
+
+inline constexpr Scenegraph::Parameter<KinectMeshSmoothNode> kKinectMeshSmoothNodeParameters[] = {
+        {&KinectMeshSmoothNode::m_iterations, "Iterations"},
 };
 
 class KinectMeshCollapseNode : public KinectMeshModifierBaseNode {
 public:
+    KinectMeshCollapseNode();
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ApplyModifier(RenderContext* context, KinectMeshNode* mesh) override;
     Scenegraph::NodeInput m_projectImage{"Project Image", 1000};
-    Scenegraph::Envelope m_iterations{"Iterations", 0.0f};
+    Scenegraph::Envelope m_iterations;
+};
+
+inline constexpr Scenegraph::Parameter<KinectMeshCollapseNode> kKinectMeshCollapseNodeParameters[] = {
+        {&KinectMeshCollapseNode::m_iterations, "Iterations"},
 };
 
 class KinectMeshExtrudeNode : public KinectMeshModifierBaseNode {
 public:
+    KinectMeshExtrudeNode();
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ApplyModifier(RenderContext* context, KinectMeshNode* mesh) override;
     Scenegraph::NodeInput m_projectImage{"Project Image", 1000};
     Scenegraph::NodeInput m_extrudeTransform{"Extrude Transform", 1000};
-    Scenegraph::Envelope m_extrudeDistance{"Extrude Distance", 0.0f};
-    Scenegraph::Envelope m_minExtrudePolyArea{"Min Extrude Poly Area", 0.0f};
+    Scenegraph::Envelope m_extrudeDistance;
+    Scenegraph::Envelope m_minExtrudePolyArea;
     float m_extrudeColour[4] = {1, 1, 1, 1};
     int32_t m_extrudePoints = 0;
+};
+
+inline constexpr Scenegraph::Parameter<KinectMeshExtrudeNode> kKinectMeshExtrudeNodeParameters[] = {
+        {&KinectMeshExtrudeNode::m_extrudeDistance, "Extrude Distance"},
+        {&KinectMeshExtrudeNode::m_minExtrudePolyArea, "Min Extrude Poly Area"},
 };
 
 class KinectMeshClonerNode : public KinectMeshModifierBaseNode {
@@ -145,10 +162,10 @@ public:
     // Copies made since construction.
     uint32_t GetCopyCount() const { return m_copies; }
 
-    Scenegraph::Envelope m_spacing{"Spacing", 0.0f};
-    Scenegraph::Envelope m_active{"Active", 1.0f};
-    Scenegraph::Envelope m_timeOffset{"Time Offset", 0.0f};
-    Scenegraph::Envelope m_fadeRate{"Fade Rate", 0.0f};
+    Scenegraph::Envelope m_spacing;
+    Scenegraph::Envelope m_active;
+    Scenegraph::Envelope m_timeOffset;
+    Scenegraph::Envelope m_fadeRate;
 
 private:
     float m_timer = 0.0f;
@@ -164,6 +181,13 @@ private:
     Core::Ref<BaseGeometry> m_geometry;
 };
 
+inline constexpr Scenegraph::Parameter<KinectMeshClonerNode> kKinectMeshClonerNodeParameters[] = {
+        {&KinectMeshClonerNode::m_spacing, "Spacing"},
+        {&KinectMeshClonerNode::m_timeOffset, "Time Offset"},
+        {&KinectMeshClonerNode::m_active, "Active", "1"},
+        {&KinectMeshClonerNode::m_fadeRate, "Fade Rate"},
+};
+
 class KinectMeshProjectImageNode : public KinectMeshModifierBaseNode {
 public:
     enum ProjectMode : int32_t { kColours = 0, kCutHoles = 1 };
@@ -172,9 +196,13 @@ public:
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ApplyModifier(RenderContext* context, KinectMeshNode* mesh) override;
     Scenegraph::NodeInput m_projectImage{"Project Image", 1000};
-    Scenegraph::Envelope m_alpha{"Alpha", 0.0f};
+    Scenegraph::Envelope m_alpha;
     int32_t m_projectMode = kColours;
     int32_t m_blendMode = 0;
+};
+
+inline constexpr Scenegraph::Parameter<KinectMeshProjectImageNode> kKinectMeshProjectImageNodeParameters[] = {
+        {&KinectMeshProjectImageNode::m_alpha, "Alpha"},
 };
 
 } // namespace Tessarine::Fwd

@@ -37,6 +37,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_kinectMeshNodeListed =
+        Scenegraph::ListParameterTable("KinectMeshNode", kKinectMeshNodeParameters);
+
+} // namespace
+
+namespace {
+
 namespace OC = ObjectCompute;
 
 constexpr const char* kKinectMeshSource = "Fwd\\KinectMeshNode";
@@ -215,6 +223,7 @@ namespace KB = KinectMeshBuffers;
 
 KinectMeshNode::KinectMeshNode()
 {
+    Scenegraph::NameParameters(*this, kKinectMeshNodeParameters);
     m_projectImageNodes.AddAcceptedType(ImagePlaneNode::kTypeId);
     m_materialInput.AddAcceptedType(TessarineResource::MaterialNode::kTypeId);
     m_materialInput.AddAcceptedType(MultiMaterialSelectNode::kTypeId);
@@ -258,11 +267,8 @@ int32_t KinectMeshNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t KinectMeshNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = Node::GetEnvelopes(out);
-    Scenegraph::Envelope* own[] = {&m_meshResolutionScale, &m_pivotDistance, &m_maxEdgeLength, &m_vertexRandomisation,
-                                   &m_visible, &m_invertEnabled, &m_maxCamerasActive, &m_smoothingIterations,
-                                   &m_alpha, &m_lineAlpha, &m_constantColourAmount, &m_sortKey};
-    for (Scenegraph::Envelope* e : own) out.PushBack(e);
-    return count + int32_t(std::size(own)) + m_material.GetEnvelopes(out);
+    const int32_t own = Scenegraph::ListParameters(out, *this, kKinectMeshNodeParameters);
+    return count + own + m_material.GetEnvelopes(out);
 }
 
 BaseShader* KinectMeshNode::GetGeneratorShader()

@@ -25,6 +25,7 @@
 #include "core/system/Ref.h"
 #include "resource/MaterialParameters.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
 
@@ -139,18 +140,18 @@ public:
     Scenegraph::NodeInput m_maskImageNode{"Mask Image Node", 1};
     Scenegraph::NodeInput m_depthImageNode{"Depth Image Node", 1};
 
-    Scenegraph::Envelope m_vertexRandomisation{"Vertex Randomisation", 0.0f};
-    Scenegraph::Envelope m_pivotDistance{"Pivot Distance", 0.0f};
-    Scenegraph::Envelope m_maxEdgeLength{"Max Edge Length", 0.0f};
-    Scenegraph::Envelope m_lineAlpha{"Line Alpha", 0.0f};
-    Scenegraph::Envelope m_visible{"Visible", 0.0f};
-    Scenegraph::Envelope m_invertEnabled{"Invert Enabled", 0.0f};
-    Scenegraph::Envelope m_maxCamerasActive{"Max Cameras Active", 0.0f};
-    Scenegraph::Envelope m_sortKey{"Sort Key", 0.0f};
-    Scenegraph::Envelope m_smoothingIterations{"Smoothing Iterations", 0.0f};
-    Scenegraph::Envelope m_meshResolutionScale{"Mesh Resolution Scale", 0.0f};
-    Scenegraph::Envelope m_alpha{"Alpha", 1.0f};
-    Scenegraph::Envelope m_constantColourAmount{"Constant Colour", 0.0f};
+    Scenegraph::Envelope m_vertexRandomisation;
+    Scenegraph::Envelope m_pivotDistance;
+    Scenegraph::Envelope m_maxEdgeLength;
+    Scenegraph::Envelope m_lineAlpha;
+    Scenegraph::Envelope m_visible;
+    Scenegraph::Envelope m_invertEnabled;
+    Scenegraph::Envelope m_maxCamerasActive;
+    Scenegraph::Envelope m_sortKey;
+    Scenegraph::Envelope m_smoothingIterations;
+    Scenegraph::Envelope m_meshResolutionScale;
+    Scenegraph::Envelope m_alpha;
+    Scenegraph::Envelope m_constantColourAmount;
 
     // Written directly by the document node between frames.
     Shader* m_renderShader = nullptr;     // not owned; null: the default uber shader
@@ -193,6 +194,21 @@ private:
     Shader* m_defaultUberShader = nullptr; // one reference
     BaseShader* m_sharedGenerator = nullptr; // one user of the shared effect
     uint32_t m_generationCount = 0;
+};
+
+inline constexpr Scenegraph::Parameter<KinectMeshNode> kKinectMeshNodeParameters[] = {
+        {&KinectMeshNode::m_meshResolutionScale, "Mesh Resolution Scale"},
+        {&KinectMeshNode::m_pivotDistance, "Pivot Distance"},
+        {&KinectMeshNode::m_maxEdgeLength, "Max Edge Length"},
+        {&KinectMeshNode::m_vertexRandomisation, "Vertex Randomisation"},
+        {&KinectMeshNode::m_visible, "Visible"},
+        {&KinectMeshNode::m_invertEnabled, "Invert Enabled"},
+        {&KinectMeshNode::m_maxCamerasActive, "Max Cameras Active"},
+        {&KinectMeshNode::m_smoothingIterations, "Smoothing Iterations"},
+        {&KinectMeshNode::m_alpha, "Alpha", "1"},
+        {&KinectMeshNode::m_lineAlpha, "Line Alpha"},
+        {&KinectMeshNode::m_constantColourAmount, "Constant Colour"},
+        {&KinectMeshNode::m_sortKey, "Sort Key"},
 };
 
 } // namespace Tessarine::Fwd

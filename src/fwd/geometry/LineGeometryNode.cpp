@@ -14,6 +14,14 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_lineGeometryNodeListed =
+        Scenegraph::ListParameterTable("LineGeometryNode", kLineGeometryNodeParameters);
+
+} // namespace
+
 namespace GG = GeneratedGeometry;
 
 namespace {
@@ -38,7 +46,7 @@ void ReleaseBuffer(D3D11::StructuredBuffer*& buffer)
 
 LineGeometryNode::LineGeometryNode()
 {
-    m_visible.Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kLineGeometryNodeParameters);
     m_defaultUberShader = Shader::AcquireDefaultUberShader();
 }
 
@@ -69,8 +77,8 @@ int32_t LineGeometryNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t LineGeometryNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     int32_t count = Node::GetEnvelopes(out);
-    out.PushBack(&m_visible);
-    return count + 1 + m_lineMaterial.GetEnvelopes(out);
+    const int32_t own = Scenegraph::ListParameters(out, *this, kLineGeometryNodeParameters);
+    return count + own + m_lineMaterial.GetEnvelopes(out);
 }
 
 void LineGeometryNode::WriteLine(const float p0[3], const float p1[3], uint32_t segments, float* positions,

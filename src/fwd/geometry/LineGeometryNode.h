@@ -13,6 +13,7 @@
 #include "fwd/render/BoundingBoxDrawer.h"
 #include "resource/LineMaterial.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
 
@@ -75,7 +76,7 @@ public:
 
     Scenegraph::NodeInput m_lineSourceNodes{"Line Source Nodes"};
     Scenegraph::NodeInput m_lineDestinationNodes{"Line Destination Nodes"};
-    Scenegraph::Envelope m_visible{"Visible", 1.0f};
+    Scenegraph::Envelope m_visible;
     TessarineResource::LineMaterial m_lineMaterial;
     int32_t m_subdivisions = 0; // "Subdivisions", written by the document node
 
@@ -93,6 +94,10 @@ private:
     GeneratedGeometry::DeformEffectUser m_deformEffect;
     GeneratedGeometry::DeformState m_deform;
     BoundingBoxDrawer m_boundingBoxDrawer;
+};
+
+inline constexpr Scenegraph::Parameter<LineGeometryNode> kLineGeometryNodeParameters[] = {
+        {&LineGeometryNode::m_visible, "Visible", "1"},
 };
 
 } // namespace Tessarine::Fwd

@@ -22,6 +22,14 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_linesFromImageGeometryNodeListed =
+        Scenegraph::ListParameterTable("LinesFromImageGeometryNode", kLinesFromImageGeometryNodeParameters);
+
+} // namespace
+
 namespace GG = GeneratedGeometry;
 namespace OC = ObjectCompute;
 namespace Gpu = Platform::Gpu;
@@ -144,7 +152,7 @@ bool LfiRun(BaseShader* effect, const char* name, RenderContext& context, uint32
 LinesFromImageGeometryNode::LinesFromImageGeometryNode()
 {
     for (uint32_t id : kMaterialTypeIds) m_material.AddAcceptedType(id);
-    m_visible.Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kLinesFromImageGeometryNodeParameters);
     using P = TessarineResource::MaterialParameters;
     m_ownMaterial.m_modes[P::kLit] = 0;
     m_defaultUberShader = Shader::AcquireDefaultUberShader();
@@ -170,8 +178,8 @@ int32_t LinesFromImageGeometryNode::GetNodeInputs(Scenegraph::NodeInputList& out
 int32_t LinesFromImageGeometryNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     int32_t count = Node::GetEnvelopes(out);
-    out.PushBack(&m_visible);
-    return count + 1 + m_ownMaterial.GetEnvelopes(out);
+    const int32_t own = Scenegraph::ListParameters(out, *this, kLinesFromImageGeometryNodeParameters);
+    return count + own + m_ownMaterial.GetEnvelopes(out);
 }
 
 void LinesFromImageGeometryNode::SetGeneratorShader(BaseShader* shader)

@@ -20,6 +20,7 @@
 #include "fwd/render/BoundingBoxDrawer.h"
 #include "resource/MaterialParameters.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
 
@@ -101,7 +102,7 @@ public:
 
     ImageNodeInput m_videoSource{"Video Source"};
     Scenegraph::NodeInput m_material{"Material"};
-    Scenegraph::Envelope m_visible{"Visible", 1.0f};
+    Scenegraph::Envelope m_visible;
     int32_t m_smoothIterations = 0; // "Smooth Iterations", written by the document node
     TessarineResource::MaterialParameters m_ownMaterial;
 
@@ -122,6 +123,10 @@ private:
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_dispatchArguments;
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_drawArguments;
     BoundingBoxDrawer m_boundingBoxDrawer;
+};
+
+inline constexpr Scenegraph::Parameter<LinesFromImageGeometryNode> kLinesFromImageGeometryNodeParameters[] = {
+        {&LinesFromImageGeometryNode::m_visible, "Visible", "1"},
 };
 
 } // namespace Tessarine::Fwd

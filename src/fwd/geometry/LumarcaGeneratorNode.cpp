@@ -17,6 +17,14 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_lumarcaGeneratorNodeListed =
+        Scenegraph::ListParameterTable("LumarcaGeneratorNode", kLumarcaGeneratorNodeParameters);
+
+} // namespace
+
 namespace GG = GeneratedGeometry;
 
 namespace {
@@ -117,7 +125,7 @@ BaseGeometry* GenerateLumarcaGeometry(const LumarcaMesh& mesh)
 LumarcaGeneratorNode::LumarcaGeneratorNode()
 {
     for (uint32_t id : kLumarcaMaterialTypeIds) m_materialInput.AddAcceptedType(id);
-    m_visible.Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kLumarcaGeneratorNodeParameters);
     using P = TessarineResource::MaterialParameters;
     m_material.m_modes[P::kLit] = 1;
     m_material.m_modes[P::kCastsShadows] = 1;
@@ -149,8 +157,8 @@ int32_t LumarcaGeneratorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t LumarcaGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     int32_t count = Node::GetEnvelopes(out);
-    out.PushBack(&m_visible);
-    return count + 1 + m_material.GetEnvelopes(out);
+    const int32_t own = Scenegraph::ListParameters(out, *this, kLumarcaGeneratorNodeParameters);
+    return count + own + m_material.GetEnvelopes(out);
 }
 
 bool LumarcaGeneratorNode::MakeBuffers()

@@ -12,6 +12,7 @@
 #include "fwd/render/BoundingBoxDrawer.h"
 #include "resource/MaterialParameters.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
 
@@ -92,7 +93,7 @@ public:
     D3D11::StructuredBuffer* GetPositionBuffer() const { return m_buffers[kPositions]; }
 
     Scenegraph::NodeInput m_materialInput{"Material"};
-    Scenegraph::Envelope m_visible{"Visible", 1.0f};
+    Scenegraph::Envelope m_visible;
     // Written by the document node.
     float m_structureSizeX = 5.0f;
     float m_structureSizeY = 5.0f;
@@ -116,6 +117,10 @@ private:
     D3D11::StructuredBuffer* m_buffers[kBufferCount] = {};
     Shader* m_defaultUberShader = nullptr; // one reference
     BoundingBoxDrawer m_boxDrawer;
+};
+
+inline constexpr Scenegraph::Parameter<LumarcaGeneratorNode> kLumarcaGeneratorNodeParameters[] = {
+        {&LumarcaGeneratorNode::m_visible, "Visible", "1"},
 };
 
 } // namespace Tessarine::Fwd

@@ -17,6 +17,14 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_nodeTrailNodeListed =
+        Scenegraph::ListParameterTable("NodeTrailNode", kNodeTrailNodeParameters);
+
+} // namespace
+
 namespace OC = ObjectCompute;
 using Core::Vector3;
 
@@ -59,8 +67,7 @@ bool CrossesWithin(const Vector3& B, const Vector3& C, const Vector3& N, const V
 
 NodeTrailNode::NodeTrailNode()
 {
-    m_splineRadiusScale.Evaluate(0.0f);
-    m_resetTime.Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kNodeTrailNodeParameters);
     EmptyBounds();
     m_sharedShader = AcquireGeneratorEffect(kEffectFile);
     m_lineGeometry = new BaseGeometry();
@@ -86,10 +93,8 @@ int32_t NodeTrailNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 
 int32_t NodeTrailNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t count = Node::GetEnvelopes(out);
-    out.PushBack(&m_splineRadiusScale);
-    out.PushBack(&m_resetTime);
-    return count + 2;
+    const int32_t base = Node::GetEnvelopes(out);
+    return base + Scenegraph::ListParameters(out, *this, kNodeTrailNodeParameters);
 }
 
 void NodeTrailNode::EmptyBounds()

@@ -12,6 +12,7 @@
 
 #include "fwd/render/BoundingBoxDrawer.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
 
@@ -82,8 +83,8 @@ public:
     EffectRenderElement* GetLastElement() const { return m_lastElement; }
 
     Scenegraph::NodeInput m_trailSourceNode{"Trail Source Node", 1};
-    Scenegraph::Envelope m_splineRadiusScale{"Spline Radius Scale", 1.0f};
-    Scenegraph::Envelope m_resetTime{"Reset Time", 0.0f};
+    Scenegraph::Envelope m_splineRadiusScale;
+    Scenegraph::Envelope m_resetTime;
     BaseShader* m_generatorShader = nullptr; // not owned; null: the shared effect
     int32_t m_showSpline = 0;
 
@@ -105,6 +106,11 @@ protected:
     double m_totalTime = 0.0;
     EffectRenderElement* m_lastElement = nullptr;
     BoundingBoxDrawer m_boundingBoxDrawer;
+};
+
+inline constexpr Scenegraph::Parameter<NodeTrailNode> kNodeTrailNodeParameters[] = {
+        {&NodeTrailNode::m_splineRadiusScale, "Spline Radius Scale", "1"},
+        {&NodeTrailNode::m_resetTime, "Reset Time"},
 };
 
 } // namespace Tessarine::Fwd

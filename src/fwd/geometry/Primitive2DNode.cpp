@@ -17,6 +17,14 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_primitive2DNodeListed =
+        Scenegraph::ListParameterTable("Primitive2DNode", kPrimitive2DNodeParameters);
+
+} // namespace
+
 // The quad with its corners also in structured buffers: the renderer's
 // elements draw without vertex streams, the effect reads the corners.
 struct Primitive2DQuad : Core::RefCounter {
@@ -81,6 +89,7 @@ bool Primitive2DPreDrawCallback(void* owner, EffectRenderElement*, RenderContext
 
 Primitive2DNode::Primitive2DNode()
 {
+    Scenegraph::NameParameters(*this, kPrimitive2DNodeParameters);
     m_materialInput.AddAcceptedType(TessarineResource::MaterialNode::kTypeId);
     m_shapeShader = TakeShared(g_primitive2DShader, MakeShapeShader);
     m_quad = TakeShared(g_primitive2DQuad, MakeQuad);
@@ -101,8 +110,8 @@ int32_t Primitive2DNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t Primitive2DNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_visible, &m_softness, &m_innerRadius, &m_outerRadius}) out.PushBack(e);
-    return base + 4 + m_material.GetEnvelopes(out);
+    const int32_t own = Scenegraph::ListParameters(out, *this, kPrimitive2DNodeParameters);
+    return base + own + m_material.GetEnvelopes(out);
 }
 
 const BaseGeometry* Primitive2DNode::GetQuad() const

@@ -12,6 +12,7 @@
 #include "core/system/Ref.h"
 #include "resource/MaterialParameters.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
 
@@ -59,10 +60,10 @@ public:
     EffectRenderElement* GetLastElement() const { return m_lastElement; }
 
     Scenegraph::NodeInput m_materialInput{"Material"};
-    Scenegraph::Envelope m_visible{"Visible", 0.0f};
-    Scenegraph::Envelope m_softness{"Softness", 0.0f};
-    Scenegraph::Envelope m_innerRadius{"Inner Radius", 0.0f};
-    Scenegraph::Envelope m_outerRadius{"Outer Radius", 0.0f};
+    Scenegraph::Envelope m_visible;
+    Scenegraph::Envelope m_softness;
+    Scenegraph::Envelope m_innerRadius;
+    Scenegraph::Envelope m_outerRadius;
     int32_t m_primitiveType = kCircle;
     // The own material, used when no material node is linked first.
     TessarineResource::MaterialParameters m_material;
@@ -72,6 +73,13 @@ private:
     Primitive2DQuad* m_quad = nullptr; // one reference on the shared quad
     Core::Ref<Shader> m_materialShader;
     EffectRenderElement* m_lastElement = nullptr;
+};
+
+inline constexpr Scenegraph::Parameter<Primitive2DNode> kPrimitive2DNodeParameters[] = {
+        {&Primitive2DNode::m_visible, "Visible"},
+        {&Primitive2DNode::m_softness, "Softness"},
+        {&Primitive2DNode::m_innerRadius, "Inner Radius"},
+        {&Primitive2DNode::m_outerRadius, "Outer Radius"},
 };
 
 } // namespace Tessarine::Fwd

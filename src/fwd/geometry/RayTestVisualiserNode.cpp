@@ -9,10 +9,18 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_rayTestVisualiserNodeListed =
+        Scenegraph::ListParameterTable("RayTestVisualiserNode", kRayTestVisualiserNodeParameters);
+
+} // namespace
+
 RayTestVisualiserNode::RayTestVisualiserNode()
 {
     m_triangleOctree.AddAcceptedType(kTriangleOctreeTypeId);
-    m_roughness.Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kRayTestVisualiserNodeParameters);
     m_defaultShader = AcquireGeneratorEffect(kEffectFile);
     m_lineGeometry = new BaseGeometry();
     m_lineGeometry->m_topology = Platform::Gpu::PRIMITIVE_TOPOLOGY_LINELIST;
@@ -33,8 +41,7 @@ int32_t RayTestVisualiserNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 
 int32_t RayTestVisualiserNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    out.PushBack(&m_roughness);
-    return 1;
+    return Scenegraph::ListParameters(out, *this, kRayTestVisualiserNodeParameters);
 }
 
 void RayTestVisualiserNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph::BaseRenderManager* baseManager)

@@ -7,6 +7,7 @@
 // wherever the context's world matrix places them.
 
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
 
@@ -43,7 +44,7 @@ public:
     EffectRenderElement* GetLastElement() const { return m_lastElement; }
 
     Scenegraph::NodeInput m_triangleOctree{"Triangle Octree", 1};
-    Scenegraph::Envelope m_roughness{"Roughness", 0.0f};
+    Scenegraph::Envelope m_roughness;
     int32_t m_sampleCount = 16; // written by the document node
 
 private:
@@ -51,6 +52,10 @@ private:
     BaseShader* m_defaultShader = nullptr; // one use of the shared effect
     BaseGeometry* m_lineGeometry = nullptr; // one reference
     EffectRenderElement* m_lastElement = nullptr;
+};
+
+inline constexpr Scenegraph::Parameter<RayTestVisualiserNode> kRayTestVisualiserNodeParameters[] = {
+        {&RayTestVisualiserNode::m_roughness, "Roughness"},
 };
 
 } // namespace Tessarine::Fwd

@@ -26,6 +26,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_shatterPrimitive3DNodeListed =
+        Scenegraph::ListParameterTable("ShatterPrimitive3DNode", kShatterPrimitive3DNodeParameters);
+
+} // namespace
+
+namespace {
+
 namespace OC = ObjectCompute;
 
 template <class T> D3D11::StructuredBuffer* ShatterBuffer(const std::vector<T>& data, uint32_t elementSize)
@@ -50,7 +58,7 @@ ShatterPrimitive3DNode::ShatterPrimitive3DNode()
 {
     m_materialInput.AddAcceptedType(TessarineResource::MaterialNode::kTypeId);
     m_cutMaterialInput.AddAcceptedType(TessarineResource::MaterialNode::kTypeId);
-    m_visible.Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kShatterPrimitive3DNodeParameters);
     m_defaultUberShader = Shader::AcquireDefaultUberShader();
 }
 
@@ -79,8 +87,8 @@ int32_t ShatterPrimitive3DNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t ShatterPrimitive3DNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     int32_t count = Node::GetEnvelopes(out);
-    out.PushBack(&m_visible);
-    return count + 1 + m_material.GetEnvelopes(out);
+    const int32_t own = Scenegraph::ListParameters(out, *this, kShatterPrimitive3DNodeParameters);
+    return count + own + m_material.GetEnvelopes(out);
 }
 
 void ShatterPrimitive3DNode::SetNumCuts(int32_t cuts)

@@ -14,6 +14,7 @@
 #include "core/system/Ref.h"
 #include "resource/MaterialParameters.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
 
@@ -79,7 +80,7 @@ public:
     Scenegraph::NodeInput m_materialInput{"Material"};
     Scenegraph::NodeInput m_cutMaterialInput{"Cut Material"};
     Scenegraph::NodeInput m_objectInput{"Object Node", 1};
-    Scenegraph::Envelope m_visible{"Visible", 0.0f};
+    Scenegraph::Envelope m_visible;
 
     // Written directly by the document node; a change rebuilds.
     int32_t m_shapeType = kSphere;
@@ -121,6 +122,10 @@ private:
     Shader* m_defaultUberShader = nullptr;                    // one reference
     Core::Ref<Shader> m_materialShader;
     BaseShader* m_deformShader = nullptr; // one user of the shared deform effect
+};
+
+inline constexpr Scenegraph::Parameter<ShatterPrimitive3DNode> kShatterPrimitive3DNodeParameters[] = {
+        {&ShatterPrimitive3DNode::m_visible, "Visible"},
 };
 
 } // namespace Tessarine::Fwd

@@ -31,6 +31,13 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_textNodeListed = Scenegraph::ListParameterTable("TextNode", kTextNodeParameters);
+
+} // namespace
+
+namespace {
+
 namespace OC = ObjectCompute;
 
 // Type ids of the nodes the material inputs take: material nodes and
@@ -63,7 +70,7 @@ TextNode::TextNode()
         m_extrudedMaterial.AddAcceptedType(id);
     }
     m_effectors.AddAcceptedType(Scenegraph::BaseMoEffectorNode::kTypeId);
-    m_normalSmoothingAngle.Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kTextNodeParameters);
     // A text made without a document is lit, as a document's material
     // group starts.
     using P = TessarineResource::MaterialParameters;
@@ -101,8 +108,8 @@ int32_t TextNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t TextNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     int32_t count = Scenegraph::TextNode::GetEnvelopes(out);
-    out.PushBack(&m_normalSmoothingAngle);
-    count += 1;
+    const int32_t own = Scenegraph::ListParameters(out, *this, kTextNodeParameters);
+    count += own;
     count += m_lineMaterial.GetEnvelopes(out);
     count += m_ownMaterial.GetEnvelopes(out);
     return count;

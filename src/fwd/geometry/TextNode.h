@@ -30,6 +30,7 @@
 #include "resource/LineMaterial.h"
 #include "resource/MaterialParameters.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 #include "scenegraph/text/TextNode.h"
 
@@ -150,7 +151,7 @@ public:
     D3D11::StructuredBuffer* GetPreviousDeformedPositions() const { return m_previousDeformedPositions; }
 
     Scenegraph::NodeInput m_effectors{"Effectors"};
-    Scenegraph::Envelope m_normalSmoothingAngle{"Normal Smoothing Angle", 0.0f};
+    Scenegraph::Envelope m_normalSmoothingAngle;
     // The edges drawn as lines while "Lines Visible" exceeds 0.001.
     TessarineResource::LineMaterial m_lineMaterial;
     // The own material, used when no link yields one.
@@ -202,6 +203,10 @@ private:
     D3D11::StructuredBuffer* m_cloneCountBuffer = nullptr;          // owned, dynamic
     CloneHelpers* m_cloneHelpers = nullptr;                         // owned
     BoundingBoxDrawer m_boxDrawer;
+};
+
+inline constexpr Scenegraph::Parameter<TextNode> kTextNodeParameters[] = {
+        {&TextNode::m_normalSmoothingAngle, "Normal Smoothing Angle"},
 };
 
 } // namespace Tessarine::Fwd

@@ -21,6 +21,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_dropShadowImageNodeListed =
+        Scenegraph::ListParameterTable("DropShadowImageNode", kDropShadowImageNodeParameters);
+
+} // namespace
+
+namespace {
+
 BaseShader* g_dropShadowEffect = nullptr;
 BaseGeometry* g_dropShadowQuad = nullptr;
 
@@ -42,9 +50,7 @@ bool DrawDropShadowQuad(void*, EffectRenderElement* element, RenderContext* cont
 DropShadowImageNode::DropShadowImageNode()
 {
     m_lightNode.AddAcceptedType(Scenegraph::LightNode::kPrime);
-    for (Scenegraph::Envelope* e : {&m_alpha, &m_alphaSortBias, &m_frameOffset, &m_frameRate, &m_loopEndFrame,
-                                    &m_uvOffsetX, &m_uvOffsetY, &m_uvScaleX, &m_uvScaleY})
-        e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kDropShadowImageNodeParameters);
     AcquireShared();
 }
 
@@ -88,11 +94,7 @@ int32_t DropShadowImageNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t DropShadowImageNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Node::GetEnvelopes(out);
-    Scenegraph::Envelope* const own[] = {&m_alpha,    &m_alphaSortBias, &m_uvOffsetX,   &m_uvOffsetY,
-                                         &m_uvScaleX, &m_uvScaleY,      &m_frameRate,   &m_frameOffset,
-                                         &m_loopEndFrame};
-    for (Scenegraph::Envelope* e : own) out.PushBack(e);
-    return base + int32_t(std::size(own));
+    return base + Scenegraph::ListParameters(out, *this, kDropShadowImageNodeParameters);
 }
 
 std::array<float, 3> DropShadowImageNode::LightPosition(const Core::Matrix44& nodeWorld,

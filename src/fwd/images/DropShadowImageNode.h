@@ -13,6 +13,7 @@
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
 
@@ -66,15 +67,15 @@ public:
 
     Scenegraph::NodeInput m_lightNode{"Light Node"};
     float m_colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    Scenegraph::Envelope m_alpha{"Alpha", 1.0f};
-    Scenegraph::Envelope m_alphaSortBias{"Alpha Sort Bias", 0.0f};
-    Scenegraph::Envelope m_frameOffset{"Frame Offset", 0.0f};
-    Scenegraph::Envelope m_frameRate{"Frame Rate", 25.0f};
-    Scenegraph::Envelope m_loopEndFrame{"Loop End Frame", 10000.0f};
-    Scenegraph::Envelope m_uvOffsetX{"UV Offset X", 0.0f};
-    Scenegraph::Envelope m_uvOffsetY{"UV Offset Y", 0.0f};
-    Scenegraph::Envelope m_uvScaleX{"UV Scale X", 1.0f};
-    Scenegraph::Envelope m_uvScaleY{"UV Scale Y", 1.0f};
+    Scenegraph::Envelope m_alpha;
+    Scenegraph::Envelope m_alphaSortBias;
+    Scenegraph::Envelope m_frameOffset;
+    Scenegraph::Envelope m_frameRate;
+    Scenegraph::Envelope m_loopEndFrame;
+    Scenegraph::Envelope m_uvOffsetX;
+    Scenegraph::Envelope m_uvOffsetY;
+    Scenegraph::Envelope m_uvScaleX;
+    Scenegraph::Envelope m_uvScaleY;
     int32_t m_textureAnimationPage = 0;
     int32_t m_framesX = 1;
     int32_t m_framesY = 1;
@@ -89,6 +90,18 @@ private:
     BaseShader* m_defaultShader = nullptr;    // one reference on the shared effect
     BaseGeometry* m_quadGeometry = nullptr;   // one reference on the shared quad
     D3D11::Texture* m_whiteTexture = nullptr; // one reference on the shared white texture
+};
+
+inline constexpr Scenegraph::Parameter<DropShadowImageNode> kDropShadowImageNodeParameters[] = {
+        {&DropShadowImageNode::m_alpha, "Alpha", "1"},
+        {&DropShadowImageNode::m_alphaSortBias, "Alpha Sort Bias"},
+        {&DropShadowImageNode::m_uvOffsetX, "UV Offset X"},
+        {&DropShadowImageNode::m_uvOffsetY, "UV Offset Y"},
+        {&DropShadowImageNode::m_uvScaleX, "UV Scale X", "1"},
+        {&DropShadowImageNode::m_uvScaleY, "UV Scale Y", "1"},
+        {&DropShadowImageNode::m_frameRate, "Frame Rate", "25"},
+        {&DropShadowImageNode::m_frameOffset, "Frame Offset"},
+        {&DropShadowImageNode::m_loopEndFrame, "Loop End Frame", "10000"},
 };
 
 } // namespace Tessarine::Fwd

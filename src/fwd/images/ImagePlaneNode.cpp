@@ -21,6 +21,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_imagePlaneNodeListed =
+        Scenegraph::ListParameterTable("ImagePlaneNode", kImagePlaneNodeParameters);
+
+} // namespace
+
+namespace {
+
 // Kinds the three image inputs take besides those of every image input.
 constexpr uint32_t kExtraInputKinds[] = {ImageNodeInput::kVideoProcessingPrime, ImageNodeInput::kFieldPrime,
                                          ImageNodeInput::kRenderToTexturePrime, 1597,
@@ -84,7 +92,9 @@ ImagePlaneNode::ImagePlaneNode()
         for (uint32_t kind : kExtraInputKinds) input->AddAcceptedType(kind);
     m_colour.SetChannelEnvelopes(&m_colourChannels[0], &m_colourChannels[1], &m_colourChannels[2],
                                  &m_colourChannels[3]);
-    for (Scenegraph::Envelope* e : OwnEnvelopes()) e->Evaluate(0.0f);
+    for (Scenegraph::Envelope& e : m_colourChannels) e.Evaluate(0.0f);
+    m_colour.Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kImagePlaneNodeParameters);
     m_defaultShader = Shader::AcquireDefaultUberShader();
     m_loaderHandler = ObjectLoaderHandler::Acquire();
 }
@@ -111,15 +121,6 @@ ImagePlaneNode::~ImagePlaneNode()
     if (m_defaultShader) Shader::ReleaseDefaultUberShader();
 }
 
-std::array<Scenegraph::Envelope*, 25> ImagePlaneNode::OwnEnvelopes()
-{
-    return {&m_colourChannels[0], &m_colourChannels[1], &m_colourChannels[2], &m_colourChannels[3], &m_colour,
-            &m_alpha,          &m_alphaSortBias,      &m_frame,            &m_uvOffsetX,        &m_uvOffsetY,
-            &m_uvScaleX,       &m_uvScaleY,           &m_textureMipBias,   &m_displacement,     &m_roughness,
-            &m_specularity,    &m_luminosity,         &m_metallicness,     &m_frameRate,        &m_frameOffset,
-            &m_loopEndFrame,   &m_cropLeft,           &m_cropRight,        &m_cropTop,          &m_cropBottom};
-}
-
 int32_t ImagePlaneNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_videoNode);
@@ -131,9 +132,11 @@ int32_t ImagePlaneNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t ImagePlaneNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Node::GetEnvelopes(out);
-    const auto own = OwnEnvelopes();
-    for (Scenegraph::Envelope* e : own) out.PushBack(e);
-    return base + int32_t(own.size());
+    // The colour and its channels lead, outside the table: the colour
+    // envelope reads its channels' values.
+    for (Scenegraph::Envelope& e : m_colourChannels) out.PushBack(&e);
+    out.PushBack(&m_colour);
+    return base + 5 + Scenegraph::ListParameters(out, *this, kImagePlaneNodeParameters);
 }
 
 const BaseGeometry* ImagePlaneNode::GetSharedPlaneGeometry()

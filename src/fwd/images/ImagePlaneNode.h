@@ -20,6 +20,7 @@
 #include "fwd/images/ImageNodeInput.h"
 #include "scenegraph/ColourEnvelope.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/Node.h"
 
 #include <array>
@@ -93,9 +94,9 @@ public:
     ImageNodeInput m_alphaImage{"Alpha Image", 1000};
     ImageNodeInput m_uvRemapImage{"UV Remap Image", 1000};
 
-    Scenegraph::Envelope m_alpha{"Alpha", 1.0f};
-    Scenegraph::Envelope m_frame{"Frame", 0.0f};
-    Scenegraph::Envelope m_alphaSortBias{"Alpha Sort Bias", 0.0f};
+    Scenegraph::Envelope m_alpha;
+    Scenegraph::Envelope m_frame;
+    Scenegraph::Envelope m_alphaSortBias;
     Scenegraph::Envelope m_colourChannels[4] = {
         Scenegraph::Envelope("Colour R", 1.0f), Scenegraph::Envelope("Colour G", 1.0f),
         Scenegraph::Envelope("Colour B", 1.0f), Scenegraph::Envelope("Colour A", 1.0f)};
@@ -113,30 +114,29 @@ public:
     int32_t m_framesX = 1;
     int32_t m_framesY = 1;
 
-    Scenegraph::Envelope m_displacement{"Displacement", 0.5f};
-    Scenegraph::Envelope m_roughness{"Roughness", 0.0f};
-    Scenegraph::Envelope m_specularity{"Specularity", 0.0f};
-    Scenegraph::Envelope m_luminosity{"Luminosity", 0.0f};
-    Scenegraph::Envelope m_metallicness{"Metallicness", 0.0f};
-    Scenegraph::Envelope m_uvOffsetX{"UV Offset X", 0.0f};
-    Scenegraph::Envelope m_uvOffsetY{"UV Offset Y", 0.0f};
-    Scenegraph::Envelope m_uvScaleX{"UV Scale X", 1.0f};
-    Scenegraph::Envelope m_uvScaleY{"UV Scale Y", 1.0f};
-    Scenegraph::Envelope m_textureMipBias{"Texture Mip Bias", 0.0f};
-    Scenegraph::Envelope m_cropLeft{"Crop Left", 0.0f};
-    Scenegraph::Envelope m_cropRight{"Crop Right", 1.0f};
-    Scenegraph::Envelope m_cropTop{"Crop Top", 0.0f};
-    Scenegraph::Envelope m_cropBottom{"Crop Bottom", 1.0f};
-    Scenegraph::Envelope m_frameOffset{"Frame Offset", 0.0f};
-    Scenegraph::Envelope m_frameRate{"Frame Rate", 25.0f};
-    Scenegraph::Envelope m_loopEndFrame{"Loop End Frame", 10000.0f};
+    Scenegraph::Envelope m_displacement;
+    Scenegraph::Envelope m_roughness;
+    Scenegraph::Envelope m_specularity;
+    Scenegraph::Envelope m_luminosity;
+    Scenegraph::Envelope m_metallicness;
+    Scenegraph::Envelope m_uvOffsetX;
+    Scenegraph::Envelope m_uvOffsetY;
+    Scenegraph::Envelope m_uvScaleX;
+    Scenegraph::Envelope m_uvScaleY;
+    Scenegraph::Envelope m_textureMipBias;
+    Scenegraph::Envelope m_cropLeft;
+    Scenegraph::Envelope m_cropRight;
+    Scenegraph::Envelope m_cropTop;
+    Scenegraph::Envelope m_cropBottom;
+    Scenegraph::Envelope m_frameOffset;
+    Scenegraph::Envelope m_frameRate;
+    Scenegraph::Envelope m_loopEndFrame;
 
 protected:
     // The loader handler's white texture, drawn when there is no picture.
     D3D11::Texture* DefaultTexture();
 
 private:
-    std::array<Scenegraph::Envelope*, 25> OwnEnvelopes();
     // One reference on each shared quad object, made when missing; false
     // without a device.
     bool TakeSharedQuad();
@@ -155,6 +155,29 @@ private:
     // Set while GetTexture runs: a loop of image planes linked to each
     // other's "Video Node" answers null instead of recursing for ever.
     bool m_resolvingTexture = false;
+};
+
+inline constexpr Scenegraph::Parameter<ImagePlaneNode> kImagePlaneNodeParameters[] = {
+        {&ImagePlaneNode::m_alpha, "Alpha", "1"},
+        {&ImagePlaneNode::m_alphaSortBias, "Alpha Sort Bias"},
+        {&ImagePlaneNode::m_frame, "Frame"},
+        {&ImagePlaneNode::m_uvOffsetX, "UV Offset X"},
+        {&ImagePlaneNode::m_uvOffsetY, "UV Offset Y"},
+        {&ImagePlaneNode::m_uvScaleX, "UV Scale X", "1"},
+        {&ImagePlaneNode::m_uvScaleY, "UV Scale Y", "1"},
+        {&ImagePlaneNode::m_textureMipBias, "Texture Mip Bias"},
+        {&ImagePlaneNode::m_displacement, "Displacement", "0.5"},
+        {&ImagePlaneNode::m_roughness, "Roughness"},
+        {&ImagePlaneNode::m_specularity, "Specularity"},
+        {&ImagePlaneNode::m_luminosity, "Luminosity"},
+        {&ImagePlaneNode::m_metallicness, "Metallicness"},
+        {&ImagePlaneNode::m_frameRate, "Frame Rate", "25"},
+        {&ImagePlaneNode::m_frameOffset, "Frame Offset"},
+        {&ImagePlaneNode::m_loopEndFrame, "Loop End Frame", "10000"},
+        {&ImagePlaneNode::m_cropLeft, "Crop Left"},
+        {&ImagePlaneNode::m_cropRight, "Crop Right", "1"},
+        {&ImagePlaneNode::m_cropTop, "Crop Top"},
+        {&ImagePlaneNode::m_cropBottom, "Crop Bottom", "1"},
 };
 
 } // namespace Tessarine::Fwd

@@ -27,6 +27,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_planarReflectionNodeListed =
+        Scenegraph::ListParameterTable("PlanarReflectionNode", kPlanarReflectionNodeParameters);
+
+} // namespace
+
+namespace {
+
 BaseShader* g_mirrorEffect = nullptr;
 
 } // namespace
@@ -38,7 +46,7 @@ void PlanarReflectionRenderJob::Execute(RenderContext* context, RenderManager* m
 
 PlanarReflectionNode::PlanarReflectionNode()
 {
-    m_reflectionBlendAmount.Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kPlanarReflectionNodeParameters);
     m_job = new PlanarReflectionRenderJob(this);
     AcquireShared();
 }
@@ -92,8 +100,7 @@ int32_t PlanarReflectionNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t PlanarReflectionNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Node::GetEnvelopes(out);
-    out.PushBack(&m_reflectionBlendAmount);
-    return base + 1;
+    return base + Scenegraph::ListParameters(out, *this, kPlanarReflectionNodeParameters);
 }
 
 int32_t PlanarReflectionNode::TargetSize(int32_t requested)

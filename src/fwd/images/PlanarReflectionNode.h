@@ -19,6 +19,7 @@
 #include "core/math/Matrix44.h"
 #include "fwd/render/RenderJob.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
 
@@ -92,7 +93,7 @@ public:
     int32_t m_reflectionWidth = 1024;
     int32_t m_reflectionHeight = 1024;
     float m_colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    Scenegraph::Envelope m_reflectionBlendAmount{"Reflection Blend Amount", 0.0f};
+    Scenegraph::Envelope m_reflectionBlendAmount;
 
 private:
     static bool MirrorCallback(void* user, EffectRenderElement* element, RenderContext* context,
@@ -110,6 +111,10 @@ private:
     D3D11::RenderTarget* m_reflectionTarget = nullptr; // borrowed until the next frame
     Core::Matrix44 m_reflectedViewProjection;
     PlanarReflectionRenderJob* m_job = nullptr; // owned
+};
+
+inline constexpr Scenegraph::Parameter<PlanarReflectionNode> kPlanarReflectionNodeParameters[] = {
+        {&PlanarReflectionNode::m_reflectionBlendAmount, "Reflection Blend Amount"},
 };
 
 } // namespace Tessarine::Fwd

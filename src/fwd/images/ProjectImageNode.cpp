@@ -23,6 +23,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_projectImageNodeListed =
+        Scenegraph::ListParameterTable("ProjectImageNode", kProjectImageNodeParameters);
+
+} // namespace
+
+namespace {
+
 BaseShader* g_projectEffect = nullptr;
 BaseGeometry* g_projectQuad = nullptr;
 
@@ -35,8 +43,7 @@ void ProjectImageRenderJob::Execute(RenderContext* context, RenderManager* manag
 
 ProjectImageNode::ProjectImageNode()
 {
-    for (Scenegraph::Envelope* e : {&m_alpha, &m_uvOffsetX, &m_uvOffsetY, &m_uvScaleX, &m_uvScaleY})
-        e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kProjectImageNodeParameters);
     m_job = new ProjectImageRenderJob(this);
     m_loaderHandler = ObjectLoaderHandler::Acquire();
     AcquireShared();
@@ -91,9 +98,7 @@ int32_t ProjectImageNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t ProjectImageNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Node::GetEnvelopes(out);
-    Scenegraph::Envelope* const own[] = {&m_alpha, &m_uvOffsetX, &m_uvOffsetY, &m_uvScaleX, &m_uvScaleY};
-    for (Scenegraph::Envelope* e : own) out.PushBack(e);
-    return base + int32_t(std::size(own));
+    return base + Scenegraph::ListParameters(out, *this, kProjectImageNodeParameters);
 }
 
 int32_t ProjectImageNode::BlendStateIndex(int32_t blendFunction)

@@ -23,6 +23,7 @@
 #include "fwd/render/RenderJob.h"
 #include "core/system/Ref.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/Node.h"
 
 #include <array>
@@ -97,16 +98,16 @@ public:
 
     ImageNodeInput m_videoNode{"Video Node", 1};
     float m_colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    Scenegraph::Envelope m_alpha{"Alpha", 1.0f};
+    Scenegraph::Envelope m_alpha;
     int32_t m_flipImage = 1;
     int32_t m_blendFunction = kSolid;
     int32_t m_wrapModeU = 0;
     int32_t m_wrapModeV = 0;
     int32_t m_uvCropEnabled = 0;
-    Scenegraph::Envelope m_uvOffsetX{"UV Offset X", 0.0f};
-    Scenegraph::Envelope m_uvOffsetY{"UV Offset Y", 0.0f};
-    Scenegraph::Envelope m_uvScaleX{"UV Scale X", 1.0f};
-    Scenegraph::Envelope m_uvScaleY{"UV Scale Y", 1.0f};
+    Scenegraph::Envelope m_uvOffsetX;
+    Scenegraph::Envelope m_uvOffsetY;
+    Scenegraph::Envelope m_uvScaleX;
+    Scenegraph::Envelope m_uvScaleY;
 
 private:
     bool AcquireShared();
@@ -118,6 +119,12 @@ private:
     Core::Ref<D3D11::Texture> m_defaultTexture; // the loader handler's, held, not drawn
     ObjectLoaderHandler* m_loaderHandler = nullptr;
     ProjectImageRenderJob* m_job = nullptr;     // owned: one usage
+};
+
+inline constexpr Scenegraph::Parameter<ProjectImageNode> kProjectImageNodeParameters[] = {
+        {&ProjectImageNode::m_alpha, "Alpha", "1"},         {&ProjectImageNode::m_uvOffsetX, "UV Offset X"},
+        {&ProjectImageNode::m_uvOffsetY, "UV Offset Y"},    {&ProjectImageNode::m_uvScaleX, "UV Scale X", "1"},
+        {&ProjectImageNode::m_uvScaleY, "UV Scale Y", "1"},
 };
 
 } // namespace Tessarine::Fwd

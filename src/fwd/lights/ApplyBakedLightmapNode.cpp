@@ -12,7 +12,18 @@
 
 namespace Tessarine::Fwd {
 
-ApplyBakedLightmapNode::ApplyBakedLightmapNode() = default;
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_applyBakedLightmapNodeListed =
+        Scenegraph::ListParameterTable("ApplyBakedLightmapNode", kApplyBakedLightmapNodeParameters);
+
+} // namespace
+
+ApplyBakedLightmapNode::ApplyBakedLightmapNode()
+{
+    Scenegraph::NameParameters(*this, kApplyBakedLightmapNodeParameters);
+}
 ApplyBakedLightmapNode::~ApplyBakedLightmapNode() = default;
 
 D3D11::Texture* ApplyBakedLightmapNode::GetDecodedTexture() const
@@ -37,9 +48,7 @@ int32_t ApplyBakedLightmapNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 
 int32_t ApplyBakedLightmapNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    out.PushBack(&m_brightness);
-    out.PushBack(&m_contrast);
-    return 2;
+    return Scenegraph::ListParameters(out, *this, kApplyBakedLightmapNodeParameters);
 }
 
 void ApplyBakedLightmapNode::Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager*)

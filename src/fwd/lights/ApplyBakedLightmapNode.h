@@ -14,6 +14,7 @@
 #include "core/system/Ref.h"
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
@@ -55,8 +56,8 @@ public:
     Scenegraph::NodeInput m_lightmapTextureNode{"Lightmap Texture Node"};
     TessarineResource::BakedLightmapAnimation* m_animation = nullptr; // not owned
     int32_t m_applyType = kDiffuseLightmap;
-    Scenegraph::Envelope m_brightness{"Brightness", 1.0f};
-    Scenegraph::Envelope m_contrast{"Contrast", 1.0f};
+    Scenegraph::Envelope m_brightness;
+    Scenegraph::Envelope m_contrast;
 
 private:
     void DecodeAnimationFrame(float time);
@@ -64,6 +65,11 @@ private:
     void* m_currentLightmap = nullptr;
     Core::Ref<D3D11::Texture> m_decoded;
     Core::Matrix44 m_lightmapTransform;
+};
+
+inline constexpr Scenegraph::Parameter<ApplyBakedLightmapNode> kApplyBakedLightmapNodeParameters[] = {
+        {&ApplyBakedLightmapNode::m_brightness, "Brightness", "1"},
+        {&ApplyBakedLightmapNode::m_contrast, "Contrast", "1"},
 };
 
 } // namespace Tessarine::Fwd

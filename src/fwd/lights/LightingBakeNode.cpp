@@ -26,6 +26,14 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_lightingBakeNodeListed =
+        Scenegraph::ListParameterTable("LightingBakeNode", kLightingBakeNodeParameters);
+
+} // namespace
+
 namespace Gpu = Platform::Gpu;
 
 namespace {
@@ -50,11 +58,16 @@ void GiveBackTarget(D3D11::RenderTarget*& target)
 } // namespace
 
 LightingBakeNode::LightingBakeNode()
-    : m_boundingBox("Bounding Box", 1), m_skybox("Skybox", 1), m_objects("Objects", 1000), m_camera("Camera", 1),
-      m_triangleOctree("Triangle Octree", 1), m_envmapBrightness("Envmap Brightness", 1.0f),
-      m_previousFrameBlend("Previous Frame Blend", 0.0f), m_emissiveScale("Emissive Surface Intensity Scale", 1.0f),
-      m_bakeJob(new BakeJob(this)), m_applyJob(new ApplyJob(this)), m_previewJob(new PreviewJob(this))
+    : m_boundingBox("Bounding Box", 1)
+    , m_skybox("Skybox", 1)
+    , m_objects("Objects", 1000)
+    , m_camera("Camera", 1)
+    , m_triangleOctree("Triangle Octree", 1)
+    , m_bakeJob(new BakeJob(this))
+    , m_applyJob(new ApplyJob(this))
+    , m_previewJob(new PreviewJob(this))
 {
+    Scenegraph::NameParameters(*this, kLightingBakeNodeParameters);
     ++g_lightingBakeUsers;
     m_boundingBox.AddAcceptedType(3);
     m_skybox.AddAcceptedType(631);
@@ -107,8 +120,7 @@ int32_t LightingBakeNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 
 int32_t LightingBakeNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    for (Scenegraph::Envelope* e : {&m_envmapBrightness, &m_previousFrameBlend, &m_emissiveScale}) out.PushBack(e);
-    return 3;
+    return Scenegraph::ListParameters(out, *this, kLightingBakeNodeParameters);
 }
 
 void LightingBakeNode::Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,

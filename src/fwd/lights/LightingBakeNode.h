@@ -30,6 +30,7 @@
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 #include <vector>
@@ -191,6 +192,12 @@ private:
     DispatchShape m_lastVertexRayShape;
     DispatchShape m_lastCornerShape;
     float m_lastPreviousWeight = 0.0f;
+};
+
+inline constexpr Scenegraph::Parameter<LightingBakeNode> kLightingBakeNodeParameters[] = {
+        {&LightingBakeNode::m_envmapBrightness, "Envmap Brightness", "1"},
+        {&LightingBakeNode::m_previousFrameBlend, "Previous Frame Blend"},
+        {&LightingBakeNode::m_emissiveScale, "Emissive Surface Intensity Scale", "1"},
 };
 
 } // namespace Tessarine::Fwd

@@ -26,6 +26,14 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_skyLightNodeListed =
+        Scenegraph::ListParameterTable("SkyLightNode", kSkyLightNodeParameters);
+
+} // namespace
+
 namespace Gpu = Platform::Gpu;
 
 namespace {
@@ -125,10 +133,12 @@ void SkyLightNode::ShadowMapJob::Execute(RenderContext* context, RenderManager* 
 }
 
 SkyLightNode::SkyLightNode()
-    : m_objects("Objects", Scenegraph::NodeInput::kMaxLinks), m_environmentMap("Environment Map", 1),
-      m_pointCache("Point Cache", 1), m_skyDomeRadius("Sky Dome Radius", 100.0f), m_brightness("Brightness", 1.0f),
-      m_domeVerticalWeight("Dome Vertical Weight", 1.0f), m_shadowMapJob(new ShadowMapJob(this))
+    : m_objects("Objects", Scenegraph::NodeInput::kMaxLinks)
+    , m_environmentMap("Environment Map", 1)
+    , m_pointCache("Point Cache", 1)
+    , m_shadowMapJob(new ShadowMapJob(this))
 {
+    Scenegraph::NameParameters(*this, kSkyLightNodeParameters);
     ++Common().nodes;
     GenerateDirections();
 }
@@ -143,11 +153,8 @@ SkyLightNode::~SkyLightNode()
 
 int32_t SkyLightNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t count = Node::GetEnvelopes(out);
-    out.PushBack(&m_brightness);
-    out.PushBack(&m_skyDomeRadius);
-    out.PushBack(&m_domeVerticalWeight);
-    return count + 3;
+    const int32_t base = Node::GetEnvelopes(out);
+    return base + Scenegraph::ListParameters(out, *this, kSkyLightNodeParameters);
 }
 
 int32_t SkyLightNode::GetNodeInputs(Scenegraph::NodeInputList& out)

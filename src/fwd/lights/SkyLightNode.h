@@ -25,6 +25,7 @@
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 #include <vector>
@@ -145,6 +146,12 @@ private:
     D3D11::StructuredBuffer* m_points = nullptr;
     D3D11::StructuredBuffer* m_pointCount = nullptr;
     Core::Matrix44 m_gridToWorld;
+};
+
+inline constexpr Scenegraph::Parameter<SkyLightNode> kSkyLightNodeParameters[] = {
+        {&SkyLightNode::m_brightness, "Brightness", "1"},
+        {&SkyLightNode::m_skyDomeRadius, "Sky Dome Radius", "100"},
+        {&SkyLightNode::m_domeVerticalWeight, "Dome Vertical Weight", "1"},
 };
 
 } // namespace Tessarine::Fwd

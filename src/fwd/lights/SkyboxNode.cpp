@@ -31,6 +31,13 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_skyboxNodeListed = Scenegraph::ListParameterTable("SkyboxNode", kSkyboxNodeParameters);
+
+} // namespace
+
 namespace Gpu = Platform::Gpu;
 
 namespace {
@@ -102,9 +109,7 @@ void SkyboxEnvmapRenderJob::EvaluateLayer(RenderContext* context, RenderManager*
 
 SkyboxNode::SkyboxNode()
 {
-    for (Scenegraph::Envelope* e : {&m_brightness, &m_fillBrightness, &m_size, &m_blurAmount, &m_preBlurAmount,
-                                    &m_sourceScaleX, &m_sourceScaleY})
-        e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kSkyboxNodeParameters);
     m_job = new SkyboxRenderJob(this);
     m_envmapJob = new SkyboxEnvmapRenderJob(this);
     // The layer the children draw into: only the cube job draws it.
@@ -165,10 +170,7 @@ int32_t SkyboxNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t SkyboxNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_brightness, &m_fillBrightness, &m_size, &m_blurAmount, &m_preBlurAmount,
-                                    &m_sourceScaleX, &m_sourceScaleY})
-        out.PushBack(e);
-    return base + 7;
+    return base + Scenegraph::ListParameters(out, *this, kSkyboxNodeParameters);
 }
 
 Core::Matrix44 SkyboxNode::GetCubeFaceRotation(int32_t face)

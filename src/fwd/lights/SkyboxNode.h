@@ -27,6 +27,7 @@
 #include "fwd/render/RenderJob.h"
 #include "fwd/render/RenderLayer.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/Node.h"
 
 #include <cstdint>
@@ -117,13 +118,13 @@ public:
     D3D11::RenderTarget* GetPreBlurredSource() const { return m_preBlurred; }
 
     ImageNodeInput m_skyboxImage{"Skybox Image"};
-    Scenegraph::Envelope m_brightness{"Brightness", 1.0f};
-    Scenegraph::Envelope m_fillBrightness{"Dual Paraboloid Brightness", 1.0f};
-    Scenegraph::Envelope m_size{"Size", 500.0f};
-    Scenegraph::Envelope m_blurAmount{"Blur Amount", 0.0f};
-    Scenegraph::Envelope m_preBlurAmount{"Dual Paraboloid Blur Amount", 0.0f};
-    Scenegraph::Envelope m_sourceScaleX{"Source Scale X", 1.0f};
-    Scenegraph::Envelope m_sourceScaleY{"Source Scale Y", 1.0f};
+    Scenegraph::Envelope m_brightness;
+    Scenegraph::Envelope m_fillBrightness;
+    Scenegraph::Envelope m_size;
+    Scenegraph::Envelope m_blurAmount;
+    Scenegraph::Envelope m_preBlurAmount;
+    Scenegraph::Envelope m_sourceScaleX;
+    Scenegraph::Envelope m_sourceScaleY;
     int32_t m_sourceMapping = kSpherical;
     int32_t m_resolution = 1024;
     int32_t m_dynamic = 1;
@@ -167,6 +168,16 @@ private:
     BaseGeometry* m_skyGeometry = nullptr;
     BaseShader* m_shader = nullptr;      // one reference
     BaseShader* m_classEffect = nullptr; // one reference on the shared effect
+};
+
+inline constexpr Scenegraph::Parameter<SkyboxNode> kSkyboxNodeParameters[] = {
+        {&SkyboxNode::m_brightness, "Brightness", "1"},
+        {&SkyboxNode::m_fillBrightness, "Dual Paraboloid Brightness", "1"},
+        {&SkyboxNode::m_size, "Size", "500"},
+        {&SkyboxNode::m_blurAmount, "Blur Amount"},
+        {&SkyboxNode::m_preBlurAmount, "Dual Paraboloid Blur Amount"},
+        {&SkyboxNode::m_sourceScaleX, "Source Scale X", "1"},
+        {&SkyboxNode::m_sourceScaleY, "Source Scale Y", "1"},
 };
 
 } // namespace Tessarine::Fwd

@@ -14,6 +14,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_tiledVolumetricLightingNodeListed =
+        Scenegraph::ListParameterTable("TiledVolumetricLightingNode", kTiledVolumetricLightingNodeParameters);
+
+} // namespace
+
+namespace {
+
 // The node's composite step, drawn in the main colour pass.
 bool DrawComposite(void* user, EffectRenderElement*, RenderContext* context, RenderManager* manager, int32_t passType,
                    BaseShader*)
@@ -29,12 +37,11 @@ bool DrawComposite(void* user, EffectRenderElement*, RenderContext* context, Ren
 } // namespace
 
 TiledVolumetricLightingNode::TiledVolumetricLightingNode()
-    : m_affectingLights("Affecting Lights", Scenegraph::NodeInput::kMaxLinks),
-      m_excludedLights("Excluded Lights", Scenegraph::NodeInput::kMaxLinks), m_sampleDensity("Sample Density", 0.1f),
-      m_uniformScattering("Uniform Scattering", 0.0f), m_maxDepthRange("Max Depth Range", 0.0f),
-      m_shadowNoise("Shadow Noise", 0.0f), m_smokiness("Smokiness", 0.0f), m_smokeScale("Smoke Scale", 1.0f),
-      m_job(new Job())
+    : m_affectingLights("Affecting Lights", Scenegraph::NodeInput::kMaxLinks)
+    , m_excludedLights("Excluded Lights", Scenegraph::NodeInput::kMaxLinks)
+    , m_job(new Job())
 {
+    Scenegraph::NameParameters(*this, kTiledVolumetricLightingNodeParameters);
     m_affectingLights.AddAcceptedType(Scenegraph::LightNode::kTypeId);
     m_excludedLights.AddAcceptedType(Scenegraph::LightNode::kTypeId);
     m_renderer.m_owner = this;
@@ -51,10 +58,7 @@ int32_t TiledVolumetricLightingNode::GetNodeInputs(Scenegraph::NodeInputList& ou
 
 int32_t TiledVolumetricLightingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    for (Scenegraph::Envelope* e :
-         {&m_sampleDensity, &m_uniformScattering, &m_maxDepthRange, &m_shadowNoise, &m_smokiness, &m_smokeScale})
-        out.PushBack(e);
-    return 6;
+    return Scenegraph::ListParameters(out, *this, kTiledVolumetricLightingNodeParameters);
 }
 
 bool TiledVolumetricLightingNode::AffectsLight(const Scenegraph::BaseNode* lightNode)

@@ -12,6 +12,7 @@
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -55,6 +56,15 @@ public:
 private:
     Core::Ref<Job> m_job;
     TiledVolumetricLightingRenderer m_renderer;
+};
+
+inline constexpr Scenegraph::Parameter<TiledVolumetricLightingNode> kTiledVolumetricLightingNodeParameters[] = {
+        {&TiledVolumetricLightingNode::m_sampleDensity, "Sample Density", "0.1"},
+        {&TiledVolumetricLightingNode::m_uniformScattering, "Uniform Scattering"},
+        {&TiledVolumetricLightingNode::m_maxDepthRange, "Max Depth Range"},
+        {&TiledVolumetricLightingNode::m_shadowNoise, "Shadow Noise"},
+        {&TiledVolumetricLightingNode::m_smokiness, "Smokiness"},
+        {&TiledVolumetricLightingNode::m_smokeScale, "Smoke Scale", "1"},
 };
 
 } // namespace Tessarine::Fwd

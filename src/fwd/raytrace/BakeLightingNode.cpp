@@ -24,6 +24,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_bakeLightingNodeListed =
+        Scenegraph::ListParameterTable("BakeLightingNode", kBakeLightingNodeParameters);
+
+} // namespace
+
+namespace {
+
 const char* const kSource = "Raytrace\\BakeLightingNode";
 constexpr int32_t kGBufferPass = -5;
 constexpr uint32_t kGroupSize = 64;
@@ -122,6 +130,7 @@ BakeLightingNode::BakeLightingNode()
     : m_bakeLights("Bake Lights", Scenegraph::NodeInput::kMaxLinks), m_setMasksJob(new BakeLightingSetMasksJob(this)),
       m_bakeJob(new BakeLightingJob(this)), m_previewJob(new BakeLightingPreviewJob(this))
 {
+    Scenegraph::NameParameters(*this, kBakeLightingNodeParameters);
     m_bakeLights.AddAcceptedType(Scenegraph::LightNode::kTypeId);
     m_bakeLights.AddAcceptedType(SkyLightNode::kTypeId);
     m_layer.m_ownerNode = this;
@@ -143,9 +152,7 @@ BakeLightingNode::~BakeLightingNode()
 
 int32_t BakeLightingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    out.PushBack(&m_continuousBaking);
-    out.PushBack(&m_sampleSpreadArea);
-    return 2;
+    return Scenegraph::ListParameters(out, *this, kBakeLightingNodeParameters);
 }
 
 int32_t BakeLightingNode::GetNodeInputs(Scenegraph::NodeInputList& out)

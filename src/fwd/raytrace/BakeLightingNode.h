@@ -23,6 +23,7 @@
 #include "fwd/video/VisionProcessingUtils.h"
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
@@ -140,8 +141,8 @@ public:
     int32_t GetParentLayerIndex() const { return m_parentLayerIndex; }
 
     Scenegraph::NodeInput m_bakeLights;
-    Scenegraph::Envelope m_continuousBaking{"Continuous Baking", 1.0f};
-    Scenegraph::Envelope m_sampleSpreadArea{"Sample Spread Area", 0.0f};
+    Scenegraph::Envelope m_continuousBaking;
+    Scenegraph::Envelope m_sampleSpreadArea;
     int32_t m_width = 1024;
     int32_t m_height = 1024;
     int32_t m_passThrough = 0;
@@ -172,6 +173,11 @@ private:
     // The last out-of-range values reported (each is reported once).
     int64_t m_reportedSize = -1;
     uint32_t m_reportedSamples = 0;
+};
+
+inline constexpr Scenegraph::Parameter<BakeLightingNode> kBakeLightingNodeParameters[] = {
+        {&BakeLightingNode::m_continuousBaking, "Continuous Baking", "1"},
+        {&BakeLightingNode::m_sampleSpreadArea, "Sample Spread Area"},
 };
 
 } // namespace Tessarine::Fwd

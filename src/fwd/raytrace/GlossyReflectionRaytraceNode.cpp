@@ -25,6 +25,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_glossyReflectionRaytraceNodeListed =
+        Scenegraph::ListParameterTable("GlossyReflectionRaytraceNode", kGlossyReflectionRaytraceNodeParameters);
+
+} // namespace
+
+namespace {
+
 namespace OC = ObjectCompute;
 
 // The effect every node without a "Shader" of its own shares: made by the
@@ -59,9 +67,9 @@ void GlossyReflectionRaytraceNode::Job::Execute(RenderContext* context, RenderMa
 }
 
 GlossyReflectionRaytraceNode::GlossyReflectionRaytraceNode()
-    : m_skybox("Skybox", 1), m_objects("Objects", 1000), m_triangleOctree("Triangle Octree", 1),
-      m_envmapBrightness("Envmap Brightness", 1.0f), m_brightness("Brightness", 1.0f), m_job(new Job(this))
+    : m_skybox("Skybox", 1), m_objects("Objects", 1000), m_triangleOctree("Triangle Octree", 1), m_job(new Job(this))
 {
+    Scenegraph::NameParameters(*this, kGlossyReflectionRaytraceNodeParameters);
     m_skybox.AddAcceptedType(Scenegraph::Node::kTypeId * kSkyBoxPrime);
     m_objects.AddAcceptedType(ObjectNode::kTypeId);
     m_triangleOctree.AddAcceptedType(TriangleOctreeNode::kTypeId);
@@ -134,9 +142,7 @@ int32_t GlossyReflectionRaytraceNode::GetNodeInputs(Scenegraph::NodeInputList& o
 
 int32_t GlossyReflectionRaytraceNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    out.PushBack(&m_brightness);
-    out.PushBack(&m_envmapBrightness);
-    return 2;
+    return Scenegraph::ListParameters(out, *this, kGlossyReflectionRaytraceNodeParameters);
 }
 
 void GlossyReflectionRaytraceNode::Render(Scenegraph::RenderContext*, Scenegraph::BaseRenderManager* baseManager)

@@ -17,6 +17,7 @@
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -92,6 +93,11 @@ private:
     Core::Ref<D3D11::Texture> m_sampleDirections;
     Core::Ref<Job> m_job;
     int32_t m_dispatches = 0; // trace dispatches of the last job
+};
+
+inline constexpr Scenegraph::Parameter<GlossyReflectionRaytraceNode> kGlossyReflectionRaytraceNodeParameters[] = {
+        {&GlossyReflectionRaytraceNode::m_brightness, "Brightness", "1"},
+        {&GlossyReflectionRaytraceNode::m_envmapBrightness, "Envmap Brightness", "1"},
 };
 
 } // namespace Tessarine::Fwd

@@ -21,6 +21,14 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_lightmapBakerListed =
+        Scenegraph::ListParameterTable("LightmapBaker", kLightmapBakerParameters);
+
+} // namespace
+
 namespace Gpu = Platform::Gpu;
 
 namespace {
@@ -41,11 +49,14 @@ void LightmapBaker::Job::Execute(RenderContext* context, RenderManager* manager)
 }
 
 LightmapBaker::LightmapBaker()
-    : m_boundingBox("Bounding Box", 1), m_skybox("Skybox", 1), m_objects("Objects"), m_camera("Camera", 1),
-      m_triangleOctree("Triangle Octree", 1), m_envmapBrightness("Envmap Brightness", 1.0f),
-      m_temporalWeighting("Temporal Reprojection Weighting", 1.0f), m_directBlend("Direct Lighting Blend Amount", 0.0f),
-      m_job(new Job(this))
+    : m_boundingBox("Bounding Box", 1)
+    , m_skybox("Skybox", 1)
+    , m_objects("Objects")
+    , m_camera("Camera", 1)
+    , m_triangleOctree("Triangle Octree", 1)
+    , m_job(new Job(this))
 {
+    Scenegraph::NameParameters(*this, kLightmapBakerParameters);
     ++g_lightmapBakerUsers;
     m_boundingBox.AddAcceptedType(3);
     m_skybox.AddAcceptedType(631);
@@ -85,8 +96,7 @@ int32_t LightmapBaker::GetNodeInputs(Scenegraph::NodeInputList& out)
 
 int32_t LightmapBaker::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    for (Scenegraph::Envelope* e : {&m_envmapBrightness, &m_temporalWeighting, &m_directBlend}) out.PushBack(e);
-    return 3;
+    return Scenegraph::ListParameters(out, *this, kLightmapBakerParameters);
 }
 
 void LightmapBaker::Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,

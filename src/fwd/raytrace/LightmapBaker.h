@@ -16,6 +16,7 @@
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -137,6 +138,12 @@ private:
     uint32_t m_lastSize[2] = {0, 0};
     int32_t m_lastSamplingMode = -1;
     bool m_badModeRecorded = false;
+};
+
+inline constexpr Scenegraph::Parameter<LightmapBaker> kLightmapBakerParameters[] = {
+        {&LightmapBaker::m_envmapBrightness, "Envmap Brightness", "1"},
+        {&LightmapBaker::m_temporalWeighting, "Temporal Reprojection Weighting", "1"},
+        {&LightmapBaker::m_directBlend, "Direct Lighting Blend Amount"},
 };
 
 } // namespace Tessarine::Fwd

@@ -30,6 +30,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_lineRenderNodeListed =
+        Scenegraph::ListParameterTable("LineRenderNode", kLineRenderNodeParameters);
+
+} // namespace
+
+namespace {
+
 const char* const kSource = "LineRenderNode";
 
 BaseShader* g_lineEffect = nullptr;
@@ -68,6 +76,7 @@ void LineReflectionRaytraceRenderJob::Execute(RenderContext* context, RenderMana
 
 LineRenderNode::LineRenderNode()
 {
+    Scenegraph::NameParameters(*this, kLineRenderNodeParameters);
     m_lineSources.AddAcceptedType(PhotonVisualiserNode::kPrime);
     if (D3D11::RenderDevice::GetInstance()) {
         m_ownEffect = TakeShared(g_lineEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
@@ -97,11 +106,7 @@ int32_t LineRenderNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t LineRenderNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Node::GetEnvelopes(out);
-    Scenegraph::Envelope* const own[] = {&m_alpha,     &m_brightness,   &m_visible,    &m_sortBias,
-                                         &m_depthBias, &m_thickness,    &m_falloffPower, &m_smokeScale,
-                                         &m_smokeAlpha, &m_reflectionBrightness};
-    for (Scenegraph::Envelope* e : own) out.PushBack(e);
-    return base + int32_t(std::size(own));
+    return base + Scenegraph::ListParameters(out, *this, kLineRenderNodeParameters);
 }
 
 int32_t LineRenderNode::BlendStateIndex(int32_t blendMode)

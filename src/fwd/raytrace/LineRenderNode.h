@@ -12,6 +12,7 @@
 #include "core/system/Ref.h"
 #include "fwd/render/RenderJob.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/Node.h"
 
 #include "fwd/objects/ObjectNodeInput.h"
@@ -83,16 +84,16 @@ public:
     ObjectNodeInput m_objects{"Objects", 1000};
     Scenegraph::NodeInput m_lineSources{"Line Source Node", 1000};
 
-    Scenegraph::Envelope m_alpha{"Alpha", 0.0f};
-    Scenegraph::Envelope m_brightness{"Brightness", 0.0f};
-    Scenegraph::Envelope m_visible{"Visible", 0.0f};
-    Scenegraph::Envelope m_sortBias{"Sort Bias", 0.0f};
-    Scenegraph::Envelope m_depthBias{"Depth Bias", 0.0f};
-    Scenegraph::Envelope m_thickness{"Thickness", 0.0f};
-    Scenegraph::Envelope m_falloffPower{"Falloff Power", 0.0f};
-    Scenegraph::Envelope m_smokeScale{"Smoke Scale", 0.0f};
-    Scenegraph::Envelope m_smokeAlpha{"Smoke Alpha", 0.0f};
-    Scenegraph::Envelope m_reflectionBrightness{"Reflection Brightness", 0.0f};
+    Scenegraph::Envelope m_alpha;
+    Scenegraph::Envelope m_brightness;
+    Scenegraph::Envelope m_visible;
+    Scenegraph::Envelope m_sortBias;
+    Scenegraph::Envelope m_depthBias;
+    Scenegraph::Envelope m_thickness;
+    Scenegraph::Envelope m_falloffPower;
+    Scenegraph::Envelope m_smokeScale;
+    Scenegraph::Envelope m_smokeAlpha;
+    Scenegraph::Envelope m_reflectionBrightness;
 
     float m_lineColour[4] = {1, 1, 1, 1};
     int32_t m_blendMode = 1;
@@ -116,6 +117,19 @@ private:
     EffectRenderElement* m_renderElement = nullptr;
     // On the heap: a queued job outlives the node until the frame resets.
     Core::Ref<LineReflectionRaytraceRenderJob> m_reflectionJob{new LineReflectionRaytraceRenderJob(this)};
+};
+
+inline constexpr Scenegraph::Parameter<LineRenderNode> kLineRenderNodeParameters[] = {
+        {&LineRenderNode::m_alpha, "Alpha"},
+        {&LineRenderNode::m_brightness, "Brightness"},
+        {&LineRenderNode::m_visible, "Visible"},
+        {&LineRenderNode::m_sortBias, "Sort Bias"},
+        {&LineRenderNode::m_depthBias, "Depth Bias"},
+        {&LineRenderNode::m_thickness, "Thickness"},
+        {&LineRenderNode::m_falloffPower, "Falloff Power"},
+        {&LineRenderNode::m_smokeScale, "Smoke Scale"},
+        {&LineRenderNode::m_smokeAlpha, "Smoke Alpha"},
+        {&LineRenderNode::m_reflectionBrightness, "Reflection Brightness"},
 };
 
 } // namespace Tessarine::Fwd

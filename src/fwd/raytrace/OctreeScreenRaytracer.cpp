@@ -32,6 +32,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_octreeScreenRaytracerListed =
+        Scenegraph::ListParameterTable("OctreeScreenRaytracer", kOctreeScreenRaytracerParameters);
+
+} // namespace
+
+namespace {
+
 BaseGeometry* g_screenRaytracerQuad = nullptr;
 
 // The composition target's size code: the render device's viewport.
@@ -53,6 +61,7 @@ void OctreeScreenRaytracerJob::Execute(RenderContext* context, RenderManager* ma
 OctreeScreenRaytracer::OctreeScreenRaytracer(BaseShader*& sharedEffect, const char* effectName)
     : m_sharedEffect(sharedEffect), m_octree(std::make_unique<TriangleOctree>())
 {
+    Scenegraph::NameParameters(*this, kOctreeScreenRaytracerParameters);
     if (!D3D11::RenderDevice::GetInstance()) return;
     const std::string name = effectName;
     m_defaultEffect = TakeShared(m_sharedEffect, [&] { return BaseShader::CreateFromEmbedded(name.c_str()).Detach(); });
@@ -84,8 +93,8 @@ int32_t OctreeScreenRaytracer::GetNodeInputs(Scenegraph::NodeInputList& out)
 
 int32_t OctreeScreenRaytracer::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    out.PushBack(&m_envmapBrightness);
-    return 1 + BaseNode::GetEnvelopes(out);
+    const int32_t base = BaseNode::GetEnvelopes(out);
+    return base + Scenegraph::ListParameters(out, *this, kOctreeScreenRaytracerParameters);
 }
 
 void OctreeScreenRaytracer::SetOctreeShader(BaseShader* shader)

@@ -12,6 +12,7 @@
 #include "fwd/render/RenderJob.h"
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
@@ -89,7 +90,7 @@ public:
     Scenegraph::NodeInput m_boundingBox{"Bounding Box", 1};
     Scenegraph::NodeInput m_skybox{"Skybox", 1};
     Scenegraph::NodeInput m_triangleOctree{"Triangle Octree", 1};
-    Scenegraph::Envelope m_envmapBrightness{"Envmap Brightness", 1.0f};
+    Scenegraph::Envelope m_envmapBrightness;
 
     TriangleOctree& GetOwnOctree() { return *m_octree; }
     bool IsOctreeBuilt() const { return m_octreeBuilt; }
@@ -130,6 +131,10 @@ private:
     Core::Ref<D3D11::ConstantBuffer> m_lightBuffer;
     // On the heap: a queued job outlives the node until the frame resets.
     Core::Ref<OctreeScreenRaytracerJob> m_job{new OctreeScreenRaytracerJob(this)};
+};
+
+inline constexpr Scenegraph::Parameter<OctreeScreenRaytracer> kOctreeScreenRaytracerParameters[] = {
+        {&OctreeScreenRaytracer::m_envmapBrightness, "Envmap Brightness", "1"},
 };
 
 } // namespace Tessarine::Fwd

@@ -26,6 +26,14 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_photonVisualiserNodeListed =
+        Scenegraph::ListParameterTable("PhotonVisualiserNode", kPhotonVisualiserNodeParameters);
+
+} // namespace
+
 namespace OC = ObjectCompute;
 
 namespace {
@@ -68,6 +76,7 @@ void PhotonVisualiserRenderJob::Execute(RenderContext* context, RenderManager* m
 
 PhotonVisualiserNode::PhotonVisualiserNode()
 {
+    Scenegraph::NameParameters(*this, kPhotonVisualiserNodeParameters);
     m_lightNodes.AddAcceptedType(Scenegraph::LightNode::kPrime);
     m_triangleOctree.AddAcceptedType(TriangleOctreeNode::kPrime);
     if (D3D11::RenderDevice::GetInstance()) {
@@ -95,10 +104,8 @@ int32_t PhotonVisualiserNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 
 int32_t PhotonVisualiserNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    Scenegraph::Envelope* const own[] = {&m_emissionActive, &m_emissionRate,  &m_roughnessScale, &m_growRate,
-                                         &m_fadeStartTime,  &m_fadeDuration, &m_preRollTime};
-    for (Scenegraph::Envelope* e : own) out.PushBack(e);
-    return int32_t(std::size(own)) + BaseNode::GetEnvelopes(out);
+    const int32_t base = BaseNode::GetEnvelopes(out);
+    return base + Scenegraph::ListParameters(out, *this, kPhotonVisualiserNodeParameters);
 }
 
 uint32_t PhotonVisualiserNode::TakeEmission(float& accumulator, float rate, float dt, uint32_t maxPhotons)

@@ -16,6 +16,7 @@
 #include "core/system/Ref.h"
 #include "fwd/render/RenderJob.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/NodeInput.h"
 
@@ -99,13 +100,13 @@ public:
     Scenegraph::NodeInput m_lightNodes{"Light Nodes", 1000};
     Scenegraph::NodeInput m_triangleOctree{"Triangle Octree", 1};
 
-    Scenegraph::Envelope m_emissionActive{"Emission Active", 0.0f};
-    Scenegraph::Envelope m_emissionRate{"Emission Rate", 0.0f};
-    Scenegraph::Envelope m_roughnessScale{"Roughness Scale", 1.0f};
-    Scenegraph::Envelope m_growRate{"Grow Rate", 0.0f};
-    Scenegraph::Envelope m_fadeStartTime{"Fade Start Time", 0.0f};
-    Scenegraph::Envelope m_fadeDuration{"Fade Duration", 0.0f};
-    Scenegraph::Envelope m_preRollTime{"Pre Roll Time", 0.0f};
+    Scenegraph::Envelope m_emissionActive;
+    Scenegraph::Envelope m_emissionRate;
+    Scenegraph::Envelope m_roughnessScale;
+    Scenegraph::Envelope m_growRate;
+    Scenegraph::Envelope m_fadeStartTime;
+    Scenegraph::Envelope m_fadeDuration;
+    Scenegraph::Envelope m_preRollTime;
 
     uint32_t m_maxPhotons = 1000;
     uint32_t m_maxNumBounces = 4;
@@ -140,6 +141,16 @@ private:
     D3D11::StructuredBuffer* m_lightNormalBuffer = nullptr;
     D3D11::StructuredBuffer* m_lightColourBuffer = nullptr;
     D3D11::StructuredBuffer* m_lightCountBuffer = nullptr;
+};
+
+inline constexpr Scenegraph::Parameter<PhotonVisualiserNode> kPhotonVisualiserNodeParameters[] = {
+        {&PhotonVisualiserNode::m_emissionActive, "Emission Active"},
+        {&PhotonVisualiserNode::m_emissionRate, "Emission Rate"},
+        {&PhotonVisualiserNode::m_roughnessScale, "Roughness Scale", "1"},
+        {&PhotonVisualiserNode::m_growRate, "Grow Rate"},
+        {&PhotonVisualiserNode::m_fadeStartTime, "Fade Start Time"},
+        {&PhotonVisualiserNode::m_fadeDuration, "Fade Duration"},
+        {&PhotonVisualiserNode::m_preRollTime, "Pre Roll Time"},
 };
 
 } // namespace Tessarine::Fwd

@@ -23,6 +23,14 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_pointBasedGINodeListed =
+        Scenegraph::ListParameterTable("PointBasedGINode", kPointBasedGINodeParameters);
+
+} // namespace
+
 using namespace Raytrace;
 namespace Gpu = Platform::Gpu;
 
@@ -71,12 +79,13 @@ void PointBasedGINode::Job::Execute(RenderContext* context, RenderManager* manag
 }
 
 PointBasedGINode::PointBasedGINode()
-    : m_pointCache("Point Cache", 1), m_objects("Objects", 1000), m_boundingBox("Bounding Box", 1),
-      m_debugSampleNode("Debug Sample Node", 1), m_emissiveSurfaceIntensityScale("Emissive Surface Intensity Scale", 1.0f),
-      m_indirectIlluminationScale("Indirect Illumination Scale", 1.0f),
-      m_directIlluminationScale("Direct Illumination Scale", 1.0f), m_maxSampleDistance("Max Sample Distance", 1.0f),
-      m_pointDensity("Point Density", 1.0f), m_job(new Job(this))
+    : m_pointCache("Point Cache", 1)
+    , m_objects("Objects", 1000)
+    , m_boundingBox("Bounding Box", 1)
+    , m_debugSampleNode("Debug Sample Node", 1)
+    , m_job(new Job(this))
 {
+    Scenegraph::NameParameters(*this, kPointBasedGINodeParameters);
     m_pointCache.AddAcceptedType(PointCacheNode::kTypeId);
     // A node outside a document works with its defaults.
     Scenegraph::EnvelopeList envelopes;
@@ -94,10 +103,7 @@ PointBasedGINode::~PointBasedGINode()
 
 int32_t PointBasedGINode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    Scenegraph::Envelope* own[] = {&m_maxSampleDistance, &m_pointDensity, &m_emissiveSurfaceIntensityScale,
-                                   &m_directIlluminationScale, &m_indirectIlluminationScale};
-    for (Scenegraph::Envelope* e : own) out.PushBack(e);
-    return int32_t(std::size(own));
+    return Scenegraph::ListParameters(out, *this, kPointBasedGINodeParameters);
 }
 
 int32_t PointBasedGINode::GetNodeInputs(Scenegraph::NodeInputList& out)

@@ -32,6 +32,7 @@
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -187,6 +188,14 @@ private:
     Core::Ref<BaseGeometry> m_pointGeometry, m_octreeGeometry, m_rasterGeometry;
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_drawArguments;
     PointBasedGIRenderLayer m_layer;
+};
+
+inline constexpr Scenegraph::Parameter<PointBasedGINode> kPointBasedGINodeParameters[] = {
+        {&PointBasedGINode::m_maxSampleDistance, "Max Sample Distance", "1"},
+        {&PointBasedGINode::m_pointDensity, "Point Density", "1"},
+        {&PointBasedGINode::m_emissiveSurfaceIntensityScale, "Emissive Surface Intensity Scale", "1"},
+        {&PointBasedGINode::m_directIlluminationScale, "Direct Illumination Scale", "1"},
+        {&PointBasedGINode::m_indirectIlluminationScale, "Indirect Illumination Scale", "1"},
 };
 
 } // namespace Tessarine::Fwd

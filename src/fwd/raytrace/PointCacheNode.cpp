@@ -25,6 +25,14 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_pointCacheNodeListed =
+        Scenegraph::ListParameterTable("PointCacheNode", kPointCacheNodeParameters);
+
+} // namespace
+
 using namespace Raytrace;
 namespace Gpu = Platform::Gpu;
 
@@ -98,10 +106,9 @@ void PointCacheNode::Job::Execute(RenderContext* context, RenderManager* manager
     if (m_node && context && manager) m_node->ExecuteJob(context, manager);
 }
 
-PointCacheNode::PointCacheNode()
-    : m_objects("Objects", 1000), m_boundingBox("Bounding Box", 1), m_pointDensity("Point Density", 1.0f),
-      m_job(new Job(this))
+PointCacheNode::PointCacheNode() : m_objects("Objects", 1000), m_boundingBox("Bounding Box", 1), m_job(new Job(this))
 {
+    Scenegraph::NameParameters(*this, kPointCacheNodeParameters);
     m_objects.AddAcceptedType(ParticleGPURenderNode::kTypeId);
     m_objects.AddAcceptedType(Voronoi2DNode::kTypeId);
     ++PointCacheCommon().users;
@@ -121,8 +128,7 @@ PointCacheNode::~PointCacheNode()
 
 int32_t PointCacheNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    out.PushBack(&m_pointDensity);
-    return 1;
+    return Scenegraph::ListParameters(out, *this, kPointCacheNodeParameters);
 }
 
 int32_t PointCacheNode::GetNodeInputs(Scenegraph::NodeInputList& out)

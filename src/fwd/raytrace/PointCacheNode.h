@@ -29,6 +29,7 @@
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -204,6 +205,10 @@ private:
     Core::Ref<BaseGeometry> m_pointGeometry;
     Core::Ref<BaseGeometry> m_octreeGeometry;
     PointCacheRenderLayer m_layer;
+};
+
+inline constexpr Scenegraph::Parameter<PointCacheNode> kPointCacheNodeParameters[] = {
+        {&PointCacheNode::m_pointDensity, "Point Density", "1"},
 };
 
 } // namespace Tessarine::Fwd

@@ -30,6 +30,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_triangleOctreeNodeListed =
+        Scenegraph::ListParameterTable("TriangleOctreeNode", kTriangleOctreeNodeParameters);
+
+} // namespace
+
+namespace {
+
 constexpr const char* kTracerEffectName = "TriangleOctreeTracer.fx";
 constexpr const char* kMetricsFont = "DejaVu Sans Mono";
 constexpr uint32_t kMetricsFontSize = 20;
@@ -84,12 +92,18 @@ void OctreeNodeViewport(uint32_t width, uint32_t height)
 } // namespace
 
 TriangleOctreeNode::TriangleOctreeNode()
-    : m_objectNodes("Object Nodes", 1000), m_boundingBox("Bounding Box", 1),
-      m_boundingAccelerators("Bounding Accelerators", 1000), m_affectingLights("Affecting Lights", 1000),
-      m_excludedLights("Excluded Lights", 1000), m_specularScale("Specular Scale", 1.0f),
-      m_updateJob(new UpdateJob(this)), m_shadowJob(new ShadowJob(this)), m_metricsJob(new MetricsJob(this)),
-      m_gbufferJob(new GenerateGBufferJob(this)), m_showVoxelsJob(new ShowVoxelsJob(this))
+    : m_objectNodes("Object Nodes", 1000)
+    , m_boundingBox("Bounding Box", 1)
+    , m_boundingAccelerators("Bounding Accelerators", 1000)
+    , m_affectingLights("Affecting Lights", 1000)
+    , m_excludedLights("Excluded Lights", 1000)
+    , m_updateJob(new UpdateJob(this))
+    , m_shadowJob(new ShadowJob(this))
+    , m_metricsJob(new MetricsJob(this))
+    , m_gbufferJob(new GenerateGBufferJob(this))
+    , m_showVoxelsJob(new ShowVoxelsJob(this))
 {
+    Scenegraph::NameParameters(*this, kTriangleOctreeNodeParameters);
     m_affectingLights.AddAcceptedType(Scenegraph::LightNode::kTypeId);
     m_excludedLights.AddAcceptedType(Scenegraph::LightNode::kTypeId);
     ++OctreeNodeCommon().users;
@@ -183,9 +197,8 @@ int32_t TriangleOctreeNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 
 int32_t TriangleOctreeNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t n = Node::GetEnvelopes(out);
-    out.PushBack(&m_specularScale);
-    return n + 1;
+    const int32_t base = Node::GetEnvelopes(out);
+    return base + Scenegraph::ListParameters(out, *this, kTriangleOctreeNodeParameters);
 }
 
 void TriangleOctreeNode::SetAccumulatedIndirectLight(D3D11::RenderTarget* target)

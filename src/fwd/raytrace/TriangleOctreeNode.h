@@ -17,6 +17,7 @@
 #include "scenegraph/cameras/UVCameraNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -191,6 +192,10 @@ private:
     Core::Ref<MetricsJob> m_metricsJob;
     Core::Ref<GenerateGBufferJob> m_gbufferJob;
     Core::Ref<ShowVoxelsJob> m_showVoxelsJob;
+};
+
+inline constexpr Scenegraph::Parameter<TriangleOctreeNode> kTriangleOctreeNodeParameters[] = {
+        {&TriangleOctreeNode::m_specularScale, "Specular Scale", "1"},
 };
 
 } // namespace Tessarine::Fwd

@@ -25,6 +25,14 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_viewportPathTracerNodeListed =
+        Scenegraph::ListParameterTable("ViewportPathTracerNode", kViewportPathTracerNodeParameters);
+
+} // namespace
+
 namespace Gpu = Platform::Gpu;
 
 namespace {
@@ -40,13 +48,16 @@ void ViewportPathTracerNode::Job::Execute(RenderContext* context, RenderManager*
 }
 
 ViewportPathTracerNode::ViewportPathTracerNode()
-    : m_objects("Objects"), m_triangleOctree("Triangle Octree", 1), m_boundingBox("Bounding Box", 1),
-      m_skybox("Skybox", 1), m_camera("Camera"), m_affectingLights("Affecting Lights"),
-      m_excludedLights("Excluded Lights"), m_envmapBrightness("Envmap Brightness", 1.0f),
-      m_previousFrameBlend("Previous Frame Blend", 0.0f), m_emissiveScale("Emissive Surface Intensity Scale", 1.0f),
-      m_indirectScale("Indirect Illumination Scale", 1.0f), m_directScale("Direct Illumination Scale", 1.0f),
-      m_job(new Job(this))
+    : m_objects("Objects")
+    , m_triangleOctree("Triangle Octree", 1)
+    , m_boundingBox("Bounding Box", 1)
+    , m_skybox("Skybox", 1)
+    , m_camera("Camera")
+    , m_affectingLights("Affecting Lights")
+    , m_excludedLights("Excluded Lights")
+    , m_job(new Job(this))
 {
+    Scenegraph::NameParameters(*this, kViewportPathTracerNodeParameters);
     ++g_viewportTracerUsers;
     m_objects.AddAcceptedType(Scenegraph::BaseNode::kTypeId * kObjectPrime);
     m_triangleOctree.AddAcceptedType(TriangleOctreeNode::kTypeId);
@@ -86,10 +97,7 @@ int32_t ViewportPathTracerNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 
 int32_t ViewportPathTracerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    for (Scenegraph::Envelope* e :
-         {&m_envmapBrightness, &m_previousFrameBlend, &m_emissiveScale, &m_directScale, &m_indirectScale})
-        out.PushBack(e);
-    return 5;
+    return Scenegraph::ListParameters(out, *this, kViewportPathTracerNodeParameters);
 }
 
 void ViewportPathTracerNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph::BaseRenderManager* baseManager)

@@ -15,6 +15,7 @@
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -118,6 +119,14 @@ private:
     Core::Matrix44 m_worldToGrid;
     uint32_t m_iterationCounter = 0;
     uint32_t m_lastGroups[2] = {0, 0};
+};
+
+inline constexpr Scenegraph::Parameter<ViewportPathTracerNode> kViewportPathTracerNodeParameters[] = {
+        {&ViewportPathTracerNode::m_envmapBrightness, "Envmap Brightness", "1"},
+        {&ViewportPathTracerNode::m_previousFrameBlend, "Previous Frame Blend"},
+        {&ViewportPathTracerNode::m_emissiveScale, "Emissive Surface Intensity Scale", "1"},
+        {&ViewportPathTracerNode::m_directScale, "Direct Illumination Scale", "1"},
+        {&ViewportPathTracerNode::m_indirectScale, "Indirect Illumination Scale", "1"},
 };
 
 } // namespace Tessarine::Fwd

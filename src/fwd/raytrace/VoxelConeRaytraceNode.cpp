@@ -44,6 +44,14 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_voxelConeRaytraceNodeListed =
+        Scenegraph::ListParameterTable("VoxelConeRaytraceNode", kVoxelConeRaytraceNodeParameters);
+
+} // namespace
+
 namespace Gpu = Platform::Gpu;
 
 namespace {
@@ -169,6 +177,7 @@ VoxelConeRaytraceNode::VoxelConeRaytraceNode()
     : m_generatorJob(new VoxelConeGeneratorRenderJob(this)), m_raytraceJob(new VoxelConeRaytraceRenderJob(this)),
       m_debugCubeGeometry(new BaseGeometry())
 {
+    Scenegraph::NameParameters(*this, kVoxelConeRaytraceNodeParameters);
     for (uint32_t type : {ObjectNode::kTypeId, TextNode::kTypeId, Primitive3DNode::kTypeId, KinectMeshNode::kTypeId,
                           ParticleGPUMeshWrapRenderNode::kTypeId})
         m_objects.AddAcceptedType(type);
@@ -220,11 +229,7 @@ int32_t VoxelConeRaytraceNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 
 int32_t VoxelConeRaytraceNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    Scenegraph::Envelope* own[] = {&m_brightness,       &m_pointBrightness, &m_envmapBrightness,
-                                   &m_reflectionBrightness, &m_diffuseBrightness, &m_coneRadius,
-                                   &m_maxRayDistance,   &m_rayStartOffset,  &m_distanceIntensityBoost};
-    for (Scenegraph::Envelope* e : own) out.PushBack(e);
-    return int32_t(std::size(own));
+    return Scenegraph::ListParameters(out, *this, kVoxelConeRaytraceNodeParameters);
 }
 
 void VoxelConeRaytraceNode::MakeConeVectors(float (*vectors)[4])

@@ -23,6 +23,7 @@
 #include "fwd/render/RenderJob.h"
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
@@ -141,15 +142,15 @@ public:
     Scenegraph::NodeInput m_boundingBox{"Bounding Box", 1};
     Scenegraph::NodeInput m_environmentMap{"Environment Map", 1};
     Scenegraph::NodeInput m_pointCache{"Point Cache", 1};
-    Scenegraph::Envelope m_brightness{"Brightness", 1.0f};
-    Scenegraph::Envelope m_pointBrightness{"Point Brightness", 1.0f};
-    Scenegraph::Envelope m_envmapBrightness{"Envmap Brightness", 1.0f};
-    Scenegraph::Envelope m_reflectionBrightness{"Reflection Brightness", 1.0f};
-    Scenegraph::Envelope m_diffuseBrightness{"Diffuse Brightness", 1.0f};
-    Scenegraph::Envelope m_coneRadius{"Cone Radius", 0.5f};
-    Scenegraph::Envelope m_maxRayDistance{"Max Ray Distance", 1.0f};
-    Scenegraph::Envelope m_rayStartOffset{"Ray Start Offset", 2.0f};
-    Scenegraph::Envelope m_distanceIntensityBoost{"Distance Intensity Boost", 0.0f};
+    Scenegraph::Envelope m_brightness;
+    Scenegraph::Envelope m_pointBrightness;
+    Scenegraph::Envelope m_envmapBrightness;
+    Scenegraph::Envelope m_reflectionBrightness;
+    Scenegraph::Envelope m_diffuseBrightness;
+    Scenegraph::Envelope m_coneRadius;
+    Scenegraph::Envelope m_maxRayDistance;
+    Scenegraph::Envelope m_rayStartOffset;
+    Scenegraph::Envelope m_distanceIntensityBoost;
 
     int32_t m_mode = kAmbientOcclusion;
     int32_t m_viewVoxels = 0;
@@ -185,6 +186,18 @@ private:
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_tileDispatchArgs;
     Core::Ref<D3D11::GenerateDrawCall> m_drawCallGenerator;
     Core::Ref<BaseGeometry> m_debugCubeGeometry;
+};
+
+inline constexpr Scenegraph::Parameter<VoxelConeRaytraceNode> kVoxelConeRaytraceNodeParameters[] = {
+        {&VoxelConeRaytraceNode::m_brightness, "Brightness", "1"},
+        {&VoxelConeRaytraceNode::m_pointBrightness, "Point Brightness", "1"},
+        {&VoxelConeRaytraceNode::m_envmapBrightness, "Envmap Brightness", "1"},
+        {&VoxelConeRaytraceNode::m_reflectionBrightness, "Reflection Brightness", "1"},
+        {&VoxelConeRaytraceNode::m_diffuseBrightness, "Diffuse Brightness", "1"},
+        {&VoxelConeRaytraceNode::m_coneRadius, "Cone Radius", "0.5"},
+        {&VoxelConeRaytraceNode::m_maxRayDistance, "Max Ray Distance", "1"},
+        {&VoxelConeRaytraceNode::m_rayStartOffset, "Ray Start Offset", "2"},
+        {&VoxelConeRaytraceNode::m_distanceIntensityBoost, "Distance Intensity Boost"},
 };
 
 } // namespace Tessarine::Fwd

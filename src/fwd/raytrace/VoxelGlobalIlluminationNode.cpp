@@ -30,6 +30,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_voxelGlobalIlluminationNodeListed =
+        Scenegraph::ListParameterTable("VoxelGlobalIlluminationNode", kVoxelGlobalIlluminationNodeParameters);
+
+} // namespace
+
+namespace {
+
 namespace FP = FluidPass;
 namespace OC = ObjectCompute;
 namespace Gpu = Platform::Gpu;
@@ -160,12 +168,9 @@ void VoxelGlobalIlluminationNode::Job::Execute(RenderContext* context, RenderMan
 }
 
 VoxelGlobalIlluminationNode::VoxelGlobalIlluminationNode()
-    : m_triangleOctree("Triangle Octree", 1), m_objects("Objects", 1000),
-      m_previousFrameBlend("Previous Frame Blend", 0.0f),
-      m_emissiveSurfaceIntensityScale("Emissive Surface Intensity Scale", 1.0f),
-      m_indirectIlluminationScale("Indirect Illumination Scale", 1.0f),
-      m_directIlluminationScale("Direct Illumination Scale", 1.0f), m_job(new Job(this))
+    : m_triangleOctree("Triangle Octree", 1), m_objects("Objects", 1000), m_job(new Job(this))
 {
+    Scenegraph::NameParameters(*this, kVoxelGlobalIlluminationNodeParameters);
     m_triangleOctree.AddAcceptedType(TriangleOctreeNode::kTypeId);
     m_objects.AddAcceptedType(ObjectNode::kTypeId);
     ++VoxelGIEffects().users;
@@ -200,11 +205,7 @@ int32_t VoxelGlobalIlluminationNode::GetNodeInputs(Scenegraph::NodeInputList& ou
 
 int32_t VoxelGlobalIlluminationNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    out.PushBack(&m_previousFrameBlend);
-    out.PushBack(&m_emissiveSurfaceIntensityScale);
-    out.PushBack(&m_directIlluminationScale);
-    out.PushBack(&m_indirectIlluminationScale);
-    return 4;
+    return Scenegraph::ListParameters(out, *this, kVoxelGlobalIlluminationNodeParameters);
 }
 
 uint32_t VoxelGlobalIlluminationNode::AffectingObjectMask(RenderManager* manager)

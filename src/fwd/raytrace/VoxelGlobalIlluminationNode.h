@@ -26,6 +26,7 @@
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -153,6 +154,13 @@ private:
     D3D11::VolumeTexture* m_bounceBricks = nullptr;
     D3D11::Texture* m_bounceTexels = nullptr;
     uint32_t m_resolution = 128;
+};
+
+inline constexpr Scenegraph::Parameter<VoxelGlobalIlluminationNode> kVoxelGlobalIlluminationNodeParameters[] = {
+        {&VoxelGlobalIlluminationNode::m_previousFrameBlend, "Previous Frame Blend"},
+        {&VoxelGlobalIlluminationNode::m_emissiveSurfaceIntensityScale, "Emissive Surface Intensity Scale", "1"},
+        {&VoxelGlobalIlluminationNode::m_directIlluminationScale, "Direct Illumination Scale", "1"},
+        {&VoxelGlobalIlluminationNode::m_indirectIlluminationScale, "Indirect Illumination Scale", "1"},
 };
 
 } // namespace Tessarine::Fwd

@@ -9,10 +9,15 @@
 
 namespace Tessarine::Fwd {
 
-ColourRampNode::ColourRampNode()
-{
-    m_singleColourIndex.Evaluate(0.0f);
-}
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_colourRampNodeListed =
+        Scenegraph::ListParameterTable("ColourRampNode", kColourRampNodeParameters);
+
+} // namespace
+
+ColourRampNode::ColourRampNode() { Scenegraph::DeclareParameters(*this, kColourRampNodeParameters); }
 
 ColourRampNode::~ColourRampNode() = default;
 
@@ -29,8 +34,7 @@ void ColourRampNode::ProcessFrame(Scenegraph::RenderContext* context, Scenegraph
 
 int32_t ColourRampNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    out.PushBack(&m_singleColourIndex);
-    return 1;
+    return Scenegraph::ListParameters(out, *this, kColourRampNodeParameters);
 }
 
 uint32_t ColourRampNode::SelectedIndex() const

@@ -10,6 +10,7 @@
 
 #include "fwd/shading/ColourRampTexture.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/modifiers/BaseColourModifierNode.h"
 
 namespace Tessarine::Fwd {
@@ -41,10 +42,14 @@ public:
     float* GetColourAtTime(float time, float* out) const;
 
     int32_t m_selectionMode = kIndividualColours;
-    Scenegraph::Envelope m_singleColourIndex{"Single Colour Index", 0.0f};
+    Scenegraph::Envelope m_singleColourIndex;
 
 private:
     uint32_t SelectedIndex() const;
+};
+
+inline constexpr Scenegraph::Parameter<ColourRampNode> kColourRampNodeParameters[] = {
+        {&ColourRampNode::m_singleColourIndex, "Single Colour Index"},
 };
 
 } // namespace Tessarine::Fwd

@@ -2,10 +2,19 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_colourTextureRampNodeListed =
+        Scenegraph::ListParameterTable("ColourTextureRampNode", kColourTextureRampNodeParameters);
+
+} // namespace
+
+ColourTextureRampNode::ColourTextureRampNode() { Scenegraph::NameParameters(*this, kColourTextureRampNodeParameters); }
+
 int32_t ColourTextureRampNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    out.PushBack(&m_colourSelectionPosition);
-    return 1;
+    return Scenegraph::ListParameters(out, *this, kColourTextureRampNodeParameters);
 }
 
 } // namespace Tessarine::Fwd

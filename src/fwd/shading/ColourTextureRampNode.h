@@ -5,6 +5,7 @@
 
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::D3D11 {
 class Texture;
@@ -14,6 +15,7 @@ namespace Tessarine::Fwd {
 
 class ColourTextureRampNode : public Scenegraph::BaseNode {
 public:
+    ColourTextureRampNode();
     static constexpr uint32_t kPrime = 1811;
     static constexpr uint32_t kTypeId = BaseNode::kTypeId * kPrime;
 
@@ -23,10 +25,14 @@ public:
     D3D11::Texture* GetRampTexture() const { return m_rampTexture; }
     void SetRampTexture(D3D11::Texture* texture) { m_rampTexture = texture; }
 
-    Scenegraph::Envelope m_colourSelectionPosition{"Colour Selection Position", 0.0f};
+    Scenegraph::Envelope m_colourSelectionPosition;
 
 private:
     D3D11::Texture* m_rampTexture = nullptr; // the image resource's
+};
+
+inline constexpr Scenegraph::Parameter<ColourTextureRampNode> kColourTextureRampNodeParameters[] = {
+        {&ColourTextureRampNode::m_colourSelectionPosition, "Colour Selection Position"},
 };
 
 } // namespace Tessarine::Fwd

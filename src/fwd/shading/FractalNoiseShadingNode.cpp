@@ -5,12 +5,23 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_fractalNoiseShadingNodeListed =
+        Scenegraph::ListParameterTable("FractalNoiseShadingNode", kFractalNoiseShadingNodeParameters);
+
+} // namespace
+
+FractalNoiseShadingNode::FractalNoiseShadingNode()
+{
+    Scenegraph::NameParameters(*this, kFractalNoiseShadingNodeParameters);
+}
+
 int32_t FractalNoiseShadingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = ShadingBaseNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* envelope : {&m_threshold, &m_rampPower, &m_noiseScale, &m_offsetScale})
-        out.PushBack(envelope);
-    return base + 4;
+    return base + Scenegraph::ListParameters(out, *this, kFractalNoiseShadingNodeParameters);
 }
 
 void FractalNoiseShadingNode::SetShaderParameters(RenderContext* context, BaseShader* effect)

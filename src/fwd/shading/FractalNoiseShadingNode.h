@@ -5,6 +5,7 @@
 // is written into the text, so each count compiles as its own permutation.
 
 #include "fwd/shading/ShadingBaseNode.h"
+#include "scenegraph/Parameter.h"
 
 #include <string>
 
@@ -12,6 +13,7 @@ namespace Tessarine::Fwd {
 
 class FractalNoiseShadingNode : public ShadingBaseNode {
 public:
+    FractalNoiseShadingNode();
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void SetShaderParameters(RenderContext* context, BaseShader* effect) override;
     void EmitNodeCode(std::string& text, int32_t stage) override;
@@ -36,12 +38,19 @@ public:
 
     int32_t m_octaves = 4; // noise octaves; the text holds 1 to 16
     int32_t m_noiseType = 0; // 0 Brownian motion, 1 turbulence, 2 ridged multifractal, 3 marble
-    Scenegraph::Envelope m_threshold{"Threshold", 0.0f};
-    Scenegraph::Envelope m_rampPower{"Ramp Power", 0.0f};
-    Scenegraph::Envelope m_noiseScale{"Noise Scale", 0.0f};
-    Scenegraph::Envelope m_offsetScale{"Offset Scale", 0.0f};
+    Scenegraph::Envelope m_threshold;
+    Scenegraph::Envelope m_rampPower;
+    Scenegraph::Envelope m_noiseScale;
+    Scenegraph::Envelope m_offsetScale;
     // The variables' names of the last generation.
     std::string m_transformName, m_thresholdName, m_powerName, m_scaleName, m_offsetName, m_amountName;
+};
+
+inline constexpr Scenegraph::Parameter<FractalNoiseShadingNode> kFractalNoiseShadingNodeParameters[] = {
+        {&FractalNoiseShadingNode::m_threshold, "Threshold"},
+        {&FractalNoiseShadingNode::m_rampPower, "Ramp Power"},
+        {&FractalNoiseShadingNode::m_noiseScale, "Noise Scale"},
+        {&FractalNoiseShadingNode::m_offsetScale, "Offset Scale"},
 };
 
 } // namespace Tessarine::Fwd

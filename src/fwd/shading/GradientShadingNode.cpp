@@ -2,11 +2,20 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_gradientShadingNodeListed =
+        Scenegraph::ListParameterTable("GradientShadingNode", kGradientShadingNodeParameters);
+
+} // namespace
+
+GradientShadingNode::GradientShadingNode() { Scenegraph::NameParameters(*this, kGradientShadingNodeParameters); }
+
 int32_t GradientShadingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = ShadingBaseNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* envelope : {&m_minPosition, &m_maxPosition, &m_power}) out.PushBack(envelope);
-    return base + 3;
+    return base + Scenegraph::ListParameters(out, *this, kGradientShadingNodeParameters);
 }
 
 void GradientShadingNode::SetShaderParameters(RenderContext* context, BaseShader* effect)

@@ -3,6 +3,7 @@
 // Position" along one axis of its transformed coordinate, on a power curve.
 
 #include "fwd/shading/ShadingBaseNode.h"
+#include "scenegraph/Parameter.h"
 
 #include <string>
 
@@ -10,17 +11,24 @@ namespace Tessarine::Fwd {
 
 class GradientShadingNode : public ShadingBaseNode {
 public:
+    GradientShadingNode();
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void SetShaderParameters(RenderContext* context, BaseShader* effect) override;
     void EmitNodeCode(std::string& text, int32_t stage) override;
     void EmitNodeDeclarations(std::string& text, uint32_t& counter) override;
 
     int32_t m_axis = 0; // 0 x, 1 y, 2 z
-    Scenegraph::Envelope m_minPosition{"Min Position", 0.0f};
-    Scenegraph::Envelope m_maxPosition{"Max Position", 0.0f};
-    Scenegraph::Envelope m_power{"Power", 0.0f};
+    Scenegraph::Envelope m_minPosition;
+    Scenegraph::Envelope m_maxPosition;
+    Scenegraph::Envelope m_power;
     // The variables' names of the last generation.
     std::string m_transformName, m_minName, m_maxName, m_powerName, m_amountName;
+};
+
+inline constexpr Scenegraph::Parameter<GradientShadingNode> kGradientShadingNodeParameters[] = {
+        {&GradientShadingNode::m_minPosition, "Min Position"},
+        {&GradientShadingNode::m_maxPosition, "Max Position"},
+        {&GradientShadingNode::m_power, "Power"},
 };
 
 } // namespace Tessarine::Fwd

@@ -5,14 +5,23 @@
 namespace Tessarine::Fwd {
 
 namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_gridShadingNodeListed =
+        Scenegraph::ListParameterTable("GridShadingNode", kGridShadingNodeParameters);
+
+} // namespace
+
+namespace {
 constexpr const char* kSource = "GridShadingNode.cpp";
 }
+
+GridShadingNode::GridShadingNode() { Scenegraph::NameParameters(*this, kGridShadingNodeParameters); }
 
 int32_t GridShadingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = ShadingBaseNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* envelope : {&m_lineWidth, &m_contrast, &m_hardness}) out.PushBack(envelope);
-    return base + 3;
+    return base + Scenegraph::ListParameters(out, *this, kGridShadingNodeParameters);
 }
 
 void GridShadingNode::SetShaderParameters(RenderContext* context, BaseShader* effect)

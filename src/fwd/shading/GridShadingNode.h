@@ -4,6 +4,7 @@
 // coordinates of one, two or three axes of its transformed coordinate.
 
 #include "fwd/shading/ShadingBaseNode.h"
+#include "scenegraph/Parameter.h"
 
 #include <string>
 
@@ -11,17 +12,24 @@ namespace Tessarine::Fwd {
 
 class GridShadingNode : public ShadingBaseNode {
 public:
+    GridShadingNode();
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void SetShaderParameters(RenderContext* context, BaseShader* effect) override;
     void EmitNodeCode(std::string& text, int32_t stage) override;
     void EmitNodeDeclarations(std::string& text, uint32_t& counter) override;
 
     int32_t m_dimension = 1; // 1, 2 or 3 lattice axes
-    Scenegraph::Envelope m_lineWidth{"Line Width", 0.0f};
-    Scenegraph::Envelope m_contrast{"Contrast", 0.0f};
-    Scenegraph::Envelope m_hardness{"Hardness", 0.0f};
+    Scenegraph::Envelope m_lineWidth;
+    Scenegraph::Envelope m_contrast;
+    Scenegraph::Envelope m_hardness;
     // The variables' names of the last generation.
     std::string m_transformName, m_widthName, m_contrastName, m_hardnessName, m_amountName;
+};
+
+inline constexpr Scenegraph::Parameter<GridShadingNode> kGridShadingNodeParameters[] = {
+        {&GridShadingNode::m_lineWidth, "Line Width"},
+        {&GridShadingNode::m_contrast, "Contrast"},
+        {&GridShadingNode::m_hardness, "Hardness"},
 };
 
 } // namespace Tessarine::Fwd

@@ -13,8 +13,17 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_multiMaterialSelectNodeListed =
+        Scenegraph::ListParameterTable("MultiMaterialSelectNode", kMultiMaterialSelectNodeParameters);
+
+} // namespace
+
 MultiMaterialSelectNode::MultiMaterialSelectNode()
 {
+    Scenegraph::NameParameters(*this, kMultiMaterialSelectNodeParameters);
     m_materials.AddAcceptedType(TessarineResource::MaterialNode::kTypeId);
     // The defaults hold until the node's first evaluation.
     for (Scenegraph::Envelope* envelope : {&m_selectThreshold, &m_blendSharpness, &m_falloffPower})
@@ -36,10 +45,8 @@ int32_t MultiMaterialSelectNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 
 int32_t MultiMaterialSelectNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    out.PushBack(&m_selectThreshold);
-    out.PushBack(&m_blendSharpness);
-    out.PushBack(&m_falloffPower);
-    return 3 + BaseNode::GetEnvelopes(out);
+    const int32_t base = BaseNode::GetEnvelopes(out);
+    return base + Scenegraph::ListParameters(out, *this, kMultiMaterialSelectNodeParameters);
 }
 
 TessarineResource::MaterialParameters* MultiMaterialSelectNode::GetMaterial(uint32_t index) const

@@ -14,6 +14,7 @@
 #include "fwd/images/ImageNodeInput.h"
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
@@ -73,9 +74,9 @@ public:
     Scenegraph::NodeInput m_materials{"Materials", 1000};
     ImageNodeInput m_selectTexture{"Select Texture", 1};
     Scenegraph::NodeInput m_falloffNode{"Falloff Node", 1};
-    Scenegraph::Envelope m_selectThreshold{"Select Threshold", 0.5f};
-    Scenegraph::Envelope m_blendSharpness{"Blend Sharpness", 10.0f};
-    Scenegraph::Envelope m_falloffPower{"Falloff Power", 1.0f};
+    Scenegraph::Envelope m_selectThreshold;
+    Scenegraph::Envelope m_blendSharpness;
+    Scenegraph::Envelope m_falloffPower;
 
 private:
     // The settings every apply writes, in the order of the context's fields.
@@ -91,6 +92,12 @@ private:
 
     D3D11::Texture* m_selectImage = nullptr;
     D3D11::Texture* m_whiteTexture = nullptr; // one reference on the shared one
+};
+
+inline constexpr Scenegraph::Parameter<MultiMaterialSelectNode> kMultiMaterialSelectNodeParameters[] = {
+        {&MultiMaterialSelectNode::m_selectThreshold, "Select Threshold", "0.5"},
+        {&MultiMaterialSelectNode::m_blendSharpness, "Blend Sharpness", "10"},
+        {&MultiMaterialSelectNode::m_falloffPower, "Falloff Power", "1"},
 };
 
 } // namespace Tessarine::Fwd

@@ -2,11 +2,20 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_noiseShadingNodeListed =
+        Scenegraph::ListParameterTable("NoiseShadingNode", kNoiseShadingNodeParameters);
+
+} // namespace
+
+NoiseShadingNode::NoiseShadingNode() { Scenegraph::NameParameters(*this, kNoiseShadingNodeParameters); }
+
 int32_t NoiseShadingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = ShadingBaseNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* envelope : {&m_amount, &m_intensity, &m_noiseScale}) out.PushBack(envelope);
-    return base + 3;
+    return base + Scenegraph::ListParameters(out, *this, kNoiseShadingNodeParameters);
 }
 
 void NoiseShadingNode::SetShaderParameters(RenderContext* context, BaseShader* effect)

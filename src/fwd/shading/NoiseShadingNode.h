@@ -5,6 +5,7 @@
 // 1 times "Intensity".
 
 #include "fwd/shading/ShadingBaseNode.h"
+#include "scenegraph/Parameter.h"
 
 #include <string>
 
@@ -12,16 +13,23 @@ namespace Tessarine::Fwd {
 
 class NoiseShadingNode : public ShadingBaseNode {
 public:
+    NoiseShadingNode();
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void SetShaderParameters(RenderContext* context, BaseShader* effect) override;
     void EmitNodeCode(std::string& text, int32_t stage) override;
     void EmitNodeDeclarations(std::string& text, uint32_t& counter) override;
 
-    Scenegraph::Envelope m_amount{"Amount", 0.0f};
-    Scenegraph::Envelope m_intensity{"Intensity", 0.0f};
-    Scenegraph::Envelope m_noiseScale{"Noise Scale", 0.0f};
+    Scenegraph::Envelope m_amount;
+    Scenegraph::Envelope m_intensity;
+    Scenegraph::Envelope m_noiseScale;
     // The variables' names of the last generation.
     std::string m_transformName, m_amountValueName, m_intensityName, m_scaleName, m_amountName;
+};
+
+inline constexpr Scenegraph::Parameter<NoiseShadingNode> kNoiseShadingNodeParameters[] = {
+        {&NoiseShadingNode::m_amount, "Amount"},
+        {&NoiseShadingNode::m_intensity, "Intensity"},
+        {&NoiseShadingNode::m_noiseScale, "Noise Scale"},
 };
 
 } // namespace Tessarine::Fwd

@@ -8,6 +8,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_proceduralShadingNodeListed =
+        Scenegraph::ListParameterTable("ProceduralShadingNode", kProceduralShadingNodeParameters);
+
+} // namespace
+
+namespace {
+
 const char* const kSource = "ProceduralShadingNode.cpp";
 
 std::vector<Scenegraph::BaseNode*> EnabledChildren(const Scenegraph::BaseNode& root)
@@ -23,7 +31,7 @@ std::vector<Scenegraph::BaseNode*> EnabledChildren(const Scenegraph::BaseNode& r
 ProceduralShadingNode::ProceduralShadingNode()
 {
     m_proceduralRoot.AddAcceptedType(kMeshingRootPrime);
-    for (Scenegraph::Envelope* e : {&m_threshold, &m_rampPower, &m_noiseScale, &m_offsetScale}) e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kProceduralShadingNodeParameters);
 }
 
 ProceduralShadingNode::~ProceduralShadingNode() = default;
@@ -37,8 +45,7 @@ int32_t ProceduralShadingNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t ProceduralShadingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = ShadingBaseNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_threshold, &m_rampPower, &m_noiseScale, &m_offsetScale}) out.PushBack(e);
-    return base + 4;
+    return base + Scenegraph::ListParameters(out, *this, kProceduralShadingNodeParameters);
 }
 
 Scenegraph::BaseNode* ProceduralShadingNode::FindRoot() const

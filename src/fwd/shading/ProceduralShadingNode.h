@@ -14,6 +14,7 @@
 #include "fwd/shading/ShadingBaseNode.h"
 #include "fwd/meshing/ProceduralShaderGenerator.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/Parameter.h"
 
 #include <string>
 #include <vector>
@@ -45,10 +46,10 @@ public:
     static bool InsertDistanceFieldCode(std::string& functions, const std::string& code);
 
     Scenegraph::NodeInput m_proceduralRoot{"Procedural Root", 1};
-    Scenegraph::Envelope m_threshold{"Threshold", 0.0f};
-    Scenegraph::Envelope m_rampPower{"Ramp Power", 0.0f};
-    Scenegraph::Envelope m_noiseScale{"Noise Scale", 0.0f};
-    Scenegraph::Envelope m_offsetScale{"Offset Scale", 0.0f};
+    Scenegraph::Envelope m_threshold;
+    Scenegraph::Envelope m_rampPower;
+    Scenegraph::Envelope m_noiseScale;
+    Scenegraph::Envelope m_offsetScale;
     int32_t m_octaves = 4;   // kept from the document; the value does not use it
     int32_t m_noiseType = 0; // likewise
 
@@ -63,6 +64,13 @@ protected:
                                             RenderContext* context, BaseShader* effect);
 
     ProceduralShaderGenerator m_generator;
+};
+
+inline constexpr Scenegraph::Parameter<ProceduralShadingNode> kProceduralShadingNodeParameters[] = {
+        {&ProceduralShadingNode::m_threshold, "Threshold"},
+        {&ProceduralShadingNode::m_rampPower, "Ramp Power"},
+        {&ProceduralShadingNode::m_noiseScale, "Noise Scale"},
+        {&ProceduralShadingNode::m_offsetScale, "Offset Scale"},
 };
 
 } // namespace Tessarine::Fwd

@@ -11,6 +11,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_shadingBaseNodeListed =
+        Scenegraph::ListParameterTable("ShadingBaseNode", kShadingBaseNodeParameters);
+
+} // namespace
+
+namespace {
+
 const char* const kShadingBaseSource = "ShadingBaseNode.cpp";
 
 const char* const kCoordinates[] = {
@@ -42,18 +50,14 @@ template <class Visit> void ForEachShadingChild(const Scenegraph::BaseNode& node
 
 } // namespace
 
-ShadingBaseNode::ShadingBaseNode()
-{
-    m_blendAmount.Evaluate(0.0f);
-}
+ShadingBaseNode::ShadingBaseNode() { Scenegraph::DeclareParameters(*this, kShadingBaseNodeParameters); }
 
 ShadingBaseNode::~ShadingBaseNode() = default;
 
 int32_t ShadingBaseNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Node::GetEnvelopes(out);
-    out.PushBack(&m_blendAmount);
-    return base + 1;
+    return base + Scenegraph::ListParameters(out, *this, kShadingBaseNodeParameters);
 }
 
 void ShadingBaseNode::SetShaderParameters(RenderContext* context, BaseShader* effect)

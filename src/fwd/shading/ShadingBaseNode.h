@@ -12,6 +12,7 @@
 // compiled effect by name.
 
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/Node.h"
 
 #include <cstdint>
@@ -80,7 +81,7 @@ public:
     static void SetFloatVariable(BaseShader* effect, const std::string& name, float value);
     static void SetMatrixVariable(BaseShader* effect, const std::string& name, const Core::Matrix44& value);
 
-    Scenegraph::Envelope m_blendAmount{"Blend Amount", 0.0f};
+    Scenegraph::Envelope m_blendAmount;
     int32_t m_mappingType = kWorldPosition; // read by the concrete nodes
     int32_t m_blendMode = kReplace;
     int32_t m_outputChannel = kColourRGBA;
@@ -89,6 +90,10 @@ public:
 
 protected:
     std::string m_generatedCode;
+};
+
+inline constexpr Scenegraph::Parameter<ShadingBaseNode> kShadingBaseNodeParameters[] = {
+        {&ShadingBaseNode::m_blendAmount, "Blend Amount"},
 };
 
 } // namespace Tessarine::Fwd

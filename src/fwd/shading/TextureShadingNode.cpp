@@ -9,6 +9,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_textureShadingNodeListed =
+        Scenegraph::ListParameterTable("TextureShadingNode", kTextureShadingNodeParameters);
+
+} // namespace
+
+namespace {
+
 // What surrounds the scaled sample for each channel; an unknown channel is
 // taken whole.
 struct ChannelForm {
@@ -21,11 +29,7 @@ const ChannelForm kChannelForms[TextureShadingNode::kTextureChannelCount] = {
 
 } // namespace
 
-TextureShadingNode::TextureShadingNode()
-{
-    for (Scenegraph::Envelope* e : {&m_intensity, &m_uvScaleX, &m_uvScaleY, &m_uvOffsetX, &m_uvOffsetY})
-        e->Evaluate(0.0f);
-}
+TextureShadingNode::TextureShadingNode() { Scenegraph::DeclareParameters(*this, kTextureShadingNodeParameters); }
 
 TextureShadingNode::~TextureShadingNode()
 {
@@ -42,9 +46,7 @@ int32_t TextureShadingNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t TextureShadingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = ShadingBaseNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_intensity, &m_uvScaleX, &m_uvScaleY, &m_uvOffsetX, &m_uvOffsetY})
-        out.PushBack(e);
-    return base + 5;
+    return base + Scenegraph::ListParameters(out, *this, kTextureShadingNodeParameters);
 }
 
 D3D11::Texture* TextureShadingNode::FindTexture()

@@ -9,6 +9,7 @@
 
 #include "fwd/images/ImageNodeInput.h"
 #include "fwd/shading/ShadingBaseNode.h"
+#include "scenegraph/Parameter.h"
 
 #include <string>
 
@@ -41,11 +42,11 @@ public:
     std::string ValueExpression() const;
 
     ImageNodeInput m_texture{"Texture"};
-    Scenegraph::Envelope m_intensity{"Intensity", 0.0f};
-    Scenegraph::Envelope m_uvScaleX{"UV Scale X", 0.0f};
-    Scenegraph::Envelope m_uvScaleY{"UV Scale Y", 0.0f};
-    Scenegraph::Envelope m_uvOffsetX{"UV Offset X", 0.0f};
-    Scenegraph::Envelope m_uvOffsetY{"UV Offset Y", 0.0f};
+    Scenegraph::Envelope m_intensity;
+    Scenegraph::Envelope m_uvScaleX;
+    Scenegraph::Envelope m_uvScaleY;
+    Scenegraph::Envelope m_uvOffsetX;
+    Scenegraph::Envelope m_uvOffsetY;
     int32_t m_textureChannel = kRGBA;
 
     std::string m_transformName, m_intensityName, m_amountName, m_textureName, m_uvScaleName, m_uvOffsetName;
@@ -53,6 +54,12 @@ public:
 private:
     D3D11::Texture* m_fallbackTexture = nullptr;
     D3D11::Texture* m_emptyTexture = nullptr; // one reference on the shared transparent texture
+};
+
+inline constexpr Scenegraph::Parameter<TextureShadingNode> kTextureShadingNodeParameters[] = {
+        {&TextureShadingNode::m_intensity, "Intensity"},   {&TextureShadingNode::m_uvScaleX, "UV Scale X"},
+        {&TextureShadingNode::m_uvScaleY, "UV Scale Y"},   {&TextureShadingNode::m_uvOffsetX, "UV Offset X"},
+        {&TextureShadingNode::m_uvOffsetY, "UV Offset Y"},
 };
 
 } // namespace Tessarine::Fwd

@@ -9,8 +9,17 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_frameDelayFrameNodeListed =
+        Scenegraph::ListParameterTable("FrameDelayFrameNode", kFrameDelayFrameNodeParameters);
+
+} // namespace
+
 FrameDelayFrameNode::FrameDelayFrameNode() : m_job(new FrameDelayFrameNodeProcessingJob(this, kJobPriority))
 {
+    Scenegraph::NameParameters(*this, kFrameDelayFrameNodeParameters);
     m_frameDelay.AddAcceptedType(FrameDelayPostProcessNode::kTypeId);
 }
 
@@ -18,8 +27,7 @@ FrameDelayFrameNode::~FrameDelayFrameNode() { ReleaseVideoSourceJob(m_job); }
 
 int32_t FrameDelayFrameNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    out.PushBack(&m_frameIndex);
-    return 1;
+    return Scenegraph::ListParameters(out, *this, kFrameDelayFrameNodeParameters);
 }
 
 int32_t FrameDelayFrameNode::GetNodeInputs(Scenegraph::NodeInputList& out)

@@ -10,6 +10,7 @@
 // the one the delay itself shows.
 
 #include "fwd/video/VideoProcessingBaseNode.h"
+#include "scenegraph/Parameter.h"
 #include "fwd/video/VideoSourceChain.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
@@ -44,10 +45,14 @@ public:
     void UpdateSource(RenderContext* context, RenderManager* manager) override;
 
     Scenegraph::NodeInput m_frameDelay{"Frame Delay", 1};
-    Scenegraph::Envelope m_frameIndex{"Frame Index", 0.0f};
+    Scenegraph::Envelope m_frameIndex;
 
 private:
     FrameDelayFrameNodeProcessingJob* m_job = nullptr; // one reference
+};
+
+inline constexpr Scenegraph::Parameter<FrameDelayFrameNode> kFrameDelayFrameNodeParameters[] = {
+        {&FrameDelayFrameNode::m_frameIndex, "Frame Index"},
 };
 
 } // namespace Tessarine::Fwd

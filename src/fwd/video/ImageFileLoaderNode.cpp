@@ -15,6 +15,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_imageFileLoaderNodeListed =
+        Scenegraph::ListParameterTable("ImageFileLoaderNode", kImageFileLoaderNodeParameters);
+
+} // namespace
+
+namespace {
+
 void ReleaseTexture(D3D11::Texture*& texture)
 {
     if (texture) texture->Release();
@@ -25,6 +33,7 @@ void ReleaseTexture(D3D11::Texture*& texture)
 
 ImageFileLoaderNode::ImageFileLoaderNode() : m_job(new ImageFileProcessingJob(this))
 {
+    Scenegraph::NameParameters(*this, kImageFileLoaderNodeParameters);
     m_filenameSource.AddAcceptedType(Scenegraph::RSSFeedNode::kTypeId);
     m_filenameSource.AddAcceptedType(Scenegraph::RSSTextSelectorNode::kTypeId);
 }
@@ -38,9 +47,7 @@ ImageFileLoaderNode::~ImageFileLoaderNode()
 
 int32_t ImageFileLoaderNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t count = VideoProcessingBaseNode::GetEnvelopes(out);
-    out.PushBack(&m_forceReload);
-    return count + 1;
+    return ListWithImageSize(out, kImageFileLoaderNodeParameters);
 }
 
 int32_t ImageFileLoaderNode::GetNodeInputs(Scenegraph::NodeInputList& out)

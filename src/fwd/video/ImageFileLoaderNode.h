@@ -6,6 +6,7 @@
 // rises through 0.5; the chain runs every frame while a picture is loaded.
 
 #include "fwd/video/VideoProcessingBaseNode.h"
+#include "scenegraph/Parameter.h"
 #include "fwd/video/VideoSourceChain.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
@@ -47,7 +48,7 @@ public:
 
     Scenegraph::NodeInput m_filenameSource{"Filename Source Node", 1};
     std::string m_fileName;
-    Scenegraph::Envelope m_forceReload{"Force Reload", 0.0f};
+    Scenegraph::Envelope m_forceReload;
 
 private:
     void Load(const std::string& path);
@@ -58,6 +59,10 @@ private:
     D3D11::Texture* m_previousTexture = nullptr; // one reference
     ImageFileProcessingJob* m_job = nullptr;     // one reference
     float m_previousForceReload = 0.0f;
+};
+
+inline constexpr Scenegraph::Parameter<ImageFileLoaderNode> kImageFileLoaderNodeParameters[] = {
+        {&ImageFileLoaderNode::m_forceReload, "Force Reload"},
 };
 
 } // namespace Tessarine::Fwd

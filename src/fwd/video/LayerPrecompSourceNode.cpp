@@ -6,7 +6,18 @@
 
 namespace Tessarine::Fwd {
 
-LayerPrecompSourceNode::LayerPrecompSourceNode() : m_job(new LayerPrecompProcessingJob(this)) {}
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_layerPrecompSourceNodeListed =
+        Scenegraph::ListParameterTable("LayerPrecompSourceNode", kLayerPrecompSourceNodeParameters);
+
+} // namespace
+
+LayerPrecompSourceNode::LayerPrecompSourceNode() : m_job(new LayerPrecompProcessingJob(this))
+{
+    Scenegraph::NameParameters(*this, kLayerPrecompSourceNodeParameters);
+}
 
 LayerPrecompSourceNode::~LayerPrecompSourceNode()
 {
@@ -27,11 +38,7 @@ void LayerPrecompSourceNode::EvaluateEnvelopes(float time)
 
 int32_t LayerPrecompSourceNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t count = VideoProcessingBaseNode::GetEnvelopes(out);
-    out.PushBack(&m_updateActive);
-    out.PushBack(&m_timeOffset);
-    out.PushBack(&m_playbackSpeed);
-    return count + 3;
+    return ListWithImageSize(out, kLayerPrecompSourceNodeParameters);
 }
 
 void LayerPrecompSourceNode::UpdateSource(RenderContext*, RenderManager* manager)

@@ -10,6 +10,7 @@
 
 #include "fwd/video/VideoSourceChain.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -45,13 +46,19 @@ public:
     // Queues the chain when a layer frame is held.
     void UpdateSource(RenderContext* context, RenderManager* manager) override;
 
-    Scenegraph::Envelope m_timeOffset{"Time Offset", 0.0f};
-    Scenegraph::Envelope m_playbackSpeed{"Playback Speed", 1.0f};
-    Scenegraph::Envelope m_updateActive{"Update Active", 1.0f};
+    Scenegraph::Envelope m_timeOffset;
+    Scenegraph::Envelope m_playbackSpeed;
+    Scenegraph::Envelope m_updateActive;
 
 private:
     D3D11::RenderTarget* m_frame = nullptr;
     LayerPrecompProcessingJob* m_job = nullptr; // one reference
+};
+
+inline constexpr Scenegraph::Parameter<LayerPrecompSourceNode> kLayerPrecompSourceNodeParameters[] = {
+        {&LayerPrecompSourceNode::m_updateActive, "Update Active", "1"},
+        {&LayerPrecompSourceNode::m_timeOffset, "Time Offset"},
+        {&LayerPrecompSourceNode::m_playbackSpeed, "Playback Speed", "1"},
 };
 
 } // namespace Tessarine::Fwd

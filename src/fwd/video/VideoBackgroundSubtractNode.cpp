@@ -15,6 +15,14 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_videoBackgroundSubtractNodeListed =
+        Scenegraph::ListParameterTable("VideoBackgroundSubtractNode", kVideoBackgroundSubtractNodeParameters);
+
+} // namespace
+
 using namespace VideoFilterSupport;
 
 namespace {
@@ -72,8 +80,7 @@ D3D11::RenderTarget* BackgroundSubtractDraw(BaseShader* effect, const char* tech
 VideoBackgroundSubtractNode::VideoBackgroundSubtractNode()
 {
     // The envelopes hold their defaults until a document drives them.
-    m_historyUpdateRate.Evaluate(0.0f);
-    m_differenceTolerance.Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kVideoBackgroundSubtractNodeParameters);
 }
 
 VideoBackgroundSubtractNode::~VideoBackgroundSubtractNode()
@@ -93,8 +100,7 @@ BaseShader* VideoBackgroundSubtractNode::GetActiveEffect()
 
 int32_t VideoBackgroundSubtractNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t base = VideoProcessingBaseNode::GetEnvelopes(out);
-    return base + ListEnvelopes(out, {&m_historyUpdateRate, &m_differenceTolerance});
+    return ListWithImageSize(out, kVideoBackgroundSubtractNodeParameters);
 }
 
 void VideoBackgroundSubtractNode::ReturnHistory()

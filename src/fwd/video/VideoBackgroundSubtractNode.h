@@ -10,6 +10,7 @@
 // mean of each pixel's valid samples (the learnt background).
 
 #include "fwd/video/VideoProcessingBaseNode.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -42,8 +43,8 @@ public:
     uint32_t GetFrameCounter() const { return m_frameCounter; }
     D3D11::TextureArray* GetHistory() const { return m_history; }
 
-    Scenegraph::Envelope m_historyUpdateRate{"History Update Rate", 0.01f};
-    Scenegraph::Envelope m_differenceTolerance{"Difference Tolerance", 0.05f};
+    Scenegraph::Envelope m_historyUpdateRate;
+    Scenegraph::Envelope m_differenceTolerance;
     int32_t m_visualise = 0;
 
 private:
@@ -56,6 +57,11 @@ private:
     uint32_t m_frameCounter = 0;
     BaseShader* m_effectOverride = nullptr;
     BaseShader* m_builtInEffect = nullptr; // one reference on the shared effect
+};
+
+inline constexpr Scenegraph::Parameter<VideoBackgroundSubtractNode> kVideoBackgroundSubtractNodeParameters[] = {
+        {&VideoBackgroundSubtractNode::m_historyUpdateRate, "History Update Rate", "0.01"},
+        {&VideoBackgroundSubtractNode::m_differenceTolerance, "Difference Tolerance", "0.05"},
 };
 
 } // namespace Tessarine::Fwd

@@ -19,6 +19,14 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_videoBlobTrackerNodeListed =
+        Scenegraph::ListParameterTable("VideoBlobTrackerNode", kVideoBlobTrackerNodeParameters);
+
+} // namespace
+
 using namespace VideoFilterSupport;
 
 namespace {
@@ -141,8 +149,7 @@ D3D11::DrawIndirectArgumentBuffer* BlobMakeArguments()
 VideoBlobTrackerNode::VideoBlobTrackerNode()
 {
     // The envelopes hold their defaults until a document drives them.
-    m_threshold.Evaluate(0.0f);
-    m_maxRadius.Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kVideoBlobTrackerNodeParameters);
 }
 
 VideoBlobTrackerNode::~VideoBlobTrackerNode()
@@ -155,8 +162,7 @@ VideoBlobTrackerNode::~VideoBlobTrackerNode()
 
 int32_t VideoBlobTrackerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t base = VideoProcessingBaseNode::GetEnvelopes(out);
-    return base + ListEnvelopes(out, {&m_threshold, &m_maxRadius});
+    return ListWithImageSize(out, kVideoBlobTrackerNodeParameters);
 }
 
 void VideoBlobTrackerNode::DropLists()

@@ -8,6 +8,7 @@
 // techniques); the CPU never reads blob data.
 
 #include "fwd/video/VideoProcessingBaseNode.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -49,8 +50,8 @@ public:
     // Word 0: the number of valid records in the blob list.
     D3D11::StructuredBuffer* GetBlobCount() const { return m_blobCount; }
 
-    Scenegraph::Envelope m_threshold{"Threshold", 0.005f};
-    Scenegraph::Envelope m_maxRadius{"Max Radius", 5.0f};
+    Scenegraph::Envelope m_threshold;
+    Scenegraph::Envelope m_maxRadius;
 
 private:
     BaseShader* ActiveEffect();
@@ -74,6 +75,11 @@ private:
     BaseShader* m_ownEffect = nullptr; // one reference on the shared effect
     D3D11::DrawIndirectArgumentBuffer* m_arguments = nullptr;
     D3D11::DrawIndirectArgumentBuffer* m_previousArguments = nullptr;
+};
+
+inline constexpr Scenegraph::Parameter<VideoBlobTrackerNode> kVideoBlobTrackerNodeParameters[] = {
+        {&VideoBlobTrackerNode::m_threshold, "Threshold", "0.005"},
+        {&VideoBlobTrackerNode::m_maxRadius, "Max Radius", "5"},
 };
 
 } // namespace Tessarine::Fwd

@@ -9,13 +9,32 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_videoBitCrushNodeListed =
+        Scenegraph::ListParameterTable("VideoBitCrushNode", kVideoBitCrushNodeParameters);
+[[maybe_unused]] const bool g_videoRangeRemapNodeListed =
+        Scenegraph::ListParameterTable("VideoRangeRemapNode", kVideoRangeRemapNodeParameters);
+[[maybe_unused]] const bool g_videoThresholdNodeListed =
+        Scenegraph::ListParameterTable("VideoThresholdNode", kVideoThresholdNodeParameters);
+[[maybe_unused]] const bool g_videoColourKeyNodeListed =
+        Scenegraph::ListParameterTable("VideoColourKeyNode", kVideoColourKeyNodeParameters);
+[[maybe_unused]] const bool g_videoKeyColourMaskNodeListed =
+        Scenegraph::ListParameterTable("VideoKeyColourMaskNode", kVideoKeyColourMaskNodeParameters);
+[[maybe_unused]] const bool g_videoHistogramNormaliseNodeListed =
+        Scenegraph::ListParameterTable("VideoHistogramNormaliseNode", kVideoHistogramNormaliseNodeParameters);
+[[maybe_unused]] const bool g_videoRecolourNodeListed =
+        Scenegraph::ListParameterTable("VideoRecolourNode", kVideoRecolourNodeParameters);
+
+} // namespace
+
 using namespace VideoFilterSupport;
 
 void VideoLuminanceNode::ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour,
                                       D3D11::RenderTarget* inColour)
 {
-    if (D3D11::Texture* input = TextureOf(inColour))
-        outColour = GetVisionUtils().Greyscale(1.0f, input, context, 0.0f);
+    if (D3D11::Texture* input = TextureOf(inColour)) outColour = GetVisionUtils().Greyscale(1.0f, input, context, 0.0f);
 }
 
 void VideoBitCrushNode::ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour,
@@ -25,16 +44,17 @@ void VideoBitCrushNode::ProcessImage(RenderContext* context, D3D11::RenderTarget
         outColour = GetVisionUtils().BitCrush(m_levelCount.GetValue(), input, context, 1.0f);
 }
 
+VideoBitCrushNode::VideoBitCrushNode() { Scenegraph::DeclareParameters(*this, kVideoBitCrushNodeParameters); }
+
 int32_t VideoBitCrushNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    return ListEnvelopes(out, {&m_levelCount});
+    return Scenegraph::ListParameters(out, *this, kVideoBitCrushNodeParameters);
 }
 
 void VideoSwizzleNode::ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour,
                                     D3D11::RenderTarget* inColour)
 {
-    if (D3D11::Texture* input = TextureOf(inColour))
-        outColour = GetVisionUtils().Swizzle(input, context, m_sources);
+    if (D3D11::Texture* input = TextureOf(inColour)) outColour = GetVisionUtils().Swizzle(input, context, m_sources);
 }
 
 void VideoRangeRemapNode::ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour,
@@ -45,9 +65,11 @@ void VideoRangeRemapNode::ProcessImage(RenderContext* context, D3D11::RenderTarg
                                                 m_outMin.GetValue(), m_outMax.GetValue(), m_clamp != 0, 1.0f);
 }
 
+VideoRangeRemapNode::VideoRangeRemapNode() { Scenegraph::DeclareParameters(*this, kVideoRangeRemapNodeParameters); }
+
 int32_t VideoRangeRemapNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    return ListEnvelopes(out, {&m_inMin, &m_inMax, &m_outMin, &m_outMax});
+    return Scenegraph::ListParameters(out, *this, kVideoRangeRemapNodeParameters);
 }
 
 void VideoThresholdNode::ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour,
@@ -58,9 +80,11 @@ void VideoThresholdNode::ProcessImage(RenderContext* context, D3D11::RenderTarge
                                                       m_falloffPower.GetValue(), m_mode, m_outputMode != 0, 1.0f);
 }
 
+VideoThresholdNode::VideoThresholdNode() { Scenegraph::DeclareParameters(*this, kVideoThresholdNodeParameters); }
+
 int32_t VideoThresholdNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    return ListEnvelopes(out, {&m_threshold, &m_falloffRange, &m_falloffPower});
+    return Scenegraph::ListParameters(out, *this, kVideoThresholdNodeParameters);
 }
 
 void VideoColourKeyNode::ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour,
@@ -73,9 +97,11 @@ void VideoColourKeyNode::ProcessImage(RenderContext* context, D3D11::RenderTarge
                                                m_keyColour, m_replacementColour, m_maskOnly != 0, 1.0f);
 }
 
+VideoColourKeyNode::VideoColourKeyNode() { Scenegraph::DeclareParameters(*this, kVideoColourKeyNodeParameters); }
+
 int32_t VideoColourKeyNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    return ListEnvelopes(out, {&m_falloff, &m_threshold});
+    return Scenegraph::ListParameters(out, *this, kVideoColourKeyNodeParameters);
 }
 
 D3D11::RenderTarget* VideoKeyColourMaskNode::Key(RenderContext* context, D3D11::RenderTarget* input)
@@ -101,9 +127,14 @@ void VideoKeyColourMaskNode::ProcessImage(RenderContext* context, D3D11::RenderT
     outColour = Key(context, inColour);
 }
 
+VideoKeyColourMaskNode::VideoKeyColourMaskNode()
+{
+    Scenegraph::DeclareParameters(*this, kVideoKeyColourMaskNodeParameters);
+}
+
 int32_t VideoKeyColourMaskNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    return ListEnvelopes(out, {&m_colourDifference, &m_hardness});
+    return Scenegraph::ListParameters(out, *this, kVideoKeyColourMaskNodeParameters);
 }
 
 int32_t VideoHistogramNormaliseNode::LevelToBin(float level)
@@ -120,9 +151,14 @@ void VideoHistogramNormaliseNode::ProcessImage(RenderContext* context, D3D11::Re
                 LevelToBin(m_minLevel.GetValue()), LevelToBin(m_maxLevel.GetValue()), input, context, 1.0f);
 }
 
+VideoHistogramNormaliseNode::VideoHistogramNormaliseNode()
+{
+    Scenegraph::DeclareParameters(*this, kVideoHistogramNormaliseNodeParameters);
+}
+
 int32_t VideoHistogramNormaliseNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    return ListEnvelopes(out, {&m_minLevel, &m_maxLevel});
+    return Scenegraph::ListParameters(out, *this, kVideoHistogramNormaliseNodeParameters);
 }
 
 void VideoRecolourNode::Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)
@@ -155,9 +191,11 @@ void VideoRecolourNode::ProcessImage(RenderContext* context, D3D11::RenderTarget
                                               m_inputOffset.GetValue(), 1.0f);
 }
 
+VideoRecolourNode::VideoRecolourNode() { Scenegraph::DeclareParameters(*this, kVideoRecolourNodeParameters); }
+
 int32_t VideoRecolourNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    return ListEnvelopes(out, {&m_imageWidth, &m_imageHeight, &m_inputScale, &m_inputOffset});
+    return ListWithImageSize(out, kVideoRecolourNodeParameters);
 }
 
 } // namespace Tessarine::Fwd

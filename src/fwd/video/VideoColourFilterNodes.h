@@ -8,9 +8,9 @@
 
 #include "fwd/images/ImageNodeInput.h"
 #include "fwd/video/VideoProcessingBaseNode.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
-#include <initializer_list>
 
 namespace Tessarine::D3D11 {
 class Texture;
@@ -25,12 +25,15 @@ public:
 
 class VideoBitCrushNode : public VideoProcessingBaseNode {
 public:
-    // The envelopes hold their defaults until a document drives them.
-    VideoBitCrushNode() { m_levelCount.Evaluate(0.0f); }
+    VideoBitCrushNode();
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
-    Scenegraph::Envelope m_levelCount{"Crush Level Count", 8.0f};
+    Scenegraph::Envelope m_levelCount;
+};
+
+inline constexpr Scenegraph::Parameter<VideoBitCrushNode> kVideoBitCrushNodeParameters[] = {
+        {&VideoBitCrushNode::m_levelCount, "Crush Level Count", "8"},
 };
 
 // Channel sources: 0 red, 1 green, 2 blue, 3 alpha, 4 luminance, 5 one,
@@ -44,37 +47,42 @@ public:
 
 class VideoRangeRemapNode : public VideoProcessingBaseNode {
 public:
-    // The envelopes hold their defaults until a document drives them.
-    VideoRangeRemapNode()
-    {
-        for (Scenegraph::Envelope* e : {&m_inMin, &m_inMax, &m_outMin, &m_outMax}) e->Evaluate(0.0f);
-    }
+    VideoRangeRemapNode();
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
-    Scenegraph::Envelope m_inMin{"In Min", 0.0f};
-    Scenegraph::Envelope m_inMax{"In Max", 1.0f};
-    Scenegraph::Envelope m_outMin{"Out Min", 0.0f};
-    Scenegraph::Envelope m_outMax{"Out Max", 1.0f};
+    Scenegraph::Envelope m_inMin;
+    Scenegraph::Envelope m_inMax;
+    Scenegraph::Envelope m_outMin;
+    Scenegraph::Envelope m_outMax;
     int32_t m_clamp = 0;
+};
+
+inline constexpr Scenegraph::Parameter<VideoRangeRemapNode> kVideoRangeRemapNodeParameters[] = {
+        {&VideoRangeRemapNode::m_inMin, "In Min"},
+        {&VideoRangeRemapNode::m_inMax, "In Max", "1"},
+        {&VideoRangeRemapNode::m_outMin, "Out Min"},
+        {&VideoRangeRemapNode::m_outMax, "Out Max", "1"},
 };
 
 // Modes: 0 below, 1 above, 2 band; output modes: 0 colour, 1 mask.
 class VideoThresholdNode : public VideoProcessingBaseNode {
 public:
-    // The envelopes hold their defaults until a document drives them.
-    VideoThresholdNode()
-    {
-        for (Scenegraph::Envelope* e : {&m_threshold, &m_falloffRange, &m_falloffPower}) e->Evaluate(0.0f);
-    }
+    VideoThresholdNode();
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
-    Scenegraph::Envelope m_threshold{"Threshold", 0.5f};
-    Scenegraph::Envelope m_falloffRange{"Falloff Range", 0.1f};
-    Scenegraph::Envelope m_falloffPower{"Falloff Power", 2.0f};
+    Scenegraph::Envelope m_threshold;
+    Scenegraph::Envelope m_falloffRange;
+    Scenegraph::Envelope m_falloffPower;
     int32_t m_mode = 0;
     int32_t m_outputMode = 0;
+};
+
+inline constexpr Scenegraph::Parameter<VideoThresholdNode> kVideoThresholdNodeParameters[] = {
+        {&VideoThresholdNode::m_threshold, "Threshold", "0.5"},
+        {&VideoThresholdNode::m_falloffRange, "Falloff Range", "0.1"},
+        {&VideoThresholdNode::m_falloffPower, "Falloff Power", "2"},
 };
 
 // Replaces the colours near the key by the replacement colour: "Threshold"
@@ -82,29 +90,26 @@ public:
 // edge beyond it.
 class VideoColourKeyNode : public VideoProcessingBaseNode {
 public:
-    // The envelopes hold their defaults until a document drives them.
-    VideoColourKeyNode()
-    {
-        for (Scenegraph::Envelope* e : {&m_falloff, &m_threshold}) e->Evaluate(0.0f);
-    }
+    VideoColourKeyNode();
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     float m_keyColour[4] = {0, 0, 0, 1};
     float m_replacementColour[4] = {0, 0, 0, 0};
-    Scenegraph::Envelope m_falloff{"Falloff", 10.0f};
-    Scenegraph::Envelope m_threshold{"Threshold", 0.05f};
+    Scenegraph::Envelope m_falloff;
+    Scenegraph::Envelope m_threshold;
     int32_t m_maskOnly = 0;
+};
+
+inline constexpr Scenegraph::Parameter<VideoColourKeyNode> kVideoColourKeyNodeParameters[] = {
+        {&VideoColourKeyNode::m_falloff, "Falloff", "10"},
+        {&VideoColourKeyNode::m_threshold, "Threshold", "0.05"},
 };
 
 // Keys both images of a colour-and-depth chain with the same key.
 class VideoKeyColourMaskNode : public VideoProcessingBaseNode {
 public:
-    // The envelopes hold their defaults until a document drives them.
-    VideoKeyColourMaskNode()
-    {
-        for (Scenegraph::Envelope* e : {&m_colourDifference, &m_hardness}) e->Evaluate(0.0f);
-    }
+    VideoKeyColourMaskNode();
     void ProcessImages(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget*& outSecond,
                        D3D11::RenderTarget* inColour, D3D11::RenderTarget* inSecond) override;
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
@@ -115,30 +120,36 @@ public:
     // Stored from the document; the processing does not read it.
     int32_t m_blendMode = 0;
     int32_t m_force = 0;
-    Scenegraph::Envelope m_colourDifference{"Colour Difference", 0.0f};
-    Scenegraph::Envelope m_hardness{"Hardness", 1.0f};
+    Scenegraph::Envelope m_colourDifference;
+    Scenegraph::Envelope m_hardness;
     float m_keyColour[4] = {0, 0, 0, 0};
 
 private:
     D3D11::RenderTarget* Key(RenderContext* context, D3D11::RenderTarget* input);
 };
 
+inline constexpr Scenegraph::Parameter<VideoKeyColourMaskNode> kVideoKeyColourMaskNodeParameters[] = {
+        {&VideoKeyColourMaskNode::m_colourDifference, "Colour Difference"},
+        {&VideoKeyColourMaskNode::m_hardness, "Hardness", "1"},
+};
+
 // "Min Level" and "Max Level" (0 to 1) choose the histogram bins between
 // which the luminance is spread.
 class VideoHistogramNormaliseNode : public VideoProcessingBaseNode {
 public:
-    // The envelopes hold their defaults until a document drives them.
-    VideoHistogramNormaliseNode()
-    {
-        for (Scenegraph::Envelope* e : {&m_minLevel, &m_maxLevel}) e->Evaluate(0.0f);
-    }
+    VideoHistogramNormaliseNode();
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // A level as a bin of the 256-bin histogram (clamped).
     static int32_t LevelToBin(float level);
 
-    Scenegraph::Envelope m_minLevel{"Min Level", 0.0f};
-    Scenegraph::Envelope m_maxLevel{"Max Level", 1.0f};
+    Scenegraph::Envelope m_minLevel;
+    Scenegraph::Envelope m_maxLevel;
+};
+
+inline constexpr Scenegraph::Parameter<VideoHistogramNormaliseNode> kVideoHistogramNormaliseNodeParameters[] = {
+        {&VideoHistogramNormaliseNode::m_minLevel, "Min Level"},
+        {&VideoHistogramNormaliseNode::m_maxLevel, "Max Level", "1"},
 };
 
 // The palette comes from the node linked to "Source Image" (a colour ramp,
@@ -146,11 +157,7 @@ public:
 // "Colour Image" resource; without one the node produces nothing.
 class VideoRecolourNode : public VideoProcessingBaseNode {
 public:
-    // The envelopes hold their defaults until a document drives them.
-    VideoRecolourNode()
-    {
-        for (Scenegraph::Envelope* e : {&m_inputScale, &m_inputOffset}) e->Evaluate(0.0f);
-    }
+    VideoRecolourNode();
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
@@ -158,9 +165,14 @@ public:
     D3D11::Texture* GetPaletteTexture(RenderContext* context) const;
 
     D3D11::Texture* m_paletteTexture = nullptr; // the resource's, not owned
-    Scenegraph::Envelope m_inputScale{"Input Scale", 1.0f};
-    Scenegraph::Envelope m_inputOffset{"Input Offset", 0.0f};
+    Scenegraph::Envelope m_inputScale;
+    Scenegraph::Envelope m_inputOffset;
     ImageNodeInput m_sourceImage{"Source Image", 1000};
+};
+
+inline constexpr Scenegraph::Parameter<VideoRecolourNode> kVideoRecolourNodeParameters[] = {
+        {&VideoRecolourNode::m_inputScale, "Input Scale", "1"},
+        {&VideoRecolourNode::m_inputOffset, "Input Offset"},
 };
 
 } // namespace Tessarine::Fwd

@@ -10,6 +10,14 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_videoCompositeNodeListed =
+        Scenegraph::ListParameterTable("VideoCompositeNode", kVideoCompositeNodeParameters);
+
+} // namespace
+
 int32_t VideoCompositeNode::BlendTargetMode(int32_t blendMode)
 {
     return blendMode >= 1 && blendMode <= 3 ? blendMode : -1;
@@ -44,11 +52,11 @@ int32_t VideoCompositeNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + VideoProcessingBaseNode::GetNodeInputs(out);
 }
 
+VideoCompositeNode::VideoCompositeNode() { Scenegraph::NameParameters(*this, kVideoCompositeNodeParameters); }
+
 int32_t VideoCompositeNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t base = VideoProcessingBaseNode::GetEnvelopes(out);
-    out.PushBack(&m_blendAmount);
-    return base + 1;
+    return ListWithImageSize(out, kVideoCompositeNodeParameters);
 }
 
 void VideoCompositeNode::ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour,

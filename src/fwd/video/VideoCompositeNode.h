@@ -6,11 +6,13 @@
 // (copy-to-alpha). The output is always R8G8B8A8_UNORM.
 
 #include "fwd/video/VideoProcessingBaseNode.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Fwd {
 
 class VideoCompositeNode : public VideoProcessingBaseNode {
 public:
+    VideoCompositeNode();
     static constexpr int32_t kBlendModes = 14;
 
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
@@ -26,12 +28,16 @@ public:
     static int32_t BlendWithModeFormula(int32_t blendMode);
 
     ImageNodeInput m_compositeSource{"Composite Source"};
-    Scenegraph::Envelope m_blendAmount{"Blend Amount", 1.0f};
+    Scenegraph::Envelope m_blendAmount;
     int32_t m_useAlphaChannel = 1;
     int32_t m_copyToAlphaChannel = 0;
     int32_t m_blendMode = 0;
     float m_colour0[4] = {1, 1, 1, 1};
     float m_colour1[4] = {1, 1, 1, 1};
+};
+
+inline constexpr Scenegraph::Parameter<VideoCompositeNode> kVideoCompositeNodeParameters[] = {
+        {&VideoCompositeNode::m_blendAmount, "Blend Amount", "1"},
 };
 
 } // namespace Tessarine::Fwd

@@ -12,7 +12,18 @@
 
 namespace Tessarine::Fwd {
 
-using VideoFilterSupport::ListEnvelopes;
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_videoKinectColourKeyNodeListed =
+        Scenegraph::ListParameterTable("VideoKinectColourKeyNode", kVideoKinectColourKeyNodeParameters);
+[[maybe_unused]] const bool g_videoKinectLuminanceDepthNodeListed =
+        Scenegraph::ListParameterTable("VideoKinectLuminanceDepthNode", kVideoKinectLuminanceDepthNodeParameters);
+[[maybe_unused]] const bool g_videoKinectSurfaceMaskNodeListed =
+        Scenegraph::ListParameterTable("VideoKinectSurfaceMaskNode", kVideoKinectSurfaceMaskNodeParameters);
+
+} // namespace
+
 using VideoFilterSupport::TextureOf;
 
 namespace {
@@ -41,7 +52,7 @@ D3D11::Texture* LinkedDepthTexture(const ImageNodeInput& input, const RenderCont
 
 VideoKinectColourKeyNode::VideoKinectColourKeyNode()
 {
-    for (Scenegraph::Envelope* e : {&m_falloff, &m_nearPlane, &m_farPlane}) e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kVideoKinectColourKeyNodeParameters);
 }
 
 void VideoKinectColourKeyNode::Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)
@@ -66,8 +77,7 @@ int32_t VideoKinectColourKeyNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 
 int32_t VideoKinectColourKeyNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t base = VideoProcessingBaseNode::GetEnvelopes(out);
-    return base + ListEnvelopes(out, {&m_nearPlane, &m_farPlane, &m_falloff});
+    return ListWithImageSize(out, kVideoKinectColourKeyNodeParameters);
 }
 
 D3D11::RenderTarget* VideoKinectColourKeyNode::Key(RenderContext* context, D3D11::RenderTarget*& outDepth,
@@ -103,7 +113,7 @@ void VideoKinectColourKeyNode::ProcessImage(RenderContext* context, D3D11::Rende
 
 VideoKinectLuminanceDepthNode::VideoKinectLuminanceDepthNode()
 {
-    for (Scenegraph::Envelope* e : {&m_falloff, &m_nearPlane, &m_farPlane}) e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kVideoKinectLuminanceDepthNodeParameters);
 }
 
 int32_t VideoKinectLuminanceDepthNode::GetImageInputs(Scenegraph::NodeList& out)
@@ -119,8 +129,7 @@ int32_t VideoKinectLuminanceDepthNode::GetNodeInputs(Scenegraph::NodeInputList& 
 
 int32_t VideoKinectLuminanceDepthNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t base = VideoProcessingBaseNode::GetEnvelopes(out);
-    return base + ListEnvelopes(out, {&m_nearPlane, &m_farPlane, &m_falloff});
+    return ListWithImageSize(out, kVideoKinectLuminanceDepthNodeParameters);
 }
 
 void VideoKinectLuminanceDepthNode::ProcessImages(RenderContext* context, D3D11::RenderTarget*& outColour,
@@ -146,7 +155,7 @@ void VideoKinectLuminanceDepthNode::ProcessImage(RenderContext* context, D3D11::
 
 VideoKinectSurfaceMaskNode::VideoKinectSurfaceMaskNode()
 {
-    for (Scenegraph::Envelope* e : {&m_surfaceHeading, &m_surfacePitch, &m_falloff}) e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kVideoKinectSurfaceMaskNodeParameters);
 }
 
 int32_t VideoKinectSurfaceMaskNode::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -157,8 +166,7 @@ int32_t VideoKinectSurfaceMaskNode::GetNodeInputs(Scenegraph::NodeInputList& out
 
 int32_t VideoKinectSurfaceMaskNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t base = VideoProcessingBaseNode::GetEnvelopes(out);
-    return base + ListEnvelopes(out, {&m_surfaceHeading, &m_surfacePitch, &m_falloff});
+    return ListWithImageSize(out, kVideoKinectSurfaceMaskNodeParameters);
 }
 
 void VideoKinectSurfaceMaskNode::SurfaceDirection(float headingDegrees, float pitchDegrees, float out[3])

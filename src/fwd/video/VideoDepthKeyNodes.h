@@ -8,6 +8,7 @@
 
 #include "fwd/images/ImageNodeInput.h"
 #include "fwd/video/VideoProcessingBaseNode.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
@@ -29,15 +30,21 @@ public:
     // Listed and resolved; its image is not used.
     ImageNodeInput m_depthEdges{"Depth Edges", 1};
     ImageNodeInput m_colourEdges{"Colour Edges", 1};
-    Scenegraph::Envelope m_falloff{"Falloff", 10.0f}; // kept; the key does not read it
-    Scenegraph::Envelope m_nearPlane{"Near Plane", 0.0f};
-    Scenegraph::Envelope m_farPlane{"Far Plane", 1.0f};
+    Scenegraph::Envelope m_falloff; // kept; the key does not read it
+    Scenegraph::Envelope m_nearPlane;
+    Scenegraph::Envelope m_farPlane;
     int32_t m_maskOnly = 0;
     int32_t m_clampDepth = 0;
 
 private:
     D3D11::RenderTarget* Key(RenderContext* context, D3D11::RenderTarget*& outDepth, D3D11::Texture* colour,
                              D3D11::Texture* depth);
+};
+
+inline constexpr Scenegraph::Parameter<VideoKinectColourKeyNode> kVideoKinectColourKeyNodeParameters[] = {
+        {&VideoKinectColourKeyNode::m_nearPlane, "Near Plane"},
+        {&VideoKinectColourKeyNode::m_farPlane, "Far Plane", "1"},
+        {&VideoKinectColourKeyNode::m_falloff, "Falloff", "10"},
 };
 
 class VideoKinectLuminanceDepthNode : public VideoProcessingBaseNode {
@@ -51,10 +58,16 @@ public:
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
 
     ImageNodeInput m_depthSource{"Depth Source", 1};
-    Scenegraph::Envelope m_falloff{"Falloff", 10.0f};
-    Scenegraph::Envelope m_nearPlane{"Near Plane", 0.0f};
-    Scenegraph::Envelope m_farPlane{"Far Plane", 1.0f};
+    Scenegraph::Envelope m_falloff;
+    Scenegraph::Envelope m_nearPlane;
+    Scenegraph::Envelope m_farPlane;
     int32_t m_invert = 0;
+};
+
+inline constexpr Scenegraph::Parameter<VideoKinectLuminanceDepthNode> kVideoKinectLuminanceDepthNodeParameters[] = {
+        {&VideoKinectLuminanceDepthNode::m_nearPlane, "Near Plane"},
+        {&VideoKinectLuminanceDepthNode::m_farPlane, "Far Plane", "1"},
+        {&VideoKinectLuminanceDepthNode::m_falloff, "Falloff", "10"},
 };
 
 class VideoKinectSurfaceMaskNode : public VideoProcessingBaseNode {
@@ -74,9 +87,15 @@ public:
     static void SurfaceDirection(float headingDegrees, float pitchDegrees, float out[3]);
 
     Scenegraph::NodeInput m_boundingBox{"Bounding Box", 1};
-    Scenegraph::Envelope m_surfaceHeading{"Surface Heading", 0.0f};
-    Scenegraph::Envelope m_surfacePitch{"Surface Pitch", 0.0f};
-    Scenegraph::Envelope m_falloff{"Falloff", 1.0f};
+    Scenegraph::Envelope m_surfaceHeading;
+    Scenegraph::Envelope m_surfacePitch;
+    Scenegraph::Envelope m_falloff;
+};
+
+inline constexpr Scenegraph::Parameter<VideoKinectSurfaceMaskNode> kVideoKinectSurfaceMaskNodeParameters[] = {
+        {&VideoKinectSurfaceMaskNode::m_surfaceHeading, "Surface Heading"},
+        {&VideoKinectSurfaceMaskNode::m_surfacePitch, "Surface Pitch"},
+        {&VideoKinectSurfaceMaskNode::m_falloff, "Falloff", "1"},
 };
 
 // The depth texture of the video node linked to the input: its second

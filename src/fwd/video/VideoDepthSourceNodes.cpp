@@ -13,8 +13,19 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_videoColourAndDepthSourceNodeListed =
+        Scenegraph::ListParameterTable("VideoColourAndDepthSourceNode", kVideoColourAndDepthSourceNodeParameters);
+[[maybe_unused]] const bool g_videoGeometryImageSourceNodeListed =
+        Scenegraph::ListParameterTable("VideoGeometryImageSourceNode", kVideoGeometryImageSourceNodeParameters);
+[[maybe_unused]] const bool g_videoRealsenseStreamSourceNodeListed =
+        Scenegraph::ListParameterTable("VideoRealsenseStreamSourceNode", kVideoRealsenseStreamSourceNodeParameters);
+
+} // namespace
+
 namespace Gpu = Platform::Gpu;
-using VideoFilterSupport::ListEnvelopes;
 
 namespace {
 
@@ -24,7 +35,8 @@ int32_t ListDepthSourceInputs(Scenegraph::NodeList& out, std::initializer_list<c
     int32_t count = 0;
     for (const ImageNodeInput* input : inputs)
         for (uint32_t i = 0; i < input->GetNumLinks(); ++i)
-            if (Scenegraph::BaseNode* node = input->GetNode(i); node && node->IsKindOf(VideoProcessingBaseNode::kTypeId)) {
+            if (Scenegraph::BaseNode* node = input->GetNode(i);
+                node && node->IsKindOf(VideoProcessingBaseNode::kTypeId)) {
                 out.PushBack(node);
                 ++count;
             }
@@ -52,6 +64,7 @@ D3D11::RenderTarget* FillKinectDepthHoles(VisionProcessingUtils& utils, D3D11::T
 
 VideoColourAndDepthSourceNode::VideoColourAndDepthSourceNode() : m_job(new VideoColourAndDepthProcessingJob(this))
 {
+    Scenegraph::NameParameters(*this, kVideoColourAndDepthSourceNodeParameters);
     m_result.SetKeepSecond(true);
     for (Scenegraph::Envelope* e :
          {&m_nearPlane, &m_farPlane, &m_depthClipHardness, &m_depthScale, &m_colourOffsetX, &m_colourOffsetY})
@@ -74,9 +87,7 @@ int32_t VideoColourAndDepthSourceNode::GetNodeInputs(Scenegraph::NodeInputList& 
 
 int32_t VideoColourAndDepthSourceNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t base = VideoProcessingBaseNode::GetEnvelopes(out);
-    return base + ListEnvelopes(out, {&m_nearPlane, &m_farPlane, &m_depthClipHardness, &m_depthScale,
-                                      &m_colourOffsetX, &m_colourOffsetY});
+    return ListWithImageSize(out, kVideoColourAndDepthSourceNodeParameters);
 }
 
 void VideoColourAndDepthSourceNode::RunChain(RenderContext* context)
@@ -121,16 +132,15 @@ void VideoColourAndDepthSourceNode::ProcessImages(RenderContext* context, D3D11:
 VideoGeometryImageSourceNode::VideoGeometryImageSourceNode() : m_job(new VideoGeometryImageSourceProcessingJob(this))
 {
     m_result.SetKeepSecond(true);
-    m_clipMin.Evaluate(0.0f);
-    m_clipMax.Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kVideoGeometryImageSourceNodeParameters);
 }
 
 VideoGeometryImageSourceNode::~VideoGeometryImageSourceNode() { ReleaseVideoSourceJob(m_job); }
 
 int32_t VideoGeometryImageSourceNode::GetImageInputs(Scenegraph::NodeList& out)
 {
-    return ListDepthSourceInputs(out, {&m_colourSource, &m_geometryImageSource}) +
-           VideoProcessingBaseNode::GetImageInputs(out);
+    return ListDepthSourceInputs(out, {&m_colourSource, &m_geometryImageSource})
+           + VideoProcessingBaseNode::GetImageInputs(out);
 }
 
 int32_t VideoGeometryImageSourceNode::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -142,8 +152,7 @@ int32_t VideoGeometryImageSourceNode::GetNodeInputs(Scenegraph::NodeInputList& o
 
 int32_t VideoGeometryImageSourceNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t base = VideoProcessingBaseNode::GetEnvelopes(out);
-    return base + ListEnvelopes(out, {&m_clipMin, &m_clipMax});
+    return ListWithImageSize(out, kVideoGeometryImageSourceNodeParameters);
 }
 
 void VideoGeometryImageSourceNode::RunChain(RenderContext* context)
@@ -177,16 +186,14 @@ void VideoGeometryImageSourceNode::ProcessImages(RenderContext* context, D3D11::
 VideoRealsenseStreamSourceNode::VideoRealsenseStreamSourceNode() : m_job(new VideoRealsenseStreamProcessingJob(this))
 {
     m_result.SetKeepSecond(true);
-    for (Scenegraph::Envelope* e : {&m_nearPlane, &m_farPlane, &m_depthClipHardness, &m_depthScale})
-        e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kVideoRealsenseStreamSourceNodeParameters);
 }
 
 VideoRealsenseStreamSourceNode::~VideoRealsenseStreamSourceNode() { ReleaseVideoSourceJob(m_job); }
 
 int32_t VideoRealsenseStreamSourceNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t base = VideoProcessingBaseNode::GetEnvelopes(out);
-    return base + ListEnvelopes(out, {&m_nearPlane, &m_farPlane, &m_depthClipHardness, &m_depthScale});
+    return ListWithImageSize(out, kVideoRealsenseStreamSourceNodeParameters);
 }
 
 bool VideoRealsenseStreamSourceNode::IsStreamerConnected()

@@ -9,6 +9,7 @@
 
 #include "fwd/images/ImageNodeInput.h"
 #include "fwd/video/VideoProcessingBaseNode.h"
+#include "scenegraph/Parameter.h"
 #include "fwd/video/VideoSourceChain.h"
 
 #include <cstdint>
@@ -50,16 +51,25 @@ public:
 
     ImageNodeInput m_colourSource{"Colour Source", 1000};
     ImageNodeInput m_depthSource{"Depth Source", 1000};
-    Scenegraph::Envelope m_nearPlane{"Near Plane", 0.0f};
-    Scenegraph::Envelope m_farPlane{"Far Plane", 1.0f};
-    Scenegraph::Envelope m_depthClipHardness{"Depth Clip Hardness", 1.0f};
-    Scenegraph::Envelope m_depthScale{"ColourAndDepth Depth Scale", 1.0f};
-    Scenegraph::Envelope m_colourOffsetX{"Colour Image Offset X", 0.0f};
-    Scenegraph::Envelope m_colourOffsetY{"Colour Image Offset Y", 0.0f};
+    Scenegraph::Envelope m_nearPlane;
+    Scenegraph::Envelope m_farPlane;
+    Scenegraph::Envelope m_depthClipHardness;
+    Scenegraph::Envelope m_depthScale;
+    Scenegraph::Envelope m_colourOffsetX;
+    Scenegraph::Envelope m_colourOffsetY;
     int32_t m_outputDepth = 0;
 
 private:
     VideoColourAndDepthProcessingJob* m_job = nullptr; // one reference
+};
+
+inline constexpr Scenegraph::Parameter<VideoColourAndDepthSourceNode> kVideoColourAndDepthSourceNodeParameters[] = {
+        {&VideoColourAndDepthSourceNode::m_nearPlane, "Near Plane"},
+        {&VideoColourAndDepthSourceNode::m_farPlane, "Far Plane", "1"},
+        {&VideoColourAndDepthSourceNode::m_depthClipHardness, "Depth Clip Hardness", "1"},
+        {&VideoColourAndDepthSourceNode::m_depthScale, "ColourAndDepth Depth Scale", "1"},
+        {&VideoColourAndDepthSourceNode::m_colourOffsetX, "Colour Image Offset X"},
+        {&VideoColourAndDepthSourceNode::m_colourOffsetY, "Colour Image Offset Y"},
 };
 
 class VideoGeometryImageSourceNode : public VideoChainSource {
@@ -84,11 +94,16 @@ public:
     // The colour source does not enter the output.
     ImageNodeInput m_colourSource{"Colour Source", 1000};
     ImageNodeInput m_geometryImageSource{"Geometry Image Source", 1000};
-    Scenegraph::Envelope m_clipMin{"Clip Min", -5000.0f};
-    Scenegraph::Envelope m_clipMax{"Clip Max", 50000.0f};
+    Scenegraph::Envelope m_clipMin;
+    Scenegraph::Envelope m_clipMax;
 
 private:
     VideoGeometryImageSourceProcessingJob* m_job = nullptr; // one reference
+};
+
+inline constexpr Scenegraph::Parameter<VideoGeometryImageSourceNode> kVideoGeometryImageSourceNodeParameters[] = {
+        {&VideoGeometryImageSourceNode::m_clipMin, "Clip Min", "-5000"},
+        {&VideoGeometryImageSourceNode::m_clipMax, "Clip Max", "50000"},
 };
 
 class VideoRealsenseStreamSourceNode : public VideoChainSource {
@@ -113,15 +128,22 @@ public:
 
     int32_t m_streamPort = 0;
     int32_t m_lastPort = -1;
-    Scenegraph::Envelope m_nearPlane{"Near Plane", 0.0f};
-    Scenegraph::Envelope m_farPlane{"Far Plane", 1.0f};
-    Scenegraph::Envelope m_depthClipHardness{"Depth Clip Hardness", 1.0f};
-    Scenegraph::Envelope m_depthScale{"Depth Scale", 1.0f};
+    Scenegraph::Envelope m_nearPlane;
+    Scenegraph::Envelope m_farPlane;
+    Scenegraph::Envelope m_depthClipHardness;
+    Scenegraph::Envelope m_depthScale;
     int32_t m_holeFillIterations = 1;
     int32_t m_outputDepth = 0;
 
 private:
     VideoRealsenseStreamProcessingJob* m_job = nullptr; // one reference
+};
+
+inline constexpr Scenegraph::Parameter<VideoRealsenseStreamSourceNode> kVideoRealsenseStreamSourceNodeParameters[] = {
+        {&VideoRealsenseStreamSourceNode::m_nearPlane, "Near Plane"},
+        {&VideoRealsenseStreamSourceNode::m_farPlane, "Far Plane", "1"},
+        {&VideoRealsenseStreamSourceNode::m_depthClipHardness, "Depth Clip Hardness", "1"},
+        {&VideoRealsenseStreamSourceNode::m_depthScale, "Depth Scale", "1"},
 };
 
 } // namespace Tessarine::Fwd

@@ -11,6 +11,26 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_videoEdgeDetectNodeListed =
+        Scenegraph::ListParameterTable("VideoEdgeDetectNode", kVideoEdgeDetectNodeParameters);
+[[maybe_unused]] const bool g_videoCalculateEdgeDensityNodeListed =
+        Scenegraph::ListParameterTable("VideoCalculateEdgeDensityNode", kVideoCalculateEdgeDensityNodeParameters);
+[[maybe_unused]] const bool g_videoExtractDetailNodeListed =
+        Scenegraph::ListParameterTable("VideoExtractDetailNode", kVideoExtractDetailNodeParameters);
+[[maybe_unused]] const bool g_videoFloodFillNodeListed =
+        Scenegraph::ListParameterTable("VideoFloodFillNode", kVideoFloodFillNodeParameters);
+[[maybe_unused]] const bool g_videoRaycastFillNodeListed =
+        Scenegraph::ListParameterTable("VideoRaycastFillNode", kVideoRaycastFillNodeParameters);
+[[maybe_unused]] const bool g_videoRaymarchLightingNodeListed =
+        Scenegraph::ListParameterTable("VideoRaymarchLightingNode", kVideoRaymarchLightingNodeParameters);
+[[maybe_unused]] const bool g_videoGenerateNormalMapNodeListed =
+        Scenegraph::ListParameterTable("VideoGenerateNormalMapNode", kVideoGenerateNormalMapNodeParameters);
+
+} // namespace
+
 using namespace VideoFilterSupport;
 
 namespace {
@@ -57,9 +77,11 @@ void VideoEdgeDetectNode::ProcessImage(RenderContext* context, D3D11::RenderTarg
     }
 }
 
+VideoEdgeDetectNode::VideoEdgeDetectNode() { Scenegraph::DeclareParameters(*this, kVideoEdgeDetectNodeParameters); }
+
 int32_t VideoEdgeDetectNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    return ListEnvelopes(out, {&m_threshold, &m_scale});
+    return Scenegraph::ListParameters(out, *this, kVideoEdgeDetectNodeParameters);
 }
 
 // ---- Calculate Edge Density
@@ -72,9 +94,14 @@ void VideoCalculateEdgeDensityNode::ProcessImage(RenderContext* context, D3D11::
                                                           m_threshold.GetValue(), m_scale.GetValue());
 }
 
+VideoCalculateEdgeDensityNode::VideoCalculateEdgeDensityNode()
+{
+    Scenegraph::DeclareParameters(*this, kVideoCalculateEdgeDensityNodeParameters);
+}
+
 int32_t VideoCalculateEdgeDensityNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    return ListEnvelopes(out, {&m_imageWidth, &m_imageHeight, &m_threshold, &m_scale, &m_areaScale});
+    return ListWithImageSize(out, kVideoCalculateEdgeDensityNodeParameters);
 }
 
 // ---- Extract Detail
@@ -100,9 +127,14 @@ void VideoExtractDetailNode::ProcessImage(RenderContext* context, D3D11::RenderT
     if (level != inColour) EdgeFilterReturn(level);
 }
 
+VideoExtractDetailNode::VideoExtractDetailNode()
+{
+    Scenegraph::DeclareParameters(*this, kVideoExtractDetailNodeParameters);
+}
+
 int32_t VideoExtractDetailNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    return ListEnvelopes(out, {&m_differenceScale});
+    return Scenegraph::ListParameters(out, *this, kVideoExtractDetailNodeParameters);
 }
 
 // ---- the fills
@@ -148,9 +180,11 @@ void VideoFloodFillNode::ProcessImage(RenderContext* context, D3D11::RenderTarge
     EdgeFilterReturn(built);
 }
 
+VideoFloodFillNode::VideoFloodFillNode() { Scenegraph::DeclareParameters(*this, kVideoFloodFillNodeParameters); }
+
 int32_t VideoFloodFillNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    return ListEnvelopes(out, {&m_imageWidth, &m_imageHeight, &m_edgeThreshold});
+    return ListWithImageSize(out, kVideoFloodFillNodeParameters);
 }
 
 void VideoRaycastFillNode::ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour,
@@ -165,10 +199,11 @@ void VideoRaycastFillNode::ProcessImage(RenderContext* context, D3D11::RenderTar
     EdgeFilterReturn(built);
 }
 
+VideoRaycastFillNode::VideoRaycastFillNode() { Scenegraph::DeclareParameters(*this, kVideoRaycastFillNodeParameters); }
+
 int32_t VideoRaycastFillNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    return ListEnvelopes(out,
-                               {&m_imageWidth, &m_imageHeight, &m_maxRayDistance, &m_interiorThreshold, &m_rayDensity});
+    return ListWithImageSize(out, kVideoRaycastFillNodeParameters);
 }
 
 // ---- Raycast Lighting
@@ -203,10 +238,14 @@ void VideoRaymarchLightingNode::ProcessImage(RenderContext* context, D3D11::Rend
                                                  m_depthScale.GetValue(), position, colour, absorb);
 }
 
+VideoRaymarchLightingNode::VideoRaymarchLightingNode()
+{
+    Scenegraph::DeclareParameters(*this, kVideoRaymarchLightingNodeParameters);
+}
+
 int32_t VideoRaymarchLightingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    return ListEnvelopes(out, {&m_imageWidth, &m_imageHeight, &m_maxRayDistance, &m_absorbtion, &m_depthScale,
-                                     &m_absorbRed, &m_absorbGreen, &m_absorbBlue});
+    return ListWithImageSize(out, kVideoRaymarchLightingNodeParameters);
 }
 
 int32_t VideoRaymarchLightingNode::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -225,9 +264,14 @@ void VideoGenerateNormalMapNode::ProcessImage(RenderContext* context, D3D11::Ren
         outColour = GetVisionUtils().GenerateNormalMap(input, context, m_depthScale.GetValue(), kNormalScale);
 }
 
+VideoGenerateNormalMapNode::VideoGenerateNormalMapNode()
+{
+    Scenegraph::DeclareParameters(*this, kVideoGenerateNormalMapNodeParameters);
+}
+
 int32_t VideoGenerateNormalMapNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    return ListEnvelopes(out, {&m_depthScale});
+    return Scenegraph::ListParameters(out, *this, kVideoGenerateNormalMapNodeParameters);
 }
 
 } // namespace Tessarine::Fwd

@@ -7,10 +7,10 @@
 // within ProcessImage.
 
 #include "fwd/video/VideoProcessingBaseNode.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
-#include <initializer_list>
 
 namespace Tessarine::D3D11 {
 class Texture;
@@ -22,46 +22,52 @@ namespace Tessarine::Fwd {
 // (Sobel gradients with the non-maximal edges suppressed).
 class VideoEdgeDetectNode : public VideoProcessingBaseNode {
 public:
-    // The envelopes hold their defaults until a document drives them.
-    VideoEdgeDetectNode()
-    {
-        for (Scenegraph::Envelope* e : {&m_threshold, &m_scale}) e->Evaluate(0.0f);
-    }
+    VideoEdgeDetectNode();
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
-    Scenegraph::Envelope m_threshold{"Threshold", 0.05f};
-    Scenegraph::Envelope m_scale{"Scale", 10.0f};
+    Scenegraph::Envelope m_threshold;
+    Scenegraph::Envelope m_scale;
     int32_t m_width = 1;
     int32_t m_mode = 0;
 };
 
+inline constexpr Scenegraph::Parameter<VideoEdgeDetectNode> kVideoEdgeDetectNodeParameters[] = {
+        {&VideoEdgeDetectNode::m_threshold, "Threshold", "0.05"},
+        {&VideoEdgeDetectNode::m_scale, "Scale", "10"},
+};
+
 class VideoCalculateEdgeDensityNode : public VideoProcessingBaseNode {
 public:
-    // The envelopes hold their defaults until a document drives them.
-    VideoCalculateEdgeDensityNode()
-    {
-        for (Scenegraph::Envelope* e : {&m_threshold, &m_scale, &m_areaScale}) e->Evaluate(0.0f);
-    }
+    VideoCalculateEdgeDensityNode();
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
-    Scenegraph::Envelope m_threshold{"Threshold", 0.05f};
-    Scenegraph::Envelope m_scale{"Scale", 10.0f};
-    Scenegraph::Envelope m_areaScale{"Area Scale", 1.0f};
+    Scenegraph::Envelope m_threshold;
+    Scenegraph::Envelope m_scale;
+    Scenegraph::Envelope m_areaScale;
+};
+
+inline constexpr Scenegraph::Parameter<VideoCalculateEdgeDensityNode> kVideoCalculateEdgeDensityNodeParameters[] = {
+        {&VideoCalculateEdgeDensityNode::m_threshold, "Threshold", "0.05"},
+        {&VideoCalculateEdgeDensityNode::m_scale, "Scale", "10"},
+        {&VideoCalculateEdgeDensityNode::m_areaScale, "Area Scale", "1"},
 };
 
 // The difference between the last two of 2 x "Detail Blur Level" blurs.
 class VideoExtractDetailNode : public VideoProcessingBaseNode {
 public:
-    // The envelopes hold their defaults until a document drives them.
-    VideoExtractDetailNode() { m_differenceScale.Evaluate(0.0f); }
+    VideoExtractDetailNode();
     static constexpr int32_t kMaxLevels = 10000;
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     int32_t m_blurLevels = 1;
-    Scenegraph::Envelope m_differenceScale{"Difference Scale", 1.0f};
+    Scenegraph::Envelope m_differenceScale;
+};
+
+inline constexpr Scenegraph::Parameter<VideoExtractDetailNode> kVideoExtractDetailNodeParameters[] = {
+        {&VideoExtractDetailNode::m_differenceScale, "Difference Scale", "1"},
 };
 
 // What Flood Fill and Raycast Fill share: the "Edge Image" input (another
@@ -83,42 +89,41 @@ protected:
 
 class VideoFloodFillNode : public VideoEdgeFillBaseNode {
 public:
-    // The envelopes hold their defaults until a document drives them.
-    VideoFloodFillNode() { m_edgeThreshold.Evaluate(0.0f); }
+    VideoFloodFillNode();
     static constexpr int32_t kMaxArea = 200;
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
-    Scenegraph::Envelope m_edgeThreshold{"Edge Threshold", 0.05f};
+    Scenegraph::Envelope m_edgeThreshold;
     int32_t m_area = 20;
+};
+
+inline constexpr Scenegraph::Parameter<VideoFloodFillNode> kVideoFloodFillNodeParameters[] = {
+        {&VideoFloodFillNode::m_edgeThreshold, "Edge Threshold", "0.05"},
 };
 
 class VideoRaycastFillNode : public VideoEdgeFillBaseNode {
 public:
-    // The envelopes hold their defaults until a document drives them.
-    VideoRaycastFillNode()
-    {
-        for (Scenegraph::Envelope* e : {&m_maxRayDistance, &m_interiorThreshold, &m_rayDensity}) e->Evaluate(0.0f);
-    }
+    VideoRaycastFillNode();
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
-    Scenegraph::Envelope m_maxRayDistance{"Max Ray Distance", 0.1f};
-    Scenegraph::Envelope m_interiorThreshold{"Is Interior Threshold", 0.5f};
-    Scenegraph::Envelope m_rayDensity{"Ray Density", 0.5f};
+    Scenegraph::Envelope m_maxRayDistance;
+    Scenegraph::Envelope m_interiorThreshold;
+    Scenegraph::Envelope m_rayDensity;
+};
+
+inline constexpr Scenegraph::Parameter<VideoRaycastFillNode> kVideoRaycastFillNodeParameters[] = {
+        {&VideoRaycastFillNode::m_maxRayDistance, "Max Ray Distance", "0.1"},
+        {&VideoRaycastFillNode::m_interiorThreshold, "Is Interior Threshold", "0.5"},
+        {&VideoRaycastFillNode::m_rayDensity, "Ray Density", "0.5"},
 };
 
 // Lit from the light linked to "Light" (its world position and colour),
 // else from the origin in white.
 class VideoRaymarchLightingNode : public VideoProcessingBaseNode {
 public:
-    // The envelopes hold their defaults until a document drives them.
-    VideoRaymarchLightingNode()
-    {
-        for (Scenegraph::Envelope* e :
-             {&m_maxRayDistance, &m_absorbtion, &m_depthScale, &m_absorbRed, &m_absorbGreen, &m_absorbBlue})
-            e->Evaluate(0.0f);
-    }
+    VideoRaymarchLightingNode();
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
@@ -126,22 +131,34 @@ public:
     void GetLight(float position[3], float colour[4]) const;
 
     Scenegraph::NodeInput m_light{"Light", 1000};
-    Scenegraph::Envelope m_maxRayDistance{"Max Ray Distance", 0.1f};
-    Scenegraph::Envelope m_absorbtion{"Absorbtion", 0.5f};
-    Scenegraph::Envelope m_depthScale{"Luminance Depth Scale", 0.5f};
-    Scenegraph::Envelope m_absorbRed{"Absorbtion Red", 1.0f};
-    Scenegraph::Envelope m_absorbGreen{"Absorbtion Green", 1.0f};
-    Scenegraph::Envelope m_absorbBlue{"Absorbtion Blue", 1.0f};
+    Scenegraph::Envelope m_maxRayDistance;
+    Scenegraph::Envelope m_absorbtion;
+    Scenegraph::Envelope m_depthScale;
+    Scenegraph::Envelope m_absorbRed;
+    Scenegraph::Envelope m_absorbGreen;
+    Scenegraph::Envelope m_absorbBlue;
+};
+
+inline constexpr Scenegraph::Parameter<VideoRaymarchLightingNode> kVideoRaymarchLightingNodeParameters[] = {
+        {&VideoRaymarchLightingNode::m_maxRayDistance, "Max Ray Distance", "0.1"},
+        {&VideoRaymarchLightingNode::m_absorbtion, "Absorbtion", "0.5"},
+        {&VideoRaymarchLightingNode::m_depthScale, "Luminance Depth Scale", "0.5"},
+        {&VideoRaymarchLightingNode::m_absorbRed, "Absorbtion Red", "1"},
+        {&VideoRaymarchLightingNode::m_absorbGreen, "Absorbtion Green", "1"},
+        {&VideoRaymarchLightingNode::m_absorbBlue, "Absorbtion Blue", "1"},
 };
 
 class VideoGenerateNormalMapNode : public VideoProcessingBaseNode {
 public:
-    // The envelopes hold their defaults until a document drives them.
-    VideoGenerateNormalMapNode() { m_depthScale.Evaluate(0.0f); }
+    VideoGenerateNormalMapNode();
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
-    Scenegraph::Envelope m_depthScale{"Depth Scale", 0.05f};
+    Scenegraph::Envelope m_depthScale;
+};
+
+inline constexpr Scenegraph::Parameter<VideoGenerateNormalMapNode> kVideoGenerateNormalMapNodeParameters[] = {
+        {&VideoGenerateNormalMapNode::m_depthScale, "Depth Scale", "0.05"},
 };
 
 } // namespace Tessarine::Fwd

@@ -1,5 +1,5 @@
 #pragma once
-// Small helpers the filter nodes' ProcessImage and GetEnvelopes share.
+// Small helpers the filter nodes' ProcessImage share.
 
 #include "d3d11/RawBuffer.h"
 #include "d3d11/RenderDevice.h"
@@ -9,7 +9,6 @@
 #include "scenegraph/BaseNode.h"
 
 #include <cstdint>
-#include <initializer_list>
 
 namespace Tessarine::Fwd::VideoFilterSupport {
 
@@ -36,13 +35,6 @@ inline void GiveBack(D3D11::RawBuffer*& buffer)
     D3D11::RenderTargetCache* cache = FrameCache();
     if (buffer && cache) cache->UnlockCacheEntry(cache->GetRawBufferList(), buffer);
     buffer = nullptr;
-}
-
-// Appends the envelopes to the list; their count.
-inline int32_t ListEnvelopes(Scenegraph::EnvelopeList& out, std::initializer_list<Scenegraph::Envelope*> envelopes)
-{
-    for (Scenegraph::Envelope* e : envelopes) out.PushBack(e);
-    return int32_t(envelopes.size());
 }
 
 } // namespace Tessarine::Fwd::VideoFilterSupport

@@ -13,6 +13,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_videoFindContourEdgesNodeListed =
+        Scenegraph::ListParameterTable("VideoFindContourEdgesNode", kVideoFindContourEdgesNodeParameters);
+
+} // namespace
+
+namespace {
+
 void ContourEdgesGiveBack(D3D11::StructuredBuffer*& buffer)
 {
     D3D11::RenderTargetCache* cache = VideoFilterSupport::FrameCache();
@@ -31,8 +39,7 @@ VideoProcessingBaseNode* ContourEdgesAsVideo(Scenegraph::BaseNode* node)
 VideoFindContourEdgesNode::VideoFindContourEdgesNode()
 {
     m_edgeImage.AddAcceptedType(VideoProcessingBaseNode::kTypeId);
-    m_threshold.Evaluate(0.0f);
-    m_minimumDistance.Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kVideoFindContourEdgesNodeParameters);
 }
 
 VideoFindContourEdgesNode::~VideoFindContourEdgesNode() { DropContours(); }
@@ -47,8 +54,7 @@ int32_t VideoFindContourEdgesNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 
 int32_t VideoFindContourEdgesNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t base = VideoProcessingBaseNode::GetEnvelopes(out);
-    return base + VideoFilterSupport::ListEnvelopes(out, {&m_threshold, &m_minimumDistance});
+    return ListWithImageSize(out, kVideoFindContourEdgesNodeParameters);
 }
 
 void VideoFindContourEdgesNode::ReleaseFrameResources()

@@ -6,6 +6,7 @@
 // ReleaseFrameResources.
 
 #include "fwd/video/VideoProcessingBaseNode.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
 
@@ -29,15 +30,20 @@ public:
     // The contour points of the latest processing; null without.
     D3D11::StructuredBuffer* GetContourPoints() const { return m_contourPoints; }
 
-    Scenegraph::Envelope m_threshold{"Threshold", 0.005f};
+    Scenegraph::Envelope m_threshold;
     // Kept with the document; the contours do not read it.
-    Scenegraph::Envelope m_minimumDistance{"Minimum Distance", 5.0f};
+    Scenegraph::Envelope m_minimumDistance;
     Scenegraph::NodeInput m_edgeImage{"Edge Image Node", 1000};
 
 private:
     void DropContours();
 
     D3D11::StructuredBuffer* m_contourPoints = nullptr;
+};
+
+inline constexpr Scenegraph::Parameter<VideoFindContourEdgesNode> kVideoFindContourEdgesNodeParameters[] = {
+        {&VideoFindContourEdgesNode::m_threshold, "Threshold", "0.005"},
+        {&VideoFindContourEdgesNode::m_minimumDistance, "Minimum Distance", "5"},
 };
 
 } // namespace Tessarine::Fwd

@@ -15,6 +15,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_videoFindFeaturesNodeListed =
+        Scenegraph::ListParameterTable("VideoFindFeaturesNode", kVideoFindFeaturesNodeParameters);
+
+} // namespace
+
+namespace {
+
 // The start of the timeline resets the node.
 constexpr float kFeatureResetTime = 0.01f;
 
@@ -35,6 +43,7 @@ VideoProcessingBaseNode* FindFeaturesAsVideo(Scenegraph::BaseNode* node)
 
 VideoFindFeaturesNode::VideoFindFeaturesNode()
 {
+    Scenegraph::NameParameters(*this, kVideoFindFeaturesNodeParameters);
     m_edgeImage.AddAcceptedType(VideoProcessingBaseNode::kTypeId);
     m_regions.AddAcceptedType(Scenegraph::Region2DNode::kTypeId);
 }
@@ -60,10 +69,7 @@ int32_t VideoFindFeaturesNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 
 int32_t VideoFindFeaturesNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t count = VideoProcessingBaseNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* envelope : {&m_threshold, &m_minimumDistance, &m_junctionRadius, &m_junctionAngle})
-        out.PushBack(envelope);
-    return count + 4;
+    return ListWithImageSize(out, kVideoFindFeaturesNodeParameters);
 }
 
 void VideoFindFeaturesNode::ReleaseFrameResources()

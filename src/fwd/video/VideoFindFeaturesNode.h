@@ -6,6 +6,7 @@
 // to its next one or its ReleaseFrameResources; the trackers read them.
 
 #include "fwd/video/VideoProcessingBaseNode.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
 
@@ -38,10 +39,10 @@ public:
     D3D11::StructuredBuffer* GetFeatureCount() const { return m_featureCount; }
     D3D11::RenderTarget* GetKeptInput() const { return m_keptInput; }
 
-    Scenegraph::Envelope m_threshold{"Threshold", 0.005f};
-    Scenegraph::Envelope m_minimumDistance{"Minimum Distance", 5.0f};
-    Scenegraph::Envelope m_junctionRadius{"Edge Junction Radius", 15.0f};
-    Scenegraph::Envelope m_junctionAngle{"Edge Junction Angle Threshold", 15.0f};
+    Scenegraph::Envelope m_threshold;
+    Scenegraph::Envelope m_minimumDistance;
+    Scenegraph::Envelope m_junctionRadius;
+    Scenegraph::Envelope m_junctionAngle;
     Scenegraph::NodeInput m_edgeImage{"Edge Image Node", 1000};
     Scenegraph::NodeInput m_regions{"Regions", 1000};
     int32_t m_mode = Corners;
@@ -52,6 +53,13 @@ private:
     D3D11::StructuredBuffer* m_featureList = nullptr;
     D3D11::StructuredBuffer* m_featureCount = nullptr;
     D3D11::RenderTarget* m_keptInput = nullptr;
+};
+
+inline constexpr Scenegraph::Parameter<VideoFindFeaturesNode> kVideoFindFeaturesNodeParameters[] = {
+        {&VideoFindFeaturesNode::m_threshold, "Threshold", "0.005"},
+        {&VideoFindFeaturesNode::m_minimumDistance, "Minimum Distance", "5"},
+        {&VideoFindFeaturesNode::m_junctionRadius, "Edge Junction Radius", "15"},
+        {&VideoFindFeaturesNode::m_junctionAngle, "Edge Junction Angle Threshold", "15"},
 };
 
 } // namespace Tessarine::Fwd

@@ -8,13 +8,21 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_videoFrameBufferNodeListed =
+        Scenegraph::ListParameterTable("VideoFrameBufferNode", kVideoFrameBufferNodeParameters);
+
+} // namespace
+
 VideoFrameBufferNode::~VideoFrameBufferNode() { ReturnVideoTarget(m_heldFrame); }
+
+VideoFrameBufferNode::VideoFrameBufferNode() { Scenegraph::NameParameters(*this, kVideoFrameBufferNodeParameters); }
 
 int32_t VideoFrameBufferNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t count = VideoProcessingBaseNode::GetEnvelopes(out);
-    out.PushBack(&m_frameGrabRate);
-    return count + 1;
+    return ListWithImageSize(out, kVideoFrameBufferNodeParameters);
 }
 
 void VideoFrameBufferNode::ReleaseFrameResources()

@@ -7,6 +7,7 @@
 // after a reset is held until the next reset.
 
 #include "fwd/video/VideoProcessingBaseNode.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/Envelope.h"
 
 namespace Tessarine::Fwd {
@@ -19,7 +20,7 @@ public:
     // What one run does with its input.
     enum class Step { PassThrough, GrabAndShow, ShowHeld };
 
-    VideoFrameBufferNode() = default;
+    VideoFrameBufferNode();
     ~VideoFrameBufferNode() override;
 
     uint32_t GetTypeId() const override { return kTypeId; }
@@ -37,13 +38,17 @@ public:
     static bool GrabDue(float t, float lastTime, float rate);
     D3D11::RenderTarget* GetHeldFrame() const { return m_heldFrame; }
 
-    Scenegraph::Envelope m_frameGrabRate{"Frame Grab Rate", 0.0f};
+    Scenegraph::Envelope m_frameGrabRate;
     int32_t m_grabActive = 1;
 
 private:
     D3D11::RenderTarget* m_heldFrame = nullptr;
     float m_lastTime = 0.0f;
     uint8_t m_grabNext = 1;
+};
+
+inline constexpr Scenegraph::Parameter<VideoFrameBufferNode> kVideoFrameBufferNodeParameters[] = {
+        {&VideoFrameBufferNode::m_frameGrabRate, "Frame Grab Rate"},
 };
 
 } // namespace Tessarine::Fwd

@@ -20,6 +20,14 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_videoKinectSourceNodeListed =
+        Scenegraph::ListParameterTable("VideoKinectSourceNode", kVideoKinectSourceNodeParameters);
+
+} // namespace
+
 namespace Gpu = Platform::Gpu;
 
 namespace {
@@ -99,20 +107,14 @@ bool KinectLiveCameraFrame(int32_t& cameraIndex, KinectFrameTextures& out)
 VideoKinectSourceNode::VideoKinectSourceNode() : m_job(new VideoKinectProcessingJob(this))
 {
     m_result.SetKeepSecond(true);
-    for (Scenegraph::Envelope* e : {&m_nearPlane, &m_farPlane, &m_edgeFadeWidth, &m_depthClipHardness, &m_depthScale,
-                                    &m_colourOffsetX, &m_colourOffsetY, &m_streamFramerate})
-        e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kVideoKinectSourceNodeParameters);
 }
 
 VideoKinectSourceNode::~VideoKinectSourceNode() { ReleaseVideoSourceJob(m_job); }
 
 int32_t VideoKinectSourceNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t base = VideoProcessingBaseNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_nearPlane, &m_farPlane, &m_edgeFadeWidth, &m_streamFramerate,
-                                    &m_depthClipHardness, &m_depthScale, &m_colourOffsetX, &m_colourOffsetY})
-        out.PushBack(e);
-    return base + 8;
+    return ListWithImageSize(out, kVideoKinectSourceNodeParameters);
 }
 
 bool VideoKinectSourceNode::IsActive()

@@ -8,6 +8,7 @@
 // not run. The chain runs every frame while the node is active.
 
 #include "fwd/video/VideoProcessingBaseNode.h"
+#include "scenegraph/Parameter.h"
 #include "fwd/video/VideoSourceChain.h"
 
 #include <cstdint>
@@ -49,13 +50,13 @@ public:
 
     KinectStream* m_stream = nullptr; // the resource's; not owned
     int32_t m_cameraIndex = 0;
-    Scenegraph::Envelope m_nearPlane{"Near Plane", 0.0f};
-    Scenegraph::Envelope m_farPlane{"Far Plane", 1.0f};
-    Scenegraph::Envelope m_edgeFadeWidth{"Edge Fade Width", 0.1f};
-    Scenegraph::Envelope m_depthClipHardness{"Depth Clip Hardness", 1.0f};
-    Scenegraph::Envelope m_depthScale{"Kinect Depth Scale", 1.0f};
-    Scenegraph::Envelope m_colourOffsetX{"Colour Image Offset X", 0.0f};
-    Scenegraph::Envelope m_colourOffsetY{"Colour Image Offset Y", 0.0f};
+    Scenegraph::Envelope m_nearPlane;
+    Scenegraph::Envelope m_farPlane;
+    Scenegraph::Envelope m_edgeFadeWidth;
+    Scenegraph::Envelope m_depthClipHardness;
+    Scenegraph::Envelope m_depthScale;
+    Scenegraph::Envelope m_colourOffsetX;
+    Scenegraph::Envelope m_colourOffsetY;
     int32_t m_outputDepth = 0;
     int32_t m_canvasWidth = 0;
     int32_t m_canvasHeight = 0;
@@ -63,12 +64,23 @@ public:
     int32_t m_alignColourAndDepth = 1;
     int32_t m_streamStartFrame = 0;
     int32_t m_streamEndFrame = 10000;
-    Scenegraph::Envelope m_streamFramerate{"Stream Framerate", 30.0f};
+    Scenegraph::Envelope m_streamFramerate;
     float m_time = 0.0f;
     int32_t m_holeFillIterations = 1;
 
 private:
     VideoKinectProcessingJob* m_job = nullptr; // one reference
+};
+
+inline constexpr Scenegraph::Parameter<VideoKinectSourceNode> kVideoKinectSourceNodeParameters[] = {
+        {&VideoKinectSourceNode::m_nearPlane, "Near Plane"},
+        {&VideoKinectSourceNode::m_farPlane, "Far Plane", "1"},
+        {&VideoKinectSourceNode::m_edgeFadeWidth, "Edge Fade Width", "0.1"},
+        {&VideoKinectSourceNode::m_streamFramerate, "Stream Framerate", "30"},
+        {&VideoKinectSourceNode::m_depthClipHardness, "Depth Clip Hardness", "1"},
+        {&VideoKinectSourceNode::m_depthScale, "Kinect Depth Scale", "1"},
+        {&VideoKinectSourceNode::m_colourOffsetX, "Colour Image Offset X"},
+        {&VideoKinectSourceNode::m_colourOffsetY, "Colour Image Offset Y"},
 };
 
 } // namespace Tessarine::Fwd

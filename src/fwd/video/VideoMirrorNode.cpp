@@ -5,11 +5,19 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_videoMirrorNodeListed =
+        Scenegraph::ListParameterTable("VideoMirrorNode", kVideoMirrorNodeParameters);
+
+} // namespace
+
+VideoMirrorNode::VideoMirrorNode() { Scenegraph::NameParameters(*this, kVideoMirrorNodeParameters); }
+
 int32_t VideoMirrorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t base = VideoProcessingBaseNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_positionX, &m_positionY, &m_rotation}) out.PushBack(e);
-    return base + 3;
+    return ListWithImageSize(out, kVideoMirrorNodeParameters);
 }
 
 void VideoMirrorNode::ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour,

@@ -3,17 +3,25 @@
 // point, at an angle.
 
 #include "fwd/video/VideoProcessingBaseNode.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Fwd {
 
 class VideoMirrorNode : public VideoProcessingBaseNode {
 public:
+    VideoMirrorNode();
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
 
-    Scenegraph::Envelope m_positionX{"Position X", 0.0f};
-    Scenegraph::Envelope m_positionY{"Position Y", 0.0f};
-    Scenegraph::Envelope m_rotation{"Rotation", 0.0f};
+    Scenegraph::Envelope m_positionX;
+    Scenegraph::Envelope m_positionY;
+    Scenegraph::Envelope m_rotation;
+};
+
+inline constexpr Scenegraph::Parameter<VideoMirrorNode> kVideoMirrorNodeParameters[] = {
+        {&VideoMirrorNode::m_positionX, "Position X"},
+        {&VideoMirrorNode::m_positionY, "Position Y"},
+        {&VideoMirrorNode::m_rotation, "Rotation"},
 };
 
 } // namespace Tessarine::Fwd

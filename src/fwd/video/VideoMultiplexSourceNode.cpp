@@ -10,15 +10,24 @@
 
 namespace Tessarine::Fwd {
 
-VideoMultiplexSourceNode::VideoMultiplexSourceNode() : m_job(new VideoMultiplexProcessingJob(this)) {}
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_videoMultiplexSourceNodeListed =
+        Scenegraph::ListParameterTable("VideoMultiplexSourceNode", kVideoMultiplexSourceNodeParameters);
+
+} // namespace
+
+VideoMultiplexSourceNode::VideoMultiplexSourceNode() : m_job(new VideoMultiplexProcessingJob(this))
+{
+    Scenegraph::NameParameters(*this, kVideoMultiplexSourceNodeParameters);
+}
 
 VideoMultiplexSourceNode::~VideoMultiplexSourceNode() { ReleaseVideoSourceJob(m_job); }
 
 int32_t VideoMultiplexSourceNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t count = VideoProcessingBaseNode::GetEnvelopes(out);
-    out.PushBack(&m_sourceIndex);
-    return count + 1;
+    return ListWithImageSize(out, kVideoMultiplexSourceNodeParameters);
 }
 
 int32_t VideoMultiplexSourceNode::GetNodeInputs(Scenegraph::NodeInputList& out)

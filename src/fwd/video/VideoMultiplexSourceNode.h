@@ -7,6 +7,7 @@
 
 #include "fwd/images/ImageNodeInput.h"
 #include "fwd/video/VideoProcessingBaseNode.h"
+#include "scenegraph/Parameter.h"
 #include "fwd/video/VideoSourceChain.h"
 #include "scenegraph/Envelope.h"
 
@@ -37,13 +38,17 @@ public:
     void UpdateSource(RenderContext* context, RenderManager* manager) override;
 
     ImageNodeInput m_sources{"Sources", Scenegraph::NodeInput::kMaxLinks};
-    Scenegraph::Envelope m_sourceIndex{"Source Index", 0.0f};
+    Scenegraph::Envelope m_sourceIndex;
 
 private:
     // A copy of the texture into a target of its size and format, or null.
     D3D11::RenderTarget* CopyOf(D3D11::Texture* texture, RenderContext* context);
 
     VideoMultiplexProcessingJob* m_job = nullptr; // one reference
+};
+
+inline constexpr Scenegraph::Parameter<VideoMultiplexSourceNode> kVideoMultiplexSourceNodeParameters[] = {
+        {&VideoMultiplexSourceNode::m_sourceIndex, "Source Index"},
 };
 
 } // namespace Tessarine::Fwd

@@ -7,19 +7,25 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_videoOpticalFlowNodeListed =
+        Scenegraph::ListParameterTable("VideoOpticalFlowNode", kVideoOpticalFlowNodeParameters);
+
+} // namespace
+
 VideoOpticalFlowNode::~VideoOpticalFlowNode()
 {
     ReturnVideoTarget(m_previousFrame);
     ReturnVideoTarget(m_previousFlow);
 }
 
+VideoOpticalFlowNode::VideoOpticalFlowNode() { Scenegraph::NameParameters(*this, kVideoOpticalFlowNodeParameters); }
+
 int32_t VideoOpticalFlowNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t count = VideoProcessingBaseNode::GetEnvelopes(out);
-    out.PushBack(&m_previousFrameBlend);
-    out.PushBack(&m_directionalDependence);
-    out.PushBack(&m_flowScale);
-    return count + 3;
+    return ListWithImageSize(out, kVideoOpticalFlowNodeParameters);
 }
 
 void VideoOpticalFlowNode::ReleaseFrameResources()

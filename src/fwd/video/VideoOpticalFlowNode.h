@@ -7,6 +7,7 @@
 // ReleaseFrameResources; retiming and post effects read it.
 
 #include "fwd/video/VideoProcessingBaseNode.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/Envelope.h"
 
 namespace Tessarine::Fwd {
@@ -19,7 +20,7 @@ public:
     static constexpr int32_t kMaxDilatePasses = 64;
     enum Mode : int32_t { HighQuality = 0, HighSpeed = 1, MotionVectors = 2 };
 
-    VideoOpticalFlowNode() = default;
+    VideoOpticalFlowNode();
     ~VideoOpticalFlowNode() override;
 
     uint32_t GetTypeId() const override { return kTypeId; }
@@ -36,9 +37,9 @@ public:
         return passes < 0 ? 0 : (passes < kMaxDilatePasses ? passes : kMaxDilatePasses);
     }
 
-    Scenegraph::Envelope m_flowScale{"Optical Flow Scale", 1.0f};
-    Scenegraph::Envelope m_previousFrameBlend{"Previous Frame Blend", 0.4f};
-    Scenegraph::Envelope m_directionalDependence{"Previous Frame Directional Dependence", 0.0f};
+    Scenegraph::Envelope m_flowScale;
+    Scenegraph::Envelope m_previousFrameBlend;
+    Scenegraph::Envelope m_directionalDependence;
     int32_t m_levels = 3;
     int32_t m_mode = HighQuality;
     uint32_t m_outputMagnitudes = 0;
@@ -54,6 +55,12 @@ private:
     D3D11::RenderTarget* RawFlow(RenderContext* context, D3D11::Texture* current, D3D11::Texture* previous);
 
     D3D11::RenderTarget* m_previousFrame = nullptr;
+};
+
+inline constexpr Scenegraph::Parameter<VideoOpticalFlowNode> kVideoOpticalFlowNodeParameters[] = {
+        {&VideoOpticalFlowNode::m_previousFrameBlend, "Previous Frame Blend", "0.4"},
+        {&VideoOpticalFlowNode::m_directionalDependence, "Previous Frame Directional Dependence"},
+        {&VideoOpticalFlowNode::m_flowScale, "Optical Flow Scale", "1"},
 };
 
 } // namespace Tessarine::Fwd

@@ -20,6 +20,10 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_videoProcessingBaseNodeListed =
+        Scenegraph::ListParameterTable("VideoProcessingBaseNode", kVideoProcessingBaseNodeParameters);
+
 D3D11::GenerateMipMaps* g_mipGenerator = nullptr;
 
 D3D11::RenderTargetCache* Cache()
@@ -66,8 +70,7 @@ void VideoProcessingPreviewInViewportJob::Execute(RenderContext* context, Render
 
 VideoProcessingBaseNode::VideoProcessingBaseNode() : m_visionUtils(std::make_unique<VisionProcessingUtils>())
 {
-    m_imageWidth.Evaluate(0.0f);
-    m_imageHeight.Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kVideoProcessingBaseNodeParameters);
     m_previewJob = new VideoProcessingPreviewInViewportJob(this);
 }
 
@@ -172,9 +175,7 @@ int32_t VideoProcessingBaseNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 
 int32_t VideoProcessingBaseNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    out.PushBack(&m_imageWidth);
-    out.PushBack(&m_imageHeight);
-    return 2;
+    return Scenegraph::ListParameters(out, *this, kVideoProcessingBaseNodeParameters);
 }
 
 bool VideoProcessingBaseNode::IsOutputUsed()

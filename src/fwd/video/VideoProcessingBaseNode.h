@@ -27,7 +27,9 @@
 #include "fwd/render/RenderJob.h"
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -80,6 +82,14 @@ public:
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     bool IsOutputUsed() override;
+    // "Image Width" and "Image Height", then the envelopes of a video node's
+    // own table in row order; their number.
+    template <class N, size_t K>
+    int32_t ListWithImageSize(Scenegraph::EnvelopeList& out, const Scenegraph::Parameter<N> (&table)[K])
+    {
+        const int32_t base = VideoProcessingBaseNode::GetEnvelopes(out);
+        return base + Scenegraph::ListParameters(out, static_cast<N&>(*this), table);
+    }
 
     // The node a chain of forwarding nodes ends at (the node itself when it
     // does not forward). Chains longer than kMaxForwarding or looping end
@@ -141,8 +151,8 @@ public:
 
     ImageNodeInput m_effectMask{"Effect Mask", 1};
     ImageNodeInput m_alphaImage{"Alpha Image", 1};
-    Scenegraph::Envelope m_imageWidth{"Image Width", 0.0f};
-    Scenegraph::Envelope m_imageHeight{"Image Height", 0.0f};
+    Scenegraph::Envelope m_imageWidth;
+    Scenegraph::Envelope m_imageHeight;
 
     uint8_t m_forwarding = 0;
     // Somebody reads the output: keep a copy at every Process. Set by the
@@ -188,6 +198,11 @@ private:
     Scenegraph::BaseNode* m_rootSource = nullptr;
     VideoProcessingPreviewInViewportJob* m_previewJob = nullptr; // one reference
     D3D11::GenerateMipMaps* m_mipGenerator = nullptr;            // one reference on the shared one
+};
+
+inline constexpr Scenegraph::Parameter<VideoProcessingBaseNode> kVideoProcessingBaseNodeParameters[] = {
+        {&VideoProcessingBaseNode::m_imageWidth, "Image Width"},
+        {&VideoProcessingBaseNode::m_imageHeight, "Image Height"},
 };
 
 } // namespace Tessarine::Fwd

@@ -13,6 +13,14 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_videoRefineMaskSegmentationNodeListed =
+        Scenegraph::ListParameterTable("VideoRefineMaskSegmentationNode", kVideoRefineMaskSegmentationNodeParameters);
+
+} // namespace
+
 using namespace VideoFilterSupport;
 
 namespace {
@@ -58,10 +66,14 @@ int32_t VideoRefineMaskSegmentationNode::GetImageInputs(Scenegraph::NodeList& ou
     return int32_t(out.GetCount() - before);
 }
 
+VideoRefineMaskSegmentationNode::VideoRefineMaskSegmentationNode()
+{
+    Scenegraph::DeclareParameters(*this, kVideoRefineMaskSegmentationNodeParameters);
+}
+
 int32_t VideoRefineMaskSegmentationNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t base = VideoProcessingBaseNode::GetEnvelopes(out);
-    return base + ListEnvelopes(out, {&m_edgeSharpness});
+    return ListWithImageSize(out, kVideoRefineMaskSegmentationNodeParameters);
 }
 
 void VideoRefineMaskSegmentationNode::ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour,

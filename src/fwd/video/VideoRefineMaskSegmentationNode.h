@@ -10,6 +10,7 @@
 #include "fwd/images/ImageNodeInput.h"
 #include "fwd/video/SegmentationShader.h"
 #include "fwd/video/VideoProcessingBaseNode.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -21,7 +22,7 @@ public:
     static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
     static constexpr int32_t kMaxIterations = 64;
 
-    VideoRefineMaskSegmentationNode() { m_edgeSharpness.Evaluate(0.0f); }
+    VideoRefineMaskSegmentationNode();
     ~VideoRefineMaskSegmentationNode() override;
 
     uint32_t GetTypeId() const override { return kTypeId; }
@@ -38,7 +39,7 @@ public:
     SegmentationShader m_segmentationShader;
     ImageNodeInput m_maskImage{"Mask Image", 1};
     ImageNodeInput m_opticalFlow{"Optical Flow Node", 1};
-    Scenegraph::Envelope m_edgeSharpness{"Edge Sharpness", 3.0f};
+    Scenegraph::Envelope m_edgeSharpness;
     int32_t m_iterations = 8;
     int32_t m_levels = 4;
     int32_t m_outputMode = 0;
@@ -48,6 +49,10 @@ private:
 
     D3D11::RenderTarget* m_refinedMask = nullptr;
     D3D11::RenderTarget* m_refinedVelocity = nullptr;
+};
+
+inline constexpr Scenegraph::Parameter<VideoRefineMaskSegmentationNode> kVideoRefineMaskSegmentationNodeParameters[] = {
+        {&VideoRefineMaskSegmentationNode::m_edgeSharpness, "Edge Sharpness", "3"},
 };
 
 } // namespace Tessarine::Fwd

@@ -8,10 +8,18 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_videoRegionMaskNodeListed =
+        Scenegraph::ListParameterTable("VideoRegionMaskNode", kVideoRegionMaskNodeParameters);
+
+} // namespace
+
 VideoRegionMaskNode::VideoRegionMaskNode()
 {
     m_regions.AddAcceptedType(Scenegraph::Region2DNode::kTypeId);
-    for (Scenegraph::Envelope* e : {&m_distanceFromEdge, &m_colourDifference, &m_hardness}) e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kVideoRegionMaskNodeParameters);
 }
 
 int32_t VideoRegionMaskNode::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -22,8 +30,7 @@ int32_t VideoRegionMaskNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 
 int32_t VideoRegionMaskNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t base = VideoProcessingBaseNode::GetEnvelopes(out);
-    return base + VideoFilterSupport::ListEnvelopes(out, {&m_distanceFromEdge, &m_colourDifference, &m_hardness});
+    return ListWithImageSize(out, kVideoRegionMaskNodeParameters);
 }
 
 int32_t VideoRegionMaskNode::CollectRegions(const RenderContext* context, Scenegraph::Region2DNode* out[kMaxRegions])

@@ -6,6 +6,7 @@
 // the second image. Without an active region both images pass on.
 
 #include "fwd/video/VideoProcessingBaseNode.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
 
@@ -39,9 +40,9 @@ public:
     int32_t m_erosion = 0;
     int32_t m_invert = 0;
     int32_t m_blendMode = Multiply;
-    Scenegraph::Envelope m_distanceFromEdge{"Distance From Mask Edge", 0.0f};
-    Scenegraph::Envelope m_colourDifference{"Colour Difference", 0.0f};
-    Scenegraph::Envelope m_hardness{"Hardness", 20.0f};
+    Scenegraph::Envelope m_distanceFromEdge;
+    Scenegraph::Envelope m_colourDifference;
+    Scenegraph::Envelope m_hardness;
     float m_backgroundColour[4] = {0, 0, 0, 0};
     float m_foregroundColour[4] = {1, 1, 1, 1};
 
@@ -49,6 +50,12 @@ private:
     // The colour image masked by the regions: eroded or plain.
     D3D11::RenderTarget* MaskColour(RenderContext* context, D3D11::RenderTarget* inColour,
                                     Scenegraph::Region2DNode* const* regions, int32_t count);
+};
+
+inline constexpr Scenegraph::Parameter<VideoRegionMaskNode> kVideoRegionMaskNodeParameters[] = {
+        {&VideoRegionMaskNode::m_distanceFromEdge, "Distance From Mask Edge"},
+        {&VideoRegionMaskNode::m_colourDifference, "Colour Difference"},
+        {&VideoRegionMaskNode::m_hardness, "Hardness", "20"},
 };
 
 } // namespace Tessarine::Fwd

@@ -10,6 +10,18 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_videoSegmentationNodeListed =
+        Scenegraph::ListParameterTable("VideoSegmentationNode", kVideoSegmentationNodeParameters);
+[[maybe_unused]] const bool g_videoFitToColourBoundsNodeListed =
+        Scenegraph::ListParameterTable("VideoFitToColourBoundsNode", kVideoFitToColourBoundsNodeParameters);
+[[maybe_unused]] const bool g_videoAggregateBySegmentNodeListed =
+        Scenegraph::ListParameterTable("VideoAggregateBySegmentNode", kVideoAggregateBySegmentNodeParameters);
+
+} // namespace
+
 using namespace VideoFilterSupport;
 
 namespace {
@@ -23,6 +35,18 @@ VideoProcessingBaseNode* SegmentationLinkedVideo(const ImageNodeInput& input, ui
 }
 
 } // namespace
+
+VideoSegmentationNode::VideoSegmentationNode()
+{
+    Scenegraph::DeclareParameters(*this, kVideoSegmentationNodeParameters);
+}
+
+// "Edge Threshold" after the base's envelopes: listed, it is evaluated each
+// frame (and found by name) as every other node's envelopes are.
+int32_t VideoSegmentationNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    return ListWithImageSize(out, kVideoSegmentationNodeParameters);
+}
 
 int32_t VideoSegmentationNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
@@ -52,10 +76,14 @@ int32_t VideoFitToColourBoundsNode::GetNodeInputs(Scenegraph::NodeInputList& out
     return 1 + VideoProcessingBaseNode::GetNodeInputs(out);
 }
 
+VideoFitToColourBoundsNode::VideoFitToColourBoundsNode()
+{
+    Scenegraph::DeclareParameters(*this, kVideoFitToColourBoundsNodeParameters);
+}
+
 int32_t VideoFitToColourBoundsNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t base = VideoProcessingBaseNode::GetEnvelopes(out);
-    return base + ListEnvelopes(out, {&m_threshold});
+    return ListWithImageSize(out, kVideoFitToColourBoundsNodeParameters);
 }
 
 void VideoFitToColourBoundsNode::Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)
@@ -82,10 +110,14 @@ void VideoFitToColourBoundsNode::ProcessImage(RenderContext* context, D3D11::Ren
     if (D3D11::RenderTargetCache* cache = FrameCache()) cache->UnlockRenderTarget(box);
 }
 
+VideoAggregateBySegmentNode::VideoAggregateBySegmentNode()
+{
+    Scenegraph::DeclareParameters(*this, kVideoAggregateBySegmentNodeParameters);
+}
+
 int32_t VideoAggregateBySegmentNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t base = VideoProcessingBaseNode::GetEnvelopes(out);
-    return base + ListEnvelopes(out, {&m_frameRate, &m_motionBlurAmount});
+    return ListWithImageSize(out, kVideoAggregateBySegmentNodeParameters);
 }
 
 int32_t VideoAggregateBySegmentNode::GetNodeInputs(Scenegraph::NodeInputList& out)

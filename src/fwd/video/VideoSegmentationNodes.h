@@ -7,6 +7,7 @@
 
 #include "fwd/images/ImageNodeInput.h"
 #include "fwd/video/VideoProcessingBaseNode.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -18,19 +19,24 @@ public:
     static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
     static constexpr int32_t kMaxIterations = 200;
 
-    VideoSegmentationNode() { m_edgeThreshold.Evaluate(0.0f); }
+    VideoSegmentationNode();
     uint32_t GetTypeId() const override { return kTypeId; }
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     ImageNodeInput m_colourImage{"Colour Image"};
-    Scenegraph::Envelope m_edgeThreshold{"Edge Threshold", 0.05f};
+    Scenegraph::Envelope m_edgeThreshold;
     int32_t m_iterations = 20;
+};
+
+inline constexpr Scenegraph::Parameter<VideoSegmentationNode> kVideoSegmentationNodeParameters[] = {
+        {&VideoSegmentationNode::m_edgeThreshold, "Edge Threshold", "0.05"},
 };
 
 class VideoFitToColourBoundsNode : public VideoProcessingBaseNode {
 public:
-    VideoFitToColourBoundsNode() { m_threshold.Evaluate(0.0f); }
+    VideoFitToColourBoundsNode();
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
@@ -38,23 +44,28 @@ public:
 
     ImageNodeInput m_boundsSource{"Bounds Source Image"};
     float m_boundsColour[4] = {0, 0, 0, 0};
-    Scenegraph::Envelope m_threshold{"Threshold", 0.05f};
+    Scenegraph::Envelope m_threshold;
+};
+
+inline constexpr Scenegraph::Parameter<VideoFitToColourBoundsNode> kVideoFitToColourBoundsNodeParameters[] = {
+        {&VideoFitToColourBoundsNode::m_threshold, "Threshold", "0.05"},
 };
 
 class VideoAggregateBySegmentNode : public VideoProcessingBaseNode {
 public:
-    VideoAggregateBySegmentNode()
-    {
-        m_frameRate.Evaluate(0.0f);
-        m_motionBlurAmount.Evaluate(0.0f);
-    }
+    VideoAggregateBySegmentNode();
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
 
     ImageNodeInput m_segmentationNode{"Segmentation Node", 1};
-    Scenegraph::Envelope m_frameRate{"Frame Rate", 30.0f};
-    Scenegraph::Envelope m_motionBlurAmount{"Motion Blur Amount", 1.0f};
+    Scenegraph::Envelope m_frameRate;
+    Scenegraph::Envelope m_motionBlurAmount;
     int32_t m_ignoreZeroAlpha = 0;
+};
+
+inline constexpr Scenegraph::Parameter<VideoAggregateBySegmentNode> kVideoAggregateBySegmentNodeParameters[] = {
+        {&VideoAggregateBySegmentNode::m_frameRate, "Frame Rate", "30"},
+        {&VideoAggregateBySegmentNode::m_motionBlurAmount, "Motion Blur Amount", "1"},
 };
 
 } // namespace Tessarine::Fwd

@@ -15,6 +15,14 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_videoSourceNodeListed =
+        Scenegraph::ListParameterTable("VideoSourceNode", kVideoSourceNodeParameters);
+
+} // namespace
+
 namespace Gpu = Platform::Gpu;
 
 namespace {
@@ -40,6 +48,7 @@ bool IsProfilerCapturing()
 
 VideoSourceNode::VideoSourceNode() : m_job(new VideoProcessingJob(this))
 {
+    Scenegraph::NameParameters(*this, kVideoSourceNodeParameters);
     // Their defaults until the scene first evaluates them (a loop end of 0
     // would hold the first frame).
     for (Scenegraph::Envelope* envelope : {&m_framerate, &m_loopEndFrame})
@@ -50,11 +59,7 @@ VideoSourceNode::~VideoSourceNode() { ReleaseVideoSourceJob(m_job); }
 
 int32_t VideoSourceNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t count = VideoProcessingBaseNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* envelope :
-         {&m_framerate, &m_frameOffset, &m_loopStartFrame, &m_loopEndFrame, &m_retrigger, &m_currentPlayingFrame})
-        out.PushBack(envelope);
-    return count + 6;
+    return ListWithImageSize(out, kVideoSourceNodeParameters);
 }
 
 void VideoSourceNode::SetMovie(Core::Video* movie)

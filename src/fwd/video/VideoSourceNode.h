@@ -12,6 +12,7 @@
 // and when the node's frame resources are released.
 
 #include "fwd/video/VideoProcessingBaseNode.h"
+#include "scenegraph/Parameter.h"
 #include "fwd/video/VideoSourceChain.h"
 #include "scenegraph/Envelope.h"
 
@@ -88,12 +89,12 @@ public:
     // True when the last update used the still image without a copy.
     bool IsImageUsedDirectly() const { return m_imageUsedDirectly != 0; }
 
-    Scenegraph::Envelope m_framerate{"Framerate", 25.0f};
-    Scenegraph::Envelope m_frameOffset{"Frame Offset", 0.0f};
-    Scenegraph::Envelope m_loopStartFrame{"Loop Start Frame", 0.0f};
-    Scenegraph::Envelope m_loopEndFrame{"Loop End Frame", -1.0f};
-    Scenegraph::Envelope m_retrigger{"Retrigger", 0.0f};
-    Scenegraph::Envelope m_currentPlayingFrame{"Current Playing Frame", 0.0f};
+    Scenegraph::Envelope m_framerate;
+    Scenegraph::Envelope m_frameOffset;
+    Scenegraph::Envelope m_loopStartFrame;
+    Scenegraph::Envelope m_loopEndFrame;
+    Scenegraph::Envelope m_retrigger;
+    Scenegraph::Envelope m_currentPlayingFrame;
 
     int32_t m_staticImage = 0;
     int32_t m_formatConversion = kConvertNone;
@@ -117,6 +118,15 @@ private:
     float m_previousRetrigger = 0.0f;
     double m_playClock = 0.0;
     uint8_t m_imageUsedDirectly = 0;
+};
+
+inline constexpr Scenegraph::Parameter<VideoSourceNode> kVideoSourceNodeParameters[] = {
+        {&VideoSourceNode::m_framerate, "Framerate", "25"},
+        {&VideoSourceNode::m_frameOffset, "Frame Offset"},
+        {&VideoSourceNode::m_loopStartFrame, "Loop Start Frame"},
+        {&VideoSourceNode::m_loopEndFrame, "Loop End Frame", "-1"},
+        {&VideoSourceNode::m_retrigger, "Retrigger"},
+        {&VideoSourceNode::m_currentPlayingFrame, "Current Playing Frame"},
 };
 
 } // namespace Tessarine::Fwd

@@ -12,6 +12,16 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_videoDepthFromStereoNodeListed =
+        Scenegraph::ListParameterTable("VideoDepthFromStereoNode", kVideoDepthFromStereoNodeParameters);
+[[maybe_unused]] const bool g_videoStereoRectificationNodeListed =
+        Scenegraph::ListParameterTable("VideoStereoRectificationNode", kVideoStereoRectificationNodeParameters);
+
+} // namespace
+
+namespace {
+
 D3D11::RenderTargetCache* StereoNodeCache()
 {
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
@@ -57,14 +67,14 @@ VideoDepthFromStereoNode::~VideoDepthFromStereoNode() { SetStereoEffect(nullptr)
 
 void VideoDepthFromStereoNode::SetStereoEffect(BaseShader* effect) { GetVisionUtils().SetStereoEffectInUse(effect); }
 
+VideoDepthFromStereoNode::VideoDepthFromStereoNode()
+{
+    Scenegraph::NameParameters(*this, kVideoDepthFromStereoNodeParameters);
+}
+
 int32_t VideoDepthFromStereoNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t base = VideoProcessingBaseNode::GetEnvelopes(out);
-    Scenegraph::Envelope* const own[] = {&m_maxSeparation,         &m_edgeThreshold,      &m_nearClip,
-                                         &m_farClip,               &m_backPlaneBias,      &m_lumaMaskHardness,
-                                         &m_lumaMaskThreshold,     &m_lumaMaskApplyThreshold, &m_lumaMaskApplyRange};
-    for (Scenegraph::Envelope* e : own) out.PushBack(e);
-    return base + int32_t(std::size(own));
+    return ListWithImageSize(out, kVideoDepthFromStereoNodeParameters);
 }
 
 void VideoDepthFromStereoNode::ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour,
@@ -86,7 +96,7 @@ void VideoDepthFromStereoNode::ProcessImage(RenderContext* context, D3D11::Rende
         volumes[2 * eye] = vision.GenerateDisparityArray(m_maxSeparation.GetValue(), smoothedTexture,
                                                          m_backPlaneBias.GetValue(), left, context);
         volumes[2 * eye + 1] =
-            vision.RefineDisparityPyramid(input, volumes[2 * eye], m_edgeThreshold.GetValue(), left, context);
+                vision.RefineDisparityPyramid(input, volumes[2 * eye], m_edgeThreshold.GetValue(), left, context);
         disparities[eye] = vision.GetBestDisparityWeight(volumes[2 * eye + 1], context);
     }
 
@@ -119,15 +129,15 @@ void VideoDepthFromStereoNode::ProcessImage(RenderContext* context, D3D11::Rende
     } else if (m_outputMask) {
         // Without both disparity images (no stereo effect) there is no mask.
         D3D11::RenderTarget* mask =
-            disparities[0] && disparities[1]
-                ? vision.GenerateMaskFromDisparity(disparities[0]->GetTexture(), disparities[1]->GetTexture(), input,
-                                                   m_nearClip.GetValue(), m_farClip.GetValue(), context)
-                : nullptr;
+                disparities[0] && disparities[1]
+                        ? vision.GenerateMaskFromDisparity(disparities[0]->GetTexture(), disparities[1]->GetTexture(),
+                                                           input, m_nearClip.GetValue(), m_farClip.GetValue(), context)
+                        : nullptr;
         if (mask && lumaMask && m_applyLumaMask) {
             D3D11::RenderTarget* field = vision.CombineSignedDistanceFieldLevels(mask->GetTexture(), context);
             D3D11::RenderTarget* combined = vision.CombineDepthAndLumaMasks(
-                mask->GetTexture(), field ? field->GetTexture() : nullptr, lumaMask->GetTexture(),
-                m_lumaMaskApplyThreshold.GetValue(), m_lumaMaskApplyRange.GetValue(), context);
+                    mask->GetTexture(), field ? field->GetTexture() : nullptr, lumaMask->GetTexture(),
+                    m_lumaMaskApplyThreshold.GetValue(), m_lumaMaskApplyRange.GetValue(), context);
             GiveBackStereoTarget(field);
             GiveBackStereoTarget(mask);
             mask = combined;
@@ -149,11 +159,14 @@ void VideoDepthFromStereoNode::ProcessImage(RenderContext* context, D3D11::Rende
 
 VideoStereoRectificationNode::~VideoStereoRectificationNode() = default;
 
+VideoStereoRectificationNode::VideoStereoRectificationNode()
+{
+    Scenegraph::NameParameters(*this, kVideoStereoRectificationNodeParameters);
+}
+
 int32_t VideoStereoRectificationNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t base = VideoProcessingBaseNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_translateX, &m_translateY, &m_rotate, &m_scaleX, &m_scaleY}) out.PushBack(e);
-    return base + 5;
+    return ListWithImageSize(out, kVideoStereoRectificationNodeParameters);
 }
 
 void VideoStereoRectificationNode::ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour,

@@ -13,6 +13,7 @@
 // the difference of the two views for lining them up by eye.
 
 #include "fwd/video/VideoProcessingBaseNode.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Fwd {
 
@@ -20,6 +21,7 @@ class BaseShader;
 
 class VideoDepthFromStereoNode : public VideoProcessingBaseNode {
 public:
+    VideoDepthFromStereoNode();
     static constexpr int32_t kMaxDisparityLevels = 16;
     static constexpr int32_t kMaxBlurIterations = 30;
     // The diagnostic grid's size.
@@ -32,15 +34,15 @@ public:
     // The effect the disparity operations use (null: the shared one).
     void SetStereoEffect(BaseShader* effect);
 
-    Scenegraph::Envelope m_maxSeparation{"Max Separation", 0.1f};
-    Scenegraph::Envelope m_edgeThreshold{"Segmentation Edge Threshold", 0.2f};
-    Scenegraph::Envelope m_backPlaneBias{"Back Plane Bias", 0.1f};
-    Scenegraph::Envelope m_nearClip{"Near Clip", 0.0f};
-    Scenegraph::Envelope m_farClip{"Far Clip", 1.0f};
-    Scenegraph::Envelope m_lumaMaskHardness{"Luma Mask Hardness", 5.0f};
-    Scenegraph::Envelope m_lumaMaskThreshold{"Luma Mask Threshold", 0.2f};
-    Scenegraph::Envelope m_lumaMaskApplyThreshold{"Luma Mask Apply Threshold", 0.2f};
-    Scenegraph::Envelope m_lumaMaskApplyRange{"Luma Mask Apply Range", 0.2f};
+    Scenegraph::Envelope m_maxSeparation;
+    Scenegraph::Envelope m_edgeThreshold;
+    Scenegraph::Envelope m_backPlaneBias;
+    Scenegraph::Envelope m_nearClip;
+    Scenegraph::Envelope m_farClip;
+    Scenegraph::Envelope m_lumaMaskHardness;
+    Scenegraph::Envelope m_lumaMaskThreshold;
+    Scenegraph::Envelope m_lumaMaskApplyThreshold;
+    Scenegraph::Envelope m_lumaMaskApplyRange;
     uint8_t m_outputMask = 0;
     uint8_t m_visualiseDisparities = 0;
     uint8_t m_showRightEye = 0;
@@ -52,18 +54,39 @@ public:
     int32_t m_numBlurIterations = 15;
 };
 
+inline constexpr Scenegraph::Parameter<VideoDepthFromStereoNode> kVideoDepthFromStereoNodeParameters[] = {
+        {&VideoDepthFromStereoNode::m_maxSeparation, "Max Separation", "0.1"},
+        {&VideoDepthFromStereoNode::m_edgeThreshold, "Segmentation Edge Threshold", "0.2"},
+        {&VideoDepthFromStereoNode::m_nearClip, "Near Clip"},
+        {&VideoDepthFromStereoNode::m_farClip, "Far Clip", "1"},
+        {&VideoDepthFromStereoNode::m_backPlaneBias, "Back Plane Bias", "0.1"},
+        {&VideoDepthFromStereoNode::m_lumaMaskHardness, "Luma Mask Hardness", "5"},
+        {&VideoDepthFromStereoNode::m_lumaMaskThreshold, "Luma Mask Threshold", "0.2"},
+        {&VideoDepthFromStereoNode::m_lumaMaskApplyThreshold, "Luma Mask Apply Threshold", "0.2"},
+        {&VideoDepthFromStereoNode::m_lumaMaskApplyRange, "Luma Mask Apply Range", "0.2"},
+};
+
 class VideoStereoRectificationNode : public VideoProcessingBaseNode {
 public:
+    VideoStereoRectificationNode();
     ~VideoStereoRectificationNode() override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
 
-    Scenegraph::Envelope m_translateX{"Translate X", 0.0f};
-    Scenegraph::Envelope m_translateY{"Translate Y", 0.0f};
-    Scenegraph::Envelope m_rotate{"Rotate", 0.0f};
-    Scenegraph::Envelope m_scaleX{"Scale X", 1.0f};
-    Scenegraph::Envelope m_scaleY{"Scale Y", 1.0f};
+    Scenegraph::Envelope m_translateX;
+    Scenegraph::Envelope m_translateY;
+    Scenegraph::Envelope m_rotate;
+    Scenegraph::Envelope m_scaleX;
+    Scenegraph::Envelope m_scaleY;
     uint8_t m_showLineup = 0;
+};
+
+inline constexpr Scenegraph::Parameter<VideoStereoRectificationNode> kVideoStereoRectificationNodeParameters[] = {
+        {&VideoStereoRectificationNode::m_translateX, "Translate X"},
+        {&VideoStereoRectificationNode::m_translateY, "Translate Y"},
+        {&VideoStereoRectificationNode::m_rotate, "Rotate"},
+        {&VideoStereoRectificationNode::m_scaleX, "Scale X", "1"},
+        {&VideoStereoRectificationNode::m_scaleY, "Scale Y", "1"},
 };
 
 } // namespace Tessarine::Fwd

@@ -14,6 +14,18 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_videoFrameDifferenceNodeListed =
+        Scenegraph::ListParameterTable("VideoFrameDifferenceNode", kVideoFrameDifferenceNodeParameters);
+[[maybe_unused]] const bool g_videoTemporalFilterNodeListed =
+        Scenegraph::ListParameterTable("VideoTemporalFilterNode", kVideoTemporalFilterNodeParameters);
+[[maybe_unused]] const bool g_videoFlowReaderNodeListed =
+        Scenegraph::ListParameterTable("VideoFlowReaderNode", kVideoFlowReaderNodeParameters);
+
+} // namespace
+
+namespace {
+
 void GiveBackTemporal(D3D11::RenderTarget*& target)
 {
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
@@ -38,10 +50,14 @@ VideoFrameDifferenceNode::~VideoFrameDifferenceNode()
     for (D3D11::RenderTarget*& h : m_history) GiveBackTemporal(h);
 }
 
+VideoFrameDifferenceNode::VideoFrameDifferenceNode()
+{
+    Scenegraph::NameParameters(*this, kVideoFrameDifferenceNodeParameters);
+}
+
 int32_t VideoFrameDifferenceNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    out.PushBack(&m_intensityScale);
-    return 1;
+    return Scenegraph::ListParameters(out, *this, kVideoFrameDifferenceNodeParameters);
 }
 
 void VideoFrameDifferenceNode::ReleaseFrameResources()
@@ -87,11 +103,14 @@ VideoTemporalFilterNode::~VideoTemporalFilterNode()
     for (D3D11::RenderTarget*& h : m_history) GiveBackTemporal(h);
 }
 
+VideoTemporalFilterNode::VideoTemporalFilterNode()
+{
+    Scenegraph::NameParameters(*this, kVideoTemporalFilterNodeParameters);
+}
+
 int32_t VideoTemporalFilterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t base = VideoProcessingBaseNode::GetEnvelopes(out);
-    out.PushBack(&m_differenceTolerance);
-    return base + 1;
+    return ListWithImageSize(out, kVideoTemporalFilterNodeParameters);
 }
 
 void VideoTemporalFilterNode::ReleaseFrameResources()
@@ -119,12 +138,14 @@ void VideoTemporalFilterNode::ProcessImage(RenderContext* context, D3D11::Render
 
 // ---- the flow readers
 
+VideoFlowReaderNode::VideoFlowReaderNode(int32_t maxFlowLinks) : m_opticalFlowNode("Optical Flow Node", maxFlowLinks)
+{
+    Scenegraph::NameParameters(*this, kVideoFlowReaderNodeParameters);
+}
+
 int32_t VideoFlowReaderNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t base = VideoProcessingBaseNode::GetEnvelopes(out);
-    out.PushBack(&m_frameRate);
-    out.PushBack(&m_motionBlurAmount);
-    return base + 2;
+    return ListWithImageSize(out, kVideoFlowReaderNodeParameters);
 }
 
 int32_t VideoFlowReaderNode::GetNodeInputs(Scenegraph::NodeInputList& out)

@@ -13,11 +13,13 @@
 // VideoMotionBlurNode: smears the image along the linked node's velocities.
 
 #include "fwd/video/VideoProcessingBaseNode.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Fwd {
 
 class VideoFrameDifferenceNode : public VideoProcessingBaseNode {
 public:
+    VideoFrameDifferenceNode();
     static constexpr int32_t kMaxHistory = 4;
 
     ~VideoFrameDifferenceNode() override;
@@ -28,11 +30,16 @@ public:
     D3D11::RenderTarget* m_history[kMaxHistory] = {}; // newest first
     int32_t m_historyDepth = 2;
     int32_t m_absolute = 1;
-    Scenegraph::Envelope m_intensityScale{"Intensity Scale", 1.0f};
+    Scenegraph::Envelope m_intensityScale;
+};
+
+inline constexpr Scenegraph::Parameter<VideoFrameDifferenceNode> kVideoFrameDifferenceNodeParameters[] = {
+        {&VideoFrameDifferenceNode::m_intensityScale, "Intensity Scale", "1"},
 };
 
 class VideoTemporalFilterNode : public VideoProcessingBaseNode {
 public:
+    VideoTemporalFilterNode();
     static constexpr int32_t kHistory = 4;
 
     ~VideoTemporalFilterNode() override;
@@ -42,24 +49,33 @@ public:
 
     D3D11::RenderTarget* m_history[kHistory] = {}; // a ring; m_ringIndex is the oldest
     // Listed for the document; the filter does not read it.
-    Scenegraph::Envelope m_differenceTolerance{"Difference Tolerance", 0.0f};
+    Scenegraph::Envelope m_differenceTolerance;
     int32_t m_kernelWidth = 4;
     int32_t m_ringIndex = 0;
     int32_t m_filterMode = 0;
+};
+
+inline constexpr Scenegraph::Parameter<VideoTemporalFilterNode> kVideoTemporalFilterNodeParameters[] = {
+        {&VideoTemporalFilterNode::m_differenceTolerance, "Difference Tolerance"},
 };
 
 // What Retime and Video Motion Blur share: the "Optical Flow Node" input
 // (listed first) and the "Frame Rate" and "Motion Blur Amount" envelopes.
 class VideoFlowReaderNode : public VideoProcessingBaseNode {
 public:
-    explicit VideoFlowReaderNode(int32_t maxFlowLinks) : m_opticalFlowNode("Optical Flow Node", maxFlowLinks) {}
+    explicit VideoFlowReaderNode(int32_t maxFlowLinks);
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
 
     // The node whose output is the flow field (signed pixels in red and green).
     ImageNodeInput m_opticalFlowNode;
-    Scenegraph::Envelope m_frameRate{"Frame Rate", 30.0f};
-    Scenegraph::Envelope m_motionBlurAmount{"Motion Blur Amount", 1.0f};
+    Scenegraph::Envelope m_frameRate;
+    Scenegraph::Envelope m_motionBlurAmount;
+};
+
+inline constexpr Scenegraph::Parameter<VideoFlowReaderNode> kVideoFlowReaderNodeParameters[] = {
+        {&VideoFlowReaderNode::m_frameRate, "Frame Rate", "30"},
+        {&VideoFlowReaderNode::m_motionBlurAmount, "Motion Blur Amount", "1"},
 };
 
 class VideoRetimeNode : public VideoFlowReaderNode {

@@ -18,6 +18,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_videoTrackFeaturesNodeListed =
+        Scenegraph::ListParameterTable("VideoTrackFeaturesNode", kVideoTrackFeaturesNodeParameters);
+
+} // namespace
+
+namespace {
+
 // The start of the timeline resets the tracks.
 constexpr float kTrackFeaturesResetTime = 0.01f;
 constexpr uint32_t kTrackFeaturesCountSize = 16;
@@ -25,14 +33,14 @@ constexpr uint32_t kTrackFeaturesCountSize = 16;
 VideoFindFeaturesNode* TrackFeaturesSource(Scenegraph::NodeInput& input)
 {
     Scenegraph::BaseNode* node = input.GetNumLinks() > 0 ? input.GetNode(0) : nullptr;
-    return node && node->IsKindOf(VideoFindFeaturesNode::kTypeId) ? static_cast<VideoFindFeaturesNode*>(node)
-                                                                  : nullptr;
+    return node && node->IsKindOf(VideoFindFeaturesNode::kTypeId) ? static_cast<VideoFindFeaturesNode*>(node) : nullptr;
 }
 
 } // namespace
 
 VideoTrackFeaturesNode::VideoTrackFeaturesNode()
 {
+    Scenegraph::NameParameters(*this, kVideoTrackFeaturesNodeParameters);
     m_featureSource.AddAcceptedType(VideoFindFeaturesNode::kTypeId);
 }
 
@@ -86,8 +94,7 @@ int32_t VideoTrackFeaturesNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 
 int32_t VideoTrackFeaturesNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t count = VideoProcessingBaseNode::GetEnvelopes(out);
-    return count + VideoFilterSupport::ListEnvelopes(out, {&m_distanceBias, &m_maxError, &m_maxMove});
+    return ListWithImageSize(out, kVideoTrackFeaturesNodeParameters);
 }
 
 void VideoTrackFeaturesNode::Seed(D3D11::StructuredBuffer* features, D3D11::StructuredBuffer* featureCount)
@@ -147,11 +154,11 @@ void VideoTrackFeaturesNode::ProcessImage(RenderContext* context, D3D11::RenderT
     VisionProcessingUtils& utils = GetVisionUtils();
     if (features && featureCount) {
         if (m_currentPoints && m_previousFrame) {
-            D3D11::StructuredBuffer* tracked = utils.TrackFeatures(
-                    context, m_matchNewFeatures ? features : nullptr, m_currentPoints,
-                    m_previousPoints ? m_previousPoints : m_currentPoints, m_errors, input,
-                    m_previousFrame->GetTexture(), m_pointCount, m_distanceBias.GetValue(), m_maxError.GetValue(),
-                    m_maxMove.GetValue());
+            D3D11::StructuredBuffer* tracked =
+                    utils.TrackFeatures(context, m_matchNewFeatures ? features : nullptr, m_currentPoints,
+                                        m_previousPoints ? m_previousPoints : m_currentPoints, m_errors, input,
+                                        m_previousFrame->GetTexture(), m_pointCount, m_distanceBias.GetValue(),
+                                        m_maxError.GetValue(), m_maxMove.GetValue());
             VideoFilterSupport::GiveBack(m_previousPoints);
             m_previousPoints = m_currentPoints;
             m_currentPoints = tracked;

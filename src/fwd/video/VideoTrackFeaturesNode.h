@@ -11,6 +11,7 @@
 #include "core/math/Vector2.h"
 #include "fwd/cameras/TrackedFeatureSource.h"
 #include "fwd/video/VideoProcessingBaseNode.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
 
@@ -59,9 +60,9 @@ public:
     const Core::Vector2* GetFramePoints(int32_t frame, int32_t& count) const override;
 
     Scenegraph::NodeInput m_featureSource{"Feature Source", 1000};
-    Scenegraph::Envelope m_distanceBias{"Tracking Distance Bias", 0.0f};
-    Scenegraph::Envelope m_maxError{"Tracking Max Error", 1.0f};
-    Scenegraph::Envelope m_maxMove{"Tracking Max Movement Distance Per Frame", 100.0f};
+    Scenegraph::Envelope m_distanceBias;
+    Scenegraph::Envelope m_maxError;
+    Scenegraph::Envelope m_maxMove;
     int32_t m_matchNewFeatures = 0;
     // Set by readers: every processed frame appends a track record.
     uint8_t m_record = 0;
@@ -78,6 +79,12 @@ private:
     D3D11::RenderTarget* m_previousFrame = nullptr;      // borrowed
     D3D11::RawBuffer* m_pointCount = nullptr;            // borrowed
     std::vector<TrackRecord> m_history;
+};
+
+inline constexpr Scenegraph::Parameter<VideoTrackFeaturesNode> kVideoTrackFeaturesNodeParameters[] = {
+        {&VideoTrackFeaturesNode::m_distanceBias, "Tracking Distance Bias"},
+        {&VideoTrackFeaturesNode::m_maxError, "Tracking Max Error", "1"},
+        {&VideoTrackFeaturesNode::m_maxMove, "Tracking Max Movement Distance Per Frame", "100"},
 };
 
 } // namespace Tessarine::Fwd

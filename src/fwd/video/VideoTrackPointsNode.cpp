@@ -26,6 +26,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_videoTrackPointsNodeListed =
+        Scenegraph::ListParameterTable("VideoTrackPointsNode", kVideoTrackPointsNodeParameters);
+
+} // namespace
+
+namespace {
+
 template <class T>
 void TrackPointsRelease(T*& object)
 {
@@ -68,6 +76,7 @@ VideoTrackPointsNode::TrackPair::~TrackPair() = default;
 
 VideoTrackPointsNode::VideoTrackPointsNode()
 {
+    Scenegraph::NameParameters(*this, kVideoTrackPointsNodeParameters);
     m_pointSources.AddAcceptedType(Scenegraph::Node::kTypeId);
     m_pointSources.AddAcceptedType(Scenegraph::Region2DNode::kTypeId);
     m_opticalFlow.AddAcceptedType(VideoOpticalFlowNode::kTypeId);
@@ -191,10 +200,7 @@ int32_t VideoTrackPointsNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 
 int32_t VideoTrackPointsNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t count = VideoProcessingBaseNode::GetEnvelopes(out);
-    out.PushBack(&m_maxError);
-    out.PushBack(&m_maxMove);
-    return count + 2;
+    return ListWithImageSize(out, kVideoTrackPointsNodeParameters);
 }
 
 void VideoTrackPointsNode::GatherSeeds()

@@ -7,6 +7,7 @@
 // frame resources are released).
 
 #include "fwd/video/VideoProcessingBaseNode.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
 
@@ -82,8 +83,8 @@ public:
     Scenegraph::NodeInput m_pointSources{"Points", 1000};
     // Accepted for documents that link it; the tracker does not read it.
     Scenegraph::NodeInput m_opticalFlow{"Optical Flow", 1};
-    Scenegraph::Envelope m_maxError{"Tracking Max Error", 1.0f};
-    Scenegraph::Envelope m_maxMove{"Tracking Max Movement Distance Per Frame", 100.0f};
+    Scenegraph::Envelope m_maxError;
+    Scenegraph::Envelope m_maxMove;
 
 private:
     void GatherSeeds();
@@ -101,6 +102,11 @@ private:
     uint8_t m_showJob = 1;
     std::vector<Point> m_readBack;
     std::vector<std::unique_ptr<TrackPair>> m_bakedTracks;
+};
+
+inline constexpr Scenegraph::Parameter<VideoTrackPointsNode> kVideoTrackPointsNodeParameters[] = {
+        {&VideoTrackPointsNode::m_maxError, "Tracking Max Error", "1"},
+        {&VideoTrackPointsNode::m_maxMove, "Tracking Max Movement Distance Per Frame", "100"},
 };
 
 } // namespace Tessarine::Fwd

@@ -5,11 +5,19 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_videoTransformNodeListed =
+        Scenegraph::ListParameterTable("VideoTransformNode", kVideoTransformNodeParameters);
+
+} // namespace
+
+VideoTransformNode::VideoTransformNode() { Scenegraph::NameParameters(*this, kVideoTransformNodeParameters); }
+
 int32_t VideoTransformNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t base = VideoProcessingBaseNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_positionX, &m_positionY, &m_rotation, &m_scaleX, &m_scaleY}) out.PushBack(e);
-    return base + 5;
+    return ListWithImageSize(out, kVideoTransformNodeParameters);
 }
 
 void VideoTransformNode::ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour,

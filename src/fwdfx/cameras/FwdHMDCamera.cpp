@@ -35,8 +35,8 @@ FwdHMDCamera::FwdHMDCamera() : FwdBaseNode("VR Headset Camera")
             HeadsetRow{kDynamic, "Use Dynamic Resolution Scaling", "0"}
                     .Copies(&N::m_useDynamicResolution)
                     .Widget(kHMDCheckBox),
-            HeadsetRow{kDynamic, "Dynamic Min Scale", "0.5"}.Drives(&N::m_dynamicMinScale),
-            HeadsetRow{kDynamic, "Dynamic Max Scale", "1.0"}.Drives(&N::m_dynamicMaxScale),
+            HeadsetRow::Of(kDynamic, Fwd::kHMDCameraNodeParameters, &N::m_dynamicMinScale).Default("0.5"),
+            HeadsetRow::Of(kDynamic, Fwd::kHMDCameraNodeParameters, &N::m_dynamicMaxScale).Default("1.0"),
             HeadsetRow{kHMDAttributes, "Recentre Headset X To 0", "0"}.Copies(&N::m_recentreX).Widget(kHMDCheckBox),
             HeadsetRow{kHMDAttributes, "Recentre Headset Y To 0", "0"}.Copies(&N::m_recentreY).Widget(kHMDCheckBox),
             HeadsetRow{kHMDAttributes, "Recentre Headset Z To 0", "0"}.Copies(&N::m_recentreZ).Widget(kHMDCheckBox),

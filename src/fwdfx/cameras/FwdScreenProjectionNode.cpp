@@ -32,12 +32,12 @@ FwdScreenProjectionNode::FwdScreenProjectionNode() : FwdBaseNode("Screen Project
             ProjectionRow{kProjectionAttributes, "Shader", "0"}
                     .Keeps(&FwdScreenProjectionNode::m_shader)
                     .Accepts(kShaderResourceTypes),
-            ProjectionRow{kProjectionAttributes, "Border Size", "0.05"}.Drives(&N::m_borderSize),
-            ProjectionRow{kProjectionOutput, "Output X0", "-1"}.Drives(&N::m_outputX0),
-            ProjectionRow{kProjectionOutput, "Output Y0", "-1"}.Drives(&N::m_outputY0),
-            ProjectionRow{kProjectionOutput, "Output X1", "1"}.Drives(&N::m_outputX1),
-            ProjectionRow{kProjectionOutput, "Output Y1", "1"}.Drives(&N::m_outputY1),
-            ProjectionRow{kProjectionOutput, "Output Rotation", "0"}.Drives(&N::m_outputRotation),
+            ProjectionRow::Of(kProjectionAttributes, Fwd::kScreenProjectionNodeParameters, &N::m_borderSize),
+            ProjectionRow::Of(kProjectionOutput, Fwd::kScreenProjectionNodeParameters, &N::m_outputX0),
+            ProjectionRow::Of(kProjectionOutput, Fwd::kScreenProjectionNodeParameters, &N::m_outputY0),
+            ProjectionRow::Of(kProjectionOutput, Fwd::kScreenProjectionNodeParameters, &N::m_outputX1),
+            ProjectionRow::Of(kProjectionOutput, Fwd::kScreenProjectionNodeParameters, &N::m_outputY1),
+            ProjectionRow::Of(kProjectionOutput, Fwd::kScreenProjectionNodeParameters, &N::m_outputRotation),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     SetColour(0xCCAA99);

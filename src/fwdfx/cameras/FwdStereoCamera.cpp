@@ -23,8 +23,11 @@ FwdStereoCamera::FwdStereoCamera() : FwdBaseNode("Stereo Camera")
     BindSceneNode(&m_camera);
     using N = Fwd::StereoCameraNode;
     static const StereoRow kRows[] = {
-            StereoRow{kStereoAttributes, "Stereo Output Mode", "0"}.Copies(&N::m_outputMode).NumberedChoices(kOutputModes),
-            StereoRow{kStereoAttributes, "Interoccular Distance", "0.05"}.Drives(&N::m_interocularDistance),
+            StereoRow{kStereoAttributes, "Stereo Output Mode", "0"}
+                    .Copies(&N::m_outputMode)
+                    .NumberedChoices(kOutputModes),
+            StereoRow::Of(kStereoAttributes, Fwd::kStereoCameraNodeParameters, &N::m_interocularDistance)
+                    .Default("0.05"),
     };
     static const StereoRow kShaderRows[] = {
             StereoRow{kStereoAttributes, "Shader", "0"}.Keeps(&FwdStereoCamera::m_shader).Accepts(kShaderResourceTypes),

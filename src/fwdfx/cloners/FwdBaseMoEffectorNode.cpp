@@ -53,7 +53,7 @@ FwdBaseMoEffectorNode::FwdBaseMoEffectorNode(const char* displayName, bool infin
     // differ in.
     constexpr auto rows = [](const char* falloffMode) {
         return std::array{
-                EffectorRow{"Attributes", "Blend Amount", "1"}.Drives(&Effector::m_blendAmount),
+                EffectorRow::Of("Attributes", Scenegraph::kBaseMoEffectorNodeParameters, &Effector::m_blendAmount),
                 EffectorRow{"Attributes", "Space", "0"}.Copies(&Effector::m_spaceMode).NumberedChoices(kSpaces),
                 EffectorRow{kFalloff, kFalloffMode, falloffMode}
                         .Copies(&Effector::m_falloffMode)
@@ -61,9 +61,10 @@ FwdBaseMoEffectorNode::FwdBaseMoEffectorNode(const char* displayName, bool infin
                 EffectorRow{kFalloff, kLinearFalloffAxis, "0"}
                         .Copies(&Effector::m_linearFalloffAxis)
                         .NumberedChoices(kFalloffAxes),
-                EffectorRow{kFalloff, kFalloff, "10"}.Drives(&Effector::m_falloff),
-                EffectorRow{kFalloff, kInnerFalloff, "0"}.Drives(&Effector::m_innerFalloff),
-                EffectorRow{kFalloff, kFalloffPower, "1"}.Drives(&Effector::m_falloffPower),
+                EffectorRow::Of(kFalloff, Scenegraph::kBaseMoEffectorNodeParameters, &Effector::m_falloff)
+                        .Default("10"),
+                EffectorRow::Of(kFalloff, Scenegraph::kBaseMoEffectorNodeParameters, &Effector::m_innerFalloff),
+                EffectorRow::Of(kFalloff, Scenegraph::kBaseMoEffectorNodeParameters, &Effector::m_falloffPower),
                 EffectorRow{kFalloff, kFalloffSize, "1,1,1"}.Keeps(&T::m_falloffSize),
                 EffectorRow{kFalloff, kInvertFalloff, "0"}
                         .Copies(&Effector::m_invertFalloff)

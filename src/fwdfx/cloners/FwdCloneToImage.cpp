@@ -42,28 +42,42 @@ FwdCloneToImage::FwdCloneToImage() : FwdClonerBaseNode("Clone To Image")
     static const char* const kImageTypes[] = {FXBase::Image::kTypeId, nullptr};
     static const ImageRow kRows[] = {
             ImageRow{kCloneToImageAttributes, "Image", "0"}.Keeps(&T::m_image).Accepts(kImageTypes),
-            ImageRow{kCloneToImageAttributes, "Node Spawn Mode", "0"}.Copies(&N::m_spawnMode).NumberedChoices(kSpawnModes),
-            ImageRow{kCloneToImageAttributes, "Num Clones X", "64"}.Drives(&N::m_numClonesX),
-            ImageRow{kCloneToImageAttributes, "Num Clones Y", "64"}.Drives(&N::m_numClonesY),
-            ImageRow{kCloneToImageAttributes, "First Clone X", "0"}.Drives(&N::m_firstCloneX),
-            ImageRow{kCloneToImageAttributes, "First Clone Y", "0"}.Drives(&N::m_firstCloneY),
-            ImageRow{kCloneToImageAttributes, "Image Scale X", "1"}.Drives(&N::m_imageScaleX),
-            ImageRow{kCloneToImageAttributes, "Image Scale Y", "1"}.Drives(&N::m_imageScaleY),
-            ImageRow{kCloneToImageAttributes, "Scale Image By Aspect", "0"}.Copies(&N::m_scaleImageByAspect).Widget(kCheckBox),
-            ImageRow{kCloneToImageAttributes, "Scale Clones By Pixel Size", "1"}.Copies(&N::m_scaleByPixelSize).Widget(kCheckBox),
+            ImageRow{kCloneToImageAttributes, "Node Spawn Mode", "0"}
+                    .Copies(&N::m_spawnMode)
+                    .NumberedChoices(kSpawnModes),
+            ImageRow::Of(kCloneToImageAttributes, Fwd::kCloneToImageNodeParameters, &N::m_numClonesX).Default("64"),
+            ImageRow::Of(kCloneToImageAttributes, Fwd::kCloneToImageNodeParameters, &N::m_numClonesY).Default("64"),
+            ImageRow::Of(kCloneToImageAttributes, Fwd::kCloneToImageNodeParameters, &N::m_firstCloneX),
+            ImageRow::Of(kCloneToImageAttributes, Fwd::kCloneToImageNodeParameters, &N::m_firstCloneY),
+            ImageRow::Of(kCloneToImageAttributes, Fwd::kCloneToImageNodeParameters, &N::m_imageScaleX),
+            ImageRow::Of(kCloneToImageAttributes, Fwd::kCloneToImageNodeParameters, &N::m_imageScaleY),
+            ImageRow{kCloneToImageAttributes, "Scale Image By Aspect", "0"}
+                    .Copies(&N::m_scaleImageByAspect)
+                    .Widget(kCheckBox),
+            ImageRow{kCloneToImageAttributes, "Scale Clones By Pixel Size", "1"}
+                    .Copies(&N::m_scaleByPixelSize)
+                    .Widget(kCheckBox),
             ImageRow{kCloneToImageAttributes, "Brightness Channel Mode", "2"}
                     .Copies(&N::m_luminanceMode)
                     .NumberedChoices(kBrightnessChannelModes),
-            ImageRow{kCloneToImageAttributes, "Brightness Threshold", "0"}.Drives(&N::m_brightnessThreshold),
-            ImageRow{kCloneToImageAttributes, "Clone Scale By Brightness", "0"}.Drives(&N::m_cloneScaleByBrightness),
-            ImageRow{kCloneToImageAttributes, "Clone Scale By Brightness Affects X", "1"}.Keeps(&T::m_affectsX).Widget(kCheckBox),
-            ImageRow{kCloneToImageAttributes, "Clone Scale By Brightness Affects Y", "1"}.Keeps(&T::m_affectsY).Widget(kCheckBox),
-            ImageRow{kCloneToImageAttributes, "Clone Scale By Brightness Affects Z", "1"}.Keeps(&T::m_affectsZ).Widget(kCheckBox),
-            ImageRow{kCloneToImageAttributes, "Clone Offset By Brightness", "0"}.Drives(&N::m_cloneOffsetByBrightness),
-            ImageRow{kCloneToImageAttributes, "Clone Scale", "1"}.Drives(&N::m_cloneScale),
+            ImageRow::Of(kCloneToImageAttributes, Fwd::kCloneToImageNodeParameters, &N::m_brightnessThreshold),
+            ImageRow::Of(kCloneToImageAttributes, Fwd::kCloneToImageNodeParameters, &N::m_cloneScaleByBrightness),
+            ImageRow{kCloneToImageAttributes, "Clone Scale By Brightness Affects X", "1"}
+                    .Keeps(&T::m_affectsX)
+                    .Widget(kCheckBox),
+            ImageRow{kCloneToImageAttributes, "Clone Scale By Brightness Affects Y", "1"}
+                    .Keeps(&T::m_affectsY)
+                    .Widget(kCheckBox),
+            ImageRow{kCloneToImageAttributes, "Clone Scale By Brightness Affects Z", "1"}
+                    .Keeps(&T::m_affectsZ)
+                    .Widget(kCheckBox),
+            ImageRow::Of(kCloneToImageAttributes, Fwd::kCloneToImageNodeParameters, &N::m_cloneOffsetByBrightness),
+            ImageRow::Of(kCloneToImageAttributes, Fwd::kCloneToImageNodeParameters, &N::m_cloneScale),
             ImageRow{kCloneToImageAttributes, "Filter Image", "1"}.Copies(&N::m_filter).Widget(kCheckBox),
             ImageRow{kCloneToImageAttributes, "Colour Clones", "1"}.Copies(&N::m_colourClones).Widget(kCheckBox),
-            ImageRow{kCloneToImageAttributes, "Output Shape", "0"}.Copies(&N::m_outputShape).NumberedChoices(kOutputShapes),
+            ImageRow{kCloneToImageAttributes, "Output Shape", "0"}
+                    .Copies(&N::m_outputShape)
+                    .NumberedChoices(kOutputShapes),
             // Bound by ApplyProperties: the node keeps the eight in one array.
             ImageRow{kUVDeltas, kCloneImageUVDeltas[0], "0"}.Kind(FXBase::kRowFloat),
             ImageRow{kUVDeltas, kCloneImageUVDeltas[1], "0"}.Kind(FXBase::kRowFloat),

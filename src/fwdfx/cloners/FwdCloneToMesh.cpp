@@ -45,30 +45,30 @@ FwdCloneToMesh::FwdCloneToMesh() : FwdSourceCloner("Clone To Mesh")
     static const MeshRow kRows[] = {
             MeshRow{kAttributes, kMode, "0"}.Copies(&N::m_mode).NumberedChoices(kModes),
             SpawnModeRow<MeshRow>("1"),
-            MeshRow{kAttributes, kNumClones, "100"}.Drives(&N::m_numClones),
+            MeshRow::Of(kAttributes, Fwd::kCloneToMeshNodeParameters, &N::m_numClones).Default("100"),
             MeshRow{kAttributes, kRandomiseMeshOrder, "0"}.Copies(&N::m_randomiseMeshOrder).Widget(kCheckBox),
             MeshRow{kAttributes, kRandomiseOrderSeed, "0"}.Copies(&N::m_meshOrderSeed),
-            MeshRow{kAttributes, kNumUVClonesX, "64"}.Drives(&N::m_numUVClonesX),
-            MeshRow{kAttributes, kNumUVClonesY, "64"}.Drives(&N::m_numUVClonesY),
-            MeshRow{kAttributes, "First Clone", "0"}.Drives(&N::m_firstClone),
+            MeshRow::Of(kAttributes, Fwd::kCloneToMeshNodeParameters, &N::m_numUVClonesX).Default("64"),
+            MeshRow::Of(kAttributes, Fwd::kCloneToMeshNodeParameters, &N::m_numUVClonesY).Default("64"),
+            MeshRow::Of(kAttributes, Fwd::kCloneToMeshNodeParameters, &N::m_firstClone),
             MeshRow{kAttributes, "Rotation Mode", "1"}.Copies(&N::m_rotationMode).NumberedChoices(kRotationModes),
             MeshRow{kAttributes, "Rotation - Use Heading", "1"}.Keeps(&T::m_useHeading).Widget(kCheckBox),
             MeshRow{kAttributes, "Rotation - Use Pitch", "1"}.Keeps(&T::m_usePitch).Widget(kCheckBox),
             MeshRow{kAttributes, "Rotation - Use Bank", "0"}.Keeps(&T::m_useBank).Widget(kCheckBox),
             MeshRow{kAttributes, "Scale Clones By Poly/Edge Size", "0"}.Copies(&N::m_scaleBySize).Widget(kCheckBox),
-            MeshRow{kAttributes, "Clone Scale", "1"}.Drives(&N::m_cloneScale),
-            MeshRow{kAttributes, "Clone Offset From Surface", "0"}.Drives(&N::m_cloneOffset),
+            MeshRow::Of(kAttributes, Fwd::kCloneToMeshNodeParameters, &N::m_cloneScale).Default("1"),
+            MeshRow::Of(kAttributes, Fwd::kCloneToMeshNodeParameters, &N::m_cloneOffset),
             ColourClonesRow<MeshRow>("0"),
             MeshRow{kAttributes, kUseVertexColours, "1"}.Copies(&N::m_useVertexColours).Widget(kCheckBox),
             MeshRow{kAttributes, kUseTextureColours, "1"}.Copies(&N::m_useTextureColours).Widget(kCheckBox),
             MeshRow{kAttributes, "Colour Cutoff Mode", "0"}
                     .Copies(&N::m_colourCutoffMode)
                     .NumberedChoices(kColourCutoffModes),
-            MeshRow{kAttributes, "Colour Cutoff", "0"}.Drives(&N::m_colourCutoff),
+            MeshRow::Of(kAttributes, Fwd::kCloneToMeshNodeParameters, &N::m_colourCutoff),
             MeshRow{kAttributes, kSurfaceSpreadMode, "0"}
                     .Copies(&N::m_surfaceSpreadMode)
                     .NumberedChoices(kSurfaceSpreadModes),
-            MeshRow{kAttributes, kSurfaceSpreadDensity, "500"}.Drives(&N::m_surfaceSpreadDensity),
+            MeshRow::Of(kAttributes, Fwd::kCloneToMeshNodeParameters, &N::m_surfaceSpreadDensity).Default("500"),
             ShaderRow<MeshRow>(),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);

@@ -22,7 +22,7 @@ FwdCloneToParticles::FwdCloneToParticles() : FwdSourceCloner("Clone To Particles
     using N = Fwd::CloneToParticlesNode;
     static const ParticlesRow kRows[] = {
             SpawnModeRow<ParticlesRow>("1"),
-            ParticlesRow{kAttributes, "Num Clones", "5"}.Drives(&N::m_numClones),
+            ParticlesRow::Of(kAttributes, Fwd::kCloneToParticlesNodeParameters, &N::m_numClones).Default("5"),
             ParticlesRow{kAttributes, "Rotation Affects Clones", "1"}
                     .Copies(&N::m_rotationAffectsClones)
                     .Widget(CloneToParticlesR::WIDGET_CHECKBOX),
@@ -30,26 +30,28 @@ FwdCloneToParticles::FwdCloneToParticles() : FwdSourceCloner("Clone To Particles
                     .Copies(&N::m_scaleAffectsClones)
                     .Widget(CloneToParticlesR::WIDGET_CHECKBOX),
             ColourClonesRow<ParticlesRow>("0"),
-            ParticlesRow{kAttributes, "Clone Scale", "1"}.Drives(&N::m_cloneScale),
-            ParticlesRow{kAttributes, "Size Randomness", "0"}.Drives(&N::m_sizeRandomness),
-            ParticlesRow{kAttributes, "Luminance Randomness", "0"}.Drives(&N::m_luminanceRandomness),
-            ParticlesRow{kAttributes, "Rotation Stiffness", "0.1"}.Drives(&N::m_rotationStiffness),
-            ParticlesRow{kAttributes, "Rotation Mode", "0"}.Copies(&N::m_rotationMode).NumberedChoices(kCloneToParticlesRotationModes),
-            ParticlesRow{kAttributes, "Rotation Rate", "1.0"}.Drives(&N::m_rotationRate),
-            ParticlesRow{kAttributes, "Rotation Rate Randomness", "0.3"}.Drives(&N::m_rotationRateRandomness),
-            ParticlesRow{kAttributes, "Scale Stiffness", "0.1"}.Drives(&N::m_scaleStiffness),
-            ParticlesRow{kAttributes, "Particle Min Age", "0"}.Drives(&N::m_minParticleAge),
-            ParticlesRow{kAttributes, "Particle Max Age", "1"}.Drives(&N::m_maxParticleAge),
+            ParticlesRow::Of(kAttributes, Fwd::kCloneToParticlesNodeParameters, &N::m_cloneScale),
+            ParticlesRow::Of(kAttributes, Fwd::kCloneToParticlesNodeParameters, &N::m_sizeRandomness),
+            ParticlesRow::Of(kAttributes, Fwd::kCloneToParticlesNodeParameters, &N::m_luminanceRandomness),
+            ParticlesRow::Of(kAttributes, Fwd::kCloneToParticlesNodeParameters, &N::m_rotationStiffness).Default("0.1"),
+            ParticlesRow{kAttributes, "Rotation Mode", "0"}
+                    .Copies(&N::m_rotationMode)
+                    .NumberedChoices(kCloneToParticlesRotationModes),
+            ParticlesRow::Of(kAttributes, Fwd::kCloneToParticlesNodeParameters, &N::m_rotationRate).Default("1.0"),
+            ParticlesRow::Of(kAttributes, Fwd::kCloneToParticlesNodeParameters, &N::m_rotationRateRandomness)
+                    .Default("0.3"),
+            ParticlesRow::Of(kAttributes, Fwd::kCloneToParticlesNodeParameters, &N::m_scaleStiffness).Default("0.1"),
+            ParticlesRow::Of(kAttributes, Fwd::kCloneToParticlesNodeParameters, &N::m_minParticleAge)
+                    .Named("Particle Min Age"),
+            ParticlesRow::Of(kAttributes, Fwd::kCloneToParticlesNodeParameters, &N::m_maxParticleAge)
+                    .Named("Particle Max Age"),
             ShaderRow<ParticlesRow>(),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("Clone To Particles");
 }
 
-FwdCloneToParticles::~FwdCloneToParticles()
-{
-    BindSceneNode(nullptr);
-}
+FwdCloneToParticles::~FwdCloneToParticles() { BindSceneNode(nullptr); }
 
 void FwdCloneToParticles::ApplyProperties(FXBase::RuntimeNode* target)
 {

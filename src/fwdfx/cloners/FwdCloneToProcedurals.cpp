@@ -7,14 +7,14 @@ namespace Tessarine::FwdFX {
 FwdCloneToProcedurals::FwdCloneToProcedurals() : FwdVoxelClonerBase("Clone To Procedurals")
 {
     BindSceneNode(&m_node);
-    AddVoxelRows(m_node);
+    AddVoxelRows(m_node, Fwd::kCloneToProceduralsNodeParameters);
     using N = Fwd::CloneToProceduralsNode;
     using Row = FXBase::PropertyRow<N, FwdCloneToProcedurals>;
     static const Row kRows[] = {
-            Row{"Attributes", "Distance Threshold", "0"}.Drives(&N::m_distanceThreshold),
-            Row{"Attributes", "Min Distance Threshold", "-1.0"}.Drives(&N::m_minDistanceThreshold),
-            Row{"Attributes", "Rotation Stiffness", "1"}.Drives(&N::m_rotationStiffness),
-            Row{"Attributes", "Scale Stiffness", "1"}.Drives(&N::m_scaleStiffness),
+            Row::Of("Attributes", Fwd::kCloneToProceduralsNodeParameters, &N::m_distanceThreshold),
+            Row::Of("Attributes", Fwd::kCloneToProceduralsNodeParameters, &N::m_minDistanceThreshold).Default("-1.0"),
+            Row::Of("Attributes", Fwd::kCloneToProceduralsNodeParameters, &N::m_rotationStiffness).Default("1"),
+            Row::Of("Attributes", Fwd::kCloneToProceduralsNodeParameters, &N::m_scaleStiffness).Default("1"),
             Row{"Attributes", "Shader", "0"}.Keeps(&FwdCloneToProcedurals::m_shader).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);

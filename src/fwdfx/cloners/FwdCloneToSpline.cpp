@@ -11,7 +11,8 @@ namespace {
 using CloneToSplineR = FXBase::PropertyRequest;
 
 constexpr PropertyChoice kSplineTimeModes[] = {{0, "Knots"}, {1, "Length"}};
-constexpr PropertyChoice kCloneToSplineRotationModes[] = {{0, "None"}, {1, "Align To Direction"}, {2, "Align To Tangent"}};
+constexpr PropertyChoice kCloneToSplineRotationModes[] = {
+        {0, "None"}, {1, "Align To Direction"}, {2, "Align To Tangent"}};
 
 using SplineRow = FXBase::PropertyRow<Fwd::CloneToSplineNode, FwdCloneToSpline>;
 
@@ -24,21 +25,27 @@ FwdCloneToSpline::FwdCloneToSpline() : FwdSourceCloner("Clone To Spline")
     using T = FwdCloneToSpline;
     static const SplineRow kRows[] = {
             SpawnModeRow<SplineRow>("1"),
-            SplineRow{kAttributes, "Num Clones", "100"}.Drives(&N::m_numClones),
-            SplineRow{kAttributes, "First Clone", "0"}.Drives(&N::m_firstClone),
-            SplineRow{kAttributes, "Spline Offset", "0"}.Drives(&N::m_splineOffset),
-            SplineRow{kAttributes, "Spline Use Amount", "1"}.Drives(&N::m_splineUseAmount),
+            SplineRow::Of(kAttributes, Fwd::kCloneToSplineNodeParameters, &N::m_numClones).Default("100"),
+            SplineRow::Of(kAttributes, Fwd::kCloneToSplineNodeParameters, &N::m_firstClone),
+            SplineRow::Of(kAttributes, Fwd::kCloneToSplineNodeParameters, &N::m_splineOffset),
+            SplineRow::Of(kAttributes, Fwd::kCloneToSplineNodeParameters, &N::m_splineUseAmount),
             SplineRow{kAttributes, "Spline Time Mode", "0"}
                     .Copies(&N::m_splineTimeMode)
                     .NumberedChoices(kSplineTimeModes),
-            SplineRow{kAttributes, "Clone Offset From Spline", "0"}.Drives(&N::m_cloneOffset),
-            SplineRow{kAttributes, "Clone Scale", "1"}.Drives(&N::m_cloneScale),
-            SplineRow{kAttributes, "Rotation Mode", "1"}.Copies(&N::m_rotationMode).NumberedChoices(kCloneToSplineRotationModes),
-            SplineRow{kAttributes, "Rotation - Use Bank", "1"}.Keeps(&T::m_useBank).Widget(CloneToSplineR::WIDGET_CHECKBOX),
+            SplineRow::Of(kAttributes, Fwd::kCloneToSplineNodeParameters, &N::m_cloneOffset),
+            SplineRow::Of(kAttributes, Fwd::kCloneToSplineNodeParameters, &N::m_cloneScale).Default("1"),
+            SplineRow{kAttributes, "Rotation Mode", "1"}
+                    .Copies(&N::m_rotationMode)
+                    .NumberedChoices(kCloneToSplineRotationModes),
+            SplineRow{kAttributes, "Rotation - Use Bank", "1"}
+                    .Keeps(&T::m_useBank)
+                    .Widget(CloneToSplineR::WIDGET_CHECKBOX),
             SplineRow{kAttributes, "Scale Clones By Spline", "0"}
                     .Copies(&N::m_scaleBySpline)
                     .Widget(CloneToSplineR::WIDGET_CHECKBOX),
-            SplineRow{kAttributes, "Static Spline Spread", "0"}.Copies(&N::m_staticSpread).Widget(CloneToSplineR::WIDGET_CHECKBOX),
+            SplineRow{kAttributes, "Static Spline Spread", "0"}
+                    .Copies(&N::m_staticSpread)
+                    .Widget(CloneToSplineR::WIDGET_CHECKBOX),
             ColourClonesRow<SplineRow>("0"),
             ShaderRow<SplineRow>(),
     };
@@ -46,10 +53,7 @@ FwdCloneToSpline::FwdCloneToSpline() : FwdSourceCloner("Clone To Spline")
     SetName("Clone To Spline");
 }
 
-FwdCloneToSpline::~FwdCloneToSpline()
-{
-    BindSceneNode(nullptr);
-}
+FwdCloneToSpline::~FwdCloneToSpline() { BindSceneNode(nullptr); }
 
 void FwdCloneToSpline::ApplyProperties(FXBase::RuntimeNode* target)
 {

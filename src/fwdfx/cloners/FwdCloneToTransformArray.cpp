@@ -20,9 +20,9 @@ FwdCloneToTransformArray::FwdCloneToTransformArray() : FwdSourceCloner("Clone To
     using N = Fwd::CloneToTransformArrayNode;
     static const ArrayRow kRows[] = {
             SpawnModeRow<ArrayRow>("1"),
-            ArrayRow{kAttributes, "Num Clones", "100"}.Drives(&N::m_numClones),
-            ArrayRow{kAttributes, "First Clone", "0"}.Drives(&N::m_firstClone),
-            ArrayRow{kAttributes, "Clone Scale", "1"}.Drives(&N::m_cloneScale),
+            ArrayRow::Of(kAttributes, Fwd::kCloneToTransformArrayNodeParameters, &N::m_numClones).Default("100"),
+            ArrayRow::Of(kAttributes, Fwd::kCloneToTransformArrayNodeParameters, &N::m_firstClone),
+            ArrayRow::Of(kAttributes, Fwd::kCloneToTransformArrayNodeParameters, &N::m_cloneScale).Default("1"),
             ArrayRow{kAttributes, "Rotations From Transform Array", "1"}
                     .Copies(&N::m_rotationsFromArray)
                     .Widget(CloneToTransformArrayR::WIDGET_CHECKBOX),

@@ -13,12 +13,12 @@ Fwd::BaseShader* FwdVoxelClonerBase::ShaderEffectOf(FXBase::Resource* shader)
 FwdCloneToVoxels::FwdCloneToVoxels() : FwdVoxelClonerBase("Clone To Volume")
 {
     BindSceneNode(&m_node);
-    AddVoxelRows(m_node);
+    AddVoxelRows(m_node, Fwd::kCloneToVoxelsNodeParameters);
     using N = Fwd::CloneToVoxelsNode;
     using Row = FXBase::PropertyRow<N, FwdCloneToVoxels>;
     static const Row kRows[] = {
-            Row{"Attributes", "Rotation Stiffness", "0.1"}.Drives(&N::m_rotationStiffness),
-            Row{"Attributes", "Scale Stiffness", "1"}.Drives(&N::m_scaleStiffness),
+            Row::Of("Attributes", Fwd::kCloneToVoxelsNodeParameters, &N::m_rotationStiffness).Default("0.1"),
+            Row::Of("Attributes", Fwd::kCloneToVoxelsNodeParameters, &N::m_scaleStiffness).Default("1"),
             Row{"Attributes", "Shader", "0"}.Keeps(&FwdCloneToVoxels::m_shader).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);

@@ -9,6 +9,8 @@
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/PropertyRows.h"
 
+#include <cstddef>
+
 namespace Tessarine::FXBase {
 class Resource;
 }
@@ -27,8 +29,9 @@ public:
     using FwdClonerBaseNode::FwdClonerBaseNode;
 
 protected:
-    template <class VoxelNode>
-    void AddVoxelRows(VoxelNode& node);
+    // The rows drive the parameters of the node's table.
+    template <class VoxelNode, size_t K>
+    void AddVoxelRows(VoxelNode& node, const Scenegraph::Parameter<VoxelNode> (&table)[K]);
     // The effect of a shader resource, none without one.
     static Fwd::BaseShader* ShaderEffectOf(FXBase::Resource* shader);
 
@@ -50,15 +53,15 @@ private:
     Fwd::CloneToVoxelsNode m_node;
 };
 
-template <class VoxelNode>
-void FwdVoxelClonerBase::AddVoxelRows(VoxelNode& node)
+template <class VoxelNode, size_t K>
+void FwdVoxelClonerBase::AddVoxelRows(VoxelNode& node, const Scenegraph::Parameter<VoxelNode> (&table)[K])
 {
     using Row = FXBase::PropertyRow<VoxelNode>;
     constexpr int32_t kCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
     static const Row kRows[] = {
-            Row{"Attributes", "Num Voxels X", "32"}.Drives(&VoxelNode::m_numVoxelsX),
-            Row{"Attributes", "Num Voxels Y", "32"}.Drives(&VoxelNode::m_numVoxelsY),
-            Row{"Attributes", "Num Voxels Z", "32"}.Drives(&VoxelNode::m_numVoxelsZ),
+            Row::Of("Attributes", table, &VoxelNode::m_numVoxelsX).Default("32"),
+            Row::Of("Attributes", table, &VoxelNode::m_numVoxelsY).Default("32"),
+            Row::Of("Attributes", table, &VoxelNode::m_numVoxelsZ).Default("32"),
             Row{"Attributes", "Node Spawn Mode", "1"}.Copies(&VoxelNode::m_spawnMode).NumberedChoices(kSpawnModes),
             Row{"Attributes", "Rotate Clones By Normals", "0"}
                     .Copies(&VoxelNode::m_rotationAffectsClones)
@@ -66,7 +69,7 @@ void FwdVoxelClonerBase::AddVoxelRows(VoxelNode& node)
             Row{"Attributes", "Scale Clones By Voxel Size", "1"}
                     .Copies(&VoxelNode::m_scaleAffectsClones)
                     .Widget(kCheckBox),
-            Row{"Attributes", "Clone Scale", "1"}.Drives(&VoxelNode::m_cloneScale),
+            Row::Of("Attributes", table, &VoxelNode::m_cloneScale).Default("1"),
     };
     FXBase::AddPropertyRows(*this, kRows, node);
 }

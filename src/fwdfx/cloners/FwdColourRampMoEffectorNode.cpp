@@ -38,17 +38,19 @@ FwdColourRampMoEffectorNode::FwdColourRampMoEffectorNode() : FwdBaseMoEffectorNo
     BindSceneNode(&m_node);
     using N = Fwd::ColourRampMoEffectorNode;
     static const RampRow kRows[] = {
-            RampRow{kAttributes, "Colour Blend Amount", "1"}.Drives(&N::m_colourBlendAmount),
+            RampRow::Of(kAttributes, Fwd::kColourRampMoEffectorNodeParameters, &N::m_colourBlendAmount),
             RampRow{kAttributes, kSourceChannel, "0"}.Copies(&N::m_sourceChannel).NumberedChoices(kSourceChannels),
-            RampRow{kAttributes, "Source Scale", "1"}.Drives(&N::m_sourceScale),
-            RampRow{kAttributes, "Source Offset", "0"}.Drives(&N::m_sourceOffset),
+            RampRow::Of(kAttributes, Fwd::kColourRampMoEffectorNodeParameters, &N::m_sourceScale),
+            RampRow::Of(kAttributes, Fwd::kColourRampMoEffectorNodeParameters, &N::m_sourceOffset),
             RampRow{kAttributes, "Modulate Function", "0"}
                     .Copies(&N::m_modulateFunction)
                     .NumberedChoices(kModulateFunctions),
-            RampRow{kAttributes, kNoiseRows[0], "1"}.Drives(&N::m_noiseSize),
-            RampRow{kAttributes, kNoiseRows[1], "2"}.Drives(&N::m_lacunarity),
-            RampRow{kAttributes, kNoiseRows[2], "0.5"}.Drives(&N::m_gain),
-            RampRow{kAttributes, kNoiseRows[3], "1"}.Drives(&N::m_animationRate),
+            RampRow::Of(kAttributes, Fwd::kColourRampMoEffectorNodeParameters, &N::m_noiseSize).Named(kNoiseRows[0]),
+            RampRow::Of(kAttributes, Fwd::kColourRampMoEffectorNodeParameters, &N::m_lacunarity).Named(kNoiseRows[1]),
+            RampRow::Of(kAttributes, Fwd::kColourRampMoEffectorNodeParameters, &N::m_gain).Named(kNoiseRows[2]),
+            RampRow::Of(kAttributes, Fwd::kColourRampMoEffectorNodeParameters, &N::m_animationRate)
+                    .Named(kNoiseRows[3])
+                    .Default("1"),
             RampRow{kAttributes, "Update Time Mode", "0"}
                     .Copies(&N::m_updateTimeMode)
                     .NumberedChoices(kUpdateTimeModes),

@@ -15,7 +15,7 @@ FwdImageMoEffectorNode::FwdImageMoEffectorNode() : FwdBaseMoEffectorNode("Image 
     AddApplyModeProperties();
     using Row = FXBase::PropertyRow<Fwd::ImageMoEffectorNode>;
     static const Row kRows[] = {
-            Row{"Attributes", "Colour Blend Amount", "1"}.Drives(&Fwd::ImageMoEffectorNode::m_colourBlendAmount),
+            Row::Of("Attributes", Fwd::kImageMoEffectorNodeParameters, &Fwd::ImageMoEffectorNode::m_colourBlendAmount),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     AddGroupAlias("Effector Transform", "Attributes");

@@ -17,16 +17,16 @@ FwdRandomCloner::FwdRandomCloner() : FwdClonerBaseNode("Random Cloner")
     using N = Fwd::RandomClonerNode;
     constexpr int32_t kCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
     static const RandomRow kRows[] = {
-            RandomRow{"Attributes", "Num Clones", "50"}.Drives(&N::m_numClones),
+            RandomRow::Of("Attributes", Fwd::kRandomClonerNodeParameters, &N::m_numClones).Default("50"),
             RandomRow{"Attributes", "Node Spawn Mode", "1"}.Copies(&N::m_spawnMode).NumberedChoices(kSpawnModes),
-            RandomRow{"Attributes", "Clone Scale", "1"}.Drives(&N::m_cloneScale),
-            RandomRow{"Attributes", "Scale Randomness", "0.2"}.Drives(&N::m_scaleRandomness),
-            RandomRow{"Attributes", "Spread X", "10"}.Drives(&N::m_spreadX),
-            RandomRow{"Attributes", "Spread Y", "10"}.Drives(&N::m_spreadY),
-            RandomRow{"Attributes", "Spread Z", "10"}.Drives(&N::m_spreadZ),
-            RandomRow{"Attributes", "Spread Heading", "180"}.Drives(&N::m_spreadHeading),
-            RandomRow{"Attributes", "Spread Pitch", "180"}.Drives(&N::m_spreadPitch),
-            RandomRow{"Attributes", "Spread Bank", "180"}.Drives(&N::m_spreadBank),
+            RandomRow::Of("Attributes", Fwd::kRandomClonerNodeParameters, &N::m_cloneScale).Default("1"),
+            RandomRow::Of("Attributes", Fwd::kRandomClonerNodeParameters, &N::m_scaleRandomness).Default("0.2"),
+            RandomRow::Of("Attributes", Fwd::kRandomClonerNodeParameters, &N::m_spreadX).Default("10"),
+            RandomRow::Of("Attributes", Fwd::kRandomClonerNodeParameters, &N::m_spreadY).Default("10"),
+            RandomRow::Of("Attributes", Fwd::kRandomClonerNodeParameters, &N::m_spreadZ).Default("10"),
+            RandomRow::Of("Attributes", Fwd::kRandomClonerNodeParameters, &N::m_spreadHeading).Default("180"),
+            RandomRow::Of("Attributes", Fwd::kRandomClonerNodeParameters, &N::m_spreadPitch).Default("180"),
+            RandomRow::Of("Attributes", Fwd::kRandomClonerNodeParameters, &N::m_spreadBank).Default("180"),
             RandomRow{"Attributes", "Rotate Clones", "1"}.Copies(&N::m_rotateClones).Widget(kCheckBox),
             RandomRow{"Attributes", "Scale Clones", "1"}.Copies(&N::m_scaleClones).Widget(kCheckBox),
     };

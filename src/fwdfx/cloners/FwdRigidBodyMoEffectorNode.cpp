@@ -26,8 +26,8 @@ FwdRigidBodyMoEffectorNode::FwdRigidBodyMoEffectorNode() : FwdBaseMoEffectorNode
     // Only position and rotation follow the simulation.
     static const RigidBodyRow kRows[] = {
             RigidBodyRow{kRigidBodyMoAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
-            RigidBodyRow{kRigidBodyMoAttributes, "Mass", "1"}.Drives(&N::m_mass),
-            RigidBodyRow{kRigidBodyMoAttributes, "Gravity", "9.8"}.Drives(&N::m_gravity),
+            RigidBodyRow::Of(kRigidBodyMoAttributes, Fwd::kRigidBodyMoEffectorNodeParameters, &N::m_mass),
+            RigidBodyRow::Of(kRigidBodyMoAttributes, Fwd::kRigidBodyMoEffectorNodeParameters, &N::m_gravity),
             RigidBodyRow{kRigidBodyMoEffectorGroup, "Apply To Position", "1"}
                     .Keeps(&T::m_applyToPosition)
                     .Widget(R::WIDGET_CHECKBOX),

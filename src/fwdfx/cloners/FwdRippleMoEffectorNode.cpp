@@ -24,11 +24,11 @@ FwdRippleMoEffectorNode::FwdRippleMoEffectorNode() : FwdBaseMoEffectorNode("Ripp
     BindSceneNode(&m_node);
     using N = Fwd::RippleMoEffectorNode;
     static const RippleRow kRows[] = {
-            RippleRow{kRippleMoAttributes, "Animation Rate", "1"}.Drives(&N::m_animationRate),
-            RippleRow{kRippleMoAttributes, "Ripple Speed", "1"}.Drives(&N::m_rippleSpeed),
-            RippleRow{kRippleMoAttributes, "Ripple Peak Sharpness", "2"}.Drives(&N::m_ripplePeakSharpness),
-            RippleRow{kRippleMoAttributes, "Ripple Scale", "1"}.Drives(&N::m_rippleScale),
-            RippleRow{kRippleMoAttributes, "Ripple Repeat Rate", "5"}.Drives(&N::m_rippleRepeatRate),
+            RippleRow::Of(kRippleMoAttributes, Fwd::kRippleMoEffectorNodeParameters, &N::m_animationRate),
+            RippleRow::Of(kRippleMoAttributes, Fwd::kRippleMoEffectorNodeParameters, &N::m_rippleSpeed),
+            RippleRow::Of(kRippleMoAttributes, Fwd::kRippleMoEffectorNodeParameters, &N::m_ripplePeakSharpness),
+            RippleRow::Of(kRippleMoAttributes, Fwd::kRippleMoEffectorNodeParameters, &N::m_rippleScale),
+            RippleRow::Of(kRippleMoAttributes, Fwd::kRippleMoEffectorNodeParameters, &N::m_rippleRepeatRate),
             RippleRow{kRippleMoAttributes, "Direction", "0"}.Copies(&N::m_direction).NumberedChoices(kDirections),
             RippleRow{kRippleMoAttributes, "Update Time Mode", "0"}
                     .Copies(&N::m_updateTimeMode)

@@ -25,7 +25,7 @@ FwdSineMoEffectorNode::FwdSineMoEffectorNode() : FwdBaseMoEffectorNode("Sine Eff
     BindSceneNode(&m_node);
     using N = Scenegraph::SineMoEffectorNode;
     static const SineRow kRows[] = {
-            SineRow{kSineMoAttributes, "Animation Rate", "1"}.Drives(&N::m_animationRate),
+            SineRow::Of(kSineMoAttributes, Scenegraph::kSineMoEffectorNodeParameters, &N::m_animationRate).Default("1"),
             SineRow{kSineMoAttributes, kAxisScales[0], "1"}.Kind(FXBase::kRowFloat),
             SineRow{kSineMoAttributes, kAxisScales[1], "0"}.Kind(FXBase::kRowFloat),
             SineRow{kSineMoAttributes, kAxisScales[2], "0"}.Kind(FXBase::kRowFloat),

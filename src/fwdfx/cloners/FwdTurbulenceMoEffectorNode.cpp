@@ -21,10 +21,15 @@ FwdTurbulenceMoEffectorNode::FwdTurbulenceMoEffectorNode() : FwdBaseMoEffectorNo
     using N = Scenegraph::TurbulenceMoEffectorNode;
     static const TurbulenceRow kRows[] = {
             TurbulenceRow{kTurbulenceMoAttributes, "Num Octaves", "3"}.Copies(&N::m_octaves),
-            TurbulenceRow{kTurbulenceMoAttributes, "Lacunarity", "2.0"}.Drives(&N::m_lacunarity),
-            TurbulenceRow{kTurbulenceMoAttributes, "Gain", "0.5"}.Drives(&N::m_gain),
-            TurbulenceRow{kTurbulenceMoAttributes, "Noise Scale", "1"}.Drives(&N::m_noiseScale),
-            TurbulenceRow{kTurbulenceMoAttributes, "Animation Rate", "1.0"}.Drives(&N::m_animationRate),
+            TurbulenceRow::Of(kTurbulenceMoAttributes, Scenegraph::kTurbulenceMoEffectorNodeParameters,
+                              &N::m_lacunarity)
+                    .Default("2.0"),
+            TurbulenceRow::Of(kTurbulenceMoAttributes, Scenegraph::kTurbulenceMoEffectorNodeParameters, &N::m_gain),
+            TurbulenceRow::Of(kTurbulenceMoAttributes, Scenegraph::kTurbulenceMoEffectorNodeParameters,
+                              &N::m_noiseScale),
+            TurbulenceRow::Of(kTurbulenceMoAttributes, Scenegraph::kTurbulenceMoEffectorNodeParameters,
+                              &N::m_animationRate)
+                    .Default("1.0"),
             TurbulenceRow{kTurbulenceMoAttributes, "Update Time Mode", "0"}
                     .Copies(&N::m_updateTimeMode)
                     .NumberedChoices(kUpdateTimeModes),

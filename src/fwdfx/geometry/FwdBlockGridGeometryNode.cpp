@@ -30,7 +30,7 @@ FwdBlockGridGeometryNode::FwdBlockGridGeometryNode() : FwdBaseNode("Block Grid G
             BlockGridRow{kRendering, "Show Lines", "1"}.Copies(&N::m_showLines).Widget(kCheckBox),
             BlockGridRow{kRendering, "Show Polygons", "1"}.Copies(&N::m_showPolygons).Widget(kCheckBox),
             BlockGridRow{kRendering, "Line Colour", "1,1,1,1"}.Keeps(&T::m_lineColour),
-            BlockGridRow{kRendering, "Visible", "1"}.Drives(&N::m_visible),
+            BlockGridRow::Of(kRendering, Fwd::kBlockGridGeometryNodeParameters, &N::m_visible),
             BlockGridRow{kRendering, "Generator Shader", "0"}
                     .Keeps(&T::m_generatorShader)
                     .Accepts(kShaderResourceTypes),

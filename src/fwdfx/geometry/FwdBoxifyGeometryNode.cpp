@@ -29,9 +29,11 @@ FwdBoxifyGeometryNode::FwdBoxifyGeometryNode() : FwdBaseNode("Convert Geometry T
     using T = FwdBoxifyGeometryNode;
     static const BoxifyRow kRows[] = {
             BoxifyRow{kBoxifyAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kUberShaderTypes),
-            BoxifyRow{kBoxifyAttributes, "Generator Shader", "0"}.Keeps(&T::m_generatorShader).Accepts(kShaderResourceTypes),
-            BoxifyRow{kBoxifyAttributes, "Visible", "1"}.Drives(&N::m_visible),
-            BoxifyRow{kBoxifyAttributes, kBlockSize, "1"}.Drives(&N::m_blockSize),
+            BoxifyRow{kBoxifyAttributes, "Generator Shader", "0"}
+                    .Keeps(&T::m_generatorShader)
+                    .Accepts(kShaderResourceTypes),
+            BoxifyRow::Of(kBoxifyAttributes, Fwd::kBoxifyGeometryNodeParameters, &N::m_visible),
+            BoxifyRow::Of(kBoxifyAttributes, Fwd::kBoxifyGeometryNodeParameters, &N::m_blockSize),
             BoxifyRow{kBoxifyAttributes, "Axis", "4"}.Copies(&N::m_axis).NumberedChoices(kAxes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);

@@ -26,15 +26,15 @@ FwdDisplacementGeometryNode::FwdDisplacementGeometryNode() : FwdBaseNode("Slice 
     using N = Fwd::DisplacementGeometryNode;
     using T = FwdDisplacementGeometryNode;
     static const SliceRow kRows[] = {
-            SliceRow{kDisplacementRendering, "Visible", "1"}.Drives(&N::m_visible),
+            SliceRow::Of(kDisplacementRendering, Fwd::kDisplacementGeometryNodeParameters, &N::m_visible).Default("1"),
             SliceRow{kDisplacementRendering, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kDisplacementUberShaderTypes),
             SliceRow{kDisplacement, "Displacement Shader", "0"}
                     .Keeps(&T::m_displacementShader)
                     .Accepts(kShaderResourceTypes),
-            SliceRow{kDisplacement, "Extrude Amount", "0"}.Drives(&N::m_extrudeAmount),
-            SliceRow{kDisplacement, "Slice Thickness", "0.1"}.Drives(&N::m_sliceThickness),
-            SliceRow{kDisplacement, "Slice Scale", "10"}.Drives(&N::m_sliceScale),
-            SliceRow{kDisplacement, "Cuts Visible", "0"}.Drives(&N::m_cutsVisible),
+            SliceRow::Of(kDisplacement, Fwd::kDisplacementGeometryNodeParameters, &N::m_extrudeAmount),
+            SliceRow::Of(kDisplacement, Fwd::kDisplacementGeometryNodeParameters, &N::m_sliceThickness),
+            SliceRow::Of(kDisplacement, Fwd::kDisplacementGeometryNodeParameters, &N::m_sliceScale),
+            SliceRow::Of(kDisplacement, Fwd::kDisplacementGeometryNodeParameters, &N::m_cutsVisible),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     m_material.AddProperties(this, "Material", nullptr, nullptr);

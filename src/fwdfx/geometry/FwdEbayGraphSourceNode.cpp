@@ -58,7 +58,7 @@ FwdEbayGraphSourceNode::FwdEbayGraphSourceNode() : FwdBaseModifier("Ebay Graph S
             SourceRow{kAttributes, "Recorded Data", "0"}
                     .Keeps(&FwdEbayGraphSourceNode::m_recordedData)
                     .Accepts(kRecordingTypes),
-            SourceRow{kAttributes, "Smoothing Amount", "10"}.Drives(&Source::m_smoothingAmount),
+            SourceRow::Of(kAttributes, Fwd::kEbayGraphSourceNodeParameters, &Source::m_smoothingAmount),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     // The weights and labels are one property per entry of the lists above,

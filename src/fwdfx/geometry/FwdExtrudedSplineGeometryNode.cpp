@@ -24,21 +24,33 @@ FwdExtrudedSplineGeometryNode::FwdExtrudedSplineGeometryNode() : FwdBaseModifier
     using N = Fwd::ExtrudedSplineGeometryNode;
     using T = FwdExtrudedSplineGeometryNode;
     static const SplineRow kRows[] = {
-            SplineRow{kExtrudedSplineAttributes, "Radius", "0.1"}.Drives(&N::m_radius).Widget(R::WIDGET_NUMBER),
-            SplineRow{kExtrudedSplineAttributes, "Num Radial Segments", "4"}.Copies(&N::m_numRadialSegments).Widget(R::WIDGET_NUMBER),
+            SplineRow::Of(kExtrudedSplineAttributes, Fwd::kExtrudedSplineGeometryNodeParameters, &N::m_radius)
+                    .Default("0.1")
+                    .Widget(R::WIDGET_NUMBER),
+            SplineRow{kExtrudedSplineAttributes, "Num Radial Segments", "4"}
+                    .Copies(&N::m_numRadialSegments)
+                    .Widget(R::WIDGET_NUMBER),
             SplineRow{kExtrudedSplineAttributes, "Num Spline Segments", "1000"}
                     .Copies(&N::m_numSplineSegments)
                     .Widget(R::WIDGET_NUMBER),
-            SplineRow{kExtrudedSplineAttributes, "Max Visible Age", "5"}.Drives(&N::m_maxVisibleAge).Widget(R::WIDGET_NUMBER),
+            SplineRow::Of(kExtrudedSplineAttributes, Fwd::kExtrudedSplineGeometryNodeParameters, &N::m_maxVisibleAge)
+                    .Widget(R::WIDGET_NUMBER),
             SplineRow{kExtrudedSplineAttributes, "Fade Front Duration", "0.1"}
                     .Drives(&N::m_fadeFrontDuration)
                     .Widget(R::WIDGET_NUMBER),
-            SplineRow{kExtrudedSplineAttributes, "Fade Back Duration", "1"}.Drives(&N::m_fadeBackDuration).Widget(R::WIDGET_NUMBER),
+            SplineRow::Of(kExtrudedSplineAttributes, Fwd::kExtrudedSplineGeometryNodeParameters, &N::m_fadeBackDuration)
+                    .Widget(R::WIDGET_NUMBER),
             SplineRow{kExtrudedSplineAttributes, "Fade Alpha", "1"}.Copies(&N::m_fadeAlpha).Widget(R::WIDGET_CHECKBOX),
             SplineRow{kExtrudedSplineAttributes, "Fade Scale", "1"}.Copies(&N::m_fadeScale).Widget(R::WIDGET_CHECKBOX),
-            SplineRow{kExtrudedSplineAttributes, "Draw Triangles", "1"}.Copies(&N::m_drawTriangles).Widget(R::WIDGET_CHECKBOX),
-            SplineRow{kExtrudedSplineAttributes, "Generator Shader", "0"}.Keeps(&T::m_generatorShader).Accepts(kShaderResourceTypes),
-            SplineRow{kExtrudedSplineAttributes, "Render Shader", "0"}.Keeps(&T::m_renderShader).Accepts(kUberShaderTypes),
+            SplineRow{kExtrudedSplineAttributes, "Draw Triangles", "1"}
+                    .Copies(&N::m_drawTriangles)
+                    .Widget(R::WIDGET_CHECKBOX),
+            SplineRow{kExtrudedSplineAttributes, "Generator Shader", "0"}
+                    .Keeps(&T::m_generatorShader)
+                    .Accepts(kShaderResourceTypes),
+            SplineRow{kExtrudedSplineAttributes, "Render Shader", "0"}
+                    .Keeps(&T::m_renderShader)
+                    .Accepts(kUberShaderTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     m_lines.AddProperties(this, "Lines", nullptr);

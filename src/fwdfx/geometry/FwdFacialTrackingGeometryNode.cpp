@@ -30,7 +30,7 @@ FwdFacialTrackingGeometryNode::FwdFacialTrackingGeometryNode() : FwdBaseNode("Fa
             FaceRow{kRendering, "Show Lines", "1"}.Copies(&N::m_showLines).Widget(Request::WIDGET_CHECKBOX),
             FaceRow{kRendering, "Show Polygons", "1"}.Copies(&N::m_showPolygons).Widget(Request::WIDGET_CHECKBOX),
             FaceRow{kRendering, "Line Colour", "1,1,1,1"}.Keeps(&T::m_lineColour).Widget(Request::WIDGET_COLOUR),
-            FaceRow{kRendering, "Visible", "1"}.Drives(&N::m_visible),
+            FaceRow::Of(kRendering, Fwd::kFacialTrackingGeometryNodeParameters, &N::m_visible),
             FaceRow{kRendering, "Generator Shader", "0"}.Keeps(&T::m_generatorShader).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);

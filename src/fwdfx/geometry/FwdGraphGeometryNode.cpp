@@ -28,19 +28,27 @@ FwdGraphGeometryNode::FwdGraphGeometryNode() : FwdBaseNode("Graph Geometry")
     using N = Fwd::GraphGeometryNode;
     using T = FwdGraphGeometryNode;
     static const GraphRow kRows[] = {
-            GraphRow{kGraphAttributes, "Visible Duration", "10"}.Drives(&N::m_visibleDuration),
-            GraphRow{kGraphAttributes, "Amplitude Scale", "1"}.Drives(&N::m_amplitudeScale),
-            GraphRow{kGraphAttributes, "Min Value", "-1"}.Drives(&N::m_minValue),
-            GraphRow{kGraphAttributes, "Max Value", "1"}.Drives(&N::m_maxValue),
+            GraphRow::Of(kGraphAttributes, Fwd::kGraphGeometryNodeParameters, &N::m_visibleDuration),
+            GraphRow::Of(kGraphAttributes, Fwd::kGraphGeometryNodeParameters, &N::m_amplitudeScale).Default("1"),
+            GraphRow::Of(kGraphAttributes, Fwd::kGraphGeometryNodeParameters, &N::m_minValue),
+            GraphRow::Of(kGraphAttributes, Fwd::kGraphGeometryNodeParameters, &N::m_maxValue),
             GraphRow{kGraphAttributes, "Display Mode", "0"}.Copies(&N::m_displayMode).NumberedChoices(kDisplayModes),
             GraphRow{kGraphAttributes, "Add Mode", "0"}.Copies(&N::m_addMode).NumberedChoices(kAddModes),
             GraphRow{kGraphRendering, "Show Lines", "1"}.Copies(&N::m_showLines).Widget(GraphRequest::WIDGET_CHECKBOX),
-            GraphRow{kGraphRendering, "Show Polygons", "1"}.Copies(&N::m_showPolygons).Widget(GraphRequest::WIDGET_CHECKBOX),
-            GraphRow{kGraphRendering, "Line Colour", "1,1,1,1"}.Keeps(&T::m_lineColour).Widget(GraphRequest::WIDGET_COLOUR),
-            GraphRow{kGraphRendering, "Bottom Colour", "1,1,1,1"}.Keeps(&T::m_bottomColour).Widget(GraphRequest::WIDGET_COLOUR),
-            GraphRow{kGraphRendering, "Visible", "1"}.Drives(&N::m_visible),
-            GraphRow{kGraphRendering, "Line Alpha", "1"}.Drives(&N::m_lineAlpha),
-            GraphRow{kGraphRendering, "Generator Shader", "0"}.Keeps(&T::m_generatorShader).Accepts(kShaderResourceTypes),
+            GraphRow{kGraphRendering, "Show Polygons", "1"}
+                    .Copies(&N::m_showPolygons)
+                    .Widget(GraphRequest::WIDGET_CHECKBOX),
+            GraphRow{kGraphRendering, "Line Colour", "1,1,1,1"}
+                    .Keeps(&T::m_lineColour)
+                    .Widget(GraphRequest::WIDGET_COLOUR),
+            GraphRow{kGraphRendering, "Bottom Colour", "1,1,1,1"}
+                    .Keeps(&T::m_bottomColour)
+                    .Widget(GraphRequest::WIDGET_COLOUR),
+            GraphRow::Of(kGraphRendering, Fwd::kGraphGeometryNodeParameters, &N::m_visible),
+            GraphRow::Of(kGraphRendering, Fwd::kGraphGeometryNodeParameters, &N::m_lineAlpha),
+            GraphRow{kGraphRendering, "Generator Shader", "0"}
+                    .Keeps(&T::m_generatorShader)
+                    .Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     m_material.AddProperties(this, "Material", nullptr, nullptr);

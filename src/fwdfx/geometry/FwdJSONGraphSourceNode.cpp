@@ -16,10 +16,13 @@ FwdJSONGraphSourceNode::FwdJSONGraphSourceNode() : FwdBaseModifier("CSV Graph So
     BindSceneNode(&m_node);
     using N = Fwd::JSONGraphSourceNode;
     static const JSONGraphSourceRow kRows[] = {
-            JSONGraphSourceRow{kJSONGraphAttributes, "Smoothing Amount", "10"}.Drives(&N::m_smoothingAmount),
-            JSONGraphSourceRow{kJSONGraphAttributes, "Duration", "10"}.Drives(&N::m_duration),
-            JSONGraphSourceRow{kJSONGraphAttributes, "Value Range Min", "0"}.Drives(&N::m_valueRangeMin),
-            JSONGraphSourceRow{kJSONGraphAttributes, "Value Range Max", "100"}.Drives(&N::m_valueRangeMax),
+            JSONGraphSourceRow::Of(kJSONGraphAttributes, Fwd::kJSONGraphSourceNodeParameters, &N::m_smoothingAmount)
+                    .Default("10"),
+            JSONGraphSourceRow::Of(kJSONGraphAttributes, Fwd::kJSONGraphSourceNodeParameters, &N::m_duration)
+                    .Default("10"),
+            JSONGraphSourceRow::Of(kJSONGraphAttributes, Fwd::kJSONGraphSourceNodeParameters, &N::m_valueRangeMin),
+            JSONGraphSourceRow::Of(kJSONGraphAttributes, Fwd::kJSONGraphSourceNodeParameters, &N::m_valueRangeMax)
+                    .Default("100"),
     };
     // A table of its own, so the apply step finds its text at row 0.
     static const JSONGraphSourceRow kSample[] = {JSONGraphSourceRow{kJSONGraphAttributes, "JSON String", ""}.Kind(FXBase::kRowText)};

@@ -87,24 +87,26 @@ FwdKinectMeshNode::FwdKinectMeshNode() : FwdBaseNode("Kinect Mesh")
             Row{a, kShader, "0"}.Keeps(&T::m_shader).Accepts(kKinectMeshUberShaderTypes),
             Row{a, "Generator Shader", "0"}.Keeps(&T::m_generatorShader).Accepts(kShaderResourceTypes),
             Row{a, "Point Texture", "0"}.Kind(FXBase::kRowResource).Accepts(kImageTypes),
-            Row{a, "Visible", "1"}.Drives(&N::m_visible),
-            Row{a, "Max Cameras Active", "4"}.Drives(&N::m_maxCamerasActive),
-            Row{a, "Mesh Resolution Scale", "1"}.Drives(&N::m_meshResolutionScale),
-            Row{a, "Pivot Distance", "0"}.Drives(&N::m_pivotDistance),
-            Row{a, "Max Edge Length", "5"}.Drives(&N::m_maxEdgeLength),
-            Row{a, "Vertex Randomisation", "0"}.Drives(&N::m_vertexRandomisation),
-            Row{a, kAlpha, "1"}.Drives(&N::m_alpha),
-            Row{a, "Line Alpha", "1"}.Drives(&N::m_lineAlpha),
+            Row::Of(a, Fwd::kKinectMeshNodeParameters, &N::m_visible).Default("1"),
+            Row::Of(a, Fwd::kKinectMeshNodeParameters, &N::m_maxCamerasActive).Default("4"),
+            Row::Of(a, Fwd::kKinectMeshNodeParameters, &N::m_meshResolutionScale).Default("1"),
+            Row::Of(a, Fwd::kKinectMeshNodeParameters, &N::m_pivotDistance),
+            Row::Of(a, Fwd::kKinectMeshNodeParameters, &N::m_maxEdgeLength).Default("5"),
+            Row::Of(a, Fwd::kKinectMeshNodeParameters, &N::m_vertexRandomisation),
+            Row::Of(a, Fwd::kKinectMeshNodeParameters, &N::m_alpha),
+            Row::Of(a, Fwd::kKinectMeshNodeParameters, &N::m_lineAlpha).Default("1"),
             Row{a, "Use Depth From Luminance (Fake Depth)", "0"}.Copies(&N::m_fakeDepthFromLuminance).Widget(kCheckBox),
             Row{a, "Filter Depths", "0"}.Copies(&N::m_filterDepths).Widget(kCheckBox),
             Row{a, "Flatten Depth", "0"}.Copies(&N::m_flattenDepth).Widget(kCheckBox),
-            Row{a, "Smoothing Iterations", "0"}.Drives(&N::m_smoothingIterations),
-            Row{a, "Invert Mask Enabled", "0"}.Drives(&N::m_invertEnabled).Widget(KinectRequest::WIDGET_NUMBER),
+            Row::Of(a, Fwd::kKinectMeshNodeParameters, &N::m_smoothingIterations),
+            Row::Of(a, Fwd::kKinectMeshNodeParameters, &N::m_invertEnabled)
+                    .Named("Invert Mask Enabled")
+                    .Widget(KinectRequest::WIDGET_NUMBER),
             Row{a, "Flat Shading", "0"}.Copies(&N::m_flatShading).Widget(kCheckBox),
             Row{a, "Render To Shadows Only", "0"}.Copies(&N::m_renderToShadowsOnly).Widget(kCheckBox),
             Row{a, "Constant Colour", "1,1,1,1"}.Keeps(&T::m_constantColour).Widget(KinectRequest::WIDGET_COLOUR),
-            Row{a, "Constant Colour Amount", "0"}.Drives(&N::m_constantColourAmount),
-            Row{a, "Sort Key", "0"}.Drives(&N::m_sortKey),
+            Row::Of(a, Fwd::kKinectMeshNodeParameters, &N::m_constantColourAmount).Named("Constant Colour Amount"),
+            Row::Of(a, Fwd::kKinectMeshNodeParameters, &N::m_sortKey),
     };
     static const Row kLineColour[] = {Row{kKinectMaterial, "Line Colour", "0.5,0.5,0.5,1"}.Keeps(&T::m_lineColour)};
     FXBase::AddPropertyRows(*this, kRows, m_node);
@@ -212,7 +214,8 @@ FwdKinectMeshSmoothModifierNode::FwdKinectMeshSmoothModifierNode()
 {
     using Row = FXBase::PropertyRow<Fwd::KinectMeshSmoothNode>;
     static const Row kRows[] = {
-            Row{kKinectAttributes, kIterations, "1"}.Drives(&Fwd::KinectMeshSmoothNode::m_iterations)};
+            Row::Of(kKinectAttributes, Fwd::kKinectMeshSmoothNodeParameters, &Fwd::KinectMeshSmoothNode::m_iterations)
+                    .Default("1")};
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
@@ -221,7 +224,9 @@ FwdKinectMeshCollapseModifierNode::FwdKinectMeshCollapseModifierNode()
 {
     using Row = FXBase::PropertyRow<Fwd::KinectMeshCollapseNode>;
     static const Row kRows[] = {
-            Row{kKinectAttributes, kIterations, "1"}.Drives(&Fwd::KinectMeshCollapseNode::m_iterations),
+            Row::Of(kKinectAttributes, Fwd::kKinectMeshCollapseNodeParameters,
+                    &Fwd::KinectMeshCollapseNode::m_iterations)
+                    .Default("1"),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
@@ -232,10 +237,11 @@ FwdKinectMeshExtrudeModifierNode::FwdKinectMeshExtrudeModifierNode()
     using N = Fwd::KinectMeshExtrudeNode;
     using Row = FXBase::PropertyRow<N, FwdKinectMeshExtrudeModifierNode>;
     static const Row kRows[] = {
-            Row{kKinectAttributes, "Extrude Distance", "1"}.Drives(&N::m_extrudeDistance),
+            Row::Of(kKinectAttributes, Fwd::kKinectMeshExtrudeNodeParameters, &N::m_extrudeDistance).Default("1"),
             Row{kKinectAttributes, "Extrude Colour", "1,1,1,1"}.Keeps(&FwdKinectMeshExtrudeModifierNode::m_colour),
             Row{kKinectAttributes, "Extrude Points", "0"}.Copies(&N::m_extrudePoints),
-            Row{kKinectAttributes, "Min Poly Area", "0"}.Drives(&N::m_minExtrudePolyArea),
+            Row::Of(kKinectAttributes, Fwd::kKinectMeshExtrudeNodeParameters, &N::m_minExtrudePolyArea)
+                    .Named("Min Poly Area"),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
@@ -253,10 +259,10 @@ FwdKinectMeshCloneModifierNode::FwdKinectMeshCloneModifierNode()
     using N = Fwd::KinectMeshClonerNode;
     using Row = FXBase::PropertyRow<N>;
     static const Row kRows[] = {
-            Row{kKinectAttributes, "Spacing", "1"}.Drives(&N::m_spacing),
-            Row{kKinectAttributes, "Time Offset", "1"}.Drives(&N::m_timeOffset),
-            Row{kKinectAttributes, "Active", "1"}.Drives(&N::m_active),
-            Row{kKinectAttributes, "Fade Rate", "0"}.Drives(&N::m_fadeRate),
+            Row::Of(kKinectAttributes, Fwd::kKinectMeshClonerNodeParameters, &N::m_spacing).Default("1"),
+            Row::Of(kKinectAttributes, Fwd::kKinectMeshClonerNodeParameters, &N::m_timeOffset).Default("1"),
+            Row::Of(kKinectAttributes, Fwd::kKinectMeshClonerNodeParameters, &N::m_active),
+            Row::Of(kKinectAttributes, Fwd::kKinectMeshClonerNodeParameters, &N::m_fadeRate),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
@@ -267,7 +273,7 @@ FwdKinectMeshProjectImageModifierNode::FwdKinectMeshProjectImageModifierNode()
     using N = Fwd::KinectMeshProjectImageNode;
     using Row = FXBase::PropertyRow<N>;
     static const Row kRows[] = {
-            Row{kKinectAttributes, kAlpha, "1"}.Drives(&N::m_alpha),
+            Row::Of(kKinectAttributes, Fwd::kKinectMeshProjectImageNodeParameters, &N::m_alpha).Default("1"),
             Row{kKinectAttributes, "Mode", "0"}.Copies(&N::m_projectMode).NumberedChoices(kProjectModes),
             Row{kKinectAttributes, "Blend Mode", "0"}.Copies(&N::m_blendMode).NumberedChoices(kProjectBlendModes),
     };

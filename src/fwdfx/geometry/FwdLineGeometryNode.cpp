@@ -19,7 +19,7 @@ FwdLineGeometryNode::FwdLineGeometryNode() : FwdBaseNode("Lines")
     using N = Fwd::LineGeometryNode;
     static const LineRow kRows[] = {
             LineRow{"Attributes", "Subdivisions", "0"}.Copies(&N::m_subdivisions),
-            LineRow{"Rendering", "Visible", "1"}.Drives(&N::m_visible),
+            LineRow::Of("Rendering", Fwd::kLineGeometryNodeParameters, &N::m_visible),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     m_lines.AddProperties(this, "Lines", nullptr);

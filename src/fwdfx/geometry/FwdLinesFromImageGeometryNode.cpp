@@ -22,7 +22,7 @@ FwdLinesFromImageGeometryNode::FwdLinesFromImageGeometryNode() : FwdBaseNode("Li
     using N = Fwd::LinesFromImageGeometryNode;
     static const LinesRow kRows[] = {
             LinesRow{"Attributes", "Smooth Iterations", "0"}.Copies(&N::m_smoothIterations),
-            LinesRow{"Rendering", "Visible", "1"}.Drives(&N::m_visible),
+            LinesRow::Of("Rendering", Fwd::kLinesFromImageGeometryNodeParameters, &N::m_visible),
             LinesRow{"Rendering", "Generator Shader", "0"}
                     .Keeps(&FwdLinesFromImageGeometryNode::m_generatorShaderResource)
                     .Accepts(kShaderResourceTypes),

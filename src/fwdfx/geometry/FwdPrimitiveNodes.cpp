@@ -169,11 +169,13 @@ FwdPrimitive2DNode::FwdPrimitive2DNode() : FwdBaseNode("Shape 2D")
     using N = Fwd::Primitive2DNode;
     // The solid switch is kept in the documents but reaches no run-time node.
     static const Shape2DRow kRows[] = {
-            Shape2DRow{kPrimitiveAttributes, kShapeType, "0"}.Copies(&N::m_primitiveType).NumberedChoices(kShapeTypes2D),
-            Shape2DRow{kPrimitiveAttributes, kInnerRadius, "0"}.Drives(&N::m_innerRadius),
-            Shape2DRow{kPrimitiveAttributes, "Outer Radius", "1"}.Drives(&N::m_outerRadius),
-            Shape2DRow{kPrimitiveAttributes, "Softness", "0"}.Drives(&N::m_softness),
-            Shape2DRow{kRendering, kVisible, "1"}.Drives(&N::m_visible),
+            Shape2DRow{kPrimitiveAttributes, kShapeType, "0"}
+                    .Copies(&N::m_primitiveType)
+                    .NumberedChoices(kShapeTypes2D),
+            Shape2DRow::Of(kPrimitiveAttributes, Fwd::kPrimitive2DNodeParameters, &N::m_innerRadius),
+            Shape2DRow::Of(kPrimitiveAttributes, Fwd::kPrimitive2DNodeParameters, &N::m_outerRadius).Default("1"),
+            Shape2DRow::Of(kPrimitiveAttributes, Fwd::kPrimitive2DNodeParameters, &N::m_softness),
+            Shape2DRow::Of(kRendering, Fwd::kPrimitive2DNodeParameters, &N::m_visible).Default("1"),
             Shape2DRow{kRendering, kSolid, "0"}.Kind(FXBase::kRowInt).Widget(kPrimitiveCheckBox),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);

@@ -20,7 +20,9 @@ FwdRayTestVisualiser::FwdRayTestVisualiser() : FwdBaseNode("Ray Test Visualiser"
     using N = Fwd::RayTestVisualiserNode;
     using T = FwdRayTestVisualiser;
     static const RayTestRow kRows[] = {
-            RayTestRow{kAttributes, "Roughness", "0.5"}.Drives(&N::m_roughness).Widget(kNumber),
+            RayTestRow::Of(kAttributes, Fwd::kRayTestVisualiserNodeParameters, &N::m_roughness)
+                    .Default("0.5")
+                    .Widget(kNumber),
             RayTestRow{kAttributes, "Num Samples", "16"}.Keeps(&T::m_numSamples).Widget(kNumber),
             RayTestRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
     };

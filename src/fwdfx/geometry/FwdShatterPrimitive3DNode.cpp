@@ -24,14 +24,16 @@ FwdShatterPrimitive3DNode::FwdShatterPrimitive3DNode() : FwdBaseNode("Shatter 3D
     // A document's shape type of 2 or 3 goes through unchanged (it builds
     // nothing); the counts, seed and thickness go through the node's setters.
     static const ShatterRow kRows[] = {
-            ShatterRow{kShatterPrimitive3DAttributes, "Shape Type", "0"}.Copies(&N::m_shapeType).NumberedChoices(kShapeTypes),
+            ShatterRow{kShatterPrimitive3DAttributes, "Shape Type", "0"}
+                    .Copies(&N::m_shapeType)
+                    .NumberedChoices(kShapeTypes),
             ShatterRow{kShatterPrimitive3DAttributes, "Num Cuts", "30"}.Keeps(&T::m_numCuts),
             ShatterRow{kShatterPrimitive3DAttributes, "Num Pieces", "100"}.Keeps(&T::m_numPieces),
             ShatterRow{kShatterPrimitive3DAttributes, "Grouping Method", "0"}
                     .Keeps(&T::m_groupingMethod)
                     .NumberedChoices(kGroupingMethods),
             ShatterRow{kShatterPrimitive3DAttributes, "Seed", "0"}.Keeps(&T::m_seed),
-            ShatterRow{kRendering, "Visible", "1"}.Drives(&N::m_visible),
+            ShatterRow::Of(kRendering, Fwd::kShatterPrimitive3DNodeParameters, &N::m_visible).Default("1"),
             ShatterRow{kRendering, "Thickness", "0.04"}.Keeps(&T::m_thickness),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);

@@ -101,7 +101,7 @@ FwdTextNode::FwdTextNode() : FwdBaseNode("Text")
             TextRow{kTextAttributes, "Static Geometry (Generate Only Once)", "0"}
                     .Copies(&N::m_staticGeometry)
                     .Widget(kCheckBox),
-            TextRow{kTextAttributes, "Normal Smoothing Angle", "60"}.Drives(&N::m_normalSmoothingAngle),
+            TextRow::Of(kTextAttributes, Fwd::kTextNodeParameters, &N::m_normalSmoothingAngle).Default("60"),
             TextRow{kTextBox, kFitToBox, "0"}.Keeps(&T::m_fitToBox).Widget(kCheckBox),
             TextRow{kTextBox, "Box X0", "-5"}.Drives(&N::m_boxX0),
             TextRow{kTextBox, "Box Y0", "-5"}.Drives(&N::m_boxY0),

@@ -42,12 +42,12 @@ FwdDropShadowImageNode::FwdDropShadowImageNode() : FwdBaseNode("Drop Shadow Imag
                     .Keeps(&T::m_colour)
                     .Widget(FXBase::PropertyRequest::WIDGET_COLOUR),
             ShadowRow{kShadowAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
-            ShadowRow{kShadowAttributes, "Alpha", "1"}.Drives(&N::m_alpha),
-            ShadowRow{kShadowAttributes, "Alpha Sort Bias", "0"}.Drives(&N::m_alphaSortBias),
-            ShadowRow{kShadowUV, "UV Offset X", "0"}.Drives(&N::m_uvOffsetX),
-            ShadowRow{kShadowUV, "UV Offset Y", "0"}.Drives(&N::m_uvOffsetY),
-            ShadowRow{kShadowUV, "UV Scale X", "1"}.Drives(&N::m_uvScaleX),
-            ShadowRow{kShadowUV, "UV Scale Y", "1"}.Drives(&N::m_uvScaleY),
+            ShadowRow::Of(kShadowAttributes, Fwd::kDropShadowImageNodeParameters, &N::m_alpha),
+            ShadowRow::Of(kShadowAttributes, Fwd::kDropShadowImageNodeParameters, &N::m_alphaSortBias),
+            ShadowRow::Of(kShadowUV, Fwd::kDropShadowImageNodeParameters, &N::m_uvOffsetX),
+            ShadowRow::Of(kShadowUV, Fwd::kDropShadowImageNodeParameters, &N::m_uvOffsetY),
+            ShadowRow::Of(kShadowUV, Fwd::kDropShadowImageNodeParameters, &N::m_uvScaleX),
+            ShadowRow::Of(kShadowUV, Fwd::kDropShadowImageNodeParameters, &N::m_uvScaleY),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     FXBase::AddPropertyRows(*this, kPictureTimingRows<N>, m_node);

@@ -70,28 +70,39 @@ FwdImagePlaneNode::FwdImagePlaneNode() : FwdBaseNode("Image Plane")
             PlaneRow{kImagePlaneAttributes, "Aspect-Based Scaling Mode", "0"}
                     .Copies(&N::m_aspectMode)
                     .NumberedChoices(kAspectScalingModes),
-            PlaneRow{kImagePlaneAttributes, "Blend Mode", "2"}.Copies(&N::m_blendMode).NumberedChoices(kPlaneBlendModes),
-            PlaneRow{kImagePlaneAttributes, "Blend Function", "0"}.Copies(&N::m_blendFunction).NumberedChoices(kBlendFunctions),
-            PlaneRow{kImagePlaneAttributes, "Normal Map Mode", "0"}.Copies(&N::m_normalMapMode).NumberedChoices(kNormalMapModes),
+            PlaneRow{kImagePlaneAttributes, "Blend Mode", "2"}
+                    .Copies(&N::m_blendMode)
+                    .NumberedChoices(kPlaneBlendModes),
+            PlaneRow{kImagePlaneAttributes, "Blend Function", "0"}
+                    .Copies(&N::m_blendFunction)
+                    .NumberedChoices(kBlendFunctions),
+            PlaneRow{kImagePlaneAttributes, "Normal Map Mode", "0"}
+                    .Copies(&N::m_normalMapMode)
+                    .NumberedChoices(kNormalMapModes),
             PlaneRow{kImagePlaneAttributes, "Casts Shadows", "0"}
                     .Copies(&N::m_castsShadows)
                     .Widget(kImagePlaneCheckBox)
                     .NumberedChoices(kNoYesChoices),
-            PlaneRow{kImagePlaneAttributes, "Lit", "0"}.Copies(&N::m_lit).Widget(kImagePlaneCheckBox).NumberedChoices(kNoYesChoices),
-            PlaneRow{kImagePlaneAttributes, "Frame", "0"}.Drives(&N::m_frame),
-            PlaneRow{kImagePlaneAttributes, "Alpha", "1"}.Drives(&N::m_alpha),
-            PlaneRow{kImagePlaneAttributes, "Metallicness", "0"}.Drives(&N::m_metallicness),
-            PlaneRow{kImagePlaneAttributes, "Luminosity", "0"}.Drives(&N::m_luminosity),
-            PlaneRow{kImagePlaneAttributes, "Specularity", "0"}.Drives(&N::m_specularity),
-            PlaneRow{kImagePlaneAttributes, "Roughness", "0"}.Drives(&N::m_roughness),
-            PlaneRow{kImagePlaneAttributes, "Displacement", "0.5"}.Drives(&N::m_displacement),
-            PlaneRow{kImagePlaneAttributes, "UV Remap Filtering", "0"}.Copies(&N::m_uvRemapFiltering).Widget(kImagePlaneCheckBox),
-            PlaneRow{kImagePlaneAttributes, "UV Offset X", "0"}.Drives(&N::m_uvOffsetX),
-            PlaneRow{kImagePlaneAttributes, "UV Offset Y", "0"}.Drives(&N::m_uvOffsetY),
-            PlaneRow{kImagePlaneAttributes, "UV Scale X", "1"}.Drives(&N::m_uvScaleX),
-            PlaneRow{kImagePlaneAttributes, "UV Scale Y", "1"}.Drives(&N::m_uvScaleY),
-            PlaneRow{kImagePlaneAttributes, "Texture Mip Bias", "0"}.Drives(&N::m_textureMipBias),
-            PlaneRow{kImagePlaneAttributes, "Alpha Sort Bias", "0"}.Drives(&N::m_alphaSortBias),
+            PlaneRow{kImagePlaneAttributes, "Lit", "0"}
+                    .Copies(&N::m_lit)
+                    .Widget(kImagePlaneCheckBox)
+                    .NumberedChoices(kNoYesChoices),
+            PlaneRow::Of(kImagePlaneAttributes, Fwd::kImagePlaneNodeParameters, &N::m_frame),
+            PlaneRow::Of(kImagePlaneAttributes, Fwd::kImagePlaneNodeParameters, &N::m_alpha),
+            PlaneRow::Of(kImagePlaneAttributes, Fwd::kImagePlaneNodeParameters, &N::m_metallicness),
+            PlaneRow::Of(kImagePlaneAttributes, Fwd::kImagePlaneNodeParameters, &N::m_luminosity),
+            PlaneRow::Of(kImagePlaneAttributes, Fwd::kImagePlaneNodeParameters, &N::m_specularity),
+            PlaneRow::Of(kImagePlaneAttributes, Fwd::kImagePlaneNodeParameters, &N::m_roughness),
+            PlaneRow::Of(kImagePlaneAttributes, Fwd::kImagePlaneNodeParameters, &N::m_displacement),
+            PlaneRow{kImagePlaneAttributes, "UV Remap Filtering", "0"}
+                    .Copies(&N::m_uvRemapFiltering)
+                    .Widget(kImagePlaneCheckBox),
+            PlaneRow::Of(kImagePlaneAttributes, Fwd::kImagePlaneNodeParameters, &N::m_uvOffsetX),
+            PlaneRow::Of(kImagePlaneAttributes, Fwd::kImagePlaneNodeParameters, &N::m_uvOffsetY),
+            PlaneRow::Of(kImagePlaneAttributes, Fwd::kImagePlaneNodeParameters, &N::m_uvScaleX),
+            PlaneRow::Of(kImagePlaneAttributes, Fwd::kImagePlaneNodeParameters, &N::m_uvScaleY),
+            PlaneRow::Of(kImagePlaneAttributes, Fwd::kImagePlaneNodeParameters, &N::m_textureMipBias),
+            PlaneRow::Of(kImagePlaneAttributes, Fwd::kImagePlaneNodeParameters, &N::m_alphaSortBias),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     FXBase::AddPropertyRows(*this, kPictureTimingRows<N>, m_node);

@@ -49,14 +49,16 @@ FwdProjectImageNode::FwdProjectImageNode() : FwdBaseNode("Project Image")
                     .Copies(&N::m_blendFunction)
                     .NumberedChoices(kProjectBlends),
             ProjectRow{kProjectAttributes, "Flip Image", "1"}.Copies(&N::m_flipImage).Widget(kProjectImageCheckBox),
-            ProjectRow{kProjectAttributes, "Alpha", "1"}.Drives(&N::m_alpha),
-            ProjectRow{kProjectAttributes, "UV Offset X", "0"}.Drives(&N::m_uvOffsetX),
-            ProjectRow{kProjectAttributes, "UV Offset Y", "0"}.Drives(&N::m_uvOffsetY),
-            ProjectRow{kProjectAttributes, "UV Scale X", "1"}.Drives(&N::m_uvScaleX),
-            ProjectRow{kProjectAttributes, "UV Scale Y", "1"}.Drives(&N::m_uvScaleY),
+            ProjectRow::Of(kProjectAttributes, Fwd::kProjectImageNodeParameters, &N::m_alpha),
+            ProjectRow::Of(kProjectAttributes, Fwd::kProjectImageNodeParameters, &N::m_uvOffsetX),
+            ProjectRow::Of(kProjectAttributes, Fwd::kProjectImageNodeParameters, &N::m_uvOffsetY),
+            ProjectRow::Of(kProjectAttributes, Fwd::kProjectImageNodeParameters, &N::m_uvScaleX),
+            ProjectRow::Of(kProjectAttributes, Fwd::kProjectImageNodeParameters, &N::m_uvScaleY),
             ProjectRow{kProjectAttributes, "Wrap Mode U", "0"}.Copies(&N::m_wrapModeU).NumberedChoices(kWrapModes),
             ProjectRow{kProjectAttributes, "Wrap Mode V", "0"}.Copies(&N::m_wrapModeV).NumberedChoices(kWrapModes),
-            ProjectRow{kProjectAttributes, "UV Crop Enabled", "0"}.Copies(&N::m_uvCropEnabled).Widget(kProjectImageCheckBox),
+            ProjectRow{kProjectAttributes, "UV Crop Enabled", "0"}
+                    .Copies(&N::m_uvCropEnabled)
+                    .Widget(kProjectImageCheckBox),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     SetColour(0x808080);

@@ -32,8 +32,8 @@ FwdApplyBakedLightmap::FwdApplyBakedLightmap() : FwdBaseModifier("Apply Baked Li
             ApplyLightmapRow{kApplyLightmapGroup, kApplyType, "0"}
                     .Keeps(&FwdApplyBakedLightmap::m_applyType)
                     .NumberedChoices(kApplyTypes),
-            ApplyLightmapRow{kApplyLightmapGroup, "Brightness", "1"}.Drives(&N::m_brightness),
-            ApplyLightmapRow{kApplyLightmapGroup, "Contrast", "1"}.Drives(&N::m_contrast),
+            ApplyLightmapRow::Of(kApplyLightmapGroup, Fwd::kApplyBakedLightmapNodeParameters, &N::m_brightness),
+            ApplyLightmapRow::Of(kApplyLightmapGroup, Fwd::kApplyBakedLightmapNodeParameters, &N::m_contrast),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }

@@ -71,21 +71,29 @@ FwdLightingBakerNode::FwdLightingBakerNode() : FwdBaseModifier("Baked Lighting G
     static const LightingBakerBakerRow kRows[] = {
             LightingBakerBakerRow{kGroup, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
             LightingBakerBakerRow{kGroup, "Octree Shader", "0"}.Keeps(&T::m_octreeShader).Accepts(kShaderResourceTypes),
-            LightingBakerBakerRow{kGroup, "Path Tracer Shader", "0"}.Keeps(&T::m_pathTracerShader).Accepts(kShaderResourceTypes),
+            LightingBakerBakerRow{kGroup, "Path Tracer Shader", "0"}
+                    .Keeps(&T::m_pathTracerShader)
+                    .Accepts(kShaderResourceTypes),
             LightingBakerBakerRow{kGroup, "Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kModes),
-            LightingBakerBakerRow{kGroup, "Lighting Mode", "0"}.Keeps(&T::m_lightingMode).NumberedChoices(kLightingModes),
+            LightingBakerBakerRow{kGroup, "Lighting Mode", "0"}
+                    .Keeps(&T::m_lightingMode)
+                    .NumberedChoices(kLightingModes),
             LightingBakerBakerRow{kGroup, "Num Ambient Occlusion Rays Per Pixel", "8"}.Keeps(&T::m_aoRays),
             // Sizes and passes are clamped by the apply step.
-            LightingBakerBakerRow{kGroup, kLightingBakerLightmapWidth, "1024"}.Keeps(&T::m_width).NumberedChoices(kLightmapSizes),
-            LightingBakerBakerRow{kGroup, kLightingBakerLightmapHeight, "1024"}.Keeps(&T::m_height).NumberedChoices(kLightmapSizes),
+            LightingBakerBakerRow{kGroup, kLightingBakerLightmapWidth, "1024"}
+                    .Keeps(&T::m_width)
+                    .NumberedChoices(kLightmapSizes),
+            LightingBakerBakerRow{kGroup, kLightingBakerLightmapHeight, "1024"}
+                    .Keeps(&T::m_height)
+                    .NumberedChoices(kLightmapSizes),
             LightingBakerBakerRow{kGroup, kRefinementPasses, "10"}.Keeps(&T::m_passes),
             LightingBakerBakerRow{kGroup, "Visualise Results", "1"}
                     .Keeps(&T::m_visualise)
                     .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
             // The property whose keys the action of the same name bakes.
             LightingBakerBakerRow{kGroup, kBakeKeyframes, "0"}.Kind(FXBase::kRowFloat),
-            LightingBakerBakerRow{kGroup, "Previous Frame Blend", "0"}.Drives(&N::m_previousFrameBlend),
-            LightingBakerBakerRow{kGroup, "Emissive Surface Intensity Scale", "1"}.Drives(&N::m_emissiveScale),
+            LightingBakerBakerRow::Of(kGroup, Fwd::kLightingBakeNodeParameters, &N::m_previousFrameBlend),
+            LightingBakerBakerRow::Of(kGroup, Fwd::kLightingBakeNodeParameters, &N::m_emissiveScale),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }

@@ -30,9 +30,9 @@ FwdSkyLightNode::FwdSkyLightNode() : FwdBaseNode("Sky Light")
             SkyRow{kSkyAttributes, "Omnidirectional", "0"}
                     .Copies(&N::m_omnidirectional)
                     .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
-            SkyRow{kSkyAttributes, "Brightness", "1"}.Drives(&N::m_brightness),
-            SkyRow{kSkyAttributes, "Sky Dome Radius", "25"}.Drives(&N::m_skyDomeRadius),
-            SkyRow{kSkyAttributes, "Dome Vertical Weight", "1"}.Drives(&N::m_domeVerticalWeight),
+            SkyRow::Of(kSkyAttributes, Fwd::kSkyLightNodeParameters, &N::m_brightness),
+            SkyRow::Of(kSkyAttributes, Fwd::kSkyLightNodeParameters, &N::m_skyDomeRadius).Default("25"),
+            SkyRow::Of(kSkyAttributes, Fwd::kSkyLightNodeParameters, &N::m_domeVerticalWeight),
             SkyRow{kSkyAttributes, "Num Sample Directions", "256"}.Keeps(&T::m_numSampleDirections),
             SkyRow{kSkyAttributes, "Shadow Map Size", "512"}.Keeps(&T::m_shadowMapSize),
             SkyRow{kSkyAttributes, "Num Sample Direction Renders Per Frame", "256"}.Keeps(&T::m_rendersPerFrame),

@@ -58,11 +58,11 @@ FwdSkyboxNode::FwdSkyboxNode() : FwdBaseNode("Skybox")
     static const SkyboxRow kRows[] = {
             SkyboxRow{kSkyboxGroup, "Shader", "0"}.Keeps(&FwdSkyboxNode::m_shader).Accepts(kShaderResourceTypes),
             SkyboxRow{kSkyboxGroup, "Texture", "0"}.Keeps(&FwdSkyboxNode::m_texture).Accepts(kSkyboxTextureTypes),
-            SkyboxRow{kSkyboxGroup, "Skybox Brightness", "1"}.Drives(&N::m_brightness),
-            SkyboxRow{kSkyboxGroup, "Dual Paraboloid Brightness", "1"}.Drives(&N::m_fillBrightness),
-            SkyboxRow{kSkyboxGroup, "Size", "100"}.Drives(&N::m_size),
-            SkyboxRow{kSkyboxGroup, "Blur Amount", "0"}.Drives(&N::m_blurAmount),
-            SkyboxRow{kSkyboxGroup, "Dual Paraboloid Blur Amount", "0"}.Drives(&N::m_preBlurAmount),
+            SkyboxRow::Of(kSkyboxGroup, Fwd::kSkyboxNodeParameters, &N::m_brightness).Named("Skybox Brightness"),
+            SkyboxRow::Of(kSkyboxGroup, Fwd::kSkyboxNodeParameters, &N::m_fillBrightness),
+            SkyboxRow::Of(kSkyboxGroup, Fwd::kSkyboxNodeParameters, &N::m_size).Default("100"),
+            SkyboxRow::Of(kSkyboxGroup, Fwd::kSkyboxNodeParameters, &N::m_blurAmount),
+            SkyboxRow::Of(kSkyboxGroup, Fwd::kSkyboxNodeParameters, &N::m_preBlurAmount),
             SkyboxRow{kSkyboxGroup, "Render Skybox", "1"}
                     .Copies(&N::m_renderSky)
                     .Widget(kSkyboxCheckBox)

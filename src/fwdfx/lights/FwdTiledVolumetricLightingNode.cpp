@@ -25,12 +25,23 @@ FwdTiledVolumetricLightingNode::FwdTiledVolumetricLightingNode() : FwdBaseModifi
     SetColour(0xAAEEEE);
     using N = Fwd::TiledVolumetricLightingNode;
     static const VolumetricRow kRows[] = {
-            VolumetricRow{kTiledVolumetricLightingAttributes, "Sample Density", "0.5"}.Drives(&N::m_sampleDensity),
-            VolumetricRow{kTiledVolumetricLightingAttributes, "Max Depth Range", "100.0"}.Drives(&N::m_maxDepthRange),
-            VolumetricRow{kTiledVolumetricLightingAttributes, "Uniform Scattering", "1.0"}.Drives(&N::m_uniformScattering),
-            VolumetricRow{kTiledVolumetricLightingAttributes, "Shadow Noise", "0.2"}.Drives(&N::m_shadowNoise),
-            VolumetricRow{kTiledVolumetricLightingAttributes, "Smokiness", "0.5"}.Drives(&N::m_smokiness),
-            VolumetricRow{kTiledVolumetricLightingAttributes, "Smoke Scale", "1"}.Drives(&N::m_smokeScale),
+            VolumetricRow::Of(kTiledVolumetricLightingAttributes, Fwd::kTiledVolumetricLightingNodeParameters,
+                              &N::m_sampleDensity)
+                    .Default("0.5"),
+            VolumetricRow::Of(kTiledVolumetricLightingAttributes, Fwd::kTiledVolumetricLightingNodeParameters,
+                              &N::m_maxDepthRange)
+                    .Default("100.0"),
+            VolumetricRow::Of(kTiledVolumetricLightingAttributes, Fwd::kTiledVolumetricLightingNodeParameters,
+                              &N::m_uniformScattering)
+                    .Default("1.0"),
+            VolumetricRow::Of(kTiledVolumetricLightingAttributes, Fwd::kTiledVolumetricLightingNodeParameters,
+                              &N::m_shadowNoise)
+                    .Default("0.2"),
+            VolumetricRow::Of(kTiledVolumetricLightingAttributes, Fwd::kTiledVolumetricLightingNodeParameters,
+                              &N::m_smokiness)
+                    .Default("0.5"),
+            VolumetricRow::Of(kTiledVolumetricLightingAttributes, Fwd::kTiledVolumetricLightingNodeParameters,
+                              &N::m_smokeScale),
             VolumetricRow{kTiledVolumetricLightingAttributes, "Num Depth Slices", "200"}.Keeps(
                     &FwdTiledVolumetricLightingNode::m_numDepthSlices),
             VolumetricRow{kTiledVolumetricLightingAttributes, "Shader", "0"}

@@ -37,9 +37,9 @@ FwdBakeLightingNode::FwdBakeLightingNode() : FwdBaseModifier("Bake Lighting")
             BakeRow{kGroup, kWidth, "1024"}.Keeps(&T::m_width),
             BakeRow{kGroup, kHeight, "1024"}.Keeps(&T::m_height),
             BakeRow{kGroup, kSamplesPerVertex, "1"}.Keeps(&T::m_samplesPerVertex),
-            BakeRow{kGroup, kSampleSpreadArea, "0.005"}.Drives(&N::m_sampleSpreadArea),
+            BakeRow::Of(kGroup, Fwd::kBakeLightingNodeParameters, &N::m_sampleSpreadArea).Default("0.005"),
             BakeRow{kGroup, "Disable Baking (Pass Through)", "0"}.Copies(&N::m_passThrough).Widget(kCheckBox),
-            BakeRow{kGroup, "Continuous Baking", "1"}.Drives(&N::m_continuousBaking),
+            BakeRow::Of(kGroup, Fwd::kBakeLightingNodeParameters, &N::m_continuousBaking),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }

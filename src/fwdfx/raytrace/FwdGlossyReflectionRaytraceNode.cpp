@@ -28,8 +28,8 @@ FwdGlossyReflectionRaytraceNode::FwdGlossyReflectionRaytraceNode() : FwdBaseModi
             GlossyRow{kGlossyAttributes, "Downsample 2x2 Enabled", "1"}
                     .Copies(&N::m_downsample)
                     .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
-            GlossyRow{kGlossyAttributes, "Brightness", "1"}.Drives(&N::m_brightness),
-            GlossyRow{kGlossyAttributes, "Envmap Brightness", "1"}.Drives(&N::m_envmapBrightness),
+            GlossyRow::Of(kGlossyAttributes, Fwd::kGlossyReflectionRaytraceNodeParameters, &N::m_brightness),
+            GlossyRow::Of(kGlossyAttributes, Fwd::kGlossyReflectionRaytraceNodeParameters, &N::m_envmapBrightness),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }

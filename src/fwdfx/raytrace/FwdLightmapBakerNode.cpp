@@ -27,8 +27,8 @@ FwdLightmapBakerNode::FwdLightmapBakerNode() : FwdBaseModifier("Lightmap Baker")
     static const BakerRow kRows[] = {
             BakerRow{kBakerGroup, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
             BakerRow{kBakerGroup, "Octree Shader", "0"}.Keeps(&T::m_octreeShader).Accepts(kShaderResourceTypes),
-            BakerRow{kBakerGroup, "Temporal Reprojection Weighting", "0.9"}.Drives(&N::m_temporalWeighting),
-            BakerRow{kBakerGroup, "Direct Lighting Blend Amount", "0"}.Drives(&N::m_directBlend),
+            BakerRow::Of(kBakerGroup, Fwd::kLightmapBakerParameters, &N::m_temporalWeighting).Default("0.9"),
+            BakerRow::Of(kBakerGroup, Fwd::kLightmapBakerParameters, &N::m_directBlend),
             BakerRow{kBakerGroup, "Mode", "0"}.Copies(&N::m_samplingMode).NumberedChoices(kSamplingModes),
             BakerRow{kBakerGroup, "Downsample Amount", "0"}.Copies(&N::m_downsampleShift),
             BakerRow{kBakerGroup, "Lighting Mode", "0"}.Copies(&N::m_lightingMode).NumberedChoices(kLightingModes),

@@ -24,14 +24,22 @@ FwdPhotonVisualiserNode::FwdPhotonVisualiserNode() : FwdBaseModifier("Photon Vis
     using N = Fwd::PhotonVisualiserNode;
     using T = FwdPhotonVisualiserNode;
     static const PhotonRow kRows[] = {
-            PhotonRow{kPhotonVisualiserAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
-            PhotonRow{kPhotonVisualiserAttributes, "Emission Active", "1"}.Drives(&N::m_emissionActive),
-            PhotonRow{kPhotonVisualiserAttributes, "Emission Rate", "100"}.Drives(&N::m_emissionRate),
-            PhotonRow{kPhotonVisualiserAttributes, "Roughness Scale", "1"}.Drives(&N::m_roughnessScale),
-            PhotonRow{kPhotonVisualiserAttributes, "Grow Rate", "1"}.Drives(&N::m_growRate),
-            PhotonRow{kPhotonVisualiserAttributes, "Fade Start Time", "10"}.Drives(&N::m_fadeStartTime),
-            PhotonRow{kPhotonVisualiserAttributes, "Fade Duration", "1"}.Drives(&N::m_fadeDuration),
-            PhotonRow{kPhotonVisualiserAttributes, "Pre-Roll Time", "0"}.Drives(&N::m_preRollTime),
+            PhotonRow{kPhotonVisualiserAttributes, "Shader", "0"}
+                    .Keeps(&T::m_shaderResource)
+                    .Accepts(kShaderResourceTypes),
+            PhotonRow::Of(kPhotonVisualiserAttributes, Fwd::kPhotonVisualiserNodeParameters, &N::m_emissionActive)
+                    .Default("1"),
+            PhotonRow::Of(kPhotonVisualiserAttributes, Fwd::kPhotonVisualiserNodeParameters, &N::m_emissionRate)
+                    .Default("100"),
+            PhotonRow::Of(kPhotonVisualiserAttributes, Fwd::kPhotonVisualiserNodeParameters, &N::m_roughnessScale),
+            PhotonRow::Of(kPhotonVisualiserAttributes, Fwd::kPhotonVisualiserNodeParameters, &N::m_growRate)
+                    .Default("1"),
+            PhotonRow::Of(kPhotonVisualiserAttributes, Fwd::kPhotonVisualiserNodeParameters, &N::m_fadeStartTime)
+                    .Default("10"),
+            PhotonRow::Of(kPhotonVisualiserAttributes, Fwd::kPhotonVisualiserNodeParameters, &N::m_fadeDuration)
+                    .Default("1"),
+            PhotonRow::Of(kPhotonVisualiserAttributes, Fwd::kPhotonVisualiserNodeParameters, &N::m_preRollTime)
+                    .Named("Pre-Roll Time"),
             PhotonRow{kPhotonVisualiserAttributes, "Max Num Photons", "1000"}.Keeps(&T::m_maxPhotons),
             PhotonRow{kPhotonVisualiserAttributes, "Max Num Bounces", "4"}.Keeps(&T::m_maxNumBounces),
             PhotonRow{kPhotonVisualiserAttributes, "Num Paths Per Ray", "10"}.Keeps(&T::m_numPathsPerRay),

@@ -24,10 +24,12 @@ FwdPointBasedGINode::FwdPointBasedGINode() : FwdBaseModifier("Point Based GI")
     static const PointBasedGIRow kRows[] = {
             PointBasedGIRow{g, "Shader", "0"}.Keeps(&FwdPointBasedGINode::m_shader).Accepts(kShaderResourceTypes),
             PointBasedGIRow{g, "Debug Render Level", "0"}.Copies(&N::m_debugRenderLevel),
-            PointBasedGIRow{g, "Show Debug", "0"}.Copies(&N::m_showDebug).Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+            PointBasedGIRow{g, "Show Debug", "0"}
+                    .Copies(&N::m_showDebug)
+                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
             PointBasedGIRow{g, "Tile Size", "32"}.Copies(&N::m_tileSize),
-            PointBasedGIRow{g, "Max Sample Distance", "1"}.Drives(&N::m_maxSampleDistance),
-            PointBasedGIRow{g, "Point Density", "1"}.Drives(&N::m_pointDensity),
+            PointBasedGIRow::Of(g, Fwd::kPointBasedGINodeParameters, &N::m_maxSampleDistance),
+            PointBasedGIRow::Of(g, Fwd::kPointBasedGINodeParameters, &N::m_pointDensity),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("Point Based GI");

@@ -27,7 +27,7 @@ FwdPointCacheNode::FwdPointCacheNode() : FwdBaseModifier("Point Cache")
             PointCacheRow{g, "Debug Render Level", "0"}.Copies(&N::m_debugRenderLevel),
             PointCacheRow{g, "Show Debug", "0"}.Copies(&N::m_showDebug).Widget(kCheckBox),
             PointCacheRow{g, "Apply Lighting", "0"}.Copies(&N::m_applyLighting).Widget(kCheckBox),
-            PointCacheRow{g, "Point Density", "1"}.Drives(&N::m_pointDensity),
+            PointCacheRow::Of(g, Fwd::kPointCacheNodeParameters, &N::m_pointDensity),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("Point Cache");

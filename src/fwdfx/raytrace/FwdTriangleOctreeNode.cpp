@@ -28,8 +28,10 @@ FwdTriangleOctreeNode::FwdTriangleOctreeNode() : FwdBaseNode("Triangle Octree")
             OctreeRow{kOctreeAttributes, "Dynamic", "1"}.Copies(&N::m_dynamic).Widget(R::WIDGET_CHECKBOX),
             OctreeRow{kOctreeAttributes, "Render Shadows", "0"}.Copies(&N::m_renderShadows).Widget(R::WIDGET_CHECKBOX),
             OctreeRow{kOctreeAttributes, "Has Light Cache", "0"}.Copies(&N::m_hasLightCache).Widget(R::WIDGET_CHECKBOX),
-            OctreeRow{kOctreeAttributes, "Specular Scale", "1"}.Drives(&N::m_specularScale),
-            OctreeRow{kOctreeAttributes, "Ambient Colour", "0,0,0,0"}.Keeps(&T::m_ambientColour).Widget(R::WIDGET_COLOUR),
+            OctreeRow::Of(kOctreeAttributes, Fwd::kTriangleOctreeNodeParameters, &N::m_specularScale),
+            OctreeRow{kOctreeAttributes, "Ambient Colour", "0,0,0,0"}
+                    .Keeps(&T::m_ambientColour)
+                    .Widget(R::WIDGET_COLOUR),
             OctreeRow{kOctreeVisualisation, "Show Metrics", "0"}.Keeps(&T::m_showMetrics).Widget(R::WIDGET_CHECKBOX),
             OctreeRow{kOctreeVisualisation, "Show Voxels (Debug View)", "0"}
                     .Copies(&N::m_showVoxels)

@@ -40,10 +40,10 @@ FwdViewportPathTracerNode::FwdViewportPathTracerNode() : FwdBaseModifier("Viewpo
             TracerRow{g, "Refinement Mode", "0"}.Keeps(&T::m_refinementMode).NumberedChoices(kRefinementModes),
             TracerRow{g, kMaxIterations, "100"}.Keeps(&T::m_maxIterations),
             TracerRow{g, "Min Visible Refinement Iterations", "0"}.Keeps(&T::m_minVisibleIterations),
-            TracerRow{g, "Direct Illumination Scale", "1"}.Drives(&N::m_directScale),
-            TracerRow{g, "Indirect Illumination Scale", "1"}.Drives(&N::m_indirectScale),
-            TracerRow{g, "Previous Frame Blend", "0"}.Drives(&N::m_previousFrameBlend),
-            TracerRow{g, "Emissive Surface Intensity Scale", "1"}.Drives(&N::m_emissiveScale),
+            TracerRow::Of(g, Fwd::kViewportPathTracerNodeParameters, &N::m_directScale),
+            TracerRow::Of(g, Fwd::kViewportPathTracerNodeParameters, &N::m_indirectScale),
+            TracerRow::Of(g, Fwd::kViewportPathTracerNodeParameters, &N::m_previousFrameBlend),
+            TracerRow::Of(g, Fwd::kViewportPathTracerNodeParameters, &N::m_emissiveScale),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }

@@ -36,16 +36,23 @@ FwdVoxelConeRaytraceNode::FwdVoxelConeRaytraceNode() : FwdBaseModifier("Voxel Co
     static const VoxelConeRow kRows[] = {
             VoxelConeRow{g, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
             VoxelConeRow{g, "Mode", "1"}.Keeps(&T::m_mode).NumberedChoices(kConeModes),
-            VoxelConeRow{g, "Brightness", "1"}.Drives(&N::m_brightness),
-            VoxelConeRow{g, "Point Brightness", "1"}.Drives(&N::m_pointBrightness),
-            VoxelConeRow{g, "Diffuse Brightness", "1"}.Drives(&N::m_diffuseBrightness),
-            VoxelConeRow{g, "Reflection Brightness", "1"}.Drives(&N::m_reflectionBrightness),
-            VoxelConeRow{g, "Envmap Brightness", "1"}.Drives(&N::m_envmapBrightness),
-            VoxelConeRow{g, kConeRadius, "0.4"}.Drives(&N::m_coneRadius).Keeps(&T::m_coneRadius),
-            VoxelConeRow{g, kMaxRayDistance, "1"}.Drives(&N::m_maxRayDistance).Keeps(&T::m_maxRayDistance),
-            VoxelConeRow{g, kRayStartOffset, "4"}.Drives(&N::m_rayStartOffset).Keeps(&T::m_rayStartOffset),
-            VoxelConeRow{g, "Distance Intensity Boost", "0.1"}.Drives(&N::m_distanceIntensityBoost),
-            VoxelConeRow{g, "View Voxels", "0"}.Copies(&N::m_viewVoxels).Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+            VoxelConeRow::Of(g, Fwd::kVoxelConeRaytraceNodeParameters, &N::m_brightness),
+            VoxelConeRow::Of(g, Fwd::kVoxelConeRaytraceNodeParameters, &N::m_pointBrightness),
+            VoxelConeRow::Of(g, Fwd::kVoxelConeRaytraceNodeParameters, &N::m_diffuseBrightness),
+            VoxelConeRow::Of(g, Fwd::kVoxelConeRaytraceNodeParameters, &N::m_reflectionBrightness),
+            VoxelConeRow::Of(g, Fwd::kVoxelConeRaytraceNodeParameters, &N::m_envmapBrightness),
+            VoxelConeRow::Of(g, Fwd::kVoxelConeRaytraceNodeParameters, &N::m_coneRadius)
+                    .Default("0.4")
+                    .Keeps(&T::m_coneRadius),
+            VoxelConeRow::Of(g, Fwd::kVoxelConeRaytraceNodeParameters, &N::m_maxRayDistance)
+                    .Keeps(&T::m_maxRayDistance),
+            VoxelConeRow::Of(g, Fwd::kVoxelConeRaytraceNodeParameters, &N::m_rayStartOffset)
+                    .Default("4")
+                    .Keeps(&T::m_rayStartOffset),
+            VoxelConeRow::Of(g, Fwd::kVoxelConeRaytraceNodeParameters, &N::m_distanceIntensityBoost).Default("0.1"),
+            VoxelConeRow{g, "View Voxels", "0"}
+                    .Copies(&N::m_viewVoxels)
+                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
             VoxelConeRow{g, "Show Mip Level", "0"}.Copies(&N::m_showMipLevel),
             VoxelConeRow{g, "Show Axis", "0"}.Copies(&N::m_showAxis),
             VoxelConeRow{g, kGridResolution, "256"}.Keeps(&T::m_gridResolution),

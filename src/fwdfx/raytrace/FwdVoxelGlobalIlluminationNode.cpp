@@ -32,10 +32,10 @@ FwdVoxelGlobalIlluminationNode::FwdVoxelGlobalIlluminationNode() : FwdBaseModifi
             VoxelGIRow{g, "Iterative", "0"}.Copies(&N::m_iterative).Widget(kCheckBox),
             VoxelGIRow{g, "Stagger Updates Over Multiple Frames", "0"}.Copies(&N::m_stagger).Widget(kCheckBox),
             VoxelGIRow{g, "Ambient Occlusion Only", "0"}.Copies(&N::m_ambientOcclusionOnly).Widget(kCheckBox),
-            VoxelGIRow{g, "Direct Illumination Scale", "1"}.Drives(&N::m_directIlluminationScale),
-            VoxelGIRow{g, "Indirect Illumination Scale", "1"}.Drives(&N::m_indirectIlluminationScale),
-            VoxelGIRow{g, "Previous Frame Blend", "0"}.Drives(&N::m_previousFrameBlend),
-            VoxelGIRow{g, "Emissive Surface Intensity Scale", "1"}.Drives(&N::m_emissiveSurfaceIntensityScale),
+            VoxelGIRow::Of(g, Fwd::kVoxelGlobalIlluminationNodeParameters, &N::m_directIlluminationScale),
+            VoxelGIRow::Of(g, Fwd::kVoxelGlobalIlluminationNodeParameters, &N::m_indirectIlluminationScale),
+            VoxelGIRow::Of(g, Fwd::kVoxelGlobalIlluminationNodeParameters, &N::m_previousFrameBlend),
+            VoxelGIRow::Of(g, Fwd::kVoxelGlobalIlluminationNodeParameters, &N::m_emissiveSurfaceIntensityScale),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }

@@ -59,7 +59,7 @@ FwdColourRamp::FwdColourRamp() : FwdBaseModifier("Colour Ramp")
     static constexpr Row kRows[] = {
             Row{kAttributes, kNumControlPoints, "2"}.Kind(FXBase::kRowInt),
             Row{kAttributes, "Selection Mode", "0"}.Copies(&N::m_selectionMode).NumberedChoices(kModes),
-            Row{kAttributes, "Single Colour Index", "0"}.Drives(&N::m_singleColourIndex),
+            Row::Of(kAttributes, Fwd::kColourRampNodeParameters, &N::m_singleColourIndex),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node, N::kPrime);
     // The colours come and go with the control-point count.

@@ -32,7 +32,7 @@ FwdColourTextureRamp::FwdColourTextureRamp() : FwdBaseModifier("Colour Image Ram
     static const char* const kImageTypes[] = {FXBase::Image::kTypeId, nullptr};
     static const Row kRows[] = {
             Row{kColourTextureRampAttributes, "Colour Image", "0"}.Keeps(&T::m_colourImage).Accepts(kImageTypes),
-            Row{kColourTextureRampAttributes, "Colour Selection Position", "0"}.Drives(&N::m_colourSelectionPosition),
+            Row::Of(kColourTextureRampAttributes, Fwd::kColourTextureRampNodeParameters, &N::m_colourSelectionPosition),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node, N::kPrime);
     SetColour(0xE6DC8A);

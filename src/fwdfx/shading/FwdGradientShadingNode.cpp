@@ -12,9 +12,10 @@ using GradientRow = FXBase::PropertyRow<Gradient>;
 constexpr const char* kGradientAttributes = FwdGradientShadingNode::kAttributes;
 constexpr PropertyChoice kAxes[] = {{0, "X"}, {1, "Y"}, {2, "Z"}};
 constexpr GradientRow kRows[] = {
-        GradientRow{kGradientAttributes, "Min Position", "0"}.Drives(&Gradient::m_minPosition),
-        GradientRow{kGradientAttributes, "Max Position", "1"}.Drives(&Gradient::m_maxPosition),
-        GradientRow{kGradientAttributes, "Power", "1.0"}.Drives(&Gradient::m_power),
+        GradientRow::Of(kGradientAttributes, Fwd::kGradientShadingNodeParameters, &Gradient::m_minPosition),
+        GradientRow::Of(kGradientAttributes, Fwd::kGradientShadingNodeParameters, &Gradient::m_maxPosition)
+                .Default("1"),
+        GradientRow::Of(kGradientAttributes, Fwd::kGradientShadingNodeParameters, &Gradient::m_power).Default("1.0"),
         GradientRow{kGradientAttributes, "Axis", "0"}.Copies(&Gradient::m_axis).NumberedChoices(kAxes),
 };
 

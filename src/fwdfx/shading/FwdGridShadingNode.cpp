@@ -12,9 +12,9 @@ using GridRow = FXBase::PropertyRow<Grid>;
 constexpr const char* kGridAttributes = FwdGridShadingNode::kAttributes;
 constexpr PropertyChoice kDimensions[] = {{1, "1D"}, {2, "2D"}, {3, "3D"}};
 constexpr GridRow kGridRows[] = {
-        GridRow{kGridAttributes, "Line Width", "0.1"}.Drives(&Grid::m_lineWidth),
-        GridRow{kGridAttributes, "Contrast", "0.5"}.Drives(&Grid::m_contrast),
-        GridRow{kGridAttributes, "Hardness", "1.0"}.Drives(&Grid::m_hardness),
+        GridRow::Of(kGridAttributes, Fwd::kGridShadingNodeParameters, &Grid::m_lineWidth).Default("0.1"),
+        GridRow::Of(kGridAttributes, Fwd::kGridShadingNodeParameters, &Grid::m_contrast).Default("0.5"),
+        GridRow::Of(kGridAttributes, Fwd::kGridShadingNodeParameters, &Grid::m_hardness).Default("1.0"),
         GridRow{kGridAttributes, "Dimension", "1"}.Copies(&Grid::m_dimension).NumberedChoices(kDimensions),
 };
 

@@ -19,9 +19,9 @@ FwdMultiMaterialSelectNode::FwdMultiMaterialSelectNode() : FwdBaseModifier("Mult
     static const char* const kImageTypes[] = {FXBase::Image::kTypeId, nullptr};
     static const Row kRows[] = {
             Row{"Attributes", "Select Image", "0"}.Keeps(&T::m_selectImage).Accepts(kImageTypes),
-            Row{"Attributes", "Select Threshold", "0.5"}.Drives(&N::m_selectThreshold),
-            Row{"Attributes", "Blend Sharpness", "0.5"}.Drives(&N::m_blendSharpness),
-            Row{"Falloff", "Falloff Power", "1"}.Drives(&N::m_falloffPower),
+            Row::Of("Attributes", Fwd::kMultiMaterialSelectNodeParameters, &N::m_selectThreshold),
+            Row::Of("Attributes", Fwd::kMultiMaterialSelectNodeParameters, &N::m_blendSharpness).Default("0.5"),
+            Row::Of("Falloff", Fwd::kMultiMaterialSelectNodeParameters, &N::m_falloffPower),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     SetColour(0x808080);

@@ -10,9 +10,9 @@ using Noise = Fwd::NoiseShadingNode;
 using NoiseRow = FXBase::PropertyRow<Noise>;
 constexpr const char* kAttributes = FwdNoiseShadingNode::kAttributes;
 constexpr NoiseRow kRows[] = {
-        NoiseRow{kAttributes, "Amount", "1"}.Drives(&Noise::m_amount),
-        NoiseRow{kAttributes, "Intensity", "1"}.Drives(&Noise::m_intensity),
-        NoiseRow{kAttributes, "Scale", "1"}.Drives(&Noise::m_noiseScale),
+        NoiseRow::Of(kAttributes, Fwd::kNoiseShadingNodeParameters, &Noise::m_amount).Default("1"),
+        NoiseRow::Of(kAttributes, Fwd::kNoiseShadingNodeParameters, &Noise::m_intensity).Default("1"),
+        NoiseRow::Of(kAttributes, Fwd::kNoiseShadingNodeParameters, &Noise::m_noiseScale).Named("Scale").Default("1"),
 };
 
 } // namespace

@@ -36,10 +36,12 @@ constexpr std::array<ShadingRow, 5> ShadingRows(const PropertyChoice (&stages)[N
 {
     return {
             ShadingRow{kGroup, "Mapping Type", "0"}.Copies(&Shading::m_mappingType).NumberedChoices(kMappings),
-            ShadingRow{kGroup, "Output Channel", "0"}.Copies(&Shading::m_outputChannel).NumberedChoices(kOutputChannels),
+            ShadingRow{kGroup, "Output Channel", "0"}
+                    .Copies(&Shading::m_outputChannel)
+                    .NumberedChoices(kOutputChannels),
             ShadingRow{kGroup, "Blend Mode", "0"}.Copies(&Shading::m_blendMode).NumberedChoices(kBlends),
             ShadingRow{kGroup, "Shader Pass", "2"}.Copies(&Shading::m_shaderStage).NumberedChoices(stages),
-            ShadingRow{kGroup, "Blend Amount", "1"}.Drives(&Shading::m_blendAmount),
+            ShadingRow::Of(kGroup, Fwd::kShadingBaseNodeParameters, &Shading::m_blendAmount).Default("1"),
     };
 }
 constexpr std::array<ShadingRow, 5> kAllStageRows = ShadingRows(kStages);

@@ -33,11 +33,11 @@ FwdTextureShadingNode::FwdTextureShadingNode() : FwdShadingBaseNode("Texture", m
     static const Row kRows[] = {
             Row{kAttributes, "Texture", "0"}.Keeps(&T::m_image).Accepts(kImageTypes),
             Row{kAttributes, "Texture Channel", "0"}.Copies(&N::m_textureChannel).NumberedChoices(kChannels),
-            Row{kAttributes, "Intensity", "1"}.Drives(&N::m_intensity),
-            Row{kAttributes, "UV Scale X", "1"}.Drives(&N::m_uvScaleX),
-            Row{kAttributes, "UV Scale Y", "1"}.Drives(&N::m_uvScaleY),
-            Row{kAttributes, "UV Offset X", "0"}.Drives(&N::m_uvOffsetX),
-            Row{kAttributes, "UV Offset Y", "0"}.Drives(&N::m_uvOffsetY),
+            Row::Of(kAttributes, Fwd::kTextureShadingNodeParameters, &N::m_intensity).Default("1"),
+            Row::Of(kAttributes, Fwd::kTextureShadingNodeParameters, &N::m_uvScaleX).Default("1"),
+            Row::Of(kAttributes, Fwd::kTextureShadingNodeParameters, &N::m_uvScaleY).Default("1"),
+            Row::Of(kAttributes, Fwd::kTextureShadingNodeParameters, &N::m_uvOffsetX),
+            Row::Of(kAttributes, Fwd::kTextureShadingNodeParameters, &N::m_uvOffsetY),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("Texture");

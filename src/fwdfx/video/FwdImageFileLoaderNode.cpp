@@ -20,7 +20,7 @@ FwdImageFileLoaderNode::FwdImageFileLoaderNode() : FwdBaseModifier("Image File L
     SetColour(0xE6DC8A);
     static const LoaderRow kRows[] = {
             LoaderRow{"Attributes", "Filename", ""}.Kind(FXBase::kRowText),
-            LoaderRow{"Attributes", "Force Reload", "0"}.Drives(&Fwd::ImageFileLoaderNode::m_forceReload),
+            LoaderRow::Of("Attributes", Fwd::kImageFileLoaderNodeParameters, &Fwd::ImageFileLoaderNode::m_forceReload),
     };
     m_rows = &FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName(GetTypeName());

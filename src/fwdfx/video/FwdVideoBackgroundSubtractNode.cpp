@@ -17,8 +17,8 @@ FwdVideoBackgroundSubtractNode::FwdVideoBackgroundSubtractNode() : FwdVideoFilte
 {
     using N = Fwd::VideoBackgroundSubtractNode;
     static const SubtractRow kRows[] = {
-            SubtractRow{"Attributes", "Difference Tolerance", "0.05"}.Drives(&N::m_differenceTolerance),
-            SubtractRow{"Attributes", "History Update Rate", "0.01"}.Drives(&N::m_historyUpdateRate),
+            SubtractRow::Of("Attributes", Fwd::kVideoBackgroundSubtractNodeParameters, &N::m_differenceTolerance),
+            SubtractRow::Of("Attributes", Fwd::kVideoBackgroundSubtractNodeParameters, &N::m_historyUpdateRate),
             SubtractRow{"Attributes", "Visualise History Buffer", "0"}
                     .Copies(&N::m_visualise)
                     .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),

@@ -15,8 +15,10 @@ using BlobRow = FXBase::PropertyRow<Fwd::VideoBlobTrackerNode, FwdVideoBlobTrack
 FwdVideoBlobTrackerNode::FwdVideoBlobTrackerNode() : FwdVideoFilterNode("Video Blob Tracker")
 {
     static const BlobRow kRows[] = {
-            BlobRow{"Attributes", "Threshold", "0.1"}.Drives(&Fwd::VideoBlobTrackerNode::m_threshold),
-            BlobRow{"Attributes", "Max Radius", "1"}.Drives(&Fwd::VideoBlobTrackerNode::m_maxRadius),
+            BlobRow::Of("Attributes", Fwd::kVideoBlobTrackerNodeParameters, &Fwd::VideoBlobTrackerNode::m_threshold)
+                    .Default("0.1"),
+            BlobRow::Of("Attributes", Fwd::kVideoBlobTrackerNodeParameters, &Fwd::VideoBlobTrackerNode::m_maxRadius)
+                    .Default("1"),
             BlobRow{"Attributes", "Shader", "0"}
                     .Keeps(&FwdVideoBlobTrackerNode::m_shader)
                     .Accepts(kShaderResourceTypes),

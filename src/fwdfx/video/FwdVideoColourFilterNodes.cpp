@@ -31,7 +31,9 @@ void FwdVideoLuminanceNode::ApplyProperties(FXBase::RuntimeNode* target) { Apply
 FwdVideoBitCrushNode::FwdVideoBitCrushNode() : FwdVideoFilterNode("Video Bit Crush")
 {
     static const FXBase::PropertyRow<Fwd::VideoBitCrushNode> kRows[] = {
-            {kAttributes, "Level Count", "8", &Fwd::VideoBitCrushNode::m_levelCount},
+            FXBase::PropertyRow<Fwd::VideoBitCrushNode>::Of(kAttributes, Fwd::kVideoBitCrushNodeParameters,
+                                                            &Fwd::VideoBitCrushNode::m_levelCount)
+                    .Named("Level Count"),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
 }
@@ -64,10 +66,10 @@ FwdVideoRangeRemapNode::FwdVideoRangeRemapNode() : FwdVideoFilterNode("Range Rem
     using N = Fwd::VideoRangeRemapNode;
     using Row = FXBase::PropertyRow<N, FwdVideoRangeRemapNode>;
     static const Row kRows[] = {
-            Row{kAttributes, "In Min", "0"}.Drives(&N::m_inMin),
-            Row{kAttributes, "In Max", "1"}.Drives(&N::m_inMax),
-            Row{kAttributes, "Out Min", "0"}.Drives(&N::m_outMin),
-            Row{kAttributes, "Out Max", "1"}.Drives(&N::m_outMax),
+            Row::Of(kAttributes, Fwd::kVideoRangeRemapNodeParameters, &N::m_inMin),
+            Row::Of(kAttributes, Fwd::kVideoRangeRemapNodeParameters, &N::m_inMax),
+            Row::Of(kAttributes, Fwd::kVideoRangeRemapNodeParameters, &N::m_outMin),
+            Row::Of(kAttributes, Fwd::kVideoRangeRemapNodeParameters, &N::m_outMax),
             // Copied as 0 or 1 by the apply step.
             Row{kAttributes, "Clamp Range", "0"}.Keeps(&FwdVideoRangeRemapNode::m_clamp).Widget(kCheckBox),
     };
@@ -86,9 +88,9 @@ FwdVideoThresholdNode::FwdVideoThresholdNode() : FwdVideoFilterNode("Video Colou
     using N = Fwd::VideoThresholdNode;
     using Row = FXBase::PropertyRow<N>;
     static const Row kRows[] = {
-            Row{kAttributes, "Threshold", "0.5"}.Drives(&N::m_threshold),
-            Row{kAttributes, "Falloff Range", "0.1"}.Drives(&N::m_falloffRange),
-            Row{kAttributes, "Falloff Power", "2"}.Drives(&N::m_falloffPower),
+            Row::Of(kAttributes, Fwd::kVideoThresholdNodeParameters, &N::m_threshold),
+            Row::Of(kAttributes, Fwd::kVideoThresholdNodeParameters, &N::m_falloffRange),
+            Row::Of(kAttributes, Fwd::kVideoThresholdNodeParameters, &N::m_falloffPower),
             Row{kAttributes, "Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kThresholdModes),
             Row{kAttributes, "Output Mode", "0"}.Copies(&N::m_outputMode).NumberedChoices(kThresholdOutputs),
     };
@@ -105,8 +107,8 @@ FwdVideoColourKeyNode::FwdVideoColourKeyNode() : FwdVideoFilterNode("Replace Col
     static const Row kRows[] = {
             Row{kAttributes, "Colour", "0,0,0,1"}.Keeps(&T::m_colour).Widget(kColourWidget),
             Row{kAttributes, "Replace Colour", "0,0,0,0"}.Keeps(&T::m_replaceColour).Widget(kColourWidget),
-            Row{kAttributes, "Threshold", "0.05"}.Drives(&N::m_threshold),
-            Row{kAttributes, "Falloff", "10"}.Drives(&N::m_falloff),
+            Row::Of(kAttributes, Fwd::kVideoColourKeyNodeParameters, &N::m_threshold),
+            Row::Of(kAttributes, Fwd::kVideoColourKeyNodeParameters, &N::m_falloff),
             Row{kAttributes, "Output Mask Only", "0"}.Copies(&N::m_maskOnly).Widget(kCheckBox),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
@@ -129,8 +131,8 @@ FwdVideoKeyColourMaskNode::FwdVideoKeyColourMaskNode() : FwdVideoFilterNode("Key
             Row{kAttributes, "Output Mask Only", "0"}.Copies(&N::m_maskOnly).Widget(kCheckBox),
             Row{kAttributes, "Invert Mask", "0"}.Copies(&N::m_invert).Widget(kCheckBox),
             Row{kAttributes, "Blend Mode", "0"}.Copies(&N::m_blendMode).NumberedChoices(kVideoMaskBlendModes),
-            Row{kAttributes, "Colour Difference", "0"}.Drives(&N::m_colourDifference),
-            Row{kAttributes, "Hardness", "1"}.Drives(&N::m_hardness),
+            Row::Of(kAttributes, Fwd::kVideoKeyColourMaskNodeParameters, &N::m_colourDifference),
+            Row::Of(kAttributes, Fwd::kVideoKeyColourMaskNodeParameters, &N::m_hardness),
             Row{kAttributes, "Key Colour", "0,0,0,0"}.Keeps(&T::m_keyColour).Widget(kColourWidget),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
@@ -147,8 +149,8 @@ FwdVideoHistogramNormaliseNode::FwdVideoHistogramNormaliseNode() : FwdVideoFilte
 {
     using N = Fwd::VideoHistogramNormaliseNode;
     static const FXBase::PropertyRow<N> kRows[] = {
-            {kAttributes, "Min Level", "0", &N::m_minLevel},
-            {kAttributes, "Max Level", "1", &N::m_maxLevel},
+            FXBase::PropertyRow<N>::Of(kAttributes, Fwd::kVideoHistogramNormaliseNodeParameters, &N::m_minLevel),
+            FXBase::PropertyRow<N>::Of(kAttributes, Fwd::kVideoHistogramNormaliseNodeParameters, &N::m_maxLevel),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
 }
@@ -166,8 +168,8 @@ FwdVideoRecolourNode::FwdVideoRecolourNode() : FwdVideoFilterNode("Video Recolou
             Row{kAttributes, "Colour Image", "0"}
                     .Keeps(&FwdVideoRecolourNode::m_colourImage)
                     .Accepts(kColourImageTypes),
-            Row{kAttributes, "Input Scale", "1"}.Drives(&N::m_inputScale),
-            Row{kAttributes, "Input Offset", "0"}.Drives(&N::m_inputOffset),
+            Row::Of(kAttributes, Fwd::kVideoRecolourNodeParameters, &N::m_inputScale),
+            Row::Of(kAttributes, Fwd::kVideoRecolourNodeParameters, &N::m_inputOffset),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
 }

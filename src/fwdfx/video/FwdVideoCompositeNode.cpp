@@ -14,9 +14,9 @@ namespace {
 using CompositeRequest = FXBase::PropertyRequest;
 
 constexpr FXBase::PropertyChoice kCompositeModes[] = {
-        {0, "Composite"}, {1, "Linear"},     {2, "Add"},       {3, "Subtract"}, {4, "Multiply"},
-        {5, "Max"},       {6, "Min"},        {7, "Screen"},    {8, "Light"},    {9, "Difference"},
-        {10, "Exclusion"}, {11, "Dodge"},    {12, "Burn"},     {13, "Negate"}};
+        {0, "Composite"},  {1, "Linear"}, {2, "Add"},    {3, "Subtract"}, {4, "Multiply"},
+        {5, "Max"},        {6, "Min"},    {7, "Screen"}, {8, "Light"},    {9, "Difference"},
+        {10, "Exclusion"}, {11, "Dodge"}, {12, "Burn"},  {13, "Negate"}};
 using CompositeRow = FXBase::PropertyRow<Fwd::VideoCompositeNode, FwdVideoCompositeNode>;
 
 } // namespace
@@ -26,7 +26,9 @@ FwdVideoCompositeNode::FwdVideoCompositeNode() : FwdVideoFilterNode("Video Compo
     using N = Fwd::VideoCompositeNode;
     using T = FwdVideoCompositeNode;
     static const CompositeRow kRows[] = {
-            CompositeRow{"Attributes", "Blend Amount", "1.0"}.Drives(&N::m_blendAmount).Widget(CompositeRequest::WIDGET_NUMBER),
+            CompositeRow::Of("Attributes", Fwd::kVideoCompositeNodeParameters, &N::m_blendAmount)
+                    .Default("1.0")
+                    .Widget(CompositeRequest::WIDGET_NUMBER),
             CompositeRow{"Attributes", "Use Alpha Channel", "1"}
                     .Copies(&N::m_useAlphaChannel)
                     .Widget(CompositeRequest::WIDGET_CHECKBOX)
@@ -36,8 +38,12 @@ FwdVideoCompositeNode::FwdVideoCompositeNode() : FwdVideoFilterNode("Video Compo
                     .Widget(CompositeRequest::WIDGET_CHECKBOX),
             CompositeRow{"Attributes", "Blend Mode", "0"}.Copies(&N::m_blendMode).NumberedChoices(kCompositeModes),
             // The colours are copied into the node every frame.
-            CompositeRow{"Attributes", "Colour 0", "1,1,1,1"}.Keeps(&T::m_colour0).Widget(CompositeRequest::WIDGET_COLOUR),
-            CompositeRow{"Attributes", "Colour 1", "1,1,1,1"}.Keeps(&T::m_colour1).Widget(CompositeRequest::WIDGET_COLOUR),
+            CompositeRow{"Attributes", "Colour 0", "1,1,1,1"}
+                    .Keeps(&T::m_colour0)
+                    .Widget(CompositeRequest::WIDGET_COLOUR),
+            CompositeRow{"Attributes", "Colour 1", "1,1,1,1"}
+                    .Keeps(&T::m_colour1)
+                    .Widget(CompositeRequest::WIDGET_COLOUR),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
 }

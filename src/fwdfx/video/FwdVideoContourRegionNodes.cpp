@@ -20,8 +20,12 @@ FwdVideoFindContourEdgesNode::FwdVideoFindContourEdgesNode() : FwdVideoFilterNod
 {
     using N = Fwd::VideoFindContourEdgesNode;
     static const FXBase::PropertyRow<N> kRows[] = {
-            {kContourRegionAttributes, "Threshold", "0.1", &N::m_threshold},
-            {kContourRegionAttributes, "Feature Minimum Distance", "5", &N::m_minimumDistance},
+            FXBase::PropertyRow<N>::Of(kContourRegionAttributes, Fwd::kVideoFindContourEdgesNodeParameters,
+                                       &N::m_threshold)
+                    .Default("0.1"),
+            FXBase::PropertyRow<N>::Of(kContourRegionAttributes, Fwd::kVideoFindContourEdgesNodeParameters,
+                                       &N::m_minimumDistance)
+                    .Named("Feature Minimum Distance"),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
 }
@@ -40,20 +44,24 @@ FwdVideoRegionMaskNode::FwdVideoRegionMaskNode() : FwdVideoFilterNode("Video Reg
             Row{kContourRegionAttributes, "Output Mask Only", "0"}
                     .Copies(&N::m_maskOnly)
                     .Widget(ContourRegionRequest::WIDGET_CHECKBOX),
-            Row{kContourRegionAttributes, "Invert Mask", "0"}.Copies(&N::m_invert).Widget(ContourRegionRequest::WIDGET_CHECKBOX),
+            Row{kContourRegionAttributes, "Invert Mask", "0"}
+                    .Copies(&N::m_invert)
+                    .Widget(ContourRegionRequest::WIDGET_CHECKBOX),
             Row{kContourRegionAttributes, "Blend Mode", "0"}
                     .Copies(&N::m_blendMode)
                     .NumberedChoices(kVideoMaskBlendModes),
-            Row{kRegionMaskErosion, "Erosion Active", "0"}.Copies(&N::m_erosion).Widget(ContourRegionRequest::WIDGET_CHECKBOX),
-            Row{kRegionMaskErosion, "Distance From Mask Edge", "0"}.Drives(&N::m_distanceFromEdge),
-            Row{kRegionMaskErosion, "Colour Difference", "0"}.Drives(&N::m_colourDifference),
+            Row{kRegionMaskErosion, "Erosion Active", "0"}
+                    .Copies(&N::m_erosion)
+                    .Widget(ContourRegionRequest::WIDGET_CHECKBOX),
+            Row::Of(kRegionMaskErosion, Fwd::kVideoRegionMaskNodeParameters, &N::m_distanceFromEdge),
+            Row::Of(kRegionMaskErosion, Fwd::kVideoRegionMaskNodeParameters, &N::m_colourDifference),
             Row{kRegionMaskErosion, "Background Colour", "0,0,0,0"}
                     .Keeps(&T::m_backgroundColour)
                     .Widget(ContourRegionRequest::WIDGET_COLOUR),
             Row{kRegionMaskErosion, "Foreground Colour", "1,1,1,1"}
                     .Keeps(&T::m_foregroundColour)
                     .Widget(ContourRegionRequest::WIDGET_COLOUR),
-            Row{kRegionMaskErosion, "Hardness", "20"}.Drives(&N::m_hardness),
+            Row::Of(kRegionMaskErosion, Fwd::kVideoRegionMaskNodeParameters, &N::m_hardness),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
 }

@@ -11,12 +11,13 @@ namespace {
 constexpr const char* kAttributes = "Attributes";
 constexpr int32_t kCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
 
-// The depth clip of the colour-and-depth and RealSense sources.
-template <class N>
+// The depth clip of the colour-and-depth and RealSense sources, driving
+// the parameters of the source's table.
+template <class N, const auto& kTable>
 constexpr FXBase::PropertyRow<N> kDepthClipRows[3] = {
-        {kAttributes, "Near Clip Plane", "0", &N::m_nearPlane},
-        {kAttributes, "Far Clip Plane", "1", &N::m_farPlane},
-        {kAttributes, "Depth Clip Hardness", "1", &N::m_depthClipHardness},
+        FXBase::PropertyRow<N>::Of(kAttributes, kTable, &N::m_nearPlane).Named("Near Clip Plane"),
+        FXBase::PropertyRow<N>::Of(kAttributes, kTable, &N::m_farPlane).Named("Far Clip Plane"),
+        FXBase::PropertyRow<N>::Of(kAttributes, kTable, &N::m_depthClipHardness),
 };
 
 } // namespace
@@ -32,8 +33,9 @@ void LimitColourOffset(FXBase::Property* property)
 FwdVideoColourAndDepthSourceNode::FwdVideoColourAndDepthSourceNode() : FwdVideoFilterNode("Colour And Depth Source")
 {
     using N = Fwd::VideoColourAndDepthSourceNode;
-    FXBase::AddPropertyRows(*this, kDepthClipRows<N>, m_node, kVideoProcessingTypeId);
-    AddColourOffsetRows(*this, m_node, kVideoProcessingTypeId);
+    FXBase::AddPropertyRows(*this, kDepthClipRows<N, Fwd::kVideoColourAndDepthSourceNodeParameters>, m_node,
+                            kVideoProcessingTypeId);
+    AddColourOffsetRows<Fwd::kVideoColourAndDepthSourceNodeParameters>(*this, m_node, kVideoProcessingTypeId);
     static const FXBase::PropertyRow<N> kRows[] = {
             FXBase::PropertyRow<N>{kAttributes, "Output Depth", "0"}.Copies(&N::m_outputDepth).Widget(kCheckBox),
     };
@@ -49,8 +51,11 @@ FwdVideoGeometryImageSourceNode::FwdVideoGeometryImageSourceNode() : FwdVideoFil
 {
     using N = Fwd::VideoGeometryImageSourceNode;
     static const FXBase::PropertyRow<N> kRows[] = {
-            {kAttributes, "Clip Position Min", "-5000", &N::m_clipMin},
-            {kAttributes, "Clip Position Max", "5000", &N::m_clipMax},
+            FXBase::PropertyRow<N>::Of(kAttributes, Fwd::kVideoGeometryImageSourceNodeParameters, &N::m_clipMin)
+                    .Named("Clip Position Min"),
+            FXBase::PropertyRow<N>::Of(kAttributes, Fwd::kVideoGeometryImageSourceNodeParameters, &N::m_clipMax)
+                    .Named("Clip Position Max")
+                    .Default("5000"),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
 }
@@ -65,11 +70,12 @@ FwdVideoRealsenseStreamSourceNode::FwdVideoRealsenseStreamSourceNode()
 {
     using N = Fwd::VideoRealsenseStreamSourceNode;
     using Row = FXBase::PropertyRow<N>;
-    FXBase::AddPropertyRows(*this, kDepthClipRows<N>, m_node, kVideoProcessingTypeId);
+    FXBase::AddPropertyRows(*this, kDepthClipRows<N, Fwd::kVideoRealsenseStreamSourceNodeParameters>, m_node,
+                            kVideoProcessingTypeId);
     static const Row kRows[] = {
             // Kept as written; nothing reads it.
             Row{kAttributes, "Edge Fade Width", "0.2"}.Kind(FXBase::kRowFloat),
-            Row{kAttributes, "Depth Scale", "1.0"}.Drives(&N::m_depthScale),
+            Row::Of(kAttributes, Fwd::kVideoRealsenseStreamSourceNodeParameters, &N::m_depthScale).Default("1.0"),
             Row{kAttributes, "Output Depth", "0"}.Copies(&N::m_outputDepth).Widget(kCheckBox),
             Row{kAttributes, "Realsense Stream Port", "0"}.Copies(&N::m_streamPort),
             Row{kAttributes, "Hole Fill Iterations", "0"}.Copies(&N::m_holeFillIterations),

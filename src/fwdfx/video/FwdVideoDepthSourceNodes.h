@@ -14,21 +14,22 @@ class Property;
 namespace Tessarine::FwdFX {
 
 // "Colour Image Offset X" and "Y" (depth pixels, -10 to 10, default 0) in
-// "Attributes", driving the node's colour offsets.
-template <class N>
+// "Attributes", driving the colour offsets of the node's table.
+template <class N, const auto& kTable>
 inline constexpr FXBase::PropertyRow<N> kColourOffsetRows[2] = {
-        {"Attributes", "Colour Image Offset X", "0", &N::m_colourOffsetX},
-        {"Attributes", "Colour Image Offset Y", "0", &N::m_colourOffsetY},
+        FXBase::PropertyRow<N>::Of("Attributes", kTable, &N::m_colourOffsetX),
+        FXBase::PropertyRow<N>::Of("Attributes", kTable, &N::m_colourOffsetY),
 };
 
 // The property limited to the colour offsets' -10 to 10.
 void LimitColourOffset(FXBase::Property* property);
 
 // Declares the colour offset rows on the type, driving the node's offsets.
-template <class N> void AddColourOffsetRows(FXBase::Effect& type, N& node, uint32_t typeId)
+template <const auto& kTable, class N>
+void AddColourOffsetRows(FXBase::Effect& type, N& node, uint32_t typeId)
 {
-    FXBase::AddPropertyRows(type, kColourOffsetRows<N>, node, typeId);
-    for (const FXBase::PropertyRow<N>& row : kColourOffsetRows<N>)
+    FXBase::AddPropertyRows(type, kColourOffsetRows<N, kTable>, node, typeId);
+    for (const FXBase::PropertyRow<N>& row : kColourOffsetRows<N, kTable>)
         LimitColourOffset(type.FindProperty(row.m_group, row.m_name));
 }
 

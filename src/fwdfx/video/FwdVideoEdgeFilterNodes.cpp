@@ -19,8 +19,8 @@ FwdVideoEdgeDetectNode::FwdVideoEdgeDetectNode() : FwdVideoFilterNode("Video Edg
     using Row = FXBase::PropertyRow<N>;
     static const Row kRows[] = {
             Row{kEdgeAttributes, "Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kEdgeModes),
-            Row{kEdgeAttributes, "Threshold", "0.05"}.Drives(&N::m_threshold),
-            Row{kEdgeAttributes, "Scale", "10.0"}.Drives(&N::m_scale),
+            Row::Of(kEdgeAttributes, Fwd::kVideoEdgeDetectNodeParameters, &N::m_threshold),
+            Row::Of(kEdgeAttributes, Fwd::kVideoEdgeDetectNodeParameters, &N::m_scale).Default("10.0"),
             Row{kEdgeAttributes, "Width", "1"}.Copies(&N::m_width),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
@@ -33,9 +33,11 @@ FwdVideoCalculateEdgeDensityNode::FwdVideoCalculateEdgeDensityNode()
 {
     using N = Fwd::VideoCalculateEdgeDensityNode;
     static const FXBase::PropertyRow<N> kRows[] = {
-            {kEdgeAttributes, "Threshold", "0.05", &N::m_threshold},
-            {kEdgeAttributes, "Scale", "10.0", &N::m_scale},
-            {kEdgeAttributes, "Area Scale", "1.0", &N::m_areaScale},
+            FXBase::PropertyRow<N>::Of(kEdgeAttributes, Fwd::kVideoCalculateEdgeDensityNodeParameters, &N::m_threshold),
+            FXBase::PropertyRow<N>::Of(kEdgeAttributes, Fwd::kVideoCalculateEdgeDensityNodeParameters, &N::m_scale)
+                    .Default("10.0"),
+            FXBase::PropertyRow<N>::Of(kEdgeAttributes, Fwd::kVideoCalculateEdgeDensityNodeParameters, &N::m_areaScale)
+                    .Default("1.0"),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
 }
@@ -51,7 +53,7 @@ FwdVideoExtractDetailNode::FwdVideoExtractDetailNode() : FwdVideoFilterNode("Vid
     using Row = FXBase::PropertyRow<N>;
     static const Row kRows[] = {
             Row{kEdgeAttributes, "Detail Blur Level", "1"}.Copies(&N::m_blurLevels),
-            Row{kEdgeAttributes, "Difference Scale", "1"}.Drives(&N::m_differenceScale),
+            Row::Of(kEdgeAttributes, Fwd::kVideoExtractDetailNodeParameters, &N::m_differenceScale),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
 }
@@ -66,7 +68,7 @@ FwdVideoFloodFillNode::FwdVideoFloodFillNode() : FwdVideoFilterNode("Video Flood
     using N = Fwd::VideoFloodFillNode;
     using Row = FXBase::PropertyRow<N, FwdVideoFloodFillNode>;
     static const Row kRows[] = {
-            Row{kEdgeAttributes, "Edge Threshold", "0.05"}.Drives(&N::m_edgeThreshold),
+            Row::Of(kEdgeAttributes, Fwd::kVideoFloodFillNodeParameters, &N::m_edgeThreshold),
             // Clamped by the apply step.
             Row{kEdgeAttributes, "Area", "30"}.Keeps(&FwdVideoFloodFillNode::m_area),
     };
@@ -89,9 +91,9 @@ FwdVideoRaycastFillNode::FwdVideoRaycastFillNode() : FwdVideoFilterNode("Video R
 {
     using N = Fwd::VideoRaycastFillNode;
     static const FXBase::PropertyRow<N> kRows[] = {
-            {kEdgeAttributes, "Max Ray Distance", "0.1", &N::m_maxRayDistance},
-            {kEdgeAttributes, "Is Interior Threshold", "0.5", &N::m_interiorThreshold},
-            {kEdgeAttributes, "Ray Density", "0.5", &N::m_rayDensity},
+            FXBase::PropertyRow<N>::Of(kEdgeAttributes, Fwd::kVideoRaycastFillNodeParameters, &N::m_maxRayDistance),
+            FXBase::PropertyRow<N>::Of(kEdgeAttributes, Fwd::kVideoRaycastFillNodeParameters, &N::m_interiorThreshold),
+            FXBase::PropertyRow<N>::Of(kEdgeAttributes, Fwd::kVideoRaycastFillNodeParameters, &N::m_rayDensity),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
 }
@@ -105,12 +107,17 @@ FwdVideoRaycastLightingNode::FwdVideoRaycastLightingNode() : FwdVideoFilterNode(
 {
     using N = Fwd::VideoRaymarchLightingNode;
     static const FXBase::PropertyRow<N> kRows[] = {
-            {kEdgeAttributes, "Max Ray Distance", "0.1", &N::m_maxRayDistance},
-            {kEdgeAttributes, "Absorb", "0.5", &N::m_absorbtion},
-            {kEdgeAttributes, "Luminance Depth Scale", "0.5", &N::m_depthScale},
-            {kEdgeAttributes, "Absorb Red", "1", &N::m_absorbRed},
-            {kEdgeAttributes, "Absorb Green", "1", &N::m_absorbGreen},
-            {kEdgeAttributes, "Absorb Blue", "1", &N::m_absorbBlue},
+            FXBase::PropertyRow<N>::Of(kEdgeAttributes, Fwd::kVideoRaymarchLightingNodeParameters,
+                                       &N::m_maxRayDistance),
+            FXBase::PropertyRow<N>::Of(kEdgeAttributes, Fwd::kVideoRaymarchLightingNodeParameters, &N::m_absorbtion)
+                    .Named("Absorb"),
+            FXBase::PropertyRow<N>::Of(kEdgeAttributes, Fwd::kVideoRaymarchLightingNodeParameters, &N::m_depthScale),
+            FXBase::PropertyRow<N>::Of(kEdgeAttributes, Fwd::kVideoRaymarchLightingNodeParameters, &N::m_absorbRed)
+                    .Named("Absorb Red"),
+            FXBase::PropertyRow<N>::Of(kEdgeAttributes, Fwd::kVideoRaymarchLightingNodeParameters, &N::m_absorbGreen)
+                    .Named("Absorb Green"),
+            FXBase::PropertyRow<N>::Of(kEdgeAttributes, Fwd::kVideoRaymarchLightingNodeParameters, &N::m_absorbBlue)
+                    .Named("Absorb Blue"),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
 }
@@ -123,7 +130,8 @@ void FwdVideoRaycastLightingNode::ApplyProperties(FXBase::RuntimeNode* target)
 FwdVideoGenerateNormalMapNode::FwdVideoGenerateNormalMapNode() : FwdVideoFilterNode("Generate Normal Map")
 {
     using N = Fwd::VideoGenerateNormalMapNode;
-    static const FXBase::PropertyRow<N> kRows[] = {{kEdgeAttributes, "Depth Scale", "0.05", &N::m_depthScale}};
+    static const FXBase::PropertyRow<N> kRows[] = {
+            FXBase::PropertyRow<N>::Of(kEdgeAttributes, Fwd::kVideoGenerateNormalMapNodeParameters, &N::m_depthScale)};
     FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
 }
 

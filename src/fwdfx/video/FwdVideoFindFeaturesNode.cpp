@@ -19,10 +19,13 @@ FwdVideoFindFeaturesNode::FwdVideoFindFeaturesNode() : FwdBaseVideoProcessingNod
     using N = Fwd::VideoFindFeaturesNode;
     static const FeatureRow kRows[] = {
             FeatureRow{kFindFeaturesAttributes, "Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kFeatureModes),
-            FeatureRow{kFindFeaturesAttributes, "Feature Threshold", "0.001"}.Drives(&N::m_threshold),
-            FeatureRow{kFindFeaturesAttributes, "Feature Minimum Distance", "5"}.Drives(&N::m_minimumDistance),
-            FeatureRow{kFindFeaturesAttributes, "Edge Junction Radius", "15"}.Drives(&N::m_junctionRadius),
-            FeatureRow{kFindFeaturesAttributes, "Edge Junction Angle Threshold", "15"}.Drives(&N::m_junctionAngle),
+            FeatureRow::Of(kFindFeaturesAttributes, Fwd::kVideoFindFeaturesNodeParameters, &N::m_threshold)
+                    .Named("Feature Threshold")
+                    .Default("0.001"),
+            FeatureRow::Of(kFindFeaturesAttributes, Fwd::kVideoFindFeaturesNodeParameters, &N::m_minimumDistance)
+                    .Named("Feature Minimum Distance"),
+            FeatureRow::Of(kFindFeaturesAttributes, Fwd::kVideoFindFeaturesNodeParameters, &N::m_junctionRadius),
+            FeatureRow::Of(kFindFeaturesAttributes, Fwd::kVideoFindFeaturesNodeParameters, &N::m_junctionAngle),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName(GetTypeName());

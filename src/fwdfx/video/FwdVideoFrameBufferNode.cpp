@@ -19,7 +19,8 @@ FwdVideoFrameBufferNode::FwdVideoFrameBufferNode() : FwdBaseVideoProcessingNode(
             BufferRow{"Attributes", "Frame Grab Active", "1"}
                     .Copies(&Fwd::VideoFrameBufferNode::m_grabActive)
                     .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
-            BufferRow{"Attributes", "Frame Grab Rate", "0"}.Drives(&Fwd::VideoFrameBufferNode::m_frameGrabRate),
+            BufferRow::Of("Attributes", Fwd::kVideoFrameBufferNodeParameters,
+                          &Fwd::VideoFrameBufferNode::m_frameGrabRate),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName(GetTypeName());

@@ -8,7 +8,8 @@ namespace Tessarine::FwdFX {
 namespace {
 
 const FXBase::PropertyRow<Fwd::FrameDelayFrameNode> kDelayRows[] = {
-        {"Attributes", "Frame Index", "0", &Fwd::FrameDelayFrameNode::m_frameIndex},
+        FXBase::PropertyRow<Fwd::FrameDelayFrameNode>::Of("Attributes", Fwd::kFrameDelayFrameNodeParameters,
+                                                          &Fwd::FrameDelayFrameNode::m_frameIndex),
 };
 
 } // namespace

@@ -37,11 +37,11 @@ const char* const* KinectStreamTypes()
 }
 
 // The depth range and falloff of the depth-assisted keys.
-template <class N>
+template <class N, const auto& kTable>
 constexpr FXBase::PropertyRow<N> kDepthKeyRows[3] = {
-        {kAttributes, "Near Plane", "0", &N::m_nearPlane},
-        {kAttributes, "Far Plane", "1", &N::m_farPlane},
-        {kAttributes, "Falloff", "10", &N::m_falloff},
+        FXBase::PropertyRow<N>::Of(kAttributes, kTable, &N::m_nearPlane),
+        FXBase::PropertyRow<N>::Of(kAttributes, kTable, &N::m_farPlane),
+        FXBase::PropertyRow<N>::Of(kAttributes, kTable, &N::m_falloff),
 };
 
 void ListOptimiseActions(std::vector<FXBase::NodeAction>& actions)
@@ -71,14 +71,18 @@ FwdVideoKinectSourceNode::FwdVideoKinectSourceNode() : FwdVideoFilterNode("Video
     // The clip planes and the stream's frame span are kept for the optimise
     // actions too.
     static const Row kRows[] = {
-            Row{kAttributes, "Near Clip Plane", "0"}.Keeps(&T::m_nearClip).Drives(&N::m_nearPlane),
-            Row{kAttributes, "Far Clip Plane", "1"}.Keeps(&T::m_farClip).Drives(&N::m_farPlane),
-            Row{kAttributes, "Depth Clip Hardness", "1"}.Drives(&N::m_depthClipHardness),
-            Row{kAttributes, "Edge Fade Width", "0.2"}.Drives(&N::m_edgeFadeWidth),
-            Row{kAttributes, "Kinect Depth Scale", "1.0"}.Drives(&N::m_depthScale),
+            Row::Of(kAttributes, Fwd::kVideoKinectSourceNodeParameters, &N::m_nearPlane)
+                    .Named("Near Clip Plane")
+                    .Keeps(&T::m_nearClip),
+            Row::Of(kAttributes, Fwd::kVideoKinectSourceNodeParameters, &N::m_farPlane)
+                    .Named("Far Clip Plane")
+                    .Keeps(&T::m_farClip),
+            Row::Of(kAttributes, Fwd::kVideoKinectSourceNodeParameters, &N::m_depthClipHardness),
+            Row::Of(kAttributes, Fwd::kVideoKinectSourceNodeParameters, &N::m_edgeFadeWidth).Default("0.2"),
+            Row::Of(kAttributes, Fwd::kVideoKinectSourceNodeParameters, &N::m_depthScale).Default("1.0"),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
-    AddColourOffsetRows(*this, m_node, kVideoProcessingTypeId);
+    AddColourOffsetRows<Fwd::kVideoKinectSourceNodeParameters>(*this, m_node, kVideoProcessingTypeId);
     static const Row kStreamRows[] = {
             Row{kAttributes, "Output Depth", "0"}.Copies(&N::m_outputDepth).Widget(kCheckBox),
             Row{kAttributes, "Kinect Camera Index", "0"}.Copies(&N::m_cameraIndex),
@@ -90,7 +94,8 @@ FwdVideoKinectSourceNode::FwdVideoKinectSourceNode() : FwdVideoFilterNode("Video
             Row{kAttributes, "Hole Fill Iterations", "0"}.Copies(&N::m_holeFillIterations),
             Row{kStreamAttributes, "Stream Start Frame", "0"}.Keeps(&T::m_streamStart).Copies(&N::m_streamStartFrame),
             Row{kStreamAttributes, "Stream End Frame", "1000"}.Keeps(&T::m_streamEnd).Copies(&N::m_streamEndFrame),
-            Row{kStreamAttributes, "Stream Frame Rate", "30"}.Drives(&N::m_streamFramerate),
+            Row::Of(kStreamAttributes, Fwd::kVideoKinectSourceNodeParameters, &N::m_streamFramerate)
+                    .Named("Stream Frame Rate"),
     };
     FXBase::AddPropertyRows(*this, kStreamRows, m_node, kVideoProcessingTypeId);
 }
@@ -208,7 +213,8 @@ bool FwdVideoKinectSaverNode::ExportStream(const std::string& path)
 FwdVideoKinectColourKeyNode::FwdVideoKinectColourKeyNode() : FwdVideoFilterNode("Video Kinect Colour Key")
 {
     using N = Fwd::VideoKinectColourKeyNode;
-    FXBase::AddPropertyRows(*this, kDepthKeyRows<N>, m_node, kVideoProcessingTypeId);
+    FXBase::AddPropertyRows(*this, kDepthKeyRows<N, Fwd::kVideoKinectColourKeyNodeParameters>, m_node,
+                            kVideoProcessingTypeId);
     static const FXBase::PropertyRow<N> kRows[] = {
             FXBase::PropertyRow<N>{kAttributes, "Output Mask Only", "0"}.Copies(&N::m_maskOnly).Widget(kCheckBox),
             FXBase::PropertyRow<N>{kAttributes, "Clamp Depth Channel", "0"}.Copies(&N::m_clampDepth).Widget(kCheckBox),
@@ -225,7 +231,8 @@ FwdVideoKinectLuminanceDepthNode::FwdVideoKinectLuminanceDepthNode()
     : FwdVideoFilterNode("Video Luminance From Depth")
 {
     using N = Fwd::VideoKinectLuminanceDepthNode;
-    FXBase::AddPropertyRows(*this, kDepthKeyRows<N>, m_node, kVideoProcessingTypeId);
+    FXBase::AddPropertyRows(*this, kDepthKeyRows<N, Fwd::kVideoKinectLuminanceDepthNodeParameters>, m_node,
+                            kVideoProcessingTypeId);
     static const FXBase::PropertyRow<N> kRows[] = {
             FXBase::PropertyRow<N>{kAttributes, "Invert", "0"}.Copies(&N::m_invert).Widget(kCheckBox),
     };
@@ -241,9 +248,11 @@ FwdVideoKinectSurfaceMaskNode::FwdVideoKinectSurfaceMaskNode() : FwdVideoFilterN
 {
     using N = Fwd::VideoKinectSurfaceMaskNode;
     static const FXBase::PropertyRow<N> kRows[] = {
-            {kAttributes, "Surface Heading", "0", &N::m_surfaceHeading},
-            {kAttributes, "Surface Pitch", "1", &N::m_surfacePitch},
-            {kAttributes, "Falloff", "10", &N::m_falloff},
+            FXBase::PropertyRow<N>::Of(kAttributes, Fwd::kVideoKinectSurfaceMaskNodeParameters, &N::m_surfaceHeading),
+            FXBase::PropertyRow<N>::Of(kAttributes, Fwd::kVideoKinectSurfaceMaskNodeParameters, &N::m_surfacePitch)
+                    .Default("1"),
+            FXBase::PropertyRow<N>::Of(kAttributes, Fwd::kVideoKinectSurfaceMaskNodeParameters, &N::m_falloff)
+                    .Default("10"),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
 }

@@ -9,9 +9,12 @@ namespace {
 const char* const kTransform = "Transform";
 
 const FXBase::PropertyRow<Fwd::VideoMirrorNode> kMirrorEnvelopes[] = {
-    {kTransform, "Position X", "0", &Fwd::VideoMirrorNode::m_positionX},
-    {kTransform, "Position Y", "0", &Fwd::VideoMirrorNode::m_positionY},
-    {kTransform, "Rotation", "0", &Fwd::VideoMirrorNode::m_rotation},
+        FXBase::PropertyRow<Fwd::VideoMirrorNode>::Of(kTransform, Fwd::kVideoMirrorNodeParameters,
+                                                      &Fwd::VideoMirrorNode::m_positionX),
+        FXBase::PropertyRow<Fwd::VideoMirrorNode>::Of(kTransform, Fwd::kVideoMirrorNodeParameters,
+                                                      &Fwd::VideoMirrorNode::m_positionY),
+        FXBase::PropertyRow<Fwd::VideoMirrorNode>::Of(kTransform, Fwd::kVideoMirrorNodeParameters,
+                                                      &Fwd::VideoMirrorNode::m_rotation),
 };
 
 } // namespace

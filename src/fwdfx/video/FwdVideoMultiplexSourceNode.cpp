@@ -8,7 +8,8 @@ namespace Tessarine::FwdFX {
 namespace {
 
 const FXBase::PropertyRow<Fwd::VideoMultiplexSourceNode> kMultiplexRows[] = {
-        {"Attributes", "Source Index", "0", &Fwd::VideoMultiplexSourceNode::m_sourceIndex},
+        FXBase::PropertyRow<Fwd::VideoMultiplexSourceNode>::Of("Attributes", Fwd::kVideoMultiplexSourceNodeParameters,
+                                                               &Fwd::VideoMultiplexSourceNode::m_sourceIndex),
 };
 
 } // namespace

@@ -26,8 +26,9 @@ FwdVideoOpticalFlowNode::FwdVideoOpticalFlowNode() : FwdBaseVideoProcessingNode(
     // The level count is clamped and the output switches are unsigned in
     // the node: the apply step copies them.
     static const FlowRow kRows[] = {
-            FlowRow{kFlowAttributes, "Previous Frame Blend", "0"}.Drives(&N::m_previousFrameBlend),
-            FlowRow{kFlowAttributes, "Previous Frame Directional Dependence", "1"}.Drives(&N::m_directionalDependence),
+            FlowRow::Of(kFlowAttributes, Fwd::kVideoOpticalFlowNodeParameters, &N::m_previousFrameBlend).Default("0"),
+            FlowRow::Of(kFlowAttributes, Fwd::kVideoOpticalFlowNodeParameters, &N::m_directionalDependence)
+                    .Default("1"),
             FlowRow{kFlowAttributes, "Num Levels", "3"}.Keeps(&T::m_levels),
             FlowRow{kFlowAttributes, "Optical Flow Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kFlowModes),
             FlowRow{kFlowAttributes, "Output Velocity Magnitudes", "0"}
@@ -36,7 +37,7 @@ FwdVideoOpticalFlowNode::FwdVideoOpticalFlowNode() : FwdBaseVideoProcessingNode(
             FlowRow{kFlowAttributes, "Output Velocity Angle And Magnitude", "0"}
                     .Keeps(&T::m_outputAngleMagnitude)
                     .Widget(FlowRequest::WIDGET_CHECKBOX),
-            FlowRow{kFlowAttributes, "Optical Flow Scale", "1"}.Drives(&N::m_flowScale),
+            FlowRow::Of(kFlowAttributes, Fwd::kVideoOpticalFlowNodeParameters, &N::m_flowScale),
             FlowRow{kFlowAttributes, "Num Dilate Passes", "8"}.Copies(&N::m_dilatePasses),
             FlowRow{kFlowAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
     };

@@ -16,7 +16,8 @@ FwdVideoRefineMaskSegmentationNode::FwdVideoRefineMaskSegmentationNode()
 {
     using N = Fwd::VideoRefineMaskSegmentationNode;
     static const RefineRow kRows[] = {
-            RefineRow{"Attributes", "Edge Sharpness", "2"}.Drives(&N::m_edgeSharpness),
+            RefineRow::Of("Attributes", Fwd::kVideoRefineMaskSegmentationNodeParameters, &N::m_edgeSharpness)
+                    .Default("2"),
             RefineRow{"Attributes", "Num Iterations", "8"}.Copies(&N::m_iterations),
             RefineRow{"Attributes", "Num Downsample Levels", "4"}.Copies(&N::m_levels),
             RefineRow{"Attributes", "Output Mode", "0"}.Copies(&N::m_outputMode).NumberedChoices(kRefineOutputs),

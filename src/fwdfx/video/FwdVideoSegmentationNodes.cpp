@@ -18,7 +18,7 @@ FwdVideoSegmentationNode::FwdVideoSegmentationNode() : FwdVideoFilterNode("Video
     using N = Fwd::VideoSegmentationNode;
     using Row = FXBase::PropertyRow<N, FwdVideoSegmentationNode>;
     static const Row kRows[] = {
-            Row{kSegmentationAttributes, "Edge Threshold", "0.05"}.Drives(&N::m_edgeThreshold),
+            Row::Of(kSegmentationAttributes, Fwd::kVideoSegmentationNodeParameters, &N::m_edgeThreshold),
             // The node's iteration count, clamped by the apply step.
             Row{kSegmentationAttributes, "Area", "30"}.Keeps(&FwdVideoSegmentationNode::m_area),
     };
@@ -40,7 +40,7 @@ FwdVideoFitToColourBoundsNode::FwdVideoFitToColourBoundsNode() : FwdVideoFilterN
             Row{kSegmentationAttributes, "Colour", "0,0,0,1"}
                     .Keeps(&FwdVideoFitToColourBoundsNode::m_colour)
                     .Widget(FXBase::PropertyRequest::WIDGET_COLOUR),
-            Row{kSegmentationAttributes, "Threshold", "0.05"}.Drives(&N::m_threshold),
+            Row::Of(kSegmentationAttributes, Fwd::kVideoFitToColourBoundsNodeParameters, &N::m_threshold),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
 }

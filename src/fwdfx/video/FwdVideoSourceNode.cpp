@@ -75,12 +75,12 @@ FwdVideoSourceNode::FwdVideoSourceNode() : FwdBaseVideoProcessingNode("Video Sou
     using N = Fwd::VideoSourceNode;
     static const SourceRow kRows[] = {
             SourceRow{kAttributes, "Video", "0"}.Keeps(&FwdVideoSourceNode::m_video).Accepts(VideoSourceTypes()),
-            SourceRow{kAttributes, "Frame Rate", "25"}.Drives(&N::m_framerate),
-            SourceRow{kAttributes, "Frame Offset", "0"}.Drives(&N::m_frameOffset),
+            SourceRow::Of(kAttributes, Fwd::kVideoSourceNodeParameters, &N::m_framerate).Named("Frame Rate"),
+            SourceRow::Of(kAttributes, Fwd::kVideoSourceNodeParameters, &N::m_frameOffset),
             SourceRow{kAttributes, kUpdateTimeMode, "0"}.Copies(&N::m_updateTimeMode).NumberedChoices(kUpdateTimeModes),
             SourceRow{kAttributes, kLooping, "1"}.Copies(&N::m_looping).Widget(kCheckBox),
-            SourceRow{kAttributes, kLoopStartFrame, "0"}.Drives(&N::m_loopStartFrame),
-            SourceRow{kAttributes, kLoopEndFrame, "-1"}.Drives(&N::m_loopEndFrame),
+            SourceRow::Of(kAttributes, Fwd::kVideoSourceNodeParameters, &N::m_loopStartFrame),
+            SourceRow::Of(kAttributes, Fwd::kVideoSourceNodeParameters, &N::m_loopEndFrame),
             SourceRow{kAttributes, kStaticImage, "0"}.Copies(&N::m_staticImage).Widget(kCheckBox),
             SourceRow{kAttributes, "Format Conversion", "0"}
                     .Copies(&N::m_formatConversion)
@@ -88,7 +88,7 @@ FwdVideoSourceNode::FwdVideoSourceNode() : FwdBaseVideoProcessingNode("Video Sou
             SourceRow{kAttributes, kAllowFrameDrops, "0"}.Copies(&N::m_allowFrameDrops).Widget(kCheckBox),
             SourceRow{kAttributes, "Flip Image X", "0"}.Copies(&N::m_flipX).Widget(kCheckBox),
             SourceRow{kAttributes, "Flip Image Y", "0"}.Copies(&N::m_flipY).Widget(kCheckBox),
-            SourceRow{kAttributes, kRetrigger, "0"}.Drives(&N::m_retrigger),
+            SourceRow::Of(kAttributes, Fwd::kVideoSourceNodeParameters, &N::m_retrigger),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName(GetTypeName());

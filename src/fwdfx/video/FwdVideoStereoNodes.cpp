@@ -29,19 +29,23 @@ FwdVideoDepthFromStereoNode::FwdVideoDepthFromStereoNode() : FwdVideoFilterNode(
     using Row = FXBase::PropertyRow<Depth, T>;
     // The level and iteration counts are clamped by the apply step.
     static const Row kRows[] = {
-            Row{kStereoAttributes, "Max Separation", "0.1"}.Drives(&Depth::m_maxSeparation),
-            Row{kStereoAttributes, "Segmentation Edge Threshold", "0.1"}.Drives(&Depth::m_edgeThreshold),
-            Row{kStereoAttributes, "Back Plane Bias", "0.1"}.Drives(&Depth::m_backPlaneBias),
-            Row{kStereoAttributes, "Near Clip", "0.0"}.Drives(&Depth::m_nearClip),
-            Row{kStereoAttributes, "Far Clip", "1.0"}.Drives(&Depth::m_farClip),
+            Row::Of(kStereoAttributes, Fwd::kVideoDepthFromStereoNodeParameters, &Depth::m_maxSeparation),
+            Row::Of(kStereoAttributes, Fwd::kVideoDepthFromStereoNodeParameters, &Depth::m_edgeThreshold)
+                    .Default("0.1"),
+            Row::Of(kStereoAttributes, Fwd::kVideoDepthFromStereoNodeParameters, &Depth::m_backPlaneBias),
+            Row::Of(kStereoAttributes, Fwd::kVideoDepthFromStereoNodeParameters, &Depth::m_nearClip).Default("0.0"),
+            Row::Of(kStereoAttributes, Fwd::kVideoDepthFromStereoNodeParameters, &Depth::m_farClip).Default("1.0"),
             Row{kStereoAttributes, "Output Mask", "0"}.Copies(&Depth::m_outputMask).Widget(kStereoCheckBox),
             Row{kStereoAttributes, "Num Disparity Levels", "16"}.Keeps(&T::m_numDisparityLevels),
-            Row{kStereoAttributes, "Visualise Disparities", "0"}.Copies(&Depth::m_visualiseDisparities).Widget(kStereoCheckBox),
+            Row{kStereoAttributes, "Visualise Disparities", "0"}
+                    .Copies(&Depth::m_visualiseDisparities)
+                    .Widget(kStereoCheckBox),
             Row{kStereoAttributes, "Show Right Eye", "0"}.Copies(&Depth::m_showRightEye).Widget(kStereoCheckBox),
-            Row{kLumaMask, "Luma Mask Hardness", "5.0"}.Drives(&Depth::m_lumaMaskHardness),
-            Row{kLumaMask, "Luma Mask Threshold", "0.1"}.Drives(&Depth::m_lumaMaskThreshold),
-            Row{kLumaMask, "Luma Mask Apply Threshold", "0.8"}.Drives(&Depth::m_lumaMaskApplyThreshold),
-            Row{kLumaMask, "Luma Mask Apply Range", "0.8"}.Drives(&Depth::m_lumaMaskApplyRange),
+            Row::Of(kLumaMask, Fwd::kVideoDepthFromStereoNodeParameters, &Depth::m_lumaMaskHardness).Default("5.0"),
+            Row::Of(kLumaMask, Fwd::kVideoDepthFromStereoNodeParameters, &Depth::m_lumaMaskThreshold).Default("0.1"),
+            Row::Of(kLumaMask, Fwd::kVideoDepthFromStereoNodeParameters, &Depth::m_lumaMaskApplyThreshold)
+                    .Default("0.8"),
+            Row::Of(kLumaMask, Fwd::kVideoDepthFromStereoNodeParameters, &Depth::m_lumaMaskApplyRange).Default("0.8"),
             Row{kLumaMask, "Show Luma Mask", "0"}.Copies(&Depth::m_showLumaMask).Widget(kStereoCheckBox),
             Row{kLumaMask, "Apply Luma Mask", "0"}.Copies(&Depth::m_applyLumaMask).Widget(kStereoCheckBox),
             Row{kLumaMask, "Num Blur Iterations", "15"}.Keeps(&T::m_numBlurIterations),
@@ -66,12 +70,17 @@ FwdVideoStereoRectificationNode::FwdVideoStereoRectificationNode()
 {
     using R = Rectification;
     static const FXBase::PropertyRow<R> kRows[] = {
-            FXBase::PropertyRow<R>{kTransform, "Position X", "0"}.Drives(&R::m_translateX),
-            FXBase::PropertyRow<R>{kTransform, "Position Y", "0"}.Drives(&R::m_translateY),
-            FXBase::PropertyRow<R>{kTransform, "Rotation", "0"}.Drives(&R::m_rotate),
-            FXBase::PropertyRow<R>{kTransform, "Scale X", "1"}.Drives(&R::m_scaleX),
-            FXBase::PropertyRow<R>{kTransform, "Scale Y", "1"}.Drives(&R::m_scaleY),
-            FXBase::PropertyRow<R>{kStereoAttributes, "Show Lineup", "0"}.Copies(&R::m_showLineup).Widget(kStereoCheckBox),
+            FXBase::PropertyRow<R>::Of(kTransform, Fwd::kVideoStereoRectificationNodeParameters, &R::m_translateX)
+                    .Named("Position X"),
+            FXBase::PropertyRow<R>::Of(kTransform, Fwd::kVideoStereoRectificationNodeParameters, &R::m_translateY)
+                    .Named("Position Y"),
+            FXBase::PropertyRow<R>::Of(kTransform, Fwd::kVideoStereoRectificationNodeParameters, &R::m_rotate)
+                    .Named("Rotation"),
+            FXBase::PropertyRow<R>::Of(kTransform, Fwd::kVideoStereoRectificationNodeParameters, &R::m_scaleX),
+            FXBase::PropertyRow<R>::Of(kTransform, Fwd::kVideoStereoRectificationNodeParameters, &R::m_scaleY),
+            FXBase::PropertyRow<R>{kStereoAttributes, "Show Lineup", "0"}
+                    .Copies(&R::m_showLineup)
+                    .Widget(kStereoCheckBox),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
 }

@@ -21,7 +21,7 @@ FwdVideoFrameDifferenceNode::FwdVideoFrameDifferenceNode() : FwdVideoFilterNode(
     using N = Fwd::VideoFrameDifferenceNode;
     using Row = FXBase::PropertyRow<N, FwdVideoFrameDifferenceNode>;
     static const Row kRows[] = {
-            Row{kTemporalAttributes, "Intensity Scale", "1.0"}.Drives(&N::m_intensityScale),
+            Row::Of(kTemporalAttributes, Fwd::kVideoFrameDifferenceNodeParameters, &N::m_intensityScale).Default("1.0"),
             Row{kTemporalAttributes, "Num Frames", "1"}.Copies(&N::m_historyDepth),
             // Copied as 0 or 1 by the apply step.
             Row{kTemporalAttributes, "Use Absolute Difference", "1"}

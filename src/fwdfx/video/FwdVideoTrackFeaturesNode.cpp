@@ -19,10 +19,10 @@ FwdVideoTrackFeaturesNode::FwdVideoTrackFeaturesNode()
     BindSceneNode(&m_node);
     using N = Fwd::VideoTrackFeaturesNode;
     static const FeaturesRow kBias[] = {
-            FeaturesRow{"Attributes", "Tracking Distance Bias", "0"}.Drives(&N::m_distanceBias),
+            FeaturesRow::Of("Attributes", Fwd::kVideoTrackFeaturesNodeParameters, &N::m_distanceBias),
     };
     FXBase::AddPropertyRows(*this, kBias, m_node);
-    FXBase::AddPropertyRows(*this, kTrackingLimitRows<N>, m_node);
+    FXBase::AddPropertyRows(*this, kTrackingLimitRows<N, Fwd::kVideoTrackFeaturesNodeParameters>, m_node);
     static const FeaturesRow kMatch[] = {
             FeaturesRow{"Attributes", "Match New Feature Points", "0"}
                     .Copies(&N::m_matchNewFeatures)

@@ -19,7 +19,8 @@ constexpr double kBakeFrameStep = 0.04;
 FwdVideoTrackPointsNode::FwdVideoTrackPointsNode() : FwdBaseVideoProcessingNode("Video Track Points", true, true, true)
 {
     BindSceneNode(&m_node);
-    FXBase::AddPropertyRows(*this, kTrackingLimitRows<Fwd::VideoTrackPointsNode>, m_node);
+    FXBase::AddPropertyRows(*this, kTrackingLimitRows<Fwd::VideoTrackPointsNode, Fwd::kVideoTrackPointsNodeParameters>,
+                            m_node);
     SetName(GetTypeName());
 }
 

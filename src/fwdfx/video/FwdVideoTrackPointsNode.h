@@ -13,10 +13,10 @@
 namespace Tessarine::FwdFX {
 
 // The block matching's limits, which the point and feature trackers share.
-template <class N>
+template <class N, const auto& kTable>
 inline constexpr FXBase::PropertyRow<N> kTrackingLimitRows[2] = {
-        {"Attributes", "Tracking Max Error", "1", &N::m_maxError},
-        {"Attributes", "Tracking Max Distance Per Frame", "100", &N::m_maxMove},
+        FXBase::PropertyRow<N>::Of("Attributes", kTable, &N::m_maxError),
+        FXBase::PropertyRow<N>::Of("Attributes", kTable, &N::m_maxMove).Named("Tracking Max Distance Per Frame"),
 };
 
 class FwdVideoTrackPointsNode : public FwdBaseVideoProcessingNode {

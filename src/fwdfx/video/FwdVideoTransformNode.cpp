@@ -21,11 +21,11 @@ FwdVideoTransformNode::FwdVideoTransformNode() : FwdVideoFilterNode("Video Trans
 {
     using N = Fwd::VideoTransformNode;
     static const TransformRow kRows[] = {
-            TransformRow{kTransform, "Position X", "0"}.Drives(&N::m_positionX),
-            TransformRow{kTransform, "Position Y", "0"}.Drives(&N::m_positionY),
-            TransformRow{kTransform, kRotation, "0"}.Drives(&N::m_rotation),
-            TransformRow{kTransform, "Scale X", "1"}.Drives(&N::m_scaleX),
-            TransformRow{kTransform, "Scale Y", "1"}.Drives(&N::m_scaleY),
+            TransformRow::Of(kTransform, Fwd::kVideoTransformNodeParameters, &N::m_positionX),
+            TransformRow::Of(kTransform, Fwd::kVideoTransformNodeParameters, &N::m_positionY),
+            TransformRow::Of(kTransform, Fwd::kVideoTransformNodeParameters, &N::m_rotation),
+            TransformRow::Of(kTransform, Fwd::kVideoTransformNodeParameters, &N::m_scaleX),
+            TransformRow::Of(kTransform, Fwd::kVideoTransformNodeParameters, &N::m_scaleY),
             TransformRow{kAttributes, "Wrap Mode X", "0"}.Copies(&N::m_wrapModeX).NumberedChoices(kWrapModes),
             TransformRow{kAttributes, "Wrap Mode Y", "0"}.Copies(&N::m_wrapModeY).NumberedChoices(kWrapModes),
     };

@@ -2,7 +2,8 @@
 // "Frequency Filter" and "DXT Compress") created by class GUID from a
 // document: names, colour, properties with their defaults and the values
 // that reach the run-time node; the "Mode" list and the "Shader" resource
-// type.
+// type; the envelopes a document drives, by whatever name the property
+// has, take its value when their run-time node evaluates its envelopes.
 #include "NodeTypeDocumentTest.h"
 
 #include "fwd/video/VideoDXTCompressNode.h"
@@ -14,6 +15,9 @@
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
+#include "scenegraph/BaseNode.h"
+#include "scenegraph/Envelope.h"
+#include "scenegraph/RenderContext.h"
 
 #include <gtest/gtest.h>
 
@@ -124,3 +128,40 @@ TEST_F(VideoFilterNodeTypesTest, ShaderFiltersAcceptShaderResourcesAndStartWithT
 }
 
 } // namespace
+
+TEST_F(VideoFilterNodeTypesTest, ADocumentsValueReachesTheDrivenEnvelopeWhenTheNodeEvaluatesItsEnvelopes)
+{
+    struct Case {
+        const char* guid;
+        const char* group;
+        const char* property;
+        const char* envelope; // the run-time node's name for it
+        float value;
+    } cases[] = {
+            // Was not among the envelopes the node evaluates: it kept 0.05.
+            {"260215BE-32EA-4212-BE51-605E242F9058", "Attributes", "Edge Threshold", "Edge Threshold", 0.3f},
+            {"8FB1F4CE-AB1D-4ab8-9F0D-9AE7D54C742A", "Attributes", "Level Count", "Crush Level Count", 3.0f},
+            {"392D7CC8-13C2-434A-AC75-CB0E5F615964", "Transform", "Position X", "Translate X", 0.25f},
+            {"392D7CC8-13C2-434A-AC75-CB0E5F615964", "Transform", "Scale Y", "Scale Y", 2.0f},
+            {"BD1B6E28-7085-4E76-A9CE-33104B66FCB4", "Attributes", "Far Plane", "Far Plane", 0.75f},
+            {"FEB2C1CC-B6B1-4873-AEA9-EF9A06E17C87", "Attributes", "Near Clip Plane", "Near Plane", 0.125f},
+            {"B91F6CAD-828F-4FA6-B87B-C85E2768C5BF", "Attributes", "Clip Position Max", "Clip Max", 700.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.guid) + " " + c.property);
+        Open();
+        auto* node = LoadNode<FwdFX::FwdBaseVideoProcessingNode>(LayerDocument(EffectElement(
+                c.guid, std::string("<GRP name=\"") + c.group + "\">" +
+                                NumberPrp(c.property, std::to_string(c.value)) + "</GRP>")));
+        ASSERT_NE(node, nullptr);
+        node->EvaluateProperties(0.0f, 0.0f);
+        node->ApplyProperties(nullptr);
+        auto* runtime = dynamic_cast<Scenegraph::BaseNode*>(FXBase::SceneNodeOf(node->GetSceneNode()));
+        ASSERT_NE(runtime, nullptr);
+        Scenegraph::RenderContext frame;
+        runtime->EvaluateEnvelopes(&frame, 0.0f, false);
+        Scenegraph::Envelope* envelope = runtime->FindEnvelope(c.envelope);
+        ASSERT_NE(envelope, nullptr);
+        EXPECT_FLOAT_EQ(envelope->GetValue(), c.value);
+    }
+}
