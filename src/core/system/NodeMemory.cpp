@@ -46,6 +46,7 @@ struct Arena {
     char* end = nullptr;
     std::size_t reserved = 0;
     std::size_t blocks = 0;
+    std::size_t live = 0;
 };
 
 // Hands the lines [next, end) to the free lists, largest slots first.
@@ -93,6 +94,7 @@ void* Allocate(std::size_t bytes, std::size_t alignment)
     const std::size_t rounded = (c + 1) * kLine;
     Arena& arena = TheArena();
     const std::lock_guard<std::mutex> guard(arena.lock);
+    arena.live += rounded;
     if (FreeSlot* slot = arena.free[c]) {
         arena.free[c] = slot->next;
         return slot;
@@ -131,6 +133,7 @@ void Free(void* memory, std::size_t bytes, std::size_t alignment) noexcept
     const std::size_t c = ClassOf(bytes);
     Arena& arena = TheArena();
     const std::lock_guard<std::mutex> guard(arena.lock);
+    arena.live -= (c + 1) * kLine;
     auto* slot = static_cast<FreeSlot*>(memory);
     slot->next = arena.free[c];
     arena.free[c] = slot;
@@ -141,6 +144,13 @@ std::size_t GetReservedBytes()
     Arena& arena = TheArena();
     const std::lock_guard<std::mutex> guard(arena.lock);
     return arena.reserved;
+}
+
+std::size_t GetLiveBytes()
+{
+    Arena& arena = TheArena();
+    const std::lock_guard<std::mutex> guard(arena.lock);
+    return arena.live;
 }
 
 } // namespace Tessarine::Core::NodeMemory
