@@ -62,6 +62,22 @@ void ReleaseSpan(Arena& arena, char* next, char* end)
     }
 }
 
+// A block of its own mapping, aligned to its size: what the mapping holds
+// beyond the block is given back at once, and the general heap neither
+// holds the block nor counts it among its own.
+void* MapBlock()
+{
+    const std::size_t span = 2 * kBlock;
+    void* raw = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + kBlock - 1) & ~std::uintptr_t(kBlock - 1);
+    if (aligned > start) ::munmap(raw, aligned - start);
+    const std::uintptr_t end = start + span;
+    if (end > aligned + kBlock) ::munmap(reinterpret_cast<void*>(aligned + kBlock), end - (aligned + kBlock));
+    return reinterpret_cast<void*>(aligned);
+}
+
 Arena& TheArena()
 {
     // Never destroyed: objects may be freed during the process's exit.
@@ -102,8 +118,7 @@ void* Allocate(std::size_t bytes, std::size_t alignment)
     if (std::size_t(arena.end - arena.next) < rounded) {
         // What is left of the block serves smaller requests later.
         ReleaseSpan(arena, arena.next, arena.end);
-        void* block = std::aligned_alloc(kBlock, kBlock);
-        if (!block) throw std::bad_alloc();
+        void* block = MapBlock();
 #ifdef MADV_HUGEPAGE
         ::madvise(block, kBlock, MADV_HUGEPAGE);
 #endif

@@ -16,12 +16,13 @@ using namespace Tessarine;
 
 namespace {
 
-// The general heap's blocks in use (the node memory's own 2 MiB blocks are
-// mapped apart and not among them) and the node memory's live objects.
+// The general heap's blocks in use, mapped ones included (the node
+// memory's own 2 MiB blocks are mapped apart and not among them), and the
+// node memory's live objects.
 size_t NullBytesInUse()
 {
     const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + Core::NodeMemory::GetLiveBytes();
+    return info.uordblks + info.hblkhd + Core::NodeMemory::GetLiveBytes();
 }
 
 } // namespace
@@ -35,6 +36,7 @@ TEST(NullMemoryTest, ANullCostsItsObjectAndCompactProperties)
     constexpr int kCount = 400;
     for (int i = 0; i < kCount; ++i) nodes.push_back(new FwdFX::FwdNode());
     const size_t perNode = (NullBytesInUse() - before) / kCount;
+    ::testing::Test::RecordProperty("bytes_a_null", int(perNode));
     // The node object itself, its run-time node inside, is most of it; its
     // twenty settings take about 200 bytes each (384 and a line for their
     // values in a vector before).

@@ -95,11 +95,12 @@ protected:
                 descriptor, [](const std::string& id) { return new CountingNode(id); });
     }
 
-    // The general heap's blocks in use and the node memory's live objects.
+    // The general heap's blocks in use, mapped ones included (the node
+    // memory maps its blocks apart), and the node memory's live objects.
     static size_t BytesInUse()
     {
         const struct mallinfo2 info = mallinfo2();
-        return info.uordblks + Core::NodeMemory::GetLiveBytes();
+        return info.uordblks + info.hblkhd + Core::NodeMemory::GetLiveBytes();
     }
 
     // The calls a node and frame over five frames of the played document;
@@ -165,5 +166,6 @@ TEST_F(PlayerDocumentScaleGpuTest, APlayedNullCostsAFewKilobytes)
     CallsPerNodeAndFrame(4000, kNullClassId, &large);
     ASSERT_GT(large, small);
     const size_t perNull = (large - small) / 3000;
-    EXPECT_LE(perNull, 24u * 1024u) << "bytes a played Null: " << perNull;
+    RecordProperty("bytes_a_played_null", int(perNull));
+    EXPECT_LE(perNull, 17u * 1024u) << "bytes a played Null: " << perNull;
 }
