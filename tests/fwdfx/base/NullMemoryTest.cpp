@@ -29,6 +29,9 @@ size_t NullBytesInUse()
 
 TEST(NullMemoryTest, ANullCostsItsObjectAndCompactProperties)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps no glibc heap counts";
+#endif
     std::vector<FwdFX::FwdNode*> nodes;
     // The first nodes make what all share (the defaults, the free lists).
     for (int i = 0; i < 8; ++i) nodes.push_back(new FwdFX::FwdNode());

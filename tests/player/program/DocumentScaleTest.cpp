@@ -157,6 +157,9 @@ TEST_F(PlayerDocumentScaleGpuTest, CallsANodeAndFrameDoNotGrowWithTheDocument)
 
 TEST_F(PlayerDocumentScaleGpuTest, APlayedNullCostsAFewKilobytes)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps no glibc heap counts";
+#endif
     // Each document is played to its fifth frame and measured there; the
     // difference is what 3,000 more "Null" nodes hold, in the document, the
     // layer's lists and the run-time scene.
