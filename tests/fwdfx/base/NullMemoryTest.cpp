@@ -3,6 +3,7 @@
 // holds tens of thousands of them, and every frame reads them all.
 #include "core/system/NodeMemory.h"
 #include "fwdfx/base/FwdNode.h"
+#include "fxbase/application/NodeInputs.h"
 #include "fxbase/property/PropertyGroup.h"
 #include "fxbase/property/PropertyNumber.h"
 
@@ -57,5 +58,17 @@ TEST(NullMemoryTest, ANullCostsItsObjectAndCompactProperties)
         EXPECT_EQ(property->GetNumModifiers(), 0);
         EXPECT_TRUE(property->GetUniqueId().empty());
     }
+
+    // Activation plans the settings; the graph view's input slots wait
+    // until something asks for them, and then hold the run-time inputs.
+    const size_t beforeActivation = NullBytesInUse();
+    for (int i = 8; i < 8 + kCount; ++i) nodes[size_t(i)]->Activate();
+    const size_t perActivation = (NullBytesInUse() - beforeActivation) / kCount;
+    EXPECT_LE(perActivation, 1024u) << "bytes an activation adds: " << perActivation;
+    FXBase::NodeInputs& inputs = nodes[8]->GetInputs();
+    EXPECT_FALSE(inputs.GetSlots().empty());
+    bool modifiers = false;
+    for (const FXBase::InputSlot& slot : inputs.GetSlots()) modifiers = modifiers || slot.m_name == "Transform Modifiers";
+    EXPECT_TRUE(modifiers);
     for (FwdFX::FwdNode* node : nodes) node->Release();
 }

@@ -170,5 +170,5 @@ TEST_F(PlayerDocumentScaleGpuTest, APlayedNullCostsAFewKilobytes)
     ASSERT_GT(large, small);
     const size_t perNull = (large - small) / 3000;
     RecordProperty("bytes_a_played_null", int(perNull));
-    EXPECT_LE(perNull, 17u * 1024u) << "bytes a played Null: " << perNull;
+    EXPECT_LE(perNull, 14u * 1024u) << "bytes a played Null: " << perNull;
 }
