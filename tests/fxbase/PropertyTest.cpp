@@ -7,6 +7,7 @@
 #include "support/LogCapture.h"
 
 #include "core/math/Keyframe.h"
+#include "core/system/NodeMemory.h"
 #include "core/system/Envelope.h"
 #include "core/system/Stream.h"
 #include "core/system/XmlDocument.h"
@@ -261,6 +262,137 @@ TEST_F(PropertyTest, NumberTextIsBoundedAndNeverReachesPastTheChannels)
     EXPECT_EQ(one.GetValueText(), "4.000000,5.000000");
     one.FromString("9");
     EXPECT_EQ(one.GetValueText(), "9.000000,5.000000");
+}
+
+TEST_F(PropertyTest, RarelySetSettingsBelongToTheirPropertyAlone)
+{
+    // Each setting that few properties have is kept apart from the
+    // property until it differs from its default: a write of the default
+    // takes no memory, a write of another value is the property's own (the
+    // defaults that the others read stay as they were), and it is saved,
+    // copied and read back.
+    struct Case {
+        const char* name;
+        std::function<void(Property&)> writeDefault;
+        std::function<void(Property&)> write;
+        std::function<bool(const Property&)> holds;
+        std::function<bool(const Property&)> isDefault;
+        const char* saved; // text the saved element holds, or null
+        bool readBack;     // the tree reader reads it back
+    };
+    const std::vector<Case> cases = {
+        {"edit height", [](Property& p) { p.SetEditHeight(100); }, [](Property& p) { p.SetEditHeight(40); },
+         [](const Property& p) { return p.GetEditHeight() == 40; },
+         [](const Property& p) { return p.GetEditHeight() == 100; }, nullptr, false},
+        {"DMX channel", [](Property& p) { p.SetArtnetLocation(-1); }, [](Property& p) { p.SetArtnetLocation(12); },
+         [](const Property& p) { return p.GetArtnetLocation() == 12; },
+         [](const Property& p) { return p.GetArtnetLocation() == -1; }, "artnetLocation=\"12\"", false},
+        {"user range", [](Property& p) { p.SetUserMinMax(-1000.0f, -1000.0f); },
+         [](Property& p) {
+             p.SetUseUserMinMax(true);
+             p.SetUserMinMax(-2.0f, 4.0f);
+         },
+         [](const Property& p) { return p.GetUserMin() == -2.0f && p.GetUserMax() == 4.0f; },
+         [](const Property& p) { return p.GetUserMin() == -1000.0f && p.GetUserMax() == -1000.0f; },
+         "<UserMinMax min=\"-2.000000\" max=\"4.000000\"/>", false},
+        {"exposure",
+         [](Property& p) {
+             p.SetExposedName("");
+             p.SetExposedGroupName("");
+             p.SetUniqueId("");
+             p.SetSortKey(0);
+             p.SetDmxOffset(-1);
+             p.SetDmx16(0);
+         },
+         [](Property& p) {
+             p.SetExported(true);
+             p.SetExposedName("Shown");
+             p.SetExposedGroupName("Panel");
+             p.SetUniqueId("id-1");
+             p.SetSortKey(3);
+             p.SetDmxOffset(5);
+             p.SetDmx16(1);
+         },
+         [](const Property& p) {
+             return p.GetExposedName() == "Shown" && p.GetExposedGroupName() == "Panel" && p.GetUniqueId() == "id-1" &&
+                    p.GetSortKey() == 3 && p.GetDmxOffset() == 5 && p.GetDmx16() == 1;
+         },
+         [](const Property& p) {
+             return p.GetExposedName().empty() && p.GetExposedGroupName().empty() && p.GetUniqueId().empty() &&
+                    p.GetSortKey() == 0 && p.GetDmxOffset() == -1 && p.GetDmx16() == 0;
+         },
+         "isExported=\"1\" name=\"Shown\" groupName=\"Panel\" uniqueId=\"id-1\" artnetLocation=\"-1\" "
+         "sortKey=\"3\" dmxOffset=\"5\" dmx16=\"1\"", false},
+        {"older names", [](Property& p) { EXPECT_FALSE(p.HasAlias("Older")); },
+         [](Property& p) { p.AddAlias("Older"); }, [](const Property& p) { return p.HasAlias("Older"); },
+         [](const Property& p) { return !p.HasAlias("Older"); }, nullptr, false},
+        {"modifiers", [](Property& p) { EXPECT_EQ(std::as_const(p).GetModifiers().GetNumModifiers(), 0); },
+         [this](Property& p) { p.GetModifiers().AddModifier(m_factories->CreatePropertyModifier(kOffsetModifierClassId)); },
+         [](const Property& p) { return p.GetNumModifiers() == 1 && p.GetModifiers().GetNumModifiers() == 1; },
+         [](const Property& p) { return p.GetNumModifiers() == 0 && p.GetModifiers().GetNumModifiers() == 0; },
+         "<PropertyModifier classId=\"0FF5E7A1-0000-4000-8000-00000000C0DE\"", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Box box;
+        PropertyNumber* written = box.Number("Attributes", "Opacity");
+        PropertyNumber* other = box.Number("Attributes", "Count");
+        const size_t before = Tessarine::Core::NodeMemory::GetLiveBytes();
+        c.writeDefault(*written);
+        EXPECT_EQ(Tessarine::Core::NodeMemory::GetLiveBytes(), before) << "a default written or read takes no memory";
+        EXPECT_TRUE(c.isDefault(*written));
+        c.write(*written);
+        EXPECT_TRUE(c.holds(*written));
+        EXPECT_TRUE(c.isDefault(*other)) << "another property still reads the defaults";
+        PropertyNumber fresh;
+        fresh.CreateFloat("Fresh", "0", nullptr);
+        EXPECT_TRUE(c.isDefault(fresh));
+        if (c.saved) {
+            const std::string text = SaveText(box);
+            EXPECT_NE(text.find(c.saved), std::string::npos) << text;
+            Box copy;
+            ASSERT_TRUE(LoadText(copy, text));
+            if (c.readBack) {
+                EXPECT_TRUE(c.holds(*copy.Number("Attributes", "Opacity")));
+            }
+            EXPECT_TRUE(c.isDefault(*copy.Number("Attributes", "Count")));
+        }
+        // A whole copy carries everything but the older names.
+        PropertyNumber target;
+        target.CreateFloat("Target", "0", nullptr);
+        written->CopyTo(&target);
+        if (std::string(c.name) != "older names") {
+            EXPECT_TRUE(c.holds(target));
+        }
+        EXPECT_TRUE(c.isDefault(*other));
+    }
+}
+
+TEST_F(PropertyTest, ChannelValuesHoldInsideAndBeyondTheProperty)
+{
+    // Up to four values live inside the property, more beside it: every
+    // count keeps its values through text, growth, shrinking and copies.
+    for (const int count : {1, 3, 4, 5, 9, 64}) {
+        SCOPED_TRACE(count);
+        std::string text;
+        for (int i = 0; i < count; ++i) text += (i ? "," : "") + std::to_string(i + 1) + ".5";
+        PropertyNumber number;
+        ASSERT_TRUE(number.CreateFloat("Values", text, nullptr));
+        ASSERT_EQ(number.GetNumChannels(), count);
+        for (int i = 0; i < count; ++i) EXPECT_FLOAT_EQ(number.GetChannelValue(i), float(i + 1) + 0.5f);
+        number.ResizeChannels(count + 3);
+        ASSERT_EQ(number.GetNumChannels(), count + 3);
+        for (int i = 0; i < count; ++i) EXPECT_FLOAT_EQ(number.GetChannelValue(i), float(i + 1) + 0.5f);
+        for (int i = count; i < count + 3; ++i) EXPECT_EQ(number.GetChannelValue(i), 0.0f) << "new channels are 0";
+        Property* clone = number.Clone();
+        ASSERT_NE(clone, nullptr);
+        EXPECT_EQ(clone->GetValueText(), number.GetValueText());
+        clone->Release();
+        number.ResizeChannels(1);
+        number.ResizeChannels(count);
+        EXPECT_FLOAT_EQ(number.GetChannelValue(0), 1.5f);
+        for (int i = 1; i < count; ++i) EXPECT_EQ(number.GetChannelValue(i), 0.0f) << "dropped channels come back as 0";
+    }
 }
 
 TEST_F(PropertyTest, EvaluationWritesBoundMembersThroughTracksAndModifiers)

@@ -46,6 +46,7 @@ struct Arena {
     char* end = nullptr;
     std::size_t reserved = 0;
     std::size_t blocks = 0;
+    std::size_t live = 0;
 };
 
 // Hands the lines [next, end) to the free lists, largest slots first.
@@ -59,6 +60,22 @@ void ReleaseSpan(Arena& arena, char* next, char* end)
         arena.free[lc] = slot;
         next += (lc + 1) * kLine;
     }
+}
+
+// A block of its own mapping, aligned to its size: what the mapping holds
+// beyond the block is given back at once, and the general heap neither
+// holds the block nor counts it among its own.
+void* MapBlock()
+{
+    const std::size_t span = 2 * kBlock;
+    void* raw = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + kBlock - 1) & ~std::uintptr_t(kBlock - 1);
+    if (aligned > start) ::munmap(raw, aligned - start);
+    const std::uintptr_t end = start + span;
+    if (end > aligned + kBlock) ::munmap(reinterpret_cast<void*>(aligned + kBlock), end - (aligned + kBlock));
+    return reinterpret_cast<void*>(aligned);
 }
 
 Arena& TheArena()
@@ -93,6 +110,7 @@ void* Allocate(std::size_t bytes, std::size_t alignment)
     const std::size_t rounded = (c + 1) * kLine;
     Arena& arena = TheArena();
     const std::lock_guard<std::mutex> guard(arena.lock);
+    arena.live += rounded;
     if (FreeSlot* slot = arena.free[c]) {
         arena.free[c] = slot->next;
         return slot;
@@ -100,8 +118,7 @@ void* Allocate(std::size_t bytes, std::size_t alignment)
     if (std::size_t(arena.end - arena.next) < rounded) {
         // What is left of the block serves smaller requests later.
         ReleaseSpan(arena, arena.next, arena.end);
-        void* block = std::aligned_alloc(kBlock, kBlock);
-        if (!block) throw std::bad_alloc();
+        void* block = MapBlock();
 #ifdef MADV_HUGEPAGE
         ::madvise(block, kBlock, MADV_HUGEPAGE);
 #endif
@@ -131,6 +148,7 @@ void Free(void* memory, std::size_t bytes, std::size_t alignment) noexcept
     const std::size_t c = ClassOf(bytes);
     Arena& arena = TheArena();
     const std::lock_guard<std::mutex> guard(arena.lock);
+    arena.live -= (c + 1) * kLine;
     auto* slot = static_cast<FreeSlot*>(memory);
     slot->next = arena.free[c];
     arena.free[c] = slot;
@@ -141,6 +159,13 @@ std::size_t GetReservedBytes()
     Arena& arena = TheArena();
     const std::lock_guard<std::mutex> guard(arena.lock);
     return arena.reserved;
+}
+
+std::size_t GetLiveBytes()
+{
+    Arena& arena = TheArena();
+    const std::lock_guard<std::mutex> guard(arena.lock);
+    return arena.live;
 }
 
 } // namespace Tessarine::Core::NodeMemory

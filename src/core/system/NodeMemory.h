@@ -21,6 +21,10 @@ void Free(void* memory, std::size_t bytes, std::size_t alignment = alignof(std::
 
 // The bytes of the blocks made so far (for the tests).
 std::size_t GetReservedBytes();
+// The bytes of the packed objects alive now, each rounded to its lines
+// (for the tests that count what a node costs; the general heap's objects
+// are not counted here).
+std::size_t GetLiveBytes();
 
 // For the containers such objects keep and a frame reads (a property's
 // values, a settings plan's steps), so that they lie in the same pages.

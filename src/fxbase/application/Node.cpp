@@ -39,6 +39,7 @@ Node::~Node()
         subNode->Release();
     }
     m_subNodes.clear();
+    m_inputsPending = false;
     m_inputs.Clear();
 }
 
@@ -570,7 +571,8 @@ void Node::AddInputLinkRecord(const InputLink& link)
                l.m_nodeInputName == link.m_nodeInputName;
     });
     if (!present) m_inputLinks.push_back(link);
-    m_inputs.MarkPort(link.m_inputName);
+    // Slots still to be collected take their ports from the links then.
+    if (!m_inputsPending) m_inputs.MarkPort(link.m_inputName);
 }
 
 void Node::RebuildInputLinks(std::vector<InputLink> kept)
@@ -690,6 +692,13 @@ std::string Node::GetChildNodeId(ChildNode* record) const
 
 void Node::ResolveInputLinks()
 {
+    m_inputs.Clear();
+    m_inputsPending = true;
+}
+
+void Node::CollectPendingInputs()
+{
+    m_inputsPending = false;
     m_inputs.Clear();
     CollectInputSlots(false);
     m_inputs.Resolve(m_inputLinks);

@@ -288,10 +288,21 @@ public:
 
     // --- input slots -------------------------------------------------------
 
+    // The slots are the graph view's: they are collected from the run-time
+    // node and sorted by the links when first asked for after this, so a
+    // document that is only played keeps none.
     void ResolveInputLinks();
-    void ClearInputSlots() { m_inputs.Clear(); }
-    void LayoutInputs(int32_t rowHeight) { m_inputs.Layout(rowHeight); }
-    NodeInputs& GetInputs() { return m_inputs; }
+    void ClearInputSlots()
+    {
+        m_inputsPending = false;
+        m_inputs.Clear();
+    }
+    void LayoutInputs(int32_t rowHeight) { GetInputs().Layout(rowHeight); }
+    NodeInputs& GetInputs()
+    {
+        if (m_inputsPending) CollectPendingInputs();
+        return m_inputs;
+    }
 
     // --- copies ------------------------------------------------------------
 
@@ -329,8 +340,11 @@ protected:
     int32_t m_displayGroupKey = 0;
     int32_t m_keyframeColour = 0;
     NodeInputs m_inputs;
+    // The slots are to be collected on the next GetInputs.
+    bool m_inputsPending = false;
 
 private:
+    void CollectPendingInputs();
     void AddInputLinkRecord(const InputLink& link);
     void RebuildInputLinks(std::vector<InputLink> kept);
 };

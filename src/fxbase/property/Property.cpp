@@ -23,14 +23,55 @@ namespace Tessarine::FXBase {
 
 static const char* const kSource = "Property\\Property";
 
-Property::Property()
-{
-    m_modifiers.SetOwnerProperty(this);
-}
+Property::Property() = default;
 
 Property::~Property()
 {
     delete m_keyframe;
+}
+
+const Property::RareSettings& Property::Rare() const
+{
+    if (m_rare) return *m_rare;
+    // What a property without settings of its own reads. Never written:
+    // every write goes to the property's own block.
+    static const RareSettings* const defaults = new RareSettings;
+    return *defaults;
+}
+
+Property::RareSettings& Property::OwnRare()
+{
+    if (!m_rare) {
+        m_rare = std::make_unique<RareSettings>();
+        m_rare->m_modifiers.SetOwnerProperty(this);
+    }
+    return *m_rare;
+}
+
+PropertyModifierManager& Property::GetModifiers()
+{
+    return OwnRare().m_modifiers;
+}
+
+const PropertyModifierManager& Property::GetModifiers() const
+{
+    return Rare().m_modifiers;
+}
+
+int32_t Property::GetNumModifiers() const
+{
+    return m_rare ? m_rare->m_modifiers.GetNumModifiers() : 0;
+}
+
+void Property::SetUserMinMax(float minimum, float maximum)
+{
+    const RareSettings& now = Rare();
+    if (std::memcmp(&minimum, &now.m_userMin, sizeof minimum) == 0 &&
+        std::memcmp(&maximum, &now.m_userMax, sizeof maximum) == 0)
+        return;
+    RareSettings& own = OwnRare();
+    own.m_userMin = minimum;
+    own.m_userMax = maximum;
 }
 
 void Property::Accept(TreeNodeIterator* iterator)
@@ -40,7 +81,7 @@ void Property::Accept(TreeNodeIterator* iterator)
         return;
     }
     iterator->Visit(this);
-    m_modifiers.Accept(iterator);
+    GetModifiers().Accept(iterator);
 }
 
 bool Property::ToText(char* buffer, int32_t size) const
@@ -74,12 +115,14 @@ std::string Property::GetValueText() const
 
 void Property::AddAlias(const std::string& alias)
 {
-    if (!HasAlias(alias)) m_aliases.push_back(alias);
+    if (!HasAlias(alias)) OwnRare().m_aliases.push_back(alias);
 }
 
 bool Property::HasAlias(const std::string& name) const
 {
-    return std::find(m_aliases.begin(), m_aliases.end(), name) != m_aliases.end();
+    if (!m_rare) return false;
+    const std::vector<std::string>& aliases = m_rare->m_aliases;
+    return std::find(aliases.begin(), aliases.end(), name) != aliases.end();
 }
 
 PropertyManager* Property::GetOwnerManager() const
@@ -180,12 +223,12 @@ void Property::HoldCurrentValues()
 void Property::SetExported(bool exported)
 {
     if (exported && !m_exported) {
-        if (m_exposedName.empty()) m_exposedName = m_name;
+        if (GetExposedName().empty()) SetExposedName(m_name);
         if (Node* owner = GetOwnerNode()) {
-            if (m_exposedGroupName.empty()) m_exposedGroupName = owner->GetName();
-            if (m_uniqueId.empty())
-                m_uniqueId = m_name + "::" + (m_parentGroup ? m_parentGroup->GetName() : std::string()) + "::" +
-                             owner->GetGuid();
+            if (GetExposedGroupName().empty()) SetExposedGroupName(owner->GetName());
+            if (GetUniqueId().empty())
+                SetUniqueId(m_name + "::" + (m_parentGroup ? m_parentGroup->GetName() : std::string()) + "::" +
+                            owner->GetGuid());
         }
     }
     m_exported = exported;
@@ -193,8 +236,8 @@ void Property::SetExported(bool exported)
 
 void Property::RegenerateUniqueId()
 {
-    m_uniqueId =
-        m_name + "::" + (m_parentGroup ? m_parentGroup->GetName() : std::string()) + "::" + CreateGuidString();
+    SetUniqueId(m_name + "::" + (m_parentGroup ? m_parentGroup->GetName() : std::string()) + "::" +
+                CreateGuidString());
 }
 
 // --- copies -----------------------------------------------------------------------
@@ -202,20 +245,18 @@ void Property::RegenerateUniqueId()
 void Property::CopyExposureTo(Property& destination) const
 {
     destination.SetExported(m_exported);
+    const RareSettings& rare = Rare();
     if (m_exported) {
-        destination.m_exposedName = m_exposedName;
-        destination.m_exposedGroupName = m_exposedGroupName;
-        destination.m_uniqueId = m_uniqueId;
-        destination.m_sortKey = m_sortKey;
-        destination.m_dmxOffset = m_dmxOffset;
-        destination.m_dmx16 = m_dmx16;
+        destination.SetExposedName(rare.m_exposedName);
+        destination.SetExposedGroupName(rare.m_exposedGroupName);
+        destination.SetUniqueId(rare.m_uniqueId);
+        destination.SetSortKey(rare.m_sortKey);
+        destination.SetDmxOffset(rare.m_dmxOffset);
+        destination.SetDmx16(rare.m_dmx16);
     }
-    destination.m_artnetLocation = m_artnetLocation;
+    destination.SetArtnetLocation(rare.m_artnetLocation);
     destination.m_useUserMinMax = m_useUserMinMax;
-    if (m_useUserMinMax) {
-        destination.m_userMin = m_userMin;
-        destination.m_userMax = m_userMax;
-    }
+    if (m_useUserMinMax) destination.SetUserMinMax(rare.m_userMin, rare.m_userMax);
 }
 
 void Property::CopyTrackTo(Property& destination) const
@@ -228,8 +269,9 @@ void Property::AppendModifierClonesTo(Property& destination) const
 {
     if (GetPropertyType() != KIND_NUMBER || destination.GetPropertyType() != KIND_NUMBER) return;
     if (&destination == this) return;
-    for (int32_t i = 0; i < m_modifiers.GetNumModifiers(); ++i)
-        if (PropertyModifier* clone = m_modifiers.GetModifier(i)->Clone()) destination.m_modifiers.AddModifier(clone);
+    const PropertyModifierManager& modifiers = GetModifiers();
+    for (int32_t i = 0; i < modifiers.GetNumModifiers(); ++i)
+        if (PropertyModifier* clone = modifiers.GetModifier(i)->Clone()) destination.GetModifiers().AddModifier(clone);
 }
 
 bool Property::CopyTo(Property* destination) const
@@ -245,7 +287,7 @@ bool Property::CopyTo(Property* destination) const
     destination->m_name = m_name;
     destination->m_expanded = m_expanded;
     destination->m_locked = m_locked;
-    destination->m_editHeight = m_editHeight;
+    destination->SetEditHeight(GetEditHeight());
     destination->m_groupVisible = m_groupVisible;
     return true;
 }
@@ -291,8 +333,7 @@ bool Property::CopyValueTo(Node* node, Property* destination, bool notify) const
     }
     CopyValueInto(*destination, false, true);
     CopyTrackTo(*destination);
-    destination->m_userMin = m_userMin;
-    destination->m_userMax = m_userMax;
+    destination->SetUserMinMax(GetUserMin(), GetUserMax());
     destination->Evaluate(0.0f, true);
     if (notify) {
         // Copying never presses a button.
@@ -383,17 +424,18 @@ bool Property::Save(SaveContext* context) const
         }
         stream->Printf("\t\t\t\t\t</Keyframe>\n");
     }
-    if (!m_uniqueId.empty() || m_artnetLocation != -1) {
+    const RareSettings& rare = Rare();
+    if (!rare.m_uniqueId.empty() || rare.m_artnetLocation != -1) {
         stream->Printf("\t\t\t\t\t<ExposedParameterSettings isExported=\"%d\" name=\"%s\" groupName=\"%s\" "
                        "uniqueId=\"%s\" artnetLocation=\"%d\" sortKey=\"%d\" dmxOffset=\"%d\" dmx16=\"%d\" />\n",
-                       int(m_exported), XmlFormat::Escape(m_exposedName).c_str(),
-                       XmlFormat::Escape(m_exposedGroupName).c_str(), XmlFormat::Escape(m_uniqueId).c_str(),
-                       m_artnetLocation, m_sortKey, m_dmxOffset, m_dmx16);
+                       int(m_exported), XmlFormat::Escape(rare.m_exposedName).c_str(),
+                       XmlFormat::Escape(rare.m_exposedGroupName).c_str(), XmlFormat::Escape(rare.m_uniqueId).c_str(),
+                       rare.m_artnetLocation, rare.m_sortKey, rare.m_dmxOffset, rare.m_dmx16);
     }
     if (m_useUserMinMax)
-        stream->Printf("\t\t\t\t\t<UserMinMax min=\"%f\" max=\"%f\"/>\n", double(m_userMin), double(m_userMax));
+        stream->Printf("\t\t\t\t\t<UserMinMax min=\"%f\" max=\"%f\"/>\n", double(rare.m_userMin), double(rare.m_userMax));
     if (m_recordValues) stream->Printf("\t\t\t\t\t<RecordPropertyValues> </RecordPropertyValues>\n");
-    if (m_modifiers.GetNumModifiers() > 0 && !m_modifiers.Save(context)) return false;
+    if (rare.m_modifiers.GetNumModifiers() > 0 && !rare.m_modifiers.Save(context)) return false;
     stream->Printf("\t\t\t</PRP>\n");
     return true;
 }
@@ -458,7 +500,7 @@ bool Property::Load(LoadContext* context)
     int32_t flag = 0;
     if (LoadContext::GetIntAttribute(element, "expanded", flag)) m_expanded = flag != 0;
     if (LoadContext::GetIntAttribute(element, "locked", flag)) m_locked = flag != 0;
-    if (LoadContext::GetIntAttribute(element, "editHeight", flag)) m_editHeight = flag;
+    if (LoadContext::GetIntAttribute(element, "editHeight", flag)) SetEditHeight(flag);
     for (int32_t i = 0; i < LoadContext::GetNumChildren(element); ++i) {
         Core::XmlNode* child = LoadContext::GetChild(element, i);
         if (!child) {
@@ -469,7 +511,7 @@ bool Property::Load(LoadContext* context)
         if (LoadContext::IsNamed(child, "Keyframe")) {
             if (!LoadKeyframe(context)) return false;
         } else if (LoadContext::IsNamed(child, "PropertyModifierManager")) {
-            if (!m_modifiers.Load(context)) {
+            if (!GetModifiers().Load(context)) {
                 TESS_LOG(2, kSource, "false") << "invalid propertyModifierManager node";
                 return false;
             }

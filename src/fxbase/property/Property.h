@@ -15,6 +15,7 @@
 #include "fxbase/property/PropertyModifierManager.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,7 +90,7 @@ public:
     // Older names, no duplicates, compared exactly.
     void AddAlias(const std::string& alias);
     bool HasAlias(const std::string& name) const;
-    const std::vector<std::string>& GetAliases() const { return m_aliases; }
+    const std::vector<std::string>& GetAliases() const { return Rare().m_aliases; }
 
     // What an evaluation writes may have changed (values, channels, track,
     // modifiers, default): the parent group plans its evaluation again.
@@ -114,8 +115,11 @@ public:
     bool GetExpanded() const { return m_expanded; }
     void SetExpanded(bool expanded) { m_expanded = expanded; }
     bool ToggleExpanded() { return m_expanded = !m_expanded; }
-    int32_t GetEditHeight() const { return m_editHeight; }
-    void SetEditHeight(int32_t height) { m_editHeight = height; }
+    int32_t GetEditHeight() const { return Rare().m_editHeight; }
+    void SetEditHeight(int32_t height)
+    {
+        if (height != GetEditHeight()) OwnRare().m_editHeight = height;
+    }
     bool GetLocked() const { return m_locked; }
     void SetLocked(bool locked) { m_locked = locked; }
     bool GetGroupVisible() const { return m_groupVisible; }
@@ -134,43 +138,62 @@ public:
     // released.
     void HoldCurrentValues();
 
-    PropertyModifierManager& GetModifiers() { return m_modifiers; }
-    const PropertyModifierManager& GetModifiers() const { return m_modifiers; }
+    // The non-const form makes the manager when the property has none yet.
+    PropertyModifierManager& GetModifiers();
+    const PropertyModifierManager& GetModifiers() const;
+    int32_t GetNumModifiers() const;
 
     // --- exposure to outside control -------------------------------------------
 
     bool IsExported() const { return m_exported; }
     // Switching on fills an empty exposed name, group name and unique id.
     void SetExported(bool exported);
-    const std::string& GetExposedName() const { return m_exposedName; }
-    void SetExposedName(const std::string& name) { m_exposedName = name; }
-    const std::string& GetExposedGroupName() const { return m_exposedGroupName; }
-    void SetExposedGroupName(const std::string& name) { m_exposedGroupName = name; }
-    const std::string& GetUniqueId() const { return m_uniqueId; }
-    void SetUniqueId(const std::string& id) { m_uniqueId = id; }
+    const std::string& GetExposedName() const { return Rare().m_exposedName; }
+    void SetExposedName(const std::string& name)
+    {
+        if (name != Rare().m_exposedName) OwnRare().m_exposedName = name;
+    }
+    const std::string& GetExposedGroupName() const { return Rare().m_exposedGroupName; }
+    void SetExposedGroupName(const std::string& name)
+    {
+        if (name != Rare().m_exposedGroupName) OwnRare().m_exposedGroupName = name;
+    }
+    const std::string& GetUniqueId() const { return Rare().m_uniqueId; }
+    void SetUniqueId(const std::string& id)
+    {
+        if (id != Rare().m_uniqueId) OwnRare().m_uniqueId = id;
+    }
     // Name "::" group name "::" a new GUID.
     void RegenerateUniqueId();
     // -1 none; bit 31 set for a 16-bit channel.
-    int32_t GetArtnetLocation() const { return m_artnetLocation; }
-    void SetArtnetLocation(int32_t location) { m_artnetLocation = location; }
-    int32_t GetSortKey() const { return m_sortKey; }
-    void SetSortKey(int32_t key) { m_sortKey = key; }
-    int32_t GetDmxOffset() const { return m_dmxOffset; }
-    void SetDmxOffset(int32_t offset) { m_dmxOffset = offset; }
-    int32_t GetDmx16() const { return m_dmx16; }
-    void SetDmx16(int32_t dmx16) { m_dmx16 = dmx16; }
+    int32_t GetArtnetLocation() const { return Rare().m_artnetLocation; }
+    void SetArtnetLocation(int32_t location)
+    {
+        if (location != GetArtnetLocation()) OwnRare().m_artnetLocation = location;
+    }
+    int32_t GetSortKey() const { return Rare().m_sortKey; }
+    void SetSortKey(int32_t key)
+    {
+        if (key != GetSortKey()) OwnRare().m_sortKey = key;
+    }
+    int32_t GetDmxOffset() const { return Rare().m_dmxOffset; }
+    void SetDmxOffset(int32_t offset)
+    {
+        if (offset != GetDmxOffset()) OwnRare().m_dmxOffset = offset;
+    }
+    int32_t GetDmx16() const { return Rare().m_dmx16; }
+    void SetDmx16(int32_t dmx16)
+    {
+        if (dmx16 != GetDmx16()) OwnRare().m_dmx16 = dmx16;
+    }
 
     // --- user range and recording -------------------------------------------------
 
     bool GetUseUserMinMax() const { return m_useUserMinMax; }
     void SetUseUserMinMax(bool use) { m_useUserMinMax = use; }
-    float GetUserMin() const { return m_userMin; }
-    float GetUserMax() const { return m_userMax; }
-    void SetUserMinMax(float minimum, float maximum)
-    {
-        m_userMin = minimum;
-        m_userMax = maximum;
-    }
+    float GetUserMin() const { return Rare().m_userMin; }
+    float GetUserMax() const { return Rare().m_userMax; }
+    void SetUserMinMax(float minimum, float maximum);
     bool GetRecordValues() const { return m_recordValues; }
     void SetRecordValues(bool record) { m_recordValues = record; }
 
@@ -211,28 +234,44 @@ private:
     void AppendModifierClonesTo(Property& destination) const;
     bool LoadKeyframe(LoadContext* context);
 
+    // What few properties of a document set: older names, modifiers,
+    // exposure, the user range and the edit height. A property keeps them
+    // in a block of their own, made on the first write that differs from
+    // the defaults below; until then it reads the shared defaults. A node
+    // type registers tens of properties a node, and a document holds tens
+    // of thousands of nodes, almost all of them without any of this.
+    struct RareSettings {
+        TESS_NODE_MEMORY
+        std::vector<std::string> m_aliases;
+        PropertyModifierManager m_modifiers;
+        std::string m_exposedName;
+        std::string m_exposedGroupName;
+        std::string m_uniqueId;
+        int32_t m_editHeight = 100;
+        int32_t m_artnetLocation = -1;
+        int32_t m_sortKey = 0;
+        int32_t m_dmxOffset = -1;
+        int32_t m_dmx16 = 0;
+        float m_userMin = -1000.0f;
+        float m_userMax = -1000.0f;
+    };
+    // The block, or the shared defaults when the property has none.
+    const RareSettings& Rare() const;
+    // The block, made when missing (a write that changes nothing leaves
+    // the property without one).
+    RareSettings& OwnRare();
+
     std::string m_name;
-    std::vector<std::string> m_aliases;
-    bool m_expanded = false;
     PropertyGroup* m_parentGroup = nullptr;
     Core::Keyframe* m_keyframe = nullptr;
     std::string m_defaultText;
-    int32_t m_editHeight = 100;
-    PropertyModifierManager m_modifiers;
-    int32_t m_artnetLocation = -1;
+    std::unique_ptr<RareSettings> m_rare;
+    bool m_expanded = false;
     bool m_locked = false;
     bool m_groupVisible = false;
-    std::string m_exposedName;
-    std::string m_exposedGroupName;
-    std::string m_uniqueId;
-    int32_t m_sortKey = 0;
-    int32_t m_dmxOffset = -1;
-    int32_t m_dmx16 = 0;
     bool m_exported = false;
     bool m_recordValues = false;
     bool m_useUserMinMax = false;
-    float m_userMin = -1000.0f;
-    float m_userMax = -1000.0f;
 };
 
 // Sets bit 7 of every double quote: 0x22 becomes 0xA2.

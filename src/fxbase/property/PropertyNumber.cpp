@@ -57,6 +57,27 @@ bool EqualsOneOfNoCase(const std::string& text, std::initializer_list<const char
 
 } // namespace
 
+PropertyNumber::ChannelValues::~ChannelValues()
+{
+    if (m_capacity > kInline) Core::NodeMemory::Free(m_heap, m_capacity * sizeof(float), alignof(float));
+}
+
+void PropertyNumber::ChannelValues::resize(size_t count, float fill)
+{
+    if (count > m_capacity) {
+        if (count > std::numeric_limits<uint32_t>::max() / sizeof(float)) throw std::bad_array_new_length();
+        const uint32_t capacity = uint32_t(std::max<size_t>(count, size_t(m_capacity) * 2));
+        auto* grown = static_cast<float*>(Core::NodeMemory::Allocate(capacity * sizeof(float), alignof(float)));
+        std::copy(begin(), end(), grown);
+        if (m_capacity > kInline) Core::NodeMemory::Free(m_heap, m_capacity * sizeof(float), alignof(float));
+        m_heap = grown;
+        m_capacity = capacity;
+    }
+    float* values = data();
+    for (size_t i = m_count; i < count; ++i) values[i] = fill;
+    m_count = uint32_t(count);
+}
+
 PropertyNumber::PropertyNumber() = default;
 
 PropertyNumber::~PropertyNumber() = default;
@@ -162,7 +183,7 @@ uint32_t PropertyNumber::MemberWord(int32_t channel, float value) const
 
 bool PropertyNumber::GetFixedWrite(void*& member, std::vector<uint32_t>& bits) const
 {
-    if (GetKeyframe() || GetModifiers().GetNumModifiers() != 0 || !m_member || m_values.empty()) return false;
+    if (GetKeyframe() || GetNumModifiers() != 0 || !m_member || m_values.empty()) return false;
     const int32_t written = std::min(GetNumChannels(), m_memberChannels);
     if (written <= 0) return false;
     member = m_member;
@@ -195,8 +216,8 @@ int32_t PropertyNumber::IntOfChannel(int32_t channel, float value, bool report) 
 
 float PropertyNumber::Modify(int32_t channel, float time, float value)
 {
-    const PropertyModifierManager& modifiers = GetModifiers();
-    if (modifiers.GetNumModifiers() == 0) return value;
+    if (GetNumModifiers() == 0) return value;
+    const PropertyModifierManager& modifiers = static_cast<const Property&>(*this).GetModifiers();
     UpdateContext context;
     context.m_localTime = time;
     for (int32_t i = 0; i < modifiers.GetNumModifiers(); ++i) {

@@ -154,8 +154,38 @@ private:
     // not plan the node's settings again; otherwise they plan again.
     void ValuesChanged();
 
-    // In the node memory, beside the property.
-    Core::NodeMemory::Vector<float> m_values;
+    // The channel values: up to four inside the property (almost every
+    // property has one to four channels), more in the node memory.
+    class ChannelValues {
+    public:
+        ChannelValues() = default;
+        ~ChannelValues();
+        ChannelValues(const ChannelValues&) = delete;
+        ChannelValues& operator=(const ChannelValues&) = delete;
+
+        size_t size() const { return m_count; }
+        bool empty() const { return m_count == 0; }
+        float* data() { return m_capacity > kInline ? m_heap : m_inline; }
+        const float* data() const { return m_capacity > kInline ? m_heap : m_inline; }
+        float& operator[](size_t i) { return data()[i]; }
+        float operator[](size_t i) const { return data()[i]; }
+        float* begin() { return data(); }
+        float* end() { return data() + m_count; }
+        const float* begin() const { return data(); }
+        const float* end() const { return data() + m_count; }
+        // New values are the fill; the first ones are kept.
+        void resize(size_t count, float fill = 0.0f);
+
+    private:
+        static constexpr uint32_t kInline = 4;
+        uint32_t m_count = 0;
+        uint32_t m_capacity = kInline;
+        union {
+            float m_inline[kInline] = {};
+            float* m_heap;
+        };
+    };
+    ChannelValues m_values;
     bool m_isInt = false;
     bool m_memberKept = false;
     void* m_member = nullptr;

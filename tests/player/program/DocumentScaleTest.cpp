@@ -1,9 +1,11 @@
 // The player's work a frame grows with the document, not faster: a layer of
 // 1,000 and one of 4,000 nodes that count every call the frame makes on
 // them (update, render, events, time queries); the calls a node and frame
-// at 4,000 stay within twice those at 1,000.
+// at 4,000 stay within twice those at 1,000. And what a played "Null" costs
+// in memory: the bytes that 3,000 more of them add to a played document.
 #include "PlayerTestSupport.h"
 
+#include "core/system/NodeMemory.h"
 #include "fxbase/application/NodeClassRegistry.h"
 #include "fxbase/effect/Effect.h"
 #include "player/Client.h"
@@ -12,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -22,6 +27,7 @@ namespace {
 
 constexpr const char* kRootClassId = "D8716FA9-188C-4B31-BF77-BD48D6BF39B0";
 constexpr const char* kCountingClassId = "C0C0C0C0-5CA1-4E00-8000-000000000001";
+constexpr const char* kNullClassId = "7EA4164D-A7A7-4724-9179-75CDB318A845";
 
 int64_t g_calls = 0;
 
@@ -62,7 +68,7 @@ public:
     }
 };
 
-std::string CountingDocument(int count)
+std::string CountingDocument(int count, const char* nodeClassId = kCountingClassId)
 {
     auto effect = [](const char* classId, int index) {
         char guid[64];
@@ -75,7 +81,7 @@ std::string CountingDocument(int count)
                        "visible=\"1\" solo=\"0\" guid=\"0a000000-0000-4000-8000-000000000001\" colour=\"255\">\n"
                        "<Time>\n<Segment start=\"0\" end=\"100000\" localOffset=\"0\" anchors=\"0\"/>\n</Time>\n" +
                        effect(kRootClassId, count);
-    for (int i = 0; i < count; ++i) text += effect(kCountingClassId, i);
+    for (int i = 0; i < count; ++i) text += effect(nodeClassId, i);
     return text + "</Layer>\n</Scene>\n</Tessarine>\n";
 }
 
@@ -89,18 +95,29 @@ protected:
                 descriptor, [](const std::string& id) { return new CountingNode(id); });
     }
 
-    // The calls a node and frame over five frames of the played document.
-    double CallsPerNodeAndFrame(int count)
+    // The general heap's blocks in use, mapped ones included (the node
+    // memory maps its blocks apart), and the node memory's live objects.
+    static size_t BytesInUse()
     {
-        const std::string name = "scale" + std::to_string(count);
+        const struct mallinfo2 info = mallinfo2();
+        return info.uordblks + info.hblkhd + Core::NodeMemory::GetLiveBytes();
+    }
+
+    // The calls a node and frame over five frames of the played document;
+    // with bytes, the memory the player holds after them beyond what the
+    // process held before it started.
+    double CallsPerNodeAndFrame(int count, const char* classId = kCountingClassId, size_t* bytes = nullptr)
+    {
+        const std::string name = "scale" + std::to_string(count) + (classId == kCountingClassId ? "" : "n");
         const std::string archive =
-                ZipPlayerProject(m_folder, name + ".zip", {{"Tessarine.script", CountingDocument(count)}});
+                ZipPlayerProject(m_folder, name + ".zip", {{"Tessarine.script", CountingDocument(count, classId)}});
         auto client = std::make_unique<Corvel::Client>();
         const std::vector<std::string> args = {"tessarine-player", "+document", archive, "+nosetup", "1",
                                                "+width", "64", "+height", "64", "+automatedtesting", "100000",
                                                m_folder.Disk("out-" + name)};
         std::vector<const char*> argv;
         for (const std::string& a : args) argv.push_back(a.c_str());
+        const size_t before = BytesInUse();
         const bool started = client->Init(FXApplication::ArgumentVector(int(argv.size()), argv.data())) &&
                              client->OpenProjectFile() && client->CreateRenderDevice() && client->LoadDocument() == 1;
         EXPECT_TRUE(started);
@@ -118,6 +135,7 @@ protected:
             player->UpdateAndRender();
         }
         const double perNode = double(g_calls) / double(kFrames) / double(count);
+        if (bytes) *bytes = BytesInUse() - std::min(before, BytesInUse());
         client->Shutdown();
         return perNode;
     }
@@ -135,4 +153,22 @@ TEST_F(PlayerDocumentScaleGpuTest, CallsANodeAndFrameDoNotGrowWithTheDocument)
     // Every node is updated and rendered each frame.
     EXPECT_GE(small, 2.0);
     EXPECT_LE(large, 2.0 * small) << "1,000 nodes: " << small << " calls a node and frame; 4,000: " << large;
+}
+
+TEST_F(PlayerDocumentScaleGpuTest, APlayedNullCostsAFewKilobytes)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps no glibc heap counts";
+#endif
+    // Each document is played to its fifth frame and measured there; the
+    // difference is what 3,000 more "Null" nodes hold, in the document, the
+    // layer's lists and the run-time scene.
+    size_t small = 0;
+    size_t large = 0;
+    CallsPerNodeAndFrame(1000, kNullClassId, &small);
+    CallsPerNodeAndFrame(4000, kNullClassId, &large);
+    ASSERT_GT(large, small);
+    const size_t perNull = (large - small) / 3000;
+    RecordProperty("bytes_a_played_null", int(perNull));
+    EXPECT_LE(perNull, 14u * 1024u) << "bytes a played Null: " << perNull;
 }

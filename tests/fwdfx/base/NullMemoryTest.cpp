@@ -1,0 +1,74 @@
+// What a "Null" costs in memory: the bytes that creating more of them adds,
+// counted in the general heap and in the node memory together. A document
+// holds tens of thousands of them, and every frame reads them all.
+#include "core/system/NodeMemory.h"
+#include "fwdfx/base/FwdNode.h"
+#include "fxbase/application/NodeInputs.h"
+#include "fxbase/property/PropertyGroup.h"
+#include "fxbase/property/PropertyNumber.h"
+
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+
+#include <vector>
+
+using namespace Tessarine;
+
+namespace {
+
+// The general heap's blocks in use, mapped ones included (the node
+// memory's own 2 MiB blocks are mapped apart and not among them), and the
+// node memory's live objects.
+size_t NullBytesInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd + Core::NodeMemory::GetLiveBytes();
+}
+
+} // namespace
+
+TEST(NullMemoryTest, ANullCostsItsObjectAndCompactProperties)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps no glibc heap counts";
+#endif
+    std::vector<FwdFX::FwdNode*> nodes;
+    // The first nodes make what all share (the defaults, the free lists).
+    for (int i = 0; i < 8; ++i) nodes.push_back(new FwdFX::FwdNode());
+    const size_t before = NullBytesInUse();
+    constexpr int kCount = 400;
+    for (int i = 0; i < kCount; ++i) nodes.push_back(new FwdFX::FwdNode());
+    const size_t perNode = (NullBytesInUse() - before) / kCount;
+    ::testing::Test::RecordProperty("bytes_a_null", int(perNode));
+    // The node object itself, its run-time node inside, is most of it; its
+    // twenty settings take about 200 bytes each (384 and a line for their
+    // values in a vector before).
+    EXPECT_LE(perNode, 12u * 1024u) << "bytes a Null: " << perNode;
+    EXPECT_GE(perNode, sizeof(FwdFX::FwdNode));
+
+    // None of the settings has exposure, modifiers or a user range of its
+    // own: they all read the shared defaults.
+    std::vector<FXBase::Property*> properties;
+    nodes.back()->CollectProperties(properties);
+    ASSERT_EQ(properties.size(), 20u);
+    for (FXBase::Property* property : properties) {
+        SCOPED_TRACE(property->GetName());
+        EXPECT_EQ(property->GetArtnetLocation(), -1);
+        EXPECT_EQ(property->GetNumModifiers(), 0);
+        EXPECT_TRUE(property->GetUniqueId().empty());
+    }
+
+    // Activation plans the settings; the graph view's input slots wait
+    // until something asks for them, and then hold the run-time inputs.
+    const size_t beforeActivation = NullBytesInUse();
+    for (int i = 8; i < 8 + kCount; ++i) nodes[size_t(i)]->Activate();
+    const size_t perActivation = (NullBytesInUse() - beforeActivation) / kCount;
+    EXPECT_LE(perActivation, 1024u) << "bytes an activation adds: " << perActivation;
+    FXBase::NodeInputs& inputs = nodes[8]->GetInputs();
+    EXPECT_FALSE(inputs.GetSlots().empty());
+    bool modifiers = false;
+    for (const FXBase::InputSlot& slot : inputs.GetSlots()) modifiers = modifiers || slot.m_name == "Transform Modifiers";
+    EXPECT_TRUE(modifiers);
+    for (FwdFX::FwdNode* node : nodes) node->Release();
+}
