@@ -94,9 +94,9 @@ public:
 };
 
 // Makes every kind a scene asks for and notes what it is handed, per node.
-// The build sorts a layer's polygons by their materials' addresses: the
-// handler hands materials out in rising addresses, so that the order is the
-// order the build asks for them in, the same in every run.
+// The build groups a layer's polygons by the order their materials were
+// made in: the handler makes its materials ahead and hands them out in that
+// order, so that the order is the order the build asks for them in.
 class DigestHandler : public RecordingHandler {
 public:
     ~DigestHandler() override
@@ -107,7 +107,6 @@ public:
     {
         if (m_materials.empty()) {
             for (int i = 0; i < 512; ++i) m_materials.push_back(new Material());
-            std::sort(m_materials.begin(), m_materials.end(), std::less<Material*>());
         }
         if (m_nextMaterial < m_materials.size()) return m_materials[m_nextMaterial++];
         ADD_FAILURE() << "more materials than the digest's handler holds";
@@ -148,7 +147,7 @@ public:
     std::map<const SG::Node*, std::string> m_notes;
     std::map<const SG::Node*, SceneEffectorValues> m_effectors;
     std::map<const SG::Node*, SceneClonerValues> m_cloners;
-    std::vector<Material*> m_materials; // rising addresses
+    std::vector<Material*> m_materials; // in the order they were made
     size_t m_nextMaterial = 0;
 };
 

@@ -226,9 +226,9 @@ TEST(MeshBuildDigestTest, BuiltObjectsMatchTheBuilderBefore)
 // The build splits its loops over polygons, points and vertices into
 // parallel ranges only for large models (tens of thousands of items a
 // range). With every loop split into its most ranges, Blender's, assimp's
-// and LightWave models are built into the same bytes as by one walk. (Models
-// of several materials in one mesh are left out: their render meshes follow
-// the materials' addresses, which differ from load to load.)
+// and LightWave models are built into the same bytes as by one walk, models
+// of several materials in one mesh among them (their render meshes follow the
+// order the materials were made in, the same on every load).
 TEST(MeshBuildDigestTest, LoopsSplitIntoRangesBuildTheSameObject)
 {
     struct Case {
@@ -244,6 +244,7 @@ TEST(MeshBuildDigestTest, LoopsSplitIntoRangesBuildTheSameObject)
         {"Blender skinned shapes", TestDataDir() + "/fbx/blender_skin_shapes_74.fbx", plain},
         {"spider unwelded", models + "OBJ/spider.obj", unweld},
         {"several materials", TestDataDir() + "/fbx/test1_from_3ds.fbx", plain},
+        {"Blender textured, several materials", TestDataDir() + "/fbx/blender_textured_74.fbx", plain},
         {"concave_polygon", models + "OBJ/concave_polygon.obj", flipped},
         {"WusonOBJ quads", models + "OBJ/WusonOBJ.obj", quads},
         {"LWO two UV", models + "LWO/LWO2/box_2uv_1unused.lwo", plain},
