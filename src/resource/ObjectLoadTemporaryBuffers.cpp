@@ -124,6 +124,13 @@ void ObjectLoadTemporaryBuffers::ResetAndTrim()
     if (m_pointQueue.capacity() * sizeof(LoadPoint*) > kKeptPoolBytes) std::vector<LoadPoint*>().swap(m_pointQueue);
 }
 
+void ObjectLoadTemporaryBuffers::ReleaseCorners(LoadPoint* points, size_t numPoints)
+{
+    for (size_t p = 0; p < numPoints; ++p) points[p].m_corners = nullptr;
+    m_corners.Reset();
+    if (m_corners.GetBlockBytes() > kKeptPoolBytes) m_corners.FreeBlocks();
+}
+
 WeightList* ObjectLoadTemporaryBuffers::AllocateWeightList()
 {
     WeightList* list = m_weightLists.Allocate();

@@ -134,6 +134,16 @@ public:
     // of holding it for the next load.
     static constexpr size_t kKeptPoolBytes = size_t(16) << 20;
     void ResetAndTrim();
+    // Empties the corner pool, giving its blocks back when it holds more
+    // than kKeptPoolBytes. A build whose corners are read (its instances
+    // smoothed) drops them before its meshes are made; the points' corner
+    // lists are cleared with it, so that none is left pointing into freed
+    // pages.
+    void ReleaseCorners(LoadPoint* points, size_t numPoints);
+    // The corners handed out since the last reset, and the bytes of the
+    // corner pool's blocks.
+    uint32_t GetNumCorners() const { return m_corners.GetUsed(); }
+    size_t GetCornerBlockBytes() const { return m_corners.GetBlockBytes(); }
 
     VertexMapNode* AllocateNode() { return m_nodes.Allocate(); }
     WeightList* AllocateWeightList();

@@ -74,6 +74,43 @@ TEST(ObjectLoadTemporaryBuffersTest, PagesOfLargeLoadsKeepTheirIndicesAndComeBac
     buffers->Release();
 }
 
+// A build drops its corners once they are read: every point's corner list
+// is cleared, and a pool of more than the kept size gives its blocks back
+// (a smaller one keeps them for the next load).
+TEST(ObjectLoadTemporaryBuffersTest, ReleasedCornersLeaveNoListAndGiveLargeBlocksBack)
+{
+    struct Case {
+        const char* name;
+        uint32_t corners;
+        bool blocksKept;
+    };
+    const size_t aboveKept = ObjectLoadTemporaryBuffers::kKeptPoolBytes / sizeof(PointCorner) + 2048;
+    const Case cases[] = {{"one page", 300, true}, {"above the kept size", uint32_t(aboveKept), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ObjectLoadTemporaryBuffers* buffers = ObjectLoadTemporaryBuffers::Acquire();
+        buffers->Reset();
+        std::vector<LoadPoint> points(100);
+        for (LoadPoint& point : points) point.Reset(0.0f, 0.0f, 0.0f);
+        for (uint32_t k = 0; k < c.corners; ++k) buffers->AddCorner(points[k % points.size()]);
+        ASSERT_EQ(buffers->GetNumCorners(), c.corners);
+        const size_t bytes = buffers->GetCornerBlockBytes();
+        ASSERT_GE(bytes, c.corners * sizeof(PointCorner));
+        EXPECT_EQ(bytes > ObjectLoadTemporaryBuffers::kKeptPoolBytes, !c.blocksKept);
+
+        buffers->ReleaseCorners(points.data(), points.size());
+        EXPECT_EQ(buffers->GetNumCorners(), 0u);
+        EXPECT_EQ(buffers->GetCornerBlockBytes(), c.blocksKept ? bytes : 0u);
+        for (size_t p = 0; p < points.size(); ++p) ASSERT_EQ(points[p].m_corners, nullptr) << p;
+        // The pool serves the next load as before.
+        PointCorner* corner = buffers->AddCorner(points[0]);
+        EXPECT_EQ(points[0].m_corners, corner);
+        EXPECT_EQ(corner->m_next, nullptr);
+        EXPECT_EQ(buffers->GetNumCorners(), 1u);
+        buffers->Release();
+    }
+}
+
 TEST(ObjectLoadTemporaryBuffersTest, TriangleTangents)
 {
     ObjectLoadTemporaryBuffers* buffers = ObjectLoadTemporaryBuffers::Acquire();
