@@ -18,6 +18,11 @@ const char* const kSource = "ObjectLoaderAllocator";
 
 ObjectLoadTemporaryBuffers* ObjectLoadTemporaryBuffers::m_instance = nullptr;
 
+// Three corners a triangle and one point a few triangles: a byte more of
+// either is megabytes more of a large load.
+static_assert(sizeof(PointCorner) == 44, "a corner record of 44 bytes");
+static_assert(sizeof(LoadPoint) == 224, "a point record without holes");
+
 namespace {
 constexpr size_t kHugePage = size_t(2) << 20;
 
@@ -62,10 +67,21 @@ void* ObjectLoadTemporaryBuffers::AllocateBlock(size_t bytes)
     if (bytes < kHugePage) return ::operator new(bytes);
     // Touching fresh memory a 4 KiB page at a time is what a large load
     // spends most of its time on; huge pages take a five-hundredth of the
-    // faults.
+    // faults. The block is mapped on its own rather than taken from the
+    // heap: once the allocator has seen large blocks freed it serves blocks
+    // of this size from its heap, where a freed block stays resident (and
+    // too small for the large arrays made next), so that a build dropping
+    // its corners would give nothing back.
     const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    void* memory = std::aligned_alloc(kHugePage, rounded);
-    if (!memory) throw std::bad_alloc();
+    void* mapped = ::mmap(nullptr, rounded + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    // Aligned to a huge page: the parts before and after go back.
+    const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
+    const uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+    if (aligned > start) ::munmap(mapped, aligned - start);
+    const uintptr_t end = start + rounded + kHugePage;
+    if (end > aligned + rounded) ::munmap(reinterpret_cast<void*>(aligned + rounded), end - (aligned + rounded));
+    void* memory = reinterpret_cast<void*>(aligned);
     AdviseHugeAndPopulate(memory, rounded);
     return memory;
 }
@@ -75,7 +91,7 @@ void ObjectLoadTemporaryBuffers::FreeBlock(void* memory, size_t bytes)
     if (bytes < kHugePage)
         ::operator delete(memory);
     else
-        std::free(memory);
+        ::munmap(memory, (bytes + kHugePage - 1) / kHugePage * kHugePage);
 }
 
 ObjectLoadTemporaryBuffers::ObjectLoadTemporaryBuffers()
@@ -126,7 +142,10 @@ void ObjectLoadTemporaryBuffers::ResetAndTrim()
 
 void ObjectLoadTemporaryBuffers::ReleaseCorners(LoadPoint* points, size_t numPoints)
 {
-    for (size_t p = 0; p < numPoints; ++p) points[p].m_corners = nullptr;
+    for (size_t p = 0; p < numPoints; ++p) {
+        points[p].m_corners = nullptr;
+        points[p].m_cornerIndex = 0;
+    }
     m_corners.Reset();
     if (m_corners.GetBlockBytes() > kKeptPoolBytes) m_corners.FreeBlocks();
 }
@@ -142,8 +161,10 @@ PointCorner* ObjectLoadTemporaryBuffers::AddCorner(LoadPoint& point)
 {
     PointCorner* corner = m_corners.Allocate();
     std::memset(static_cast<void*>(corner), 0, sizeof(*corner));
-    corner->m_next = point.m_corners;
+    corner->m_smoothingGroup = 1;
+    corner->m_next = point.m_corners ? point.m_cornerIndex : 0;
     point.m_corners = corner;
+    point.m_cornerIndex = m_corners.GetUsed();
     std::memset(point.m_cornerUv, 0, sizeof(point.m_cornerUv));
     std::memset(point.m_cornerColour, 0, sizeof(point.m_cornerColour));
     return corner;

@@ -303,7 +303,7 @@ TEST(FBXObjectRoad, FlipZMirrorsPointsNormalsAndCornerOrder)
         EXPECT_EQ(run.points[0].m_position[2], c.flipZ ? -6.0f : 6.0f);
         const PointCorner* quad = run.points[0].m_corners;
         ASSERT_NE(quad, nullptr);
-        const PointCorner* triangle = quad->m_next;
+        const PointCorner* triangle = run.scratch->GetNextCorner(*quad);
         ASSERT_NE(triangle, nullptr);
         for (int k = 0; k < 3; ++k) {
             EXPECT_NEAR(triangle->m_normal[k], c.triangleNormal[k], 1e-6f) << k;

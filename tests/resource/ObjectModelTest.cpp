@@ -105,7 +105,7 @@ TEST(ObjectLoadTemporaryBuffersTest, ReleasedCornersLeaveNoListAndGiveLargeBlock
         // The pool serves the next load as before.
         PointCorner* corner = buffers->AddCorner(points[0]);
         EXPECT_EQ(points[0].m_corners, corner);
-        EXPECT_EQ(corner->m_next, nullptr);
+        EXPECT_EQ(buffers->GetNextCorner(*corner), nullptr);
         EXPECT_EQ(buffers->GetNumCorners(), 1u);
         buffers->Release();
     }
