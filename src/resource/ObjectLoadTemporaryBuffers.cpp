@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 namespace Tessarine::TessarineResource {
@@ -67,21 +68,10 @@ void* ObjectLoadTemporaryBuffers::AllocateBlock(size_t bytes)
     if (bytes < kHugePage) return ::operator new(bytes);
     // Touching fresh memory a 4 KiB page at a time is what a large load
     // spends most of its time on; huge pages take a five-hundredth of the
-    // faults. The block is mapped on its own rather than taken from the
-    // heap: once the allocator has seen large blocks freed it serves blocks
-    // of this size from its heap, where a freed block stays resident (and
-    // too small for the large arrays made next), so that a build dropping
-    // its corners would give nothing back.
+    // faults.
     const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    void* mapped = ::mmap(nullptr, rounded + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) throw std::bad_alloc();
-    // Aligned to a huge page: the parts before and after go back.
-    const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
-    const uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
-    if (aligned > start) ::munmap(mapped, aligned - start);
-    const uintptr_t end = start + rounded + kHugePage;
-    if (end > aligned + rounded) ::munmap(reinterpret_cast<void*>(aligned + rounded), end - (aligned + rounded));
-    void* memory = reinterpret_cast<void*>(aligned);
+    void* memory = std::aligned_alloc(kHugePage, rounded);
+    if (!memory) throw std::bad_alloc();
     AdviseHugeAndPopulate(memory, rounded);
     return memory;
 }
@@ -91,8 +81,19 @@ void ObjectLoadTemporaryBuffers::FreeBlock(void* memory, size_t bytes)
     if (bytes < kHugePage)
         ::operator delete(memory);
     else
-        ::munmap(memory, (bytes + kHugePage - 1) / kHugePage * kHugePage);
+        std::free(memory);
 }
+
+namespace {
+// Blocks of a few megabytes come from the heap once the allocator has seen
+// large arrays freed (a file's reader frees many), reusing what those left;
+// freed, they stay resident and are too small for the large arrays made
+// next. Their pages go back to the system here.
+void ReturnFreedPoolPages()
+{
+    ::malloc_trim(0);
+}
+} // namespace
 
 ObjectLoadTemporaryBuffers::ObjectLoadTemporaryBuffers()
 {
@@ -130,14 +131,18 @@ void ObjectLoadTemporaryBuffers::ResetAndTrim()
     Reset();
     // Only pools of plain records: a weight list owns memory of its own,
     // which its page keeps for the list's next taker.
-    auto trim = [](auto& pool) {
-        if (pool.GetBlockBytes() > kKeptPoolBytes) pool.FreeBlocks();
+    bool freed = false;
+    auto trim = [&freed](auto& pool) {
+        if (pool.GetBlockBytes() <= kKeptPoolBytes) return;
+        pool.FreeBlocks();
+        freed = true;
     };
     trim(m_nodes);
     trim(m_corners);
     trim(m_vertexInstanceBuffer);
     trim(m_neighbours);
     if (m_pointQueue.capacity() * sizeof(LoadPoint*) > kKeptPoolBytes) std::vector<LoadPoint*>().swap(m_pointQueue);
+    if (freed) ReturnFreedPoolPages();
 }
 
 void ObjectLoadTemporaryBuffers::ReleaseCorners(LoadPoint* points, size_t numPoints)
@@ -147,7 +152,10 @@ void ObjectLoadTemporaryBuffers::ReleaseCorners(LoadPoint* points, size_t numPoi
         points[p].m_cornerIndex = 0;
     }
     m_corners.Reset();
-    if (m_corners.GetBlockBytes() > kKeptPoolBytes) m_corners.FreeBlocks();
+    if (m_corners.GetBlockBytes() > kKeptPoolBytes) {
+        m_corners.FreeBlocks();
+        ReturnFreedPoolPages();
+    }
 }
 
 WeightList* ObjectLoadTemporaryBuffers::AllocateWeightList()
