@@ -319,7 +319,6 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
             const int64_t c = r + j;
             LoadPoint& point = points[indices[j]];
             PointCorner* corner = scratch->AddCorner(point);
-            corner->m_polygonNumber = p;
             if (hasNormals) {
                 for (int k = 0; k < 3; ++k) corner->m_normal[k] = mesh.normals[size_t(c) * 3 + size_t(k)];
                 ObjectLoadHelpers::MirrorNormal(corner->m_normal, mirror);

@@ -232,6 +232,10 @@ void Object::BuildSceneMeshes(std::vector<LoadPoint>& points, PolygonList& list,
     const uint32_t numPoints = uint32_t(points.size());
     ObjectLoadHelpers::SortPolygonsByMaterial(list);
     ObjectLoadHelpers::SmoothVertexInstances(points.data(), numPoints);
+    // Smoothing is the corners' last reader: their records (three a
+    // triangle) go before the meshes and the layer's polygon data are made.
+    if (ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance())
+        scratch->ReleaseCorners(points.data(), numPoints);
     uint32_t triangleCounter = 0;
     ObjectLoadHelpers::BuildMeshes(points.data(), numPoints, list, 1, layer, handler, 0, 0,
                                    properties.m_convertEdgesToQuads != 0, triangleCounter);

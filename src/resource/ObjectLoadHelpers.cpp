@@ -27,22 +27,15 @@ const char* const kObjectLoadHelpersSource = "ObjectLoadHelpers";
 
 float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
-int32_t CornerSmoothingGroup(const PointCorner& corner)
-{
-    // Sources with smoothing groups set them through their source polygon;
-    // every other corner smooths with group 1.
-    return corner.m_sourcePolygon ? *static_cast<const int32_t*>(corner.m_sourcePolygon) : 1;
-}
-
-void BuildPointFrames(LoadPoint& point, bool angleTest)
+void BuildPointFrames(LoadPoint& point, bool angleTest, const ObjectLoadTemporaryBuffers& scratch)
 {
     const float cosLimit = std::cos(1.3962633609771729f);
     {
         for (VertexInstance* instance = point.m_instances; instance; instance = instance->m_next) {
             const float* n = instance->m_normal;
             float N[3] = {0, 0, 0}, T[3] = {0, 0, 0}, B[3] = {0, 0, 0};
-            for (const PointCorner* corner = point.m_corners; corner; corner = corner->m_next) {
-                if (CornerSmoothingGroup(*corner) != instance->m_smoothingGroup) continue;
+            for (const PointCorner* corner = point.m_corners; corner; corner = scratch.GetNextCorner(*corner)) {
+                if (corner->m_smoothingGroup != instance->m_smoothingGroup) continue;
                 if (angleTest && !(Dot(n, corner->m_normal) > cosLimit)) continue;
                 for (int k = 0; k < 3; ++k) {
                     N[k] += corner->m_normal[k];
@@ -69,8 +62,10 @@ void BuildPointFrames(LoadPoint& point, bool angleTest)
 // A point's frames read and write its own corners and instances only.
 void BuildFrames(LoadPoint* points, uint32_t numPoints, bool angleTest)
 {
+    const ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance();
+    if (!scratch) return;
     ForEachRange(numPoints, 65536, [&](size_t first, size_t last) {
-        for (size_t p = first; p < last; ++p) BuildPointFrames(points[p], angleTest);
+        for (size_t p = first; p < last; ++p) BuildPointFrames(points[p], angleTest, *scratch);
     });
 }
 
@@ -391,8 +386,10 @@ void BuildTangentFramesByGroup(LoadPoint* points, uint32_t numPoints) { BuildFra
 
 void SmoothVertexInstances(LoadPoint* points, const std::vector<int32_t>& touched)
 {
+    const ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance();
+    if (!scratch) return;
     ForEachRange(touched.size(), 65536, [&](size_t first, size_t last) {
-        for (size_t k = first; k < last; ++k) BuildPointFrames(points[touched[k]], true);
+        for (size_t k = first; k < last; ++k) BuildPointFrames(points[touched[k]], true, *scratch);
     });
 }
 

@@ -250,8 +250,9 @@ void ConvertLightWavePolygons(ObjectLayer* layer, PolygonList& list, const LwoOb
             LoadPoint& point = points[vertex.m_point];
             corners.push_back(&point);
             PointCorner* corner = scratch->AddCorner(point);
-            corner->m_sourcePolygon = &polygon;
-            corner->m_polygonNumber = int32_t(k - chunk.m_firstPolygon);
+            // Smoothing compares the polygon's first word (its tag) with
+            // the instance's group, as it always has.
+            corner->m_smoothingGroup = int32_t(polygon.m_tag);
             std::memcpy(corner->m_normal, vertex.m_normal, 12);
             for (float& component : point.m_cornerColour) component = 1.0f;
             // The polygon's own map values of this corner, by kind; read

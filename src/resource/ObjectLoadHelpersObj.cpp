@@ -87,7 +87,6 @@ void ConvertOBJGroup(ObjectLayer* layer, PolygonList& list, const ObjFile& file,
             point.m_cornerUv[0][1] = file.m_textureCoords[size_t(uvIndex) * 2 + 1];
             if (flipV) point.m_cornerUv[0][1] = 1.0f - point.m_cornerUv[0][1];
             for (float& component : point.m_cornerColour) component = 1.0f;
-            corner->m_polygonNumber = int32_t(f);
         }
         if (n < 3) continue;
 

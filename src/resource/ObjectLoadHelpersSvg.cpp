@@ -54,7 +54,6 @@ void ConvertSVGTriangles(ObjectLayer* layer, PolygonList& list, const SVGLoader&
                 point.m_cornerColour[1] = range.m_colour[1];
                 point.m_cornerColour[2] = range.m_colour[2];
                 point.m_cornerColour[3] = range.m_alpha;
-                corner->m_polygonNumber = t;
                 corners[k] = &point;
             }
             ComputeTriangleTangents(corners[0], corners[1], corners[2]);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 namespace Tessarine::TessarineResource {
@@ -17,6 +18,11 @@ const char* const kSource = "ObjectLoaderAllocator";
 }
 
 ObjectLoadTemporaryBuffers* ObjectLoadTemporaryBuffers::m_instance = nullptr;
+
+// Three corners a triangle and one point a few triangles: a byte more of
+// either is megabytes more of a large load.
+static_assert(sizeof(PointCorner) == 44, "a corner record of 44 bytes");
+static_assert(sizeof(LoadPoint) == 224, "a point record without holes");
 
 namespace {
 constexpr size_t kHugePage = size_t(2) << 20;
@@ -78,6 +84,17 @@ void ObjectLoadTemporaryBuffers::FreeBlock(void* memory, size_t bytes)
         std::free(memory);
 }
 
+namespace {
+// Blocks of a few megabytes come from the heap once the allocator has seen
+// large arrays freed (a file's reader frees many), reusing what those left;
+// freed, they stay resident and are too small for the large arrays made
+// next. Their pages go back to the system here.
+void ReturnFreedPoolPages()
+{
+    ::malloc_trim(0);
+}
+} // namespace
+
 ObjectLoadTemporaryBuffers::ObjectLoadTemporaryBuffers()
 {
     TESS_ASSERT(m_instance == 0, kSource);
@@ -114,14 +131,31 @@ void ObjectLoadTemporaryBuffers::ResetAndTrim()
     Reset();
     // Only pools of plain records: a weight list owns memory of its own,
     // which its page keeps for the list's next taker.
-    auto trim = [](auto& pool) {
-        if (pool.GetBlockBytes() > kKeptPoolBytes) pool.FreeBlocks();
+    bool freed = false;
+    auto trim = [&freed](auto& pool) {
+        if (pool.GetBlockBytes() <= kKeptPoolBytes) return;
+        pool.FreeBlocks();
+        freed = true;
     };
     trim(m_nodes);
     trim(m_corners);
     trim(m_vertexInstanceBuffer);
     trim(m_neighbours);
     if (m_pointQueue.capacity() * sizeof(LoadPoint*) > kKeptPoolBytes) std::vector<LoadPoint*>().swap(m_pointQueue);
+    if (freed) ReturnFreedPoolPages();
+}
+
+void ObjectLoadTemporaryBuffers::ReleaseCorners(LoadPoint* points, size_t numPoints)
+{
+    for (size_t p = 0; p < numPoints; ++p) {
+        points[p].m_corners = nullptr;
+        points[p].m_cornerIndex = 0;
+    }
+    m_corners.Reset();
+    if (m_corners.GetBlockBytes() > kKeptPoolBytes) {
+        m_corners.FreeBlocks();
+        ReturnFreedPoolPages();
+    }
 }
 
 WeightList* ObjectLoadTemporaryBuffers::AllocateWeightList()
@@ -135,8 +169,10 @@ PointCorner* ObjectLoadTemporaryBuffers::AddCorner(LoadPoint& point)
 {
     PointCorner* corner = m_corners.Allocate();
     std::memset(static_cast<void*>(corner), 0, sizeof(*corner));
-    corner->m_next = point.m_corners;
+    corner->m_smoothingGroup = 1;
+    corner->m_next = point.m_corners ? point.m_cornerIndex : 0;
     point.m_corners = corner;
+    point.m_cornerIndex = m_corners.GetUsed();
     std::memset(point.m_cornerUv, 0, sizeof(point.m_cornerUv));
     std::memset(point.m_cornerColour, 0, sizeof(point.m_cornerColour));
     return corner;

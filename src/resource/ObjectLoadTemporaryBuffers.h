@@ -66,6 +66,7 @@ public:
             return &m_pages[i / kPageSize][i % kPageSize];
         }
         T* Get(uint32_t index) { return &m_pages[index / kPageSize][index % kPageSize]; }
+        const T* Get(uint32_t index) const { return &m_pages[index / kPageSize][index % kPageSize]; }
         // The global index of a record, -1 when no page holds it.
         int32_t IndexOf(const T* record) const;
         uint32_t GetUsed() const { return m_used; }
@@ -134,12 +135,27 @@ public:
     // of holding it for the next load.
     static constexpr size_t kKeptPoolBytes = size_t(16) << 20;
     void ResetAndTrim();
+    // Empties the corner pool, giving its blocks back when it holds more
+    // than kKeptPoolBytes. A build whose corners are read (its instances
+    // smoothed) drops them before its meshes are made; the points' corner
+    // lists are cleared with it, so that none is left pointing into freed
+    // pages.
+    void ReleaseCorners(LoadPoint* points, size_t numPoints);
+    // The corners handed out since the last reset, and the bytes of the
+    // corner pool's blocks.
+    uint32_t GetNumCorners() const { return m_corners.GetUsed(); }
+    size_t GetCornerBlockBytes() const { return m_corners.GetBlockBytes(); }
 
     VertexMapNode* AllocateNode() { return m_nodes.Allocate(); }
     WeightList* AllocateWeightList();
-    // A zeroed corner made the point's most recent one; the point's corner
-    // texture coordinates and colour start at zero.
+    // A zeroed corner of smoothing group 1 made the point's most recent one;
+    // the point's corner texture coordinates and colour start at zero.
     PointCorner* AddCorner(LoadPoint& point);
+    // The corner made for the same point before this one, null for its first.
+    const PointCorner* GetNextCorner(const PointCorner& corner) const
+    {
+        return corner.m_next ? m_corners.Get(corner.m_next - 1) : nullptr;
+    }
     VertexInstance* AllocateVertexInstance() { return m_vertexInstanceBuffer.Allocate(); }
     PointNeighbour* AllocateNeighbour() { return m_neighbours.Allocate(); }
 

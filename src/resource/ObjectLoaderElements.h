@@ -53,17 +53,19 @@ struct PointNeighbour {
 };
 
 // Millions of corners and instances are made for a large model, so both
-// records are laid out without padding holes. A corner keeps what smoothing
-// reads of it later; its texture coordinates and colour are read only while
-// its polygon is converted, and live in its point (m_cornerUv and
-// m_cornerColour) for as long as it is the point's most recent corner.
+// records are laid out without padding holes. A corner keeps only what
+// smoothing reads of it later (44 bytes: three a triangle of a large mesh
+// are the build's largest store); its texture coordinates and colour are
+// read only while its polygon is converted, and live in its point
+// (m_cornerUv and m_cornerColour) for as long as it is the point's most
+// recent corner. The point's older corners are reached through the scratch
+// buffers (ObjectLoadTemporaryBuffers::GetNextCorner).
 struct PointCorner {
     float m_normal[3];
     float m_tangent[3];
     float m_bitangent[3];
-    int32_t m_polygonNumber;
-    const void* m_sourcePolygon;
-    PointCorner* m_next;
+    int32_t m_smoothingGroup; // 1 unless the source gives its polygons groups
+    uint32_t m_next;          // the point's next older corner: its pool index plus one, 0 for none
 };
 
 struct VertexInstance {
@@ -90,6 +92,7 @@ struct LoadPoint {
     float m_position[3];
     uint32_t m_words[3];
     float m_normal[3];
+    uint32_t m_cornerIndex;        // the pool index of m_corners plus one, 0 for none
     VertexMapNode* m_maps[7];
     PointCorner* m_corners;        // most recent first
     PointNeighbour* m_pAdjacency;

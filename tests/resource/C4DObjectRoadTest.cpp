@@ -286,7 +286,8 @@ TEST(C4DObjectRoad, PolygonsTakeCoordinatesProjectionsAndWeldingAsAsked)
         EXPECT_EQ(list.m_polygons[0].m_numVertices, 4u) << c.what;
         EXPECT_EQ(list.m_polygons[1].m_numVertices, 3u) << c.what;
         int corners = 0;
-        for (const PointCorner* corner = run.points[0].m_corners; corner; corner = corner->m_next) ++corners;
+        for (const PointCorner* corner = run.points[0].m_corners; corner; corner = run.scratch->GetNextCorner(*corner))
+            ++corners;
         EXPECT_EQ(corners, 2) << c.what;
         const PointCorner* latest = run.points[1].m_corners;
         ASSERT_NE(latest, nullptr) << c.what;

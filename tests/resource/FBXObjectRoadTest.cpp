@@ -303,7 +303,7 @@ TEST(FBXObjectRoad, FlipZMirrorsPointsNormalsAndCornerOrder)
         EXPECT_EQ(run.points[0].m_position[2], c.flipZ ? -6.0f : 6.0f);
         const PointCorner* quad = run.points[0].m_corners;
         ASSERT_NE(quad, nullptr);
-        const PointCorner* triangle = quad->m_next;
+        const PointCorner* triangle = run.scratch->GetNextCorner(*quad);
         ASSERT_NE(triangle, nullptr);
         for (int k = 0; k < 3; ++k) {
             EXPECT_NEAR(triangle->m_normal[k], c.triangleNormal[k], 1e-6f) << k;
@@ -424,8 +424,11 @@ TEST(FBXObjectRoad, AMeshRecordGivesItsArraysBackBeforeTheLayersMeshesAreMade)
     struct Watching : RecordingHandler {
         const FBXFile* file = nullptr;
         std::vector<size_t> held; // per mesh made: the values its record still holds
+        std::vector<uint32_t> corners; // per mesh made: the corner records the scratch store still holds
         Mesh* CreateMesh(ObjectLayer* layer) override
         {
+            const ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance();
+            corners.push_back(scratch ? scratch->GetNumCorners() : 1u);
             const FBX::MeshRecord* record = file ? file->GetMesh(layer->m_layerId) : nullptr;
             size_t values = record ? record->points.size() + record->cornerIndices.size() +
                                          record->polygonSizes.size() + record->normals.size()
@@ -452,6 +455,9 @@ TEST(FBXObjectRoad, AMeshRecordGivesItsArraysBackBeforeTheLayersMeshesAreMade)
         ASSERT_TRUE(file.BuildObject(*built, &handler));
         ASSERT_FALSE(handler.held.empty());
         EXPECT_EQ(handler.held, std::vector<size_t>(handler.held.size(), 0u));
+        // The corners are read by the smoothing alone: none is left when
+        // the meshes are made.
+        EXPECT_EQ(handler.corners, std::vector<uint32_t>(handler.corners.size(), 0u));
         for (int32_t i = 0; i < file.GetNumMeshes(); ++i) EXPECT_TRUE(file.GetMesh(i)->points.empty()) << i;
 
         FbxRoadLoad road(1.0f, false, false);

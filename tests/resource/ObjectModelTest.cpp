@@ -8,9 +8,22 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include <unistd.h>
+
 namespace {
 
 using namespace TessTest;
+
+// The process's resident bytes (/proc/self/statm).
+size_t ResidentBytesOfProcess()
+{
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * size_t(::sysconf(_SC_PAGESIZE));
+}
 
 TEST(ObjectLoadTemporaryBuffersTest, SharedInstancePagesAndIndices)
 {
@@ -72,6 +85,56 @@ TEST(ObjectLoadTemporaryBuffersTest, PagesOfLargeLoadsKeepTheirIndicesAndComeBac
     buffers->Reset();
     for (uint32_t i = 0; i < count; ++i) ASSERT_EQ(buffers->AllocateVertexInstance(), records[i]) << i;
     buffers->Release();
+}
+
+// A build drops its corners once they are read: every point's corner list
+// is cleared, and a pool of more than the kept size gives its blocks back
+// to the system, not only to the heap, where a large array made next could
+// not use them (a smaller pool keeps its blocks for the next load).
+TEST(ObjectLoadTemporaryBuffersTest, ReleasedCornersLeaveNoListAndGiveLargeBlocksBack)
+{
+    struct Case {
+        const char* name;
+        uint32_t corners;
+        bool blocksKept;
+    };
+    const size_t aboveKept = ObjectLoadTemporaryBuffers::kKeptPoolBytes / sizeof(PointCorner) + 2048;
+    const Case cases[] = {{"one page", 300, true}, {"above the kept size", uint32_t(aboveKept), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            // A large array freed, as a file's reader frees its arrays:
+            // from here on the allocator serves blocks of a few megabytes
+            // from its heap.
+            std::vector<char> freed(size_t(30) << 20, 1);
+        }
+        ObjectLoadTemporaryBuffers* buffers = ObjectLoadTemporaryBuffers::Acquire();
+        buffers->Reset();
+        std::vector<LoadPoint> points(100);
+        for (LoadPoint& point : points) point.Reset(0.0f, 0.0f, 0.0f);
+        for (uint32_t k = 0; k < c.corners; ++k) buffers->AddCorner(points[k % points.size()]);
+        ASSERT_EQ(buffers->GetNumCorners(), c.corners);
+        const size_t bytes = buffers->GetCornerBlockBytes();
+        ASSERT_GE(bytes, c.corners * sizeof(PointCorner));
+        EXPECT_EQ(bytes > ObjectLoadTemporaryBuffers::kKeptPoolBytes, !c.blocksKept);
+
+        const size_t residentBefore = ResidentBytesOfProcess();
+        buffers->ReleaseCorners(points.data(), points.size());
+        const size_t residentAfter = ResidentBytesOfProcess();
+        EXPECT_EQ(buffers->GetNumCorners(), 0u);
+        EXPECT_EQ(buffers->GetCornerBlockBytes(), c.blocksKept ? bytes : 0u);
+        if (!c.blocksKept) {
+            // The blocks of 2 MiB and more, most of the pool, leave the process.
+            EXPECT_LT(residentAfter + bytes / 2, residentBefore) << residentBefore << " " << residentAfter;
+        }
+        for (size_t p = 0; p < points.size(); ++p) ASSERT_EQ(points[p].m_corners, nullptr) << p;
+        // The pool serves the next load as before.
+        PointCorner* corner = buffers->AddCorner(points[0]);
+        EXPECT_EQ(points[0].m_corners, corner);
+        EXPECT_EQ(buffers->GetNextCorner(*corner), nullptr);
+        EXPECT_EQ(buffers->GetNumCorners(), 1u);
+        buffers->Release();
+    }
 }
 
 TEST(ObjectLoadTemporaryBuffersTest, TriangleTangents)
