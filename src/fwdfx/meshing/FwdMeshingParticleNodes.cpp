@@ -68,7 +68,7 @@ FwdMeshingParticleNode::FwdMeshingParticleNode()
     using Row = FXBase::PropertyRow<N>;
     static constexpr Row kSizes[] = {
             Row::Of(kParticleGroup, Fwd::kMeshingParticleNode2Parameters, &N::m_particleSize).Default("0.1"),
-            Row{kParticleGroup, kBlobSoftness, "0.5"}.Drives(&N::m_blobSoftness),
+            Row::Of(kParticleGroup, Fwd::kMeshingParticleNode2Parameters, &N::m_blobSoftness),
             Row::Of(kParticleGroup, Fwd::kMeshingParticleNode2Parameters, &N::m_sizeRandomness),
             Row::Of(kParticleGroup, Fwd::kMeshingParticleNode2Parameters, &N::m_errorDistance),
     };
