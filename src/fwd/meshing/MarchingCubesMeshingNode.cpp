@@ -42,6 +42,14 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_marchingCubesMeshingNodeListed =
+        Scenegraph::ListParameterTable("MarchingCubesMeshingNode", kMarchingCubesMeshingNodeParameters);
+
+} // namespace
+
 // The root's three jobs: the pre job builds the mesh, the post job frees
 // what only the frame needed, the lighting job hands the field to the
 // lighting shader.
@@ -125,6 +133,7 @@ MarchingCubesMeshingNode::MarchingCubesMeshingNode()
     , m_postRender(new MarchingCubesMeshingJob(this, kPostJob))
     , m_lightingRender(new MarchingCubesMeshingJob(this, kLightingJob))
 {
+    Scenegraph::NameParameters(*this, kMarchingCubesMeshingNodeParameters);
     m_renderTransform.AddAcceptedType(Scenegraph::Node::kTypeId);
     m_boundingBox.AddAcceptedType(Scenegraph::Node::kTypeId);
     m_morphTargets.AddAcceptedType(211);
@@ -174,18 +183,9 @@ int32_t MarchingCubesMeshingNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 
 int32_t MarchingCubesMeshingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t base = MeshingBaseRootNode::GetEnvelopes(out);
-    Scenegraph::Envelope* own[] = {&m_smoothingIterations,
-                                   &m_normalSmoothing,
-                                   &m_relaxIterations,
-                                   &m_previousFrameFeedback,
-                                   &m_visible,
-                                   &m_maxTessellationFactor,
-                                   &m_maxCollapseEdgeLength,
-                                   &m_collapseWeightingNoiseScale,
-                                   &m_collapseEdgeIterations};
-    for (Scenegraph::Envelope* e : own) out.PushBack(e);
-    return base + int32_t(std::size(own)) + m_material.GetEnvelopes(out);
+    const int32_t count = MeshingBaseRootNode::GetEnvelopes(out);
+    const int32_t own = Scenegraph::ListParameters(out, *this, kMarchingCubesMeshingNodeParameters);
+    return count + own + m_material.GetEnvelopes(out);
 }
 
 BaseShader* MarchingCubesMeshingNode::GetDrawingShader() const

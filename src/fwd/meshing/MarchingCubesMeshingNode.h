@@ -33,6 +33,7 @@
 #include "fwd/meshing/MeshingBaseRootNode.h"
 #include "resource/MaterialParameters.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
@@ -155,15 +156,15 @@ public:
     BaseShader* GetLightingShader() const { return m_lightingShader.Get(); }
     BaseShader* GetMesherShader() const { return m_mesherShader.Get(); }
 
-    Scenegraph::Envelope m_smoothingIterations{"Smoothing Iterations", 0.0f};
-    Scenegraph::Envelope m_normalSmoothing{"Normal Smoothing", 1.0f};
-    Scenegraph::Envelope m_relaxIterations{"Relax Iterations", 0.0f};
-    Scenegraph::Envelope m_previousFrameFeedback{"Previous Frame Feedback", 0.0f};
-    Scenegraph::Envelope m_visible{"Visible", 1.0f};
-    Scenegraph::Envelope m_maxTessellationFactor{"Max Tessellation Factor", 1.0f};
-    Scenegraph::Envelope m_maxCollapseEdgeLength{"Max Collapse Edge Length", 1000.0f};
-    Scenegraph::Envelope m_collapseWeightingNoiseScale{"Collapse Weighting Noise Scale", 30.0f};
-    Scenegraph::Envelope m_collapseEdgeIterations{"Collapse Edge Iterations", 0.0f};
+    Scenegraph::Envelope m_smoothingIterations;
+    Scenegraph::Envelope m_normalSmoothing;
+    Scenegraph::Envelope m_relaxIterations;
+    Scenegraph::Envelope m_previousFrameFeedback;
+    Scenegraph::Envelope m_visible;
+    Scenegraph::Envelope m_maxTessellationFactor;
+    Scenegraph::Envelope m_maxCollapseEdgeLength;
+    Scenegraph::Envelope m_collapseWeightingNoiseScale;
+    Scenegraph::Envelope m_collapseEdgeIterations;
 
     Scenegraph::NodeInput m_renderTransform{"Render Transform", 1};
     Scenegraph::NodeInput m_boundingBox{"Bounding Box", 1};
@@ -214,6 +215,18 @@ private:
     Core::Matrix44 m_gridToWorld;
     D3D11::VolumeTexture* m_currentDistance = nullptr;
     D3D11::VolumeTexture* m_previousDistance = nullptr;
+};
+
+inline constexpr Scenegraph::Parameter<MarchingCubesMeshingNode> kMarchingCubesMeshingNodeParameters[] = {
+        {&MarchingCubesMeshingNode::m_smoothingIterations, "Smoothing Iterations"},
+        {&MarchingCubesMeshingNode::m_normalSmoothing, "Normal Smoothing", "1"},
+        {&MarchingCubesMeshingNode::m_relaxIterations, "Relax Iterations"},
+        {&MarchingCubesMeshingNode::m_previousFrameFeedback, "Previous Frame Feedback"},
+        {&MarchingCubesMeshingNode::m_visible, "Visible", "1.0"},
+        {&MarchingCubesMeshingNode::m_maxTessellationFactor, "Max Tessellation Factor", "1"},
+        {&MarchingCubesMeshingNode::m_maxCollapseEdgeLength, "Max Collapse Edge Length", "1000"},
+        {&MarchingCubesMeshingNode::m_collapseWeightingNoiseScale, "Collapse Weighting Noise Scale", "30"},
+        {&MarchingCubesMeshingNode::m_collapseEdgeIterations, "Collapse Edge Iterations"},
 };
 
 } // namespace Tessarine::Fwd

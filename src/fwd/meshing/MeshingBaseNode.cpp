@@ -4,14 +4,21 @@
 
 namespace Tessarine::Fwd {
 
-MeshingBaseNode::MeshingBaseNode() = default;
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_meshingBaseNodeListed =
+        Scenegraph::ListParameterTable("MeshingBaseNode", kMeshingBaseNodeParameters);
+
+} // namespace
+
+MeshingBaseNode::MeshingBaseNode() { Scenegraph::NameParameters(*this, kMeshingBaseNodeParameters); }
 MeshingBaseNode::~MeshingBaseNode() = default;
 
 int32_t MeshingBaseNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = Node::GetEnvelopes(out);
-    out.PushBack(&m_csgBlendWeight);
-    return count + 1;
+    return count + Scenegraph::ListParameters(out, *this, kMeshingBaseNodeParameters);
 }
 
 void MeshingBaseNode::PrepareGridResources(RenderContext*, const Core::Matrix44&, int32_t, int32_t, int32_t, int32_t,

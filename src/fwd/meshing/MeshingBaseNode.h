@@ -15,6 +15,7 @@
 // (MeshingDummyNode) derives from Node directly and does not pass it.
 
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/Node.h"
 
 #include <cstdint>
@@ -141,11 +142,15 @@ public:
     virtual void SetGeneratorParameters(const MeshingNodeRecord& record, const MeshingParameterFrame& frame);
 
     int32_t m_csgMode = kCsgReplace;
-    Scenegraph::Envelope m_csgBlendWeight{"CSG Blend Weight", 1.0f};
+    Scenegraph::Envelope m_csgBlendWeight;
     std::string m_customCsgCode;
     int32_t m_affectColour = 0;
     int32_t m_alwaysEnabled = 0;
     float m_materialColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+};
+
+inline constexpr Scenegraph::Parameter<MeshingBaseNode> kMeshingBaseNodeParameters[] = {
+        {&MeshingBaseNode::m_csgBlendWeight, "CSG Blend Weight", "1"},
 };
 
 } // namespace Tessarine::Fwd

@@ -6,12 +6,24 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_meshingRepeatNodeListed =
+        Scenegraph::ListParameterTable("MeshingRepeatNode", kMeshingRepeatNodeParameters);
+[[maybe_unused]] const bool g_meshingMirrorNodeListed =
+        Scenegraph::ListParameterTable("MeshingMirrorNode", kMeshingMirrorNodeParameters);
+[[maybe_unused]] const bool g_meshingClonerNodeListed =
+        Scenegraph::ListParameterTable("MeshingClonerNode", kMeshingClonerNodeParameters);
+
+} // namespace
+
+MeshingRepeatNode::MeshingRepeatNode() { Scenegraph::NameParameters(*this, kMeshingRepeatNodeParameters); }
+
 int32_t MeshingRepeatNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = MeshingBaseNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_spacingX, &m_spacingY, &m_spacingZ, &m_countX, &m_countY, &m_countZ})
-        out.PushBack(e);
-    return count + 6;
+    return count + Scenegraph::ListParameters(out, *this, kMeshingRepeatNodeParameters);
 }
 
 void MeshingRepeatNode::FillGeneratorRecord(MeshingNodeRecord& record) const
@@ -30,20 +42,22 @@ void MeshingRepeatNode::ShaderSpacing(float out[3]) const
                          : spacing[i];
 }
 
+MeshingMirrorNode::MeshingMirrorNode() { Scenegraph::NameParameters(*this, kMeshingMirrorNodeParameters); }
+
 int32_t MeshingMirrorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = MeshingBaseNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_offsetX, &m_offsetY, &m_offsetZ}) out.PushBack(e);
-    return count + 3;
+    return count + Scenegraph::ListParameters(out, *this, kMeshingMirrorNodeParameters);
 }
 
 void MeshingMirrorNode::FillGeneratorRecord(MeshingNodeRecord& record) const { record.option2 = m_mirrorMode; }
 
+MeshingClonerNode::MeshingClonerNode() { Scenegraph::NameParameters(*this, kMeshingClonerNodeParameters); }
+
 int32_t MeshingClonerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = MeshingBaseNode::GetEnvelopes(out);
-    out.PushBack(&m_numRepeats);
-    return count + 1;
+    return count + Scenegraph::ListParameters(out, *this, kMeshingClonerNodeParameters);
 }
 
 int32_t MeshingClonerNode::CloneCount() const

@@ -7,6 +7,7 @@
 // swap two coordinates), spherical inversion (10 / |p|^2 in the node's frame)
 // and cloner (children evaluated again under a stepping transform).
 
+#include "scenegraph/Parameter.h"
 #include "fwd/meshing/MeshingBaseNode.h"
 
 namespace Tessarine::Fwd {
@@ -14,6 +15,8 @@ namespace Tessarine::Fwd {
 class MeshingRepeatNode : public MeshingBaseNode {
 public:
     static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kRepeat;
+
+    MeshingRepeatNode();
     enum Mode : int32_t { kX = 0, kY, kZ, kXY, kYZ, kXZ, kXYZ };
 
     uint32_t GetTypeId() const override { return kTypeId; }
@@ -23,20 +26,31 @@ public:
     // is sent as 1e6 (that axis is not repeated).
     void ShaderSpacing(float out[3]) const;
 
-    Scenegraph::Envelope m_spacingX{"Repeat Spacing X", 1.0f};
-    Scenegraph::Envelope m_spacingY{"Repeat Spacing Y", 1.0f};
-    Scenegraph::Envelope m_spacingZ{"Repeat Spacing Z", 1.0f};
-    Scenegraph::Envelope m_countX{"Repeat Count X", 0.0f};
-    Scenegraph::Envelope m_countY{"Repeat Count Y", 0.0f};
-    Scenegraph::Envelope m_countZ{"Repeat Count Z", 0.0f};
+    Scenegraph::Envelope m_spacingX;
+    Scenegraph::Envelope m_spacingY;
+    Scenegraph::Envelope m_spacingZ;
+    Scenegraph::Envelope m_countX;
+    Scenegraph::Envelope m_countY;
+    Scenegraph::Envelope m_countZ;
     int32_t m_repeatMode = kX;
     int32_t m_positiveOnly = 0;
     int32_t m_limitCount = 0;
 };
 
+inline constexpr Scenegraph::Parameter<MeshingRepeatNode> kMeshingRepeatNodeParameters[] = {
+        {&MeshingRepeatNode::m_spacingX, "Repeat Spacing X", "1"},
+        {&MeshingRepeatNode::m_spacingY, "Repeat Spacing Y", "1"},
+        {&MeshingRepeatNode::m_spacingZ, "Repeat Spacing Z", "1"},
+        {&MeshingRepeatNode::m_countX, "Repeat Count X"},
+        {&MeshingRepeatNode::m_countY, "Repeat Count Y"},
+        {&MeshingRepeatNode::m_countZ, "Repeat Count Z"},
+};
+
 class MeshingMirrorNode : public MeshingBaseNode {
 public:
     static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kMirror;
+
+    MeshingMirrorNode();
 
     uint32_t GetTypeId() const override { return kTypeId; }
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
@@ -44,9 +58,15 @@ public:
 
     // 0 X, 1 Y, 2 Z, 3 XY, 4 YZ, 5 XZ, 6 XYZ axis; 7 XY, 8 YZ, 9 XZ octant.
     int32_t m_mirrorMode = 0;
-    Scenegraph::Envelope m_offsetX{"Mirror Offset X", 0.0f};
-    Scenegraph::Envelope m_offsetY{"Mirror Offset Y", 0.0f};
-    Scenegraph::Envelope m_offsetZ{"Mirror Offset Z", 0.0f};
+    Scenegraph::Envelope m_offsetX;
+    Scenegraph::Envelope m_offsetY;
+    Scenegraph::Envelope m_offsetZ;
+};
+
+inline constexpr Scenegraph::Parameter<MeshingMirrorNode> kMeshingMirrorNodeParameters[] = {
+        {&MeshingMirrorNode::m_offsetX, "Mirror Offset X"},
+        {&MeshingMirrorNode::m_offsetY, "Mirror Offset Y"},
+        {&MeshingMirrorNode::m_offsetZ, "Mirror Offset Z"},
 };
 
 class MeshingSphericalInversionNode : public MeshingBaseNode {
@@ -60,12 +80,18 @@ class MeshingClonerNode : public MeshingBaseNode {
 public:
     static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kCloner;
 
+    MeshingClonerNode();
+
     uint32_t GetTypeId() const override { return kTypeId; }
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // The integer part of "Num Repeats", at least 0.
     int32_t CloneCount() const;
 
-    Scenegraph::Envelope m_numRepeats{"Num Repeats", 5.0f};
+    Scenegraph::Envelope m_numRepeats;
+};
+
+inline constexpr Scenegraph::Parameter<MeshingClonerNode> kMeshingClonerNodeParameters[] = {
+        {&MeshingClonerNode::m_numRepeats, "Num Repeats", "5"},
 };
 
 } // namespace Tessarine::Fwd

@@ -2,11 +2,20 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_meshingDummyNodeListed =
+        Scenegraph::ListParameterTable("MeshingDummyNode", kMeshingDummyNodeParameters);
+
+} // namespace
+
+MeshingDummyNode::MeshingDummyNode() { Scenegraph::NameParameters(*this, kMeshingDummyNodeParameters); }
+
 int32_t MeshingDummyNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = Node::GetEnvelopes(out);
-    out.PushBack(&m_csgBlendWeight);
-    return count + 1;
+    return count + Scenegraph::ListParameters(out, *this, kMeshingDummyNodeParameters);
 }
 
 } // namespace Tessarine::Fwd

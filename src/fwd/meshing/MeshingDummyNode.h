@@ -4,6 +4,7 @@
 // as one distance with the group's CSG mode. It derives from Node, not from
 // MeshingBaseNode: it keeps only a CSG mode and a blend weight.
 
+#include "scenegraph/Parameter.h"
 #include "fwd/meshing/MeshingBaseNode.h"
 
 namespace Tessarine::Fwd {
@@ -12,7 +13,7 @@ class MeshingDummyNode : public Scenegraph::Node {
 public:
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * MeshingKindFactor::kGroup;
 
-    MeshingDummyNode() = default;
+    MeshingDummyNode();
     ~MeshingDummyNode() override = default;
 
     uint32_t GetTypeId() const override { return kTypeId; }
@@ -20,7 +21,11 @@ public:
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     int32_t m_csgMode = kCsgReplace;
-    Scenegraph::Envelope m_csgBlendWeight{"CSG Blend Weight", 1.0f};
+    Scenegraph::Envelope m_csgBlendWeight;
+};
+
+inline constexpr Scenegraph::Parameter<MeshingDummyNode> kMeshingDummyNodeParameters[] = {
+        {&MeshingDummyNode::m_csgBlendWeight, "CSG Blend Weight", "1"},
 };
 
 } // namespace Tessarine::Fwd

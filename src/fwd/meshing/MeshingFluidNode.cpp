@@ -13,6 +13,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_meshingFluidNodeListed =
+        Scenegraph::ListParameterTable("MeshingFluidNode", kMeshingFluidNodeParameters);
+
+} // namespace
+
+namespace {
+
 constexpr Platform::Gpu::Format kFluidPositionFormat = Platform::Gpu::FORMAT_R16G16B16A16_FLOAT;
 
 // The world transform of the first linked node of input, else node's own.
@@ -24,7 +32,11 @@ const Core::Matrix44& MeshingFluidBoxTransform(const Scenegraph::NodeInput& inpu
 
 } // namespace
 
-MeshingFluidNode::MeshingFluidNode() { m_csgMode = kCsgUnion; }
+MeshingFluidNode::MeshingFluidNode()
+{
+    Scenegraph::NameParameters(*this, kMeshingFluidNodeParameters);
+    m_csgMode = kCsgUnion;
+}
 
 MeshingFluidNode::~MeshingFluidNode() { ReturnPositionVolume(); }
 
@@ -45,10 +57,9 @@ int32_t MeshingFluidNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 
 int32_t MeshingFluidNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    out.PushBack(&m_simulationSpeed);
-    out.PushBack(&m_curlNoiseAmount);
-    out.PushBack(&m_noiseSize);
-    return 3 + MeshingBaseNode::GetEnvelopes(out);
+    // The fluid's own envelopes come ahead of the base's.
+    const int32_t own = Scenegraph::ListParameters(out, *this, kMeshingFluidNodeParameters);
+    return own + MeshingBaseNode::GetEnvelopes(out);
 }
 
 void MeshingFluidNode::PrepareGridResources(RenderContext* context, const Core::Matrix44&, int32_t, int32_t, int32_t,

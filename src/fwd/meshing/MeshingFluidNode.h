@@ -8,6 +8,7 @@
 // appear carried by the flow. The state lasts from frame to frame and
 // restarts when the node's local time goes back to its start.
 
+#include "scenegraph/Parameter.h"
 #include "fwd/fields/Fluid3DSolver.h"
 #include "fwd/fields/FluidSolverChild.h"
 #include "fwd/meshing/MeshingBaseNode.h"
@@ -52,9 +53,9 @@ public:
 
     Scenegraph::NodeInput m_boundingBox{"Bounding Box", Scenegraph::NodeInput::kMaxLinks};
     Fluid3DSolver m_solver;
-    Scenegraph::Envelope m_simulationSpeed{"Simulation Speed", 1.0f};
-    Scenegraph::Envelope m_curlNoiseAmount{"Curl Noise Amount", 10.0f};
-    Scenegraph::Envelope m_noiseSize{"Noise Size", 1.0f};
+    Scenegraph::Envelope m_simulationSpeed;
+    Scenegraph::Envelope m_curlNoiseAmount;
+    Scenegraph::Envelope m_noiseSize;
     D3D11::VolumeTexture* m_positionVolume = nullptr; // borrowed
     Core::Matrix44 m_gridToWorld;
     Core::Matrix44 m_worldToGrid;
@@ -65,6 +66,12 @@ public:
 
 private:
     void ReturnPositionVolume();
+};
+
+inline constexpr Scenegraph::Parameter<MeshingFluidNode> kMeshingFluidNodeParameters[] = {
+        {&MeshingFluidNode::m_simulationSpeed, "Simulation Speed", "1"},
+        {&MeshingFluidNode::m_curlNoiseAmount, "Curl Noise Amount", "10.0"},
+        {&MeshingFluidNode::m_noiseSize, "Noise Size", "1.0"},
 };
 
 } // namespace Tessarine::Fwd

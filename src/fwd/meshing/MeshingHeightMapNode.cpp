@@ -6,10 +6,18 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_meshingHeightMapNodeListed =
+        Scenegraph::ListParameterTable("MeshingHeightMapNode", kMeshingHeightMapNodeParameters);
+
+} // namespace
+
 using Core::FormatString;
 using HeightMapRecord = MeshingNodeRecord;
 
-MeshingHeightMapNode::MeshingHeightMapNode() = default;
+MeshingHeightMapNode::MeshingHeightMapNode() { Scenegraph::NameParameters(*this, kMeshingHeightMapNodeParameters); }
 MeshingHeightMapNode::~MeshingHeightMapNode() = default;
 
 int32_t MeshingHeightMapNode::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -21,9 +29,7 @@ int32_t MeshingHeightMapNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t MeshingHeightMapNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = MeshingBaseNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_heightMapBlendWeight, &m_heightScale, &m_distanceOffset, &m_power})
-        out.PushBack(e);
-    return count + 4;
+    return count + Scenegraph::ListParameters(out, *this, kMeshingHeightMapNodeParameters);
 }
 
 // The wrap modes are read by the fragment, so they are structural: they

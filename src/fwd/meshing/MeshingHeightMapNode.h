@@ -7,6 +7,7 @@
 // It keeps a CSG mode and blend weight of its own, which the generator and
 // the parameter pass use instead of the base's.
 
+#include "scenegraph/Parameter.h"
 #include "fwd/images/ImageNodeInput.h"
 #include "fwd/meshing/MeshingBaseNode.h"
 
@@ -48,10 +49,17 @@ public:
     int32_t m_clampU = 0;                      // 0 repeat, 1 clamp
     int32_t m_clampV = 0;
     int32_t m_heightMapCsgMode = kCsgReplace;
-    Scenegraph::Envelope m_heightMapBlendWeight{"CSG Blend Weight", 1.0f};
-    Scenegraph::Envelope m_heightScale{"Height Scale", 1.0f};
-    Scenegraph::Envelope m_power{"Power", 1.0f};
-    Scenegraph::Envelope m_distanceOffset{"Distance Offset", 0.0f};
+    Scenegraph::Envelope m_heightMapBlendWeight;
+    Scenegraph::Envelope m_heightScale;
+    Scenegraph::Envelope m_power;
+    Scenegraph::Envelope m_distanceOffset;
+};
+
+inline constexpr Scenegraph::Parameter<MeshingHeightMapNode> kMeshingHeightMapNodeParameters[] = {
+        {&MeshingHeightMapNode::m_heightMapBlendWeight, "CSG Blend Weight", "1"},
+        {&MeshingHeightMapNode::m_heightScale, "Height Scale", "1"},
+        {&MeshingHeightMapNode::m_distanceOffset, "Distance Offset"},
+        {&MeshingHeightMapNode::m_power, "Power", "1"},
 };
 
 } // namespace Tessarine::Fwd

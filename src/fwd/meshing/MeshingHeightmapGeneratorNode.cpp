@@ -29,6 +29,14 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_meshingHeightmapGeneratorNodeListed =
+        Scenegraph::ListParameterTable("MeshingHeightmapGeneratorNode", kMeshingHeightmapGeneratorNodeParameters);
+
+} // namespace
+
 // The root's jobs: the pre job makes the maps, the shadow and shading jobs
 // work on the first layer after the G-buffer, the post job frees the
 // children's per-frame resources.
@@ -138,6 +146,7 @@ MeshingHeightmapGeneratorNode::MeshingHeightmapGeneratorNode()
     , m_shadowJob(new MeshingHeightmapGeneratorJob(this, kShadowJob))
     , m_shadingJob(new MeshingHeightmapGeneratorJob(this, kShadingJob))
 {
+    Scenegraph::NameParameters(*this, kMeshingHeightmapGeneratorNodeParameters);
     m_focusMover.AddAcceptedType(3);
     m_materialInput.AddAcceptedType(kHmMaterialTypeId);
     if (!D3D11::RenderDevice::GetInstance()) return;
@@ -171,12 +180,9 @@ int32_t MeshingHeightmapGeneratorNode::GetNodeInputs(Scenegraph::NodeInputList& 
 
 int32_t MeshingHeightmapGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t base = MeshingBaseRootNode::GetEnvelopes(out);
-    Scenegraph::Envelope* own[] = {&m_heightmapScale,      &m_tessellationDistanceScale, &m_maxTessellation,
-                                   &m_shaderLodDistance,   &m_visible,                   &m_renderContoursBlend,
-                                   &m_contourSpacing,      &m_constantColourBlend};
-    for (Scenegraph::Envelope* e : own) out.PushBack(e);
-    return base + int32_t(std::size(own)) + m_material.GetEnvelopes(out);
+    const int32_t count = MeshingBaseRootNode::GetEnvelopes(out);
+    const int32_t own = Scenegraph::ListParameters(out, *this, kMeshingHeightmapGeneratorNodeParameters);
+    return count + own + m_material.GetEnvelopes(out);
 }
 
 int32_t MeshingHeightmapGeneratorNode::GetJobPriority(JobKind kind)

@@ -23,6 +23,7 @@
 #include "fwd/meshing/MeshingBaseRootNode.h"
 #include "resource/MaterialParameters.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
@@ -98,14 +99,14 @@ public:
     uint8_t m_alwaysRegenerate = 0;
     TessarineResource::MaterialParameters m_material;
 
-    Scenegraph::Envelope m_heightmapScale{"Heightmap Scale", 1.0f};
-    Scenegraph::Envelope m_tessellationDistanceScale{"Tessellation Distance Scale", 1.0f};
-    Scenegraph::Envelope m_maxTessellation{"Max Tessellation", 16.0f};
-    Scenegraph::Envelope m_shaderLodDistance{"Shader LOD Distance", 1.0f};
-    Scenegraph::Envelope m_visible{"Visible", 1.0f};
-    Scenegraph::Envelope m_renderContoursBlend{"Render Contours Blend", 0.0f};
-    Scenegraph::Envelope m_contourSpacing{"Contour Spacing", 1.0f};
-    Scenegraph::Envelope m_constantColourBlend{"Constant Colour Blend", 0.0f};
+    Scenegraph::Envelope m_heightmapScale;
+    Scenegraph::Envelope m_tessellationDistanceScale;
+    Scenegraph::Envelope m_maxTessellation;
+    Scenegraph::Envelope m_shaderLodDistance;
+    Scenegraph::Envelope m_visible;
+    Scenegraph::Envelope m_renderContoursBlend;
+    Scenegraph::Envelope m_contourSpacing;
+    Scenegraph::Envelope m_constantColourBlend;
 
     Scenegraph::NodeInput m_focusMover{"Focus Mover", 1};
     Scenegraph::NodeInput m_materialInput{"Material", 1};
@@ -152,6 +153,17 @@ private:
     float m_elementColour[4] = {1, 1, 1, 1};
     float m_storedTime = 0.0f;
     uint64_t m_lastSampledTexels = 0;
+};
+
+inline constexpr Scenegraph::Parameter<MeshingHeightmapGeneratorNode> kMeshingHeightmapGeneratorNodeParameters[] = {
+        {&MeshingHeightmapGeneratorNode::m_heightmapScale, "Heightmap Scale", "1"},
+        {&MeshingHeightmapGeneratorNode::m_tessellationDistanceScale, "Tessellation Distance Scale", "1"},
+        {&MeshingHeightmapGeneratorNode::m_maxTessellation, "Max Tessellation", "16.0"},
+        {&MeshingHeightmapGeneratorNode::m_shaderLodDistance, "Shader LOD Distance", "1"},
+        {&MeshingHeightmapGeneratorNode::m_visible, "Visible", "1"},
+        {&MeshingHeightmapGeneratorNode::m_renderContoursBlend, "Render Contours Blend"},
+        {&MeshingHeightmapGeneratorNode::m_contourSpacing, "Contour Spacing", "1"},
+        {&MeshingHeightmapGeneratorNode::m_constantColourBlend, "Constant Colour Blend"},
 };
 
 } // namespace Tessarine::Fwd

@@ -34,6 +34,14 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_meshingLightPropagationNodeListed =
+        Scenegraph::ListParameterTable("MeshingLightPropagationNode", kMeshingLightPropagationNodeParameters);
+
+} // namespace
+
 // Samples the field and sweeps the light after the G-buffer pass.
 class MeshingLightPropagationPreRender : public RenderJob {
 public:
@@ -127,6 +135,7 @@ MeshingLightPropagationNode::MeshingLightPropagationNode()
     , m_lightingJob(new MeshingLightPropagationLightingJob(this))
     , m_pointGeometry(new BaseGeometry())
 {
+    Scenegraph::NameParameters(*this, kMeshingLightPropagationNodeParameters);
     m_proceduralRoot.AddAcceptedType(MeshingBaseRootNode::kTypeId);
     m_boundingBox.AddAcceptedType(Scenegraph::Node::kTypeId);
     m_lights.AddAcceptedType(Scenegraph::LightNode::kTypeId);
@@ -180,11 +189,8 @@ int32_t MeshingLightPropagationNode::GetNodeInputs(Scenegraph::NodeInputList& ou
 
 int32_t MeshingLightPropagationNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t base = MeshingBaseRootNode::GetEnvelopes(out);
-    Scenegraph::Envelope* own[] = {&m_visible,      &m_brightness,    &m_depthAlphaScale, &m_shadowAbsorb,
-                                   &m_shadowScatter, &m_shadowAreaScale, &m_errorOffset,   &m_subsurfaceBlend};
-    for (Scenegraph::Envelope* e : own) out.PushBack(e);
-    return base + int32_t(std::size(own));
+    const int32_t count = MeshingBaseRootNode::GetEnvelopes(out);
+    return count + Scenegraph::ListParameters(out, *this, kMeshingLightPropagationNodeParameters);
 }
 
 MeshingBaseRootNode* MeshingLightPropagationNode::GetEffectiveRoot() const { return LinkedRootOrThis(m_proceduralRoot); }

@@ -19,6 +19,7 @@
 #include "core/system/Ref.h"
 #include "fwd/meshing/MeshingBaseRootNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
@@ -95,14 +96,14 @@ public:
     Scenegraph::NodeInput m_boundingBox{"Bounding Box", 1};
     Scenegraph::NodeInput m_lights{"Lights", 1000};
     Scenegraph::NodeInput m_pointCache{"Point Cache", 1};
-    Scenegraph::Envelope m_visible{"Visible", 1.0f};
-    Scenegraph::Envelope m_brightness{"Brightness", 1.0f};
-    Scenegraph::Envelope m_depthAlphaScale{"Depth Alpha Scale", 20.0f};
-    Scenegraph::Envelope m_shadowAbsorb{"Shadow Absorb", 0.5f};
-    Scenegraph::Envelope m_shadowScatter{"Shadow Scatter", 0.0f};
-    Scenegraph::Envelope m_shadowAreaScale{"Shadow Area Scale", 1.0f};
-    Scenegraph::Envelope m_errorOffset{"Error Offset", 0.0f};
-    Scenegraph::Envelope m_subsurfaceBlend{"Subsurface Blend", 0.7f};
+    Scenegraph::Envelope m_visible;
+    Scenegraph::Envelope m_brightness;
+    Scenegraph::Envelope m_depthAlphaScale;
+    Scenegraph::Envelope m_shadowAbsorb;
+    Scenegraph::Envelope m_shadowScatter;
+    Scenegraph::Envelope m_shadowAreaScale;
+    Scenegraph::Envelope m_errorOffset;
+    Scenegraph::Envelope m_subsurfaceBlend;
 
     // ---- state (for inspection)
     D3D11::VolumeTexture* GetDistanceVolume() const { return m_distanceVolume; }
@@ -128,6 +129,17 @@ private:
     D3D11::VolumeTexture* m_shadowVolume = nullptr;    // borrowed for the frame
     D3D11::VolumeTexture* m_blurredShadow = nullptr;   // a slot nothing fills
     Core::Matrix44 m_gridToWorld;
+};
+
+inline constexpr Scenegraph::Parameter<MeshingLightPropagationNode> kMeshingLightPropagationNodeParameters[] = {
+        {&MeshingLightPropagationNode::m_visible, "Visible", "1.0"},
+        {&MeshingLightPropagationNode::m_brightness, "Brightness", "1.0"},
+        {&MeshingLightPropagationNode::m_depthAlphaScale, "Depth Alpha Scale", "20"},
+        {&MeshingLightPropagationNode::m_shadowAbsorb, "Shadow Absorb", "0.5"},
+        {&MeshingLightPropagationNode::m_shadowScatter, "Shadow Scatter"},
+        {&MeshingLightPropagationNode::m_shadowAreaScale, "Shadow Area Scale", "1"},
+        {&MeshingLightPropagationNode::m_errorOffset, "Error Offset"},
+        {&MeshingLightPropagationNode::m_subsurfaceBlend, "Subsurface Blend", "0.7"},
 };
 
 } // namespace Tessarine::Fwd

@@ -37,6 +37,14 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_meshingMeshGeneratorNodeListed =
+        Scenegraph::ListParameterTable("MeshingMeshGeneratorNode", kMeshingMeshGeneratorNodeParameters);
+
+} // namespace
+
 namespace GG = GeneratedGeometry;
 
 // The root's two jobs: the pre job builds the mesh, the post job gives its
@@ -199,6 +207,7 @@ MeshingMeshGeneratorNode::MeshingMeshGeneratorNode()
     : m_preRender(new MeshingMeshGeneratorJob(this, kPreJob))
     , m_postRender(new MeshingMeshGeneratorJob(this, kPostJob))
 {
+    Scenegraph::NameParameters(*this, kMeshingMeshGeneratorNodeParameters);
     m_materialInput.AddAcceptedType(kMgMaterialTypeId);
     m_renderTransform.AddAcceptedType(Scenegraph::Node::kTypeId);
     m_boundingBox.AddAcceptedType(Scenegraph::Node::kTypeId);
@@ -251,11 +260,9 @@ int32_t MeshingMeshGeneratorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 
 int32_t MeshingMeshGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t base = MeshingBaseRootNode::GetEnvelopes(out);
-    Scenegraph::Envelope* own[] = {&m_smoothingIterations, &m_normalSmoothing, &m_errorTolerance,
-                                   &m_relaxIterations,     &m_visible,         &m_maxTessellationFactor};
-    for (Scenegraph::Envelope* e : own) out.PushBack(e);
-    return base + int32_t(std::size(own)) + m_material.GetEnvelopes(out);
+    const int32_t count = MeshingBaseRootNode::GetEnvelopes(out);
+    const int32_t own = Scenegraph::ListParameters(out, *this, kMeshingMeshGeneratorNodeParameters);
+    return count + own + m_material.GetEnvelopes(out);
 }
 
 int32_t MeshingMeshGeneratorNode::BlocksForResolution(int32_t voxels)

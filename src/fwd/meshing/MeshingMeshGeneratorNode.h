@@ -24,6 +24,7 @@
 #include "fwd/meshing/MeshingBaseRootNode.h"
 #include "resource/MaterialParameters.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
@@ -118,12 +119,12 @@ public:
     uint32_t m_triangleLimit = kMaxTriangles;
     TessarineResource::MaterialParameters m_material;
 
-    Scenegraph::Envelope m_smoothingIterations{"Smoothing Iterations", 0.0f};
-    Scenegraph::Envelope m_normalSmoothing{"Normal Smoothing", 1.0f};
-    Scenegraph::Envelope m_errorTolerance{"Error Tolerance", 0.0f};
-    Scenegraph::Envelope m_relaxIterations{"Relax Iterations", 0.0f};
-    Scenegraph::Envelope m_visible{"Visible", 1.0f};
-    Scenegraph::Envelope m_maxTessellationFactor{"Max Tessellation Factor", 1.0f};
+    Scenegraph::Envelope m_smoothingIterations;
+    Scenegraph::Envelope m_normalSmoothing;
+    Scenegraph::Envelope m_errorTolerance;
+    Scenegraph::Envelope m_relaxIterations;
+    Scenegraph::Envelope m_visible;
+    Scenegraph::Envelope m_maxTessellationFactor;
 
     Scenegraph::NodeInput m_proceduralRoot{"Procedural Root", 1};
     Scenegraph::NodeInput m_boundingBox{"Bounding Box", 1};
@@ -179,6 +180,15 @@ private:
     D3D11::StructuredBuffer* m_vertexLists = nullptr;
     uint32_t m_vertexCapacity = 0;
     uint32_t m_triangleCapacity = 0;
+};
+
+inline constexpr Scenegraph::Parameter<MeshingMeshGeneratorNode> kMeshingMeshGeneratorNodeParameters[] = {
+        {&MeshingMeshGeneratorNode::m_smoothingIterations, "Smoothing Iterations"},
+        {&MeshingMeshGeneratorNode::m_normalSmoothing, "Normal Smoothing", "1"},
+        {&MeshingMeshGeneratorNode::m_errorTolerance, "Error Tolerance"},
+        {&MeshingMeshGeneratorNode::m_relaxIterations, "Relax Iterations"},
+        {&MeshingMeshGeneratorNode::m_visible, "Visible", "1.0"},
+        {&MeshingMeshGeneratorNode::m_maxTessellationFactor, "Max Tessellation Factor", "1"},
 };
 
 } // namespace Tessarine::Fwd

@@ -6,7 +6,6 @@
 #include "scenegraph/RenderContext.h"
 
 #include <algorithm>
-#include <initializer_list>
 
 namespace Tessarine::Fwd {
 
@@ -15,11 +14,19 @@ using NoiseRecord = MeshingNodeRecord;
 
 namespace {
 
-int32_t PushEnvelopes(Scenegraph::EnvelopeList& out, std::initializer_list<Scenegraph::Envelope*> envelopes)
-{
-    for (Scenegraph::Envelope* e : envelopes) out.PushBack(e);
-    return int32_t(envelopes.size());
-}
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_meshingFractalNodeListed =
+        Scenegraph::ListParameterTable("MeshingFractalNode", kMeshingFractalNodeParameters);
+[[maybe_unused]] const bool g_meshingCellsNodeListed =
+        Scenegraph::ListParameterTable("MeshingCellsNode", kMeshingCellsNodeParameters);
+[[maybe_unused]] const bool g_meshingFbmNodeListed =
+        Scenegraph::ListParameterTable("MeshingFbmNode", kMeshingFbmNodeParameters);
+[[maybe_unused]] const bool g_meshingTextureMapNodeListed =
+        Scenegraph::ListParameterTable("MeshingTextureMapNode", kMeshingTextureMapNodeParameters);
+[[maybe_unused]] const bool g_meshingEditableNodeListed =
+        Scenegraph::ListParameterTable("MeshingEditableNode", kMeshingEditableNodeParameters);
+[[maybe_unused]] const bool g_meshingDisplacementNodeListed =
+        Scenegraph::ListParameterTable("MeshingDisplacementNode", kMeshingDisplacementNodeParameters);
 
 // The inverse of the world matrix of the first node linked to a transform
 // controller, identity when none is linked.
@@ -58,7 +65,11 @@ std::string NoiseShapeOpening(const NoiseRecord& record)
 
 // ---- fractal
 
-MeshingFractalNode::MeshingFractalNode() { m_transformController.AddAcceptedType(3); }
+MeshingFractalNode::MeshingFractalNode()
+{
+    Scenegraph::NameParameters(*this, kMeshingFractalNodeParameters);
+    m_transformController.AddAcceptedType(3);
+}
 MeshingFractalNode::~MeshingFractalNode() = default;
 
 void MeshingFractalNode::Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
@@ -77,7 +88,7 @@ int32_t MeshingFractalNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t MeshingFractalNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = MeshingBaseNode::GetEnvelopes(out);
-    return count + PushEnvelopes(out, {&m_distanceOffset, &m_lacunarity, &m_gain, &m_animationRate});
+    return count + Scenegraph::ListParameters(out, *this, kMeshingFractalNodeParameters);
 }
 
 int32_t MeshingFractalNode::ClampedOctaves() const { return std::clamp(m_octaves, 1, kMaxOctaves); }
@@ -118,7 +129,11 @@ void MeshingFractalNode::SetGeneratorParameters(const NoiseRecord& record, const
 
 // ---- cells
 
-MeshingCellsNode::MeshingCellsNode() { m_transformController.AddAcceptedType(3); }
+MeshingCellsNode::MeshingCellsNode()
+{
+    Scenegraph::NameParameters(*this, kMeshingCellsNodeParameters);
+    m_transformController.AddAcceptedType(3);
+}
 MeshingCellsNode::~MeshingCellsNode() = default;
 
 int32_t MeshingCellsNode::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -130,7 +145,7 @@ int32_t MeshingCellsNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t MeshingCellsNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = MeshingBaseNode::GetEnvelopes(out);
-    return count + PushEnvelopes(out, {&m_distanceOffset, &m_cellSize, &m_jitter});
+    return count + Scenegraph::ListParameters(out, *this, kMeshingCellsNodeParameters);
 }
 
 std::string MeshingCellsNode::GenerateFragment(ProceduralShaderGenerator&, const NoiseRecord& record, bool)
@@ -156,13 +171,13 @@ void MeshingCellsNode::SetGeneratorParameters(const NoiseRecord& record, const M
 
 // ---- fbm
 
-MeshingFbmNode::MeshingFbmNode() = default;
+MeshingFbmNode::MeshingFbmNode() { Scenegraph::NameParameters(*this, kMeshingFbmNodeParameters); }
 MeshingFbmNode::~MeshingFbmNode() = default;
 
 int32_t MeshingFbmNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = MeshingBaseNode::GetEnvelopes(out);
-    return count + PushEnvelopes(out, {&m_noiseScale, &m_amplitude, &m_lacunarity, &m_gain});
+    return count + Scenegraph::ListParameters(out, *this, kMeshingFbmNodeParameters);
 }
 
 // The octave count becomes a loop count of the generated code: a document's
@@ -187,7 +202,11 @@ void MeshingFbmNode::SetGeneratorParameters(const NoiseRecord& record, const Mes
 
 // ---- texture map
 
-MeshingTextureMapNode::MeshingTextureMapNode() { m_uvTransform.AddAcceptedType(3); }
+MeshingTextureMapNode::MeshingTextureMapNode()
+{
+    Scenegraph::NameParameters(*this, kMeshingTextureMapNodeParameters);
+    m_uvTransform.AddAcceptedType(3);
+}
 MeshingTextureMapNode::~MeshingTextureMapNode() = default;
 
 int32_t MeshingTextureMapNode::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -199,7 +218,7 @@ int32_t MeshingTextureMapNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t MeshingTextureMapNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = MeshingBaseNode::GetEnvelopes(out);
-    return count + PushEnvelopes(out, {&m_blendWeight, &m_falloffRadius, &m_falloffPower});
+    return count + Scenegraph::ListParameters(out, *this, kMeshingTextureMapNodeParameters);
 }
 
 void MeshingTextureMapNode::GetUvTransform(Core::Matrix44& out) const
@@ -234,13 +253,13 @@ void MeshingTextureMapNode::SetGeneratorParameters(const NoiseRecord& record, co
 
 // ---- editable
 
-MeshingEditableNode::MeshingEditableNode() = default;
+MeshingEditableNode::MeshingEditableNode() { Scenegraph::NameParameters(*this, kMeshingEditableNodeParameters); }
 MeshingEditableNode::~MeshingEditableNode() = default;
 
 int32_t MeshingEditableNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = MeshingBaseNode::GetEnvelopes(out);
-    return count + PushEnvelopes(out, {&m_param0, &m_param1, &m_param2});
+    return count + Scenegraph::ListParameters(out, *this, kMeshingEditableNodeParameters);
 }
 
 void MeshingEditableNode::FillGeneratorRecord(NoiseRecord& record) const { record.texts[NoiseRecord::kEditableCode] = m_code; }
@@ -260,13 +279,16 @@ void MeshingEditableNode::SetGeneratorParameters(const NoiseRecord& record, cons
 
 // ---- displacement
 
-MeshingDisplacementNode::MeshingDisplacementNode() = default;
+MeshingDisplacementNode::MeshingDisplacementNode()
+{
+    Scenegraph::NameParameters(*this, kMeshingDisplacementNodeParameters);
+}
 MeshingDisplacementNode::~MeshingDisplacementNode() = default;
 
 int32_t MeshingDisplacementNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = Node::GetEnvelopes(out);
-    return count + PushEnvelopes(out, {&m_blendWeight, &m_radius, &m_noiseScale, &m_noiseAmount, &m_noiseRate});
+    return count + Scenegraph::ListParameters(out, *this, kMeshingDisplacementNodeParameters);
 }
 
 } // namespace Tessarine::Fwd

@@ -15,6 +15,7 @@
 // Their fragments are written by the generator (fbm, texture map, editable)
 // or by the node (fractal, cells); the values are set each frame here.
 
+#include "scenegraph/Parameter.h"
 #include "fwd/meshing/MeshingBaseNode.h"
 #include "scenegraph/NodeInput.h"
 
@@ -53,13 +54,20 @@ public:
     void SetGeneratorParameters(const MeshingNodeRecord& record, const MeshingParameterFrame& frame) override;
 
     Scenegraph::NodeInput m_transformController{"Transform Controller", Scenegraph::NodeInput::kMaxLinks};
-    Scenegraph::Envelope m_distanceOffset{"Distance Offset", 0.0f};
-    Scenegraph::Envelope m_lacunarity{"Lacunarity", 0.0f};
-    Scenegraph::Envelope m_gain{"Gain", 0.0f};
-    Scenegraph::Envelope m_animationRate{"Animation Rate", 0.0f};
+    Scenegraph::Envelope m_distanceOffset;
+    Scenegraph::Envelope m_lacunarity;
+    Scenegraph::Envelope m_gain;
+    Scenegraph::Envelope m_animationRate;
     int32_t m_octaves = 3;
     int32_t m_noiseType = kFastNoise;
     float m_animationTime = 0.0f;
+};
+
+inline constexpr Scenegraph::Parameter<MeshingFractalNode> kMeshingFractalNodeParameters[] = {
+        {&MeshingFractalNode::m_distanceOffset, "Distance Offset"},
+        {&MeshingFractalNode::m_lacunarity, "Lacunarity"},
+        {&MeshingFractalNode::m_gain, "Gain"},
+        {&MeshingFractalNode::m_animationRate, "Animation Rate"},
 };
 
 class MeshingCellsNode : public MeshingBaseNode {
@@ -80,9 +88,15 @@ public:
     void SetGeneratorParameters(const MeshingNodeRecord& record, const MeshingParameterFrame& frame) override;
 
     Scenegraph::NodeInput m_transformController{"Transform Controller", Scenegraph::NodeInput::kMaxLinks};
-    Scenegraph::Envelope m_distanceOffset{"Distance Offset", 0.0f};
-    Scenegraph::Envelope m_cellSize{"Cell Size", 0.0f};
-    Scenegraph::Envelope m_jitter{"Jitter", 0.0f};
+    Scenegraph::Envelope m_distanceOffset;
+    Scenegraph::Envelope m_cellSize;
+    Scenegraph::Envelope m_jitter;
+};
+
+inline constexpr Scenegraph::Parameter<MeshingCellsNode> kMeshingCellsNodeParameters[] = {
+        {&MeshingCellsNode::m_distanceOffset, "Distance Offset"},
+        {&MeshingCellsNode::m_cellSize, "Cell Size"},
+        {&MeshingCellsNode::m_jitter, "Jitter"},
 };
 
 class MeshingFbmNode : public MeshingBaseNode {
@@ -103,11 +117,18 @@ public:
     int32_t m_octaves = 4;
     float m_colour0[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     float m_colour1[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    Scenegraph::Envelope m_noiseScale{"Noise Scale", 1.0f};
-    Scenegraph::Envelope m_amplitude{"Amplitude", 1.0f};
-    Scenegraph::Envelope m_lacunarity{"Lacunarity", 2.0f};
-    Scenegraph::Envelope m_gain{"Gain", 0.5f};
+    Scenegraph::Envelope m_noiseScale;
+    Scenegraph::Envelope m_amplitude;
+    Scenegraph::Envelope m_lacunarity;
+    Scenegraph::Envelope m_gain;
     int32_t m_displacementMode = kAdd;
+};
+
+inline constexpr Scenegraph::Parameter<MeshingFbmNode> kMeshingFbmNodeParameters[] = {
+        {&MeshingFbmNode::m_noiseScale, "Noise Scale", "1"},
+        {&MeshingFbmNode::m_amplitude, "Amplitude", "1"},
+        {&MeshingFbmNode::m_lacunarity, "Lacunarity", "2"},
+        {&MeshingFbmNode::m_gain, "Gain", "0.5"},
 };
 
 class MeshingTextureMapNode : public MeshingBaseNode {
@@ -129,9 +150,15 @@ public:
 
     Scenegraph::NodeInput m_uvTransform{"Uv Transform", 1};
     D3D11::Texture* m_colourTexture = nullptr; // not owned
-    Scenegraph::Envelope m_blendWeight{"Blend Weight", 1.0f};
-    Scenegraph::Envelope m_falloffRadius{"Falloff Radius", 1.0f};
-    Scenegraph::Envelope m_falloffPower{"Falloff Power", 1.0f};
+    Scenegraph::Envelope m_blendWeight;
+    Scenegraph::Envelope m_falloffRadius;
+    Scenegraph::Envelope m_falloffPower;
+};
+
+inline constexpr Scenegraph::Parameter<MeshingTextureMapNode> kMeshingTextureMapNodeParameters[] = {
+        {&MeshingTextureMapNode::m_blendWeight, "Blend Weight", "1"},
+        {&MeshingTextureMapNode::m_falloffRadius, "Falloff Radius", "1"},
+        {&MeshingTextureMapNode::m_falloffPower, "Falloff Power", "1"},
 };
 
 class MeshingEditableNode : public MeshingBaseNode {
@@ -148,9 +175,15 @@ public:
     void SetGeneratorParameters(const MeshingNodeRecord& record, const MeshingParameterFrame& frame) override;
 
     std::string m_code;
-    Scenegraph::Envelope m_param0{"Param 0", 1.0f};
-    Scenegraph::Envelope m_param1{"Param 1", 1.0f};
-    Scenegraph::Envelope m_param2{"Param 2", 1.0f};
+    Scenegraph::Envelope m_param0;
+    Scenegraph::Envelope m_param1;
+    Scenegraph::Envelope m_param2;
+};
+
+inline constexpr Scenegraph::Parameter<MeshingEditableNode> kMeshingEditableNodeParameters[] = {
+        {&MeshingEditableNode::m_param0, "Param 0", "1"},
+        {&MeshingEditableNode::m_param1, "Param 1", "1"},
+        {&MeshingEditableNode::m_param2, "Param 2", "1"},
 };
 
 class MeshingDisplacementNode : public Scenegraph::Node {
@@ -167,13 +200,21 @@ public:
     // "Noise Rate".
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
-    Scenegraph::Envelope m_blendWeight{"Blend Weight", 1.0f};
-    Scenegraph::Envelope m_radius{"Radius", 10.0f};
-    Scenegraph::Envelope m_noiseScale{"Noise Scale", 10.0f};
-    Scenegraph::Envelope m_noiseAmount{"Noise Amount", 10.0f};
-    Scenegraph::Envelope m_noiseRate{"Noise Rate", 10.0f};
+    Scenegraph::Envelope m_blendWeight;
+    Scenegraph::Envelope m_radius;
+    Scenegraph::Envelope m_noiseScale;
+    Scenegraph::Envelope m_noiseAmount;
+    Scenegraph::Envelope m_noiseRate;
     int32_t m_direction = kNormal;
     BaseShader* m_shader = nullptr; // not owned
+};
+
+inline constexpr Scenegraph::Parameter<MeshingDisplacementNode> kMeshingDisplacementNodeParameters[] = {
+        {&MeshingDisplacementNode::m_blendWeight, "Blend Weight", "1"},
+        {&MeshingDisplacementNode::m_radius, "Radius", "10"},
+        {&MeshingDisplacementNode::m_noiseScale, "Noise Scale", "10"},
+        {&MeshingDisplacementNode::m_noiseAmount, "Noise Amount", "10"},
+        {&MeshingDisplacementNode::m_noiseRate, "Noise Rate", "10"},
 };
 
 } // namespace Tessarine::Fwd

@@ -12,11 +12,20 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_meshingObjectNodeListed =
+        Scenegraph::ListParameterTable("MeshingObjectNode", kMeshingObjectNodeParameters);
+
+} // namespace
+
 using Core::FormatString;
 using Record = MeshingNodeRecord;
 
 MeshingObjectNode::MeshingObjectNode() : m_sdfGenerator(std::make_unique<SDFMeshGenerator>())
 {
+    Scenegraph::NameParameters(*this, kMeshingObjectNodeParameters);
     m_boundsOverride.AddAcceptedType(3);
 }
 
@@ -32,9 +41,7 @@ int32_t MeshingObjectNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t MeshingObjectNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = MeshingBaseNode::GetEnvelopes(out);
-    out.PushBack(&m_distanceOffset);
-    out.PushBack(&m_shellThickness);
-    return count + 2;
+    return count + Scenegraph::ListParameters(out, *this, kMeshingObjectNodeParameters);
 }
 
 void MeshingObjectNode::GiveBackVolumes()

@@ -5,6 +5,7 @@
 // root prepares the node and kept until its frame resources are released,
 // or rebuilt every frame with "Animate SDF".
 
+#include "scenegraph/Parameter.h"
 #include "core/math/Matrix44.h"
 #include "fwd/meshing/MeshingBaseNode.h"
 #include "fwd/objects/ObjectNodeInput.h"
@@ -56,8 +57,8 @@ public:
 
     ObjectNodeInput m_objectNode{"Object Node", 1};
     Scenegraph::NodeInput m_boundsOverride{"Bounds Override", 1};
-    Scenegraph::Envelope m_distanceOffset{"Distance Offset", 0.0f};
-    Scenegraph::Envelope m_shellThickness{"Shell Thickness", 0.05f};
+    Scenegraph::Envelope m_distanceOffset;
+    Scenegraph::Envelope m_shellThickness;
     int32_t m_sdfWidth = 64;
     int32_t m_sdfHeight = 64;
     int32_t m_sdfDepth = 64;
@@ -77,6 +78,11 @@ private:
     void GiveBackVolumes();
 
     std::unique_ptr<SDFMeshGenerator> m_sdfGenerator;
+};
+
+inline constexpr Scenegraph::Parameter<MeshingObjectNode> kMeshingObjectNodeParameters[] = {
+        {&MeshingObjectNode::m_distanceOffset, "Distance Offset"},
+        {&MeshingObjectNode::m_shellThickness, "Shell Thickness", "0.05"},
 };
 
 } // namespace Tessarine::Fwd

@@ -19,6 +19,16 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_meshingParticleNode2Listed =
+        Scenegraph::ListParameterTable("MeshingParticleNode2", kMeshingParticleNode2Parameters);
+[[maybe_unused]] const bool g_meshingParticleSphereNodeListed =
+        Scenegraph::ListParameterTable("MeshingParticleSphereNode", kMeshingParticleSphereNodeParameters);
+
+} // namespace
+
 using Core::FormatString;
 using MeshingParticleNodesRecord = MeshingNodeRecord;
 namespace Gpu = Platform::Gpu;
@@ -75,7 +85,10 @@ void MeshingParticleBaseNode::BindParticleBuffers(BaseShader* effect, ParticleGP
 
 // ---- particle blobs
 
-MeshingParticleNode2::MeshingParticleNode2() : MeshingParticleBaseNode(g_particleBlobEffect, kEffectName, 1) {}
+MeshingParticleNode2::MeshingParticleNode2() : MeshingParticleBaseNode(g_particleBlobEffect, kEffectName, 1)
+{
+    Scenegraph::NameParameters(*this, kMeshingParticleNode2Parameters);
+}
 
 MeshingParticleNode2::~MeshingParticleNode2() { MeshingPass::GiveBack(m_distanceVolume); }
 
@@ -89,11 +102,7 @@ int32_t MeshingParticleNode2::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t MeshingParticleNode2::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = MeshingBaseNode::GetEnvelopes(out);
-    out.PushBack(&m_particleSize);
-    out.PushBack(&m_blobSoftness);
-    out.PushBack(&m_errorDistance);
-    out.PushBack(&m_sizeRandomness);
-    return count + 4;
+    return count + Scenegraph::ListParameters(out, *this, kMeshingParticleNode2Parameters);
 }
 
 Core::Matrix44 MeshingParticleNode2::GetGridToWorld() const
@@ -399,6 +408,7 @@ void DropShapeLists()
 
 MeshingParticleSphereNode::MeshingParticleSphereNode() : MeshingParticleBaseNode(g_particleShapeEffect, kEffectName, Scenegraph::NodeInput::kMaxLinks)
 {
+    Scenegraph::NameParameters(*this, kMeshingParticleSphereNodeParameters);
 }
 
 MeshingParticleSphereNode::~MeshingParticleSphereNode() { ReleaseGridResources(); }
@@ -412,9 +422,7 @@ int32_t MeshingParticleSphereNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t MeshingParticleSphereNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = MeshingBaseNode::GetEnvelopes(out);
-    out.PushBack(&m_particleSize);
-    out.PushBack(&m_potentialCutoff);
-    return count + 2;
+    return count + Scenegraph::ListParameters(out, *this, kMeshingParticleSphereNodeParameters);
 }
 
 void MeshingParticleSphereNode::ReleaseGridResources()

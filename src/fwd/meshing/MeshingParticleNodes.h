@@ -5,6 +5,7 @@
 // and particle shapes (every particle a small solid of one primitive type,
 // binned into a coarse grid whose cells the generated code visits).
 
+#include "scenegraph/Parameter.h"
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
 #include "fwd/meshing/MeshingBaseNode.h"
@@ -83,10 +84,10 @@ public:
     D3D11::VolumeTexture* GetDistanceVolume() const { return m_distanceVolume; }
 
     Scenegraph::NodeInput m_boundingBox{"Bounding Box", 1};
-    Scenegraph::Envelope m_particleSize{"Particle Size", 1.0f};
-    Scenegraph::Envelope m_sizeRandomness{"Size Randomness", 0.0f};
-    Scenegraph::Envelope m_blobSoftness{"Blob Softness", 0.5f};
-    Scenegraph::Envelope m_errorDistance{"Error Distance", 0.0f};
+    Scenegraph::Envelope m_particleSize;
+    Scenegraph::Envelope m_sizeRandomness;
+    Scenegraph::Envelope m_blobSoftness;
+    Scenegraph::Envelope m_errorDistance;
     int32_t m_fieldMode = kHardMinimum;
     uint32_t m_indexCapacity = kIndexCapacity;
     uint32_t m_workloadCapacity = kWorkloadCapacity;
@@ -98,6 +99,13 @@ private:
                                    int32_t outputPotentials);
 
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_arguments;
+};
+
+inline constexpr Scenegraph::Parameter<MeshingParticleNode2> kMeshingParticleNode2Parameters[] = {
+        {&MeshingParticleNode2::m_particleSize, "Particle Size", "1"},
+        {&MeshingParticleNode2::m_blobSoftness, "Blob Softness", "0.5"},
+        {&MeshingParticleNode2::m_errorDistance, "Error Distance"},
+        {&MeshingParticleNode2::m_sizeRandomness, "Size Randomness"},
 };
 
 class MeshingParticleSphereNode : public MeshingParticleBaseNode {
@@ -128,8 +136,8 @@ public:
     D3D11::StructuredBuffer* GetRotationList() const { return m_rotationList; }
     D3D11::StructuredBuffer* GetRotationBuffer() const { return m_rotationBuffer; }
 
-    Scenegraph::Envelope m_particleSize{"Particle Size", 1.0f};
-    Scenegraph::Envelope m_potentialCutoff{"Potential Cutoff", 1.0f};
+    Scenegraph::Envelope m_particleSize;
+    Scenegraph::Envelope m_potentialCutoff;
     int32_t m_gridDimension = 16;
     Core::Matrix44 m_gridToWorld;
     int32_t m_primitiveType = kSphere;
@@ -144,6 +152,11 @@ public:
 private:
     // Gives up this node's share of the lists.
     void ReleaseLists();
+};
+
+inline constexpr Scenegraph::Parameter<MeshingParticleSphereNode> kMeshingParticleSphereNodeParameters[] = {
+        {&MeshingParticleSphereNode::m_particleSize, "Particle Size", "1"},
+        {&MeshingParticleSphereNode::m_potentialCutoff, "Potential Cutoff", "1.0"},
 };
 
 } // namespace Tessarine::Fwd

@@ -12,6 +12,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_meshingPrimitiveNodeListed =
+        Scenegraph::ListParameterTable("MeshingPrimitiveNode", kMeshingPrimitiveNodeParameters);
+
+} // namespace
+
+namespace {
+
 // (x, y) / |(x, y)|, unchanged when the length is 0.
 void MeshingPrimitiveNormalise(float x, float y, float* out)
 {
@@ -22,17 +30,13 @@ void MeshingPrimitiveNormalise(float x, float y, float* out)
 
 } // namespace
 
-MeshingPrimitiveNode::MeshingPrimitiveNode() = default;
+MeshingPrimitiveNode::MeshingPrimitiveNode() { Scenegraph::NameParameters(*this, kMeshingPrimitiveNodeParameters); }
 MeshingPrimitiveNode::~MeshingPrimitiveNode() = default;
 
 int32_t MeshingPrimitiveNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = MeshingBaseNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_shellThickness, &m_sphereRadius, &m_boxSizeX, &m_boxSizeY, &m_boxSizeZ,
-                                    &m_cylinderRadius, &m_cylinderHeight, &m_coneBaseRadius, &m_pyramidSizeX,
-                                    &m_pyramidSizeZ, &m_torusInnerRadius, &m_torusOuterRadius, &m_boxBevelRadius})
-        out.PushBack(e);
-    return count + 13;
+    return count + Scenegraph::ListParameters(out, *this, kMeshingPrimitiveNodeParameters);
 }
 
 void MeshingPrimitiveNode::FillGeneratorRecord(MeshingNodeRecord& record) const

@@ -3,6 +3,7 @@
 // The node holds the animated sizes; the shape is a few lines the shader
 // generator writes (GeneratePrimitiveCode) and the values it sets each frame.
 
+#include "scenegraph/Parameter.h"
 #include "fwd/meshing/MeshingBaseNode.h"
 
 #include <memory>
@@ -35,22 +36,38 @@ public:
 
     int32_t m_primitiveType = kBox;
     int32_t m_fillMode = kFilled;
-    Scenegraph::Envelope m_shellThickness{"Shell Thickness", 0.05f};
-    Scenegraph::Envelope m_cylinderRadius{"Cylinder Radius", 1.0f};
-    Scenegraph::Envelope m_cylinderHeight{"Cylinder Height", 1.0f};
-    Scenegraph::Envelope m_sphereRadius{"Sphere Radius", 1.0f};
-    Scenegraph::Envelope m_boxSizeX{"Box Size X", 1.0f};
-    Scenegraph::Envelope m_boxSizeY{"Box Size Y", 1.0f};
-    Scenegraph::Envelope m_boxSizeZ{"Box Size Z", 1.0f};
-    Scenegraph::Envelope m_boxBevelRadius{"Box Bevel Radius", 0.0f};
-    Scenegraph::Envelope m_coneBaseRadius{"Cone Base Radius", 1.0f};
-    Scenegraph::Envelope m_pyramidSizeX{"Pyramid Size X", 1.0f};
-    Scenegraph::Envelope m_pyramidSizeZ{"Pyramid Size Z", 1.0f};
-    Scenegraph::Envelope m_torusInnerRadius{"Torus Inner Radius", 0.25f};
-    Scenegraph::Envelope m_torusOuterRadius{"Torus Outer Radius", 0.75f};
+    Scenegraph::Envelope m_shellThickness;
+    Scenegraph::Envelope m_cylinderRadius;
+    Scenegraph::Envelope m_cylinderHeight;
+    Scenegraph::Envelope m_sphereRadius;
+    Scenegraph::Envelope m_boxSizeX;
+    Scenegraph::Envelope m_boxSizeY;
+    Scenegraph::Envelope m_boxSizeZ;
+    Scenegraph::Envelope m_boxBevelRadius;
+    Scenegraph::Envelope m_coneBaseRadius;
+    Scenegraph::Envelope m_pyramidSizeX;
+    Scenegraph::Envelope m_pyramidSizeZ;
+    Scenegraph::Envelope m_torusInnerRadius;
+    Scenegraph::Envelope m_torusOuterRadius;
 
 private:
     std::unique_ptr<BoundingBoxDrawer> m_boundsDrawer; // made on the first editor draw
+};
+
+inline constexpr Scenegraph::Parameter<MeshingPrimitiveNode> kMeshingPrimitiveNodeParameters[] = {
+        {&MeshingPrimitiveNode::m_shellThickness, "Shell Thickness", "0.05"},
+        {&MeshingPrimitiveNode::m_sphereRadius, "Sphere Radius", "1"},
+        {&MeshingPrimitiveNode::m_boxSizeX, "Box Size X", "1"},
+        {&MeshingPrimitiveNode::m_boxSizeY, "Box Size Y", "1"},
+        {&MeshingPrimitiveNode::m_boxSizeZ, "Box Size Z", "1"},
+        {&MeshingPrimitiveNode::m_cylinderRadius, "Cylinder Radius", "1"},
+        {&MeshingPrimitiveNode::m_cylinderHeight, "Cylinder Height", "1"},
+        {&MeshingPrimitiveNode::m_coneBaseRadius, "Cone Base Radius", "1"},
+        {&MeshingPrimitiveNode::m_pyramidSizeX, "Pyramid Size X", "1"},
+        {&MeshingPrimitiveNode::m_pyramidSizeZ, "Pyramid Size Z", "1"},
+        {&MeshingPrimitiveNode::m_torusInnerRadius, "Torus Inner Radius", "0.25"},
+        {&MeshingPrimitiveNode::m_torusOuterRadius, "Torus Outer Radius", "0.75"},
+        {&MeshingPrimitiveNode::m_boxBevelRadius, "Box Bevel Radius"},
 };
 
 } // namespace Tessarine::Fwd

@@ -26,6 +26,14 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_meshingProceduralShadingNodeListed =
+        Scenegraph::ListParameterTable("MeshingProceduralShadingNode", kMeshingProceduralShadingNodeParameters);
+
+} // namespace
+
 // The root's jobs: the pre job sets the tree's values, the shading job
 // rewrites the layers' G-buffers, the post job frees the children's
 // per-frame resources.
@@ -115,6 +123,7 @@ MeshingProceduralShadingNode::MeshingProceduralShadingNode()
     , m_postRender(new MeshingProceduralShadingJob(this, kPostJob))
     , m_shadingRender(new MeshingProceduralShadingJob(this, kShadingJob))
 {
+    Scenegraph::NameParameters(*this, kMeshingProceduralShadingNodeParameters);
     for (uint32_t factor : {kPsTextNodeFactor, kPsPrimitive3DFactor, kPsKinectMeshFactor, kPsObjectNodeFactor,
                             MarchingCubesMeshingNode::kTypeId})
         m_affectedObjects.AddAcceptedType(factor);
@@ -149,11 +158,8 @@ int32_t MeshingProceduralShadingNode::GetNodeInputs(Scenegraph::NodeInputList& o
 
 int32_t MeshingProceduralShadingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t base = MeshingBaseRootNode::GetEnvelopes(out);
-    Scenegraph::Envelope* own[] = {&m_colourAffectAmount, &m_normalAffectAmount, &m_innerFadeDistance,
-                                   &m_outerFadeDistance, &m_shaderLodDistance};
-    for (Scenegraph::Envelope* e : own) out.PushBack(e);
-    return base + int32_t(std::size(own));
+    const int32_t count = MeshingBaseRootNode::GetEnvelopes(out);
+    return count + Scenegraph::ListParameters(out, *this, kMeshingProceduralShadingNodeParameters);
 }
 
 void MeshingProceduralShadingNode::Render(Scenegraph::RenderContext* sceneContext,

@@ -16,6 +16,7 @@
 #include "core/system/Ref.h"
 #include "fwd/meshing/MeshingBaseRootNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
@@ -77,11 +78,11 @@ public:
     uint8_t m_applyToColour = 0;
     uint8_t m_applyToNormal = 1;
 
-    Scenegraph::Envelope m_shaderLodDistance{"Shader LOD Distance", 1.0f};
-    Scenegraph::Envelope m_colourAffectAmount{"Colour Affect Amount", 1.0f};
-    Scenegraph::Envelope m_normalAffectAmount{"Normal Affect Amount", 1.0f};
-    Scenegraph::Envelope m_innerFadeDistance{"Inner Fade Distance", 0.0f};
-    Scenegraph::Envelope m_outerFadeDistance{"Outer Fade Distance", 1.0f};
+    Scenegraph::Envelope m_shaderLodDistance;
+    Scenegraph::Envelope m_colourAffectAmount;
+    Scenegraph::Envelope m_normalAffectAmount;
+    Scenegraph::Envelope m_innerFadeDistance;
+    Scenegraph::Envelope m_outerFadeDistance;
 
     Scenegraph::NodeInput m_affectedObjects{"Affected Object Nodes", kMaxAffectedObjects};
 
@@ -96,6 +97,14 @@ private:
     Core::Ref<MeshingProceduralShadingJob> m_shadingRender;
     std::unique_ptr<NoiseTextures> m_noiseTextures;
     int32_t m_passObjectIndex = 0;
+};
+
+inline constexpr Scenegraph::Parameter<MeshingProceduralShadingNode> kMeshingProceduralShadingNodeParameters[] = {
+        {&MeshingProceduralShadingNode::m_colourAffectAmount, "Colour Affect Amount", "1.0"},
+        {&MeshingProceduralShadingNode::m_normalAffectAmount, "Normal Affect Amount", "1.0"},
+        {&MeshingProceduralShadingNode::m_innerFadeDistance, "Inner Fade Distance", "0.0"},
+        {&MeshingProceduralShadingNode::m_outerFadeDistance, "Outer Fade Distance", "1.0"},
+        {&MeshingProceduralShadingNode::m_shaderLodDistance, "Shader LOD Distance", "1"},
 };
 
 } // namespace Tessarine::Fwd

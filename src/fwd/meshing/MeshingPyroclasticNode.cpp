@@ -15,6 +15,14 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_meshingPyroclasticNodeListed =
+        Scenegraph::ListParameterTable("MeshingPyroclasticNode", kMeshingPyroclasticNodeParameters);
+
+} // namespace
+
 using PyroclasticRecord = MeshingNodeRecord;
 
 namespace {
@@ -23,15 +31,17 @@ BaseShader* g_pyroclasticEffect = nullptr;
 
 } // namespace
 
-MeshingPyroclasticNode::MeshingPyroclasticNode() : m_classEffect(g_pyroclasticEffect, kEffectName) {}
+MeshingPyroclasticNode::MeshingPyroclasticNode() : m_classEffect(g_pyroclasticEffect, kEffectName)
+{
+    Scenegraph::NameParameters(*this, kMeshingPyroclasticNodeParameters);
+}
 
 MeshingPyroclasticNode::~MeshingPyroclasticNode() { ShadowMapResources::GiveBack(m_cellVolume); }
 
 int32_t MeshingPyroclasticNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = MeshingBaseNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_noiseScale, &m_amplitude, &m_animationRate, &m_blobSize}) out.PushBack(e);
-    return count + 4;
+    return count + Scenegraph::ListParameters(out, *this, kMeshingPyroclasticNodeParameters);
 }
 
 BaseShader* MeshingPyroclasticNode::EffectInUse() { return m_classEffect.Get(m_shader); }

@@ -7,6 +7,7 @@
 // surface, tinting the colour between two colours. The volume is borrowed
 // from the render-target cache for one frame at a time.
 
+#include "scenegraph/Parameter.h"
 #include "fwd/meshing/MeshingBaseNode.h"
 #include "fwd/meshing/MeshingPassSupport.h"
 
@@ -47,15 +48,22 @@ public:
     int32_t m_octaves = 4;
     float m_colour0[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     float m_colour1[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    Scenegraph::Envelope m_noiseScale{"Noise Scale", 1.0f};
-    Scenegraph::Envelope m_amplitude{"Amplitude", 1.0f};
-    Scenegraph::Envelope m_animationRate{"Animation Rate", 2.0f};
-    Scenegraph::Envelope m_blobSize{"Blob Size", 3.0f};
+    Scenegraph::Envelope m_noiseScale;
+    Scenegraph::Envelope m_amplitude;
+    Scenegraph::Envelope m_animationRate;
+    Scenegraph::Envelope m_blobSize;
     D3D11::VolumeTexture* m_cellVolume = nullptr;
     BaseShader* m_shader = nullptr; // the document's effect, not owned
 
 private:
     MeshingEffectSlot m_classEffect;
+};
+
+inline constexpr Scenegraph::Parameter<MeshingPyroclasticNode> kMeshingPyroclasticNodeParameters[] = {
+        {&MeshingPyroclasticNode::m_noiseScale, "Noise Scale", "1"},
+        {&MeshingPyroclasticNode::m_amplitude, "Amplitude", "1"},
+        {&MeshingPyroclasticNode::m_animationRate, "Animation Rate", "2"},
+        {&MeshingPyroclasticNode::m_blobSize, "Blob Size", "3"},
 };
 
 } // namespace Tessarine::Fwd

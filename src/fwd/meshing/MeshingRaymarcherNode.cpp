@@ -18,6 +18,14 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_meshingRaymarcherNodeListed =
+        Scenegraph::ListParameterTable("MeshingRaymarcherNode", kMeshingRaymarcherNodeParameters);
+
+} // namespace
+
 // The root's two jobs: the pre job runs the coarse pass, the post job
 // frees what the children borrowed for the frame.
 class MeshingRaymarcherJob : public RenderJob {
@@ -63,6 +71,7 @@ void RaymarcherGiveBack(D3D11::RenderTarget*& target)
 MeshingRaymarcherNode::MeshingRaymarcherNode()
     : m_preRender(new MeshingRaymarcherJob(this, kPreJob)), m_postRender(new MeshingRaymarcherJob(this, kPostJob))
 {
+    Scenegraph::NameParameters(*this, kMeshingRaymarcherNodeParameters);
     m_boundingBox.AddAcceptedType(Scenegraph::Node::kTypeId);
     MeshingPass::TakeClassEffect(m_classShader, g_meshingRaymarcherShader, kRaymarcherEffect);
 }
@@ -100,9 +109,8 @@ int32_t MeshingRaymarcherNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t MeshingRaymarcherNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = MeshingBaseRootNode::GetEnvelopes(out);
-    Scenegraph::Envelope* own[] = {&m_previousFrameFeedback, &m_visible, &m_minimumDistanceThreshold, &m_alpha};
-    for (Scenegraph::Envelope* e : own) out.PushBack(e);
-    return base + int32_t(std::size(own)) + m_material.GetEnvelopes(out);
+    const int32_t own = Scenegraph::ListParameters(out, *this, kMeshingRaymarcherNodeParameters);
+    return base + own + m_material.GetEnvelopes(out);
 }
 
 void MeshingRaymarcherNode::PreRaySize(uint32_t viewportWidth, uint32_t viewportHeight, uint32_t& width,

@@ -18,6 +18,7 @@
 #include "fwd/meshing/MeshingBaseRootNode.h"
 #include "resource/MaterialParameters.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
@@ -75,10 +76,10 @@ public:
     float m_colour[4] = {1, 1, 1, 1};
 
     Scenegraph::NodeInput m_boundingBox{"Bounding Box", 1};
-    Scenegraph::Envelope m_visible{"Visible", 1.0f};
-    Scenegraph::Envelope m_previousFrameFeedback{"Previous Frame Feedback", 0.0f};
-    Scenegraph::Envelope m_alpha{"Alpha", 1.0f};
-    Scenegraph::Envelope m_minimumDistanceThreshold{"Minimum Distance Threshold", 0.005f};
+    Scenegraph::Envelope m_visible;
+    Scenegraph::Envelope m_previousFrameFeedback;
+    Scenegraph::Envelope m_alpha;
+    Scenegraph::Envelope m_minimumDistanceThreshold;
 
     // ---- state (for inspection)
     D3D11::RenderTarget* GetPreRayTarget() const { return m_preRayTarget; }
@@ -101,6 +102,13 @@ private:
     D3D11::RenderTarget* m_preRayTarget = nullptr;
     // The full viewport the pre-pass measured (the march reads it too).
     float m_viewport[2] = {1, 1};
+};
+
+inline constexpr Scenegraph::Parameter<MeshingRaymarcherNode> kMeshingRaymarcherNodeParameters[] = {
+        {&MeshingRaymarcherNode::m_previousFrameFeedback, "Previous Frame Feedback"},
+        {&MeshingRaymarcherNode::m_visible, "Visible", "1.0"},
+        {&MeshingRaymarcherNode::m_minimumDistanceThreshold, "Minimum Distance Threshold", "0.005"},
+        {&MeshingRaymarcherNode::m_alpha, "Alpha", "1"},
 };
 
 } // namespace Tessarine::Fwd

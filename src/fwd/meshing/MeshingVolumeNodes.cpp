@@ -16,6 +16,18 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_meshingSampledVolumeNodeListed =
+        Scenegraph::ListParameterTable("MeshingSampledVolumeNode", kMeshingSampledVolumeNodeParameters);
+[[maybe_unused]] const bool g_meshingReactionDiffusionNodeListed =
+        Scenegraph::ListParameterTable("MeshingReactionDiffusionNode", kMeshingReactionDiffusionNodeParameters);
+[[maybe_unused]] const bool g_meshingMeltNodeListed =
+        Scenegraph::ListParameterTable("MeshingMeltNode", kMeshingMeltNodeParameters);
+
+} // namespace
+
 using Core::FormatString;
 using Record = MeshingNodeRecord;
 namespace Gpu = Platform::Gpu;
@@ -45,6 +57,7 @@ void MeshingVolumePrepareAt(MeshingBaseNode* node, const Scenegraph::BaseNode* o
 MeshingSampledVolumeNode::MeshingSampledVolumeNode(BaseShader*& classEffect, const char* effectName)
     : m_shader(classEffect, effectName)
 {
+    Scenegraph::NameParameters(*this, kMeshingSampledVolumeNodeParameters);
 }
 
 MeshingSampledVolumeNode::~MeshingSampledVolumeNode() = default;
@@ -116,6 +129,7 @@ void MeshingSampledVolumeNode::SetGeneratorParameters(const MeshingNodeRecord& r
 MeshingReactionDiffusionNode::MeshingReactionDiffusionNode()
     : MeshingSampledVolumeNode(g_reactionDiffusionEffect, kEffectName), m_bakeTemplate(g_bakeEffect, kBakeEffectName)
 {
+    Scenegraph::NameParameters(*this, kMeshingReactionDiffusionNodeParameters);
     m_growthRestrictor.AddAcceptedType(MeshingBaseNode::kTypeId);
     m_seedRestrictor.AddAcceptedType(MeshingBaseNode::kTypeId);
 }
@@ -146,10 +160,7 @@ int32_t MeshingReactionDiffusionNode::GetNodeInputs(Scenegraph::NodeInputList& o
 int32_t MeshingReactionDiffusionNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = MeshingBaseNode::GetEnvelopes(out);
-    out.PushBack(&m_distanceOffset);
-    out.PushBack(&m_shellThickness);
-    out.PushBack(&m_growthPattern);
-    return count + 3;
+    return count + Scenegraph::ListParameters(out, *this, kMeshingReactionDiffusionNodeParameters);
 }
 
 void MeshingReactionDiffusionNode::FillGeneratorRecord(MeshingNodeRecord& record) const
@@ -285,6 +296,7 @@ void MeshingReactionDiffusionNode::PrepareGridResources(RenderContext* context, 
 
 MeshingMeltNode::MeshingMeltNode() : MeshingSampledVolumeNode(g_meltEffect, kEffectName)
 {
+    Scenegraph::NameParameters(*this, kMeshingMeltNodeParameters);
     m_sourceRoot.AddAcceptedType(MeshingBaseRootNode::kTypeId);
 }
 
@@ -306,10 +318,7 @@ int32_t MeshingMeltNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t MeshingMeltNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = MeshingBaseNode::GetEnvelopes(out);
-    out.PushBack(&m_distanceOffset);
-    out.PushBack(&m_shellThickness);
-    out.PushBack(&m_iterations);
-    return count + 3;
+    return count + Scenegraph::ListParameters(out, *this, kMeshingMeltNodeParameters);
 }
 
 Core::Matrix44 MeshingMeltNode::GridTransform() const

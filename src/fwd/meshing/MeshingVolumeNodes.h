@@ -6,6 +6,7 @@
 // and melt (another procedural root's field sampled near its surface and
 // blurred a chosen number of times).
 
+#include "scenegraph/Parameter.h"
 #include "core/system/Ref.h"
 #include "fwd/meshing/MeshingBaseNode.h"
 #include "fwd/meshing/MeshingPassSupport.h"
@@ -44,12 +45,19 @@ public:
     virtual Core::Matrix44 GetSamplingTransform(float& scale, const Core::Matrix44& parent) const = 0;
 
     int32_t m_fillMode = kFillSolid;
-    Scenegraph::Envelope m_distanceOffset{"Distance Offset", 0.0f};
-    Scenegraph::Envelope m_shellThickness{"Shell Thickness", 0.05f};
+    Scenegraph::Envelope m_distanceOffset;
+    Scenegraph::Envelope m_shellThickness;
     MeshingEffectSlot m_shader;
 
 protected:
     bool m_busy = false;
+};
+
+// The sampled volumes' shared envelopes, named here and listed by each
+// kind among its own.
+inline constexpr Scenegraph::Parameter<MeshingSampledVolumeNode> kMeshingSampledVolumeNodeParameters[] = {
+        {&MeshingSampledVolumeNode::m_distanceOffset, "Distance Offset"},
+        {&MeshingSampledVolumeNode::m_shellThickness, "Shell Thickness", "0.05"},
 };
 
 class MeshingReactionDiffusionNode : public MeshingSampledVolumeNode {
@@ -83,7 +91,7 @@ public:
     Scenegraph::NodeInput m_growthRestrictor{"Growth Restrictor", Scenegraph::NodeInput::kMaxLinks};
     Scenegraph::NodeInput m_seedRestrictor{"Seed Restrictor", Scenegraph::NodeInput::kMaxLinks};
     Scenegraph::NodeInput m_boundsOverride{"Bounds Override", 1};
-    Scenegraph::Envelope m_growthPattern{"Growth Pattern", 0.0f};
+    Scenegraph::Envelope m_growthPattern;
     uint32_t m_gridWidth = 64;
     uint32_t m_gridHeight = 64;
     uint32_t m_gridDepth = 64;
@@ -112,6 +120,12 @@ private:
     MeshingEffectSlot m_bakeTemplate;
 };
 
+inline constexpr Scenegraph::Parameter<MeshingReactionDiffusionNode> kMeshingReactionDiffusionNodeParameters[] = {
+        Scenegraph::Listed<MeshingReactionDiffusionNode>(&MeshingReactionDiffusionNode::m_distanceOffset),
+        Scenegraph::Listed<MeshingReactionDiffusionNode>(&MeshingReactionDiffusionNode::m_shellThickness),
+        {&MeshingReactionDiffusionNode::m_growthPattern, "Growth Pattern", "0.0"},
+};
+
 class MeshingMeltNode : public MeshingSampledVolumeNode {
 public:
     static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kMelt;
@@ -136,7 +150,7 @@ public:
 
     Scenegraph::NodeInput m_boundingBox{"Bounding Box", 1};
     Scenegraph::NodeInput m_sourceRoot{"Source Procedural Root", 1};
-    Scenegraph::Envelope m_iterations{"Iterations", 0.0f};
+    Scenegraph::Envelope m_iterations;
     int32_t m_gridWidth = 64;
     int32_t m_gridHeight = 64;
     int32_t m_gridDepth = 64;
@@ -150,6 +164,12 @@ private:
                  Scenegraph::BaseNode* source);
 
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_arguments;
+};
+
+inline constexpr Scenegraph::Parameter<MeshingMeltNode> kMeshingMeltNodeParameters[] = {
+        Scenegraph::Listed<MeshingMeltNode>(&MeshingMeltNode::m_distanceOffset),
+        Scenegraph::Listed<MeshingMeltNode>(&MeshingMeltNode::m_shellThickness),
+        {&MeshingMeltNode::m_iterations, "Iterations", "0.0"},
 };
 
 } // namespace Tessarine::Fwd

@@ -14,12 +14,24 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_meshingVolumeRootBaseListed =
+        Scenegraph::ListParameterTable("MeshingVolumeRootBase", kMeshingVolumeRootBaseParameters);
+
+} // namespace
+
+namespace {
+
 constexpr int32_t kVolumeRootGBufferPass = -5;
 constexpr int32_t kVolumeRootColourPass = 1;
 
 } // namespace
 
-MeshingVolumeRootBase::MeshingVolumeRootBase() { m_boundingBox.AddAcceptedType(Scenegraph::Node::kTypeId); }
+MeshingVolumeRootBase::MeshingVolumeRootBase()
+{
+    Scenegraph::NameParameters(*this, kMeshingVolumeRootBaseParameters);
+    m_boundingBox.AddAcceptedType(Scenegraph::Node::kTypeId);
+}
 
 int32_t MeshingVolumeRootBase::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
@@ -29,16 +41,8 @@ int32_t MeshingVolumeRootBase::GetNodeInputs(Scenegraph::NodeInputList& out)
 
 int32_t MeshingVolumeRootBase::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t base = MeshingBaseRootNode::GetEnvelopes(out);
-    Scenegraph::Envelope* own[] = {&m_previousFrameFeedback,
-                                   &m_shadowAbsorb,
-                                   &m_ambientOcclusionDistance,
-                                   &m_ambientOcclusionAmount,
-                                   &m_lightingBrightness,
-                                   &m_distanceAlphaScale,
-                                   &m_visible};
-    for (Scenegraph::Envelope* e : own) out.PushBack(e);
-    return base + int32_t(std::size(own));
+    const int32_t count = MeshingBaseRootNode::GetEnvelopes(out);
+    return count + Scenegraph::ListParameters(out, *this, kMeshingVolumeRootBaseParameters);
 }
 
 BaseShader* MeshingVolumeRootBase::GetDrawingShader() const

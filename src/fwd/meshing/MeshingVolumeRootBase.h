@@ -10,6 +10,7 @@
 
 #include "fwd/meshing/MeshingBaseRootNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
@@ -47,13 +48,13 @@ public:
     uint8_t m_renderAmbientOcclusion = 1;
 
     Scenegraph::NodeInput m_boundingBox{"Bounding Box", 1};
-    Scenegraph::Envelope m_previousFrameFeedback{"Previous Frame Feedback", 0.0f};
-    Scenegraph::Envelope m_shadowAbsorb{"Shadow Absorb", 0.0f};
-    Scenegraph::Envelope m_ambientOcclusionDistance{"Ambient Occlusion Distance", 0.0f};
-    Scenegraph::Envelope m_ambientOcclusionAmount{"Ambient Occlusion Amount", 0.0f};
-    Scenegraph::Envelope m_lightingBrightness{"Lighting Brightness", 0.0f};
-    Scenegraph::Envelope m_distanceAlphaScale{"Distance Alpha Scale", 0.0f};
-    Scenegraph::Envelope m_visible{"Visible", 0.0f};
+    Scenegraph::Envelope m_previousFrameFeedback;
+    Scenegraph::Envelope m_shadowAbsorb;
+    Scenegraph::Envelope m_ambientOcclusionDistance;
+    Scenegraph::Envelope m_ambientOcclusionAmount;
+    Scenegraph::Envelope m_lightingBrightness;
+    Scenegraph::Envelope m_distanceAlphaScale;
+    Scenegraph::Envelope m_visible;
 
 protected:
     // The per-frame step of Render: the context's time kept, the compile
@@ -65,6 +66,16 @@ protected:
                    const char* source, int32_t line, RenderJob* shadow = nullptr);
 
     float m_storedTime = 0.0f;
+};
+
+inline constexpr Scenegraph::Parameter<MeshingVolumeRootBase> kMeshingVolumeRootBaseParameters[] = {
+        {&MeshingVolumeRootBase::m_previousFrameFeedback, "Previous Frame Feedback"},
+        {&MeshingVolumeRootBase::m_shadowAbsorb, "Shadow Absorb"},
+        {&MeshingVolumeRootBase::m_ambientOcclusionDistance, "Ambient Occlusion Distance"},
+        {&MeshingVolumeRootBase::m_ambientOcclusionAmount, "Ambient Occlusion Amount"},
+        {&MeshingVolumeRootBase::m_lightingBrightness, "Lighting Brightness"},
+        {&MeshingVolumeRootBase::m_distanceAlphaScale, "Distance Alpha Scale"},
+        {&MeshingVolumeRootBase::m_visible, "Visible"},
 };
 
 } // namespace Tessarine::Fwd

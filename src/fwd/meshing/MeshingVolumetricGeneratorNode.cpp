@@ -24,6 +24,14 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_meshingVolumetricGeneratorNodeListed =
+        Scenegraph::ListParameterTable("MeshingVolumetricGeneratorNode", kMeshingVolumetricGeneratorNodeParameters);
+
+} // namespace
+
 class MeshingVolumetricGeneratorJob : public RenderJob {
 public:
     MeshingVolumetricGeneratorJob(MeshingVolumetricGeneratorNode* owner, MeshingVolumetricGeneratorNode::JobKind kind)
@@ -86,6 +94,7 @@ MeshingVolumetricGeneratorNode::MeshingVolumetricGeneratorNode()
     : m_preRender(new MeshingVolumetricGeneratorJob(this, kPreJob))
     , m_postRender(new MeshingVolumetricGeneratorJob(this, kPostJob))
 {
+    Scenegraph::NameParameters(*this, kMeshingVolumetricGeneratorNodeParameters);
     m_proceduralRoot.AddAcceptedType(MeshingBaseRootNode::kTypeId);
     m_boundingBox.AddAcceptedType(Scenegraph::Node::kTypeId);
     m_lights.AddAcceptedType(Scenegraph::LightNode::kTypeId);
@@ -127,11 +136,8 @@ int32_t MeshingVolumetricGeneratorNode::GetNodeInputs(Scenegraph::NodeInputList&
 
 int32_t MeshingVolumetricGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t base = MeshingBaseRootNode::GetEnvelopes(out);
-    Scenegraph::Envelope* own[] = {&m_visible,       &m_depthAlphaScale, &m_shadowAbsorb,
-                                   &m_shadowScatter, &m_shadowAreaScale, &m_errorOffset};
-    for (Scenegraph::Envelope* e : own) out.PushBack(e);
-    return base + int32_t(std::size(own));
+    const int32_t count = MeshingBaseRootNode::GetEnvelopes(out);
+    return count + Scenegraph::ListParameters(out, *this, kMeshingVolumetricGeneratorNodeParameters);
 }
 
 Scenegraph::BaseNode* MeshingVolumetricGeneratorNode::GetEffectiveRoot() const

@@ -20,6 +20,7 @@
 #include "fwd/meshing/MeshingBaseRootNode.h"
 #include "platform/gpu/GpuTypes.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
@@ -96,12 +97,12 @@ public:
     Scenegraph::NodeInput m_proceduralRoot{"Procedural Root", 1};
     Scenegraph::NodeInput m_boundingBox{"Bounding Box", 1};
     Scenegraph::NodeInput m_lights{"Lights", 1000};
-    Scenegraph::Envelope m_visible{"Visible", 1.0f};
-    Scenegraph::Envelope m_depthAlphaScale{"Depth Alpha Scale", 20.0f};
-    Scenegraph::Envelope m_shadowAbsorb{"Shadow Absorb", 0.5f};
-    Scenegraph::Envelope m_shadowScatter{"Shadow Scatter", 0.0f};
-    Scenegraph::Envelope m_shadowAreaScale{"Shadow Area Scale", 1.0f};
-    Scenegraph::Envelope m_errorOffset{"Error Offset", 0.0f};
+    Scenegraph::Envelope m_visible;
+    Scenegraph::Envelope m_depthAlphaScale;
+    Scenegraph::Envelope m_shadowAbsorb;
+    Scenegraph::Envelope m_shadowScatter;
+    Scenegraph::Envelope m_shadowAreaScale;
+    Scenegraph::Envelope m_errorOffset;
 
     // ---- state (for inspection)
     D3D11::VolumeTexture* GetDensityVolume() const { return m_densityReady ? m_density.Get() : nullptr; }
@@ -129,6 +130,15 @@ private:
     bool m_clampLogged = false;
     uint32_t m_slotCount = 0;
     Core::Matrix44 m_gridToWorld;
+};
+
+inline constexpr Scenegraph::Parameter<MeshingVolumetricGeneratorNode> kMeshingVolumetricGeneratorNodeParameters[] = {
+        {&MeshingVolumetricGeneratorNode::m_visible, "Visible", "1.0"},
+        {&MeshingVolumetricGeneratorNode::m_depthAlphaScale, "Depth Alpha Scale", "20"},
+        {&MeshingVolumetricGeneratorNode::m_shadowAbsorb, "Shadow Absorb", "0.5"},
+        {&MeshingVolumetricGeneratorNode::m_shadowScatter, "Shadow Scatter"},
+        {&MeshingVolumetricGeneratorNode::m_shadowAreaScale, "Shadow Area Scale", "1.0"},
+        {&MeshingVolumetricGeneratorNode::m_errorOffset, "Error Offset"},
 };
 
 } // namespace Tessarine::Fwd

@@ -24,6 +24,14 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_meshingVolumetricRendererNodeListed =
+        Scenegraph::ListParameterTable("MeshingVolumetricRendererNode", kMeshingVolumetricRendererNodeParameters);
+
+} // namespace
+
 class MeshingVolumetricRendererJob : public RenderJob {
 public:
     MeshingVolumetricRendererJob(MeshingVolumetricRendererNode* owner, MeshingVolumetricRendererNode::JobKind kind)
@@ -98,6 +106,7 @@ MeshingVolumetricRendererNode::MeshingVolumetricRendererNode()
     : m_preRender(new MeshingVolumetricRendererJob(this, kPreJob))
     , m_postRender(new MeshingVolumetricRendererJob(this, kPostJob))
 {
+    Scenegraph::NameParameters(*this, kMeshingVolumetricRendererNodeParameters);
     m_proceduralRoot.AddAcceptedType(MeshingBaseRootNode::kTypeId);
     m_boundingBox.AddAcceptedType(Scenegraph::Node::kTypeId);
     m_lights.AddAcceptedType(Scenegraph::LightNode::kTypeId);
@@ -139,13 +148,8 @@ int32_t MeshingVolumetricRendererNode::GetNodeInputs(Scenegraph::NodeInputList& 
 
 int32_t MeshingVolumetricRendererNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t base = MeshingBaseRootNode::GetEnvelopes(out);
-    Scenegraph::Envelope* own[] = {
-            &m_visible,           &m_maxDepth,         &m_depthAlphaScale,      &m_shadowAbsorb,
-            &m_ambientAbsorb,     &m_ambientIntensity, &m_shadowScatter,        &m_shadowArea,
-            &m_shadowMaxDistance, &m_errorTolerance,   &m_coarseAlphaThreshold, &m_fineAlphaThreshold};
-    for (Scenegraph::Envelope* e : own) out.PushBack(e);
-    return base + int32_t(std::size(own));
+    const int32_t count = MeshingBaseRootNode::GetEnvelopes(out);
+    return count + Scenegraph::ListParameters(out, *this, kMeshingVolumetricRendererNodeParameters);
 }
 
 Scenegraph::BaseNode* MeshingVolumetricRendererNode::GetEffectiveRoot() const

@@ -20,6 +20,7 @@
 #include "fwd/geometry/NoiseTextures.h"
 #include "fwd/meshing/MeshingBaseRootNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
@@ -104,18 +105,18 @@ public:
     Scenegraph::NodeInput m_proceduralRoot{"Procedural Root", 1};
     Scenegraph::NodeInput m_boundingBox{"Bounding Box", 1};
     Scenegraph::NodeInput m_lights{"Lights", 1000};
-    Scenegraph::Envelope m_visible{"Visible", 1.0f};
-    Scenegraph::Envelope m_maxDepth{"Max Depth", 10.0f};
-    Scenegraph::Envelope m_depthAlphaScale{"Depth Alpha Scale", 20.0f};
-    Scenegraph::Envelope m_shadowAbsorb{"Shadow Absorb", 0.5f};
-    Scenegraph::Envelope m_ambientAbsorb{"Ambient Absorb", 0.2f};
-    Scenegraph::Envelope m_ambientIntensity{"Ambient Intensity", 0.2f};
-    Scenegraph::Envelope m_shadowScatter{"Shadow Scatter", 0.0f};
-    Scenegraph::Envelope m_shadowArea{"Shadow Area", 5.0f};
-    Scenegraph::Envelope m_shadowMaxDistance{"Shadow Max Distance", 10.0f};
-    Scenegraph::Envelope m_errorTolerance{"Error Tolerance", 0.0f};
-    Scenegraph::Envelope m_coarseAlphaThreshold{"Coarse Alpha Threshold", 4.0f};
-    Scenegraph::Envelope m_fineAlphaThreshold{"Fine Alpha Threshold", 2.0f};
+    Scenegraph::Envelope m_visible;
+    Scenegraph::Envelope m_maxDepth;
+    Scenegraph::Envelope m_depthAlphaScale;
+    Scenegraph::Envelope m_shadowAbsorb;
+    Scenegraph::Envelope m_ambientAbsorb;
+    Scenegraph::Envelope m_ambientIntensity;
+    Scenegraph::Envelope m_shadowScatter;
+    Scenegraph::Envelope m_shadowArea;
+    Scenegraph::Envelope m_shadowMaxDistance;
+    Scenegraph::Envelope m_errorTolerance;
+    Scenegraph::Envelope m_coarseAlphaThreshold;
+    Scenegraph::Envelope m_fineAlphaThreshold;
 
     // ---- state (for inspection)
     D3D11::VolumeTexture* GetRenderBuffer() const { return m_renderBuffer; }
@@ -150,6 +151,21 @@ private:
     D3D11::VolumeTexture* m_fineVolume = nullptr;   // borrowed, kept when asked
     bool m_pointLights = false;
     Core::Matrix44 m_gridToWorld;
+};
+
+inline constexpr Scenegraph::Parameter<MeshingVolumetricRendererNode> kMeshingVolumetricRendererNodeParameters[] = {
+        {&MeshingVolumetricRendererNode::m_visible, "Visible", "1.0"},
+        {&MeshingVolumetricRendererNode::m_maxDepth, "Max Depth", "10.0"},
+        {&MeshingVolumetricRendererNode::m_depthAlphaScale, "Depth Alpha Scale", "20"},
+        {&MeshingVolumetricRendererNode::m_shadowAbsorb, "Shadow Absorb", "0.5"},
+        {&MeshingVolumetricRendererNode::m_ambientAbsorb, "Ambient Absorb", "0.2"},
+        {&MeshingVolumetricRendererNode::m_ambientIntensity, "Ambient Intensity", "0.2"},
+        {&MeshingVolumetricRendererNode::m_shadowScatter, "Shadow Scatter"},
+        {&MeshingVolumetricRendererNode::m_shadowArea, "Shadow Area", "5"},
+        {&MeshingVolumetricRendererNode::m_shadowMaxDistance, "Shadow Max Distance", "10.0"},
+        {&MeshingVolumetricRendererNode::m_errorTolerance, "Error Tolerance"},
+        {&MeshingVolumetricRendererNode::m_coarseAlphaThreshold, "Coarse Alpha Threshold", "4"},
+        {&MeshingVolumetricRendererNode::m_fineAlphaThreshold, "Fine Alpha Threshold", "2"},
 };
 
 } // namespace Tessarine::Fwd

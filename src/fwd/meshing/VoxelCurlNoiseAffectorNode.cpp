@@ -15,6 +15,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_voxelCurlNoiseAffectorNodeListed =
+        Scenegraph::ListParameterTable("VoxelCurlNoiseAffectorNode", kVoxelCurlNoiseAffectorNodeParameters);
+
+} // namespace
+
+namespace {
+
 namespace FP = FluidPass;
 
 constexpr const char* kCurlTechnique = "VoxelCurlNoise";
@@ -24,6 +32,7 @@ constexpr const char* kCurlTechnique = "VoxelCurlNoise";
 VoxelCurlNoiseAffectorNode::VoxelCurlNoiseAffectorNode()
     : m_triangle(CreateFullScreenTriangleGeometry()), m_slices(new BaseGeometry())
 {
+    Scenegraph::NameParameters(*this, kVoxelCurlNoiseAffectorNodeParameters);
     m_vectorTable.Init(kVectorSeed, kSpeedVariation);
     // The defaults hold until the node's first evaluation.
     for (Scenegraph::Envelope* e : {&m_simulationSpeed, &m_amount, &m_noiseSize, &m_radius})
@@ -34,9 +43,8 @@ VoxelCurlNoiseAffectorNode::~VoxelCurlNoiseAffectorNode() = default;
 
 int32_t VoxelCurlNoiseAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_simulationSpeed, &m_amount, &m_noiseSize, &m_radius}) out.PushBack(e);
-    return base + 4;
+    const int32_t count = Scenegraph::Node::GetEnvelopes(out);
+    return count + Scenegraph::ListParameters(out, *this, kVoxelCurlNoiseAffectorNodeParameters);
 }
 
 void VoxelCurlNoiseAffectorNode::UpdateVoxels(RenderContext* context, MeshingVoxelTextureSet* set)

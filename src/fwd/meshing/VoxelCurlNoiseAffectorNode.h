@@ -16,6 +16,7 @@
 #include "core/system/Ref.h"
 #include "fwd/meshing/MeshingVoxelNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/Node.h"
 
 #include <cstdint>
@@ -63,10 +64,10 @@ public:
     const Core::CurlNoiseVectorTable& GetVectorTable() const { return m_vectorTable; }
     D3D11::Texture* GetFlowNoiseTexture() const { return m_flowNoise.Get(); }
 
-    Scenegraph::Envelope m_simulationSpeed{"Simulation Speed", 1.0f};
-    Scenegraph::Envelope m_amount{"Curl Noise Amount", 10.0f};
-    Scenegraph::Envelope m_noiseSize{"Noise Size", 1.0f};
-    Scenegraph::Envelope m_radius{"Radius", 0.0f};
+    Scenegraph::Envelope m_simulationSpeed;
+    Scenegraph::Envelope m_amount;
+    Scenegraph::Envelope m_noiseSize;
+    Scenegraph::Envelope m_radius;
 
 private:
     BaseShader* m_effect = nullptr; // the "Shader" property's; not owned
@@ -75,6 +76,13 @@ private:
     MeshingVoxelTextureSet* m_record = nullptr; // not owned
     Core::Ref<D3D11::Texture> m_flowNoise;
     Core::CurlNoiseVectorTable m_vectorTable;
+};
+
+inline constexpr Scenegraph::Parameter<VoxelCurlNoiseAffectorNode> kVoxelCurlNoiseAffectorNodeParameters[] = {
+        {&VoxelCurlNoiseAffectorNode::m_simulationSpeed, "Simulation Speed", "1"},
+        {&VoxelCurlNoiseAffectorNode::m_amount, "Curl Noise Amount", "10.0"},
+        {&VoxelCurlNoiseAffectorNode::m_noiseSize, "Noise Size", "1.0"},
+        {&VoxelCurlNoiseAffectorNode::m_radius, "Radius"},
 };
 
 } // namespace Tessarine::Fwd

@@ -34,26 +34,34 @@ FwdMarchingCubesMeshingNode::FwdMarchingCubesMeshingNode()
             {0, "Marching Cubes"}, {1, "Surface Nets"}, {2, "Sparse Octree Surface Nets"}};
     static const Row kRows[] = {
             Row{kMcAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
-            Row{kMcAttributes, "Marching Cubes Shader", "0"}.Keeps(&T::m_marchingCubesShader).Accepts(kShaderResourceTypes),
+            Row{kMcAttributes, "Marching Cubes Shader", "0"}
+                    .Keeps(&T::m_marchingCubesShader)
+                    .Accepts(kShaderResourceTypes),
             Row{kMcAttributes, "Lighting Shader", "0"}.Keeps(&T::m_lightingShader).Accepts(kShaderResourceTypes),
             Row{kMcAttributes, kMcGridNames[0], "128"}.Keeps(&T::m_gridWidth).NumberedChoices(kMcGridSizes),
             Row{kMcAttributes, kMcGridNames[1], "128"}.Keeps(&T::m_gridHeight).NumberedChoices(kMcGridSizes),
             Row{kMcAttributes, kMcGridNames[2], "128"}.Keeps(&T::m_gridDepth).NumberedChoices(kMcGridSizes),
-            Row{kMcAttributes, "Smoothing Iterations", "0"}.Drives(&N::m_smoothingIterations),
-            Row{kMcAttributes, "Normal Smoothing", "1"}.Drives(&N::m_normalSmoothing),
+            Row::Of(kMcAttributes, Fwd::kMarchingCubesMeshingNodeParameters, &N::m_smoothingIterations),
+            Row::Of(kMcAttributes, Fwd::kMarchingCubesMeshingNodeParameters, &N::m_normalSmoothing),
             Row{kMcAttributes, "Subdivision Iterations", "0"}.Copies(&N::m_subdivisionIterations),
-            Row{kMcAttributes, "Mesh Generation Method", "0"}.Keeps(&T::m_meshGenerationMethod).NumberedChoices(kMethods),
+            Row{kMcAttributes, "Mesh Generation Method", "0"}
+                    .Keeps(&T::m_meshGenerationMethod)
+                    .NumberedChoices(kMethods),
             Row{kMcAttributes, "Optimise Field Generation", "1"}
                     .Copies(&N::m_optimiseFieldGeneration)
                     .Widget(McRequest::WIDGET_CHECKBOX),
-            Row{kMcAttributes, "Relax Iterations", "0"}.Drives(&N::m_relaxIterations),
-            Row{kMcAttributes, "Previous Frame Feedback", "0"}.Drives(&N::m_previousFrameFeedback),
-            Row{kMcAttributes, "Visible", "1.0"}.Drives(&N::m_visible),
-            Row{kMcAttributes, "Tessellation Enabled", "0"}.Copies(&N::m_tessellationEnabled).NumberedChoices(kNoYesChoices),
-            Row{kMcAttributes, "Max Tessellation Factor", "1"}.Drives(&N::m_maxTessellationFactor),
-            Row{kMcCollapsing, "Collapse Edge Iterations", "0"}.Drives(&N::m_collapseEdgeIterations),
-            Row{kMcCollapsing, "Max Collapse Edge Length", "1"}.Drives(&N::m_maxCollapseEdgeLength),
-            Row{kMcCollapsing, "Collapse Weight Noise Scale", "20"}.Drives(&N::m_collapseWeightingNoiseScale),
+            Row::Of(kMcAttributes, Fwd::kMarchingCubesMeshingNodeParameters, &N::m_relaxIterations),
+            Row::Of(kMcAttributes, Fwd::kMarchingCubesMeshingNodeParameters, &N::m_previousFrameFeedback),
+            Row::Of(kMcAttributes, Fwd::kMarchingCubesMeshingNodeParameters, &N::m_visible),
+            Row{kMcAttributes, "Tessellation Enabled", "0"}
+                    .Copies(&N::m_tessellationEnabled)
+                    .NumberedChoices(kNoYesChoices),
+            Row::Of(kMcAttributes, Fwd::kMarchingCubesMeshingNodeParameters, &N::m_maxTessellationFactor),
+            Row::Of(kMcCollapsing, Fwd::kMarchingCubesMeshingNodeParameters, &N::m_collapseEdgeIterations),
+            Row::Of(kMcCollapsing, Fwd::kMarchingCubesMeshingNodeParameters, &N::m_maxCollapseEdgeLength).Default("1"),
+            Row::Of(kMcCollapsing, Fwd::kMarchingCubesMeshingNodeParameters, &N::m_collapseWeightingNoiseScale)
+                    .Named("Collapse Weight Noise Scale")
+                    .Default("20"),
     };
     // The material's properties come between, built by its group.
     static constexpr Row kColourRows[] = {

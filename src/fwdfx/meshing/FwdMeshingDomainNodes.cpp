@@ -32,12 +32,12 @@ FwdMeshingRepeatNode::FwdMeshingRepeatNode()
             Row{kDomainGroup, "Repeat Mode", "0"}.Copies(&N::m_repeatMode).NumberedChoices(kMeshingAxes),
             Row{kDomainGroup, "Repeat Positive Direction Only", "0"}.Copies(&N::m_positiveOnly).Widget(kDomainCheckBox),
             Row{kDomainGroup, "Limit Repeat Count", "0"}.Copies(&N::m_limitCount).Widget(kDomainCheckBox),
-            Row{kDomainGroup, "Repeat Spacing X", "1"}.Drives(&N::m_spacingX),
-            Row{kDomainGroup, "Repeat Spacing Y", "1"}.Drives(&N::m_spacingY),
-            Row{kDomainGroup, "Repeat Spacing Z", "1"}.Drives(&N::m_spacingZ),
-            Row{kDomainGroup, "Repeat Count X", "5"}.Drives(&N::m_countX),
-            Row{kDomainGroup, "Repeat Count Y", "5"}.Drives(&N::m_countY),
-            Row{kDomainGroup, "Repeat Count Z", "5"}.Drives(&N::m_countZ),
+            Row::Of(kDomainGroup, Fwd::kMeshingRepeatNodeParameters, &N::m_spacingX),
+            Row::Of(kDomainGroup, Fwd::kMeshingRepeatNodeParameters, &N::m_spacingY),
+            Row::Of(kDomainGroup, Fwd::kMeshingRepeatNodeParameters, &N::m_spacingZ),
+            Row::Of(kDomainGroup, Fwd::kMeshingRepeatNodeParameters, &N::m_countX).Default("5"),
+            Row::Of(kDomainGroup, Fwd::kMeshingRepeatNodeParameters, &N::m_countY).Default("5"),
+            Row::Of(kDomainGroup, Fwd::kMeshingRepeatNodeParameters, &N::m_countZ).Default("5"),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     NameAfterType();
@@ -52,9 +52,9 @@ FwdMeshingMirrorNode::FwdMeshingMirrorNode()
     using Row = FXBase::PropertyRow<N>;
     static constexpr Row kRows[] = {
             Row{kDomainGroup, "Mirror Mode", "0"}.Copies(&N::m_mirrorMode).NumberedChoices(kMeshingAxesAndOctants),
-            Row{kDomainGroup, "Mirror Offset X", "1"}.Drives(&N::m_offsetX),
-            Row{kDomainGroup, "Mirror Offset Y", "1"}.Drives(&N::m_offsetY),
-            Row{kDomainGroup, "Mirror Offset Z", "1"}.Drives(&N::m_offsetZ),
+            Row::Of(kDomainGroup, Fwd::kMeshingMirrorNodeParameters, &N::m_offsetX).Default("1"),
+            Row::Of(kDomainGroup, Fwd::kMeshingMirrorNodeParameters, &N::m_offsetY).Default("1"),
+            Row::Of(kDomainGroup, Fwd::kMeshingMirrorNodeParameters, &N::m_offsetZ).Default("1"),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     NameAfterType();
@@ -68,7 +68,7 @@ FwdMeshingClonerNode::FwdMeshingClonerNode()
     using N = Fwd::MeshingClonerNode;
     using Row = FXBase::PropertyRow<N>;
     static constexpr Row kRows[] = {
-            Row{kDomainGroup, "Clone Count", "5"}.Drives(&N::m_numRepeats),
+            Row::Of(kDomainGroup, Fwd::kMeshingClonerNodeParameters, &N::m_numRepeats).Named("Clone Count"),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     NameAfterType();

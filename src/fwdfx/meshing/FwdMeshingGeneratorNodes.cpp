@@ -31,20 +31,20 @@ constexpr PropertyChoice kPrimitiveTypes[] = {
 constexpr size_t kFirstPrimitiveSize = 1;
 constexpr PrimitiveRow kPrimitiveRows[] = {
         PrimitiveRow{kGeneratorGroup, "Primitive Type", "2"}.Copies(&P::m_primitiveType).NumberedChoices(kPrimitiveTypes),
-        PrimitiveRow{kGeneratorGroup, "Sphere Radius", "1"}.Drives(&P::m_sphereRadius),
-        PrimitiveRow{kGeneratorGroup, "Cylinder Radius", "1"}.Drives(&P::m_cylinderRadius),
-        PrimitiveRow{kGeneratorGroup, "Cylinder Height", "1"}.Drives(&P::m_cylinderHeight),
-        PrimitiveRow{kGeneratorGroup, "Cone Base Radius", "1"}.Drives(&P::m_coneBaseRadius),
-        PrimitiveRow{kGeneratorGroup, "Box Size X", "1"}.Drives(&P::m_boxSizeX),
-        PrimitiveRow{kGeneratorGroup, "Box Size Y", "1"}.Drives(&P::m_boxSizeY),
-        PrimitiveRow{kGeneratorGroup, "Box Size Z", "1"}.Drives(&P::m_boxSizeZ),
-        PrimitiveRow{kGeneratorGroup, "Box Bevel Radius", "0"}.Drives(&P::m_boxBevelRadius),
-        PrimitiveRow{kGeneratorGroup, "Pyramid Size X", "1"}.Drives(&P::m_pyramidSizeX),
-        PrimitiveRow{kGeneratorGroup, "Pyramid Size Z", "1"}.Drives(&P::m_pyramidSizeZ),
-        PrimitiveRow{kGeneratorGroup, "Torus Inner Radius", "0.25"}.Drives(&P::m_torusInnerRadius),
-        PrimitiveRow{kGeneratorGroup, "Torus Outer Radius", "0.75"}.Drives(&P::m_torusOuterRadius),
+        PrimitiveRow::Of(kGeneratorGroup, Fwd::kMeshingPrimitiveNodeParameters, &P::m_sphereRadius),
+        PrimitiveRow::Of(kGeneratorGroup, Fwd::kMeshingPrimitiveNodeParameters, &P::m_cylinderRadius),
+        PrimitiveRow::Of(kGeneratorGroup, Fwd::kMeshingPrimitiveNodeParameters, &P::m_cylinderHeight),
+        PrimitiveRow::Of(kGeneratorGroup, Fwd::kMeshingPrimitiveNodeParameters, &P::m_coneBaseRadius),
+        PrimitiveRow::Of(kGeneratorGroup, Fwd::kMeshingPrimitiveNodeParameters, &P::m_boxSizeX),
+        PrimitiveRow::Of(kGeneratorGroup, Fwd::kMeshingPrimitiveNodeParameters, &P::m_boxSizeY),
+        PrimitiveRow::Of(kGeneratorGroup, Fwd::kMeshingPrimitiveNodeParameters, &P::m_boxSizeZ),
+        PrimitiveRow::Of(kGeneratorGroup, Fwd::kMeshingPrimitiveNodeParameters, &P::m_boxBevelRadius),
+        PrimitiveRow::Of(kGeneratorGroup, Fwd::kMeshingPrimitiveNodeParameters, &P::m_pyramidSizeX),
+        PrimitiveRow::Of(kGeneratorGroup, Fwd::kMeshingPrimitiveNodeParameters, &P::m_pyramidSizeZ),
+        PrimitiveRow::Of(kGeneratorGroup, Fwd::kMeshingPrimitiveNodeParameters, &P::m_torusInnerRadius),
+        PrimitiveRow::Of(kGeneratorGroup, Fwd::kMeshingPrimitiveNodeParameters, &P::m_torusOuterRadius),
         PrimitiveRow{kGeneratorGroup, "Fill Mode", "0"}.Copies(&P::m_fillMode).NumberedChoices(kMeshingFillModes),
-        PrimitiveRow{kGeneratorGroup, "Shell Thickness", "0.05"}.Drives(&P::m_shellThickness),
+        PrimitiveRow::Of(kGeneratorGroup, Fwd::kMeshingPrimitiveNodeParameters, &P::m_shellThickness),
 };
 constexpr int32_t kPrimitiveSizeShapes[] = {
         P::kSphere, P::kCylinder, P::kCylinder, P::kCone,    P::kBox,   P::kBox,
@@ -93,14 +93,16 @@ FwdMeshingObjectNode::FwdMeshingObjectNode()
     using T = FwdMeshingObjectNode;
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
-            Row{kGeneratorGroup, "Distance Offset", "0"}.Drives(&N::m_distanceOffset),
+            Row::Of(kGeneratorGroup, Fwd::kMeshingObjectNodeParameters, &N::m_distanceOffset),
             Row{kGeneratorGroup, "Fill Mode", "0"}.Copies(&N::m_fillMode).NumberedChoices(kMeshingFillModes),
-            Row{kGeneratorGroup, "Shell Thickness", "0.05"}.Drives(&N::m_shellThickness),
+            Row::Of(kGeneratorGroup, Fwd::kMeshingObjectNodeParameters, &N::m_shellThickness),
             Row{kGeneratorGroup, kSdfNames[0], "128"}.Keeps(&T::m_sdfWidth).NumberedChoices(kMeshingGridSizes),
             Row{kGeneratorGroup, kSdfNames[1], "128"}.Keeps(&T::m_sdfHeight).NumberedChoices(kMeshingGridSizes),
             Row{kGeneratorGroup, kSdfNames[2], "128"}.Keeps(&T::m_sdfDepth).NumberedChoices(kMeshingGridSizes),
             Row{kGeneratorGroup, "Animate SDF", "0"}.Copies(&N::m_animateSdf).Widget(kMeshingGeneratorNodesCheckBox),
-            Row{kGeneratorGroup, "Generate Colours", "0"}.Copies(&N::m_generateColours).Widget(kMeshingGeneratorNodesCheckBox),
+            Row{kGeneratorGroup, "Generate Colours", "0"}
+                    .Copies(&N::m_generateColours)
+                    .Widget(kMeshingGeneratorNodesCheckBox),
             Row{kGeneratorGroup, "Generate UVs", "0"}.Copies(&N::m_generateUvs).Widget(kMeshingGeneratorNodesCheckBox),
             Row{kGeneratorGroup, "SDF Shader", "0"}.Keeps(&T::m_sdfShader).Accepts(kShaderResourceTypes),
     };
@@ -138,14 +140,16 @@ FwdMeshingHeightmapNode::FwdMeshingHeightmapNode()
     static const Row kRows[] = {
             Row{kGeneratorGroup, "Texture", "0"}.Keeps(&T::m_texture).Accepts(kMeshingImageResourceTypes),
             Row{kGeneratorGroup, "Colour Texture", "0"}.Keeps(&T::m_colourTexture).Accepts(kMeshingImageResourceTypes),
-            Row{kGeneratorGroup, "Height Scale", "1"}.Drives(&N::m_heightScale),
-            Row{kGeneratorGroup, "Distance Offset", "0.1"}.Drives(&N::m_distanceOffset),
+            Row::Of(kGeneratorGroup, Fwd::kMeshingHeightMapNodeParameters, &N::m_heightScale),
+            Row::Of(kGeneratorGroup, Fwd::kMeshingHeightMapNodeParameters, &N::m_distanceOffset).Default("0.1"),
             Row{kGeneratorGroup, "Wrap Mode U", "0"}.Copies(&N::m_clampU).NumberedChoices(kWraps),
             Row{kGeneratorGroup, "Wrap Mode V", "0"}.Copies(&N::m_clampV).NumberedChoices(kWraps),
-            Row{kGeneratorGroup, "Power", "1"}.Drives(&N::m_power),
+            Row::Of(kGeneratorGroup, Fwd::kMeshingHeightMapNodeParameters, &N::m_power),
             Row{kGeneratorGroup, "CSG Mode", "1"}.Copies(&N::m_heightMapCsgMode).NumberedChoices(kMeshingCsgModes),
-            Row{kGeneratorGroup, "CSG Blend Weight", "1"}.Drives(&N::m_heightMapBlendWeight),
-            Row{kGeneratorGroup, "Material Colour", "1,1,1,1"}.Keeps(&T::m_materialColour).Widget(kMeshingGeneratorNodesColourWidget),
+            Row::Of(kGeneratorGroup, Fwd::kMeshingHeightMapNodeParameters, &N::m_heightMapBlendWeight),
+            Row{kGeneratorGroup, "Material Colour", "1,1,1,1"}
+                    .Keeps(&T::m_materialColour)
+                    .Widget(kMeshingGeneratorNodesColourWidget),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     NameAfterType();
@@ -184,9 +188,9 @@ FwdMeshingEditableNode::FwdMeshingEditableNode()
     // The code is the first row's text, copied on apply.
     static constexpr Row kRows[] = {
             Row{kGeneratorGroup, "Code", ""}.Kind(FXBase::kRowText),
-            Row{kGeneratorGroup, "Param 0", "1"}.Drives(&N::m_param0),
-            Row{kGeneratorGroup, "Param 1", "1"}.Drives(&N::m_param1),
-            Row{kGeneratorGroup, "Param 2", "1"}.Drives(&N::m_param2),
+            Row::Of(kGeneratorGroup, Fwd::kMeshingEditableNodeParameters, &N::m_param0),
+            Row::Of(kGeneratorGroup, Fwd::kMeshingEditableNodeParameters, &N::m_param1),
+            Row::Of(kGeneratorGroup, Fwd::kMeshingEditableNodeParameters, &N::m_param2),
     };
     m_rows = &FXBase::AddPropertyRows(*this, kRows, m_node);
     m_csg.AddProperties(this);

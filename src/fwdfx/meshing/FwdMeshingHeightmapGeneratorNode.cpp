@@ -37,21 +37,25 @@ FwdMeshingHeightmapGeneratorNode::FwdMeshingHeightmapGeneratorNode()
             Row{kHmAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
             Row{kHmAttributes, kHmGridWidth, "128"}.Keeps(&T::m_gridWidth).NumberedChoices(kGridSizes),
             Row{kHmAttributes, kHmGridHeight, "128"}.Keeps(&T::m_gridHeight).NumberedChoices(kGridSizes),
-            Row{kHmAttributes, "Heightmap Scale", "10.0"}.Drives(&N::m_heightmapScale),
-            Row{kHmAttributes, "Tessellation Distance Scale", "0.25"}.Drives(&N::m_tessellationDistanceScale),
-            Row{kHmAttributes, "Max Tessellation", "16.0"}.Drives(&N::m_maxTessellation),
-            Row{kHmAttributes, "Shader LOD Distance", "2.5"}.Drives(&N::m_shaderLodDistance),
-            Row{kHmAttributes, "Visible", "1"}.Drives(&N::m_visible),
-            Row{kHmAttributes, "Render Contours Blend", "0"}.Drives(&N::m_renderContoursBlend),
-            Row{kHmAttributes, "Contour Spacing", "1"}.Drives(&N::m_contourSpacing),
-            Row{kHmAttributes, "Constant Colour Blend", "0"}.Drives(&N::m_constantColourBlend),
+            Row::Of(kHmAttributes, Fwd::kMeshingHeightmapGeneratorNodeParameters, &N::m_heightmapScale).Default("10.0"),
+            Row::Of(kHmAttributes, Fwd::kMeshingHeightmapGeneratorNodeParameters, &N::m_tessellationDistanceScale)
+                    .Default("0.25"),
+            Row::Of(kHmAttributes, Fwd::kMeshingHeightmapGeneratorNodeParameters, &N::m_maxTessellation),
+            Row::Of(kHmAttributes, Fwd::kMeshingHeightmapGeneratorNodeParameters, &N::m_shaderLodDistance)
+                    .Default("2.5"),
+            Row::Of(kHmAttributes, Fwd::kMeshingHeightmapGeneratorNodeParameters, &N::m_visible),
+            Row::Of(kHmAttributes, Fwd::kMeshingHeightmapGeneratorNodeParameters, &N::m_renderContoursBlend),
+            Row::Of(kHmAttributes, Fwd::kMeshingHeightmapGeneratorNodeParameters, &N::m_contourSpacing),
+            Row::Of(kHmAttributes, Fwd::kMeshingHeightmapGeneratorNodeParameters, &N::m_constantColourBlend),
             Row{kHmAttributes, "Hemisphere Colour 0", "1,1,1,1"}
                     .Keeps(&T::m_hemisphereColour0)
                     .Widget(HeightmapRequest::WIDGET_COLOUR),
             Row{kHmAttributes, "Hemisphere Colour 1", "1,1,1,1"}
                     .Keeps(&T::m_hemisphereColour1)
                     .Widget(HeightmapRequest::WIDGET_COLOUR),
-            Row{kHmAttributes, "Always Regenerate", "1"}.Copies(&N::m_alwaysRegenerate).Widget(HeightmapRequest::WIDGET_CHECKBOX),
+            Row{kHmAttributes, "Always Regenerate", "1"}
+                    .Copies(&N::m_alwaysRegenerate)
+                    .Widget(HeightmapRequest::WIDGET_CHECKBOX),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     m_bakedShader.AddProperty();

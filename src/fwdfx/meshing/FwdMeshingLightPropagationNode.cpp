@@ -26,13 +26,13 @@ FwdMeshingLightPropagationNode::FwdMeshingLightPropagationNode()
     // The root's shadow area scale has no property: its envelope keeps its
     // own value.
     static const Row kRows[] = {
-            Row{kGroup, "Visible", "1.0"}.Drives(&N::m_visible),
+            Row::Of(kGroup, Fwd::kMeshingLightPropagationNodeParameters, &N::m_visible),
             Row{kGroup, "Colour", "1,1,1,1"}.Keeps(&T::m_colour).Widget(kColourWidget),
-            Row{kGroup, "Brightness", "1.0"}.Drives(&N::m_brightness),
-            Row{kGroup, "Depth Alpha Scale", "3.0"}.Drives(&N::m_depthAlphaScale),
-            Row{kGroup, "Subsurface Blend", "0.7"}.Drives(&N::m_subsurfaceBlend),
-            Row{kGroup, "Shadow Absorb", "4.0"}.Drives(&N::m_shadowAbsorb),
-            Row{kGroup, "Shadow Scatter", "0.3"}.Drives(&N::m_shadowScatter),
+            Row::Of(kGroup, Fwd::kMeshingLightPropagationNodeParameters, &N::m_brightness),
+            Row::Of(kGroup, Fwd::kMeshingLightPropagationNodeParameters, &N::m_depthAlphaScale).Default("3.0"),
+            Row::Of(kGroup, Fwd::kMeshingLightPropagationNodeParameters, &N::m_subsurfaceBlend),
+            Row::Of(kGroup, Fwd::kMeshingLightPropagationNodeParameters, &N::m_shadowAbsorb).Default("4.0"),
+            Row::Of(kGroup, Fwd::kMeshingLightPropagationNodeParameters, &N::m_shadowScatter).Default("0.3"),
             Row{kGroup, "Shadow Tint Colour", "0.5,0.5,0.5,1"}.Keeps(&T::m_shadowTintColour).Widget(kColourWidget),
             Row{kGroup, "Shadow Map Size", "256"}.Keeps(&T::m_shadowMapSize),
             Row{kGroup, "Shadow Map Slices", "256"}.Keeps(&T::m_shadowMapSlices),

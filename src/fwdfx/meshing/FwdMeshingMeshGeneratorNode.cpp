@@ -31,16 +31,16 @@ FwdMeshingMeshGeneratorNode::FwdMeshingMeshGeneratorNode()
             Row{kMgAttributes, "Grid Width", "256"}.Keeps(&T::m_gridWidth).NumberedChoices(kGridSizes),
             Row{kMgAttributes, "Grid Height", "256"}.Keeps(&T::m_gridHeight).NumberedChoices(kGridSizes),
             Row{kMgAttributes, "Grid Depth", "256"}.Keeps(&T::m_gridDepth).NumberedChoices(kGridSizes),
-            Row{kMgAttributes, "Error Tolerance", "0"}.Drives(&N::m_errorTolerance),
-            Row{kMgAttributes, "Smoothing Iterations", "0"}.Drives(&N::m_smoothingIterations),
+            Row::Of(kMgAttributes, Fwd::kMeshingMeshGeneratorNodeParameters, &N::m_errorTolerance),
+            Row::Of(kMgAttributes, Fwd::kMeshingMeshGeneratorNodeParameters, &N::m_smoothingIterations),
             Row{kMgAttributes, "HQ Smoothing", "0"}.Copies(&N::m_hqSmoothing).Widget(kCheckBox),
             Row{kMgAttributes, "Distance Field Normals", "0"}.Copies(&N::m_distanceFieldNormals).Widget(kCheckBox),
             Row{kMgAttributes, "Seal Boundaries", "0"}.Copies(&N::m_sealBoundaries).Widget(kCheckBox),
             Row{kMgAttributes, "Generate Colours", "0"}.Copies(&N::m_generateColours).Widget(kCheckBox),
             Row{kMgAttributes, "Generate UVs", "0"}.Copies(&N::m_generateUVs).Widget(kCheckBox),
-            Row{kMgAttributes, "Visible", "1.0"}.Drives(&N::m_visible),
+            Row::Of(kMgAttributes, Fwd::kMeshingMeshGeneratorNodeParameters, &N::m_visible),
             Row{kMgAttributes, "Tessellation Enabled", "0"}.Copies(&N::m_tessellationEnabled).Widget(kCheckBox),
-            Row{kMgAttributes, "Max Tessellation Factor", "1"}.Drives(&N::m_maxTessellationFactor),
+            Row::Of(kMgAttributes, Fwd::kMeshingMeshGeneratorNodeParameters, &N::m_maxTessellationFactor),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     m_material.AddProperties(this, kMgMaterial, nullptr, nullptr);

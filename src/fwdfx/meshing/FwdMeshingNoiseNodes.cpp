@@ -43,10 +43,10 @@ FwdMeshingFractalNode::FwdMeshingFractalNode()
     static constexpr Row kRows[] = {
             Row{kNoiseGroup, "Num Iterations", "3"}.Copies(&N::m_octaves),
             Row{kNoiseGroup, "Fractal Mode", "0"}.Copies(&N::m_noiseType).NumberedChoices(kFractalModes),
-            Row{kNoiseGroup, "Distance Offset", "0.1"}.Drives(&N::m_distanceOffset),
-            Row{kNoiseGroup, "Lacunarity", "2.0"}.Drives(&N::m_lacunarity),
-            Row{kNoiseGroup, "Gain", "0.5"}.Drives(&N::m_gain),
-            Row{kNoiseGroup, "Animation Rate", "0"}.Drives(&N::m_animationRate),
+            Row::Of(kNoiseGroup, Fwd::kMeshingFractalNodeParameters, &N::m_distanceOffset).Default("0.1"),
+            Row::Of(kNoiseGroup, Fwd::kMeshingFractalNodeParameters, &N::m_lacunarity).Default("2.0"),
+            Row::Of(kNoiseGroup, Fwd::kMeshingFractalNodeParameters, &N::m_gain).Default("0.5"),
+            Row::Of(kNoiseGroup, Fwd::kMeshingFractalNodeParameters, &N::m_animationRate),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     m_csg.AddProperties(this);
@@ -78,9 +78,9 @@ FwdMeshingCellsNode::FwdMeshingCellsNode()
     using N = Fwd::MeshingCellsNode;
     using Row = FXBase::PropertyRow<N>;
     static constexpr Row kRows[] = {
-            Row{kNoiseGroup, "Distance Offset", "0.1"}.Drives(&N::m_distanceOffset),
-            Row{kNoiseGroup, "Cell Size", "5.0"}.Drives(&N::m_cellSize),
-            Row{kNoiseGroup, "Jitter", "0.5"}.Drives(&N::m_jitter),
+            Row::Of(kNoiseGroup, Fwd::kMeshingCellsNodeParameters, &N::m_distanceOffset).Default("0.1"),
+            Row::Of(kNoiseGroup, Fwd::kMeshingCellsNodeParameters, &N::m_cellSize).Default("5.0"),
+            Row::Of(kNoiseGroup, Fwd::kMeshingCellsNodeParameters, &N::m_jitter).Default("0.5"),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     m_csg.AddProperties(this);
@@ -114,10 +114,10 @@ FwdMeshingFbmNode::FwdMeshingFbmNode()
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
             Row{kNoiseGroup, "Num Octaves", "4"}.Keeps(&T::m_octaves),
-            Row{kNoiseGroup, "Noise Scale", "3"}.Drives(&N::m_noiseScale),
-            Row{kNoiseGroup, "Amplitude", "0.1"}.Drives(&N::m_amplitude),
-            Row{kNoiseGroup, "Lacunarity", "2"}.Drives(&N::m_lacunarity),
-            Row{kNoiseGroup, "Gain", "0.5"}.Drives(&N::m_gain),
+            Row::Of(kNoiseGroup, Fwd::kMeshingFbmNodeParameters, &N::m_noiseScale).Default("3"),
+            Row::Of(kNoiseGroup, Fwd::kMeshingFbmNodeParameters, &N::m_amplitude).Default("0.1"),
+            Row::Of(kNoiseGroup, Fwd::kMeshingFbmNodeParameters, &N::m_lacunarity),
+            Row::Of(kNoiseGroup, Fwd::kMeshingFbmNodeParameters, &N::m_gain),
             Row{kNoiseGroup, "Colour 0", "0,0,0,1"}.Keeps(&T::m_colour0).Widget(NoiseRequest::WIDGET_COLOUR),
             Row{kNoiseGroup, "Colour 1", "1,1,1,1"}.Keeps(&T::m_colour1).Widget(NoiseRequest::WIDGET_COLOUR),
             Row{kNoiseGroup, "Apply Mode", "0"}.Copies(&N::m_displacementMode).NumberedChoices(kApplyModes),
@@ -143,10 +143,10 @@ FwdMeshingPyroclasticNode::FwdMeshingPyroclasticNode()
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
             Row{kNoiseGroup, "Num Octaves", "1"}.Keeps(&T::m_octaves),
-            Row{kNoiseGroup, "Noise Scale", "1"}.Drives(&N::m_noiseScale),
-            Row{kNoiseGroup, "Amplitude", "1"}.Drives(&N::m_amplitude),
-            Row{kNoiseGroup, "Blob Size", "3"}.Drives(&N::m_blobSize),
-            Row{kNoiseGroup, "Animation Rate", "1"}.Drives(&N::m_animationRate),
+            Row::Of(kNoiseGroup, Fwd::kMeshingPyroclasticNodeParameters, &N::m_noiseScale),
+            Row::Of(kNoiseGroup, Fwd::kMeshingPyroclasticNodeParameters, &N::m_amplitude),
+            Row::Of(kNoiseGroup, Fwd::kMeshingPyroclasticNodeParameters, &N::m_blobSize),
+            Row::Of(kNoiseGroup, Fwd::kMeshingPyroclasticNodeParameters, &N::m_animationRate).Default("1"),
             Row{kNoiseGroup, "Colour 0", "0,0,0,1"}.Keeps(&T::m_colour0).Widget(NoiseRequest::WIDGET_COLOUR),
             Row{kNoiseGroup, "Colour 1", "1,1,1,1"}.Keeps(&T::m_colour1).Widget(NoiseRequest::WIDGET_COLOUR),
             Row{kNoiseGroup, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
@@ -176,11 +176,11 @@ FwdMeshingDisplacementNode::FwdMeshingDisplacementNode()
     static const Row kRows[] = {
             Row{kNoiseGroup, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
             Row{kNoiseGroup, "Displacement Direction", "0"}.Copies(&N::m_direction).NumberedChoices(kDirections),
-            Row{kNoiseGroup, "Blend Weight", "1"}.Drives(&N::m_blendWeight),
-            Row{kNoiseGroup, "Radius", "1000"}.Drives(&N::m_radius),
-            Row{kNoiseGroup, "Noise Amount", "1"}.Drives(&N::m_noiseAmount),
-            Row{kNoiseGroup, "Noise Scale", "1"}.Drives(&N::m_noiseScale),
-            Row{kNoiseGroup, "Noise Rate", "1"}.Drives(&N::m_noiseRate),
+            Row::Of(kNoiseGroup, Fwd::kMeshingDisplacementNodeParameters, &N::m_blendWeight),
+            Row::Of(kNoiseGroup, Fwd::kMeshingDisplacementNodeParameters, &N::m_radius).Default("1000"),
+            Row::Of(kNoiseGroup, Fwd::kMeshingDisplacementNodeParameters, &N::m_noiseAmount).Default("1"),
+            Row::Of(kNoiseGroup, Fwd::kMeshingDisplacementNodeParameters, &N::m_noiseScale).Default("1"),
+            Row::Of(kNoiseGroup, Fwd::kMeshingDisplacementNodeParameters, &N::m_noiseRate).Default("1"),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     NameAfterType();
@@ -201,9 +201,9 @@ FwdMeshingTextureMapNode::FwdMeshingTextureMapNode()
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
             Row{kNoiseGroup, "Colour Texture", "0"}.Keeps(&T::m_colourTexture).Accepts(kMeshingImageResourceTypes),
-            Row{kNoiseGroup, "Falloff Scale", "1"}.Drives(&N::m_falloffRadius),
-            Row{kNoiseGroup, "Power", "1"}.Drives(&N::m_falloffPower),
-            Row{kNoiseGroup, "Blend Weight", "1"}.Drives(&N::m_blendWeight),
+            Row::Of(kNoiseGroup, Fwd::kMeshingTextureMapNodeParameters, &N::m_falloffRadius).Named("Falloff Scale"),
+            Row::Of(kNoiseGroup, Fwd::kMeshingTextureMapNodeParameters, &N::m_falloffPower).Named("Power"),
+            Row::Of(kNoiseGroup, Fwd::kMeshingTextureMapNodeParameters, &N::m_blendWeight),
             Row{kNoiseGroup, "Colour", "1,1,1,1"}.Keeps(&T::m_colour).Widget(NoiseRequest::WIDGET_COLOUR),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);

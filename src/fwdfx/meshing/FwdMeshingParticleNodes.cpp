@@ -67,10 +67,10 @@ FwdMeshingParticleNode::FwdMeshingParticleNode()
     using N = Fwd::MeshingParticleNode2;
     using Row = FXBase::PropertyRow<N>;
     static constexpr Row kSizes[] = {
-            Row{kParticleGroup, "Particle Size", "0.1"}.Drives(&N::m_particleSize),
-            Row{kParticleGroup, kBlobSoftness, "0.5"}.Drives(&N::m_blobSoftness),
-            Row{kParticleGroup, "Size Randomness", "0"}.Drives(&N::m_sizeRandomness),
-            Row{kParticleGroup, "Error Distance", "0"}.Drives(&N::m_errorDistance),
+            Row::Of(kParticleGroup, Fwd::kMeshingParticleNode2Parameters, &N::m_particleSize).Default("0.1"),
+            Row::Of(kParticleGroup, Fwd::kMeshingParticleNode2Parameters, &N::m_blobSoftness),
+            Row::Of(kParticleGroup, Fwd::kMeshingParticleNode2Parameters, &N::m_sizeRandomness),
+            Row::Of(kParticleGroup, Fwd::kMeshingParticleNode2Parameters, &N::m_errorDistance),
     };
     static constexpr PropertyChoice kFieldModes[] = {{0, "Spheres"}, {1, "Blobs"}};
     static constexpr Row kField[] = {
@@ -102,8 +102,8 @@ FwdMeshingParticleSphereNode::FwdMeshingParticleSphereNode()
     using N = Fwd::MeshingParticleSphereNode;
     using Row = FXBase::PropertyRow<N>;
     static constexpr Row kSizes[] = {
-            Row{kParticleGroup, "Particle Size", "0.1"}.Drives(&N::m_particleSize),
-            Row{kParticleGroup, "Potential Cutoff", "1.0"}.Drives(&N::m_potentialCutoff),
+            Row::Of(kParticleGroup, Fwd::kMeshingParticleSphereNodeParameters, &N::m_particleSize).Default("0.1"),
+            Row::Of(kParticleGroup, Fwd::kMeshingParticleSphereNodeParameters, &N::m_potentialCutoff),
     };
     static constexpr PropertyChoice kPrimitives[] = {
             {0, "Spheres"}, {1, "Blobs"}, {2, "Boxes"}, {3, "Torus"}, {4, "Prisms"}, {5, "Hex Prisms"},
@@ -129,9 +129,10 @@ FwdMeshingFluidNode::FwdMeshingFluidNode()
     static constexpr PropertyChoice kGridSizes[] = {{32, "32"}, {64, "64"}, {128, "128"}, {256, "256"}};
     static const Row kRows[] = {
             Row{kParticleGroup, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
-            Row{kParticleGroup, "Fluid Simulation Speed", "1"}.Drives(&N::m_simulationSpeed),
-            Row{kParticleGroup, "Curl Noise Amount", "10.0"}.Drives(&N::m_curlNoiseAmount),
-            Row{kParticleGroup, "Noise Size", "1.0"}.Drives(&N::m_noiseSize),
+            Row::Of(kParticleGroup, Fwd::kMeshingFluidNodeParameters, &N::m_simulationSpeed)
+                    .Named("Fluid Simulation Speed"),
+            Row::Of(kParticleGroup, Fwd::kMeshingFluidNodeParameters, &N::m_curlNoiseAmount),
+            Row::Of(kParticleGroup, Fwd::kMeshingFluidNodeParameters, &N::m_noiseSize),
             Row{kParticleGroup, "Solver Mode", "1"}.Copies(&N::m_solverMode).NumberedChoices(kSolverModes),
             Row{kParticleGroup, kFluidGridNames[0], "128"}.Keeps(&T::m_gridWidth).NumberedChoices(kGridSizes),
             Row{kParticleGroup, kFluidGridNames[1], "128"}.Keeps(&T::m_gridHeight).NumberedChoices(kGridSizes),

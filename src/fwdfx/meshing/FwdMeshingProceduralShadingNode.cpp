@@ -26,10 +26,10 @@ FwdMeshingProceduralShadingNode::FwdMeshingProceduralShadingNode()
     static const Row kRows[] = {
             Row{kPsAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
             Row{kPsAttributes, "Colour", "1,1,1,1"}.Keeps(&T::m_colour).Widget(Request::WIDGET_COLOUR),
-            Row{kPsAttributes, "Inner Fade Distance", "0.0"}.Drives(&N::m_innerFadeDistance),
-            Row{kPsAttributes, "Outer Fade Distance", "1.0"}.Drives(&N::m_outerFadeDistance),
-            Row{kPsAttributes, "Colour Affect Amount", "1.0"}.Drives(&N::m_colourAffectAmount),
-            Row{kPsAttributes, "Normal Affect Amount", "1.0"}.Drives(&N::m_normalAffectAmount),
+            Row::Of(kPsAttributes, Fwd::kMeshingProceduralShadingNodeParameters, &N::m_innerFadeDistance),
+            Row::Of(kPsAttributes, Fwd::kMeshingProceduralShadingNodeParameters, &N::m_outerFadeDistance),
+            Row::Of(kPsAttributes, Fwd::kMeshingProceduralShadingNodeParameters, &N::m_colourAffectAmount),
+            Row::Of(kPsAttributes, Fwd::kMeshingProceduralShadingNodeParameters, &N::m_normalAffectAmount),
             Row{kPsAttributes, "Apply To Colour", "0"}.Copies(&N::m_applyToColour).Widget(Request::WIDGET_CHECKBOX),
             Row{kPsAttributes, "Apply To Normal", "1"}.Copies(&N::m_applyToNormal).Widget(Request::WIDGET_CHECKBOX),
     };

@@ -31,8 +31,8 @@ FwdMeshingRaymarcherNode::FwdMeshingRaymarcherNode()
             Row{kGroup, kRaymarcherGridNames[0], "128"}.Keeps(&T::m_gridWidth).NumberedChoices(kGridSizes),
             Row{kGroup, kRaymarcherGridNames[1], "128"}.Keeps(&T::m_gridHeight).NumberedChoices(kGridSizes),
             Row{kGroup, kRaymarcherGridNames[2], "128"}.Keeps(&T::m_gridDepth).NumberedChoices(kGridSizes),
-            Row{kGroup, "Previous Frame Feedback", "0"}.Drives(&N::m_previousFrameFeedback),
-            Row{kGroup, "Visible", "1.0"}.Drives(&N::m_visible),
+            Row::Of(kGroup, Fwd::kMeshingRaymarcherNodeParameters, &N::m_previousFrameFeedback),
+            Row::Of(kGroup, Fwd::kMeshingRaymarcherNodeParameters, &N::m_visible),
     };
     // The material's properties come between, built by its group.
     static constexpr Row kColourRows[] = {

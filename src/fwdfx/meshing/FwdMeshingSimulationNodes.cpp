@@ -89,7 +89,7 @@ FwdMeshingReactionDiffusionNode::FwdMeshingReactionDiffusionNode()
     static constexpr Row kRows[] = {
             Row{kSimulationGroup, "Initialisation Seed", "0"}.Copies(&N::m_initialisationSeed),
             Row{kSimulationGroup, "Smoothen", "0"}.Copies(&N::m_smoothen).Widget(SimulationRequest::WIDGET_CHECKBOX),
-            Row{kSimulationGroup, "Growth Pattern", "0.0"}.Drives(&N::m_growthPattern),
+            Row::Of(kSimulationGroup, Fwd::kMeshingReactionDiffusionNodeParameters, &N::m_growthPattern),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     AddSdfShader();
@@ -114,7 +114,7 @@ FwdMeshingMeltNode::FwdMeshingMeltNode() : MeshingSimulationNodeType(kMeltGrid, 
     using N = Fwd::MeshingMeltNode;
     using Row = FXBase::PropertyRow<N>;
     static constexpr Row kRows[] = {
-            Row{kSimulationGroup, "Iterations", "0.0"}.Drives(&N::m_iterations),
+            Row::Of(kSimulationGroup, Fwd::kMeshingMeltNodeParameters, &N::m_iterations),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     AddSdfShader();

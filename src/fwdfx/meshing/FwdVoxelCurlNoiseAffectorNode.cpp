@@ -23,10 +23,11 @@ FwdVoxelCurlNoiseAffectorNode::FwdVoxelCurlNoiseAffectorNode() : FwdBaseNode("Vo
     using Row = FXBase::PropertyRow<Affector, T>;
     static const Row kRows[] = {
             Row{kCurlGroup, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
-            Row{kCurlGroup, "Fluid Simulation Speed", "1"}.Drives(&Affector::m_simulationSpeed),
-            Row{kCurlGroup, "Curl Noise Amount", "10.0"}.Drives(&Affector::m_amount),
-            Row{kCurlGroup, "Noise Size", "1.0"}.Drives(&Affector::m_noiseSize),
-            Row{kCurlGroup, "Radius", "1000.0"}.Drives(&Affector::m_radius),
+            Row::Of(kCurlGroup, Fwd::kVoxelCurlNoiseAffectorNodeParameters, &Affector::m_simulationSpeed)
+                    .Named("Fluid Simulation Speed"),
+            Row::Of(kCurlGroup, Fwd::kVoxelCurlNoiseAffectorNodeParameters, &Affector::m_amount),
+            Row::Of(kCurlGroup, Fwd::kVoxelCurlNoiseAffectorNodeParameters, &Affector::m_noiseSize),
+            Row::Of(kCurlGroup, Fwd::kVoxelCurlNoiseAffectorNodeParameters, &Affector::m_radius).Default("1000.0"),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
