@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPUAttributeShadingNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "d3d11/ShaderParam.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/render/BaseShader.h"
@@ -12,6 +13,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUAttributeShadingNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUAttributeShadingNode", kParticleGPUAttributeShadingNodeParameters);
+
+} // namespace
+
+namespace {
+
 BaseShader* g_attributeShadingEffect = nullptr;
 
 } // namespace
@@ -19,9 +28,7 @@ BaseShader* g_attributeShadingEffect = nullptr;
 ParticleGPUAttributeShadingNode::ParticleGPUAttributeShadingNode()
 {
     m_colourRamp.AddAcceptedType(ColourRampNode::kPrime);
-    for (Scenegraph::Envelope* e :
-         {&m_blendAmount, &m_radius, &m_innerRadius, &m_falloffPower, &m_attributeScale, &m_attributeBias})
-        e->SetValue(e->GetDefaultValue());
+    Scenegraph::DeclareParameters(*this, kParticleGPUAttributeShadingNodeParameters);
 }
 
 ParticleGPUAttributeShadingNode::~ParticleGPUAttributeShadingNode()
@@ -38,16 +45,13 @@ int32_t ParticleGPUAttributeShadingNode::GetNodeInputs(Scenegraph::NodeInputList
 int32_t ParticleGPUAttributeShadingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e :
-         {&m_blendAmount, &m_radius, &m_innerRadius, &m_falloffPower, &m_attributeScale, &m_attributeBias})
-        out.PushBack(e);
-    return base + 6;
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUAttributeShadingNodeParameters);
 }
 
 BaseShader* ParticleGPUAttributeShadingNode::GetEffect()
 {
     if (m_overrideShader) return m_overrideShader;
-    return TakeShadingEffect(m_shader, g_attributeShadingEffect, "ParticleAttributeShadingShader.fx");
+    return TakeShadingEffect(m_shader, g_attributeShadingEffect, kEffectName);
 }
 
 void ParticleGPUAttributeShadingNode::FacingDirection(float out[3]) const
@@ -73,13 +77,10 @@ void ParticleGPUAttributeShadingNode::Apply(RenderContext* context, ParticleGPUB
     effect->SetInt("NUMOCTAVES", m_numOctaves > 0 ? m_numOctaves : 1);
     effect->SetInt("INPUTCHANNEL", m_inputChannel);
     effect->SetInt("USEABSVALUE", m_useAbsValue);
-    effect->SetFloat("VALUESCALE", m_attributeScale.GetValue());
-    effect->SetFloat("VALUEBIAS", m_attributeBias.GetValue());
-    effect->SetFloat("COLOURBLENDAMOUNT", m_blendAmount.GetValue());
+    FeedParameters(effect, *this, kParticleGPUAttributeShadingNodeParameters);
+    // The radius goes out under the distance node's name, which this effect does not declare.
     effect->SetFloat("DISTANCESCALE", m_radius.GetValue());
     effect->SetFloat("RADIUS", m_radius.GetValue());
-    effect->SetFloat("INNERRADIUS", m_innerRadius.GetValue());
-    effect->SetFloat("FALLOFFPOWER", m_falloffPower.GetValue());
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("TARGETCOLOUR")) p->SetFloat4(m_targetColour);
     float facing[4] = {0, 0, 0, 0};
     FacingDirection(facing);

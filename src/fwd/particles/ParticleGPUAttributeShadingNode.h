@@ -7,6 +7,7 @@
 
 #include "fwd/particles/ParticleGPUShadingNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -14,6 +15,7 @@ namespace Tessarine::Fwd {
 
 class ParticleGPUAttributeShadingNode : public ParticleGPUShadingNode {
 public:
+    static constexpr const char* kEffectName = "ParticleAttributeShadingShader.fx";
     enum InputChannel : int32_t {
         kVelocityX = 0,
         kVelocityY = 1,
@@ -40,12 +42,12 @@ public:
     BaseShader* GetEffect();
 
     Scenegraph::NodeInput m_colourRamp{"Colour Ramp", 1000};
-    Scenegraph::Envelope m_blendAmount{"Blend Amount", 1.0f};
-    Scenegraph::Envelope m_radius{"Radius", 1.0f};
-    Scenegraph::Envelope m_innerRadius{"Inner Radius", 1.0f};
-    Scenegraph::Envelope m_falloffPower{"Falloff Power", 2.0f};
-    Scenegraph::Envelope m_attributeScale{"Attribute Scale", 0.0f};
-    Scenegraph::Envelope m_attributeBias{"Attribute Bias", 0.0f};
+    Scenegraph::Envelope m_blendAmount;
+    Scenegraph::Envelope m_radius;
+    Scenegraph::Envelope m_innerRadius;
+    Scenegraph::Envelope m_falloffPower;
+    Scenegraph::Envelope m_attributeScale;
+    Scenegraph::Envelope m_attributeBias;
     float m_targetColour[4] = {1, 1, 1, 1};
     int32_t m_colourBlendMode = 0;
     int32_t m_numOctaves = 1; // kept for the document; the pass does not read it
@@ -55,6 +57,21 @@ public:
 
 private:
     BaseShader* m_shader = nullptr; // one reference on the shared effect
+};
+
+using ParticleGPUAttributeShadingNodeParameter = Scenegraph::Parameter<ParticleGPUAttributeShadingNode>;
+inline constexpr ParticleGPUAttributeShadingNodeParameter kParticleGPUAttributeShadingNodeParameters[] = {
+        ParticleGPUAttributeShadingNodeParameter{&ParticleGPUAttributeShadingNode::m_blendAmount, "Blend Amount", "1"}
+                .Feeds("COLOURBLENDAMOUNT"),
+        ParticleGPUAttributeShadingNodeParameter{&ParticleGPUAttributeShadingNode::m_radius, "Radius", "1"},
+        ParticleGPUAttributeShadingNodeParameter{&ParticleGPUAttributeShadingNode::m_innerRadius, "Inner Radius", "1"}
+                .Feeds("INNERRADIUS"),
+        ParticleGPUAttributeShadingNodeParameter{&ParticleGPUAttributeShadingNode::m_falloffPower, "Falloff Power", "2"}
+                .Feeds("FALLOFFPOWER"),
+        ParticleGPUAttributeShadingNodeParameter{&ParticleGPUAttributeShadingNode::m_attributeScale, "Attribute Scale"}
+                .Feeds("VALUESCALE"),
+        ParticleGPUAttributeShadingNodeParameter{&ParticleGPUAttributeShadingNode::m_attributeBias, "Attribute Bias"}
+                .Feeds("VALUEBIAS"),
 };
 
 } // namespace Tessarine::Fwd

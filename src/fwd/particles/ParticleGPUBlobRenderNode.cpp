@@ -23,6 +23,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUBlobRenderNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUBlobRenderNode", kParticleGPUBlobRenderNodeParameters);
+
+} // namespace
+
+namespace {
+
 BaseShader* g_blobShader = nullptr;
 
 D3D11::RenderTargetCache* BlobRenderCache()
@@ -38,9 +46,9 @@ void BlobBindTarget(BaseShader* effect, const char* semantic, D3D11::RenderTarge
 
 } // namespace
 
-ParticleGPUBlobRenderNode::ParticleGPUBlobRenderNode()
-    : ParticleGPUScreenRenderNode(g_blobShader, "ParticleBlobRenderShader.fx")
+ParticleGPUBlobRenderNode::ParticleGPUBlobRenderNode() : ParticleGPUScreenRenderNode(g_blobShader, kEffectName)
 {
+    Scenegraph::NameParameters(*this, kParticleGPUBlobRenderNodeParameters);
     m_affectingLights.AddAcceptedType(Scenegraph::LightNode::kPrime);
     ResetEnvelopes({&m_particleAlpha, &m_particleSize, &m_visible, &m_depthBias, &m_blobCutoff, &m_alphaScale});
     SetJobs(new ParticleGPUBlobPreRender(this), new ParticleGPUBlobPostLightingRender(this),
@@ -58,10 +66,7 @@ int32_t ParticleGPUBlobRenderNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t ParticleGPUBlobRenderNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = ParticleGPURenderNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e :
-         {&m_particleAlpha, &m_particleSize, &m_visible, &m_depthBias, &m_blobCutoff, &m_alphaScale})
-        out.PushBack(e);
-    return base + 6;
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUBlobRenderNodeParameters);
 }
 
 bool ParticleGPUBlobRenderNode::WantsRenderPass(int32_t passType)

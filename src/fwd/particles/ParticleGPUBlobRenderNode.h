@@ -15,6 +15,7 @@
 
 #include "fwd/particles/ParticleDepthSorter.h"
 #include "fwd/particles/ParticleScreenRenderSupport.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Fwd {
 
@@ -22,6 +23,7 @@ TESS_PARTICLE_RENDER_JOBS(Blob);
 
 class ParticleGPUBlobRenderNode : public ParticleGPUScreenRenderNode {
 public:
+    static constexpr const char* kEffectName = "ParticleBlobRenderShader.fx";
     static constexpr uint32_t kShadowMapSize = 1024;
     // The shadow type of light records whose views draw the blob shadow.
     static constexpr int32_t kBlobShadowType = 2;
@@ -49,12 +51,12 @@ public:
     uint32_t GetFrameCounter() const { return m_frameCounter; }
 
     Scenegraph::NodeInput m_affectingLights{"Affecting Lights", 1000};
-    Scenegraph::Envelope m_particleAlpha{"Particle Alpha", 1.0f};
-    Scenegraph::Envelope m_particleSize{"Particle Size", 1.0f};
-    Scenegraph::Envelope m_visible{"Visible", 1.0f};
-    Scenegraph::Envelope m_depthBias{"Depth Bias", 0.0f};
-    Scenegraph::Envelope m_blobCutoff{"Blob Cutoff", 0.0f};
-    Scenegraph::Envelope m_alphaScale{"Alpha Scale", 0.0f};
+    Scenegraph::Envelope m_particleAlpha;
+    Scenegraph::Envelope m_particleSize;
+    Scenegraph::Envelope m_visible;
+    Scenegraph::Envelope m_depthBias;
+    Scenegraph::Envelope m_blobCutoff;
+    Scenegraph::Envelope m_alphaScale;
     int32_t m_castShadows = 1;
     int32_t m_lit = 1;
     int32_t m_blendMode = 0;
@@ -78,6 +80,16 @@ private:
     D3D11::RenderTarget* m_depth = nullptr;     // borrowed
     D3D11::RenderTarget* m_shadowMap = nullptr; // borrowed
     uint32_t m_frameCounter = 0;
+};
+
+using ParticleGPUBlobRenderNodeParameter = Scenegraph::Parameter<ParticleGPUBlobRenderNode>;
+inline constexpr ParticleGPUBlobRenderNodeParameter kParticleGPUBlobRenderNodeParameters[] = {
+        ParticleGPUBlobRenderNodeParameter{&ParticleGPUBlobRenderNode::m_particleAlpha, "Particle Alpha", "1"},
+        ParticleGPUBlobRenderNodeParameter{&ParticleGPUBlobRenderNode::m_particleSize, "Particle Size", "1"},
+        ParticleGPUBlobRenderNodeParameter{&ParticleGPUBlobRenderNode::m_visible, "Visible", "1"},
+        ParticleGPUBlobRenderNodeParameter{&ParticleGPUBlobRenderNode::m_depthBias, "Depth Bias"},
+        ParticleGPUBlobRenderNodeParameter{&ParticleGPUBlobRenderNode::m_blobCutoff, "Blob Cutoff"},
+        ParticleGPUBlobRenderNodeParameter{&ParticleGPUBlobRenderNode::m_alphaScale, "Alpha Scale"},
 };
 
 } // namespace Tessarine::Fwd

@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPUClothAffectorNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "d3d11/ShaderParam.h"
 #include "fwd/deferred/ShadowMapResources.h"
 #include "fwd/objects/ObjectComputePass.h"
@@ -13,15 +14,22 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUClothAffectorNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUClothAffectorNode", kParticleGPUClothAffectorNodeParameters);
+
+} // namespace
+
+namespace {
+
 BaseShader* g_clothEffect = nullptr;
-constexpr const char* kClothEffectFile = "ParticleClothAffectorShader.fx";
 constexpr uint32_t kPositionSize = 16;
 
 } // namespace
 
 ParticleGPUClothAffectorNode::ParticleGPUClothAffectorNode()
 {
-    for (Scenegraph::Envelope* e : {&m_stiffness, &m_dampening}) e->SetValue(e->GetDefaultValue());
+    Scenegraph::DeclareParameters(*this, kParticleGPUClothAffectorNodeParameters);
 }
 
 ParticleGPUClothAffectorNode::~ParticleGPUClothAffectorNode()
@@ -32,8 +40,7 @@ ParticleGPUClothAffectorNode::~ParticleGPUClothAffectorNode()
 int32_t ParticleGPUClothAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_stiffness, &m_dampening}) out.PushBack(e);
-    return base + 2;
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUClothAffectorNodeParameters);
 }
 
 BaseShader* ParticleGPUClothAffectorNode::GetEffect()
@@ -41,7 +48,7 @@ BaseShader* ParticleGPUClothAffectorNode::GetEffect()
     if (m_currentShader) return m_currentShader;
     if (!m_classEffect)
         m_classEffect =
-            TakeShared(g_clothEffect, [] { return BaseShader::CreateFromEmbedded(kClothEffectFile).Detach(); });
+            TakeShared(g_clothEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
     return m_classEffect;
 }
 
@@ -61,8 +68,7 @@ void ParticleGPUClothAffectorNode::ApplyAffector(RenderContext* context, Particl
     Bind(effect, "PARTICLECONSTRAINTOFFSETCOUNTBUFFER", buffers->m_constraintOffsetCounts);
     Bind(effect, "PARTICLECONSTRAINTBUFFER", buffers->m_constraints);
     Bind(effect, "PARTICLECONSTRAINTLENGTHBUFFER", buffers->m_constraintLengths);
-    effect->SetFloat("STIFFNESS", m_stiffness.GetValue());
-    effect->SetFloat("DAMPENING", m_dampening.GetValue());
+    FeedParameters(effect, *this, kParticleGPUClothAffectorNodeParameters);
     D3D11::ShaderTechnique* technique = effect->GetTechnique("EvaluateConstraints");
     if (!technique || !effect->SetTechnique(technique)) return;
     BindParticleBuffers(buffers, effect);

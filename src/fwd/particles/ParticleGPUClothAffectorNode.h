@@ -9,6 +9,7 @@
 
 #include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -18,6 +19,7 @@ class BaseShader;
 
 class ParticleGPUClothAffectorNode : public ParticleGPUAffectorNode {
 public:
+    static constexpr const char* kEffectName = "ParticleClothAffectorShader.fx";
     static constexpr uint32_t kIterations = 20;
 
     ParticleGPUClothAffectorNode();
@@ -30,12 +32,20 @@ public:
 
     BaseShader* GetEffect();
 
-    Scenegraph::Envelope m_stiffness{"Stiffness", 0.0f};
-    Scenegraph::Envelope m_dampening{"Dampening", 0.0f};
+    Scenegraph::Envelope m_stiffness;
+    Scenegraph::Envelope m_dampening;
     BaseShader* m_currentShader = nullptr; // from the node type; not owned
 
 private:
     BaseShader* m_classEffect = nullptr;
+};
+
+using ParticleGPUClothAffectorNodeParameter = Scenegraph::Parameter<ParticleGPUClothAffectorNode>;
+inline constexpr ParticleGPUClothAffectorNodeParameter kParticleGPUClothAffectorNodeParameters[] = {
+        ParticleGPUClothAffectorNodeParameter{&ParticleGPUClothAffectorNode::m_stiffness, "Stiffness"}.Feeds(
+                "STIFFNESS"),
+        ParticleGPUClothAffectorNodeParameter{&ParticleGPUClothAffectorNode::m_dampening, "Dampening"}.Feeds(
+                "DAMPENING"),
 };
 
 } // namespace Tessarine::Fwd

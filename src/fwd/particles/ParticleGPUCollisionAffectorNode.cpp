@@ -13,15 +13,21 @@
 namespace Tessarine::Fwd {
 
 namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUCollisionAffectorNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUCollisionAffectorNode", kParticleGPUCollisionAffectorNodeParameters);
+
+} // namespace
+
+namespace {
 BaseShader* g_rayCollisionEffect = nullptr;
 } // namespace
 
-ParticleGPUCollisionAffectorNode::ParticleGPUCollisionAffectorNode()
-    : m_effect(g_rayCollisionEffect, "ParticleCollisionAffectorShader.fx")
+ParticleGPUCollisionAffectorNode::ParticleGPUCollisionAffectorNode() : m_effect(g_rayCollisionEffect, kEffectName)
 {
     m_collisionEventNodes.AddAcceptedType(ParticleGPUEventNode::kTypeId);
-    for (Scenegraph::Envelope* e : {&m_collisionVelocityScale, &m_pointCollisionRadius})
-        e->SetValue(e->GetDefaultValue());
+    Scenegraph::DeclareParameters(*this, kParticleGPUCollisionAffectorNodeParameters);
 }
 
 ParticleGPUCollisionAffectorNode::~ParticleGPUCollisionAffectorNode() = default;
@@ -36,9 +42,7 @@ int32_t ParticleGPUCollisionAffectorNode::GetNodeInputs(Scenegraph::NodeInputLis
 int32_t ParticleGPUCollisionAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    out.PushBack(&m_collisionVelocityScale);
-    out.PushBack(&m_pointCollisionRadius);
-    return base + 2;
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUCollisionAffectorNodeParameters);
 }
 
 void ParticleGPUCollisionAffectorNode::ReleaseFrameResources()

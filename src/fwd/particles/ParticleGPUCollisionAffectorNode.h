@@ -17,6 +17,7 @@
 #include "fwd/particles/ParticleAffectorSharedEffect.h"
 #include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 namespace Tessarine::Fwd {
@@ -25,6 +26,7 @@ class ParticleGPUEventNode;
 
 class ParticleGPUCollisionAffectorNode : public ParticleGPUAffectorNode {
 public:
+    static constexpr const char* kEffectName = "ParticleCollisionAffectorShader.fx";
     // Orders past the ordinary affectors (1000).
     static constexpr int32_t kCollisionOrder = 20000;
 
@@ -59,8 +61,8 @@ public:
 
     ObjectNodeInput m_objectNode{"Object Node", 1000};
     Scenegraph::NodeInput m_collisionEventNodes{"Collision Event Nodes", 1000};
-    Scenegraph::Envelope m_collisionVelocityScale{"Collision Velocity Scale", 1.0f};
-    Scenegraph::Envelope m_pointCollisionRadius{"Point Collision Radius", 0.05f};
+    Scenegraph::Envelope m_collisionVelocityScale;
+    Scenegraph::Envelope m_pointCollisionRadius;
     int32_t m_flipNormals = 0;
     int32_t m_doubleSided = 0;
     int32_t m_dynamic = 1;
@@ -69,6 +71,14 @@ public:
 private:
     ParticleAffectorSharedEffect m_effect;
     ObjectCollisionDatabase m_database;
+};
+
+using ParticleGPUCollisionAffectorNodeParameter = Scenegraph::Parameter<ParticleGPUCollisionAffectorNode>;
+inline constexpr ParticleGPUCollisionAffectorNodeParameter kParticleGPUCollisionAffectorNodeParameters[] = {
+        ParticleGPUCollisionAffectorNodeParameter{&ParticleGPUCollisionAffectorNode::m_collisionVelocityScale,
+                                                  "Collision Velocity Scale", "1"},
+        ParticleGPUCollisionAffectorNodeParameter{&ParticleGPUCollisionAffectorNode::m_pointCollisionRadius,
+                                                  "Point Collision Radius", "0.05"},
 };
 
 } // namespace Tessarine::Fwd

@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPUCurlNoiseAffectorNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/Texture.h"
@@ -17,8 +18,15 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUCurlNoiseAffectorNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUCurlNoiseAffectorNode", kParticleGPUCurlNoiseAffectorNodeParameters);
+
+} // namespace
+
+namespace {
+
 BaseShader* g_classEffect = nullptr;
-constexpr const char* kEffectFile = "ParticleCurlNoiseAffectorShader.fx";
 constexpr uint32_t kVectorSeed = 171717;
 constexpr float kSpeedVariation = 0.2f;
 
@@ -38,8 +46,7 @@ ParticleGPUCurlNoiseAffectorNode::ParticleGPUCurlNoiseAffectorNode()
     m_amountModulator.AddAcceptedType(kModulatorPrime);
     m_noiseSizeModulator.AddAcceptedType(kModulatorPrime);
     // The defaults hold until the node's first evaluation.
-    for (Scenegraph::Envelope* e : {&m_simulationSpeed, &m_amount, &m_noiseSize, &m_radius, &m_randomness})
-        e->SetValue(e->GetDefaultValue());
+    Scenegraph::DeclareParameters(*this, kParticleGPUCurlNoiseAffectorNodeParameters);
 }
 
 ParticleGPUCurlNoiseAffectorNode::~ParticleGPUCurlNoiseAffectorNode()
@@ -50,9 +57,7 @@ ParticleGPUCurlNoiseAffectorNode::~ParticleGPUCurlNoiseAffectorNode()
 int32_t ParticleGPUCurlNoiseAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_simulationSpeed, &m_amount, &m_noiseSize, &m_radius, &m_randomness})
-        out.PushBack(e);
-    return base + 5;
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUCurlNoiseAffectorNodeParameters);
 }
 
 int32_t ParticleGPUCurlNoiseAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -68,7 +73,7 @@ BaseShader* ParticleGPUCurlNoiseAffectorNode::GetEffect()
 {
     if (m_currentShader) return m_currentShader;
     if (!m_classEffect)
-        m_classEffect = TakeShared(g_classEffect, [] { return BaseShader::CreateFromEmbedded(kEffectFile).Detach(); });
+        m_classEffect = TakeShared(g_classEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
     return m_classEffect;
 }
 
@@ -118,12 +123,11 @@ void ParticleGPUCurlNoiseAffectorNode::EndApply(RenderContext& context, const Sa
 void ParticleGPUCurlNoiseAffectorNode::SetParameters(RenderContext& context, BaseShader& effect)
 {
     UpdateFlowNoise(context.m_time * 0.15f);
-    effect.SetFloat("AFFECTORRADIUS", m_radius.GetValue());
+    FeedParameters(&effect, *this, kParticleGPUCurlNoiseAffectorNodeParameters);
     if (D3D11::ShaderParam* p = effect.GetVariableBySemantic("LIFEEFFECTCOEFFS")) p->SetFloat4(m_lifeEffectCoeffs);
     effect.SetFloat("NOISESCALE", GetNoiseScale());
     effect.SetFloat("CURLNOISEAMOUNT", GetAmount());
     effect.SetTexture("FLOWNOISETEXTURE", m_flowNoise.Get());
-    effect.SetFloat("POSTIIONRANDOMESS", m_randomness.GetValue());
     effect.SetFloat("TIMEDELTA", context.m_deltaTime);
     Core::Matrix44 turn;
     turn.SetIdentity();

@@ -13,6 +13,7 @@
 #include "core/system/Ref.h"
 #include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
@@ -27,6 +28,7 @@ class BaseShader;
 
 class ParticleGPUCurlNoiseAffectorNode : public ParticleGPUAffectorNode {
 public:
+    static constexpr const char* kEffectName = "ParticleCurlNoiseAffectorShader.fx";
     // Rows of the flow noise texture (one per gradient vector).
     static constexpr uint32_t kFlowRows = 256;
     // Scale of "Noise Size" into lattice cells, and of "Curl Noise Amount".
@@ -66,11 +68,11 @@ public:
     Scenegraph::NodeInput m_maskNode{"Mask Node", 1};
     Scenegraph::NodeInput m_amountModulator{"Curl Noise Amount Modulator"};
     Scenegraph::NodeInput m_noiseSizeModulator{"Noise Size Modulator"};
-    Scenegraph::Envelope m_simulationSpeed{"Fluid Simulation Speed", 1.0f};
-    Scenegraph::Envelope m_amount{"Curl Noise Amount", 10.0f};
-    Scenegraph::Envelope m_noiseSize{"Noise Size", 1.0f};
-    Scenegraph::Envelope m_radius{"Radius", 0.0f};
-    Scenegraph::Envelope m_randomness{"Randomness", 0.0f};
+    Scenegraph::Envelope m_simulationSpeed;
+    Scenegraph::Envelope m_amount;
+    Scenegraph::Envelope m_noiseSize;
+    Scenegraph::Envelope m_radius;
+    Scenegraph::Envelope m_randomness;
     int32_t m_normaliseNoiseParameters = 0;
     BaseShader* m_currentShader = nullptr;
 
@@ -85,6 +87,19 @@ private:
 
     Core::Ref<D3D11::Texture> m_flowNoise;
     BaseShader* m_classEffect = nullptr;
+};
+
+using ParticleGPUCurlNoiseAffectorNodeParameter = Scenegraph::Parameter<ParticleGPUCurlNoiseAffectorNode>;
+inline constexpr ParticleGPUCurlNoiseAffectorNodeParameter kParticleGPUCurlNoiseAffectorNodeParameters[] = {
+        ParticleGPUCurlNoiseAffectorNodeParameter{&ParticleGPUCurlNoiseAffectorNode::m_simulationSpeed,
+                                                  "Fluid Simulation Speed", "1"},
+        ParticleGPUCurlNoiseAffectorNodeParameter{&ParticleGPUCurlNoiseAffectorNode::m_amount, "Curl Noise Amount",
+                                                  "10"},
+        ParticleGPUCurlNoiseAffectorNodeParameter{&ParticleGPUCurlNoiseAffectorNode::m_noiseSize, "Noise Size", "1"},
+        ParticleGPUCurlNoiseAffectorNodeParameter{&ParticleGPUCurlNoiseAffectorNode::m_radius, "Radius"}.Feeds(
+                "AFFECTORRADIUS"),
+        ParticleGPUCurlNoiseAffectorNodeParameter{&ParticleGPUCurlNoiseAffectorNode::m_randomness, "Randomness"}.Feeds(
+                "POSTIIONRANDOMESS"),
 };
 
 } // namespace Tessarine::Fwd

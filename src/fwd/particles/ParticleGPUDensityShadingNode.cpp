@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPUDensityShadingNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
@@ -11,6 +12,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUDensityShadingNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUDensityShadingNode", kParticleGPUDensityShadingNodeParameters);
+
+} // namespace
+
+namespace {
+
 namespace Gpu = Platform::Gpu;
 BaseShader* g_densityShadingEffect = nullptr;
 
@@ -18,6 +27,7 @@ BaseShader* g_densityShadingEffect = nullptr;
 
 ParticleGPUDensityShadingNode::ParticleGPUDensityShadingNode()
 {
+    Scenegraph::NameParameters(*this, kParticleGPUDensityShadingNodeParameters);
     m_boundsNode.AddAcceptedType(Scenegraph::Node::kTypeId);
     m_densityScale.SetValue(m_densityScale.GetDefaultValue());
 }
@@ -36,14 +46,13 @@ int32_t ParticleGPUDensityShadingNode::GetNodeInputs(Scenegraph::NodeInputList& 
 int32_t ParticleGPUDensityShadingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    out.PushBack(&m_densityScale);
-    return base + 1;
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUDensityShadingNodeParameters);
 }
 
 BaseShader* ParticleGPUDensityShadingNode::GetEffect()
 {
     if (m_overrideShader) return m_overrideShader;
-    return TakeShadingEffect(m_shader, g_densityShadingEffect, "ParticleDensityShadingShader.fx");
+    return TakeShadingEffect(m_shader, g_densityShadingEffect, kEffectName);
 }
 
 void ParticleGPUDensityShadingNode::Apply(RenderContext* context, ParticleGPUBufferSet* buffers, int32_t pass)
@@ -68,7 +77,7 @@ void ParticleGPUDensityShadingNode::Apply(RenderContext* context, ParticleGPUBuf
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("GRIDSIZE")) p->SetFloat3(size);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("INVGRIDSIZE")) p->SetFloat3(inverse);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("GRIDDIMENSIONS")) p->SetInt3(dimensions[0], dimensions[1], dimensions[2]);
-    effect->SetFloat("DENSITYSCALE", m_densityScale.GetValue());
+    FeedParameters(effect, *this, kParticleGPUDensityShadingNodeParameters);
     BindCommonParticleInputs(buffers, context, effect);
 
     counts->ClearUnorderedAccessView(0);

@@ -11,6 +11,7 @@
 
 #include "fwd/particles/ParticleGPUShadingNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -18,6 +19,7 @@ namespace Tessarine::Fwd {
 
 class ParticleGPUDensityShadingNode : public ParticleGPUShadingNode {
 public:
+    static constexpr const char* kEffectName = "ParticleDensityShadingShader.fx";
     static constexpr uint32_t kGridResolution = 128;
     // Blur taps at offsets -2 to 2.
     static constexpr float kKernelWeights[5] = {0.06f, 0.165f, 0.55f, 0.165f, 0.06f};
@@ -33,12 +35,18 @@ public:
     BaseShader* GetEffect();
 
     Scenegraph::NodeInput m_boundsNode{"Bounds Node", 1};
-    Scenegraph::Envelope m_densityScale{"Density Scale", 1.0f};
+    Scenegraph::Envelope m_densityScale;
     uint32_t m_gridResolution = kGridResolution;
     BaseShader* m_overrideShader = nullptr; // not owned
 
 private:
     BaseShader* m_shader = nullptr; // one reference on the shared effect
+};
+
+using ParticleGPUDensityShadingNodeParameter = Scenegraph::Parameter<ParticleGPUDensityShadingNode>;
+inline constexpr ParticleGPUDensityShadingNodeParameter kParticleGPUDensityShadingNodeParameters[] = {
+        ParticleGPUDensityShadingNodeParameter{&ParticleGPUDensityShadingNode::m_densityScale, "Density Scale", "1"}
+                .Feeds("DENSITYSCALE"),
 };
 
 } // namespace Tessarine::Fwd

@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPUDistanceShadingNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "d3d11/ShaderParam.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/render/BaseShader.h"
@@ -9,14 +10,21 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUDistanceShadingNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUDistanceShadingNode", kParticleGPUDistanceShadingNodeParameters);
+
+} // namespace
+
+namespace {
+
 BaseShader* g_distanceShadingEffect = nullptr;
 
 } // namespace
 
 ParticleGPUDistanceShadingNode::ParticleGPUDistanceShadingNode()
 {
-    for (Scenegraph::Envelope* e : {&m_blendAmount, &m_radius, &m_innerRadius, &m_falloffPower})
-        e->SetValue(e->GetDefaultValue());
+    Scenegraph::DeclareParameters(*this, kParticleGPUDistanceShadingNodeParameters);
 }
 
 ParticleGPUDistanceShadingNode::~ParticleGPUDistanceShadingNode()
@@ -33,14 +41,13 @@ int32_t ParticleGPUDistanceShadingNode::GetNodeInputs(Scenegraph::NodeInputList&
 int32_t ParticleGPUDistanceShadingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_blendAmount, &m_radius, &m_innerRadius, &m_falloffPower}) out.PushBack(e);
-    return base + 4;
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUDistanceShadingNodeParameters);
 }
 
 BaseShader* ParticleGPUDistanceShadingNode::GetEffect()
 {
     if (m_overrideShader) return m_overrideShader;
-    return TakeShadingEffect(m_shader, g_distanceShadingEffect, "ParticleDistanceShadingShader.fx");
+    return TakeShadingEffect(m_shader, g_distanceShadingEffect, kEffectName);
 }
 
 void ParticleGPUDistanceShadingNode::Apply(RenderContext* context, ParticleGPUBufferSet* buffers, int32_t pass)
@@ -53,10 +60,7 @@ void ParticleGPUDistanceShadingNode::Apply(RenderContext* context, ParticleGPUBu
     effect->SetInt("COLOURBLENDMODE", m_colourBlendMode);
     effect->SetInt("DISTANCEMODE", m_distanceMode);
     effect->SetInt("INVERTDISTANCE", m_invertDistance);
-    effect->SetFloat("COLOURBLENDAMOUNT", m_blendAmount.GetValue());
-    effect->SetFloat("DISTANCESCALE", m_radius.GetValue());
-    effect->SetFloat("INNERRADIUS", m_innerRadius.GetValue());
-    effect->SetFloat("FALLOFFPOWER", m_falloffPower.GetValue());
+    FeedParameters(effect, *this, kParticleGPUDistanceShadingNodeParameters);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("DISTANCECOLOUR")) p->SetFloat4(m_distanceColour);
     DispatchShading(context, buffers, effect);
 }

@@ -10,6 +10,7 @@
 
 #include "fwd/particles/ParticleGPUShadingNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -17,6 +18,7 @@ namespace Tessarine::Fwd {
 
 class ParticleGPUDistanceShadingNode : public ParticleGPUShadingNode {
 public:
+    static constexpr const char* kEffectName = "ParticleDistanceShadingShader.fx";
     enum DistanceMode : int32_t { kPoint = 0, kLine = 1, kPlane = 2 };
 
     ParticleGPUDistanceShadingNode();
@@ -30,10 +32,10 @@ public:
     BaseShader* GetEffect();
 
     Scenegraph::NodeInput m_positionNode{"Position Node", 1000};
-    Scenegraph::Envelope m_blendAmount{"Blend Amount", 1.0f};
-    Scenegraph::Envelope m_radius{"Radius", 1.0f};
-    Scenegraph::Envelope m_innerRadius{"Inner Radius", 1.0f};
-    Scenegraph::Envelope m_falloffPower{"Falloff Power", 2.0f};
+    Scenegraph::Envelope m_blendAmount;
+    Scenegraph::Envelope m_radius;
+    Scenegraph::Envelope m_innerRadius;
+    Scenegraph::Envelope m_falloffPower;
     float m_distanceColour[4] = {1, 1, 1, 1};
     int32_t m_colourBlendMode = 0;
     int32_t m_distanceMode = kPoint;
@@ -42,6 +44,18 @@ public:
 
 private:
     BaseShader* m_shader = nullptr; // one reference on the shared effect
+};
+
+using ParticleGPUDistanceShadingNodeParameter = Scenegraph::Parameter<ParticleGPUDistanceShadingNode>;
+inline constexpr ParticleGPUDistanceShadingNodeParameter kParticleGPUDistanceShadingNodeParameters[] = {
+        ParticleGPUDistanceShadingNodeParameter{&ParticleGPUDistanceShadingNode::m_blendAmount, "Blend Amount", "1"}
+                .Feeds("COLOURBLENDAMOUNT"),
+        ParticleGPUDistanceShadingNodeParameter{&ParticleGPUDistanceShadingNode::m_radius, "Radius", "1"}.Feeds(
+                "DISTANCESCALE"),
+        ParticleGPUDistanceShadingNodeParameter{&ParticleGPUDistanceShadingNode::m_innerRadius, "Inner Radius", "1"}
+                .Feeds("INNERRADIUS"),
+        ParticleGPUDistanceShadingNodeParameter{&ParticleGPUDistanceShadingNode::m_falloffPower, "Falloff Power", "2"}
+                .Feeds("FALLOFFPOWER"),
 };
 
 } // namespace Tessarine::Fwd

@@ -15,13 +15,22 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUDotMatrixRenderNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUDotMatrixRenderNode", kParticleGPUDotMatrixRenderNodeParameters);
+
+} // namespace
+
+namespace {
+
 BaseShader* g_dotMatrixShader = nullptr;
 
 } // namespace
 
 ParticleGPUDotMatrixRenderNode::ParticleGPUDotMatrixRenderNode()
-    : ParticleGPUScreenRenderNode(g_dotMatrixShader, "ParticleDotMatrixRenderShader.fx")
+    : ParticleGPUScreenRenderNode(g_dotMatrixShader, kEffectName)
 {
+    Scenegraph::NameParameters(*this, kParticleGPUDotMatrixRenderNodeParameters);
     ResetEnvelopes(
             {&m_particleSize, &m_particleAlpha, &m_visible, &m_depthBias, &m_textureAnimationRate, &m_dotGridSize});
     SetJobs(new ParticleGPUDotMatrixPreRender(this), new ParticleGPUDotMatrixPostLightingRender(this),
@@ -38,10 +47,7 @@ ParticleGPUDotMatrixRenderNode::~ParticleGPUDotMatrixRenderNode()
 int32_t ParticleGPUDotMatrixRenderNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = ParticleGPURenderNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e :
-         {&m_particleSize, &m_particleAlpha, &m_visible, &m_dotGridSize, &m_depthBias, &m_textureAnimationRate})
-        out.PushBack(e);
-    return base + 6;
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUDotMatrixRenderNodeParameters);
 }
 
 void ParticleGPUDotMatrixRenderNode::SetTexture(D3D11::Texture* texture)

@@ -13,6 +13,7 @@
 
 #include "fwd/particles/ParticleDepthSorter.h"
 #include "fwd/particles/ParticleScreenRenderSupport.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Fwd {
 
@@ -21,6 +22,7 @@ TESS_PARTICLE_RENDER_JOBS(DotMatrix);
 
 class ParticleGPUDotMatrixRenderNode : public ParticleGPUScreenRenderNode {
 public:
+    static constexpr const char* kEffectName = "ParticleDotMatrixRenderShader.fx";
     enum BlendMode : int32_t { kLinear = 0, kAdditive = 1, kSubtractive = 2 };
 
     ParticleGPUDotMatrixRenderNode();
@@ -48,12 +50,12 @@ public:
     const ParticleActiveIndexCapture& GetCapture() const { return m_capture; }
     uint32_t GetFrameCounter() const { return m_frameCounter; }
 
-    Scenegraph::Envelope m_particleSize{"Particle Size", 1.0f};
-    Scenegraph::Envelope m_particleAlpha{"Particle Alpha", 1.0f};
-    Scenegraph::Envelope m_visible{"Visible", 1.0f};
-    Scenegraph::Envelope m_depthBias{"Depth Bias", 0.0f};
-    Scenegraph::Envelope m_textureAnimationRate{"Texture Animation Rate", 0.0f};
-    Scenegraph::Envelope m_dotGridSize{"Dot Grid Size", 1.0f};
+    Scenegraph::Envelope m_particleSize;
+    Scenegraph::Envelope m_particleAlpha;
+    Scenegraph::Envelope m_visible;
+    Scenegraph::Envelope m_depthBias;
+    Scenegraph::Envelope m_textureAnimationRate;
+    Scenegraph::Envelope m_dotGridSize;
     int32_t m_sortParticles = 1;
     int32_t m_blendMode = kLinear;
     ParticleScreen::TextureAnimation m_animation;
@@ -76,6 +78,18 @@ private:
     D3D11::RenderTarget* m_dotColour = nullptr;    // borrowed
     D3D11::RenderTarget* m_dotLuminance = nullptr; // borrowed
     uint32_t m_frameCounter = 0;
+};
+
+using ParticleGPUDotMatrixRenderNodeParameter = Scenegraph::Parameter<ParticleGPUDotMatrixRenderNode>;
+inline constexpr ParticleGPUDotMatrixRenderNodeParameter kParticleGPUDotMatrixRenderNodeParameters[] = {
+        ParticleGPUDotMatrixRenderNodeParameter{&ParticleGPUDotMatrixRenderNode::m_particleSize, "Particle Size", "1"},
+        ParticleGPUDotMatrixRenderNodeParameter{&ParticleGPUDotMatrixRenderNode::m_particleAlpha, "Particle Alpha",
+                                                "1"},
+        ParticleGPUDotMatrixRenderNodeParameter{&ParticleGPUDotMatrixRenderNode::m_visible, "Visible", "1"},
+        ParticleGPUDotMatrixRenderNodeParameter{&ParticleGPUDotMatrixRenderNode::m_dotGridSize, "Dot Grid Size", "1"},
+        ParticleGPUDotMatrixRenderNodeParameter{&ParticleGPUDotMatrixRenderNode::m_depthBias, "Depth Bias"},
+        ParticleGPUDotMatrixRenderNodeParameter{&ParticleGPUDotMatrixRenderNode::m_textureAnimationRate,
+                                                "Texture Animation Rate"},
 };
 
 } // namespace Tessarine::Fwd

@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPUExplodeAffectorNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "d3d11/ShaderParam.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
@@ -11,8 +12,15 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUExplodeAffectorNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUExplodeAffectorNode", kParticleGPUExplodeAffectorNodeParameters);
+
+} // namespace
+
+namespace {
+
 BaseShader* g_explodeEffect = nullptr;
-constexpr const char* kExplodeEffectFile = "ParticleExplodeAffectorShader.fx";
 constexpr float kExplodeDegreesToRadians = 0.017453292519943295f;
 
 } // namespace
@@ -21,9 +29,7 @@ ParticleGPUExplodeAffectorNode::ParticleGPUExplodeAffectorNode()
 {
     m_explodeNode.AddAcceptedType(Scenegraph::Node::kTypeId);
     for (uint32_t prime : {kRenderToTexturePrime, kImagePlanePrime, kImage2DPrime}) m_maskNode.AddAcceptedType(prime);
-    for (Scenegraph::Envelope* e : {&m_velocityScale, &m_spreadAngle, &m_randomness, &m_affectedRadius, &m_dampening,
-                                    &m_affectedParticleAmount})
-        e->SetValue(e->GetDefaultValue());
+    Scenegraph::DeclareParameters(*this, kParticleGPUExplodeAffectorNodeParameters);
 }
 
 ParticleGPUExplodeAffectorNode::~ParticleGPUExplodeAffectorNode()
@@ -34,10 +40,7 @@ ParticleGPUExplodeAffectorNode::~ParticleGPUExplodeAffectorNode()
 int32_t ParticleGPUExplodeAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_velocityScale, &m_spreadAngle, &m_randomness, &m_affectedRadius, &m_dampening,
-                                    &m_affectedParticleAmount})
-        out.PushBack(e);
-    return base + 6;
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUExplodeAffectorNodeParameters);
 }
 
 int32_t ParticleGPUExplodeAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -57,7 +60,7 @@ BaseShader* ParticleGPUExplodeAffectorNode::GetEffect()
     if (m_currentShader) return m_currentShader;
     if (!m_classEffect)
         m_classEffect =
-            TakeShared(g_explodeEffect, [] { return BaseShader::CreateFromEmbedded(kExplodeEffectFile).Detach(); });
+            TakeShared(g_explodeEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
     return m_classEffect;
 }
 
@@ -70,13 +73,10 @@ BaseShader* ParticleGPUExplodeAffectorNode::Prepare(RenderContext& context, Part
                       Core::MatrixInverse(nullptr, buffers.m_systemTransform);
     context.UpdateWorldProducts();
     effect->SetFloat("SPREADANGLE", m_spreadAngle.GetValue() * kExplodeDegreesToRadians);
-    effect->SetFloat("VELOCITYSCALE", m_velocityScale.GetValue());
-    effect->SetFloat("RANDOMNESS", m_randomness.GetValue());
-    effect->SetFloat("RADIUS", m_affectedRadius.GetValue());
+    FeedParameters(effect, *this, kParticleGPUExplodeAffectorNodeParameters);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("LIFEEFFECTCOEFFS")) p->SetFloat4(m_lifeEffectCoeffs);
     effect->SetInt("EXPLODEMODE", m_explodeMode);
     effect->SetInt("EXPLODESHAPE", m_explodeShape);
-    effect->SetFloat("AFFECTEDPARTICLEAMOUNT", m_affectedParticleAmount.GetValue());
     BindMaskTexture(effect, m_maskNode);
     return effect;
 }

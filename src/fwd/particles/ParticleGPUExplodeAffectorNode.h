@@ -10,6 +10,7 @@
 
 #include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
@@ -20,6 +21,7 @@ class BaseShader;
 
 class ParticleGPUExplodeAffectorNode : public ParticleGPUAffectorNode {
 public:
+    static constexpr const char* kEffectName = "ParticleExplodeAffectorShader.fx";
     enum Mode : int32_t { kFromEmissionPosition = 0, kFromNullPosition = 1, kSwirl = 2 };
     enum Shape : int32_t { kSphere = 0, kCylinder = 1, kDisc = 2, kRippledSphere = 3 };
 
@@ -41,12 +43,12 @@ public:
 
     Scenegraph::NodeInput m_explodeNode{"Explode Node", 1};
     Scenegraph::NodeInput m_maskNode{"Mask Node", 1};
-    Scenegraph::Envelope m_velocityScale{"Velocity Scale", 1.0f};
-    Scenegraph::Envelope m_spreadAngle{"Spread Angle", 1.0f};
-    Scenegraph::Envelope m_randomness{"Randomness", 0.0f};
-    Scenegraph::Envelope m_affectedRadius{"Affected Radius", 1.0f};
-    Scenegraph::Envelope m_dampening{"Dampening", 1.0f};
-    Scenegraph::Envelope m_affectedParticleAmount{"Affected Particle Amount", 1.0f};
+    Scenegraph::Envelope m_velocityScale;
+    Scenegraph::Envelope m_spreadAngle;
+    Scenegraph::Envelope m_randomness;
+    Scenegraph::Envelope m_affectedRadius;
+    Scenegraph::Envelope m_dampening;
+    Scenegraph::Envelope m_affectedParticleAmount;
     int32_t m_explodeMode = kFromEmissionPosition;
     int32_t m_explodeShape = kSphere;
     BaseShader* m_currentShader = nullptr; // from the node type; not owned
@@ -56,6 +58,22 @@ private:
     BaseShader* Prepare(RenderContext& context, ParticleGPUBufferSet& buffers);
 
     BaseShader* m_classEffect = nullptr;
+};
+
+using ParticleGPUExplodeAffectorNodeParameter = Scenegraph::Parameter<ParticleGPUExplodeAffectorNode>;
+inline constexpr ParticleGPUExplodeAffectorNodeParameter kParticleGPUExplodeAffectorNodeParameters[] = {
+        ParticleGPUExplodeAffectorNodeParameter{&ParticleGPUExplodeAffectorNode::m_velocityScale, "Velocity Scale", "1"}
+                .Feeds("VELOCITYSCALE"),
+        ParticleGPUExplodeAffectorNodeParameter{&ParticleGPUExplodeAffectorNode::m_spreadAngle, "Spread Angle", "1"},
+        ParticleGPUExplodeAffectorNodeParameter{&ParticleGPUExplodeAffectorNode::m_randomness, "Randomness"}.Feeds(
+                "RANDOMNESS"),
+        ParticleGPUExplodeAffectorNodeParameter{&ParticleGPUExplodeAffectorNode::m_affectedRadius, "Affected Radius",
+                                                "1"}
+                .Feeds("RADIUS"),
+        ParticleGPUExplodeAffectorNodeParameter{&ParticleGPUExplodeAffectorNode::m_dampening, "Dampening", "1"},
+        ParticleGPUExplodeAffectorNodeParameter{&ParticleGPUExplodeAffectorNode::m_affectedParticleAmount,
+                                                "Affected Particle Amount", "1"}
+                .Feeds("AFFECTEDPARTICLEAMOUNT"),
 };
 
 } // namespace Tessarine::Fwd

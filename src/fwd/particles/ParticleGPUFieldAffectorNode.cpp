@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPUFieldAffectorNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/VolumeTexture.h"
@@ -14,18 +15,25 @@
 namespace Tessarine::Fwd {
 
 namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUFieldAffectorNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUFieldAffectorNode", kParticleGPUFieldAffectorNodeParameters);
+
+} // namespace
+
+namespace {
 BaseShader* g_fieldAffectorEffect = nullptr;
 } // namespace
 
-ParticleGPUFieldAffectorNode::ParticleGPUFieldAffectorNode()
-    : m_effect(g_fieldAffectorEffect, "ParticleFieldAffectorShader.fx")
+ParticleGPUFieldAffectorNode::ParticleGPUFieldAffectorNode() : m_effect(g_fieldAffectorEffect, kEffectName)
 {
     m_fieldNode.AddAcceptedType(FieldNode::kPrime);
     m_fieldNode.AddAcceptedType(FlowFieldNode::kPrime);
     m_fieldNode.AddAcceptedType(VideoOpticalFlowNode::kPrime);
     m_maskNode.AddAcceptedType(kRenderToTexturePrime);
     m_maskNode.AddAcceptedType(kImagePlanePrime);
-    for (Scenegraph::Envelope* e : {&m_velocityAmount, &m_randomness}) e->SetValue(e->GetDefaultValue());
+    Scenegraph::DeclareParameters(*this, kParticleGPUFieldAffectorNodeParameters);
 }
 
 ParticleGPUFieldAffectorNode::~ParticleGPUFieldAffectorNode() = default;
@@ -33,9 +41,7 @@ ParticleGPUFieldAffectorNode::~ParticleGPUFieldAffectorNode() = default;
 int32_t ParticleGPUFieldAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    out.PushBack(&m_velocityAmount);
-    out.PushBack(&m_randomness);
-    return base + 2;
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUFieldAffectorNodeParameters);
 }
 
 int32_t ParticleGPUFieldAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -89,8 +95,7 @@ ParticleGPUFieldAffectorNode::SourceKind ParticleGPUFieldAffectorNode::SetParame
     if (kind == kNone) return kNone;
     context.m_world = Core::MatrixInverse(nullptr, entryWorld) * m_localMatrix * node->m_worldMatrix;
     context.UpdateWorldProducts();
-    effect.SetFloat("VELOCITYSCALE", m_velocityAmount.GetValue());
-    effect.SetFloat("RANDOMNESS", m_randomness.GetValue());
+    FeedParameters(&effect, *this, kParticleGPUFieldAffectorNodeParameters);
     effect.SetFloat("TIMEDELTA", context.m_deltaTime);
     if (D3D11::ShaderParam* p = effect.GetVariableBySemantic("LIFEEFFECTCOEFFS")) p->SetFloat4(m_lifeEffectCoeffs);
     effect.SetTexture("FIELDVELOCITY2DTEXTURE", texture);

@@ -10,12 +10,14 @@
 #include "fwd/particles/ParticleAffectorSharedEffect.h"
 #include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 namespace Tessarine::Fwd {
 
 class ParticleGPUFieldAffectorNode : public ParticleGPUAffectorNode {
 public:
+    static constexpr const char* kEffectName = "ParticleFieldAffectorShader.fx";
     enum ApplyMode : int32_t { kVelocities = 0, kForces = 1 };
     enum SourceKind : int32_t { kNone = 0, kTexture2D = 2, kVolume = 3 };
 
@@ -39,8 +41,8 @@ public:
 
     Scenegraph::NodeInput m_fieldNode{"Field Node", 1000};
     Scenegraph::NodeInput m_maskNode{"Mask Node", 1};
-    Scenegraph::Envelope m_velocityAmount{"Velocity Amount", 1.0f};
-    Scenegraph::Envelope m_randomness{"Randomness", 0.0f};
+    Scenegraph::Envelope m_velocityAmount;
+    Scenegraph::Envelope m_randomness;
     int32_t m_edgeBehaviour = 0;
     int32_t m_applyMode = kVelocities;
     // Set by the node type from its "Shader" resource; not owned.
@@ -51,6 +53,14 @@ private:
     SourceKind SetParameters(RenderContext& context, BaseShader& effect, const Core::Matrix44& entryWorld);
 
     ParticleAffectorSharedEffect m_effect;
+};
+
+using ParticleGPUFieldAffectorNodeParameter = Scenegraph::Parameter<ParticleGPUFieldAffectorNode>;
+inline constexpr ParticleGPUFieldAffectorNodeParameter kParticleGPUFieldAffectorNodeParameters[] = {
+        ParticleGPUFieldAffectorNodeParameter{&ParticleGPUFieldAffectorNode::m_velocityAmount, "Velocity Amount", "1"}
+                .Feeds("VELOCITYSCALE"),
+        ParticleGPUFieldAffectorNodeParameter{&ParticleGPUFieldAffectorNode::m_randomness, "Randomness"}.Feeds(
+                "RANDOMNESS"),
 };
 
 } // namespace Tessarine::Fwd

@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPUFlipAffectorNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
@@ -17,6 +18,14 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUFlipAffectorNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUFlipAffectorNode", kParticleGPUFlipAffectorNodeParameters);
+
+} // namespace
+
 namespace Gpu = Platform::Gpu;
 using namespace FluidPass;
 
@@ -33,9 +42,7 @@ ParticleGPUFlipAffectorNode::ParticleGPUFlipAffectorNode()
 {
     m_boundsTransform.AddAcceptedType(Scenegraph::Node::kTypeId);
     // The defaults hold until the node's first evaluation.
-    for (Scenegraph::Envelope* e : {&m_velocityScale, &m_radius, &m_simulationSpeed, &m_depthSpread, &m_diffuseAmount,
-                                    &m_surfaceTension, &m_updateFrameRate, &m_blendWeight, &m_incomingVelocityScale})
-        e->SetValue(e->GetDefaultValue());
+    Scenegraph::DeclareParameters(*this, kParticleGPUFlipAffectorNodeParameters);
     m_pointGeometry = new BaseGeometry();
     m_pointGeometry->m_topology = Gpu::PRIMITIVE_TOPOLOGY_POINTLIST;
 }
@@ -57,10 +64,7 @@ int32_t ParticleGPUFlipAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& ou
 int32_t ParticleGPUFlipAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_velocityScale, &m_radius, &m_simulationSpeed, &m_depthSpread, &m_diffuseAmount,
-                                    &m_surfaceTension, &m_updateFrameRate, &m_blendWeight, &m_incomingVelocityScale})
-        out.PushBack(e);
-    return base + 9;
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUFlipAffectorNodeParameters);
 }
 
 void ParticleGPUFlipAffectorNode::ReleaseFrameResources()
@@ -131,8 +135,7 @@ void ParticleGPUFlipAffectorNode::ApplyAffector(RenderContext* context, Particle
     context->UpdateWorldProducts();
 
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("LIFEEFFECTCOEFFS")) p->SetFloat4(m_lifeEffectCoeffs);
-    effect->SetFloat("AFFECTORBLENDWEIGHT", m_blendWeight.GetValue());
-    effect->SetFloat("INCOMINGVELOCITYSCALE", m_incomingVelocityScale.GetValue());
+    FeedParameters(effect, *this, kParticleGPUFlipAffectorNodeParameters);
     BindParticleBuffers(buffers, effect);
 
     if (m_use3DSolver) {

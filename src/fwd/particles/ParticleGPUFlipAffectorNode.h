@@ -16,6 +16,7 @@
 #include "fwd/fields/Fluid3DSolver.h"
 #include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
@@ -64,15 +65,15 @@ public:
     BaseShader* GetEffect();
 
     Scenegraph::NodeInput m_boundsTransform{"Bounds Transform", 1};
-    Scenegraph::Envelope m_velocityScale{"Velocity Scale", 1.0f};
-    Scenegraph::Envelope m_radius{"Radius", 0.0f};
-    Scenegraph::Envelope m_simulationSpeed{"Simulation Speed", 1.0f};
-    Scenegraph::Envelope m_depthSpread{"Depth Spread", 1.0f};
-    Scenegraph::Envelope m_diffuseAmount{"Diffuse Amount", 1.0f};
-    Scenegraph::Envelope m_surfaceTension{"Surface Tension", 0.0f};
-    Scenegraph::Envelope m_updateFrameRate{"Update Frame Rate", 60.0f};
-    Scenegraph::Envelope m_blendWeight{"Blend Weight", 1.0f};
-    Scenegraph::Envelope m_incomingVelocityScale{"Incoming Velocity Scale", 1.0f};
+    Scenegraph::Envelope m_velocityScale;
+    Scenegraph::Envelope m_radius;
+    Scenegraph::Envelope m_simulationSpeed;
+    Scenegraph::Envelope m_depthSpread;
+    Scenegraph::Envelope m_diffuseAmount;
+    Scenegraph::Envelope m_surfaceTension;
+    Scenegraph::Envelope m_updateFrameRate;
+    Scenegraph::Envelope m_blendWeight;
+    Scenegraph::Envelope m_incomingVelocityScale;
 
     // Borrowed from the render-target cache for the frame.
     D3D11::RenderTarget* m_velocity2D = nullptr;
@@ -101,6 +102,23 @@ private:
 
     BaseShader* m_classEffect = nullptr; // one reference on the shared one
     Core::Ref<EditorObjectRenderer> m_boxRenderer; // made on first draw
+};
+
+using ParticleGPUFlipAffectorNodeParameter = Scenegraph::Parameter<ParticleGPUFlipAffectorNode>;
+inline constexpr ParticleGPUFlipAffectorNodeParameter kParticleGPUFlipAffectorNodeParameters[] = {
+        ParticleGPUFlipAffectorNodeParameter{&ParticleGPUFlipAffectorNode::m_velocityScale, "Velocity Scale", "1"},
+        ParticleGPUFlipAffectorNodeParameter{&ParticleGPUFlipAffectorNode::m_radius, "Radius"},
+        ParticleGPUFlipAffectorNodeParameter{&ParticleGPUFlipAffectorNode::m_simulationSpeed, "Simulation Speed", "1"},
+        ParticleGPUFlipAffectorNodeParameter{&ParticleGPUFlipAffectorNode::m_depthSpread, "Depth Spread", "1"},
+        ParticleGPUFlipAffectorNodeParameter{&ParticleGPUFlipAffectorNode::m_diffuseAmount, "Diffuse Amount", "1"},
+        ParticleGPUFlipAffectorNodeParameter{&ParticleGPUFlipAffectorNode::m_surfaceTension, "Surface Tension"},
+        ParticleGPUFlipAffectorNodeParameter{&ParticleGPUFlipAffectorNode::m_updateFrameRate, "Update Frame Rate",
+                                             "60"},
+        ParticleGPUFlipAffectorNodeParameter{&ParticleGPUFlipAffectorNode::m_blendWeight, "Blend Weight", "1"}.Feeds(
+                "AFFECTORBLENDWEIGHT"),
+        ParticleGPUFlipAffectorNodeParameter{&ParticleGPUFlipAffectorNode::m_incomingVelocityScale,
+                                             "Incoming Velocity Scale", "1"}
+                .Feeds("INCOMINGVELOCITYSCALE"),
 };
 
 } // namespace Tessarine::Fwd

@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPUFlockAffectorNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
@@ -24,11 +25,18 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUFlockAffectorNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUFlockAffectorNode", kParticleGPUFlockAffectorNodeParameters);
+
+} // namespace
+
+namespace {
+
 namespace OC = ObjectCompute;
 namespace Grid = ParticleAffectorGrid;
 
 BaseShader* g_flockEffect = nullptr;
-constexpr const char* kFlockEffectFile = "ParticleFlockAffectorShader.fx";
 constexpr float kFlockPi = 3.14159265358979f;
 // Sides of an obstacle's distance volume, and the fewest surface samples
 // the goal objects' mesh data carries.
@@ -48,12 +56,7 @@ ParticleGPUFlockAffectorNode::ParticleGPUFlockAffectorNode()
     m_gridTransformNode.AddAcceptedType(Scenegraph::Node::kTypeId);
     m_obstacleNodes.AddAcceptedType(ObjectNode::kTypeId);
     m_kinectSkeleton.AddAcceptedType(Scenegraph::KinectSkeletonNode::kTypeId);
-    for (Scenegraph::Envelope* e :
-         {&m_cellSize, &m_goalSeeking, &m_minGoalSeek, &m_maxGoalSeek, &m_avoidance, &m_cohesion, &m_alignment,
-          &m_cohesionRadius, &m_avoidanceRadius, &m_visibilityAngle, &m_rotationLimit, &m_maxSpeed, &m_minSpeed,
-          &m_slowdownDistance, &m_goalMovementWeight, &m_kinectMotionThreshold, &m_meshGoalSeeking,
-          &m_nullGoalSeeking, &m_weight})
-        e->SetValue(e->GetDefaultValue());
+    Scenegraph::DeclareParameters(*this, kParticleGPUFlockAffectorNodeParameters);
 }
 
 ParticleGPUFlockAffectorNode::~ParticleGPUFlockAffectorNode()
@@ -73,13 +76,7 @@ int32_t ParticleGPUFlockAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& o
 int32_t ParticleGPUFlockAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e :
-         {&m_cellSize, &m_goalSeeking, &m_minGoalSeek, &m_maxGoalSeek, &m_avoidance, &m_cohesion, &m_alignment,
-          &m_cohesionRadius, &m_avoidanceRadius, &m_visibilityAngle, &m_rotationLimit, &m_maxSpeed, &m_minSpeed,
-          &m_slowdownDistance, &m_goalMovementWeight, &m_kinectMotionThreshold, &m_meshGoalSeeking,
-          &m_nullGoalSeeking, &m_weight})
-        out.PushBack(e);
-    return base + 19;
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUFlockAffectorNodeParameters);
 }
 
 int32_t ParticleGPUFlockAffectorNode::RoundGridResolution(int32_t resolution)
@@ -98,7 +95,7 @@ BaseShader* ParticleGPUFlockAffectorNode::GetEffect()
     if (m_currentShader) return m_currentShader;
     if (!m_classEffect)
         m_classEffect =
-            TakeShared(g_flockEffect, [] { return BaseShader::CreateFromEmbedded(kFlockEffectFile).Detach(); });
+            TakeShared(g_flockEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
     return m_classEffect;
 }
 
@@ -125,17 +122,8 @@ void ParticleGPUFlockAffectorNode::BindFlockParameters(RenderContext* context)
     effect->SetFloat("CELLSIZE", cellSize);
     effect->SetFloat("INVCELLSIZE", cellSize != 0.0f ? 1.0f / cellSize : 0.0f);
     effect->SetFloat("MESHGOALSEEKING", m_meshGoalSeeking.GetValue() * UpdateKinectFactor(context->m_deltaTime));
-    effect->SetFloat("NULLGOALSEEKING", m_nullGoalSeeking.GetValue());
-    effect->SetFloat("WEIGHT", m_weight.GetValue());
-    effect->SetFloat("GOALSEEKING", m_goalSeeking.GetValue());
-    effect->SetFloat("MINGOALSEEKING", m_minGoalSeek.GetValue());
-    effect->SetFloat("MAXGOALSEEKING", m_maxGoalSeek.GetValue());
-    effect->SetFloat("AVOIDANCE", m_avoidance.GetValue());
-    effect->SetFloat("COHESION", m_cohesion.GetValue());
-    effect->SetFloat("ALIGNMENT", m_alignment.GetValue());
+    FeedParameters(effect, *this, kParticleGPUFlockAffectorNodeParameters);
     effect->SetFloat("ROTATIONANGLELIMIT", m_rotationLimit.GetValue() * context->m_deltaTime * kFlockPi / 180.0f);
-    effect->SetFloat("COHESIONRADIUS", m_cohesionRadius.GetValue());
-    effect->SetFloat("AVOIDANCERADIUS", m_avoidanceRadius.GetValue());
     effect->SetFloat("VISIBILITYCOSANGLETHRESHOLD", std::cos(m_visibilityAngle.GetValue() * kFlockPi / 180.0f));
     const float maxSpeed = m_maxSpeed.GetValue();
     effect->SetFloat("MAXSPEED", maxSpeed);

@@ -23,6 +23,7 @@
 #include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "fwd/particles/ParticleMeshData.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -33,6 +34,7 @@ class ObjectSDF;
 
 class ParticleGPUFlockAffectorNode : public ParticleGPUAffectorNode {
 public:
+    static constexpr const char* kEffectName = "ParticleFlockAffectorShader.fx";
     static constexpr uint32_t kMaxPointGoals = 16;
     static constexpr float kPointGoalWeight = 0.05f;
 
@@ -82,25 +84,25 @@ public:
     Scenegraph::NodeInput m_obstacleNodes{"Obstacle Nodes", 1000};
     Scenegraph::NodeInput m_kinectSkeleton{"Kinect Skeleton", 1};
 
-    Scenegraph::Envelope m_cellSize{"Cell Size", 1.0f};
-    Scenegraph::Envelope m_goalSeeking{"Goal Seeking", 0.2f};
-    Scenegraph::Envelope m_minGoalSeek{"Min Goal Seek Threshold", 0.0f};
-    Scenegraph::Envelope m_maxGoalSeek{"Max Goal Seek Threshold", 1000.0f};
-    Scenegraph::Envelope m_avoidance{"Avoidance", 1.0f};
-    Scenegraph::Envelope m_cohesion{"Cohesion", 1.0f};
-    Scenegraph::Envelope m_alignment{"Alignment", 0.1f};
-    Scenegraph::Envelope m_cohesionRadius{"Cohesion Radius", 1.0f};
-    Scenegraph::Envelope m_avoidanceRadius{"Avoidance Radius", 1.0f};
-    Scenegraph::Envelope m_visibilityAngle{"Visibility Angle", 0.5f};
-    Scenegraph::Envelope m_rotationLimit{"Rotation Limit", 0.5f};
-    Scenegraph::Envelope m_maxSpeed{"Max Speed", 2.0f};
-    Scenegraph::Envelope m_minSpeed{"Min Speed", 2.0f};
-    Scenegraph::Envelope m_slowdownDistance{"Slowdown At Goal Distance", 1.0f};
-    Scenegraph::Envelope m_goalMovementWeight{"Goal Movement Weight", 1.0f};
-    Scenegraph::Envelope m_kinectMotionThreshold{"Kinect Motion Threshold", 1.0f};
-    Scenegraph::Envelope m_meshGoalSeeking{"Mesh Goal Seeking", 1.0f};
-    Scenegraph::Envelope m_nullGoalSeeking{"Null Goal Seeking", 1.0f};
-    Scenegraph::Envelope m_weight{"Weight", 1.0f};
+    Scenegraph::Envelope m_cellSize;
+    Scenegraph::Envelope m_goalSeeking;
+    Scenegraph::Envelope m_minGoalSeek;
+    Scenegraph::Envelope m_maxGoalSeek;
+    Scenegraph::Envelope m_avoidance;
+    Scenegraph::Envelope m_cohesion;
+    Scenegraph::Envelope m_alignment;
+    Scenegraph::Envelope m_cohesionRadius;
+    Scenegraph::Envelope m_avoidanceRadius;
+    Scenegraph::Envelope m_visibilityAngle;
+    Scenegraph::Envelope m_rotationLimit;
+    Scenegraph::Envelope m_maxSpeed;
+    Scenegraph::Envelope m_minSpeed;
+    Scenegraph::Envelope m_slowdownDistance;
+    Scenegraph::Envelope m_goalMovementWeight;
+    Scenegraph::Envelope m_kinectMotionThreshold;
+    Scenegraph::Envelope m_meshGoalSeeking;
+    Scenegraph::Envelope m_nullGoalSeeking;
+    Scenegraph::Envelope m_weight;
 
     int32_t m_meshDataKey = 0;
     bool m_2D = false;
@@ -116,6 +118,45 @@ private:
     float m_kinectFade = 0.0f;
     float m_kinectFactor = 1.0f;
     bool m_kinectLinked = false;
+};
+
+using ParticleGPUFlockAffectorNodeParameter = Scenegraph::Parameter<ParticleGPUFlockAffectorNode>;
+inline constexpr ParticleGPUFlockAffectorNodeParameter kParticleGPUFlockAffectorNodeParameters[] = {
+        ParticleGPUFlockAffectorNodeParameter{&ParticleGPUFlockAffectorNode::m_cellSize, "Cell Size", "1"},
+        ParticleGPUFlockAffectorNodeParameter{&ParticleGPUFlockAffectorNode::m_goalSeeking, "Goal Seeking", "0.2"}
+                .Feeds("GOALSEEKING"),
+        ParticleGPUFlockAffectorNodeParameter{&ParticleGPUFlockAffectorNode::m_minGoalSeek, "Min Goal Seek Threshold"}
+                .Feeds("MINGOALSEEKING"),
+        ParticleGPUFlockAffectorNodeParameter{&ParticleGPUFlockAffectorNode::m_maxGoalSeek, "Max Goal Seek Threshold",
+                                              "1000"}
+                .Feeds("MAXGOALSEEKING"),
+        ParticleGPUFlockAffectorNodeParameter{&ParticleGPUFlockAffectorNode::m_avoidance, "Avoidance", "1"}.Feeds(
+                "AVOIDANCE"),
+        ParticleGPUFlockAffectorNodeParameter{&ParticleGPUFlockAffectorNode::m_cohesion, "Cohesion", "1"}.Feeds(
+                "COHESION"),
+        ParticleGPUFlockAffectorNodeParameter{&ParticleGPUFlockAffectorNode::m_alignment, "Alignment", "0.1"}.Feeds(
+                "ALIGNMENT"),
+        ParticleGPUFlockAffectorNodeParameter{&ParticleGPUFlockAffectorNode::m_cohesionRadius, "Cohesion Radius", "1"}
+                .Feeds("COHESIONRADIUS"),
+        ParticleGPUFlockAffectorNodeParameter{&ParticleGPUFlockAffectorNode::m_avoidanceRadius, "Avoidance Radius", "1"}
+                .Feeds("AVOIDANCERADIUS"),
+        ParticleGPUFlockAffectorNodeParameter{&ParticleGPUFlockAffectorNode::m_visibilityAngle, "Visibility Angle",
+                                              "0.5"},
+        ParticleGPUFlockAffectorNodeParameter{&ParticleGPUFlockAffectorNode::m_rotationLimit, "Rotation Limit", "0.5"},
+        ParticleGPUFlockAffectorNodeParameter{&ParticleGPUFlockAffectorNode::m_maxSpeed, "Max Speed", "2"},
+        ParticleGPUFlockAffectorNodeParameter{&ParticleGPUFlockAffectorNode::m_minSpeed, "Min Speed", "2"},
+        ParticleGPUFlockAffectorNodeParameter{&ParticleGPUFlockAffectorNode::m_slowdownDistance,
+                                              "Slowdown At Goal Distance", "1"},
+        ParticleGPUFlockAffectorNodeParameter{&ParticleGPUFlockAffectorNode::m_goalMovementWeight,
+                                              "Goal Movement Weight", "1"},
+        ParticleGPUFlockAffectorNodeParameter{&ParticleGPUFlockAffectorNode::m_kinectMotionThreshold,
+                                              "Kinect Motion Threshold", "1"},
+        ParticleGPUFlockAffectorNodeParameter{&ParticleGPUFlockAffectorNode::m_meshGoalSeeking, "Mesh Goal Seeking",
+                                              "1"},
+        ParticleGPUFlockAffectorNodeParameter{&ParticleGPUFlockAffectorNode::m_nullGoalSeeking, "Null Goal Seeking",
+                                              "1"}
+                .Feeds("NULLGOALSEEKING"),
+        ParticleGPUFlockAffectorNodeParameter{&ParticleGPUFlockAffectorNode::m_weight, "Weight", "1"}.Feeds("WEIGHT"),
 };
 
 } // namespace Tessarine::Fwd

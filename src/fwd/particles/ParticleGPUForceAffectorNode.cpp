@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPUForceAffectorNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "d3d11/ShaderParam.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/render/BaseShader.h"
@@ -12,8 +13,15 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUForceAffectorNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUForceAffectorNode", kParticleGPUForceAffectorNodeParameters);
+
+} // namespace
+
+namespace {
+
 BaseShader* g_forceEffect = nullptr;
-constexpr const char* kForceEffectFile = "ParticleForceAffectorShader.fx";
 
 } // namespace
 
@@ -22,7 +30,7 @@ ParticleGPUForceAffectorNode::ParticleGPUForceAffectorNode()
     m_transformNode.AddAcceptedType(Scenegraph::Node::kTypeId);
     m_forceTransformer.AddAcceptedType(Scenegraph::Node::kTypeId);
     // The defaults hold until the node's first evaluation.
-    for (Scenegraph::Envelope* e : {&m_amount, &m_radius, &m_randomness}) e->SetValue(e->GetDefaultValue());
+    Scenegraph::DeclareParameters(*this, kParticleGPUForceAffectorNodeParameters);
 }
 
 ParticleGPUForceAffectorNode::~ParticleGPUForceAffectorNode()
@@ -33,8 +41,7 @@ ParticleGPUForceAffectorNode::~ParticleGPUForceAffectorNode()
 int32_t ParticleGPUForceAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_amount, &m_radius, &m_randomness}) out.PushBack(e);
-    return base + 3;
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUForceAffectorNodeParameters);
 }
 
 int32_t ParticleGPUForceAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -49,7 +56,7 @@ BaseShader* ParticleGPUForceAffectorNode::GetEffect()
     if (m_currentShader) return m_currentShader;
     if (!m_classEffect)
         m_classEffect =
-            TakeShared(g_forceEffect, [] { return BaseShader::CreateFromEmbedded(kForceEffectFile).Detach(); });
+            TakeShared(g_forceEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
     return m_classEffect;
 }
 
@@ -67,9 +74,7 @@ void ParticleGPUForceAffectorNode::ApplyAffector(RenderContext* context, Particl
     if (Scenegraph::BaseNode* turn = m_forceTransformer.GetNumLinks() > 0 ? m_forceTransformer.GetNode(0) : nullptr)
         forceTransform = turn->m_worldMatrix;
 
-    effect->SetFloat("AFFECTORRADIUS", m_radius.GetValue());
-    effect->SetFloat("AMOUNT", m_amount.GetValue());
-    effect->SetFloat("RANDOMNESS", m_randomness.GetValue());
+    FeedParameters(effect, *this, kParticleGPUForceAffectorNodeParameters);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("LIFEEFFECTCOEFFS")) p->SetFloat4(m_lifeEffectCoeffs);
     effect->SetInt("FORCEMODE", m_forceMode);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("FORCETRANSFORM")) p->SetMatrix(forceTransform);

@@ -8,6 +8,7 @@
 
 #include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
@@ -18,6 +19,7 @@ class BaseShader;
 
 class ParticleGPUForceAffectorNode : public ParticleGPUAffectorNode {
 public:
+    static constexpr const char* kEffectName = "ParticleForceAffectorShader.fx";
     enum Mode : int32_t { kDirectional = 0, kRepel = 1, kAttract = 2 };
 
     ParticleGPUForceAffectorNode();
@@ -35,15 +37,24 @@ public:
 
     Scenegraph::NodeInput m_transformNode{"Transform Node", 1};
     Scenegraph::NodeInput m_forceTransformer{"Force Transformer", 1};
-    Scenegraph::Envelope m_amount{"Amount", 1.0f};
-    Scenegraph::Envelope m_radius{"Radius", 0.0f};
-    Scenegraph::Envelope m_randomness{"Randomness", 0.0f};
+    Scenegraph::Envelope m_amount;
+    Scenegraph::Envelope m_radius;
+    Scenegraph::Envelope m_randomness;
     int32_t m_forceMode = kDirectional;
     // Set by the node type from its "Shader" resource; not owned.
     BaseShader* m_currentShader = nullptr;
 
 private:
     BaseShader* m_classEffect = nullptr; // one reference on the shared one
+};
+
+using ParticleGPUForceAffectorNodeParameter = Scenegraph::Parameter<ParticleGPUForceAffectorNode>;
+inline constexpr ParticleGPUForceAffectorNodeParameter kParticleGPUForceAffectorNodeParameters[] = {
+        ParticleGPUForceAffectorNodeParameter{&ParticleGPUForceAffectorNode::m_amount, "Amount", "1"}.Feeds("AMOUNT"),
+        ParticleGPUForceAffectorNodeParameter{&ParticleGPUForceAffectorNode::m_radius, "Radius"}.Feeds(
+                "AFFECTORRADIUS"),
+        ParticleGPUForceAffectorNodeParameter{&ParticleGPUForceAffectorNode::m_randomness, "Randomness"}.Feeds(
+                "RANDOMNESS"),
 };
 
 } // namespace Tessarine::Fwd

@@ -15,13 +15,22 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUGradient2DRenderNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUGradient2DRenderNode", kParticleGPUGradient2DRenderNodeParameters);
+
+} // namespace
+
+namespace {
+
 BaseShader* g_gradient2DShader = nullptr;
 
 } // namespace
 
 ParticleGPUGradient2DRenderNode::ParticleGPUGradient2DRenderNode()
-    : ParticleGPUScreenRenderNode(g_gradient2DShader, "ParticleRenderGradient2DShader.fx")
+    : ParticleGPUScreenRenderNode(g_gradient2DShader, kEffectName)
 {
+    Scenegraph::NameParameters(*this, kParticleGPUGradient2DRenderNodeParameters);
     ResetEnvelopes({&m_falloffPower, &m_falloffScale, &m_visible, &m_alpha});
     SetJobs(new ParticleGPUGradient2DPreRender(this), new ParticleGPUGradient2DPostLightingRender(this),
             new ParticleGPUGradient2DPostRender(this));
@@ -38,8 +47,7 @@ void ParticleGPUGradient2DRenderNode::RenderChildren(Scenegraph::BaseNode* paren
 int32_t ParticleGPUGradient2DRenderNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = ParticleGPURenderNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_falloffPower, &m_falloffScale, &m_alpha, &m_visible}) out.PushBack(e);
-    return base + 4;
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUGradient2DRenderNodeParameters);
 }
 
 void ParticleGPUGradient2DRenderNode::ReleaseFrameResources()

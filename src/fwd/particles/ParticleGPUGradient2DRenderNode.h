@@ -10,6 +10,7 @@
 // ReleaseFrameResources and the destructor.
 
 #include "fwd/particles/ParticleScreenRenderSupport.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Fwd {
 
@@ -17,6 +18,7 @@ TESS_PARTICLE_RENDER_JOBS(Gradient2D);
 
 class ParticleGPUGradient2DRenderNode : public ParticleGPUScreenRenderNode {
 public:
+    static constexpr const char* kEffectName = "ParticleRenderGradient2DShader.fx";
     // The field's texels per viewport pixel along each axis.
     static constexpr uint32_t kFieldDivisor = 8;
 
@@ -41,10 +43,10 @@ public:
 
     D3D11::Texture* GetGradientTexture() const { return m_gradient; }
 
-    Scenegraph::Envelope m_falloffPower{"Falloff Power", 1.0f};
-    Scenegraph::Envelope m_falloffScale{"Falloff Scale", 1.0f};
-    Scenegraph::Envelope m_visible{"Visible", 1.0f};
-    Scenegraph::Envelope m_alpha{"Alpha", 1.0f};
+    Scenegraph::Envelope m_falloffPower;
+    Scenegraph::Envelope m_falloffScale;
+    Scenegraph::Envelope m_visible;
+    Scenegraph::Envelope m_alpha;
     int32_t m_blendMode = 0;
 
 protected:
@@ -53,6 +55,16 @@ protected:
 private:
     ParticleActiveIndexCapture m_capture;
     D3D11::Texture* m_gradient = nullptr; // borrowed, held until the next evaluation
+};
+
+using ParticleGPUGradient2DRenderNodeParameter = Scenegraph::Parameter<ParticleGPUGradient2DRenderNode>;
+inline constexpr ParticleGPUGradient2DRenderNodeParameter kParticleGPUGradient2DRenderNodeParameters[] = {
+        ParticleGPUGradient2DRenderNodeParameter{&ParticleGPUGradient2DRenderNode::m_falloffPower, "Falloff Power",
+                                                 "1"},
+        ParticleGPUGradient2DRenderNodeParameter{&ParticleGPUGradient2DRenderNode::m_falloffScale, "Falloff Scale",
+                                                 "1"},
+        ParticleGPUGradient2DRenderNodeParameter{&ParticleGPUGradient2DRenderNode::m_alpha, "Alpha", "1"},
+        ParticleGPUGradient2DRenderNodeParameter{&ParticleGPUGradient2DRenderNode::m_visible, "Visible", "1"},
 };
 
 } // namespace Tessarine::Fwd

@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPUImageAffectorNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "core/renderer/Video.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
@@ -25,8 +26,15 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUImageAffectorNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUImageAffectorNode", kParticleGPUImageAffectorNodeParameters);
+
+} // namespace
+
+namespace {
+
 BaseShader* g_imageAffectorEffect = nullptr;
-constexpr const char* kImageAffectorEffectFile = "ParticleImageAffectorShader.fx";
 constexpr float kImageDegreesToRadians = 0.017453292519943295f;
 
 uint32_t ImageAffectorPowerOfTwo(uint32_t n)
@@ -49,10 +57,7 @@ ParticleGPUImageAffectorNode::ParticleGPUImageAffectorNode()
     for (uint32_t prime : {ImageNodeInput::kVideoProcessingPrime, kRenderToTexturePrime, ImageNodeInput::kFieldPrime,
                            kImagePlanePrime, kImage2DPrime})
         m_videoNode.AddAcceptedType(prime);
-    for (Scenegraph::Envelope* e :
-         {&m_velocityAmount, &m_spreadAngle, &m_innerRadius, &m_radius, &m_randomness, &m_blendWeight, &m_aviFps,
-          &m_timeOffset, &m_alphaThreshold, &m_luminanceOffsetScale, &m_thickness, &m_imageColourAdaption})
-        e->SetValue(e->GetDefaultValue());
+    Scenegraph::DeclareParameters(*this, kParticleGPUImageAffectorNodeParameters);
 }
 
 ParticleGPUImageAffectorNode::~ParticleGPUImageAffectorNode()
@@ -64,11 +69,7 @@ ParticleGPUImageAffectorNode::~ParticleGPUImageAffectorNode()
 int32_t ParticleGPUImageAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e :
-         {&m_velocityAmount, &m_spreadAngle, &m_radius, &m_innerRadius, &m_randomness, &m_blendWeight,
-          &m_imageColourAdaption, &m_aviFps, &m_timeOffset, &m_alphaThreshold, &m_luminanceOffsetScale, &m_thickness})
-        out.PushBack(e);
-    return base + 12;
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUImageAffectorNodeParameters);
 }
 
 int32_t ParticleGPUImageAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -111,7 +112,7 @@ BaseShader* ParticleGPUImageAffectorNode::GetEffect()
     if (m_currentShader) return m_currentShader;
     if (!m_classEffect)
         m_classEffect = TakeShared(g_imageAffectorEffect, [] {
-            return BaseShader::CreateFromEmbedded(kImageAffectorEffectFile).Detach();
+            return BaseShader::CreateFromEmbedded(kEffectName).Detach();
         });
     return m_classEffect;
 }
@@ -236,7 +237,7 @@ BaseShader* ParticleGPUImageAffectorNode::Prepare(RenderContext& context, const 
     ObjectCompute::BindUInt(effect, "USETHICKNESS", m_useThickness ? 1u : 0u);
     effect->SetFloat("THICKNESS", std::max(m_thickness.GetValue() * 255.0f, 0.0f));
     effect->SetTexture("IMAGETEXTURE", m_currentTexture);
-    effect->SetFloat("IMAGEALPHATHRESHOLD", m_alphaThreshold.GetValue());
+    FeedParameters(effect, *this, kParticleGPUImageAffectorNodeParameters);
     effect->SetInt("PIXELCULLMODE", m_pixelCullMode);
     if (pyramid) {
         GpuMarker section("BuildNearestFilledPixels");
@@ -255,19 +256,14 @@ BaseShader* ParticleGPUImageAffectorNode::Prepare(RenderContext& context, const 
     effect->SetFloat("AFFECTORRADIUS", std::max(m_radius.GetValue(), inner + 0.001f));
     effect->SetFloat("AFFECTORINNERRADIUS", inner);
     effect->SetFloat("VELOCITYSPREAD", m_spreadAngle.GetValue() * kImageDegreesToRadians);
-    effect->SetFloat("VELOCITYSCALE", m_velocityAmount.GetValue());
-    effect->SetFloat("RANDOMNESS", m_randomness.GetValue());
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("LIFEEFFECTCOEFFS")) p->SetFloat4(m_lifeEffectCoeffs);
     effect->SetInt("VELOCITYMODE", m_velocityMode);
     effect->SetInt("IMAGESEARCHMODE", m_imageSearchMode);
     effect->SetFloat("TIMEDELTA", context.m_deltaTime);
     effect->SetTexture("HISTOPYRAMIDTEXTURE", nullptr);
     effect->SetTexture("PARTICLECOUNTTEXTURE", nullptr);
-    effect->SetFloat("LUMINANCEOFFSETSCALE", m_luminanceOffsetScale.GetValue());
-    effect->SetFloat("IMAGECOLOURADAPTION", m_imageColourAdaption.GetValue());
     effect->SetFloat("IMAGEASPECT", m_imageAspect);
     effect->SetInt("AFFECTORBLENDMODE", m_blendMode);
-    effect->SetFloat("AFFECTORBLENDWEIGHT", m_blendWeight.GetValue());
     effect->SetTexture("CLOSESTPARTICLETEXTURE", m_nearestPixels ? m_nearestPixels->GetTexture() : nullptr);
     return effect;
 }

@@ -12,6 +12,7 @@
 
 #include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
@@ -30,6 +31,7 @@ class BaseShader;
 
 class ParticleGPUImageAffectorNode : public ParticleGPUAffectorNode {
 public:
+    static constexpr const char* kEffectName = "ParticleImageAffectorShader.fx";
     enum Mode : int32_t { kRepel = 0, kAttract = 1, kCollision = 2, kDisplace = 3 };
     enum BlendMode : int32_t { kAdd = 0, kBlend = 1, kMax = 2 };
 
@@ -71,18 +73,18 @@ public:
     D3D11::RenderTarget* GetNearestPixelTexture() const { return m_nearestPixels; }
 
     Scenegraph::NodeInput m_videoNode{"Video Node"};
-    Scenegraph::Envelope m_velocityAmount{"Velocity Amount", 1.0f};
-    Scenegraph::Envelope m_spreadAngle{"Spread Angle", 1.0f};
-    Scenegraph::Envelope m_innerRadius{"Inner Radius", 0.0f};
-    Scenegraph::Envelope m_radius{"Radius", 0.0f};
-    Scenegraph::Envelope m_randomness{"Randomness", 0.0f};
-    Scenegraph::Envelope m_blendWeight{"Blend Weight", 1.0f};
-    Scenegraph::Envelope m_aviFps{"Avi Fps", 25.0f};
-    Scenegraph::Envelope m_timeOffset{"Time Offset", 0.0f};
-    Scenegraph::Envelope m_alphaThreshold{"Alpha Threshold", 0.1f};
-    Scenegraph::Envelope m_luminanceOffsetScale{"Luminance Offset Scale", 0.0f};
-    Scenegraph::Envelope m_thickness{"Thickness", 1.0f};
-    Scenegraph::Envelope m_imageColourAdaption{"Image Colour Adaption", 0.0f};
+    Scenegraph::Envelope m_velocityAmount;
+    Scenegraph::Envelope m_spreadAngle;
+    Scenegraph::Envelope m_innerRadius;
+    Scenegraph::Envelope m_radius;
+    Scenegraph::Envelope m_randomness;
+    Scenegraph::Envelope m_blendWeight;
+    Scenegraph::Envelope m_aviFps;
+    Scenegraph::Envelope m_timeOffset;
+    Scenegraph::Envelope m_alphaThreshold;
+    Scenegraph::Envelope m_luminanceOffsetScale;
+    Scenegraph::Envelope m_thickness;
+    Scenegraph::Envelope m_imageColourAdaption;
     int32_t m_velocityMode = kRepel;
     int32_t m_imageSearchMode = 0;
     bool m_useThickness = false;
@@ -106,6 +108,30 @@ private:
     D3D11::Texture* m_currentTexture = nullptr; // in use this run; not owned
     D3D11::RenderTarget* m_nearestPixels = nullptr; // borrowed from the cache
     BaseShader* m_classEffect = nullptr;
+};
+
+using ParticleGPUImageAffectorNodeParameter = Scenegraph::Parameter<ParticleGPUImageAffectorNode>;
+inline constexpr ParticleGPUImageAffectorNodeParameter kParticleGPUImageAffectorNodeParameters[] = {
+        ParticleGPUImageAffectorNodeParameter{&ParticleGPUImageAffectorNode::m_velocityAmount, "Velocity Amount", "1"}
+                .Feeds("VELOCITYSCALE"),
+        ParticleGPUImageAffectorNodeParameter{&ParticleGPUImageAffectorNode::m_spreadAngle, "Spread Angle", "1"},
+        ParticleGPUImageAffectorNodeParameter{&ParticleGPUImageAffectorNode::m_radius, "Radius"},
+        ParticleGPUImageAffectorNodeParameter{&ParticleGPUImageAffectorNode::m_innerRadius, "Inner Radius"},
+        ParticleGPUImageAffectorNodeParameter{&ParticleGPUImageAffectorNode::m_randomness, "Randomness"}.Feeds(
+                "RANDOMNESS"),
+        ParticleGPUImageAffectorNodeParameter{&ParticleGPUImageAffectorNode::m_blendWeight, "Blend Weight", "1"}.Feeds(
+                "AFFECTORBLENDWEIGHT"),
+        ParticleGPUImageAffectorNodeParameter{&ParticleGPUImageAffectorNode::m_imageColourAdaption,
+                                              "Image Colour Adaption"}
+                .Feeds("IMAGECOLOURADAPTION"),
+        ParticleGPUImageAffectorNodeParameter{&ParticleGPUImageAffectorNode::m_aviFps, "Avi Fps", "25"},
+        ParticleGPUImageAffectorNodeParameter{&ParticleGPUImageAffectorNode::m_timeOffset, "Time Offset"},
+        ParticleGPUImageAffectorNodeParameter{&ParticleGPUImageAffectorNode::m_alphaThreshold, "Alpha Threshold", "0.1"}
+                .Feeds("IMAGEALPHATHRESHOLD"),
+        ParticleGPUImageAffectorNodeParameter{&ParticleGPUImageAffectorNode::m_luminanceOffsetScale,
+                                              "Luminance Offset Scale"}
+                .Feeds("LUMINANCEOFFSETSCALE"),
+        ParticleGPUImageAffectorNodeParameter{&ParticleGPUImageAffectorNode::m_thickness, "Thickness", "1"},
 };
 
 } // namespace Tessarine::Fwd

@@ -10,14 +10,21 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUKeyedColourShadingNodeListed = Scenegraph::ListParameterTable(
+        "ParticleGPUKeyedColourShadingNode", kParticleGPUKeyedColourShadingNodeParameters);
+
+} // namespace
+
+namespace {
+
 BaseShader* g_keyedColourEffect = nullptr;
 
 } // namespace
 
 ParticleGPUKeyedColourShadingNode::ParticleGPUKeyedColourShadingNode()
 {
-    for (Scenegraph::Envelope* e : {&m_red, &m_green, &m_blue, &m_alpha, &m_globalAlphaScale})
-        e->SetValue(e->GetDefaultValue());
+    Scenegraph::DeclareParameters(*this, kParticleGPUKeyedColourShadingNodeParameters);
 }
 
 ParticleGPUKeyedColourShadingNode::~ParticleGPUKeyedColourShadingNode()
@@ -28,8 +35,7 @@ ParticleGPUKeyedColourShadingNode::~ParticleGPUKeyedColourShadingNode()
 int32_t ParticleGPUKeyedColourShadingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_red, &m_green, &m_blue, &m_alpha, &m_globalAlphaScale}) out.PushBack(e);
-    return base + 5;
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUKeyedColourShadingNodeParameters);
 }
 
 void ParticleGPUKeyedColourShadingNode::BakeKeyTable()
@@ -57,7 +63,7 @@ void ParticleGPUKeyedColourShadingNode::BakeKeyTable()
 BaseShader* ParticleGPUKeyedColourShadingNode::GetEffect()
 {
     if (m_overrideShader) return m_overrideShader;
-    return TakeShadingEffect(m_shader, g_keyedColourEffect, "ParticleKeyedColourShader.fx");
+    return TakeShadingEffect(m_shader, g_keyedColourEffect, kEffectName);
 }
 
 void ParticleGPUKeyedColourShadingNode::Apply(RenderContext* context, ParticleGPUBufferSet* buffers, int32_t pass)

@@ -10,6 +10,7 @@
 #include "core/system/Ref.h"
 #include "fwd/particles/ParticleGPUShadingNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -17,6 +18,7 @@ namespace Tessarine::Fwd {
 
 class ParticleGPUKeyedColourShadingNode : public ParticleGPUShadingNode {
 public:
+    static constexpr const char* kEffectName = "ParticleKeyedColourShader.fx";
     static constexpr uint32_t kTableSize = 1024;
     static constexpr float kMinKeyTime = 0.001f;
     enum KeyTimeMode : int32_t { kParticleTime = 0, kParticleLife = 1 };
@@ -37,12 +39,12 @@ public:
     const float* GetKeyTable() const { return &m_keyTable[0][0]; }
     BaseShader* GetEffect();
 
-    Scenegraph::Envelope m_red{"Red", 1.0f};
-    Scenegraph::Envelope m_green{"Green", 1.0f};
-    Scenegraph::Envelope m_blue{"Blue", 1.0f};
-    Scenegraph::Envelope m_alpha{"Alpha", 1.0f};
+    Scenegraph::Envelope m_red;
+    Scenegraph::Envelope m_green;
+    Scenegraph::Envelope m_blue;
+    Scenegraph::Envelope m_alpha;
     // Listed among the envelopes; no pass reads it.
-    Scenegraph::Envelope m_globalAlphaScale{"Global Alpha Scale", 1.0f};
+    Scenegraph::Envelope m_globalAlphaScale;
     int32_t m_keyTimeMode = kParticleTime;
     int32_t m_colourBlendMode = kMultiply;
     BaseShader* m_overrideShader = nullptr; // not owned
@@ -53,6 +55,16 @@ private:
     bool m_textureDirty = true;
     Core::Ref<D3D11::Texture> m_keyTableTexture;
     BaseShader* m_shader = nullptr; // one reference on the shared effect
+};
+
+using ParticleGPUKeyedColourShadingNodeParameter = Scenegraph::Parameter<ParticleGPUKeyedColourShadingNode>;
+inline constexpr ParticleGPUKeyedColourShadingNodeParameter kParticleGPUKeyedColourShadingNodeParameters[] = {
+        ParticleGPUKeyedColourShadingNodeParameter{&ParticleGPUKeyedColourShadingNode::m_red, "Red", "1"},
+        ParticleGPUKeyedColourShadingNodeParameter{&ParticleGPUKeyedColourShadingNode::m_green, "Green", "1"},
+        ParticleGPUKeyedColourShadingNodeParameter{&ParticleGPUKeyedColourShadingNode::m_blue, "Blue", "1"},
+        ParticleGPUKeyedColourShadingNodeParameter{&ParticleGPUKeyedColourShadingNode::m_alpha, "Alpha", "1"},
+        ParticleGPUKeyedColourShadingNodeParameter{&ParticleGPUKeyedColourShadingNode::m_globalAlphaScale,
+                                                   "Global Alpha Scale", "1"},
 };
 
 } // namespace Tessarine::Fwd

@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPUKillBoxAffectorNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "fwd/meshing/ProceduralShaderGenerator.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
@@ -9,12 +10,20 @@
 namespace Tessarine::Fwd {
 
 namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUKillBoxAffectorNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUKillBoxAffectorNode", kParticleGPUKillBoxAffectorNodeParameters);
+
+} // namespace
+
+namespace {
 BaseShader* g_killBoxEffect = nullptr;
 } // namespace
 
-ParticleGPUKillBoxAffectorNode::ParticleGPUKillBoxAffectorNode()
-    : m_effect(g_killBoxEffect, "ParticleKillBoxShader.fx")
+ParticleGPUKillBoxAffectorNode::ParticleGPUKillBoxAffectorNode() : m_effect(g_killBoxEffect, kEffectName)
 {
+    Scenegraph::NameParameters(*this, kParticleGPUKillBoxAffectorNodeParameters);
     m_proceduralNode.AddAcceptedType(kProceduralRootPrime);
     m_boxNode.AddAcceptedType(Scenegraph::Node::kTypeId);
     m_particleKillAmount.SetValue(m_particleKillAmount.GetDefaultValue());
@@ -25,8 +34,7 @@ ParticleGPUKillBoxAffectorNode::~ParticleGPUKillBoxAffectorNode() = default;
 int32_t ParticleGPUKillBoxAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    out.PushBack(&m_particleKillAmount);
-    return base + 1;
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUKillBoxAffectorNodeParameters);
 }
 
 int32_t ParticleGPUKillBoxAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -74,7 +82,7 @@ void ParticleGPUKillBoxAffectorNode::ApplyAffector(RenderContext* context, Parti
     ObjectCompute::BindUInt(effect, "KILLMODE", m_killMode);
     ObjectCompute::BindUInt(effect, "KILLOPERATION", m_killOperation);
     effect->SetFloat("TIMEDELTA", context->m_deltaTime);
-    effect->SetFloat("PARTICLEUSEAMOUNT", m_particleKillAmount.GetValue());
+    FeedParameters(effect, *this, kParticleGPUKillBoxAffectorNodeParameters);
     if (D3D11::ShaderTechnique* technique = effect->GetTechnique("GenerateAffectorVelocities")) {
         effect->SetTechnique(technique);
         DispatchAffector(buffers, context, effect);

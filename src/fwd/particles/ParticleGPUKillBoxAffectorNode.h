@@ -11,6 +11,7 @@
 #include "fwd/particles/ParticleAffectorSharedEffect.h"
 #include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include <memory>
@@ -21,6 +22,7 @@ class ProceduralShaderGenerator;
 
 class ParticleGPUKillBoxAffectorNode : public ParticleGPUAffectorNode {
 public:
+    static constexpr const char* kEffectName = "ParticleKillBoxShader.fx";
     enum KillMode : uint32_t { kInside = 0, kOutside = 1 };
     enum KillOperation : uint32_t { kKill = 0, kDecay = 1 };
 
@@ -47,7 +49,7 @@ public:
     Scenegraph::NodeInput m_boxNode{"Box Node", 1};
     uint32_t m_killMode = kInside;
     uint32_t m_killOperation = kKill;
-    Scenegraph::Envelope m_particleKillAmount{"Particle Kill Amount", 1.0f};
+    Scenegraph::Envelope m_particleKillAmount;
     // Set by the node type from its "Shader" resource; not owned.
     BaseShader* m_activeShader = nullptr;
 
@@ -55,6 +57,13 @@ private:
     ParticleAffectorSharedEffect m_effect;
     // Holds the effect generated for the linked shape between updates.
     std::unique_ptr<ProceduralShaderGenerator> m_shapeGenerator;
+};
+
+using ParticleGPUKillBoxAffectorNodeParameter = Scenegraph::Parameter<ParticleGPUKillBoxAffectorNode>;
+inline constexpr ParticleGPUKillBoxAffectorNodeParameter kParticleGPUKillBoxAffectorNodeParameters[] = {
+        ParticleGPUKillBoxAffectorNodeParameter{&ParticleGPUKillBoxAffectorNode::m_particleKillAmount,
+                                                "Particle Kill Amount", "1"}
+                .Feeds("PARTICLEUSEAMOUNT"),
 };
 
 } // namespace Tessarine::Fwd

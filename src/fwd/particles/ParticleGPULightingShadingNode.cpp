@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPULightingShadingNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "d3d11/ShaderParam.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/render/BaseShader.h"
@@ -11,6 +12,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPULightingShadingNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPULightingShadingNode", kParticleGPULightingShadingNodeParameters);
+
+} // namespace
+
+namespace {
+
 BaseShader* g_lightingShadingEffect = nullptr;
 constexpr float kLightingDegreesToRadians = 3.14159265358979f / 180.0f;
 
@@ -19,8 +28,7 @@ constexpr float kLightingDegreesToRadians = 3.14159265358979f / 180.0f;
 ParticleGPULightingShadingNode::ParticleGPULightingShadingNode()
 {
     m_affectingLights.AddAcceptedType(Scenegraph::LightNode::kPrime);
-    for (Scenegraph::Envelope* e : {&m_blendAmount, &m_facingDirectionAmount, &m_facingAngleRange})
-        e->SetValue(e->GetDefaultValue());
+    Scenegraph::DeclareParameters(*this, kParticleGPULightingShadingNodeParameters);
 }
 
 ParticleGPULightingShadingNode::~ParticleGPULightingShadingNode()
@@ -37,14 +45,13 @@ int32_t ParticleGPULightingShadingNode::GetNodeInputs(Scenegraph::NodeInputList&
 int32_t ParticleGPULightingShadingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_blendAmount, &m_facingDirectionAmount, &m_facingAngleRange}) out.PushBack(e);
-    return base + 3;
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPULightingShadingNodeParameters);
 }
 
 BaseShader* ParticleGPULightingShadingNode::GetEffect()
 {
     if (m_overrideShader) return m_overrideShader;
-    return TakeShadingEffect(m_shader, g_lightingShadingEffect, "ParticleLightingShadingShader.fx");
+    return TakeShadingEffect(m_shader, g_lightingShadingEffect, kEffectName);
 }
 
 void ParticleGPULightingShadingNode::Apply(RenderContext* context, ParticleGPUBufferSet* buffers, int32_t pass)
@@ -54,8 +61,7 @@ void ParticleGPULightingShadingNode::Apply(RenderContext* context, ParticleGPUBu
     const RenderManager* manager = context->GetRenderManager();
     if (!effect || !manager) return;
     effect->SetInt("COLOURBLENDMODE", m_colourBlendMode);
-    effect->SetFloat("COLOURBLENDAMOUNT", m_blendAmount.GetValue());
-    effect->SetFloat("USENORMALAMOUNT", m_facingDirectionAmount.GetValue());
+    FeedParameters(effect, *this, kParticleGPULightingShadingNodeParameters);
     effect->SetFloat("FACINGANGLERANGE", m_facingAngleRange.GetValue() * kLightingDegreesToRadians);
     if (D3D11::ShaderParam* p = effect->GetVariableByName("ForwardRenderLightBuffer"))
         p->SetRawValue(&manager->GetLightBuffer(), sizeof(manager->GetLightBuffer()));

@@ -10,6 +10,7 @@
 
 #include "fwd/particles/ParticleGPUShadingNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -17,6 +18,7 @@ namespace Tessarine::Fwd {
 
 class ParticleGPULightingShadingNode : public ParticleGPUShadingNode {
 public:
+    static constexpr const char* kEffectName = "ParticleLightingShadingShader.fx";
     ParticleGPULightingShadingNode();
     ~ParticleGPULightingShadingNode() override;
 
@@ -29,14 +31,25 @@ public:
     BaseShader* GetEffect();
 
     Scenegraph::NodeInput m_affectingLights{"Affecting Lights", 1000};
-    Scenegraph::Envelope m_blendAmount{"Blend Amount", 1.0f};
-    Scenegraph::Envelope m_facingDirectionAmount{"Facing Direction Amount", 0.0f};
-    Scenegraph::Envelope m_facingAngleRange{"Facing Angle Range", 90.0f};
+    Scenegraph::Envelope m_blendAmount;
+    Scenegraph::Envelope m_facingDirectionAmount;
+    Scenegraph::Envelope m_facingAngleRange;
     int32_t m_colourBlendMode = 0;
     BaseShader* m_overrideShader = nullptr; // not owned
 
 private:
     BaseShader* m_shader = nullptr; // one reference on the shared effect
+};
+
+using ParticleGPULightingShadingNodeParameter = Scenegraph::Parameter<ParticleGPULightingShadingNode>;
+inline constexpr ParticleGPULightingShadingNodeParameter kParticleGPULightingShadingNodeParameters[] = {
+        ParticleGPULightingShadingNodeParameter{&ParticleGPULightingShadingNode::m_blendAmount, "Blend Amount", "1"}
+                .Feeds("COLOURBLENDAMOUNT"),
+        ParticleGPULightingShadingNodeParameter{&ParticleGPULightingShadingNode::m_facingDirectionAmount,
+                                                "Facing Direction Amount"}
+                .Feeds("USENORMALAMOUNT"),
+        ParticleGPULightingShadingNodeParameter{&ParticleGPULightingShadingNode::m_facingAngleRange,
+                                                "Facing Angle Range", "90"},
 };
 
 } // namespace Tessarine::Fwd

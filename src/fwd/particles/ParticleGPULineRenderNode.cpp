@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPULineRenderNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "d3d11/ShaderParam.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
@@ -13,6 +14,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPULineRenderNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPULineRenderNode", kParticleGPULineRenderNodeParameters);
+
+} // namespace
+
+namespace {
+
 BaseShader* g_lineEffect = nullptr;
 // The view depths the sort spreads its cells over.
 constexpr float kLineSortNear = 0.0f;
@@ -23,9 +32,7 @@ constexpr float kLineSortFar = 50.0f;
 ParticleGPULineRenderNode::ParticleGPULineRenderNode() : m_lineGeometry(new BaseGeometry())
 {
     m_lineGeometry->m_topology = Platform::Gpu::PRIMITIVE_TOPOLOGY_POINTLIST;
-    for (Scenegraph::Envelope* e :
-         {&m_lineThickness, &m_particleAlpha, &m_dofAmount, &m_screenSizeMin, &m_screenSizeMax, &m_depthBias})
-        e->SetValue(e->GetDefaultValue());
+    Scenegraph::DeclareParameters(*this, kParticleGPULineRenderNodeParameters);
     SetJobs(new ParticleGPURenderJob(this, ParticleGPURenderJob::kPreRender),
             new ParticleGPURenderJob(this, ParticleGPURenderJob::kPostLighting),
             new ParticleGPURenderJob(this, ParticleGPURenderJob::kPostRender));
@@ -42,8 +49,7 @@ ParticleGPULineRenderNode::~ParticleGPULineRenderNode()
 BaseShader* ParticleGPULineRenderNode::GetOwnShader()
 {
     if (!m_ownShader)
-        m_ownShader = TakeShared(g_lineEffect,
-                                 [] { return BaseShader::CreateFromEmbedded("ParticleLineRenderShader.fx").Detach(); });
+        m_ownShader = TakeShared(g_lineEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
     return m_ownShader;
 }
 
@@ -61,10 +67,7 @@ int32_t ParticleGPULineRenderNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t ParticleGPULineRenderNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = ParticleGPURenderNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e :
-         {&m_lineThickness, &m_particleAlpha, &m_dofAmount, &m_screenSizeMin, &m_screenSizeMax, &m_depthBias})
-        out.PushBack(e);
-    return base + 6;
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPULineRenderNodeParameters);
 }
 
 bool ParticleGPULineRenderNode::WantsRenderPass(int32_t passType)
@@ -86,7 +89,7 @@ void ParticleGPULineRenderNode::SetShaderParameters(RenderContext* context)
     BindParticleBuffers(effect, buffers);
     BindEmitterMask(effect);
     effect->SetStructuredBuffer("SORTINDEXBUFFER", m_depthSorter.GetCellIndexBuffer());
-    effect->SetFloat("PARTICLEALPHA", m_particleAlpha.GetValue());
+    FeedParameters(effect, *this, kParticleGPULineRenderNodeParameters);
     effect->SetFloat("LINETHICKNESS", m_lineThickness.GetValue() * buffers->m_masterSizeScale);
     effect->SetInt("LINEORIGINMODE", m_lineOriginMode);
     float origin[3] = {0.0f, 0.0f, 0.0f};

@@ -11,6 +11,7 @@
 #include "fwd/particles/ParticleDepthSorter.h"
 #include "fwd/particles/ParticleGPURenderNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
@@ -25,6 +26,7 @@ class BaseGeometry;
 
 class ParticleGPULineRenderNode : public ParticleGPURenderNode {
 public:
+    static constexpr const char* kEffectName = "ParticleLineRenderShader.fx";
     enum LineOrigin : int32_t { kRandomParticles = 0, kOriginNode = 1 };
 
     ParticleGPULineRenderNode();
@@ -46,12 +48,12 @@ public:
     ParticleDepthSorter& GetDepthSorter() { return m_depthSorter; }
 
     Scenegraph::NodeInput m_lineOrigin{"Line Origin", 1000};
-    Scenegraph::Envelope m_lineThickness{"Line Thickness", 1.0f};
-    Scenegraph::Envelope m_particleAlpha{"Particle Alpha", 1.0f};
-    Scenegraph::Envelope m_dofAmount{"Dof Amount", 0.0f};
-    Scenegraph::Envelope m_screenSizeMin{"Screen Size Min", 0.0f};
-    Scenegraph::Envelope m_screenSizeMax{"Screen Size Max", 1.0f};
-    Scenegraph::Envelope m_depthBias{"Depth Bias", 0.0f};
+    Scenegraph::Envelope m_lineThickness;
+    Scenegraph::Envelope m_particleAlpha;
+    Scenegraph::Envelope m_dofAmount;
+    Scenegraph::Envelope m_screenSizeMin;
+    Scenegraph::Envelope m_screenSizeMax;
+    Scenegraph::Envelope m_depthBias;
     D3D11::Texture* m_texture = nullptr; // not owned; not drawn
     int32_t m_thickLines = 0;
     int32_t m_castShadows = 1;
@@ -70,6 +72,17 @@ private:
     D3D11::Texture* m_defaultTexture = nullptr; // one reference on the class's white texture
     Core::Ref<BaseGeometry> m_lineGeometry;
     ParticleDepthSorter m_depthSorter;
+};
+
+using ParticleGPULineRenderNodeParameter = Scenegraph::Parameter<ParticleGPULineRenderNode>;
+inline constexpr ParticleGPULineRenderNodeParameter kParticleGPULineRenderNodeParameters[] = {
+        ParticleGPULineRenderNodeParameter{&ParticleGPULineRenderNode::m_lineThickness, "Line Thickness", "1"},
+        ParticleGPULineRenderNodeParameter{&ParticleGPULineRenderNode::m_particleAlpha, "Particle Alpha", "1"}.Feeds(
+                "PARTICLEALPHA"),
+        ParticleGPULineRenderNodeParameter{&ParticleGPULineRenderNode::m_dofAmount, "Dof Amount"},
+        ParticleGPULineRenderNodeParameter{&ParticleGPULineRenderNode::m_screenSizeMin, "Screen Size Min"},
+        ParticleGPULineRenderNodeParameter{&ParticleGPULineRenderNode::m_screenSizeMax, "Screen Size Max", "1"},
+        ParticleGPULineRenderNodeParameter{&ParticleGPULineRenderNode::m_depthBias, "Depth Bias"},
 };
 
 } // namespace Tessarine::Fwd

@@ -9,15 +9,20 @@
 namespace Tessarine::Fwd {
 
 namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUMeshAttractorNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUMeshAttractorNode", kParticleGPUMeshAttractorNodeParameters);
+
+} // namespace
+
+namespace {
 BaseShader* g_meshAttractorEffect = nullptr;
 } // namespace
 
-ParticleGPUMeshAttractorNode::ParticleGPUMeshAttractorNode()
-    : m_effect(g_meshAttractorEffect, "ParticleMeshAttractorShader.fx")
+ParticleGPUMeshAttractorNode::ParticleGPUMeshAttractorNode() : m_effect(g_meshAttractorEffect, kEffectName)
 {
-    for (Scenegraph::Envelope* e :
-         {&m_randomness, &m_radius, &m_velocityScale, &m_weight, &m_stickiness, &m_colourWeight})
-        e->SetValue(e->GetDefaultValue());
+    Scenegraph::DeclareParameters(*this, kParticleGPUMeshAttractorNodeParameters);
 }
 
 ParticleGPUMeshAttractorNode::~ParticleGPUMeshAttractorNode() = default;
@@ -31,10 +36,7 @@ int32_t ParticleGPUMeshAttractorNode::GetNodeInputs(Scenegraph::NodeInputList& o
 int32_t ParticleGPUMeshAttractorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e :
-         {&m_randomness, &m_radius, &m_velocityScale, &m_weight, &m_stickiness, &m_colourWeight})
-        out.PushBack(e);
-    return base + 6;
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUMeshAttractorNodeParameters);
 }
 
 void ParticleGPUMeshAttractorNode::ReleaseFrameResources()

@@ -12,11 +12,13 @@
 #include "fwd/particles/ParticleAffectorSharedEffect.h"
 #include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Fwd {
 
 class ParticleGPUMeshAttractorNode : public ParticleGPUAffectorNode {
 public:
+    static constexpr const char* kEffectName = "ParticleMeshAttractorShader.fx";
     static constexpr int32_t kMeshAttractorOrder = 9000;
     // The barycentric spread a replacement effect receives.
     static constexpr float kBaryRandomness = 0.96f;
@@ -41,12 +43,12 @@ public:
     ObjectCollisionDatabase& GetDatabase() { return m_database; }
 
     ObjectNodeInput m_objectNodes{"Object Nodes", 1000};
-    Scenegraph::Envelope m_randomness{"Randomness", 0.0f};
-    Scenegraph::Envelope m_radius{"Radius", 1.0f};
-    Scenegraph::Envelope m_velocityScale{"Velocity Scale", 1.0f};
-    Scenegraph::Envelope m_weight{"Weight", 1.0f};
-    Scenegraph::Envelope m_stickiness{"Stickiness", 1.0f};
-    Scenegraph::Envelope m_colourWeight{"Colour Weight", 1.0f};
+    Scenegraph::Envelope m_randomness;
+    Scenegraph::Envelope m_radius;
+    Scenegraph::Envelope m_velocityScale;
+    Scenegraph::Envelope m_weight;
+    Scenegraph::Envelope m_stickiness;
+    Scenegraph::Envelope m_colourWeight;
     int32_t m_spawnMode = 1; // 0 vertices, 1 polygons (for a replacement effect)
     int32_t m_useColours = 0;
     int32_t m_blendMode = 0;              // 0 add, 1 blend, 2 max (for a replacement effect)
@@ -55,6 +57,16 @@ public:
 private:
     ParticleAffectorSharedEffect m_effect;
     ObjectCollisionDatabase m_database;
+};
+
+using ParticleGPUMeshAttractorNodeParameter = Scenegraph::Parameter<ParticleGPUMeshAttractorNode>;
+inline constexpr ParticleGPUMeshAttractorNodeParameter kParticleGPUMeshAttractorNodeParameters[] = {
+        ParticleGPUMeshAttractorNodeParameter{&ParticleGPUMeshAttractorNode::m_randomness, "Randomness"},
+        ParticleGPUMeshAttractorNodeParameter{&ParticleGPUMeshAttractorNode::m_radius, "Radius", "1"},
+        ParticleGPUMeshAttractorNodeParameter{&ParticleGPUMeshAttractorNode::m_velocityScale, "Velocity Scale", "1"},
+        ParticleGPUMeshAttractorNodeParameter{&ParticleGPUMeshAttractorNode::m_weight, "Weight", "1"},
+        ParticleGPUMeshAttractorNodeParameter{&ParticleGPUMeshAttractorNode::m_stickiness, "Stickiness", "1"},
+        ParticleGPUMeshAttractorNodeParameter{&ParticleGPUMeshAttractorNode::m_colourWeight, "Colour Weight", "1"},
 };
 
 } // namespace Tessarine::Fwd

@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPUMeshRenderNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
@@ -17,6 +18,14 @@
 #include "fwd/render/RenderPass.h"
 
 namespace Tessarine::Fwd {
+
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUMeshRenderNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUMeshRenderNode", kParticleGPUMeshRenderNodeParameters);
+
+} // namespace
 
 namespace {
 
@@ -54,9 +63,7 @@ bool MeshObjectShown(Scenegraph::BaseNode* node)
 ParticleGPUMeshRenderNode::ParticleGPUMeshRenderNode()
 {
     m_objectNode.AddAcceptedType(ObjectNode::kTypeId);
-    for (Scenegraph::Envelope* e : {&m_particleSize, &m_sizeRandomness, &m_rotationRandomness, &m_animationSpeed,
-                                    &m_animationSpeedRandomness, &m_velocityRotationSpeed})
-        e->SetValue(e->GetDefaultValue());
+    Scenegraph::DeclareParameters(*this, kParticleGPUMeshRenderNodeParameters);
     SetJobs(new ParticleGPUMeshJob(this, ParticleGPURenderJob::kPreRender), nullptr,
             new ParticleGPUMeshJob(this, ParticleGPURenderJob::kPostRender));
     GetOwnShader();
@@ -71,8 +78,7 @@ ParticleGPUMeshRenderNode::~ParticleGPUMeshRenderNode()
 BaseShader* ParticleGPUMeshRenderNode::GetOwnShader()
 {
     if (!m_ownShader)
-        m_ownShader = TakeShared(g_meshEffect,
-                                 [] { return BaseShader::CreateFromEmbedded("ParticleMeshRenderShader.fx").Detach(); });
+        m_ownShader = TakeShared(g_meshEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
     return m_ownShader;
 }
 
@@ -85,10 +91,7 @@ int32_t ParticleGPUMeshRenderNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t ParticleGPUMeshRenderNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = ParticleGPURenderNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_particleSize, &m_rotationRandomness, &m_sizeRandomness, &m_animationSpeed,
-                                    &m_animationSpeedRandomness, &m_velocityRotationSpeed})
-        out.PushBack(e);
-    return base + 6;
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUMeshRenderNodeParameters);
 }
 
 void ParticleGPUMeshRenderNode::Render(Scenegraph::RenderContext* sceneContext,
@@ -141,15 +144,11 @@ void ParticleGPUMeshRenderNode::BindParameters(RenderContext* context, BaseShade
 {
     BindParticleBuffers(effect, m_particleBuffers);
     BindEmitterMask(effect);
-    effect->SetFloat("PARTICLESIZE", m_particleSize.GetValue());
-    effect->SetFloat("SIZERANDOMISATION", m_sizeRandomness.GetValue());
-    effect->SetFloat("ROTATIONRANDOMNESS", m_rotationRandomness.GetValue());
+    FeedParameters(effect, *this, kParticleGPUMeshRenderNodeParameters);
     effect->SetFloat("LUMINANCERANDOMNESS", m_luminanceRandomness.GetValue());
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("SIZERANDOMISATIONCOEFFS"))
         p->SetFloat4(m_sizeRandomisationCoeffs);
     effect->SetInt("ROTATIONFOLLOWSDIRECTION", m_rotationMode);
-    effect->SetFloat("VELOCITYROTATIONSPEED", m_velocityRotationSpeed.GetValue());
-    effect->SetFloat("ANIMATIONSPEEDRANDOMNESS", m_animationSpeedRandomness.GetValue());
     effect->SetFloat("TIMEDELTA", context->m_deltaTime);
     OC::BindUInt(effect, "NUMPARTICLES", m_particleBuffers->m_particleCount);
     OC::Bind(effect, "RWPARTICLETRANSFORMBUFFER", m_transformBuffer);

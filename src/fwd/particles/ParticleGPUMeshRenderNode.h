@@ -20,6 +20,7 @@
 #include "core/system/DynamicArray.h"
 #include "fwd/particles/ParticleGPURenderNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
@@ -35,6 +36,7 @@ struct CloneInstanceContext;
 
 class ParticleGPUMeshRenderNode : public ParticleGPURenderNode {
 public:
+    static constexpr const char* kEffectName = "ParticleMeshRenderShader.fx";
     enum RotationMode : int32_t { kRotationNone = 0, kMotionDirection = 1, kNormal = 2 };
     static constexpr int32_t kJobPriority = 30000;
 
@@ -65,12 +67,12 @@ public:
     D3D11::StructuredBuffer* GetInstanceCountBuffer() const { return m_instanceCountBuffer; }
 
     Scenegraph::NodeInput m_objectNode{"Object Node", 1000};
-    Scenegraph::Envelope m_particleSize{"Particle Size", 1.0f};
-    Scenegraph::Envelope m_sizeRandomness{"Size Randomness", 0.0f};
-    Scenegraph::Envelope m_rotationRandomness{"Rotation Randomness", 0.0f};
-    Scenegraph::Envelope m_animationSpeed{"Animation Speed", 1.0f};
-    Scenegraph::Envelope m_animationSpeedRandomness{"Animation Speed Randomness", 0.0f};
-    Scenegraph::Envelope m_velocityRotationSpeed{"Velocity Rotation Speed", 0.0f};
+    Scenegraph::Envelope m_particleSize;
+    Scenegraph::Envelope m_sizeRandomness;
+    Scenegraph::Envelope m_rotationRandomness;
+    Scenegraph::Envelope m_animationSpeed;
+    Scenegraph::Envelope m_animationSpeedRandomness;
+    Scenegraph::Envelope m_velocityRotationSpeed;
     float m_particleScaleCoeffs[4] = {1.0f, 1.0f, 1.0f, 1.0f}; // not drawn
     float m_sizeRandomisationCoeffs[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     int32_t m_useColours = 0;
@@ -94,6 +96,23 @@ private:
     D3D11::StructuredBuffer* m_colourBuffer = nullptr;        // borrowed, capacity x 16 bytes
     D3D11::StructuredBuffer* m_rotationBuffer = nullptr;      // borrowed, capacity x 16 bytes
     D3D11::StructuredBuffer* m_instanceCountBuffer = nullptr; // borrowed, 4 x 4 bytes
+};
+
+using ParticleGPUMeshRenderNodeParameter = Scenegraph::Parameter<ParticleGPUMeshRenderNode>;
+inline constexpr ParticleGPUMeshRenderNodeParameter kParticleGPUMeshRenderNodeParameters[] = {
+        ParticleGPUMeshRenderNodeParameter{&ParticleGPUMeshRenderNode::m_particleSize, "Particle Size", "1"}.Feeds(
+                "PARTICLESIZE"),
+        ParticleGPUMeshRenderNodeParameter{&ParticleGPUMeshRenderNode::m_rotationRandomness, "Rotation Randomness"}
+                .Feeds("ROTATIONRANDOMNESS"),
+        ParticleGPUMeshRenderNodeParameter{&ParticleGPUMeshRenderNode::m_sizeRandomness, "Size Randomness"}.Feeds(
+                "SIZERANDOMISATION"),
+        ParticleGPUMeshRenderNodeParameter{&ParticleGPUMeshRenderNode::m_animationSpeed, "Animation Speed", "1"},
+        ParticleGPUMeshRenderNodeParameter{&ParticleGPUMeshRenderNode::m_animationSpeedRandomness,
+                                           "Animation Speed Randomness"}
+                .Feeds("ANIMATIONSPEEDRANDOMNESS"),
+        ParticleGPUMeshRenderNodeParameter{&ParticleGPUMeshRenderNode::m_velocityRotationSpeed,
+                                           "Velocity Rotation Speed"}
+                .Feeds("VELOCITYROTATIONSPEED"),
 };
 
 } // namespace Tessarine::Fwd

@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPUNoiseShadingNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "d3d11/ShaderParam.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/render/BaseShader.h"
@@ -11,15 +12,21 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUNoiseShadingNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUNoiseShadingNode", kParticleGPUNoiseShadingNodeParameters);
+
+} // namespace
+
+namespace {
+
 BaseShader* g_noiseShadingEffect = nullptr;
 
 } // namespace
 
 ParticleGPUNoiseShadingNode::ParticleGPUNoiseShadingNode()
 {
-    for (Scenegraph::Envelope* e : {&m_blendAmount, &m_radius, &m_innerRadius, &m_falloffPower, &m_noiseScale,
-                                    &m_lacunarity, &m_gain, &m_animationRate, &m_intensityScale})
-        e->SetValue(e->GetDefaultValue());
+    Scenegraph::DeclareParameters(*this, kParticleGPUNoiseShadingNodeParameters);
 }
 
 ParticleGPUNoiseShadingNode::~ParticleGPUNoiseShadingNode()
@@ -37,16 +44,13 @@ int32_t ParticleGPUNoiseShadingNode::GetNodeInputs(Scenegraph::NodeInputList& ou
 int32_t ParticleGPUNoiseShadingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_blendAmount, &m_radius, &m_innerRadius, &m_falloffPower, &m_noiseScale,
-                                    &m_lacunarity, &m_gain, &m_animationRate, &m_intensityScale})
-        out.PushBack(e);
-    return base + 9;
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUNoiseShadingNodeParameters);
 }
 
 BaseShader* ParticleGPUNoiseShadingNode::GetEffect()
 {
     if (m_overrideShader) return m_overrideShader;
-    return TakeShadingEffect(m_shader, g_noiseShadingEffect, "ParticleNoiseShadingShader.fx");
+    return TakeShadingEffect(m_shader, g_noiseShadingEffect, kEffectName);
 }
 
 void ParticleGPUNoiseShadingNode::Apply(RenderContext* context, ParticleGPUBufferSet* buffers, int32_t pass)
@@ -59,16 +63,10 @@ void ParticleGPUNoiseShadingNode::Apply(RenderContext* context, ParticleGPUBuffe
     effect->SetInt("COLOURBLENDMODE", m_colourBlendMode);
     effect->SetInt("NUMOCTAVES", std::max(m_numOctaves, 1));
     effect->SetInt("INPUTCHANNEL", m_inputChannel);
-    effect->SetFloat("INTENSITYSCALE", m_intensityScale.GetValue());
-    effect->SetFloat("COLOURBLENDAMOUNT", m_blendAmount.GetValue());
+    FeedParameters(effect, *this, kParticleGPUNoiseShadingNodeParameters);
+    // The radius goes out under the distance node's name, which this effect does not declare.
     effect->SetFloat("DISTANCESCALE", m_radius.GetValue());
-    effect->SetFloat("INNERRADIUS", m_innerRadius.GetValue());
     effect->SetFloat("RADIUS", m_radius.GetValue());
-    effect->SetFloat("FALLOFFPOWER", m_falloffPower.GetValue());
-    effect->SetFloat("NOISESCALE", m_noiseScale.GetValue());
-    effect->SetFloat("LACUNARITY", m_lacunarity.GetValue());
-    effect->SetFloat("GAIN", m_gain.GetValue());
-    effect->SetFloat("ANIMATIONRATE", m_animationRate.GetValue());
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("NOISECOLOUR")) p->SetFloat4(m_noiseColour);
     m_noiseTextures.Bind(effect);
     DispatchShading(context, buffers, effect);

@@ -11,6 +11,7 @@
 #include "fwd/geometry/NoiseTextures.h"
 #include "fwd/particles/ParticleGPUShadingNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -18,6 +19,7 @@ namespace Tessarine::Fwd {
 
 class ParticleGPUNoiseShadingNode : public ParticleGPUShadingNode {
 public:
+    static constexpr const char* kEffectName = "ParticleNoiseShadingShader.fx";
     enum InputChannel : int32_t { kPosition = 0, kLife = 1, kLifeWithRandomOffset = 2 };
 
     ParticleGPUNoiseShadingNode();
@@ -31,15 +33,15 @@ public:
     BaseShader* GetEffect();
 
     Scenegraph::NodeInput m_positionNode{"Position Node", 1000};
-    Scenegraph::Envelope m_blendAmount{"Blend Amount", 1.0f};
-    Scenegraph::Envelope m_radius{"Radius", 1.0f};
-    Scenegraph::Envelope m_innerRadius{"Inner Radius", 1.0f};
-    Scenegraph::Envelope m_falloffPower{"Falloff Power", 2.0f};
-    Scenegraph::Envelope m_noiseScale{"Noise Scale", 0.0f};
-    Scenegraph::Envelope m_lacunarity{"Lacunarity", 0.0f};
-    Scenegraph::Envelope m_gain{"Gain", 0.0f};
-    Scenegraph::Envelope m_animationRate{"Animation Rate", 0.0f};
-    Scenegraph::Envelope m_intensityScale{"Intensity Scale", 0.0f};
+    Scenegraph::Envelope m_blendAmount;
+    Scenegraph::Envelope m_radius;
+    Scenegraph::Envelope m_innerRadius;
+    Scenegraph::Envelope m_falloffPower;
+    Scenegraph::Envelope m_noiseScale;
+    Scenegraph::Envelope m_lacunarity;
+    Scenegraph::Envelope m_gain;
+    Scenegraph::Envelope m_animationRate;
+    Scenegraph::Envelope m_intensityScale;
     float m_noiseColour[4] = {1, 1, 1, 1};
     int32_t m_colourBlendMode = 0;
     int32_t m_numOctaves = 1; // 0 acts as 1; the kernel takes at most 16
@@ -49,6 +51,26 @@ public:
 private:
     NoiseTextures m_noiseTextures;
     BaseShader* m_shader = nullptr; // one reference on the shared effect
+};
+
+using ParticleGPUNoiseShadingNodeParameter = Scenegraph::Parameter<ParticleGPUNoiseShadingNode>;
+inline constexpr ParticleGPUNoiseShadingNodeParameter kParticleGPUNoiseShadingNodeParameters[] = {
+        ParticleGPUNoiseShadingNodeParameter{&ParticleGPUNoiseShadingNode::m_blendAmount, "Blend Amount", "1"}.Feeds(
+                "COLOURBLENDAMOUNT"),
+        ParticleGPUNoiseShadingNodeParameter{&ParticleGPUNoiseShadingNode::m_radius, "Radius", "1"},
+        ParticleGPUNoiseShadingNodeParameter{&ParticleGPUNoiseShadingNode::m_innerRadius, "Inner Radius", "1"}.Feeds(
+                "INNERRADIUS"),
+        ParticleGPUNoiseShadingNodeParameter{&ParticleGPUNoiseShadingNode::m_falloffPower, "Falloff Power", "2"}.Feeds(
+                "FALLOFFPOWER"),
+        ParticleGPUNoiseShadingNodeParameter{&ParticleGPUNoiseShadingNode::m_noiseScale, "Noise Scale"}.Feeds(
+                "NOISESCALE"),
+        ParticleGPUNoiseShadingNodeParameter{&ParticleGPUNoiseShadingNode::m_lacunarity, "Lacunarity"}.Feeds(
+                "LACUNARITY"),
+        ParticleGPUNoiseShadingNodeParameter{&ParticleGPUNoiseShadingNode::m_gain, "Gain"}.Feeds("GAIN"),
+        ParticleGPUNoiseShadingNodeParameter{&ParticleGPUNoiseShadingNode::m_animationRate, "Animation Rate"}.Feeds(
+                "ANIMATIONRATE"),
+        ParticleGPUNoiseShadingNodeParameter{&ParticleGPUNoiseShadingNode::m_intensityScale, "Intensity Scale"}.Feeds(
+                "INTENSITYSCALE"),
 };
 
 } // namespace Tessarine::Fwd

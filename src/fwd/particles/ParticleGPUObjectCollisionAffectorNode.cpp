@@ -16,18 +16,24 @@
 namespace Tessarine::Fwd {
 
 namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUObjectCollisionAffectorNodeListed = Scenegraph::ListParameterTable(
+        "ParticleGPUObjectCollisionAffectorNode", kParticleGPUObjectCollisionAffectorNodeParameters);
+
+} // namespace
+
+namespace {
 BaseShader* g_objectCollisionEffect = nullptr;
 } // namespace
 
 ParticleGPUObjectCollisionAffectorNode::ParticleGPUObjectCollisionAffectorNode()
-    : m_effect(g_objectCollisionEffect, "ParticleObjectCollisionAffectorShader.fx")
-    , m_octree(std::make_unique<TriangleOctree>())
+    : m_effect(g_objectCollisionEffect, kEffectName), m_octree(std::make_unique<TriangleOctree>())
 {
     m_octreeNode.AddAcceptedType(TriangleOctreeNode::kTypeId);
     m_collisionEventNodes.AddAcceptedType(ParticleGPUEventNode::kTypeId);
     m_boundingBox.AddAcceptedType(Scenegraph::Node::kTypeId);
-    for (Scenegraph::Envelope* e : {&m_collisionVelocityScale, &m_particleCollisionRadius})
-        e->SetValue(e->GetDefaultValue());
+    Scenegraph::DeclareParameters(*this, kParticleGPUObjectCollisionAffectorNodeParameters);
 }
 
 ParticleGPUObjectCollisionAffectorNode::~ParticleGPUObjectCollisionAffectorNode()
@@ -47,9 +53,7 @@ int32_t ParticleGPUObjectCollisionAffectorNode::GetNodeInputs(Scenegraph::NodeIn
 int32_t ParticleGPUObjectCollisionAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    out.PushBack(&m_particleCollisionRadius);
-    out.PushBack(&m_collisionVelocityScale);
-    return base + 2;
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUObjectCollisionAffectorNodeParameters);
 }
 
 void ParticleGPUObjectCollisionAffectorNode::ReleaseFrameResources()

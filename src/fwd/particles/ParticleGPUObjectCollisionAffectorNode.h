@@ -19,6 +19,7 @@
 #include "fwd/particles/ParticleAffectorSharedEffect.h"
 #include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include <memory>
@@ -29,6 +30,7 @@ class TriangleOctree;
 
 class ParticleGPUObjectCollisionAffectorNode : public ParticleGPUAffectorNode {
 public:
+    static constexpr const char* kEffectName = "ParticleObjectCollisionAffectorShader.fx";
     static constexpr int32_t kObjectCollisionOrder = 20000;
 
     ParticleGPUObjectCollisionAffectorNode();
@@ -60,8 +62,8 @@ public:
     Scenegraph::NodeInput m_octreeNode{"Triangle Octree Node", 1};
     Scenegraph::NodeInput m_collisionEventNodes{"Collision Event Nodes", 1000};
     Scenegraph::NodeInput m_boundingBox{"Bounding Box", 1};
-    Scenegraph::Envelope m_collisionVelocityScale{"Collision Velocity Scale", 1.0f};
-    Scenegraph::Envelope m_particleCollisionRadius{"Particle Collision Radius", 0.01f};
+    Scenegraph::Envelope m_collisionVelocityScale;
+    Scenegraph::Envelope m_particleCollisionRadius;
     int32_t m_dynamic = 0;
     BaseShader* m_activeShader = nullptr; // the document's replacement; not owned
 
@@ -70,6 +72,15 @@ private:
     std::unique_ptr<TriangleOctree> m_octree;
     bool m_built = false;
     D3D11::StructuredBuffer* m_lightCache = nullptr; // borrowed, kept while its size fits
+};
+
+using ParticleGPUObjectCollisionAffectorNodeParameter = Scenegraph::Parameter<ParticleGPUObjectCollisionAffectorNode>;
+inline constexpr ParticleGPUObjectCollisionAffectorNodeParameter kParticleGPUObjectCollisionAffectorNodeParameters[] = {
+        ParticleGPUObjectCollisionAffectorNodeParameter{
+                &ParticleGPUObjectCollisionAffectorNode::m_particleCollisionRadius, "Particle Collision Radius",
+                "0.01"},
+        ParticleGPUObjectCollisionAffectorNodeParameter{
+                &ParticleGPUObjectCollisionAffectorNode::m_collisionVelocityScale, "Collision Velocity Scale", "1"},
 };
 
 } // namespace Tessarine::Fwd

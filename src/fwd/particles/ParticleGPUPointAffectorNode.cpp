@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPUPointAffectorNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "d3d11/ShaderParam.h"
 #include "fwd/deformers/FindClosestPoints.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
@@ -15,8 +16,15 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUPointAffectorNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUPointAffectorNode", kParticleGPUPointAffectorNodeParameters);
+
+} // namespace
+
+namespace {
+
 BaseShader* g_pointEffect = nullptr;
-constexpr const char* kPointEffectFile = "ParticlePointAffectorShader.fx";
 
 } // namespace
 
@@ -25,9 +33,7 @@ ParticleGPUPointAffectorNode::ParticleGPUPointAffectorNode() : m_finder(std::mak
     m_pointSource.AddAcceptedType(ParticleGPUNode::kTypeId);
     m_maskNode.AddAcceptedType(kRenderToTexturePrime);
     m_maskNode.AddAcceptedType(kImagePlanePrime);
-    for (Scenegraph::Envelope* e :
-         {&m_velocityAmount, &m_radius, &m_randomness, &m_pointFalloffDistance, &m_pointFalloffPower})
-        e->SetValue(e->GetDefaultValue());
+    Scenegraph::DeclareParameters(*this, kParticleGPUPointAffectorNodeParameters);
 }
 
 ParticleGPUPointAffectorNode::~ParticleGPUPointAffectorNode()
@@ -38,10 +44,7 @@ ParticleGPUPointAffectorNode::~ParticleGPUPointAffectorNode()
 int32_t ParticleGPUPointAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e :
-         {&m_velocityAmount, &m_pointFalloffDistance, &m_pointFalloffPower, &m_radius, &m_randomness})
-        out.PushBack(e);
-    return base + 5;
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUPointAffectorNodeParameters);
 }
 
 int32_t ParticleGPUPointAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -56,7 +59,7 @@ BaseShader* ParticleGPUPointAffectorNode::GetEffect()
     if (m_currentShader) return m_currentShader;
     if (!m_classEffect)
         m_classEffect =
-            TakeShared(g_pointEffect, [] { return BaseShader::CreateFromEmbedded(kPointEffectFile).Detach(); });
+            TakeShared(g_pointEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
     return m_classEffect;
 }
 
@@ -66,9 +69,7 @@ bool ParticleGPUPointAffectorNode::SetParameters(RenderContext& context, BaseSha
     context.m_world = m_worldMatrix;
     if (systemWorld) context.m_world = context.m_world * Core::MatrixInverse(nullptr, *systemWorld);
     context.UpdateWorldProducts();
-    effect.SetFloat("AFFECTORRADIUS", m_radius.GetValue());
-    effect.SetFloat("VELOCITYSCALE", m_velocityAmount.GetValue());
-    effect.SetFloat("RANDOMNESS", m_randomness.GetValue());
+    FeedParameters(&effect, *this, kParticleGPUPointAffectorNodeParameters);
     effect.SetFloat("TIMEDELTA", context.m_deltaTime);
     effect.SetFloat("POINTFALLOFFINVDISTANCE", 1.0f / std::max(m_pointFalloffDistance.GetValue(), 0.001f));
     const float power = m_pointFalloffPower.GetValue();

@@ -11,6 +11,7 @@
 #include "fwd/objects/ObjectNodeInput.h"
 #include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
@@ -23,6 +24,7 @@ class FindClosestPoints;
 
 class ParticleGPUPointAffectorNode : public ParticleGPUAffectorNode {
 public:
+    static constexpr const char* kEffectName = "ParticlePointAffectorShader.fx";
     ParticleGPUPointAffectorNode();
     ~ParticleGPUPointAffectorNode() override;
 
@@ -46,11 +48,11 @@ public:
 
     ObjectNodeInput m_pointSource{"Point Source Node", 1};
     Scenegraph::NodeInput m_maskNode{"Mask Node", 1};
-    Scenegraph::Envelope m_velocityAmount{"Velocity Amount", 1.0f};
-    Scenegraph::Envelope m_radius{"Radius", 0.0f};
-    Scenegraph::Envelope m_randomness{"Randomness", 0.0f};
-    Scenegraph::Envelope m_pointFalloffDistance{"Point Falloff Distance", 1.0f};
-    Scenegraph::Envelope m_pointFalloffPower{"Point Falloff Power", 1.0f};
+    Scenegraph::Envelope m_velocityAmount;
+    Scenegraph::Envelope m_radius;
+    Scenegraph::Envelope m_randomness;
+    Scenegraph::Envelope m_pointFalloffDistance;
+    Scenegraph::Envelope m_pointFalloffPower;
     BaseShader* m_currentShader = nullptr; // from the node type; not owned
 
 private:
@@ -61,6 +63,20 @@ private:
 
     std::unique_ptr<FindClosestPoints> m_finder;
     BaseShader* m_classEffect = nullptr;
+};
+
+using ParticleGPUPointAffectorNodeParameter = Scenegraph::Parameter<ParticleGPUPointAffectorNode>;
+inline constexpr ParticleGPUPointAffectorNodeParameter kParticleGPUPointAffectorNodeParameters[] = {
+        ParticleGPUPointAffectorNodeParameter{&ParticleGPUPointAffectorNode::m_velocityAmount, "Velocity Amount", "1"}
+                .Feeds("VELOCITYSCALE"),
+        ParticleGPUPointAffectorNodeParameter{&ParticleGPUPointAffectorNode::m_pointFalloffDistance,
+                                              "Point Falloff Distance", "1"},
+        ParticleGPUPointAffectorNodeParameter{&ParticleGPUPointAffectorNode::m_pointFalloffPower, "Point Falloff Power",
+                                              "1"},
+        ParticleGPUPointAffectorNodeParameter{&ParticleGPUPointAffectorNode::m_radius, "Radius"}.Feeds(
+                "AFFECTORRADIUS"),
+        ParticleGPUPointAffectorNodeParameter{&ParticleGPUPointAffectorNode::m_randomness, "Randomness"}.Feeds(
+                "RANDOMNESS"),
 };
 
 } // namespace Tessarine::Fwd

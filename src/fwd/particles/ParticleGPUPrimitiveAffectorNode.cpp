@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPUPrimitiveAffectorNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "d3d11/ShaderParam.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
@@ -9,15 +10,20 @@
 namespace Tessarine::Fwd {
 
 namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUPrimitiveAffectorNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUPrimitiveAffectorNode", kParticleGPUPrimitiveAffectorNodeParameters);
+
+} // namespace
+
+namespace {
 BaseShader* g_primitiveEffect = nullptr;
 } // namespace
 
-ParticleGPUPrimitiveAffectorNode::ParticleGPUPrimitiveAffectorNode()
-    : m_effect(g_primitiveEffect, "ParticlePrimitiveAffectorShader.fx")
+ParticleGPUPrimitiveAffectorNode::ParticleGPUPrimitiveAffectorNode() : m_effect(g_primitiveEffect, kEffectName)
 {
-    for (Scenegraph::Envelope* e : {&m_randomness, &m_radius, &m_velocityScale, &m_weight, &m_stickiness,
-                                    &m_colourWeight, &m_velocityRandomness})
-        e->SetValue(e->GetDefaultValue());
+    Scenegraph::DeclareParameters(*this, kParticleGPUPrimitiveAffectorNodeParameters);
 }
 
 ParticleGPUPrimitiveAffectorNode::~ParticleGPUPrimitiveAffectorNode() = default;
@@ -25,10 +31,7 @@ ParticleGPUPrimitiveAffectorNode::~ParticleGPUPrimitiveAffectorNode() = default;
 int32_t ParticleGPUPrimitiveAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_weight, &m_radius, &m_velocityScale, &m_stickiness, &m_colourWeight,
-                                    &m_randomness, &m_velocityRandomness})
-        out.PushBack(e);
-    return base + 7;
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUPrimitiveAffectorNodeParameters);
 }
 
 void ParticleGPUPrimitiveAffectorNode::SetKernelParameters(RenderContext& context, BaseShader& effect,
@@ -37,13 +40,8 @@ void ParticleGPUPrimitiveAffectorNode::SetKernelParameters(RenderContext& contex
     context.m_world = m_worldMatrix;
     if (systemWorld) context.m_world = context.m_world * Core::MatrixInverse(nullptr, *systemWorld);
     context.UpdateWorldProducts();
-    effect.SetFloat("RADIUS", m_radius.GetValue());
-    effect.SetFloat("VELOCITYSCALE", m_velocityScale.GetValue());
-    effect.SetFloat("RANDOMNESS", m_randomness.GetValue());
+    FeedParameters(&effect, *this, kParticleGPUPrimitiveAffectorNodeParameters);
     effect.SetFloat("WEIGHT", std::clamp(m_weight.GetValue(), 0.0f, 1.0f));
-    effect.SetFloat("COLOURWEIGHT", m_colourWeight.GetValue());
-    effect.SetFloat("STICKINESS", m_stickiness.GetValue());
-    effect.SetFloat("VELOCITYRANDOMNESS", m_velocityRandomness.GetValue());
     if (D3D11::ShaderParam* p = effect.GetVariableBySemantic("LIFEEFFECTCOEFFS")) p->SetFloat4(m_lifeEffectCoeffs);
     effect.SetInt("MODE", m_velocityMode);
     effect.SetInt("PRIMITIVETYPE", m_primitiveType);

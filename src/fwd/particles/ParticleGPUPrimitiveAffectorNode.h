@@ -11,11 +11,13 @@
 #include "fwd/particles/ParticleAffectorSharedEffect.h"
 #include "fwd/particles/ParticleGPUKernelAffectorNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Fwd {
 
 class ParticleGPUPrimitiveAffectorNode : public ParticleGPUKernelAffectorNode {
 public:
+    static constexpr const char* kEffectName = "ParticlePrimitiveAffectorShader.fx";
     enum Mode : int32_t { kRepel = 0, kAttract = 1 };
     enum Primitive : int32_t {
         kSphere = 0,
@@ -39,13 +41,13 @@ public:
 
     BaseShader* GetEffect() override { return m_effect.Get(m_currentShader); }
 
-    Scenegraph::Envelope m_randomness{"Randomness", 0.0f};
-    Scenegraph::Envelope m_radius{"Radius", 0.0f};
-    Scenegraph::Envelope m_velocityScale{"Velocity Scale", 1.0f};
-    Scenegraph::Envelope m_weight{"Weight", 1.0f};
-    Scenegraph::Envelope m_stickiness{"Stickiness", 0.0f};
-    Scenegraph::Envelope m_colourWeight{"Colour Weight", 0.0f};
-    Scenegraph::Envelope m_velocityRandomness{"Velocity Randomness", 0.0f};
+    Scenegraph::Envelope m_randomness;
+    Scenegraph::Envelope m_radius;
+    Scenegraph::Envelope m_velocityScale;
+    Scenegraph::Envelope m_weight;
+    Scenegraph::Envelope m_stickiness;
+    Scenegraph::Envelope m_colourWeight;
+    Scenegraph::Envelope m_velocityRandomness;
     int32_t m_velocityMode = kRepel;
     int32_t m_primitiveType = kSphere;
     int32_t m_blendMode = kAdd;
@@ -58,6 +60,25 @@ protected:
     void SetKernelParameters(RenderContext& context, BaseShader& effect, const Core::Matrix44* systemWorld) override;
 
     ParticleAffectorSharedEffect m_effect;
+};
+
+using ParticleGPUPrimitiveAffectorNodeParameter = Scenegraph::Parameter<ParticleGPUPrimitiveAffectorNode>;
+inline constexpr ParticleGPUPrimitiveAffectorNodeParameter kParticleGPUPrimitiveAffectorNodeParameters[] = {
+        ParticleGPUPrimitiveAffectorNodeParameter{&ParticleGPUPrimitiveAffectorNode::m_weight, "Weight", "1"},
+        ParticleGPUPrimitiveAffectorNodeParameter{&ParticleGPUPrimitiveAffectorNode::m_radius, "Radius"}.Feeds(
+                "RADIUS"),
+        ParticleGPUPrimitiveAffectorNodeParameter{&ParticleGPUPrimitiveAffectorNode::m_velocityScale, "Velocity Scale",
+                                                  "1"}
+                .Feeds("VELOCITYSCALE"),
+        ParticleGPUPrimitiveAffectorNodeParameter{&ParticleGPUPrimitiveAffectorNode::m_stickiness, "Stickiness"}.Feeds(
+                "STICKINESS"),
+        ParticleGPUPrimitiveAffectorNodeParameter{&ParticleGPUPrimitiveAffectorNode::m_colourWeight, "Colour Weight"}
+                .Feeds("COLOURWEIGHT"),
+        ParticleGPUPrimitiveAffectorNodeParameter{&ParticleGPUPrimitiveAffectorNode::m_randomness, "Randomness"}.Feeds(
+                "RANDOMNESS"),
+        ParticleGPUPrimitiveAffectorNodeParameter{&ParticleGPUPrimitiveAffectorNode::m_velocityRandomness,
+                                                  "Velocity Randomness"}
+                .Feeds("VELOCITYRANDOMNESS"),
 };
 
 } // namespace Tessarine::Fwd

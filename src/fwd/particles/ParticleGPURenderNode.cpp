@@ -18,6 +18,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPURenderNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPURenderNode", kParticleGPURenderNodeParameters);
+
+} // namespace
+
+namespace {
+
 ParticleGPUEmitterNode* RendererEmitterOf(Scenegraph::BaseNode* node)
 {
     return node && node->IsKindOf(ParticleGPUKind::kEmitter) ? static_cast<ParticleGPUEmitterNode*>(node) : nullptr;
@@ -51,7 +59,7 @@ void ParticleGPURenderJob::Execute(RenderContext* context, RenderManager* manage
 ParticleGPURenderNode::ParticleGPURenderNode()
 {
     m_renderedEmitters.AddAcceptedType(ParticleGPUKind::kEmitter);
-    for (Scenegraph::Envelope* e : {&m_luminanceRandomness, &m_sortKey}) e->SetValue(e->GetDefaultValue());
+    Scenegraph::DeclareParameters(*this, kParticleGPURenderNodeParameters);
 }
 
 ParticleGPURenderNode::~ParticleGPURenderNode()
@@ -197,9 +205,7 @@ int32_t ParticleGPURenderNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t ParticleGPURenderNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    out.PushBack(&m_luminanceRandomness);
-    out.PushBack(&m_sortKey);
-    return base + 2;
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPURenderNodeParameters);
 }
 
 // ---- drawing helpers

@@ -40,6 +40,7 @@
 #include "fwd/particles/ParticleGPUTypes.h"
 #include "fwd/render/RenderJob.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
 
@@ -153,8 +154,8 @@ public:
     ParticleGPURenderJob* GetPostLightingJob() const { return m_postLighting; }
     ParticleGPURenderJob* GetPostRenderJob() const { return m_postRender; }
 
-    Scenegraph::Envelope m_luminanceRandomness{"Luminance Randomness", 0.0f};
-    Scenegraph::Envelope m_sortKey{"Sort Key Value", 0.0f};
+    Scenegraph::Envelope m_luminanceRandomness;
+    Scenegraph::Envelope m_sortKey;
     Scenegraph::NodeInput m_renderedEmitters{"Rendered Emitters", kMaxRenderedEmitters};
     // Written by node types from their "Shader" resource; null: own effect.
     BaseShader* m_activeShader = nullptr; // not owned
@@ -198,6 +199,12 @@ private:
     Core::Ref<ParticleGPURenderJob> m_preRender;
     Core::Ref<ParticleGPURenderJob> m_postLighting;
     Core::Ref<ParticleGPURenderJob> m_postRender;
+};
+
+using ParticleGPURenderNodeParameter = Scenegraph::Parameter<ParticleGPURenderNode>;
+inline constexpr ParticleGPURenderNodeParameter kParticleGPURenderNodeParameters[] = {
+        ParticleGPURenderNodeParameter{&ParticleGPURenderNode::m_luminanceRandomness, "Luminance Randomness"},
+        ParticleGPURenderNodeParameter{&ParticleGPURenderNode::m_sortKey, "Sort Key Value"},
 };
 
 } // namespace Tessarine::Fwd

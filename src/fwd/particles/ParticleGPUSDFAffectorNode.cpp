@@ -12,6 +12,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUSDFAffectorNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUSDFAffectorNode", kParticleGPUSDFAffectorNodeParameters);
+
+} // namespace
+
+namespace {
+
 BaseShader* g_sdfAffectorEffect = nullptr;
 const char* const kSDFAffectorSource = "Particles\\ParticleGPUSDFAffectorNode";
 
@@ -27,13 +35,10 @@ void SDFAffectorFloat3(BaseShader* effect, const char* semantic, const float v[3
 
 } // namespace
 
-ParticleGPUSDFAffectorNode::ParticleGPUSDFAffectorNode() : m_effect(g_sdfAffectorEffect, "ParticleSDFAffectorShader.fx")
+ParticleGPUSDFAffectorNode::ParticleGPUSDFAffectorNode() : m_effect(g_sdfAffectorEffect, kEffectName)
 {
     m_boundingBox.AddAcceptedType(Scenegraph::Node::kTypeId);
-    for (Scenegraph::Envelope* e :
-         {&m_velocityScale, &m_weight, &m_radius, &m_colourWeight, &m_collisionVelocityScale, &m_isInsideThreshold,
-          &m_surfaceDistanceTarget, &m_onSurfaceVelocityScale, &m_collisionEventLikeliness})
-        e->SetValue(e->GetDefaultValue());
+    Scenegraph::DeclareParameters(*this, kParticleGPUSDFAffectorNodeParameters);
     m_previousWorldToVolume.SetIdentity();
 }
 
@@ -49,11 +54,7 @@ int32_t ParticleGPUSDFAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out
 int32_t ParticleGPUSDFAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e :
-         {&m_velocityScale, &m_weight, &m_colourWeight, &m_radius, &m_collisionVelocityScale, &m_isInsideThreshold,
-          &m_surfaceDistanceTarget, &m_onSurfaceVelocityScale, &m_collisionEventLikeliness})
-        out.PushBack(e);
-    return base + 9;
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUSDFAffectorNodeParameters);
 }
 
 bool ParticleGPUSDFAffectorNode::RunsInStage(int32_t stage)

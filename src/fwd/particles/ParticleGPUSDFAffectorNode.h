@@ -16,12 +16,14 @@
 #include "fwd/particles/ParticleAffectorSharedEffect.h"
 #include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 namespace Tessarine::Fwd {
 
 class ParticleGPUSDFAffectorNode : public ParticleGPUAffectorNode {
 public:
+    static constexpr const char* kEffectName = "ParticleSDFAffectorShader.fx";
     enum Mode : int32_t { kAttractor = 0, kRepel = 1, kCollision = 2, kCollisionToo = 3, kFollowContours = 4 };
     static constexpr int32_t kSDFAffectorOrder = 20000;
 
@@ -49,15 +51,15 @@ public:
 
     ObjectNodeInput m_objectNodes{"Object Nodes", 1000};
     Scenegraph::NodeInput m_boundingBox{"Animated SDF Bounding Box", 1};
-    Scenegraph::Envelope m_velocityScale{"Velocity Scale", 1.0f};
-    Scenegraph::Envelope m_weight{"Weight", 1.0f};
-    Scenegraph::Envelope m_radius{"Radius", 0.0f};
-    Scenegraph::Envelope m_colourWeight{"Colour Weight", 1.0f};
-    Scenegraph::Envelope m_collisionVelocityScale{"Collision Velocity Scale", 1.0f};
-    Scenegraph::Envelope m_isInsideThreshold{"Is Inside Threshold", 0.05f};
-    Scenegraph::Envelope m_surfaceDistanceTarget{"Surface Distance Target", 0.0f};
-    Scenegraph::Envelope m_onSurfaceVelocityScale{"On Surface Velocity Scale", 0.2f};
-    Scenegraph::Envelope m_collisionEventLikeliness{"Collision Event Likeliness", 1.0f};
+    Scenegraph::Envelope m_velocityScale;
+    Scenegraph::Envelope m_weight;
+    Scenegraph::Envelope m_radius;
+    Scenegraph::Envelope m_colourWeight;
+    Scenegraph::Envelope m_collisionVelocityScale;
+    Scenegraph::Envelope m_isInsideThreshold;
+    Scenegraph::Envelope m_surfaceDistanceTarget;
+    Scenegraph::Envelope m_onSurfaceVelocityScale;
+    Scenegraph::Envelope m_collisionEventLikeliness;
     int32_t m_useColours = 0;
     int32_t m_mode = kCollision;
     int32_t m_invert = 0;
@@ -73,6 +75,24 @@ private:
     ParticleAffectorSharedEffect m_effect;
     SDFMeshGenerator m_generator;
     Core::Matrix44 m_previousWorldToVolume;
+};
+
+using ParticleGPUSDFAffectorNodeParameter = Scenegraph::Parameter<ParticleGPUSDFAffectorNode>;
+inline constexpr ParticleGPUSDFAffectorNodeParameter kParticleGPUSDFAffectorNodeParameters[] = {
+        ParticleGPUSDFAffectorNodeParameter{&ParticleGPUSDFAffectorNode::m_velocityScale, "Velocity Scale", "1"},
+        ParticleGPUSDFAffectorNodeParameter{&ParticleGPUSDFAffectorNode::m_weight, "Weight", "1"},
+        ParticleGPUSDFAffectorNodeParameter{&ParticleGPUSDFAffectorNode::m_colourWeight, "Colour Weight", "1"},
+        ParticleGPUSDFAffectorNodeParameter{&ParticleGPUSDFAffectorNode::m_radius, "Radius"},
+        ParticleGPUSDFAffectorNodeParameter{&ParticleGPUSDFAffectorNode::m_collisionVelocityScale,
+                                            "Collision Velocity Scale", "1"},
+        ParticleGPUSDFAffectorNodeParameter{&ParticleGPUSDFAffectorNode::m_isInsideThreshold, "Is Inside Threshold",
+                                            "0.05"},
+        ParticleGPUSDFAffectorNodeParameter{&ParticleGPUSDFAffectorNode::m_surfaceDistanceTarget,
+                                            "Surface Distance Target"},
+        ParticleGPUSDFAffectorNodeParameter{&ParticleGPUSDFAffectorNode::m_onSurfaceVelocityScale,
+                                            "On Surface Velocity Scale", "0.2"},
+        ParticleGPUSDFAffectorNodeParameter{&ParticleGPUSDFAffectorNode::m_collisionEventLikeliness,
+                                            "Collision Event Likeliness", "1"},
 };
 
 } // namespace Tessarine::Fwd

@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPUSPHAffectorNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "d3d11/GPUTimer.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderParam.h"
@@ -18,11 +19,18 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUSPHAffectorNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUSPHAffectorNode", kParticleGPUSPHAffectorNodeParameters);
+
+} // namespace
+
+namespace {
+
 namespace OC = ObjectCompute;
 namespace Grid = ParticleAffectorGrid;
 
 BaseShader* g_sphEffect = nullptr;
-constexpr const char* kSPHEffectFile = "ParticleSPHAffectorShader.fx";
 constexpr uint32_t kEmpty = 0xFFFFFFFFu;
 // Pyramid passes fold their cells into rows of this many groups.
 constexpr uint32_t kPyramidRowGroups = 4096;
@@ -53,9 +61,7 @@ struct SPHSection {
 ParticleGPUSPHAffectorNode::ParticleGPUSPHAffectorNode()
 {
     m_gridTransformNode.AddAcceptedType(Scenegraph::Node::kTypeId);
-    for (Scenegraph::Envelope* e : {&m_weight, &m_cellSize, &m_viscosity, &m_gravity, &m_pressureScale,
-                                    &m_restDensity, &m_surfaceTension, &m_maxForce, &m_dampening, &m_areaScale})
-        e->SetValue(e->GetDefaultValue());
+    Scenegraph::DeclareParameters(*this, kParticleGPUSPHAffectorNodeParameters);
 }
 
 ParticleGPUSPHAffectorNode::~ParticleGPUSPHAffectorNode()
@@ -73,10 +79,7 @@ int32_t ParticleGPUSPHAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out
 int32_t ParticleGPUSPHAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_weight, &m_cellSize, &m_viscosity, &m_gravity, &m_pressureScale,
-                                    &m_restDensity, &m_surfaceTension, &m_maxForce, &m_dampening, &m_areaScale})
-        out.PushBack(e);
-    return base + 10;
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUSPHAffectorNodeParameters);
 }
 
 void ParticleGPUSPHAffectorNode::SetKeepNeighbourLists(bool keep)
@@ -103,7 +106,7 @@ BaseShader* ParticleGPUSPHAffectorNode::GetEffect()
     if (m_currentShader) return m_currentShader;
     if (!m_classEffect)
         m_classEffect =
-            TakeShared(g_sphEffect, [] { return BaseShader::CreateFromEmbedded(kSPHEffectFile).Detach(); });
+            TakeShared(g_sphEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
     return m_classEffect;
 }
 
@@ -128,12 +131,9 @@ void ParticleGPUSPHAffectorNode::BindSimulationParameters(RenderContext* context
     const float h = std::max(m_cellSize.GetValue(), 1e-5f) / areaScale;
     effect->SetFloat("CELLSIZE", h);
     effect->SetFloat("INVCELLSIZE", 1.0f / h);
-    effect->SetFloat("VISCOSITY", m_viscosity.GetValue());
-    effect->SetFloat("SURFACETENSION", m_surfaceTension.GetValue());
+    FeedParameters(effect, *this, kParticleGPUSPHAffectorNodeParameters);
     Grid::SetVector(effect, "GRAVITY", 0.0f, -m_gravity.GetValue(), 0.0f);
-    effect->SetFloat("MAXFORCE", m_maxForce.GetValue());
     effect->SetFloat("DAMPENING", m_dampening.GetValue() * context->m_deltaTime);
-    effect->SetFloat("PRESSURESCALE", m_pressureScale.GetValue());
     // The kernels divide by it.
     effect->SetFloat("RESTDENSITY", std::max(m_restDensity.GetValue(), 1e-5f));
     effect->SetFloat("AREASCALE", 1.0f / areaScale);

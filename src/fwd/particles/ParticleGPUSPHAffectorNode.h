@@ -16,6 +16,7 @@
 
 #include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -25,6 +26,7 @@ class BaseShader;
 
 class ParticleGPUSPHAffectorNode : public ParticleGPUAffectorNode {
 public:
+    static constexpr const char* kEffectName = "ParticleSPHAffectorShader.fx";
     static constexpr int32_t kModeSPH = 0;
     static constexpr int32_t kModePositionBased = 2;
     static constexpr int32_t kModeInterParticleForce = 3;
@@ -67,16 +69,16 @@ public:
     D3D11::StructuredBuffer* GetNeighbourLists() const { return m_keptNeighbours; }
 
     Scenegraph::NodeInput m_gridTransformNode{"Grid Transform Node", 1};
-    Scenegraph::Envelope m_weight{"Weight", 1.0f};
-    Scenegraph::Envelope m_cellSize{"Cell Size", 1.0f};
-    Scenegraph::Envelope m_viscosity{"Viscosity", 0.2f};
-    Scenegraph::Envelope m_gravity{"Gravity", 1.0f};
-    Scenegraph::Envelope m_pressureScale{"Pressure Scale", 15.0f};
-    Scenegraph::Envelope m_restDensity{"Rest Density", 0.1f};
-    Scenegraph::Envelope m_surfaceTension{"Surface Tension", 0.0f};
-    Scenegraph::Envelope m_maxForce{"Max Force", 100.0f};
-    Scenegraph::Envelope m_dampening{"Dampening", 0.0f};
-    Scenegraph::Envelope m_areaScale{"Area Scale", 1.0f};
+    Scenegraph::Envelope m_weight;
+    Scenegraph::Envelope m_cellSize;
+    Scenegraph::Envelope m_viscosity;
+    Scenegraph::Envelope m_gravity;
+    Scenegraph::Envelope m_pressureScale;
+    Scenegraph::Envelope m_restDensity;
+    Scenegraph::Envelope m_surfaceTension;
+    Scenegraph::Envelope m_maxForce;
+    Scenegraph::Envelope m_dampening;
+    Scenegraph::Envelope m_areaScale;
     int32_t m_mode = kModeSPH;
     BaseShader* m_currentShader = nullptr; // from the node type; not owned
     bool m_2D = false;
@@ -92,6 +94,24 @@ private:
     int32_t m_gridResolution = 32;
     bool m_keepNeighbours = false;
     D3D11::StructuredBuffer* m_keptNeighbours = nullptr; // borrowed while kept
+};
+
+using ParticleGPUSPHAffectorNodeParameter = Scenegraph::Parameter<ParticleGPUSPHAffectorNode>;
+inline constexpr ParticleGPUSPHAffectorNodeParameter kParticleGPUSPHAffectorNodeParameters[] = {
+        ParticleGPUSPHAffectorNodeParameter{&ParticleGPUSPHAffectorNode::m_weight, "Weight", "1"},
+        ParticleGPUSPHAffectorNodeParameter{&ParticleGPUSPHAffectorNode::m_cellSize, "Cell Size", "1"},
+        ParticleGPUSPHAffectorNodeParameter{&ParticleGPUSPHAffectorNode::m_viscosity, "Viscosity", "0.2"}.Feeds(
+                "VISCOSITY"),
+        ParticleGPUSPHAffectorNodeParameter{&ParticleGPUSPHAffectorNode::m_gravity, "Gravity", "1"},
+        ParticleGPUSPHAffectorNodeParameter{&ParticleGPUSPHAffectorNode::m_pressureScale, "Pressure Scale", "15"}.Feeds(
+                "PRESSURESCALE"),
+        ParticleGPUSPHAffectorNodeParameter{&ParticleGPUSPHAffectorNode::m_restDensity, "Rest Density", "0.1"},
+        ParticleGPUSPHAffectorNodeParameter{&ParticleGPUSPHAffectorNode::m_surfaceTension, "Surface Tension"}.Feeds(
+                "SURFACETENSION"),
+        ParticleGPUSPHAffectorNodeParameter{&ParticleGPUSPHAffectorNode::m_maxForce, "Max Force", "100"}.Feeds(
+                "MAXFORCE"),
+        ParticleGPUSPHAffectorNodeParameter{&ParticleGPUSPHAffectorNode::m_dampening, "Dampening"},
+        ParticleGPUSPHAffectorNodeParameter{&ParticleGPUSPHAffectorNode::m_areaScale, "Area Scale", "1"},
 };
 
 } // namespace Tessarine::Fwd

@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPUScaleAffectorNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "d3d11/ShaderParam.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
@@ -7,17 +8,23 @@
 namespace Tessarine::Fwd {
 
 namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUScaleAffectorNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUScaleAffectorNode", kParticleGPUScaleAffectorNodeParameters);
+
+} // namespace
+
+namespace {
 BaseShader* g_scaleEffect = nullptr;
 } // namespace
 
-ParticleGPUScaleAffectorNode::ParticleGPUScaleAffectorNode()
-    : m_effect(g_scaleEffect, "ParticleScaleAffectorShader.fx")
+ParticleGPUScaleAffectorNode::ParticleGPUScaleAffectorNode() : m_effect(g_scaleEffect, kEffectName)
 {
     m_maskNode.AddAcceptedType(kRenderToTexturePrime);
     m_maskNode.AddAcceptedType(kImagePlanePrime);
     m_scaleAmountModulator.AddAcceptedType(kModulatorPrime);
-    for (Scenegraph::Envelope* e : {&m_scaleAmount, &m_innerRadius, &m_radius, &m_randomness})
-        e->SetValue(e->GetDefaultValue());
+    Scenegraph::DeclareParameters(*this, kParticleGPUScaleAffectorNodeParameters);
 }
 
 ParticleGPUScaleAffectorNode::~ParticleGPUScaleAffectorNode() = default;
@@ -25,8 +32,7 @@ ParticleGPUScaleAffectorNode::~ParticleGPUScaleAffectorNode() = default;
 int32_t ParticleGPUScaleAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_scaleAmount, &m_radius, &m_innerRadius, &m_randomness}) out.PushBack(e);
-    return base + 4;
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUScaleAffectorNodeParameters);
 }
 
 int32_t ParticleGPUScaleAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -51,8 +57,7 @@ void ParticleGPUScaleAffectorNode::SetKernelParameters(RenderContext& context, B
     GetRadii(inner, outer);
     effect.SetFloat("AFFECTORRADIUS", outer);
     effect.SetFloat("AFFECTORINNERRADIUS", inner);
-    effect.SetFloat("SCALEAMOUNT", m_scaleAmount.GetValue());
-    effect.SetFloat("RANDOMNESS", m_randomness.GetValue());
+    FeedParameters(&effect, *this, kParticleGPUScaleAffectorNodeParameters);
     if (D3D11::ShaderParam* p = effect.GetVariableBySemantic("LIFEEFFECTCOEFFS")) p->SetFloat4(m_lifeEffectCoeffs);
     effect.SetInt("AFFECTORBLENDMODE", m_blendMode);
     effect.SetInt("AFFECTORFALLOFFSHAPE", m_falloffShape);

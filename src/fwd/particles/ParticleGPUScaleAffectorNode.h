@@ -10,12 +10,14 @@
 #include "fwd/particles/ParticleAffectorSharedEffect.h"
 #include "fwd/particles/ParticleGPUKernelAffectorNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 namespace Tessarine::Fwd {
 
 class ParticleGPUScaleAffectorNode : public ParticleGPUKernelAffectorNode {
 public:
+    static constexpr const char* kEffectName = "ParticleScaleAffectorShader.fx";
     enum BlendMode : int32_t { kBlend = 0, kAdd = 1, kSubtract = 2, kMax = 3, kMin = 4 };
 
     ParticleGPUScaleAffectorNode();
@@ -35,10 +37,10 @@ public:
 
     Scenegraph::NodeInput m_maskNode{"Mask Node", 1};
     Scenegraph::NodeInput m_scaleAmountModulator{"Scale Amount Modulator"};
-    Scenegraph::Envelope m_scaleAmount{"Scale Amount", 1.0f};
-    Scenegraph::Envelope m_innerRadius{"Inner Radius", 0.0f};
-    Scenegraph::Envelope m_radius{"Radius", 0.0f};
-    Scenegraph::Envelope m_randomness{"Randomness", 0.0f};
+    Scenegraph::Envelope m_scaleAmount;
+    Scenegraph::Envelope m_innerRadius;
+    Scenegraph::Envelope m_radius;
+    Scenegraph::Envelope m_randomness;
     int32_t m_falloffShape = 0;
     int32_t m_blendMode = kBlend;
     // Set by the node type from its "Shader" resource; not owned.
@@ -48,6 +50,16 @@ private:
     void SetKernelParameters(RenderContext& context, BaseShader& effect, const Core::Matrix44* systemWorld) override;
 
     ParticleAffectorSharedEffect m_effect;
+};
+
+using ParticleGPUScaleAffectorNodeParameter = Scenegraph::Parameter<ParticleGPUScaleAffectorNode>;
+inline constexpr ParticleGPUScaleAffectorNodeParameter kParticleGPUScaleAffectorNodeParameters[] = {
+        ParticleGPUScaleAffectorNodeParameter{&ParticleGPUScaleAffectorNode::m_scaleAmount, "Scale Amount", "1"}.Feeds(
+                "SCALEAMOUNT"),
+        ParticleGPUScaleAffectorNodeParameter{&ParticleGPUScaleAffectorNode::m_radius, "Radius"},
+        ParticleGPUScaleAffectorNodeParameter{&ParticleGPUScaleAffectorNode::m_innerRadius, "Inner Radius"},
+        ParticleGPUScaleAffectorNodeParameter{&ParticleGPUScaleAffectorNode::m_randomness, "Randomness"}.Feeds(
+                "RANDOMNESS"),
 };
 
 } // namespace Tessarine::Fwd

@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPUShockwaveAffectorNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "d3d11/ShaderParam.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/render/BaseShader.h"
@@ -11,17 +12,22 @@
 namespace Tessarine::Fwd {
 
 namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUShockwaveAffectorNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUShockwaveAffectorNode", kParticleGPUShockwaveAffectorNodeParameters);
+
+} // namespace
+
+namespace {
 BaseShader* g_shockwaveEffect = nullptr;
 } // namespace
 
-ParticleGPUShockwaveAffectorNode::ParticleGPUShockwaveAffectorNode()
-    : m_effect(g_shockwaveEffect, "ParticleShockwaveAffectorShader.fx")
+ParticleGPUShockwaveAffectorNode::ParticleGPUShockwaveAffectorNode() : m_effect(g_shockwaveEffect, kEffectName)
 {
     m_maskNode.AddAcceptedType(kRenderToTexturePrime);
     m_maskNode.AddAcceptedType(kImagePlanePrime);
-    for (Scenegraph::Envelope* e : {&m_simulationSpeed, &m_radius, &m_waveSize, &m_waveDelay, &m_travelSpeed,
-                                    &m_waveOffset})
-        e->SetValue(e->GetDefaultValue());
+    Scenegraph::DeclareParameters(*this, kParticleGPUShockwaveAffectorNodeParameters);
 }
 
 ParticleGPUShockwaveAffectorNode::~ParticleGPUShockwaveAffectorNode() = default;
@@ -29,10 +35,7 @@ ParticleGPUShockwaveAffectorNode::~ParticleGPUShockwaveAffectorNode() = default;
 int32_t ParticleGPUShockwaveAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_simulationSpeed, &m_radius, &m_waveSize, &m_waveDelay, &m_travelSpeed,
-                                    &m_waveOffset})
-        out.PushBack(e);
-    return base + 6;
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUShockwaveAffectorNodeParameters);
 }
 
 int32_t ParticleGPUShockwaveAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -54,12 +57,8 @@ void ParticleGPUShockwaveAffectorNode::ApplyAffector(RenderContext* context, Par
     context->m_time = (context->m_time - float(m_startTime) * 0.01f) * speed;
     context->m_world = m_worldMatrix * Core::MatrixInverse(nullptr, buffers->m_systemTransform);
     context->UpdateWorldProducts();
-    effect->SetFloat("AFFECTORRADIUS", m_radius.GetValue());
+    FeedParameters(effect, *this, kParticleGPUShockwaveAffectorNodeParameters);
     effect->SetFloat("ANIMATIONTIME", context->m_time);
-    effect->SetFloat("WAVESIZE", m_waveSize.GetValue());
-    effect->SetFloat("WAVEDELAY", m_waveDelay.GetValue());
-    effect->SetFloat("TRAVELSPEED", m_travelSpeed.GetValue());
-    effect->SetFloat("WAVEOFFSET", m_waveOffset.GetValue());
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("LIFEEFFECTCOEFFS")) p->SetFloat4(m_lifeEffectCoeffs);
     BindMaskTexture(effect, m_maskNode);
     if (D3D11::ShaderTechnique* technique = effect->GetTechnique("GenerateAffectorVelocities")) {

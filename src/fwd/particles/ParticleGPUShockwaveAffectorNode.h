@@ -11,12 +11,14 @@
 #include "fwd/particles/ParticleAffectorSharedEffect.h"
 #include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 namespace Tessarine::Fwd {
 
 class ParticleGPUShockwaveAffectorNode : public ParticleGPUAffectorNode {
 public:
+    static constexpr const char* kEffectName = "ParticleShockwaveAffectorShader.fx";
     ParticleGPUShockwaveAffectorNode();
     ~ParticleGPUShockwaveAffectorNode() override;
 
@@ -31,17 +33,33 @@ public:
     BaseShader* GetEffect() { return m_effect.Get(m_activeShader); }
 
     Scenegraph::NodeInput m_maskNode{"Mask Node", 1};
-    Scenegraph::Envelope m_simulationSpeed{"Simulation Speed", 1.0f};
-    Scenegraph::Envelope m_radius{"Radius", 0.0f};
-    Scenegraph::Envelope m_waveSize{"Wave Size", 1.0f};
-    Scenegraph::Envelope m_waveDelay{"Wave Delay", 2.0f};
-    Scenegraph::Envelope m_travelSpeed{"Travel Speed", 1.0f};
-    Scenegraph::Envelope m_waveOffset{"Wave Offset", 1.0f};
+    Scenegraph::Envelope m_simulationSpeed;
+    Scenegraph::Envelope m_radius;
+    Scenegraph::Envelope m_waveSize;
+    Scenegraph::Envelope m_waveDelay;
+    Scenegraph::Envelope m_travelSpeed;
+    Scenegraph::Envelope m_waveOffset;
     // Set by the node type from its "Shader" resource; not owned.
     BaseShader* m_activeShader = nullptr;
 
 private:
     ParticleAffectorSharedEffect m_effect;
+};
+
+using ParticleGPUShockwaveAffectorNodeParameter = Scenegraph::Parameter<ParticleGPUShockwaveAffectorNode>;
+inline constexpr ParticleGPUShockwaveAffectorNodeParameter kParticleGPUShockwaveAffectorNodeParameters[] = {
+        ParticleGPUShockwaveAffectorNodeParameter{&ParticleGPUShockwaveAffectorNode::m_simulationSpeed,
+                                                  "Simulation Speed", "1"},
+        ParticleGPUShockwaveAffectorNodeParameter{&ParticleGPUShockwaveAffectorNode::m_radius, "Radius"}.Feeds(
+                "AFFECTORRADIUS"),
+        ParticleGPUShockwaveAffectorNodeParameter{&ParticleGPUShockwaveAffectorNode::m_waveSize, "Wave Size", "1"}
+                .Feeds("WAVESIZE"),
+        ParticleGPUShockwaveAffectorNodeParameter{&ParticleGPUShockwaveAffectorNode::m_waveDelay, "Wave Delay", "2"}
+                .Feeds("WAVEDELAY"),
+        ParticleGPUShockwaveAffectorNodeParameter{&ParticleGPUShockwaveAffectorNode::m_travelSpeed, "Travel Speed", "1"}
+                .Feeds("TRAVELSPEED"),
+        ParticleGPUShockwaveAffectorNodeParameter{&ParticleGPUShockwaveAffectorNode::m_waveOffset, "Wave Offset", "1"}
+                .Feeds("WAVEOFFSET"),
 };
 
 } // namespace Tessarine::Fwd

@@ -13,17 +13,22 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUSplineAffectorNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUSplineAffectorNode", kParticleGPUSplineAffectorNodeParameters);
+
+} // namespace
+
+namespace {
+
 BaseShader* g_splineAffectorEffect = nullptr;
-constexpr const char* kSplineAffectorEffectFile = "ParticleSplineAffectorShader.fx";
 
 } // namespace
 
 ParticleGPUSplineAffectorNode::ParticleGPUSplineAffectorNode()
 {
     m_splineNode.AddAcceptedType(Scenegraph::SplineNode::kTypeId);
-    for (Scenegraph::Envelope* e :
-         {&m_velocityAmount, &m_radius, &m_randomness, &m_splineRate, &m_splineTimeMin, &m_splineTimeMax})
-        e->SetValue(e->GetDefaultValue());
+    Scenegraph::DeclareParameters(*this, kParticleGPUSplineAffectorNodeParameters);
 }
 
 ParticleGPUSplineAffectorNode::~ParticleGPUSplineAffectorNode()
@@ -34,10 +39,7 @@ ParticleGPUSplineAffectorNode::~ParticleGPUSplineAffectorNode()
 int32_t ParticleGPUSplineAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e :
-         {&m_velocityAmount, &m_radius, &m_randomness, &m_splineRate, &m_splineTimeMin, &m_splineTimeMax})
-        out.PushBack(e);
-    return base + 6;
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUSplineAffectorNodeParameters);
 }
 
 int32_t ParticleGPUSplineAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -51,7 +53,7 @@ BaseShader* ParticleGPUSplineAffectorNode::GetEffect()
     if (m_currentShader) return m_currentShader;
     if (!m_classEffect)
         m_classEffect = TakeShared(g_splineAffectorEffect, [] {
-            return BaseShader::CreateFromEmbedded(kSplineAffectorEffectFile).Detach();
+            return BaseShader::CreateFromEmbedded(kEffectName).Detach();
         });
     return m_classEffect;
 }

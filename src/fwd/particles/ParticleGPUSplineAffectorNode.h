@@ -8,6 +8,7 @@
 
 #include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
@@ -18,6 +19,7 @@ class BaseShader;
 
 class ParticleGPUSplineAffectorNode : public ParticleGPUAffectorNode {
 public:
+    static constexpr const char* kEffectName = "ParticleSplineAffectorShader.fx";
     ParticleGPUSplineAffectorNode();
     ~ParticleGPUSplineAffectorNode() override;
 
@@ -33,16 +35,27 @@ public:
     bool HasActiveSpline() const;
 
     Scenegraph::NodeInput m_splineNode{"Spline Node"};
-    Scenegraph::Envelope m_velocityAmount{"Velocity Amount", 1.0f};
-    Scenegraph::Envelope m_radius{"Radius", 0.0f};
-    Scenegraph::Envelope m_randomness{"Randomness", 0.0f};
-    Scenegraph::Envelope m_splineRate{"Spline Rate", 0.0f};
-    Scenegraph::Envelope m_splineTimeMin{"Spline Time Min", 0.0f};
-    Scenegraph::Envelope m_splineTimeMax{"Spline Time Max", 1.0f};
+    Scenegraph::Envelope m_velocityAmount;
+    Scenegraph::Envelope m_radius;
+    Scenegraph::Envelope m_randomness;
+    Scenegraph::Envelope m_splineRate;
+    Scenegraph::Envelope m_splineTimeMin;
+    Scenegraph::Envelope m_splineTimeMax;
     BaseShader* m_currentShader = nullptr; // from the node type; not owned
 
 private:
     BaseShader* m_classEffect = nullptr;
+};
+
+using ParticleGPUSplineAffectorNodeParameter = Scenegraph::Parameter<ParticleGPUSplineAffectorNode>;
+inline constexpr ParticleGPUSplineAffectorNodeParameter kParticleGPUSplineAffectorNodeParameters[] = {
+        ParticleGPUSplineAffectorNodeParameter{&ParticleGPUSplineAffectorNode::m_velocityAmount, "Velocity Amount",
+                                               "1"},
+        ParticleGPUSplineAffectorNodeParameter{&ParticleGPUSplineAffectorNode::m_radius, "Radius"},
+        ParticleGPUSplineAffectorNodeParameter{&ParticleGPUSplineAffectorNode::m_randomness, "Randomness"},
+        ParticleGPUSplineAffectorNodeParameter{&ParticleGPUSplineAffectorNode::m_splineRate, "Spline Rate"},
+        ParticleGPUSplineAffectorNodeParameter{&ParticleGPUSplineAffectorNode::m_splineTimeMin, "Spline Time Min"},
+        ParticleGPUSplineAffectorNodeParameter{&ParticleGPUSplineAffectorNode::m_splineTimeMax, "Spline Time Max", "1"},
 };
 
 } // namespace Tessarine::Fwd

@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPUSpringAffectorNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "d3d11/ShaderParam.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/render/BaseShader.h"
@@ -12,15 +13,21 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUSpringAffectorNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUSpringAffectorNode", kParticleGPUSpringAffectorNodeParameters);
+
+} // namespace
+
+namespace {
+
 BaseShader* g_springEffect = nullptr;
-constexpr const char* kSpringEffectFile = "ParticleSpringAffectorShader.fx";
 
 } // namespace
 
 ParticleGPUSpringAffectorNode::ParticleGPUSpringAffectorNode()
 {
-    for (Scenegraph::Envelope* e : {&m_springLength, &m_springStrength, &m_springDampening})
-        e->SetValue(e->GetDefaultValue());
+    Scenegraph::DeclareParameters(*this, kParticleGPUSpringAffectorNodeParameters);
 }
 
 ParticleGPUSpringAffectorNode::~ParticleGPUSpringAffectorNode()
@@ -31,8 +38,7 @@ ParticleGPUSpringAffectorNode::~ParticleGPUSpringAffectorNode()
 int32_t ParticleGPUSpringAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_springLength, &m_springStrength, &m_springDampening}) out.PushBack(e);
-    return base + 3;
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUSpringAffectorNodeParameters);
 }
 
 BaseShader* ParticleGPUSpringAffectorNode::GetEffect()
@@ -40,7 +46,7 @@ BaseShader* ParticleGPUSpringAffectorNode::GetEffect()
     if (m_currentShader) return m_currentShader;
     if (!m_classEffect)
         m_classEffect =
-            TakeShared(g_springEffect, [] { return BaseShader::CreateFromEmbedded(kSpringEffectFile).Detach(); });
+            TakeShared(g_springEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
     return m_classEffect;
 }
 
@@ -52,8 +58,7 @@ void ParticleGPUSpringAffectorNode::ApplyAffector(RenderContext* context, Partic
     context->m_world = m_worldMatrix;
     context->UpdateWorldProducts();
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("LIFEEFFECTCOEFFS")) p->SetFloat4(m_lifeEffectCoeffs);
-    effect->SetFloat("SPRINGLENGTH", m_springLength.GetValue());
-    effect->SetFloat("SPRINGSTRENGTH", m_springStrength.GetValue());
+    FeedParameters(effect, *this, kParticleGPUSpringAffectorNodeParameters);
     effect->SetFloat("SPRINGDAMPENING", std::clamp(m_springDampening.GetValue(), 0.0f, 0.9999f));
     D3D11::ShaderTechnique* technique = effect->GetTechnique("EvaluateSprings");
     if (!technique || !effect->SetTechnique(technique)) return;

@@ -6,6 +6,7 @@
 
 #include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -15,6 +16,7 @@ class BaseShader;
 
 class ParticleGPUSpringAffectorNode : public ParticleGPUAffectorNode {
 public:
+    static constexpr const char* kEffectName = "ParticleSpringAffectorShader.fx";
     ParticleGPUSpringAffectorNode();
     ~ParticleGPUSpringAffectorNode() override;
 
@@ -25,13 +27,22 @@ public:
 
     BaseShader* GetEffect();
 
-    Scenegraph::Envelope m_springLength{"Spring Length", 0.0f};
-    Scenegraph::Envelope m_springStrength{"Spring Strength", 0.0f};
-    Scenegraph::Envelope m_springDampening{"Spring Dampening", 0.0f};
+    Scenegraph::Envelope m_springLength;
+    Scenegraph::Envelope m_springStrength;
+    Scenegraph::Envelope m_springDampening;
     BaseShader* m_currentShader = nullptr; // from the node type; not owned
 
 private:
     BaseShader* m_classEffect = nullptr;
+};
+
+using ParticleGPUSpringAffectorNodeParameter = Scenegraph::Parameter<ParticleGPUSpringAffectorNode>;
+inline constexpr ParticleGPUSpringAffectorNodeParameter kParticleGPUSpringAffectorNodeParameters[] = {
+        ParticleGPUSpringAffectorNodeParameter{&ParticleGPUSpringAffectorNode::m_springLength, "Spring Length"}.Feeds(
+                "SPRINGLENGTH"),
+        ParticleGPUSpringAffectorNodeParameter{&ParticleGPUSpringAffectorNode::m_springStrength, "Spring Strength"}
+                .Feeds("SPRINGSTRENGTH"),
+        ParticleGPUSpringAffectorNodeParameter{&ParticleGPUSpringAffectorNode::m_springDampening, "Spring Dampening"},
 };
 
 } // namespace Tessarine::Fwd

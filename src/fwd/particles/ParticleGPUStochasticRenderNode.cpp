@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPUStochasticRenderNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "core/system/LogMessage.h"
 #include "d3d11/BitmapText.h"
 #include "d3d11/BufferLimits.h"
@@ -40,6 +41,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUStochasticRenderNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUStochasticRenderNode", kParticleGPUStochasticRenderNodeParameters);
+
+} // namespace
+
+namespace {
+
 BaseShader* g_stochasticEffect = nullptr;
 D3D11::BitmapText* g_stochasticText = nullptr;
 namespace OC = ObjectCompute;
@@ -71,6 +80,7 @@ ParticleGPUStochasticRenderNode::ParticleGPUStochasticRenderNode()
     , m_spawnDispatchArguments(new D3D11::DrawIndirectArgumentBuffer())
     , m_argumentGenerator(new D3D11::GenerateDrawCall())
 {
+    Scenegraph::NameParameters(*this, kParticleGPUStochasticRenderNodeParameters);
     m_sourceField.AddAcceptedType(FieldNode::kTypeId);
     for (uint32_t type : {FieldNode::kTypeId, FlowFieldNode::kTypeId, ParticleGPUFlipAffectorNode::kTypeId,
                           ParticleGPUAffectorNode::kTypeId, FieldAffectorNode::kTypeId})
@@ -104,9 +114,8 @@ ParticleGPUStochasticRenderNode::~ParticleGPUStochasticRenderNode()
 BaseShader* ParticleGPUStochasticRenderNode::GetOwnShader()
 {
     if (!m_ownShader)
-        m_ownShader = TakeShared(g_stochasticEffect, [] {
-            return BaseShader::CreateFromEmbedded("ParticleStochasticRenderShader.fx").Detach();
-        });
+        m_ownShader =
+                TakeShared(g_stochasticEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
     return m_ownShader;
 }
 
@@ -121,11 +130,7 @@ int32_t ParticleGPUStochasticRenderNode::GetNodeInputs(Scenegraph::NodeInputList
 int32_t ParticleGPUStochasticRenderNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = ParticleGPURenderNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e :
-         {&m_emissionRate, &m_alpha, &m_shadowAlpha, &m_decayRate, &m_falseColourBlend, &m_volumetricFalloff,
-          &m_volumetricBrightness, &m_volumetricAlpha, &m_verticalAlphaFalloff})
-        out.PushBack(e);
-    return base + 9;
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUStochasticRenderNodeParameters);
 }
 
 int32_t ParticleGPUStochasticRenderNode::ClampGridSize(int32_t size)
@@ -249,13 +254,8 @@ void ParticleGPUStochasticRenderNode::BindRenderParameters(RenderContext* contex
     StochasticBindFloat3(effect, "VOXELTOUNITSCALE", 0.25f / w, 0.25f / h, 0.25f / z);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("GRIDDIMENSIONS"))
         p->SetUInt3(m_gridSize[0], m_gridSize[1], m_gridSize[2]);
-    effect->SetFloat("ALPHASCALE", m_alpha.GetValue());
-    effect->SetFloat("SHADOWAMOUNT", m_shadowAlpha.GetValue());
-    effect->SetFloat("FALSECOLOURBLEND", m_falseColourBlend.GetValue());
-    effect->SetFloat("VOLUMETRICFALLOFF", m_volumetricFalloff.GetValue());
-    effect->SetFloat("VOLUMETRICBRIGHTNESS", m_volumetricBrightness.GetValue());
+    FeedParameters(effect, *this, kParticleGPUStochasticRenderNodeParameters);
     effect->SetFloat("VOLUMETRICALPHA", m_volumetricAlpha.GetValue() / 64.0f);
-    effect->SetFloat("VERTICALALPHAFALLOFF", m_verticalAlphaFalloff.GetValue());
     OC::BindUInt(effect, "NUMRENDERTILESX", m_tilesPerSide);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("INVNUMRENDERTILES")) {
         const float t[2] = {1.0f / float(m_tilesPerSide), 1.0f / float(m_tilesPerSide)};

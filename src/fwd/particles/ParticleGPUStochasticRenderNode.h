@@ -23,6 +23,7 @@
 #include "core/system/Ref.h"
 #include "fwd/particles/ParticleGPURenderNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
@@ -42,6 +43,7 @@ class BaseGeometry;
 
 class ParticleGPUStochasticRenderNode : public ParticleGPURenderNode {
 public:
+    static constexpr const char* kEffectName = "ParticleStochasticRenderShader.fx";
     // Words of the particle data buffer and tiles along each side of the
     // tile atlas (8 x 8 texels each).
     static constexpr uint32_t kParticleWords = 62914560;
@@ -121,15 +123,15 @@ public:
     Scenegraph::NodeInput m_boundingBox{"Bounding Box", 1000};
     Scenegraph::NodeInput m_sourceField{"Source Field", 1000};
     Scenegraph::NodeInput m_velocityField{"Velocity Field", 1000};
-    Scenegraph::Envelope m_emissionRate{"Emission Rate", 0.0f};
-    Scenegraph::Envelope m_shadowAlpha{"Shadow Alpha", 0.0f};
-    Scenegraph::Envelope m_alpha{"Alpha", 0.0f};
-    Scenegraph::Envelope m_decayRate{"Decay Rate", 0.0f};
-    Scenegraph::Envelope m_falseColourBlend{"False Colour Blend", 0.0f};
-    Scenegraph::Envelope m_verticalAlphaFalloff{"Vertical Alpha Falloff", 0.0f};
-    Scenegraph::Envelope m_volumetricFalloff{"Volumetric Falloff", 0.0f};
-    Scenegraph::Envelope m_volumetricBrightness{"Volumetric Brightness", 0.0f};
-    Scenegraph::Envelope m_volumetricAlpha{"Volumetric Alpha", 0.0f};
+    Scenegraph::Envelope m_emissionRate;
+    Scenegraph::Envelope m_shadowAlpha;
+    Scenegraph::Envelope m_alpha;
+    Scenegraph::Envelope m_decayRate;
+    Scenegraph::Envelope m_falseColourBlend;
+    Scenegraph::Envelope m_verticalAlphaFalloff;
+    Scenegraph::Envelope m_volumetricFalloff;
+    Scenegraph::Envelope m_volumetricBrightness;
+    Scenegraph::Envelope m_volumetricAlpha;
     int32_t m_emitFromParticles = 0;
     int32_t m_showMetrics = 1;
 
@@ -170,6 +172,30 @@ private:
     double m_simulatedTime = 0.0;
     bool m_loggedWordLimit = false;
     uint32_t m_lastCounters[4] = {0, 0, 0, 0};
+};
+
+using ParticleGPUStochasticRenderNodeParameter = Scenegraph::Parameter<ParticleGPUStochasticRenderNode>;
+inline constexpr ParticleGPUStochasticRenderNodeParameter kParticleGPUStochasticRenderNodeParameters[] = {
+        ParticleGPUStochasticRenderNodeParameter{&ParticleGPUStochasticRenderNode::m_emissionRate, "Emission Rate"},
+        ParticleGPUStochasticRenderNodeParameter{&ParticleGPUStochasticRenderNode::m_alpha, "Alpha"}.Feeds(
+                "ALPHASCALE"),
+        ParticleGPUStochasticRenderNodeParameter{&ParticleGPUStochasticRenderNode::m_shadowAlpha, "Shadow Alpha"}.Feeds(
+                "SHADOWAMOUNT"),
+        ParticleGPUStochasticRenderNodeParameter{&ParticleGPUStochasticRenderNode::m_decayRate, "Decay Rate"},
+        ParticleGPUStochasticRenderNodeParameter{&ParticleGPUStochasticRenderNode::m_falseColourBlend,
+                                                 "False Colour Blend"}
+                .Feeds("FALSECOLOURBLEND"),
+        ParticleGPUStochasticRenderNodeParameter{&ParticleGPUStochasticRenderNode::m_volumetricFalloff,
+                                                 "Volumetric Falloff"}
+                .Feeds("VOLUMETRICFALLOFF"),
+        ParticleGPUStochasticRenderNodeParameter{&ParticleGPUStochasticRenderNode::m_volumetricBrightness,
+                                                 "Volumetric Brightness"}
+                .Feeds("VOLUMETRICBRIGHTNESS"),
+        ParticleGPUStochasticRenderNodeParameter{&ParticleGPUStochasticRenderNode::m_volumetricAlpha,
+                                                 "Volumetric Alpha"},
+        ParticleGPUStochasticRenderNodeParameter{&ParticleGPUStochasticRenderNode::m_verticalAlphaFalloff,
+                                                 "Vertical Alpha Falloff"}
+                .Feeds("VERTICALALPHAFALLOFF"),
 };
 
 } // namespace Tessarine::Fwd

@@ -1,21 +1,27 @@
 #include "fwd/particles/ParticleGPUTurbulenceAffectorNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
 
 namespace Tessarine::Fwd {
 
 namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUTurbulenceAffectorNodeListed = Scenegraph::ListParameterTable(
+        "ParticleGPUTurbulenceAffectorNode", kParticleGPUTurbulenceAffectorNodeParameters);
+
+} // namespace
+
+namespace {
 BaseShader* g_turbulenceEffect = nullptr;
 } // namespace
 
-ParticleGPUTurbulenceAffectorNode::ParticleGPUTurbulenceAffectorNode()
-    : m_effect(g_turbulenceEffect, "ParticleTurbulenceAffectorShader.fx")
+ParticleGPUTurbulenceAffectorNode::ParticleGPUTurbulenceAffectorNode() : m_effect(g_turbulenceEffect, kEffectName)
 {
     m_velocityNode.AddAcceptedType(Scenegraph::Node::kTypeId);
-    for (Scenegraph::Envelope* e : {&m_velocityAmount, &m_spreadAngle, &m_innerRadius, &m_radius, &m_randomness,
-                                    &m_noiseScale, &m_noiseThreshold})
-        e->SetValue(e->GetDefaultValue());
+    Scenegraph::DeclareParameters(*this, kParticleGPUTurbulenceAffectorNodeParameters);
 }
 
 ParticleGPUTurbulenceAffectorNode::~ParticleGPUTurbulenceAffectorNode() = default;
@@ -23,10 +29,7 @@ ParticleGPUTurbulenceAffectorNode::~ParticleGPUTurbulenceAffectorNode() = defaul
 int32_t ParticleGPUTurbulenceAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_velocityAmount, &m_spreadAngle, &m_radius, &m_innerRadius, &m_randomness,
-                                    &m_noiseScale, &m_noiseThreshold})
-        out.PushBack(e);
-    return base + 7;
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUTurbulenceAffectorNodeParameters);
 }
 
 int32_t ParticleGPUTurbulenceAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -50,8 +53,7 @@ void ParticleGPUTurbulenceAffectorNode::SetKernelParameters(RenderContext& conte
     SetVelocityRangeParameters(context, effect,
                                {m_innerRadius.GetValue(), m_radius.GetValue(), m_spreadAngle.GetValue(),
                                 m_velocityAmount.GetValue(), m_randomness.GetValue(), m_velocityMode, m_falloffShape});
-    effect.SetFloat("NOISESCALE", m_noiseScale.GetValue());
-    effect.SetFloat("NOISETHRESHOLD", m_noiseThreshold.GetValue());
+    FeedParameters(&effect, *this, kParticleGPUTurbulenceAffectorNodeParameters);
 }
 
 void ParticleGPUTurbulenceAffectorNode::DrawInViewport(Scenegraph::RenderContext* context)

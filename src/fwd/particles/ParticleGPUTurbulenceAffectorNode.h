@@ -10,12 +10,14 @@
 #include "fwd/particles/ParticleAffectorSharedEffect.h"
 #include "fwd/particles/ParticleGPUKernelAffectorNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 namespace Tessarine::Fwd {
 
 class ParticleGPUTurbulenceAffectorNode : public ParticleGPUKernelAffectorNode {
 public:
+    static constexpr const char* kEffectName = "ParticleTurbulenceAffectorShader.fx";
     enum Mode : int32_t { kDirectional = 0, kRepel = 1, kAttract = 2, kTurbulent = 3 };
 
     ParticleGPUTurbulenceAffectorNode();
@@ -34,13 +36,13 @@ public:
     void GetRadii(float& inner, float& outer) const;
 
     Scenegraph::NodeInput m_velocityNode{"Velocity Node", 1};
-    Scenegraph::Envelope m_velocityAmount{"Velocity Amount", 1.0f};
-    Scenegraph::Envelope m_spreadAngle{"Spread Angle", 1.0f};
-    Scenegraph::Envelope m_innerRadius{"Inner Radius", 0.0f};
-    Scenegraph::Envelope m_radius{"Radius", 0.0f};
-    Scenegraph::Envelope m_randomness{"Randomness", 0.0f};
-    Scenegraph::Envelope m_noiseScale{"Noise Scale", 0.0f};
-    Scenegraph::Envelope m_noiseThreshold{"Noise Threshold", 0.0f};
+    Scenegraph::Envelope m_velocityAmount;
+    Scenegraph::Envelope m_spreadAngle;
+    Scenegraph::Envelope m_innerRadius;
+    Scenegraph::Envelope m_radius;
+    Scenegraph::Envelope m_randomness;
+    Scenegraph::Envelope m_noiseScale;
+    Scenegraph::Envelope m_noiseThreshold;
     int32_t m_velocityMode = kDirectional;
     int32_t m_falloffShape = 0;
     // Set by the node type from its "Shader" resource; not owned.
@@ -50,6 +52,22 @@ private:
     void SetKernelParameters(RenderContext& context, BaseShader& effect, const Core::Matrix44* systemWorld) override;
 
     ParticleAffectorSharedEffect m_effect;
+};
+
+using ParticleGPUTurbulenceAffectorNodeParameter = Scenegraph::Parameter<ParticleGPUTurbulenceAffectorNode>;
+inline constexpr ParticleGPUTurbulenceAffectorNodeParameter kParticleGPUTurbulenceAffectorNodeParameters[] = {
+        ParticleGPUTurbulenceAffectorNodeParameter{&ParticleGPUTurbulenceAffectorNode::m_velocityAmount,
+                                                   "Velocity Amount", "1"},
+        ParticleGPUTurbulenceAffectorNodeParameter{&ParticleGPUTurbulenceAffectorNode::m_spreadAngle, "Spread Angle",
+                                                   "1"},
+        ParticleGPUTurbulenceAffectorNodeParameter{&ParticleGPUTurbulenceAffectorNode::m_radius, "Radius"},
+        ParticleGPUTurbulenceAffectorNodeParameter{&ParticleGPUTurbulenceAffectorNode::m_innerRadius, "Inner Radius"},
+        ParticleGPUTurbulenceAffectorNodeParameter{&ParticleGPUTurbulenceAffectorNode::m_randomness, "Randomness"},
+        ParticleGPUTurbulenceAffectorNodeParameter{&ParticleGPUTurbulenceAffectorNode::m_noiseScale, "Noise Scale"}
+                .Feeds("NOISESCALE"),
+        ParticleGPUTurbulenceAffectorNodeParameter{&ParticleGPUTurbulenceAffectorNode::m_noiseThreshold,
+                                                   "Noise Threshold"}
+                .Feeds("NOISETHRESHOLD"),
 };
 
 } // namespace Tessarine::Fwd

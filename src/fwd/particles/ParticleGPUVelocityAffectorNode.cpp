@@ -8,20 +8,26 @@ namespace Tessarine::Fwd {
 
 namespace {
 
-BaseShader* g_classEffect = nullptr;
-constexpr const char* kVelocityEffectFile = "ParticleVelocityAffectorShader.fx";
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUVelocityAffectorNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUVelocityAffectorNode", kParticleGPUVelocityAffectorNodeParameters);
 
 } // namespace
 
-ParticleGPUVelocityAffectorNode::ParticleGPUVelocityAffectorNode() : m_effect(g_classEffect, kVelocityEffectFile)
+namespace {
+
+BaseShader* g_classEffect = nullptr;
+
+} // namespace
+
+ParticleGPUVelocityAffectorNode::ParticleGPUVelocityAffectorNode() : m_effect(g_classEffect, kEffectName)
 {
     m_velocityNode.AddAcceptedType(Scenegraph::Node::kTypeId);
     m_maskNode.AddAcceptedType(kRenderToTexturePrime);
     m_maskNode.AddAcceptedType(kImagePlanePrime);
     m_velocityAmountModulator.AddAcceptedType(kModulatorPrime);
     // The defaults hold until the node's first evaluation.
-    for (Scenegraph::Envelope* e : {&m_velocityAmount, &m_spreadAngle, &m_innerRadius, &m_radius, &m_randomness})
-        e->SetValue(e->GetDefaultValue());
+    Scenegraph::DeclareParameters(*this, kParticleGPUVelocityAffectorNodeParameters);
 }
 
 ParticleGPUVelocityAffectorNode::~ParticleGPUVelocityAffectorNode() = default;
@@ -29,9 +35,7 @@ ParticleGPUVelocityAffectorNode::~ParticleGPUVelocityAffectorNode() = default;
 int32_t ParticleGPUVelocityAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_velocityAmount, &m_spreadAngle, &m_radius, &m_innerRadius, &m_randomness})
-        out.PushBack(e);
-    return base + 5;
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUVelocityAffectorNodeParameters);
 }
 
 int32_t ParticleGPUVelocityAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)

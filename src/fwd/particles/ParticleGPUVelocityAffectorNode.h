@@ -10,6 +10,7 @@
 #include "fwd/particles/ParticleAffectorSharedEffect.h"
 #include "fwd/particles/ParticleGPUKernelAffectorNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
@@ -20,6 +21,7 @@ class BaseShader;
 
 class ParticleGPUVelocityAffectorNode : public ParticleGPUKernelAffectorNode {
 public:
+    static constexpr const char* kEffectName = "ParticleVelocityAffectorShader.fx";
     enum Mode : int32_t { kDirectional = 0, kRepel = 1, kAttract = 2 };
     enum FalloffShape : int32_t { kPoint = 0, kLine = 1, kPlane = 2 };
 
@@ -44,11 +46,11 @@ public:
     Scenegraph::NodeInput m_velocityNode{"Velocity Node", 1};
     Scenegraph::NodeInput m_maskNode{"Mask Node", 1};
     Scenegraph::NodeInput m_velocityAmountModulator{"Velocity Amount Modulator"};
-    Scenegraph::Envelope m_velocityAmount{"Velocity Amount", 1.0f};
-    Scenegraph::Envelope m_spreadAngle{"Spread Angle", 1.0f};
-    Scenegraph::Envelope m_innerRadius{"Inner Radius", 0.0f};
-    Scenegraph::Envelope m_radius{"Radius", 0.0f};
-    Scenegraph::Envelope m_randomness{"Randomness", 0.0f};
+    Scenegraph::Envelope m_velocityAmount;
+    Scenegraph::Envelope m_spreadAngle;
+    Scenegraph::Envelope m_innerRadius;
+    Scenegraph::Envelope m_radius;
+    Scenegraph::Envelope m_randomness;
     int32_t m_velocityMode = kDirectional;
     int32_t m_falloffShape = kPoint;
     // Set by the node type from its "Shader" resource; not owned.
@@ -60,6 +62,16 @@ protected:
     void SetKernelParameters(RenderContext& context, BaseShader& effect, const Core::Matrix44* systemWorld) override;
 
     ParticleAffectorSharedEffect m_effect;
+};
+
+using ParticleGPUVelocityAffectorNodeParameter = Scenegraph::Parameter<ParticleGPUVelocityAffectorNode>;
+inline constexpr ParticleGPUVelocityAffectorNodeParameter kParticleGPUVelocityAffectorNodeParameters[] = {
+        ParticleGPUVelocityAffectorNodeParameter{&ParticleGPUVelocityAffectorNode::m_velocityAmount, "Velocity Amount",
+                                                 "1"},
+        ParticleGPUVelocityAffectorNodeParameter{&ParticleGPUVelocityAffectorNode::m_spreadAngle, "Spread Angle", "1"},
+        ParticleGPUVelocityAffectorNodeParameter{&ParticleGPUVelocityAffectorNode::m_radius, "Radius"},
+        ParticleGPUVelocityAffectorNodeParameter{&ParticleGPUVelocityAffectorNode::m_innerRadius, "Inner Radius"},
+        ParticleGPUVelocityAffectorNodeParameter{&ParticleGPUVelocityAffectorNode::m_randomness, "Randomness"},
 };
 
 } // namespace Tessarine::Fwd

@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPUVolumeShadowShadingNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "core/math/Random.h"
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/ShaderParam.h"
@@ -18,6 +19,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUVolumeShadowShadingNodeListed = Scenegraph::ListParameterTable(
+        "ParticleGPUVolumeShadowShadingNode", kParticleGPUVolumeShadowShadingNodeParameters);
+
+} // namespace
+
+namespace {
+
 BaseShader* g_volumeShadowEffect = nullptr;
 constexpr int32_t kVolumeShadowSpotKind = 2;
 constexpr float kJitter = 1.0f / 128.0f;
@@ -27,8 +36,7 @@ constexpr float kJitter = 1.0f / 128.0f;
 ParticleGPUVolumeShadowShadingNode::ParticleGPUVolumeShadowShadingNode()
 {
     m_lightNode.AddAcceptedType(Scenegraph::LightNode::kPrime);
-    for (Scenegraph::Envelope* e : {&m_particleSize, &m_particleAlpha, &m_particleUseAmount})
-        e->SetValue(e->GetDefaultValue());
+    Scenegraph::DeclareParameters(*this, kParticleGPUVolumeShadowShadingNodeParameters);
 }
 
 ParticleGPUVolumeShadowShadingNode::~ParticleGPUVolumeShadowShadingNode()
@@ -46,14 +54,13 @@ int32_t ParticleGPUVolumeShadowShadingNode::GetNodeInputs(Scenegraph::NodeInputL
 int32_t ParticleGPUVolumeShadowShadingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_particleSize, &m_particleAlpha, &m_particleUseAmount}) out.PushBack(e);
-    return base + 3;
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUVolumeShadowShadingNodeParameters);
 }
 
 BaseShader* ParticleGPUVolumeShadowShadingNode::GetEffect()
 {
     if (m_overrideShader) return m_overrideShader;
-    return TakeShadingEffect(m_shader, g_volumeShadowEffect, "ParticleVolumeShadingShader.fx");
+    return TakeShadingEffect(m_shader, g_volumeShadowEffect, kEffectName);
 }
 
 void ParticleGPUVolumeShadowShadingNode::ReturnSampleBuffers()
@@ -84,8 +91,7 @@ void ParticleGPUVolumeShadowShadingNode::Apply(RenderContext* context, ParticleG
     BaseShader* effect = light ? GetEffect() : nullptr;
     if (!effect) return;
     const float use = std::clamp(m_particleUseAmount.GetValue(), 0.0f, 1.0f);
-    effect->SetFloat("PARTICLESIZE", m_particleSize.GetValue());
-    effect->SetFloat("PARTICLEALPHA", m_particleAlpha.GetValue());
+    FeedParameters(effect, *this, kParticleGPUVolumeShadowShadingNodeParameters);
     ObjectCompute::BindUInt(effect, "MAXSAMPLECOUNT", kMaxSampleCount);
     effect->SetFloat("PARTICLEUSEAMOUNT", use);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("SAMPLEBUFFERSIZE")) {

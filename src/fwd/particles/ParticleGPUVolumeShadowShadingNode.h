@@ -14,6 +14,7 @@
 #include "fwd/particles/ParticleDepthSorter.h"
 #include "fwd/particles/ParticleGPUShadingNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -25,6 +26,7 @@ namespace Tessarine::Fwd {
 
 class ParticleGPUVolumeShadowShadingNode : public ParticleGPUShadingNode {
 public:
+    static constexpr const char* kEffectName = "ParticleVolumeShadingShader.fx";
     static constexpr uint32_t kGridSize = 256;
     static constexpr uint32_t kMaxSampleCount = 16;
     static constexpr uint32_t kCellCount = kGridSize * kGridSize;
@@ -51,9 +53,9 @@ public:
     BaseShader* GetEffect();
 
     Scenegraph::NodeInput m_lightNode{"Light Node", 1};
-    Scenegraph::Envelope m_particleSize{"Particle Size", 1.0f};
-    Scenegraph::Envelope m_particleAlpha{"Particle Alpha", 1.0f};
-    Scenegraph::Envelope m_particleUseAmount{"Particle Use Amount", 1.0f};
+    Scenegraph::Envelope m_particleSize;
+    Scenegraph::Envelope m_particleAlpha;
+    Scenegraph::Envelope m_particleUseAmount;
     BaseShader* m_overrideShader = nullptr; // not owned
 
 private:
@@ -63,6 +65,18 @@ private:
     D3D11::StructuredBuffer* m_sampleBuffer = nullptr;      // borrowed, held into the next frame
     D3D11::StructuredBuffer* m_sampleCountBuffer = nullptr; // borrowed, held into the next frame
     BaseShader* m_shader = nullptr;                         // one reference on the shared effect
+};
+
+using ParticleGPUVolumeShadowShadingNodeParameter = Scenegraph::Parameter<ParticleGPUVolumeShadowShadingNode>;
+inline constexpr ParticleGPUVolumeShadowShadingNodeParameter kParticleGPUVolumeShadowShadingNodeParameters[] = {
+        ParticleGPUVolumeShadowShadingNodeParameter{&ParticleGPUVolumeShadowShadingNode::m_particleSize,
+                                                    "Particle Size", "1"}
+                .Feeds("PARTICLESIZE"),
+        ParticleGPUVolumeShadowShadingNodeParameter{&ParticleGPUVolumeShadowShadingNode::m_particleAlpha,
+                                                    "Particle Alpha", "1"}
+                .Feeds("PARTICLEALPHA"),
+        ParticleGPUVolumeShadowShadingNodeParameter{&ParticleGPUVolumeShadowShadingNode::m_particleUseAmount,
+                                                    "Particle Use Amount", "1"},
 };
 
 } // namespace Tessarine::Fwd

@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPUVortexAffectorNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "d3d11/ShaderParam.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
@@ -8,20 +9,25 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUVortexAffectorNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUVortexAffectorNode", kParticleGPUVortexAffectorNodeParameters);
+
+} // namespace
+
+namespace {
+
 BaseShader* g_vortexEffect = nullptr;
 constexpr float kVortexDegreesToRadians = 0.017453292519943295f;
 
 } // namespace
 
-ParticleGPUVortexAffectorNode::ParticleGPUVortexAffectorNode()
-    : m_effect(g_vortexEffect, "ParticleVortexAffectorShader.fx")
+ParticleGPUVortexAffectorNode::ParticleGPUVortexAffectorNode() : m_effect(g_vortexEffect, kEffectName)
 {
     m_vortexPositionNode.AddAcceptedType(Scenegraph::Node::kTypeId);
     m_maskNode.AddAcceptedType(kRenderToTexturePrime);
     m_maskNode.AddAcceptedType(kImagePlanePrime);
-    for (Scenegraph::Envelope* e : {&m_velocityAmount, &m_spreadAngle, &m_vortexAngleScale, &m_radius, &m_randomness,
-                                    &m_outwardVelocityBlend})
-        e->SetValue(e->GetDefaultValue());
+    Scenegraph::DeclareParameters(*this, kParticleGPUVortexAffectorNodeParameters);
 }
 
 ParticleGPUVortexAffectorNode::~ParticleGPUVortexAffectorNode() = default;
@@ -29,10 +35,7 @@ ParticleGPUVortexAffectorNode::~ParticleGPUVortexAffectorNode() = default;
 int32_t ParticleGPUVortexAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_velocityAmount, &m_spreadAngle, &m_vortexAngleScale, &m_radius, &m_randomness,
-                                    &m_outwardVelocityBlend})
-        out.PushBack(e);
-    return base + 6;
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUVortexAffectorNodeParameters);
 }
 
 int32_t ParticleGPUVortexAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -54,13 +57,9 @@ void ParticleGPUVortexAffectorNode::SetKernelParameters(RenderContext& context, 
 {
     context.m_world = GetVortexMatrix();
     context.UpdateWorldProducts();
-    effect.SetFloat("AFFECTORRADIUS", m_radius.GetValue());
+    FeedParameters(&effect, *this, kParticleGPUVortexAffectorNodeParameters);
     effect.SetFloat("VELOCITYSPREAD", m_spreadAngle.GetValue() * kVortexDegreesToRadians);
-    effect.SetFloat("VELOCITYSCALE", m_velocityAmount.GetValue());
-    effect.SetFloat("VORTEXANGLESCALE", m_vortexAngleScale.GetValue());
-    effect.SetFloat("RANDOMNESS", m_randomness.GetValue());
     effect.SetFloat("TIMEDELTA", context.m_deltaTime);
-    effect.SetFloat("OUTWARDVELOCITYBLENDAMOUNT", m_outwardVelocityBlend.GetValue());
     if (D3D11::ShaderParam* p = effect.GetVariableBySemantic("LIFEEFFECTCOEFFS")) p->SetFloat4(m_lifeEffectCoeffs);
     BindMaskTexture(&effect, m_maskNode);
 }

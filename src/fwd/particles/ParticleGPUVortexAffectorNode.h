@@ -10,12 +10,14 @@
 #include "fwd/particles/ParticleAffectorSharedEffect.h"
 #include "fwd/particles/ParticleGPUKernelAffectorNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 namespace Tessarine::Fwd {
 
 class ParticleGPUVortexAffectorNode : public ParticleGPUKernelAffectorNode {
 public:
+    static constexpr const char* kEffectName = "ParticleVortexAffectorShader.fx";
     ParticleGPUVortexAffectorNode();
     ~ParticleGPUVortexAffectorNode() override;
 
@@ -33,12 +35,12 @@ public:
 
     Scenegraph::NodeInput m_vortexPositionNode{"Vortex Position Node", 1};
     Scenegraph::NodeInput m_maskNode{"Mask Node", 1};
-    Scenegraph::Envelope m_velocityAmount{"Velocity Amount", 1.0f};
-    Scenegraph::Envelope m_spreadAngle{"Spread Angle", 1.0f};
-    Scenegraph::Envelope m_vortexAngleScale{"Vortex Angle Scale", 1.0f};
-    Scenegraph::Envelope m_radius{"Radius", 0.0f};
-    Scenegraph::Envelope m_randomness{"Randomness", 0.0f};
-    Scenegraph::Envelope m_outwardVelocityBlend{"Outward Velocity Blend", 0.0f};
+    Scenegraph::Envelope m_velocityAmount;
+    Scenegraph::Envelope m_spreadAngle;
+    Scenegraph::Envelope m_vortexAngleScale;
+    Scenegraph::Envelope m_radius;
+    Scenegraph::Envelope m_randomness;
+    Scenegraph::Envelope m_outwardVelocityBlend;
     // Set by the node type from its "Shader" resource; not owned.
     BaseShader* m_currentShader = nullptr;
 
@@ -46,6 +48,23 @@ private:
     void SetKernelParameters(RenderContext& context, BaseShader& effect, const Core::Matrix44* systemWorld) override;
 
     ParticleAffectorSharedEffect m_effect;
+};
+
+using ParticleGPUVortexAffectorNodeParameter = Scenegraph::Parameter<ParticleGPUVortexAffectorNode>;
+inline constexpr ParticleGPUVortexAffectorNodeParameter kParticleGPUVortexAffectorNodeParameters[] = {
+        ParticleGPUVortexAffectorNodeParameter{&ParticleGPUVortexAffectorNode::m_velocityAmount, "Velocity Amount", "1"}
+                .Feeds("VELOCITYSCALE"),
+        ParticleGPUVortexAffectorNodeParameter{&ParticleGPUVortexAffectorNode::m_spreadAngle, "Spread Angle", "1"},
+        ParticleGPUVortexAffectorNodeParameter{&ParticleGPUVortexAffectorNode::m_vortexAngleScale, "Vortex Angle Scale",
+                                               "1"}
+                .Feeds("VORTEXANGLESCALE"),
+        ParticleGPUVortexAffectorNodeParameter{&ParticleGPUVortexAffectorNode::m_radius, "Radius"}.Feeds(
+                "AFFECTORRADIUS"),
+        ParticleGPUVortexAffectorNodeParameter{&ParticleGPUVortexAffectorNode::m_randomness, "Randomness"}.Feeds(
+                "RANDOMNESS"),
+        ParticleGPUVortexAffectorNodeParameter{&ParticleGPUVortexAffectorNode::m_outwardVelocityBlend,
+                                               "Outward Velocity Blend"}
+                .Feeds("OUTWARDVELOCITYBLENDAMOUNT"),
 };
 
 } // namespace Tessarine::Fwd

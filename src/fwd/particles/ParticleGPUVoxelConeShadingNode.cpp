@@ -18,6 +18,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUVoxelConeShadingNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUVoxelConeShadingNode", kParticleGPUVoxelConeShadingNodeParameters);
+
+} // namespace
+
+namespace {
+
 namespace Gpu = Platform::Gpu;
 constexpr const char* kVoxelConeSource = "ParticleGPUVoxelConeShadingNode";
 constexpr float kVoxelConeDegrees = 3.14159265358979f / 180.0f;
@@ -35,6 +43,7 @@ ShaderShared::float3 VoxelConeFloat3(const float v[3]) { return {v[0], v[1], v[2
 
 ParticleGPUVoxelConeShadingNode::ParticleGPUVoxelConeShadingNode()
 {
+    Scenegraph::NameParameters(*this, kParticleGPUVoxelConeShadingNodeParameters);
     m_boundsNode.AddAcceptedType(Scenegraph::Node::kTypeId);
     m_lights.AddAcceptedType(Scenegraph::LightNode::kPrime);
     m_sources.AddAcceptedType(ParticleGPUKind::kRender);
@@ -57,14 +66,13 @@ int32_t ParticleGPUVoxelConeShadingNode::GetNodeInputs(Scenegraph::NodeInputList
 int32_t ParticleGPUVoxelConeShadingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    out.PushBack(&m_densityScale);
-    return base + 1;
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUVoxelConeShadingNodeParameters);
 }
 
 BaseShader* ParticleGPUVoxelConeShadingNode::GetEffect()
 {
     if (m_overrideShader) return m_overrideShader;
-    return TakeShadingEffect(m_shader, g_voxelConeEffect, "ParticleVoxelConeShadingShader.fx");
+    return TakeShadingEffect(m_shader, g_voxelConeEffect, kEffectName);
 }
 
 void ParticleGPUVoxelConeShadingNode::FillLightRecord(const RenderContext& context, const Core::Matrix44& grid,

@@ -16,6 +16,7 @@
 #include "fwd/particles/ParticleGPUShadingNode.h"
 #include "fwd/shaders/common/ShaderSharedStructures.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -23,6 +24,7 @@ namespace Tessarine::Fwd {
 
 class ParticleGPUVoxelConeShadingNode : public ParticleGPUShadingNode {
 public:
+    static constexpr const char* kEffectName = "ParticleVoxelConeShadingShader.fx";
     static constexpr uint32_t kGridResolution = 128;
     static constexpr uint32_t kLevels = 5;
 
@@ -45,7 +47,7 @@ public:
     Scenegraph::NodeInput m_boundsNode{"Bounds Node", 1};
     Scenegraph::NodeInput m_lights{"Lights", 1000};
     Scenegraph::NodeInput m_sources{"Sources", 1000};
-    Scenegraph::Envelope m_densityScale{"Density Scale", 1.0f};
+    Scenegraph::Envelope m_densityScale;
     uint32_t m_gridResolution = kGridResolution;
     BaseShader* m_overrideShader = nullptr; // not owned
 
@@ -61,6 +63,12 @@ private:
     ShaderShared::ForwardLightingConstantBufferStruct m_lightRecord{};
     bool m_loggedLightLimit = false;
     BaseShader* m_shader = nullptr; // one reference on the shared effect
+};
+
+using ParticleGPUVoxelConeShadingNodeParameter = Scenegraph::Parameter<ParticleGPUVoxelConeShadingNode>;
+inline constexpr ParticleGPUVoxelConeShadingNodeParameter kParticleGPUVoxelConeShadingNodeParameters[] = {
+        ParticleGPUVoxelConeShadingNodeParameter{&ParticleGPUVoxelConeShadingNode::m_densityScale, "Density Scale",
+                                                 "1"},
 };
 
 } // namespace Tessarine::Fwd

@@ -16,8 +16,8 @@ FwdParticleGPUClothAffectorNode::FwdParticleGPUClothAffectorNode() : FwdBaseNode
     using N = Fwd::ParticleGPUClothAffectorNode;
     static const ClothRow kRows[] = {
             ShaderRow<ClothRow>(),
-            ClothRow{kAttributes, "Stiffness", "1"}.Drives(&N::m_stiffness),
-            ClothRow{kAttributes, "Dampening", "0.1"}.Drives(&N::m_dampening),
+            ClothRow::Of(kAttributes, Fwd::kParticleGPUClothAffectorNodeParameters, &N::m_stiffness).Default("1"),
+            ClothRow::Of(kAttributes, Fwd::kParticleGPUClothAffectorNodeParameters, &N::m_dampening).Default("0.1"),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }

@@ -16,14 +16,18 @@ FwdParticleGPUCurlNoiseAffectorNode::FwdParticleGPUCurlNoiseAffectorNode() : Fwd
     BindSceneNode(&m_node);
     SetColour(kNodeColour);
     static const CurlNoiseRow kRows[] = {
-            CurlNoiseRow{kAttributes, "Fluid Simulation Speed", "1"}.Drives(&Affector::m_simulationSpeed),
-            CurlNoiseRow{kAttributes, "Curl Noise Amount", "10.0"}.Drives(&Affector::m_amount),
-            CurlNoiseRow{kAttributes, "Noise Size", "1.0"}.Drives(&Affector::m_noiseSize),
+            CurlNoiseRow::Of(kAttributes, Fwd::kParticleGPUCurlNoiseAffectorNodeParameters,
+                             &Affector::m_simulationSpeed),
+            CurlNoiseRow::Of(kAttributes, Fwd::kParticleGPUCurlNoiseAffectorNodeParameters, &Affector::m_amount)
+                    .Default("10.0"),
+            CurlNoiseRow::Of(kAttributes, Fwd::kParticleGPUCurlNoiseAffectorNodeParameters, &Affector::m_noiseSize)
+                    .Default("1.0"),
             CurlNoiseRow{kAttributes, "Normalise Noise Parameters", "0"}
                     .Copies(&Affector::m_normaliseNoiseParameters)
                     .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
-            CurlNoiseRow{kAttributes, "Radius", "10.0"}.Drives(&Affector::m_radius),
-            CurlNoiseRow{kAttributes, "Randomness", "0"}.Drives(&Affector::m_randomness),
+            CurlNoiseRow::Of(kAttributes, Fwd::kParticleGPUCurlNoiseAffectorNodeParameters, &Affector::m_radius)
+                    .Default("10.0"),
+            CurlNoiseRow::Of(kAttributes, Fwd::kParticleGPUCurlNoiseAffectorNodeParameters, &Affector::m_randomness),
             LifeEffectRow<CurlNoiseRow>(),
             ShaderRow<CurlNoiseRow>(),
     };

@@ -22,19 +22,24 @@ FwdParticleGPUDotMatrixRenderNode::FwdParticleGPUDotMatrixRenderNode()
             ShaderRow<DotMatrixRow>(),
             DepthSortShaderRow<DotMatrixRow>(),
             TextureRow<DotMatrixRow>(),
-            DotMatrixRow{kAttributes, "Particle Size", "4"}.Drives(&R::m_particleSize),
+            DotMatrixRow::Of(kAttributes, Fwd::kParticleGPUDotMatrixRenderNodeParameters, &R::m_particleSize)
+                    .Default("4"),
             ParticleAlphaRow<DotMatrixRow>(&R::m_particleAlpha),
-            DotMatrixRow{kAttributes, "Visible", "1.0"}.Drives(&R::m_visible),
-            DotMatrixRow{kAttributes, "Dot Grid Size", "8"}.Drives(&R::m_dotGridSize),
+            DotMatrixRow::Of(kAttributes, Fwd::kParticleGPUDotMatrixRenderNodeParameters, &R::m_visible).Default("1.0"),
+            DotMatrixRow::Of(kAttributes, Fwd::kParticleGPUDotMatrixRenderNodeParameters, &R::m_dotGridSize)
+                    .Default("8"),
             SortKeyRow<DotMatrixRow>(),
             DepthBiasRow<DotMatrixRow>(&R::m_depthBias),
             YesNo(DotMatrixRow{kAttributes, "Use Texture Animation", "0"}.Keeps(&Self::m_useTextureAnimation)),
-            DotMatrixRow{kAttributes, "Texture Animation Rate", "25"}.Drives(&R::m_textureAnimationRate),
+            DotMatrixRow::Of(kAttributes, Fwd::kParticleGPUDotMatrixRenderNodeParameters, &R::m_textureAnimationRate)
+                    .Default("25"),
             DotMatrixRow{kAttributes, "Num Frames X", "1"}.Keeps(&Self::m_framesX),
             DotMatrixRow{kAttributes, "Num Frames Y", "1"}.Keeps(&Self::m_framesY),
             YesNo(DotMatrixRow{kAttributes, "Randomise Start Frame", "0"}.Keeps(&Self::m_randomiseStartFrame)),
             SortParticlesRow<DotMatrixRow>(&R::m_sortParticles).Widget(FXBase::PropertyRequest::WIDGET_DROPDOWN),
-            DotMatrixRow{kAttributes, "Blend Mode", "0"}.Copies(&R::m_blendMode).NumberedChoices(kDotBlendModes.m_entries),
+            DotMatrixRow{kAttributes, "Blend Mode", "0"}
+                    .Copies(&R::m_blendMode)
+                    .NumberedChoices(kDotBlendModes.m_entries),
     };
     FXBase::AddPropertyRows(*this, kRows, m_renderer);
     FinishConstruction();

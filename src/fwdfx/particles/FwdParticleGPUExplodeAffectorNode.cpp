@@ -21,13 +21,17 @@ FwdParticleGPUExplodeAffectorNode::FwdParticleGPUExplodeAffectorNode() : FwdBase
     SetColour(kNodeColour);
     using N = Fwd::ParticleGPUExplodeAffectorNode;
     static const ExplodeRow kRows[] = {
-            ExplodeRow{kAttributes, "Velocity Scale", "1.0"}.Drives(&N::m_velocityScale),
-            ExplodeRow{kAttributes, "Spread Angle", "1.0"}.Drives(&N::m_spreadAngle),
-            ExplodeRow{kAttributes, "Randomness", "0.0"}.Drives(&N::m_randomness),
-            ExplodeRow{kAttributes, "Affected Radius", "10"}.Drives(&N::m_affectedRadius),
+            ExplodeRow::Of(kAttributes, Fwd::kParticleGPUExplodeAffectorNodeParameters, &N::m_velocityScale)
+                    .Default("1.0"),
+            ExplodeRow::Of(kAttributes, Fwd::kParticleGPUExplodeAffectorNodeParameters, &N::m_spreadAngle)
+                    .Default("1.0"),
+            ExplodeRow::Of(kAttributes, Fwd::kParticleGPUExplodeAffectorNodeParameters, &N::m_randomness)
+                    .Default("0.0"),
+            ExplodeRow::Of(kAttributes, Fwd::kParticleGPUExplodeAffectorNodeParameters, &N::m_affectedRadius)
+                    .Default("10"),
             ExplodeRow{kAttributes, "Explode Mode", "0"}.Copies(&N::m_explodeMode).NumberedChoices(kExplodeModes),
             ExplodeRow{kAttributes, "Explode Shape", "0"}.Copies(&N::m_explodeShape).NumberedChoices(kExplodeShapes),
-            ExplodeRow{kAttributes, "Affected Particle Amount", "1"}.Drives(&N::m_affectedParticleAmount),
+            ExplodeRow::Of(kAttributes, Fwd::kParticleGPUExplodeAffectorNodeParameters, &N::m_affectedParticleAmount),
             ShaderRow<ExplodeRow>(),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);

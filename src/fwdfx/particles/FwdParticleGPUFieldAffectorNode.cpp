@@ -16,8 +16,10 @@ FwdParticleGPUFieldAffectorNode::FwdParticleGPUFieldAffectorNode() : FwdBaseNode
     SetColour(kNodeColour);
     using N = Fwd::ParticleGPUFieldAffectorNode;
     static const FieldAffectorRow kRows[] = {
-            FieldAffectorRow{kAttributes, "Velocity Scale", "1.0"}.Drives(&N::m_velocityAmount),
-            FieldAffectorRow{kAttributes, "Randomness", "0"}.Drives(&N::m_randomness),
+            FieldAffectorRow::Of(kAttributes, Fwd::kParticleGPUFieldAffectorNodeParameters, &N::m_velocityAmount)
+                    .Named("Velocity Scale")
+                    .Default("1.0"),
+            FieldAffectorRow::Of(kAttributes, Fwd::kParticleGPUFieldAffectorNodeParameters, &N::m_randomness),
             LifeEffectRow<FieldAffectorRow>(),
             FieldAffectorRow{kAttributes, "Apply Mode", "0"}.Copies(&N::m_applyMode).NumberedChoices(kApplyModes),
             ShaderRow<FieldAffectorRow>(),

@@ -22,25 +22,34 @@ FwdParticleGPUFlockAffectorNode::FwdParticleGPUFlockAffectorNode() : FwdBaseNode
     using N = Fwd::ParticleGPUFlockAffectorNode;
     using T = FwdParticleGPUFlockAffectorNode;
     static const FlockRow kRows[] = {
-            FlockRow{kAttributes, "Cell Size", "0.2"}.Drives(&N::m_cellSize),
-            FlockRow{kAttributes, "Weight", "1.0"}.Drives(&N::m_weight),
-            FlockRow{kAttributes, "Goal Seeking", "5.0"}.Drives(&N::m_goalSeeking),
-            FlockRow{kAttributes, "Min Goal Seek Threshold", "0.0"}.Drives(&N::m_minGoalSeek),
-            FlockRow{kAttributes, "Max Goal Seek Threshold", "20.0"}.Drives(&N::m_maxGoalSeek),
-            FlockRow{kAttributes, "Avoidance", "4.0"}.Drives(&N::m_avoidance),
-            FlockRow{kAttributes, "Cohesion", "1.0"}.Drives(&N::m_cohesion),
-            FlockRow{kAttributes, "Alignment", "2.0"}.Drives(&N::m_alignment),
-            FlockRow{kAttributes, "Cohesion Radius", "1.0"}.Drives(&N::m_cohesionRadius),
-            FlockRow{kAttributes, "Avoidance Radius", "0.1"}.Drives(&N::m_avoidanceRadius),
-            FlockRow{kAttributes, "Visibility Angle", "180.0"}.Drives(&N::m_visibilityAngle),
-            FlockRow{kAttributes, "Rotation Limit", "500.0"}.Drives(&N::m_rotationLimit),
-            FlockRow{kAttributes, "Max Speed", "1.0"}.Drives(&N::m_maxSpeed),
-            FlockRow{kAttributes, "Min Speed", "0.1"}.Drives(&N::m_minSpeed),
-            FlockRow{kAttributes, "Slowdown At Goal Distance", "0.2"}.Drives(&N::m_slowdownDistance),
-            FlockRow{kAttributes, "Goal Movement Weight", "0.4"}.Drives(&N::m_goalMovementWeight),
-            FlockRow{kAttributes, "Kinect Motion Threshold", "1.0"}.Drives(&N::m_kinectMotionThreshold),
-            FlockRow{kAttributes, "Mesh Goal Seeking", "1.0"}.Drives(&N::m_meshGoalSeeking),
-            FlockRow{kAttributes, "Null Goal Seeking", "1.0"}.Drives(&N::m_nullGoalSeeking),
+            FlockRow::Of(kAttributes, Fwd::kParticleGPUFlockAffectorNodeParameters, &N::m_cellSize).Default("0.2"),
+            FlockRow::Of(kAttributes, Fwd::kParticleGPUFlockAffectorNodeParameters, &N::m_weight).Default("1.0"),
+            FlockRow::Of(kAttributes, Fwd::kParticleGPUFlockAffectorNodeParameters, &N::m_goalSeeking).Default("5.0"),
+            FlockRow::Of(kAttributes, Fwd::kParticleGPUFlockAffectorNodeParameters, &N::m_minGoalSeek).Default("0.0"),
+            FlockRow::Of(kAttributes, Fwd::kParticleGPUFlockAffectorNodeParameters, &N::m_maxGoalSeek).Default("20.0"),
+            FlockRow::Of(kAttributes, Fwd::kParticleGPUFlockAffectorNodeParameters, &N::m_avoidance).Default("4.0"),
+            FlockRow::Of(kAttributes, Fwd::kParticleGPUFlockAffectorNodeParameters, &N::m_cohesion).Default("1.0"),
+            FlockRow::Of(kAttributes, Fwd::kParticleGPUFlockAffectorNodeParameters, &N::m_alignment).Default("2.0"),
+            FlockRow::Of(kAttributes, Fwd::kParticleGPUFlockAffectorNodeParameters, &N::m_cohesionRadius)
+                    .Default("1.0"),
+            FlockRow::Of(kAttributes, Fwd::kParticleGPUFlockAffectorNodeParameters, &N::m_avoidanceRadius)
+                    .Default("0.1"),
+            FlockRow::Of(kAttributes, Fwd::kParticleGPUFlockAffectorNodeParameters, &N::m_visibilityAngle)
+                    .Default("180.0"),
+            FlockRow::Of(kAttributes, Fwd::kParticleGPUFlockAffectorNodeParameters, &N::m_rotationLimit)
+                    .Default("500.0"),
+            FlockRow::Of(kAttributes, Fwd::kParticleGPUFlockAffectorNodeParameters, &N::m_maxSpeed).Default("1.0"),
+            FlockRow::Of(kAttributes, Fwd::kParticleGPUFlockAffectorNodeParameters, &N::m_minSpeed).Default("0.1"),
+            FlockRow::Of(kAttributes, Fwd::kParticleGPUFlockAffectorNodeParameters, &N::m_slowdownDistance)
+                    .Default("0.2"),
+            FlockRow::Of(kAttributes, Fwd::kParticleGPUFlockAffectorNodeParameters, &N::m_goalMovementWeight)
+                    .Default("0.4"),
+            FlockRow::Of(kAttributes, Fwd::kParticleGPUFlockAffectorNodeParameters, &N::m_kinectMotionThreshold)
+                    .Default("1.0"),
+            FlockRow::Of(kAttributes, Fwd::kParticleGPUFlockAffectorNodeParameters, &N::m_meshGoalSeeking)
+                    .Default("1.0"),
+            FlockRow::Of(kAttributes, Fwd::kParticleGPUFlockAffectorNodeParameters, &N::m_nullGoalSeeking)
+                    .Default("1.0"),
             LifeEffectRow<FlockRow>(),
             ShaderRow<FlockRow>(),
             FlockRow{kAttributes, kGridResolution, "64"}

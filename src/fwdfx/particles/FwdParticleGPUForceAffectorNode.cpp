@@ -16,9 +16,9 @@ FwdParticleGPUForceAffectorNode::FwdParticleGPUForceAffectorNode() : FwdBaseNode
     SetColour(kNodeColour);
     using N = Fwd::ParticleGPUForceAffectorNode;
     static const ForceRow kRows[] = {
-            ForceRow{kAttributes, "Amount", "1.0"}.Drives(&N::m_amount),
-            ForceRow{kAttributes, "Radius", "10.0"}.Drives(&N::m_radius),
-            ForceRow{kAttributes, "Randomness", "0.0"}.Drives(&N::m_randomness),
+            ForceRow::Of(kAttributes, Fwd::kParticleGPUForceAffectorNodeParameters, &N::m_amount).Default("1.0"),
+            ForceRow::Of(kAttributes, Fwd::kParticleGPUForceAffectorNodeParameters, &N::m_radius).Default("10.0"),
+            ForceRow::Of(kAttributes, Fwd::kParticleGPUForceAffectorNodeParameters, &N::m_randomness).Default("0.0"),
             LifeEffectRow<ForceRow>(),
             ForceRow{kAttributes, "Mode", "0"}.Copies(&N::m_forceMode).NumberedChoices(kForceModes),
             ShaderRow<ForceRow>(),

@@ -11,11 +11,11 @@ FwdParticleGPUGradient2DRenderNode::FwdParticleGPUGradient2DRenderNode()
     using R = Fwd::ParticleGPUGradient2DRenderNode;
     using Row = FXBase::PropertyRow<R, FwdParticleGPUGradient2DRenderNode>;
     static const Row kRows[] = {
-            Row{kAttributes, "Visible", "1.0"}.Drives(&R::m_visible),
-            Row{kAttributes, "Alpha", "1.0"}.Drives(&R::m_alpha),
+            Row::Of(kAttributes, Fwd::kParticleGPUGradient2DRenderNodeParameters, &R::m_visible).Default("1.0"),
+            Row::Of(kAttributes, Fwd::kParticleGPUGradient2DRenderNodeParameters, &R::m_alpha).Default("1.0"),
             Row{kAttributes, "Blend Mode", "0"}.Copies(&R::m_blendMode).NumberedChoices(kParticleRendererBlendModes),
-            Row{kAttributes, "Falloff Scale", "1.0"}.Drives(&R::m_falloffScale),
-            Row{kAttributes, "Falloff Power", "1.0"}.Drives(&R::m_falloffPower),
+            Row::Of(kAttributes, Fwd::kParticleGPUGradient2DRenderNodeParameters, &R::m_falloffScale).Default("1.0"),
+            Row::Of(kAttributes, Fwd::kParticleGPUGradient2DRenderNodeParameters, &R::m_falloffPower).Default("1.0"),
             SortKeyRow<Row>(),
             ShaderRow<Row>(),
     };

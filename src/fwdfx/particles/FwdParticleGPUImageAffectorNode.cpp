@@ -33,30 +33,32 @@ FwdParticleGPUImageAffectorNode::FwdParticleGPUImageAffectorNode() : FwdBaseNode
     static const Row kRows[] = {
             Row{kAttributes, "Image", "0"}.Keeps(&T::m_image).Accepts(kImageTypes),
             Row{kAttributes, "Flip Image", "0"}.Copies(&N::m_flip).Widget(kCheckBox),
-            Row{kAttributes, "Velocity Scale", "1.0"}.Drives(&N::m_velocityAmount),
-            Row{kAttributes, "Spread Angle", "0"}.Drives(&N::m_spreadAngle),
-            Row{kAttributes, "Radius", "10.0"}.Drives(&N::m_radius),
-            Row{kAttributes, "Inner Radius", "0"}.Drives(&N::m_innerRadius),
+            Row::Of(kAttributes, Fwd::kParticleGPUImageAffectorNodeParameters, &N::m_velocityAmount)
+                    .Named("Velocity Scale")
+                    .Default("1.0"),
+            Row::Of(kAttributes, Fwd::kParticleGPUImageAffectorNodeParameters, &N::m_spreadAngle).Default("0"),
+            Row::Of(kAttributes, Fwd::kParticleGPUImageAffectorNodeParameters, &N::m_radius).Default("10.0"),
+            Row::Of(kAttributes, Fwd::kParticleGPUImageAffectorNodeParameters, &N::m_innerRadius),
             Row{kAttributes, "Mode", "1"}.Copies(&N::m_velocityMode).NumberedChoices(kImageModes),
             Row{kAttributes, "Image Search Mode", "0"}.Copies(&N::m_imageSearchMode).NumberedChoices(kImageSearchModes),
             LifeEffectRow<Row>(),
-            Row{kAttributes, "Randomness", "0"}.Drives(&N::m_randomness),
+            Row::Of(kAttributes, Fwd::kParticleGPUImageAffectorNodeParameters, &N::m_randomness),
             Row{kAttributes, "Use Thickness", "0"}
                     .Keeps(&T::m_useThickness)
                     .Widget(kCheckBox)
                     .NumberedChoices(kNoYesChoices),
-            Row{kAttributes, "Thickness", "1"}.Drives(&N::m_thickness),
+            Row::Of(kAttributes, Fwd::kParticleGPUImageAffectorNodeParameters, &N::m_thickness),
             Row{kAttributes, "Pixel Cull/Thickness Mode", "0"}
                     .Copies(&N::m_pixelCullMode)
                     .NumberedChoices(kPixelCullModes),
-            Row{kAttributes, "Alpha Threshold", "0"}.Drives(&N::m_alphaThreshold),
-            Row{kAttributes, "Image Colour Adaption", "0"}.Drives(&N::m_imageColourAdaption),
-            Row{kAttributes, "Avi FPS", "25"}.Drives(&N::m_aviFps),
-            Row{kAttributes, "Time Offset", "0"}.Drives(&N::m_timeOffset),
-            Row{kAttributes, "Luminance Offset Scale", "0"}.Drives(&N::m_luminanceOffsetScale),
+            Row::Of(kAttributes, Fwd::kParticleGPUImageAffectorNodeParameters, &N::m_alphaThreshold).Default("0"),
+            Row::Of(kAttributes, Fwd::kParticleGPUImageAffectorNodeParameters, &N::m_imageColourAdaption),
+            Row::Of(kAttributes, Fwd::kParticleGPUImageAffectorNodeParameters, &N::m_aviFps).Named("Avi FPS"),
+            Row::Of(kAttributes, Fwd::kParticleGPUImageAffectorNodeParameters, &N::m_timeOffset),
+            Row::Of(kAttributes, Fwd::kParticleGPUImageAffectorNodeParameters, &N::m_luminanceOffsetScale),
             ShaderRow<Row>(),
             Row{kImageBlending, "Blend Mode", "0"}.Copies(&N::m_blendMode).NumberedChoices(kImageBlendModes),
-            Row{kImageBlending, "Blend Weight", "1"}.Drives(&N::m_blendWeight),
+            Row::Of(kImageBlending, Fwd::kParticleGPUImageAffectorNodeParameters, &N::m_blendWeight),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }

@@ -20,10 +20,11 @@ FwdParticleGPULineRenderNode::FwdParticleGPULineRenderNode() : FwdParticleGPURen
             ShaderRow<LineRow>(),
             DepthSortShaderRow<LineRow>(),
             TextureRow<LineRow>(),
-            LineRow{kAttributes, "Line Thickness", "1.0"}.Drives(&LineR::m_lineThickness),
+            LineRow::Of(kAttributes, Fwd::kParticleGPULineRenderNodeParameters, &LineR::m_lineThickness).Default("1.0"),
             LineRow{kAttributes, "Line Origin", "0"}.Copies(&LineR::m_lineOriginMode).NumberedChoices(kLineOrigins),
             ParticleAlphaRow<LineRow>(&LineR::m_particleAlpha),
-            LineRow{kAttributes, "Depth Of Field Amount", "0"}.Drives(&LineR::m_dofAmount),
+            LineRow::Of(kAttributes, Fwd::kParticleGPULineRenderNodeParameters, &LineR::m_dofAmount)
+                    .Named("Depth Of Field Amount"),
             LuminanceRandomnessRow<LineRow>(),
             LineRow{kAttributes, kScreenSizeLimits, "0,1"}.Drives(kScreenSizeChannels),
             SortKeyRow<LineRow>(),

@@ -19,15 +19,16 @@ FwdParticleGPUMeshRenderNode::FwdParticleGPUMeshRenderNode() : FwdParticleGPURen
     using Row = FXBase::PropertyRow<R, Self>;
     static const Row kRows[] = {
             ShaderRow<Row>(),
-            Row{kAttributes, "Particle Size", "1.0"}.Drives(&R::m_particleSize),
+            Row::Of(kAttributes, Fwd::kParticleGPUMeshRenderNodeParameters, &R::m_particleSize).Default("1.0"),
             Row{kAttributes, kParticleScaleCoeffs, "1,1,1,1"}.Keeps(&Self::m_particleScaleCoeffs),
             Row{kAttributes, kSizeRandomisationCoeffs, "0,0,0,0"}.Keeps(&Self::m_sizeRandomisationCoeffs),
-            Row{kAttributes, "Rotation Randomness", "0"}.Drives(&R::m_rotationRandomness),
+            Row::Of(kAttributes, Fwd::kParticleGPUMeshRenderNodeParameters, &R::m_rotationRandomness),
             LuminanceRandomnessRow<Row>(),
-            Row{kAttributes, "Size Randomness", "0"}.Drives(&R::m_sizeRandomness),
-            Row{kAttributes, "Animation Speed", "1.0"}.Drives(&R::m_animationSpeed),
-            Row{kAttributes, "Animation Speed Randomness", "0.3"}.Drives(&R::m_animationSpeedRandomness),
-            Row{kAttributes, "Velocity Rotation Speed", "0.0"}.Drives(&R::m_velocityRotationSpeed),
+            Row::Of(kAttributes, Fwd::kParticleGPUMeshRenderNodeParameters, &R::m_sizeRandomness),
+            Row::Of(kAttributes, Fwd::kParticleGPUMeshRenderNodeParameters, &R::m_animationSpeed).Default("1.0"),
+            Row::Of(kAttributes, Fwd::kParticleGPUMeshRenderNodeParameters, &R::m_animationSpeedRandomness)
+                    .Default("0.3"),
+            Row::Of(kAttributes, Fwd::kParticleGPUMeshRenderNodeParameters, &R::m_velocityRotationSpeed).Default("0.0"),
             YesNo(Row{kAttributes, "Use Colours", "0"}.Copies(&R::m_useColours)),
             Row{kAttributes, "Rotation Mode", "0"}.Copies(&R::m_rotationMode).NumberedChoices(kRotationModes),
     };

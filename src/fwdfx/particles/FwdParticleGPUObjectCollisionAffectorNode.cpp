@@ -18,8 +18,11 @@ FwdParticleGPUObjectCollisionAffectorNode::FwdParticleGPUObjectCollisionAffector
     SetColour(kNodeColour);
     using N = Fwd::ParticleGPUObjectCollisionAffectorNode;
     static const ObjectCollisionRow kRows[] = {
-            ObjectCollisionRow{kAttributes, "Particle Collision Radius", "0.01"}.Drives(&N::m_particleCollisionRadius),
-            ObjectCollisionRow{kAttributes, "Collision Velocity Scale", "1.0"}.Drives(&N::m_collisionVelocityScale),
+            ObjectCollisionRow::Of(kAttributes, Fwd::kParticleGPUObjectCollisionAffectorNodeParameters,
+                                   &N::m_particleCollisionRadius),
+            ObjectCollisionRow::Of(kAttributes, Fwd::kParticleGPUObjectCollisionAffectorNodeParameters,
+                                   &N::m_collisionVelocityScale)
+                    .Default("1.0"),
             ObjectCollisionRow{kAttributes, "Dynamic Collision Objects", "1"}
                     .Copies(&N::m_dynamic)
                     .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),

@@ -15,11 +15,15 @@ FwdParticleGPUPointAffectorNode::FwdParticleGPUPointAffectorNode() : FwdBaseNode
     SetColour(kNodeColour);
     using N = Fwd::ParticleGPUPointAffectorNode;
     static const PointRow kRows[] = {
-            PointRow{kAttributes, "Velocity Scale", "1.0"}.Drives(&N::m_velocityAmount),
-            PointRow{kAttributes, "Point Falloff Distance", "0.5"}.Drives(&N::m_pointFalloffDistance),
-            PointRow{kAttributes, "Point Falloff Power", "2"}.Drives(&N::m_pointFalloffPower),
-            PointRow{kAttributes, "Radius", "10.0"}.Drives(&N::m_radius),
-            PointRow{kAttributes, "Randomness", "0"}.Drives(&N::m_randomness),
+            PointRow::Of(kAttributes, Fwd::kParticleGPUPointAffectorNodeParameters, &N::m_velocityAmount)
+                    .Named("Velocity Scale")
+                    .Default("1.0"),
+            PointRow::Of(kAttributes, Fwd::kParticleGPUPointAffectorNodeParameters, &N::m_pointFalloffDistance)
+                    .Default("0.5"),
+            PointRow::Of(kAttributes, Fwd::kParticleGPUPointAffectorNodeParameters, &N::m_pointFalloffPower)
+                    .Default("2"),
+            PointRow::Of(kAttributes, Fwd::kParticleGPUPointAffectorNodeParameters, &N::m_radius).Default("10.0"),
+            PointRow::Of(kAttributes, Fwd::kParticleGPUPointAffectorNodeParameters, &N::m_randomness),
             LifeEffectRow<PointRow>(),
             ShaderRow<PointRow>(),
     };

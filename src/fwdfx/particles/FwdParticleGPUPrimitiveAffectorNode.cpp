@@ -20,13 +20,16 @@ const PrimitiveRow kPrimitiveRows[] = {
         PrimitiveRow{"Attributes", "Primitive Type", "0"}.Copies(&N::m_primitiveType).NumberedChoices(kPrimitiveTypes),
         PrimitiveRow{"Attributes", "Velocity Mode", "1"}.Copies(&N::m_velocityMode).NumberedChoices(kVelocityModes),
         PrimitiveRow{"Attributes", "Use Colours", "1"}.Kind(FXBase::kRowInt).NumberedChoices(kNoYesChoices),
-        PrimitiveRow{"Attributes", "Radius", "10.0"}.Drives(&N::m_radius),
-        PrimitiveRow{"Attributes", "Randomness", "0.0"}.Drives(&N::m_randomness),
-        PrimitiveRow{"Attributes", "Velocity Randomness", "0.0"}.Drives(&N::m_velocityRandomness),
-        PrimitiveRow{"Attributes", "Velocity Scale", "1"}.Drives(&N::m_velocityScale),
-        PrimitiveRow{"Attributes", "Weight", "1"}.Drives(&N::m_weight),
-        PrimitiveRow{"Attributes", "Colour Weight", "1"}.Drives(&N::m_colourWeight),
-        PrimitiveRow{"Attributes", "Stickiness", "1"}.Drives(&N::m_stickiness),
+        PrimitiveRow::Of("Attributes", Fwd::kParticleGPUPrimitiveAffectorNodeParameters, &N::m_radius).Default("10.0"),
+        PrimitiveRow::Of("Attributes", Fwd::kParticleGPUPrimitiveAffectorNodeParameters, &N::m_randomness)
+                .Default("0.0"),
+        PrimitiveRow::Of("Attributes", Fwd::kParticleGPUPrimitiveAffectorNodeParameters, &N::m_velocityRandomness)
+                .Default("0.0"),
+        PrimitiveRow::Of("Attributes", Fwd::kParticleGPUPrimitiveAffectorNodeParameters, &N::m_velocityScale),
+        PrimitiveRow::Of("Attributes", Fwd::kParticleGPUPrimitiveAffectorNodeParameters, &N::m_weight),
+        PrimitiveRow::Of("Attributes", Fwd::kParticleGPUPrimitiveAffectorNodeParameters, &N::m_colourWeight)
+                .Default("1"),
+        PrimitiveRow::Of("Attributes", Fwd::kParticleGPUPrimitiveAffectorNodeParameters, &N::m_stickiness).Default("1"),
         FwdParticleAffectorSettings::LifeEffectRow<PrimitiveRow>(),
         FwdParticleAffectorSettings::ShaderRow<PrimitiveRow>(),
         PrimitiveRow{"Blending", "Blend Mode", "0"}.Copies(&N::m_blendMode).NumberedChoices(kPrimitiveBlendModes),

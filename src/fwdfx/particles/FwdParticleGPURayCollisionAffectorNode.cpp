@@ -18,8 +18,11 @@ FwdParticleGPURayCollisionAffectorNode::FwdParticleGPURayCollisionAffectorNode()
     using N = Fwd::ParticleGPUCollisionAffectorNode;
     constexpr int32_t kCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
     static const RayCollisionRow kRows[] = {
-            RayCollisionRow{kAttributes, "Collision Velocity Scale", "0.5"}.Drives(&N::m_collisionVelocityScale),
-            RayCollisionRow{kAttributes, "Point Collision Radius", "0.05"}.Drives(&N::m_pointCollisionRadius),
+            RayCollisionRow::Of(kAttributes, Fwd::kParticleGPUCollisionAffectorNodeParameters,
+                                &N::m_collisionVelocityScale)
+                    .Default("0.5"),
+            RayCollisionRow::Of(kAttributes, Fwd::kParticleGPUCollisionAffectorNodeParameters,
+                                &N::m_pointCollisionRadius),
             ShaderRow<RayCollisionRow>(),
             RayCollisionRow{kAttributes, "Flip Normals", "0"}.Copies(&N::m_flipNormals).Widget(kCheckBox),
             RayCollisionRow{kAttributes, "Double Sided", "0"}.Copies(&N::m_doubleSided).Widget(kCheckBox),

@@ -25,15 +25,16 @@ FwdParticleGPUSDFAffectorNode::FwdParticleGPUSDFAffectorNode() : FwdBaseNode("Ob
     constexpr int32_t kCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
     static const Row kRows[] = {
             Row{kAttributes, "Mode", "1"}.Copies(&N::m_mode).NumberedChoices(kSDFModes),
-            Row{kAttributes, "Velocity Scale", "1"}.Drives(&N::m_velocityScale),
-            Row{kAttributes, "Radius", "10.0"}.Drives(&N::m_radius),
+            Row::Of(kAttributes, Fwd::kParticleGPUSDFAffectorNodeParameters, &N::m_velocityScale),
+            Row::Of(kAttributes, Fwd::kParticleGPUSDFAffectorNodeParameters, &N::m_radius).Default("10.0"),
             LifeEffectRow<Row>(),
-            Row{kAttributes, "Colour Weight", "1.0"}.Drives(&N::m_colourWeight),
-            Row{kAttributes, "Collision Velocity Scale", "1.0"}.Drives(&N::m_collisionVelocityScale),
-            Row{kAttributes, "Is Inside Threshold", "0.05"}.Drives(&N::m_isInsideThreshold),
-            Row{kAttributes, "Surface Distance Target", "0"}.Drives(&N::m_surfaceDistanceTarget),
-            Row{kAttributes, "On Surface Velocity Scale", "0.2"}.Drives(&N::m_onSurfaceVelocityScale),
-            Row{kAttributes, "Collision Event Likeliness", "1"}.Drives(&N::m_collisionEventLikeliness),
+            Row::Of(kAttributes, Fwd::kParticleGPUSDFAffectorNodeParameters, &N::m_colourWeight).Default("1.0"),
+            Row::Of(kAttributes, Fwd::kParticleGPUSDFAffectorNodeParameters, &N::m_collisionVelocityScale)
+                    .Default("1.0"),
+            Row::Of(kAttributes, Fwd::kParticleGPUSDFAffectorNodeParameters, &N::m_isInsideThreshold),
+            Row::Of(kAttributes, Fwd::kParticleGPUSDFAffectorNodeParameters, &N::m_surfaceDistanceTarget),
+            Row::Of(kAttributes, Fwd::kParticleGPUSDFAffectorNodeParameters, &N::m_onSurfaceVelocityScale),
+            Row::Of(kAttributes, Fwd::kParticleGPUSDFAffectorNodeParameters, &N::m_collisionEventLikeliness),
             ShaderRow<Row>(),
             Row{kAttributes, "Use Colours", "1"}
                     .Copies(&N::m_useColours)

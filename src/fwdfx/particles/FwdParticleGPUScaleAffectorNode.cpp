@@ -17,10 +17,10 @@ FwdParticleGPUScaleAffectorNode::FwdParticleGPUScaleAffectorNode() : FwdBaseNode
     SetColour(kNodeColour);
     using N = Fwd::ParticleGPUScaleAffectorNode;
     static const ScaleRow kRows[] = {
-            ScaleRow{kAttributes, "Scale Amount", "1.0"}.Drives(&N::m_scaleAmount),
-            ScaleRow{kAttributes, "Radius", "10.0"}.Drives(&N::m_radius),
-            ScaleRow{kAttributes, "Inner Radius", "0"}.Drives(&N::m_innerRadius),
-            ScaleRow{kAttributes, "Randomness", "0"}.Drives(&N::m_randomness),
+            ScaleRow::Of(kAttributes, Fwd::kParticleGPUScaleAffectorNodeParameters, &N::m_scaleAmount).Default("1.0"),
+            ScaleRow::Of(kAttributes, Fwd::kParticleGPUScaleAffectorNodeParameters, &N::m_radius).Default("10.0"),
+            ScaleRow::Of(kAttributes, Fwd::kParticleGPUScaleAffectorNodeParameters, &N::m_innerRadius),
+            ScaleRow::Of(kAttributes, Fwd::kParticleGPUScaleAffectorNodeParameters, &N::m_randomness),
             ScaleRow{kAttributes, "Blend Mode", "0"}.Copies(&N::m_blendMode).NumberedChoices(kScaleBlendModes),
             ScaleRow{kAttributes, "Falloff Shape", "0"}.Copies(&N::m_falloffShape).NumberedChoices(kFalloffShapes),
             LifeEffectRow<ScaleRow>(),

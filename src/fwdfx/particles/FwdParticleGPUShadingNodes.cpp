@@ -203,9 +203,12 @@ FwdParticleGPUVolumeShadowNode::FwdParticleGPUVolumeShadowNode() : FwdBaseModifi
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
             ParticleGPUShadingNodesShaderRow<Row>(&T::m_shader),
-            Row{kShadingAttributes, "Particle Size", "1.0"}.Drives(&N::m_particleSize),
-            Row{kShadingAttributes, "Particle Alpha", "1.0"}.Drives(&N::m_particleAlpha),
-            Row{kShadingAttributes, "Particle Use Amount", "1.0"}.Drives(&N::m_particleUseAmount),
+            Row::Of(kShadingAttributes, Fwd::kParticleGPUVolumeShadowShadingNodeParameters, &N::m_particleSize)
+                    .Default("1.0"),
+            Row::Of(kShadingAttributes, Fwd::kParticleGPUVolumeShadowShadingNodeParameters, &N::m_particleAlpha)
+                    .Default("1.0"),
+            Row::Of(kShadingAttributes, Fwd::kParticleGPUVolumeShadowShadingNodeParameters, &N::m_particleUseAmount)
+                    .Default("1.0"),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
@@ -266,9 +269,9 @@ FwdParticleGPUDistanceShadingNode::FwdParticleGPUDistanceShadingNode() : FwdBase
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
             Row{kShadingAttributes, "Distance Mode", "0"}.Copies(&N::m_distanceMode).NumberedChoices(kFalloffShapes),
-            Row{kShadingAttributes, kRadius, "1"}.Drives(&N::m_radius),
-            Row{kShadingAttributes, kInnerRadius, "0"}.Drives(&N::m_innerRadius),
-            Row{kShadingAttributes, kFalloffPower, "2"}.Drives(&N::m_falloffPower),
+            Row::Of(kShadingAttributes, Fwd::kParticleGPUDistanceShadingNodeParameters, &N::m_radius),
+            Row::Of(kShadingAttributes, Fwd::kParticleGPUDistanceShadingNodeParameters, &N::m_innerRadius).Default("0"),
+            Row::Of(kShadingAttributes, Fwd::kParticleGPUDistanceShadingNodeParameters, &N::m_falloffPower),
             Row{kShadingAttributes, kColour, "1,0,0,1"}.Keeps(&T::m_colour).Widget(kColourWidget),
             Row{kShadingAttributes, "Invert Distance", "0"}
                     .Copies(&N::m_invertDistance)
@@ -300,8 +303,9 @@ FwdParticleGPULightingShadingNode::FwdParticleGPULightingShadingNode() : FwdBase
     using T = FwdParticleGPULightingShadingNode;
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
-            Row{kShadingAttributes, "Facing Direction Amount", "0"}.Drives(&N::m_facingDirectionAmount),
-            Row{kShadingAttributes, "Facing Angle Range", "1"}.Drives(&N::m_facingAngleRange),
+            Row::Of(kShadingAttributes, Fwd::kParticleGPULightingShadingNodeParameters, &N::m_facingDirectionAmount),
+            Row::Of(kShadingAttributes, Fwd::kParticleGPULightingShadingNodeParameters, &N::m_facingAngleRange)
+                    .Default("1"),
             BlendModeRow<Row, N>(),
             BlendAmountRow<Row, N>(),
             ParticleGPUShadingNodesShaderRow<Row>(&T::m_shader),
@@ -329,15 +333,15 @@ FwdParticleGPUNoiseShadingNode::FwdParticleGPUNoiseShadingNode() : FwdBaseNode("
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
             Row{kShadingAttributes, "Num Octaves", "4"}.Copies(&N::m_numOctaves),
-            Row{kShadingAttributes, "Noise Scale", "1"}.Drives(&N::m_noiseScale),
-            Row{kShadingAttributes, "Animation Rate", "1"}.Drives(&N::m_animationRate),
-            Row{kShadingAttributes, "Lacunarity", "2"}.Drives(&N::m_lacunarity),
-            Row{kShadingAttributes, "Gain", "0.5"}.Drives(&N::m_gain),
-            Row{kShadingAttributes, "Intensity Scale", "1"}.Drives(&N::m_intensityScale),
+            Row::Of(kShadingAttributes, Fwd::kParticleGPUNoiseShadingNodeParameters, &N::m_noiseScale).Default("1"),
+            Row::Of(kShadingAttributes, Fwd::kParticleGPUNoiseShadingNodeParameters, &N::m_animationRate).Default("1"),
+            Row::Of(kShadingAttributes, Fwd::kParticleGPUNoiseShadingNodeParameters, &N::m_lacunarity).Default("2"),
+            Row::Of(kShadingAttributes, Fwd::kParticleGPUNoiseShadingNodeParameters, &N::m_gain).Default("0.5"),
+            Row::Of(kShadingAttributes, Fwd::kParticleGPUNoiseShadingNodeParameters, &N::m_intensityScale).Default("1"),
             Row{kShadingAttributes, kInputChannel, "0"}.Copies(&N::m_inputChannel).NumberedChoices(kNoiseInputs),
-            Row{kShadingAttributes, kRadius, "100"}.Drives(&N::m_radius),
-            Row{kShadingAttributes, kInnerRadius, "10"}.Drives(&N::m_innerRadius),
-            Row{kShadingAttributes, kFalloffPower, "2"}.Drives(&N::m_falloffPower),
+            Row::Of(kShadingAttributes, Fwd::kParticleGPUNoiseShadingNodeParameters, &N::m_radius).Default("100"),
+            Row::Of(kShadingAttributes, Fwd::kParticleGPUNoiseShadingNodeParameters, &N::m_innerRadius).Default("10"),
+            Row::Of(kShadingAttributes, Fwd::kParticleGPUNoiseShadingNodeParameters, &N::m_falloffPower),
             Row{kShadingAttributes, "Noise Colour", "1,1,1,1"}.Keeps(&T::m_noiseColour).Widget(kColourWidget),
             BlendModeRow<Row, N>(),
             BlendAmountRow<Row, N>(),
@@ -369,17 +373,18 @@ FwdParticleGPUAttributeShadingNode::FwdParticleGPUAttributeShadingNode() : FwdBa
     static const Row kRows[] = {
             Row{kShadingAttributes, kColour, "1,1,1,1"}.Keeps(&T::m_colour).Widget(kColourWidget),
             Row{kShadingAttributes, kInputChannel, "0"}.Copies(&N::m_inputChannel).NumberedChoices(kAttributeInputs),
-            Row{kShadingAttributes, "Attribute Scale", "1"}.Drives(&N::m_attributeScale),
-            Row{kShadingAttributes, "Attribute Bias", "0"}.Drives(&N::m_attributeBias),
+            Row::Of(kShadingAttributes, Fwd::kParticleGPUAttributeShadingNodeParameters, &N::m_attributeScale)
+                    .Default("1"),
+            Row::Of(kShadingAttributes, Fwd::kParticleGPUAttributeShadingNodeParameters, &N::m_attributeBias),
             Row{kShadingAttributes, "Use Absolute Value (Ignore Sign)", "1"}
                     .Copies(&N::m_useAbsValue)
                     .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
             BlendModeRow<Row, N>(),
             BlendAmountRow<Row, N>(),
             ParticleGPUShadingNodesShaderRow<Row>(&T::m_shader),
-            Row{kFalloff, kRadius, "100"}.Drives(&N::m_radius),
-            Row{kFalloff, kInnerRadius, "10"}.Drives(&N::m_innerRadius),
-            Row{kFalloff, kFalloffPower, "2"}.Drives(&N::m_falloffPower),
+            Row::Of(kFalloff, Fwd::kParticleGPUAttributeShadingNodeParameters, &N::m_radius).Default("100"),
+            Row::Of(kFalloff, Fwd::kParticleGPUAttributeShadingNodeParameters, &N::m_innerRadius).Default("10"),
+            Row::Of(kFalloff, Fwd::kParticleGPUAttributeShadingNodeParameters, &N::m_falloffPower),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }

@@ -15,12 +15,17 @@ FwdParticleGPUShockwaveAffectorNode::FwdParticleGPUShockwaveAffectorNode() : Fwd
     SetColour(kNodeColour);
     using N = Fwd::ParticleGPUShockwaveAffectorNode;
     static const ShockwaveRow kRows[] = {
-            ShockwaveRow{kAttributes, "Simulation Speed", "1"}.Drives(&N::m_simulationSpeed),
-            ShockwaveRow{kAttributes, "Wave Size", "1.0"}.Drives(&N::m_waveSize),
-            ShockwaveRow{kAttributes, "Wave Delay", "2.0"}.Drives(&N::m_waveDelay),
-            ShockwaveRow{kAttributes, "Travel Speed", "1.0"}.Drives(&N::m_travelSpeed),
-            ShockwaveRow{kAttributes, "Wave Offset", "1.0"}.Drives(&N::m_waveOffset),
-            ShockwaveRow{kAttributes, "Radius", "10.0"}.Drives(&N::m_radius),
+            ShockwaveRow::Of(kAttributes, Fwd::kParticleGPUShockwaveAffectorNodeParameters, &N::m_simulationSpeed),
+            ShockwaveRow::Of(kAttributes, Fwd::kParticleGPUShockwaveAffectorNodeParameters, &N::m_waveSize)
+                    .Default("1.0"),
+            ShockwaveRow::Of(kAttributes, Fwd::kParticleGPUShockwaveAffectorNodeParameters, &N::m_waveDelay)
+                    .Default("2.0"),
+            ShockwaveRow::Of(kAttributes, Fwd::kParticleGPUShockwaveAffectorNodeParameters, &N::m_travelSpeed)
+                    .Default("1.0"),
+            ShockwaveRow::Of(kAttributes, Fwd::kParticleGPUShockwaveAffectorNodeParameters, &N::m_waveOffset)
+                    .Default("1.0"),
+            ShockwaveRow::Of(kAttributes, Fwd::kParticleGPUShockwaveAffectorNodeParameters, &N::m_radius)
+                    .Default("10.0"),
             LifeEffectRow<ShockwaveRow>(),
             ShaderRow<ShockwaveRow>(),
     };

@@ -15,12 +15,18 @@ FwdParticleGPUSplineAffectorNode::FwdParticleGPUSplineAffectorNode() : FwdBaseNo
     SetColour(kNodeColour);
     using N = Fwd::ParticleGPUSplineAffectorNode;
     static const SplineAffectorRow kRows[] = {
-            SplineAffectorRow{kAttributes, "Velocity Scale", "1.0"}.Drives(&N::m_velocityAmount),
-            SplineAffectorRow{kAttributes, "Radius", "10.0"}.Drives(&N::m_radius),
-            SplineAffectorRow{kAttributes, "Randomness", "0.2"}.Drives(&N::m_randomness),
-            SplineAffectorRow{kAttributes, "Spline Rate", "0.1"}.Drives(&N::m_splineRate),
-            SplineAffectorRow{kAttributes, "Spline Time Min", "0"}.Drives(&N::m_splineTimeMin),
-            SplineAffectorRow{kAttributes, "Spline Time Max", "5"}.Drives(&N::m_splineTimeMax),
+            SplineAffectorRow::Of(kAttributes, Fwd::kParticleGPUSplineAffectorNodeParameters, &N::m_velocityAmount)
+                    .Named("Velocity Scale")
+                    .Default("1.0"),
+            SplineAffectorRow::Of(kAttributes, Fwd::kParticleGPUSplineAffectorNodeParameters, &N::m_radius)
+                    .Default("10.0"),
+            SplineAffectorRow::Of(kAttributes, Fwd::kParticleGPUSplineAffectorNodeParameters, &N::m_randomness)
+                    .Default("0.2"),
+            SplineAffectorRow::Of(kAttributes, Fwd::kParticleGPUSplineAffectorNodeParameters, &N::m_splineRate)
+                    .Default("0.1"),
+            SplineAffectorRow::Of(kAttributes, Fwd::kParticleGPUSplineAffectorNodeParameters, &N::m_splineTimeMin),
+            SplineAffectorRow::Of(kAttributes, Fwd::kParticleGPUSplineAffectorNodeParameters, &N::m_splineTimeMax)
+                    .Default("5"),
             LifeEffectRow<SplineAffectorRow>(),
             ShaderRow<SplineAffectorRow>(),
     };

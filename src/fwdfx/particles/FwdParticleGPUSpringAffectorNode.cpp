@@ -16,9 +16,10 @@ FwdParticleGPUSpringAffectorNode::FwdParticleGPUSpringAffectorNode() : FwdBaseNo
     using N = Fwd::ParticleGPUSpringAffectorNode;
     static const SpringRow kRows[] = {
             ShaderRow<SpringRow>(),
-            SpringRow{kAttributes, "Spring Length", "0"}.Drives(&N::m_springLength),
-            SpringRow{kAttributes, "Spring Strength", "1"}.Drives(&N::m_springStrength),
-            SpringRow{kAttributes, "Spring Dampening", "0"}.Drives(&N::m_springDampening),
+            SpringRow::Of(kAttributes, Fwd::kParticleGPUSpringAffectorNodeParameters, &N::m_springLength),
+            SpringRow::Of(kAttributes, Fwd::kParticleGPUSpringAffectorNodeParameters, &N::m_springStrength)
+                    .Default("1"),
+            SpringRow::Of(kAttributes, Fwd::kParticleGPUSpringAffectorNodeParameters, &N::m_springDampening),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }

@@ -18,15 +18,17 @@ FwdParticleGPUStochasticRenderNode::FwdParticleGPUStochasticRenderNode()
     using Self = FwdParticleGPUStochasticRenderNode;
     using Row = FXBase::PropertyRow<R, Self>;
     static const Row kRows[] = {
-            Row{kAttributes, "Emission Rate", "100"}.Drives(&R::m_emissionRate),
-            Row{kAttributes, "Decay Rate", "1"}.Drives(&R::m_decayRate),
-            Row{kAttributes, "Alpha", "1"}.Drives(&R::m_alpha),
-            Row{kAttributes, "Shadow Alpha", "1"}.Drives(&R::m_shadowAlpha),
-            Row{kAttributes, "False Colour Blend", "0.1"}.Drives(&R::m_falseColourBlend),
-            Row{kAttributes, "Vertical Alpha Falloff", "0"}.Drives(&R::m_verticalAlphaFalloff),
-            Row{kAttributes, "Volumetric Falloff", "2"}.Drives(&R::m_volumetricFalloff),
-            Row{kAttributes, "Volumetric Brightness", "1"}.Drives(&R::m_volumetricBrightness),
-            Row{kAttributes, "Volumetric Alpha", "2.5"}.Drives(&R::m_volumetricAlpha),
+            Row::Of(kAttributes, Fwd::kParticleGPUStochasticRenderNodeParameters, &R::m_emissionRate).Default("100"),
+            Row::Of(kAttributes, Fwd::kParticleGPUStochasticRenderNodeParameters, &R::m_decayRate).Default("1"),
+            Row::Of(kAttributes, Fwd::kParticleGPUStochasticRenderNodeParameters, &R::m_alpha).Default("1"),
+            Row::Of(kAttributes, Fwd::kParticleGPUStochasticRenderNodeParameters, &R::m_shadowAlpha).Default("1"),
+            Row::Of(kAttributes, Fwd::kParticleGPUStochasticRenderNodeParameters, &R::m_falseColourBlend)
+                    .Default("0.1"),
+            Row::Of(kAttributes, Fwd::kParticleGPUStochasticRenderNodeParameters, &R::m_verticalAlphaFalloff),
+            Row::Of(kAttributes, Fwd::kParticleGPUStochasticRenderNodeParameters, &R::m_volumetricFalloff).Default("2"),
+            Row::Of(kAttributes, Fwd::kParticleGPUStochasticRenderNodeParameters, &R::m_volumetricBrightness)
+                    .Default("1"),
+            Row::Of(kAttributes, Fwd::kParticleGPUStochasticRenderNodeParameters, &R::m_volumetricAlpha).Default("2.5"),
             Row{kAttributes, kStochasticGridNames[0], "128"}.Keeps(&Self::m_gridWidth),
             Row{kAttributes, kStochasticGridNames[1], "128"}.Keeps(&Self::m_gridHeight),
             Row{kAttributes, kStochasticGridNames[2], "128"}.Keeps(&Self::m_gridDepth),

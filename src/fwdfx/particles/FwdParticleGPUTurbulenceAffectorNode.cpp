@@ -14,13 +14,17 @@ constexpr FXBase::PropertyChoice kTurbulenceModes[] = {
         {0, "Directional Velocity"}, {1, "Repel"}, {2, "Attract"}, {3, "Turbulent"}};
 
 const TurbulenceRow kTurbulenceRows[] = {
-        TurbulenceRow{"Attributes", kVelocityAmount, "1.0"}.Drives(&N::m_velocityAmount),
-        TurbulenceRow{"Attributes", "Spread Angle", "0"}.Drives(&N::m_spreadAngle),
-        TurbulenceRow{"Attributes", "Radius", "10.0"}.Drives(&N::m_radius),
-        TurbulenceRow{"Attributes", "Inner Radius", "0"}.Drives(&N::m_innerRadius),
-        TurbulenceRow{"Attributes", "Randomness", "0"}.Drives(&N::m_randomness),
-        TurbulenceRow{"Attributes", "Noise Scale", "1"}.Drives(&N::m_noiseScale),
-        TurbulenceRow{"Attributes", "Noise Threshold", "0"}.Drives(&N::m_noiseThreshold),
+        TurbulenceRow::Of("Attributes", Fwd::kParticleGPUTurbulenceAffectorNodeParameters, &N::m_velocityAmount)
+                .Default("1.0"),
+        TurbulenceRow::Of("Attributes", Fwd::kParticleGPUTurbulenceAffectorNodeParameters, &N::m_spreadAngle)
+                .Default("0"),
+        TurbulenceRow::Of("Attributes", Fwd::kParticleGPUTurbulenceAffectorNodeParameters, &N::m_radius)
+                .Default("10.0"),
+        TurbulenceRow::Of("Attributes", Fwd::kParticleGPUTurbulenceAffectorNodeParameters, &N::m_innerRadius),
+        TurbulenceRow::Of("Attributes", Fwd::kParticleGPUTurbulenceAffectorNodeParameters, &N::m_randomness),
+        TurbulenceRow::Of("Attributes", Fwd::kParticleGPUTurbulenceAffectorNodeParameters, &N::m_noiseScale)
+                .Default("1"),
+        TurbulenceRow::Of("Attributes", Fwd::kParticleGPUTurbulenceAffectorNodeParameters, &N::m_noiseThreshold),
         TurbulenceRow{"Attributes", "Mode", "3"}.Copies(&N::m_velocityMode).NumberedChoices(kTurbulenceModes),
         TurbulenceRow{"Attributes", "Falloff Shape", "0"}.Copies(&N::m_falloffShape).NumberedChoices(kFalloffShapes),
         FwdParticleAffectorSettings::LifeEffectRow<TurbulenceRow>(),

@@ -17,11 +17,14 @@ FwdParticleGPUVelocityAffectorNode::FwdParticleGPUVelocityAffectorNode() : FwdBa
     BindSceneNode(&m_node);
     SetColour(kNodeColour);
     static const VelocityRow kRows[] = {
-            VelocityRow{kAttributes, kVelocityVelocityAmount, "1.0"}.Drives(&Affector::m_velocityAmount),
-            VelocityRow{kAttributes, "Spread Angle", "0"}.Drives(&Affector::m_spreadAngle),
-            VelocityRow{kAttributes, "Radius", "10.0"}.Drives(&Affector::m_radius),
-            VelocityRow{kAttributes, "Inner Radius", "0"}.Drives(&Affector::m_innerRadius),
-            VelocityRow{kAttributes, "Randomness", "0"}.Drives(&Affector::m_randomness),
+            VelocityRow::Of(kAttributes, Fwd::kParticleGPUVelocityAffectorNodeParameters, &Affector::m_velocityAmount)
+                    .Default("1.0"),
+            VelocityRow::Of(kAttributes, Fwd::kParticleGPUVelocityAffectorNodeParameters, &Affector::m_spreadAngle)
+                    .Default("0"),
+            VelocityRow::Of(kAttributes, Fwd::kParticleGPUVelocityAffectorNodeParameters, &Affector::m_radius)
+                    .Default("10.0"),
+            VelocityRow::Of(kAttributes, Fwd::kParticleGPUVelocityAffectorNodeParameters, &Affector::m_innerRadius),
+            VelocityRow::Of(kAttributes, Fwd::kParticleGPUVelocityAffectorNodeParameters, &Affector::m_randomness),
             VelocityRow{kAttributes, "Mode", "0"}.Copies(&Affector::m_velocityMode).NumberedChoices(kVelocityModes),
             VelocityRow{kAttributes, "Falloff Shape", "0"}
                     .Copies(&Affector::m_falloffShape)

@@ -15,12 +15,16 @@ FwdParticleGPUVortexAffectorNode::FwdParticleGPUVortexAffectorNode() : FwdBaseNo
     SetColour(kNodeColour);
     using N = Fwd::ParticleGPUVortexAffectorNode;
     static const VortexRow kRows[] = {
-            VortexRow{kAttributes, "Velocity Scale", "1.0"}.Drives(&N::m_velocityAmount),
-            VortexRow{kAttributes, "Spread Angle", "0"}.Drives(&N::m_spreadAngle),
-            VortexRow{kAttributes, "Vortex Angle Scale", "1"}.Drives(&N::m_vortexAngleScale),
-            VortexRow{kAttributes, "Outward Velocity Amount / Blend", "1"}.Drives(&N::m_outwardVelocityBlend),
-            VortexRow{kAttributes, "Radius", "10.0"}.Drives(&N::m_radius),
-            VortexRow{kAttributes, "Randomness", "0"}.Drives(&N::m_randomness),
+            VortexRow::Of(kAttributes, Fwd::kParticleGPUVortexAffectorNodeParameters, &N::m_velocityAmount)
+                    .Named("Velocity Scale")
+                    .Default("1.0"),
+            VortexRow::Of(kAttributes, Fwd::kParticleGPUVortexAffectorNodeParameters, &N::m_spreadAngle).Default("0"),
+            VortexRow::Of(kAttributes, Fwd::kParticleGPUVortexAffectorNodeParameters, &N::m_vortexAngleScale),
+            VortexRow::Of(kAttributes, Fwd::kParticleGPUVortexAffectorNodeParameters, &N::m_outwardVelocityBlend)
+                    .Named("Outward Velocity Amount / Blend")
+                    .Default("1"),
+            VortexRow::Of(kAttributes, Fwd::kParticleGPUVortexAffectorNodeParameters, &N::m_radius).Default("10.0"),
+            VortexRow::Of(kAttributes, Fwd::kParticleGPUVortexAffectorNodeParameters, &N::m_randomness),
             LifeEffectRow<VortexRow>(),
             ShaderRow<VortexRow>(),
     };
