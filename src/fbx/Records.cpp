@@ -184,11 +184,6 @@ inline void WriteUnitNormal(float* out, const fbx::FbxVec4d& n, const fbx::FbxAf
 }
 } // namespace
 
-bool HasGeometricOffset(const fbx::FbxNode* node)
-{
-    return !GeometricOffset(node).IsIdentity(kIdentityTolerance);
-}
-
 bool ReadGeometricOffsetBits(const fbx::FbxNode* node, GeometricOffsetBits& bits)
 {
     bits.fill(0);

@@ -71,14 +71,13 @@ struct MeshRecord : ImportedScene::BasicMesh<SkinCluster, MaterialRecord>
     bool Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh);
 };
 
-// Whether the node's geometric offset (its geometric translation, rotation
-// and scaling) moves its mesh; a mesh record read through such a node holds
-// the points where the offset puts them.
-bool HasGeometricOffset(const fbx::FbxNode* node);
-// The bits of the offset's matrix, row by row: equal bits, equal points.
+// The bits of a geometric offset's matrix, row by row: equal bits, equal
+// points.
 using GeometricOffsetBits = std::array<uint64_t, 16>;
-// Whether the node has an offset (HasGeometricOffset), with its bits (all
-// zero without one).
+// Whether the node's geometric offset (its geometric translation, rotation
+// and scaling) moves its mesh, with the offset's bits (all zero without
+// one); a mesh record read through such a node holds the points where the
+// offset puts them.
 bool ReadGeometricOffsetBits(const fbx::FbxNode* node, GeometricOffsetBits& bits);
 
 // From the second record on, a name that an earlier record carries becomes

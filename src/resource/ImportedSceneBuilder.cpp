@@ -482,7 +482,6 @@ bool ImportedSceneBuilder::BuildObject(Object& object, const std::vector<const M
         BuildPoints(points, mesh, scale, flipZ, bones, logSource);
         const uint32_t numPoints = uint32_t(points.size());
         layer->m_numPoints = int32_t(numPoints);
-        bool released = false;
         if (!mesh.polygonSizes.empty() && !points.empty()) {
             uint64_t corners = 0;
             for (int32_t size : mesh.polygonSizes) corners += uint32_t(std::max(size, 0));
@@ -495,14 +494,14 @@ bool ImportedSceneBuilder::BuildObject(Object& object, const std::vector<const M
             // record gives its arrays back before the layer's meshes are
             // made, the build's largest step, rather than after it.
             if (read) read(i);
-            released = true;
             object.BuildSceneMeshes(points, list, layer, handler, *properties);
             if (mesh.settings.resolveBoneNames) {
                 ObjectLoadHelpers::BoneNameTable boneNames;
                 ObjectLoadHelpers::ResolveBoneNames(numPoints, points.data(), boneNames);
             }
+        } else if (read) {
+            read(i);
         }
-        if (read && !released) read(i);
         object.FinishLayer(layer, points, handler, *properties);
     }
     scratch->Release();

@@ -135,40 +135,41 @@ void FlushChunk(Chunk& chunk, const LoadPoint* points, PolygonList& list, const 
             total += sum;
         });
         written = total;
-    }
-    for (uint32_t p : chunk.m_polygons) {
-        if (!firstIndex.empty()) break;
-        const LoadPolygon& polygon = first[p];
-        written += polygon.Triangulate(points, &indices[written]);
-        const uint32_t n = polygon.m_numVertices;
-        for (uint32_t c = 0; c < n; ++c) {
-            const LoadPolygon* other = quadNeighbour(polygon, c);
-            if (!other) continue;
-            const int32_t A = polygon.m_pointIndices[c];
-            const int32_t B = polygon.m_pointIndices[(c + 1) % n];
-            const uint32_t tA = polygon.m_vertexIds[c];
-            const uint32_t tB = polygon.m_vertexIds[(c + 1) % n];
-            uint32_t oA = 0, oB = 0;
-            bool found = false;
-            const uint32_t m = other->m_numVertices;
-            for (uint32_t k = 0; k < m && !found; ++k) {
-                const int32_t k0 = other->m_pointIndices[k];
-                const int32_t k1 = other->m_pointIndices[(k + 1) % m];
-                if (k0 == A && k1 == B) {
-                    oA = other->m_vertexIds[k];
-                    oB = other->m_vertexIds[(k + 1) % m];
-                    found = true;
-                } else if (k0 == B && k1 == A) {
-                    oB = other->m_vertexIds[k];
-                    oA = other->m_vertexIds[(k + 1) % m];
-                    found = true;
+    } else {
+        for (uint32_t p : chunk.m_polygons) {
+            const LoadPolygon& polygon = first[p];
+            written += polygon.Triangulate(points, &indices[written]);
+            const uint32_t n = polygon.m_numVertices;
+            for (uint32_t c = 0; c < n; ++c) {
+                const LoadPolygon* other = quadNeighbour(polygon, c);
+                if (!other) continue;
+                const int32_t A = polygon.m_pointIndices[c];
+                const int32_t B = polygon.m_pointIndices[(c + 1) % n];
+                const uint32_t tA = polygon.m_vertexIds[c];
+                const uint32_t tB = polygon.m_vertexIds[(c + 1) % n];
+                uint32_t oA = 0, oB = 0;
+                bool found = false;
+                const uint32_t m = other->m_numVertices;
+                for (uint32_t k = 0; k < m && !found; ++k) {
+                    const int32_t k0 = other->m_pointIndices[k];
+                    const int32_t k1 = other->m_pointIndices[(k + 1) % m];
+                    if (k0 == A && k1 == B) {
+                        oA = other->m_vertexIds[k];
+                        oB = other->m_vertexIds[(k + 1) % m];
+                        found = true;
+                    } else if (k0 == B && k1 == A) {
+                        oB = other->m_vertexIds[k];
+                        oA = other->m_vertexIds[(k + 1) % m];
+                        found = true;
+                    }
                 }
-            }
-            Check(found, kObjectLoadHelpersSource, "adjEdge != 0xffffffff");
-            const uint32_t quad[6] = {oA, tB, tA, oB, tB, oA};
-            for (uint32_t aa = 0; aa < 6; ++aa) {
-                Check(quad[aa] < vertexCount, kObjectLoadHelpersSource, "indices[ polyIdxCount + aa ] < vertexCount");
-                indices[written++] = quad[aa];
+                Check(found, kObjectLoadHelpersSource, "adjEdge != 0xffffffff");
+                const uint32_t quad[6] = {oA, tB, tA, oB, tB, oA};
+                for (uint32_t aa = 0; aa < 6; ++aa) {
+                    Check(quad[aa] < vertexCount, kObjectLoadHelpersSource,
+                          "indices[ polyIdxCount + aa ] < vertexCount");
+                    indices[written++] = quad[aa];
+                }
             }
         }
     }

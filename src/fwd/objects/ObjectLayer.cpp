@@ -695,9 +695,9 @@ void ObjectLayer::CreatePolygonBuffers()
     ObjectTopology::Tables lists;
     ObjectTopology::BuildPolygonLists(m_polygons, lists);
     m_polygonList.Reset(MoveFrom(lists.m_polygonList, 8));
-    // A mesh of triangles only has its polygons' corners and surfaces in
-    // its triangle buffers already (the triangles are the polygons, in their
-    // order): the polygon buffers are those.
+    // A mesh of triangles only has its polygons' corners in its triangle
+    // buffer already (the triangles are the polygons, in their order): the
+    // polygon corner buffer is that one.
     const uint64_t numPolygons = m_polygons.GetNumPolygons();
     const bool triangles = m_polygons.m_corners.size() == 3 * numPolygons &&
                            std::all_of(m_polygons.m_counts.begin(), m_polygons.m_counts.end(),
@@ -707,11 +707,7 @@ void ObjectLayer::CreatePolygonBuffers()
                            m_triangleIndices->GetElementSize() == 4;
     if (triangles) m_polygonCorners = Buffer::Share(m_triangleIndices.Get());
     else m_polygonCorners.Reset(MakeFrom(m_polygons.m_corners, 4));
-    m_polygonCountBuffer.Reset(CountBuffer(m_polygons.GetNumPolygons()));
-    if (triangles && m_triangleMaterials && m_triangleMaterials->GetElementCount() == numPolygons &&
-        m_triangleMaterials->GetElementSize() == 4)
-        m_polygonSubMesh = Buffer::Share(m_triangleMaterials.Get());
-    else m_polygonSubMesh.Reset(MakeFrom(m_polygonGroups, 4));
+    m_polygonCountBuffer.Reset(CountBuffer(numPolygons));
 }
 
 void ObjectLayer::CheckPassBuffers()

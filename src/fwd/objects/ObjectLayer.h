@@ -200,7 +200,7 @@ public:
     Buffer m_cornerNormals, m_cornerTangents;
     Buffer m_positions, m_pointNormals, m_boneIndices, m_boneWeights, m_subPatchWeights, m_uvs, m_drawUVs, m_colours;
     Buffer m_edgePairs, m_vertexPolygonList, m_cornerPairs, m_uniqueList, m_uniqueIndices, m_smoothingList,
-        m_smoothingIndices, m_chunkIndex, m_chunkCentres, m_polygonList, m_polygonSubMesh, m_polygonCorners,
+        m_smoothingIndices, m_chunkIndex, m_chunkCentres, m_polygonList, m_polygonCorners,
         m_polygonEdges, m_wingedEdges, m_weightMapOffsets, m_weightMapEntries, m_foldRecordBuffer;
     Buffer m_curveRanges, m_curvePoints;
     Core::Ref<BaseGeometry> m_edgeGeometry{new BaseGeometry()};
@@ -211,7 +211,7 @@ private:
     // their buffers (on the device's thread).
     void BuildTopologyTables();
     void CreateTopologyBuffers();
-    // The polygon list, corners, count and surfaces, made with the layer.
+    // The polygon list, corners and count, made with the layer.
     void CreatePolygonBuffers();
     // Sets m_passesFit and m_cornerPassesInSlices, with a record when
     // passes cannot run.

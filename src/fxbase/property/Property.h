@@ -116,10 +116,7 @@ public:
     void SetExpanded(bool expanded) { m_expanded = expanded; }
     bool ToggleExpanded() { return m_expanded = !m_expanded; }
     int32_t GetEditHeight() const { return Rare().m_editHeight; }
-    void SetEditHeight(int32_t height)
-    {
-        if (height != GetEditHeight()) OwnRare().m_editHeight = height;
-    }
+    void SetEditHeight(int32_t height) { SetRare(&RareSettings::m_editHeight, height); }
     bool GetLocked() const { return m_locked; }
     void SetLocked(bool locked) { m_locked = locked; }
     bool GetGroupVisible() const { return m_groupVisible; }
@@ -149,43 +146,22 @@ public:
     // Switching on fills an empty exposed name, group name and unique id.
     void SetExported(bool exported);
     const std::string& GetExposedName() const { return Rare().m_exposedName; }
-    void SetExposedName(const std::string& name)
-    {
-        if (name != Rare().m_exposedName) OwnRare().m_exposedName = name;
-    }
+    void SetExposedName(const std::string& name) { SetRare(&RareSettings::m_exposedName, name); }
     const std::string& GetExposedGroupName() const { return Rare().m_exposedGroupName; }
-    void SetExposedGroupName(const std::string& name)
-    {
-        if (name != Rare().m_exposedGroupName) OwnRare().m_exposedGroupName = name;
-    }
+    void SetExposedGroupName(const std::string& name) { SetRare(&RareSettings::m_exposedGroupName, name); }
     const std::string& GetUniqueId() const { return Rare().m_uniqueId; }
-    void SetUniqueId(const std::string& id)
-    {
-        if (id != Rare().m_uniqueId) OwnRare().m_uniqueId = id;
-    }
+    void SetUniqueId(const std::string& id) { SetRare(&RareSettings::m_uniqueId, id); }
     // Name "::" group name "::" a new GUID.
     void RegenerateUniqueId();
     // -1 none; bit 31 set for a 16-bit channel.
     int32_t GetArtnetLocation() const { return Rare().m_artnetLocation; }
-    void SetArtnetLocation(int32_t location)
-    {
-        if (location != GetArtnetLocation()) OwnRare().m_artnetLocation = location;
-    }
+    void SetArtnetLocation(int32_t location) { SetRare(&RareSettings::m_artnetLocation, location); }
     int32_t GetSortKey() const { return Rare().m_sortKey; }
-    void SetSortKey(int32_t key)
-    {
-        if (key != GetSortKey()) OwnRare().m_sortKey = key;
-    }
+    void SetSortKey(int32_t key) { SetRare(&RareSettings::m_sortKey, key); }
     int32_t GetDmxOffset() const { return Rare().m_dmxOffset; }
-    void SetDmxOffset(int32_t offset)
-    {
-        if (offset != GetDmxOffset()) OwnRare().m_dmxOffset = offset;
-    }
+    void SetDmxOffset(int32_t offset) { SetRare(&RareSettings::m_dmxOffset, offset); }
     int32_t GetDmx16() const { return Rare().m_dmx16; }
-    void SetDmx16(int32_t dmx16)
-    {
-        if (dmx16 != GetDmx16()) OwnRare().m_dmx16 = dmx16;
-    }
+    void SetDmx16(int32_t dmx16) { SetRare(&RareSettings::m_dmx16, dmx16); }
 
     // --- user range and recording -------------------------------------------------
 
@@ -260,6 +236,13 @@ private:
     // The block, made when missing (a write that changes nothing leaves
     // the property without one).
     RareSettings& OwnRare();
+    // Writes one setting, making the block only when the value differs
+    // from what the property reads now.
+    template <class T>
+    void SetRare(T RareSettings::*setting, const T& value)
+    {
+        if (!(Rare().*setting == value)) OwnRare().*setting = value;
+    }
 
     std::string m_name;
     PropertyGroup* m_parentGroup = nullptr;
