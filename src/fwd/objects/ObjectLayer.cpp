@@ -457,12 +457,12 @@ void ObjectLayer::BuildVertexBuffers()
         }
         return;
     }
-    const auto& data = *m_polygonData;
+    auto& data = *m_polygonData;
     std::vector<uint32_t> triangles;
     std::vector<float> cornerUVs[4], cornerNormals, cornerTangents;
-    const std::vector<float>* uvSets[4] = {&data.m_uv0, &data.m_uv[0], &data.m_uv[1], &data.m_uv[2]};
-    // Every valid polygon's first triangle corner, then each polygon's
-    // corners written in place, polygons in parallel ranges.
+    std::vector<float>* uvSets[4] = {&data.m_uv0, &data.m_uv[0], &data.m_uv[1], &data.m_uv[2]};
+    // Every valid polygon's first triangle corner; each stream is then
+    // written polygon by polygon in place, polygons in parallel ranges.
     const uint32_t numPolygons = uint32_t(data.m_polygons.size());
     std::vector<uint32_t> firstOut(numPolygons + 1, 0);
     for (uint32_t p = 0; p < numPolygons; ++p) {
@@ -476,55 +476,71 @@ void ObjectLayer::BuildVertexBuffers()
         firstOut[p + 1] = firstOut[p] + (valid ? 3 * (c - 2) : 0);
     }
     const size_t corners = firstOut[numPolygons];
+    // write(triangle corner, polygon corner) for every corner of every
+    // polygon's fan.
+    auto forEachCorner = [&](const auto& write) {
+        TessarineResource::ObjectLoadHelpers::ForEachRange(numPolygons, 65536, [&](size_t from, size_t to) {
+            for (size_t p = from; p < to; ++p) {
+                size_t out = firstOut[p];
+                if (firstOut[p + 1] == out) continue;
+                const auto& polygon = data.m_polygons[p];
+                const uint32_t c = uint32_t(polygon.m_numCorners);
+                for (uint32_t k = 1; k + 1 < c; ++k)
+                    for (uint32_t corner : {0u, k, k + 1}) write(out++, size_t(polygon.m_firstCorner) + corner);
+            }
+        });
+    };
     using Scratch = TessarineResource::ObjectLoadTemporaryBuffers;
     Scratch::ResizeFresh(triangles, corners);
-    for (int set = 0; set < 4; ++set)
-        if (!uvSets[set]->empty()) Scratch::ResizeFresh(cornerUVs[set], 2 * corners);
-    Scratch::ResizeFresh(cornerNormals, 4 * corners);
-    Scratch::ResizeFresh(cornerTangents, 4 * corners);
-    TessarineResource::ObjectLoadHelpers::ForEachRange(numPolygons, 65536, [&](size_t from, size_t to) {
-        for (size_t p = from; p < to; ++p) {
-            size_t out = firstOut[p];
-            if (firstOut[p + 1] == out) continue;
-            const auto& polygon = data.m_polygons[p];
-            const uint32_t c = uint32_t(polygon.m_numCorners);
-            for (uint32_t k = 1; k + 1 < c; ++k)
-                for (uint32_t corner : {0u, k, k + 1}) {
-                    const size_t at = size_t(polygon.m_firstCorner) + corner;
-                    triangles[out] = uint32_t(data.m_pointIndices[at]);
-                    for (int set = 0; set < 4; ++set) {
-                        if (uvSets[set]->empty()) continue;
-                        const bool has = 2 * at + 1 < uvSets[set]->size();
-                        cornerUVs[set][2 * out] = has ? (*uvSets[set])[2 * at] : 0.0f;
-                        cornerUVs[set][2 * out + 1] = has ? (*uvSets[set])[2 * at + 1] : 0.0f;
-                    }
-                    const bool hasNormal = 3 * at + 2 < data.m_normals.size();
-                    const bool hasTangent = 4 * at + 3 < data.m_tangents.size();
-                    for (size_t k2 = 0; k2 < 3; ++k2) cornerNormals[4 * out + k2] = hasNormal ? data.m_normals[3 * at + k2] : 0.0f;
-                    for (size_t k2 = 0; k2 < 4; ++k2)
-                        cornerTangents[4 * out + k2] = hasTangent ? data.m_tangents[4 * at + k2] : 0.0f;
-                    ++out;
-                }
-        }
-    });
-    // The corners' normals, tangents and further UV sets are read for these
-    // streams only (what stays of the corners serves the CPU's readers: the
-    // polygons, their points and the first UV set); a large mesh would hold
-    // them twice.
-    {
-        auto release = [](std::vector<float>& values) { std::vector<float>().swap(values); };
-        release(m_polygonData->m_normals);
-        release(m_polygonData->m_tangents);
-        for (std::vector<float>& set : m_polygonData->m_uv) release(set);
-        m_cornerDataReleased = true;
-    }
+    forEachCorner([&](size_t out, size_t at) { triangles[out] = uint32_t(data.m_pointIndices[at]); });
     m_triangleIndices.Reset(MakeFrom(triangles, 4));
-    for (int set = 0; set < 4; ++set) m_cornerUVs[set].Reset(cornerUVs[set].empty() ? nullptr : MakeFrom(cornerUVs[set], 8));
-    m_cornerNormals.Reset(MakeFrom(cornerNormals, 16));
-    m_cornerTangents.Reset(MakeFrom(cornerTangents, 16));
+    // The surfaces weld their corners from the streams' CPU copies only when
+    // the streams fit one storage-buffer view (wider ones are drawn a slice
+    // at a time, never welded). Otherwise each stream's copy goes as soon as
+    // its buffer holds it, and the corners' own data (normals, tangents and
+    // further UV sets, read for these streams only; what stays of the
+    // corners serves the CPU's readers: the polygons, their points and the
+    // first UV set) as soon as its stream is made: a large mesh then holds
+    // one stream twice at a time instead of every stream.
+    const bool welded = uint64_t(corners) * 16 <= D3D11::GetMaxStorageBufferView();
+    auto release = [](std::vector<float>& values) { std::vector<float>().swap(values); };
+    auto upload = [&](Buffer& buffer, std::vector<float>& values, uint32_t elementSize) {
+        buffer.Reset(values.empty() ? nullptr : MakeFrom(values, elementSize));
+        if (!welded) release(values);
+    };
+    Scratch::ResizeFresh(cornerTangents, 4 * corners);
+    forEachCorner([&](size_t out, size_t at) {
+        const bool has = 4 * at + 3 < data.m_tangents.size();
+        for (size_t k = 0; k < 4; ++k) cornerTangents[4 * out + k] = has ? data.m_tangents[4 * at + k] : 0.0f;
+    });
+    release(data.m_tangents);
+    upload(m_cornerTangents, cornerTangents, 16);
+    Scratch::ResizeFresh(cornerNormals, 4 * corners);
+    forEachCorner([&](size_t out, size_t at) {
+        const bool has = 3 * at + 2 < data.m_normals.size();
+        for (size_t k = 0; k < 3; ++k) cornerNormals[4 * out + k] = has ? data.m_normals[3 * at + k] : 0.0f;
+    });
+    release(data.m_normals);
+    upload(m_cornerNormals, cornerNormals, 16);
+    for (int set = 0; set < 4; ++set) {
+        const std::vector<float>& from = *uvSets[set];
+        if (!from.empty()) {
+            Scratch::ResizeFresh(cornerUVs[set], 2 * corners);
+            forEachCorner([&](size_t out, size_t at) {
+                const bool has = 2 * at + 1 < from.size();
+                cornerUVs[set][2 * out] = has ? from[2 * at] : 0.0f;
+                cornerUVs[set][2 * out + 1] = has ? from[2 * at + 1] : 0.0f;
+            });
+        }
+        if (set > 0) release(*uvSets[set]);
+        upload(m_cornerUVs[set], cornerUVs[set], 8);
+    }
+    m_cornerDataReleased = true;
+    std::vector<uint32_t>().swap(firstOut);
     if (!m_triangleCountBuffer) m_triangleCountBuffer.Reset(CountBuffer(uint32_t(triangles.size() / 3)));
 
     std::vector<uint32_t> triangleGroups;
+    triangleGroups.reserve(triangles.size() / 3);
     for (size_t p = 0; p < m_polygons.m_counts.size(); ++p)
         for (uint32_t k = 0; m_polygons.m_counts[p] >= 3 && k + 2 < m_polygons.m_counts[p]; ++k)
             triangleGroups.push_back(m_polygonGroups[p]);
@@ -532,7 +548,7 @@ void ObjectLayer::BuildVertexBuffers()
     const std::vector<std::pair<const std::vector<float>*, uint32_t>> streams = {
         {&cornerNormals, 4}, {&cornerUVs[0], 2}, {&cornerUVs[1], 2}, {&cornerUVs[2], 2}, {&cornerUVs[3], 2},
         {&cornerTangents, 4}};
-    BuildDrawGroups(m_groups, triangleGroups, triangles, n, true, m_triangleIndices, &streams);
+    BuildDrawGroups(m_groups, triangleGroups, triangles, n, true, m_triangleIndices, welded ? &streams : nullptr);
 }
 
 void ObjectLayer::BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vector<uint32_t>& triangleGroups,
@@ -543,15 +559,23 @@ void ObjectLayer::BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vec
     size_t slices = 0;
     for (uint32_t g = 0; g < groups.size(); ++g) {
         DrawGroup& group = groups[g];
-        std::vector<uint32_t> indices, corners;
-        for (size_t t = 0; t < triangleGroups.size() && 3 * t + 2 < triangles.size(); ++t)
+        const size_t numTriangles = std::min(triangleGroups.size(), triangles.size() / 3);
+        const size_t own = size_t(std::count(triangleGroups.begin(), triangleGroups.begin() + long(numTriangles), g));
+        // A surface of every triangle of the layer draws the layer's own
+        // triangle corners (in their order), never a copy of them.
+        const bool allTriangles = own == triangles.size() / 3 && 3 * own == triangles.size();
+        std::vector<uint32_t> ownIndices, corners;
+        if (!allTriangles) ownIndices.reserve(3 * own);
+        corners.reserve(3 * own);
+        for (size_t t = 0; t < numTriangles; ++t)
             if (triangleGroups[t] == g) {
-                indices.insert(indices.end(), triangles.begin() + long(3 * t), triangles.begin() + long(3 * t + 3));
+                if (!allTriangles)
+                    ownIndices.insert(ownIndices.end(), triangles.begin() + long(3 * t), triangles.begin() + long(3 * t + 3));
                 corners.insert(corners.end(), {uint32_t(3 * t), uint32_t(3 * t + 1), uint32_t(3 * t + 2)});
             }
-        // A surface of every triangle of the layer, in their order, reads the
-        // layer's own triangle corners instead of a copy of them.
-        const bool everyTriangle = levelZero && cornerPoints && indices.size() == triangles.size() &&
+        const std::vector<uint32_t>& indices = allTriangles ? triangles : ownIndices;
+        // ... and on the GPU too, at level 0.
+        const bool everyTriangle = levelZero && cornerPoints && allTriangles &&
                                    cornerPoints->GetElementCount() == triangles.size() &&
                                    cornerPoints->GetElementSize() == 4;
         if (everyTriangle) group.m_indices = Buffer::Share(cornerPoints);
@@ -594,6 +618,9 @@ void ObjectLayer::BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vec
                 }
             }
         }
+        // The corner list is read no further: a large surface gives it back
+        // before its draw indices are made.
+        std::vector<uint32_t>().swap(corners);
         geometry.m_weldedCorners = group.m_weldedCorners;
         geometry.m_weldedIndices = group.m_weldedIndices;
         const D3D11::StructuredBuffer* weldedStreams[7] = {cornerPoints,       m_cornerNormals.Get(),
