@@ -476,11 +476,11 @@ void ObjectLayer::BuildVertexBuffers()
         firstOut[p + 1] = firstOut[p] + (valid ? 3 * (c - 2) : 0);
     }
     const size_t corners = firstOut[numPolygons];
-    // write(triangle corner, polygon corner) for every corner of every
-    // polygon's fan.
-    auto forEachCorner = [&](const auto& write) {
-        TessarineResource::ObjectLoadHelpers::ForEachRange(numPolygons, 65536, [&](size_t from, size_t to) {
-            for (size_t p = from; p < to; ++p) {
+    // write(triangle corner, polygon corner) for every corner of the fans of
+    // polygons [first, last).
+    auto forEachCorner = [&](size_t first, size_t last, const auto& write) {
+        TessarineResource::ObjectLoadHelpers::ForEachRange(last - first, 65536, [&](size_t from, size_t to) {
+            for (size_t p = first + from; p < first + to; ++p) {
                 size_t out = firstOut[p];
                 if (firstOut[p + 1] == out) continue;
                 const auto& polygon = data.m_polygons[p];
@@ -492,49 +492,70 @@ void ObjectLayer::BuildVertexBuffers()
     };
     using Scratch = TessarineResource::ObjectLoadTemporaryBuffers;
     Scratch::ResizeFresh(triangles, corners);
-    forEachCorner([&](size_t out, size_t at) { triangles[out] = uint32_t(data.m_pointIndices[at]); });
+    forEachCorner(0, numPolygons, [&](size_t out, size_t at) { triangles[out] = uint32_t(data.m_pointIndices[at]); });
     m_triangleIndices.Reset(MakeFrom(triangles, 4));
     // The surfaces weld their corners from the streams' CPU copies only when
     // the streams fit one storage-buffer view (wider ones are drawn a slice
-    // at a time, never welded). Otherwise each stream's copy goes as soon as
-    // its buffer holds it, and the corners' own data (normals, tangents and
-    // further UV sets, read for these streams only; what stays of the
-    // corners serves the CPU's readers: the polygons, their points and the
-    // first UV set) as soon as its stream is made: a large mesh then holds
-    // one stream twice at a time instead of every stream.
+    // at a time, never welded). Otherwise no stream is held whole on the
+    // CPU: its buffer is written a part at a time from a small staging
+    // array, and the corners' own data (normals, tangents and further UV
+    // sets, read for these streams only; what stays of the corners serves
+    // the CPU's readers: the polygons, their points and the first UV set)
+    // goes as soon as its stream is made. A large mesh then holds each of
+    // these once, never its source, its CPU copy and its buffer together.
     const bool welded = uint64_t(corners) * 16 <= D3D11::GetMaxStorageBufferView();
-    auto release = [](std::vector<float>& values) { std::vector<float>().swap(values); };
-    auto upload = [&](Buffer& buffer, std::vector<float>& values, uint32_t elementSize) {
-        buffer.Reset(values.empty() ? nullptr : MakeFrom(values, elementSize));
-        if (!welded) release(values);
+    constexpr size_t kStagedCorners = size_t(1) << 20;
+    std::vector<float> staging;
+    // A stream of `width` floats a triangle corner; put(values, polygon
+    // corner) writes one corner's.
+    auto makeStream = [&](Buffer& buffer, std::vector<float>& values, uint32_t width, const auto& put) {
+        buffer.Reset();
+        if (corners == 0) return;
+        if (welded) {
+            Scratch::ResizeFresh(values, width * corners);
+            forEachCorner(0, numPolygons, [&](size_t out, size_t at) { put(&values[width * out], at); });
+            buffer.Reset(MakeFrom(values, 4 * width));
+            return;
+        }
+        buffer.Reset(OC::Make(uint32_t(corners), 4 * width, nullptr));
+        for (size_t first = 0; buffer && first < numPolygons;) {
+            // Whole polygons up to the staged corners (one at least).
+            size_t last = size_t(std::upper_bound(firstOut.begin() + long(first) + 1, firstOut.end(),
+                                                  firstOut[first] + kStagedCorners) - firstOut.begin()) - 1;
+            last = std::max(last, first + 1);
+            const size_t base = firstOut[first], count = firstOut[last] - base;
+            if (count > 0) {
+                staging.resize(width * count);
+                forEachCorner(first, last, [&](size_t out, size_t at) { put(&staging[width * (out - base)], at); });
+                buffer->UpdateElements(uint32_t(base), uint32_t(count), staging.data());
+            }
+            first = last;
+        }
     };
-    Scratch::ResizeFresh(cornerTangents, 4 * corners);
-    forEachCorner([&](size_t out, size_t at) {
+    auto release = [](std::vector<float>& values) { std::vector<float>().swap(values); };
+    makeStream(m_cornerTangents, cornerTangents, 4, [&](float* out, size_t at) {
         const bool has = 4 * at + 3 < data.m_tangents.size();
-        for (size_t k = 0; k < 4; ++k) cornerTangents[4 * out + k] = has ? data.m_tangents[4 * at + k] : 0.0f;
+        for (size_t k = 0; k < 4; ++k) out[k] = has ? data.m_tangents[4 * at + k] : 0.0f;
     });
     release(data.m_tangents);
-    upload(m_cornerTangents, cornerTangents, 16);
-    Scratch::ResizeFresh(cornerNormals, 4 * corners);
-    forEachCorner([&](size_t out, size_t at) {
+    makeStream(m_cornerNormals, cornerNormals, 4, [&](float* out, size_t at) {
         const bool has = 3 * at + 2 < data.m_normals.size();
-        for (size_t k = 0; k < 3; ++k) cornerNormals[4 * out + k] = has ? data.m_normals[3 * at + k] : 0.0f;
+        for (size_t k = 0; k < 3; ++k) out[k] = has ? data.m_normals[3 * at + k] : 0.0f;
+        out[3] = 0.0f;
     });
     release(data.m_normals);
-    upload(m_cornerNormals, cornerNormals, 16);
     for (int set = 0; set < 4; ++set) {
         const std::vector<float>& from = *uvSets[set];
-        if (!from.empty()) {
-            Scratch::ResizeFresh(cornerUVs[set], 2 * corners);
-            forEachCorner([&](size_t out, size_t at) {
+        if (from.empty()) m_cornerUVs[set].Reset();
+        else
+            makeStream(m_cornerUVs[set], cornerUVs[set], 2, [&](float* out, size_t at) {
                 const bool has = 2 * at + 1 < from.size();
-                cornerUVs[set][2 * out] = has ? from[2 * at] : 0.0f;
-                cornerUVs[set][2 * out + 1] = has ? from[2 * at + 1] : 0.0f;
+                out[0] = has ? from[2 * at] : 0.0f;
+                out[1] = has ? from[2 * at + 1] : 0.0f;
             });
-        }
         if (set > 0) release(*uvSets[set]);
-        upload(m_cornerUVs[set], cornerUVs[set], 8);
     }
+    release(staging);
     m_cornerDataReleased = true;
     std::vector<uint32_t>().swap(firstOut);
     if (!m_triangleCountBuffer) m_triangleCountBuffer.Reset(CountBuffer(uint32_t(triangles.size() / 3)));
