@@ -390,29 +390,46 @@ void ObjectLayer::BuildVertexBuffers()
         b->Reset();
     if (n == 0) return;
 
-    std::vector<float> positions(size_t(n) * 4), normals(size_t(n) * 4), uvs(size_t(n) * 2, -1000000.0f);
-    std::vector<uint32_t> colours(n), boneIndices(size_t(n) * 2), boneWeights(n);
-    for (uint32_t i = 0; i < n; ++i) {
-        const TessarineResource::PointSkinRecord& p = m_pointSkin[i];
-        for (int k = 0; k < 3; ++k) {
-            positions[4 * i + k] = p.m_position[k];
-            normals[4 * i + k] = p.m_normal[k];
-        }
-        positions[4 * i + 3] = 0.005f + std::max(p.m_growTime, 0.0f);
-        normals[4 * i + 3] = p.m_growTime;
-        // The records keep the loaders' packing (red in bits 16-23, blue in
-        // 0-7); every effect reads vertex colours with red in the lowest byte.
-        colours[i] = (p.m_colour & 0xFF00FF00u) | ((p.m_colour >> 16) & 0xFFu) | ((p.m_colour & 0xFFu) << 16);
-        boneIndices[2 * i] = uint16_t(p.m_bones[0]) | uint32_t(uint16_t(p.m_bones[1])) << 16;
-        boneIndices[2 * i + 1] = uint16_t(p.m_bones[2]) | uint32_t(uint16_t(p.m_bones[3])) << 16;
+    // Each point stream is made and handed to its buffer before the next:
+    // a large mesh holds one of them twice at a time.
+    auto pointStream = [&](Buffer& buffer, uint32_t width, uint32_t elementSize, const auto& put) {
+        std::vector<uint32_t> words(size_t(n) * width);
+        for (uint32_t i = 0; i < n; ++i) put(&words[size_t(width) * i], m_pointSkin[i]);
+        buffer.Reset(MoveFrom(words, elementSize));
+    };
+    using Point = TessarineResource::PointSkinRecord;
+    auto bits = [](float value) {
+        uint32_t word;
+        std::memcpy(&word, &value, 4);
+        return word;
+    };
+    pointStream(m_positions, 4, 16, [&](uint32_t* out, const Point& p) {
+        for (int k = 0; k < 3; ++k) out[k] = bits(p.m_position[k]);
+        out[3] = bits(0.005f + std::max(p.m_growTime, 0.0f));
+    });
+    pointStream(m_pointNormals, 4, 16, [&](uint32_t* out, const Point& p) {
+        for (int k = 0; k < 3; ++k) out[k] = bits(p.m_normal[k]);
+        out[3] = bits(p.m_growTime);
+    });
+    // The records keep the loaders' packing (red in bits 16-23, blue in
+    // 0-7); every effect reads vertex colours with red in the lowest byte.
+    pointStream(m_colours, 1, 4, [](uint32_t* out, const Point& p) {
+        *out = (p.m_colour & 0xFF00FF00u) | ((p.m_colour >> 16) & 0xFFu) | ((p.m_colour & 0xFFu) << 16);
+    });
+    pointStream(m_boneIndices, 2, 8, [](uint32_t* out, const Point& p) {
+        out[0] = uint16_t(p.m_bones[0]) | uint32_t(uint16_t(p.m_bones[1])) << 16;
+        out[1] = uint16_t(p.m_bones[2]) | uint32_t(uint16_t(p.m_bones[3])) << 16;
+    });
+    pointStream(m_boneWeights, 1, 4, [](uint32_t* out, const Point& p) {
         uint32_t packed = 0;
         for (int k = 0; k < 4; ++k) {
             const float w = std::clamp(p.m_weights[k] * 255.0f, 0.0f, 255.0f);
             packed |= uint32_t(w) << (8 * k);
         }
-        boneWeights[i] = packed;
-    }
+        *out = packed;
+    });
     // One UV a point: the first polygon naming the point wins; unnamed points get (0, 0).
+    std::vector<float> uvs(size_t(n) * 2, -1000000.0f);
     if (m_polygonData && !m_polygonData->m_uv0.empty()) {
         const auto& data = *m_polygonData;
         for (const auto& polygon : data.m_polygons)
@@ -425,19 +442,16 @@ void ObjectLayer::BuildVertexBuffers()
                 uvs[2 * size_t(point) + 1] = data.m_uv0[2 * corner + 1];
             }
     }
-    std::vector<float> drawUVs(size_t(n) * 4, 0.0f);
-    for (uint32_t i = 0; i < n; ++i) {
-        if (uvs[2 * i] < -100000.0f) uvs[2 * i] = uvs[2 * i + 1] = 0.0f;
-        drawUVs[4 * i] = uvs[2 * i];
-        drawUVs[4 * i + 1] = uvs[2 * i + 1];
+    {
+        std::vector<float> drawUVs(size_t(n) * 4, 0.0f);
+        for (uint32_t i = 0; i < n; ++i) {
+            if (uvs[2 * i] < -100000.0f) uvs[2 * i] = uvs[2 * i + 1] = 0.0f;
+            drawUVs[4 * i] = uvs[2 * i];
+            drawUVs[4 * i + 1] = uvs[2 * i + 1];
+        }
+        m_drawUVs.Reset(MoveFrom(drawUVs, 16));
     }
-    m_positions.Reset(MoveFrom(positions, 16));
-    m_pointNormals.Reset(MoveFrom(normals, 16));
-    m_colours.Reset(MoveFrom(colours, 4));
     m_uvs.Reset(MoveFrom(uvs, 8));
-    m_drawUVs.Reset(MoveFrom(drawUVs, 16));
-    m_boneIndices.Reset(MoveFrom(boneIndices, 8));
-    m_boneWeights.Reset(MoveFrom(boneWeights, 4));
     m_subPatchWeights.Reset(MakeFrom(GetSubPatchWeights(), 4));
     if (m_weightMaps && !m_weightMaps->m_pointEntries.empty() && !m_weightMaps->m_entries.empty()) {
         m_weightMapOffsets.Reset(MakeFrom(m_weightMaps->m_pointEntries, 8));
@@ -504,7 +518,9 @@ void ObjectLayer::BuildVertexBuffers()
     // goes as soon as its stream is made. A large mesh then holds each of
     // these once, never its source, its CPU copy and its buffer together.
     const bool welded = uint64_t(corners) * 16 <= D3D11::GetMaxStorageBufferView();
-    constexpr size_t kStagedCorners = size_t(1) << 20;
+    // A part holds at most a million corners and never more than one view:
+    // the staging array stays small beside the buffer it fills.
+    const size_t stagedCorners = size_t(std::clamp<uint64_t>(D3D11::GetMaxStorageBufferView() / 16, 1, 1u << 20));
     std::vector<float> staging;
     // A stream of `width` floats a triangle corner; put(values, polygon
     // corner) writes one corner's.
@@ -521,7 +537,7 @@ void ObjectLayer::BuildVertexBuffers()
         for (size_t first = 0; buffer && first < numPolygons;) {
             // Whole polygons up to the staged corners (one at least).
             size_t last = size_t(std::upper_bound(firstOut.begin() + long(first) + 1, firstOut.end(),
-                                                  firstOut[first] + kStagedCorners) - firstOut.begin()) - 1;
+                                                  firstOut[first] + stagedCorners) - firstOut.begin()) - 1;
             last = std::max(last, first + 1);
             const size_t base = firstOut[first], count = firstOut[last] - base;
             if (count > 0) {
