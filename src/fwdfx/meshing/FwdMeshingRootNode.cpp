@@ -5,7 +5,6 @@ namespace Tessarine::FwdFX {
 FwdMeshingRootNode::FwdMeshingRootNode()
 {
     SetNodeShape(kMeshingRootNodeShape);
-    NameAfterType();
 }
 
 void FwdMeshingRootNode::OnEvent(FXBase::Event& event)
