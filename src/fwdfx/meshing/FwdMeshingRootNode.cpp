@@ -2,10 +2,7 @@
 
 namespace Tessarine::FwdFX {
 
-FwdMeshingRootNode::FwdMeshingRootNode()
-{
-    SetNodeShape(kMeshingRootNodeShape);
-}
+FwdMeshingRootNode::FwdMeshingRootNode() { SetNodeShape(kMeshingRootNodeShape); }
 
 void FwdMeshingRootNode::OnEvent(FXBase::Event& event)
 {

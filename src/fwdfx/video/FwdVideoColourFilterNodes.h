@@ -49,8 +49,8 @@ public:
     using Row = FXBase::PropertyRow<Fwd::VideoSwizzleNode, VideoSwizzleSources>;
     static constexpr const char* kClassId = "84EF84C2-81CE-41AC-8CFD-DC062B7A2D87";
     static constexpr const char* kTypeName = "Video Channel Boolean";
-    static constexpr FXBase::PropertyChoice kChannelSources[] = {{0, "Red"},       {1, "Green"}, {2, "Blue"}, {3, "Alpha"},
-                                                                 {4, "Luminance"}, {5, "One"},   {6, "Zero"}};
+    static constexpr FXBase::PropertyChoice kChannelSources[] = {
+            {0, "Red"}, {1, "Green"}, {2, "Blue"}, {3, "Alpha"}, {4, "Luminance"}, {5, "One"}, {6, "Zero"}};
     static constexpr Row kRows[] = {
             Row{"Swizzle Channels", "Red Source", "0"}
                     .Keeps(&VideoSwizzleSources::m_redSource)
@@ -149,7 +149,9 @@ public:
             Row{"Attributes", "Blend Mode", "0"}.Copies(&N::m_blendMode).NumberedChoices(kVideoMaskBlendModes),
             Row::Of("Attributes", Fwd::kVideoKeyColourMaskNodeParameters, &N::m_colourDifference),
             Row::Of("Attributes", Fwd::kVideoKeyColourMaskNodeParameters, &N::m_hardness),
-            Row{"Attributes", "Key Colour", "0,0,0,0"}.Keeps(&VideoMaskKeyColour::m_keyColour).Widget(kVideoColourWidget),
+            Row{"Attributes", "Key Colour", "0,0,0,0"}
+                    .Keeps(&VideoMaskKeyColour::m_keyColour)
+                    .Widget(kVideoColourWidget),
     };
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;

@@ -44,8 +44,12 @@ public:
                     .Widget(Request::WIDGET_CHECKBOX),
             Row{"Attributes", "Blend Mode", "0"}.Copies(&N::m_blendMode).NumberedChoices(kModes),
             // The colours are copied into the node every frame.
-            Row{"Attributes", "Colour 0", "1,1,1,1"}.Keeps(&VideoCompositeColours::m_colour0).Widget(Request::WIDGET_COLOUR),
-            Row{"Attributes", "Colour 1", "1,1,1,1"}.Keeps(&VideoCompositeColours::m_colour1).Widget(Request::WIDGET_COLOUR),
+            Row{"Attributes", "Colour 0", "1,1,1,1"}
+                    .Keeps(&VideoCompositeColours::m_colour0)
+                    .Widget(Request::WIDGET_COLOUR),
+            Row{"Attributes", "Colour 1", "1,1,1,1"}
+                    .Keeps(&VideoCompositeColours::m_colour1)
+                    .Widget(Request::WIDGET_COLOUR),
     };
 
     // The colours go straight to the run-time node every frame.

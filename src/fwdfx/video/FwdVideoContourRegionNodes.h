@@ -11,8 +11,7 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdVideoFindContourEdgesNode
-    : public VideoTypeOf<FwdVideoFindContourEdgesNode, Fwd::VideoFindContourEdgesNode> {
+class FwdVideoFindContourEdgesNode : public VideoTypeOf<FwdVideoFindContourEdgesNode, Fwd::VideoFindContourEdgesNode> {
 public:
     using N = Fwd::VideoFindContourEdgesNode;
     using Row = FXBase::PropertyRow<N>;

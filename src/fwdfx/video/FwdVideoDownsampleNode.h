@@ -14,13 +14,15 @@ struct VideoDownsampleValues : VideoIterationCount {
     int32_t m_mode = 0;
 };
 
-class FwdVideoDownsampleNode
-    : public FwdVideoIteratedFilter<FwdVideoDownsampleNode, Fwd::VideoDownsampleNode, kIterations, true,
-                                    VideoDownsampleValues> {
+class FwdVideoDownsampleNode : public FwdVideoIteratedFilter<FwdVideoDownsampleNode, Fwd::VideoDownsampleNode,
+                                                             kIterations, true, VideoDownsampleValues> {
 public:
     static constexpr const char* kClassId = "48C56CF0-E43B-4d62-8529-ED4066823C33";
-    static constexpr FXBase::PropertyChoice kSampling[] = {
-            {0, "Filtered"}, {1, "Point Sampled"}, {2, "Min Of Samples"}, {3, "Max Of Samples"}, {4, "Bilinear Filtered"}};
+    static constexpr FXBase::PropertyChoice kSampling[] = {{0, "Filtered"},
+                                                           {1, "Point Sampled"},
+                                                           {2, "Min Of Samples"},
+                                                           {3, "Max Of Samples"},
+                                                           {4, "Bilinear Filtered"}};
     static constexpr Row kRows[] = {
             CountRow(),
             Row{"Attributes", "Mode", "0"}.Keeps(&VideoDownsampleValues::m_mode).NumberedChoices(kSampling),

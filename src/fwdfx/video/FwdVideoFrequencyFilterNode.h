@@ -7,7 +7,8 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdVideoFrequencyFilterNode : public FwdVideoShaderFilter<FwdVideoFrequencyFilterNode, Fwd::VideoFrequencyFilterNode> {
+class FwdVideoFrequencyFilterNode
+    : public FwdVideoShaderFilter<FwdVideoFrequencyFilterNode, Fwd::VideoFrequencyFilterNode> {
 public:
     static constexpr const char* kClassId = "7D5E31D7-9C08-4A2C-8DBF-005C3FF1B33D";
 };

@@ -127,8 +127,7 @@ inline constexpr FXBase::PropertyRow<N> kVideoDepthKeyRows[3] = {
         FXBase::PropertyRow<N>::Of("Attributes", kTable, &N::m_falloff),
 };
 
-class FwdVideoKinectColourKeyNode
-    : public VideoTypeOf<FwdVideoKinectColourKeyNode, Fwd::VideoKinectColourKeyNode> {
+class FwdVideoKinectColourKeyNode : public VideoTypeOf<FwdVideoKinectColourKeyNode, Fwd::VideoKinectColourKeyNode> {
 public:
     using N = Fwd::VideoKinectColourKeyNode;
     using Row = FXBase::PropertyRow<N>;

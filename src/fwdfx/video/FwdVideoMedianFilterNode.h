@@ -6,7 +6,8 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdVideoMedianFilterNode : public FwdVideoIteratedFilter<FwdVideoMedianFilterNode, Fwd::VideoMedianFilterNode, kEffectSizeIterations> {
+class FwdVideoMedianFilterNode
+    : public FwdVideoIteratedFilter<FwdVideoMedianFilterNode, Fwd::VideoMedianFilterNode, kEffectSizeIterations> {
 public:
     static constexpr const char* kClassId = "7E48B915-6947-4E59-8E3C-83BC2905A762";
 };

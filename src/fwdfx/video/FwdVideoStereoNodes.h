@@ -45,8 +45,7 @@ public:
             Row{"Attributes", "Show Right Eye", "0"}.Copies(&D::m_showRightEye).Widget(kCheckBox),
             Row::Of("Luma Mask", Fwd::kVideoDepthFromStereoNodeParameters, &D::m_lumaMaskHardness).Default("5.0"),
             Row::Of("Luma Mask", Fwd::kVideoDepthFromStereoNodeParameters, &D::m_lumaMaskThreshold).Default("0.1"),
-            Row::Of("Luma Mask", Fwd::kVideoDepthFromStereoNodeParameters, &D::m_lumaMaskApplyThreshold)
-                    .Default("0.8"),
+            Row::Of("Luma Mask", Fwd::kVideoDepthFromStereoNodeParameters, &D::m_lumaMaskApplyThreshold).Default("0.8"),
             Row::Of("Luma Mask", Fwd::kVideoDepthFromStereoNodeParameters, &D::m_lumaMaskApplyRange).Default("0.8"),
             Row{"Luma Mask", "Show Luma Mask", "0"}.Copies(&D::m_showLumaMask).Widget(kCheckBox),
             Row{"Luma Mask", "Apply Luma Mask", "0"}.Copies(&D::m_applyLumaMask).Widget(kCheckBox),
@@ -69,7 +68,9 @@ public:
             Row::Of("Transform", Fwd::kVideoStereoRectificationNodeParameters, &R::m_rotate).Named("Rotation"),
             Row::Of("Transform", Fwd::kVideoStereoRectificationNodeParameters, &R::m_scaleX),
             Row::Of("Transform", Fwd::kVideoStereoRectificationNodeParameters, &R::m_scaleY),
-            Row{"Attributes", "Show Lineup", "0"}.Copies(&R::m_showLineup).Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+            Row{"Attributes", "Show Lineup", "0"}
+                    .Copies(&R::m_showLineup)
+                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
     };
 };
 

@@ -12,7 +12,8 @@ namespace Tessarine::FwdFX {
 
 // "Motion Blur Amount" of the retime and motion blur filters.
 template <class N>
-constexpr FXBase::PropertyRow<N> kVideoMotionBlurRow = {"Attributes", "Motion Blur Amount", "1", &N::m_motionBlurAmount};
+constexpr FXBase::PropertyRow<N> kVideoMotionBlurRow = {"Attributes", "Motion Blur Amount", "1",
+                                                        &N::m_motionBlurAmount};
 
 struct VideoFrameDifferenceFlag {
     int32_t m_useAbsoluteDifference = 1;

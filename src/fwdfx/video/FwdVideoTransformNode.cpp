@@ -7,8 +7,8 @@ namespace Tessarine::FwdFX {
 
 bool FwdVideoTransformNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    if (request.m_property && request.m_code == FXBase::PropertyRequest::REQUEST_ANGLE &&
-        request.m_property->GetName() == "Rotation") {
+    if (request.m_property && request.m_code == FXBase::PropertyRequest::REQUEST_ANGLE
+        && request.m_property->GetName() == "Rotation") {
         request.m_angle = true;
         return true;
     }

@@ -6,7 +6,8 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdVideoUpsampleNode : public FwdVideoIteratedFilter<FwdVideoUpsampleNode, Fwd::VideoUpsampleNode, kIterations, true> {
+class FwdVideoUpsampleNode
+    : public FwdVideoIteratedFilter<FwdVideoUpsampleNode, Fwd::VideoUpsampleNode, kIterations, true> {
 public:
     static constexpr const char* kClassId = "95B5F4A2-B1DF-48d1-BB34-091599DF3F29";
 };
