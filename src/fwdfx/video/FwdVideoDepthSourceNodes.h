@@ -53,7 +53,7 @@ public:
     static constexpr Row kMoreRows[] = {
             kColourOffsetRows<N, Fwd::kVideoColourAndDepthSourceNodeParameters>[0],
             kColourOffsetRows<N, Fwd::kVideoColourAndDepthSourceNodeParameters>[1],
-            Row { "Attributes", "Output Depth", "0" }
+            Row{"Attributes", "Output Depth", "0"}
                     .Copies(&N::m_outputDepth)
                     .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
     };
