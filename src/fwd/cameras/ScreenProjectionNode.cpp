@@ -10,6 +10,7 @@
 #include "fwd/geometry/PrimitiveGeometry.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EffectRenderElement.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderLayer.h"
@@ -182,7 +183,7 @@ void ScreenProjectionNode::ApplyMapping(RenderContext* context, RenderManager* m
         outside = m_outsideAreaImage.GetTextureAndTransform(context, nullptr);
     effect->SetTexture("OUTSIDEAREATEXTURE", outside);
     effect->SetInt("USEOUTSIDEAREATEXTURE", outside ? 1 : 0);
-    effect->SetFloat("BORDERSIZE", m_borderSize.GetValue());
+    FeedParameters(effect, *this, kScreenProjectionNodeParameters);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("OUTPUTTRANSFORM")) p->SetMatrix(OutputTransform());
     if (D3D11::ShaderTechnique* technique = effect->GetTechnique("ApplyMapping")) {
         effect->SetTechnique(technique);

@@ -94,7 +94,8 @@ private:
 };
 
 inline constexpr Scenegraph::Parameter<ScreenProjectionNode> kScreenProjectionNodeParameters[] = {
-        {&ScreenProjectionNode::m_borderSize, "Border Size", "0.05"},
+        Scenegraph::Parameter<ScreenProjectionNode>{&ScreenProjectionNode::m_borderSize, "Border Size", "0.05"}.Feeds(
+                "BORDERSIZE"),
         {&ScreenProjectionNode::m_outputX0, "Output X0", "-1"},
         {&ScreenProjectionNode::m_outputX1, "Output X1", "1"},
         {&ScreenProjectionNode::m_outputY0, "Output Y0", "-1"},

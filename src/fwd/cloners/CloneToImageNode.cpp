@@ -8,6 +8,7 @@
 #include "fwd/cloners/ClonerBaseNode.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
@@ -144,12 +145,7 @@ void CloneToImageNode::GenerateClones(RenderContext* context, RenderManager* man
     setTexture("OFFSETIMAGETEXTURE", offset);
     OC::BindUInt(effect, "HASIMAGE", image ? 1u : 0u);
     OC::BindUInt(effect, "HASOFFSETIMAGE", offset ? 1u : 0u);
-    OC::BindFloat(effect, "CLONESCALE", m_cloneScale.GetValue());
-    OC::BindFloat(effect, "CLONESCALEBYBRIGHTNESS", m_cloneScaleByBrightness.GetValue());
-    OC::BindFloat(effect, "CLONEOFFSETBYBRIGHTNESS", m_cloneOffsetByBrightness.GetValue());
-    OC::BindFloat(effect, "FIRSTCLONEX", m_firstCloneX.GetValue());
-    OC::BindFloat(effect, "FIRSTCLONEY", m_firstCloneY.GetValue());
-    OC::BindFloat(effect, "LUMINANCETHRESHOLD", m_brightnessThreshold.GetValue());
+    FeedParameters(effect, *this, kCloneToImageNodeParameters);
     OC::BindUInt(effect, "CLONESCALEBYBRIGHTNESSAXISMASK", uint32_t(m_brightnessScaleAxisMask));
     OC::BindUInt(effect, "SCALEAFFECTSCLONES", uint32_t(m_scaleByPixelSize));
     OC::BindUInt(effect, "LUMINANCEMODE", uint32_t(m_luminanceMode));

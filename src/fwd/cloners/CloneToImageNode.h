@@ -102,14 +102,20 @@ private:
 inline constexpr Scenegraph::Parameter<CloneToImageNode> kCloneToImageNodeParameters[] = {
         {&CloneToImageNode::m_numClonesX, "Num Clones X", "32"},
         {&CloneToImageNode::m_numClonesY, "Num Clones Y", "32"},
-        {&CloneToImageNode::m_firstCloneX, "First Clone X"},
-        {&CloneToImageNode::m_firstCloneY, "First Clone Y"},
+        Scenegraph::Parameter<CloneToImageNode>{&CloneToImageNode::m_firstCloneX, "First Clone X"}.Feeds("FIRSTCLONEX"),
+        Scenegraph::Parameter<CloneToImageNode>{&CloneToImageNode::m_firstCloneY, "First Clone Y"}.Feeds("FIRSTCLONEY"),
         {&CloneToImageNode::m_imageScaleX, "Image Scale X", "1"},
         {&CloneToImageNode::m_imageScaleY, "Image Scale Y", "1"},
-        {&CloneToImageNode::m_cloneScale, "Clone Scale", "1"},
-        {&CloneToImageNode::m_cloneScaleByBrightness, "Clone Scale By Brightness"},
-        {&CloneToImageNode::m_cloneOffsetByBrightness, "Clone Offset By Brightness"},
-        {&CloneToImageNode::m_brightnessThreshold, "Brightness Threshold"},
+        Scenegraph::Parameter<CloneToImageNode>{&CloneToImageNode::m_cloneScale, "Clone Scale", "1"}.Feeds(
+                "CLONESCALE"),
+        Scenegraph::Parameter<CloneToImageNode>{&CloneToImageNode::m_cloneScaleByBrightness,
+                                                "Clone Scale By Brightness"}
+                .Feeds("CLONESCALEBYBRIGHTNESS"),
+        Scenegraph::Parameter<CloneToImageNode>{&CloneToImageNode::m_cloneOffsetByBrightness,
+                                                "Clone Offset By Brightness"}
+                .Feeds("CLONEOFFSETBYBRIGHTNESS"),
+        Scenegraph::Parameter<CloneToImageNode>{&CloneToImageNode::m_brightnessThreshold, "Brightness Threshold"}.Feeds(
+                "LUMINANCETHRESHOLD"),
 };
 
 } // namespace Tessarine::Fwd

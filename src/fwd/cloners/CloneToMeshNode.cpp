@@ -8,6 +8,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
 
@@ -76,11 +77,10 @@ void CloneToMeshNode::BindSource(BaseShader* effect, RenderContext& c, const Obj
     BindCloneValues(effect, count, m_firstClone.GetValue(), m_cloneScale.GetValue());
     BindUInt(effect, "ROTATIONAFFECTSCLONES", m_rotationMode == kRotationAlignToNormals ? 1 : 0);
     BindUInt(effect, "SCALEAFFECTSCLONES", m_scaleBySize ? 1 : 0);
-    BindFloat(effect, "DISTANCEFROMSURFACE", m_cloneOffset.GetValue());
+    FeedParameters(effect, *this, kCloneToMeshNodeParameters);
     BindUInt(effect, "COLOURCUTOFFMODE", uint32_t(m_colourCutoffMode));
     BindUInt(effect, "RANDOMISEMESHORDER", m_randomiseMeshOrder ? 1 : 0);
     BindUInt(effect, "RANDOMISEMESHORDERSEED", uint32_t(m_meshOrderSeed));
-    BindFloat(effect, "COLOURCUTOFF", m_colourCutoff.GetValue());
     BindUInt(effect, "ROTATIONAXESENABLED", uint32_t(m_rotationAxes));
     BindUInt(effect, "USEVERTEXCOLOURS", m_useVertexColours && source.m_colourBuffer ? 1 : 0);
     const bool texture = m_useTextureColours && source.m_vertexUVBuffer && source.m_colourTexture;

@@ -83,11 +83,12 @@ inline constexpr Scenegraph::Parameter<CloneToMeshNode> kCloneToMeshNodeParamete
         {&CloneToMeshNode::m_numClones, "Num Clones", "1"},
         {&CloneToMeshNode::m_firstClone, "First Clone"},
         {&CloneToMeshNode::m_cloneScale, "Clone Scale"},
-        {&CloneToMeshNode::m_cloneOffset, "Clone Offset From Surface"},
+        Scenegraph::Parameter<CloneToMeshNode>{&CloneToMeshNode::m_cloneOffset, "Clone Offset From Surface"}.Feeds(
+                "DISTANCEFROMSURFACE"),
         {&CloneToMeshNode::m_surfaceSpreadDensity, "Surface Spread Density"},
         {&CloneToMeshNode::m_numUVClonesX, "Num UV Clones X", "128"},
         {&CloneToMeshNode::m_numUVClonesY, "Num UV Clones Y", "128"},
-        {&CloneToMeshNode::m_colourCutoff, "Colour Cutoff"},
+        Scenegraph::Parameter<CloneToMeshNode>{&CloneToMeshNode::m_colourCutoff, "Colour Cutoff"}.Feeds("COLOURCUTOFF"),
 };
 
 } // namespace Tessarine::Fwd

@@ -9,6 +9,7 @@
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "fwd/particles/ParticleGPUNode.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/RenderContext.h"
 
 #include <algorithm>
@@ -173,14 +174,8 @@ D3D11::StructuredBuffer* CloneToParticlesNode::GenerateRecords(RenderContext& c,
     const uint32_t particles = data->m_positionLife->GetElementCount();
     const uint32_t clones = uint32_t(n), slots = GetSlotCount(n);
 
-    BindFloat(effect, "CLONESCALE", m_cloneScale.GetValue());
-    BindFloat(effect, "CLONESIZERANDOMNESS", m_sizeRandomness.GetValue());
-    BindFloat(effect, "CLONELUMINANCERANDOMNESS", m_luminanceRandomness.GetValue());
-    BindFloat(effect, "PARTICLEMINAGE", m_minParticleAge.GetValue());
-    BindFloat(effect, "PARTICLEMAXAGE", m_maxParticleAge.GetValue());
+    FeedParameters(effect, *this, kCloneToParticlesNodeParameters);
     BindUInt(effect, "ROTATIONMODE", uint32_t(m_rotationMode));
-    BindFloat(effect, "ROTATIONRATE", m_rotationRate.GetValue());
-    BindFloat(effect, "ROTATIONRATERANDOMNESS", m_rotationRateRandomness.GetValue());
     BindFloat(effect, "TIMEDELTA", c.m_deltaTime);
     if (!m_usedMask || firstRecord == 0) UpdateTracking(effect, c, *data, particles, clones, slots, hasEmitter, emitter);
     if (!m_slots || !m_rotations) return nullptr;

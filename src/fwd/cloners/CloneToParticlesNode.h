@@ -92,15 +92,24 @@ private:
 
 inline constexpr Scenegraph::Parameter<CloneToParticlesNode> kCloneToParticlesNodeParameters[] = {
         {&CloneToParticlesNode::m_numClones, "Num Clones", "1"},
-        {&CloneToParticlesNode::m_cloneScale, "Clone Scale", "1"},
-        {&CloneToParticlesNode::m_sizeRandomness, "Size Randomness"},
-        {&CloneToParticlesNode::m_luminanceRandomness, "Luminance Randomness"},
+        Scenegraph::Parameter<CloneToParticlesNode>{&CloneToParticlesNode::m_cloneScale, "Clone Scale", "1"}.Feeds(
+                "CLONESCALE"),
+        Scenegraph::Parameter<CloneToParticlesNode>{&CloneToParticlesNode::m_sizeRandomness, "Size Randomness"}.Feeds(
+                "CLONESIZERANDOMNESS"),
+        Scenegraph::Parameter<CloneToParticlesNode>{&CloneToParticlesNode::m_luminanceRandomness,
+                                                    "Luminance Randomness"}
+                .Feeds("CLONELUMINANCERANDOMNESS"),
         {&CloneToParticlesNode::m_rotationStiffness, "Rotation Stiffness"},
-        {&CloneToParticlesNode::m_rotationRate, "Rotation Rate", "1"},
-        {&CloneToParticlesNode::m_rotationRateRandomness, "Rotation Rate Randomness"},
+        Scenegraph::Parameter<CloneToParticlesNode>{&CloneToParticlesNode::m_rotationRate, "Rotation Rate", "1"}.Feeds(
+                "ROTATIONRATE"),
+        Scenegraph::Parameter<CloneToParticlesNode>{&CloneToParticlesNode::m_rotationRateRandomness,
+                                                    "Rotation Rate Randomness"}
+                .Feeds("ROTATIONRATERANDOMNESS"),
         {&CloneToParticlesNode::m_scaleStiffness, "Scale Stiffness"},
-        {&CloneToParticlesNode::m_minParticleAge, "Min Particle Age"},
-        {&CloneToParticlesNode::m_maxParticleAge, "Max Particle Age", "1"},
+        Scenegraph::Parameter<CloneToParticlesNode>{&CloneToParticlesNode::m_minParticleAge, "Min Particle Age"}.Feeds(
+                "PARTICLEMINAGE"),
+        Scenegraph::Parameter<CloneToParticlesNode>{&CloneToParticlesNode::m_maxParticleAge, "Max Particle Age", "1"}
+                .Feeds("PARTICLEMAXAGE"),
 };
 
 } // namespace Tessarine::Fwd

@@ -16,6 +16,7 @@
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/BoundingBoxDrawer.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
@@ -232,8 +233,7 @@ bool CloneToProceduralsNode::SetGridParameters(RenderContext* context)
     MP::SetFloat(effect, "FOGSTARTDISTANCE", farthest - 1.0f > 12.0f ? farthest - 1.0f : 12.0f);
     MP::SetFloat3(effect, "VOXELBOUNDSMIN", low[0], low[1], low[2]);
     MP::SetFloat3(effect, "VOXELBOUNDSMAX", high[0], high[1], high[2]);
-    MP::SetFloat(effect, "DISTANCETHRESHOLD", m_distanceThreshold.GetValue());
-    MP::SetFloat(effect, "INNERDISTANCETHRESHOLD", m_minDistanceThreshold.GetValue());
+    FeedParameters(effect, *this, kCloneToProceduralsNodeParameters);
 
     // The tree's values, with the grid as the context's world.
     context->m_world = grid;

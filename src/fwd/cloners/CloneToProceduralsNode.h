@@ -127,8 +127,12 @@ inline constexpr Scenegraph::Parameter<CloneToProceduralsNode> kCloneToProcedura
         {&CloneToProceduralsNode::m_scaleStiffness, "Scale Stiffness"},
         {&CloneToProceduralsNode::m_rotationStiffness, "Rotation Stiffness"},
         {&CloneToProceduralsNode::m_cloneScale, "Clone Scale"},
-        {&CloneToProceduralsNode::m_distanceThreshold, "Distance Threshold"},
-        {&CloneToProceduralsNode::m_minDistanceThreshold, "Min Distance Threshold", "-1"},
+        Scenegraph::Parameter<CloneToProceduralsNode>{&CloneToProceduralsNode::m_distanceThreshold,
+                                                      "Distance Threshold"}
+                .Feeds("DISTANCETHRESHOLD"),
+        Scenegraph::Parameter<CloneToProceduralsNode>{&CloneToProceduralsNode::m_minDistanceThreshold,
+                                                      "Min Distance Threshold", "-1"}
+                .Feeds("INNERDISTANCETHRESHOLD"),
 };
 
 } // namespace Tessarine::Fwd

@@ -3,6 +3,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/geometry/NodeTrailNode.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/rigs/SplineNode.h"
 
@@ -77,8 +78,7 @@ D3D11::StructuredBuffer* CloneToSplineNode::GenerateRecords(RenderContext& c, Re
     BindUInt(effect, "NUMSPLINEPOINTS", count);
     BindUInt(effect, "SPLINELOOPING", looping ? 1 : 0);
     BindUInt(effect, "ISNODETRAIL", 0);
-    BindFloat(effect, "SPLINEOFFSET", m_splineOffset.GetValue());
-    BindFloat(effect, "SPLINEDURATION", m_splineUseAmount.GetValue());
+    FeedParameters(effect, *this, kCloneToSplineNodeParameters);
     BindUInt(effect, "SPLINETIMEMODE", uint32_t(m_splineTimeMode));
     BindUInt(effect, "ROTATIONAXES", uint32_t(m_rotationAxes));
     BindUInt(effect, "STATICSPLINESPREAD", m_staticSpread ? 1 : 0);
@@ -88,7 +88,6 @@ D3D11::StructuredBuffer* CloneToSplineNode::GenerateRecords(RenderContext& c, Re
         BindCloneValues(effect, n, m_firstClone.GetValue(), m_cloneScale.GetValue());
         BindUInt(effect, "ROTATIONAFFECTSCLONES", uint32_t(m_rotationMode));
         BindUInt(effect, "SCALEAFFECTSCLONES", m_scaleBySpline ? 1 : 0);
-        BindFloat(effect, "DISTANCEFROMSURFACE", m_cloneOffset.GetValue());
         c.m_world = *world;
         c.UpdateWorldMatrices();
         Dispatch(effect, technique, c, GroupsFor(ClampToUInt(n)));

@@ -60,9 +60,12 @@ inline constexpr Scenegraph::Parameter<CloneToSplineNode> kCloneToSplineNodePara
         {&CloneToSplineNode::m_numClones, "Num Clones", "1"},
         {&CloneToSplineNode::m_firstClone, "First Clone"},
         {&CloneToSplineNode::m_cloneScale, "Clone Scale"},
-        {&CloneToSplineNode::m_cloneOffset, "Clone Offset From Spline"},
-        {&CloneToSplineNode::m_splineOffset, "Spline Offset"},
-        {&CloneToSplineNode::m_splineUseAmount, "Spline Use Amount", "1"},
+        Scenegraph::Parameter<CloneToSplineNode>{&CloneToSplineNode::m_cloneOffset, "Clone Offset From Spline"}.Feeds(
+                "DISTANCEFROMSURFACE"),
+        Scenegraph::Parameter<CloneToSplineNode>{&CloneToSplineNode::m_splineOffset, "Spline Offset"}.Feeds(
+                "SPLINEOFFSET"),
+        Scenegraph::Parameter<CloneToSplineNode>{&CloneToSplineNode::m_splineUseAmount, "Spline Use Amount", "1"}.Feeds(
+                "SPLINEDURATION"),
 };
 
 } // namespace Tessarine::Fwd

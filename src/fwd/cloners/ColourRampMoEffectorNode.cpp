@@ -3,6 +3,7 @@
 #include "d3d11/ShaderParam.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/shading/ColourRampNode.h"
 #include "fwd/shading/ColourTextureRampNode.h"
@@ -93,7 +94,7 @@ void ColourRampMoEffectorNode::ApplyToClones(RenderContext* context, D3D11::Stru
     if (!ramp || !effect) return;
     D3D11::ShaderParam* image = effect->GetVariableBySemantic("EFFECTORIMAGE");
     if (image) image->SetTexture(ramp);
-    ObjectCompute::BindFloat(effect, "COLOURBLENDAMOUNT", m_colourBlendAmount.GetValue());
+    FeedParameters(effect, *this, kColourRampMoEffectorNodeParameters);
     // Locked to the timecode, the ramp's noise runs on the context's time
     // itself, not on the time since the node's start.
     const float time = m_updateTimeMode == 1 ? GetAnimationTime(context)
@@ -101,11 +102,6 @@ void ColourRampMoEffectorNode::ApplyToClones(RenderContext* context, D3D11::Stru
     ObjectCompute::BindFloat(effect, "ANIMATIONTIME", time);
     ObjectCompute::BindUInt(effect, "SOURCECHANNEL", uint32_t(m_sourceChannel));
     ObjectCompute::BindUInt(effect, "MODULATEFUNCTION", uint32_t(m_modulateFunction));
-    ObjectCompute::BindFloat(effect, "SOURCESCALE", m_sourceScale.GetValue());
-    ObjectCompute::BindFloat(effect, "SOURCEOFFSET", m_sourceOffset.GetValue());
-    ObjectCompute::BindFloat(effect, "NOISESCALE", m_noiseSize.GetValue());
-    ObjectCompute::BindFloat(effect, "LACUNARITY", m_lacunarity.GetValue());
-    ObjectCompute::BindFloat(effect, "GAIN", m_gain.GetValue());
     ApplyEffectorKernel(context, "ApplyColourRampEffector", cloneBuffer, countBuffer, dispatchArguments,
                         clonerTransform);
     if (image) image->SetTexture(nullptr);

@@ -58,12 +58,18 @@ public:
 };
 
 inline constexpr Scenegraph::Parameter<ColourRampMoEffectorNode> kColourRampMoEffectorNodeParameters[] = {
-        {&ColourRampMoEffectorNode::m_colourBlendAmount, "Colour Blend Amount", "1"},
-        {&ColourRampMoEffectorNode::m_noiseSize, "Noise Size", "1"},
-        {&ColourRampMoEffectorNode::m_lacunarity, "Lacunarity", "2"},
-        {&ColourRampMoEffectorNode::m_gain, "Gain", "0.5"},
-        {&ColourRampMoEffectorNode::m_sourceScale, "Source Scale", "1"},
-        {&ColourRampMoEffectorNode::m_sourceOffset, "Source Offset"},
+        Scenegraph::Parameter<ColourRampMoEffectorNode>{&ColourRampMoEffectorNode::m_colourBlendAmount,
+                                                        "Colour Blend Amount", "1"}
+                .Feeds("COLOURBLENDAMOUNT"),
+        Scenegraph::Parameter<ColourRampMoEffectorNode>{&ColourRampMoEffectorNode::m_noiseSize, "Noise Size", "1"}
+                .Feeds("NOISESCALE"),
+        Scenegraph::Parameter<ColourRampMoEffectorNode>{&ColourRampMoEffectorNode::m_lacunarity, "Lacunarity", "2"}
+                .Feeds("LACUNARITY"),
+        Scenegraph::Parameter<ColourRampMoEffectorNode>{&ColourRampMoEffectorNode::m_gain, "Gain", "0.5"}.Feeds("GAIN"),
+        Scenegraph::Parameter<ColourRampMoEffectorNode>{&ColourRampMoEffectorNode::m_sourceScale, "Source Scale", "1"}
+                .Feeds("SOURCESCALE"),
+        Scenegraph::Parameter<ColourRampMoEffectorNode>{&ColourRampMoEffectorNode::m_sourceOffset, "Source Offset"}
+                .Feeds("SOURCEOFFSET"),
         {&ColourRampMoEffectorNode::m_animationRate, "Animation Rate"},
 };
 

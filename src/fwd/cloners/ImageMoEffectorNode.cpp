@@ -4,6 +4,7 @@
 #include "d3d11/ShaderParam.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/shading/MaterialShadingState.h"
 #include "scenegraph/rigs/MappingNode.h"
@@ -66,7 +67,7 @@ void ImageMoEffectorNode::ApplyToClones(RenderContext* context, D3D11::Structure
     D3D11::Texture* image = m_imageNode.GetTextureAndTransform(context, nullptr);
     BaseShader* effect = image ? GetEffect() : nullptr;
     if (!effect) return;
-    ObjectCompute::BindFloat(effect, "COLOURBLENDAMOUNT", m_colourBlendAmount.GetValue());
+    FeedParameters(effect, *this, kImageMoEffectorNodeParameters);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("EFFECTORIMAGE")) p->SetTexture(image);
 
     // The mapping reaches the kernel through the context's mapping state

@@ -40,7 +40,9 @@ public:
 };
 
 inline constexpr Scenegraph::Parameter<ImageMoEffectorNode> kImageMoEffectorNodeParameters[] = {
-        {&ImageMoEffectorNode::m_colourBlendAmount, "Colour Blend Amount", "1"},
+        Scenegraph::Parameter<ImageMoEffectorNode>{&ImageMoEffectorNode::m_colourBlendAmount, "Colour Blend Amount",
+                                                   "1"}
+                .Feeds("COLOURBLENDAMOUNT"),
 };
 
 } // namespace Tessarine::Fwd

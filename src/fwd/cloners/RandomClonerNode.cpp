@@ -8,6 +8,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
@@ -132,8 +133,7 @@ void RandomClonerNode::RenderChildren(Scenegraph::BaseNode*, Scenegraph::RenderC
                 CloneHelpers::SetMatrix(effect, "CLONERTRANSFORM", m_localMatrix);
                 OC::BindUInt(effect, "ROTATIONAFFECTSCLONES", m_rotateClones ? 1u : 0u);
                 OC::BindUInt(effect, "SCALEAFFECTSCLONES", m_scaleClones ? 1u : 0u);
-                OC::BindFloat(effect, "CLONESCALE", m_cloneScale.GetValue());
-                OC::BindFloat(effect, "CLONESCALESPREAD", m_scaleRandomness.GetValue());
+                FeedParameters(effect, *this, kRandomClonerNodeParameters);
                 CloneHelpers::SetFloat3(effect, "CLONESPREAD", m_spreadX.GetValue(), m_spreadY.GetValue(),
                                         m_spreadZ.GetValue());
                 CloneHelpers::SetFloat3(effect, "CLONEROTSPREAD", RandomClonerRadians(m_spreadPitch.GetValue()),

@@ -79,10 +79,15 @@ private:
 };
 
 inline constexpr Scenegraph::Parameter<RandomClonerNode> kRandomClonerNodeParameters[] = {
-        {&RandomClonerNode::m_numClones, "Num Clones", "1"}, {&RandomClonerNode::m_cloneScale, "Clone Scale"},
-        {&RandomClonerNode::m_spreadX, "Spread X"},          {&RandomClonerNode::m_spreadY, "Spread Y"},
-        {&RandomClonerNode::m_spreadZ, "Spread Z"},          {&RandomClonerNode::m_scaleRandomness, "Scale Randomness"},
-        {&RandomClonerNode::m_spreadPitch, "Spread Pitch"},  {&RandomClonerNode::m_spreadHeading, "Spread Heading"},
+        {&RandomClonerNode::m_numClones, "Num Clones", "1"},
+        Scenegraph::Parameter<RandomClonerNode>{&RandomClonerNode::m_cloneScale, "Clone Scale"}.Feeds("CLONESCALE"),
+        {&RandomClonerNode::m_spreadX, "Spread X"},
+        {&RandomClonerNode::m_spreadY, "Spread Y"},
+        {&RandomClonerNode::m_spreadZ, "Spread Z"},
+        Scenegraph::Parameter<RandomClonerNode>{&RandomClonerNode::m_scaleRandomness, "Scale Randomness"}.Feeds(
+                "CLONESCALESPREAD"),
+        {&RandomClonerNode::m_spreadPitch, "Spread Pitch"},
+        {&RandomClonerNode::m_spreadHeading, "Spread Heading"},
         {&RandomClonerNode::m_spreadBank, "Spread Bank"},
 };
 

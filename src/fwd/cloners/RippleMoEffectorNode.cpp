@@ -2,6 +2,7 @@
 
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/RenderContext.h"
 
 #include <utility>
@@ -52,10 +53,7 @@ void RippleMoEffectorNode::ApplyToClones(RenderContext* context, D3D11::Structur
                                          const Core::Matrix44& clonerTransform)
 {
     if (BaseShader* effect = GetEffect()) {
-        ObjectCompute::BindFloat(effect, "RIPPLESPEED", m_rippleSpeed.GetValue());
-        ObjectCompute::BindFloat(effect, "RIPPLEPEAKPOWER", m_ripplePeakSharpness.GetValue());
-        ObjectCompute::BindFloat(effect, "RIPPLESCALE", m_rippleScale.GetValue());
-        ObjectCompute::BindFloat(effect, "RIPPLEREPEATRATE", m_rippleRepeatRate.GetValue());
+        FeedParameters(effect, *this, kRippleMoEffectorNodeParameters);
         ObjectCompute::BindFloat(effect, "ANIMATIONTIME", GetAnimationTime(context));
         ObjectCompute::BindUInt(effect, "AFFECTORDIRECTION", uint32_t(m_direction));
     }

@@ -35,10 +35,16 @@ public:
 
 inline constexpr Scenegraph::Parameter<RippleMoEffectorNode> kRippleMoEffectorNodeParameters[] = {
         {&RippleMoEffectorNode::m_animationRate, "Animation Rate", "1"},
-        {&RippleMoEffectorNode::m_rippleSpeed, "Ripple Speed", "1"},
-        {&RippleMoEffectorNode::m_ripplePeakSharpness, "Ripple Peak Sharpness", "2"},
-        {&RippleMoEffectorNode::m_rippleScale, "Ripple Scale", "1"},
-        {&RippleMoEffectorNode::m_rippleRepeatRate, "Ripple Repeat Rate", "5"},
+        Scenegraph::Parameter<RippleMoEffectorNode>{&RippleMoEffectorNode::m_rippleSpeed, "Ripple Speed", "1"}.Feeds(
+                "RIPPLESPEED"),
+        Scenegraph::Parameter<RippleMoEffectorNode>{&RippleMoEffectorNode::m_ripplePeakSharpness,
+                                                    "Ripple Peak Sharpness", "2"}
+                .Feeds("RIPPLEPEAKPOWER"),
+        Scenegraph::Parameter<RippleMoEffectorNode>{&RippleMoEffectorNode::m_rippleScale, "Ripple Scale", "1"}.Feeds(
+                "RIPPLESCALE"),
+        Scenegraph::Parameter<RippleMoEffectorNode>{&RippleMoEffectorNode::m_rippleRepeatRate, "Ripple Repeat Rate",
+                                                    "5"}
+                .Feeds("RIPPLEREPEATRATE"),
 };
 
 } // namespace Tessarine::Fwd

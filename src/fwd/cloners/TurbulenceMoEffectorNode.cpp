@@ -2,6 +2,7 @@
 
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/RenderContext.h"
 
 #include <algorithm>
@@ -68,9 +69,8 @@ void TurbulenceMoEffectorNode::ApplyToClones(RenderContext* context, D3D11::Stru
     if (BaseShader* effect = GetEffect()) {
         ObjectCompute::BindUInt(effect, "USEUNIFORMSCALE", m_uniformScale ? 1u : 0u);
         ObjectCompute::BindUInt(effect, "NUMOCTAVES", uint32_t(std::clamp(m_octaves, 1, kMaxOctaves)));
-        ObjectCompute::BindFloat(effect, "GAIN", m_gain.GetValue());
-        ObjectCompute::BindFloat(effect, "LACUNARITY", m_lacunarity.GetValue());
-        ObjectCompute::BindFloat(effect, "NOISESCALE", m_noiseScale.GetValue());
+        FeedParameters<Scenegraph::TurbulenceMoEffectorNode>(effect, *this,
+                                                             Scenegraph::kTurbulenceMoEffectorNodeParameters);
         ObjectCompute::BindFloat(effect, "ANIMATIONTIME", GetAnimationTime(context));
     }
     ApplyEffectorKernel(context, "ApplyTurbulenceEffector", cloneBuffer, countBuffer, dispatchArguments,

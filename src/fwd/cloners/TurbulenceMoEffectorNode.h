@@ -33,9 +33,11 @@ public:
 
 inline constexpr Scenegraph::Parameter<TurbulenceMoEffectorNode> kTurbulenceMoEffectorNodeParameters[] = {
         {&TurbulenceMoEffectorNode::m_animationRate, "Animation Rate", "1"},
-        {&TurbulenceMoEffectorNode::m_gain, "Gain", "0.5"},
-        {&TurbulenceMoEffectorNode::m_lacunarity, "Lacunarity", "2"},
-        {&TurbulenceMoEffectorNode::m_noiseScale, "Noise Scale", "1"},
+        Scenegraph::Parameter<TurbulenceMoEffectorNode>{&TurbulenceMoEffectorNode::m_gain, "Gain", "0.5"}.Feeds("GAIN"),
+        Scenegraph::Parameter<TurbulenceMoEffectorNode>{&TurbulenceMoEffectorNode::m_lacunarity, "Lacunarity", "2"}
+                .Feeds("LACUNARITY"),
+        Scenegraph::Parameter<TurbulenceMoEffectorNode>{&TurbulenceMoEffectorNode::m_noiseScale, "Noise Scale", "1"}
+                .Feeds("NOISESCALE"),
 };
 
 } // namespace Tessarine::Scenegraph

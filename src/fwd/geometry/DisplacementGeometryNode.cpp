@@ -12,6 +12,7 @@
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EffectRenderElement.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/Shader.h"
@@ -173,9 +174,8 @@ bool DisplacementGeometryNode::GenerateGeometry(RenderContext* context)
     }
     DisplacementBindMatrix(effect, "CUTTRANSFORM", frame);
     DisplacementBindMatrix(effect, "CUTINVERSETRANSFORM", Core::MatrixInverse(nullptr, frame));
-    effect->SetFloat("EXTRUDEAMOUNT", m_extrudeAmount.GetValue());
+    FeedParameters(effect, *this, kDisplacementGeometryNodeParameters);
     effect->SetFloat("SLICETHICKNESS", ClampThickness(m_sliceThickness.GetValue()));
-    effect->SetFloat("SLICESCALE", m_sliceScale.GetValue());
 
     const uint32_t capacity = CapacityFor(edges);
     if (capacity == kMaxVertices && !m_capLogged) {

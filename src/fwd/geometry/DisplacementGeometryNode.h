@@ -118,9 +118,11 @@ private:
 
 inline constexpr Scenegraph::Parameter<DisplacementGeometryNode> kDisplacementGeometryNodeParameters[] = {
         {&DisplacementGeometryNode::m_visible, "Visible"},
-        {&DisplacementGeometryNode::m_extrudeAmount, "Extrude Amount"},
+        Scenegraph::Parameter<DisplacementGeometryNode>{&DisplacementGeometryNode::m_extrudeAmount, "Extrude Amount"}
+                .Feeds("EXTRUDEAMOUNT"),
         {&DisplacementGeometryNode::m_sliceThickness, "Slice Thickness", "0.1"},
-        {&DisplacementGeometryNode::m_sliceScale, "Slice Scale", "10"},
+        Scenegraph::Parameter<DisplacementGeometryNode>{&DisplacementGeometryNode::m_sliceScale, "Slice Scale", "10"}
+                .Feeds("SLICESCALE"),
         {&DisplacementGeometryNode::m_cutsVisible, "Cuts Visible"},
 };
 

@@ -10,6 +10,7 @@
 #include "fwd/objects/ObjectGeometryState.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EffectRenderElement.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/Shader.h"
@@ -308,7 +309,7 @@ void ExtrudedSplineGeometryNode::GenerateGeometry(RenderContext* context, Render
 
     const uint32_t R = uint32_t(m_numRadialSegments), S = m_segmentsAlong;
     OC::Bind(effect, "RWSPLINEPOINTBUFFER", points);
-    OC::BindFloat(effect, "SPLINERADIUS", m_radius.GetValue());
+    FeedParameters(effect, *this, kExtrudedSplineGeometryNodeParameters);
     OC::BindFloat(effect, "TIMEDELTA", context->m_deltaTime);
     OC::BindUInt(effect, "NUMRADIALSEGMENTS", R);
     OC::BindUInt(effect, "NUMSPLINESEGMENTS", S);

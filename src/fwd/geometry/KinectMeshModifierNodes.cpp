@@ -9,6 +9,7 @@
 #include "fwd/images/ImagePlaneNode.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/RenderContext.h"
 
 #include <cmath>
@@ -168,8 +169,7 @@ void KinectMeshExtrudeNode::ApplyModifier(RenderContext* context, KinectMeshNode
     KB::WalkProjectedImages(m_projectImage, context, effect, any);
     const char* technique = any ? "ExtrudeFacesImage" : "ExtrudeFaces";
     if (!OC::HasTechnique(effect, technique)) return;
-    effect->SetFloat("EXTRUDEDISTANCE", m_extrudeDistance.GetValue());
-    effect->SetFloat("MINEXTRUDEPOLYAREA", m_minExtrudePolyArea.GetValue());
+    FeedParameters(effect, *this, kKinectMeshExtrudeNodeParameters);
     OC::BindUInt(effect, "EXTRUDEPOINTS", uint32_t(m_extrudePoints));
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("EXTRUDECOLOUR")) p->SetFloat4(m_extrudeColour);
     Core::Matrix44 direction;
@@ -247,7 +247,7 @@ void KinectMeshClonerNode::ApplyModifier(RenderContext* context, KinectMeshNode*
         return;
     }
     faces->ResetCounter();
-    effect->SetFloat("ZOFFSET", m_spacing.GetValue());
+    FeedParameters(effect, *this, kKinectMeshClonerNodeParameters);
     effect->SetFloat("FADEOUTRATE", 1.0f - m_fadeRate.GetValue() * context->m_deltaTime);
 
     // The current mesh first, then the older clones behind it.
@@ -335,7 +335,7 @@ void KinectMeshProjectImageNode::ApplyModifier(RenderContext* context, KinectMes
     KB::WalkProjectedImages(m_projectImage, context, effect, any);
     if (!any || !effect) return;
     if (context) context->m_world = mesh->GetWorldMatrix(), context->UpdateWorldMatrices();
-    effect->SetFloat("PROJECTIMAGEALPHA", m_alpha.GetValue());
+    FeedParameters(effect, *this, kKinectMeshProjectImageNodeParameters);
     effect->SetInt("PROJECTIMAGEBLENDMODE", m_blendMode);
     if (m_projectMode == kCutHoles) {
         if (!OC::HasTechnique(effect, "ProjectImageCutHoles")) return;

@@ -138,8 +138,11 @@ public:
 };
 
 inline constexpr Scenegraph::Parameter<KinectMeshExtrudeNode> kKinectMeshExtrudeNodeParameters[] = {
-        {&KinectMeshExtrudeNode::m_extrudeDistance, "Extrude Distance"},
-        {&KinectMeshExtrudeNode::m_minExtrudePolyArea, "Min Extrude Poly Area"},
+        Scenegraph::Parameter<KinectMeshExtrudeNode>{&KinectMeshExtrudeNode::m_extrudeDistance, "Extrude Distance"}
+                .Feeds("EXTRUDEDISTANCE"),
+        Scenegraph::Parameter<KinectMeshExtrudeNode>{&KinectMeshExtrudeNode::m_minExtrudePolyArea,
+                                                     "Min Extrude Poly Area"}
+                .Feeds("MINEXTRUDEPOLYAREA"),
 };
 
 class KinectMeshClonerNode : public KinectMeshModifierBaseNode {
@@ -182,7 +185,7 @@ private:
 };
 
 inline constexpr Scenegraph::Parameter<KinectMeshClonerNode> kKinectMeshClonerNodeParameters[] = {
-        {&KinectMeshClonerNode::m_spacing, "Spacing"},
+        Scenegraph::Parameter<KinectMeshClonerNode>{&KinectMeshClonerNode::m_spacing, "Spacing"}.Feeds("ZOFFSET"),
         {&KinectMeshClonerNode::m_timeOffset, "Time Offset"},
         {&KinectMeshClonerNode::m_active, "Active", "1"},
         {&KinectMeshClonerNode::m_fadeRate, "Fade Rate"},
@@ -202,7 +205,8 @@ public:
 };
 
 inline constexpr Scenegraph::Parameter<KinectMeshProjectImageNode> kKinectMeshProjectImageNodeParameters[] = {
-        {&KinectMeshProjectImageNode::m_alpha, "Alpha"},
+        Scenegraph::Parameter<KinectMeshProjectImageNode>{&KinectMeshProjectImageNode::m_alpha, "Alpha"}.Feeds(
+                "PROJECTIMAGEALPHA"),
 };
 
 } // namespace Tessarine::Fwd

@@ -9,6 +9,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EffectRenderElement.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
@@ -134,9 +135,7 @@ void Primitive2DNode::SetShaderParameters(RenderContext*, BaseShader* effect) co
     // The material's blend state reaches "CurrentBlendState" with every
     // draw (the render manager binds it), so only the shape's sizes remain.
     if (!effect) return;
-    effect->SetFloat("INNERRADIUS", m_innerRadius.GetValue());
-    effect->SetFloat("OUTERRADIUS", m_outerRadius.GetValue());
-    effect->SetFloat("SOFTNESS", m_softness.GetValue());
+    FeedParameters(effect, *this, kPrimitive2DNodeParameters);
 }
 
 void Primitive2DNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph::BaseRenderManager* baseManager)

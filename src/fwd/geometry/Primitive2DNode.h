@@ -77,9 +77,9 @@ private:
 
 inline constexpr Scenegraph::Parameter<Primitive2DNode> kPrimitive2DNodeParameters[] = {
         {&Primitive2DNode::m_visible, "Visible"},
-        {&Primitive2DNode::m_softness, "Softness"},
-        {&Primitive2DNode::m_innerRadius, "Inner Radius"},
-        {&Primitive2DNode::m_outerRadius, "Outer Radius"},
+        Scenegraph::Parameter<Primitive2DNode>{&Primitive2DNode::m_softness, "Softness"}.Feeds("SOFTNESS"),
+        Scenegraph::Parameter<Primitive2DNode>{&Primitive2DNode::m_innerRadius, "Inner Radius"}.Feeds("INNERRADIUS"),
+        Scenegraph::Parameter<Primitive2DNode>{&Primitive2DNode::m_outerRadius, "Outer Radius"}.Feeds("OUTERRADIUS"),
 };
 
 } // namespace Tessarine::Fwd

@@ -10,6 +10,7 @@
 #include "fwd/objects/ObjectNodeInput.h"
 #include "fwd/raytrace/RaytraceBinding.h"
 #include "fwd/raytrace/RaytraceRandom.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderElement.h"
@@ -506,7 +507,7 @@ D3D11::StructuredBuffer* BakeLightingNode::BakeObjectVertexColours(RenderContext
     if (D3D11::ShaderParam* p = e->GetVariableBySemantic("OBJECTWORLD")) p->SetMatrix(instance.m_world);
     Raytrace::BindUInt(e, "OBJECTMATERIALIDX", materialIndex);
     Raytrace::BindUInt(e, "NUMOVERSAMPLES", k);
-    Raytrace::BindFloat(e, "SAMPLESPREADAREA", m_sampleSpreadArea.GetValue());
+    FeedParameters(e, *this, kBakeLightingNodeParameters);
     DispatchItems(e, context, "GenerateGBuffer", corners);
     Raytrace::Bind(e, "RWGBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
     if (D3D11::ShaderParam* p = e->GetVariableBySemantic("RWCOUNTGBUFFER")) p->SetUnorderedAccessView(nullptr);

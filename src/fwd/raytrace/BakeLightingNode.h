@@ -177,7 +177,8 @@ private:
 
 inline constexpr Scenegraph::Parameter<BakeLightingNode> kBakeLightingNodeParameters[] = {
         {&BakeLightingNode::m_continuousBaking, "Continuous Baking", "1"},
-        {&BakeLightingNode::m_sampleSpreadArea, "Sample Spread Area"},
+        Scenegraph::Parameter<BakeLightingNode>{&BakeLightingNode::m_sampleSpreadArea, "Sample Spread Area"}.Feeds(
+                "SAMPLESPREADAREA"),
 };
 
 } // namespace Tessarine::Fwd

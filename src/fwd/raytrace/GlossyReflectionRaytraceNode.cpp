@@ -10,6 +10,7 @@
 #include "fwd/objects/ObjectNode.h"
 #include "fwd/raytrace/TriangleOctreeNode.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderElement.h"
@@ -188,7 +189,7 @@ void GlossyReflectionRaytraceNode::Trace(RenderContext* context, RenderManager* 
     OC::Bind(e, "MATERIALPARAMETERSBUFFER", manager->GetBatchBuffer());
     OC::Bind(e, "RENDEREDMATERIALPARAMETERSBUFFER", manager->GetBatchBuffer());
     if (D3D11::ShaderParam* p = e->GetVariableBySemantic("WORLDTOGRIDTRANSFORM")) p->SetMatrix(octree.GetWorldToGrid());
-    OC::BindFloat(e, "BRIGHTNESS", m_brightness.GetValue());
+    FeedParameters(e, *this, kGlossyReflectionRaytraceNodeParameters);
     OC::BindUInt(e, "NUMSAMPLES", m_numSamples);
     if (D3D11::ShaderParam* p = e->GetVariableBySemantic("SAMPLEDIRECTIONTEXTURE")) p->SetTexture(m_sampleDirections.Get());
     if (D3D11::ShaderParam* p = e->GetVariableByName("BoundingAcceleratorConstantBuffer")) p->SetConstantBuffer(accelerators);

@@ -96,7 +96,9 @@ private:
 };
 
 inline constexpr Scenegraph::Parameter<GlossyReflectionRaytraceNode> kGlossyReflectionRaytraceNodeParameters[] = {
-        {&GlossyReflectionRaytraceNode::m_brightness, "Brightness", "1"},
+        Scenegraph::Parameter<GlossyReflectionRaytraceNode>{&GlossyReflectionRaytraceNode::m_brightness, "Brightness",
+                                                            "1"}
+                .Feeds("BRIGHTNESS"),
         {&GlossyReflectionRaytraceNode::m_envmapBrightness, "Envmap Brightness", "1"},
 };
 

@@ -10,6 +10,7 @@
 #include "fwd/raytrace/RaytraceRandom.h"
 #include "fwd/raytrace/RaytraceSky.h"
 #include "fwd/raytrace/TriangleOctreeNode.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderLayer.h"
 #include "fwd/render/RenderManager.h"
@@ -277,7 +278,7 @@ void LightmapBaker::ExecuteJob(RenderContext* context, RenderManager* manager)
     Raytrace::BindUInt(e, "OUTPUTBUFFERHEIGHT", h);
     Raytrace::BindUInt(e, "DOWNSAMPLEAMOUNT", uint32_t(std::clamp(m_downsampleShift, 0, 15)));
     Raytrace::BindUInt(e, "SAMPLINGMODE", uint32_t(m_samplingMode));
-    Raytrace::BindFloat(e, "FAKELIGHTINGBLEND", m_directBlend.GetValue());
+    FeedParameters(e, *this, kLightmapBakerParameters);
 
     // Pixel accumulators follow their surfaces from frame to frame (read
     // before this frame's normals replace last frame's); triangle and
@@ -347,6 +348,7 @@ bool LightmapBaker::ReprojectHistory(RenderContext* context, TriangleOctree* oct
     Raytrace::Bind(e, "MOTIONBUFFER", motion ? motion->GetTexture() : nullptr);
     Raytrace::Bind(e, "PREVIOUSNORMALDEPTHTARGET", m_normalDepth);
     Raytrace::BindMatrix(e, "REPROJECTVIEWPROJECTION", m_lastViewProjection);
+    // By hand: the weighting is shaped from the envelope's value.
     Raytrace::BindFloat(e, "TEMPORALREPROJECTIONWEIGHTING", ReprojectionWeighting(m_temporalWeighting.GetValue()));
     Raytrace::Bind(e, "RAYOUTPUTBUFFER", history);
     Raytrace::Bind(e, "RWOUTPUTBUFFER", output);

@@ -143,7 +143,8 @@ private:
 inline constexpr Scenegraph::Parameter<LightmapBaker> kLightmapBakerParameters[] = {
         {&LightmapBaker::m_envmapBrightness, "Envmap Brightness", "1"},
         {&LightmapBaker::m_temporalWeighting, "Temporal Reprojection Weighting", "1"},
-        {&LightmapBaker::m_directBlend, "Direct Lighting Blend Amount"},
+        Scenegraph::Parameter<LightmapBaker>{&LightmapBaker::m_directBlend, "Direct Lighting Blend Amount"}.Feeds(
+                "FAKELIGHTINGBLEND"),
 };
 
 } // namespace Tessarine::Fwd

@@ -9,6 +9,7 @@
 #include "fwd/raytrace/PhotonVisualiserNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EffectRenderElement.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
@@ -153,12 +154,9 @@ void LineRenderNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph::
 void LineRenderNode::SetLineParameters()
 {
     if (!m_shader) return;
-    LineRenderSetFloat(m_shader, "LINETHICKNESS", m_thickness.GetValue());
+    FeedParameters(m_shader, *this, kLineRenderNodeParameters);
+    // By hand: the effect takes the bias in thousandths.
     LineRenderSetFloat(m_shader, "RENDERDEPTHBIAS", m_depthBias.GetValue() * 0.001f);
-    LineRenderSetFloat(m_shader, "FALLOFFPOWER", m_falloffPower.GetValue());
-    LineRenderSetFloat(m_shader, "SMOKESCALE", m_smokeScale.GetValue());
-    LineRenderSetFloat(m_shader, "SMOKEALPHA", m_smokeAlpha.GetValue());
-    LineRenderSetFloat(m_shader, "REFLECTIONBRIGHTNESS", m_reflectionBrightness.GetValue());
 }
 
 void LineRenderNode::RenderLines(RenderContext* context, RenderManager* manager)
@@ -334,6 +332,7 @@ void LineRenderNode::TraceLineReflections(RenderContext* context, RenderManager*
     Raytrace::BindUInt(e, "RENDERTARGETWIDTH", width);
     Raytrace::BindUInt(e, "RENDERTARGETHEIGHT", height);
     Raytrace::BindUInt(e, "NUMTILESX", tiles->m_tilesX);
+    // By hand: only the reflection trace reads it; the line pass takes brightness in its colour.
     Raytrace::BindFloat(e, "BRIGHTNESS", m_brightness.GetValue());
     Raytrace::BindUInt(e, "AFFECTINGOBJECTMASK", 0xFFFFFFFFu);
     Raytrace::BindUInt(e, "DOWNSAMPLESCALE", 1);

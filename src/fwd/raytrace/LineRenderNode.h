@@ -125,11 +125,12 @@ inline constexpr Scenegraph::Parameter<LineRenderNode> kLineRenderNodeParameters
         {&LineRenderNode::m_visible, "Visible"},
         {&LineRenderNode::m_sortBias, "Sort Bias"},
         {&LineRenderNode::m_depthBias, "Depth Bias"},
-        {&LineRenderNode::m_thickness, "Thickness"},
-        {&LineRenderNode::m_falloffPower, "Falloff Power"},
-        {&LineRenderNode::m_smokeScale, "Smoke Scale"},
-        {&LineRenderNode::m_smokeAlpha, "Smoke Alpha"},
-        {&LineRenderNode::m_reflectionBrightness, "Reflection Brightness"},
+        Scenegraph::Parameter<LineRenderNode>{&LineRenderNode::m_thickness, "Thickness"}.Feeds("LINETHICKNESS"),
+        Scenegraph::Parameter<LineRenderNode>{&LineRenderNode::m_falloffPower, "Falloff Power"}.Feeds("FALLOFFPOWER"),
+        Scenegraph::Parameter<LineRenderNode>{&LineRenderNode::m_smokeScale, "Smoke Scale"}.Feeds("SMOKESCALE"),
+        Scenegraph::Parameter<LineRenderNode>{&LineRenderNode::m_smokeAlpha, "Smoke Alpha"}.Feeds("SMOKEALPHA"),
+        Scenegraph::Parameter<LineRenderNode>{&LineRenderNode::m_reflectionBrightness, "Reflection Brightness"}.Feeds(
+                "REFLECTIONBRIGHTNESS"),
 };
 
 } // namespace Tessarine::Fwd

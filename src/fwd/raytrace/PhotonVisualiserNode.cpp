@@ -12,6 +12,7 @@
 #include "fwd/raytrace/TriangleOctree.h"
 #include "fwd/raytrace/TriangleOctreeNode.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
@@ -243,10 +244,9 @@ void PhotonVisualiserNode::SimulatePhotons(RenderContext* context, TriangleOctre
 
     octree.BindToShader(m_shader);
     OC::BindUInt(m_shader, "MAXNUMBOUNCES", m_maxNumBounces);
-    OC::BindFloat(m_shader, "GROWRATE", m_growRate.GetValue());
-    OC::BindFloat(m_shader, "FADESTARTTIME", m_fadeStartTime.GetValue());
-    OC::BindFloat(m_shader, "FADERATE", m_fadeDuration.GetValue());
-    OC::BindFloat(m_shader, "ROUGHNESSSCALE", m_roughnessScale.GetValue());
+    FeedParameters(m_shader, *this, kPhotonVisualiserNodeParameters);
+    // Sent by hand: the effect has no such variable yet (the rate paces the
+    // emission on the CPU), and a table row may feed only what it declares.
     OC::BindFloat(m_shader, "EMISSIONRATE", m_emissionRate.GetValue());
 
     m_maxPhotons = std::max(m_maxPhotons, 1u);

@@ -146,10 +146,13 @@ private:
 inline constexpr Scenegraph::Parameter<PhotonVisualiserNode> kPhotonVisualiserNodeParameters[] = {
         {&PhotonVisualiserNode::m_emissionActive, "Emission Active"},
         {&PhotonVisualiserNode::m_emissionRate, "Emission Rate"},
-        {&PhotonVisualiserNode::m_roughnessScale, "Roughness Scale", "1"},
-        {&PhotonVisualiserNode::m_growRate, "Grow Rate"},
-        {&PhotonVisualiserNode::m_fadeStartTime, "Fade Start Time"},
-        {&PhotonVisualiserNode::m_fadeDuration, "Fade Duration"},
+        Scenegraph::Parameter<PhotonVisualiserNode>{&PhotonVisualiserNode::m_roughnessScale, "Roughness Scale", "1"}
+                .Feeds("ROUGHNESSSCALE"),
+        Scenegraph::Parameter<PhotonVisualiserNode>{&PhotonVisualiserNode::m_growRate, "Grow Rate"}.Feeds("GROWRATE"),
+        Scenegraph::Parameter<PhotonVisualiserNode>{&PhotonVisualiserNode::m_fadeStartTime, "Fade Start Time"}.Feeds(
+                "FADESTARTTIME"),
+        Scenegraph::Parameter<PhotonVisualiserNode>{&PhotonVisualiserNode::m_fadeDuration, "Fade Duration"}.Feeds(
+                "FADERATE"),
         {&PhotonVisualiserNode::m_preRollTime, "Pre Roll Time"},
 };
 

@@ -13,6 +13,7 @@
 #include "fwd/raytrace/PointCacheNode.h"
 #include "fwd/raytrace/RaytraceBinding.h"
 #include "fwd/render/EffectRenderElement.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/RenderPass.h"
@@ -287,8 +288,7 @@ void PointBasedGINode::ExecuteJob(RenderContext* context, RenderManager* manager
     Bind(e, "MATERIALPARAMETERSBUFFER", manager->GetBatchBuffer());
     Bind(e, "RENDEREDMATERIALPARAMETERSBUFFER", manager->GetBatchBuffer());
     BindUInt(e, "AFFECTINGOBJECTMASK", BuildObjectIndexMask(m_objects, *manager, true).Folded());
-    BindFloat(e, "DIRECTILLUMINATIONSCALE", m_directIlluminationScale.GetValue());
-    BindFloat(e, "INDIRECTILLUMINATIONSCALE", m_indirectIlluminationScale.GetValue());
+    FeedParameters(e, *this, kPointBasedGINodeParameters);
     Bind(e, "POINTBUFFER", cache->GetPointBuffer());
     Bind(e, "LIGHTRESULTBUFFER", cache->GetLightResultBuffer());
     BindRaw(e, "POINTCOUNTBUFFER", cache->GetPointCountBuffer());

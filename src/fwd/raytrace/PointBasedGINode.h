@@ -194,8 +194,12 @@ inline constexpr Scenegraph::Parameter<PointBasedGINode> kPointBasedGINodeParame
         {&PointBasedGINode::m_maxSampleDistance, "Max Sample Distance", "1"},
         {&PointBasedGINode::m_pointDensity, "Point Density", "1"},
         {&PointBasedGINode::m_emissiveSurfaceIntensityScale, "Emissive Surface Intensity Scale", "1"},
-        {&PointBasedGINode::m_directIlluminationScale, "Direct Illumination Scale", "1"},
-        {&PointBasedGINode::m_indirectIlluminationScale, "Indirect Illumination Scale", "1"},
+        Scenegraph::Parameter<PointBasedGINode>{&PointBasedGINode::m_directIlluminationScale,
+                                                "Direct Illumination Scale", "1"}
+                .Feeds("DIRECTILLUMINATIONSCALE"),
+        Scenegraph::Parameter<PointBasedGINode>{&PointBasedGINode::m_indirectIlluminationScale,
+                                                "Indirect Illumination Scale", "1"}
+                .Feeds("INDIRECTILLUMINATIONSCALE"),
 };
 
 } // namespace Tessarine::Fwd

@@ -14,6 +14,7 @@
 #include "fwd/raytrace/TriangleOctree.h"
 #include "fwd/raytrace/TriangleOctreeNode.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderElement.h"
@@ -204,8 +205,7 @@ void ViewportPathTracerNode::ExecuteJob(RenderContext* context, RenderManager* m
     Raytrace::Bind(effect, "RENDEREDMATERIALPARAMETERSBUFFER", manager->GetBatchBuffer());
     Raytrace::BindUInt(effect, "AFFECTINGOBJECTMASK", mask);
     Raytrace::BindMatrix(effect, "WORLDTOGRIDTRANSFORM", octree.GetWorldToGrid());
-    Raytrace::BindFloat(effect, "DIRECTILLUMINATIONSCALE", m_directScale.GetValue());
-    Raytrace::BindFloat(effect, "INDIRECTILLUMINATIONSCALE", m_indirectScale.GetValue());
+    FeedParameters(effect, *this, kViewportPathTracerNodeParameters);
 
     if (ShouldRestart(context->m_time, m_refinementMode, m_iterationCounter, m_maxIterations)) {
         m_pathTracer.ReleaseOutput();

@@ -125,8 +125,12 @@ inline constexpr Scenegraph::Parameter<ViewportPathTracerNode> kViewportPathTrac
         {&ViewportPathTracerNode::m_envmapBrightness, "Envmap Brightness", "1"},
         {&ViewportPathTracerNode::m_previousFrameBlend, "Previous Frame Blend"},
         {&ViewportPathTracerNode::m_emissiveScale, "Emissive Surface Intensity Scale", "1"},
-        {&ViewportPathTracerNode::m_directScale, "Direct Illumination Scale", "1"},
-        {&ViewportPathTracerNode::m_indirectScale, "Indirect Illumination Scale", "1"},
+        Scenegraph::Parameter<ViewportPathTracerNode>{&ViewportPathTracerNode::m_directScale,
+                                                      "Direct Illumination Scale", "1"}
+                .Feeds("DIRECTILLUMINATIONSCALE"),
+        Scenegraph::Parameter<ViewportPathTracerNode>{&ViewportPathTracerNode::m_indirectScale,
+                                                      "Indirect Illumination Scale", "1"}
+                .Feeds("INDIRECTILLUMINATIONSCALE"),
 };
 
 } // namespace Tessarine::Fwd

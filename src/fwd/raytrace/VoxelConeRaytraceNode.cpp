@@ -27,6 +27,7 @@
 #include "fwd/raytrace/GlossyReflectionRaytraceNode.h"
 #include "fwd/raytrace/PointCacheNode.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderContextWorldScope.h"
@@ -620,10 +621,7 @@ void VoxelConeRaytraceNode::BindTraceParameters(RenderContext* context, RenderMa
     static const char* const kTrees[kColourTrees] = {"VOXELTREETEXTURE0", "VOXELTREETEXTURE1", "VOXELTREETEXTURE2",
                                                      "VOXELTREETEXTURE3", "VOXELTREETEXTURE4", "VOXELTREETEXTURE5"};
     for (uint32_t i = 0; i < kColourTrees; ++i) MeshingPass::BindVolume(e, kTrees[i], m_colourTrees[i]);
-    MeshingPass::SetFloat(e, "REFLECTIONBRIGHTNESS", m_reflectionBrightness.GetValue());
-    MeshingPass::SetFloat(e, "DIFFUSEBRIGHTNESS", m_diffuseBrightness.GetValue());
-    MeshingPass::SetFloat(e, "BRIGHTNESS", m_brightness.GetValue());
-    MeshingPass::SetFloat(e, "ENVMAPBRIGHTNESS", m_envmapBrightness.GetValue());
+    FeedParameters(e, *this, kVoxelConeRaytraceNodeParameters);
     float cones[10][4];
     MakeConeVectors(cones);
     if (D3D11::ShaderParam* p = e->GetVariableBySemantic("CONEVECTORS")) p->SetRawValue(cones, sizeof(cones));
@@ -767,6 +765,7 @@ void VoxelConeRaytraceNode::TraceSampleBuffer(D3D11::StructuredBuffer* lighting,
     MeshingPass::BindBuffer(e, "RWLIGHTINGMSAABUFFER", lighting);
     MeshingPass::SetUInt(e, "RENDERTARGETWIDTH", samples->GetElementCount());
     MeshingPass::SetUInt(e, "RENDERTARGETHEIGHT", 1);
+    // By hand: the point pass gives the table's brightness variable its own envelope.
     MeshingPass::SetFloat(e, "BRIGHTNESS", m_pointBrightness.GetValue());
     if (e->GetTechnique("TraceDiffuseRayBuffer")) {
         GpuMarker section("TraceDiffuseRays");

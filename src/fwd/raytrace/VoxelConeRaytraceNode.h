@@ -189,11 +189,18 @@ private:
 };
 
 inline constexpr Scenegraph::Parameter<VoxelConeRaytraceNode> kVoxelConeRaytraceNodeParameters[] = {
-        {&VoxelConeRaytraceNode::m_brightness, "Brightness", "1"},
+        Scenegraph::Parameter<VoxelConeRaytraceNode>{&VoxelConeRaytraceNode::m_brightness, "Brightness", "1"}.Feeds(
+                "BRIGHTNESS"),
         {&VoxelConeRaytraceNode::m_pointBrightness, "Point Brightness", "1"},
-        {&VoxelConeRaytraceNode::m_envmapBrightness, "Envmap Brightness", "1"},
-        {&VoxelConeRaytraceNode::m_reflectionBrightness, "Reflection Brightness", "1"},
-        {&VoxelConeRaytraceNode::m_diffuseBrightness, "Diffuse Brightness", "1"},
+        Scenegraph::Parameter<VoxelConeRaytraceNode>{&VoxelConeRaytraceNode::m_envmapBrightness, "Envmap Brightness",
+                                                     "1"}
+                .Feeds("ENVMAPBRIGHTNESS"),
+        Scenegraph::Parameter<VoxelConeRaytraceNode>{&VoxelConeRaytraceNode::m_reflectionBrightness,
+                                                     "Reflection Brightness", "1"}
+                .Feeds("REFLECTIONBRIGHTNESS"),
+        Scenegraph::Parameter<VoxelConeRaytraceNode>{&VoxelConeRaytraceNode::m_diffuseBrightness, "Diffuse Brightness",
+                                                     "1"}
+                .Feeds("DIFFUSEBRIGHTNESS"),
         {&VoxelConeRaytraceNode::m_coneRadius, "Cone Radius", "0.5"},
         {&VoxelConeRaytraceNode::m_maxRayDistance, "Max Ray Distance", "1"},
         {&VoxelConeRaytraceNode::m_rayStartOffset, "Ray Start Offset", "2"},

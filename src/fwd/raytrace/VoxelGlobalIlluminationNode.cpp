@@ -14,6 +14,7 @@
 #include "fwd/objects/ObjectNode.h"
 #include "fwd/raytrace/TriangleOctreeNode.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderElement.h"
@@ -264,8 +265,7 @@ void VoxelGlobalIlluminationNode::Execute(RenderContext* context, RenderManager*
     OC::Bind(e, "RENDEREDMATERIALPARAMETERSBUFFER", manager->GetBatchBuffer());
     if (D3D11::ShaderParam* p = e->GetVariableBySemantic("WORLDTOGRIDTRANSFORM"))
         p->SetMatrix(octree->GetOctree().GetWorldToGrid());
-    FP::SetFloat(e, "DIRECTILLUMINATIONSCALE", m_directIlluminationScale.GetValue());
-    FP::SetFloat(e, "INDIRECTILLUMINATIONSCALE", m_indirectIlluminationScale.GetValue());
+    FeedParameters(e, *this, kVoxelGlobalIlluminationNodeParameters);
     MainPass(context, manager, layer, octree);
 }
 
@@ -353,6 +353,7 @@ void VoxelGlobalIlluminationNode::MainPass(RenderContext* context, RenderManager
         FP::SetTarget(e, "PREVIOUSRESULTLIGHTMAP", m_cellBounce);
         FP::SetTarget(e, "CURRENTLIGHTMAP", cellSum);
         FP::SetTarget(e, "COLOURBUFFER", cacheLayer.m_colourTarget);
+        // By hand: sent only when the blend pass runs.
         FP::SetFloat(e, "PREVIOUSFRAMEWEIGHT", m_previousFrameBlend.GetValue());
         if (blended && DrawOver(context, e, "BlendVoxelIllumination", blended)) {
             FP::SetTarget(e, "INDIRECTLIGHTMAP", nullptr);

@@ -159,8 +159,12 @@ private:
 inline constexpr Scenegraph::Parameter<VoxelGlobalIlluminationNode> kVoxelGlobalIlluminationNodeParameters[] = {
         {&VoxelGlobalIlluminationNode::m_previousFrameBlend, "Previous Frame Blend"},
         {&VoxelGlobalIlluminationNode::m_emissiveSurfaceIntensityScale, "Emissive Surface Intensity Scale", "1"},
-        {&VoxelGlobalIlluminationNode::m_directIlluminationScale, "Direct Illumination Scale", "1"},
-        {&VoxelGlobalIlluminationNode::m_indirectIlluminationScale, "Indirect Illumination Scale", "1"},
+        Scenegraph::Parameter<VoxelGlobalIlluminationNode>{&VoxelGlobalIlluminationNode::m_directIlluminationScale,
+                                                           "Direct Illumination Scale", "1"}
+                .Feeds("DIRECTILLUMINATIONSCALE"),
+        Scenegraph::Parameter<VoxelGlobalIlluminationNode>{&VoxelGlobalIlluminationNode::m_indirectIlluminationScale,
+                                                           "Indirect Illumination Scale", "1"}
+                .Feeds("INDIRECTILLUMINATIONSCALE"),
 };
 
 } // namespace Tessarine::Fwd

@@ -11,7 +11,7 @@
 namespace Tessarine::Fwd {
 
 template <class N, size_t K>
-void FeedParameters(const BaseShader* shader, N& node, const Scenegraph::Parameter<N> (&table)[K])
+void FeedParameters(const BaseShader* shader, const N& node, const Scenegraph::Parameter<N> (&table)[K])
 {
     for (const Scenegraph::Parameter<N>& p : table)
         if (p.m_feeds) shader->SetFloat(p.m_feeds, p.EffectValue((node.*p.m_member).GetValue()));

@@ -8,6 +8,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/video/VideoFilterSupport.h"
@@ -227,8 +228,7 @@ void VideoBlobTrackerNode::Detect(BaseShader* effect, RenderContext* context, D3
     m_blobCount = BlobBorrowWords(4, 0);
     BlobBindTexture(effect, "INPUTTEXTURE", input);
     BlobBindWritable(effect, "RWBLOBINDEXCOUNTERBUFFER", m_identityCounter);
-    BlobBindFloat(effect, "MAXRADIUS", m_maxRadius.GetValue());
-    BlobBindFloat(effect, "THRESHOLD", m_threshold.GetValue());
+    FeedParameters(effect, *this, kVideoBlobTrackerNodeParameters);
 
     // The box pyramid: each level holds the bright area's box of its block.
     uint32_t width = input->GetWidth(), height = input->GetHeight();

@@ -78,8 +78,10 @@ private:
 };
 
 inline constexpr Scenegraph::Parameter<VideoBlobTrackerNode> kVideoBlobTrackerNodeParameters[] = {
-        {&VideoBlobTrackerNode::m_threshold, "Threshold", "0.005"},
-        {&VideoBlobTrackerNode::m_maxRadius, "Max Radius", "5"},
+        Scenegraph::Parameter<VideoBlobTrackerNode>{&VideoBlobTrackerNode::m_threshold, "Threshold", "0.005"}.Feeds(
+                "THRESHOLD"),
+        Scenegraph::Parameter<VideoBlobTrackerNode>{&VideoBlobTrackerNode::m_maxRadius, "Max Radius", "5"}.Feeds(
+                "MAXRADIUS"),
 };
 
 } // namespace Tessarine::Fwd

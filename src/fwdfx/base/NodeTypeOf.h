@@ -6,8 +6,9 @@
 // the type's name, the run-time node embedded, bound and named, the rows
 // declared on it (the base's apply step binds and copies them into the
 // given run-time node when it is of the class, else into the own one), the
-// teardown and GetTypeName. The name is the catalogue row's unless the
-// class gives its own (kTypeName), and the new node's name is the type's
+// teardown and GetTypeName. The name is the catalogue row's (its
+// description where the family names its types so, kNamedByDescription)
+// unless the class gives its own (kTypeName), and the new node's name is the type's
 // unless it gives one (kNodeName); which nodes take it at construction is
 // the type's kNaming (none by default). Values the type keeps for its own steps
 // (the rows' Keeps members) live in Owned, a base built before the rows are
@@ -52,6 +53,8 @@ public:
             return Self::kTypeName;
         } else {
             static const NodeTypeRow* const row = FindNodeTypeRow(Self::kClassId);
+            if constexpr (requires { Self::kNamedByDescription; })
+                if (row && Self::kNamedByDescription) return row->m_description;
             return row ? row->m_name : Self::kClassId;
         }
     }

@@ -6,8 +6,11 @@
 // infinite falloff, the others with a sphere. Each effector type embeds a
 // run-time effector (GetEffectorNode) into which its values are pushed.
 
+#include "fwd/cloners/BaseMoEffectorNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
+#include "fwdfx/base/NodeTypeOf.h"
 #include "fxbase/effect/PropertyRows.h"
+#include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::Scenegraph {
 class BaseMoEffectorNode;
@@ -72,6 +75,60 @@ private:
     FXBase::PropertyRowsOf<Scenegraph::BaseMoEffectorNode, FwdBaseMoEffectorNode>* m_rows = nullptr;
     // The apply modes, where the type has them.
     FXBase::PropertyRowsOf<Scenegraph::BaseMoEffectorNode, FwdBaseMoEffectorNode>* m_applyModeRows = nullptr;
+};
+
+// The shared properties an effector type has after its own rows: its
+// falloff's start, the nine effector transform values (with the defaults
+// given, by channel), the uniform-scale switch, the apply-to switches and
+// the apply modes, the "Effector Transform" group answering to
+// "Attributes".
+struct EffectorShape {
+    bool m_infiniteFalloff = false;
+    const char* const* m_transformDefaults = nullptr;
+    bool m_uniformScale = false;
+    bool m_applyTo = true;
+    bool m_applyModes = true;
+};
+
+// An effector node type declared by its catalogue row and rows (see
+// NodeTypeOf), the shared properties where its kShape puts them. The apply
+// step pushes the applied channels and the effector transform into the
+// run-time effector the values go to (ApplyEffector, which a type with
+// more to push calls first).
+template <class Self, class Runtime, class Owned = FXBase::NoOwner>
+class EffectorTypeOf : public NodeTypeOf<Self, FwdBaseMoEffectorNode, Runtime, Owned> {
+    using Type = NodeTypeOf<Self, FwdBaseMoEffectorNode, Runtime, Owned>;
+
+public:
+    // Values go to a given node of the type's class that is an effector.
+    static constexpr uint32_t kApplyTypeId = Scenegraph::BaseMoEffectorNode::kTypeId;
+
+    EffectorTypeOf() : Type(Self::kShape.m_infiniteFalloff)
+    {
+        if constexpr (Self::kShape.m_transformDefaults != nullptr)
+            this->AddEffectorTransformValues(Self::kShape.m_transformDefaults);
+        if constexpr (Self::kShape.m_uniformScale) this->AddUniformScaleProperty();
+        if constexpr (Self::kShape.m_applyTo) this->AddApplyToProperties();
+        if constexpr (Self::kShape.m_applyModes) this->AddApplyModeProperties();
+        this->AddGroupAlias("Effector Transform", "Attributes");
+    }
+
+    Runtime* GetEffectorNode() override { return &this->m_node; }
+    void ApplyProperties(FXBase::RuntimeNode* target) override { ApplyEffector(target); }
+    bool DescribeProperty(FXBase::PropertyRequest& request) override
+    {
+        return this->DescribeAppliedChannels(request) || FwdBaseMoEffectorNode::DescribeProperty(request);
+    }
+
+protected:
+    Runtime& ApplyEffector(FXBase::RuntimeNode* target)
+    {
+        FwdBaseMoEffectorNode::ApplyProperties(target);
+        Runtime& node = FXBase::ApplyTargetOf<Runtime>(target, this->m_node, this->ApplyTypeId());
+        node.m_activeChannels = this->GetAppliedChannels();
+        this->ApplyEffectorTransform(node);
+        return node;
+    }
 };
 
 } // namespace Tessarine::FwdFX

@@ -2,11 +2,7 @@
 
 namespace Tessarine::FwdFX {
 
-FwdMeshingRootNode::FwdMeshingRootNode()
-{
-    SetNodeShape(kMeshingRootNodeShape);
-    NameAfterType();
-}
+FwdMeshingRootNode::FwdMeshingRootNode() { SetNodeShape(kMeshingRootNodeShape); }
 
 void FwdMeshingRootNode::OnEvent(FXBase::Event& event)
 {

@@ -77,11 +77,11 @@ inline constexpr MeshingCsgModeList<9> kMeshingCsgModesButSmoothSubtract =
 
 // A meshing node's own CSG mode (from the modes given) and blend weight,
 // for a run-time class that combines by its base's.
-template <class Runtime, size_t N>
-constexpr std::array<FXBase::PropertyRow<Runtime>, 2> MeshingCsgPairRows(const char* group,
-                                                                         const PropertyChoice (&modes)[N])
+template <class Runtime, class Owner = FXBase::NoOwner, size_t N>
+constexpr std::array<FXBase::PropertyRow<Runtime, Owner>, 2> MeshingCsgPairRows(const char* group,
+                                                                                const PropertyChoice (&modes)[N])
 {
-    using Row = FXBase::PropertyRow<Runtime>;
+    using Row = FXBase::PropertyRow<Runtime, Owner>;
     return {
             Row{group, "CSG Mode", "1"}.Copies(&Runtime::m_csgMode).NumberedChoices(modes),
             Row{group, "CSG Blend Weight", "1"}.Drives(&Runtime::m_csgBlendWeight),

@@ -4,21 +4,29 @@
 // model's techniques in place of the built-in one.
 
 #include "fwd/video/VideoBackgroundSubtractNode.h"
-#include "fwdfx/video/FwdVideoFilterNode.h"
-
-namespace Tessarine::FXBase {
-class Resource;
-}
+#include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/video/FwdVideoShaderFilter.h"
+#include "fxbase/application/PropertyRequest.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdVideoBackgroundSubtractNode : public FwdVideoFilterNode<Fwd::VideoBackgroundSubtractNode> {
+class FwdVideoBackgroundSubtractNode
+    : public VideoTypeOf<FwdVideoBackgroundSubtractNode, Fwd::VideoBackgroundSubtractNode, VideoShaderOwner> {
 public:
-    FwdVideoBackgroundSubtractNode();
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    using N = Fwd::VideoBackgroundSubtractNode;
+    using Row = FXBase::PropertyRow<N, VideoShaderOwner>;
+    static constexpr const char* kClassId = "448B0613-F180-471F-A272-EB8B2FA4F076";
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", Fwd::kVideoBackgroundSubtractNodeParameters, &N::m_differenceTolerance),
+            Row::Of("Attributes", Fwd::kVideoBackgroundSubtractNodeParameters, &N::m_historyUpdateRate),
+            Row{"Attributes", "Visualise History Buffer", "0"}
+                    .Copies(&N::m_visualise)
+                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+            Row{"Attributes", "Shader", "0"}.Keeps(&VideoShaderOwner::m_shaderResource).Accepts(kShaderResourceTypes),
+    };
 
-private:
-    FXBase::Resource* m_shader = nullptr;
+    // The "Shader" resource's effect as the model's effect.
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
 };
 
 } // namespace Tessarine::FwdFX

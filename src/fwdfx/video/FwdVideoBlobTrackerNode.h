@@ -3,21 +3,25 @@
 // from frame to frame, drawn as rectangles and published as points.
 
 #include "fwd/video/VideoBlobTrackerNode.h"
-#include "fwdfx/video/FwdVideoFilterNode.h"
-
-namespace Tessarine::FXBase {
-class Resource;
-}
+#include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/video/FwdVideoShaderFilter.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdVideoBlobTrackerNode : public FwdVideoFilterNode<Fwd::VideoBlobTrackerNode> {
+class FwdVideoBlobTrackerNode
+    : public VideoTypeOf<FwdVideoBlobTrackerNode, Fwd::VideoBlobTrackerNode, VideoShaderOwner> {
 public:
-    FwdVideoBlobTrackerNode();
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    using N = Fwd::VideoBlobTrackerNode;
+    using Row = FXBase::PropertyRow<N, VideoShaderOwner>;
+    static constexpr const char* kClassId = "45A3B479-019A-44B4-957E-9DD90FF5F82E";
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", Fwd::kVideoBlobTrackerNodeParameters, &N::m_threshold).Default("0.1"),
+            Row::Of("Attributes", Fwd::kVideoBlobTrackerNodeParameters, &N::m_maxRadius).Default("1"),
+            Row{"Attributes", "Shader", "0"}.Keeps(&VideoShaderOwner::m_shaderResource).Accepts(kShaderResourceTypes),
+    };
 
-private:
-    FXBase::Resource* m_shader = nullptr;
+    // The "Shader" resource's effect as the tracker's effect.
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
 };
 
 } // namespace Tessarine::FwdFX

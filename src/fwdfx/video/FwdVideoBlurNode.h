@@ -6,9 +6,9 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdVideoBlurNode : public FwdVideoIteratedFilter<Fwd::VideoBlurNode, kEffectSizeIterations> {
+class FwdVideoBlurNode : public FwdVideoIteratedFilter<FwdVideoBlurNode, Fwd::VideoBlurNode, kEffectSizeIterations> {
 public:
-    FwdVideoBlurNode() : FwdVideoIteratedFilter("Video Blur") {}
+    static constexpr const char* kClassId = "6E8D83B7-960D-4793-BD65-E59E02F1EFA9";
 };
 
 } // namespace Tessarine::FwdFX

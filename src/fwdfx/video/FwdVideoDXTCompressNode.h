@@ -7,9 +7,9 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdVideoDXTCompressNode : public FwdVideoShaderFilter<Fwd::VideoDXTCompressNode> {
+class FwdVideoDXTCompressNode : public FwdVideoShaderFilter<FwdVideoDXTCompressNode, Fwd::VideoDXTCompressNode> {
 public:
-    FwdVideoDXTCompressNode() : FwdVideoShaderFilter("Video DXT Compress") {}
+    static constexpr const char* kClassId = "1E589C48-9ECA-4937-B492-47985295E46F";
 };
 
 } // namespace Tessarine::FwdFX

@@ -6,9 +6,10 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdVideoDilateNode : public FwdVideoIteratedFilter<Fwd::VideoDilateNode, kEffectSizeIterations> {
+class FwdVideoDilateNode
+    : public FwdVideoIteratedFilter<FwdVideoDilateNode, Fwd::VideoDilateNode, kEffectSizeIterations> {
 public:
-    FwdVideoDilateNode() : FwdVideoIteratedFilter("Video Dilate") {}
+    static constexpr const char* kClassId = "9E3E52F6-8315-4ef0-B10C-4B5023D64813";
 };
 
 } // namespace Tessarine::FwdFX

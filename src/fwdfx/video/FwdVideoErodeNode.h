@@ -6,9 +6,9 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdVideoErodeNode : public FwdVideoIteratedFilter<Fwd::VideoErodeNode, kEffectSizeIterations> {
+class FwdVideoErodeNode : public FwdVideoIteratedFilter<FwdVideoErodeNode, Fwd::VideoErodeNode, kEffectSizeIterations> {
 public:
-    FwdVideoErodeNode() : FwdVideoIteratedFilter("Video Erode") {}
+    static constexpr const char* kClassId = "12A99DAE-E5DD-4d8d-B9FD-F577CA20C99D";
 };
 
 } // namespace Tessarine::FwdFX

@@ -1,12 +1,22 @@
 #pragma once
-// What the video filter node types share on the document side: the base
-// built as a video node under the type's name, the embedded run-time node
-// bound as the scene node, and the target of ApplyProperties (the node
-// handed in when it is of the type's run-time kind, else the embedded one).
+// What the video filter node types share on the document side. VideoTypeOf
+// declares such a type by its catalogue row and rows (see NodeTypeOf): the
+// base built as a video node under the type's name (its row's description
+// unless it gives its own, kTypeName), the new node named so, the embedded
+// run-time node bound as the scene node, and the target of ApplyProperties
+// (the node handed in when it is a video node of the type's run-time class,
+// else the embedded one), which the apply step marks for processing. A type
+// adds only the code that is its own (an ApplyProperties that calls
+// ApplyTarget and goes on from the node it hands back).
 
+#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwdfx/base/NodeTypeOf.h"
 #include "fwdfx/video/FwdBaseVideoProcessingNode.h"
 #include "fxbase/effect/PropertyChoices.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
+
+#include <cstdint>
 
 namespace Tessarine::FwdFX {
 
@@ -14,32 +24,29 @@ namespace Tessarine::FwdFX {
 inline constexpr FXBase::PropertyChoice kVideoMaskBlendModes[] = {
         {0, "Multiply"}, {1, "Add"}, {2, "Subtract"}, {3, "Max"}, {4, "Min"}};
 
-template <class Runtime>
-class FwdVideoFilterNode : public FwdBaseVideoProcessingNode {
-public:
-    // typeName answers GetTypeName; the node is named defaultName (the
-    // type name when null).
-    explicit FwdVideoFilterNode(const char* typeName, const char* defaultName = nullptr)
-        : FwdBaseVideoProcessingNode(defaultName ? defaultName : typeName, true, true, true), m_typeName(typeName)
-    {
-        BindSceneNode(&m_node);
-        SetName(defaultName ? defaultName : typeName);
-    }
-    ~FwdVideoFilterNode() override { BindSceneNode(nullptr); }
+template <class Self, class Runtime, class Owned = FXBase::NoOwner>
+class VideoTypeOf : public NodeTypeOf<Self, FwdBaseVideoProcessingNode, Runtime, Owned> {
+    using Type = NodeTypeOf<Self, FwdBaseVideoProcessingNode, Runtime, Owned>;
 
-    const char* GetTypeName() const override { return m_typeName; }
-    Runtime& GetRuntimeNode() { return m_node; }
+public:
+    static constexpr bool kNamedByDescription = true;
+    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
+    // Values go to a given node of the type's class that is a video node.
+    static constexpr uint32_t kApplyTypeId = Fwd::VideoProcessingBaseNode::kTypeId;
+
+    VideoTypeOf() : Type(true, true, true) {}
+
+    void ApplyProperties(FXBase::RuntimeNode* target) override { ApplyTarget(target).m_needsProcessing = 1; }
+    Runtime& GetRuntimeNode() { return this->m_node; }
 
 protected:
-    // The base's ApplyProperties, then the node the values go to.
+    // The base's ApplyProperties (the rows applied), then the node the
+    // values went to.
     Runtime& ApplyTarget(FXBase::RuntimeNode* target)
     {
         FwdBaseVideoProcessingNode::ApplyProperties(target);
-        return VideoTarget<Runtime>(target, m_node);
+        return FXBase::ApplyTargetOf<Runtime>(target, this->m_node, this->ApplyTypeId());
     }
-
-    Runtime m_node;
-    const char* m_typeName;
 };
 
 } // namespace Tessarine::FwdFX

@@ -7,9 +7,10 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdVideoFrequencyFilterNode : public FwdVideoShaderFilter<Fwd::VideoFrequencyFilterNode> {
+class FwdVideoFrequencyFilterNode
+    : public FwdVideoShaderFilter<FwdVideoFrequencyFilterNode, Fwd::VideoFrequencyFilterNode> {
 public:
-    FwdVideoFrequencyFilterNode() : FwdVideoShaderFilter("Video Frequency Filter") {}
+    static constexpr const char* kClassId = "7D5E31D7-9C08-4A2C-8DBF-005C3FF1B33D";
 };
 
 } // namespace Tessarine::FwdFX

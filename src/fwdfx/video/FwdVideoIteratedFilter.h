@@ -1,9 +1,10 @@
 #pragma once
 // The document side of the video filters that repeat one pass: a video
-// filter node with an integer iteration count (group "Attributes") named
-// countName. ApplyProperties copies the count into the target (the node
-// passed in when it is of this run-time kind, else the embedded one; always
-// the embedded one with alwaysOwn) and marks it for processing.
+// filter type (see VideoTypeOf) whose rows begin with an integer iteration
+// count (group "Attributes") named countName. ApplyProperties copies the
+// count into the target (the node passed in when it is of this run-time
+// kind, else the embedded one; always the embedded one with alwaysOwn) and
+// marks it for processing.
 
 #include "fwdfx/video/FwdVideoFilterNode.h"
 #include "fxbase/effect/PropertyRows.h"
@@ -17,26 +18,26 @@ namespace Tessarine::FwdFX {
 inline constexpr const char* kIterations = "Iterations";
 inline constexpr const char* kEffectSizeIterations = "Iterations (Effect Size)";
 
-template <class Runtime, const char* const& countName, bool alwaysOwn = false>
-class FwdVideoIteratedFilter : public FwdVideoFilterNode<Runtime> {
+struct VideoIterationCount {
+    int32_t m_iterations = 1;
+};
+
+// Owned: VideoIterationCount, or a type's own values beside the count.
+template <class Self, class Runtime, const char* const& countName, bool alwaysOwn = false,
+          class Owned = VideoIterationCount>
+class FwdVideoIteratedFilter : public VideoTypeOf<Self, Runtime, Owned> {
 public:
-    explicit FwdVideoIteratedFilter(const char* typeName) : FwdVideoFilterNode<Runtime>(typeName)
-    {
-        using Row = FXBase::PropertyRow<Runtime, FwdVideoIteratedFilter>;
-        static const Row kRows[] = {Row{"Attributes", countName, "1"}.Keeps(&FwdVideoIteratedFilter::m_iterations)};
-        FXBase::AddPropertyRows(*this, kRows);
-    }
+    using Row = FXBase::PropertyRow<Runtime, Owned>;
+    static constexpr Row CountRow() { return Row{"Attributes", countName, "1"}.Keeps(&Owned::m_iterations); }
+    static constexpr Row kRows[] = {CountRow()};
 
     void ApplyProperties(FXBase::RuntimeNode* target) override
     {
         Runtime& applied = this->ApplyTarget(target);
         Runtime& node = alwaysOwn ? this->m_node : applied;
-        node.m_iterations = m_iterations;
+        node.m_iterations = this->m_iterations;
         node.m_needsProcessing = 1;
     }
-
-protected:
-    int32_t m_iterations = 1;
 };
 
 } // namespace Tessarine::FwdFX

@@ -20,29 +20,9 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using KinectRequest = FXBase::PropertyRequest;
-
 const char* const kSource = "FwdFX\\FwdVideoKinectNodes";
-constexpr const char* kAttributes = "Attributes";
-constexpr const char* kStreamAttributes = "Stream Attributes";
 const char* const kKinectStreamFilter = "Kinect Stream Files (*.kinect)";
 const char* const kKinectStreamTitle = "Kinect Stream Files";
-
-constexpr int32_t kCheckBox = KinectRequest::WIDGET_CHECKBOX;
-
-const char* const* KinectStreamTypes()
-{
-    static const char* const kinds[] = {FwdKinectStreamResource::kTypeId, nullptr};
-    return kinds;
-}
-
-// The depth range and falloff of the depth-assisted keys.
-template <class N, const auto& kTable>
-constexpr FXBase::PropertyRow<N> kDepthKeyRows[3] = {
-        FXBase::PropertyRow<N>::Of(kAttributes, kTable, &N::m_nearPlane),
-        FXBase::PropertyRow<N>::Of(kAttributes, kTable, &N::m_farPlane),
-        FXBase::PropertyRow<N>::Of(kAttributes, kTable, &N::m_falloff),
-};
 
 void ListOptimiseActions(std::vector<FXBase::NodeAction>& actions)
 {
@@ -63,41 +43,9 @@ bool AskKinectStreamPath(void* ownerWindow, std::string& path)
 
 // ---- Kinect Source
 
-FwdVideoKinectSourceNode::FwdVideoKinectSourceNode() : FwdVideoFilterNode("Video Kinect Source")
+FwdVideoKinectSourceNode::FwdVideoKinectSourceNode()
 {
-    using N = Fwd::VideoKinectSourceNode;
-    using T = FwdVideoKinectSourceNode;
-    using Row = FXBase::PropertyRow<N, T>;
-    // The clip planes and the stream's frame span are kept for the optimise
-    // actions too.
-    static const Row kRows[] = {
-            Row::Of(kAttributes, Fwd::kVideoKinectSourceNodeParameters, &N::m_nearPlane)
-                    .Named("Near Clip Plane")
-                    .Keeps(&T::m_nearClip),
-            Row::Of(kAttributes, Fwd::kVideoKinectSourceNodeParameters, &N::m_farPlane)
-                    .Named("Far Clip Plane")
-                    .Keeps(&T::m_farClip),
-            Row::Of(kAttributes, Fwd::kVideoKinectSourceNodeParameters, &N::m_depthClipHardness),
-            Row::Of(kAttributes, Fwd::kVideoKinectSourceNodeParameters, &N::m_edgeFadeWidth).Default("0.2"),
-            Row::Of(kAttributes, Fwd::kVideoKinectSourceNodeParameters, &N::m_depthScale).Default("1.0"),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
-    AddColourOffsetRows<Fwd::kVideoKinectSourceNodeParameters>(*this, m_node, kVideoProcessingTypeId);
-    static const Row kStreamRows[] = {
-            Row{kAttributes, "Output Depth", "0"}.Copies(&N::m_outputDepth).Widget(kCheckBox),
-            Row{kAttributes, "Kinect Camera Index", "0"}.Copies(&N::m_cameraIndex),
-            Row{kAttributes, "Kinect Stream", "0"}.Keeps(&T::m_streamResource).Accepts(KinectStreamTypes()),
-            Row{kAttributes, "Align Colour And Depth", "1"}.Copies(&N::m_alignColourAndDepth).Widget(kCheckBox),
-            Row{kAttributes, "Canvas Width", "0"}.Copies(&N::m_canvasWidth),
-            Row{kAttributes, "Canvas Height", "0"}.Copies(&N::m_canvasHeight),
-            Row{kAttributes, "Auto Offset", "0"}.Copies(&N::m_autoOffset).Widget(kCheckBox),
-            Row{kAttributes, "Hole Fill Iterations", "0"}.Copies(&N::m_holeFillIterations),
-            Row{kStreamAttributes, "Stream Start Frame", "0"}.Keeps(&T::m_streamStart).Copies(&N::m_streamStartFrame),
-            Row{kStreamAttributes, "Stream End Frame", "1000"}.Keeps(&T::m_streamEnd).Copies(&N::m_streamEndFrame),
-            Row::Of(kStreamAttributes, Fwd::kVideoKinectSourceNodeParameters, &N::m_streamFramerate)
-                    .Named("Stream Frame Rate"),
-    };
-    FXBase::AddPropertyRows(*this, kStreamRows, m_node, kVideoProcessingTypeId);
+    LimitColourOffsets<Fwd::kVideoKinectSourceNodeParameters, N>(*this);
 }
 
 Fwd::KinectStream* FwdVideoKinectSourceNode::GetStream() const
@@ -129,23 +77,6 @@ void FwdVideoKinectSourceNode::RunAction(const std::string& name, void* ownerWin
 }
 
 // ---- Kinect Stream Exporter
-
-FwdVideoKinectSaverNode::FwdVideoKinectSaverNode() : FwdVideoFilterNode("Kinect Stream Exporter")
-{
-    using T = FwdVideoKinectSaverNode;
-    using Row = FXBase::PropertyRow<Fwd::VideoKinectSaverNode, T>;
-    // Read by the export.
-    static const Row kRows[] = {
-            Row{kAttributes, "Export Colour Stream", "0"}.Keeps(&T::m_exportColour).Widget(kCheckBox),
-            Row{kAttributes, "Framerate", "30"}.Keeps(&T::m_framerate),
-    };
-    FXBase::AddPropertyRows(*this, kRows);
-}
-
-void FwdVideoKinectSaverNode::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    ApplyTarget(target).m_needsProcessing = 1;
-}
 
 void FwdVideoKinectSaverNode::ListActions(std::vector<FXBase::NodeAction>& actions) { ListOptimiseActions(actions); }
 
@@ -206,60 +137,6 @@ bool FwdVideoKinectSaverNode::ExportStream(const std::string& path)
         writer.AppendFrame(m_exportColour ? colour.data() : nullptr, samples.data());
     }
     return writer.Finish() && complete;
-}
-
-// ---- depth-assisted keys
-
-FwdVideoKinectColourKeyNode::FwdVideoKinectColourKeyNode() : FwdVideoFilterNode("Video Kinect Colour Key")
-{
-    using N = Fwd::VideoKinectColourKeyNode;
-    FXBase::AddPropertyRows(*this, kDepthKeyRows<N, Fwd::kVideoKinectColourKeyNodeParameters>, m_node,
-                            kVideoProcessingTypeId);
-    static const FXBase::PropertyRow<N> kRows[] = {
-            FXBase::PropertyRow<N>{kAttributes, "Output Mask Only", "0"}.Copies(&N::m_maskOnly).Widget(kCheckBox),
-            FXBase::PropertyRow<N>{kAttributes, "Clamp Depth Channel", "0"}.Copies(&N::m_clampDepth).Widget(kCheckBox),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
-}
-
-void FwdVideoKinectColourKeyNode::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    ApplyTarget(target).m_needsProcessing = 1;
-}
-
-FwdVideoKinectLuminanceDepthNode::FwdVideoKinectLuminanceDepthNode()
-    : FwdVideoFilterNode("Video Luminance From Depth")
-{
-    using N = Fwd::VideoKinectLuminanceDepthNode;
-    FXBase::AddPropertyRows(*this, kDepthKeyRows<N, Fwd::kVideoKinectLuminanceDepthNodeParameters>, m_node,
-                            kVideoProcessingTypeId);
-    static const FXBase::PropertyRow<N> kRows[] = {
-            FXBase::PropertyRow<N>{kAttributes, "Invert", "0"}.Copies(&N::m_invert).Widget(kCheckBox),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
-}
-
-void FwdVideoKinectLuminanceDepthNode::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    ApplyTarget(target).m_needsProcessing = 1;
-}
-
-FwdVideoKinectSurfaceMaskNode::FwdVideoKinectSurfaceMaskNode() : FwdVideoFilterNode("Kinect Surface Mask")
-{
-    using N = Fwd::VideoKinectSurfaceMaskNode;
-    static const FXBase::PropertyRow<N> kRows[] = {
-            FXBase::PropertyRow<N>::Of(kAttributes, Fwd::kVideoKinectSurfaceMaskNodeParameters, &N::m_surfaceHeading),
-            FXBase::PropertyRow<N>::Of(kAttributes, Fwd::kVideoKinectSurfaceMaskNodeParameters, &N::m_surfacePitch)
-                    .Default("1"),
-            FXBase::PropertyRow<N>::Of(kAttributes, Fwd::kVideoKinectSurfaceMaskNodeParameters, &N::m_falloff)
-                    .Default("10"),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
-}
-
-void FwdVideoKinectSurfaceMaskNode::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    ApplyTarget(target).m_needsProcessing = 1;
 }
 
 } // namespace Tessarine::FwdFX

@@ -11,8 +11,12 @@
 #include "fwd/video/VideoDepthKeyNodes.h"
 #include "fwd/video/VideoKinectSaverNode.h"
 #include "fwd/video/VideoKinectSourceNode.h"
+#include "fwdfx/resources/SensorRecordingResources.h"
+#include "fwdfx/video/FwdVideoDepthSourceNodes.h"
 #include "fwdfx/video/FwdVideoFilterNode.h"
+#include "fxbase/application/PropertyRequest.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,11 +26,59 @@ class Resource;
 
 namespace Tessarine::FwdFX {
 
-class FwdVideoKinectSourceNode : public FwdVideoFilterNode<Fwd::VideoKinectSourceNode> {
+inline constexpr int32_t kKinectCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
+
+// The clip planes and the stream's frame span, kept for the optimise
+// actions too, and the stream resource.
+struct VideoKinectSourceValues {
+    float m_nearClip = 0.0f;
+    float m_farClip = 1.0f;
+    FXBase::Resource* m_streamResource = nullptr;
+    int32_t m_streamStart = 0;
+    int32_t m_streamEnd = 1000;
+};
+
+class FwdVideoKinectSourceNode
+    : public VideoTypeOf<FwdVideoKinectSourceNode, Fwd::VideoKinectSourceNode, VideoKinectSourceValues> {
 public:
+    using N = Fwd::VideoKinectSourceNode;
+    using V = VideoKinectSourceValues;
+    using Row = FXBase::PropertyRow<N, V>;
+    static constexpr const char* kClassId = "E3C168EF-0548-450D-BF2E-1E975B6E143F";
     static constexpr const char* kOptimise = "Optimise Kinect Sequence";
     static constexpr const char* kOptimiseHalfRate = "Optimise Kinect Sequence (Half FPS)";
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", Fwd::kVideoKinectSourceNodeParameters, &N::m_nearPlane)
+                    .Named("Near Clip Plane")
+                    .Keeps(&V::m_nearClip),
+            Row::Of("Attributes", Fwd::kVideoKinectSourceNodeParameters, &N::m_farPlane)
+                    .Named("Far Clip Plane")
+                    .Keeps(&V::m_farClip),
+            Row::Of("Attributes", Fwd::kVideoKinectSourceNodeParameters, &N::m_depthClipHardness),
+            Row::Of("Attributes", Fwd::kVideoKinectSourceNodeParameters, &N::m_edgeFadeWidth).Default("0.2"),
+            Row::Of("Attributes", Fwd::kVideoKinectSourceNodeParameters, &N::m_depthScale).Default("1.0"),
+            kColourOffsetRows<N, Fwd::kVideoKinectSourceNodeParameters, V>[0],
+            kColourOffsetRows<N, Fwd::kVideoKinectSourceNodeParameters, V>[1],
+    };
+    // The stream resource's type is a text of the resource's source, so
+    // these rows are made when the program starts.
+    static inline const char* const kStreamTypes[] = {FwdKinectStreamResource::kTypeId, nullptr};
+    static inline const Row kMoreRows[] = {
+            Row{"Attributes", "Output Depth", "0"}.Copies(&N::m_outputDepth).Widget(kKinectCheckBox),
+            Row{"Attributes", "Kinect Camera Index", "0"}.Copies(&N::m_cameraIndex),
+            Row{"Attributes", "Kinect Stream", "0"}.Keeps(&V::m_streamResource).Accepts(kStreamTypes),
+            Row{"Attributes", "Align Colour And Depth", "1"}.Copies(&N::m_alignColourAndDepth).Widget(kKinectCheckBox),
+            Row{"Attributes", "Canvas Width", "0"}.Copies(&N::m_canvasWidth),
+            Row{"Attributes", "Canvas Height", "0"}.Copies(&N::m_canvasHeight),
+            Row{"Attributes", "Auto Offset", "0"}.Copies(&N::m_autoOffset).Widget(kKinectCheckBox),
+            Row{"Attributes", "Hole Fill Iterations", "0"}.Copies(&N::m_holeFillIterations),
+            Row{"Stream Attributes", "Stream Start Frame", "0"}.Keeps(&V::m_streamStart).Copies(&N::m_streamStartFrame),
+            Row{"Stream Attributes", "Stream End Frame", "1000"}.Keeps(&V::m_streamEnd).Copies(&N::m_streamEndFrame),
+            Row::Of("Stream Attributes", Fwd::kVideoKinectSourceNodeParameters, &N::m_streamFramerate)
+                    .Named("Stream Frame Rate"),
+    };
 
+    // The colour offsets limited to their range.
     FwdVideoKinectSourceNode();
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     void ListActions(std::vector<FXBase::NodeAction>& actions) override;
@@ -36,50 +88,81 @@ public:
 
     // The loaded stream of the "Kinect Stream" resource, or null.
     Fwd::KinectStream* GetStream() const;
-
-private:
-    float m_nearClip = 0.0f;
-    float m_farClip = 1.0f;
-    FXBase::Resource* m_streamResource = nullptr;
-    int32_t m_streamStart = 0;
-    int32_t m_streamEnd = 1000;
 };
 
-class FwdVideoKinectSaverNode : public FwdVideoFilterNode<Fwd::VideoKinectSaverNode> {
+// What the export reads.
+struct VideoKinectSaverValues {
+    int32_t m_exportColour = 0;
+    int32_t m_framerate = 30;
+};
+
+class FwdVideoKinectSaverNode
+    : public VideoTypeOf<FwdVideoKinectSaverNode, Fwd::VideoKinectSaverNode, VideoKinectSaverValues> {
 public:
+    using Row = FXBase::PropertyRow<Fwd::VideoKinectSaverNode, VideoKinectSaverValues>;
+    static constexpr const char* kClassId = "61CD6FDF-6FD3-48C4-B962-584BC5E6CFEF";
+    static constexpr const char* kTypeName = "Kinect Stream Exporter";
     static constexpr int32_t kMinFramerate = 1;
     static constexpr int32_t kMaxFramerate = 60;
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Export Colour Stream", "0"}
+                    .Keeps(&VideoKinectSaverValues::m_exportColour)
+                    .Widget(kKinectCheckBox),
+            Row{"Attributes", "Framerate", "30"}.Keeps(&VideoKinectSaverValues::m_framerate),
+    };
 
-    FwdVideoKinectSaverNode();
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
     void ListActions(std::vector<FXBase::NodeAction>& actions) override;
     void RunAction(const std::string& name, void* ownerWindow) override;
     // Steps the node's layer through the node's time span at "Framerate"
     // and writes the copied images of each step; nothing without copies.
     // False (logged) when nothing or not everything could be written.
     bool ExportStream(const std::string& path);
-
-private:
-    int32_t m_exportColour = 0;
-    int32_t m_framerate = 30;
 };
 
-class FwdVideoKinectColourKeyNode : public FwdVideoFilterNode<Fwd::VideoKinectColourKeyNode> {
-public:
-    FwdVideoKinectColourKeyNode();
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
+// The depth range and falloff of the depth-assisted keys.
+template <class N, const auto& kTable>
+inline constexpr FXBase::PropertyRow<N> kVideoDepthKeyRows[3] = {
+        FXBase::PropertyRow<N>::Of("Attributes", kTable, &N::m_nearPlane),
+        FXBase::PropertyRow<N>::Of("Attributes", kTable, &N::m_farPlane),
+        FXBase::PropertyRow<N>::Of("Attributes", kTable, &N::m_falloff),
 };
 
-class FwdVideoKinectLuminanceDepthNode : public FwdVideoFilterNode<Fwd::VideoKinectLuminanceDepthNode> {
+class FwdVideoKinectColourKeyNode : public VideoTypeOf<FwdVideoKinectColourKeyNode, Fwd::VideoKinectColourKeyNode> {
 public:
-    FwdVideoKinectLuminanceDepthNode();
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    using N = Fwd::VideoKinectColourKeyNode;
+    using Row = FXBase::PropertyRow<N>;
+    static constexpr const char* kClassId = "BD1B6E28-7085-4E76-A9CE-33104B66FCB4";
+    static constexpr const auto& kRows = kVideoDepthKeyRows<N, Fwd::kVideoKinectColourKeyNodeParameters>;
+    static constexpr Row kMoreRows[] = {
+            Row{"Attributes", "Output Mask Only", "0"}.Copies(&N::m_maskOnly).Widget(kKinectCheckBox),
+            Row{"Attributes", "Clamp Depth Channel", "0"}.Copies(&N::m_clampDepth).Widget(kKinectCheckBox),
+    };
 };
 
-class FwdVideoKinectSurfaceMaskNode : public FwdVideoFilterNode<Fwd::VideoKinectSurfaceMaskNode> {
+class FwdVideoKinectLuminanceDepthNode
+    : public VideoTypeOf<FwdVideoKinectLuminanceDepthNode, Fwd::VideoKinectLuminanceDepthNode> {
 public:
-    FwdVideoKinectSurfaceMaskNode();
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    using N = Fwd::VideoKinectLuminanceDepthNode;
+    using Row = FXBase::PropertyRow<N>;
+    static constexpr const char* kClassId = "DC960FE7-8ECE-4B57-B481-929E59736F90";
+    static constexpr const auto& kRows = kVideoDepthKeyRows<N, Fwd::kVideoKinectLuminanceDepthNodeParameters>;
+    static constexpr Row kMoreRows[] = {
+            Row{"Attributes", "Invert", "0"}.Copies(&N::m_invert).Widget(kKinectCheckBox),
+    };
+};
+
+class FwdVideoKinectSurfaceMaskNode
+    : public VideoTypeOf<FwdVideoKinectSurfaceMaskNode, Fwd::VideoKinectSurfaceMaskNode> {
+public:
+    using N = Fwd::VideoKinectSurfaceMaskNode;
+    using Row = FXBase::PropertyRow<N>;
+    static constexpr const char* kClassId = "E5284F31-0DA2-4153-AE29-7CD7199A43AB";
+    static constexpr const char* kTypeName = "Kinect Surface Mask";
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", Fwd::kVideoKinectSurfaceMaskNodeParameters, &N::m_surfaceHeading),
+            Row::Of("Attributes", Fwd::kVideoKinectSurfaceMaskNodeParameters, &N::m_surfacePitch).Default("1"),
+            Row::Of("Attributes", Fwd::kVideoKinectSurfaceMaskNodeParameters, &N::m_falloff).Default("10"),
+    };
 };
 
 } // namespace Tessarine::FwdFX

@@ -6,9 +6,10 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdVideoMedianFilterNode : public FwdVideoIteratedFilter<Fwd::VideoMedianFilterNode, kEffectSizeIterations> {
+class FwdVideoMedianFilterNode
+    : public FwdVideoIteratedFilter<FwdVideoMedianFilterNode, Fwd::VideoMedianFilterNode, kEffectSizeIterations> {
 public:
-    FwdVideoMedianFilterNode() : FwdVideoIteratedFilter("Video Median Filter") {}
+    static constexpr const char* kClassId = "7E48B915-6947-4E59-8E3C-83BC2905A762";
 };
 
 } // namespace Tessarine::FwdFX

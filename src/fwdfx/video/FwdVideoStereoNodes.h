@@ -1,8 +1,15 @@
 #pragma once
 // "Depth From Stereo Pair" and "Stereo Image Rectification": the document
-// types of the stereo video nodes (side-by-side input, left eye left).
+// types of the stereo video nodes (side-by-side input, left eye left),
+// declared by their catalogue rows and rows (VideoTypeOf).
+
 #include "fwd/video/VideoStereoNodes.h"
+#include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/resources/ShaderResource.h"
 #include "fwdfx/video/FwdVideoFilterNode.h"
+#include "fxbase/application/PropertyRequest.h"
+
+#include <cstdint>
 
 namespace Tessarine::FXBase {
 class Resource;
@@ -10,22 +17,61 @@ class Resource;
 
 namespace Tessarine::FwdFX {
 
-class FwdVideoDepthFromStereoNode : public FwdVideoFilterNode<Fwd::VideoDepthFromStereoNode> {
-public:
-    FwdVideoDepthFromStereoNode();
-
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-
+struct VideoStereoDepthValues {
     int32_t m_numDisparityLevels = 16;
     int32_t m_numBlurIterations = 15;
     FXBase::Resource* m_shaderResource = nullptr;
 };
 
-class FwdVideoStereoRectificationNode : public FwdVideoFilterNode<Fwd::VideoStereoRectificationNode> {
+class FwdVideoDepthFromStereoNode
+    : public VideoTypeOf<FwdVideoDepthFromStereoNode, Fwd::VideoDepthFromStereoNode, VideoStereoDepthValues> {
 public:
-    FwdVideoStereoRectificationNode();
+    using D = Fwd::VideoDepthFromStereoNode;
+    using V = VideoStereoDepthValues;
+    using Row = FXBase::PropertyRow<D, V>;
+    static constexpr const char* kClassId = "160F2366-A5F0-45AE-989F-EF85DA671DB0";
+    static constexpr const char* kTypeName = "Depth From Stereo Pair";
+    static constexpr int32_t kCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
+    // The level and iteration counts are clamped by the apply step.
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", Fwd::kVideoDepthFromStereoNodeParameters, &D::m_maxSeparation),
+            Row::Of("Attributes", Fwd::kVideoDepthFromStereoNodeParameters, &D::m_edgeThreshold).Default("0.1"),
+            Row::Of("Attributes", Fwd::kVideoDepthFromStereoNodeParameters, &D::m_backPlaneBias),
+            Row::Of("Attributes", Fwd::kVideoDepthFromStereoNodeParameters, &D::m_nearClip).Default("0.0"),
+            Row::Of("Attributes", Fwd::kVideoDepthFromStereoNodeParameters, &D::m_farClip).Default("1.0"),
+            Row{"Attributes", "Output Mask", "0"}.Copies(&D::m_outputMask).Widget(kCheckBox),
+            Row{"Attributes", "Num Disparity Levels", "16"}.Keeps(&V::m_numDisparityLevels),
+            Row{"Attributes", "Visualise Disparities", "0"}.Copies(&D::m_visualiseDisparities).Widget(kCheckBox),
+            Row{"Attributes", "Show Right Eye", "0"}.Copies(&D::m_showRightEye).Widget(kCheckBox),
+            Row::Of("Luma Mask", Fwd::kVideoDepthFromStereoNodeParameters, &D::m_lumaMaskHardness).Default("5.0"),
+            Row::Of("Luma Mask", Fwd::kVideoDepthFromStereoNodeParameters, &D::m_lumaMaskThreshold).Default("0.1"),
+            Row::Of("Luma Mask", Fwd::kVideoDepthFromStereoNodeParameters, &D::m_lumaMaskApplyThreshold).Default("0.8"),
+            Row::Of("Luma Mask", Fwd::kVideoDepthFromStereoNodeParameters, &D::m_lumaMaskApplyRange).Default("0.8"),
+            Row{"Luma Mask", "Show Luma Mask", "0"}.Copies(&D::m_showLumaMask).Widget(kCheckBox),
+            Row{"Luma Mask", "Apply Luma Mask", "0"}.Copies(&D::m_applyLumaMask).Widget(kCheckBox),
+            Row{"Luma Mask", "Num Blur Iterations", "15"}.Keeps(&V::m_numBlurIterations),
+            Row{"Attributes", "Shader", "0"}.Keeps(&V::m_shaderResource).Accepts(kShaderResourceTypes),
+    };
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
+};
+
+class FwdVideoStereoRectificationNode
+    : public VideoTypeOf<FwdVideoStereoRectificationNode, Fwd::VideoStereoRectificationNode> {
+public:
+    using R = Fwd::VideoStereoRectificationNode;
+    using Row = FXBase::PropertyRow<R>;
+    static constexpr const char* kClassId = "392D7CC8-13C2-434A-AC75-CB0E5F615964";
+    static constexpr Row kRows[] = {
+            Row::Of("Transform", Fwd::kVideoStereoRectificationNodeParameters, &R::m_translateX).Named("Position X"),
+            Row::Of("Transform", Fwd::kVideoStereoRectificationNodeParameters, &R::m_translateY).Named("Position Y"),
+            Row::Of("Transform", Fwd::kVideoStereoRectificationNodeParameters, &R::m_rotate).Named("Rotation"),
+            Row::Of("Transform", Fwd::kVideoStereoRectificationNodeParameters, &R::m_scaleX),
+            Row::Of("Transform", Fwd::kVideoStereoRectificationNodeParameters, &R::m_scaleY),
+            Row{"Attributes", "Show Lineup", "0"}
+                    .Copies(&R::m_showLineup)
+                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+    };
 };
 
 } // namespace Tessarine::FwdFX

@@ -6,9 +6,10 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdVideoUpsampleNode : public FwdVideoIteratedFilter<Fwd::VideoUpsampleNode, kIterations, true> {
+class FwdVideoUpsampleNode
+    : public FwdVideoIteratedFilter<FwdVideoUpsampleNode, Fwd::VideoUpsampleNode, kIterations, true> {
 public:
-    FwdVideoUpsampleNode() : FwdVideoIteratedFilter("Video Upsample") {}
+    static constexpr const char* kClassId = "95B5F4A2-B1DF-48d1-BB34-091599DF3F29";
 };
 
 } // namespace Tessarine::FwdFX

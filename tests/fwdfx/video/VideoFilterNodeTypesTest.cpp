@@ -3,13 +3,16 @@
 // document: names, colour, properties with their defaults and the values
 // that reach the run-time node; the "Mode" list and the "Shader" resource
 // type; the envelopes a document drives, by whatever name the property
-// has, take its value when their run-time node evaluates its envelopes.
+// has, take its value when their run-time node evaluates its envelopes;
+// the names of the types the family template names by their catalogue row
+// where the row's words are not the type's own.
 #include "NodeTypeDocumentTest.h"
 
 #include "fwd/video/VideoDXTCompressNode.h"
 #include "fwd/video/VideoDownsampleNode.h"
 #include "fwd/video/VideoFrequencyFilterNode.h"
 #include "fwd/video/VideoIteratedFilterNode.h"
+#include "fwd/video/VideoProcessingBaseNode.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/video/FwdBaseVideoProcessingNode.h"
 #include "fxbase/application/PropertyRequest.h"
@@ -163,5 +166,32 @@ TEST_F(VideoFilterNodeTypesTest, ADocumentsValueReachesTheDrivenEnvelopeWhenTheN
         Scenegraph::Envelope* envelope = runtime->FindEnvelope(c.envelope);
         ASSERT_NE(envelope, nullptr);
         EXPECT_FLOAT_EQ(envelope->GetValue(), c.value);
+    }
+}
+
+TEST_F(VideoFilterNodeTypesTest, TypesNamedOtherwiseThanTheirRowsDescriptionKeepTheirNamesAndMarkTheirNodeForProcessing)
+{
+    struct Case {
+        const char* guid;
+        const char* typeName;
+    } cases[] = {
+            // Named by the row's description.
+            {"260215BE-32EA-4212-BE51-605E242F9058", "Video Segmentation"},
+            {"17FD5346-E234-461A-89EA-ED5488361DED", "Video Fit To Colour Bounds"},
+            {"4251639E-695F-4821-AFFD-0A2AABA9E4D4", "Video Aggregate By Segment"},
+            // Named neither by the row's name nor by its description.
+            {"F9A15F98-9191-4118-909C-AE8E834838AD", "Video Refine Mask By Segmentation"},
+            {"18B5CB3A-315F-4EB0-BD85-3594EDF7AD07", "Video Resize"},
+            {"7C01B52C-BD0B-4945-932F-1F5D6C1ED552", "Video Region Mask"},
+            {"61CD6FDF-6FD3-48C4-B962-584BC5E6CFEF", "Kinect Stream Exporter"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typeName);
+        FwdFX::FwdBaseVideoProcessingNode* node = Load(c.guid, "");
+        ASSERT_NE(node, nullptr);
+        EXPECT_STREQ(node->GetTypeName(), c.typeName);
+        auto* runtime = dynamic_cast<Fwd::VideoProcessingBaseNode*>(FXBase::SceneNodeOf(node->GetSceneNode()));
+        ASSERT_NE(runtime, nullptr);
+        EXPECT_EQ(runtime->m_needsProcessing, 1);
     }
 }
