@@ -20,10 +20,11 @@ FwdParticleGPULineConnectionRenderNode::FwdParticleGPULineConnectionRenderNode()
     static const LineConnectionRow kRows[] = {
             ShaderRow<LineConnectionRow>(),
             DepthSortShaderRow<LineConnectionRow>(),
-            ParticleAlphaRow<LineConnectionRow>(&R::m_particleAlpha),
+            ParticleAlphaRow<LineConnectionRow>(Fwd::kParticleGPULineConnectionRenderNodeParameters,
+                                                &R::m_particleAlpha),
             LuminanceRandomnessRow<LineConnectionRow>(),
             SortKeyRow<LineConnectionRow>(),
-            DepthBiasRow<LineConnectionRow>(&R::m_depthBias),
+            DepthBiasRow<LineConnectionRow>(Fwd::kParticleGPULineConnectionRenderNodeParameters, &R::m_depthBias),
             LineConnectionRow::Of(kAttributes, Fwd::kParticleGPULineConnectionRenderNodeParameters,
                                   &R::m_distanceThreshold)
                     .Default("0.1"),

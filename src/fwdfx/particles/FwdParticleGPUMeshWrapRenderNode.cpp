@@ -50,7 +50,7 @@ FwdParticleGPUMeshWrapRenderNode::FwdParticleGPUMeshWrapRenderNode()
             Row::Of(kAttributes, Fwd::kParticleGPUMeshWrapRenderNodeParameters, &R::m_connectionLifetime)
                     .Default("0.5"),
             LuminanceRandomnessRow<Row>(),
-            DepthBiasRow<Row>(&R::m_depthBias),
+            DepthBiasRow<Row>(Fwd::kParticleGPUMeshWrapRenderNodeParameters, &R::m_depthBias),
             Row::Of(kAttributes, Fwd::kParticleGPUMeshWrapRenderNodeParameters, &R::m_particleUseAmount),
             YesNo(Row{kAttributes, "Draw Triangles", "1"}.Copies(&R::m_drawTriangles)),
             YesNo(Row{kAttributes, "Use Particle Colours", "1"}.Copies(&R::m_useParticleColours)),

@@ -32,7 +32,7 @@ FwdParticleGPURenderToSurfacesNode::FwdParticleGPURenderToSurfacesNode()
             Row{kAttributes, "Particle Blend Mode", "0"}
                     .Copies(&R::m_particleBlendMode)
                     .NumberedChoices(kParticleBlendModes),
-            ParticleAlphaRow<Row>(&R::m_particleAlpha),
+            ParticleAlphaRow<Row>(Fwd::kParticleGPURenderToSurfacesNodeParameters, &R::m_particleAlpha),
             Row::Of(kAttributes, Fwd::kParticleGPURenderToSurfacesNodeParameters, &R::m_particleSize).Default("1.0"),
             Row::Of(kAttributes, Fwd::kParticleGPURenderToSurfacesNodeParameters, &R::m_sizeRandomness),
             Row::Of(kAttributes, Fwd::kParticleGPURenderToSurfacesNodeParameters, &R::m_particleXScale).Default("1.0"),
@@ -45,7 +45,7 @@ FwdParticleGPURenderToSurfacesNode::FwdParticleGPURenderToSurfacesNode()
             Row::Of(kAttributes, Fwd::kParticleGPURenderToSurfacesNodeParameters, &R::m_rotationRandomness),
             YesNo(Row{kAttributes, "Rotation Follows Direction", "0"}.Copies(&R::m_rotationFollowsDirection)),
             SortKeyRow<Row>(),
-            DepthBiasRow<Row>(&R::m_depthBias),
+            DepthBiasRow<Row>(Fwd::kParticleGPURenderToSurfacesNodeParameters, &R::m_depthBias),
             Row::Of(kAttributes, Fwd::kParticleGPURenderToSurfacesNodeParameters, &R::m_motionBlurAmount),
             YesNo(Row{kAttributes, "Use Texture Animation", "0"}.Keeps(&Self::m_useTextureAnimation)),
             Row::Of(kAttributes, Fwd::kParticleGPURenderToSurfacesNodeParameters, &R::m_textureAnimationRate)

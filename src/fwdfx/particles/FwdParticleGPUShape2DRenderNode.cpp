@@ -27,7 +27,7 @@ FwdParticleGPUShape2DRenderNode::FwdParticleGPUShape2DRenderNode() : FwdParticle
             Row::Of(kShapeAttributes, Fwd::kParticleGPUShape2DRenderNodeParameters, &R::m_softness),
             Row::Of(kShapeAttributes, Fwd::kParticleGPUShape2DRenderNodeParameters, &R::m_innerRadius).Default("0.1"),
             Row::Of(kAttributes, Fwd::kParticleGPUShape2DRenderNodeParameters, &R::m_visible).Default("1.0"),
-            ParticleAlphaRow<Row>(&R::m_particleAlpha),
+            ParticleAlphaRow<Row>(Fwd::kParticleGPUShape2DRenderNodeParameters, &R::m_particleAlpha),
             Row{kAttributes, "Blend Mode", "0"}.Copies(&R::m_blendMode).NumberedChoices(kParticleRendererBlendModes),
             Row::Of(kAttributes, Fwd::kParticleGPUShape2DRenderNodeParameters, &R::m_particleSize).Default("1.0"),
             Row::Of(kAttributes, Fwd::kParticleGPUShape2DRenderNodeParameters, &R::m_particleXScale).Default("1.0"),
@@ -46,7 +46,7 @@ FwdParticleGPUShape2DRenderNode::FwdParticleGPUShape2DRenderNode() : FwdParticle
             LuminanceRandomnessRow<Row>(),
             SortKeyRow<Row>(),
             SortParticlesRow<Row>(&R::m_sortParticles),
-            DepthBiasRow<Row>(&R::m_depthBias),
+            DepthBiasRow<Row>(Fwd::kParticleGPUShape2DRenderNodeParameters, &R::m_depthBias),
             ShaderRow<Row>(),
     };
     FXBase::AddPropertyRows(*this, kRows, m_renderer);

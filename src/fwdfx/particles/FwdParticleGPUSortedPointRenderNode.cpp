@@ -55,7 +55,7 @@ FwdParticleGPUSortedPointRenderNode::FwdParticleGPUSortedPointRenderNode()
             TextureRow<SortedPointRow>(),
             SortedPointRow::Of(kAttributes, Fwd::kParticleGPUSortedPointRenderNodeParameters, &R::m_visible)
                     .Default("1.0"),
-            ParticleAlphaRow<SortedPointRow>(&R::m_particleAlpha),
+            ParticleAlphaRow<SortedPointRow>(Fwd::kParticleGPUSortedPointRenderNodeParameters, &R::m_particleAlpha),
             SortedPointRow{kAttributes, "Blend Mode", "0"}
                     .Copies(&R::m_blendMode)
                     .NumberedChoices(kParticleRendererBlendModes),
@@ -102,7 +102,7 @@ FwdParticleGPUSortedPointRenderNode::FwdParticleGPUSortedPointRenderNode()
             SortedPointRow{kAttributes, "Improved Sort Accuracy", "0"}
                     .Copies(&R::m_improvedSortAccuracy)
                     .Widget(kCheck),
-            DepthBiasRow<SortedPointRow>(&R::m_depthBias),
+            DepthBiasRow<SortedPointRow>(Fwd::kParticleGPUSortedPointRenderNodeParameters, &R::m_depthBias),
             SortedPointRow::Of(kAttributes, Fwd::kParticleGPUSortedPointRenderNodeParameters, &R::m_motionBlurAmount),
             YesNo(SortedPointRow{kAttributes, "Mipmap Enabled", "1"}.Copies(&R::m_mipmapEnabled)),
             SortedPointRow::Of(kAttributes, Fwd::kParticleGPUSortedPointRenderNodeParameters, &R::m_dofAmount)

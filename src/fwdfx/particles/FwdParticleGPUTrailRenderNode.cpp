@@ -24,7 +24,7 @@ FwdParticleGPUTrailRenderNode::FwdParticleGPUTrailRenderNode() : FwdParticleGPUR
     using Self = FwdParticleGPUTrailRenderNode;
     using Row = FXBase::PropertyRow<R, Self>;
     static const Row kRows[] = {
-            ParticleAlphaRow<Row>(&R::m_particleAlpha, kRendering),
+            ParticleAlphaRow<Row>(Fwd::kParticleGPUTrailRenderNodeParameters, &R::m_particleAlpha, kRendering),
             Row{kRendering, "Blend Mode", "0"}
                     .Copies(&R::m_blendMode)
                     .NumberedChoices(kParticleLineBlendModes.m_entries),
@@ -35,7 +35,7 @@ FwdParticleGPUTrailRenderNode::FwdParticleGPUTrailRenderNode() : FwdParticleGPUR
             Row::Of(kRendering, Fwd::kParticleGPUTrailRenderNodeParameters, &R::m_luminance).Default("1.0"),
             LuminanceRandomnessRow<Row>(kRendering, "0.0"),
             SortKeyRow<Row>(kRendering),
-            DepthBiasRow<Row>(&R::m_depthBias, kRendering),
+            DepthBiasRow<Row>(Fwd::kParticleGPUTrailRenderNodeParameters, &R::m_depthBias, kRendering),
             YesNo(Row{kRendering, "Cast Shadows", "0"}.Copies(&R::m_castShadows)),
             SortParticlesRow<Row>(&R::m_sort, kRendering, "0"),
             ShaderRow<Row>(kRendering),

@@ -26,7 +26,7 @@ FwdParticleGPUVolumeRenderNode::FwdParticleGPUVolumeRenderNode() : FwdParticleGP
             Row{kAttributes, kResolution, "512"}.Keeps(&Self::m_resolution).NumberedChoices(kResolutions),
             Row{kAttributes, "Colour", "1,1,1,1"}.Keeps(&Self::m_colour).Widget(kColour),
             Row::Of(kAttributes, Fwd::kParticleGPUVolumeRenderNodeParameters, &R::m_particleSize).Default("1.0"),
-            ParticleAlphaRow<Row>(&R::m_particleAlpha),
+            ParticleAlphaRow<Row>(Fwd::kParticleGPUVolumeRenderNodeParameters, &R::m_particleAlpha),
             Row::Of(kAttributes, Fwd::kParticleGPUVolumeRenderNodeParameters, &R::m_shadowAlpha).Default("1.0"),
             Row{kAttributes, "Absorbtion Colour", "1,1,1,1"}.Keeps(&Self::m_absorptionColour).Widget(kColour),
             Row::Of(kAttributes, Fwd::kParticleGPUVolumeRenderNodeParameters, &R::m_rotationRandomness),
