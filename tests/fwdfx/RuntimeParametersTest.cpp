@@ -393,6 +393,8 @@ const std::set<std::string> kDifferingDefaults = {
         "FwdParticleGPUScreenEmitterNode|Emission/Randomness|0|0.5",
         "FwdParticleGPUShape2DRenderNode|Shape Attributes/Inner Radius|0.1|0",
         "FwdParticleGPUShockwaveAffectorNode|Attributes/Radius|10.0|0",
+        "FwdParticleGPUSortedPointRenderNode|Texture Animation/Texture Animation End Frame|1000|0",
+        "FwdParticleGPUSortedPointRenderNode|Texture Animation/Texture Animation Rate|25|0",
         "FwdParticleGPUSplineAffectorNode|Attributes/Radius|10.0|0",
         "FwdParticleGPUSplineAffectorNode|Attributes/Randomness|0.2|0",
         "FwdParticleGPUSplineAffectorNode|Attributes/Spline Rate|0.1|0",

@@ -69,13 +69,14 @@ constexpr Row BlendAmountRow(const Scenegraph::Parameter<Node> (&table)[K])
 
 // The rows of Density and Voxel Cone Shading, one table per type (the
 // shader member is the same on every call).
-template <class Type, class Node>
-void AddDensityRows(Type& type, Node& node, FXBase::Resource* Type::*shader)
+template <class Type, class Node, size_t K>
+void AddDensityRows(Type& type, Node& node, FXBase::Resource* Type::*shader,
+                    const Scenegraph::Parameter<Node> (&table)[K])
 {
     using Row = FXBase::PropertyRow<Node, Type>;
     static const Row kRows[] = {
             ParticleGPUShadingNodesShaderRow<Row>(shader),
-            Row{kShadingAttributes, "Density Scale", "1.0"}.Drives(&Node::m_densityScale),
+            Row::Of(kShadingAttributes, table, &Node::m_densityScale).Default("1.0"),
     };
     FXBase::AddPropertyRows(type, kRows, node);
 }
@@ -229,7 +230,8 @@ FwdParticleGPUDensityShadingNode::FwdParticleGPUDensityShadingNode() : FwdBaseMo
 {
     BindSceneNode(&m_node);
     SetColour(FwdParticleAffectorSettings::kNodeColour);
-    AddDensityRows(*this, m_node, &FwdParticleGPUDensityShadingNode::m_shader);
+    AddDensityRows(*this, m_node, &FwdParticleGPUDensityShadingNode::m_shader,
+                   Fwd::kParticleGPUDensityShadingNodeParameters);
 }
 
 FwdParticleGPUDensityShadingNode::~FwdParticleGPUDensityShadingNode() { BindSceneNode(nullptr); }
@@ -247,7 +249,8 @@ FwdParticleGPUVoxelConeShadingNode::FwdParticleGPUVoxelConeShadingNode() : FwdBa
 {
     BindSceneNode(&m_node);
     SetColour(FwdParticleAffectorSettings::kNodeColour);
-    AddDensityRows(*this, m_node, &FwdParticleGPUVoxelConeShadingNode::m_shader);
+    AddDensityRows(*this, m_node, &FwdParticleGPUVoxelConeShadingNode::m_shader,
+                   Fwd::kParticleGPUVoxelConeShadingNodeParameters);
 }
 
 FwdParticleGPUVoxelConeShadingNode::~FwdParticleGPUVoxelConeShadingNode() { BindSceneNode(nullptr); }

@@ -117,9 +117,14 @@ FwdParticleGPUSortedPointRenderNode::FwdParticleGPUSortedPointRenderNode()
             SortedPointRow{kTextureAnimation, "Use Texture Animation", "0"}
                     .Keeps(&Self::m_useTextureAnimation)
                     .Widget(kCheck),
-            SortedPointRow{kTextureAnimation, kAnimationRate, "25"}.Drives(&R::m_textureAnimationRate),
-            SortedPointRow{kTextureAnimation, kAnimationLoopFrame, "0"}.Drives(&R::m_textureAnimationLoopFrame),
-            SortedPointRow{kTextureAnimation, kAnimationEndFrame, "1000"}.Drives(&R::m_textureAnimationEndFrame),
+            SortedPointRow::Of(kTextureAnimation, Fwd::kParticleGPUSortedPointRenderNodeParameters,
+                               &R::m_textureAnimationRate)
+                    .Default("25"),
+            SortedPointRow::Of(kTextureAnimation, Fwd::kParticleGPUSortedPointRenderNodeParameters,
+                               &R::m_textureAnimationLoopFrame),
+            SortedPointRow::Of(kTextureAnimation, Fwd::kParticleGPUSortedPointRenderNodeParameters,
+                               &R::m_textureAnimationEndFrame)
+                    .Default("1000"),
             SortedPointRow{kTextureAnimation, kFramesX, "1"}.Keeps(&Self::m_framesX),
             SortedPointRow{kTextureAnimation, kFramesY, "1"}.Keeps(&Self::m_framesY),
             SortedPointRow{kTextureAnimation, kStartFrameMode, "0"}
