@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace Tessarine::Scenegraph {
@@ -97,6 +98,29 @@ constexpr Parameter<N> Listed(Envelope N::*member)
     p.m_member = member;
     p.m_lists = true;
     return p;
+}
+
+// A base class's table as a derived class sees it: the same rows, their
+// members taken as members of the derived class. The node-type rows of a
+// derived class that drive envelopes its base declares point at it, as
+// FXBase::PropertyRow::Of reads a table of the row's own run-time class.
+// It names nothing and is listed nowhere: the base's table does both.
+template <class D, size_t K>
+struct ParameterView {
+    Parameter<D> m_rows[K];
+};
+
+template <class D, class B, size_t K>
+constexpr ParameterView<D, K> ViewOf(const Parameter<B> (&table)[K])
+{
+    static_assert(std::is_base_of_v<B, D>, "a table is seen only from a class derived from its own");
+    ParameterView<D, K> view{};
+    for (size_t i = 0; i < K; ++i) {
+        const Parameter<B>& p = table[i];
+        view.m_rows[i] = Parameter<D>{p.m_member, p.m_name,  p.m_default, p.m_feeds, p.m_min,
+                                      p.m_max,    p.m_shape, p.m_angle,   p.m_lists};
+    }
+    return view;
 }
 
 // Names and defaults the envelopes the table declares, as an envelope built

@@ -27,16 +27,12 @@ void SetAddedRecordLife(ParticleGPUBufferSet* buffers, float life, float lifeRan
     record.m_emitterLifeRandomness = lifeRandomness;
 }
 
-void BindBirthConstants(BaseShader* shader, ParticleGPUEmitterNode& emitter, ParticleGPUBufferSet* buffers, float life,
-                        float lifeRandomness, float randomness)
+void BindBirthConstants(BaseShader* shader, ParticleGPUEmitterNode& emitter, ParticleGPUBufferSet* buffers)
 {
     if (!shader || !buffers) return;
     ObjectCompute::BindUInt(shader, "PARTICLEMATERIALINDEX", emitter.GetMaterialIndex());
     ObjectCompute::BindUInt(shader, "RESPAWNEANBLED", emitter.m_respawn);
     ObjectCompute::BindUInt(shader, "MAXNUMPARTICLES", buffers->m_particleCount);
-    ObjectCompute::BindFloat(shader, "LIFE", life);
-    ObjectCompute::BindFloat(shader, "LIFERANDOMNESS", lifeRandomness);
-    ObjectCompute::BindFloat(shader, "RANDOMNESS", randomness);
     emitter.BindEmissionBuffers(shader, buffers);
 }
 

@@ -23,11 +23,10 @@ namespace ParticleBirth {
 BaseShader* ActiveShader(BaseShader* custom, BaseShader*& classShader, BaseShader*& global, const char* file);
 // The life and life randomness of the material record just added.
 void SetAddedRecordLife(ParticleGPUBufferSet* buffers, float life, float lifeRandomness);
-// "PARTICLEMATERIALINDEX", "LIFE", "LIFERANDOMNESS", "RANDOMNESS",
-// "RESPAWNEANBLED", "MAXNUMPARTICLES" and the emission buffers of the base
-// (BindEmissionBuffers).
-void BindBirthConstants(BaseShader* shader, ParticleGPUEmitterNode& emitter, ParticleGPUBufferSet* buffers, float life,
-                        float lifeRandomness, float randomness);
+// "PARTICLEMATERIALINDEX", "RESPAWNEANBLED", "MAXNUMPARTICLES" and the
+// emission buffers of the base (BindEmissionBuffers); the emitter's life
+// and randomness reach the effect from its parameter table.
+void BindBirthConstants(BaseShader* shader, ParticleGPUEmitterNode& emitter, ParticleGPUBufferSet* buffers);
 // An affector pass over every particle of the system: binds what the
 // emitter's particles are read and moved through ("POSITIONLIFEBUFFER",
 // "PROPERTYBUFFER", "RWCOLOURBUFFER", "RWAFFECTORVELOCITYBUFFER",

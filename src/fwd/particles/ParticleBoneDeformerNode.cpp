@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleBoneDeformerNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/objects/ObjectComputePass.h"
@@ -10,8 +11,21 @@
 namespace Tessarine::Fwd {
 
 namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleBoneDeformerNodeListed =
+        Scenegraph::ListParameterTable("ParticleBoneDeformerNode", kParticleBoneDeformerNodeParameters);
+
+} // namespace
+
+namespace {
 namespace OC = ObjectCompute;
 } // namespace
+
+ParticleBoneDeformerNode::ParticleBoneDeformerNode()
+{
+    Scenegraph::NameParameters(*this, kParticleBoneDeformerNodeParameters);
+}
 
 ParticleBoneDeformerNode::~ParticleBoneDeformerNode()
 {
@@ -21,11 +35,7 @@ ParticleBoneDeformerNode::~ParticleBoneDeformerNode()
 int32_t ParticleBoneDeformerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = ParticleGPUNode::GetEnvelopes(out);
-    Scenegraph::Envelope* own[] = {&m_deformerAmount,         &m_deformerVelocityAmount,
-                                   &m_rotationVelocityAmount, &m_rotationRandomness,
-                                   &m_subBoneSeparationStart, &m_subBoneSeparationRandomness};
-    for (Scenegraph::Envelope* envelope : own) out.PushBack(envelope);
-    return base + int32_t(std::size(own));
+    return base + Scenegraph::ListParameters(out, *this, kParticleBoneDeformerNodeParameters);
 }
 
 void ParticleBoneDeformerNode::ReleaseRotations()
@@ -76,12 +86,7 @@ int32_t ParticleBoneDeformerNode::ApplyBonesToVertexBuffer(RenderContext* contex
     OC::BindUInt(effect, "USECHUNKS", chunks ? 1u : 0u);
     OC::Bind(effect, "RWVERTEXBUFFER", vertices);
     OC::BindUInt(effect, "POINTCOUNT", count);
-    OC::BindFloat(effect, "DEFORMERAMOUNT", m_deformerAmount.GetValue());
-    OC::BindFloat(effect, "DEFORMERVELOCITY", m_deformerVelocityAmount.GetValue());
-    OC::BindFloat(effect, "ROTATIONVELOCITYAMOUNT", m_rotationVelocityAmount.GetValue());
-    OC::BindFloat(effect, "ROTATIONRANDOMNESS", m_rotationRandomness.GetValue());
-    OC::BindFloat(effect, "SUBBONESEPARATIONSTART", m_subBoneSeparationStart.GetValue());
-    OC::BindFloat(effect, "SUBBONESEPARATIONRANDOMNESS", m_subBoneSeparationRandomness.GetValue());
+    FeedParameters(effect, *this, kParticleBoneDeformerNodeParameters);
     OC::BindFloat(effect, "CURRENTTIME", context->m_time);
     OC::BindFloat(effect, "TIMEDELTA", context->m_deltaTime);
     OC::Bind(effect, "RWROTATIONBUFFER", m_rotations);

@@ -9,6 +9,7 @@
 // fly.
 
 #include "fwd/particles/BaseParticleDeformerNode.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::D3D11 {
 class StructuredBuffer;
@@ -22,6 +23,7 @@ public:
     static constexpr uint32_t kTypeId = ParticleGPUNode::kTypeId * kPrime;
     enum SourceMode : int32_t { kMeshBones = 0, kMeshChunks = 1 };
 
+    ParticleBoneDeformerNode();
     ~ParticleBoneDeformerNode() override;
 
     uint32_t GetTypeId() const override { return kTypeId; }
@@ -49,18 +51,38 @@ public:
 
     D3D11::StructuredBuffer* GetRotationBuffer() const { return m_rotations; }
 
-    Scenegraph::Envelope m_deformerAmount{"Deformer Amount", 0.0f};
-    Scenegraph::Envelope m_deformerVelocityAmount{"Deformer Velocity Amount", 0.0f};
-    Scenegraph::Envelope m_rotationVelocityAmount{"Rotation Velocity Amount", 0.0f};
-    Scenegraph::Envelope m_rotationRandomness{"Rotation Randomess", 0.0f};
-    Scenegraph::Envelope m_subBoneSeparationStart{"Sub-Bone Separation Start", 0.0f};
-    Scenegraph::Envelope m_subBoneSeparationRandomness{"Sub-Bone Separation Randomess", 0.0f};
+    Scenegraph::Envelope m_deformerAmount;
+    Scenegraph::Envelope m_deformerVelocityAmount;
+    Scenegraph::Envelope m_rotationVelocityAmount;
+    Scenegraph::Envelope m_rotationRandomness;
+    Scenegraph::Envelope m_subBoneSeparationStart;
+    Scenegraph::Envelope m_subBoneSeparationRandomness;
     int32_t m_sourceMode = kMeshBones;
 
 private:
     void ReleaseRotations();
 
     D3D11::StructuredBuffer* m_rotations = nullptr; // borrowed: float4 (angles x, y, z, 0) per bone
+};
+
+using ParticleBoneDeformerNodeParameter = Scenegraph::Parameter<ParticleBoneDeformerNode>;
+inline constexpr ParticleBoneDeformerNodeParameter kParticleBoneDeformerNodeParameters[] = {
+        ParticleBoneDeformerNodeParameter{&ParticleBoneDeformerNode::m_deformerAmount, "Deformer Amount"}.Feeds(
+                "DEFORMERAMOUNT"),
+        ParticleBoneDeformerNodeParameter{&ParticleBoneDeformerNode::m_deformerVelocityAmount,
+                                          "Deformer Velocity Amount"}
+                .Feeds("DEFORMERVELOCITY"),
+        ParticleBoneDeformerNodeParameter{&ParticleBoneDeformerNode::m_rotationVelocityAmount,
+                                          "Rotation Velocity Amount"}
+                .Feeds("ROTATIONVELOCITYAMOUNT"),
+        ParticleBoneDeformerNodeParameter{&ParticleBoneDeformerNode::m_rotationRandomness, "Rotation Randomess"}.Feeds(
+                "ROTATIONRANDOMNESS"),
+        ParticleBoneDeformerNodeParameter{&ParticleBoneDeformerNode::m_subBoneSeparationStart,
+                                          "Sub-Bone Separation Start"}
+                .Feeds("SUBBONESEPARATIONSTART"),
+        ParticleBoneDeformerNodeParameter{&ParticleBoneDeformerNode::m_subBoneSeparationRandomness,
+                                          "Sub-Bone Separation Randomess"}
+                .Feeds("SUBBONESEPARATIONRANDOMNESS"),
 };
 
 } // namespace Tessarine::Fwd

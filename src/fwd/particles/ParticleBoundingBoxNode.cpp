@@ -20,6 +20,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleBoundingBoxNodeListed =
+        Scenegraph::ListParameterTable("ParticleBoundingBoxNode", kParticleBoundingBoxNodeParameters);
+
+} // namespace
+
+namespace {
+
 BaseShader* g_boundsEffect = nullptr;
 constexpr const char* kBoundsEffectFile = "ParticleBoundingBoxShader.fx";
 // Every element starts at the smallest integer, so that any measured value,
@@ -30,6 +38,7 @@ constexpr uint32_t kBoundsClear = 0x80000000u;
 
 ParticleBoundingBoxNode::ParticleBoundingBoxNode()
 {
+    Scenegraph::NameParameters(*this, kParticleBoundingBoxNodeParameters);
     m_particleNode.AddAcceptedType(ParticleGPUKind::kSystem);
     m_boundsMatrix.SetIdentity();
     for (uint32_t i = 0; i < kRing; ++i) {
@@ -54,8 +63,7 @@ int32_t ParticleBoundingBoxNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 
 int32_t ParticleBoundingBoxNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    out.PushBack(&m_smoothingAmount);
-    return 1;
+    return Scenegraph::ListParameters(out, *this, kParticleBoundingBoxNodeParameters);
 }
 
 BaseShader* ParticleBoundingBoxNode::GetEffect()

@@ -11,6 +11,7 @@
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/Parameter.h"
 
 #include <array>
 #include <cstdint>
@@ -65,7 +66,7 @@ public:
     uint32_t GetFrameCounter() const { return m_frameCounter; }
 
     Scenegraph::NodeInput m_particleNode{"Particle Node", 1000};
-    Scenegraph::Envelope m_smoothingAmount{"Smoothing Amount", 0.0f};
+    Scenegraph::Envelope m_smoothingAmount;
     uint8_t m_smoothingEnabled = 1;
 
 private:
@@ -79,6 +80,11 @@ private:
     Core::Matrix44 m_boundsMatrix;
     BaseShader* m_classEffect = nullptr; // one reference on the shared one
     BoundingBoxDrawer* m_drawer = nullptr;
+};
+
+using ParticleBoundingBoxNodeParameter = Scenegraph::Parameter<ParticleBoundingBoxNode>;
+inline constexpr ParticleBoundingBoxNodeParameter kParticleBoundingBoxNodeParameters[] = {
+        ParticleBoundingBoxNodeParameter{&ParticleBoundingBoxNode::m_smoothingAmount, "Smoothing Amount"},
 };
 
 } // namespace Tessarine::Fwd

@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPUDisplacementNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
@@ -13,6 +14,22 @@
 #include "platform/gpu/Context.h"
 
 namespace Tessarine::Fwd {
+
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUMappingDisplacementNodeListed = Scenegraph::ListParameterTable(
+        "ParticleGPUMappingDisplacementNode", kParticleGPUMappingDisplacementNodeParameters);
+
+} // namespace
+
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUImageDisplacementNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUImageDisplacementNode", kParticleGPUImageDisplacementNodeParameters);
+
+} // namespace
 
 namespace {
 
@@ -90,7 +107,7 @@ void ParticleGPUDisplacementNode::DispatchDisplacement(RenderContext* context, P
 
 ParticleGPUImageDisplacementNode::ParticleGPUImageDisplacementNode()
 {
-    for (Scenegraph::Envelope* e : {&m_blendAmount, &m_directionRandomness}) e->SetValue(e->GetDefaultValue());
+    Scenegraph::DeclareParameters(*this, kParticleGPUImageDisplacementNodeParameters);
 }
 
 ParticleGPUImageDisplacementNode::~ParticleGPUImageDisplacementNode()
@@ -108,9 +125,7 @@ int32_t ParticleGPUImageDisplacementNode::GetNodeInputs(Scenegraph::NodeInputLis
 int32_t ParticleGPUImageDisplacementNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    out.PushBack(&m_blendAmount);
-    out.PushBack(&m_directionRandomness);
-    return base + 2;
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUImageDisplacementNodeParameters);
 }
 
 BaseShader* ParticleGPUImageDisplacementNode::GetEffect()
@@ -133,7 +148,8 @@ void ParticleGPUImageDisplacementNode::Displace(RenderContext* context, Particle
     effect->SetTexture("IMAGETEXTURE", texture);
     effect->SetInt("COLOURBLENDMODE", m_colourBlendMode);
     effect->SetInt("DISPLACECOLOURMODE", m_displaceColourMode);
-    effect->SetFloat("COLOURBLENDAMOUNT", m_blendAmount.GetValue());
+    FeedParameters(effect, *this, kParticleGPUImageDisplacementNodeParameters);
+    // Not a variable of the class's effect; a replacement effect may read it.
     effect->SetFloat("DIRECTIONRANDOMNESS", m_directionRandomness.GetValue());
     DispatchDisplacement(context, buffers, effect);
 }
@@ -142,8 +158,7 @@ void ParticleGPUImageDisplacementNode::Displace(RenderContext* context, Particle
 
 ParticleGPUMappingDisplacementNode::ParticleGPUMappingDisplacementNode()
 {
-    for (Scenegraph::Envelope* e : {&m_blendAmount, &m_mappingScaleX, &m_mappingScaleY})
-        e->SetValue(e->GetDefaultValue());
+    Scenegraph::DeclareParameters(*this, kParticleGPUMappingDisplacementNodeParameters);
 }
 
 ParticleGPUMappingDisplacementNode::~ParticleGPUMappingDisplacementNode()
@@ -154,10 +169,7 @@ ParticleGPUMappingDisplacementNode::~ParticleGPUMappingDisplacementNode()
 int32_t ParticleGPUMappingDisplacementNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    out.PushBack(&m_blendAmount);
-    out.PushBack(&m_mappingScaleX);
-    out.PushBack(&m_mappingScaleY);
-    return base + 3;
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUMappingDisplacementNodeParameters);
 }
 
 BaseShader* ParticleGPUMappingDisplacementNode::GetEffect()
@@ -176,7 +188,7 @@ void ParticleGPUMappingDisplacementNode::Displace(RenderContext* context, Partic
     context->m_world = m_worldMatrix * Core::MatrixInverse(nullptr, buffers->m_systemTransform);
     context->UpdateWorldProducts();
     effect->SetInt("MAPPINGSHAPE", m_mappingShape);
-    effect->SetFloat("MAPPINGBLENDAMOUNT", m_blendAmount.GetValue());
+    FeedParameters(effect, *this, kParticleGPUMappingDisplacementNodeParameters);
     const float scale[2] = {m_mappingScaleX.GetValue(), m_mappingScaleY.GetValue()};
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("MAPPINGSCALE")) p->SetFloat2(scale);
     DispatchDisplacement(context, buffers, effect);

@@ -18,6 +18,7 @@
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -68,6 +69,7 @@ protected:
 
 class ParticleGPUImageDisplacementNode : public ParticleGPUDisplacementNode {
 public:
+    static constexpr const char* kEffectName = "ParticleImageDisplacementShader.fx";
     enum ColourBlendMode : int32_t { kMultiply = 0, kAdd = 1, kSubtract = 2, kBlend = 3, kBlendWithAlpha = 4 };
     enum DisplaceColourMode : int32_t { kLuminance = 0, kRGB = 1, kAlpha = 2, kRGBBiased = 3, kBumpXY = 4 };
 
@@ -83,8 +85,8 @@ public:
     BaseShader* GetEffect();
 
     ImageNodeInput m_imageNode{"Image Node", 1000};
-    Scenegraph::Envelope m_blendAmount{"Blend Amount", 1.0f};
-    Scenegraph::Envelope m_directionRandomness{"Direction Randomness", 0.0f};
+    Scenegraph::Envelope m_blendAmount;
+    Scenegraph::Envelope m_directionRandomness;
     D3D11::Texture* m_imageTexture = nullptr; // the document's "Image"; kept, not read by the pass
     int32_t m_colourBlendMode = kMultiply;
     int32_t m_displacementMode = 0; // 0 directional, 1 radial; kept, not read by the pass
@@ -97,6 +99,7 @@ private:
 
 class ParticleGPUMappingDisplacementNode : public ParticleGPUDisplacementNode {
 public:
+    static constexpr const char* kEffectName = "ParticleMappingDisplacementShader.fx";
     enum MappingShape : int32_t { kSpherical = 0, kCylindrical = 1, kCubic = 2 };
 
     ParticleGPUMappingDisplacementNode();
@@ -108,15 +111,34 @@ public:
     void Displace(RenderContext* context, ParticleGPUBufferSet* buffers) override;
     BaseShader* GetEffect();
 
-    Scenegraph::Envelope m_blendAmount{"Blend Amount", 1.0f};
-    Scenegraph::Envelope m_mappingScaleX{"Mapping Scale X", 1.0f};
-    Scenegraph::Envelope m_mappingScaleY{"Mapping Scale Y", 0.0f};
+    Scenegraph::Envelope m_blendAmount;
+    Scenegraph::Envelope m_mappingScaleX;
+    Scenegraph::Envelope m_mappingScaleY;
     // Only the sphere is mapped; the other shapes are kept and act as it.
     int32_t m_mappingShape = kSpherical;
     BaseShader* m_overrideShader = nullptr; // not owned
 
 private:
     BaseShader* m_shader = nullptr; // one reference on the shared effect
+};
+
+using ParticleGPUImageDisplacementNodeParameter = Scenegraph::Parameter<ParticleGPUImageDisplacementNode>;
+inline constexpr ParticleGPUImageDisplacementNodeParameter kParticleGPUImageDisplacementNodeParameters[] = {
+        ParticleGPUImageDisplacementNodeParameter{&ParticleGPUImageDisplacementNode::m_blendAmount, "Blend Amount", "1"}
+                .Feeds("COLOURBLENDAMOUNT"),
+        ParticleGPUImageDisplacementNodeParameter{&ParticleGPUImageDisplacementNode::m_directionRandomness,
+                                                  "Direction Randomness"},
+};
+
+using ParticleGPUMappingDisplacementNodeParameter = Scenegraph::Parameter<ParticleGPUMappingDisplacementNode>;
+inline constexpr ParticleGPUMappingDisplacementNodeParameter kParticleGPUMappingDisplacementNodeParameters[] = {
+        ParticleGPUMappingDisplacementNodeParameter{&ParticleGPUMappingDisplacementNode::m_blendAmount, "Blend Amount",
+                                                    "1"}
+                .Feeds("MAPPINGBLENDAMOUNT"),
+        ParticleGPUMappingDisplacementNodeParameter{&ParticleGPUMappingDisplacementNode::m_mappingScaleX,
+                                                    "Mapping Scale X", "1"},
+        ParticleGPUMappingDisplacementNodeParameter{&ParticleGPUMappingDisplacementNode::m_mappingScaleY,
+                                                    "Mapping Scale Y"},
 };
 
 } // namespace Tessarine::Fwd

@@ -21,8 +21,17 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUEmitterNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUEmitterNode", kParticleGPUEmitterNodeParameters);
+
+} // namespace
+
 ParticleGPUEmitterNode::ParticleGPUEmitterNode() : m_colourControlNodes("Colour Control Nodes")
 {
+    Scenegraph::NameParameters(*this, kParticleGPUEmitterNodeParameters);
     m_colourControlNodes.AddAcceptedType(ColourRampNode::kPrime);
     m_colourControlNodes.AddAcceptedType(ColourTextureRampNode::kPrime);
 }
@@ -42,15 +51,7 @@ int32_t ParticleGPUEmitterNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t ParticleGPUEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Node::GetEnvelopes(out);
-    Scenegraph::Envelope* own[] = {
-        &m_emitterActive,   &m_colourSelectionParameter, &m_maxParticleCount,    &m_parentTransformWeight,
-        &m_emitterSortKey,  &m_fadeInTime,               &m_fadeOutTime,         &m_fadeFalloffCoefficient,
-        &m_materialRed,     &m_materialGreen,            &m_materialBlue,        &m_materialAlpha,
-        &m_materialDiffuse, &m_materialEmissiveness,     &m_lifeColourAffectorWeight, &m_particleScale,
-        &m_dofAmount,       &m_density,                  &m_temperature,         &m_coolingRate,
-        &m_densityDecay,    &m_sparkleAmount,            &m_numParticlesActive};
-    for (Scenegraph::Envelope* envelope : own) out.PushBack(envelope);
-    return base + int32_t(std::size(own));
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUEmitterNodeParameters);
 }
 
 void ParticleGPUEmitterNode::ReleaseFrameResources()

@@ -13,6 +13,7 @@
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -150,29 +151,29 @@ public:
 
     Scenegraph::NodeInput m_colourControlNodes;
 
-    Scenegraph::Envelope m_emitterActive{"Emitter Active", 1.0f};
-    Scenegraph::Envelope m_colourSelectionParameter{"Colour Selection Parameter", 0.0f};
-    Scenegraph::Envelope m_maxParticleCount{"Max Particle Count", 1000000.0f};
-    Scenegraph::Envelope m_parentTransformWeight{"Parent Transform Weight", 0.0f};
-    Scenegraph::Envelope m_emitterSortKey{"Emitter Sort Key", 0.0f};
-    Scenegraph::Envelope m_fadeInTime{"Fade In Time", 0.1f};
-    Scenegraph::Envelope m_fadeOutTime{"Fade Out Time", 0.9f};
-    Scenegraph::Envelope m_fadeFalloffCoefficient{"Fade Falloff Coefficient", 1.0f};
-    Scenegraph::Envelope m_materialRed{"Material Red", 1.0f};
-    Scenegraph::Envelope m_materialGreen{"Material Green", 1.0f};
-    Scenegraph::Envelope m_materialBlue{"Material Blue", 1.0f};
-    Scenegraph::Envelope m_materialAlpha{"Material Alpha", 1.0f};
-    Scenegraph::Envelope m_materialDiffuse{"Material Diffuse", 1.0f};
-    Scenegraph::Envelope m_materialEmissiveness{"Material Emissiveness", 0.0f};
-    Scenegraph::Envelope m_lifeColourAffectorWeight{"Life Colour Affector Weight", 1.0f};
-    Scenegraph::Envelope m_particleScale{"Particle Scale", 1.0f};
-    Scenegraph::Envelope m_dofAmount{"Dof Amount", 1.0f};
-    Scenegraph::Envelope m_density{"Density", 20.0f};
-    Scenegraph::Envelope m_temperature{"Temperature", 1700.0f};
-    Scenegraph::Envelope m_coolingRate{"Cooling Rate", 2000.0f};
-    Scenegraph::Envelope m_densityDecay{"Density Decay", 0.2f};
-    Scenegraph::Envelope m_sparkleAmount{"Sparkle Amount", 0.0f};
-    Scenegraph::Envelope m_numParticlesActive{"Num Particles Active", 0.0f};
+    Scenegraph::Envelope m_emitterActive;
+    Scenegraph::Envelope m_colourSelectionParameter;
+    Scenegraph::Envelope m_maxParticleCount;
+    Scenegraph::Envelope m_parentTransformWeight;
+    Scenegraph::Envelope m_emitterSortKey;
+    Scenegraph::Envelope m_fadeInTime;
+    Scenegraph::Envelope m_fadeOutTime;
+    Scenegraph::Envelope m_fadeFalloffCoefficient;
+    Scenegraph::Envelope m_materialRed;
+    Scenegraph::Envelope m_materialGreen;
+    Scenegraph::Envelope m_materialBlue;
+    Scenegraph::Envelope m_materialAlpha;
+    Scenegraph::Envelope m_materialDiffuse;
+    Scenegraph::Envelope m_materialEmissiveness;
+    Scenegraph::Envelope m_lifeColourAffectorWeight;
+    Scenegraph::Envelope m_particleScale;
+    Scenegraph::Envelope m_dofAmount;
+    Scenegraph::Envelope m_density;
+    Scenegraph::Envelope m_temperature;
+    Scenegraph::Envelope m_coolingRate;
+    Scenegraph::Envelope m_densityDecay;
+    Scenegraph::Envelope m_sparkleAmount;
+    Scenegraph::Envelope m_numParticlesActive;
 
     uint32_t m_randomSeedBase = 0;
     uint32_t m_respawn = 1; // 1: dead slots of the budget are refilled; 0: the budget is emitted once
@@ -194,5 +195,40 @@ protected:
     uint8_t m_wantsEmitterCounts = 0;
     D3D11::Texture* m_whiteTexture = nullptr; // one reference on the shared one
 };
+
+// Every emitter's envelopes, named here and listed ahead of each kind's own.
+using ParticleGPUEmitterNodeParameter = Scenegraph::Parameter<ParticleGPUEmitterNode>;
+inline constexpr ParticleGPUEmitterNodeParameter kParticleGPUEmitterNodeParameters[] = {
+        ParticleGPUEmitterNodeParameter{&ParticleGPUEmitterNode::m_emitterActive, "Emitter Active", "1"},
+        ParticleGPUEmitterNodeParameter{&ParticleGPUEmitterNode::m_colourSelectionParameter,
+                                        "Colour Selection Parameter"},
+        ParticleGPUEmitterNodeParameter{&ParticleGPUEmitterNode::m_maxParticleCount, "Max Particle Count", "1000000"},
+        ParticleGPUEmitterNodeParameter{&ParticleGPUEmitterNode::m_parentTransformWeight, "Parent Transform Weight"},
+        ParticleGPUEmitterNodeParameter{&ParticleGPUEmitterNode::m_emitterSortKey, "Emitter Sort Key"},
+        ParticleGPUEmitterNodeParameter{&ParticleGPUEmitterNode::m_fadeInTime, "Fade In Time", "0.1"},
+        ParticleGPUEmitterNodeParameter{&ParticleGPUEmitterNode::m_fadeOutTime, "Fade Out Time", "0.9"},
+        ParticleGPUEmitterNodeParameter{&ParticleGPUEmitterNode::m_fadeFalloffCoefficient, "Fade Falloff Coefficient",
+                                        "1"},
+        ParticleGPUEmitterNodeParameter{&ParticleGPUEmitterNode::m_materialRed, "Material Red", "1"},
+        ParticleGPUEmitterNodeParameter{&ParticleGPUEmitterNode::m_materialGreen, "Material Green", "1"},
+        ParticleGPUEmitterNodeParameter{&ParticleGPUEmitterNode::m_materialBlue, "Material Blue", "1"},
+        ParticleGPUEmitterNodeParameter{&ParticleGPUEmitterNode::m_materialAlpha, "Material Alpha", "1"},
+        ParticleGPUEmitterNodeParameter{&ParticleGPUEmitterNode::m_materialDiffuse, "Material Diffuse", "1"},
+        ParticleGPUEmitterNodeParameter{&ParticleGPUEmitterNode::m_materialEmissiveness, "Material Emissiveness"},
+        ParticleGPUEmitterNodeParameter{&ParticleGPUEmitterNode::m_lifeColourAffectorWeight,
+                                        "Life Colour Affector Weight", "1"},
+        ParticleGPUEmitterNodeParameter{&ParticleGPUEmitterNode::m_particleScale, "Particle Scale", "1"},
+        ParticleGPUEmitterNodeParameter{&ParticleGPUEmitterNode::m_dofAmount, "Dof Amount", "1"},
+        ParticleGPUEmitterNodeParameter{&ParticleGPUEmitterNode::m_density, "Density", "20"},
+        ParticleGPUEmitterNodeParameter{&ParticleGPUEmitterNode::m_temperature, "Temperature", "1700"},
+        ParticleGPUEmitterNodeParameter{&ParticleGPUEmitterNode::m_coolingRate, "Cooling Rate", "2000"},
+        ParticleGPUEmitterNodeParameter{&ParticleGPUEmitterNode::m_densityDecay, "Density Decay", "0.2"},
+        ParticleGPUEmitterNodeParameter{&ParticleGPUEmitterNode::m_sparkleAmount, "Sparkle Amount"},
+        ParticleGPUEmitterNodeParameter{&ParticleGPUEmitterNode::m_numParticlesActive, "Num Particles Active"},
+};
+
+// The same table as an emitter kind's node-type rows see it.
+template <class E>
+inline constexpr auto kParticleGPUEmitterNodeParametersOf = Scenegraph::ViewOf<E>(kParticleGPUEmitterNodeParameters);
 
 } // namespace Tessarine::Fwd

@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPUEventNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/RawBuffer.h"
 #include "d3d11/RenderTargetCache.h"
@@ -18,8 +19,16 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUEventNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUEventNode", kParticleGPUEventNodeParameters);
+
+} // namespace
+
+namespace {
+
 BaseShader* g_eventEffect = nullptr;
-constexpr const char* kEventEffectFile = "ParticleEventShader.fx";
+constexpr const char* kEventEffectFile = ParticleGPUEventNode::kEffectName;
 
 ParticleGPUEmitterNode* EventEmitterOf(Scenegraph::BaseNode* node)
 {
@@ -35,6 +44,7 @@ void EventBindRaw(BaseShader* shader, const char* semantic, D3D11::RawBuffer* bu
 
 ParticleGPUEventNode::ParticleGPUEventNode()
 {
+    Scenegraph::NameParameters(*this, kParticleGPUEventNodeParameters);
     m_affectedEmitters.AddAcceptedType(ParticleGPUKind::kEmitter);
     m_targetEmitter.AddAcceptedType(ParticleGPUKind::kEmitter);
 }
@@ -55,10 +65,7 @@ int32_t ParticleGPUEventNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t ParticleGPUEventNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e :
-         {&m_triggerValue, &m_particleUseAmount, &m_timeValue, &m_particleLifeValue, &m_numNewParticles})
-        out.PushBack(e);
-    return base + 5;
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUEventNodeParameters);
 }
 
 BaseShader* ParticleGPUEventNode::GetEffect()
@@ -152,10 +159,7 @@ void ParticleGPUEventNode::ApplyEvent(RenderContext* context, ParticleGPUBufferS
     OC::BindUInt(shader, "CAUSETYPE", cause);
     OC::BindUInt(shader, "EVENTEMITTER", target->GetMaterialIndex());
     OC::BindUInt(shader, "AFFECTOREMITTERMASK", GetEmitterMask());
-    OC::BindFloat(shader, "TIMEVALUE", m_timeValue.GetValue());
-    OC::BindFloat(shader, "PARTICLELIFEVALUE", m_particleLifeValue.GetValue());
-    OC::BindFloat(shader, "PROBABILITY", m_particleUseAmount.GetValue());
-    OC::BindFloat(shader, "TRIGGERVALUE", m_triggerValue.GetValue());
+    FeedParameters(shader, *this, kParticleGPUEventNodeParameters);
     const float newParticles = m_numNewParticles.GetValue();
     OC::BindUInt(shader, "NUMNEWPARTICLES", newParticles > 0.0f ? uint32_t(newParticles) : 0u);
 

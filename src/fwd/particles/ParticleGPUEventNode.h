@@ -13,6 +13,7 @@
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -31,6 +32,7 @@ class RenderContext;
 
 class ParticleGPUEventNode : public Scenegraph::Node {
 public:
+    static constexpr const char* kEffectName = "ParticleEventShader.fx";
     static constexpr uint32_t kPrime = ParticleGPUKind::kEvent;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
     enum EventKind : int32_t {
@@ -104,11 +106,11 @@ public:
     Scenegraph::NodeInput m_targetEmitter{"Target Emitter", 1000};
     int32_t m_eventKind = kNoEvent;
     int32_t m_cause = kCollision;
-    Scenegraph::Envelope m_particleUseAmount{"Particle Use Amount", 0.0f};
-    Scenegraph::Envelope m_timeValue{"Time Value", 0.0f};
-    Scenegraph::Envelope m_particleLifeValue{"Particle Life Value", 0.0f};
-    Scenegraph::Envelope m_numNewParticles{"Num New Particles", 0.0f};
-    Scenegraph::Envelope m_triggerValue{"Trigger Value", 0.0f};
+    Scenegraph::Envelope m_particleUseAmount;
+    Scenegraph::Envelope m_timeValue;
+    Scenegraph::Envelope m_particleLifeValue;
+    Scenegraph::Envelope m_numNewParticles;
+    Scenegraph::Envelope m_triggerValue;
     // Set by the node type from its "Shader" resource; not owned.
     BaseShader* m_currentShader = nullptr;
     float m_previousTime = 0.0f;
@@ -123,6 +125,17 @@ private:
     // The noted asks ranked in particle order into the emit list.
     void RankAsks(RenderContext* context, ParticleGPUBufferSet* buffers, D3D11::StructuredBuffer* emitList);
     void GiveBackAskList();
+};
+
+using ParticleGPUEventNodeParameter = Scenegraph::Parameter<ParticleGPUEventNode>;
+inline constexpr ParticleGPUEventNodeParameter kParticleGPUEventNodeParameters[] = {
+        ParticleGPUEventNodeParameter{&ParticleGPUEventNode::m_triggerValue, "Trigger Value"}.Feeds("TRIGGERVALUE"),
+        ParticleGPUEventNodeParameter{&ParticleGPUEventNode::m_particleUseAmount, "Particle Use Amount"}.Feeds(
+                "PROBABILITY"),
+        ParticleGPUEventNodeParameter{&ParticleGPUEventNode::m_timeValue, "Time Value"}.Feeds("TIMEVALUE"),
+        ParticleGPUEventNodeParameter{&ParticleGPUEventNode::m_particleLifeValue, "Particle Life Value"}.Feeds(
+                "PARTICLELIFEVALUE"),
+        ParticleGPUEventNodeParameter{&ParticleGPUEventNode::m_numNewParticles, "Num New Particles"},
 };
 
 } // namespace Tessarine::Fwd

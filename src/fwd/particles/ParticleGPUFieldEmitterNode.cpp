@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPUFieldEmitterNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
@@ -19,6 +20,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUFieldEmitterNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUFieldEmitterNode", kParticleGPUFieldEmitterNodeParameters);
+
+} // namespace
+
+namespace {
+
 namespace OC = ObjectCompute;
 
 BaseShader* g_fieldEmitterShader = nullptr;
@@ -32,7 +41,11 @@ bool FieldEmitterSelect(BaseShader* shader, const char* technique)
 
 } // namespace
 
-ParticleGPUFieldEmitterNode::ParticleGPUFieldEmitterNode() { m_fieldSource.AddAcceptedType(FieldNode::kPrime); }
+ParticleGPUFieldEmitterNode::ParticleGPUFieldEmitterNode()
+{
+    Scenegraph::NameParameters(*this, kParticleGPUFieldEmitterNodeParameters);
+    m_fieldSource.AddAcceptedType(FieldNode::kPrime);
+}
 
 ParticleGPUFieldEmitterNode::~ParticleGPUFieldEmitterNode() { ReleaseShared(m_classShader, g_fieldEmitterShader); }
 
@@ -45,10 +58,7 @@ int32_t ParticleGPUFieldEmitterNode::GetNodeInputs(Scenegraph::NodeInputList& ou
 int32_t ParticleGPUFieldEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = ParticleGPUEmitterNode::GetEnvelopes(out);
-    Scenegraph::Envelope* own[] = {&m_life,           &m_randomness,     &m_emissionRate,
-                                   &m_lifeRandomness, &m_velocityAmount, &m_minDensityThreshold};
-    for (Scenegraph::Envelope* envelope : own) out.PushBack(envelope);
-    return base + int32_t(std::size(own));
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUFieldEmitterNodeParameters);
 }
 
 BaseShader* ParticleGPUFieldEmitterNode::GetActiveShader()
@@ -128,9 +138,8 @@ void ParticleGPUFieldEmitterNode::EmitFromField(RenderContext* context, Particle
         D3D11::StructuredBuffer* list = count ? OC::Borrow(kMaxCellEntries, 4) : nullptr;
         if (list && buffers->m_respawnList) {
             count->ClearUnorderedAccessView(0);
-            ParticleBirth::BindBirthConstants(shader, *this, buffers, m_life.GetValue(), m_lifeRandomness.GetValue(),
-                                              m_randomness.GetValue());
-            OC::BindFloat(shader, "MINDENSITYTHRESHOLD", m_minDensityThreshold.GetValue());
+            ParticleBirth::BindBirthConstants(shader, *this, buffers);
+            FeedParameters(shader, *this, kParticleGPUFieldEmitterNodeParameters);
             BindFieldTextures(shader, source, false);
             OC::Bind(shader, "RWCOUNTBUFFER", count);
             OC::Bind(shader, "RWFIELDEMISSIONBUFFER", list);
@@ -171,8 +180,7 @@ void ParticleGPUFieldEmitterNode::MoveByField(RenderContext* context, ParticleGP
     if (!context || !buffers || !buffers->HasParticleBuffers() || !shader || !buffers->m_affectorVelocity) return;
     {
         ParticleBirth::ScopedEmitterWorld world(context, m_worldMatrix);
-        OC::BindFloat(shader, "RANDOMNESS", m_randomness.GetValue());
-        OC::BindFloat(shader, "VELOCITYSCALE", m_velocityAmount.GetValue());
+        FeedParameters(shader, *this, kParticleGPUFieldEmitterNodeParameters);
         BindFieldTextures(shader, source, true);
         // A field with a 2D density moves its particles in 2D.
         ParticleBirth::RunAffectorPass(context, shader, *this, buffers,

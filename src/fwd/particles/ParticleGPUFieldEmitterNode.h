@@ -9,6 +9,7 @@
 
 #include "core/math/Matrix44.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::D3D11 {
 class Texture;
@@ -21,6 +22,7 @@ class FieldNode;
 
 class ParticleGPUFieldEmitterNode : public ParticleGPUEmitterNode {
 public:
+    static constexpr const char* kEffectName = "ParticleFieldEmitterShader.fx";
     // Entries of the cell list (4 MiB), whatever the field's size.
     static constexpr uint32_t kMaxCellEntries = 1048576;
 
@@ -62,18 +64,33 @@ public:
     BaseShader* GetActiveShader();
 
     Scenegraph::NodeInput m_fieldSource{"Field Source", 1};
-    Scenegraph::Envelope m_life{"Life", 5.0f};
-    Scenegraph::Envelope m_randomness{"Randomness", 0.5f};
-    Scenegraph::Envelope m_emissionRate{"Emission Rate", 1.0f};
-    Scenegraph::Envelope m_lifeRandomness{"Life Randomness", 0.9f};
-    Scenegraph::Envelope m_minDensityThreshold{"Min Density Threshold", 0.25f};
-    Scenegraph::Envelope m_velocityAmount{"Velocity Amount", 1.0f};
+    Scenegraph::Envelope m_life;
+    Scenegraph::Envelope m_randomness;
+    Scenegraph::Envelope m_emissionRate;
+    Scenegraph::Envelope m_lifeRandomness;
+    Scenegraph::Envelope m_minDensityThreshold;
+    Scenegraph::Envelope m_velocityAmount;
     BaseShader* m_shader = nullptr; // custom effect, not owned
 
 private:
     void BindFieldTextures(BaseShader* shader, const FieldSource& source, bool velocities);
 
     BaseShader* m_classShader = nullptr; // one reference on the shared effect
+};
+
+using ParticleGPUFieldEmitterNodeParameter = Scenegraph::Parameter<ParticleGPUFieldEmitterNode>;
+inline constexpr ParticleGPUFieldEmitterNodeParameter kParticleGPUFieldEmitterNodeParameters[] = {
+        ParticleGPUFieldEmitterNodeParameter{&ParticleGPUFieldEmitterNode::m_life, "Life", "5"}.Feeds("LIFE"),
+        ParticleGPUFieldEmitterNodeParameter{&ParticleGPUFieldEmitterNode::m_randomness, "Randomness", "0.5"}.Feeds(
+                "RANDOMNESS"),
+        ParticleGPUFieldEmitterNodeParameter{&ParticleGPUFieldEmitterNode::m_emissionRate, "Emission Rate", "1"},
+        ParticleGPUFieldEmitterNodeParameter{&ParticleGPUFieldEmitterNode::m_lifeRandomness, "Life Randomness", "0.9"}
+                .Feeds("LIFERANDOMNESS"),
+        ParticleGPUFieldEmitterNodeParameter{&ParticleGPUFieldEmitterNode::m_velocityAmount, "Velocity Amount", "1"}
+                .Feeds("VELOCITYSCALE"),
+        ParticleGPUFieldEmitterNodeParameter{&ParticleGPUFieldEmitterNode::m_minDensityThreshold,
+                                             "Min Density Threshold", "0.25"}
+                .Feeds("MINDENSITYTHRESHOLD"),
 };
 
 } // namespace Tessarine::Fwd

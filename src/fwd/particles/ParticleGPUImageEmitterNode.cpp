@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPUImageEmitterNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "core/renderer/Video.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
@@ -26,6 +27,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUImageEmitterNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUImageEmitterNode", kParticleGPUImageEmitterNodeParameters);
+
+} // namespace
+
+namespace {
+
 namespace OC = ObjectCompute;
 
 BaseShader* g_imageEmitterShader = nullptr;
@@ -39,6 +48,7 @@ bool ImageLinkUsable(const Scenegraph::BaseNode* node, float time)
 
 ParticleGPUImageEmitterNode::ParticleGPUImageEmitterNode()
 {
+    Scenegraph::NameParameters(*this, kParticleGPUImageEmitterNodeParameters);
     m_motionVideoNode.AddAcceptedType(ImageNodeInput::kVideoProcessingPrime);
 }
 
@@ -58,25 +68,7 @@ int32_t ParticleGPUImageEmitterNode::GetNodeInputs(Scenegraph::NodeInputList& ou
 int32_t ParticleGPUImageEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = ParticleGPUEmitterNode::GetEnvelopes(out);
-    Scenegraph::Envelope* own[] = {&m_life,
-                                   &m_randomness,
-                                   &m_emissionRate,
-                                   &m_lifeRandomness,
-                                   &m_imageColourAdaption,
-                                   &m_initialVelocity,
-                                   &m_motionVectorEffect,
-                                   &m_motionVectorScaleX,
-                                   &m_motionVectorScaleY,
-                                   &m_motionVectorMax,
-                                   &m_aviFps,
-                                   &m_motionVectorFps,
-                                   &m_timeOffset,
-                                   &m_alphaThreshold,
-                                   &m_luminanceOffsetScale,
-                                   &m_thickness,
-                                   &m_maxEmissionsPerPixel};
-    for (Scenegraph::Envelope* envelope : own) out.PushBack(envelope);
-    return base + int32_t(std::size(own));
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUImageEmitterNodeParameters);
 }
 
 void ParticleGPUImageEmitterNode::ReleaseFrameResources()
@@ -256,20 +248,8 @@ void ParticleGPUImageEmitterNode::SetEmitterConstants(BaseShader* shader, Partic
         {"MAXNUMPARTICLES", buffers->m_particleCount},
     };
     for (const auto& i : integers) OC::BindUInt(shader, i.m_semantic, i.m_value);
-    const struct {
-        const char* m_semantic;
-        float m_value;
-    } floats[] = {
-        {"LIFE", m_life.GetValue()},
-        {"LIFERANDOMNESS", m_lifeRandomness.GetValue()},
-        {"RANDOMNESS", m_randomness.GetValue()},
-        {"LUMINANCEOFFSETSCALE", m_luminanceOffsetScale.GetValue()},
-        {"IMAGECOLOURADAPTION", m_imageColourAdaption.GetValue()},
-        {"IMAGEASPECT", m_imageAspect},
-        {"MOTIONVECTORMAX", m_motionVectorMax.GetValue()},
-        {"INITIALVELOCITYAMOUNT", m_initialVelocity.GetValue()},
-    };
-    for (const auto& f : floats) OC::BindFloat(shader, f.m_semantic, f.m_value);
+    FeedParameters(shader, *this, kParticleGPUImageEmitterNodeParameters);
+    OC::BindFloat(shader, "IMAGEASPECT", m_imageAspect);
 }
 
 void ParticleGPUImageEmitterNode::Emit(RenderContext* context, ParticleGPUBufferSet* buffers)

@@ -20,6 +20,7 @@
 #include "fwd/images/ImageNodeInput.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "fwd/particles/ParticleImagePyramid.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Core {
 class Video;
@@ -34,6 +35,7 @@ class EditorObjectRenderer;
 
 class ParticleGPUImageEmitterNode : public ParticleGPUEmitterNode {
 public:
+    static constexpr const char* kEffectName = "ParticleImageEmitterShader.fx";
     ParticleGPUImageEmitterNode();
     ~ParticleGPUImageEmitterNode() override;
     ParticleGPUImageEmitterNode(const ParticleGPUImageEmitterNode&) = delete;
@@ -94,23 +96,23 @@ public:
     ImageNodeInput m_videoNode{"Video Node", 1000};
     Scenegraph::NodeInput m_motionVideoNode{"Motion Video Node", 1000};
 
-    Scenegraph::Envelope m_life{"Life", 5.0f};
-    Scenegraph::Envelope m_randomness{"Randomness", 0.5f};
-    Scenegraph::Envelope m_emissionRate{"Emission Rate", 1.0f};
-    Scenegraph::Envelope m_lifeRandomness{"Life Randomness", 0.9f};
-    Scenegraph::Envelope m_imageColourAdaption{"Image Colour Adaption", 0.0f};
-    Scenegraph::Envelope m_initialVelocity{"Initial Velocity", 0.0f};
-    Scenegraph::Envelope m_motionVectorEffect{"Motion Vector Effect", 1.0f};
-    Scenegraph::Envelope m_motionVectorScaleX{"Motion Vector Scale X", 1.0f};
-    Scenegraph::Envelope m_motionVectorScaleY{"Motion Vector Scale Y", 1.0f};
-    Scenegraph::Envelope m_motionVectorMax{"Motion Vector Max", 1000.0f};
-    Scenegraph::Envelope m_aviFps{"Avi Fps", 25.0f};
-    Scenegraph::Envelope m_motionVectorFps{"Motion Vector Fps", 12.5f};
-    Scenegraph::Envelope m_timeOffset{"Time Offset", 0.0f};
-    Scenegraph::Envelope m_alphaThreshold{"Alpha Threshold", 0.1f};
-    Scenegraph::Envelope m_luminanceOffsetScale{"Luminance Offset Scale", 0.0f};
-    Scenegraph::Envelope m_thickness{"Thickness", 1.0f};
-    Scenegraph::Envelope m_maxEmissionsPerPixel{"Max Emissions Per Pixel", 0.0f};
+    Scenegraph::Envelope m_life;
+    Scenegraph::Envelope m_randomness;
+    Scenegraph::Envelope m_emissionRate;
+    Scenegraph::Envelope m_lifeRandomness;
+    Scenegraph::Envelope m_imageColourAdaption;
+    Scenegraph::Envelope m_initialVelocity;
+    Scenegraph::Envelope m_motionVectorEffect;
+    Scenegraph::Envelope m_motionVectorScaleX;
+    Scenegraph::Envelope m_motionVectorScaleY;
+    Scenegraph::Envelope m_motionVectorMax;
+    Scenegraph::Envelope m_aviFps;
+    Scenegraph::Envelope m_motionVectorFps;
+    Scenegraph::Envelope m_timeOffset;
+    Scenegraph::Envelope m_alphaThreshold;
+    Scenegraph::Envelope m_luminanceOffsetScale;
+    Scenegraph::Envelope m_thickness;
+    Scenegraph::Envelope m_maxEmissionsPerPixel;
 
     uint8_t m_useThickness = 0;
     uint32_t m_pixelCullMode = 0;
@@ -140,6 +142,41 @@ private:
     ParticleImagePyramid m_pyramid;
     BaseShader* m_sharedShader = nullptr; // one reference on the shared effect
     Core::Ref<EditorObjectRenderer> m_editorRenderer;
+};
+
+using ParticleGPUImageEmitterNodeParameter = Scenegraph::Parameter<ParticleGPUImageEmitterNode>;
+inline constexpr ParticleGPUImageEmitterNodeParameter kParticleGPUImageEmitterNodeParameters[] = {
+        ParticleGPUImageEmitterNodeParameter{&ParticleGPUImageEmitterNode::m_life, "Life", "5"}.Feeds("LIFE"),
+        ParticleGPUImageEmitterNodeParameter{&ParticleGPUImageEmitterNode::m_randomness, "Randomness", "0.5"}.Feeds(
+                "RANDOMNESS"),
+        ParticleGPUImageEmitterNodeParameter{&ParticleGPUImageEmitterNode::m_emissionRate, "Emission Rate", "1"},
+        ParticleGPUImageEmitterNodeParameter{&ParticleGPUImageEmitterNode::m_lifeRandomness, "Life Randomness", "0.9"}
+                .Feeds("LIFERANDOMNESS"),
+        ParticleGPUImageEmitterNodeParameter{&ParticleGPUImageEmitterNode::m_imageColourAdaption,
+                                             "Image Colour Adaption"}
+                .Feeds("IMAGECOLOURADAPTION"),
+        ParticleGPUImageEmitterNodeParameter{&ParticleGPUImageEmitterNode::m_initialVelocity, "Initial Velocity"}.Feeds(
+                "INITIALVELOCITYAMOUNT"),
+        ParticleGPUImageEmitterNodeParameter{&ParticleGPUImageEmitterNode::m_motionVectorEffect, "Motion Vector Effect",
+                                             "1"},
+        ParticleGPUImageEmitterNodeParameter{&ParticleGPUImageEmitterNode::m_motionVectorScaleX,
+                                             "Motion Vector Scale X", "1"},
+        ParticleGPUImageEmitterNodeParameter{&ParticleGPUImageEmitterNode::m_motionVectorScaleY,
+                                             "Motion Vector Scale Y", "1"},
+        ParticleGPUImageEmitterNodeParameter{&ParticleGPUImageEmitterNode::m_motionVectorMax, "Motion Vector Max",
+                                             "1000"}
+                .Feeds("MOTIONVECTORMAX"),
+        ParticleGPUImageEmitterNodeParameter{&ParticleGPUImageEmitterNode::m_aviFps, "Avi Fps", "25"},
+        ParticleGPUImageEmitterNodeParameter{&ParticleGPUImageEmitterNode::m_motionVectorFps, "Motion Vector Fps",
+                                             "12.5"},
+        ParticleGPUImageEmitterNodeParameter{&ParticleGPUImageEmitterNode::m_timeOffset, "Time Offset"},
+        ParticleGPUImageEmitterNodeParameter{&ParticleGPUImageEmitterNode::m_alphaThreshold, "Alpha Threshold", "0.1"},
+        ParticleGPUImageEmitterNodeParameter{&ParticleGPUImageEmitterNode::m_luminanceOffsetScale,
+                                             "Luminance Offset Scale"}
+                .Feeds("LUMINANCEOFFSETSCALE"),
+        ParticleGPUImageEmitterNodeParameter{&ParticleGPUImageEmitterNode::m_thickness, "Thickness", "1"},
+        ParticleGPUImageEmitterNodeParameter{&ParticleGPUImageEmitterNode::m_maxEmissionsPerPixel,
+                                             "Max Emissions Per Pixel"},
 };
 
 } // namespace Tessarine::Fwd

@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPUImageShadingNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "d3d11/ShaderParam.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/render/BaseShader.h"
@@ -9,11 +10,22 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUImageShadingNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUImageShadingNode", kParticleGPUImageShadingNodeParameters);
+
+} // namespace
+
+namespace {
+
 BaseShader* g_imageShadingEffect = nullptr;
 
 } // namespace
 
-ParticleGPUImageShadingNode::ParticleGPUImageShadingNode() { m_blendAmount.SetValue(m_blendAmount.GetDefaultValue()); }
+ParticleGPUImageShadingNode::ParticleGPUImageShadingNode()
+{
+    Scenegraph::DeclareParameters(*this, kParticleGPUImageShadingNodeParameters);
+}
 
 ParticleGPUImageShadingNode::~ParticleGPUImageShadingNode() { ReleaseShadingEffect(m_shader, g_imageShadingEffect); }
 
@@ -26,8 +38,7 @@ int32_t ParticleGPUImageShadingNode::GetNodeInputs(Scenegraph::NodeInputList& ou
 int32_t ParticleGPUImageShadingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    out.PushBack(&m_blendAmount);
-    return base + 1;
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUImageShadingNodeParameters);
 }
 
 BaseShader* ParticleGPUImageShadingNode::GetEffect()
@@ -55,7 +66,7 @@ void ParticleGPUImageShadingNode::Apply(RenderContext* context, ParticleGPUBuffe
         p->SetMatrix(ImageTransformOf(*context, mapping));
     effect->SetTexture("IMAGETEXTURE", texture);
     effect->SetInt("COLOURBLENDMODE", m_colourBlendMode);
-    effect->SetFloat("COLOURBLENDAMOUNT", m_blendAmount.GetValue());
+    FeedParameters(effect, *this, kParticleGPUImageShadingNodeParameters);
     effect->SetInt("WRAPMODEX", m_wrapModeX);
     effect->SetInt("WRAPMODEY", m_wrapModeY);
     DispatchShading(context, buffers, effect);

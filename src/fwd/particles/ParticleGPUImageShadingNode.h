@@ -8,6 +8,7 @@
 #include "fwd/images/ImageNodeInput.h"
 #include "fwd/particles/ParticleGPUShadingNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -15,6 +16,7 @@ namespace Tessarine::Fwd {
 
 class ParticleGPUImageShadingNode : public ParticleGPUShadingNode {
 public:
+    static constexpr const char* kEffectName = "ParticleImageShadingShader.fx";
     enum ColourBlendMode : int32_t { kMultiply = 0, kAdd = 1, kSubtract = 2, kBlend = 3, kBlendWithAlpha = 4 };
     enum WrapMode : int32_t { kClamp = 0, kRepeat = 1, kMirror = 2, kBorder = 3, kClip = 4 };
 
@@ -32,7 +34,7 @@ public:
     BaseShader* GetEffect();
 
     ImageNodeInput m_imageNode{"Image Node", 1000};
-    Scenegraph::Envelope m_blendAmount{"Blend Amount", 1.0f};
+    Scenegraph::Envelope m_blendAmount;
     D3D11::Texture* m_imageTexture = nullptr; // the document's "Image"; kept, not read by the pass
     int32_t m_colourBlendMode = kMultiply;
     int32_t m_wrapModeX = kClamp;
@@ -41,6 +43,12 @@ public:
 
 private:
     BaseShader* m_shader = nullptr; // one reference on the shared effect
+};
+
+using ParticleGPUImageShadingNodeParameter = Scenegraph::Parameter<ParticleGPUImageShadingNode>;
+inline constexpr ParticleGPUImageShadingNodeParameter kParticleGPUImageShadingNodeParameters[] = {
+        ParticleGPUImageShadingNodeParameter{&ParticleGPUImageShadingNode::m_blendAmount, "Blend Amount", "1"}.Feeds(
+                "COLOURBLENDAMOUNT"),
 };
 
 } // namespace Tessarine::Fwd

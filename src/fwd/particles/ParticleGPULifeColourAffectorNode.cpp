@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPULifeColourAffectorNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "d3d11/Texture.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/render/BaseShader.h"
@@ -11,11 +12,22 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPULifeColourAffectorNodeListed = Scenegraph::ListParameterTable(
+        "ParticleGPULifeColourAffectorNode", kParticleGPULifeColourAffectorNodeParameters);
+
+} // namespace
+
+namespace {
+
 BaseShader* g_lifeColourEffect = nullptr;
 
 } // namespace
 
-ParticleGPULifeColourAffectorNode::ParticleGPULifeColourAffectorNode() { m_weight.SetValue(m_weight.GetDefaultValue()); }
+ParticleGPULifeColourAffectorNode::ParticleGPULifeColourAffectorNode()
+{
+    Scenegraph::DeclareParameters(*this, kParticleGPULifeColourAffectorNodeParameters);
+}
 
 ParticleGPULifeColourAffectorNode::~ParticleGPULifeColourAffectorNode()
 {
@@ -25,8 +37,7 @@ ParticleGPULifeColourAffectorNode::~ParticleGPULifeColourAffectorNode()
 int32_t ParticleGPULifeColourAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    out.PushBack(&m_weight);
-    return base + 1;
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPULifeColourAffectorNodeParameters);
 }
 
 bool ParticleGPULifeColourAffectorNode::CopyIfChanged(float* target, const float* values)
@@ -85,7 +96,7 @@ void ParticleGPULifeColourAffectorNode::Apply(RenderContext* context, ParticleGP
     BaseShader* effect = GetEffect();
     if (!effect || !m_lifeColourTexture) return;
     effect->SetTexture("LIFECOLOURTABLE", m_lifeColourTexture.Get());
-    effect->SetFloat("LIFECOLOURWEIGHT", m_weight.GetValue());
+    FeedParameters(effect, *this, kParticleGPULifeColourAffectorNodeParameters);
     DispatchShading(context, buffers, effect);
 }
 

@@ -10,6 +10,7 @@
 #include "core/system/Ref.h"
 #include "fwd/particles/ParticleGPUShadingNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -17,6 +18,7 @@ namespace Tessarine::Fwd {
 
 class ParticleGPULifeColourAffectorNode : public ParticleGPUShadingNode {
 public:
+    static constexpr const char* kEffectName = "ParticleLifeColourAffectorShader.fx";
     static constexpr uint32_t kTableSize = 256;
     static constexpr int32_t kNumKeys = 4;
     // The ages of the four keys.
@@ -48,7 +50,7 @@ public:
     float m_keyColours[kNumKeys][4] = {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}};
     float m_keySharpness[kNumKeys] = {11.0f, 6.0f, 5.7f, 5.2f};
     float m_keyScales[kNumKeys] = {16.0f, 1.0f, 1.0f, 1.0f};
-    Scenegraph::Envelope m_weight{"Weight", 1.0f};
+    Scenegraph::Envelope m_weight;
     BaseShader* m_overrideShader = nullptr; // not owned
 
 private:
@@ -58,6 +60,12 @@ private:
     float m_table[kTableSize][4] = {};
     Core::Ref<D3D11::Texture> m_lifeColourTexture;
     BaseShader* m_shader = nullptr; // one reference on the shared effect
+};
+
+using ParticleGPULifeColourAffectorNodeParameter = Scenegraph::Parameter<ParticleGPULifeColourAffectorNode>;
+inline constexpr ParticleGPULifeColourAffectorNodeParameter kParticleGPULifeColourAffectorNodeParameters[] = {
+        ParticleGPULifeColourAffectorNodeParameter{&ParticleGPULifeColourAffectorNode::m_weight, "Weight", "1"}.Feeds(
+                "LIFECOLOURWEIGHT"),
 };
 
 } // namespace Tessarine::Fwd

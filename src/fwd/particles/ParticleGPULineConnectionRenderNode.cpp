@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPULineConnectionRenderNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "d3d11/DepthStencil.h"
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/GenerateDrawCall.h"
@@ -28,8 +29,16 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPULineConnectionRenderNodeListed = Scenegraph::ListParameterTable(
+        "ParticleGPULineConnectionRenderNode", kParticleGPULineConnectionRenderNodeParameters);
+
+} // namespace
+
+namespace {
+
 BaseShader* g_lineConnectionShader = nullptr;
-constexpr const char* kEffectFile = "ParticleLineConnectionRenderShader.fx";
+constexpr const char* kEffectFile = ParticleGPULineConnectionRenderNode::kEffectName;
 // Candidates of the search without the grid.
 constexpr uint32_t kActiveCountBytes = 64;
 constexpr int32_t kShadowBlendIndex = 2;
@@ -58,6 +67,7 @@ public:
 
 ParticleGPULineConnectionRenderNode::ParticleGPULineConnectionRenderNode()
 {
+    Scenegraph::NameParameters(*this, kParticleGPULineConnectionRenderNodeParameters);
     m_boundingBox.AddAcceptedType(Scenegraph::Node::kTypeId);
     m_affectedCentre.AddAcceptedType(Scenegraph::Node::kTypeId);
     Scenegraph::EnvelopeList envelopes;
@@ -94,18 +104,10 @@ int32_t ParticleGPULineConnectionRenderNode::GetNodeInputs(Scenegraph::NodeInput
 int32_t ParticleGPULineConnectionRenderNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = ParticleGPURenderNode::GetEnvelopes(out);
-    Scenegraph::Envelope* own[] = {
-            &m_particleSize,        &m_particleAlpha,      &m_shadowParticleSize,
-            &m_shadowParticleAlpha, &m_blurMipLevels,      &m_dofAmount,
-            &m_scaleWithFadeAmount, &m_rotationRandomness, &m_screenSizeMin,
-            &m_screenSizeMax,       &m_randomiseDofAmount, &m_depthBias,
-            &m_noiseScale,          &m_distanceThreshold,  &m_minDistanceThreshold,
-            &m_particleUseAmount,   &m_lineThickness,      &m_lineConnectionLifetime,
-            &m_affectedRadius,      &m_maxDifference[0],   &m_maxDifference[1],
-            &m_maxDifference[2],
-    };
-    for (Scenegraph::Envelope* e : own) out.PushBack(e);
-    return base + int32_t(sizeof(own) / sizeof(own[0]));
+    const int32_t own = Scenegraph::ListParameters(out, *this, kParticleGPULineConnectionRenderNodeParameters);
+    // The three differences are an array: a table row names one member.
+    for (Scenegraph::Envelope& e : m_maxDifference) out.PushBack(&e);
+    return base + own + 3;
 }
 
 uint32_t ParticleGPULineConnectionRenderNode::GetLinesPerParticle() const
@@ -158,17 +160,11 @@ void ParticleGPULineConnectionRenderNode::BindLineConnectionParameters(RenderCon
     ParticleGPUBufferSet* buffers = m_particleBuffers;
     BindParticleBuffers(effect, buffers);
     BindEmitterMask(effect);
-    BindFloat(effect, "PARTICLEALPHA", m_particleAlpha.GetValue());
+    FeedParameters(effect, *this, kParticleGPULineConnectionRenderNodeParameters);
     BindFloat(effect, "LINETHICKNESS", m_lineThickness.GetValue() * buffers->m_masterSizeScale);
-    BindFloat(effect, "DOFAMOUNT", m_dofAmount.GetValue());
-    BindFloat(effect, "DISTANCETHRESHOLD", m_distanceThreshold.GetValue());
-    BindFloat(effect, "MINDISTANCETHRESHOLD", m_minDistanceThreshold.GetValue());
-    BindFloat(effect, "RENDERDEPTHBIAS", m_depthBias.GetValue());
-    BindFloat(effect, "FRACTIONTOUSE", std::clamp(m_particleUseAmount.GetValue(), 0.0f, 1.0f));
     ParticleRender::BindFocus(context, effect);
     const float axes[3] = {m_maxDifference[0].GetValue(), m_maxDifference[1].GetValue(), m_maxDifference[2].GetValue()};
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("MAXAXISDIFFERENCE")) p->SetFloat3(axes);
-    BindFloat(effect, "LINECONNECTIONLIFETIME", m_lineConnectionLifetime.GetValue());
     Bind(effect, "PARTICLEINDEXBUFFER", m_activeParticleList);
     Bind(effect, "LINEINDEXBUFFER", m_lineList);
     Bind(effect, "LINEPARTICLECOUNTBUFFER", m_lineParticleCounts);

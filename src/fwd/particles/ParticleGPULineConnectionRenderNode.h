@@ -24,6 +24,7 @@
 #include "fwd/particles/ParticleGPURenderNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 #include <memory>
@@ -43,6 +44,7 @@ class ParticleDepthSorter;
 
 class ParticleGPULineConnectionRenderNode : public ParticleGPURenderNode {
 public:
+    static constexpr const char* kEffectName = "ParticleLineConnectionRenderShader.fx";
     static constexpr uint32_t kGridSize = 64;
     static constexpr uint32_t kGridCells = kGridSize * kGridSize * kGridSize;
     static constexpr uint32_t kMaxLinesPerParticle = 16;
@@ -87,25 +89,25 @@ public:
 
     Scenegraph::NodeInput m_boundingBox{"Bounding Box", 1000};
     Scenegraph::NodeInput m_affectedCentre{"Affected Centre Position", 1000};
-    Scenegraph::Envelope m_particleSize{"Particle Size", 1.0f};
-    Scenegraph::Envelope m_particleAlpha{"Particle Alpha", 1.0f};
-    Scenegraph::Envelope m_shadowParticleSize{"Shadow Particle Size", 1.0f};
-    Scenegraph::Envelope m_shadowParticleAlpha{"Shadow Particle Alpha", 1.0f};
-    Scenegraph::Envelope m_blurMipLevels{"Blur Mip Levels", 3.0f};
-    Scenegraph::Envelope m_dofAmount{"Dof Amount", 0.0f};
-    Scenegraph::Envelope m_scaleWithFadeAmount{"Scale With Fade Amount", 8.0f};
-    Scenegraph::Envelope m_rotationRandomness{"Rotation Randomness", 0.0f};
-    Scenegraph::Envelope m_screenSizeMin{"Screen Size Min", 0.0f};
-    Scenegraph::Envelope m_screenSizeMax{"Screen Size Max", 1.0f};
-    Scenegraph::Envelope m_randomiseDofAmount{"Randomise Dof Amount", 0.0f};
-    Scenegraph::Envelope m_depthBias{"Depth Bias", 0.0f};
-    Scenegraph::Envelope m_noiseScale{"Noise Scale", 1.0f};
-    Scenegraph::Envelope m_particleUseAmount{"Particle Use Amount", 1.0f};
-    Scenegraph::Envelope m_distanceThreshold{"Distance Threshold", 0.2f};
-    Scenegraph::Envelope m_minDistanceThreshold{"Min Distance Threshold", 0.0f};
-    Scenegraph::Envelope m_lineThickness{"Line Thickness", 1.0f};
-    Scenegraph::Envelope m_lineConnectionLifetime{"Line Connection Lifetime", 1.0f};
-    Scenegraph::Envelope m_affectedRadius{"Affected Radius", 100000.0f};
+    Scenegraph::Envelope m_particleSize;
+    Scenegraph::Envelope m_particleAlpha;
+    Scenegraph::Envelope m_shadowParticleSize;
+    Scenegraph::Envelope m_shadowParticleAlpha;
+    Scenegraph::Envelope m_blurMipLevels;
+    Scenegraph::Envelope m_dofAmount;
+    Scenegraph::Envelope m_scaleWithFadeAmount;
+    Scenegraph::Envelope m_rotationRandomness;
+    Scenegraph::Envelope m_screenSizeMin;
+    Scenegraph::Envelope m_screenSizeMax;
+    Scenegraph::Envelope m_randomiseDofAmount;
+    Scenegraph::Envelope m_depthBias;
+    Scenegraph::Envelope m_noiseScale;
+    Scenegraph::Envelope m_particleUseAmount;
+    Scenegraph::Envelope m_distanceThreshold;
+    Scenegraph::Envelope m_minDistanceThreshold;
+    Scenegraph::Envelope m_lineThickness;
+    Scenegraph::Envelope m_lineConnectionLifetime;
+    Scenegraph::Envelope m_affectedRadius;
     Scenegraph::Envelope m_maxDifference[3] = {Scenegraph::Envelope("Max X Difference", 100000.0f),
                                                Scenegraph::Envelope("Max Y Difference", 100000.0f),
                                                Scenegraph::Envelope("Max Z Difference", 100000.0f)};
@@ -145,6 +147,54 @@ private:
     Core::Ref<BaseGeometry> m_lineGeometry;
     // Its effect follows "Depth Sort Shader"; the renderer does not sort.
     std::unique_ptr<ParticleDepthSorter> m_depthSorter;
+};
+
+using ParticleGPULineConnectionRenderNodeParameter = Scenegraph::Parameter<ParticleGPULineConnectionRenderNode>;
+inline constexpr ParticleGPULineConnectionRenderNodeParameter kParticleGPULineConnectionRenderNodeParameters[] = {
+        ParticleGPULineConnectionRenderNodeParameter{&ParticleGPULineConnectionRenderNode::m_particleSize,
+                                                     "Particle Size", "1"},
+        ParticleGPULineConnectionRenderNodeParameter{&ParticleGPULineConnectionRenderNode::m_particleAlpha,
+                                                     "Particle Alpha", "1"}
+                .Feeds("PARTICLEALPHA"),
+        ParticleGPULineConnectionRenderNodeParameter{&ParticleGPULineConnectionRenderNode::m_shadowParticleSize,
+                                                     "Shadow Particle Size", "1"},
+        ParticleGPULineConnectionRenderNodeParameter{&ParticleGPULineConnectionRenderNode::m_shadowParticleAlpha,
+                                                     "Shadow Particle Alpha", "1"},
+        ParticleGPULineConnectionRenderNodeParameter{&ParticleGPULineConnectionRenderNode::m_blurMipLevels,
+                                                     "Blur Mip Levels", "3"},
+        ParticleGPULineConnectionRenderNodeParameter{&ParticleGPULineConnectionRenderNode::m_dofAmount, "Dof Amount"}
+                .Feeds("DOFAMOUNT"),
+        ParticleGPULineConnectionRenderNodeParameter{&ParticleGPULineConnectionRenderNode::m_scaleWithFadeAmount,
+                                                     "Scale With Fade Amount", "8"},
+        ParticleGPULineConnectionRenderNodeParameter{&ParticleGPULineConnectionRenderNode::m_rotationRandomness,
+                                                     "Rotation Randomness"},
+        ParticleGPULineConnectionRenderNodeParameter{&ParticleGPULineConnectionRenderNode::m_screenSizeMin,
+                                                     "Screen Size Min"},
+        ParticleGPULineConnectionRenderNodeParameter{&ParticleGPULineConnectionRenderNode::m_screenSizeMax,
+                                                     "Screen Size Max", "1"},
+        ParticleGPULineConnectionRenderNodeParameter{&ParticleGPULineConnectionRenderNode::m_randomiseDofAmount,
+                                                     "Randomise Dof Amount"},
+        ParticleGPULineConnectionRenderNodeParameter{&ParticleGPULineConnectionRenderNode::m_depthBias, "Depth Bias"}
+                .Feeds("RENDERDEPTHBIAS"),
+        ParticleGPULineConnectionRenderNodeParameter{&ParticleGPULineConnectionRenderNode::m_noiseScale, "Noise Scale",
+                                                     "1"},
+        ParticleGPULineConnectionRenderNodeParameter{&ParticleGPULineConnectionRenderNode::m_distanceThreshold,
+                                                     "Distance Threshold", "0.2"}
+                .Feeds("DISTANCETHRESHOLD"),
+        ParticleGPULineConnectionRenderNodeParameter{&ParticleGPULineConnectionRenderNode::m_minDistanceThreshold,
+                                                     "Min Distance Threshold"}
+                .Feeds("MINDISTANCETHRESHOLD"),
+        ParticleGPULineConnectionRenderNodeParameter{&ParticleGPULineConnectionRenderNode::m_particleUseAmount,
+                                                     "Particle Use Amount", "1"}
+                .Feeds("FRACTIONTOUSE")
+                .Range(0.0f, 1.0f),
+        ParticleGPULineConnectionRenderNodeParameter{&ParticleGPULineConnectionRenderNode::m_lineThickness,
+                                                     "Line Thickness", "1"},
+        ParticleGPULineConnectionRenderNodeParameter{&ParticleGPULineConnectionRenderNode::m_lineConnectionLifetime,
+                                                     "Line Connection Lifetime", "1"}
+                .Feeds("LINECONNECTIONLIFETIME"),
+        ParticleGPULineConnectionRenderNodeParameter{&ParticleGPULineConnectionRenderNode::m_affectedRadius,
+                                                     "Affected Radius", "100000"},
 };
 
 } // namespace Tessarine::Fwd

@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPUMeshEmitterNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "core/math/PrimeTable.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderParam.h"
@@ -19,6 +20,14 @@
 #include <iterator>
 
 namespace Tessarine::Fwd {
+
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUMeshEmitterNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUMeshEmitterNode", kParticleGPUMeshEmitterNodeParameters);
+
+} // namespace
 
 namespace {
 
@@ -65,6 +74,7 @@ constexpr const char* kMeshAffectorTechniques[] = {"GenerateMeshVertexAffectorVe
 
 ParticleGPUMeshEmitterNode::ParticleGPUMeshEmitterNode()
 {
+    Scenegraph::NameParameters(*this, kParticleGPUMeshEmitterNodeParameters);
     m_maskNodes.AddAcceptedType(FieldNode::kPrime);
     Core::PrimeTable table; // builds the process-wide list once
     (void)table;
@@ -90,12 +100,7 @@ int32_t ParticleGPUMeshEmitterNode::GetNodeInputs(Scenegraph::NodeInputList& out
 int32_t ParticleGPUMeshEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = ParticleGPUEmitterNode::GetEnvelopes(out);
-    Scenegraph::Envelope* own[] = {&m_life,           &m_randomness,           &m_emissionRate,
-                                   &m_lifeRandomness, &m_parentTransformRandomness,
-                                   &m_emissionVelocity, &m_emissionNormalVelocity, &m_polyUseFraction,
-                                   &m_emitDistanceFromSurface, &m_alphaThreshold};
-    for (Scenegraph::Envelope* envelope : own) out.PushBack(envelope);
-    return base + int32_t(std::size(own));
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUMeshEmitterNodeParameters);
 }
 
 void ParticleGPUMeshEmitterNode::ReturnPolygonOffsets()
@@ -323,18 +328,7 @@ void ParticleGPUMeshEmitterNode::SetParticleConstants(RenderContext* context, Pa
         {"EMISSIONPIXELCULLMODE", m_pixelCullMode},
     };
     for (const auto& i : integers) OC::BindUInt(shader, i.m_semantic, i.m_value);
-    const struct {
-        const char* m_semantic;
-        float m_value;
-    } floats[] = {
-        {"LIFE", m_life.GetValue()},
-        {"LIFERANDOMNESS", m_lifeRandomness.GetValue()},
-        {"RANDOMNESS", m_randomness.GetValue()},
-        {"INITIALNORMALVELOCITY", m_emissionNormalVelocity.GetValue()},
-        {"EMITDISTANCEFROMSURFACE", m_emitDistanceFromSurface.GetValue()},
-        {"EMISSIONALPHATHRESHOLD", m_alphaThreshold.GetValue()},
-    };
-    for (const auto& f : floats) OC::BindFloat(shader, f.m_semantic, f.m_value);
+    FeedParameters(shader, *this, kParticleGPUMeshEmitterNodeParameters);
     if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("INCIDENCEANGLEEMISSIONCOEFFS"))
         p->SetRawValue(m_incidenceCoeffs, 4 * sizeof(float));
     SetMeshEmitterMatrix(shader, "MESHVIEW", context->m_view);
@@ -372,10 +366,7 @@ void ParticleGPUMeshEmitterNode::ApplyAffector(RenderContext* context, ParticleG
     ObjectInstanceData instance;
     if (!BindMesh(context, shader, false, instance)) return;
     SetParticleConstants(context, buffers, shader);
-    OC::BindFloat(shader, "INITIALVELOCITYAMOUNT", m_emissionVelocity.GetValue());
     OC::BindFloat(shader, "TIMEDELTA", buffers->m_stepDelta);
-    OC::BindFloat(shader, "PARENTTRANSFORMWEIGHT", m_parentTransformWeight.GetValue());
-    OC::BindFloat(shader, "PARENTTRANSFORMRANDOMNESS", m_parentTransformRandomness.GetValue());
     if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("PARENTTRANSFORMLIFECOEFFS"))
         p->SetRawValue(m_parentTransformLifeCoeffs, 4 * sizeof(float));
     const struct {

@@ -12,6 +12,7 @@
 
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "fwd/objects/ObjectNodeInput.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Fwd {
 
@@ -19,6 +20,7 @@ struct ObjectInstanceData;
 
 class ParticleGPUMeshEmitterNode : public ParticleGPUEmitterNode {
 public:
+    static constexpr const char* kEffectName = "ParticleMeshEmitterShader.fx";
     enum SpawnMode : uint32_t { kVertices = 0, kPolygons = 1, kEdges = 2, kSpawnModeCount = 3 };
 
     // Triangles are summed in blocks of this many by one thread each.
@@ -67,16 +69,16 @@ public:
     ObjectNodeInput m_objectNodes{"Object Nodes", 1000};
     Scenegraph::NodeInput m_maskNodes{"Mask Node", 1000};
 
-    Scenegraph::Envelope m_life{"Life", 5.0f};
-    Scenegraph::Envelope m_randomness{"Randomness", 0.5f};
-    Scenegraph::Envelope m_emissionRate{"Emission Rate", 1.0f};
-    Scenegraph::Envelope m_lifeRandomness{"Life Randomness", 0.9f};
-    Scenegraph::Envelope m_polyUseFraction{"Poly Use Fraction", 1.0f};
-    Scenegraph::Envelope m_parentTransformRandomness{"Parent Transform Randomess", 0.0f};
-    Scenegraph::Envelope m_emissionVelocity{"Emission Velocity", 0.0f};
-    Scenegraph::Envelope m_emissionNormalVelocity{"Emission Normal Direction Velocity", 0.0f};
-    Scenegraph::Envelope m_emitDistanceFromSurface{"Emit Distance From Surface", 0.0f};
-    Scenegraph::Envelope m_alphaThreshold{"Alpha Threshold", 0.0f};
+    Scenegraph::Envelope m_life;
+    Scenegraph::Envelope m_randomness;
+    Scenegraph::Envelope m_emissionRate;
+    Scenegraph::Envelope m_lifeRandomness;
+    Scenegraph::Envelope m_polyUseFraction;
+    Scenegraph::Envelope m_parentTransformRandomness;
+    Scenegraph::Envelope m_emissionVelocity;
+    Scenegraph::Envelope m_emissionNormalVelocity;
+    Scenegraph::Envelope m_emitDistanceFromSurface;
+    Scenegraph::Envelope m_alphaThreshold;
 
     float m_incidenceCoeffs[4] = {1, 1, 1, 1};
     float m_parentTransformLifeCoeffs[4] = {1, 1, 1, 1};
@@ -118,6 +120,32 @@ private:
     D3D11::StructuredBuffer* m_polygonOffsets = nullptr; // borrowed for the frame
     D3D11::StructuredBuffer* m_vertexAttributes = nullptr; // borrowed for the frame
     Core::Ref<D3D11::StructuredBuffer> m_materialColours;  // per material, uploaded each bind
+};
+
+using ParticleGPUMeshEmitterNodeParameter = Scenegraph::Parameter<ParticleGPUMeshEmitterNode>;
+inline constexpr ParticleGPUMeshEmitterNodeParameter kParticleGPUMeshEmitterNodeParameters[] = {
+        ParticleGPUMeshEmitterNodeParameter{&ParticleGPUMeshEmitterNode::m_life, "Life", "5"}.Feeds("LIFE"),
+        ParticleGPUMeshEmitterNodeParameter{&ParticleGPUMeshEmitterNode::m_randomness, "Randomness", "0.5"}.Feeds(
+                "RANDOMNESS"),
+        ParticleGPUMeshEmitterNodeParameter{&ParticleGPUMeshEmitterNode::m_emissionRate, "Emission Rate", "1"},
+        ParticleGPUMeshEmitterNodeParameter{&ParticleGPUMeshEmitterNode::m_lifeRandomness, "Life Randomness", "0.9"}
+                .Feeds("LIFERANDOMNESS"),
+        ParticleGPUMeshEmitterNodeParameter{&ParticleGPUMeshEmitterNode::m_parentTransformRandomness,
+                                            "Parent Transform Randomess"}
+                .Feeds("PARENTTRANSFORMRANDOMNESS"),
+        ParticleGPUMeshEmitterNodeParameter{&ParticleGPUMeshEmitterNode::m_emissionVelocity, "Emission Velocity"}.Feeds(
+                "INITIALVELOCITYAMOUNT"),
+        ParticleGPUMeshEmitterNodeParameter{&ParticleGPUMeshEmitterNode::m_emissionNormalVelocity,
+                                            "Emission Normal Direction Velocity"}
+                .Feeds("INITIALNORMALVELOCITY"),
+        ParticleGPUMeshEmitterNodeParameter{&ParticleGPUMeshEmitterNode::m_polyUseFraction, "Poly Use Fraction", "1"},
+        ParticleGPUMeshEmitterNodeParameter{&ParticleGPUMeshEmitterNode::m_emitDistanceFromSurface,
+                                            "Emit Distance From Surface"}
+                .Feeds("EMITDISTANCEFROMSURFACE"),
+        ParticleGPUMeshEmitterNodeParameter{&ParticleGPUMeshEmitterNode::m_alphaThreshold, "Alpha Threshold"}.Feeds(
+                "EMISSIONALPHATHRESHOLD"),
+        Scenegraph::Inherited<ParticleGPUMeshEmitterNode>(&ParticleGPUMeshEmitterNode::m_parentTransformWeight,
+                                                          "PARENTTRANSFORMWEIGHT"),
 };
 
 } // namespace Tessarine::Fwd

@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPUMeshWrapRenderNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "core/system/LogMessage.h"
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/GenerateDrawCall.h"
@@ -28,8 +29,16 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUMeshWrapRenderNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUMeshWrapRenderNode", kParticleGPUMeshWrapRenderNodeParameters);
+
+} // namespace
+
+namespace {
+
 BaseShader* g_meshWrapShader = nullptr;
-constexpr const char* kEffectFile = "ParticleMeshWrapShader.fx";
+constexpr const char* kEffectFile = ParticleGPUMeshWrapRenderNode::kEffectName;
 constexpr uint32_t kMaterialNodeType = 1667;
 constexpr uint32_t kMaxDispatchGroups = 4194304;
 
@@ -54,6 +63,7 @@ Core::Ref<D3D11::DrawIndirectArgumentBuffer> MakeMeshWrapArguments(int32_t kind)
 
 ParticleGPUMeshWrapRenderNode::ParticleGPUMeshWrapRenderNode()
 {
+    Scenegraph::NameParameters(*this, kParticleGPUMeshWrapRenderNodeParameters);
     m_material.AddAcceptedType(kMaterialNodeType);
     Scenegraph::EnvelopeList envelopes;
     GetEnvelopes(envelopes);
@@ -96,12 +106,8 @@ int32_t ParticleGPUMeshWrapRenderNode::GetNodeInputs(Scenegraph::NodeInputList& 
 int32_t ParticleGPUMeshWrapRenderNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = ParticleGPURenderNode::GetEnvelopes(out);
-    Scenegraph::Envelope* own[] = {&m_depthBias,         &m_connectionLifetime,
-                                   &m_particleUseAmount, &m_minDistanceThreshold,
-                                   &m_distanceThreshold, &m_visible};
-    for (Scenegraph::Envelope* e : own) out.PushBack(e);
-    return base + int32_t(sizeof(own) / sizeof(own[0])) + m_lineMaterial.GetEnvelopes(out)
-           + m_ownMaterial.GetEnvelopes(out);
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUMeshWrapRenderNodeParameters)
+           + m_lineMaterial.GetEnvelopes(out) + m_ownMaterial.GetEnvelopes(out);
 }
 
 void ParticleGPUMeshWrapRenderNode::RenderChildren(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
@@ -153,13 +159,9 @@ void ParticleGPUMeshWrapRenderNode::BindRenderParameters(RenderContext* context)
     if (!effect || !buffers || !context) return;
     BindParticleBuffers(effect, buffers);
     BindEmitterMask(effect);
-    BindFloat(effect, "MINEDGELENGTH", m_minDistanceThreshold.GetValue());
-    BindFloat(effect, "MAXEDGELENGTH", m_distanceThreshold.GetValue());
+    FeedParameters(effect, *this, kParticleGPUMeshWrapRenderNodeParameters);
     BindFloat(effect, "TIMEDELTA", context->m_deltaTime);
-    BindFloat(effect, "CONNECTIONLIFETIME", m_connectionLifetime.GetValue());
     BindUInt(effect, "USEPARTICLECOLOURS", m_useParticleColours ? 1u : 0u);
-    BindFloat(effect, "PARTICLEUSEAMOUNT", std::clamp(m_particleUseAmount.GetValue(), 0.0f, 1.0f));
-    BindFloat(effect, "LUMINANCERANDOMNESS", std::clamp(m_luminanceRandomness.GetValue(), 0.0f, 1.0f));
     BindUInt(effect, "MAXNUMPARTICLES", buffers->m_particleCount);
     // The node's origin in the particles' space.
     const Core::Matrix44 toParticles = m_worldMatrix * Core::MatrixInverse(nullptr, buffers->m_systemTransform);

@@ -22,6 +22,7 @@
 #include "resource/MaterialParameters.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -39,6 +40,7 @@ class Shader;
 
 class ParticleGPUMeshWrapRenderNode : public ParticleGPURenderNode {
 public:
+    static constexpr const char* kEffectName = "ParticleMeshWrapShader.fx";
     static constexpr uint32_t kPrime = 2089;
     static constexpr uint32_t kTypeId = ParticleGPURenderNode::kTypeId * kPrime;
     static constexpr uint32_t kPolarResolution = 256;
@@ -81,12 +83,12 @@ public:
     D3D11::StructuredBuffer* GetTriangleCount() const { return m_triangleCount; }
 
     Scenegraph::NodeInput m_material{"Material", 1000};
-    Scenegraph::Envelope m_depthBias{"Depth Bias", 0.0f};
-    Scenegraph::Envelope m_minDistanceThreshold{"Min Distance Threshold", 0.0f};
-    Scenegraph::Envelope m_distanceThreshold{"Distance Threshold", 1.0f};
-    Scenegraph::Envelope m_connectionLifetime{"Connection Lifetime", 0.0f};
-    Scenegraph::Envelope m_visible{"Visible", 1.0f};
-    Scenegraph::Envelope m_particleUseAmount{"Particle Use Amount", 1.0f};
+    Scenegraph::Envelope m_depthBias;
+    Scenegraph::Envelope m_minDistanceThreshold;
+    Scenegraph::Envelope m_distanceThreshold;
+    Scenegraph::Envelope m_connectionLifetime;
+    Scenegraph::Envelope m_visible;
+    Scenegraph::Envelope m_particleUseAmount;
     int32_t m_drawTriangles = 1;
     int32_t m_useParticleColours = 1;
     TessarineResource::LineMaterial m_lineMaterial;
@@ -127,6 +129,28 @@ private:
     // The particle system's world matrix of the last step: the generated
     // positions are in its space.
     Core::Matrix44 m_generatedWorld;
+};
+
+using ParticleGPUMeshWrapRenderNodeParameter = Scenegraph::Parameter<ParticleGPUMeshWrapRenderNode>;
+inline constexpr ParticleGPUMeshWrapRenderNodeParameter kParticleGPUMeshWrapRenderNodeParameters[] = {
+        ParticleGPUMeshWrapRenderNodeParameter{&ParticleGPUMeshWrapRenderNode::m_depthBias, "Depth Bias"},
+        ParticleGPUMeshWrapRenderNodeParameter{&ParticleGPUMeshWrapRenderNode::m_connectionLifetime,
+                                               "Connection Lifetime"}
+                .Feeds("CONNECTIONLIFETIME"),
+        ParticleGPUMeshWrapRenderNodeParameter{&ParticleGPUMeshWrapRenderNode::m_particleUseAmount,
+                                               "Particle Use Amount", "1"}
+                .Feeds("PARTICLEUSEAMOUNT")
+                .Range(0.0f, 1.0f),
+        ParticleGPUMeshWrapRenderNodeParameter{&ParticleGPUMeshWrapRenderNode::m_minDistanceThreshold,
+                                               "Min Distance Threshold"}
+                .Feeds("MINEDGELENGTH"),
+        ParticleGPUMeshWrapRenderNodeParameter{&ParticleGPUMeshWrapRenderNode::m_distanceThreshold,
+                                               "Distance Threshold", "1"}
+                .Feeds("MAXEDGELENGTH"),
+        ParticleGPUMeshWrapRenderNodeParameter{&ParticleGPUMeshWrapRenderNode::m_visible, "Visible", "1"},
+        Scenegraph::Inherited<ParticleGPUMeshWrapRenderNode>(&ParticleGPUMeshWrapRenderNode::m_luminanceRandomness,
+                                                             "LUMINANCERANDOMNESS")
+                .Range(0.0f, 1.0f),
 };
 
 } // namespace Tessarine::Fwd

@@ -11,7 +11,18 @@
 
 namespace Tessarine::Fwd {
 
-ParticleGPUModulatorNode::ParticleGPUModulatorNode() { m_blendAmount.SetValue(m_blendAmount.GetDefaultValue()); }
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUModulatorNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUModulatorNode", kParticleGPUModulatorNodeParameters);
+
+} // namespace
+
+ParticleGPUModulatorNode::ParticleGPUModulatorNode()
+{
+    Scenegraph::DeclareParameters(*this, kParticleGPUModulatorNodeParameters);
+}
 
 ParticleGPUModulatorNode::~ParticleGPUModulatorNode() = default;
 
@@ -24,8 +35,7 @@ int32_t ParticleGPUModulatorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t ParticleGPUModulatorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    out.PushBack(&m_blendAmount);
-    return base + 1;
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUModulatorNodeParameters);
 }
 
 ParticleGPUModulatorNode::Record ParticleGPUModulatorNode::MakeRecord() const

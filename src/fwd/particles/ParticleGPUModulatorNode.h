@@ -12,6 +12,7 @@
 #include "fwd/images/ImageNodeInput.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -60,12 +61,17 @@ public:
     bool BindToEffect(RenderContext* context, BaseShader* effect, const char* recordName, const char* textureName);
 
     ImageNodeInput m_sourceImage{"Source Image", 1000};
-    Scenegraph::Envelope m_blendAmount{"Blend Amount", 1.0f};
+    Scenegraph::Envelope m_blendAmount;
     uint32_t m_sourceType = kSourcePosition;
     uint32_t m_mappingType = kPlanarXY;
 
 private:
     Core::Ref<EditorObjectRenderer> m_editorRenderer;
+};
+
+using ParticleGPUModulatorNodeParameter = Scenegraph::Parameter<ParticleGPUModulatorNode>;
+inline constexpr ParticleGPUModulatorNodeParameter kParticleGPUModulatorNodeParameters[] = {
+        ParticleGPUModulatorNodeParameter{&ParticleGPUModulatorNode::m_blendAmount, "Blend Amount", "1"},
 };
 
 } // namespace Tessarine::Fwd

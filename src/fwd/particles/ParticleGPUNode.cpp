@@ -28,6 +28,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUNode", kParticleGPUNodeParameters);
+
+} // namespace
+
+namespace {
+
 constexpr int32_t kPostLightingPass = -5;
 constexpr int32_t kFallbackPass = 1;
 constexpr float kMetricColour[4] = {0.6f, 1.0f, 0.6f, 1.0f};
@@ -79,7 +87,7 @@ void ReleaseJob(Job*& job)
 D3D11::BitmapText* ParticleGPUNode::m_overlayText = nullptr;
 int32_t ParticleGPUNode::m_overlayTextReferences = 0;
 
-ParticleGPUNode::ParticleGPUNode() = default;
+ParticleGPUNode::ParticleGPUNode() { Scenegraph::NameParameters(*this, kParticleGPUNodeParameters); }
 
 ParticleGPUNode::~ParticleGPUNode()
 {
@@ -172,12 +180,7 @@ int32_t ParticleGPUNode::SourceStepDepth(int32_t depth) const
 int32_t ParticleGPUNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Node::GetEnvelopes(out);
-    Scenegraph::Envelope* own[] = {&m_prerollTime,          &m_emissionUpdateActive, &m_physicsVelocityDampening,
-                                   &m_fixedUpdateRate,      &m_shadingSmoothing,     &m_motionSmoothing,
-                                   &m_terminalVelocity,     &m_masterSizeScale,      &m_masterAlphaScale,
-                                   &m_masterBrightnessScale, &m_masterUpdateEnabled};
-    for (Scenegraph::Envelope* envelope : own) out.PushBack(envelope);
-    return base + int32_t(std::size(own));
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUNodeParameters);
 }
 
 void ParticleGPUNode::SetParticleCount(uint32_t count)

@@ -18,6 +18,7 @@
 #include "fwd/particles/ParticleGPUTypes.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
+#include "scenegraph/Parameter.h"
 
 #include <array>
 #include <cstdint>
@@ -146,17 +147,17 @@ public:
     const DynamicArray<Scenegraph::BaseNode*>& GetDisplacementNodes() const { return m_displacementNodes; }
     const DynamicArray<Scenegraph::BaseNode*>& GetRenderNodes() const { return m_renderNodes; }
 
-    Scenegraph::Envelope m_prerollTime{"Preroll Time", 0.0f};
-    Scenegraph::Envelope m_emissionUpdateActive{"Emission Update Active", 1.0f};
-    Scenegraph::Envelope m_physicsVelocityDampening{"Physics Velocity Dampening", 0.0f};
-    Scenegraph::Envelope m_fixedUpdateRate{"Fixed Update Rate", 10.0f};
-    Scenegraph::Envelope m_shadingSmoothing{"Shading Smoothing", 0.0f};
-    Scenegraph::Envelope m_motionSmoothing{"Motion Smoothing", 0.4f};
-    Scenegraph::Envelope m_terminalVelocity{"Terminal Velocity", 100000.0f};
-    Scenegraph::Envelope m_masterSizeScale{"Master Size Scale", 1.0f};
-    Scenegraph::Envelope m_masterAlphaScale{"Master Alpha Scale", 1.0f};
-    Scenegraph::Envelope m_masterBrightnessScale{"Master Brightness Scale", 1.0f};
-    Scenegraph::Envelope m_masterUpdateEnabled{"Master Update Enabled", 1.0f};
+    Scenegraph::Envelope m_prerollTime;
+    Scenegraph::Envelope m_emissionUpdateActive;
+    Scenegraph::Envelope m_physicsVelocityDampening;
+    Scenegraph::Envelope m_fixedUpdateRate;
+    Scenegraph::Envelope m_shadingSmoothing;
+    Scenegraph::Envelope m_motionSmoothing;
+    Scenegraph::Envelope m_terminalVelocity;
+    Scenegraph::Envelope m_masterSizeScale;
+    Scenegraph::Envelope m_masterAlphaScale;
+    Scenegraph::Envelope m_masterBrightnessScale;
+    Scenegraph::Envelope m_masterUpdateEnabled;
 
     uint8_t m_sortEmitters = 0;
     uint8_t m_fixedUpdateEnabled = 0;
@@ -209,6 +210,21 @@ private:
     bool m_holdsOverlayText = false;
     static D3D11::BitmapText* m_overlayText;
     static int32_t m_overlayTextReferences;
+};
+
+using ParticleGPUNodeParameter = Scenegraph::Parameter<ParticleGPUNode>;
+inline constexpr ParticleGPUNodeParameter kParticleGPUNodeParameters[] = {
+        ParticleGPUNodeParameter{&ParticleGPUNode::m_prerollTime, "Preroll Time"},
+        ParticleGPUNodeParameter{&ParticleGPUNode::m_emissionUpdateActive, "Emission Update Active", "1"},
+        ParticleGPUNodeParameter{&ParticleGPUNode::m_physicsVelocityDampening, "Physics Velocity Dampening"},
+        ParticleGPUNodeParameter{&ParticleGPUNode::m_fixedUpdateRate, "Fixed Update Rate", "10"},
+        ParticleGPUNodeParameter{&ParticleGPUNode::m_shadingSmoothing, "Shading Smoothing"},
+        ParticleGPUNodeParameter{&ParticleGPUNode::m_motionSmoothing, "Motion Smoothing", "0.4"},
+        ParticleGPUNodeParameter{&ParticleGPUNode::m_terminalVelocity, "Terminal Velocity", "100000"},
+        ParticleGPUNodeParameter{&ParticleGPUNode::m_masterSizeScale, "Master Size Scale", "1"},
+        ParticleGPUNodeParameter{&ParticleGPUNode::m_masterAlphaScale, "Master Alpha Scale", "1"},
+        ParticleGPUNodeParameter{&ParticleGPUNode::m_masterBrightnessScale, "Master Brightness Scale", "1"},
+        ParticleGPUNodeParameter{&ParticleGPUNode::m_masterUpdateEnabled, "Master Update Enabled", "1"},
 };
 
 } // namespace Tessarine::Fwd

@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPUPrimitiveEmitterNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderParam.h"
@@ -20,7 +21,13 @@ namespace Tessarine::Fwd {
 
 namespace {
 
-constexpr const char* kEffectName = "ParticlePrimitiveEmitterShader.fx";
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUPrimitiveEmitterNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUPrimitiveEmitterNode", kParticleGPUPrimitiveEmitterNodeParameters);
+
+} // namespace
+
+namespace {
 
 // The class's default effect: made by the first emitter that needs it,
 // destroyed with the last reference.
@@ -40,7 +47,10 @@ void SetFloat4(BaseShader* shader, const char* semantic, const float* value)
 
 } // namespace
 
-ParticleGPUPrimitiveEmitterNode::ParticleGPUPrimitiveEmitterNode() = default;
+ParticleGPUPrimitiveEmitterNode::ParticleGPUPrimitiveEmitterNode()
+{
+    Scenegraph::NameParameters(*this, kParticleGPUPrimitiveEmitterNodeParameters);
+}
 
 ParticleGPUPrimitiveEmitterNode::~ParticleGPUPrimitiveEmitterNode()
 {
@@ -50,11 +60,7 @@ ParticleGPUPrimitiveEmitterNode::~ParticleGPUPrimitiveEmitterNode()
 int32_t ParticleGPUPrimitiveEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = ParticleGPUEmitterNode::GetEnvelopes(out);
-    Scenegraph::Envelope* own[] = {&m_life,          &m_randomness, &m_randomOffset,
-                                   &m_emissionRate,  &m_lifeRandomness, &m_size,
-                                   &m_parentTransformRandomness, &m_emissionVelocity};
-    for (Scenegraph::Envelope* envelope : own) out.PushBack(envelope);
-    return base + int32_t(std::size(own));
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUPrimitiveEmitterNodeParameters);
 }
 
 void ParticleGPUPrimitiveEmitterNode::DrawInViewport(Scenegraph::RenderContext* context)
@@ -143,18 +149,7 @@ void ParticleGPUPrimitiveEmitterNode::SetConstants(RenderContext* context, Parti
         {"USEREPEATABLERANDOMS", repeatable ? 1u : 0u},
     };
     for (const auto& i : integers) ObjectCompute::BindUInt(shader, i.m_semantic, i.m_value);
-    const struct {
-        const char* m_semantic;
-        float m_value;
-    } floats[] = {
-        {"LIFE", m_life.GetValue()},
-        {"LIFERANDOMNESS", m_lifeRandomness.GetValue()},
-        {"RANDOMNESS", m_randomness.GetValue()},
-        {"RANDOMOFFSET", m_randomOffset.GetValue()},
-        {"SIZE", m_size.GetValue()},
-        {"INITIALVELOCITYAMOUNT", m_emissionVelocity.GetValue()},
-    };
-    for (const auto& f : floats) shader->SetFloat(f.m_semantic, f.m_value);
+    FeedParameters(shader, *this, kParticleGPUPrimitiveEmitterNodeParameters);
     if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("PARENTMOTIONDIRECTION"))
         p->SetRawValue(m_motionDirection, 3 * sizeof(float));
     SetEmissionColour(context, shader);
@@ -252,8 +247,6 @@ void ParticleGPUPrimitiveEmitterNode::ApplyAffector(RenderContext* context, Part
     };
     for (const auto& b : bindings) ObjectCompute::Bind(shader, b.m_semantic, b.m_buffer);
     shader->SetFloat("TIMEDELTA", buffers->m_stepDelta);
-    shader->SetFloat("PARENTTRANSFORMWEIGHT", m_parentTransformWeight.GetValue());
-    shader->SetFloat("PARENTTRANSFORMRANDOMNESS", m_parentTransformRandomness.GetValue());
     SetFloat4(shader, "PARENTTRANSFORMLIFECOEFFS", m_parentTransformLifeCoeffs);
     // The particles are dragged from where the emitter was at the last step.
     const Core::Matrix44 previousInverse = Core::MatrixInverse(nullptr, m_currentTransform);

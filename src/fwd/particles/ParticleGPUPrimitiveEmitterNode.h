@@ -8,6 +8,7 @@
 // their emission velocity ("Emission Velocity").
 
 #include "fwd/particles/ParticleGPUEmitterNode.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Fwd {
 
@@ -15,6 +16,7 @@ class EditorObjectRenderer;
 
 class ParticleGPUPrimitiveEmitterNode : public ParticleGPUEmitterNode {
 public:
+    static constexpr const char* kEffectName = "ParticlePrimitiveEmitterShader.fx";
     static constexpr uint32_t kPrime = 3037;
     static constexpr uint32_t kTypeId = ParticleGPUEmitterNode::kTypeId * kPrime;
 
@@ -61,14 +63,14 @@ public:
     static const char* PositionTechnique(uint32_t type);
     static const char* VelocityTechnique(uint32_t type);
 
-    Scenegraph::Envelope m_life{"Life", 5.0f};
-    Scenegraph::Envelope m_randomness{"Randomness", 0.0f};
-    Scenegraph::Envelope m_randomOffset{"Random Offset", 0.0f};
-    Scenegraph::Envelope m_emissionRate{"Emission Rate", 1.0f};
-    Scenegraph::Envelope m_lifeRandomness{"Life Randomness", 0.9f};
-    Scenegraph::Envelope m_size{"Size", 1.0f};
-    Scenegraph::Envelope m_parentTransformRandomness{"Parent Transform Randomess", 0.0f};
-    Scenegraph::Envelope m_emissionVelocity{"Emission Velocity", 0.0f};
+    Scenegraph::Envelope m_life;
+    Scenegraph::Envelope m_randomness;
+    Scenegraph::Envelope m_randomOffset;
+    Scenegraph::Envelope m_emissionRate;
+    Scenegraph::Envelope m_lifeRandomness;
+    Scenegraph::Envelope m_size;
+    Scenegraph::Envelope m_parentTransformRandomness;
+    Scenegraph::Envelope m_emissionVelocity;
 
     uint32_t m_emitterType = kSphere;
     BaseShader* m_shader = nullptr; // replacement effect, not owned
@@ -88,6 +90,29 @@ private:
 
     BaseShader* m_defaultShader = nullptr; // one reference on the shared default
     Core::Ref<EditorObjectRenderer> m_editorRenderer; // shares the editor's line primitives
+};
+
+using ParticleGPUPrimitiveEmitterNodeParameter = Scenegraph::Parameter<ParticleGPUPrimitiveEmitterNode>;
+inline constexpr ParticleGPUPrimitiveEmitterNodeParameter kParticleGPUPrimitiveEmitterNodeParameters[] = {
+        ParticleGPUPrimitiveEmitterNodeParameter{&ParticleGPUPrimitiveEmitterNode::m_life, "Life", "5"}.Feeds("LIFE"),
+        ParticleGPUPrimitiveEmitterNodeParameter{&ParticleGPUPrimitiveEmitterNode::m_randomness, "Randomness"}.Feeds(
+                "RANDOMNESS"),
+        ParticleGPUPrimitiveEmitterNodeParameter{&ParticleGPUPrimitiveEmitterNode::m_randomOffset, "Random Offset"}
+                .Feeds("RANDOMOFFSET"),
+        ParticleGPUPrimitiveEmitterNodeParameter{&ParticleGPUPrimitiveEmitterNode::m_emissionRate, "Emission Rate",
+                                                 "1"},
+        ParticleGPUPrimitiveEmitterNodeParameter{&ParticleGPUPrimitiveEmitterNode::m_lifeRandomness, "Life Randomness",
+                                                 "0.9"}
+                .Feeds("LIFERANDOMNESS"),
+        ParticleGPUPrimitiveEmitterNodeParameter{&ParticleGPUPrimitiveEmitterNode::m_size, "Size", "1"}.Feeds("SIZE"),
+        ParticleGPUPrimitiveEmitterNodeParameter{&ParticleGPUPrimitiveEmitterNode::m_parentTransformRandomness,
+                                                 "Parent Transform Randomess"}
+                .Feeds("PARENTTRANSFORMRANDOMNESS"),
+        ParticleGPUPrimitiveEmitterNodeParameter{&ParticleGPUPrimitiveEmitterNode::m_emissionVelocity,
+                                                 "Emission Velocity"}
+                .Feeds("INITIALVELOCITYAMOUNT"),
+        Scenegraph::Inherited<ParticleGPUPrimitiveEmitterNode>(
+                &ParticleGPUPrimitiveEmitterNode::m_parentTransformWeight, "PARENTTRANSFORMWEIGHT"),
 };
 
 } // namespace Tessarine::Fwd

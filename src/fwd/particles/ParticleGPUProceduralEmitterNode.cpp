@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPUProceduralEmitterNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/objects/ObjectComputePass.h"
@@ -17,6 +18,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUProceduralEmitterNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUProceduralEmitterNode", kParticleGPUProceduralEmitterNodeParameters);
+
+} // namespace
+
+namespace {
+
 namespace OC = ObjectCompute;
 
 BaseShader* g_proceduralEmitterShader = nullptr;
@@ -25,6 +34,7 @@ BaseShader* g_proceduralEmitterShader = nullptr;
 
 ParticleGPUProceduralEmitterNode::ParticleGPUProceduralEmitterNode()
 {
+    Scenegraph::NameParameters(*this, kParticleGPUProceduralEmitterNodeParameters);
     m_proceduralRoot.AddAcceptedType(MeshingBaseRootNode::kTypeId);
     m_boundingBox.AddAcceptedType(Scenegraph::Node::kTypeId);
 }
@@ -45,9 +55,7 @@ int32_t ParticleGPUProceduralEmitterNode::GetNodeInputs(Scenegraph::NodeInputLis
 int32_t ParticleGPUProceduralEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = ParticleGPUEmitterNode::GetEnvelopes(out);
-    Scenegraph::Envelope* own[] = {&m_life, &m_randomness, &m_emissionRate, &m_lifeRandomness, &m_shadowOpacity};
-    for (Scenegraph::Envelope* envelope : own) out.PushBack(envelope);
-    return base + int32_t(std::size(own));
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUProceduralEmitterNodeParameters);
 }
 
 void ParticleGPUProceduralEmitterNode::Initialise(Scenegraph::BaseNode* parent)
@@ -135,8 +143,8 @@ void ParticleGPUProceduralEmitterNode::Emit(RenderContext* context, ParticleGPUB
             cache ? cache->GetStructuredBuffer(std::max(buffers->m_particleCount, 1u), 4, true, true) : nullptr;
     if (newIndices) newIndices->ResetCounter();
     if (counter && newIndices && buffers->m_respawnList && OC::HasTechnique(shader, "EmitParticles")) {
-        ParticleBirth::BindBirthConstants(shader, *this, buffers, m_life.GetValue(), m_lifeRandomness.GetValue(),
-                                          m_randomness.GetValue());
+        ParticleBirth::BindBirthConstants(shader, *this, buffers);
+        FeedParameters(shader, *this, kParticleGPUProceduralEmitterNodeParameters);
         OC::Bind(shader, "POSITIONLIFEBUFFER", buffers->m_positionLife);
         OC::Bind(shader, "RWNEWEMISSIONPARTICLEINDICES", newIndices);
         DispatchEmission(context, shader, "EmitParticles");

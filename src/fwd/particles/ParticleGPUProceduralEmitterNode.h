@@ -13,6 +13,7 @@
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -20,6 +21,7 @@ namespace Tessarine::Fwd {
 
 class ParticleGPUProceduralEmitterNode : public ParticleGPUEmitterNode {
 public:
+    static constexpr const char* kEffectName = "ParticleProceduralEmitterShader.fx";
     // The alpha distance scale the generator is given.
     static constexpr float kAlphaDistanceScale = 10.0f;
 
@@ -51,11 +53,11 @@ public:
 
     Scenegraph::NodeInput m_proceduralRoot{"Procedural Root", 1};
     Scenegraph::NodeInput m_boundingBox{"Bounding Box", 1};
-    Scenegraph::Envelope m_life{"Life", 5.0f};
-    Scenegraph::Envelope m_randomness{"Randomness", 0.5f};
-    Scenegraph::Envelope m_emissionRate{"Emission Rate", 1.0f};
-    Scenegraph::Envelope m_lifeRandomness{"Life Randomness", 0.9f};
-    Scenegraph::Envelope m_shadowOpacity{"Shadow Opacity", 1.0f};
+    Scenegraph::Envelope m_life;
+    Scenegraph::Envelope m_randomness;
+    Scenegraph::Envelope m_emissionRate;
+    Scenegraph::Envelope m_lifeRandomness;
+    Scenegraph::Envelope m_shadowOpacity;
     uint32_t m_lighting = 0;
     uint32_t m_perPixelLighting = 0;
     uint32_t m_perPixelLightingSamples = 4;
@@ -67,6 +69,20 @@ private:
 
     BaseShader* m_sharedShader = nullptr; // one reference on the class's
     MeshingParticleGeneratorNode m_generator;
+};
+
+using ParticleGPUProceduralEmitterNodeParameter = Scenegraph::Parameter<ParticleGPUProceduralEmitterNode>;
+inline constexpr ParticleGPUProceduralEmitterNodeParameter kParticleGPUProceduralEmitterNodeParameters[] = {
+        ParticleGPUProceduralEmitterNodeParameter{&ParticleGPUProceduralEmitterNode::m_life, "Life", "5"}.Feeds("LIFE"),
+        ParticleGPUProceduralEmitterNodeParameter{&ParticleGPUProceduralEmitterNode::m_randomness, "Randomness", "0.5"}
+                .Feeds("RANDOMNESS"),
+        ParticleGPUProceduralEmitterNodeParameter{&ParticleGPUProceduralEmitterNode::m_emissionRate, "Emission Rate",
+                                                  "1"},
+        ParticleGPUProceduralEmitterNodeParameter{&ParticleGPUProceduralEmitterNode::m_lifeRandomness,
+                                                  "Life Randomness", "0.9"}
+                .Feeds("LIFERANDOMNESS"),
+        ParticleGPUProceduralEmitterNodeParameter{&ParticleGPUProceduralEmitterNode::m_shadowOpacity, "Shadow Opacity",
+                                                  "1"},
 };
 
 } // namespace Tessarine::Fwd

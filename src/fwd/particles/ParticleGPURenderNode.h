@@ -207,4 +207,8 @@ inline constexpr ParticleGPURenderNodeParameter kParticleGPURenderNodeParameters
         ParticleGPURenderNodeParameter{&ParticleGPURenderNode::m_sortKey, "Sort Key Value"},
 };
 
+// The same table as a renderer's node-type rows see it.
+template <class R>
+inline constexpr auto kParticleGPURenderNodeParametersOf = Scenegraph::ViewOf<R>(kParticleGPURenderNodeParameters);
+
 } // namespace Tessarine::Fwd

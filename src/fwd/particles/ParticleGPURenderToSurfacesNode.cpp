@@ -25,6 +25,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPURenderToSurfacesNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPURenderToSurfacesNode", kParticleGPURenderToSurfacesNodeParameters);
+
+} // namespace
+
+namespace {
+
 BaseShader* g_renderToSurfacesShader = nullptr;
 
 void SurfaceBindUAV(BaseShader* effect, const char* semantic, Platform::Gpu::UnorderedAccessView* view)
@@ -50,8 +58,9 @@ int32_t ParticleGPURenderToSurfacesPostLightingRender::GetPriority()
 }
 
 ParticleGPURenderToSurfacesNode::ParticleGPURenderToSurfacesNode()
-    : ParticleGPUScreenRenderNode(g_renderToSurfacesShader, "ParticleRenderToSurfacesShader.fx")
+    : ParticleGPUScreenRenderNode(g_renderToSurfacesShader, kEffectName)
 {
+    Scenegraph::NameParameters(*this, kParticleGPURenderToSurfacesNodeParameters);
     for (uint32_t prime : {uint32_t(ObjectNodeInput::kTextNode), uint32_t(ObjectNodeInput::kPrimitive3DNode),
                            uint32_t(ObjectNodeInput::kKinectMeshNode), uint32_t(ObjectNodeInput::kObjectNode),
                            uint32_t(ObjectNodeInput::kMeshingMeshGeneratorNode)})
@@ -82,14 +91,7 @@ int32_t ParticleGPURenderToSurfacesNode::GetNodeInputs(Scenegraph::NodeInputList
 int32_t ParticleGPURenderToSurfacesNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = ParticleGPURenderNode::GetEnvelopes(out);
-    int32_t count = 0;
-    for (Scenegraph::Envelope* e : {&m_particleSize, &m_particleXScale, &m_particleYScale, &m_particleAlpha, &m_visible,
-                                    &m_rotationRandomness, &m_sizeRandomness, &m_screenSizeMin, &m_screenSizeMax,
-                                    &m_depthBias, &m_motionBlurAmount, &m_textureAnimationRate}) {
-        out.PushBack(e);
-        ++count;
-    }
-    return base + count;
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPURenderToSurfacesNodeParameters);
 }
 
 void ParticleGPURenderToSurfacesNode::SetTexture(D3D11::Texture* texture)

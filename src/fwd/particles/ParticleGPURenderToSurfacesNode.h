@@ -16,6 +16,7 @@
 #include "core/math/Matrix44.h"
 #include "fwd/particles/ParticleDepthSorter.h"
 #include "fwd/particles/ParticleScreenRenderSupport.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Fwd {
 
@@ -42,6 +43,7 @@ public:
 
 class ParticleGPURenderToSurfacesNode : public ParticleGPUScreenRenderNode {
 public:
+    static constexpr const char* kEffectName = "ParticleRenderToSurfacesShader.fx";
     static constexpr uint32_t kGridSize = 64;
     static constexpr int32_t kMaxAffectedObjects = 1000;
     // Object indices that take part in the mask: 0 to 255.
@@ -80,18 +82,18 @@ public:
 
     Scenegraph::NodeInput m_boundsNode{"Bounds Node", 1};
     Scenegraph::NodeInput m_affectedObjects{"Affected Object Nodes", kMaxAffectedObjects};
-    Scenegraph::Envelope m_particleSize{"Particle Size", 1.0f};
-    Scenegraph::Envelope m_particleXScale{"Particle X Scale", 1.0f};
-    Scenegraph::Envelope m_particleYScale{"Particle Y Scale", 1.0f};
-    Scenegraph::Envelope m_particleAlpha{"Particle Alpha", 1.0f};
-    Scenegraph::Envelope m_visible{"Visible", 1.0f};
-    Scenegraph::Envelope m_sizeRandomness{"Size Randomness", 0.0f};
-    Scenegraph::Envelope m_rotationRandomness{"Rotation Randomness", 0.0f};
-    Scenegraph::Envelope m_screenSizeMin{"Screen Size Min", 0.0f};
-    Scenegraph::Envelope m_screenSizeMax{"Screen Size Max", 1.0f};
-    Scenegraph::Envelope m_depthBias{"Depth Bias", 0.0f};
-    Scenegraph::Envelope m_motionBlurAmount{"Motion Blur Amount", 0.0f};
-    Scenegraph::Envelope m_textureAnimationRate{"Texture Animation Rate", 0.0f};
+    Scenegraph::Envelope m_particleSize;
+    Scenegraph::Envelope m_particleXScale;
+    Scenegraph::Envelope m_particleYScale;
+    Scenegraph::Envelope m_particleAlpha;
+    Scenegraph::Envelope m_visible;
+    Scenegraph::Envelope m_sizeRandomness;
+    Scenegraph::Envelope m_rotationRandomness;
+    Scenegraph::Envelope m_screenSizeMin;
+    Scenegraph::Envelope m_screenSizeMax;
+    Scenegraph::Envelope m_depthBias;
+    Scenegraph::Envelope m_motionBlurAmount;
+    Scenegraph::Envelope m_textureAnimationRate;
     // Written every frame by the node type; no run-time step reads them.
     float m_scaleCoefficients[8] = {1, 1, 1, 1, 0, 0, 0, 0};
     ParticleScreen::TextureAnimation m_animation;
@@ -120,6 +122,30 @@ private:
     D3D11::VolumeTexture* m_gridOffset = nullptr;     // borrowed
     D3D11::StructuredBuffer* m_cellIndices = nullptr; // borrowed
     uint32_t m_frameCounter = 0;
+};
+
+using ParticleGPURenderToSurfacesNodeParameter = Scenegraph::Parameter<ParticleGPURenderToSurfacesNode>;
+inline constexpr ParticleGPURenderToSurfacesNodeParameter kParticleGPURenderToSurfacesNodeParameters[] = {
+        ParticleGPURenderToSurfacesNodeParameter{&ParticleGPURenderToSurfacesNode::m_particleSize, "Particle Size",
+                                                 "1"},
+        ParticleGPURenderToSurfacesNodeParameter{&ParticleGPURenderToSurfacesNode::m_particleXScale, "Particle X Scale",
+                                                 "1"},
+        ParticleGPURenderToSurfacesNodeParameter{&ParticleGPURenderToSurfacesNode::m_particleYScale, "Particle Y Scale",
+                                                 "1"},
+        ParticleGPURenderToSurfacesNodeParameter{&ParticleGPURenderToSurfacesNode::m_particleAlpha, "Particle Alpha",
+                                                 "1"},
+        ParticleGPURenderToSurfacesNodeParameter{&ParticleGPURenderToSurfacesNode::m_visible, "Visible", "1"},
+        ParticleGPURenderToSurfacesNodeParameter{&ParticleGPURenderToSurfacesNode::m_rotationRandomness,
+                                                 "Rotation Randomness"},
+        ParticleGPURenderToSurfacesNodeParameter{&ParticleGPURenderToSurfacesNode::m_sizeRandomness, "Size Randomness"},
+        ParticleGPURenderToSurfacesNodeParameter{&ParticleGPURenderToSurfacesNode::m_screenSizeMin, "Screen Size Min"},
+        ParticleGPURenderToSurfacesNodeParameter{&ParticleGPURenderToSurfacesNode::m_screenSizeMax, "Screen Size Max",
+                                                 "1"},
+        ParticleGPURenderToSurfacesNodeParameter{&ParticleGPURenderToSurfacesNode::m_depthBias, "Depth Bias"},
+        ParticleGPURenderToSurfacesNodeParameter{&ParticleGPURenderToSurfacesNode::m_motionBlurAmount,
+                                                 "Motion Blur Amount"},
+        ParticleGPURenderToSurfacesNodeParameter{&ParticleGPURenderToSurfacesNode::m_textureAnimationRate,
+                                                 "Texture Animation Rate"},
 };
 
 } // namespace Tessarine::Fwd

@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPUSDFEmitterNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "core/system/LogMessage.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/VolumeTexture.h"
@@ -19,12 +20,23 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUSDFEmitterNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUSDFEmitterNode", kParticleGPUSDFEmitterNodeParameters);
+
+} // namespace
+
+namespace {
+
 const char* const kSDFEmitterSource = "Particles\\ParticleGPUSDFEmitterNode";
 BaseShader* g_sdfEmitterShader = nullptr;
 
 } // namespace
 
-ParticleGPUSDFEmitterNode::ParticleGPUSDFEmitterNode() = default;
+ParticleGPUSDFEmitterNode::ParticleGPUSDFEmitterNode()
+{
+    Scenegraph::NameParameters(*this, kParticleGPUSDFEmitterNodeParameters);
+}
 
 ParticleGPUSDFEmitterNode::~ParticleGPUSDFEmitterNode() { ReleaseShared(m_classShader, g_sdfEmitterShader); }
 
@@ -37,9 +49,7 @@ int32_t ParticleGPUSDFEmitterNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t ParticleGPUSDFEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = ParticleGPUEmitterNode::GetEnvelopes(out);
-    Scenegraph::Envelope* own[] = {&m_life, &m_randomness, &m_emissionRate, &m_lifeRandomness, &m_particleRadius};
-    for (Scenegraph::Envelope* envelope : own) out.PushBack(envelope);
-    return base + int32_t(std::size(own));
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUSDFEmitterNodeParameters);
 }
 
 BaseShader* ParticleGPUSDFEmitterNode::GetActiveShader()
@@ -119,9 +129,8 @@ void ParticleGPUSDFEmitterNode::EmitFromInstance(RenderContext* context, Particl
         if (counter && m_emissionCount > 0 && buffers->m_respawnList &&
             m_generator.GenerateObjectDistanceField(volumes, instance, context, m_volumeWidth, m_volumeHeight,
                                                     m_volumeDepth, true, nullptr, false, false)) {
-            ParticleBirth::BindBirthConstants(shader, *this, buffers, m_life.GetValue(), m_lifeRandomness.GetValue(),
-                                              m_randomness.GetValue());
-            ObjectCompute::BindFloat(shader, "PARTICLERADIUS", m_particleRadius.GetValue());
+            ParticleBirth::BindBirthConstants(shader, *this, buffers);
+            FeedParameters(shader, *this, kParticleGPUSDFEmitterNodeParameters);
             const uint32_t size[3] = {uint32_t(m_volumeWidth), uint32_t(m_volumeHeight), uint32_t(m_volumeDepth)};
             const float inverse[3] = {1.0f / float(size[0]), 1.0f / float(size[1]), 1.0f / float(size[2])};
             ParticleBirth::BindUInt3(shader, "SDFSIZE", size);

@@ -10,11 +10,13 @@
 #include "fwd/fields/SDFMeshGenerator.h"
 #include "fwd/objects/ObjectNodeInput.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Fwd {
 
 class ParticleGPUSDFEmitterNode : public ParticleGPUEmitterNode {
 public:
+    static constexpr const char* kEffectName = "ParticleSDFEmitterShader.fx";
     static constexpr int32_t kMinVolumeSide = 16;
     static constexpr int32_t kMaxVolumeSide = 256;
     static constexpr int32_t kDefaultVolumeSide = 64;
@@ -50,11 +52,11 @@ public:
     BaseShader* GetActiveShader();
 
     ObjectNodeInput m_objectNode{"Object Node", 1000};
-    Scenegraph::Envelope m_life{"Life", 5.0f};
-    Scenegraph::Envelope m_randomness{"Randomness", 0.5f};
-    Scenegraph::Envelope m_emissionRate{"Emission Rate", 1.0f};
-    Scenegraph::Envelope m_lifeRandomness{"Life Randomness", 0.9f};
-    Scenegraph::Envelope m_particleRadius{"Particle Radius", 0.1f};
+    Scenegraph::Envelope m_life;
+    Scenegraph::Envelope m_randomness;
+    Scenegraph::Envelope m_emissionRate;
+    Scenegraph::Envelope m_lifeRandomness;
+    Scenegraph::Envelope m_particleRadius;
     int32_t m_volumeWidth = kDefaultVolumeSide;
     int32_t m_volumeHeight = kDefaultVolumeSide;
     int32_t m_volumeDepth = kDefaultVolumeSide;
@@ -63,6 +65,18 @@ public:
 private:
     SDFMeshGenerator m_generator;
     BaseShader* m_classShader = nullptr; // one reference on the shared effect
+};
+
+using ParticleGPUSDFEmitterNodeParameter = Scenegraph::Parameter<ParticleGPUSDFEmitterNode>;
+inline constexpr ParticleGPUSDFEmitterNodeParameter kParticleGPUSDFEmitterNodeParameters[] = {
+        ParticleGPUSDFEmitterNodeParameter{&ParticleGPUSDFEmitterNode::m_life, "Life", "5"}.Feeds("LIFE"),
+        ParticleGPUSDFEmitterNodeParameter{&ParticleGPUSDFEmitterNode::m_randomness, "Randomness", "0.5"}.Feeds(
+                "RANDOMNESS"),
+        ParticleGPUSDFEmitterNodeParameter{&ParticleGPUSDFEmitterNode::m_emissionRate, "Emission Rate", "1"},
+        ParticleGPUSDFEmitterNodeParameter{&ParticleGPUSDFEmitterNode::m_lifeRandomness, "Life Randomness", "0.9"}
+                .Feeds("LIFERANDOMNESS"),
+        ParticleGPUSDFEmitterNodeParameter{&ParticleGPUSDFEmitterNode::m_particleRadius, "Particle Radius", "0.1"}
+                .Feeds("PARTICLERADIUS"),
 };
 
 } // namespace Tessarine::Fwd

@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPUScreenEmitterNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "core/system/LogMessage.h"
 #include "d3d11/DepthStencil.h"
 #include "d3d11/RenderDevice.h"
@@ -28,6 +29,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUScreenEmitterNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUScreenEmitterNode", kParticleGPUScreenEmitterNodeParameters);
+
+} // namespace
+
+namespace {
+
 namespace OC = ObjectCompute;
 
 const char* const kScreenEmitterSource = "ParticleGPUScreenEmitterNode";
@@ -53,6 +62,7 @@ void ParticleGPUScreenEmitterPostRender::Execute(RenderContext* context, RenderM
 
 ParticleGPUScreenEmitterNode::ParticleGPUScreenEmitterNode() : m_renderJob(new ParticleGPUScreenEmitterPostRender(this))
 {
+    Scenegraph::NameParameters(*this, kParticleGPUScreenEmitterNodeParameters);
     m_renderLayer.AddAcceptedType(RenderLayerNode::kPrime);
 }
 
@@ -74,19 +84,7 @@ int32_t ParticleGPUScreenEmitterNode::GetNodeInputs(Scenegraph::NodeInputList& o
 int32_t ParticleGPUScreenEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = ParticleGPUEmitterNode::GetEnvelopes(out);
-    Scenegraph::Envelope* own[] = {&m_life,
-                                   &m_randomness,
-                                   &m_emissionRate,
-                                   &m_lifeRandomness,
-                                   &m_imageColourAdaption,
-                                   &m_motionVectorEffect,
-                                   &m_timeOffset,
-                                   &m_alphaThreshold,
-                                   &m_luminanceOffsetScale,
-                                   &m_maxEmissionsPerPixel,
-                                   &m_emissionVelocityNormalDirection};
-    for (Scenegraph::Envelope* envelope : own) out.PushBack(envelope);
-    return base + int32_t(std::size(own));
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUScreenEmitterNodeParameters);
 }
 
 BaseShader* ParticleGPUScreenEmitterNode::GetClassShader()
@@ -229,19 +227,8 @@ void ParticleGPUScreenEmitterNode::Emit(RenderContext* context, ParticleGPUBuffe
             {"USEIMAGEALPHA", m_useImageAlpha},         {"MAXNUMPARTICLES", buffers->m_particleCount},
         };
         for (const auto& i : integers) OC::BindUInt(shader, i.m_semantic, i.m_value);
-        const struct {
-            const char* m_semantic;
-            float m_value;
-        } floats[] = {
-            {"LIFE", m_life.GetValue()},
-            {"LIFERANDOMNESS", m_lifeRandomness.GetValue()},
-            {"RANDOMNESS", m_randomness.GetValue()},
-            {"LUMINANCEOFFSETSCALE", m_luminanceOffsetScale.GetValue()},
-            {"IMAGECOLOURADAPTION", m_imageColourAdaption.GetValue()},
-            {"IMAGEASPECT", m_imageAspect},
-            {"EMISSIONNORMALVELOCITY", m_emissionVelocityNormalDirection.GetValue()},
-        };
-        for (const auto& f : floats) OC::BindFloat(shader, f.m_semantic, f.m_value);
+        FeedParameters(shader, *this, kParticleGPUScreenEmitterNodeParameters);
+        OC::BindFloat(shader, "IMAGEASPECT", m_imageAspect);
         BindEmissionBuffers(shader, buffers);
         BindCaptures(shader);
         m_pyramid.BindForEmission(shader);

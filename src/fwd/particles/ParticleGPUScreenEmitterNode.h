@@ -17,6 +17,7 @@
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "fwd/particles/ParticleImagePyramid.h"
 #include "fwd/render/RenderJob.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::D3D11 {
 class RenderTarget;
@@ -42,6 +43,7 @@ public:
 
 class ParticleGPUScreenEmitterNode : public ParticleGPUEmitterNode {
 public:
+    static constexpr const char* kEffectName = "ParticleScreenEmitterShader.fx";
     ParticleGPUScreenEmitterNode();
     ~ParticleGPUScreenEmitterNode() override;
     ParticleGPUScreenEmitterNode(const ParticleGPUScreenEmitterNode&) = delete;
@@ -82,17 +84,17 @@ public:
 
     Scenegraph::NodeInput m_renderLayer{"Render Layer", 1};
 
-    Scenegraph::Envelope m_life{"Life", 5.0f};
-    Scenegraph::Envelope m_randomness{"Randomness", 0.5f};
-    Scenegraph::Envelope m_emissionRate{"Emission Rate", 1.0f};
-    Scenegraph::Envelope m_lifeRandomness{"Life Randomness", 0.9f};
-    Scenegraph::Envelope m_imageColourAdaption{"Image Colour Adaption", 0.0f};
-    Scenegraph::Envelope m_motionVectorEffect{"Motion Vector Effect", 1.0f};
-    Scenegraph::Envelope m_timeOffset{"Time Offset", 0.0f};
-    Scenegraph::Envelope m_alphaThreshold{"Alpha Threshold", 0.1f};
-    Scenegraph::Envelope m_luminanceOffsetScale{"Luminance Offset Scale", 0.0f};
-    Scenegraph::Envelope m_maxEmissionsPerPixel{"Max Emissions Per Pixel", 0.0f};
-    Scenegraph::Envelope m_emissionVelocityNormalDirection{"Emission Velocity Normal Direction", 0.0f};
+    Scenegraph::Envelope m_life;
+    Scenegraph::Envelope m_randomness;
+    Scenegraph::Envelope m_emissionRate;
+    Scenegraph::Envelope m_lifeRandomness;
+    Scenegraph::Envelope m_imageColourAdaption;
+    Scenegraph::Envelope m_motionVectorEffect;
+    Scenegraph::Envelope m_timeOffset;
+    Scenegraph::Envelope m_alphaThreshold;
+    Scenegraph::Envelope m_luminanceOffsetScale;
+    Scenegraph::Envelope m_maxEmissionsPerPixel;
+    Scenegraph::Envelope m_emissionVelocityNormalDirection;
 
     uint32_t m_pixelCullMode = 0;
     uint32_t m_limitEmissionsPerPixel = 0;
@@ -114,6 +116,32 @@ private:
     D3D11::RenderTarget* m_depthCopy = nullptr;
     BaseShader* m_sharedShader = nullptr; // one reference on the shared effect
     Core::Ref<EditorObjectRenderer> m_editorRenderer;
+};
+
+using ParticleGPUScreenEmitterNodeParameter = Scenegraph::Parameter<ParticleGPUScreenEmitterNode>;
+inline constexpr ParticleGPUScreenEmitterNodeParameter kParticleGPUScreenEmitterNodeParameters[] = {
+        ParticleGPUScreenEmitterNodeParameter{&ParticleGPUScreenEmitterNode::m_life, "Life", "5"}.Feeds("LIFE"),
+        ParticleGPUScreenEmitterNodeParameter{&ParticleGPUScreenEmitterNode::m_randomness, "Randomness", "0.5"}.Feeds(
+                "RANDOMNESS"),
+        ParticleGPUScreenEmitterNodeParameter{&ParticleGPUScreenEmitterNode::m_emissionRate, "Emission Rate", "1"},
+        ParticleGPUScreenEmitterNodeParameter{&ParticleGPUScreenEmitterNode::m_lifeRandomness, "Life Randomness", "0.9"}
+                .Feeds("LIFERANDOMNESS"),
+        ParticleGPUScreenEmitterNodeParameter{&ParticleGPUScreenEmitterNode::m_imageColourAdaption,
+                                              "Image Colour Adaption"}
+                .Feeds("IMAGECOLOURADAPTION"),
+        ParticleGPUScreenEmitterNodeParameter{&ParticleGPUScreenEmitterNode::m_motionVectorEffect,
+                                              "Motion Vector Effect", "1"},
+        ParticleGPUScreenEmitterNodeParameter{&ParticleGPUScreenEmitterNode::m_timeOffset, "Time Offset"},
+        ParticleGPUScreenEmitterNodeParameter{&ParticleGPUScreenEmitterNode::m_alphaThreshold, "Alpha Threshold",
+                                              "0.1"},
+        ParticleGPUScreenEmitterNodeParameter{&ParticleGPUScreenEmitterNode::m_luminanceOffsetScale,
+                                              "Luminance Offset Scale"}
+                .Feeds("LUMINANCEOFFSETSCALE"),
+        ParticleGPUScreenEmitterNodeParameter{&ParticleGPUScreenEmitterNode::m_maxEmissionsPerPixel,
+                                              "Max Emissions Per Pixel"},
+        ParticleGPUScreenEmitterNodeParameter{&ParticleGPUScreenEmitterNode::m_emissionVelocityNormalDirection,
+                                              "Emission Velocity Normal Direction"}
+                .Feeds("EMISSIONNORMALVELOCITY"),
 };
 
 } // namespace Tessarine::Fwd

@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPUShape2DRenderNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "core/math/Matrix44.h"
 #include "d3d11/ShaderParam.h"
 #include "fwd/objects/ObjectComputePass.h"
@@ -13,6 +14,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUShape2DRenderNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUShape2DRenderNode", kParticleGPUShape2DRenderNodeParameters);
+
+} // namespace
+
+namespace {
+
 BaseShader* g_shape2DShader = nullptr;
 
 const char* const kShapeTechniques[ParticleGPUShape2DRenderNode::kShapeCount] = {
@@ -22,9 +31,9 @@ const char* const kShapeTechniques[ParticleGPUShape2DRenderNode::kShapeCount] = 
 
 } // namespace
 
-ParticleGPUShape2DRenderNode::ParticleGPUShape2DRenderNode()
-    : ParticleGPUScreenRenderNode(g_shape2DShader, "ParticleShape2DRenderShader.fx")
+ParticleGPUShape2DRenderNode::ParticleGPUShape2DRenderNode() : ParticleGPUScreenRenderNode(g_shape2DShader, kEffectName)
 {
+    Scenegraph::NameParameters(*this, kParticleGPUShape2DRenderNodeParameters);
     ResetEnvelopes({&m_particleSize, &m_particleXScale, &m_particleYScale, &m_particleAlpha, &m_visible,
                     &m_scaleOverTime, &m_sizeRandomness, &m_rotation, &m_rotationRandomness, &m_depthBias, &m_softness,
                     &m_innerRadius});
@@ -43,14 +52,7 @@ void ParticleGPUShape2DRenderNode::RenderChildren(Scenegraph::BaseNode* parent, 
 int32_t ParticleGPUShape2DRenderNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = ParticleGPURenderNode::GetEnvelopes(out);
-    int32_t count = 0;
-    for (Scenegraph::Envelope* e :
-         {&m_particleSize, &m_particleXScale, &m_particleYScale, &m_particleAlpha, &m_visible, &m_scaleOverTime,
-          &m_rotation, &m_rotationRandomness, &m_sizeRandomness, &m_softness, &m_innerRadius, &m_depthBias}) {
-        out.PushBack(e);
-        ++count;
-    }
-    return base + count;
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUShape2DRenderNodeParameters);
 }
 
 const char* ParticleGPUShape2DRenderNode::GetShapeTechnique(int32_t shapeType)
@@ -76,10 +78,7 @@ void ParticleGPUShape2DRenderNode::SetShaderParameters(RenderContext* context)
     ParticleScreen::BindDepthOfField(effect, context);
     BindUInt(effect, "ROTATIONFOLLOWSDIRECTION", m_rotationFollowsDirection != 0 ? 1u : 0u);
     BindUInt(effect, "SCALEALPHAMODE", uint32_t(m_scaleAlphaMode));
-    BindFloat(effect, "POINTROTATION", m_rotation.GetValue());
-    BindFloat(effect, "SCALEWITHFADEAMOUNT", m_scaleOverTime.GetValue());
-    BindFloat(effect, "SOFTNESS", m_softness.GetValue());
-    BindFloat(effect, "INNERRADIUS", m_innerRadius.GetValue());
+    FeedParameters(effect, *this, kParticleGPUShape2DRenderNodeParameters);
     BindUInt(effect, "SCALEWITHTIMEMODE", uint32_t(m_scaleOverTimeMode));
     BindUInt(effect, "PREMULTIPLYALPHAENABLED", m_blendMode == kLightBlendMode ? 1u : 0u);
     BindFloat(effect, "ADDITIVEBLENDCOEFF", m_blendMode == 0 ? 1.0f : 0.0f);

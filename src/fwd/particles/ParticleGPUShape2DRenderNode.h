@@ -10,6 +10,7 @@
 
 #include "fwd/particles/ParticleDepthSorter.h"
 #include "fwd/particles/ParticleScreenRenderSupport.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Fwd {
 
@@ -17,6 +18,7 @@ TESS_PARTICLE_RENDER_JOBS(Shape2D);
 
 class ParticleGPUShape2DRenderNode : public ParticleGPUScreenRenderNode {
 public:
+    static constexpr const char* kEffectName = "ParticleShape2DRenderShader.fx";
     static constexpr uint32_t kOwnPrime = 1879;
     static constexpr uint32_t kTypeId = ParticleGPURenderNode::kTypeId * kOwnPrime;
     static constexpr int32_t kShapeCount = 8;
@@ -50,18 +52,18 @@ public:
     // The technique of a shape type; null outside 0 to 7 (nothing drawn).
     static const char* GetShapeTechnique(int32_t shapeType);
 
-    Scenegraph::Envelope m_particleSize{"Particle Size", 1.0f};
-    Scenegraph::Envelope m_particleXScale{"Particle X Scale", 1.0f};
-    Scenegraph::Envelope m_particleYScale{"Particle Y Scale", 1.0f};
-    Scenegraph::Envelope m_particleAlpha{"Particle Alpha", 1.0f};
-    Scenegraph::Envelope m_visible{"Visible", 1.0f};
-    Scenegraph::Envelope m_scaleOverTime{"Scale Over Time", 0.0f};
-    Scenegraph::Envelope m_sizeRandomness{"Size Randomness", 0.0f};
-    Scenegraph::Envelope m_rotation{"Rotation", 0.0f};
-    Scenegraph::Envelope m_rotationRandomness{"Rotation Randomness", 0.0f};
-    Scenegraph::Envelope m_depthBias{"Depth Bias", 0.0f};
-    Scenegraph::Envelope m_softness{"Softness", 0.0f};
-    Scenegraph::Envelope m_innerRadius{"Inner Radius", 0.0f};
+    Scenegraph::Envelope m_particleSize;
+    Scenegraph::Envelope m_particleXScale;
+    Scenegraph::Envelope m_particleYScale;
+    Scenegraph::Envelope m_particleAlpha;
+    Scenegraph::Envelope m_visible;
+    Scenegraph::Envelope m_scaleOverTime;
+    Scenegraph::Envelope m_sizeRandomness;
+    Scenegraph::Envelope m_rotation;
+    Scenegraph::Envelope m_rotationRandomness;
+    Scenegraph::Envelope m_depthBias;
+    Scenegraph::Envelope m_softness;
+    Scenegraph::Envelope m_innerRadius;
     // Written every frame by the node type; no run-time step reads them.
     float m_scaleCoefficients[8] = {1, 1, 1, 1, 0, 0, 0, 0};
     int32_t m_sortParticles = 1;
@@ -79,6 +81,26 @@ protected:
 
 private:
     ParticleActiveIndexCapture m_capture;
+};
+
+using ParticleGPUShape2DRenderNodeParameter = Scenegraph::Parameter<ParticleGPUShape2DRenderNode>;
+inline constexpr ParticleGPUShape2DRenderNodeParameter kParticleGPUShape2DRenderNodeParameters[] = {
+        ParticleGPUShape2DRenderNodeParameter{&ParticleGPUShape2DRenderNode::m_particleSize, "Particle Size", "1"},
+        ParticleGPUShape2DRenderNodeParameter{&ParticleGPUShape2DRenderNode::m_particleXScale, "Particle X Scale", "1"},
+        ParticleGPUShape2DRenderNodeParameter{&ParticleGPUShape2DRenderNode::m_particleYScale, "Particle Y Scale", "1"},
+        ParticleGPUShape2DRenderNodeParameter{&ParticleGPUShape2DRenderNode::m_particleAlpha, "Particle Alpha", "1"},
+        ParticleGPUShape2DRenderNodeParameter{&ParticleGPUShape2DRenderNode::m_visible, "Visible", "1"},
+        ParticleGPUShape2DRenderNodeParameter{&ParticleGPUShape2DRenderNode::m_scaleOverTime, "Scale Over Time"}.Feeds(
+                "SCALEWITHFADEAMOUNT"),
+        ParticleGPUShape2DRenderNodeParameter{&ParticleGPUShape2DRenderNode::m_rotation, "Rotation"}.Feeds(
+                "POINTROTATION"),
+        ParticleGPUShape2DRenderNodeParameter{&ParticleGPUShape2DRenderNode::m_rotationRandomness,
+                                              "Rotation Randomness"},
+        ParticleGPUShape2DRenderNodeParameter{&ParticleGPUShape2DRenderNode::m_sizeRandomness, "Size Randomness"},
+        ParticleGPUShape2DRenderNodeParameter{&ParticleGPUShape2DRenderNode::m_softness, "Softness"}.Feeds("SOFTNESS"),
+        ParticleGPUShape2DRenderNodeParameter{&ParticleGPUShape2DRenderNode::m_innerRadius, "Inner Radius"}.Feeds(
+                "INNERRADIUS"),
+        ParticleGPUShape2DRenderNodeParameter{&ParticleGPUShape2DRenderNode::m_depthBias, "Depth Bias"},
 };
 
 } // namespace Tessarine::Fwd

@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPUSortedPointRenderNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "core/math/Matrix44.h"
 #include "d3d11/DepthStencil.h"
 #include "d3d11/DrawIndirectArgumentBuffer.h"
@@ -39,9 +40,17 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUSortedPointRenderNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUSortedPointRenderNode", kParticleGPUSortedPointRenderNodeParameters);
+
+} // namespace
+
+namespace {
+
 BaseShader* g_pointEffect = nullptr;
 BaseGeometry* g_pointQuad = nullptr;
-constexpr const char* kPointEffect = "ParticleSortedPointRenderShader.fx";
+constexpr const char* kPointEffect = ParticleGPUSortedPointRenderNode::kEffectName;
 static_assert(sizeof(ShaderShared::ParticlePointRecord) == ParticleGPUSortedPointRenderNode::kRecordSize);
 // One record a particle: the system's count keeps it within one view.
 static_assert(ParticleGPUSortedPointRenderNode::kRecordSize <= ParticleGPUBufferSet::kWidestParticleElement);
@@ -111,6 +120,7 @@ void PointCurveValues(const Core::GradientCurve& curve, float out[16])
 
 ParticleGPUSortedPointRenderNode::ParticleGPUSortedPointRenderNode()
 {
+    Scenegraph::NameParameters(*this, kParticleGPUSortedPointRenderNodeParameters);
     m_lights.AddAcceptedType(29); // light nodes
     m_boundingBox.AddAcceptedType(Scenegraph::Node::kTypeId);
     m_sizeCurve.Reset(1.0f);
@@ -199,16 +209,7 @@ int32_t ParticleGPUSortedPointRenderNode::GetNodeInputs(Scenegraph::NodeInputLis
 int32_t ParticleGPUSortedPointRenderNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = ParticleGPURenderNode::GetEnvelopes(out);
-    Scenegraph::Envelope* own[] = {
-        &m_particleSize,     &m_particleXScale,         &m_particleYScale,     &m_particleAlpha,
-        &m_visible,          &m_particleUseAmount,      &m_shadowParticleSize, &m_shadowParticleAlpha,
-        &m_blurMipLevels,    &m_dofAmount,              &m_scaleOverTime,      &m_rotation,
-        &m_rotationRandomness, &m_sizeRandomness,       &m_screenSizeMin,      &m_screenSizeMax,
-        &m_randomiseDofAmount, &m_depthBias,            &m_curvature,          &m_motionBlurAmount,
-        &m_textureAnimationRate, &m_volumetricShadowAlpha, &m_textureAnimationEndFrame,
-        &m_textureAnimationLoopFrame};
-    for (Scenegraph::Envelope* e : own) out.PushBack(e);
-    return base + int32_t(std::size(own));
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUSortedPointRenderNodeParameters);
 }
 
 bool ParticleGPUSortedPointRenderNode::WantsRenderPass(int32_t passType)
@@ -308,13 +309,10 @@ void ParticleGPUSortedPointRenderNode::SetShaderParameters(RenderContext* contex
     BindParticleBuffers(e, m_particleBuffers);
     const float master = m_particleBuffers ? m_particleBuffers->m_masterSizeScale : 1.0f;
     BindUInt(e, "NUMPARTICLES", m_particleBuffers ? m_particleBuffers->m_particleCount : 0);
-    BindFloat(e, "PARTICLEALPHA", m_particleAlpha.GetValue());
+    FeedParameters(e, *this, kParticleGPUSortedPointRenderNodeParameters);
     BindFloat(e, "PARTICLESIZE", m_particleSize.GetValue() * master);
     const float scale[2] = {m_particleXScale.GetValue(), m_particleYScale.GetValue()};
     PointBindFloats(e, "PARTICLESCALE", scale, 2);
-    BindFloat(e, "SIZERANDOMISATION", m_sizeRandomness.GetValue());
-    BindFloat(e, "ROTATIONRANDOMNESS", m_rotationRandomness.GetValue());
-    BindFloat(e, "DOFAMOUNT", m_dofAmount.GetValue());
     BindFloat(e, "MOTIONBLURAMOUNT", m_motionBlurAmount.GetValue() * 5.0f);
     if (D3D11::ShaderParam* p = e->GetVariableBySemantic("DOFTEXTURE")) p->SetVolumeTexture(m_dofTexture);
     if (D3D11::ShaderParam* p = e->GetVariableBySemantic("VOLUMESHADOWTEXTURE")) p->SetVolumeTexture(m_volumeShadow);
@@ -327,10 +325,7 @@ void ParticleGPUSortedPointRenderNode::SetShaderParameters(RenderContext* contex
     BindUInt(e, "ROTATIONFOLLOWSDIRECTION", m_rotationFollowsDirection ? 1 : 0);
     BindUInt(e, "POINTALIGNMENT", uint32_t(std::clamp(m_alignment, 0, 2)));
     BindUInt(e, "SCALEALPHAMODE", uint32_t(std::clamp(m_scaleAlphaMode, 0, 2)));
-    BindFloat(e, "POINTROTATION", m_rotation.GetValue());
-    BindFloat(e, "SCALEWITHFADEAMOUNT", m_scaleOverTime.GetValue());
     BindUInt(e, "SCALEWITHTIMEMODE", uint32_t(std::clamp(m_scaleOverTimeMode, 0, 2)));
-    BindFloat(e, "FRACTIONTOUSE", std::clamp(m_particleUseAmount.GetValue(), 0.0f, 1.0f));
     BindFloat(e, "MIPMAPBIAS", m_mipmapEnabled ? 0.0f : -1.0f);
     float curve[16];
     PointCurveValues(m_sizeCurve, curve);
@@ -353,7 +348,6 @@ void ParticleGPUSortedPointRenderNode::SetShaderParameters(RenderContext* contex
     BindUInt(e, "PARTICLETEXTURENUMFRAMES", sheet.frames);
     BindUInt(e, "TEXTURESTARTFRAMEMODE", uint32_t(std::clamp(m_textureStartFrameMode, 0, 3)));
     BindUInt(e, "CHOOSECOLOURTEXTUREFRAME", m_chooseFrameByBestFit && m_framePalette ? 1 : 0);
-    BindFloat(e, "TEXTUREANIMATIONRATE", m_textureAnimationRate.GetValue());
     BindUInt(e, "TEXTUREANIMATIONENDFRAME", sheet.endFrame);
     BindUInt(e, "TEXTUREANIMATIONLOOPFRAME", sheet.loopFrame);
     BindUInt(e, "TEXTURENUMFRAMESX", sheet.framesX);

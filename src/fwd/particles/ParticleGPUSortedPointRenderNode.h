@@ -17,6 +17,7 @@
 #include "fwd/particles/ParticleGPURenderNode.h"
 #include "core/math/GradientCurve.h"
 #include "core/math/Matrix44.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -52,6 +53,7 @@ public:
 
 class ParticleGPUSortedPointRenderNode : public ParticleGPURenderNode {
 public:
+    static constexpr const char* kEffectName = "ParticleSortedPointRenderShader.fx";
     static constexpr uint32_t kPrime = 641;
     static constexpr uint32_t kTypeId = ParticleGPURenderNode::kTypeId * kPrime;
     static constexpr uint32_t kRecordSize = 52;
@@ -171,30 +173,30 @@ public:
     Scenegraph::NodeInput m_lights{"Lights", 1000};
     Scenegraph::NodeInput m_boundingBox{"Bounding Box", 1};
 
-    Scenegraph::Envelope m_particleSize{"Particle Size", 1.0f};
-    Scenegraph::Envelope m_particleXScale{"Particle X Scale", 1.0f};
-    Scenegraph::Envelope m_particleYScale{"Particle Y Scale", 1.0f};
-    Scenegraph::Envelope m_particleAlpha{"Particle Alpha", 1.0f};
-    Scenegraph::Envelope m_visible{"Visible", 1.0f};
-    Scenegraph::Envelope m_shadowParticleSize{"Shadow Particle Size", 1.0f};
-    Scenegraph::Envelope m_shadowParticleAlpha{"Shadow Particle Alpha", 1.0f};
-    Scenegraph::Envelope m_blurMipLevels{"Blur Mip Levels", 3.0f};
-    Scenegraph::Envelope m_dofAmount{"Dof Amount", 0.0f};
-    Scenegraph::Envelope m_scaleOverTime{"Scale Over Time", 0.0f};
-    Scenegraph::Envelope m_sizeRandomness{"Size Randomness", 0.0f};
-    Scenegraph::Envelope m_rotation{"Rotation", 0.0f};
-    Scenegraph::Envelope m_rotationRandomness{"Rotation Randomness", 0.0f};
-    Scenegraph::Envelope m_screenSizeMin{"Screen Size Min", 0.0f};
-    Scenegraph::Envelope m_screenSizeMax{"Screen Size Max", 1.0f};
-    Scenegraph::Envelope m_randomiseDofAmount{"Randomise Dof Amount", 0.0f};
-    Scenegraph::Envelope m_depthBias{"Depth Bias", 0.0f};
-    Scenegraph::Envelope m_curvature{"Curvature", 1.0f};
-    Scenegraph::Envelope m_motionBlurAmount{"Motion Blur Amount", 0.0f};
-    Scenegraph::Envelope m_textureAnimationRate{"Texture Animation Rate", 0.0f};
-    Scenegraph::Envelope m_textureAnimationEndFrame{"Texture Animation End Frame", 0.0f};
-    Scenegraph::Envelope m_textureAnimationLoopFrame{"Texture Animation Loop Frame", 0.0f};
-    Scenegraph::Envelope m_volumetricShadowAlpha{"Volumetric Shadow Alpha", 1.0f};
-    Scenegraph::Envelope m_particleUseAmount{"Particle Use Amount", 1.0f};
+    Scenegraph::Envelope m_particleSize;
+    Scenegraph::Envelope m_particleXScale;
+    Scenegraph::Envelope m_particleYScale;
+    Scenegraph::Envelope m_particleAlpha;
+    Scenegraph::Envelope m_visible;
+    Scenegraph::Envelope m_shadowParticleSize;
+    Scenegraph::Envelope m_shadowParticleAlpha;
+    Scenegraph::Envelope m_blurMipLevels;
+    Scenegraph::Envelope m_dofAmount;
+    Scenegraph::Envelope m_scaleOverTime;
+    Scenegraph::Envelope m_sizeRandomness;
+    Scenegraph::Envelope m_rotation;
+    Scenegraph::Envelope m_rotationRandomness;
+    Scenegraph::Envelope m_screenSizeMin;
+    Scenegraph::Envelope m_screenSizeMax;
+    Scenegraph::Envelope m_randomiseDofAmount;
+    Scenegraph::Envelope m_depthBias;
+    Scenegraph::Envelope m_curvature;
+    Scenegraph::Envelope m_motionBlurAmount;
+    Scenegraph::Envelope m_textureAnimationRate;
+    Scenegraph::Envelope m_textureAnimationEndFrame;
+    Scenegraph::Envelope m_textureAnimationLoopFrame;
+    Scenegraph::Envelope m_volumetricShadowAlpha;
+    Scenegraph::Envelope m_particleUseAmount;
 
     // Particle size over normalised age ("Size Curve"): every key (1, 1),
     // one key in use, until a node type sets it.
@@ -269,6 +271,61 @@ private:
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_drawArguments;
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_dispatchArguments;
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_sortedDispatchArguments;
+};
+
+using ParticleGPUSortedPointRenderNodeParameter = Scenegraph::Parameter<ParticleGPUSortedPointRenderNode>;
+inline constexpr ParticleGPUSortedPointRenderNodeParameter kParticleGPUSortedPointRenderNodeParameters[] = {
+        ParticleGPUSortedPointRenderNodeParameter{&ParticleGPUSortedPointRenderNode::m_particleSize, "Particle Size",
+                                                  "1"},
+        ParticleGPUSortedPointRenderNodeParameter{&ParticleGPUSortedPointRenderNode::m_particleXScale,
+                                                  "Particle X Scale", "1"},
+        ParticleGPUSortedPointRenderNodeParameter{&ParticleGPUSortedPointRenderNode::m_particleYScale,
+                                                  "Particle Y Scale", "1"},
+        ParticleGPUSortedPointRenderNodeParameter{&ParticleGPUSortedPointRenderNode::m_particleAlpha, "Particle Alpha",
+                                                  "1"}
+                .Feeds("PARTICLEALPHA"),
+        ParticleGPUSortedPointRenderNodeParameter{&ParticleGPUSortedPointRenderNode::m_visible, "Visible", "1"},
+        ParticleGPUSortedPointRenderNodeParameter{&ParticleGPUSortedPointRenderNode::m_particleUseAmount,
+                                                  "Particle Use Amount", "1"}
+                .Feeds("FRACTIONTOUSE")
+                .Range(0.0f, 1.0f),
+        ParticleGPUSortedPointRenderNodeParameter{&ParticleGPUSortedPointRenderNode::m_shadowParticleSize,
+                                                  "Shadow Particle Size", "1"},
+        ParticleGPUSortedPointRenderNodeParameter{&ParticleGPUSortedPointRenderNode::m_shadowParticleAlpha,
+                                                  "Shadow Particle Alpha", "1"},
+        ParticleGPUSortedPointRenderNodeParameter{&ParticleGPUSortedPointRenderNode::m_blurMipLevels, "Blur Mip Levels",
+                                                  "3"},
+        ParticleGPUSortedPointRenderNodeParameter{&ParticleGPUSortedPointRenderNode::m_dofAmount, "Dof Amount"}.Feeds(
+                "DOFAMOUNT"),
+        ParticleGPUSortedPointRenderNodeParameter{&ParticleGPUSortedPointRenderNode::m_scaleOverTime, "Scale Over Time"}
+                .Feeds("SCALEWITHFADEAMOUNT"),
+        ParticleGPUSortedPointRenderNodeParameter{&ParticleGPUSortedPointRenderNode::m_rotation, "Rotation"}.Feeds(
+                "POINTROTATION"),
+        ParticleGPUSortedPointRenderNodeParameter{&ParticleGPUSortedPointRenderNode::m_rotationRandomness,
+                                                  "Rotation Randomness"}
+                .Feeds("ROTATIONRANDOMNESS"),
+        ParticleGPUSortedPointRenderNodeParameter{&ParticleGPUSortedPointRenderNode::m_sizeRandomness,
+                                                  "Size Randomness"}
+                .Feeds("SIZERANDOMISATION"),
+        ParticleGPUSortedPointRenderNodeParameter{&ParticleGPUSortedPointRenderNode::m_screenSizeMin,
+                                                  "Screen Size Min"},
+        ParticleGPUSortedPointRenderNodeParameter{&ParticleGPUSortedPointRenderNode::m_screenSizeMax, "Screen Size Max",
+                                                  "1"},
+        ParticleGPUSortedPointRenderNodeParameter{&ParticleGPUSortedPointRenderNode::m_randomiseDofAmount,
+                                                  "Randomise Dof Amount"},
+        ParticleGPUSortedPointRenderNodeParameter{&ParticleGPUSortedPointRenderNode::m_depthBias, "Depth Bias"},
+        ParticleGPUSortedPointRenderNodeParameter{&ParticleGPUSortedPointRenderNode::m_curvature, "Curvature", "1"},
+        ParticleGPUSortedPointRenderNodeParameter{&ParticleGPUSortedPointRenderNode::m_motionBlurAmount,
+                                                  "Motion Blur Amount"},
+        ParticleGPUSortedPointRenderNodeParameter{&ParticleGPUSortedPointRenderNode::m_textureAnimationRate,
+                                                  "Texture Animation Rate"}
+                .Feeds("TEXTUREANIMATIONRATE"),
+        ParticleGPUSortedPointRenderNodeParameter{&ParticleGPUSortedPointRenderNode::m_volumetricShadowAlpha,
+                                                  "Volumetric Shadow Alpha", "1"},
+        ParticleGPUSortedPointRenderNodeParameter{&ParticleGPUSortedPointRenderNode::m_textureAnimationEndFrame,
+                                                  "Texture Animation End Frame"},
+        ParticleGPUSortedPointRenderNodeParameter{&ParticleGPUSortedPointRenderNode::m_textureAnimationLoopFrame,
+                                                  "Texture Animation Loop Frame"},
 };
 
 } // namespace Tessarine::Fwd

@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPUSplineEmitterNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/particles/ParticleBirthSupport.h"
@@ -17,6 +18,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUSplineEmitterNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUSplineEmitterNode", kParticleGPUSplineEmitterNodeParameters);
+
+} // namespace
+
+namespace {
+
 namespace OC = ObjectCompute;
 
 BaseShader* g_splineEmitterShader = nullptr;
@@ -25,6 +34,7 @@ BaseShader* g_splineEmitterShader = nullptr;
 
 ParticleGPUSplineEmitterNode::ParticleGPUSplineEmitterNode()
 {
+    Scenegraph::NameParameters(*this, kParticleGPUSplineEmitterNodeParameters);
     m_splineNode.AddAcceptedType(Scenegraph::SplineNode::kTypeId);
 }
 
@@ -42,20 +52,7 @@ int32_t ParticleGPUSplineEmitterNode::GetNodeInputs(Scenegraph::NodeInputList& o
 int32_t ParticleGPUSplineEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = ParticleGPUEmitterNode::GetEnvelopes(out);
-    Scenegraph::Envelope* own[] = {&m_life,
-                                   &m_randomness,
-                                   &m_emissionRate,
-                                   &m_lifeRandomness,
-                                   &m_radius,
-                                   &m_radiusRandomness,
-                                   &m_splineTimeMin,
-                                   &m_splineTimeMax,
-                                   &m_initialDirectionVelocity,
-                                   &m_initialNormalVelocity,
-                                   &m_followSplineAmount,
-                                   &m_followSplineRate};
-    for (Scenegraph::Envelope* envelope : own) out.PushBack(envelope);
-    return base + int32_t(std::size(own));
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUSplineEmitterNodeParameters);
 }
 
 BaseShader* ParticleGPUSplineEmitterNode::GetActiveShader()
@@ -119,13 +116,9 @@ bool ParticleGPUSplineEmitterNode::BindSpline(RenderContext* context, BaseShader
         const char* m_semantic;
         float m_value;
     } floats[] = {
-        {"RADIUS", m_radius.GetValue()},
-        {"RADIUSRANDOMNESS", m_radiusRandomness.GetValue()},
-        {"SPLINETIMEMIN", lo},
-        {"SPLINETIMEMAX", hi},
-        {"SPLINEENDTIME", end},
-        {"INITIALDIRVELOCITY", m_initialDirectionVelocity.GetValue()},
-        {"INITIALNORMALVELOCITY", m_initialNormalVelocity.GetValue()},
+            {"SPLINETIMEMIN", lo},
+            {"SPLINETIMEMAX", hi},
+            {"SPLINEENDTIME", end},
     };
     for (const auto& f : floats) OC::BindFloat(shader, f.m_semantic, f.m_value);
     return true;
@@ -154,9 +147,7 @@ void ParticleGPUSplineEmitterNode::SetConstants(RenderContext* context, Particle
 void ParticleGPUSplineEmitterNode::BindLifeValues(BaseShader* shader)
 {
     OC::BindUInt(shader, "PARTICLEMATERIALINDEX", m_materialIndex);
-    OC::BindFloat(shader, "LIFE", m_life.GetValue());
-    OC::BindFloat(shader, "LIFERANDOMNESS", m_lifeRandomness.GetValue());
-    OC::BindFloat(shader, "RANDOMNESS", m_randomness.GetValue());
+    FeedParameters(shader, *this, kParticleGPUSplineEmitterNodeParameters);
 }
 
 void ParticleGPUSplineEmitterNode::Emit(RenderContext* context, ParticleGPUBufferSet* buffers)
@@ -189,11 +180,11 @@ void ParticleGPUSplineEmitterNode::ApplyAffector(RenderContext* context, Particl
         const char* m_semantic;
         float m_value;
     } floats[] = {
-        {"EMISSIONRATE", m_emissionRate.GetValue()},
-        {"FOLLOWSPLINEAMOUNT", m_followSplineAmount.GetValue()},
-        {"FOLLOWSPLINERATE", m_followSplineRate.GetValue()},
-        {"TIMEDELTA", buffers->m_stepDelta},
-        {"PARENTTRANSFORMWEIGHT", m_followParentWeight.GetValue()},
+            // The rate is not a variable of the class's effect, only of a
+            // replacement one; the parent weight is no parameter (unnamed).
+            {"EMISSIONRATE", m_emissionRate.GetValue()},
+            {"TIMEDELTA", buffers->m_stepDelta},
+            {"PARENTTRANSFORMWEIGHT", m_followParentWeight.GetValue()},
     };
     for (const auto& f : floats) OC::BindFloat(shader, f.m_semantic, f.m_value);
     const struct {

@@ -6,6 +6,7 @@
 // particles can keep sliding along the spline ("Follow Spline").
 
 #include "fwd/particles/ParticleGPUEmitterNode.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Fwd {
 
@@ -13,6 +14,7 @@ class SplineNode;
 
 class ParticleGPUSplineEmitterNode : public ParticleGPUEmitterNode {
 public:
+    static constexpr const char* kEffectName = "ParticleCurveEmitterShader.fx";
     ParticleGPUSplineEmitterNode();
     ~ParticleGPUSplineEmitterNode() override;
     ParticleGPUSplineEmitterNode(const ParticleGPUSplineEmitterNode&) = delete;
@@ -44,18 +46,18 @@ public:
 
     Scenegraph::NodeInput m_splineNode{"Spline Node", 1000};
 
-    Scenegraph::Envelope m_life{"Life", 5.0f};
-    Scenegraph::Envelope m_randomness{"Randomness", 0.5f};
-    Scenegraph::Envelope m_emissionRate{"Emission Rate", 1.0f};
-    Scenegraph::Envelope m_lifeRandomness{"Life Randomness", 0.9f};
-    Scenegraph::Envelope m_radius{"Radius", 0.5f};
-    Scenegraph::Envelope m_radiusRandomness{"Radius Randomness", 0.1f};
-    Scenegraph::Envelope m_splineTimeMin{"Spline Time Min", 0.0f};
-    Scenegraph::Envelope m_splineTimeMax{"Spline Time Max", 1.0f};
-    Scenegraph::Envelope m_initialDirectionVelocity{"Initial Spline Direction Velocity", 0.0f};
-    Scenegraph::Envelope m_initialNormalVelocity{"Initial Spline Normal Velocity", 0.0f};
-    Scenegraph::Envelope m_followSplineAmount{"Follow Spline Amount", 0.0f};
-    Scenegraph::Envelope m_followSplineRate{"Follow Spline Rate", 0.0f};
+    Scenegraph::Envelope m_life;
+    Scenegraph::Envelope m_randomness;
+    Scenegraph::Envelope m_emissionRate;
+    Scenegraph::Envelope m_lifeRandomness;
+    Scenegraph::Envelope m_radius;
+    Scenegraph::Envelope m_radiusRandomness;
+    Scenegraph::Envelope m_splineTimeMin;
+    Scenegraph::Envelope m_splineTimeMax;
+    Scenegraph::Envelope m_initialDirectionVelocity;
+    Scenegraph::Envelope m_initialNormalVelocity;
+    Scenegraph::Envelope m_followSplineAmount;
+    Scenegraph::Envelope m_followSplineRate;
     // Sent with the follow pass; no document property drives it.
     Scenegraph::Envelope m_followParentWeight{"", 0.0f};
 
@@ -65,11 +67,38 @@ private:
     // Binds the first enabled spline in range with points; false without one.
     bool BindSpline(RenderContext* context, BaseShader* shader);
     void SetConstants(RenderContext* context, ParticleGPUBufferSet* buffers, BaseShader* shader);
-    // "PARTICLEMATERIALINDEX", "LIFE", "LIFERANDOMNESS" and "RANDOMNESS",
-    // which both passes read.
+    // "PARTICLEMATERIALINDEX" and the table's variables, which both passes
+    // read.
     void BindLifeValues(BaseShader* shader);
 
     BaseShader* m_sharedShader = nullptr; // one reference on the shared effect
+};
+
+using ParticleGPUSplineEmitterNodeParameter = Scenegraph::Parameter<ParticleGPUSplineEmitterNode>;
+inline constexpr ParticleGPUSplineEmitterNodeParameter kParticleGPUSplineEmitterNodeParameters[] = {
+        ParticleGPUSplineEmitterNodeParameter{&ParticleGPUSplineEmitterNode::m_life, "Life", "5"}.Feeds("LIFE"),
+        ParticleGPUSplineEmitterNodeParameter{&ParticleGPUSplineEmitterNode::m_randomness, "Randomness", "0.5"}.Feeds(
+                "RANDOMNESS"),
+        ParticleGPUSplineEmitterNodeParameter{&ParticleGPUSplineEmitterNode::m_emissionRate, "Emission Rate", "1"},
+        ParticleGPUSplineEmitterNodeParameter{&ParticleGPUSplineEmitterNode::m_lifeRandomness, "Life Randomness", "0.9"}
+                .Feeds("LIFERANDOMNESS"),
+        ParticleGPUSplineEmitterNodeParameter{&ParticleGPUSplineEmitterNode::m_radius, "Radius", "0.5"}.Feeds("RADIUS"),
+        ParticleGPUSplineEmitterNodeParameter{&ParticleGPUSplineEmitterNode::m_radiusRandomness, "Radius Randomness",
+                                              "0.1"}
+                .Feeds("RADIUSRANDOMNESS"),
+        ParticleGPUSplineEmitterNodeParameter{&ParticleGPUSplineEmitterNode::m_splineTimeMin, "Spline Time Min"},
+        ParticleGPUSplineEmitterNodeParameter{&ParticleGPUSplineEmitterNode::m_splineTimeMax, "Spline Time Max", "1"},
+        ParticleGPUSplineEmitterNodeParameter{&ParticleGPUSplineEmitterNode::m_initialDirectionVelocity,
+                                              "Initial Spline Direction Velocity"}
+                .Feeds("INITIALDIRVELOCITY"),
+        ParticleGPUSplineEmitterNodeParameter{&ParticleGPUSplineEmitterNode::m_initialNormalVelocity,
+                                              "Initial Spline Normal Velocity"}
+                .Feeds("INITIALNORMALVELOCITY"),
+        ParticleGPUSplineEmitterNodeParameter{&ParticleGPUSplineEmitterNode::m_followSplineAmount,
+                                              "Follow Spline Amount"}
+                .Feeds("FOLLOWSPLINEAMOUNT"),
+        ParticleGPUSplineEmitterNodeParameter{&ParticleGPUSplineEmitterNode::m_followSplineRate, "Follow Spline Rate"}
+                .Feeds("FOLLOWSPLINERATE"),
 };
 
 } // namespace Tessarine::Fwd

@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPUTrailEmitterNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
@@ -21,6 +22,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUTrailEmitterNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUTrailEmitterNode", kParticleGPUTrailEmitterNodeParameters);
+
+} // namespace
+
+namespace {
+
 namespace OC = ObjectCompute;
 
 BaseShader* g_trailEmitterShader = nullptr;
@@ -29,6 +38,7 @@ BaseShader* g_trailEmitterShader = nullptr;
 
 ParticleGPUTrailEmitterNode::ParticleGPUTrailEmitterNode()
 {
+    Scenegraph::NameParameters(*this, kParticleGPUTrailEmitterNodeParameters);
     m_sourceParticleNode.AddAcceptedType(ParticleGPUKind::kSystem);
     m_sourceParticleNode.AddAcceptedType(ParticleGPUKind::kEmitter);
 }
@@ -48,16 +58,7 @@ int32_t ParticleGPUTrailEmitterNode::GetNodeInputs(Scenegraph::NodeInputList& ou
 int32_t ParticleGPUTrailEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = ParticleGPUEmitterNode::GetEnvelopes(out);
-    Scenegraph::Envelope* own[] = {&m_life,
-                                   &m_randomness,
-                                   &m_emissionRate,
-                                   &m_lifeRandomness,
-                                   &m_parentTransformRandomness,
-                                   &m_maxParticlesPerSourceParticle,
-                                   &m_initialVelocityAmount,
-                                   &m_initialVelocityTangentAmount};
-    for (Scenegraph::Envelope* envelope : own) out.PushBack(envelope);
-    return base + int32_t(std::size(own));
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUTrailEmitterNodeParameters);
 }
 
 BaseShader* ParticleGPUTrailEmitterNode::GetActiveShader()
@@ -140,17 +141,7 @@ void ParticleGPUTrailEmitterNode::SetConstants(RenderContext* context, ParticleG
         {"BASERANDOMSEED", buffers->m_deterministic != 0 ? 0u : uint32_t(std::max(context->m_time * 100.0f, 0.0f))},
     };
     for (const auto& i : integers) OC::BindUInt(shader, i.m_semantic, i.m_value);
-    const struct {
-        const char* m_semantic;
-        float m_value;
-    } floats[] = {
-        {"LIFE", m_life.GetValue()},
-        {"LIFERANDOMNESS", m_lifeRandomness.GetValue()},
-        {"RANDOMNESS", m_randomness.GetValue()},
-        {"INITIALVELOCITYAMOUNT", m_initialVelocityAmount.GetValue()},
-        {"INITIALVELOCITYTANGENTAMOUNT", m_initialVelocityTangentAmount.GetValue()},
-    };
-    for (const auto& f : floats) OC::BindFloat(shader, f.m_semantic, f.m_value);
+    FeedParameters(shader, *this, kParticleGPUTrailEmitterNodeParameters);
     if (!m_noiseTextures && D3D11::RenderDevice::GetInstance()) m_noiseTextures = std::make_unique<NoiseTextures>();
     if (m_noiseTextures) m_noiseTextures->Bind(shader);
     SetEmissionColour(context, shader);
@@ -211,8 +202,6 @@ void ParticleGPUTrailEmitterNode::ApplyAffector(RenderContext* context, Particle
     if (!source) return;
     SetConstants(context, buffers, shader);
     BindSource(shader, buffers, source, sourceEmitter);
-    OC::BindFloat(shader, "PARENTTRANSFORMWEIGHT", m_parentTransformWeight.GetValue());
-    OC::BindFloat(shader, "PARENTTRANSFORMRANDOMNESS", m_parentTransformRandomness.GetValue());
     OC::BindFloat(shader, "TIMEDELTA", buffers->m_stepDelta);
     if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("PARENTTRANSFORMLIFECOEFFS"))
         p->SetRawValue(m_parentTransformLifeCoeffs, 4 * sizeof(float));

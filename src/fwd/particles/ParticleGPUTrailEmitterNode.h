@@ -11,6 +11,7 @@
 // sources whose position shows red in it.
 
 #include "fwd/particles/ParticleGPUEmitterNode.h"
+#include "scenegraph/Parameter.h"
 
 #include <memory>
 
@@ -20,6 +21,7 @@ class NoiseTextures;
 
 class ParticleGPUTrailEmitterNode : public ParticleGPUEmitterNode {
 public:
+    static constexpr const char* kEffectName = "ParticleTrailEmitterShader.fx";
     ParticleGPUTrailEmitterNode();
     ~ParticleGPUTrailEmitterNode() override;
     ParticleGPUTrailEmitterNode(const ParticleGPUTrailEmitterNode&) = delete;
@@ -42,14 +44,14 @@ public:
     Scenegraph::NodeInput m_sourceParticleNode{"Source Particle Node", 1};
     Scenegraph::NodeInput m_maskNode{"Mask Node", 1};
 
-    Scenegraph::Envelope m_life{"Life", 5.0f};
-    Scenegraph::Envelope m_randomness{"Randomness", 0.5f};
-    Scenegraph::Envelope m_emissionRate{"Emission Rate", 1.0f};
-    Scenegraph::Envelope m_lifeRandomness{"Life Randomness", 0.9f};
-    Scenegraph::Envelope m_parentTransformRandomness{"Parent Transform Randomess", 0.0f};
-    Scenegraph::Envelope m_maxParticlesPerSourceParticle{"Max Particles Per Source Particle", 0.0f};
-    Scenegraph::Envelope m_initialVelocityAmount{"Initial Velocity Amount", 0.0f};
-    Scenegraph::Envelope m_initialVelocityTangentAmount{"Initial Velocity Tangent Amount", 0.0f};
+    Scenegraph::Envelope m_life;
+    Scenegraph::Envelope m_randomness;
+    Scenegraph::Envelope m_emissionRate;
+    Scenegraph::Envelope m_lifeRandomness;
+    Scenegraph::Envelope m_parentTransformRandomness;
+    Scenegraph::Envelope m_maxParticlesPerSourceParticle;
+    Scenegraph::Envelope m_initialVelocityAmount;
+    Scenegraph::Envelope m_initialVelocityTangentAmount;
 
     float m_parentTransformLifeCoeffs[4] = {1, 1, 1, 1};
     uint32_t m_useParentParticleCount = 0; // kept for the document; nothing reads it
@@ -72,6 +74,29 @@ private:
     std::unique_ptr<NoiseTextures> m_noiseTextures; // made on a device, bound for custom effects
 
     BaseShader* m_sharedShader = nullptr; // one reference on the shared effect
+};
+
+using ParticleGPUTrailEmitterNodeParameter = Scenegraph::Parameter<ParticleGPUTrailEmitterNode>;
+inline constexpr ParticleGPUTrailEmitterNodeParameter kParticleGPUTrailEmitterNodeParameters[] = {
+        ParticleGPUTrailEmitterNodeParameter{&ParticleGPUTrailEmitterNode::m_life, "Life", "5"}.Feeds("LIFE"),
+        ParticleGPUTrailEmitterNodeParameter{&ParticleGPUTrailEmitterNode::m_randomness, "Randomness", "0.5"}.Feeds(
+                "RANDOMNESS"),
+        ParticleGPUTrailEmitterNodeParameter{&ParticleGPUTrailEmitterNode::m_emissionRate, "Emission Rate", "1"},
+        ParticleGPUTrailEmitterNodeParameter{&ParticleGPUTrailEmitterNode::m_lifeRandomness, "Life Randomness", "0.9"}
+                .Feeds("LIFERANDOMNESS"),
+        ParticleGPUTrailEmitterNodeParameter{&ParticleGPUTrailEmitterNode::m_parentTransformRandomness,
+                                             "Parent Transform Randomess"}
+                .Feeds("PARENTTRANSFORMRANDOMNESS"),
+        ParticleGPUTrailEmitterNodeParameter{&ParticleGPUTrailEmitterNode::m_maxParticlesPerSourceParticle,
+                                             "Max Particles Per Source Particle"},
+        ParticleGPUTrailEmitterNodeParameter{&ParticleGPUTrailEmitterNode::m_initialVelocityAmount,
+                                             "Initial Velocity Amount"}
+                .Feeds("INITIALVELOCITYAMOUNT"),
+        ParticleGPUTrailEmitterNodeParameter{&ParticleGPUTrailEmitterNode::m_initialVelocityTangentAmount,
+                                             "Initial Velocity Tangent Amount"}
+                .Feeds("INITIALVELOCITYTANGENTAMOUNT"),
+        Scenegraph::Inherited<ParticleGPUTrailEmitterNode>(&ParticleGPUTrailEmitterNode::m_parentTransformWeight,
+                                                           "PARENTTRANSFORMWEIGHT"),
 };
 
 } // namespace Tessarine::Fwd

@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPUTrailRenderNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "fwd/particles/ParticleGPUShadingNode.h"
 
 #include "core/system/LogMessage.h"
@@ -35,8 +36,16 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUTrailRenderNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUTrailRenderNode", kParticleGPUTrailRenderNodeParameters);
+
+} // namespace
+
+namespace {
+
 BaseShader* g_trailShader = nullptr;
-constexpr const char* kEffectFile = "ParticleTrailRendererShader.fx";
+constexpr const char* kEffectFile = ParticleGPUTrailRenderNode::kEffectName;
 constexpr const char* kSource = "ParticleGPUTrailRenderNode";
 constexpr int32_t kShadowBlendIndex = 2;
 constexpr uint32_t kTrailInfoSize = 16;
@@ -65,6 +74,7 @@ public:
 
 ParticleGPUTrailRenderNode::ParticleGPUTrailRenderNode()
 {
+    Scenegraph::NameParameters(*this, kParticleGPUTrailRenderNodeParameters);
     m_material.AddAcceptedType(1667);
     Scenegraph::EnvelopeList envelopes;
     GetEnvelopes(envelopes);
@@ -101,13 +111,8 @@ int32_t ParticleGPUTrailRenderNode::GetNodeInputs(Scenegraph::NodeInputList& out
 int32_t ParticleGPUTrailRenderNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = ParticleGPURenderNode::GetEnvelopes(out);
-    Scenegraph::Envelope* own[] = {
-            &m_particleAlpha, &m_depthBias,           &m_timeSpacing,  &m_trailFadeLength,
-            &m_trailFadeAge,  &m_trailFadeRange,      &m_trailDecay,   &m_particleUseAmount,
-            &m_lineThickness, &m_thicknessRandomness, &m_lineSoftness, &m_luminance,
-    };
-    for (Scenegraph::Envelope* e : own) out.PushBack(e);
-    return base + int32_t(sizeof(own) / sizeof(own[0])) + m_ownMaterial.GetEnvelopes(out);
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUTrailRenderNodeParameters)
+           + m_ownMaterial.GetEnvelopes(out);
 }
 
 bool ParticleGPUTrailRenderNode::WantsRenderPass(int32_t passType)
@@ -185,31 +190,22 @@ void ParticleGPUTrailRenderNode::BindTrailParameters(RenderContext* context)
     if (!effect || !buffers || !context) return;
     BindParticleBuffers(effect, buffers);
     BindEmitterMask(effect);
-    BindFloat(effect, "PARTICLEALPHA", m_particleAlpha.GetValue());
-    BindFloat(effect, "LINESOFTNESS", std::max(m_lineSoftness.GetValue(), 0.001f));
-    BindFloat(effect, "LUMINANCERANDOMNESS", m_luminanceRandomness.GetValue());
-    BindFloat(effect, "LUMINANCE", m_luminance.GetValue());
+    FeedParameters(effect, *this, kParticleGPUTrailRenderNodeParameters);
     ParticleRender::BindFocus(context, effect);
     BindUInt(effect, "MAXNUMPARTICLES", buffers->m_particleCount);
-    BindFloat(effect, "TRAILDECAYDELTA", m_trailDecay.GetValue());
     BindFloat(effect, "CURRENTTRAILFRAME", m_trailTime);
     BindUInt(effect, "SORTENABLED", m_sort ? 1u : 0u);
-    BindFloat(effect, "TIMESPACING", m_timeSpacing.GetValue());
-    BindFloat(effect, "FRACTIONTOUSE", std::clamp(m_particleUseAmount.GetValue(), 0.0f, 1.0f));
     Bind(effect, "TRAILVERTEXBUFFER", m_pointsCopy ? m_pointsCopy : m_points);
     Bind(effect, "TRAILVERTEXPOSITIONBUFFER", m_pointPositionsCopy ? m_pointPositionsCopy : m_pointPositions);
     Bind(effect, "TRAILINFOBUFFER", m_info);
-    BindFloat(effect, "THICKNESSRANDOMNESS", m_thicknessRandomness.GetValue());
     BindUInt(effect, "PREMULTIPLYALPHA", m_blendMode != 0 ? 1u : 0u);
     BindUInt(effect, "MAXTRAILLENGTH", m_trailLength);
     BindUInt(effect, "SORTNUMCELLS", kSortCells);
     BindUInt(effect, "NUMRADIALSEGMENTS", std::clamp(m_radialSegments, kMinRadialSegments, kMaxRadialSegments));
+    // The thickness follows the system's size scale and the primitive.
     const float thickness = buffers->m_masterSizeScale * m_lineThickness.GetValue();
     BindFloat(effect, "LINETHICKNESS", m_primitiveType == kExtruded ? thickness * 0.01f : thickness);
     BindUInt(effect, "TRAILFADEMODE", uint32_t(m_fadeMode));
-    BindFloat(effect, "MAXTRAILDISTANCE", std::max(m_trailFadeLength.GetValue(), 0.001f));
-    BindFloat(effect, "MAXTRAILAGE", std::max(m_trailFadeAge.GetValue(), 0.001f));
-    BindFloat(effect, "TRAILFADERANGE", std::max(m_trailFadeRange.GetValue(), 0.001f));
 }
 
 void ParticleGPUTrailRenderNode::UpdateTrails(RenderContext* context, RenderManager*)

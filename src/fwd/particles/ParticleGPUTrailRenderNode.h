@@ -23,6 +23,7 @@
 #include "resource/MaterialParameters.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -41,6 +42,7 @@ class Shader;
 
 class ParticleGPUTrailRenderNode : public ParticleGPURenderNode {
 public:
+    static constexpr const char* kEffectName = "ParticleTrailRendererShader.fx";
     static constexpr uint32_t kMaxRingEntries = 4194304;
     static constexpr uint32_t kMinTrailLength = 4;
     static constexpr uint32_t kMinRadialSegments = 2;
@@ -93,18 +95,18 @@ public:
 
     Scenegraph::NodeInput m_material{"Material", 1000};
     TessarineResource::MaterialParameters m_ownMaterial{false};
-    Scenegraph::Envelope m_particleAlpha{"Particle Alpha", 1.0f};
-    Scenegraph::Envelope m_depthBias{"Depth Bias", 0.0f};
-    Scenegraph::Envelope m_timeSpacing{"Control Point Time Spacing", 0.0f};
-    Scenegraph::Envelope m_trailDecay{"Trail Decay", 0.0f};
-    Scenegraph::Envelope m_particleUseAmount{"Particle Use Amount", 1.0f};
-    Scenegraph::Envelope m_lineThickness{"Line Thickness", 1.0f};
-    Scenegraph::Envelope m_thicknessRandomness{"Thickness Randomness", 0.0f};
-    Scenegraph::Envelope m_trailFadeLength{"Trail Fade Length", 1.0f};
-    Scenegraph::Envelope m_trailFadeAge{"Trail Fade Age", 1.0f};
-    Scenegraph::Envelope m_trailFadeRange{"Trail Fade Range", 1.0f};
-    Scenegraph::Envelope m_lineSoftness{"Line Softness", 1.0f};
-    Scenegraph::Envelope m_luminance{"Luminance", 1.0f};
+    Scenegraph::Envelope m_particleAlpha;
+    Scenegraph::Envelope m_depthBias;
+    Scenegraph::Envelope m_timeSpacing;
+    Scenegraph::Envelope m_trailDecay;
+    Scenegraph::Envelope m_particleUseAmount;
+    Scenegraph::Envelope m_lineThickness;
+    Scenegraph::Envelope m_thicknessRandomness;
+    Scenegraph::Envelope m_trailFadeLength;
+    Scenegraph::Envelope m_trailFadeAge;
+    Scenegraph::Envelope m_trailFadeRange;
+    Scenegraph::Envelope m_lineSoftness;
+    Scenegraph::Envelope m_luminance;
     int32_t m_castShadows = 1;
     int32_t m_sort = 1;
     int32_t m_blendMode = 0;
@@ -157,6 +159,40 @@ private:
     Core::Ref<BaseGeometry> m_lineGeometry;
     Core::Ref<BaseGeometry> m_pointGeometry;
     Core::Ref<BaseGeometry> m_extrudedGeometry;
+};
+
+using ParticleGPUTrailRenderNodeParameter = Scenegraph::Parameter<ParticleGPUTrailRenderNode>;
+inline constexpr ParticleGPUTrailRenderNodeParameter kParticleGPUTrailRenderNodeParameters[] = {
+        ParticleGPUTrailRenderNodeParameter{&ParticleGPUTrailRenderNode::m_particleAlpha, "Particle Alpha", "1"}.Feeds(
+                "PARTICLEALPHA"),
+        ParticleGPUTrailRenderNodeParameter{&ParticleGPUTrailRenderNode::m_depthBias, "Depth Bias"},
+        ParticleGPUTrailRenderNodeParameter{&ParticleGPUTrailRenderNode::m_timeSpacing, "Control Point Time Spacing"}
+                .Feeds("TIMESPACING"),
+        ParticleGPUTrailRenderNodeParameter{&ParticleGPUTrailRenderNode::m_trailFadeLength, "Trail Fade Length", "1"}
+                .Feeds("MAXTRAILDISTANCE")
+                .AtLeast(0.001f),
+        ParticleGPUTrailRenderNodeParameter{&ParticleGPUTrailRenderNode::m_trailFadeAge, "Trail Fade Age", "1"}
+                .Feeds("MAXTRAILAGE")
+                .AtLeast(0.001f),
+        ParticleGPUTrailRenderNodeParameter{&ParticleGPUTrailRenderNode::m_trailFadeRange, "Trail Fade Range", "1"}
+                .Feeds("TRAILFADERANGE")
+                .AtLeast(0.001f),
+        ParticleGPUTrailRenderNodeParameter{&ParticleGPUTrailRenderNode::m_trailDecay, "Trail Decay"}.Feeds(
+                "TRAILDECAYDELTA"),
+        ParticleGPUTrailRenderNodeParameter{&ParticleGPUTrailRenderNode::m_particleUseAmount, "Particle Use Amount",
+                                            "1"}
+                .Feeds("FRACTIONTOUSE")
+                .Range(0.0f, 1.0f),
+        ParticleGPUTrailRenderNodeParameter{&ParticleGPUTrailRenderNode::m_lineThickness, "Line Thickness", "1"},
+        ParticleGPUTrailRenderNodeParameter{&ParticleGPUTrailRenderNode::m_thicknessRandomness, "Thickness Randomness"}
+                .Feeds("THICKNESSRANDOMNESS"),
+        ParticleGPUTrailRenderNodeParameter{&ParticleGPUTrailRenderNode::m_lineSoftness, "Line Softness", "1"}
+                .Feeds("LINESOFTNESS")
+                .AtLeast(0.001f),
+        ParticleGPUTrailRenderNodeParameter{&ParticleGPUTrailRenderNode::m_luminance, "Luminance", "1"}.Feeds(
+                "LUMINANCE"),
+        Scenegraph::Inherited<ParticleGPUTrailRenderNode>(&ParticleGPUTrailRenderNode::m_luminanceRandomness,
+                                                          "LUMINANCERANDOMNESS"),
 };
 
 } // namespace Tessarine::Fwd

@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPUVideoFeatureEmitterNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "core/renderer/Video.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/ShaderParam.h"
@@ -24,6 +25,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUVideoFeatureEmitterNodeListed = Scenegraph::ListParameterTable(
+        "ParticleGPUVideoFeatureEmitterNode", kParticleGPUVideoFeatureEmitterNodeParameters);
+
+} // namespace
+
+namespace {
+
 namespace OC = ObjectCompute;
 
 BaseShader* g_videoFeatureEmitterShader = nullptr;
@@ -45,6 +54,7 @@ void VideoFeatureSetTexture(BaseShader* shader, const char* semantic, D3D11::Tex
 
 ParticleGPUVideoFeatureEmitterNode::ParticleGPUVideoFeatureEmitterNode()
 {
+    Scenegraph::NameParameters(*this, kParticleGPUVideoFeatureEmitterNodeParameters);
     m_videoNode.AddAcceptedType(VideoProcessingBaseNode::kPrime);
     m_opticalFlowNode.AddAcceptedType(VideoOpticalFlowNode::kPrime);
     m_videoFeatureNode.AddAcceptedType(VideoFindFeaturesNode::kPrime);
@@ -67,12 +77,7 @@ int32_t ParticleGPUVideoFeatureEmitterNode::GetNodeInputs(Scenegraph::NodeInputL
 int32_t ParticleGPUVideoFeatureEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = ParticleGPUEmitterNode::GetEnvelopes(out);
-    Scenegraph::Envelope* own[] = {
-            &m_life,         &m_randomness,      &m_emissionRate, &m_lifeRandomness, &m_motionVectorEffect,
-            &m_aviFps,       &m_motionVectorFps, &m_timeOffset,   &m_threshold,      &m_minimumDistance,
-            &m_edgeThreshold};
-    for (Scenegraph::Envelope* envelope : own) out.PushBack(envelope);
-    return base + int32_t(std::size(own));
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUVideoFeatureEmitterNodeParameters);
 }
 
 void ParticleGPUVideoFeatureEmitterNode::Render(Scenegraph::RenderContext* context,
@@ -217,8 +222,8 @@ void ParticleGPUVideoFeatureEmitterNode::Emit(RenderContext* context, ParticleGP
         ParticleBirth::ScopedEmitterWorld world(context, m_worldMatrix);
         D3D11::StructuredBuffer* counter = PrepareEmission(context, buffers, shader, m_emissionRate.GetValue());
         if (counter && m_emissionCount > 0 && buffers->m_respawnList) {
-            ParticleBirth::BindBirthConstants(shader, *this, buffers, m_life.GetValue(), m_lifeRandomness.GetValue(),
-                                              m_randomness.GetValue());
+            ParticleBirth::BindBirthConstants(shader, *this, buffers);
+            FeedParameters(shader, *this, kParticleGPUVideoFeatureEmitterNodeParameters);
             OC::BindUInt(shader, "LIMITEMISSIONSPERPOINT", m_limitEmissionsPerPoint);
             VideoFeatureSetTexture(shader, "IMAGETEXTURE", image);
             OC::Bind(shader, "FEATUREPOINTBUFFER", m_points);

@@ -10,6 +10,7 @@
 // along the optical flow of a linked "Optical Flow Node".
 
 #include "fwd/particles/ParticleGPUEmitterNode.h"
+#include "scenegraph/Parameter.h"
 
 #include <memory>
 
@@ -28,6 +29,7 @@ class VisionProcessingUtils;
 
 class ParticleGPUVideoFeatureEmitterNode : public ParticleGPUEmitterNode {
 public:
+    static constexpr const char* kEffectName = "ParticleVideoFeatureEmitterShader.fx";
     // Seconds between the two frames an optical-flow node measures.
     static constexpr float kFlowNodeInterval = 0.04f;
 
@@ -77,17 +79,17 @@ public:
     Scenegraph::NodeInput m_videoFeatureNode{"Video Feature Node", 1};
     Scenegraph::NodeInput m_depthVideoNode{"Depth Video Node", 1};
 
-    Scenegraph::Envelope m_life{"Life", 5.0f};
-    Scenegraph::Envelope m_randomness{"Randomness", 0.5f};
-    Scenegraph::Envelope m_emissionRate{"Emission Rate", 1.0f};
-    Scenegraph::Envelope m_lifeRandomness{"Life Randomness", 0.9f};
-    Scenegraph::Envelope m_motionVectorEffect{"Motion Vector Effect", 1.0f};
-    Scenegraph::Envelope m_aviFps{"Avi Fps", 25.0f};
-    Scenegraph::Envelope m_motionVectorFps{"Motion Vector Fps", 12.5f};
-    Scenegraph::Envelope m_timeOffset{"Time Offset", 0.0f};
-    Scenegraph::Envelope m_threshold{"Threshold", 0.005f};
-    Scenegraph::Envelope m_minimumDistance{"Minimum Distance", 5.0f};
-    Scenegraph::Envelope m_edgeThreshold{"Edge Threshold", 0.1f};
+    Scenegraph::Envelope m_life;
+    Scenegraph::Envelope m_randomness;
+    Scenegraph::Envelope m_emissionRate;
+    Scenegraph::Envelope m_lifeRandomness;
+    Scenegraph::Envelope m_motionVectorEffect;
+    Scenegraph::Envelope m_aviFps;
+    Scenegraph::Envelope m_motionVectorFps;
+    Scenegraph::Envelope m_timeOffset;
+    Scenegraph::Envelope m_threshold;
+    Scenegraph::Envelope m_minimumDistance;
+    Scenegraph::Envelope m_edgeThreshold;
 
     uint32_t m_trackEdgeFeaturesOnly = 0;
     uint32_t m_limitEmissionsPerPoint = 1;
@@ -116,6 +118,32 @@ private:
     D3D11::StructuredBuffer* m_pointCount = nullptr;
     bool m_ownsPoints = false;           // borrowed from the cache by the own detection
     BaseShader* m_classShader = nullptr; // one reference on the shared effect
+};
+
+using ParticleGPUVideoFeatureEmitterNodeParameter = Scenegraph::Parameter<ParticleGPUVideoFeatureEmitterNode>;
+inline constexpr ParticleGPUVideoFeatureEmitterNodeParameter kParticleGPUVideoFeatureEmitterNodeParameters[] = {
+        ParticleGPUVideoFeatureEmitterNodeParameter{&ParticleGPUVideoFeatureEmitterNode::m_life, "Life", "5"}.Feeds(
+                "LIFE"),
+        ParticleGPUVideoFeatureEmitterNodeParameter{&ParticleGPUVideoFeatureEmitterNode::m_randomness, "Randomness",
+                                                    "0.5"}
+                .Feeds("RANDOMNESS"),
+        ParticleGPUVideoFeatureEmitterNodeParameter{&ParticleGPUVideoFeatureEmitterNode::m_emissionRate,
+                                                    "Emission Rate", "1"},
+        ParticleGPUVideoFeatureEmitterNodeParameter{&ParticleGPUVideoFeatureEmitterNode::m_lifeRandomness,
+                                                    "Life Randomness", "0.9"}
+                .Feeds("LIFERANDOMNESS"),
+        ParticleGPUVideoFeatureEmitterNodeParameter{&ParticleGPUVideoFeatureEmitterNode::m_motionVectorEffect,
+                                                    "Motion Vector Effect", "1"},
+        ParticleGPUVideoFeatureEmitterNodeParameter{&ParticleGPUVideoFeatureEmitterNode::m_aviFps, "Avi Fps", "25"},
+        ParticleGPUVideoFeatureEmitterNodeParameter{&ParticleGPUVideoFeatureEmitterNode::m_motionVectorFps,
+                                                    "Motion Vector Fps", "12.5"},
+        ParticleGPUVideoFeatureEmitterNodeParameter{&ParticleGPUVideoFeatureEmitterNode::m_timeOffset, "Time Offset"},
+        ParticleGPUVideoFeatureEmitterNodeParameter{&ParticleGPUVideoFeatureEmitterNode::m_threshold, "Threshold",
+                                                    "0.005"},
+        ParticleGPUVideoFeatureEmitterNodeParameter{&ParticleGPUVideoFeatureEmitterNode::m_minimumDistance,
+                                                    "Minimum Distance", "5"},
+        ParticleGPUVideoFeatureEmitterNodeParameter{&ParticleGPUVideoFeatureEmitterNode::m_edgeThreshold,
+                                                    "Edge Threshold", "0.1"},
 };
 
 } // namespace Tessarine::Fwd

@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPUVolumeRenderNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/GenerateDrawCall.h"
 #include "d3d11/RenderDevice.h"
@@ -31,6 +32,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleGPUVolumeRenderNodeListed =
+        Scenegraph::ListParameterTable("ParticleGPUVolumeRenderNode", kParticleGPUVolumeRenderNodeParameters);
+
+} // namespace
+
+namespace {
+
 BaseShader* g_volumeEffect = nullptr;
 namespace OC = ObjectCompute;
 using VolumeGpu = Platform::Gpu::Format;
@@ -48,11 +57,9 @@ ParticleGPUVolumeRenderNode::ParticleGPUVolumeRenderNode()
     , m_copyGeometry(CreateQuadGeometry(false, false, false))
     , m_dispatchArguments(new D3D11::DrawIndirectArgumentBuffer())
 {
+    Scenegraph::DeclareParameters(*this, kParticleGPUVolumeRenderNodeParameters);
     m_lightNode.AddAcceptedType(Scenegraph::LightNode::kTypeId);
-    for (Scenegraph::Envelope* e :
-         {&m_particleSize, &m_particleAlpha, &m_shadowAlpha, &m_sizeRandomisation, &m_rotationRandomness,
-          &m_motionBlurAmount, &m_voxelSize, &m_fogNearDistance, &m_fogRange})
-        e->SetValue(e->GetDefaultValue());
+    m_sizeRandomisation.SetValue(m_sizeRandomisation.GetDefaultValue());
     m_dispatchArguments->Create(D3D11::DrawIndirectArgumentBuffer::kDispatch);
     SetJobs(nullptr, new ParticleGPURenderJob(this, ParticleGPURenderJob::kPostLighting),
             new ParticleGPURenderJob(this, ParticleGPURenderJob::kPostRender));
@@ -84,10 +91,7 @@ int32_t ParticleGPUVolumeRenderNode::GetNodeInputs(Scenegraph::NodeInputList& ou
 int32_t ParticleGPUVolumeRenderNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = ParticleGPURenderNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_particleSize, &m_rotationRandomness, &m_motionBlurAmount, &m_voxelSize,
-                                    &m_particleAlpha, &m_shadowAlpha, &m_fogNearDistance, &m_fogRange})
-        out.PushBack(e);
-    return base + 8;
+    return base + Scenegraph::ListParameters(out, *this, kParticleGPUVolumeRenderNodeParameters);
 }
 
 uint32_t ParticleGPUVolumeRenderNode::ClampResolution(int32_t resolution)
@@ -130,18 +134,15 @@ void ParticleGPUVolumeRenderNode::BindVolumeParameters(RenderContext* context)
     ParticleGPUBufferSet* buffers = m_particleBuffers;
     if (!effect || !buffers) return;
     BindParticleBuffers(effect, buffers);
-    effect->SetFloat("PARTICLESIZE", m_particleSize.GetValue());
-    effect->SetFloat("PARTICLEALPHA", m_particleAlpha.GetValue());
-    effect->SetFloat("SHADOWALPHA", m_shadowAlpha.GetValue());
+    FeedParameters(effect, *this, kParticleGPUVolumeRenderNodeParameters);
+    // No document property names the size randomisation: it is no parameter.
     effect->SetFloat("SIZERANDOMISATION", m_sizeRandomisation.GetValue());
-    effect->SetFloat("ROTATIONRANDOMNESS", m_rotationRandomness.GetValue());
-    effect->SetFloat("LUMINANCERANDOMNESS", m_luminanceRandomness.GetValue());
     effect->SetInt("ROTATIONFOLLOWSDIRECTION", m_rotationFollowsDirection);
     OC::BindUInt(effect, "NUMPARTICLES", buffers->m_particleCount);
     effect->SetInt("MAXSAMPLECOUNT", kMaxSampleCount);
+    // Scaled by the motion the renderer measured; the fog range is sent as
+    // its reciprocal.
     effect->SetFloat("MOTIONBLURAMOUNT", m_motionScale * m_motionBlurAmount.GetValue());
-    effect->SetFloat("VOXELSIZE", std::max(m_voxelSize.GetValue(), 0.0001f));
-    effect->SetFloat("PARTICLEFOGNEAR", m_fogNearDistance.GetValue());
     effect->SetFloat("PARTICLEFOGDISTANCESCALE", 1.0f / std::max(m_fogRange.GetValue(), 0.0001f));
     auto vector4 = [effect](const char* semantic, const float* v) {
         if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetFloat4(v);

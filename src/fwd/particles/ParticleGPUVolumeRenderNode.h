@@ -15,6 +15,7 @@
 #include "fwd/particles/ParticleGPURenderNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -29,6 +30,7 @@ class BaseGeometry;
 
 class ParticleGPUVolumeRenderNode : public ParticleGPURenderNode {
 public:
+    static constexpr const char* kEffectName = "ParticleVolumeRenderShader.fx";
     static constexpr uint32_t kTileSize = 8;
     static constexpr uint32_t kDefaultResolution = 512;
     static constexpr int32_t kMaxSampleCount = 24;
@@ -68,18 +70,18 @@ public:
 
     Scenegraph::NodeInput m_boundingBox{"Bounding Box", 1};
     Scenegraph::NodeInput m_lightNode{"Light Node", 1000};
-    Scenegraph::Envelope m_particleSize{"Particle Size", 1.0f};
-    Scenegraph::Envelope m_particleAlpha{"Particle Alpha", 1.0f};
-    Scenegraph::Envelope m_shadowAlpha{"Shadow Alpha", 1.0f};
+    Scenegraph::Envelope m_particleSize;
+    Scenegraph::Envelope m_particleAlpha;
+    Scenegraph::Envelope m_shadowAlpha;
     Scenegraph::Envelope m_sizeRandomisation{"", 0.0f};
-    Scenegraph::Envelope m_rotationRandomness{"Rotation Randomness", 0.0f};
-    Scenegraph::Envelope m_motionBlurAmount{"Motion Blur Amount", 0.0f};
-    Scenegraph::Envelope m_voxelSize{"Voxel Size", 0.02f};
+    Scenegraph::Envelope m_rotationRandomness;
+    Scenegraph::Envelope m_motionBlurAmount;
+    Scenegraph::Envelope m_voxelSize;
     float m_particleColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float m_fogColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     float m_absorptionColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    Scenegraph::Envelope m_fogNearDistance{"Fog Near Distance", 0.0f};
-    Scenegraph::Envelope m_fogRange{"Fog Range", 0.0f};
+    Scenegraph::Envelope m_fogNearDistance;
+    Scenegraph::Envelope m_fogRange;
     int32_t m_castShadows = 1;
 
 protected:
@@ -99,6 +101,27 @@ private:
     Core::Ref<BaseGeometry> m_copyGeometry;
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_dispatchArguments;
     float m_motionScale = 30.0f;
+};
+
+using ParticleGPUVolumeRenderNodeParameter = Scenegraph::Parameter<ParticleGPUVolumeRenderNode>;
+inline constexpr ParticleGPUVolumeRenderNodeParameter kParticleGPUVolumeRenderNodeParameters[] = {
+        ParticleGPUVolumeRenderNodeParameter{&ParticleGPUVolumeRenderNode::m_particleSize, "Particle Size", "1"}.Feeds(
+                "PARTICLESIZE"),
+        ParticleGPUVolumeRenderNodeParameter{&ParticleGPUVolumeRenderNode::m_rotationRandomness, "Rotation Randomness"}
+                .Feeds("ROTATIONRANDOMNESS"),
+        ParticleGPUVolumeRenderNodeParameter{&ParticleGPUVolumeRenderNode::m_motionBlurAmount, "Motion Blur Amount"},
+        ParticleGPUVolumeRenderNodeParameter{&ParticleGPUVolumeRenderNode::m_voxelSize, "Voxel Size", "0.02"}
+                .Feeds("VOXELSIZE")
+                .AtLeast(0.0001f),
+        ParticleGPUVolumeRenderNodeParameter{&ParticleGPUVolumeRenderNode::m_particleAlpha, "Particle Alpha", "1"}
+                .Feeds("PARTICLEALPHA"),
+        ParticleGPUVolumeRenderNodeParameter{&ParticleGPUVolumeRenderNode::m_shadowAlpha, "Shadow Alpha", "1"}.Feeds(
+                "SHADOWALPHA"),
+        ParticleGPUVolumeRenderNodeParameter{&ParticleGPUVolumeRenderNode::m_fogNearDistance, "Fog Near Distance"}
+                .Feeds("PARTICLEFOGNEAR"),
+        ParticleGPUVolumeRenderNodeParameter{&ParticleGPUVolumeRenderNode::m_fogRange, "Fog Range"},
+        Scenegraph::Inherited<ParticleGPUVolumeRenderNode>(&ParticleGPUVolumeRenderNode::m_luminanceRandomness,
+                                                           "LUMINANCERANDOMNESS"),
 };
 
 } // namespace Tessarine::Fwd

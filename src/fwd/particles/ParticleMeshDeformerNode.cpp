@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleMeshDeformerNode.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/objects/ObjectComputePass.h"
@@ -10,15 +11,26 @@
 namespace Tessarine::Fwd {
 
 namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_particleMeshDeformerNodeListed =
+        Scenegraph::ListParameterTable("ParticleMeshDeformerNode", kParticleMeshDeformerNodeParameters);
+
+} // namespace
+
+namespace {
 namespace OC = ObjectCompute;
 } // namespace
+
+ParticleMeshDeformerNode::ParticleMeshDeformerNode()
+{
+    Scenegraph::NameParameters(*this, kParticleMeshDeformerNodeParameters);
+}
 
 int32_t ParticleMeshDeformerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = ParticleGPUNode::GetEnvelopes(out);
-    out.PushBack(&m_deformerAmount);
-    out.PushBack(&m_deformerVelocityAmount);
-    return base + 2;
+    return base + Scenegraph::ListParameters(out, *this, kParticleMeshDeformerNodeParameters);
 }
 
 int32_t ParticleMeshDeformerNode::ApplyToVertexBuffer(RenderContext* context, const ObjectLayer* layer,
@@ -41,8 +53,7 @@ int32_t ParticleMeshDeformerNode::ApplyToVertexBuffer(RenderContext* context, co
     OC::Bind(effect, "NORMALBUFFER", normals);
     OC::Bind(effect, "RWVERTEXBUFFER", vertices);
     OC::BindUInt(effect, "POINTCOUNT", count);
-    OC::BindFloat(effect, "DEFORMERAMOUNT", m_deformerAmount.GetValue());
-    OC::BindFloat(effect, "DEFORMERVELOCITY", m_deformerVelocityAmount.GetValue());
+    FeedParameters(effect, *this, kParticleMeshDeformerNodeParameters);
     OC::Bind(effect, "WEIGHTMAPCOUNTOFFSETBUFFER", context->m_objectDeformContext.m_weightMapOffsetBuffer);
     OC::Bind(effect, "WEIGHTMAPINDEXVALUEBUFFER", context->m_objectDeformContext.m_weightMapEntryBuffer);
     effect->SetInt("WEIGHTMAPINDEX", m_weightMapIndex);

@@ -9,6 +9,7 @@
 // nodes call ApplyToVertexBuffer when they build their vertices.
 
 #include "fwd/particles/BaseParticleDeformerNode.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::D3D11 {
 class StructuredBuffer;
@@ -20,6 +21,7 @@ class ObjectLayer;
 
 class ParticleMeshDeformerNode : public BaseParticleDeformerNode {
 public:
+    ParticleMeshDeformerNode();
     static constexpr uint32_t kPrime = 1439;
     static constexpr uint32_t kTypeId = ParticleGPUNode::kTypeId * kPrime;
 
@@ -36,11 +38,20 @@ public:
     int32_t ApplyToVertexBuffer(RenderContext* context, const ObjectLayer* layer, D3D11::StructuredBuffer* vertices,
                                 D3D11::StructuredBuffer* normals, int32_t level);
 
-    Scenegraph::Envelope m_deformerAmount{"Deformer Amount", 0.0f};
-    Scenegraph::Envelope m_deformerVelocityAmount{"Deformer Velocity Amount", 0.0f};
+    Scenegraph::Envelope m_deformerAmount;
+    Scenegraph::Envelope m_deformerVelocityAmount;
     int32_t m_applyAfterSubdivision = 0;
     int32_t m_subdivisionLevel = 0;
     int32_t m_weightMapIndex = -1;
+};
+
+using ParticleMeshDeformerNodeParameter = Scenegraph::Parameter<ParticleMeshDeformerNode>;
+inline constexpr ParticleMeshDeformerNodeParameter kParticleMeshDeformerNodeParameters[] = {
+        ParticleMeshDeformerNodeParameter{&ParticleMeshDeformerNode::m_deformerAmount, "Deformer Amount"}.Feeds(
+                "DEFORMERAMOUNT"),
+        ParticleMeshDeformerNodeParameter{&ParticleMeshDeformerNode::m_deformerVelocityAmount,
+                                          "Deformer Velocity Amount"}
+                .Feeds("DEFORMERVELOCITY"),
 };
 
 } // namespace Tessarine::Fwd

@@ -1,6 +1,7 @@
 #include "fwd/particles/SubdivisionParticleDeformerNode.h"
 #include "fwd/particles/ParticleGPUJobs.h"
 
+#include "fwd/render/FeedParameters.h"
 #include "core/system/LogMessage.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderParam.h"
@@ -24,10 +25,18 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_subdivisionParticleDeformerNodeListed =
+        Scenegraph::ListParameterTable("SubdivisionParticleDeformerNode", kSubdivisionParticleDeformerNodeParameters);
+
+} // namespace
+
+namespace {
+
 namespace OC = ObjectCompute;
 
 constexpr const char* kSubdivisionParticleSource = "SubdivisionParticleDeformerNode";
-constexpr const char* kEffectFile = "SubdivisionParticleDeformerShader.fx";
+constexpr const char* kEffectFile = SubdivisionParticleDeformerNode::kEffectName;
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 
 // The effect all deformers of the class share, with its user count.
@@ -93,6 +102,7 @@ D3D11::StructuredBuffer* BorrowCleared(uint32_t count, uint32_t size, uint32_t v
 
 SubdivisionParticleDeformerNode::SubdivisionParticleDeformerNode()
 {
+    Scenegraph::NameParameters(*this, kSubdivisionParticleDeformerNodeParameters);
     m_particleNode.AddAcceptedType(ParticleGPUNode::kTypeId);
     m_particleNode.AddAcceptedType(Scenegraph::Node::kTypeId * ParticleGPUKind::kCacheEmitter);
 }
@@ -110,8 +120,7 @@ int32_t SubdivisionParticleDeformerNode::GetNodeInputs(Scenegraph::NodeInputList
 
 int32_t SubdivisionParticleDeformerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    out.PushBack(&m_maxParticlePolygonDistance);
-    return 1;
+    return Scenegraph::ListParameters(out, *this, kSubdivisionParticleDeformerNodeParameters);
 }
 
 void SubdivisionParticleDeformerNode::SetShaderOverride(BaseShader* effect)
@@ -173,7 +182,7 @@ void SubdivisionParticleDeformerNode::ApplyWithParticles(RenderContext* context,
         OC::Bind(effect, "PARTICLEPOSITIONLIFEBUFFER", particles);
         OC::BindUInt(effect, "POLYGONCOUNT", polygons);
         OC::BindUInt(effect, "NUMPARTICLES", n);
-        OC::BindFloat(effect, "MAXPARTICLEPOLYGONDISTANCE", m_maxParticlePolygonDistance.GetValue());
+        FeedParameters(effect, *this, kSubdivisionParticleDeformerNodeParameters);
         {
             GpuMarker section("GetPolygonForParticle");
             OC::Bind(effect, "RWPARTICLEPOLYGONINDEXBUFFER", particlePolygon);

@@ -15,6 +15,7 @@
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -30,6 +31,7 @@ class RenderContext;
 
 class SubdivisionParticleDeformerNode : public Scenegraph::BaseNode {
 public:
+    static constexpr const char* kEffectName = "SubdivisionParticleDeformerShader.fx";
     static constexpr uint32_t kPrime = 1549;
     static constexpr uint32_t kTypeId = Scenegraph::BaseNode::kTypeId * kPrime;
 
@@ -69,7 +71,7 @@ public:
     BaseShader* GetEffect();
 
     Scenegraph::NodeInput m_particleNode{"Particle Node", 1};
-    Scenegraph::Envelope m_maxParticlePolygonDistance{"Max Particle Polygon Distance", 1.0f};
+    Scenegraph::Envelope m_maxParticlePolygonDistance;
     int32_t m_worldSpace = 0;
     int32_t m_subdivisionOrder = 0;
     int32_t m_subdivisionLevel = 100;
@@ -77,6 +79,13 @@ public:
 private:
     bool m_holdsSharedEffect = false;
     Core::Ref<BaseShader> m_shaderOverride;
+};
+
+using SubdivisionParticleDeformerNodeParameter = Scenegraph::Parameter<SubdivisionParticleDeformerNode>;
+inline constexpr SubdivisionParticleDeformerNodeParameter kSubdivisionParticleDeformerNodeParameters[] = {
+        SubdivisionParticleDeformerNodeParameter{&SubdivisionParticleDeformerNode::m_maxParticlePolygonDistance,
+                                                 "Max Particle Polygon Distance", "1"}
+                .Feeds("MAXPARTICLEPOLYGONDISTANCE"),
 };
 
 } // namespace Tessarine::Fwd

@@ -25,12 +25,13 @@ FwdParticleBoneDeformerNode::FwdParticleBoneDeformerNode() : FwdBaseModifier("Pa
             BoneRow{"Attributes", "Shader", "0"}
                     .Keeps(&FwdParticleBoneDeformerNode::m_shader)
                     .Accepts(kShaderResourceTypes),
-            BoneRow{kDeformer, "Deformer Amount", "1"}.Drives(&N::m_deformerAmount),
-            BoneRow{kDeformer, "Deformer Velocity Amount", "0"}.Drives(&N::m_deformerVelocityAmount),
-            BoneRow{kDeformer, "Rotation Velocity Amount", "0"}.Drives(&N::m_rotationVelocityAmount),
-            BoneRow{kDeformer, "Rotation Randomness", "0"}.Drives(&N::m_rotationRandomness),
-            BoneRow{kDeformer, "Sub-Bone Separation Start", "0"}.Drives(&N::m_subBoneSeparationStart),
-            BoneRow{kDeformer, "Sub-Bone Separation Randomess", "0"}.Drives(&N::m_subBoneSeparationRandomness),
+            BoneRow::Of(kDeformer, Fwd::kParticleBoneDeformerNodeParameters, &N::m_deformerAmount).Default("1"),
+            BoneRow::Of(kDeformer, Fwd::kParticleBoneDeformerNodeParameters, &N::m_deformerVelocityAmount),
+            BoneRow::Of(kDeformer, Fwd::kParticleBoneDeformerNodeParameters, &N::m_rotationVelocityAmount),
+            BoneRow::Of(kDeformer, Fwd::kParticleBoneDeformerNodeParameters, &N::m_rotationRandomness)
+                    .Named("Rotation Randomness"),
+            BoneRow::Of(kDeformer, Fwd::kParticleBoneDeformerNodeParameters, &N::m_subBoneSeparationStart),
+            BoneRow::Of(kDeformer, Fwd::kParticleBoneDeformerNodeParameters, &N::m_subBoneSeparationRandomness),
             BoneRow{kDeformer, "Source Mode", "0"}.Copies(&N::m_sourceMode).NumberedChoices(kSourceModes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);

@@ -9,7 +9,8 @@ FwdParticleBoundingBoxNode::FwdParticleBoundingBoxNode() : FwdBaseModifier("Part
     BindSceneNode(&m_node);
     using BoxRow = FXBase::PropertyRow<Fwd::ParticleBoundingBoxNode>;
     static const BoxRow kRows[] = {
-            BoxRow{"Attributes", "Smoothing Amount", "0"}.Drives(&Fwd::ParticleBoundingBoxNode::m_smoothingAmount),
+            BoxRow::Of("Attributes", Fwd::kParticleBoundingBoxNodeParameters,
+                       &Fwd::ParticleBoundingBoxNode::m_smoothingAmount),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }

@@ -13,13 +13,14 @@ using S = Fwd::ParticleGPUNode;
 using SimulationRow = FXBase::PropertyRow<S>;
 
 const SimulationRow kSimulationRows[] = {
-        SimulationRow{"Attributes", "Physics Velocity Dampening", "0"}.Drives(&S::m_physicsVelocityDampening),
+        SimulationRow::Of("Attributes", Fwd::kParticleGPUNodeParameters, &S::m_physicsVelocityDampening),
         SimulationRow{"Attributes", "Fixed Update Rate Enabled", "0"}
                 .Copies(&S::m_fixedUpdateEnabled)
                 .NumberedChoices(kNoYesChoices),
-        SimulationRow{"Attributes", "Fixed Update Framerate", "10"}.Drives(&S::m_fixedUpdateRate),
-        SimulationRow{"Attributes", "Terminal Velocity", "1000000"}.Drives(&S::m_terminalVelocity),
-        SimulationRow{"Attributes", "Motion Smoothing", "0.4"}.Drives(&S::m_motionSmoothing),
+        SimulationRow::Of("Attributes", Fwd::kParticleGPUNodeParameters, &S::m_fixedUpdateRate)
+                .Named("Fixed Update Framerate"),
+        SimulationRow::Of("Attributes", Fwd::kParticleGPUNodeParameters, &S::m_terminalVelocity).Default("1000000"),
+        SimulationRow::Of("Attributes", Fwd::kParticleGPUNodeParameters, &S::m_motionSmoothing),
 };
 
 } // namespace

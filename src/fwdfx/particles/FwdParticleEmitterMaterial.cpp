@@ -17,18 +17,20 @@ constexpr MaterialRow kEmitterMaterialRows[] = {
         MaterialRow{kEmitterMaterialGroup, "Colour", "1,1,1,1"}
                 .Drives(kEmitterColourChannels)
                 .Widget(FXBase::PropertyRequest::WIDGET_COLOUR),
-        MaterialRow{kEmitterMaterialGroup, "Diffuse", "1"}.Drives(&Emitter::m_materialDiffuse),
-        MaterialRow{kEmitterMaterialGroup, "Emissiveness", "0"}.Drives(&Emitter::m_materialEmissiveness),
-        MaterialRow{kEmitterMaterialGroup, "Life Colour Affector Weight", "1"}.Drives(
-                &Emitter::m_lifeColourAffectorWeight),
-        MaterialRow{kEmitterMaterialGroup, "Particle Scale", "1"}.Drives(&Emitter::m_particleScale),
-        MaterialRow{kEmitterMaterialGroup, "Dof Amount", "1"}.Drives(&Emitter::m_dofAmount),
-        MaterialRow{kEmitterMaterialGroup, "Density", "20"}.Drives(&Emitter::m_density),
-        MaterialRow{kEmitterMaterialGroup, "Temperature", "1700"}.Drives(&Emitter::m_temperature),
-        MaterialRow{kEmitterMaterialGroup, "Cooling Rate", "2000"}.Drives(&Emitter::m_coolingRate),
-        MaterialRow{kEmitterMaterialGroup, "Density Decay", "0.2"}.Drives(&Emitter::m_densityDecay),
-        MaterialRow{kEmitterMaterialGroup, "Fade In Time", "0.1"}.Drives(&Emitter::m_fadeInTime),
-        MaterialRow{kEmitterMaterialGroup, "Fade Out Time", "0.9"}.Drives(&Emitter::m_fadeOutTime),
+        MaterialRow::Of(kEmitterMaterialGroup, Fwd::kParticleGPUEmitterNodeParameters, &Emitter::m_materialDiffuse)
+                .Named("Diffuse"),
+        MaterialRow::Of(kEmitterMaterialGroup, Fwd::kParticleGPUEmitterNodeParameters, &Emitter::m_materialEmissiveness)
+                .Named("Emissiveness"),
+        MaterialRow::Of(kEmitterMaterialGroup, Fwd::kParticleGPUEmitterNodeParameters,
+                        &Emitter::m_lifeColourAffectorWeight),
+        MaterialRow::Of(kEmitterMaterialGroup, Fwd::kParticleGPUEmitterNodeParameters, &Emitter::m_particleScale),
+        MaterialRow::Of(kEmitterMaterialGroup, Fwd::kParticleGPUEmitterNodeParameters, &Emitter::m_dofAmount),
+        MaterialRow::Of(kEmitterMaterialGroup, Fwd::kParticleGPUEmitterNodeParameters, &Emitter::m_density),
+        MaterialRow::Of(kEmitterMaterialGroup, Fwd::kParticleGPUEmitterNodeParameters, &Emitter::m_temperature),
+        MaterialRow::Of(kEmitterMaterialGroup, Fwd::kParticleGPUEmitterNodeParameters, &Emitter::m_coolingRate),
+        MaterialRow::Of(kEmitterMaterialGroup, Fwd::kParticleGPUEmitterNodeParameters, &Emitter::m_densityDecay),
+        MaterialRow::Of(kEmitterMaterialGroup, Fwd::kParticleGPUEmitterNodeParameters, &Emitter::m_fadeInTime),
+        MaterialRow::Of(kEmitterMaterialGroup, Fwd::kParticleGPUEmitterNodeParameters, &Emitter::m_fadeOutTime),
 };
 
 } // namespace

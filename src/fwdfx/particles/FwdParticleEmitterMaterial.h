@@ -5,18 +5,16 @@
 // rows several emitters share, their drop-down lists, and the row makers
 // of the respawn switch and the emission shader most emitters keep.
 
+#include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/PropertyRows.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Tessarine::FXBase {
 class Effect;
-}
-
-namespace Tessarine::Fwd {
-class ParticleGPUEmitterNode;
 }
 
 namespace Tessarine::FwdFX {
@@ -27,20 +25,23 @@ namespace Tessarine::FwdFX {
 void AddParticleEmitterMaterialRows(FXBase::Effect& type, Fwd::ParticleGPUEmitterNode& emitter, uint32_t typeId);
 
 // The life rows the field, SDF, procedural, image and screen emitters
-// share, in the group given, driving the emitter's envelopes (in m_rows).
+// share, in the group given, driving the emitter's envelopes (in m_rows):
+// the emitter's own, named by its table, and the budget, named by the
+// base's.
 template <class E>
 struct EmitterLifeRowTable {
     FXBase::PropertyRow<E> m_rows[5];
 };
-template <class E>
-constexpr EmitterLifeRowTable<E> EmitterLifeRows(const char* group)
+template <class E, size_t K>
+constexpr EmitterLifeRowTable<E> EmitterLifeRows(const char* group, const Scenegraph::Parameter<E> (&table)[K])
 {
+    using Row = FXBase::PropertyRow<E>;
     return {{
-            {group, "Randomness", "0", &E::m_randomness},
-            {group, "Life", "5", &E::m_life},
-            {group, "Life Randomness", "0.9", &E::m_lifeRandomness},
-            {group, "Emission Rate", "1", &E::m_emissionRate},
-            {group, "Max Particle Count", "30000", &E::m_maxParticleCount},
+            Row::Of(group, table, &E::m_randomness).Default("0"),
+            Row::Of(group, table, &E::m_life),
+            Row::Of(group, table, &E::m_lifeRandomness),
+            Row::Of(group, table, &E::m_emissionRate),
+            Row::Of(group, Fwd::kParticleGPUEmitterNodeParametersOf<E>.m_rows, &E::m_maxParticleCount).Default("30000"),
     }};
 }
 

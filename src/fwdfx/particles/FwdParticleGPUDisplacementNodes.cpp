@@ -7,6 +7,8 @@
 #include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
+#include <cstddef>
+
 namespace Tessarine::FwdFX {
 
 namespace {
@@ -24,10 +26,10 @@ constexpr FXBase::PropertyChoice kMappingTypes[] = {{0, "Planar XY"}, {1, "Plana
 
 // The blend amount all three types drive, and the override shader the two
 // displacement nodes keep for their own apply step.
-template <class Row, class Target>
-constexpr Row BlendAmountRow(Target envelope)
+template <class Row, class Node, size_t K>
+constexpr Row BlendAmountRow(const Scenegraph::Parameter<Node> (&table)[K])
 {
-    return Row{kDisplacementAttributes, "Blend Amount", "1"}.Drives(envelope);
+    return Row::Of(kDisplacementAttributes, table, &Node::m_blendAmount);
 }
 template <class Row, class Member>
 constexpr Row DisplacementShaderRow(Member member)
@@ -57,8 +59,10 @@ FwdParticleGPUImageDisplacementNode::FwdParticleGPUImageDisplacementNode() : Fwd
             Row{kDisplacementAttributes, "Displacement Colour Mode", "0"}
                     .Copies(&N::m_displaceColourMode)
                     .NumberedChoices(kDisplacementColourModes),
-            Row{kDisplacementAttributes, "Blend Mode", "0"}.Copies(&N::m_colourBlendMode).NumberedChoices(kDisplacementBlendModes),
-            BlendAmountRow<Row>(&N::m_blendAmount),
+            Row{kDisplacementAttributes, "Blend Mode", "0"}
+                    .Copies(&N::m_colourBlendMode)
+                    .NumberedChoices(kDisplacementBlendModes),
+            BlendAmountRow<Row>(Fwd::kParticleGPUImageDisplacementNodeParameters),
             DisplacementShaderRow<Row>(&Self::m_shader),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
@@ -84,10 +88,13 @@ FwdParticleGPUMappingDisplacementNode::FwdParticleGPUMappingDisplacementNode() :
     using Self = FwdParticleGPUMappingDisplacementNode;
     using Row = FXBase::PropertyRow<N, Self>;
     static const Row kRows[] = {
-            Row{kDisplacementAttributes, "Mapping Shape", "0"}.Copies(&N::m_mappingShape).NumberedChoices(kMappingShapes),
-            Row{kDisplacementAttributes, "Mapping Scale X", "1"}.Drives(&N::m_mappingScaleX),
-            Row{kDisplacementAttributes, "Mapping Scale Y", "1"}.Drives(&N::m_mappingScaleY),
-            BlendAmountRow<Row>(&N::m_blendAmount),
+            Row{kDisplacementAttributes, "Mapping Shape", "0"}
+                    .Copies(&N::m_mappingShape)
+                    .NumberedChoices(kMappingShapes),
+            Row::Of(kDisplacementAttributes, Fwd::kParticleGPUMappingDisplacementNodeParameters, &N::m_mappingScaleX),
+            Row::Of(kDisplacementAttributes, Fwd::kParticleGPUMappingDisplacementNodeParameters, &N::m_mappingScaleY)
+                    .Default("1"),
+            BlendAmountRow<Row>(Fwd::kParticleGPUMappingDisplacementNodeParameters),
             DisplacementShaderRow<Row>(&Self::m_shader),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
@@ -112,9 +119,13 @@ FwdParticleGPUModulatorNode::FwdParticleGPUModulatorNode() : FwdBaseNode("Modula
     using Self = FwdParticleGPUModulatorNode;
     using Row = FXBase::PropertyRow<N, Self>;
     static const Row kRows[] = {
-            Row{kDisplacementAttributes, "Source Channel", "0"}.Keeps(&Self::m_sourceChannel).NumberedChoices(kSourceChannels),
-            Row{kDisplacementAttributes, "Mapping Type", "0"}.Keeps(&Self::m_mappingType).NumberedChoices(kMappingTypes),
-            BlendAmountRow<Row>(&N::m_blendAmount),
+            Row{kDisplacementAttributes, "Source Channel", "0"}
+                    .Keeps(&Self::m_sourceChannel)
+                    .NumberedChoices(kSourceChannels),
+            Row{kDisplacementAttributes, "Mapping Type", "0"}
+                    .Keeps(&Self::m_mappingType)
+                    .NumberedChoices(kMappingTypes),
+            BlendAmountRow<Row>(Fwd::kParticleGPUModulatorNodeParameters),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }

@@ -24,12 +24,12 @@ FwdParticleGPUDotMatrixRenderNode::FwdParticleGPUDotMatrixRenderNode()
             TextureRow<DotMatrixRow>(),
             DotMatrixRow::Of(kAttributes, Fwd::kParticleGPUDotMatrixRenderNodeParameters, &R::m_particleSize)
                     .Default("4"),
-            ParticleAlphaRow<DotMatrixRow>(&R::m_particleAlpha),
+            ParticleAlphaRow<DotMatrixRow>(Fwd::kParticleGPUDotMatrixRenderNodeParameters, &R::m_particleAlpha),
             DotMatrixRow::Of(kAttributes, Fwd::kParticleGPUDotMatrixRenderNodeParameters, &R::m_visible).Default("1.0"),
             DotMatrixRow::Of(kAttributes, Fwd::kParticleGPUDotMatrixRenderNodeParameters, &R::m_dotGridSize)
                     .Default("8"),
             SortKeyRow<DotMatrixRow>(),
-            DepthBiasRow<DotMatrixRow>(&R::m_depthBias),
+            DepthBiasRow<DotMatrixRow>(Fwd::kParticleGPUDotMatrixRenderNodeParameters, &R::m_depthBias),
             YesNo(DotMatrixRow{kAttributes, "Use Texture Animation", "0"}.Keeps(&Self::m_useTextureAnimation)),
             DotMatrixRow::Of(kAttributes, Fwd::kParticleGPUDotMatrixRenderNodeParameters, &R::m_textureAnimationRate)
                     .Default("25"),

@@ -27,11 +27,13 @@ FwdParticleGPUEventNode::FwdParticleGPUEventNode() : FwdBaseNode("Particle Event
     static const EventRow kRows[] = {
             EventRow{kAttributes, "Cause Type", "0"}.Copies(&EventNode::m_cause).NumberedChoices(kCauseTypes),
             EventRow{kAttributes, "Event Type", "1"}.Copies(&EventNode::m_eventKind).NumberedChoices(kEventTypes),
-            EventRow{kAttributes, "Particle Use Amount", "1"}.Drives(&EventNode::m_particleUseAmount),
-            EventRow{kAttributes, "Time Value", "1"}.Drives(&EventNode::m_timeValue),
-            EventRow{kAttributes, "Particle Life Value", "0.5"}.Drives(&EventNode::m_particleLifeValue),
-            EventRow{kAttributes, "Num New Particles", "1"}.Drives(&EventNode::m_numNewParticles),
-            EventRow{kAttributes, "Trigger Value", "0"}.Drives(&EventNode::m_triggerValue),
+            EventRow::Of(kAttributes, Fwd::kParticleGPUEventNodeParameters, &EventNode::m_particleUseAmount)
+                    .Default("1"),
+            EventRow::Of(kAttributes, Fwd::kParticleGPUEventNodeParameters, &EventNode::m_timeValue).Default("1"),
+            EventRow::Of(kAttributes, Fwd::kParticleGPUEventNodeParameters, &EventNode::m_particleLifeValue)
+                    .Default("0.5"),
+            EventRow::Of(kAttributes, Fwd::kParticleGPUEventNodeParameters, &EventNode::m_numNewParticles).Default("1"),
+            EventRow::Of(kAttributes, Fwd::kParticleGPUEventNodeParameters, &EventNode::m_triggerValue),
             ShaderRow<EventRow>(),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);

@@ -13,7 +13,8 @@ FwdParticleGPUFieldEmitterNode::FwdParticleGPUFieldEmitterNode() : FwdBaseNode("
     using Self = FwdParticleGPUFieldEmitterNode;
     using Row = FXBase::PropertyRow<E, Self>;
     constexpr const char* kAttributes = "Attributes";
-    static constexpr EmitterLifeRowTable<E> kLifeRows = EmitterLifeRows<E>(kAttributes);
+    static constexpr EmitterLifeRowTable<E> kLifeRows =
+            EmitterLifeRows(kAttributes, Fwd::kParticleGPUFieldEmitterNodeParameters);
     static const Row kRows[] = {
             EmitterRespawnRow<Row>(kAttributes, &Self::m_respawnEnabled),
             EmitterShaderRow<Row>(kAttributes, &Self::m_shader),

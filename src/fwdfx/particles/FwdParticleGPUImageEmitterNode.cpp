@@ -10,6 +10,14 @@
 
 namespace Tessarine::FwdFX {
 
+namespace {
+
+// The emitter base's table as this emitter's rows see it.
+constexpr const auto& kImageEmitterBaseParameters =
+        Fwd::kParticleGPUEmitterNodeParametersOf<Fwd::ParticleGPUImageEmitterNode>.m_rows;
+
+} // namespace
+
 const char* const FwdParticleGPUImageEmitterNode::kClassId = "AAC294D7-9749-4E47-BFB0-1009D6B391AF";
 const char* const FwdParticleGPUImageEmitterNode::kMovieResourceTypes[4] = {
     "0C886B51-8FAF-4820-B536-A50F6966CD31", "99F00297-D12B-4231-B2FA-D7E088A2C8BF",
@@ -47,44 +55,46 @@ FwdParticleGPUImageEmitterNode::FwdParticleGPUImageEmitterNode() : FwdBaseNode("
     static const Row kRows[] = {
             Row{kAttributes, "Image", "0"}.Keeps(&Self::m_image).Accepts(kImageTypes),
             Row{kAttributes, "Flip Image", "1"}.Keeps(&Self::m_flipImage).Widget(kCheck),
-            Row{kAttributes, "Luminance Offset Scale", "0"}.Drives(&E::m_luminanceOffsetScale),
+            Row::Of(kAttributes, Fwd::kParticleGPUImageEmitterNodeParameters, &E::m_luminanceOffsetScale),
             Row{kAttributes, "Use Thickness", "0"}
                     .Keeps(&Self::m_useThickness)
                     .Widget(kCheck)
                     .NumberedChoices(kNoYesChoices),
-            Row{kAttributes, "Thickness", "1"}.Drives(&E::m_thickness),
+            Row::Of(kAttributes, Fwd::kParticleGPUImageEmitterNodeParameters, &E::m_thickness),
             Row{kAttributes, "Pixel Cull/Thickness Mode", "0"}
                     .Keeps(&Self::m_pixelCullMode)
                     .NumberedChoices(kEmitterPixelCullModes),
-            Row{kAttributes, "Alpha Threshold", "0.1"}.Drives(&E::m_alphaThreshold),
-            Row{kAttributes, "Image Colour Adaption", "0"}.Drives(&E::m_imageColourAdaption),
+            Row::Of(kAttributes, Fwd::kParticleGPUImageEmitterNodeParameters, &E::m_alphaThreshold),
+            Row::Of(kAttributes, Fwd::kParticleGPUImageEmitterNodeParameters, &E::m_imageColourAdaption),
             Row{kAttributes, "Particles Use Image Alpha", "1"}.Keeps(&Self::m_useImageAlpha).Widget(kCheck),
             Row{kAttributes, "Use Kinect Depths", "0"}.Keeps(&Self::m_useKinectDepths).Widget(kCheck),
             Row{kAttributes, "Limit Emissions Per Pixel", "0"}.Keeps(&Self::m_limitEmissionsPerPixel).Widget(kCheck),
-            Row{kAttributes, "Max Emissions Per Pixel", "1"}.Drives(&E::m_maxEmissionsPerPixel),
+            Row::Of(kAttributes, Fwd::kParticleGPUImageEmitterNodeParameters, &E::m_maxEmissionsPerPixel).Default("1"),
             Row{kAttributes, "Emission Area Min", "0,0"}.Keeps(&Self::m_emissionAreaMin),
             Row{kAttributes, "Emission Area Max", "1,1"}.Keeps(&Self::m_emissionAreaMax),
-            Row{kAttributes, "Initial Velocity", "0"}.Drives(&E::m_initialVelocity),
-            Row{kEmission, "Emitter Active", "1.0"}.Drives(&E::m_emitterActive),
+            Row::Of(kAttributes, Fwd::kParticleGPUImageEmitterNodeParameters, &E::m_initialVelocity),
+            Row::Of(kEmission, kImageEmitterBaseParameters, &E::m_emitterActive).Default("1.0"),
     };
-    static constexpr EmitterLifeRowTable<E> kLifeRows = EmitterLifeRows<E>(kEmission);
+    static constexpr EmitterLifeRowTable<E> kLifeRows =
+            EmitterLifeRows(kEmission, Fwd::kParticleGPUImageEmitterNodeParameters);
     static const Row kLaterRows[] = {
             EmitterRespawnRow<Row>(kEmission, &Self::m_respawnEnabled),
             EmitterShaderRow<Row>(kEmission, &Self::m_shader),
             Row{"Colour Control", "Colour Selection Mode", "0"}
                     .Keeps(&Self::m_colourSelectionMode)
                     .NumberedChoices(kEmitterColourSelectionModes),
-            Row{"Colour Control", "Colour Selection Parameter", "1"}.Drives(&E::m_colourSelectionParameter),
+            Row::Of("Colour Control", kImageEmitterBaseParameters, &E::m_colourSelectionParameter).Default("1"),
             Row{kVideo, "Depth Video", "0"}.Kind(FXBase::kRowResource),
             Row{kVideo, "Motion Vector Video", "0"}.Kind(FXBase::kRowResource),
-            Row{kVideo, "Motion Vector Effect", "1"}.Drives(&E::m_motionVectorEffect),
-            Row{kVideo, "Motion Vector Scale X", "1"}.Drives(&E::m_motionVectorScaleX),
-            Row{kVideo, "Motion Vector Scale Y", "1"}.Drives(&E::m_motionVectorScaleY),
-            Row{kVideo, "Motion Vector Max", "1000"}.Drives(&E::m_motionVectorMax),
+            Row::Of(kVideo, Fwd::kParticleGPUImageEmitterNodeParameters, &E::m_motionVectorEffect),
+            Row::Of(kVideo, Fwd::kParticleGPUImageEmitterNodeParameters, &E::m_motionVectorScaleX),
+            Row::Of(kVideo, Fwd::kParticleGPUImageEmitterNodeParameters, &E::m_motionVectorScaleY),
+            Row::Of(kVideo, Fwd::kParticleGPUImageEmitterNodeParameters, &E::m_motionVectorMax),
             Row{kVideo, "Motion Vector Bias", "0,0"}.Kind(FXBase::kRowFloat),
-            Row{kVideo, "Avi FPS", "25"}.Drives(&E::m_aviFps),
-            Row{kVideo, "Motion Vector FPS", "12.5"}.Drives(&E::m_motionVectorFps),
-            Row{kVideo, "Time Offset", "0"}.Drives(&E::m_timeOffset),
+            Row::Of(kVideo, Fwd::kParticleGPUImageEmitterNodeParameters, &E::m_aviFps).Named("Avi FPS"),
+            Row::Of(kVideo, Fwd::kParticleGPUImageEmitterNodeParameters, &E::m_motionVectorFps)
+                    .Named("Motion Vector FPS"),
+            Row::Of(kVideo, Fwd::kParticleGPUImageEmitterNodeParameters, &E::m_timeOffset),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     FXBase::AddPropertyRows(*this, kLifeRows.m_rows, m_node);

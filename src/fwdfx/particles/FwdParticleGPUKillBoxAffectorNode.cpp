@@ -20,8 +20,8 @@ FwdParticleGPUKillBoxAffectorNode::FwdParticleGPUKillBoxAffectorNode() : FwdBase
     static const KillBoxRow kRows[] = {
             KillBoxRow{kAttributes, "Kill Mode", "0"}.Keeps(&T::m_killMode).NumberedChoices(kKillModes),
             KillBoxRow{kAttributes, "Kill Operation", "0"}.Keeps(&T::m_killOperation).NumberedChoices(kKillOperations),
-            KillBoxRow{kAttributes, "Particle Kill Amount", "1"}.Drives(
-                    &Fwd::ParticleGPUKillBoxAffectorNode::m_particleKillAmount),
+            KillBoxRow::Of(kAttributes, Fwd::kParticleGPUKillBoxAffectorNodeParameters,
+                           &Fwd::ParticleGPUKillBoxAffectorNode::m_particleKillAmount),
             ShaderRow<KillBoxRow>(),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);

@@ -20,17 +20,28 @@ FwdParticleGPULineConnectionRenderNode::FwdParticleGPULineConnectionRenderNode()
     static const LineConnectionRow kRows[] = {
             ShaderRow<LineConnectionRow>(),
             DepthSortShaderRow<LineConnectionRow>(),
-            ParticleAlphaRow<LineConnectionRow>(&R::m_particleAlpha),
+            ParticleAlphaRow<LineConnectionRow>(Fwd::kParticleGPULineConnectionRenderNodeParameters,
+                                                &R::m_particleAlpha),
             LuminanceRandomnessRow<LineConnectionRow>(),
             SortKeyRow<LineConnectionRow>(),
-            DepthBiasRow<LineConnectionRow>(&R::m_depthBias),
-            LineConnectionRow{kAttributes, "Distance Threshold", "0.1"}.Drives(&R::m_distanceThreshold),
-            LineConnectionRow{kAttributes, "Min Distance Threshold", "0"}.Drives(&R::m_minDistanceThreshold),
-            LineConnectionRow{kAttributes, "Particle Use Amount", "1"}.Drives(&R::m_particleUseAmount),
-            LineConnectionRow{kAttributes, "Line Thickness", "1.0"}.Drives(&R::m_lineThickness),
-            LineConnectionRow{kAttributes, "Depth Of Field Amount", "0"}.Drives(&R::m_dofAmount),
-            LineConnectionRow{kAttributes, "Line Connection Lifetime", "1.0"}.Drives(&R::m_lineConnectionLifetime),
-            LineConnectionRow{kAttributes, "Affected Radius", "1000.0"}.Drives(&R::m_affectedRadius),
+            DepthBiasRow<LineConnectionRow>(Fwd::kParticleGPULineConnectionRenderNodeParameters, &R::m_depthBias),
+            LineConnectionRow::Of(kAttributes, Fwd::kParticleGPULineConnectionRenderNodeParameters,
+                                  &R::m_distanceThreshold)
+                    .Default("0.1"),
+            LineConnectionRow::Of(kAttributes, Fwd::kParticleGPULineConnectionRenderNodeParameters,
+                                  &R::m_minDistanceThreshold),
+            LineConnectionRow::Of(kAttributes, Fwd::kParticleGPULineConnectionRenderNodeParameters,
+                                  &R::m_particleUseAmount),
+            LineConnectionRow::Of(kAttributes, Fwd::kParticleGPULineConnectionRenderNodeParameters, &R::m_lineThickness)
+                    .Default("1.0"),
+            LineConnectionRow::Of(kAttributes, Fwd::kParticleGPULineConnectionRenderNodeParameters, &R::m_dofAmount)
+                    .Named("Depth Of Field Amount"),
+            LineConnectionRow::Of(kAttributes, Fwd::kParticleGPULineConnectionRenderNodeParameters,
+                                  &R::m_lineConnectionLifetime)
+                    .Default("1.0"),
+            LineConnectionRow::Of(kAttributes, Fwd::kParticleGPULineConnectionRenderNodeParameters,
+                                  &R::m_affectedRadius)
+                    .Default("1000.0"),
             LineConnectionRow{kAttributes, kAxisNames[0], "1000.0"}.Kind(FXBase::kRowFloat),
             LineConnectionRow{kAttributes, kAxisNames[1], "1000.0"}.Kind(FXBase::kRowFloat),
             LineConnectionRow{kAttributes, kAxisNames[2], "1000.0"}.Kind(FXBase::kRowFloat),

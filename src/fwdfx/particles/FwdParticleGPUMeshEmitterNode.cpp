@@ -10,6 +10,10 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
+// The emitter base's table as this emitter's rows see it.
+constexpr const auto& kMeshEmitterBaseParameters =
+        Fwd::kParticleGPUEmitterNodeParametersOf<Fwd::ParticleGPUMeshEmitterNode>.m_rows;
+
 using MeshEmitter = Fwd::ParticleGPUMeshEmitterNode;
 constexpr int32_t kCheck = FXBase::PropertyRequest::WIDGET_CHECKBOX;
 constexpr FXBase::PropertyChoice kSpawnModes[] = {{0, "Vertices"}, {1, "Polygons"}, {2, "Edges"}};
@@ -36,11 +40,12 @@ FwdParticleGPUMeshEmitterNode::FwdParticleGPUMeshEmitterNode() : FwdBaseModifier
     static const Row kRows[] = {
             Row{kAttributes, "Spawn Mode", "0"}.Keeps(&Self::m_spawnMode).NumberedChoices(kSpawnModes),
             Row{kAttributes, "Incidence Angle Emission Coeffs", "1,1,1,1"}.Keeps(&Self::m_incidenceCoeffs),
-            Row{kAttributes, "Parent Transform Weight", "0"}.Drives(&E::m_parentTransformWeight),
+            Row::Of(kAttributes, kMeshEmitterBaseParameters, &E::m_parentTransformWeight),
             Row{kAttributes, "Parent Transform Weight Life Coeffs", "1,1,1,1"}.Keeps(&Self::m_lifeCoeffs),
-            Row{kAttributes, "Parent Transform Randomness", "0"}.Drives(&E::m_parentTransformRandomness),
-            Row{kAttributes, "Emission Velocity", "0"}.Drives(&E::m_emissionVelocity),
-            Row{kAttributes, "Emission Normal Direction Velocity", "0"}.Drives(&E::m_emissionNormalVelocity),
+            Row::Of(kAttributes, Fwd::kParticleGPUMeshEmitterNodeParameters, &E::m_parentTransformRandomness)
+                    .Named("Parent Transform Randomness"),
+            Row::Of(kAttributes, Fwd::kParticleGPUMeshEmitterNodeParameters, &E::m_emissionVelocity),
+            Row::Of(kAttributes, Fwd::kParticleGPUMeshEmitterNodeParameters, &E::m_emissionNormalVelocity),
             Row{kAttributes, "Use Vertex Colours", "1"}.Keeps(&Self::m_useVertexColours).Widget(kCheck),
             Row{kAttributes, "Use Mesh Colours", "1"}.Keeps(&Self::m_useMeshColours).Widget(kCheck),
             Row{kAttributes, "Distribution Weightmap Index", "0"}
@@ -54,23 +59,24 @@ FwdParticleGPUMeshEmitterNode::FwdParticleGPUMeshEmitterNode() : FwdBaseModifier
                     .Keeps(&Self::m_randomiseOrder)
                     .Widget(kCheck)
                     .NumberedChoices(kNoOnly),
-            Row{kAttributes, "Polys To Emit From Amount", "1"}.Drives(&E::m_polyUseFraction),
-            Row{kAttributes, "Emit Distance From Surface", "0"}.Drives(&E::m_emitDistanceFromSurface),
-            Row{kEmission, "Emitter Active", "1.0"}.Drives(&E::m_emitterActive),
-            Row{kEmission, "Life", "5.0"}.Drives(&E::m_life),
-            Row{kEmission, "Randomness", "0"}.Drives(&E::m_randomness),
-            Row{kEmission, "Life Randomness", "0.9"}.Drives(&E::m_lifeRandomness),
-            Row{kEmission, "Emission Rate", "1"}.Drives(&E::m_emissionRate),
-            Row{kEmission, "Max Particle Count", "30000"}.Drives(&E::m_maxParticleCount),
+            Row::Of(kAttributes, Fwd::kParticleGPUMeshEmitterNodeParameters, &E::m_polyUseFraction)
+                    .Named("Polys To Emit From Amount"),
+            Row::Of(kAttributes, Fwd::kParticleGPUMeshEmitterNodeParameters, &E::m_emitDistanceFromSurface),
+            Row::Of(kEmission, kMeshEmitterBaseParameters, &E::m_emitterActive).Default("1.0"),
+            Row::Of(kEmission, Fwd::kParticleGPUMeshEmitterNodeParameters, &E::m_life).Default("5.0"),
+            Row::Of(kEmission, Fwd::kParticleGPUMeshEmitterNodeParameters, &E::m_randomness).Default("0"),
+            Row::Of(kEmission, Fwd::kParticleGPUMeshEmitterNodeParameters, &E::m_lifeRandomness),
+            Row::Of(kEmission, Fwd::kParticleGPUMeshEmitterNodeParameters, &E::m_emissionRate),
+            Row::Of(kEmission, kMeshEmitterBaseParameters, &E::m_maxParticleCount).Default("30000"),
             EmitterRespawnRow<Row>(kEmission, &Self::m_respawnEnabled),
-            Row{kEmission, "Emitter Sort Key", "0"}.Drives(&E::m_emitterSortKey),
+            Row::Of(kEmission, kMeshEmitterBaseParameters, &E::m_emitterSortKey),
             Row{kEmission, "Pixel Cull Mode", "0"}.Keeps(&Self::m_pixelCullMode).NumberedChoices(kPixelCullModes),
-            Row{kEmission, "Alpha Threshold", "0"}.Drives(&E::m_alphaThreshold),
+            Row::Of(kEmission, Fwd::kParticleGPUMeshEmitterNodeParameters, &E::m_alphaThreshold),
             EmitterShaderRow<Row>(kEmission, &Self::m_shader),
             Row{kColourControl, "Colour Selection Mode", "0"}
                     .Keeps(&Self::m_colourSelectionMode)
                     .NumberedChoices(kEmitterColourSelectionModes),
-            Row{kColourControl, "Colour Selection Parameter", "1"}.Drives(&E::m_colourSelectionParameter),
+            Row::Of(kColourControl, kMeshEmitterBaseParameters, &E::m_colourSelectionParameter).Default("1"),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     AddParticleEmitterMaterialRows(*this, m_node, E::kTypeId);

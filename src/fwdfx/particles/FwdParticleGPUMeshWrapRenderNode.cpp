@@ -45,12 +45,13 @@ FwdParticleGPUMeshWrapRenderNode::FwdParticleGPUMeshWrapRenderNode()
     using Self = FwdParticleGPUMeshWrapRenderNode;
     using Row = FXBase::PropertyRow<R, Self>;
     static const Row kRows[] = {
-            Row{kAttributes, "Min Distance Threshold", "0"}.Drives(&R::m_minDistanceThreshold),
-            Row{kAttributes, "Distance Threshold", "1"}.Drives(&R::m_distanceThreshold),
-            Row{kAttributes, "Connection Lifetime", "0.5"}.Drives(&R::m_connectionLifetime),
+            Row::Of(kAttributes, Fwd::kParticleGPUMeshWrapRenderNodeParameters, &R::m_minDistanceThreshold),
+            Row::Of(kAttributes, Fwd::kParticleGPUMeshWrapRenderNodeParameters, &R::m_distanceThreshold),
+            Row::Of(kAttributes, Fwd::kParticleGPUMeshWrapRenderNodeParameters, &R::m_connectionLifetime)
+                    .Default("0.5"),
             LuminanceRandomnessRow<Row>(),
-            DepthBiasRow<Row>(&R::m_depthBias),
-            Row{kAttributes, "Particle Use Amount", "1"}.Drives(&R::m_particleUseAmount),
+            DepthBiasRow<Row>(Fwd::kParticleGPUMeshWrapRenderNodeParameters, &R::m_depthBias),
+            Row::Of(kAttributes, Fwd::kParticleGPUMeshWrapRenderNodeParameters, &R::m_particleUseAmount),
             YesNo(Row{kAttributes, "Draw Triangles", "1"}.Copies(&R::m_drawTriangles)),
             YesNo(Row{kAttributes, "Use Particle Colours", "1"}.Copies(&R::m_useParticleColours)),
             Row{kAttributes, "Generator Shader", "0"}.Keeps(&Self::m_shader).Accepts(kShaderResourceTypes),

@@ -70,27 +70,36 @@ FwdParticleGPUNode::FwdParticleGPUNode() : FwdBaseModifier("Particle Root"), m_n
     using R = FXBase::PropertyRequest;
     static const RootRow kRows[] = {
             RootRow{kParticleGPUNodeAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
-            RootRow{kParticleGPUNodeAttributes, kNumParticles, "256"}.Keeps(&T::m_numParticles).NumberedChoices(kParticleCounts),
-            RootRow{kParticleGPUNodeAttributes, "Pre-roll Time", "0"}.Drives(&N::m_prerollTime),
-            RootRow{kParticleGPUNodeAttributes, "Emission Update Active", "1"}.Drives(&N::m_emissionUpdateActive),
-            RootRow{kParticleGPUNodeAttributes, "Physics Velocity Dampening", "0"}.Drives(&N::m_physicsVelocityDampening),
+            RootRow{kParticleGPUNodeAttributes, kNumParticles, "256"}
+                    .Keeps(&T::m_numParticles)
+                    .NumberedChoices(kParticleCounts),
+            RootRow::Of(kParticleGPUNodeAttributes, Fwd::kParticleGPUNodeParameters, &N::m_prerollTime)
+                    .Named("Pre-roll Time"),
+            RootRow::Of(kParticleGPUNodeAttributes, Fwd::kParticleGPUNodeParameters, &N::m_emissionUpdateActive),
+            RootRow::Of(kParticleGPUNodeAttributes, Fwd::kParticleGPUNodeParameters, &N::m_physicsVelocityDampening),
             RootRow{kParticleGPUNodeAttributes, "Fixed Update Rate Enabled", "0"}
                     .Keeps(&T::m_fixedUpdateEnabled)
                     .Widget(R::WIDGET_CHECKBOX)
                     .NumberedChoices(kNoYesChoices),
-            RootRow{kParticleGPUNodeAttributes, kFixedUpdateFramerate, "10"}.Drives(&N::m_fixedUpdateRate),
+            RootRow::Of(kParticleGPUNodeAttributes, Fwd::kParticleGPUNodeParameters, &N::m_fixedUpdateRate)
+                    .Named(kFixedUpdateFramerate),
             RootRow{kParticleGPUNodeAttributes, kFixedUpdateMode, "0"}
                     .Copies(&N::m_fixedUpdateMode)
                     .NumberedChoices(kFixedUpdateModes),
-            RootRow{kParticleGPUNodeAttributes, "Shading Smoothing", "0"}.Drives(&N::m_shadingSmoothing),
-            RootRow{kParticleGPUNodeAttributes, "Motion Smoothing", "0.4"}.Drives(&N::m_motionSmoothing),
-            RootRow{kParticleGPUNodeAttributes, "Terminal Velocity", "1000000"}.Drives(&N::m_terminalVelocity),
-            RootRow{kParticleGPUNodeAttributes, "Master Size Scale", "1"}.Drives(&N::m_masterSizeScale),
-            RootRow{kParticleGPUNodeAttributes, "Master Alpha Scale", "1"}.Drives(&N::m_masterAlphaScale),
-            RootRow{kParticleGPUNodeAttributes, "Master Brightness Scale", "1"}.Drives(&N::m_masterBrightnessScale),
-            RootRow{kParticleGPUNodeAttributes, "Master Update Enabled", "1"}.Drives(&N::m_masterUpdateEnabled),
-            RootRow{kParticleGPUNodeAttributes, "Deterministic", "0"}.Copies(&N::m_deterministic).Widget(R::WIDGET_CHECKBOX),
-            RootRow{kParticleGPUNodeAttributes, "Show Metrics", "0"}.Copies(&N::m_showMetrics).Widget(R::WIDGET_CHECKBOX),
+            RootRow::Of(kParticleGPUNodeAttributes, Fwd::kParticleGPUNodeParameters, &N::m_shadingSmoothing),
+            RootRow::Of(kParticleGPUNodeAttributes, Fwd::kParticleGPUNodeParameters, &N::m_motionSmoothing),
+            RootRow::Of(kParticleGPUNodeAttributes, Fwd::kParticleGPUNodeParameters, &N::m_terminalVelocity)
+                    .Default("1000000"),
+            RootRow::Of(kParticleGPUNodeAttributes, Fwd::kParticleGPUNodeParameters, &N::m_masterSizeScale),
+            RootRow::Of(kParticleGPUNodeAttributes, Fwd::kParticleGPUNodeParameters, &N::m_masterAlphaScale),
+            RootRow::Of(kParticleGPUNodeAttributes, Fwd::kParticleGPUNodeParameters, &N::m_masterBrightnessScale),
+            RootRow::Of(kParticleGPUNodeAttributes, Fwd::kParticleGPUNodeParameters, &N::m_masterUpdateEnabled),
+            RootRow{kParticleGPUNodeAttributes, "Deterministic", "0"}
+                    .Copies(&N::m_deterministic)
+                    .Widget(R::WIDGET_CHECKBOX),
+            RootRow{kParticleGPUNodeAttributes, "Show Metrics", "0"}
+                    .Copies(&N::m_showMetrics)
+                    .Widget(R::WIDGET_CHECKBOX),
     };
     FXBase::AddPropertyRows(*this, kRows, *m_node);
     SetName(GetTypeName());

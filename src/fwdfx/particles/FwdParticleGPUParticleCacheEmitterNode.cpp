@@ -9,6 +9,10 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
+// The emitter base's table as this emitter's rows see it.
+constexpr const auto& kCacheEmitterBaseParameters =
+        Fwd::kParticleGPUEmitterNodeParametersOf<Fwd::ParticleGPUCacheEmitterNode>.m_rows;
+
 constexpr const char* kParticleCacheTypes[] = {"D963B38A-D37E-49F0-AACF-FC3C047FF29A", nullptr};
 constexpr const char* kRealflowTypes[] = {"442AF980-738F-4E3D-8601-B47D850A7BBD", nullptr};
 
@@ -25,7 +29,7 @@ FwdParticleGPUParticleCacheEmitterNode::FwdParticleGPUParticleCacheEmitterNode()
     static const Row kRows[] = {
             Row{kAttributes, "Particle Cache", "0"}.Keeps(&Self::m_cache).Accepts(kParticleCacheTypes),
             Row{kAttributes, "Realflow Animation", "0"}.Keeps(&Self::m_realflow).Accepts(kRealflowTypes),
-            Row{kAttributes, "Max Particle Count", "30000"}.Drives(&E::m_maxParticleCount),
+            Row::Of(kAttributes, kCacheEmitterBaseParameters, &E::m_maxParticleCount).Default("30000"),
             Row{kAttributes, "Playback Rate", "1"}.Drives(&E::m_playbackRate),
             Row{kAttributes, "Playback Time Offset", "0"}.Drives(&E::m_playbackTimeOffset),
             EmitterShaderRow<Row>(kAttributes, &Self::m_shader),

@@ -11,6 +11,10 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
+// The emitter base's table as this emitter's rows see it.
+constexpr const auto& kPrimitiveEmitterBaseParameters =
+        Fwd::kParticleGPUEmitterNodeParametersOf<Fwd::ParticleGPUPrimitiveEmitterNode>.m_rows;
+
 using Emitter = Fwd::ParticleGPUPrimitiveEmitterNode;
 using PrimitiveEmitterRow = FXBase::PropertyRow<Emitter, FwdParticleGPUPrimitiveEmitterNode>;
 constexpr const char* kPrimitiveEmitterAttributes = "Attributes";
@@ -36,35 +40,54 @@ FwdParticleGPUPrimitiveEmitterNode::FwdParticleGPUPrimitiveEmitterNode() : FwdBa
     // In the order the property panel lists them: these, the emitters'
     // common material rows, then the fade falloff.
     static const PrimitiveEmitterRow kRows[] = {
-            PrimitiveEmitterRow{kPrimitiveEmitterAttributes, "Emitter Type", "0"}.Keeps(&Self::m_emitterType).NumberedChoices(kEmitterTypes),
-            PrimitiveEmitterRow{kPrimitiveEmitterAttributes, "Size", "1.0"}.Drives(&E::m_size),
-            PrimitiveEmitterRow{kPrimitiveEmitterAttributes, "Repeating Random", "1"}.Keeps(&Self::m_repeatingRandom).Widget(kPrimitiveEmitterCheck),
+            PrimitiveEmitterRow{kPrimitiveEmitterAttributes, "Emitter Type", "0"}
+                    .Keeps(&Self::m_emitterType)
+                    .NumberedChoices(kEmitterTypes),
+            PrimitiveEmitterRow::Of(kPrimitiveEmitterAttributes, Fwd::kParticleGPUPrimitiveEmitterNodeParameters,
+                                    &E::m_size)
+                    .Default("1.0"),
+            PrimitiveEmitterRow{kPrimitiveEmitterAttributes, "Repeating Random", "1"}
+                    .Keeps(&Self::m_repeatingRandom)
+                    .Widget(kPrimitiveEmitterCheck),
             PrimitiveEmitterRow{kPrimitiveEmitterAttributes, "Seed", "0"}.Keeps(&Self::m_seed),
-            PrimitiveEmitterRow{kPrimitiveEmitterAttributes, "Uniform Distribution", "0"}.Keeps(&Self::m_uniformDistribution).Widget(kPrimitiveEmitterCheck),
-            PrimitiveEmitterRow{kPrimitiveEmitterAttributes, "Emit On Surface", "0"}.Keeps(&Self::m_emitOnSurface).Widget(kPrimitiveEmitterCheck),
+            PrimitiveEmitterRow{kPrimitiveEmitterAttributes, "Uniform Distribution", "0"}
+                    .Keeps(&Self::m_uniformDistribution)
+                    .Widget(kPrimitiveEmitterCheck),
+            PrimitiveEmitterRow{kPrimitiveEmitterAttributes, "Emit On Surface", "0"}
+                    .Keeps(&Self::m_emitOnSurface)
+                    .Widget(kPrimitiveEmitterCheck),
             PrimitiveEmitterRow{kPrimitiveEmitterAttributes, "Normal Direction", "0"}
                     .Keeps(&Self::m_normalDirection)
                     .NumberedChoices(kNormalDirections),
-            PrimitiveEmitterRow{kPrimitiveEmitterAttributes, "Emission Velocity", "0"}.Drives(&E::m_emissionVelocity),
-            PrimitiveEmitterRow{kPrimitiveEmitterAttributes, "Parent Transform Weight", "0"}.Drives(&E::m_parentTransformWeight),
-            PrimitiveEmitterRow{kPrimitiveEmitterAttributes, "Parent Transform Randomness", "0"}.Drives(&E::m_parentTransformRandomness),
-            PrimitiveEmitterRow{kPrimitiveEmitterAttributes, "Parent Transform Weight Life Coeffs", "1,1,1,1"}.Keeps(&Self::m_lifeCoeffs),
-            PrimitiveEmitterRow{kEmission, "Emitter Active", "1.0"}.Drives(&E::m_emitterActive),
-            PrimitiveEmitterRow{kEmission, "Life", "5.0"}.Drives(&E::m_life),
-            PrimitiveEmitterRow{kEmission, "Randomness", "0.5"}.Drives(&E::m_randomness),
-            PrimitiveEmitterRow{kEmission, "Random Offset", "0"}.Drives(&E::m_randomOffset),
-            PrimitiveEmitterRow{kEmission, "Max Particle Count", "30000"}.Drives(&E::m_maxParticleCount),
+            PrimitiveEmitterRow::Of(kPrimitiveEmitterAttributes, Fwd::kParticleGPUPrimitiveEmitterNodeParameters,
+                                    &E::m_emissionVelocity),
+            PrimitiveEmitterRow::Of(kPrimitiveEmitterAttributes, kPrimitiveEmitterBaseParameters,
+                                    &E::m_parentTransformWeight),
+            PrimitiveEmitterRow::Of(kPrimitiveEmitterAttributes, Fwd::kParticleGPUPrimitiveEmitterNodeParameters,
+                                    &E::m_parentTransformRandomness)
+                    .Named("Parent Transform Randomness"),
+            PrimitiveEmitterRow{kPrimitiveEmitterAttributes, "Parent Transform Weight Life Coeffs", "1,1,1,1"}.Keeps(
+                    &Self::m_lifeCoeffs),
+            PrimitiveEmitterRow::Of(kEmission, kPrimitiveEmitterBaseParameters, &E::m_emitterActive).Default("1.0"),
+            PrimitiveEmitterRow::Of(kEmission, Fwd::kParticleGPUPrimitiveEmitterNodeParameters, &E::m_life)
+                    .Default("5.0"),
+            PrimitiveEmitterRow::Of(kEmission, Fwd::kParticleGPUPrimitiveEmitterNodeParameters, &E::m_randomness)
+                    .Default("0.5"),
+            PrimitiveEmitterRow::Of(kEmission, Fwd::kParticleGPUPrimitiveEmitterNodeParameters, &E::m_randomOffset),
+            PrimitiveEmitterRow::Of(kEmission, kPrimitiveEmitterBaseParameters, &E::m_maxParticleCount)
+                    .Default("30000"),
             EmitterRespawnRow<PrimitiveEmitterRow>(kEmission, &Self::m_respawnEnabled),
-            PrimitiveEmitterRow{kEmission, "Life Randomness", "0.9"}.Drives(&E::m_lifeRandomness),
-            PrimitiveEmitterRow{kEmission, "Emission Rate", "1"}.Drives(&E::m_emissionRate),
+            PrimitiveEmitterRow::Of(kEmission, Fwd::kParticleGPUPrimitiveEmitterNodeParameters, &E::m_lifeRandomness),
+            PrimitiveEmitterRow::Of(kEmission, Fwd::kParticleGPUPrimitiveEmitterNodeParameters, &E::m_emissionRate),
             EmitterShaderRow<PrimitiveEmitterRow>(kEmission, &Self::m_shader),
             PrimitiveEmitterRow{kColourControl, "Colour Selection Mode", "0"}
                     .Keeps(&Self::m_colourSelectionMode)
                     .NumberedChoices(kEmitterColourSelectionModes),
-            PrimitiveEmitterRow{kColourControl, "Colour Selection Parameter", "1"}.Drives(&E::m_colourSelectionParameter),
+            PrimitiveEmitterRow::Of(kColourControl, kPrimitiveEmitterBaseParameters, &E::m_colourSelectionParameter)
+                    .Default("1"),
     };
     static const PrimitiveEmitterRow kFadeRows[] = {
-            PrimitiveEmitterRow{"Material", "Fade Falloff Coefficient", "1"}.Drives(&E::m_fadeFalloffCoefficient),
+            PrimitiveEmitterRow::Of("Material", kPrimitiveEmitterBaseParameters, &E::m_fadeFalloffCoefficient),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     AddParticleEmitterMaterialRows(*this, m_node, E::kTypeId);

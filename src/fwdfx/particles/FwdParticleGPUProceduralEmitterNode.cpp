@@ -32,10 +32,11 @@ FwdParticleGPUProceduralEmitterNode::FwdParticleGPUProceduralEmitterNode() : Fwd
     constexpr int32_t kCheck = FXBase::PropertyRequest::WIDGET_CHECKBOX;
     // In the property panel's order: the emitters' life rows, these, the
     // Material group (the emitters' common one), then the baked shader.
-    static constexpr EmitterLifeRowTable<E> kLifeRows = EmitterLifeRows<E>(kAttributes);
+    static constexpr EmitterLifeRowTable<E> kLifeRows =
+            EmitterLifeRows(kAttributes, Fwd::kParticleGPUProceduralEmitterNodeParameters);
     static const Row kRows[] = {
             EmitterRespawnRow<Row>(kAttributes, &Self::m_respawnEnabled),
-            Row{kAttributes, "Shadow Opacity", "1"}.Drives(&E::m_shadowOpacity),
+            Row::Of(kAttributes, Fwd::kParticleGPUProceduralEmitterNodeParameters, &E::m_shadowOpacity),
             Row{kAttributes, "Lighting", "1"}.Keeps(&Self::m_lighting).Widget(kCheck),
             Row{kAttributes, "Per Pixel Lighting", "0"}.Keeps(&Self::m_perPixelLighting).Widget(kCheck),
             Row{kAttributes, "Per Pixel Lighting Samples", "4"}.Keeps(&Self::m_perPixelLightingSamples),

@@ -33,6 +33,7 @@
 #include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -50,6 +51,14 @@ class ParticleDepthSorter;
 } // namespace Tessarine::Fwd
 
 namespace Tessarine::FwdFX {
+
+// The run-time class a property row drives.
+template <class Row>
+struct RowRuntime;
+template <class Runtime, class Owner>
+struct RowRuntime<FXBase::PropertyRow<Runtime, Owner>> {
+    using Type = Runtime;
+};
 
 class FwdParticleGPURenderNodeBase : public FwdBaseModifier {
 public:
@@ -105,29 +114,36 @@ protected:
     {
         return Row{kAttributes, "Texture", "0"}.Keeps(&FwdParticleGPURenderNodeBase::m_texture).Accepts(kImageTypes);
     }
+    // The base renderer's envelopes, named by its table as the row's
+    // renderer sees it.
     template <class Row>
     static constexpr Row LuminanceRandomnessRow(const char* group = kAttributes, const char* defaultText = "0")
     {
-        return Row{group, "Luminance Randomness", defaultText}.Drives(
-                &Fwd::ParticleGPURenderNode::m_luminanceRandomness);
+        using R = typename RowRuntime<Row>::Type;
+        return Row::Of(group, Fwd::kParticleGPURenderNodeParametersOf<R>.m_rows, &R::m_luminanceRandomness)
+                .Default(defaultText);
     }
     template <class Row>
     static constexpr Row SortKeyRow(const char* group = kAttributes)
     {
-        return Row{group, "Sort Key Value", "0"}.Drives(&Fwd::ParticleGPURenderNode::m_sortKey);
+        using R = typename RowRuntime<Row>::Type;
+        return Row::Of(group, Fwd::kParticleGPURenderNodeParametersOf<R>.m_rows, &R::m_sortKey);
     }
-    // The particle alpha, depth bias and sort switch, into the renderer's
-    // own members.
-    template <class Row, class Target>
-    static constexpr Row ParticleAlphaRow(Target envelope, const char* group = kAttributes)
+    // The particle alpha and depth bias, into the renderer's own members,
+    // named by its table.
+    template <class Row, class N, size_t K>
+    static constexpr Row ParticleAlphaRow(const Scenegraph::Parameter<N> (&table)[K], Scenegraph::Envelope N::*envelope,
+                                          const char* group = kAttributes)
     {
-        return Row{group, "Particle Alpha", "1.0"}.Drives(envelope);
+        return Row::Of(group, table, envelope).Default("1.0");
     }
-    template <class Row, class Target>
-    static constexpr Row DepthBiasRow(Target envelope, const char* group = kAttributes)
+    template <class Row, class N, size_t K>
+    static constexpr Row DepthBiasRow(const Scenegraph::Parameter<N> (&table)[K], Scenegraph::Envelope N::*envelope,
+                                      const char* group = kAttributes)
     {
-        return Row{group, "Depth Bias", "0"}.Drives(envelope);
+        return Row::Of(group, table, envelope);
     }
+    // The sort switch, into the renderer's own member.
     template <class Row, class Target>
     static constexpr Row SortParticlesRow(Target field, const char* group = kAttributes, const char* defaultText = "1")
     {

@@ -13,10 +13,11 @@ FwdParticleGPUSDFEmitterNode::FwdParticleGPUSDFEmitterNode() : FwdBaseNode("SDF 
     using Self = FwdParticleGPUSDFEmitterNode;
     using Row = FXBase::PropertyRow<E, Self>;
     constexpr const char* kAttributes = "Attributes";
-    static constexpr EmitterLifeRowTable<E> kLifeRows = EmitterLifeRows<E>(kAttributes);
+    static constexpr EmitterLifeRowTable<E> kLifeRows =
+            EmitterLifeRows(kAttributes, Fwd::kParticleGPUSDFEmitterNodeParameters);
     static const Row kRows[] = {
             EmitterRespawnRow<Row>(kAttributes, &Self::m_respawnEnabled),
-            Row{kAttributes, "Particle Radius", "0.05"}.Drives(&E::m_particleRadius),
+            Row::Of(kAttributes, Fwd::kParticleGPUSDFEmitterNodeParameters, &E::m_particleRadius).Default("0.05"),
             EmitterShaderRow<Row>(kAttributes, &Self::m_shader),
             Row{kAttributes, "SDF Width", "64"}.Keeps(&Self::m_width),
             Row{kAttributes, "SDF Height", "64"}.Keeps(&Self::m_height),

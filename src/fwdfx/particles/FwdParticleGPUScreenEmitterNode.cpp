@@ -8,6 +8,14 @@
 
 namespace Tessarine::FwdFX {
 
+namespace {
+
+// The emitter base's table as this emitter's rows see it.
+constexpr const auto& kScreenEmitterBaseParameters =
+        Fwd::kParticleGPUEmitterNodeParametersOf<Fwd::ParticleGPUScreenEmitterNode>.m_rows;
+
+} // namespace
+
 const char* const FwdParticleGPUScreenEmitterNode::kClassId = "82F78C72-A3C6-4A22-B872-EBDD4D28C652";
 
 FwdParticleGPUScreenEmitterNode::FwdParticleGPUScreenEmitterNode() : FwdBaseNode("Screen Emitter")
@@ -26,30 +34,31 @@ FwdParticleGPUScreenEmitterNode::FwdParticleGPUScreenEmitterNode() : FwdBaseNode
     // stored only.
     static const Row kRows[] = {
             Row{kAttributes, "Flip Image", "1"}.Kind(FXBase::kRowInt).Widget(kCheck),
-            Row{kAttributes, "Luminance Offset Scale", "0"}.Drives(&E::m_luminanceOffsetScale),
+            Row::Of(kAttributes, Fwd::kParticleGPUScreenEmitterNodeParameters, &E::m_luminanceOffsetScale),
             Row{kAttributes, "Use Thickness", "0"}.Kind(FXBase::kRowInt).Widget(kCheck),
             Row{kAttributes, "Pixel Cull/Thickness Mode", "0"}
                     .Keeps(&Self::m_pixelCullMode)
                     .NumberedChoices(kEmitterPixelCullModes),
-            Row{kAttributes, "Alpha Threshold", "0"}.Drives(&E::m_alphaThreshold),
-            Row{kAttributes, "Image Colour Adaption", "0"}.Drives(&E::m_imageColourAdaption),
+            Row::Of(kAttributes, Fwd::kParticleGPUScreenEmitterNodeParameters, &E::m_alphaThreshold).Default("0"),
+            Row::Of(kAttributes, Fwd::kParticleGPUScreenEmitterNodeParameters, &E::m_imageColourAdaption),
             Row{kAttributes, "Particles Use Image Alpha", "1"}.Keeps(&Self::m_useImageAlpha).Widget(kCheck),
-            Row{kAttributes, "Emission Velocity Normal Direction", "0"}.Drives(&E::m_emissionVelocityNormalDirection),
+            Row::Of(kAttributes, Fwd::kParticleGPUScreenEmitterNodeParameters, &E::m_emissionVelocityNormalDirection),
             Row{kAttributes, "Limit Emissions Per Pixel", "0"}.Keeps(&Self::m_limitEmissionsPerPixel).Widget(kCheck),
-            Row{kAttributes, "Max Emissions Per Pixel", "1"}.Drives(&E::m_maxEmissionsPerPixel),
+            Row::Of(kAttributes, Fwd::kParticleGPUScreenEmitterNodeParameters, &E::m_maxEmissionsPerPixel).Default("1"),
             Row{kAttributes, "Emission Area Min", "0,0"}.Keeps(&Self::m_emissionAreaMin),
             Row{kAttributes, "Emission Area Max", "1,1"}.Keeps(&Self::m_emissionAreaMax),
-            Row{kEmission, "Emitter Active", "1.0"}.Drives(&E::m_emitterActive),
+            Row::Of(kEmission, kScreenEmitterBaseParameters, &E::m_emitterActive).Default("1.0"),
     };
-    static constexpr EmitterLifeRowTable<E> kLifeRows = EmitterLifeRows<E>(kEmission);
+    static constexpr EmitterLifeRowTable<E> kLifeRows =
+            EmitterLifeRows(kEmission, Fwd::kParticleGPUScreenEmitterNodeParameters);
     static const Row kLaterRows[] = {
             EmitterRespawnRow<Row>(kEmission, &Self::m_respawnEnabled),
             EmitterShaderRow<Row>(kEmission, &Self::m_shader),
             Row{"Colour Control", "Colour Selection Mode", "0"}
                     .Keeps(&Self::m_colourSelectionMode)
                     .NumberedChoices(kEmitterColourSelectionModes),
-            Row{"Colour Control", "Colour Selection Parameter", "1"}.Drives(&E::m_colourSelectionParameter),
-            Row{kVideo, "Motion Vector Effect", "1"}.Drives(&E::m_motionVectorEffect),
+            Row::Of("Colour Control", kScreenEmitterBaseParameters, &E::m_colourSelectionParameter).Default("1"),
+            Row::Of(kVideo, Fwd::kParticleGPUScreenEmitterNodeParameters, &E::m_motionVectorEffect),
             Row{kVideo, "Time Offset", "0"}.Kind(FXBase::kRowFloat),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);

@@ -9,6 +9,7 @@
 #include "fxbase/effect/SceneNodeOf.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace Tessarine::FwdFX {
 
@@ -19,7 +20,6 @@ constexpr const char* kShader = "Shader";
 // Names several of the types give their own properties.
 constexpr const char* kColour = "Colour";
 constexpr const char* kBlendMode = "Blend Mode";
-constexpr const char* kBlendAmount = "Blend Amount";
 constexpr const char* kRadius = "Radius";
 constexpr const char* kInnerRadius = "Inner Radius";
 constexpr const char* kFalloffPower = "Falloff Power";
@@ -61,21 +61,22 @@ constexpr Row BlendModeRow()
             .Copies(&Node::m_colourBlendMode)
             .NumberedChoices(kShadingBlendModes);
 }
-template <class Row, class Node>
-constexpr Row BlendAmountRow()
+template <class Row, class Node, size_t K>
+constexpr Row BlendAmountRow(const Scenegraph::Parameter<Node> (&table)[K])
 {
-    return Row{kShadingAttributes, kBlendAmount, "1"}.Drives(&Node::m_blendAmount);
+    return Row::Of(kShadingAttributes, table, &Node::m_blendAmount);
 }
 
 // The rows of Density and Voxel Cone Shading, one table per type (the
 // shader member is the same on every call).
-template <class Type, class Node>
-void AddDensityRows(Type& type, Node& node, FXBase::Resource* Type::*shader)
+template <class Type, class Node, size_t K>
+void AddDensityRows(Type& type, Node& node, FXBase::Resource* Type::*shader,
+                    const Scenegraph::Parameter<Node> (&table)[K])
 {
     using Row = FXBase::PropertyRow<Node, Type>;
     static const Row kRows[] = {
             ParticleGPUShadingNodesShaderRow<Row>(shader),
-            Row{kShadingAttributes, "Density Scale", "1.0"}.Drives(&Node::m_densityScale),
+            Row::Of(kShadingAttributes, table, &Node::m_densityScale).Default("1.0"),
     };
     FXBase::AddPropertyRows(type, kRows, node);
 }
@@ -97,7 +98,8 @@ FwdParticleGPULifeColourAffectorNode::FwdParticleGPULifeColourAffectorNode() : F
             Row{kShadingAttributes, "Life Colour 3", "1,1,1,1"}.Keeps(&T::m_keyColour3).Widget(kColourWidget),
             Row{kShadingAttributes, "Weights", "8,8,8,8"}.Keeps(&T::m_weights),
             Row{kShadingAttributes, "Scales", "1,1,1,1"}.Keeps(&T::m_scales),
-            Row{kShadingAttributes, "Weight", "1"}.Drives(&Fwd::ParticleGPULifeColourAffectorNode::m_weight),
+            Row::Of(kShadingAttributes, Fwd::kParticleGPULifeColourAffectorNodeParameters,
+                    &Fwd::ParticleGPULifeColourAffectorNode::m_weight),
             ParticleGPUShadingNodesShaderRow<Row>(&T::m_shader),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
@@ -176,7 +178,7 @@ FwdParticleGPUImageShadingNode::FwdParticleGPUImageShadingNode() : FwdBaseModifi
             Row{kShadingAttributes, "Wrap Mode X", "0"}.Copies(&N::m_wrapModeX).NumberedChoices(kWrapModes),
             Row{kShadingAttributes, "Wrap Mode Y", "0"}.Copies(&N::m_wrapModeY).NumberedChoices(kWrapModes),
             Row{kShadingAttributes, kBlendMode, "0"}.Copies(&N::m_colourBlendMode).NumberedChoices(kImageBlendModes),
-            BlendAmountRow<Row, N>(),
+            BlendAmountRow<Row>(Fwd::kParticleGPUImageShadingNodeParameters),
             ParticleGPUShadingNodesShaderRow<Row>(&T::m_shader),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
@@ -228,7 +230,8 @@ FwdParticleGPUDensityShadingNode::FwdParticleGPUDensityShadingNode() : FwdBaseMo
 {
     BindSceneNode(&m_node);
     SetColour(FwdParticleAffectorSettings::kNodeColour);
-    AddDensityRows(*this, m_node, &FwdParticleGPUDensityShadingNode::m_shader);
+    AddDensityRows(*this, m_node, &FwdParticleGPUDensityShadingNode::m_shader,
+                   Fwd::kParticleGPUDensityShadingNodeParameters);
 }
 
 FwdParticleGPUDensityShadingNode::~FwdParticleGPUDensityShadingNode() { BindSceneNode(nullptr); }
@@ -246,7 +249,8 @@ FwdParticleGPUVoxelConeShadingNode::FwdParticleGPUVoxelConeShadingNode() : FwdBa
 {
     BindSceneNode(&m_node);
     SetColour(FwdParticleAffectorSettings::kNodeColour);
-    AddDensityRows(*this, m_node, &FwdParticleGPUVoxelConeShadingNode::m_shader);
+    AddDensityRows(*this, m_node, &FwdParticleGPUVoxelConeShadingNode::m_shader,
+                   Fwd::kParticleGPUVoxelConeShadingNodeParameters);
 }
 
 FwdParticleGPUVoxelConeShadingNode::~FwdParticleGPUVoxelConeShadingNode() { BindSceneNode(nullptr); }
@@ -277,7 +281,7 @@ FwdParticleGPUDistanceShadingNode::FwdParticleGPUDistanceShadingNode() : FwdBase
                     .Copies(&N::m_invertDistance)
                     .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
             BlendModeRow<Row, N>(),
-            BlendAmountRow<Row, N>(),
+            BlendAmountRow<Row>(Fwd::kParticleGPUDistanceShadingNodeParameters),
             ParticleGPUShadingNodesShaderRow<Row>(&T::m_shader),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
@@ -307,7 +311,7 @@ FwdParticleGPULightingShadingNode::FwdParticleGPULightingShadingNode() : FwdBase
             Row::Of(kShadingAttributes, Fwd::kParticleGPULightingShadingNodeParameters, &N::m_facingAngleRange)
                     .Default("1"),
             BlendModeRow<Row, N>(),
-            BlendAmountRow<Row, N>(),
+            BlendAmountRow<Row>(Fwd::kParticleGPULightingShadingNodeParameters),
             ParticleGPUShadingNodesShaderRow<Row>(&T::m_shader),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
@@ -344,7 +348,7 @@ FwdParticleGPUNoiseShadingNode::FwdParticleGPUNoiseShadingNode() : FwdBaseNode("
             Row::Of(kShadingAttributes, Fwd::kParticleGPUNoiseShadingNodeParameters, &N::m_falloffPower),
             Row{kShadingAttributes, "Noise Colour", "1,1,1,1"}.Keeps(&T::m_noiseColour).Widget(kColourWidget),
             BlendModeRow<Row, N>(),
-            BlendAmountRow<Row, N>(),
+            BlendAmountRow<Row>(Fwd::kParticleGPUNoiseShadingNodeParameters),
             ParticleGPUShadingNodesShaderRow<Row>(&T::m_shader),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
@@ -380,7 +384,7 @@ FwdParticleGPUAttributeShadingNode::FwdParticleGPUAttributeShadingNode() : FwdBa
                     .Copies(&N::m_useAbsValue)
                     .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
             BlendModeRow<Row, N>(),
-            BlendAmountRow<Row, N>(),
+            BlendAmountRow<Row>(Fwd::kParticleGPUAttributeShadingNodeParameters),
             ParticleGPUShadingNodesShaderRow<Row>(&T::m_shader),
             Row::Of(kFalloff, Fwd::kParticleGPUAttributeShadingNodeParameters, &N::m_radius).Default("100"),
             Row::Of(kFalloff, Fwd::kParticleGPUAttributeShadingNodeParameters, &N::m_innerRadius).Default("10"),

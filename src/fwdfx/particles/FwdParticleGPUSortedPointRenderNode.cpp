@@ -53,53 +53,78 @@ FwdParticleGPUSortedPointRenderNode::FwdParticleGPUSortedPointRenderNode()
     using Self = FwdParticleGPUSortedPointRenderNode;
     static const SortedPointRow kRows[] = {
             TextureRow<SortedPointRow>(),
-            SortedPointRow{kAttributes, "Visible", "1.0"}.Drives(&R::m_visible),
-            ParticleAlphaRow<SortedPointRow>(&R::m_particleAlpha),
-            SortedPointRow{kAttributes, "Blend Mode", "0"}.Copies(&R::m_blendMode).NumberedChoices(kParticleRendererBlendModes),
-            SortedPointRow{kAttributes, "Particle Size", "1.0"}.Drives(&R::m_particleSize),
-            SortedPointRow{kAttributes, "Particle X Scale", "1.0"}.Drives(&R::m_particleXScale),
-            SortedPointRow{kAttributes, "Particle Y Scale", "1.0"}.Drives(&R::m_particleYScale),
-            SortedPointRow{kAttributes, "Particle Use Amount", "1"}.Drives(&R::m_particleUseAmount),
+            SortedPointRow::Of(kAttributes, Fwd::kParticleGPUSortedPointRenderNodeParameters, &R::m_visible)
+                    .Default("1.0"),
+            ParticleAlphaRow<SortedPointRow>(Fwd::kParticleGPUSortedPointRenderNodeParameters, &R::m_particleAlpha),
+            SortedPointRow{kAttributes, "Blend Mode", "0"}
+                    .Copies(&R::m_blendMode)
+                    .NumberedChoices(kParticleRendererBlendModes),
+            SortedPointRow::Of(kAttributes, Fwd::kParticleGPUSortedPointRenderNodeParameters, &R::m_particleSize)
+                    .Default("1.0"),
+            SortedPointRow::Of(kAttributes, Fwd::kParticleGPUSortedPointRenderNodeParameters, &R::m_particleXScale)
+                    .Default("1.0"),
+            SortedPointRow::Of(kAttributes, Fwd::kParticleGPUSortedPointRenderNodeParameters, &R::m_particleYScale)
+                    .Default("1.0"),
+            SortedPointRow::Of(kAttributes, Fwd::kParticleGPUSortedPointRenderNodeParameters, &R::m_particleUseAmount),
             SortedPointRow{kAttributes, "Pixel-Align Output", "0"}.Copies(&R::m_pixelAlignOutput).Widget(kCheck),
             SortedPointRow{kAttributes, kParticleScaleCoeffs, "1,1,1,1"}.Kind(FXBase::kRowFloat),
             SortedPointRow{kAttributes, kScreenSizeLimits, "0,1"}.Drives(kScreenSizeChannels),
-            SortedPointRow{kAttributes, "Specify Size Limits In Pixels", "0"}.Copies(&R::m_sizeLimitsInPixels).Widget(kCheck),
-            SortedPointRow{kAttributes, "Size Randomness", "0"}.Drives(&R::m_sizeRandomness),
-            SortedPointRow{kAttributes, "Scale Over Time", "0"}.Drives(&R::m_scaleOverTime),
+            SortedPointRow{kAttributes, "Specify Size Limits In Pixels", "0"}
+                    .Copies(&R::m_sizeLimitsInPixels)
+                    .Widget(kCheck),
+            SortedPointRow::Of(kAttributes, Fwd::kParticleGPUSortedPointRenderNodeParameters, &R::m_sizeRandomness),
+            SortedPointRow::Of(kAttributes, Fwd::kParticleGPUSortedPointRenderNodeParameters, &R::m_scaleOverTime),
             SortedPointRow{kAttributes, "Scale Over Time Mode", "0"}
                     .Copies(&R::m_scaleOverTimeMode)
                     .NumberedChoices(kScaleOverTimeModes),
-            SortedPointRow{kAttributes, "Scale / Alpha Mode", "0"}.Copies(&R::m_scaleAlphaMode).NumberedChoices(kScaleAlphaModes),
+            SortedPointRow{kAttributes, "Scale / Alpha Mode", "0"}
+                    .Copies(&R::m_scaleAlphaMode)
+                    .NumberedChoices(kScaleAlphaModes),
             SortedPointRow{kAttributes, kSizeCurve, "0,1"}
                     .Kind(FXBase::kRowFloat)
                     .Widget(FXBase::PropertyRequest::WIDGET_GRADIENT),
-            SortedPointRow{kAttributes, "Rotation", "0"}.Drives(&R::m_rotation),
-            SortedPointRow{kAttributes, "Rotation Randomness", "0"}.Drives(&R::m_rotationRandomness),
-            SortedPointRow{kAttributes, "Rotation Follows Direction", "0"}.Copies(&R::m_rotationFollowsDirection).Widget(kCheck),
-            SortedPointRow{kAttributes, "Alignment", "0"}.Copies(&R::m_alignment).NumberedChoices(kSortedPointAlignments),
+            SortedPointRow::Of(kAttributes, Fwd::kParticleGPUSortedPointRenderNodeParameters, &R::m_rotation),
+            SortedPointRow::Of(kAttributes, Fwd::kParticleGPUSortedPointRenderNodeParameters, &R::m_rotationRandomness),
+            SortedPointRow{kAttributes, "Rotation Follows Direction", "0"}
+                    .Copies(&R::m_rotationFollowsDirection)
+                    .Widget(kCheck),
+            SortedPointRow{kAttributes, "Alignment", "0"}
+                    .Copies(&R::m_alignment)
+                    .NumberedChoices(kSortedPointAlignments),
             LuminanceRandomnessRow<SortedPointRow>(),
             SortedPointRow{kAttributes, "Render Geometry Type", "1"}
                     .Copies(&R::m_renderGeometryType)
                     .NumberedChoices(kGeometryTypes),
-            SortedPointRow{kAttributes, "Blur Mip Levels", "3"}.Drives(&R::m_blurMipLevels),
+            SortedPointRow::Of(kAttributes, Fwd::kParticleGPUSortedPointRenderNodeParameters, &R::m_blurMipLevels),
             SortKeyRow<SortedPointRow>(),
             SortParticlesRow<SortedPointRow>(&R::m_sortParticles),
             SortedPointRow{kAttributes, "Use Soft Depth Clipping", "1"}.Copies(&R::m_softDepthClipping).Widget(kCheck),
-            SortedPointRow{kAttributes, "Improved Sort Accuracy", "0"}.Copies(&R::m_improvedSortAccuracy).Widget(kCheck),
-            DepthBiasRow<SortedPointRow>(&R::m_depthBias),
-            SortedPointRow{kAttributes, "Motion Blur Amount", "0"}.Drives(&R::m_motionBlurAmount),
+            SortedPointRow{kAttributes, "Improved Sort Accuracy", "0"}
+                    .Copies(&R::m_improvedSortAccuracy)
+                    .Widget(kCheck),
+            DepthBiasRow<SortedPointRow>(Fwd::kParticleGPUSortedPointRenderNodeParameters, &R::m_depthBias),
+            SortedPointRow::Of(kAttributes, Fwd::kParticleGPUSortedPointRenderNodeParameters, &R::m_motionBlurAmount),
             YesNo(SortedPointRow{kAttributes, "Mipmap Enabled", "1"}.Copies(&R::m_mipmapEnabled)),
-            SortedPointRow{kAttributes, "Depth Of Field Amount", "0"}.Drives(&R::m_dofAmount),
-            SortedPointRow{kAttributes, "Randomise DOF Amount", "0"}.Drives(&R::m_randomiseDofAmount),
+            SortedPointRow::Of(kAttributes, Fwd::kParticleGPUSortedPointRenderNodeParameters, &R::m_dofAmount)
+                    .Named("Depth Of Field Amount"),
+            SortedPointRow::Of(kAttributes, Fwd::kParticleGPUSortedPointRenderNodeParameters, &R::m_randomiseDofAmount)
+                    .Named("Randomise DOF Amount"),
             SortedPointRow{kAttributes, "Depth Of Field Texture Size", "32"}
                     .Copies(&R::m_dofTextureSize)
                     .NumberedChoices(kDofTextureSizes),
             ShaderRow<SortedPointRow>(),
             DepthSortShaderRow<SortedPointRow>(),
-            SortedPointRow{kTextureAnimation, "Use Texture Animation", "0"}.Keeps(&Self::m_useTextureAnimation).Widget(kCheck),
-            SortedPointRow{kTextureAnimation, kAnimationRate, "25"}.Drives(&R::m_textureAnimationRate),
-            SortedPointRow{kTextureAnimation, kAnimationLoopFrame, "0"}.Drives(&R::m_textureAnimationLoopFrame),
-            SortedPointRow{kTextureAnimation, kAnimationEndFrame, "1000"}.Drives(&R::m_textureAnimationEndFrame),
+            SortedPointRow{kTextureAnimation, "Use Texture Animation", "0"}
+                    .Keeps(&Self::m_useTextureAnimation)
+                    .Widget(kCheck),
+            SortedPointRow::Of(kTextureAnimation, Fwd::kParticleGPUSortedPointRenderNodeParameters,
+                               &R::m_textureAnimationRate)
+                    .Default("25"),
+            SortedPointRow::Of(kTextureAnimation, Fwd::kParticleGPUSortedPointRenderNodeParameters,
+                               &R::m_textureAnimationLoopFrame),
+            SortedPointRow::Of(kTextureAnimation, Fwd::kParticleGPUSortedPointRenderNodeParameters,
+                               &R::m_textureAnimationEndFrame)
+                    .Default("1000"),
             SortedPointRow{kTextureAnimation, kFramesX, "1"}.Keeps(&Self::m_framesX),
             SortedPointRow{kTextureAnimation, kFramesY, "1"}.Keeps(&Self::m_framesY),
             SortedPointRow{kTextureAnimation, kStartFrameMode, "0"}
@@ -108,12 +133,15 @@ FwdParticleGPUSortedPointRenderNode::FwdParticleGPUSortedPointRenderNode()
             SortedPointRow{kTextureAnimation, kBestFit, "0"}.Copies(&R::m_chooseFrameByBestFit).Widget(kCheck),
             YesNo(SortedPointRow{kLighting, "Lit", "1"}.Copies(&R::m_lit)),
             SortedPointRow{kLighting, "Volumetric Shadows", "0"}.Copies(&R::m_volumetricShadows).Widget(kCheck),
-            SortedPointRow{kLighting, "Volumetric Shadow Alpha", "1"}.Drives(&R::m_volumetricShadowAlpha),
+            SortedPointRow::Of(kLighting, Fwd::kParticleGPUSortedPointRenderNodeParameters,
+                               &R::m_volumetricShadowAlpha),
             YesNo(SortedPointRow{kLighting, "Cast Shadows", "0"}.Copies(&R::m_castShadows)),
-            SortedPointRow{kLighting, "Shadow Particle Size", "1.0"}.Drives(&R::m_shadowParticleSize),
-            SortedPointRow{kLighting, "Shadow Particle Alpha", "1.0"}.Drives(&R::m_shadowParticleAlpha),
+            SortedPointRow::Of(kLighting, Fwd::kParticleGPUSortedPointRenderNodeParameters, &R::m_shadowParticleSize)
+                    .Default("1.0"),
+            SortedPointRow::Of(kLighting, Fwd::kParticleGPUSortedPointRenderNodeParameters, &R::m_shadowParticleAlpha)
+                    .Default("1.0"),
             YesNo(SortedPointRow{kLighting, "Local Lighting Enabled", "0"}.Copies(&R::m_localLightingEnabled)),
-            SortedPointRow{kLighting, "Curvature", "1"}.Drives(&R::m_curvature),
+            SortedPointRow::Of(kLighting, Fwd::kParticleGPUSortedPointRenderNodeParameters, &R::m_curvature),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     AddGroupAlias(kTextureAnimation, kAttributes);

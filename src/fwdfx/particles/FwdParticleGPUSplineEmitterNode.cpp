@@ -6,6 +6,14 @@
 
 namespace Tessarine::FwdFX {
 
+namespace {
+
+// The emitter base's table as this emitter's rows see it.
+constexpr const auto& kSplineEmitterBaseParameters =
+        Fwd::kParticleGPUEmitterNodeParametersOf<Fwd::ParticleGPUSplineEmitterNode>.m_rows;
+
+} // namespace
+
 const char* const FwdParticleGPUSplineEmitterNode::kClassId = "9B440F65-07F0-40de-9AB1-982076157CC5";
 
 FwdParticleGPUSplineEmitterNode::FwdParticleGPUSplineEmitterNode() : FwdBaseNode("Spline Emitter")
@@ -19,21 +27,21 @@ FwdParticleGPUSplineEmitterNode::FwdParticleGPUSplineEmitterNode() : FwdBaseNode
     // In the order the property panel lists them; the Material group (the
     // emitters' common one) follows.
     static const Row kRows[] = {
-            Row{kAttributes, "Radius", "0.2"}.Drives(&E::m_radius),
-            Row{kAttributes, "Radius Randomness", "0.1"}.Drives(&E::m_radiusRandomness),
-            Row{kAttributes, "Spline Time Min", "0"}.Drives(&E::m_splineTimeMin),
-            Row{kAttributes, "Spline Time Max", "5"}.Drives(&E::m_splineTimeMax),
-            Row{kAttributes, "Initial Spline Direction Velocity", "0"}.Drives(&E::m_initialDirectionVelocity),
-            Row{kAttributes, "Initial Spline Normal Velocity", "0"}.Drives(&E::m_initialNormalVelocity),
-            Row{kAttributes, "Follow Spline Amount", "0"}.Drives(&E::m_followSplineAmount),
-            Row{kAttributes, "Follow Spline Rate", "1"}.Drives(&E::m_followSplineRate),
-            Row{kEmission, "Emitter Active", "1.0"}.Drives(&E::m_emitterActive),
-            Row{kEmission, "Life", "5.0"}.Drives(&E::m_life),
-            Row{kEmission, "Randomness", "0"}.Drives(&E::m_randomness),
-            Row{kEmission, "Max Particle Count", "30000"}.Drives(&E::m_maxParticleCount),
+            Row::Of(kAttributes, Fwd::kParticleGPUSplineEmitterNodeParameters, &E::m_radius).Default("0.2"),
+            Row::Of(kAttributes, Fwd::kParticleGPUSplineEmitterNodeParameters, &E::m_radiusRandomness),
+            Row::Of(kAttributes, Fwd::kParticleGPUSplineEmitterNodeParameters, &E::m_splineTimeMin),
+            Row::Of(kAttributes, Fwd::kParticleGPUSplineEmitterNodeParameters, &E::m_splineTimeMax).Default("5"),
+            Row::Of(kAttributes, Fwd::kParticleGPUSplineEmitterNodeParameters, &E::m_initialDirectionVelocity),
+            Row::Of(kAttributes, Fwd::kParticleGPUSplineEmitterNodeParameters, &E::m_initialNormalVelocity),
+            Row::Of(kAttributes, Fwd::kParticleGPUSplineEmitterNodeParameters, &E::m_followSplineAmount),
+            Row::Of(kAttributes, Fwd::kParticleGPUSplineEmitterNodeParameters, &E::m_followSplineRate).Default("1"),
+            Row::Of(kEmission, kSplineEmitterBaseParameters, &E::m_emitterActive).Default("1.0"),
+            Row::Of(kEmission, Fwd::kParticleGPUSplineEmitterNodeParameters, &E::m_life).Default("5.0"),
+            Row::Of(kEmission, Fwd::kParticleGPUSplineEmitterNodeParameters, &E::m_randomness).Default("0"),
+            Row::Of(kEmission, kSplineEmitterBaseParameters, &E::m_maxParticleCount).Default("30000"),
             EmitterRespawnRow<Row>(kEmission, &Self::m_respawnEnabled),
-            Row{kEmission, "Life Randomness", "0.9"}.Drives(&E::m_lifeRandomness),
-            Row{kEmission, "Emission Rate", "1"}.Drives(&E::m_emissionRate),
+            Row::Of(kEmission, Fwd::kParticleGPUSplineEmitterNodeParameters, &E::m_lifeRandomness),
+            Row::Of(kEmission, Fwd::kParticleGPUSplineEmitterNodeParameters, &E::m_emissionRate),
             EmitterShaderRow<Row>(kEmission, &Self::m_shader),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);

@@ -8,6 +8,14 @@
 
 namespace Tessarine::FwdFX {
 
+namespace {
+
+// The emitter base's table as this emitter's rows see it.
+constexpr const auto& kTrailEmitterBaseParameters =
+        Fwd::kParticleGPUEmitterNodeParametersOf<Fwd::ParticleGPUTrailEmitterNode>.m_rows;
+
+} // namespace
+
 const char* const FwdParticleGPUTrailEmitterNode::kClassId = "0B45525A-7807-4899-8586-F060D31D741C";
 
 FwdParticleGPUTrailEmitterNode::FwdParticleGPUTrailEmitterNode() : FwdBaseNode("Trail Emitter")
@@ -20,22 +28,24 @@ FwdParticleGPUTrailEmitterNode::FwdParticleGPUTrailEmitterNode() : FwdBaseNode("
     constexpr const char* kEmission = "Emission";
     // In the order the property panel lists them.
     static const Row kRows[] = {
-            Row{kAttributes, "Max Particles Per Source Particle", "50"}.Drives(&E::m_maxParticlesPerSourceParticle),
+            Row::Of(kAttributes, Fwd::kParticleGPUTrailEmitterNodeParameters, &E::m_maxParticlesPerSourceParticle)
+                    .Default("50"),
             Row{kAttributes, "Use Parent Particle Count", "0"}
                     .Keeps(&Self::m_useParentParticleCount)
                     .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
-            Row{kAttributes, "Initial Velocity Amount", "0"}.Drives(&E::m_initialVelocityAmount),
-            Row{kAttributes, "Initial Velocity Tangent Amount", "0"}.Drives(&E::m_initialVelocityTangentAmount),
-            Row{kAttributes, "Parent Transform Weight", "0"}.Drives(&E::m_parentTransformWeight),
+            Row::Of(kAttributes, Fwd::kParticleGPUTrailEmitterNodeParameters, &E::m_initialVelocityAmount),
+            Row::Of(kAttributes, Fwd::kParticleGPUTrailEmitterNodeParameters, &E::m_initialVelocityTangentAmount),
+            Row::Of(kAttributes, kTrailEmitterBaseParameters, &E::m_parentTransformWeight),
             Row{kAttributes, "Parent Transform Weight Life Coeffs", "1,1,1,1"}.Keeps(&Self::m_lifeCoeffs),
-            Row{kAttributes, "Parent Transform Randomness", "0"}.Drives(&E::m_parentTransformRandomness),
-            Row{kEmission, "Emitter Active", "1.0"}.Drives(&E::m_emitterActive),
-            Row{kEmission, "Life", "5.0"}.Drives(&E::m_life),
-            Row{kEmission, "Randomness", "0.0"}.Drives(&E::m_randomness),
-            Row{kEmission, "Max Particle Count", "30000"}.Drives(&E::m_maxParticleCount),
+            Row::Of(kAttributes, Fwd::kParticleGPUTrailEmitterNodeParameters, &E::m_parentTransformRandomness)
+                    .Named("Parent Transform Randomness"),
+            Row::Of(kEmission, kTrailEmitterBaseParameters, &E::m_emitterActive).Default("1.0"),
+            Row::Of(kEmission, Fwd::kParticleGPUTrailEmitterNodeParameters, &E::m_life).Default("5.0"),
+            Row::Of(kEmission, Fwd::kParticleGPUTrailEmitterNodeParameters, &E::m_randomness).Default("0.0"),
+            Row::Of(kEmission, kTrailEmitterBaseParameters, &E::m_maxParticleCount).Default("30000"),
             EmitterRespawnRow<Row>(kEmission, &Self::m_respawnEnabled),
-            Row{kEmission, "Life Randomness", "0.0"}.Drives(&E::m_lifeRandomness),
-            Row{kEmission, "Emission Rate", "1"}.Drives(&E::m_emissionRate),
+            Row::Of(kEmission, Fwd::kParticleGPUTrailEmitterNodeParameters, &E::m_lifeRandomness).Default("0.0"),
+            Row::Of(kEmission, Fwd::kParticleGPUTrailEmitterNodeParameters, &E::m_emissionRate),
             EmitterShaderRow<Row>(kEmission, &Self::m_shader),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);

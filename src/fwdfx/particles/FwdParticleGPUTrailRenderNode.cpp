@@ -24,29 +24,29 @@ FwdParticleGPUTrailRenderNode::FwdParticleGPUTrailRenderNode() : FwdParticleGPUR
     using Self = FwdParticleGPUTrailRenderNode;
     using Row = FXBase::PropertyRow<R, Self>;
     static const Row kRows[] = {
-            ParticleAlphaRow<Row>(&R::m_particleAlpha, kRendering),
+            ParticleAlphaRow<Row>(Fwd::kParticleGPUTrailRenderNodeParameters, &R::m_particleAlpha, kRendering),
             Row{kRendering, "Blend Mode", "0"}
                     .Copies(&R::m_blendMode)
                     .NumberedChoices(kParticleLineBlendModes.m_entries),
             Row{kRendering, kPrimitiveType, "1"}.Copies(&R::m_primitiveType).NumberedChoices(kPrimitiveTypes),
-            Row{kRendering, "Line Thickness", "1.0"}.Drives(&R::m_lineThickness),
-            Row{kRendering, "Thickness Randomness", "0"}.Drives(&R::m_thicknessRandomness),
-            Row{kRendering, "Line Softness", "1.0"}.Drives(&R::m_lineSoftness),
-            Row{kRendering, "Luminance", "1.0"}.Drives(&R::m_luminance),
+            Row::Of(kRendering, Fwd::kParticleGPUTrailRenderNodeParameters, &R::m_lineThickness).Default("1.0"),
+            Row::Of(kRendering, Fwd::kParticleGPUTrailRenderNodeParameters, &R::m_thicknessRandomness),
+            Row::Of(kRendering, Fwd::kParticleGPUTrailRenderNodeParameters, &R::m_lineSoftness).Default("1.0"),
+            Row::Of(kRendering, Fwd::kParticleGPUTrailRenderNodeParameters, &R::m_luminance).Default("1.0"),
             LuminanceRandomnessRow<Row>(kRendering, "0.0"),
             SortKeyRow<Row>(kRendering),
-            DepthBiasRow<Row>(&R::m_depthBias, kRendering),
+            DepthBiasRow<Row>(Fwd::kParticleGPUTrailRenderNodeParameters, &R::m_depthBias, kRendering),
             YesNo(Row{kRendering, "Cast Shadows", "0"}.Copies(&R::m_castShadows)),
             SortParticlesRow<Row>(&R::m_sort, kRendering, "0"),
             ShaderRow<Row>(kRendering),
-            Row{kTrail, "Control Point Time Spacing", "0"}.Drives(&R::m_timeSpacing),
+            Row::Of(kTrail, Fwd::kParticleGPUTrailRenderNodeParameters, &R::m_timeSpacing),
             Row{kTrail, "Trail Fade Mode", "0"}.Copies(&R::m_fadeMode).NumberedChoices(kFadeModes),
-            Row{kTrail, "Trail Decay", "0.5"}.Drives(&R::m_trailDecay),
-            Row{kTrail, "Trail Fade Length", "2.0"}.Drives(&R::m_trailFadeLength),
-            Row{kTrail, "Trail Fade Age", "2.0"}.Drives(&R::m_trailFadeAge),
-            Row{kTrail, "Trail Fade Range", "0.2"}.Drives(&R::m_trailFadeRange),
+            Row::Of(kTrail, Fwd::kParticleGPUTrailRenderNodeParameters, &R::m_trailDecay).Default("0.5"),
+            Row::Of(kTrail, Fwd::kParticleGPUTrailRenderNodeParameters, &R::m_trailFadeLength).Default("2.0"),
+            Row::Of(kTrail, Fwd::kParticleGPUTrailRenderNodeParameters, &R::m_trailFadeAge).Default("2.0"),
+            Row::Of(kTrail, Fwd::kParticleGPUTrailRenderNodeParameters, &R::m_trailFadeRange).Default("0.2"),
             Row{kTrail, "Num Trail Vertices", "32"}.Copies(&R::m_trailVertices),
-            Row{kTrail, "Particle Use Amount", "1.0"}.Drives(&R::m_particleUseAmount),
+            Row::Of(kTrail, Fwd::kParticleGPUTrailRenderNodeParameters, &R::m_particleUseAmount).Default("1.0"),
             Row{kTrail, "Num Radial Segments", "4"}.Keeps(&Self::m_radialSegments),
     };
     FXBase::AddPropertyRows(*this, kRows, m_renderer, Fwd::ParticleGPURenderNode::kTypeId);

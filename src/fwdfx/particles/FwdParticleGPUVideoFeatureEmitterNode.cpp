@@ -12,6 +12,10 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
+// The emitter base's table as this emitter's rows see it.
+constexpr const auto& kVideoFeatureEmitterBaseParameters =
+        Fwd::kParticleGPUEmitterNodeParametersOf<Fwd::ParticleGPUVideoFeatureEmitterNode>.m_rows;
+
 constexpr const char* kFeatureImageTypes[] = {kPostEffectImageResourceType, "0C886B51-8FAF-4820-B536-A50F6966CD31",
                                               "99F00297-D12B-4231-B2FA-D7E088A2C8BF",
                                               "B74168AF-AF38-4280-A424-AED06B84F300", nullptr};
@@ -31,30 +35,35 @@ FwdParticleGPUVideoFeatureEmitterNode::FwdParticleGPUVideoFeatureEmitterNode() :
     // stored only.
     static const Row kRows[] = {
             Row{kAttributes, "Image", "0"}.Keeps(&Self::m_image).Accepts(kFeatureImageTypes),
-            Row{kAttributes, "Randomness", "0"}.Drives(&E::m_randomness),
-            Row{kAttributes, "Life", "5"}.Drives(&E::m_life),
-            Row{kAttributes, "Life Randomness", "0.9"}.Drives(&E::m_lifeRandomness),
-            Row{kAttributes, "Emission Rate", "1"}.Drives(&E::m_emissionRate),
+            Row::Of(kAttributes, Fwd::kParticleGPUVideoFeatureEmitterNodeParameters, &E::m_randomness).Default("0"),
+            Row::Of(kAttributes, Fwd::kParticleGPUVideoFeatureEmitterNodeParameters, &E::m_life),
+            Row::Of(kAttributes, Fwd::kParticleGPUVideoFeatureEmitterNodeParameters, &E::m_lifeRandomness),
+            Row::Of(kAttributes, Fwd::kParticleGPUVideoFeatureEmitterNodeParameters, &E::m_emissionRate),
             EmitterShaderRow<Row>(kAttributes, &Self::m_shader),
-            Row{kAttributes, "Max Particle Count", "30000"}.Drives(&E::m_maxParticleCount),
+            Row::Of(kAttributes, kVideoFeatureEmitterBaseParameters, &E::m_maxParticleCount).Default("30000"),
             Row{kAttributes, "Use Thickness", "1"}
                     .Keeps(&Self::m_useThickness)
                     .Widget(kCheck)
                     .NumberedChoices(kNoYesChoices),
             Row{kAttributes, "Depth Video", "0"}.Kind(FXBase::kRowResource),
             Row{kAttributes, "Motion Vector Video", "0"}.Kind(FXBase::kRowResource),
-            Row{kAttributes, "Motion Vector Effect", "1"}.Drives(&E::m_motionVectorEffect),
+            Row::Of(kAttributes, Fwd::kParticleGPUVideoFeatureEmitterNodeParameters, &E::m_motionVectorEffect),
             Row{kAttributes, "Motion Vector Bias", "0,0"}.Kind(FXBase::kRowFloat),
-            Row{kAttributes, "Avi FPS", "25"}.Drives(&E::m_aviFps),
-            Row{kAttributes, "Motion Vector FPS", "12.5"}.Drives(&E::m_motionVectorFps),
-            Row{kAttributes, "Time Offset", "0"}.Drives(&E::m_timeOffset),
-            Row{kAttributes, "Feature Threshold", "0.001"}.Drives(&E::m_threshold),
-            Row{kAttributes, "Feature Minimum Distance", "5"}.Drives(&E::m_minimumDistance),
+            Row::Of(kAttributes, Fwd::kParticleGPUVideoFeatureEmitterNodeParameters, &E::m_aviFps).Named("Avi FPS"),
+            Row::Of(kAttributes, Fwd::kParticleGPUVideoFeatureEmitterNodeParameters, &E::m_motionVectorFps)
+                    .Named("Motion Vector FPS"),
+            Row::Of(kAttributes, Fwd::kParticleGPUVideoFeatureEmitterNodeParameters, &E::m_timeOffset),
+            Row::Of(kAttributes, Fwd::kParticleGPUVideoFeatureEmitterNodeParameters, &E::m_threshold)
+                    .Named("Feature Threshold")
+                    .Default("0.001"),
+            Row::Of(kAttributes, Fwd::kParticleGPUVideoFeatureEmitterNodeParameters, &E::m_minimumDistance)
+                    .Named("Feature Minimum Distance"),
             Row{kAttributes, "Track Edge Features Only", "0"}
                     .Keeps(&Self::m_trackEdgeFeaturesOnly)
                     .Widget(kCheck)
                     .NumberedChoices(kNoYesChoices),
-            Row{kAttributes, "Edge Detect Threshold", "0.1"}.Drives(&E::m_edgeThreshold),
+            Row::Of(kAttributes, Fwd::kParticleGPUVideoFeatureEmitterNodeParameters, &E::m_edgeThreshold)
+                    .Named("Edge Detect Threshold"),
             Row{kAttributes, "Limit Emissions Per Point", "1"}.Keeps(&Self::m_limitEmissionsPerPoint).Widget(kCheck),
             Row{kAttributes, "Emission Area Min", "0,0"}.Keeps(&Self::m_emissionAreaMin),
             Row{kAttributes, "Emission Area Max", "1,1"}.Keeps(&Self::m_emissionAreaMax),

@@ -28,8 +28,8 @@ FwdParticleMeshDeformerNode::FwdParticleMeshDeformerNode() : FwdBaseModifier("Pa
     FwdParticleDeformerSettings::AddSimulationRows(*this, m_node, N::kTypeId);
     // The weight maps are listed from the linked object's mesh.
     static const Row kRows[] = {
-            Row{kDeformer, "Deformer Amount", "1"}.Drives(&N::m_deformerAmount),
-            Row{kDeformer, "Deformer Velocity Amount", "0"}.Drives(&N::m_deformerVelocityAmount),
+            Row::Of(kDeformer, Fwd::kParticleMeshDeformerNodeParameters, &N::m_deformerAmount).Default("1"),
+            Row::Of(kDeformer, Fwd::kParticleMeshDeformerNodeParameters, &N::m_deformerVelocityAmount),
             Row{kDeformer, "Apply After Subdivision", "0"}
                     .Copies(&N::m_applyAfterSubdivision)
                     .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),

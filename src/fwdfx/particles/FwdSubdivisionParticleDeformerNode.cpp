@@ -25,8 +25,9 @@ FwdSubdivisionParticleDeformerNode::FwdSubdivisionParticleDeformerNode()
                     .Copies(&N::m_subdivisionOrder)
                     .NumberedChoices(kSubdivisionOrders),
             SubdivisionRow{"Attributes", "Subdivision Level", "100"}.Copies(&N::m_subdivisionLevel),
-            SubdivisionRow{"Attributes", "Max Particle Polygon Distance", "1.0"}.Drives(
-                    &N::m_maxParticlePolygonDistance),
+            SubdivisionRow::Of("Attributes", Fwd::kSubdivisionParticleDeformerNodeParameters,
+                               &N::m_maxParticlePolygonDistance)
+                    .Default("1.0"),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
