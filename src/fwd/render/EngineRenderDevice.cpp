@@ -106,7 +106,13 @@ void RenderDevice::StartShaderPermutations(const std::string& permutations, bool
 {
     if (!m_defaultUberShader) return;
     std::vector<ShaderPermutationKey> keys;
-    if (objects) keys.push_back(Shader::DefaultMaterialMeshKey());
+    // Outside a clip box a mesh draws with the specialisation of its frame's
+    // lights: both are started, the one the frame's lights choose is used.
+    if (objects) {
+        keys.push_back(Shader::DefaultMaterialMeshKey(ShaderPermutationKey::kNoClipBox |
+                                                      ShaderPermutationKey::kDirectionalLightsOnly));
+        keys.push_back(Shader::DefaultMaterialMeshKey(ShaderPermutationKey::kNoClipBox));
+    }
     for (const auto& [features, mask] : ParsePermutationList(permutations)) {
         ShaderPermutationKey key;
         key.m_features = features;

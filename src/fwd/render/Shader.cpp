@@ -16,6 +16,7 @@
 #include "scenegraph/cameras/BaseCameraNode.h"
 #include "scenegraph/cameras/UVCameraNode.h"
 
+#include <algorithm>
 #include <string>
 
 namespace Tessarine::Fwd {
@@ -119,6 +120,9 @@ std::vector<Platform::Gpu::ShaderMacro> Shader::MacrosOf(const ShaderPermutation
     for (int32_t bit = 0; bit < kFeatureCount; ++bit)
         if (key.m_features & (1u << bit)) macros.push_back({kFeatureDefines[bit], "1"});
     if (key.m_viewCount != 0) macros.push_back({"NUM_MULTI_VIEWPORTS", kViewCountTexts[key.m_viewCount & 15u]});
+    if (key.m_specialisation & ShaderPermutationKey::kDirectionalLightsOnly)
+        macros.push_back({"DIRECTIONAL_LIGHTS_ONLY", "1"});
+    if (key.m_specialisation & ShaderPermutationKey::kNoClipBox) macros.push_back({"NO_CLIP_BOX", "1"});
     for (uint32_t j = 0; j < m_customDefineNames.size() && j < kMaxCustomDefines; ++j)
         if (key.m_customMask & (1u << j)) macros.push_back({m_customDefineNames[j].c_str(), "1"});
     macros.push_back({nullptr, nullptr});
@@ -149,10 +153,11 @@ int32_t Shader::StartPermutations(const std::vector<ShaderPermutationKey>& keys)
     return started;
 }
 
-ShaderPermutationKey Shader::DefaultMaterialMeshKey()
+ShaderPermutationKey Shader::DefaultMaterialMeshKey(uint32_t specialisation)
 {
     ShaderPermutationKey key;
     key.m_features = kUseLighting | kColourTexture | kDeformerVertexColours;
+    key.m_specialisation = specialisation;
     return key;
 }
 
@@ -191,15 +196,39 @@ std::unique_ptr<ShaderPermutation> Shader::WrapPermutation(Core::Ref<BaseShader>
 
 void Shader::WriteCompiledPermutations(Core::Stream& stream)
 {
-    uint32_t count = 0;
-    for (const auto& permutation : m_permutations) count += permutation->m_shader->GetCompiledEffectSize() != 0;
-    WritePermutationPackHeader(stream, count);
-    for (const auto& permutation : m_permutations) {
+    // A pack's records are read back as keys without specialisation: a
+    // specialised permutation's effect must not be, so the pack holds its
+    // unspecialised twin instead.
+    std::vector<ShaderPermutation*> written;
+    const size_t made = m_permutations.size();
+    for (size_t i = 0; i < made; ++i) {
+        ShaderPermutation* permutation = m_permutations[i].get();
+        if (permutation->m_key.m_specialisation != 0) {
+            ShaderPermutationKey general = permutation->m_key;
+            general.m_specialisation = 0;
+            permutation = GetPermutation(general);
+        }
+        if (!permutation || permutation->m_shader->GetCompiledEffectSize() == 0) continue;
+        if (std::find(written.begin(), written.end(), permutation) == written.end()) written.push_back(permutation);
+    }
+    // Twins made above come after the permutations made before them, in
+    // creation order as before.
+    std::stable_sort(written.begin(), written.end(), [this](const ShaderPermutation* a, const ShaderPermutation* b) {
+        return IndexOf(a) < IndexOf(b);
+    });
+    WritePermutationPackHeader(stream, uint32_t(written.size()));
+    for (const ShaderPermutation* permutation : written) {
         const BaseShader& shader = *permutation->m_shader;
-        if (shader.GetCompiledEffectSize() == 0) continue;
         WritePermutationPackRecord(stream, permutation->m_key, shader.GetCompiledEffect(),
                                    uint32_t(shader.GetCompiledEffectSize()));
     }
+}
+
+size_t Shader::IndexOf(const ShaderPermutation* permutation) const
+{
+    for (size_t i = 0; i < m_permutations.size(); ++i)
+        if (m_permutations[i].get() == permutation) return i;
+    return m_permutations.size();
 }
 
 bool Shader::ReadCompiledPermutations(Core::Stream& stream)
@@ -244,8 +273,19 @@ bool Shader::ReadCompiledPermutations(Core::Stream& stream)
 std::string Shader::ListUsedPermutations() const
 {
     std::vector<std::pair<uint32_t, uint32_t>> keys;
-    for (const auto& permutation : m_permutations)
+    std::vector<ShaderPermutationKey> listed;
+    for (const auto& permutation : m_permutations) {
+        // The specialisations of one key (and that key) are one token.
+        ShaderPermutationKey general = permutation->m_key;
+        general.m_specialisation = 0;
+        bool twin = false;
+        for (size_t i = 0; i < listed.size() && !twin; ++i)
+            twin = listed[i] == general &&
+                   (permutation->m_key.m_specialisation != 0 || m_permutations[i]->m_key.m_specialisation != 0);
+        listed.push_back(general);
+        if (twin) continue;
         keys.emplace_back(permutation->m_key.m_features, permutation->m_key.m_customMask);
+    }
     return FormatPermutationList(keys);
 }
 
@@ -311,6 +351,15 @@ ShaderPermutationKey Shader::BuildKeyForDraw(RenderContext* context, RenderManag
         f |= kDeformerVertexColours;
     key.m_features = f;
     key.m_customMask = customMask;
+    // The lights and the clip box the draw binds are the manager's and the
+    // context's of this moment (RenderManager::BindDrawStates and the clip
+    // box's parameter).
+    if (lighting && manager) {
+        const ShaderShared::ForwardLightingConstantBufferStruct& lights = manager->GetLightBuffer();
+        if (lights.m_numPointLights == 0 && lights.m_numSpotLights == 0)
+            key.m_specialisation |= ShaderPermutationKey::kDirectionalLightsOnly;
+    }
+    if (!context->m_clipBoxEnabled) key.m_specialisation |= ShaderPermutationKey::kNoClipBox;
     return key;
 }
 
@@ -320,9 +369,21 @@ ShaderPermutation* Shader::GetPermutationForDraw(RenderContext* context, RenderM
                                                  bool tessellation, bool specularMap, bool diffuseMap,
                                                  bool displacement, bool roughnessTexture, bool renderToVoxels)
 {
-    return GetPermutation(BuildKeyForDraw(context, manager, deformers, fertilizer, lighting, normalMapMode, alphaMode,
-                                          instancing, customMask, tessellation, specularMap, diffuseMap, displacement,
-                                          roughnessTexture, renderToVoxels));
+    const ShaderPermutationKey key =
+        BuildKeyForDraw(context, manager, deformers, fertilizer, lighting, normalMapMode, alphaMode, instancing,
+                        customMask, tessellation, specularMap, diffuseMap, displacement, roughnessTexture,
+                        renderToVoxels);
+    if (key.m_specialisation != 0) {
+        ShaderPermutationKey general = key;
+        general.m_specialisation = 0;
+        ShaderPermutation* made = nullptr;
+        for (const auto& permutation : m_permutations) {
+            if (permutation->m_key == key) return permutation.get();
+            if (!made && permutation->m_key == general) made = permutation.get();
+        }
+        if (made) return made;
+    }
+    return GetPermutation(key);
 }
 
 uint32_t Shader::GetSwitchMask(const char* name) const

@@ -36,10 +36,23 @@ class RenderContext;
 class RenderManager;
 
 struct ShaderPermutationKey {
+    // Uniform state of a draw that the pixel stages would otherwise test
+    // for every pixel: a CPU rasterizer runs both sides of every branch, so
+    // a draw whose state leaves a side unused is drawn by a permutation
+    // compiled without it. Its pixels are those of the permutation without
+    // these bits, which stands in for it where it is made already (by a
+    // precompile, a pack or another draw). Neither the used-permutation list
+    // nor a pack carries them.
+    enum Specialisation : uint32_t {
+        kDirectionalLightsOnly = 0x1, // lit, and the frame has no point or spot light
+        kNoClipBox = 0x2,             // drawn outside every clip box
+    };
+
     uint32_t m_features = 0;
     uint32_t m_customMask = 0;
     uint32_t m_viewCount = 0;
     std::string m_generatedCode;
+    uint32_t m_specialisation = 0;
 
     bool operator==(const ShaderPermutationKey& other) const = default;
 };
@@ -69,7 +82,9 @@ public:
     ~Shader() override;
 
     void ReservedHook() override {}
-    // A pack of every permutation that has a compiled effect.
+    // A pack of every permutation that has a compiled effect; a specialised
+    // one goes in as the permutation of its key without the specialisation
+    // bits (made here when it is not present), once.
     void WriteCompiledPermutations(Core::Stream& stream) override;
     // Adds the pack's permutations whose keys are not present yet; false,
     // and nothing added, for a stream that is not one whole pack (lengths
@@ -78,7 +93,8 @@ public:
     // Direct3D bytecode is skipped with one record of its own, so that
     // permutation compiles from source when drawn.
     bool ReadCompiledPermutations(Core::Stream& stream);
-    // "version_001 " and a token per permutation, in creation order.
+    // "version_001 " and a token per permutation, in creation order; the
+    // specialisations of one key share its token.
     std::string ListUsedPermutations() const;
     // Requests every permutation the list names (view count 0, no generated
     // code); logs and returns how many were added.
@@ -90,8 +106,9 @@ public:
     // unstored. Returns how many were started.
     int32_t StartPermutations(const std::vector<ShaderPermutationKey>& keys);
     // The key an object's mesh with the default material draws with in the
-    // forward pass (lit, its colour texture, the deform context's colours).
-    static ShaderPermutationKey DefaultMaterialMeshKey();
+    // forward pass (lit, its colour texture, the deform context's colours),
+    // with the given specialisation.
+    static ShaderPermutationKey DefaultMaterialMeshKey(uint32_t specialisation = 0);
     // Drops every compiled permutation.
     void ClearPermutations() { m_permutations.clear(); }
 
@@ -99,7 +116,9 @@ public:
     // cannot be compiled.
     ShaderPermutation* GetPermutation(const ShaderPermutationKey& key);
     // The key of one draw, built from the context, the manager's settings
-    // and the draw's switches.
+    // and the draw's switches. A specialised key whose permutation is not
+    // made yet draws with the one of its key without the specialisation
+    // where that one is made.
     ShaderPermutation* GetPermutationForDraw(RenderContext* context, RenderManager* manager, bool deformers,
                                              bool fertilizer, bool lighting, int32_t normalMapMode, int32_t alphaMode,
                                              int32_t instancing, uint32_t customMask, bool tessellation,
@@ -129,6 +148,8 @@ private:
     // The permutation record around a made effect, techniques resolved.
     static std::unique_ptr<ShaderPermutation> WrapPermutation(Core::Ref<BaseShader> shader,
                                                               const ShaderPermutationKey& key);
+    // The permutation's place in creation order (the count when not held).
+    size_t IndexOf(const ShaderPermutation* permutation) const;
 
     std::string m_source;
     std::vector<std::unique_ptr<ShaderPermutation>> m_permutations;
