@@ -374,12 +374,15 @@ ShaderPermutation* Shader::GetPermutationForDraw(RenderContext* context, RenderM
                         customMask, tessellation, specularMap, diffuseMap, displacement, roughnessTexture,
                         renderToVoxels);
     if (key.m_specialisation != 0) {
+        // One made with fewer of the specialisations draws the same pixels.
         ShaderPermutationKey general = key;
-        general.m_specialisation = 0;
         ShaderPermutation* made = nullptr;
         for (const auto& permutation : m_permutations) {
             if (permutation->m_key == key) return permutation.get();
-            if (!made && permutation->m_key == general) made = permutation.get();
+            const uint32_t bits = permutation->m_key.m_specialisation;
+            general.m_specialisation = bits;
+            if (!made && (bits & ~key.m_specialisation) == 0 && permutation->m_key == general)
+                made = permutation.get();
         }
         if (made) return made;
     }

@@ -40,8 +40,8 @@ struct ShaderPermutationKey {
     // for every pixel: a CPU rasterizer runs both sides of every branch, so
     // a draw whose state leaves a side unused is drawn by a permutation
     // compiled without it. Its pixels are those of the permutation without
-    // these bits, which stands in for it where it is made already (by a
-    // precompile, a pack or another draw). Neither the used-permutation list
+    // these bits (or of some of them), which stands in for it where it is
+    // made already (by a precompile, a pack or another draw). Neither the used-permutation list
     // nor a pack carries them.
     enum Specialisation : uint32_t {
         kDirectionalLightsOnly = 0x1, // lit, and the frame has no point or spot light
@@ -117,8 +117,8 @@ public:
     ShaderPermutation* GetPermutation(const ShaderPermutationKey& key);
     // The key of one draw, built from the context, the manager's settings
     // and the draw's switches. A specialised key whose permutation is not
-    // made yet draws with the one of its key without the specialisation
-    // where that one is made.
+    // made yet draws with one of its key with fewer of the specialisation
+    // bits where such a one is made.
     ShaderPermutation* GetPermutationForDraw(RenderContext* context, RenderManager* manager, bool deformers,
                                              bool fertilizer, bool lighting, int32_t normalMapMode, int32_t alphaMode,
                                              int32_t instancing, uint32_t customMask, bool tessellation,
