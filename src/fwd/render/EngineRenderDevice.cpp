@@ -106,12 +106,13 @@ void RenderDevice::StartShaderPermutations(const std::string& permutations, bool
 {
     if (!m_defaultUberShader) return;
     std::vector<ShaderPermutationKey> keys;
-    // Outside a clip box a mesh draws with the specialisation of its frame's
-    // lights: both are started, the one the frame's lights choose is used.
+    // Outside a clip box, with the loader's white texture, a mesh draws with
+    // the specialisation of its frame's lights: both are started, the one
+    // the frame's lights choose is used.
     if (objects) {
-        keys.push_back(Shader::DefaultMaterialMeshKey(ShaderPermutationKey::kNoClipBox |
-                                                      ShaderPermutationKey::kDirectionalLightsOnly));
-        keys.push_back(Shader::DefaultMaterialMeshKey(ShaderPermutationKey::kNoClipBox));
+        const uint32_t plain = ShaderPermutationKey::kNoClipBox | ShaderPermutationKey::kWhiteColourTexture;
+        keys.push_back(Shader::DefaultMaterialMeshKey(plain | ShaderPermutationKey::kDirectionalLightsOnly));
+        keys.push_back(Shader::DefaultMaterialMeshKey(plain));
     }
     for (const auto& [features, mask] : ParsePermutationList(permutations)) {
         ShaderPermutationKey key;

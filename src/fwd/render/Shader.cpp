@@ -3,9 +3,11 @@
 #include "core/system/LogMessage.h"
 #include "core/system/StringUtils.h"
 #include "d3d11/ShaderTechnique.h"
+#include "d3d11/Texture.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/EmbeddedEffects.h"
 #include "fwd/deformers/VertexColourBinding.h"
+#include "fwd/objects/ObjectLoaderHandler.h"
 #include "d3d11/ShaderCache.h"
 #include "fwd/render/PermutationPack.h"
 #include "fwd/render/RenderContext.h"
@@ -37,6 +39,14 @@ enum Feature : uint32_t {
     kAlphaTexture = 0x10000000, kUVRemapTexture = 0x20000000, kRoughnessTexture = 0x40000000,
     kUVCrop = 0x80000000u,
 };
+
+// The object loader's default colour texture: one opaque white texel, made
+// once and never written, which a sample reads as 1 in every channel.
+bool IsPlainWhiteTexture(const D3D11::Texture* texture)
+{
+    return texture && texture->GetWidth() == 1 && texture->GetHeight() == 1 &&
+           texture->GetName() == ObjectLoaderHandler::kDefaultTextureName;
+}
 
 const char* const kViewCountTexts[16] = {"0", "1", "2", "3", "4", "5", "6", "7",
                                          "8", "9", "10", "11", "12", "13", "14", "15"};
@@ -123,6 +133,8 @@ std::vector<Platform::Gpu::ShaderMacro> Shader::MacrosOf(const ShaderPermutation
     if (key.m_specialisation & ShaderPermutationKey::kDirectionalLightsOnly)
         macros.push_back({"DIRECTIONAL_LIGHTS_ONLY", "1"});
     if (key.m_specialisation & ShaderPermutationKey::kNoClipBox) macros.push_back({"NO_CLIP_BOX", "1"});
+    if (key.m_specialisation & ShaderPermutationKey::kWhiteColourTexture)
+        macros.push_back({"WHITE_COLOUR_TEXTURE", "1"});
     for (uint32_t j = 0; j < m_customDefineNames.size() && j < kMaxCustomDefines; ++j)
         if (key.m_customMask & (1u << j)) macros.push_back({m_customDefineNames[j].c_str(), "1"});
     macros.push_back({nullptr, nullptr});
@@ -360,6 +372,8 @@ ShaderPermutationKey Shader::BuildKeyForDraw(RenderContext* context, RenderManag
             key.m_specialisation |= ShaderPermutationKey::kDirectionalLightsOnly;
     }
     if (!context->m_clipBoxEnabled) key.m_specialisation |= ShaderPermutationKey::kNoClipBox;
+    if ((f & kColourTexture) && IsPlainWhiteTexture(m.m_textures[MaterialShadingState::kColourTexture]))
+        key.m_specialisation |= ShaderPermutationKey::kWhiteColourTexture;
     return key;
 }
 

@@ -46,6 +46,7 @@ struct ShaderPermutationKey {
     enum Specialisation : uint32_t {
         kDirectionalLightsOnly = 0x1, // lit, and the frame has no point or spot light
         kNoClipBox = 0x2,             // drawn outside every clip box
+        kWhiteColourTexture = 0x4,    // its colour texture is the object loader's plain white one
     };
 
     uint32_t m_features = 0;

@@ -1,6 +1,7 @@
 // Draws whose uniform state leaves part of the uber shader's pixel stage
-// unused (no point or spot light in the frame, no clip box around the draw)
-// go through a permutation compiled without that part. A lit square drawn
+// unused (no point or spot light in the frame, no clip box around the draw,
+// the object loader's white texel as the colour texture) go through a
+// permutation compiled without that part. A lit square drawn
 // by a shader of its own shows the same pixels, bit for bit, whichever of
 // its permutations draws it; a clip box still cuts it, and a pack or the
 // used-permutation list carries the specialised permutation as its key
@@ -9,7 +10,9 @@
 #include "FwdTestSupport.h"
 
 #include "core/system/Stream.h"
+#include "d3d11/Texture.h"
 #include "fwd/EmbeddedEffects.h"
+#include "fwd/objects/ObjectLoaderHandler.h"
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/Shader.h"
 #include "scenegraph/lights/LightRecord.h"
@@ -55,6 +58,7 @@ protected:
     void TearDown() override
     {
         m_shader.Reset();
+        m_texels.clear();
         m_square.buffers.clear();
         FwdGpuFixture::TearDown();
     }
@@ -62,7 +66,7 @@ protected:
     // The lit square under the lights, inside the clip box (box space from
     // world space) when one is given.
     std::vector<Rgba> Draw(Fwd::Shader* shader, const std::vector<LightRecord>& lights,
-                           const Tessarine::Core::Matrix44* clipBox = nullptr)
+                           const Tessarine::Core::Matrix44* clipBox = nullptr, D3D11::Texture* colour = nullptr)
     {
         const float background[4] = {0, 0, 0.25f, 1};
         BeginFrame({0, 1}, background);
@@ -74,6 +78,7 @@ protected:
         m_context->m_materialState.m_colour[1] = 0.6f;
         m_context->m_materialState.m_colour[2] = 0.3f;
         m_context->m_materialState.m_roughness = 0.4f;
+        m_context->m_materialState.m_textures[Fwd::MaterialShadingState::kColourTexture] = colour;
         m_context->m_lights.SetCount(0);
         for (const LightRecord& light : lights) m_context->m_lights.PushBack(light);
         m_context->m_clipBoxEnabled = clipBox ? 1 : 0;
@@ -86,8 +91,20 @@ protected:
         return pixels;
     }
 
+    // A 1 x 1 texture of one BGRA texel under the name.
+    D3D11::Texture* MakeTexel(uint32_t bgra, const char* name)
+    {
+        auto* texture = new D3D11::Texture();
+        EXPECT_TRUE(texture->Create(1, 1, 1, Gpu::FORMAT_B8G8R8A8_UNORM, false, &bgra, 4, Gpu::Format(0), false,
+                                    Gpu::Format(0)));
+        texture->SetName(name);
+        m_texels.emplace_back(texture);
+        return texture;
+    }
+
     std::string m_source;
     Tessarine::Core::Ref<Fwd::Shader> m_shader;
+    std::vector<Tessarine::Core::Ref<D3D11::Texture>> m_texels;
     TestMesh m_square;
 };
 
@@ -151,6 +168,32 @@ TEST_F(UberShaderSpecialisationGpuTest, AClipBoxStillCutsTheDrawInsideIt)
     EXPECT_TRUE(NearBy(Pixel(cut, 17, 32), Pixel(whole, 17, 32), 0)) << Pixel(cut, 17, 32);
     EXPECT_PRED3(NearBy, Pixel(cut, 46, 32), background, 2) << Pixel(cut, 46, 32);
     EXPECT_FALSE(NearBy(Pixel(whole, 46, 32), background, 2)) << Pixel(whole, 46, 32);
+}
+
+// The loader's white texel is not sampled; a white texel of another name
+// is, and so is the loader's name on a texel that is not white: the three
+// first draw the same pixels, the last one its own colour.
+TEST_F(UberShaderSpecialisationGpuTest, TheLoadersWhiteTexelIsNotSampledAndOthersAre)
+{
+    const std::vector<LightRecord> lights = {SpecialisationLight(0, 1.0f, 0.95f, 0.9f)};
+    const char* loader = Fwd::ObjectLoaderHandler::kDefaultTextureName;
+    const std::vector<Rgba> plain = Draw(m_shader.Get(), lights, nullptr, MakeTexel(0xFFFFFFFFu, loader));
+    EXPECT_EQ(m_shader->GetPermutationCount(), 1);
+    const std::vector<Rgba> sampled = Draw(m_shader.Get(), lights, nullptr, MakeTexel(0xFFFFFFFFu, "white.png"));
+    EXPECT_EQ(m_shader->GetPermutationCount(), 2) << "another texture is sampled";
+    EXPECT_TRUE(Bytes(plain) == Bytes(sampled));
+    // Blue only (BGRA): the square loses its red and green.
+    const std::vector<Rgba> blue = Draw(m_shader.Get(), lights, nullptr, MakeTexel(0xFF0000FFu, "blue.png"));
+    EXPECT_EQ(Pixel(blue, 32, 32).r, 0) << Pixel(blue, 32, 32);
+    EXPECT_GT(Pixel(plain, 32, 32).r, 60) << Pixel(plain, 32, 32);
+    // Two texels of the loader's name: the larger one is sampled.
+    auto* large = new D3D11::Texture();
+    const uint32_t texels[4] = {0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu};
+    ASSERT_TRUE(large->Create(2, 2, 1, Gpu::FORMAT_B8G8R8A8_UNORM, false, texels, 8, Gpu::Format(0), false,
+                              Gpu::Format(0)));
+    large->SetName(loader);
+    m_texels.emplace_back(large);
+    EXPECT_EQ(Pixel(Draw(m_shader.Get(), lights, nullptr, large), 32, 32).r, 0);
 }
 
 // A pack holds the specialised permutation as its key without the
