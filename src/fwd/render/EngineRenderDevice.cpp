@@ -107,8 +107,8 @@ void RenderDevice::StartShaderPermutations(const std::string& permutations, bool
     if (!m_defaultUberShader) return;
     std::vector<ShaderPermutationKey> keys;
     // Outside a clip box, with the loader's white texture, a mesh draws with
-    // the specialisation of its frame's lights: both are started, the one
-    // the frame's lights choose is used.
+    // the point and spot lights' side or without it, as its frame's lights
+    // say: both are started, the one the frame's lights choose is used.
     if (objects) {
         const uint32_t plain = ShaderPermutationKey::kNoClipBox | ShaderPermutationKey::kWhiteColourTexture;
         keys.push_back(Shader::DefaultMaterialMeshKey(plain | ShaderPermutationKey::kDirectionalLightsOnly));

@@ -116,8 +116,16 @@ Shader::~Shader()
 
 ShaderPermutation* Shader::GetPermutation(const ShaderPermutationKey& key)
 {
-    for (const auto& permutation : m_permutations)
+    // One made with fewer of the key's omissions draws the same pixels.
+    ShaderPermutationKey fuller = key;
+    ShaderPermutation* standIn = nullptr;
+    for (const auto& permutation : m_permutations) {
         if (permutation->m_key == key) return permutation.get();
+        const uint32_t bits = permutation->m_key.m_omitted;
+        fuller.m_omitted = bits;
+        if (!standIn && (bits & ~key.m_omitted) == 0 && permutation->m_key == fuller) standIn = permutation.get();
+    }
+    if (standIn) return standIn;
     std::unique_ptr<ShaderPermutation> made = CreatePermutation(key);
     if (!made) return nullptr;
     m_permutations.push_back(std::move(made));
@@ -130,10 +138,10 @@ std::vector<Platform::Gpu::ShaderMacro> Shader::MacrosOf(const ShaderPermutation
     for (int32_t bit = 0; bit < kFeatureCount; ++bit)
         if (key.m_features & (1u << bit)) macros.push_back({kFeatureDefines[bit], "1"});
     if (key.m_viewCount != 0) macros.push_back({"NUM_MULTI_VIEWPORTS", kViewCountTexts[key.m_viewCount & 15u]});
-    if (key.m_specialisation & ShaderPermutationKey::kDirectionalLightsOnly)
+    if (key.m_omitted & ShaderPermutationKey::kDirectionalLightsOnly)
         macros.push_back({"DIRECTIONAL_LIGHTS_ONLY", "1"});
-    if (key.m_specialisation & ShaderPermutationKey::kNoClipBox) macros.push_back({"NO_CLIP_BOX", "1"});
-    if (key.m_specialisation & ShaderPermutationKey::kWhiteColourTexture)
+    if (key.m_omitted & ShaderPermutationKey::kNoClipBox) macros.push_back({"NO_CLIP_BOX", "1"});
+    if (key.m_omitted & ShaderPermutationKey::kWhiteColourTexture)
         macros.push_back({"WHITE_COLOUR_TEXTURE", "1"});
     for (uint32_t j = 0; j < m_customDefineNames.size() && j < kMaxCustomDefines; ++j)
         if (key.m_customMask & (1u << j)) macros.push_back({m_customDefineNames[j].c_str(), "1"});
@@ -165,11 +173,11 @@ int32_t Shader::StartPermutations(const std::vector<ShaderPermutationKey>& keys)
     return started;
 }
 
-ShaderPermutationKey Shader::DefaultMaterialMeshKey(uint32_t specialisation)
+ShaderPermutationKey Shader::DefaultMaterialMeshKey(uint32_t omitted)
 {
     ShaderPermutationKey key;
     key.m_features = kUseLighting | kColourTexture | kDeformerVertexColours;
-    key.m_specialisation = specialisation;
+    key.m_omitted = omitted;
     return key;
 }
 
@@ -208,17 +216,17 @@ std::unique_ptr<ShaderPermutation> Shader::WrapPermutation(Core::Ref<BaseShader>
 
 void Shader::WriteCompiledPermutations(Core::Stream& stream)
 {
-    // A pack's records are read back as keys without specialisation: a
-    // specialised permutation's effect must not be, so the pack holds its
-    // unspecialised twin instead.
+    // A pack's records are read back as keys that omit nothing: a
+    // permutation that omits parts must not be, so the pack holds its whole
+    // twin instead.
     std::vector<ShaderPermutation*> written;
     const size_t made = m_permutations.size();
     for (size_t i = 0; i < made; ++i) {
         ShaderPermutation* permutation = m_permutations[i].get();
-        if (permutation->m_key.m_specialisation != 0) {
-            ShaderPermutationKey general = permutation->m_key;
-            general.m_specialisation = 0;
-            permutation = GetPermutation(general);
+        if (permutation->m_key.m_omitted != 0) {
+            ShaderPermutationKey whole = permutation->m_key;
+            whole.m_omitted = 0;
+            permutation = GetPermutation(whole);
         }
         if (!permutation || permutation->m_shader->GetCompiledEffectSize() == 0) continue;
         if (std::find(written.begin(), written.end(), permutation) == written.end()) written.push_back(permutation);
@@ -287,14 +295,14 @@ std::string Shader::ListUsedPermutations() const
     std::vector<std::pair<uint32_t, uint32_t>> keys;
     std::vector<ShaderPermutationKey> listed;
     for (const auto& permutation : m_permutations) {
-        // The specialisations of one key (and that key) are one token.
-        ShaderPermutationKey general = permutation->m_key;
-        general.m_specialisation = 0;
+        // A key and the same key omitting parts are one token.
+        ShaderPermutationKey whole = permutation->m_key;
+        whole.m_omitted = 0;
         bool twin = false;
         for (size_t i = 0; i < listed.size() && !twin; ++i)
-            twin = listed[i] == general &&
-                   (permutation->m_key.m_specialisation != 0 || m_permutations[i]->m_key.m_specialisation != 0);
-        listed.push_back(general);
+            twin = listed[i] == whole &&
+                   (permutation->m_key.m_omitted != 0 || m_permutations[i]->m_key.m_omitted != 0);
+        listed.push_back(whole);
         if (twin) continue;
         keys.emplace_back(permutation->m_key.m_features, permutation->m_key.m_customMask);
     }
@@ -369,11 +377,11 @@ ShaderPermutationKey Shader::BuildKeyForDraw(RenderContext* context, RenderManag
     if (lighting && manager) {
         const ShaderShared::ForwardLightingConstantBufferStruct& lights = manager->GetLightBuffer();
         if (lights.m_numPointLights == 0 && lights.m_numSpotLights == 0)
-            key.m_specialisation |= ShaderPermutationKey::kDirectionalLightsOnly;
+            key.m_omitted |= ShaderPermutationKey::kDirectionalLightsOnly;
     }
-    if (!context->m_clipBoxEnabled) key.m_specialisation |= ShaderPermutationKey::kNoClipBox;
+    if (!context->m_clipBoxEnabled) key.m_omitted |= ShaderPermutationKey::kNoClipBox;
     if ((f & kColourTexture) && IsPlainWhiteTexture(m.m_textures[MaterialShadingState::kColourTexture]))
-        key.m_specialisation |= ShaderPermutationKey::kWhiteColourTexture;
+        key.m_omitted |= ShaderPermutationKey::kWhiteColourTexture;
     return key;
 }
 
@@ -383,24 +391,9 @@ ShaderPermutation* Shader::GetPermutationForDraw(RenderContext* context, RenderM
                                                  bool tessellation, bool specularMap, bool diffuseMap,
                                                  bool displacement, bool roughnessTexture, bool renderToVoxels)
 {
-    const ShaderPermutationKey key =
-        BuildKeyForDraw(context, manager, deformers, fertilizer, lighting, normalMapMode, alphaMode, instancing,
-                        customMask, tessellation, specularMap, diffuseMap, displacement, roughnessTexture,
-                        renderToVoxels);
-    if (key.m_specialisation != 0) {
-        // One made with fewer of the specialisations draws the same pixels.
-        ShaderPermutationKey general = key;
-        ShaderPermutation* made = nullptr;
-        for (const auto& permutation : m_permutations) {
-            if (permutation->m_key == key) return permutation.get();
-            const uint32_t bits = permutation->m_key.m_specialisation;
-            general.m_specialisation = bits;
-            if (!made && (bits & ~key.m_specialisation) == 0 && permutation->m_key == general)
-                made = permutation.get();
-        }
-        if (made) return made;
-    }
-    return GetPermutation(key);
+    return GetPermutation(BuildKeyForDraw(context, manager, deformers, fertilizer, lighting, normalMapMode, alphaMode,
+                                          instancing, customMask, tessellation, specularMap, diffuseMap, displacement,
+                                          roughnessTexture, renderToVoxels));
 }
 
 uint32_t Shader::GetSwitchMask(const char* name) const

@@ -39,11 +39,11 @@ struct ShaderPermutationKey {
     // Uniform state of a draw that the pixel stages would otherwise test
     // for every pixel: a CPU rasterizer runs both sides of every branch, so
     // a draw whose state leaves a side unused is drawn by a permutation
-    // compiled without it. Its pixels are those of the permutation without
-    // these bits (or of some of them), which stands in for it where it is
-    // made already (by a precompile, a pack or another draw). Neither the used-permutation list
-    // nor a pack carries them.
-    enum Specialisation : uint32_t {
+    // compiled without it. Its pixels are those of the permutation that
+    // omits none of these parts (or fewer of them), which stands in for it
+    // where it is made already (by a precompile, a pack or another draw).
+    // Neither the used-permutation list nor a pack carries them.
+    enum Omission : uint32_t {
         kDirectionalLightsOnly = 0x1, // lit, and the frame has no point or spot light
         kNoClipBox = 0x2,             // drawn outside every clip box
         kWhiteColourTexture = 0x4,    // its colour texture is the object loader's plain white one
@@ -53,7 +53,7 @@ struct ShaderPermutationKey {
     uint32_t m_customMask = 0;
     uint32_t m_viewCount = 0;
     std::string m_generatedCode;
-    uint32_t m_specialisation = 0;
+    uint32_t m_omitted = 0; // Omission bits
 
     bool operator==(const ShaderPermutationKey& other) const = default;
 };
@@ -83,9 +83,9 @@ public:
     ~Shader() override;
 
     void ReservedHook() override {}
-    // A pack of every permutation that has a compiled effect; a specialised
-    // one goes in as the permutation of its key without the specialisation
-    // bits (made here when it is not present), once.
+    // A pack of every permutation that has a compiled effect; one that
+    // omits parts goes in as its whole twin (the same key omitting nothing,
+    // made here when it is not present), once.
     void WriteCompiledPermutations(Core::Stream& stream) override;
     // Adds the pack's permutations whose keys are not present yet; false,
     // and nothing added, for a stream that is not one whole pack (lengths
@@ -94,8 +94,8 @@ public:
     // Direct3D bytecode is skipped with one record of its own, so that
     // permutation compiles from source when drawn.
     bool ReadCompiledPermutations(Core::Stream& stream);
-    // "version_001 " and a token per permutation, in creation order; the
-    // specialisations of one key share its token.
+    // "version_001 " and a token per permutation, in creation order; a key
+    // and the same key omitting parts share one token.
     std::string ListUsedPermutations() const;
     // Requests every permutation the list names (view count 0, no generated
     // code); logs and returns how many were added.
@@ -108,18 +108,18 @@ public:
     int32_t StartPermutations(const std::vector<ShaderPermutationKey>& keys);
     // The key an object's mesh with the default material draws with in the
     // forward pass (lit, its colour texture, the deform context's colours),
-    // with the given specialisation.
-    static ShaderPermutationKey DefaultMaterialMeshKey(uint32_t specialisation = 0);
+    // omitting the given parts.
+    static ShaderPermutationKey DefaultMaterialMeshKey(uint32_t omitted = 0);
     // Drops every compiled permutation.
     void ClearPermutations() { m_permutations.clear(); }
 
     // The permutation of the key, compiled on first request; null when it
-    // cannot be compiled.
+    // cannot be compiled. A key omitting parts whose permutation is not made
+    // yet is served by one of its key omitting fewer where such a one is
+    // made.
     ShaderPermutation* GetPermutation(const ShaderPermutationKey& key);
     // The key of one draw, built from the context, the manager's settings
-    // and the draw's switches. A specialised key whose permutation is not
-    // made yet draws with one of its key with fewer of the specialisation
-    // bits where such a one is made.
+    // and the draw's switches.
     ShaderPermutation* GetPermutationForDraw(RenderContext* context, RenderManager* manager, bool deformers,
                                              bool fertilizer, bool lighting, int32_t normalMapMode, int32_t alphaMode,
                                              int32_t instancing, uint32_t customMask, bool tessellation,

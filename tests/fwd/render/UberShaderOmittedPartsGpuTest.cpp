@@ -4,8 +4,8 @@
 // permutation compiled without that part. A lit square drawn
 // by a shader of its own shows the same pixels, bit for bit, whichever of
 // its permutations draws it; a clip box still cuts it, and a pack or the
-// used-permutation list carries the specialised permutation as its key
-// without the specialisation.
+// used-permutation list carries a permutation that omits parts as its key
+// omitting nothing.
 
 #include "FwdTestSupport.h"
 
@@ -26,7 +26,7 @@ namespace {
 
 using Tessarine::Scenegraph::LightRecord;
 
-LightRecord SpecialisationLight(int32_t kind, float r, float g, float b)
+LightRecord OmissionLight(int32_t kind, float r, float g, float b)
 {
     LightRecord light;
     light.kind = kind;
@@ -40,7 +40,7 @@ LightRecord SpecialisationLight(int32_t kind, float r, float g, float b)
     return light;
 }
 
-class UberShaderSpecialisationGpuTest : public FwdGpuFixture {
+class UberShaderOmittedPartsGpuTest : public FwdGpuFixture {
 protected:
     void SetUp() override
     {
@@ -110,11 +110,11 @@ protected:
 
 // A black point or spot light adds nothing to the sum, but its frame draws
 // through the permutation with every kind of light: the frames must match.
-TEST_F(UberShaderSpecialisationGpuTest, EveryPermutationOfALightSetDrawsTheSamePixels)
+TEST_F(UberShaderOmittedPartsGpuTest, EveryPermutationOfALightSetDrawsTheSamePixels)
 {
-    const LightRecord sun = SpecialisationLight(0, 1.0f, 0.95f, 0.9f);
-    const LightRecord fill = SpecialisationLight(0, 0.2f, 0.3f, 0.5f);
-    const LightRecord blackPoint = SpecialisationLight(1, 0, 0, 0), blackSpot = SpecialisationLight(2, 0, 0, 0);
+    const LightRecord sun = OmissionLight(0, 1.0f, 0.95f, 0.9f);
+    const LightRecord fill = OmissionLight(0, 0.2f, 0.3f, 0.5f);
+    const LightRecord blackPoint = OmissionLight(1, 0, 0, 0), blackSpot = OmissionLight(2, 0, 0, 0);
     const struct {
         const char* what;
         std::vector<LightRecord> directional;
@@ -127,20 +127,20 @@ TEST_F(UberShaderSpecialisationGpuTest, EveryPermutationOfALightSetDrawsTheSameP
         std::vector<LightRecord> withPoint = c.directional, withSpot = c.directional;
         withPoint.push_back(blackPoint);
         withSpot.push_back(blackSpot);
-        const std::vector<Rgba> specialised = Draw(m_shader.Get(), c.directional);
+        const std::vector<Rgba> lean = Draw(m_shader.Get(), c.directional);
         EXPECT_EQ(m_shader->GetPermutationCount(), 1) << c.what;
         const std::vector<Rgba> everyKind = Draw(m_shader.Get(), withPoint);
         EXPECT_EQ(m_shader->GetPermutationCount(), 2) << c.what << ": a point light needs its side";
-        EXPECT_TRUE(Bytes(specialised) == Bytes(everyKind)) << c.what;
-        EXPECT_TRUE(Bytes(Draw(m_shader.Get(), withSpot)) == Bytes(specialised)) << c.what << ", a spot light";
-        EXPECT_TRUE(Bytes(Draw(m_shader.Get(), c.directional)) == Bytes(specialised)) << c.what << ", drawn again";
+        EXPECT_TRUE(Bytes(lean) == Bytes(everyKind)) << c.what;
+        EXPECT_TRUE(Bytes(Draw(m_shader.Get(), withSpot)) == Bytes(lean)) << c.what << ", a spot light";
+        EXPECT_TRUE(Bytes(Draw(m_shader.Get(), c.directional)) == Bytes(lean)) << c.what << ", drawn again";
         EXPECT_EQ(m_shader->GetPermutationCount(), 2) << c.what;
         // Lit: brighter than the material's colour times the ambient (none).
-        EXPECT_GT(int(Pixel(specialised, 32, 32).r), 60) << c.what << " " << Pixel(specialised, 32, 32);
-        EXPECT_PRED3(NearBy, Pixel(specialised, 2, 2), (Rgba{0, 0, 64, 255}), 2) << c.what;
+        EXPECT_GT(int(Pixel(lean, 32, 32).r), 60) << c.what << " " << Pixel(lean, 32, 32);
+        EXPECT_PRED3(NearBy, Pixel(lean, 2, 2), (Rgba{0, 0, 64, 255}), 2) << c.what;
     }
     // Made before it, the permutation with every kind of light stands in
-    // for the specialised one: nothing more is compiled, the pixels are the
+    // for the one that omits the side: nothing more is compiled, the pixels are the
     // same.
     Tessarine::Core::Ref<Fwd::Shader> other(new Fwd::Shader(m_source.data(), m_source.size()));
     const std::vector<Rgba> general = Draw(other.Get(), {sun, blackPoint});
@@ -149,9 +149,9 @@ TEST_F(UberShaderSpecialisationGpuTest, EveryPermutationOfALightSetDrawsTheSameP
 }
 
 // A clip box over the left half of the view keeps the square's left half
-// only; the same square outside it draws whole, through its specialised
-// permutation.
-TEST_F(UberShaderSpecialisationGpuTest, AClipBoxStillCutsTheDrawInsideIt)
+// only; the same square outside it draws whole, through its permutation
+// without the clip test.
+TEST_F(UberShaderOmittedPartsGpuTest, AClipBoxStillCutsTheDrawInsideIt)
 {
     // Box space: x from -1..0 of the world onto -1..1, y and z well inside.
     Tessarine::Core::Matrix44 box;
@@ -160,7 +160,7 @@ TEST_F(UberShaderSpecialisationGpuTest, AClipBoxStillCutsTheDrawInsideIt)
     box.m[3][0] = 1.0f;
     box.m[1][1] = 0.5f;
     box.m[2][2] = 0.1f;
-    const std::vector<LightRecord> lights = {SpecialisationLight(0, 1.0f, 0.95f, 0.9f)};
+    const std::vector<LightRecord> lights = {OmissionLight(0, 1.0f, 0.95f, 0.9f)};
     const std::vector<Rgba> whole = Draw(m_shader.Get(), lights);
     const std::vector<Rgba> cut = Draw(m_shader.Get(), lights, &box);
     EXPECT_EQ(m_shader->GetPermutationCount(), 2);
@@ -173,9 +173,9 @@ TEST_F(UberShaderSpecialisationGpuTest, AClipBoxStillCutsTheDrawInsideIt)
 // The loader's white texel is not sampled; a white texel of another name
 // is, and so is the loader's name on a texel that is not white: the three
 // first draw the same pixels, the last one its own colour.
-TEST_F(UberShaderSpecialisationGpuTest, TheLoadersWhiteTexelIsNotSampledAndOthersAre)
+TEST_F(UberShaderOmittedPartsGpuTest, TheLoadersWhiteTexelIsNotSampledAndOthersAre)
 {
-    const std::vector<LightRecord> lights = {SpecialisationLight(0, 1.0f, 0.95f, 0.9f)};
+    const std::vector<LightRecord> lights = {OmissionLight(0, 1.0f, 0.95f, 0.9f)};
     const char* loader = Fwd::ObjectLoaderHandler::kDefaultTextureName;
     const std::vector<Rgba> plain = Draw(m_shader.Get(), lights, nullptr, MakeTexel(0xFFFFFFFFu, loader));
     EXPECT_EQ(m_shader->GetPermutationCount(), 1);
@@ -196,12 +196,12 @@ TEST_F(UberShaderSpecialisationGpuTest, TheLoadersWhiteTexelIsNotSampledAndOther
     EXPECT_EQ(Pixel(Draw(m_shader.Get(), lights, nullptr, large), 32, 32).r, 0);
 }
 
-// A pack holds the specialised permutation as its key without the
-// specialisation, compiled for it; read back, that permutation draws the
+// A pack holds a permutation that omits parts as its whole twin, compiled
+// for it; read back, that permutation draws the
 // same square. The list names the key once.
-TEST_F(UberShaderSpecialisationGpuTest, PacksAndListsCarryTheUnspecialisedKey)
+TEST_F(UberShaderOmittedPartsGpuTest, PacksAndListsCarryTheWholeKey)
 {
-    const std::vector<LightRecord> lights = {SpecialisationLight(0, 1.0f, 0.95f, 0.9f)};
+    const std::vector<LightRecord> lights = {OmissionLight(0, 1.0f, 0.95f, 0.9f)};
     const std::vector<Rgba> drawn = Draw(m_shader.Get(), lights);
     ASSERT_EQ(m_shader->GetPermutationCount(), 1);
     const std::string listed = m_shader->ListUsedPermutations();
