@@ -102,17 +102,20 @@ void RenderDevice::PrecompileShaderPermutations(const std::string& permutations)
     if (m_defaultUberShader) m_defaultUberShader->PrecompilePermutations(permutations);
 }
 
-void RenderDevice::StartShaderPermutations(const std::string& permutations, bool objects)
+void RenderDevice::StartShaderPermutations(const std::string& permutations, bool objects,
+                                           bool directionalLightsOnly)
 {
     if (!m_defaultUberShader) return;
     std::vector<ShaderPermutationKey> keys;
     // Outside a clip box, with the loader's white texture, a mesh draws with
     // the point and spot lights' side or without it, as its frame's lights
-    // say: both are started, the one the frame's lights choose is used.
+    // say. Only the one the document's light nodes point to is started: a
+    // started key never drawn is compiled again at every start, since it is
+    // never stored.
     if (objects) {
-        const uint32_t plain = ShaderPermutationKey::kNoClipBox | ShaderPermutationKey::kWhiteColourTexture;
-        keys.push_back(Shader::DefaultMaterialMeshKey(plain | ShaderPermutationKey::kDirectionalLightsOnly));
-        keys.push_back(Shader::DefaultMaterialMeshKey(plain));
+        uint32_t omitted = ShaderPermutationKey::kNoClipBox | ShaderPermutationKey::kWhiteColourTexture;
+        if (directionalLightsOnly) omitted |= ShaderPermutationKey::kDirectionalLightsOnly;
+        keys.push_back(Shader::DefaultMaterialMeshKey(omitted));
     }
     for (const auto& [features, mask] : ParsePermutationList(permutations)) {
         ShaderPermutationKey key;
