@@ -70,7 +70,7 @@ processes), each stopped by its process id.
 
 Usage: whole_frame.py --player PATH [--frames N] [--runs R] [--keep DIR]
        whole_frame.py --player PATH --model FILE [--model FILE] [--extent E] [--before PATH] [--runs R]
-       whole_frame.py --player PATH --steady [--busy K] [--frames N] [--runs R]
+       whole_frame.py --player PATH --steady [--busy K] [--frames N] [--runs R] [--before PATH]
        whole_frame.py --player PATH --before PATH [--starts-only]
        whole_frame.py --player PATH --split [--runs R]
        whole_frame.py --player PATH --smoke DIR   (a small model, 2 frames
@@ -561,17 +561,25 @@ def steady(args, folder):
     the time and the process's CPU time; the swaps of the dragging log's
     moves (not the first render, the button's press, nor the output's
     render) give its frame and its CPU a frame. The two-run figures are
-    printed beside them."""
+    printed beside them.
+
+    With --before PATH (another build's player) that build runs in every
+    round too, before this one, with a shader cache of its own; its frame
+    inside the run and its CPU a frame are printed beside this build's, and
+    the last frames of the two are compared byte for byte."""
     torus, torus_archive = write_project(folder, "torus", torus_obj(360, 140), 2.9)
     n, first = args.frames, 5
-    run_player(args.player, torus_archive, 0, folder, WIDTH, HEIGHT)  # fills the shader cache
     check = expect_frame(WIDTH, HEIGHT, "frame")
+    caches = {p: os.path.join(folder, "shader-cache-%d" % i) for i, p in enumerate([args.player, args.before])}
+    for player in [args.player] + ([args.before] if args.before else []):
+        run_player(player, torus_archive, 0, folder, WIDTH, HEIGHT, caches[player])  # fills its shader cache
     out = os.path.join(folder, "out-steady")
-    env = player_env(os.path.join(folder, "shader-cache"))
+    last_frames = {}
 
-    def ours(frames):
+    def ours(frames, player=args.player):
+        env = player_env(caches[player])
         shutil.rmtree(out, ignore_errors=True)
-        command = [args.player, "+nosetup", "1", "+nopassword", "+document", torus_archive,
+        command = [player, "+nosetup", "1", "+nopassword", "+document", torus_archive,
                    "+automatedtesting", str(frames), out, "+width", str(WIDTH), "+height", str(HEIGHT)]
         if frames > first + 1:
             command += ["+automatedtestingalso", str(first), "+automatedtestingalso", str(first + 1)]
@@ -580,6 +588,8 @@ def steady(args, folder):
         if result.returncode != 0 or not os.path.exists(last):
             sys.exit("the player failed (exit %d):\n%s%s" % (result.returncode, result.stdout, result.stderr))
         check(last)
+        with open(last, "rb") as f:
+            last_frames[player] = f.read()
         inside = None
         if frames > first + 1:
             # Each interval between written frames holds one frame write:
@@ -593,6 +603,7 @@ def steady(args, folder):
     stamps = os.path.join(folder, "f3d-frames.txt")
     ours_wall, ours_inside, ours_written, ours_cpu, theirs_wall, theirs_cpu = [], [], [], [], [], []
     theirs_inside, theirs_inside_cpu = [], []
+    before_inside, before_cpu = [], []
     with BusyLoad(args.busy), Xvfb() as x:
         load_before = os.getloadavg()
         logs = interaction_log(folder, n), interaction_log(folder, 0)
@@ -616,6 +627,13 @@ def steady(args, folder):
             return elapsed, cpu, swap_frames(stamps, n)
 
         for r in range(args.runs):
+            if args.before:
+                before_n = ours(first + n, args.before)
+                before_0 = ours(0, args.before)
+                before_inside.append(before_n[2][1])
+                before_cpu.append((before_n[1] - before_0[1]) / (first + n))
+                print("  round %d: before %.1f ms (in the run), %.1f ms CPU"
+                      % (r + 1, before_inside[-1] * 1e3, before_cpu[-1] * 1e3), flush=True)
             wall_n, cpu_n, inside = ours(first + n)
             wall_0, cpu_0, _ = ours(0)
             f3d_wall_n, f3d_cpu_n, (inside_wall, inside_cpu) = f3d(logs[0], True)
@@ -645,6 +663,12 @@ def steady(args, folder):
     print("  from two runs: ours %.1f ms, f3d %.1f ms" % (med(ours_wall) * 1e3, med(theirs_wall) * 1e3))
     print("  CPU per frame, all threads: ours %.1f ms (two runs), f3d %.1f ms in the run (%.1f ms from two runs)"
           % (med(ours_cpu) * 1e3, med(theirs_inside_cpu) * 1e3, med(theirs_cpu) * 1e3))
+    if args.before:
+        print("  before (%s): %.1f ms in the run (ours/before %.2f, before/f3d %.2f), %.1f ms CPU a frame; "
+              "last frames %s"
+              % (args.before, med(before_inside) * 1e3, med(ours_inside) / med(before_inside),
+                 med(before_inside) / med(theirs_inside), med(before_cpu) * 1e3,
+                 "identical" if last_frames[args.before] == last_frames[args.player] else "DIFFERENT"))
     print("  load average %.2f %.2f %.2f before, %.2f %.2f %.2f after, %d processors"
           % (load_before + load_after + (os.cpu_count() or 0,)))
 
@@ -695,7 +719,7 @@ def main():
     if args.model:
         model_first_frames(args)
         return
-    if args.before:
+    if args.before and not args.steady:
         starts(args)
         if args.starts_only:
             return

@@ -18,6 +18,7 @@
 #include "fwd/input/PressureFloorHandler.h"
 #include "fwd/modifiers/FPSValueModifierNode.h"
 #include "fwd/particles/ParticleMeshData.h"
+#include "fwdfx/NodeTypeTable.h"
 #include "fwdfx/RegisterPlugin.h"
 #include "fwdfx/objects/FwdObjectNode.h"
 #include "fwdfx/resources/FwdJavascriptResource.h"
@@ -67,6 +68,23 @@ namespace {
 constexpr const char* kSource = "Application\\Application";
 // The name of the factory that makes the engine's render device.
 constexpr const char* kRenderDeviceFactoryName = "Tessarine DirectX 11";
+
+// Whether the document's light nodes are directional lights only: it holds
+// a "Directional Light" and no node of the lighting group that can make a
+// point or spot light (the ambient and area lights make neither). A guess
+// from the text, before anything loads, for the permutation started early.
+bool HoldsDirectionalLightsOnly(std::string_view document)
+{
+    bool directional = false;
+    for (const FwdFX::NodeTypeRow& row : FwdFX::kNodeTypeRows) {
+        if (std::strcmp(row.m_group, "Lighting") != 0 || document.find(row.m_classId) == std::string_view::npos)
+            continue;
+        const std::string_view name = row.m_className;
+        if (name == "FwdDirectionalLight") directional = true;
+        else if (name != "FwdAmbientLight" && name != "FwdAreaLight") return false;
+    }
+    return directional;
+}
 
 // Parent folder of a path, with a final '/' (empty for a bare name).
 std::string FolderOf(const std::string& path)
@@ -604,10 +622,12 @@ int32_t Application::LoadDocument()
         const size_t length = size_t(m_documentText->GetSize()) - 1;
         // The uber shader's permutations the document will draw with compile
         // on the effect compiler's workers while its resources load.
-        if (m_renderDevice)
-            m_renderDevice->StartShaderPermutations(
-                document->GetSettings().m_shaderCombinations,
-                std::string_view(text, length).find(FwdFX::FwdObjectNode::kClassId) != std::string_view::npos);
+        if (m_renderDevice) {
+            const std::string_view whole(text, length);
+            m_renderDevice->StartShaderPermutations(document->GetSettings().m_shaderCombinations,
+                                                    whole.find(FwdFX::FwdObjectNode::kClassId) != std::string_view::npos,
+                                                    HoldsDirectionalLightsOnly(whole));
+        }
         // A document with captured pressure-floor data plays it through the
         // handler, made before the data loads so that it takes the recording.
         if (std::string_view(text, length).find(FwdFX::LoadPressureFloorData::kClassId) != std::string_view::npos)

@@ -150,10 +150,10 @@ public:
     virtual void PrecompileShaderPermutations(const std::string& permutations);
     // Starts compiling in the background, before the document's resources
     // load, the permutations the list names and, when the document holds 3D
-    // objects, the one their default-material meshes draw with; the
-    // permutations are then made where they would have been. The base does
-    // nothing.
-    virtual void StartShaderPermutations(const std::string& permutations, bool objects);
+    // objects, the one their default-material meshes draw with (lit by
+    // directional lights only, or not); the permutations are then made where
+    // they would have been. The base does nothing.
+    virtual void StartShaderPermutations(const std::string& permutations, bool objects, bool directionalLightsOnly);
     virtual void ClearResourceCache();
     // Makes the headset user interface when there is none (GetVRUserInterface
     // then hands it out); the base makes none.

@@ -102,11 +102,21 @@ void RenderDevice::PrecompileShaderPermutations(const std::string& permutations)
     if (m_defaultUberShader) m_defaultUberShader->PrecompilePermutations(permutations);
 }
 
-void RenderDevice::StartShaderPermutations(const std::string& permutations, bool objects)
+void RenderDevice::StartShaderPermutations(const std::string& permutations, bool objects,
+                                           bool directionalLightsOnly)
 {
     if (!m_defaultUberShader) return;
     std::vector<ShaderPermutationKey> keys;
-    if (objects) keys.push_back(Shader::DefaultMaterialMeshKey());
+    // Outside a clip box, with the loader's white texture, a mesh draws with
+    // the point and spot lights' side or without it, as its frame's lights
+    // say. Only the one the document's light nodes point to is started: a
+    // started key never drawn is compiled again at every start, since it is
+    // never stored.
+    if (objects) {
+        uint32_t omitted = ShaderPermutationKey::kNoClipBox | ShaderPermutationKey::kWhiteColourTexture;
+        if (directionalLightsOnly) omitted |= ShaderPermutationKey::kDirectionalLightsOnly;
+        keys.push_back(Shader::DefaultMaterialMeshKey(omitted));
+    }
     for (const auto& [features, mask] : ParsePermutationList(permutations)) {
         ShaderPermutationKey key;
         key.m_features = features;

@@ -3,9 +3,11 @@
 #include "core/system/LogMessage.h"
 #include "core/system/StringUtils.h"
 #include "d3d11/ShaderTechnique.h"
+#include "d3d11/Texture.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/EmbeddedEffects.h"
 #include "fwd/deformers/VertexColourBinding.h"
+#include "fwd/objects/ObjectLoaderHandler.h"
 #include "d3d11/ShaderCache.h"
 #include "fwd/render/PermutationPack.h"
 #include "fwd/render/RenderContext.h"
@@ -16,6 +18,7 @@
 #include "scenegraph/cameras/BaseCameraNode.h"
 #include "scenegraph/cameras/UVCameraNode.h"
 
+#include <algorithm>
 #include <string>
 
 namespace Tessarine::Fwd {
@@ -36,6 +39,14 @@ enum Feature : uint32_t {
     kAlphaTexture = 0x10000000, kUVRemapTexture = 0x20000000, kRoughnessTexture = 0x40000000,
     kUVCrop = 0x80000000u,
 };
+
+// The object loader's default colour texture: one opaque white texel, made
+// once and never written, which a sample reads as 1 in every channel.
+bool IsPlainWhiteTexture(const D3D11::Texture* texture)
+{
+    return texture && texture->GetWidth() == 1 && texture->GetHeight() == 1 &&
+           texture->GetName() == ObjectLoaderHandler::kDefaultTextureName;
+}
 
 const char* const kViewCountTexts[16] = {"0", "1", "2", "3", "4", "5", "6", "7",
                                          "8", "9", "10", "11", "12", "13", "14", "15"};
@@ -105,8 +116,16 @@ Shader::~Shader()
 
 ShaderPermutation* Shader::GetPermutation(const ShaderPermutationKey& key)
 {
-    for (const auto& permutation : m_permutations)
+    // One made with fewer of the key's omissions draws the same pixels.
+    ShaderPermutationKey fuller = key;
+    ShaderPermutation* standIn = nullptr;
+    for (const auto& permutation : m_permutations) {
         if (permutation->m_key == key) return permutation.get();
+        const uint32_t bits = permutation->m_key.m_omitted;
+        fuller.m_omitted = bits;
+        if (!standIn && (bits & ~key.m_omitted) == 0 && permutation->m_key == fuller) standIn = permutation.get();
+    }
+    if (standIn) return standIn;
     std::unique_ptr<ShaderPermutation> made = CreatePermutation(key);
     if (!made) return nullptr;
     m_permutations.push_back(std::move(made));
@@ -119,6 +138,11 @@ std::vector<Platform::Gpu::ShaderMacro> Shader::MacrosOf(const ShaderPermutation
     for (int32_t bit = 0; bit < kFeatureCount; ++bit)
         if (key.m_features & (1u << bit)) macros.push_back({kFeatureDefines[bit], "1"});
     if (key.m_viewCount != 0) macros.push_back({"NUM_MULTI_VIEWPORTS", kViewCountTexts[key.m_viewCount & 15u]});
+    if (key.m_omitted & ShaderPermutationKey::kDirectionalLightsOnly)
+        macros.push_back({"DIRECTIONAL_LIGHTS_ONLY", "1"});
+    if (key.m_omitted & ShaderPermutationKey::kNoClipBox) macros.push_back({"NO_CLIP_BOX", "1"});
+    if (key.m_omitted & ShaderPermutationKey::kWhiteColourTexture)
+        macros.push_back({"WHITE_COLOUR_TEXTURE", "1"});
     for (uint32_t j = 0; j < m_customDefineNames.size() && j < kMaxCustomDefines; ++j)
         if (key.m_customMask & (1u << j)) macros.push_back({m_customDefineNames[j].c_str(), "1"});
     macros.push_back({nullptr, nullptr});
@@ -149,10 +173,11 @@ int32_t Shader::StartPermutations(const std::vector<ShaderPermutationKey>& keys)
     return started;
 }
 
-ShaderPermutationKey Shader::DefaultMaterialMeshKey()
+ShaderPermutationKey Shader::DefaultMaterialMeshKey(uint32_t omitted)
 {
     ShaderPermutationKey key;
     key.m_features = kUseLighting | kColourTexture | kDeformerVertexColours;
+    key.m_omitted = omitted;
     return key;
 }
 
@@ -191,15 +216,39 @@ std::unique_ptr<ShaderPermutation> Shader::WrapPermutation(Core::Ref<BaseShader>
 
 void Shader::WriteCompiledPermutations(Core::Stream& stream)
 {
-    uint32_t count = 0;
-    for (const auto& permutation : m_permutations) count += permutation->m_shader->GetCompiledEffectSize() != 0;
-    WritePermutationPackHeader(stream, count);
-    for (const auto& permutation : m_permutations) {
+    // A pack's records are read back as keys that omit nothing: a
+    // permutation that omits parts must not be, so the pack holds its whole
+    // twin instead.
+    std::vector<ShaderPermutation*> written;
+    const size_t made = m_permutations.size();
+    for (size_t i = 0; i < made; ++i) {
+        ShaderPermutation* permutation = m_permutations[i].get();
+        if (permutation->m_key.m_omitted != 0) {
+            ShaderPermutationKey whole = permutation->m_key;
+            whole.m_omitted = 0;
+            permutation = GetPermutation(whole);
+        }
+        if (!permutation || permutation->m_shader->GetCompiledEffectSize() == 0) continue;
+        if (std::find(written.begin(), written.end(), permutation) == written.end()) written.push_back(permutation);
+    }
+    // Twins made above come after the permutations made before them, in
+    // creation order as before.
+    std::stable_sort(written.begin(), written.end(), [this](const ShaderPermutation* a, const ShaderPermutation* b) {
+        return IndexOf(a) < IndexOf(b);
+    });
+    WritePermutationPackHeader(stream, uint32_t(written.size()));
+    for (const ShaderPermutation* permutation : written) {
         const BaseShader& shader = *permutation->m_shader;
-        if (shader.GetCompiledEffectSize() == 0) continue;
         WritePermutationPackRecord(stream, permutation->m_key, shader.GetCompiledEffect(),
                                    uint32_t(shader.GetCompiledEffectSize()));
     }
+}
+
+size_t Shader::IndexOf(const ShaderPermutation* permutation) const
+{
+    for (size_t i = 0; i < m_permutations.size(); ++i)
+        if (m_permutations[i].get() == permutation) return i;
+    return m_permutations.size();
 }
 
 bool Shader::ReadCompiledPermutations(Core::Stream& stream)
@@ -244,8 +293,19 @@ bool Shader::ReadCompiledPermutations(Core::Stream& stream)
 std::string Shader::ListUsedPermutations() const
 {
     std::vector<std::pair<uint32_t, uint32_t>> keys;
-    for (const auto& permutation : m_permutations)
+    std::vector<ShaderPermutationKey> listed;
+    for (const auto& permutation : m_permutations) {
+        // A key and the same key omitting parts are one token.
+        ShaderPermutationKey whole = permutation->m_key;
+        whole.m_omitted = 0;
+        bool twin = false;
+        for (size_t i = 0; i < listed.size() && !twin; ++i)
+            twin = listed[i] == whole &&
+                   (permutation->m_key.m_omitted != 0 || m_permutations[i]->m_key.m_omitted != 0);
+        listed.push_back(whole);
+        if (twin) continue;
         keys.emplace_back(permutation->m_key.m_features, permutation->m_key.m_customMask);
+    }
     return FormatPermutationList(keys);
 }
 
@@ -311,6 +371,17 @@ ShaderPermutationKey Shader::BuildKeyForDraw(RenderContext* context, RenderManag
         f |= kDeformerVertexColours;
     key.m_features = f;
     key.m_customMask = customMask;
+    // The lights and the clip box the draw binds are the manager's and the
+    // context's of this moment (RenderManager::BindDrawStates and the clip
+    // box's parameter).
+    if (lighting && manager) {
+        const ShaderShared::ForwardLightingConstantBufferStruct& lights = manager->GetLightBuffer();
+        if (lights.m_numPointLights == 0 && lights.m_numSpotLights == 0)
+            key.m_omitted |= ShaderPermutationKey::kDirectionalLightsOnly;
+    }
+    if (!context->m_clipBoxEnabled) key.m_omitted |= ShaderPermutationKey::kNoClipBox;
+    if ((f & kColourTexture) && IsPlainWhiteTexture(m.m_textures[MaterialShadingState::kColourTexture]))
+        key.m_omitted |= ShaderPermutationKey::kWhiteColourTexture;
     return key;
 }
 

@@ -36,10 +36,24 @@ class RenderContext;
 class RenderManager;
 
 struct ShaderPermutationKey {
+    // Uniform state of a draw that the pixel stages would otherwise test
+    // for every pixel: a CPU rasterizer runs both sides of every branch, so
+    // a draw whose state leaves a side unused is drawn by a permutation
+    // compiled without it. Its pixels are those of the permutation that
+    // omits none of these parts (or fewer of them), which stands in for it
+    // where it is made already (by a precompile, a pack or another draw).
+    // Neither the used-permutation list nor a pack carries them.
+    enum Omission : uint32_t {
+        kDirectionalLightsOnly = 0x1, // lit, and the frame has no point or spot light
+        kNoClipBox = 0x2,             // drawn outside every clip box
+        kWhiteColourTexture = 0x4,    // its colour texture is the object loader's plain white one
+    };
+
     uint32_t m_features = 0;
     uint32_t m_customMask = 0;
     uint32_t m_viewCount = 0;
     std::string m_generatedCode;
+    uint32_t m_omitted = 0; // Omission bits
 
     bool operator==(const ShaderPermutationKey& other) const = default;
 };
@@ -69,7 +83,9 @@ public:
     ~Shader() override;
 
     void ReservedHook() override {}
-    // A pack of every permutation that has a compiled effect.
+    // A pack of every permutation that has a compiled effect; one that
+    // omits parts goes in as its whole twin (the same key omitting nothing,
+    // made here when it is not present), once.
     void WriteCompiledPermutations(Core::Stream& stream) override;
     // Adds the pack's permutations whose keys are not present yet; false,
     // and nothing added, for a stream that is not one whole pack (lengths
@@ -78,7 +94,8 @@ public:
     // Direct3D bytecode is skipped with one record of its own, so that
     // permutation compiles from source when drawn.
     bool ReadCompiledPermutations(Core::Stream& stream);
-    // "version_001 " and a token per permutation, in creation order.
+    // "version_001 " and a token per permutation, in creation order; a key
+    // and the same key omitting parts share one token.
     std::string ListUsedPermutations() const;
     // Requests every permutation the list names (view count 0, no generated
     // code); logs and returns how many were added.
@@ -90,13 +107,16 @@ public:
     // unstored. Returns how many were started.
     int32_t StartPermutations(const std::vector<ShaderPermutationKey>& keys);
     // The key an object's mesh with the default material draws with in the
-    // forward pass (lit, its colour texture, the deform context's colours).
-    static ShaderPermutationKey DefaultMaterialMeshKey();
+    // forward pass (lit, its colour texture, the deform context's colours),
+    // omitting the given parts.
+    static ShaderPermutationKey DefaultMaterialMeshKey(uint32_t omitted = 0);
     // Drops every compiled permutation.
     void ClearPermutations() { m_permutations.clear(); }
 
     // The permutation of the key, compiled on first request; null when it
-    // cannot be compiled.
+    // cannot be compiled. A key omitting parts whose permutation is not made
+    // yet is served by one of its key omitting fewer where such a one is
+    // made.
     ShaderPermutation* GetPermutation(const ShaderPermutationKey& key);
     // The key of one draw, built from the context, the manager's settings
     // and the draw's switches.
@@ -129,6 +149,8 @@ private:
     // The permutation record around a made effect, techniques resolved.
     static std::unique_ptr<ShaderPermutation> WrapPermutation(Core::Ref<BaseShader> shader,
                                                               const ShaderPermutationKey& key);
+    // The permutation's place in creation order (the count when not held).
+    size_t IndexOf(const ShaderPermutation* permutation) const;
 
     std::string m_source;
     std::vector<std::unique_ptr<ShaderPermutation>> m_permutations;

@@ -14,23 +14,36 @@ cbuffer ForwardRenderLightBuffer
 // serves every kind, and the loop tests its end after the body: a
 // rasterizer that steps all its pixels through a loop together (a CPU one
 // does) runs the body once per light, and not once more per kind, empty
-// kinds included.
+// kinds included. Such a rasterizer also runs the point and spot lights'
+// side for a directional light: a draw whose frame has neither compiles
+// with DIRECTIONAL_LIGHTS_ONLY, which leaves that side out (the sum is the
+// same, term for term).
 float3 ForwardLighting(SurfaceInfo s)
 {
     float3 result = ForwardLights.m_ambientColour.rgb * s.albedo;
     const uint directional = min(ForwardLights.m_numDirectionalLights, (uint)MAX_DIRECTIONAL_LIGHTS);
+#ifdef DIRECTIONAL_LIGHTS_ONLY
+    const uint count = directional;
+#else
     const uint local = directional + min(ForwardLights.m_numPointLights, (uint)MAX_POINT_LIGHTS);
     const uint count = local + min(ForwardLights.m_numSpotLights, (uint)MAX_SPOT_LIGHTS);
+#endif
     if (count == 0)
         return result;
     uint k = 0;
     do {
         float3 l, radiance;
+#ifdef DIRECTIONAL_LIGHTS_ONLY
+        {
+#else
         if (k < directional) {
+#endif
             DirectionalLight light = ForwardLights.m_directionalLights[k];
             l = -normalize(light.m_direction);
             radiance = light.m_colour.rgb;
-        } else {
+        }
+#ifndef DIRECTIONAL_LIGHTS_ONLY
+        else {
             // A point or a spot light: both attenuate with distance, a spot
             // also by its cone. Indices stay inside the arrays.
             const bool spot = k >= local;
@@ -51,6 +64,7 @@ float3 ForwardLighting(SurfaceInfo s)
             }
             radiance = (spot ? sl.m_colour.rgb : p.m_colour.rgb) * a;
         }
+#endif
         result += EvaluateBRDF(s, l, radiance);
     } while (++k < count);
     return result;

@@ -489,7 +489,9 @@ SurfaceSample SampleSurface(MeshPoint i, bool gBuffer)
     uv = UVRemapTexture.Sample(CurrentUVRemapTextureSampler, uv).xy;
 #endif
     float4 colour = MaterialColour * i.colour;
-#ifdef USE_COLOUR_TEXTURE
+    // A plain white colour texture (WHITE_COLOUR_TEXTURE) would multiply by
+    // one: it is not read.
+#if defined(USE_COLOUR_TEXTURE) && !defined(WHITE_COLOUR_TEXTURE)
     colour *= ColourTexture.SampleBias(CurrentColourTextureSampler, uv, ColourTextureMipBias);
 #endif
     s.luminosity = MaterialLuminosity;

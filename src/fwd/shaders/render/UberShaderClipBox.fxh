@@ -8,11 +8,15 @@
 
 float4x4 ClipBoxTransform : CLIPBOXTRANSFORM;
 
+// A draw outside every clip box compiles with NO_CLIP_BOX: a CPU rasterizer
+// would still transform every pixel's position and keep the discard.
 void ClipToClipBox(float3 worldPosition)
 {
+#ifndef NO_CLIP_BOX
     float4 p = mul(float4(worldPosition, 1.0), ClipBoxTransform);
     if (p.w > 0.0 && any(abs(p.xyz) > p.w))
         discard;
+#endif
 }
 
 #endif
