@@ -164,10 +164,7 @@ public:
     std::string m_uniquePath;
     std::string m_referenceName;
     Core::InlineArray<StoredTransform*, 1> m_storedTransforms; // owned
-    std::string m_importName;
-    std::string m_importParentName;
     int32_t m_importId = -1;
-    int32_t m_importParentId = -1;
     int32_t m_storedTransformIndex = 0;
     BaseNode* m_importParent = nullptr;
     ChannelFollow m_channelFollow;
