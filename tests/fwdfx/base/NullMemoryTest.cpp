@@ -42,11 +42,12 @@ TEST(NullMemoryTest, ANullCostsItsObjectAndCompactProperties)
     const size_t perNode = (NullBytesInUse() - before) / kCount;
     ::testing::Test::RecordProperty("bytes_a_null", int(perNode));
     // The node object itself, its run-time node inside, is most of it
-    // (4.9 KB: ten envelopes of three lines, with their inputs); its twenty
-    // settings take two lines each (their names and defaults shared), 8.0 KB
-    // in all (10.7 KB with settings of 200 bytes, envelopes of four lines
-    // and a copy of every text and of the descriptor in each node).
-    EXPECT_LE(perNode, 8704u) << "bytes a Null: " << perNode;
+    // (4.7 KB: nine envelopes of three lines, with their inputs); its twenty
+    // settings take two lines each (their names and defaults shared), 7.9 KB
+    // in all (10.7 KB with settings of 200 bytes, envelopes of four lines, a
+    // distance envelope in every node and a copy of every text and of the
+    // descriptor in each node).
+    EXPECT_LE(perNode, 8448u) << "bytes a Null: " << perNode;
     EXPECT_GE(perNode, sizeof(FwdFX::FwdNode));
 
     // None of the settings has exposure, modifiers or a user range of its
