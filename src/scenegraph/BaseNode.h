@@ -224,7 +224,9 @@ public:
     Core::InlineArray<int32_t, 4> m_pathIndices;
     Core::Matrix44 m_parentMatrix;
     Core::InlineArray<InstanceRecord, 1> m_instances;
-    Core::InlineArray<BaseNode*, 16> m_children;
+    // Four inside the node (most nodes have none, a group a few), more in
+    // the heap.
+    Core::InlineArray<BaseNode*, 4> m_children;
     Core::InlineArray<BaseNode*, 4> m_parents;
     Core::BoundingBox m_bounds{Core::Vector3(0, 0, 0), Core::Vector3(0, 0, 0)};
     // For the clone an instance of the document draws through: the node of

@@ -93,7 +93,7 @@ void Node::Initialise(BaseNode* parent)
         UpdatePivotTransform();
         SetWorldTransform(temporary.get(), parent);
     }
-    if (m_followNodes[0] && parent && !m_distanceEnvelope.GetTrack())
+    if (m_followNodes[0] && parent && !HasDistanceTrack())
         BuildRollingTrack(parent);
     BaseNode::Initialise(parent);
 }
@@ -142,7 +142,14 @@ void Node::BuildRollingTrack(BaseNode* parent)
         }
         track->UpdateKeyIndex();
     }
-    m_distanceEnvelope.SetTrack(track, 0);
+    DistanceEnvelope().SetTrack(track, 0);
+}
+
+Envelope& Node::DistanceEnvelope()
+{
+    if (!m_distanceEnvelope)
+        m_distanceEnvelope = std::make_unique<Envelope>();
+    return *m_distanceEnvelope;
 }
 
 int32_t Node::GetNodeInputs(NodeInputList& out)
@@ -241,8 +248,8 @@ void Node::EvaluateEnvelopes(RenderContext* context, float time, bool flag)
             m_transformEnvelopes[i].SetValue(offset + from.GetValue() * m_channelFollow.factor[i]);
         }
     }
-    if (m_followNodes[0])
-        m_distanceEnvelope.Evaluate(time);
+    if (m_followNodes[0] && m_distanceEnvelope)
+        m_distanceEnvelope->Evaluate(time);
     if (m_useStoredTransforms && uint32_t(m_storedTransformIndex) < m_storedTransforms.GetCount())
         m_storedTransforms[uint32_t(m_storedTransformIndex)]->Evaluate(time);
 }
@@ -304,7 +311,8 @@ void Node::UpdateLocalTransform(BaseNode* parent)
             values[kValueOf[channel]] = m_transformEnvelopes[channel].GetValue();
         }
         if (m_followNodes[0]) {
-            values[0] = m_distanceEnvelope.GetValue();
+            // Without a track the distance stays at its default, 0.
+            values[0] = m_distanceEnvelope ? m_distanceEnvelope->GetValue() : 0.0f;
             values[1] = m_followNodes[0]->m_accumulatedRotation[1];
         }
         if (m_followNodes[2])
@@ -489,8 +497,8 @@ void Node::CopyTo(BaseNode* destination)
     for (uint32_t i = 0; i < m_storedTransforms.GetCount(); ++i)
         d->GetStoredTransform(int32_t(i))->CopyFrom(*m_storedTransforms[i]);
     d->m_useStoredTransforms = m_useStoredTransforms;
-    if (m_followNodes[0] && m_distanceEnvelope.GetTrack() && !d->m_distanceEnvelope.GetTrack())
-        m_distanceEnvelope.ShareTrack(&d->m_distanceEnvelope);
+    if (m_followNodes[0] && HasDistanceTrack() && !d->HasDistanceTrack())
+        m_distanceEnvelope->ShareTrack(&d->DistanceEnvelope());
 }
 
 Core::Matrix44& Node::GetInheritedTransform(Core::Matrix44& out, BaseNode* parent)

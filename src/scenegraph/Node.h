@@ -10,6 +10,7 @@
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace Tessarine::Scenegraph {
@@ -164,19 +165,21 @@ public:
     std::string m_uniquePath;
     std::string m_referenceName;
     Core::InlineArray<StoredTransform*, 1> m_storedTransforms; // owned
-    std::string m_importName;
-    std::string m_importParentName;
     int32_t m_importId = -1;
-    int32_t m_importParentId = -1;
     int32_t m_storedTransformIndex = 0;
     BaseNode* m_importParent = nullptr;
     ChannelFollow m_channelFollow;
-    Envelope m_distanceEnvelope;
+    // The distance a rolling node has travelled (see Initialise): made
+    // with its track, null for every node that does not roll.
+    std::unique_ptr<Envelope> m_distanceEnvelope;
     BaseNode* m_poleNode = nullptr;
     WSpringData m_springData;
 
 private:
     void BuildRollingTrack(BaseNode* parent);
+    // The distance envelope, made when missing.
+    Envelope& DistanceEnvelope();
+    bool HasDistanceTrack() const { return m_distanceEnvelope && m_distanceEnvelope->GetTrack(); }
     void AimAtTarget(RenderContext* context, BaseNode* parent);
 };
 

@@ -143,6 +143,42 @@ TEST_F(EffectTest, IdentityAndDefaults)
     EXPECT_EQ(plain.CreateInstance(), nullptr) << "no instance node type registered here";
 }
 
+// Nodes of one type hold one copy of their descriptor; a node given other
+// answers gets a copy of its own and leaves the others' as they were.
+TEST_F(EffectTest, NodesOfATypeShareOneDescriptor)
+{
+    Plain a;
+    Plain b;
+    Plain c;
+    const EffectDescriptor null{"7EA4164D-A7A7-4724-9179-75CDB318A845", "Null", "3D", "A transform", 0x102030, 2};
+    a.SetDescriptor(null);
+    b.SetDescriptor(null);
+    EXPECT_EQ(&a.GetDescriptor(), &b.GetDescriptor());
+    // Each answer alone makes another descriptor.
+    const EffectDescriptor others[] = {
+            {"7EA4164D-A7A7-4724-9179-75CDB318A846", "Null", "3D", "A transform", 0x102030, 2},
+            {null.m_classId, "Nul", "3D", "A transform", 0x102030, 2},
+            {null.m_classId, "Null", "2D", "A transform", 0x102030, 2},
+            {null.m_classId, "Null", "3D", "A transform.", 0x102030, 2},
+            {null.m_classId, "Null", "3D", "A transform", 0x102031, 2},
+            {null.m_classId, "Null", "3D", "A transform", 0x102030, 3},
+    };
+    for (const EffectDescriptor& other : others) {
+        SCOPED_TRACE(other.m_classId + " " + other.m_name + " " + other.m_group + " " + other.m_description);
+        c.SetDescriptor(other);
+        EXPECT_NE(&c.GetDescriptor(), &a.GetDescriptor());
+        EXPECT_EQ(c.GetDescriptor().m_name, other.m_name);
+        EXPECT_EQ(c.GetDescriptor().m_colour, other.m_colour);
+        EXPECT_EQ(c.GetDescriptor().m_nodeShape, other.m_nodeShape);
+        EXPECT_TRUE(c.HasClassId(other.m_classId.c_str()));
+    }
+    b.SetDescriptor(others[1]);
+    EXPECT_EQ(a.GetDescriptor().m_name, "Null");
+    EXPECT_EQ(a.GetDescriptor().m_description, "A transform");
+    EXPECT_EQ(b.GetDescriptor().m_name, "Nul");
+    EXPECT_TRUE(a.HasClassId(null.m_classId.c_str()));
+}
+
 // A node answers for its own class only, whatever the other id shares
 // with it, and after every way its class is set.
 TEST_F(EffectTest, ANodeHasOnlyItsOwnClassId)

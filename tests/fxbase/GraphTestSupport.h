@@ -51,7 +51,7 @@ public:
 
     explicit SceneEffect(Kind kind = PLAIN)
     {
-        m_descriptor.m_classId = kSceneEffectClassId;
+        SetClassId(kSceneEffectClassId);
         switch (kind) {
         case PLAIN: m_node.reset(new OutputNode()); break;
         case CAMERA: m_node.reset(new SG::CameraNode()); break;
@@ -108,7 +108,7 @@ public:
 
 class TestRootNode : public BaseRootNode {
 public:
-    void SetClassId(const char* classId) { m_descriptor.m_classId = classId; }
+    void SetClassId(const char* classId) { Effect::SetClassId(classId); }
     RootScene* GetRuntimeScene() override { return &m_rootScene; }
     SG::Scene& GetScene() { return m_rootScene.m_scene; }
     CpuRootScene m_rootScene;

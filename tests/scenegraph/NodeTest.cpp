@@ -188,8 +188,17 @@ TEST(SceneGraphTransformTest, RollingModeBuildsADistanceTrack)
     wheel.GetTransformEnvelope(Node::kPositionX)->SetTrack(LinearTrack({{0, 0}, {1, 2}}), 0);
     wheel.m_followNodes[0] = &parent;
     Prepare(root);
-    const Core::Keyframe* track = wheel.m_distanceEnvelope.GetTrack();
+    ASSERT_NE(wheel.m_distanceEnvelope, nullptr);
+    const Core::Keyframe* track = wheel.m_distanceEnvelope->GetTrack();
     ASSERT_NE(track, nullptr);
     ASSERT_EQ(track->GetNumKeys(), 5u); // 0, 0.2, ... 0.8
     EXPECT_NEAR(track->GetKey(4)->m_values[0], 0.5f * 1.6f, 1e-4f);
+
+    // A copy of the wheel reads the same track; a node that does not roll
+    // holds no distance envelope.
+    Node copy;
+    wheel.CopyTo(&copy);
+    ASSERT_NE(copy.m_distanceEnvelope, nullptr);
+    EXPECT_EQ(copy.m_distanceEnvelope->GetTrack(), track);
+    EXPECT_EQ(parent.m_distanceEnvelope, nullptr);
 }

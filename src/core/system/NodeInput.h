@@ -71,12 +71,16 @@ private:
     // changed.
     void LinksChanged();
 
+    // Every envelope holds an input, and a node tens of envelopes: an
+    // input keeps one link and two accepted types inside itself (almost
+    // every input has no more), the rest in the heap, so that an envelope
+    // with its input takes three cache lines.
     const char* m_name;
     Envelope* m_owner;
-    InlineArray<Link, 2> m_links;
+    InlineArray<Link, 1> m_links;
     int32_t m_maxLinks; // stored; not enforced here
     uint32_t m_flag;
-    InlineArray<uint32_t, 4> m_acceptedTypes;
+    InlineArray<uint32_t, 2> m_acceptedTypes;
     uint32_t* m_linkedWord = nullptr;
     uint32_t m_linkedBit = 0;
 };

@@ -9,7 +9,7 @@
 namespace Tessarine::Core {
 
 namespace {
-const char* const g_source = "System\\Xml";
+const char* const g_xmlNodeSource = "System\\Xml";
 }
 
 XmlNode::~XmlNode()
@@ -20,7 +20,7 @@ XmlNode::~XmlNode()
 bool XmlNode::AddChild(XmlNode* child)
 {
     if (!child) {
-        TESS_LOG(2, g_source, "child != 0") << "invalid child";
+        TESS_LOG(2, g_xmlNodeSource, "child != 0") << "invalid child";
         return false;
     }
     m_children.PushBack(child);
@@ -30,7 +30,7 @@ bool XmlNode::AddChild(XmlNode* child)
 bool XmlNode::AddAttribute(XmlAttribute* attribute)
 {
     if (!attribute) {
-        TESS_LOG(2, g_source, "attribute != 0") << "invalid attribute";
+        TESS_LOG(2, g_xmlNodeSource, "attribute != 0") << "invalid attribute";
         return false;
     }
     m_attributes.PushBack(attribute);
@@ -71,7 +71,7 @@ void XmlNode::ClearAttributes()
 XmlNode* XmlNode::GetChild(int32_t index) const
 {
     if (index < 0 || index >= GetNumChildren()) {
-        TESS_LOG(2, g_source, "index < GetNumChildren()") << "index out of bounds";
+        TESS_LOG(2, g_xmlNodeSource, "index < GetNumChildren()") << "index out of bounds";
         return nullptr;
     }
     return m_children[index];
@@ -80,7 +80,7 @@ XmlNode* XmlNode::GetChild(int32_t index) const
 XmlAttribute* XmlNode::GetAttribute(int32_t index) const
 {
     if (index < 0 || index >= GetNumAttributes()) {
-        TESS_LOG(2, g_source, "index < GetNumAttributes()") << "index out of bounds";
+        TESS_LOG(2, g_xmlNodeSource, "index < GetNumAttributes()") << "index out of bounds";
         return nullptr;
     }
     return m_attributes[index];
@@ -89,7 +89,7 @@ XmlAttribute* XmlNode::GetAttribute(int32_t index) const
 XmlNode* XmlNode::GetRoot() const
 {
     if (GetNumChildren() <= 0) {
-        TESS_LOG(2, g_source, "GetNumChildren() > 0") << "document has no root";
+        TESS_LOG(2, g_xmlNodeSource, "GetNumChildren() > 0") << "document has no root";
         return nullptr;
     }
     return m_children[0];

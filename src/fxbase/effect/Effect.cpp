@@ -22,6 +22,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 #include "fxbase/application/NodeClassRegistry.h"
 #include "fxbase/application/SaveContext.h"
 #include "fxbase/application/XmlFormat.h"
@@ -67,11 +71,25 @@ PropertyNumber* FindNumber(Effect& effect, const std::string& groupName, const s
 
 } // namespace
 
-Effect::Effect() = default;
-
-Effect::~Effect() = default;
-
 namespace {
+
+// The one copy of a descriptor with these answers; copies are never freed
+// (there are as many as node types and the class ids the types set).
+const EffectDescriptor& SharedEffectDescriptor(const EffectDescriptor& descriptor)
+{
+    static std::mutex* lock = new std::mutex();
+    static auto* copies = new std::unordered_multimap<std::string, std::unique_ptr<const EffectDescriptor>>();
+    const std::lock_guard<std::mutex> guard(*lock);
+    auto [first, last] = copies->equal_range(descriptor.m_classId);
+    for (auto it = first; it != last; ++it) {
+        const EffectDescriptor& copy = *it->second;
+        if (copy.m_name == descriptor.m_name && copy.m_group == descriptor.m_group &&
+            copy.m_description == descriptor.m_description && copy.m_colour == descriptor.m_colour &&
+            copy.m_nodeShape == descriptor.m_nodeShape)
+            return copy;
+    }
+    return *copies->emplace(descriptor.m_classId, std::make_unique<const EffectDescriptor>(descriptor))->second;
+}
 
 uint64_t ClassIdHead(const char* classId)
 {
@@ -84,16 +102,25 @@ uint64_t ClassIdHead(const char* classId)
 
 } // namespace
 
+Effect::Effect()
+{
+    static const EffectDescriptor& none = SharedEffectDescriptor(EffectDescriptor());
+    m_descriptor = &none;
+}
+
+Effect::~Effect() = default;
+
 void Effect::SetDescriptor(const EffectDescriptor& descriptor)
 {
-    m_descriptor = descriptor;
-    m_classIdHead = ClassIdHead(m_descriptor.m_classId.c_str());
+    m_descriptor = &SharedEffectDescriptor(descriptor);
+    m_classIdHead = ClassIdHead(m_descriptor->m_classId.c_str());
 }
 
 void Effect::SetClassId(const char* classId)
 {
-    m_descriptor.m_classId = classId;
-    m_classIdHead = ClassIdHead(m_descriptor.m_classId.c_str());
+    EffectDescriptor descriptor = *m_descriptor;
+    descriptor.m_classId = classId ? classId : "";
+    SetDescriptor(descriptor);
 }
 
 bool Effect::HasClassId(const char* classId) const
@@ -108,12 +135,12 @@ bool Effect::HasClassId(const char* classId) const
         if (classId[i] != head[i]) return false;
         if (!classId[i]) break;
     }
-    return m_descriptor.m_classId == classId;
+    return m_descriptor->m_classId == classId;
 }
 
 std::string Effect::GetClassId() const
 {
-    return m_descriptor.m_classId;
+    return m_descriptor->m_classId;
 }
 
 // --- the Effect element ---------------------------------------------------------

@@ -62,7 +62,7 @@ public:
     // Copies all six fields; the factory's create request calls it right
     // after construction.
     void SetDescriptor(const EffectDescriptor& descriptor);
-    const EffectDescriptor& GetDescriptor() const { return m_descriptor; }
+    const EffectDescriptor& GetDescriptor() const { return *m_descriptor; }
     // The node type's class GUID (the descriptor's).
     std::string GetClassId() const override;
     bool HasClassId(const char* classId) const override;
@@ -180,7 +180,9 @@ protected:
     // A node type whose class is its own, not a registered descriptor's.
     void SetClassId(const char* classId);
 
-    EffectDescriptor m_descriptor;
+    // Every node of a type holds the same descriptor: one copy of each
+    // distinct descriptor is kept for the process, and a node points at it.
+    const EffectDescriptor* m_descriptor;
 
 private:
     // The class GUID's first characters as one word, kept with the

@@ -169,7 +169,7 @@ void Property::SetKeyframe(Core::Keyframe* track)
 
 void Property::SetDefaultText(const std::string& text)
 {
-    m_defaultText = text;
+    m_defaultText = Core::SharedText(text);
     EvaluationChanged();
 }
 
@@ -223,11 +223,11 @@ void Property::HoldCurrentValues()
 void Property::SetExported(bool exported)
 {
     if (exported && !m_exported) {
-        if (GetExposedName().empty()) SetExposedName(m_name);
+        if (GetExposedName().empty()) SetExposedName(GetName());
         if (Node* owner = GetOwnerNode()) {
             if (GetExposedGroupName().empty()) SetExposedGroupName(owner->GetName());
             if (GetUniqueId().empty())
-                SetUniqueId(m_name + "::" + (m_parentGroup ? m_parentGroup->GetName() : std::string()) + "::" +
+                SetUniqueId(GetName() + "::" + (m_parentGroup ? m_parentGroup->GetName() : std::string()) + "::" +
                             owner->GetGuid());
         }
     }
@@ -236,7 +236,7 @@ void Property::SetExported(bool exported)
 
 void Property::RegenerateUniqueId()
 {
-    SetUniqueId(m_name + "::" + (m_parentGroup ? m_parentGroup->GetName() : std::string()) + "::" +
+    SetUniqueId(GetName() + "::" + (m_parentGroup ? m_parentGroup->GetName() : std::string()) + "::" +
                 CreateGuidString());
 }
 
@@ -351,22 +351,22 @@ Property* Property::Clone() const
     switch (GetPropertyType()) {
     case KIND_STRING: {
         auto* text = new PropertyString();
-        text->Create(m_name, value, nullptr);
+        text->Create(GetName(), value, nullptr);
         clone = text;
         break;
     }
     case KIND_NUMBER: {
         auto* number = new PropertyNumber();
         if (static_cast<const PropertyNumber*>(this)->IsInt())
-            number->CreateInt(m_name, value, nullptr);
+            number->CreateInt(GetName(), value, nullptr);
         else
-            number->CreateFloat(m_name, value, nullptr);
+            number->CreateFloat(GetName(), value, nullptr);
         clone = number;
         break;
     }
     case KIND_RESOURCE: {
         auto* resource = new PropertyResource();
-        resource->Create(m_name, value, nullptr);
+        resource->Create(GetName(), value, nullptr);
         clone = resource;
         break;
     }
@@ -409,7 +409,7 @@ bool Property::Save(SaveContext* context) const
     value = GetPropertyType() == KIND_STRING ? XmlFormat::EncodeStringValue(value) : XmlFormat::Escape(value);
     stream->Printf("\t\t\t<PRP name=\"%s\" propertyType=\"%d\" numChannels=\"%d\" value=\"%s\" locked=\"%d\" "
                    "groupVisible=\"%d\">\n",
-                   XmlFormat::Escape(m_name).c_str(), GetPropertyType(), GetNumChannels(), value.c_str(),
+                   XmlFormat::Escape(GetName()).c_str(), GetPropertyType(), GetNumChannels(), value.c_str(),
                    int(m_locked), int(m_groupVisible));
     if (m_keyframe) {
         stream->Printf("\t\t\t\t\t<Keyframe pre=\"%d\" post=\"%d\">\n", m_keyframe->GetPreBehaviour(),

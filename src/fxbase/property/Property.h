@@ -11,6 +11,7 @@
 
 #include "core/system/NodeMemory.h"
 #include "core/system/RefCounter.h"
+#include "core/system/SharedText.h"
 #include "fxbase/application/TreeNode.h"
 #include "fxbase/property/PropertyModifierManager.h"
 
@@ -83,9 +84,9 @@ public:
 
     // --- identity -----------------------------------------------------------
 
-    const std::string& GetName() const { return m_name; }
-    void SetName(const std::string& name) { m_name = name; }
-    const std::string& GetDefaultText() const { return m_defaultText; }
+    const std::string& GetName() const { return m_name.Get(); }
+    void SetName(const std::string& name) { m_name = Core::SharedText(name); }
+    const std::string& GetDefaultText() const { return m_defaultText.Get(); }
     void SetDefaultText(const std::string& text);
     // Older names, no duplicates, compared exactly.
     void AddAlias(const std::string& alias);
@@ -244,10 +245,12 @@ private:
         if (!(Rare().*setting == value)) OwnRare().*setting = value;
     }
 
-    std::string m_name;
+    // Shared with every other setting of the same name or default (the
+    // same setting of the other nodes of a type).
+    Core::SharedText m_name;
     PropertyGroup* m_parentGroup = nullptr;
     Core::Keyframe* m_keyframe = nullptr;
-    std::string m_defaultText;
+    Core::SharedText m_defaultText;
     std::unique_ptr<RareSettings> m_rare;
     bool m_expanded = false;
     bool m_locked = false;

@@ -354,7 +354,7 @@ void PropertyGroup::ReleaseHolds()
 PropertyGroup* PropertyGroup::Clone() const
 {
     auto* clone = new PropertyGroup();
-    clone->SetName(m_name);
+    clone->SetName(GetName());
     for (const Property* property : m_properties)
         if (Property* copy = property->Clone()) clone->AddProperty(copy);
     return clone;
@@ -382,7 +382,7 @@ bool PropertyGroup::CopyToNodeByName(PropertyGroup* destination, Node* source, N
                                      PropertyCopyListener* listener) const
 {
     if (!source || !target) return InvalidParam();
-    if (!destination) destination = target->FindGroup(m_name);
+    if (!destination) destination = target->FindGroup(GetName());
     if (!destination || destination == this) return true;
     destination->m_expanded = m_expanded;
     for (const Property* property : m_properties)
@@ -397,10 +397,10 @@ bool PropertyGroup::CopyToNodeByName(PropertyGroup* destination, Node* source, N
 bool PropertyGroup::CopyToNodeByIndex(Node* source, Node* target, bool notify, PropertyCopyListener* listener) const
 {
     if (!source || !target) return InvalidParam();
-    PropertyGroup* destination = target->FindGroup(m_name);
+    PropertyGroup* destination = target->FindGroup(GetName());
     if (!destination) {
         auto* group = new PropertyGroup();
-        group->SetName(m_name);
+        group->SetName(GetName());
         target->AddGroup(group);
         group->Release();
         return true;
@@ -433,9 +433,9 @@ bool PropertyGroup::CopyToManagerGroup(PropertyManager* destination, PropertyGro
 bool PropertyGroup::CopyToManager(PropertyManager* source, PropertyManager* destination) const
 {
     if (!source || !destination) return InvalidParam();
-    PropertyGroup* target = destination->FindGroup(m_name);
+    PropertyGroup* target = destination->FindGroup(GetName());
     if (!target) {
-        TESS_LOG(2, kPropertyGroupSource, "false") << "unable to find propertyGroup: " << m_name;
+        TESS_LOG(2, kPropertyGroupSource, "false") << "unable to find propertyGroup: " << GetName();
         return true;
     }
     return target == this || CopyToManagerGroup(destination, *target);
@@ -456,7 +456,7 @@ bool PropertyGroup::Save(SaveContext* context) const
 {
     Core::Stream* stream = GetSaveStream(context, kPropertyGroupSource);
     if (!stream) return false;
-    stream->Printf("\t\t<GRP name=\"%s\" expand=\"%d\">\n", XmlFormat::Escape(m_name).c_str(), int(m_expanded));
+    stream->Printf("\t\t<GRP name=\"%s\" expand=\"%d\">\n", XmlFormat::Escape(GetName()).c_str(), int(m_expanded));
     for (const Property* property : m_properties) {
         if (!property->Save(context)) {
             TESS_LOG(2, kPropertyGroupSource, "false") << "unable to save property";

@@ -6,6 +6,7 @@
 
 #include "core/system/NodeMemory.h"
 #include "core/system/RefCounter.h"
+#include "core/system/SharedText.h"
 #include "fxbase/application/TreeNode.h"
 
 #include <cstdint>
@@ -37,8 +38,8 @@ public:
     // Visits the group, then each property, then each sub-group.
     void Accept(TreeNodeIterator* iterator) override;
 
-    const std::string& GetName() const { return m_name; }
-    void SetName(const std::string& name) { m_name = name; }
+    const std::string& GetName() const { return m_name.Get(); }
+    void SetName(const std::string& name) { m_name = Core::SharedText(name); }
     bool GetExpanded() const { return m_expanded; }
     void SetExpanded(bool expanded) { m_expanded = expanded; }
     bool ToggleExpanded() { return m_expanded = !m_expanded; }
@@ -191,7 +192,8 @@ public:
 private:
     bool CopyToManagerGroup(PropertyManager* destination, PropertyGroup& target) const;
 
-    std::string m_name;
+    // Shared with the same group of the other nodes of the type.
+    Core::SharedText m_name;
     std::vector<std::string> m_aliases;
     std::vector<PropertyGroup*> m_groups;
     std::vector<Property*> m_properties;

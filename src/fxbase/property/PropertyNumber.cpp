@@ -22,6 +22,9 @@
 
 namespace Tessarine::FXBase {
 
+// Two lines a setting: a node type registers tens of them a node.
+static_assert(sizeof(PropertyNumber) <= 128, "a number property takes two cache lines");
+
 static const char* const kPropertyNumberSource = "Property\\PropertyNumber";
 
 namespace {

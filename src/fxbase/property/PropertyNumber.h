@@ -185,17 +185,18 @@ private:
             float* m_heap;
         };
     };
+    // Ordered without gaps, so that a number property takes two lines.
     ChannelValues m_values;
-    bool m_isInt = false;
-    bool m_memberKept = false;
     void* m_member = nullptr;
     // Elements of the bound member: the channels the default text gave.
     int32_t m_memberChannels = 0;
     float m_minimum = 0.0f;
     float m_maximum = 1.0f;
-    std::unique_ptr<RecordedValues> m_recorded;
+    bool m_isInt = false;
+    bool m_memberKept = false;
     // An out-of-range integer value has been logged (once a property).
     mutable bool m_rangeReported = false;
+    std::unique_ptr<RecordedValues> m_recorded;
 };
 
 } // namespace Tessarine::FXBase

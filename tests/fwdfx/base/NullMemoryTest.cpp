@@ -41,23 +41,43 @@ TEST(NullMemoryTest, ANullCostsItsObjectAndCompactProperties)
     for (int i = 0; i < kCount; ++i) nodes.push_back(new FwdFX::FwdNode());
     const size_t perNode = (NullBytesInUse() - before) / kCount;
     ::testing::Test::RecordProperty("bytes_a_null", int(perNode));
-    // The node object itself, its run-time node inside, is most of it; its
-    // twenty settings take about 200 bytes each (384 and a line for their
-    // values in a vector before).
-    EXPECT_LE(perNode, 12u * 1024u) << "bytes a Null: " << perNode;
+    // The node object itself, its run-time node inside, is most of it
+    // (4.7 KB: nine envelopes of three lines, with their inputs); its twenty
+    // settings take two lines each (their names and defaults shared), 7.9 KB
+    // in all (10.7 KB with settings of 200 bytes, envelopes of four lines, a
+    // distance envelope in every node and a copy of every text and of the
+    // descriptor in each node).
+    EXPECT_LE(perNode, 8448u) << "bytes a Null: " << perNode;
     EXPECT_GE(perNode, sizeof(FwdFX::FwdNode));
 
     // None of the settings has exposure, modifiers or a user range of its
     // own: they all read the shared defaults.
+    // Their names and defaults are the copies the other Nulls hold, and so
+    // is the node's descriptor.
     std::vector<FXBase::Property*> properties;
     nodes.back()->CollectProperties(properties);
+    std::vector<FXBase::Property*> first;
+    nodes.front()->CollectProperties(first);
     ASSERT_EQ(properties.size(), 20u);
-    for (FXBase::Property* property : properties) {
+    ASSERT_EQ(first.size(), 20u);
+    for (size_t i = 0; i < properties.size(); ++i) {
+        FXBase::Property* property = properties[i];
         SCOPED_TRACE(property->GetName());
         EXPECT_EQ(property->GetArtnetLocation(), -1);
         EXPECT_EQ(property->GetNumModifiers(), 0);
         EXPECT_TRUE(property->GetUniqueId().empty());
+        EXPECT_EQ(&property->GetName(), &first[i]->GetName());
+        EXPECT_EQ(&property->GetDefaultText(), &first[i]->GetDefaultText());
     }
+    EXPECT_EQ(&nodes.back()->GetDescriptor(), &nodes.front()->GetDescriptor());
+    // A setting renamed or given another default holds its own text; the
+    // others' stay.
+    properties[0]->SetName("Position X2");
+    properties[0]->SetDefaultText("5");
+    EXPECT_EQ(properties[0]->GetName(), "Position X2");
+    EXPECT_EQ(properties[0]->GetDefaultText(), "5");
+    EXPECT_EQ(first[0]->GetName(), "Position X");
+    EXPECT_EQ(first[0]->GetDefaultText(), "0");
 
     // Activation plans the settings; the graph view's input slots wait
     // until something asks for them, and then hold the run-time inputs.

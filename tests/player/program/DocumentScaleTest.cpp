@@ -170,5 +170,7 @@ TEST_F(PlayerDocumentScaleGpuTest, APlayedNullCostsAFewKilobytes)
     ASSERT_GT(large, small);
     const size_t perNull = (large - small) / 3000;
     RecordProperty("bytes_a_played_null", int(perNull));
-    EXPECT_LE(perNull, 14u * 1024u) << "bytes a played Null: " << perNull;
+    // About 9 KB (8.8 to 9.5 KB from run to run): the node (7.9 KB new)
+    // and what the layer and the run-time scene keep of it.
+    EXPECT_LE(perNull, 10752u) << "bytes a played Null: " << perNull;
 }
