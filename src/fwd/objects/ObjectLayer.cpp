@@ -427,26 +427,29 @@ void ObjectLayer::BuildVertexBuffers()
 
     std::vector<float> positions(size_t(n) * 4), normals(size_t(n) * 4), uvs(size_t(n) * 2, -1000000.0f);
     std::vector<uint32_t> colours(n), boneIndices(size_t(n) * 2), boneWeights(n);
-    for (uint32_t i = 0; i < n; ++i) {
-        const TessarineResource::PointSkinRecord& p = m_pointSkin[i];
-        for (int k = 0; k < 3; ++k) {
-            positions[4 * i + k] = p.m_position[k];
-            normals[4 * i + k] = p.m_normal[k];
+    // Each point's own values only: ranges of points written apart.
+    TessarineResource::ObjectLoadHelpers::ForEachRange(n, 65536, [&](size_t first, size_t last) {
+        for (size_t i = first; i < last; ++i) {
+            const TessarineResource::PointSkinRecord& p = m_pointSkin[i];
+            for (int k = 0; k < 3; ++k) {
+                positions[4 * i + k] = p.m_position[k];
+                normals[4 * i + k] = p.m_normal[k];
+            }
+            positions[4 * i + 3] = 0.005f + std::max(p.m_growTime, 0.0f);
+            normals[4 * i + 3] = p.m_growTime;
+            // The records keep the loaders' packing (red in bits 16-23, blue in
+            // 0-7); every effect reads vertex colours with red in the lowest byte.
+            colours[i] = (p.m_colour & 0xFF00FF00u) | ((p.m_colour >> 16) & 0xFFu) | ((p.m_colour & 0xFFu) << 16);
+            boneIndices[2 * i] = uint16_t(p.m_bones[0]) | uint32_t(uint16_t(p.m_bones[1])) << 16;
+            boneIndices[2 * i + 1] = uint16_t(p.m_bones[2]) | uint32_t(uint16_t(p.m_bones[3])) << 16;
+            uint32_t packed = 0;
+            for (int k = 0; k < 4; ++k) {
+                const float w = std::clamp(p.m_weights[k] * 255.0f, 0.0f, 255.0f);
+                packed |= uint32_t(w) << (8 * k);
+            }
+            boneWeights[i] = packed;
         }
-        positions[4 * i + 3] = 0.005f + std::max(p.m_growTime, 0.0f);
-        normals[4 * i + 3] = p.m_growTime;
-        // The records keep the loaders' packing (red in bits 16-23, blue in
-        // 0-7); every effect reads vertex colours with red in the lowest byte.
-        colours[i] = (p.m_colour & 0xFF00FF00u) | ((p.m_colour >> 16) & 0xFFu) | ((p.m_colour & 0xFFu) << 16);
-        boneIndices[2 * i] = uint16_t(p.m_bones[0]) | uint32_t(uint16_t(p.m_bones[1])) << 16;
-        boneIndices[2 * i + 1] = uint16_t(p.m_bones[2]) | uint32_t(uint16_t(p.m_bones[3])) << 16;
-        uint32_t packed = 0;
-        for (int k = 0; k < 4; ++k) {
-            const float w = std::clamp(p.m_weights[k] * 255.0f, 0.0f, 255.0f);
-            packed |= uint32_t(w) << (8 * k);
-        }
-        boneWeights[i] = packed;
-    }
+    });
     // One UV a point: the first polygon naming the point wins; unnamed points get (0, 0).
     if (m_polygonData && !m_polygonData->m_uv0.empty()) {
         const auto& data = *m_polygonData;
@@ -461,11 +464,13 @@ void ObjectLayer::BuildVertexBuffers()
             }
     }
     std::vector<float> drawUVs(size_t(n) * 4, 0.0f);
-    for (uint32_t i = 0; i < n; ++i) {
-        if (uvs[2 * i] < -100000.0f) uvs[2 * i] = uvs[2 * i + 1] = 0.0f;
-        drawUVs[4 * i] = uvs[2 * i];
-        drawUVs[4 * i + 1] = uvs[2 * i + 1];
-    }
+    TessarineResource::ObjectLoadHelpers::ForEachRange(n, 65536, [&](size_t first, size_t last) {
+        for (size_t i = first; i < last; ++i) {
+            if (uvs[2 * i] < -100000.0f) uvs[2 * i] = uvs[2 * i + 1] = 0.0f;
+            drawUVs[4 * i] = uvs[2 * i];
+            drawUVs[4 * i + 1] = uvs[2 * i + 1];
+        }
+    });
     m_positions.Reset(MoveFrom(positions, 16));
     m_pointNormals.Reset(MoveFrom(normals, 16));
     m_colours.Reset(MoveFrom(colours, 4));
@@ -578,8 +583,14 @@ void ObjectLayer::BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vec
     size_t slices = 0;
     for (uint32_t g = 0; g < groups.size(); ++g) {
         DrawGroup& group = groups[g];
+        // The group's triangles counted first, so that its lists are made
+        // at their size rather than grown through copies.
+        const size_t numTriangles = std::min(triangleGroups.size(), triangles.size() / 3);
+        const size_t inGroup = size_t(std::count(triangleGroups.begin(), triangleGroups.begin() + long(numTriangles), g));
         std::vector<uint32_t> indices, corners;
-        for (size_t t = 0; t < triangleGroups.size() && 3 * t + 2 < triangles.size(); ++t)
+        TessarineResource::ObjectLoadTemporaryBuffers::ReserveFresh(indices, 3 * inGroup);
+        TessarineResource::ObjectLoadTemporaryBuffers::ReserveFresh(corners, 3 * inGroup);
+        for (size_t t = 0; t < numTriangles; ++t)
             if (triangleGroups[t] == g) {
                 indices.insert(indices.end(), triangles.begin() + long(3 * t), triangles.begin() + long(3 * t + 3));
                 corners.insert(corners.end(), {uint32_t(3 * t), uint32_t(3 * t + 1), uint32_t(3 * t + 2)});
