@@ -336,7 +336,9 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
         // The polygons in their order: materials, list entries and where
         // each one's corners start in the mesh.
         std::vector<int64_t> meshFirst;
+        std::vector<uint8_t> sizes; // the walks by points read these, not the polygons' records
         ObjectLoadTemporaryBuffers::ReserveFresh(meshFirst, std::min<size_t>(size_t(numPolygons), list.m_polygons.size()));
+        ObjectLoadTemporaryBuffers::ReserveFresh(sizes, std::min<size_t>(size_t(numPolygons), list.m_polygons.size()));
         for (int32_t p = 0; p < numPolygons; r += std::max(mesh.polygonSizes[size_t(p)], 0), ++p) {
             const int32_t n = mesh.polygonSizes[size_t(p)];
             if (!taken(r, n)) {
@@ -349,6 +351,7 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
             polygon->m_material = material;
             polygon->m_materialSlot = 0;
             meshFirst.push_back(r);
+            sizes.push_back(uint8_t(n));
             cornerOffset += uint32_t(n);
             ++written;
         }
@@ -439,19 +442,21 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
         constexpr uint32_t kNone = 0xFFFFFFFFu;
         std::vector<uint32_t> latest(unweld ? 0 : size_t(numPoints), kNone);
         ObjectLoadHelpers::ForEachRange(size_t(numPoints), 65536, [&](size_t from, size_t to) {
+            // An instance made here: its corner's normal kept beside it, so
+            // that a later corner of its point compares without reading it.
             struct Made {
                 int64_t m_meshCorner;
-                uint32_t m_corner;
+                float m_normal[3];
                 uint32_t m_slot;
                 uint32_t m_before;
             };
             std::vector<Made> made;
-            for (uint32_t w = 0; w < numWritten; ++w) {
-                const LoadPolygon& polygon = list.m_polygons[w];
-                const uint32_t n = polygon.m_numVertices;
-                const uint32_t slots = slotsOf(polygon);
+            uint32_t slots = 0;
+            for (uint32_t w = 0; w < numWritten; slots += sizes[w], ++w) {
+                const uint32_t n = sizes[w];
+                const int32_t* slotPoints = list.m_pointIndexPool.data() + slots;
                 for (uint32_t j = 0; j < n; ++j) {
-                    const int32_t index = polygon.m_pointIndices[j];
+                    const int32_t index = slotPoints[j];
                     if (size_t(index) < from || size_t(index) >= to) continue;
                     const uint32_t meshCorner = ObjectLoadHelpers::MirroredCorner(j, n, mirror);
                     const int64_t c = meshFirst[w] + meshCorner;
@@ -470,45 +475,58 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
                     candidateOf(c, *corner, candidate);
                     uint32_t found = latest[size_t(index)];
                     for (; found != kNone; found = made[found].m_before) {
-                        VertexInstance earlier;
-                        candidateOf(made[found].m_meshCorner, *scratch->GetCorner(made[found].m_corner), earlier);
+                        VertexInstance earlier = candidate;
+                        std::memcpy(earlier.m_normal, made[found].m_normal, sizeof(earlier.m_normal));
+                        cornerUvs(made[found].m_meshCorner, earlier.m_uv);
+                        cornerColour(made[found].m_meshCorner, earlier.m_colour);
                         if (VertexInstance::Equals(earlier, candidate)) break;
                     }
                     if (found != kNone) {
                         list.m_vertexIdPool[slot] = made[found].m_slot;
                         continue;
                     }
-                    made.push_back({c, cornerIndex, slot, latest[size_t(index)]});
+                    made.push_back({c, {corner->m_normal[0], corner->m_normal[1], corner->m_normal[2]}, slot,
+                                    latest[size_t(index)]});
                     latest[size_t(index)] = uint32_t(made.size() - 1);
                 }
             }
         });
         std::vector<uint32_t>().swap(latest);
 
-        // The instances made and numbered in the polygons' order.
-        for (uint32_t w = 0; w < numWritten; ++w) {
-            const LoadPolygon& polygon = list.m_polygons[w];
-            const uint32_t n = polygon.m_numVertices;
-            const uint32_t slots = slotsOf(polygon);
-            for (uint32_t j = 0; j < n; ++j) {
-                const uint32_t slot = slots + j;
-                const uint32_t maker = list.m_vertexIdPool[slot];
-                if (maker != slot) {
-                    list.m_vertexIdPool[slot] = list.m_vertexIdPool[maker];
-                    continue;
-                }
-                const uint32_t meshCorner = ObjectLoadHelpers::MirroredCorner(j, n, mirror);
-                LoadPoint& point = points[polygon.m_pointIndices[j]];
-                VertexInstance* instance = scratch->AllocateVertexInstance();
-                candidateOf(meshFirst[w] + meshCorner, *scratch->GetCorner(cornerBase + slots + meshCorner), *instance);
-                instance->m_poolIndex = scratch->GetNumVertexInstances() - 1;
-                instance->m_polygonNumber = int32_t(w);
-                instance->m_point = &point;
-                instance->m_next = point.m_instances;
-                point.m_instances = instance;
-                list.m_vertexIdPool[slot] = instance->m_poolIndex;
-            }
+        // The instances numbered in the polygons' order, then made and put
+        // on their points' lists by ranges of points (each range walking the
+        // slots in order, so that a point's list is in the one walk's order).
+        std::vector<uint8_t> makes;
+        ObjectLoadTemporaryBuffers::ResizeFresh(makes, cornerOffset);
+        const uint32_t instanceBase = scratch->GetNumVertexInstances();
+        uint32_t numMade = 0;
+        for (uint32_t slot = 0; slot < cornerOffset; ++slot) {
+            const uint32_t maker = list.m_vertexIdPool[slot];
+            makes[slot] = maker == slot;
+            list.m_vertexIdPool[slot] = maker == slot ? instanceBase + numMade++ : list.m_vertexIdPool[maker];
         }
+        scratch->AllocateVertexInstances(numMade);
+        ObjectLoadHelpers::ForEachRange(size_t(numPoints), 65536, [&](size_t from, size_t to) {
+            uint32_t slots = 0;
+            for (uint32_t w = 0; w < numWritten; slots += sizes[w], ++w) {
+                const uint32_t n = sizes[w];
+                const int32_t* slotPoints = list.m_pointIndexPool.data() + slots;
+                for (uint32_t j = 0; j < n; ++j) {
+                    const int32_t index = slotPoints[j];
+                    if (size_t(index) < from || size_t(index) >= to || !makes[slots + j]) continue;
+                    const uint32_t meshCorner = ObjectLoadHelpers::MirroredCorner(j, n, mirror);
+                    LoadPoint& point = points[index];
+                    const uint32_t id = list.m_vertexIdPool[slots + j];
+                    VertexInstance* instance = scratch->GetVertexInstance(id);
+                    candidateOf(meshFirst[w] + meshCorner, *scratch->GetCorner(cornerBase + slots + meshCorner), *instance);
+                    instance->m_poolIndex = id;
+                    instance->m_polygonNumber = int32_t(w);
+                    instance->m_point = &point;
+                    instance->m_next = point.m_instances;
+                    point.m_instances = instance;
+                }
+            }
+        });
     }
 
     for (int32_t p = 0; !ranged && p < numPolygons; r += std::max(mesh.polygonSizes[size_t(p)], 0), ++p) {

@@ -171,6 +171,9 @@ public:
         return corner.m_next ? m_corners.Get(corner.m_next - 1) : nullptr;
     }
     VertexInstance* AllocateVertexInstance() { return m_vertexInstanceBuffer.Allocate(); }
+    // Room for `count` instances numbered from the returned index on, not
+    // yet written, for a builder that fills them apart (GetVertexInstance).
+    uint32_t AllocateVertexInstances(uint32_t count) { return m_vertexInstanceBuffer.AllocateMany(count); }
     PointNeighbour* AllocateNeighbour() { return m_neighbours.Allocate(); }
 
     // The vertex instance of a global index; null (with a log record) for an
