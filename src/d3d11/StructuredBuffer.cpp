@@ -262,6 +262,28 @@ void StructuredBuffer::Unlock()
     UnmapBuffer(m_buffer);
 }
 
+bool StructuredBuffer::UpdateElements(uint32_t first, uint32_t count, const void* data)
+{
+    Gpu::Context* context = GetGpuContext();
+    if (!m_buffer || !context || !data || m_desc.Usage != Gpu::USAGE_DEFAULT) {
+        TESS_LOG(2, kStructuredBufferSource, "false") << "StructuredBuffer.UpdateElements: invalid StructuredBuffer";
+        return false;
+    }
+    if (count == 0) return true;
+    if (first >= m_elementCount || count > m_elementCount - first) {
+        TESS_LOG(2, kStructuredBufferSource, "false") << "StructuredBuffer.UpdateElements: elements " << first << " to "
+                                                      << uint64_t(first) + count << " lie outside a buffer of "
+                                                      << m_elementCount;
+        return false;
+    }
+    Gpu::Box box;
+    box.left = first * m_elementSize;
+    box.right = box.left + count * m_elementSize;
+    box.bottom = box.back = 1;
+    context->UpdateSubresource(m_buffer, 0, &box, data, 0, 0);
+    return true;
+}
+
 void* StructuredBuffer::LockDebugBuffer()
 {
     TESS_LOG(1, kStructuredBufferSource, "") << "StructuredBuffer: LockDebugBuffer";

@@ -53,6 +53,11 @@ public:
     // Without wait, a buffer the GPU still uses gives null without a record.
     void* LockRead(bool wait);
     void Unlock();
+    // Writes elements [first, first + count) of a buffer made without CPU
+    // access (neither dynamic nor staging) from `data`, so that a large
+    // buffer can be filled a part at a time; false (with a record) for
+    // elements outside the buffer.
+    bool UpdateElements(uint32_t first, uint32_t count, const void* data);
     // A readable copy of the contents in the staging twin; end it with
     // GetDebugBuffer()->Unlock().
     void* LockDebugBuffer();

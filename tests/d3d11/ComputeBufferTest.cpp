@@ -180,6 +180,34 @@ TEST_F(StructuredBufferGpuTest, ClearAndDebugReadBack)
     twin->Unlock();
 }
 
+// A buffer filled a part at a time (as the layer fills streams wider than
+// one view) holds every part where it belongs; parts outside it, and
+// buffers the CPU maps instead, are refused with a record.
+TEST_F(StructuredBufferGpuTest, ElementsWrittenAPartAtATime)
+{
+    Ref<StructuredBuffer> b(new StructuredBuffer());
+    ASSERT_TRUE(b->Create(5, 8, false, false, nullptr));
+    const uint32_t first[4] = {1, 2, 3, 4}, second[6] = {5, 6, 7, 8, 9, 10};
+    EXPECT_TRUE(b->UpdateElements(3, 2, first));
+    EXPECT_TRUE(b->UpdateElements(0, 3, second));
+    EXPECT_TRUE(b->UpdateElements(5, 0, first)); // nothing to write
+    EXPECT_EQ(ReadBuffer<uint32_t>(b->GetBuffer()), (std::vector<uint32_t>{5, 6, 7, 8, 9, 10, 1, 2, 3, 4}));
+    EXPECT_TRUE(m_log.Records().empty());
+    for (const auto& [from, count] : {std::pair<uint32_t, uint32_t>{4, 2}, {5, 1}, {0xFFFFFFFFu, 2}}) {
+        EXPECT_FALSE(b->UpdateElements(from, count, second)) << from << " " << count;
+        ExpectRecord(2, "StructuredBuffer", "false",
+                     "StructuredBuffer.UpdateElements: elements " + std::to_string(from) + " to " +
+                         std::to_string(uint64_t(from) + count) + " lie outside a buffer of 5");
+    }
+    EXPECT_EQ(ReadBuffer<uint32_t>(b->GetBuffer()).at(9), 4u) << "a refused part writes nothing";
+    Ref<StructuredBuffer> dynamic(new StructuredBuffer()), none(new StructuredBuffer());
+    ASSERT_TRUE(dynamic->Create(4, 4, true, false, nullptr));
+    for (StructuredBuffer* refused : {dynamic.Get(), none.Get()}) {
+        EXPECT_FALSE(refused->UpdateElements(0, 1, first));
+        ExpectRecord(2, "StructuredBuffer", "false", "StructuredBuffer.UpdateElements: invalid StructuredBuffer");
+    }
+}
+
 TEST_F(StructuredBufferGpuTest, LockingAndReading)
 {
     Ref<StructuredBuffer> dynamic(new StructuredBuffer());

@@ -425,32 +425,49 @@ void ObjectLayer::BuildVertexBuffers()
         b->Reset();
     if (n == 0) return;
 
-    std::vector<float> positions(size_t(n) * 4), normals(size_t(n) * 4), uvs(size_t(n) * 2, -1000000.0f);
-    std::vector<uint32_t> colours(n), boneIndices(size_t(n) * 2), boneWeights(n);
-    // Each point's own values only: ranges of points written apart.
-    TessarineResource::ObjectLoadHelpers::ForEachRange(n, 65536, [&](size_t first, size_t last) {
-        for (size_t i = first; i < last; ++i) {
-            const TessarineResource::PointSkinRecord& p = m_pointSkin[i];
-            for (int k = 0; k < 3; ++k) {
-                positions[4 * i + k] = p.m_position[k];
-                normals[4 * i + k] = p.m_normal[k];
-            }
-            positions[4 * i + 3] = 0.005f + std::max(p.m_growTime, 0.0f);
-            normals[4 * i + 3] = p.m_growTime;
-            // The records keep the loaders' packing (red in bits 16-23, blue in
-            // 0-7); every effect reads vertex colours with red in the lowest byte.
-            colours[i] = (p.m_colour & 0xFF00FF00u) | ((p.m_colour >> 16) & 0xFFu) | ((p.m_colour & 0xFFu) << 16);
-            boneIndices[2 * i] = uint16_t(p.m_bones[0]) | uint32_t(uint16_t(p.m_bones[1])) << 16;
-            boneIndices[2 * i + 1] = uint16_t(p.m_bones[2]) | uint32_t(uint16_t(p.m_bones[3])) << 16;
-            uint32_t packed = 0;
-            for (int k = 0; k < 4; ++k) {
-                const float w = std::clamp(p.m_weights[k] * 255.0f, 0.0f, 255.0f);
-                packed |= uint32_t(w) << (8 * k);
-            }
-            boneWeights[i] = packed;
+    // Each point stream is made and handed to its buffer before the next:
+    // a large mesh holds one of them twice at a time.
+    auto pointStream = [&](Buffer& buffer, uint32_t width, uint32_t elementSize, const auto& put) {
+        std::vector<uint32_t> words(size_t(n) * width);
+        // Each point's own values only: ranges of points written apart.
+        TessarineResource::ObjectLoadHelpers::ForEachRange(n, 65536, [&](size_t first, size_t last) {
+            for (size_t i = first; i < last; ++i) put(&words[size_t(width) * i], m_pointSkin[i]);
+        });
+        buffer.Reset(MoveFrom(words, elementSize));
+    };
+    using Point = TessarineResource::PointSkinRecord;
+    auto bits = [](float value) {
+        uint32_t word;
+        std::memcpy(&word, &value, 4);
+        return word;
+    };
+    pointStream(m_positions, 4, 16, [&](uint32_t* out, const Point& p) {
+        for (int k = 0; k < 3; ++k) out[k] = bits(p.m_position[k]);
+        out[3] = bits(0.005f + std::max(p.m_growTime, 0.0f));
+    });
+    pointStream(m_pointNormals, 4, 16, [&](uint32_t* out, const Point& p) {
+        for (int k = 0; k < 3; ++k) out[k] = bits(p.m_normal[k]);
+        out[3] = bits(p.m_growTime);
+    });
+    // The records keep the loaders' packing (red in bits 16-23, blue in
+    // 0-7); every effect reads vertex colours with red in the lowest byte.
+    pointStream(m_colours, 1, 4, [](uint32_t* out, const Point& p) {
+        *out = (p.m_colour & 0xFF00FF00u) | ((p.m_colour >> 16) & 0xFFu) | ((p.m_colour & 0xFFu) << 16);
+    });
+    pointStream(m_boneIndices, 2, 8, [](uint32_t* out, const Point& p) {
+        out[0] = uint16_t(p.m_bones[0]) | uint32_t(uint16_t(p.m_bones[1])) << 16;
+        out[1] = uint16_t(p.m_bones[2]) | uint32_t(uint16_t(p.m_bones[3])) << 16;
+    });
+    pointStream(m_boneWeights, 1, 4, [](uint32_t* out, const Point& p) {
+        uint32_t packed = 0;
+        for (int k = 0; k < 4; ++k) {
+            const float w = std::clamp(p.m_weights[k] * 255.0f, 0.0f, 255.0f);
+            packed |= uint32_t(w) << (8 * k);
         }
+        *out = packed;
     });
     // One UV a point: the first polygon naming the point wins; unnamed points get (0, 0).
+    std::vector<float> uvs(size_t(n) * 2, -1000000.0f);
     if (m_polygonData && !m_polygonData->m_uv0.empty()) {
         const auto& data = *m_polygonData;
         for (const auto& polygon : data.m_polygons)
@@ -463,21 +480,18 @@ void ObjectLayer::BuildVertexBuffers()
                 uvs[2 * size_t(point) + 1] = data.m_uv0[2 * corner + 1];
             }
     }
-    std::vector<float> drawUVs(size_t(n) * 4, 0.0f);
-    TessarineResource::ObjectLoadHelpers::ForEachRange(n, 65536, [&](size_t first, size_t last) {
-        for (size_t i = first; i < last; ++i) {
-            if (uvs[2 * i] < -100000.0f) uvs[2 * i] = uvs[2 * i + 1] = 0.0f;
-            drawUVs[4 * i] = uvs[2 * i];
-            drawUVs[4 * i + 1] = uvs[2 * i + 1];
-        }
-    });
-    m_positions.Reset(MoveFrom(positions, 16));
-    m_pointNormals.Reset(MoveFrom(normals, 16));
-    m_colours.Reset(MoveFrom(colours, 4));
+    {
+        std::vector<float> drawUVs(size_t(n) * 4, 0.0f);
+        TessarineResource::ObjectLoadHelpers::ForEachRange(n, 65536, [&](size_t first, size_t last) {
+            for (size_t i = first; i < last; ++i) {
+                if (uvs[2 * i] < -100000.0f) uvs[2 * i] = uvs[2 * i + 1] = 0.0f;
+                drawUVs[4 * i] = uvs[2 * i];
+                drawUVs[4 * i + 1] = uvs[2 * i + 1];
+            }
+        });
+        m_drawUVs.Reset(MoveFrom(drawUVs, 16));
+    }
     m_uvs.Reset(MoveFrom(uvs, 8));
-    m_drawUVs.Reset(MoveFrom(drawUVs, 16));
-    m_boneIndices.Reset(MoveFrom(boneIndices, 8));
-    m_boneWeights.Reset(MoveFrom(boneWeights, 4));
     m_subPatchWeights.Reset(MakeFrom(GetSubPatchWeights(), 4));
     if (m_weightMaps && !m_weightMaps->m_pointEntries.empty() && !m_weightMaps->m_entries.empty()) {
         m_weightMapOffsets.Reset(MakeFrom(m_weightMaps->m_pointEntries, 8));
@@ -497,12 +511,12 @@ void ObjectLayer::BuildVertexBuffers()
         }
         return;
     }
-    const auto& data = *m_polygonData;
+    auto& data = *m_polygonData;
     std::vector<uint32_t> triangles;
     std::vector<float> cornerUVs[4], cornerNormals, cornerTangents;
-    const std::vector<float>* uvSets[4] = {&data.m_uv0, &data.m_uv[0], &data.m_uv[1], &data.m_uv[2]};
-    // Every valid polygon's first triangle corner, then each polygon's
-    // corners written in place, polygons in parallel ranges.
+    std::vector<float>* uvSets[4] = {&data.m_uv0, &data.m_uv[0], &data.m_uv[1], &data.m_uv[2]};
+    // Every valid polygon's first triangle corner; each stream is then
+    // written polygon by polygon in place, polygons in parallel ranges.
     const uint32_t numPolygons = uint32_t(data.m_polygons.size());
     std::vector<uint32_t> firstOut(numPolygons + 1, 0);
     for (uint32_t p = 0; p < numPolygons; ++p) {
@@ -516,55 +530,94 @@ void ObjectLayer::BuildVertexBuffers()
         firstOut[p + 1] = firstOut[p] + (valid ? 3 * (c - 2) : 0);
     }
     const size_t corners = firstOut[numPolygons];
+    // write(triangle corner, polygon corner) for every corner of the fans of
+    // polygons [first, last).
+    auto forEachCorner = [&](size_t first, size_t last, const auto& write) {
+        TessarineResource::ObjectLoadHelpers::ForEachRange(last - first, 65536, [&](size_t from, size_t to) {
+            for (size_t p = first + from; p < first + to; ++p) {
+                size_t out = firstOut[p];
+                if (firstOut[p + 1] == out) continue;
+                const auto& polygon = data.m_polygons[p];
+                const uint32_t c = uint32_t(polygon.m_numCorners);
+                for (uint32_t k = 1; k + 1 < c; ++k)
+                    for (uint32_t corner : {0u, k, k + 1}) write(out++, size_t(polygon.m_firstCorner) + corner);
+            }
+        });
+    };
     using Scratch = TessarineResource::ObjectLoadTemporaryBuffers;
     Scratch::ResizeFresh(triangles, corners);
-    for (int set = 0; set < 4; ++set)
-        if (!uvSets[set]->empty()) Scratch::ResizeFresh(cornerUVs[set], 2 * corners);
-    Scratch::ResizeFresh(cornerNormals, 4 * corners);
-    Scratch::ResizeFresh(cornerTangents, 4 * corners);
-    TessarineResource::ObjectLoadHelpers::ForEachRange(numPolygons, 65536, [&](size_t from, size_t to) {
-        for (size_t p = from; p < to; ++p) {
-            size_t out = firstOut[p];
-            if (firstOut[p + 1] == out) continue;
-            const auto& polygon = data.m_polygons[p];
-            const uint32_t c = uint32_t(polygon.m_numCorners);
-            for (uint32_t k = 1; k + 1 < c; ++k)
-                for (uint32_t corner : {0u, k, k + 1}) {
-                    const size_t at = size_t(polygon.m_firstCorner) + corner;
-                    triangles[out] = uint32_t(data.m_pointIndices[at]);
-                    for (int set = 0; set < 4; ++set) {
-                        if (uvSets[set]->empty()) continue;
-                        const bool has = 2 * at + 1 < uvSets[set]->size();
-                        cornerUVs[set][2 * out] = has ? (*uvSets[set])[2 * at] : 0.0f;
-                        cornerUVs[set][2 * out + 1] = has ? (*uvSets[set])[2 * at + 1] : 0.0f;
-                    }
-                    const bool hasNormal = 3 * at + 2 < data.m_normals.size();
-                    const bool hasTangent = 4 * at + 3 < data.m_tangents.size();
-                    for (size_t k2 = 0; k2 < 3; ++k2) cornerNormals[4 * out + k2] = hasNormal ? data.m_normals[3 * at + k2] : 0.0f;
-                    for (size_t k2 = 0; k2 < 4; ++k2)
-                        cornerTangents[4 * out + k2] = hasTangent ? data.m_tangents[4 * at + k2] : 0.0f;
-                    ++out;
-                }
-        }
-    });
-    // The corners' normals, tangents and further UV sets are read for these
-    // streams only (what stays of the corners serves the CPU's readers: the
-    // polygons, their points and the first UV set); a large mesh would hold
-    // them twice.
-    {
-        auto release = [](std::vector<float>& values) { std::vector<float>().swap(values); };
-        release(m_polygonData->m_normals);
-        release(m_polygonData->m_tangents);
-        for (std::vector<float>& set : m_polygonData->m_uv) release(set);
-        m_cornerDataReleased = true;
-    }
+    forEachCorner(0, numPolygons, [&](size_t out, size_t at) { triangles[out] = uint32_t(data.m_pointIndices[at]); });
     m_triangleIndices.Reset(MakeFrom(triangles, 4));
-    for (int set = 0; set < 4; ++set) m_cornerUVs[set].Reset(cornerUVs[set].empty() ? nullptr : MakeFrom(cornerUVs[set], 8));
-    m_cornerNormals.Reset(MakeFrom(cornerNormals, 16));
-    m_cornerTangents.Reset(MakeFrom(cornerTangents, 16));
+    // The surfaces weld their corners from the streams' CPU copies only when
+    // the streams fit one storage-buffer view (wider ones are drawn a slice
+    // at a time, never welded). Otherwise no stream is held whole on the
+    // CPU: its buffer is written a part at a time from a small staging
+    // array, and the corners' own data (normals, tangents and further UV
+    // sets, read for these streams only; what stays of the corners serves
+    // the CPU's readers: the polygons, their points and the first UV set)
+    // goes as soon as its stream is made. A large mesh then holds each of
+    // these once, never its source, its CPU copy and its buffer together.
+    const bool welded = uint64_t(corners) * 16 <= D3D11::GetMaxStorageBufferView();
+    // A part holds at most a million corners and never more than one view:
+    // the staging array stays small beside the buffer it fills.
+    const size_t stagedCorners = size_t(std::clamp<uint64_t>(D3D11::GetMaxStorageBufferView() / 16, 1, 1u << 20));
+    std::vector<float> staging;
+    // A stream of `width` floats a triangle corner; put(values, polygon
+    // corner) writes one corner's.
+    auto makeStream = [&](Buffer& buffer, std::vector<float>& values, uint32_t width, const auto& put) {
+        buffer.Reset();
+        if (corners == 0) return;
+        if (welded) {
+            Scratch::ResizeFresh(values, width * corners);
+            forEachCorner(0, numPolygons, [&](size_t out, size_t at) { put(&values[width * out], at); });
+            buffer.Reset(MakeFrom(values, 4 * width));
+            return;
+        }
+        buffer.Reset(OC::Make(uint32_t(corners), 4 * width, nullptr));
+        for (size_t first = 0; buffer && first < numPolygons;) {
+            // Whole polygons up to the staged corners (one at least).
+            size_t last = size_t(std::upper_bound(firstOut.begin() + long(first) + 1, firstOut.end(),
+                                                  firstOut[first] + stagedCorners) - firstOut.begin()) - 1;
+            last = std::max(last, first + 1);
+            const size_t base = firstOut[first], count = firstOut[last] - base;
+            if (count > 0) {
+                staging.resize(width * count);
+                forEachCorner(first, last, [&](size_t out, size_t at) { put(&staging[width * (out - base)], at); });
+                buffer->UpdateElements(uint32_t(base), uint32_t(count), staging.data());
+            }
+            first = last;
+        }
+    };
+    auto release = [](std::vector<float>& values) { std::vector<float>().swap(values); };
+    makeStream(m_cornerTangents, cornerTangents, 4, [&](float* out, size_t at) {
+        const bool has = 4 * at + 3 < data.m_tangents.size();
+        for (size_t k = 0; k < 4; ++k) out[k] = has ? data.m_tangents[4 * at + k] : 0.0f;
+    });
+    release(data.m_tangents);
+    makeStream(m_cornerNormals, cornerNormals, 4, [&](float* out, size_t at) {
+        const bool has = 3 * at + 2 < data.m_normals.size();
+        for (size_t k = 0; k < 3; ++k) out[k] = has ? data.m_normals[3 * at + k] : 0.0f;
+        out[3] = 0.0f;
+    });
+    release(data.m_normals);
+    for (int set = 0; set < 4; ++set) {
+        const std::vector<float>& from = *uvSets[set];
+        if (from.empty()) m_cornerUVs[set].Reset();
+        else
+            makeStream(m_cornerUVs[set], cornerUVs[set], 2, [&](float* out, size_t at) {
+                const bool has = 2 * at + 1 < from.size();
+                out[0] = has ? from[2 * at] : 0.0f;
+                out[1] = has ? from[2 * at + 1] : 0.0f;
+            });
+        if (set > 0) release(*uvSets[set]);
+    }
+    release(staging);
+    m_cornerDataReleased = true;
+    std::vector<uint32_t>().swap(firstOut);
     if (!m_triangleCountBuffer) m_triangleCountBuffer.Reset(CountBuffer(uint32_t(triangles.size() / 3)));
 
     std::vector<uint32_t> triangleGroups;
+    triangleGroups.reserve(triangles.size() / 3);
     for (size_t p = 0; p < m_polygons.m_counts.size(); ++p)
         for (uint32_t k = 0; m_polygons.m_counts[p] >= 3 && k + 2 < m_polygons.m_counts[p]; ++k)
             triangleGroups.push_back(m_polygonGroups[p]);
@@ -572,7 +625,7 @@ void ObjectLayer::BuildVertexBuffers()
     const std::vector<std::pair<const std::vector<float>*, uint32_t>> streams = {
         {&cornerNormals, 4}, {&cornerUVs[0], 2}, {&cornerUVs[1], 2}, {&cornerUVs[2], 2}, {&cornerUVs[3], 2},
         {&cornerTangents, 4}};
-    BuildDrawGroups(m_groups, triangleGroups, triangles, n, true, m_triangleIndices, &streams);
+    BuildDrawGroups(m_groups, triangleGroups, triangles, n, true, m_triangleIndices, welded ? &streams : nullptr);
 }
 
 void ObjectLayer::BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vector<uint32_t>& triangleGroups,
@@ -583,21 +636,23 @@ void ObjectLayer::BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vec
     size_t slices = 0;
     for (uint32_t g = 0; g < groups.size(); ++g) {
         DrawGroup& group = groups[g];
-        // The group's triangles counted first, so that its lists are made
-        // at their size rather than grown through copies.
         const size_t numTriangles = std::min(triangleGroups.size(), triangles.size() / 3);
-        const size_t inGroup = size_t(std::count(triangleGroups.begin(), triangleGroups.begin() + long(numTriangles), g));
-        std::vector<uint32_t> indices, corners;
-        TessarineResource::ObjectLoadTemporaryBuffers::ReserveFresh(indices, 3 * inGroup);
-        TessarineResource::ObjectLoadTemporaryBuffers::ReserveFresh(corners, 3 * inGroup);
+        const size_t own = size_t(std::count(triangleGroups.begin(), triangleGroups.begin() + long(numTriangles), g));
+        // A surface of every triangle of the layer draws the layer's own
+        // triangle corners (in their order), never a copy of them.
+        const bool allTriangles = own == triangles.size() / 3 && 3 * own == triangles.size();
+        std::vector<uint32_t> ownIndices, corners;
+        if (!allTriangles) ownIndices.reserve(3 * own);
+        corners.reserve(3 * own);
         for (size_t t = 0; t < numTriangles; ++t)
             if (triangleGroups[t] == g) {
-                indices.insert(indices.end(), triangles.begin() + long(3 * t), triangles.begin() + long(3 * t + 3));
+                if (!allTriangles)
+                    ownIndices.insert(ownIndices.end(), triangles.begin() + long(3 * t), triangles.begin() + long(3 * t + 3));
                 corners.insert(corners.end(), {uint32_t(3 * t), uint32_t(3 * t + 1), uint32_t(3 * t + 2)});
             }
-        // A surface of every triangle of the layer, in their order, reads the
-        // layer's own triangle corners instead of a copy of them.
-        const bool everyTriangle = levelZero && cornerPoints && indices.size() == triangles.size() &&
+        const std::vector<uint32_t>& indices = allTriangles ? triangles : ownIndices;
+        // ... and on the GPU too, at level 0.
+        const bool everyTriangle = levelZero && cornerPoints && allTriangles &&
                                    cornerPoints->GetElementCount() == triangles.size() &&
                                    cornerPoints->GetElementSize() == 4;
         if (everyTriangle) group.m_indices = Buffer::Share(cornerPoints);
@@ -640,6 +695,9 @@ void ObjectLayer::BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vec
                 }
             }
         }
+        // The corner list is read no further: a large surface gives it back
+        // before its draw indices are made.
+        std::vector<uint32_t>().swap(corners);
         geometry.m_weldedCorners = group.m_weldedCorners;
         geometry.m_weldedIndices = group.m_weldedIndices;
         const D3D11::StructuredBuffer* weldedStreams[7] = {cornerPoints,       m_cornerNormals.Get(),

@@ -369,8 +369,9 @@ TEST_F(PlayerLargeMeshGpuTest, CornerPassesOverBuffersWiderThanOneViewDrawTheFra
 // wider than a view: the draw binds its corner list and corner streams a
 // slice at a time through range views, each slice reading its corners from
 // the slice's first (where a view over the whole buffer was left unbound,
-// or every slice would read the first slice's normals), and the frame is
-// the frame of one view.
+// or every slice would read the first slice's normals), the streams are
+// written into their buffers a part of one view at a time (never held
+// whole on the CPU), and the frame is the frame of one view.
 TEST_F(PlayerLargeMeshGpuTest, ADrawOverCornerStreamsWiderThanOneViewDrawsTheFrameOfOneView)
 {
     const CacheSphere sphere = MakeCacheSphere();

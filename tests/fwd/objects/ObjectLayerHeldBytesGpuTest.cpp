@@ -1,0 +1,183 @@
+// What the layer holds on the heap while it makes its GPU data, counted by
+// this program's own operator new and delete (every block's usable size),
+// on a real model: assimp's Wuson (assimp-testmodels), loaded through the
+// object loader, its points and polygons handed to a layer of the test's
+// whose corners carry their points' normals and a tangent each. With its
+// corner streams wider than one storage-buffer view (the device told that
+// a view binds 8 KiB), no stream may be held whole on the CPU beside its
+// buffer: each used to be made whole, then uploaded, and every stream was
+// held until the surfaces were made (52 bytes a triangle corner above
+// what the layer keeps, now 13). The buffers written a part at a time hold the
+// bytes of a whole upload, which the layer makes when its streams fit one
+// view.
+#include "FwdTestSupport.h"
+
+#include "d3d11/RenderDevice.h"
+#include "d3d11/StructuredBuffer.h"
+#include "fwd/objects/ObjectLayer.h"
+#include "fwd/objects/ObjectLoaderHandler.h"
+#include "platform/gpu/Device.h"
+#include "resource/Object.h"
+#include "resource/ObjectImportProperties.h"
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::atomic<int64_t> g_heapHeldBytes{0}, g_heapPeakBytes{0};
+std::atomic<bool> g_heapPeakCounted{false};
+
+void* HeldBytesAllocate(size_t size)
+{
+    void* block = std::malloc(size ? size : 1);
+    if (!block) throw std::bad_alloc();
+    const int64_t held = g_heapHeldBytes += int64_t(malloc_usable_size(block));
+    if (g_heapPeakCounted.load(std::memory_order_relaxed)) {
+        int64_t peak = g_heapPeakBytes.load();
+        while (held > peak && !g_heapPeakBytes.compare_exchange_weak(peak, held)) {}
+    }
+    return block;
+}
+
+void HeldBytesRelease(void* block)
+{
+    if (!block) return;
+    g_heapHeldBytes -= int64_t(malloc_usable_size(block));
+    std::free(block);
+}
+
+} // namespace
+
+void* operator new(size_t size) { return HeldBytesAllocate(size); }
+void* operator new[](size_t size) { return HeldBytesAllocate(size); }
+void operator delete(void* block) noexcept { HeldBytesRelease(block); }
+void operator delete[](void* block) noexcept { HeldBytesRelease(block); }
+void operator delete(void* block, size_t) noexcept { HeldBytesRelease(block); }
+void operator delete[](void* block, size_t) noexcept { HeldBytesRelease(block); }
+
+namespace {
+
+using namespace TessTest;
+namespace TR = Tessarine::TessarineResource;
+
+class ObjectLayerHeldBytesGpuTest : public FwdGpuFixture {
+protected:
+    void SetUp() override
+    {
+        FwdGpuFixture::SetUp();
+        m_handler = new Tessarine::Fwd::ObjectLoaderHandler();
+        m_handler->SetImportProperties(&m_properties);
+        m_model = m_handler->LoadObject("/usr/share/assimp/models/OBJ/WusonOBJ.obj", 0);
+    }
+    void TearDown() override
+    {
+        if (m_model) m_handler->ReleaseObject(m_model);
+        m_handler->Release();
+        FwdGpuFixture::TearDown();
+    }
+
+    // A layer of the model's points and polygons, every corner with its
+    // point's normal and the tangent (1, 0, 0, 1).
+    std::unique_ptr<Tessarine::Fwd::ObjectLayer> CopyOfModel() const
+    {
+        const TR::ObjectLayer& from = *(*m_model)->m_layers.at(0);
+        auto layer = std::make_unique<Tessarine::Fwd::ObjectLayer>(nullptr);
+        layer->m_pointSkin = from.m_pointSkin;
+        auto data = std::make_unique<TR::LayerPolygonData>();
+        data->m_polygons = from.m_polygonData->m_polygons;
+        data->m_pointIndices = from.m_polygonData->m_pointIndices;
+        data->m_uv0 = from.m_polygonData->m_uv0;
+        for (const int32_t point : data->m_pointIndices) {
+            const float* normal = layer->m_pointSkin.at(size_t(point)).m_normal;
+            data->m_normals.insert(data->m_normals.end(), normal, normal + 3);
+            data->m_tangents.insert(data->m_tangents.end(), {1.0f, 0.0f, 0.0f, 1.0f});
+        }
+        layer->SetPolygonData(std::move(data));
+        return layer;
+    }
+
+    static std::vector<uint8_t> Contents(Tessarine::D3D11::StructuredBuffer* buffer)
+    {
+        if (!buffer) return {};
+        const auto* bytes = static_cast<const uint8_t*>(buffer->LockDebugBuffer());
+        if (!bytes) return {};
+        std::vector<uint8_t> out(bytes, bytes + size_t(buffer->GetElementCount()) * buffer->GetElementSize());
+        buffer->GetDebugBuffer()->Unlock();
+        return out;
+    }
+
+    TR::ObjectImportProperties m_properties;
+    Tessarine::Fwd::ObjectLoaderHandler* m_handler = nullptr;
+    Tessarine::Fwd::ObjectLoaderHandler::ObjectHandle m_model = nullptr;
+};
+
+TEST_F(ObjectLayerHeldBytesGpuTest, WideCornerStreamsAreNeverHeldWholeBesideTheirBuffers)
+{
+    ASSERT_NE(m_model, nullptr);
+    ASSERT_FALSE((*m_model)->m_layers.empty());
+    Tessarine::Platform::Gpu::Device* device = Tessarine::D3D11::RenderDevice::GetGpuDevice();
+    ASSERT_NE(device, nullptr);
+    const uint64_t view = device->m_maxStorageBufferSize;
+    struct Made {
+        std::vector<uint8_t> normals, tangents, uvs, triangles;
+        int64_t transient = 0;
+        uint32_t corners = 0;
+    };
+    auto make = [&](uint64_t viewBytes) {
+        Made made;
+        std::unique_ptr<Tessarine::Fwd::ObjectLayer> layer = CopyOfModel();
+        device->m_maxStorageBufferSize = viewBytes;
+        const int64_t before = g_heapHeldBytes.load();
+        g_heapPeakBytes = before;
+        g_heapPeakCounted = true;
+        const bool built = layer->CreateGPUResources();
+        g_heapPeakCounted = false;
+        device->m_maxStorageBufferSize = view;
+        made.transient = g_heapPeakBytes.load() - std::max(before, g_heapHeldBytes.load());
+        EXPECT_TRUE(built);
+        if (!built || !layer->m_triangleIndices) return made;
+        made.corners = layer->m_triangleIndices->GetElementCount();
+        made.normals = Contents(layer->m_cornerNormals);
+        made.tangents = Contents(layer->m_cornerTangents);
+        made.uvs = Contents(layer->m_cornerUVs[0]);
+        made.triangles = Contents(layer->m_triangleIndices);
+        // The corners' own normals and tangents are given back either way.
+        EXPECT_TRUE(layer->m_polygonData->m_normals.empty());
+        EXPECT_TRUE(layer->m_polygonData->m_tangents.empty());
+        return made;
+    };
+    const Made whole = make(view), wide = make(8192);
+    ASSERT_EQ(whole.corners, 3u * 3732u) << "Wuson's triangles";
+    EXPECT_EQ(wide.corners, whole.corners);
+    EXPECT_EQ(whole.normals.size(), size_t(whole.corners) * 16);
+    EXPECT_EQ(whole.uvs.size(), size_t(whole.corners) * 8);
+    EXPECT_TRUE(wide.normals == whole.normals) << "the corner normals written in parts differ";
+    EXPECT_TRUE(wide.tangents == whole.tangents) << "the corner tangents written in parts differ";
+    EXPECT_TRUE(wide.uvs == whole.uvs) << "the corner UVs written in parts differ";
+    EXPECT_TRUE(wide.triangles == whole.triangles);
+    // Every corner's normal is its point's.
+    std::vector<uint32_t> points(whole.corners);
+    std::memcpy(points.data(), whole.triangles.data(), points.size() * 4);
+    const TR::ObjectLayer& model = *(*m_model)->m_layers.at(0);
+    size_t wrong = 0;
+    for (size_t c = 0; c < points.size(); ++c)
+        wrong += std::memcmp(wide.normals.data() + 16 * c, model.m_pointSkin.at(points[c]).m_normal, 12) != 0;
+    EXPECT_EQ(wrong, 0u) << "corners whose normal is not their point's";
+    // Held above what the layer keeps: less than one corner stream of 16
+    // bytes a corner, where every stream's copy and its source coexisted.
+    EXPECT_LT(wide.transient, int64_t(whole.corners) * 16) << "bytes held on the way, " << whole.corners << " corners";
+    // With streams that fit one view the surfaces weld their corners from
+    // the streams' copies, which are held until then.
+    EXPECT_GT(whole.transient, int64_t(whole.corners) * 16);
+}
+
+} // namespace
