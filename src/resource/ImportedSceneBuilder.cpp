@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 
 namespace Tessarine::TessarineResource {
 
@@ -330,7 +331,9 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
             ++takenPolygons;
             takenCorners += uint32_t(n);
         }
-        ranged = ranged && takenPolygons <= list.m_polygons.size() && takenCorners <= list.GetCornerCapacity();
+        // (The walk by points keeps a mesh corner's number in 32 bits.)
+        ranged = ranged && takenPolygons <= list.m_polygons.size() && takenCorners <= list.GetCornerCapacity() &&
+                 uint64_t(numCorners) <= UINT32_MAX;
     }
     if (ranged) {
         // The polygons in their order: materials, list entries and where
@@ -444,13 +447,15 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
         ObjectLoadHelpers::ForEachRange(size_t(numPoints), 65536, [&](size_t from, size_t to) {
             // An instance made here: its corner's normal kept beside it, so
             // that a later corner of its point compares without reading it.
+            // Kept in a deque: a range of millions of them grows without
+            // copying them or holding room for as many again.
             struct Made {
-                int64_t m_meshCorner;
+                uint32_t m_meshCorner;
                 float m_normal[3];
                 uint32_t m_slot;
                 uint32_t m_before;
             };
-            std::vector<Made> made;
+            std::deque<Made> made;
             uint32_t slots = 0;
             for (uint32_t w = 0; w < numWritten; slots += sizes[w], ++w) {
                 const uint32_t n = sizes[w];
@@ -485,7 +490,7 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
                         list.m_vertexIdPool[slot] = made[found].m_slot;
                         continue;
                     }
-                    made.push_back({c, {corner->m_normal[0], corner->m_normal[1], corner->m_normal[2]}, slot,
+                    made.push_back({uint32_t(c), {corner->m_normal[0], corner->m_normal[1], corner->m_normal[2]}, slot,
                                     latest[size_t(index)]});
                     latest[size_t(index)] = uint32_t(made.size() - 1);
                 }
