@@ -26,6 +26,8 @@
 #include "scenegraph/rigs/Bone.h"
 
 #include <algorithm>
+#include <cstring>
+#include <deque>
 
 namespace Tessarine::TessarineResource {
 
@@ -274,25 +276,13 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
     TessarineResource::Material* material = nullptr;
     int64_t r = 0; // the polygon's first corner
 
-    for (int32_t p = 0; p < numPolygons; r += std::max(mesh.polygonSizes[size_t(p)], 0), ++p) {
-        const int32_t n = mesh.polygonSizes[size_t(p)];
-        if (n <= 0 || r + n > numCorners) {
-            ++skipped;
-            continue;
-        }
-        const int32_t* indices = mesh.cornerIndices.data() + r;
-        bool inRange = true;
-        for (int32_t j = 0; j < n; ++j) inRange = inRange && indices[j] >= 0 && indices[j] < numPoints;
-        if (!inRange) {
-            ++skipped;
-            continue;
-        }
-
+    // The polygon's material: the first polygon's picks the channels its
+    // diffuse and ambient textures read, and each change of material adds
+    // the material's first sub-material to the layer.
+    auto takeMaterial = [&](int32_t p) {
         const ImportedScene::Material* record =
             size_t(p) < mesh.polygonMaterials.size() ? mesh.polygonMaterials[size_t(p)] : nullptr;
         if (!looked) {
-            // The first polygon's material picks the channels its diffuse
-            // and ambient textures read.
             if (record)
                 for (size_t k = 0; k < numSets; ++k) {
                     const std::string& name = mesh.uvSets[k].name;
@@ -308,6 +298,250 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
             lastRecord = record;
             looked = true;
         }
+    };
+    // A polygon is taken when it has corners, all of them within the mesh's
+    // corners and naming points the mesh has.
+    auto taken = [&](int64_t first, int32_t n) {
+        if (n <= 0 || first + n > numCorners) return false;
+        const int32_t* indices = mesh.cornerIndices.data() + first;
+        bool inRange = true;
+        for (int32_t j = 0; j < n; ++j) inRange = inRange && indices[j] >= 0 && indices[j] < numPoints;
+        return inRange;
+    };
+
+    // The walk in ranges: the corners' own values by ranges of polygons, their
+    // points' lists and the welding of their vertex instances by ranges of
+    // points (each range walking every corner in the polygons' order for its
+    // own points), then the instances numbered in the polygons' order: the
+    // same records, numbers and lists as the one walk below. It takes meshes
+    // whose polygons have three corners or more, on distinct points (at most
+    // 32 corners, so that looking for a repeated point stays cheap), and fit
+    // the list; any other mesh takes the one walk.
+    bool ranged = true;
+    {
+        uint64_t takenPolygons = 0, takenCorners = 0;
+        int64_t first = 0;
+        for (int32_t p = 0; p < numPolygons && ranged; first += std::max(mesh.polygonSizes[size_t(p)], 0), ++p) {
+            const int32_t n = mesh.polygonSizes[size_t(p)];
+            if (!taken(first, n)) continue;
+            const int32_t* indices = mesh.cornerIndices.data() + first;
+            ranged = n >= 3 && n <= 32;
+            for (int32_t j = 0; ranged && j < n; ++j)
+                for (int32_t k = j + 1; ranged && k < n; ++k) ranged = indices[j] != indices[k];
+            ++takenPolygons;
+            takenCorners += uint32_t(n);
+        }
+        // (The walk by points keeps a mesh corner's number in 32 bits.)
+        ranged = ranged && takenPolygons <= list.m_polygons.size() && takenCorners <= list.GetCornerCapacity() &&
+                 uint64_t(numCorners) <= UINT32_MAX;
+    }
+    if (ranged) {
+        // The polygons in their order: materials, list entries and where
+        // each one's corners start in the mesh.
+        std::vector<int64_t> meshFirst;
+        std::vector<uint8_t> sizes; // the walks by points read these, not the polygons' records
+        ObjectLoadTemporaryBuffers::ReserveFresh(meshFirst, std::min<size_t>(size_t(numPolygons), list.m_polygons.size()));
+        ObjectLoadTemporaryBuffers::ReserveFresh(sizes, std::min<size_t>(size_t(numPolygons), list.m_polygons.size()));
+        for (int32_t p = 0; p < numPolygons; r += std::max(mesh.polygonSizes[size_t(p)], 0), ++p) {
+            const int32_t n = mesh.polygonSizes[size_t(p)];
+            if (!taken(r, n)) {
+                ++skipped;
+                continue;
+            }
+            takeMaterial(p);
+            LoadPolygon* polygon = nullptr;
+            ObjectLoadHelpers::BeginListPolygon(list, written, cornerOffset, uint32_t(n), polygon);
+            polygon->m_material = material;
+            polygon->m_materialSlot = 0;
+            meshFirst.push_back(r);
+            sizes.push_back(uint8_t(n));
+            cornerOffset += uint32_t(n);
+            ++written;
+        }
+        const uint32_t cornerBase = scratch->AllocateCorners(cornerOffset);
+        const uint32_t numWritten = written;
+        auto slotsOf = [&](const LoadPolygon& polygon) { return uint32_t(polygon.m_pointIndices - list.m_pointIndexPool.data()); };
+        // The first texture coordinates and the colour of a mesh corner, as
+        // a corner leaves them on its point.
+        auto cornerUvs = [&](int64_t c, float uvs[4][2]) {
+            std::memset(uvs, 0, sizeof(float) * 8);
+            for (size_t k = 0; k < numSets; ++k) {
+                if (!sets[k]) continue;
+                const float u = sets[k]->uvs[size_t(c) * 2];
+                const float v = sets[k]->uvs[size_t(c) * 2 + 1];
+                uvs[k][0] = u;
+                uvs[k][1] = flipUVs ? 1.0f - v : v;
+            }
+        };
+        auto cornerColour = [&](int64_t c, float colour[4]) {
+            for (int k = 0; k < 4; ++k) colour[k] = 1.0f;
+            if (colours) {
+                const uint32_t packed = (*colours)[size_t(c)];
+                colour[0] = float((packed >> 16) & 0xff) * kByteToUnit;
+                colour[1] = float((packed >> 8) & 0xff) * kByteToUnit;
+                colour[2] = float(packed & 0xff) * kByteToUnit;
+                colour[3] = float((packed >> 24) & 0xff) * kByteToUnit;
+            }
+        };
+        // The vertex instance a corner asks for: its corner's normal, its
+        // texture coordinates and colour.
+        auto candidateOf = [&](int64_t c, const PointCorner& corner, VertexInstance& candidate) {
+            candidate = {};
+            std::memcpy(candidate.m_normal, corner.m_normal, sizeof(candidate.m_normal));
+            cornerUvs(c, candidate.m_uv);
+            cornerColour(c, candidate.m_colour);
+            candidate.m_groupNumber = layerIndex;
+            candidate.m_smoothingGroup = 1;
+            candidate.m_materialSlot = 0;
+        };
+
+        // The corners' normals and tangents, polygons apart.
+        ObjectLoadHelpers::ForEachRange(numWritten, 65536, [&](size_t from, size_t to) {
+            for (size_t w = from; w < to; ++w) {
+                LoadPolygon& polygon = list.m_polygons[w];
+                const uint32_t n = polygon.m_numVertices;
+                const int64_t first = meshFirst[w];
+                const uint32_t slots = slotsOf(polygon);
+                const int32_t* indices = mesh.cornerIndices.data() + first;
+                float faceNormal[3] = {0, 0, 0};
+                if (!hasNormals)
+                    ObjectLoadHelpers::FaceNormal(points[indices[0]].m_position, points[indices[1]].m_position,
+                                                  points[indices[2]].m_position, mirror, faceNormal);
+                float uv0[32][2];
+                for (uint32_t j = 0; j < n; ++j) {
+                    const int64_t c = first + j;
+                    PointCorner* corner = scratch->GetCorner(cornerBase + slots + j);
+                    std::memset(static_cast<void*>(corner), 0, sizeof(*corner));
+                    corner->m_smoothingGroup = 1;
+                    if (hasNormals) {
+                        for (int k = 0; k < 3; ++k) corner->m_normal[k] = mesh.normals[size_t(c) * 3 + size_t(k)];
+                        ObjectLoadHelpers::MirrorNormal(corner->m_normal, mirror);
+                    } else {
+                        for (int k = 0; k < 3; ++k) corner->m_normal[k] = faceNormal[k];
+                    }
+                    float uvs[4][2];
+                    cornerUvs(c, uvs);
+                    uv0[j][0] = uvs[0][0];
+                    uv0[j][1] = uvs[0][1];
+                    polygon.m_pointIndices[j] = indices[ObjectLoadHelpers::MirroredCorner(j, n, mirror)];
+                }
+                auto cornerAt = [&](uint32_t j) { return scratch->GetCorner(cornerBase + slots + j); };
+                for (uint32_t k = 2; k < n; ++k)
+                    ComputeTriangleTangents(points[indices[0]].m_position, points[indices[k - 1]].m_position,
+                                            points[indices[k]].m_position, uv0[0], uv0[k - 1], uv0[k], cornerAt(0),
+                                            cornerAt(k - 1), cornerAt(k));
+                for (uint32_t j = 0; j < n; ++j) {
+                    PointCorner* corner = cornerAt(j);
+                    ObjectLoadHelpers::Normalise(corner->m_tangent);
+                    ObjectLoadHelpers::Normalise(corner->m_bitangent);
+                }
+            }
+        });
+
+        // The corners on their points' lists and the instances they weld
+        // to, points apart: each slot of the list gets its own position
+        // when it makes a new instance, else the position of the slot that
+        // made the instance it welds to (an earlier one).
+        constexpr uint32_t kNone = 0xFFFFFFFFu;
+        std::vector<uint32_t> latest(unweld ? 0 : size_t(numPoints), kNone);
+        ObjectLoadHelpers::ForEachRange(size_t(numPoints), 65536, [&](size_t from, size_t to) {
+            // An instance made here: its corner's normal kept beside it, so
+            // that a later corner of its point compares without reading it.
+            // Kept in a deque: a range of millions of them grows without
+            // copying them or holding room for as many again.
+            struct Made {
+                uint32_t m_meshCorner;
+                float m_normal[3];
+                uint32_t m_slot;
+                uint32_t m_before;
+            };
+            std::deque<Made> made;
+            uint32_t slots = 0;
+            for (uint32_t w = 0; w < numWritten; slots += sizes[w], ++w) {
+                const uint32_t n = sizes[w];
+                const int32_t* slotPoints = list.m_pointIndexPool.data() + slots;
+                for (uint32_t j = 0; j < n; ++j) {
+                    const int32_t index = slotPoints[j];
+                    if (size_t(index) < from || size_t(index) >= to) continue;
+                    const uint32_t meshCorner = ObjectLoadHelpers::MirroredCorner(j, n, mirror);
+                    const int64_t c = meshFirst[w] + meshCorner;
+                    const uint32_t cornerIndex = cornerBase + slots + meshCorner;
+                    LoadPoint& point = points[index];
+                    PointCorner* corner = scratch->GetCorner(cornerIndex);
+                    corner->m_next = point.m_corners ? point.m_cornerIndex : 0;
+                    point.m_corners = corner;
+                    point.m_cornerIndex = cornerIndex + 1;
+                    cornerUvs(c, point.m_cornerUv);
+                    cornerColour(c, point.m_cornerColour);
+                    const uint32_t slot = slots + j;
+                    list.m_vertexIdPool[slot] = slot;
+                    if (unweld) continue;
+                    VertexInstance candidate;
+                    candidateOf(c, *corner, candidate);
+                    uint32_t found = latest[size_t(index)];
+                    for (; found != kNone; found = made[found].m_before) {
+                        VertexInstance earlier = candidate;
+                        std::memcpy(earlier.m_normal, made[found].m_normal, sizeof(earlier.m_normal));
+                        cornerUvs(made[found].m_meshCorner, earlier.m_uv);
+                        cornerColour(made[found].m_meshCorner, earlier.m_colour);
+                        if (VertexInstance::Equals(earlier, candidate)) break;
+                    }
+                    if (found != kNone) {
+                        list.m_vertexIdPool[slot] = made[found].m_slot;
+                        continue;
+                    }
+                    made.push_back({uint32_t(c), {corner->m_normal[0], corner->m_normal[1], corner->m_normal[2]}, slot,
+                                    latest[size_t(index)]});
+                    latest[size_t(index)] = uint32_t(made.size() - 1);
+                }
+            }
+        });
+        std::vector<uint32_t>().swap(latest);
+
+        // The instances numbered in the polygons' order, then made and put
+        // on their points' lists by ranges of points (each range walking the
+        // slots in order, so that a point's list is in the one walk's order).
+        std::vector<uint8_t> makes;
+        ObjectLoadTemporaryBuffers::ResizeFresh(makes, cornerOffset);
+        const uint32_t instanceBase = scratch->GetNumVertexInstances();
+        uint32_t numMade = 0;
+        for (uint32_t slot = 0; slot < cornerOffset; ++slot) {
+            const uint32_t maker = list.m_vertexIdPool[slot];
+            makes[slot] = maker == slot;
+            list.m_vertexIdPool[slot] = maker == slot ? instanceBase + numMade++ : list.m_vertexIdPool[maker];
+        }
+        scratch->AllocateVertexInstances(numMade);
+        ObjectLoadHelpers::ForEachRange(size_t(numPoints), 65536, [&](size_t from, size_t to) {
+            uint32_t slots = 0;
+            for (uint32_t w = 0; w < numWritten; slots += sizes[w], ++w) {
+                const uint32_t n = sizes[w];
+                const int32_t* slotPoints = list.m_pointIndexPool.data() + slots;
+                for (uint32_t j = 0; j < n; ++j) {
+                    const int32_t index = slotPoints[j];
+                    if (size_t(index) < from || size_t(index) >= to || !makes[slots + j]) continue;
+                    const uint32_t meshCorner = ObjectLoadHelpers::MirroredCorner(j, n, mirror);
+                    LoadPoint& point = points[index];
+                    const uint32_t id = list.m_vertexIdPool[slots + j];
+                    VertexInstance* instance = scratch->GetVertexInstance(id);
+                    candidateOf(meshFirst[w] + meshCorner, *scratch->GetCorner(cornerBase + slots + meshCorner), *instance);
+                    instance->m_poolIndex = id;
+                    instance->m_polygonNumber = int32_t(w);
+                    instance->m_point = &point;
+                    instance->m_next = point.m_instances;
+                    point.m_instances = instance;
+                }
+            }
+        });
+    }
+
+    for (int32_t p = 0; !ranged && p < numPolygons; r += std::max(mesh.polygonSizes[size_t(p)], 0), ++p) {
+        const int32_t n = mesh.polygonSizes[size_t(p)];
+        if (!taken(r, n)) {
+            ++skipped;
+            continue;
+        }
+        const int32_t* indices = mesh.cornerIndices.data() + r;
+        takeMaterial(p);
 
         // The face normal stands in for corner normals the mesh lacks.
         float faceNormal[3] = {0, 0, 0};

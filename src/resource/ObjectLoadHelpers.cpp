@@ -404,16 +404,26 @@ void ComputePointNormals(uint32_t numPoints, LoadPoint* points, const PolygonLis
 void AddPolygonNormals(uint32_t numPoints, LoadPoint* points, const PolygonList& list)
 {
     const uint32_t n = std::min<uint32_t>(list.m_numPolygons, uint32_t(list.m_polygons.size()));
-    for (uint32_t i = 0; i < n; ++i) {
-        const LoadPolygon& polygon = list.m_polygons[i];
-        float normal[3];
-        polygon.ComputeNormal(points, normal);
-        for (uint32_t c = 0; c < polygon.m_numVertices; ++c) {
-            const int32_t index = polygon.m_pointIndices[c];
-            if (index < 0 || uint32_t(index) >= numPoints) continue;
-            for (int k = 0; k < 3; ++k) points[index].m_normal[k] += normal[k];
+    // Ranges of points apart, each walking every polygon and adding to its
+    // own points only: a point's sum takes its polygons in their order, as
+    // one walk would (a polygon's normal is made by every range holding one
+    // of its points).
+    ForEachRange(numPoints, 65536, [&](size_t first, size_t last) {
+        auto own = [first, last](int32_t index) { return index >= 0 && size_t(index) >= first && size_t(index) < last; };
+        for (uint32_t i = 0; i < n; ++i) {
+            const LoadPolygon& polygon = list.m_polygons[i];
+            bool touches = false;
+            for (uint32_t c = 0; c < polygon.m_numVertices && !touches; ++c) touches = own(polygon.m_pointIndices[c]);
+            if (!touches) continue;
+            float normal[3];
+            polygon.ComputeNormal(points, normal);
+            for (uint32_t c = 0; c < polygon.m_numVertices; ++c) {
+                const int32_t index = polygon.m_pointIndices[c];
+                if (!own(index)) continue;
+                for (int k = 0; k < 3; ++k) points[index].m_normal[k] += normal[k];
+            }
         }
-    }
+    });
 }
 
 void FaceNormal(const float a[3], const float b[3], const float c[3], bool flipZ, float out[3])

@@ -14,6 +14,7 @@
 #include "resource/SubdivisionLevel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
@@ -194,14 +195,14 @@ void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* point
                 ObjectLoadTemporaryBuffers::PrepareFreshMemory(streams[slot].m_bytes.get(), bytes);
             }
 
-            for (uint32_t id = 0; id < vertexCount; ++id) {
-                const uint32_t local = remap[id];
-                if (local == kNoIndex) continue;
-                const VertexInstance* instance = scratch->GetVertexInstance(id);
-                if (!instance || !Check(instance->m_point != nullptr, kObjectLoadHelpersStreamsSource, "pInstanceList")) {
+            // A vertex's streams but its bones: one vertex each, written
+            // in place (the numbering gives every vertex its own slot). A
+            // vertex without its point is zeros.
+            auto writeVertex = [&](uint32_t local, const VertexInstance* instance) {
+                if (!instance || !instance->m_point) {
                     for (const StreamData& stream : streams)
                         if (stream.m_bytes) std::memset(stream.m_bytes.get() + size_t(local) * stream.m_stride, 0, stream.m_stride);
-                    continue;
+                    return;
                 }
                 const LoadPoint& point = *instance->m_point;
                 std::memcpy(streams[0].At<float>(local), point.m_position, 12);
@@ -215,8 +216,35 @@ void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* point
                 *streams[22].At<uint32_t>(local) = PackVector(point.m_normal[0], point.m_normal[1], point.m_normal[2], -1.0f);
                 *streams[24].At<int32_t>(local) = int32_t(&point - points);
                 *streams[25].At<int32_t>(local) = instance->m_polygonNumber;
-
-                if (!hasBones) continue;
+            };
+            if (!hasBones) {
+                // Without bones nothing is shared between vertices: ranges
+                // of them are written apart, and the vertices without
+                // their point are reported afterwards.
+                std::atomic<uint32_t> pointless{0};
+                ForEachRange(vertexCount, 65536, [&](size_t first, size_t last) {
+                    uint32_t missing = 0;
+                    for (size_t id = first; id < last; ++id) {
+                        const uint32_t local = remap[id];
+                        if (local == kNoIndex) continue;
+                        const VertexInstance* instance = scratch->GetVertexInstance(uint32_t(id));
+                        missing += instance && !instance->m_point;
+                        writeVertex(local, instance);
+                    }
+                    pointless += missing;
+                });
+                for (uint32_t k = pointless; k > 0; --k) Check(false, kObjectLoadHelpersStreamsSource, "pInstanceList");
+            }
+            for (uint32_t id = 0; hasBones && id < vertexCount; ++id) {
+                const uint32_t local = remap[id];
+                if (local == kNoIndex) continue;
+                const VertexInstance* instance = scratch->GetVertexInstance(id);
+                if (!instance || !Check(instance->m_point != nullptr, kObjectLoadHelpersStreamsSource, "pInstanceList")) {
+                    writeVertex(local, nullptr);
+                    continue;
+                }
+                writeVertex(local, instance);
+                const LoadPoint& point = *instance->m_point;
                 uint16_t bones[4] = {0, 0, 0, 0};
                 float weights[4] = {1.0f, 0.0f, 0.0f, 0.0f};
                 if (WeightList* list = point.m_weights) {
@@ -328,9 +356,7 @@ void BuildPointSkinData(ObjectLayer* layer, uint32_t numPoints, const LoadPoint*
     std::vector<PointSkinRecord> records;
     ObjectLoadTemporaryBuffers::ResizeFresh(records, numPoints);
     layer->CollectBoneReferences();
-    for (uint32_t p = 0; p < numPoints; ++p) {
-        PointSkinRecord& record = records[p];
-        const LoadPoint& point = points[p];
+    auto plain = [&](PointSkinRecord& record, const LoadPoint& point) {
         record.SetDefaults();
         std::memcpy(record.m_position, point.m_position, 12);
         std::memcpy(record.m_normal, point.m_normal, 12);
@@ -339,6 +365,19 @@ void BuildPointSkinData(ObjectLayer* layer, uint32_t numPoints, const LoadPoint*
         record.m_hairSpawn = point.m_hairSpawn;
         record.m_x = point.m_x;
         record.m_extraMap = point.m_extraMap;
+    };
+    // Points without weights are records of their own values only: ranges
+    // of them are written apart.
+    bool anyWeights = false;
+    for (uint32_t p = 0; p < numPoints && !anyWeights; ++p) anyWeights = points[p].m_weights != nullptr;
+    if (!anyWeights)
+        ForEachRange(numPoints, 65536, [&](size_t first, size_t last) {
+            for (size_t p = first; p < last; ++p) plain(records[p], points[p]);
+        });
+    for (uint32_t p = 0; anyWeights && p < numPoints; ++p) {
+        PointSkinRecord& record = records[p];
+        const LoadPoint& point = points[p];
+        plain(record, point);
         if (const WeightList* list = point.m_weights) {
             const int32_t count = std::min(std::min(list->m_count, WeightList::kMaxEntries), 4);
             for (int32_t i = 0; i < 4; ++i) record.m_weights[i] = 0.0f;

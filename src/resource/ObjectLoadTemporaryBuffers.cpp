@@ -194,15 +194,22 @@ void ComputeTriangleTangents(LoadPoint* a, LoadPoint* b, LoadPoint* c)
     PointCorner* cb = b->m_corners;
     PointCorner* cc = c->m_corners;
     if (!ca || !cb || !cc) return;
-    const float s0 = a->m_cornerUv[0][0], t0 = a->m_cornerUv[0][1];
-    const float s1 = b->m_cornerUv[0][0], t1 = b->m_cornerUv[0][1];
-    const float s2 = c->m_cornerUv[0][0], t2 = c->m_cornerUv[0][1];
+    ComputeTriangleTangents(a->m_position, b->m_position, c->m_position, a->m_cornerUv[0], b->m_cornerUv[0],
+                            c->m_cornerUv[0], ca, cb, cc);
+}
+
+void ComputeTriangleTangents(const float* positionA, const float* positionB, const float* positionC, const float* uvA,
+                             const float* uvB, const float* uvC, PointCorner* ca, PointCorner* cb, PointCorner* cc)
+{
+    const float s0 = uvA[0], t0 = uvA[1];
+    const float s1 = uvB[0], t1 = uvB[1];
+    const float s2 = uvC[0], t2 = uvC[1];
     const float d = (t2 - t0) * (s1 - s0) - (t1 - t0) * (s2 - s0);
     const float r = std::fabs(d) > 1e-5f ? 1.0f / d : 1.0f;
     float tangent[3], bitangent[3];
     for (int k = 0; k < 3; ++k) {
-        const float e1 = b->m_position[k] - a->m_position[k];
-        const float e2 = c->m_position[k] - a->m_position[k];
+        const float e1 = positionB[k] - positionA[k];
+        const float e2 = positionC[k] - positionA[k];
         tangent[k] = (e1 * (t2 - t0) - e2 * (t1 - t0)) * r;
         bitangent[k] = (e2 * (s1 - s0) - e1 * (s2 - s0)) * r;
     }

@@ -65,6 +65,15 @@ public:
             const uint32_t i = m_used++;
             return &m_pages[i / kPageSize][i % kPageSize];
         }
+        // Hands out `count` records at once, numbered from the returned
+        // index on; their contents are left as they are.
+        uint32_t AllocateMany(uint32_t count)
+        {
+            const uint32_t first = m_used;
+            while (m_pages.size() * kPageSize < size_t(first) + count) AddPage();
+            m_used = first + count;
+            return first;
+        }
         T* Get(uint32_t index) { return &m_pages[index / kPageSize][index % kPageSize]; }
         const T* Get(uint32_t index) const { return &m_pages[index / kPageSize][index % kPageSize]; }
         // The global index of a record, -1 when no page holds it.
@@ -151,12 +160,20 @@ public:
     // A zeroed corner of smoothing group 1 made the point's most recent one;
     // the point's corner texture coordinates and colour start at zero.
     PointCorner* AddCorner(LoadPoint& point);
+    // Room for `count` corners numbered from the returned index on, not yet
+    // zeroed nor on any point's list; a builder that fills corners apart
+    // writes them through GetCorner and links them itself.
+    uint32_t AllocateCorners(uint32_t count) { return m_corners.AllocateMany(count); }
+    PointCorner* GetCorner(uint32_t index) { return m_corners.Get(index); }
     // The corner made for the same point before this one, null for its first.
     const PointCorner* GetNextCorner(const PointCorner& corner) const
     {
         return corner.m_next ? m_corners.Get(corner.m_next - 1) : nullptr;
     }
     VertexInstance* AllocateVertexInstance() { return m_vertexInstanceBuffer.Allocate(); }
+    // Room for `count` instances numbered from the returned index on, not
+    // yet written, for a builder that fills them apart (GetVertexInstance).
+    uint32_t AllocateVertexInstances(uint32_t count) { return m_vertexInstanceBuffer.AllocateMany(count); }
     PointNeighbour* AllocateNeighbour() { return m_neighbours.Allocate(); }
 
     // The vertex instance of a global index; null (with a log record) for an
@@ -195,5 +212,9 @@ int32_t ObjectLoadTemporaryBuffers::Pool<T>::IndexOf(const T* record) const
 // tangent and bitangent of the triangle into the most recent corner of each
 // of its three points, from the points' corner texture coordinates.
 void ComputeTriangleTangents(LoadPoint* a, LoadPoint* b, LoadPoint* c);
+// The same step from the three corners' positions and first texture
+// coordinates, into the three corners given.
+void ComputeTriangleTangents(const float* positionA, const float* positionB, const float* positionC, const float* uvA,
+                             const float* uvB, const float* uvC, PointCorner* ca, PointCorner* cb, PointCorner* cc);
 
 } // namespace Tessarine::TessarineResource

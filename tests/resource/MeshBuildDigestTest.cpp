@@ -228,26 +228,33 @@ TEST(MeshBuildDigestTest, BuiltObjectsMatchTheBuilderBefore)
 // range). With every loop split into its most ranges, Blender's, assimp's
 // and LightWave models are built into the same bytes as by one walk, models
 // of several materials in one mesh among them (their render meshes follow the
-// order the materials were made in, the same on every load).
+// order the materials were made in, the same on every load). Both builds
+// also give the digest of the one polygon walk the scene meshes had before
+// theirs ran in ranges (welded, unwelded and flipped).
 TEST(MeshBuildDigestTest, LoopsSplitIntoRangesBuildTheSameObject)
 {
     struct Case {
         const char* name;
         std::string path;
         Options options;
+        uint64_t oneWalk;
     };
     const std::string models = "/usr/share/assimp/models/";
     const Options plain, unweld{true}, quads{false, true}, flipped{false, false, true, true};
+    const std::string blender = TestDataDir() + "/fbx/";
     const Case cases[] = {
-        {"Blender dense sphere", TestDataDir() + "/fbx/dense_sphere_74.fbx", plain},
-        {"Blender dense sphere flipped", TestDataDir() + "/fbx/dense_sphere_74.fbx", flipped},
-        {"Blender skinned shapes", TestDataDir() + "/fbx/blender_skin_shapes_74.fbx", plain},
-        {"spider unwelded", models + "OBJ/spider.obj", unweld},
-        {"several materials", TestDataDir() + "/fbx/test1_from_3ds.fbx", plain},
-        {"Blender textured, several materials", TestDataDir() + "/fbx/blender_textured_74.fbx", plain},
-        {"concave_polygon", models + "OBJ/concave_polygon.obj", flipped},
-        {"WusonOBJ quads", models + "OBJ/WusonOBJ.obj", quads},
-        {"LWO two UV", models + "LWO/LWO2/box_2uv_1unused.lwo", plain},
+        {"Blender dense sphere", blender + "dense_sphere_74.fbx", plain, 0xfee31c2bcfa63229ull},
+        {"Blender dense sphere flipped", blender + "dense_sphere_74.fbx", flipped, 0xde3ae734dd779ab0ull},
+        {"Blender dense sphere unwelded", blender + "dense_sphere_74.fbx", unweld, 0xb580b94dbd31c016ull},
+        {"Blender skinned shapes", blender + "blender_skin_shapes_74.fbx", plain, 0x3e05cd6e54060dfbull},
+        {"spider unwelded", models + "OBJ/spider.obj", unweld, 0xd95eb93f426c114cull},
+        {"several materials", blender + "test1_from_3ds.fbx", plain, 0xf1fbbae1422ac36eull},
+        {"Blender textured, several materials", blender + "blender_textured_74.fbx", plain, 0xb5a39f847edd2d81ull},
+        {"concave_polygon", models + "OBJ/concave_polygon.obj", flipped, 0x679d8c3983fb55a3ull},
+        {"WusonOBJ quads", models + "OBJ/WusonOBJ.obj", quads, 0x1c129778bf5f38b1ull},
+        {"LWO two UV", models + "LWO/LWO2/box_2uv_1unused.lwo", plain, 0x36d4815ffcda75ebull},
+        {"assimp spider FBX", models + "FBX/spider.fbx", plain, 0xadc313463d827a40ull},
+        {"assimp spider FBX flipped unwelded", models + "FBX/spider.fbx", {true, false, true, true}, 0x78908f49d78fc05dull},
     };
     struct Restore {
         ~Restore() { ObjectLoadHelpers::SetRangeMinimumOverride(0); }
@@ -258,7 +265,7 @@ TEST(MeshBuildDigestTest, LoopsSplitIntoRangesBuildTheSameObject)
         const uint64_t whole = BuildDigest(c.path, c.options);
         ObjectLoadHelpers::SetRangeMinimumOverride(1);
         const uint64_t split = BuildDigest(c.path, c.options);
-        EXPECT_NE(whole, 0u) << c.name;
+        EXPECT_EQ(whole, c.oneWalk) << c.name << std::hex << ": 0x" << whole;
         EXPECT_EQ(split, whole) << c.name;
     }
 }

@@ -66,36 +66,71 @@ D3D11::StructuredBuffer* MoveFrom(std::vector<T>& data, uint32_t elementSize)
 // The corners of a surface welded: corners that name one point and whose
 // streams (each `width` floats per corner) are alike bit for bit share one
 // entry. `welded` gets the corner number of every entry, `indices` the
-// entry of every corner of the list.
+// entry of every corner of the list. Entries are numbered in the order of
+// their first corner in the list. Being alike is an equality, so a corner's
+// entry is that of the first corner of its point alike to it: ranges of
+// points find those first corners apart (each walking the whole list for
+// the corners of its own points, in the list's order), and one pass in the
+// list's order then numbers them.
 void WeldCorners(const std::vector<uint32_t>& corners, const std::vector<uint32_t>& triangles, uint32_t numPoints,
                  const std::vector<std::pair<const std::vector<float>*, uint32_t>>& streams,
                  std::vector<uint32_t>& welded, std::vector<uint32_t>& indices)
 {
     constexpr uint32_t kNone = 0xFFFFFFFFu;
+    // A stream shorter than the triangle corners is not compared.
+    std::vector<std::pair<const float*, uint32_t>> compared;
+    for (const auto& [values, width] : streams)
+        if (values->size() >= size_t(width) * triangles.size()) compared.push_back({values->data(), width});
     auto alike = [&](uint32_t a, uint32_t b) {
-        for (const auto& [values, width] : streams)
-            if (values->size() >= size_t(width) * triangles.size() &&
-                std::memcmp(values->data() + size_t(width) * a, values->data() + size_t(width) * b,
-                            width * sizeof(float)) != 0)
+        for (const auto& [values, width] : compared)
+            if (std::memcmp(values + size_t(width) * a, values + size_t(width) * b, width * sizeof(float)) != 0)
                 return false;
         return true;
     };
-    // Per point its latest entry, per entry the one before of its point.
-    std::vector<uint32_t> latest(numPoints, kNone), before;
+    const size_t count = corners.size();
     welded.clear();
     indices.clear();
-    indices.reserve(corners.size());
-    for (const uint32_t corner : corners) {
-        const uint32_t point = triangles[corner];
-        uint32_t entry = point < numPoints ? latest[point] : kNone;
-        while (entry != kNone && !alike(welded[entry], corner)) entry = before[entry];
-        if (entry == kNone) {
-            entry = uint32_t(welded.size());
-            welded.push_back(corner);
-            before.push_back(point < numPoints ? latest[point] : kNone);
-            if (point < numPoints) latest[point] = entry;
+    TessarineResource::ObjectLoadTemporaryBuffers::ResizeFresh(indices, count);
+    // First each corner's first alike corner of its point (its own position
+    // for the first of its kind); a corner of a point outside the points is
+    // always the first of its kind.
+    std::vector<uint32_t> latest(numPoints, kNone);
+    const size_t ranged = std::max<size_t>(numPoints, 1);
+    TessarineResource::ObjectLoadHelpers::ForEachRange(ranged, 65536, [&](size_t first, size_t last) {
+        const bool takesOutside = last == ranged;
+        // Per point the latest of its first corners; per first corner its
+        // position and the one before of its point.
+        std::vector<uint32_t> position, before;
+        for (size_t k = 0; k < count; ++k) {
+            const uint32_t corner = corners[k];
+            const uint32_t point = triangles[corner];
+            if (point >= numPoints) {
+                if (takesOutside) indices[k] = uint32_t(k);
+                continue;
+            }
+            if (point < first || point >= last) continue;
+            uint32_t found = latest[point];
+            while (found != kNone && !alike(corners[position[found]], corner)) found = before[found];
+            if (found == kNone) {
+                before.push_back(latest[point]);
+                latest[point] = uint32_t(position.size());
+                position.push_back(uint32_t(k));
+                indices[k] = uint32_t(k);
+            } else {
+                indices[k] = position[found];
+            }
         }
-        indices.push_back(entry);
+    });
+    // Then the entries numbered in the list's order: a corner's first alike
+    // corner comes before it, so its entry is known when the corner is met.
+    for (size_t k = 0; k < count; ++k) {
+        const uint32_t firstAlike = indices[k];
+        if (firstAlike == k) {
+            indices[k] = uint32_t(welded.size());
+            welded.push_back(corners[k]);
+        } else {
+            indices[k] = indices[firstAlike];
+        }
     }
 }
 
@@ -394,7 +429,10 @@ void ObjectLayer::BuildVertexBuffers()
     // a large mesh holds one of them twice at a time.
     auto pointStream = [&](Buffer& buffer, uint32_t width, uint32_t elementSize, const auto& put) {
         std::vector<uint32_t> words(size_t(n) * width);
-        for (uint32_t i = 0; i < n; ++i) put(&words[size_t(width) * i], m_pointSkin[i]);
+        // Each point's own values only: ranges of points written apart.
+        TessarineResource::ObjectLoadHelpers::ForEachRange(n, 65536, [&](size_t first, size_t last) {
+            for (size_t i = first; i < last; ++i) put(&words[size_t(width) * i], m_pointSkin[i]);
+        });
         buffer.Reset(MoveFrom(words, elementSize));
     };
     using Point = TessarineResource::PointSkinRecord;
@@ -444,11 +482,13 @@ void ObjectLayer::BuildVertexBuffers()
     }
     {
         std::vector<float> drawUVs(size_t(n) * 4, 0.0f);
-        for (uint32_t i = 0; i < n; ++i) {
-            if (uvs[2 * i] < -100000.0f) uvs[2 * i] = uvs[2 * i + 1] = 0.0f;
-            drawUVs[4 * i] = uvs[2 * i];
-            drawUVs[4 * i + 1] = uvs[2 * i + 1];
-        }
+        TessarineResource::ObjectLoadHelpers::ForEachRange(n, 65536, [&](size_t first, size_t last) {
+            for (size_t i = first; i < last; ++i) {
+                if (uvs[2 * i] < -100000.0f) uvs[2 * i] = uvs[2 * i + 1] = 0.0f;
+                drawUVs[4 * i] = uvs[2 * i];
+                drawUVs[4 * i + 1] = uvs[2 * i + 1];
+            }
+        });
         m_drawUVs.Reset(MoveFrom(drawUVs, 16));
     }
     m_uvs.Reset(MoveFrom(uvs, 8));

@@ -8,6 +8,8 @@
 
 #include "core/math/Keyframe.h"
 #include "core/system/FileStream.h"
+#include "d3d11/IndexBuffer.h"
+#include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "fwd/rigs/Bone.h"
 #include "fwd/cameras/CameraNode.h"
@@ -24,6 +26,7 @@
 #include "fwd/objects/ObjectLoaderHandler.h"
 #include "resource/Object.h"
 #include "resource/ObjectImportProperties.h"
+#include "resource/ObjectLoadHelpers.h"
 #include "scenegraph/cameras/LwCameraNode.h"
 #include "support/LogCapture.h"
 
@@ -102,6 +105,60 @@ TEST_F(ObjectLoaderHandlerGpuTest, SharedFilesLoadOnceAndPlainFilesReloadIntoThe
     m_handler->ReleaseObject(c);
     EXPECT_EQ(m_handler->GetObjectEntryCount(), 0u);
     EXPECT_EQ(m_handler->FindObject(first), nullptr);
+}
+
+// A surface's corners alike in point and streams are welded into one entry;
+// the first corner of each kind is found by ranges of points apart, then
+// the entries are numbered in the corner list's order. With the ranges
+// split as far as they go, Blender's and assimp's models weld into the same
+// entries and indices, byte for byte, as in one walk (and some corners do
+// weld).
+TEST_F(ObjectLoaderHandlerGpuTest, CornersWeldTheSameInRangesOfPointsAsInOneWalk)
+{
+    struct Restore {
+        ~Restore() { Tessarine::TessarineResource::ObjectLoadHelpers::SetRangeMinimumOverride(0); }
+    } restore;
+    const std::pair<const char*, std::string> models[] = {
+        {"Blender dense sphere", TestDataDir() + "/fbx/dense_sphere_74.fbx"},
+        {"Blender textured, several materials", TestDataDir() + "/fbx/blender_textured_74.fbx"},
+        {"assimp spider", "/usr/share/assimp/models/OBJ/spider.obj"},
+    };
+    for (const auto& [name, path] : models) {
+        std::vector<uint8_t> welds[2];
+        uint64_t entries = 0, corners = 0;
+        for (int split = 0; split < 2; ++split) {
+            Tessarine::TessarineResource::ObjectLoadHelpers::SetRangeMinimumOverride(split ? 1 : 0);
+            const fs::path source(path);
+            const std::string copy = Copy(path, std::string("a/") + (split ? "split-" : "whole-") +
+                                                    source.filename().string());
+            Handler::ObjectHandle handle = m_handler->LoadObject(copy, 0);
+            ASSERT_TRUE(handle && *handle) << name;
+            for (const auto& layer : (*handle)->m_layers) {
+                const auto* drawn = dynamic_cast<const Tessarine::Fwd::ObjectLayer*>(layer.get());
+                ASSERT_NE(drawn, nullptr) << name;
+                for (const auto& group : drawn->GetDrawGroups()) {
+                    const Tessarine::Fwd::BaseGeometry& geometry = *group.m_geometry;
+                    ASSERT_NE(geometry.m_weldedCorners, nullptr) << name;
+                    ASSERT_NE(geometry.m_weldedIndices, nullptr) << name;
+                    ASSERT_NE(geometry.m_weldedIndices->GetIndexBuffer(), nullptr) << name;
+                    Tessarine::Platform::Gpu::Buffer* const buffers[] = {geometry.m_weldedCorners->GetBuffer(),
+                                                                         geometry.m_weldedIndices->GetIndexBuffer()};
+                    for (Tessarine::Platform::Gpu::Buffer* buffer : buffers) {
+                        const std::vector<uint8_t> bytes = ReadBuffer(buffer);
+                        welds[split].insert(welds[split].end(), bytes.begin(), bytes.end());
+                    }
+                    if (split == 0) {
+                        entries += geometry.m_weldedCorners->GetElementCount();
+                        corners += geometry.m_cornerCount;
+                    }
+                }
+            }
+            m_handler->ReleaseObject(handle);
+        }
+        EXPECT_GT(entries, 0u) << name;
+        EXPECT_LT(entries, corners) << name;
+        EXPECT_TRUE(welds[0] == welds[1]) << name;
+    }
 }
 
 TEST_F(ObjectLoaderHandlerGpuTest, TheExtensionChoosesTheReaderWhateverItsCaseAndADobFileComesFirst)
