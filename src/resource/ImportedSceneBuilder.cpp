@@ -184,6 +184,50 @@ Scenegraph::Node* MakeCommonNode(const ImportedScene::Node& source, BaseObjectLo
         return new Scenegraph::Node();
     }
 }
+// The mesh's arrays that a polygon walk reads once, front to back, given
+// back to the system page by page behind it: a large mesh's record is then
+// gone, but for a few pages, by the time its points' corners, vertex
+// instances and polygon list are whole, rather than held beside them.
+class ReadRecordPages {
+public:
+    void AddPerCorner(const void* data, size_t bytesPerCorner, size_t bytes)
+    {
+        if (data && bytes > 0) m_arrays.push_back({data, bytesPerCorner, bytes, true, 0});
+    }
+    void AddPerPolygon(const void* data, size_t bytesPerPolygon, size_t bytes)
+    {
+        if (data && bytes > 0) m_arrays.push_back({data, bytesPerPolygon, bytes, false, 0});
+    }
+    // Everything before the corner and the polygon is read for good.
+    void Advance(int64_t corners, int64_t polygons)
+    {
+        for (Array& array : m_arrays) {
+            const int64_t count = array.perCorner ? corners : polygons;
+            const size_t read = std::min(array.bytes, size_t(std::max<int64_t>(count, 0)) * array.bytesPerElement);
+            array.returned = ObjectLoadTemporaryBuffers::ReturnReadPages(array.data, read, array.returned);
+        }
+    }
+    void ReturnAll()
+    {
+        for (Array& array : m_arrays)
+            array.returned = ObjectLoadTemporaryBuffers::ReturnReadPages(array.data, array.bytes, array.returned);
+    }
+
+private:
+    struct Array {
+        const void* data;
+        size_t bytesPerElement;
+        size_t bytes;
+        bool perCorner;
+        size_t returned;
+    };
+    std::vector<Array> m_arrays;
+};
+
+// Corners a walk reads between two returns of the pages behind it: a
+// megabyte or so of its widest array (corner normals).
+constexpr int64_t kCornersBetweenReturns = 1 << 16;
+
 } // namespace
 
 // ---- the object ----------------------------------------------------------
@@ -244,7 +288,7 @@ void ImportedSceneBuilder::BuildPoints(std::vector<LoadPoint>& points, const Mes
 template <class MeshType>
 void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, const MeshType& mesh,
                                          int32_t layerIndex, LoadPoint* points, bool unweld, bool flipUVs, bool flipZ,
-                                         const char* logSource)
+                                         const char* logSource, bool returnReadPages)
 {
     ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance();
     if (!scratch || !layer) return;
@@ -265,6 +309,26 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
     }
     const std::vector<uint32_t>* colours =
         !mesh.colourSets.empty() && int64_t(mesh.colourSets[0].size()) >= numCorners ? &mesh.colourSets[0] : nullptr;
+
+    // The points are in the layer's points already; the other arrays go as
+    // the walk passes them.
+    // (The walk in ranges below reads the corner indices, normals, sizes
+    // and materials before it welds, and the coordinates and colours to its
+    // end: the first go once the corners hold their values.)
+    ReadRecordPages readPages, readToTheEnd;
+    if (returnReadPages) {
+        ObjectLoadTemporaryBuffers::ReturnReadPages(mesh.points.data(), mesh.points.size() * sizeof(float), 0);
+        readPages.AddPerCorner(mesh.cornerIndices.data(), sizeof(int32_t), mesh.cornerIndices.size() * sizeof(int32_t));
+        readPages.AddPerCorner(mesh.normals.data(), 3 * sizeof(float), mesh.normals.size() * sizeof(float));
+        for (size_t k = 0; k < numSets; ++k)
+            if (sets[k])
+                readToTheEnd.AddPerCorner(sets[k]->uvs.data(), 2 * sizeof(float), sets[k]->uvs.size() * sizeof(float));
+        if (colours) readToTheEnd.AddPerCorner(colours->data(), sizeof(uint32_t), colours->size() * sizeof(uint32_t));
+        readPages.AddPerPolygon(mesh.polygonSizes.data(), sizeof(int32_t), mesh.polygonSizes.size() * sizeof(int32_t));
+        readPages.AddPerPolygon(mesh.polygonMaterials.data(), sizeof(mesh.polygonMaterials[0]),
+                                mesh.polygonMaterials.size() * sizeof(mesh.polygonMaterials[0]));
+    }
+    int64_t nextReturn = kCornersBetweenReturns;
 
     const uint32_t numAllocated = list.m_numPolygons;
     uint32_t written = 0;
@@ -438,6 +502,8 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
             }
         });
 
+        if (returnReadPages) readPages.ReturnAll();
+
         // The corners on their points' lists and the instances they weld
         // to, points apart: each slot of the list gets its own position
         // when it makes a new instance, else the position of the slot that
@@ -535,6 +601,11 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
     }
 
     for (int32_t p = 0; !ranged && p < numPolygons; r += std::max(mesh.polygonSizes[size_t(p)], 0), ++p) {
+        if (returnReadPages && r >= nextReturn) {
+            readPages.Advance(r, p);
+            readToTheEnd.Advance(r, p);
+            nextReturn = r + kCornersBetweenReturns;
+        }
         const int32_t n = mesh.polygonSizes[size_t(p)];
         if (!taken(r, n)) {
             ++skipped;
@@ -601,6 +672,10 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
         }
         cornerOffset += uint32_t(n);
         ++written;
+    }
+    if (returnReadPages) {
+        readPages.ReturnAll();
+        readToTheEnd.ReturnAll();
     }
     const int64_t dropped = int64_t(skipped) + std::max(mesh.droppedPolygons, 0);
     if (dropped > 0) TESS_LOG(1, logSource, "") << "skipped " << dropped << " polygons with corners outside the points";
@@ -721,8 +796,10 @@ bool ImportedSceneBuilder::BuildObject(Object& object, const std::vector<const M
             for (int32_t size : mesh.polygonSizes) corners += uint32_t(std::max(size, 0));
             PolygonList list(uint32_t(mesh.polygonSizes.size()),
                              uint32_t(std::min<uint64_t>(corners, mesh.cornerIndices.size())));
+            // A caller that is told when the mesh is read frees it then: its
+            // arrays may go page by page as the polygons are made.
             BuildPolygons(layer, list, mesh, int32_t(i), points.data(), properties->m_unweldVertices != 0,
-                          properties->m_flipUVs != 0, flipZ, logSource);
+                          properties->m_flipUVs != 0, flipZ, logSource, bool(read));
             BuildPointAnimation(layer, mesh.pointFrames, int32_t(numPoints), scale, handler);
             // Every value of the mesh is in the points and polygons now: its
             // record gives its arrays back before the layer's meshes are
@@ -831,7 +908,7 @@ void ImportedSceneBuilder::BuildNodes(const NodeTree& tree, int32_t position, Sc
 template void ImportedSceneBuilder::BuildPoints(std::vector<LoadPoint>&, const TessarineFBX::MeshRecord&, float, bool,
                                                 std::deque<BoneRecord>&, const char*);
 template void ImportedSceneBuilder::BuildPolygons(ObjectLayer*, PolygonList&, const TessarineFBX::MeshRecord&, int32_t,
-                                                  LoadPoint*, bool, bool, bool, const char*);
+                                                  LoadPoint*, bool, bool, bool, const char*, bool);
 template bool ImportedSceneBuilder::BuildObject(Object&, const std::vector<const TessarineFBX::MeshRecord*>&,
                                                 const std::vector<const ImportedScene::Material*>&, const std::string&,
                                                 std::deque<BoneRecord>&, BaseObjectLoaderHandler*, const char*,
@@ -839,7 +916,7 @@ template bool ImportedSceneBuilder::BuildObject(Object&, const std::vector<const
 template void ImportedSceneBuilder::BuildPoints(std::vector<LoadPoint>&, const ImportedScene::Mesh&, float, bool,
                                                 std::deque<BoneRecord>&, const char*);
 template void ImportedSceneBuilder::BuildPolygons(ObjectLayer*, PolygonList&, const ImportedScene::Mesh&, int32_t,
-                                                  LoadPoint*, bool, bool, bool, const char*);
+                                                  LoadPoint*, bool, bool, bool, const char*, bool);
 template bool ImportedSceneBuilder::BuildObject(Object&, const std::vector<const ImportedScene::Mesh*>&,
                                                 const std::vector<const ImportedScene::Material*>&, const std::string&,
                                                 std::deque<BoneRecord>&, BaseObjectLoaderHandler*, const char*,

@@ -102,10 +102,14 @@ public:
     // polygon of 3 or more corners per record, vertex instances welded
     // unless unweld. With flipZ (the points mirrored by BuildPoints) and a
     // mesh that mirrors, the normals are mirrored and the corners listed
-    // backwards.
+    // backwards. With returnReadPages, for a mesh freed as soon as it is
+    // read, the pages of its points and of the per-corner and per-polygon
+    // arrays the walk has passed are given back to the system as it goes
+    // (their values read as zeros afterwards; the vectors stay as they are).
     template <class MeshType>
     static void BuildPolygons(ObjectLayer* layer, PolygonList& list, const MeshType& mesh, int32_t layerIndex,
-                              LoadPoint* points, bool unweld, bool flipUVs, bool flipZ, const char* logSource);
+                              LoadPoint* points, bool unweld, bool flipUVs, bool flipZ, const char* logSource,
+                              bool returnReadPages = false);
     // The frames as the layer's point-level animation at the scene scale.
     static void BuildPointAnimation(ObjectLayer* layer, const std::vector<ImportedScene::PointFrame>& frames,
                                     int32_t numPoints, float scale, BaseObjectLoaderHandler* handler);

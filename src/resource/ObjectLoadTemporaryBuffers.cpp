@@ -10,6 +10,7 @@
 
 #include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace Tessarine::TessarineResource {
 
@@ -25,7 +26,7 @@ static_assert(sizeof(PointCorner) == 44, "a corner record of 44 bytes");
 static_assert(sizeof(LoadPoint) == 224, "a point record without holes");
 
 namespace {
-constexpr size_t kHugePage = size_t(2) << 20;
+constexpr size_t kHugePage = ObjectLoadTemporaryBuffers::kHugePageBytes;
 
 // A range of this size and more is filled on several threads.
 constexpr size_t kParallelFillBytes = size_t(8) << 20;
@@ -63,13 +64,26 @@ void ObjectLoadTemporaryBuffers::PrepareFreshMemory(void* memory, size_t bytes)
     if (end > begin) AdviseHugeAndPopulate(reinterpret_cast<void*>(begin), end - begin);
 }
 
+size_t ObjectLoadTemporaryBuffers::ReturnReadPages(const void* data, size_t readBytes, size_t returnedBytes)
+{
+    if (!data || readBytes <= returnedBytes) return returnedBytes;
+    static const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE) > 0 ? ::sysconf(_SC_PAGESIZE) : 4096);
+    const uintptr_t first = reinterpret_cast<uintptr_t>(data);
+    // Whole pages only: the pages at either end may hold other allocations.
+    const uintptr_t begin = (first + returnedBytes + page - 1) / page * page;
+    const uintptr_t end = (first + readBytes) / page * page;
+    if (end <= begin) return returnedBytes;
+    if (::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED) != 0) return returnedBytes;
+    return size_t(end - first);
+}
+
 void* ObjectLoadTemporaryBuffers::AllocateBlock(size_t bytes)
 {
     if (bytes < kHugePage) return ::operator new(bytes);
     // Touching fresh memory a 4 KiB page at a time is what a large load
     // spends most of its time on; huge pages take a five-hundredth of the
     // faults.
-    const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    const size_t rounded = BlockBytesFor(bytes);
     void* memory = std::aligned_alloc(kHugePage, rounded);
     if (!memory) throw std::bad_alloc();
     AdviseHugeAndPopulate(memory, rounded);

@@ -18,15 +18,31 @@ class ObjectLoadTemporaryBuffers : public Core::RefCounter {
 public:
     static constexpr uint32_t kPageSize = 1024;
     static constexpr size_t kMaxBlockBytes = size_t(16) << 20;
+    static constexpr size_t kHugePageBytes = size_t(2) << 20;
 
     // Memory for pool pages: blocks of 2 MiB and more are aligned to and
     // advised as huge pages where the system offers them.
     static void* AllocateBlock(size_t bytes);
+    // The bytes AllocateBlock takes for a block of at least `bytes`: blocks
+    // of huge pages are whole huge pages, which a pool fills with records
+    // to their end rather than leaving the rounding unused (but resident).
+    static constexpr size_t BlockBytesFor(size_t bytes)
+    {
+        return bytes < kHugePageBytes ? bytes : (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+    }
     static void FreeBlock(void* memory, size_t bytes);
     // Backs the whole 2 MiB pages inside a fresh allocation of 4 MiB or more
     // with huge pages, filled at once rather than faulted in a page at a
     // time; an advice only, ignored where the system lacks it.
     static void PrepareFreshMemory(void* memory, size_t bytes);
+    // Gives the whole pages of [data, data + readBytes) from data +
+    // returnedBytes on back to the system and answers the offset up to
+    // which the range is given back (returnedBytes when no whole page is
+    // new). For a source array read once, front to back, by a build whose
+    // caller frees it once the build has read it: the pages behind the
+    // reader need not stay resident beside what the build makes. The
+    // values given back read as zeros afterwards.
+    static size_t ReturnReadPages(const void* data, size_t readBytes, size_t returnedBytes);
     // Reserves room for count elements and prepares it as above.
     template <typename Vector>
     static void ReserveFresh(Vector& vector, size_t count)
@@ -111,8 +127,11 @@ public:
         void AddPage()
         {
             if (m_blockPagesLeft == 0) {
-                const size_t pages = std::min<size_t>(size_t(1) << std::min<size_t>(m_blocks.size(), 20), kMaxBlockPages);
-                const size_t bytes = pages * kPageBytes;
+                const size_t wanted = std::min<size_t>(size_t(1) << std::min<size_t>(m_blocks.size(), 20), kMaxBlockPages);
+                // Every page the block's memory holds, up to the end of its
+                // last huge page.
+                const size_t bytes = BlockBytesFor(wanted * kPageBytes);
+                const size_t pages = bytes / kPageBytes;
                 m_blocks.push_back({AllocateBlock(bytes), bytes});
                 m_blockNext = static_cast<T*>(m_blocks.back().m_memory);
                 m_blockPagesLeft = pages;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include <unistd.h>
@@ -135,6 +136,43 @@ TEST(ObjectLoadTemporaryBuffersTest, ReleasedCornersLeaveNoListAndGiveLargeBlock
         EXPECT_EQ(buffers->GetNumCorners(), 1u);
         buffers->Release();
     }
+}
+
+// A pool's blocks of huge pages are filled with records to their end: the
+// rounding up to whole huge pages is resident as soon as a block is made,
+// and a pool of millions of corners made of blocks of 16 MiB left an eighth
+// of its memory unused. A block of 2 MiB or more counts the whole huge
+// pages it takes, and just before each new block is made, every block
+// before it holds less than one page of records unused.
+template <typename T>
+void ExpectPoolBlocksFilledToTheirEnd(const char* name)
+{
+    SCOPED_TRACE(name);
+    ObjectLoadTemporaryBuffers::Pool<T> pool;
+    const size_t pageBytes = sizeof(T) * ObjectLoadTemporaryBuffers::kPageSize;
+    size_t bytes = 0;
+    size_t blocks = 0;
+    int largest = 0;
+    while (largest < 3) {
+        const size_t pages = pool.GetNumPages();
+        pool.Allocate();
+        if (pool.GetBlockBytes() == bytes) continue;
+        ASSERT_LT(bytes - pages * pageBytes, std::max<size_t>(blocks, 1) * pageBytes)
+            << blocks << " blocks, then one of " << pool.GetBlockBytes() - bytes << " bytes";
+        const size_t added = pool.GetBlockBytes() - bytes;
+        if (added >= ObjectLoadTemporaryBuffers::kHugePageBytes) {
+            ASSERT_EQ(added, ObjectLoadTemporaryBuffers::BlockBytesFor(added)) << "block " << blocks;
+        }
+        if (added >= ObjectLoadTemporaryBuffers::kMaxBlockBytes) ++largest;
+        bytes = pool.GetBlockBytes();
+        ++blocks;
+    }
+}
+
+TEST(ObjectLoadTemporaryBuffersTest, PoolsFillTheirBlocksOfHugePagesToTheEnd)
+{
+    ExpectPoolBlocksFilledToTheirEnd<PointCorner>("corners");
+    ExpectPoolBlocksFilledToTheirEnd<VertexInstance>("vertex instances");
 }
 
 TEST(ObjectLoadTemporaryBuffersTest, TriangleTangents)
