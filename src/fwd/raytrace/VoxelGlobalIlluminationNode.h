@@ -31,6 +31,7 @@
 #include <cstdint>
 
 namespace Tessarine::D3D11 {
+class DepthStencil;
 class RenderTarget;
 class Texture;
 class VolumeTexture;
@@ -133,13 +134,15 @@ private:
     // The main layer: the first deferred layer that is not a light cache.
     RenderLayer* MainLayer(RenderManager* manager, TriangleOctreeNode* octree);
     void Output(RenderContext* context, RenderManager* manager, RenderLayer* layer, D3D11::RenderTarget* screenSum);
-    // One gather technique over the screen's sum, then over the cells' sum.
+    // One gather technique over the screen's sum, then over the cells' sum
+    // (the texels of `cells`, the light cache's cell mask, when given).
     void GatherOver(RenderContext* context, BaseShader* effect, RenderLayer* layer, RenderLayer& cacheLayer,
                     D3D11::RenderTarget* positions, const char* technique, D3D11::RenderTarget* screenSum,
-                    D3D11::RenderTarget* cellSum);
+                    D3D11::RenderTarget* cellSum, D3D11::DepthStencil* cells);
     // Moves the cells' bounce to the texels the octree's cells hold this
-    // frame, found through the cell map kept from the last frame.
-    void CarryCellBounce(RenderContext* context, D3D11::RenderTarget* positions);
+    // frame, found through the cell map kept from the last frame (over the
+    // texels of the cell mask when given).
+    void CarryCellBounce(RenderContext* context, D3D11::RenderTarget* positions, D3D11::DepthStencil* cells);
     // Keeps a copy of the octree's cell map (its brick index volume and its
     // cells' light-cache texels) for the next frame's carry.
     void KeepCellMap(TriangleOctree& octree);

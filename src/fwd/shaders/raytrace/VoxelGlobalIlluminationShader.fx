@@ -28,6 +28,14 @@
 // - "BlendVoxelIllumination": the bounce the light cache gives back: the
 //   gathered light times the cell's albedo, mixed with the last bounce by
 //   PREVIOUSFRAMEWEIGHT.
+// - "MarkCellTexels": a depth mask over the light-cache atlas, the quad's
+//   depth where a texel holds a cell, the cleared far depth elsewhere. The
+//   carry, the gathers and the blend test it (equal depth) when it is
+//   bound over the atlas: a texel without a cell keeps what its target
+//   was cleared to, which is all these passes would give it, and a CPU
+//   rasteriser skips the shading of every block without a cell (after a
+//   discard it still shades the whole block). Targets drawn without the
+//   mask (the screen) pass the test everywhere.
 // - "OutputVoxelIllumination": the lit picture: indirect light times the
 //   albedo plus the layer's direct lighting plus the material's own
 //   luminosity. Pixels without a surface keep the composite as it was.
@@ -342,6 +350,12 @@ float4 CarryCellBouncePS(float4 position : SV_Position) : SV_Target
     return PreviousResultLightMap.Load(int3(value & 0xFFFF, value >> 16, 0));
 }
 
+void MarkCellTexelsPS(float4 position : SV_Position)
+{
+    if (WorldSpacePositionBuffer.Load(int3(position.xy, 0)).w < 0.5)
+        discard;
+}
+
 float4 BlendVoxelIlluminationPS(float4 position : SV_Position) : SV_Target
 {
     int3 pixel = int3(position.xy, 0);
@@ -370,20 +384,22 @@ float4 OutputVoxelIlluminationPS(float4 position : SV_Position) : SV_Target
 }
 
 DepthStencilState VoxelIlluminationNoDepth { DepthEnable = FALSE; DepthWriteMask = ZERO; };
+DepthStencilState VoxelIlluminationCellTexels { DepthEnable = TRUE; DepthWriteMask = ZERO; DepthFunc = EQUAL; };
+DepthStencilState VoxelIlluminationMarkCells { DepthEnable = TRUE; DepthWriteMask = ALL; DepthFunc = ALWAYS; };
 RasterizerState VoxelIlluminationNoCull { CullMode = NONE; };
 BlendState VoxelIlluminationNoBlend { BlendEnable[0] = FALSE; };
 BlendState VoxelIlluminationAdd { BlendEnable[0] = TRUE; SrcBlend[0] = ONE; DestBlend[0] = ONE; BlendOp[0] = ADD; SrcBlendAlpha[0] = ONE; DestBlendAlpha[0] = ONE; BlendOpAlpha[0] = ADD; };
 
 #define VOXEL_COMPUTE_TECHNIQUE(name, cs) \
     technique11 name { pass P0 { SetComputeShader(CompileShader(cs_5_0, cs())); } }
-#define VOXEL_DRAW_TECHNIQUE(name, ps, blend)                                              \
+#define VOXEL_DRAW_TECHNIQUE(name, ps, blend, depth)                                       \
     technique11 name                                                                       \
     {                                                                                      \
         pass P0                                                                            \
         {                                                                                  \
             SetVertexShader(CompileShader(vs_5_0, ScreenVS()));                           \
             SetPixelShader(CompileShader(ps_5_0, ps()));                                   \
-            SetDepthStencilState(VoxelIlluminationNoDepth, 0);                             \
+            SetDepthStencilState(depth, 0);                                                \
             SetRasterizerState(VoxelIlluminationNoCull);                                   \
             SetBlendState(blend, float4(0, 0, 0, 0), 0xFFFFFFFF);                          \
         }                                                                                  \
@@ -395,8 +411,13 @@ VOXEL_COMPUTE_TECHNIQUE(GenerateVoxelIlluminationTexturesHalf, GenerateVoxelIllu
 VOXEL_COMPUTE_TECHNIQUE(VoxelIlluminationAdvectIterativeX, VoxelIlluminationAdvectIterativeXCS)
 VOXEL_COMPUTE_TECHNIQUE(VoxelIlluminationAdvectIterativeY, VoxelIlluminationAdvectIterativeYCS)
 VOXEL_COMPUTE_TECHNIQUE(VoxelIlluminationAdvectIterativeYHalf, VoxelIlluminationAdvectIterativeYHalfCS)
-VOXEL_DRAW_TECHNIQUE(SampleVoxelIlluminationAxisMap, SampleVoxelIlluminationAxisMapPS, VoxelIlluminationAdd)
-VOXEL_DRAW_TECHNIQUE(SampleVoxelIlluminationAxisMaps, SampleVoxelIlluminationAxisMapsPS, VoxelIlluminationAdd)
-VOXEL_DRAW_TECHNIQUE(CarryCellBounce, CarryCellBouncePS, VoxelIlluminationNoBlend)
-VOXEL_DRAW_TECHNIQUE(BlendVoxelIllumination, BlendVoxelIlluminationPS, VoxelIlluminationNoBlend)
-VOXEL_DRAW_TECHNIQUE(OutputVoxelIllumination, OutputVoxelIlluminationPS, VoxelIlluminationNoBlend)
+VOXEL_DRAW_TECHNIQUE(SampleVoxelIlluminationAxisMap, SampleVoxelIlluminationAxisMapPS, VoxelIlluminationAdd,
+                     VoxelIlluminationCellTexels)
+VOXEL_DRAW_TECHNIQUE(SampleVoxelIlluminationAxisMaps, SampleVoxelIlluminationAxisMapsPS, VoxelIlluminationAdd,
+                     VoxelIlluminationCellTexels)
+VOXEL_DRAW_TECHNIQUE(MarkCellTexels, MarkCellTexelsPS, VoxelIlluminationNoBlend, VoxelIlluminationMarkCells)
+VOXEL_DRAW_TECHNIQUE(CarryCellBounce, CarryCellBouncePS, VoxelIlluminationNoBlend, VoxelIlluminationCellTexels)
+VOXEL_DRAW_TECHNIQUE(BlendVoxelIllumination, BlendVoxelIlluminationPS, VoxelIlluminationNoBlend,
+                     VoxelIlluminationCellTexels)
+VOXEL_DRAW_TECHNIQUE(OutputVoxelIllumination, OutputVoxelIlluminationPS, VoxelIlluminationNoBlend,
+                     VoxelIlluminationNoDepth)
