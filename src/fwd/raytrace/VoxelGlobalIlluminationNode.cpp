@@ -233,6 +233,23 @@ void VoxelGlobalIlluminationNode::ReleaseFrameResources()
     ReturnFieldTarget(m_cellBounce);
     ReturnFieldVolume(m_bounceBricks);
     ReturnSlice(m_bounceTexels);
+    m_bounceBuild = 0;
+    ReturnCellMask(m_cellMask);
+    m_cellMaskKey = CellMaskKey();
+}
+
+D3D11::DepthStencil* VoxelGlobalIlluminationNode::CellMask(RenderContext* context, TriangleOctreeNode* octree,
+                                                           D3D11::RenderTarget* positions)
+{
+    BaseShader* e = GetEffectInUse();
+    const CellMaskKey key{positions, e, octree->GetBuildSerial()};
+    if (m_cellMask && key.positions == m_cellMaskKey.positions && key.effect == m_cellMaskKey.effect &&
+        key.build == m_cellMaskKey.build)
+        return m_cellMask;
+    ReturnCellMask(m_cellMask);
+    m_cellMask = MarkCellTexels(context, e, positions);
+    m_cellMaskKey = m_cellMask ? key : CellMaskKey();
+    return m_cellMask;
 }
 
 int32_t VoxelGlobalIlluminationNode::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -321,17 +338,16 @@ void VoxelGlobalIlluminationNode::MainPass(RenderContext* context, RenderManager
     if (m_cellBounce &&
         (m_cellBounce->GetWidth() != positions->GetWidth() || m_cellBounce->GetHeight() != positions->GetHeight()))
         ReturnFieldTarget(m_cellBounce);
-    D3D11::DepthStencil* cells = MarkCellTexels(context, e, positions);
+    D3D11::DepthStencil* cells = CellMask(context, octree, positions);
     if (!m_cellBounce)
         m_cellBounce = BorrowClearedTarget(positions->GetWidth(), positions->GetHeight());
     else
-        CarryCellBounce(context, positions, cells);
+        CarryCellBounce(context, octree, positions, cells);
     D3D11::RenderTarget* cellSum = BorrowClearedTarget(positions->GetWidth(), positions->GetHeight());
     D3D11::RenderTarget* screenSum = BorrowClearedTarget(width, height);
     if (!m_cellBounce || !cellSum || !screenSum) {
         ReturnFieldTarget(cellSum);
         ReturnFieldTarget(screenSum);
-        ReturnCellMask(cells);
         return;
     }
     octree->GetOctree().BindToShader(e);
@@ -405,14 +421,13 @@ void VoxelGlobalIlluminationNode::MainPass(RenderContext* context, RenderManager
             FP::SetTarget(e, "PREVIOUSRESULTLIGHTMAP", nullptr);
             ReturnFieldTarget(m_cellBounce);
             m_cellBounce = blended;
-            KeepCellMap(octree->GetOctree());
+            KeepCellMap(*octree);
         } else {
             ReturnFieldTarget(blended);
         }
     }
     FP::SetTarget(e, "CURRENTLIGHTMAP", nullptr);
     ReturnFieldTarget(cellSum);
-    ReturnCellMask(cells);
 
     Output(context, manager, layer, screenSum);
     FP::SetTarget(e, "PHOTONMAP", nullptr);
@@ -460,13 +475,15 @@ void VoxelGlobalIlluminationNode::Output(RenderContext* context, RenderManager* 
     ReturnFieldTarget(direct);
 }
 
-void VoxelGlobalIlluminationNode::CarryCellBounce(RenderContext* context, D3D11::RenderTarget* positions,
-                                                  D3D11::DepthStencil* cells)
+void VoxelGlobalIlluminationNode::CarryCellBounce(RenderContext* context, TriangleOctreeNode* octree,
+                                                  D3D11::RenderTarget* positions, D3D11::DepthStencil* cells)
 {
     BaseShader* e = GetEffectInUse();
     // An effect of the "Shader" property without the step keeps the bounce
-    // where it is.
+    // where it is; so does an octree not built again since the bounce was
+    // gathered, whose cells hold the texels they held.
     if (!m_cellBounce || !OC::HasTechnique(e, "CarryCellBounce")) return;
+    if (m_bounceBricks && m_bounceTexels && m_bounceBuild != 0 && m_bounceBuild == octree->GetBuildSerial()) return;
     GpuMarker marker("CarryCellBounce");
     D3D11::RenderTarget* carried = BorrowClearedTarget(positions->GetWidth(), positions->GetHeight());
     if (!carried) return;
@@ -485,8 +502,9 @@ void VoxelGlobalIlluminationNode::CarryCellBounce(RenderContext* context, D3D11:
     m_cellBounce = carried;
 }
 
-void VoxelGlobalIlluminationNode::KeepCellMap(TriangleOctree& octree)
+void VoxelGlobalIlluminationNode::KeepCellMap(TriangleOctreeNode& node)
 {
+    TriangleOctree& octree = node.GetOctree();
     D3D11::VolumeTexture* bricks = octree.GetBrickIndexTexture();
     D3D11::Texture* texels = octree.GetCellPixelOffsetTexture();
     D3D11::RenderTargetCache* cache = FieldTargetCache();
@@ -505,10 +523,14 @@ void VoxelGlobalIlluminationNode::KeepCellMap(TriangleOctree& octree)
     if (!bricks || !texels || !m_bounceBricks || !m_bounceTexels || !gpu) {
         ReturnFieldVolume(m_bounceBricks);
         ReturnSlice(m_bounceTexels);
+        m_bounceBuild = 0;
         return;
     }
+    // The copies of the same build hold what the octree's maps hold.
+    if (m_bounceBuild != 0 && m_bounceBuild == node.GetBuildSerial()) return;
     gpu->CopyResource(m_bounceBricks->GetTexture(), bricks->GetTexture());
     gpu->CopyResource(m_bounceTexels->GetTexture(), texels->GetTexture());
+    m_bounceBuild = node.GetBuildSerial();
 }
 
 D3D11::VolumeTexture* VoxelGlobalIlluminationNode::Propagate(RenderContext* context, BaseShader* advectX,

@@ -41,7 +41,6 @@ namespace Tessarine::Fwd {
 
 class BaseShader;
 class RenderLayer;
-class TriangleOctree;
 class TriangleOctreeNode;
 
 class VoxelGlobalIlluminationNode : public Scenegraph::BaseNode {
@@ -142,10 +141,15 @@ private:
     // Moves the cells' bounce to the texels the octree's cells hold this
     // frame, found through the cell map kept from the last frame (over the
     // texels of the cell mask when given).
-    void CarryCellBounce(RenderContext* context, D3D11::RenderTarget* positions, D3D11::DepthStencil* cells);
+    void CarryCellBounce(RenderContext* context, TriangleOctreeNode* octree, D3D11::RenderTarget* positions,
+                         D3D11::DepthStencil* cells);
     // Keeps a copy of the octree's cell map (its brick index volume and its
     // cells' light-cache texels) for the next frame's carry.
-    void KeepCellMap(TriangleOctree& octree);
+    void KeepCellMap(TriangleOctreeNode& octree);
+    // The light cache's cell mask, drawn again when the octree was built
+    // again or the cells' positions target or the effect changed; null
+    // without it (the atlas passes then shade every texel).
+    D3D11::DepthStencil* CellMask(RenderContext* context, TriangleOctreeNode* octree, D3D11::RenderTarget* positions);
 
     BaseShader* m_effect = nullptr; // the "Shader" property's; not owned
     Core::Ref<Job> m_job;
@@ -156,6 +160,15 @@ private:
     // The octree's cell map when m_cellBounce was gathered (borrowed copies).
     D3D11::VolumeTexture* m_bounceBricks = nullptr;
     D3D11::Texture* m_bounceTexels = nullptr;
+    uint64_t m_bounceBuild = 0; // the octree build the copies are of (0: none)
+    // The cell mask (borrowed) and what it was drawn from.
+    struct CellMaskKey {
+        const void* positions = nullptr;
+        const void* effect = nullptr;
+        uint64_t build = 0;
+    };
+    D3D11::DepthStencil* m_cellMask = nullptr;
+    CellMaskKey m_cellMaskKey;
     uint32_t m_resolution = 128;
 };
 

@@ -93,28 +93,72 @@ float3 CellEmission(int2 texel, float limit)
     return clamp(light, 0.0, limit) * f;
 }
 
+// Cell i of a voxel of `scale` cells an edge (1, 2 or 4), x fastest, then y,
+// then z; by shifts, since a CPU rasteriser divides each lane on its own.
+uint3 VoxelCell(uint i, uint scale)
+{
+    const uint shift = firstbithigh(scale);
+    return uint3(i & (scale - 1u), (i >> shift) & (scale - 1u), i >> (2u * shift));
+}
+
+// The occupied cells of a voxel (at most 4^3) as bits, cell i at bit i: the
+// cell map is read first, so that the cells' light is then loaded for the
+// occupied cells alone. A CPU rasteriser runs a vector's lanes in step and
+// every skipped iteration masked, so a loop over all the cells loaded the
+// light of every cell; a loop over the bits ends with its busiest lane.
+uint2 VoxelOccupiedCells(uint3 first, uint scale, uint location)
+{
+    uint2 bits = uint2(0, 0);
+    const uint count = scale * scale * scale;
+    for (uint i = 0; i < count; ++i) {
+        const bool occupied =
+                CellPixelOffsetTexture.Load(int3(OctreeBrickTexel(first + VoxelCell(i, scale), location, 4), 0)) != 0xFFFFFFFF;
+        const uint bit = occupied ? 1u << (i & 31u) : 0u;
+        bits |= i < 32 ? uint2(bit, 0) : uint2(0, bit);
+    }
+    return bits;
+}
+
+// The lowest occupied cell of the bits, taken off them: the cells come in
+// the order of a walk over x, then y, then z, as the sums always took them.
+uint NextOccupiedCell(inout uint2 bits)
+{
+    const bool low = bits.x != 0;
+    const uint word = low ? bits.x : bits.y;
+    const uint rest = word & (word - 1u);
+    bits = low ? uint2(rest, bits.y) : uint2(0, rest);
+    return firstbitlow(word) + (low ? 0u : 32u);
+}
+
+// The first cell and the brick of a voxel; false when its brick is empty.
+bool VoxelBrick(uint3 voxel, out uint3 first, out uint location, out uint scale)
+{
+    scale = clamp(VoxelCellScale, 1u, 4u);
+    first = voxel * scale;
+    location = OCTREE_EMPTY_BRICK;
+    if (any(first >= uint3(256, 256, 256)))
+        return false;
+    // A voxel never spans two bricks (scale divides the brick size).
+    location = OctreeBrickLocation(int3(first / 4));
+    return location != OCTREE_EMPTY_BRICK;
+}
+
 // Sum and count of the occupied cells of a voxel.
 float3 VoxelCells(uint3 voxel, float limit, out uint occupied)
 {
     occupied = 0;
-    uint scale = clamp(VoxelCellScale, 1u, 4u);
-    uint3 first = voxel * scale;
-    if (any(first >= uint3(256, 256, 256)))
-        return float3(0, 0, 0);
-    // A voxel never spans two bricks (scale divides the brick size).
-    uint location = OctreeBrickLocation(int3(first / 4));
-    if (location == OCTREE_EMPTY_BRICK)
+    uint3 first;
+    uint location, scale;
+    if (!VoxelBrick(voxel, first, location, scale))
         return float3(0, 0, 0);
     float3 sum = float3(0, 0, 0);
-    for (uint z = 0; z < scale; ++z)
-        for (uint y = 0; y < scale; ++y)
-            for (uint x = 0; x < scale; ++x) {
-                int2 texel;
-                if (CellLightCacheTexel(first + uint3(x, y, z), location, texel)) {
-                    sum += CellEmission(texel, limit);
-                    ++occupied;
-                }
-            }
+    uint2 cells = VoxelOccupiedCells(first, scale, location);
+    while (any(cells != 0)) {
+        int2 texel;
+        CellLightCacheTexel(first + VoxelCell(NextOccupiedCell(cells), scale), location, texel);
+        sum += CellEmission(texel, limit);
+        ++occupied;
+    }
     return sum;
 }
 
@@ -142,31 +186,26 @@ void InjectVoxelAllDirections(uint3 voxel, float limit)
     float3 sums[6] = {float3(0, 0, 0), float3(0, 0, 0), float3(0, 0, 0), float3(0, 0, 0), float3(0, 0, 0),
                       float3(0, 0, 0)};
     uint occupied = 0;
-    const uint scale = clamp(VoxelCellScale, 1u, 4u);
-    const uint3 first = voxel * scale;
-    const uint location = all(first < uint3(256, 256, 256)) ? OctreeBrickLocation(int3(first / 4)) : OCTREE_EMPTY_BRICK;
-    if (location != OCTREE_EMPTY_BRICK)
-        for (uint z = 0; z < scale; ++z)
-            for (uint y = 0; y < scale; ++y)
-                for (uint x = 0; x < scale; ++x) {
-                    int2 texel;
-                    if (!CellLightCacheTexel(first + uint3(x, y, z), location, texel))
-                        continue;
-                    ++occupied;
-                    float3 n = NormalBuffer.Load(int3(texel, 0)).xyz;
-                    n = dot(n, n) > 0.0 ? normalize(n) : float3(0, 0, 0);
-                    float3 light = float3(1, 1, 1);
-                    if (AmbientOcclusionOnly == 0)
-                        light = clamp(PhotonMap.Load(int3(texel, 0)).rgb + IndirectLightMap.Load(int3(texel, 0)).rgb,
-                                      0.0, limit);
-                    // saturate(dot(-n, d)) for d = -x, +x, -y, +y, -z, +z.
-                    sums[0] += light * saturate(n.x);
-                    sums[1] += light * saturate(-n.x);
-                    sums[2] += light * saturate(n.y);
-                    sums[3] += light * saturate(-n.y);
-                    sums[4] += light * saturate(n.z);
-                    sums[5] += light * saturate(-n.z);
-                }
+    uint3 first;
+    uint location, scale;
+    uint2 cells = VoxelBrick(voxel, first, location, scale) ? VoxelOccupiedCells(first, scale, location) : uint2(0, 0);
+    while (any(cells != 0)) {
+        int2 texel;
+        CellLightCacheTexel(first + VoxelCell(NextOccupiedCell(cells), scale), location, texel);
+        ++occupied;
+        float3 n = NormalBuffer.Load(int3(texel, 0)).xyz;
+        n = dot(n, n) > 0.0 ? normalize(n) : float3(0, 0, 0);
+        float3 light = float3(1, 1, 1);
+        if (AmbientOcclusionOnly == 0)
+            light = clamp(PhotonMap.Load(int3(texel, 0)).rgb + IndirectLightMap.Load(int3(texel, 0)).rgb, 0.0, limit);
+        // saturate(dot(-n, d)) for d = -x, +x, -y, +y, -z, +z.
+        sums[0] += light * saturate(n.x);
+        sums[1] += light * saturate(-n.x);
+        sums[2] += light * saturate(n.y);
+        sums[3] += light * saturate(-n.y);
+        sums[4] += light * saturate(n.z);
+        sums[5] += light * saturate(-n.z);
+    }
     [unroll] for (uint k = 0; k < 6; ++k)
         RWVoxelIllumination[voxel + uint3(0, 0, k * r)] =
                 occupied > 0 ? float4(sums[k] / float(occupied), 1.0) : float4(0, 0, 0, 0);
