@@ -408,9 +408,11 @@ void VoxelGlobalIlluminationNode::MainPass(RenderContext* context, RenderManager
     // The cells' gathered light becomes the bounce they send next frame.
     if (OC::HasTechnique(e, "BlendVoxelIllumination")) {
         GpuMarker marker("BlendVoxelIllumination");
-        D3D11::RenderTarget* blended = BorrowClearedTarget(positions->GetWidth(), positions->GetHeight());
         // A texel without a cell has neither light nor albedo nor a last
         // bounce: the blend gives it (0, 0, 0, 1), its clear under the mask.
+        D3D11::RenderTarget* blended =
+                cells ? BorrowFieldTarget(int32_t(positions->GetWidth()), int32_t(positions->GetHeight()), kLightFormat)
+                      : BorrowClearedTarget(positions->GetWidth(), positions->GetHeight());
         if (blended && cells) blended->Clear(0, 0, 0, 1);
         FP::SetTarget(e, "PREVIOUSRESULTLIGHTMAP", m_cellBounce);
         FP::SetTarget(e, "CURRENTLIGHTMAP", cellSum);
