@@ -101,6 +101,33 @@ uint3 VoxelCell(uint i, uint scale)
     return uint3(i & (scale - 1u), (i >> shift) & (scale - 1u), i >> (2u * shift));
 }
 
+SamplerState VoxelCellMapSampler { Filter = MIN_MAG_MIP_POINT; AddressU = CLAMP; AddressV = CLAMP; };
+
+// The occupied cells of a voxel that is a whole brick (four cells an edge)
+// as VoxelOccupiedCells below gives them: the brick's 16 x 4 entries of the
+// cell map (cell (x, y, z) at (x + 4 z, y)) in sixteen gathers of 2 x 2,
+// each taken at the corner its four texels share, in place of 64 loads.
+uint2 BrickOccupiedCells(uint location)
+{
+    uint2 size;
+    CellPixelOffsetTexture.GetDimensions(size.x, size.y);
+    const float2 base = float2(location & 0xFFFF, location >> 16);
+    uint2 bits = uint2(0, 0);
+    for (uint b = 0; b < 16; ++b) {
+        const uint x0 = (b & 7u) * 2u, y0 = (b >> 3) * 2u;
+        // x (x0, y0 + 1), y (x0 + 1, y0 + 1), z (x0 + 1, y0), w (x0, y0).
+        const uint4 v = CellPixelOffsetTexture.Gather(VoxelCellMapSampler,
+                                                      (base + float2(x0 + 1u, y0 + 1u)) / float2(max(size, uint2(1, 1))));
+        const uint4 x = uint4(x0, x0 + 1u, x0 + 1u, x0), y = uint4(y0 + 1u, y0 + 1u, y0, y0);
+        const uint4 i = (x & 3u) + 4u * y + 16u * (x >> 2);
+        [unroll] for (uint c = 0; c < 4; ++c) {
+            const uint bit = v[c] != 0xFFFFFFFF ? 1u << (i[c] & 31u) : 0u;
+            bits |= i[c] < 32 ? uint2(bit, 0) : uint2(0, bit);
+        }
+    }
+    return bits;
+}
+
 // The occupied cells of a voxel (at most 4^3) as bits, cell i at bit i: the
 // cell map is read first, so that the cells' light is then loaded for the
 // occupied cells alone. A CPU rasteriser runs a vector's lanes in step and
@@ -108,6 +135,8 @@ uint3 VoxelCell(uint i, uint scale)
 // light of every cell; a loop over the bits ends with its busiest lane.
 uint2 VoxelOccupiedCells(uint3 first, uint scale, uint location)
 {
+    if (scale == 4)
+        return BrickOccupiedCells(location);
     uint2 bits = uint2(0, 0);
     const uint count = scale * scale * scale;
     for (uint i = 0; i < count; ++i) {
