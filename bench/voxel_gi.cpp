@@ -110,6 +110,27 @@ struct Bench : BenchRenderer {
         if (device) device->Close();
     }
 
+    // The light-cache texels that hold a cell (world position's w set).
+    uint64_t LiveCells()
+    {
+        D3D11::RenderTarget* positions = octree->GetLightCacheLayer().m_worldPositionTarget;
+        if (!positions) return 0;
+        Core::Ref<D3D11::Texture> read(new D3D11::Texture());
+        if (!read->CreateStaging(positions->GetWidth(), positions->GetHeight(), Gpu::FORMAT_R32G32B32A32_FLOAT))
+            return 0;
+        D3D11::RenderDevice::GetGpuContext()->CopyResource(read->GetTexture(), positions->GetTexture()->GetTexture());
+        void* data = nullptr;
+        uint32_t pitch = 0;
+        uint64_t live = 0;
+        if (!read->LockRead(0, &data, &pitch, true)) return 0;
+        for (uint32_t y = 0; y < positions->GetHeight(); ++y) {
+            const float* row = reinterpret_cast<const float*>(static_cast<const uint8_t*>(data) + size_t(y) * pitch);
+            for (uint32_t x = 0; x < positions->GetWidth(); ++x) live += row[x * 4 + 3] >= 0.5f ? 1 : 0;
+        }
+        read->Unlock(0);
+        return live;
+    }
+
     void Frame(uint32_t resolution, bool bounce)
     {
         BeginDeferredFrame(*this, *camera, *layer, Core::Vector3(0.3f, 0.1f, -0.6f), kWidth, kHeight);
@@ -152,11 +173,18 @@ void BM_Frame(benchmark::State& state)
     static const std::set<std::string> kSections = {
         "SampleLightImportanceMap",  "GenerateVoxelIlluminationTexture", "AdvectVoxelIllumination",
         "SampleVoxelIlluminationAxisMap", "BlendVoxelIllumination", "OutputVoxelIllumination",
-        "GenerateCellGBuffers",      "LightCells"};
+        "GenerateCellGBuffers",      "LightCells", "MarkCellTexels", "CarryCellBounce"};
     const double floor = 1e-6 * ProfiledFramesAndFloor(
             state, *b->context, [&] { b->Frame(r, true); },
             [](const std::string& name) { return kSections.count(name) > 0; });
     b->manager->ResetFrame();
+    // The node's sections: its pass, the cell mask and the carry before
+    // it, the blend and the output.
+    double node = 0.0;
+    for (const char* name : {"SampleLightImportanceMap", "MarkCellTexels", "CarryCellBounce", "BlendVoxelIllumination",
+                             "OutputVoxelIllumination"})
+        if (auto it = state.counters.find(std::string(name) + "_ms"); it != state.counters.end()) node += it->second;
+    state.counters["node_ms"] = node;
     // The node's work by its own counts, each part as elements of a plain
     // pass of the same run (floor_ns, ms an element here): the injection writes the six
     // directions' R^3 voxels; a sweep step blurs each voxel of its layer
@@ -164,12 +192,17 @@ void BM_Frame(benchmark::State& state)
     // and the voxel's injected light); the gathers read each direction's
     // volume once (one filtered read) at every screen pixel and every
     // light-cache texel; the blend runs over the light cache, the output
-    // over the screen.
+    // over the screen. The *_cells_* figures count the light cache's
+    // cells (the texels that hold one, cache_cells) in place of every
+    // texel of its atlas (cache_texels).
     const D3D11::RenderTarget* cells = b->octree->GetLightCacheLayer().m_worldPositionTarget;
     const double voxels = double(r) * r * r * VGI::kDirections, pixels = double(kWidth) * kHeight,
-                 texels = cells ? double(cells->GetWidth()) * cells->GetHeight() : 0.0;
-    const double gathers = VGI::kDirections * (pixels + texels);
+                 texels = cells ? double(cells->GetWidth()) * cells->GetHeight() : 0.0, live = double(b->LiveCells());
+    const double gathers = VGI::kDirections * (pixels + texels), cellGathers = VGI::kDirections * (pixels + live);
     state.counters["cache_texels"] = texels;
+    state.counters["cache_cells"] = live;
+    state.counters["implied_cells_gather_ms"] = cellGathers * floor;
+    state.counters["implied_cells_taps_ms"] = (16.0 * voxels + cellGathers + live + pixels) * floor;
     state.counters["implied_inject_ms"] = voxels * floor;
     state.counters["implied_sweep_ms"] = 2.0 * voxels * floor;
     state.counters["implied_sweep_taps_ms"] = 15.0 * voxels * floor;

@@ -39,6 +39,8 @@ namespace {
 namespace {
 
 constexpr const char* kTracerEffectName = "TriangleOctreeTracer.fx";
+// The builds of every octree node so far (main thread only).
+uint64_t g_octreeBuildSerial = 0;
 constexpr const char* kMetricsFont = "DejaVu Sans Mono";
 constexpr uint32_t kMetricsFontSize = 20;
 constexpr float kMetricsColour[4] = {1, 1, 1, 1};
@@ -237,6 +239,7 @@ void TriangleOctreeNode::UpdateAndBuild(RenderContext* context, RenderManager* m
         m_octree.Build(context, manager, &m_objectNodes, nullptr, false, m_hasLightCache);
         m_built = true;
         ++m_buildCount;
+        m_buildSerial = ++g_octreeBuildSerial;
         SetAccumulatedIndirectLight(nullptr);
     }
     UpdateAccelerators(context);

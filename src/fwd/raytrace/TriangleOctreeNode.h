@@ -118,6 +118,9 @@ public:
     // The light cache: the cell G-buffer layer (its targets valid after the
     // G-buffer job) and the accumulated indirect light, when held.
     RenderLayer& GetLightCacheLayer() { return m_lightCacheLayer; }
+    // A number no other build of any octree node has had (0 before the
+    // first): what was made from a build's cells holds while it is the same.
+    uint64_t GetBuildSerial() const { return m_buildSerial; }
     D3D11::RenderTarget* GetAccumulatedIndirectLight() const { return m_accumulatedIndirectLight; }
     void SetAccumulatedIndirectLight(D3D11::RenderTarget* target);
     // The tracer effect in use (the "Shader" property's, else the shared one).
@@ -181,6 +184,7 @@ private:
     // must be lit again.
     uint64_t m_litCellsKey = 0;
     uint32_t m_buildCount = 0;
+    uint64_t m_buildSerial = 0;
     BaseGeometry* m_quad = nullptr;
     // Baked shadow buffers this node lent to ray-traced lights, held until
     // the next frame's shadow pass.

@@ -1,5 +1,6 @@
 #include "fwd/raytrace/VoxelGlobalIlluminationNode.h"
 
+#include "d3d11/DepthStencil.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
@@ -135,14 +136,52 @@ D3D11::RenderTarget* BorrowClearedTarget(uint32_t width, uint32_t height)
     return target;
 }
 
-// One full-screen draw of the technique over the target.
-bool DrawOver(RenderContext* context, BaseShader* effect, const char* technique, D3D11::RenderTarget* target)
+// One full-screen draw of the technique over the target, with the light
+// cache's cell mask bound read-only when given (a mask of another size is
+// left out).
+bool DrawOver(RenderContext* context, BaseShader* effect, const char* technique, D3D11::RenderTarget* target,
+              D3D11::DepthStencil* cells = nullptr)
 {
-    if (!target || !OC::HasTechnique(effect, technique) || !FP::PushTargets(&target, 1)) return false;
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    if (cells && target && (cells->GetWidth() != target->GetWidth() || cells->GetHeight() != target->GetHeight()))
+        cells = nullptr;
+    if (!target || !device || !OC::HasTechnique(effect, technique) || !device->PushRenderTargets(&target, 1, cells, true))
+        return false;
     BaseShader::BindStandardSemantics(*context, effect->GetStandardParameters());
     const bool drawn = effect->DrawFullScreen(technique);
     FP::Pop();
     return drawn;
+}
+
+void ReturnCellMask(D3D11::DepthStencil*& mask)
+{
+    if (D3D11::RenderTargetCache* cache = FieldTargetCache(); cache && mask)
+        cache->UnlockCacheEntry(cache->GetDepthStencilList(), mask);
+    mask = nullptr;
+}
+
+// The mask of the light-cache texels that hold a cell ("MarkCellTexels"),
+// borrowed at the size of the cells' world positions; null without the
+// technique or a depth target, and the passes then run over every texel.
+D3D11::DepthStencil* MarkCellTexels(RenderContext* context, BaseShader* effect, D3D11::RenderTarget* positions)
+{
+    D3D11::RenderTargetCache* cache = FieldTargetCache();
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    if (!cache || !device || !OC::HasTechnique(effect, "MarkCellTexels")) return nullptr;
+    GpuMarker marker("MarkCellTexels");
+    D3D11::DepthStencil* mask = cache->GetDepthStencil(int32_t(positions->GetWidth()), int32_t(positions->GetHeight()),
+                                                       Gpu::FORMAT_D16_UNORM, 1);
+    if (!mask) return nullptr;
+    mask->Clear(1.0f);
+    FP::SetTarget(effect, "WORLDSPACEPOSITIONBUFFER", positions);
+    bool drawn = device->PushRenderTargets(nullptr, 0, mask, false);
+    if (drawn) {
+        BaseShader::BindStandardSemantics(*context, effect->GetStandardParameters());
+        drawn = effect->DrawFullScreen("MarkCellTexels");
+        FP::Pop();
+    }
+    if (!drawn) ReturnCellMask(mask);
+    return mask;
 }
 
 } // namespace
@@ -195,6 +234,23 @@ void VoxelGlobalIlluminationNode::ReleaseFrameResources()
     ReturnFieldTarget(m_cellBounce);
     ReturnFieldVolume(m_bounceBricks);
     ReturnSlice(m_bounceTexels);
+    m_bounceBuild = 0;
+    ReturnCellMask(m_cellMask);
+    m_cellMaskKey = CellMaskKey();
+}
+
+D3D11::DepthStencil* VoxelGlobalIlluminationNode::CellMask(RenderContext* context, TriangleOctreeNode* octree,
+                                                           D3D11::RenderTarget* positions)
+{
+    BaseShader* e = GetEffectInUse();
+    const CellMaskKey key{positions, e, octree->GetBuildSerial()};
+    if (m_cellMask && key.positions == m_cellMaskKey.positions && key.effect == m_cellMaskKey.effect &&
+        key.build == m_cellMaskKey.build)
+        return m_cellMask;
+    ReturnCellMask(m_cellMask);
+    m_cellMask = MarkCellTexels(context, e, positions);
+    m_cellMaskKey = m_cellMask ? key : CellMaskKey();
+    return m_cellMask;
 }
 
 int32_t VoxelGlobalIlluminationNode::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -282,10 +338,11 @@ void VoxelGlobalIlluminationNode::MainPass(RenderContext* context, RenderManager
     if (m_cellBounce &&
         (m_cellBounce->GetWidth() != positions->GetWidth() || m_cellBounce->GetHeight() != positions->GetHeight()))
         ReturnFieldTarget(m_cellBounce);
+    D3D11::DepthStencil* cells = CellMask(context, octree, positions);
     if (!m_cellBounce)
         m_cellBounce = BorrowClearedTarget(positions->GetWidth(), positions->GetHeight());
     else
-        CarryCellBounce(context, positions);
+        CarryCellBounce(context, octree, positions, cells);
     D3D11::RenderTarget* cellSum = BorrowClearedTarget(positions->GetWidth(), positions->GetHeight());
     D3D11::RenderTarget* screenSum = BorrowClearedTarget(width, height);
     if (!m_cellBounce || !cellSum || !screenSum) {
@@ -333,13 +390,15 @@ void VoxelGlobalIlluminationNode::MainPass(RenderContext* context, RenderManager
             // A direction without a volume yet (staggered start) adds nothing.
             if (together || !m_axisVolumes[k] || !OC::HasTechnique(e, "SampleVoxelIlluminationAxisMap")) continue;
             GpuMarker gather("SampleVoxelIlluminationAxisMap");
-            GatherOver(context, e, layer, cacheLayer, positions, "SampleVoxelIlluminationAxisMap", screenSum, cellSum);
+            GatherOver(context, e, layer, cacheLayer, positions, "SampleVoxelIlluminationAxisMap", screenSum, cellSum,
+                       cells);
         }
         if (together && present) {
             GpuMarker gather("SampleVoxelIlluminationAxisMap");
             for (int32_t k = 0; k < kDirections; ++k) FP::SetVolume(e, kAxisVolumeSemantics[k], m_axisVolumes[k]);
             OC::BindUInt(e, "VOXELILLUMINATIONPRESENT", present);
-            GatherOver(context, e, layer, cacheLayer, positions, "SampleVoxelIlluminationAxisMaps", screenSum, cellSum);
+            GatherOver(context, e, layer, cacheLayer, positions, "SampleVoxelIlluminationAxisMaps", screenSum, cellSum,
+                       cells);
             for (int32_t k = 0; k < kDirections; ++k) FP::SetVolume(e, kAxisVolumeSemantics[k], nullptr);
         }
         m_staggerIndex += m_stagger ? 1 : kDirections;
@@ -349,18 +408,23 @@ void VoxelGlobalIlluminationNode::MainPass(RenderContext* context, RenderManager
     // The cells' gathered light becomes the bounce they send next frame.
     if (OC::HasTechnique(e, "BlendVoxelIllumination")) {
         GpuMarker marker("BlendVoxelIllumination");
-        D3D11::RenderTarget* blended = BorrowClearedTarget(positions->GetWidth(), positions->GetHeight());
+        // A texel without a cell has neither light nor albedo nor a last
+        // bounce: the blend gives it (0, 0, 0, 1), its clear under the mask.
+        D3D11::RenderTarget* blended =
+                cells ? BorrowFieldTarget(int32_t(positions->GetWidth()), int32_t(positions->GetHeight()), kLightFormat)
+                      : BorrowClearedTarget(positions->GetWidth(), positions->GetHeight());
+        if (blended && cells) blended->Clear(0, 0, 0, 1);
         FP::SetTarget(e, "PREVIOUSRESULTLIGHTMAP", m_cellBounce);
         FP::SetTarget(e, "CURRENTLIGHTMAP", cellSum);
         FP::SetTarget(e, "COLOURBUFFER", cacheLayer.m_colourTarget);
         // By hand: sent only when the blend pass runs.
         FP::SetFloat(e, "PREVIOUSFRAMEWEIGHT", m_previousFrameBlend.GetValue());
-        if (blended && DrawOver(context, e, "BlendVoxelIllumination", blended)) {
+        if (blended && DrawOver(context, e, "BlendVoxelIllumination", blended, cells)) {
             FP::SetTarget(e, "INDIRECTLIGHTMAP", nullptr);
             FP::SetTarget(e, "PREVIOUSRESULTLIGHTMAP", nullptr);
             ReturnFieldTarget(m_cellBounce);
             m_cellBounce = blended;
-            KeepCellMap(octree->GetOctree());
+            KeepCellMap(*octree);
         } else {
             ReturnFieldTarget(blended);
         }
@@ -382,7 +446,7 @@ void VoxelGlobalIlluminationNode::MainPass(RenderContext* context, RenderManager
 void VoxelGlobalIlluminationNode::GatherOver(RenderContext* context, BaseShader* e, RenderLayer* layer,
                                              RenderLayer& cacheLayer, D3D11::RenderTarget* positions,
                                              const char* technique, D3D11::RenderTarget* screenSum,
-                                             D3D11::RenderTarget* cellSum)
+                                             D3D11::RenderTarget* cellSum, D3D11::DepthStencil* cells)
 {
     layer->BindGBufferTextures(context, e);
     OC::BindUInt(e, "USEWORLDSPACEPOSITIONBUFFER", 0);
@@ -390,7 +454,7 @@ void VoxelGlobalIlluminationNode::GatherOver(RenderContext* context, BaseShader*
     FP::SetTarget(e, "NORMALBUFFER", cacheLayer.m_normalTarget);
     FP::SetTarget(e, "WORLDSPACEPOSITIONBUFFER", positions);
     OC::BindUInt(e, "USEWORLDSPACEPOSITIONBUFFER", 1);
-    DrawOver(context, e, technique, cellSum);
+    DrawOver(context, e, technique, cellSum, cells);
 }
 
 void VoxelGlobalIlluminationNode::Output(RenderContext* context, RenderManager* manager, RenderLayer* layer,
@@ -414,12 +478,16 @@ void VoxelGlobalIlluminationNode::Output(RenderContext* context, RenderManager* 
     ReturnFieldTarget(direct);
 }
 
-void VoxelGlobalIlluminationNode::CarryCellBounce(RenderContext* context, D3D11::RenderTarget* positions)
+void VoxelGlobalIlluminationNode::CarryCellBounce(RenderContext* context, TriangleOctreeNode* octree,
+                                                  D3D11::RenderTarget* positions, D3D11::DepthStencil* cells)
 {
     BaseShader* e = GetEffectInUse();
     // An effect of the "Shader" property without the step keeps the bounce
-    // where it is.
+    // where it is; so does an octree not built again since the bounce was
+    // gathered, whose cells hold the texels they held.
     if (!m_cellBounce || !OC::HasTechnique(e, "CarryCellBounce")) return;
+    if (m_bounceBricks && m_bounceTexels && m_bounceBuild != 0 && m_bounceBuild == octree->GetBuildSerial()) return;
+    GpuMarker marker("CarryCellBounce");
     D3D11::RenderTarget* carried = BorrowClearedTarget(positions->GetWidth(), positions->GetHeight());
     if (!carried) return;
     // Without last frame's map the bounce has no place: it starts dark.
@@ -428,7 +496,7 @@ void VoxelGlobalIlluminationNode::CarryCellBounce(RenderContext* context, D3D11:
         SetTexture(e, "PREVIOUSCELLPIXELOFFSETTEXTURE", m_bounceTexels);
         FP::SetTarget(e, "PREVIOUSRESULTLIGHTMAP", m_cellBounce);
         FP::SetTarget(e, "WORLDSPACEPOSITIONBUFFER", positions);
-        DrawOver(context, e, "CarryCellBounce", carried);
+        DrawOver(context, e, "CarryCellBounce", carried, cells);
         FP::SetVolume(e, "PREVIOUSBRICKINDEXTEXTURE", nullptr);
         SetTexture(e, "PREVIOUSCELLPIXELOFFSETTEXTURE", nullptr);
         FP::SetTarget(e, "PREVIOUSRESULTLIGHTMAP", nullptr);
@@ -437,8 +505,9 @@ void VoxelGlobalIlluminationNode::CarryCellBounce(RenderContext* context, D3D11:
     m_cellBounce = carried;
 }
 
-void VoxelGlobalIlluminationNode::KeepCellMap(TriangleOctree& octree)
+void VoxelGlobalIlluminationNode::KeepCellMap(TriangleOctreeNode& node)
 {
+    TriangleOctree& octree = node.GetOctree();
     D3D11::VolumeTexture* bricks = octree.GetBrickIndexTexture();
     D3D11::Texture* texels = octree.GetCellPixelOffsetTexture();
     D3D11::RenderTargetCache* cache = FieldTargetCache();
@@ -457,10 +526,14 @@ void VoxelGlobalIlluminationNode::KeepCellMap(TriangleOctree& octree)
     if (!bricks || !texels || !m_bounceBricks || !m_bounceTexels || !gpu) {
         ReturnFieldVolume(m_bounceBricks);
         ReturnSlice(m_bounceTexels);
+        m_bounceBuild = 0;
         return;
     }
+    // The copies of the same build hold what the octree's maps hold.
+    if (m_bounceBuild != 0 && m_bounceBuild == node.GetBuildSerial()) return;
     gpu->CopyResource(m_bounceBricks->GetTexture(), bricks->GetTexture());
     gpu->CopyResource(m_bounceTexels->GetTexture(), texels->GetTexture());
+    m_bounceBuild = node.GetBuildSerial();
 }
 
 D3D11::VolumeTexture* VoxelGlobalIlluminationNode::Propagate(RenderContext* context, BaseShader* advectX,

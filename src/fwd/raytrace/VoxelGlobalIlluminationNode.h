@@ -31,6 +31,7 @@
 #include <cstdint>
 
 namespace Tessarine::D3D11 {
+class DepthStencil;
 class RenderTarget;
 class Texture;
 class VolumeTexture;
@@ -40,7 +41,6 @@ namespace Tessarine::Fwd {
 
 class BaseShader;
 class RenderLayer;
-class TriangleOctree;
 class TriangleOctreeNode;
 
 class VoxelGlobalIlluminationNode : public Scenegraph::BaseNode {
@@ -133,16 +133,23 @@ private:
     // The main layer: the first deferred layer that is not a light cache.
     RenderLayer* MainLayer(RenderManager* manager, TriangleOctreeNode* octree);
     void Output(RenderContext* context, RenderManager* manager, RenderLayer* layer, D3D11::RenderTarget* screenSum);
-    // One gather technique over the screen's sum, then over the cells' sum.
+    // One gather technique over the screen's sum, then over the cells' sum
+    // (the texels of `cells`, the light cache's cell mask, when given).
     void GatherOver(RenderContext* context, BaseShader* effect, RenderLayer* layer, RenderLayer& cacheLayer,
                     D3D11::RenderTarget* positions, const char* technique, D3D11::RenderTarget* screenSum,
-                    D3D11::RenderTarget* cellSum);
+                    D3D11::RenderTarget* cellSum, D3D11::DepthStencil* cells);
     // Moves the cells' bounce to the texels the octree's cells hold this
-    // frame, found through the cell map kept from the last frame.
-    void CarryCellBounce(RenderContext* context, D3D11::RenderTarget* positions);
+    // frame, found through the cell map kept from the last frame (over the
+    // texels of the cell mask when given).
+    void CarryCellBounce(RenderContext* context, TriangleOctreeNode* octree, D3D11::RenderTarget* positions,
+                         D3D11::DepthStencil* cells);
     // Keeps a copy of the octree's cell map (its brick index volume and its
     // cells' light-cache texels) for the next frame's carry.
-    void KeepCellMap(TriangleOctree& octree);
+    void KeepCellMap(TriangleOctreeNode& octree);
+    // The light cache's cell mask, drawn again when the octree was built
+    // again or the cells' positions target or the effect changed; null
+    // without it (the atlas passes then shade every texel).
+    D3D11::DepthStencil* CellMask(RenderContext* context, TriangleOctreeNode* octree, D3D11::RenderTarget* positions);
 
     BaseShader* m_effect = nullptr; // the "Shader" property's; not owned
     Core::Ref<Job> m_job;
@@ -153,6 +160,15 @@ private:
     // The octree's cell map when m_cellBounce was gathered (borrowed copies).
     D3D11::VolumeTexture* m_bounceBricks = nullptr;
     D3D11::Texture* m_bounceTexels = nullptr;
+    uint64_t m_bounceBuild = 0; // the octree build the copies are of (0: none)
+    // The cell mask (borrowed) and what it was drawn from.
+    struct CellMaskKey {
+        const void* positions = nullptr;
+        const void* effect = nullptr;
+        uint64_t build = 0;
+    };
+    D3D11::DepthStencil* m_cellMask = nullptr;
+    CellMaskKey m_cellMaskKey;
     uint32_t m_resolution = 128;
 };
 

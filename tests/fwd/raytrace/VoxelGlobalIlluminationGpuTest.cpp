@@ -16,7 +16,8 @@
 // trilinearly just off the surface, weighted by how much the surface faces
 // the direction). The cells' gather times their albedo is the bounce they
 // send the next frame, matched by cell, not by light-cache texel: the
-// octree may list its cells in another order when it is built again.
+// octree may list its cells in another order when it is built again. Both
+// with an octree built again each frame and with one built once.
 #include "FwdTestSupport.h"
 #include "LitQuadSupport.h"
 
@@ -478,6 +479,23 @@ protected:
         return next;
     }
 
+    // Two frames at resolution 64 (the second at a time past the octree's
+    // settling, so a static octree is not built again), each checked
+    // against the reference fed what the reference's cells sent before.
+    void CheckTwoFrames(bool rebuilt)
+    {
+        m_gi->m_requestedResolution = 64;
+        m_octree->m_dynamic = rebuilt;
+        std::map<uint32_t, VoxelGIVec3> sent;
+        for (int frame = 0; frame < 2; ++frame) {
+            SCOPED_TRACE(frame);
+            RenderFrame(float(frame));
+            if (HasFailure()) return;
+            sent = CheckFrame(sent);
+            m_manager->ResetFrame();
+        }
+    }
+
     std::vector<std::unique_ptr<LitQuad>> m_quads;
     VoxelGIVec3 m_eye;
     std::unique_ptr<Fwd::TriangleOctreeNode> m_octree;
@@ -485,19 +503,17 @@ protected:
 };
 
 // Two frames of an octree built again each frame (its cells at other
-// texels the second time) at resolution 64.
+// texels the second time) at resolution 64; then the same with the octree
+// built once, whose second frame keeps the light cache's cell mask and cell
+// map and leaves the bounce where it is.
 TEST_F(VoxelGlobalIlluminationBoxGpuTest, TheBounceOfTwoFramesMatchesTheCpuReference)
 {
-    m_gi->m_requestedResolution = 64;
-    m_octree->m_dynamic = true;
-    std::map<uint32_t, VoxelGIVec3> sent;
-    for (int frame = 0; frame < 2; ++frame) {
-        SCOPED_TRACE(frame);
-        RenderFrame(float(frame));
-        if (HasFailure()) return;
-        sent = CheckFrame(sent);
-        m_manager->ResetFrame();
-    }
+    CheckTwoFrames(true);
+}
+
+TEST_F(VoxelGlobalIlluminationBoxGpuTest, TheBounceOfAnOctreeBuiltOnceMatchesTheCpuReference)
+{
+    CheckTwoFrames(false);
 }
 
 } // namespace

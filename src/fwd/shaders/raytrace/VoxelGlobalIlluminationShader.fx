@@ -28,6 +28,14 @@
 // - "BlendVoxelIllumination": the bounce the light cache gives back: the
 //   gathered light times the cell's albedo, mixed with the last bounce by
 //   PREVIOUSFRAMEWEIGHT.
+// - "MarkCellTexels": a depth mask over the light-cache atlas, the quad's
+//   depth where a texel holds a cell, the cleared far depth elsewhere. The
+//   carry, the gathers and the blend test it (equal depth) when it is
+//   bound over the atlas: a texel without a cell keeps what its target
+//   was cleared to, which is all these passes would give it, and a CPU
+//   rasteriser skips the shading of every block without a cell (after a
+//   discard it still shades the whole block). Targets drawn without the
+//   mask (the screen) pass the test everywhere.
 // - "OutputVoxelIllumination": the lit picture: indirect light times the
 //   albedo plus the layer's direct lighting plus the material's own
 //   luminosity. Pixels without a surface keep the composite as it was.
@@ -85,28 +93,101 @@ float3 CellEmission(int2 texel, float limit)
     return clamp(light, 0.0, limit) * f;
 }
 
+// Cell i of a voxel of `scale` cells an edge (1, 2 or 4), x fastest, then y,
+// then z; by shifts, since a CPU rasteriser divides each lane on its own.
+uint3 VoxelCell(uint i, uint scale)
+{
+    const uint shift = firstbithigh(scale);
+    return uint3(i & (scale - 1u), (i >> shift) & (scale - 1u), i >> (2u * shift));
+}
+
+SamplerState VoxelCellMapSampler { Filter = MIN_MAG_MIP_POINT; AddressU = CLAMP; AddressV = CLAMP; };
+
+// The occupied cells of a voxel that is a whole brick (four cells an edge)
+// as VoxelOccupiedCells below gives them: the brick's 16 x 4 entries of the
+// cell map (cell (x, y, z) at (x + 4 z, y)) in sixteen gathers of 2 x 2,
+// each taken at the corner its four texels share, in place of 64 loads.
+uint2 BrickOccupiedCells(uint location)
+{
+    uint2 size;
+    CellPixelOffsetTexture.GetDimensions(size.x, size.y);
+    const float2 base = float2(location & 0xFFFF, location >> 16);
+    uint2 bits = uint2(0, 0);
+    for (uint b = 0; b < 16; ++b) {
+        const uint x0 = (b & 7u) * 2u, y0 = (b >> 3) * 2u;
+        // x (x0, y0 + 1), y (x0 + 1, y0 + 1), z (x0 + 1, y0), w (x0, y0).
+        const uint4 v = CellPixelOffsetTexture.Gather(VoxelCellMapSampler,
+                                                      (base + float2(x0 + 1u, y0 + 1u)) / float2(max(size, uint2(1, 1))));
+        const uint4 x = uint4(x0, x0 + 1u, x0 + 1u, x0), y = uint4(y0 + 1u, y0 + 1u, y0, y0);
+        const uint4 i = (x & 3u) + 4u * y + 16u * (x >> 2);
+        [unroll] for (uint c = 0; c < 4; ++c) {
+            const uint bit = v[c] != 0xFFFFFFFF ? 1u << (i[c] & 31u) : 0u;
+            bits |= i[c] < 32 ? uint2(bit, 0) : uint2(0, bit);
+        }
+    }
+    return bits;
+}
+
+// The occupied cells of a voxel (at most 4^3) as bits, cell i at bit i: the
+// cell map is read first, so that the cells' light is then loaded for the
+// occupied cells alone. A CPU rasteriser runs a vector's lanes in step and
+// every skipped iteration masked, so a loop over all the cells loaded the
+// light of every cell; a loop over the bits ends with its busiest lane.
+uint2 VoxelOccupiedCells(uint3 first, uint scale, uint location)
+{
+    if (scale == 4)
+        return BrickOccupiedCells(location);
+    uint2 bits = uint2(0, 0);
+    const uint count = scale * scale * scale;
+    for (uint i = 0; i < count; ++i) {
+        const bool occupied =
+                CellPixelOffsetTexture.Load(int3(OctreeBrickTexel(first + VoxelCell(i, scale), location, 4), 0)) != 0xFFFFFFFF;
+        const uint bit = occupied ? 1u << (i & 31u) : 0u;
+        bits |= i < 32 ? uint2(bit, 0) : uint2(0, bit);
+    }
+    return bits;
+}
+
+// The lowest occupied cell of the bits, taken off them: the cells come in
+// the order of a walk over x, then y, then z, as the sums always took them.
+uint NextOccupiedCell(inout uint2 bits)
+{
+    const bool low = bits.x != 0;
+    const uint word = low ? bits.x : bits.y;
+    const uint rest = word & (word - 1u);
+    bits = low ? uint2(rest, bits.y) : uint2(0, rest);
+    return firstbitlow(word) + (low ? 0u : 32u);
+}
+
+// The first cell and the brick of a voxel; false when its brick is empty.
+bool VoxelBrick(uint3 voxel, out uint3 first, out uint location, out uint scale)
+{
+    scale = clamp(VoxelCellScale, 1u, 4u);
+    first = voxel * scale;
+    location = OCTREE_EMPTY_BRICK;
+    if (any(first >= uint3(256, 256, 256)))
+        return false;
+    // A voxel never spans two bricks (scale divides the brick size).
+    location = OctreeBrickLocation(int3(first / 4));
+    return location != OCTREE_EMPTY_BRICK;
+}
+
 // Sum and count of the occupied cells of a voxel.
 float3 VoxelCells(uint3 voxel, float limit, out uint occupied)
 {
     occupied = 0;
-    uint scale = clamp(VoxelCellScale, 1u, 4u);
-    uint3 first = voxel * scale;
-    if (any(first >= uint3(256, 256, 256)))
-        return float3(0, 0, 0);
-    // A voxel never spans two bricks (scale divides the brick size).
-    uint location = OctreeBrickLocation(int3(first / 4));
-    if (location == OCTREE_EMPTY_BRICK)
+    uint3 first;
+    uint location, scale;
+    if (!VoxelBrick(voxel, first, location, scale))
         return float3(0, 0, 0);
     float3 sum = float3(0, 0, 0);
-    for (uint z = 0; z < scale; ++z)
-        for (uint y = 0; y < scale; ++y)
-            for (uint x = 0; x < scale; ++x) {
-                int2 texel;
-                if (CellLightCacheTexel(first + uint3(x, y, z), location, texel)) {
-                    sum += CellEmission(texel, limit);
-                    ++occupied;
-                }
-            }
+    uint2 cells = VoxelOccupiedCells(first, scale, location);
+    while (any(cells != 0)) {
+        int2 texel;
+        CellLightCacheTexel(first + VoxelCell(NextOccupiedCell(cells), scale), location, texel);
+        sum += CellEmission(texel, limit);
+        ++occupied;
+    }
     return sum;
 }
 
@@ -134,31 +215,26 @@ void InjectVoxelAllDirections(uint3 voxel, float limit)
     float3 sums[6] = {float3(0, 0, 0), float3(0, 0, 0), float3(0, 0, 0), float3(0, 0, 0), float3(0, 0, 0),
                       float3(0, 0, 0)};
     uint occupied = 0;
-    const uint scale = clamp(VoxelCellScale, 1u, 4u);
-    const uint3 first = voxel * scale;
-    const uint location = all(first < uint3(256, 256, 256)) ? OctreeBrickLocation(int3(first / 4)) : OCTREE_EMPTY_BRICK;
-    if (location != OCTREE_EMPTY_BRICK)
-        for (uint z = 0; z < scale; ++z)
-            for (uint y = 0; y < scale; ++y)
-                for (uint x = 0; x < scale; ++x) {
-                    int2 texel;
-                    if (!CellLightCacheTexel(first + uint3(x, y, z), location, texel))
-                        continue;
-                    ++occupied;
-                    float3 n = NormalBuffer.Load(int3(texel, 0)).xyz;
-                    n = dot(n, n) > 0.0 ? normalize(n) : float3(0, 0, 0);
-                    float3 light = float3(1, 1, 1);
-                    if (AmbientOcclusionOnly == 0)
-                        light = clamp(PhotonMap.Load(int3(texel, 0)).rgb + IndirectLightMap.Load(int3(texel, 0)).rgb,
-                                      0.0, limit);
-                    // saturate(dot(-n, d)) for d = -x, +x, -y, +y, -z, +z.
-                    sums[0] += light * saturate(n.x);
-                    sums[1] += light * saturate(-n.x);
-                    sums[2] += light * saturate(n.y);
-                    sums[3] += light * saturate(-n.y);
-                    sums[4] += light * saturate(n.z);
-                    sums[5] += light * saturate(-n.z);
-                }
+    uint3 first;
+    uint location, scale;
+    uint2 cells = VoxelBrick(voxel, first, location, scale) ? VoxelOccupiedCells(first, scale, location) : uint2(0, 0);
+    while (any(cells != 0)) {
+        int2 texel;
+        CellLightCacheTexel(first + VoxelCell(NextOccupiedCell(cells), scale), location, texel);
+        ++occupied;
+        float3 n = NormalBuffer.Load(int3(texel, 0)).xyz;
+        n = dot(n, n) > 0.0 ? normalize(n) : float3(0, 0, 0);
+        float3 light = float3(1, 1, 1);
+        if (AmbientOcclusionOnly == 0)
+            light = clamp(PhotonMap.Load(int3(texel, 0)).rgb + IndirectLightMap.Load(int3(texel, 0)).rgb, 0.0, limit);
+        // saturate(dot(-n, d)) for d = -x, +x, -y, +y, -z, +z.
+        sums[0] += light * saturate(n.x);
+        sums[1] += light * saturate(-n.x);
+        sums[2] += light * saturate(n.y);
+        sums[3] += light * saturate(-n.y);
+        sums[4] += light * saturate(n.z);
+        sums[5] += light * saturate(-n.z);
+    }
     [unroll] for (uint k = 0; k < 6; ++k)
         RWVoxelIllumination[voxel + uint3(0, 0, k * r)] =
                 occupied > 0 ? float4(sums[k] / float(occupied), 1.0) : float4(0, 0, 0, 0);
@@ -342,6 +418,12 @@ float4 CarryCellBouncePS(float4 position : SV_Position) : SV_Target
     return PreviousResultLightMap.Load(int3(value & 0xFFFF, value >> 16, 0));
 }
 
+void MarkCellTexelsPS(float4 position : SV_Position)
+{
+    if (WorldSpacePositionBuffer.Load(int3(position.xy, 0)).w < 0.5)
+        discard;
+}
+
 float4 BlendVoxelIlluminationPS(float4 position : SV_Position) : SV_Target
 {
     int3 pixel = int3(position.xy, 0);
@@ -370,20 +452,22 @@ float4 OutputVoxelIlluminationPS(float4 position : SV_Position) : SV_Target
 }
 
 DepthStencilState VoxelIlluminationNoDepth { DepthEnable = FALSE; DepthWriteMask = ZERO; };
+DepthStencilState VoxelIlluminationCellTexels { DepthEnable = TRUE; DepthWriteMask = ZERO; DepthFunc = EQUAL; };
+DepthStencilState VoxelIlluminationMarkCells { DepthEnable = TRUE; DepthWriteMask = ALL; DepthFunc = ALWAYS; };
 RasterizerState VoxelIlluminationNoCull { CullMode = NONE; };
 BlendState VoxelIlluminationNoBlend { BlendEnable[0] = FALSE; };
 BlendState VoxelIlluminationAdd { BlendEnable[0] = TRUE; SrcBlend[0] = ONE; DestBlend[0] = ONE; BlendOp[0] = ADD; SrcBlendAlpha[0] = ONE; DestBlendAlpha[0] = ONE; BlendOpAlpha[0] = ADD; };
 
 #define VOXEL_COMPUTE_TECHNIQUE(name, cs) \
     technique11 name { pass P0 { SetComputeShader(CompileShader(cs_5_0, cs())); } }
-#define VOXEL_DRAW_TECHNIQUE(name, ps, blend)                                              \
+#define VOXEL_DRAW_TECHNIQUE(name, ps, blend, depth)                                       \
     technique11 name                                                                       \
     {                                                                                      \
         pass P0                                                                            \
         {                                                                                  \
             SetVertexShader(CompileShader(vs_5_0, ScreenVS()));                           \
             SetPixelShader(CompileShader(ps_5_0, ps()));                                   \
-            SetDepthStencilState(VoxelIlluminationNoDepth, 0);                             \
+            SetDepthStencilState(depth, 0);                                                \
             SetRasterizerState(VoxelIlluminationNoCull);                                   \
             SetBlendState(blend, float4(0, 0, 0, 0), 0xFFFFFFFF);                          \
         }                                                                                  \
@@ -395,8 +479,13 @@ VOXEL_COMPUTE_TECHNIQUE(GenerateVoxelIlluminationTexturesHalf, GenerateVoxelIllu
 VOXEL_COMPUTE_TECHNIQUE(VoxelIlluminationAdvectIterativeX, VoxelIlluminationAdvectIterativeXCS)
 VOXEL_COMPUTE_TECHNIQUE(VoxelIlluminationAdvectIterativeY, VoxelIlluminationAdvectIterativeYCS)
 VOXEL_COMPUTE_TECHNIQUE(VoxelIlluminationAdvectIterativeYHalf, VoxelIlluminationAdvectIterativeYHalfCS)
-VOXEL_DRAW_TECHNIQUE(SampleVoxelIlluminationAxisMap, SampleVoxelIlluminationAxisMapPS, VoxelIlluminationAdd)
-VOXEL_DRAW_TECHNIQUE(SampleVoxelIlluminationAxisMaps, SampleVoxelIlluminationAxisMapsPS, VoxelIlluminationAdd)
-VOXEL_DRAW_TECHNIQUE(CarryCellBounce, CarryCellBouncePS, VoxelIlluminationNoBlend)
-VOXEL_DRAW_TECHNIQUE(BlendVoxelIllumination, BlendVoxelIlluminationPS, VoxelIlluminationNoBlend)
-VOXEL_DRAW_TECHNIQUE(OutputVoxelIllumination, OutputVoxelIlluminationPS, VoxelIlluminationNoBlend)
+VOXEL_DRAW_TECHNIQUE(SampleVoxelIlluminationAxisMap, SampleVoxelIlluminationAxisMapPS, VoxelIlluminationAdd,
+                     VoxelIlluminationCellTexels)
+VOXEL_DRAW_TECHNIQUE(SampleVoxelIlluminationAxisMaps, SampleVoxelIlluminationAxisMapsPS, VoxelIlluminationAdd,
+                     VoxelIlluminationCellTexels)
+VOXEL_DRAW_TECHNIQUE(MarkCellTexels, MarkCellTexelsPS, VoxelIlluminationNoBlend, VoxelIlluminationMarkCells)
+VOXEL_DRAW_TECHNIQUE(CarryCellBounce, CarryCellBouncePS, VoxelIlluminationNoBlend, VoxelIlluminationCellTexels)
+VOXEL_DRAW_TECHNIQUE(BlendVoxelIllumination, BlendVoxelIlluminationPS, VoxelIlluminationNoBlend,
+                     VoxelIlluminationCellTexels)
+VOXEL_DRAW_TECHNIQUE(OutputVoxelIllumination, OutputVoxelIlluminationPS, VoxelIlluminationNoBlend,
+                     VoxelIlluminationNoDepth)
