@@ -508,6 +508,21 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
         // to, points apart: each slot of the list gets its own position
         // when it makes a new instance, else the position of the slot that
         // made the instance it welds to (an earlier one).
+        // visit(polygon, its first slot, the slot's corner, the mesh corner,
+        // the point) for every slot whose point lies in [from, to), in the
+        // polygons' order.
+        auto forEachSlotOfPoints = [&](size_t from, size_t to, const auto& visit) {
+            uint32_t slots = 0;
+            for (uint32_t w = 0; w < numWritten; slots += sizes[w], ++w) {
+                const uint32_t n = sizes[w];
+                const int32_t* slotPoints = list.m_pointIndexPool.data() + slots;
+                for (uint32_t j = 0; j < n; ++j) {
+                    const int32_t index = slotPoints[j];
+                    if (size_t(index) < from || size_t(index) >= to) continue;
+                    visit(w, slots, j, ObjectLoadHelpers::MirroredCorner(j, n, mirror), index);
+                }
+            }
+        };
         constexpr uint32_t kNone = 0xFFFFFFFFu;
         std::vector<uint32_t> latest(unweld ? 0 : size_t(numPoints), kNone);
         ObjectLoadHelpers::ForEachRange(size_t(numPoints), 65536, [&](size_t from, size_t to) {
@@ -522,45 +537,40 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
                 uint32_t m_before;
             };
             std::deque<Made> made;
-            uint32_t slots = 0;
-            for (uint32_t w = 0; w < numWritten; slots += sizes[w], ++w) {
-                const uint32_t n = sizes[w];
-                const int32_t* slotPoints = list.m_pointIndexPool.data() + slots;
-                for (uint32_t j = 0; j < n; ++j) {
-                    const int32_t index = slotPoints[j];
-                    if (size_t(index) < from || size_t(index) >= to) continue;
-                    const uint32_t meshCorner = ObjectLoadHelpers::MirroredCorner(j, n, mirror);
-                    const int64_t c = meshFirst[w] + meshCorner;
-                    const uint32_t cornerIndex = cornerBase + slots + meshCorner;
-                    LoadPoint& point = points[index];
-                    PointCorner* corner = scratch->GetCorner(cornerIndex);
-                    corner->m_next = point.m_corners ? point.m_cornerIndex : 0;
-                    point.m_corners = corner;
-                    point.m_cornerIndex = cornerIndex + 1;
-                    cornerUvs(c, point.m_cornerUv);
-                    cornerColour(c, point.m_cornerColour);
-                    const uint32_t slot = slots + j;
-                    list.m_vertexIdPool[slot] = slot;
-                    if (unweld) continue;
-                    VertexInstance candidate;
-                    candidateOf(c, *corner, candidate);
-                    uint32_t found = latest[size_t(index)];
-                    for (; found != kNone; found = made[found].m_before) {
-                        VertexInstance earlier = candidate;
-                        std::memcpy(earlier.m_normal, made[found].m_normal, sizeof(earlier.m_normal));
-                        cornerUvs(made[found].m_meshCorner, earlier.m_uv);
-                        cornerColour(made[found].m_meshCorner, earlier.m_colour);
-                        if (VertexInstance::Equals(earlier, candidate)) break;
-                    }
-                    if (found != kNone) {
-                        list.m_vertexIdPool[slot] = made[found].m_slot;
-                        continue;
-                    }
-                    made.push_back({uint32_t(c), {corner->m_normal[0], corner->m_normal[1], corner->m_normal[2]}, slot,
-                                    latest[size_t(index)]});
-                    latest[size_t(index)] = uint32_t(made.size() - 1);
-                }
-            }
+            forEachSlotOfPoints(from, to,
+                                [&](uint32_t w, uint32_t slots, uint32_t j, uint32_t meshCorner, int32_t index) {
+                                    const int64_t c = meshFirst[w] + meshCorner;
+                                    const uint32_t cornerIndex = cornerBase + slots + meshCorner;
+                                    LoadPoint& point = points[index];
+                                    PointCorner* corner = scratch->GetCorner(cornerIndex);
+                                    corner->m_next = point.m_corners ? point.m_cornerIndex : 0;
+                                    point.m_corners = corner;
+                                    point.m_cornerIndex = cornerIndex + 1;
+                                    cornerUvs(c, point.m_cornerUv);
+                                    cornerColour(c, point.m_cornerColour);
+                                    const uint32_t slot = slots + j;
+                                    list.m_vertexIdPool[slot] = slot;
+                                    if (unweld) return;
+                                    VertexInstance candidate;
+                                    candidateOf(c, *corner, candidate);
+                                    uint32_t found = latest[size_t(index)];
+                                    for (; found != kNone; found = made[found].m_before) {
+                                        VertexInstance earlier = candidate;
+                                        std::memcpy(earlier.m_normal, made[found].m_normal, sizeof(earlier.m_normal));
+                                        cornerUvs(made[found].m_meshCorner, earlier.m_uv);
+                                        cornerColour(made[found].m_meshCorner, earlier.m_colour);
+                                        if (VertexInstance::Equals(earlier, candidate)) break;
+                                    }
+                                    if (found != kNone) {
+                                        list.m_vertexIdPool[slot] = made[found].m_slot;
+                                        return;
+                                    }
+                                    made.push_back({uint32_t(c),
+                                                    {corner->m_normal[0], corner->m_normal[1], corner->m_normal[2]},
+                                                    slot,
+                                                    latest[size_t(index)]});
+                                    latest[size_t(index)] = uint32_t(made.size() - 1);
+                                });
         });
         std::vector<uint32_t>().swap(latest);
 
@@ -578,25 +588,20 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
         }
         scratch->AllocateVertexInstances(numMade);
         ObjectLoadHelpers::ForEachRange(size_t(numPoints), 65536, [&](size_t from, size_t to) {
-            uint32_t slots = 0;
-            for (uint32_t w = 0; w < numWritten; slots += sizes[w], ++w) {
-                const uint32_t n = sizes[w];
-                const int32_t* slotPoints = list.m_pointIndexPool.data() + slots;
-                for (uint32_t j = 0; j < n; ++j) {
-                    const int32_t index = slotPoints[j];
-                    if (size_t(index) < from || size_t(index) >= to || !makes[slots + j]) continue;
-                    const uint32_t meshCorner = ObjectLoadHelpers::MirroredCorner(j, n, mirror);
-                    LoadPoint& point = points[index];
-                    const uint32_t id = list.m_vertexIdPool[slots + j];
-                    VertexInstance* instance = scratch->GetVertexInstance(id);
-                    candidateOf(meshFirst[w] + meshCorner, *scratch->GetCorner(cornerBase + slots + meshCorner), *instance);
-                    instance->m_poolIndex = id;
-                    instance->m_polygonNumber = int32_t(w);
-                    instance->m_point = &point;
-                    instance->m_next = point.m_instances;
-                    point.m_instances = instance;
-                }
-            }
+            forEachSlotOfPoints(from, to,
+                                [&](uint32_t w, uint32_t slots, uint32_t j, uint32_t meshCorner, int32_t index) {
+                                    if (!makes[slots + j]) return;
+                                    LoadPoint& point = points[index];
+                                    const uint32_t id = list.m_vertexIdPool[slots + j];
+                                    VertexInstance* instance = scratch->GetVertexInstance(id);
+                                    candidateOf(meshFirst[w] + meshCorner,
+                                                *scratch->GetCorner(cornerBase + slots + meshCorner), *instance);
+                                    instance->m_poolIndex = id;
+                                    instance->m_polygonNumber = int32_t(w);
+                                    instance->m_point = &point;
+                                    instance->m_next = point.m_instances;
+                                    point.m_instances = instance;
+                                });
         });
     }
 
