@@ -303,6 +303,25 @@ include(${CMAKE_CURRENT_LIST_DIR}/TessSourceTag.cmake)
 # every source is compiled alone, as the component's own CMake lists it.
 set(TESS_UNITY_BATCH 8 CACHE STRING "Sources of one folder compiled together in the large components (1: each alone)")
 
+# The standard headers nearly every batch of the engine parses (through the
+# engine's own headers: <string> alone is some 0.6 MB of text in C++20) are
+# compiled once per component into a precompiled header that each of its
+# batches reads first, as the test programs do; at -O2 they were some 0.7 s
+# of a batch's 2 to 15 s. Only the standard library goes in: the engine's
+# headers stay where the sources include them, so the layering (a component
+# sees only the headers of what it links) is the same. Components of fewer
+# than TESS_ENGINE_PCH_MIN batches parse them in each batch, where the
+# header's own compile (some 2.5 s) would cost more than it spares; sources
+# compiled alone (options of their own, generated, C, alone in their folder)
+# parse what they include, as before. ccache caches the header and the
+# batches that read it (CCACHE_SLOPPINESS pch_defines,time_macros, set by
+# the compiler launcher and the Makefile). OFF: every batch parses them.
+option(TESS_ENGINE_PCH "Precompile the common standard headers once for each large component" ON)
+set(TESS_ENGINE_PCH_MIN 6 CACHE STRING "Batches a component needs for its precompiled header")
+set(TESS_ENGINE_PCH_HEADERS
+    <algorithm> <array> <atomic> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <functional> <map> <memory>
+    <ostream> <string> <string_view> <tuple> <unordered_map> <vector>)
+
 function(tess_unity)
     if(TESS_UNITY_BATCH LESS_EQUAL 1)
         return()
@@ -336,5 +355,16 @@ function(tess_unity)
         # into a batch, GCC would take the source for a header and warn.
         set_source_files_properties(${result} DIRECTORY ${source_dir} PROPERTIES
             COMPILE_OPTIONS $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+        list(LENGTH result batch_count)
+        if(TESS_ENGINE_PCH AND batch_count GREATER_EQUAL TESS_ENGINE_PCH_MIN)
+            set(headers)
+            foreach(header ${TESS_ENGINE_PCH_HEADERS})
+                list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
+            endforeach()
+            target_precompile_headers(${target} PRIVATE ${headers})
+            if(alone)
+                set_source_files_properties(${alone} DIRECTORY ${source_dir} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+            endif()
+        endif()
     endforeach()
 endfunction()

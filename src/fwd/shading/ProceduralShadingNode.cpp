@@ -74,8 +74,13 @@ std::string ProceduralShadingNode::GenerateDistanceFieldCode(const std::vector<S
     std::string code;
     m_generator.GenerateShaderCode(code, list, false, true);
     // The shading coordinates are float4 positions.
-    code += std::string("float ") + kDistanceFunction + "(float4 pos)\n{\n\treturn " + kDistanceFunction
-            + "(pos.xyz);\n}\n";
+    // Appended piece by piece: GCC 12 takes the temporaries of a chain of
+    // + for an overrun at -O2 (-Warray-bounds).
+    code += "float ";
+    code += kDistanceFunction;
+    code += "(float4 pos)\n{\n\treturn ";
+    code += kDistanceFunction;
+    code += "(pos.xyz);\n}\n";
     return code;
 }
 
@@ -130,8 +135,14 @@ void ProceduralShadingNode::EmitNodeCode(std::string& text, int32_t)
                                     "no statement.";
         return;
     }
-    text += ComposeStatement(std::string("(-") + kDistanceFunction + "(" + CoordinateExpression(m_mappingType) + "))",
-                             m_amountName);
+    // Appended, not a chain of + from a short temporary (GCC 12 takes it for
+    // an overrun at -O2, -Warray-bounds).
+    std::string value = "(-";
+    value += kDistanceFunction;
+    value += '(';
+    value += CoordinateExpression(m_mappingType);
+    value += "))";
+    text += ComposeStatement(value, m_amountName);
 }
 
 void ProceduralShadingNode::EmitNodeDeclarations(std::string& text, uint32_t& counter)

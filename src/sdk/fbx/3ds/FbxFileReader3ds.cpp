@@ -649,7 +649,11 @@ void Fill3dsReaderSettings(FbxIOSettings& settings)
                                            "Filter", "AmbientLight", "Smoothgroup", "ReferenceNode", "Rescaling"};
     const bool on = true;
     for (const char* name : kOptions) {
-        const std::string path = std::string(k3dsImportGroup) + "|" + name;
+        // Appended, not a chain of +: GCC 12 takes that chain's temporaries
+        // for an overrun at -O2 (-Warray-bounds).
+        std::string path = k3dsImportGroup;
+        path += '|';
+        path += name;
         if (settings.FindOption(path.c_str()).IsValid()) continue;
         settings.AddOption(group, name, *boolean, name, &on);
     }

@@ -255,8 +255,12 @@ private:
     // A value whose fixed part runs past its values' end.
     bool Short(uint64_t at, char type, uint64_t need, uint64_t left)
     {
-        return Fail(at - 1, std::string("a value of type '") + type + "' needs " + std::to_string(need) + " bytes, "
-                                    + std::to_string(left) + " left");
+        // Appended piece by piece: GCC 12 takes the temporaries of a chain of
+        // string + char for an overrun at -O2 (-Warray-bounds).
+        std::string text = "a value of type '";
+        text += type;
+        text += "' needs " + std::to_string(need) + " bytes, " + std::to_string(left) + " left";
+        return Fail(at - 1, text);
     }
 
     // "name\0\1class" becomes "class::name".
