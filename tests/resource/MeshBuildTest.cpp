@@ -395,6 +395,7 @@ TEST(MeshBuildTest, DroppedListRecordsLeaveTheLayersPolygonDataAsItWas)
         std::unique_ptr<LayerPolygonData> data;
         std::vector<std::vector<int32_t>> corners;
         std::vector<std::vector<uint32_t>> indices;
+        std::vector<std::string> subMaterials; // per polygon (the materials go with the build)
         size_t heldRecords = ~size_t(0); // record bytes the list held as the corner arrays were sized
         size_t heldAfter = ~size_t(0);
     };
@@ -455,6 +456,9 @@ TEST(MeshBuildTest, DroppedListRecordsLeaveTheLayersPolygonDataAsItWas)
         built.heldAfter = r.list->m_polygons.capacity() + r.list->m_adjacencyRecords.capacity();
         EXPECT_EQ(r.list->m_pointIndexPool.size(), corner) << "the pools stay";
         built.data = std::move(r.layer->m_polygonData);
+        if (built.data)
+            for (const auto& polygon : built.data->m_polygons)
+                built.subMaterials.push_back(polygon.m_subMaterial ? polygon.m_subMaterial->m_name : "-");
         for (const auto& mesh : r.layer->m_meshes)
             for (const auto& level : mesh->m_levels)
                 for (const auto& geometry : level->m_geometries) {
@@ -479,9 +483,9 @@ TEST(MeshBuildTest, DroppedListRecordsLeaveTheLayersPolygonDataAsItWas)
         for (size_t p = 0; p < a.m_polygons.size(); ++p) {
             EXPECT_EQ(a.m_polygons[p].m_numCorners, b.m_polygons[p].m_numCorners) << p;
             EXPECT_EQ(a.m_polygons[p].m_firstCorner, b.m_polygons[p].m_firstCorner) << p;
-            ASSERT_TRUE(a.m_polygons[p].m_subMaterial && b.m_polygons[p].m_subMaterial) << p;
-            EXPECT_EQ(a.m_polygons[p].m_subMaterial->m_name, b.m_polygons[p].m_subMaterial->m_name) << p;
         }
+        EXPECT_EQ(kept.subMaterials, dropped.subMaterials);
+        EXPECT_EQ(std::count(dropped.subMaterials.begin(), dropped.subMaterials.end(), "-"), 0);
         EXPECT_EQ(a.m_pointIndices, b.m_pointIndices);
         EXPECT_EQ(a.m_uv0, b.m_uv0);
         for (int ch = 0; ch < 3; ++ch) EXPECT_EQ(a.m_uv[ch], b.m_uv[ch]) << ch;
