@@ -236,10 +236,15 @@ void Object::BuildSceneMeshes(std::vector<LoadPoint>& points, PolygonList& list,
     // triangle) go before the meshes and the layer's polygon data are made.
     if (ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance())
         scratch->ReleaseCorners(points.data(), numPoints);
+    // The point normals read the positions and the polygons' corners, and
+    // the meshes neither reads nor writes them: summed first, the list's
+    // polygon records have no reader left once the meshes are made, and go
+    // before the layer's per-corner polygon data is made.
+    ObjectLoadHelpers::AddPolygonNormals(numPoints, points.data(), list);
     uint32_t triangleCounter = 0;
     ObjectLoadHelpers::BuildMeshes(points.data(), numPoints, list, 1, layer, handler, 0, 0,
-                                   properties.m_convertEdgesToQuads != 0, triangleCounter);
-    ObjectLoadHelpers::AddPolygonNormals(numPoints, points.data(), list);
+                                   properties.m_convertEdgesToQuads != 0, triangleCounter,
+                                   ObjectLoadHelpers::ListRecords::Dropped);
 }
 
 bool Object::BuildFromCinema4D(C4DFile& file, BaseObjectLoaderHandler* handler)

@@ -214,7 +214,63 @@ void FlushChunk(Chunk& chunk, const LoadPoint* points, PolygonList& list, const 
     }
 }
 
-void AppendPolygonData(ObjectLayer* layer, const PolygonList& list)
+std::function<void(const PolygonList&)> g_cornerArraysWatcher;
+
+// The list's polygon records and the tables that point into them; the pools
+// of point indices and vertex ids stay.
+void DropPolygonRecords(PolygonList& list)
+{
+    std::vector<LoadPolygon>().swap(list.m_polygons);
+    std::vector<AdjacencyRecord>().swap(list.m_adjacencyRecords);
+    std::vector<AdjacencyRecord*>().swap(list.m_adjacencyHeads);
+    std::vector<int32_t>().swap(list.m_edgeIndices);
+    list.m_numPolygons = 0;
+    list.m_numEdges = 0;
+}
+
+// Where each polygon's corners sit in the list's pools, for the per-corner
+// arrays made once the records are gone. Empty when every polygon's corners
+// sit where the layer's arrays put them (the list in its written order);
+// false when a polygon's corner arrays are not the pools' (a list put
+// together by hand), which keeps the records.
+bool FindPoolOffsets(const PolygonList& list, uint32_t numPolygons, std::vector<uint32_t>& offsets)
+{
+    const uintptr_t pointBase = reinterpret_cast<uintptr_t>(list.m_pointIndexPool.data());
+    const uintptr_t idBase = reinterpret_cast<uintptr_t>(list.m_vertexIdPool.data());
+    const uint64_t capacity = std::min(list.m_pointIndexPool.size(), list.m_vertexIdPool.size());
+    // The pool offset of a polygon's corners, -1 when they are not in the
+    // pools (the same offset in both).
+    auto offsetOf = [&](const LoadPolygon& polygon) -> int64_t {
+        const uintptr_t points = reinterpret_cast<uintptr_t>(polygon.m_pointIndices);
+        const uintptr_t ids = reinterpret_cast<uintptr_t>(polygon.m_vertexIds);
+        if (points < pointBase || ids < idBase || (points - pointBase) % sizeof(int32_t) != 0) return -1;
+        const uint64_t at = (points - pointBase) / sizeof(int32_t);
+        if (ids - idBase != at * sizeof(uint32_t) || at + polygon.m_numVertices > capacity) return -1;
+        return int64_t(at);
+    };
+    offsets.clear();
+    bool inOrder = true;
+    uint64_t corner = 0;
+    for (uint32_t p = 0; p < numPolygons; ++p) {
+        const LoadPolygon& polygon = list.m_polygons[p];
+        if (polygon.m_numVertices == 0) continue;
+        const int64_t at = offsetOf(polygon);
+        if (at < 0) return false;
+        inOrder = inOrder && uint64_t(at) == corner;
+        corner += polygon.m_numVertices;
+    }
+    if (inOrder) return true;
+    ObjectLoadTemporaryBuffers::ResizeFresh(offsets, numPolygons);
+    for (uint32_t p = 0; p < numPolygons; ++p)
+        offsets[p] = list.m_polygons[p].m_numVertices == 0 ? 0u : uint32_t(offsetOf(list.m_polygons[p]));
+    return true;
+}
+
+// The layer's CPU-side polygons. With `dropRecords` the list's polygon
+// records go once the per-polygon entries are made: the per-corner arrays
+// (the largest part) are then filled from the pools alone, and the records
+// (72 bytes a polygon) are not held beside them.
+void AppendPolygonData(ObjectLayer* layer, PolygonList& list, bool dropRecords)
 {
     ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance();
     auto instanceOf = [scratch](uint32_t id) { return scratch ? scratch->GetVertexInstance(id) : nullptr; };
@@ -246,26 +302,9 @@ void AppendPolygonData(ObjectLayer* layer, const PolygonList& list)
         });
         for (int ch = 0; ch < 3; ++ch) channelUsed[ch] = channelUsed[ch] || (usedSets & (1u << ch)) != 0;
     }
-    if (previous) {
-        data->m_polygons = previous->m_polygons;
-        data->m_pointIndices = previous->m_pointIndices;
-        data->m_uv0 = previous->m_uv0;
-        data->m_normals = previous->m_normals;
-        data->m_tangents = previous->m_tangents;
-    }
-    // Every array is sized once and the new corners written in place,
-    // polygons in parallel ranges.
+    if (previous) data->m_polygons = previous->m_polygons;
     const size_t previousPolygons = data->m_polygons.size();
     ObjectLoadTemporaryBuffers::ResizeFresh(data->m_polygons, previousPolygons + numPolygons);
-    ObjectLoadTemporaryBuffers::ResizeFresh(data->m_pointIndices, total);
-    ObjectLoadTemporaryBuffers::ResizeFresh(data->m_uv0, size_t(total) * 2);
-    ObjectLoadTemporaryBuffers::ResizeFresh(data->m_normals, size_t(total) * 3);
-    ObjectLoadTemporaryBuffers::ResizeFresh(data->m_tangents, size_t(total) * 4);
-    for (int ch = 0; ch < 3; ++ch)
-        if (channelUsed[ch]) {
-            if (previous && !previous->m_uv[ch].empty()) data->m_uv[ch] = previous->m_uv[ch];
-            ObjectLoadTemporaryBuffers::ResizeFresh(data->m_uv[ch], size_t(total) * 2);
-        }
     size_t corner = previousCorners;
     for (uint32_t p = 0; p < numPolygons; ++p) {
         const LoadPolygon& polygon = list.m_polygons[p];
@@ -278,16 +317,53 @@ void AppendPolygonData(ObjectLayer* layer, const PolygonList& list)
             entry.m_subMaterial = polygon.m_material->m_subMaterials[size_t(polygon.m_materialSlot)];
         corner += polygon.m_numVertices;
     }
+    // From here on a polygon's corners are read from the pools (or from its
+    // record, when the records stay).
+    std::vector<uint32_t> offsets;
+    const bool fromPools = dropRecords && FindPoolOffsets(list, numPolygons, offsets);
+    if (fromPools) DropPolygonRecords(list);
     LayerPolygonData& out = *data;
+    auto cornersOf = [&](size_t p, const int32_t*& points, const uint32_t*& ids) {
+        if (!fromPools) {
+            points = list.m_polygons[p].m_pointIndices;
+            ids = list.m_polygons[p].m_vertexIds;
+            return;
+        }
+        const size_t at = offsets.empty() ? out.m_polygons[previousPolygons + p].m_firstCorner - previousCorners : offsets[p];
+        points = list.m_pointIndexPool.data() + at;
+        ids = list.m_vertexIdPool.data() + at;
+    };
+    if (g_cornerArraysWatcher) g_cornerArraysWatcher(list);
+
+    if (previous) {
+        data->m_pointIndices = previous->m_pointIndices;
+        data->m_uv0 = previous->m_uv0;
+        data->m_normals = previous->m_normals;
+        data->m_tangents = previous->m_tangents;
+    }
+    // Every per-corner array is sized once and the new corners written in
+    // place, polygons in parallel ranges.
+    ObjectLoadTemporaryBuffers::ResizeFresh(data->m_pointIndices, total);
+    ObjectLoadTemporaryBuffers::ResizeFresh(data->m_uv0, size_t(total) * 2);
+    ObjectLoadTemporaryBuffers::ResizeFresh(data->m_normals, size_t(total) * 3);
+    ObjectLoadTemporaryBuffers::ResizeFresh(data->m_tangents, size_t(total) * 4);
+    for (int ch = 0; ch < 3; ++ch)
+        if (channelUsed[ch]) {
+            if (previous && !previous->m_uv[ch].empty()) data->m_uv[ch] = previous->m_uv[ch];
+            ObjectLoadTemporaryBuffers::ResizeFresh(data->m_uv[ch], size_t(total) * 2);
+        }
     ForEachRange(numPolygons, 65536, [&](size_t from, size_t to) {
         for (size_t p = from; p < to; ++p) {
-            const LoadPolygon& polygon = list.m_polygons[p];
-            size_t at = out.m_polygons[previousPolygons + p].m_firstCorner;
-            for (uint32_t c = 0; c < polygon.m_numVertices; ++c, ++at) {
+            const LayerPolygonData::Polygon& entry = out.m_polygons[previousPolygons + p];
+            const int32_t* points = nullptr;
+            const uint32_t* ids = nullptr;
+            cornersOf(p, points, ids);
+            size_t at = entry.m_firstCorner;
+            for (uint32_t c = 0; c < uint32_t(entry.m_numCorners); ++c, ++at) {
                 static const VertexInstance kEmpty = {};
-                const VertexInstance* instance = instanceOf(polygon.m_vertexIds[c]);
+                const VertexInstance* instance = instanceOf(ids[c]);
                 const VertexInstance& v = instance ? *instance : kEmpty;
-                out.m_pointIndices[at] = polygon.m_pointIndices[c];
+                out.m_pointIndices[at] = points[c];
                 std::memcpy(&out.m_uv0[at * 2], v.m_uv[0], 8);
                 for (int ch = 0; ch < 3; ++ch)
                     if (channelUsed[ch]) std::memcpy(&out.m_uv[ch][at * 2], v.m_uv[ch + 1], 8);
@@ -480,9 +556,11 @@ int32_t FindBone(const std::vector<BoneEntry>& bones, const std::string& name)
     return -1;
 }
 
+void SetCornerArraysWatcher(std::function<void(const PolygonList&)> watcher) { g_cornerArraysWatcher = std::move(watcher); }
+
 void BuildMeshes(LoadPoint* points, uint32_t numPoints, PolygonList& list, uint32_t materialCount, ObjectLayer* layer,
                  BaseObjectLoaderHandler* handler, uint32_t levelNumber, uint8_t key, bool withEdgeQuads,
-                 uint32_t& triangleCounter)
+                 uint32_t& triangleCounter, ListRecords records)
 {
     (void)materialCount;
     if (!handler || !handler->GetImportProperties()) {
@@ -621,7 +699,9 @@ void BuildMeshes(LoadPoint* points, uint32_t numPoints, PolygonList& list, uint3
             FlushChunk(chunk, points, list, runBones, mesh, level, handler, withEdgeQuads, vertexCount, triangleCounter);
     }
 
-    if (levelNumber == 0 && handler->GetImportProperties()->m_retainVertexData) AppendPolygonData(layer, list);
+    const bool drop = records == ListRecords::Dropped;
+    if (levelNumber == 0 && handler->GetImportProperties()->m_retainVertexData) AppendPolygonData(layer, list, drop);
+    if (drop) DropPolygonRecords(list);
 }
 
 } // namespace Tessarine::TessarineResource::ObjectLoadHelpers

@@ -71,9 +71,18 @@ uint32_t CountNewBones(const std::vector<BoneEntry>& list, const std::vector<Bon
 void AppendNewBones(std::vector<BoneEntry>& reference, const std::vector<BoneEntry>& list);
 int32_t FindBone(const std::vector<BoneEntry>& bones, const std::string& name);
 
+// What BuildMeshes leaves of the list's polygon records. A caller that
+// reads none of them afterwards has them dropped as soon as the layer's
+// per-polygon entries are made, before its per-corner arrays (filled from
+// the list's pools, which stay); the list then holds no polygon.
+enum class ListRecords { Kept, Dropped };
+
 void BuildMeshes(LoadPoint* points, uint32_t numPoints, PolygonList& list, uint32_t materialCount, ObjectLayer* layer,
                  BaseObjectLoaderHandler* handler, uint32_t levelNumber, uint8_t key, bool withEdgeQuads,
-                 uint32_t& triangleCounter);
+                 uint32_t& triangleCounter, ListRecords records = ListRecords::Kept);
+// Called with the list just before the layer's per-corner polygon arrays
+// are sized (tests see what the list still holds then); empty to stop.
+void SetCornerArraysWatcher(std::function<void(const PolygonList&)> watcher);
 
 // The shared last steps of the polygon converters: the list's polygon at
 // the index with its corner arrays at the corner offset (false when the

@@ -498,6 +498,45 @@ TEST(FBXObjectRoad, AMeshRecordGivesItsArraysBackBeforeTheLayersMeshesAreMade)
     }
 }
 
+// The polygon list's records (72 bytes a polygon) are read by the render
+// meshes and the layer's per-polygon entries only: they, and the adjacency
+// tables pointing into them, are gone when the layer's per-corner arrays
+// (a layer's largest CPU store) are sized, and those arrays are filled from
+// the list's pools, which hold every corner. Blender's files, one of a
+// single material and one whose polygons the material sort reorders.
+TEST(FBXObjectRoad, NoPolygonRecordIsHeldWhenTheLayersCornerArraysAreMade)
+{
+    struct Seen {
+        size_t recordBytes;
+        size_t poolCorners;
+    };
+    std::vector<Seen> seen;
+    struct StopWatching {
+        ~StopWatching() { ObjectLoadHelpers::SetCornerArraysWatcher(nullptr); }
+    } stop;
+    ObjectLoadHelpers::SetCornerArraysWatcher([&seen](const PolygonList& list) {
+        seen.push_back({list.m_polygons.capacity() * sizeof(LoadPolygon) +
+                            list.m_adjacencyRecords.capacity() * sizeof(AdjacencyRecord) +
+                            list.m_adjacencyHeads.capacity() * sizeof(AdjacencyRecord*),
+                        list.m_vertexIdPool.size()});
+    });
+    for (const char* name : {"dense_sphere_74.fbx", "blender_textured_74.fbx"}) {
+        SCOPED_TRACE(name);
+        seen.clear();
+        FbxRoadLoad road(1.0f, false, false);
+        road.object = road.handler->LoadObject(FixturePath(name));
+        ASSERT_NE(road.object, nullptr);
+        ASSERT_EQ(seen.size(), road.object->m_layers.size());
+        for (size_t l = 0; l < seen.size(); ++l) {
+            EXPECT_EQ(seen[l].recordBytes, 0u) << "layer " << l;
+            const LayerPolygonData* data = road.object->m_layers[l]->m_polygonData.get();
+            ASSERT_NE(data, nullptr);
+            EXPECT_GT(data->GetNumCorners(), 0u);
+            EXPECT_EQ(data->GetNumCorners(), seen[l].poolCorners) << "layer " << l;
+        }
+    }
+}
+
 // A record its caller frees once the layer has read it gives its arrays'
 // pages back as the polygon walk passes them: when the walk is done (the
 // caller told), none of the pages of its points, corner indices, normals,

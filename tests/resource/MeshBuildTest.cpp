@@ -366,6 +366,144 @@ TEST(MeshBuildTest, TriangulationAndMeshReuse)
     EXPECT_EQ(records.Geometry(1, 0).m_firstTriangle, 0u);
 }
 
+// A caller that reads no polygon record after the meshes are made has the
+// list's records (and the adjacency tables pointing into them) dropped
+// before the layer's per-corner arrays are sized; those arrays are then
+// filled from the list's pools and must be the ones the records give, also
+// when the material sort has moved the records away from their corners'
+// place in the pools. A list whose corners are not in its pools keeps its
+// records while the arrays are made (it has no other source).
+TEST(MeshBuildTest, DroppedListRecordsLeaveTheLayersPolygonDataAsItWas)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::vector<int32_t>> polygons;
+        std::vector<int> otherMaterial; // per polygon: 1 for the material made second
+        bool edgeQuads;
+        bool outsideThePools;
+        bool overEarlierData; // a list built into the layer before this one
+    };
+    const std::vector<std::vector<int32_t>> mixed = {{0, 1, 2}, {2, 1, 3, 4}, {4, 3, 5}, {5, 6, 7, 0, 1}, {7, 6, 2}};
+    const Case cases[] = {
+        {"in written order", mixed, {0, 0, 0, 0, 0}, false, false, false},
+        {"moved by the material sort", mixed, {1, 0, 1, 0, 0}, false, false, false},
+        {"moved, with edge quads", mixed, {0, 1, 1, 0, 1}, true, false, false},
+        {"over the layer's earlier data", mixed, {1, 0, 0, 1, 0}, false, false, true},
+        {"corners outside the pools", mixed, {1, 0, 1, 0, 0}, false, true, false},
+    };
+    struct Built {
+        std::unique_ptr<LayerPolygonData> data;
+        std::vector<std::vector<int32_t>> corners;
+        std::vector<std::vector<uint32_t>> indices;
+        std::vector<std::string> subMaterials; // per polygon (the materials go with the build)
+        size_t heldRecords = ~size_t(0); // record bytes the list held as the corner arrays were sized
+        size_t heldAfter = ~size_t(0);
+    };
+    struct StopWatching {
+        ~StopWatching() { Helpers::SetCornerArraysWatcher(nullptr); }
+    } stop;
+    auto build = [](const Case& c, Helpers::ListRecords records) {
+        Records r(8);
+        Material* other = r.handler->CreateMaterial();
+        for (Material* material : {r.material, other}) {
+            SubMaterial* sub = r.handler->CreateSubMaterial();
+            sub->m_name = material == other ? "other" : "first";
+            material->AddSubMaterial(sub);
+            sub->Release();
+        }
+        for (uint32_t p = 0; p < 8; ++p) {
+            VertexInstance& v = *r.points[p].m_instances;
+            const float f = float(p);
+            v.m_uv[0][0] = f * 0.125f;
+            v.m_uv[0][1] = 1.0f - f * 0.0625f;
+            v.m_uv[1][0] = p % 3 == 0 ? 0.0f : f * 0.5f;
+            v.m_normal[0] = f * 0.01f;
+            v.m_tangent[0] = 1.0f;
+            v.m_tangent[1] = f * 0.02f;
+            v.m_handedness = p % 2 ? -1.0f : 1.0f;
+        }
+        uint32_t triangles = 0;
+        if (c.overEarlierData) {
+            r.Polygons({{3, 4, 5}, {6, 7, 0, 2}});
+            Helpers::BuildMeshes(r.points.data(), 8, *r.list, 1, r.layer, r.handler, 0, 0, false, triangles);
+        }
+        r.Polygons(c.polygons);
+        std::vector<int32_t> elsewherePoints;
+        std::vector<uint32_t> elsewhereIds;
+        if (c.outsideThePools) {
+            elsewherePoints.assign(r.list->m_pointIndexPool.begin(), r.list->m_pointIndexPool.end());
+            elsewhereIds.assign(r.list->m_vertexIdPool.begin(), r.list->m_vertexIdPool.end());
+        }
+        uint32_t corner = 0;
+        for (size_t p = 0; p < c.polygons.size(); ++p) {
+            LoadPolygon& polygon = r.list->m_polygons[p];
+            polygon.m_material = c.otherMaterial[p] ? other : r.material;
+            if (c.outsideThePools) {
+                polygon.m_pointIndices = &elsewherePoints[corner];
+                polygon.m_vertexIds = &elsewhereIds[corner];
+            }
+            corner += polygon.m_numVertices;
+        }
+        Helpers::SortPolygonsByMaterial(*r.list);
+        Built built;
+        Helpers::SetCornerArraysWatcher([&built](const PolygonList& list) {
+            built.heldRecords = list.m_polygons.capacity() * sizeof(LoadPolygon) +
+                                list.m_adjacencyRecords.capacity() * sizeof(AdjacencyRecord) +
+                                list.m_adjacencyHeads.capacity() * sizeof(AdjacencyRecord*);
+        });
+        Helpers::BuildMeshes(r.points.data(), 8, *r.list, 1, r.layer, r.handler, 0, 0, c.edgeQuads, triangles, records);
+        Helpers::SetCornerArraysWatcher(nullptr);
+        built.heldAfter = r.list->m_polygons.capacity() + r.list->m_adjacencyRecords.capacity();
+        EXPECT_EQ(r.list->m_pointIndexPool.size(), corner) << "the pools stay";
+        built.data = std::move(r.layer->m_polygonData);
+        if (built.data)
+            for (const auto& polygon : built.data->m_polygons)
+                built.subMaterials.push_back(polygon.m_subMaterial ? polygon.m_subMaterial->m_name : "-");
+        for (const auto& mesh : r.layer->m_meshes)
+            for (const auto& level : mesh->m_levels)
+                for (const auto& geometry : level->m_geometries) {
+                    built.corners.push_back(geometry->m_corners);
+                    built.indices.push_back(geometry->m_indices);
+                }
+        other->Release();
+        return built;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Built kept = build(c, Helpers::ListRecords::Kept);
+        const Built dropped = build(c, Helpers::ListRecords::Dropped);
+        ASSERT_TRUE(kept.data && dropped.data);
+        EXPECT_GT(kept.heldRecords, 0u);
+        EXPECT_GT(kept.heldAfter, 0u);
+        EXPECT_EQ(dropped.heldRecords == 0, !c.outsideThePools) << dropped.heldRecords;
+        EXPECT_EQ(dropped.heldAfter, 0u);
+        const LayerPolygonData& a = *kept.data;
+        const LayerPolygonData& b = *dropped.data;
+        ASSERT_EQ(a.m_polygons.size(), b.m_polygons.size());
+        for (size_t p = 0; p < a.m_polygons.size(); ++p) {
+            EXPECT_EQ(a.m_polygons[p].m_numCorners, b.m_polygons[p].m_numCorners) << p;
+            EXPECT_EQ(a.m_polygons[p].m_firstCorner, b.m_polygons[p].m_firstCorner) << p;
+        }
+        EXPECT_EQ(kept.subMaterials, dropped.subMaterials);
+        EXPECT_EQ(std::count(dropped.subMaterials.begin(), dropped.subMaterials.end(), "-"), 0);
+        EXPECT_EQ(a.m_pointIndices, b.m_pointIndices);
+        EXPECT_EQ(a.m_uv0, b.m_uv0);
+        for (int ch = 0; ch < 3; ++ch) EXPECT_EQ(a.m_uv[ch], b.m_uv[ch]) << ch;
+        EXPECT_FALSE(b.m_uv[0].empty());
+        EXPECT_EQ(a.m_normals, b.m_normals);
+        EXPECT_EQ(a.m_tangents, b.m_tangents);
+        EXPECT_EQ(kept.corners, dropped.corners);
+        EXPECT_EQ(kept.indices, dropped.indices);
+        // The sorted list's first polygon is one of the material made first;
+        // its corners are those of that polygon as written.
+        const size_t firstOfFirst = size_t(std::find(c.otherMaterial.begin(), c.otherMaterial.end(), 0) - c.otherMaterial.begin());
+        const size_t earlier = c.overEarlierData ? 7 : 0;
+        const std::vector<int32_t> firstCorners(b.m_pointIndices.begin() + long(earlier),
+                                                b.m_pointIndices.begin() + long(earlier + c.polygons[firstOfFirst].size()));
+        EXPECT_EQ(firstCorners, c.polygons[firstOfFirst]);
+    }
+}
+
 TEST(MeshBuildTest, PackedVectorsAndVertexTextureSizes)
 {
     EXPECT_EQ(Helpers::PackVector(0, 0, 1, -1), 0x007F7FFFu);
