@@ -173,7 +173,7 @@ void BM_Frame(benchmark::State& state)
     static const std::set<std::string> kSections = {
         "SampleLightImportanceMap",  "GenerateVoxelIlluminationTexture", "AdvectVoxelIllumination",
         "SampleVoxelIlluminationAxisMap", "BlendVoxelIllumination", "OutputVoxelIllumination",
-        "GenerateCellGBuffers",      "LightCells", "MarkCellTexels", "CarryCellBounce"};
+        "GenerateCellGBuffers",      "LightCells", "MarkCellOrdinals", "MarkCellTexels", "CarryCellBounce"};
     const double floor = 1e-6 * ProfiledFramesAndFloor(
             state, *b->context, [&] { b->Frame(r, true); },
             [](const std::string& name) { return kSections.count(name) > 0; });
