@@ -11,6 +11,9 @@
 //                  per-element cost of a plain compute pass of the same
 //                  run (implied_*_ms, floor_ns; see BM_Frame)
 //   NoGI           the same frame without the node
+//   LitCells       the same frame without the node, its light moved a
+//                  little every frame, so that the octree lights its
+//                  cells again each time (sections as in Frame)
 //   Propagation/R  the sweeps of the six axis volumes alone (R
 //                  dispatches, a step of all six each) from injected
 //                  volumes of one occupied voxel layer
@@ -131,7 +134,9 @@ struct Bench : BenchRenderer {
         return live;
     }
 
-    void Frame(uint32_t resolution, bool bounce)
+    uint32_t frames = 0;
+
+    void Frame(uint32_t resolution, bool bounce, bool moveLight = false)
     {
         BeginDeferredFrame(*this, *camera, *layer, Core::Vector3(0.3f, 0.1f, -0.6f), kWidth, kHeight);
         // Past the first frames the octree stays as it was built.
@@ -139,7 +144,7 @@ struct Bench : BenchRenderer {
         time += 0.05f;
         Scenegraph::LightRecord light;
         light.kind = Scenegraph::kLightOmni;
-        light.position = Core::Vector3(0.1f, 0.5f, 0.05f);
+        light.position = Core::Vector3(moveLight && (++frames & 1) ? 0.11f : 0.1f, 0.5f, 0.05f);
         light.colour[0] = light.colour[1] = light.colour[2] = light.colour[3] = 1;
         context->m_lights.PushBack(light);
         for (BenchSurface& quad : quads) {
@@ -173,7 +178,7 @@ void BM_Frame(benchmark::State& state)
     static const std::set<std::string> kSections = {
         "SampleLightImportanceMap",  "GenerateVoxelIlluminationTexture", "AdvectVoxelIllumination",
         "SampleVoxelIlluminationAxisMap", "BlendVoxelIllumination", "OutputVoxelIllumination",
-        "GenerateCellGBuffers",      "LightCells", "MarkCellTexels", "CarryCellBounce"};
+        "GenerateCellGBuffers",      "LightCells", "MarkCellOrdinals", "MarkCellTexels", "CarryCellBounce"};
     const double floor = 1e-6 * ProfiledFramesAndFloor(
             state, *b->context, [&] { b->Frame(r, true); },
             [](const std::string& name) { return kSections.count(name) > 0; });
@@ -218,6 +223,17 @@ void BM_NoGI(benchmark::State& state)
     b->manager->ResetFrame();
 }
 
+void BM_LitCells(benchmark::State& state)
+{
+    Bench* b = GetBench(state);
+    ProfiledFramesAndFloor(
+            state, *b->context, [&] { b->Frame(64, false, true); },
+            [](const std::string& name) {
+                return name == "GenerateCellGBuffers" || name == "LightCells" || name == "MarkCellOrdinals";
+            });
+    b->manager->ResetFrame();
+}
+
 void BM_Propagation(benchmark::State& state)
 {
     Bench* b = GetBench(state);
@@ -255,6 +271,7 @@ void BM_Propagation(benchmark::State& state)
 
 BENCHMARK(BM_Frame)->Arg(64)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NoGI)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LitCells)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Propagation)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 static int RunSuite(int argc, char** argv) { return RunBenchmarks(argc, argv, g_bench); }

@@ -224,6 +224,7 @@ TriangleOctree::~TriangleOctree()
 
 void TriangleOctree::ReleaseBuffers()
 {
+    ++m_buffersGeneration;
     OctreeGiveBackBuffer(m_triangleBuffer);
     OctreeGiveBackBuffer(m_levelCountBuffer);
     OctreeGiveBackBuffer(m_levelOffsetBuffer);

@@ -129,6 +129,10 @@ public:
     D3D11::Texture* GetBrickReverseMapTexture() const { return m_brickReverseMapTexture; }
     D3D11::Texture* GetCellPixelOffsetTexture() const { return m_cellPixelOffsetTexture; }
     D3D11::Texture* GetCellReversePixelOffsetTexture() const { return m_cellReversePixelOffsetTexture; }
+    // Changes whenever the buffers and cell textures are given back (and so
+    // at every build): owners keep what they drew from the cell map while it
+    // stands.
+    uint64_t GetBuffersGeneration() const { return m_buffersGeneration; }
     uint32_t GetSceneTextureCount() const { return uint32_t(m_sceneTextures.GetCount()); }
     // Valid after a build that was not capture only.
     bool IsTraceable() const { return m_brickIndexTexture != nullptr; }
@@ -182,6 +186,7 @@ private:
     D3D11::StructuredBuffer* m_overflowStaging = nullptr;             // own
     D3D11::StructuredBuffer* m_metricsRing[kMetricsRingSize] = {};
     uint32_t m_buildCounter = 0;
+    uint64_t m_buffersGeneration = 0;
     DynamicArray<D3D11::Texture*> m_sceneTextures;
     bool m_sceneTexturesChanged = true;
     bool m_overflowRecorded = false;

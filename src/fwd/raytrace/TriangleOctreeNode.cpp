@@ -184,6 +184,7 @@ void TriangleOctreeNode::ReleaseFrameResources()
 {
     m_octree.ReleaseBuffers();
     SetAccumulatedIndirectLight(nullptr);
+    ReturnCellOrdinalMask();
     ReturnBakedShadowBuffers();
     m_lightCacheLayer.ReleaseGBuffers();
     m_built = false;
@@ -424,15 +425,17 @@ void TriangleOctreeNode::GenerateCellGBuffer(RenderContext* context, RenderManag
     if (!held) return;
     D3D11::RenderTarget* targets[5] = {layer.m_colourTarget, layer.m_normalTarget, layer.m_specularTarget,
                                        layer.m_bakedLightingTarget, layer.m_worldPositionTarget};
+    m_octree.BindToShader(e);
+    // Both passes below shade the ordinals that hold a cell alone.
+    D3D11::DepthStencil* mask = CellOrdinalMask(e);
     {
         GpuMarker marker("GenerateCellGBuffers");
-        m_octree.BindToShader(e);
         // The cells take the colour of the material each triangle was
         // captured with.
         if (D3D11::ShaderParam* p = e->GetVariableBySemantic("MATERIALPARAMETERSBUFFER"))
             p->SetStructuredBuffer(manager ? manager->GetBatchBuffer() : nullptr);
         for (D3D11::RenderTarget* target : targets) target->Clear(0, 0, 0, 0);
-        device->GetRenderTargetStack().Push(targets, 5, nullptr, false);
+        device->GetRenderTargetStack().Push(targets, 5, mask, true);
         OctreeNodeViewport(uint32_t(w), uint32_t(h));
         e->DrawFullScreen("GenerateCellGBuffers");
         device->GetRenderTargetStack().Pop();
@@ -476,13 +479,59 @@ void TriangleOctreeNode::GenerateCellGBuffer(RenderContext* context, RenderManag
     if (D3D11::ShaderParam* p = e->GetVariableBySemantic("NORMALBUFFER")) p->SetTexture(layer.m_normalTarget->GetTexture());
     if (D3D11::ShaderParam* p = e->GetVariableBySemantic("WORLDPOSITIONBUFFER"))
         p->SetTexture(layer.m_worldPositionTarget->GetTexture());
+    // A masked draw leaves the texels without a cell as they are: the
+    // clear gives them the zero the whole-atlas pass wrote there (the
+    // target may hold another build's cells, or whatever the cache lent).
+    if (mask) lit->Clear(0, 0, 0, 0);
     D3D11::RenderTarget* out[1] = {lit};
-    device->GetRenderTargetStack().Push(out, 1, nullptr, false);
+    device->GetRenderTargetStack().Push(out, 1, mask, true);
     OctreeNodeViewport(uint32_t(w), uint32_t(h));
     e->DrawFullScreen("LightCells");
     device->GetRenderTargetStack().Pop();
     for (const char* semantic : {"COLOURBUFFER", "NORMALBUFFER", "WORLDPOSITIONBUFFER"})
         if (D3D11::ShaderParam* p = e->GetVariableBySemantic(semantic)) p->SetTexture(nullptr);
+}
+
+D3D11::DepthStencil* TriangleOctreeNode::CellOrdinalMask(BaseShader* effect)
+{
+    const D3D11::Texture* source = m_octree.GetCellReversePixelOffsetTexture();
+    const uint64_t generation = m_octree.GetBuffersGeneration();
+    if (m_cellOrdinalMask && m_cellOrdinalMaskEffect == effect && m_cellOrdinalMaskSource == source &&
+        m_cellOrdinalMaskGeneration == generation)
+        return m_cellOrdinalMask;
+    ReturnCellOrdinalMask();
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr;
+    if (!cache || !source || !effect->GetTechnique("MarkCellOrdinals")) return nullptr;
+    GpuMarker marker("MarkCellOrdinals");
+    D3D11::DepthStencil* mask = cache->GetDepthStencil(int32_t(TriangleOctree::kCellTextureWidth),
+                                                       int32_t(TriangleOctree::kCellTextureHeight),
+                                                       Platform::Gpu::FORMAT_D16_UNORM, 1);
+    if (!mask) return nullptr;
+    mask->Clear(1.0f);
+    device->GetRenderTargetStack().Push(nullptr, 0, mask, false);
+    const bool drawn = effect->DrawFullScreen("MarkCellOrdinals");
+    device->GetRenderTargetStack().Pop();
+    m_cellOrdinalMask = mask;
+    if (!drawn) {
+        ReturnCellOrdinalMask();
+        return nullptr;
+    }
+    m_cellOrdinalMaskEffect = effect;
+    m_cellOrdinalMaskSource = source;
+    m_cellOrdinalMaskGeneration = generation;
+    return m_cellOrdinalMask;
+}
+
+void TriangleOctreeNode::ReturnCellOrdinalMask()
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr;
+    if (cache && m_cellOrdinalMask) cache->UnlockCacheEntry(cache->GetDepthStencilList(), m_cellOrdinalMask);
+    m_cellOrdinalMask = nullptr;
+    m_cellOrdinalMaskEffect = nullptr;
+    m_cellOrdinalMaskSource = nullptr;
+    m_cellOrdinalMaskGeneration = 0;
 }
 
 uint64_t TriangleOctreeNode::LitCellsKey(RenderManager* manager, const float (*positions)[4],
@@ -495,6 +544,8 @@ uint64_t TriangleOctreeNode::LitCellsKey(RenderManager* manager, const float (*p
     const BaseShader* effect = GetTracerEffect();
     add(&effect, sizeof(effect));
     add(&m_buildCount, sizeof(m_buildCount));
+    const uint64_t cellMap = m_octree.GetBuffersGeneration();
+    add(&cellMap, sizeof(cellMap));
     add(&m_octree.GetWorldToGrid(), sizeof(Core::Matrix44));
     add(&m_acceleratorBoxes, sizeof(m_acceleratorBoxes));
     add(m_ambientColour, sizeof(m_ambientColour));

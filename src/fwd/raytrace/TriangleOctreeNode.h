@@ -23,7 +23,9 @@
 
 namespace Tessarine::D3D11 {
 class ConstantBuffer;
+class DepthStencil;
 class RenderTarget;
+class Texture;
 } // namespace Tessarine::D3D11
 
 namespace Tessarine::Scenegraph {
@@ -161,11 +163,17 @@ private:
     // frame.
     void ReturnBakedShadowBuffers();
     // A digest of everything the lit cells depend on besides the cell
-    // G-buffer's geometry: the octree's build, its grid and accelerator
-    // boxes, the effect, the lights, the ambient colour and the frame's
-    // material records.
+    // G-buffer's geometry: the octree's build and cell map, its grid and
+    // accelerator boxes, the effect, the lights, the ambient colour and the
+    // frame's material records.
     uint64_t LitCellsKey(RenderManager* manager, const float (*positions)[4], const float (*colours)[4],
                          uint32_t count) const;
+    // The depth mask of the cell atlas's ordinals that hold a cell
+    // ("MarkCellOrdinals"), kept while the octree's cell map and the effect
+    // stay; null without the technique or a depth target (the cell passes
+    // then run over every texel).
+    D3D11::DepthStencil* CellOrdinalMask(BaseShader* effect);
+    void ReturnCellOrdinalMask();
 
     BaseShader* m_effect = nullptr;       // the "Shader" property's; not owned
     BaseShader* m_sharedEffect = nullptr; // the shared tracer, one reference
@@ -183,6 +191,12 @@ private:
     // What the lit cells were last lit from (see LitCellsKey); 0 when they
     // must be lit again.
     uint64_t m_litCellsKey = 0;
+    D3D11::DepthStencil* m_cellOrdinalMask = nullptr; // borrowed
+    // What the mask was drawn from: the effect, the cell map and the
+    // octree's buffers generation.
+    const BaseShader* m_cellOrdinalMaskEffect = nullptr;
+    const D3D11::Texture* m_cellOrdinalMaskSource = nullptr;
+    uint64_t m_cellOrdinalMaskGeneration = 0;
     uint32_t m_buildCount = 0;
     uint64_t m_buildSerial = 0;
     BaseGeometry* m_quad = nullptr;

@@ -565,7 +565,10 @@ TEST_F(TriangleOctreeGpuTest, WallSizedTrianglesAreListedInEveryCellTheyCross)
 // z = 0 plane (no vertex colours) is baked into the cell G-buffer with its
 // material's colour, and each baked cell's lit colour is that colour times
 // the ambient colour plus, where the light is seen, the light's colour times
-// the cosine toward it.
+// the cosine toward it. The node draws both passes over the cells alone: a
+// larger triangle after a smaller one bakes every cell of its cell map, and
+// after it the smaller one's texels of the cells it no longer holds read
+// dark.
 class TriangleOctreeLightCacheGpuTest : public TriangleOctreeGpuTest {};
 
 TEST_F(TriangleOctreeLightCacheGpuTest, LitCellsReadBackTheirColour)
@@ -576,8 +579,8 @@ TEST_F(TriangleOctreeLightCacheGpuTest, LitCellsReadBackTheirColour)
         float ambient;  // grey ambient colour
         bool lightSeen; // the light is on the normal's side
         float material[3];
+        float size = 0.8f; // the triangle's half width
     };
-    const OctreeTriangle triangle = OctreeWorld({-0.8f, -0.8f, 0}, {0, 0.8f, 0}, {0.8f, -0.8f, 0});
     const Tessarine::Core::Ref<Fwd::BaseShader> tracer = Fwd::BaseShader::CreateFromEmbedded("TriangleOctreeTracer.fx");
     ASSERT_TRUE(tracer);
     // One node for every case: its lit cells, kept while nothing they are
@@ -585,11 +588,14 @@ TEST_F(TriangleOctreeLightCacheGpuTest, LitCellsReadBackTheirColour)
     Fwd::TriangleOctreeNode node;
     node.m_hasLightCache = true;
     node.SetEffect(tracer.Get());
-    for (const Case& c : {Case{"light in front", -0.9f, 0.0f, true, {1, 1, 1}},
+    for (const Case& c : {Case{"a smaller wall", -0.9f, 0.25f, true, {1, 1, 1}, 0.3f},
+                          Case{"light in front", -0.9f, 0.0f, true, {1, 1, 1}},
                           Case{"light behind, ambient only", 0.9f, 0.25f, false, {1, 1, 1}},
                           Case{"a red wall", -0.9f, 0.25f, true, {1, 0, 0}},
-                          Case{"an orange wall in the dark", 0.9f, 0.5f, false, {1, 0.5f, 0}}}) {
+                          Case{"an orange wall in the dark", 0.9f, 0.5f, false, {1, 0.5f, 0}},
+                          Case{"the smaller wall again", -0.9f, 0.25f, true, {1, 1, 1}, 0.3f}}) {
         SCOPED_TRACE(c.name);
+        const OctreeTriangle triangle = OctreeWorld({-c.size, -c.size, 0}, {0, c.size, 0}, {c.size, -c.size, 0});
         for (int k = 0; k < 3; ++k) m_material.m_colour[k] = c.material[k];
         m_material.m_colour[3] = 1.0f;
         for (float& a : node.m_ambientColour) a = c.ambient;
@@ -642,6 +648,13 @@ TEST_F(TriangleOctreeLightCacheGpuTest, LitCellsReadBackTheirColour)
                                   << colours[i][k];
         }
         EXPECT_GT(cells, 1000u);
+        // Every ordinal the compaction gave a cell (each lists the one
+        // triangle) is baked.
+        const std::vector<uint8_t> mapBytes = ReadTexture(
+                m_device->GetDevice(), Context(), node.GetOctree().GetCellReversePixelOffsetTexture()->GetTexture());
+        std::vector<uint32_t> map(mapBytes.size() / 4);
+        std::memcpy(map.data(), mapBytes.data(), map.size() * 4);
+        EXPECT_EQ(cells, size_t(map.size() - size_t(std::count(map.begin(), map.end(), 0xFFFFFFFFu))));
         node.GetOctree().ReleaseBuffers();
     }
     node.ReleaseFrameResources();

@@ -15,6 +15,14 @@
 //   times the ambient colour plus, for each light, its colour times the
 //   cosine toward it where a ray from the cell reaches it through the
 //   octree (the cell's own triangle does not count).
+// - "MarkCellOrdinals": a depth mask over the cell atlas, the triangle's
+//   depth at every ordinal the compaction gave a cell, the cleared far
+//   depth elsewhere. "GenerateCellGBuffers" and "LightCells" test it
+//   (equal depth) when it is bound: an ordinal without a cell keeps its
+//   targets' clear (zero), which is all either pass writes there, and a
+//   CPU rasteriser skips the shading of every block without a cell (after
+//   an early return or a discard it still shades the whole block). Drawn
+//   without a depth target, the two passes run over every texel.
 
 #include "ShaderSharedStructures.h"
 #include "TriangleOctreeIntersection.h"
@@ -164,7 +172,14 @@ float4 LightCellsPS(TracerVertex input) : SV_Target
     return float4(colour.rgb * light, 1.0);
 }
 
+void MarkCellOrdinalsPS(TracerVertex input)
+{
+    if (CellReversePixelOffsetTexture.Load(int3(input.position.xy, 0)) == 0xFFFFFFFF) discard;
+}
+
 DepthStencilState TracerNoDepth { DepthEnable = FALSE; DepthWriteMask = ZERO; };
+DepthStencilState TracerCellOrdinals { DepthEnable = TRUE; DepthWriteMask = ZERO; DepthFunc = EQUAL; };
+DepthStencilState TracerMarkCellOrdinals { DepthEnable = TRUE; DepthWriteMask = ALL; DepthFunc = ALWAYS; };
 RasterizerState TracerNoCull { CullMode = NONE; };
 BlendState TracerNoBlend { BlendEnable[0] = FALSE; };
 
@@ -198,7 +213,7 @@ technique11 GenerateCellGBuffers
     {
         SetVertexShader(CompileShader(vs_5_0, TracerVS()));
         SetPixelShader(CompileShader(ps_5_0, GenerateCellGBuffersPS()));
-        SetDepthStencilState(TracerNoDepth, 0);
+        SetDepthStencilState(TracerCellOrdinals, 0);
         SetRasterizerState(TracerNoCull);
         SetBlendState(TracerNoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
     }
@@ -210,7 +225,19 @@ technique11 LightCells
     {
         SetVertexShader(CompileShader(vs_5_0, TracerVS()));
         SetPixelShader(CompileShader(ps_5_0, LightCellsPS()));
-        SetDepthStencilState(TracerNoDepth, 0);
+        SetDepthStencilState(TracerCellOrdinals, 0);
+        SetRasterizerState(TracerNoCull);
+        SetBlendState(TracerNoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
+    }
+}
+
+technique11 MarkCellOrdinals
+{
+    pass P0
+    {
+        SetVertexShader(CompileShader(vs_5_0, TracerVS()));
+        SetPixelShader(CompileShader(ps_5_0, MarkCellOrdinalsPS()));
+        SetDepthStencilState(TracerMarkCellOrdinals, 0);
         SetRasterizerState(TracerNoCull);
         SetBlendState(TracerNoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
     }
