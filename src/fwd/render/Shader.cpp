@@ -117,13 +117,12 @@ Shader::~Shader()
 ShaderPermutation* Shader::GetPermutation(const ShaderPermutationKey& key)
 {
     // One made with fewer of the key's omissions draws the same pixels.
-    ShaderPermutationKey fuller = key;
     ShaderPermutation* standIn = nullptr;
     for (const auto& permutation : m_permutations) {
-        if (permutation->m_key == key) return permutation.get();
+        if (!permutation->m_key.SameApartFromOmissions(key)) continue;
         const uint32_t bits = permutation->m_key.m_omitted;
-        fuller.m_omitted = bits;
-        if (!standIn && (bits & ~key.m_omitted) == 0 && permutation->m_key == fuller) standIn = permutation.get();
+        if (bits == key.m_omitted) return permutation.get();
+        if (!standIn && (bits & ~key.m_omitted) == 0) standIn = permutation.get();
     }
     if (standIn) return standIn;
     std::unique_ptr<ShaderPermutation> made = CreatePermutation(key);
@@ -293,18 +292,15 @@ bool Shader::ReadCompiledPermutations(Core::Stream& stream)
 std::string Shader::ListUsedPermutations() const
 {
     std::vector<std::pair<uint32_t, uint32_t>> keys;
-    std::vector<ShaderPermutationKey> listed;
-    for (const auto& permutation : m_permutations) {
+    for (size_t p = 0; p < m_permutations.size(); ++p) {
+        const ShaderPermutationKey& key = m_permutations[p]->m_key;
         // A key and the same key omitting parts are one token.
-        ShaderPermutationKey whole = permutation->m_key;
-        whole.m_omitted = 0;
         bool twin = false;
-        for (size_t i = 0; i < listed.size() && !twin; ++i)
-            twin = listed[i] == whole &&
-                   (permutation->m_key.m_omitted != 0 || m_permutations[i]->m_key.m_omitted != 0);
-        listed.push_back(whole);
+        for (size_t i = 0; i < p && !twin; ++i)
+            twin = m_permutations[i]->m_key.SameApartFromOmissions(key) &&
+                   (key.m_omitted != 0 || m_permutations[i]->m_key.m_omitted != 0);
         if (twin) continue;
-        keys.emplace_back(permutation->m_key.m_features, permutation->m_key.m_customMask);
+        keys.emplace_back(key.m_features, key.m_customMask);
     }
     return FormatPermutationList(keys);
 }

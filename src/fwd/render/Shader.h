@@ -56,6 +56,12 @@ struct ShaderPermutationKey {
     uint32_t m_omitted = 0; // Omission bits
 
     bool operator==(const ShaderPermutationKey& other) const = default;
+    // The same key but for the parts each leaves out.
+    bool SameApartFromOmissions(const ShaderPermutationKey& other) const
+    {
+        return m_features == other.m_features && m_customMask == other.m_customMask &&
+               m_viewCount == other.m_viewCount && m_generatedCode == other.m_generatedCode;
+    }
 };
 
 struct ShaderPermutation {
