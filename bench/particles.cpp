@@ -1097,11 +1097,13 @@ BENCHMARK(BM_FlipStep)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations
 // ---- point, image and cloth affectors over every slot of the lattice
 // above, per particle, beside the floor pass; then SPH and flock steps of
 // 262,144 particles. Point: a source system of 4,096 points spread over the
-// lattice (the closest-point grid is rebuilt every update, as in a
-// document). Image: a 256 x 256 picture with a filled pixel in every
-// eighth row and column (the nearest-pixel pyramid is rebuilt every
-// update). Cloth: four springs a particle to its lattice neighbours, twenty
-// constraint passes an update.
+// lattice, written once: the closest-point grid is made at the first
+// update and kept (3: the same with the source marked changed every
+// update, as a moving system's is, so the grid is made again every
+// update). Image: a 256 x 256 picture with a filled pixel in every eighth
+// row and column, the nearest-pixel pyramid kept likewise (4: made again
+// every update). Cloth: four springs a particle to its lattice neighbours,
+// twenty constraint passes an update.
 #include "fwd/deformers/FindClosestPoints.h"
 #include "fwd/particles/ParticleGPUClothAffectorNode.h"
 #include "fwd/particles/ParticleGPUFlockAffectorNode.h"
@@ -1135,10 +1137,12 @@ std::unique_ptr<Fwd::ParticleGPUNode> MakeBenchPointSource(uint32_t count)
     return system;
 }
 
-// 0 point, 1 image, 2 cloth.
+// 0 point, 1 image, 2 cloth; 3 point and 4 image with their sources
+// changing every update.
 void BM_SourcedAffectors(benchmark::State& state)
 {
-    const int64_t kind = state.range(0);
+    const bool moving = state.range(0) >= 3;
+    const int64_t kind = moving ? state.range(0) - 3 : state.range(0);
     ParticleBenchFrame frame;
     if (!frame.Create()) {
         state.SkipWithError("no render device");
@@ -1221,16 +1225,19 @@ void BM_SourcedAffectors(benchmark::State& state)
             cloth.m_worldMatrix.SetIdentity();
         }
         auto run = [&] {
-            if (kind == 0) point.ApplyAffector(context, &buffers.m_set);
-            else if (kind == 1) {
+            if (kind == 0) {
+                if (moving) source->GetBufferSet()->MarkContentsChanged();
+                point.ApplyAffector(context, &buffers.m_set);
+            } else if (kind == 1) {
+                if (moving) image.ReleaseFrameResources();
                 image.ApplyAffector(context, &buffers.m_set);
-                image.ReleaseFrameResources();
             } else cloth.ApplyAffector(context, &buffers.m_set);
         };
         AffectorFloorPass floor;
         if (!MakeLatticeFloor(state, buffers, floor)) return;
-        // The implied floors. Point: the closest-point grid's reads (a grid
-        // of the same source built here) and the kernel's. Cloth: twenty
+        // The implied floors. Point: the kernel's reads, and with a moving
+        // source the closest-point grid's too (a grid of the same source
+        // built here). Cloth: twenty
         // passes of a constraint pass's reads and writes, between two
         // buffers of the bench's own.
         Fwd::FindClosestPoints finder;
@@ -1250,7 +1257,7 @@ void BM_SourcedAffectors(benchmark::State& state)
             finder.BindResults(kernelFloor.Effect());
             BindLatticeFloorBuffers(kernelFloor, buffers);
             implied = [&] {
-                const double cells = cellFloor.Run(frame, Fwd::ParticleDispatchSize{16, 16});
+                const double cells = moving ? cellFloor.Run(frame, Fwd::ParticleDispatchSize{16, 16}) : 0.0;
                 const double kernel = kernelFloor.Run(frame);
                 return cells < 0.0 || kernel < 0.0 ? -1.0 : cells + kernel;
             };
@@ -1279,6 +1286,8 @@ void BM_SourcedAffectors(benchmark::State& state)
             };
         }
         TimeAffectorRuns(state, frame, run, &floor, implied);
+        state.counters["source_builds"] = double(kind == 0 ? point.GetGridBuildCount()
+                                                           : kind == 1 ? image.GetPyramidBuildCount() : 0);
         point.m_pointSource.ClearLinks();
         if (kind == 2) {
             Fwd::ObjectCompute::GiveBack(buffers.m_set.m_positionLife);
@@ -1291,7 +1300,7 @@ void BM_SourcedAffectors(benchmark::State& state)
     PerParticle(state);
 }
 
-BENCHMARK(BM_SourcedAffectors)->ArgName("point0_image1_cloth2")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SourcedAffectors)->ArgName("point0_image1_cloth2")->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One SPH (0 cell grid, 1 neighbour lists, 2 position-based) or flock (3)
 // update of 262,144 particles in a 64 x 64 x 64 block 0.05 apart, each

@@ -97,6 +97,8 @@ int32_t ParticleBoneDeformerNode::ApplyBonesToVertexBuffer(RenderContext* contex
     OC::Run(effect, "ApplyBoneDisplacement", count);
     OC::Bind(effect, "RWVERTEXBUFFER", nullptr);
     OC::Bind(effect, "ROTATIONBUFFER", nullptr);
+    // The bones' pass wrote the particles outside the system's update.
+    buffers->MarkContentsChanged();
     return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "fwd/shaders/common/ShaderSharedStructures.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -77,6 +78,21 @@ D3D11::ItemLimit ParticleGPUBufferSet::GetParticleLimit()
 ParticleGPUBufferSet::ParticleGPUBufferSet()
 {
     for (ParticleMaterialRecord& record : m_materials) record = kInitialRecord;
+    MarkContentsChanged();
+}
+
+void ParticleGPUBufferSet::MarkContentsChanged()
+{
+    // One count for the whole process: a set made where a destroyed one
+    // stood never meets that one's stamp.
+    static std::atomic<uint64_t> s_lastStamp{0};
+    m_contentsStamp = ++s_lastStamp;
+}
+
+void ParticleGPUBufferSet::EndContentsUpdate()
+{
+    if (m_updateDepth > 0) --m_updateDepth;
+    MarkContentsChanged();
 }
 
 ParticleGPUBufferSet::~ParticleGPUBufferSet()
@@ -110,11 +126,13 @@ bool ParticleGPUBufferSet::Allocate(uint32_t count)
     m_allocatedCount = count;
     m_displacementWritten = false;
     ResetConstraints();
+    MarkContentsChanged(); // cleared
     return true;
 }
 
 void ParticleGPUBufferSet::Release()
 {
+    MarkContentsChanged();
     for (const BufferRequest& request : kBufferRequests) ShadowMapResources::GiveBack(this->*request.m_buffer);
     ShadowMapResources::GiveBack(m_lightingTexture);
     ReleaseStepBuffers();

@@ -116,6 +116,22 @@ public:
     // True while the position-life and velocity-time buffers exist.
     bool HasParticleBuffers() const { return m_positionLife && m_velocityTime; }
 
+    // Stands for the contents of the per-particle buffers: a value no other
+    // set and no earlier state of this one had, taken anew whenever they may
+    // have changed (allocation, release, the end of each run of the system's
+    // update, MarkContentsChanged from a writer outside it). A reader that
+    // keeps something made from the particles (the point affector's
+    // closest-point grid) makes it again when the stamp differs from the one
+    // it made it at, and always while IsBeingUpdated(): during an update the
+    // buffers change from pass to pass under the same stamp.
+    uint64_t GetContentsStamp() const { return m_contentsStamp; }
+    void MarkContentsChanged();
+    bool IsBeingUpdated() const { return m_updateDepth > 0; }
+    // Around a run of the system's update (nested runs count); the end
+    // takes a new stamp.
+    void BeginContentsUpdate() { ++m_updateDepth; }
+    void EndContentsUpdate();
+
     // 1. system world matrix of the current step
     Core::Matrix44 m_systemTransform;
     // 2. material table
@@ -175,6 +191,9 @@ public:
 
 private:
     void ResetConstraints();
+
+    uint64_t m_contentsStamp = 0;
+    uint32_t m_updateDepth = 0;
 };
 
 } // namespace Tessarine::Fwd

@@ -20,6 +20,8 @@
 #include "platform/gpu/GpuTypes.h"
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 namespace Tessarine::Fwd {
@@ -122,12 +124,56 @@ void ParticleGPUImageAffectorNode::ReleaseFrameResources()
     if (m_nearestPixels)
         if (D3D11::RenderTargetCache* cache = ImageAffectorCache()) cache->UnlockRenderTarget(m_nearestPixels);
     m_nearestPixels = nullptr;
+    m_pyramidSource = {};
+}
+
+ParticleGPUImageAffectorNode::PyramidSource
+ParticleGPUImageAffectorNode::DescribePyramidSource(const BaseShader& effect) const
+{
+    PyramidSource source;
+    D3D11::Texture* texture = m_currentTexture;
+    if (!texture || !m_currentIsDocumentImage) return source;
+    // A texture the device may draw into, the processor may map, or that
+    // is a staging copy can change under the same name.
+    const Platform::Gpu::Texture2DDesc& desc = texture->GetDesc();
+    const uint32_t writable = Platform::Gpu::BIND_RENDER_TARGET | Platform::Gpu::BIND_UNORDERED_ACCESS |
+                              Platform::Gpu::BIND_DEPTH_STENCIL | Platform::Gpu::BIND_STREAM_OUTPUT;
+    if ((desc.BindFlags & writable) != 0 || (desc.CPUAccessFlags & Platform::Gpu::CPU_ACCESS_WRITE) != 0 ||
+        desc.Usage == Platform::Gpu::USAGE_DYNAMIC || desc.Usage == Platform::Gpu::USAGE_STAGING)
+        return source;
+    source.m_texture = Core::Ref<D3D11::Texture>::Share(texture);
+    source.m_resource = texture->GetTexture();
+    source.m_view = texture->GetShaderResourceView();
+    source.m_width = texture->GetWidth();
+    source.m_height = texture->GetHeight();
+    source.m_format = uint32_t(texture->GetFormat());
+    source.m_effect = &effect;
+    source.m_alphaThreshold = m_alphaThreshold.GetValue();
+    source.m_thickness = std::max(m_thickness.GetValue() * 255.0f, 0.0f);
+    source.m_pixelCullMode = m_pixelCullMode;
+    return source;
+}
+
+bool ParticleGPUImageAffectorNode::SamePyramidSource(const PyramidSource& a, const PyramidSource& b)
+{
+    // Values compared as bits: a threshold that is not a number still
+    // matches itself.
+    auto bits = [](float f) {
+        uint32_t u = 0;
+        std::memcpy(&u, &f, sizeof(u));
+        return u;
+    };
+    return a.m_texture && a.m_texture.Get() == b.m_texture.Get() && a.m_resource == b.m_resource &&
+           a.m_view == b.m_view && a.m_width == b.m_width && a.m_height == b.m_height && a.m_format == b.m_format &&
+           a.m_effect == b.m_effect && bits(a.m_alphaThreshold) == bits(b.m_alphaThreshold) &&
+           bits(a.m_thickness) == bits(b.m_thickness) && a.m_pixelCullMode == b.m_pixelCullMode;
 }
 
 bool ParticleGPUImageAffectorNode::FindImage(RenderContext& context, Core::Matrix44& transform)
 {
     transform.SetIdentity();
     m_currentTexture = nullptr;
+    m_currentIsDocumentImage = false;
     bool plane = false;
     // The last enabled, in-range link that yields a texture wins.
     for (uint32_t i = 0; i < m_videoNode.GetNumLinks(); ++i) {
@@ -162,7 +208,10 @@ bool ParticleGPUImageAffectorNode::FindImage(RenderContext& context, Core::Matri
             m_currentTexture = dynamic_cast<D3D11::Texture*>(m_movie->GetTexture());
         }
     }
-    if (!m_currentTexture) m_currentTexture = m_imageTexture;
+    if (!m_currentTexture) {
+        m_currentTexture = m_imageTexture;
+        m_currentIsDocumentImage = m_imageTexture != nullptr;
+    }
     m_imageTransform = transform;
     if (!m_currentTexture || m_currentTexture->GetHeight() == 0) return false;
     m_imageAspect = plane ? 1.0f : float(m_currentTexture->GetWidth()) / float(m_currentTexture->GetHeight());
@@ -240,8 +289,13 @@ BaseShader* ParticleGPUImageAffectorNode::Prepare(RenderContext& context, const 
     FeedParameters(effect, *this, kParticleGPUImageAffectorNodeParameters);
     effect->SetInt("PIXELCULLMODE", m_pixelCullMode);
     if (pyramid) {
-        GpuMarker section("BuildNearestFilledPixels");
-        BuildNearestPixels(context, *effect);
+        PyramidSource source = DescribePyramidSource(*effect);
+        if (!m_nearestPixels || !SamePyramidSource(source, m_pyramidSource)) {
+            GpuMarker section("BuildNearestFilledPixels");
+            BuildNearestPixels(context, *effect);
+            ++m_pyramidBuilds;
+            m_pyramidSource = m_nearestPixels ? std::move(source) : PyramidSource{};
+        }
     }
 
     Core::Matrix44 flip;

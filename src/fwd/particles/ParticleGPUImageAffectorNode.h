@@ -9,11 +9,19 @@
 // image's brightness, "Collision" runs in the collision stage and changes
 // nothing. "Image Colour Adaption" lets particles take the pixel's colour.
 // No image: nothing happens.
+//
+// The pyramid of the document's image is made again only when what it is
+// made from changed: another texture or resource, its size or format, the
+// effect, "Alpha Threshold", "Thickness" or the cull mode. Every other
+// source (a movie's frame, a linked node's output or picture, a texture
+// the device may write) is made again at every run, as nothing tells when
+// its texels were written.
 
 #include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
+#include "core/system/Ref.h"
 
 #include <cstdint>
 
@@ -56,8 +64,11 @@ public:
     void ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers) override;
     void ApplyCollision(RenderContext* context, ParticleGPUBufferSet* buffers) override;
     void ApplyToField2D(RenderContext* context, D3D11::RenderTarget* velocity) override;
-    // Returns the nearest-pixel texture to the cache.
+    // Returns the nearest-pixel texture to the cache; the next run makes
+    // it again.
     void ReleaseFrameResources();
+    // How many times the nearest-pixel pyramid was made.
+    uint64_t GetPyramidBuildCount() const { return m_pyramidBuilds; }
 
     // The document's image (not owned; null for none) and the thickness
     // flag; clears the movie.
@@ -102,11 +113,32 @@ private:
     // Steps 1-6 of both apply operations; the effect, or null.
     BaseShader* Prepare(RenderContext& context, const Core::Matrix44* systemWorld, bool pyramid);
 
+    // What the pyramid was last made from, when that was the document's
+    // image and nothing may write its texels (a reference keeps the
+    // texture, so no other takes its address); empty otherwise.
+    struct PyramidSource {
+        Core::Ref<D3D11::Texture> m_texture;
+        const void* m_resource = nullptr;
+        const void* m_view = nullptr;
+        uint32_t m_width = 0, m_height = 0, m_format = 0;
+        const BaseShader* m_effect = nullptr;
+        float m_alphaThreshold = 0.0f, m_thickness = 0.0f;
+        int32_t m_pixelCullMode = 0;
+    };
+    // The current texture's record for the pyramid made with effect; an
+    // empty one when the texture is not the document's image or may be
+    // written.
+    PyramidSource DescribePyramidSource(const BaseShader& effect) const;
+    static bool SamePyramidSource(const PyramidSource& a, const PyramidSource& b);
+
     D3D11::Texture* m_imageTexture = nullptr;   // the document's image; not owned
     Core::Video* m_movie = nullptr;             // the document's movie; not owned
     Core::Matrix44 m_imageTransform;            // of the current texture
     D3D11::Texture* m_currentTexture = nullptr; // in use this run; not owned
     D3D11::RenderTarget* m_nearestPixels = nullptr; // borrowed from the cache
+    bool m_currentIsDocumentImage = false;          // the current texture is m_imageTexture
+    PyramidSource m_pyramidSource;
+    uint64_t m_pyramidBuilds = 0;
     BaseShader* m_classEffect = nullptr;
 };
 

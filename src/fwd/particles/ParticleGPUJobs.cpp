@@ -117,6 +117,15 @@ ParticleGPUPreRender::~ParticleGPUPreRender()
 void ParticleGPUPreRender::Execute(RenderContext* context, RenderManager* manager)
 {
     if (!context || !m_system) return;
+    // Everything below may write the particles; readers outside see the
+    // change by the stamp the end takes.
+    struct ContentsUpdate {
+        ParticleGPUBufferSet& set;
+        explicit ContentsUpdate(ParticleGPUBufferSet& s) : set(s) { set.BeginContentsUpdate(); }
+        ~ContentsUpdate() { set.EndContentsUpdate(); }
+        ContentsUpdate(const ContentsUpdate&) = delete;
+        ContentsUpdate& operator=(const ContentsUpdate&) = delete;
+    } update(m_buffers);
     const float frameDelta = context->m_deltaTime;
     const float savedTime = context->m_time;
     m_buffers.m_system = m_system;

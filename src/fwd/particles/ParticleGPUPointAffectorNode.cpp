@@ -79,16 +79,27 @@ bool ParticleGPUPointAffectorNode::SetParameters(RenderContext& context, BaseSha
 
     Scenegraph::BaseNode* source = m_pointSource.GetNumLinks() > 0 ? m_pointSource.GetNode(0) : nullptr;
     if (!source) return false;
-    GpuMarker section("BuildClosestPoints");
     if (source->IsKindOf(ParticleGPUNode::kTypeId)) {
         ParticleGPUBufferSet* particles = static_cast<ParticleGPUNode*>(source)->GetBufferSet();
         if (!particles || !particles->HasParticleBuffers()) return false;
-        m_finder->BuildFromParticles(&context, particles);
+        const bool still = !particles->IsBeingUpdated() && m_gridSource.m_set == particles &&
+                           m_gridSource.m_stamp == particles->GetContentsStamp();
+        if (!still) {
+            GpuMarker section("BuildClosestPoints");
+            m_finder->BuildFromParticles(&context, particles);
+            ++m_gridBuilds;
+            m_gridSource = {};
+            if (m_finder->GetCellGrid() && !particles->IsBeingUpdated())
+                m_gridSource = {particles, particles->GetContentsStamp()};
+        }
     } else {
         ObjectInstanceData instance;
         if (!m_pointSource.GetFirstObjectInstance(instance, context, true)) return false;
+        GpuMarker section("BuildClosestPoints");
         m_finder->BuildFromMesh(&context, instance.m_vertexBuffer, instance.m_colourBuffer,
                                 instance.m_vertexCountBuffer, instance.m_world);
+        ++m_gridBuilds;
+        m_gridSource = {};
     }
     m_finder->BindResults(&effect);
     return true;

@@ -7,6 +7,11 @@
 // "Point Falloff Power" and the point's alpha), inside the affector's
 // "Radius". The same pull acts on trail points and velocity fields. No
 // source, or a source system without buffers: nothing happens.
+//
+// A source system's grid is made again only when its particles may have
+// changed since (their contents stamp moved on) or while that system is in
+// the middle of its own update; an object's grid is made at every update,
+// as nothing tells when a mesh's vertex buffers were written.
 
 #include "fwd/objects/ObjectNodeInput.h"
 #include "fwd/particles/ParticleGPUAffectorNode.h"
@@ -44,7 +49,15 @@ public:
     BaseShader* GetEffect();
     // True while "Point Source Node" has a link.
     bool HasSource() const { return m_pointSource.GetNumLinks() > 0; }
-    FindClosestPoints& GetFinder() { return *m_finder; }
+    // The grid's finder; a caller may change its effect, so the grid is
+    // made again at the next update.
+    FindClosestPoints& GetFinder()
+    {
+        m_gridSource = {};
+        return *m_finder;
+    }
+    // How many times the grid was made.
+    uint64_t GetGridBuildCount() const { return m_gridBuilds; }
 
     ObjectNodeInput m_pointSource{"Point Source Node", 1};
     Scenegraph::NodeInput m_maskNode{"Mask Node", 1};
@@ -61,7 +74,17 @@ private:
     // is no usable source.
     bool SetParameters(RenderContext& context, BaseShader& effect, const Core::Matrix44* systemWorld);
 
+    // The source system and its contents stamp the grid was made from;
+    // no system after a mesh's grid, a failed build or one made during the
+    // system's update.
+    struct GridSource {
+        const ParticleGPUBufferSet* m_set = nullptr;
+        uint64_t m_stamp = 0;
+    };
+
     std::unique_ptr<FindClosestPoints> m_finder;
+    GridSource m_gridSource;
+    uint64_t m_gridBuilds = 0;
     BaseShader* m_classEffect = nullptr;
 };
 
