@@ -23,6 +23,7 @@
 #include "fwd/shaders/common/ShaderSharedStructures.h"
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -512,15 +513,12 @@ TEST_F(ParticleForceAffectorsGpuTest, ExplodeSwirlRecordsTheStartThenTurnsEveryU
     EXPECT_NEAR(v[2], std::sin(angle), 1e-4f);
 }
 
-// A source system of the given points (xyz and alpha), all alive.
-std::unique_ptr<Fwd::ParticleGPUNode> MakePointSource(const std::vector<V4>& points)
+// Writes the points (xyz and alpha, all alive) into a set allocated for
+// as many.
+void WritePointSource(Fwd::ParticleGPUBufferSet& set, const std::vector<V4>& points)
 {
     namespace OC = Tessarine::Fwd::ObjectCompute;
-    auto system = std::make_unique<Fwd::ParticleGPUNode>();
     const uint32_t n = uint32_t(points.size());
-    system->SetParticleCount(n);
-    Fwd::ParticleGPUBufferSet& set = *system->GetBufferSet();
-    EXPECT_TRUE(set.Allocate(n));
     std::vector<float> positions;
     std::vector<uint32_t> shaded;
     auto halves = [](float a, float b) {
@@ -535,6 +533,17 @@ std::unique_ptr<Fwd::ParticleGPUNode> MakePointSource(const std::vector<V4>& poi
     Core::Ref<D3D11::StructuredBuffer> c(OC::Make(n, 8, shaded.data()));
     OC::Copy(set.m_positionLife, p);
     OC::Copy(set.m_shadedColour, c);
+}
+
+// A source system of the given points (xyz and alpha), all alive.
+std::unique_ptr<Fwd::ParticleGPUNode> MakePointSource(const std::vector<V4>& points)
+{
+    auto system = std::make_unique<Fwd::ParticleGPUNode>();
+    const uint32_t n = uint32_t(points.size());
+    system->SetParticleCount(n);
+    Fwd::ParticleGPUBufferSet& set = *system->GetBufferSet();
+    EXPECT_TRUE(set.Allocate(n));
+    WritePointSource(set, points);
     return system;
 }
 
@@ -608,6 +617,85 @@ TEST_F(ParticleForceAffectorsGpuTest, PointAffectorMatchesTheReferenceAfterOneAn
         EXPECT_EQ(moved > 10u * uint32_t(updates), c.radius > 0.0f) << c.name << ": " << moved << " moved";
         affector.m_pointSource.ClearLinks();
     }
+}
+
+// The grid is kept while the source system's particles are what it was
+// made from, and made again, in the same update, when they may have
+// changed: each step's pull is the one a fresh affector gives for the
+// source as it then stands.
+TEST_F(ParticleForceAffectorsGpuTest, PointAffectorMakesItsGridAgainOnlyWhenItsSourceChanges)
+{
+    const std::vector<V4> here = {{10, 10, 10, 1}, {11, 10.5f, 9, 0.7f}};
+    const std::vector<V4> moved = {{9, 9.5f, 11, 1}, {10.5f, 9, 10, 0.7f}};
+    auto source = MakePointSource(here);
+    auto other = MakePointSource(moved);
+    Fwd::ParticleGPUBufferSet& set = *source->GetBufferSet();
+    Fwd::ParticleGPUPointAffectorNode affector;
+    affector.m_pointSource.AddLink(source.get());
+    auto place = [](Fwd::ParticleGPUPointAffectorNode& node) {
+        node.m_worldMatrix = ForceTurnX(0.0f, 10, 10, 10);
+        node.m_radius.SetValue(3.0f);
+        node.m_velocityAmount.SetValue(2.0f);
+        node.m_pointFalloffDistance.SetValue(1.5f);
+    };
+    place(affector);
+    const std::vector<ForceParticle> particles = MakePointParticles();
+    // The pull of one update from a cleared affector velocity.
+    auto pull = [&](Fwd::ParticleGPUPointAffectorNode& node) {
+        Load(particles);
+        node.ApplyAffector(m_context.get(), &m_buffers);
+        return Displacements();
+    };
+    // What a fresh affector gives for a system of these points.
+    auto fresh = [&](const std::vector<V4>& points) {
+        auto system = MakePointSource(points);
+        Fwd::ParticleGPUPointAffectorNode node;
+        node.m_pointSource.AddLink(system.get());
+        place(node);
+        const std::vector<V4> d = pull(node);
+        node.m_pointSource.ClearLinks();
+        return d;
+    };
+    const std::vector<V4> atHere = fresh(here), atMoved = fresh(moved);
+    ASSERT_NE(atHere, atMoved) << "the two sources pull differently";
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        int updates;
+        uint64_t builds; // over the updates
+        const std::vector<V4>* expected;
+    };
+    const Case cases[] = {
+        {"the first update", [] {}, 1, 1, &atHere},
+        {"a still source: kept", [] {}, 4, 0, &atHere},
+        {"moved and marked changed", [&] { WritePointSource(set, moved); set.MarkContentsChanged(); }, 3, 1,
+         &atMoved},
+        {"moved back during the system's update: every update",
+         [&] {
+             set.BeginContentsUpdate();
+             WritePointSource(set, here);
+         },
+         3, 3, &atHere},
+        {"the update ends: once more", [&] { set.EndContentsUpdate(); }, 2, 1, &atHere},
+        {"allocated again", [&] { ASSERT_TRUE(set.Allocate(2)); WritePointSource(set, moved); }, 2, 1, &atMoved},
+        {"another system", [&] {
+             affector.m_pointSource.ClearLinks();
+             affector.m_pointSource.AddLink(other.get());
+         }, 2, 1, &atMoved},
+        {"the finder handed out", [&] { (void)affector.GetFinder(); }, 2, 1, &atMoved},
+        {"back to the first system", [&] {
+             affector.m_pointSource.ClearLinks();
+             affector.m_pointSource.AddLink(source.get());
+         }, 2, 1, &atMoved},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        const uint64_t before = affector.GetGridBuildCount();
+        for (int u = 0; u < c.updates; ++u) EXPECT_EQ(pull(affector), *c.expected) << "update " << u;
+        EXPECT_EQ(affector.GetGridBuildCount() - before, c.builds);
+    }
+    affector.m_pointSource.ClearLinks();
 }
 
 TEST_F(ParticleForceAffectorsGpuTest, PointAffectorWithoutAUsableSourceDoesNothing)

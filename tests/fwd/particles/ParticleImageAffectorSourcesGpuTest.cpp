@@ -13,10 +13,12 @@
 #include "d3d11/Texture.h"
 #include "fwd/fields/FieldNode.h"
 #include "fwd/particles/ParticleGPUImageAffectorNode.h"
+#include "fwd/render/BaseShader.h"
 #include "fwd/video/VideoProcessingBaseNode.h"
 #include "support/LogCapture.h"
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -212,6 +214,57 @@ TEST_F(ParticleImageAffectorSourcesGpuTest, PyramidGivesEveryLevelBackOnce)
         EXPECT_EQ(CountLent(cache), lent);
         EXPECT_EQ(log.Count(2), 0u) << log.Output();
     }
+}
+
+// The pyramid of the document's image is kept from run to run and made
+// again when the image or what shapes the levels changed; a movie's frame
+// and a texture the device may draw into are made again at every run.
+// Each run's push is the one the source as it then stands gives.
+TEST_F(ParticleImageAffectorSourcesGpuTest, PyramidIsMadeAgainOnlyWhenWhatItIsMadeFromChanges)
+{
+    Core::Ref<D3D11::RenderTarget> drawn(new D3D11::RenderTarget());
+    ASSERT_TRUE(drawn->Create(16, 16, Gpu::FORMAT_R8G8B8A8_UNORM, 1));
+    drawn->Clear(0, 0, 0, 0);
+    ImageSourcesTestMovie movie({m_right.Get()});
+    Core::Ref<Tessarine::Fwd::BaseShader> replacement = Tessarine::Fwd::BaseShader::CreateFromEmbedded(Image::kEffectName);
+    ASSERT_TRUE(replacement);
+    m_context->m_time = m_context->m_absoluteTime = 0.5f;
+    enum Side { kLeft, kRight, kNone };
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        uint64_t builds; // over two runs
+        Side side;
+    };
+    const Case cases[] = {
+        {"the first run", [&] { m_affector.SetImageTexture(m_left.Get(), false); }, 1, kLeft},
+        {"the same image handed again", [&] { m_affector.SetImageTexture(m_left.Get(), false); }, 0, kLeft},
+        {"another image", [&] { m_affector.SetImageTexture(m_right.Get(), false); }, 1, kRight},
+        {"a threshold no pixel passes", [&] { m_affector.m_alphaThreshold.SetValue(1.5f); }, 1, kNone},
+        {"the threshold back", [&] { m_affector.m_alphaThreshold.SetValue(0.1f); }, 1, kRight},
+        {"no thickness", [&] { m_affector.m_thickness.SetValue(0.0f); }, 1, kNone},
+        {"the thickness back", [&] { m_affector.m_thickness.SetValue(1.0f); }, 1, kRight},
+        {"culled by luminance", [&] { m_affector.m_pixelCullMode = 1; }, 1, kRight},
+        {"a replacement effect", [&] { m_affector.m_currentShader = replacement.Get(); }, 1, kRight},
+        {"the frame's resources released", [&] { m_affector.ReleaseFrameResources(); }, 1, kRight},
+        {"a texture the device draws into: every run",
+         [&] { m_affector.SetImageTexture(drawn->GetTexture(), false); }, 2, kNone},
+        {"a movie's frame: every run", [&] { m_affector.SetVideoSource(&movie, false); }, 2, kRight},
+        {"the document's image again", [&] { m_affector.SetImageTexture(m_left.Get(), false); }, 1, kLeft},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        const uint64_t before = m_affector.GetPyramidBuildCount();
+        const float first = Push(), second = Push();
+        EXPECT_EQ(second, first) << "the same push from a kept pyramid";
+        EXPECT_EQ(m_affector.GetPyramidBuildCount() - before, c.builds);
+        if (c.side == kLeft) EXPECT_LT(first, -1e-3f);
+        else if (c.side == kRight) EXPECT_GT(first, 1e-3f);
+        else EXPECT_EQ(first, 0.0f);
+    }
+    m_affector.m_currentShader = nullptr;
+    m_affector.ReleaseFrameResources();
 }
 
 TEST_F(ParticleImageAffectorSourcesGpuTest, EditorPreviewShowsTheNearestPixelsOverTheImagesSquare)

@@ -12,6 +12,10 @@
 // by ImageMagick, the rest transparent) it pulls the particle left, onto
 // the dot 1.75 units left of the centre (the image spans the affector's
 // -1..1, the affector one unit left).
+// With two dots above and below the particle, a fainter one nearer, an
+// "Alpha Threshold" keyed to rise past the fainter's alpha in the first
+// frames turns the pull from the nearer dot to the other: the affector's
+// nearest pixels follow the threshold while the picture stays.
 // An idle spring fills the second slot otherwise.
 // In a second document the affector links to a source: a spline attractor
 // pulls the particle towards the end of a spline from (-2, -1) to (2, 1);
@@ -27,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <utility>
@@ -204,6 +209,61 @@ TEST_F(PlayerParticleForceAffectorsGpuTest, AnImageAffectorPullsTheParticleToIts
     float x = 0, y = 0;
     ASSERT_TRUE(BoxOffset(png, x, y)) << "only the box is drawn; " << m_output;
     EXPECT_LT(x, -4.0f) << "pulled left, towards the dot";
+}
+
+TEST_F(PlayerParticleForceAffectorsGpuTest, AnImageAffectorFollowsAThresholdThatRisesWhileItPlays)
+{
+    // Column 15 lies just left of the particle; row 4 (alpha 0.4) is 0.44
+    // units from it, row 13 (opaque) 0.69 units the other way.
+    const std::string picture =
+        MagickPicture(m_folder, "dots",
+                      "-size 16x16 xc:none -fill 'rgba(255,255,255,0.4)' -draw 'point 15,4' -fill white "
+                      "-draw 'point 15,13'");
+    ASSERT_FALSE(picture.empty());
+    std::string base = ReadPlayerData("particle-force-affectors.script");
+    base = ReplaceAll(base, "</Settings>",
+                      "</Settings>\n<ResourceManager numResources=\"1\">\n"
+                      "<Resource id=\"1\" classId=\"8EF34C74-3114-42db-B535-9D071B2EC65E\">\n"
+                      "<PropertyManager>\n<GRP name=\"\" expand=\"0\">\n"
+                      "<PRP name=\"Filename\" propertyType=\"0\" numChannels=\"1\" "
+                      "value=\"images\\dots.png\"/>\n</GRP>\n</PropertyManager>\n</Resource>\n"
+                      "</ResourceManager>");
+    const std::string props = "<PRP name=\"Image\" propertyType=\"2\" numChannels=\"1\" value=\"1\"/>\n" +
+                              ForcesProperty("Mode", "1") + ForcesProperty("Velocity Scale", "4") +
+                              ForcesProperty("Radius", "20");
+    struct Case {
+        const char* name;
+        std::string threshold;
+    };
+    const Case cases[] = {
+        {"still", ForcesProperty("Alpha Threshold", "0.2")},
+        {"rising",
+         "<PRP name=\"Alpha Threshold\" propertyType=\"1\" numChannels=\"1\" value=\"0.2\"><Keyframe pre=\"1\" "
+         "post=\"1\"><Key time=\"0\" value=\"0.2\" interp=\"3\"/><Key time=\"5\" value=\"0.6\" "
+         "interp=\"3\"/></Keyframe></PRP>\n"},
+    };
+    float ys[2] = {0, 0};
+    for (int c = 0; c < 2; ++c) {
+        SCOPED_TRACE(cases[c].name);
+        std::string document = base;
+        for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+                 {"@CLASS1@", kImageClass},
+                 {"@PROPS1@\n", props + cases[c].threshold},
+                 {"@CLASS2@", kSpringClass},
+                 {"@PROPS2@\n", kIdleSpring}})
+            document = ReplaceAll(document, key, value);
+        const std::string png = PlayFilesToFrame(
+            m_folder, std::string("threshold-") + cases[c].name,
+            {{"Tessarine.script", document}, {"images/dots.png", picture}}, 12, m_output,
+            " +width " + std::to_string(kForcesWidth) + " +height " + std::to_string(kForcesWidth));
+        ASSERT_FALSE(png.empty()) << m_output;
+        EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
+        float x = 0;
+        ASSERT_TRUE(BoxOffset(png, x, ys[c])) << "only the box is drawn; " << m_output;
+        EXPECT_GT(std::abs(ys[c]), 1.5f) << "pulled up or down, towards a dot";
+    }
+    EXPECT_LT(ys[0] * ys[1], 0.0f) << "the risen threshold leaves the far dot alone to pull, the other way ("
+                                   << ys[0] << ", " << ys[1] << ")";
 }
 
 } // namespace
