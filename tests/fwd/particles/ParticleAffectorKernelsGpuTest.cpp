@@ -677,7 +677,14 @@ TEST_F(ParticleForceAffectorsGpuTest, PointAffectorMakesItsGridAgainOnlyWhenItsS
          },
          3, 3, &atHere},
         {"the update ends: once more", [&] { set.EndContentsUpdate(); }, 2, 1, &atHere},
-        {"allocated again", [&] { ASSERT_TRUE(set.Allocate(2)); WritePointSource(set, moved); }, 2, 1, &atMoved},
+        {"moved by an update no affector saw",
+         [&] {
+             set.BeginContentsUpdate();
+             WritePointSource(set, moved);
+             set.EndContentsUpdate();
+         },
+         2, 1, &atMoved},
+        {"allocated again", [&] { ASSERT_TRUE(set.Allocate(2)); WritePointSource(set, here); }, 2, 1, &atHere},
         {"another system", [&] {
              affector.m_pointSource.ClearLinks();
              affector.m_pointSource.AddLink(other.get());
@@ -686,7 +693,7 @@ TEST_F(ParticleForceAffectorsGpuTest, PointAffectorMakesItsGridAgainOnlyWhenItsS
         {"back to the first system", [&] {
              affector.m_pointSource.ClearLinks();
              affector.m_pointSource.AddLink(source.get());
-         }, 2, 1, &atMoved},
+         }, 2, 1, &atHere},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -13,8 +13,8 @@
 // the dot 1.75 units left of the centre (the image spans the affector's
 // -1..1, the affector one unit left).
 // With two dots above and below the particle, a fainter one nearer, an
-// "Alpha Threshold" keyed to rise past the fainter's alpha in the first
-// frames turns the pull from the nearer dot to the other: the affector's
+// "Alpha Threshold" keyed to rise past the fainter's alpha once the
+// particle has neared it turns the pull to the other: the affector's
 // nearest pixels follow the threshold while the picture stays.
 // An idle spring fills the second slot otherwise.
 // In a second document the affector links to a source: a spline attractor
@@ -58,6 +58,9 @@ std::string ForcesProperty(const std::string& name, const std::string& value)
 }
 
 const std::string kIdleSpring = ForcesProperty("Spring Strength", "0");
+// When the threshold rises (in hundredths of a second: at 0.25 s, of the
+// 0.7 s the saved frame shows) and the frame saved.
+constexpr int kThresholdRiseStart = 25, kThresholdFrame = 20;
 
 class PlayerParticleForceAffectorsGpuTest : public ::testing::Test {
 protected:
@@ -231,19 +234,23 @@ TEST_F(PlayerParticleForceAffectorsGpuTest, AnImageAffectorFollowsAThresholdThat
     const std::string props = "<PRP name=\"Image\" propertyType=\"2\" numChannels=\"1\" value=\"1\"/>\n" +
                               ForcesProperty("Mode", "1") + ForcesProperty("Velocity Scale", "4") +
                               ForcesProperty("Radius", "20");
+    // The rise comes after the particle has gone most of the way to the
+    // near dot, while the picture and everything else stay as they are.
+    const std::string rising =
+        "<PRP name=\"Alpha Threshold\" propertyType=\"1\" numChannels=\"1\" value=\"0.2\"><Keyframe pre=\"1\" "
+        "post=\"1\"><Key time=\"" + std::to_string(kThresholdRiseStart) + "\" value=\"0.2\" interp=\"3\"/><Key time=\"" +
+        std::to_string(kThresholdRiseStart + 1) + "\" value=\"0.6\" interp=\"3\"/></Keyframe></PRP>\n";
     struct Case {
         const char* name;
         std::string threshold;
     };
     const Case cases[] = {
-        {"still", ForcesProperty("Alpha Threshold", "0.2")},
-        {"rising",
-         "<PRP name=\"Alpha Threshold\" propertyType=\"1\" numChannels=\"1\" value=\"0.2\"><Keyframe pre=\"1\" "
-         "post=\"1\"><Key time=\"0\" value=\"0.2\" interp=\"3\"/><Key time=\"5\" value=\"0.6\" "
-         "interp=\"3\"/></Keyframe></PRP>\n"},
+        {"low", ForcesProperty("Alpha Threshold", "0.2")},
+        {"high", ForcesProperty("Alpha Threshold", "0.6")},
+        {"rising", rising},
     };
-    float ys[2] = {0, 0};
-    for (int c = 0; c < 2; ++c) {
+    float ys[3] = {0, 0, 0};
+    for (int c = 0; c < 3; ++c) {
         SCOPED_TRACE(cases[c].name);
         std::string document = base;
         for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
@@ -254,16 +261,16 @@ TEST_F(PlayerParticleForceAffectorsGpuTest, AnImageAffectorFollowsAThresholdThat
             document = ReplaceAll(document, key, value);
         const std::string png = PlayFilesToFrame(
             m_folder, std::string("threshold-") + cases[c].name,
-            {{"Tessarine.script", document}, {"images/dots.png", picture}}, 12, m_output,
+            {{"Tessarine.script", document}, {"images/dots.png", picture}}, kThresholdFrame, m_output,
             " +width " + std::to_string(kForcesWidth) + " +height " + std::to_string(kForcesWidth));
         ASSERT_FALSE(png.empty()) << m_output;
         EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
         float x = 0;
         ASSERT_TRUE(BoxOffset(png, x, ys[c])) << "only the box is drawn; " << m_output;
-        EXPECT_GT(std::abs(ys[c]), 1.5f) << "pulled up or down, towards a dot";
     }
-    EXPECT_LT(ys[0] * ys[1], 0.0f) << "the risen threshold leaves the far dot alone to pull, the other way ("
-                                   << ys[0] << ", " << ys[1] << ")";
+    EXPECT_LT(ys[0] * ys[1], 0.0f) << "the low threshold pulls to the near dot, the high one to the far one";
+    EXPECT_NEAR(ys[2], ys[1], 1.5f) << "after the rise the far dot alone pulls, as with the high threshold throughout";
+    EXPECT_LT(ys[2] * ys[0], 0.0f) << "not left at the near dot";
 }
 
 } // namespace
