@@ -18,6 +18,8 @@
 #include "fwd/render/RenderContext.h"
 #include "fwd/video/VideoProcessingBaseNode.h"
 #include "platform/gpu/GpuTypes.h"
+#include "platform/gpu/Resource.h"
+#include "platform/gpu/View.h"
 
 #include <algorithm>
 #include <cstring>
@@ -142,8 +144,8 @@ ParticleGPUImageAffectorNode::DescribePyramidSource(const BaseShader& effect) co
         desc.Usage == Platform::Gpu::USAGE_DYNAMIC || desc.Usage == Platform::Gpu::USAGE_STAGING)
         return source;
     source.m_texture = Core::Ref<D3D11::Texture>::Share(texture);
-    source.m_resource = texture->GetTexture();
-    source.m_view = texture->GetShaderResourceView();
+    source.m_resource = Core::Ref<Platform::Gpu::Texture2D>::Share(texture->GetTexture());
+    source.m_view = Core::Ref<Platform::Gpu::ShaderResourceView>::Share(texture->GetShaderResourceView());
     source.m_width = texture->GetWidth();
     source.m_height = texture->GetHeight();
     source.m_format = uint32_t(texture->GetFormat());
@@ -163,8 +165,8 @@ bool ParticleGPUImageAffectorNode::SamePyramidSource(const PyramidSource& a, con
         std::memcpy(&u, &f, sizeof(u));
         return u;
     };
-    return a.m_texture && a.m_texture.Get() == b.m_texture.Get() && a.m_resource == b.m_resource &&
-           a.m_view == b.m_view && a.m_width == b.m_width && a.m_height == b.m_height && a.m_format == b.m_format &&
+    return a.m_texture && a.m_texture.Get() == b.m_texture.Get() && a.m_resource.Get() == b.m_resource.Get() &&
+           a.m_view.Get() == b.m_view.Get() && a.m_width == b.m_width && a.m_height == b.m_height && a.m_format == b.m_format &&
            a.m_effect == b.m_effect && bits(a.m_alphaThreshold) == bits(b.m_alphaThreshold) &&
            bits(a.m_thickness) == bits(b.m_thickness) && a.m_pixelCullMode == b.m_pixelCullMode;
 }

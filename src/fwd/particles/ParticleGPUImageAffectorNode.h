@@ -28,6 +28,10 @@
 namespace Tessarine::Core {
 class Video;
 }
+namespace Tessarine::Platform::Gpu {
+class ShaderResourceView;
+class Texture2D;
+} // namespace Tessarine::Platform::Gpu
 namespace Tessarine::D3D11 {
 class RenderTarget;
 class Texture;
@@ -114,12 +118,13 @@ private:
     BaseShader* Prepare(RenderContext& context, const Core::Matrix44* systemWorld, bool pyramid);
 
     // What the pyramid was last made from, when that was the document's
-    // image and nothing may write its texels (a reference keeps the
-    // texture, so no other takes its address); empty otherwise.
+    // image and nothing may write its texels (references keep the texture
+    // and its device resource and view, so no other takes their addresses);
+    // empty otherwise.
     struct PyramidSource {
         Core::Ref<D3D11::Texture> m_texture;
-        const void* m_resource = nullptr;
-        const void* m_view = nullptr;
+        Core::Ref<Platform::Gpu::Texture2D> m_resource;
+        Core::Ref<Platform::Gpu::ShaderResourceView> m_view;
         uint32_t m_width = 0, m_height = 0, m_format = 0;
         const BaseShader* m_effect = nullptr;
         float m_alphaThreshold = 0.0f, m_thickness = 0.0f;
