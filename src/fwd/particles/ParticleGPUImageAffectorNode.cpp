@@ -166,9 +166,10 @@ bool ParticleGPUImageAffectorNode::SamePyramidSource(const PyramidSource& a, con
         return u;
     };
     return a.m_texture && a.m_texture.Get() == b.m_texture.Get() && a.m_resource.Get() == b.m_resource.Get() &&
-           a.m_view.Get() == b.m_view.Get() && a.m_width == b.m_width && a.m_height == b.m_height && a.m_format == b.m_format &&
-           a.m_effect == b.m_effect && bits(a.m_alphaThreshold) == bits(b.m_alphaThreshold) &&
-           bits(a.m_thickness) == bits(b.m_thickness) && a.m_pixelCullMode == b.m_pixelCullMode;
+           a.m_view.Get() == b.m_view.Get() && a.m_width == b.m_width && a.m_height == b.m_height &&
+           a.m_format == b.m_format && a.m_effect == b.m_effect &&
+           bits(a.m_alphaThreshold) == bits(b.m_alphaThreshold) && bits(a.m_thickness) == bits(b.m_thickness) &&
+           a.m_pixelCullMode == b.m_pixelCullMode;
 }
 
 bool ParticleGPUImageAffectorNode::FindImage(RenderContext& context, Core::Matrix44& transform)

@@ -226,7 +226,8 @@ TEST_F(ParticleImageAffectorSourcesGpuTest, PyramidIsMadeAgainOnlyWhenWhatItIsMa
     ASSERT_TRUE(drawn->Create(16, 16, Gpu::FORMAT_R8G8B8A8_UNORM, 1));
     drawn->Clear(0, 0, 0, 0);
     ImageSourcesTestMovie movie({m_right.Get()});
-    Core::Ref<Tessarine::Fwd::BaseShader> replacement = Tessarine::Fwd::BaseShader::CreateFromEmbedded(Image::kEffectName);
+    using Tessarine::Fwd::BaseShader;
+    Core::Ref<BaseShader> replacement = BaseShader::CreateFromEmbedded(Image::kEffectName);
     ASSERT_TRUE(replacement);
     m_context->m_time = m_context->m_absoluteTime = 0.5f;
     enum Side { kLeft, kRight, kNone };

@@ -238,7 +238,8 @@ TEST_F(PlayerParticleForceAffectorsGpuTest, AnImageAffectorFollowsAThresholdThat
     // near dot, while the picture and everything else stay as they are.
     const std::string rising =
         "<PRP name=\"Alpha Threshold\" propertyType=\"1\" numChannels=\"1\" value=\"0.2\"><Keyframe pre=\"1\" "
-        "post=\"1\"><Key time=\"" + std::to_string(kThresholdRiseStart) + "\" value=\"0.2\" interp=\"3\"/><Key time=\"" +
+        "post=\"1\"><Key time=\"" +
+        std::to_string(kThresholdRiseStart) + "\" value=\"0.2\" interp=\"3\"/><Key time=\"" +
         std::to_string(kThresholdRiseStart + 1) + "\" value=\"0.6\" interp=\"3\"/></Keyframe></PRP>\n";
     struct Case {
         const char* name;
