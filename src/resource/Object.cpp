@@ -231,11 +231,14 @@ void Object::BuildSceneMeshes(std::vector<LoadPoint>& points, PolygonList& list,
 {
     const uint32_t numPoints = uint32_t(points.size());
     ObjectLoadHelpers::SortPolygonsByMaterial(list);
-    ObjectLoadHelpers::SmoothVertexInstances(points.data(), numPoints);
     // Smoothing is the corners' last reader: their records (three a
-    // triangle) go before the meshes and the layer's polygon data are made.
-    if (ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance())
-        scratch->ReleaseCorners(points.data(), numPoints);
+    // triangle) go before the meshes and the layer's polygon data are made
+    // (a walk that smoothed its instances itself dropped them already).
+    if (!list.m_instancesSmoothed) {
+        ObjectLoadHelpers::SmoothVertexInstances(points.data(), numPoints);
+        if (ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance())
+            scratch->ReleaseCorners(points.data(), numPoints);
+    }
     // The point normals read the positions and the polygons' corners, and
     // the meshes neither reads nor writes them: summed first, the list's
     // polygon records have no reader left once the meshes are made, and go

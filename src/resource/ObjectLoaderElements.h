@@ -167,6 +167,9 @@ public:
     std::vector<int32_t> m_pointIndexPool;
     std::vector<uint32_t> m_vertexIdPool;
     uint32_t m_numPolygons;
+    // The walk that filled the list smoothed its points' vertex instances
+    // and released their corners already.
+    bool m_instancesSmoothed = false;
 
     std::vector<AdjacencyRecord> m_adjacencyRecords;
     std::vector<AdjacencyRecord*> m_adjacencyHeads;
