@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <optional>
 
 namespace Tessarine::TessarineResource {
 
@@ -845,11 +846,14 @@ bool ImportedSceneBuilder::BuildObject(Object& object, const std::vector<const M
         BuildPoints(points, mesh, scale, flipZ, bones, logSource);
         const uint32_t numPoints = uint32_t(points.size());
         layer->m_numPoints = int32_t(numPoints);
+        // Held to the layer's last steps: the layer's per-corner polygon
+        // arrays are made from it once the points are given back.
+        std::optional<PolygonList> built;
         if (!mesh.polygonSizes.empty() && !points.empty()) {
             uint64_t corners = 0;
             for (int32_t size : mesh.polygonSizes) corners += uint32_t(std::max(size, 0));
-            PolygonList list(uint32_t(mesh.polygonSizes.size()),
-                             uint32_t(std::min<uint64_t>(corners, mesh.cornerIndices.size())));
+            PolygonList& list = built.emplace(uint32_t(mesh.polygonSizes.size()),
+                                              uint32_t(std::min<uint64_t>(corners, mesh.cornerIndices.size())));
             // A caller that is told when the mesh is read frees it then: its
             // arrays may go page by page as the polygons are made.
             BuildPolygons(layer, list, mesh, int32_t(i), points.data(), properties->m_unweldVertices != 0,
@@ -867,7 +871,7 @@ bool ImportedSceneBuilder::BuildObject(Object& object, const std::vector<const M
         } else if (read) {
             read(i);
         }
-        object.FinishLayer(layer, points, handler, *properties);
+        object.FinishLayer(layer, points, handler, *properties, built ? &*built : nullptr);
     }
     scratch->Release();
     return true;
