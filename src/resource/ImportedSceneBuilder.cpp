@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <optional>
 
 namespace Tessarine::TessarineResource {
 
@@ -224,6 +225,8 @@ private:
     std::vector<Array> m_arrays;
 };
 
+std::function<void(const PolygonList&, ImportedSceneBuilder::PolygonWalkStep)> g_polygonWalkWatcher;
+
 // Corners a walk reads between two returns of the pages behind it: a
 // megabyte or so of its widest array (corner normals).
 constexpr int64_t kCornersBetweenReturns = 1 << 16;
@@ -288,7 +291,7 @@ void ImportedSceneBuilder::BuildPoints(std::vector<LoadPoint>& points, const Mes
 template <class MeshType>
 void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, const MeshType& mesh,
                                          int32_t layerIndex, LoadPoint* points, bool unweld, bool flipUVs, bool flipZ,
-                                         const char* logSource, bool returnReadPages)
+                                         const char* logSource, bool returnReadPages, bool smoothInstances)
 {
     ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance();
     if (!scratch || !layer) return;
@@ -312,21 +315,22 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
 
     // The points are in the layer's points already; the other arrays go as
     // the walk passes them.
-    // (The walk in ranges below reads the corner indices, normals, sizes
-    // and materials before it welds, and the coordinates and colours to its
-    // end: the first go once the corners hold their values.)
-    ReadRecordPages readPages, readToTheEnd;
+    // (The walk in ranges below reads the sizes and materials in its first
+    // pass, the corner indices and normals before it welds, and the
+    // coordinates and colours to its last instance: each group goes as soon
+    // as its last reader is done.)
+    ReadRecordPages readPolygons, readCorners, readToTheEnd;
     if (returnReadPages) {
         ObjectLoadTemporaryBuffers::ReturnReadPages(mesh.points.data(), mesh.points.size() * sizeof(float), 0);
-        readPages.AddPerCorner(mesh.cornerIndices.data(), sizeof(int32_t), mesh.cornerIndices.size() * sizeof(int32_t));
-        readPages.AddPerCorner(mesh.normals.data(), 3 * sizeof(float), mesh.normals.size() * sizeof(float));
+        readCorners.AddPerCorner(mesh.cornerIndices.data(), sizeof(int32_t), mesh.cornerIndices.size() * sizeof(int32_t));
+        readCorners.AddPerCorner(mesh.normals.data(), 3 * sizeof(float), mesh.normals.size() * sizeof(float));
         for (size_t k = 0; k < numSets; ++k)
             if (sets[k])
                 readToTheEnd.AddPerCorner(sets[k]->uvs.data(), 2 * sizeof(float), sets[k]->uvs.size() * sizeof(float));
         if (colours) readToTheEnd.AddPerCorner(colours->data(), sizeof(uint32_t), colours->size() * sizeof(uint32_t));
-        readPages.AddPerPolygon(mesh.polygonSizes.data(), sizeof(int32_t), mesh.polygonSizes.size() * sizeof(int32_t));
-        readPages.AddPerPolygon(mesh.polygonMaterials.data(), sizeof(mesh.polygonMaterials[0]),
-                                mesh.polygonMaterials.size() * sizeof(mesh.polygonMaterials[0]));
+        readPolygons.AddPerPolygon(mesh.polygonSizes.data(), sizeof(int32_t), mesh.polygonSizes.size() * sizeof(int32_t));
+        readPolygons.AddPerPolygon(mesh.polygonMaterials.data(), sizeof(mesh.polygonMaterials[0]),
+                                   mesh.polygonMaterials.size() * sizeof(mesh.polygonMaterials[0]));
     }
     int64_t nextReturn = kCornersBetweenReturns;
 
@@ -339,6 +343,18 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
     bool looked = false;
     TessarineResource::Material* material = nullptr;
     int64_t r = 0; // the polygon's first corner
+
+    // With smoothInstances, the scene mesh build's smoothing (the corners'
+    // last reader) runs as soon as the instances are whole, and the corners
+    // (three records a triangle) go before the list's polygon records are
+    // made.
+    auto smoothAndReleaseCorners = [&] {
+        if (!smoothInstances) return;
+        const uint32_t layerPoints = uint32_t(std::max<int64_t>(numPoints, 0));
+        ObjectLoadHelpers::SmoothVertexInstances(points, layerPoints);
+        scratch->ReleaseCorners(points, layerPoints);
+        list.m_instancesSmoothed = true;
+    };
 
     // The polygon's material: the first polygon's picks the channels its
     // diffuse and ambient textures read, and each change of material adds
@@ -400,12 +416,22 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
                  uint64_t(numCorners) <= UINT32_MAX;
     }
     if (ranged) {
-        // The polygons in their order: materials, list entries and where
-        // each one's corners start in the mesh.
-        std::vector<int64_t> meshFirst;
-        std::vector<uint8_t> sizes; // the walks by points read these, not the polygons' records
-        ObjectLoadTemporaryBuffers::ReserveFresh(meshFirst, std::min<size_t>(size_t(numPolygons), list.m_polygons.size()));
-        ObjectLoadTemporaryBuffers::ReserveFresh(sizes, std::min<size_t>(size_t(numPolygons), list.m_polygons.size()));
+        // The polygons in their order: their sizes, their materials by runs
+        // and, when some polygon is skipped, where each one's corners start
+        // in the mesh (else at its first slot of the list's pools). The
+        // list's polygon records (72 bytes each) are made from these once
+        // the walk's corners are gone: the walk reads the pools alone, and
+        // the records held beside its corners and instances were its peak.
+        struct MaterialRun {
+            uint32_t m_first;
+            TessarineResource::Material* m_material;
+        };
+        std::vector<MaterialRun> materialRuns;
+        std::vector<uint32_t> meshFirst;
+        std::vector<uint8_t> sizes;
+        const size_t numRecords = list.m_polygons.size();
+        ObjectLoadTemporaryBuffers::ReserveFresh(meshFirst, std::min<size_t>(size_t(numPolygons), numRecords));
+        ObjectLoadTemporaryBuffers::ReserveFresh(sizes, std::min<size_t>(size_t(numPolygons), numRecords));
         for (int32_t p = 0; p < numPolygons; r += std::max(mesh.polygonSizes[size_t(p)], 0), ++p) {
             const int32_t n = mesh.polygonSizes[size_t(p)];
             if (!taken(r, n)) {
@@ -413,18 +439,19 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
                 continue;
             }
             takeMaterial(p);
-            LoadPolygon* polygon = nullptr;
-            ObjectLoadHelpers::BeginListPolygon(list, written, cornerOffset, uint32_t(n), polygon);
-            polygon->m_material = material;
-            polygon->m_materialSlot = 0;
-            meshFirst.push_back(r);
+            if (materialRuns.empty() || materialRuns.back().m_material != material)
+                materialRuns.push_back({written, material});
+            meshFirst.push_back(uint32_t(r));
             sizes.push_back(uint8_t(n));
             cornerOffset += uint32_t(n);
             ++written;
         }
+        if (skipped == 0) std::vector<uint32_t>().swap(meshFirst);
+        auto meshFirstOf = [&](uint32_t w, uint32_t slots) { return int64_t(meshFirst.empty() ? slots : meshFirst[w]); };
+        std::vector<LoadPolygon>().swap(list.m_polygons);
+        if (returnReadPages) readPolygons.ReturnAll();
         const uint32_t cornerBase = scratch->AllocateCorners(cornerOffset);
         const uint32_t numWritten = written;
-        auto slotsOf = [&](const LoadPolygon& polygon) { return uint32_t(polygon.m_pointIndices - list.m_pointIndexPool.data()); };
         // The first texture coordinates and the colour of a mesh corner, as
         // a corner leaves them on its point.
         auto cornerUvs = [&](int64_t c, float uvs[4][2]) {
@@ -459,14 +486,16 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
             candidate.m_materialSlot = 0;
         };
 
-        // The corners' normals and tangents, polygons apart.
+        // The corners' normals and tangents and the slots' points, polygons
+        // apart (a range finds its first slot from the sizes before it).
         ObjectLoadHelpers::ForEachRange(numWritten, 65536, [&](size_t from, size_t to) {
-            for (size_t w = from; w < to; ++w) {
-                LoadPolygon& polygon = list.m_polygons[w];
-                const uint32_t n = polygon.m_numVertices;
-                const int64_t first = meshFirst[w];
-                const uint32_t slots = slotsOf(polygon);
+            uint32_t slots = 0;
+            for (size_t w = 0; w < from; ++w) slots += sizes[w];
+            for (size_t w = from; w < to; slots += sizes[w], ++w) {
+                const uint32_t n = sizes[w];
+                const int64_t first = meshFirstOf(uint32_t(w), slots);
                 const int32_t* indices = mesh.cornerIndices.data() + first;
+                int32_t* slotPoints = list.m_pointIndexPool.data() + slots;
                 float faceNormal[3] = {0, 0, 0};
                 if (!hasNormals)
                     ObjectLoadHelpers::FaceNormal(points[indices[0]].m_position, points[indices[1]].m_position,
@@ -487,7 +516,7 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
                     cornerUvs(c, uvs);
                     uv0[j][0] = uvs[0][0];
                     uv0[j][1] = uvs[0][1];
-                    polygon.m_pointIndices[j] = indices[ObjectLoadHelpers::MirroredCorner(j, n, mirror)];
+                    slotPoints[j] = indices[ObjectLoadHelpers::MirroredCorner(j, n, mirror)];
                 }
                 auto cornerAt = [&](uint32_t j) { return scratch->GetCorner(cornerBase + slots + j); };
                 for (uint32_t k = 2; k < n; ++k)
@@ -502,7 +531,7 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
             }
         });
 
-        if (returnReadPages) readPages.ReturnAll();
+        if (returnReadPages) readCorners.ReturnAll();
 
         // The corners on their points' lists and the instances they weld
         // to, points apart: each slot of the list gets its own position
@@ -539,7 +568,7 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
             std::deque<Made> made;
             forEachSlotOfPoints(from, to,
                                 [&](uint32_t w, uint32_t slots, uint32_t j, uint32_t meshCorner, int32_t index) {
-                                    const int64_t c = meshFirst[w] + meshCorner;
+                                    const int64_t c = meshFirstOf(w, slots) + meshCorner;
                                     const uint32_t cornerIndex = cornerBase + slots + meshCorner;
                                     LoadPoint& point = points[index];
                                     PointCorner* corner = scratch->GetCorner(cornerIndex);
@@ -594,7 +623,7 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
                                     LoadPoint& point = points[index];
                                     const uint32_t id = list.m_vertexIdPool[slots + j];
                                     VertexInstance* instance = scratch->GetVertexInstance(id);
-                                    candidateOf(meshFirst[w] + meshCorner,
+                                    candidateOf(meshFirstOf(w, slots) + meshCorner,
                                                 *scratch->GetCorner(cornerBase + slots + meshCorner), *instance);
                                     instance->m_poolIndex = id;
                                     instance->m_polygonNumber = int32_t(w);
@@ -603,11 +632,30 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
                                     point.m_instances = instance;
                                 });
         });
+        std::vector<uint8_t>().swap(makes);
+        std::vector<uint32_t>().swap(meshFirst);
+        if (returnReadPages) readToTheEnd.ReturnAll();
+        if (g_polygonWalkWatcher) g_polygonWalkWatcher(list, PolygonWalkStep::InstancesMade);
+        smoothAndReleaseCorners();
+        if (g_polygonWalkWatcher) g_polygonWalkWatcher(list, PolygonWalkStep::RecordsToBeMade);
+
+        // The list's records, as the one walk makes them.
+        ObjectLoadTemporaryBuffers::ResizeFresh(list.m_polygons, numRecords);
+        uint32_t slots = 0;
+        size_t run = 0;
+        for (uint32_t w = 0; w < numWritten; slots += sizes[w], ++w) {
+            while (run + 1 < materialRuns.size() && materialRuns[run + 1].m_first <= w) ++run;
+            LoadPolygon* polygon = nullptr;
+            ObjectLoadHelpers::BeginListPolygon(list, w, slots, sizes[w], polygon);
+            polygon->m_material = materialRuns[run].m_material;
+            polygon->m_materialSlot = 0;
+        }
     }
 
     for (int32_t p = 0; !ranged && p < numPolygons; r += std::max(mesh.polygonSizes[size_t(p)], 0), ++p) {
         if (returnReadPages && r >= nextReturn) {
-            readPages.Advance(r, p);
+            readPolygons.Advance(r, p);
+            readCorners.Advance(r, p);
             readToTheEnd.Advance(r, p);
             nextReturn = r + kCornersBetweenReturns;
         }
@@ -679,9 +727,11 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
         ++written;
     }
     if (returnReadPages) {
-        readPages.ReturnAll();
+        readPolygons.ReturnAll();
+        readCorners.ReturnAll();
         readToTheEnd.ReturnAll();
     }
+    if (!ranged) smoothAndReleaseCorners();
     const int64_t dropped = int64_t(skipped) + std::max(mesh.droppedPolygons, 0);
     if (dropped > 0) TESS_LOG(1, logSource, "") << "skipped " << dropped << " polygons with corners outside the points";
     if (overflow || written > numAllocated)
@@ -796,15 +846,18 @@ bool ImportedSceneBuilder::BuildObject(Object& object, const std::vector<const M
         BuildPoints(points, mesh, scale, flipZ, bones, logSource);
         const uint32_t numPoints = uint32_t(points.size());
         layer->m_numPoints = int32_t(numPoints);
+        // Held to the layer's last steps: the layer's per-corner polygon
+        // arrays are made from it once the points are given back.
+        std::optional<PolygonList> built;
         if (!mesh.polygonSizes.empty() && !points.empty()) {
             uint64_t corners = 0;
             for (int32_t size : mesh.polygonSizes) corners += uint32_t(std::max(size, 0));
-            PolygonList list(uint32_t(mesh.polygonSizes.size()),
-                             uint32_t(std::min<uint64_t>(corners, mesh.cornerIndices.size())));
+            PolygonList& list = built.emplace(uint32_t(mesh.polygonSizes.size()),
+                                              uint32_t(std::min<uint64_t>(corners, mesh.cornerIndices.size())));
             // A caller that is told when the mesh is read frees it then: its
             // arrays may go page by page as the polygons are made.
             BuildPolygons(layer, list, mesh, int32_t(i), points.data(), properties->m_unweldVertices != 0,
-                          properties->m_flipUVs != 0, flipZ, logSource, bool(read));
+                          properties->m_flipUVs != 0, flipZ, logSource, bool(read), true);
             BuildPointAnimation(layer, mesh.pointFrames, int32_t(numPoints), scale, handler);
             // Every value of the mesh is in the points and polygons now: its
             // record gives its arrays back before the layer's meshes are
@@ -818,10 +871,16 @@ bool ImportedSceneBuilder::BuildObject(Object& object, const std::vector<const M
         } else if (read) {
             read(i);
         }
-        object.FinishLayer(layer, points, handler, *properties);
+        object.FinishLayer(layer, points, handler, *properties, built ? &*built : nullptr);
     }
     scratch->Release();
     return true;
+}
+
+void ImportedSceneBuilder::SetPolygonWalkWatcher(
+    std::function<void(const PolygonList&, PolygonWalkStep)> watcher)
+{
+    g_polygonWalkWatcher = std::move(watcher);
 }
 
 // ---- the scene -------------------------------------------------------------
@@ -913,7 +972,7 @@ void ImportedSceneBuilder::BuildNodes(const NodeTree& tree, int32_t position, Sc
 template void ImportedSceneBuilder::BuildPoints(std::vector<LoadPoint>&, const TessarineFBX::MeshRecord&, float, bool,
                                                 std::deque<BoneRecord>&, const char*);
 template void ImportedSceneBuilder::BuildPolygons(ObjectLayer*, PolygonList&, const TessarineFBX::MeshRecord&, int32_t,
-                                                  LoadPoint*, bool, bool, bool, const char*, bool);
+                                                  LoadPoint*, bool, bool, bool, const char*, bool, bool);
 template bool ImportedSceneBuilder::BuildObject(Object&, const std::vector<const TessarineFBX::MeshRecord*>&,
                                                 const std::vector<const ImportedScene::Material*>&, const std::string&,
                                                 std::deque<BoneRecord>&, BaseObjectLoaderHandler*, const char*,
@@ -921,7 +980,7 @@ template bool ImportedSceneBuilder::BuildObject(Object&, const std::vector<const
 template void ImportedSceneBuilder::BuildPoints(std::vector<LoadPoint>&, const ImportedScene::Mesh&, float, bool,
                                                 std::deque<BoneRecord>&, const char*);
 template void ImportedSceneBuilder::BuildPolygons(ObjectLayer*, PolygonList&, const ImportedScene::Mesh&, int32_t,
-                                                  LoadPoint*, bool, bool, bool, const char*, bool);
+                                                  LoadPoint*, bool, bool, bool, const char*, bool, bool);
 template bool ImportedSceneBuilder::BuildObject(Object&, const std::vector<const ImportedScene::Mesh*>&,
                                                 const std::vector<const ImportedScene::Material*>&, const std::string&,
                                                 std::deque<BoneRecord>&, BaseObjectLoaderHandler*, const char*,

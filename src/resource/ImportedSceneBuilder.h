@@ -106,10 +106,18 @@ public:
     // read, the pages of its points and of the per-corner and per-polygon
     // arrays the walk has passed are given back to the system as it goes
     // (their values read as zeros afterwards; the vectors stay as they are).
+    // With smoothInstances, for a build whose scene meshes follow, the
+    // vertex instances are smoothed (SmoothVertexInstances) as soon as they
+    // are whole and the corners released before the list's polygon records
+    // are made; the list is marked so (m_instancesSmoothed).
     template <class MeshType>
     static void BuildPolygons(ObjectLayer* layer, PolygonList& list, const MeshType& mesh, int32_t layerIndex,
                               LoadPoint* points, bool unweld, bool flipUVs, bool flipZ, const char* logSource,
-                              bool returnReadPages = false);
+                              bool returnReadPages = false, bool smoothInstances = false);
+    // The steps of the walk in ranges at which a watcher set here is called
+    // with the list (tests see what the walk holds then); empty to stop.
+    enum class PolygonWalkStep { InstancesMade, RecordsToBeMade };
+    static void SetPolygonWalkWatcher(std::function<void(const PolygonList&, PolygonWalkStep)> watcher);
     // The frames as the layer's point-level animation at the scene scale.
     static void BuildPointAnimation(ObjectLayer* layer, const std::vector<ImportedScene::PointFrame>& frames,
                                     int32_t numPoints, float scale, BaseObjectLoaderHandler* handler);

@@ -231,11 +231,14 @@ void Object::BuildSceneMeshes(std::vector<LoadPoint>& points, PolygonList& list,
 {
     const uint32_t numPoints = uint32_t(points.size());
     ObjectLoadHelpers::SortPolygonsByMaterial(list);
-    ObjectLoadHelpers::SmoothVertexInstances(points.data(), numPoints);
     // Smoothing is the corners' last reader: their records (three a
-    // triangle) go before the meshes and the layer's polygon data are made.
-    if (ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance())
-        scratch->ReleaseCorners(points.data(), numPoints);
+    // triangle) go before the meshes and the layer's polygon data are made
+    // (a walk that smoothed its instances itself dropped them already).
+    if (!list.m_instancesSmoothed) {
+        ObjectLoadHelpers::SmoothVertexInstances(points.data(), numPoints);
+        if (ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance())
+            scratch->ReleaseCorners(points.data(), numPoints);
+    }
     // The point normals read the positions and the polygons' corners, and
     // the meshes neither reads nor writes them: summed first, the list's
     // polygon records have no reader left once the meshes are made, and go
@@ -244,7 +247,7 @@ void Object::BuildSceneMeshes(std::vector<LoadPoint>& points, PolygonList& list,
     uint32_t triangleCounter = 0;
     ObjectLoadHelpers::BuildMeshes(points.data(), numPoints, list, 1, layer, handler, 0, 0,
                                    properties.m_convertEdgesToQuads != 0, triangleCounter,
-                                   ObjectLoadHelpers::ListRecords::Dropped);
+                                   ObjectLoadHelpers::ListRecords::DroppedCornerArraysLater);
 }
 
 bool Object::BuildFromCinema4D(C4DFile& file, BaseObjectLoaderHandler* handler)
@@ -349,7 +352,7 @@ bool Object::LoadSVG(const std::string& path, BaseObjectLoaderHandler* handler)
 }
 
 void Object::FinishLayer(ObjectLayer* layer, std::vector<LoadPoint>& points, BaseObjectLoaderHandler* handler,
-                         const ObjectImportProperties& properties)
+                         const ObjectImportProperties& properties, PolygonList* list)
 {
     const uint32_t numPoints = uint32_t(points.size());
     ObjectLoadHelpers::NormalisePointNormals(numPoints, points.data());
@@ -359,6 +362,14 @@ void Object::FinishLayer(ObjectLayer* layer, std::vector<LoadPoint>& points, Bas
     // The points and the scratch records they lead to are read: a large
     // layer gives their memory back before the layer's GPU data is made.
     std::vector<LoadPoint>().swap(points);
+    // The layer's per-corner polygon arrays left pending on the list read
+    // its pools and the vertex instances, not the points: made now, they
+    // are not held beside the points. The list's pools go with them.
+    if (list) {
+        ObjectLoadHelpers::MakePendingPolygonCorners(layer, *list);
+        std::vector<int32_t>().swap(list->m_pointIndexPool);
+        std::vector<uint32_t>().swap(list->m_vertexIdPool);
+    }
     if (ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance()) scratch->ResetAndTrim();
     layer->Finish();
     AddLayer(layer);

@@ -105,14 +105,18 @@ private:
     void AddSceneMaterials(int32_t count, BaseObjectLoaderHandler* handler,
                            const std::function<void(int32_t, SubMaterial&)>& fill);
     // The steps after a scene file's polygons are converted: sorted by
-    // material, smoothed, meshes built, polygon normals on the points.
+    // material, smoothed, meshes built, polygon normals on the points; the
+    // layer's per-corner polygon arrays are left pending on the list, for
+    // FinishLayer.
     void BuildSceneMeshes(std::vector<LoadPoint>& points, PolygonList& list, ObjectLayer* layer,
                           BaseObjectLoaderHandler* handler, const ObjectImportProperties& properties);
     // The last steps of a layer built from points and polygons: point
     // normals, vertex streams, the CPU copy when asked for; then empties
     // the points (and the scratch records, see ResetAndTrim) and adopts it.
+    // A list given has the layer's pending per-corner polygon arrays made
+    // once the points are emptied, and its pools emptied after them.
     void FinishLayer(ObjectLayer* layer, std::vector<LoadPoint>& points, BaseObjectLoaderHandler* handler,
-                     const ObjectImportProperties& properties);
+                     const ObjectImportProperties& properties, PolygonList* list = nullptr);
 };
 
 } // namespace Tessarine::TessarineResource

@@ -266,21 +266,22 @@ bool FindPoolOffsets(const PolygonList& list, uint32_t numPolygons, std::vector<
     return true;
 }
 
+void FillPolygonCorners(ObjectLayer* layer, PolygonList& list, PendingPolygonCorners& pending);
+
 // The layer's CPU-side polygons. With `dropRecords` the list's polygon
 // records go once the per-polygon entries are made: the per-corner arrays
 // (the largest part) are then filled from the pools alone, and the records
-// (72 bytes a polygon) are not held beside them.
-void AppendPolygonData(ObjectLayer* layer, PolygonList& list, bool dropRecords)
+// (72 bytes a polygon) are not held beside them. With `cornersLater` as
+// well, a list whose records went leaves those arrays pending on it
+// (MakePendingPolygonCorners), unless the layer's data is appended to.
+void AppendPolygonData(ObjectLayer* layer, PolygonList& list, bool dropRecords, bool cornersLater)
 {
     ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance();
     auto instanceOf = [scratch](uint32_t id) { return scratch ? scratch->GetVertexInstance(id) : nullptr; };
     const LayerPolygonData* previous = layer->m_polygonData.get();
     auto data = std::make_unique<LayerPolygonData>();
     const uint32_t numPolygons = std::min<uint32_t>(list.m_numPolygons, uint32_t(list.m_polygons.size()));
-    uint32_t corners = 0;
-    for (uint32_t p = 0; p < numPolygons; ++p) corners += list.m_polygons[p].m_numVertices;
     const uint32_t previousCorners = previous ? previous->GetNumCorners() : 0;
-    const uint32_t total = previousCorners + corners;
 
     // A further UV set is kept when any corner uses it (one pass over the
     // corners for the three sets, polygons in parallel ranges).
@@ -319,9 +320,36 @@ void AppendPolygonData(ObjectLayer* layer, PolygonList& list, bool dropRecords)
     }
     // From here on a polygon's corners are read from the pools (or from its
     // record, when the records stay).
-    std::vector<uint32_t> offsets;
-    const bool fromPools = dropRecords && FindPoolOffsets(list, numPolygons, offsets);
+    auto pending = std::make_unique<PendingPolygonCorners>();
+    const bool fromPools = dropRecords && FindPoolOffsets(list, numPolygons, pending->m_offsets);
     if (fromPools) DropPolygonRecords(list);
+    pending->m_data = std::move(data);
+    pending->m_fromPools = fromPools;
+    pending->m_numPolygons = numPolygons;
+    for (int ch = 0; ch < 3; ++ch) pending->m_channelUsed[ch] = channelUsed[ch];
+    if (fromPools && cornersLater && !previous) {
+        list.m_pendingCorners = std::move(pending);
+        return;
+    }
+    FillPolygonCorners(layer, list, *pending);
+}
+
+// The per-corner arrays of the pending data, appended to the layer's own.
+void FillPolygonCorners(ObjectLayer* layer, PolygonList& list, PendingPolygonCorners& pending)
+{
+    ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance();
+    auto instanceOf = [scratch](uint32_t id) { return scratch ? scratch->GetVertexInstance(id) : nullptr; };
+    const LayerPolygonData* previous = layer->m_polygonData.get();
+    std::unique_ptr<LayerPolygonData> data = std::move(pending.m_data);
+    const uint32_t numPolygons = pending.m_numPolygons;
+    const size_t previousPolygons = data->m_polygons.size() - numPolygons;
+    const uint32_t previousCorners = previous ? previous->GetNumCorners() : 0;
+    uint32_t corners = 0;
+    for (size_t p = previousPolygons; p < data->m_polygons.size(); ++p) corners += uint32_t(data->m_polygons[p].m_numCorners);
+    const uint32_t total = previousCorners + corners;
+    const bool fromPools = pending.m_fromPools;
+    const std::vector<uint32_t>& offsets = pending.m_offsets;
+    const bool* channelUsed = pending.m_channelUsed;
     LayerPolygonData& out = *data;
     auto cornersOf = [&](size_t p, const int32_t*& points, const uint32_t*& ids) {
         if (!fromPools) {
@@ -699,9 +727,16 @@ void BuildMeshes(LoadPoint* points, uint32_t numPoints, PolygonList& list, uint3
             FlushChunk(chunk, points, list, runBones, mesh, level, handler, withEdgeQuads, vertexCount, triangleCounter);
     }
 
-    const bool drop = records == ListRecords::Dropped;
-    if (levelNumber == 0 && handler->GetImportProperties()->m_retainVertexData) AppendPolygonData(layer, list, drop);
+    const bool drop = records != ListRecords::Kept;
+    if (levelNumber == 0 && handler->GetImportProperties()->m_retainVertexData)
+        AppendPolygonData(layer, list, drop, records == ListRecords::DroppedCornerArraysLater);
     if (drop) DropPolygonRecords(list);
+}
+
+void MakePendingPolygonCorners(ObjectLayer* layer, PolygonList& list)
+{
+    std::unique_ptr<PendingPolygonCorners> pending = std::move(list.m_pendingCorners);
+    if (pending && layer) FillPolygonCorners(layer, list, *pending);
 }
 
 } // namespace Tessarine::TessarineResource::ObjectLoadHelpers

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,19 @@ class ObjFile;
 class SVGLoader;
 class ObjectLayer;
 struct CurveList;
+struct LayerPolygonData;
 struct LwoLayer;
 struct LwoObject;
 struct LwoPolygonChunk;
+
+// The layer's polygon data while its per-corner arrays are pending.
+struct PendingPolygonCorners {
+    std::unique_ptr<LayerPolygonData> m_data; // the per-polygon entries
+    std::vector<uint32_t> m_offsets;          // the polygons' places in the pools, empty when in order
+    uint32_t m_numPolygons = 0;
+    bool m_fromPools = false;
+    bool m_channelUsed[3] = {false, false, false};
+};
 
 namespace ObjectLoadHelpers {
 
@@ -74,8 +85,18 @@ int32_t FindBone(const std::vector<BoneEntry>& bones, const std::string& name);
 // What BuildMeshes leaves of the list's polygon records. A caller that
 // reads none of them afterwards has them dropped as soon as the layer's
 // per-polygon entries are made, before its per-corner arrays (filled from
-// the list's pools, which stay); the list then holds no polygon.
-enum class ListRecords { Kept, Dropped };
+// the list's pools, which stay); the list then holds no polygon. With
+// DroppedCornerArraysLater the per-corner arrays (read from the pools and
+// the vertex instances alone) are left pending on the list until the caller
+// asks for them (MakePendingPolygonCorners), so that a caller can give its
+// points back first: a large layer's points and those arrays, its two
+// largest CPU stores, are then never held side by side. The layer gets its
+// polygon data whole, when its arrays are made.
+enum class ListRecords { Kept, Dropped, DroppedCornerArraysLater };
+
+// The pending per-corner arrays of the list, made and the layer's polygon
+// data set; nothing when none is pending.
+void MakePendingPolygonCorners(ObjectLayer* layer, PolygonList& list);
 
 void BuildMeshes(LoadPoint* points, uint32_t numPoints, PolygonList& list, uint32_t materialCount, ObjectLayer* layer,
                  BaseObjectLoaderHandler* handler, uint32_t levelNumber, uint8_t key, bool withEdgeQuads,

@@ -1,6 +1,8 @@
 #include "resource/ObjectLoaderElements.h"
 
 #include "core/system/LogMessage.h"
+#include "resource/ObjectLayer.h"
+#include "resource/ObjectLoadHelpers.h"
 #include "resource/ObjectLoadTemporaryBuffers.h"
 #include "resource/PolygonTriangulation.h"
 

@@ -117,6 +117,7 @@ struct LoadPoint {
 };
 
 struct AdjacencyRecord;
+struct PendingPolygonCorners;
 
 struct LoadPolygon {
     int32_t* m_pointIndices = nullptr;
@@ -167,6 +168,12 @@ public:
     std::vector<int32_t> m_pointIndexPool;
     std::vector<uint32_t> m_vertexIdPool;
     uint32_t m_numPolygons;
+    // The walk that filled the list smoothed its points' vertex instances
+    // and released their corners already.
+    bool m_instancesSmoothed = false;
+    // The layer's polygon data whose per-corner arrays a build left for
+    // later (ObjectLoadHelpers::MakePendingPolygonCorners).
+    std::unique_ptr<PendingPolygonCorners> m_pendingCorners;
 
     std::vector<AdjacencyRecord> m_adjacencyRecords;
     std::vector<AdjacencyRecord*> m_adjacencyHeads;

@@ -537,6 +537,121 @@ TEST(FBXObjectRoad, NoPolygonRecordIsHeldWhenTheLayersCornerArraysAreMade)
     }
 }
 
+// The layer's per-corner polygon arrays (normals, tangents, UVs and points
+// of every corner) and its points are its two largest CPU stores: the
+// arrays are made from the list's pools and the vertex instances once the
+// layer's vertex streams and point records are made from the points, and
+// the points given back, rather than beside them. The layer gets its
+// polygon data whole, then. Blender's files, one whose polygons the
+// material sort reorders, through the loader's road.
+TEST(FBXObjectRoad, TheLayersCornerArraysAreMadeOnceItsPointsAreGiven)
+{
+    struct Watching : RecordingHandler {
+        std::vector<ObjectLayer*> layers;
+        ObjectLayer* CreateObjectLayer(Object* object) override
+        {
+            layers.push_back(RecordingHandler::CreateObjectLayer(object));
+            return layers.back();
+        }
+    };
+    struct Seen {
+        size_t pointRecords;
+        bool hadPolygonData;
+        bool streamsMade;
+        uint32_t instances;
+    };
+    std::vector<Seen> seen;
+    Watching* watching = nullptr;
+    struct StopWatching {
+        ~StopWatching() { ObjectLoadHelpers::SetCornerArraysWatcher(nullptr); }
+    } stop;
+    ObjectLoadHelpers::SetCornerArraysWatcher([&](const PolygonList&) {
+        const ObjectLayer* layer = watching && !watching->layers.empty() ? watching->layers.back() : nullptr;
+        const ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance();
+        bool streams = layer && !layer->m_meshes.empty();
+        for (size_t m = 0; streams && m < layer->m_meshes.size(); ++m)
+            for (const auto& geometry : layer->m_meshes[m]->m_levels.at(0)->m_geometries)
+                streams = streams && geometry->GetStream(0);
+        seen.push_back({layer ? layer->m_pointSkin.size() : 0, layer && layer->m_polygonData, streams,
+                        scratch ? scratch->GetNumVertexInstances() : 0});
+    });
+    for (const char* name : {"dense_sphere_74.fbx", "blender_textured_74.fbx"}) {
+        SCOPED_TRACE(name);
+        seen.clear();
+        FbxRoadLoad road(1.0f, false, false);
+        watching = new Watching();
+        watching->m_properties = road.handler->m_properties;
+        road.handler->Release();
+        road.handler = watching;
+        road.object = road.handler->LoadObject(FixturePath(name));
+        ASSERT_NE(road.object, nullptr);
+        ASSERT_EQ(seen.size(), road.object->m_layers.size());
+        for (size_t l = 0; l < seen.size(); ++l) {
+            const ObjectLayer& layer = *road.object->m_layers[l];
+            EXPECT_EQ(seen[l].pointRecords, size_t(layer.m_numPoints)) << "layer " << l;
+            EXPECT_GT(seen[l].pointRecords, 0u) << "layer " << l;
+            EXPECT_TRUE(seen[l].streamsMade) << "layer " << l;
+            EXPECT_FALSE(seen[l].hadPolygonData) << "layer " << l;
+            EXPECT_GT(seen[l].instances, 0u) << "layer " << l;
+            ASSERT_NE(layer.m_polygonData, nullptr);
+            EXPECT_GT(layer.m_polygonData->GetNumCorners(), 0u);
+        }
+        watching = nullptr;
+    }
+}
+
+// The polygon walk's widest moment is when its vertex instances are made
+// beside its corners (three records a triangle): the list's polygon records
+// (72 bytes each) are not held then, and they are made only once the
+// instances are smoothed and the corners gone, so that the corners, the
+// instances and the records are never all held at once. The object is the
+// one built before (the digest tests). Blender's files, one of a single
+// material and one of several, through the loader's road.
+TEST(FBXObjectRoad, ThePolygonWalkHoldsNoPolygonRecordBesideItsCorners)
+{
+    struct Seen {
+        ImportedSceneBuilder::PolygonWalkStep step;
+        size_t recordBytes;
+        uint32_t corners;
+        size_t slots;
+        bool smoothed;
+    };
+    std::vector<Seen> seen;
+    struct StopWatching {
+        ~StopWatching() { ImportedSceneBuilder::SetPolygonWalkWatcher(nullptr); }
+    } stop;
+    ImportedSceneBuilder::SetPolygonWalkWatcher([&seen](const PolygonList& list, ImportedSceneBuilder::PolygonWalkStep step) {
+        const ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance();
+        seen.push_back({step, list.m_polygons.capacity() * sizeof(LoadPolygon), scratch ? scratch->GetNumCorners() : ~0u,
+                        list.m_vertexIdPool.size(), list.m_instancesSmoothed});
+    });
+    using Step = ImportedSceneBuilder::PolygonWalkStep;
+    for (const char* name : {"dense_sphere_74.fbx", "blender_textured_74.fbx"}) {
+        SCOPED_TRACE(name);
+        seen.clear();
+        FbxRoadLoad road(1.0f, false, false);
+        road.object = road.handler->LoadObject(FixturePath(name));
+        ASSERT_NE(road.object, nullptr);
+        ASSERT_EQ(seen.size(), 2 * road.object->m_layers.size());
+        for (size_t l = 0; l < road.object->m_layers.size(); ++l) {
+            const Seen& made = seen[2 * l];
+            const Seen& before = seen[2 * l + 1];
+            ASSERT_EQ(made.step, Step::InstancesMade);
+            ASSERT_EQ(before.step, Step::RecordsToBeMade);
+            EXPECT_EQ(made.recordBytes, 0u) << "layer " << l;
+            EXPECT_GT(made.corners, 0u) << "layer " << l;
+            EXPECT_EQ(made.corners, made.slots) << "layer " << l;
+            EXPECT_FALSE(made.smoothed) << "layer " << l;
+            EXPECT_EQ(before.recordBytes, 0u) << "layer " << l;
+            EXPECT_EQ(before.corners, 0u) << "layer " << l;
+            EXPECT_TRUE(before.smoothed) << "layer " << l;
+            const LayerPolygonData* data = road.object->m_layers[l]->m_polygonData.get();
+            ASSERT_NE(data, nullptr);
+            EXPECT_EQ(data->GetNumCorners(), made.slots) << "layer " << l;
+        }
+    }
+}
+
 // A record its caller frees once the layer has read it gives its arrays'
 // pages back as the polygon walk passes them: when the walk is done (the
 // caller told), none of the pages of its points, corner indices, normals,

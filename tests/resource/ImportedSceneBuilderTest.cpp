@@ -9,6 +9,7 @@
 #include "importscene/SceneNode.h"
 #include "resource/C4DFile.h"
 #include "resource/ImportedSceneBuilder.h"
+#include "resource/ObjectLoadHelpers.h"
 #include "resource/ObjectLoadTemporaryBuffers.h"
 #include "resource/ObjectLoaderElements.h"
 #include "scenegraph/cameras/CameraNode.h"
@@ -16,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -123,6 +126,102 @@ TEST(ImportedSceneBuilder, MeshSettingsDecideCornerOrderNormalsAndWeights)
         const int32_t point1 = run.points[1].m_weights ? run.points[1].m_weights->m_count : 0;
         EXPECT_EQ(point1, c.point1Weights);
         EXPECT_EQ(run.points[3].m_weights != nullptr, c.point3HasList);
+    }
+}
+
+// The walk in ranges keeps its polygons' first mesh corners only when a
+// polygon is skipped (else a polygon's corners start at its first slot), and
+// makes the list's records after its instances: a polygon past a skipped one
+// still takes its own corners' normals and points, whether the walk runs in
+// one range or in its most, and a walk that smooths its instances itself
+// leaves the instances the scene mesh build's smoothing would, with its
+// corners released and the list marked so.
+TEST(ImportedSceneBuilder, TheWalkInRangesTakesEachPolygonsOwnCornersPastASkippedOne)
+{
+    Plain::Mesh mesh;
+    mesh.pointCount = 6;
+    mesh.points = {0, 0, 0, 1, 0, 0, 1, 1, 0.2f, 0, 1, 0.1f, 0.5f, 2, 0, 1.5f, 1.5f, 0.3f};
+    // The second polygon names a point the mesh lacks.
+    mesh.polygonSizes = {3, 3, 4, 3};
+    mesh.polygonCount = 4;
+    mesh.cornerIndices = {0, 1, 2, 0, 2, 9, 2, 3, 4, 5, 1, 2, 3};
+    mesh.cornerCount = 13;
+    Plain::UVSet& set = mesh.uvSets.emplace_back();
+    set.name = "UVMap";
+    for (int c = 0; c < 13; ++c) {
+        // A normal of its own for every corner, so that no two weld.
+        const float x = 0.05f * float(c), length = std::sqrt(x * x + 0.04f + 1.0f);
+        mesh.normals.insert(mesh.normals.end(), {x / length, 0.2f / length, 1.0f / length});
+        set.uvs.insert(set.uvs.end(), {0.05f * float(c), 1.0f - 0.03f * float(c)});
+    }
+    const std::vector<std::vector<int32_t>> points = {{0, 1, 2}, {2, 3, 4, 5}, {1, 2, 3}};
+    const std::vector<int32_t> meshCorners = {0, 1, 2, 6, 7, 8, 9, 10, 11, 12};
+
+    struct Slot {
+        float normal[3];
+        float tangent[3];
+        float handedness;
+    };
+    const auto frames = [](const BuilderRun& run, const PolygonList& list) {
+        std::vector<Slot> out;
+        for (uint32_t s = 0; s < 10; ++s) {
+            const VertexInstance* instance = run.scratch->GetVertexInstance(list.m_vertexIdPool[s]);
+            Slot& slot = out.emplace_back();
+            std::memcpy(slot.normal, instance->m_normal, sizeof(slot.normal));
+            std::memcpy(slot.tangent, instance->m_tangent, sizeof(slot.tangent));
+            slot.handedness = instance->m_handedness;
+        }
+        return out;
+    };
+    struct Restore {
+        ~Restore() { ObjectLoadHelpers::SetRangeMinimumOverride(0); }
+    } restore;
+    for (const size_t rangeMinimum : {size_t(0), size_t(1)}) {
+        ObjectLoadHelpers::SetRangeMinimumOverride(rangeMinimum);
+        std::vector<Slot> smoothedAfter;
+        for (const bool smoothInWalk : {false, true}) {
+            SCOPED_TRACE(std::string(rangeMinimum ? "most ranges" : "one range") +
+                         (smoothInWalk ? ", smoothed by the walk" : ", smoothed after it"));
+            BuilderRun run;
+            ImportedSceneBuilder::BuildPoints(run.points, mesh, 1.0f, false, run.bones, "test");
+            run.list = std::make_unique<PolygonList>(4, 13);
+            PolygonList& list = *run.list;
+            ImportedSceneBuilder::BuildPolygons(run.layer, list, mesh, 0, run.points.data(), false, false, false,
+                                                "test", false, smoothInWalk);
+            ASSERT_EQ(list.m_numPolygons, 3u);
+            EXPECT_EQ(list.m_polygons.size(), 4u);
+            EXPECT_EQ(list.m_instancesSmoothed, smoothInWalk);
+            EXPECT_EQ(run.scratch->GetNumCorners(), smoothInWalk ? 0u : 10u);
+            EXPECT_EQ(run.points[2].m_corners == nullptr, smoothInWalk);
+            uint32_t slot = 0;
+            for (uint32_t p = 0; p < 3; ++p) {
+                const LoadPolygon& polygon = list.m_polygons[p];
+                ASSERT_EQ(polygon.m_pointIndices, list.m_pointIndexPool.data() + slot);
+                ASSERT_EQ(polygon.m_vertexIds, list.m_vertexIdPool.data() + slot);
+                EXPECT_EQ(std::vector<int32_t>(polygon.m_pointIndices, polygon.m_pointIndices + polygon.m_numVertices),
+                          points[p]);
+                for (uint32_t j = 0; j < polygon.m_numVertices; ++j, ++slot) {
+                    const VertexInstance* instance = run.scratch->GetVertexInstance(polygon.m_vertexIds[j]);
+                    ASSERT_NE(instance, nullptr);
+                    EXPECT_EQ(instance->m_point, &run.points[size_t(polygon.m_pointIndices[j])]);
+                    EXPECT_EQ(instance->m_polygonNumber, int32_t(p));
+                    const int32_t c = meshCorners[slot];
+                    EXPECT_FLOAT_EQ(instance->m_uv[0][0], 0.05f * float(c)) << "slot " << slot;
+                    if (smoothInWalk) continue;
+                    for (int k = 0; k < 3; ++k)
+                        EXPECT_EQ(instance->m_normal[k], mesh.normals[size_t(c) * 3 + size_t(k)]) << "slot " << slot;
+                }
+            }
+            if (!smoothInWalk) {
+                // The scene mesh build's own smoothing, after the walk.
+                ObjectLoadHelpers::SmoothVertexInstances(run.points.data(), uint32_t(run.points.size()));
+                smoothedAfter = frames(run, list);
+                continue;
+            }
+            const std::vector<Slot> slots = frames(run, list);
+            ASSERT_EQ(slots.size(), smoothedAfter.size());
+            EXPECT_EQ(std::memcmp(slots.data(), smoothedAfter.data(), slots.size() * sizeof(Slot)), 0);
+        }
     }
 }
 
