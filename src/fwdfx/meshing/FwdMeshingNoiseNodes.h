@@ -130,10 +130,6 @@ public:
     void ApplyOwn(N& node);
 };
 
-struct MeshingShaderValue {
-    FXBase::Resource* m_shader = nullptr;
-};
-
 class FwdMeshingDisplacementNode
     : public MeshingTypeOf<FwdMeshingDisplacementNode, FwdBaseNode, Fwd::MeshingDisplacementNode, MeshingShaderValue> {
 public:

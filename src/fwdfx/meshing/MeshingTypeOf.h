@@ -13,11 +13,14 @@
 // apply step calls last, with the run-time node the values went to (a
 // public member: a step the template cannot see is not called). Values
 // the step reads live in Owned (the rows' Keeps members); the texts of
-// text rows are the table's (RowText).
+// text rows are the table's (RowText). kNodeShape gives the graph shape (a
+// root's); kReleasesOutOfRange (true) makes an out-of-range event give the
+// run-time node's borrowed frame resources back before the base handles it.
 
 #include "fwdfx/base/NodeTypeOf.h"
 #include "fwdfx/meshing/MeshingCsgProperties.h"
 #include "fwdfx/meshing/MeshingNodeType.h"
+#include "fxbase/application/Event.h"
 #include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
@@ -25,7 +28,16 @@
 #include <memory>
 #include <string>
 
+namespace Tessarine::FXBase {
+class Resource;
+}
+
 namespace Tessarine::FwdFX {
+
+// The one value of a type whose own step pushes only its "Shader".
+struct MeshingShaderValue {
+    FXBase::Resource* m_shader = nullptr;
+};
 
 template <class Self, class Base, class Runtime, class Owned = FXBase::NoOwner>
 class MeshingTypeOf : public NodeTypeOf<Self, Base, Runtime, Owned> {
@@ -41,6 +53,7 @@ public:
                     m_rowTable = static_cast<const FXBase::PropertyRowsOf<Runtime, Owned>*>(table.get());
         }
         if constexpr (HasCsgSet()) m_csg.AddProperties(this);
+        if constexpr (requires { Self::kNodeShape; }) this->SetNodeShape(Self::kNodeShape);
     }
 
     Runtime& GetMeshingNode() { return this->m_node; }
@@ -63,6 +76,20 @@ public:
         return Base::DescribeProperty(request);
     }
 
+    void OnEvent(FXBase::Event& event) override
+    {
+        if constexpr (ReleasesOutOfRange()) {
+            this->EvaluateProperties(0.0f, 0.0f);
+            if (event.GetType() == FXBase::EVENT_OUTOFRANGE) this->m_node.ReleaseFrameResources();
+        }
+        Base::OnEvent(event);
+    }
+
+    static constexpr bool ReleasesOutOfRange()
+    {
+        if constexpr (requires { Self::kReleasesOutOfRange; }) return Self::kReleasesOutOfRange;
+        else return false;
+    }
     static constexpr bool HasCsgSet()
     {
         if constexpr (requires { Self::kCsgSet; }) return Self::kCsgSet;
