@@ -12,6 +12,7 @@
 #include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
+#include <iterator>
 #include <type_traits>
 
 namespace Tessarine::Scenegraph {
@@ -82,8 +83,9 @@ private:
 // The shared properties an effector type has after its own rows: its
 // falloff's start, the nine effector transform values (with the defaults
 // given, by channel; none without), the uniform-scale switch, the apply-to
-// switches and the apply modes, the "Effector Transform" group answering to
-// "Attributes" (where m_transformAlias says).
+// switches and the apply modes (those first where m_applyModesFirst says),
+// the "Effector Transform" group answering to "Attributes" (where
+// m_transformAlias says). A type's kLaterRows come after them.
 struct EffectorShape {
     bool m_infiniteFalloff = false;
     const char* const* m_transformDefaults = nullptr;
@@ -91,6 +93,7 @@ struct EffectorShape {
     bool m_applyTo = true;
     bool m_applyModes = true;
     bool m_transformAlias = true;
+    bool m_applyModesFirst = false;
 };
 
 // The class a given run-time node must be to take an effector type's values:
@@ -124,8 +127,12 @@ public:
         if constexpr (Self::kShape.m_transformDefaults != nullptr)
             this->AddEffectorTransformValues(Self::kShape.m_transformDefaults);
         if constexpr (Self::kShape.m_uniformScale) this->AddUniformScaleProperty();
+        if constexpr (Self::kShape.m_applyModes && Self::kShape.m_applyModesFirst) this->AddApplyModeProperties();
         if constexpr (Self::kShape.m_applyTo) this->AddApplyToProperties();
-        if constexpr (Self::kShape.m_applyModes) this->AddApplyModeProperties();
+        if constexpr (Self::kShape.m_applyModes && !Self::kShape.m_applyModesFirst) this->AddApplyModeProperties();
+        if constexpr (requires { Self::kLaterRows; })
+            FXBase::KeepRowTable<Runtime, Owned>(*this, Self::kLaterRows, std::size(Self::kLaterRows), &this->m_node,
+                                                 static_cast<Owned*>(this), this->ApplyTypeId());
         if constexpr (Self::kShape.m_transformAlias) this->AddGroupAlias("Effector Transform", "Attributes");
     }
 
