@@ -12,6 +12,9 @@
 #include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
+#include <iterator>
+#include <type_traits>
+
 namespace Tessarine::Scenegraph {
 class BaseMoEffectorNode;
 }
@@ -79,22 +82,38 @@ private:
 
 // The shared properties an effector type has after its own rows: its
 // falloff's start, the nine effector transform values (with the defaults
-// given, by channel), the uniform-scale switch, the apply-to switches and
-// the apply modes, the "Effector Transform" group answering to
-// "Attributes".
+// given, by channel; none without), the uniform-scale switch, the apply-to
+// switches and the apply modes (those first where m_applyModesFirst says),
+// the "Effector Transform" group answering to "Attributes" (where
+// m_transformAlias says). A type's kLaterRows come after them.
 struct EffectorShape {
     bool m_infiniteFalloff = false;
     const char* const* m_transformDefaults = nullptr;
     bool m_uniformScale = false;
     bool m_applyTo = true;
     bool m_applyModes = true;
+    bool m_transformAlias = true;
+    bool m_applyModesFirst = false;
+};
+
+// The class a given run-time node must be to take an effector type's values:
+// the type's ApplyClass where it names one (the run-time effector's base,
+// whose nodes the embedded subclass draws for), else the embedded class.
+template <class Self, class Runtime> struct EffectorApplyClass {
+    using Type = Runtime;
+};
+template <class Self, class Runtime>
+    requires requires { typename Self::ApplyClass; }
+struct EffectorApplyClass<Self, Runtime> {
+    using Type = typename Self::ApplyClass;
 };
 
 // An effector node type declared by its catalogue row and rows (see
 // NodeTypeOf), the shared properties where its kShape puts them. The apply
-// step pushes the applied channels and the effector transform into the
-// run-time effector the values go to (ApplyEffector, which a type with
-// more to push calls first).
+// step pushes the applied channels and the effector transform (for a type
+// that has one) into the run-time effector the values go to (ApplyEffector,
+// which a type with more to push calls first); the editor answers of the
+// apply-to switches are the type's where it has them.
 template <class Self, class Runtime, class Owned = FXBase::NoOwner>
 class EffectorTypeOf : public NodeTypeOf<Self, FwdBaseMoEffectorNode, Runtime, Owned> {
     using Type = NodeTypeOf<Self, FwdBaseMoEffectorNode, Runtime, Owned>;
@@ -108,25 +127,36 @@ public:
         if constexpr (Self::kShape.m_transformDefaults != nullptr)
             this->AddEffectorTransformValues(Self::kShape.m_transformDefaults);
         if constexpr (Self::kShape.m_uniformScale) this->AddUniformScaleProperty();
+        if constexpr (Self::kShape.m_applyModes && Self::kShape.m_applyModesFirst) this->AddApplyModeProperties();
         if constexpr (Self::kShape.m_applyTo) this->AddApplyToProperties();
-        if constexpr (Self::kShape.m_applyModes) this->AddApplyModeProperties();
-        this->AddGroupAlias("Effector Transform", "Attributes");
+        if constexpr (Self::kShape.m_applyModes && !Self::kShape.m_applyModesFirst) this->AddApplyModeProperties();
+        if constexpr (requires { Self::kLaterRows; })
+            FXBase::KeepRowTable<Runtime, Owned>(*this, Self::kLaterRows, std::size(Self::kLaterRows), &this->m_node,
+                                                 static_cast<Owned*>(this), this->ApplyTypeId());
+        if constexpr (Self::kShape.m_transformAlias) this->AddGroupAlias("Effector Transform", "Attributes");
     }
 
     Runtime* GetEffectorNode() override { return &this->m_node; }
     void ApplyProperties(FXBase::RuntimeNode* target) override { ApplyEffector(target); }
     bool DescribeProperty(FXBase::PropertyRequest& request) override
     {
-        return this->DescribeAppliedChannels(request) || FwdBaseMoEffectorNode::DescribeProperty(request);
+        if constexpr (Self::kShape.m_applyTo)
+            if (this->DescribeAppliedChannels(request)) return true;
+        return FwdBaseMoEffectorNode::DescribeProperty(request);
     }
 
 protected:
-    Runtime& ApplyEffector(FXBase::RuntimeNode* target)
+    auto& ApplyEffector(FXBase::RuntimeNode* target)
     {
+        using Applied = typename EffectorApplyClass<Self, Runtime>::Type;
         FwdBaseMoEffectorNode::ApplyProperties(target);
-        Runtime& node = FXBase::ApplyTargetOf<Runtime>(target, this->m_node, this->ApplyTypeId());
-        node.m_activeChannels = this->GetAppliedChannels();
-        this->ApplyEffectorTransform(node);
+        uint32_t typeId = this->ApplyTypeId();
+        if constexpr (!std::is_same_v<Applied, Runtime>) typeId = Applied::kTypeId;
+        Applied& node = FXBase::ApplyTargetOf<Applied>(target, this->m_node, typeId);
+        if constexpr (Self::kShape.m_transformDefaults != nullptr) {
+            node.m_activeChannels = this->GetAppliedChannels();
+            this->ApplyEffectorTransform(node);
+        }
         return node;
     }
 };

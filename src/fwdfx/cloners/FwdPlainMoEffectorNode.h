@@ -1,28 +1,26 @@
 #pragma once
 // "Plain Effector": adds a fixed translation, rotation and scale to the
 // clones it reaches (or multiplies them by it, or moves them towards the
-// generated values plus it), weighted by its falloff. Its properties are
-// pushed into the embedded run-time plain effector.
+// generated values plus it), weighted by its falloff. Declared by its
+// catalogue row and the shape of its shared properties (EffectorTypeOf):
+// the effector transform lifting by one, the uniform scale and the apply
+// modes, all three channels always applied.
 
 #include "fwd/cloners/PlainMoEffectorNode.h"
 #include "fwdfx/cloners/FwdBaseMoEffectorNode.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdPlainMoEffectorNode : public FwdBaseMoEffectorNode {
+class FwdPlainMoEffectorNode : public EffectorTypeOf<FwdPlainMoEffectorNode, Fwd::PlainMoEffectorNode> {
 public:
-    FwdPlainMoEffectorNode();
-    ~FwdPlainMoEffectorNode() override;
-
-    // The base's, then all three channels active, the apply modes and the
-    // effector envelopes, into the given run-time node when it is a plain
-    // effector, else into this type's own.
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    const char* GetTypeName() const override { return "Plain Effector"; }
-    Fwd::PlainMoEffectorNode* GetEffectorNode() override { return &m_node; }
-
-private:
-    Fwd::PlainMoEffectorNode m_node;
+    static constexpr const char* kClassId = "BA58FEFD-8839-45CC-BC1D-22D045F36A94";
+    // Any plain effector takes the values, not only the embedded class's.
+    using ApplyClass = Scenegraph::PlainMoEffectorNode;
+    static constexpr const char* kTransformDefaults[9] = {"0", "1", "0", "0", "0", "0", "0", "0", "0"};
+    static constexpr EffectorShape kShape{.m_transformDefaults = kTransformDefaults,
+                                          .m_uniformScale = true,
+                                          .m_applyTo = false,
+                                          .m_transformAlias = false};
 };
 
 } // namespace Tessarine::FwdFX

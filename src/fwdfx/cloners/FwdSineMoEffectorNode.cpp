@@ -61,42 +61,11 @@ bool FwdSineMoEffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
     return DescribeAppliedChannels(request) || FwdBaseMoEffectorNode::DescribeProperty(request);
 }
 
-FwdQuantiseMoEffectorNode::FwdQuantiseMoEffectorNode() : FwdBaseMoEffectorNode("Quantise Effector", true)
-{
-    BindSceneNode(&m_node);
-    static const char* const kDefaults[9] = {"1",
-                                             "1",
-                                             "1",
-                                             "1.57079632679",
-                                             "1.57079632679",
-                                             "1.57079632679",
-                                             "0.2",
-                                             "0.2",
-                                             "0.2"};
-    AddEffectorTransformValues(kDefaults);
-    AddUniformScaleProperty();
-    AddApplyToProperties();
-    AddGroupAlias(kSineMoEffectorGroup, kSineMoAttributes);
-}
-
-FwdQuantiseMoEffectorNode::~FwdQuantiseMoEffectorNode()
-{
-    BindSceneNode(nullptr);
-}
-
 void FwdQuantiseMoEffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
-    FwdBaseMoEffectorNode::ApplyProperties(target);
-    auto& node = FXBase::ApplyTargetOf<Scenegraph::QuantiseMoEffectorNode>(target, m_node);
-    node.m_activeChannels = GetAppliedChannels();
-    ApplyEffectorTransform(node);
+    auto& node = ApplyEffector(target);
     node.m_applyModePosition = node.m_applyModeRotation = node.m_applyModeScale =
         Scenegraph::BaseMoEffectorNode::kApplyReplace;
-}
-
-bool FwdQuantiseMoEffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return DescribeAppliedChannels(request) || FwdBaseMoEffectorNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

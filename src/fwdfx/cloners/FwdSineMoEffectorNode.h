@@ -25,18 +25,23 @@ private:
     Fwd::SineMoEffectorNode m_node;
 };
 
-class FwdQuantiseMoEffectorNode : public FwdBaseMoEffectorNode {
+// Declared by its catalogue row and the shape of its shared properties
+// (EffectorTypeOf): an infinite falloff, the steps of the effector
+// transform, the uniform scale and the apply-to switches; every channel
+// replaces what the clone had.
+class FwdQuantiseMoEffectorNode : public EffectorTypeOf<FwdQuantiseMoEffectorNode, Fwd::QuantiseMoEffectorNode> {
 public:
-    FwdQuantiseMoEffectorNode();
-    ~FwdQuantiseMoEffectorNode() override;
+    static constexpr const char* kClassId = "AEFFF7F5-5AE2-4ADA-91AA-A029264F8099";
+    using ApplyClass = Scenegraph::QuantiseMoEffectorNode;
+    static constexpr const char* kTransformDefaults[9] = {
+            "1", "1", "1", "1.57079632679", "1.57079632679", "1.57079632679", "0.2", "0.2", "0.2"};
+    static constexpr EffectorShape kShape{.m_infiniteFalloff = true,
+                                          .m_transformDefaults = kTransformDefaults,
+                                          .m_uniformScale = true,
+                                          .m_applyModes = false};
 
+    // The shared values, then all three apply modes set to replace.
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
-    const char* GetTypeName() const override { return "Quantise Effector"; }
-    Fwd::QuantiseMoEffectorNode* GetEffectorNode() override { return &m_node; }
-
-private:
-    Fwd::QuantiseMoEffectorNode m_node;
 };
 
 } // namespace Tessarine::FwdFX

@@ -3,12 +3,15 @@
 // surfaces from its modelling tree instead of drawing one of its own (a
 // modifier: it has no transform). Its "Attributes" give the effect colour,
 // the fade distances, the blend amounts and whether normals and colours are
-// changed; a new node changes normals only.
+// changed; a new node changes normals only. Declared by its catalogue row
+// and rows (MeshingTypeOf).
 
 #include "fwd/meshing/MeshingProceduralShadingNode.h"
 #include "fwdfx/base/FwdBaseModifier.h"
+#include "fwdfx/meshing/FwdMeshingRootNode.h"
 #include "fwdfx/meshing/MeshingBakedShader.h"
-#include "fwdfx/meshing/MeshingNodeType.h"
+#include "fwdfx/meshing/MeshingTypeOf.h"
+#include "fxbase/application/PropertyRequest.h"
 
 namespace Tessarine::FXBase {
 class Resource;
@@ -16,23 +19,48 @@ class Resource;
 
 namespace Tessarine::FwdFX {
 
-class FwdMeshingProceduralShadingNode
-    : public MeshingNodeType<FwdBaseModifier, Fwd::MeshingProceduralShadingNode> {
-public:
-    FwdMeshingProceduralShadingNode();
+struct MeshingProceduralShadingValues {
+    FXBase::Resource* m_shader = nullptr;
+    float m_effectColour[4] = {1, 1, 1, 1};
+};
 
-    const char* GetTypeName() const override { return "Procedural Shading"; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
+class FwdMeshingProceduralShadingNode
+    : public MeshingTypeOf<FwdMeshingProceduralShadingNode, FwdBaseModifier, Fwd::MeshingProceduralShadingNode,
+                           MeshingProceduralShadingValues> {
+public:
+    using N = Fwd::MeshingProceduralShadingNode;
+    using V = MeshingProceduralShadingValues;
+    using Row = FXBase::PropertyRow<N, V>;
+    using Request = FXBase::PropertyRequest;
+    static constexpr const char* kClassId = "D54A0657-52F1-44e5-8F7D-4A6579DC6665";
+    static constexpr const char* kTypeName = "Procedural Shading";
+    static constexpr int32_t kNodeShape = kMeshingRootNodeShape;
+    static constexpr bool kReleasesOutOfRange = true;
+    static constexpr const char* kAttributes = "Attributes";
+    static constexpr Row kRows[] = {
+            Row{kAttributes, "Shader", "0"}.Keeps(&V::m_shader).Accepts(kShaderResourceTypes),
+            Row{kAttributes, "Colour", "1,1,1,1"}.Keeps(&V::m_effectColour).Widget(Request::WIDGET_COLOUR),
+            Row::Of(kAttributes, Fwd::kMeshingProceduralShadingNodeParameters, &N::m_innerFadeDistance),
+            Row::Of(kAttributes, Fwd::kMeshingProceduralShadingNodeParameters, &N::m_outerFadeDistance),
+            Row::Of(kAttributes, Fwd::kMeshingProceduralShadingNodeParameters, &N::m_colourAffectAmount),
+            Row::Of(kAttributes, Fwd::kMeshingProceduralShadingNodeParameters, &N::m_normalAffectAmount),
+            Row{kAttributes, "Apply To Colour", "0"}.Copies(&N::m_applyToColour).Widget(Request::WIDGET_CHECKBOX),
+            Row{kAttributes, "Apply To Normal", "1"}.Copies(&N::m_applyToNormal).Widget(Request::WIDGET_CHECKBOX),
+    };
+
+    // The baked shader's property after the rows.
+    FwdMeshingProceduralShadingNode() { m_bakedShader.AddProperty(); }
+
+    // The shader in use and the effect colour.
+    void ApplyOwn(N& node);
     // Keeps the generated effect in the document ("Internal"/"Baked Shader").
     void Update(FXBase::UpdateContext& context) override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
     int OnPropertyChanged(FXBase::Property* property) override;
-    void OnEvent(FXBase::Event& event) override;
+
     MeshingBakedShader& GetBakedShader() { return m_bakedShader; }
 
 private:
-    FXBase::Resource* m_shader = nullptr;
-    float m_colour[4] = {1, 1, 1, 1};
     MeshingBakedShader m_bakedShader{*this};
 };
 

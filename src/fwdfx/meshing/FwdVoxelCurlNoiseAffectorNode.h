@@ -1,32 +1,41 @@
 #pragma once
 // "Voxel Curl Noise Affector": the document side of the voxel root's
-// curl-noise child. "Shader" gives the run-time affector its effect (none
-// without a compiled one); the speed, amount, noise size and radius drive
-// its envelopes.
+// curl-noise child, declared by its catalogue row and rows (NodeTypeOf).
+// "Shader" gives the run-time affector its effect (none without a compiled
+// one); the speed, amount, noise size and radius drive its envelopes.
 
 #include "fwd/meshing/VoxelCurlNoiseAffectorNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
-
-namespace Tessarine::FXBase {
-class Resource;
-}
+#include "fwdfx/base/NodeTypeOf.h"
+#include "fwdfx/meshing/MeshingTypeOf.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdVoxelCurlNoiseAffectorNode : public FwdBaseNode {
+class FwdVoxelCurlNoiseAffectorNode
+    : public NodeTypeOf<FwdVoxelCurlNoiseAffectorNode, FwdBaseNode, Fwd::VoxelCurlNoiseAffectorNode,
+                        MeshingShaderValue> {
 public:
-    FwdVoxelCurlNoiseAffectorNode();
-    ~FwdVoxelCurlNoiseAffectorNode() override;
+    using N = Fwd::VoxelCurlNoiseAffectorNode;
+    using V = MeshingShaderValue;
+    using Row = FXBase::PropertyRow<N, V>;
+    static constexpr const char* kClassId = "35F75DFA-24BB-4573-9E34-7FF7DBEE7CAD";
+    static constexpr const char* kTypeName = "Voxel Curl Noise Affector";
+    static constexpr const char* kGroup = "Attributes";
+    static constexpr Row kRows[] = {
+            Row{kGroup, "Shader", "0"}.Keeps(&V::m_shader).Accepts(kShaderResourceTypes),
+            Row::Of(kGroup, Fwd::kVoxelCurlNoiseAffectorNodeParameters, &N::m_simulationSpeed)
+                    .Named("Fluid Simulation Speed"),
+            Row::Of(kGroup, Fwd::kVoxelCurlNoiseAffectorNodeParameters, &N::m_amount),
+            Row::Of(kGroup, Fwd::kVoxelCurlNoiseAffectorNodeParameters, &N::m_noiseSize),
+            Row::Of(kGroup, Fwd::kVoxelCurlNoiseAffectorNodeParameters, &N::m_radius).Default("1000.0"),
+    };
 
-    const char* GetTypeName() const override { return "Voxel Curl Noise Affector"; }
+    // The base's apply, then the shader's effect into the run-time affector.
     void ApplyProperties(FXBase::RuntimeNode* target) override;
+    // Out of range: the affector's frame resources are given back.
     void OnEvent(FXBase::Event& event) override;
 
-    Fwd::VoxelCurlNoiseAffectorNode& GetAffector() { return m_node; }
-
-private:
-    FXBase::Resource* m_shader = nullptr;
-    Fwd::VoxelCurlNoiseAffectorNode m_node;
+    N& GetAffector() { return m_node; }
 };
 
 } // namespace Tessarine::FwdFX

@@ -1,47 +1,46 @@
 #pragma once
 // "Voxel Renderer" and "Voxel Shadow Renderer": the document sides of the
-// voxel root's renderer children. Each has one property, "Shader", whose
-// compiled effect becomes the run-time node's effect (none without one).
+// voxel root's renderer children, declared by their catalogue rows and rows
+// (NodeTypeOf). Each has one property, "Shader", whose compiled effect
+// becomes the run-time node's effect (none without one).
 
 #include "fwd/meshing/VoxelRendererNode.h"
 #include "fwdfx/base/FwdBaseModifier.h"
-
-namespace Tessarine::FXBase {
-class Resource;
-}
+#include "fwdfx/base/NodeTypeOf.h"
+#include "fwdfx/meshing/MeshingTypeOf.h"
+#include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdVoxelRendererNode : public FwdBaseModifier {
+// A voxel renderer type: the shader's effect into the run-time renderer on
+// apply, its frame resources given back when out of range.
+template <class Self, class Runtime>
+class VoxelRendererTypeOf : public NodeTypeOf<Self, FwdBaseModifier, Runtime, MeshingShaderValue> {
 public:
-    FwdVoxelRendererNode();
-    ~FwdVoxelRendererNode() override;
+    using Row = FXBase::PropertyRow<Runtime, MeshingShaderValue>;
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Shader", "0"}.Keeps(&MeshingShaderValue::m_shader).Accepts(kShaderResourceTypes),
+    };
 
-    const char* GetTypeName() const override { return "Voxel Renderer"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     void OnEvent(FXBase::Event& event) override;
-
-    Fwd::VoxelRendererNode& GetRendererNode() { return m_node; }
-
-private:
-    FXBase::Resource* m_shader = nullptr;
-    Fwd::VoxelRendererNode m_node;
 };
 
-class FwdVoxelShadowRendererNode : public FwdBaseModifier {
+class FwdVoxelRendererNode : public VoxelRendererTypeOf<FwdVoxelRendererNode, Fwd::VoxelRendererNode> {
 public:
-    FwdVoxelShadowRendererNode();
-    ~FwdVoxelShadowRendererNode() override;
+    static constexpr const char* kClassId = "434AC4D5-4C73-46a7-B987-50BD7C346EBA";
+    static constexpr const char* kTypeName = "Voxel Renderer";
 
-    const char* GetTypeName() const override { return "Voxel Shadow Renderer"; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    void OnEvent(FXBase::Event& event) override;
+    Fwd::VoxelRendererNode& GetRendererNode() { return m_node; }
+};
+
+class FwdVoxelShadowRendererNode
+    : public VoxelRendererTypeOf<FwdVoxelShadowRendererNode, Fwd::VoxelShadowRendererNode> {
+public:
+    static constexpr const char* kClassId = "242954E3-83F3-4d73-A01A-B148BACACD60";
+    static constexpr const char* kTypeName = "Voxel Shadow Renderer";
 
     Fwd::VoxelShadowRendererNode& GetShadowRendererNode() { return m_node; }
-
-private:
-    FXBase::Resource* m_shader = nullptr;
-    Fwd::VoxelShadowRendererNode m_node;
 };
 
 } // namespace Tessarine::FwdFX

@@ -2,15 +2,19 @@
 // "Randomise Effector" and "Target Effector" push into their run-time
 // effectors (the base's falloff, space and blend settings included), how
 // their "Effector Transform" values answer as run-time envelopes, and their
-// editor answers.
+// editor answers. A given run-time effector of the plain's, quantise's or
+// kill box's kind takes the values.
 #include "NodeTypeDocumentTest.h"
 
+#include "fwdfx/cloners/FwdKillBoxMoEffectorNode.h"
 #include "fwdfx/cloners/FwdPlainMoEffectorNode.h"
 #include "fwdfx/cloners/FwdRandomiseMoEffectorNode.h"
+#include "fwdfx/cloners/FwdSineMoEffectorNode.h"
 #include "fwdfx/cloners/FwdTargetMoEffectorNode.h"
 #include "fxbase/application/Layer.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/application/UpdateContext.h"
+#include "fxbase/effect/RuntimeNodeBinding.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/PropertyNumber.h"
 
@@ -26,6 +30,8 @@ namespace {
 const char* const kPlainClass = "BA58FEFD-8839-45CC-BC1D-22D045F36A94";
 const char* const kRandomiseClass = "57F5E6B2-1059-4281-A63F-F401617CEAEF";
 const char* const kTargetClass = "08EEE437-5C69-4DC4-8C72-730D30479883";
+const char* const kEffectorQuantiseClass = "AEFFF7F5-5AE2-4ADA-91AA-A029264F8099";
+const char* const kEffectorKillBoxClass = "7CFC9ABA-CDAF-420D-B26D-2C85F41C81D7";
 
 std::string Group(const std::string& name, const std::string& properties)
 {
@@ -174,6 +180,52 @@ TEST_F(EffectorNodeTypes, TargetEffectorTurnsOnlyTheRotation)
     ASSERT_GE(inputs.GetCount(), 2u);
     EXPECT_STREQ(inputs[0]->GetName(), "Target Node");
     EXPECT_STREQ(inputs[1]->GetName(), "Procedural Falloff");
+}
+
+} // namespace
+
+namespace {
+
+// A run-time effector of the type's kind given to the apply step (a copy
+// the player draws) takes the values, the shared transform where the type
+// has one; the type's own effector is not the one filled.
+TEST_F(EffectorNodeTypes, AGivenEffectorOfTheTypesKindTakesItsValues)
+{
+    Fwd::PlainMoEffectorNode plain;
+    Fwd::QuantiseMoEffectorNode quantise;
+    Fwd::KillBoxMoEffectorNode killBox;
+    const std::string invert = Group("Falloff", NumberPrp("Invert Falloff", "1"));
+    const std::string moved =
+        Group("Effector Transform", NumberPrp("Position X", "-1") + NumberPrp("Scale Apply Mode", "2"));
+    const struct {
+        const char* name;
+        const char* classId;
+        std::string properties;
+        Effector* given;
+        int32_t activeChannels;
+        int32_t scaleApplyMode;
+        float positionX;
+    } cases[] = {
+        {"plain: the document's transform and modes", kPlainClass, invert + moved, &plain, 7, Effector::kApplyReplace,
+         -1.0f},
+        {"quantise: its steps, every channel replaced", kEffectorQuantiseClass, invert, &quantise, 7,
+         Effector::kApplyReplace, 1.0f},
+        {"kill box: the base's settings alone", kEffectorKillBoxClass, invert, &killBox, 0, Effector::kApplyAdd, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open();
+        auto* node = LoadNode<FwdFX::FwdBaseMoEffectorNode>(LayerDocument(EffectElement(c.classId, c.properties)));
+        ASSERT_NE(node, nullptr);
+        Frame(0);
+        FXBase::RuntimeNodeBinding given(c.given);
+        node->ApplyProperties(&given);
+        EXPECT_EQ(c.given->m_invertFalloff, 1);
+        EXPECT_EQ(c.given->m_activeChannels, c.activeChannels);
+        EXPECT_EQ(c.given->m_applyModeScale, c.scaleApplyMode);
+        EXPECT_FLOAT_EQ(At(c.given->m_effectorEnvelopes[Effector::kPositionX], 0), c.positionX);
+        EXPECT_NE(node->GetEffectorNode(), c.given);
+    }
 }
 
 } // namespace
