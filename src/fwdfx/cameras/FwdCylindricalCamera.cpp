@@ -1,12 +1,12 @@
 #include "fwdfx/cameras/FwdCylindricalCamera.h"
 
 #include "fwdfx/base/DocumentSizeLimits.h"
+#include "fwdfx/cameras/CameraPropertyNames.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/cameras/FwdCamera.h"
 #include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
-
 
 namespace Tessarine::FwdFX {
 
@@ -14,7 +14,6 @@ namespace {
 
 const char* const kCylindricalAttributes = "Attributes";
 
-const char* const kCubeFaceResolution = "Cube Face Resolution";
 using CylindricalRow = FXBase::PropertyRow<Scenegraph::CylindricalCameraNode, FwdCylindricalCamera>;
 
 } // namespace
@@ -26,7 +25,8 @@ FwdCylindricalCamera::FwdCylindricalCamera() : FwdBaseNode("Cylindrical Camera")
     using T = FwdCylindricalCamera;
     static const CylindricalRow kRows[] = {
             CylindricalRow{kCylindricalAttributes, "Display Head Index", "0"}.Copies(&N::m_cameraKey),
-            CylindricalRow{kCylindricalAttributes, kCubeFaceResolution, "1024"}.Keeps(&T::m_cubeFaceResolution),
+            CylindricalRow{kCylindricalAttributes, CameraNames::kCubeFaceResolution, "1024"}.Keeps(
+                    &T::m_cubeFaceResolution),
             CylindricalRow{kCylindricalAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
     };
     CameraPropertySet::RegisterFocusClipAndPriority(*this, m_camera, N::kTypeId);
@@ -34,10 +34,7 @@ FwdCylindricalCamera::FwdCylindricalCamera() : FwdBaseNode("Cylindrical Camera")
     SetName("Cylindrical Camera");
 }
 
-FwdCylindricalCamera::~FwdCylindricalCamera()
-{
-    BindSceneNode(nullptr);
-}
+FwdCylindricalCamera::~FwdCylindricalCamera() { BindSceneNode(nullptr); }
 
 void FwdCylindricalCamera::ApplyProperties(FXBase::RuntimeNode* target)
 {
@@ -45,7 +42,7 @@ void FwdCylindricalCamera::ApplyProperties(FXBase::RuntimeNode* target)
     Scenegraph::CylindricalCameraNode& camera =
             FXBase::ApplyTargetOf<Scenegraph::CylindricalCameraNode>(target, m_camera);
     if (auto* own = dynamic_cast<Fwd::CylindricalCameraNode*>(&camera)) {
-        own->m_cubeFaceResolution = ClampDocumentSize(*this, kCubeFaceResolution, m_cubeFaceResolution,
+        own->m_cubeFaceResolution = ClampDocumentSize(*this, CameraNames::kCubeFaceResolution, m_cubeFaceResolution,
                                                       Fwd::CylindricalCameraNode::kMinimumResolution,
                                                       Fwd::CylindricalCameraNode::kMaximumResolution);
         own->SetOverrideEffect(ShaderResource::GetShaderOf(m_shader));

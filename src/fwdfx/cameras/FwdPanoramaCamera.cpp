@@ -1,6 +1,7 @@
 #include "fwdfx/cameras/FwdPanoramaCamera.h"
 
 #include "fwdfx/base/DocumentSizeLimits.h"
+#include "fwdfx/cameras/CameraPropertyNames.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fwdfx/base/PropertyAnswers.h"
@@ -24,10 +25,9 @@ const char* const kConvergenceDistance = "Convergence Distance";
 const char* const kStereoLayout = "Stereo Layout";
 const char* const kMaskAngle = "VR180 Mask Angle";
 const char* const kWarpAmount = "VR180 Warp Amount";
-const char* const kZoom = "VR180 Zoom";
+const char* const kVR180Zoom = "VR180 Zoom";
 const char* const kMeshUScale = "Mesh U Scale";
 const char* const kMeshVScale = "Mesh V Scale";
-const char* const kCubeFaceResolution = "Cube Face Resolution";
 
 constexpr FXBase::PropertyChoice kProjectionModes[] = {{0, "360 (Equirectangular)"},
                                                        {1, "180 (Fisheye)"},
@@ -44,7 +44,7 @@ const std::vector<WideAngleEnableRule>& EnableRules()
     static const std::vector<WideAngleEnableRule> rules = {
             {kInterocularDistance, kStereoscopic, -1}, {kConvergenceDistance, kStereoscopic, -1},
             {kStereoLayout, kStereoscopic, -1},        {kMaskAngle, kProjectionMode, 5},
-            {kWarpAmount, kProjectionMode, 5},         {kZoom, kProjectionMode, 5},
+            {kWarpAmount, kProjectionMode, 5},         {kVR180Zoom, kProjectionMode, 5},
             {kMeshUScale, kProjectionMode, 7},         {kMeshVScale, kProjectionMode, 7},
     };
     return rules;
@@ -65,15 +65,19 @@ FwdPanoramaCamera::FwdPanoramaCamera() : FwdBaseNode("VR 360 Camera")
             PanoramaRow{kPanoramaAttributes, "Max Near Separation", "1.0"}.Drives(&N::m_maxNearSeparation),
             PanoramaRow{kPanoramaAttributes, kMaskAngle, "100.0"}.Drives(&N::m_vr180MaskAngle),
             PanoramaRow{kPanoramaAttributes, kWarpAmount, "1.0"}.Drives(&N::m_vr180WarpAmount),
-            PanoramaRow{kPanoramaAttributes, kZoom, "0"}.Drives(&N::m_vr180Zoom),
+            PanoramaRow{kPanoramaAttributes, kVR180Zoom, "0"}.Drives(&N::m_vr180Zoom),
             PanoramaRow{kPanoramaAttributes, kMeshUScale, "1"}.Drives(&N::m_meshUScale),
             PanoramaRow{kPanoramaAttributes, kMeshVScale, "1"}.Drives(&N::m_meshVScale),
             PanoramaRow{kPanoramaAttributes, kProjectionMode, "0"}
                     .Copies(&N::m_projectionMode)
                     .NumberedChoices(kProjectionModes),
-            PanoramaRow{kPanoramaAttributes, kStereoscopic, "0"}.Copies(&N::m_stereoscopic).Widget(PanoramaR::WIDGET_CHECKBOX),
-            PanoramaRow{kPanoramaAttributes, kStereoLayout, "0"}.Copies(&N::m_stereoLayout).NumberedChoices(kStereoLayouts),
-            PanoramaRow{kPanoramaAttributes, kCubeFaceResolution, "1024"}.Keeps(&T::m_cubeFaceResolution),
+            PanoramaRow{kPanoramaAttributes, kStereoscopic, "0"}
+                    .Copies(&N::m_stereoscopic)
+                    .Widget(PanoramaR::WIDGET_CHECKBOX),
+            PanoramaRow{kPanoramaAttributes, kStereoLayout, "0"}
+                    .Copies(&N::m_stereoLayout)
+                    .NumberedChoices(kStereoLayouts),
+            PanoramaRow{kPanoramaAttributes, CameraNames::kCubeFaceResolution, "1024"}.Keeps(&T::m_cubeFaceResolution),
             PanoramaRow{kPanoramaAttributes, "Invert X", "1"}.Copies(&N::m_invertX).Widget(PanoramaR::WIDGET_CHECKBOX),
             PanoramaRow{kPanoramaAttributes, "Invert Y", "0"}.Copies(&N::m_invertY).Widget(PanoramaR::WIDGET_CHECKBOX),
             PanoramaRow{kPanoramaAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
@@ -83,10 +87,7 @@ FwdPanoramaCamera::FwdPanoramaCamera() : FwdBaseNode("VR 360 Camera")
     SetName("VR 360 Camera");
 }
 
-FwdPanoramaCamera::~FwdPanoramaCamera()
-{
-    BindSceneNode(nullptr);
-}
+FwdPanoramaCamera::~FwdPanoramaCamera() { BindSceneNode(nullptr); }
 
 void FwdPanoramaCamera::ApplyProperties(FXBase::RuntimeNode* target)
 {
@@ -94,7 +95,7 @@ void FwdPanoramaCamera::ApplyProperties(FXBase::RuntimeNode* target)
     Scenegraph::PanoramaCameraNode& camera = FXBase::ApplyTargetOf<Scenegraph::PanoramaCameraNode>(target, m_camera);
     camera.m_orthographic = false;
     camera.m_cubeFaceResolution =
-            ClampDocumentSize(*this, kCubeFaceResolution, m_cubeFaceResolution,
+            ClampDocumentSize(*this, CameraNames::kCubeFaceResolution, m_cubeFaceResolution,
                               Fwd::PanoramaCameraNode::kMinimumResolution, Fwd::PanoramaCameraNode::kMaximumResolution);
     if (auto* own = dynamic_cast<Fwd::PanoramaCameraNode*>(&camera))
         own->SetOverrideEffect(ShaderResource::GetShaderOf(m_shader));

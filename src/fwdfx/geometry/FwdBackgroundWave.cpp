@@ -1,6 +1,7 @@
 #include "fwdfx/geometry/FwdBackgroundWave.h"
 
 #include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/geometry/GeometryPropertyNames.h"
 #include "fwdfx/postfx/PostEffectImages.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/effect/PropertyRows.h"
@@ -10,7 +11,6 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-constexpr const char* kAttributes = "Attributes";
 constexpr const char* kBackgroundTypes[] = {kPostEffectImageResourceType, nullptr};
 using WaveRow = FXBase::PropertyRow<Fwd::BackgroundWaveNode, FwdBackgroundWave>;
 
@@ -21,18 +21,17 @@ FwdBackgroundWave::FwdBackgroundWave() : FwdBaseNode("Background Wave")
     BindSceneNode(&m_node);
     using T = FwdBackgroundWave;
     static const WaveRow kRows[] = {
-            WaveRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
-            WaveRow{kAttributes, "Background Texture", "0"}.Keeps(&T::m_backgroundTexture).Accepts(kBackgroundTypes),
-            WaveRow{kAttributes, "Mode", "0"}.Keeps(&T::m_mode),
+            WaveRow{GeometryNames::kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            WaveRow{GeometryNames::kAttributes, "Background Texture", "0"}
+                    .Keeps(&T::m_backgroundTexture)
+                    .Accepts(kBackgroundTypes),
+            WaveRow{GeometryNames::kAttributes, "Mode", "0"}.Keeps(&T::m_mode),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("Background Wave");
 }
 
-FwdBackgroundWave::~FwdBackgroundWave()
-{
-    BindSceneNode(nullptr);
-}
+FwdBackgroundWave::~FwdBackgroundWave() { BindSceneNode(nullptr); }
 
 void FwdBackgroundWave::Update(FXBase::UpdateContext& context)
 {

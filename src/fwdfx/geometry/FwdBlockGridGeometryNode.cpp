@@ -1,6 +1,7 @@
 #include "fwdfx/geometry/FwdBlockGridGeometryNode.h"
 
 #include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/geometry/GeometryPropertyNames.h"
 #include "fwdfx/resources/CompiledShaderExport.h"
 #include "fwdfx/resources/FwdUberShaderResource.h"
 #include "fwdfx/shading/MaterialParametersTarget.h"
@@ -15,8 +16,6 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-constexpr const char* kRendering = "Rendering";
-constexpr int32_t kCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
 using BlockGridRow = FXBase::PropertyRow<Fwd::BlockGridGeometryNode, FwdBlockGridGeometryNode>;
 
 } // namespace
@@ -27,11 +26,15 @@ FwdBlockGridGeometryNode::FwdBlockGridGeometryNode() : FwdBaseNode("Block Grid G
     using N = Fwd::BlockGridGeometryNode;
     using T = FwdBlockGridGeometryNode;
     static const BlockGridRow kRows[] = {
-            BlockGridRow{kRendering, "Show Lines", "1"}.Copies(&N::m_showLines).Widget(kCheckBox),
-            BlockGridRow{kRendering, "Show Polygons", "1"}.Copies(&N::m_showPolygons).Widget(kCheckBox),
-            BlockGridRow{kRendering, "Line Colour", "1,1,1,1"}.Keeps(&T::m_lineColour),
-            BlockGridRow::Of(kRendering, Fwd::kBlockGridGeometryNodeParameters, &N::m_visible),
-            BlockGridRow{kRendering, "Generator Shader", "0"}
+            BlockGridRow{GeometryNames::kRendering, "Show Lines", "1"}
+                    .Copies(&N::m_showLines)
+                    .Widget(GeometryNames::kCheckBox),
+            BlockGridRow{GeometryNames::kRendering, "Show Polygons", "1"}
+                    .Copies(&N::m_showPolygons)
+                    .Widget(GeometryNames::kCheckBox),
+            BlockGridRow{GeometryNames::kRendering, "Line Colour", "1,1,1,1"}.Keeps(&T::m_lineColour),
+            BlockGridRow::Of(GeometryNames::kRendering, Fwd::kBlockGridGeometryNodeParameters, &N::m_visible),
+            BlockGridRow{GeometryNames::kRendering, "Generator Shader", "0"}
                     .Keeps(&T::m_generatorShader)
                     .Accepts(kShaderResourceTypes),
     };
@@ -41,10 +44,7 @@ FwdBlockGridGeometryNode::FwdBlockGridGeometryNode() : FwdBaseNode("Block Grid G
     SetName("Block Grid Geometry");
 }
 
-FwdBlockGridGeometryNode::~FwdBlockGridGeometryNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdBlockGridGeometryNode::~FwdBlockGridGeometryNode() { BindSceneNode(nullptr); }
 
 void FwdBlockGridGeometryNode::ApplyProperties(FXBase::RuntimeNode* target)
 {

@@ -1,6 +1,7 @@
 #include "fwdfx/geometry/FwdBoxifyGeometryNode.h"
 
 #include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/geometry/GeometryPropertyNames.h"
 #include "fwdfx/geometry/ShapeMaterialTarget.h"
 #include "fwdfx/resources/FwdUberShaderResource.h"
 #include "fwdfx/resources/ShaderResource.h"
@@ -16,8 +17,7 @@ namespace {
 
 constexpr const char* kBoxifyAttributes = "Attributes";
 constexpr const char* kBlockSize = "Block Size";
-constexpr const char* kUberShaderTypes[] = {FwdGlobalMaterialNode::kUberShaderResourceType, nullptr};
-constexpr FXBase::PropertyChoice kAxes[] = {{0, "-X"}, {1, "+X"}, {2, "-Y"}, {3, "+Y"}, {4, "-Z"}, {5, "+Z"}};
+constexpr FXBase::PropertyChoice kBoxifyAxes[] = {{0, "-X"}, {1, "+X"}, {2, "-Y"}, {3, "+Y"}, {4, "-Z"}, {5, "+Z"}};
 using BoxifyRow = FXBase::PropertyRow<Fwd::BoxifyGeometryNode, FwdBoxifyGeometryNode>;
 
 } // namespace
@@ -28,13 +28,13 @@ FwdBoxifyGeometryNode::FwdBoxifyGeometryNode() : FwdBaseNode("Convert Geometry T
     using N = Fwd::BoxifyGeometryNode;
     using T = FwdBoxifyGeometryNode;
     static const BoxifyRow kRows[] = {
-            BoxifyRow{kBoxifyAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kUberShaderTypes),
+            BoxifyRow{kBoxifyAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(GeometryNames::kUberShaderTypes),
             BoxifyRow{kBoxifyAttributes, "Generator Shader", "0"}
                     .Keeps(&T::m_generatorShader)
                     .Accepts(kShaderResourceTypes),
             BoxifyRow::Of(kBoxifyAttributes, Fwd::kBoxifyGeometryNodeParameters, &N::m_visible),
             BoxifyRow::Of(kBoxifyAttributes, Fwd::kBoxifyGeometryNodeParameters, &N::m_blockSize),
-            BoxifyRow{kBoxifyAttributes, "Axis", "4"}.Copies(&N::m_axis).NumberedChoices(kAxes),
+            BoxifyRow{kBoxifyAttributes, "Axis", "4"}.Copies(&N::m_axis).NumberedChoices(kBoxifyAxes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     m_material.AddProperties(this, "Material", nullptr, nullptr);
@@ -46,10 +46,7 @@ FwdBoxifyGeometryNode::FwdBoxifyGeometryNode() : FwdBaseNode("Convert Geometry T
     SetName("Convert Geometry To Boxes");
 }
 
-FwdBoxifyGeometryNode::~FwdBoxifyGeometryNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdBoxifyGeometryNode::~FwdBoxifyGeometryNode() { BindSceneNode(nullptr); }
 
 void FwdBoxifyGeometryNode::ApplyProperties(FXBase::RuntimeNode* target)
 {

@@ -1,5 +1,6 @@
 #include "fwdfx/geometry/FwdLumarcaGeometryNode.h"
 
+#include "fwdfx/geometry/GeometryPropertyNames.h"
 #include "fwdfx/resources/CompiledShaderExport.h"
 #include "fwdfx/shading/MaterialParametersTarget.h"
 #include "fxbase/application/PropertyRequest.h"
@@ -10,9 +11,7 @@
 namespace Tessarine::FwdFX {
 
 namespace {
-constexpr const char* kAttributes = "Attributes";
 constexpr const char* kLineThickness = "Line Thickness";
-constexpr int32_t kNumber = FXBase::PropertyRequest::WIDGET_NUMBER;
 using LumarcaRow = FXBase::PropertyRow<Fwd::LumarcaGeneratorNode>;
 } // namespace
 
@@ -21,14 +20,22 @@ FwdLumarcaGeometryNode::FwdLumarcaGeometryNode() : FwdBaseNode("Lumarca Geometry
     BindSceneNode(&m_node);
     using N = Fwd::LumarcaGeneratorNode;
     static const LumarcaRow kRows[] = {
-            LumarcaRow{kAttributes, "Structure Size X", "16"}.Copies(&N::m_structureSizeX).Widget(kNumber),
-            LumarcaRow{kAttributes, "Structure Size Y", "17"}.Copies(&N::m_structureSizeY).Widget(kNumber),
-            LumarcaRow{kAttributes, "Deepest Projection", "30"}.Copies(&N::m_deepestProjection).Widget(kNumber),
-            LumarcaRow{kAttributes, kLineThickness, "4"}.Copies(&N::m_lineThickness).Widget(kNumber),
+            LumarcaRow{GeometryNames::kAttributes, "Structure Size X", "16"}
+                    .Copies(&N::m_structureSizeX)
+                    .Widget(GeometryNames::kNumber),
+            LumarcaRow{GeometryNames::kAttributes, "Structure Size Y", "17"}
+                    .Copies(&N::m_structureSizeY)
+                    .Widget(GeometryNames::kNumber),
+            LumarcaRow{GeometryNames::kAttributes, "Deepest Projection", "30"}
+                    .Copies(&N::m_deepestProjection)
+                    .Widget(GeometryNames::kNumber),
+            LumarcaRow{GeometryNames::kAttributes, kLineThickness, "4"}
+                    .Copies(&N::m_lineThickness)
+                    .Widget(GeometryNames::kNumber),
     };
     // A table of its own, so the apply step finds its text at row 0.
     static const LumarcaRow kDepths[] = {
-            LumarcaRow{kAttributes, "Line Depths", ""}
+            LumarcaRow{GeometryNames::kAttributes, "Line Depths", ""}
                     .Kind(FXBase::kRowText)
                     .Widget(FXBase::PropertyRequest::WIDGET_TEXT),
     };
@@ -41,10 +48,7 @@ FwdLumarcaGeometryNode::FwdLumarcaGeometryNode() : FwdBaseNode("Lumarca Geometry
     SetName("Lumarca Geometry");
 }
 
-FwdLumarcaGeometryNode::~FwdLumarcaGeometryNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdLumarcaGeometryNode::~FwdLumarcaGeometryNode() { BindSceneNode(nullptr); }
 
 void FwdLumarcaGeometryNode::ApplyProperties(FXBase::RuntimeNode* target)
 {

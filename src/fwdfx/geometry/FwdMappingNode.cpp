@@ -1,5 +1,6 @@
 #include "fwdfx/geometry/FwdMappingNode.h"
 
+#include "fwdfx/geometry/GeometryPropertyNames.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/PropertyRows.h"
 
@@ -9,7 +10,6 @@ namespace {
 
 constexpr const char* kMappingAttributes = "Attributes";
 constexpr const char* kUVTransform = "UV Transform";
-constexpr int32_t kCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
 constexpr FXBase::PropertyChoice kMappingTypes[] = {{0, "Original UVs"},   {1, "Planar"},          {2, "Cubic"},
                                                     {3, "Spherical"},      {4, "Normal Face-Map"}, {5, "Perspective"},
                                                     {6, "Equirectangular"}};
@@ -26,11 +26,19 @@ FwdMappingNode::FwdMappingNode() : FwdBaseNode("Mapping")
     BindSceneNode(&m_node);
     using N = Fwd::MappingNode;
     static const MappingRow kRows[] = {
-            MappingRow{kMappingAttributes, "Mapping Type", "1"}.Copies(&N::m_mappingType).NumberedChoices(kMappingTypes),
-            MappingRow{kMappingAttributes, "Source Channel", "1"}.Copies(&N::m_sourceChannel).NumberedChoices(kSourceChannels),
+            MappingRow{kMappingAttributes, "Mapping Type", "1"}
+                    .Copies(&N::m_mappingType)
+                    .NumberedChoices(kMappingTypes),
+            MappingRow{kMappingAttributes, "Source Channel", "1"}
+                    .Copies(&N::m_sourceChannel)
+                    .NumberedChoices(kSourceChannels),
             MappingRow{kMappingAttributes, "Dimension", "3"}.Copies(&N::m_dimension).NumberedChoices(kDimensions),
-            MappingRow{kMappingAttributes, "Generate Per Pixel", "0"}.Copies(&N::m_generatePerPixel).Widget(kCheckBox),
-            MappingRow{kMappingAttributes, "Show Guides", "1"}.Copies(&N::m_showGuides).Widget(kCheckBox),
+            MappingRow{kMappingAttributes, "Generate Per Pixel", "0"}
+                    .Copies(&N::m_generatePerPixel)
+                    .Widget(GeometryNames::kCheckBox),
+            MappingRow{kMappingAttributes, "Show Guides", "1"}
+                    .Copies(&N::m_showGuides)
+                    .Widget(GeometryNames::kCheckBox),
             MappingRow{kUVTransform, "UV Scale X", "1"}.Drives(&N::m_uvScaleX),
             MappingRow{kUVTransform, "UV Scale Y", "1"}.Drives(&N::m_uvScaleY),
             MappingRow{kUVTransform, "UV Offset X", "0"}.Drives(&N::m_uvOffsetX),
@@ -41,9 +49,6 @@ FwdMappingNode::FwdMappingNode() : FwdBaseNode("Mapping")
     SetName("Mapping");
 }
 
-FwdMappingNode::~FwdMappingNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdMappingNode::~FwdMappingNode() { BindSceneNode(nullptr); }
 
 } // namespace Tessarine::FwdFX

@@ -1,5 +1,6 @@
 #include "fwdfx/geometry/FwdShatterPrimitive3DNode.h"
 
+#include "fwdfx/geometry/GeometryPropertyNames.h"
 #include "fwdfx/geometry/ShapeMaterialTarget.h"
 #include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
@@ -9,7 +10,6 @@ namespace Tessarine::FwdFX {
 namespace {
 
 constexpr const char* kShatterPrimitive3DAttributes = "Attributes";
-constexpr const char* kRendering = "Rendering";
 constexpr FXBase::PropertyChoice kShapeTypes[] = {{0, "Sphere"}, {1, "Box"}, {4, "Lightwave Object"}};
 constexpr FXBase::PropertyChoice kGroupingMethods[] = {{0, "Cuts"}, {1, "Points"}};
 using ShatterRow = FXBase::PropertyRow<Fwd::ShatterPrimitive3DNode, FwdShatterPrimitive3DNode>;
@@ -33,8 +33,9 @@ FwdShatterPrimitive3DNode::FwdShatterPrimitive3DNode() : FwdBaseNode("Shatter 3D
                     .Keeps(&T::m_groupingMethod)
                     .NumberedChoices(kGroupingMethods),
             ShatterRow{kShatterPrimitive3DAttributes, "Seed", "0"}.Keeps(&T::m_seed),
-            ShatterRow::Of(kRendering, Fwd::kShatterPrimitive3DNodeParameters, &N::m_visible).Default("1"),
-            ShatterRow{kRendering, "Thickness", "0.04"}.Keeps(&T::m_thickness),
+            ShatterRow::Of(GeometryNames::kRendering, Fwd::kShatterPrimitive3DNodeParameters, &N::m_visible)
+                    .Default("1"),
+            ShatterRow{GeometryNames::kRendering, "Thickness", "0.04"}.Keeps(&T::m_thickness),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     m_material.AddProperties(this, "Material", nullptr, nullptr);
@@ -42,10 +43,7 @@ FwdShatterPrimitive3DNode::FwdShatterPrimitive3DNode() : FwdBaseNode("Shatter 3D
     SetName("Shatter 3D");
 }
 
-FwdShatterPrimitive3DNode::~FwdShatterPrimitive3DNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdShatterPrimitive3DNode::~FwdShatterPrimitive3DNode() { BindSceneNode(nullptr); }
 
 void FwdShatterPrimitive3DNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
