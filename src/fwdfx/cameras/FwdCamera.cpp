@@ -180,50 +180,18 @@ bool CameraPropertySet::Describe(FXBase::Effect& node, FXBase::PropertyRequest& 
     return false;
 }
 
-FwdCamera::FwdCamera() : FwdBaseNode("Camera")
-{
-    BindSceneNode(&m_camera);
-    CameraPropertySet::Register(*this, m_camera);
-    SetName("Camera");
-}
-
-FwdCamera::~FwdCamera() { BindSceneNode(nullptr); }
-
-bool FwdCamera::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return CameraPropertySet::Describe(*this, request) || FwdBaseNode::DescribeProperty(request);
-}
-
-FwdOrbitCamera::FwdOrbitCamera() : FwdBaseNode("Orbit Camera")
-{
-    BindSceneNode(&m_camera);
-    static const FXBase::PropertyRow<Scenegraph::OrbitCameraNode> kDistance[] = {
-            {CameraNames::kAttributes, "Distance", "10", &Scenegraph::OrbitCameraNode::m_distance}};
-    // Any camera is a target; only an orbit camera has a distance.
-    FXBase::AddPropertyRows(*this, kDistance, m_camera);
-    CameraPropertySet::Register(*this, m_camera);
-    SetName("Camera");
-}
-
-FwdOrbitCamera::~FwdOrbitCamera() { BindSceneNode(nullptr); }
-
-bool FwdOrbitCamera::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return CameraPropertySet::Describe(*this, request) || FwdBaseNode::DescribeProperty(request);
-}
-
 void FwdCamera::ListActions(std::vector<FXBase::NodeAction>& actions) { ListCameraActions(actions); }
 
 void FwdCamera::RunAction(const std::string& name, void* /*ownerWindow*/)
 {
-    if (name == kSetToCurrentView) SetToCurrentView(*this, m_camera);
+    if (name == kSetToCurrentView) SetToCurrentView(*this, m_node);
 }
 
 void FwdOrbitCamera::ListActions(std::vector<FXBase::NodeAction>& actions) { ListCameraActions(actions); }
 
 void FwdOrbitCamera::RunAction(const std::string& name, void* /*ownerWindow*/)
 {
-    if (name == kSetToCurrentView) SetToCurrentView(*this, m_camera);
+    if (name == kSetToCurrentView) SetToCurrentView(*this, m_node);
 }
 
 } // namespace Tessarine::FwdFX

@@ -10,6 +10,8 @@
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
 
+#include <iterator>
+
 namespace Tessarine::FwdFX {
 
 namespace {
@@ -22,17 +24,16 @@ using NCAMR = FXBase::PropertyRequest;
 const std::vector<WideAngleEnableRule> kNCAMEnableRules = {
         {CameraNames::kAspectRatio, CameraNames::kLockAspectRatio, -1}};
 
-using NCAMRow = FXBase::PropertyRow<Scenegraph::NCAMCameraNode, FwdNCAMCamera>;
+using NCAMRow = FXBase::PropertyRow<Fwd::NCAMCameraNode, NCAMCameraValues>;
 
 } // namespace
 
-FwdNCAMCamera::FwdNCAMCamera() : FwdBaseNode("Hardware Tracking Camera")
+FwdNCAMCamera::FwdNCAMCamera()
 {
-    BindSceneNode(&m_camera);
     // Shown, never applied: the camera reads the tracker itself.
     for (int i = 0; i < 3; ++i) AddFloatProperty(kNCAMProperties, kPositionNames[i], "0", &m_trackedPosition[i]);
-    using N = Scenegraph::NCAMCameraNode;
-    using T = FwdNCAMCamera;
+    using N = Fwd::NCAMCameraNode;
+    using T = NCAMCameraValues;
     static const NCAMRow kRows[] = {
             NCAMRow{CameraNames::kAttributes, "Focal Plane Distance", "10"}.Drives(&N::m_focalPlaneDistance),
             NCAMRow{CameraNames::kAttributes, "Focal Range", "8"}.Drives(&N::m_focalRange),
@@ -62,16 +63,13 @@ FwdNCAMCamera::FwdNCAMCamera() : FwdBaseNode("Hardware Tracking Camera")
             NCAMRow{CameraNames::kAttributes, CameraNames::kAspectRatio, "1.777"}.Drives(&N::m_aspectRatio),
             NCAMRow{CameraNames::kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
     };
-    FXBase::AddPropertyRows(*this, kRows, m_camera, Scenegraph::BaseCameraNode::kTypeId);
-    SetName("Hardware Tracking Camera");
+    FXBase::KeepRowTable<N, T>(*this, kRows, std::size(kRows), &m_node, this, Scenegraph::BaseCameraNode::kTypeId);
 }
-
-FwdNCAMCamera::~FwdNCAMCamera() { BindSceneNode(nullptr); }
 
 void FwdNCAMCamera::Update(FXBase::UpdateContext& context)
 {
     FwdBaseNode::Update(context);
-    const Core::Matrix44& pose = m_camera.m_trackingMatrix;
+    const Core::Matrix44& pose = m_node.m_trackingMatrix;
     for (int i = 0; i < 3; ++i) {
         m_trackedPosition[i] = pose.Element(12 + i);
         if (FXBase::Property* property = FindProperty(kNCAMProperties, kPositionNames[i]))
@@ -83,7 +81,7 @@ void FwdNCAMCamera::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
     Scenegraph::NCAMCameraNode& camera =
-            FXBase::ApplyTargetOf<Scenegraph::NCAMCameraNode>(target, m_camera, Scenegraph::BaseCameraNode::kTypeId);
+            FXBase::ApplyTargetOf<Scenegraph::NCAMCameraNode>(target, m_node, Scenegraph::BaseCameraNode::kTypeId);
     camera.m_orthographic = false;
     if (auto* tracked = dynamic_cast<Fwd::NCAMCameraNode*>(&camera)) {
         tracked->m_useColourData = m_useColourData != 0;
