@@ -9,30 +9,6 @@
 
 namespace Tessarine::FwdFX {
 
-namespace {
-
-constexpr const char* kBackgroundTypes[] = {kPostEffectImageResourceType, nullptr};
-using WaveRow = FXBase::PropertyRow<Fwd::BackgroundWaveNode, FwdBackgroundWave>;
-
-} // namespace
-
-FwdBackgroundWave::FwdBackgroundWave() : FwdBaseNode("Background Wave")
-{
-    BindSceneNode(&m_node);
-    using T = FwdBackgroundWave;
-    static const WaveRow kRows[] = {
-            WaveRow{GeometryNames::kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
-            WaveRow{GeometryNames::kAttributes, "Background Texture", "0"}
-                    .Keeps(&T::m_backgroundTexture)
-                    .Accepts(kBackgroundTypes),
-            WaveRow{GeometryNames::kAttributes, "Mode", "0"}.Keeps(&T::m_mode),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-    SetName("Background Wave");
-}
-
-FwdBackgroundWave::~FwdBackgroundWave() { BindSceneNode(nullptr); }
-
 void FwdBackgroundWave::Update(FXBase::UpdateContext& context)
 {
     FwdBaseNode::Update(context);
