@@ -256,6 +256,7 @@ TEST(Catalogue, DeclaredGeometryAndLightingTypesKeepTheirNamesAndColours)
     } cases[] = {
         {"FwdShatterPrimitive3DNode", "Shatter 3D", "Shatter 3D", 0xCCAA99},
         {"FwdVoxelGeometryNode", "Voxel Geometry", nullptr, -1},
+        {"FwdLinesFromImageGeometryNode", "Lines From Image", "Lines", 0xCCAA99},
         {"FwdBoundingBoxNode", "Bounding Box", "Bounding Box", 0x1122F0},
         {"FwdPointArrayNode", "Transform Array", "Transform Array", 0x7DAA78},
         {"FwdJSONGraphSourceNode", "CSV Graph Source", "CSV Graph Source", 0xE6DC8A},

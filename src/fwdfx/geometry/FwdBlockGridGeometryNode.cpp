@@ -14,37 +14,7 @@
 
 namespace Tessarine::FwdFX {
 
-namespace {
-
-using BlockGridRow = FXBase::PropertyRow<Fwd::BlockGridGeometryNode, FwdBlockGridGeometryNode>;
-
-} // namespace
-
-FwdBlockGridGeometryNode::FwdBlockGridGeometryNode() : FwdBaseNode("Block Grid Geometry")
-{
-    BindSceneNode(&m_node);
-    using N = Fwd::BlockGridGeometryNode;
-    using T = FwdBlockGridGeometryNode;
-    static const BlockGridRow kRows[] = {
-            BlockGridRow{GeometryNames::kRendering, "Show Lines", "1"}
-                    .Copies(&N::m_showLines)
-                    .Widget(GeometryNames::kCheckBox),
-            BlockGridRow{GeometryNames::kRendering, "Show Polygons", "1"}
-                    .Copies(&N::m_showPolygons)
-                    .Widget(GeometryNames::kCheckBox),
-            BlockGridRow{GeometryNames::kRendering, "Line Colour", "1,1,1,1"}.Keeps(&T::m_lineColour),
-            BlockGridRow::Of(GeometryNames::kRendering, Fwd::kBlockGridGeometryNodeParameters, &N::m_visible),
-            BlockGridRow{GeometryNames::kRendering, "Generator Shader", "0"}
-                    .Keeps(&T::m_generatorShader)
-                    .Accepts(kShaderResourceTypes),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-    m_material.AddProperties(this, "Material", nullptr, nullptr);
-    SetColour(0xCCAA99);
-    SetName("Block Grid Geometry");
-}
-
-FwdBlockGridGeometryNode::~FwdBlockGridGeometryNode() { BindSceneNode(nullptr); }
+FwdBlockGridGeometryNode::FwdBlockGridGeometryNode() { m_material.AddProperties(this, "Material", nullptr, nullptr); }
 
 void FwdBlockGridGeometryNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
