@@ -10,45 +10,11 @@
 
 namespace Tessarine::FwdFX {
 
-namespace {
-constexpr const char* kLineThickness = "Line Thickness";
-using LumarcaRow = FXBase::PropertyRow<Fwd::LumarcaGeneratorNode>;
-} // namespace
-
-FwdLumarcaGeometryNode::FwdLumarcaGeometryNode() : FwdBaseNode("Lumarca Geometry")
+FwdLumarcaGeometryNode::FwdLumarcaGeometryNode() : m_lineDepths(&FXBase::AddPropertyRows(*this, kDepths, m_node))
 {
-    BindSceneNode(&m_node);
-    using N = Fwd::LumarcaGeneratorNode;
-    static const LumarcaRow kRows[] = {
-            LumarcaRow{GeometryNames::kAttributes, "Structure Size X", "16"}
-                    .Copies(&N::m_structureSizeX)
-                    .Widget(GeometryNames::kNumber),
-            LumarcaRow{GeometryNames::kAttributes, "Structure Size Y", "17"}
-                    .Copies(&N::m_structureSizeY)
-                    .Widget(GeometryNames::kNumber),
-            LumarcaRow{GeometryNames::kAttributes, "Deepest Projection", "30"}
-                    .Copies(&N::m_deepestProjection)
-                    .Widget(GeometryNames::kNumber),
-            LumarcaRow{GeometryNames::kAttributes, kLineThickness, "4"}
-                    .Copies(&N::m_lineThickness)
-                    .Widget(GeometryNames::kNumber),
-    };
-    // A table of its own, so the apply step finds its text at row 0.
-    static const LumarcaRow kDepths[] = {
-            LumarcaRow{GeometryNames::kAttributes, "Line Depths", ""}
-                    .Kind(FXBase::kRowText)
-                    .Widget(FXBase::PropertyRequest::WIDGET_TEXT),
-    };
-    static const LumarcaRow kVisible[] = {LumarcaRow{"Rendering", "Visible", "1"}.Drives(&N::m_visible)};
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-    m_lineDepths = &FXBase::AddPropertyRows(*this, kDepths, m_node);
     FXBase::AddPropertyRows(*this, kVisible, m_node);
     m_material.AddProperties(this, "Material", nullptr, nullptr);
-    SetColour(0xCCAA99);
-    SetName("Lumarca Geometry");
 }
-
-FwdLumarcaGeometryNode::~FwdLumarcaGeometryNode() { BindSceneNode(nullptr); }
 
 void FwdLumarcaGeometryNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
