@@ -1,5 +1,7 @@
 // The engine plug-in's tables and the descriptor walk a factory makes over
 // them.
+#include "fwdfx/base/FwdBaseModifier.h"
+#include "fwdfx/base/FwdBaseNode.h"
 #include "fwdfx/base/NodeTypeRegistry.h"
 #include "fwdfx/NodeTypeTable.h"
 #include "fwdfx/RegisterPlugin.h"
@@ -237,6 +239,49 @@ TEST(Catalogue, EveryFamilyClassIsListedOnceAndNamedByARow)
     }
     EXPECT_EQ(CreateBuiltNode("NoSuchClass"), nullptr);
     EXPECT_EQ(CreateBuiltNode(nullptr), nullptr);
+}
+
+// Types of the geometry and lighting folders declared by their catalogue
+// rows, made as a document makes them: the name each answers (a few answer
+// an older name than their row's), the name a new node takes (null: the
+// factory's, not the type's) and the node editor's colour, which is the
+// type's own and not always its row's.
+TEST(Catalogue, DeclaredGeometryAndLightingTypesKeepTheirNamesAndColours)
+{
+    struct Case {
+        const char* className;
+        const char* typeName;
+        const char* nodeName;
+        int32_t colour;
+    } cases[] = {
+        {"FwdShatterPrimitive3DNode", "Shatter 3D", "Shatter 3D", 0xCCAA99},
+        {"FwdVoxelGeometryNode", "Voxel Geometry", nullptr, -1},
+        {"FwdLinesFromImageGeometryNode", "Lines From Image", "Lines", 0xCCAA99},
+        {"FwdBoundingBoxNode", "Bounding Box", "Bounding Box", 0x1122F0},
+        {"FwdPointArrayNode", "Transform Array", "Transform Array", 0x7DAA78},
+        {"FwdJSONGraphSourceNode", "CSV Graph Source", "CSV Graph Source", 0xE6DC8A},
+        {"FwdCombineGeometryNode", "Combine Geometry", "Combine Geometry", 0xCCAA99},
+        {"FwdBoxifyGeometryNode", "Convert Geometry To Boxes", "Convert Geometry To Boxes", 0xFFAAFF},
+        {"FwdDesktopWindowGrabberNode", "Desktop Window Grabber", "Desktop Window Grabber", -1},
+        {"FwdApplyBakedLightmap", "Apply Baked Lightmap", "Apply Baked Lightmap", 0xFFFFAA},
+        {"FwdPlanarReflectionNode", "Planar Reflection", "Planar Reflection", 0xF5F5F5},
+        {"FwdTiledVolumetricLightingNode", "Volumetric Lighting", "Volumetric Lighting", 0xAAEEEE},
+        {"FwdGameplayRendererNode", "Gameplay Renderer", "Gameplay Renderer", 0xF5F5F5},
+    };
+    for (const Case& c : cases) {
+        Core::Ref<FXBase::Node> node(CreateBuiltNode(c.className));
+        ASSERT_NE(node.Get(), nullptr) << c.className;
+        const auto* plain = dynamic_cast<FwdBaseNode*>(node.Get());
+        const auto* modifier = dynamic_cast<FwdBaseModifier*>(node.Get());
+        ASSERT_TRUE(plain || modifier) << c.className;
+        EXPECT_STREQ(plain ? plain->GetTypeName() : modifier->GetTypeName(), c.typeName) << c.className;
+        if (c.nodeName) EXPECT_EQ(node->GetName(), c.nodeName) << c.className;
+        else EXPECT_NE(node->GetName(), c.typeName) << c.className;
+        if (c.colour >= 0) {
+            EXPECT_EQ(node->GetColour(), c.colour) << c.className;
+        }
+        EXPECT_NE(FXBase::SceneNodeOf(node->GetSceneNode()), nullptr) << c.className;
+    }
 }
 
 // Kind tests are divisibility tests of type ids: a class whose own factor

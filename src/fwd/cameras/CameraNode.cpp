@@ -1,18 +1,13 @@
 #include "fwd/cameras/CameraNode.h"
 
 #include "d3d11/RenderDevice.h"
+#include "fwd/cameras/CameraCommon.h"
 #include "fwd/render/EditorObjectRenderer.h"
 #include "scenegraph/RenderContext.h"
 
 #include <cmath>
 
 namespace Tessarine::Fwd {
-
-namespace {
-
-constexpr double kDegreesToRadians = 0.017453292519943295;
-
-} // namespace
 
 CameraViewportDrawing::~CameraViewportDrawing()
 {

@@ -17,7 +17,7 @@ namespace Tessarine::Fwd {
 
 namespace {
 
-constexpr const char* kEffectName = "CylinderCameraShader.fx";
+constexpr const char* kCylindricalEffectName = "CylinderCameraShader.fx";
 constexpr float kHalfPi = 1.5707963267948966f;
 
 BaseShader* g_cylinderEffect = nullptr;
@@ -29,7 +29,7 @@ void CylindricalSetUInt(BaseShader& effect, const char* semantic, uint32_t value
 
 } // namespace
 
-CylindricalCameraNode::CylindricalCameraNode() : m_effect(g_cylinderEffect, kEffectName) {}
+CylindricalCameraNode::CylindricalCameraNode() : m_effect(g_cylinderEffect, kCylindricalEffectName) {}
 
 CylindricalCameraNode::~CylindricalCameraNode() = default;
 

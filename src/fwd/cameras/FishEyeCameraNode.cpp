@@ -3,6 +3,7 @@
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/ShaderParam.h"
+#include "fwd/cameras/CameraCommon.h"
 #include "fwd/cameras/CubeFaceResolve.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
@@ -16,7 +17,6 @@ namespace Tessarine::Fwd {
 namespace {
 
 constexpr const char* kFishEyeEffectName = "FishEyeCameraShader.fx";
-constexpr double kDegreesToRadians = 0.017453292519943295;
 
 BaseShader* g_fishEyeEffect = nullptr;
 

@@ -13,7 +13,7 @@ namespace Tessarine::Fwd {
 
 namespace {
 
-const char* const kSource = "Cameras\\MultiCameraNode";
+const char* const kMultiCameraSource = "Cameras\\MultiCameraNode";
 
 // The topmost ancestor along the first parents.
 Scenegraph::BaseNode* TopOf(Scenegraph::BaseNode* node)
@@ -57,7 +57,7 @@ void MultiCameraNode::PrepareFrame(Scenegraph::RenderContext* sceneContext)
     const uint32_t linked = m_cameraNodes.GetNumLinks();
     if (linked > kMaxViews && !m_toldTooManyViews) {
         m_toldTooManyViews = true;
-        TESS_LOG(Core::LogLevel::Warning, kSource, "linked <= kMaxViews")
+        TESS_LOG(Core::LogLevel::Warning, kMultiCameraSource, "linked <= kMaxViews")
             << "multi camera '" << m_name << "': " << linked << " cameras linked; only the first " << kMaxViews
             << " are drawn";
     }

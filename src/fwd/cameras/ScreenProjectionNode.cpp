@@ -36,7 +36,7 @@ BaseShader* g_screenProjectionEffect = nullptr;
 BaseGeometry* g_screenProjectionQuad = nullptr;
 ScreenProjectionRenderJob* g_screenProjectionJob = nullptr;
 
-constexpr float kDegreesToRadians = 0.017453292519943295f;
+constexpr float kScreenDegreesToRadians = 0.017453292519943295f;
 
 } // namespace
 
@@ -103,7 +103,7 @@ Core::Matrix44 ScreenProjectionNode::OutputTransform() const
     place.m[3][0] = (x0 + x1) * 0.5f;
     place.m[3][1] = (y0 + y1) * 0.5f;
     Core::Matrix44 rotation;
-    rotation.SetRotationZ(m_outputRotation.GetValue() * kDegreesToRadians);
+    rotation.SetRotationZ(m_outputRotation.GetValue() * kScreenDegreesToRadians);
     return rotation * place;
 }
 

@@ -29,7 +29,7 @@ namespace {
 
 using PostEffectPasses::SetFloat2;
 
-const char* const kEffectName = "StereoCameraShader.fx";
+const char* const kStereoEffectName = "StereoCameraShader.fx";
 constexpr float kGammaPower = 0.45454544f;
 
 BaseShader* g_stereoEffect = nullptr;
@@ -48,7 +48,7 @@ void SetFloat4(BaseShader* effect, const char* semantic, float r, float g, float
 StereoCameraNode::StereoCameraNode()
 {
     Scenegraph::NameParameters(*this, kStereoCameraNodeParameters);
-    m_defaultShader = TakeClassEffect(g_stereoEffect, kEffectName);
+    m_defaultShader = TakeClassEffect(g_stereoEffect, kStereoEffectName);
     if (D3D11::RenderDevice::GetGpuDevice())
         m_quad = TakeShared(g_stereoQuad, [] { return CreateQuadGeometry(false, false, false); });
 }

@@ -19,7 +19,7 @@ namespace Tessarine::Fwd {
 
 namespace {
 
-constexpr const char* kSource = "Fwd\\VR360Preview";
+constexpr const char* kVR360Source = "Fwd\\VR360Preview";
 constexpr float kPi = 3.14159265358979f;
 constexpr int32_t kPreviewEnd = 2147483647;
 
@@ -77,7 +77,7 @@ bool VR360Preview::Render(bool stereo, bool turn, bool flip)
     (void)stereo, (void)turn, (void)flip;
     if (!m_reported) {
         m_reported = true;
-        TESS_LOG(Core::LogLevel::Info, kSource, "")
+        TESS_LOG(Core::LogLevel::Info, kVR360Source, "")
             << "VR 360 preview: no headset output on this platform; nothing is drawn.";
     }
     return false;

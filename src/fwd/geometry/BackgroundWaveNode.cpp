@@ -8,6 +8,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/VertexBuffer.h"
 #include "fwd/geometry/BaseGeometry.h"
+#include "fwd/geometry/GeometryCommon.h"
 #include "fwd/geometry/PrimitiveGeometry.h"
 #include "fwd/postfx/PostEffectPasses.h"
 #include "fwd/render/BaseShader.h"
@@ -28,7 +29,7 @@ using namespace PostEffectPasses;
 
 namespace {
 
-const char* const kSource = "Fwd\\BackgroundWaveNode";
+const char* const kBackgroundWaveSource = "Fwd\\BackgroundWaveNode";
 
 // The wave: a torus around the y axis (ring radius 100) whose tube (radius
 // 38) swells and shrinks five times around the ring and rises and falls
@@ -71,11 +72,6 @@ WaveMesh BuildWaveMesh()
         record.m_unused[0] = record.m_unused[1] = 0.0f;
     }
     return mesh;
-}
-
-void SetUInt(BaseShader* effect, const char* semantic, uint32_t value)
-{
-    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetUInt(value);
 }
 
 void SetResource(BaseShader* effect, const char* semantic, D3D11::StructuredBuffer* buffer)
@@ -163,7 +159,7 @@ std::vector<float> BackgroundWaveNode::GetSlabStarts(float z0, float z1)
         const float z = z0 + float(k) * kSlabDepth;
         if (!(z < z1 + kSlabDepth)) break;
         if (k == kMaxSlabs) {
-            TESS_LOG(Core::LogLevel::Warning, kSource, "slabs")
+            TESS_LOG(Core::LogLevel::Warning, kBackgroundWaveSource, "slabs")
                 << "the wave spans " << (z1 - z0) << " units of view depth: drawn in the first " << kMaxSlabs
                 << " slabs";
             break;
@@ -342,7 +338,7 @@ void BackgroundWaveNode::DrawSlices(RenderContext* context, uint32_t width, uint
     m_workBufferA = cache->GetStructuredBuffer(kSamplesPerPixel * widest * height, 12, false, true);
     m_workBufferB = cache->GetStructuredBuffer(widest * height, 4, false, false);
     if (!m_workTarget || !m_workBufferA || !m_workBufferB) {
-        TESS_LOG(Core::LogLevel::Warning, kSource, "work") << "no work buffers for the transparent wave";
+        TESS_LOG(Core::LogLevel::Warning, kBackgroundWaveSource, "work") << "no work buffers for the transparent wave";
         GiveBackWork();
         return;
     }
@@ -390,7 +386,7 @@ void BackgroundWaveNode::DrawTriangleGrid(RenderContext* context, uint32_t width
     m_workBufferA = cache->GetStructuredBuffer(kTriangleListNodes, 8, false, true);
     m_workBufferB = cache->GetStructuredBuffer(gridWidth * gridHeight, 4, false, false);
     if (!m_workTarget || !m_workBufferA || !m_workBufferB) {
-        TESS_LOG(Core::LogLevel::Warning, kSource, "work") << "no work buffers for the traced wave";
+        TESS_LOG(Core::LogLevel::Warning, kBackgroundWaveSource, "work") << "no work buffers for the traced wave";
         GiveBackWork();
         return;
     }

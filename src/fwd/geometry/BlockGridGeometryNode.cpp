@@ -44,13 +44,13 @@ void PushTriangle(std::vector<uint32_t>& out, uint32_t a, uint32_t b, uint32_t c
     out.insert(out.end(), {a, b, c});
 }
 
-template <class T> Core::Ref<D3D11::StructuredBuffer> MakeBuffer(const std::vector<T>& data, uint32_t elementSize)
+template <class T> Core::Ref<D3D11::StructuredBuffer> MakeBlockGridBuffer(const std::vector<T>& data, uint32_t elementSize)
 {
     return Core::Ref<D3D11::StructuredBuffer>(
         OC::Make(uint32_t(data.size() * sizeof(T) / elementSize), elementSize, data.data()));
 }
 
-Core::Ref<D3D11::IndexBuffer> MakeIndexBuffer(const std::vector<uint32_t>& indices)
+Core::Ref<D3D11::IndexBuffer> MakeBlockGridIndexBuffer(const std::vector<uint32_t>& indices)
 {
     Core::Ref<D3D11::IndexBuffer> buffer(new D3D11::IndexBuffer());
     if (!buffer->Create(uint32_t(indices.size() * 4), false, indices.data(), false)) return {};
@@ -191,15 +191,15 @@ bool BlockGridGeometryNode::CreateStaticBuffers()
         uvs[4 * v + 1] = (float(block / kGridSize) + 0.5f) / float(kGridSize);
     }
     const std::vector<uint32_t> indices = BuildIndices(), outline = BuildOutlineIndices();
-    m_normalBuffer = MakeBuffer(normals, 16);
-    m_texCoordBuffer = MakeBuffer(uvs, 16);
-    m_vertexCountBuffer = MakeBuffer(std::vector<uint32_t>{kVertices, 0, 0, 0}, 4);
-    m_triangleCountBuffer = MakeBuffer(std::vector<uint32_t>{kTriangles, 0, 0, 0}, 4);
-    m_facePositionBuffer = MakeBuffer(std::vector<float>(size_t(kTriangles) * 4, 0.0f), 16);
-    m_indices = MakeBuffer(indices, 4);
-    m_outlineIndices = MakeBuffer(outline, 4);
-    m_indexBuffer = MakeIndexBuffer(indices);
-    m_outlineIndexBuffer = MakeIndexBuffer(outline);
+    m_normalBuffer = MakeBlockGridBuffer(normals, 16);
+    m_texCoordBuffer = MakeBlockGridBuffer(uvs, 16);
+    m_vertexCountBuffer = MakeBlockGridBuffer(std::vector<uint32_t>{kVertices, 0, 0, 0}, 4);
+    m_triangleCountBuffer = MakeBlockGridBuffer(std::vector<uint32_t>{kTriangles, 0, 0, 0}, 4);
+    m_facePositionBuffer = MakeBlockGridBuffer(std::vector<float>(size_t(kTriangles) * 4, 0.0f), 16);
+    m_indices = MakeBlockGridBuffer(indices, 4);
+    m_outlineIndices = MakeBlockGridBuffer(outline, 4);
+    m_indexBuffer = MakeBlockGridIndexBuffer(indices);
+    m_outlineIndexBuffer = MakeBlockGridIndexBuffer(outline);
     if (!m_normalBuffer || !m_texCoordBuffer || !m_indexBuffer || !m_outlineIndexBuffer) return false;
 
     for (BaseGeometry* geometry : {m_blockGeometry, m_outlineGeometry}) {

@@ -24,7 +24,7 @@ namespace Gpu = Platform::Gpu;
 
 namespace {
 
-const char* const kSource = "Fwd\\DesktopWindowGrabber";
+const char* const kDesktopWindowGrabberSource = "Fwd\\DesktopWindowGrabber";
 BaseGeometry* g_grabberQuad = nullptr;
 
 constexpr float kNoDepth = 1000000.0f;
@@ -140,7 +140,7 @@ bool Analyse(const DesktopSnapshot& s, DesktopRelief& r)
              a = s.m_windows[size_t(a)].m_parent, ++steps)
             visible = Intersect(visible, s.m_windows[size_t(a)].m_rect);
         if (visible.Width() <= 2 || visible.Height() <= 2) continue;
-        TESS_LOG(Core::LogLevel::Info, kSource, "")
+        TESS_LOG(Core::LogLevel::Info, kDesktopWindowGrabberSource, "")
             << window.m_name << " : " << visible.m_left << " " << visible.m_top << " " << visible.m_right << " "
             << visible.m_bottom;
         r.m_records.push_back({visible, own, int32_t(i), 0});
@@ -333,9 +333,9 @@ bool DesktopWindowGrabber::AnalyseDesktop(const DesktopSnapshot& snapshot, Deskt
 {
     out = DesktopRelief();
     const uint32_t w = snapshot.m_width, h = snapshot.m_height;
-    TESS_GUARD_FALSE(w > 2 && h > 2 && w <= kMaxSide && h <= kMaxSide, Warning, kSource, "size",
+    TESS_GUARD_FALSE(w > 2 && h > 2 && w <= kMaxSide && h <= kMaxSide, Warning, kDesktopWindowGrabberSource, "size",
                      "a desktop of " << w << " x " << h << " pixels is not captured");
-    TESS_GUARD_FALSE(snapshot.m_pixels.size() == size_t(w) * h, Warning, kSource, "pixels",
+    TESS_GUARD_FALSE(snapshot.m_pixels.size() == size_t(w) * h, Warning, kDesktopWindowGrabberSource, "pixels",
                      "the desktop snapshot's pixels do not fill its size");
     // The images are a few bytes a pixel each; a desktop too large for the
     // memory at hand is reported and nothing is built.
@@ -347,7 +347,7 @@ bool DesktopWindowGrabber::AnalyseDesktop(const DesktopSnapshot& snapshot, Deskt
     }
     if (!ok) {
         out = DesktopRelief();
-        TESS_LOG(Core::LogLevel::Error, kSource, "memory")
+        TESS_LOG(Core::LogLevel::Error, kDesktopWindowGrabberSource, "memory")
             << "unable to allocate the images of a " << w << " x " << h << " desktop";
     }
     return ok;

@@ -26,7 +26,7 @@ using ShadowMapResources::GiveBack;
 
 namespace {
 
-constexpr const char* kEffectName = "DistanceFieldEffect.fx";
+constexpr const char* kDistanceFieldEffectName = "DistanceFieldEffect.fx";
 // Value of an untouched texel of the slice volume: farther than any
 // distance a build writes.
 constexpr uint32_t kEmptySlice = 0xFFFFFFF0u;
@@ -103,7 +103,7 @@ private:
 ObjectSDF::ObjectSDF()
 {
     m_transform.SetIdentity();
-    m_effect = g_effect.Acquire([] { return BaseShader::CreateFromEmbedded(kEffectName); });
+    m_effect = g_effect.Acquire([] { return BaseShader::CreateFromEmbedded(kDistanceFieldEffectName); });
     m_quad = g_quad.Acquire([] { return Core::Ref<BaseGeometry>(CreateQuadGeometry(false, false, false)); });
 }
 

@@ -5,6 +5,7 @@
 #include "fwd/cloners/CloneSetRendering.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/geometry/GeneratorEffects.h"
+#include "fwd/geometry/GeometryCommon.h"
 #include "fwd/geometry/NodeTrailNode.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/objects/ObjectGeometryState.h"
@@ -36,7 +37,6 @@ namespace OC = ObjectCompute;
 namespace {
 
 const char* const kExtrudedSplineSource = "Geometry\\ExtrudedSplineGeometryNode";
-constexpr uint32_t kMaterialTypeIds[] = {1667, 1871};
 
 struct TubeBufferShape {
     uint32_t m_perVertex, m_perTriangle, m_size;

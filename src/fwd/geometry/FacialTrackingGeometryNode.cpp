@@ -43,7 +43,7 @@ template <size_t N> std::vector<uint32_t> Flatten(const uint32_t (*table)[N], ui
     return out;
 }
 
-D3D11::IndexBuffer* MakeIndexBuffer(const std::vector<uint32_t>& indices)
+D3D11::IndexBuffer* MakeFacialIndexBuffer(const std::vector<uint32_t>& indices)
 {
     auto* buffer = new D3D11::IndexBuffer();
     if (!buffer->Create(uint32_t(indices.size() * 4), false, indices.data(), false)) {
@@ -201,14 +201,14 @@ void FacialTrackingGeometryNode::CreateBuffers()
     const std::vector<uint32_t> triangles = Flatten(kTriangles, kTriangleCount);
     if (!m_lineIndices) {
         m_lineIndices = OC::Make(uint32_t(lines.size()), 4, lines.data());
-        if (D3D11::IndexBuffer* indices = MakeIndexBuffer(lines)) {
+        if (D3D11::IndexBuffer* indices = MakeFacialIndexBuffer(lines)) {
             m_lineGeometry->SetIndexBuffer(indices);
             indices->Release();
         }
     }
     if (!m_triangleIndices) {
         m_triangleIndices = OC::Make(uint32_t(triangles.size()), 4, triangles.data());
-        if (D3D11::IndexBuffer* indices = MakeIndexBuffer(triangles)) {
+        if (D3D11::IndexBuffer* indices = MakeFacialIndexBuffer(triangles)) {
             m_triangleGeometry->SetIndexBuffer(indices);
             indices->Release();
         }

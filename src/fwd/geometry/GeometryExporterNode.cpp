@@ -18,7 +18,7 @@ namespace Tessarine::Fwd {
 
 namespace {
 
-const char* const kSource = "Fwd\\GeometryExporterNode";
+const char* const kGeometryExporterSource = "Fwd\\GeometryExporterNode";
 
 // A staging buffer of the given shape, made again when the shape changed.
 bool EnsureReadback(Core::Ref<D3D11::StructuredBuffer>& buffer, uint32_t elements, uint32_t elementSize)
@@ -102,7 +102,7 @@ bool GeometryExporterNode::ReadCount(D3D11::StructuredBuffer* countBuffer, uint3
             return false;
         }
     }
-    TESS_GUARD_FALSE(countBuffer->GetElementCount() * countBuffer->GetElementSize() >= 4, Warning, kSource,
+    TESS_GUARD_FALSE(countBuffer->GetElementCount() * countBuffer->GetElementSize() >= 4, Warning, kGeometryExporterSource,
                      "count buffer", "a count buffer without a count");
     // Only the first word counts.
     Platform::Gpu::Box firstWord;
@@ -123,11 +123,11 @@ bool GeometryExporterNode::ExportToFile(RenderContext* context, const std::strin
     bool found = false;
     for (uint32_t i = 0; i < m_geometryInput.GetNumLinks() && !found; ++i)
         found = m_geometryInput.GetObjectInstance(instance, *context, true, i);
-    TESS_GUARD_FALSE(found, Warning, kSource, "instance", "no linked geometry to export to " << path);
-    TESS_GUARD_FALSE(instance.m_vertexBuffer && instance.m_triangleIndexBuffer, Warning, kSource,
+    TESS_GUARD_FALSE(found, Warning, kGeometryExporterSource, "instance", "no linked geometry to export to " << path);
+    TESS_GUARD_FALSE(instance.m_vertexBuffer && instance.m_triangleIndexBuffer, Warning, kGeometryExporterSource,
                      "positions && indices", "the linked geometry has no positions or indices to export");
     Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
-    TESS_GUARD_FALSE(gpu, Warning, kSource, "device", "no render device to read the geometry back");
+    TESS_GUARD_FALSE(gpu, Warning, kGeometryExporterSource, "device", "no render device to read the geometry back");
 
     D3D11::StructuredBuffer* positions = instance.m_vertexBuffer;
     D3D11::StructuredBuffer* indices = instance.m_triangleIndexBuffer;
@@ -136,14 +136,14 @@ bool GeometryExporterNode::ExportToFile(RenderContext* context, const std::strin
     const uint32_t positionElements = positions->GetElementCount();
     const uint32_t indexElements = indices->GetElementCount();
     const uint32_t texCoordElements = texCoords ? texCoords->GetElementCount() : 0;
-    TESS_GUARD_FALSE(positions->GetElementSize() == 16 && indices->GetElementSize() == 4, Warning, kSource,
+    TESS_GUARD_FALSE(positions->GetElementSize() == 16 && indices->GetElementSize() == 4, Warning, kGeometryExporterSource,
                      "element sizes", "the linked geometry's buffers have unexpected element sizes");
 
     const bool buffers = EnsureReadback(m_positionReadback, positionElements, 16) &&
                          EnsureReadback(m_indexReadback, indexElements, 4) &&
                          (texCoordElements == 0 || texCoords->GetElementSize() != 8 ||
                           EnsureReadback(m_texCoordReadback, texCoordElements, 8));
-    TESS_GUARD_FALSE(buffers, Warning, kSource, "readback", "unable to create the geometry's read-back buffers");
+    TESS_GUARD_FALSE(buffers, Warning, kGeometryExporterSource, "readback", "unable to create the geometry's read-back buffers");
     gpu->CopyResource(m_positionReadback->GetBuffer(), positions->GetBuffer());
     gpu->CopyResource(m_indexReadback->GetBuffer(), indices->GetBuffer());
     const bool withTexCoords = texCoordElements != 0 && texCoords->GetElementSize() == 8;
@@ -156,7 +156,7 @@ bool GeometryExporterNode::ExportToFile(RenderContext* context, const std::strin
     if (instance.m_triangleCountBuffer && ReadCount(instance.m_triangleCountBuffer, gpuCount)) triangleCount = gpuCount;
     // Counts never reach past what was read back.
     if (vertexCount > positionElements || triangleCount > indexElements / 3)
-        TESS_LOG(Core::LogLevel::Warning, kSource, "counts")
+        TESS_LOG(Core::LogLevel::Warning, kGeometryExporterSource, "counts")
             << "geometry counts " << vertexCount << " vertices, " << triangleCount << " triangles exceed its buffers ("
             << positionElements << ", " << indexElements / 3 << "); clamped";
     vertexCount = std::min(vertexCount, positionElements);
@@ -170,10 +170,10 @@ bool GeometryExporterNode::ExportToFile(RenderContext* context, const std::strin
     const float* texCoordData = nullptr;
     if (withTexCoords && texCoordElements >= texCoordsNeeded)
         texCoordData = static_cast<const float*>(locks.Lock(m_texCoordReadback.Get()));
-    TESS_GUARD_FALSE(positionData && indexData, Warning, kSource, "lock", "unable to read the geometry back");
+    TESS_GUARD_FALSE(positionData && indexData, Warning, kGeometryExporterSource, "lock", "unable to read the geometry back");
 
     Core::FileStream file;
-    TESS_GUARD_FALSE(file.Create(path, true, false), Warning, kSource, "create", "unable to create " << path);
+    TESS_GUARD_FALSE(file.Create(path, true, false), Warning, kGeometryExporterSource, "create", "unable to create " << path);
     ObjMeshData mesh;
     mesh.m_objectName = "Kinect Mesh";
     mesh.m_positions = positionData;
@@ -184,7 +184,7 @@ bool GeometryExporterNode::ExportToFile(RenderContext* context, const std::strin
     mesh.m_triangleCount = triangleCount;
     const bool written = WriteObj(file, mesh);
     file.Close();
-    TESS_GUARD_FALSE(written, Warning, kSource, "write", "unable to write " << path);
+    TESS_GUARD_FALSE(written, Warning, kGeometryExporterSource, "write", "unable to write " << path);
     return true;
 }
 

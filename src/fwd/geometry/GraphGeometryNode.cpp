@@ -6,6 +6,7 @@
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/geometry/GeneratedGeometry.h"
 #include "fwd/geometry/GeneratorEffects.h"
+#include "fwd/geometry/GeometryCommon.h"
 #include "fwd/geometry/TextNode.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/objects/ObjectGeometryState.h"
@@ -37,8 +38,7 @@ namespace OC = ObjectCompute;
 namespace GG = GeneratedGeometry;
 
 const char* const kGraphEffect = "GraphGeometryShader.fx";
-constexpr uint32_t kMaterialTypeIds[] = {1667, 1871};
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kGraphTwoPi = 6.283185307179586;
 constexpr float kMinTimeStep = 0.00001f;
 
 } // namespace
@@ -112,7 +112,7 @@ void GraphGeometryNode::LabelPosition(double t, float v, float out[3]) const
     const double d = VisibleDuration();
     const double a = m_amplitudeScale.GetValue();
     if (m_displayMode == kRadial) {
-        const double angle = kTwoPi * t / d;
+        const double angle = kGraphTwoPi * t / d;
         const double r = (0.25 * v + 0.75) * a * 1.1 + 1.1;
         out[0] = float(std::sin(angle) * r);
         out[1] = float(std::cos(angle) * r);

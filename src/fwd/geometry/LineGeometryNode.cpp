@@ -3,6 +3,7 @@
 #include "core/system/LogMessage.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/geometry/BaseGeometry.h"
+#include "fwd/geometry/GeometryCommon.h"
 #include "fwd/objects/ObjectGeometryState.h"
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/RenderContext.h"
@@ -34,12 +35,6 @@ D3D11::StructuredBuffer* MakeDynamic(uint32_t count, uint32_t elementSize)
     if (buffer->Create(count, elementSize, true, false, nullptr)) return buffer;
     buffer->Release();
     return nullptr;
-}
-
-void ReleaseBuffer(D3D11::StructuredBuffer*& buffer)
-{
-    if (buffer) buffer->Release();
-    buffer = nullptr;
 }
 
 } // namespace

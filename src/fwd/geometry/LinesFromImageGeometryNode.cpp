@@ -8,6 +8,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "fwd/geometry/BaseGeometry.h"
+#include "fwd/geometry/GeometryCommon.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/objects/ObjectGeometryState.h"
 #include "fwd/render/BaseShader.h"
@@ -37,7 +38,6 @@ namespace Gpu = Platform::Gpu;
 namespace {
 
 constexpr const char* kLinesFromImageEffectFile = "LinesFromImageShader.fx";
-constexpr uint32_t kMaterialTypeIds[] = {1667, 1871};
 
 // The effect every node of the class shares while one holds it.
 struct LfiSharedEffect {

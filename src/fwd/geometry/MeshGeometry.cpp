@@ -9,6 +9,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/VertexBuffer.h"
 #include "fwd/geometry/BaseGeometry.h"
+#include "fwd/geometry/GeometryCommon.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/shaders/common/ShaderStreams.h"
@@ -22,7 +23,7 @@ namespace Gpu = Platform::Gpu;
 
 namespace {
 
-const char* const kSource = "MeshGeometry";
+const char* const kMeshGeometrySource = "MeshGeometry";
 constexpr uint32_t kTrianglesPerGroup = 64;
 
 uint32_t g_nextUniqueId = 1;
@@ -65,7 +66,7 @@ const uint32_t kGeometryStreams[] = {STREAM_POSITION, STREAM_NORMAL,  STREAM_COL
 const StreamElement* Element(uint32_t type, bool needsSemantic)
 {
     if (type < STREAM_TYPE_COUNT && (!needsSemantic || kStreamElements[type].semantic)) return &kStreamElements[type];
-    TESS_LOG(2, kSource, "0") << "unknown stream";
+    TESS_LOG(2, kMeshGeometrySource, "0") << "unknown stream";
     return nullptr;
 }
 
@@ -76,7 +77,7 @@ void ReleaseAndClear(T*& object)
     object = nullptr;
 }
 
-D3D11::StructuredBuffer* MakeBuffer(uint32_t count, uint32_t elementSize, const void* data)
+D3D11::StructuredBuffer* MakeMeshBuffer(uint32_t count, uint32_t elementSize, const void* data)
 {
     auto* buffer = new D3D11::StructuredBuffer();
     buffer->Create(count, elementSize, false, false, data);
@@ -110,11 +111,6 @@ private:
     BaseGeometry* m_geometry;
     Gpu::PrimitiveTopology m_saved;
 };
-
-void SetUInt(BaseShader* shader, const char* semantic, uint32_t value)
-{
-    if (D3D11::ShaderParam* p = shader->GetVariableBySemantic(semantic)) p->SetUInt(value);
-}
 
 } // namespace
 
@@ -187,7 +183,7 @@ void MeshGeometry::CreateGeometry()
 void MeshGeometry::CreateSourceIndexBuffers()
 {
     if (m_vertexSourceIndexBuffer)
-        TESS_LOG(2, kSource, "m_vertexSourceIndexBuffer == 0") << "source index buffers made again";
+        TESS_LOG(2, kMeshGeometrySource, "m_vertexSourceIndexBuffer == 0") << "source index buffers made again";
     ReleaseAndClear(m_vertexSourceIndexBuffer);
     ReleaseAndClear(m_cornerSourceIndexBuffer);
     ReleaseAndClear(m_sequentialIndexBuffer);
@@ -209,17 +205,17 @@ void MeshGeometry::CreateSourceIndexBuffers()
             normals[4 * i + 2] = float(c & 255u) / 255.0f * 2.0f - 1.0f;
             normals[4 * i + 3] = 0.0f;
         }
-        m_normalBuffer = MakeBuffer(m_numVertices, 16, normals.data());
+        m_normalBuffer = MakeMeshBuffer(m_numVertices, 16, normals.data());
     }
 
     const uint32_t corners = 3 * m_numTriangles;
     const uint32_t* sources = cpuWords(GetStream(STREAM_SOURCE_VERTEX), m_numVertices);
     Core::BaseIndexBuffer* indexBuffer = GetIndexBuffer();
     if (!sources || !indexBuffer || !indexBuffer->GetData() || !m_numVertices || !corners) return;
-    TESS_GUARD_VOID(indexBuffer->GetSize() >= uint64_t(corners) * 4, Error, kSource, "indexCount >= 3 * triangles",
+    TESS_GUARD_VOID(indexBuffer->GetSize() >= uint64_t(corners) * 4, Error, kMeshGeometrySource, "indexCount >= 3 * triangles",
                     "Error: mesh index buffer holds fewer indices than its triangles need.");
     const auto* indices = reinterpret_cast<const uint32_t*>(indexBuffer->GetData());
-    m_vertexSourceIndexBuffer = MakeBuffer(m_numVertices, 4, sources);
+    m_vertexSourceIndexBuffer = MakeMeshBuffer(m_numVertices, 4, sources);
     std::vector<uint32_t> cornerSources(corners);
     uint32_t outside = 0;
     for (uint32_t i = 0; i < corners; ++i) {
@@ -227,8 +223,8 @@ void MeshGeometry::CreateSourceIndexBuffers()
         const uint32_t index = indices[i] < m_numVertices ? indices[i] : (++outside, 0u);
         cornerSources[i] = sources[index];
     }
-    if (outside) TESS_LOG(1, kSource, "index < numVertices") << "Error: " << outside << " mesh indices out of range.";
-    m_cornerSourceIndexBuffer = MakeBuffer(corners, 4, cornerSources.data());
+    if (outside) TESS_LOG(1, kMeshGeometrySource, "index < numVertices") << "Error: " << outside << " mesh indices out of range.";
+    m_cornerSourceIndexBuffer = MakeMeshBuffer(corners, 4, cornerSources.data());
     m_sequentialIndexBuffer = MakeSequentialIndices(corners, 3 * m_firstTriangle);
     if (m_structuredGeometry) m_structuredGeometry->SetIndexBuffer(m_sequentialIndexBuffer);
 }
@@ -237,23 +233,23 @@ bool MeshGeometry::AddSubdivisionLevel(const int32_t* polygonVertices, uint32_t 
                                        const int32_t* polygonSizes, uint32_t polygonCount, uint32_t depth,
                                        uint32_t vertexCount)
 {
-    TESS_GUARD_FALSE(depth < 12, Error, kSource, "depth < 12", "Error: subdivision depth " << depth << " too large.");
+    TESS_GUARD_FALSE(depth < 12, Error, kMeshGeometrySource, "depth < 12", "Error: subdivision depth " << depth << " too large.");
     const uint64_t factor = uint64_t(1) << (2 * (depth + 1));
     const uint64_t first = uint64_t(m_firstPolygon) * factor, count = uint64_t(m_numPolygons) * factor;
-    TESS_GUARD_FALSE(polygonVertices && polygonSizes && first + count <= polygonCount, Error, kSource,
+    TESS_GUARD_FALSE(polygonVertices && polygonSizes && first + count <= polygonCount, Error, kMeshGeometrySource,
                      "first + count <= polygonCount", "Error: subdivided polygon list does not hold the mesh's polygons.");
 
     // Triangles before the range (its base) and in it.
     uint64_t corner = 0, before = 0, triangles = 0;
     for (uint64_t p = 0; p < first + count; ++p) {
         const int32_t size = polygonSizes[p];
-        TESS_GUARD_FALSE(size >= 0 && corner + uint64_t(size) <= polygonVertexCount, Error, kSource,
+        TESS_GUARD_FALSE(size >= 0 && corner + uint64_t(size) <= polygonVertexCount, Error, kMeshGeometrySource,
                          "corner + size <= vertexCount", "Error: subdivided polygon list is shorter than its sizes.");
         const uint64_t t = size >= 3 ? uint64_t(size) - 2 : 0;
         (p < first ? before : triangles) += t;
         corner += uint64_t(size);
     }
-    TESS_GUARD_FALSE(3 * (before + triangles) <= UINT32_MAX, Error, kSource, "triangles < 2^30",
+    TESS_GUARD_FALSE(3 * (before + triangles) <= UINT32_MAX, Error, kMeshGeometrySource, "triangles < 2^30",
                      "Error: too many subdivided triangles.");
 
     std::vector<uint32_t> corners, sequential;
@@ -276,7 +272,7 @@ bool MeshGeometry::AddSubdivisionLevel(const int32_t* polygonVertices, uint32_t 
     entry.m_vertexCount = vertexCount;
     entry.m_indexBuffer = new D3D11::IndexBuffer();
     entry.m_indexBuffer->Create(uint32_t(sequential.size() * 4), false, sequential.data(), false);
-    entry.m_cornerBuffer = MakeBuffer(uint32_t(corners.size()), 4, corners.data());
+    entry.m_cornerBuffer = MakeMeshBuffer(uint32_t(corners.size()), 4, corners.data());
     entry.m_geometry = new BaseGeometry();
     entry.m_geometry->SetIndexBuffer(entry.m_indexBuffer);
     entry.m_geometry->m_primitiveCount = entry.m_triangleCount;
@@ -289,7 +285,7 @@ uint32_t MeshGeometry::GetTriangleCount(uint32_t level) const
 {
     if (level == 0) return m_numTriangles;
     if (level <= GetSubdivisionLevelCount()) return GetSubdivisionLevel(level).m_triangleCount;
-    TESS_LOG(1, kSource, "") << "Invalid subdivision level";
+    TESS_LOG(1, kMeshGeometrySource, "") << "Invalid subdivision level";
     return m_numTriangles;
 }
 
@@ -297,7 +293,7 @@ bool MeshGeometry::ValidLevel(const RenderContext* context, uint32_t& level) con
 {
     level = uint32_t(context->m_objectDeformContext.m_subdivisionLevel);
     if (level <= GetSubdivisionLevelCount()) return true;
-    TESS_LOG(1, kSource, "") << "Invalid subdivision level";
+    TESS_LOG(1, kMeshGeometrySource, "") << "Invalid subdivision level";
     return false;
 }
 

@@ -35,8 +35,8 @@ struct Primitive2DQuad : Core::RefCounter {
 
 namespace {
 
-constexpr const char* kSource = "Primitive2DNode.cpp";
-constexpr const char* kEffectName = "Primitive2DShader.fx";
+constexpr const char* kPrimitive2DSource = "Primitive2DNode.cpp";
+constexpr const char* kPrimitive2DEffectName = "Primitive2DShader.fx";
 
 Shader* g_primitive2DShader = nullptr;
 Primitive2DQuad* g_primitive2DQuad = nullptr;
@@ -72,8 +72,8 @@ const char* const kShapeSwitches[Primitive2DNode::kShapeTypeCount] = {
 
 Shader* MakeShapeShader()
 {
-    const EmbeddedEffect* source = FindEmbeddedEffect(kEffectName);
-    TESS_GUARD_NULL(source, Error, kSource, "source", "Error: the Primitive 2D effect is not embedded.");
+    const EmbeddedEffect* source = FindEmbeddedEffect(kPrimitive2DEffectName);
+    TESS_GUARD_NULL(source, Error, kPrimitive2DSource, "source", "Error: the Primitive 2D effect is not embedded.");
     auto* shader = new Shader(source->m_data, source->m_size);
     shader->m_customDefineNames.assign(std::begin(kSwitchOrder), std::end(kSwitchOrder));
     return shader;

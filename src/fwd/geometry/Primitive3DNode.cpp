@@ -26,7 +26,7 @@ namespace {
 
 // Type ids of the nodes the "Material" input takes: material nodes,
 // multi-material selectors and input selectors.
-constexpr uint32_t kMaterialTypeIds[] = {1667, 1871, 2111};
+constexpr uint32_t kPrimitive3DMaterialTypeIds[] = {1667, 1871, 2111};
 constexpr float kCurvedPlaneArc = 2.0f;
 constexpr const char* kPrimitive3DSource = "Primitive3DNode.cpp";
 // Corners (and points) of one shape at most: the largest counts of planes
@@ -66,7 +66,7 @@ D3D11::StructuredBuffer* CountRecord(uint32_t count)
 
 Primitive3DNode::Primitive3DNode()
 {
-    for (uint32_t id : kMaterialTypeIds) m_materialInput.AddAcceptedType(id);
+    for (uint32_t id : kPrimitive3DMaterialTypeIds) m_materialInput.AddAcceptedType(id);
     m_shaderInput.AddAcceptedType(Scenegraph::BaseResourceModifierNode::kTypeId);
     for (Scenegraph::Envelope* e : OwnEnvelopes()) e->Evaluate(0.0f);
     // A shape made without a document is lit and casts shadows, as a

@@ -15,7 +15,7 @@ namespace Gpu = Platform::Gpu;
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
+constexpr float kPrimitiveTwoPi = 6.2831855f;
 constexpr float kPi = 3.1415927f;
 
 struct Float3 {
@@ -141,7 +141,7 @@ const Float3 kBoxCorners[8] = {{-1, -1, 1}, {-1, -1, -1}, {1, -1, 1}, {1, -1, -1
 std::vector<Float3> ConePoints()
 {
     std::vector<Float3> p = {{0, 0, 0}, {0, 0, 1}};
-    const float step = kTwoPi * 0.0625f;
+    const float step = kPrimitiveTwoPi * 0.0625f;
     float a = 0.0f;
     for (int k = 0; k < 16; ++k, a += step) p.push_back({std::cos(a), std::sin(a), 1.0f});
     return p;
@@ -309,7 +309,7 @@ BaseGeometry* CreatePlaneGeometry(uint32_t columns, uint32_t rows, float sizeX, 
 BaseGeometry* CreateSphereGeometry(uint32_t longitudeSegments, uint32_t latitudeSegments, float radius)
 {
     const uint32_t n = longitudeSegments, m = latitudeSegments;
-    const float thetaStep = kTwoPi / float(n), phiStep = kPi / float(m);
+    const float thetaStep = kPrimitiveTwoPi / float(n), phiStep = kPi / float(m);
     std::vector<Float3> p;
     std::vector<float> uv;
     float theta = 0.0f;
@@ -318,7 +318,7 @@ BaseGeometry* CreateSphereGeometry(uint32_t longitudeSegments, uint32_t latitude
         for (uint32_t j = 0; j <= m; ++j, phi += phiStep) {
             p.push_back({radius * std::cos(theta) * std::sin(phi), radius * std::cos(phi),
                          radius * std::sin(theta) * std::sin(phi)});
-            uv.insert(uv.end(), {theta / kTwoPi, phi / kPi});
+            uv.insert(uv.end(), {theta / kPrimitiveTwoPi, phi / kPi});
         }
     }
     std::vector<uint32_t> indices;
@@ -342,14 +342,14 @@ BaseGeometry* CreateCylinderGeometry(uint32_t segments, bool caps, float bottomR
 {
     const uint32_t n = segments;
     auto place = [axis](float x, float y, float z) { return axis == 2 ? Float3{x, z, y} : Float3{x, y, z}; };
-    const float step = kTwoPi / float(n);
+    const float step = kPrimitiveTwoPi / float(n);
     std::vector<Float3> p;
     std::vector<float> uv;
     float theta = 0.0f;
     for (uint32_t i = 0; i < n; ++i, theta += step) {
         p.push_back(place(std::cos(theta) * bottomRadius, -halfHeight, std::sin(theta) * bottomRadius));
         p.push_back(place(std::cos(theta) * topRadius, halfHeight, std::sin(theta) * topRadius));
-        uv.insert(uv.end(), {theta / kTwoPi, 1.0f, theta / kTwoPi, 0.0f});
+        uv.insert(uv.end(), {theta / kPrimitiveTwoPi, 1.0f, theta / kPrimitiveTwoPi, 0.0f});
     }
     Float3 lo, hi;
     Extent(p, lo, hi);
@@ -390,7 +390,7 @@ BaseGeometry* CreateDiscGeometry(uint32_t segments, float radius)
     std::vector<Float3> p = {{0, 0, 0}};
     std::vector<float> uv = {0.5f, 0.5f};
     for (uint32_t k = 0; k < n; ++k) {
-        const float a = float(k) / float(n) * kTwoPi;
+        const float a = float(k) / float(n) * kPrimitiveTwoPi;
         p.push_back({std::sin(a) * radius, std::cos(a) * radius, 0});
         uv.insert(uv.end(), {std::sin(a) * 0.5f + 0.5f, std::cos(a) * 0.5f + 0.5f});
     }
@@ -456,7 +456,7 @@ BaseGeometry* CreateCircleLinesGeometry(uint32_t pointCount)
     std::vector<Float3> p;
     std::vector<uint32_t> pairs;
     for (uint32_t i = 0; i < n; ++i) {
-        const float a = float(i) / float(n) * kTwoPi;
+        const float a = float(i) / float(n) * kPrimitiveTwoPi;
         p.push_back({std::sin(a), std::cos(a), 0});
         pairs.insert(pairs.end(), {i, (i + 1) % n});
     }
@@ -469,7 +469,7 @@ BaseGeometry* CreateCylinderLinesGeometry(uint32_t segments)
     std::vector<Float3> p(2 * size_t(n));
     std::vector<uint32_t> pairs;
     for (uint32_t i = 0; i < n; ++i) {
-        const float a = float(i) / float(n) * kTwoPi;
+        const float a = float(i) / float(n) * kPrimitiveTwoPi;
         p[i] = {std::sin(a), -1, std::cos(a)};
         p[n + i] = {std::sin(a), 1, std::cos(a)};
         pairs.insert(pairs.end(), {i, (i + 1) % n, n + i, n + (i + 1) % n});
@@ -486,7 +486,7 @@ BaseGeometry* CreateSphereLinesGeometry(uint32_t pointsPerCircle, uint32_t circl
     for (uint32_t i = 0; i < c; ++i) {
         const float theta = float(i) / float(c) * kPi;
         for (uint32_t j = 0; j < pc; ++j) {
-            const float phi = float(j) / float(pc) * kTwoPi;
+            const float phi = float(j) / float(pc) * kPrimitiveTwoPi;
             p.push_back({std::cos(phi) * std::cos(theta), std::sin(phi), -std::cos(phi) * std::sin(theta)});
             pairs.insert(pairs.end(), {i * pc + j, i * pc + (j + 1) % pc});
         }

@@ -5,6 +5,7 @@
 #include "fwd/deformers/FoldingNode.h"
 #include "fwd/deformers/SplineDeformerNode.h"
 #include "fwd/geometry/BaseGeometry.h"
+#include "fwd/geometry/GeometryCommon.h"
 #include "fwd/geometry/Primitive3DNode.h"
 #include "fwd/meshing/VoronoiShatterPrimitiveGenerator.h"
 #include "fwd/objects/ObjectComputePass.h"
@@ -39,12 +40,6 @@ namespace OC = ObjectCompute;
 template <class T> D3D11::StructuredBuffer* ShatterBuffer(const std::vector<T>& data, uint32_t elementSize)
 {
     return OC::Make(uint32_t(data.size() * sizeof(T) / elementSize), elementSize, data.data());
-}
-
-void ReleaseBuffer(D3D11::StructuredBuffer*& buffer)
-{
-    if (buffer) buffer->Release();
-    buffer = nullptr;
 }
 
 bool ShatterChildEnabled(const Scenegraph::BaseNode* child)

@@ -313,8 +313,8 @@ namespace {
 struct Vec3 {
     float x, y, z;
 };
-Vec3 Sub(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 Cross(const Vec3& a, const Vec3& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+Vec3 SubVec3(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec3 CrossVec3(const Vec3& a, const Vec3& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 float Length(const Vec3& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
 
 } // namespace
@@ -335,13 +335,13 @@ void GenerateTextNormals(TextMesh& mesh, float smoothingAngle)
     for (uint32_t t = 0; t < T; ++t) {
         Vec3 p[3];
         corners(t, p);
-        const Vec3 a = Sub(p[1], p[2]), b = Sub(p[0], p[2]);
+        const Vec3 a = SubVec3(p[1], p[2]), b = SubVec3(p[0], p[2]);
         if (!(Length(a) > 0.0f) || !(Length(b) > 0.0f)) continue;
-        const Vec3 face = Cross(Sub(p[1], p[0]), Sub(p[2], p[0]));
+        const Vec3 face = CrossVec3(SubVec3(p[1], p[0]), SubVec3(p[2], p[0]));
         const float length = Length(face);
         if (!(length > 0.0f)) continue;
         const Vec3 n = {face.x / length, face.y / length, face.z / length};
-        const uint64_t w = uint64_t(std::min(1000.0f * Length(Cross(a, b)), kMaxNormalWeight)) + 1;
+        const uint64_t w = uint64_t(std::min(1000.0f * Length(CrossVec3(a, b)), kMaxNormalWeight)) + 1;
         const uint64_t q[3] = {uint64_t((n.x * 0.5f + 0.5f) * 255.0f), uint64_t((n.y * 0.5f + 0.5f) * 255.0f),
                                uint64_t((n.z * 0.5f + 0.5f) * 255.0f)};
         for (uint32_t k = 0; k < 3; ++k) {
@@ -370,7 +370,7 @@ void GenerateTextNormals(TextMesh& mesh, float smoothingAngle)
     for (uint32_t t = 0; t < T; ++t) {
         Vec3 p[3];
         corners(t, p);
-        faces[t] = Cross(Sub(p[1], p[0]), Sub(p[2], p[0]));
+        faces[t] = CrossVec3(SubVec3(p[1], p[0]), SubVec3(p[2], p[0]));
         weights[t] = std::fabs(faces[t].x) + std::fabs(faces[t].y) + std::fabs(faces[t].z);
         const float length = Length(faces[t]);
         units[t] = length > 0.0f ? Vec3{faces[t].x / length, faces[t].y / length, faces[t].z / length} : Vec3{0, 0, 0};

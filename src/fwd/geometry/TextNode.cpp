@@ -9,6 +9,7 @@
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/deformers/BaseObjectDeformerNode.h"
 #include "fwd/cloners/BaseMoEffectorNode.h"
+#include "fwd/geometry/GeometryCommon.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/cloners/CloneHelpers.h"
 #include "fwd/render/DrawCallBatch.h"
@@ -42,7 +43,6 @@ namespace OC = ObjectCompute;
 
 // Type ids of the nodes the material inputs take: material nodes and
 // multi-material selectors.
-constexpr uint32_t kMaterialTypeIds[] = {1667, 1871};
 // Extrusions below this draw only the front.
 constexpr float kMinimumExtrusion = 1e-5f;
 

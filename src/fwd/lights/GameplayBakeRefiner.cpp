@@ -22,7 +22,7 @@ namespace Gpu = Platform::Gpu;
 
 namespace {
 
-constexpr uint32_t kRayGroup = 64;
+constexpr uint32_t kRefinerRayGroup = 64;
 constexpr uint32_t kTexelGroup = 8;
 constexpr int32_t kDirectionalKind = 0;
 
@@ -213,7 +213,7 @@ bool GameplayBakeRefiner::UpdateLightCache(RenderContext* context, RenderManager
     Raytrace::BindUInt(effect, "BAKECACHETRIANGLECOUNT", triangles);
     Raytrace::Bind(effect, "VOXELTRIANGLELIGHTCACHE", static_cast<D3D11::StructuredBuffer*>(nullptr));
     Raytrace::Bind(effect, "RWVOXELTRIANGLELIGHTCACHE", m_lightCache);
-    Raytrace::Run(effect, context, "GenerateLightCache", CoveringGroups(triangles * kCacheParts, kRayGroup), 1, 1);
+    Raytrace::Run(effect, context, "GenerateLightCache", CoveringGroups(triangles * kCacheParts, kRefinerRayGroup), 1, 1);
     Raytrace::Bind(effect, "RWVOXELTRIANGLELIGHTCACHE", static_cast<D3D11::StructuredBuffer*>(nullptr));
     Raytrace::UnbindComputeWrites();
     return true;
@@ -246,7 +246,7 @@ bool GameplayBakeRefiner::Refine(RenderContext* context, RenderManager* manager,
         GpuMarker marker("RenderRays");
         Raytrace::Bind(effect, "RAYBUFFER", m_rays.Get());
         Raytrace::Bind(effect, "RWRESULTTARGET", m_accumulation);
-        Raytrace::Run(effect, context, "TracePaths", CoveringGroups(m_rayCount, kRayGroup), 1, 1);
+        Raytrace::Run(effect, context, "TracePaths", CoveringGroups(m_rayCount, kRefinerRayGroup), 1, 1);
         Raytrace::Bind(effect, "RWRESULTTARGET", static_cast<D3D11::Texture*>(nullptr));
         Raytrace::Bind(effect, "RAYBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
     }

@@ -39,7 +39,7 @@ void DrawWithoutVertices(BaseShader* effect, const char* technique, uint32_t ver
     effect->End();
 }
 
-void SetViewport(uint32_t width, uint32_t height)
+void SetScanViewport(uint32_t width, uint32_t height)
 {
     Gpu::Viewport viewport{};
     viewport.Width = float(width);
@@ -132,7 +132,7 @@ void GameplayBakeScan::RenderTriangleIndices(RenderContext* context, TriangleOct
         indices->Clear(0, 0, 0, 0);
         depth->Clear(1.0f);
         device->PushRenderTargets(&indices, 1, depth, false);
-        SetViewport(m_width, m_height);
+        SetScanViewport(m_width, m_height);
         DrawWithoutVertices(effect, bakeSetMode ? "RenderTriangleBakeIndicesCamera" : "RenderTriangleIndicesCamera",
                             triangles * 3);
         device->PopRenderTargets();
@@ -144,7 +144,7 @@ void GameplayBakeScan::RenderTriangleIndices(RenderContext* context, TriangleOct
         Raytrace::Bind(effect, "RWTRIANGLEONSCREENBUFFER", m_onScreen);
         analysis->Clear(0, 0, 0, 0);
         device->PushRenderTargets(&analysis, 1, nullptr, false);
-        SetViewport(m_width, m_height);
+        SetScanViewport(m_width, m_height);
         DrawWithoutVertices(effect, bakeSetMode ? "RenderAnalyseBakeTriangleIndices" : "RenderAnalyseTriangleIndices",
                             triangles * 3);
         // The pipeline's pixel-stage writes stay bound until unbound.

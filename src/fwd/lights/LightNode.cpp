@@ -23,7 +23,7 @@ BaseGeometry* g_areaLightGeometry = nullptr;
 EditorObjectRenderer* g_editorRenderer = nullptr;
 
 constexpr float kDegreesToRadians = 0.017453292519943295f;
-constexpr float kTwoPi = 6.283185307179586f;
+constexpr float kLightTwoPi = 6.283185307179586f;
 constexpr int32_t kConeSegments = 16;
 // Below a tenth of a degree the two cosines are one float.
 constexpr float kMinConeRadians = 0.1f * kDegreesToRadians;
@@ -219,7 +219,7 @@ void LightNode::DrawInViewport(Scenegraph::RenderContext* baseContext)
         float colours[kConeSegments * 2 * 8];
         int32_t line = 0;
         for (int32_t i = 0; i < kConeSegments; ++i) {
-            const float a0 = kTwoPi * float(i) / kConeSegments, a1 = kTwoPi * float(i + 1) / kConeSegments;
+            const float a0 = kLightTwoPi * float(i) / kConeSegments, a1 = kLightTwoPi * float(i + 1) / kConeSegments;
             const float spoke[6] = {0, 0, 0, std::cos(a0), std::sin(a0), 1};
             const float rim[6] = {std::cos(a0), std::sin(a0), 1, std::cos(a1), std::sin(a1), 1};
             for (const float* l : {spoke, rim}) {
@@ -249,7 +249,7 @@ void LightNode::DrawInViewport(Scenegraph::RenderContext* baseContext)
     float positions[kRangeCircleSegments * 6];
     float colours[kRangeCircleSegments * 8];
     for (int32_t i = 0; i < kRangeCircleSegments; ++i) {
-        const float a0 = kTwoPi * float(i) / kRangeCircleSegments, a1 = kTwoPi * float(i + 1) / kRangeCircleSegments;
+        const float a0 = kLightTwoPi * float(i) / kRangeCircleSegments, a1 = kLightTwoPi * float(i + 1) / kRangeCircleSegments;
         const float l[6] = {std::cos(a0), std::sin(a0), 0, std::cos(a1), std::sin(a1), 0};
         for (int k = 0; k < 6; ++k) positions[i * 6 + k] = l[k];
         for (int k = 0; k < 8; ++k) colours[i * 8 + k] = colour[k % 4];

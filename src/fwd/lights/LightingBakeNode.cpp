@@ -41,7 +41,7 @@ namespace {
 constexpr int32_t kGBufferPass = -5;
 constexpr int32_t kColourPass2 = 1;
 constexpr uint32_t kTileGroup = 8;
-constexpr uint32_t kRayGroup = 64;
+constexpr uint32_t kBakeRayGroup = 64;
 constexpr int32_t kMaxRefinementPasses = 500;
 
 uint32_t g_lightingBakeUsers = 0;
@@ -105,7 +105,7 @@ BaseShader* LightingBakeNode::GetEffect()
 
 LightingBakeNode::DispatchShape LightingBakeNode::GetDispatchShape(uint32_t items, uint32_t maxGroupsX)
 {
-    return CoveringGroupGrid(items, kRayGroup, maxGroupsX);
+    return CoveringGroupGrid(items, kBakeRayGroup, maxGroupsX);
 }
 
 uint32_t LightingBakeNode::GetWidth() const { return uint32_t(std::clamp(m_width, 4, int32_t(kMaxSize))); }

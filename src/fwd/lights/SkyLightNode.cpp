@@ -40,7 +40,7 @@ namespace {
 
 constexpr int32_t kShadowCasterPass = -6;
 constexpr int32_t kSkyLightKind = 9;
-constexpr float kTwoPi = 6.28318530717958f;
+constexpr float kSkyTwoPi = 6.28318530717958f;
 constexpr uint32_t kImperfectMapsPerFrame = 8;
 const char* const kSource = "SkyLightNode";
 
@@ -189,12 +189,12 @@ void SkyLightNode::GenerateDirections()
         if (m_omnidirectional) {
             z = 2.0f * u - 1.0f;
             const float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
-            x = std::cos(kTwoPi * v) * r;
-            y = std::sin(kTwoPi * v) * r;
+            x = std::cos(kSkyTwoPi * v) * r;
+            y = std::sin(kSkyTwoPi * v) * r;
         } else {
             const float r = std::sqrt(std::max(0.0f, 1.0f - u));
-            x = std::cos(kTwoPi * v) * r;
-            y = std::sin(kTwoPi * v) * r;
+            x = std::cos(kSkyTwoPi * v) * r;
+            y = std::sin(kSkyTwoPi * v) * r;
             z = std::sqrt(u);
         }
         m_directions[i] = Core::Vector3(x, z, y); // the pole is up (+y)

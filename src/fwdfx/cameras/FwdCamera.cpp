@@ -1,6 +1,7 @@
 #include "fwdfx/cameras/FwdCamera.h"
 
 #include "core/math/MatrixFunctions.h"
+#include "fwdfx/cameras/CameraPropertyNames.h"
 #include "fxbase/application/Layer.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/BaseRootNode.h"
@@ -19,17 +20,14 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-constexpr const char* kAttributes = "Attributes";
 constexpr const char* kTransform = "Transform";
 constexpr const char* kUseFieldOfViewY = "Use Field Of View Y";
-constexpr const char* kLockAspectRatio = "Lock Aspect Ratio";
 
 constexpr const char* kZoom = "Zoom";
 constexpr const char* kFieldOfViewY = "Field Of View Y";
 constexpr const char* kFieldOfViewYAsX = "Use Field Of View Y As X";
 constexpr const char* kNearClip = "Near Clip";
 constexpr const char* kFarClip = "Far Clip";
-constexpr const char* kAspectRatio = "Aspect Ratio";
 
 struct Range {
     const char* m_name;
@@ -42,24 +40,31 @@ const Range kRanges[] = {{kNearClip, 0.0001f, 10000.0f}, {kFarClip, 0.0001f, 100
 // copied into its fields.
 using C = Scenegraph::CameraNode;
 using CameraRow = FXBase::PropertyRow<C>;
-constexpr int32_t kCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
 constexpr CameraRow kCameraRows[] = {
-        CameraRow{kAttributes, kZoom, "3.2"}.Drives(&C::m_zoom),
-        CameraRow{kAttributes, kFieldOfViewY, "35"}.Drives(&C::m_fieldOfViewY),
-        CameraRow{kAttributes, kUseFieldOfViewY, "0"}.Copies(&C::m_useFieldOfView).Widget(kCheckBox),
-        CameraRow{kAttributes, kFieldOfViewYAsX, "0"}.Copies(&C::m_fieldOfViewIsHorizontal).Widget(kCheckBox),
-        CameraRow{kAttributes, "Focal Plane Distance", "10"}.Drives(&C::m_focalPlaneDistance),
-        CameraRow{kAttributes, "Focal Range", "8"}.Drives(&C::m_focalRange),
-        CameraRow{kAttributes, "Focal Bluriness", "1"}.Drives(&C::m_focalBluriness),
-        CameraRow{kAttributes, kNearClip, "0.01"}.Copies(&C::m_nearPlane),
-        CameraRow{kAttributes, kFarClip, "300"}.Copies(&C::m_farPlane),
-        CameraRow{kAttributes, "Priority", "0"}.Drives(&C::m_priority),
-        CameraRow{kAttributes, "Display Head Index", "0"}.Copies(&C::m_cameraKey),
-        CameraRow{kAttributes, "Orthographic", "0"}.Copies(&C::m_orthographic).Widget(kCheckBox),
-        CameraRow{kAttributes, kLockAspectRatio, "0"}.Copies(&C::m_lockAspectRatio).Widget(kCheckBox),
-        CameraRow{kAttributes, kAspectRatio, "1.777"}.Drives(&C::m_aspectRatio),
-        CameraRow{kAttributes, "Film Offset X", "0"}.Drives(&C::m_filmOffsetX),
-        CameraRow{kAttributes, "Film Offset Y", "0"}.Drives(&C::m_filmOffsetY),
+        CameraRow{CameraNames::kAttributes, kZoom, "3.2"}.Drives(&C::m_zoom),
+        CameraRow{CameraNames::kAttributes, kFieldOfViewY, "35"}.Drives(&C::m_fieldOfViewY),
+        CameraRow{CameraNames::kAttributes, kUseFieldOfViewY, "0"}
+                .Copies(&C::m_useFieldOfView)
+                .Widget(CameraNames::kCheckBox),
+        CameraRow{CameraNames::kAttributes, kFieldOfViewYAsX, "0"}
+                .Copies(&C::m_fieldOfViewIsHorizontal)
+                .Widget(CameraNames::kCheckBox),
+        CameraRow{CameraNames::kAttributes, "Focal Plane Distance", "10"}.Drives(&C::m_focalPlaneDistance),
+        CameraRow{CameraNames::kAttributes, "Focal Range", "8"}.Drives(&C::m_focalRange),
+        CameraRow{CameraNames::kAttributes, "Focal Bluriness", "1"}.Drives(&C::m_focalBluriness),
+        CameraRow{CameraNames::kAttributes, kNearClip, "0.01"}.Copies(&C::m_nearPlane),
+        CameraRow{CameraNames::kAttributes, kFarClip, "300"}.Copies(&C::m_farPlane),
+        CameraRow{CameraNames::kAttributes, "Priority", "0"}.Drives(&C::m_priority),
+        CameraRow{CameraNames::kAttributes, "Display Head Index", "0"}.Copies(&C::m_cameraKey),
+        CameraRow{CameraNames::kAttributes, "Orthographic", "0"}
+                .Copies(&C::m_orthographic)
+                .Widget(CameraNames::kCheckBox),
+        CameraRow{CameraNames::kAttributes, CameraNames::kLockAspectRatio, "0"}
+                .Copies(&C::m_lockAspectRatio)
+                .Widget(CameraNames::kCheckBox),
+        CameraRow{CameraNames::kAttributes, CameraNames::kAspectRatio, "1.777"}.Drives(&C::m_aspectRatio),
+        CameraRow{CameraNames::kAttributes, "Film Offset X", "0"}.Drives(&C::m_filmOffsetX),
+        CameraRow{CameraNames::kAttributes, "Film Offset Y", "0"}.Drives(&C::m_filmOffsetY),
 };
 
 // Which switch a property's enabled answer follows, and whether it is
@@ -69,11 +74,11 @@ struct EnableRule {
     const char* m_switch;
     bool m_whenOn;
 };
-const EnableRule kEnableRules[] = {
+const EnableRule kCameraEnableRules[] = {
         {kZoom, kUseFieldOfViewY, false},
         {kFieldOfViewY, kUseFieldOfViewY, true},
         {kFieldOfViewYAsX, kUseFieldOfViewY, true},
-        {kAspectRatio, kLockAspectRatio, true},
+        {CameraNames::kAspectRatio, CameraNames::kLockAspectRatio, true},
 };
 
 // The view camera's world position and angles into the node's "Transform"
@@ -103,10 +108,7 @@ void SetToCurrentView(FwdBaseNode& node, const Scenegraph::BaseNode& ownCamera)
     }
 }
 
-void ListCameraActions(std::vector<FXBase::NodeAction>& actions)
-{
-    actions.push_back({kSetToCurrentView, 1, 0, 1});
-}
+void ListCameraActions(std::vector<FXBase::NodeAction>& actions) { actions.push_back({kSetToCurrentView, 1, 0, 1}); }
 
 } // namespace
 
@@ -146,7 +148,7 @@ bool CameraPropertySet::Describe(FXBase::Effect& node, FXBase::PropertyRequest& 
     using FXBase::PropertyRequest;
     const FXBase::Property* property = request.m_property;
     const FXBase::PropertyGroup* group = property ? property->GetParentGroup() : nullptr;
-    if (!property || !group || group->GetName() != kAttributes) return false;
+    if (!property || !group || group->GetName() != CameraNames::kAttributes) return false;
     const std::string& name = property->GetName();
     switch (request.m_code) {
     case PropertyRequest::REQUEST_RANGE:
@@ -161,71 +163,35 @@ bool CameraPropertySet::Describe(FXBase::Effect& node, FXBase::PropertyRequest& 
         // Also for the types that declare these properties themselves.
         return FXBase::DescribeRows(kCameraRows, request);
     case PropertyRequest::REQUEST_ENABLED:
-        for (const EnableRule& rule : kEnableRules) {
+        for (const EnableRule& rule : kCameraEnableRules) {
             if (name != rule.m_name) continue;
             // Read from the property: its bound field is only refreshed when
             // the properties are evaluated.
-            const auto* on = dynamic_cast<const FXBase::PropertyNumber*>(node.FindProperty(kAttributes, rule.m_switch));
+            const auto* on = dynamic_cast<const FXBase::PropertyNumber*>(
+                    node.FindProperty(CameraNames::kAttributes, rule.m_switch));
             const bool switchOn = on && on->GetChannelValue(0) != 0.0f;
             request.m_enabled = switchOn == rule.m_whenOn;
             return true;
         }
         break;
-    default: break;
+    default:
+        break;
     }
     return false;
-}
-
-FwdCamera::FwdCamera() : FwdBaseNode("Camera")
-{
-    BindSceneNode(&m_camera);
-    CameraPropertySet::Register(*this, m_camera);
-    SetName("Camera");
-}
-
-FwdCamera::~FwdCamera()
-{
-    BindSceneNode(nullptr);
-}
-
-bool FwdCamera::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return CameraPropertySet::Describe(*this, request) || FwdBaseNode::DescribeProperty(request);
-}
-
-FwdOrbitCamera::FwdOrbitCamera() : FwdBaseNode("Orbit Camera")
-{
-    BindSceneNode(&m_camera);
-    static const FXBase::PropertyRow<Scenegraph::OrbitCameraNode> kDistance[] = {
-            {kAttributes, "Distance", "10", &Scenegraph::OrbitCameraNode::m_distance}};
-    // Any camera is a target; only an orbit camera has a distance.
-    FXBase::AddPropertyRows(*this, kDistance, m_camera);
-    CameraPropertySet::Register(*this, m_camera);
-    SetName("Camera");
-}
-
-FwdOrbitCamera::~FwdOrbitCamera()
-{
-    BindSceneNode(nullptr);
-}
-
-bool FwdOrbitCamera::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return CameraPropertySet::Describe(*this, request) || FwdBaseNode::DescribeProperty(request);
 }
 
 void FwdCamera::ListActions(std::vector<FXBase::NodeAction>& actions) { ListCameraActions(actions); }
 
 void FwdCamera::RunAction(const std::string& name, void* /*ownerWindow*/)
 {
-    if (name == kSetToCurrentView) SetToCurrentView(*this, m_camera);
+    if (name == kSetToCurrentView) SetToCurrentView(*this, m_node);
 }
 
 void FwdOrbitCamera::ListActions(std::vector<FXBase::NodeAction>& actions) { ListCameraActions(actions); }
 
 void FwdOrbitCamera::RunAction(const std::string& name, void* /*ownerWindow*/)
 {
-    if (name == kSetToCurrentView) SetToCurrentView(*this, m_camera);
+    if (name == kSetToCurrentView) SetToCurrentView(*this, m_node);
 }
 
 } // namespace Tessarine::FwdFX

@@ -3,35 +3,35 @@
 // vertical axis in one cylindrical image the size of the output, from four
 // 90-degree renders of "Cube Face Resolution" (kept within 1..2048) in a
 // row. "Display Head Index" chooses the display it is offered on; an
-// optional "Shader" replaces the built-in conversion.
+// optional "Shader" replaces the built-in conversion. Declared by its
+// catalogue row and rows (CameraTypeOf); the clamp and the shader are its
+// own apply step.
 
 #include "fwd/cameras/CylindricalCameraNode.h"
-#include "fwdfx/base/FwdBaseNode.h"
+#include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/cameras/CameraPropertyNames.h"
+#include "fwdfx/cameras/CameraTypeOf.h"
 #include "fwdfx/cameras/WideAngleCameraProperties.h"
-
-#include <cstdint>
-
-namespace Tessarine::FXBase {
-class Resource;
-}
 
 namespace Tessarine::FwdFX {
 
-class FwdCylindricalCamera : public FwdBaseNode {
+class FwdCylindricalCamera
+    : public CameraTypeOf<FwdCylindricalCamera, Fwd::CylindricalCameraNode, WideAngleCameraValues> {
 public:
-    FwdCylindricalCamera();
-    ~FwdCylindricalCamera() override;
+    using N = Fwd::CylindricalCameraNode;
+    using Row = FXBase::PropertyRow<N, WideAngleCameraValues>;
+    using V = WideAngleCameraValues;
+    static constexpr const char* kClassId = "0D206A91-6F08-462A-A5DD-D4484FD44B1F";
+    static constexpr CameraSet kCameraSet = CameraSet::kFocusClipAndPriority;
+    static constexpr uint32_t kCameraSetTypeId = N::kTypeId;
+    static constexpr Row kLastRows[] = {
+            Row{CameraNames::kAttributes, "Display Head Index", "0"}.Copies(&N::m_cameraKey),
+            Row{CameraNames::kAttributes, CameraNames::kCubeFaceResolution, "1024"}.Keeps(&V::m_cubeFaceResolution),
+            Row{CameraNames::kAttributes, "Shader", "0"}.Keeps(&V::m_shader).Accepts(kShaderResourceTypes),
+    };
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
-    const char* GetTypeName() const override { return "Cylindrical Camera"; }
-
-    Fwd::CylindricalCameraNode& GetCamera() { return m_camera; }
-
-private:
-    int32_t m_cubeFaceResolution = 1024;
-    FXBase::Resource* m_shader = nullptr;
-    Fwd::CylindricalCameraNode m_camera;
 };
 
 } // namespace Tessarine::FwdFX

@@ -1,6 +1,7 @@
 #include "fwdfx/geometry/FwdBlockGridGeometryNode.h"
 
 #include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/geometry/GeometryPropertyNames.h"
 #include "fwdfx/resources/CompiledShaderExport.h"
 #include "fwdfx/resources/FwdUberShaderResource.h"
 #include "fwdfx/shading/MaterialParametersTarget.h"
@@ -13,38 +14,7 @@
 
 namespace Tessarine::FwdFX {
 
-namespace {
-
-constexpr const char* kRendering = "Rendering";
-constexpr int32_t kCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
-using BlockGridRow = FXBase::PropertyRow<Fwd::BlockGridGeometryNode, FwdBlockGridGeometryNode>;
-
-} // namespace
-
-FwdBlockGridGeometryNode::FwdBlockGridGeometryNode() : FwdBaseNode("Block Grid Geometry")
-{
-    BindSceneNode(&m_node);
-    using N = Fwd::BlockGridGeometryNode;
-    using T = FwdBlockGridGeometryNode;
-    static const BlockGridRow kRows[] = {
-            BlockGridRow{kRendering, "Show Lines", "1"}.Copies(&N::m_showLines).Widget(kCheckBox),
-            BlockGridRow{kRendering, "Show Polygons", "1"}.Copies(&N::m_showPolygons).Widget(kCheckBox),
-            BlockGridRow{kRendering, "Line Colour", "1,1,1,1"}.Keeps(&T::m_lineColour),
-            BlockGridRow::Of(kRendering, Fwd::kBlockGridGeometryNodeParameters, &N::m_visible),
-            BlockGridRow{kRendering, "Generator Shader", "0"}
-                    .Keeps(&T::m_generatorShader)
-                    .Accepts(kShaderResourceTypes),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-    m_material.AddProperties(this, "Material", nullptr, nullptr);
-    SetColour(0xCCAA99);
-    SetName("Block Grid Geometry");
-}
-
-FwdBlockGridGeometryNode::~FwdBlockGridGeometryNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdBlockGridGeometryNode::FwdBlockGridGeometryNode() { m_material.AddProperties(this, "Material", nullptr, nullptr); }
 
 void FwdBlockGridGeometryNode::ApplyProperties(FXBase::RuntimeNode* target)
 {

@@ -1,6 +1,7 @@
 #include "fwdfx/geometry/FwdBoxifyGeometryNode.h"
 
 #include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/geometry/GeometryPropertyNames.h"
 #include "fwdfx/geometry/ShapeMaterialTarget.h"
 #include "fwdfx/resources/FwdUberShaderResource.h"
 #include "fwdfx/resources/ShaderResource.h"
@@ -12,43 +13,13 @@
 
 namespace Tessarine::FwdFX {
 
-namespace {
-
-constexpr const char* kBoxifyAttributes = "Attributes";
-constexpr const char* kBlockSize = "Block Size";
-constexpr const char* kUberShaderTypes[] = {FwdGlobalMaterialNode::kUberShaderResourceType, nullptr};
-constexpr FXBase::PropertyChoice kAxes[] = {{0, "-X"}, {1, "+X"}, {2, "-Y"}, {3, "+Y"}, {4, "-Z"}, {5, "+Z"}};
-using BoxifyRow = FXBase::PropertyRow<Fwd::BoxifyGeometryNode, FwdBoxifyGeometryNode>;
-
-} // namespace
-
-FwdBoxifyGeometryNode::FwdBoxifyGeometryNode() : FwdBaseNode("Convert Geometry To Boxes")
+FwdBoxifyGeometryNode::FwdBoxifyGeometryNode()
 {
-    BindSceneNode(&m_node);
-    using N = Fwd::BoxifyGeometryNode;
-    using T = FwdBoxifyGeometryNode;
-    static const BoxifyRow kRows[] = {
-            BoxifyRow{kBoxifyAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kUberShaderTypes),
-            BoxifyRow{kBoxifyAttributes, "Generator Shader", "0"}
-                    .Keeps(&T::m_generatorShader)
-                    .Accepts(kShaderResourceTypes),
-            BoxifyRow::Of(kBoxifyAttributes, Fwd::kBoxifyGeometryNodeParameters, &N::m_visible),
-            BoxifyRow::Of(kBoxifyAttributes, Fwd::kBoxifyGeometryNodeParameters, &N::m_blockSize),
-            BoxifyRow{kBoxifyAttributes, "Axis", "4"}.Copies(&N::m_axis).NumberedChoices(kAxes),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
     m_material.AddProperties(this, "Material", nullptr, nullptr);
-    if (auto* blockSize = dynamic_cast<FXBase::PropertyNumber*>(FindProperty(kBoxifyAttributes, kBlockSize))) {
+    if (auto* blockSize = dynamic_cast<FXBase::PropertyNumber*>(FindProperty(GeometryNames::kAttributes, kBlockSize))) {
         blockSize->SetMinValue(1.0f);
         blockSize->SetMaxValue(8.0f);
     }
-    SetColour(0xFFAAFF);
-    SetName("Convert Geometry To Boxes");
-}
-
-FwdBoxifyGeometryNode::~FwdBoxifyGeometryNode()
-{
-    BindSceneNode(nullptr);
 }
 
 void FwdBoxifyGeometryNode::ApplyProperties(FXBase::RuntimeNode* target)

@@ -11,33 +11,10 @@
 
 namespace Tessarine::FwdFX {
 
-namespace {
-constexpr const char* kCombineAttributes = "Attributes";
-constexpr const char* kCombineUberShaderTypes[] = {FwdGlobalMaterialNode::kUberShaderResourceType, nullptr};
-using CombineRow = FXBase::PropertyRow<Fwd::CombineGeometryNode, FwdCombineGeometryNode>;
-} // namespace
-
-FwdCombineGeometryNode::FwdCombineGeometryNode() : FwdBaseModifier("Combine Geometry")
+FwdCombineGeometryNode::FwdCombineGeometryNode()
 {
-    BindSceneNode(&m_node);
-    using T = FwdCombineGeometryNode;
-    static const CombineRow kRows[] = {
-            CombineRow{kCombineAttributes, "Generator Shader", "0"}.Keeps(&T::m_generatorShader).Accepts(kShaderResourceTypes),
-            CombineRow{kCombineAttributes, "Render Shader", "0"}.Keeps(&T::m_renderShader).Accepts(kCombineUberShaderTypes),
-            CombineRow{"Rendering", "Visible", "1"}
-                    .Drives(&Fwd::CombineGeometryNode::m_visible)
-                    .Widget(FXBase::PropertyRequest::WIDGET_NUMBER),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
     m_lines.AddProperties(this, "Lines", nullptr);
     m_material.AddProperties(this, "Material", nullptr, nullptr);
-    SetColour(0xCCAA99);
-    SetName("Combine Geometry");
-}
-
-FwdCombineGeometryNode::~FwdCombineGeometryNode()
-{
-    BindSceneNode(nullptr);
 }
 
 void FwdCombineGeometryNode::ApplyProperties(FXBase::RuntimeNode* target)

@@ -6,24 +6,6 @@
 
 namespace Tessarine::FwdFX {
 
-FwdDesktopWindowGrabberNode::FwdDesktopWindowGrabberNode() : FwdBaseNode("Desktop Window Grabber")
-{
-    BindSceneNode(&m_node);
-    using GrabberRow = FXBase::PropertyRow<Fwd::DesktopWindowGrabber, FwdDesktopWindowGrabberNode>;
-    static const GrabberRow kRows[] = {
-            GrabberRow{"Attributes", "Shader", "0"}
-                    .Keeps(&FwdDesktopWindowGrabberNode::m_shader)
-                    .Accepts(kShaderResourceTypes),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-    SetName("Desktop Window Grabber");
-}
-
-FwdDesktopWindowGrabberNode::~FwdDesktopWindowGrabberNode()
-{
-    BindSceneNode(nullptr);
-}
-
 bool FwdDesktopWindowGrabberNode::Activate()
 {
     m_node.CaptureDesktop();

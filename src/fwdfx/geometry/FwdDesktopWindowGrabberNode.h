@@ -1,32 +1,32 @@
 #pragma once
 // "Desktop Window Grabber": relief of the desktop as it is when the node is
 // activated, drawn by the document's "Shader" (which reaches the run-time
-// node every frame); see Fwd::DesktopWindowGrabber.
+// node every frame); see Fwd::DesktopWindowGrabber. Declared by its
+// catalogue row and rows (GeometryTypeOf).
 
 #include "fwd/geometry/DesktopWindowGrabber.h"
-#include "fwdfx/base/FwdBaseNode.h"
-
-namespace Tessarine::FXBase {
-class Resource;
-}
+#include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/geometry/GeometryPropertyNames.h"
+#include "fwdfx/geometry/GeometryTypeOf.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdDesktopWindowGrabberNode : public FwdBaseNode {
+class FwdDesktopWindowGrabberNode
+    : public GeometryTypeOf<FwdDesktopWindowGrabberNode, Fwd::DesktopWindowGrabber, GeometryShaderValue> {
 public:
-    FwdDesktopWindowGrabberNode();
-    ~FwdDesktopWindowGrabberNode() override;
+    using Row = FXBase::PropertyRow<Fwd::DesktopWindowGrabber, GeometryShaderValue>;
+    static constexpr const char* kClassId = "F4E112CD-A6C7-4816-B1F5-D209C5FAEA26";
+    static constexpr Row kRows[] = {
+            Row{GeometryNames::kAttributes, "Shader", "0"}
+                    .Keeps(&GeometryShaderValue::m_shader)
+                    .Accepts(kShaderResourceTypes),
+    };
 
     // Takes a new snapshot of the desktop, then the base's activation.
     bool Activate() override;
     void Update(FXBase::UpdateContext& context) override;
-    const char* GetTypeName() const override { return "Desktop Window Grabber"; }
 
     Fwd::DesktopWindowGrabber& GetGrabberNode() { return m_node; }
-
-private:
-    FXBase::Resource* m_shader = nullptr;
-    Fwd::DesktopWindowGrabber m_node;
 };
 
 } // namespace Tessarine::FwdFX

@@ -11,40 +11,9 @@
 
 namespace Tessarine::FwdFX {
 
-namespace {
-
-constexpr const char* kDisplacementRendering = "Rendering";
-constexpr const char* kDisplacement = "Displacement";
-constexpr const char* kDisplacementUberShaderTypes[] = {FwdGlobalMaterialNode::kUberShaderResourceType, nullptr};
-using SliceRow = FXBase::PropertyRow<Fwd::DisplacementGeometryNode, FwdDisplacementGeometryNode>;
-
-} // namespace
-
-FwdDisplacementGeometryNode::FwdDisplacementGeometryNode() : FwdBaseNode("Slice Geometry")
+FwdDisplacementGeometryNode::FwdDisplacementGeometryNode()
 {
-    BindSceneNode(&m_node);
-    using N = Fwd::DisplacementGeometryNode;
-    using T = FwdDisplacementGeometryNode;
-    static const SliceRow kRows[] = {
-            SliceRow::Of(kDisplacementRendering, Fwd::kDisplacementGeometryNodeParameters, &N::m_visible).Default("1"),
-            SliceRow{kDisplacementRendering, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kDisplacementUberShaderTypes),
-            SliceRow{kDisplacement, "Displacement Shader", "0"}
-                    .Keeps(&T::m_displacementShader)
-                    .Accepts(kShaderResourceTypes),
-            SliceRow::Of(kDisplacement, Fwd::kDisplacementGeometryNodeParameters, &N::m_extrudeAmount),
-            SliceRow::Of(kDisplacement, Fwd::kDisplacementGeometryNodeParameters, &N::m_sliceThickness),
-            SliceRow::Of(kDisplacement, Fwd::kDisplacementGeometryNodeParameters, &N::m_sliceScale),
-            SliceRow::Of(kDisplacement, Fwd::kDisplacementGeometryNodeParameters, &N::m_cutsVisible),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
     m_material.AddProperties(this, "Material", nullptr, nullptr);
-    SetColour(0xCCAA99);
-    SetName("Slice Geometry");
-}
-
-FwdDisplacementGeometryNode::~FwdDisplacementGeometryNode()
-{
-    BindSceneNode(nullptr);
 }
 
 void FwdDisplacementGeometryNode::ApplyProperties(FXBase::RuntimeNode* target)

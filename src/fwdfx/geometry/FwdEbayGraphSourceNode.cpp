@@ -1,6 +1,7 @@
 #include "fwdfx/geometry/FwdEbayGraphSourceNode.h"
 
 #include "core/system/FileStream.h"
+#include "fwdfx/geometry/GeometryPropertyNames.h"
 #include "fwdfx/resources/SensorRecordingResources.h"
 #include "fxbase/application/FileDialog.h"
 #include "fxbase/effect/NodeAction.h"
@@ -12,7 +13,6 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-constexpr const char* kAttributes = "Attributes";
 using Source = Fwd::EbayGraphSourceNode;
 using SourceRow = FXBase::PropertyRow<Source, FwdEbayGraphSourceNode>;
 constexpr FXBase::PropertyChoice kBooths[] = {
@@ -24,25 +24,25 @@ struct NamedLabel {
 };
 
 const NamedLabel kExpressions[Source::kExpressionCount] = {
-    {"Smile", "Smile"},
-    {"Inner Eye Brow Raise", "Brow Raise"},
-    {"Brow Raise", "Brow Raise"},
-    {"Brow Furrow", "Brow Furrow"},
-    {"Nose Wrinkler", "Nose Wrinkle"},
-    {"Upper Lip Raiser", "Upper Lip Raise"},
-    {"Lip Corner Depressor", ""},
-    {"Chin Raiser", ""},
-    {"Lip Pucker", "Lip Pucker"},
-    {"Lip Press", "Lip Press"},
-    {"Lip Suck", "Lip Suck"},
-    {"Mouth Open", "Mouth Open"},
-    {"Smirk", "Smirk"},
-    {"Eye Closure", "Eye Close"},
-    {"Attention", ""},
+        {"Smile", "Smile"},
+        {"Inner Eye Brow Raise", "Brow Raise"},
+        {"Brow Raise", "Brow Raise"},
+        {"Brow Furrow", "Brow Furrow"},
+        {"Nose Wrinkler", "Nose Wrinkle"},
+        {"Upper Lip Raiser", "Upper Lip Raise"},
+        {"Lip Corner Depressor", ""},
+        {"Chin Raiser", ""},
+        {"Lip Pucker", "Lip Pucker"},
+        {"Lip Press", "Lip Press"},
+        {"Lip Suck", "Lip Suck"},
+        {"Mouth Open", "Mouth Open"},
+        {"Smirk", "Smirk"},
+        {"Eye Closure", "Eye Close"},
+        {"Attention", ""},
 };
 
-const char* const kEmotions[Source::kEmotionCount] = {"Joy",      "Fear",     "Disgust",  "Sadness",   "Anger",
-                                                     "Surprise", "Contempt", "Valence", "Engagement"};
+const char* const kEmotions[Source::kEmotionCount] = {"Joy",      "Fear",     "Disgust", "Sadness",   "Anger",
+                                                      "Surprise", "Contempt", "Valence", "Engagement"};
 
 } // namespace
 
@@ -51,14 +51,14 @@ FwdEbayGraphSourceNode::FwdEbayGraphSourceNode() : FwdBaseModifier("Ebay Graph S
     BindSceneNode(&m_node);
     static const char* const kRecordingTypes[] = {FwdFacialDataRecordingResource::kTypeId, nullptr};
     static const SourceRow kRows[] = {
-            SourceRow{kAttributes, "Booth", "0"}.Copies(&Source::m_booth).NumberedChoices(kBooths),
-            SourceRow{kAttributes, "Use Emotion Data", "0"}
+            SourceRow{GeometryNames::kAttributes, "Booth", "0"}.Copies(&Source::m_booth).NumberedChoices(kBooths),
+            SourceRow{GeometryNames::kAttributes, "Use Emotion Data", "0"}
                     .Copies(&Source::m_useEmotionData)
                     .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
-            SourceRow{kAttributes, "Recorded Data", "0"}
+            SourceRow{GeometryNames::kAttributes, "Recorded Data", "0"}
                     .Keeps(&FwdEbayGraphSourceNode::m_recordedData)
                     .Accepts(kRecordingTypes),
-            SourceRow::Of(kAttributes, Fwd::kEbayGraphSourceNodeParameters, &Source::m_smoothingAmount),
+            SourceRow::Of(GeometryNames::kAttributes, Fwd::kEbayGraphSourceNodeParameters, &Source::m_smoothingAmount),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     // The weights and labels are one property per entry of the lists above,

@@ -1,6 +1,7 @@
 #include "fwdfx/geometry/FwdExtrudedSplineGeometryNode.h"
 
 #include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/geometry/GeometryPropertyNames.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fwdfx/shading/FwdGlobalMaterialNode.h"
 #include "fwdfx/shading/LineMaterialTarget.h"
@@ -13,7 +14,6 @@ namespace Tessarine::FwdFX {
 
 namespace {
 constexpr const char* kExtrudedSplineAttributes = "Attributes";
-constexpr const char* kUberShaderTypes[] = {FwdGlobalMaterialNode::kUberShaderResourceType, nullptr};
 using R = FXBase::PropertyRequest;
 using SplineRow = FXBase::PropertyRow<Fwd::ExtrudedSplineGeometryNode, FwdExtrudedSplineGeometryNode>;
 } // namespace
@@ -50,7 +50,7 @@ FwdExtrudedSplineGeometryNode::FwdExtrudedSplineGeometryNode() : FwdBaseModifier
                     .Accepts(kShaderResourceTypes),
             SplineRow{kExtrudedSplineAttributes, "Render Shader", "0"}
                     .Keeps(&T::m_renderShader)
-                    .Accepts(kUberShaderTypes),
+                    .Accepts(GeometryNames::kUberShaderTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     m_lines.AddProperties(this, "Lines", nullptr);
@@ -59,10 +59,7 @@ FwdExtrudedSplineGeometryNode::FwdExtrudedSplineGeometryNode() : FwdBaseModifier
     SetName("Extruded Spline");
 }
 
-FwdExtrudedSplineGeometryNode::~FwdExtrudedSplineGeometryNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdExtrudedSplineGeometryNode::~FwdExtrudedSplineGeometryNode() { BindSceneNode(nullptr); }
 
 void FwdExtrudedSplineGeometryNode::ApplyProperties(FXBase::RuntimeNode* target)
 {

@@ -1,6 +1,7 @@
 #include "fwdfx/geometry/FwdFacialTrackingGeometryNode.h"
 
 #include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/geometry/GeometryPropertyNames.h"
 #include "fwdfx/resources/CompiledShaderExport.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fwdfx/shading/MaterialParametersTarget.h"
@@ -16,8 +17,7 @@
 namespace Tessarine::FwdFX {
 
 namespace {
-constexpr const char* kRendering = "Rendering";
-using Request = FXBase::PropertyRequest;
+using FacialRequest = FXBase::PropertyRequest;
 using FaceRow = FXBase::PropertyRow<Fwd::FacialTrackingGeometryNode, FwdFacialTrackingGeometryNode>;
 } // namespace
 
@@ -27,11 +27,19 @@ FwdFacialTrackingGeometryNode::FwdFacialTrackingGeometryNode() : FwdBaseNode("Fa
     using N = Fwd::FacialTrackingGeometryNode;
     using T = FwdFacialTrackingGeometryNode;
     static const FaceRow kRows[] = {
-            FaceRow{kRendering, "Show Lines", "1"}.Copies(&N::m_showLines).Widget(Request::WIDGET_CHECKBOX),
-            FaceRow{kRendering, "Show Polygons", "1"}.Copies(&N::m_showPolygons).Widget(Request::WIDGET_CHECKBOX),
-            FaceRow{kRendering, "Line Colour", "1,1,1,1"}.Keeps(&T::m_lineColour).Widget(Request::WIDGET_COLOUR),
-            FaceRow::Of(kRendering, Fwd::kFacialTrackingGeometryNodeParameters, &N::m_visible),
-            FaceRow{kRendering, "Generator Shader", "0"}.Keeps(&T::m_generatorShader).Accepts(kShaderResourceTypes),
+            FaceRow{GeometryNames::kRendering, "Show Lines", "1"}
+                    .Copies(&N::m_showLines)
+                    .Widget(FacialRequest::WIDGET_CHECKBOX),
+            FaceRow{GeometryNames::kRendering, "Show Polygons", "1"}
+                    .Copies(&N::m_showPolygons)
+                    .Widget(FacialRequest::WIDGET_CHECKBOX),
+            FaceRow{GeometryNames::kRendering, "Line Colour", "1,1,1,1"}
+                    .Keeps(&T::m_lineColour)
+                    .Widget(FacialRequest::WIDGET_COLOUR),
+            FaceRow::Of(GeometryNames::kRendering, Fwd::kFacialTrackingGeometryNodeParameters, &N::m_visible),
+            FaceRow{GeometryNames::kRendering, "Generator Shader", "0"}
+                    .Keeps(&T::m_generatorShader)
+                    .Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     m_material.AddProperties(this, "Material", nullptr, nullptr);
@@ -39,10 +47,7 @@ FwdFacialTrackingGeometryNode::FwdFacialTrackingGeometryNode() : FwdBaseNode("Fa
     SetName("Facial Tracking Geometry");
 }
 
-FwdFacialTrackingGeometryNode::~FwdFacialTrackingGeometryNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdFacialTrackingGeometryNode::~FwdFacialTrackingGeometryNode() { BindSceneNode(nullptr); }
 
 void FwdFacialTrackingGeometryNode::ApplyProperties(FXBase::RuntimeNode* target)
 {

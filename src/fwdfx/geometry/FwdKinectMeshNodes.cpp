@@ -5,6 +5,7 @@
 #include "core/system/KinectSensor.h"
 #include "fwd/geometry/ObjWriter.h"
 #include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/geometry/GeometryPropertyNames.h"
 #include "fwdfx/resources/FwdUberShaderResource.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fwdfx/shading/FwdGlobalMaterialNode.h"
@@ -32,7 +33,6 @@ constexpr const char* kAlpha = "Alpha";
 constexpr const char* kIterations = "Iterations";
 constexpr uint32_t kKinectColour = 0xFFAAFF;
 using KinectRequest = FXBase::PropertyRequest;
-constexpr int32_t kCheckBox = KinectRequest::WIDGET_CHECKBOX;
 constexpr const char* kKinectMeshUberShaderTypes[] = {FwdGlobalMaterialNode::kUberShaderResourceType, nullptr};
 constexpr const char* kImageTypes[] = {FwdGlobalMaterialNode::kImageResourceType, nullptr};
 constexpr FXBase::PropertyChoice kProjectModes[] = {{0, "Colours"}, {1, "Cut Holes"}};
@@ -95,15 +95,17 @@ FwdKinectMeshNode::FwdKinectMeshNode() : FwdBaseNode("Kinect Mesh")
             Row::Of(a, Fwd::kKinectMeshNodeParameters, &N::m_vertexRandomisation),
             Row::Of(a, Fwd::kKinectMeshNodeParameters, &N::m_alpha),
             Row::Of(a, Fwd::kKinectMeshNodeParameters, &N::m_lineAlpha).Default("1"),
-            Row{a, "Use Depth From Luminance (Fake Depth)", "0"}.Copies(&N::m_fakeDepthFromLuminance).Widget(kCheckBox),
-            Row{a, "Filter Depths", "0"}.Copies(&N::m_filterDepths).Widget(kCheckBox),
-            Row{a, "Flatten Depth", "0"}.Copies(&N::m_flattenDepth).Widget(kCheckBox),
+            Row{a, "Use Depth From Luminance (Fake Depth)", "0"}
+                    .Copies(&N::m_fakeDepthFromLuminance)
+                    .Widget(GeometryNames::kCheckBox),
+            Row{a, "Filter Depths", "0"}.Copies(&N::m_filterDepths).Widget(GeometryNames::kCheckBox),
+            Row{a, "Flatten Depth", "0"}.Copies(&N::m_flattenDepth).Widget(GeometryNames::kCheckBox),
             Row::Of(a, Fwd::kKinectMeshNodeParameters, &N::m_smoothingIterations),
             Row::Of(a, Fwd::kKinectMeshNodeParameters, &N::m_invertEnabled)
                     .Named("Invert Mask Enabled")
                     .Widget(KinectRequest::WIDGET_NUMBER),
-            Row{a, "Flat Shading", "0"}.Copies(&N::m_flatShading).Widget(kCheckBox),
-            Row{a, "Render To Shadows Only", "0"}.Copies(&N::m_renderToShadowsOnly).Widget(kCheckBox),
+            Row{a, "Flat Shading", "0"}.Copies(&N::m_flatShading).Widget(GeometryNames::kCheckBox),
+            Row{a, "Render To Shadows Only", "0"}.Copies(&N::m_renderToShadowsOnly).Widget(GeometryNames::kCheckBox),
             Row{a, "Constant Colour", "1,1,1,1"}.Keeps(&T::m_constantColour).Widget(KinectRequest::WIDGET_COLOUR),
             Row::Of(a, Fwd::kKinectMeshNodeParameters, &N::m_constantColourAmount).Named("Constant Colour Amount"),
             Row::Of(a, Fwd::kKinectMeshNodeParameters, &N::m_sortKey),
@@ -116,10 +118,7 @@ FwdKinectMeshNode::FwdKinectMeshNode() : FwdBaseNode("Kinect Mesh")
     SetName("Kinect Mesh");
 }
 
-FwdKinectMeshNode::~FwdKinectMeshNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdKinectMeshNode::~FwdKinectMeshNode() { BindSceneNode(nullptr); }
 
 void FwdKinectMeshNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
@@ -197,10 +196,7 @@ FwdKinectMeshModifierNode::FwdKinectMeshModifierNode(const char* name, Fwd::Kine
     SetName(name);
 }
 
-FwdKinectMeshModifierNode::~FwdKinectMeshModifierNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdKinectMeshModifierNode::~FwdKinectMeshModifierNode() { BindSceneNode(nullptr); }
 
 void FwdKinectMeshModifierNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
@@ -290,23 +286,22 @@ FwdKinectSkeletonNode::FwdKinectSkeletonNode() : FwdBaseNode("Kinect Mocap Skele
     using Row = FXBase::PropertyRow<N, T>;
     constexpr const char* a = kKinectAttributes;
     static const Row kRows[] = {
-            Row{a, "Use Active Skeleton", "1"}.Keeps(&T::m_useActiveSkeleton).Widget(kCheckBox),
+            Row{a, "Use Active Skeleton", "1"}.Keeps(&T::m_useActiveSkeleton).Widget(GeometryNames::kCheckBox),
             Row{a, kAvatarIndex, "0"}.Keeps(&T::m_avatarIndex),
-            Row{a, "Rotate Bind Pose Joints By Facing Direction", "0"}.Copies(&N::m_rotateBindPose).Widget(kCheckBox),
+            Row{a, "Rotate Bind Pose Joints By Facing Direction", "0"}
+                    .Copies(&N::m_rotateBindPose)
+                    .Widget(GeometryNames::kCheckBox),
             Row{a, "Input Skeleton Scale", "1"}.Drives(&N::m_inputSkeletonScale),
             Row{a, "Smoothing", "0.5"}.Drives(&N::m_smoothing),
             Row{a, "Derive Rotations (Don't use Kinect SDK Rotations)", "1"}
                     .Copies(&N::m_deriveRotations)
-                    .Widget(kCheckBox),
+                    .Widget(GeometryNames::kCheckBox),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("Kinect Mocap Skeleton");
 }
 
-FwdKinectSkeletonNode::~FwdKinectSkeletonNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdKinectSkeletonNode::~FwdKinectSkeletonNode() { BindSceneNode(nullptr); }
 
 void FwdKinectSkeletonNode::ApplyProperties(FXBase::RuntimeNode* target)
 {

@@ -7,30 +7,7 @@
 
 namespace Tessarine::FwdFX {
 
-namespace {
-
-using LineRow = FXBase::PropertyRow<Fwd::LineGeometryNode>;
-
-} // namespace
-
-FwdLineGeometryNode::FwdLineGeometryNode() : FwdBaseNode("Lines")
-{
-    BindSceneNode(&m_node);
-    using N = Fwd::LineGeometryNode;
-    static const LineRow kRows[] = {
-            LineRow{"Attributes", "Subdivisions", "0"}.Copies(&N::m_subdivisions),
-            LineRow::Of("Rendering", Fwd::kLineGeometryNodeParameters, &N::m_visible),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-    m_lines.AddProperties(this, "Lines", nullptr);
-    SetColour(0xCCAA99);
-    SetName("Lines");
-}
-
-FwdLineGeometryNode::~FwdLineGeometryNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdLineGeometryNode::FwdLineGeometryNode() { m_lines.AddProperties(this, "Lines", nullptr); }
 
 void FwdLineGeometryNode::ApplyProperties(FXBase::RuntimeNode* target)
 {

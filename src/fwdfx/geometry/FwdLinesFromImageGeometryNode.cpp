@@ -10,32 +10,9 @@
 
 namespace Tessarine::FwdFX {
 
-namespace {
-
-using LinesRow = FXBase::PropertyRow<Fwd::LinesFromImageGeometryNode, FwdLinesFromImageGeometryNode>;
-
-} // namespace
-
-FwdLinesFromImageGeometryNode::FwdLinesFromImageGeometryNode() : FwdBaseNode("Lines From Image")
+FwdLinesFromImageGeometryNode::FwdLinesFromImageGeometryNode()
 {
-    BindSceneNode(&m_node);
-    using N = Fwd::LinesFromImageGeometryNode;
-    static const LinesRow kRows[] = {
-            LinesRow{"Attributes", "Smooth Iterations", "0"}.Copies(&N::m_smoothIterations),
-            LinesRow::Of("Rendering", Fwd::kLinesFromImageGeometryNodeParameters, &N::m_visible),
-            LinesRow{"Rendering", "Generator Shader", "0"}
-                    .Keeps(&FwdLinesFromImageGeometryNode::m_generatorShaderResource)
-                    .Accepts(kShaderResourceTypes),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
     m_material.AddProperties(this, "Material", nullptr, nullptr);
-    SetColour(0xCCAA99);
-    SetName("Lines");
-}
-
-FwdLinesFromImageGeometryNode::~FwdLinesFromImageGeometryNode()
-{
-    BindSceneNode(nullptr);
 }
 
 void FwdLinesFromImageGeometryNode::ApplyProperties(FXBase::RuntimeNode* target)

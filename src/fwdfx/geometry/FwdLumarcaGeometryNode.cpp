@@ -1,5 +1,6 @@
 #include "fwdfx/geometry/FwdLumarcaGeometryNode.h"
 
+#include "fwdfx/geometry/GeometryPropertyNames.h"
 #include "fwdfx/resources/CompiledShaderExport.h"
 #include "fwdfx/shading/MaterialParametersTarget.h"
 #include "fxbase/application/PropertyRequest.h"
@@ -9,41 +10,10 @@
 
 namespace Tessarine::FwdFX {
 
-namespace {
-constexpr const char* kAttributes = "Attributes";
-constexpr const char* kLineThickness = "Line Thickness";
-constexpr int32_t kNumber = FXBase::PropertyRequest::WIDGET_NUMBER;
-using LumarcaRow = FXBase::PropertyRow<Fwd::LumarcaGeneratorNode>;
-} // namespace
-
-FwdLumarcaGeometryNode::FwdLumarcaGeometryNode() : FwdBaseNode("Lumarca Geometry")
+FwdLumarcaGeometryNode::FwdLumarcaGeometryNode() : m_lineDepths(&FXBase::AddPropertyRows(*this, kDepths, m_node))
 {
-    BindSceneNode(&m_node);
-    using N = Fwd::LumarcaGeneratorNode;
-    static const LumarcaRow kRows[] = {
-            LumarcaRow{kAttributes, "Structure Size X", "16"}.Copies(&N::m_structureSizeX).Widget(kNumber),
-            LumarcaRow{kAttributes, "Structure Size Y", "17"}.Copies(&N::m_structureSizeY).Widget(kNumber),
-            LumarcaRow{kAttributes, "Deepest Projection", "30"}.Copies(&N::m_deepestProjection).Widget(kNumber),
-            LumarcaRow{kAttributes, kLineThickness, "4"}.Copies(&N::m_lineThickness).Widget(kNumber),
-    };
-    // A table of its own, so the apply step finds its text at row 0.
-    static const LumarcaRow kDepths[] = {
-            LumarcaRow{kAttributes, "Line Depths", ""}
-                    .Kind(FXBase::kRowText)
-                    .Widget(FXBase::PropertyRequest::WIDGET_TEXT),
-    };
-    static const LumarcaRow kVisible[] = {LumarcaRow{"Rendering", "Visible", "1"}.Drives(&N::m_visible)};
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-    m_lineDepths = &FXBase::AddPropertyRows(*this, kDepths, m_node);
     FXBase::AddPropertyRows(*this, kVisible, m_node);
     m_material.AddProperties(this, "Material", nullptr, nullptr);
-    SetColour(0xCCAA99);
-    SetName("Lumarca Geometry");
-}
-
-FwdLumarcaGeometryNode::~FwdLumarcaGeometryNode()
-{
-    BindSceneNode(nullptr);
 }
 
 void FwdLumarcaGeometryNode::ApplyProperties(FXBase::RuntimeNode* target)

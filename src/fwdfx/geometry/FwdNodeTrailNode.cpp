@@ -9,34 +9,6 @@
 
 namespace Tessarine::FwdFX {
 
-namespace {
-constexpr const char* kNodeTrailAttributes = "Attributes";
-using TrailRow = FXBase::PropertyRow<Fwd::NodeTrailNode, FwdNodeTrailNode>;
-} // namespace
-
-FwdNodeTrailNode::FwdNodeTrailNode() : FwdBaseNode("Node Trail")
-{
-    BindSceneNode(&m_node);
-    using T = FwdNodeTrailNode;
-    static const TrailRow kRows[] = {
-            TrailRow{kNodeTrailAttributes, "Update Time Mode", "1"}
-                    .Keeps(&T::m_updateTimeMode)
-                    .NumberedChoices(kUpdateTimeModes),
-            TrailRow{"Visualisation", "Show Spline", "1"}
-                    .Keeps(&T::m_showSpline)
-                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
-            TrailRow{kNodeTrailAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-    SetColour(0x7DAA78);
-    SetName("Node Trail");
-}
-
-FwdNodeTrailNode::~FwdNodeTrailNode()
-{
-    BindSceneNode(nullptr);
-}
-
 void FwdNodeTrailNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
@@ -49,8 +21,8 @@ void FwdNodeTrailNode::OnEvent(FXBase::Event& event)
 {
     EvaluateProperties(0.0f, 0.0f);
     const int32_t type = event.GetType();
-    if (type == FXBase::EVENT_OUTOFRANGE || type == FXBase::EVENT_RESETSTATE ||
-        (type == FXBase::EVENT_TIMELOOPED && m_updateTimeMode == 0))
+    if (type == FXBase::EVENT_OUTOFRANGE || type == FXBase::EVENT_RESETSTATE
+        || (type == FXBase::EVENT_TIMELOOPED && m_updateTimeMode == 0))
         m_node.Reset();
     FwdBaseNode::OnEvent(event);
 }

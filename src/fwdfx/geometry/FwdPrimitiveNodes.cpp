@@ -1,6 +1,7 @@
 #include "fwdfx/geometry/FwdPrimitiveNodes.h"
 
 #include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwdfx/geometry/GeometryPropertyNames.h"
 #include "fwdfx/shading/LineMaterialTarget.h"
 #include "fwdfx/geometry/ShapeMaterialTarget.h"
 #include "fxbase/application/PropertyRequest.h"
@@ -19,7 +20,6 @@ namespace Tessarine::FwdFX {
 namespace {
 
 constexpr const char* kPrimitiveAttributes = "Attributes";
-constexpr const char* kRendering = "Rendering";
 constexpr const char* kShapeType = "Shape Type";
 constexpr const char* kRadius = "Radius";
 constexpr const char* kInnerRadius = "Inner Radius";
@@ -33,8 +33,8 @@ constexpr const char* kPrimitiveLineThickness = "Line Thickness";
 constexpr const char* kLineArrayRadial = "Line Array Radial";
 constexpr const char* kVisible = "Visible";
 constexpr const char* kSolid = "Solid";
-using Request = FXBase::PropertyRequest;
-constexpr int32_t kPrimitiveCheckBox = Request::WIDGET_CHECKBOX;
+using PrimitiveRequest = FXBase::PropertyRequest;
+constexpr int32_t kPrimitiveCheckBox = PrimitiveRequest::WIDGET_CHECKBOX;
 
 // Which shape types show a property on the page; absent: every type.
 struct Shown {
@@ -46,13 +46,13 @@ const Shown kShown[] = {
         {kSizeY, {1, 2, 3}},     {kSizeZ, {1}},       {kLineArrayRadial, {5}},
 };
 
-const char* const kNotAnimatable[] = {kRadius,        kInnerRadius,   kSizeX, kSizeY,        kSizeZ,
-                                      kSubdivisionsX, kSubdivisionsY, kAxis,  kPrimitiveLineThickness};
+const char* const kNotAnimatable[] = {
+        kRadius, kInnerRadius, kSizeX, kSizeY, kSizeZ, kSubdivisionsX, kSubdivisionsY, kAxis, kPrimitiveLineThickness};
 
 constexpr FXBase::PropertyChoice kShapeTypes3D[] = {{0, "Sphere"},       {1, "Box"},    {2, "Plane"},
                                                     {3, "Cylinder"},     {4, "Line"},   {5, "Line Array"},
                                                     {6, "Curved Plane"}, {7, "Circle"}, {8, "Ring"}};
-constexpr FXBase::PropertyChoice kAxes[] = {{0, "X"}, {1, "Y"}, {2, "Z"}};
+constexpr FXBase::PropertyChoice kPrimitiveAxes[] = {{0, "X"}, {1, "Y"}, {2, "Z"}};
 constexpr FXBase::PropertyChoice kShapeTypes2D[] = {
         {0, "Circle"}, {2, "Box"}, {5, "Line"}, {1, "Ring"}, {4, "Box With Hole"}, {3, "Rounded Box"}, {6, "Chevron"}};
 using Shape3DRow = FXBase::PropertyRow<Fwd::Primitive3DNode, FwdPrimitive3DNode>;
@@ -61,7 +61,7 @@ using Shape2DRow = FXBase::PropertyRow<Fwd::Primitive2DNode>;
 bool IsOwnGroup(const FXBase::Property* property)
 {
     const FXBase::PropertyGroup* group = property ? property->GetParentGroup() : nullptr;
-    return group && (group->GetName() == kPrimitiveAttributes || group->GetName() == kRendering);
+    return group && (group->GetName() == kPrimitiveAttributes || group->GetName() == GeometryNames::kRendering);
 }
 
 } // namespace
@@ -73,7 +73,9 @@ FwdPrimitive3DNode::FwdPrimitive3DNode() : FwdBaseNode("Shape 3D")
     using R = Shape3DRow;
     // The solid switch is kept in the documents but reaches no run-time node.
     static const R kRows[] = {
-            R{kPrimitiveAttributes, kShapeType, "0"}.Keeps(&FwdPrimitive3DNode::m_shapeType).NumberedChoices(kShapeTypes3D),
+            R{kPrimitiveAttributes, kShapeType, "0"}
+                    .Keeps(&FwdPrimitive3DNode::m_shapeType)
+                    .NumberedChoices(kShapeTypes3D),
             R{kPrimitiveAttributes, kRadius, "1"}.Copies(&N::m_radius),
             R{kPrimitiveAttributes, kInnerRadius, "0.5"}.Copies(&N::m_innerRadius),
             R{kPrimitiveAttributes, kSizeX, "1"}.Copies(&N::m_sizeX),
@@ -81,18 +83,20 @@ FwdPrimitive3DNode::FwdPrimitive3DNode() : FwdBaseNode("Shape 3D")
             R{kPrimitiveAttributes, kSizeZ, "1"}.Copies(&N::m_sizeZ),
             R{kPrimitiveAttributes, kSubdivisionsX, "20"}.Copies(&N::m_subdivisionsX),
             R{kPrimitiveAttributes, kSubdivisionsY, "20"}.Copies(&N::m_subdivisionsY),
-            R{kPrimitiveAttributes, kAxis, "1"}.Copies(&N::m_axis).NumberedChoices(kAxes),
+            R{kPrimitiveAttributes, kAxis, "1"}.Copies(&N::m_axis).NumberedChoices(kPrimitiveAxes),
             R{kPrimitiveAttributes, kPrimitiveLineThickness, "0.1"}.Copies(&N::m_lineThickness),
             R{kPrimitiveAttributes, kLineArrayRadial, "0"}.Copies(&N::m_lineArrayRadial).Widget(kPrimitiveCheckBox),
             R{kPrimitiveAttributes, "Normal Smoothing Angle", "89"}.Drives(&N::m_normalSmoothingAngle),
-            R{kRendering, kVisible, "1"}.Drives(&N::m_visible),
-            R{kRendering, kSolid, "0"}.Kind(FXBase::kRowInt).Widget(kPrimitiveCheckBox),
-            R{kRendering, "Tessellation Enabled", "0"}.Copies(&N::m_tessellationEnabled).Widget(kPrimitiveCheckBox),
-            R{kRendering, "Max Tessellation Factor", "1"}.Drives(&N::m_maxTessellationFactor),
-            R{kRendering, "Subdivision Near Distance", "0"}.Drives(&N::m_subdivisionNearDistance),
-            R{kRendering, "Subdivision Distance", "15"}.Drives(&N::m_subdivisionDistance),
-            R{kRendering, "Reveal", "1"}.Drives(&N::m_reveal),
-            R{kRendering, "Reveal Back", "0"}.Drives(&N::m_revealBack),
+            R{GeometryNames::kRendering, kVisible, "1"}.Drives(&N::m_visible),
+            R{GeometryNames::kRendering, kSolid, "0"}.Kind(FXBase::kRowInt).Widget(kPrimitiveCheckBox),
+            R{GeometryNames::kRendering, "Tessellation Enabled", "0"}
+                    .Copies(&N::m_tessellationEnabled)
+                    .Widget(kPrimitiveCheckBox),
+            R{GeometryNames::kRendering, "Max Tessellation Factor", "1"}.Drives(&N::m_maxTessellationFactor),
+            R{GeometryNames::kRendering, "Subdivision Near Distance", "0"}.Drives(&N::m_subdivisionNearDistance),
+            R{GeometryNames::kRendering, "Subdivision Distance", "15"}.Drives(&N::m_subdivisionDistance),
+            R{GeometryNames::kRendering, "Reveal", "1"}.Drives(&N::m_reveal),
+            R{GeometryNames::kRendering, "Reveal Back", "0"}.Drives(&N::m_revealBack),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     m_lines.AddProperties(this, "Lines", nullptr);
@@ -101,10 +105,7 @@ FwdPrimitive3DNode::FwdPrimitive3DNode() : FwdBaseNode("Shape 3D")
     SetName("Shape 3D");
 }
 
-FwdPrimitive3DNode::~FwdPrimitive3DNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdPrimitive3DNode::~FwdPrimitive3DNode() { BindSceneNode(nullptr); }
 
 void FwdPrimitive3DNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
@@ -123,21 +124,21 @@ bool FwdPrimitive3DNode::DescribeProperty(FXBase::PropertyRequest& request)
     if (property && IsOwnGroup(property)) {
         const std::string& name = property->GetName();
         if (FXBase::DescribePropertyRows(*this, request)) return true;
-        if (request.m_code == Request::REQUEST_ANIMATABLE) {
+        if (request.m_code == PrimitiveRequest::REQUEST_ANIMATABLE) {
             for (const char* fixed : kNotAnimatable)
                 if (name == fixed) {
                     request.m_animatable = false;
                     return true;
                 }
         }
-        if (request.m_code == Request::REQUEST_VISIBLE) {
+        if (request.m_code == PrimitiveRequest::REQUEST_VISIBLE) {
             for (const Shown& shown : kShown)
                 if (name == shown.m_name) {
                     const auto* type =
                             dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kPrimitiveAttributes, kShapeType));
                     const int32_t current = type ? int32_t(type->GetChannelValue(0)) : m_shapeType;
-                    request.m_visible = std::find(shown.m_types.begin(), shown.m_types.end(), current) !=
-                                        shown.m_types.end();
+                    request.m_visible =
+                            std::find(shown.m_types.begin(), shown.m_types.end(), current) != shown.m_types.end();
                     return true;
                 }
         }
@@ -175,8 +176,8 @@ FwdPrimitive2DNode::FwdPrimitive2DNode() : FwdBaseNode("Shape 2D")
             Shape2DRow::Of(kPrimitiveAttributes, Fwd::kPrimitive2DNodeParameters, &N::m_innerRadius),
             Shape2DRow::Of(kPrimitiveAttributes, Fwd::kPrimitive2DNodeParameters, &N::m_outerRadius).Default("1"),
             Shape2DRow::Of(kPrimitiveAttributes, Fwd::kPrimitive2DNodeParameters, &N::m_softness),
-            Shape2DRow::Of(kRendering, Fwd::kPrimitive2DNodeParameters, &N::m_visible).Default("1"),
-            Shape2DRow{kRendering, kSolid, "0"}.Kind(FXBase::kRowInt).Widget(kPrimitiveCheckBox),
+            Shape2DRow::Of(GeometryNames::kRendering, Fwd::kPrimitive2DNodeParameters, &N::m_visible).Default("1"),
+            Shape2DRow{GeometryNames::kRendering, kSolid, "0"}.Kind(FXBase::kRowInt).Widget(kPrimitiveCheckBox),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     m_material.AddProperties(this, "Material", nullptr, nullptr);
@@ -184,10 +185,7 @@ FwdPrimitive2DNode::FwdPrimitive2DNode() : FwdBaseNode("Shape 2D")
     SetName("Shape 2D");
 }
 
-FwdPrimitive2DNode::~FwdPrimitive2DNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdPrimitive2DNode::~FwdPrimitive2DNode() { BindSceneNode(nullptr); }
 
 void FwdPrimitive2DNode::ApplyProperties(FXBase::RuntimeNode* target)
 {

@@ -1,40 +1,13 @@
 #include "fwdfx/geometry/FwdRayTestVisualiser.h"
 
 #include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/geometry/GeometryPropertyNames.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
-
-namespace {
-constexpr const char* kAttributes = "Attributes";
-constexpr int32_t kNumber = FXBase::PropertyRequest::WIDGET_NUMBER;
-using RayTestRow = FXBase::PropertyRow<Fwd::RayTestVisualiserNode, FwdRayTestVisualiser>;
-} // namespace
-
-FwdRayTestVisualiser::FwdRayTestVisualiser() : FwdBaseNode("Ray Test Visualiser")
-{
-    BindSceneNode(&m_node);
-    using N = Fwd::RayTestVisualiserNode;
-    using T = FwdRayTestVisualiser;
-    static const RayTestRow kRows[] = {
-            RayTestRow::Of(kAttributes, Fwd::kRayTestVisualiserNodeParameters, &N::m_roughness)
-                    .Default("0.5")
-                    .Widget(kNumber),
-            RayTestRow{kAttributes, "Num Samples", "16"}.Keeps(&T::m_numSamples).Widget(kNumber),
-            RayTestRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-    SetColour(0x808080);
-    SetName("Ray Test Visualiser");
-}
-
-FwdRayTestVisualiser::~FwdRayTestVisualiser()
-{
-    BindSceneNode(nullptr);
-}
 
 void FwdRayTestVisualiser::ApplyProperties(FXBase::RuntimeNode* target)
 {

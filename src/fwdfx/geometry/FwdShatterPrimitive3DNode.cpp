@@ -1,51 +1,13 @@
 #include "fwdfx/geometry/FwdShatterPrimitive3DNode.h"
 
+#include "fwdfx/geometry/GeometryPropertyNames.h"
 #include "fwdfx/geometry/ShapeMaterialTarget.h"
 #include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
 
-namespace {
-
-constexpr const char* kShatterPrimitive3DAttributes = "Attributes";
-constexpr const char* kRendering = "Rendering";
-constexpr FXBase::PropertyChoice kShapeTypes[] = {{0, "Sphere"}, {1, "Box"}, {4, "Lightwave Object"}};
-constexpr FXBase::PropertyChoice kGroupingMethods[] = {{0, "Cuts"}, {1, "Points"}};
-using ShatterRow = FXBase::PropertyRow<Fwd::ShatterPrimitive3DNode, FwdShatterPrimitive3DNode>;
-
-} // namespace
-
-FwdShatterPrimitive3DNode::FwdShatterPrimitive3DNode() : FwdBaseNode("Shatter 3D")
-{
-    BindSceneNode(&m_node);
-    using N = Fwd::ShatterPrimitive3DNode;
-    using T = FwdShatterPrimitive3DNode;
-    // A document's shape type of 2 or 3 goes through unchanged (it builds
-    // nothing); the counts, seed and thickness go through the node's setters.
-    static const ShatterRow kRows[] = {
-            ShatterRow{kShatterPrimitive3DAttributes, "Shape Type", "0"}
-                    .Copies(&N::m_shapeType)
-                    .NumberedChoices(kShapeTypes),
-            ShatterRow{kShatterPrimitive3DAttributes, "Num Cuts", "30"}.Keeps(&T::m_numCuts),
-            ShatterRow{kShatterPrimitive3DAttributes, "Num Pieces", "100"}.Keeps(&T::m_numPieces),
-            ShatterRow{kShatterPrimitive3DAttributes, "Grouping Method", "0"}
-                    .Keeps(&T::m_groupingMethod)
-                    .NumberedChoices(kGroupingMethods),
-            ShatterRow{kShatterPrimitive3DAttributes, "Seed", "0"}.Keeps(&T::m_seed),
-            ShatterRow::Of(kRendering, Fwd::kShatterPrimitive3DNodeParameters, &N::m_visible).Default("1"),
-            ShatterRow{kRendering, "Thickness", "0.04"}.Keeps(&T::m_thickness),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-    m_material.AddProperties(this, "Material", nullptr, nullptr);
-    SetColour(0xCCAA99);
-    SetName("Shatter 3D");
-}
-
-FwdShatterPrimitive3DNode::~FwdShatterPrimitive3DNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdShatterPrimitive3DNode::FwdShatterPrimitive3DNode() { m_material.AddProperties(this, "Material", nullptr, nullptr); }
 
 void FwdShatterPrimitive3DNode::ApplyProperties(FXBase::RuntimeNode* target)
 {

@@ -1,6 +1,7 @@
 #include "fwdfx/geometry/FwdTextNode.h"
 
 #include "d3d11/FontFace.h"
+#include "fwdfx/geometry/GeometryPropertyNames.h"
 #include "fwdfx/shading/LineMaterialTarget.h"
 #include "fwdfx/shading/MaterialParametersTarget.h"
 #include "fwdfx/base/PropertyAnswers.h"
@@ -35,9 +36,7 @@ constexpr const char* kCreationPlane = "Creation Plane";
 constexpr const char* kSizeScale = "Size Scale";
 constexpr const char* kExtrudeAmount = "Extrude Amount";
 constexpr const char* kFitToBox = "Fit To Box";
-constexpr const char* kUberShaderTypes[] = {"E7D95F1F-F293-4266-B369-EC3C5865317C", nullptr};
-using Request = FXBase::PropertyRequest;
-constexpr int32_t kCheckBox = Request::WIDGET_CHECKBOX;
+using TextRequest = FXBase::PropertyRequest;
 using TextRow = FXBase::PropertyRow<Fwd::TextNode, FwdTextNode>;
 
 constexpr FXBase::PropertyChoice kWriteOnOffModes[] = {
@@ -69,7 +68,9 @@ FwdTextNode::FwdTextNode() : FwdBaseNode("Text")
     static const TextRow kHead[] = {
             TextRow{kTextAttributes, kFont, "0"}.Keeps(&T::m_fontResource).Accepts(kFontTypes),
             TextRow{kTextAttributes, "Visible", "1"}.Drives(&N::m_visible),
-            TextRow{kTextAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kUberShaderTypes),
+            TextRow{kTextAttributes, "Shader", "0"}
+                    .Keeps(&T::m_shaderResource)
+                    .Accepts(GeometryNames::kUberShaderTypes),
     };
     // A table of its own, so the text is its row 0.
     static const TextRow kText[] = {TextRow{kTextAttributes, kTextString, ""}.Kind(FXBase::kRowText)};
@@ -100,9 +101,9 @@ FwdTextNode::FwdTextNode() : FwdBaseNode("Text")
             TextRow{kTextAttributes, "Write On Space Duration", "1"}.Drives(&N::m_writeOnSpaceDuration),
             TextRow{kTextAttributes, "Static Geometry (Generate Only Once)", "0"}
                     .Copies(&N::m_staticGeometry)
-                    .Widget(kCheckBox),
+                    .Widget(GeometryNames::kCheckBox),
             TextRow::Of(kTextAttributes, Fwd::kTextNodeParameters, &N::m_normalSmoothingAngle).Default("60"),
-            TextRow{kTextBox, kFitToBox, "0"}.Keeps(&T::m_fitToBox).Widget(kCheckBox),
+            TextRow{kTextBox, kFitToBox, "0"}.Keeps(&T::m_fitToBox).Widget(GeometryNames::kCheckBox),
             TextRow{kTextBox, "Box X0", "-5"}.Drives(&N::m_boxX0),
             TextRow{kTextBox, "Box Y0", "-5"}.Drives(&N::m_boxY0),
             TextRow{kTextBox, "Box X1", "5"}.Drives(&N::m_boxX1),
@@ -120,10 +121,7 @@ FwdTextNode::FwdTextNode() : FwdBaseNode("Text")
     SetName("Text");
 }
 
-FwdTextNode::~FwdTextNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdTextNode::~FwdTextNode() { BindSceneNode(nullptr); }
 
 const std::string& FwdTextNode::GetTextString() const { return m_textString->Values().m_texts[0]; }
 
@@ -166,11 +164,11 @@ bool FwdTextNode::DescribeProperty(FXBase::PropertyRequest& request)
     if (property && (InGroup(property, kTextAttributes) || InGroup(property, kTextBox))) {
         const std::string& name = property->GetName();
         if (FXBase::DescribePropertyRows(*this, request)) return true;
-        if (request.m_code == Request::REQUEST_DRAG_STEP && name == kExtrudeAmount) {
+        if (request.m_code == TextRequest::REQUEST_DRAG_STEP && name == kExtrudeAmount) {
             request.m_dragStep = 1.0f;
             return true;
         }
-        if (request.m_code == Request::REQUEST_ENABLED && InGroup(property, kTextBox) && name != kFitToBox) {
+        if (request.m_code == TextRequest::REQUEST_ENABLED && InGroup(property, kTextBox) && name != kFitToBox) {
             request.m_enabled = m_fitToBox != 0;
             return true;
         }

@@ -1,6 +1,7 @@
 #include "fwdfx/lights/FwdLightNodes.h"
 
 #include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/lights/LightPropertyNames.h"
 #include "fwdfx/resources/FwdIESProfileResource.h"
 #include "fwdfx/resources/Image.h"
 #include "fxbase/application/PropertyRequest.h"
@@ -20,7 +21,6 @@ namespace {
 
 using Request = FXBase::PropertyRequest;
 
-constexpr const char* kAttributes = "Attributes";
 constexpr const char* kShadows = "Shadows";
 constexpr const char* kCastsShadows = "Casts Shadows";
 constexpr const char* kLightType = "Light Type";
@@ -35,15 +35,10 @@ constexpr const char* kInnerDistance = "Inner Attenuation Distance";
 constexpr const char* kDistance = "Attenuation Distance";
 constexpr const char* kFalloffPower = "Falloff Power";
 constexpr const char* kImageTypes[] = {"D0A4CD06-9DB6-4a28-BF94-810233742698", nullptr};
-constexpr const char* kIESProfileTypes[] = {"46090D0A-7CF9-47CE-948C-787EB36A84D4", nullptr};
-constexpr int32_t kNodeColour = 0xAAFFAA;
-constexpr int32_t kCheckBox = Request::WIDGET_CHECKBOX;
 
 constexpr FXBase::PropertyChoice kLightTypes[] = {
         {2, "Spot"}, {1, "Omni"}, {0, "Directional"}, {3, "Area"}, {4, "Omni-Ambient"}};
 constexpr FXBase::PropertyChoice kLightingModels[] = {{0, "Legacy"}, {1, "Physically Based"}};
-constexpr FXBase::PropertyChoice kFalloffModes[] = {{0, "Inner / Outer Radius (Legacy)"},
-                                                    {1, "Inv-Squared Distance (Physical)"}};
 constexpr FXBase::PropertyChoice kShadowMapTypes[] = {{0, "PCF (Standard)"}, {1, "Variance (Soft)"}, {3, "Raytraced"}};
 constexpr FXBase::PropertyChoice kPenumbraModes[] = {{0, "Constant"}, {1, "Varying"}};
 
@@ -52,7 +47,8 @@ const char* const kSpotOnly[] = {kConeAngle, kInnerConeAngle, kProjectionImage, 
                                  kPenumbraFalloffPower};
 const char* const kNotDirectional[] = {kFalloffMode, kInnerDistance, kDistance, kFalloffPower};
 
-template <size_t N> bool Contains(const char* const (&names)[N], const std::string& name)
+template <size_t N>
+bool Contains(const char* const (&names)[N], const std::string& name)
 {
     return std::any_of(names, names + N, [&](const char* n) { return name == n; });
 }
@@ -61,18 +57,20 @@ template <size_t N> bool Contains(const char* const (&names)[N], const std::stri
 // written in each type's table.
 using L = Scenegraph::LightNode;
 using LightRow = FXBase::PropertyRow<L, FwdLightNodeType>;
-constexpr FXBase::PropertyChannels<L> kColourChannels{{&L::m_colourR, &L::m_colourG, &L::m_colourB}};
-constexpr LightRow kColour =
-        LightRow{kAttributes, "Colour", "1,1,1,1"}.Drives(kColourChannels).Widget(Request::WIDGET_COLOUR);
-constexpr LightRow kCone = LightRow{kAttributes, kConeAngle, "80"}.Drives(&L::m_coneAngle);
-constexpr LightRow kInnerCone = LightRow{kAttributes, kInnerConeAngle, "20"}.Drives(&L::m_coneInnerAngle);
-constexpr LightRow kScattering = LightRow{kAttributes, "Scattering Intensity", "0"}.Drives(&L::m_scatteringIntensity);
-constexpr LightRow kFalloff =
-        LightRow{kAttributes, kFalloffMode, "0"}.Copies(&L::m_falloffMode).NumberedChoices(kFalloffModes);
-constexpr LightRow kPower = LightRow{kAttributes, kFalloffPower, "1"}.Drives(&L::m_falloffPower);
+constexpr LightRow kColour = LightRow{LightNames::kAttributes, "Colour", "1,1,1,1"}
+                                     .Drives(LightNames::kColourChannels)
+                                     .Widget(Request::WIDGET_COLOUR);
+constexpr LightRow kCone = LightRow{LightNames::kAttributes, kConeAngle, "80"}.Drives(&L::m_coneAngle);
+constexpr LightRow kInnerCone = LightRow{LightNames::kAttributes, kInnerConeAngle, "20"}.Drives(&L::m_coneInnerAngle);
+constexpr LightRow kScattering =
+        LightRow{LightNames::kAttributes, "Scattering Intensity", "0"}.Drives(&L::m_scatteringIntensity);
+constexpr LightRow kFalloff = LightRow{LightNames::kAttributes, kFalloffMode, "0"}
+                                      .Copies(&L::m_falloffMode)
+                                      .NumberedChoices(LightNames::kFalloffModes);
+constexpr LightRow kPower = LightRow{LightNames::kAttributes, kFalloffPower, "1"}.Drives(&L::m_falloffPower);
 constexpr LightRow kCasts = LightRow{kShadows, kCastsShadows, "0"}
                                     .Copies(&L::m_castsShadows)
-                                    .Widget(kCheckBox)
+                                    .Widget(LightNames::kCheckBox)
                                     .NumberedChoices(kNoYesChoices);
 constexpr LightRow kMapType =
         LightRow{kShadows, "Shadow Map Type", "0"}.Copies(&L::m_shadowMapType).NumberedChoices(kShadowMapTypes);
@@ -80,17 +78,18 @@ constexpr LightRow kMapType =
 constexpr LightRow kMapSize = LightRow{kShadows, "Shadow Map Size", "2048"}.Copies(&L::m_shadowMapSize);
 constexpr LightRow kSoften = LightRow{kShadows, "Soften Shadows", "0"}
                                      .Copies(&L::m_softenShadows)
-                                     .Widget(kCheckBox)
+                                     .Widget(LightNames::kCheckBox)
                                      .NumberedChoices(kNoYesChoices);
 constexpr LightRow kPenumbraMode = LightRow{kShadows, "Penumbra Softness Mode", "0"}
                                            .Copies(&L::m_penumbraSoftnessMode)
                                            .NumberedChoices(kPenumbraModes);
 constexpr LightRow kSoftness = LightRow{kShadows, "Shadow Softness", "0"}.Drives(&L::m_shadowSoftness);
 constexpr LightRow kBaked =
-        LightRow{kShadows, "Apply Baked Shadows", "0"}.Copies(&L::m_applyBakedShadows).Widget(kCheckBox);
+        LightRow{kShadows, "Apply Baked Shadows", "0"}.Copies(&L::m_applyBakedShadows).Widget(LightNames::kCheckBox);
 constexpr LightRow kZBias = LightRow{kShadows, "Z Bias", "0"}.Drives(&L::m_zBias);
-constexpr LightRow kShowCone =
-        LightRow{kAttributes, "Show Light Cone", "1"}.Copies(&L::m_showLightCone).Widget(kCheckBox);
+constexpr LightRow kShowCone = LightRow{LightNames::kAttributes, "Show Light Cone", "1"}
+                                       .Copies(&L::m_showLightCone)
+                                       .Widget(LightNames::kCheckBox);
 
 // The shadow-map properties of "Light" and "Area Light".
 constexpr LightRow kShadowMapRows[] = {kCasts, kMapType, kMapSize, kSoften, kPenumbraMode, kSoftness};
@@ -114,14 +113,11 @@ D3D11::Texture* TextureOf(FXBase::Resource* resource)
 
 FwdLightNodeType::FwdLightNodeType(const char* typeName) : FwdBaseNode(typeName), m_typeName(typeName)
 {
-    SetColour(kNodeColour);
+    SetColour(LightNames::kNodeColour);
     BindSceneNode(&m_light);
 }
 
-FwdLightNodeType::~FwdLightNodeType()
-{
-    BindSceneNode(nullptr);
-}
+FwdLightNodeType::~FwdLightNodeType() { BindSceneNode(nullptr); }
 
 int32_t FwdLightNodeType::ClampShadowMapSize(int32_t size)
 {
@@ -132,14 +128,14 @@ void FwdLightNodeType::SetDocumentVersion(int32_t version)
 {
     FwdBaseNode::SetDocumentVersion(version);
     if (version >= 1) return;
-    if (FXBase::Property* model = FindProperty(kAttributes, kLightingModel)) model->FromText("0");
+    if (FXBase::Property* model = FindProperty(LightNames::kAttributes, kLightingModel)) model->FromText("0");
 }
 
 Scenegraph::LightNode& FwdLightNodeType::BeginApply(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
     Scenegraph::LightNode& light =
-        FXBase::ApplyTargetOf<Scenegraph::LightNode>(target, m_light, Scenegraph::LightNode::kPrime);
+            FXBase::ApplyTargetOf<Scenegraph::LightNode>(target, m_light, Scenegraph::LightNode::kPrime);
     light.SetName(GetName().c_str());
     return light;
 }
@@ -185,36 +181,42 @@ bool FwdLightNodeType::DescribeLight(FXBase::PropertyRequest& request, bool shad
 FwdLight::FwdLight() : FwdLightNodeType("Light")
 {
     static const LightRow kRows[] = {
-            LightRow{kAttributes, kLightType, "2"}.Copies(&L::m_lightKind).NumberedChoices(kLightTypes),
-            LightRow{kAttributes, kLightingModel, "1"}.Copies(&L::m_lightingModel).NumberedChoices(kLightingModels),
+            LightRow{LightNames::kAttributes, kLightType, "2"}.Copies(&L::m_lightKind).NumberedChoices(kLightTypes),
+            LightRow{LightNames::kAttributes, kLightingModel, "1"}
+                    .Copies(&L::m_lightingModel)
+                    .NumberedChoices(kLightingModels),
             kColour,
             kCone,
             kInnerCone,
-            LightRow{kAttributes, "Brightness", "2"}.Drives(&L::m_brightness),
+            LightRow{LightNames::kAttributes, "Brightness", "2"}.Drives(&L::m_brightness),
             kScattering,
             kFalloff,
-            LightRow{kAttributes, kInnerDistance, "2"}.Drives(&L::m_innerAttenuationDistance),
-            LightRow{kAttributes, kDistance, "30"}.Drives(&L::m_attenuationDistance),
+            LightRow{LightNames::kAttributes, kInnerDistance, "2"}.Drives(&L::m_innerAttenuationDistance),
+            LightRow{LightNames::kAttributes, kDistance, "30"}.Drives(&L::m_attenuationDistance),
             kPower,
-            LightRow{kAttributes, kPenumbraFalloffPower, "1"}.Drives(&L::m_penumbraFalloffPower),
-            LightRow{kAttributes, "Disable Cone Attenuation", "0"}
+            LightRow{LightNames::kAttributes, kPenumbraFalloffPower, "1"}.Drives(&L::m_penumbraFalloffPower),
+            LightRow{LightNames::kAttributes, "Disable Cone Attenuation", "0"}
                     .Copies(&L::m_disableConeAttenuation)
-                    .Widget(kCheckBox),
+                    .Widget(LightNames::kCheckBox),
     };
     static const LightRow kMoreRows[] = {
-            LightRow{kShadows, "Invert Shadows", "0"}.Copies(&L::m_invertShadows).Widget(kCheckBox),
+            LightRow{kShadows, "Invert Shadows", "0"}.Copies(&L::m_invertShadows).Widget(LightNames::kCheckBox),
             kBaked,
             kZBias,
-            LightRow{kAttributes, kProjectionImage, "0"}.Keeps(&FwdLight::m_projectionImage).Accepts(kImageTypes),
-            LightRow{kAttributes, kProjectionMapAmount, "1"}.Drives(&L::m_projectionMapAmount),
-            LightRow{kAttributes, "IES Profile", "0"}.Keeps(&FwdLight::m_iesProfile).Accepts(kIESProfileTypes),
+            LightRow{LightNames::kAttributes, kProjectionImage, "0"}
+                    .Keeps(&FwdLight::m_projectionImage)
+                    .Accepts(kImageTypes),
+            LightRow{LightNames::kAttributes, kProjectionMapAmount, "1"}.Drives(&L::m_projectionMapAmount),
+            LightRow{LightNames::kAttributes, "IES Profile", "0"}
+                    .Keeps(&FwdLight::m_iesProfile)
+                    .Accepts(LightNames::kIESProfileTypes),
             kShowCone,
     };
     AddLightRows(*this, kRows);
     AddLightRows(*this, kShadowMapRows);
     AddLightRows(*this, kMoreRows);
     // Documents that kept the shadow properties under "Attributes" still load.
-    AddGroupAlias(kShadows, kAttributes);
+    AddGroupAlias(kShadows, LightNames::kAttributes);
     SetName("Light");
 }
 
@@ -232,7 +234,7 @@ bool FwdLight::DescribeProperty(FXBase::PropertyRequest& request)
 {
     if (request.m_code == Request::REQUEST_ENABLED && request.m_property) {
         const std::string& name = request.m_property->GetName();
-        const int32_t type = int32_t(PropertyValue(kAttributes, kLightType));
+        const int32_t type = int32_t(PropertyValue(LightNames::kAttributes, kLightType));
         if (Contains(kSpotOnly, name)) {
             request.m_enabled = type == Scenegraph::kLightSpot;
             return true;
@@ -251,11 +253,11 @@ FwdAmbientLight::FwdAmbientLight() : FwdLightNodeType("Ambient Light")
 {
     static const LightRow kRows[] = {
             kColour,
-            LightRow{kAttributes, "Brightness", "1"}.Drives(&L::m_brightness),
+            LightRow{LightNames::kAttributes, "Brightness", "1"}.Drives(&L::m_brightness),
             kScattering,
             kFalloff,
-            LightRow{kAttributes, kInnerDistance, "70"}.Drives(&L::m_innerAttenuationDistance),
-            LightRow{kAttributes, kDistance, "100"}.Drives(&L::m_attenuationDistance),
+            LightRow{LightNames::kAttributes, kInnerDistance, "70"}.Drives(&L::m_innerAttenuationDistance),
+            LightRow{LightNames::kAttributes, kDistance, "100"}.Drives(&L::m_attenuationDistance),
             kPower,
             kShowCone,
     };
@@ -281,20 +283,24 @@ FwdAreaLight::FwdAreaLight() : FwdLightNodeType("Area Light")
             kColour,
             kCone,
             kInnerCone,
-            LightRow{kAttributes, "Brightness", "2"}.Drives(&L::m_brightness),
+            LightRow{LightNames::kAttributes, "Brightness", "2"}.Drives(&L::m_brightness),
             kScattering,
             kFalloff,
-            LightRow{kAttributes, kInnerDistance, "2"}.Drives(&L::m_innerAttenuationDistance),
-            LightRow{kAttributes, kDistance, "10"}.Drives(&L::m_attenuationDistance),
+            LightRow{LightNames::kAttributes, kInnerDistance, "2"}.Drives(&L::m_innerAttenuationDistance),
+            LightRow{LightNames::kAttributes, kDistance, "10"}.Drives(&L::m_attenuationDistance),
             kPower,
-            LightRow{kAttributes, "Double Sided", "1"}.Keeps(&FwdAreaLight::m_doubleSided).Widget(kCheckBox),
-            LightRow{kAttributes, "Visible Surface", "0"}.Copies(&L::m_visibleSurface).Widget(kCheckBox),
+            LightRow{LightNames::kAttributes, "Double Sided", "1"}
+                    .Keeps(&FwdAreaLight::m_doubleSided)
+                    .Widget(LightNames::kCheckBox),
+            LightRow{LightNames::kAttributes, "Visible Surface", "0"}
+                    .Copies(&L::m_visibleSurface)
+                    .Widget(LightNames::kCheckBox),
     };
     static const LightRow kMoreRows[] = {kBaked, kZBias, kShowCone};
     AddLightRows(*this, kRows);
     AddLightRows(*this, kShadowMapRows);
     AddLightRows(*this, kMoreRows);
-    AddGroupAlias(kShadows, kAttributes);
+    AddGroupAlias(kShadows, LightNames::kAttributes);
     SetName("Area Light");
 }
 
@@ -317,13 +323,13 @@ bool FwdAreaLight::DescribeProperty(FXBase::PropertyRequest& request)
 FwdDirectionalLight::FwdDirectionalLight() : FwdLightNodeType("Directional Light")
 {
     static const LightRow kRows[] = {
-            kColour,   LightRow{kAttributes, "Brightness", "1"}.Drives(&L::m_brightness),
+            kColour,   LightRow{LightNames::kAttributes, "Brightness", "1"}.Drives(&L::m_brightness),
             kCasts,    kMapSize,
             kSoftness, kBaked,
             kZBias,    kShowCone,
     };
     AddLightRows(*this, kRows);
-    AddGroupAlias(kShadows, kAttributes);
+    AddGroupAlias(kShadows, LightNames::kAttributes);
     SetName("Directional Light");
 }
 

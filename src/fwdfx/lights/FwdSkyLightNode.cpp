@@ -11,40 +11,6 @@
 
 namespace Tessarine::FwdFX {
 
-namespace {
-
-const char* const kSkyAttributes = "Attributes";
-using SkyRow = FXBase::PropertyRow<Fwd::SkyLightNode, FwdSkyLightNode>;
-
-} // namespace
-
-FwdSkyLightNode::FwdSkyLightNode() : FwdBaseNode("Sky Light")
-{
-    BindSceneNode(&m_node);
-    SetName("Sky Light");
-    SetColour(0xAAEEEE);
-    using N = Fwd::SkyLightNode;
-    using T = FwdSkyLightNode;
-    static const SkyRow kRows[] = {
-            SkyRow{kSkyAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
-            SkyRow{kSkyAttributes, "Omnidirectional", "0"}
-                    .Copies(&N::m_omnidirectional)
-                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
-            SkyRow::Of(kSkyAttributes, Fwd::kSkyLightNodeParameters, &N::m_brightness),
-            SkyRow::Of(kSkyAttributes, Fwd::kSkyLightNodeParameters, &N::m_skyDomeRadius).Default("25"),
-            SkyRow::Of(kSkyAttributes, Fwd::kSkyLightNodeParameters, &N::m_domeVerticalWeight),
-            SkyRow{kSkyAttributes, "Num Sample Directions", "256"}.Keeps(&T::m_numSampleDirections),
-            SkyRow{kSkyAttributes, "Shadow Map Size", "512"}.Keeps(&T::m_shadowMapSize),
-            SkyRow{kSkyAttributes, "Num Sample Direction Renders Per Frame", "256"}.Keeps(&T::m_rendersPerFrame),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-}
-
-FwdSkyLightNode::~FwdSkyLightNode()
-{
-    BindSceneNode(nullptr);
-}
-
 void FwdSkyLightNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);

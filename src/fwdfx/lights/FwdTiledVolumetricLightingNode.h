@@ -2,10 +2,13 @@
 // "Volumetric Lighting": the document side of the volumetric lighting
 // node. Its animated values drive the run-time node's envelopes; "Num
 // Depth Slices" and "Shader" (an effect replacing the built-in one) go to
-// the node as they are.
+// the node as they are. Declared by its catalogue row and rows
+// (LightingTypeOf).
 
 #include "fwd/lights/TiledVolumetricLightingNode.h"
-#include "fwdfx/base/FwdBaseModifier.h"
+#include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/lights/LightPropertyNames.h"
+#include "fwdfx/lights/LightingTypeOf.h"
 
 #include <cstdint>
 
@@ -15,20 +18,35 @@ class Resource;
 
 namespace Tessarine::FwdFX {
 
-class FwdTiledVolumetricLightingNode : public FwdBaseModifier {
-public:
-    FwdTiledVolumetricLightingNode();
-    ~FwdTiledVolumetricLightingNode() override;
-
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    const char* GetTypeName() const override { return "Volumetric Lighting"; }
-
-    Fwd::TiledVolumetricLightingNode& GetVolumetricNode() { return m_node; }
-
-private:
-    Fwd::TiledVolumetricLightingNode m_node;
+// What the apply step hands the run-time node.
+struct VolumetricLightingValues {
     int32_t m_numDepthSlices = 200;
     FXBase::Resource* m_shader = nullptr;
+};
+
+class FwdTiledVolumetricLightingNode
+    : public LightingTypeOf<FwdTiledVolumetricLightingNode, Fwd::TiledVolumetricLightingNode,
+                            VolumetricLightingValues> {
+public:
+    using N = Fwd::TiledVolumetricLightingNode;
+    using V = VolumetricLightingValues;
+    using Row = FXBase::PropertyRow<N, V>;
+    static constexpr const char* kClassId = "46637A3E-B77B-4FFF-B219-4607E7E8E599";
+    static constexpr int32_t kColour = 0xAAEEEE;
+    static constexpr const char* kAttributes = LightNames::kAttributes;
+    static constexpr Row kRows[] = {
+            Row::Of(kAttributes, Fwd::kTiledVolumetricLightingNodeParameters, &N::m_sampleDensity).Default("0.5"),
+            Row::Of(kAttributes, Fwd::kTiledVolumetricLightingNodeParameters, &N::m_maxDepthRange).Default("100.0"),
+            Row::Of(kAttributes, Fwd::kTiledVolumetricLightingNodeParameters, &N::m_uniformScattering).Default("1.0"),
+            Row::Of(kAttributes, Fwd::kTiledVolumetricLightingNodeParameters, &N::m_shadowNoise).Default("0.2"),
+            Row::Of(kAttributes, Fwd::kTiledVolumetricLightingNodeParameters, &N::m_smokiness).Default("0.5"),
+            Row::Of(kAttributes, Fwd::kTiledVolumetricLightingNodeParameters, &N::m_smokeScale),
+            Row{kAttributes, "Num Depth Slices", "200"}.Keeps(&V::m_numDepthSlices),
+            Row{kAttributes, "Shader", "0"}.Keeps(&V::m_shader).Accepts(kShaderResourceTypes),
+    };
+
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    Fwd::TiledVolumetricLightingNode& GetVolumetricNode() { return m_node; }
 };
 
 } // namespace Tessarine::FwdFX

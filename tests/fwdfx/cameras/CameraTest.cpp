@@ -6,6 +6,12 @@
 #include "fwdfx/cameras/FwdCameraFocusNode.h"
 #include "fwdfx/layers/FwdNodeHierarchy.h"
 #include "fwdfx/RegisterPlugin.h"
+#include "fwdfx/base/FwdBaseModifier.h"
+#include "fwdfx/base/NodeTypeRegistry.h"
+#include "core/system/Ref.h"
+#include "fxbase/effect/Effect.h"
+#include "fxbase/effect/SceneNodeOf.h"
+#include "scenegraph/cameras/NCAMCameraNode.h"
 #include "core/system/Stream.h"
 #include "fxbase/application/DocXmlInterface.h"
 #include "fxbase/application/Document.h"
@@ -95,6 +101,71 @@ TEST(Camera, RegistersTheCameraPropertiesInOrder)
     }
     // The transform of the base comes along.
     EXPECT_NE(camera->FindProperty("Transform", "Position Z"), nullptr);
+}
+
+// Each type of the camera family made as a document makes it: the name the
+// type answers (some answer another row's name, as their documents know
+// them), the name a new node takes, and its run-time node bound. Where the
+// type has the lock, the locked aspect reaches its own run-time camera.
+TEST(Camera, EveryCameraTypeAnswersItsDocumentNamesAndLocksItsOwnAspect)
+{
+    struct Case {
+        const char* className;
+        const char* typeName;
+        const char* nodeName; // null: the factory names the node
+        bool locks;
+    } cases[] = {
+        {"FwdCamera", "Camera", "Camera", true},
+        {"FwdOrbitCamera", "Camera", "Camera", true},
+        {"FwdStereoCamera", "Stereo Camera", "Stereo Camera", true},
+        {"FwdNCAMCamera", "Hardware Tracking Camera", "Hardware Tracking Camera", true},
+        {"FwdHMDCamera", "Camera", "VR Headset Camera", false},
+        {"FwdRegionCamera", "Region Camera", "Camera", false},
+        {"FwdCameraMatchMove", "Camera Match Move", nullptr, false},
+        {"FwdCameraFocusNode", "Camera Focus Target", "Camera Focus Target", false},
+        {"FwdUVCamera", "UV Camera", "UV Camera", false},
+        {"FwdMultiCamera", "Multi Camera", "Multi Camera", false},
+        {"FwdProxyCamera", "Proxy Camera", "Proxy Camera", false},
+        {"FwdPanoramaCamera", "VR 360 Camera", "VR 360 Camera", false},
+        {"FwdFishEyeCamera", "Fisheye Camera", "Fisheye Camera", false},
+        {"FwdCylindricalCamera", "Cylindrical Camera", "Cylindrical Camera", false},
+        {"FwdScreenProjectionNode", "Screen Projection", "Screen Projection", false},
+    };
+    for (const Case& c : cases) {
+        Core::Ref<FXBase::Node> node(CreateBuiltNode(c.className));
+        ASSERT_NE(node.Get(), nullptr) << c.className;
+        auto* type = dynamic_cast<FXBase::Effect*>(node.Get());
+        ASSERT_NE(type, nullptr) << c.className;
+        const auto* plain = dynamic_cast<FwdBaseNode*>(type);
+        const auto* modifier = dynamic_cast<FwdBaseModifier*>(type);
+        ASSERT_TRUE(plain || modifier) << c.className;
+        EXPECT_STREQ(plain ? plain->GetTypeName() : modifier->GetTypeName(), c.typeName) << c.className;
+        if (c.nodeName) EXPECT_EQ(node->GetName(), c.nodeName) << c.className;
+        else EXPECT_NE(node->GetName(), c.typeName) << c.className;
+        SG::BaseNode* runtime = FXBase::SceneNodeOf(node->GetSceneNode());
+        ASSERT_NE(runtime, nullptr) << c.className;
+        if (!c.locks) {
+            EXPECT_EQ(node->FindProperty("Attributes", "Lock Aspect Ratio"), nullptr) << c.className;
+            continue;
+        }
+        SetNumber(*node, "Lock Aspect Ratio", 1);
+        SetNumber(*node, "Aspect Ratio", 1.25);
+        type->ApplyProperties(nullptr);
+        SG::RenderContext context;
+        runtime->EvaluateEnvelopes(&context, 0.0f, false);
+        if (auto* camera = dynamic_cast<SG::CameraNode*>(runtime)) {
+            EXPECT_TRUE(camera->m_lockAspectRatio) << c.className;
+            EXPECT_FLOAT_EQ(camera->m_aspectRatio.GetValue(), 1.25f) << c.className;
+            // The projection takes the locked aspect, not the output's.
+            Build(*camera, 0.5f);
+            EXPECT_NEAR(camera->m_projection.m[0][0] * 1.25f, camera->m_projection.m[1][1], 1e-4f) << c.className;
+        } else {
+            auto* tracked = dynamic_cast<SG::NCAMCameraNode*>(runtime);
+            ASSERT_NE(tracked, nullptr) << c.className;
+            EXPECT_TRUE(tracked->m_lockAspectRatio) << c.className;
+            EXPECT_FLOAT_EQ(tracked->m_aspectRatio.GetValue(), 1.25f) << c.className;
+        }
+    }
 }
 
 TEST(Camera, DescribesRangesCheckboxesAndEnableRules)

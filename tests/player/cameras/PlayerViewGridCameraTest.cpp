@@ -98,11 +98,19 @@ TEST_F(PlayerViewGridCameraPeerGpuTest, StereoLayoutsPlaceTheMarkerByTheEyeOffse
         int x;
         Rgb colour;
     };
+    // Locked to a square, each eye's view is drawn at the aspect 1 whatever
+    // the frame's: the marker lies farther from the centre.
+    const int lockedLeftEye = GridColumn(1.0f, 10.0f, kGridFrameWidth, 1.0f);
+    const int lockedRightEye = GridColumn(-1.0f, 10.0f, kGridFrameWidth, 1.0f);
+    ASSERT_GT(lockedLeftEye, leftEye) << "the lock moves the marker";
+    const std::string square = R"(<PRP name="Lock Aspect Ratio" propertyType="1" numChannels="1" value="1"/>)"
+                               R"(<PRP name="Aspect Ratio" propertyType="1" numChannels="1" value="1"/>)";
     struct Case {
         const char* name;
         const char* mode;
         bool deferred;
         std::vector<Point> points;
+        std::string extra = {}; // properties of the camera
     } cases[] = {
         {"side-by-side", "0", false,
          {{leftHalf, kGridMarker}, {rightHalf, kGridMarker}, {kGridFrameWidth / 2, kGridBackground}}},
@@ -115,11 +123,15 @@ TEST_F(PlayerViewGridCameraPeerGpuTest, StereoLayoutsPlaceTheMarkerByTheEyeOffse
         // marker is black.
         {"deferred side-by-side", "0", true,
          {{leftHalf, {0, 0, 0}}, {rightHalf, {0, 0, 0}}, {kGridFrameWidth / 2, kGridBackground}}},
+        {"anaglyph locked square", "3", false,
+         {{lockedLeftEye, {255, 102, 204}}, {lockedRightEye, {51, 128, 0}}, {kGridFrameWidth / 2, kGridBackground}},
+         square},
     };
     const std::string clear = R"(<PRP name="Clear Screen Enabled" propertyType="1" numChannels="1" value="1"/>)";
     ASSERT_NE(document.find(clear), std::string::npos);
     for (const Case& c : cases) {
-        std::string played = ReplaceAll(document, "STEREO_MODE", c.mode);
+        std::string played = ReplaceAll(ReplaceAll(document, "\"STEREO_MODE\"/>", "\"STEREO_MODE\"/>" + c.extra),
+                                        "STEREO_MODE", c.mode);
         if (c.deferred)
             played = ReplaceAll(played, clear,
                                 clear + R"(<PRP name="Deferred Rendering" propertyType="1" numChannels="1" value="1"/>)");
