@@ -255,6 +255,14 @@ def frame_stats(png):
     return width, height, covered, drawn
 
 
+def frame_pixels(png):
+    """The PNG's size and pixels (RGBA, 8 bits a channel) as ImageMagick
+    reads them: two builds' frames compare by what they show, not by how
+    their files were deflated."""
+    return subprocess.run(["convert", png, "-depth", "8", "-format", "%w %h\n", "-write", "info:-", "rgba:-"],
+                          capture_output=True, check=True).stdout
+
+
 def player_env(cache):
     env = dict(os.environ)
     env.pop("DISPLAY", None)
@@ -349,8 +357,8 @@ def model_first_frames(args):
                     if code != 0 or not os.path.exists(png):
                         sys.exit("the player (%s) failed (exit %d):\n%s" % (build, code, text))
                     check(png)
-                    with open(png, "rb") as f:
-                        frames.setdefault(build, f.read())
+                    if build not in frames:
+                        frames[build] = frame_pixels(png)
                     times[build].append((wall, peak))
                     logged = open(log, errors="replace").read()
                     for part, pattern in (("load", r"Resource \S+ load took ([0-9.e-]+) seconds"),
@@ -588,8 +596,7 @@ def steady(args, folder):
         if result.returncode != 0 or not os.path.exists(last):
             sys.exit("the player failed (exit %d):\n%s%s" % (result.returncode, result.stdout, result.stderr))
         check(last)
-        with open(last, "rb") as f:
-            last_frames[player] = f.read()
+        last_frames[player] = frame_pixels(last)
         inside = None
         if frames > first + 1:
             # Each interval between written frames holds one frame write:

@@ -373,8 +373,6 @@ bool DocumentPlayer::JumpToTime(double seconds, double stepSeconds)
 
 namespace {
 
-class UnrasterizedDraws;
-
 // Set to 1, the warm-up's unrasterized draws run whole, as they did before
 // they were trimmed, and each scene's first render rasterizes every layer:
 // the frames they lead to are the same, which the player tests compare.
@@ -396,22 +394,6 @@ bool LayerDrawsAfresh(FXBase::Layer* layer, std::vector<FXBase::Node*>& nodes)
         if (!node->DrawsAfreshEachFrame()) return false;
     return true;
 }
-
-// Lets every node of the visible layers prepare its rendering and then
-// release what an out-of-range node does not need (time -1: before any
-// node's start). In a scene's first render (`rasterized`), a layer keeps
-// its pixels unless it draws afresh each frame; the others' draws
-// rasterize nothing (as do all of a repeat's). Counts the visible layers
-// and those of them rasterized.
-struct PreparedLayers {
-    int32_t visible = 0;
-    int32_t rasterized = 0;
-};
-PreparedLayers PrepareAndPark(FXBase::Scene* scene, bool rasterized = false);
-
-} // namespace
-
-namespace {
 
 // While it lives, the device's draws make their state and resources but
 // rasterize nothing; those that leave nothing behind but pixels run one
@@ -440,7 +422,19 @@ private:
     Platform::Gpu::Context* m_context = nullptr;
 };
 
-PreparedLayers PrepareAndPark(FXBase::Scene* scene, bool rasterized)
+// The visible layers that a PrepareAndPark went over, and those of them
+// whose draws it rasterized.
+struct PreparedLayers {
+    int32_t visible = 0;
+    int32_t rasterized = 0;
+};
+
+// Lets every node of the visible layers prepare its rendering and then
+// release what an out-of-range node does not need (time -1: before any
+// node's start). In a scene's first render (`rasterized`), a layer's draws
+// keep their pixels unless it draws afresh each frame; otherwise they
+// rasterize nothing (as do all of a repeat's).
+PreparedLayers PrepareAndPark(FXBase::Scene* scene, bool rasterized = false)
 {
     PreparedLayers counts;
     std::vector<FXBase::Node*> nodes;
