@@ -62,8 +62,8 @@ processes), each stopped by its process id.
   model         with --model FILE (FBX, OBJ: any file both programs read;
                 repeatable): the first frame of that model, ours through a
                 "3D Object" beside f3d's, the runs interleaved (and with
-                --before PATH that build's too, its frame compared byte for
-                byte with ours), medians of wall time and of each run's peak
+                --before PATH that build's too, its frame compared pixel for
+                pixel with ours), medians of wall time and of each run's peak
                 resident memory, the player's own "load" and "warm-up"
                 figures from its log. --extent gives the model's size (2 for
                 a unit sphere) so that it fills the same part of the frame.
@@ -574,7 +574,7 @@ def steady(args, folder):
     With --before PATH (another build's player) that build runs in every
     round too, before this one, with a shader cache of its own; its frame
     inside the run and its CPU a frame are printed beside this build's, and
-    the last frames of the two are compared byte for byte."""
+    the last frames of the two are compared pixel for pixel."""
     torus, torus_archive = write_project(folder, "torus", torus_obj(360, 140), 2.9)
     n, first = args.frames, 5
     check = expect_frame(WIDTH, HEIGHT, "frame")
