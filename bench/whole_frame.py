@@ -62,8 +62,8 @@ processes), each stopped by its process id.
   model         with --model FILE (FBX, OBJ: any file both programs read;
                 repeatable): the first frame of that model, ours through a
                 "3D Object" beside f3d's, the runs interleaved (and with
-                --before PATH that build's too, its frame compared byte for
-                byte with ours), medians of wall time and of each run's peak
+                --before PATH that build's too, its frame compared pixel for
+                pixel with ours), medians of wall time and of each run's peak
                 resident memory, the player's own "load" and "warm-up"
                 figures from its log. --extent gives the model's size (2 for
                 a unit sphere) so that it fills the same part of the frame.
@@ -255,6 +255,14 @@ def frame_stats(png):
     return width, height, covered, drawn
 
 
+def frame_pixels(png):
+    """The PNG's size and pixels (RGBA, 8 bits a channel) as ImageMagick
+    reads them: two builds' frames compare by what they show, not by how
+    their files were deflated."""
+    return subprocess.run(["convert", png, "-depth", "8", "-format", "%w %h\n", "-write", "info:-", "rgba:-"],
+                          capture_output=True, check=True).stdout
+
+
 def player_env(cache):
     env = dict(os.environ)
     env.pop("DISPLAY", None)
@@ -349,8 +357,8 @@ def model_first_frames(args):
                     if code != 0 or not os.path.exists(png):
                         sys.exit("the player (%s) failed (exit %d):\n%s" % (build, code, text))
                     check(png)
-                    with open(png, "rb") as f:
-                        frames.setdefault(build, f.read())
+                    if build not in frames:
+                        frames[build] = frame_pixels(png)
                     times[build].append((wall, peak))
                     logged = open(log, errors="replace").read()
                     for part, pattern in (("load", r"Resource \S+ load took ([0-9.e-]+) seconds"),
@@ -566,7 +574,7 @@ def steady(args, folder):
     With --before PATH (another build's player) that build runs in every
     round too, before this one, with a shader cache of its own; its frame
     inside the run and its CPU a frame are printed beside this build's, and
-    the last frames of the two are compared byte for byte."""
+    the last frames of the two are compared pixel for pixel."""
     torus, torus_archive = write_project(folder, "torus", torus_obj(360, 140), 2.9)
     n, first = args.frames, 5
     check = expect_frame(WIDTH, HEIGHT, "frame")
@@ -588,8 +596,7 @@ def steady(args, folder):
         if result.returncode != 0 or not os.path.exists(last):
             sys.exit("the player failed (exit %d):\n%s%s" % (result.returncode, result.stdout, result.stderr))
         check(last)
-        with open(last, "rb") as f:
-            last_frames[player] = f.read()
+        last_frames[player] = frame_pixels(last)
         inside = None
         if frames > first + 1:
             # Each interval between written frames holds one frame write:

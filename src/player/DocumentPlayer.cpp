@@ -373,30 +373,27 @@ bool DocumentPlayer::JumpToTime(double seconds, double stepSeconds)
 
 namespace {
 
-// Lets every node of the visible layers prepare its rendering and then
-// release what an out-of-range node does not need (time -1: before any
-// node's start).
-void PrepareAndPark(FXBase::Scene* scene)
+// Set to 1, the warm-up's unrasterized draws run whole, as they did before
+// they were trimmed, and each scene's first render rasterizes every layer:
+// the frames they lead to are the same, which the player tests compare.
+const char* const kWholeWarmUpDraws = "TESSARINE_WARMUP_WHOLE_DRAWS";
+
+bool WholeWarmUpDraws()
 {
-    std::vector<FXBase::Node*> nodes;
-    for (int32_t l = 0; l < scene->GetNumLayers(); ++l) {
-        FXBase::Layer* layer = scene->GetLayer(l);
-        if (!layer->GetVisible()) continue;
-        for (int32_t n = 0; n < layer->GetNumNodes(); ++n) layer->GetNode(n)->PrepareRender();
-        nodes.clear();
-        layer->CollectNodes(nodes);
-        for (FXBase::Node* node : nodes) {
-            FXBase::OutOfRangeEvent outOfRange;
-            outOfRange.m_time = -1.0;
-            node->OnEvent(outOfRange);
-        }
-    }
+    const char* whole = std::getenv(kWholeWarmUpDraws);
+    return whole && std::strcmp(whole, "1") == 0;
 }
 
-// Set to 1, the warm-up's unrasterized draws run whole, as they did before
-// they were trimmed: the frames they lead to are the same, which the player
-// tests compare.
-const char* const kWholeWarmUpDraws = "TESSARINE_WARMUP_WHOLE_DRAWS";
+// Whether every node of the layer draws afresh each frame: then what its
+// first render would rasterize, the first frame draws again anyway.
+bool LayerDrawsAfresh(FXBase::Layer* layer, std::vector<FXBase::Node*>& nodes)
+{
+    nodes.clear();
+    layer->CollectNodes(nodes);
+    for (const FXBase::Node* node : nodes)
+        if (!node->DrawsAfreshEachFrame()) return false;
+    return true;
+}
 
 // While it lives, the device's draws make their state and resources but
 // rasterize nothing; those that leave nothing behind but pixels run one
@@ -410,8 +407,7 @@ public:
         if (m_context && !m_context->GetDrawsRasterized()) m_context = nullptr;
         if (!m_context) return;
         m_context->SetDrawsRasterized(false);
-        const char* whole = std::getenv(kWholeWarmUpDraws);
-        m_context->SetUnrasterizedDrawsTrimmed(!(whole && std::strcmp(whole, "1") == 0));
+        m_context->SetUnrasterizedDrawsTrimmed(!WholeWarmUpDraws());
     }
     ~UnrasterizedDraws()
     {
@@ -426,6 +422,44 @@ private:
     Platform::Gpu::Context* m_context = nullptr;
 };
 
+// The visible layers that a PrepareAndPark went over, and those of them
+// whose draws it rasterized.
+struct PreparedLayers {
+    int32_t visible = 0;
+    int32_t rasterized = 0;
+};
+
+// Lets every node of the visible layers prepare its rendering and then
+// release what an out-of-range node does not need (time -1: before any
+// node's start). In a scene's first render (`rasterized`), a layer's draws
+// keep their pixels unless it draws afresh each frame; otherwise they
+// rasterize nothing (as do all of a repeat's).
+PreparedLayers PrepareAndPark(FXBase::Scene* scene, bool rasterized = false)
+{
+    PreparedLayers counts;
+    std::vector<FXBase::Node*> nodes;
+    const bool whole = rasterized && WholeWarmUpDraws();
+    for (int32_t l = 0; l < scene->GetNumLayers(); ++l) {
+        FXBase::Layer* layer = scene->GetLayer(l);
+        if (!layer->GetVisible()) continue;
+        ++counts.visible;
+        {
+            std::optional<UnrasterizedDraws> quiet;
+            if (!rasterized || (!whole && LayerDrawsAfresh(layer, nodes))) quiet.emplace();
+            else ++counts.rasterized;
+            for (int32_t n = 0; n < layer->GetNumNodes(); ++n) layer->GetNode(n)->PrepareRender();
+        }
+        nodes.clear();
+        layer->CollectNodes(nodes);
+        for (FXBase::Node* node : nodes) {
+            FXBase::OutOfRangeEvent outOfRange;
+            outOfRange.m_time = -1.0;
+            node->OnEvent(outOfRange);
+        }
+    }
+    return counts;
+}
+
 } // namespace
 
 bool DocumentPlayer::WarmUp()
@@ -436,7 +470,8 @@ bool DocumentPlayer::WarmUp()
     // targets, buffers and the driver's programs for each draw's state.
     // Those come from the draws being made, not from their pixels, which
     // the frame's clear to black drops: only each scene's first render
-    // rasterizes, the repeats do not, which on a CPU rasterizer were most
+    // rasterizes (and of it only the layers that keep something of what
+    // they draw), the repeats do not, which on a CPU rasterizer were most
     // of the start of a large frame; and a repeat's draw that leaves
     // nothing behind runs one primitive, not its whole mesh through the
     // vertex stages (the same programs and driver variants are made), and a
@@ -447,6 +482,7 @@ bool DocumentPlayer::WarmUp()
     Core::BaseRenderDevice* device = m_application ? m_application->GetRenderDevice() : nullptr;
     const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     if (device && m_document && device->BeginFrame()) {
+        PreparedLayers firstRenders;
         for (int32_t pass = 0; pass < 4 && !Platform::IsQuitRequested(); ++pass) {
             for (int32_t s = 0; s < m_document->GetNumScenes() && !Platform::IsQuitRequested(); ++s) {
                 FXBase::Scene* scene = m_document->GetScene(s);
@@ -468,13 +504,15 @@ bool DocumentPlayer::WarmUp()
                     layer->Update(update);
                 }
                 if (Platform::IsQuitRequested()) break;
-                {
-                    // A scene's first render draws its pixels: what a node
-                    // draws once and keeps (a layer that updates no more)
-                    // is drawn then.
-                    std::optional<UnrasterizedDraws> repeat;
-                    if (pass > 0) repeat.emplace();
-                    PrepareAndPark(scene);
+                // A scene's first render draws its pixels: what a node
+                // draws once and keeps (a layer that updates no more) is
+                // drawn then. A layer whose nodes all draw afresh each frame
+                // is left to the first frame: on a CPU rasterizer a large
+                // mesh's draw is a good part of the start.
+                const PreparedLayers prepared = PrepareAndPark(scene, pass == 0);
+                if (pass == 0) {
+                    firstRenders.visible += prepared.visible;
+                    firstRenders.rasterized += prepared.rasterized;
                 }
                 if (Platform::IsQuitRequested()) break;
                 const UnrasterizedDraws repeats;
@@ -500,6 +538,8 @@ bool DocumentPlayer::WarmUp()
         TESS_LOG(0, kDocumentPlayerSource, "") << "Warm-up took "
                                  << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
                                  << " seconds.";
+        TESS_LOG(0, kDocumentPlayerSource, "") << "Warm-up rasterized " << firstRenders.rasterized << " of "
+                                 << firstRenders.visible << " visible layers in the first render.";
     }
     ResetClock();
     return true;

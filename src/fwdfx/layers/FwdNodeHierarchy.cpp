@@ -4,6 +4,8 @@
 
 #include "core/math/BoundingBox.h"
 #include "d3d11/RenderDevice.h"
+#include "fwd/lights/LightNode.h"
+#include "fwd/objects/ObjectNode.h"
 #include "fwd/render/EditorObjectRenderer.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/application/Document.h"
@@ -15,6 +17,8 @@
 
 #include <algorithm>
 #include <string>
+#include <typeinfo>
+#include <vector>
 
 namespace Tessarine::FwdFX {
 
@@ -162,6 +166,36 @@ void FwdNodeHierarchy::PostRender(FXBase::FrameRenderInfo& info)
     BaseRootNode::PostRender(info);
     m_scene.EndFrame();
     info.m_output = m_renderContext.m_resultValue;
+}
+
+bool FwdNodeHierarchy::DrawsAfreshEachFrame() const
+{
+    // Exact classes, not kinds: a derived node may keep what it draws. The
+    // plain nodes are the root's camera pivots and transforms; the objects
+    // and lights come from nodes of the layer that answer for themselves.
+    const auto plain = [](const Scenegraph::BaseNode* node) {
+        const std::type_info& type = typeid(*node);
+        return type == typeid(Scenegraph::Node) || type == typeid(Scenegraph::CameraNode)
+            || type == typeid(Fwd::ObjectNode) || type == typeid(Fwd::LightNode);
+    };
+    Fwd::Scene& scene = const_cast<Fwd::Scene&>(m_scene);
+    for (int32_t i = 0; i < scene.m_sceneNodes.GetCount(); ++i)
+        if (!scene.m_sceneNodes[i] || !plain(scene.m_sceneNodes[i])) return false;
+    // The hierarchy may share children between parents: each node is
+    // looked at once per path, within a bound past which the answer is no.
+    constexpr size_t kMostVisits = 4096;
+    std::vector<const Scenegraph::BaseNode*> pending{scene.GetRoot()};
+    for (size_t visits = 0; !pending.empty(); ++visits) {
+        if (visits == kMostVisits) return false;
+        const Scenegraph::BaseNode* node = pending.back();
+        pending.pop_back();
+        if (!plain(node)) return false;
+        for (uint32_t i = 0; i < node->GetNumChildren(); ++i) {
+            if (!node->GetChild(i)) return false;
+            pending.push_back(node->GetChild(i));
+        }
+    }
+    return true;
 }
 
 float FwdNodeHierarchy::GetViewportNavigationSpeed() const

@@ -27,6 +27,9 @@ public:
     void Render(FXBase::FrameRenderInfo& info) override;
     void PostRender(FXBase::FrameRenderInfo& info) override;
     float GetViewportNavigationSpeed() const override;
+    // When the run-time scene holds plain transforms, cameras, objects and
+    // lights only.
+    bool DrawsAfreshEachFrame() const override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     FXBase::RootScene* GetRuntimeScene() override { return &m_sceneSeam; }

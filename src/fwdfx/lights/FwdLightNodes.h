@@ -93,6 +93,8 @@ class FwdDirectionalLight : public FwdLightNodeType {
 public:
     FwdDirectionalLight();
     void ApplyProperties(FXBase::RuntimeNode* target) override;
+    // Its light and shadows are made again every frame.
+    bool DrawsAfreshEachFrame() const override { return true; }
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
 };
 

@@ -40,6 +40,9 @@ public:
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
     int OnPropertyChanged(FXBase::Property* property) override;
     const char* GetTypeName() const override { return "Object"; }
+    // The object's meshes are drawn afresh each frame, unless a shader of
+    // the document's own draws them (it may keep what it writes).
+    bool DrawsAfreshEachFrame() const override { return !m_shaderResource && !m_deformerShaderResource; }
     // One editor action, "Export Compiled Ubershader": the uber shader's
     // compiled permutations into a ".ubc" file the file dialog names.
     void ListActions(std::vector<FXBase::NodeAction>& actions) override;

@@ -100,6 +100,12 @@ public:
     // answer, so a class that overrides QueryAtTime says so here. Fixed for
     // the node's life.
     virtual bool AnswersTimeQueries() const;
+    // Whether all the node draws is drawn again every frame from the
+    // frame's own state, nothing of it kept from one render to the next (no
+    // image drawn once and shown again, no history of earlier frames):
+    // then a render whose draws rasterize nothing leaves the next frame as
+    // it would have been. Unknown kinds answer no.
+    virtual bool DrawsAfreshEachFrame() const { return false; }
     // The embedded run-time node (null for none).
     virtual RuntimeNode* GetSceneNode() = 0;
     // Non-null only for the node type that is the root of a layer's

@@ -7,7 +7,9 @@
 // datamosh holding earlier frames, a cloner whose repeats make one clone)
 // give frames byte for byte the same as with the warm-up's draws run whole
 // (TESSARINE_WARMUP_WHOLE_DRAWS=1): frame 0 and a later one from one run
-// each.
+// each. A layer of objects and lights alone, which draws everything afresh
+// each frame, is left out of the warm-up's first rasterized render too (the
+// whole warm-up still rasterizes it), and its frames are the same as well.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -34,6 +36,9 @@ struct WarmUpCase {
     const char* model; // a file the document names as "box.obj", or null
     const char* token2 = nullptr; // a second word replaced, or null
     const char* value2 = nullptr;
+    const char* modelName = "box.obj"; // the name the document gives the model
+    // The warm-up's log of its first render, trimmed (empty: not checked).
+    const char* firstRender = "";
 };
 
 // The cloner's effector links, "Effectors" inputs of the nodes whose guids
@@ -43,7 +48,9 @@ struct WarmUpCase {
     "\" nodeInputName=\"Out\" inputName=\"Effectors\"/>\n"
 
 const WarmUpCase kCases[] = {
-        {"object", "spline-object-directional.script", nullptr, nullptr, "/usr/share/assimp/models/OBJ/box.obj"},
+        // A deformer and a spline keep the layer in the first render.
+        {"object", "spline-object-directional.script", nullptr, nullptr, "/usr/share/assimp/models/OBJ/box.obj",
+         nullptr, nullptr, "box.obj", "Warm-up rasterized 1 of 1 visible layers in the first render."},
         {"taa", "moving-stripes-taa.script", nullptr, nullptr, nullptr},
         {"particles", "particle-step-order.script", nullptr, nullptr, nullptr},
         {"beams", "light-beam-cloner.script", "BEAM_BOUNDS", "1", nullptr},
@@ -51,6 +58,8 @@ const WarmUpCase kCases[] = {
         {"datamosh", "datamosh-moving-box.script", "MOSH_ACTIVE", "1", nullptr},
         {"cloner_ramp_ripple", "cloner-effectors.script", "@LINKS@",
          WARMUP_EFFECTOR_LINK("13") WARMUP_EFFECTOR_LINK("14"), nullptr, "@REPEAT@", "5"},
+        {"object_lit", "object-lit.script", "@SUN@", "1", "/usr/share/assimp/models/OBJ/box.obj", "@LIT@", "1",
+         "quad.obj", "Warm-up rasterized 0 of 1 visible layers in the first render."},
 };
 
 class PlayerWarmUpDrawsGpuTest : public ::testing::TestWithParam<WarmUpCase> {
@@ -58,18 +67,22 @@ protected:
     using Files = std::vector<std::pair<std::string, std::string>>;
 
     // Frames 0 and 3 of the document, with the warm-up's draws whole or
-    // trimmed; the PNG files' bytes ("" where the program wrote none).
+    // trimmed; the PNG files' bytes ("" where the program wrote none). The
+    // player's log stays in m_log.
     std::pair<std::string, std::string> Play(const WarmUpCase& c, bool whole)
     {
         std::string document = ReadPlayerData(c.document);
         if (c.token) document = Replace(document, c.token, c.value);
         if (c.token2) document = Replace(document, c.token2, c.value2);
         Files files = {{"Tessarine.script", document}};
-        if (c.model) files.push_back({"box.obj", ReadFile(c.model)});
+        if (c.model) files.push_back({c.modelName, ReadFile(c.model)});
         const std::string name = std::string(c.name) + (whole ? "-whole" : "-trimmed");
         if (whole) ::setenv("TESSARINE_WARMUP_WHOLE_DRAWS", "1", 1);
-        const std::string last = PlayFilesToFrame(m_folder, name, files, 3, m_output, " +automatedtestingalso 0");
+        const std::string log = m_folder.Disk(name + ".log");
+        const std::string last = PlayFilesToFrame(m_folder, name, files, 3, m_output,
+                                                  " +automatedtestingalso 0 +logfile " + ShellQuote(log));
         ::unsetenv("TESSARINE_WARMUP_WHOLE_DRAWS");
+        m_log = m_folder.Exists(name + ".log") ? ReadFile(log) : std::string();
         if (last.empty()) return {};
         const std::string first = m_folder.Disk("out-" + name + "/" + name + "-0.png");
         return {ReadFile(first), ReadFile(last)};
@@ -78,6 +91,7 @@ protected:
     NoDisplay m_noDisplay;
     TempFolder m_folder;
     std::string m_output;
+    std::string m_log;
 };
 
 TEST_P(PlayerWarmUpDrawsGpuTest, TrimmedWarmUpGivesTheFramesOfTheWholeOne)
@@ -86,8 +100,14 @@ TEST_P(PlayerWarmUpDrawsGpuTest, TrimmedWarmUpGivesTheFramesOfTheWholeOne)
     const auto whole = Play(c, true);
     ASSERT_FALSE(whole.second.empty()) << m_output;
     ASSERT_FALSE(whole.first.empty()) << m_output;
+    const std::string wholeLog = m_log;
     const auto trimmed = Play(c, false);
     ASSERT_FALSE(trimmed.second.empty()) << m_output;
+    if (*c.firstRender) {
+        EXPECT_NE(m_log.find(c.firstRender), std::string::npos) << m_log;
+        // The whole warm-up rasterizes every visible layer's first render.
+        EXPECT_NE(wholeLog.find("Warm-up rasterized 1 of 1 visible layers"), std::string::npos) << wholeLog;
+    }
     EXPECT_TRUE(whole.first == trimmed.first) << c.document << ": frame 0 differs";
     EXPECT_TRUE(whole.second == trimmed.second) << c.document << ": frame 3 differs";
 }
