@@ -277,11 +277,20 @@ function(tess_tests component)
     list(APPEND env ENVIRONMENT_MODIFICATION LP_NUM_THREADS=set:0)
     set(props WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
     tess_add_unit_suites(${exe} ${CMAKE_CURRENT_BINARY_DIR} ${env})
-    gtest_discover_tests(${exe} TEST_FILTER "*Peer*.*-*Window*.*:*SerialPeer*.*" PROPERTIES LABELS peer ${env} ${props})
+    # GPU and peer suites run one process each, but for those that keep an
+    # entry per test (tess_add_device_suites).
+    tess_split_suites(split_gpu split_peer)
+    tess_add_device_suites(${exe} ${CMAKE_CURRENT_BINARY_DIR} "${split_gpu}" "${split_peer}" ${env})
+    if(split_peer)
+        gtest_discover_tests(${exe} TEST_FILTER "${split_peer}-*Window*.*:*SerialPeer*.*" PROPERTIES LABELS peer ${env}
+                             ${props})
+    endif()
     # Peer tests whose peer a busy machine starves (a JACK server that then
     # refuses clients) carry "SerialPeer" in their suite name and run alone.
     gtest_discover_tests(${exe} TEST_FILTER "*SerialPeer*.*-*Window*.*" PROPERTIES LABELS peer RUN_SERIAL TRUE ${env} ${props})
-    gtest_discover_tests(${exe} TEST_FILTER "*Gpu*.*-*Peer*.*:*Window*.*" PROPERTIES LABELS gpu ${env} ${props})
+    if(split_gpu)
+        gtest_discover_tests(${exe} TEST_FILTER "${split_gpu}-*Peer*.*:*Window*.*" PROPERTIES LABELS gpu ${env} ${props})
+    endif()
     gtest_discover_tests(${exe} TEST_FILTER "*Window*.*" PROPERTIES LABELS window ${env} ${props})
 endfunction()
 include(${CMAKE_CURRENT_LIST_DIR}/TessEmbedEffects.cmake)

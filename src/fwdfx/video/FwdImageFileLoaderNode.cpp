@@ -1,4 +1,5 @@
 #include "fwdfx/video/FwdImageFileLoaderNode.h"
+#include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/video/FwdBaseVideoProcessingNode.h"
 #include "fxbase/effect/PropertyRows.h"
@@ -42,5 +43,12 @@ bool FwdImageFileLoaderNode::AcceptsInputType(uint32_t runtimeTypeId) const
 {
     return FwdBaseVideoProcessingNode::AcceptsVideoInput(runtimeTypeId);
 }
+
+} // namespace Tessarine::FwdFX
+
+namespace Tessarine::FwdFX {
+
+// The factories of this source's node types, which VideoTypes.cpp lists.
+template FXBase::Node* CreateNodeOf<FwdImageFileLoaderNode>();
 
 } // namespace Tessarine::FwdFX

@@ -1,4 +1,5 @@
 #include "fwdfx/video/FwdVideoBlobTrackerNode.h"
+#include "fwdfx/base/NodeTypeRegistry.h"
 
 namespace Tessarine::FwdFX {
 
@@ -8,5 +9,12 @@ void FwdVideoBlobTrackerNode::ApplyProperties(FXBase::RuntimeNode* target)
     node.m_needsProcessing = 1;
     node.SetEffectOverride(ShaderResource::GetShaderOf(m_shaderResource));
 }
+
+} // namespace Tessarine::FwdFX
+
+namespace Tessarine::FwdFX {
+
+// The factories of this source's node types, which VideoTypes.cpp lists.
+template FXBase::Node* CreateNodeOf<FwdVideoBlobTrackerNode>();
 
 } // namespace Tessarine::FwdFX

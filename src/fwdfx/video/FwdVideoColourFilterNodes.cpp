@@ -1,4 +1,5 @@
 #include "fwdfx/video/FwdVideoColourFilterNodes.h"
+#include "fwdfx/base/NodeTypeRegistry.h"
 
 #include <algorithm>
 
@@ -40,5 +41,20 @@ void FwdVideoRecolourNode::ApplyProperties(FXBase::RuntimeNode* target)
     node.m_paletteTexture = PostEffectImageTexture(m_colourImage);
     node.m_needsProcessing = 1;
 }
+
+} // namespace Tessarine::FwdFX
+
+namespace Tessarine::FwdFX {
+
+// The factories of this source's node types, which VideoTypes.cpp lists.
+template FXBase::Node* CreateNodeOf<FwdVideoLuminanceNode>();
+template FXBase::Node* CreateNodeOf<FwdVideoBitCrushNode>();
+template FXBase::Node* CreateNodeOf<FwdVideoSwizzleNode>();
+template FXBase::Node* CreateNodeOf<FwdVideoRangeRemapNode>();
+template FXBase::Node* CreateNodeOf<FwdVideoThresholdNode>();
+template FXBase::Node* CreateNodeOf<FwdVideoColourKeyNode>();
+template FXBase::Node* CreateNodeOf<FwdVideoKeyColourMaskNode>();
+template FXBase::Node* CreateNodeOf<FwdVideoHistogramNormaliseNode>();
+template FXBase::Node* CreateNodeOf<FwdVideoRecolourNode>();
 
 } // namespace Tessarine::FwdFX

@@ -1,4 +1,5 @@
 #include "fwdfx/video/FwdVideoCompositeNode.h"
+#include "fwdfx/base/NodeTypeRegistry.h"
 
 #include <algorithm>
 #include <iterator>
@@ -19,5 +20,12 @@ void FwdVideoCompositeNode::ApplyProperties(FXBase::RuntimeNode* target)
     std::copy(std::begin(m_colour1), std::end(m_colour1), node.m_colour1);
     node.m_needsProcessing = 1;
 }
+
+} // namespace Tessarine::FwdFX
+
+namespace Tessarine::FwdFX {
+
+// The factories of this source's node types, which VideoTypes.cpp lists.
+template FXBase::Node* CreateNodeOf<FwdVideoCompositeNode>();
 
 } // namespace Tessarine::FwdFX

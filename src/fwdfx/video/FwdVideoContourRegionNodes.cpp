@@ -1,4 +1,5 @@
 #include "fwdfx/video/FwdVideoContourRegionNodes.h"
+#include "fwdfx/base/NodeTypeRegistry.h"
 
 #include <algorithm>
 
@@ -11,5 +12,13 @@ void FwdVideoRegionMaskNode::ApplyProperties(FXBase::RuntimeNode* target)
     std::copy(m_foregroundColour, m_foregroundColour + 4, node.m_foregroundColour);
     node.m_needsProcessing = 1;
 }
+
+} // namespace Tessarine::FwdFX
+
+namespace Tessarine::FwdFX {
+
+// The factories of this source's node types, which VideoTypes.cpp lists.
+template FXBase::Node* CreateNodeOf<FwdVideoFindContourEdgesNode>();
+template FXBase::Node* CreateNodeOf<FwdVideoRegionMaskNode>();
 
 } // namespace Tessarine::FwdFX

@@ -1,4 +1,5 @@
 #include "fwdfx/video/FwdVideoDepthSourceNodes.h"
+#include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fxbase/property/PropertyNumber.h"
 
@@ -21,5 +22,14 @@ bool FwdVideoRealsenseStreamSourceNode::IsSourceAvailable() const
 {
     return Fwd::VideoRealsenseStreamSourceNode::IsStreamerConnected();
 }
+
+} // namespace Tessarine::FwdFX
+
+namespace Tessarine::FwdFX {
+
+// The factories of this source's node types, which VideoTypes.cpp lists.
+template FXBase::Node* CreateNodeOf<FwdVideoColourAndDepthSourceNode>();
+template FXBase::Node* CreateNodeOf<FwdVideoGeometryImageSourceNode>();
+template FXBase::Node* CreateNodeOf<FwdVideoRealsenseStreamSourceNode>();
 
 } // namespace Tessarine::FwdFX

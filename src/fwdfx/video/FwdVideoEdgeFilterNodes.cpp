@@ -1,4 +1,5 @@
 #include "fwdfx/video/FwdVideoEdgeFilterNodes.h"
+#include "fwdfx/base/NodeTypeRegistry.h"
 
 #include <algorithm>
 
@@ -15,5 +16,18 @@ void FwdVideoFloodFillNode::ApplyProperties(FXBase::RuntimeNode* target)
     node.m_area = ClampArea(m_area);
     node.m_needsProcessing = 1;
 }
+
+} // namespace Tessarine::FwdFX
+
+namespace Tessarine::FwdFX {
+
+// The factories of this source's node types, which VideoTypes.cpp lists.
+template FXBase::Node* CreateNodeOf<FwdVideoEdgeDetectNode>();
+template FXBase::Node* CreateNodeOf<FwdVideoCalculateEdgeDensityNode>();
+template FXBase::Node* CreateNodeOf<FwdVideoExtractDetailNode>();
+template FXBase::Node* CreateNodeOf<FwdVideoFloodFillNode>();
+template FXBase::Node* CreateNodeOf<FwdVideoRaycastFillNode>();
+template FXBase::Node* CreateNodeOf<FwdVideoRaycastLightingNode>();
+template FXBase::Node* CreateNodeOf<FwdVideoGenerateNormalMapNode>();
 
 } // namespace Tessarine::FwdFX

@@ -1,4 +1,5 @@
 #include "fwdfx/video/FwdVideoFaceTrackerNode.h"
+#include "fwdfx/base/NodeTypeRegistry.h"
 
 namespace Tessarine::FwdFX {
 
@@ -9,5 +10,12 @@ void FwdVideoFaceTrackerNode::ApplyProperties(FXBase::RuntimeNode* target)
     node.m_trainingDatabase = database ? database->GetDatabase() : nullptr;
     node.m_needsProcessing = 1;
 }
+
+} // namespace Tessarine::FwdFX
+
+namespace Tessarine::FwdFX {
+
+// The factories of this source's node types, which VideoTypes.cpp lists.
+template FXBase::Node* CreateNodeOf<FwdVideoFaceTrackerNode>();
 
 } // namespace Tessarine::FwdFX

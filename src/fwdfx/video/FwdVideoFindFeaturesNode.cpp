@@ -1,4 +1,5 @@
 #include "fwdfx/video/FwdVideoFindFeaturesNode.h"
+#include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
@@ -38,5 +39,12 @@ void FwdVideoFindFeaturesNode::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBaseVideoProcessingNode::ApplyProperties(target);
     FXBase::ApplyTargetOf(target, m_node).m_needsProcessing = 1;
 }
+
+} // namespace Tessarine::FwdFX
+
+namespace Tessarine::FwdFX {
+
+// The factories of this source's node types, which VideoTypes.cpp lists.
+template FXBase::Node* CreateNodeOf<FwdVideoFindFeaturesNode>();
 
 } // namespace Tessarine::FwdFX

@@ -1,4 +1,5 @@
 #include "fwdfx/video/FwdVideoForegroundMaskNode.h"
+#include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
@@ -61,5 +62,12 @@ void FwdVideoForegroundMaskNode::OnEvent(FXBase::Event& event)
         node->ReleaseFrameResources();
     FwdBaseVideoProcessingNode::OnEvent(event);
 }
+
+} // namespace Tessarine::FwdFX
+
+namespace Tessarine::FwdFX {
+
+// The factories of this source's node types, which VideoTypes.cpp lists.
+template FXBase::Node* CreateNodeOf<FwdVideoForegroundMaskNode>();
 
 } // namespace Tessarine::FwdFX

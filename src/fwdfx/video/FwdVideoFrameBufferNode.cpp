@@ -1,4 +1,5 @@
 #include "fwdfx/video/FwdVideoFrameBufferNode.h"
+#include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/PropertyRows.h"
@@ -33,5 +34,12 @@ void FwdVideoFrameBufferNode::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBaseVideoProcessingNode::ApplyProperties(target);
     FXBase::ApplyTargetOf(target, m_node).m_needsProcessing = 1;
 }
+
+} // namespace Tessarine::FwdFX
+
+namespace Tessarine::FwdFX {
+
+// The factories of this source's node types, which VideoTypes.cpp lists.
+template FXBase::Node* CreateNodeOf<FwdVideoFrameBufferNode>();
 
 } // namespace Tessarine::FwdFX

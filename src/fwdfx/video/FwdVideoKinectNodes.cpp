@@ -1,4 +1,5 @@
 #include "fwdfx/video/FwdVideoKinectNodes.h"
+#include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "core/system/LogMessage.h"
 #include "d3d11/Texture.h"
@@ -138,5 +139,16 @@ bool FwdVideoKinectSaverNode::ExportStream(const std::string& path)
     }
     return writer.Finish() && complete;
 }
+
+} // namespace Tessarine::FwdFX
+
+namespace Tessarine::FwdFX {
+
+// The factories of this source's node types, which VideoTypes.cpp lists.
+template FXBase::Node* CreateNodeOf<FwdVideoKinectSourceNode>();
+template FXBase::Node* CreateNodeOf<FwdVideoKinectSaverNode>();
+template FXBase::Node* CreateNodeOf<FwdVideoKinectColourKeyNode>();
+template FXBase::Node* CreateNodeOf<FwdVideoKinectLuminanceDepthNode>();
+template FXBase::Node* CreateNodeOf<FwdVideoKinectSurfaceMaskNode>();
 
 } // namespace Tessarine::FwdFX

@@ -1,4 +1,5 @@
 #include "fwdfx/video/FwdVideoNDISourceNode.h"
+#include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "core/renderer/BaseRenderDevice.h"
 #include "core/renderer/NDIHandler.h"
@@ -88,5 +89,12 @@ int FwdVideoNDISourceNode::OnPropertyChanged(FXBase::Property* property)
     }
     return FwdBaseModifier::OnPropertyChanged(property);
 }
+
+} // namespace Tessarine::FwdFX
+
+namespace Tessarine::FwdFX {
+
+// The factories of this source's node types, which VideoTypes.cpp lists.
+template FXBase::Node* CreateNodeOf<FwdVideoNDISourceNode>();
 
 } // namespace Tessarine::FwdFX

@@ -1,4 +1,5 @@
 #include "fwdfx/video/FwdVideoNullNode.h"
+#include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fxbase/effect/SceneNodeOf.h"
 
@@ -17,5 +18,12 @@ void FwdVideoNullNode::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBaseVideoProcessingNode::ApplyProperties(target);
     FXBase::ApplyTargetOf(target, m_node).m_needsProcessing = 1;
 }
+
+} // namespace Tessarine::FwdFX
+
+namespace Tessarine::FwdFX {
+
+// The factories of this source's node types, which VideoTypes.cpp lists.
+template FXBase::Node* CreateNodeOf<FwdVideoNullNode>();
 
 } // namespace Tessarine::FwdFX

@@ -1,4 +1,5 @@
 #include "fwdfx/video/FwdVideoOpticalFlowNode.h"
+#include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwd/video/VisionProcessingUtils.h"
 #include "fwdfx/base/PropertyAnswers.h"
@@ -57,5 +58,12 @@ void FwdVideoOpticalFlowNode::ApplyProperties(FXBase::RuntimeNode* target)
     node.m_outputAngleMagnitude = uint32_t(m_outputAngleMagnitude);
     node.m_needsProcessing = 1;
 }
+
+} // namespace Tessarine::FwdFX
+
+namespace Tessarine::FwdFX {
+
+// The factories of this source's node types, which VideoTypes.cpp lists.
+template FXBase::Node* CreateNodeOf<FwdVideoOpticalFlowNode>();
 
 } // namespace Tessarine::FwdFX

@@ -1,4 +1,5 @@
 #include "fwdfx/video/FwdVideoRenderOutputNode.h"
+#include "fwdfx/base/NodeTypeRegistry.h"
 
 namespace Tessarine::FwdFX {
 
@@ -10,5 +11,12 @@ FwdVideoRenderOutputNode::FwdVideoRenderOutputNode()
 }
 
 FwdVideoRenderOutputNode::~FwdVideoRenderOutputNode() { BindSceneNode(nullptr); }
+
+} // namespace Tessarine::FwdFX
+
+namespace Tessarine::FwdFX {
+
+// The factories of this source's node types, which VideoTypes.cpp lists.
+template FXBase::Node* CreateNodeOf<FwdVideoRenderOutputNode>();
 
 } // namespace Tessarine::FwdFX

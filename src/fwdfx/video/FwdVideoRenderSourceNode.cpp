@@ -1,4 +1,5 @@
 #include "fwdfx/video/FwdVideoRenderSourceNode.h"
+#include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fxbase/effect/PropertyRows.h"
 
@@ -34,5 +35,12 @@ void FwdVideoRenderSourceNode::Update(FXBase::UpdateContext& context)
     m_node.m_sourceType =
             m_sourceType != 0 ? Fwd::VideoRenderSourceNode::kSolidGeometry : Fwd::VideoRenderSourceNode::kAllRendered;
 }
+
+} // namespace Tessarine::FwdFX
+
+namespace Tessarine::FwdFX {
+
+// The factories of this source's node types, which VideoTypes.cpp lists.
+template FXBase::Node* CreateNodeOf<FwdVideoRenderSourceNode>();
 
 } // namespace Tessarine::FwdFX

@@ -1,4 +1,5 @@
 #include "fwdfx/video/FwdVideoResizeNode.h"
+#include "fwdfx/base/NodeTypeRegistry.h"
 
 namespace Tessarine::FwdFX {
 
@@ -14,5 +15,12 @@ void FwdVideoResizeNode::ApplyProperties(FXBase::RuntimeNode* target)
     m_node.m_outputHeight = m_destinationHeight;
     m_node.m_needsProcessing = 1;
 }
+
+} // namespace Tessarine::FwdFX
+
+namespace Tessarine::FwdFX {
+
+// The factories of this source's node types, which VideoTypes.cpp lists.
+template FXBase::Node* CreateNodeOf<FwdVideoResizeNode>();
 
 } // namespace Tessarine::FwdFX

@@ -1,4 +1,5 @@
 #include "fwdfx/video/FwdVideoSegmentationNodes.h"
+#include "fwdfx/base/NodeTypeRegistry.h"
 
 #include <algorithm>
 
@@ -17,5 +18,14 @@ void FwdVideoFitToColourBoundsNode::ApplyProperties(FXBase::RuntimeNode* target)
     std::copy(m_boundsColour, m_boundsColour + 4, node.m_boundsColour);
     node.m_needsProcessing = 1;
 }
+
+} // namespace Tessarine::FwdFX
+
+namespace Tessarine::FwdFX {
+
+// The factories of this source's node types, which VideoTypes.cpp lists.
+template FXBase::Node* CreateNodeOf<FwdVideoSegmentationNode>();
+template FXBase::Node* CreateNodeOf<FwdVideoFitToColourBoundsNode>();
+template FXBase::Node* CreateNodeOf<FwdVideoAggregateBySegmentNode>();
 
 } // namespace Tessarine::FwdFX

@@ -1,4 +1,5 @@
 #include "fwdfx/video/FwdVideoSourceNode.h"
+#include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "core/renderer/BaseTexture.h"
 #include "d3d11/RenderTarget.h"
@@ -145,5 +146,12 @@ bool FwdVideoSourceNode::DescribeProperty(FXBase::PropertyRequest& request)
     }
     return FwdBaseVideoProcessingNode::DescribeProperty(request);
 }
+
+} // namespace Tessarine::FwdFX
+
+namespace Tessarine::FwdFX {
+
+// The factories of this source's node types, which VideoTypes.cpp lists.
+template FXBase::Node* CreateNodeOf<FwdVideoSourceNode>();
 
 } // namespace Tessarine::FwdFX

@@ -1,4 +1,5 @@
 #include "fwdfx/video/FwdVideoStereoNodes.h"
+#include "fwdfx/base/NodeTypeRegistry.h"
 
 #include <algorithm>
 
@@ -14,5 +15,13 @@ void FwdVideoDepthFromStereoNode::ApplyProperties(FXBase::RuntimeNode* target)
     node.m_numBlurIterations = m_numBlurIterations;
     node.m_needsProcessing = 1;
 }
+
+} // namespace Tessarine::FwdFX
+
+namespace Tessarine::FwdFX {
+
+// The factories of this source's node types, which VideoTypes.cpp lists.
+template FXBase::Node* CreateNodeOf<FwdVideoDepthFromStereoNode>();
+template FXBase::Node* CreateNodeOf<FwdVideoStereoRectificationNode>();
 
 } // namespace Tessarine::FwdFX

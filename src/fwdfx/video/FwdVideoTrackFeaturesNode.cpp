@@ -1,4 +1,5 @@
 #include "fwdfx/video/FwdVideoTrackFeaturesNode.h"
+#include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/video/FwdVideoTrackPointsNode.h"
 #include "fxbase/application/PropertyRequest.h"
@@ -39,5 +40,12 @@ void FwdVideoTrackFeaturesNode::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBaseVideoProcessingNode::ApplyProperties(target);
     FXBase::ApplyTargetOf(target, m_node).m_needsProcessing = 1;
 }
+
+} // namespace Tessarine::FwdFX
+
+namespace Tessarine::FwdFX {
+
+// The factories of this source's node types, which VideoTypes.cpp lists.
+template FXBase::Node* CreateNodeOf<FwdVideoTrackFeaturesNode>();
 
 } // namespace Tessarine::FwdFX

@@ -1,4 +1,5 @@
 #include "fwdfx/video/FwdVideoTrackPointsNode.h"
+#include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/base/RenderLayerFrame.h"
 #include "fxbase/application/Layer.h"
@@ -63,5 +64,12 @@ void FwdVideoTrackPointsNode::BakeTracks(const BakeStepper& stepper)
         tracker->BakeStep(float(t) * 0.01f);
     }
 }
+
+} // namespace Tessarine::FwdFX
+
+namespace Tessarine::FwdFX {
+
+// The factories of this source's node types, which VideoTypes.cpp lists.
+template FXBase::Node* CreateNodeOf<FwdVideoTrackPointsNode>();
 
 } // namespace Tessarine::FwdFX

@@ -1,4 +1,5 @@
 #include "fwdfx/video/FwdVideoTransformNode.h"
+#include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/property/Property.h"
@@ -14,5 +15,12 @@ bool FwdVideoTransformNode::DescribeProperty(FXBase::PropertyRequest& request)
     }
     return VideoTypeOf::DescribeProperty(request);
 }
+
+} // namespace Tessarine::FwdFX
+
+namespace Tessarine::FwdFX {
+
+// The factories of this source's node types, which VideoTypes.cpp lists.
+template FXBase::Node* CreateNodeOf<FwdVideoTransformNode>();
 
 } // namespace Tessarine::FwdFX

@@ -2,48 +2,138 @@
 // types (sources, outputs and filters).
 #include "fwdfx/base/NodeTypeRegistry.h"
 
-#include "fwdfx/video/FwdImageFileLoaderNode.h"
-#include "fwdfx/video/FwdVideoBackgroundSubtractNode.h"
-#include "fwdfx/video/FwdVideoBlobTrackerNode.h"
 #include "fwdfx/video/FwdVideoRefineMaskSegmentationNode.h"
-#include "fwdfx/video/FwdVideoSegmentationNodes.h"
 #include "fwdfx/video/FwdVideoBlurNode.h"
-#include "fwdfx/video/FwdVideoColourFilterNodes.h"
-#include "fwdfx/video/FwdVideoCompositeNode.h"
 #include "fwdfx/video/FwdVideoDXTCompressNode.h"
-#include "fwdfx/video/FwdVideoDepthSourceNodes.h"
 #include "fwdfx/video/FwdVideoDilateNode.h"
-#include "fwdfx/video/FwdVideoDownsampleNode.h"
-#include "fwdfx/video/FwdVideoEdgeFilterNodes.h"
 #include "fwdfx/video/FwdVideoErodeNode.h"
-#include "fwdfx/video/FwdVideoFrameBufferNode.h"
-#include "fwdfx/video/FwdVideoFrameDelayFrameNode.h"
 #include "fwdfx/video/FwdVideoFrequencyFilterNode.h"
-#include "fwdfx/video/FwdVideoInSourceNode.h"
-#include "fwdfx/video/FwdVideoKinectNodes.h"
 #include "fwdfx/video/FwdVideoMedianFilterNode.h"
-#include "fwdfx/video/FwdVideoFindFeaturesNode.h"
-#include "fwdfx/video/FwdVideoForegroundMaskNode.h"
-#include "fwdfx/video/FwdVideoOpticalFlowNode.h"
-#include "fwdfx/video/FwdVideoTrackFeaturesNode.h"
-#include "fwdfx/video/FwdVideoTrackPointsNode.h"
 #include "fwdfx/video/FwdVideoMirrorNode.h"
-#include "fwdfx/video/FwdVideoMultiplexSourceNode.h"
-#include "fwdfx/video/FwdVideoNDISourceNode.h"
-#include "fwdfx/video/FwdVideoNullNode.h"
-#include "fwdfx/video/FwdVideoMatchMoveNode.h"
-#include "fwdfx/video/FwdVideoRenderOutputNode.h"
-#include "fwdfx/video/FwdVideoRenderSourceNode.h"
-#include "fwdfx/video/FwdVideoResizeNode.h"
-#include "fwdfx/video/FwdVideoSourceNode.h"
-#include "fwdfx/video/FwdVideoFaceTrackerNode.h"
-#include "fwdfx/video/FwdVideoStereoNodes.h"
-#include "fwdfx/video/FwdVideoTemporalNodes.h"
-#include "fwdfx/video/FwdVideoTransformNode.h"
 #include "fwdfx/video/FwdVideoUpsampleNode.h"
-#include "fwdfx/video/FwdVideoContourRegionNodes.h"
 
 namespace Tessarine::FwdFX {
+
+// The types whose sources hold their factories (each source instantiates
+// CreateNodeOf for its own types): this list names them alone, so that the
+// code of some sixty node types is not all compiled in this one source.
+class FwdVideoTransformNode;
+class FwdVideoResizeNode;
+class FwdVideoCompositeNode;
+class FwdVideoSourceNode;
+class FwdVideoInSourceNode;
+class FwdVideoRenderSourceNode;
+class FwdVideoRenderOutputNode;
+class FwdImageFileLoaderNode;
+class FwdVideoNDISourceNode;
+class FwdVideoMultiplexSourceNode;
+class FwdVideoFrameBufferNode;
+class FwdVideoFrameDelayFrameNode;
+class FwdVideoNullNode;
+class FwdVideoDownsampleNode;
+class FwdVideoLuminanceNode;
+class FwdVideoBitCrushNode;
+class FwdVideoSwizzleNode;
+class FwdVideoRangeRemapNode;
+class FwdVideoThresholdNode;
+class FwdVideoColourKeyNode;
+class FwdVideoKeyColourMaskNode;
+class FwdVideoHistogramNormaliseNode;
+class FwdVideoRecolourNode;
+class FwdVideoEdgeDetectNode;
+class FwdVideoCalculateEdgeDensityNode;
+class FwdVideoExtractDetailNode;
+class FwdVideoFloodFillNode;
+class FwdVideoRaycastFillNode;
+class FwdVideoRaycastLightingNode;
+class FwdVideoGenerateNormalMapNode;
+class FwdVideoKinectSourceNode;
+class FwdVideoKinectSaverNode;
+class FwdVideoKinectColourKeyNode;
+class FwdVideoKinectLuminanceDepthNode;
+class FwdVideoKinectSurfaceMaskNode;
+class FwdVideoColourAndDepthSourceNode;
+class FwdVideoGeometryImageSourceNode;
+class FwdVideoRealsenseStreamSourceNode;
+class FwdVideoOpticalFlowNode;
+class FwdVideoDepthFromStereoNode;
+class FwdVideoStereoRectificationNode;
+class FwdVideoFrameDifferenceNode;
+class FwdVideoTemporalFilterNode;
+class FwdVideoRetimeNode;
+class FwdVideoMotionBlurNode;
+class FwdVideoFaceTrackerNode;
+class FwdVideoBackgroundSubtractNode;
+class FwdVideoBlobTrackerNode;
+class FwdVideoSegmentationNode;
+class FwdVideoFitToColourBoundsNode;
+class FwdVideoAggregateBySegmentNode;
+class FwdVideoMatchMoveNode;
+class FwdVideoTrackPointsNode;
+class FwdVideoFindFeaturesNode;
+class FwdVideoTrackFeaturesNode;
+class FwdVideoFindContourEdgesNode;
+class FwdVideoRegionMaskNode;
+class FwdVideoForegroundMaskNode;
+
+extern template FXBase::Node* CreateNodeOf<FwdVideoTransformNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoResizeNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoCompositeNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoSourceNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoInSourceNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoRenderSourceNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoRenderOutputNode>();
+extern template FXBase::Node* CreateNodeOf<FwdImageFileLoaderNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoNDISourceNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoMultiplexSourceNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoFrameBufferNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoFrameDelayFrameNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoNullNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoDownsampleNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoLuminanceNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoBitCrushNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoSwizzleNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoRangeRemapNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoThresholdNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoColourKeyNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoKeyColourMaskNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoHistogramNormaliseNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoRecolourNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoEdgeDetectNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoCalculateEdgeDensityNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoExtractDetailNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoFloodFillNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoRaycastFillNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoRaycastLightingNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoGenerateNormalMapNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoKinectSourceNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoKinectSaverNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoKinectColourKeyNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoKinectLuminanceDepthNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoKinectSurfaceMaskNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoColourAndDepthSourceNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoGeometryImageSourceNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoRealsenseStreamSourceNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoOpticalFlowNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoDepthFromStereoNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoStereoRectificationNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoFrameDifferenceNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoTemporalFilterNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoRetimeNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoMotionBlurNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoFaceTrackerNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoBackgroundSubtractNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoBlobTrackerNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoSegmentationNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoFitToColourBoundsNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoAggregateBySegmentNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoMatchMoveNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoTrackPointsNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoFindFeaturesNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoTrackFeaturesNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoFindContourEdgesNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoRegionMaskNode>();
+extern template FXBase::Node* CreateNodeOf<FwdVideoForegroundMaskNode>();
 
 BuiltClassList RegisterVideoTypes()
 {
