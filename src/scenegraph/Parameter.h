@@ -14,9 +14,14 @@
 // variable of this node's effect it feeds), or one of a block of envelopes
 // several classes share, which the node lists in its own order (Listed).
 //
+// A node whose envelopes are its base's followed by its table's derives
+// through WithParameters rather than writing GetEnvelopes: the node names
+// its table once, beside the table (ParametersOf), and the layer lists it.
+//
 // Tables are listed by class (ListParameterTable), so that one check can
 // walk every table: each fed variable must exist in the node's effect.
 
+#include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
 
 #include <cmath>
@@ -26,6 +31,7 @@
 #include <limits>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace Tessarine::Scenegraph {
@@ -159,6 +165,33 @@ int32_t ListParameters(List& out, N& node, const Parameter<N> (&table)[K])
     return count;
 }
 
+// The layer between a node and its base that lists the node's envelopes:
+// Listing's (the base's, or those of a class further down when the node
+// leaves out what the classes between list), then the rows of the node's
+// table in row order. The table is the one the node's class names, found
+// by the class as the node's header declares it right after the table:
+//     constexpr const auto& ParametersOf(const XxxNode*) { return kXxxNodeParameters; }
+// A node that lists anything besides (an array of envelopes, a material's,
+// its own order) keeps a GetEnvelopes of its own.
+template <class Self, class Base, class Listing = Base>
+class WithParameters : public Base {
+    static_assert(std::is_base_of_v<Listing, Base> || std::is_same_v<Listing, Base>,
+                  "the envelopes listed first are those of a class the node derives from");
+
+public:
+    // The class whose table the layer lists: a class derived from such a
+    // node that lists nothing of its own through a layer finds another here.
+    using ParameterLister = Self;
+
+    using Base::Base;
+
+    int32_t GetEnvelopes(EnvelopeList& out) override
+    {
+        const int32_t base = Listing::GetEnvelopes(out);
+        return base + ListParameters(out, static_cast<Self&>(*this), ParametersOf(static_cast<const Self*>(nullptr)));
+    }
+};
+
 // What a check can read of a table without its class.
 struct ParameterFacts {
     std::string m_name; // empty for a row feeding a base class's envelope
@@ -170,6 +203,17 @@ struct ParameterTableListing {
     std::string m_class;
     std::string m_effect; // the embedded effect the node draws with; empty for none
     std::vector<ParameterFacts> m_rows;
+    // The class lists its envelopes through WithParameters: the table's last.
+    bool m_listsAfterBase = false;
+    const void* m_table = nullptr;
+    // Appends the envelopes the table lists of a node of exactly the class;
+    // -1 (nothing appended) for a node of another class.
+    int32_t (*m_listRows)(const void* table, BaseNode& node, EnvelopeList& out) = nullptr;
+
+    int32_t ListRows(BaseNode& node, EnvelopeList& out) const
+    {
+        return m_listRows ? m_listRows(m_table, node, out) : -1;
+    }
 };
 
 inline std::vector<ParameterTableListing>& ListedParameterTables()
@@ -186,6 +230,15 @@ bool ListParameterTable(const char* className, const Parameter<N> (&table)[K])
 {
     ParameterTableListing listing{className, "", {}};
     if constexpr (requires { N::kEffectName; }) listing.m_effect = N::kEffectName;
+    if constexpr (requires { typename N::ParameterLister; })
+        listing.m_listsAfterBase = std::is_same_v<typename N::ParameterLister, N>;
+    if constexpr (std::is_base_of_v<BaseNode, N>) {
+        listing.m_table = &table;
+        listing.m_listRows = [](const void* rows, BaseNode& node, EnvelopeList& out) -> int32_t {
+            if (typeid(node) != typeid(N)) return -1;
+            return ListParameters(out, static_cast<N&>(node), *static_cast<const Parameter<N>(*)[K]>(rows));
+        };
+    }
     for (const Parameter<N>& p : table)
         listing.m_rows.push_back(
                 {p.m_name ? p.m_name : "", p.Declares() ? p.m_default : "", p.m_feeds ? p.m_feeds : ""});

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 using namespace Tessarine;
 
@@ -599,16 +600,36 @@ bool ListsEnvelope(Scenegraph::BaseNode& node, const Scenegraph::Envelope* envel
     return false;
 }
 
+// Every catalogue class built once for the suite: building them is most of
+// what its checks cost.
+class RuntimeParameters : public ::testing::Test {
+protected:
+    struct BuiltType {
+        const char* m_className;
+        Core::Ref<FXBase::Node> m_node;
+    };
+
+    static void SetUpTestSuite()
+    {
+        std::set<std::string> classes;
+        for (const FwdFX::NodeTypeRow& row : FwdFX::kNodeTypeRows)
+            if (classes.insert(row.m_className).second)
+                s_types.push_back(
+                        BuiltType{row.m_className, Core::Ref<FXBase::Node>(FwdFX::CreateBuiltNode(row.m_className))});
+    }
+    static void TearDownTestSuite() { s_types.clear(); }
+
+    static inline std::vector<BuiltType> s_types;
+};
+
 } // namespace
 
-TEST(RuntimeParameters, EveryRowsParameterIsListedByItsNodeAndDefaultsDifferOnlyWhereListed)
+TEST_F(RuntimeParameters, EveryRowsParameterIsListedByItsNodeAndDefaultsDifferOnlyWhereListed)
 {
-    std::set<std::string> classes, differing;
+    std::set<std::string> differing;
     size_t rows = 0;
-    for (const FwdFX::NodeTypeRow& row : FwdFX::kNodeTypeRows) {
-        if (!classes.insert(row.m_className).second) continue;
-        Core::Ref<FXBase::Node> node(FwdFX::CreateBuiltNode(row.m_className));
-        auto* type = dynamic_cast<FXBase::Effect*>(node.Get());
+    for (const BuiltType& row : s_types) {
+        auto* type = dynamic_cast<FXBase::Effect*>(row.m_node.Get());
         if (!type) continue;
         std::vector<FXBase::PropertyParameterFacts> facts;
         FXBase::ListPropertyParameters(*type, facts);
@@ -631,7 +652,42 @@ TEST(RuntimeParameters, EveryRowsParameterIsListedByItsNodeAndDefaultsDifferOnly
         EXPECT_TRUE(differing.count(pair)) << "no longer differs: " << pair;
 }
 
-TEST(RuntimeParameters, NoTableNamesAParameterTwiceOrFeedsAVariableTwice)
+// Every node type's run-time node against the table of its own class: the
+// envelopes the table lists are all among the node's, one after another in
+// row order, and last of all for a class listing through WithParameters
+// (its base's first). A table left out of its node's list, listed out of
+// row order or followed by other envelopes in a class listing through the
+// layer shows here by class, as does a count returned that is not the
+// count listed.
+TEST_F(RuntimeParameters, EveryNodeListsTheRowsOfItsClassTableInRowOrder)
+{
+    size_t layered = 0;
+    for (const BuiltType& row : s_types) {
+        auto* type = dynamic_cast<FXBase::Effect*>(row.m_node.Get());
+        Scenegraph::BaseNode* runtime = type ? type->GetRuntimeNode() : nullptr;
+        if (!runtime) continue;
+        Scenegraph::EnvelopeList all;
+        const int32_t count = runtime->GetEnvelopes(all);
+        EXPECT_EQ(count, int32_t(all.GetCount())) << row.m_className << ": the count returned is not the count listed";
+        for (const Scenegraph::ParameterTableListing& table : Scenegraph::ListedParameterTables()) {
+            Scenegraph::EnvelopeList rows;
+            if (table.ListRows(*runtime, rows) < 0) continue;
+            const std::string where = std::string(row.m_className) + " (" + table.m_class + ")";
+            uint32_t first = 0;
+            while (first < all.GetCount() && (rows.GetCount() == 0 || all[first] != rows[0])) ++first;
+            ASSERT_LE(first + rows.GetCount(), all.GetCount()) << where << ": the table's envelopes are not all listed";
+            for (uint32_t i = 0; i < rows.GetCount(); ++i)
+                EXPECT_EQ(all[first + i], rows[i]) << where << ": row " << i << " is not listed in row order";
+            if (table.m_listsAfterBase) {
+                ++layered;
+                EXPECT_EQ(first + rows.GetCount(), all.GetCount()) << where << ": something is listed after the table";
+            }
+        }
+    }
+    EXPECT_GT(layered, 0u);
+}
+
+TEST_F(RuntimeParameters, NoTableNamesAParameterTwiceOrFeedsAVariableTwice)
 {
     ASSERT_FALSE(Scenegraph::ListedParameterTables().empty());
     std::set<std::string> classes;

@@ -35,7 +35,7 @@ void BindTexture(BaseShader* effect, const char* semantic, D3D11::Texture* textu
 } // namespace
 
 CloneToMeshNode::CloneToMeshNode()
-    : SourceClonerNode(ObjectEffect::kCloneToMesh, "CloneToMeshNode"), m_sourceObject("Source Object", 1)
+    : WithParameters(ObjectEffect::kCloneToMesh, "CloneToMeshNode"), m_sourceObject("Source Object", 1)
 {
     Scenegraph::NameParameters(*this, kCloneToMeshNodeParameters);
 }
@@ -46,12 +46,6 @@ int32_t CloneToMeshNode::GetSourceInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_sourceObject);
     return 1;
-}
-
-int32_t CloneToMeshNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kCloneToMeshNodeParameters);
 }
 
 bool CloneToMeshNode::HasActiveSource(RenderContext& context) { return HasActiveLink(m_sourceObject, context); }

@@ -17,7 +17,7 @@ namespace Tessarine::Fwd {
 
 struct ObjectInstanceData;
 
-class CloneToMeshNode : public SourceClonerNode {
+class CloneToMeshNode : public Scenegraph::WithParameters<CloneToMeshNode, SourceClonerNode> {
 public:
     // The factor the random, spline and transform-array cloners share.
     static constexpr uint32_t kPrime = 1451;
@@ -32,10 +32,6 @@ public:
     ~CloneToMeshNode() override;
 
     uint32_t GetTypeId() const override { return kTypeId; }
-    // Node's envelopes, then "Num Clones", "First Clone", "Clone Scale",
-    // "Clone Offset From Surface", "Surface Spread Density", "Num UV Clones
-    // X", "Num UV Clones Y", "Colour Cutoff".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // True when "Source Object" has a link.
     bool HasSource() const { return m_sourceObject.GetNumLinks() > 0; }
@@ -90,5 +86,6 @@ inline constexpr Scenegraph::Parameter<CloneToMeshNode> kCloneToMeshNodeParamete
         {&CloneToMeshNode::m_numUVClonesY, "Num UV Clones Y", "128"},
         Scenegraph::Parameter<CloneToMeshNode>{&CloneToMeshNode::m_colourCutoff, "Colour Cutoff"}.Feeds("COLOURCUTOFF"),
 };
+constexpr const auto& ParametersOf(const CloneToMeshNode*) { return kCloneToMeshNodeParameters; }
 
 } // namespace Tessarine::Fwd

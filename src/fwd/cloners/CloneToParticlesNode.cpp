@@ -51,7 +51,7 @@ bool KeepBuffer(D3D11::StructuredBuffer*& buffer, uint32_t& keptFor, uint32_t co
 } // namespace
 
 CloneToParticlesNode::CloneToParticlesNode()
-    : SourceClonerNode(ObjectEffect::kCloneToParticles, "CloneToParticlesNode"), m_particleNode("Particle Node", 1)
+    : WithParameters(ObjectEffect::kCloneToParticles, "CloneToParticlesNode"), m_particleNode("Particle Node", 1)
 {
     Scenegraph::NameParameters(*this, kCloneToParticlesNodeParameters);
     m_particleNode.AddAcceptedType(ParticleGPUNode::kTypeId);
@@ -64,12 +64,6 @@ int32_t CloneToParticlesNode::GetSourceInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_particleNode);
     return 1;
-}
-
-int32_t CloneToParticlesNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kCloneToParticlesNodeParameters);
 }
 
 int64_t CloneToParticlesNode::GetCloneCount() const

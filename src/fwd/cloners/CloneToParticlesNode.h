@@ -17,7 +17,7 @@ namespace Tessarine::Fwd {
 
 class ParticleGPUBufferSet;
 
-class CloneToParticlesNode : public SourceClonerNode {
+class CloneToParticlesNode : public Scenegraph::WithParameters<CloneToParticlesNode, SourceClonerNode> {
 public:
     // A factor of its own, so that node types write only into this class.
     static constexpr uint32_t kPrime = 2251;
@@ -30,11 +30,6 @@ public:
     ~CloneToParticlesNode() override;
 
     uint32_t GetTypeId() const override { return kTypeId; }
-    // Node's envelopes, then "Num Clones", "Clone Scale", "Size Randomness",
-    // "Luminance Randomness", "Rotation Stiffness", "Rotation Rate",
-    // "Rotation Rate Randomness", "Scale Stiffness", "Min Particle Age",
-    // "Max Particle Age".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // The clone helpers' frame release, then the tracking buffers.
     void ReleaseFrameResources() override;
 
@@ -111,5 +106,6 @@ inline constexpr Scenegraph::Parameter<CloneToParticlesNode> kCloneToParticlesNo
         Scenegraph::Parameter<CloneToParticlesNode>{&CloneToParticlesNode::m_maxParticleAge, "Max Particle Age", "1"}
                 .Feeds("PARTICLEMAXAGE"),
 };
+constexpr const auto& ParametersOf(const CloneToParticlesNode*) { return kCloneToParticlesNodeParameters; }
 
 } // namespace Tessarine::Fwd

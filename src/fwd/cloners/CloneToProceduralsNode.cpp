@@ -57,7 +57,7 @@ void UnbindProceduralVolumes(BaseShader* effect, std::initializer_list<const cha
 
 BaseShader* CloneToProceduralsNode::m_sharedEffect = nullptr;
 
-CloneToProceduralsNode::CloneToProceduralsNode() : GpuLayoutCloner(m_sharedEffect, kEffectName)
+CloneToProceduralsNode::CloneToProceduralsNode() : WithParameters(m_sharedEffect, kEffectName)
 {
     Scenegraph::NameParameters(*this, kCloneToProceduralsNodeParameters);
     m_proceduralRoot.AddAcceptedType(MeshingBaseRootNode::kTypeId);
@@ -76,12 +76,6 @@ int32_t CloneToProceduralsNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     out.PushBack(&m_effectors);
     out.PushBack(&m_boundingBox);
     return 3 + Node::GetNodeInputs(out);
-}
-
-int32_t CloneToProceduralsNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kCloneToProceduralsNodeParameters);
 }
 
 uint32_t CloneToProceduralsNode::GetVoxelsX() const

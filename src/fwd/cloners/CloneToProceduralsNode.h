@@ -39,7 +39,8 @@ class BaseShader;
 class BoundingBoxDrawer;
 class NoiseTextures;
 
-class CloneToProceduralsNode : public GpuLayoutCloner<MeshingBaseRootNode> {
+class CloneToProceduralsNode
+    : public Scenegraph::WithParameters<CloneToProceduralsNode, GpuLayoutCloner<MeshingBaseRootNode>> {
 public:
     static constexpr uint32_t kPrime = 4679;
     static constexpr uint32_t kTypeId = MeshingBaseRootNode::kTypeId * kPrime;
@@ -63,10 +64,6 @@ public:
     void ReleaseFrameResources() override;
     // "Procedural Root", "Effectors", "Bounding Box", then the node's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The nine transform envelopes, then "Num Voxels X", "Y", "Z", "Scale
-    // Stiffness", "Rotation Stiffness", "Clone Scale", "Distance Threshold"
-    // and "Min Distance Threshold".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // ClonerJobOwner.
     void GenerateClones(RenderContext* context, RenderManager* manager, const ClonerRenderJob& job) override;
@@ -134,5 +131,6 @@ inline constexpr Scenegraph::Parameter<CloneToProceduralsNode> kCloneToProcedura
                                                       "Min Distance Threshold", "-1"}
                 .Feeds("INNERDISTANCETHRESHOLD"),
 };
+constexpr const auto& ParametersOf(const CloneToProceduralsNode*) { return kCloneToProceduralsNodeParameters; }
 
 } // namespace Tessarine::Fwd

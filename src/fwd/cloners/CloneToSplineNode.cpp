@@ -20,7 +20,7 @@ namespace {
 } // namespace
 
 CloneToSplineNode::CloneToSplineNode()
-    : SourceClonerNode(ObjectEffect::kCloneToSpline, "CloneToSplineNode"), m_sourceSpline("Source Spline", 1)
+    : WithParameters(ObjectEffect::kCloneToSpline, "CloneToSplineNode"), m_sourceSpline("Source Spline", 1)
 {
     Scenegraph::NameParameters(*this, kCloneToSplineNodeParameters);
     m_sourceSpline.AddAcceptedType(Scenegraph::SplineNode::kTypeId);
@@ -33,12 +33,6 @@ int32_t CloneToSplineNode::GetSourceInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_sourceSpline);
     return 1;
-}
-
-int32_t CloneToSplineNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kCloneToSplineNodeParameters);
 }
 
 bool CloneToSplineNode::HasActiveSource(RenderContext& context) { return HasActiveLink(m_sourceSpline, context); }

@@ -13,7 +13,7 @@
 
 namespace Tessarine::Fwd {
 
-class CloneToSplineNode : public SourceClonerNode {
+class CloneToSplineNode : public Scenegraph::WithParameters<CloneToSplineNode, SourceClonerNode> {
 public:
     static constexpr uint32_t kPrime = 1451;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -26,9 +26,6 @@ public:
     ~CloneToSplineNode() override;
 
     uint32_t GetTypeId() const override { return kTypeId; }
-    // Node's envelopes, then "Num Clones", "First Clone", "Clone Scale",
-    // "Clone Offset From Spline", "Spline Offset", "Spline Use Amount".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     bool HasSource() const { return m_sourceSpline.GetNumLinks() > 0; }
 
@@ -67,5 +64,6 @@ inline constexpr Scenegraph::Parameter<CloneToSplineNode> kCloneToSplineNodePara
         Scenegraph::Parameter<CloneToSplineNode>{&CloneToSplineNode::m_splineUseAmount, "Spline Use Amount", "1"}.Feeds(
                 "SPLINEDURATION"),
 };
+constexpr const auto& ParametersOf(const CloneToSplineNode*) { return kCloneToSplineNodeParameters; }
 
 } // namespace Tessarine::Fwd

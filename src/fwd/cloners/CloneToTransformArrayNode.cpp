@@ -28,7 +28,7 @@ PointArrayNode* TransformArrayOf(Scenegraph::BaseNode* node)
 } // namespace
 
 CloneToTransformArrayNode::CloneToTransformArrayNode()
-    : SourceClonerNode(ObjectEffect::kCloneToTransformArray, "CloneToTransformArrayNode"),
+    : WithParameters(ObjectEffect::kCloneToTransformArray, "CloneToTransformArrayNode"),
       m_transformArraySource("Transform Array Source", 1)
 {
     Scenegraph::NameParameters(*this, kCloneToTransformArrayNodeParameters);
@@ -41,12 +41,6 @@ int32_t CloneToTransformArrayNode::GetSourceInputs(Scenegraph::NodeInputList& ou
 {
     out.PushBack(&m_transformArraySource);
     return 1;
-}
-
-int32_t CloneToTransformArrayNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kCloneToTransformArrayNodeParameters);
 }
 
 bool CloneToTransformArrayNode::HasActiveSource(RenderContext& context)

@@ -9,7 +9,7 @@
 
 namespace Tessarine::Fwd {
 
-class CloneToTransformArrayNode : public SourceClonerNode {
+class CloneToTransformArrayNode : public Scenegraph::WithParameters<CloneToTransformArrayNode, SourceClonerNode> {
 public:
     static constexpr uint32_t kPrime = 1451;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -18,8 +18,6 @@ public:
     ~CloneToTransformArrayNode() override;
 
     uint32_t GetTypeId() const override { return kTypeId; }
-    // Node's envelopes, then "Num Clones", "First Clone", "Clone Scale".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     bool HasSource() const { return m_transformArraySource.GetNumLinks() > 0; }
 
@@ -45,5 +43,6 @@ inline constexpr Scenegraph::Parameter<CloneToTransformArrayNode> kCloneToTransf
         {&CloneToTransformArrayNode::m_firstClone, "First Clone"},
         {&CloneToTransformArrayNode::m_cloneScale, "Clone Scale"},
 };
+constexpr const auto& ParametersOf(const CloneToTransformArrayNode*) { return kCloneToTransformArrayNodeParameters; }
 
 } // namespace Tessarine::Fwd

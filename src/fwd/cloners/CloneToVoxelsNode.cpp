@@ -133,7 +133,7 @@ void UnbindVoxelResources(BaseShader* effect, std::initializer_list<const char*>
 
 BaseShader* CloneToVoxelsNode::m_sharedEffect = nullptr;
 
-CloneToVoxelsNode::CloneToVoxelsNode() : GpuLayoutClonerNode(m_sharedEffect, kEffectName)
+CloneToVoxelsNode::CloneToVoxelsNode() : WithParameters(m_sharedEffect, kEffectName)
 {
     Scenegraph::NameParameters(*this, kCloneToVoxelsNodeParameters);
     for (uint32_t kind : {ObjectNode::kTypeId, Primitive3DNode::kTypeId, TextNode::kTypeId,
@@ -154,12 +154,6 @@ int32_t CloneToVoxelsNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     out.PushBack(&m_effectors);
     out.PushBack(&m_boundingBox);
     return 3 + Node::GetNodeInputs(out);
-}
-
-int32_t CloneToVoxelsNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kCloneToVoxelsNodeParameters);
 }
 
 uint32_t CloneToVoxelsNode::GetVoxelsX() const

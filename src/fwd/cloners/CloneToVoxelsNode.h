@@ -39,7 +39,7 @@ class BaseShader;
 class BoundingBoxDrawer;
 class FieldNode;
 
-class CloneToVoxelsNode : public GpuLayoutClonerNode {
+class CloneToVoxelsNode : public Scenegraph::WithParameters<CloneToVoxelsNode, GpuLayoutClonerNode> {
 public:
     static constexpr uint32_t kPrime = 4663;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -63,9 +63,6 @@ public:
     void ReleaseFrameResources() override;
     // "Source Object", "Effectors", "Bounding Box", then the node's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The nine transform envelopes, then "Num Voxels X", "Y", "Z", "Scale
-    // Stiffness", "Rotation Stiffness", "Clone Scale".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // ClonerJobOwner.
     void GenerateClones(RenderContext* context, RenderManager* manager, const ClonerRenderJob& job) override;
@@ -144,5 +141,6 @@ inline constexpr Scenegraph::Parameter<CloneToVoxelsNode> kCloneToVoxelsNodePara
         {&CloneToVoxelsNode::m_rotationStiffness, "Rotation Stiffness"},
         {&CloneToVoxelsNode::m_cloneScale, "Clone Scale"},
 };
+constexpr const auto& ParametersOf(const CloneToVoxelsNode*) { return kCloneToVoxelsNodeParameters; }
 
 } // namespace Tessarine::Fwd

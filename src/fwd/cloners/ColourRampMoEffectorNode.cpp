@@ -55,12 +55,6 @@ int32_t ColourRampMoEffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + BaseMoEffectorNode::GetNodeInputs(out);
 }
 
-int32_t ColourRampMoEffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = BaseMoEffectorNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kColourRampMoEffectorNodeParameters);
-}
-
 bool ColourRampMoEffectorNode::UsesCloneColours() const
 {
     return std::fabs(m_colourBlendAmount.GetValue()) > 0.0f;

@@ -16,7 +16,8 @@ class Texture;
 
 namespace Tessarine::Fwd {
 
-class ColourRampMoEffectorNode : public Scenegraph::BaseMoEffectorNode {
+class ColourRampMoEffectorNode
+    : public Scenegraph::WithParameters<ColourRampMoEffectorNode, Scenegraph::BaseMoEffectorNode> {
 public:
     enum SourceChannel : int32_t {
         kSourcePositionX = 0, kSourcePositionY = 1, kSourcePositionZ = 2, kSourceDistance = 3, kSourceScale = 4,
@@ -30,9 +31,6 @@ public:
     void CopyTo(Scenegraph::BaseNode* destination) override;
     // "Colour Ramp", then the base's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The base's, then "Colour Blend Amount", "Noise Size", "Lacunarity",
-    // "Gain", "Source Scale", "Source Offset", "Animation Rate".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     bool UsesCloneColours() const override;
     double GetAnimationRate() const override { return m_animationRate.GetValue(); }
     // Nothing without a ramp texture.
@@ -72,5 +70,6 @@ inline constexpr Scenegraph::Parameter<ColourRampMoEffectorNode> kColourRampMoEf
                 .Feeds("SOURCEOFFSET"),
         {&ColourRampMoEffectorNode::m_animationRate, "Animation Rate"},
 };
+constexpr const auto& ParametersOf(const ColourRampMoEffectorNode*) { return kColourRampMoEffectorNodeParameters; }
 
 } // namespace Tessarine::Fwd

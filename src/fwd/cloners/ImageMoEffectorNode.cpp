@@ -48,12 +48,6 @@ int32_t ImageMoEffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 2 + Scenegraph::BaseMoEffectorNode::GetNodeInputs(out);
 }
 
-int32_t ImageMoEffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::BaseMoEffectorNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kImageMoEffectorNodeParameters);
-}
-
 bool ImageMoEffectorNode::UsesCloneColours() const
 {
     return std::fabs(m_colourBlendAmount.GetValue()) > 0.0f;

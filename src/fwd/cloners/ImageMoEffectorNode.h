@@ -13,7 +13,7 @@
 
 namespace Tessarine::Fwd {
 
-class ImageMoEffectorNode : public Scenegraph::BaseMoEffectorNode {
+class ImageMoEffectorNode : public Scenegraph::WithParameters<ImageMoEffectorNode, Scenegraph::BaseMoEffectorNode> {
 public:
     static constexpr uint32_t kPrime = 1931;
     static constexpr uint32_t kTypeId = Scenegraph::BaseMoEffectorNode::kTypeId * kPrime;
@@ -25,8 +25,6 @@ public:
     void CopyTo(Scenegraph::BaseNode* destination) override;
     // "Image Node", "Mapping", then the base's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The base's, then "Colour Blend Amount".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // Nothing without an image.
     void ApplyToClones(RenderContext* context, D3D11::StructuredBuffer* cloneBuffer,
                        D3D11::StructuredBuffer* countBuffer, D3D11::DrawIndirectArgumentBuffer* dispatchArguments,
@@ -44,5 +42,6 @@ inline constexpr Scenegraph::Parameter<ImageMoEffectorNode> kImageMoEffectorNode
                                                    "1"}
                 .Feeds("COLOURBLENDAMOUNT"),
 };
+constexpr const auto& ParametersOf(const ImageMoEffectorNode*) { return kImageMoEffectorNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -75,12 +75,6 @@ int32_t RandomClonerNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + Node::GetNodeInputs(out);
 }
 
-int32_t RandomClonerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kRandomClonerNodeParameters);
-}
-
 int64_t RandomClonerNode::GetCloneCount()
 {
     const float value = m_numClones.GetValue();

@@ -21,7 +21,7 @@ namespace Tessarine::Fwd {
 
 class BaseShader;
 
-class RandomClonerNode : public Scenegraph::Node, public ClonerJobOwner {
+class RandomClonerNode : public Scenegraph::WithParameters<RandomClonerNode, Scenegraph::Node>, public ClonerJobOwner {
 public:
     // Shared with the other cloners that lay out clones without the grid
     // cloner's base.
@@ -37,10 +37,6 @@ public:
     Scenegraph::BaseNode* CreateClone() override;
     // "Effectors", then the node's inputs.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The node's, then "Num Clones", "Clone Scale", "Spread X", "Spread Y",
-    // "Spread Z", "Scale Randomness", "Spread Pitch", "Spread Heading",
-    // "Spread Bank".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void RenderChildren(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                         Scenegraph::BaseRenderManager* manager) override;
     void ReleaseFrameResources() override;
@@ -90,5 +86,6 @@ inline constexpr Scenegraph::Parameter<RandomClonerNode> kRandomClonerNodeParame
         {&RandomClonerNode::m_spreadHeading, "Spread Heading"},
         {&RandomClonerNode::m_spreadBank, "Spread Bank"},
 };
+constexpr const auto& ParametersOf(const RandomClonerNode*) { return kRandomClonerNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -46,12 +46,6 @@ RigidBodyMoEffectorNode::RigidBodyMoEffectorNode()
     Scenegraph::NameParameters(*this, kRigidBodyMoEffectorNodeParameters);
 }
 
-int32_t RigidBodyMoEffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = BaseMoEffectorNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kRigidBodyMoEffectorNodeParameters);
-}
-
 float RigidBodyMoEffectorNode::GetSolverMass() const
 {
     const float mass = m_mass.GetValue();

@@ -16,7 +16,8 @@ namespace Tessarine::Fwd {
 
 class BaseShader;
 
-class RigidBodyMoEffectorNode : public Scenegraph::BaseMoEffectorNode {
+class RigidBodyMoEffectorNode
+    : public Scenegraph::WithParameters<RigidBodyMoEffectorNode, Scenegraph::BaseMoEffectorNode> {
 public:
     RigidBodyMoEffectorNode();
     // The least mass the solver is given.
@@ -26,8 +27,6 @@ public:
     void CopyTo(Scenegraph::BaseNode* destination) override;
     // "Rigid Bodies", "Rigid Body Affectors", then the base's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The base's, then "Mass", "Gravity".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // Makes or updates the bodies from the clones, steps them and writes
     // them back into the clones.
     void ApplyToClones(RenderContext* context, D3D11::StructuredBuffer* cloneBuffer,
@@ -63,5 +62,6 @@ inline constexpr Scenegraph::Parameter<RigidBodyMoEffectorNode> kRigidBodyMoEffe
         {&RigidBodyMoEffectorNode::m_mass, "Mass", "1"},
         {&RigidBodyMoEffectorNode::m_gravity, "Gravity", "9.8"},
 };
+constexpr const auto& ParametersOf(const RigidBodyMoEffectorNode*) { return kRigidBodyMoEffectorNodeParameters; }
 
 } // namespace Tessarine::Fwd

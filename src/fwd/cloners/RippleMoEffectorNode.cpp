@@ -41,12 +41,6 @@ void RippleMoEffectorNode::CopyTo(Scenegraph::BaseNode* destination)
 
 RippleMoEffectorNode::RippleMoEffectorNode() { Scenegraph::NameParameters(*this, kRippleMoEffectorNodeParameters); }
 
-int32_t RippleMoEffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = BaseMoEffectorNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kRippleMoEffectorNodeParameters);
-}
-
 void RippleMoEffectorNode::ApplyToClones(RenderContext* context, D3D11::StructuredBuffer* cloneBuffer,
                                          D3D11::StructuredBuffer* countBuffer,
                                          D3D11::DrawIndirectArgumentBuffer* dispatchArguments,

@@ -10,16 +10,13 @@
 
 namespace Tessarine::Fwd {
 
-class RippleMoEffectorNode : public Scenegraph::BaseMoEffectorNode {
+class RippleMoEffectorNode : public Scenegraph::WithParameters<RippleMoEffectorNode, Scenegraph::BaseMoEffectorNode> {
 public:
     RippleMoEffectorNode();
     enum Direction : int32_t { kLinear = 0, kRadial = 1, kSpherical = 2 };
 
     Scenegraph::BaseNode* CreateClone() override;
     void CopyTo(Scenegraph::BaseNode* destination) override;
-    // The base's, then "Animation Rate", "Ripple Speed", "Ripple Peak
-    // Sharpness", "Ripple Scale", "Ripple Repeat Rate".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     double GetAnimationRate() const override { return m_animationRate.GetValue(); }
     void ApplyToClones(RenderContext* context, D3D11::StructuredBuffer* cloneBuffer,
                        D3D11::StructuredBuffer* countBuffer, D3D11::DrawIndirectArgumentBuffer* dispatchArguments,
@@ -46,5 +43,6 @@ inline constexpr Scenegraph::Parameter<RippleMoEffectorNode> kRippleMoEffectorNo
                                                     "5"}
                 .Feeds("RIPPLEREPEATRATE"),
 };
+constexpr const auto& ParametersOf(const RippleMoEffectorNode*) { return kRippleMoEffectorNodeParameters; }
 
 } // namespace Tessarine::Fwd

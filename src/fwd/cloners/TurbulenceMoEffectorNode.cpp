@@ -19,12 +19,6 @@ namespace {
 
 TurbulenceMoEffectorNode::TurbulenceMoEffectorNode() { NameParameters(*this, kTurbulenceMoEffectorNodeParameters); }
 
-int32_t TurbulenceMoEffectorNode::GetEnvelopes(EnvelopeList& out)
-{
-    const int32_t base = BaseMoEffectorNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kTurbulenceMoEffectorNodeParameters);
-}
-
 void TurbulenceMoEffectorNode::ApplyToClonesOnCpu(CpuCloneRecord* records, uint32_t count,
                                                   const Core::Matrix44& parent)
 {

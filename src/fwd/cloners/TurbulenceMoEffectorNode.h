@@ -9,7 +9,7 @@
 
 namespace Tessarine::Scenegraph {
 
-class TurbulenceMoEffectorNode : public BaseMoEffectorNode {
+class TurbulenceMoEffectorNode : public Scenegraph::WithParameters<TurbulenceMoEffectorNode, BaseMoEffectorNode> {
 public:
     TurbulenceMoEffectorNode();
     static constexpr uint32_t kPrime = 2087;
@@ -17,8 +17,6 @@ public:
     static constexpr int32_t kMaxOctaves = 8;
 
     uint32_t GetTypeId() const override { return kTypeId; }
-    // The base's, then "Animation Rate", "Gain", "Lacunarity", "Noise Scale".
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     // The randomise effector's CPU form.
     void ApplyToClonesOnCpu(CpuCloneRecord* records, uint32_t count, const Core::Matrix44& parent) override;
     double GetAnimationRate() const override { return double(m_animationRate.GetValue()); }
@@ -39,6 +37,7 @@ inline constexpr Scenegraph::Parameter<TurbulenceMoEffectorNode> kTurbulenceMoEf
         Scenegraph::Parameter<TurbulenceMoEffectorNode>{&TurbulenceMoEffectorNode::m_noiseScale, "Noise Scale", "1"}
                 .Feeds("NOISESCALE"),
 };
+constexpr const auto& ParametersOf(const TurbulenceMoEffectorNode*) { return kTurbulenceMoEffectorNodeParameters; }
 
 } // namespace Tessarine::Scenegraph
 

@@ -37,12 +37,6 @@ int32_t CurlNoiseDeformerNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + BaseObjectDeformerNode::GetNodeInputs(out);
 }
 
-int32_t CurlNoiseDeformerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = BaseObjectDeformerNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kCurlNoiseDeformerParameters);
-}
-
 float CurlNoiseDeformerNode::TableTime() const
 {
     return float(GetAnimationTime() * double(kTableTimeScale) * double(m_simulationSpeed.GetValue()));

@@ -21,7 +21,7 @@ class Texture;
 
 namespace Tessarine::Fwd {
 
-class CurlNoiseDeformerNode : public BaseObjectDeformerNode {
+class CurlNoiseDeformerNode : public Scenegraph::WithParameters<CurlNoiseDeformerNode, BaseObjectDeformerNode> {
 public:
     static constexpr uint32_t kPrime = 503;
     static constexpr uint32_t kTypeId = BaseObjectDeformerNode::kTypeId * kPrime;
@@ -40,8 +40,6 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     // "Mask Image", then the base's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The base's, "Displacement Amount", "Simulation Speed", "Noise Size".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void DeformMesh(RenderContext* context, const DeformerBuffers& buffers) override;
     void DeformMeshIndirect(RenderContext* context, const DeformerBuffers& buffers,
@@ -81,5 +79,6 @@ inline constexpr CurlNoiseDeformerParameter kCurlNoiseDeformerParameters[] = {
         {&CurlNoiseDeformerNode::m_simulationSpeed, "Simulation Speed", "1"},
         {&CurlNoiseDeformerNode::m_noiseSize, "Noise Size", "1"},
 };
+constexpr const auto& ParametersOf(const CurlNoiseDeformerNode*) { return kCurlNoiseDeformerParameters; }
 
 } // namespace Tessarine::Fwd

@@ -47,12 +47,6 @@ int32_t DisplacementDeformerNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 3 + BaseObjectDeformerNode::GetNodeInputs(out);
 }
 
-int32_t DisplacementDeformerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = BaseObjectDeformerNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kDisplacementDeformerParameters);
-}
-
 void DisplacementDeformerNode::SetImageTexture(D3D11::Texture* texture)
 {
     m_imageTexture = Core::Ref<D3D11::Texture>::Share(texture);

@@ -20,7 +20,7 @@ namespace Tessarine::Fwd {
 
 class NoiseTextures;
 
-class DisplacementDeformerNode : public BaseObjectDeformerNode {
+class DisplacementDeformerNode : public Scenegraph::WithParameters<DisplacementDeformerNode, BaseObjectDeformerNode> {
 public:
     static constexpr uint32_t kPrime = 4001;
     static constexpr uint32_t kTypeId = BaseObjectDeformerNode::kTypeId * kPrime;
@@ -33,8 +33,6 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     // "Image Node", "Grid Node", "Video Processing Node", then the base's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The base's, then the eight of this deformer in member order.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void DeformMesh(RenderContext* context, const DeformerBuffers& buffers) override;
     void DeformMeshIndirect(RenderContext* context, const DeformerBuffers& buffers,
                             D3D11::DrawIndirectArgumentBuffer* indirect) override;
@@ -80,5 +78,6 @@ inline constexpr DisplacementDeformerParameter kDisplacementDeformerParameters[]
         DisplacementDeformerParameter{&DisplacementDeformerNode::m_maxDisplacement, "Max Displacement", "10"}.Feeds(
                 "MAXDISPLACEMENT"),
 };
+constexpr const auto& ParametersOf(const DisplacementDeformerNode*) { return kDisplacementDeformerParameters; }
 
 } // namespace Tessarine::Fwd

@@ -34,12 +34,6 @@ int32_t DisplacementMapNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 2 + BaseObjectDeformerNode::GetNodeInputs(out);
 }
 
-int32_t DisplacementMapNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = BaseObjectDeformerNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kDisplacementMapParameters);
-}
-
 void DisplacementMapNode::SetImageTexture(D3D11::Texture* texture)
 {
     m_imageTexture = Core::Ref<D3D11::Texture>::Share(texture);

@@ -17,7 +17,7 @@ class MappingNode;
 
 namespace Tessarine::Fwd {
 
-class DisplacementMapNode : public BaseObjectDeformerNode {
+class DisplacementMapNode : public Scenegraph::WithParameters<DisplacementMapNode, BaseObjectDeformerNode> {
 public:
     static constexpr const char* kEffectName = "DisplacementMapDeformerShader.fx";
 
@@ -26,8 +26,6 @@ public:
 
     // "Image", "Mapping", then the base's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The base's, then "Displacement Amount", "Max Displacement".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void DeformMesh(RenderContext* context, const DeformerBuffers& buffers) override;
     void DeformMeshIndirect(RenderContext* context, const DeformerBuffers& buffers,
                             D3D11::DrawIndirectArgumentBuffer* indirect) override;
@@ -63,5 +61,6 @@ inline constexpr DisplacementMapParameter kDisplacementMapParameters[] = {
         DisplacementMapParameter{&DisplacementMapNode::m_maxDisplacement, "Max Displacement", "10"}.Feeds(
                 "MAXDISPLACEMENT"),
 };
+constexpr const auto& ParametersOf(const DisplacementMapNode*) { return kDisplacementMapParameters; }
 
 } // namespace Tessarine::Fwd

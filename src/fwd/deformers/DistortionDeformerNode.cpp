@@ -36,12 +36,6 @@ int32_t DistortionDeformerNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + BaseObjectDeformerNode::GetNodeInputs(out);
 }
 
-int32_t DistortionDeformerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = BaseObjectDeformerNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kDistortionDeformerParameters);
-}
-
 D3D11::Texture* DistortionDeformerNode::GetRandomTable(uint32_t k)
 {
     if (k >= 2) return nullptr;

@@ -10,7 +10,7 @@
 
 namespace Tessarine::Fwd {
 
-class DistortionDeformerNode : public BaseObjectDeformerNode {
+class DistortionDeformerNode : public Scenegraph::WithParameters<DistortionDeformerNode, BaseObjectDeformerNode> {
 public:
     static constexpr uint32_t kPrime = 4019;
     static constexpr uint32_t kTypeId = BaseObjectDeformerNode::kTypeId * kPrime;
@@ -24,8 +24,6 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     // "Mask Image", then the base's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The base's, then the five of this deformer in member order.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void DeformMesh(RenderContext* context, const DeformerBuffers& buffers) override;
     void DeformMeshIndirect(RenderContext* context, const DeformerBuffers& buffers,
                             D3D11::DrawIndirectArgumentBuffer* indirect) override;
@@ -56,5 +54,6 @@ inline constexpr DistortionDeformerParameter kDistortionDeformerParameters[] = {
         DistortionDeformerParameter{&DistortionDeformerNode::m_maxDisplacement, "Max Displacement", "10"}.Feeds(
                 "MAXDISPLACEMENT"),
 };
+constexpr const auto& ParametersOf(const DistortionDeformerNode*) { return kDistortionDeformerParameters; }
 
 } // namespace Tessarine::Fwd

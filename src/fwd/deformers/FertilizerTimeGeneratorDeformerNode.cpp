@@ -64,12 +64,6 @@ int32_t FertilizerTimeGeneratorDeformerNode::GetNodeInputs(Scenegraph::NodeInput
     return 1 + BaseObjectDeformerNode::GetNodeInputs(out);
 }
 
-int32_t FertilizerTimeGeneratorDeformerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = BaseObjectDeformerNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kFertilizerTimeGeneratorDeformerParameters);
-}
-
 void FertilizerTimeGeneratorDeformerNode::BindParameters(RenderContext* context, BaseShader* effect)
 {
     OC::BindFloat(effect, "AMOUNT", m_useAmount.GetValue());

@@ -19,7 +19,8 @@
 
 namespace Tessarine::Fwd {
 
-class FertilizerTimeGeneratorDeformerNode : public BaseObjectDeformerNode {
+class FertilizerTimeGeneratorDeformerNode
+    : public Scenegraph::WithParameters<FertilizerTimeGeneratorDeformerNode, BaseObjectDeformerNode> {
 public:
     enum Mode : int32_t { kSinglePoint = 0, kRandomPoints = 1, kWeightmap = 2, kSeedFromImage = 3, kImageDirect = 4 };
 
@@ -28,8 +29,6 @@ public:
 
     // "Image", then the base's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The base's, then "Use Amount".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void DeformMesh(RenderContext* context, const DeformerBuffers& buffers) override;
     // The same, "ApplyTimes" dispatched from the indirect arguments.
     void DeformMeshIndirect(RenderContext* context, const DeformerBuffers& buffers,
@@ -66,5 +65,9 @@ using FertilizerTimeGeneratorDeformerParameter = Scenegraph::Parameter<Fertilize
 inline constexpr FertilizerTimeGeneratorDeformerParameter kFertilizerTimeGeneratorDeformerParameters[] = {
         {&FertilizerTimeGeneratorDeformerNode::m_useAmount, "Use Amount", "0.05"},
 };
+constexpr const auto& ParametersOf(const FertilizerTimeGeneratorDeformerNode*)
+{
+    return kFertilizerTimeGeneratorDeformerParameters;
+}
 
 } // namespace Tessarine::Fwd

@@ -40,12 +40,6 @@ FoldingNode::~FoldingNode()
     if (m_positions) m_positions->Release();
 }
 
-int32_t FoldingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kFoldingParameters);
-}
-
 void FoldingNode::FoldMatrices(const ObjectLayer& layer, float t, float s, std::vector<Core::Matrix44>& out)
 {
     out.clear();

@@ -23,7 +23,7 @@ namespace Tessarine::Fwd {
 class ObjectLayer;
 class RenderContext;
 
-class FoldingNode : public Scenegraph::Node {
+class FoldingNode : public Scenegraph::WithParameters<FoldingNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 487;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -36,8 +36,6 @@ public:
     FoldingNode& operator=(const FoldingNode&) = delete;
 
     uint32_t GetTypeId() const override { return kTypeId; }
-    // Node's, then "Folding Time" and "Polygon Fold Speed".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // The fold transforms at time t (the context's fertilizer time, or
     // "Folding Time" without the flag) and the folded points, three floats
@@ -65,5 +63,6 @@ inline constexpr FoldingParameter kFoldingParameters[] = {
         {&FoldingNode::m_foldingTime, "Folding Time", "1"},
         {&FoldingNode::m_foldSpeed, "Polygon Fold Speed", "50"},
 };
+constexpr const auto& ParametersOf(const FoldingNode*) { return kFoldingParameters; }
 
 } // namespace Tessarine::Fwd

@@ -25,12 +25,6 @@ OceanWaveDeformerNode::OceanWaveDeformerNode()
 
 OceanWaveDeformerNode::~OceanWaveDeformerNode() = default;
 
-int32_t OceanWaveDeformerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = BaseObjectDeformerNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kOceanWaveDeformerParameters);
-}
-
 void OceanWaveDeformerNode::BindParameters(RenderContext* context, BaseShader* effect)
 {
     // The sea at the operation's time (the operation's scope puts the

@@ -12,15 +12,13 @@
 
 namespace Tessarine::Fwd {
 
-class OceanWaveDeformerNode : public BaseObjectDeformerNode {
+class OceanWaveDeformerNode : public Scenegraph::WithParameters<OceanWaveDeformerNode, BaseObjectDeformerNode> {
 public:
     static constexpr const char* kEffectName = "OceanWaveDeformerShader.fx";
 
     OceanWaveDeformerNode();
     ~OceanWaveDeformerNode() override;
 
-    // The base's, "Displacement Amount", "Choppy Displacement Amount".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void DeformMesh(RenderContext* context, const DeformerBuffers& buffers) override;
     void DeformMeshIndirect(RenderContext* context, const DeformerBuffers& buffers,
                             D3D11::DrawIndirectArgumentBuffer* indirect) override;
@@ -53,5 +51,6 @@ inline constexpr OceanWaveDeformerParameter kOceanWaveDeformerParameters[] = {
         OceanWaveDeformerParameter{&OceanWaveDeformerNode::m_choppyDisplacementAmount, "Choppy Displacement Amount"}
                 .Feeds("CHOPPYDISPLACEMENTAMOUNT"),
 };
+constexpr const auto& ParametersOf(const OceanWaveDeformerNode*) { return kOceanWaveDeformerParameters; }
 
 } // namespace Tessarine::Fwd

@@ -45,12 +45,6 @@ int32_t PointDeformerNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 2 + BaseObjectDeformerNode::GetNodeInputs(out);
 }
 
-int32_t PointDeformerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = BaseObjectDeformerNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kPointDeformerParameters);
-}
-
 void PointDeformerNode::BindParameters(RenderContext* context, BaseShader* effect)
 {
     effect->SetInt("WORLDSPACEDEFORMER", 0);

@@ -18,7 +18,7 @@
 
 namespace Tessarine::Fwd {
 
-class PointDeformerNode : public BaseObjectDeformerNode {
+class PointDeformerNode : public Scenegraph::WithParameters<PointDeformerNode, BaseObjectDeformerNode> {
 public:
     enum DisplacementMode : int32_t { kDisplace = 0, kAttract = 1, kRepel = 2 };
     enum ColourMode : int32_t { kPointColour = 0, kFixedColour = 1 };
@@ -28,10 +28,6 @@ public:
 
     // "Point Source", "Mask Image", then the base's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The base's, then "Displacement Amount", "Max Displacement", "Point
-    // Falloff Distance", "Point Falloff Power", "Point Normal Direction
-    // Weight", "Colour Blend Amount".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void DeformMesh(RenderContext* context, const DeformerBuffers& buffers) override;
     void DeformMeshIndirect(RenderContext* context, const DeformerBuffers& buffers,
                             D3D11::DrawIndirectArgumentBuffer* indirect) override;
@@ -73,5 +69,6 @@ inline constexpr PointDeformerParameter kPointDeformerParameters[] = {
         {&PointDeformerNode::m_normalDirectionWeight, "Point Normal Direction Weight"},
         {&PointDeformerNode::m_colourBlendAmount, "Colour Blend Amount", "1"},
 };
+constexpr const auto& ParametersOf(const PointDeformerNode*) { return kPointDeformerParameters; }
 
 } // namespace Tessarine::Fwd

@@ -26,12 +26,6 @@ RippleDeformerNode::RippleDeformerNode()
 
 RippleDeformerNode::~RippleDeformerNode() = default;
 
-int32_t RippleDeformerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = BaseObjectDeformerNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kRippleDeformerParameters);
-}
-
 float RippleDeformerNode::GetWavePeriod() const
 {
     const float period = m_rippleSpeed.GetValue() * m_rippleRepeatRate.GetValue();

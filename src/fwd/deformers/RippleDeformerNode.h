@@ -12,7 +12,7 @@
 
 namespace Tessarine::Fwd {
 
-class RippleDeformerNode : public BaseObjectDeformerNode {
+class RippleDeformerNode : public Scenegraph::WithParameters<RippleDeformerNode, BaseObjectDeformerNode> {
 public:
     static constexpr uint32_t kPrime = 4003;
     static constexpr uint32_t kTypeId = BaseObjectDeformerNode::kTypeId * kPrime;
@@ -25,8 +25,6 @@ public:
     ~RippleDeformerNode() override;
 
     uint32_t GetTypeId() const override { return kTypeId; }
-    // The base's, then the six of this deformer in member order.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void DeformMesh(RenderContext* context, const DeformerBuffers& buffers) override;
     void DeformMeshIndirect(RenderContext* context, const DeformerBuffers& buffers,
                             D3D11::DrawIndirectArgumentBuffer* indirect) override;
@@ -57,5 +55,6 @@ inline constexpr RippleDeformerParameter kRippleDeformerParameters[] = {
         RippleDeformerParameter{&RippleDeformerNode::m_rippleRepeatRate, "Ripple Repeat Rate", "5"}.Feeds(
                 "RIPPLEREPEATRATE"),
 };
+constexpr const auto& ParametersOf(const RippleDeformerNode*) { return kRippleDeformerParameters; }
 
 } // namespace Tessarine::Fwd

@@ -24,12 +24,6 @@ SineDeformerNode::SineDeformerNode()
 
 SineDeformerNode::~SineDeformerNode() = default;
 
-int32_t SineDeformerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = BaseObjectDeformerNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kSineDeformerParameters);
-}
-
 void SineDeformerNode::BindParameters(RenderContext* context, BaseShader* effect)
 {
     effect->SetInt("DISPLACEMENTDIRECTIONMODE", m_displacementDirectionMode);

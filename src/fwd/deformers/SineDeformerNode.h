@@ -10,7 +10,7 @@
 
 namespace Tessarine::Fwd {
 
-class SineDeformerNode : public BaseObjectDeformerNode {
+class SineDeformerNode : public Scenegraph::WithParameters<SineDeformerNode, BaseObjectDeformerNode> {
 public:
     static constexpr uint32_t kPrime = 4007;
     static constexpr uint32_t kTypeId = BaseObjectDeformerNode::kTypeId * kPrime;
@@ -20,8 +20,6 @@ public:
     ~SineDeformerNode() override;
 
     uint32_t GetTypeId() const override { return kTypeId; }
-    // The base's, then the five of this deformer in member order.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void DeformMesh(RenderContext* context, const DeformerBuffers& buffers) override;
     void DeformMeshIndirect(RenderContext* context, const DeformerBuffers& buffers,
                             D3D11::DrawIndirectArgumentBuffer* indirect) override;
@@ -50,5 +48,6 @@ inline constexpr SineDeformerParameter kSineDeformerParameters[] = {
         SineDeformerParameter{&SineDeformerNode::m_sineScaleMinorAxis, "Sine Scale Minor Axis", "1"}.Feeds(
                 "SINESCALEMINORAXIS"),
 };
+constexpr const auto& ParametersOf(const SineDeformerNode*) { return kSineDeformerParameters; }
 
 } // namespace Tessarine::Fwd

@@ -33,12 +33,6 @@ int32_t SpikeDeformerNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + BaseObjectDeformerNode::GetNodeInputs(out);
 }
 
-int32_t SpikeDeformerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = BaseObjectDeformerNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kSpikeDeformerParameters);
-}
-
 void SpikeDeformerNode::DeformMesh(RenderContext* context, const DeformerBuffers& buffers)
 {
     RunMeshOperation(context, buffers, nullptr);

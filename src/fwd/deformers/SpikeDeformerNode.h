@@ -15,7 +15,7 @@
 
 namespace Tessarine::Fwd {
 
-class SpikeDeformerNode : public BaseObjectDeformerNode {
+class SpikeDeformerNode : public Scenegraph::WithParameters<SpikeDeformerNode, BaseObjectDeformerNode> {
 public:
     static constexpr const char* kEffectName = "SpikeDeformerShader.fx";
 
@@ -24,9 +24,6 @@ public:
 
     // "Mask Image", then the base's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The base's, "Displacement Amount", "Num Spikes X", "Num Spikes Y",
-    // "Num Spikes Z", "Spikiness", "Max Displacement".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void DeformMesh(RenderContext* context, const DeformerBuffers& buffers) override;
     void DeformMeshIndirect(RenderContext* context, const DeformerBuffers& buffers,
                             D3D11::DrawIndirectArgumentBuffer* indirect) override;
@@ -53,5 +50,6 @@ inline constexpr SpikeDeformerParameter kSpikeDeformerParameters[] = {
         SpikeDeformerParameter{&SpikeDeformerNode::m_spikiness, "Spikiness", "2"}.Feeds("SPIKINESS"),
         {&SpikeDeformerNode::m_maxDisplacement, "Max Displacement", "10"},
 };
+constexpr const auto& ParametersOf(const SpikeDeformerNode*) { return kSpikeDeformerParameters; }
 
 } // namespace Tessarine::Fwd

@@ -42,12 +42,6 @@ int32_t TurbulenceDeformerNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + BaseObjectDeformerNode::GetNodeInputs(out);
 }
 
-int32_t TurbulenceDeformerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = BaseObjectDeformerNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kTurbulenceDeformerParameters);
-}
-
 void TurbulenceDeformerNode::BindParameters(RenderContext* context, BaseShader* effect)
 {
     FeedParameters(effect, *this, kTurbulenceDeformerParameters);

@@ -16,7 +16,7 @@ namespace Tessarine::Fwd {
 
 class NoiseTextures;
 
-class TurbulenceDeformerNode : public BaseObjectDeformerNode {
+class TurbulenceDeformerNode : public Scenegraph::WithParameters<TurbulenceDeformerNode, BaseObjectDeformerNode> {
 public:
     static constexpr uint32_t kPrime = 4013;
     static constexpr uint32_t kTypeId = BaseObjectDeformerNode::kTypeId * kPrime;
@@ -29,8 +29,6 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     // "Mask Image", then the base's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The base's, then the five of this deformer in member order.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void DeformMesh(RenderContext* context, const DeformerBuffers& buffers) override;
     void DeformMeshIndirect(RenderContext* context, const DeformerBuffers& buffers,
                             D3D11::DrawIndirectArgumentBuffer* indirect) override;
@@ -66,5 +64,6 @@ inline constexpr TurbulenceDeformerParameter kTurbulenceDeformerParameters[] = {
         TurbulenceDeformerParameter{&TurbulenceDeformerNode::m_maxDisplacement, "Max Displacement", "10"}.Feeds(
                 "MAXDISPLACEMENT"),
 };
+constexpr const auto& ParametersOf(const TurbulenceDeformerNode*) { return kTurbulenceDeformerParameters; }
 
 } // namespace Tessarine::Fwd

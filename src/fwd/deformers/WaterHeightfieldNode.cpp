@@ -42,12 +42,6 @@ WaterHeightfieldNode::~WaterHeightfieldNode()
     ReleaseShared(m_classEffect, g_waterHeightfieldEffect);
 }
 
-int32_t WaterHeightfieldNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kWaterHeightfieldParameters);
-}
-
 BaseShader* WaterHeightfieldNode::Effect()
 {
     if (m_effectOverride) return m_effectOverride;

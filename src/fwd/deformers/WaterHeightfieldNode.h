@@ -25,7 +25,7 @@ class BaseShader;
 class InteractionGrid;
 class RenderContext;
 
-class WaterHeightfieldNode : public Scenegraph::Node {
+class WaterHeightfieldNode : public Scenegraph::WithParameters<WaterHeightfieldNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 1481;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -38,9 +38,6 @@ public:
     WaterHeightfieldNode& operator=(const WaterHeightfieldNode&) = delete;
 
     uint32_t GetTypeId() const override { return kTypeId; }
-    // The node's, then "Simulation Speed", "Base Speed", "Base Length",
-    // "Z Scale", "Velocity Dampening", "Normal Displacement".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // One simulation step and the plane queued with the effect in use.
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
 
@@ -87,5 +84,6 @@ inline constexpr WaterHeightfieldParameter kWaterHeightfieldParameters[] = {
         {&WaterHeightfieldNode::m_velocityDampening, "Velocity Dampening"},
         {&WaterHeightfieldNode::m_normalDisplacement, "Normal Displacement"},
 };
+constexpr const auto& ParametersOf(const WaterHeightfieldNode*) { return kWaterHeightfieldParameters; }
 
 } // namespace Tessarine::Fwd

@@ -62,12 +62,6 @@ int32_t FieldFieldEmitterNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 2 + Node::GetNodeInputs(out);
 }
 
-int32_t FieldFieldEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = Node::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kFieldFieldEmitterParameters);
-}
-
 void FieldFieldEmitterNode::Emit2D(RenderContext* context, D3D11::RenderTarget** target, D3D11::RenderTarget** second)
 {
     Emit(context, target ? *target : nullptr, second ? *second : nullptr, false);

@@ -13,7 +13,7 @@
 
 namespace Tessarine::Fwd {
 
-class FieldFieldEmitterNode : public FieldEmitterNode {
+class FieldFieldEmitterNode : public Scenegraph::WithParameters<FieldFieldEmitterNode, FieldEmitterNode> {
 public:
     static constexpr const char* kEffectName = "FieldFieldEmitterShader.fx";
     FieldFieldEmitterNode();
@@ -22,7 +22,6 @@ public:
     void Emit2D(RenderContext* context, D3D11::RenderTarget** target, D3D11::RenderTarget** second) override;
     void Emit3D(RenderContext* context, D3D11::VolumeTexture** target, D3D11::VolumeTexture** second) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     Scenegraph::NodeInput m_field{"Field", Scenegraph::NodeInput::kMaxLinks};
     Scenegraph::NodeInput m_colourRamp{"Colour Ramp", Scenegraph::NodeInput::kMaxLinks};
@@ -50,5 +49,6 @@ inline constexpr FieldFieldEmitterParameter kFieldFieldEmitterParameters[] = {
         FieldFieldEmitterParameter{&FieldFieldEmitterNode::m_velocityScale, "Velocity Scale", "1"}.Feeds(
                 "VELOCITYSCALE"),
 };
+constexpr const auto& ParametersOf(const FieldFieldEmitterNode*) { return kFieldFieldEmitterParameters; }
 
 } // namespace Tessarine::Fwd

@@ -40,12 +40,6 @@ FieldFluidAffectorNode::~FieldFluidAffectorNode()
     m_solver3D.ReleaseFrameResources();
 }
 
-int32_t FieldFluidAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = FieldAffectorNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kFieldFluidAffectorParameters);
-}
-
 void FieldFluidAffectorNode::ReleaseFrameResources()
 {
     FieldAffectorNode::ReleaseFrameResources();

@@ -18,16 +18,13 @@
 
 namespace Tessarine::Fwd {
 
-class FieldFluidAffectorNode : public FieldAffectorNode {
+class FieldFluidAffectorNode : public Scenegraph::WithParameters<FieldFluidAffectorNode, FieldAffectorNode> {
 public:
     static constexpr int32_t kMaxSolverIterations = 500;
 
     FieldFluidAffectorNode();
     ~FieldFluidAffectorNode() override;
 
-    // The node's envelopes, then "Simulation Speed", "Vorticity
-    // Confinement", "Diffusion Amount", "Velocity Dampening".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ReleaseFrameResources() override;
 
     void Apply2D(RenderContext* context, D3D11::RenderTarget** colour, D3D11::RenderTarget** velocity,
@@ -59,5 +56,6 @@ inline constexpr FieldFluidAffectorParameter kFieldFluidAffectorParameters[] = {
         {&FieldFluidAffectorNode::m_diffusionAmount, "Diffusion Amount"},
         {&FieldFluidAffectorNode::m_velocityDampening, "Velocity Dampening"},
 };
+constexpr const auto& ParametersOf(const FieldFluidAffectorNode*) { return kFieldFluidAffectorParameters; }
 
 } // namespace Tessarine::Fwd

@@ -35,12 +35,6 @@ FieldImageAffectorNode::~FieldImageAffectorNode()
     ReleaseShared(m_classEffect, g_imageAffectorEffect);
 }
 
-int32_t FieldImageAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kFieldImageAffectorParameters);
-}
-
 int32_t FieldImageAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_imageNode);

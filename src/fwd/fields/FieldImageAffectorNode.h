@@ -23,7 +23,7 @@ namespace Tessarine::Fwd {
 
 class BaseShader;
 
-class FieldImageAffectorNode : public FieldAffectorNode {
+class FieldImageAffectorNode : public Scenegraph::WithParameters<FieldImageAffectorNode, FieldAffectorNode> {
 public:
     static constexpr const char* kEffectName = "FieldImageAffectorShader.fx";
     static constexpr uint32_t kVideoProcessingPrime = 577;
@@ -36,8 +36,6 @@ public:
     FieldImageAffectorNode();
     ~FieldImageAffectorNode() override;
 
-    // The node's, then "Amount".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // "Image Node", then the node's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     // Asks the linked video-processing nodes in range for their output.
@@ -69,5 +67,6 @@ using FieldImageAffectorParameter = Scenegraph::Parameter<FieldImageAffectorNode
 inline constexpr FieldImageAffectorParameter kFieldImageAffectorParameters[] = {
         FieldImageAffectorParameter{&FieldImageAffectorNode::m_amount, "Amount"}.Feeds("AMOUNT"),
 };
+constexpr const auto& ParametersOf(const FieldImageAffectorNode*) { return kFieldImageAffectorParameters; }
 
 } // namespace Tessarine::Fwd

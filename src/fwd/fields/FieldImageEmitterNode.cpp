@@ -32,12 +32,6 @@ int32_t FieldImageEmitterNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + Node::GetNodeInputs(out);
 }
 
-int32_t FieldImageEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = Node::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kFieldImageEmitterParameters);
-}
-
 BaseShader* FieldImageEmitterNode::Prepare(RenderContext* context, const char* technique)
 {
     BaseShader* effect = context ? BeginEmit(m_effectInUse, m_defaultEffect, technique) : nullptr;

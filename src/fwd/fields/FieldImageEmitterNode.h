@@ -16,7 +16,7 @@ class Texture;
 
 namespace Tessarine::Fwd {
 
-class FieldImageEmitterNode : public FieldEmitterNode {
+class FieldImageEmitterNode : public Scenegraph::WithParameters<FieldImageEmitterNode, FieldEmitterNode> {
 public:
     static constexpr const char* kEffectName = "FieldImageEmitterShader.fx";
     FieldImageEmitterNode();
@@ -25,7 +25,6 @@ public:
     void Emit2D(RenderContext* context, D3D11::RenderTarget** target, D3D11::RenderTarget** second) override;
     void Emit3D(RenderContext* context, D3D11::VolumeTexture** target, D3D11::VolumeTexture** second) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     ImageNodeInput m_imageNode{"Image Node", Scenegraph::NodeInput::kMaxLinks};
     Scenegraph::Envelope m_amount;
@@ -46,5 +45,6 @@ using FieldImageEmitterParameter = Scenegraph::Parameter<FieldImageEmitterNode>;
 inline constexpr FieldImageEmitterParameter kFieldImageEmitterParameters[] = {
         FieldImageEmitterParameter{&FieldImageEmitterNode::m_amount, "Amount", "1"}.Feeds("AMOUNT"),
 };
+constexpr const auto& ParametersOf(const FieldImageEmitterNode*) { return kFieldImageEmitterParameters; }
 
 } // namespace Tessarine::Fwd

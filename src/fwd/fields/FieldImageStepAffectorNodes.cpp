@@ -41,12 +41,6 @@ FieldImageStepAffectorNode::~FieldImageStepAffectorNode()
     ReleaseShared(m_classShader, *m_classGlobal);
 }
 
-int32_t FieldImageStepAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = FieldAffectorNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kFieldImageStepAffectorParameters);
-}
-
 int32_t FieldImageStepAffectorNode::ClampIterations(int32_t iterations)
 {
     const uint32_t count = uint32_t(iterations);

@@ -27,12 +27,10 @@ namespace Tessarine::Fwd {
 class BaseShader;
 
 // What both share: "Amount", the iteration count and the effect.
-class FieldImageStepAffectorNode : public FieldAffectorNode {
+class FieldImageStepAffectorNode : public Scenegraph::WithParameters<FieldImageStepAffectorNode, FieldAffectorNode> {
 public:
     static constexpr int32_t kMaxIterations = 64;
 
-    // The node's envelopes, then "Amount".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void Apply3D(RenderContext*, D3D11::VolumeTexture**, D3D11::VolumeTexture**, int32_t) override {}
 
     // The iteration count as a pass runs it.
@@ -88,5 +86,6 @@ using FieldImageStepAffectorParameter = Scenegraph::Parameter<FieldImageStepAffe
 inline constexpr FieldImageStepAffectorParameter kFieldImageStepAffectorParameters[] = {
         {&FieldImageStepAffectorNode::m_amount, "Amount"},
 };
+constexpr const auto& ParametersOf(const FieldImageStepAffectorNode*) { return kFieldImageStepAffectorParameters; }
 
 } // namespace Tessarine::Fwd

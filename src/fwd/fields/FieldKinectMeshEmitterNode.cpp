@@ -75,12 +75,6 @@ int32_t FieldKinectMeshEmitterNode::GetNodeInputs(Scenegraph::NodeInputList& out
     return 2 + Node::GetNodeInputs(out);
 }
 
-int32_t FieldKinectMeshEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = Node::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kFieldKinectMeshEmitterParameters);
-}
-
 KinectMeshNode* FieldKinectMeshEmitterNode::GetSource() const
 {
     for (uint32_t i = m_kinectMesh.GetNumLinks(); i-- > 0;) {

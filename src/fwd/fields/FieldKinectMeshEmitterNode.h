@@ -16,7 +16,7 @@ namespace Tessarine::Fwd {
 
 class KinectMeshNode;
 
-class FieldKinectMeshEmitterNode : public FieldEmitterNode {
+class FieldKinectMeshEmitterNode : public Scenegraph::WithParameters<FieldKinectMeshEmitterNode, FieldEmitterNode> {
 public:
     static constexpr const char* kEffectName = "FieldKinectMeshShader.fx";
     // The distance every texel starts from: nothing is near.
@@ -30,7 +30,6 @@ public:
     void Emit2D(RenderContext* context, D3D11::RenderTarget** target, D3D11::RenderTarget** second) override;
     void Emit3D(RenderContext* context, D3D11::VolumeTexture** target, D3D11::VolumeTexture** second) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // The last linked Kinect mesh node that holds a mesh, or null.
     KinectMeshNode* GetSource() const;
@@ -62,5 +61,6 @@ inline constexpr FieldKinectMeshEmitterParameter kFieldKinectMeshEmitterParamete
         FieldKinectMeshEmitterParameter{&FieldKinectMeshEmitterNode::m_depthThickness, "Depth Thickness", "1"}.Feeds(
                 "DEPTHTHICKNESS"),
 };
+constexpr const auto& ParametersOf(const FieldKinectMeshEmitterNode*) { return kFieldKinectMeshEmitterParameters; }
 
 } // namespace Tessarine::Fwd

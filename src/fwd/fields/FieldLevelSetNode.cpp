@@ -130,12 +130,6 @@ int32_t FieldLevelSetNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + Node::GetNodeInputs(out);
 }
 
-int32_t FieldLevelSetNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = Node::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kFieldLevelSetParameters);
-}
-
 BaseShader* FieldLevelSetNode::GetClassShader()
 {
     // Made with the first level set that draws on a device.

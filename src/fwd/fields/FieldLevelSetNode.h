@@ -60,7 +60,7 @@ public:
     FieldLevelSetNode* m_node;
 };
 
-class FieldLevelSetNode : public Scenegraph::Node {
+class FieldLevelSetNode : public Scenegraph::WithParameters<FieldLevelSetNode, Scenegraph::Node> {
 public:
     static constexpr const char* kEffectName = "FieldLevelSetShader.fx";
     static constexpr uint32_t kPrime = 2131;
@@ -81,7 +81,6 @@ public:
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void ReleaseFrameResources() override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     void UpdateLevelSet(RenderContext* context, RenderManager* manager);
     void GenerateSurfaceParticles2D(RenderContext* context);
@@ -155,5 +154,6 @@ inline constexpr FieldLevelSetParameter kFieldLevelSetParameters[] = {
         FieldLevelSetParameter{&FieldLevelSetNode::m_floorHeight, "Floor Height"}.Feeds("FLOORLEVELPOS"),
         {&FieldLevelSetNode::m_floorBlend, "Floor Blend"},
 };
+constexpr const auto& ParametersOf(const FieldLevelSetNode*) { return kFieldLevelSetParameters; }
 
 } // namespace Tessarine::Fwd

@@ -52,12 +52,6 @@ int32_t FieldLightingNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + FieldAffectorNode::GetNodeInputs(out);
 }
 
-int32_t FieldLightingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = FieldAffectorNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kFieldLightingParameters);
-}
-
 BaseShader* FieldLightingNode::Effect()
 {
     if (!m_classShader && D3D11::RenderDevice::GetInstance())

@@ -21,7 +21,7 @@ namespace Tessarine::Fwd {
 
 class BaseShader;
 
-class FieldLightingNode : public FieldAffectorNode {
+class FieldLightingNode : public Scenegraph::WithParameters<FieldLightingNode, FieldAffectorNode> {
 public:
     static constexpr const char* kEffectName = "FieldLightingShader.fx";
     // Levels of the density pyramid (fewer when the grid is smaller).
@@ -32,8 +32,6 @@ public:
 
     // "Lights" first, then the node's inputs.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The node's envelopes, then Blend Amount, Shadow Density.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void Apply2D(RenderContext* context, D3D11::RenderTarget** colour, D3D11::RenderTarget** velocity,
                  int32_t levelSet) override;
     void Apply3D(RenderContext* context, D3D11::VolumeTexture** colour, D3D11::VolumeTexture** velocity,
@@ -72,5 +70,6 @@ inline constexpr FieldLightingParameter kFieldLightingParameters[] = {
         {&FieldLightingNode::m_blendAmount, "Blend Amount", "1"},
         {&FieldLightingNode::m_shadowDensity, "Shadow Density", "1"},
 };
+constexpr const auto& ParametersOf(const FieldLightingNode*) { return kFieldLightingParameters; }
 
 } // namespace Tessarine::Fwd

@@ -35,12 +35,6 @@ FieldMeshCollisionAffectorNode::~FieldMeshCollisionAffectorNode()
     ReleaseShared(m_classEffect, g_meshCollisionEffect);
 }
 
-int32_t FieldMeshCollisionAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kFieldMeshCollisionAffectorParameters);
-}
-
 int32_t FieldMeshCollisionAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_object);

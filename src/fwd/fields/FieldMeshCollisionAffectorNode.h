@@ -20,13 +20,12 @@ class BaseShader;
 class BoundingBoxDrawer;
 class SDFMeshGenerator;
 
-class FieldMeshCollisionAffectorNode : public FieldAffectorNode {
+class FieldMeshCollisionAffectorNode
+    : public Scenegraph::WithParameters<FieldMeshCollisionAffectorNode, FieldAffectorNode> {
 public:
     FieldMeshCollisionAffectorNode();
     ~FieldMeshCollisionAffectorNode() override;
 
-    // The node's, then "Collision Velocity".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // "Object", then the node's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     // The cube the distance volume covers.
@@ -63,5 +62,9 @@ using FieldMeshCollisionAffectorParameter = Scenegraph::Parameter<FieldMeshColli
 inline constexpr FieldMeshCollisionAffectorParameter kFieldMeshCollisionAffectorParameters[] = {
         {&FieldMeshCollisionAffectorNode::m_collisionVelocity, "Collision Velocity"},
 };
+constexpr const auto& ParametersOf(const FieldMeshCollisionAffectorNode*)
+{
+    return kFieldMeshCollisionAffectorParameters;
+}
 
 } // namespace Tessarine::Fwd

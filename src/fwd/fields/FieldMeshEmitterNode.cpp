@@ -59,12 +59,6 @@ int32_t FieldMeshEmitterNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 2 + Node::GetNodeInputs(out);
 }
 
-int32_t FieldMeshEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = Node::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kFieldMeshEmitterParameters);
-}
-
 void FieldMeshEmitterNode::Emit2D(RenderContext* context, D3D11::RenderTarget** target, D3D11::RenderTarget**)
 {
     if (target && *target) Emit(context, *target, nullptr, Kind::Emit);

@@ -20,7 +20,7 @@
 
 namespace Tessarine::Fwd {
 
-class FieldMeshEmitterNode : public FieldEmitterNode {
+class FieldMeshEmitterNode : public Scenegraph::WithParameters<FieldMeshEmitterNode, FieldEmitterNode> {
 public:
     static constexpr const char* kEffectName = "FieldMeshEmitterShader.fx";
     FieldMeshEmitterNode();
@@ -32,7 +32,6 @@ public:
     void EmitLevelSet3D(RenderContext* context, D3D11::VolumeTexture** levelSet,
                         D3D11::VolumeTexture** second) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // Whether "Object" has a link (the document's source-available answer).
     bool HasSource() const { return m_object.GetNumLinks() > 0; }
@@ -74,5 +73,6 @@ inline constexpr FieldMeshEmitterParameter kFieldMeshEmitterParameters[] = {
         FieldMeshEmitterParameter{&FieldMeshEmitterNode::m_amount, "Amount", "1"}.Feeds("AMOUNT"),
         FieldMeshEmitterParameter{&FieldMeshEmitterNode::m_threshold, "Threshold"}.Feeds("DISTANCETHRESHOLD"),
 };
+constexpr const auto& ParametersOf(const FieldMeshEmitterNode*) { return kFieldMeshEmitterParameters; }
 
 } // namespace Tessarine::Fwd

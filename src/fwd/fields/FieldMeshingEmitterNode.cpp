@@ -68,12 +68,6 @@ int32_t FieldMeshingEmitterNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 2 + MeshingBaseRootNode::GetNodeInputs(out);
 }
 
-int32_t FieldMeshingEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = MeshingBaseRootNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kFieldMeshingEmitterParameters);
-}
-
 Core::Matrix44 FieldMeshingEmitterNode::GridTransform() const
 {
     return MeshingPass::UnitToSigned() * BoxWorldOrOwn(m_boundingBox);

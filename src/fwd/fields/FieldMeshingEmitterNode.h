@@ -32,7 +32,7 @@ namespace Tessarine::Fwd {
 class NoiseTextures;
 class RenderManager;
 
-class FieldMeshingEmitterNode : public MeshingBaseRootNode {
+class FieldMeshingEmitterNode : public Scenegraph::WithParameters<FieldMeshingEmitterNode, MeshingBaseRootNode> {
 public:
     static constexpr uint32_t kPrime = 1867;
     static constexpr uint32_t kTypeId = MeshingBaseRootNode::kTypeId * kPrime;
@@ -46,8 +46,6 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     // "Procedural Root", "Bounding Box", then the node's own.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The node's, then "Distance To Alpha", "Blend Amount".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
 
     void Emit2D(RenderContext* context, D3D11::RenderTarget** target);
@@ -91,5 +89,6 @@ inline constexpr FieldMeshingEmitterParameter kFieldMeshingEmitterParameters[] =
         {&FieldMeshingEmitterNode::m_distanceToAlpha, "Distance To Alpha", "2"},
         {&FieldMeshingEmitterNode::m_blendAmount, "Blend Amount", "1"},
 };
+constexpr const auto& ParametersOf(const FieldMeshingEmitterNode*) { return kFieldMeshingEmitterParameters; }
 
 } // namespace Tessarine::Fwd

@@ -139,12 +139,6 @@ int32_t FieldNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return count + 1;
 }
 
-int32_t FieldNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = Node::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kFieldParameters);
-}
-
 Core::Matrix44 FieldNode::FieldTransform() const
 {
     if (m_boundingBox.GetNumLinks() > 0)

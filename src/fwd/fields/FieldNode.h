@@ -69,7 +69,7 @@ public:
     FieldNode* m_node; // the owner; cleared when it goes
 };
 
-class FieldNode : public Scenegraph::Node {
+class FieldNode : public Scenegraph::WithParameters<FieldNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 1489;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -95,9 +95,6 @@ public:
     // The outline of the field: the cube's edges in 3D, the square in 2D.
     void DrawInViewport(Scenegraph::RenderContext* context) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The Node's envelopes, then Colour Fade, Velocity Dampening,
-    // Temperature Cooling Rate, Updraft Velocity, Locked Update Framerate.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // Returns every grid resource to the cache: the state is lost.
     void ReleaseFrameResources() override;
 
@@ -177,5 +174,6 @@ inline constexpr FieldParameter kFieldParameters[] = {
         {&FieldNode::m_updraftVelocity, "Updraft Velocity"},
         {&FieldNode::m_lockedUpdateFramerate, "Locked Update Framerate", "60"},
 };
+constexpr const auto& ParametersOf(const FieldNode*) { return kFieldParameters; }
 
 } // namespace Tessarine::Fwd

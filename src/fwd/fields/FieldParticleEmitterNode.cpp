@@ -36,12 +36,6 @@ int32_t FieldParticleEmitterNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 2 + Node::GetNodeInputs(out);
 }
 
-int32_t FieldParticleEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = Node::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kFieldParticleEmitterParameters);
-}
-
 ParticleGPUNode* FieldParticleEmitterNode::FindParticleSystem()
 {
     m_system = nullptr;

@@ -23,7 +23,7 @@ class ParticleGPUBufferSet;
 class ParticleGPUNode;
 class ParticleGPUSortedPointRenderNode;
 
-class FieldParticleEmitterNode : public FieldEmitterNode {
+class FieldParticleEmitterNode : public Scenegraph::WithParameters<FieldParticleEmitterNode, FieldEmitterNode> {
 public:
     FieldParticleEmitterNode();
     ~FieldParticleEmitterNode() override;
@@ -34,8 +34,6 @@ public:
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     // "Particle Node" and "Sprite Transform Node" first.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The node's own, then "Intensity Scale" and "Velocity Amount".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // The particle system of the frame: the linked system, or the system a
     // linked particle emitter belongs to (whose particles alone are drawn).
@@ -72,5 +70,6 @@ inline constexpr FieldParticleEmitterParameter kFieldParticleEmitterParameters[]
         {&FieldParticleEmitterNode::m_intensityScale, "Intensity Scale", "1"},
         {&FieldParticleEmitterNode::m_velocityAmount, "Velocity Amount", "5"},
 };
+constexpr const auto& ParametersOf(const FieldParticleEmitterNode*) { return kFieldParticleEmitterParameters; }
 
 } // namespace Tessarine::Fwd

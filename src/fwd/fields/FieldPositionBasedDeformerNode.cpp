@@ -51,12 +51,6 @@ int32_t FieldPositionBasedDeformerNode::GetNodeInputs(Scenegraph::NodeInputList&
     return 1 + BaseObjectDeformerNode::GetNodeInputs(out);
 }
 
-int32_t FieldPositionBasedDeformerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = BaseObjectDeformerNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kFieldPositionBasedDeformerParameters);
-}
-
 int32_t FieldPositionBasedDeformerNode::ClampSizeOverride(int32_t size)
 {
     return std::clamp(size, 0, kMaxSizeOverride);

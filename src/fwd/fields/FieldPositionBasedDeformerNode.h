@@ -21,7 +21,8 @@
 
 namespace Tessarine::Fwd {
 
-class FieldPositionBasedDeformerNode : public BaseObjectDeformerNode {
+class FieldPositionBasedDeformerNode
+    : public Scenegraph::WithParameters<FieldPositionBasedDeformerNode, BaseObjectDeformerNode> {
 public:
     static constexpr uint32_t kPrime = 1847;
     static constexpr uint32_t kTypeId = BaseObjectDeformerNode::kTypeId * kPrime;
@@ -37,9 +38,6 @@ public:
     void ReleaseFrameResources() override;
     // "Source Field", then the base's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The base's, then "Simulation Speed", "Velocity Scale", "Displacement
-    // Scale", "Velocity Dampening", "Brightness".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void DeformMesh(RenderContext*, const DeformerBuffers&) override {}
     void Deform2D(RenderContext* context, D3D11::RenderTarget*& image) override;
     void Deform3D(RenderContext* context, D3D11::VolumeTexture*& volume) override;
@@ -72,5 +70,9 @@ inline constexpr FieldPositionBasedDeformerParameter kFieldPositionBasedDeformer
         {&FieldPositionBasedDeformerNode::m_velocityDampening, "Velocity Dampening"},
         {&FieldPositionBasedDeformerNode::m_brightness, "Brightness"},
 };
+constexpr const auto& ParametersOf(const FieldPositionBasedDeformerNode*)
+{
+    return kFieldPositionBasedDeformerParameters;
+}
 
 } // namespace Tessarine::Fwd

@@ -34,12 +34,6 @@ FieldPrimitiveCollisionAffectorNode::~FieldPrimitiveCollisionAffectorNode()
     ReleaseShared(m_classEffect, g_primitiveCollisionEffect);
 }
 
-int32_t FieldPrimitiveCollisionAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kFieldPrimitiveCollisionAffectorParameters);
-}
-
 int32_t FieldPrimitiveCollisionAffectorNode::ShapeIn2D(int32_t shape)
 {
     if (shape == kSphere) return kCircle;

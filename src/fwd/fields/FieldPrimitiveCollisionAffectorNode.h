@@ -18,7 +18,8 @@ namespace Tessarine::Fwd {
 class BaseShader;
 class BoundingBoxDrawer;
 
-class FieldPrimitiveCollisionAffectorNode : public FieldAffectorNode {
+class FieldPrimitiveCollisionAffectorNode
+    : public Scenegraph::WithParameters<FieldPrimitiveCollisionAffectorNode, FieldAffectorNode> {
 public:
     static constexpr const char* kEffectName = "FieldPrimitiveCollisionAffectorShader.fx";
     enum Shape : int32_t { kCircle = 0, kSphere = 1, kRing = 2, kTorus = 3, kBox = 4, kPlane = 5 };
@@ -26,8 +27,6 @@ public:
     FieldPrimitiveCollisionAffectorNode();
     ~FieldPrimitiveCollisionAffectorNode() override;
 
-    // The node's, then "Collision Velocity", "Radius Outer", "Radius Inner".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void DrawInViewport(Scenegraph::RenderContext* context) override;
 
     void Apply2D(RenderContext* context, D3D11::RenderTarget** colour, D3D11::RenderTarget** velocity,
@@ -63,5 +62,9 @@ inline constexpr FieldPrimitiveCollisionAffectorParameter kFieldPrimitiveCollisi
         FieldPrimitiveCollisionAffectorParameter{&FieldPrimitiveCollisionAffectorNode::m_radiusInner, "Radius Inner"}
                 .Feeds("RADIUS1"),
 };
+constexpr const auto& ParametersOf(const FieldPrimitiveCollisionAffectorNode*)
+{
+    return kFieldPrimitiveCollisionAffectorParameters;
+}
 
 } // namespace Tessarine::Fwd

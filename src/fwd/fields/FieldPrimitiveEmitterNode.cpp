@@ -46,12 +46,6 @@ int32_t FieldPrimitiveEmitterNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + Node::GetNodeInputs(out);
 }
 
-int32_t FieldPrimitiveEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = Node::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kFieldPrimitiveEmitterParameters);
-}
-
 int32_t FieldPrimitiveEmitterNode::ShapeIn2D(int32_t shape)
 {
     switch (shape) {

@@ -12,7 +12,7 @@
 
 namespace Tessarine::Fwd {
 
-class FieldPrimitiveEmitterNode : public FieldEmitterNode {
+class FieldPrimitiveEmitterNode : public Scenegraph::WithParameters<FieldPrimitiveEmitterNode, FieldEmitterNode> {
 public:
     static constexpr const char* kEffectName = "FieldPrimitiveEmitterShader.fx";
     enum Shape : int32_t {
@@ -23,7 +23,6 @@ public:
     ~FieldPrimitiveEmitterNode() override;
 
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void Emit2D(RenderContext* context, D3D11::RenderTarget** target, D3D11::RenderTarget** second) override;
     void Emit3D(RenderContext* context, D3D11::VolumeTexture** target, D3D11::VolumeTexture** second) override;
     void EmitLevelSet2D(RenderContext* context, D3D11::RenderTarget** levelSet, D3D11::RenderTarget** second) override;
@@ -75,5 +74,6 @@ inline constexpr FieldPrimitiveEmitterParameter kFieldPrimitiveEmitterParameters
                                        "1"}
                 .Feeds("COLOURRAMPANGLESCALE"),
 };
+constexpr const auto& ParametersOf(const FieldPrimitiveEmitterNode*) { return kFieldPrimitiveEmitterParameters; }
 
 } // namespace Tessarine::Fwd

@@ -66,12 +66,6 @@ int32_t FieldRenderAsShadingNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return base + 2;
 }
 
-int32_t FieldRenderAsShadingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = FieldBaseRenderNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kFieldRenderAsShadingParameters);
-}
-
 BaseShader* FieldRenderAsShadingNode::Effect()
 {
     // The shared effect and quad come with the first use on a device.

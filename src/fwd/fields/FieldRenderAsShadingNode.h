@@ -38,7 +38,7 @@ public:
     FieldRenderAsShadingNode* m_node; // the owner; cleared when it goes
 };
 
-class FieldRenderAsShadingNode : public FieldBaseRenderNode {
+class FieldRenderAsShadingNode : public Scenegraph::WithParameters<FieldRenderAsShadingNode, FieldBaseRenderNode> {
 public:
     static constexpr const char* kEffectName = "FieldRenderAsShadingShader.fx";
     static constexpr int32_t kGBufferPass = -5;
@@ -51,9 +51,6 @@ public:
     FieldRenderAsShadingNode& operator=(const FieldRenderAsShadingNode&) = delete;
 
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The node's envelopes, then Blend Amount, Brightness, Visible, Sort
-    // Bias, Velocity Alpha Scale.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     // The node's box: the flat square for a 2D field, else the cube.
     void DrawInViewport(Scenegraph::RenderContext* context) override;
@@ -112,5 +109,6 @@ inline constexpr FieldRenderAsShadingParameter kFieldRenderAsShadingParameters[]
         {&FieldRenderAsShadingNode::m_sortBias, "Sort Bias", "1"},
         {&FieldRenderAsShadingNode::m_velocityAlphaScale, "Velocity Alpha Scale", "1"},
 };
+constexpr const auto& ParametersOf(const FieldRenderAsShadingNode*) { return kFieldRenderAsShadingParameters; }
 
 } // namespace Tessarine::Fwd

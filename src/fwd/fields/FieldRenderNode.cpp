@@ -70,12 +70,6 @@ int32_t FieldRenderNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return count + 1;
 }
 
-int32_t FieldRenderNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = Node::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kFieldRenderParameters);
-}
-
 void FieldRenderNode::SetField2D(RenderContext* context, RenderManager*, D3D11::Texture* colour,
                                  D3D11::Texture* velocity, int32_t levelSet)
 {

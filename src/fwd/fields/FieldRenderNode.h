@@ -27,7 +27,7 @@ class BaseGeometry;
 class BaseShader;
 class EffectRenderElement;
 
-class FieldRenderNode : public FieldBaseRenderNode {
+class FieldRenderNode : public Scenegraph::WithParameters<FieldRenderNode, FieldBaseRenderNode> {
 public:
     static constexpr const char* kEffectName = "FieldRenderShader.fx";
     static constexpr int32_t kMaxSlices = 1024;
@@ -38,7 +38,6 @@ public:
     FieldRenderNode& operator=(const FieldRenderNode&) = delete;
 
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void SetField2D(RenderContext* context, RenderManager* manager, D3D11::Texture* colour, D3D11::Texture* velocity,
                     int32_t levelSet) override;
@@ -96,5 +95,6 @@ inline constexpr FieldRenderParameter kFieldRenderParameters[] = {
                 "VELOCITYALPHASCALE"),
         FieldRenderParameter{&FieldRenderNode::m_alphaHeightScale, "Alpha Height Scale", "1"}.Feeds("ALPHAHEIGHTSCALE"),
 };
+constexpr const auto& ParametersOf(const FieldRenderNode*) { return kFieldRenderParameters; }
 
 } // namespace Tessarine::Fwd

@@ -82,12 +82,6 @@ int32_t FieldShadowNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + FieldAffectorNode::GetNodeInputs(out);
 }
 
-int32_t FieldShadowNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = FieldAffectorNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kFieldShadowParameters);
-}
-
 float FieldShadowNode::ScatterFactor(float scatterAmount)
 {
     return std::clamp(1.0f - 0.1f * std::max(scatterAmount, 0.0f), 0.0f, 1.0f);

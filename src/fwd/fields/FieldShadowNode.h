@@ -41,7 +41,7 @@ public:
     FieldShadowNode* m_node; // the owner; cleared when it goes
 };
 
-class FieldShadowNode : public FieldAffectorNode {
+class FieldShadowNode : public Scenegraph::WithParameters<FieldShadowNode, FieldAffectorNode> {
 public:
     static constexpr const char* kEffectName = "FieldShadowShader.fx";
     enum BlendMode : int32_t { kReplace = 0, kLinearBlend = 1, kAdditive = 2, kSubtractive = 3, kMultiply = 4 };
@@ -55,9 +55,6 @@ public:
     void ReleaseFrameResources() override;
     // "Projection Image" first, then the node's inputs.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The node's envelopes, then Blend Amount, Shadow Density, Scatter
-    // Amount, Temperature Fade Power, Temperature Intensity.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void Apply2D(RenderContext* context, D3D11::RenderTarget** colour, D3D11::RenderTarget** velocity,
                  int32_t levelSet) override;
     void Apply3D(RenderContext* context, D3D11::VolumeTexture** colour, D3D11::VolumeTexture** velocity,
@@ -104,5 +101,6 @@ inline constexpr FieldShadowParameter kFieldShadowParameters[] = {
         {&FieldShadowNode::m_temperatureFadePower, "Temperature Fade Power", "2"},
         {&FieldShadowNode::m_temperatureIntensity, "Temperature Intensity", "1"},
 };
+constexpr const auto& ParametersOf(const FieldShadowNode*) { return kFieldShadowParameters; }
 
 } // namespace Tessarine::Fwd

@@ -51,12 +51,6 @@ int32_t FieldSineDeformerNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + FieldAffectorNode::GetNodeInputs(out);
 }
 
-int32_t FieldSineDeformerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = FieldAffectorNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kFieldSineDeformerParameters);
-}
-
 BaseShader* FieldSineDeformerNode::Effect()
 {
     if (m_shaderInUse) return m_shaderInUse;

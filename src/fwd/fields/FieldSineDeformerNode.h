@@ -23,7 +23,7 @@ namespace Tessarine::Fwd {
 
 class BaseShader;
 
-class FieldSineDeformerNode : public FieldAffectorNode {
+class FieldSineDeformerNode : public Scenegraph::WithParameters<FieldSineDeformerNode, FieldAffectorNode> {
 public:
     static constexpr const char* kEffectName = "SineDeformerShader.fx";
     // The smallest span between the inner range and the range.
@@ -40,8 +40,6 @@ public:
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     // "Falloff Node", then the node's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The node's, then the eight of this affector in member order.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void Apply2D(RenderContext* context, D3D11::RenderTarget** colour, D3D11::RenderTarget** velocity,
                  int32_t levelSet) override;
     void Apply3D(RenderContext* context, D3D11::VolumeTexture** colour, D3D11::VolumeTexture** velocity,
@@ -94,5 +92,6 @@ inline constexpr FieldSineDeformerParameter kFieldSineDeformerParameters[] = {
         FieldSineDeformerParameter{&FieldSineDeformerNode::m_sineScaleMinorAxis, "Sine Scale Minor Axis", "1"}.Feeds(
                 "SINESCALEMINORAXIS"),
 };
+constexpr const auto& ParametersOf(const FieldSineDeformerNode*) { return kFieldSineDeformerParameters; }
 
 } // namespace Tessarine::Fwd

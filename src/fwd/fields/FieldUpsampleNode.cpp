@@ -71,12 +71,6 @@ void FieldUpsampleNode::ReleaseFrameResources()
     ReturnVolume(m_offsetVolume);
 }
 
-int32_t FieldUpsampleNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = FieldAffectorNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kFieldUpsampleParameters);
-}
-
 bool FieldUpsampleNode::FitsDoubled2D(uint32_t width, uint32_t height)
 {
     const uint64_t limit = uint64_t(FieldNode::kMaxSize2D);

@@ -19,7 +19,7 @@ namespace Tessarine::Fwd {
 
 class BaseShader;
 
-class FieldUpsampleNode : public FieldAffectorNode {
+class FieldUpsampleNode : public Scenegraph::WithParameters<FieldUpsampleNode, FieldAffectorNode> {
 public:
     static constexpr const char* kEffectName = "FieldUpsampleShader.fx";
 
@@ -27,8 +27,6 @@ public:
     ~FieldUpsampleNode() override;
 
     void ReleaseFrameResources() override;
-    // The node's envelopes, then "Turbulence Amount".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void Apply2D(RenderContext* context, D3D11::RenderTarget** colour, D3D11::RenderTarget** velocity,
                  int32_t levelSet) override;
     void Apply3D(RenderContext* context, D3D11::VolumeTexture** colour, D3D11::VolumeTexture** velocity,
@@ -57,5 +55,6 @@ using FieldUpsampleParameter = Scenegraph::Parameter<FieldUpsampleNode>;
 inline constexpr FieldUpsampleParameter kFieldUpsampleParameters[] = {
         {&FieldUpsampleNode::m_turbulenceAmount, "Turbulence Amount", "0.1"},
 };
+constexpr const auto& ParametersOf(const FieldUpsampleNode*) { return kFieldUpsampleParameters; }
 
 } // namespace Tessarine::Fwd

@@ -36,12 +36,6 @@ FieldVelocityAffectorNode::~FieldVelocityAffectorNode()
     ReleaseShared(m_classEffect, g_velocityAffectorEffect);
 }
 
-int32_t FieldVelocityAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kFieldVelocityAffectorParameters);
-}
-
 int32_t FieldVelocityAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_velocityNode);

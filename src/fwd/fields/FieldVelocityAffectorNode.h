@@ -20,7 +20,7 @@ namespace Tessarine::Fwd {
 class BaseShader;
 class BoundingBoxDrawer;
 
-class FieldVelocityAffectorNode : public FieldAffectorNode {
+class FieldVelocityAffectorNode : public Scenegraph::WithParameters<FieldVelocityAffectorNode, FieldAffectorNode> {
 public:
     static constexpr const char* kEffectName = "FieldVelocityAffectorShader.fx";
     enum Mode : int32_t { kDirectional = 0, kRepel = 1, kAttract = 2 };
@@ -29,9 +29,6 @@ public:
     FieldVelocityAffectorNode();
     ~FieldVelocityAffectorNode() override;
 
-    // The node's, then "Velocity Amount", "Spread Angle", "Radius",
-    // "Inner Radius", "Randomness".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // "Velocity Node", then the node's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     void DrawInViewport(Scenegraph::RenderContext* context) override;
@@ -80,5 +77,6 @@ inline constexpr FieldVelocityAffectorParameter kFieldVelocityAffectorParameters
         {&FieldVelocityAffectorNode::m_innerRadius, "Inner Radius"},
         FieldVelocityAffectorParameter{&FieldVelocityAffectorNode::m_randomness, "Randomness"}.Feeds("RANDOMNESS"),
 };
+constexpr const auto& ParametersOf(const FieldVelocityAffectorNode*) { return kFieldVelocityAffectorParameters; }
 
 } // namespace Tessarine::Fwd

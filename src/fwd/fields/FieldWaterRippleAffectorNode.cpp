@@ -56,12 +56,6 @@ int32_t FieldWaterRippleAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& o
     return 2 + BaseObjectDeformerNode::GetNodeInputs(out);
 }
 
-int32_t FieldWaterRippleAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = BaseObjectDeformerNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kFieldWaterRippleAffectorParameters);
-}
-
 float FieldWaterRippleAffectorNode::DropAmount(float time, uint32_t linkIndex)
 {
     // Truncated towards 0; a time before the start (or NaN) counts as 0.

@@ -21,7 +21,8 @@
 
 namespace Tessarine::Fwd {
 
-class FieldWaterRippleAffectorNode : public BaseObjectDeformerNode {
+class FieldWaterRippleAffectorNode
+    : public Scenegraph::WithParameters<FieldWaterRippleAffectorNode, BaseObjectDeformerNode> {
 public:
     // Below this context time the water restarts flat.
     static constexpr float kRestartTime = 0.05f;
@@ -35,9 +36,6 @@ public:
     void ReleaseFrameResources() override;
     // "Force Input Field", "Collision Image", then the base's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The base's, then "Simulation Speed", "Speed", "Length", "Displacement
-    // Scale", "Velocity Dampening", "Brightness".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void DeformMesh(RenderContext*, const DeformerBuffers&) override {}
     // Disturbs, advances and applies the water.
     void Deform2D(RenderContext* context, D3D11::RenderTarget*& image) override;
@@ -82,5 +80,6 @@ inline constexpr FieldWaterRippleAffectorParameter kFieldWaterRippleAffectorPara
         {&FieldWaterRippleAffectorNode::m_velocityDampening, "Velocity Dampening"},
         {&FieldWaterRippleAffectorNode::m_brightness, "Brightness"},
 };
+constexpr const auto& ParametersOf(const FieldWaterRippleAffectorNode*) { return kFieldWaterRippleAffectorParameters; }
 
 } // namespace Tessarine::Fwd

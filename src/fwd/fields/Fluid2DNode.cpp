@@ -121,12 +121,6 @@ int32_t Fluid2DNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + Scenegraph::Node::GetNodeInputs(out);
 }
 
-int32_t Fluid2DNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kFluid2DParameters);
-}
-
 void Fluid2DNode::ReleaseFrameResources()
 {
     m_solver.ReleaseTargets();

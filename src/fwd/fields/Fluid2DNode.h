@@ -35,7 +35,7 @@ struct PressureFloorGrid {
     const float* m_motion = nullptr;
 };
 
-class Fluid2DNode : public Scenegraph::Node {
+class Fluid2DNode : public Scenegraph::WithParameters<Fluid2DNode, Scenegraph::Node> {
 public:
     static constexpr const char* kRenderEffectName = "Fluid2DRender.fx";
     static constexpr uint32_t kGridSize = 1024;
@@ -52,8 +52,6 @@ public:
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     // "Colour Ramp", then the node's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The node's, then Simulation Speed, Velocity Scale, Random Velocity Scale.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ReleaseFrameResources() override;
 
     // Refreshes the source textures from the grid (none: they stay as they
@@ -110,5 +108,6 @@ inline constexpr Fluid2DParameter kFluid2DParameters[] = {
         {&Fluid2DNode::m_velocityScale, "Velocity Scale"},
         {&Fluid2DNode::m_randomVelocityScale, "Random Velocity Scale"},
 };
+constexpr const auto& ParametersOf(const Fluid2DNode*) { return kFluid2DParameters; }
 
 } // namespace Tessarine::Fwd

@@ -19,7 +19,11 @@ namespace OC = ObjectCompute;
 
 namespace {
 BaseShader* g_forceAffectorEffect = nullptr;
-}
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_rigidBodyForceAffectorParametersListed =
+        Scenegraph::ListParameterTable("RigidBodyForceAffectorNode", kRigidBodyForceAffectorParameters);
+} // namespace
 
 RigidBodyForceAffectorNode::RigidBodyForceAffectorNode()
 {
@@ -29,12 +33,6 @@ RigidBodyForceAffectorNode::RigidBodyForceAffectorNode()
 RigidBodyForceAffectorNode::~RigidBodyForceAffectorNode()
 {
     ReleaseShared(m_builtInEffect, g_forceAffectorEffect);
-}
-
-int32_t RigidBodyForceAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kRigidBodyForceAffectorParameters);
 }
 
 BaseShader* RigidBodyForceAffectorNode::Effect()

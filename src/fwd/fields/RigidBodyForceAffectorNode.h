@@ -24,7 +24,7 @@ class EditorObjectRenderer;
 class RenderContext;
 class RigidBodySolverShader;
 
-class RigidBodyForceAffectorNode : public Scenegraph::Node {
+class RigidBodyForceAffectorNode : public Scenegraph::WithParameters<RigidBodyForceAffectorNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 2297;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -39,8 +39,6 @@ public:
 
     uint32_t GetTypeId() const override { return kTypeId; }
     void DrawInViewport(Scenegraph::RenderContext* context) override;
-    // The node's, then "Amount", "Inner Radius", "Outer Radius", "Randomness".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // Adds the force to every body slot of the buffer (the substep's new
     // one); nothing without a buffer, effect or "ApplyForces" technique.
@@ -69,5 +67,6 @@ inline constexpr RigidBodyForceAffectorParameter kRigidBodyForceAffectorParamete
         {&RigidBodyForceAffectorNode::m_outerRadius, "Outer Radius", "10.0"},
         {&RigidBodyForceAffectorNode::m_randomness, "Randomness", "0.0"},
 };
+constexpr const auto& ParametersOf(const RigidBodyForceAffectorNode*) { return kRigidBodyForceAffectorParameters; }
 
 } // namespace Tessarine::Fwd

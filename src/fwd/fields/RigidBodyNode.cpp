@@ -38,12 +38,6 @@ RigidBodyNode::~RigidBodyNode()
     ReleaseShared(m_builtInEffect, g_colliderEffect);
 }
 
-int32_t RigidBodyNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kRigidBodyParameters);
-}
-
 BaseShader* RigidBodyNode::Effect()
 {
     return FieldGridPasses::TakeEffect(m_currentEffect, m_builtInEffect, g_colliderEffect, kEffectName);

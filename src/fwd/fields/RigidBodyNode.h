@@ -25,7 +25,7 @@ class EditorObjectRenderer;
 class RenderContext;
 class RigidBodySolverShader;
 
-class RigidBodyNode : public Scenegraph::Node {
+class RigidBodyNode : public Scenegraph::WithParameters<RigidBodyNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 2309;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -38,8 +38,6 @@ public:
 
     uint32_t GetTypeId() const override { return kTypeId; }
     void DrawInViewport(Scenegraph::RenderContext* context) override;
-    // The node's, then "Radius", "Size X", "Size Y", "Size Z", "Mass".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // Pushes every body slot of the buffer (the substep's new one) out of
     // the shape; nothing without a buffer, effect or the shape's technique
@@ -74,5 +72,6 @@ inline constexpr RigidBodyParameter kRigidBodyParameters[] = {
         {&RigidBodyNode::m_sizeY, "Size Y", "1.0"},  {&RigidBodyNode::m_sizeZ, "Size Z", "1.0"},
         {&RigidBodyNode::m_mass, "Mass", "1.0"},
 };
+constexpr const auto& ParametersOf(const RigidBodyNode*) { return kRigidBodyParameters; }
 
 } // namespace Tessarine::Fwd

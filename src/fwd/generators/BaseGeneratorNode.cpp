@@ -118,12 +118,6 @@ int32_t BaseGeneratorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + Node::GetNodeInputs(out);
 }
 
-int32_t BaseGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = Node::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kBaseGeneratorParameters);
-}
-
 bool BaseGeneratorNode::IsOutputUsed()
 {
     return m_previewInViewport || m_previewAlphaInViewport || m_thumbnailExpanded;

@@ -57,7 +57,7 @@ public:
     BaseGeneratorNode* m_node; // the owner; cleared when it goes
 };
 
-class BaseGeneratorNode : public Scenegraph::Node {
+class BaseGeneratorNode : public Scenegraph::WithParameters<BaseGeneratorNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 1823;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -97,7 +97,6 @@ public:
     // Returns the output target to the cache and forgets it.
     void ReleaseFrameResources() override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     bool IsOutputUsed() override;
 
     virtual void ResetTime();
@@ -197,5 +196,6 @@ inline constexpr Scenegraph::Parameter<BaseGeneratorNode> kBaseGeneratorParamete
         {&BaseGeneratorNode::m_active, "Active", "1"},
         {&BaseGeneratorNode::m_blendAmount, "Blend Amount", "1"},
 };
+constexpr const auto& ParametersOf(const BaseGeneratorNode*) { return kBaseGeneratorParameters; }
 
 } // namespace Tessarine::Fwd

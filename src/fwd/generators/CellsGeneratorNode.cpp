@@ -39,12 +39,6 @@ CellsGeneratorNode::~CellsGeneratorNode()
     ReleaseShared(m_effect, g_effect);
 }
 
-int32_t CellsGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BaseGeneratorNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kCellsParameters);
-}
-
 void CellsGeneratorNode::ResetTime()
 {
     BaseGeneratorNode::ResetTime();

@@ -12,7 +12,7 @@
 
 namespace Tessarine::Fwd {
 
-class CellsGeneratorNode : public BaseGeneratorNode {
+class CellsGeneratorNode : public Scenegraph::WithParameters<CellsGeneratorNode, BaseGeneratorNode> {
 public:
     static constexpr const char* kEffectName = "CellsGeneratorShader.fx";
 
@@ -22,7 +22,6 @@ public:
     CellsGeneratorNode();
     ~CellsGeneratorNode() override;
 
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ResetTime() override;
     void Emit2D(RenderContext* context, D3D11::RenderTarget** slot) override;
     void Emit3D(RenderContext* context, D3D11::VolumeTexture** slot) override;
@@ -53,5 +52,6 @@ inline constexpr Scenegraph::Parameter<N> kCellPatternParameters[] = {
         Scenegraph::Inherited<N>(&N::m_blendAmount, "BLENDAMOUNT").Range(0, 1),
 };
 inline constexpr auto& kCellsParameters = kCellPatternParameters<CellsGeneratorNode>;
+constexpr const auto& ParametersOf(const CellsGeneratorNode*) { return kCellsParameters; }
 
 } // namespace Tessarine::Fwd

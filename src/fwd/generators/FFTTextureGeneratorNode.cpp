@@ -59,12 +59,6 @@ int32_t FFTTextureGeneratorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + BaseGeneratorNode::GetNodeInputs(out);
 }
 
-int32_t FFTTextureGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BaseGeneratorNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kFFTTextureParameters);
-}
-
 void FFTTextureGeneratorNode::SetBandWeights(const float* values, int32_t count)
 {
     if (!values) return;

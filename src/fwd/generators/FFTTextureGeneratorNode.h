@@ -18,7 +18,8 @@ class AudioAnalysisBuffer;
 
 namespace Tessarine::Fwd {
 
-class FFTTextureGeneratorNode : public BaseGeneratorNode, public LevelFollowerEnvelopes {
+class FFTTextureGeneratorNode : public Scenegraph::WithParameters<FFTTextureGeneratorNode, BaseGeneratorNode>,
+                                public LevelFollowerEnvelopes {
 public:
     static constexpr const char* kEffectName = "FFTTextureGeneratorShader.fx";
     static constexpr int32_t kBands = 16;
@@ -29,7 +30,6 @@ public:
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ResetTime() override;
     void Emit2D(RenderContext* context, D3D11::RenderTarget** slot) override;
     void Emit3D(RenderContext* context, D3D11::VolumeTexture** slot) override;
@@ -96,5 +96,6 @@ inline constexpr FFTTextureParameter kFFTTextureParameters[] = {
         Scenegraph::Inherited<FFTTextureGeneratorNode>(&FFTTextureGeneratorNode::m_blendAmount, "BLENDAMOUNT")
                 .Range(0, 1),
 };
+constexpr const auto& ParametersOf(const FFTTextureGeneratorNode*) { return kFFTTextureParameters; }
 
 } // namespace Tessarine::Fwd

@@ -53,12 +53,6 @@ int32_t FernGeneratorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + Scenegraph::Node::GetNodeInputs(out);
 }
 
-int32_t FernGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BaseGeneratorNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kFernParameters);
-}
-
 void FernGeneratorNode::ReleaseFrameResources()
 {
     BaseGeneratorNode::ReleaseFrameResources();

@@ -23,7 +23,7 @@ class StructuredBuffer;
 
 namespace Tessarine::Fwd {
 
-class FernGeneratorNode : public BaseGeneratorNode {
+class FernGeneratorNode : public Scenegraph::WithParameters<FernGeneratorNode, BaseGeneratorNode> {
 public:
     static constexpr const char* kEffectName = "FernGeneratorShader.fx";
     static constexpr uint32_t kMaxFerns = 32;
@@ -37,7 +37,6 @@ public:
     ~FernGeneratorNode() override;
 
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // Returns the output and the line buffer to the cache.
     void ReleaseFrameResources() override;
     void Emit2D(RenderContext* context, D3D11::RenderTarget** slot) override;
@@ -73,5 +72,6 @@ inline constexpr FernParameter kFernParameters[] = {
         FernParameter{&FernGeneratorNode::m_childLengthScale, "Child Length Scale"}.Feeds("CHILDLENGTHSCALE"),
         FernParameter{&FernGeneratorNode::m_bend, "Bend"}.Feeds("BEND"),
 };
+constexpr const auto& ParametersOf(const FernGeneratorNode*) { return kFernParameters; }
 
 } // namespace Tessarine::Fwd

@@ -34,12 +34,6 @@ FractalNoiseGeneratorNode::~FractalNoiseGeneratorNode()
     ReleaseShared(m_effect, g_fractalNoiseEffect);
 }
 
-int32_t FractalNoiseGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BaseGeneratorNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kFractalNoiseParameters);
-}
-
 BaseShader* FractalNoiseGeneratorNode::GetClassEffect()
 {
     if (!m_effect && D3D11::RenderDevice::GetInstance()) {

@@ -16,7 +16,7 @@ namespace Tessarine::Fwd {
 
 class NoiseTextures;
 
-class FractalNoiseGeneratorNode : public BaseGeneratorNode {
+class FractalNoiseGeneratorNode : public Scenegraph::WithParameters<FractalNoiseGeneratorNode, BaseGeneratorNode> {
 public:
     static constexpr const char* kEffectName = "FieldNoiseEmitterShader.fx";
     static constexpr int32_t kMinOctaves = 1;
@@ -25,7 +25,6 @@ public:
     FractalNoiseGeneratorNode();
     ~FractalNoiseGeneratorNode() override;
 
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void Emit2D(RenderContext* context, D3D11::RenderTarget** slot) override;
     void Emit3D(RenderContext* context, D3D11::VolumeTexture** slot) override;
 
@@ -54,5 +53,6 @@ inline constexpr FractalNoiseParameter kFractalNoiseParameters[] = {
         FractalNoiseParameter{&FractalNoiseGeneratorNode::m_gain, "Gain"}.Feeds("GAIN"),
         FractalNoiseParameter{&FractalNoiseGeneratorNode::m_animationSpeed, "Animation Speed"}.Feeds("ANIMATIONSPEED"),
 };
+constexpr const auto& ParametersOf(const FractalNoiseGeneratorNode*) { return kFractalNoiseParameters; }
 
 } // namespace Tessarine::Fwd

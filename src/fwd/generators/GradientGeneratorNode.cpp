@@ -48,12 +48,6 @@ GradientGeneratorNode::~GradientGeneratorNode()
     ReleaseShared(m_effect, g_effect);
 }
 
-int32_t GradientGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BaseGeneratorNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kGradientParameters);
-}
-
 BaseShader* GradientGeneratorNode::GetClassEffect()
 {
     if (!m_effect && D3D11::RenderDevice::GetInstance())

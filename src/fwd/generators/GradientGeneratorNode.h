@@ -10,7 +10,7 @@
 
 namespace Tessarine::Fwd {
 
-class GradientGeneratorNode : public BaseGeneratorNode {
+class GradientGeneratorNode : public Scenegraph::WithParameters<GradientGeneratorNode, BaseGeneratorNode> {
 public:
     static constexpr const char* kEffectName = "GradientGeneratorShader.fx";
 
@@ -25,7 +25,6 @@ public:
     GradientGeneratorNode();
     ~GradientGeneratorNode() override;
 
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void Emit2D(RenderContext* context, D3D11::RenderTarget** slot) override;
     void Emit3D(RenderContext* context, D3D11::VolumeTexture** slot) override;
 
@@ -48,5 +47,6 @@ inline constexpr GradientParameter kGradientParameters[] = {
         {&GradientGeneratorNode::m_falloffPower, "Falloff Power"},
         Scenegraph::Inherited<GradientGeneratorNode>(&GradientGeneratorNode::m_blendAmount, "BLENDAMOUNT").Range(0, 1),
 };
+constexpr const auto& ParametersOf(const GradientGeneratorNode*) { return kGradientParameters; }
 
 } // namespace Tessarine::Fwd

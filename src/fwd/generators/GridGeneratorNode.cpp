@@ -33,12 +33,6 @@ GridGeneratorNode::~GridGeneratorNode()
     ReleaseShared(m_effect, g_gridEffect);
 }
 
-int32_t GridGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BaseGeneratorNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kGridParameters);
-}
-
 BaseShader* GridGeneratorNode::GetClassEffect()
 {
     if (!m_effect && D3D11::RenderDevice::GetInstance())

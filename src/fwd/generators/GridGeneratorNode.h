@@ -10,14 +10,13 @@
 
 namespace Tessarine::Fwd {
 
-class GridGeneratorNode : public BaseGeneratorNode {
+class GridGeneratorNode : public Scenegraph::WithParameters<GridGeneratorNode, BaseGeneratorNode> {
 public:
     static constexpr const char* kEffectName = "GridGeneratorShader.fx";
 
     GridGeneratorNode();
     ~GridGeneratorNode() override;
 
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void Emit2D(RenderContext* context, D3D11::RenderTarget** slot) override;
     void Emit3D(RenderContext* context, D3D11::VolumeTexture** slot) override;
 
@@ -39,5 +38,6 @@ inline constexpr GridParameter kGridParameters[] = {
         GridParameter{&GridGeneratorNode::m_hardness, "Hardness"}.Feeds("HARDNESS"),
         Scenegraph::Inherited<GridGeneratorNode>(&GridGeneratorNode::m_blendAmount, "BLENDAMOUNT").Range(0, 1),
 };
+constexpr const auto& ParametersOf(const GridGeneratorNode*) { return kGridParameters; }
 
 } // namespace Tessarine::Fwd

@@ -50,12 +50,6 @@ BaseShader* MIDITextureGeneratorNode::GetClassEffect()
     return m_effect;
 }
 
-int32_t MIDITextureGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BaseGeneratorNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kMIDITextureParameters);
-}
-
 LevelFollowerSettings MIDITextureGeneratorNode::GetFollowerSettings() const
 {
     LevelFollowerSettings s = ReadFollowerEnvelopes();

@@ -12,7 +12,8 @@
 
 namespace Tessarine::Fwd {
 
-class MIDITextureGeneratorNode : public BaseGeneratorNode, public LevelFollowerEnvelopes {
+class MIDITextureGeneratorNode : public Scenegraph::WithParameters<MIDITextureGeneratorNode, BaseGeneratorNode>,
+                                 public LevelFollowerEnvelopes {
 public:
     static constexpr const char* kEffectName = "FFTTextureGeneratorShader.fx";
     static constexpr int32_t kNotes = 128;
@@ -25,7 +26,6 @@ public:
 
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ResetTime() override;
     void Emit2D(RenderContext* context, D3D11::RenderTarget** slot) override;
     void Emit3D(RenderContext* context, D3D11::VolumeTexture** slot) override;
@@ -74,5 +74,6 @@ inline constexpr MIDITextureParameter kMIDITextureParameters[] = {
         Scenegraph::Inherited<MIDITextureGeneratorNode>(&MIDITextureGeneratorNode::m_blendAmount, "BLENDAMOUNT")
                 .Range(0, 1),
 };
+constexpr const auto& ParametersOf(const MIDITextureGeneratorNode*) { return kMIDITextureParameters; }
 
 } // namespace Tessarine::Fwd

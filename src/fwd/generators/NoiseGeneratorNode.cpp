@@ -56,12 +56,6 @@ NoiseGeneratorNode::~NoiseGeneratorNode()
     ReleaseShared(m_effect, g_noiseEffect);
 }
 
-int32_t NoiseGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BaseGeneratorNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kNoiseParameters);
-}
-
 BaseShader* NoiseGeneratorNode::GetClassEffect()
 {
     if (!m_effect && D3D11::RenderDevice::GetInstance())

@@ -14,7 +14,7 @@
 
 namespace Tessarine::Fwd {
 
-class NoiseGeneratorNode : public BaseGeneratorNode {
+class NoiseGeneratorNode : public Scenegraph::WithParameters<NoiseGeneratorNode, BaseGeneratorNode> {
 public:
     static constexpr const char* kEffectName = "NoiseGeneratorShader.fx";
     // Attack and decay are raised to this when not above it.
@@ -27,7 +27,6 @@ public:
     NoiseGeneratorNode();
     ~NoiseGeneratorNode() override;
 
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void Emit2D(RenderContext* context, D3D11::RenderTarget** slot) override;
     void Emit3D(RenderContext* context, D3D11::VolumeTexture** slot) override;
 
@@ -53,5 +52,6 @@ inline constexpr NoiseParameter kNoiseParameters[] = {
         NoiseParameter{&NoiseGeneratorNode::m_decay, "Decay"}.Feeds("DECAY").AtLeast(NoiseGeneratorNode::kMinFade),
         Scenegraph::Inherited<NoiseGeneratorNode>(&NoiseGeneratorNode::m_blendAmount, "NOISEBLENDAMOUNT"),
 };
+constexpr const auto& ParametersOf(const NoiseGeneratorNode*) { return kNoiseParameters; }
 
 } // namespace Tessarine::Fwd

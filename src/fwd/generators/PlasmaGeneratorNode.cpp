@@ -32,12 +32,6 @@ PlasmaGeneratorNode::~PlasmaGeneratorNode()
     ReleaseShared(m_effect, g_plasmaEffect);
 }
 
-int32_t PlasmaGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BaseGeneratorNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kPlasmaParameters);
-}
-
 void PlasmaGeneratorNode::ResetTime()
 {
     BaseGeneratorNode::ResetTime();

@@ -10,14 +10,13 @@
 
 namespace Tessarine::Fwd {
 
-class PlasmaGeneratorNode : public BaseGeneratorNode {
+class PlasmaGeneratorNode : public Scenegraph::WithParameters<PlasmaGeneratorNode, BaseGeneratorNode> {
 public:
     static constexpr const char* kEffectName = "PlasmaGeneratorShader.fx";
 
     PlasmaGeneratorNode();
     ~PlasmaGeneratorNode() override;
 
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ResetTime() override;
     void Emit2D(RenderContext* context, D3D11::RenderTarget** slot) override;
     void Emit3D(RenderContext* context, D3D11::VolumeTexture** slot) override;
@@ -43,5 +42,6 @@ inline constexpr PlasmaParameter kPlasmaParameters[] = {
         {&PlasmaGeneratorNode::m_paletteAnimationRate, "Palette Animation Rate"},
         Scenegraph::Inherited<PlasmaGeneratorNode>(&PlasmaGeneratorNode::m_blendAmount, "BLENDAMOUNT").Range(0, 1),
 };
+constexpr const auto& ParametersOf(const PlasmaGeneratorNode*) { return kPlasmaParameters; }
 
 } // namespace Tessarine::Fwd

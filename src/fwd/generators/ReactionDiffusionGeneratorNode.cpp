@@ -49,12 +49,6 @@ ReactionDiffusionGeneratorNode::~ReactionDiffusionGeneratorNode()
     ReleaseShared(m_effect, g_reactionDiffusionEffect);
 }
 
-int32_t ReactionDiffusionGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BaseGeneratorNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kReactionDiffusionParameters);
-}
-
 void ReactionDiffusionGeneratorNode::ResetTime()
 {
     BaseGeneratorNode::ResetTime();

@@ -12,7 +12,8 @@
 
 namespace Tessarine::Fwd {
 
-class ReactionDiffusionGeneratorNode : public BaseGeneratorNode {
+class ReactionDiffusionGeneratorNode
+    : public Scenegraph::WithParameters<ReactionDiffusionGeneratorNode, BaseGeneratorNode> {
 public:
     static constexpr const char* kEffectName = "ReactionDiffusionGeneratorShader.fx";
     static constexpr uint32_t kMinStateSide = 128;
@@ -25,7 +26,6 @@ public:
     ReactionDiffusionGeneratorNode();
     ~ReactionDiffusionGeneratorNode() override;
 
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // The running and palette times start again; the simulation stays.
     void ResetTime() override;
     // Returns the output and the state: the next step seeds anew.
@@ -49,5 +49,6 @@ private:
 };
 
 inline constexpr auto& kReactionDiffusionParameters = kCellPatternParameters<ReactionDiffusionGeneratorNode>;
+constexpr const auto& ParametersOf(const ReactionDiffusionGeneratorNode*) { return kReactionDiffusionParameters; }
 
 } // namespace Tessarine::Fwd

@@ -74,12 +74,6 @@ TilesGeneratorNode::~TilesGeneratorNode()
     ReleaseShared(m_effect, g_tilesEffect);
 }
 
-int32_t TilesGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BaseGeneratorNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kTilesParameters);
-}
-
 BaseShader* TilesGeneratorNode::GetClassEffect()
 {
     if (!m_effect && D3D11::RenderDevice::GetInstance())

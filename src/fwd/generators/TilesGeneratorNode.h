@@ -10,7 +10,7 @@
 
 namespace Tessarine::Fwd {
 
-class TilesGeneratorNode : public BaseGeneratorNode {
+class TilesGeneratorNode : public Scenegraph::WithParameters<TilesGeneratorNode, BaseGeneratorNode> {
 public:
     static constexpr const char* kEffectName = "TilesGeneratorShader.fx";
     // Tile sides and counts are kept to this, so that pixel arithmetic in
@@ -34,7 +34,6 @@ public:
     TilesGeneratorNode();
     ~TilesGeneratorNode() override;
 
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void Emit2D(RenderContext* context, D3D11::RenderTarget** slot) override;
     void Emit3D(RenderContext* context, D3D11::VolumeTexture** slot) override;
 
@@ -62,5 +61,6 @@ inline constexpr TilesParameter kTilesParameters[] = {
         TilesParameter{&TilesGeneratorNode::m_animationSpeed, "Animation Speed"}.Feeds("ANIMATIONSPEED"),
         Scenegraph::Inherited<TilesGeneratorNode>(&TilesGeneratorNode::m_blendAmount, "BLENDAMOUNT").Range(0, 1),
 };
+constexpr const auto& ParametersOf(const TilesGeneratorNode*) { return kTilesParameters; }
 
 } // namespace Tessarine::Fwd

@@ -91,12 +91,6 @@ int32_t DropShadowImageNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + Node::GetNodeInputs(out);
 }
 
-int32_t DropShadowImageNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kDropShadowImageNodeParameters);
-}
-
 std::array<float, 3> DropShadowImageNode::LightPosition(const Core::Matrix44& nodeWorld,
                                                         const Core::Matrix44& lightWorld, int32_t lightKind)
 {

@@ -29,7 +29,7 @@ namespace Tessarine::Fwd {
 class BaseGeometry;
 class BaseShader;
 
-class DropShadowImageNode : public Scenegraph::Node {
+class DropShadowImageNode : public Scenegraph::WithParameters<DropShadowImageNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 3517;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -45,7 +45,6 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // Where the shadow's light stands for this node: the light's world
     // position, or for a directional light (kind 0) the node's world
@@ -103,5 +102,6 @@ inline constexpr Scenegraph::Parameter<DropShadowImageNode> kDropShadowImageNode
         {&DropShadowImageNode::m_frameOffset, "Frame Offset"},
         {&DropShadowImageNode::m_loopEndFrame, "Loop End Frame", "10000"},
 };
+constexpr const auto& ParametersOf(const DropShadowImageNode*) { return kDropShadowImageNodeParameters; }
 
 } // namespace Tessarine::Fwd

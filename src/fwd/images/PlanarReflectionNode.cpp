@@ -97,12 +97,6 @@ int32_t PlanarReflectionNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + Node::GetNodeInputs(out);
 }
 
-int32_t PlanarReflectionNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kPlanarReflectionNodeParameters);
-}
-
 int32_t PlanarReflectionNode::TargetSize(int32_t requested)
 {
     return std::clamp(requested, 1, kMaxTargetSize);

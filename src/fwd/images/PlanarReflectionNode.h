@@ -46,7 +46,7 @@ public:
     PlanarReflectionNode* m_node; // the owner; cleared before it goes
 };
 
-class PlanarReflectionNode : public Scenegraph::Node {
+class PlanarReflectionNode : public Scenegraph::WithParameters<PlanarReflectionNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 1637;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -61,7 +61,6 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // The job's work: the reflection image of this frame.
     void RenderReflection(RenderContext* context, RenderManager* manager);
@@ -116,5 +115,6 @@ private:
 inline constexpr Scenegraph::Parameter<PlanarReflectionNode> kPlanarReflectionNodeParameters[] = {
         {&PlanarReflectionNode::m_reflectionBlendAmount, "Reflection Blend Amount"},
 };
+constexpr const auto& ParametersOf(const PlanarReflectionNode*) { return kPlanarReflectionNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -95,12 +95,6 @@ int32_t ProjectImageNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + Node::GetNodeInputs(out);
 }
 
-int32_t ProjectImageNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kProjectImageNodeParameters);
-}
-
 int32_t ProjectImageNode::BlendStateIndex(int32_t blendFunction)
 {
     return blendFunction < 0 || blendFunction > kLastBlendState ? kLastBlendState : blendFunction;

@@ -50,7 +50,7 @@ public:
     ProjectImageNode* m_node; // the owner; cleared before it goes
 };
 
-class ProjectImageNode : public Scenegraph::Node {
+class ProjectImageNode : public Scenegraph::WithParameters<ProjectImageNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 1559;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -70,7 +70,6 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // The job's work: the full-screen pass into the first layer's colour.
     void DrawProjection(RenderContext* context, RenderManager* manager);
@@ -126,5 +125,6 @@ inline constexpr Scenegraph::Parameter<ProjectImageNode> kProjectImageNodeParame
         {&ProjectImageNode::m_uvOffsetY, "UV Offset Y"},    {&ProjectImageNode::m_uvScaleX, "UV Scale X", "1"},
         {&ProjectImageNode::m_uvScaleY, "UV Scale Y", "1"},
 };
+constexpr const auto& ParametersOf(const ProjectImageNode*) { return kProjectImageNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -32,12 +32,6 @@ ParticleBoneDeformerNode::~ParticleBoneDeformerNode()
     ReleaseRotations();
 }
 
-int32_t ParticleBoneDeformerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = ParticleGPUNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleBoneDeformerNodeParameters);
-}
-
 void ParticleBoneDeformerNode::ReleaseRotations()
 {
     OC::GiveBack(m_rotations);

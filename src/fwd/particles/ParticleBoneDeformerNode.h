@@ -17,7 +17,7 @@ class StructuredBuffer;
 
 namespace Tessarine::Fwd {
 
-class ParticleBoneDeformerNode : public BaseParticleDeformerNode {
+class ParticleBoneDeformerNode : public Scenegraph::WithParameters<ParticleBoneDeformerNode, BaseParticleDeformerNode> {
 public:
     static constexpr uint32_t kPrime = 1693;
     static constexpr uint32_t kTypeId = ParticleGPUNode::kTypeId * kPrime;
@@ -27,8 +27,6 @@ public:
     ~ParticleBoneDeformerNode() override;
 
     uint32_t GetTypeId() const override { return kTypeId; }
-    // The particle system's, then the six deformer envelopes.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // Moves the vertices with their bones. boneRest: float4 per bone (rest
     // position, w the parent's index or below -0.5 for none); boneIndices:
@@ -84,5 +82,6 @@ inline constexpr ParticleBoneDeformerNodeParameter kParticleBoneDeformerNodePara
                                           "Sub-Bone Separation Randomess"}
                 .Feeds("SUBBONESEPARATIONRANDOMNESS"),
 };
+constexpr const auto& ParametersOf(const ParticleBoneDeformerNode*) { return kParticleBoneDeformerNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -61,11 +61,6 @@ int32_t ParticleBoundingBoxNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + Scenegraph::BaseNode::GetNodeInputs(out);
 }
 
-int32_t ParticleBoundingBoxNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return Scenegraph::ListParameters(out, *this, kParticleBoundingBoxNodeParameters);
-}
-
 BaseShader* ParticleBoundingBoxNode::GetEffect()
 {
     if (!m_classEffect)

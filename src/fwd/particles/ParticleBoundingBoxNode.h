@@ -27,7 +27,7 @@ class BoundingBoxDrawer;
 class ParticleGPUBufferSet;
 class RenderContext;
 
-class ParticleBoundingBoxNode : public Scenegraph::BaseNode {
+class ParticleBoundingBoxNode : public Scenegraph::WithParameters<ParticleBoundingBoxNode, Scenegraph::BaseNode> {
 public:
     static constexpr uint32_t kRing = 4;
     static constexpr uint32_t kRecordElements = 8;
@@ -44,8 +44,6 @@ public:
 
     // "Particle Node", then the base node's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // "Smoothing Amount" only.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // Measures the first linked, enabled, in-range particle system.
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     // The parent's world (identity without one), then the bounds matrix on
@@ -86,5 +84,6 @@ using ParticleBoundingBoxNodeParameter = Scenegraph::Parameter<ParticleBoundingB
 inline constexpr ParticleBoundingBoxNodeParameter kParticleBoundingBoxNodeParameters[] = {
         ParticleBoundingBoxNodeParameter{&ParticleBoundingBoxNode::m_smoothingAmount, "Smoothing Amount"},
 };
+constexpr const auto& ParametersOf(const ParticleBoundingBoxNode*) { return kParticleBoundingBoxNodeParameters; }
 
 } // namespace Tessarine::Fwd

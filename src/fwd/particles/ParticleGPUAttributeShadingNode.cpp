@@ -42,12 +42,6 @@ int32_t ParticleGPUAttributeShadingNode::GetNodeInputs(Scenegraph::NodeInputList
     return 1 + ParticleGPUShadingNode::GetNodeInputs(out);
 }
 
-int32_t ParticleGPUAttributeShadingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUAttributeShadingNodeParameters);
-}
-
 BaseShader* ParticleGPUAttributeShadingNode::GetEffect()
 {
     if (m_overrideShader) return m_overrideShader;

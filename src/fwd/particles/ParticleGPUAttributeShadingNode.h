@@ -13,7 +13,8 @@
 
 namespace Tessarine::Fwd {
 
-class ParticleGPUAttributeShadingNode : public ParticleGPUShadingNode {
+class ParticleGPUAttributeShadingNode
+    : public Scenegraph::WithParameters<ParticleGPUAttributeShadingNode, ParticleGPUShadingNode> {
 public:
     static constexpr const char* kEffectName = "ParticleAttributeShadingShader.fx";
     enum InputChannel : int32_t {
@@ -33,8 +34,6 @@ public:
 
     // "Colour Ramp", "Affected Emitters", then the node's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The node's, then the six below in declaration order.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // Particles are measured in the node's frame (its inverse world matrix).
     void Apply(RenderContext* context, ParticleGPUBufferSet* buffers, int32_t pass) override;
     // The axis of channels 0 to 2, else the node's z axis (normalised).
@@ -73,5 +72,9 @@ inline constexpr ParticleGPUAttributeShadingNodeParameter kParticleGPUAttributeS
         ParticleGPUAttributeShadingNodeParameter{&ParticleGPUAttributeShadingNode::m_attributeBias, "Attribute Bias"}
                 .Feeds("VALUEBIAS"),
 };
+constexpr const auto& ParametersOf(const ParticleGPUAttributeShadingNode*)
+{
+    return kParticleGPUAttributeShadingNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

@@ -46,7 +46,7 @@ void BlobBindTarget(BaseShader* effect, const char* semantic, D3D11::RenderTarge
 
 } // namespace
 
-ParticleGPUBlobRenderNode::ParticleGPUBlobRenderNode() : ParticleGPUScreenRenderNode(g_blobShader, kEffectName)
+ParticleGPUBlobRenderNode::ParticleGPUBlobRenderNode() : WithParameters(g_blobShader, kEffectName)
 {
     Scenegraph::NameParameters(*this, kParticleGPUBlobRenderNodeParameters);
     m_affectingLights.AddAcceptedType(Scenegraph::LightNode::kPrime);
@@ -61,12 +61,6 @@ int32_t ParticleGPUBlobRenderNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_affectingLights);
     return 1 + ParticleGPURenderNode::GetNodeInputs(out);
-}
-
-int32_t ParticleGPUBlobRenderNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = ParticleGPURenderNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUBlobRenderNodeParameters);
 }
 
 bool ParticleGPUBlobRenderNode::WantsRenderPass(int32_t passType)

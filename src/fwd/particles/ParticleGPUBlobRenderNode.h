@@ -21,7 +21,8 @@ namespace Tessarine::Fwd {
 
 TESS_PARTICLE_RENDER_JOBS(Blob);
 
-class ParticleGPUBlobRenderNode : public ParticleGPUScreenRenderNode {
+class ParticleGPUBlobRenderNode
+    : public Scenegraph::WithParameters<ParticleGPUBlobRenderNode, ParticleGPUScreenRenderNode> {
 public:
     static constexpr const char* kEffectName = "ParticleBlobRenderShader.fx";
     static constexpr uint32_t kShadowMapSize = 1024;
@@ -33,7 +34,6 @@ public:
 
     // "Affecting Lights", then the base's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // Pass 1, and -7 while casting shadows.
     bool WantsRenderPass(int32_t passType) override;
     void ReleaseFrameResources() override;
@@ -91,5 +91,6 @@ inline constexpr ParticleGPUBlobRenderNodeParameter kParticleGPUBlobRenderNodePa
         ParticleGPUBlobRenderNodeParameter{&ParticleGPUBlobRenderNode::m_blobCutoff, "Blob Cutoff"},
         ParticleGPUBlobRenderNodeParameter{&ParticleGPUBlobRenderNode::m_alphaScale, "Alpha Scale"},
 };
+constexpr const auto& ParametersOf(const ParticleGPUBlobRenderNode*) { return kParticleGPUBlobRenderNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -37,12 +37,6 @@ ParticleGPUClothAffectorNode::~ParticleGPUClothAffectorNode()
     ReleaseShared(m_classEffect, g_clothEffect);
 }
 
-int32_t ParticleGPUClothAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUClothAffectorNodeParameters);
-}
-
 BaseShader* ParticleGPUClothAffectorNode::GetEffect()
 {
     if (m_currentShader) return m_currentShader;

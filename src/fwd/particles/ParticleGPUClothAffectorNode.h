@@ -17,7 +17,8 @@ namespace Tessarine::Fwd {
 
 class BaseShader;
 
-class ParticleGPUClothAffectorNode : public ParticleGPUAffectorNode {
+class ParticleGPUClothAffectorNode
+    : public Scenegraph::WithParameters<ParticleGPUClothAffectorNode, ParticleGPUAffectorNode> {
 public:
     static constexpr const char* kEffectName = "ParticleClothAffectorShader.fx";
     static constexpr uint32_t kIterations = 20;
@@ -25,8 +26,6 @@ public:
     ParticleGPUClothAffectorNode();
     ~ParticleGPUClothAffectorNode() override;
 
-    // The node's nine, then "Stiffness", "Dampening".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     bool RunsInStage(int32_t stage) override { return stage == 2; }
     void ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers) override;
 
@@ -47,5 +46,9 @@ inline constexpr ParticleGPUClothAffectorNodeParameter kParticleGPUClothAffector
         ParticleGPUClothAffectorNodeParameter{&ParticleGPUClothAffectorNode::m_dampening, "Dampening"}.Feeds(
                 "DAMPENING"),
 };
+constexpr const auto& ParametersOf(const ParticleGPUClothAffectorNode*)
+{
+    return kParticleGPUClothAffectorNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

@@ -39,12 +39,6 @@ int32_t ParticleGPUCollisionAffectorNode::GetNodeInputs(Scenegraph::NodeInputLis
     return 2 + ParticleGPUAffectorNode::GetNodeInputs(out);
 }
 
-int32_t ParticleGPUCollisionAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUCollisionAffectorNodeParameters);
-}
-
 void ParticleGPUCollisionAffectorNode::ReleaseFrameResources()
 {
     m_database.Release();

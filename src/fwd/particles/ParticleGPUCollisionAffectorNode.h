@@ -24,7 +24,8 @@ namespace Tessarine::Fwd {
 
 class ParticleGPUEventNode;
 
-class ParticleGPUCollisionAffectorNode : public ParticleGPUAffectorNode {
+class ParticleGPUCollisionAffectorNode
+    : public Scenegraph::WithParameters<ParticleGPUCollisionAffectorNode, ParticleGPUAffectorNode> {
 public:
     static constexpr const char* kEffectName = "ParticleCollisionAffectorShader.fx";
     // Orders past the ordinary affectors (1000).
@@ -35,8 +36,6 @@ public:
 
     // "Object Node", "Collision Event Nodes", then the affector's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The node's, then "Collision Velocity Scale", "Point Collision Radius".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ReleaseFrameResources() override;
 
     void ApplyAffector(RenderContext*, ParticleGPUBufferSet*) override {}
@@ -80,5 +79,9 @@ inline constexpr ParticleGPUCollisionAffectorNodeParameter kParticleGPUCollision
         ParticleGPUCollisionAffectorNodeParameter{&ParticleGPUCollisionAffectorNode::m_pointCollisionRadius,
                                                   "Point Collision Radius", "0.05"},
 };
+constexpr const auto& ParametersOf(const ParticleGPUCollisionAffectorNode*)
+{
+    return kParticleGPUCollisionAffectorNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

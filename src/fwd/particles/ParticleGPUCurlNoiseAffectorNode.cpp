@@ -54,12 +54,6 @@ ParticleGPUCurlNoiseAffectorNode::~ParticleGPUCurlNoiseAffectorNode()
     ReleaseShared(m_classEffect, g_classEffect);
 }
 
-int32_t ParticleGPUCurlNoiseAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUCurlNoiseAffectorNodeParameters);
-}
-
 int32_t ParticleGPUCurlNoiseAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_velocityTransform);

@@ -26,7 +26,8 @@ namespace Tessarine::Fwd {
 
 class BaseShader;
 
-class ParticleGPUCurlNoiseAffectorNode : public ParticleGPUAffectorNode {
+class ParticleGPUCurlNoiseAffectorNode
+    : public Scenegraph::WithParameters<ParticleGPUCurlNoiseAffectorNode, ParticleGPUAffectorNode> {
 public:
     static constexpr const char* kEffectName = "ParticleCurlNoiseAffectorShader.fx";
     // Rows of the flow noise texture (one per gradient vector).
@@ -38,9 +39,6 @@ public:
     ParticleGPUCurlNoiseAffectorNode();
     ~ParticleGPUCurlNoiseAffectorNode() override;
 
-    // The node's nine, then "Fluid Simulation Speed", "Curl Noise Amount",
-    // "Noise Size", "Radius", "Randomness".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // "Velocity Transform", "Mask Node", "Curl Noise Amount Modulator",
     // "Noise Size Modulator", then the affector's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
@@ -101,5 +99,9 @@ inline constexpr ParticleGPUCurlNoiseAffectorNodeParameter kParticleGPUCurlNoise
         ParticleGPUCurlNoiseAffectorNodeParameter{&ParticleGPUCurlNoiseAffectorNode::m_randomness, "Randomness"}.Feeds(
                 "POSTIIONRANDOMESS"),
 };
+constexpr const auto& ParametersOf(const ParticleGPUCurlNoiseAffectorNode*)
+{
+    return kParticleGPUCurlNoiseAffectorNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

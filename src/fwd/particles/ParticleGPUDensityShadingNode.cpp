@@ -43,12 +43,6 @@ int32_t ParticleGPUDensityShadingNode::GetNodeInputs(Scenegraph::NodeInputList& 
     return 1 + ParticleGPUShadingNode::GetNodeInputs(out);
 }
 
-int32_t ParticleGPUDensityShadingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUDensityShadingNodeParameters);
-}
-
 BaseShader* ParticleGPUDensityShadingNode::GetEffect()
 {
     if (m_overrideShader) return m_overrideShader;

@@ -17,7 +17,8 @@
 
 namespace Tessarine::Fwd {
 
-class ParticleGPUDensityShadingNode : public ParticleGPUShadingNode {
+class ParticleGPUDensityShadingNode
+    : public Scenegraph::WithParameters<ParticleGPUDensityShadingNode, ParticleGPUShadingNode> {
 public:
     static constexpr const char* kEffectName = "ParticleDensityShadingShader.fx";
     static constexpr uint32_t kGridResolution = 128;
@@ -29,8 +30,6 @@ public:
 
     // "Bounds Node", "Affected Emitters", then the node's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The node's, then "Density Scale".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void Apply(RenderContext* context, ParticleGPUBufferSet* buffers, int32_t pass) override;
     BaseShader* GetEffect();
 
@@ -48,5 +47,9 @@ inline constexpr ParticleGPUDensityShadingNodeParameter kParticleGPUDensityShadi
         ParticleGPUDensityShadingNodeParameter{&ParticleGPUDensityShadingNode::m_densityScale, "Density Scale", "1"}
                 .Feeds("DENSITYSCALE"),
 };
+constexpr const auto& ParametersOf(const ParticleGPUDensityShadingNode*)
+{
+    return kParticleGPUDensityShadingNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

@@ -122,12 +122,6 @@ int32_t ParticleGPUImageDisplacementNode::GetNodeInputs(Scenegraph::NodeInputLis
     return 2 + Scenegraph::Node::GetNodeInputs(out);
 }
 
-int32_t ParticleGPUImageDisplacementNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUImageDisplacementNodeParameters);
-}
-
 BaseShader* ParticleGPUImageDisplacementNode::GetEffect()
 {
     if (m_overrideShader) return m_overrideShader;
@@ -164,12 +158,6 @@ ParticleGPUMappingDisplacementNode::ParticleGPUMappingDisplacementNode()
 ParticleGPUMappingDisplacementNode::~ParticleGPUMappingDisplacementNode()
 {
     ReleaseShared(m_shader, g_mappingDisplacementEffect);
-}
-
-int32_t ParticleGPUMappingDisplacementNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUMappingDisplacementNodeParameters);
 }
 
 BaseShader* ParticleGPUMappingDisplacementNode::GetEffect()

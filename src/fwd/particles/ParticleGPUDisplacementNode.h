@@ -67,7 +67,8 @@ protected:
     ParticleGPUEmitterNode* m_ownerEmitter = nullptr; // not owned; set by the system's gathering walk
 };
 
-class ParticleGPUImageDisplacementNode : public ParticleGPUDisplacementNode {
+class ParticleGPUImageDisplacementNode
+    : public Scenegraph::WithParameters<ParticleGPUImageDisplacementNode, ParticleGPUDisplacementNode> {
 public:
     static constexpr const char* kEffectName = "ParticleImageDisplacementShader.fx";
     enum ColourBlendMode : int32_t { kMultiply = 0, kAdd = 1, kSubtract = 2, kBlend = 3, kBlendWithAlpha = 4 };
@@ -78,8 +79,6 @@ public:
 
     // "Image Node", "Affected Emitters", then the node's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The node's, then "Blend Amount", "Direction Randomness".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // Nothing without an image texture or an effect.
     void Displace(RenderContext* context, ParticleGPUBufferSet* buffers) override;
     BaseShader* GetEffect();
@@ -97,7 +96,8 @@ private:
     BaseShader* m_shader = nullptr; // one reference on the shared effect
 };
 
-class ParticleGPUMappingDisplacementNode : public ParticleGPUDisplacementNode {
+class ParticleGPUMappingDisplacementNode
+    : public Scenegraph::WithParameters<ParticleGPUMappingDisplacementNode, ParticleGPUDisplacementNode> {
 public:
     static constexpr const char* kEffectName = "ParticleMappingDisplacementShader.fx";
     enum MappingShape : int32_t { kSpherical = 0, kCylindrical = 1, kCubic = 2 };
@@ -105,8 +105,6 @@ public:
     ParticleGPUMappingDisplacementNode();
     ~ParticleGPUMappingDisplacementNode() override;
 
-    // The node's, then "Blend Amount", "Mapping Scale X", "Mapping Scale Y".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // The node's transform (in the system's space) places the unit sphere.
     void Displace(RenderContext* context, ParticleGPUBufferSet* buffers) override;
     BaseShader* GetEffect();
@@ -129,6 +127,10 @@ inline constexpr ParticleGPUImageDisplacementNodeParameter kParticleGPUImageDisp
         ParticleGPUImageDisplacementNodeParameter{&ParticleGPUImageDisplacementNode::m_directionRandomness,
                                                   "Direction Randomness"},
 };
+constexpr const auto& ParametersOf(const ParticleGPUImageDisplacementNode*)
+{
+    return kParticleGPUImageDisplacementNodeParameters;
+}
 
 using ParticleGPUMappingDisplacementNodeParameter = Scenegraph::Parameter<ParticleGPUMappingDisplacementNode>;
 inline constexpr ParticleGPUMappingDisplacementNodeParameter kParticleGPUMappingDisplacementNodeParameters[] = {
@@ -140,5 +142,9 @@ inline constexpr ParticleGPUMappingDisplacementNodeParameter kParticleGPUMapping
         ParticleGPUMappingDisplacementNodeParameter{&ParticleGPUMappingDisplacementNode::m_mappingScaleY,
                                                     "Mapping Scale Y"},
 };
+constexpr const auto& ParametersOf(const ParticleGPUMappingDisplacementNode*)
+{
+    return kParticleGPUMappingDisplacementNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

@@ -38,12 +38,6 @@ int32_t ParticleGPUDistanceShadingNode::GetNodeInputs(Scenegraph::NodeInputList&
     return 1 + ParticleGPUShadingNode::GetNodeInputs(out);
 }
 
-int32_t ParticleGPUDistanceShadingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUDistanceShadingNodeParameters);
-}
-
 BaseShader* ParticleGPUDistanceShadingNode::GetEffect()
 {
     if (m_overrideShader) return m_overrideShader;

@@ -16,7 +16,8 @@
 
 namespace Tessarine::Fwd {
 
-class ParticleGPUDistanceShadingNode : public ParticleGPUShadingNode {
+class ParticleGPUDistanceShadingNode
+    : public Scenegraph::WithParameters<ParticleGPUDistanceShadingNode, ParticleGPUShadingNode> {
 public:
     static constexpr const char* kEffectName = "ParticleDistanceShadingShader.fx";
     enum DistanceMode : int32_t { kPoint = 0, kLine = 1, kPlane = 2 };
@@ -26,8 +27,6 @@ public:
 
     // "Position Node", "Affected Emitters", then the node's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The node's, then "Blend Amount", "Radius", "Inner Radius", "Falloff Power".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void Apply(RenderContext* context, ParticleGPUBufferSet* buffers, int32_t pass) override;
     BaseShader* GetEffect();
 
@@ -57,5 +56,9 @@ inline constexpr ParticleGPUDistanceShadingNodeParameter kParticleGPUDistanceSha
         ParticleGPUDistanceShadingNodeParameter{&ParticleGPUDistanceShadingNode::m_falloffPower, "Falloff Power", "2"}
                 .Feeds("FALLOFFPOWER"),
 };
+constexpr const auto& ParametersOf(const ParticleGPUDistanceShadingNode*)
+{
+    return kParticleGPUDistanceShadingNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

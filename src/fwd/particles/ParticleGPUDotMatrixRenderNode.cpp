@@ -28,7 +28,7 @@ BaseShader* g_dotMatrixShader = nullptr;
 } // namespace
 
 ParticleGPUDotMatrixRenderNode::ParticleGPUDotMatrixRenderNode()
-    : ParticleGPUScreenRenderNode(g_dotMatrixShader, kEffectName)
+    : WithParameters(g_dotMatrixShader, kEffectName)
 {
     Scenegraph::NameParameters(*this, kParticleGPUDotMatrixRenderNodeParameters);
     ResetEnvelopes(
@@ -42,12 +42,6 @@ ParticleGPUDotMatrixRenderNode::~ParticleGPUDotMatrixRenderNode()
 {
     ReleaseFrameResources();
     ReleaseWhiteTexture(m_defaultTexture);
-}
-
-int32_t ParticleGPUDotMatrixRenderNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = ParticleGPURenderNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUDotMatrixRenderNodeParameters);
 }
 
 void ParticleGPUDotMatrixRenderNode::SetTexture(D3D11::Texture* texture)

@@ -20,7 +20,8 @@ namespace Tessarine::Fwd {
 class ParticleGPUDotMatrixRenderNode;
 TESS_PARTICLE_RENDER_JOBS(DotMatrix);
 
-class ParticleGPUDotMatrixRenderNode : public ParticleGPUScreenRenderNode {
+class ParticleGPUDotMatrixRenderNode
+    : public Scenegraph::WithParameters<ParticleGPUDotMatrixRenderNode, ParticleGPUScreenRenderNode> {
 public:
     static constexpr const char* kEffectName = "ParticleDotMatrixRenderShader.fx";
     enum BlendMode : int32_t { kLinear = 0, kAdditive = 1, kSubtractive = 2 };
@@ -28,10 +29,6 @@ public:
     ParticleGPUDotMatrixRenderNode();
     ~ParticleGPUDotMatrixRenderNode() override;
 
-    // The node's, "Luminance Randomness", "Sort Key Value", then "Particle
-    // Size", "Particle Alpha", "Visible", "Dot Grid Size", "Depth Bias",
-    // "Texture Animation Rate".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ReleaseFrameResources() override;
     // Sort or capture, then the dot grid.
     void ExecutePostLighting(RenderContext* context, RenderManager* manager) override;
@@ -91,5 +88,9 @@ inline constexpr ParticleGPUDotMatrixRenderNodeParameter kParticleGPUDotMatrixRe
         ParticleGPUDotMatrixRenderNodeParameter{&ParticleGPUDotMatrixRenderNode::m_textureAnimationRate,
                                                 "Texture Animation Rate"},
 };
+constexpr const auto& ParametersOf(const ParticleGPUDotMatrixRenderNode*)
+{
+    return kParticleGPUDotMatrixRenderNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

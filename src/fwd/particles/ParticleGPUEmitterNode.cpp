@@ -48,12 +48,6 @@ int32_t ParticleGPUEmitterNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + Node::GetNodeInputs(out);
 }
 
-int32_t ParticleGPUEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUEmitterNodeParameters);
-}
-
 void ParticleGPUEmitterNode::ReleaseFrameResources()
 {
     ReleaseEmissionCounter();

@@ -30,7 +30,7 @@ class ParticleGPUBufferSet;
 class ParticleGPUNode;
 class RenderContext;
 
-class ParticleGPUEmitterNode : public Scenegraph::Node {
+class ParticleGPUEmitterNode : public Scenegraph::WithParameters<ParticleGPUEmitterNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = ParticleGPUKind::kEmitter;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -40,8 +40,6 @@ public:
 
     uint32_t GetTypeId() const override { return kTypeId; }
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // Node's, then the emitter's envelopes.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // Returns the emission counter; zeroes the fraction and the high-water mark.
     void ReleaseFrameResources() override;
     // The base's reset, then the system, parent emitter and event node
@@ -226,6 +224,7 @@ inline constexpr ParticleGPUEmitterNodeParameter kParticleGPUEmitterNodeParamete
         ParticleGPUEmitterNodeParameter{&ParticleGPUEmitterNode::m_sparkleAmount, "Sparkle Amount"},
         ParticleGPUEmitterNodeParameter{&ParticleGPUEmitterNode::m_numParticlesActive, "Num Particles Active"},
 };
+constexpr const auto& ParametersOf(const ParticleGPUEmitterNode*) { return kParticleGPUEmitterNodeParameters; }
 
 // The same table as an emitter kind's node-type rows see it.
 template <class E>

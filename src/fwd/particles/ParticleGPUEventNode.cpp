@@ -62,12 +62,6 @@ int32_t ParticleGPUEventNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 2 + Scenegraph::Node::GetNodeInputs(out);
 }
 
-int32_t ParticleGPUEventNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUEventNodeParameters);
-}
-
 BaseShader* ParticleGPUEventNode::GetEffect()
 {
     if (!m_classEffect)

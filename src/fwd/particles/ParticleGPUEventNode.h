@@ -30,7 +30,7 @@ class ParticleGPUBufferSet;
 class ParticleGPUEmitterNode;
 class RenderContext;
 
-class ParticleGPUEventNode : public Scenegraph::Node {
+class ParticleGPUEventNode : public Scenegraph::WithParameters<ParticleGPUEventNode, Scenegraph::Node> {
 public:
     static constexpr const char* kEffectName = "ParticleEventShader.fx";
     static constexpr uint32_t kPrime = ParticleGPUKind::kEvent;
@@ -62,9 +62,6 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     // "Target Emitter", "Affected Emitters", then the node's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The node's, then "Trigger Value", "Particle Use Amount", "Time Value",
-    // "Particle Life Value", "Num New Particles".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // One step of the event on the system's particles (see the header).
     virtual void ApplyEvent(RenderContext* context, ParticleGPUBufferSet* buffers);
@@ -137,5 +134,6 @@ inline constexpr ParticleGPUEventNodeParameter kParticleGPUEventNodeParameters[]
                 "PARTICLELIFEVALUE"),
         ParticleGPUEventNodeParameter{&ParticleGPUEventNode::m_numNewParticles, "Num New Particles"},
 };
+constexpr const auto& ParametersOf(const ParticleGPUEventNode*) { return kParticleGPUEventNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -37,12 +37,6 @@ ParticleGPUExplodeAffectorNode::~ParticleGPUExplodeAffectorNode()
     ReleaseShared(m_classEffect, g_explodeEffect);
 }
 
-int32_t ParticleGPUExplodeAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUExplodeAffectorNodeParameters);
-}
-
 int32_t ParticleGPUExplodeAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_explodeNode);

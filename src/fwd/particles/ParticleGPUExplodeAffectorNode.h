@@ -19,7 +19,8 @@ namespace Tessarine::Fwd {
 
 class BaseShader;
 
-class ParticleGPUExplodeAffectorNode : public ParticleGPUAffectorNode {
+class ParticleGPUExplodeAffectorNode
+    : public Scenegraph::WithParameters<ParticleGPUExplodeAffectorNode, ParticleGPUAffectorNode> {
 public:
     static constexpr const char* kEffectName = "ParticleExplodeAffectorShader.fx";
     enum Mode : int32_t { kFromEmissionPosition = 0, kFromNullPosition = 1, kSwirl = 2 };
@@ -28,9 +29,6 @@ public:
     ParticleGPUExplodeAffectorNode();
     ~ParticleGPUExplodeAffectorNode() override;
 
-    // The node's nine, then "Velocity Scale", "Spread Angle", "Randomness",
-    // "Affected Radius", "Dampening", "Affected Particle Amount".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // "Explode Node", "Mask Node", then the affector's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     void DrawInViewport(Scenegraph::RenderContext* context) override;
@@ -75,5 +73,9 @@ inline constexpr ParticleGPUExplodeAffectorNodeParameter kParticleGPUExplodeAffe
                                                 "Affected Particle Amount", "1"}
                 .Feeds("AFFECTEDPARTICLEAMOUNT"),
 };
+constexpr const auto& ParametersOf(const ParticleGPUExplodeAffectorNode*)
+{
+    return kParticleGPUExplodeAffectorNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

@@ -38,12 +38,6 @@ ParticleGPUFieldAffectorNode::ParticleGPUFieldAffectorNode() : m_effect(g_fieldA
 
 ParticleGPUFieldAffectorNode::~ParticleGPUFieldAffectorNode() = default;
 
-int32_t ParticleGPUFieldAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUFieldAffectorNodeParameters);
-}
-
 int32_t ParticleGPUFieldAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_fieldNode);

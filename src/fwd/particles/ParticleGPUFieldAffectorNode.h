@@ -15,7 +15,8 @@
 
 namespace Tessarine::Fwd {
 
-class ParticleGPUFieldAffectorNode : public ParticleGPUAffectorNode {
+class ParticleGPUFieldAffectorNode
+    : public Scenegraph::WithParameters<ParticleGPUFieldAffectorNode, ParticleGPUAffectorNode> {
 public:
     static constexpr const char* kEffectName = "ParticleFieldAffectorShader.fx";
     enum ApplyMode : int32_t { kVelocities = 0, kForces = 1 };
@@ -24,8 +25,6 @@ public:
     ParticleGPUFieldAffectorNode();
     ~ParticleGPUFieldAffectorNode() override;
 
-    // The node's nine, then "Velocity Amount", "Randomness".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // "Field Node", "Mask Node", then the affector's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
 
@@ -62,5 +61,9 @@ inline constexpr ParticleGPUFieldAffectorNodeParameter kParticleGPUFieldAffector
         ParticleGPUFieldAffectorNodeParameter{&ParticleGPUFieldAffectorNode::m_randomness, "Randomness"}.Feeds(
                 "RANDOMNESS"),
 };
+constexpr const auto& ParametersOf(const ParticleGPUFieldAffectorNode*)
+{
+    return kParticleGPUFieldAffectorNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

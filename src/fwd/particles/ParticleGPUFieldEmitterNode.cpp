@@ -55,12 +55,6 @@ int32_t ParticleGPUFieldEmitterNode::GetNodeInputs(Scenegraph::NodeInputList& ou
     return 1 + ParticleGPUEmitterNode::GetNodeInputs(out);
 }
 
-int32_t ParticleGPUFieldEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = ParticleGPUEmitterNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUFieldEmitterNodeParameters);
-}
-
 BaseShader* ParticleGPUFieldEmitterNode::GetActiveShader()
 {
     return ParticleBirth::ActiveShader(m_shader, m_classShader, g_fieldEmitterShader, "ParticleFieldEmitterShader.fx");

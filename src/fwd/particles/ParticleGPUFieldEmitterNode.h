@@ -20,7 +20,8 @@ namespace Tessarine::Fwd {
 
 class FieldNode;
 
-class ParticleGPUFieldEmitterNode : public ParticleGPUEmitterNode {
+class ParticleGPUFieldEmitterNode
+    : public Scenegraph::WithParameters<ParticleGPUFieldEmitterNode, ParticleGPUEmitterNode> {
 public:
     static constexpr const char* kEffectName = "ParticleFieldEmitterShader.fx";
     // Entries of the cell list (4 MiB), whatever the field's size.
@@ -44,9 +45,6 @@ public:
 
     // "Field Source", then the base's inputs.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The base's envelopes, then "Life", "Randomness", "Emission Rate",
-    // "Life Randomness", "Velocity Amount", "Min Density Threshold".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void Emit(RenderContext* context, ParticleGPUBufferSet* buffers) override;
     void ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers) override;
     float GetEmitterLife() override { return m_life.GetValue(); }
@@ -92,5 +90,9 @@ inline constexpr ParticleGPUFieldEmitterNodeParameter kParticleGPUFieldEmitterNo
                                              "Min Density Threshold", "0.25"}
                 .Feeds("MINDENSITYTHRESHOLD"),
 };
+constexpr const auto& ParametersOf(const ParticleGPUFieldEmitterNode*)
+{
+    return kParticleGPUFieldEmitterNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

@@ -61,12 +61,6 @@ int32_t ParticleGPUFlipAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& ou
     return 1 + ParticleGPUAffectorNode::GetNodeInputs(out);
 }
 
-int32_t ParticleGPUFlipAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUFlipAffectorNodeParameters);
-}
-
 void ParticleGPUFlipAffectorNode::ReleaseFrameResources()
 {
     ReturnTarget(m_velocity2D);

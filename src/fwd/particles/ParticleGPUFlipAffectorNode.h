@@ -27,7 +27,8 @@ class BaseGeometry;
 class BaseShader;
 class EditorObjectRenderer;
 
-class ParticleGPUFlipAffectorNode : public ParticleGPUAffectorNode {
+class ParticleGPUFlipAffectorNode
+    : public Scenegraph::WithParameters<ParticleGPUFlipAffectorNode, ParticleGPUAffectorNode> {
 public:
     static constexpr uint32_t kFlipPrime = 1861;
     static constexpr uint32_t kTypeId = ParticleGPUAffectorNode::kTypeId * kFlipPrime;
@@ -46,8 +47,6 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     // "Bounds Transform", then the affector's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The node's, then the nine of the affector.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ReleaseFrameResources() override;
     void DrawInViewport(Scenegraph::RenderContext* context) override;
 
@@ -120,5 +119,9 @@ inline constexpr ParticleGPUFlipAffectorNodeParameter kParticleGPUFlipAffectorNo
                                              "Incoming Velocity Scale", "1"}
                 .Feeds("INCOMINGVELOCITYSCALE"),
 };
+constexpr const auto& ParametersOf(const ParticleGPUFlipAffectorNode*)
+{
+    return kParticleGPUFlipAffectorNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

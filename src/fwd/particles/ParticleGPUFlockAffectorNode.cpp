@@ -73,12 +73,6 @@ int32_t ParticleGPUFlockAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& o
     return 4 + ParticleGPUAffectorNode::GetNodeInputs(out);
 }
 
-int32_t ParticleGPUFlockAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUFlockAffectorNodeParameters);
-}
-
 int32_t ParticleGPUFlockAffectorNode::RoundGridResolution(int32_t resolution)
 {
     return ParticleGPUSPHAffectorNode::RoundGridResolution(resolution);

@@ -32,7 +32,8 @@ namespace Tessarine::Fwd {
 class BaseShader;
 class ObjectSDF;
 
-class ParticleGPUFlockAffectorNode : public ParticleGPUAffectorNode {
+class ParticleGPUFlockAffectorNode
+    : public Scenegraph::WithParameters<ParticleGPUFlockAffectorNode, ParticleGPUAffectorNode> {
 public:
     static constexpr const char* kEffectName = "ParticleFlockAffectorShader.fx";
     static constexpr uint32_t kMaxPointGoals = 16;
@@ -44,8 +45,6 @@ public:
     // "Flock Goal Nodes", "Grid Transform Node", "Obstacle Nodes", "Kinect
     // Skeleton", then the base's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The node's own, then the nineteen of the flock in declaration order.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers) override;
     // The goal buffer back to the cache.
     void ReleaseFrameResources() override;
@@ -158,5 +157,9 @@ inline constexpr ParticleGPUFlockAffectorNodeParameter kParticleGPUFlockAffector
                 .Feeds("NULLGOALSEEKING"),
         ParticleGPUFlockAffectorNodeParameter{&ParticleGPUFlockAffectorNode::m_weight, "Weight", "1"}.Feeds("WEIGHT"),
 };
+constexpr const auto& ParametersOf(const ParticleGPUFlockAffectorNode*)
+{
+    return kParticleGPUFlockAffectorNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

@@ -38,12 +38,6 @@ ParticleGPUForceAffectorNode::~ParticleGPUForceAffectorNode()
     ReleaseShared(m_classEffect, g_forceEffect);
 }
 
-int32_t ParticleGPUForceAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUForceAffectorNodeParameters);
-}
-
 int32_t ParticleGPUForceAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_transformNode);

@@ -17,7 +17,8 @@ namespace Tessarine::Fwd {
 
 class BaseShader;
 
-class ParticleGPUForceAffectorNode : public ParticleGPUAffectorNode {
+class ParticleGPUForceAffectorNode
+    : public Scenegraph::WithParameters<ParticleGPUForceAffectorNode, ParticleGPUAffectorNode> {
 public:
     static constexpr const char* kEffectName = "ParticleForceAffectorShader.fx";
     enum Mode : int32_t { kDirectional = 0, kRepel = 1, kAttract = 2 };
@@ -25,8 +26,6 @@ public:
     ParticleGPUForceAffectorNode();
     ~ParticleGPUForceAffectorNode() override;
 
-    // The node's nine, then "Amount", "Radius", "Randomness".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // "Transform Node", "Force Transformer", then the affector's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     void DrawInViewport(Scenegraph::RenderContext* context) override;
@@ -56,5 +55,9 @@ inline constexpr ParticleGPUForceAffectorNodeParameter kParticleGPUForceAffector
         ParticleGPUForceAffectorNodeParameter{&ParticleGPUForceAffectorNode::m_randomness, "Randomness"}.Feeds(
                 "RANDOMNESS"),
 };
+constexpr const auto& ParametersOf(const ParticleGPUForceAffectorNode*)
+{
+    return kParticleGPUForceAffectorNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

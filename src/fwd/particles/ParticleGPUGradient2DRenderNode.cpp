@@ -28,7 +28,7 @@ BaseShader* g_gradient2DShader = nullptr;
 } // namespace
 
 ParticleGPUGradient2DRenderNode::ParticleGPUGradient2DRenderNode()
-    : ParticleGPUScreenRenderNode(g_gradient2DShader, kEffectName)
+    : WithParameters(g_gradient2DShader, kEffectName)
 {
     Scenegraph::NameParameters(*this, kParticleGPUGradient2DRenderNodeParameters);
     ResetEnvelopes({&m_falloffPower, &m_falloffScale, &m_visible, &m_alpha});
@@ -42,12 +42,6 @@ void ParticleGPUGradient2DRenderNode::RenderChildren(Scenegraph::BaseNode* paren
                                                      Scenegraph::BaseRenderManager* manager)
 {
     Scenegraph::Node::RenderChildren(parent, context, manager);
-}
-
-int32_t ParticleGPUGradient2DRenderNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = ParticleGPURenderNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUGradient2DRenderNodeParameters);
 }
 
 void ParticleGPUGradient2DRenderNode::ReleaseFrameResources()

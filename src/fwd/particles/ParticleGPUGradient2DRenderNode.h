@@ -16,7 +16,8 @@ namespace Tessarine::Fwd {
 
 TESS_PARTICLE_RENDER_JOBS(Gradient2D);
 
-class ParticleGPUGradient2DRenderNode : public ParticleGPUScreenRenderNode {
+class ParticleGPUGradient2DRenderNode
+    : public Scenegraph::WithParameters<ParticleGPUGradient2DRenderNode, ParticleGPUScreenRenderNode> {
 public:
     static constexpr const char* kEffectName = "ParticleRenderGradient2DShader.fx";
     // The field's texels per viewport pixel along each axis.
@@ -27,7 +28,6 @@ public:
 
     void RenderChildren(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                         Scenegraph::BaseRenderManager* manager) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ReleaseFrameResources() override;
     // The field evaluation.
     void ExecutePostLighting(RenderContext* context, RenderManager* manager) override;
@@ -66,5 +66,9 @@ inline constexpr ParticleGPUGradient2DRenderNodeParameter kParticleGPUGradient2D
         ParticleGPUGradient2DRenderNodeParameter{&ParticleGPUGradient2DRenderNode::m_alpha, "Alpha", "1"},
         ParticleGPUGradient2DRenderNodeParameter{&ParticleGPUGradient2DRenderNode::m_visible, "Visible", "1"},
 };
+constexpr const auto& ParametersOf(const ParticleGPUGradient2DRenderNode*)
+{
+    return kParticleGPUGradient2DRenderNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

@@ -70,12 +70,6 @@ ParticleGPUImageAffectorNode::~ParticleGPUImageAffectorNode()
     ReleaseShared(m_classEffect, g_imageAffectorEffect);
 }
 
-int32_t ParticleGPUImageAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUImageAffectorNodeParameters);
-}
-
 int32_t ParticleGPUImageAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_videoNode);

@@ -41,7 +41,8 @@ namespace Tessarine::Fwd {
 
 class BaseShader;
 
-class ParticleGPUImageAffectorNode : public ParticleGPUAffectorNode {
+class ParticleGPUImageAffectorNode
+    : public Scenegraph::WithParameters<ParticleGPUImageAffectorNode, ParticleGPUAffectorNode> {
 public:
     static constexpr const char* kEffectName = "ParticleImageAffectorShader.fx";
     enum Mode : int32_t { kRepel = 0, kAttract = 1, kCollision = 2, kDisplace = 3 };
@@ -50,11 +51,6 @@ public:
     ParticleGPUImageAffectorNode();
     ~ParticleGPUImageAffectorNode() override;
 
-    // The node's nine, then "Velocity Amount", "Spread Angle", "Radius",
-    // "Inner Radius", "Randomness", "Blend Weight", "Image Colour
-    // Adaption", "Avi Fps", "Time Offset", "Alpha Threshold", "Luminance
-    // Offset Scale", "Thickness".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // "Video Node", then the affector's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     // Asks the linked video-processing nodes inside their time range for
@@ -170,5 +166,9 @@ inline constexpr ParticleGPUImageAffectorNodeParameter kParticleGPUImageAffector
                 .Feeds("LUMINANCEOFFSETSCALE"),
         ParticleGPUImageAffectorNodeParameter{&ParticleGPUImageAffectorNode::m_thickness, "Thickness", "1"},
 };
+constexpr const auto& ParametersOf(const ParticleGPUImageAffectorNode*)
+{
+    return kParticleGPUImageAffectorNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

@@ -65,12 +65,6 @@ int32_t ParticleGPUImageEmitterNode::GetNodeInputs(Scenegraph::NodeInputList& ou
     return 2 + ParticleGPUEmitterNode::GetNodeInputs(out);
 }
 
-int32_t ParticleGPUImageEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = ParticleGPUEmitterNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUImageEmitterNodeParameters);
-}
-
 void ParticleGPUImageEmitterNode::ReleaseFrameResources()
 {
     ParticleGPUEmitterNode::ReleaseFrameResources();

@@ -33,7 +33,8 @@ namespace Tessarine::Fwd {
 
 class EditorObjectRenderer;
 
-class ParticleGPUImageEmitterNode : public ParticleGPUEmitterNode {
+class ParticleGPUImageEmitterNode
+    : public Scenegraph::WithParameters<ParticleGPUImageEmitterNode, ParticleGPUEmitterNode> {
 public:
     static constexpr const char* kEffectName = "ParticleImageEmitterShader.fx";
     ParticleGPUImageEmitterNode();
@@ -43,8 +44,6 @@ public:
 
     // "Video Node", "Motion Video Node", then the base's inputs.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The base's envelopes, then the seventeen of this emitter.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ReleaseFrameResources() override;
     // Marks the linked image producers' outputs as requested and lets the
     // linked video nodes of "Motion Video Node" process the frame.
@@ -178,5 +177,9 @@ inline constexpr ParticleGPUImageEmitterNodeParameter kParticleGPUImageEmitterNo
         ParticleGPUImageEmitterNodeParameter{&ParticleGPUImageEmitterNode::m_maxEmissionsPerPixel,
                                              "Max Emissions Per Pixel"},
 };
+constexpr const auto& ParametersOf(const ParticleGPUImageEmitterNode*)
+{
+    return kParticleGPUImageEmitterNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

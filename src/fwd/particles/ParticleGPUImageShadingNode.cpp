@@ -35,12 +35,6 @@ int32_t ParticleGPUImageShadingNode::GetNodeInputs(Scenegraph::NodeInputList& ou
     return 1 + ParticleGPUShadingNode::GetNodeInputs(out);
 }
 
-int32_t ParticleGPUImageShadingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUImageShadingNodeParameters);
-}
-
 BaseShader* ParticleGPUImageShadingNode::GetEffect()
 {
     if (m_overrideShader) return m_overrideShader;

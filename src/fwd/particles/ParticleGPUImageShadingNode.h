@@ -14,7 +14,8 @@
 
 namespace Tessarine::Fwd {
 
-class ParticleGPUImageShadingNode : public ParticleGPUShadingNode {
+class ParticleGPUImageShadingNode
+    : public Scenegraph::WithParameters<ParticleGPUImageShadingNode, ParticleGPUShadingNode> {
 public:
     static constexpr const char* kEffectName = "ParticleImageShadingShader.fx";
     enum ColourBlendMode : int32_t { kMultiply = 0, kAdd = 1, kSubtract = 2, kBlend = 3, kBlendWithAlpha = 4 };
@@ -25,8 +26,6 @@ public:
 
     // "Image Node", "Affected Emitters", then the node's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The node's, then "Blend Amount".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // Nothing without a texture from the input or an effect.
     void Apply(RenderContext* context, ParticleGPUBufferSet* buffers, int32_t pass) override;
     // The matrix that takes a particle into the image's -1 to 1 square.
@@ -50,5 +49,9 @@ inline constexpr ParticleGPUImageShadingNodeParameter kParticleGPUImageShadingNo
         ParticleGPUImageShadingNodeParameter{&ParticleGPUImageShadingNode::m_blendAmount, "Blend Amount", "1"}.Feeds(
                 "COLOURBLENDAMOUNT"),
 };
+constexpr const auto& ParametersOf(const ParticleGPUImageShadingNode*)
+{
+    return kParticleGPUImageShadingNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

@@ -32,12 +32,6 @@ ParticleGPUKeyedColourShadingNode::~ParticleGPUKeyedColourShadingNode()
     ReleaseShadingEffect(m_shader, g_keyedColourEffect);
 }
 
-int32_t ParticleGPUKeyedColourShadingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUKeyedColourShadingNodeParameters);
-}
-
 void ParticleGPUKeyedColourShadingNode::BakeKeyTable()
 {
     Scenegraph::Envelope* channels[4] = {&m_red, &m_green, &m_blue, &m_alpha};

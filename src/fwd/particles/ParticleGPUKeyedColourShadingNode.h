@@ -16,7 +16,8 @@
 
 namespace Tessarine::Fwd {
 
-class ParticleGPUKeyedColourShadingNode : public ParticleGPUShadingNode {
+class ParticleGPUKeyedColourShadingNode
+    : public Scenegraph::WithParameters<ParticleGPUKeyedColourShadingNode, ParticleGPUShadingNode> {
 public:
     static constexpr const char* kEffectName = "ParticleKeyedColourShader.fx";
     static constexpr uint32_t kTableSize = 1024;
@@ -27,8 +28,6 @@ public:
     ParticleGPUKeyedColourShadingNode();
     ~ParticleGPUKeyedColourShadingNode() override;
 
-    // The node's, then "Red", "Green", "Blue", "Alpha", "Global Alpha Scale".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void Apply(RenderContext* context, ParticleGPUBufferSet* buffers, int32_t pass) override;
 
     // Rebuilds the table and the span from the four colour envelopes (this
@@ -66,5 +65,9 @@ inline constexpr ParticleGPUKeyedColourShadingNodeParameter kParticleGPUKeyedCol
         ParticleGPUKeyedColourShadingNodeParameter{&ParticleGPUKeyedColourShadingNode::m_globalAlphaScale,
                                                    "Global Alpha Scale", "1"},
 };
+constexpr const auto& ParametersOf(const ParticleGPUKeyedColourShadingNode*)
+{
+    return kParticleGPUKeyedColourShadingNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

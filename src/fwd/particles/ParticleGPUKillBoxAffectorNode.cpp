@@ -31,12 +31,6 @@ ParticleGPUKillBoxAffectorNode::ParticleGPUKillBoxAffectorNode() : m_effect(g_ki
 
 ParticleGPUKillBoxAffectorNode::~ParticleGPUKillBoxAffectorNode() = default;
 
-int32_t ParticleGPUKillBoxAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUKillBoxAffectorNodeParameters);
-}
-
 int32_t ParticleGPUKillBoxAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_boxNode);

@@ -20,7 +20,8 @@ namespace Tessarine::Fwd {
 
 class ProceduralShaderGenerator;
 
-class ParticleGPUKillBoxAffectorNode : public ParticleGPUAffectorNode {
+class ParticleGPUKillBoxAffectorNode
+    : public Scenegraph::WithParameters<ParticleGPUKillBoxAffectorNode, ParticleGPUAffectorNode> {
 public:
     static constexpr const char* kEffectName = "ParticleKillBoxShader.fx";
     enum KillMode : uint32_t { kInside = 0, kOutside = 1 };
@@ -29,8 +30,6 @@ public:
     ParticleGPUKillBoxAffectorNode();
     ~ParticleGPUKillBoxAffectorNode() override;
 
-    // The node's nine, then "Particle Kill Amount".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // "Box Node", "Procedural Node", then the affector's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     // Stage 2 only: it sees this update's positions.
@@ -65,5 +64,9 @@ inline constexpr ParticleGPUKillBoxAffectorNodeParameter kParticleGPUKillBoxAffe
                                                 "Particle Kill Amount", "1"}
                 .Feeds("PARTICLEUSEAMOUNT"),
 };
+constexpr const auto& ParametersOf(const ParticleGPUKillBoxAffectorNode*)
+{
+    return kParticleGPUKillBoxAffectorNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

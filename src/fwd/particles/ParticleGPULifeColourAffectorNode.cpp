@@ -34,12 +34,6 @@ ParticleGPULifeColourAffectorNode::~ParticleGPULifeColourAffectorNode()
     ReleaseShadingEffect(m_shader, g_lifeColourEffect);
 }
 
-int32_t ParticleGPULifeColourAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPULifeColourAffectorNodeParameters);
-}
-
 bool ParticleGPULifeColourAffectorNode::CopyIfChanged(float* target, const float* values)
 {
     bool changed = false;

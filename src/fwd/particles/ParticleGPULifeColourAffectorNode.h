@@ -16,7 +16,8 @@
 
 namespace Tessarine::Fwd {
 
-class ParticleGPULifeColourAffectorNode : public ParticleGPUShadingNode {
+class ParticleGPULifeColourAffectorNode
+    : public Scenegraph::WithParameters<ParticleGPULifeColourAffectorNode, ParticleGPUShadingNode> {
 public:
     static constexpr const char* kEffectName = "ParticleLifeColourAffectorShader.fx";
     static constexpr uint32_t kTableSize = 256;
@@ -29,8 +30,6 @@ public:
     ParticleGPULifeColourAffectorNode();
     ~ParticleGPULifeColourAffectorNode() override;
 
-    // The node's, then "Weight".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void Apply(RenderContext* context, ParticleGPUBufferSet* buffers, int32_t pass) override;
 
     // Copy four values into a key colour, the sharpness or the scales
@@ -67,5 +66,9 @@ inline constexpr ParticleGPULifeColourAffectorNodeParameter kParticleGPULifeColo
         ParticleGPULifeColourAffectorNodeParameter{&ParticleGPULifeColourAffectorNode::m_weight, "Weight", "1"}.Feeds(
                 "LIFECOLOURWEIGHT"),
 };
+constexpr const auto& ParametersOf(const ParticleGPULifeColourAffectorNode*)
+{
+    return kParticleGPULifeColourAffectorNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

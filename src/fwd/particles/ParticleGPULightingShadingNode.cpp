@@ -42,12 +42,6 @@ int32_t ParticleGPULightingShadingNode::GetNodeInputs(Scenegraph::NodeInputList&
     return 1 + ParticleGPUShadingNode::GetNodeInputs(out);
 }
 
-int32_t ParticleGPULightingShadingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPULightingShadingNodeParameters);
-}
-
 BaseShader* ParticleGPULightingShadingNode::GetEffect()
 {
     if (m_overrideShader) return m_overrideShader;

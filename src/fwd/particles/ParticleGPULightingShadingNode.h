@@ -16,7 +16,8 @@
 
 namespace Tessarine::Fwd {
 
-class ParticleGPULightingShadingNode : public ParticleGPUShadingNode {
+class ParticleGPULightingShadingNode
+    : public Scenegraph::WithParameters<ParticleGPULightingShadingNode, ParticleGPUShadingNode> {
 public:
     static constexpr const char* kEffectName = "ParticleLightingShadingShader.fx";
     ParticleGPULightingShadingNode();
@@ -24,8 +25,6 @@ public:
 
     // "Affecting Lights", "Affected Emitters", then the node's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The node's, then "Blend Amount", "Facing Direction Amount", "Facing Angle Range".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // Nothing without the frame's render manager (no light record).
     void Apply(RenderContext* context, ParticleGPUBufferSet* buffers, int32_t pass) override;
     BaseShader* GetEffect();
@@ -51,5 +50,9 @@ inline constexpr ParticleGPULightingShadingNodeParameter kParticleGPULightingSha
         ParticleGPULightingShadingNodeParameter{&ParticleGPULightingShadingNode::m_facingAngleRange,
                                                 "Facing Angle Range", "90"},
 };
+constexpr const auto& ParametersOf(const ParticleGPULightingShadingNode*)
+{
+    return kParticleGPULightingShadingNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

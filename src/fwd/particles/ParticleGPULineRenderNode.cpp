@@ -64,12 +64,6 @@ int32_t ParticleGPULineRenderNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + ParticleGPURenderNode::GetNodeInputs(out);
 }
 
-int32_t ParticleGPULineRenderNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = ParticleGPURenderNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPULineRenderNodeParameters);
-}
-
 bool ParticleGPULineRenderNode::WantsRenderPass(int32_t passType)
 {
     return passType == kMainPass || (passType == kShadowMapPass && m_castShadows != 0);

@@ -24,7 +24,7 @@ namespace Tessarine::Fwd {
 
 class BaseGeometry;
 
-class ParticleGPULineRenderNode : public ParticleGPURenderNode {
+class ParticleGPULineRenderNode : public Scenegraph::WithParameters<ParticleGPULineRenderNode, ParticleGPURenderNode> {
 public:
     static constexpr const char* kEffectName = "ParticleLineRenderShader.fx";
     enum LineOrigin : int32_t { kRandomParticles = 0, kOriginNode = 1 };
@@ -34,9 +34,6 @@ public:
 
     // "Line Origin", then the family's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The family's, then "Line Thickness", "Particle Alpha", "Dof Amount",
-    // "Screen Size Min", "Screen Size Max", "Depth Bias".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // Pass 1, and pass -7 while "Cast Shadows" is set.
     bool WantsRenderPass(int32_t passType) override;
     // Sorts the particles (the sorted list stays with the sorter).
@@ -84,5 +81,6 @@ inline constexpr ParticleGPULineRenderNodeParameter kParticleGPULineRenderNodePa
         ParticleGPULineRenderNodeParameter{&ParticleGPULineRenderNode::m_screenSizeMax, "Screen Size Max", "1"},
         ParticleGPULineRenderNodeParameter{&ParticleGPULineRenderNode::m_depthBias, "Depth Bias"},
 };
+constexpr const auto& ParametersOf(const ParticleGPULineRenderNode*) { return kParticleGPULineRenderNodeParameters; }
 
 } // namespace Tessarine::Fwd

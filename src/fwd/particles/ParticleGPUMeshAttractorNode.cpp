@@ -33,12 +33,6 @@ int32_t ParticleGPUMeshAttractorNode::GetNodeInputs(Scenegraph::NodeInputList& o
     return 1 + ParticleGPUAffectorNode::GetNodeInputs(out);
 }
 
-int32_t ParticleGPUMeshAttractorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUMeshAttractorNodeParameters);
-}
-
 void ParticleGPUMeshAttractorNode::ReleaseFrameResources()
 {
     m_database.Release();

@@ -16,7 +16,8 @@
 
 namespace Tessarine::Fwd {
 
-class ParticleGPUMeshAttractorNode : public ParticleGPUAffectorNode {
+class ParticleGPUMeshAttractorNode
+    : public Scenegraph::WithParameters<ParticleGPUMeshAttractorNode, ParticleGPUAffectorNode> {
 public:
     static constexpr const char* kEffectName = "ParticleMeshAttractorShader.fx";
     static constexpr int32_t kMeshAttractorOrder = 9000;
@@ -28,9 +29,6 @@ public:
 
     // "Object Nodes", then the affector's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The node's, then "Randomness", "Radius", "Velocity Scale", "Weight",
-    // "Stickiness", "Colour Weight".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ReleaseFrameResources() override;
 
     void ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers) override;
@@ -68,5 +66,9 @@ inline constexpr ParticleGPUMeshAttractorNodeParameter kParticleGPUMeshAttractor
         ParticleGPUMeshAttractorNodeParameter{&ParticleGPUMeshAttractorNode::m_stickiness, "Stickiness", "1"},
         ParticleGPUMeshAttractorNodeParameter{&ParticleGPUMeshAttractorNode::m_colourWeight, "Colour Weight", "1"},
 };
+constexpr const auto& ParametersOf(const ParticleGPUMeshAttractorNode*)
+{
+    return kParticleGPUMeshAttractorNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

@@ -97,12 +97,6 @@ int32_t ParticleGPUMeshEmitterNode::GetNodeInputs(Scenegraph::NodeInputList& out
     return 2 + ParticleGPUEmitterNode::GetNodeInputs(out);
 }
 
-int32_t ParticleGPUMeshEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = ParticleGPUEmitterNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUMeshEmitterNodeParameters);
-}
-
 void ParticleGPUMeshEmitterNode::ReturnPolygonOffsets()
 {
     OC::GiveBack(m_polygonOffsets);

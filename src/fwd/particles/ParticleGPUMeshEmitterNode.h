@@ -18,7 +18,8 @@ namespace Tessarine::Fwd {
 
 struct ObjectInstanceData;
 
-class ParticleGPUMeshEmitterNode : public ParticleGPUEmitterNode {
+class ParticleGPUMeshEmitterNode
+    : public Scenegraph::WithParameters<ParticleGPUMeshEmitterNode, ParticleGPUEmitterNode> {
 public:
     static constexpr const char* kEffectName = "ParticleMeshEmitterShader.fx";
     enum SpawnMode : uint32_t { kVertices = 0, kPolygons = 1, kEdges = 2, kSpawnModeCount = 3 };
@@ -33,8 +34,6 @@ public:
 
     // "Object Nodes", "Mask Node", then the base's inputs.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The base's envelopes, then the ten of this emitter.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // The polygon offsets borrowed for the frame go back.
     void ReleaseFrameResources() override;
 
@@ -147,5 +146,6 @@ inline constexpr ParticleGPUMeshEmitterNodeParameter kParticleGPUMeshEmitterNode
         Scenegraph::Inherited<ParticleGPUMeshEmitterNode>(&ParticleGPUMeshEmitterNode::m_parentTransformWeight,
                                                           "PARENTTRANSFORMWEIGHT"),
 };
+constexpr const auto& ParametersOf(const ParticleGPUMeshEmitterNode*) { return kParticleGPUMeshEmitterNodeParameters; }
 
 } // namespace Tessarine::Fwd

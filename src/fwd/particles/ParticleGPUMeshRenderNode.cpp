@@ -88,12 +88,6 @@ int32_t ParticleGPUMeshRenderNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + ParticleGPURenderNode::GetNodeInputs(out);
 }
 
-int32_t ParticleGPUMeshRenderNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = ParticleGPURenderNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUMeshRenderNodeParameters);
-}
-
 void ParticleGPUMeshRenderNode::Render(Scenegraph::RenderContext* sceneContext,
                                        Scenegraph::BaseRenderManager* baseManager)
 {

@@ -34,7 +34,7 @@ namespace Tessarine::Fwd {
 class MeshRenderElement;
 struct CloneInstanceContext;
 
-class ParticleGPUMeshRenderNode : public ParticleGPURenderNode {
+class ParticleGPUMeshRenderNode : public Scenegraph::WithParameters<ParticleGPUMeshRenderNode, ParticleGPURenderNode> {
 public:
     static constexpr const char* kEffectName = "ParticleMeshRenderShader.fx";
     enum RotationMode : int32_t { kRotationNone = 0, kMotionDirection = 1, kNormal = 2 };
@@ -45,10 +45,6 @@ public:
 
     // "Object Node", then the family's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The family's, then "Particle Size", "Rotation Randomness", "Size
-    // Randomness", "Animation Speed", "Animation Speed Randomness",
-    // "Velocity Rotation Speed".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // Every pass but 1 (no element is queued, so nobody asks).
     bool WantsRenderPass(int32_t passType) override { return passType != kMainPass; }
     // Disabled: nothing. Otherwise the active effect (own when none), the
@@ -114,5 +110,6 @@ inline constexpr ParticleGPUMeshRenderNodeParameter kParticleGPUMeshRenderNodePa
                                            "Velocity Rotation Speed"}
                 .Feeds("VELOCITYROTATIONSPEED"),
 };
+constexpr const auto& ParametersOf(const ParticleGPUMeshRenderNode*) { return kParticleGPUMeshRenderNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -57,6 +57,8 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     // "Material", then the family's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    // The family's, the table's, then the line material's and the own
+    // material's: their envelopes are blocks of their own, not table rows.
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // Queues the post-lighting job and the lit triangles and lines.
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;

@@ -32,12 +32,6 @@ int32_t ParticleGPUModulatorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + Scenegraph::Node::GetNodeInputs(out);
 }
 
-int32_t ParticleGPUModulatorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUModulatorNodeParameters);
-}
-
 ParticleGPUModulatorNode::Record ParticleGPUModulatorNode::MakeRecord() const
 {
     Record record{};

@@ -22,7 +22,7 @@ class BaseShader;
 class EditorObjectRenderer;
 class RenderContext;
 
-class ParticleGPUModulatorNode : public Scenegraph::Node {
+class ParticleGPUModulatorNode : public Scenegraph::WithParameters<ParticleGPUModulatorNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 2243;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -46,8 +46,6 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     // "Source Image", then the node's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The node's, then "Blend Amount".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // The mapping shape in the editor: the square the planar mappings
     // stretch the image over, or the unit sphere.
     void DrawInViewport(Scenegraph::RenderContext* context) override;
@@ -73,5 +71,6 @@ using ParticleGPUModulatorNodeParameter = Scenegraph::Parameter<ParticleGPUModul
 inline constexpr ParticleGPUModulatorNodeParameter kParticleGPUModulatorNodeParameters[] = {
         ParticleGPUModulatorNodeParameter{&ParticleGPUModulatorNode::m_blendAmount, "Blend Amount", "1"},
 };
+constexpr const auto& ParametersOf(const ParticleGPUModulatorNode*) { return kParticleGPUModulatorNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -177,12 +177,6 @@ int32_t ParticleGPUNode::SourceStepDepth(int32_t depth) const
     return deepest;
 }
 
-int32_t ParticleGPUNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUNodeParameters);
-}
-
 void ParticleGPUNode::SetParticleCount(uint32_t count)
 {
     if (!m_preRender) {

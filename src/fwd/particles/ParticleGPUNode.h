@@ -44,7 +44,7 @@ class ParticleGPUPreRender;
 class RenderContext;
 class RenderManager;
 
-class ParticleGPUNode : public Scenegraph::Node {
+class ParticleGPUNode : public Scenegraph::WithParameters<ParticleGPUNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = ParticleGPUKind::kSystem;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -71,8 +71,6 @@ public:
     // Queues the frame's jobs (nothing while disabled or before
     // SetParticleCount).
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
-    // Node's, then the system's eleven envelopes.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // Makes the jobs when missing, releases the simulation and the gathered
     // nodes' frame resources, and restarts with count particles.
@@ -226,5 +224,6 @@ inline constexpr ParticleGPUNodeParameter kParticleGPUNodeParameters[] = {
         ParticleGPUNodeParameter{&ParticleGPUNode::m_masterBrightnessScale, "Master Brightness Scale", "1"},
         ParticleGPUNodeParameter{&ParticleGPUNode::m_masterUpdateEnabled, "Master Update Enabled", "1"},
 };
+constexpr const auto& ParametersOf(const ParticleGPUNode*) { return kParticleGPUNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -41,12 +41,6 @@ int32_t ParticleGPUNoiseShadingNode::GetNodeInputs(Scenegraph::NodeInputList& ou
     return 1 + ParticleGPUShadingNode::GetNodeInputs(out);
 }
 
-int32_t ParticleGPUNoiseShadingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUNoiseShadingNodeParameters);
-}
-
 BaseShader* ParticleGPUNoiseShadingNode::GetEffect()
 {
     if (m_overrideShader) return m_overrideShader;

@@ -17,7 +17,8 @@
 
 namespace Tessarine::Fwd {
 
-class ParticleGPUNoiseShadingNode : public ParticleGPUShadingNode {
+class ParticleGPUNoiseShadingNode
+    : public Scenegraph::WithParameters<ParticleGPUNoiseShadingNode, ParticleGPUShadingNode> {
 public:
     static constexpr const char* kEffectName = "ParticleNoiseShadingShader.fx";
     enum InputChannel : int32_t { kPosition = 0, kLife = 1, kLifeWithRandomOffset = 2 };
@@ -27,8 +28,6 @@ public:
 
     // "Position Node", "Affected Emitters", then the node's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The node's, then the nine below in declaration order.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void Apply(RenderContext* context, ParticleGPUBufferSet* buffers, int32_t pass) override;
     BaseShader* GetEffect();
 
@@ -72,5 +71,9 @@ inline constexpr ParticleGPUNoiseShadingNodeParameter kParticleGPUNoiseShadingNo
         ParticleGPUNoiseShadingNodeParameter{&ParticleGPUNoiseShadingNode::m_intensityScale, "Intensity Scale"}.Feeds(
                 "INTENSITYSCALE"),
 };
+constexpr const auto& ParametersOf(const ParticleGPUNoiseShadingNode*)
+{
+    return kParticleGPUNoiseShadingNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

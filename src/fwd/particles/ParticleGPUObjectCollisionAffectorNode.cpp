@@ -50,12 +50,6 @@ int32_t ParticleGPUObjectCollisionAffectorNode::GetNodeInputs(Scenegraph::NodeIn
     return 4 + ParticleGPUAffectorNode::GetNodeInputs(out);
 }
 
-int32_t ParticleGPUObjectCollisionAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUObjectCollisionAffectorNodeParameters);
-}
-
 void ParticleGPUObjectCollisionAffectorNode::ReleaseFrameResources()
 {
     m_octree->ReleaseBuffers();

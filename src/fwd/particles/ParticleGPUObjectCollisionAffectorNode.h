@@ -28,7 +28,8 @@ namespace Tessarine::Fwd {
 
 class TriangleOctree;
 
-class ParticleGPUObjectCollisionAffectorNode : public ParticleGPUAffectorNode {
+class ParticleGPUObjectCollisionAffectorNode
+    : public Scenegraph::WithParameters<ParticleGPUObjectCollisionAffectorNode, ParticleGPUAffectorNode> {
 public:
     static constexpr const char* kEffectName = "ParticleObjectCollisionAffectorShader.fx";
     static constexpr int32_t kObjectCollisionOrder = 20000;
@@ -39,8 +40,6 @@ public:
     // "Object Nodes", "Triangle Octree Node", "Collision Event Nodes",
     // "Bounding Box", then the affector's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The node's, then "Particle Collision Radius", "Collision Velocity Scale".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // Gives the own octree's buffers back; the next pass builds it again.
     void ReleaseFrameResources() override;
 
@@ -82,5 +81,9 @@ inline constexpr ParticleGPUObjectCollisionAffectorNodeParameter kParticleGPUObj
         ParticleGPUObjectCollisionAffectorNodeParameter{
                 &ParticleGPUObjectCollisionAffectorNode::m_collisionVelocityScale, "Collision Velocity Scale", "1"},
 };
+constexpr const auto& ParametersOf(const ParticleGPUObjectCollisionAffectorNode*)
+{
+    return kParticleGPUObjectCollisionAffectorNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

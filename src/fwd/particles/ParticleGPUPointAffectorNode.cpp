@@ -41,12 +41,6 @@ ParticleGPUPointAffectorNode::~ParticleGPUPointAffectorNode()
     ReleaseShared(m_classEffect, g_pointEffect);
 }
 
-int32_t ParticleGPUPointAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUPointAffectorNodeParameters);
-}
-
 int32_t ParticleGPUPointAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_pointSource);

@@ -27,15 +27,13 @@ namespace Tessarine::Fwd {
 class BaseShader;
 class FindClosestPoints;
 
-class ParticleGPUPointAffectorNode : public ParticleGPUAffectorNode {
+class ParticleGPUPointAffectorNode
+    : public Scenegraph::WithParameters<ParticleGPUPointAffectorNode, ParticleGPUAffectorNode> {
 public:
     static constexpr const char* kEffectName = "ParticlePointAffectorShader.fx";
     ParticleGPUPointAffectorNode();
     ~ParticleGPUPointAffectorNode() override;
 
-    // The node's nine, then "Velocity Amount", "Point Falloff Distance",
-    // "Point Falloff Power", "Radius", "Randomness".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // "Point Source Node", "Mask Node", then the affector's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     void DrawInViewport(Scenegraph::RenderContext* context) override;
@@ -101,5 +99,9 @@ inline constexpr ParticleGPUPointAffectorNodeParameter kParticleGPUPointAffector
         ParticleGPUPointAffectorNodeParameter{&ParticleGPUPointAffectorNode::m_randomness, "Randomness"}.Feeds(
                 "RANDOMNESS"),
 };
+constexpr const auto& ParametersOf(const ParticleGPUPointAffectorNode*)
+{
+    return kParticleGPUPointAffectorNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

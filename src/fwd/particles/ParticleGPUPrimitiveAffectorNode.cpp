@@ -28,12 +28,6 @@ ParticleGPUPrimitiveAffectorNode::ParticleGPUPrimitiveAffectorNode() : m_effect(
 
 ParticleGPUPrimitiveAffectorNode::~ParticleGPUPrimitiveAffectorNode() = default;
 
-int32_t ParticleGPUPrimitiveAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUPrimitiveAffectorNodeParameters);
-}
-
 void ParticleGPUPrimitiveAffectorNode::SetKernelParameters(RenderContext& context, BaseShader& effect,
                                                            const Core::Matrix44* systemWorld)
 {

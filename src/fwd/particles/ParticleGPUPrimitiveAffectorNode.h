@@ -15,7 +15,8 @@
 
 namespace Tessarine::Fwd {
 
-class ParticleGPUPrimitiveAffectorNode : public ParticleGPUKernelAffectorNode {
+class ParticleGPUPrimitiveAffectorNode
+    : public Scenegraph::WithParameters<ParticleGPUPrimitiveAffectorNode, ParticleGPUKernelAffectorNode> {
 public:
     static constexpr const char* kEffectName = "ParticlePrimitiveAffectorShader.fx";
     enum Mode : int32_t { kRepel = 0, kAttract = 1 };
@@ -34,9 +35,6 @@ public:
     ParticleGPUPrimitiveAffectorNode();
     ~ParticleGPUPrimitiveAffectorNode() override;
 
-    // The node's nine, then "Weight", "Radius", "Velocity Scale",
-    // "Stickiness", "Colour Weight", "Randomness", "Velocity Randomness".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void DrawInViewport(Scenegraph::RenderContext* context) override;
 
     BaseShader* GetEffect() override { return m_effect.Get(m_currentShader); }
@@ -80,5 +78,9 @@ inline constexpr ParticleGPUPrimitiveAffectorNodeParameter kParticleGPUPrimitive
                                                   "Velocity Randomness"}
                 .Feeds("VELOCITYRANDOMNESS"),
 };
+constexpr const auto& ParametersOf(const ParticleGPUPrimitiveAffectorNode*)
+{
+    return kParticleGPUPrimitiveAffectorNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

@@ -57,12 +57,6 @@ ParticleGPUPrimitiveEmitterNode::~ParticleGPUPrimitiveEmitterNode()
     ReleaseShared(m_defaultShader, g_defaultShader);
 }
 
-int32_t ParticleGPUPrimitiveEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = ParticleGPUEmitterNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUPrimitiveEmitterNodeParameters);
-}
-
 void ParticleGPUPrimitiveEmitterNode::DrawInViewport(Scenegraph::RenderContext* context)
 {
     if (!context || !D3D11::RenderDevice::GetInstance()) return;

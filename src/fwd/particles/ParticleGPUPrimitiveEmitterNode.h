@@ -14,7 +14,8 @@ namespace Tessarine::Fwd {
 
 class EditorObjectRenderer;
 
-class ParticleGPUPrimitiveEmitterNode : public ParticleGPUEmitterNode {
+class ParticleGPUPrimitiveEmitterNode
+    : public Scenegraph::WithParameters<ParticleGPUPrimitiveEmitterNode, ParticleGPUEmitterNode> {
 public:
     static constexpr const char* kEffectName = "ParticlePrimitiveEmitterShader.fx";
     static constexpr uint32_t kPrime = 3037;
@@ -34,8 +35,6 @@ public:
     ~ParticleGPUPrimitiveEmitterNode() override;
 
     uint32_t GetTypeId() const override { return kTypeId; }
-    // The base's envelopes, then the eight of this emitter.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // The editor's outline of the shape at its size: a sphere (also a small
     // one for the point), a box (also for the 3D grid), a cylinder, a grid
     // of the xz plane (plane and 2D grid) or a circle in that plane.
@@ -114,5 +113,9 @@ inline constexpr ParticleGPUPrimitiveEmitterNodeParameter kParticleGPUPrimitiveE
         Scenegraph::Inherited<ParticleGPUPrimitiveEmitterNode>(
                 &ParticleGPUPrimitiveEmitterNode::m_parentTransformWeight, "PARENTTRANSFORMWEIGHT"),
 };
+constexpr const auto& ParametersOf(const ParticleGPUPrimitiveEmitterNode*)
+{
+    return kParticleGPUPrimitiveEmitterNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

@@ -52,12 +52,6 @@ int32_t ParticleGPUProceduralEmitterNode::GetNodeInputs(Scenegraph::NodeInputLis
     return 2 + ParticleGPUEmitterNode::GetNodeInputs(out);
 }
 
-int32_t ParticleGPUProceduralEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = ParticleGPUEmitterNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUProceduralEmitterNodeParameters);
-}
-
 void ParticleGPUProceduralEmitterNode::Initialise(Scenegraph::BaseNode* parent)
 {
     // A child before the walk, so that the walk registers its instance.

@@ -19,7 +19,8 @@
 
 namespace Tessarine::Fwd {
 
-class ParticleGPUProceduralEmitterNode : public ParticleGPUEmitterNode {
+class ParticleGPUProceduralEmitterNode
+    : public Scenegraph::WithParameters<ParticleGPUProceduralEmitterNode, ParticleGPUEmitterNode> {
 public:
     static constexpr const char* kEffectName = "ParticleProceduralEmitterShader.fx";
     // The alpha distance scale the generator is given.
@@ -30,9 +31,6 @@ public:
 
     // "Procedural Root", "Bounding Box", then the emitter's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The emitter's, then "Life", "Randomness", "Emission Rate",
-    // "Life Randomness", "Shadow Opacity".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // Node's, then the generator made this node's child (once), so that
     // the scene-graph walk reaches it.
     void Initialise(Scenegraph::BaseNode* parent) override;
@@ -84,5 +82,9 @@ inline constexpr ParticleGPUProceduralEmitterNodeParameter kParticleGPUProcedura
         ParticleGPUProceduralEmitterNodeParameter{&ParticleGPUProceduralEmitterNode::m_shadowOpacity, "Shadow Opacity",
                                                   "1"},
 };
+constexpr const auto& ParametersOf(const ParticleGPUProceduralEmitterNode*)
+{
+    return kParticleGPUProceduralEmitterNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

@@ -202,12 +202,6 @@ int32_t ParticleGPURenderNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + Scenegraph::Node::GetNodeInputs(out);
 }
 
-int32_t ParticleGPURenderNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPURenderNodeParameters);
-}
-
 // ---- drawing helpers
 
 void ParticleGPURenderNode::BindEmitterMask(BaseShader* effect) const

@@ -77,7 +77,8 @@ private:
     Phase m_phase;
 };
 
-class ParticleGPURenderNode : public Scenegraph::Node, public GPUParticleRenderNode {
+class ParticleGPURenderNode : public Scenegraph::WithParameters<ParticleGPURenderNode, Scenegraph::Node>,
+                              public GPUParticleRenderNode {
 public:
     static constexpr uint32_t kPrime = ParticleGPUKind::kRender;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -141,9 +142,6 @@ public:
     // "Rendered Emitters", then the node's inputs. Derived renderers push
     // their own inputs first and then call this.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The node's envelopes, "Luminance Randomness", "Sort Key Value".
-    // Derived renderers call this first and append their own.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // ---- state
     ParticleGPUBufferSet* GetParticleBuffers() const { return m_particleBuffers; }
@@ -206,6 +204,7 @@ inline constexpr ParticleGPURenderNodeParameter kParticleGPURenderNodeParameters
         ParticleGPURenderNodeParameter{&ParticleGPURenderNode::m_luminanceRandomness, "Luminance Randomness"},
         ParticleGPURenderNodeParameter{&ParticleGPURenderNode::m_sortKey, "Sort Key Value"},
 };
+constexpr const auto& ParametersOf(const ParticleGPURenderNode*) { return kParticleGPURenderNodeParameters; }
 
 // The same table as a renderer's node-type rows see it.
 template <class R>

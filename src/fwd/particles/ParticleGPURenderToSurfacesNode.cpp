@@ -58,7 +58,7 @@ int32_t ParticleGPURenderToSurfacesPostLightingRender::GetPriority()
 }
 
 ParticleGPURenderToSurfacesNode::ParticleGPURenderToSurfacesNode()
-    : ParticleGPUScreenRenderNode(g_renderToSurfacesShader, kEffectName)
+    : WithParameters(g_renderToSurfacesShader, kEffectName)
 {
     Scenegraph::NameParameters(*this, kParticleGPURenderToSurfacesNodeParameters);
     for (uint32_t prime : {uint32_t(ObjectNodeInput::kTextNode), uint32_t(ObjectNodeInput::kPrimitive3DNode),
@@ -86,12 +86,6 @@ int32_t ParticleGPURenderToSurfacesNode::GetNodeInputs(Scenegraph::NodeInputList
     out.PushBack(&m_boundsNode);
     out.PushBack(&m_affectedObjects);
     return 2 + ParticleGPURenderNode::GetNodeInputs(out);
-}
-
-int32_t ParticleGPURenderToSurfacesNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = ParticleGPURenderNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPURenderToSurfacesNodeParameters);
 }
 
 void ParticleGPURenderToSurfacesNode::SetTexture(D3D11::Texture* texture)

@@ -41,7 +41,8 @@ public:
     explicit ParticleGPURenderToSurfacesPostRender(ParticleGPURenderNode* r) : ParticleGPURenderJob(r, kPostRender) {}
 };
 
-class ParticleGPURenderToSurfacesNode : public ParticleGPUScreenRenderNode {
+class ParticleGPURenderToSurfacesNode
+    : public Scenegraph::WithParameters<ParticleGPURenderToSurfacesNode, ParticleGPUScreenRenderNode> {
 public:
     static constexpr const char* kEffectName = "ParticleRenderToSurfacesShader.fx";
     static constexpr uint32_t kGridSize = 64;
@@ -56,7 +57,6 @@ public:
 
     // "Bounds Node", "Affected Object Nodes", then the base's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // Queues the jobs only: the renderer adds no element.
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void ReleaseFrameResources() override;
@@ -147,5 +147,9 @@ inline constexpr ParticleGPURenderToSurfacesNodeParameter kParticleGPURenderToSu
         ParticleGPURenderToSurfacesNodeParameter{&ParticleGPURenderToSurfacesNode::m_textureAnimationRate,
                                                  "Texture Animation Rate"},
 };
+constexpr const auto& ParametersOf(const ParticleGPURenderToSurfacesNode*)
+{
+    return kParticleGPURenderToSurfacesNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

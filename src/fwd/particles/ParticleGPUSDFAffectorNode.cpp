@@ -51,12 +51,6 @@ int32_t ParticleGPUSDFAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out
     return 2 + ParticleGPUAffectorNode::GetNodeInputs(out);
 }
 
-int32_t ParticleGPUSDFAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUSDFAffectorNodeParameters);
-}
-
 bool ParticleGPUSDFAffectorNode::RunsInStage(int32_t stage)
 {
     if (m_mode == kAttractor || m_mode == kRepel || m_mode == kFollowContours) return stage == 1;

@@ -21,7 +21,8 @@
 
 namespace Tessarine::Fwd {
 
-class ParticleGPUSDFAffectorNode : public ParticleGPUAffectorNode {
+class ParticleGPUSDFAffectorNode
+    : public Scenegraph::WithParameters<ParticleGPUSDFAffectorNode, ParticleGPUAffectorNode> {
 public:
     static constexpr const char* kEffectName = "ParticleSDFAffectorShader.fx";
     enum Mode : int32_t { kAttractor = 0, kRepel = 1, kCollision = 2, kCollisionToo = 3, kFollowContours = 4 };
@@ -32,10 +33,6 @@ public:
 
     // "Object Nodes", "Animated SDF Bounding Box", then the affector's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The node's, then Velocity Scale, Weight, Colour Weight, Radius,
-    // Collision Velocity Scale, Is Inside Threshold, Surface Distance
-    // Target, On Surface Velocity Scale, Collision Event Likeliness.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     void ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers) override;
     void ApplyAffectorPostPass(RenderContext* context, ParticleGPUBufferSet* buffers) override;
@@ -94,5 +91,6 @@ inline constexpr ParticleGPUSDFAffectorNodeParameter kParticleGPUSDFAffectorNode
         ParticleGPUSDFAffectorNodeParameter{&ParticleGPUSDFAffectorNode::m_collisionEventLikeliness,
                                             "Collision Event Likeliness", "1"},
 };
+constexpr const auto& ParametersOf(const ParticleGPUSDFAffectorNode*) { return kParticleGPUSDFAffectorNodeParameters; }
 
 } // namespace Tessarine::Fwd

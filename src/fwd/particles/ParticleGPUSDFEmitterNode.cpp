@@ -46,12 +46,6 @@ int32_t ParticleGPUSDFEmitterNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + ParticleGPUEmitterNode::GetNodeInputs(out);
 }
 
-int32_t ParticleGPUSDFEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = ParticleGPUEmitterNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUSDFEmitterNodeParameters);
-}
-
 BaseShader* ParticleGPUSDFEmitterNode::GetActiveShader()
 {
     return ParticleBirth::ActiveShader(m_shader, m_classShader, g_sdfEmitterShader, "ParticleSDFEmitterShader.fx");

@@ -14,7 +14,7 @@
 
 namespace Tessarine::Fwd {
 
-class ParticleGPUSDFEmitterNode : public ParticleGPUEmitterNode {
+class ParticleGPUSDFEmitterNode : public Scenegraph::WithParameters<ParticleGPUSDFEmitterNode, ParticleGPUEmitterNode> {
 public:
     static constexpr const char* kEffectName = "ParticleSDFEmitterShader.fx";
     static constexpr int32_t kMinVolumeSide = 16;
@@ -28,9 +28,6 @@ public:
 
     // "Object Node", then the base's inputs.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The base's envelopes, then "Life", "Randomness", "Emission Rate",
-    // "Life Randomness", "Particle Radius".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void Emit(RenderContext* context, ParticleGPUBufferSet* buffers) override;
     void ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers) override;
     // True with an enabled object, text or 3D primitive link in its time range.
@@ -78,5 +75,6 @@ inline constexpr ParticleGPUSDFEmitterNodeParameter kParticleGPUSDFEmitterNodePa
         ParticleGPUSDFEmitterNodeParameter{&ParticleGPUSDFEmitterNode::m_particleRadius, "Particle Radius", "0.1"}
                 .Feeds("PARTICLERADIUS"),
 };
+constexpr const auto& ParametersOf(const ParticleGPUSDFEmitterNode*) { return kParticleGPUSDFEmitterNodeParameters; }
 
 } // namespace Tessarine::Fwd

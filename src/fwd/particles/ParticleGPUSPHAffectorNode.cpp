@@ -76,12 +76,6 @@ int32_t ParticleGPUSPHAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out
     return 1 + ParticleGPUAffectorNode::GetNodeInputs(out);
 }
 
-int32_t ParticleGPUSPHAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUSPHAffectorNodeParameters);
-}
-
 void ParticleGPUSPHAffectorNode::SetKeepNeighbourLists(bool keep)
 {
     m_keepNeighbours = keep;

@@ -24,7 +24,8 @@ namespace Tessarine::Fwd {
 
 class BaseShader;
 
-class ParticleGPUSPHAffectorNode : public ParticleGPUAffectorNode {
+class ParticleGPUSPHAffectorNode
+    : public Scenegraph::WithParameters<ParticleGPUSPHAffectorNode, ParticleGPUAffectorNode> {
 public:
     static constexpr const char* kEffectName = "ParticleSPHAffectorShader.fx";
     static constexpr int32_t kModeSPH = 0;
@@ -39,10 +40,6 @@ public:
 
     // "Grid Transform Node", then the base's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The node's own, then "Weight", "Cell Size", "Viscosity", "Gravity",
-    // "Pressure Scale", "Rest Density", "Surface Tension", "Max Force",
-    // "Dampening", "Area Scale".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // Stage 1 in the inter-particle force mode, stage 2 otherwise.
     bool RunsInStage(int32_t stage) override;
     void ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers) override;
@@ -113,5 +110,6 @@ inline constexpr ParticleGPUSPHAffectorNodeParameter kParticleGPUSPHAffectorNode
         ParticleGPUSPHAffectorNodeParameter{&ParticleGPUSPHAffectorNode::m_dampening, "Dampening"},
         ParticleGPUSPHAffectorNodeParameter{&ParticleGPUSPHAffectorNode::m_areaScale, "Area Scale", "1"},
 };
+constexpr const auto& ParametersOf(const ParticleGPUSPHAffectorNode*) { return kParticleGPUSPHAffectorNodeParameters; }
 
 } // namespace Tessarine::Fwd

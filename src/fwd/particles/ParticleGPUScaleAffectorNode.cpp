@@ -29,12 +29,6 @@ ParticleGPUScaleAffectorNode::ParticleGPUScaleAffectorNode() : m_effect(g_scaleE
 
 ParticleGPUScaleAffectorNode::~ParticleGPUScaleAffectorNode() = default;
 
-int32_t ParticleGPUScaleAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUScaleAffectorNodeParameters);
-}
-
 int32_t ParticleGPUScaleAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_maskNode);

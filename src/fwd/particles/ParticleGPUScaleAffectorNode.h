@@ -15,7 +15,8 @@
 
 namespace Tessarine::Fwd {
 
-class ParticleGPUScaleAffectorNode : public ParticleGPUKernelAffectorNode {
+class ParticleGPUScaleAffectorNode
+    : public Scenegraph::WithParameters<ParticleGPUScaleAffectorNode, ParticleGPUKernelAffectorNode> {
 public:
     static constexpr const char* kEffectName = "ParticleScaleAffectorShader.fx";
     enum BlendMode : int32_t { kBlend = 0, kAdd = 1, kSubtract = 2, kMax = 3, kMin = 4 };
@@ -23,9 +24,6 @@ public:
     ParticleGPUScaleAffectorNode();
     ~ParticleGPUScaleAffectorNode() override;
 
-    // The node's nine, then "Scale Amount", "Radius", "Inner Radius",
-    // "Randomness".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // "Mask Node", "Scale Amount Modulator", then the affector's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     void DrawInViewport(Scenegraph::RenderContext* context) override;
@@ -61,5 +59,9 @@ inline constexpr ParticleGPUScaleAffectorNodeParameter kParticleGPUScaleAffector
         ParticleGPUScaleAffectorNodeParameter{&ParticleGPUScaleAffectorNode::m_randomness, "Randomness"}.Feeds(
                 "RANDOMNESS"),
 };
+constexpr const auto& ParametersOf(const ParticleGPUScaleAffectorNode*)
+{
+    return kParticleGPUScaleAffectorNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

@@ -81,12 +81,6 @@ int32_t ParticleGPUScreenEmitterNode::GetNodeInputs(Scenegraph::NodeInputList& o
     return 1 + ParticleGPUEmitterNode::GetNodeInputs(out);
 }
 
-int32_t ParticleGPUScreenEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = ParticleGPUEmitterNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUScreenEmitterNodeParameters);
-}
-
 BaseShader* ParticleGPUScreenEmitterNode::GetClassShader()
 {
     return ParticleBirth::ActiveShader(nullptr, m_sharedShader, g_screenEmitterShader, "ParticleScreenEmitterShader.fx");

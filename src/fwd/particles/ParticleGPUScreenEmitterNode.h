@@ -41,7 +41,8 @@ public:
     ParticleGPUScreenEmitterNode* m_node; // cleared when the node goes
 };
 
-class ParticleGPUScreenEmitterNode : public ParticleGPUEmitterNode {
+class ParticleGPUScreenEmitterNode
+    : public Scenegraph::WithParameters<ParticleGPUScreenEmitterNode, ParticleGPUEmitterNode> {
 public:
     static constexpr const char* kEffectName = "ParticleScreenEmitterShader.fx";
     ParticleGPUScreenEmitterNode();
@@ -51,8 +52,6 @@ public:
 
     // "Render Layer", then the base's inputs.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The base's envelopes, then the eleven of this emitter.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // Queues the capture job once: after the main pass, else before the passes.
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     // The base's, then the pyramid and the three captured targets.
@@ -143,5 +142,9 @@ inline constexpr ParticleGPUScreenEmitterNodeParameter kParticleGPUScreenEmitter
                                               "Emission Velocity Normal Direction"}
                 .Feeds("EMISSIONNORMALVELOCITY"),
 };
+constexpr const auto& ParametersOf(const ParticleGPUScreenEmitterNode*)
+{
+    return kParticleGPUScreenEmitterNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

@@ -31,7 +31,7 @@ const char* const kShapeTechniques[ParticleGPUShape2DRenderNode::kShapeCount] = 
 
 } // namespace
 
-ParticleGPUShape2DRenderNode::ParticleGPUShape2DRenderNode() : ParticleGPUScreenRenderNode(g_shape2DShader, kEffectName)
+ParticleGPUShape2DRenderNode::ParticleGPUShape2DRenderNode() : WithParameters(g_shape2DShader, kEffectName)
 {
     Scenegraph::NameParameters(*this, kParticleGPUShape2DRenderNodeParameters);
     ResetEnvelopes({&m_particleSize, &m_particleXScale, &m_particleYScale, &m_particleAlpha, &m_visible,
@@ -47,12 +47,6 @@ void ParticleGPUShape2DRenderNode::RenderChildren(Scenegraph::BaseNode* parent, 
                                                   Scenegraph::BaseRenderManager* manager)
 {
     Scenegraph::Node::RenderChildren(parent, context, manager);
-}
-
-int32_t ParticleGPUShape2DRenderNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = ParticleGPURenderNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUShape2DRenderNodeParameters);
 }
 
 const char* ParticleGPUShape2DRenderNode::GetShapeTechnique(int32_t shapeType)

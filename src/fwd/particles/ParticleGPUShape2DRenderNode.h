@@ -16,7 +16,8 @@ namespace Tessarine::Fwd {
 
 TESS_PARTICLE_RENDER_JOBS(Shape2D);
 
-class ParticleGPUShape2DRenderNode : public ParticleGPUScreenRenderNode {
+class ParticleGPUShape2DRenderNode
+    : public Scenegraph::WithParameters<ParticleGPUShape2DRenderNode, ParticleGPUScreenRenderNode> {
 public:
     static constexpr const char* kEffectName = "ParticleShape2DRenderShader.fx";
     static constexpr uint32_t kOwnPrime = 1879;
@@ -41,7 +42,6 @@ public:
     // The scene graph's own children walk.
     void RenderChildren(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                         Scenegraph::BaseRenderManager* manager) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ReleaseFrameResources() override;
     void ExecutePostLighting(RenderContext* context, RenderManager* manager) override;
     void ExecutePostRender(RenderContext* context, RenderManager* manager) override;
@@ -102,5 +102,9 @@ inline constexpr ParticleGPUShape2DRenderNodeParameter kParticleGPUShape2DRender
                 "INNERRADIUS"),
         ParticleGPUShape2DRenderNodeParameter{&ParticleGPUShape2DRenderNode::m_depthBias, "Depth Bias"},
 };
+constexpr const auto& ParametersOf(const ParticleGPUShape2DRenderNode*)
+{
+    return kParticleGPUShape2DRenderNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

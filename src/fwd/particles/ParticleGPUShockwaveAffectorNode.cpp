@@ -32,12 +32,6 @@ ParticleGPUShockwaveAffectorNode::ParticleGPUShockwaveAffectorNode() : m_effect(
 
 ParticleGPUShockwaveAffectorNode::~ParticleGPUShockwaveAffectorNode() = default;
 
-int32_t ParticleGPUShockwaveAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUShockwaveAffectorNodeParameters);
-}
-
 int32_t ParticleGPUShockwaveAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_maskNode);

@@ -16,14 +16,13 @@
 
 namespace Tessarine::Fwd {
 
-class ParticleGPUShockwaveAffectorNode : public ParticleGPUAffectorNode {
+class ParticleGPUShockwaveAffectorNode
+    : public Scenegraph::WithParameters<ParticleGPUShockwaveAffectorNode, ParticleGPUAffectorNode> {
 public:
     static constexpr const char* kEffectName = "ParticleShockwaveAffectorShader.fx";
     ParticleGPUShockwaveAffectorNode();
     ~ParticleGPUShockwaveAffectorNode() override;
 
-    // The node's nine, then the six envelopes in declaration order.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // "Mask Node", then the affector's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     void DrawInViewport(Scenegraph::RenderContext* context) override;
@@ -61,5 +60,9 @@ inline constexpr ParticleGPUShockwaveAffectorNodeParameter kParticleGPUShockwave
         ParticleGPUShockwaveAffectorNodeParameter{&ParticleGPUShockwaveAffectorNode::m_waveOffset, "Wave Offset", "1"}
                 .Feeds("WAVEOFFSET"),
 };
+constexpr const auto& ParametersOf(const ParticleGPUShockwaveAffectorNode*)
+{
+    return kParticleGPUShockwaveAffectorNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

@@ -206,12 +206,6 @@ int32_t ParticleGPUSortedPointRenderNode::GetNodeInputs(Scenegraph::NodeInputLis
     return 3 + ParticleGPURenderNode::GetNodeInputs(out);
 }
 
-int32_t ParticleGPUSortedPointRenderNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = ParticleGPURenderNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUSortedPointRenderNodeParameters);
-}
-
 bool ParticleGPUSortedPointRenderNode::WantsRenderPass(int32_t passType)
 {
     return passType == kMainPass || (passType == kShadowMapPass && m_castShadows);

@@ -51,7 +51,8 @@ public:
     explicit ParticleGPUSortedPointPostRender(ParticleGPURenderNode* r) : ParticleGPURenderJob(r, kPostRender) {}
 };
 
-class ParticleGPUSortedPointRenderNode : public ParticleGPURenderNode {
+class ParticleGPUSortedPointRenderNode
+    : public Scenegraph::WithParameters<ParticleGPUSortedPointRenderNode, ParticleGPURenderNode> {
 public:
     static constexpr const char* kEffectName = "ParticleSortedPointRenderShader.fx";
     static constexpr uint32_t kPrime = 641;
@@ -74,7 +75,6 @@ public:
     void DrawShadowMap(RenderContext* context) override;
     void ReleaseFrameResources() override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // Null means the default texture; a new texture drops the frame palette.
     void SetTexture(D3D11::Texture* texture);
@@ -327,5 +327,9 @@ inline constexpr ParticleGPUSortedPointRenderNodeParameter kParticleGPUSortedPoi
         ParticleGPUSortedPointRenderNodeParameter{&ParticleGPUSortedPointRenderNode::m_textureAnimationLoopFrame,
                                                   "Texture Animation Loop Frame"},
 };
+constexpr const auto& ParametersOf(const ParticleGPUSortedPointRenderNode*)
+{
+    return kParticleGPUSortedPointRenderNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

@@ -36,12 +36,6 @@ ParticleGPUSplineAffectorNode::~ParticleGPUSplineAffectorNode()
     ReleaseShared(m_classEffect, g_splineAffectorEffect);
 }
 
-int32_t ParticleGPUSplineAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUSplineAffectorNodeParameters);
-}
-
 int32_t ParticleGPUSplineAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_splineNode);

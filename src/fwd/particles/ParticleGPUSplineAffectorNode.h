@@ -17,15 +17,13 @@ namespace Tessarine::Fwd {
 
 class BaseShader;
 
-class ParticleGPUSplineAffectorNode : public ParticleGPUAffectorNode {
+class ParticleGPUSplineAffectorNode
+    : public Scenegraph::WithParameters<ParticleGPUSplineAffectorNode, ParticleGPUAffectorNode> {
 public:
     static constexpr const char* kEffectName = "ParticleSplineAffectorShader.fx";
     ParticleGPUSplineAffectorNode();
     ~ParticleGPUSplineAffectorNode() override;
 
-    // The node's nine, then "Velocity Amount", "Radius", "Randomness",
-    // "Spline Rate", "Spline Time Min", "Spline Time Max".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // "Spline Node", then the affector's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     void ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers) override;
@@ -57,5 +55,9 @@ inline constexpr ParticleGPUSplineAffectorNodeParameter kParticleGPUSplineAffect
         ParticleGPUSplineAffectorNodeParameter{&ParticleGPUSplineAffectorNode::m_splineTimeMin, "Spline Time Min"},
         ParticleGPUSplineAffectorNodeParameter{&ParticleGPUSplineAffectorNode::m_splineTimeMax, "Spline Time Max", "1"},
 };
+constexpr const auto& ParametersOf(const ParticleGPUSplineAffectorNode*)
+{
+    return kParticleGPUSplineAffectorNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

@@ -49,12 +49,6 @@ int32_t ParticleGPUSplineEmitterNode::GetNodeInputs(Scenegraph::NodeInputList& o
     return 1 + ParticleGPUEmitterNode::GetNodeInputs(out);
 }
 
-int32_t ParticleGPUSplineEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = ParticleGPUEmitterNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUSplineEmitterNodeParameters);
-}
-
 BaseShader* ParticleGPUSplineEmitterNode::GetActiveShader()
 {
     return ParticleBirth::ActiveShader(m_shader, m_sharedShader, g_splineEmitterShader, "ParticleCurveEmitterShader.fx");

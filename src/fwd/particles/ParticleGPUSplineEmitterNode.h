@@ -12,7 +12,8 @@ namespace Tessarine::Fwd {
 
 class SplineNode;
 
-class ParticleGPUSplineEmitterNode : public ParticleGPUEmitterNode {
+class ParticleGPUSplineEmitterNode
+    : public Scenegraph::WithParameters<ParticleGPUSplineEmitterNode, ParticleGPUEmitterNode> {
 public:
     static constexpr const char* kEffectName = "ParticleCurveEmitterShader.fx";
     ParticleGPUSplineEmitterNode();
@@ -22,8 +23,6 @@ public:
 
     // "Spline Node", then the base's inputs.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The base's envelopes, then the twelve of this emitter.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     void Emit(RenderContext* context, ParticleGPUBufferSet* buffers) override;
     void ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers) override;
@@ -100,5 +99,9 @@ inline constexpr ParticleGPUSplineEmitterNodeParameter kParticleGPUSplineEmitter
         ParticleGPUSplineEmitterNodeParameter{&ParticleGPUSplineEmitterNode::m_followSplineRate, "Follow Spline Rate"}
                 .Feeds("FOLLOWSPLINERATE"),
 };
+constexpr const auto& ParametersOf(const ParticleGPUSplineEmitterNode*)
+{
+    return kParticleGPUSplineEmitterNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

@@ -35,12 +35,6 @@ ParticleGPUSpringAffectorNode::~ParticleGPUSpringAffectorNode()
     ReleaseShared(m_classEffect, g_springEffect);
 }
 
-int32_t ParticleGPUSpringAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUSpringAffectorNodeParameters);
-}
-
 BaseShader* ParticleGPUSpringAffectorNode::GetEffect()
 {
     if (m_currentShader) return m_currentShader;

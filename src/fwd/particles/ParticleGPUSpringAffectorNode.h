@@ -14,15 +14,13 @@ namespace Tessarine::Fwd {
 
 class BaseShader;
 
-class ParticleGPUSpringAffectorNode : public ParticleGPUAffectorNode {
+class ParticleGPUSpringAffectorNode
+    : public Scenegraph::WithParameters<ParticleGPUSpringAffectorNode, ParticleGPUAffectorNode> {
 public:
     static constexpr const char* kEffectName = "ParticleSpringAffectorShader.fx";
     ParticleGPUSpringAffectorNode();
     ~ParticleGPUSpringAffectorNode() override;
 
-    // The node's nine, then "Spring Length", "Spring Strength", "Spring
-    // Dampening".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers) override;
 
     BaseShader* GetEffect();
@@ -44,5 +42,9 @@ inline constexpr ParticleGPUSpringAffectorNodeParameter kParticleGPUSpringAffect
                 .Feeds("SPRINGSTRENGTH"),
         ParticleGPUSpringAffectorNodeParameter{&ParticleGPUSpringAffectorNode::m_springDampening, "Spring Dampening"},
 };
+constexpr const auto& ParametersOf(const ParticleGPUSpringAffectorNode*)
+{
+    return kParticleGPUSpringAffectorNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

@@ -127,12 +127,6 @@ int32_t ParticleGPUStochasticRenderNode::GetNodeInputs(Scenegraph::NodeInputList
     return 3 + ParticleGPURenderNode::GetNodeInputs(out);
 }
 
-int32_t ParticleGPUStochasticRenderNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = ParticleGPURenderNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUStochasticRenderNodeParameters);
-}
-
 int32_t ParticleGPUStochasticRenderNode::ClampGridSize(int32_t size)
 {
     return std::clamp(size, kMinGridSize, kMaxGridSize);

@@ -41,7 +41,8 @@ namespace Tessarine::Fwd {
 
 class BaseGeometry;
 
-class ParticleGPUStochasticRenderNode : public ParticleGPURenderNode {
+class ParticleGPUStochasticRenderNode
+    : public Scenegraph::WithParameters<ParticleGPUStochasticRenderNode, ParticleGPURenderNode> {
 public:
     static constexpr const char* kEffectName = "ParticleStochasticRenderShader.fx";
     // Words of the particle data buffer and tiles along each side of the
@@ -61,10 +62,6 @@ public:
 
     // "Bounding Box", "Source Field", "Velocity Field", then the family's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The family's, then "Emission Rate", "Alpha", "Shadow Alpha", "Decay
-    // Rate", "False Colour Blend", "Volumetric Falloff", "Volumetric
-    // Brightness", "Volumetric Alpha", "Vertical Alpha Falloff".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // One simulation step.
     void ExecutePostLighting(RenderContext* context, RenderManager* manager) override;
     // Pass 1: the occupied cells as slices.
@@ -197,5 +194,9 @@ inline constexpr ParticleGPUStochasticRenderNodeParameter kParticleGPUStochastic
                                                  "Vertical Alpha Falloff"}
                 .Feeds("VERTICALALPHAFALLOFF"),
 };
+constexpr const auto& ParametersOf(const ParticleGPUStochasticRenderNode*)
+{
+    return kParticleGPUStochasticRenderNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

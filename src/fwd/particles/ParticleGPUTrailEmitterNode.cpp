@@ -55,12 +55,6 @@ int32_t ParticleGPUTrailEmitterNode::GetNodeInputs(Scenegraph::NodeInputList& ou
     return 2 + ParticleGPUEmitterNode::GetNodeInputs(out);
 }
 
-int32_t ParticleGPUTrailEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = ParticleGPUEmitterNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUTrailEmitterNodeParameters);
-}
-
 BaseShader* ParticleGPUTrailEmitterNode::GetActiveShader()
 {
     return ParticleBirth::ActiveShader(m_shader, m_sharedShader, g_trailEmitterShader, "ParticleTrailEmitterShader.fx");

@@ -19,7 +19,8 @@ namespace Tessarine::Fwd {
 
 class NoiseTextures;
 
-class ParticleGPUTrailEmitterNode : public ParticleGPUEmitterNode {
+class ParticleGPUTrailEmitterNode
+    : public Scenegraph::WithParameters<ParticleGPUTrailEmitterNode, ParticleGPUEmitterNode> {
 public:
     static constexpr const char* kEffectName = "ParticleTrailEmitterShader.fx";
     ParticleGPUTrailEmitterNode();
@@ -29,8 +30,6 @@ public:
 
     // "Source Particle Node", "Mask Node", then the base's inputs.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The base's envelopes, then the eight of this emitter.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     void Emit(RenderContext* context, ParticleGPUBufferSet* buffers) override;
     void ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers) override;
@@ -98,5 +97,9 @@ inline constexpr ParticleGPUTrailEmitterNodeParameter kParticleGPUTrailEmitterNo
         Scenegraph::Inherited<ParticleGPUTrailEmitterNode>(&ParticleGPUTrailEmitterNode::m_parentTransformWeight,
                                                            "PARENTTRANSFORMWEIGHT"),
 };
+constexpr const auto& ParametersOf(const ParticleGPUTrailEmitterNode*)
+{
+    return kParticleGPUTrailEmitterNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

@@ -61,6 +61,8 @@ public:
     void ReleaseFrameResources() override;
     // "Material", then the family's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    // The family's, the table's, then the own material's: a material's
+    // envelopes are its own block, not rows of this table.
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     bool WantsRenderPass(int32_t passType) override;
     void ExecutePostLighting(RenderContext* context, RenderManager* manager) override;

@@ -26,12 +26,6 @@ ParticleGPUTurbulenceAffectorNode::ParticleGPUTurbulenceAffectorNode() : m_effec
 
 ParticleGPUTurbulenceAffectorNode::~ParticleGPUTurbulenceAffectorNode() = default;
 
-int32_t ParticleGPUTurbulenceAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUTurbulenceAffectorNodeParameters);
-}
-
 int32_t ParticleGPUTurbulenceAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_velocityNode);

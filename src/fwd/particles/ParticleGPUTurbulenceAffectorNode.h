@@ -15,7 +15,8 @@
 
 namespace Tessarine::Fwd {
 
-class ParticleGPUTurbulenceAffectorNode : public ParticleGPUKernelAffectorNode {
+class ParticleGPUTurbulenceAffectorNode
+    : public Scenegraph::WithParameters<ParticleGPUTurbulenceAffectorNode, ParticleGPUKernelAffectorNode> {
 public:
     static constexpr const char* kEffectName = "ParticleTurbulenceAffectorShader.fx";
     enum Mode : int32_t { kDirectional = 0, kRepel = 1, kAttract = 2, kTurbulent = 3 };
@@ -23,9 +24,6 @@ public:
     ParticleGPUTurbulenceAffectorNode();
     ~ParticleGPUTurbulenceAffectorNode() override;
 
-    // The node's nine, then "Velocity Amount", "Spread Angle", "Radius",
-    // "Inner Radius", "Randomness", "Noise Scale", "Noise Threshold".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // "Velocity Node", then the affector's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     void DrawInViewport(Scenegraph::RenderContext* context) override;
@@ -69,5 +67,9 @@ inline constexpr ParticleGPUTurbulenceAffectorNodeParameter kParticleGPUTurbulen
                                                    "Noise Threshold"}
                 .Feeds("NOISETHRESHOLD"),
 };
+constexpr const auto& ParametersOf(const ParticleGPUTurbulenceAffectorNode*)
+{
+    return kParticleGPUTurbulenceAffectorNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

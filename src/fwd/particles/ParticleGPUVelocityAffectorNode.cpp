@@ -32,12 +32,6 @@ ParticleGPUVelocityAffectorNode::ParticleGPUVelocityAffectorNode() : m_effect(g_
 
 ParticleGPUVelocityAffectorNode::~ParticleGPUVelocityAffectorNode() = default;
 
-int32_t ParticleGPUVelocityAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUVelocityAffectorNodeParameters);
-}
-
 int32_t ParticleGPUVelocityAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_velocityNode);

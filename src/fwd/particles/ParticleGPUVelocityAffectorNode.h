@@ -19,7 +19,8 @@ namespace Tessarine::Fwd {
 
 class BaseShader;
 
-class ParticleGPUVelocityAffectorNode : public ParticleGPUKernelAffectorNode {
+class ParticleGPUVelocityAffectorNode
+    : public Scenegraph::WithParameters<ParticleGPUVelocityAffectorNode, ParticleGPUKernelAffectorNode> {
 public:
     static constexpr const char* kEffectName = "ParticleVelocityAffectorShader.fx";
     enum Mode : int32_t { kDirectional = 0, kRepel = 1, kAttract = 2 };
@@ -28,9 +29,6 @@ public:
     ParticleGPUVelocityAffectorNode();
     ~ParticleGPUVelocityAffectorNode() override;
 
-    // The node's nine, then "Velocity Amount", "Spread Angle", "Radius",
-    // "Inner Radius", "Randomness".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // "Velocity Node", "Mask Node", "Velocity Amount Modulator", then the
     // affector's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
@@ -73,5 +71,9 @@ inline constexpr ParticleGPUVelocityAffectorNodeParameter kParticleGPUVelocityAf
         ParticleGPUVelocityAffectorNodeParameter{&ParticleGPUVelocityAffectorNode::m_innerRadius, "Inner Radius"},
         ParticleGPUVelocityAffectorNodeParameter{&ParticleGPUVelocityAffectorNode::m_randomness, "Randomness"},
 };
+constexpr const auto& ParametersOf(const ParticleGPUVelocityAffectorNode*)
+{
+    return kParticleGPUVelocityAffectorNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

@@ -74,12 +74,6 @@ int32_t ParticleGPUVideoFeatureEmitterNode::GetNodeInputs(Scenegraph::NodeInputL
     return int32_t(std::size(own)) + ParticleGPUEmitterNode::GetNodeInputs(out);
 }
 
-int32_t ParticleGPUVideoFeatureEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = ParticleGPUEmitterNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUVideoFeatureEmitterNodeParameters);
-}
-
 void ParticleGPUVideoFeatureEmitterNode::Render(Scenegraph::RenderContext* context,
                                                 Scenegraph::BaseRenderManager* manager)
 {

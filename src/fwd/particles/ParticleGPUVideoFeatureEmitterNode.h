@@ -27,7 +27,8 @@ namespace Tessarine::Fwd {
 
 class VisionProcessingUtils;
 
-class ParticleGPUVideoFeatureEmitterNode : public ParticleGPUEmitterNode {
+class ParticleGPUVideoFeatureEmitterNode
+    : public Scenegraph::WithParameters<ParticleGPUVideoFeatureEmitterNode, ParticleGPUEmitterNode> {
 public:
     static constexpr const char* kEffectName = "ParticleVideoFeatureEmitterShader.fx";
     // Seconds between the two frames an optical-flow node measures.
@@ -41,8 +42,6 @@ public:
     // "Video Node", "Optical Flow Node", "Video Feature Node", "Depth Video
     // Node", then the base's inputs.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The base's envelopes, then the eleven of this emitter.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // Marks the outputs of the linked video and depth nodes as used.
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void ReleaseFrameResources() override;
@@ -145,5 +144,9 @@ inline constexpr ParticleGPUVideoFeatureEmitterNodeParameter kParticleGPUVideoFe
         ParticleGPUVideoFeatureEmitterNodeParameter{&ParticleGPUVideoFeatureEmitterNode::m_edgeThreshold,
                                                     "Edge Threshold", "0.1"},
 };
+constexpr const auto& ParametersOf(const ParticleGPUVideoFeatureEmitterNode*)
+{
+    return kParticleGPUVideoFeatureEmitterNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

@@ -88,12 +88,6 @@ int32_t ParticleGPUVolumeRenderNode::GetNodeInputs(Scenegraph::NodeInputList& ou
     return 2 + ParticleGPURenderNode::GetNodeInputs(out);
 }
 
-int32_t ParticleGPUVolumeRenderNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = ParticleGPURenderNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUVolumeRenderNodeParameters);
-}
-
 uint32_t ParticleGPUVolumeRenderNode::ClampResolution(int32_t resolution)
 {
     if (resolution < 384) return 256;

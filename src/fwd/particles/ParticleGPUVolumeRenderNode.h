@@ -28,7 +28,8 @@ namespace Tessarine::Fwd {
 
 class BaseGeometry;
 
-class ParticleGPUVolumeRenderNode : public ParticleGPURenderNode {
+class ParticleGPUVolumeRenderNode
+    : public Scenegraph::WithParameters<ParticleGPUVolumeRenderNode, ParticleGPURenderNode> {
 public:
     static constexpr const char* kEffectName = "ParticleVolumeRenderShader.fx";
     static constexpr uint32_t kTileSize = 8;
@@ -40,10 +41,6 @@ public:
 
     // "Light Node", "Bounding Box", then the family's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The family's, then "Particle Size", "Rotation Randomness", "Motion
-    // Blur Amount", "Voxel Size", "Particle Alpha", "Shadow Alpha", "Fog
-    // Near Distance", "Fog Range".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // Every pass.
     bool WantsRenderPass(int32_t) override { return true; }
     // Disabled: nothing. Otherwise the active effect (own when none), the
@@ -123,5 +120,9 @@ inline constexpr ParticleGPUVolumeRenderNodeParameter kParticleGPUVolumeRenderNo
         Scenegraph::Inherited<ParticleGPUVolumeRenderNode>(&ParticleGPUVolumeRenderNode::m_luminanceRandomness,
                                                            "LUMINANCERANDOMNESS"),
 };
+constexpr const auto& ParametersOf(const ParticleGPUVolumeRenderNode*)
+{
+    return kParticleGPUVolumeRenderNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

@@ -51,12 +51,6 @@ int32_t ParticleGPUVolumeShadowShadingNode::GetNodeInputs(Scenegraph::NodeInputL
     return 1 + ParticleGPUShadingNode::GetNodeInputs(out);
 }
 
-int32_t ParticleGPUVolumeShadowShadingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUVolumeShadowShadingNodeParameters);
-}
-
 BaseShader* ParticleGPUVolumeShadowShadingNode::GetEffect()
 {
     if (m_overrideShader) return m_overrideShader;

@@ -24,7 +24,8 @@ class StructuredBuffer;
 
 namespace Tessarine::Fwd {
 
-class ParticleGPUVolumeShadowShadingNode : public ParticleGPUShadingNode {
+class ParticleGPUVolumeShadowShadingNode
+    : public Scenegraph::WithParameters<ParticleGPUVolumeShadowShadingNode, ParticleGPUShadingNode> {
 public:
     static constexpr const char* kEffectName = "ParticleVolumeShadingShader.fx";
     static constexpr uint32_t kGridSize = 256;
@@ -39,8 +40,6 @@ public:
 
     // "Light Node", "Affected Emitters", then the node's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The node's, then "Particle Size", "Particle Alpha", "Particle Use Amount".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // Nothing without a linked light, an effect or a spot-light record of
     // that light in the context's light list.
     void Apply(RenderContext* context, ParticleGPUBufferSet* buffers, int32_t pass) override;
@@ -78,5 +77,9 @@ inline constexpr ParticleGPUVolumeShadowShadingNodeParameter kParticleGPUVolumeS
         ParticleGPUVolumeShadowShadingNodeParameter{&ParticleGPUVolumeShadowShadingNode::m_particleUseAmount,
                                                     "Particle Use Amount", "1"},
 };
+constexpr const auto& ParametersOf(const ParticleGPUVolumeShadowShadingNode*)
+{
+    return kParticleGPUVolumeShadowShadingNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

@@ -32,12 +32,6 @@ ParticleGPUVortexAffectorNode::ParticleGPUVortexAffectorNode() : m_effect(g_vort
 
 ParticleGPUVortexAffectorNode::~ParticleGPUVortexAffectorNode() = default;
 
-int32_t ParticleGPUVortexAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUVortexAffectorNodeParameters);
-}
-
 int32_t ParticleGPUVortexAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_vortexPositionNode);

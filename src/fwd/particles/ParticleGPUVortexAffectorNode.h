@@ -15,15 +15,13 @@
 
 namespace Tessarine::Fwd {
 
-class ParticleGPUVortexAffectorNode : public ParticleGPUKernelAffectorNode {
+class ParticleGPUVortexAffectorNode
+    : public Scenegraph::WithParameters<ParticleGPUVortexAffectorNode, ParticleGPUKernelAffectorNode> {
 public:
     static constexpr const char* kEffectName = "ParticleVortexAffectorShader.fx";
     ParticleGPUVortexAffectorNode();
     ~ParticleGPUVortexAffectorNode() override;
 
-    // The node's nine, then "Velocity Amount", "Spread Angle", "Vortex
-    // Angle Scale", "Radius", "Randomness", "Outward Velocity Blend".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // "Vortex Position Node", "Mask Node", then the affector's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     void DrawInViewport(Scenegraph::RenderContext* context) override;
@@ -66,5 +64,9 @@ inline constexpr ParticleGPUVortexAffectorNodeParameter kParticleGPUVortexAffect
                                                "Outward Velocity Blend"}
                 .Feeds("OUTWARDVELOCITYBLENDAMOUNT"),
 };
+constexpr const auto& ParametersOf(const ParticleGPUVortexAffectorNode*)
+{
+    return kParticleGPUVortexAffectorNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

@@ -63,12 +63,6 @@ int32_t ParticleGPUVoxelConeShadingNode::GetNodeInputs(Scenegraph::NodeInputList
     return 3 + ParticleGPUShadingNode::GetNodeInputs(out);
 }
 
-int32_t ParticleGPUVoxelConeShadingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUVoxelConeShadingNodeParameters);
-}
-
 BaseShader* ParticleGPUVoxelConeShadingNode::GetEffect()
 {
     if (m_overrideShader) return m_overrideShader;

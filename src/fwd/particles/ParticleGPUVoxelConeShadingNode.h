@@ -22,7 +22,8 @@
 
 namespace Tessarine::Fwd {
 
-class ParticleGPUVoxelConeShadingNode : public ParticleGPUShadingNode {
+class ParticleGPUVoxelConeShadingNode
+    : public Scenegraph::WithParameters<ParticleGPUVoxelConeShadingNode, ParticleGPUShadingNode> {
 public:
     static constexpr const char* kEffectName = "ParticleVoxelConeShadingShader.fx";
     static constexpr uint32_t kGridResolution = 128;
@@ -33,8 +34,6 @@ public:
 
     // "Bounds Node", "Lights", "Sources", "Affected Emitters", then the node's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The node's, then "Density Scale".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void Apply(RenderContext* context, ParticleGPUBufferSet* buffers, int32_t pass) override;
     void ShadeTrails(RenderContext* context, ParticleGPUTrailRenderNode* renderer) override;
 
@@ -70,5 +69,9 @@ inline constexpr ParticleGPUVoxelConeShadingNodeParameter kParticleGPUVoxelConeS
         ParticleGPUVoxelConeShadingNodeParameter{&ParticleGPUVoxelConeShadingNode::m_densityScale, "Density Scale",
                                                  "1"},
 };
+constexpr const auto& ParametersOf(const ParticleGPUVoxelConeShadingNode*)
+{
+    return kParticleGPUVoxelConeShadingNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

@@ -27,12 +27,6 @@ ParticleMeshDeformerNode::ParticleMeshDeformerNode()
     Scenegraph::NameParameters(*this, kParticleMeshDeformerNodeParameters);
 }
 
-int32_t ParticleMeshDeformerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = ParticleGPUNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleMeshDeformerNodeParameters);
-}
-
 int32_t ParticleMeshDeformerNode::ApplyToVertexBuffer(RenderContext* context, const ObjectLayer* layer,
                                                       D3D11::StructuredBuffer* vertices,
                                                       D3D11::StructuredBuffer* normals, int32_t level)

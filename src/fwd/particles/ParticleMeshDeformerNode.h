@@ -19,15 +19,13 @@ namespace Tessarine::Fwd {
 
 class ObjectLayer;
 
-class ParticleMeshDeformerNode : public BaseParticleDeformerNode {
+class ParticleMeshDeformerNode : public Scenegraph::WithParameters<ParticleMeshDeformerNode, BaseParticleDeformerNode> {
 public:
     ParticleMeshDeformerNode();
     static constexpr uint32_t kPrime = 1439;
     static constexpr uint32_t kTypeId = ParticleGPUNode::kTypeId * kPrime;
 
     uint32_t GetTypeId() const override { return kTypeId; }
-    // The particle system's, then "Deformer Amount", "Deformer Velocity Amount".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     virtual int32_t GetSubdivisionLevel() const { return m_subdivisionLevel; }
 
     // Pulls the vertices (float4 each, in the node's space) towards their
@@ -53,5 +51,6 @@ inline constexpr ParticleMeshDeformerNodeParameter kParticleMeshDeformerNodePara
                                           "Deformer Velocity Amount"}
                 .Feeds("DEFORMERVELOCITY"),
 };
+constexpr const auto& ParametersOf(const ParticleMeshDeformerNode*) { return kParticleMeshDeformerNodeParameters; }
 
 } // namespace Tessarine::Fwd

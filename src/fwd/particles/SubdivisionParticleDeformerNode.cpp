@@ -72,7 +72,6 @@ void ReleaseSharedEffect()
     }
 }
 
-
 void Dispatch(BaseShader* effect, RenderContext* context, const char* technique, uint32_t groups)
 {
     if (groups == 0 || !effect->SetTechnique(effect->GetTechnique(technique))) return;
@@ -116,11 +115,6 @@ int32_t SubdivisionParticleDeformerNode::GetNodeInputs(Scenegraph::NodeInputList
 {
     out.PushBack(&m_particleNode);
     return 1;
-}
-
-int32_t SubdivisionParticleDeformerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return Scenegraph::ListParameters(out, *this, kSubdivisionParticleDeformerNodeParameters);
 }
 
 void SubdivisionParticleDeformerNode::SetShaderOverride(BaseShader* effect)

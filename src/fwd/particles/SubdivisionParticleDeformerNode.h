@@ -29,7 +29,8 @@ class BaseShader;
 class ObjectLayer;
 class RenderContext;
 
-class SubdivisionParticleDeformerNode : public Scenegraph::BaseNode {
+class SubdivisionParticleDeformerNode
+    : public Scenegraph::WithParameters<SubdivisionParticleDeformerNode, Scenegraph::BaseNode> {
 public:
     static constexpr const char* kEffectName = "SubdivisionParticleDeformerShader.fx";
     static constexpr uint32_t kPrime = 1549;
@@ -43,8 +44,6 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     // "Particle Node".
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // "Max Particle Polygon Distance".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // Moves the points of subdivision step `level` (from 0) in `vertices`
     // (one float4 per point) onto the particles of the linked particle
@@ -87,5 +86,9 @@ inline constexpr SubdivisionParticleDeformerNodeParameter kSubdivisionParticleDe
                                                  "Max Particle Polygon Distance", "1"}
                 .Feeds("MAXPARTICLEPOLYGONDISTANCE"),
 };
+constexpr const auto& ParametersOf(const SubdivisionParticleDeformerNode*)
+{
+    return kSubdivisionParticleDeformerNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

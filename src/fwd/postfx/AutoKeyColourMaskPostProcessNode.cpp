@@ -54,12 +54,6 @@ BaseShader* AutoKeyColourMaskPostProcessNode::AcquireOwnEffect()
     return m_ownEffect;
 }
 
-int32_t AutoKeyColourMaskPostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BaseImagePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kAutoKeyColourMaskPostProcessNodeParameters);
-}
-
 int32_t AutoKeyColourMaskPostProcessNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_keyColourSourceImage);

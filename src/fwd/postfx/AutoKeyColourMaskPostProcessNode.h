@@ -20,14 +20,14 @@ class Texture;
 
 namespace Tessarine::Fwd {
 
-class AutoKeyColourMaskPostProcessNode : public BaseImagePostProcessNode {
+class AutoKeyColourMaskPostProcessNode
+    : public Scenegraph::WithParameters<AutoKeyColourMaskPostProcessNode, BaseImagePostProcessNode> {
 public:
     static constexpr const char* kEffectName = "AutoColourKeyShader.fx";
 
     AutoKeyColourMaskPostProcessNode();
     ~AutoKeyColourMaskPostProcessNode() override;
 
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
 
@@ -75,5 +75,9 @@ inline constexpr AutoKeyColourMaskPostProcessNodeParameter kAutoKeyColourMaskPos
         AutoKeyColourMaskPostProcessNodeParameter{&AutoKeyColourMaskPostProcessNode::m_vignetteWidth, "Vignette Width"}
                 .Feeds("VIGNETTEWIDTH"),
 };
+constexpr const auto& ParametersOf(const AutoKeyColourMaskPostProcessNode*)
+{
+    return kAutoKeyColourMaskPostProcessNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

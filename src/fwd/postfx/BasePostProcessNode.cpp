@@ -69,11 +69,6 @@ void BasePostProcessNode::Initialise(Scenegraph::BaseNode* parent)
     BaseNode::Initialise(parent);
 }
 
-int32_t BasePostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return Scenegraph::ListParameters(out, *this, kBasePostProcessParameters);
-}
-
 bool BasePostProcessNode::AppliesPostProcessChildren(const Scenegraph::BaseNode* parent)
 {
     if (!parent) return false;

@@ -63,7 +63,7 @@ public:
     int32_t m_priority = kDefaultPriority;
 };
 
-class BasePostProcessNode : public Scenegraph::BaseNode {
+class BasePostProcessNode : public Scenegraph::WithParameters<BasePostProcessNode, Scenegraph::BaseNode> {
 public:
     static constexpr uint32_t kPrime = 431;
     static constexpr uint32_t kTypeId = Scenegraph::BaseNode::kTypeId * kPrime;
@@ -91,8 +91,6 @@ public:
                     Scenegraph::BaseRenderManager* manager) override;
     // The registration with the render manager for the current layer.
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
-    // "Active", "Blend Amount"; effects list their own after these two.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // Applies the effect to the context's current layer. The base binds the
     // context's post-process targets to BACKBUFFER and DEPTHBUFFER of the
@@ -182,5 +180,6 @@ inline constexpr Scenegraph::Parameter<BasePostProcessNode> kBasePostProcessPara
         {&BasePostProcessNode::m_active, "Active", "1"},
         {&BasePostProcessNode::m_blendAmount, "Blend Amount", "1"},
 };
+constexpr const auto& ParametersOf(const BasePostProcessNode*) { return kBasePostProcessParameters; }
 
 } // namespace Tessarine::Fwd

@@ -86,12 +86,6 @@ int32_t BokehDepthOfFieldPostProcess::GetNodeInputs(Scenegraph::NodeInputList& o
     return 1 + BasePostProcessNode::GetNodeInputs(out);
 }
 
-int32_t BokehDepthOfFieldPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = BasePostProcessNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kBokehDepthOfFieldPostProcessParameters);
-}
-
 void BokehDepthOfFieldPostProcess::Render(Scenegraph::RenderContext* sceneContext,
                                           Scenegraph::BaseRenderManager* baseManager)
 {

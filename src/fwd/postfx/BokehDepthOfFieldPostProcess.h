@@ -26,7 +26,8 @@ class Texture;
 
 namespace Tessarine::Fwd {
 
-class BokehDepthOfFieldPostProcess : public BasePostProcessNode {
+class BokehDepthOfFieldPostProcess
+    : public Scenegraph::WithParameters<BokehDepthOfFieldPostProcess, BasePostProcessNode> {
 public:
     static constexpr const char* kEffectName = "BokehDofShader.fx";
     static constexpr int32_t kJobPriority = 5000;
@@ -41,7 +42,6 @@ public:
     // orthographic camera or while disabled.
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
 
     // Gives back the sprite image kept for the next frame's feedback.
@@ -84,5 +84,9 @@ inline constexpr BokehDepthOfFieldPostProcessParameter kBokehDepthOfFieldPostPro
                 .Feeds("MAXSPRITELUMINANCE"),
         {&BokehDepthOfFieldPostProcess::m_spriteFeedback, "Sprite Feedback", "0.1"},
 };
+constexpr const auto& ParametersOf(const BokehDepthOfFieldPostProcess*)
+{
+    return kBokehDepthOfFieldPostProcessParameters;
+}
 
 } // namespace Tessarine::Fwd

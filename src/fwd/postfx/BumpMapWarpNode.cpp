@@ -16,7 +16,7 @@ BaseShader* g_bumpWarpEffect = nullptr;
 
 } // namespace
 
-BumpMapWarpNode::BumpMapWarpNode() : ImageWarpNode(g_bumpWarpEffect, kEffectName, kFalloffInput)
+BumpMapWarpNode::BumpMapWarpNode() : WithParameters(g_bumpWarpEffect, kEffectName, kFalloffInput)
 {
     Scenegraph::NameParameters(*this, kBumpMapWarpNodeParameters);
     for (Scenegraph::Envelope* e :
@@ -25,12 +25,6 @@ BumpMapWarpNode::BumpMapWarpNode() : ImageWarpNode(g_bumpWarpEffect, kEffectName
 }
 
 BumpMapWarpNode::~BumpMapWarpNode() { ReleaseTransparentTexture(m_emptyTexture); }
-
-int32_t BumpMapWarpNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kBumpMapWarpNodeParameters);
-}
 
 int32_t BumpMapWarpNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {

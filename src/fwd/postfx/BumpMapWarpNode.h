@@ -16,16 +16,13 @@ class Texture;
 
 namespace Tessarine::Fwd {
 
-class BumpMapWarpNode : public ImageWarpNode {
+class BumpMapWarpNode : public Scenegraph::WithParameters<BumpMapWarpNode, ImageWarpNode> {
 public:
     static constexpr const char* kEffectName = "BumpWarpShader.fx";
 
     BumpMapWarpNode();
     ~BumpMapWarpNode() override;
 
-    // "Active", "Blend Amount", "Displacement Amount", "Falloff Range",
-    // "Displacement X Amount", "Displacement Y Amount".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // "Image Node", "Falloff Node", then the base's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
 
@@ -51,5 +48,6 @@ inline constexpr BumpMapWarpNodeParameter kBumpMapWarpNodeParameters[] = {
         BumpMapWarpNodeParameter{&BumpMapWarpNode::m_displacementYAmount, "Displacement Y Amount", "1"}.Feeds(
                 "DISPLACEMENTYAMT"),
 };
+constexpr const auto& ParametersOf(const BumpMapWarpNode*) { return kBumpMapWarpNodeParameters; }
 
 } // namespace Tessarine::Fwd

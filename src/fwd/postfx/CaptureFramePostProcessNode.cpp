@@ -62,12 +62,6 @@ CaptureFramePostProcessNode::CaptureFramePostProcessNode()
 
 CaptureFramePostProcessNode::~CaptureFramePostProcessNode() = default;
 
-int32_t CaptureFramePostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kCaptureFramePostProcessNodeParameters);
-}
-
 const char* CaptureFramePostProcessNode::GetExtension(int32_t format)
 {
     switch (format) {

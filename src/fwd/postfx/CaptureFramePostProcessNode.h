@@ -27,7 +27,8 @@ class Texture;
 
 namespace Tessarine::Fwd {
 
-class CaptureFramePostProcessNode : public BaseImagePostProcessNode {
+class CaptureFramePostProcessNode
+    : public Scenegraph::WithParameters<CaptureFramePostProcessNode, BaseImagePostProcessNode> {
 public:
     // The image file formats the node writes, by their numbers.
     static constexpr int32_t kFormatBmp = 0, kFormatJpeg = 1, kFormatPng = 3;
@@ -40,8 +41,6 @@ public:
     void RenderNode(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                     Scenegraph::BaseRenderManager* manager) override;
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
-    // "Active", "Blend Amount", "Capture Enabled", "Capture Rate".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     bool IsFrameExporter() override { return true; }
 
     // "png", "jpg", "bmp" for the three formats; empty for any other.
@@ -81,5 +80,9 @@ inline constexpr Scenegraph::Parameter<CaptureFramePostProcessNode> kCaptureFram
         {&CaptureFramePostProcessNode::m_captureEnabled, "Capture Enabled", "1"},
         {&CaptureFramePostProcessNode::m_captureRate, "Capture Rate"},
 };
+constexpr const auto& ParametersOf(const CaptureFramePostProcessNode*)
+{
+    return kCaptureFramePostProcessNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

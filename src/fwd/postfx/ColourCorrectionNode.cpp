@@ -61,12 +61,6 @@ void ColourCorrectionNode::Render(Scenegraph::RenderContext* context, Scenegraph
     if (IsEffectActive()) BasePostProcessNode::Render(context, manager);
 }
 
-int32_t ColourCorrectionNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kColourCorrectionNodeParameters);
-}
-
 void ColourCorrectionNode::ApplyPostProcess(RenderContext* context, RenderManager* manager)
 {
     if (!m_shader) m_shader = AcquireOwnEffect();

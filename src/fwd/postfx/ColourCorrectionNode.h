@@ -12,7 +12,7 @@
 
 namespace Tessarine::Fwd {
 
-class ColourCorrectionNode : public BasePostProcessNode {
+class ColourCorrectionNode : public Scenegraph::WithParameters<ColourCorrectionNode, BasePostProcessNode> {
 public:
     static constexpr const char* kEffectName = "ColourCorrectShader.fx";
     static constexpr const char* kTechnique = "ColourCorrect";
@@ -25,7 +25,6 @@ public:
     Scenegraph::BaseNode* CreateClone() override;
     // Registers only while the node is enabled and active.
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
 
@@ -69,5 +68,6 @@ inline constexpr ColourCorrectionNodeParameter kColourCorrectionNodeParameters[]
         {&ColourCorrectionNode::m_contrast, "Contrast", "1"},
         {&ColourCorrectionNode::m_hue, "Hue"},
 };
+constexpr const auto& ParametersOf(const ColourCorrectionNode*) { return kColourCorrectionNodeParameters; }
 
 } // namespace Tessarine::Fwd

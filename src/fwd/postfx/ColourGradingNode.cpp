@@ -41,12 +41,6 @@ void ColourGradingNode::Render(Scenegraph::RenderContext* context, Scenegraph::B
     if (IsEffectActive()) BasePostProcessNode::Render(context, manager);
 }
 
-int32_t ColourGradingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kColourGradingNodeParameters);
-}
-
 void ColourGradingNode::ApplyPostProcess(RenderContext* context, RenderManager* manager)
 {
     if (!m_shader) m_shader = m_ownEffect.Acquire();

@@ -10,7 +10,7 @@
 
 namespace Tessarine::Fwd {
 
-class ColourGradingNode : public BasePostProcessNode {
+class ColourGradingNode : public Scenegraph::WithParameters<ColourGradingNode, BasePostProcessNode> {
 public:
     static constexpr const char* kEffectName = "ColourGradingShader.fx";
     static constexpr const char* kTechnique = "ColourCorrect";
@@ -34,7 +34,6 @@ public:
 
     Scenegraph::BaseNode* CreateClone() override;
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
 
@@ -56,5 +55,6 @@ inline constexpr ColourGradingNodeParameter kColourGradingNodeParameters[] = {
         ColourGradingNodeParameter{&ColourGradingNode::m_highlightFalloff, "Highlight Falloff", "2"}.Feeds(
                 "HIGHLIGHTTONEFALLOFF"),
 };
+constexpr const auto& ParametersOf(const ColourGradingNode*) { return kColourGradingNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -16,12 +16,6 @@ ColourKeyPostProcessNode::ColourKeyPostProcessNode()
 }
 ColourKeyPostProcessNode::~ColourKeyPostProcessNode() = default;
 
-int32_t ColourKeyPostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BaseImagePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kColourKeyPostProcessNodeParameters);
-}
-
 void ColourKeyPostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context)
 {
     if (!colourBuffer || !context || !IsEffectActive()) return;
@@ -45,12 +39,6 @@ KeyColourMaskPostProcessNode::KeyColourMaskPostProcessNode()
     Scenegraph::NameParameters(*this, kKeyColourMaskPostProcessNodeParameters);
 }
 KeyColourMaskPostProcessNode::~KeyColourMaskPostProcessNode() = default;
-
-int32_t KeyColourMaskPostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BaseImagePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kKeyColourMaskPostProcessNodeParameters);
-}
 
 void KeyColourMaskPostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context)
 {

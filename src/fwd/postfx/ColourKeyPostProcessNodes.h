@@ -12,12 +12,11 @@
 
 namespace Tessarine::Fwd {
 
-class ColourKeyPostProcessNode : public BaseImagePostProcessNode {
+class ColourKeyPostProcessNode : public Scenegraph::WithParameters<ColourKeyPostProcessNode, BaseImagePostProcessNode> {
 public:
     ColourKeyPostProcessNode();
     ~ColourKeyPostProcessNode() override;
 
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
 
     float m_keyColour[4] = {0, 0, 0, 0};
@@ -27,12 +26,12 @@ public:
     int32_t m_hsv = 0;
 };
 
-class KeyColourMaskPostProcessNode : public BaseImagePostProcessNode {
+class KeyColourMaskPostProcessNode
+    : public Scenegraph::WithParameters<KeyColourMaskPostProcessNode, BaseImagePostProcessNode> {
 public:
     KeyColourMaskPostProcessNode();
     ~KeyColourMaskPostProcessNode() override;
 
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
 
     int32_t m_outputMask = 0;
@@ -50,6 +49,7 @@ inline constexpr Scenegraph::Parameter<ColourKeyPostProcessNode> kColourKeyPostP
         {&ColourKeyPostProcessNode::m_saturationDifference, "Saturation Difference"},
         {&ColourKeyPostProcessNode::m_luminanceDifference, "Luminance Difference"},
 };
+constexpr const auto& ParametersOf(const ColourKeyPostProcessNode*) { return kColourKeyPostProcessNodeParameters; }
 
 inline constexpr Scenegraph::Parameter<KeyColourMaskPostProcessNode> kKeyColourMaskPostProcessNodeParameters[] = {
         {&KeyColourMaskPostProcessNode::m_colourDifference, "Colour Difference"},
@@ -58,5 +58,9 @@ inline constexpr Scenegraph::Parameter<KeyColourMaskPostProcessNode> kKeyColourM
         {&KeyColourMaskPostProcessNode::m_saturationDifference, "Saturation Difference"},
         {&KeyColourMaskPostProcessNode::m_luminanceDifference, "Luminance Difference"},
 };
+constexpr const auto& ParametersOf(const KeyColourMaskPostProcessNode*)
+{
+    return kKeyColourMaskPostProcessNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

@@ -72,12 +72,6 @@ void CombineColourGradesPostProcess::RenderChildren(Scenegraph::BaseNode*, Scene
     context->PopNode();
 }
 
-int32_t CombineColourGradesPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kCombineColourGradesPostProcessParameters);
-}
-
 void CombineColourGradesPostProcess::ApplyPostProcess(RenderContext* context, RenderManager* manager)
 {
     ApplyToLayer(context, manager);

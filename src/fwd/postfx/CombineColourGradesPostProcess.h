@@ -19,7 +19,8 @@ class VolumeTexture;
 
 namespace Tessarine::Fwd {
 
-class CombineColourGradesPostProcess : public BasePostProcessNode {
+class CombineColourGradesPostProcess
+    : public Scenegraph::WithParameters<CombineColourGradesPostProcess, BasePostProcessNode> {
 public:
     static constexpr const char* kEffectName = "CombineColourGradesShader.fx";
     static constexpr uint32_t kLutSize = 32;
@@ -34,7 +35,6 @@ public:
     // they neither register nor draw; other children render as usual.
     void RenderChildren(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                         Scenegraph::BaseRenderManager* manager) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
     // Gives both tables back to the cache (also when the node leaves its
@@ -68,5 +68,9 @@ private:
 inline constexpr Scenegraph::Parameter<CombineColourGradesPostProcess> kCombineColourGradesPostProcessParameters[] = {
         {&CombineColourGradesPostProcess::m_maxRange, "Max Range", "1"},
 };
+constexpr const auto& ParametersOf(const CombineColourGradesPostProcess*)
+{
+    return kCombineColourGradesPostProcessParameters;
+}
 
 } // namespace Tessarine::Fwd

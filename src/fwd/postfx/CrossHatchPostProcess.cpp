@@ -41,12 +41,6 @@ BaseShader* CrossHatchPostProcess::AcquireOwnEffect()
     return m_ownEffect;
 }
 
-int32_t CrossHatchPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kCrossHatchParameters);
-}
-
 void CrossHatchPostProcess::ApplyPostProcess(RenderContext* context, RenderManager* manager)
 {
     ApplyToLayer(context, manager);

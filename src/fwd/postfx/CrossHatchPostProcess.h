@@ -13,7 +13,7 @@ class Texture;
 
 namespace Tessarine::Fwd {
 
-class CrossHatchPostProcess : public BasePostProcessNode {
+class CrossHatchPostProcess : public Scenegraph::WithParameters<CrossHatchPostProcess, BasePostProcessNode> {
 public:
     static constexpr const char* kEffectName = "CrossHatchShader.fx";
     // Tiles side by side in the hatch texture.
@@ -22,9 +22,6 @@ public:
     CrossHatchPostProcess();
     ~CrossHatchPostProcess() override;
 
-    // "Active", "Blend Amount", "Amount", "Hatch Texture Scale",
-    // "Intensity", "Animation Rate".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
 
@@ -58,5 +55,6 @@ inline constexpr CrossHatchPostProcessParameter kCrossHatchParameters[] = {
         CrossHatchPostProcessParameter{&CrossHatchPostProcess::m_animationRate, "Animation Rate"}.Feeds(
                 "ANIMATIONRATE"),
 };
+constexpr const auto& ParametersOf(const CrossHatchPostProcess*) { return kCrossHatchParameters; }
 
 } // namespace Tessarine::Fwd

@@ -17,7 +17,7 @@ BaseShader* g_curlNoiseWarpEffect = nullptr;
 } // namespace
 
 CurlNoiseImageWarpNode::CurlNoiseImageWarpNode()
-    : ImageWarpNode(g_curlNoiseWarpEffect, kEffectName, kFalloffInput | kMaskInput)
+    : WithParameters(g_curlNoiseWarpEffect, kEffectName, kFalloffInput | kMaskInput)
 {
     Scenegraph::NameParameters(*this, kCurlNoiseImageWarpNodeParameters);
     m_vectorTable.Init(kVectorSeed, kSpeedVariation);
@@ -25,12 +25,6 @@ CurlNoiseImageWarpNode::CurlNoiseImageWarpNode()
 }
 
 CurlNoiseImageWarpNode::~CurlNoiseImageWarpNode() = default;
-
-int32_t CurlNoiseImageWarpNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kCurlNoiseImageWarpNodeParameters);
-}
 
 void CurlNoiseImageWarpNode::BindWarpParameters(BaseShader* effect, RenderContext* context, bool)
 {

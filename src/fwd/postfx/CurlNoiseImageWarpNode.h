@@ -19,7 +19,7 @@ class Texture;
 
 namespace Tessarine::Fwd {
 
-class CurlNoiseImageWarpNode : public ImageWarpNode {
+class CurlNoiseImageWarpNode : public Scenegraph::WithParameters<CurlNoiseImageWarpNode, ImageWarpNode> {
 public:
     static constexpr const char* kEffectName = "CurlNoiseWarpShader.fx";
     static constexpr uint32_t kVectorSeed = 171717;
@@ -32,10 +32,6 @@ public:
 
     CurlNoiseImageWarpNode();
     ~CurlNoiseImageWarpNode() override;
-
-    // "Active", "Blend Amount", "Displacement Amount", "Simulation Speed",
-    // "Falloff Range", "Noise Scale".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     const Core::CurlNoiseVectorTable& GetVectorTable() const { return m_vectorTable; }
     D3D11::Texture* GetFlowNoiseTexture() const { return m_flowNoise.Get(); }
@@ -56,5 +52,6 @@ inline constexpr Scenegraph::Parameter<CurlNoiseImageWarpNode> kCurlNoiseImageWa
         {&CurlNoiseImageWarpNode::m_falloffRange, "Falloff Range"}, // kept, does not change the image
         {&CurlNoiseImageWarpNode::m_noiseScale, "Noise Scale", "1"},
 };
+constexpr const auto& ParametersOf(const CurlNoiseImageWarpNode*) { return kCurlNoiseImageWarpNodeParameters; }
 
 } // namespace Tessarine::Fwd

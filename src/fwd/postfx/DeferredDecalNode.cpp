@@ -75,12 +75,6 @@ int32_t DeferredDecalNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 3 + Node::GetNodeInputs(out);
 }
 
-int32_t DeferredDecalNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kDeferredDecalNodeParameters);
-}
-
 void DeferredDecalNode::Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* baseManager)
 {
     auto* manager = static_cast<RenderManager*>(baseManager);

@@ -47,7 +47,7 @@ public:
     DeferredDecalNode* m_node; // the owner, cleared when it goes
 };
 
-class DeferredDecalNode : public Scenegraph::Node {
+class DeferredDecalNode : public Scenegraph::WithParameters<DeferredDecalNode, Scenegraph::Node> {
 public:
     static constexpr const char* kEffectName = "DeferredDecalShader.fx";
 
@@ -58,7 +58,6 @@ public:
 
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // The job's work: the pattern over every deferred layer's lighting.
     void ApplyDecal(RenderContext* context, RenderManager* manager);
@@ -103,5 +102,6 @@ inline constexpr DeferredDecalNodeParameter kDeferredDecalNodeParameters[] = {
         {&DeferredDecalNode::m_diffuseAmount, "Diffuse Amount", "1"},
         {&DeferredDecalNode::m_sampleQuality, "Sample Quality", "1"},
 };
+constexpr const auto& ParametersOf(const DeferredDecalNode*) { return kDeferredDecalNodeParameters; }
 
 } // namespace Tessarine::Fwd

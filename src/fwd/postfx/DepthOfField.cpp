@@ -125,12 +125,6 @@ int32_t DepthOfField::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + BasePostProcessNode::GetNodeInputs(out);
 }
 
-int32_t DepthOfField::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kDepthOfFieldParameters);
-}
-
 void DepthOfField::Render(Scenegraph::RenderContext* sceneContext, Scenegraph::BaseRenderManager* manager)
 {
     auto* context = static_cast<RenderContext*>(sceneContext);

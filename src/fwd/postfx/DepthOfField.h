@@ -23,7 +23,7 @@ class Texture;
 
 namespace Tessarine::Fwd {
 
-class DepthOfField : public BasePostProcessNode {
+class DepthOfField : public Scenegraph::WithParameters<DepthOfField, BasePostProcessNode> {
 public:
     static constexpr const char* kEffectName = "DepthOfFieldShader.fx";
     enum SampleShape : int32_t { kCircle = 0, kHexagon = 1, kImage = 2 };
@@ -51,7 +51,6 @@ public:
     // and solid-geometry registration only for flat cameras.
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
 
     // The kernel of (2K + 1)^2 grid points in the shape, appended on the GPU.
@@ -88,5 +87,6 @@ inline constexpr Scenegraph::Parameter<DepthOfField> kDepthOfFieldParameters[] =
         {&DepthOfField::m_samplingQuality, "Sampling Quality", "1"},
         {&DepthOfField::m_sampleShapeRotation, "Sample Shape Rotation"},
 };
+constexpr const auto& ParametersOf(const DepthOfField*) { return kDepthOfFieldParameters; }
 
 } // namespace Tessarine::Fwd

@@ -61,12 +61,6 @@ DigitalBlockGlitchPostProcess::~DigitalBlockGlitchPostProcess()
     if (m_shader == m_ownEffect.Get()) m_shader = nullptr;
 }
 
-int32_t DigitalBlockGlitchPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kDigitalBlockGlitchPostProcessParameters);
-}
-
 int32_t DigitalBlockGlitchPostProcess::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_blockImage);
@@ -242,15 +236,9 @@ D3D11::Texture* DigitalColourBlocksPostProcess::HoldSource(D3D11::RenderTarget* 
 // ---- chroma glitch
 
 DigitalChromaGlitchPostProcess::DigitalChromaGlitchPostProcess()
-    : DigitalBlockGlitchPostProcess(g_chromaGlitchEffect, kEffectName, true)
+    : WithParameters(g_chromaGlitchEffect, kEffectName, true)
 {
     Scenegraph::DeclareParameters(*this, kDigitalChromaGlitchPostProcessParameters);
-}
-
-int32_t DigitalChromaGlitchPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = DigitalBlockGlitchPostProcess::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kDigitalChromaGlitchPostProcessParameters);
 }
 
 void DigitalChromaGlitchPostProcess::BindOwnParameters(BaseShader* effect)

@@ -28,7 +28,8 @@ namespace Tessarine::Fwd {
 
 class VisionProcessingUtils;
 
-class DigitalBlockGlitchPostProcess : public BasePostProcessNode {
+class DigitalBlockGlitchPostProcess
+    : public Scenegraph::WithParameters<DigitalBlockGlitchPostProcess, BasePostProcessNode> {
 public:
     // Records of the glitch list, and their size in bytes.
     static constexpr uint32_t kMaxGlitches = 1024;
@@ -36,7 +37,6 @@ public:
 
     ~DigitalBlockGlitchPostProcess() override;
 
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     void ReleaseFrameResources() override;
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
@@ -91,11 +91,11 @@ protected:
     D3D11::Texture* HoldSource(D3D11::RenderTarget* input) const override;
 };
 
-class DigitalChromaGlitchPostProcess : public DigitalBlockGlitchPostProcess {
+class DigitalChromaGlitchPostProcess
+    : public Scenegraph::WithParameters<DigitalChromaGlitchPostProcess, DigitalBlockGlitchPostProcess> {
 public:
     static constexpr const char* kEffectName = "DigitalChromaGlitchShader.fx";
     DigitalChromaGlitchPostProcess();
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     Scenegraph::Envelope m_glitchLevelBlend;
     int32_t m_hold = 0;
@@ -123,6 +123,10 @@ inline constexpr DigitalBlockGlitchPostProcessParameter kDigitalBlockGlitchPostP
         DigitalBlockGlitchPostProcessParameter{&DigitalBlockGlitchPostProcess::m_glitchDuration, "Glitch Duration", "1"}
                 .Feeds("GLITCHDURATION"),
 };
+constexpr const auto& ParametersOf(const DigitalBlockGlitchPostProcess*)
+{
+    return kDigitalBlockGlitchPostProcessParameters;
+}
 
 using DigitalChromaGlitchPostProcessParameter = Scenegraph::Parameter<DigitalChromaGlitchPostProcess>;
 inline constexpr DigitalChromaGlitchPostProcessParameter kDigitalChromaGlitchPostProcessParameters[] = {
@@ -130,5 +134,9 @@ inline constexpr DigitalChromaGlitchPostProcessParameter kDigitalChromaGlitchPos
                                                 "Glitch Level Blend", "0.5"}
                 .Feeds("GLITCHLEVELBLEND"), // Set: the glitched blocks show the frame held at the last refresh.
 };
+constexpr const auto& ParametersOf(const DigitalChromaGlitchPostProcess*)
+{
+    return kDigitalChromaGlitchPostProcessParameters;
+}
 
 } // namespace Tessarine::Fwd

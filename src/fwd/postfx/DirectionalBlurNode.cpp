@@ -40,12 +40,6 @@ BaseShader* DirectionalBlurNode::AcquireOwnEffect()
     return m_ownEffect;
 }
 
-int32_t DirectionalBlurNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BaseImagePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kDirectionalBlurNodeParameters);
-}
-
 int32_t DirectionalBlurNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_blurLengthImage);

@@ -12,14 +12,13 @@
 
 namespace Tessarine::Fwd {
 
-class DirectionalBlurNode : public BaseImagePostProcessNode {
+class DirectionalBlurNode : public Scenegraph::WithParameters<DirectionalBlurNode, BaseImagePostProcessNode> {
 public:
     static constexpr const char* kEffectName = "DirectionalBlurShader.fx";
 
     DirectionalBlurNode();
     ~DirectionalBlurNode() override;
 
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
 
@@ -43,5 +42,6 @@ inline constexpr DirectionalBlurNodeParameter kDirectionalBlurNodeParameters[] =
         DirectionalBlurNodeParameter{&DirectionalBlurNode::m_blurLength, "Blur Length", "1"}.Feeds("BLURLENGTH"),
         {&DirectionalBlurNode::m_angle, "Angle"},
 };
+constexpr const auto& ParametersOf(const DirectionalBlurNode*) { return kDirectionalBlurNodeParameters; }
 
 } // namespace Tessarine::Fwd

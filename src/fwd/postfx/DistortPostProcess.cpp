@@ -49,12 +49,6 @@ BaseShader* DistortPostProcess::AcquireOwnEffect()
     return m_ownEffect;
 }
 
-int32_t DistortPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kDistortPostProcessParameters);
-}
-
 int32_t DistortPostProcess::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_maskImage);

@@ -15,7 +15,7 @@ class Texture;
 
 namespace Tessarine::Fwd {
 
-class DistortPostProcess : public BasePostProcessNode {
+class DistortPostProcess : public Scenegraph::WithParameters<DistortPostProcess, BasePostProcessNode> {
 public:
     static constexpr const char* kEffectName = "DistortShader.fx";
     static constexpr const char* kTechnique = "ApplyDistort";
@@ -27,7 +27,6 @@ public:
     DistortPostProcess();
     ~DistortPostProcess() override;
 
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
@@ -66,5 +65,6 @@ inline constexpr DistortPostProcessParameter kDistortPostProcessParameters[] = {
                 "FRAMEGLITCHAMOUNT"),
         {&DistortPostProcess::m_timeGlitchAmount, "Time Glitch Amount"}, // kept, not drawn with
 };
+constexpr const auto& ParametersOf(const DistortPostProcess*) { return kDistortPostProcessParameters; }
 
 } // namespace Tessarine::Fwd

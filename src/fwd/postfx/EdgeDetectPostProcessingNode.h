@@ -27,6 +27,8 @@ public:
     ~EdgeDetectPostProcessingNode() override;
 
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
+    // The base's, the table's, then "Colour": a colour envelope is no plain
+    // envelope a table row can name.
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // The Sobel technique of a size, null for sizes outside the table.

@@ -140,12 +140,6 @@ int32_t EnvironmentMapNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 3 + Node::GetNodeInputs(out);
 }
 
-int32_t EnvironmentMapNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kEnvironmentMapNodeParameters);
-}
-
 void EnvironmentMapNode::Render(Scenegraph::RenderContext*, Scenegraph::BaseRenderManager* baseManager)
 {
     auto* manager = static_cast<RenderManager*>(baseManager);

@@ -45,7 +45,7 @@ public:
     EnvironmentMapNode* m_node; // the owner; cleared before it goes
 };
 
-class EnvironmentMapNode : public Scenegraph::Node {
+class EnvironmentMapNode : public Scenegraph::WithParameters<EnvironmentMapNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 5303;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -65,9 +65,6 @@ public:
     void ReleaseFrameResources() override;
     // "Objects", "Envmap Controller", "Envmap Image", then the node's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The node's transform envelopes, then "Brightness", "Specular Amount",
-    // "Diffuse Amount", "Sample Quality".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // The job's work: the cube (made or kept), then the apply over every
     // deferred layer.
@@ -128,5 +125,6 @@ inline constexpr EnvironmentMapNodeParameter kEnvironmentMapNodeParameters[] = {
                 "ENVMAPDIFFUSEAMOUNT"),
         {&EnvironmentMapNode::m_sampleQuality, "Sample Quality", "1"},
 };
+constexpr const auto& ParametersOf(const EnvironmentMapNode*) { return kEnvironmentMapNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -145,12 +145,6 @@ BaseShader* FFTBlurPostProcess::AcquireOwnEffect()
     return m_ownEffect;
 }
 
-int32_t FFTBlurPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kFFTBlurPostProcessParameters);
-}
-
 void FFTBlurPostProcess::ReleaseFrameResources()
 {
     GiveBackKernel();

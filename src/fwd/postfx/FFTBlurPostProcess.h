@@ -20,7 +20,7 @@ namespace Tessarine::Fwd {
 
 class GPUFFT;
 
-class FFTBlurPostProcess : public BasePostProcessNode {
+class FFTBlurPostProcess : public Scenegraph::WithParameters<FFTBlurPostProcess, BasePostProcessNode> {
 public:
     static constexpr const char* kEffectName = "FFTBlurShader.fx";
     static constexpr int32_t kMinInputSize = 16;
@@ -46,7 +46,6 @@ public:
     FFTBlurPostProcess();
     ~FFTBlurPostProcess() override;
 
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ReleaseFrameResources() override;
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
@@ -90,5 +89,6 @@ inline constexpr Scenegraph::Parameter<FFTBlurPostProcess> kFFTBlurPostProcessPa
         {&FFTBlurPostProcess::m_blurSize, "Blur Size", "0.01"},
         {&FFTBlurPostProcess::m_threshold, "Threshold"},
 };
+constexpr const auto& ParametersOf(const FFTBlurPostProcess*) { return kFFTBlurPostProcessParameters; }
 
 } // namespace Tessarine::Fwd

@@ -45,12 +45,6 @@ BaseShader* FeedbackBlurPostProcess::AcquireOwnEffect()
     return m_ownEffect;
 }
 
-int32_t FeedbackBlurPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kFeedbackBlurPostProcessParameters);
-}
-
 int32_t FeedbackBlurPostProcess::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_colourRamp);

@@ -14,7 +14,7 @@
 
 namespace Tessarine::Fwd {
 
-class FeedbackBlurPostProcess : public BasePostProcessNode {
+class FeedbackBlurPostProcess : public Scenegraph::WithParameters<FeedbackBlurPostProcess, BasePostProcessNode> {
 public:
     static constexpr const char* kEffectName = "FeedbackBlurShader.fx";
     // Scene times below this restart the trail.
@@ -23,7 +23,6 @@ public:
     FeedbackBlurPostProcess();
     ~FeedbackBlurPostProcess() override;
 
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     void ReleaseFrameResources() override;
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
@@ -57,5 +56,6 @@ inline constexpr FeedbackBlurPostProcessParameter kFeedbackBlurPostProcessParame
         FeedbackBlurPostProcessParameter{&FeedbackBlurPostProcess::m_stretchFalloff, "Stretch Falloff"}.Feeds(
                 "STRETCHFALLOFF"),
 };
+constexpr const auto& ParametersOf(const FeedbackBlurPostProcess*) { return kFeedbackBlurPostProcessParameters; }
 
 } // namespace Tessarine::Fwd

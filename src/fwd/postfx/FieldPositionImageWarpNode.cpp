@@ -44,12 +44,6 @@ int32_t FieldPositionImageWarpNode::GetNodeInputs(Scenegraph::NodeInputList& out
     return 1 + BasePostProcessNode::GetNodeInputs(out);
 }
 
-int32_t FieldPositionImageWarpNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kFieldPositionImageWarpNodeParameters);
-}
-
 void FieldPositionImageWarpNode::ReleaseFrameResources()
 {
     BasePostProcessNode::ReleaseFrameResources();

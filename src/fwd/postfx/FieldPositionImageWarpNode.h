@@ -21,7 +21,7 @@ class VolumeTexture;
 
 namespace Tessarine::Fwd {
 
-class FieldPositionImageWarpNode : public BasePostProcessNode {
+class FieldPositionImageWarpNode : public Scenegraph::WithParameters<FieldPositionImageWarpNode, BasePostProcessNode> {
 public:
     static constexpr const char* kEffectName = "FieldPositionBasedDeformerShader.fx";
     // Below this context time the grid restarts at rest.
@@ -31,7 +31,6 @@ public:
     ~FieldPositionImageWarpNode() override;
 
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ReleaseFrameResources() override;
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
@@ -64,5 +63,6 @@ inline constexpr Scenegraph::Parameter<FieldPositionImageWarpNode> kFieldPositio
         {&FieldPositionImageWarpNode::m_velocityDampening, "Velocity Dampening"},
         {&FieldPositionImageWarpNode::m_brightness, "Brightness"},
 };
+constexpr const auto& ParametersOf(const FieldPositionImageWarpNode*) { return kFieldPositionImageWarpNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -23,7 +23,7 @@ D3D11::Texture* FieldWarpTextureOf(const D3D11::RenderTarget* target)
 
 } // namespace
 
-FieldWarpPostProcess::FieldWarpPostProcess() : ImageWarpNode(g_fieldWarpEffect, kEffectName, 0)
+FieldWarpPostProcess::FieldWarpPostProcess() : WithParameters(g_fieldWarpEffect, kEffectName, 0)
 {
     Scenegraph::NameParameters(*this, kFieldWarpPostProcessParameters);
     m_sourceField.AddAcceptedType(FieldNode::kPrime);
@@ -31,12 +31,6 @@ FieldWarpPostProcess::FieldWarpPostProcess() : ImageWarpNode(g_fieldWarpEffect, 
 }
 
 FieldWarpPostProcess::~FieldWarpPostProcess() = default;
-
-int32_t FieldWarpPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kFieldWarpPostProcessParameters);
-}
 
 int32_t FieldWarpPostProcess::GetNodeInputs(Scenegraph::NodeInputList& out)
 {

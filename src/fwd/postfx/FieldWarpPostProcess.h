@@ -16,7 +16,7 @@ class Texture;
 
 namespace Tessarine::Fwd {
 
-class FieldWarpPostProcess : public ImageWarpNode {
+class FieldWarpPostProcess : public Scenegraph::WithParameters<FieldWarpPostProcess, ImageWarpNode> {
 public:
     static constexpr const char* kEffectName = "FieldWarpShader.fx";
     static constexpr const char* kTechnique = "ApplyDistort";
@@ -25,8 +25,6 @@ public:
     FieldWarpPostProcess();
     ~FieldWarpPostProcess() override;
 
-    // "Active", "Blend Amount", "Amount", "Inner Radius", "Outer Radius".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // "Source Field", then the base's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
@@ -53,5 +51,6 @@ inline constexpr FieldWarpPostProcessParameter kFieldWarpPostProcessParameters[]
         {&FieldWarpPostProcess::m_innerRadius, "Inner Radius"},
         {&FieldWarpPostProcess::m_outerRadius, "Outer Radius"},
 };
+constexpr const auto& ParametersOf(const FieldWarpPostProcess*) { return kFieldWarpPostProcessParameters; }
 
 } // namespace Tessarine::Fwd

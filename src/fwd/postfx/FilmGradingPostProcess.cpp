@@ -44,12 +44,6 @@ BaseShader* FilmGradingPostProcess::AcquireOwnEffect()
     return m_ownEffect;
 }
 
-int32_t FilmGradingPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kFilmGradingPostProcessParameters);
-}
-
 FilmGradingPostProcess::Taps FilmGradingPostProcess::ComputeTaps(float blurScale, bool normalised, uint32_t width)
 {
     const float length = blurScale * float(kNormalisedTaps) / kReferenceWidth;

@@ -9,7 +9,7 @@
 
 namespace Tessarine::Fwd {
 
-class FilmGradingPostProcess : public BasePostProcessNode {
+class FilmGradingPostProcess : public Scenegraph::WithParameters<FilmGradingPostProcess, BasePostProcessNode> {
 public:
     static constexpr const char* kEffectName = "FilmGradingShader.fx";
     static constexpr const char* kTechniqueNormalised = "FilmGrading";
@@ -22,7 +22,6 @@ public:
     FilmGradingPostProcess();
     ~FilmGradingPostProcess() override;
 
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
     // The grade itself, without the enabled and "Active" tests.
@@ -62,5 +61,6 @@ inline constexpr FilmGradingPostProcessParameter kFilmGradingPostProcessParamete
         {&FilmGradingPostProcess::m_centreX, "Centre X"},
         {&FilmGradingPostProcess::m_centreY, "Centre Y"},
 };
+constexpr const auto& ParametersOf(const FilmGradingPostProcess*) { return kFilmGradingPostProcessParameters; }
 
 } // namespace Tessarine::Fwd

@@ -66,12 +66,6 @@ int32_t FinalGatheringNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 4 + BasePostProcessNode::GetNodeInputs(out);
 }
 
-int32_t FinalGatheringNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = BasePostProcessNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kFinalGatheringNodeParameters);
-}
-
 BaseShader* FinalGatheringNode::CurrentEffect() { return m_shader ? m_shader : m_classEffect.Acquire(); }
 
 int32_t FinalGatheringNode::ClampBounces(int64_t bounces)

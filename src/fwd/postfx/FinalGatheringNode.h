@@ -47,7 +47,7 @@ namespace Tessarine::Fwd {
 
 class TriangleOctree;
 
-class FinalGatheringNode : public BasePostProcessNode {
+class FinalGatheringNode : public Scenegraph::WithParameters<FinalGatheringNode, BasePostProcessNode> {
 public:
     static constexpr int32_t kPassType = 1;
     static constexpr uint32_t kTileSize = 8;
@@ -98,7 +98,6 @@ public:
     ~FinalGatheringNode() override;
 
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
     void ReleaseFrameResources() override;
@@ -168,5 +167,6 @@ inline constexpr FinalGatheringNodeParameter kFinalGatheringNodeParameters[] = {
         {&FinalGatheringNode::m_indirectIlluminationScale, "Indirect Illumination Scale", "1"},
         {&FinalGatheringNode::m_directRayRandomBias, "Direct Ray Random Bias"},
 };
+constexpr const auto& ParametersOf(const FinalGatheringNode*) { return kFinalGatheringNodeParameters; }
 
 } // namespace Tessarine::Fwd

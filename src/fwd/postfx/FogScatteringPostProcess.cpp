@@ -69,12 +69,6 @@ int32_t FogScatteringPostProcess::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + BasePostProcessNode::GetNodeInputs(out);
 }
 
-int32_t FogScatteringPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kFogScatteringPostProcessParameters);
-}
-
 void FogScatteringPostProcess::Render(Scenegraph::RenderContext* sceneContext,
                                       Scenegraph::BaseRenderManager* baseManager)
 {

@@ -12,7 +12,7 @@
 
 namespace Tessarine::Fwd {
 
-class FogScatteringPostProcess : public BasePostProcessNode {
+class FogScatteringPostProcess : public Scenegraph::WithParameters<FogScatteringPostProcess, BasePostProcessNode> {
 public:
     static constexpr const char* kEffectName = "FogScatterShader.fx";
     static constexpr const char* kTechnique = "FogScattering";
@@ -33,7 +33,6 @@ public:
     ~FogScatteringPostProcess() override;
 
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // Queues the node's job on the pre list of the pass of type 1.
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
@@ -68,5 +67,6 @@ inline constexpr FogScatteringPostProcessParameter kFogScatteringPostProcessPara
         {&FogScatteringPostProcess::m_sunHeading, "Sun Heading"},
         {&FogScatteringPostProcess::m_sunPitch, "Sun Pitch"},
 };
+constexpr const auto& ParametersOf(const FogScatteringPostProcess*) { return kFogScatteringPostProcessParameters; }
 
 } // namespace Tessarine::Fwd

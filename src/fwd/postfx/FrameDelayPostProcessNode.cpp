@@ -33,12 +33,6 @@ FrameDelayPostProcessNode::FrameDelayPostProcessNode()
 
 FrameDelayPostProcessNode::~FrameDelayPostProcessNode() { ReleaseFrameResources(); }
 
-int32_t FrameDelayPostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BaseImagePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kFrameDelayPostProcessNodeParameters);
-}
-
 uint32_t FrameDelayPostProcessNode::DelayFromValue(float value)
 {
     if (!(value > 0.0f)) return 0;

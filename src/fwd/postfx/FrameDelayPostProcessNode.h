@@ -20,7 +20,8 @@ class Texture;
 
 namespace Tessarine::Fwd {
 
-class FrameDelayPostProcessNode : public BaseImagePostProcessNode {
+class FrameDelayPostProcessNode
+    : public Scenegraph::WithParameters<FrameDelayPostProcessNode, BaseImagePostProcessNode> {
 public:
     static constexpr uint32_t kPrime = 2011;
     static constexpr uint32_t kTypeId = BasePostProcessNode::kTypeId * kPrime;
@@ -46,7 +47,6 @@ public:
     ~FrameDelayPostProcessNode() override;
 
     uint32_t GetTypeId() const override { return kTypeId; }
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ReleaseFrameResources() override;
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
 
@@ -93,5 +93,6 @@ private:
 inline constexpr Scenegraph::Parameter<FrameDelayPostProcessNode> kFrameDelayPostProcessNodeParameters[] = {
         {&FrameDelayPostProcessNode::m_numDelayFrames, "Num Delay Frames"},
 };
+constexpr const auto& ParametersOf(const FrameDelayPostProcessNode*) { return kFrameDelayPostProcessNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -74,12 +74,6 @@ void FrameFeedbackPostProcess::ReleaseFrameResources()
     PostEffectPasses::GiveBack(m_previousFrameBuffer);
 }
 
-int32_t FrameFeedbackPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kFrameFeedbackPostProcessParameters);
-}
-
 void FrameFeedbackPostProcess::ApplyPostProcess(RenderContext* context, RenderManager* manager)
 {
     if (!m_shader) m_shader = AcquireOwnEffect();

@@ -17,7 +17,7 @@
 
 namespace Tessarine::Fwd {
 
-class FrameFeedbackPostProcess : public BasePostProcessNode {
+class FrameFeedbackPostProcess : public Scenegraph::WithParameters<FrameFeedbackPostProcess, BasePostProcessNode> {
 public:
     static constexpr const char* kEffectName = "FrameFeedbackShader.fx";
     // Ghost copies never exceed this: each costs two full passes.
@@ -30,7 +30,6 @@ public:
     void RenderChildren(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                         Scenegraph::BaseRenderManager* manager) override;
     void ReleaseFrameResources() override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
 
@@ -88,5 +87,6 @@ inline constexpr FrameFeedbackPostProcessParameter kFrameFeedbackPostProcessPara
         {&FrameFeedbackPostProcess::m_ghostFeedback, "Ghost Feedback"},
         {&FrameFeedbackPostProcess::m_numGhosts, "Num Ghosts"},
 };
+constexpr const auto& ParametersOf(const FrameFeedbackPostProcess*) { return kFrameFeedbackPostProcessParameters; }
 
 } // namespace Tessarine::Fwd

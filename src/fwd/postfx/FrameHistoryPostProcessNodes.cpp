@@ -36,12 +36,6 @@ FrameDifferencePostProcessNode::FrameDifferencePostProcessNode()
 
 FrameDifferencePostProcessNode::~FrameDifferencePostProcessNode() { ReleaseFrameResources(); }
 
-int32_t FrameDifferencePostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BaseImagePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kFrameDifferencePostProcessNodeParameters);
-}
-
 void FrameDifferencePostProcessNode::ReleaseFrameResources()
 {
     for (D3D11::RenderTarget*& target : m_history) HistoryGiveBack(target);
@@ -93,12 +87,6 @@ FrameBufferPostProcessNode::FrameBufferPostProcessNode()
 
 FrameBufferPostProcessNode::~FrameBufferPostProcessNode() { ReleaseFrameResources(); }
 
-int32_t FrameBufferPostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BaseImagePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kFrameBufferPostProcessNodeParameters);
-}
-
 void FrameBufferPostProcessNode::ReleaseFrameResources() { HistoryGiveBack(m_heldFrame); }
 
 void FrameBufferPostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context)
@@ -128,12 +116,6 @@ FrameLoopPostProcessNode::FrameLoopPostProcessNode()
 }
 
 FrameLoopPostProcessNode::~FrameLoopPostProcessNode() { ReleaseFrameResources(); }
-
-int32_t FrameLoopPostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BaseImagePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kFrameLoopPostProcessNodeParameters);
-}
 
 void FrameLoopPostProcessNode::ReleaseFrameResources()
 {

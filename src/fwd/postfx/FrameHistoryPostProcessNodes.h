@@ -14,14 +14,14 @@
 
 namespace Tessarine::Fwd {
 
-class FrameDifferencePostProcessNode : public BaseImagePostProcessNode {
+class FrameDifferencePostProcessNode
+    : public Scenegraph::WithParameters<FrameDifferencePostProcessNode, BaseImagePostProcessNode> {
 public:
     static constexpr int32_t kHistorySize = 4;
 
     FrameDifferencePostProcessNode();
     ~FrameDifferencePostProcessNode() override;
 
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ReleaseFrameResources() override;
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
 
@@ -33,12 +33,12 @@ public:
     Scenegraph::Envelope m_intensityScale;
 };
 
-class FrameBufferPostProcessNode : public BaseImagePostProcessNode {
+class FrameBufferPostProcessNode
+    : public Scenegraph::WithParameters<FrameBufferPostProcessNode, BaseImagePostProcessNode> {
 public:
     FrameBufferPostProcessNode();
     ~FrameBufferPostProcessNode() override;
 
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ReleaseFrameResources() override;
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
 
@@ -50,14 +50,13 @@ public:
     float m_lastTime = 0.0f;
 };
 
-class FrameLoopPostProcessNode : public BaseImagePostProcessNode {
+class FrameLoopPostProcessNode : public Scenegraph::WithParameters<FrameLoopPostProcessNode, BaseImagePostProcessNode> {
 public:
     static constexpr uint32_t kMaxFrames = 60;
 
     FrameLoopPostProcessNode();
     ~FrameLoopPostProcessNode() override;
 
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ReleaseFrameResources() override;
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
 
@@ -81,13 +80,19 @@ public:
 inline constexpr Scenegraph::Parameter<FrameDifferencePostProcessNode> kFrameDifferencePostProcessNodeParameters[] = {
         {&FrameDifferencePostProcessNode::m_intensityScale, "Intensity Scale"},
 };
+constexpr const auto& ParametersOf(const FrameDifferencePostProcessNode*)
+{
+    return kFrameDifferencePostProcessNodeParameters;
+}
 
 inline constexpr Scenegraph::Parameter<FrameBufferPostProcessNode> kFrameBufferPostProcessNodeParameters[] = {
         {&FrameBufferPostProcessNode::m_frameGrabRate, "Frame Grab Rate"},
 };
+constexpr const auto& ParametersOf(const FrameBufferPostProcessNode*) { return kFrameBufferPostProcessNodeParameters; }
 
 inline constexpr Scenegraph::Parameter<FrameLoopPostProcessNode> kFrameLoopPostProcessNodeParameters[] = {
         {&FrameLoopPostProcessNode::m_capturingEnabled, "Capturing Enabled", "1"},
 };
+constexpr const auto& ParametersOf(const FrameLoopPostProcessNode*) { return kFrameLoopPostProcessNodeParameters; }
 
 } // namespace Tessarine::Fwd

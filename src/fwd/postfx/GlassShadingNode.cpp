@@ -69,12 +69,6 @@ int32_t GlassShadingNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 3 + BasePostProcessNode::GetNodeInputs(out);
 }
 
-int32_t GlassShadingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = BasePostProcessNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kGlassShadingNodeParameters);
-}
-
 void GlassShadingNode::SetOctreeEffect(BaseShader* effect)
 {
     if (m_octree) m_octree->SetEffect(effect);

@@ -35,7 +35,7 @@ namespace Tessarine::Fwd {
 
 class TriangleOctree;
 
-class GlassShadingNode : public BasePostProcessNode {
+class GlassShadingNode : public Scenegraph::WithParameters<GlassShadingNode, BasePostProcessNode> {
 public:
     static constexpr int32_t kPriority = 45000;
     static constexpr uint32_t kTileSize = 8;
@@ -56,7 +56,6 @@ public:
     ~GlassShadingNode() override;
 
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
     void ReleaseFrameResources() override;
@@ -112,5 +111,6 @@ inline constexpr GlassShadingNodeParameter kGlassShadingNodeParameters[] = {
         {&GlassShadingNode::m_refractionIndex, "Refraction Index", "1.1"},
         {&GlassShadingNode::m_chromaticAberation, "Chromatic Aberation", "0.01"},
 };
+constexpr const auto& ParametersOf(const GlassShadingNode*) { return kGlassShadingNodeParameters; }
 
 } // namespace Tessarine::Fwd

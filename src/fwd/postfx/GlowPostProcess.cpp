@@ -58,12 +58,6 @@ BaseShader* GlowPostProcess::AcquireOwnEffect()
     return m_ownEffect;
 }
 
-int32_t GlowPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kGlowPostProcessParameters);
-}
-
 int32_t GlowPostProcess::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_glowMaskImage);

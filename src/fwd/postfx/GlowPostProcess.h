@@ -16,7 +16,7 @@
 
 namespace Tessarine::Fwd {
 
-class GlowPostProcess : public BasePostProcessNode {
+class GlowPostProcess : public Scenegraph::WithParameters<GlowPostProcess, BasePostProcessNode> {
 public:
     static constexpr const char* kEffectName = "GlowShader.fx";
     static constexpr int32_t kMaxLevels = 8;
@@ -27,7 +27,6 @@ public:
     GlowPostProcess();
     ~GlowPostProcess() override;
 
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
@@ -69,5 +68,6 @@ inline constexpr GlowPostProcessParameter kGlowPostProcessParameters[] = {
         {&GlowPostProcess::m_chromaticShiftGreen, "Chromatic Shift Green"},
         {&GlowPostProcess::m_chromaticShiftBlue, "Chromatic Shift Blue"},
 };
+constexpr const auto& ParametersOf(const GlowPostProcess*) { return kGlowPostProcessParameters; }
 
 } // namespace Tessarine::Fwd

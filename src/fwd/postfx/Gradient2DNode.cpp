@@ -138,12 +138,6 @@ int32_t Gradient2DNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 2 + Node::GetNodeInputs(out);
 }
 
-int32_t Gradient2DNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kGradient2DNodeParameters);
-}
-
 BaseShader* Gradient2DNode::CurrentShader()
 {
     if (!m_shader) m_shader = m_ownEffect;

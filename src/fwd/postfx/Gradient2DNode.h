@@ -45,7 +45,7 @@ public:
     int32_t m_priority = kDefaultPriority;
 };
 
-class Gradient2DNode : public Scenegraph::Node {
+class Gradient2DNode : public Scenegraph::WithParameters<Gradient2DNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 2207;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -83,7 +83,6 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // The object-shading pass (apply mode 2) on the current layer.
     virtual void ApplyGradient(RenderContext* context, RenderManager* manager);
@@ -141,5 +140,6 @@ inline constexpr Gradient2DNodeParameter kGradient2DNodeParameters[] = {
         {&Gradient2DNode::m_transitionTime, "Transition Time"},
         {&Gradient2DNode::m_transitionBlendDuration, "Transition Blend Duration"},
 };
+constexpr const auto& ParametersOf(const Gradient2DNode*) { return kGradient2DNodeParameters; }
 
 } // namespace Tessarine::Fwd

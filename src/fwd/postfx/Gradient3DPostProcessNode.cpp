@@ -66,12 +66,6 @@ int32_t Gradient3DPostProcessNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + Node::GetNodeInputs(out);
 }
 
-int32_t Gradient3DPostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kGradient3DPostProcessNodeParameters);
-}
-
 void Gradient3DPostProcessNode::Render(Scenegraph::RenderContext* baseContext,
                                        Scenegraph::BaseRenderManager* baseManager)
 {

@@ -44,7 +44,7 @@ public:
     int32_t m_priority = kDefaultPriority;
 };
 
-class Gradient3DPostProcessNode : public Scenegraph::Node {
+class Gradient3DPostProcessNode : public Scenegraph::WithParameters<Gradient3DPostProcessNode, Scenegraph::Node> {
 public:
     static constexpr const char* kEffectName = "Gradient3DShader.fx";
     static constexpr int32_t kDiffusePriority = 1000;
@@ -61,7 +61,6 @@ public:
 
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // The job's work on the context's current layer (else the manager's
     // first): the gradient drawn into a new twin of the target buffer.
@@ -107,5 +106,6 @@ inline constexpr Gradient3DPostProcessNodeParameter kGradient3DPostProcessNodePa
         Gradient3DPostProcessNodeParameter{&Gradient3DPostProcessNode::m_blendAmount, "Blend Amount", "1"}.Feeds(
                 "GRADIENTALPHA"),
 };
+constexpr const auto& ParametersOf(const Gradient3DPostProcessNode*) { return kGradient3DPostProcessNodeParameters; }
 
 } // namespace Tessarine::Fwd

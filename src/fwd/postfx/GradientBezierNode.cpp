@@ -61,12 +61,6 @@ int32_t GradientBezierNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + Scenegraph::Node::GetNodeInputs(out);
 }
 
-int32_t GradientBezierNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = Scenegraph::Node::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kGradientBezierNodeParameters);
-}
-
 void GradientBezierNode::SetGridSize(int32_t columns, int32_t rows)
 {
     if (columns == m_columns && rows == m_rows) return;

@@ -21,7 +21,7 @@ class EffectRenderElement;
 class RenderContext;
 class RenderManager;
 
-class GradientBezierNode : public Scenegraph::Node {
+class GradientBezierNode : public Scenegraph::WithParameters<GradientBezierNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 2749;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -48,8 +48,6 @@ public:
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     // "Colour Ramp", then the node's inputs.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The node's envelopes, then "Alpha".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // Columns and rows, each clamped to 4 to 8; the points are laid out
     // evenly over -1 to 1 and keep their colours. Nothing when unchanged.
@@ -87,5 +85,6 @@ using GradientBezierNodeParameter = Scenegraph::Parameter<GradientBezierNode>;
 inline constexpr GradientBezierNodeParameter kGradientBezierNodeParameters[] = {
         GradientBezierNodeParameter{&GradientBezierNode::m_alpha, "Alpha"}.Feeds("GRADIENTALPHA"),
 };
+constexpr const auto& ParametersOf(const GradientBezierNode*) { return kGradientBezierNodeParameters; }
 
 } // namespace Tessarine::Fwd

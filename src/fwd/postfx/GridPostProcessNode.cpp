@@ -55,12 +55,6 @@ int32_t GridPostProcessNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 2 + BasePostProcessNode::GetNodeInputs(out);
 }
 
-int32_t GridPostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kGridPostProcessNodeParameters);
-}
-
 Core::Matrix44 GridPostProcessNode::GetGridTransform() const
 {
     Core::Matrix44 transform;

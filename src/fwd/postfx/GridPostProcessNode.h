@@ -17,7 +17,7 @@
 
 namespace Tessarine::Fwd {
 
-class GridPostProcessNode : public BasePostProcessNode {
+class GridPostProcessNode : public Scenegraph::WithParameters<GridPostProcessNode, BasePostProcessNode> {
 public:
     static constexpr const char* kEffectName = "GridShader.fx";
     static constexpr const char* kTechnique = "Grid";
@@ -30,7 +30,6 @@ public:
     // registration).
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
 
     // World space into the grid's space: the identity, or the inverse of
@@ -52,5 +51,6 @@ inline constexpr GridPostProcessNodeParameter kGridPostProcessNodeParameters[] =
         GridPostProcessNodeParameter{&GridPostProcessNode::m_lineWidth, "Line Width"}.Feeds("GRIDLINEWIDTH"),
         GridPostProcessNodeParameter{&GridPostProcessNode::m_contrast, "Contrast"}.Feeds("CONTRAST"),
 };
+constexpr const auto& ParametersOf(const GridPostProcessNode*) { return kGridPostProcessNodeParameters; }
 
 } // namespace Tessarine::Fwd

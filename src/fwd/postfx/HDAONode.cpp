@@ -44,12 +44,6 @@ HDAONode::~HDAONode()
     m_job->m_node = nullptr;
 }
 
-int32_t HDAONode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kHDAONodeParameters);
-}
-
 int32_t HDAONode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_objects);

@@ -32,7 +32,7 @@ public:
     HDAONode* m_node; // the owner, cleared when it goes
 };
 
-class HDAONode : public BasePostProcessNode {
+class HDAONode : public Scenegraph::WithParameters<HDAONode, BasePostProcessNode> {
 public:
     static constexpr const char* kEffectName = "HDAOShader.fx";
 
@@ -41,9 +41,6 @@ public:
 
     // Queues the job in the G-buffer pass.
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
-    // "Active", "Blend Amount", "Intensity", "Reject Radius", "Accept
-    // Radius", "Normal Scale", "Accept Angle".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // "Objects", then the base's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
@@ -68,5 +65,6 @@ inline constexpr Scenegraph::Parameter<HDAONode> kHDAONodeParameters[] = {
         {&HDAONode::m_acceptRadius, "Accept Radius"}, {&HDAONode::m_normalScale, "Normal Scale"},
         {&HDAONode::m_acceptAngle, "Accept Angle"},
 };
+constexpr const auto& ParametersOf(const HDAONode*) { return kHDAONodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -67,12 +67,6 @@ int32_t HalftonePostProcess::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + BasePostProcessNode::GetNodeInputs(out);
 }
 
-int32_t HalftonePostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kHalftoneParameters);
-}
-
 void HalftonePostProcess::ApplyPostProcess(RenderContext* context, RenderManager* manager)
 {
     if (!m_shader) m_shader = AcquireOwnEffect();

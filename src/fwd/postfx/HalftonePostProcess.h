@@ -16,7 +16,7 @@ class Texture;
 
 namespace Tessarine::Fwd {
 
-class HalftonePostProcess : public BasePostProcessNode {
+class HalftonePostProcess : public Scenegraph::WithParameters<HalftonePostProcess, BasePostProcessNode> {
 public:
     static constexpr const char* kEffectName = "HalftoneShader.fx";
     static constexpr int32_t kMinCellSize = 1;
@@ -29,9 +29,6 @@ public:
 
     // "Colour Controller", then the base's inputs.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // "Active", "Blend Amount", "Max Point Size", "Point Scale",
-    // "Rotation Randomness".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
 
@@ -70,5 +67,6 @@ inline constexpr HalftonePostProcessParameter kHalftoneParameters[] = {
         HalftonePostProcessParameter{&HalftonePostProcess::m_rotationRandomness, "Rotation Randomness"}.Feeds(
                 "ROTATIONRANDOMNESS"),
 };
+constexpr const auto& ParametersOf(const HalftonePostProcess*) { return kHalftoneParameters; }
 
 } // namespace Tessarine::Fwd

@@ -79,12 +79,6 @@ int32_t LightScatteringBeamNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + Scenegraph::Node::GetNodeInputs(out);
 }
 
-int32_t LightScatteringBeamNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = Scenegraph::Node::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kLightScatteringBeamNodeParameters);
-}
-
 const char* LightScatteringBeamNode::TechniqueName() const
 {
     const bool cone = m_coneMode != 0, depth = m_depthTest != 0;

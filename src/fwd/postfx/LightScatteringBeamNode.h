@@ -22,7 +22,7 @@ class EffectRenderElement;
 class RenderContext;
 class RenderManager;
 
-class LightScatteringBeamNode : public Scenegraph::Node {
+class LightScatteringBeamNode : public Scenegraph::WithParameters<LightScatteringBeamNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 2753;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -38,9 +38,6 @@ public:
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     // "Colour Ramp", then the node's inputs.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The node's envelopes, then "Cone Angle", "Brightness", "Max
-    // Brightness" and "Sort Bias".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // The technique the current settings draw with.
     const char* TechniqueName() const;
@@ -88,5 +85,6 @@ inline constexpr LightScatteringBeamNodeParameter kLightScatteringBeamNodeParame
                 "SCATTERMAXBRIGHTNESS"),
         {&LightScatteringBeamNode::m_sortBias, "Sort Bias"},
 };
+constexpr const auto& ParametersOf(const LightScatteringBeamNode*) { return kLightScatteringBeamNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -38,12 +38,6 @@ LineDistortPostProcess::~LineDistortPostProcess()
     if (m_shader == m_ownEffect.Get()) m_shader = nullptr;
 }
 
-int32_t LineDistortPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kLineDistortPostProcessParameters);
-}
-
 void LineDistortPostProcess::ApplyPostProcess(RenderContext* context, RenderManager* manager)
 {
     if (!m_shader) m_shader = m_ownEffect.Acquire();

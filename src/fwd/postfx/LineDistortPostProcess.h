@@ -17,7 +17,7 @@ class DrawIndirectArgumentBuffer;
 
 namespace Tessarine::Fwd {
 
-class LineDistortPostProcess : public BasePostProcessNode {
+class LineDistortPostProcess : public Scenegraph::WithParameters<LineDistortPostProcess, BasePostProcessNode> {
 public:
     static constexpr const char* kEffectName = "LineDistortShader.fx";
     // Bytes of one line record: x, y, length, packed colour.
@@ -26,7 +26,6 @@ public:
     LineDistortPostProcess();
     ~LineDistortPostProcess() override;
 
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
 
@@ -53,5 +52,6 @@ inline constexpr LineDistortPostProcessParameter kLineDistortPostProcessParamete
         // Bound by the document's "Line Width"; it has no name of its own.
         LineDistortPostProcessParameter{&LineDistortPostProcess::m_lineWidth, ""}.Feeds("LINEWIDTH"),
 };
+constexpr const auto& ParametersOf(const LineDistortPostProcess*) { return kLineDistortPostProcessParameters; }
 
 } // namespace Tessarine::Fwd

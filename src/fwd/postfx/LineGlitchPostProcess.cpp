@@ -85,15 +85,9 @@ void LineGlitchPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuff
 
 // ---- pixel sorting
 
-DataMoshPostProcess::DataMoshPostProcess() : LineGlitchPostProcess(g_dataMoshEffect, kEffectName)
+DataMoshPostProcess::DataMoshPostProcess() : WithParameters(g_dataMoshEffect, kEffectName)
 {
     Scenegraph::DeclareParameters(*this, kDataMoshPostProcessParameters);
-}
-
-int32_t DataMoshPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kDataMoshPostProcessParameters);
 }
 
 void DataMoshPostProcess::BindLineParameters(BaseShader* effect, uint32_t, uint32_t)
@@ -103,15 +97,9 @@ void DataMoshPostProcess::BindLineParameters(BaseShader* effect, uint32_t, uint3
 
 // ---- bad digital
 
-BadDigitalPostProcess::BadDigitalPostProcess() : LineGlitchPostProcess(g_badDigitalEffect, kEffectName)
+BadDigitalPostProcess::BadDigitalPostProcess() : WithParameters(g_badDigitalEffect, kEffectName)
 {
     Scenegraph::DeclareParameters(*this, kBadDigitalPostProcessParameters);
-}
-
-int32_t BadDigitalPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kBadDigitalPostProcessParameters);
 }
 
 int32_t BadDigitalPostProcess::PixelsOf(float fraction, uint32_t lineLength)

@@ -39,12 +39,11 @@ private:
     ClassEffectHolder m_ownEffect;
 };
 
-class DataMoshPostProcess : public LineGlitchPostProcess {
+class DataMoshPostProcess : public Scenegraph::WithParameters<DataMoshPostProcess, LineGlitchPostProcess> {
 public:
     static constexpr const char* kEffectName = "DatamoshShader.fx";
 
     DataMoshPostProcess();
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     Scenegraph::Envelope m_brightnessThreshold;
 
@@ -52,12 +51,11 @@ protected:
     void BindLineParameters(BaseShader* effect, uint32_t width, uint32_t height) override;
 };
 
-class BadDigitalPostProcess : public LineGlitchPostProcess {
+class BadDigitalPostProcess : public Scenegraph::WithParameters<BadDigitalPostProcess, LineGlitchPostProcess> {
 public:
     static constexpr const char* kEffectName = "BadDigitalShader.fx";
 
     BadDigitalPostProcess();
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // The three fractions of the line length in whole pixels (truncated).
     static int32_t PixelsOf(float fraction, uint32_t lineLength);
@@ -73,6 +71,7 @@ inline constexpr DataMoshPostProcessParameter kDataMoshPostProcessParameters[] =
         DataMoshPostProcessParameter{&DataMoshPostProcess::m_brightnessThreshold, "Brightness Threshold"}.Feeds(
                 "BRIGHTNESSTHRESHOLD"),
 };
+constexpr const auto& ParametersOf(const DataMoshPostProcess*) { return kDataMoshPostProcessParameters; }
 
 using BadDigitalPostProcessParameter = Scenegraph::Parameter<BadDigitalPostProcess>;
 inline constexpr BadDigitalPostProcessParameter kBadDigitalPostProcessParameters[] = {
@@ -82,5 +81,6 @@ inline constexpr BadDigitalPostProcessParameter kBadDigitalPostProcessParameters
         {&BadDigitalPostProcess::m_breakPosMax, "Break Pos Max"},
         {&BadDigitalPostProcess::m_maxRepeatLength, "Max Repeat Length"},
 };
+constexpr const auto& ParametersOf(const BadDigitalPostProcess*) { return kBadDigitalPostProcessParameters; }
 
 } // namespace Tessarine::Fwd

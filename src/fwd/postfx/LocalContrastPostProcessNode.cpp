@@ -38,12 +38,6 @@ void LocalContrastPostProcessNode::Render(Scenegraph::RenderContext* context, Sc
     if (IsEffectActive()) BasePostProcessNode::Render(context, manager);
 }
 
-int32_t LocalContrastPostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kLocalContrastPostProcessNodeParameters);
-}
-
 void LocalContrastPostProcessNode::ApplyPostProcess(RenderContext* context, RenderManager* manager)
 {
     if (!m_shader) m_shader = m_ownEffect.Acquire();

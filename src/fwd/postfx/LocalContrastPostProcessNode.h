@@ -14,7 +14,8 @@ namespace Tessarine::Fwd {
 
 class VisionProcessingUtils;
 
-class LocalContrastPostProcessNode : public BasePostProcessNode {
+class LocalContrastPostProcessNode
+    : public Scenegraph::WithParameters<LocalContrastPostProcessNode, BasePostProcessNode> {
 public:
     static constexpr const char* kEffectName = "LocalContrastShader.fx";
     static constexpr const char* kTechnique = "ColourCorrect";
@@ -23,7 +24,6 @@ public:
     ~LocalContrastPostProcessNode() override;
 
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
 
@@ -43,5 +43,9 @@ inline constexpr LocalContrastPostProcessNodeParameter kLocalContrastPostProcess
         LocalContrastPostProcessNodeParameter{&LocalContrastPostProcessNode::m_localAreaSize, "Local Area Size"}.Feeds(
                 "LOCALWEIGHT"),
 };
+constexpr const auto& ParametersOf(const LocalContrastPostProcessNode*)
+{
+    return kLocalContrastPostProcessNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

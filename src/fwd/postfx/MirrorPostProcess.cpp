@@ -39,12 +39,6 @@ BaseShader* MirrorPostProcess::AcquireOwnEffect()
     return m_ownEffect;
 }
 
-int32_t MirrorPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kMirrorParameters);
-}
-
 void MirrorPostProcess::AdvanceClock(float time, float timeStep)
 {
     const float speed = m_kaleidoscopeSpeed.GetValue();

@@ -17,7 +17,7 @@
 
 namespace Tessarine::Fwd {
 
-class MirrorPostProcess : public BasePostProcessNode {
+class MirrorPostProcess : public Scenegraph::WithParameters<MirrorPostProcess, BasePostProcessNode> {
 public:
     static constexpr const char* kEffectName = "MirrorShader.fx";
     static constexpr int32_t kModeMirror = 0;
@@ -32,9 +32,6 @@ public:
 
     // Advances the clock, then registers, while the node is enabled.
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
-    // "Active", "Blend Amount", "Rotation", "Position X", "Position Y",
-    // "Num Mirrors", "Kalaidoscope Speed", "Kalaidoscope Offset".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
     virtual void ResetKaleidoscopeTime();
@@ -71,5 +68,6 @@ inline constexpr MirrorParameter kMirrorParameters[] = {
         {&MirrorPostProcess::m_kaleidoscopeSpeed, "Kalaidoscope Speed", "1"},
         {&MirrorPostProcess::m_kaleidoscopeOffset, "Kalaidoscope Offset"},
 };
+constexpr const auto& ParametersOf(const MirrorPostProcess*) { return kMirrorParameters; }
 
 } // namespace Tessarine::Fwd

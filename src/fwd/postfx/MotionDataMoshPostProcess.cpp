@@ -40,12 +40,6 @@ MotionDataMoshPostProcess::~MotionDataMoshPostProcess()
     if (m_shader == m_ownEffect.Get()) m_shader = nullptr;
 }
 
-int32_t MotionDataMoshPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kMotionDataMoshPostProcessParameters);
-}
-
 int32_t MotionDataMoshPostProcess::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_velocityImage);

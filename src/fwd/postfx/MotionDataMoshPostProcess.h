@@ -22,14 +22,13 @@ namespace Tessarine::Fwd {
 
 class VisionProcessingUtils;
 
-class MotionDataMoshPostProcess : public BasePostProcessNode {
+class MotionDataMoshPostProcess : public Scenegraph::WithParameters<MotionDataMoshPostProcess, BasePostProcessNode> {
 public:
     static constexpr const char* kEffectName = "MotionDataMoshShader.fx";
 
     MotionDataMoshPostProcess();
     ~MotionDataMoshPostProcess() override;
 
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     void ReleaseFrameResources() override;
     // The registration; with "Use Scene Motion Vectors" also the request
@@ -81,5 +80,6 @@ inline constexpr MotionDataMoshPostProcessParameter kMotionDataMoshPostProcessPa
         {&MotionDataMoshPostProcess::m_velocityUpdateRate, "Velocity Update Rate", "25"},
         MotionDataMoshPostProcessParameter{&MotionDataMoshPostProcess::m_resetHold, "Reset Hold"}.Feeds("RESETHOLD"),
 };
+constexpr const auto& ParametersOf(const MotionDataMoshPostProcess*) { return kMotionDataMoshPostProcessParameters; }
 
 } // namespace Tessarine::Fwd

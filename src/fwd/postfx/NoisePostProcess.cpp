@@ -40,12 +40,6 @@ BaseShader* NoisePostProcess::AcquireOwnEffect()
     return m_ownEffect;
 }
 
-int32_t NoisePostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kNoisePostProcessParameters);
-}
-
 void NoisePostProcess::ApplyPostProcess(RenderContext* context, RenderManager* manager)
 {
     ApplyToLayer(context, manager);

@@ -13,7 +13,7 @@
 
 namespace Tessarine::Fwd {
 
-class NoisePostProcess : public BasePostProcessNode {
+class NoisePostProcess : public Scenegraph::WithParameters<NoisePostProcess, BasePostProcessNode> {
 public:
     static constexpr const char* kEffectName = "NoisePostProcessShader.fx";
     static constexpr int32_t kModePoints = 0;
@@ -25,7 +25,6 @@ public:
     NoisePostProcess();
     ~NoisePostProcess() override;
 
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
 
@@ -57,5 +56,6 @@ inline constexpr NoisePostProcessParameter kNoisePostProcessParameters[] = {
         {&NoisePostProcess::m_attack, "Attack"},
         {&NoisePostProcess::m_decay, "Decay"},
 };
+constexpr const auto& ParametersOf(const NoisePostProcess*) { return kNoisePostProcessParameters; }
 
 } // namespace Tessarine::Fwd

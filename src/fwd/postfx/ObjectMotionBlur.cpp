@@ -78,12 +78,6 @@ BaseShader* ObjectMotionBlur::AcquireOwnEffect()
     return m_ownEffect;
 }
 
-int32_t ObjectMotionBlur::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kObjectMotionBlurParameters);
-}
-
 void ObjectMotionBlur::Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                               Scenegraph::BaseRenderManager* manager)
 {

@@ -23,7 +23,7 @@ class BaseCameraNode;
 
 namespace Tessarine::Fwd {
 
-class ObjectMotionBlur : public BasePostProcessNode {
+class ObjectMotionBlur : public Scenegraph::WithParameters<ObjectMotionBlur, BasePostProcessNode> {
 public:
     static constexpr const char* kEffectName = "ObjectMotionBlurShader.fx";
     static constexpr float kFixedPoint = 16384.0f;
@@ -35,7 +35,6 @@ public:
     ObjectMotionBlur();
     ~ObjectMotionBlur() override;
 
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // Both ask the render manager for the layers' motion targets.
     void Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                 Scenegraph::BaseRenderManager* manager) override;
@@ -81,5 +80,6 @@ inline constexpr Scenegraph::Parameter<ObjectMotionBlur> kObjectMotionBlurParame
         {&ObjectMotionBlur::m_maxBlurLength, "Max Blur Length", "1"},
         {&ObjectMotionBlur::m_lineStepSize, "Line Step Size", "1"},
 };
+constexpr const auto& ParametersOf(const ObjectMotionBlur*) { return kObjectMotionBlurParameters; }
 
 } // namespace Tessarine::Fwd

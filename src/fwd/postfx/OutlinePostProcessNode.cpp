@@ -66,12 +66,6 @@ int32_t OutlinePostProcessNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + BasePostProcessNode::GetNodeInputs(out);
 }
 
-int32_t OutlinePostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kOutlinePostProcessNodeParameters);
-}
-
 int32_t OutlinePostProcessNode::GetLineWidth() const { return int32_t(std::max(m_lineWidth.GetValue(), 1.0f)); }
 
 void OutlinePostProcessNode::ApplyPostProcess(RenderContext* context, RenderManager* manager)

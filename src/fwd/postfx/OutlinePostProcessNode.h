@@ -19,7 +19,7 @@ class Texture;
 
 namespace Tessarine::Fwd {
 
-class OutlinePostProcessNode : public BasePostProcessNode {
+class OutlinePostProcessNode : public Scenegraph::WithParameters<OutlinePostProcessNode, BasePostProcessNode> {
 public:
     static constexpr const char* kEffectName = "OutlineShader.fx";
     static constexpr const char* kTechnique = "Outline";
@@ -30,7 +30,6 @@ public:
 
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
 
     // The G-buffer the lines are found in: its colour target (object index
@@ -77,5 +76,6 @@ inline constexpr OutlinePostProcessNodeParameter kOutlinePostProcessNodeParamete
         {&OutlinePostProcessNode::m_colourB, "Colour B"},
         {&OutlinePostProcessNode::m_colourA, "Colour A"},
 };
+constexpr const auto& ParametersOf(const OutlinePostProcessNode*) { return kOutlinePostProcessNodeParameters; }
 
 } // namespace Tessarine::Fwd

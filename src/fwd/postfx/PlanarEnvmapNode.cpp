@@ -81,12 +81,6 @@ int32_t PlanarEnvmapNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 3 + Node::GetNodeInputs(out);
 }
 
-int32_t PlanarEnvmapNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kPlanarEnvmapNodeParameters);
-}
-
 void PlanarEnvmapNode::Render(Scenegraph::RenderContext*, Scenegraph::BaseRenderManager* baseManager)
 {
     auto* manager = static_cast<RenderManager*>(baseManager);

@@ -40,7 +40,7 @@ public:
     PlanarEnvmapNode* m_node; // the owner; cleared before it goes
 };
 
-class PlanarEnvmapNode : public Scenegraph::Node {
+class PlanarEnvmapNode : public Scenegraph::WithParameters<PlanarEnvmapNode, Scenegraph::Node> {
 public:
     static constexpr const char* kEffectName = "PlanarEnvmapShader.fx";
     // Images this large each way get a mip chain of this many levels.
@@ -56,8 +56,6 @@ public:
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     // "Envmap Image", "Objects", "Envmap Controller", then the node's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The node's transform envelopes, then "Brightness".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ApplyPlanarEnvmap(RenderContext* context, RenderManager* manager);
 
     // The mip levels an image of the size gets.
@@ -89,5 +87,6 @@ using PlanarEnvmapNodeParameter = Scenegraph::Parameter<PlanarEnvmapNode>;
 inline constexpr PlanarEnvmapNodeParameter kPlanarEnvmapNodeParameters[] = {
         PlanarEnvmapNodeParameter{&PlanarEnvmapNode::m_brightness, "Brightness"}.Feeds("BRIGHTNESS"),
 };
+constexpr const auto& ParametersOf(const PlanarEnvmapNode*) { return kPlanarEnvmapNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -46,12 +46,6 @@ BaseShader* RGBDistortPostProcess::AcquireOwnEffect()
     return m_ownEffect;
 }
 
-int32_t RGBDistortPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kRGBDistortPostProcessParameters);
-}
-
 int32_t RGBDistortPostProcess::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_maskImage);

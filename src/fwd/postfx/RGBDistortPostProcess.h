@@ -14,7 +14,7 @@ class Texture;
 
 namespace Tessarine::Fwd {
 
-class RGBDistortPostProcess : public BasePostProcessNode {
+class RGBDistortPostProcess : public Scenegraph::WithParameters<RGBDistortPostProcess, BasePostProcessNode> {
 public:
     static constexpr const char* kEffectName = "RGBDistortShader.fx";
     static constexpr const char* kTechnique = "ApplyRGBDistort";
@@ -22,7 +22,6 @@ public:
     RGBDistortPostProcess();
     ~RGBDistortPostProcess() override;
 
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
@@ -54,5 +53,6 @@ inline constexpr RGBDistortPostProcessParameter kRGBDistortPostProcessParameters
         RGBDistortPostProcessParameter{&RGBDistortPostProcess::m_noiseScale, "Noise Scale"}.Feeds("NOISESCALE"),
         RGBDistortPostProcessParameter{&RGBDistortPostProcess::m_speed, "Speed"}.Feeds("SPEED"),
 };
+constexpr const auto& ParametersOf(const RGBDistortPostProcess*) { return kRGBDistortPostProcessParameters; }
 
 } // namespace Tessarine::Fwd

@@ -47,12 +47,6 @@ BaseShader* RadialBlurPostProcess::AcquireOwnEffect()
     return m_ownEffect;
 }
 
-int32_t RadialBlurPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kRadialBlurParameters);
-}
-
 int32_t RadialBlurPostProcess::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_glowMaskImage);

@@ -13,7 +13,7 @@
 
 namespace Tessarine::Fwd {
 
-class RadialBlurPostProcess : public BasePostProcessNode {
+class RadialBlurPostProcess : public Scenegraph::WithParameters<RadialBlurPostProcess, BasePostProcessNode> {
 public:
     static constexpr const char* kEffectName = "RadialBlurShader.fx";
     static constexpr int32_t kPassCount = 6;
@@ -21,7 +21,6 @@ public:
     RadialBlurPostProcess();
     ~RadialBlurPostProcess() override;
 
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
@@ -47,5 +46,6 @@ inline constexpr RadialBlurPostProcessParameter kRadialBlurParameters[] = {
         RadialBlurPostProcessParameter{&RadialBlurPostProcess::m_blurScale, "Blur Scale"}.Feeds("BLURSCALE"),
         RadialBlurPostProcessParameter{&RadialBlurPostProcess::m_threshold, "Threshold"}.Feeds("THRESHOLD"),
 };
+constexpr const auto& ParametersOf(const RadialBlurPostProcess*) { return kRadialBlurParameters; }
 
 } // namespace Tessarine::Fwd

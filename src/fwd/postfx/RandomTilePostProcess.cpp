@@ -63,12 +63,6 @@ BaseShader* RandomTilePostProcess::AcquireOwnEffect()
     return m_ownEffect;
 }
 
-int32_t RandomTilePostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kRandomTilePostProcessParameters);
-}
-
 int32_t RandomTilePostProcess::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     for (Scenegraph::NodeInput* input : {static_cast<Scenegraph::NodeInput*>(&m_randomisationXImage),

@@ -22,7 +22,7 @@ namespace Tessarine::Fwd {
 
 class FrameDelayPostProcessNode;
 
-class RandomTilePostProcess : public BasePostProcessNode {
+class RandomTilePostProcess : public Scenegraph::WithParameters<RandomTilePostProcess, BasePostProcessNode> {
 public:
     static constexpr const char* kEffectName = "RandomiseTilesShader.fx";
     static constexpr const char* kTechnique = "RandomiseTiles";
@@ -42,10 +42,6 @@ public:
     RandomTilePostProcess();
     ~RandomTilePostProcess() override;
 
-    // "Active", "Blend Amount", "Tile Size X", "Tile Size Y", "Num Tiles X",
-    // "Num Tiles Y", "Randomisation X Range", "Randomisation Y Range",
-    // "Delay Range", "Gap Width".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // "Randomisation X Image", "Randomisation Y Image", "Delay Offset
     // Image", "Image Sources", "Frame Delay Node", then the base's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
@@ -107,5 +103,6 @@ inline constexpr RandomTilePostProcessParameter kRandomTilePostProcessParameters
         RandomTilePostProcessParameter{&RandomTilePostProcess::m_delayRange, "Delay Range"}.Feeds("DELAYRANGE"),
         {&RandomTilePostProcess::m_gapWidth, "Gap Width"},
 };
+constexpr const auto& ParametersOf(const RandomTilePostProcess*) { return kRandomTilePostProcessParameters; }
 
 } // namespace Tessarine::Fwd

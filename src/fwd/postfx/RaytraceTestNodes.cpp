@@ -378,12 +378,6 @@ ReflectionRaytracerNode::ReflectionRaytracerNode()
 
 ReflectionRaytracerNode::~ReflectionRaytracerNode() = default;
 
-int32_t ReflectionRaytracerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = BasePostProcessNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kReflectionRaytracerNodeParameters);
-}
-
 int32_t ReflectionRaytracerNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_boundingBox);
@@ -562,12 +556,6 @@ int32_t SingleSheetScatteringNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     out.PushBack(&m_skybox);
     out.PushBack(&m_objects);
     return 3 + BasePostProcessNode::GetNodeInputs(out);
-}
-
-int32_t SingleSheetScatteringNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = BasePostProcessNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kSingleSheetScatteringNodeParameters);
 }
 
 void SingleSheetScatteringNode::Render(Scenegraph::RenderContext*, Scenegraph::BaseRenderManager* baseManager)

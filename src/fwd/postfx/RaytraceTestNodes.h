@@ -117,7 +117,7 @@ private:
     D3D11::StructuredBuffer* m_outputBuffer = nullptr; // borrowed, kept across frames
 };
 
-class ReflectionRaytracerNode : public BasePostProcessNode {
+class ReflectionRaytracerNode : public Scenegraph::WithParameters<ReflectionRaytracerNode, BasePostProcessNode> {
 public:
     static constexpr int32_t kPriority = 25000;
     static constexpr int32_t kPassType = 1;
@@ -127,8 +127,6 @@ public:
     ReflectionRaytracerNode();
     ~ReflectionRaytracerNode() override;
 
-    // "Active", "Blend Amount", "Envmap Brightness".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // "Bounding Box", "Objects", then the base's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
@@ -164,6 +162,7 @@ using ReflectionRaytracerNodeParameter = Scenegraph::Parameter<ReflectionRaytrac
 inline constexpr ReflectionRaytracerNodeParameter kReflectionRaytracerNodeParameters[] = {
         {&ReflectionRaytracerNode::m_envmapBrightness, "Envmap Brightness", "1"},
 };
+constexpr const auto& ParametersOf(const ReflectionRaytracerNode*) { return kReflectionRaytracerNodeParameters; }
 
 class SDFAmbientOcclusionNode : public BasePostProcessNode {
 public:
@@ -198,7 +197,7 @@ public:
     Core::Matrix44 m_objectMatrix;
 };
 
-class SingleSheetScatteringNode : public BasePostProcessNode {
+class SingleSheetScatteringNode : public Scenegraph::WithParameters<SingleSheetScatteringNode, BasePostProcessNode> {
 public:
     static constexpr int32_t kPriority = 45000;
 
@@ -207,9 +206,6 @@ public:
 
     // "Bounding Box", "Skybox", "Objects", then the base's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // "Active", "Blend Amount", "Envmap Brightness", "Absorbtion",
-    // "Photon Brightness".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // Queues the job on the post list of the deferred pass.
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     // The scattering is not defined: the frame stays as it is.
@@ -238,5 +234,6 @@ inline constexpr SingleSheetScatteringNodeParameter kSingleSheetScatteringNodePa
         {&SingleSheetScatteringNode::m_absorbtion, "Absorbtion", "1"},
         {&SingleSheetScatteringNode::m_photonBrightness, "Photon Brightness", "1"},
 };
+constexpr const auto& ParametersOf(const SingleSheetScatteringNode*) { return kSingleSheetScatteringNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -44,12 +44,6 @@ ScreenSpaceAmbientOcclusionNode::ScreenSpaceAmbientOcclusionNode() : m_effect(g_
 
 ScreenSpaceAmbientOcclusionNode::~ScreenSpaceAmbientOcclusionNode() = default;
 
-int32_t ScreenSpaceAmbientOcclusionNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kScreenSpaceAmbientOcclusionNodeParameters);
-}
-
 int32_t ScreenSpaceAmbientOcclusionNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_objects);

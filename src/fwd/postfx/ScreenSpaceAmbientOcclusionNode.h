@@ -22,7 +22,8 @@ class DrawIndirectArgumentBuffer;
 
 namespace Tessarine::Fwd {
 
-class ScreenSpaceAmbientOcclusionNode : public BasePostProcessNode {
+class ScreenSpaceAmbientOcclusionNode
+    : public Scenegraph::WithParameters<ScreenSpaceAmbientOcclusionNode, BasePostProcessNode> {
 public:
     static constexpr const char* kEffectName = "ScreenSpaceAmbientOcclusionShader.fx";
     static constexpr int32_t kPriority = 25000;
@@ -37,9 +38,6 @@ public:
 
     // Queues the node's job in the G-buffer pass for the current layer.
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
-    // "Active", "Blend Amount", then "Blur Size", "Z Bias", "Max Ray
-    // Distance" and the node's own "Blend Amount".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // "Objects", then the base's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
@@ -75,5 +73,11 @@ inline constexpr Scenegraph::Parameter<ScreenSpaceAmbientOcclusionNode> kScreenS
         {&ScreenSpaceAmbientOcclusionNode::m_maxRayDistance, "Max Ray Distance"},
         {&ScreenSpaceAmbientOcclusionNode::m_occlusionBlend, "Blend Amount", "1"},
 };
+// Listed after the base's "Active" and "Blend Amount": the node's own "Blend
+// Amount" comes second under that name, so a look-up by name finds the base's.
+constexpr const auto& ParametersOf(const ScreenSpaceAmbientOcclusionNode*)
+{
+    return kScreenSpaceAmbientOcclusionNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

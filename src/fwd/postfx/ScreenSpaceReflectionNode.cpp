@@ -86,12 +86,6 @@ int32_t ScreenSpaceReflectionNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 2 + BasePostProcessNode::GetNodeInputs(out);
 }
 
-int32_t ScreenSpaceReflectionNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kScreenSpaceReflectionNodeParameters);
-}
-
 float ScreenSpaceReflectionNode::GetStepSize() const
 {
     return std::max(m_stepSize.GetValue(), 1.0f);

@@ -27,7 +27,7 @@ class TextureArray;
 
 namespace Tessarine::Fwd {
 
-class ScreenSpaceReflectionNode : public BasePostProcessNode {
+class ScreenSpaceReflectionNode : public Scenegraph::WithParameters<ScreenSpaceReflectionNode, BasePostProcessNode> {
 public:
     static constexpr const char* kEffectName = "ScreenSpaceReflectionShader.fx";
     static constexpr int32_t kPriority = 26000;
@@ -40,9 +40,6 @@ public:
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     // "Environment Map", "Affected Objects", then the base's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // "Active", "Blend Amount", "Minimum View Angle", "Step Size",
-    // "Envmap Brightness".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
 
     // The cube of the last linked environment map (null when it has none).
@@ -70,5 +67,6 @@ inline constexpr ScreenSpaceReflectionNodeParameter kScreenSpaceReflectionNodePa
         ScreenSpaceReflectionNodeParameter{&ScreenSpaceReflectionNode::m_envmapBrightness, "Envmap Brightness"}.Feeds(
                 "ENVMAPBRIGHTNESS"),
 };
+constexpr const auto& ParametersOf(const ScreenSpaceReflectionNode*) { return kScreenSpaceReflectionNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -16,7 +16,7 @@ BaseShader* g_screenWarpEffect = nullptr;
 
 } // namespace
 
-ScreenWarpPostProcess::ScreenWarpPostProcess() : ImageWarpNode(g_screenWarpEffect, kEffectName, 0)
+ScreenWarpPostProcess::ScreenWarpPostProcess() : WithParameters(g_screenWarpEffect, kEffectName, 0)
 {
     Scenegraph::NameParameters(*this, kScreenWarpPostProcessParameters);
 }
@@ -29,12 +29,6 @@ ScreenWarpPostProcess::~ScreenWarpPostProcess()
 void ScreenWarpPostProcess::Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)
 {
     if (m_enabled) ImageWarpNode::Render(context, manager);
-}
-
-int32_t ScreenWarpPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kScreenWarpPostProcessParameters);
 }
 
 void ScreenWarpPostProcess::BindWarpParameters(BaseShader* effect, RenderContext*, bool)

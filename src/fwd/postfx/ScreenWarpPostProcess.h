@@ -10,7 +10,7 @@
 
 namespace Tessarine::Fwd {
 
-class ScreenWarpPostProcess : public ImageWarpNode {
+class ScreenWarpPostProcess : public Scenegraph::WithParameters<ScreenWarpPostProcess, ImageWarpNode> {
 public:
     static constexpr const char* kEffectName = "ScreenWarpShader.fx";
     static constexpr const char* kTechnique = "ApplyDistort";
@@ -22,8 +22,6 @@ public:
 
     // Registers only while enabled.
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
-    // "Active", "Blend Amount", "Amount", "Inner Radius", "Outer Radius".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
 
     BaseGeometry* GetGrid() const { return m_grid; }
@@ -43,5 +41,6 @@ inline constexpr ScreenWarpPostProcessParameter kScreenWarpPostProcessParameters
         ScreenWarpPostProcessParameter{&ScreenWarpPostProcess::m_innerRadius, "Inner Radius"}.Feeds("INNERRADIUS"),
         ScreenWarpPostProcessParameter{&ScreenWarpPostProcess::m_outerRadius, "Outer Radius"}.Feeds("OUTERRADIUS"),
 };
+constexpr const auto& ParametersOf(const ScreenWarpPostProcess*) { return kScreenWarpPostProcessParameters; }
 
 } // namespace Tessarine::Fwd

@@ -17,18 +17,12 @@ BaseShader* g_rippleWarpEffect = nullptr;
 
 } // namespace
 
-SineImageWarpNode::SineImageWarpNode() : ImageWarpNode(g_sineWarpEffect, kEffectName, kFalloffInput | kAnimationClock)
+SineImageWarpNode::SineImageWarpNode() : WithParameters(g_sineWarpEffect, kEffectName, kFalloffInput | kAnimationClock)
 {
     Scenegraph::NameParameters(*this, kSineImageWarpNodeParameters);
 }
 
 SineImageWarpNode::~SineImageWarpNode() = default;
-
-int32_t SineImageWarpNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kSineImageWarpNodeParameters);
-}
 
 void SineImageWarpNode::BindWarpParameters(BaseShader* effect, RenderContext*, bool volume)
 {
@@ -38,18 +32,12 @@ void SineImageWarpNode::BindWarpParameters(BaseShader* effect, RenderContext*, b
     if (volume) BindVolumeFalloff(effect, m_falloffRange.GetValue());
 }
 
-RippleImageWarpNode::RippleImageWarpNode() : ImageWarpNode(g_rippleWarpEffect, kEffectName, kFalloffInput)
+RippleImageWarpNode::RippleImageWarpNode() : WithParameters(g_rippleWarpEffect, kEffectName, kFalloffInput)
 {
     Scenegraph::NameParameters(*this, kRippleImageWarpNodeParameters);
 }
 
 RippleImageWarpNode::~RippleImageWarpNode() = default;
-
-int32_t RippleImageWarpNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kRippleImageWarpNodeParameters);
-}
 
 void RippleImageWarpNode::ApplyPostProcess(RenderContext* context, RenderManager* manager)
 {

@@ -13,15 +13,13 @@
 
 namespace Tessarine::Fwd {
 
-class SineImageWarpNode : public ImageWarpNode {
+class SineImageWarpNode : public Scenegraph::WithParameters<SineImageWarpNode, ImageWarpNode> {
 public:
     static constexpr const char* kEffectName = "SineWarpShader.fx";
 
     SineImageWarpNode();
     ~SineImageWarpNode() override;
 
-    // "Active", "Blend Amount", then the sine's own in the order below.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     float GetAnimationRate() const override { return m_animationRate.GetValue(); }
 
     Scenegraph::Envelope m_displacementAmount, m_noiseAmount, m_falloffRange, m_maxDisplacement, m_animationRate,
@@ -31,14 +29,13 @@ protected:
     void BindWarpParameters(BaseShader* effect, RenderContext* context, bool volume) override;
 };
 
-class RippleImageWarpNode : public ImageWarpNode {
+class RippleImageWarpNode : public Scenegraph::WithParameters<RippleImageWarpNode, ImageWarpNode> {
 public:
     static constexpr const char* kEffectName = "RippleWarpShader.fx";
 
     RippleImageWarpNode();
     ~RippleImageWarpNode() override;
 
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // Skipped while not active, then the layer's buffer through ProcessColourBuffer.
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
     // The clock advances by the frame step, then the 2D pass; "Active" is
@@ -66,6 +63,7 @@ inline constexpr SineImageWarpNodeParameter kSineImageWarpNodeParameters[] = {
         SineImageWarpNodeParameter{&SineImageWarpNode::m_sineScaleMinor, "Sine Scale Minor Axis", "1"}.Feeds(
                 "SINESCALEMINORAXIS"),
 };
+constexpr const auto& ParametersOf(const SineImageWarpNode*) { return kSineImageWarpNodeParameters; }
 
 using RippleImageWarpNodeParameter = Scenegraph::Parameter<RippleImageWarpNode>;
 inline constexpr RippleImageWarpNodeParameter kRippleImageWarpNodeParameters[] = {
@@ -81,5 +79,6 @@ inline constexpr RippleImageWarpNodeParameter kRippleImageWarpNodeParameters[] =
         RippleImageWarpNodeParameter{&RippleImageWarpNode::m_rippleRepeatRate, "Ripple Repeat Rate", "5"}.Feeds(
                 "RIPPLEREPEATRATE"),
 };
+constexpr const auto& ParametersOf(const RippleImageWarpNode*) { return kRippleImageWarpNodeParameters; }
 
 } // namespace Tessarine::Fwd

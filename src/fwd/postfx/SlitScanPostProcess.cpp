@@ -51,12 +51,6 @@ SlitScanPostProcess::~SlitScanPostProcess()
     if (m_shader == m_ownEffect.Get()) m_shader = nullptr;
 }
 
-int32_t SlitScanPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kSlitScanPostProcessParameters);
-}
-
 int32_t SlitScanPostProcess::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_frameDelayNode);

@@ -13,7 +13,7 @@
 
 namespace Tessarine::Fwd {
 
-class SlitScanPostProcess : public BasePostProcessNode {
+class SlitScanPostProcess : public Scenegraph::WithParameters<SlitScanPostProcess, BasePostProcessNode> {
 public:
     static constexpr const char* kEffectName = "SlitScanShader.fx";
     static constexpr uint32_t kMaxFrames = 30;
@@ -27,7 +27,6 @@ public:
     SlitScanPostProcess();
     ~SlitScanPostProcess() override;
 
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     void ReleaseFrameResources() override;
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
@@ -57,5 +56,6 @@ inline constexpr SlitScanPostProcessParameter kSlitScanPostProcessParameters[] =
         SlitScanPostProcessParameter{&SlitScanPostProcess::m_delayRange, "Delay Range"}.Feeds("DELAYRANGE"),
         {&SlitScanPostProcess::m_gapWidth, "Gap Width"},
 };
+constexpr const auto& ParametersOf(const SlitScanPostProcess*) { return kSlitScanPostProcessParameters; }
 
 } // namespace Tessarine::Fwd

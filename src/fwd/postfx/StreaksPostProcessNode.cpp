@@ -42,12 +42,6 @@ BaseShader* StreaksPostProcessNode::AcquireOwnEffect()
     return m_ownEffect;
 }
 
-int32_t StreaksPostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kStreaksPostProcessNodeParameters);
-}
-
 void StreaksPostProcessNode::ApplyPostProcess(RenderContext* context, RenderManager* manager)
 {
     ApplyToLayer(context, manager);

@@ -10,7 +10,7 @@
 
 namespace Tessarine::Fwd {
 
-class StreaksPostProcessNode : public BasePostProcessNode {
+class StreaksPostProcessNode : public Scenegraph::WithParameters<StreaksPostProcessNode, BasePostProcessNode> {
 public:
     static constexpr const char* kEffectName = "StreaksPostProcessShader.fx";
     // One-dimensional blurs per direction.
@@ -19,8 +19,6 @@ public:
     StreaksPostProcessNode();
     ~StreaksPostProcessNode() override;
 
-    // "Active", "Blend Amount", then the six streak envelopes.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
 
@@ -49,5 +47,6 @@ inline constexpr StreaksPostProcessNodeParameter kStreaksPostProcessNodeParamete
         {&StreaksPostProcessNode::m_angleOffset, "Angle Offset"},
         {&StreaksPostProcessNode::m_angleStep, "Angle Step"},
 };
+constexpr const auto& ParametersOf(const StreaksPostProcessNode*) { return kStreaksPostProcessNodeParameters; }
 
 } // namespace Tessarine::Fwd

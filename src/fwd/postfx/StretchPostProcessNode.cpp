@@ -16,18 +16,12 @@ BaseShader* g_stretchEffect = nullptr;
 } // namespace
 
 StretchPostProcessNode::StretchPostProcessNode()
-    : ImageWarpNode(g_stretchEffect, kEffectName, kVolumeTestsActive)
+    : WithParameters(g_stretchEffect, kEffectName, kVolumeTestsActive)
 {
     Scenegraph::DeclareParameters(*this, kStretchParameters);
 }
 
 StretchPostProcessNode::~StretchPostProcessNode() = default;
-
-int32_t StretchPostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kStretchParameters);
-}
 
 int32_t StretchPostProcessNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {

@@ -13,15 +13,13 @@
 
 namespace Tessarine::Fwd {
 
-class StretchPostProcessNode : public ImageWarpNode {
+class StretchPostProcessNode : public Scenegraph::WithParameters<StretchPostProcessNode, ImageWarpNode> {
 public:
     static constexpr const char* kEffectName = "StretchPostProcessShader.fx";
 
     StretchPostProcessNode();
     ~StretchPostProcessNode() override;
 
-    // "Active", "Blend Amount", "Amount", "Position", "Rotation".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // "Image Node", then the base's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
 
@@ -38,5 +36,6 @@ inline constexpr StretchPostProcessNodeParameter kStretchParameters[] = {
         {&StretchPostProcessNode::m_position, "Position"},
         StretchPostProcessNodeParameter{&StretchPostProcessNode::m_rotation, "Rotation"}.Feeds("STRETCHROTATION"),
 };
+constexpr const auto& ParametersOf(const StretchPostProcessNode*) { return kStretchParameters; }
 
 } // namespace Tessarine::Fwd

@@ -41,12 +41,6 @@ void StrobePostProcess::Render(Scenegraph::RenderContext* context, Scenegraph::B
     if (m_enabled) BasePostProcessNode::Render(context, manager);
 }
 
-int32_t StrobePostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kStrobePostProcessParameters);
-}
-
 void StrobePostProcess::ApplyPostProcess(RenderContext* context, RenderManager* manager)
 {
     ApplyToLayer(context, manager);

@@ -11,7 +11,7 @@
 
 namespace Tessarine::Fwd {
 
-class StrobePostProcess : public BasePostProcessNode {
+class StrobePostProcess : public Scenegraph::WithParameters<StrobePostProcess, BasePostProcessNode> {
 public:
     static constexpr const char* kEffectName = "StrobePostProcessShader.fx";
     static constexpr const char* kTechnique = "ApplyStrobe";
@@ -20,7 +20,6 @@ public:
     ~StrobePostProcess() override;
 
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
 
@@ -44,5 +43,6 @@ private:
 inline constexpr Scenegraph::Parameter<StrobePostProcess> kStrobePostProcessParameters[] = {
         {&StrobePostProcess::m_rate, "Rate"},
 };
+constexpr const auto& ParametersOf(const StrobePostProcess*) { return kStrobePostProcessParameters; }
 
 } // namespace Tessarine::Fwd

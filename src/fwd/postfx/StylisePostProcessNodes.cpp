@@ -32,13 +32,6 @@ D3D11::Texture* g_pixellateDitherTexture = nullptr;
         && Scenegraph::ListParameterTable("PixellatePostProcess", kPixellateParameters)
         && Scenegraph::ListParameterTable("DotMatrixPostProcess", kDotMatrixParameters);
 
-template <class N, size_t K>
-int32_t ListStyliseEnvelopes(N& node, Scenegraph::EnvelopeList& out, const Scenegraph::Parameter<N> (&table)[K])
-{
-    const int32_t count = node.BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, node, table);
-}
-
 // The effect to draw with: the node's slot, filled with the class's own
 // effect when empty.
 BaseShader* StyliseEffect(BaseShader*& slot, ClassEffectHolder& own)
@@ -65,11 +58,6 @@ VHSScanlinePostProcess::VHSScanlinePostProcess() : m_ownEffect(g_scanlineEffect,
 void VHSScanlinePostProcess::Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)
 {
     if (m_enabled) BasePostProcessNode::Render(context, manager);
-}
-
-int32_t VHSScanlinePostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return ListStyliseEnvelopes(*this, out, kScanlineParameters);
 }
 
 void VHSScanlinePostProcess::ApplyPostProcess(RenderContext* context, RenderManager* manager)
@@ -101,11 +89,6 @@ SharpenPostProcess::SharpenPostProcess() : m_ownEffect(g_sharpenEffect, kEffectN
 void SharpenPostProcess::Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)
 {
     if (m_enabled) BasePostProcessNode::Render(context, manager);
-}
-
-int32_t SharpenPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return ListStyliseEnvelopes(*this, out, kSharpenParameters);
 }
 
 void SharpenPostProcess::ApplyPostProcess(RenderContext* context, RenderManager* manager)
@@ -184,11 +167,6 @@ void PixellatePostProcess::Render(Scenegraph::RenderContext* context, Scenegraph
     if (m_enabled) BasePostProcessNode::Render(context, manager);
 }
 
-int32_t PixellatePostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return ListStyliseEnvelopes(*this, out, kPixellateParameters);
-}
-
 void PixellatePostProcess::ApplyPostProcess(RenderContext* context, RenderManager* manager)
 {
     ApplyToLayer(context, manager);
@@ -227,11 +205,6 @@ DotMatrixPostProcess::DotMatrixPostProcess() : m_ownEffect(g_dotMatrixEffect, kE
 void DotMatrixPostProcess::Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)
 {
     if (m_enabled) BasePostProcessNode::Render(context, manager);
-}
-
-int32_t DotMatrixPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return ListStyliseEnvelopes(*this, out, kDotMatrixParameters);
 }
 
 void DotMatrixPostProcess::ApplyPostProcess(RenderContext* context, RenderManager* manager)

@@ -41,14 +41,13 @@ inline float StyliseResolutionOf(float value)
 // Step counts below 1 (or not a number) divide by zero in the effect.
 inline float StyliseAtLeastOne(float value) { return value >= 1.0f ? value : 1.0f; }
 
-class VHSScanlinePostProcess : public BasePostProcessNode {
+class VHSScanlinePostProcess : public Scenegraph::WithParameters<VHSScanlinePostProcess, BasePostProcessNode> {
 public:
     static constexpr const char* kEffectName = "VHSScanlinePostProcessShader.fx";
 
     VHSScanlinePostProcess();
 
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
     BaseShader* GetOwnEffect() const { return m_ownEffect.Get(); }
@@ -59,14 +58,13 @@ private:
     ClassEffectHolder m_ownEffect;
 };
 
-class SharpenPostProcess : public BasePostProcessNode {
+class SharpenPostProcess : public Scenegraph::WithParameters<SharpenPostProcess, BasePostProcessNode> {
 public:
     static constexpr const char* kEffectName = "SharpenShader.fx";
 
     SharpenPostProcess();
 
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
     BaseShader* GetOwnEffect() const { return m_ownEffect.Get(); }
@@ -78,7 +76,7 @@ private:
     ClassEffectHolder m_ownEffect;
 };
 
-class PixellatePostProcess : public BasePostProcessNode {
+class PixellatePostProcess : public Scenegraph::WithParameters<PixellatePostProcess, BasePostProcessNode> {
 public:
     static constexpr const char* kEffectName = "PixellatePostProcessShader.fx";
     static constexpr int32_t kQuantiseNone = 0;
@@ -91,7 +89,6 @@ public:
     ~PixellatePostProcess() override;
 
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
     BaseShader* GetOwnEffect() const { return m_ownEffect.Get(); }
@@ -109,7 +106,7 @@ private:
     D3D11::Texture* m_ditherTexture = nullptr; // one reference on the shared table texture
 };
 
-class DotMatrixPostProcess : public BasePostProcessNode {
+class DotMatrixPostProcess : public Scenegraph::WithParameters<DotMatrixPostProcess, BasePostProcessNode> {
 public:
     static constexpr const char* kEffectName = "DotMatrixPostProcessShader.fx";
     static constexpr int32_t kModeColour = 1;
@@ -118,7 +115,6 @@ public:
     DotMatrixPostProcess();
 
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
     BaseShader* GetOwnEffect() const { return m_ownEffect.Get(); }
@@ -151,12 +147,14 @@ inline constexpr ScanlineParameter kScanlineParameters[] = {
         {&VHSScanlinePostProcess::m_scaleY, "Scale Y"},
         ScanlineParameter{&VHSScanlinePostProcess::m_intensity, "Intensity"}.Feeds("NOISEINTENSITY"),
 };
+constexpr const auto& ParametersOf(const VHSScanlinePostProcess*) { return kScanlineParameters; }
 
 using SharpenParameter = Scenegraph::Parameter<SharpenPostProcess>;
 inline constexpr SharpenParameter kSharpenParameters[] = {
         SharpenParameter{&SharpenPostProcess::m_amount, "Amount"}.Feeds("AMOUNT"),
         {&SharpenPostProcess::m_radius, "Radius"},
 };
+constexpr const auto& ParametersOf(const SharpenPostProcess*) { return kSharpenParameters; }
 
 using PixellateParameter = Scenegraph::Parameter<PixellatePostProcess>;
 inline constexpr PixellateParameter kPixellateParameters[] = {
@@ -167,6 +165,7 @@ inline constexpr PixellateParameter kPixellateParameters[] = {
                 .Feeds("QUANTISATIONSTEPCOUNT")
                 .Shaped(&StyliseAtLeastOne),
 };
+constexpr const auto& ParametersOf(const PixellatePostProcess*) { return kPixellateParameters; }
 
 using DotMatrixParameter = Scenegraph::Parameter<DotMatrixPostProcess>;
 inline constexpr DotMatrixParameter kDotMatrixParameters[] = {
@@ -174,5 +173,6 @@ inline constexpr DotMatrixParameter kDotMatrixParameters[] = {
                 .Feeds("RESOLUTION")
                 .Shaped(&StyliseResolutionOf),
 };
+constexpr const auto& ParametersOf(const DotMatrixPostProcess*) { return kDotMatrixParameters; }
 
 } // namespace Tessarine::Fwd

@@ -62,12 +62,6 @@ BaseShader* TemporalAntialiasPostProcess::AcquireOwnEffect()
     return m_ownEffect;
 }
 
-int32_t TemporalAntialiasPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kTemporalAntialiasPostProcessParameters);
-}
-
 void TemporalAntialiasPostProcess::ReleaseFrameResources() { PostEffectPasses::GiveBack(m_history); }
 
 void TemporalAntialiasPostProcess::ViewGrid(int32_t viewCount, int32_t& columns, int32_t& rows)

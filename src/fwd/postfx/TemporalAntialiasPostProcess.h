@@ -25,7 +25,8 @@ class BaseCameraNode;
 
 namespace Tessarine::Fwd {
 
-class TemporalAntialiasPostProcess : public BasePostProcessNode {
+class TemporalAntialiasPostProcess
+    : public Scenegraph::WithParameters<TemporalAntialiasPostProcess, BasePostProcessNode> {
 public:
     static constexpr const char* kEffectName = "TemporalAntialiasShader.fx";
     static constexpr int32_t kMaxViews = 32;
@@ -39,7 +40,6 @@ public:
                 Scenegraph::BaseRenderManager* manager) override;
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void ReleaseFrameResources() override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
 
     // The whole effect on a colour buffer: depth (and motion, when used)
@@ -85,5 +85,9 @@ private:
 inline constexpr Scenegraph::Parameter<TemporalAntialiasPostProcess> kTemporalAntialiasPostProcessParameters[] = {
         {&TemporalAntialiasPostProcess::m_softness, "Softness"},
 };
+constexpr const auto& ParametersOf(const TemporalAntialiasPostProcess*)
+{
+    return kTemporalAntialiasPostProcessParameters;
+}
 
 } // namespace Tessarine::Fwd

@@ -113,12 +113,6 @@ int32_t TiltShiftPostProcess::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + BasePostProcessNode::GetNodeInputs(out);
 }
 
-int32_t TiltShiftPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kTiltShiftPostProcessParameters);
-}
-
 void TiltShiftPostProcess::ApplyPostProcess(RenderContext* context, RenderManager* manager)
 {
     ApplyToLayer(context, manager);

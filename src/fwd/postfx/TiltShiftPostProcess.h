@@ -20,7 +20,7 @@ class Texture;
 
 namespace Tessarine::Fwd {
 
-class TiltShiftPostProcess : public BasePostProcessNode {
+class TiltShiftPostProcess : public Scenegraph::WithParameters<TiltShiftPostProcess, BasePostProcessNode> {
 public:
     static constexpr const char* kEffectName = "TiltShiftShader.fx";
     enum Mode : int32_t { kBlur = 0, kSprites = 1, kGradientOnly = 2 };
@@ -33,7 +33,6 @@ public:
     // Registers while enabled, unless the camera is orthographic.
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
 
@@ -64,5 +63,6 @@ inline constexpr Scenegraph::Parameter<TiltShiftPostProcess> kTiltShiftPostProce
         {&TiltShiftPostProcess::m_maxSpriteSize, "Max Sprite Size", "1"},
         {&TiltShiftPostProcess::m_colourDifferenceThreshold, "Colour Difference Threshold", "0.03"},
 };
+constexpr const auto& ParametersOf(const TiltShiftPostProcess*) { return kTiltShiftPostProcessParameters; }
 
 } // namespace Tessarine::Fwd

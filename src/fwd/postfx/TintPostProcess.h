@@ -19,6 +19,8 @@ public:
 
     // Registers only while the node is enabled.
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
+    // The base's, the table's, then "Colour": a colour envelope is no plain
+    // envelope a table row can name.
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;

@@ -92,12 +92,6 @@ void ToneMapPostProcess::Render(Scenegraph::RenderContext* sceneContext, Scenegr
     else Register(context, manager, kKeyBeforeResolve, context->m_currentRenderLayer);
 }
 
-int32_t ToneMapPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kToneMapPostProcessParameters);
-}
-
 void ToneMapPostProcess::ApplyPostProcess(RenderContext* context, RenderManager* manager)
 {
     ApplyToLayer(context, manager);

@@ -16,7 +16,7 @@
 
 namespace Tessarine::Fwd {
 
-class ToneMapPostProcess : public BasePostProcessNode {
+class ToneMapPostProcess : public Scenegraph::WithParameters<ToneMapPostProcess, BasePostProcessNode> {
 public:
     static constexpr const char* kEffectName = "ToneMapShader.fx";
     static constexpr int32_t kModeCount = 8;
@@ -30,7 +30,6 @@ public:
     // Disabled or inactive nodes do not register; with the solid-geometry
     // flag in a deferred frame key 1 for the first layer, else key 2.
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
     // Gives the luminance history back to the cache (also when the node
@@ -67,5 +66,6 @@ inline constexpr ToneMapPostProcessParameter kToneMapPostProcessParameters[] = {
         {&ToneMapPostProcess::m_fstop, "F/stop"},
         ToneMapPostProcessParameter{&ToneMapPostProcess::m_gamma, "Gamma"}.Feeds("TONEMAPGAMMA"),
 };
+constexpr const auto& ParametersOf(const ToneMapPostProcess*) { return kToneMapPostProcessParameters; }
 
 } // namespace Tessarine::Fwd

@@ -20,19 +20,13 @@ BaseShader* g_turbulenceWarpEffect = nullptr;
 } // namespace
 
 TurbulenceImageWarpNode::TurbulenceImageWarpNode()
-    : ImageWarpNode(g_turbulenceWarpEffect, kEffectName,
+    : WithParameters(g_turbulenceWarpEffect, kEffectName,
                     kFalloffInput | kMaskInput | kAnimationClock | kVolumeTestsActive)
 {
     Scenegraph::NameParameters(*this, kTurbulenceImageWarpNodeParameters);
 }
 
 TurbulenceImageWarpNode::~TurbulenceImageWarpNode() = default;
-
-int32_t TurbulenceImageWarpNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kTurbulenceImageWarpNodeParameters);
-}
 
 void TurbulenceImageWarpNode::BindWarpParameters(BaseShader* effect, RenderContext*, bool volume)
 {

@@ -17,7 +17,7 @@ namespace Tessarine::Fwd {
 
 class NoiseTextures;
 
-class TurbulenceImageWarpNode : public ImageWarpNode {
+class TurbulenceImageWarpNode : public Scenegraph::WithParameters<TurbulenceImageWarpNode, ImageWarpNode> {
 public:
     static constexpr const char* kEffectName = "TurbulenceWarpShader.fx";
     static constexpr const char* kNoiseTechnique = "GenerateNoise2D";
@@ -25,8 +25,6 @@ public:
     TurbulenceImageWarpNode();
     ~TurbulenceImageWarpNode() override;
 
-    // "Active", "Blend Amount", then the turbulence's own in the order below.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     float GetAnimationRate() const override { return m_animationRate.GetValue(); }
     // The noise pass into a half-size target, then the displacement.
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
@@ -60,5 +58,6 @@ inline constexpr TurbulenceImageWarpNodeParameter kTurbulenceImageWarpNodeParame
         TurbulenceImageWarpNodeParameter{&TurbulenceImageWarpNode::m_edgeFadeDistance, "Edge Fade Distance", "0.05"}
                 .Feeds("EDGEFADEDISTANCE"),
 };
+constexpr const auto& ParametersOf(const TurbulenceImageWarpNode*) { return kTurbulenceImageWarpNodeParameters; }
 
 } // namespace Tessarine::Fwd

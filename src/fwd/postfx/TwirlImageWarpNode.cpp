@@ -14,18 +14,12 @@ BaseShader* g_twirlEffect = nullptr;
 
 } // namespace
 
-TwirlImageWarpNode::TwirlImageWarpNode() : ImageWarpNode(g_twirlEffect, kEffectName, kMaskInput)
+TwirlImageWarpNode::TwirlImageWarpNode() : WithParameters(g_twirlEffect, kEffectName, kMaskInput)
 {
     Scenegraph::NameParameters(*this, kTwirlImageWarpNodeParameters);
 }
 
 TwirlImageWarpNode::~TwirlImageWarpNode() = default;
-
-int32_t TwirlImageWarpNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = ImageWarpNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kTwirlImageWarpNodeParameters);
-}
 
 void TwirlImageWarpNode::BindWarpParameters(BaseShader* effect, RenderContext*, bool)
 {

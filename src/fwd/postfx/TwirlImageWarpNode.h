@@ -8,14 +8,13 @@
 
 namespace Tessarine::Fwd {
 
-class TwirlImageWarpNode : public ImageWarpNode {
+class TwirlImageWarpNode : public Scenegraph::WithParameters<TwirlImageWarpNode, ImageWarpNode> {
 public:
     static constexpr const char* kEffectName = "TwirlPostEffectShader.fx";
 
     TwirlImageWarpNode();
     ~TwirlImageWarpNode() override;
 
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // The common 2D pass without touching the context's time and world.
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
 
@@ -30,5 +29,6 @@ inline constexpr TwirlImageWarpNodeParameter kTwirlImageWarpNodeParameters[] = {
         TwirlImageWarpNodeParameter{&TwirlImageWarpNode::m_radialScale, "Radial Scale", "1"}.Feeds("RADIALSCALE"),
         TwirlImageWarpNodeParameter{&TwirlImageWarpNode::m_angleOffset, "Angle Offset"}.Feeds("ANGLEOFFSET"),
 };
+constexpr const auto& ParametersOf(const TwirlImageWarpNode*) { return kTwirlImageWarpNodeParameters; }
 
 } // namespace Tessarine::Fwd

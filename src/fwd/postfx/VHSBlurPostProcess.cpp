@@ -41,12 +41,6 @@ BaseShader* VHSBlurPostProcess::AcquireOwnEffect()
     return m_ownEffect;
 }
 
-int32_t VHSBlurPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kVHSBlurPostProcessParameters);
-}
-
 void VHSBlurPostProcess::ApplyPostProcess(RenderContext* context, RenderManager* manager)
 {
     if (!m_shader) m_shader = AcquireOwnEffect();

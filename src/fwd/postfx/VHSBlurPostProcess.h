@@ -12,14 +12,13 @@
 
 namespace Tessarine::Fwd {
 
-class VHSBlurPostProcess : public BasePostProcessNode {
+class VHSBlurPostProcess : public Scenegraph::WithParameters<VHSBlurPostProcess, BasePostProcessNode> {
 public:
     static constexpr const char* kEffectName = "VHSBlurShader.fx";
 
     VHSBlurPostProcess();
     ~VHSBlurPostProcess() override;
 
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
 
@@ -48,5 +47,6 @@ inline constexpr VHSBlurPostProcessParameter kVHSBlurPostProcessParameters[] = {
         {&VHSBlurPostProcess::m_chromaticBiasG, "Chromatic Bias G"},
         {&VHSBlurPostProcess::m_chromaticBiasB, "Chromatic Bias B"},
 };
+constexpr const auto& ParametersOf(const VHSBlurPostProcess*) { return kVHSBlurPostProcessParameters; }
 
 } // namespace Tessarine::Fwd

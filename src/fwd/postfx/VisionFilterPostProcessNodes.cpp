@@ -39,24 +39,11 @@ namespace {
 [[maybe_unused]] const bool g_visionTransformPostEffectNodeListed =
         Scenegraph::ListParameterTable("TransformPostEffectNode", kTransformPostEffectNodeParameters);
 
-// "Active" and "Blend Amount", then the node's own envelopes.
-template <class N, size_t K>
-int32_t VisionFilterEnvelopes(N& node, Scenegraph::EnvelopeList& out, const Scenegraph::Parameter<N> (&table)[K])
-{
-    const int32_t base = node.BasePostProcessNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, node, table);
-}
-
 } // namespace
 
 // ---- Blur
 
 BlurPostProcessNode::BlurPostProcessNode() { Scenegraph::DeclareParameters(*this, kBlurPostProcessNodeParameters); }
-
-int32_t BlurPostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return VisionFilterEnvelopes(*this, out, kBlurPostProcessNodeParameters);
-}
 
 void BlurPostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context)
 {
@@ -80,11 +67,6 @@ BitCrushPostProcessNode::BitCrushPostProcessNode()
     Scenegraph::DeclareParameters(*this, kBitCrushPostProcessNodeParameters);
 }
 
-int32_t BitCrushPostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return VisionFilterEnvelopes(*this, out, kBitCrushPostProcessNodeParameters);
-}
-
 void BitCrushPostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context)
 {
     if (!colourBuffer || !IsEffectActive()) return;
@@ -97,11 +79,6 @@ void BitCrushPostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBu
 MorphologyPostProcessNode::MorphologyPostProcessNode(bool dilate) : m_dilate(dilate)
 {
     Scenegraph::DeclareParameters(*this, kMorphologyPostProcessNodeParameters);
-}
-
-int32_t MorphologyPostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return VisionFilterEnvelopes(*this, out, kMorphologyPostProcessNodeParameters);
 }
 
 void MorphologyPostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context)
@@ -124,11 +101,6 @@ void MorphologyPostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& colour
 
 CropPostProcessNode::CropPostProcessNode() { Scenegraph::DeclareParameters(*this, kCropPostProcessNodeParameters); }
 
-int32_t CropPostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return VisionFilterEnvelopes(*this, out, kCropPostProcessNodeParameters);
-}
-
 void CropPostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context)
 {
     if (!m_enabled || !context || !colourBuffer || m_active.GetValue() < kActiveThreshold) return;
@@ -143,11 +115,6 @@ GenerateNormalMapPostProcessNode::GenerateNormalMapPostProcessNode()
 {
     Scenegraph::DeclareParameters(*this, kGenerateNormalMapPostProcessNodeParameters);
     m_blendChannels = 0;
-}
-
-int32_t GenerateNormalMapPostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return VisionFilterEnvelopes(*this, out, kGenerateNormalMapPostProcessNodeParameters);
 }
 
 void GenerateNormalMapPostProcessNode::GetNormalScale(float out[3]) const
@@ -190,11 +157,6 @@ RangeRemapPostEffectNode::RangeRemapPostEffectNode()
     Scenegraph::DeclareParameters(*this, kRangeRemapPostEffectNodeParameters);
 }
 
-int32_t RangeRemapPostEffectNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return VisionFilterEnvelopes(*this, out, kRangeRemapPostEffectNodeParameters);
-}
-
 void RangeRemapPostEffectNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context)
 {
     if (!colourBuffer || !IsEffectActive()) return;
@@ -219,11 +181,6 @@ ThresholdPostProcessNode::ThresholdPostProcessNode()
     Scenegraph::DeclareParameters(*this, kThresholdPostProcessNodeParameters);
 }
 
-int32_t ThresholdPostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return VisionFilterEnvelopes(*this, out, kThresholdPostProcessNodeParameters);
-}
-
 void ThresholdPostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context)
 {
     if (!colourBuffer || !IsEffectActive()) return;
@@ -238,11 +195,6 @@ void ThresholdPostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& colourB
 HistogramNormalisePostProcessNode::HistogramNormalisePostProcessNode()
 {
     Scenegraph::DeclareParameters(*this, kHistogramNormalisePostProcessNodeParameters);
-}
-
-int32_t HistogramNormalisePostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return VisionFilterEnvelopes(*this, out, kHistogramNormalisePostProcessNodeParameters);
 }
 
 void HistogramNormalisePostProcessNode::LevelBins(float minLevel, float maxLevel, int32_t& low, int32_t& high)
@@ -272,11 +224,6 @@ CompressUVAnimationPostProcessNode::CompressUVAnimationPostProcessNode()
     Scenegraph::DeclareParameters(*this, kCompressUVAnimationPostProcessNodeParameters);
 }
 
-int32_t CompressUVAnimationPostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return VisionFilterEnvelopes(*this, out, kCompressUVAnimationPostProcessNodeParameters);
-}
-
 void CompressUVAnimationPostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer,
                                                              RenderContext* context)
 {
@@ -297,11 +244,6 @@ void DecompressUVAnimationPostProcessNode::ProcessColourBuffer(D3D11::RenderTarg
 SegmentedSmoothPostProcessingNode::SegmentedSmoothPostProcessingNode()
 {
     Scenegraph::DeclareParameters(*this, kSegmentedSmoothPostProcessingNodeParameters);
-}
-
-int32_t SegmentedSmoothPostProcessingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return VisionFilterEnvelopes(*this, out, kSegmentedSmoothPostProcessingNodeParameters);
 }
 
 int32_t SegmentedSmoothPostProcessingNode::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -346,11 +288,6 @@ RecolourPostProcessingNode::RecolourPostProcessingNode()
     Scenegraph::DeclareParameters(*this, kRecolourPostProcessingNodeParameters);
 }
 
-int32_t RecolourPostProcessingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return VisionFilterEnvelopes(*this, out, kRecolourPostProcessingNodeParameters);
-}
-
 int32_t RecolourPostProcessingNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_sourceImage);
@@ -392,11 +329,6 @@ void RecolourPostProcessingNode::ProcessColourBuffer(D3D11::RenderTarget*& colou
 TransformPostEffectNode::TransformPostEffectNode()
 {
     Scenegraph::DeclareParameters(*this, kTransformPostEffectNodeParameters);
-}
-
-int32_t TransformPostEffectNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return VisionFilterEnvelopes(*this, out, kTransformPostEffectNodeParameters);
 }
 
 void TransformPostEffectNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context)

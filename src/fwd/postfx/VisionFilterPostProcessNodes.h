@@ -37,11 +37,10 @@ class Texture;
 
 namespace Tessarine::Fwd {
 
-class BlurPostProcessNode : public BaseImagePostProcessNode {
+class BlurPostProcessNode : public Scenegraph::WithParameters<BlurPostProcessNode, BaseImagePostProcessNode> {
 public:
     BlurPostProcessNode();
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     Scenegraph::Envelope m_iterations;
 };
@@ -50,12 +49,12 @@ using BlurPostProcessNodeParameter = Scenegraph::Parameter<BlurPostProcessNode>;
 inline constexpr BlurPostProcessNodeParameter kBlurPostProcessNodeParameters[] = {
         {&BlurPostProcessNode::m_iterations, "Iterations (Effect Size)", "1"},
 };
+constexpr const auto& ParametersOf(const BlurPostProcessNode*) { return kBlurPostProcessNodeParameters; }
 
-class BitCrushPostProcessNode : public BaseImagePostProcessNode {
+class BitCrushPostProcessNode : public Scenegraph::WithParameters<BitCrushPostProcessNode, BaseImagePostProcessNode> {
 public:
     BitCrushPostProcessNode();
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     Scenegraph::Envelope m_levelCount;
 };
@@ -64,17 +63,18 @@ using BitCrushPostProcessNodeParameter = Scenegraph::Parameter<BitCrushPostProce
 inline constexpr BitCrushPostProcessNodeParameter kBitCrushPostProcessNodeParameters[] = {
         {&BitCrushPostProcessNode::m_levelCount, "Level Count", "8"},
 };
+constexpr const auto& ParametersOf(const BitCrushPostProcessNode*) { return kBitCrushPostProcessNodeParameters; }
 
 // Dilate and Erode: "Iterations (Effect Size)" passes of the neighbourhood
 // the mode picks (0 the 3 x 3 square, 1 the row, 2 the column, 3 the
 // diagonals, 4 the cross); a mode outside these leaves the image.
-class MorphologyPostProcessNode : public BaseImagePostProcessNode {
+class MorphologyPostProcessNode
+    : public Scenegraph::WithParameters<MorphologyPostProcessNode, BaseImagePostProcessNode> {
 public:
     static constexpr int32_t kModes = 5;
 
     explicit MorphologyPostProcessNode(bool dilate);
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     Scenegraph::Envelope m_iterations;
     int32_t m_mode = 0;
@@ -87,6 +87,7 @@ using MorphologyPostProcessNodeParameter = Scenegraph::Parameter<MorphologyPostP
 inline constexpr MorphologyPostProcessNodeParameter kMorphologyPostProcessNodeParameters[] = {
         {&MorphologyPostProcessNode::m_iterations, "Iterations (Effect Size)", "1"},
 };
+constexpr const auto& ParametersOf(const MorphologyPostProcessNode*) { return kMorphologyPostProcessNodeParameters; }
 
 class DilatePostProcessNode : public MorphologyPostProcessNode {
 public:
@@ -98,11 +99,10 @@ public:
     ErodePostProcessNode() : MorphologyPostProcessNode(false) {}
 };
 
-class CropPostProcessNode : public BaseImagePostProcessNode {
+class CropPostProcessNode : public Scenegraph::WithParameters<CropPostProcessNode, BaseImagePostProcessNode> {
 public:
     CropPostProcessNode();
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     Scenegraph::Envelope m_cropLeft, m_cropRight, m_cropTop, m_cropBottom;
 };
@@ -114,13 +114,14 @@ inline constexpr CropPostProcessNodeParameter kCropPostProcessNodeParameters[] =
         {&CropPostProcessNode::m_cropTop, "Crop Top"},
         {&CropPostProcessNode::m_cropBottom, "Crop Bottom", "1"},
 };
+constexpr const auto& ParametersOf(const CropPostProcessNode*) { return kCropPostProcessNodeParameters; }
 
 // m_blendChannels holds the inversion bits here: 1 X, 2 Y, 4 Z.
-class GenerateNormalMapPostProcessNode : public BaseImagePostProcessNode {
+class GenerateNormalMapPostProcessNode
+    : public Scenegraph::WithParameters<GenerateNormalMapPostProcessNode, BaseImagePostProcessNode> {
 public:
     GenerateNormalMapPostProcessNode();
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // The sign per component (-1 where its inversion bit is set).
     void GetNormalScale(float out[3]) const;
 
@@ -131,6 +132,10 @@ using GenerateNormalMapPostProcessNodeParameter = Scenegraph::Parameter<Generate
 inline constexpr GenerateNormalMapPostProcessNodeParameter kGenerateNormalMapPostProcessNodeParameters[] = {
         {&GenerateNormalMapPostProcessNode::m_depthScale, "Depth Scale"},
 };
+constexpr const auto& ParametersOf(const GenerateNormalMapPostProcessNode*)
+{
+    return kGenerateNormalMapPostProcessNodeParameters;
+}
 
 class MedianFilterPostProcessNode : public BaseImagePostProcessNode {
 public:
@@ -139,11 +144,10 @@ public:
     int32_t m_iterations = 1;
 };
 
-class RangeRemapPostEffectNode : public BaseImagePostProcessNode {
+class RangeRemapPostEffectNode : public Scenegraph::WithParameters<RangeRemapPostEffectNode, BaseImagePostProcessNode> {
 public:
     RangeRemapPostEffectNode();
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     Scenegraph::Envelope m_inMin, m_inMax, m_outMin, m_outMax;
     int32_t m_clamp = 0;
@@ -156,6 +160,7 @@ inline constexpr RangeRemapPostEffectNodeParameter kRangeRemapPostEffectNodePara
         {&RangeRemapPostEffectNode::m_outMin, "Out Min"},
         {&RangeRemapPostEffectNode::m_outMax, "Out Max"},
 };
+constexpr const auto& ParametersOf(const RangeRemapPostEffectNode*) { return kRangeRemapPostEffectNodeParameters; }
 
 // Channel sources: 0 red, 1 green, 2 blue, 3 alpha, 4 the mean of red,
 // green and blue, 5 one, anything else zero.
@@ -166,11 +171,10 @@ public:
     int32_t m_sources[4] = {0, 1, 2, 3};
 };
 
-class ThresholdPostProcessNode : public BaseImagePostProcessNode {
+class ThresholdPostProcessNode : public Scenegraph::WithParameters<ThresholdPostProcessNode, BaseImagePostProcessNode> {
 public:
     ThresholdPostProcessNode();
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     Scenegraph::Envelope m_threshold, m_falloffRange, m_falloffPower;
     int32_t m_mode = 0;
@@ -183,12 +187,13 @@ inline constexpr ThresholdPostProcessNodeParameter kThresholdPostProcessNodePara
         {&ThresholdPostProcessNode::m_falloffRange, "Falloff Range"},
         {&ThresholdPostProcessNode::m_falloffPower, "Falloff Power"},
 };
+constexpr const auto& ParametersOf(const ThresholdPostProcessNode*) { return kThresholdPostProcessNodeParameters; }
 
-class HistogramNormalisePostProcessNode : public BaseImagePostProcessNode {
+class HistogramNormalisePostProcessNode
+    : public Scenegraph::WithParameters<HistogramNormalisePostProcessNode, BaseImagePostProcessNode> {
 public:
     HistogramNormalisePostProcessNode();
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // The histogram bins the levels select: high = Max Level x 255 cut to
     // 1..255, low = Min Level x 255 cut to 0..high - 1.
     static void LevelBins(float minLevel, float maxLevel, int32_t& low, int32_t& high);
@@ -201,12 +206,16 @@ inline constexpr HistogramNormalisePostProcessNodeParameter kHistogramNormaliseP
         {&HistogramNormalisePostProcessNode::m_minLevel, "Min Level"},
         {&HistogramNormalisePostProcessNode::m_maxLevel, "Max Level"},
 };
+constexpr const auto& ParametersOf(const HistogramNormalisePostProcessNode*)
+{
+    return kHistogramNormalisePostProcessNodeParameters;
+}
 
-class CompressUVAnimationPostProcessNode : public BaseImagePostProcessNode {
+class CompressUVAnimationPostProcessNode
+    : public Scenegraph::WithParameters<CompressUVAnimationPostProcessNode, BaseImagePostProcessNode> {
 public:
     CompressUVAnimationPostProcessNode();
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     Scenegraph::Envelope m_quantisation;
     int32_t m_mode = 0;
@@ -217,6 +226,10 @@ using CompressUVAnimationPostProcessNodeParameter = Scenegraph::Parameter<Compre
 inline constexpr CompressUVAnimationPostProcessNodeParameter kCompressUVAnimationPostProcessNodeParameters[] = {
         {&CompressUVAnimationPostProcessNode::m_quantisation, "Quantisation"},
 };
+constexpr const auto& ParametersOf(const CompressUVAnimationPostProcessNode*)
+{
+    return kCompressUVAnimationPostProcessNodeParameters;
+}
 
 class DecompressUVAnimationPostProcessNode : public BaseImagePostProcessNode {
 public:
@@ -229,12 +242,12 @@ public:
 // "Sharpness" squared. The edges come from the output of the video-processing
 // node linked first to "Colour Image" when it has one, else from the
 // image's own colours.
-class SegmentedSmoothPostProcessingNode : public BaseImagePostProcessNode {
+class SegmentedSmoothPostProcessingNode
+    : public Scenegraph::WithParameters<SegmentedSmoothPostProcessingNode, BaseImagePostProcessNode> {
 public:
     SegmentedSmoothPostProcessingNode();
     void Evaluate(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context) override;
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     // The output of the first linked node when it is a video-processing
     // node (asked for again), else null.
@@ -248,13 +261,17 @@ using SegmentedSmoothPostProcessingNodeParameter = Scenegraph::Parameter<Segment
 inline constexpr SegmentedSmoothPostProcessingNodeParameter kSegmentedSmoothPostProcessingNodeParameters[] = {
         {&SegmentedSmoothPostProcessingNode::m_sharpness, "Sharpness", "10"},
 };
+constexpr const auto& ParametersOf(const SegmentedSmoothPostProcessingNode*)
+{
+    return kSegmentedSmoothPostProcessingNodeParameters;
+}
 
-class RecolourPostProcessingNode : public BaseImagePostProcessNode {
+class RecolourPostProcessingNode
+    : public Scenegraph::WithParameters<RecolourPostProcessingNode, BaseImagePostProcessNode> {
 public:
     RecolourPostProcessingNode();
     void Evaluate(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context) override;
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     // The first link of "Source Image" when it is a video-processing node.
     int32_t GetImageInputs(Scenegraph::NodeList& out) override;
@@ -271,14 +288,14 @@ inline constexpr RecolourPostProcessingNodeParameter kRecolourPostProcessingNode
         {&RecolourPostProcessingNode::m_inputScale, "Input Scale", "1"},
         {&RecolourPostProcessingNode::m_inputOffset, "Input Offset"},
 };
+constexpr const auto& ParametersOf(const RecolourPostProcessingNode*) { return kRecolourPostProcessingNodeParameters; }
 
 // Wrap modes per axis: 1 repeats, 2 clips to transparent black, anything
 // else clamps.
-class TransformPostEffectNode : public BaseImagePostProcessNode {
+class TransformPostEffectNode : public Scenegraph::WithParameters<TransformPostEffectNode, BaseImagePostProcessNode> {
 public:
     TransformPostEffectNode();
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     Scenegraph::Envelope m_positionX, m_positionY, m_rotation, m_scaleX, m_scaleY;
     int32_t m_wrapX = 0;
@@ -291,5 +308,6 @@ inline constexpr TransformPostEffectNodeParameter kTransformPostEffectNodeParame
         {&TransformPostEffectNode::m_rotation, "Rotation"},    {&TransformPostEffectNode::m_scaleX, "Scale X", "1"},
         {&TransformPostEffectNode::m_scaleY, "Scale Y", "1"},
 };
+constexpr const auto& ParametersOf(const TransformPostEffectNode*) { return kTransformPostEffectNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -186,12 +186,6 @@ void Voronoi2DNode::SetRenderEffectOverride(BaseShader* effect)
     m_renderOverride = Core::Ref<BaseShader>::Share(effect);
 }
 
-int32_t Voronoi2DNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kVoronoi2DNodeParameters);
-}
-
 int32_t Voronoi2DNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     for (Scenegraph::NodeInput* input : {static_cast<Scenegraph::NodeInput*>(&m_particleNode),

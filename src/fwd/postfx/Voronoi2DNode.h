@@ -75,7 +75,7 @@ struct Voronoi2DTriangulationBuffers {
     D3D11::StructuredBuffer* m_dispatchWords = nullptr; // uint: groups, 1, 1
 };
 
-class Voronoi2DNode : public Scenegraph::Node {
+class Voronoi2DNode : public Scenegraph::WithParameters<Voronoi2DNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 2633;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -105,8 +105,6 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     // The collection: countdown, job, render elements.
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
-    // Node's, then the eight envelopes of the node.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // "Particle Node", "Video Node", "Gradient Node", "Optical Flow",
     // "Bounding Box", "Depth Video Node", "Material", then the node's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
@@ -262,5 +260,6 @@ inline constexpr Voronoi2DNodeParameter kVoronoi2DNodeParameters[] = {
         {&Voronoi2DNode::m_depthDisplaceAmount, "Depth Displace Amount", "0.1"},
         {&Voronoi2DNode::m_opticalFlowAmount, "Optical Flow Amount", "1"},
 };
+constexpr const auto& ParametersOf(const Voronoi2DNode*) { return kVoronoi2DNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -75,12 +75,6 @@ int32_t VoronoiPostProcess::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 2 + BasePostProcessNode::GetNodeInputs(out);
 }
 
-int32_t VoronoiPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kVoronoiPostProcessParameters);
-}
-
 void VoronoiPostProcess::ApplyPostProcess(RenderContext* context, RenderManager* manager)
 {
     if (!m_shader) m_shader = AcquireOwnEffect();

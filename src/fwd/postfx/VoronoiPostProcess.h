@@ -25,7 +25,7 @@ class ObjectLayer;
 class ObjectNode;
 class ParticleGPUNode;
 
-class VoronoiPostProcess : public BasePostProcessNode {
+class VoronoiPostProcess : public Scenegraph::WithParameters<VoronoiPostProcess, BasePostProcessNode> {
 public:
     static constexpr const char* kEffectName = "VoronoiPostProcessShader.fx";
     // Seed entries are made in groups of this many.
@@ -48,9 +48,6 @@ public:
 
     // "Particle Node", "Vignette Node", then the base's inputs.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // "Active", "Blend Amount", "Warp Amount", "Amount", "Noise Distortion",
-    // "Crack Amount", "Chromatic Aberration".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
 
@@ -102,5 +99,6 @@ inline constexpr VoronoiPostProcessParameter kVoronoiPostProcessParameters[] = {
         VoronoiPostProcessParameter{&VoronoiPostProcess::m_chromaticAberration, "Chromatic Aberration"}.Feeds(
                 "CHROMATICABERRATION"),
 };
+constexpr const auto& ParametersOf(const VoronoiPostProcess*) { return kVoronoiPostProcessParameters; }
 
 } // namespace Tessarine::Fwd

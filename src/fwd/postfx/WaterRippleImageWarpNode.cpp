@@ -52,12 +52,6 @@ int32_t WaterRippleImageWarpNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 2 + BasePostProcessNode::GetNodeInputs(out);
 }
 
-int32_t WaterRippleImageWarpNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kWaterRippleImageWarpNodeParameters);
-}
-
 void WaterRippleImageWarpNode::ReleaseFrameResources()
 {
     BasePostProcessNode::ReleaseFrameResources();

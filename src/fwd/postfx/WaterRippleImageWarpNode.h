@@ -20,7 +20,7 @@ struct Matrix44;
 
 namespace Tessarine::Fwd {
 
-class WaterRippleImageWarpNode : public BasePostProcessNode {
+class WaterRippleImageWarpNode : public Scenegraph::WithParameters<WaterRippleImageWarpNode, BasePostProcessNode> {
 public:
     // Below this context time the water restarts flat.
     static constexpr float kRestartTime = 0.05f;
@@ -29,7 +29,6 @@ public:
     ~WaterRippleImageWarpNode() override;
 
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ReleaseFrameResources() override;
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
@@ -69,5 +68,6 @@ inline constexpr Scenegraph::Parameter<WaterRippleImageWarpNode> kWaterRippleIma
         {&WaterRippleImageWarpNode::m_velocityDampening, "Velocity Dampening"},
         {&WaterRippleImageWarpNode::m_brightness, "Brightness"},
 };
+constexpr const auto& ParametersOf(const WaterRippleImageWarpNode*) { return kWaterRippleImageWarpNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -151,11 +151,6 @@ BakeLightingNode::~BakeLightingNode()
     ReleaseShared(m_sharedEffect, g_effect);
 }
 
-int32_t BakeLightingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return Scenegraph::ListParameters(out, *this, kBakeLightingNodeParameters);
-}
-
 int32_t BakeLightingNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_bakeLights);

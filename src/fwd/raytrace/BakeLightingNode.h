@@ -71,7 +71,7 @@ public:
     BakeLightingNode* m_node;
 };
 
-class BakeLightingNode : public Scenegraph::BaseNode {
+class BakeLightingNode : public Scenegraph::WithParameters<BakeLightingNode, Scenegraph::BaseNode> {
 public:
     static constexpr uint32_t kPrime = 1483;
     static constexpr uint32_t kTypeId = Scenegraph::BaseNode::kTypeId * kPrime;
@@ -99,8 +99,6 @@ public:
     // Cameras below a baking node never become the active camera.
     void CollectActiveCamera(float time, Scenegraph::BaseCameraNode*& best, int32_t key) override;
     void ReleaseFrameResources() override { ReleaseBakeCache(); }
-    // "Continuous Baking", "Sample Spread Area".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // "Bake Lights".
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
 
@@ -180,5 +178,6 @@ inline constexpr Scenegraph::Parameter<BakeLightingNode> kBakeLightingNodeParame
         Scenegraph::Parameter<BakeLightingNode>{&BakeLightingNode::m_sampleSpreadArea, "Sample Spread Area"}.Feeds(
                 "SAMPLESPREADAREA"),
 };
+constexpr const auto& ParametersOf(const BakeLightingNode*) { return kBakeLightingNodeParameters; }
 
 } // namespace Tessarine::Fwd

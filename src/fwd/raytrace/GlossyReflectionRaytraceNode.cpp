@@ -141,11 +141,6 @@ int32_t GlossyReflectionRaytraceNode::GetNodeInputs(Scenegraph::NodeInputList& o
     return 3 + BaseNode::GetNodeInputs(out);
 }
 
-int32_t GlossyReflectionRaytraceNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return Scenegraph::ListParameters(out, *this, kGlossyReflectionRaytraceNodeParameters);
-}
-
 void GlossyReflectionRaytraceNode::Render(Scenegraph::RenderContext*, Scenegraph::BaseRenderManager* baseManager)
 {
     auto* manager = static_cast<RenderManager*>(baseManager);

@@ -32,7 +32,8 @@ class BaseShader;
 class RenderLayer;
 class TriangleOctree;
 
-class GlossyReflectionRaytraceNode : public Scenegraph::BaseNode {
+class GlossyReflectionRaytraceNode
+    : public Scenegraph::WithParameters<GlossyReflectionRaytraceNode, Scenegraph::BaseNode> {
 public:
     static constexpr uint32_t kMaxPasses = 128;
     static constexpr uint32_t kSkyBoxPrime = 631;
@@ -55,8 +56,6 @@ public:
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     // "Objects", "Triangle Octree", "Skybox", then the base's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // "Brightness", "Envmap Brightness".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ExecuteJob(RenderContext* context, RenderManager* manager);
     // The passes over the layer's lighting with an octree, its light cache's
     // lit colours and accelerator boxes (spans first when accelerated).
@@ -101,5 +100,9 @@ inline constexpr Scenegraph::Parameter<GlossyReflectionRaytraceNode> kGlossyRefl
                 .Feeds("BRIGHTNESS"),
         {&GlossyReflectionRaytraceNode::m_envmapBrightness, "Envmap Brightness", "1"},
 };
+constexpr const auto& ParametersOf(const GlossyReflectionRaytraceNode*)
+{
+    return kGlossyReflectionRaytraceNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

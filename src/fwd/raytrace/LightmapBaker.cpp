@@ -95,11 +95,6 @@ int32_t LightmapBaker::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 5 + BaseNode::GetNodeInputs(out);
 }
 
-int32_t LightmapBaker::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return Scenegraph::ListParameters(out, *this, kLightmapBakerParameters);
-}
-
 void LightmapBaker::Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                            Scenegraph::BaseRenderManager* manager)
 {

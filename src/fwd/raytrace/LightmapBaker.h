@@ -32,7 +32,7 @@ namespace Tessarine::Fwd {
 class BaseShader;
 class RenderLayer;
 
-class LightmapBaker : public Scenegraph::BaseNode {
+class LightmapBaker : public Scenegraph::WithParameters<LightmapBaker, Scenegraph::BaseNode> {
 public:
     static constexpr uint32_t kPrime = 1663;
     static constexpr uint32_t kTypeId = Scenegraph::BaseNode::kTypeId * kPrime;
@@ -59,7 +59,6 @@ public:
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void ReleaseFrameResources() override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     void SetShader(BaseShader* effect) { m_currentEffect = effect; }
     void SetOctreeShader(BaseShader* effect) { m_octree.SetEffect(effect); }
@@ -146,5 +145,6 @@ inline constexpr Scenegraph::Parameter<LightmapBaker> kLightmapBakerParameters[]
         Scenegraph::Parameter<LightmapBaker>{&LightmapBaker::m_directBlend, "Direct Lighting Blend Amount"}.Feeds(
                 "FAKELIGHTINGBLEND"),
 };
+constexpr const auto& ParametersOf(const LightmapBaker*) { return kLightmapBakerParameters; }
 
 } // namespace Tessarine::Fwd

@@ -104,12 +104,6 @@ int32_t LineRenderNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 2 + Node::GetNodeInputs(out);
 }
 
-int32_t LineRenderNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kLineRenderNodeParameters);
-}
-
 int32_t LineRenderNode::BlendStateIndex(int32_t blendMode)
 {
     return std::clamp(blendMode, 0, kMaxBlendState);

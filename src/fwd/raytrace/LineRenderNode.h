@@ -43,7 +43,7 @@ public:
     LineRenderNode* m_node; // the owner
 };
 
-class LineRenderNode : public Scenegraph::Node {
+class LineRenderNode : public Scenegraph::WithParameters<LineRenderNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 1607;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -60,7 +60,6 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // Thickness, depth bias (x 0.001), falloff, smoke and reflection values
     // on the effect in use.
@@ -132,5 +131,6 @@ inline constexpr Scenegraph::Parameter<LineRenderNode> kLineRenderNodeParameters
         Scenegraph::Parameter<LineRenderNode>{&LineRenderNode::m_reflectionBrightness, "Reflection Brightness"}.Feeds(
                 "REFLECTIONBRIGHTNESS"),
 };
+constexpr const auto& ParametersOf(const LineRenderNode*) { return kLineRenderNodeParameters; }
 
 } // namespace Tessarine::Fwd

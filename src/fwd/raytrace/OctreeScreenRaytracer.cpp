@@ -91,12 +91,6 @@ int32_t OctreeScreenRaytracer::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 4 + BaseNode::GetNodeInputs(out);
 }
 
-int32_t OctreeScreenRaytracer::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = BaseNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kOctreeScreenRaytracerParameters);
-}
-
 void OctreeScreenRaytracer::SetOctreeShader(BaseShader* shader)
 {
     if (m_octree) m_octree->SetEffect(shader);

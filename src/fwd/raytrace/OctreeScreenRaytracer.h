@@ -45,7 +45,7 @@ public:
     OctreeScreenRaytracer* m_node; // the owner
 };
 
-class OctreeScreenRaytracer : public Scenegraph::BaseNode {
+class OctreeScreenRaytracer : public Scenegraph::WithParameters<OctreeScreenRaytracer, Scenegraph::BaseNode> {
 public:
     // Kinds the inputs accept.
     static constexpr uint32_t kObjectPrime = 211;
@@ -65,7 +65,6 @@ public:
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void ReleaseFrameResources() override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     virtual void ExecuteJob(RenderContext* context, RenderManager* manager) = 0;
 
     // The document's effect (none: the class's default).
@@ -136,5 +135,6 @@ private:
 inline constexpr Scenegraph::Parameter<OctreeScreenRaytracer> kOctreeScreenRaytracerParameters[] = {
         {&OctreeScreenRaytracer::m_envmapBrightness, "Envmap Brightness", "1"},
 };
+constexpr const auto& ParametersOf(const OctreeScreenRaytracer*) { return kOctreeScreenRaytracerParameters; }
 
 } // namespace Tessarine::Fwd

@@ -103,12 +103,6 @@ int32_t PhotonVisualiserNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 2 + BaseNode::GetNodeInputs(out);
 }
 
-int32_t PhotonVisualiserNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = BaseNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kPhotonVisualiserNodeParameters);
-}
-
 uint32_t PhotonVisualiserNode::TakeEmission(float& accumulator, float rate, float dt, uint32_t maxPhotons)
 {
     const float next = accumulator + rate * dt;

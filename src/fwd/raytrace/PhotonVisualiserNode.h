@@ -46,7 +46,7 @@ public:
     PhotonVisualiserNode* m_node; // the owner
 };
 
-class PhotonVisualiserNode : public Scenegraph::BaseNode {
+class PhotonVisualiserNode : public Scenegraph::WithParameters<PhotonVisualiserNode, Scenegraph::BaseNode> {
 public:
     static constexpr uint32_t kPrime = 1663;
     static constexpr uint32_t kTypeId = Scenegraph::BaseNode::kTypeId * kPrime;
@@ -72,7 +72,6 @@ public:
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void ReleaseFrameResources() override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     virtual void ExecuteJob(RenderContext* context, RenderManager* manager);
 
     // The per-execution pipeline: emission, tracing, lines and lights.
@@ -155,5 +154,6 @@ inline constexpr Scenegraph::Parameter<PhotonVisualiserNode> kPhotonVisualiserNo
                 "FADERATE"),
         {&PhotonVisualiserNode::m_preRollTime, "Pre Roll Time"},
 };
+constexpr const auto& ParametersOf(const PhotonVisualiserNode*) { return kPhotonVisualiserNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -102,11 +102,6 @@ PointBasedGINode::~PointBasedGINode()
     MeshingPass::ReleaseClassEffect(m_classShader, g_pointBasedGIShader);
 }
 
-int32_t PointBasedGINode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return Scenegraph::ListParameters(out, *this, kPointBasedGINodeParameters);
-}
-
 int32_t PointBasedGINode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     Scenegraph::NodeInput* own[] = {&m_pointCache, &m_objects, &m_boundingBox, &m_debugSampleNode};

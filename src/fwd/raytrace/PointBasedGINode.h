@@ -54,7 +54,7 @@ class RenderManager;
 
 class PointBasedGIRenderLayer : public RenderLayer {};
 
-class PointBasedGINode : public Scenegraph::BaseNode {
+class PointBasedGINode : public Scenegraph::WithParameters<PointBasedGINode, Scenegraph::BaseNode> {
 public:
     static constexpr const char* kEffectName = "PointBasedGIShader.fx";
     static constexpr int32_t kGBufferPass = -5;
@@ -94,9 +94,6 @@ public:
     // Gives back the result and plane images and the sample history; the
     // frame counter starts again.
     void ReleaseFrameResources() override;
-    // "Max Sample Distance", "Point Density", "Emissive Surface Intensity
-    // Scale", "Direct Illumination Scale", "Indirect Illumination Scale".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // "Point Cache", "Objects", "Bounding Box", "Debug Sample Node", then the base's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
 
@@ -201,5 +198,6 @@ inline constexpr Scenegraph::Parameter<PointBasedGINode> kPointBasedGINodeParame
                                                 "Indirect Illumination Scale", "1"}
                 .Feeds("INDIRECTILLUMINATIONSCALE"),
 };
+constexpr const auto& ParametersOf(const PointBasedGINode*) { return kPointBasedGINodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -126,11 +126,6 @@ PointCacheNode::~PointCacheNode()
     }
 }
 
-int32_t PointCacheNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return Scenegraph::ListParameters(out, *this, kPointCacheNodeParameters);
-}
-
 int32_t PointCacheNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_objects);

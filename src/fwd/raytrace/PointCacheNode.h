@@ -66,7 +66,10 @@ protected:
 
 class PointCacheRenderLayer : public RenderLayer {};
 
-class PointCacheNode : public Scenegraph::Node, public PointCacheSurfacePoints {
+// Its table's envelopes only: the cache's grid is its "Bounding Box" node's,
+// so none of Node's transform envelopes is listed.
+class PointCacheNode : public Scenegraph::WithParameters<PointCacheNode, Scenegraph::Node, Scenegraph::BaseNode>,
+                       public PointCacheSurfacePoints {
 public:
     static constexpr uint32_t kPrime = 2311;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -98,7 +101,6 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void ReleaseFrameResources() override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
 
     // ---- the job's steps
@@ -210,5 +212,6 @@ private:
 inline constexpr Scenegraph::Parameter<PointCacheNode> kPointCacheNodeParameters[] = {
         {&PointCacheNode::m_pointDensity, "Point Density", "1"},
 };
+constexpr const auto& ParametersOf(const PointCacheNode*) { return kPointCacheNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -198,12 +198,6 @@ int32_t TriangleOctreeNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 5 + Node::GetNodeInputs(out);
 }
 
-int32_t TriangleOctreeNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kTriangleOctreeNodeParameters);
-}
-
 void TriangleOctreeNode::SetAccumulatedIndirectLight(D3D11::RenderTarget* target)
 {
     if (m_accumulatedIndirectLight && m_accumulatedIndirectLight != target)

@@ -39,7 +39,7 @@ class BaseGeometry;
 class BaseShader;
 class TextRenderer;
 
-class TriangleOctreeNode : public Scenegraph::Node {
+class TriangleOctreeNode : public Scenegraph::WithParameters<TriangleOctreeNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 1423;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -107,8 +107,6 @@ public:
     // "Object Nodes", "Bounding Box", "Bounding Accelerators", "Affecting
     // Lights", "Excluded Lights", then the node's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The node's, then "Specular Scale".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // ---- what linked ray tracers read
     TriangleOctree& GetOctree() { return m_octree; }
@@ -215,5 +213,6 @@ private:
 inline constexpr Scenegraph::Parameter<TriangleOctreeNode> kTriangleOctreeNodeParameters[] = {
         {&TriangleOctreeNode::m_specularScale, "Specular Scale", "1"},
 };
+constexpr const auto& ParametersOf(const TriangleOctreeNode*) { return kTriangleOctreeNodeParameters; }
 
 } // namespace Tessarine::Fwd

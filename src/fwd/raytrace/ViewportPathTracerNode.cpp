@@ -96,11 +96,6 @@ int32_t ViewportPathTracerNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 7 + BaseNode::GetNodeInputs(out);
 }
 
-int32_t ViewportPathTracerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return Scenegraph::ListParameters(out, *this, kViewportPathTracerNodeParameters);
-}
-
 void ViewportPathTracerNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph::BaseRenderManager* baseManager)
 {
     auto* context = static_cast<RenderContext*>(baseContext);

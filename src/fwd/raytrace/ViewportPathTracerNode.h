@@ -29,7 +29,7 @@ namespace Tessarine::Fwd {
 class BaseShader;
 class RenderLayer;
 
-class ViewportPathTracerNode : public Scenegraph::BaseNode {
+class ViewportPathTracerNode : public Scenegraph::WithParameters<ViewportPathTracerNode, Scenegraph::BaseNode> {
 public:
     static constexpr uint32_t kPrime = 1609;
     static constexpr uint32_t kTypeId = Scenegraph::BaseNode::kTypeId * kPrime;
@@ -57,7 +57,6 @@ public:
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void ReleaseFrameResources() override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // Null gives the path tracer its built-in effect back.
     void SetPathTracerShader(BaseShader* effect) { m_pathTracer.SetEffect(effect); }
@@ -132,5 +131,6 @@ inline constexpr Scenegraph::Parameter<ViewportPathTracerNode> kViewportPathTrac
                                                       "Indirect Illumination Scale", "1"}
                 .Feeds("INDIRECTILLUMINATIONSCALE"),
 };
+constexpr const auto& ParametersOf(const ViewportPathTracerNode*) { return kViewportPathTracerNodeParameters; }
 
 } // namespace Tessarine::Fwd

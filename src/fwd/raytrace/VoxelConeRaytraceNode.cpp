@@ -228,11 +228,6 @@ int32_t VoxelConeRaytraceNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return int32_t(std::size(own)) + BaseNode::GetNodeInputs(out);
 }
 
-int32_t VoxelConeRaytraceNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return Scenegraph::ListParameters(out, *this, kVoxelConeRaytraceNodeParameters);
-}
-
 void VoxelConeRaytraceNode::MakeConeVectors(float (*vectors)[4])
 {
     vectors[0][0] = 0.0f, vectors[0][1] = 1.0f, vectors[0][2] = 0.0f, vectors[0][3] = 1.0f;

@@ -65,7 +65,7 @@ public:
     VoxelConeRaytraceNode* m_node; // the owner; cleared before it goes
 };
 
-class VoxelConeRaytraceNode : public Scenegraph::BaseNode {
+class VoxelConeRaytraceNode : public Scenegraph::WithParameters<VoxelConeRaytraceNode, Scenegraph::BaseNode> {
 public:
     static constexpr const char* kEffectName = "VoxelConeRaytraceShader.fx";
     static constexpr uint32_t kTreeLevels = 6;
@@ -89,8 +89,6 @@ public:
     void ReleaseFrameResources() override;
     // "Objects", "Bounding Box", "Environment Map", "Point Cache", then the base's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The nine envelopes, "Brightness" first.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // ---- the generator job
     void GenerateVoxelTrees(RenderContext* context, RenderManager* manager);
@@ -206,5 +204,6 @@ inline constexpr Scenegraph::Parameter<VoxelConeRaytraceNode> kVoxelConeRaytrace
         {&VoxelConeRaytraceNode::m_rayStartOffset, "Ray Start Offset", "2"},
         {&VoxelConeRaytraceNode::m_distanceIntensityBoost, "Distance Intensity Boost"},
 };
+constexpr const auto& ParametersOf(const VoxelConeRaytraceNode*) { return kVoxelConeRaytraceNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -260,11 +260,6 @@ int32_t VoxelGlobalIlluminationNode::GetNodeInputs(Scenegraph::NodeInputList& ou
     return 2 + BaseNode::GetNodeInputs(out);
 }
 
-int32_t VoxelGlobalIlluminationNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return Scenegraph::ListParameters(out, *this, kVoxelGlobalIlluminationNodeParameters);
-}
-
 uint32_t VoxelGlobalIlluminationNode::AffectingObjectMask(RenderManager* manager)
 {
     if (m_objects.GetNumLinks() == 0) return 0xFFFFFFFFu;

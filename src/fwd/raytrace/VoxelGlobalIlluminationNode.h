@@ -43,7 +43,8 @@ class BaseShader;
 class RenderLayer;
 class TriangleOctreeNode;
 
-class VoxelGlobalIlluminationNode : public Scenegraph::BaseNode {
+class VoxelGlobalIlluminationNode
+    : public Scenegraph::WithParameters<VoxelGlobalIlluminationNode, Scenegraph::BaseNode> {
 public:
     static constexpr int32_t kDirections = 6;
     static constexpr uint32_t kMinResolution = 64;
@@ -82,9 +83,6 @@ public:
     void ReleaseFrameResources() override;
     // "Objects", "Triangle Octree", then the base's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // "Previous Frame Blend", "Emissive Surface Intensity Scale", "Direct
-    // Illumination Scale", "Indirect Illumination Scale".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void Execute(RenderContext* context, RenderManager* manager);
 
     // The "Shader" property's effect; null returns to the built-in one.
@@ -182,5 +180,9 @@ inline constexpr Scenegraph::Parameter<VoxelGlobalIlluminationNode> kVoxelGlobal
                                                            "Indirect Illumination Scale", "1"}
                 .Feeds("INDIRECTILLUMINATIONSCALE"),
 };
+constexpr const auto& ParametersOf(const VoxelGlobalIlluminationNode*)
+{
+    return kVoxelGlobalIlluminationNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

@@ -32,11 +32,6 @@ void ColourRampNode::ProcessFrame(Scenegraph::RenderContext* context, Scenegraph
     if (m_enabled) ColourRampTexture::Update();
 }
 
-int32_t ColourRampNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return Scenegraph::ListParameters(out, *this, kColourRampNodeParameters);
-}
-
 uint32_t ColourRampNode::SelectedIndex() const
 {
     const uint32_t n = std::clamp<uint32_t>(m_numColours, 1, kMaxColours);

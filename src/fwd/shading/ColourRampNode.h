@@ -15,7 +15,8 @@
 
 namespace Tessarine::Fwd {
 
-class ColourRampNode : public Scenegraph::BaseColourModifierNode, public ColourRampTexture {
+class ColourRampNode : public Scenegraph::WithParameters<ColourRampNode, Scenegraph::BaseColourModifierNode>,
+                       public ColourRampTexture {
 public:
     static constexpr uint32_t kPrime = 2027;
     static constexpr uint32_t kTypeId = BaseColourModifierNode::kTypeId * kPrime;
@@ -28,7 +29,6 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // Single colour selection: the selected colour; every other mode: colour 0.
     float* GetColour(float* out) override;
 
@@ -51,5 +51,6 @@ private:
 inline constexpr Scenegraph::Parameter<ColourRampNode> kColourRampNodeParameters[] = {
         {&ColourRampNode::m_singleColourIndex, "Single Colour Index"},
 };
+constexpr const auto& ParametersOf(const ColourRampNode*) { return kColourRampNodeParameters; }
 
 } // namespace Tessarine::Fwd

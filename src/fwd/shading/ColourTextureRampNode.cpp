@@ -12,9 +12,4 @@ namespace {
 
 ColourTextureRampNode::ColourTextureRampNode() { Scenegraph::NameParameters(*this, kColourTextureRampNodeParameters); }
 
-int32_t ColourTextureRampNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return Scenegraph::ListParameters(out, *this, kColourTextureRampNodeParameters);
-}
-
 } // namespace Tessarine::Fwd

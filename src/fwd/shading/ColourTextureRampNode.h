@@ -13,14 +13,13 @@ class Texture;
 
 namespace Tessarine::Fwd {
 
-class ColourTextureRampNode : public Scenegraph::BaseNode {
+class ColourTextureRampNode : public Scenegraph::WithParameters<ColourTextureRampNode, Scenegraph::BaseNode> {
 public:
     ColourTextureRampNode();
     static constexpr uint32_t kPrime = 1811;
     static constexpr uint32_t kTypeId = BaseNode::kTypeId * kPrime;
 
     uint32_t GetTypeId() const override { return kTypeId; }
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     D3D11::Texture* GetRampTexture() const { return m_rampTexture; }
     void SetRampTexture(D3D11::Texture* texture) { m_rampTexture = texture; }
@@ -34,5 +33,6 @@ private:
 inline constexpr Scenegraph::Parameter<ColourTextureRampNode> kColourTextureRampNodeParameters[] = {
         {&ColourTextureRampNode::m_colourSelectionPosition, "Colour Selection Position"},
 };
+constexpr const auto& ParametersOf(const ColourTextureRampNode*) { return kColourTextureRampNodeParameters; }
 
 } // namespace Tessarine::Fwd

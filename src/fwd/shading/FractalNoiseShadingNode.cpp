@@ -18,12 +18,6 @@ FractalNoiseShadingNode::FractalNoiseShadingNode()
     Scenegraph::NameParameters(*this, kFractalNoiseShadingNodeParameters);
 }
 
-int32_t FractalNoiseShadingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = ShadingBaseNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kFractalNoiseShadingNodeParameters);
-}
-
 void FractalNoiseShadingNode::SetShaderParameters(RenderContext* context, BaseShader* effect)
 {
     SetMatrixVariable(effect, m_transformName, m_localMatrix);

@@ -11,10 +11,9 @@
 
 namespace Tessarine::Fwd {
 
-class FractalNoiseShadingNode : public ShadingBaseNode {
+class FractalNoiseShadingNode : public Scenegraph::WithParameters<FractalNoiseShadingNode, ShadingBaseNode> {
 public:
     FractalNoiseShadingNode();
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void SetShaderParameters(RenderContext* context, BaseShader* effect) override;
     void EmitNodeCode(std::string& text, int32_t stage) override;
     void EmitNodeDeclarations(std::string& text, uint32_t& counter) override;
@@ -52,5 +51,6 @@ inline constexpr Scenegraph::Parameter<FractalNoiseShadingNode> kFractalNoiseSha
         {&FractalNoiseShadingNode::m_noiseScale, "Noise Scale"},
         {&FractalNoiseShadingNode::m_offsetScale, "Offset Scale"},
 };
+constexpr const auto& ParametersOf(const FractalNoiseShadingNode*) { return kFractalNoiseShadingNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -12,12 +12,6 @@ namespace {
 
 GradientShadingNode::GradientShadingNode() { Scenegraph::NameParameters(*this, kGradientShadingNodeParameters); }
 
-int32_t GradientShadingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = ShadingBaseNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kGradientShadingNodeParameters);
-}
-
 void GradientShadingNode::SetShaderParameters(RenderContext* context, BaseShader* effect)
 {
     SetMatrixVariable(effect, m_transformName, m_localMatrix);

@@ -9,10 +9,9 @@
 
 namespace Tessarine::Fwd {
 
-class GradientShadingNode : public ShadingBaseNode {
+class GradientShadingNode : public Scenegraph::WithParameters<GradientShadingNode, ShadingBaseNode> {
 public:
     GradientShadingNode();
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void SetShaderParameters(RenderContext* context, BaseShader* effect) override;
     void EmitNodeCode(std::string& text, int32_t stage) override;
     void EmitNodeDeclarations(std::string& text, uint32_t& counter) override;
@@ -30,5 +29,6 @@ inline constexpr Scenegraph::Parameter<GradientShadingNode> kGradientShadingNode
         {&GradientShadingNode::m_maxPosition, "Max Position"},
         {&GradientShadingNode::m_power, "Power"},
 };
+constexpr const auto& ParametersOf(const GradientShadingNode*) { return kGradientShadingNodeParameters; }
 
 } // namespace Tessarine::Fwd

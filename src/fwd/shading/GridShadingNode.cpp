@@ -18,12 +18,6 @@ constexpr const char* kSource = "GridShadingNode.cpp";
 
 GridShadingNode::GridShadingNode() { Scenegraph::NameParameters(*this, kGridShadingNodeParameters); }
 
-int32_t GridShadingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = ShadingBaseNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kGridShadingNodeParameters);
-}
-
 void GridShadingNode::SetShaderParameters(RenderContext* context, BaseShader* effect)
 {
     SetMatrixVariable(effect, m_transformName, m_localMatrix);

@@ -10,10 +10,9 @@
 
 namespace Tessarine::Fwd {
 
-class GridShadingNode : public ShadingBaseNode {
+class GridShadingNode : public Scenegraph::WithParameters<GridShadingNode, ShadingBaseNode> {
 public:
     GridShadingNode();
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void SetShaderParameters(RenderContext* context, BaseShader* effect) override;
     void EmitNodeCode(std::string& text, int32_t stage) override;
     void EmitNodeDeclarations(std::string& text, uint32_t& counter) override;
@@ -31,5 +30,6 @@ inline constexpr Scenegraph::Parameter<GridShadingNode> kGridShadingNodeParamete
         {&GridShadingNode::m_contrast, "Contrast"},
         {&GridShadingNode::m_hardness, "Hardness"},
 };
+constexpr const auto& ParametersOf(const GridShadingNode*) { return kGridShadingNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -43,12 +43,6 @@ int32_t MultiMaterialSelectNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 3 + BaseNode::GetNodeInputs(out);
 }
 
-int32_t MultiMaterialSelectNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = BaseNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kMultiMaterialSelectNodeParameters);
-}
-
 TessarineResource::MaterialParameters* MultiMaterialSelectNode::GetMaterial(uint32_t index) const
 {
     if (index >= m_materials.GetNumLinks()) return nullptr;

@@ -32,7 +32,7 @@ namespace Tessarine::Fwd {
 
 class RenderContext;
 
-class MultiMaterialSelectNode : public Scenegraph::BaseNode {
+class MultiMaterialSelectNode : public Scenegraph::WithParameters<MultiMaterialSelectNode, Scenegraph::BaseNode> {
 public:
     static constexpr uint32_t kPrime = 1871;
     static constexpr uint32_t kTypeId = Scenegraph::BaseNode::kTypeId * kPrime;
@@ -44,7 +44,6 @@ public:
 
     uint32_t GetTypeId() const override { return kTypeId; }
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // The parameters of the material at link `index` of "Materials", or null.
     TessarineResource::MaterialParameters* GetMaterial(uint32_t index) const;
@@ -99,5 +98,6 @@ inline constexpr Scenegraph::Parameter<MultiMaterialSelectNode> kMultiMaterialSe
         {&MultiMaterialSelectNode::m_blendSharpness, "Blend Sharpness", "10"},
         {&MultiMaterialSelectNode::m_falloffPower, "Falloff Power", "1"},
 };
+constexpr const auto& ParametersOf(const MultiMaterialSelectNode*) { return kMultiMaterialSelectNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -12,12 +12,6 @@ namespace {
 
 NoiseShadingNode::NoiseShadingNode() { Scenegraph::NameParameters(*this, kNoiseShadingNodeParameters); }
 
-int32_t NoiseShadingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = ShadingBaseNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kNoiseShadingNodeParameters);
-}
-
 void NoiseShadingNode::SetShaderParameters(RenderContext* context, BaseShader* effect)
 {
     SetMatrixVariable(effect, m_transformName, m_localMatrix);

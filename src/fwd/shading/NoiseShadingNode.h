@@ -11,10 +11,9 @@
 
 namespace Tessarine::Fwd {
 
-class NoiseShadingNode : public ShadingBaseNode {
+class NoiseShadingNode : public Scenegraph::WithParameters<NoiseShadingNode, ShadingBaseNode> {
 public:
     NoiseShadingNode();
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void SetShaderParameters(RenderContext* context, BaseShader* effect) override;
     void EmitNodeCode(std::string& text, int32_t stage) override;
     void EmitNodeDeclarations(std::string& text, uint32_t& counter) override;
@@ -31,5 +30,6 @@ inline constexpr Scenegraph::Parameter<NoiseShadingNode> kNoiseShadingNodeParame
         {&NoiseShadingNode::m_intensity, "Intensity"},
         {&NoiseShadingNode::m_noiseScale, "Noise Scale"},
 };
+constexpr const auto& ParametersOf(const NoiseShadingNode*) { return kNoiseShadingNodeParameters; }
 
 } // namespace Tessarine::Fwd

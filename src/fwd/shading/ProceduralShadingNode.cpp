@@ -42,12 +42,6 @@ int32_t ProceduralShadingNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + ShadingBaseNode::GetNodeInputs(out);
 }
 
-int32_t ProceduralShadingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = ShadingBaseNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kProceduralShadingNodeParameters);
-}
-
 Scenegraph::BaseNode* ProceduralShadingNode::FindRoot() const
 {
     Scenegraph::BaseNode* root = nullptr;

@@ -21,7 +21,7 @@
 
 namespace Tessarine::Fwd {
 
-class ProceduralShadingNode : public ShadingBaseNode {
+class ProceduralShadingNode : public Scenegraph::WithParameters<ProceduralShadingNode, ShadingBaseNode> {
 public:
     static constexpr uint32_t kMeshingRootPrime = 601;
     static constexpr float kMinRampPower = 0.0001f;
@@ -33,7 +33,6 @@ public:
     ~ProceduralShadingNode() override;
 
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void SetShaderParameters(RenderContext* context, BaseShader* effect) override;
     void EmitNodeCode(std::string& text, int32_t stage) override;
     void EmitNodeDeclarations(std::string& text, uint32_t& counter) override;
@@ -72,5 +71,6 @@ inline constexpr Scenegraph::Parameter<ProceduralShadingNode> kProceduralShading
         {&ProceduralShadingNode::m_noiseScale, "Noise Scale"},
         {&ProceduralShadingNode::m_offsetScale, "Offset Scale"},
 };
+constexpr const auto& ParametersOf(const ProceduralShadingNode*) { return kProceduralShadingNodeParameters; }
 
 } // namespace Tessarine::Fwd

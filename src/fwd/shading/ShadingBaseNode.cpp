@@ -54,12 +54,6 @@ ShadingBaseNode::ShadingBaseNode() { Scenegraph::DeclareParameters(*this, kShadi
 
 ShadingBaseNode::~ShadingBaseNode() = default;
 
-int32_t ShadingBaseNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kShadingBaseNodeParameters);
-}
-
 void ShadingBaseNode::SetShaderParameters(RenderContext* context, BaseShader* effect)
 {
     ForEachShadingChild(*this, [&](ShadingBaseNode& child) { child.SetShaderParameters(context, effect); });

@@ -27,7 +27,7 @@ namespace Tessarine::Fwd {
 class BaseShader;
 class RenderContext;
 
-class ShadingBaseNode : public Scenegraph::Node {
+class ShadingBaseNode : public Scenegraph::WithParameters<ShadingBaseNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 1657;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -41,7 +41,6 @@ public:
     ~ShadingBaseNode() override;
 
     uint32_t GetTypeId() const override { return kTypeId; }
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // Own variables first (in subclasses), then every shading child's.
     virtual void SetShaderParameters(RenderContext* context, BaseShader* effect);
@@ -95,5 +94,6 @@ protected:
 inline constexpr Scenegraph::Parameter<ShadingBaseNode> kShadingBaseNodeParameters[] = {
         {&ShadingBaseNode::m_blendAmount, "Blend Amount"},
 };
+constexpr const auto& ParametersOf(const ShadingBaseNode*) { return kShadingBaseNodeParameters; }
 
 } // namespace Tessarine::Fwd

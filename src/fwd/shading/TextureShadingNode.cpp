@@ -43,12 +43,6 @@ int32_t TextureShadingNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return base + 1;
 }
 
-int32_t TextureShadingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = ShadingBaseNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kTextureShadingNodeParameters);
-}
-
 D3D11::Texture* TextureShadingNode::FindTexture()
 {
     m_texture.RequestMipMaps();

@@ -19,7 +19,7 @@ class Texture;
 
 namespace Tessarine::Fwd {
 
-class TextureShadingNode : public ShadingBaseNode {
+class TextureShadingNode : public Scenegraph::WithParameters<TextureShadingNode, ShadingBaseNode> {
 public:
     enum TextureChannel : int32_t { kRGBA, kRed, kGreen, kBlue, kAlpha, kRGB, kLuminance, kTextureChannelCount };
 
@@ -27,7 +27,6 @@ public:
     ~TextureShadingNode() override;
 
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void SetShaderParameters(RenderContext* context, BaseShader* effect) override;
     void EmitNodeCode(std::string& text, int32_t stage) override;
     void EmitNodeDeclarations(std::string& text, uint32_t& counter) override;
@@ -61,5 +60,6 @@ inline constexpr Scenegraph::Parameter<TextureShadingNode> kTextureShadingNodePa
         {&TextureShadingNode::m_uvScaleY, "UV Scale Y"},   {&TextureShadingNode::m_uvOffsetX, "UV Offset X"},
         {&TextureShadingNode::m_uvOffsetY, "UV Offset Y"},
 };
+constexpr const auto& ParametersOf(const TextureShadingNode*) { return kTextureShadingNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -25,11 +25,6 @@ FrameDelayFrameNode::FrameDelayFrameNode() : m_job(new FrameDelayFrameNodeProces
 
 FrameDelayFrameNode::~FrameDelayFrameNode() { ReleaseVideoSourceJob(m_job); }
 
-int32_t FrameDelayFrameNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return Scenegraph::ListParameters(out, *this, kFrameDelayFrameNodeParameters);
-}
-
 int32_t FrameDelayFrameNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     const int32_t count = VideoProcessingBaseNode::GetNodeInputs(out);

@@ -21,7 +21,10 @@ class FrameDelayFrameNode;
 class FrameDelayPostProcessNode;
 using FrameDelayFrameNodeProcessingJob = VideoSourceJob<FrameDelayFrameNode>;
 
-class FrameDelayFrameNode : public VideoChainSource {
+// Its own envelopes only, as this filter has always listed them: the base's
+// "Image Width" and "Image Height" are not among them.
+class FrameDelayFrameNode
+    : public Scenegraph::WithParameters<FrameDelayFrameNode, VideoChainSource, Scenegraph::BaseNode> {
 public:
     static constexpr uint32_t kPrime = 3529;
     static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
@@ -33,7 +36,6 @@ public:
     ~FrameDelayFrameNode() override;
 
     uint32_t GetTypeId() const override { return kTypeId; }
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
 
@@ -54,5 +56,6 @@ private:
 inline constexpr Scenegraph::Parameter<FrameDelayFrameNode> kFrameDelayFrameNodeParameters[] = {
         {&FrameDelayFrameNode::m_frameIndex, "Frame Index"},
 };
+constexpr const auto& ParametersOf(const FrameDelayFrameNode*) { return kFrameDelayFrameNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -45,11 +45,6 @@ ImageFileLoaderNode::~ImageFileLoaderNode()
     ReleaseVideoSourceJob(m_job);
 }
 
-int32_t ImageFileLoaderNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return ListWithImageSize(out, kImageFileLoaderNodeParameters);
-}
-
 int32_t ImageFileLoaderNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_filenameSource);

@@ -18,7 +18,7 @@ namespace Tessarine::Fwd {
 class ImageFileLoaderNode;
 using ImageFileProcessingJob = VideoSourceJob<ImageFileLoaderNode>;
 
-class ImageFileLoaderNode : public VideoProcessingBaseNode {
+class ImageFileLoaderNode : public Scenegraph::WithParameters<ImageFileLoaderNode, VideoProcessingBaseNode> {
 public:
     static constexpr uint32_t kPrime = 3511;
     static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
@@ -29,7 +29,6 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
 
@@ -64,5 +63,6 @@ private:
 inline constexpr Scenegraph::Parameter<ImageFileLoaderNode> kImageFileLoaderNodeParameters[] = {
         {&ImageFileLoaderNode::m_forceReload, "Force Reload"},
 };
+constexpr const auto& ParametersOf(const ImageFileLoaderNode*) { return kImageFileLoaderNodeParameters; }
 
 } // namespace Tessarine::Fwd

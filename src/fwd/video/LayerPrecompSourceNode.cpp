@@ -36,11 +36,6 @@ void LayerPrecompSourceNode::EvaluateEnvelopes(float time)
     for (Scenegraph::Envelope* envelope : {&m_timeOffset, &m_playbackSpeed, &m_updateActive}) envelope->Evaluate(time);
 }
 
-int32_t LayerPrecompSourceNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return ListWithImageSize(out, kLayerPrecompSourceNodeParameters);
-}
-
 void LayerPrecompSourceNode::UpdateSource(RenderContext*, RenderManager* manager)
 {
     SetRootSource(this);

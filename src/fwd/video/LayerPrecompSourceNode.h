@@ -24,7 +24,7 @@ class LayerPrecompSourceNode;
 // Runs the source's chain ahead of the frame's passes.
 using LayerPrecompProcessingJob = VideoSourceJob<LayerPrecompSourceNode>;
 
-class LayerPrecompSourceNode : public VideoChainSource {
+class LayerPrecompSourceNode : public Scenegraph::WithParameters<LayerPrecompSourceNode, VideoChainSource> {
 public:
     static constexpr uint32_t kPrime = 607;
     static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
@@ -34,7 +34,6 @@ public:
 
     uint32_t GetTypeId() const override { return kTypeId; }
     void ReleaseFrameResources() override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
 
     // Takes the target as the layer frame; the previous frame goes back to
@@ -60,5 +59,6 @@ inline constexpr Scenegraph::Parameter<LayerPrecompSourceNode> kLayerPrecompSour
         {&LayerPrecompSourceNode::m_timeOffset, "Time Offset"},
         {&LayerPrecompSourceNode::m_playbackSpeed, "Playback Speed", "1"},
 };
+constexpr const auto& ParametersOf(const LayerPrecompSourceNode*) { return kLayerPrecompSourceNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -98,11 +98,6 @@ BaseShader* VideoBackgroundSubtractNode::GetActiveEffect()
     return m_builtInEffect;
 }
 
-int32_t VideoBackgroundSubtractNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return ListWithImageSize(out, kVideoBackgroundSubtractNodeParameters);
-}
-
 void VideoBackgroundSubtractNode::ReturnHistory()
 {
     if (m_history)

@@ -22,7 +22,8 @@ namespace Tessarine::Fwd {
 
 class BaseShader;
 
-class VideoBackgroundSubtractNode : public VideoProcessingBaseNode {
+class VideoBackgroundSubtractNode
+    : public Scenegraph::WithParameters<VideoBackgroundSubtractNode, VideoProcessingBaseNode> {
 public:
     static constexpr uint32_t kHistorySlices = 20;
 
@@ -30,7 +31,6 @@ public:
     ~VideoBackgroundSubtractNode() override;
 
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ReleaseFrameResources() override;
 
     // An effect offering the model's techniques in place of the built-in
@@ -63,5 +63,9 @@ inline constexpr Scenegraph::Parameter<VideoBackgroundSubtractNode> kVideoBackgr
         {&VideoBackgroundSubtractNode::m_historyUpdateRate, "History Update Rate", "0.01"},
         {&VideoBackgroundSubtractNode::m_differenceTolerance, "Difference Tolerance", "0.05"},
 };
+constexpr const auto& ParametersOf(const VideoBackgroundSubtractNode*)
+{
+    return kVideoBackgroundSubtractNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

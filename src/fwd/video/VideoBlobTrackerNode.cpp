@@ -161,11 +161,6 @@ VideoBlobTrackerNode::~VideoBlobTrackerNode()
         if (arguments) arguments->Release();
 }
 
-int32_t VideoBlobTrackerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return ListWithImageSize(out, kVideoBlobTrackerNodeParameters);
-}
-
 void VideoBlobTrackerNode::DropLists()
 {
     for (D3D11::StructuredBuffer** buffer :

@@ -22,7 +22,7 @@ namespace Tessarine::Fwd {
 
 class BaseShader;
 
-class VideoBlobTrackerNode : public VideoProcessingBaseNode {
+class VideoBlobTrackerNode : public Scenegraph::WithParameters<VideoBlobTrackerNode, VideoProcessingBaseNode> {
 public:
     // Readers (the geometry nodes taking its points) recognise it by this.
     static constexpr uint32_t kPrime = 2239;
@@ -37,7 +37,6 @@ public:
 
     uint32_t GetTypeId() const override { return kTypeId; }
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ReleaseFrameResources() override;
 
     // A replacement effect (no reference taken); null uses the own effect.
@@ -83,5 +82,6 @@ inline constexpr Scenegraph::Parameter<VideoBlobTrackerNode> kVideoBlobTrackerNo
         Scenegraph::Parameter<VideoBlobTrackerNode>{&VideoBlobTrackerNode::m_maxRadius, "Max Radius", "5"}.Feeds(
                 "MAXRADIUS"),
 };
+constexpr const auto& ParametersOf(const VideoBlobTrackerNode*) { return kVideoBlobTrackerNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -46,11 +46,6 @@ void VideoBitCrushNode::ProcessImage(RenderContext* context, D3D11::RenderTarget
 
 VideoBitCrushNode::VideoBitCrushNode() { Scenegraph::DeclareParameters(*this, kVideoBitCrushNodeParameters); }
 
-int32_t VideoBitCrushNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return Scenegraph::ListParameters(out, *this, kVideoBitCrushNodeParameters);
-}
-
 void VideoSwizzleNode::ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour,
                                     D3D11::RenderTarget* inColour)
 {
@@ -67,11 +62,6 @@ void VideoRangeRemapNode::ProcessImage(RenderContext* context, D3D11::RenderTarg
 
 VideoRangeRemapNode::VideoRangeRemapNode() { Scenegraph::DeclareParameters(*this, kVideoRangeRemapNodeParameters); }
 
-int32_t VideoRangeRemapNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return Scenegraph::ListParameters(out, *this, kVideoRangeRemapNodeParameters);
-}
-
 void VideoThresholdNode::ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour,
                                       D3D11::RenderTarget* inColour)
 {
@@ -81,11 +71,6 @@ void VideoThresholdNode::ProcessImage(RenderContext* context, D3D11::RenderTarge
 }
 
 VideoThresholdNode::VideoThresholdNode() { Scenegraph::DeclareParameters(*this, kVideoThresholdNodeParameters); }
-
-int32_t VideoThresholdNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return Scenegraph::ListParameters(out, *this, kVideoThresholdNodeParameters);
-}
 
 void VideoColourKeyNode::ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour,
                                       D3D11::RenderTarget* inColour)
@@ -98,11 +83,6 @@ void VideoColourKeyNode::ProcessImage(RenderContext* context, D3D11::RenderTarge
 }
 
 VideoColourKeyNode::VideoColourKeyNode() { Scenegraph::DeclareParameters(*this, kVideoColourKeyNodeParameters); }
-
-int32_t VideoColourKeyNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return Scenegraph::ListParameters(out, *this, kVideoColourKeyNodeParameters);
-}
 
 D3D11::RenderTarget* VideoKeyColourMaskNode::Key(RenderContext* context, D3D11::RenderTarget* input)
 {
@@ -132,11 +112,6 @@ VideoKeyColourMaskNode::VideoKeyColourMaskNode()
     Scenegraph::DeclareParameters(*this, kVideoKeyColourMaskNodeParameters);
 }
 
-int32_t VideoKeyColourMaskNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return Scenegraph::ListParameters(out, *this, kVideoKeyColourMaskNodeParameters);
-}
-
 int32_t VideoHistogramNormaliseNode::LevelToBin(float level)
 {
     if (!(level > 0.0f)) return 0;
@@ -154,11 +129,6 @@ void VideoHistogramNormaliseNode::ProcessImage(RenderContext* context, D3D11::Re
 VideoHistogramNormaliseNode::VideoHistogramNormaliseNode()
 {
     Scenegraph::DeclareParameters(*this, kVideoHistogramNormaliseNodeParameters);
-}
-
-int32_t VideoHistogramNormaliseNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return Scenegraph::ListParameters(out, *this, kVideoHistogramNormaliseNodeParameters);
 }
 
 void VideoRecolourNode::Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)
@@ -192,10 +162,5 @@ void VideoRecolourNode::ProcessImage(RenderContext* context, D3D11::RenderTarget
 }
 
 VideoRecolourNode::VideoRecolourNode() { Scenegraph::DeclareParameters(*this, kVideoRecolourNodeParameters); }
-
-int32_t VideoRecolourNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return ListWithImageSize(out, kVideoRecolourNodeParameters);
-}
 
 } // namespace Tessarine::Fwd

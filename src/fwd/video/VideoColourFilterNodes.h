@@ -23,11 +23,13 @@ public:
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
 };
 
-class VideoBitCrushNode : public VideoProcessingBaseNode {
+// Its own envelopes only, as this filter has always listed them: the base's
+// "Image Width" and "Image Height" are not among them.
+class VideoBitCrushNode
+    : public Scenegraph::WithParameters<VideoBitCrushNode, VideoProcessingBaseNode, Scenegraph::BaseNode> {
 public:
     VideoBitCrushNode();
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     Scenegraph::Envelope m_levelCount;
 };
@@ -35,6 +37,7 @@ public:
 inline constexpr Scenegraph::Parameter<VideoBitCrushNode> kVideoBitCrushNodeParameters[] = {
         {&VideoBitCrushNode::m_levelCount, "Crush Level Count", "8"},
 };
+constexpr const auto& ParametersOf(const VideoBitCrushNode*) { return kVideoBitCrushNodeParameters; }
 
 // Channel sources: 0 red, 1 green, 2 blue, 3 alpha, 4 luminance, 5 one,
 // 6 zero.
@@ -45,11 +48,13 @@ public:
     int32_t m_sources[4] = {0, 1, 2, 3};
 };
 
-class VideoRangeRemapNode : public VideoProcessingBaseNode {
+// Its own envelopes only, as this filter has always listed them: the base's
+// "Image Width" and "Image Height" are not among them.
+class VideoRangeRemapNode
+    : public Scenegraph::WithParameters<VideoRangeRemapNode, VideoProcessingBaseNode, Scenegraph::BaseNode> {
 public:
     VideoRangeRemapNode();
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     Scenegraph::Envelope m_inMin;
     Scenegraph::Envelope m_inMax;
@@ -64,13 +69,16 @@ inline constexpr Scenegraph::Parameter<VideoRangeRemapNode> kVideoRangeRemapNode
         {&VideoRangeRemapNode::m_outMin, "Out Min"},
         {&VideoRangeRemapNode::m_outMax, "Out Max", "1"},
 };
+constexpr const auto& ParametersOf(const VideoRangeRemapNode*) { return kVideoRangeRemapNodeParameters; }
 
 // Modes: 0 below, 1 above, 2 band; output modes: 0 colour, 1 mask.
-class VideoThresholdNode : public VideoProcessingBaseNode {
+// Its own envelopes only, as this filter has always listed them: the base's
+// "Image Width" and "Image Height" are not among them.
+class VideoThresholdNode
+    : public Scenegraph::WithParameters<VideoThresholdNode, VideoProcessingBaseNode, Scenegraph::BaseNode> {
 public:
     VideoThresholdNode();
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     Scenegraph::Envelope m_threshold;
     Scenegraph::Envelope m_falloffRange;
@@ -84,15 +92,18 @@ inline constexpr Scenegraph::Parameter<VideoThresholdNode> kVideoThresholdNodePa
         {&VideoThresholdNode::m_falloffRange, "Falloff Range", "0.1"},
         {&VideoThresholdNode::m_falloffPower, "Falloff Power", "2"},
 };
+constexpr const auto& ParametersOf(const VideoThresholdNode*) { return kVideoThresholdNodeParameters; }
 
 // Replaces the colours near the key by the replacement colour: "Threshold"
 // is the key's reach in colour distance and "Falloff" the steepness of the
 // edge beyond it.
-class VideoColourKeyNode : public VideoProcessingBaseNode {
+// Its own envelopes only, as this filter has always listed them: the base's
+// "Image Width" and "Image Height" are not among them.
+class VideoColourKeyNode
+    : public Scenegraph::WithParameters<VideoColourKeyNode, VideoProcessingBaseNode, Scenegraph::BaseNode> {
 public:
     VideoColourKeyNode();
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     float m_keyColour[4] = {0, 0, 0, 1};
     float m_replacementColour[4] = {0, 0, 0, 0};
@@ -105,15 +116,18 @@ inline constexpr Scenegraph::Parameter<VideoColourKeyNode> kVideoColourKeyNodePa
         {&VideoColourKeyNode::m_falloff, "Falloff", "10"},
         {&VideoColourKeyNode::m_threshold, "Threshold", "0.05"},
 };
+constexpr const auto& ParametersOf(const VideoColourKeyNode*) { return kVideoColourKeyNodeParameters; }
 
 // Keys both images of a colour-and-depth chain with the same key.
-class VideoKeyColourMaskNode : public VideoProcessingBaseNode {
+// Its own envelopes only, as this filter has always listed them: the base's
+// "Image Width" and "Image Height" are not among them.
+class VideoKeyColourMaskNode
+    : public Scenegraph::WithParameters<VideoKeyColourMaskNode, VideoProcessingBaseNode, Scenegraph::BaseNode> {
 public:
     VideoKeyColourMaskNode();
     void ProcessImages(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget*& outSecond,
                        D3D11::RenderTarget* inColour, D3D11::RenderTarget* inSecond) override;
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     int32_t m_maskOnly = 0;
     int32_t m_invert = 0;
@@ -132,14 +146,17 @@ inline constexpr Scenegraph::Parameter<VideoKeyColourMaskNode> kVideoKeyColourMa
         {&VideoKeyColourMaskNode::m_colourDifference, "Colour Difference"},
         {&VideoKeyColourMaskNode::m_hardness, "Hardness", "1"},
 };
+constexpr const auto& ParametersOf(const VideoKeyColourMaskNode*) { return kVideoKeyColourMaskNodeParameters; }
 
 // "Min Level" and "Max Level" (0 to 1) choose the histogram bins between
 // which the luminance is spread.
-class VideoHistogramNormaliseNode : public VideoProcessingBaseNode {
+// Its own envelopes only, as this filter has always listed them: the base's
+// "Image Width" and "Image Height" are not among them.
+class VideoHistogramNormaliseNode
+    : public Scenegraph::WithParameters<VideoHistogramNormaliseNode, VideoProcessingBaseNode, Scenegraph::BaseNode> {
 public:
     VideoHistogramNormaliseNode();
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // A level as a bin of the 256-bin histogram (clamped).
     static int32_t LevelToBin(float level);
 
@@ -151,17 +168,20 @@ inline constexpr Scenegraph::Parameter<VideoHistogramNormaliseNode> kVideoHistog
         {&VideoHistogramNormaliseNode::m_minLevel, "Min Level"},
         {&VideoHistogramNormaliseNode::m_maxLevel, "Max Level", "1"},
 };
+constexpr const auto& ParametersOf(const VideoHistogramNormaliseNode*)
+{
+    return kVideoHistogramNormaliseNodeParameters;
+}
 
 // The palette comes from the node linked to "Source Image" (a colour ramp,
 // an image plane or 2D image, or a video node's kept output), else from the
 // "Colour Image" resource; without one the node produces nothing.
-class VideoRecolourNode : public VideoProcessingBaseNode {
+class VideoRecolourNode : public Scenegraph::WithParameters<VideoRecolourNode, VideoProcessingBaseNode> {
 public:
     VideoRecolourNode();
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     D3D11::Texture* GetPaletteTexture(RenderContext* context) const;
 
     D3D11::Texture* m_paletteTexture = nullptr; // the resource's, not owned
@@ -174,5 +194,6 @@ inline constexpr Scenegraph::Parameter<VideoRecolourNode> kVideoRecolourNodePara
         {&VideoRecolourNode::m_inputScale, "Input Scale", "1"},
         {&VideoRecolourNode::m_inputOffset, "Input Offset"},
 };
+constexpr const auto& ParametersOf(const VideoRecolourNode*) { return kVideoRecolourNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -54,11 +54,6 @@ int32_t VideoCompositeNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 
 VideoCompositeNode::VideoCompositeNode() { Scenegraph::NameParameters(*this, kVideoCompositeNodeParameters); }
 
-int32_t VideoCompositeNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return ListWithImageSize(out, kVideoCompositeNodeParameters);
-}
-
 void VideoCompositeNode::ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour,
                                       D3D11::RenderTarget* inColour)
 {

@@ -10,7 +10,7 @@
 
 namespace Tessarine::Fwd {
 
-class VideoCompositeNode : public VideoProcessingBaseNode {
+class VideoCompositeNode : public Scenegraph::WithParameters<VideoCompositeNode, VideoProcessingBaseNode> {
 public:
     VideoCompositeNode();
     static constexpr int32_t kBlendModes = 14;
@@ -18,7 +18,6 @@ public:
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     int32_t GetImageInputs(Scenegraph::NodeList& out) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
 
     // The pass of a "Blend Mode" value: the engine blend state of
@@ -39,5 +38,6 @@ public:
 inline constexpr Scenegraph::Parameter<VideoCompositeNode> kVideoCompositeNodeParameters[] = {
         {&VideoCompositeNode::m_blendAmount, "Blend Amount", "1"},
 };
+constexpr const auto& ParametersOf(const VideoCompositeNode*) { return kVideoCompositeNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -75,11 +75,6 @@ int32_t VideoKinectColourKeyNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 3 + VideoProcessingBaseNode::GetNodeInputs(out);
 }
 
-int32_t VideoKinectColourKeyNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return ListWithImageSize(out, kVideoKinectColourKeyNodeParameters);
-}
-
 D3D11::RenderTarget* VideoKinectColourKeyNode::Key(RenderContext* context, D3D11::RenderTarget*& outDepth,
                                                    D3D11::Texture* colour, D3D11::Texture* depth)
 {
@@ -127,11 +122,6 @@ int32_t VideoKinectLuminanceDepthNode::GetNodeInputs(Scenegraph::NodeInputList& 
     return 1 + VideoProcessingBaseNode::GetNodeInputs(out);
 }
 
-int32_t VideoKinectLuminanceDepthNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return ListWithImageSize(out, kVideoKinectLuminanceDepthNodeParameters);
-}
-
 void VideoKinectLuminanceDepthNode::ProcessImages(RenderContext* context, D3D11::RenderTarget*& outColour,
                                                   D3D11::RenderTarget*&, D3D11::RenderTarget* inColour,
                                                   D3D11::RenderTarget* inSecond)
@@ -162,11 +152,6 @@ int32_t VideoKinectSurfaceMaskNode::GetNodeInputs(Scenegraph::NodeInputList& out
 {
     out.PushBack(&m_boundingBox);
     return 1 + VideoProcessingBaseNode::GetNodeInputs(out);
-}
-
-int32_t VideoKinectSurfaceMaskNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return ListWithImageSize(out, kVideoKinectSurfaceMaskNodeParameters);
 }
 
 void VideoKinectSurfaceMaskNode::SurfaceDirection(float headingDegrees, float pitchDegrees, float out[3])

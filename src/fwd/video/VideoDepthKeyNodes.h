@@ -15,13 +15,12 @@
 
 namespace Tessarine::Fwd {
 
-class VideoKinectColourKeyNode : public VideoProcessingBaseNode {
+class VideoKinectColourKeyNode : public Scenegraph::WithParameters<VideoKinectColourKeyNode, VideoProcessingBaseNode> {
 public:
     VideoKinectColourKeyNode();
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     int32_t GetImageInputs(Scenegraph::NodeList& out) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ProcessImages(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget*& outSecond,
                        D3D11::RenderTarget* inColour, D3D11::RenderTarget* inSecond) override;
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
@@ -46,13 +45,14 @@ inline constexpr Scenegraph::Parameter<VideoKinectColourKeyNode> kVideoKinectCol
         {&VideoKinectColourKeyNode::m_farPlane, "Far Plane", "1"},
         {&VideoKinectColourKeyNode::m_falloff, "Falloff", "10"},
 };
+constexpr const auto& ParametersOf(const VideoKinectColourKeyNode*) { return kVideoKinectColourKeyNodeParameters; }
 
-class VideoKinectLuminanceDepthNode : public VideoProcessingBaseNode {
+class VideoKinectLuminanceDepthNode
+    : public Scenegraph::WithParameters<VideoKinectLuminanceDepthNode, VideoProcessingBaseNode> {
 public:
     VideoKinectLuminanceDepthNode();
     int32_t GetImageInputs(Scenegraph::NodeList& out) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ProcessImages(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget*& outSecond,
                        D3D11::RenderTarget* inColour, D3D11::RenderTarget* inSecond) override;
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
@@ -69,15 +69,19 @@ inline constexpr Scenegraph::Parameter<VideoKinectLuminanceDepthNode> kVideoKine
         {&VideoKinectLuminanceDepthNode::m_farPlane, "Far Plane", "1"},
         {&VideoKinectLuminanceDepthNode::m_falloff, "Falloff", "10"},
 };
+constexpr const auto& ParametersOf(const VideoKinectLuminanceDepthNode*)
+{
+    return kVideoKinectLuminanceDepthNodeParameters;
+}
 
-class VideoKinectSurfaceMaskNode : public VideoProcessingBaseNode {
+class VideoKinectSurfaceMaskNode
+    : public Scenegraph::WithParameters<VideoKinectSurfaceMaskNode, VideoProcessingBaseNode> {
 public:
     // "Falloff" below this is used as this.
     static constexpr float kMinFalloff = 0.01f;
 
     VideoKinectSurfaceMaskNode();
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ProcessImages(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget*& outSecond,
                        D3D11::RenderTarget* inColour, D3D11::RenderTarget* inSecond) override;
     void ProcessImage(RenderContext*, D3D11::RenderTarget*&, D3D11::RenderTarget*) override {}
@@ -97,6 +101,7 @@ inline constexpr Scenegraph::Parameter<VideoKinectSurfaceMaskNode> kVideoKinectS
         {&VideoKinectSurfaceMaskNode::m_surfacePitch, "Surface Pitch"},
         {&VideoKinectSurfaceMaskNode::m_falloff, "Falloff", "1"},
 };
+constexpr const auto& ParametersOf(const VideoKinectSurfaceMaskNode*) { return kVideoKinectSurfaceMaskNodeParameters; }
 
 // The depth texture of the video node linked to the input: its second
 // output, else its output; null without a link to a video node.

@@ -85,11 +85,6 @@ int32_t VideoColourAndDepthSourceNode::GetNodeInputs(Scenegraph::NodeInputList& 
     return 2 + VideoProcessingBaseNode::GetNodeInputs(out);
 }
 
-int32_t VideoColourAndDepthSourceNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return ListWithImageSize(out, kVideoColourAndDepthSourceNodeParameters);
-}
-
 void VideoColourAndDepthSourceNode::RunChain(RenderContext* context)
 {
     GpuMarker marker("ColourAndDepthVideoProcessingChain");
@@ -150,11 +145,6 @@ int32_t VideoGeometryImageSourceNode::GetNodeInputs(Scenegraph::NodeInputList& o
     return 2 + VideoProcessingBaseNode::GetNodeInputs(out);
 }
 
-int32_t VideoGeometryImageSourceNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return ListWithImageSize(out, kVideoGeometryImageSourceNodeParameters);
-}
-
 void VideoGeometryImageSourceNode::RunChain(RenderContext* context)
 {
     GpuMarker marker("GeometryImageSourceVideoProcessingChain");
@@ -190,11 +180,6 @@ VideoRealsenseStreamSourceNode::VideoRealsenseStreamSourceNode() : m_job(new Vid
 }
 
 VideoRealsenseStreamSourceNode::~VideoRealsenseStreamSourceNode() { ReleaseVideoSourceJob(m_job); }
-
-int32_t VideoRealsenseStreamSourceNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return ListWithImageSize(out, kVideoRealsenseStreamSourceNodeParameters);
-}
 
 bool VideoRealsenseStreamSourceNode::IsStreamerConnected()
 {

@@ -30,7 +30,8 @@ D3D11::RenderTarget* FillKinectDepthHoles(VisionProcessingUtils& utils, D3D11::T
                                           RenderContext* context);
 constexpr int32_t kMaxHoleFillIterations = 20;
 
-class VideoColourAndDepthSourceNode : public VideoChainSource {
+class VideoColourAndDepthSourceNode
+    : public Scenegraph::WithParameters<VideoColourAndDepthSourceNode, VideoChainSource> {
 public:
     static constexpr uint32_t kPrime = 2269;
     static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
@@ -41,7 +42,6 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     int32_t GetImageInputs(Scenegraph::NodeList& out) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ProcessImages(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget*& outSecond,
                        D3D11::RenderTarget* inColour, D3D11::RenderTarget* inSecond) override;
     void UpdateSource(RenderContext* context, RenderManager* manager) override;
@@ -71,8 +71,12 @@ inline constexpr Scenegraph::Parameter<VideoColourAndDepthSourceNode> kVideoColo
         {&VideoColourAndDepthSourceNode::m_colourOffsetX, "Colour Image Offset X"},
         {&VideoColourAndDepthSourceNode::m_colourOffsetY, "Colour Image Offset Y"},
 };
+constexpr const auto& ParametersOf(const VideoColourAndDepthSourceNode*)
+{
+    return kVideoColourAndDepthSourceNodeParameters;
+}
 
-class VideoGeometryImageSourceNode : public VideoChainSource {
+class VideoGeometryImageSourceNode : public Scenegraph::WithParameters<VideoGeometryImageSourceNode, VideoChainSource> {
 public:
     static constexpr uint32_t kPrime = 2281;
     static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
@@ -83,7 +87,6 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     int32_t GetImageInputs(Scenegraph::NodeList& out) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ProcessImages(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget*& outSecond,
                        D3D11::RenderTarget* inColour, D3D11::RenderTarget* inSecond) override;
     void UpdateSource(RenderContext* context, RenderManager* manager) override;
@@ -105,8 +108,13 @@ inline constexpr Scenegraph::Parameter<VideoGeometryImageSourceNode> kVideoGeome
         {&VideoGeometryImageSourceNode::m_clipMin, "Clip Min", "-5000"},
         {&VideoGeometryImageSourceNode::m_clipMax, "Clip Max", "50000"},
 };
+constexpr const auto& ParametersOf(const VideoGeometryImageSourceNode*)
+{
+    return kVideoGeometryImageSourceNodeParameters;
+}
 
-class VideoRealsenseStreamSourceNode : public VideoChainSource {
+class VideoRealsenseStreamSourceNode
+    : public Scenegraph::WithParameters<VideoRealsenseStreamSourceNode, VideoChainSource> {
 public:
     static constexpr uint32_t kPrime = 2293;
     static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
@@ -115,7 +123,6 @@ public:
     ~VideoRealsenseStreamSourceNode() override;
 
     uint32_t GetTypeId() const override { return kTypeId; }
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // The held images go back at the next run only.
     void ReleaseFrameResources() override { VideoProcessingBaseNode::ReleaseFrameResources(); }
     void ProcessImages(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget*& outSecond,
@@ -145,5 +152,9 @@ inline constexpr Scenegraph::Parameter<VideoRealsenseStreamSourceNode> kVideoRea
         {&VideoRealsenseStreamSourceNode::m_depthClipHardness, "Depth Clip Hardness", "1"},
         {&VideoRealsenseStreamSourceNode::m_depthScale, "Depth Scale", "1"},
 };
+constexpr const auto& ParametersOf(const VideoRealsenseStreamSourceNode*)
+{
+    return kVideoRealsenseStreamSourceNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

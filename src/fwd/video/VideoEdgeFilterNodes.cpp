@@ -79,11 +79,6 @@ void VideoEdgeDetectNode::ProcessImage(RenderContext* context, D3D11::RenderTarg
 
 VideoEdgeDetectNode::VideoEdgeDetectNode() { Scenegraph::DeclareParameters(*this, kVideoEdgeDetectNodeParameters); }
 
-int32_t VideoEdgeDetectNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return Scenegraph::ListParameters(out, *this, kVideoEdgeDetectNodeParameters);
-}
-
 // ---- Calculate Edge Density
 
 void VideoCalculateEdgeDensityNode::ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour,
@@ -97,11 +92,6 @@ void VideoCalculateEdgeDensityNode::ProcessImage(RenderContext* context, D3D11::
 VideoCalculateEdgeDensityNode::VideoCalculateEdgeDensityNode()
 {
     Scenegraph::DeclareParameters(*this, kVideoCalculateEdgeDensityNodeParameters);
-}
-
-int32_t VideoCalculateEdgeDensityNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return ListWithImageSize(out, kVideoCalculateEdgeDensityNodeParameters);
 }
 
 // ---- Extract Detail
@@ -130,11 +120,6 @@ void VideoExtractDetailNode::ProcessImage(RenderContext* context, D3D11::RenderT
 VideoExtractDetailNode::VideoExtractDetailNode()
 {
     Scenegraph::DeclareParameters(*this, kVideoExtractDetailNodeParameters);
-}
-
-int32_t VideoExtractDetailNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return Scenegraph::ListParameters(out, *this, kVideoExtractDetailNodeParameters);
 }
 
 // ---- the fills
@@ -182,11 +167,6 @@ void VideoFloodFillNode::ProcessImage(RenderContext* context, D3D11::RenderTarge
 
 VideoFloodFillNode::VideoFloodFillNode() { Scenegraph::DeclareParameters(*this, kVideoFloodFillNodeParameters); }
 
-int32_t VideoFloodFillNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return ListWithImageSize(out, kVideoFloodFillNodeParameters);
-}
-
 void VideoRaycastFillNode::ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour,
                                         D3D11::RenderTarget* inColour)
 {
@@ -200,11 +180,6 @@ void VideoRaycastFillNode::ProcessImage(RenderContext* context, D3D11::RenderTar
 }
 
 VideoRaycastFillNode::VideoRaycastFillNode() { Scenegraph::DeclareParameters(*this, kVideoRaycastFillNodeParameters); }
-
-int32_t VideoRaycastFillNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return ListWithImageSize(out, kVideoRaycastFillNodeParameters);
-}
 
 // ---- Raycast Lighting
 
@@ -243,11 +218,6 @@ VideoRaymarchLightingNode::VideoRaymarchLightingNode()
     Scenegraph::DeclareParameters(*this, kVideoRaymarchLightingNodeParameters);
 }
 
-int32_t VideoRaymarchLightingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return ListWithImageSize(out, kVideoRaymarchLightingNodeParameters);
-}
-
 int32_t VideoRaymarchLightingNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_light);
@@ -267,11 +237,6 @@ void VideoGenerateNormalMapNode::ProcessImage(RenderContext* context, D3D11::Ren
 VideoGenerateNormalMapNode::VideoGenerateNormalMapNode()
 {
     Scenegraph::DeclareParameters(*this, kVideoGenerateNormalMapNodeParameters);
-}
-
-int32_t VideoGenerateNormalMapNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return Scenegraph::ListParameters(out, *this, kVideoGenerateNormalMapNodeParameters);
 }
 
 } // namespace Tessarine::Fwd

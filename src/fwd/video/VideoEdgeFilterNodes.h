@@ -20,11 +20,13 @@ namespace Tessarine::Fwd {
 
 // Modes: 0 simple (central differences "Width" apart), 1 Sobel, 2 Canny
 // (Sobel gradients with the non-maximal edges suppressed).
-class VideoEdgeDetectNode : public VideoProcessingBaseNode {
+// Its own envelopes only, as this filter has always listed them: the base's
+// "Image Width" and "Image Height" are not among them.
+class VideoEdgeDetectNode
+    : public Scenegraph::WithParameters<VideoEdgeDetectNode, VideoProcessingBaseNode, Scenegraph::BaseNode> {
 public:
     VideoEdgeDetectNode();
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     Scenegraph::Envelope m_threshold;
     Scenegraph::Envelope m_scale;
@@ -36,12 +38,13 @@ inline constexpr Scenegraph::Parameter<VideoEdgeDetectNode> kVideoEdgeDetectNode
         {&VideoEdgeDetectNode::m_threshold, "Threshold", "0.05"},
         {&VideoEdgeDetectNode::m_scale, "Scale", "10"},
 };
+constexpr const auto& ParametersOf(const VideoEdgeDetectNode*) { return kVideoEdgeDetectNodeParameters; }
 
-class VideoCalculateEdgeDensityNode : public VideoProcessingBaseNode {
+class VideoCalculateEdgeDensityNode
+    : public Scenegraph::WithParameters<VideoCalculateEdgeDensityNode, VideoProcessingBaseNode> {
 public:
     VideoCalculateEdgeDensityNode();
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     Scenegraph::Envelope m_threshold;
     Scenegraph::Envelope m_scale;
@@ -53,14 +56,20 @@ inline constexpr Scenegraph::Parameter<VideoCalculateEdgeDensityNode> kVideoCalc
         {&VideoCalculateEdgeDensityNode::m_scale, "Scale", "10"},
         {&VideoCalculateEdgeDensityNode::m_areaScale, "Area Scale", "1"},
 };
+constexpr const auto& ParametersOf(const VideoCalculateEdgeDensityNode*)
+{
+    return kVideoCalculateEdgeDensityNodeParameters;
+}
 
 // The difference between the last two of 2 x "Detail Blur Level" blurs.
-class VideoExtractDetailNode : public VideoProcessingBaseNode {
+// Its own envelopes only, as this filter has always listed them: the base's
+// "Image Width" and "Image Height" are not among them.
+class VideoExtractDetailNode
+    : public Scenegraph::WithParameters<VideoExtractDetailNode, VideoProcessingBaseNode, Scenegraph::BaseNode> {
 public:
     VideoExtractDetailNode();
     static constexpr int32_t kMaxLevels = 10000;
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     int32_t m_blurLevels = 1;
     Scenegraph::Envelope m_differenceScale;
@@ -69,6 +78,7 @@ public:
 inline constexpr Scenegraph::Parameter<VideoExtractDetailNode> kVideoExtractDetailNodeParameters[] = {
         {&VideoExtractDetailNode::m_differenceScale, "Difference Scale", "1"},
 };
+constexpr const auto& ParametersOf(const VideoExtractDetailNode*) { return kVideoExtractDetailNodeParameters; }
 
 // What Flood Fill and Raycast Fill share: the "Edge Image" input (another
 // video node's kept output) or, without one, edges built from the input.
@@ -87,12 +97,11 @@ protected:
                                  D3D11::RenderTarget** built);
 };
 
-class VideoFloodFillNode : public VideoEdgeFillBaseNode {
+class VideoFloodFillNode : public Scenegraph::WithParameters<VideoFloodFillNode, VideoEdgeFillBaseNode> {
 public:
     VideoFloodFillNode();
     static constexpr int32_t kMaxArea = 200;
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     Scenegraph::Envelope m_edgeThreshold;
     int32_t m_area = 20;
@@ -101,12 +110,12 @@ public:
 inline constexpr Scenegraph::Parameter<VideoFloodFillNode> kVideoFloodFillNodeParameters[] = {
         {&VideoFloodFillNode::m_edgeThreshold, "Edge Threshold", "0.05"},
 };
+constexpr const auto& ParametersOf(const VideoFloodFillNode*) { return kVideoFloodFillNodeParameters; }
 
-class VideoRaycastFillNode : public VideoEdgeFillBaseNode {
+class VideoRaycastFillNode : public Scenegraph::WithParameters<VideoRaycastFillNode, VideoEdgeFillBaseNode> {
 public:
     VideoRaycastFillNode();
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     Scenegraph::Envelope m_maxRayDistance;
     Scenegraph::Envelope m_interiorThreshold;
@@ -118,14 +127,15 @@ inline constexpr Scenegraph::Parameter<VideoRaycastFillNode> kVideoRaycastFillNo
         {&VideoRaycastFillNode::m_interiorThreshold, "Is Interior Threshold", "0.5"},
         {&VideoRaycastFillNode::m_rayDensity, "Ray Density", "0.5"},
 };
+constexpr const auto& ParametersOf(const VideoRaycastFillNode*) { return kVideoRaycastFillNodeParameters; }
 
 // Lit from the light linked to "Light" (its world position and colour),
 // else from the origin in white.
-class VideoRaymarchLightingNode : public VideoProcessingBaseNode {
+class VideoRaymarchLightingNode
+    : public Scenegraph::WithParameters<VideoRaymarchLightingNode, VideoProcessingBaseNode> {
 public:
     VideoRaymarchLightingNode();
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     // The light's position and colour (alpha 1).
     void GetLight(float position[3], float colour[4]) const;
@@ -147,12 +157,15 @@ inline constexpr Scenegraph::Parameter<VideoRaymarchLightingNode> kVideoRaymarch
         {&VideoRaymarchLightingNode::m_absorbGreen, "Absorbtion Green", "1"},
         {&VideoRaymarchLightingNode::m_absorbBlue, "Absorbtion Blue", "1"},
 };
+constexpr const auto& ParametersOf(const VideoRaymarchLightingNode*) { return kVideoRaymarchLightingNodeParameters; }
 
-class VideoGenerateNormalMapNode : public VideoProcessingBaseNode {
+// Its own envelopes only, as this filter has always listed them: the base's
+// "Image Width" and "Image Height" are not among them.
+class VideoGenerateNormalMapNode
+    : public Scenegraph::WithParameters<VideoGenerateNormalMapNode, VideoProcessingBaseNode, Scenegraph::BaseNode> {
 public:
     VideoGenerateNormalMapNode();
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     Scenegraph::Envelope m_depthScale;
 };
@@ -160,5 +173,6 @@ public:
 inline constexpr Scenegraph::Parameter<VideoGenerateNormalMapNode> kVideoGenerateNormalMapNodeParameters[] = {
         {&VideoGenerateNormalMapNode::m_depthScale, "Depth Scale", "0.05"},
 };
+constexpr const auto& ParametersOf(const VideoGenerateNormalMapNode*) { return kVideoGenerateNormalMapNodeParameters; }
 
 } // namespace Tessarine::Fwd

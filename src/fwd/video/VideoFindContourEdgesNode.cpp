@@ -52,11 +52,6 @@ int32_t VideoFindContourEdgesNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + VideoProcessingBaseNode::GetNodeInputs(out);
 }
 
-int32_t VideoFindContourEdgesNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return ListWithImageSize(out, kVideoFindContourEdgesNodeParameters);
-}
-
 void VideoFindContourEdgesNode::ReleaseFrameResources()
 {
     DropContours();

@@ -16,7 +16,8 @@ class StructuredBuffer;
 
 namespace Tessarine::Fwd {
 
-class VideoFindContourEdgesNode : public VideoProcessingBaseNode {
+class VideoFindContourEdgesNode
+    : public Scenegraph::WithParameters<VideoFindContourEdgesNode, VideoProcessingBaseNode> {
 public:
     VideoFindContourEdgesNode();
     ~VideoFindContourEdgesNode() override;
@@ -24,7 +25,6 @@ public:
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void ReleaseFrameResources() override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
 
     // The contour points of the latest processing; null without.
@@ -45,5 +45,6 @@ inline constexpr Scenegraph::Parameter<VideoFindContourEdgesNode> kVideoFindCont
         {&VideoFindContourEdgesNode::m_threshold, "Threshold", "0.005"},
         {&VideoFindContourEdgesNode::m_minimumDistance, "Minimum Distance", "5"},
 };
+constexpr const auto& ParametersOf(const VideoFindContourEdgesNode*) { return kVideoFindContourEdgesNodeParameters; }
 
 } // namespace Tessarine::Fwd

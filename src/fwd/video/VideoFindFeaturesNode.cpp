@@ -67,11 +67,6 @@ int32_t VideoFindFeaturesNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 2 + VideoProcessingBaseNode::GetNodeInputs(out);
 }
 
-int32_t VideoFindFeaturesNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return ListWithImageSize(out, kVideoFindFeaturesNodeParameters);
-}
-
 void VideoFindFeaturesNode::ReleaseFrameResources()
 {
     ReturnVideoTarget(m_keptInput);

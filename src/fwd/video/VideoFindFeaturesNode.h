@@ -16,7 +16,7 @@ class StructuredBuffer;
 
 namespace Tessarine::Fwd {
 
-class VideoFindFeaturesNode : public VideoProcessingBaseNode {
+class VideoFindFeaturesNode : public Scenegraph::WithParameters<VideoFindFeaturesNode, VideoProcessingBaseNode> {
 public:
     static constexpr uint32_t kPrime = 4651;
     static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
@@ -30,7 +30,6 @@ public:
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void ReleaseFrameResources() override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
 
     // The points of the latest processing and their count buffer; null
@@ -61,5 +60,6 @@ inline constexpr Scenegraph::Parameter<VideoFindFeaturesNode> kVideoFindFeatures
         {&VideoFindFeaturesNode::m_junctionRadius, "Edge Junction Radius", "15"},
         {&VideoFindFeaturesNode::m_junctionAngle, "Edge Junction Angle Threshold", "15"},
 };
+constexpr const auto& ParametersOf(const VideoFindFeaturesNode*) { return kVideoFindFeaturesNodeParameters; }
 
 } // namespace Tessarine::Fwd

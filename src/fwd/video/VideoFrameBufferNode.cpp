@@ -20,11 +20,6 @@ VideoFrameBufferNode::~VideoFrameBufferNode() { ReturnVideoTarget(m_heldFrame); 
 
 VideoFrameBufferNode::VideoFrameBufferNode() { Scenegraph::NameParameters(*this, kVideoFrameBufferNodeParameters); }
 
-int32_t VideoFrameBufferNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return ListWithImageSize(out, kVideoFrameBufferNodeParameters);
-}
-
 void VideoFrameBufferNode::ReleaseFrameResources()
 {
     VideoProcessingBaseNode::ReleaseFrameResources();

@@ -12,7 +12,7 @@
 
 namespace Tessarine::Fwd {
 
-class VideoFrameBufferNode : public VideoProcessingBaseNode {
+class VideoFrameBufferNode : public Scenegraph::WithParameters<VideoFrameBufferNode, VideoProcessingBaseNode> {
 public:
     static constexpr uint32_t kPrime = 3533;
     static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
@@ -25,7 +25,6 @@ public:
 
     uint32_t GetTypeId() const override { return kTypeId; }
     void ReleaseFrameResources() override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
 
     // The step of a run at time t (seconds), advancing the grab state and
@@ -50,5 +49,6 @@ private:
 inline constexpr Scenegraph::Parameter<VideoFrameBufferNode> kVideoFrameBufferNodeParameters[] = {
         {&VideoFrameBufferNode::m_frameGrabRate, "Frame Grab Rate"},
 };
+constexpr const auto& ParametersOf(const VideoFrameBufferNode*) { return kVideoFrameBufferNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -112,11 +112,6 @@ VideoKinectSourceNode::VideoKinectSourceNode() : m_job(new VideoKinectProcessing
 
 VideoKinectSourceNode::~VideoKinectSourceNode() { ReleaseVideoSourceJob(m_job); }
 
-int32_t VideoKinectSourceNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return ListWithImageSize(out, kVideoKinectSourceNodeParameters);
-}
-
 bool VideoKinectSourceNode::IsActive()
 {
     return m_stream || RunningKinectCamera(m_cameraIndex) != KinectLiveCamera::None;

@@ -19,7 +19,7 @@ class KinectStream;
 class VideoKinectSourceNode;
 using VideoKinectProcessingJob = VideoSourceJob<VideoKinectSourceNode>;
 
-class VideoKinectSourceNode : public VideoChainSource {
+class VideoKinectSourceNode : public Scenegraph::WithParameters<VideoKinectSourceNode, VideoChainSource> {
 public:
     static constexpr uint32_t kPrime = 1571;
     static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
@@ -31,7 +31,6 @@ public:
     ~VideoKinectSourceNode() override;
 
     uint32_t GetTypeId() const override { return kTypeId; }
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ProcessImages(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget*& outSecond,
                        D3D11::RenderTarget* inColour, D3D11::RenderTarget* inSecond) override;
     // Queues the chain when a stream is set or a camera runs, with the
@@ -82,5 +81,6 @@ inline constexpr Scenegraph::Parameter<VideoKinectSourceNode> kVideoKinectSource
         {&VideoKinectSourceNode::m_colourOffsetX, "Colour Image Offset X"},
         {&VideoKinectSourceNode::m_colourOffsetY, "Colour Image Offset Y"},
 };
+constexpr const auto& ParametersOf(const VideoKinectSourceNode*) { return kVideoKinectSourceNodeParameters; }
 
 } // namespace Tessarine::Fwd

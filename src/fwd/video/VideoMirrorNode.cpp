@@ -15,11 +15,6 @@ namespace {
 
 VideoMirrorNode::VideoMirrorNode() { Scenegraph::NameParameters(*this, kVideoMirrorNodeParameters); }
 
-int32_t VideoMirrorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return ListWithImageSize(out, kVideoMirrorNodeParameters);
-}
-
 void VideoMirrorNode::ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour,
                                    D3D11::RenderTarget* inColour)
 {

@@ -7,10 +7,9 @@
 
 namespace Tessarine::Fwd {
 
-class VideoMirrorNode : public VideoProcessingBaseNode {
+class VideoMirrorNode : public Scenegraph::WithParameters<VideoMirrorNode, VideoProcessingBaseNode> {
 public:
     VideoMirrorNode();
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
 
     Scenegraph::Envelope m_positionX;
@@ -23,5 +22,6 @@ inline constexpr Scenegraph::Parameter<VideoMirrorNode> kVideoMirrorNodeParamete
         {&VideoMirrorNode::m_positionY, "Position Y"},
         {&VideoMirrorNode::m_rotation, "Rotation"},
 };
+constexpr const auto& ParametersOf(const VideoMirrorNode*) { return kVideoMirrorNodeParameters; }
 
 } // namespace Tessarine::Fwd

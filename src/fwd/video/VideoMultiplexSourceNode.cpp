@@ -25,11 +25,6 @@ VideoMultiplexSourceNode::VideoMultiplexSourceNode() : m_job(new VideoMultiplexP
 
 VideoMultiplexSourceNode::~VideoMultiplexSourceNode() { ReleaseVideoSourceJob(m_job); }
 
-int32_t VideoMultiplexSourceNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return ListWithImageSize(out, kVideoMultiplexSourceNodeParameters);
-}
-
 int32_t VideoMultiplexSourceNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     const int32_t count = VideoProcessingBaseNode::GetNodeInputs(out);

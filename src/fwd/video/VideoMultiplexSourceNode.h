@@ -16,7 +16,7 @@ namespace Tessarine::Fwd {
 class VideoMultiplexSourceNode;
 using VideoMultiplexProcessingJob = VideoSourceJob<VideoMultiplexSourceNode>;
 
-class VideoMultiplexSourceNode : public VideoChainSource {
+class VideoMultiplexSourceNode : public Scenegraph::WithParameters<VideoMultiplexSourceNode, VideoChainSource> {
 public:
     static constexpr uint32_t kPrime = 2137;
     static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
@@ -27,7 +27,6 @@ public:
     ~VideoMultiplexSourceNode() override;
 
     uint32_t GetTypeId() const override { return kTypeId; }
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     void ProcessImages(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget*& outSecond,
                        D3D11::RenderTarget* inColour, D3D11::RenderTarget* inSecond) override;
@@ -50,5 +49,6 @@ private:
 inline constexpr Scenegraph::Parameter<VideoMultiplexSourceNode> kVideoMultiplexSourceNodeParameters[] = {
         {&VideoMultiplexSourceNode::m_sourceIndex, "Source Index"},
 };
+constexpr const auto& ParametersOf(const VideoMultiplexSourceNode*) { return kVideoMultiplexSourceNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -23,11 +23,6 @@ VideoOpticalFlowNode::~VideoOpticalFlowNode()
 
 VideoOpticalFlowNode::VideoOpticalFlowNode() { Scenegraph::NameParameters(*this, kVideoOpticalFlowNodeParameters); }
 
-int32_t VideoOpticalFlowNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return ListWithImageSize(out, kVideoOpticalFlowNodeParameters);
-}
-
 void VideoOpticalFlowNode::ReleaseFrameResources()
 {
     VideoProcessingBaseNode::ReleaseFrameResources();

@@ -12,7 +12,7 @@
 
 namespace Tessarine::Fwd {
 
-class VideoOpticalFlowNode : public VideoProcessingBaseNode {
+class VideoOpticalFlowNode : public Scenegraph::WithParameters<VideoOpticalFlowNode, VideoProcessingBaseNode> {
 public:
     static constexpr uint32_t kPrime = 4273;
     static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
@@ -25,7 +25,6 @@ public:
 
     uint32_t GetTypeId() const override { return kTypeId; }
     void ReleaseFrameResources() override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
 
     // The published flow field; null before two frames were processed.
@@ -62,5 +61,6 @@ inline constexpr Scenegraph::Parameter<VideoOpticalFlowNode> kVideoOpticalFlowNo
         {&VideoOpticalFlowNode::m_directionalDependence, "Previous Frame Directional Dependence"},
         {&VideoOpticalFlowNode::m_flowScale, "Optical Flow Scale", "1"},
 };
+constexpr const auto& ParametersOf(const VideoOpticalFlowNode*) { return kVideoOpticalFlowNodeParameters; }
 
 } // namespace Tessarine::Fwd

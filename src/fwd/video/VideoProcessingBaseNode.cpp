@@ -173,11 +173,6 @@ int32_t VideoProcessingBaseNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 2 + BaseNode::GetNodeInputs(out);
 }
 
-int32_t VideoProcessingBaseNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return Scenegraph::ListParameters(out, *this, kVideoProcessingBaseNodeParameters);
-}
-
 bool VideoProcessingBaseNode::IsOutputUsed()
 {
     return m_previewInViewport || m_previewAlphaInViewport || m_thumbnailExpanded;

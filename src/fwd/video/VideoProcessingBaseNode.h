@@ -57,7 +57,7 @@ public:
     VideoProcessingBaseNode* m_node; // the owner; cleared when it goes
 };
 
-class VideoProcessingBaseNode : public Scenegraph::BaseNode {
+class VideoProcessingBaseNode : public Scenegraph::WithParameters<VideoProcessingBaseNode, Scenegraph::BaseNode> {
 public:
     static constexpr uint32_t kPrime = 577;
     static constexpr uint32_t kTypeId = Scenegraph::BaseNode::kTypeId * kPrime;
@@ -80,17 +80,7 @@ public:
     void ReleaseFrameResources() override;
     int32_t GetImageInputs(Scenegraph::NodeList& out) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     bool IsOutputUsed() override;
-    // "Image Width" and "Image Height", then the envelopes of a video node's
-    // own table in row order; their number.
-    template <class N, size_t K>
-    int32_t ListWithImageSize(Scenegraph::EnvelopeList& out, const Scenegraph::Parameter<N> (&table)[K])
-    {
-        const int32_t base = VideoProcessingBaseNode::GetEnvelopes(out);
-        return base + Scenegraph::ListParameters(out, static_cast<N&>(*this), table);
-    }
-
     // The node a chain of forwarding nodes ends at (the node itself when it
     // does not forward). Chains longer than kMaxForwarding or looping end
     // where they stop.
@@ -204,5 +194,6 @@ inline constexpr Scenegraph::Parameter<VideoProcessingBaseNode> kVideoProcessing
         {&VideoProcessingBaseNode::m_imageWidth, "Image Width"},
         {&VideoProcessingBaseNode::m_imageHeight, "Image Height"},
 };
+constexpr const auto& ParametersOf(const VideoProcessingBaseNode*) { return kVideoProcessingBaseNodeParameters; }
 
 } // namespace Tessarine::Fwd

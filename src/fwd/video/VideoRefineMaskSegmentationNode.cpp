@@ -71,11 +71,6 @@ VideoRefineMaskSegmentationNode::VideoRefineMaskSegmentationNode()
     Scenegraph::DeclareParameters(*this, kVideoRefineMaskSegmentationNodeParameters);
 }
 
-int32_t VideoRefineMaskSegmentationNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return ListWithImageSize(out, kVideoRefineMaskSegmentationNodeParameters);
-}
-
 void VideoRefineMaskSegmentationNode::ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour,
                                                    D3D11::RenderTarget* inColour)
 {

@@ -16,7 +16,8 @@
 
 namespace Tessarine::Fwd {
 
-class VideoRefineMaskSegmentationNode : public VideoProcessingBaseNode {
+class VideoRefineMaskSegmentationNode
+    : public Scenegraph::WithParameters<VideoRefineMaskSegmentationNode, VideoProcessingBaseNode> {
 public:
     static constexpr uint32_t kPrime = 2237;
     static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
@@ -29,7 +30,6 @@ public:
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     int32_t GetImageInputs(Scenegraph::NodeList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ReleaseFrameResources() override;
 
     // The velocities refined last frame (null before the first frame).
@@ -54,5 +54,9 @@ private:
 inline constexpr Scenegraph::Parameter<VideoRefineMaskSegmentationNode> kVideoRefineMaskSegmentationNodeParameters[] = {
         {&VideoRefineMaskSegmentationNode::m_edgeSharpness, "Edge Sharpness", "3"},
 };
+constexpr const auto& ParametersOf(const VideoRefineMaskSegmentationNode*)
+{
+    return kVideoRefineMaskSegmentationNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

@@ -28,11 +28,6 @@ int32_t VideoRegionMaskNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + VideoProcessingBaseNode::GetNodeInputs(out);
 }
 
-int32_t VideoRegionMaskNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return ListWithImageSize(out, kVideoRegionMaskNodeParameters);
-}
-
 int32_t VideoRegionMaskNode::CollectRegions(const RenderContext* context, Scenegraph::Region2DNode* out[kMaxRegions])
 {
     const float time = context ? context->m_time : 0.0f;

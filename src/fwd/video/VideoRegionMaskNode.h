@@ -18,7 +18,7 @@ class Region2DNode;
 
 namespace Tessarine::Fwd {
 
-class VideoRegionMaskNode : public VideoProcessingBaseNode {
+class VideoRegionMaskNode : public Scenegraph::WithParameters<VideoRegionMaskNode, VideoProcessingBaseNode> {
 public:
     static constexpr int32_t kMaxRegions = 128;
     enum BlendMode : int32_t { Multiply = 0, Add = 1, Subtract = 2, Max = 3, Min = 4 };
@@ -26,7 +26,6 @@ public:
     VideoRegionMaskNode();
 
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ProcessImages(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget*& outSecond,
                        D3D11::RenderTarget* inColour, D3D11::RenderTarget* inSecond) override;
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
@@ -57,5 +56,6 @@ inline constexpr Scenegraph::Parameter<VideoRegionMaskNode> kVideoRegionMaskNode
         {&VideoRegionMaskNode::m_colourDifference, "Colour Difference"},
         {&VideoRegionMaskNode::m_hardness, "Hardness", "20"},
 };
+constexpr const auto& ParametersOf(const VideoRegionMaskNode*) { return kVideoRegionMaskNodeParameters; }
 
 } // namespace Tessarine::Fwd

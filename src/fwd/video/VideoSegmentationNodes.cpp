@@ -41,13 +41,6 @@ VideoSegmentationNode::VideoSegmentationNode()
     Scenegraph::DeclareParameters(*this, kVideoSegmentationNodeParameters);
 }
 
-// "Edge Threshold" after the base's envelopes: listed, it is evaluated each
-// frame (and found by name) as every other node's envelopes are.
-int32_t VideoSegmentationNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return ListWithImageSize(out, kVideoSegmentationNodeParameters);
-}
-
 int32_t VideoSegmentationNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_colourImage);
@@ -81,11 +74,6 @@ VideoFitToColourBoundsNode::VideoFitToColourBoundsNode()
     Scenegraph::DeclareParameters(*this, kVideoFitToColourBoundsNodeParameters);
 }
 
-int32_t VideoFitToColourBoundsNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return ListWithImageSize(out, kVideoFitToColourBoundsNodeParameters);
-}
-
 void VideoFitToColourBoundsNode::Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)
 {
     // The bounds images are asked for before the chain runs.
@@ -113,11 +101,6 @@ void VideoFitToColourBoundsNode::ProcessImage(RenderContext* context, D3D11::Ren
 VideoAggregateBySegmentNode::VideoAggregateBySegmentNode()
 {
     Scenegraph::DeclareParameters(*this, kVideoAggregateBySegmentNodeParameters);
-}
-
-int32_t VideoAggregateBySegmentNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return ListWithImageSize(out, kVideoAggregateBySegmentNodeParameters);
 }
 
 int32_t VideoAggregateBySegmentNode::GetNodeInputs(Scenegraph::NodeInputList& out)

@@ -13,7 +13,7 @@
 
 namespace Tessarine::Fwd {
 
-class VideoSegmentationNode : public VideoProcessingBaseNode {
+class VideoSegmentationNode : public Scenegraph::WithParameters<VideoSegmentationNode, VideoProcessingBaseNode> {
 public:
     static constexpr uint32_t kPrime = 1613;
     static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
@@ -23,7 +23,6 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     ImageNodeInput m_colourImage{"Colour Image"};
     Scenegraph::Envelope m_edgeThreshold;
@@ -33,14 +32,17 @@ public:
 inline constexpr Scenegraph::Parameter<VideoSegmentationNode> kVideoSegmentationNodeParameters[] = {
         {&VideoSegmentationNode::m_edgeThreshold, "Edge Threshold", "0.05"},
 };
+// "Edge Threshold" after the base's envelopes: listed, it is evaluated each
+// frame (and found by name) as every other node's envelopes are.
+constexpr const auto& ParametersOf(const VideoSegmentationNode*) { return kVideoSegmentationNodeParameters; }
 
-class VideoFitToColourBoundsNode : public VideoProcessingBaseNode {
+class VideoFitToColourBoundsNode
+    : public Scenegraph::WithParameters<VideoFitToColourBoundsNode, VideoProcessingBaseNode> {
 public:
     VideoFitToColourBoundsNode();
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     ImageNodeInput m_boundsSource{"Bounds Source Image"};
     float m_boundsColour[4] = {0, 0, 0, 0};
@@ -50,11 +52,12 @@ public:
 inline constexpr Scenegraph::Parameter<VideoFitToColourBoundsNode> kVideoFitToColourBoundsNodeParameters[] = {
         {&VideoFitToColourBoundsNode::m_threshold, "Threshold", "0.05"},
 };
+constexpr const auto& ParametersOf(const VideoFitToColourBoundsNode*) { return kVideoFitToColourBoundsNodeParameters; }
 
-class VideoAggregateBySegmentNode : public VideoProcessingBaseNode {
+class VideoAggregateBySegmentNode
+    : public Scenegraph::WithParameters<VideoAggregateBySegmentNode, VideoProcessingBaseNode> {
 public:
     VideoAggregateBySegmentNode();
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
 
     ImageNodeInput m_segmentationNode{"Segmentation Node", 1};
@@ -67,5 +70,9 @@ inline constexpr Scenegraph::Parameter<VideoAggregateBySegmentNode> kVideoAggreg
         {&VideoAggregateBySegmentNode::m_frameRate, "Frame Rate", "30"},
         {&VideoAggregateBySegmentNode::m_motionBlurAmount, "Motion Blur Amount", "1"},
 };
+constexpr const auto& ParametersOf(const VideoAggregateBySegmentNode*)
+{
+    return kVideoAggregateBySegmentNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

@@ -57,11 +57,6 @@ VideoSourceNode::VideoSourceNode() : m_job(new VideoProcessingJob(this))
 
 VideoSourceNode::~VideoSourceNode() { ReleaseVideoSourceJob(m_job); }
 
-int32_t VideoSourceNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return ListWithImageSize(out, kVideoSourceNodeParameters);
-}
-
 void VideoSourceNode::SetMovie(Core::Video* movie)
 {
     m_movie = movie;

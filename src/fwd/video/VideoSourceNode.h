@@ -43,7 +43,7 @@ public:
 class VideoSourceNode;
 using VideoProcessingJob = VideoSourceJob<VideoSourceNode>;
 
-class VideoSourceNode : public VideoChainSource {
+class VideoSourceNode : public Scenegraph::WithParameters<VideoSourceNode, VideoChainSource> {
 public:
     static constexpr uint32_t kPrime = 599;
     static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
@@ -57,7 +57,6 @@ public:
 
     uint32_t GetTypeId() const override { return kTypeId; }
     void ReleaseFrameResources() override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
     // The mip-mapped output when built; else the image itself while a static
     // image is used without a copy; else the kept output.
@@ -128,5 +127,6 @@ inline constexpr Scenegraph::Parameter<VideoSourceNode> kVideoSourceNodeParamete
         {&VideoSourceNode::m_retrigger, "Retrigger"},
         {&VideoSourceNode::m_currentPlayingFrame, "Current Playing Frame"},
 };
+constexpr const auto& ParametersOf(const VideoSourceNode*) { return kVideoSourceNodeParameters; }
 
 } // namespace Tessarine::Fwd

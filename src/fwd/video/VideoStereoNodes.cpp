@@ -72,11 +72,6 @@ VideoDepthFromStereoNode::VideoDepthFromStereoNode()
     Scenegraph::NameParameters(*this, kVideoDepthFromStereoNodeParameters);
 }
 
-int32_t VideoDepthFromStereoNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return ListWithImageSize(out, kVideoDepthFromStereoNodeParameters);
-}
-
 void VideoDepthFromStereoNode::ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour,
                                             D3D11::RenderTarget* inColour)
 {
@@ -162,11 +157,6 @@ VideoStereoRectificationNode::~VideoStereoRectificationNode() = default;
 VideoStereoRectificationNode::VideoStereoRectificationNode()
 {
     Scenegraph::NameParameters(*this, kVideoStereoRectificationNodeParameters);
-}
-
-int32_t VideoStereoRectificationNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return ListWithImageSize(out, kVideoStereoRectificationNodeParameters);
 }
 
 void VideoStereoRectificationNode::ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour,

@@ -19,7 +19,7 @@ namespace Tessarine::Fwd {
 
 class BaseShader;
 
-class VideoDepthFromStereoNode : public VideoProcessingBaseNode {
+class VideoDepthFromStereoNode : public Scenegraph::WithParameters<VideoDepthFromStereoNode, VideoProcessingBaseNode> {
 public:
     VideoDepthFromStereoNode();
     static constexpr int32_t kMaxDisparityLevels = 16;
@@ -29,7 +29,6 @@ public:
     static constexpr int32_t kGridHeight = 1080;
 
     ~VideoDepthFromStereoNode() override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
     // The effect the disparity operations use (null: the shared one).
     void SetStereoEffect(BaseShader* effect);
@@ -65,12 +64,13 @@ inline constexpr Scenegraph::Parameter<VideoDepthFromStereoNode> kVideoDepthFrom
         {&VideoDepthFromStereoNode::m_lumaMaskApplyThreshold, "Luma Mask Apply Threshold", "0.2"},
         {&VideoDepthFromStereoNode::m_lumaMaskApplyRange, "Luma Mask Apply Range", "0.2"},
 };
+constexpr const auto& ParametersOf(const VideoDepthFromStereoNode*) { return kVideoDepthFromStereoNodeParameters; }
 
-class VideoStereoRectificationNode : public VideoProcessingBaseNode {
+class VideoStereoRectificationNode
+    : public Scenegraph::WithParameters<VideoStereoRectificationNode, VideoProcessingBaseNode> {
 public:
     VideoStereoRectificationNode();
     ~VideoStereoRectificationNode() override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
 
     Scenegraph::Envelope m_translateX;
@@ -88,5 +88,9 @@ inline constexpr Scenegraph::Parameter<VideoStereoRectificationNode> kVideoStere
         {&VideoStereoRectificationNode::m_scaleX, "Scale X", "1"},
         {&VideoStereoRectificationNode::m_scaleY, "Scale Y", "1"},
 };
+constexpr const auto& ParametersOf(const VideoStereoRectificationNode*)
+{
+    return kVideoStereoRectificationNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

@@ -55,11 +55,6 @@ VideoFrameDifferenceNode::VideoFrameDifferenceNode()
     Scenegraph::NameParameters(*this, kVideoFrameDifferenceNodeParameters);
 }
 
-int32_t VideoFrameDifferenceNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return Scenegraph::ListParameters(out, *this, kVideoFrameDifferenceNodeParameters);
-}
-
 void VideoFrameDifferenceNode::ReleaseFrameResources()
 {
     VideoProcessingBaseNode::ReleaseFrameResources();
@@ -108,11 +103,6 @@ VideoTemporalFilterNode::VideoTemporalFilterNode()
     Scenegraph::NameParameters(*this, kVideoTemporalFilterNodeParameters);
 }
 
-int32_t VideoTemporalFilterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return ListWithImageSize(out, kVideoTemporalFilterNodeParameters);
-}
-
 void VideoTemporalFilterNode::ReleaseFrameResources()
 {
     VideoProcessingBaseNode::ReleaseFrameResources();
@@ -141,11 +131,6 @@ void VideoTemporalFilterNode::ProcessImage(RenderContext* context, D3D11::Render
 VideoFlowReaderNode::VideoFlowReaderNode(int32_t maxFlowLinks) : m_opticalFlowNode("Optical Flow Node", maxFlowLinks)
 {
     Scenegraph::NameParameters(*this, kVideoFlowReaderNodeParameters);
-}
-
-int32_t VideoFlowReaderNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return ListWithImageSize(out, kVideoFlowReaderNodeParameters);
 }
 
 int32_t VideoFlowReaderNode::GetNodeInputs(Scenegraph::NodeInputList& out)

@@ -17,13 +17,15 @@
 
 namespace Tessarine::Fwd {
 
-class VideoFrameDifferenceNode : public VideoProcessingBaseNode {
+// Its own envelopes only, as this filter has always listed them: the base's
+// "Image Width" and "Image Height" are not among them.
+class VideoFrameDifferenceNode
+    : public Scenegraph::WithParameters<VideoFrameDifferenceNode, VideoProcessingBaseNode, Scenegraph::BaseNode> {
 public:
     VideoFrameDifferenceNode();
     static constexpr int32_t kMaxHistory = 4;
 
     ~VideoFrameDifferenceNode() override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ReleaseFrameResources() override;
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
 
@@ -36,14 +38,14 @@ public:
 inline constexpr Scenegraph::Parameter<VideoFrameDifferenceNode> kVideoFrameDifferenceNodeParameters[] = {
         {&VideoFrameDifferenceNode::m_intensityScale, "Intensity Scale", "1"},
 };
+constexpr const auto& ParametersOf(const VideoFrameDifferenceNode*) { return kVideoFrameDifferenceNodeParameters; }
 
-class VideoTemporalFilterNode : public VideoProcessingBaseNode {
+class VideoTemporalFilterNode : public Scenegraph::WithParameters<VideoTemporalFilterNode, VideoProcessingBaseNode> {
 public:
     VideoTemporalFilterNode();
     static constexpr int32_t kHistory = 4;
 
     ~VideoTemporalFilterNode() override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ReleaseFrameResources() override;
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
 
@@ -58,13 +60,13 @@ public:
 inline constexpr Scenegraph::Parameter<VideoTemporalFilterNode> kVideoTemporalFilterNodeParameters[] = {
         {&VideoTemporalFilterNode::m_differenceTolerance, "Difference Tolerance"},
 };
+constexpr const auto& ParametersOf(const VideoTemporalFilterNode*) { return kVideoTemporalFilterNodeParameters; }
 
 // What Retime and Video Motion Blur share: the "Optical Flow Node" input
 // (listed first) and the "Frame Rate" and "Motion Blur Amount" envelopes.
-class VideoFlowReaderNode : public VideoProcessingBaseNode {
+class VideoFlowReaderNode : public Scenegraph::WithParameters<VideoFlowReaderNode, VideoProcessingBaseNode> {
 public:
     explicit VideoFlowReaderNode(int32_t maxFlowLinks);
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
 
     // The node whose output is the flow field (signed pixels in red and green).
@@ -77,6 +79,7 @@ inline constexpr Scenegraph::Parameter<VideoFlowReaderNode> kVideoFlowReaderNode
         {&VideoFlowReaderNode::m_frameRate, "Frame Rate", "30"},
         {&VideoFlowReaderNode::m_motionBlurAmount, "Motion Blur Amount", "1"},
 };
+constexpr const auto& ParametersOf(const VideoFlowReaderNode*) { return kVideoFlowReaderNodeParameters; }
 
 class VideoRetimeNode : public VideoFlowReaderNode {
 public:

@@ -92,11 +92,6 @@ int32_t VideoTrackFeaturesNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + VideoProcessingBaseNode::GetNodeInputs(out);
 }
 
-int32_t VideoTrackFeaturesNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return ListWithImageSize(out, kVideoTrackFeaturesNodeParameters);
-}
-
 void VideoTrackFeaturesNode::Seed(D3D11::StructuredBuffer* features, D3D11::StructuredBuffer* featureCount)
 {
     DropPoints();

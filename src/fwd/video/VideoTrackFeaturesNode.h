@@ -24,7 +24,8 @@ class StructuredBuffer;
 
 namespace Tessarine::Fwd {
 
-class VideoTrackFeaturesNode : public VideoProcessingBaseNode, public TrackedFeatureSource {
+class VideoTrackFeaturesNode : public Scenegraph::WithParameters<VideoTrackFeaturesNode, VideoProcessingBaseNode>,
+                               public TrackedFeatureSource {
 public:
     static constexpr uint32_t kPrime = 4691;
     static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
@@ -42,7 +43,6 @@ public:
     void ReleaseFrameResources() override;
     int32_t GetImageInputs(Scenegraph::NodeList& out) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
 
     // What readers take in the same frame, after the node's processing:
@@ -86,5 +86,6 @@ inline constexpr Scenegraph::Parameter<VideoTrackFeaturesNode> kVideoTrackFeatur
         {&VideoTrackFeaturesNode::m_maxError, "Tracking Max Error", "1"},
         {&VideoTrackFeaturesNode::m_maxMove, "Tracking Max Movement Distance Per Frame", "100"},
 };
+constexpr const auto& ParametersOf(const VideoTrackFeaturesNode*) { return kVideoTrackFeaturesNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -198,11 +198,6 @@ int32_t VideoTrackPointsNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return VideoProcessingBaseNode::GetNodeInputs(out) + 2;
 }
 
-int32_t VideoTrackPointsNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return ListWithImageSize(out, kVideoTrackPointsNodeParameters);
-}
-
 void VideoTrackPointsNode::GatherSeeds()
 {
     for (uint32_t i = 0; i < m_pointSources.GetNumLinks(); ++i) {

@@ -40,7 +40,7 @@ public:
     VideoTrackPointsNode* m_node; // the owner; cleared when it goes
 };
 
-class VideoTrackPointsNode : public VideoProcessingBaseNode {
+class VideoTrackPointsNode : public Scenegraph::WithParameters<VideoTrackPointsNode, VideoProcessingBaseNode> {
 public:
     using Point = std::array<float, 2>;
     // One baked point: its X and Y keyframe tracks (one channel each).
@@ -58,7 +58,6 @@ public:
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void ReleaseFrameResources() override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
 
     // Pixels of a W x H image from normalised coordinates and back.
@@ -108,5 +107,6 @@ inline constexpr Scenegraph::Parameter<VideoTrackPointsNode> kVideoTrackPointsNo
         {&VideoTrackPointsNode::m_maxError, "Tracking Max Error", "1"},
         {&VideoTrackPointsNode::m_maxMove, "Tracking Max Movement Distance Per Frame", "100"},
 };
+constexpr const auto& ParametersOf(const VideoTrackPointsNode*) { return kVideoTrackPointsNodeParameters; }
 
 } // namespace Tessarine::Fwd

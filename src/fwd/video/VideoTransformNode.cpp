@@ -15,11 +15,6 @@ namespace {
 
 VideoTransformNode::VideoTransformNode() { Scenegraph::NameParameters(*this, kVideoTransformNodeParameters); }
 
-int32_t VideoTransformNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return ListWithImageSize(out, kVideoTransformNodeParameters);
-}
-
 void VideoTransformNode::ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour,
                                       D3D11::RenderTarget* inColour)
 {

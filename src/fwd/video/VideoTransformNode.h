@@ -7,10 +7,9 @@
 
 namespace Tessarine::Fwd {
 
-class VideoTransformNode : public VideoProcessingBaseNode {
+class VideoTransformNode : public Scenegraph::WithParameters<VideoTransformNode, VideoProcessingBaseNode> {
 public:
     VideoTransformNode();
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
 
     Scenegraph::Envelope m_positionX;
@@ -27,5 +26,6 @@ inline constexpr Scenegraph::Parameter<VideoTransformNode> kVideoTransformNodePa
         {&VideoTransformNode::m_rotation, "Rotation"},    {&VideoTransformNode::m_scaleX, "Scale X", "1"},
         {&VideoTransformNode::m_scaleY, "Scale Y", "1"},
 };
+constexpr const auto& ParametersOf(const VideoTransformNode*) { return kVideoTransformNodeParameters; }
 
 } // namespace Tessarine::Fwd
