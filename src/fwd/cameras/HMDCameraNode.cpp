@@ -75,12 +75,6 @@ uint32_t HMDCameraNode::GetTypeId() const { return kTypeId; }
 
 void HMDCameraNode::DrawInViewport(Scenegraph::RenderContext* context) { m_eyePairDrawing.Draw(*this, context); }
 
-int32_t HMDCameraNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::CameraNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kHMDCameraNodeParameters);
-}
-
 Core::BaseHMD* HMDCameraNode::GetHeadset() const
 {
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();

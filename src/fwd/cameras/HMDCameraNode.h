@@ -23,7 +23,7 @@ namespace Tessarine::Fwd {
 class BaseGeometry;
 class BaseShader;
 
-class HMDCameraNode : public CameraNode {
+class HMDCameraNode : public Scenegraph::WithParameters<HMDCameraNode, CameraNode> {
 public:
     static constexpr uint32_t kPrime = 1627;
     static constexpr uint32_t kTypeId = Scenegraph::CameraNode::kTypeId * kPrime;
@@ -46,9 +46,6 @@ public:
                 Scenegraph::BaseRenderManager* manager) override;
     void DrawInViewport(Scenegraph::RenderContext* context) override;
     EditorObjectRenderer* GetEyePairRenderer() const { return m_eyePairDrawing.GetRenderer(); }
-    // The camera's nine, then "Resolution Scaling", "Dynamic Min Scale"
-    // and "Dynamic Max Scale".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void SetWorldTransform(Scenegraph::RenderContext* context, Scenegraph::BaseNode* parent) override;
     void SetAspectRatio(float aspectRatio) override;
     void ResolveRenderLayer(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
@@ -105,5 +102,6 @@ inline constexpr Scenegraph::Parameter<HMDCameraNode> kHMDCameraNodeParameters[]
         {&HMDCameraNode::m_dynamicMinScale, "Dynamic Min Scale"},
         {&HMDCameraNode::m_dynamicMaxScale, "Dynamic Max Scale"},
 };
+constexpr const auto& ParametersOf(const HMDCameraNode*) { return kHMDCameraNodeParameters; }
 
 } // namespace Tessarine::Fwd

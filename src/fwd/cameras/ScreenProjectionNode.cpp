@@ -88,12 +88,6 @@ int32_t ScreenProjectionNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 2 + Node::GetNodeInputs(out);
 }
 
-int32_t ScreenProjectionNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kScreenProjectionNodeParameters);
-}
-
 Core::Matrix44 ScreenProjectionNode::OutputTransform() const
 {
     const float x0 = m_outputX0.GetValue(), x1 = m_outputX1.GetValue();

@@ -32,7 +32,7 @@ class RenderContext;
 class RenderManager;
 class ScreenProjectionRenderJob;
 
-class ScreenProjectionNode : public Scenegraph::Node {
+class ScreenProjectionNode : public Scenegraph::WithParameters<ScreenProjectionNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 2731;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -46,9 +46,6 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The transform's envelopes, then "Border Size", "Output X0", "Output
-    // X1", "Output Y0", "Output Y1" and "Output Rotation".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // Draws the node's part of the first layer's frame into the bound
     // output (the shared job's).
@@ -102,5 +99,6 @@ inline constexpr Scenegraph::Parameter<ScreenProjectionNode> kScreenProjectionNo
         {&ScreenProjectionNode::m_outputY1, "Output Y1", "1"},
         {&ScreenProjectionNode::m_outputRotation, "Output Rotation"},
 };
+constexpr const auto& ParametersOf(const ScreenProjectionNode*) { return kScreenProjectionNodeParameters; }
 
 } // namespace Tessarine::Fwd

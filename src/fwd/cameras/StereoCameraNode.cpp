@@ -63,12 +63,6 @@ uint32_t StereoCameraNode::GetTypeId() const { return kTypeId; }
 
 void StereoCameraNode::DrawInViewport(Scenegraph::RenderContext* context) { m_eyePairDrawing.Draw(*this, context); }
 
-int32_t StereoCameraNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::CameraNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kStereoCameraNodeParameters);
-}
-
 Core::Vector3 StereoCameraNode::EyeShift(int32_t eye, float distance)
 {
     return Core::Vector3(eye == 0 ? distance : -distance, 0.0f, 0.0f);

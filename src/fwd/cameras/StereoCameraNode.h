@@ -18,7 +18,7 @@ namespace Tessarine::Fwd {
 class BaseGeometry;
 class BaseShader;
 
-class StereoCameraNode : public CameraNode {
+class StereoCameraNode : public Scenegraph::WithParameters<StereoCameraNode, CameraNode> {
 public:
     static constexpr uint32_t kPrime = 1613;
     static constexpr uint32_t kTypeId = Scenegraph::CameraNode::kTypeId * kPrime;
@@ -31,8 +31,6 @@ public:
     uint32_t GetTypeId() const override;
     void DrawInViewport(Scenegraph::RenderContext* context) override;
     EditorObjectRenderer* GetEyePairRenderer() const { return m_eyePairDrawing.GetRenderer(); }
-    // The camera's nine, then "Interoccular Distance".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ResolveRenderLayer(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void PrepareFrame(Scenegraph::RenderContext* context) override;
 
@@ -57,5 +55,6 @@ private:
 inline constexpr Scenegraph::Parameter<StereoCameraNode> kStereoCameraNodeParameters[] = {
         {&StereoCameraNode::m_interocularDistance, "Interoccular Distance", "0.1"},
 };
+constexpr const auto& ParametersOf(const StereoCameraNode*) { return kStereoCameraNodeParameters; }
 
 } // namespace Tessarine::Fwd

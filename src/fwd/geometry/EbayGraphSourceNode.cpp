@@ -58,12 +58,6 @@ EbayGraphSourceNode::~EbayGraphSourceNode()
     if (m_thread) EbayGraphSourceThread::Release();
 }
 
-int32_t EbayGraphSourceNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = BaseGraphSourceNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kEbayGraphSourceNodeParameters);
-}
-
 void EbayGraphSourceNode::Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                                  Scenegraph::BaseRenderManager* manager)
 {

@@ -32,7 +32,7 @@ class Stream;
 
 namespace Tessarine::Fwd {
 
-class EbayGraphSourceNode : public Scenegraph::BaseGraphSourceNode {
+class EbayGraphSourceNode : public Scenegraph::WithParameters<EbayGraphSourceNode, Scenegraph::BaseGraphSourceNode> {
 public:
     static constexpr uint32_t kPrime = 2339;
     static constexpr uint32_t kTypeId = Scenegraph::BaseGraphSourceNode::kTypeId * kPrime;
@@ -48,7 +48,6 @@ public:
     ~EbayGraphSourceNode() override;
 
     uint32_t GetTypeId() const override { return kTypeId; }
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                 Scenegraph::BaseRenderManager* manager) override;
     void ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
@@ -137,5 +136,6 @@ inline constexpr Scenegraph::Parameter<EbayGraphSourceNode> kEbayGraphSourceNode
         {&EbayGraphSourceNode::m_smoothingAmount, "Smoothing Amount", "10"},
         {&EbayGraphSourceNode::m_valueOffset, "Value Offset"},
 };
+constexpr const auto& ParametersOf(const EbayGraphSourceNode*) { return kEbayGraphSourceNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -18,12 +18,6 @@ namespace {
 
 JSONGraphSourceNode::JSONGraphSourceNode() { Scenegraph::DeclareParameters(*this, kJSONGraphSourceNodeParameters); }
 
-int32_t JSONGraphSourceNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = BaseGraphSourceNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kJSONGraphSourceNodeParameters);
-}
-
 void JSONGraphSourceNode::Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                                  Scenegraph::BaseRenderManager* manager)
 {

@@ -14,7 +14,7 @@
 
 namespace Tessarine::Fwd {
 
-class JSONGraphSourceNode : public Scenegraph::BaseGraphSourceNode {
+class JSONGraphSourceNode : public Scenegraph::WithParameters<JSONGraphSourceNode, Scenegraph::BaseGraphSourceNode> {
 public:
     static constexpr uint32_t kPrime = 2341;
     static constexpr uint32_t kTypeId = Scenegraph::BaseGraphSourceNode::kTypeId * kPrime;
@@ -23,7 +23,6 @@ public:
     ~JSONGraphSourceNode() override = default;
 
     uint32_t GetTypeId() const override { return kTypeId; }
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                 Scenegraph::BaseRenderManager* manager) override;
     void ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
@@ -65,5 +64,6 @@ inline constexpr Scenegraph::Parameter<JSONGraphSourceNode> kJSONGraphSourceNode
         {&JSONGraphSourceNode::m_smoothingAmount, "Smoothing Amount"},
         {&JSONGraphSourceNode::m_duration, "Duration", "1"},
 };
+constexpr const auto& ParametersOf(const JSONGraphSourceNode*) { return kJSONGraphSourceNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -81,11 +81,6 @@ void KinectMeshModifierBaseNode::ApplyModifierTree(RenderContext* context, Kinec
 
 KinectMeshSmoothNode::KinectMeshSmoothNode() { Scenegraph::NameParameters(*this, kKinectMeshSmoothNodeParameters); }
 
-int32_t KinectMeshSmoothNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return Scenegraph::ListParameters(out, *this, kKinectMeshSmoothNodeParameters);
-}
-
 void KinectMeshSmoothNode::ApplyModifier(RenderContext* context, KinectMeshNode* mesh)
 {
     const int32_t iterations = ModifierIterations(m_iterations);
@@ -103,11 +98,6 @@ int32_t KinectMeshCollapseNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 KinectMeshCollapseNode::KinectMeshCollapseNode()
 {
     Scenegraph::NameParameters(*this, kKinectMeshCollapseNodeParameters);
-}
-
-int32_t KinectMeshCollapseNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return Scenegraph::ListParameters(out, *this, kKinectMeshCollapseNodeParameters);
 }
 
 void KinectMeshCollapseNode::ApplyModifier(RenderContext* context, KinectMeshNode* mesh)
@@ -154,11 +144,6 @@ int32_t KinectMeshExtrudeNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 }
 
 KinectMeshExtrudeNode::KinectMeshExtrudeNode() { Scenegraph::NameParameters(*this, kKinectMeshExtrudeNodeParameters); }
-
-int32_t KinectMeshExtrudeNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return Scenegraph::ListParameters(out, *this, kKinectMeshExtrudeNodeParameters);
-}
 
 void KinectMeshExtrudeNode::ApplyModifier(RenderContext* context, KinectMeshNode* mesh)
 {
@@ -213,11 +198,6 @@ KinectMeshClonerNode::KinectMeshClonerNode()
 KinectMeshClonerNode::~KinectMeshClonerNode()
 {
     ReleaseClones();
-}
-
-int32_t KinectMeshClonerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return Scenegraph::ListParameters(out, *this, kKinectMeshClonerNodeParameters);
 }
 
 void KinectMeshClonerNode::ReleaseClones()
@@ -320,11 +300,6 @@ int32_t KinectMeshProjectImageNode::GetNodeInputs(Scenegraph::NodeInputList& out
 {
     out.PushBack(&m_projectImage);
     return 1 + BaseNode::GetNodeInputs(out);
-}
-
-int32_t KinectMeshProjectImageNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return Scenegraph::ListParameters(out, *this, kKinectMeshProjectImageNodeParameters);
 }
 
 void KinectMeshProjectImageNode::ApplyModifier(RenderContext* context, KinectMeshNode* mesh)

@@ -97,10 +97,9 @@ private:
     BaseShader* m_sharedGenerator = nullptr; // one user of the shared effect
 };
 
-class KinectMeshSmoothNode : public KinectMeshModifierBaseNode {
+class KinectMeshSmoothNode : public Scenegraph::WithParameters<KinectMeshSmoothNode, KinectMeshModifierBaseNode> {
 public:
     KinectMeshSmoothNode();
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ApplyModifier(RenderContext* context, KinectMeshNode* mesh) override;
     Scenegraph::Envelope m_iterations;
 };
@@ -108,12 +107,12 @@ public:
 inline constexpr Scenegraph::Parameter<KinectMeshSmoothNode> kKinectMeshSmoothNodeParameters[] = {
         {&KinectMeshSmoothNode::m_iterations, "Iterations"},
 };
+constexpr const auto& ParametersOf(const KinectMeshSmoothNode*) { return kKinectMeshSmoothNodeParameters; }
 
-class KinectMeshCollapseNode : public KinectMeshModifierBaseNode {
+class KinectMeshCollapseNode : public Scenegraph::WithParameters<KinectMeshCollapseNode, KinectMeshModifierBaseNode> {
 public:
     KinectMeshCollapseNode();
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ApplyModifier(RenderContext* context, KinectMeshNode* mesh) override;
     Scenegraph::NodeInput m_projectImage{"Project Image", 1000};
     Scenegraph::Envelope m_iterations;
@@ -122,12 +121,12 @@ public:
 inline constexpr Scenegraph::Parameter<KinectMeshCollapseNode> kKinectMeshCollapseNodeParameters[] = {
         {&KinectMeshCollapseNode::m_iterations, "Iterations"},
 };
+constexpr const auto& ParametersOf(const KinectMeshCollapseNode*) { return kKinectMeshCollapseNodeParameters; }
 
-class KinectMeshExtrudeNode : public KinectMeshModifierBaseNode {
+class KinectMeshExtrudeNode : public Scenegraph::WithParameters<KinectMeshExtrudeNode, KinectMeshModifierBaseNode> {
 public:
     KinectMeshExtrudeNode();
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ApplyModifier(RenderContext* context, KinectMeshNode* mesh) override;
     Scenegraph::NodeInput m_projectImage{"Project Image", 1000};
     Scenegraph::NodeInput m_extrudeTransform{"Extrude Transform", 1000};
@@ -144,15 +143,15 @@ inline constexpr Scenegraph::Parameter<KinectMeshExtrudeNode> kKinectMeshExtrude
                                                      "Min Extrude Poly Area"}
                 .Feeds("MINEXTRUDEPOLYAREA"),
 };
+constexpr const auto& ParametersOf(const KinectMeshExtrudeNode*) { return kKinectMeshExtrudeNodeParameters; }
 
-class KinectMeshClonerNode : public KinectMeshModifierBaseNode {
+class KinectMeshClonerNode : public Scenegraph::WithParameters<KinectMeshClonerNode, KinectMeshModifierBaseNode> {
 public:
     // Vertices and faces the clone buffers hold.
     static constexpr uint32_t kCloneCapacity = 262144;
 
     KinectMeshClonerNode();
     ~KinectMeshClonerNode() override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ApplyModifier(RenderContext* context, KinectMeshNode* mesh) override;
     void BindDrawParameters(RenderContext* context, RenderManager* manager, KinectMeshNode* mesh,
                             BaseShader* shader) override;
@@ -190,13 +189,14 @@ inline constexpr Scenegraph::Parameter<KinectMeshClonerNode> kKinectMeshClonerNo
         {&KinectMeshClonerNode::m_active, "Active", "1"},
         {&KinectMeshClonerNode::m_fadeRate, "Fade Rate"},
 };
+constexpr const auto& ParametersOf(const KinectMeshClonerNode*) { return kKinectMeshClonerNodeParameters; }
 
-class KinectMeshProjectImageNode : public KinectMeshModifierBaseNode {
+class KinectMeshProjectImageNode
+    : public Scenegraph::WithParameters<KinectMeshProjectImageNode, KinectMeshModifierBaseNode> {
 public:
     enum ProjectMode : int32_t { kColours = 0, kCutHoles = 1 };
     KinectMeshProjectImageNode();
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ApplyModifier(RenderContext* context, KinectMeshNode* mesh) override;
     Scenegraph::NodeInput m_projectImage{"Project Image", 1000};
     Scenegraph::Envelope m_alpha;
@@ -208,5 +208,6 @@ inline constexpr Scenegraph::Parameter<KinectMeshProjectImageNode> kKinectMeshPr
         Scenegraph::Parameter<KinectMeshProjectImageNode>{&KinectMeshProjectImageNode::m_alpha, "Alpha"}.Feeds(
                 "PROJECTIMAGEALPHA"),
 };
+constexpr const auto& ParametersOf(const KinectMeshProjectImageNode*) { return kKinectMeshProjectImageNodeParameters; }
 
 } // namespace Tessarine::Fwd

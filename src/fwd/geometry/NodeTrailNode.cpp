@@ -91,12 +91,6 @@ int32_t NodeTrailNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + Node::GetNodeInputs(out);
 }
 
-int32_t NodeTrailNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kNodeTrailNodeParameters);
-}
-
 void NodeTrailNode::EmptyBounds()
 {
     for (int c = 0; c < 3; ++c) {

@@ -30,7 +30,7 @@ class BaseShader;
 class EffectRenderElement;
 class RenderContext;
 
-class NodeTrailNode : public Scenegraph::Node {
+class NodeTrailNode : public Scenegraph::WithParameters<NodeTrailNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 2083;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -54,8 +54,6 @@ public:
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     // "Trail Source Node", then the node's own.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The node's, then "Spline Radius Scale" and "Reset Time".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // Appends or moves the newest point for this frame (run by Render).
     void UpdateTrail(RenderContext* context);
@@ -112,5 +110,6 @@ inline constexpr Scenegraph::Parameter<NodeTrailNode> kNodeTrailNodeParameters[]
         {&NodeTrailNode::m_splineRadiusScale, "Spline Radius Scale", "1"},
         {&NodeTrailNode::m_resetTime, "Reset Time"},
 };
+constexpr const auto& ParametersOf(const NodeTrailNode*) { return kNodeTrailNodeParameters; }
 
 } // namespace Tessarine::Fwd

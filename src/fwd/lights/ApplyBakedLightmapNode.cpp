@@ -46,11 +46,6 @@ int32_t ApplyBakedLightmapNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + BaseNode::GetNodeInputs(out);
 }
 
-int32_t ApplyBakedLightmapNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return Scenegraph::ListParameters(out, *this, kApplyBakedLightmapNodeParameters);
-}
-
 void ApplyBakedLightmapNode::Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager*)
 {
     m_currentLightmap = nullptr;

@@ -29,7 +29,7 @@ class BakedLightmapAnimation;
 
 namespace Tessarine::Fwd {
 
-class ApplyBakedLightmapNode : public Scenegraph::BaseNode {
+class ApplyBakedLightmapNode : public Scenegraph::WithParameters<ApplyBakedLightmapNode, Scenegraph::BaseNode> {
 public:
     enum ApplyType : int32_t { kDiffuseLightmap = 0, kDiffuseProjectedLightmap = 1 };
 
@@ -42,7 +42,6 @@ public:
                         Scenegraph::BaseRenderManager* manager) override;
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // This frame's lightmap (not owned), null when there is none.
     void* GetCurrentLightmap() const { return m_currentLightmap; }
@@ -71,5 +70,6 @@ inline constexpr Scenegraph::Parameter<ApplyBakedLightmapNode> kApplyBakedLightm
         {&ApplyBakedLightmapNode::m_brightness, "Brightness", "1"},
         {&ApplyBakedLightmapNode::m_contrast, "Contrast", "1"},
 };
+constexpr const auto& ParametersOf(const ApplyBakedLightmapNode*) { return kApplyBakedLightmapNodeParameters; }
 
 } // namespace Tessarine::Fwd

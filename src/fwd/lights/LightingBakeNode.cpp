@@ -118,11 +118,6 @@ int32_t LightingBakeNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 5 + BaseNode::GetNodeInputs(out);
 }
 
-int32_t LightingBakeNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return Scenegraph::ListParameters(out, *this, kLightingBakeNodeParameters);
-}
-
 void LightingBakeNode::Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                               Scenegraph::BaseRenderManager* manager)
 {

@@ -47,7 +47,7 @@ class BaseShader;
 class RenderContext;
 class RenderManager;
 
-class LightingBakeNode : public Scenegraph::BaseNode {
+class LightingBakeNode : public Scenegraph::WithParameters<LightingBakeNode, Scenegraph::BaseNode> {
 public:
     enum Mode : int32_t { kCameraMap = 0, kUVMap = 1, kVertexColours = 2 };
     static constexpr int32_t kBakePriority = 7000000;
@@ -84,7 +84,6 @@ public:
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void ReleaseFrameResources() override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // One bake: rays, refinement passes of the path tracer, light map.
     void BakePass(RenderContext* context, RenderManager* manager);
@@ -199,5 +198,6 @@ inline constexpr Scenegraph::Parameter<LightingBakeNode> kLightingBakeNodeParame
         {&LightingBakeNode::m_previousFrameBlend, "Previous Frame Blend"},
         {&LightingBakeNode::m_emissiveScale, "Emissive Surface Intensity Scale", "1"},
 };
+constexpr const auto& ParametersOf(const LightingBakeNode*) { return kLightingBakeNodeParameters; }
 
 } // namespace Tessarine::Fwd

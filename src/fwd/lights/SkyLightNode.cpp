@@ -151,12 +151,6 @@ SkyLightNode::~SkyLightNode()
     if (--Common().nodes == 0) Common() = Shared();
 }
 
-int32_t SkyLightNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kSkyLightNodeParameters);
-}
-
 int32_t SkyLightNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_objects);

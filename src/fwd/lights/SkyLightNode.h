@@ -43,7 +43,7 @@ namespace Tessarine::Fwd {
 class BaseShader;
 class RenderManager;
 
-class SkyLightNode : public Scenegraph::Node {
+class SkyLightNode : public Scenegraph::WithParameters<SkyLightNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 2179;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -66,7 +66,6 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void ReleaseFrameResources() override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
 
     void RenderShadowMaps(RenderContext* context, RenderManager* manager);
@@ -153,5 +152,6 @@ inline constexpr Scenegraph::Parameter<SkyLightNode> kSkyLightNodeParameters[] =
         {&SkyLightNode::m_skyDomeRadius, "Sky Dome Radius", "100"},
         {&SkyLightNode::m_domeVerticalWeight, "Dome Vertical Weight", "1"},
 };
+constexpr const auto& ParametersOf(const SkyLightNode*) { return kSkyLightNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -167,12 +167,6 @@ int32_t SkyboxNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + Node::GetNodeInputs(out);
 }
 
-int32_t SkyboxNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Node::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kSkyboxNodeParameters);
-}
-
 Core::Matrix44 SkyboxNode::GetCubeFaceRotation(int32_t face)
 {
     Core::Matrix44 r;

@@ -66,7 +66,7 @@ public:
     SkyboxNode* m_node; // the owner; cleared before it goes
 };
 
-class SkyboxNode : public Scenegraph::Node, public EnvironmentCubeSource {
+class SkyboxNode : public Scenegraph::WithParameters<SkyboxNode, Scenegraph::Node>, public EnvironmentCubeSource {
 public:
     static constexpr uint32_t kPrime = 631;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -89,7 +89,6 @@ public:
                         Scenegraph::BaseRenderManager* manager) override;
     void ReleaseFrameResources() override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // The current cube (left eye), null before the first render.
     D3D11::TextureArray* GetEnvironmentCubeArray() override { return m_cube; }
@@ -179,5 +178,6 @@ inline constexpr Scenegraph::Parameter<SkyboxNode> kSkyboxNodeParameters[] = {
         {&SkyboxNode::m_sourceScaleX, "Source Scale X", "1"},
         {&SkyboxNode::m_sourceScaleY, "Source Scale Y", "1"},
 };
+constexpr const auto& ParametersOf(const SkyboxNode*) { return kSkyboxNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -56,11 +56,6 @@ int32_t TiledVolumetricLightingNode::GetNodeInputs(Scenegraph::NodeInputList& ou
     return 2 + BaseNode::GetNodeInputs(out);
 }
 
-int32_t TiledVolumetricLightingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return Scenegraph::ListParameters(out, *this, kTiledVolumetricLightingNodeParameters);
-}
-
 bool TiledVolumetricLightingNode::AffectsLight(const Scenegraph::BaseNode* lightNode)
 {
     auto linked = [&](const Scenegraph::NodeInput& input) {

@@ -18,7 +18,8 @@
 
 namespace Tessarine::Fwd {
 
-class TiledVolumetricLightingNode : public Scenegraph::BaseNode {
+class TiledVolumetricLightingNode
+    : public Scenegraph::WithParameters<TiledVolumetricLightingNode, Scenegraph::BaseNode> {
 public:
     static constexpr uint32_t kMinDepthSlices = 1;
     static constexpr uint32_t kMaxDepthSlices = 512;
@@ -35,7 +36,6 @@ public:
 
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // Whether the node gathers a light of this node (a light without a node
     // only when nothing is linked to "Affecting Lights").
@@ -66,5 +66,9 @@ inline constexpr Scenegraph::Parameter<TiledVolumetricLightingNode> kTiledVolume
         {&TiledVolumetricLightingNode::m_smokiness, "Smokiness"},
         {&TiledVolumetricLightingNode::m_smokeScale, "Smoke Scale", "1"},
 };
+constexpr const auto& ParametersOf(const TiledVolumetricLightingNode*)
+{
+    return kTiledVolumetricLightingNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

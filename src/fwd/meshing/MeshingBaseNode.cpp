@@ -15,12 +15,6 @@ namespace {
 MeshingBaseNode::MeshingBaseNode() { Scenegraph::NameParameters(*this, kMeshingBaseNodeParameters); }
 MeshingBaseNode::~MeshingBaseNode() = default;
 
-int32_t MeshingBaseNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = Node::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kMeshingBaseNodeParameters);
-}
-
 void MeshingBaseNode::PrepareGridResources(RenderContext*, const Core::Matrix44&, int32_t, int32_t, int32_t, int32_t,
                                            int32_t)
 {

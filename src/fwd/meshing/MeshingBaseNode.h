@@ -99,7 +99,7 @@ constexpr uint32_t kTextureMap = 727;
 constexpr uint32_t kField = 2137;
 } // namespace MeshingKindFactor
 
-class MeshingBaseNode : public Scenegraph::Node {
+class MeshingBaseNode : public Scenegraph::WithParameters<MeshingBaseNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 439;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -110,8 +110,6 @@ public:
     MeshingBaseNode& operator=(const MeshingBaseNode&) = delete;
 
     uint32_t GetTypeId() const override { return kTypeId; }
-    // Node's envelopes, then "CSG Blend Weight".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // Children are evaluated by their own time ranges.
     bool ChildrenInheritTimeRange() override { return false; }
 
@@ -152,5 +150,6 @@ public:
 inline constexpr Scenegraph::Parameter<MeshingBaseNode> kMeshingBaseNodeParameters[] = {
         {&MeshingBaseNode::m_csgBlendWeight, "CSG Blend Weight", "1"},
 };
+constexpr const auto& ParametersOf(const MeshingBaseNode*) { return kMeshingBaseNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -20,12 +20,6 @@ namespace {
 
 MeshingRepeatNode::MeshingRepeatNode() { Scenegraph::NameParameters(*this, kMeshingRepeatNodeParameters); }
 
-int32_t MeshingRepeatNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = MeshingBaseNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kMeshingRepeatNodeParameters);
-}
-
 void MeshingRepeatNode::FillGeneratorRecord(MeshingNodeRecord& record) const
 {
     record.option0 = m_limitCount;
@@ -44,21 +38,9 @@ void MeshingRepeatNode::ShaderSpacing(float out[3]) const
 
 MeshingMirrorNode::MeshingMirrorNode() { Scenegraph::NameParameters(*this, kMeshingMirrorNodeParameters); }
 
-int32_t MeshingMirrorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = MeshingBaseNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kMeshingMirrorNodeParameters);
-}
-
 void MeshingMirrorNode::FillGeneratorRecord(MeshingNodeRecord& record) const { record.option2 = m_mirrorMode; }
 
 MeshingClonerNode::MeshingClonerNode() { Scenegraph::NameParameters(*this, kMeshingClonerNodeParameters); }
-
-int32_t MeshingClonerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = MeshingBaseNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kMeshingClonerNodeParameters);
-}
 
 int32_t MeshingClonerNode::CloneCount() const
 {

@@ -12,7 +12,7 @@
 
 namespace Tessarine::Fwd {
 
-class MeshingRepeatNode : public MeshingBaseNode {
+class MeshingRepeatNode : public Scenegraph::WithParameters<MeshingRepeatNode, MeshingBaseNode> {
 public:
     static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kRepeat;
 
@@ -20,7 +20,6 @@ public:
     enum Mode : int32_t { kX = 0, kY, kZ, kXY, kYZ, kXZ, kXYZ };
 
     uint32_t GetTypeId() const override { return kTypeId; }
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void FillGeneratorRecord(MeshingNodeRecord& record) const override;
     // The spacings as the shader receives them: one below 1e-4 in magnitude
     // is sent as 1e6 (that axis is not repeated).
@@ -45,15 +44,15 @@ inline constexpr Scenegraph::Parameter<MeshingRepeatNode> kMeshingRepeatNodePara
         {&MeshingRepeatNode::m_countY, "Repeat Count Y"},
         {&MeshingRepeatNode::m_countZ, "Repeat Count Z"},
 };
+constexpr const auto& ParametersOf(const MeshingRepeatNode*) { return kMeshingRepeatNodeParameters; }
 
-class MeshingMirrorNode : public MeshingBaseNode {
+class MeshingMirrorNode : public Scenegraph::WithParameters<MeshingMirrorNode, MeshingBaseNode> {
 public:
     static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kMirror;
 
     MeshingMirrorNode();
 
     uint32_t GetTypeId() const override { return kTypeId; }
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void FillGeneratorRecord(MeshingNodeRecord& record) const override;
 
     // 0 X, 1 Y, 2 Z, 3 XY, 4 YZ, 5 XZ, 6 XYZ axis; 7 XY, 8 YZ, 9 XZ octant.
@@ -68,6 +67,7 @@ inline constexpr Scenegraph::Parameter<MeshingMirrorNode> kMeshingMirrorNodePara
         {&MeshingMirrorNode::m_offsetY, "Mirror Offset Y"},
         {&MeshingMirrorNode::m_offsetZ, "Mirror Offset Z"},
 };
+constexpr const auto& ParametersOf(const MeshingMirrorNode*) { return kMeshingMirrorNodeParameters; }
 
 class MeshingSphericalInversionNode : public MeshingBaseNode {
 public:
@@ -76,14 +76,13 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
 };
 
-class MeshingClonerNode : public MeshingBaseNode {
+class MeshingClonerNode : public Scenegraph::WithParameters<MeshingClonerNode, MeshingBaseNode> {
 public:
     static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kCloner;
 
     MeshingClonerNode();
 
     uint32_t GetTypeId() const override { return kTypeId; }
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // The integer part of "Num Repeats", at least 0.
     int32_t CloneCount() const;
 
@@ -93,5 +92,6 @@ public:
 inline constexpr Scenegraph::Parameter<MeshingClonerNode> kMeshingClonerNodeParameters[] = {
         {&MeshingClonerNode::m_numRepeats, "Num Repeats", "5"},
 };
+constexpr const auto& ParametersOf(const MeshingClonerNode*) { return kMeshingClonerNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -12,10 +12,4 @@ namespace {
 
 MeshingDummyNode::MeshingDummyNode() { Scenegraph::NameParameters(*this, kMeshingDummyNodeParameters); }
 
-int32_t MeshingDummyNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = Node::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kMeshingDummyNodeParameters);
-}
-
 } // namespace Tessarine::Fwd

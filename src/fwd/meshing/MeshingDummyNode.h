@@ -9,7 +9,7 @@
 
 namespace Tessarine::Fwd {
 
-class MeshingDummyNode : public Scenegraph::Node {
+class MeshingDummyNode : public Scenegraph::WithParameters<MeshingDummyNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * MeshingKindFactor::kGroup;
 
@@ -17,8 +17,6 @@ public:
     ~MeshingDummyNode() override = default;
 
     uint32_t GetTypeId() const override { return kTypeId; }
-    // Node's envelopes, then "CSG Blend Weight".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     int32_t m_csgMode = kCsgReplace;
     Scenegraph::Envelope m_csgBlendWeight;
@@ -27,5 +25,6 @@ public:
 inline constexpr Scenegraph::Parameter<MeshingDummyNode> kMeshingDummyNodeParameters[] = {
         {&MeshingDummyNode::m_csgBlendWeight, "CSG Blend Weight", "1"},
 };
+constexpr const auto& ParametersOf(const MeshingDummyNode*) { return kMeshingDummyNodeParameters; }
 
 } // namespace Tessarine::Fwd

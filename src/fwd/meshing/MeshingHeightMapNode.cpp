@@ -26,12 +26,6 @@ int32_t MeshingHeightMapNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return Node::GetNodeInputs(out) + 1;
 }
 
-int32_t MeshingHeightMapNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = MeshingBaseNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kMeshingHeightMapNodeParameters);
-}
-
 // The wrap modes are read by the fragment, so they are structural: they
 // travel in the record's option words and take part in the change test.
 void MeshingHeightMapNode::FillGeneratorRecord(HeightMapRecord& record) const

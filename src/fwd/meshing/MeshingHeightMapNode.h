@@ -17,7 +17,7 @@ class Texture;
 
 namespace Tessarine::Fwd {
 
-class MeshingHeightMapNode : public MeshingBaseNode {
+class MeshingHeightMapNode : public Scenegraph::WithParameters<MeshingHeightMapNode, MeshingBaseNode> {
 public:
     static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kHeightMap;
     // The slab's offset while there is no texture: far from everything.
@@ -29,9 +29,6 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     // "Image", then Node's inputs.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // Node's nine, the base's "CSG Blend Weight", the node's own "CSG Blend
-    // Weight", "Height Scale", "Distance Offset", "Power".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     int32_t GetGeneratorCsgMode() const override { return m_heightMapCsgMode; }
     void FillGeneratorRecord(MeshingNodeRecord& record) const override;
@@ -61,5 +58,6 @@ inline constexpr Scenegraph::Parameter<MeshingHeightMapNode> kMeshingHeightMapNo
         {&MeshingHeightMapNode::m_distanceOffset, "Distance Offset"},
         {&MeshingHeightMapNode::m_power, "Power", "1"},
 };
+constexpr const auto& ParametersOf(const MeshingHeightMapNode*) { return kMeshingHeightMapNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -187,12 +187,6 @@ int32_t MeshingLightPropagationNode::GetNodeInputs(Scenegraph::NodeInputList& ou
     return int32_t(std::size(own)) + MeshingBaseRootNode::GetNodeInputs(out);
 }
 
-int32_t MeshingLightPropagationNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = MeshingBaseRootNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kMeshingLightPropagationNodeParameters);
-}
-
 MeshingBaseRootNode* MeshingLightPropagationNode::GetEffectiveRoot() const { return LinkedRootOrThis(m_proceduralRoot); }
 
 PointCacheNode* MeshingLightPropagationNode::GetPointCache() const

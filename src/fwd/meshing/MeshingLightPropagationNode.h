@@ -42,7 +42,8 @@ class PointCacheNode;
 class RenderLayer;
 class RenderManager;
 
-class MeshingLightPropagationNode : public MeshingBaseRootNode {
+class MeshingLightPropagationNode
+    : public Scenegraph::WithParameters<MeshingLightPropagationNode, MeshingBaseRootNode> {
 public:
     static constexpr uint32_t kPrime = 1907;
     static constexpr uint32_t kTypeId = MeshingBaseRootNode::kTypeId * kPrime;
@@ -63,7 +64,6 @@ public:
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void ReleaseFrameResources() override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // The pre-render job's work: the distance volume, the point volume and
     // the sweep into the shadow volume.
@@ -141,5 +141,9 @@ inline constexpr Scenegraph::Parameter<MeshingLightPropagationNode> kMeshingLigh
         {&MeshingLightPropagationNode::m_errorOffset, "Error Offset"},
         {&MeshingLightPropagationNode::m_subsurfaceBlend, "Subsurface Blend", "0.7"},
 };
+constexpr const auto& ParametersOf(const MeshingLightPropagationNode*)
+{
+    return kMeshingLightPropagationNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

@@ -85,12 +85,6 @@ int32_t MeshingFractalNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return Node::GetNodeInputs(out) + 1;
 }
 
-int32_t MeshingFractalNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = MeshingBaseNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kMeshingFractalNodeParameters);
-}
-
 int32_t MeshingFractalNode::ClampedOctaves() const { return std::clamp(m_octaves, 1, kMaxOctaves); }
 
 void MeshingFractalNode::FillGeneratorRecord(NoiseRecord& record) const
@@ -142,12 +136,6 @@ int32_t MeshingCellsNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return Node::GetNodeInputs(out) + 1;
 }
 
-int32_t MeshingCellsNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = MeshingBaseNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kMeshingCellsNodeParameters);
-}
-
 std::string MeshingCellsNode::GenerateFragment(ProceduralShaderGenerator&, const NoiseRecord& record, bool)
 {
     const char* size = record.texts[NoiseRecord::kSlot14].c_str();
@@ -173,12 +161,6 @@ void MeshingCellsNode::SetGeneratorParameters(const NoiseRecord& record, const M
 
 MeshingFbmNode::MeshingFbmNode() { Scenegraph::NameParameters(*this, kMeshingFbmNodeParameters); }
 MeshingFbmNode::~MeshingFbmNode() = default;
-
-int32_t MeshingFbmNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = MeshingBaseNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kMeshingFbmNodeParameters);
-}
 
 // The octave count becomes a loop count of the generated code: a document's
 // value is bounded like the fractal's, so that no value can stall the GPU.
@@ -213,12 +195,6 @@ int32_t MeshingTextureMapNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_uvTransform);
     return Node::GetNodeInputs(out) + 1;
-}
-
-int32_t MeshingTextureMapNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = MeshingBaseNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kMeshingTextureMapNodeParameters);
 }
 
 void MeshingTextureMapNode::GetUvTransform(Core::Matrix44& out) const
@@ -256,12 +232,6 @@ void MeshingTextureMapNode::SetGeneratorParameters(const NoiseRecord& record, co
 MeshingEditableNode::MeshingEditableNode() { Scenegraph::NameParameters(*this, kMeshingEditableNodeParameters); }
 MeshingEditableNode::~MeshingEditableNode() = default;
 
-int32_t MeshingEditableNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = MeshingBaseNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kMeshingEditableNodeParameters);
-}
-
 void MeshingEditableNode::FillGeneratorRecord(NoiseRecord& record) const { record.texts[NoiseRecord::kEditableCode] = m_code; }
 
 void MeshingEditableNode::SetGeneratorParameters(const NoiseRecord& record, const MeshingParameterFrame& frame)
@@ -284,11 +254,5 @@ MeshingDisplacementNode::MeshingDisplacementNode()
     Scenegraph::NameParameters(*this, kMeshingDisplacementNodeParameters);
 }
 MeshingDisplacementNode::~MeshingDisplacementNode() = default;
-
-int32_t MeshingDisplacementNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = Node::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kMeshingDisplacementNodeParameters);
-}
 
 } // namespace Tessarine::Fwd

@@ -25,7 +25,7 @@ class Texture;
 
 namespace Tessarine::Fwd {
 
-class MeshingFractalNode : public MeshingBaseNode {
+class MeshingFractalNode : public Scenegraph::WithParameters<MeshingFractalNode, MeshingBaseNode> {
 public:
     static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kFractal;
     enum NoiseType : int32_t { kFastNoise = 0, kNoise3D = 1, kNoise4D = 2 };
@@ -41,9 +41,6 @@ public:
                 Scenegraph::BaseRenderManager* manager) override;
     // "Transform Controller", then Node's inputs.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // Node's nine, "CSG Blend Weight", "Distance Offset", "Lacunarity",
-    // "Gain", "Animation Rate".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ResetAnimationTime() { m_animationTime = 0.0f; }
     // The octave count the code is written with: 1 to 16.
     int32_t ClampedOctaves() const;
@@ -69,8 +66,9 @@ inline constexpr Scenegraph::Parameter<MeshingFractalNode> kMeshingFractalNodePa
         {&MeshingFractalNode::m_gain, "Gain"},
         {&MeshingFractalNode::m_animationRate, "Animation Rate"},
 };
+constexpr const auto& ParametersOf(const MeshingFractalNode*) { return kMeshingFractalNodeParameters; }
 
-class MeshingCellsNode : public MeshingBaseNode {
+class MeshingCellsNode : public Scenegraph::WithParameters<MeshingCellsNode, MeshingBaseNode> {
 public:
     static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kCells;
 
@@ -80,8 +78,6 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     // "Transform Controller", then Node's inputs.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // Node's nine, "CSG Blend Weight", "Distance Offset", "Cell Size", "Jitter".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     std::string GenerateFragment(ProceduralShaderGenerator& generator, const MeshingNodeRecord& record,
                                  bool octree) override;
@@ -98,8 +94,9 @@ inline constexpr Scenegraph::Parameter<MeshingCellsNode> kMeshingCellsNodeParame
         {&MeshingCellsNode::m_cellSize, "Cell Size"},
         {&MeshingCellsNode::m_jitter, "Jitter"},
 };
+constexpr const auto& ParametersOf(const MeshingCellsNode*) { return kMeshingCellsNodeParameters; }
 
-class MeshingFbmNode : public MeshingBaseNode {
+class MeshingFbmNode : public Scenegraph::WithParameters<MeshingFbmNode, MeshingBaseNode> {
 public:
     static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kFbm;
     enum DisplacementMode : int32_t { kAdd = 0, kSubtract = 1, kAddSigned = 2 };
@@ -108,9 +105,6 @@ public:
     ~MeshingFbmNode() override;
 
     uint32_t GetTypeId() const override { return kTypeId; }
-    // Node's nine, "CSG Blend Weight", "Noise Scale", "Amplitude",
-    // "Lacunarity", "Gain".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void FillGeneratorRecord(MeshingNodeRecord& record) const override;
     void SetGeneratorParameters(const MeshingNodeRecord& record, const MeshingParameterFrame& frame) override;
 
@@ -130,8 +124,9 @@ inline constexpr Scenegraph::Parameter<MeshingFbmNode> kMeshingFbmNodeParameters
         {&MeshingFbmNode::m_lacunarity, "Lacunarity", "2"},
         {&MeshingFbmNode::m_gain, "Gain", "0.5"},
 };
+constexpr const auto& ParametersOf(const MeshingFbmNode*) { return kMeshingFbmNodeParameters; }
 
-class MeshingTextureMapNode : public MeshingBaseNode {
+class MeshingTextureMapNode : public Scenegraph::WithParameters<MeshingTextureMapNode, MeshingBaseNode> {
 public:
     static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kTextureMap;
 
@@ -141,9 +136,6 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     // "Uv Transform", then Node's inputs.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // Node's nine, "CSG Blend Weight", "Blend Weight", "Falloff Radius",
-    // "Falloff Power".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // The world matrix of the node linked to "Uv Transform", identity when none.
     void GetUvTransform(Core::Matrix44& out) const;
     void SetGeneratorParameters(const MeshingNodeRecord& record, const MeshingParameterFrame& frame) override;
@@ -160,8 +152,9 @@ inline constexpr Scenegraph::Parameter<MeshingTextureMapNode> kMeshingTextureMap
         {&MeshingTextureMapNode::m_falloffRadius, "Falloff Radius", "1"},
         {&MeshingTextureMapNode::m_falloffPower, "Falloff Power", "1"},
 };
+constexpr const auto& ParametersOf(const MeshingTextureMapNode*) { return kMeshingTextureMapNodeParameters; }
 
-class MeshingEditableNode : public MeshingBaseNode {
+class MeshingEditableNode : public Scenegraph::WithParameters<MeshingEditableNode, MeshingBaseNode> {
 public:
     static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kEditable;
 
@@ -169,8 +162,6 @@ public:
     ~MeshingEditableNode() override;
 
     uint32_t GetTypeId() const override { return kTypeId; }
-    // Node's nine, "CSG Blend Weight", "Param 0", "Param 1", "Param 2".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void FillGeneratorRecord(MeshingNodeRecord& record) const override;
     void SetGeneratorParameters(const MeshingNodeRecord& record, const MeshingParameterFrame& frame) override;
 
@@ -185,8 +176,9 @@ inline constexpr Scenegraph::Parameter<MeshingEditableNode> kMeshingEditableNode
         {&MeshingEditableNode::m_param1, "Param 1", "1"},
         {&MeshingEditableNode::m_param2, "Param 2", "1"},
 };
+constexpr const auto& ParametersOf(const MeshingEditableNode*) { return kMeshingEditableNodeParameters; }
 
-class MeshingDisplacementNode : public Scenegraph::Node {
+class MeshingDisplacementNode : public Scenegraph::WithParameters<MeshingDisplacementNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 443;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -196,9 +188,6 @@ public:
     ~MeshingDisplacementNode() override;
 
     uint32_t GetTypeId() const override { return kTypeId; }
-    // Node's nine, "Blend Weight", "Radius", "Noise Scale", "Noise Amount",
-    // "Noise Rate".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     Scenegraph::Envelope m_blendWeight;
     Scenegraph::Envelope m_radius;
@@ -216,5 +205,6 @@ inline constexpr Scenegraph::Parameter<MeshingDisplacementNode> kMeshingDisplace
         {&MeshingDisplacementNode::m_noiseAmount, "Noise Amount", "10"},
         {&MeshingDisplacementNode::m_noiseRate, "Noise Rate", "10"},
 };
+constexpr const auto& ParametersOf(const MeshingDisplacementNode*) { return kMeshingDisplacementNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -38,12 +38,6 @@ int32_t MeshingObjectNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return Node::GetNodeInputs(out) + 2;
 }
 
-int32_t MeshingObjectNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = MeshingBaseNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kMeshingObjectNodeParameters);
-}
-
 void MeshingObjectNode::GiveBackVolumes()
 {
     ShadowMapResources::GiveBack(m_distanceVolume);

@@ -21,7 +21,7 @@ namespace Tessarine::Fwd {
 class BaseShader;
 class SDFMeshGenerator;
 
-class MeshingObjectNode : public MeshingBaseNode {
+class MeshingObjectNode : public Scenegraph::WithParameters<MeshingObjectNode, MeshingBaseNode> {
 public:
     static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kObjectVolume;
     enum FillMode : int32_t { kFilled = 0, kShell = 1 };
@@ -32,8 +32,6 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     // "Object Node", "Bounds Override", then Node's inputs.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // Node's nine, "CSG Blend Weight", "Distance Offset", "Shell Thickness".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // Returns the three volumes to the render-target cache.
     void ReleaseFrameResources() override;
 
@@ -84,5 +82,6 @@ inline constexpr Scenegraph::Parameter<MeshingObjectNode> kMeshingObjectNodePara
         {&MeshingObjectNode::m_distanceOffset, "Distance Offset"},
         {&MeshingObjectNode::m_shellThickness, "Shell Thickness", "0.05"},
 };
+constexpr const auto& ParametersOf(const MeshingObjectNode*) { return kMeshingObjectNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -85,7 +85,7 @@ void MeshingParticleBaseNode::BindParticleBuffers(BaseShader* effect, ParticleGP
 
 // ---- particle blobs
 
-MeshingParticleNode2::MeshingParticleNode2() : MeshingParticleBaseNode(g_particleBlobEffect, kEffectName, 1)
+MeshingParticleNode2::MeshingParticleNode2() : WithParameters(g_particleBlobEffect, kEffectName, 1)
 {
     Scenegraph::NameParameters(*this, kMeshingParticleNode2Parameters);
 }
@@ -97,12 +97,6 @@ int32_t MeshingParticleNode2::GetNodeInputs(Scenegraph::NodeInputList& out)
     out.PushBack(&m_particleNode);
     out.PushBack(&m_boundingBox);
     return 2 + Node::GetNodeInputs(out);
-}
-
-int32_t MeshingParticleNode2::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = MeshingBaseNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kMeshingParticleNode2Parameters);
 }
 
 Core::Matrix44 MeshingParticleNode2::GetGridToWorld() const
@@ -406,7 +400,8 @@ void DropShapeLists()
 
 } // namespace
 
-MeshingParticleSphereNode::MeshingParticleSphereNode() : MeshingParticleBaseNode(g_particleShapeEffect, kEffectName, Scenegraph::NodeInput::kMaxLinks)
+MeshingParticleSphereNode::MeshingParticleSphereNode()
+    : WithParameters(g_particleShapeEffect, kEffectName, Scenegraph::NodeInput::kMaxLinks)
 {
     Scenegraph::NameParameters(*this, kMeshingParticleSphereNodeParameters);
 }
@@ -417,12 +412,6 @@ int32_t MeshingParticleSphereNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_particleNode);
     return 1 + Node::GetNodeInputs(out);
-}
-
-int32_t MeshingParticleSphereNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = MeshingBaseNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kMeshingParticleSphereNodeParameters);
 }
 
 void MeshingParticleSphereNode::ReleaseGridResources()

@@ -48,7 +48,7 @@ protected:
     static void BindParticleBuffers(BaseShader* effect, ParticleGPUBufferSet& buffers);
 };
 
-class MeshingParticleNode2 : public MeshingParticleBaseNode {
+class MeshingParticleNode2 : public Scenegraph::WithParameters<MeshingParticleNode2, MeshingParticleBaseNode> {
 public:
     static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kParticleBlobs;
     static constexpr const char* kEffectName = "MeshingParticlesShader.fx";
@@ -66,7 +66,6 @@ public:
 
     uint32_t GetTypeId() const override { return kTypeId; }
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void PrepareGridResources(RenderContext* context, const Core::Matrix44& gridTransform, int32_t width,
                               int32_t height, int32_t depth, int32_t outputPotentials, int32_t flag1) override;
     void ReleaseGridResources() override;
@@ -107,8 +106,10 @@ inline constexpr Scenegraph::Parameter<MeshingParticleNode2> kMeshingParticleNod
         {&MeshingParticleNode2::m_errorDistance, "Error Distance"},
         {&MeshingParticleNode2::m_sizeRandomness, "Size Randomness"},
 };
+constexpr const auto& ParametersOf(const MeshingParticleNode2*) { return kMeshingParticleNode2Parameters; }
 
-class MeshingParticleSphereNode : public MeshingParticleBaseNode {
+class MeshingParticleSphereNode
+    : public Scenegraph::WithParameters<MeshingParticleSphereNode, MeshingParticleBaseNode> {
 public:
     static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kParticleShapes;
     static constexpr const char* kEffectName = "MeshingParticleSphereShader.fx";
@@ -122,7 +123,6 @@ public:
 
     uint32_t GetTypeId() const override { return kTypeId; }
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void PrepareGridResources(RenderContext* context, const Core::Matrix44& gridTransform, int32_t width,
                               int32_t height, int32_t depth, int32_t outputPotentials, int32_t signedRange) override;
     void ReleaseGridResources() override;
@@ -158,5 +158,6 @@ inline constexpr Scenegraph::Parameter<MeshingParticleSphereNode> kMeshingPartic
         {&MeshingParticleSphereNode::m_particleSize, "Particle Size", "1"},
         {&MeshingParticleSphereNode::m_potentialCutoff, "Potential Cutoff", "1.0"},
 };
+constexpr const auto& ParametersOf(const MeshingParticleSphereNode*) { return kMeshingParticleSphereNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -33,12 +33,6 @@ void MeshingPrimitiveNormalise(float x, float y, float* out)
 MeshingPrimitiveNode::MeshingPrimitiveNode() { Scenegraph::NameParameters(*this, kMeshingPrimitiveNodeParameters); }
 MeshingPrimitiveNode::~MeshingPrimitiveNode() = default;
 
-int32_t MeshingPrimitiveNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = MeshingBaseNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kMeshingPrimitiveNodeParameters);
-}
-
 void MeshingPrimitiveNode::FillGeneratorRecord(MeshingNodeRecord& record) const
 {
     record.option0 = m_fillMode;

@@ -12,7 +12,7 @@ namespace Tessarine::Fwd {
 
 class BoundingBoxDrawer;
 
-class MeshingPrimitiveNode : public MeshingBaseNode {
+class MeshingPrimitiveNode : public Scenegraph::WithParameters<MeshingPrimitiveNode, MeshingBaseNode> {
 public:
     static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kPrimitive;
 
@@ -23,8 +23,6 @@ public:
     ~MeshingPrimitiveNode() override;
 
     uint32_t GetTypeId() const override { return kTypeId; }
-    // Node's nine, "CSG Blend Weight", then the thirteen of the shape.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void FillGeneratorRecord(MeshingNodeRecord& record) const override;
     // Draws the shape's bounds as a box (white, alpha 0.8).
     void DrawInViewport(Scenegraph::RenderContext* context) override;
@@ -69,5 +67,6 @@ inline constexpr Scenegraph::Parameter<MeshingPrimitiveNode> kMeshingPrimitiveNo
         {&MeshingPrimitiveNode::m_torusOuterRadius, "Torus Outer Radius", "0.75"},
         {&MeshingPrimitiveNode::m_boxBevelRadius, "Box Bevel Radius"},
 };
+constexpr const auto& ParametersOf(const MeshingPrimitiveNode*) { return kMeshingPrimitiveNodeParameters; }
 
 } // namespace Tessarine::Fwd

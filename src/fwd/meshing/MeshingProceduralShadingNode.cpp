@@ -156,12 +156,6 @@ int32_t MeshingProceduralShadingNode::GetNodeInputs(Scenegraph::NodeInputList& o
     return 1 + MeshingBaseRootNode::GetNodeInputs(out);
 }
 
-int32_t MeshingProceduralShadingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = MeshingBaseRootNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kMeshingProceduralShadingNodeParameters);
-}
-
 void MeshingProceduralShadingNode::Render(Scenegraph::RenderContext* sceneContext,
                                           Scenegraph::BaseRenderManager* sceneManager)
 {

@@ -35,7 +35,8 @@ class RenderLayer;
 class RenderManager;
 struct ObjectIndexMask;
 
-class MeshingProceduralShadingNode : public MeshingBaseRootNode {
+class MeshingProceduralShadingNode
+    : public Scenegraph::WithParameters<MeshingProceduralShadingNode, MeshingBaseRootNode> {
 public:
     static constexpr uint32_t kPrime = 659;
     static constexpr uint32_t kTypeId = MeshingBaseRootNode::kTypeId * kPrime;
@@ -51,7 +52,6 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // ---- the jobs' work
     void PrepareShading(RenderContext* context);
@@ -106,5 +106,9 @@ inline constexpr Scenegraph::Parameter<MeshingProceduralShadingNode> kMeshingPro
         {&MeshingProceduralShadingNode::m_outerFadeDistance, "Outer Fade Distance", "1.0"},
         {&MeshingProceduralShadingNode::m_shaderLodDistance, "Shader LOD Distance", "1"},
 };
+constexpr const auto& ParametersOf(const MeshingProceduralShadingNode*)
+{
+    return kMeshingProceduralShadingNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

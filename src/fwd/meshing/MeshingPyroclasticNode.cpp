@@ -38,12 +38,6 @@ MeshingPyroclasticNode::MeshingPyroclasticNode() : m_classEffect(g_pyroclasticEf
 
 MeshingPyroclasticNode::~MeshingPyroclasticNode() { ShadowMapResources::GiveBack(m_cellVolume); }
 
-int32_t MeshingPyroclasticNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = MeshingBaseNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kMeshingPyroclasticNodeParameters);
-}
-
 BaseShader* MeshingPyroclasticNode::EffectInUse() { return m_classEffect.Get(m_shader); }
 
 void MeshingPyroclasticNode::PrepareGridResources(RenderContext* context, const Core::Matrix44&, int32_t, int32_t,

@@ -17,7 +17,7 @@ class VolumeTexture;
 
 namespace Tessarine::Fwd {
 
-class MeshingPyroclasticNode : public MeshingBaseNode {
+class MeshingPyroclasticNode : public Scenegraph::WithParameters<MeshingPyroclasticNode, MeshingBaseNode> {
 public:
     static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kPyroclastic;
     static constexpr uint32_t kCellGrid = 64;
@@ -28,9 +28,6 @@ public:
     ~MeshingPyroclasticNode() override;
 
     uint32_t GetTypeId() const override { return kTypeId; }
-    // Node's nine, "CSG Blend Weight", "Noise Scale", "Amplitude",
-    // "Animation Rate", "Blob Size".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // Gives back last frame's cell volume and fills a new one; the root's
     // grid arguments are not read.
@@ -65,5 +62,6 @@ inline constexpr Scenegraph::Parameter<MeshingPyroclasticNode> kMeshingPyroclast
         {&MeshingPyroclasticNode::m_animationRate, "Animation Rate", "2"},
         {&MeshingPyroclasticNode::m_blobSize, "Blob Size", "3"},
 };
+constexpr const auto& ParametersOf(const MeshingPyroclasticNode*) { return kMeshingPyroclasticNodeParameters; }
 
 } // namespace Tessarine::Fwd

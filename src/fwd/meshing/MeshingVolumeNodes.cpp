@@ -127,7 +127,7 @@ void MeshingSampledVolumeNode::SetGeneratorParameters(const MeshingNodeRecord& r
 // ---- reaction-diffusion
 
 MeshingReactionDiffusionNode::MeshingReactionDiffusionNode()
-    : MeshingSampledVolumeNode(g_reactionDiffusionEffect, kEffectName), m_bakeTemplate(g_bakeEffect, kBakeEffectName)
+    : WithParameters(g_reactionDiffusionEffect, kEffectName), m_bakeTemplate(g_bakeEffect, kBakeEffectName)
 {
     Scenegraph::NameParameters(*this, kMeshingReactionDiffusionNodeParameters);
     m_growthRestrictor.AddAcceptedType(MeshingBaseNode::kTypeId);
@@ -155,12 +155,6 @@ int32_t MeshingReactionDiffusionNode::GetNodeInputs(Scenegraph::NodeInputList& o
     out.PushBack(&m_boundsOverride);
     out.PushBack(&m_seedRestrictor);
     return 3 + Node::GetNodeInputs(out);
-}
-
-int32_t MeshingReactionDiffusionNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = MeshingBaseNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kMeshingReactionDiffusionNodeParameters);
 }
 
 void MeshingReactionDiffusionNode::FillGeneratorRecord(MeshingNodeRecord& record) const
@@ -294,7 +288,7 @@ void MeshingReactionDiffusionNode::PrepareGridResources(RenderContext* context, 
 
 // ---- melt
 
-MeshingMeltNode::MeshingMeltNode() : MeshingSampledVolumeNode(g_meltEffect, kEffectName)
+MeshingMeltNode::MeshingMeltNode() : WithParameters(g_meltEffect, kEffectName)
 {
     Scenegraph::NameParameters(*this, kMeshingMeltNodeParameters);
     m_sourceRoot.AddAcceptedType(MeshingBaseRootNode::kTypeId);
@@ -313,12 +307,6 @@ int32_t MeshingMeltNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     out.PushBack(&m_sourceRoot);
     out.PushBack(&m_boundingBox);
     return 2 + Node::GetNodeInputs(out);
-}
-
-int32_t MeshingMeltNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = MeshingBaseNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kMeshingMeltNodeParameters);
 }
 
 Core::Matrix44 MeshingMeltNode::GridTransform() const

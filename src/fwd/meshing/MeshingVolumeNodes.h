@@ -60,7 +60,8 @@ inline constexpr Scenegraph::Parameter<MeshingSampledVolumeNode> kMeshingSampled
         {&MeshingSampledVolumeNode::m_shellThickness, "Shell Thickness", "0.05"},
 };
 
-class MeshingReactionDiffusionNode : public MeshingSampledVolumeNode {
+class MeshingReactionDiffusionNode
+    : public Scenegraph::WithParameters<MeshingReactionDiffusionNode, MeshingSampledVolumeNode> {
 public:
     static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kReactionDiffusion;
     static constexpr const char* kEffectName = "MeshingReactionDiffusionShader.fx";
@@ -75,7 +76,6 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     void ReleaseFrameResources() override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void PrepareGridResources(RenderContext* context, const Core::Matrix44& gridTransform, int32_t width,
                               int32_t height, int32_t depth, int32_t flag0, int32_t flag1) override;
     void FillGeneratorRecord(MeshingNodeRecord& record) const override;
@@ -125,8 +125,12 @@ inline constexpr Scenegraph::Parameter<MeshingReactionDiffusionNode> kMeshingRea
         Scenegraph::Listed<MeshingReactionDiffusionNode>(&MeshingReactionDiffusionNode::m_shellThickness),
         {&MeshingReactionDiffusionNode::m_growthPattern, "Growth Pattern", "0.0"},
 };
+constexpr const auto& ParametersOf(const MeshingReactionDiffusionNode*)
+{
+    return kMeshingReactionDiffusionNodeParameters;
+}
 
-class MeshingMeltNode : public MeshingSampledVolumeNode {
+class MeshingMeltNode : public Scenegraph::WithParameters<MeshingMeltNode, MeshingSampledVolumeNode> {
 public:
     static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kMelt;
     static constexpr const char* kEffectName = "MeshingMeltShader.fx";
@@ -140,7 +144,6 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     void ReleaseFrameResources() override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void PrepareGridResources(RenderContext* context, const Core::Matrix44& gridTransform, int32_t width,
                               int32_t height, int32_t depth, int32_t flag0, int32_t flag1) override;
 
@@ -171,5 +174,6 @@ inline constexpr Scenegraph::Parameter<MeshingMeltNode> kMeshingMeltNodeParamete
         Scenegraph::Listed<MeshingMeltNode>(&MeshingMeltNode::m_shellThickness),
         {&MeshingMeltNode::m_iterations, "Iterations", "0.0"},
 };
+constexpr const auto& ParametersOf(const MeshingMeltNode*) { return kMeshingMeltNodeParameters; }
 
 } // namespace Tessarine::Fwd

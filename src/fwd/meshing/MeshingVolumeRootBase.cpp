@@ -39,12 +39,6 @@ int32_t MeshingVolumeRootBase::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + MeshingBaseRootNode::GetNodeInputs(out);
 }
 
-int32_t MeshingVolumeRootBase::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = MeshingBaseRootNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kMeshingVolumeRootBaseParameters);
-}
-
 BaseShader* MeshingVolumeRootBase::GetDrawingShader() const
 {
     return m_documentShader ? m_documentShader.Get() : m_classShader.Get();

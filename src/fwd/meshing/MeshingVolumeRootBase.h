@@ -20,12 +20,11 @@ namespace Tessarine::Fwd {
 class RenderJob;
 class RenderManager;
 
-class MeshingVolumeRootBase : public MeshingBaseRootNode {
+class MeshingVolumeRootBase : public Scenegraph::WithParameters<MeshingVolumeRootBase, MeshingBaseRootNode> {
 public:
     MeshingVolumeRootBase();
 
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // The values the techniques share (MeshingPass::SetVolumeShading); the
     // stored time goes back into the context first.
@@ -77,5 +76,6 @@ inline constexpr Scenegraph::Parameter<MeshingVolumeRootBase> kMeshingVolumeRoot
         {&MeshingVolumeRootBase::m_distanceAlphaScale, "Distance Alpha Scale"},
         {&MeshingVolumeRootBase::m_visible, "Visible"},
 };
+constexpr const auto& ParametersOf(const MeshingVolumeRootBase*) { return kMeshingVolumeRootBaseParameters; }
 
 } // namespace Tessarine::Fwd

@@ -134,12 +134,6 @@ int32_t MeshingVolumetricGeneratorNode::GetNodeInputs(Scenegraph::NodeInputList&
     return 3 + MeshingBaseRootNode::GetNodeInputs(out);
 }
 
-int32_t MeshingVolumetricGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = MeshingBaseRootNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kMeshingVolumetricGeneratorNodeParameters);
-}
-
 Scenegraph::BaseNode* MeshingVolumetricGeneratorNode::GetEffectiveRoot() const
 {
     return MeshingPass::EffectiveRoot(m_proceduralRoot, const_cast<MeshingVolumetricGeneratorNode*>(this));

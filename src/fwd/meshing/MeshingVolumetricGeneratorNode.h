@@ -35,7 +35,8 @@ class EffectRenderElement;
 class MeshingVolumetricGeneratorJob;
 class RenderManager;
 
-class MeshingVolumetricGeneratorNode : public MeshingBaseRootNode {
+class MeshingVolumetricGeneratorNode
+    : public Scenegraph::WithParameters<MeshingVolumetricGeneratorNode, MeshingBaseRootNode> {
 public:
     static constexpr uint32_t kPrime = 1907;
     static constexpr uint32_t kTypeId = MeshingBaseRootNode::kTypeId * kPrime;
@@ -62,7 +63,6 @@ public:
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void ReleaseFrameResources() override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // The pre job: the density volume, then the shadow volume.
     void GenerateDistanceFieldVolume(RenderContext* context);
@@ -140,5 +140,9 @@ inline constexpr Scenegraph::Parameter<MeshingVolumetricGeneratorNode> kMeshingV
         {&MeshingVolumetricGeneratorNode::m_shadowAreaScale, "Shadow Area Scale", "1.0"},
         {&MeshingVolumetricGeneratorNode::m_errorOffset, "Error Offset"},
 };
+constexpr const auto& ParametersOf(const MeshingVolumetricGeneratorNode*)
+{
+    return kMeshingVolumetricGeneratorNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

@@ -146,12 +146,6 @@ int32_t MeshingVolumetricRendererNode::GetNodeInputs(Scenegraph::NodeInputList& 
     return 3 + MeshingBaseRootNode::GetNodeInputs(out);
 }
 
-int32_t MeshingVolumetricRendererNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = MeshingBaseRootNode::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kMeshingVolumetricRendererNodeParameters);
-}
-
 Scenegraph::BaseNode* MeshingVolumetricRendererNode::GetEffectiveRoot() const
 {
     return MeshingPass::EffectiveRoot(m_proceduralRoot, const_cast<MeshingVolumetricRendererNode*>(this));

@@ -37,7 +37,8 @@ class EffectRenderElement;
 class MeshingVolumetricRendererJob;
 class RenderManager;
 
-class MeshingVolumetricRendererNode : public MeshingBaseRootNode {
+class MeshingVolumetricRendererNode
+    : public Scenegraph::WithParameters<MeshingVolumetricRendererNode, MeshingBaseRootNode> {
 public:
     static constexpr uint32_t kTypeId = MeshingBaseRootNode::kTypeId * 1907;
     static constexpr int32_t kJobPriority = 5000000;
@@ -63,7 +64,6 @@ public:
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void ReleaseFrameResources() override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // The pre job: shadows, then the traced colour buffer.
     void Trace(RenderContext* context);
@@ -167,5 +167,9 @@ inline constexpr Scenegraph::Parameter<MeshingVolumetricRendererNode> kMeshingVo
         {&MeshingVolumetricRendererNode::m_coarseAlphaThreshold, "Coarse Alpha Threshold", "4"},
         {&MeshingVolumetricRendererNode::m_fineAlphaThreshold, "Fine Alpha Threshold", "2"},
 };
+constexpr const auto& ParametersOf(const MeshingVolumetricRendererNode*)
+{
+    return kMeshingVolumetricRendererNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

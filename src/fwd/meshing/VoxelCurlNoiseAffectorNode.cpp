@@ -41,12 +41,6 @@ VoxelCurlNoiseAffectorNode::VoxelCurlNoiseAffectorNode()
 
 VoxelCurlNoiseAffectorNode::~VoxelCurlNoiseAffectorNode() = default;
 
-int32_t VoxelCurlNoiseAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = Scenegraph::Node::GetEnvelopes(out);
-    return count + Scenegraph::ListParameters(out, *this, kVoxelCurlNoiseAffectorNodeParameters);
-}
-
 void VoxelCurlNoiseAffectorNode::UpdateVoxels(RenderContext* context, MeshingVoxelTextureSet* set)
 {
     m_record = set;

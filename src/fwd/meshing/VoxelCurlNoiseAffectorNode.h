@@ -31,7 +31,8 @@ class BaseGeometry;
 class BaseShader;
 class RenderContext;
 
-class VoxelCurlNoiseAffectorNode : public Scenegraph::Node, public MeshingVoxelAffector {
+class VoxelCurlNoiseAffectorNode : public Scenegraph::WithParameters<VoxelCurlNoiseAffectorNode, Scenegraph::Node>,
+                                   public MeshingVoxelAffector {
 public:
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * MeshingVoxelAffector::kTypeFactor;
     static constexpr uint32_t kVectorSeed = 171717;
@@ -48,9 +49,6 @@ public:
     VoxelCurlNoiseAffectorNode& operator=(const VoxelCurlNoiseAffectorNode&) = delete;
 
     uint32_t GetTypeId() const override { return kTypeId; }
-    // The Node's, then "Simulation Speed", "Curl Noise Amount", "Noise
-    // Size", "Radius".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // The root's hand-over: the set is worked on at once.
     void UpdateVoxels(RenderContext* context, MeshingVoxelTextureSet* set) override;
 
@@ -84,5 +82,6 @@ inline constexpr Scenegraph::Parameter<VoxelCurlNoiseAffectorNode> kVoxelCurlNoi
         {&VoxelCurlNoiseAffectorNode::m_noiseSize, "Noise Size", "1.0"},
         {&VoxelCurlNoiseAffectorNode::m_radius, "Radius"},
 };
+constexpr const auto& ParametersOf(const VoxelCurlNoiseAffectorNode*) { return kVoxelCurlNoiseAffectorNodeParameters; }
 
 } // namespace Tessarine::Fwd
