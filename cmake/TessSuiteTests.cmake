@@ -1,3 +1,33 @@
+# The parts both suite scripts share, for <target> run in <working dir>:
+#   <props var>   the extra test properties, each bracket-quoted;
+#   <listing var> the script's start, listing the program's tests into
+#                 `listing` (a program that cannot list them becomes the
+#                 failing entry <target>_<missing suffix>);
+#   <naming var>  the lines that name a suite's entry `name`: every program's
+#                 list is read into one scope, so a suite name another
+#                 program has already used takes its program's name along.
+function(tess_suite_script_parts target workdir missing props_var listing_var naming_var)
+    set(props "")
+    foreach(p IN LISTS ARGN)
+        string(APPEND props " [==[${p}]==]")
+    endforeach()
+    set(${props_var} "${props}" PARENT_SCOPE)
+    set(${listing_var} "execute_process(COMMAND [==[$<TARGET_FILE:${target}>]==] --gtest_list_tests
+    WORKING_DIRECTORY [==[${workdir}]==] OUTPUT_VARIABLE listing RESULT_VARIABLE result TIMEOUT 60)
+if(NOT result EQUAL 0)
+    add_test([==[${target}_${missing}]==] [==[${target}_${missing}]==])
+    return()
+endif()
+" PARENT_SCOPE)
+    set(${naming_var} "    set(name \"\${suite}.*\")
+    list(FIND tess_unit_suites_seen \"\${suite}\" seen)
+    if(NOT seen EQUAL -1)
+        set(name \"\${suite}.* (${target})\")
+    endif()
+    list(APPEND tess_unit_suites_seen \"\${suite}\")
+" PARENT_SCOPE)
+endfunction()
+
 # Unit tests registered one ctest entry per GoogleTest suite: a test
 # program costs a few tenths of a second of CPU to start (its libraries'
 # relocations), far more than most unit tests take, so a suite's tests share
@@ -8,33 +38,16 @@
 # tess_add_unit_suites(<target> <working dir> <property>...)
 function(tess_add_unit_suites target workdir)
     set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_unit_suites.cmake)
-    set(props "")
-    foreach(p IN LISTS ARGN)
-        string(APPEND props " [==[${p}]==]")
-    endforeach()
+    tess_suite_script_parts(${target} ${workdir} NOT_LISTED props listing naming ${ARGN})
     file(GENERATE OUTPUT ${include_file} CONTENT
-"execute_process(COMMAND [==[$<TARGET_FILE:${target}>]==] --gtest_list_tests
-    WORKING_DIRECTORY [==[${workdir}]==] OUTPUT_VARIABLE listing RESULT_VARIABLE result TIMEOUT 60)
-if(NOT result EQUAL 0)
-    add_test([==[${target}_NOT_LISTED]==] [==[${target}_NOT_LISTED]==])
-    return()
-endif()
-string(REPLACE \"\\n\" \";\" lines \"\${listing}\")
+"${listing}string(REPLACE \"\\n\" \";\" lines \"\${listing}\")
 foreach(line IN LISTS lines)
     if(line MATCHES \"^([^ #][^ ]*)\\\\.( .*)?$\")
         set(suite \"\${CMAKE_MATCH_1}\")
         if(suite MATCHES \"Peer|Gpu|Window\" OR suite MATCHES \"^DISABLED_\" OR suite MATCHES \"^Running main\")
             continue()
         endif()
-        # Every test program's list is read into one scope: a suite name
-        # another program has already used takes its program's name along.
-        set(name \"\${suite}.*\")
-        list(FIND tess_unit_suites_seen \"\${suite}\" seen)
-        if(NOT seen EQUAL -1)
-            set(name \"\${suite}.* (${target})\")
-        endif()
-        list(APPEND tess_unit_suites_seen \"\${suite}\")
-        add_test(\"\${name}\" [==[$<TARGET_FILE:${target}>]==] \"--gtest_filter=\${suite}.*\")
+${naming}        add_test(\"\${name}\" [==[$<TARGET_FILE:${target}>]==] \"--gtest_filter=\${suite}.*\")
         set_tests_properties(\"\${name}\" PROPERTIES WORKING_DIRECTORY [==[${workdir}]==] LABELS unit${props})
     endif()
 endforeach()
@@ -92,19 +105,10 @@ endfunction()
 #   suites of disabled tests alone, are left to their per-test entries.
 function(tess_add_device_suites target workdir split_gpu split_peer)
     set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_device_suites.cmake)
-    set(props "")
-    foreach(p IN LISTS ARGN)
-        string(APPEND props " [==[${p}]==]")
-    endforeach()
+    tess_suite_script_parts(${target} ${workdir} SUITES_NOT_LISTED props listing naming ${ARGN})
     string(REPLACE ":" ";" split "${split_gpu}:${split_peer}")
     file(GENERATE OUTPUT ${include_file} CONTENT
-"execute_process(COMMAND [==[$<TARGET_FILE:${target}>]==] --gtest_list_tests
-    WORKING_DIRECTORY [==[${workdir}]==] OUTPUT_VARIABLE listing RESULT_VARIABLE result TIMEOUT 60)
-if(NOT result EQUAL 0)
-    add_test([==[${target}_SUITES_NOT_LISTED]==] [==[${target}_SUITES_NOT_LISTED]==])
-    return()
-endif()
-set(split [==[${split}]==])
+"${listing}set(split [==[${split}]==])
 string(REPLACE \"\\n\" \";\" lines \"\${listing}\")
 set(suite \"\")
 set(suites \"\")
@@ -124,15 +128,7 @@ foreach(line IN LISTS lines)
 endforeach()
 list(REMOVE_DUPLICATES suites)
 foreach(suite IN LISTS suites)
-    # Every test program's list is read into one scope: a suite name another
-    # program has already used takes its program's name along.
-    set(name \"\${suite}.*\")
-    list(FIND tess_unit_suites_seen \"\${suite}\" seen)
-    if(NOT seen EQUAL -1)
-        set(name \"\${suite}.* (${target})\")
-    endif()
-    list(APPEND tess_unit_suites_seen \"\${suite}\")
-    set(label gpu)
+${naming}    set(label gpu)
     if(suite MATCHES \"Peer\")
         set(label peer)
     endif()
