@@ -166,13 +166,14 @@ private:
     uint32_t m_groups = 0, m_rowGroups = 1;
 };
 
-// Nanoseconds an element of a plain compute pass over 16,777,216 elements
+// Nanoseconds an element of a plain compute pass over 8,388,608 elements
 // (PlainPass), the median of five runs after one that makes the pass's
 // code; 0 when the pass cannot be made. The least a pass over as many
-// elements can cost.
+// elements can cost. Each of its buffers is 128 MB, the most llvmpipe
+// binds as one storage buffer (a wider one is left unbound).
 inline double PlainPassNanoseconds(Tessarine::Fwd::RenderContext& context)
 {
-    constexpr uint32_t kElements = 1u << 24;
+    constexpr uint32_t kElements = 1u << 23;
     PlainPass pass;
     Tessarine::D3D11::Query done;
     if (!pass.Create(kElements) || !done.Create(Tessarine::Platform::Gpu::QUERY_EVENT)) return 0.0;

@@ -13,7 +13,11 @@
 //   NoGI           the same frame without the node
 //   LitCells       the same frame without the node, its light moved a
 //                  little every frame, so that the octree lights its
-//                  cells again each time (sections as in Frame)
+//                  cells again each time (sections as in Frame; its
+//                  cell G-buffer keeps); the cost of the octree's two
+//                  cell passes at one floor element a cell
+//                  (implied_gbuffer_ms) and a cell and light
+//                  (implied_lit_ms), beside Frame's implied_gbuffer_ms
 //   Propagation/R  the sweeps of the six axis volumes alone (R
 //                  dispatches, a step of all six each) from injected
 //                  volumes of one occupied voxel layer
@@ -206,6 +210,10 @@ void BM_Frame(benchmark::State& state)
     const double gathers = VGI::kDirections * (pixels + texels), cellGathers = VGI::kDirections * (pixels + live);
     state.counters["cache_texels"] = texels;
     state.counters["cache_cells"] = live;
+    // The octree's cell G-buffer, when it is drawn: one element a cell
+    // (each reads its cell's maps, triangle and material and writes five
+    // targets).
+    state.counters["implied_gbuffer_ms"] = live * floor;
     state.counters["implied_cells_gather_ms"] = cellGathers * floor;
     state.counters["implied_cells_taps_ms"] = (16.0 * voxels + cellGathers + live + pixels) * floor;
     state.counters["implied_inject_ms"] = voxels * floor;
@@ -226,12 +234,18 @@ void BM_NoGI(benchmark::State& state)
 void BM_LitCells(benchmark::State& state)
 {
     Bench* b = GetBench(state);
-    ProfiledFramesAndFloor(
+    const double floor = 1e-6 * ProfiledFramesAndFloor(
             state, *b->context, [&] { b->Frame(64, false, true); },
             [](const std::string& name) {
                 return name == "GenerateCellGBuffers" || name == "LightCells" || name == "MarkCellOrdinals";
             });
     b->manager->ResetFrame();
+    // A lower bound: a cell and light is a ray through the octree, here
+    // counted as one floor element.
+    const double live = double(b->LiveCells());
+    state.counters["cache_cells"] = live;
+    state.counters["implied_gbuffer_ms"] = live * floor;
+    state.counters["implied_lit_ms"] = live * floor;
 }
 
 void BM_Propagation(benchmark::State& state)

@@ -80,6 +80,12 @@ void OctreeNodeTransform(const Core::Matrix44& m, const float in[3], float w, fl
     for (int c = 0; c < 3; ++c) out[c] = in[0] * m.m[0][c] + in[1] * m.m[1][c] + in[2] * m.m[2][c] + w * m.m[3][c];
 }
 
+// Folds bytes into an FNV-1a digest.
+void OctreeNodeDigest(uint64_t& hash, const void* data, size_t bytes)
+{
+    for (size_t i = 0; i < bytes; ++i) hash = (hash ^ static_cast<const uint8_t*>(data)[i]) * 1099511628211ull;
+}
+
 void OctreeNodeViewport(uint32_t width, uint32_t height)
 {
     if (D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance()) {
@@ -204,7 +210,10 @@ void TriangleOctreeNode::SetAccumulatedIndirectLight(D3D11::RenderTarget* target
         if (D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance())
             if (D3D11::RenderTargetCache* cache = device->GetRenderTargetCache())
                 cache->UnlockRenderTarget(m_accumulatedIndirectLight);
-    if (m_accumulatedIndirectLight != target) m_litCellsKey = 0;
+    if (m_accumulatedIndirectLight != target) {
+        m_litCellsKey = 0;
+        m_litCellsClearedTarget = nullptr;
+    }
     m_accumulatedIndirectLight = target;
 }
 
@@ -403,12 +412,17 @@ void TriangleOctreeNode::GenerateCellGBuffer(RenderContext* context, RenderManag
     if (!e || !context || !cache || !m_octree.IsTraceable() || !m_octree.GetCellReversePixelOffsetTexture()) return;
     const int32_t w = int32_t(TriangleOctree::kCellTextureWidth), h = int32_t(TriangleOctree::kCellTextureHeight);
     RenderLayer& layer = m_lightCacheLayer;
+    // A target lent anew holds whatever the cache had in it.
+    bool lentAnew = false;
     auto borrow = [&](D3D11::RenderTarget*& slot, Platform::Gpu::Format format) {
         if (slot && (int32_t(slot->GetWidth()) != w || int32_t(slot->GetHeight()) != h || slot->GetFormat() != format)) {
             cache->UnlockRenderTarget(slot);
             slot = nullptr;
         }
-        if (!slot) slot = cache->GetRenderTarget(w, h, format, 1);
+        if (!slot) {
+            slot = cache->GetRenderTarget(w, h, format, 1);
+            lentAnew = true;
+        }
         return slot != nullptr;
     };
     const bool held = borrow(layer.m_colourTarget, Platform::Gpu::FORMAT_R16G16B16A16_FLOAT) &&
@@ -416,23 +430,36 @@ void TriangleOctreeNode::GenerateCellGBuffer(RenderContext* context, RenderManag
                       borrow(layer.m_specularTarget, Platform::Gpu::FORMAT_R8G8B8A8_UNORM) &&
                       borrow(layer.m_bakedLightingTarget, Platform::Gpu::FORMAT_R16G16B16A16_FLOAT) &&
                       borrow(layer.m_worldPositionTarget, Platform::Gpu::FORMAT_R32G32B32A32_FLOAT);
-    if (!held) return;
+    if (!held) {
+        m_cellGBufferKey = 0;
+        return;
+    }
     D3D11::RenderTarget* targets[5] = {layer.m_colourTarget, layer.m_normalTarget, layer.m_specularTarget,
                                        layer.m_bakedLightingTarget, layer.m_worldPositionTarget};
     m_octree.BindToShader(e);
     // Both passes below shade the ordinals that hold a cell alone.
     D3D11::DepthStencil* mask = CellOrdinalMask(e);
-    {
+    const uint64_t cellSet = mask ? m_cellOrdinalMaskDraws : 0;
+    // The G-buffer keeps, in targets held since it was drawn, while the
+    // cells, their triangles, the grid and the materials stay.
+    const uint64_t gbufferKey = CellGBufferKey(manager) ^ cellSet;
+    if (lentAnew || gbufferKey != m_cellGBufferKey) {
         GpuMarker marker("GenerateCellGBuffers");
         // The cells take the colour of the material each triangle was
         // captured with.
         if (D3D11::ShaderParam* p = e->GetVariableBySemantic("MATERIALPARAMETERSBUFFER"))
             p->SetStructuredBuffer(manager ? manager->GetBatchBuffer() : nullptr);
-        for (D3D11::RenderTarget* target : targets) target->Clear(0, 0, 0, 0);
+        // A masked draw leaves an ordinal without a cell as it is; it holds
+        // the zero the pass gives it once the targets were cleared, or drawn
+        // over, for the same cells. An unmasked draw writes every texel.
+        if (mask && (lentAnew || m_cellGBufferCellSet != cellSet))
+            for (D3D11::RenderTarget* target : targets) target->Clear(0, 0, 0, 0);
         device->GetRenderTargetStack().Push(targets, 5, mask, true);
         OctreeNodeViewport(uint32_t(w), uint32_t(h));
-        e->DrawFullScreen("GenerateCellGBuffers");
+        const bool drawn = e->DrawFullScreen("GenerateCellGBuffers");
         device->GetRenderTargetStack().Pop();
+        m_cellGBufferKey = drawn ? gbufferKey : 0;
+        m_cellGBufferCellSet = drawn ? cellSet : 0;
     }
     D3D11::RenderTarget* lit = m_accumulatedIndirectLight;
     if (!lit) {
@@ -476,11 +503,17 @@ void TriangleOctreeNode::GenerateCellGBuffer(RenderContext* context, RenderManag
     // A masked draw leaves the texels without a cell as they are: the
     // clear gives them the zero the whole-atlas pass wrote there (the
     // target may hold another build's cells, or whatever the cache lent).
-    if (mask) lit->Clear(0, 0, 0, 0);
+    // Cleared once while lent to this node and masked by the same cells,
+    // they keep that zero: only this pass writes the target.
+    if (mask && (m_litCellsClearedTarget != lit || m_litCellsClearedMask != cellSet)) {
+        lit->Clear(0, 0, 0, 0);
+        m_litCellsClearedTarget = lit;
+        m_litCellsClearedMask = cellSet;
+    }
     D3D11::RenderTarget* out[1] = {lit};
     device->GetRenderTargetStack().Push(out, 1, mask, true);
     OctreeNodeViewport(uint32_t(w), uint32_t(h));
-    e->DrawFullScreen("LightCells");
+    if (!e->DrawFullScreen("LightCells")) m_litCellsKey = 0;
     device->GetRenderTargetStack().Pop();
     for (const char* semantic : {"COLOURBUFFER", "NORMALBUFFER", "WORLDPOSITIONBUFFER"})
         if (D3D11::ShaderParam* p = e->GetVariableBySemantic(semantic)) p->SetTexture(nullptr);
@@ -507,6 +540,7 @@ D3D11::DepthStencil* TriangleOctreeNode::CellOrdinalMask(BaseShader* effect)
     const bool drawn = effect->DrawFullScreen("MarkCellOrdinals");
     device->GetRenderTargetStack().Pop();
     m_cellOrdinalMask = mask;
+    ++m_cellOrdinalMaskDraws;
     if (!drawn) {
         ReturnCellOrdinalMask();
         return nullptr;
@@ -528,29 +562,32 @@ void TriangleOctreeNode::ReturnCellOrdinalMask()
     m_cellOrdinalMaskGeneration = 0;
 }
 
-uint64_t TriangleOctreeNode::LitCellsKey(RenderManager* manager, const float (*positions)[4],
-                                         const float (*colours)[4], uint32_t count) const
+uint64_t TriangleOctreeNode::CellGBufferKey(RenderManager* manager) const
 {
     uint64_t hash = 14695981039346656037ull;
-    auto add = [&hash](const void* data, size_t bytes) {
-        for (size_t i = 0; i < bytes; ++i) hash = (hash ^ static_cast<const uint8_t*>(data)[i]) * 1099511628211ull;
-    };
     const BaseShader* effect = GetTracerEffect();
-    add(&effect, sizeof(effect));
-    add(&m_buildCount, sizeof(m_buildCount));
+    OctreeNodeDigest(hash, &effect, sizeof(effect));
+    OctreeNodeDigest(hash, &m_buildCount, sizeof(m_buildCount));
     const uint64_t cellMap = m_octree.GetBuffersGeneration();
-    add(&cellMap, sizeof(cellMap));
-    add(&m_octree.GetWorldToGrid(), sizeof(Core::Matrix44));
-    add(&m_acceleratorBoxes, sizeof(m_acceleratorBoxes));
-    add(m_ambientColour, sizeof(m_ambientColour));
-    add(&count, sizeof(count));
-    add(positions, sizeof(float[4]) * count);
-    add(colours, sizeof(float[4]) * count);
+    OctreeNodeDigest(hash, &cellMap, sizeof(cellMap));
+    OctreeNodeDigest(hash, &m_octree.GetWorldToGrid(), sizeof(Core::Matrix44));
     for (int32_t i = 0; manager && i < manager->GetDrawCallBatchCount(); ++i) {
         ShaderShared::MaterialProperties record{};
         manager->GetDrawCallBatch(i).WriteRecord(record);
-        add(&record, sizeof(record));
+        OctreeNodeDigest(hash, &record, sizeof(record));
     }
+    return hash == 0 ? 1 : hash;
+}
+
+uint64_t TriangleOctreeNode::LitCellsKey(RenderManager* manager, const float (*positions)[4],
+                                         const float (*colours)[4], uint32_t count) const
+{
+    uint64_t hash = CellGBufferKey(manager);
+    OctreeNodeDigest(hash, &m_acceleratorBoxes, sizeof(m_acceleratorBoxes));
+    OctreeNodeDigest(hash, m_ambientColour, sizeof(m_ambientColour));
+    OctreeNodeDigest(hash, &count, sizeof(count));
+    OctreeNodeDigest(hash, positions, sizeof(float[4]) * count);
+    OctreeNodeDigest(hash, colours, sizeof(float[4]) * count);
     return hash == 0 ? 1 : hash;
 }
 

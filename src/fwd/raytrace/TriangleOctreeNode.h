@@ -160,10 +160,12 @@ private:
     // Gives back the baked shadow buffers lent to the lights of the last
     // frame.
     void ReturnBakedShadowBuffers();
-    // A digest of everything the lit cells depend on besides the cell
-    // G-buffer's geometry: the octree's build and cell map, its grid and
-    // accelerator boxes, the effect, the lights, the ambient colour and the
-    // frame's material records.
+    // A digest of everything the cell G-buffer is drawn from: the effect,
+    // the octree's build and cell map, its grid and the frame's material
+    // records.
+    uint64_t CellGBufferKey(RenderManager* manager) const;
+    // A digest of everything the lit cells depend on: the cell G-buffer's
+    // inputs and the accelerator boxes, the lights and the ambient colour.
     uint64_t LitCellsKey(RenderManager* manager, const float (*positions)[4], const float (*colours)[4],
                          uint32_t count) const;
     // The depth mask of the cell atlas's ordinals that hold a cell
@@ -189,12 +191,26 @@ private:
     // What the lit cells were last lit from (see LitCellsKey); 0 when they
     // must be lit again.
     uint64_t m_litCellsKey = 0;
+    // The lit target's texels without a cell hold the zero of its last clear
+    // while it stays lent to this node and its draws test the same mask
+    // (m_litCellsClearedTarget, m_litCellsClearedMask: the target and the
+    // mask's m_cellOrdinalMaskDraws at that clear).
+    const D3D11::RenderTarget* m_litCellsClearedTarget = nullptr;
+    uint64_t m_litCellsClearedMask = 0;
+    // What the cell G-buffer was last drawn from (see CellGBufferKey); 0
+    // when it must be drawn again. Its ordinals without a cell hold zero
+    // over the cell set of m_cellGBufferCellSet (a mask's
+    // m_cellOrdinalMaskDraws; 0 after an unmasked draw or none).
+    uint64_t m_cellGBufferKey = 0;
+    uint64_t m_cellGBufferCellSet = 0;
     D3D11::DepthStencil* m_cellOrdinalMask = nullptr; // borrowed
     // What the mask was drawn from: the effect, the cell map and the
     // octree's buffers generation.
     const BaseShader* m_cellOrdinalMaskEffect = nullptr;
     const D3D11::Texture* m_cellOrdinalMaskSource = nullptr;
     uint64_t m_cellOrdinalMaskGeneration = 0;
+    // Counts the masks drawn: each drawing has its own number (from 1).
+    uint64_t m_cellOrdinalMaskDraws = 0;
     uint32_t m_buildCount = 0;
     uint64_t m_buildSerial = 0;
     BaseGeometry* m_quad = nullptr;

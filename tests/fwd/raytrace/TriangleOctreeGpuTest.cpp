@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <random>
 #include <string>
 
@@ -569,38 +570,48 @@ TEST_F(TriangleOctreeGpuTest, WallSizedTrianglesAreListedInEveryCellTheyCross)
 // larger triangle after a smaller one bakes every cell of its cell map, and
 // after it the smaller one's texels of the cells it no longer holds read
 // dark.
-class TriangleOctreeLightCacheGpuTest : public TriangleOctreeGpuTest {};
-
-TEST_F(TriangleOctreeLightCacheGpuTest, LitCellsReadBackTheirColour)
-{
+class TriangleOctreeLightCacheGpuTest : public TriangleOctreeGpuTest {
+protected:
     struct Case {
         const char* name;
         float lightZ;   // the point light on the z axis
         float ambient;  // grey ambient colour
         bool lightSeen; // the light is on the normal's side
         float material[3];
-        float size = 0.8f; // the triangle's half width
+        float size = 0.8f;   // the triangle's half width
+        bool rebuild = true; // false: the octree of the case before
     };
-    const Tessarine::Core::Ref<Fwd::BaseShader> tracer = Fwd::BaseShader::CreateFromEmbedded("TriangleOctreeTracer.fx");
-    ASSERT_TRUE(tracer);
-    // One node for every case: its lit cells, kept while nothing they are
-    // lit from changes, follow each case's light, ambient and material.
-    Fwd::TriangleOctreeNode node;
-    node.m_hasLightCache = true;
-    node.SetEffect(tracer.Get());
-    for (const Case& c : {Case{"a smaller wall", -0.9f, 0.25f, true, {1, 1, 1}, 0.3f},
-                          Case{"light in front", -0.9f, 0.0f, true, {1, 1, 1}},
-                          Case{"light behind, ambient only", 0.9f, 0.25f, false, {1, 1, 1}},
-                          Case{"a red wall", -0.9f, 0.25f, true, {1, 0, 0}},
-                          Case{"an orange wall in the dark", 0.9f, 0.5f, false, {1, 0.5f, 0}},
-                          Case{"the smaller wall again", -0.9f, 0.25f, true, {1, 1, 1}, 0.3f}}) {
-        SCOPED_TRACE(c.name);
+
+    // One node for all the cases of a test: its lit cells, kept while
+    // nothing they are lit from changes, follow each case's light, ambient
+    // and material.
+    void PlayCases(std::initializer_list<Case> cases)
+    {
+        const Tessarine::Core::Ref<Fwd::BaseShader> tracer =
+                Fwd::BaseShader::CreateFromEmbedded("TriangleOctreeTracer.fx");
+        ASSERT_TRUE(tracer);
+        Fwd::TriangleOctreeNode node;
+        node.m_hasLightCache = true;
+        node.SetEffect(tracer.Get());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            ExpectLitCells(node, c);
+            if (HasFatalFailure()) break;
+        }
+        node.ReleaseFrameResources();
+    }
+
+    void ExpectLitCells(Fwd::TriangleOctreeNode& node, const Case& c)
+    {
         const OctreeTriangle triangle = OctreeWorld({-c.size, -c.size, 0}, {0, c.size, 0}, {c.size, -c.size, 0});
         for (int k = 0; k < 3; ++k) m_material.m_colour[k] = c.material[k];
         m_material.m_colour[3] = 1.0f;
         for (float& a : node.m_ambientColour) a = c.ambient;
         Build({triangle}, true, [&](Octree&) {
-            node.GetOctree().Build(m_context.get(), m_manager, nullptr, nullptr, false, true);
+            if (c.rebuild) {
+                node.GetOctree().ReleaseBuffers();
+                node.GetOctree().Build(m_context.get(), m_manager, nullptr, nullptr, false, true);
+            }
             Tessarine::Scenegraph::LightRecord light;
             light.kind = Tessarine::Scenegraph::kLightOmni;
             light.position = Tessarine::Core::Vector3(0, 0, c.lightZ);
@@ -655,7 +666,25 @@ TEST_F(TriangleOctreeLightCacheGpuTest, LitCellsReadBackTheirColour)
         std::vector<uint32_t> map(mapBytes.size() / 4);
         std::memcpy(map.data(), mapBytes.data(), map.size() * 4);
         EXPECT_EQ(cells, size_t(map.size() - size_t(std::count(map.begin(), map.end(), 0xFFFFFFFFu))));
-        node.GetOctree().ReleaseBuffers();
     }
-    node.ReleaseFrameResources();
+};
+
+TEST_F(TriangleOctreeLightCacheGpuTest, LitCellsReadBackTheirColour)
+{
+    PlayCases({Case{"a smaller wall", -0.9f, 0.25f, true, {1, 1, 1}, 0.3f},
+               Case{"light in front", -0.9f, 0.0f, true, {1, 1, 1}},
+               Case{"light behind, ambient only", 0.9f, 0.25f, false, {1, 1, 1}},
+               Case{"a red wall", -0.9f, 0.25f, true, {1, 0, 0}},
+               Case{"an orange wall in the dark", 0.9f, 0.5f, false, {1, 0.5f, 0}},
+               Case{"the smaller wall again", -0.9f, 0.25f, true, {1, 1, 1}, 0.3f}});
+}
+
+// Over an octree kept from the case before (no build, the same cell map),
+// the G-buffer follows the changed material and the lit cells the changed
+// light and ambient; the texels without a cell stay dark.
+TEST_F(TriangleOctreeLightCacheGpuTest, AKeptOctreeFollowsItsMaterialAndLight)
+{
+    PlayCases({Case{"a red wall", -0.9f, 0.25f, true, {1, 0, 0}},
+               Case{"the same wall turned blue, its light behind it", 0.9f, 0.5f, false, {0, 0, 1}, 0.8f, false},
+               Case{"the blue wall lit from in front again", -0.9f, 0.25f, true, {0, 0, 1}, 0.8f, false}});
 }
