@@ -263,11 +263,14 @@ double TimeFloorDispatch(ParticleBenchFrame& frame, Fwd::BaseShader* effect, con
 }
 
 // The floors of a step over a million slots: "Floor", one pass reading two
-// buffers and writing one, and "UpdateFloor", the buffer work and the emitter
-// count the step's integration must do for each particle (the effect's own
-// description), over buffers of its own with every particle alive.
+// buffers and writing one, "UpdateFloor", the buffer work and the emitter
+// count the step's integration must do for each particle, and
+// "ShadingFloor", the particle buffers the shading pass that follows the
+// emitters reads and writes (the effect's own descriptions), over buffers
+// of its own with every particle alive.
 class StepFloorPasses {
 public:
+    enum Pass { kPlain, kUpdate, kShading };
     bool Create()
     {
         const std::string source = ReadBenchData("fwd/particle-bench-floor.fx");
@@ -276,11 +279,17 @@ public:
             return false;
         std::vector<float> living(size_t(kSlots) * 4, 0.0f);
         for (size_t i = 3; i < living.size(); i += 4) living[i] = 1000.0f;
-        for (auto* b : {&m_positions, &m_velocities, &m_motion, &m_properties, &m_nextPositions, &m_nextVelocities})
+        for (auto* b : {&m_positions, &m_velocities, &m_motion, &m_nextPositions, &m_nextVelocities})
             b->Reset(Fwd::ObjectCompute::Make(kSlots, 16, b == &m_positions ? living.data() : nullptr, true));
         m_counts.Reset(Fwd::ObjectCompute::Make(256, 4, nullptr, true));
+        // Every particle of the first emitter, as in the scene.
+        std::vector<uint32_t> firstEmitter(size_t(kSlots) * 4, 0u);
+        for (size_t i = 0; i < firstEmitter.size(); i += 4) firstEmitter[i] = 1u;
+        m_properties.Reset(Fwd::ObjectCompute::Make(kSlots, 16, firstEmitter.data(), true));
+        m_colours.Reset(Fwd::ObjectCompute::Make(kSlots, 8, nullptr, true));
+        m_shaded.Reset(Fwd::ObjectCompute::Make(kSlots, 8, nullptr, true));
         for (auto* b : {&m_positions, &m_velocities, &m_motion, &m_properties, &m_nextPositions, &m_nextVelocities,
-                        &m_counts})
+                        &m_counts, &m_colours, &m_shaded})
             if (!*b) return false;
         m_size = Fwd::FoldParticleDispatch(kSlots);
         Fwd::ObjectCompute::Bind(m_effect.Get(), "POSITIONLIFEBUFFER", m_positions.Get());
@@ -288,27 +297,32 @@ public:
         Fwd::ObjectCompute::Bind(m_effect.Get(), "PROPERTYBUFFER", m_properties.Get());
         Fwd::ObjectCompute::BindUInt(m_effect.Get(), "DISPATCHGROUPCOUNT", m_size.x);
         Fwd::ObjectCompute::BindFloat(m_effect.Get(), "TIMEDELTA", kStep);
-        return m_effect->GetTechnique("Floor") && m_effect->GetTechnique("UpdateFloor");
+        Fwd::ObjectCompute::Bind(m_effect.Get(), "COLOURBUFFER", m_colours.Get());
+        return m_effect->GetTechnique("Floor") && m_effect->GetTechnique("UpdateFloor") &&
+               m_effect->GetTechnique("ShadingFloor");
     }
     ~StepFloorPasses()
     {
         if (!m_effect) return;
         for (const char* target : {"RWPOSITIONLIFEBUFFER", "RWNEXTPOSITIONLIFEBUFFER", "RWNEXTVELOCITYTIMEBUFFER",
-                                   "RWMOTIONBUFFER", "RWEMITTERPARTICLECOUNTSBUFFER"})
+                                   "RWMOTIONBUFFER", "RWEMITTERPARTICLECOUNTSBUFFER", "RWSHADEDCOLOURBUFFER"})
             Fwd::ObjectCompute::Bind(m_effect.Get(), target, nullptr);
     }
-    // One pass (update false: the plain floor), timed as TimeFloorDispatch.
-    double Run(ParticleBenchFrame& frame, bool update)
+    // One pass, timed as TimeFloorDispatch.
+    double Run(ParticleBenchFrame& frame, Pass pass)
     {
-        if (update) {
+        if (pass == kUpdate) {
             Fwd::ObjectCompute::Bind(m_effect.Get(), "RWNEXTPOSITIONLIFEBUFFER", m_nextPositions.Get());
             Fwd::ObjectCompute::Bind(m_effect.Get(), "RWNEXTVELOCITYTIMEBUFFER", m_nextVelocities.Get());
             Fwd::ObjectCompute::Bind(m_effect.Get(), "RWMOTIONBUFFER", m_motion.Get());
             Fwd::ObjectCompute::Bind(m_effect.Get(), "RWEMITTERPARTICLECOUNTSBUFFER", m_counts.Get());
+        } else if (pass == kShading) {
+            Fwd::ObjectCompute::Bind(m_effect.Get(), "RWSHADEDCOLOURBUFFER", m_shaded.Get());
         } else {
             Fwd::ObjectCompute::Bind(m_effect.Get(), "RWPOSITIONLIFEBUFFER", m_nextPositions.Get());
         }
-        m_effect->SetTechnique(m_effect->GetTechnique(update ? "UpdateFloor" : "Floor"));
+        m_effect->SetTechnique(
+                m_effect->GetTechnique(pass == kUpdate ? "UpdateFloor" : pass == kShading ? "ShadingFloor" : "Floor"));
         return TimeFloorDispatch(frame, m_effect.Get(), m_size);
     }
 
@@ -316,14 +330,15 @@ private:
     Fwd::ShaderInclude m_include;
     Core::Ref<Fwd::BaseShader> m_effect;
     Core::Ref<D3D11::StructuredBuffer> m_positions, m_velocities, m_motion, m_properties, m_nextPositions,
-            m_nextVelocities, m_counts;
+            m_nextVelocities, m_counts, m_colours, m_shaded;
     Fwd::ParticleDispatchSize m_size{};
 };
 
 // phase 0 update, 1 records, culling, sort and draw. After each measured
 // step (untimed) the floors run: floor_ms and floors (the step over the
 // plain floor), and for the update implied_floor_ms and implied_floors (the
-// step over the floor of the work its integration must do per particle).
+// step over the floors of the work its integration and its shading must do
+// per particle, the shading's share in shading_floor_ms).
 void BM_Particles(benchmark::State& state)
 {
     const int32_t geometry = int32_t(state.range(0));
@@ -348,7 +363,7 @@ void BM_Particles(benchmark::State& state)
             state.SkipWithError("the floor passes cannot be made");
             return;
         }
-        double measuredMs = 0.0, floorMs = 0.0, impliedMs = 0.0;
+        double measuredMs = 0.0, floorMs = 0.0, impliedMs = 0.0, shadingMs = 0.0;
         // The measured phase's passes, each under the GPU timer.
         TessBench::GpuSections sections;
         for (auto _ : state) {
@@ -370,15 +385,17 @@ void BM_Particles(benchmark::State& state)
             sections.EndFrame();
             measuredMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             state.PauseTiming();
-            const double plain = floors.Run(frame, false);
-            const double implied = phase == 0 ? floors.Run(frame, true) : 0.0;
+            const double plain = floors.Run(frame, StepFloorPasses::kPlain);
+            const double integration = phase == 0 ? floors.Run(frame, StepFloorPasses::kUpdate) : 0.0;
+            const double shading = phase == 0 ? floors.Run(frame, StepFloorPasses::kShading) : 0.0;
             state.ResumeTiming();
-            if (plain < 0.0 || implied < 0.0) {
+            if (plain < 0.0 || integration < 0.0 || shading < 0.0) {
                 state.SkipWithError("a floor pass did not finish");
                 break;
             }
             floorMs += plain;
-            impliedMs += implied;
+            impliedMs += integration + shading;
+            shadingMs += shading;
         }
         sections.Report(state, [](const std::string&) { return true; });
         if (floorMs > 0.0 && state.iterations() > 0) {
@@ -388,6 +405,7 @@ void BM_Particles(benchmark::State& state)
         if (impliedMs > 0.0 && state.iterations() > 0) {
             state.counters["implied_floor_ms"] = impliedMs / double(state.iterations());
             state.counters["implied_floors"] = measuredMs / impliedMs;
+            state.counters["shading_floor_ms"] = shadingMs / double(state.iterations());
         }
     }
     PerParticle(state);

@@ -200,6 +200,15 @@ D3D11::DrawIndirectArgumentBuffer* ParticleGPUBufferSet::GetRespawnArguments()
     return m_respawnArguments.Get();
 }
 
+D3D11::DrawIndirectArgumentBuffer* ParticleGPUBufferSet::GetEmitterListArguments()
+{
+    if (!m_emitterListArguments && D3D11::RenderDevice::GetInstance()) {
+        Core::Ref<D3D11::DrawIndirectArgumentBuffer> arguments(new D3D11::DrawIndirectArgumentBuffer());
+        if (arguments->Create(D3D11::DrawIndirectArgumentBuffer::kDispatch)) m_emitterListArguments = arguments;
+    }
+    return m_emitterListArguments.Get();
+}
+
 D3D11::RawBuffer* ParticleGPUBufferSet::GetRespawnCountBuffer()
 {
     if (!m_respawnCount && D3D11::RenderDevice::GetInstance()) {

@@ -100,6 +100,10 @@ public:
     // The dispatch-kind argument buffer of the respawn pass, made on first
     // use (null without a device).
     D3D11::DrawIndirectArgumentBuffer* GetRespawnArguments();
+    // The dispatch-kind argument buffer of the pass that lists the particles
+    // of the emitters after the first, made on first use (null without a
+    // device).
+    D3D11::DrawIndirectArgumentBuffer* GetEmitterListArguments();
     // The raw buffer whose first word is the respawn count
     // ("RESPAWNCOUNTBUFFER", ByteAddressBuffer), made on first use.
     D3D11::RawBuffer* GetRespawnCountBuffer();
@@ -176,6 +180,8 @@ public:
     // buffer, "RESPAWNCOUNTBUFFER" the raw count; owned, kept
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_respawnArguments;
     Core::Ref<D3D11::RawBuffer> m_respawnCount;
+    // the other emitters' list pass: "RWDRAWCALLBUFFER" is its twin; owned, kept
+    Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_emitterListArguments;
 
     // 10. set and read by constraint-building affectors and renderers
     D3D11::StructuredBuffer* m_constraintOffsetCounts = nullptr;

@@ -292,41 +292,46 @@ namespace {
 // velocity-time buffers and ends in the other buffer of each pair.
 class FusedIntegration final : public ParticleUpdateBinding {
 public:
-    FusedIntegration(const ParticleGPUBufferSet& buffers, float motionSmoothing, float velocityDampening)
-        : m_buffers(buffers), m_motionSmoothing(motionSmoothing), m_velocityDampening(velocityDampening)
+    FusedIntegration(const ParticleGPUBufferSet& buffers, float motionSmoothing, float velocityDampening,
+                     bool listFirstEmitter)
+        : m_buffers(buffers), m_motionSmoothing(motionSmoothing), m_velocityDampening(velocityDampening),
+          m_listFirstEmitter(listFirstEmitter)
     {
     }
     void BindIntegration(BaseShader& effect) const override
     {
         const ParticleGPUBufferSet& b = m_buffers;
         BindBuffers(effect, {b.m_previousPositionLife, b.m_previousVelocityTime, b.m_motion, b.m_emitterParticleCounts,
-                             b.m_respawnList});
+                             b.m_respawnList, m_listFirstEmitter ? b.m_emitterParticleIndex : nullptr});
         OC::BindFloat(&effect, "PARTICLESTEPDELTA", b.m_stepDelta);
         OC::BindFloat(&effect, "MOTIONSMOOTHING", m_motionSmoothing);
         OC::BindFloat(&effect, "PHYSICSVELOCITYDAMPENING", m_velocityDampening);
+        OC::BindUInt(&effect, "EMITTERLISTFROMUPDATE", m_listFirstEmitter ? 1u : 0u);
     }
     void UnbindIntegration(BaseShader& effect) const override { BindBuffers(effect, {}); }
 
 private:
-    static void BindBuffers(BaseShader& effect, std::array<D3D11::StructuredBuffer*, 5> buffers)
+    static void BindBuffers(BaseShader& effect, std::array<D3D11::StructuredBuffer*, 6> buffers)
     {
-        static constexpr const char* kSemantics[5] = {"RWNEXTPOSITIONLIFEBUFFER", "RWNEXTVELOCITYTIMEBUFFER",
+        static constexpr const char* kSemantics[6] = {"RWNEXTPOSITIONLIFEBUFFER", "RWNEXTVELOCITYTIMEBUFFER",
                                                       "RWMOTIONBUFFER", "RWEMITTERPARTICLECOUNTSBUFFER",
-                                                      "RWRESPAWNLISTBUFFER"};
+                                                      "RWRESPAWNLISTBUFFER", "RWEMITTERPARTICLEINDEXBUFFER"};
         for (size_t i = 0; i < buffers.size(); ++i) OC::Bind(&effect, kSemantics[i], buffers[i]);
     }
     const ParticleGPUBufferSet& m_buffers;
     float m_motionSmoothing;
     float m_velocityDampening;
+    bool m_listFirstEmitter;
 };
 
 } // namespace
 
-bool ParticleGPUPreRender::IntegrateWithAffector(RenderContext* context, ParticleGPUAffectorNode* affector)
+bool ParticleGPUPreRender::IntegrateWithAffector(RenderContext* context, ParticleGPUAffectorNode* affector,
+                                                 bool listFirstEmitter)
 {
     ParticleGPUBufferSet& b = m_buffers;
     const FusedIntegration binding(b, std::clamp(m_system->m_motionSmoothing.GetValue(), 0.0f, 0.995f),
-                                   1.0f - b.m_stepDelta * m_velocityDampening);
+                                   1.0f - b.m_stepDelta * m_velocityDampening, listFirstEmitter);
     if (!m_system->ApplyAffectorWithUpdate(context, &b, affector, binding)) return false;
     std::swap(b.m_positionLife, b.m_previousPositionLife);
     std::swap(b.m_velocityTime, b.m_previousVelocityTime);
@@ -340,8 +345,15 @@ bool ParticleGPUPreRender::UpdateParticles(RenderContext* context, ParticleGPUAf
     if (b.m_emitterParticleCounts) b.m_emitterParticleCounts->ClearUnorderedAccessView(0);
     // Only the entries below the list's counter are ever read.
     if (b.m_respawnList) b.m_respawnList->ResetCounter();
+    // The integration counts every live particle on its emitter; it also
+    // lists the first emitter's when the list pass can then be left to the
+    // others.
+    const bool listFirstEmitter = s && b.m_emitterParticleCounts && b.m_emitterOffsetCounts &&
+                                  b.m_emitterParticleIndex && OC::HasTechnique(s, "GenerateEmitterOffsetCountsListed") &&
+                                  OC::HasTechnique(s, "GenerateOtherEmitterParticlesBuffer") &&
+                                  b.GetEmitterListArguments();
     if (withUpdate) {
-        if (!IntegrateWithAffector(context, withUpdate)) return false;
+        if (!IntegrateWithAffector(context, withUpdate, listFirstEmitter)) return false;
     } else {
         std::swap(b.m_positionLife, b.m_previousPositionLife);
         std::swap(b.m_velocityTime, b.m_previousVelocityTime);
@@ -359,26 +371,55 @@ bool ParticleGPUPreRender::UpdateParticles(RenderContext* context, ParticleGPUAf
         OC::Bind(s, "RWEMITTERPARTICLECOUNTSBUFFER", b.m_emitterParticleCounts);
         SetUpdateConstants(context, std::clamp(m_system->m_motionSmoothing.GetValue(), 0.0f, 0.995f));
         if (b.m_respawnList) OC::Bind(s, "RWRESPAWNLISTBUFFER", b.m_respawnList);
+        OC::Bind(s, "RWEMITTERPARTICLEINDEXBUFFER", listFirstEmitter ? b.m_emitterParticleIndex : nullptr);
+        OC::BindUInt(s, "EMITTERLISTFROMUPDATE", listFirstEmitter ? 1u : 0u);
         DispatchOverParticles(context, "UpdateParticles");
+        OC::BindUInt(s, "EMITTERLISTFROMUPDATE", 0u);
     }
     SetUpdateConstants(context, std::clamp(m_system->m_motionSmoothing.GetValue(), 0.0f, 0.995f));
 
     OC::Bind(s, "VELOCITYTIMEBUFFER", b.m_velocityTime);
     GenerateRespawnList(context);
 
+    ListEmitterParticles(context, listFirstEmitter);
+    MakeRespawnListDeterministic(context);
+    return true;
+}
+
+void ParticleGPUPreRender::ListEmitterParticles(RenderContext* context, bool firstListed)
+{
+    BaseShader* s = m_updateShader;
+    ParticleGPUBufferSet& b = m_buffers;
     OC::Bind(s, "RWEMITTERPARTICLEOFFSETCOUNTSBUFFER", b.m_emitterOffsetCounts);
     OC::Bind(s, "RWEMITTERPARTICLECOUNTSBUFFER", b.m_emitterParticleCounts);
-    DispatchOnce(context, "GenerateEmitterOffsetCounts");
-    if (b.m_emitterParticleCounts) b.m_emitterParticleCounts->ClearUnorderedAccessView(0);
+    D3D11::DrawIndirectArgumentBuffer* arguments = firstListed ? b.GetEmitterListArguments() : nullptr;
+    if (arguments) {
+        // The offsets, the other emitters' counts back to 0 and the list
+        // pass's dispatch words in one thread.
+        OC::Bind(s, "RWDRAWCALLBUFFER", arguments->GetTwin());
+        DispatchOnce(context, "GenerateEmitterOffsetCountsListed");
+        arguments->UpdateCountBuffer();
+    } else {
+        DispatchOnce(context, "GenerateEmitterOffsetCounts");
+        if (b.m_emitterParticleCounts) b.m_emitterParticleCounts->ClearUnorderedAccessView(0);
+    }
     OC::Bind(s, "POSITIONLIFEBUFFER", b.m_positionLife);
     OC::Bind(s, "PROPERTYBUFFER", b.m_property);
     OC::Bind(s, "RWEMITTERPARTICLECOUNTSBUFFER", b.m_emitterParticleCounts);
     OC::Bind(s, "RWEMITTERPARTICLEOFFSETCOUNTSBUFFER", b.m_emitterOffsetCounts);
     OC::Bind(s, "RWEMITTERPARTICLEINDEXBUFFER", b.m_emitterParticleIndex);
-    DispatchOverParticles(context, "GenerateEmitterParticlesBuffer");
-
-    MakeRespawnListDeterministic(context);
-    return true;
+    if (!arguments) {
+        DispatchOverParticles(context, "GenerateEmitterParticlesBuffer");
+        return;
+    }
+    D3D11::ShaderTechnique* t = s ? s->GetTechnique("GenerateOtherEmitterParticlesBuffer") : nullptr;
+    if (!t || !s->SetTechnique(t)) return;
+    // The words cover every particle or none, folded as a pass over them;
+    // their padding word names the emitter the integration listed.
+    OC::BindUInt(s, "DISPATCHGROUPCOUNT", FoldParticleDispatch(b.m_particleCount).x);
+    OC::Bind(s, "RWDRAWCALLBUFFER", arguments->GetTwin());
+    s->DispatchAllPassesIndirect(*context, arguments);
+    UnbindUnorderedViews();
 }
 
 void ParticleGPUPreRender::GenerateRespawnList(RenderContext* context)

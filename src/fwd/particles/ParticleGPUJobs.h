@@ -115,7 +115,10 @@ private:
     bool DispatchOverParticles(RenderContext* context, const char* technique);
     bool DispatchOnce(RenderContext* context, const char* technique);
     // The integration's part of the affector's fused pass.
-    bool IntegrateWithAffector(RenderContext* context, ParticleGPUAffectorNode* affector);
+    bool IntegrateWithAffector(RenderContext* context, ParticleGPUAffectorNode* affector, bool listFirstEmitter);
+    // Lists every live particle by emitter after the integration: only the
+    // other emitters' particles when the integration listed the first one's.
+    void ListEmitterParticles(RenderContext* context, bool firstListed);
     bool DispatchGroups(RenderContext* context, const char* technique, ParticleDispatchSize size);
     void Restart(RenderContext* context, Scenegraph::BaseRenderManager* manager);
 };

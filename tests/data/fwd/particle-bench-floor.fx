@@ -8,7 +8,12 @@
 // motion and properties read, the next position-life, velocity-time and
 // motion written, and a living particle counted on its emitter's count
 // (one atomic add); nothing of the affector's or the integration's own
-// arithmetic.
+// arithmetic. "ShadingFloor": the particle buffers of the system's shading
+// pass, which runs after the emitters and so cannot share the
+// integration's pass: life and birth life, the emitter index and the
+// emission colour (four half floats) read, the shaded colour written; not
+// the emitter's material record (the same for every particle of an
+// emitter) nor any of the shading's arithmetic.
 //
 // The implied floors of the affectors whose definition sets their reads
 // (each the affector floor's buffers plus the reads the definition asks
@@ -91,6 +96,26 @@ void UpdateFloorCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
         uint previous;
         InterlockedAdd(RWEmitterParticleCountsBuffer[PropertyBuffer[i].v.x & 255u].v, 1u, previous);
     }
+}
+
+struct FloorColourElement { uint2 v; };
+StructuredBuffer<FloorColourElement> FloorColourBuffer : COLOURBUFFER;
+RWStructuredBuffer<FloorColourElement> RWFloorShadedColourBuffer : RWSHADEDCOLOURBUFFER;
+
+[numthreads(64, 1, 1)]
+void ShadingFloorCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
+{
+    uint i = (group.y * DispatchGroupCount + group.x) * 64u + thread.x;
+    uint n, stride, m;
+    RWFloorShadedColourBuffer.GetDimensions(n, stride);
+    PositionLifeBuffer.GetDimensions(m, stride);
+    if (i >= min(n, m))
+        return;
+    float life = PositionLifeBuffer[i].v.w;
+    float birthLife = VelocityTimeBuffer[i].v.w;
+    uint emitter = PropertyBuffer[i].v.x & 255u;
+    uint2 emission = FloorColourBuffer[i].v;
+    RWFloorShadedColourBuffer[i].v = uint2(emission.x + uint((life + birthLife) * 1e-30), emission.y + emitter);
 }
 
 // ---- implied floors
@@ -247,6 +272,11 @@ technique11 CellPointsFloor
 technique11 ClothFloor
 {
     pass p0 { SetComputeShader(CompileShader(cs_5_0, ClothFloorCS())); }
+}
+
+technique11 ShadingFloor
+{
+    pass p0 { SetComputeShader(CompileShader(cs_5_0, ShadingFloorCS())); }
 }
 
 technique11 UpdateFloor

@@ -25,6 +25,7 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 using namespace Tessarine;
@@ -281,6 +282,83 @@ TEST_F(ParticleSystemGpuTest, StepsMatchTheUpdateFormulaAndListParticlesByEmitte
         std::set<uint32_t> listed(indices.begin() + offset, indices.begin() + offset + live[e].size());
         EXPECT_EQ(listed, live[e]) << e;
         offset += uint32_t(live[e].size());
+    }
+}
+
+// The per-emitter lists whichever emitters' particles live, through the
+// system's own integration and through a lone velocity affector's fused
+// pass: the first emitter's particles are listed by the integration, the
+// others by the list pass, which every live particle of the reserved record
+// 0 sends back to listing all of them. The cases run one after the other on
+// the same system, so a step whose list pass is left out follows one that
+// needed it and the other way round.
+TEST_F(ParticleSystemGpuTest, EveryEmittersRangeListsExactlyItsLiveParticles)
+{
+    struct Case {
+        const char* name;
+        uint32_t (*material)(uint32_t i);
+    };
+    const Case cases[] = {
+        {"three emitters and a record past the table", [](uint32_t i) { return i % 13 == 0 ? 200u : 1 + i % 3; }},
+        {"the first emitter alone", [](uint32_t) { return 1u; }},
+        {"the second emitter alone", [](uint32_t) { return 2u; }},
+        {"the first emitter and the reserved record", [](uint32_t i) { return i % 5 == 0 ? 0u : 1u; }},
+        {"the first emitter again", [](uint32_t) { return 1u; }},
+        {"the reserved record alone", [](uint32_t) { return 0u; }},
+    };
+    std::vector<NodeFloat4> positions(kCount), velocities(kCount), motions(kCount, {0, 0, 0, 0});
+    for (uint32_t i = 0; i < kCount; ++i) {
+        float life = 2.0f + 0.01f * float(i);
+        if (i % 7 == 0) life = 0.0f;
+        if (i % 11 == 0) life = 1.5f * kFrame;
+        positions[i] = {0.01f * float(i), 0.0f, 0.0f, life};
+        velocities[i] = {0.0f, 1.0f, 0.0f, 3.0f};
+    }
+    Fwd::ParticleGPUVelocityAffectorNode velocity;
+    for (const bool fused : {false, true}) {
+        if (fused) Adopt(velocity);
+        Start();
+        Frame(0.0f);
+        ASSERT_TRUE(Buffers().HasParticleBuffers());
+        EXPECT_EQ(m_system.GetAffectorWithUpdate(m_context.get(), nullptr), fused ? &velocity : nullptr);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (fused ? ", fused with the affector" : ", the system's integration"));
+            std::vector<NodeProperties> properties(kCount);
+            for (uint32_t i = 0; i < kCount; ++i) properties[i] = {c.material(i), 0, 0, 0};
+            Upload(Buffers().m_positionLife, positions);
+            Upload(Buffers().m_velocityTime, velocities);
+            Upload(Buffers().m_motion, motions);
+            Upload(Buffers().m_property, properties);
+            Frame(kFrame);
+            Frame(2.0f * kFrame);
+            const auto lives = Read<NodeFloat4>(Buffers().m_positionLife);
+            const auto counts = Read<uint32_t>(Buffers().m_emitterParticleCounts);
+            const auto offsets = Read<uint32_t>(Buffers().m_emitterOffsetCounts);
+            const auto indices = Read<uint32_t>(Buffers().m_emitterParticleIndex);
+            ASSERT_EQ(lives.size(), kCount);
+            ASSERT_EQ(counts.size(), 256u);
+            std::vector<std::set<uint32_t>> live(256);
+            uint32_t living = 0;
+            for (uint32_t i = 0; i < kCount; ++i)
+                if (lives[i].w > 0.0f) {
+                    live[properties[i].material].insert(i);
+                    ++living;
+                }
+            EXPECT_GT(living, kCount / 2);
+            uint32_t offset = 0;
+            for (uint32_t e = 0; e < 256; ++e) {
+                const size_t expected = e < Fwd::ParticleGPUBufferSet::kMaxMaterials ? live[e].size() : 0;
+                EXPECT_EQ(counts[e], expected) << e;
+                if (e >= Fwd::ParticleGPUBufferSet::kMaxMaterials) continue;
+                EXPECT_EQ(offsets[2 * e], offset) << e;
+                EXPECT_EQ(offsets[2 * e + 1], expected) << e;
+                ASSERT_LE(offset + expected, indices.size());
+                EXPECT_EQ(std::set<uint32_t>(indices.begin() + offset, indices.begin() + offset + expected), live[e])
+                    << e;
+                offset += uint32_t(expected);
+            }
+        }
+        if (fused) Drop(velocity);
     }
 }
 

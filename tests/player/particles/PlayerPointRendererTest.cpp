@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,7 @@ protected:
         document = ReplaceAll(document, "@SIZE@", geometry == "0" ? "1" : "40");
         document = ReplaceAll(document, "@FRAMESX@", framesX);
         document = ReplaceAll(document, "@BLEND@", "0");
+        if (m_transform) document = m_transform(document);
         return PlayFilesToFrame(m_folder, name, {{"Tessarine.script", document}}, frame, m_output,
                                 " +width " + std::to_string(kDotsWidth) + " +height " + std::to_string(kDotsWidth));
     }
@@ -80,6 +82,8 @@ protected:
     NoDisplay m_noDisplay;
     TempFolder m_folder;
     std::string m_output;
+    // Applied to the document after its placeholders, when set.
+    std::function<std::string(std::string)> m_transform;
 };
 
 TEST_F(PlayerPointRendererPeerGpuTest, DotsLieWhereTheGridPointsProject)
@@ -124,6 +128,39 @@ TEST_F(PlayerPointRendererPeerGpuTest, PushedDotsLieWhereOneCommonDisplacementPr
     EXPECT_LT(miss, 1.0f) << "every dot where the common displacement puts its particle";
     EXPECT_GT(std::hypot(d.x, d.y, d.z), 0.3f) << "the particles moved";
     EXPECT_GT(DotsWorstMiss(lit, {0, 0, 0}), 3.0f) << "not where they started";
+}
+
+// The renderer below the emitter draws that emitter's particles only, from
+// the system's list of them by emitter; the grid emitter is the system's
+// only one, so the update lists its particles itself and leaves out the
+// pass that lists the others'. Still and pushed, the dots are where the
+// renderer beside the emitter puts them.
+TEST_F(PlayerPointRendererPeerGpuTest, ARendererBelowItsEmitterDrawsItsListedParticles)
+{
+    const std::string rendererLink = "\t\t\t\t\t<ChildLink guid=\"5e2b9a41-7c3d-4e8f-9a10-2b3c4d5e6f75\" subNodeId=\"\"/>\n";
+    for (const char* amount : {"0", "3"}) {
+        SCOPED_TRACE(amount);
+        const std::string name = std::string("amount-") + amount;
+        const std::string beside = Play(name + "-beside", amount, "0", "1", 12);
+        m_transform = [&](std::string document) {
+            document = ReplaceAll(document, rendererLink, "");
+            const std::string emitterEnd = "\t\t\t\t</PropertyManager>\n\t\t\t</Effect>\n\t\t\t<Effect "
+                                           "classId=\"959E701E-C589-49E9-A339-920E46F0B14C\"";
+            EXPECT_NE(document.find(emitterEnd), std::string::npos);
+            return ReplaceAll(document, emitterEnd,
+                              "\t\t\t\t</PropertyManager>\n\t\t\t\t<CLS>\n\t" + rendererLink +
+                                  "\t\t\t\t</CLS>\n\t\t\t</Effect>\n\t\t\t<Effect "
+                                  "classId=\"959E701E-C589-49E9-A339-920E46F0B14C\"");
+        };
+        const std::string below = Play(name + "-below", amount, "0", "1", 12);
+        m_transform = nullptr;
+        ASSERT_FALSE(beside.empty()) << m_output;
+        ASSERT_FALSE(below.empty()) << m_output;
+        EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
+        const auto besideDots = CoveredPixels(beside), belowDots = CoveredPixels(below);
+        EXPECT_EQ(belowDots.size(), 8u) << "one pixel a particle\n" << m_output;
+        EXPECT_EQ(belowDots, besideDots);
+    }
 }
 
 TEST_F(PlayerPointRendererPeerGpuTest, ASheetOfNoColumnsLoadsLogsAndStillDrawsSprites)

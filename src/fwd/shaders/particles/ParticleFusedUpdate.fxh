@@ -24,6 +24,13 @@ RWStructuredBuffer<FusedMotionElement> RWMotionBuffer : RWMOTIONBUFFER;
 RWStructuredBuffer<FusedEmitterCountElement> RWEmitterParticleCountsBuffer : RWEMITTERPARTICLECOUNTSBUFFER;
 // Dead particles; the hidden counter holds their number.
 RWStructuredBuffer<FusedRespawnElement> RWRespawnListBuffer : RWRESPAWNLISTBUFFER;
+// The first emitter's live particles (record 1; record 0 is the system's
+// reserved one), listed at the places their counts gave them when
+// EmitterListFromUpdate is non-zero (the system's update effect lists the
+// other emitters' after the offsets).
+struct FusedEmitterIndexElement { uint v; };
+RWStructuredBuffer<FusedEmitterIndexElement> RWEmitterParticleIndexBuffer : RWEMITTERPARTICLEINDEXBUFFER;
+uint EmitterListFromUpdate : EMITTERLISTFROMUPDATE;
 
 float StepTimeDelta : PARTICLESTEPDELTA;
 float StepMotionSmoothing : MOTIONSMOOTHING;
@@ -63,8 +70,13 @@ void UpdateParticlesWithAffectorCS(uint3 group : SV_GroupID, uint3 thread : SV_G
         uint emitters, previous;
         RWEmitterParticleCountsBuffer.GetDimensions(emitters, stride);
         uint e = PropertyBuffer[i].m_materialIndex & 255u;
-        if (e < emitters)
+        if (e < emitters) {
             InterlockedAdd(RWEmitterParticleCountsBuffer[e].v, 1u, previous);
+            uint indices;
+            RWEmitterParticleIndexBuffer.GetDimensions(indices, stride);
+            if (EmitterListFromUpdate != 0u && e == 1u && previous < indices)
+                RWEmitterParticleIndexBuffer[previous].v = i;
+        }
     }
     if (i < motions)
         RWMotionBuffer[i].v = r.motion;

@@ -34,6 +34,9 @@ cbuffer ParticleUpdateConstants
     float MasterBrightness : MASTERBRIGHTNESS;
     uint DispatchGroupCount : DISPATCHGROUPCOUNT;
     uint NumParticles : NUMPARTICLES;
+    // Non-zero when the integration lists the first emitter's live
+    // particles itself (ListFirstEmitterParticle).
+    uint EmitterListFromUpdate : EMITTERLISTFROMUPDATE;
 };
 
 READ_BUFFER(float4, PreviousPositionLifeElement, PreviousPositionLifeBuffer, PREVIOUSPOSITIONLIFEBUFFER)
@@ -98,6 +101,27 @@ ParticleMaterial MaterialOf(uint emitter)
     return m;
 }
 
+// Record 0 is the system's reserved one, so the first emitter's range of
+// the per-emitter list starts at 0 unless some live particle holds record
+// 0. The integration, which counts every live particle on its emitter
+// anyway, puts a first-emitter particle at the place its count gave it;
+// the list pass then only has the other emitters' particles to place, and
+// is not dispatched at all when none of them lives. Should record 0 hold
+// live particles after all, the list pass places every emitter's as it
+// would have. Which particle lands in which place of a range follows the
+// order of the atomic adds either way.
+#define UPDATE_LISTED_EMITTER 1u
+// The list pass's skipped emitter (the padding word of its dispatch words).
+#define NO_SKIPPED_EMITTER 0xFFFFFFFFu
+
+void ListFirstEmitterParticle(uint e, uint rank, uint i)
+{
+    uint indices, stride;
+    RWEmitterParticleIndexBuffer.GetDimensions(indices, stride);
+    if (EmitterListFromUpdate != 0u && e == UPDATE_LISTED_EMITTER && rank < indices)
+        RWEmitterParticleIndexBuffer[rank].v = i;
+}
+
 // ---- integration of one step
 
 [numthreads(64, 1, 1)]
@@ -130,7 +154,10 @@ void UpdateParticlesCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID
         uint emitters, emitterStride, previous;
         RWEmitterParticleCountsBuffer.GetDimensions(emitters, emitterStride);
         uint e = EmitterOf(PropertyBuffer[i].v);
-        if (e < emitters) InterlockedAdd(RWEmitterParticleCountsBuffer[e].v, 1u, previous);
+        if (e < emitters) {
+            InterlockedAdd(RWEmitterParticleCountsBuffer[e].v, 1u, previous);
+            ListFirstEmitterParticle(e, previous, i);
+        }
     }
     if (i < motionCount) RWMotionBuffer[i].v = r.motion;
 }
@@ -156,9 +183,9 @@ void GenerateRespawnListDispatchCallCS()
 
 // ---- per-emitter lists
 
-// (offset, count) of every material record, offsets in record order.
-[numthreads(1, 1, 1)]
-void GenerateEmitterOffsetCountsCS()
+// (offset, count) of every material record, offsets in record order; the
+// number of records with a range.
+uint WriteEmitterOffsetCounts()
 {
     uint counts, offsets, stride;
     RWEmitterParticleCountsBuffer.GetDimensions(counts, stride);
@@ -170,13 +197,45 @@ void GenerateEmitterOffsetCountsCS()
         RWEmitterParticleOffsetCountsBuffer[e].v = uint2(offset, c);
         offset += c;
     }
+    return n;
 }
 
-// Every live particle writes its index into its emitter's range.
-[numthreads(64, 1, 1)]
-void GenerateEmitterParticlesBufferCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
+[numthreads(1, 1, 1)]
+void GenerateEmitterOffsetCountsCS()
 {
-    uint i = ParticleIndex(group, thread);
+    WriteEmitterOffsetCounts();
+}
+
+// The same after an integration that listed the first emitter's particles:
+// when they are in place (no live particle of record 0), every other
+// emitter's count starts again at 0 (the first one's is its list's length
+// already), the dispatch words of the pass that lists the others cover
+// every particle when one of them lives, else none, and their padding word
+// names the first emitter as the one to skip; otherwise every count starts
+// again at 0 and the pass lists every emitter's particles.
+[numthreads(1, 1, 1)]
+void GenerateEmitterOffsetCountsListedCS()
+{
+    uint n = WriteEmitterOffsetCounts();
+    uint counts, words, stride;
+    RWEmitterParticleCountsBuffer.GetDimensions(counts, stride);
+    bool inPlace = n > UPDATE_LISTED_EMITTER && RWEmitterParticleCountsBuffer[0].v == 0u;
+    bool others = !inPlace;
+    for (uint e = 0; e < counts; ++e) {
+        if (inPlace && e == UPDATE_LISTED_EMITTER) continue;
+        others = others || (e < n && RWEmitterParticleCountsBuffer[e].v != 0u);
+        RWEmitterParticleCountsBuffer[e].v = 0u;
+    }
+    RWDrawCallBuffer.GetDimensions(words, stride);
+    if (words < 4) return;
+    WRITE_FOLDED_DISPATCH(RWDrawCallBuffer, others ? NumParticles : 0u)
+    RWDrawCallBuffer[3].v = inPlace ? UPDATE_LISTED_EMITTER : NO_SKIPPED_EMITTER;
+}
+
+// Every live particle of an emitter other than `skipped` writes its index
+// into its emitter's range.
+void ListEmitterParticle(uint i, uint skipped)
+{
     uint count = NumParticles;
     LENGTH_OF(PositionLifeBuffer, count)
     LENGTH_OF(PropertyBuffer, count)
@@ -187,11 +246,27 @@ void GenerateEmitterParticlesBufferCS(uint3 group : SV_GroupID, uint3 thread : S
     RWEmitterParticleIndexBuffer.GetDimensions(indices, stride);
     uint e = EmitterOf(PropertyBuffer[i].v);
     // Records past the material table have no range of their own.
-    if (e >= min(min(emitters, offsets), (uint)PARTICLE_MAX_MATERIALS)) return;
+    if (e == skipped || e >= min(min(emitters, offsets), (uint)PARTICLE_MAX_MATERIALS)) return;
     uint previous;
     InterlockedAdd(RWEmitterParticleCountsBuffer[e].v, 1u, previous);
     uint slot = RWEmitterParticleOffsetCountsBuffer[e].v.x + previous;
     if (slot < indices) RWEmitterParticleIndexBuffer[slot].v = i;
+}
+
+[numthreads(64, 1, 1)]
+void GenerateEmitterParticlesBufferCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
+{
+    ListEmitterParticle(ParticleIndex(group, thread), NO_SKIPPED_EMITTER);
+}
+
+// The same, dispatched with the words GenerateEmitterOffsetCountsListed
+// wrote, for the emitters other than the one the integration listed.
+[numthreads(64, 1, 1)]
+void GenerateOtherEmitterParticlesBufferCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
+{
+    uint words, stride;
+    RWDrawCallBuffer.GetDimensions(words, stride);
+    ListEmitterParticle(ParticleIndex(group, thread), words < 4 ? NO_SKIPPED_EMITTER : RWDrawCallBuffer[3].v);
 }
 
 // ---- deterministic respawn: the list sorted by particle index
@@ -362,3 +437,5 @@ COMPUTE_TECHNIQUE(GenerateBucketOffsets)
 COMPUTE_TECHNIQUE(SortItemsInBuckets)
 COMPUTE_TECHNIQUE(GenerateEmitterOffsetCounts)
 COMPUTE_TECHNIQUE(GenerateEmitterParticlesBuffer)
+COMPUTE_TECHNIQUE(GenerateEmitterOffsetCountsListed)
+COMPUTE_TECHNIQUE(GenerateOtherEmitterParticlesBuffer)
