@@ -12,6 +12,7 @@
 // view.
 #include "FwdTestSupport.h"
 
+#include "d3d11/IndexBuffer.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/objects/ObjectLayer.h"
@@ -33,14 +34,16 @@
 
 namespace {
 
-std::atomic<int64_t> g_heapHeldBytes{0}, g_heapPeakBytes{0};
+std::atomic<int64_t> g_heapHeldBytes{0}, g_heapPeakBytes{0}, g_heapAllocatedBytes{0};
 std::atomic<bool> g_heapPeakCounted{false};
 
 void* HeldBytesAllocate(size_t size)
 {
     void* block = std::malloc(size ? size : 1);
     if (!block) throw std::bad_alloc();
-    const int64_t held = g_heapHeldBytes += int64_t(malloc_usable_size(block));
+    const int64_t usable = int64_t(malloc_usable_size(block));
+    g_heapAllocatedBytes += usable;
+    const int64_t held = g_heapHeldBytes += usable;
     if (g_heapPeakCounted.load(std::memory_order_relaxed)) {
         int64_t peak = g_heapPeakBytes.load();
         while (held > peak && !g_heapPeakBytes.compare_exchange_weak(peak, held)) {}
@@ -115,6 +118,29 @@ protected:
         return out;
     }
 
+    // Every buffer a surface draws and welds by, in one byte string.
+    std::vector<uint8_t> SurfaceBytes(const Tessarine::Fwd::ObjectLayer& layer)
+    {
+        std::vector<uint8_t> out;
+        for (const auto& group : layer.GetDrawGroups()) {
+            const Tessarine::Fwd::BaseGeometry& geometry = *group.m_geometry;
+            if (!geometry.m_weldedCorners || !geometry.m_weldedIndices) return {};
+            Tessarine::Platform::Gpu::Buffer* const buffers[] = {geometry.m_weldedCorners->GetBuffer(),
+                                                                 geometry.m_weldedIndices->GetIndexBuffer()};
+            for (Tessarine::Platform::Gpu::Buffer* buffer : buffers) {
+                const std::vector<uint8_t> bytes = ReadBuffer(buffer);
+                out.insert(out.end(), bytes.begin(), bytes.end());
+            }
+        }
+        Tessarine::D3D11::StructuredBuffer* const streams[] = {layer.m_cornerNormals.Get(), layer.m_cornerTangents.Get(),
+                                                                layer.m_cornerUVs[0].Get(), layer.m_triangleIndices.Get()};
+        for (Tessarine::D3D11::StructuredBuffer* stream : streams) {
+            const std::vector<uint8_t> bytes = Contents(stream);
+            out.insert(out.end(), bytes.begin(), bytes.end());
+        }
+        return out;
+    }
+
     TR::ObjectImportProperties m_properties;
     Tessarine::Fwd::ObjectLoaderHandler* m_handler = nullptr;
     Tessarine::Fwd::ObjectLoaderHandler::ObjectHandle m_model = nullptr;
@@ -178,6 +204,59 @@ TEST_F(ObjectLayerHeldBytesGpuTest, WideCornerStreamsAreNeverHeldWholeBesideThei
     // With streams that fit one view the surfaces weld their corners from
     // the streams' copies, which are held until then.
     EXPECT_GT(whole.transient, int64_t(whole.corners) * 16);
+}
+
+// A layer whose polygons are triangles whose corners are its triangle
+// corners, in order (the usual layer of a triangulated file), welds its
+// surfaces from the corners' own normals, tangents and UVs and makes its
+// buffers straight from them: no stream is copied whole (a copy of every
+// stream was written, fresh, and then compared). The same layer with one
+// empty polygon more (skipped, so drawn alike) takes the copies; both make
+// the same buffers byte for byte, and hold no more on the way.
+TEST_F(ObjectLayerHeldBytesGpuTest, TrianglesInTheirOrderWeldFromTheirCornersWithoutCopies)
+{
+    ASSERT_NE(m_model, nullptr);
+    ASSERT_FALSE((*m_model)->m_layers.empty());
+    struct Made {
+        std::vector<uint8_t> bytes;
+        int64_t transient = 0, allocated = 0;
+        uint32_t corners = 0;
+    };
+    auto make = [&](bool withEmptyPolygon) {
+        Made made;
+        std::unique_ptr<Tessarine::Fwd::ObjectLayer> layer = CopyOfModel();
+        TR::LayerPolygonData* data = layer->m_polygonData.get();
+        for (size_t p = 0; p < data->m_polygons.size(); ++p) {
+            EXPECT_EQ(data->m_polygons[p].m_numCorners, 3) << "Wuson's polygon " << p;
+            EXPECT_EQ(data->m_polygons[p].m_firstCorner, 3 * p) << "Wuson's polygon " << p;
+        }
+        if (withEmptyPolygon) data->m_polygons.push_back({});
+        const int64_t before = g_heapHeldBytes.load(), allocatedBefore = g_heapAllocatedBytes.load();
+        g_heapPeakBytes = before;
+        g_heapPeakCounted = true;
+        const bool built = layer->CreateGPUResources();
+        g_heapPeakCounted = false;
+        made.transient = g_heapPeakBytes.load() - std::max(before, g_heapHeldBytes.load());
+        made.allocated = g_heapAllocatedBytes.load() - allocatedBefore;
+        EXPECT_TRUE(built);
+        if (!built || !layer->m_triangleIndices) return made;
+        made.corners = layer->m_triangleIndices->GetElementCount();
+        made.bytes = SurfaceBytes(*layer);
+        EXPECT_TRUE(layer->m_polygonData->m_normals.empty());
+        EXPECT_TRUE(layer->m_polygonData->m_tangents.empty());
+        return made;
+    };
+    const Made inOrder = make(false), copied = make(true);
+    ASSERT_EQ(inOrder.corners, 3u * 3732u) << "Wuson's triangles";
+    EXPECT_EQ(copied.corners, inOrder.corners);
+    ASSERT_FALSE(inOrder.bytes.empty()) << "welded surfaces";
+    EXPECT_TRUE(inOrder.bytes == copied.bytes) << "the surfaces welded from the corners differ from the copies'";
+    // The copies of the tangents and UVs are 24 bytes a triangle corner (the
+    // normals, three floats a corner, are still written out as four, a
+    // part at a time).
+    EXPECT_LE(inOrder.allocated + int64_t(inOrder.corners) * 24, copied.allocated)
+        << "bytes allocated on the way, " << inOrder.corners << " corners";
+    EXPECT_LE(inOrder.transient, copied.transient + int64_t(inOrder.corners) * 4);
 }
 
 } // namespace
