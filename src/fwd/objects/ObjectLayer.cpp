@@ -310,17 +310,21 @@ std::vector<float> ObjectLayer::GetSubPatchWeights() const
     return weights;
 }
 
-void ObjectLayer::GatherPolygons()
+void ObjectLayer::GatherPolygonSet(std::vector<const TessarineResource::SubMaterial*>& surfaces) const
 {
     m_polygons = ObjectTopology::PolygonSet();
     m_polygonGroups.clear();
+    m_polygonCornersReleased = false;
     m_polygons.m_numPoints = uint32_t(m_pointSkin.size());
+    surfaces.clear();
     if (!m_polygonData) return;
     const TessarineResource::LayerPolygonData& data = *m_polygonData;
     m_polygons.m_counts.reserve(data.m_polygons.size());
     m_polygons.m_corners.reserve(data.m_pointIndices.size());
     m_polygonGroups.reserve(data.m_polygons.size());
-    std::vector<const TessarineResource::SubMaterial*> surfaces;
+    // Polygons of one surface come in runs: the last surface is asked first.
+    const TessarineResource::SubMaterial* lastSurface = nullptr;
+    uint32_t lastGroup = 0;
     for (const auto& polygon : data.m_polygons) {
         if (polygon.m_numCorners <= 0) continue;
         const uint64_t end = uint64_t(polygon.m_firstCorner) + uint32_t(polygon.m_numCorners);
@@ -330,14 +334,41 @@ void ObjectLayer::GatherPolygons()
             valid = valid && data.m_pointIndices[k] >= 0 && uint32_t(data.m_pointIndices[k]) < m_polygons.m_numPoints;
         if (!valid) continue;
         m_polygons.m_counts.push_back(uint32_t(polygon.m_numCorners));
-        for (uint64_t k = polygon.m_firstCorner; k < end; ++k) m_polygons.m_corners.push_back(uint32_t(data.m_pointIndices[k]));
-        auto found = std::find(surfaces.begin(), surfaces.end(), polygon.m_subMaterial);
-        m_polygonGroups.push_back(uint32_t(found - surfaces.begin()));
-        if (found == surfaces.end()) surfaces.push_back(polygon.m_subMaterial);
+        m_polygons.m_corners.insert(m_polygons.m_corners.end(), data.m_pointIndices.begin() + long(polygon.m_firstCorner),
+                                    data.m_pointIndices.begin() + long(end));
+        if (surfaces.empty() || polygon.m_subMaterial != lastSurface) {
+            auto found = std::find(surfaces.begin(), surfaces.end(), polygon.m_subMaterial);
+            lastGroup = uint32_t(found - surfaces.begin());
+            lastSurface = polygon.m_subMaterial;
+            if (found == surfaces.end()) surfaces.push_back(polygon.m_subMaterial);
+        }
+        m_polygonGroups.push_back(lastGroup);
     }
+}
+
+void ObjectLayer::GatherPolygons()
+{
+    std::vector<const TessarineResource::SubMaterial*> surfaces;
+    GatherPolygonSet(surfaces);
     m_groups.clear();
     m_groups.resize(surfaces.size());
     for (size_t g = 0; g < surfaces.size(); ++g) m_groups[g].m_subMaterial = const_cast<TessarineResource::SubMaterial*>(surfaces[g]);
+}
+
+void ObjectLayer::ReleasePolygonCorners()
+{
+    // Only what the polygon data gives again: the counts stay (they are
+    // asked every frame by the nodes drawing the layer).
+    if (!m_polygonData || m_polygons.m_corners.empty()) return;
+    std::vector<uint32_t>().swap(m_polygons.m_corners);
+    std::vector<uint32_t>().swap(m_polygonGroups);
+    m_polygonCornersReleased = true;
+}
+
+void ObjectLayer::GatherPolygonCornersAgain() const
+{
+    std::vector<const TessarineResource::SubMaterial*> surfaces;
+    GatherPolygonSet(surfaces);
 }
 
 bool ObjectLayer::Owns(const D3D11::StructuredBuffer* buffer) const
@@ -417,6 +448,7 @@ bool ObjectLayer::CreateGPUResources()
     }
     CreatePolygonBuffers();
     CheckPassBuffers();
+    ReleasePolygonCorners();
     // The render meshes' blocks map their corners back to the layer's points
     // through buffers each block makes when it is first dispatched or drawn.
     m_built = true;
@@ -793,6 +825,7 @@ void ObjectLayer::EnsureTopology() const
 void ObjectLayer::BuildTopologyTables()
 {
     m_tables = ObjectTopology::Tables();
+    EnsurePolygonCorners();
     if (m_polygons.m_corners.empty()) return;
     std::vector<float> flat(size_t(m_polygons.m_numPoints) * 3);
     for (size_t i = 0; i < m_pointSkin.size(); ++i)
@@ -802,6 +835,7 @@ void ObjectLayer::BuildTopologyTables()
 
 void ObjectLayer::CreateTopologyBuffers()
 {
+    EnsurePolygonCorners();
     if (m_polygons.m_corners.empty()) return;
     // The buffers are the tables' only readers: each table's CPU copy
     // (together several times the size of the polygons) goes once its
@@ -886,6 +920,7 @@ void ObjectLayer::BuildFoldData()
     if (m_foldBuilt || m_pointSkin.empty()) return;
     m_foldBuilt = true;
     if (m_polygons.m_counts.empty()) GatherPolygons();
+    EnsurePolygonCorners();
     std::vector<float> grow(m_pointSkin.size());
     for (size_t i = 0; i < grow.size(); ++i) grow[i] = m_pointSkin[i].m_growTime;
     ObjectTopology::BuildFoldData(m_polygons, grow.data(), m_foldRecords, m_foldRecordPerPoint);
@@ -1089,6 +1124,7 @@ void ObjectLayer::BuildLevels(uint32_t count)
     count = std::min(count, kMaxLevels);
     if (m_levels.size() >= count || m_pointSkin.empty()) return;
     if (!m_built && !CreateGPUResources()) return;
+    EnsurePolygonCorners();
     while (m_levels.size() < count) {
         const Level* last = m_levels.empty() ? nullptr : m_levels.back().get();
         const ObjectTopology::PolygonSet& polygons = last ? last->m_polygons : m_polygons;
@@ -1309,8 +1345,8 @@ void ObjectLayer::GenerateFlatNormals(RenderContext* context, BaseShader* effect
     OC::Bind(effect, "POLYGONINDEXBUFFER", m_polygonCorners);
     OC::Bind(effect, "DESTPOLYGONINDEXBUFFER", m_polygonCorners);
     OC::Bind(effect, "RWVERTEXBUFFER", output);
-    OC::BindUInt(effect, "POINTCOUNT", m_polygons.GetNumPolygons());
-    OC::Run(effect, "GenerateFlatNormals", m_polygons.GetNumPolygons(), context);
+    OC::BindUInt(effect, "POINTCOUNT", GetNumPolygons());
+    OC::Run(effect, "GenerateFlatNormals", GetNumPolygons(), context);
     g.m_vertexNormalBuffer = output;
 }
 

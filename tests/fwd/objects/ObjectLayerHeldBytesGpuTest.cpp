@@ -259,4 +259,34 @@ TEST_F(ObjectLayerHeldBytesGpuTest, TrianglesInTheirOrderWeldFromTheirCornersWit
     EXPECT_LE(inOrder.transient, copied.transient + int64_t(inOrder.corners) * 4);
 }
 
+// A built layer draws from its buffers; its polygons' corners and draw
+// groups on the CPU (a copy of the polygon data's corners) serve only the
+// passes, levels and fold data made on demand. It gives them back once
+// built, keeps the polygon count, and gathers them again, as they were, at
+// the first ask.
+TEST_F(ObjectLayerHeldBytesGpuTest, ABuiltLayerGivesItsPolygonCornersBackUntilAsked)
+{
+    ASSERT_NE(m_model, nullptr);
+    ASSERT_FALSE((*m_model)->m_layers.empty());
+    std::unique_ptr<Tessarine::Fwd::ObjectLayer> layer = CopyOfModel();
+    ASSERT_TRUE(layer->CreateGPUResources());
+    const TR::LayerPolygonData& data = *layer->m_polygonData;
+    const size_t corners = data.m_pointIndices.size();
+    ASSERT_EQ(corners, 3u * 3732u) << "Wuson's triangles";
+    const int64_t built = g_heapHeldBytes.load();
+    EXPECT_EQ(layer->GetNumPolygons(), 3732u);
+    EXPECT_EQ(g_heapHeldBytes.load(), built) << "the count is kept";
+    const Tessarine::Fwd::ObjectTopology::PolygonSet& polygons = layer->GetPolygons();
+    EXPECT_GE(g_heapHeldBytes.load() - built, int64_t(corners) * 4) << "the corners gathered again";
+    EXPECT_EQ(polygons.GetNumPolygons(), 3732u);
+    EXPECT_EQ(polygons.m_numPoints, layer->m_pointSkin.size());
+    ASSERT_EQ(polygons.m_corners.size(), corners);
+    EXPECT_TRUE(std::equal(polygons.m_corners.begin(), polygons.m_corners.end(), data.m_pointIndices.begin(),
+                           [](uint32_t a, int32_t b) { return int64_t(a) == int64_t(b); }));
+    EXPECT_TRUE(std::all_of(polygons.m_counts.begin(), polygons.m_counts.end(), [](uint32_t c) { return c == 3; }));
+    const int64_t gathered = g_heapHeldBytes.load();
+    layer->GetPolygons();
+    EXPECT_EQ(g_heapHeldBytes.load(), gathered) << "gathered once";
+}
+
 } // namespace
