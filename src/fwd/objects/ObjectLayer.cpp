@@ -712,11 +712,16 @@ void ObjectLayer::BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vec
         const bool allTriangles = own == triangles.size() / 3 && 3 * own == triangles.size();
         std::vector<uint32_t> ownIndices, corners;
         if (!allTriangles) ownIndices.reserve(3 * own);
-        corners.reserve(3 * own);
-        for (size_t t = 0; t < numTriangles; ++t)
+        // Every triangle's corners in order, for a surface of all of them.
+        if (allTriangles) {
+            corners.resize(3 * own);
+            std::iota(corners.begin(), corners.end(), 0u);
+        } else {
+            corners.reserve(3 * own);
+        }
+        for (size_t t = 0; !allTriangles && t < numTriangles; ++t)
             if (triangleGroups[t] == g) {
-                if (!allTriangles)
-                    ownIndices.insert(ownIndices.end(), triangles.begin() + long(3 * t), triangles.begin() + long(3 * t + 3));
+                ownIndices.insert(ownIndices.end(), triangles.begin() + long(3 * t), triangles.begin() + long(3 * t + 3));
                 corners.insert(corners.end(), {uint32_t(3 * t), uint32_t(3 * t + 1), uint32_t(3 * t + 2)});
             }
         const std::vector<uint32_t>& indices = allTriangles ? triangles : ownIndices;
@@ -779,8 +784,11 @@ void ObjectLayer::BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vec
         // corner.
         geometry.SetIndexBuffer(nullptr);
         if (!indices.empty() && D3D11::RenderDevice::GetInstance()) {
+            // A surface of every triangle draws them from the layer's
+            // triangle buffer, which holds these indices already.
             Core::Ref<D3D11::IndexBuffer> drawIndices(new D3D11::IndexBuffer());
-            if (drawIndices->Create(uint32_t(indices.size() * 4), false, indices.data(), false))
+            const bool shared = everyTriangle && drawIndices->ShareStorage(cornerPoints->GetBuffer());
+            if (shared || drawIndices->Create(uint32_t(indices.size() * 4), false, indices.data(), false))
                 geometry.SetIndexBuffer(drawIndices);
         }
         geometry.SetBounds(m_boundsMin, m_boundsMax);

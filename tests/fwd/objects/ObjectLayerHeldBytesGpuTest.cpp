@@ -289,4 +289,37 @@ TEST_F(ObjectLayerHeldBytesGpuTest, ABuiltLayerGivesItsPolygonCornersBackUntilAs
     EXPECT_EQ(g_heapHeldBytes.load(), gathered) << "gathered once";
 }
 
+// A surface of every triangle of its layer draws its indices from the
+// layer's triangle buffer (the same indices, in their order) rather than
+// from a copy; a surface of some of them has its own.
+TEST_F(ObjectLayerHeldBytesGpuTest, ASurfaceOfEveryTriangleDrawsFromTheLayersTriangleBuffer)
+{
+    ASSERT_NE(m_model, nullptr);
+    ASSERT_FALSE((*m_model)->m_layers.empty());
+    std::unique_ptr<Tessarine::Fwd::ObjectLayer> whole = CopyOfModel(), halves = CopyOfModel();
+    // The second layer's later polygons on a surface of their own (none).
+    std::vector<TR::LayerPolygonData::Polygon>& polygons = halves->m_polygonData->m_polygons;
+    ASSERT_NE(polygons.at(0).m_subMaterial, nullptr);
+    for (size_t p = polygons.size() / 2; p < polygons.size(); ++p) polygons[p].m_subMaterial = nullptr;
+    ASSERT_TRUE(whole->CreateGPUResources());
+    ASSERT_TRUE(halves->CreateGPUResources());
+    ASSERT_EQ(whole->GetDrawGroups().size(), 1u);
+    ASSERT_EQ(halves->GetDrawGroups().size(), 2u);
+    const Tessarine::Fwd::BaseGeometry& drawn = *whole->GetDrawGroups()[0].m_geometry;
+    ASSERT_NE(drawn.m_indexBuffer, nullptr);
+    EXPECT_EQ(drawn.m_indexBuffer->GetIndexBuffer(), whole->m_triangleIndices->GetBuffer());
+    EXPECT_EQ(drawn.m_indexBuffer->GetIndexFormat(), Tessarine::Platform::Gpu::FORMAT_R32_UINT);
+    EXPECT_EQ(drawn.m_indexCount, whole->m_triangleIndices->GetElementCount());
+    std::vector<uint8_t> split;
+    for (const auto& group : halves->GetDrawGroups()) {
+        const Tessarine::Fwd::BaseGeometry& part = *group.m_geometry;
+        ASSERT_NE(part.m_indexBuffer, nullptr);
+        EXPECT_NE(part.m_indexBuffer->GetIndexBuffer(), halves->m_triangleIndices->GetBuffer());
+        const std::vector<uint8_t> bytes = ReadBuffer(part.m_indexBuffer->GetIndexBuffer());
+        split.insert(split.end(), bytes.begin(), bytes.end());
+    }
+    // Both surfaces' indices together are the layer's triangles.
+    EXPECT_TRUE(split == ReadBuffer(drawn.m_indexBuffer->GetIndexBuffer()));
+}
+
 } // namespace
