@@ -202,7 +202,8 @@ TEST_F(ObjectLayerHeldBytesGpuTest, WideCornerStreamsAreNeverHeldWholeBesideThei
     // bytes a corner, where every stream's copy and its source coexisted.
     EXPECT_LT(wide.transient, int64_t(whole.corners) * 16) << "bytes held on the way, " << whole.corners << " corners";
     // With streams that fit one view the surfaces weld their corners from
-    // the streams' copies, which are held until then.
+    // the corners' streams (their sources here, Wuson's triangles being in
+    // their order), which are held until then.
     EXPECT_GT(whole.transient, int64_t(whole.corners) * 16);
 }
 
