@@ -29,7 +29,7 @@ IndexBuffer::~IndexBuffer()
         if (Platform::Gpu::Context* context = GetGpuContext()) context->UnbindInput(m_indexBuffer, nullptr);
         uint32_t numRefs = m_indexBuffer->Release();
         m_indexBuffer = nullptr;
-        if (numRefs != 0) TESS_LOG(2, kSource, "numRefs == 0") << "IndexBuffer.Destructor: MemLeak";
+        if (numRefs != 0 && !m_sharedStorage) TESS_LOG(2, kSource, "numRefs == 0") << "IndexBuffer.Destructor: MemLeak";
     }
 }
 
@@ -38,6 +38,18 @@ bool IndexBuffer::CreateDeferred()
     if (m_indexBuffer) return true;
     if (m_deferredBytes == 0 || !GetData() || !Create(m_deferredBytes, false, GetData(), false)) return false;
     m_deferredBytes = 0;
+    return true;
+}
+
+bool IndexBuffer::ShareStorage(Gpu::Buffer* buffer)
+{
+    if (m_indexBuffer || !buffer) return false;
+    buffer->AddRef();
+    m_indexBuffer = buffer;
+    m_indexBuffer->GetDesc(&m_desc);
+    m_indexFormat = Gpu::FORMAT_R32_UINT;
+    m_deferredBytes = 0;
+    m_sharedStorage = true;
     return true;
 }
 

@@ -30,6 +30,11 @@ public:
     // Refuses a second call. Without a device: false, no record. With
     // unordered access the size must be a multiple of 4.
     bool Create(uint32_t size, bool dynamic, const void* initialData, bool unorderedAccess);
+    // Draws 32-bit indices from another buffer's storage, shared rather than
+    // copied (the buffer holds the indices already, for other readers):
+    // the storage stays its owner's as well, and nothing writes it through
+    // this buffer. Refuses a buffer made already.
+    bool ShareStorage(Platform::Gpu::Buffer* buffer);
     void* Lock();
     void Unlock();
     // Copies the base class's CPU copy through Lock/Unlock (dynamic buffers).
@@ -63,6 +68,7 @@ private:
     Platform::Gpu::BufferDesc m_desc{};
     Platform::Gpu::Format m_indexFormat = Platform::Gpu::FORMAT_UNKNOWN;
     uint32_t m_deferredBytes = 0;
+    bool m_sharedStorage = false;
 };
 
 } // namespace Tessarine::D3D11

@@ -242,10 +242,13 @@ void ImportedSceneBuilder::BuildPoints(std::vector<LoadPoint>& points, const Mes
     const uint32_t numPoints =
         uint32_t(std::clamp<int64_t>(std::min<int64_t>(mesh.pointCount, int64_t(mesh.points.size() / 3)), 0, INT32_MAX));
     ObjectLoadTemporaryBuffers::ResizeFresh(points, numPoints);
-    for (uint32_t p = 0; p < numPoints; ++p) {
-        const float* v = &mesh.points[size_t(p) * 3];
-        points[p].Reset(v[0] * scale, v[1] * scale, flipZ ? -(v[2] * scale) : v[2] * scale);
-    }
+    // Each point of its own position only: ranges of points apart.
+    ObjectLoadHelpers::ForEachRange(numPoints, 65536, [&](size_t first, size_t last) {
+        for (size_t p = first; p < last; ++p) {
+            const float* v = &mesh.points[p * 3];
+            points[p].Reset(v[0] * scale, v[1] * scale, flipZ ? -(v[2] * scale) : v[2] * scale);
+        }
+    });
 
     bones.clear();
     for (const auto& cluster : mesh.clusters) {

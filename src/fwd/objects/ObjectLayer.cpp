@@ -81,10 +81,19 @@ void WeldCorners(const std::vector<uint32_t>& corners, const std::vector<uint32_
     std::vector<std::pair<const float*, uint32_t>> compared;
     for (const auto& [values, width] : streams)
         if (values->size() >= size_t(width) * triangles.size()) compared.push_back({values->data(), width});
+    // Bit for bit, each stream's usual widths compared with a fixed size
+    // (one or two word loads, not a library call per stream and corner).
+    auto same = [](const float* x, const float* y, uint32_t width) {
+        switch (width) {
+        case 2: return std::memcmp(x, y, 8) == 0;
+        case 3: return std::memcmp(x, y, 12) == 0;
+        case 4: return std::memcmp(x, y, 16) == 0;
+        default: return std::memcmp(x, y, width * sizeof(float)) == 0;
+        }
+    };
     auto alike = [&](uint32_t a, uint32_t b) {
         for (const auto& [values, width] : compared)
-            if (std::memcmp(values + size_t(width) * a, values + size_t(width) * b, width * sizeof(float)) != 0)
-                return false;
+            if (!same(values + size_t(width) * a, values + size_t(width) * b, width)) return false;
         return true;
     };
     const size_t count = corners.size();
@@ -301,17 +310,21 @@ std::vector<float> ObjectLayer::GetSubPatchWeights() const
     return weights;
 }
 
-void ObjectLayer::GatherPolygons()
+void ObjectLayer::GatherPolygonSet(std::vector<const TessarineResource::SubMaterial*>& surfaces) const
 {
     m_polygons = ObjectTopology::PolygonSet();
     m_polygonGroups.clear();
+    m_polygonCornersReleased = false;
     m_polygons.m_numPoints = uint32_t(m_pointSkin.size());
+    surfaces.clear();
     if (!m_polygonData) return;
     const TessarineResource::LayerPolygonData& data = *m_polygonData;
     m_polygons.m_counts.reserve(data.m_polygons.size());
     m_polygons.m_corners.reserve(data.m_pointIndices.size());
     m_polygonGroups.reserve(data.m_polygons.size());
-    std::vector<const TessarineResource::SubMaterial*> surfaces;
+    // Polygons of one surface come in runs: the last surface is asked first.
+    const TessarineResource::SubMaterial* lastSurface = nullptr;
+    uint32_t lastGroup = 0;
     for (const auto& polygon : data.m_polygons) {
         if (polygon.m_numCorners <= 0) continue;
         const uint64_t end = uint64_t(polygon.m_firstCorner) + uint32_t(polygon.m_numCorners);
@@ -321,14 +334,41 @@ void ObjectLayer::GatherPolygons()
             valid = valid && data.m_pointIndices[k] >= 0 && uint32_t(data.m_pointIndices[k]) < m_polygons.m_numPoints;
         if (!valid) continue;
         m_polygons.m_counts.push_back(uint32_t(polygon.m_numCorners));
-        for (uint64_t k = polygon.m_firstCorner; k < end; ++k) m_polygons.m_corners.push_back(uint32_t(data.m_pointIndices[k]));
-        auto found = std::find(surfaces.begin(), surfaces.end(), polygon.m_subMaterial);
-        m_polygonGroups.push_back(uint32_t(found - surfaces.begin()));
-        if (found == surfaces.end()) surfaces.push_back(polygon.m_subMaterial);
+        m_polygons.m_corners.insert(m_polygons.m_corners.end(), data.m_pointIndices.begin() + long(polygon.m_firstCorner),
+                                    data.m_pointIndices.begin() + long(end));
+        if (surfaces.empty() || polygon.m_subMaterial != lastSurface) {
+            auto found = std::find(surfaces.begin(), surfaces.end(), polygon.m_subMaterial);
+            lastGroup = uint32_t(found - surfaces.begin());
+            lastSurface = polygon.m_subMaterial;
+            if (found == surfaces.end()) surfaces.push_back(polygon.m_subMaterial);
+        }
+        m_polygonGroups.push_back(lastGroup);
     }
+}
+
+void ObjectLayer::GatherPolygons()
+{
+    std::vector<const TessarineResource::SubMaterial*> surfaces;
+    GatherPolygonSet(surfaces);
     m_groups.clear();
     m_groups.resize(surfaces.size());
     for (size_t g = 0; g < surfaces.size(); ++g) m_groups[g].m_subMaterial = const_cast<TessarineResource::SubMaterial*>(surfaces[g]);
+}
+
+void ObjectLayer::ReleasePolygonCorners()
+{
+    // Only what the polygon data gives again: the counts stay (they are
+    // asked every frame by the nodes drawing the layer).
+    if (!m_polygonData || m_polygons.m_corners.empty()) return;
+    std::vector<uint32_t>().swap(m_polygons.m_corners);
+    std::vector<uint32_t>().swap(m_polygonGroups);
+    m_polygonCornersReleased = true;
+}
+
+void ObjectLayer::GatherPolygonCornersAgain() const
+{
+    std::vector<const TessarineResource::SubMaterial*> surfaces;
+    GatherPolygonSet(surfaces);
 }
 
 bool ObjectLayer::Owns(const D3D11::StructuredBuffer* buffer) const
@@ -408,6 +448,7 @@ bool ObjectLayer::CreateGPUResources()
     }
     CreatePolygonBuffers();
     CheckPassBuffers();
+    ReleasePolygonCorners();
     // The render meshes' blocks map their corners back to the layer's points
     // through buffers each block makes when it is first dispatched or drawn.
     m_built = true;
@@ -519,6 +560,10 @@ void ObjectLayer::BuildVertexBuffers()
     // written polygon by polygon in place, polygons in parallel ranges.
     const uint32_t numPolygons = uint32_t(data.m_polygons.size());
     std::vector<uint32_t> firstOut(numPolygons + 1, 0);
+    // Whether every polygon is a valid triangle whose corners are its
+    // triangle corners (the usual layer of a triangulated file): a corner
+    // source's values are then its stream's, in the stream's order.
+    bool cornersInOrder = true;
     for (uint32_t p = 0; p < numPolygons; ++p) {
         const auto& polygon = data.m_polygons[p];
         const uint32_t c = polygon.m_numCorners > 0 ? uint32_t(polygon.m_numCorners) : 0;
@@ -527,6 +572,7 @@ void ObjectLayer::BuildVertexBuffers()
             const int32_t point = data.m_pointIndices[polygon.m_firstCorner + k];
             valid = point >= 0 && uint32_t(point) < n;
         }
+        cornersInOrder = cornersInOrder && valid && c == 3 && polygon.m_firstCorner == firstOut[p];
         firstOut[p + 1] = firstOut[p] + (valid ? 3 * (c - 2) : 0);
     }
     const size_t corners = firstOut[numPolygons];
@@ -562,16 +608,30 @@ void ObjectLayer::BuildVertexBuffers()
     // the staging array stays small beside the buffer it fills.
     const size_t stagedCorners = size_t(std::clamp<uint64_t>(D3D11::GetMaxStorageBufferView() / 16, 1, 1u << 20));
     std::vector<float> staging;
+    // What the surfaces weld by: per stream its values and floats a corner.
+    std::vector<std::pair<const std::vector<float>*, uint32_t>> weldStreams;
     // A stream of `width` floats a triangle corner; put(values, polygon
-    // corner) writes one corner's.
-    auto makeStream = [&](Buffer& buffer, std::vector<float>& values, uint32_t width, const auto& put) {
+    // corner) writes one corner's. `source` holds `sourceWidth` floats a
+    // polygon corner: where the polygon corners are the triangle corners,
+    // the surfaces weld from it (no copy is made) and, of the same width,
+    // the buffer is made straight from it. Answers whether the source
+    // serves the weld (and must stay until the surfaces are made).
+    auto makeStream = [&](Buffer& buffer, std::vector<float>& values, uint32_t width, const std::vector<float>& source,
+                          uint32_t sourceWidth, const auto& put) {
         buffer.Reset();
-        if (corners == 0) return;
-        if (welded) {
+        if (corners == 0) return false;
+        const bool fromSource = cornersInOrder && source.size() >= size_t(sourceWidth) * corners;
+        if (fromSource && sourceWidth == width) {
+            buffer.Reset(OC::Make(uint32_t(corners), 4 * width, source.data()));
+            if (welded) weldStreams.push_back({&source, sourceWidth});
+            return welded;
+        }
+        if (welded && !fromSource) {
             Scratch::ResizeFresh(values, width * corners);
             forEachCorner(0, numPolygons, [&](size_t out, size_t at) { put(&values[width * out], at); });
             buffer.Reset(MakeFrom(values, 4 * width));
-            return;
+            weldStreams.push_back({&values, width});
+            return false;
         }
         buffer.Reset(OC::Make(uint32_t(corners), 4 * width, nullptr));
         for (size_t first = 0; buffer && first < numPolygons;) {
@@ -587,29 +647,40 @@ void ObjectLayer::BuildVertexBuffers()
             }
             first = last;
         }
+        if (welded && fromSource) weldStreams.push_back({&source, sourceWidth});
+        return welded && fromSource;
     };
     auto release = [](std::vector<float>& values) { std::vector<float>().swap(values); };
-    makeStream(m_cornerTangents, cornerTangents, 4, [&](float* out, size_t at) {
+    // The corner sources the surfaces weld from, given back once they are
+    // made; the others as soon as their streams are.
+    std::vector<std::vector<float>*> weldSources;
+    auto releaseSource = [&](std::vector<float>& source, bool serves) {
+        if (serves) weldSources.push_back(&source);
+        else release(source);
+    };
+    const bool tangentsServe = makeStream(m_cornerTangents, cornerTangents, 4, data.m_tangents, 4, [&](float* out, size_t at) {
         const bool has = 4 * at + 3 < data.m_tangents.size();
         for (size_t k = 0; k < 4; ++k) out[k] = has ? data.m_tangents[4 * at + k] : 0.0f;
     });
-    release(data.m_tangents);
-    makeStream(m_cornerNormals, cornerNormals, 4, [&](float* out, size_t at) {
+    releaseSource(data.m_tangents, tangentsServe);
+    const bool normalsServe = makeStream(m_cornerNormals, cornerNormals, 4, data.m_normals, 3, [&](float* out, size_t at) {
         const bool has = 3 * at + 2 < data.m_normals.size();
         for (size_t k = 0; k < 3; ++k) out[k] = has ? data.m_normals[3 * at + k] : 0.0f;
         out[3] = 0.0f;
     });
-    release(data.m_normals);
+    releaseSource(data.m_normals, normalsServe);
     for (int set = 0; set < 4; ++set) {
-        const std::vector<float>& from = *uvSets[set];
+        std::vector<float>& from = *uvSets[set];
         if (from.empty()) m_cornerUVs[set].Reset();
-        else
-            makeStream(m_cornerUVs[set], cornerUVs[set], 2, [&](float* out, size_t at) {
+        else {
+            const bool serves = makeStream(m_cornerUVs[set], cornerUVs[set], 2, from, 2, [&](float* out, size_t at) {
                 const bool has = 2 * at + 1 < from.size();
                 out[0] = has ? from[2 * at] : 0.0f;
                 out[1] = has ? from[2 * at + 1] : 0.0f;
             });
-        if (set > 0) release(*uvSets[set]);
+            if (set > 0) releaseSource(from, serves);
+        }
+        if (set > 0 && from.empty()) release(from);
     }
     release(staging);
     m_cornerDataReleased = true;
@@ -622,10 +693,8 @@ void ObjectLayer::BuildVertexBuffers()
         for (uint32_t k = 0; m_polygons.m_counts[p] >= 3 && k + 2 < m_polygons.m_counts[p]; ++k)
             triangleGroups.push_back(m_polygonGroups[p]);
     if (triangleGroups.size() == triangles.size() / 3) m_triangleMaterials.Reset(MakeFrom(triangleGroups, 4));
-    const std::vector<std::pair<const std::vector<float>*, uint32_t>> streams = {
-        {&cornerNormals, 4}, {&cornerUVs[0], 2}, {&cornerUVs[1], 2}, {&cornerUVs[2], 2}, {&cornerUVs[3], 2},
-        {&cornerTangents, 4}};
-    BuildDrawGroups(m_groups, triangleGroups, triangles, n, true, m_triangleIndices, welded ? &streams : nullptr);
+    BuildDrawGroups(m_groups, triangleGroups, triangles, n, true, m_triangleIndices, welded ? &weldStreams : nullptr);
+    for (std::vector<float>* source : weldSources) release(*source);
 }
 
 void ObjectLayer::BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vector<uint32_t>& triangleGroups,
@@ -643,11 +712,16 @@ void ObjectLayer::BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vec
         const bool allTriangles = own == triangles.size() / 3 && 3 * own == triangles.size();
         std::vector<uint32_t> ownIndices, corners;
         if (!allTriangles) ownIndices.reserve(3 * own);
-        corners.reserve(3 * own);
-        for (size_t t = 0; t < numTriangles; ++t)
+        // Every triangle's corners in order, for a surface of all of them.
+        if (allTriangles) {
+            corners.resize(3 * own);
+            std::iota(corners.begin(), corners.end(), 0u);
+        } else {
+            corners.reserve(3 * own);
+        }
+        for (size_t t = 0; !allTriangles && t < numTriangles; ++t)
             if (triangleGroups[t] == g) {
-                if (!allTriangles)
-                    ownIndices.insert(ownIndices.end(), triangles.begin() + long(3 * t), triangles.begin() + long(3 * t + 3));
+                ownIndices.insert(ownIndices.end(), triangles.begin() + long(3 * t), triangles.begin() + long(3 * t + 3));
                 corners.insert(corners.end(), {uint32_t(3 * t), uint32_t(3 * t + 1), uint32_t(3 * t + 2)});
             }
         const std::vector<uint32_t>& indices = allTriangles ? triangles : ownIndices;
@@ -710,8 +784,11 @@ void ObjectLayer::BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vec
         // corner.
         geometry.SetIndexBuffer(nullptr);
         if (!indices.empty() && D3D11::RenderDevice::GetInstance()) {
+            // A surface of every triangle draws them from the layer's
+            // triangle buffer, which holds these indices already.
             Core::Ref<D3D11::IndexBuffer> drawIndices(new D3D11::IndexBuffer());
-            if (drawIndices->Create(uint32_t(indices.size() * 4), false, indices.data(), false))
+            const bool shared = everyTriangle && drawIndices->ShareStorage(cornerPoints->GetBuffer());
+            if (shared || drawIndices->Create(uint32_t(indices.size() * 4), false, indices.data(), false))
                 geometry.SetIndexBuffer(drawIndices);
         }
         geometry.SetBounds(m_boundsMin, m_boundsMax);
@@ -756,6 +833,7 @@ void ObjectLayer::EnsureTopology() const
 void ObjectLayer::BuildTopologyTables()
 {
     m_tables = ObjectTopology::Tables();
+    EnsurePolygonCorners();
     if (m_polygons.m_corners.empty()) return;
     std::vector<float> flat(size_t(m_polygons.m_numPoints) * 3);
     for (size_t i = 0; i < m_pointSkin.size(); ++i)
@@ -765,6 +843,7 @@ void ObjectLayer::BuildTopologyTables()
 
 void ObjectLayer::CreateTopologyBuffers()
 {
+    EnsurePolygonCorners();
     if (m_polygons.m_corners.empty()) return;
     // The buffers are the tables' only readers: each table's CPU copy
     // (together several times the size of the polygons) goes once its
@@ -849,6 +928,7 @@ void ObjectLayer::BuildFoldData()
     if (m_foldBuilt || m_pointSkin.empty()) return;
     m_foldBuilt = true;
     if (m_polygons.m_counts.empty()) GatherPolygons();
+    EnsurePolygonCorners();
     std::vector<float> grow(m_pointSkin.size());
     for (size_t i = 0; i < grow.size(); ++i) grow[i] = m_pointSkin[i].m_growTime;
     ObjectTopology::BuildFoldData(m_polygons, grow.data(), m_foldRecords, m_foldRecordPerPoint);
@@ -1052,6 +1132,7 @@ void ObjectLayer::BuildLevels(uint32_t count)
     count = std::min(count, kMaxLevels);
     if (m_levels.size() >= count || m_pointSkin.empty()) return;
     if (!m_built && !CreateGPUResources()) return;
+    EnsurePolygonCorners();
     while (m_levels.size() < count) {
         const Level* last = m_levels.empty() ? nullptr : m_levels.back().get();
         const ObjectTopology::PolygonSet& polygons = last ? last->m_polygons : m_polygons;
@@ -1272,8 +1353,8 @@ void ObjectLayer::GenerateFlatNormals(RenderContext* context, BaseShader* effect
     OC::Bind(effect, "POLYGONINDEXBUFFER", m_polygonCorners);
     OC::Bind(effect, "DESTPOLYGONINDEXBUFFER", m_polygonCorners);
     OC::Bind(effect, "RWVERTEXBUFFER", output);
-    OC::BindUInt(effect, "POINTCOUNT", m_polygons.GetNumPolygons());
-    OC::Run(effect, "GenerateFlatNormals", m_polygons.GetNumPolygons(), context);
+    OC::BindUInt(effect, "POINTCOUNT", GetNumPolygons());
+    OC::Run(effect, "GenerateFlatNormals", GetNumPolygons(), context);
     g.m_vertexNormalBuffer = output;
 }
 

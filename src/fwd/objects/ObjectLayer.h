@@ -184,7 +184,15 @@ public:
     // Whether a buffer is one of the layer's own (never given to the cache).
     bool Owns(const D3D11::StructuredBuffer* buffer) const;
 
-    const ObjectTopology::PolygonSet& GetPolygons() const { return m_polygons; }
+    // The layer's polygons; once the layer is built their corners are given
+    // back (the polygon data holds them) and gathered again on demand.
+    const ObjectTopology::PolygonSet& GetPolygons() const
+    {
+        EnsurePolygonCorners();
+        return m_polygons;
+    }
+    // The same count as GetPolygons().GetNumPolygons(), without gathering.
+    uint32_t GetNumPolygons() const { return m_polygons.GetNumPolygons(); }
     const std::vector<DrawGroup>& GetDrawGroups() const { return m_groups; }
     const std::vector<ObjectTopology::FoldRecord>& GetFoldRecords() const { return m_foldRecords; }
     const std::vector<int32_t>& GetFoldRecordPerPoint() const { return m_foldRecordPerPoint; }
@@ -223,6 +231,19 @@ private:
     // buffers where the context holds none, no tessellation.
     void BeginImmediateDraw(RenderContext* context, const Core::Matrix44& world) const;
     void GatherPolygons();
+    // The polygons (counts, corners) and their draw groups from the polygon
+    // data; the surfaces in the order of their first polygon.
+    void GatherPolygonSet(std::vector<const TessarineResource::SubMaterial*>& surfaces) const;
+    // The polygons' corners and draw groups are read by the GPU passes, the
+    // levels and the fold data only, all made on demand: a built layer
+    // gives them back, and they are gathered again, as they were, when one
+    // of those first asks.
+    void ReleasePolygonCorners();
+    void EnsurePolygonCorners() const
+    {
+        if (m_polygonCornersReleased) GatherPolygonCornersAgain();
+    }
+    void GatherPolygonCornersAgain() const;
     void BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vector<uint32_t>& triangleGroups,
                          const std::vector<uint32_t>& triangles, uint32_t numPoints, bool levelZero,
                          D3D11::StructuredBuffer* cornerPoints,
@@ -260,8 +281,9 @@ private:
     // Whether the polygon data's per-corner normals, tangents and further UV
     // sets were given back (their buffers stay).
     bool m_cornerDataReleased = false;
-    ObjectTopology::PolygonSet m_polygons;
-    std::vector<uint32_t> m_polygonGroups;
+    mutable ObjectTopology::PolygonSet m_polygons;
+    mutable std::vector<uint32_t> m_polygonGroups;
+    mutable bool m_polygonCornersReleased = false;
     // Between BuildTopologyTables and CreateTopologyBuffers only.
     ObjectTopology::Tables m_tables;
     std::vector<DrawGroup> m_groups;

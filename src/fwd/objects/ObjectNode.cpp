@@ -539,7 +539,7 @@ bool ObjectNode::FillObjectInstance(ObjectInstanceData& record, RenderContext& c
     record.m_polygonListBuffer = layer->m_polygonList.Get();
     record.m_polygonIndexBuffer = layer->m_polygonCorners.Get();
     record.m_polygonCount = record.m_polygonListBuffer && record.m_polygonIndexBuffer
-                                ? layer->GetPolygons().GetNumPolygons()
+                                ? layer->GetNumPolygons()
                                 : 0;
     for (int k = 0; k < 3; ++k) {
         record.m_bounds[k] = layer->m_boundsMin[k];
@@ -634,7 +634,7 @@ void ObjectNode::DeformObject(RenderContext* context, RenderManager* manager, bo
     ObjectGeometryState& g = context->m_objectDeformContext;
     g.Reset();
     if (!layer->CreateGPUResources()) return;
-    m_subdivisionLevels = LimitSubdivisionLevels(layer->GetPolygons().GetNumPolygons(), m_subdivisionLevels);
+    m_subdivisionLevels = LimitSubdivisionLevels(layer->GetNumPolygons(), m_subdivisionLevels);
     context->m_world = m_world;
     context->UpdateWorldMatrices();
 

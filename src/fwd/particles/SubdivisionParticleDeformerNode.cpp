@@ -156,7 +156,7 @@ void SubdivisionParticleDeformerNode::ApplyWithParticles(RenderContext* context,
         !layer->m_positions)
         return;
     const uint32_t n = std::min(count, particles->GetElementCount());
-    const uint32_t polygons = layer->GetPolygons().GetNumPolygons();
+    const uint32_t polygons = layer->GetNumPolygons();
     const uint32_t points = vertices->GetElementCount();
     if (n == 0 || polygons == 0) return;
 

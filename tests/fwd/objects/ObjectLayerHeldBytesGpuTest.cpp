@@ -12,6 +12,7 @@
 // view.
 #include "FwdTestSupport.h"
 
+#include "d3d11/IndexBuffer.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/objects/ObjectLayer.h"
@@ -33,14 +34,16 @@
 
 namespace {
 
-std::atomic<int64_t> g_heapHeldBytes{0}, g_heapPeakBytes{0};
+std::atomic<int64_t> g_heapHeldBytes{0}, g_heapPeakBytes{0}, g_heapAllocatedBytes{0};
 std::atomic<bool> g_heapPeakCounted{false};
 
 void* HeldBytesAllocate(size_t size)
 {
     void* block = std::malloc(size ? size : 1);
     if (!block) throw std::bad_alloc();
-    const int64_t held = g_heapHeldBytes += int64_t(malloc_usable_size(block));
+    const int64_t usable = int64_t(malloc_usable_size(block));
+    g_heapAllocatedBytes += usable;
+    const int64_t held = g_heapHeldBytes += usable;
     if (g_heapPeakCounted.load(std::memory_order_relaxed)) {
         int64_t peak = g_heapPeakBytes.load();
         while (held > peak && !g_heapPeakBytes.compare_exchange_weak(peak, held)) {}
@@ -115,6 +118,29 @@ protected:
         return out;
     }
 
+    // Every buffer a surface draws and welds by, in one byte string.
+    std::vector<uint8_t> SurfaceBytes(const Tessarine::Fwd::ObjectLayer& layer)
+    {
+        std::vector<uint8_t> out;
+        for (const auto& group : layer.GetDrawGroups()) {
+            const Tessarine::Fwd::BaseGeometry& geometry = *group.m_geometry;
+            if (!geometry.m_weldedCorners || !geometry.m_weldedIndices) return {};
+            Tessarine::Platform::Gpu::Buffer* const buffers[] = {geometry.m_weldedCorners->GetBuffer(),
+                                                                 geometry.m_weldedIndices->GetIndexBuffer()};
+            for (Tessarine::Platform::Gpu::Buffer* buffer : buffers) {
+                const std::vector<uint8_t> bytes = ReadBuffer(buffer);
+                out.insert(out.end(), bytes.begin(), bytes.end());
+            }
+        }
+        Tessarine::D3D11::StructuredBuffer* const streams[] = {layer.m_cornerNormals.Get(), layer.m_cornerTangents.Get(),
+                                                                layer.m_cornerUVs[0].Get(), layer.m_triangleIndices.Get()};
+        for (Tessarine::D3D11::StructuredBuffer* stream : streams) {
+            const std::vector<uint8_t> bytes = Contents(stream);
+            out.insert(out.end(), bytes.begin(), bytes.end());
+        }
+        return out;
+    }
+
     TR::ObjectImportProperties m_properties;
     Tessarine::Fwd::ObjectLoaderHandler* m_handler = nullptr;
     Tessarine::Fwd::ObjectLoaderHandler::ObjectHandle m_model = nullptr;
@@ -176,8 +202,125 @@ TEST_F(ObjectLayerHeldBytesGpuTest, WideCornerStreamsAreNeverHeldWholeBesideThei
     // bytes a corner, where every stream's copy and its source coexisted.
     EXPECT_LT(wide.transient, int64_t(whole.corners) * 16) << "bytes held on the way, " << whole.corners << " corners";
     // With streams that fit one view the surfaces weld their corners from
-    // the streams' copies, which are held until then.
+    // the corners' streams (their sources here, Wuson's triangles being in
+    // their order), which are held until then.
     EXPECT_GT(whole.transient, int64_t(whole.corners) * 16);
+}
+
+// A layer whose polygons are triangles whose corners are its triangle
+// corners, in order (the usual layer of a triangulated file), welds its
+// surfaces from the corners' own normals, tangents and UVs and makes its
+// buffers straight from them: no stream is copied whole (a copy of every
+// stream was written, fresh, and then compared). The same layer with one
+// empty polygon more (skipped, so drawn alike) takes the copies; both make
+// the same buffers byte for byte, and hold no more on the way.
+TEST_F(ObjectLayerHeldBytesGpuTest, TrianglesInTheirOrderWeldFromTheirCornersWithoutCopies)
+{
+    ASSERT_NE(m_model, nullptr);
+    ASSERT_FALSE((*m_model)->m_layers.empty());
+    struct Made {
+        std::vector<uint8_t> bytes;
+        int64_t transient = 0, allocated = 0;
+        uint32_t corners = 0;
+    };
+    auto make = [&](bool withEmptyPolygon) {
+        Made made;
+        std::unique_ptr<Tessarine::Fwd::ObjectLayer> layer = CopyOfModel();
+        TR::LayerPolygonData* data = layer->m_polygonData.get();
+        for (size_t p = 0; p < data->m_polygons.size(); ++p) {
+            EXPECT_EQ(data->m_polygons[p].m_numCorners, 3) << "Wuson's polygon " << p;
+            EXPECT_EQ(data->m_polygons[p].m_firstCorner, 3 * p) << "Wuson's polygon " << p;
+        }
+        if (withEmptyPolygon) data->m_polygons.push_back({});
+        const int64_t before = g_heapHeldBytes.load(), allocatedBefore = g_heapAllocatedBytes.load();
+        g_heapPeakBytes = before;
+        g_heapPeakCounted = true;
+        const bool built = layer->CreateGPUResources();
+        g_heapPeakCounted = false;
+        made.transient = g_heapPeakBytes.load() - std::max(before, g_heapHeldBytes.load());
+        made.allocated = g_heapAllocatedBytes.load() - allocatedBefore;
+        EXPECT_TRUE(built);
+        if (!built || !layer->m_triangleIndices) return made;
+        made.corners = layer->m_triangleIndices->GetElementCount();
+        made.bytes = SurfaceBytes(*layer);
+        EXPECT_TRUE(layer->m_polygonData->m_normals.empty());
+        EXPECT_TRUE(layer->m_polygonData->m_tangents.empty());
+        return made;
+    };
+    const Made inOrder = make(false), copied = make(true);
+    ASSERT_EQ(inOrder.corners, 3u * 3732u) << "Wuson's triangles";
+    EXPECT_EQ(copied.corners, inOrder.corners);
+    ASSERT_FALSE(inOrder.bytes.empty()) << "welded surfaces";
+    EXPECT_TRUE(inOrder.bytes == copied.bytes) << "the surfaces welded from the corners differ from the copies'";
+    // The copies of the tangents and UVs are 24 bytes a triangle corner (the
+    // normals, three floats a corner, are still written out as four, a
+    // part at a time).
+    EXPECT_LE(inOrder.allocated + int64_t(inOrder.corners) * 24, copied.allocated)
+        << "bytes allocated on the way, " << inOrder.corners << " corners";
+    EXPECT_LE(inOrder.transient, copied.transient + int64_t(inOrder.corners) * 4);
+}
+
+// A built layer draws from its buffers; its polygons' corners and draw
+// groups on the CPU (a copy of the polygon data's corners) serve only the
+// passes, levels and fold data made on demand. It gives them back once
+// built, keeps the polygon count, and gathers them again, as they were, at
+// the first ask.
+TEST_F(ObjectLayerHeldBytesGpuTest, ABuiltLayerGivesItsPolygonCornersBackUntilAsked)
+{
+    ASSERT_NE(m_model, nullptr);
+    ASSERT_FALSE((*m_model)->m_layers.empty());
+    std::unique_ptr<Tessarine::Fwd::ObjectLayer> layer = CopyOfModel();
+    ASSERT_TRUE(layer->CreateGPUResources());
+    const TR::LayerPolygonData& data = *layer->m_polygonData;
+    const size_t corners = data.m_pointIndices.size();
+    ASSERT_EQ(corners, 3u * 3732u) << "Wuson's triangles";
+    const int64_t built = g_heapHeldBytes.load();
+    EXPECT_EQ(layer->GetNumPolygons(), 3732u);
+    EXPECT_EQ(g_heapHeldBytes.load(), built) << "the count is kept";
+    const Tessarine::Fwd::ObjectTopology::PolygonSet& polygons = layer->GetPolygons();
+    EXPECT_GE(g_heapHeldBytes.load() - built, int64_t(corners) * 4) << "the corners gathered again";
+    EXPECT_EQ(polygons.GetNumPolygons(), 3732u);
+    EXPECT_EQ(polygons.m_numPoints, layer->m_pointSkin.size());
+    ASSERT_EQ(polygons.m_corners.size(), corners);
+    EXPECT_TRUE(std::equal(polygons.m_corners.begin(), polygons.m_corners.end(), data.m_pointIndices.begin(),
+                           [](uint32_t a, int32_t b) { return int64_t(a) == int64_t(b); }));
+    EXPECT_TRUE(std::all_of(polygons.m_counts.begin(), polygons.m_counts.end(), [](uint32_t c) { return c == 3; }));
+    const int64_t gathered = g_heapHeldBytes.load();
+    layer->GetPolygons();
+    EXPECT_EQ(g_heapHeldBytes.load(), gathered) << "gathered once";
+}
+
+// A surface of every triangle of its layer draws its indices from the
+// layer's triangle buffer (the same indices, in their order) rather than
+// from a copy; a surface of some of them has its own.
+TEST_F(ObjectLayerHeldBytesGpuTest, ASurfaceOfEveryTriangleDrawsFromTheLayersTriangleBuffer)
+{
+    ASSERT_NE(m_model, nullptr);
+    ASSERT_FALSE((*m_model)->m_layers.empty());
+    std::unique_ptr<Tessarine::Fwd::ObjectLayer> whole = CopyOfModel(), halves = CopyOfModel();
+    // The second layer's later polygons on a surface of their own (none).
+    std::vector<TR::LayerPolygonData::Polygon>& polygons = halves->m_polygonData->m_polygons;
+    ASSERT_NE(polygons.at(0).m_subMaterial, nullptr);
+    for (size_t p = polygons.size() / 2; p < polygons.size(); ++p) polygons[p].m_subMaterial = nullptr;
+    ASSERT_TRUE(whole->CreateGPUResources());
+    ASSERT_TRUE(halves->CreateGPUResources());
+    ASSERT_EQ(whole->GetDrawGroups().size(), 1u);
+    ASSERT_EQ(halves->GetDrawGroups().size(), 2u);
+    const Tessarine::Fwd::BaseGeometry& drawn = *whole->GetDrawGroups()[0].m_geometry;
+    ASSERT_NE(drawn.m_indexBuffer, nullptr);
+    EXPECT_EQ(drawn.m_indexBuffer->GetIndexBuffer(), whole->m_triangleIndices->GetBuffer());
+    EXPECT_EQ(drawn.m_indexBuffer->GetIndexFormat(), Tessarine::Platform::Gpu::FORMAT_R32_UINT);
+    EXPECT_EQ(drawn.m_indexCount, whole->m_triangleIndices->GetElementCount());
+    std::vector<uint8_t> split;
+    for (const auto& group : halves->GetDrawGroups()) {
+        const Tessarine::Fwd::BaseGeometry& part = *group.m_geometry;
+        ASSERT_NE(part.m_indexBuffer, nullptr);
+        EXPECT_NE(part.m_indexBuffer->GetIndexBuffer(), halves->m_triangleIndices->GetBuffer());
+        const std::vector<uint8_t> bytes = ReadBuffer(part.m_indexBuffer->GetIndexBuffer());
+        split.insert(split.end(), bytes.begin(), bytes.end());
+    }
+    // Both surfaces' indices together are the layer's triangles.
+    EXPECT_TRUE(split == ReadBuffer(drawn.m_indexBuffer->GetIndexBuffer()));
 }
 
 } // namespace
