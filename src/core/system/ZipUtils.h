@@ -35,6 +35,7 @@ struct ZipFile {
         uint64_t GetSize() override { return m_inner->GetSize(); }
         uint64_t Tell() override { return m_inner->Tell(); }
         uint64_t Seek(int64_t offset, int32_t origin) override { return m_inner->Seek(offset, origin); }
+        MemStream* GetInner() const { return m_inner; }
 
     private:
         MemStream* m_inner;
