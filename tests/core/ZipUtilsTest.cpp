@@ -84,6 +84,23 @@ TEST_F(ZipUtilsTest, FileStreamsReadFromTheCurrentArchive)
     char bytes[32] = {};
     EXPECT_EQ(file.Read(bytes, sizeof(bytes)), 13u);
     EXPECT_STREQ(bytes, "texture bytes");
+    // The entry's block is there to be read in place, through the file
+    // stream as through a cached entry; a file on the disk has none.
+    MemStream* memory = BaseFileStream::GetMemoryOf(file);
+    ASSERT_NE(memory, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(memory->GetData()), size_t(memory->GetSize())), "texture bytes");
+    ASSERT_TRUE(ZipUtils::CacheAllEntries(archive.get()));
+    g_currentZipFile = archive.get();
+    FileStream cached;
+    ASSERT_TRUE(cached.Open("doc\\main.xml", true, false));
+    g_currentZipFile = nullptr;
+    EXPECT_EQ(BaseFileStream::GetMemoryOf(cached), archive->cache[1]->stream);
+    FileStream disk;
+    ASSERT_TRUE(disk.Open(m_dir.Engine("disk/notes.txt"), true, false));
+    EXPECT_EQ(BaseFileStream::GetMemoryOf(disk), nullptr);
+    MemStream plain;
+    EXPECT_EQ(BaseFileStream::GetMemoryOf(plain), &plain);
+    archive->ClearCache();
 }
 
 TEST_F(ZipUtilsTest, WrongOrMissingPasswordFails)
