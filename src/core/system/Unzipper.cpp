@@ -108,19 +108,16 @@ public:
     // straight into out. The same checks as Open, Read and Finish: the
     // stated sizes, the password's check byte, data that decodes to exactly
     // the stated size, and the stated CRC-32.
-    bool ReadWhole(uint64_t archiveSize, const std::string& archivePath, uint8_t* out)
+    // The archive's file is read through handle, opened with minizip's.
+    bool ReadWhole(uint64_t archiveSize, int handle, uint8_t* out)
     {
-        if (!OpenRaw(archiveSize)) return false;
+        if (handle < 0 || !OpenRaw(archiveSize)) return false;
         // Where the entry's stored bytes begin in the file, behind its local
         // header (minizip has read and checked that header).
         const uint64_t start = uint64_t(unzGetCurrentFileZStreamPos64(m_archive));
         const uint64_t stored = m_info.compressedSize;
         if (start > archiveSize || stored > archiveSize - start) return false;
-        const int handle = Platform::OpenFile(archivePath, true);
-        if (handle < 0) return false;
-        const bool ok = ReadWholeFrom(handle, start, out);
-        Platform::CloseFile(handle);
-        return ok;
+        return ReadWholeFrom(handle, start, out);
     }
 
     // Returns the number of bytes stored (0 at the end of the data) or -1
@@ -278,9 +275,15 @@ bool CUnzipper::Open(const std::string& path)
     std::string fullPath;
     if (!GetFullPath(fullPath, path)) return false;
     if (!ZipDiskPath::GetFileSize(fullPath, m_archiveSize)) return false;
+    // A descriptor of the same file beside minizip's, opened with it, for
+    // the entries read whole.
+    m_handle = Platform::OpenFile(fullPath, true);
+    if (m_handle < 0) return false;
     m_archive = unzOpen64(ZipDiskPath::ExistingPath(fullPath).c_str());
-    if (!m_archive) return false;
-    m_path = fullPath;
+    if (!m_archive) {
+        Close();
+        return false;
+    }
     // The output folder is the archive's path without its extension.
     const size_t separator = ZipDiskPath::LastSeparator(fullPath);
     const size_t dot = fullPath.rfind('.');
@@ -298,8 +301,9 @@ bool CUnzipper::Close()
         result = unzClose(Handle(m_archive));
     }
     m_archive = nullptr;
+    if (m_handle >= 0) Platform::CloseFile(m_handle);
+    m_handle = -1;
     m_outputFolder.clear();
-    m_path.clear();
     m_archiveSize = 0;
     return result == UNZ_OK;
 }
@@ -489,7 +493,7 @@ bool CUnzipper::ExtractEntryToStream(Stream** out)
     if (!block) return false;
     // The entry's sizes are known: it is inflated (or copied) straight into
     // the stream's block, the only copy of its bytes.
-    if (!reader.ReadWhole(m_archiveSize, m_path, block.get())) return false;
+    if (!reader.ReadWhole(m_archiveSize, m_handle, block.get())) return false;
     auto* stream = new MemStream();
     stream->Open(block.release(), size, true);
     *out = stream;

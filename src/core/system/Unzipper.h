@@ -80,9 +80,9 @@ private:
 
     void* m_archive = nullptr;
     std::string m_outputFolder;
-    std::string m_path;  // the archive's full path, read again for whole entries
     std::string m_password;
     uint64_t m_archiveSize = 0;
+    int m_handle = -1;  // the archive's file, for entries read whole
 };
 
 } // namespace Tessarine::Core
