@@ -1,17 +1,14 @@
 #include "sdk/fbx/core/FbxMemory.h"
 
+#include "platform/os/DeferredRelease.h"
+
 #include <malloc.h>
 #include <sys/mman.h>
 
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <thread>
-#include <vector>
 
 namespace Tessarine::fbx {
 
@@ -21,83 +18,6 @@ FbxAllocateHandler gAllocate = &MemDefaultAllocate;
 FbxAllocateZeroedHandler gAllocateZeroed = &MemDefaultAllocateZeroed;
 FbxReallocateHandler gReallocate = &MemDefaultReallocate;
 FbxReleaseHandler gRelease = &MemDefaultRelease;
-
-// Set once the releaser below is gone (at exit): blocks are then freed where
-// they are released.
-constinit std::atomic<bool> gReleaserGone{false};
-
-// Frees large blocks on a thread of its own. Giving tens of megabytes back to
-// the system costs the kernel milliseconds per block (the pages are unmapped
-// and returned one by one); the thread that dropped the block, the reader or
-// a conversion in the middle of a load, need not wait for it. Nothing reads
-// a block once it is handed over, so only the moment of the free changes.
-class LargeBlockReleaser {
-public:
-    LargeBlockReleaser() = default;
-    LargeBlockReleaser(const LargeBlockReleaser&) = delete;
-    LargeBlockReleaser& operator=(const LargeBlockReleaser&) = delete;
-
-    ~LargeBlockReleaser()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mMutex);
-            mStopping = true;
-        }
-        mWake.notify_one();
-        if (mThread.joinable()) mThread.join();
-        for (void* block : mPending) std::free(block);
-        gReleaserGone.store(true);
-    }
-
-    void Release(void* block)
-    {
-        std::unique_lock<std::mutex> lock(mMutex);
-        bool queued = false;
-        if (!mStopping) {
-            try {
-                if (!mThread.joinable()) mThread = std::thread([this] { Run(); });
-                mPending.push_back(block);
-                queued = true;
-            } catch (...) {
-                // No thread or no room in the queue: freed here instead.
-            }
-        }
-        lock.unlock();
-        if (queued) {
-            mWake.notify_one();
-        } else {
-            std::free(block);
-        }
-    }
-
-private:
-    void Run()
-    {
-        std::vector<void*> taken;
-        std::unique_lock<std::mutex> lock(mMutex);
-        for (;;) {
-            mWake.wait(lock, [this] { return mStopping || !mPending.empty(); });
-            if (mPending.empty()) return;
-            taken.swap(mPending);
-            lock.unlock();
-            for (void* block : taken) std::free(block);
-            taken.clear();
-            lock.lock();
-        }
-    }
-
-    std::mutex mMutex;
-    std::condition_variable mWake;
-    std::vector<void*> mPending;
-    std::thread mThread;
-    bool mStopping = false;
-};
-
-LargeBlockReleaser& Releaser()
-{
-    static LargeBlockReleaser releaser;
-    return releaser;
-}
 
 } // namespace
 
@@ -132,8 +52,8 @@ void* MemDefaultReallocate(void* block, size_t byteCount)
 }
 void MemDefaultRelease(void* block)
 {
-    if (block != nullptr && !gReleaserGone.load(std::memory_order_relaxed) && malloc_usable_size(block) >= kMemLargeBlock) {
-        Releaser().Release(block);
+    if (block != nullptr && malloc_usable_size(block) >= Platform::kDeferredReleaseSize) {
+        Platform::ReleaseLater(block, [](void* large) { std::free(large); });
         return;
     }
     std::free(block);

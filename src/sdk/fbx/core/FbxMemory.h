@@ -50,8 +50,8 @@ FbxReleaseHandler MemGetDefaultReleaseHandler();
 void* MemDefaultAllocate(size_t byteCount);
 void* MemDefaultAllocateZeroed(size_t elementCount, size_t elementSize);
 void* MemDefaultReallocate(void* block, size_t byteCount);
-// Blocks of kMemLargeBlock bytes or more are freed on a thread of the library's own, a moment later: the pages
-// of a large block go back to the system without holding up the thread that dropped it.
+// Large blocks are freed a moment later on the platform's releasing thread: their pages go back to the system
+// without holding up the thread that dropped them.
 void MemDefaultRelease(void* block);
 
 // Asks the system to back the whole 2 MiB pages inside a block of kMemLargeBlock bytes or more with huge pages
