@@ -25,7 +25,8 @@ public:
     // Starts reading the named entries (names as the archive lists them,
     // with '\') of the archive at the path, with the password.
     ZipReadAhead(const std::string& archivePath, const std::string& password, std::vector<std::string> names);
-    // Stops after the entry being read and frees what was not taken.
+    // Stops after the entry being read (the first is always read) and
+    // frees what was not taken.
     ~ZipReadAhead();
 
     ZipReadAhead(const ZipReadAhead&) = delete;
@@ -33,12 +34,17 @@ public:
 
     // The stream of the entry named so (without regard to case), owned by
     // the caller from then on, when it was read ahead with this password;
-    // null otherwise, and for an entry already taken.
+    // null otherwise, and for an entry already taken. The first call, for
+    // whatever name, stops the reading after the entry being read (the
+    // first is always read).
     MemStream* Take(const std::string& name, const std::string& password);
 
+    // Entries named together hold at most this many bytes.
+    static constexpr uint64_t kMaximumTotal = uint64_t(512) << 20;
     // The entries of the archive worth reading ahead for a document: files
     // of at least minimumSize bytes whose file name appears in the text
-    // (without regard to case).
+    // (without regard to case), in the archive's order, as many as
+    // kMaximumTotal holds.
     static std::vector<std::string> NamedEntries(const std::string& archivePath, const std::string& text,
                                                  uint64_t minimumSize);
 
