@@ -1,6 +1,7 @@
 #include "fbx/FBXFile.h"
 
 #include "core/system/LogMessage.h"
+#include "core/system/FileStream.h"
 #include "core/system/Stream.h"
 #include "core/system/StringUtils.h"
 #include "fbx/FBXStream.h"
@@ -365,10 +366,11 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
     m_refusal.clear();
 
     // The library reads from memory: the whole stream, once (a stream in
-    // memory already is read where it is).
+    // memory already, an archive entry's among them, is read where it is).
     source.Seek(0, 0);
     Core::MemStream ownMemory;
-    auto* inMemory = dynamic_cast<Core::MemStream*>(&source);
+    Core::MemStream* inMemory = Core::BaseFileStream::GetMemoryOf(source);
+    if (inMemory) inMemory->Seek(0, 0);
     if (!inMemory) {
         const uint64_t size = source.GetSize();
         uint8_t* bytes = size ? new (std::nothrow) uint8_t[size] : nullptr;

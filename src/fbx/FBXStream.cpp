@@ -40,7 +40,7 @@ int FBXStream::Seek(int64_t offset, int origin)
 
 const void* FBXStream::GetMemory(size_t& size) const
 {
-    auto* memory = dynamic_cast<Core::MemStream*>(&m_stream);
+    Core::MemStream* memory = Core::BaseFileStream::GetMemoryOf(m_stream);
     size = memory ? size_t(memory->GetSize()) : 0;
     return memory && memory->GetSize() > 0 ? memory->GetData() : nullptr;
 }

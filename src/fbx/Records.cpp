@@ -23,8 +23,10 @@
 #include "sdk/fbx/shading/FbxTexture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <optional>
 
 namespace Tessarine::TessarineFBX
@@ -166,6 +168,9 @@ fbx::FbxAffineMatrix GeometricOffset(const fbx::FbxNode* node)
                                 node->GetGeometricScaling(0));
 }
 
+// See MeshRecord::SetNormalPartOverride.
+std::atomic<size_t> g_normalPartOverride{0};
+
 // The corner normal through the inverse transpose of the geometric offset
 // (when there is one), then made unit length: files store normals of any
 // length (an exporter that bakes a node's scale into them), and the shading
@@ -195,6 +200,11 @@ bool ReadGeometricOffsetBits(const fbx::FbxNode* node, GeometricOffsetBits& bits
             std::memcpy(&bits[size_t(r * 4 + c)], &value, sizeof value);
         }
     return true;
+}
+
+void MeshRecord::SetNormalPartOverride(size_t polygons)
+{
+    g_normalPartOverride.store(polygons);
 }
 
 bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
@@ -266,9 +276,6 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
     std::optional<fbx::FbxElementAddress> normalAddress;
     if (normalElement) normalAddress.emplace(normalElement);
     const auto* normalData = ElementsInPlace<fbx::FbxVec4d>(normalValues, fbx::kFbxDouble4Type);
-    // Written in place, the unused end cut off below.
-    normals.resize(size_t(fileCornerCount) * 3);
-    float* normalOut = normals.data();
     const fbx::FbxAffineMatrix* normalTransform = applyOffset ? &normalMatrix : nullptr;
     for (int32_t p = 0; p < filePolygons; ++p) {
         // The record of a mesh of millions of polygons takes seconds: a
@@ -296,25 +303,62 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
         keptPolygons.push_back(p);
         polygonSizes.push_back(size);
         cornerIndices.insert(cornerIndices.end(), corners, corners + size);
-        for (int32_t v = 0; v < size; ++v) {
-            fbx::FbxVec4d n;
-            int32_t index = -1;
-            if (ownCornerNormals) {
-                n = fbx::FbxCornerNormal(controlPoints[corners[v == 0 ? size - 1 : v - 1]], controlPoints[corners[v]],
-                                         controlPoints[corners[v + 1 < size ? v + 1 : 0]], false);
-                n.Normalize();
-            } else if (!normalValues || !fbx::FbxResolveValueIndex(*normalAddress, space, p, v, index) || index < 0
-                || index >= normalCount)
-                n = fbx::FbxVec4d();
-            else if (normalData)
-                n = normalData[index];
-            else if (!normalValues->GetAt(index, &n, fbx::kFbxDouble4Type))
-                n = fbx::FbxVec4d();
-            WriteUnitNormal(normalOut, n, normalTransform);
-            normalOut += 3;
-        }
     }
-    normals.resize(size_t(normalOut - normals.data()));
+    // Every kept corner's normal, from the kept polygons [firstKept,
+    // endKept) whose corners begin at firstCorner. Each corner is its own:
+    // parts of the polygons are made beside each other.
+    const auto writeNormals = [&](size_t firstKept, size_t endKept, size_t firstCorner) {
+        float* normalOut = normals.data() + 3 * firstCorner;
+        for (size_t k = firstKept; k < endKept; ++k) {
+            const int32_t p = keptPolygons[k];
+            const int32_t size = polygonSizes[k];
+            const int32_t* corners = space.vertices + space.polygons[p].first;
+            for (int32_t v = 0; v < size; ++v) {
+                fbx::FbxVec4d n;
+                int32_t index = -1;
+                if (ownCornerNormals) {
+                    n = fbx::FbxCornerNormal(controlPoints[corners[v == 0 ? size - 1 : v - 1]],
+                                             controlPoints[corners[v]],
+                                             controlPoints[corners[v + 1 < size ? v + 1 : 0]], false);
+                    n.Normalize();
+                } else if (!normalValues || !fbx::FbxResolveValueIndex(*normalAddress, space, p, v, index)
+                           || index < 0 || index >= normalCount)
+                    n = fbx::FbxVec4d();
+                else if (normalData)
+                    n = normalData[index];
+                else if (!normalValues->GetAt(index, &n, fbx::kFbxDouble4Type))
+                    n = fbx::FbxVec4d();
+                WriteUnitNormal(normalOut, n, normalTransform);
+                normalOut += 3;
+            }
+        }
+    };
+    normals.resize(cornerIndices.size() * 3);
+    // Reads through a lock (an array not held in place) stay on this thread.
+    const size_t normalPart = g_normalPartOverride.load() ? g_normalPartOverride.load() : size_t(65536);
+    const size_t kept = keptPolygons.size();
+    const size_t parts =
+        (ownCornerNormals || !normalValues || normalData) ? std::clamp<size_t>(kept / normalPart, 1, 4) : 1;
+    std::vector<size_t> partCorner(parts + 1, 0);
+    for (size_t k = 0, part = 1, corner = 0; k < kept && part < parts; ++k) {
+        corner += size_t(polygonSizes[k]);
+        if (k + 1 == kept * part / parts) partCorner[part++] = corner;
+    }
+    std::vector<std::future<void>> others;
+    size_t inlineFrom = 1;
+    for (size_t part = 1; part < parts; ++part) {
+        try {
+            others.push_back(std::async(std::launch::async, writeNormals, kept * part / parts,
+                                        kept * (part + 1) / parts, partCorner[part]));
+        } catch (...) {
+            break; // no thread: the rest is made here
+        }
+        inlineFrom = part + 1;
+    }
+    writeNormals(0, kept / parts, 0);
+    for (size_t part = inlineFrom; part < parts; ++part)
+        writeNormals(kept * part / parts, kept * (part + 1) / parts, partCorner[part]);
+    for (std::future<void>& other : others) other.get();
     polygonCount = int32_t(keptPolygons.size());
     cornerCount = int32_t(cornerIndices.size());
     if (droppedPolygons > 0) {

@@ -69,6 +69,11 @@ struct MeshRecord : ImportedScene::BasicMesh<SkinCluster, MaterialRecord>
     // Fills the record from the mesh of the node; false when the mesh
     // cannot be read.
     bool Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh);
+
+    // The corner normals of a large mesh are made in up to four parts of at
+    // least 65,536 polygons beside each other. While not 0 this replaces
+    // the smallest part (tests split a small mesh as a large one is split).
+    static void SetNormalPartOverride(size_t polygons);
 };
 
 // The bits of a geometric offset's matrix, row by row: equal bits, equal

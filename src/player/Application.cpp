@@ -299,6 +299,11 @@ bool Application::OpenProjectFile()
     if (settings.m_endBehavior == 1) m_launchSettings.m_looping = true;
     FXBase::Document::SetExposeColoursAsColours(m_launchSettings.m_exposeColoursAsColours);
     delete document;
+    // The large entries the document names are inflated while the render
+    // device is made; the document's resources take them from there.
+    Core::ZipUtils::StartReadAhead(m_projectArchive,
+                                   std::string(reinterpret_cast<const char*>(m_documentText->GetData()),
+                                               size_t(m_documentText->GetSize()) - 1));
     return true;
 }
 

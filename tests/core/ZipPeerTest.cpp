@@ -138,6 +138,75 @@ TEST_F(ZipPeerTest, WrongPasswordOnInfoZipArchiveFails)
     }
 }
 
+// One entry of an Info-ZIP archive damaged in place: a byte of its stored
+// data flipped, or its CRC-32 changed in both of its headers (the low bits
+// only, which leaves the password's check byte as it was).
+enum class Damage { DataByte, Crc };
+
+void DamageEntry(std::string& archive, const std::string& name, Damage damage)
+{
+    const auto u16 = [&](size_t at) { return size_t(uint8_t(archive[at])) | size_t(uint8_t(archive[at + 1])) << 8; };
+    // The local header comes first with the name at byte 30, the central
+    // one later with it at byte 46.
+    const size_t local = archive.find(name) - 30;
+    const size_t central = archive.rfind(name) - 46;
+    ASSERT_EQ(archive.compare(local, 4, "PK\x03\x04"), 0);
+    ASSERT_EQ(archive.compare(central, 4, "PK\x01\x02"), 0);
+    if (damage == Damage::Crc) {
+        archive[local + 14] ^= 1;
+        archive[central + 16] ^= 1;
+        return;
+    }
+    const size_t data = local + 30 + u16(local + 26) + u16(local + 28);
+    // The central header's sizes hold even where the local one leaves them
+    // to a data descriptor.
+    const size_t stored = u16(central + 20) | u16(central + 22) << 16;
+    archive[data + stored / 2] ^= 0x20;
+}
+
+TEST_F(ZipPeerTest, DamagedInfoZipEntriesAreRefused)
+{
+    struct Case {
+        const char* name;
+        const char* options;
+        const char* password;
+        Damage damage;
+    } cases[] = {
+        {"deflated-byte", "", "", Damage::DataByte},
+        {"deflated-crc", "", "", Damage::Crc},
+        {"stored-byte", "-0", "", Damage::DataByte},
+        {"stored-crc", "-0", "", Damage::Crc},
+        {"deflated-encrypted-byte", "-P secret", "secret", Damage::DataByte},
+        {"deflated-encrypted-crc", "-P secret", "secret", Damage::Crc},
+        {"stored-encrypted-crc", "-0 -P secret", "secret", Damage::Crc},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = std::string(c.name) + ".zip";
+        const std::string path = InfoZip(file, c.options);
+        std::string bytes = m_dir.Read(file);
+        DamageEntry(bytes, "Project.XML", c.damage);
+        m_dir.Write(file, bytes);
+        // Info-ZIP finds the same fault.
+        EXPECT_NE(RunCommand("unzip -qq -t " + std::string(*c.password ? "-P secret " : "") + path + " > /dev/null 2>&1"),
+                  0);
+
+        auto archive = OpenArchive(path, c.password);
+        TessTest::LogCapture log(true);
+        EXPECT_EQ(EntryText(archive.get(), "project.xml"), "<fail>");
+        // An encrypted entry that cannot be read is taken for a password
+        // problem, as before.
+        EXPECT_TRUE(log.Contains(*c.password ? "unable to decrypt file: project.xml: the archive could not be "
+                                               "decrypted, the password may be wrong"
+                                             : "unable to unzip file to stream: project.xml"));
+        // The entries beside it read as they are.
+        EXPECT_TRUE(EntryText(archive.get(), "media\\tex.png") == m_files[0].second);
+        EXPECT_EQ(EntryText(archive.get(), "docs\\deeper\\notes.txt"), "notes");
+        EXPECT_FALSE(ZipUtils::CacheAllEntries(archive.get()));
+        archive->ClearCache();
+    }
+}
+
 TEST_F(ZipPeerTest, UnzipReadsWhatWeWrite)
 {
     for (const std::string password : {"secret", ""}) {

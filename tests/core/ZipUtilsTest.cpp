@@ -1,5 +1,6 @@
 #include "core/system/FileStream.h"
 #include "core/system/Stream.h"
+#include "core/system/ZipReadAhead.h"
 #include "core/system/ZipUtils.h"
 #include "core/system/Zipper.h"
 #include "support/LogCapture.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using namespace Tessarine::Core;
 using ZipTest::RawEntry;
@@ -84,6 +86,53 @@ TEST_F(ZipUtilsTest, FileStreamsReadFromTheCurrentArchive)
     char bytes[32] = {};
     EXPECT_EQ(file.Read(bytes, sizeof(bytes)), 13u);
     EXPECT_STREQ(bytes, "texture bytes");
+    // The entry's block is there to be read in place, through the file
+    // stream as through a cached entry; a file on the disk has none.
+    MemStream* memory = BaseFileStream::GetMemoryOf(file);
+    ASSERT_NE(memory, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(memory->GetData()), size_t(memory->GetSize())), "texture bytes");
+    ASSERT_TRUE(ZipUtils::CacheAllEntries(archive.get()));
+    g_currentZipFile = archive.get();
+    FileStream cached;
+    ASSERT_TRUE(cached.Open("doc\\main.xml", true, false));
+    g_currentZipFile = nullptr;
+    EXPECT_EQ(BaseFileStream::GetMemoryOf(cached), archive->cache[1]->stream);
+    FileStream disk;
+    ASSERT_TRUE(disk.Open(m_dir.Engine("disk/notes.txt"), true, false));
+    EXPECT_EQ(BaseFileStream::GetMemoryOf(disk), nullptr);
+    MemStream plain;
+    EXPECT_EQ(BaseFileStream::GetMemoryOf(plain), &plain);
+    archive->ClearCache();
+}
+
+TEST_F(ZipUtilsTest, EntriesReadAheadAreHandedOverOnce)
+{
+    for (const std::string password : {"", "secret"}) {
+        SCOPED_TRACE(password);
+        auto archive = OpenArchive(MakeArchive(password), password);
+        // Large files whose names the text holds, without regard to case.
+        EXPECT_EQ(ZipReadAhead::NamedEntries(archive->path, "<x file=\"DOC\\MAIN.XML\"/> media\\tex.png", 64 << 10),
+                  std::vector<std::string>{"Doc\\Main.xml"});
+        EXPECT_TRUE(ZipReadAhead::NamedEntries(archive->path, "nothing named", 0).empty());
+        {
+            ZipReadAhead ahead(archive->path, password, {"Doc\\Main.xml", "media\\tex.png"});
+            EXPECT_EQ(ahead.Take("doc\\main.xml", password + "x"), nullptr);
+            std::unique_ptr<MemStream> main(ahead.Take("DOC\\MAIN.XML", password));
+            ASSERT_NE(main, nullptr);
+            EXPECT_TRUE(std::string(reinterpret_cast<const char*>(main->GetData()), size_t(main->GetSize())) == m_big);
+            EXPECT_EQ(ahead.Take("doc\\main.xml", password), nullptr);
+            EXPECT_EQ(ahead.Take("text\\notes.txt", password), nullptr);
+            // The entry left untaken goes with the reader.
+        }
+        // Through the archive layer: once from the entries read ahead, then
+        // from the archive as ever.
+        ZipUtils::StartReadAhead(archive.get(), "Doc/Main.xml");
+        ASSERT_NE(archive->readAhead, nullptr);
+        EXPECT_TRUE(EntryText(archive.get(), "c:\\doc\\main.xml") == m_big);
+        EXPECT_TRUE(EntryText(archive.get(), "doc\\main.xml") == m_big);
+        ZipUtils::StartReadAhead(archive.get(), "text\\whatever.bin");
+        EXPECT_EQ(archive->readAhead, nullptr);
+    }
 }
 
 TEST_F(ZipUtilsTest, WrongOrMissingPasswordFails)
@@ -138,6 +187,12 @@ TEST_F(ZipUtilsTest, CorruptDataFails)
         EXPECT_FALSE(ZipUtils::CacheAllEntries(archive.get()));
         EXPECT_TRUE(log.Contains(failed));
         archive->ClearCache();
+        // Read ahead, the entry is not given and is then refused as before.
+        archive->readAhead = std::make_unique<ZipReadAhead>(path, "pw", std::vector<std::string>{"a.txt"});
+        log.Clear();
+        EXPECT_EQ(EntryText(archive.get(), "a.txt"), "<fail>");
+        EXPECT_TRUE(log.Contains(failed));
+        archive->readAhead.reset();
         // Extraction over a good file leaves it as it was, and no temporary
         // file behind.
         m_dir.Write("out/a.txt", "good contents");

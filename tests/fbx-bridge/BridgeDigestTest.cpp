@@ -324,4 +324,30 @@ TEST(FBXBridgeDigest, EveryFixtureGivesItsKeptScene)
     }
 }
 
+TEST(FBXBridgeDigest, MeshesReadInPartsGiveTheSameRecords)
+{
+    // The fixtures whose meshes have the most polygons, read with their
+    // corner normals made in four parts, against the read in one.
+    for (const char* name : {"dense_sphere_74.fbx", "skinned_box_74.fbx", "test1_from_3ds.fbx"}) {
+        const std::string bytes = ReadBytes(TessTest::SourceDir() + "/tests/data/fbx/" + name);
+        ASSERT_FALSE(bytes.empty()) << name;
+        for (const bool triangulate : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (triangulate ? " triangulated" : " as stored"));
+            std::string meshes[2];
+            for (const size_t part : {size_t(0), size_t(1)}) {
+                Bridge::MeshRecord::SetNormalPartOverride(part);
+                Bridge::FBXFile file;
+                Tessarine::Core::MemStream stream;
+                stream.Open(const_cast<char*>(bytes.data()), bytes.size(), false);
+                const bool loaded = file.Load(name, stream, triangulate);
+                Bridge::MeshRecord::SetNormalPartOverride(0);
+                ASSERT_TRUE(loaded);
+                ASSERT_FALSE(file.GetMeshes().empty());
+                meshes[part] = DigestScene(file, true)[2].Text();
+            }
+            EXPECT_TRUE(meshes[0] == meshes[1]);
+        }
+    }
+}
+
 } // namespace

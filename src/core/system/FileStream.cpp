@@ -117,6 +117,14 @@ bool BaseFileStream::TryOpen(std::string candidate, bool readOnly, bool overlapp
     return true;
 }
 
+MemStream* BaseFileStream::GetMemoryOf(Stream& stream)
+{
+    Stream* inner = &stream;
+    if (auto* file = dynamic_cast<BaseFileStream*>(inner)) inner = file->m_inner;
+    if (auto* cached = dynamic_cast<ZipUtils::ZipFile::CachedFileStreamHandle*>(inner)) return cached->GetInner();
+    return dynamic_cast<MemStream*>(inner);
+}
+
 bool BaseFileStream::OpenDirect(const std::string& path, bool readOnly, bool overlapped)
 {
     std::string normalised = path;

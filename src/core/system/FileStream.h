@@ -49,6 +49,12 @@ public:
     // Disk only: no search folders, no archive.
     bool OpenDirect(const std::string& path, bool readOnly, bool overlapped);
 
+    // The memory stream holding the stream's bytes where they lie: the
+    // stream itself when it is one, or the archive entry (cached or not) a
+    // file stream was opened on; null for a file on disk. Readers that take
+    // whole files read it in place instead of copying the stream.
+    static MemStream* GetMemoryOf(Stream& stream);
+
     const std::string& GetPath() const { return m_path; }
     bool IsOpen() const;
 

@@ -1,6 +1,7 @@
 #include "core/system/Stream.h"
 
 #include "core/system/LogMessage.h"
+#include "platform/os/DeferredRelease.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -99,7 +100,12 @@ bool MemStream::Open(void* data, uint64_t size, bool owned)
 void MemStream::Close()
 {
     if (m_owned) {
-        delete[] m_data;
+        // A large block (an archive entry, a whole model) is freed on the
+        // releasing thread: the reader that closes it goes on at once.
+        if (m_data && m_capacity >= Platform::kDeferredReleaseSize)
+            Platform::ReleaseLater(m_data, [](void* block) { delete[] static_cast<uint8_t*>(block); });
+        else
+            delete[] m_data;
         m_data = nullptr;
     }
     m_size = 0;

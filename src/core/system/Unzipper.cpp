@@ -8,6 +8,7 @@
 #include "core/system/ZipDiskPath.h"
 #include "platform/os/FileSystem.h"
 
+#include <libdeflate.h>
 #include <minizip/unzip.h>
 #include <zlib.h>
 
@@ -67,6 +68,26 @@ public:
     // the header's check byte.
     bool Open(uint64_t archiveSize)
     {
+        if (!OpenRaw(archiveSize)) return false;
+        if (m_info.IsEncrypted()) {
+            uint8_t bytes[PkwareCipher::kHeaderSize];
+            if (!ReadRaw(bytes, sizeof(bytes)) || !CheckHeader(bytes)) return false;
+            m_encrypted = true;
+        }
+        if (m_info.compressionMethod == kMethodDeflated) {
+            std::memset(&m_stream, 0, sizeof(m_stream));
+            if (inflateInit2(&m_stream, -MAX_WBITS) != Z_OK) return false;
+            m_inflating = true;
+            m_input.resize(kPieceSize);
+        }
+        return true;
+    }
+
+    // False for stated sizes that cannot be true for an archive of
+    // archiveSize bytes, an unknown method, or an encrypted entry without a
+    // password.
+    bool Plausible(uint64_t archiveSize) const
+    {
         const bool encrypted = m_info.IsEncrypted();
         const uint64_t header = encrypted ? PkwareCipher::kHeaderSize : 0;
         if (m_info.compressedSize > archiveSize || m_info.compressedSize < header) return false;
@@ -78,29 +99,25 @@ public:
         } else {
             return false;
         }
-        if (encrypted && m_password.empty()) return false;
+        return !encrypted || !m_password.empty();
+    }
 
-        int method = 0;
-        int level = 0;
-        if (unzOpenCurrentFile3(m_archive, &method, &level, 1, nullptr) != UNZ_OK) return false;
-        m_opened = true;
-
-        if (encrypted) {
-            uint8_t bytes[PkwareCipher::kHeaderSize];
-            if (!ReadRaw(bytes, sizeof(bytes))) return false;
-            const uint8_t check = (m_info.flags & kFlagDataDescriptor)
-                                      ? uint8_t(m_info.dosDateTime >> 8)
-                                      : uint8_t(m_info.crc >> 24);
-            if (!m_cipher.DecryptHeader(bytes, check)) return false;
-            m_encrypted = true;
-        }
-        if (m_info.compressionMethod == kMethodDeflated) {
-            std::memset(&m_stream, 0, sizeof(m_stream));
-            if (inflateInit2(&m_stream, -MAX_WBITS) != Z_OK) return false;
-            m_inflating = true;
-            m_input.resize(kPieceSize);
-        }
-        return true;
+    // The whole entry into out (its stated uncompressed size), in one pass:
+    // the entry's stored bytes are read from the archive file at once,
+    // decrypted in place, and a deflated entry is inflated in one call
+    // straight into out. The same checks as Open, Read and Finish: the
+    // stated sizes, the password's check byte, data that decodes to exactly
+    // the stated size, and the stated CRC-32.
+    // The archive's file is read through handle, opened with minizip's.
+    bool ReadWhole(uint64_t archiveSize, int handle, uint8_t* out)
+    {
+        if (handle < 0 || !OpenRaw(archiveSize)) return false;
+        // Where the entry's stored bytes begin in the file, behind its local
+        // header (minizip has read and checked that header).
+        const uint64_t start = uint64_t(unzGetCurrentFileZStreamPos64(m_archive));
+        const uint64_t stored = m_info.compressedSize;
+        if (start > archiveSize || stored > archiveSize - start) return false;
+        return ReadWholeFrom(handle, start, out);
     }
 
     // Returns the number of bytes stored (0 at the end of the data) or -1
@@ -130,6 +147,63 @@ public:
     }
 
 private:
+    // The entry opened raw (neither decrypted nor inflated by minizip) once
+    // its stated sizes and the password passed.
+    bool OpenRaw(uint64_t archiveSize)
+    {
+        if (!Plausible(archiveSize)) return false;
+        int method = 0;
+        int level = 0;
+        if (unzOpenCurrentFile3(m_archive, &method, &level, 1, nullptr) != UNZ_OK) return false;
+        m_opened = true;
+        return true;
+    }
+
+    // Decrypts the 12-byte header in place and checks its last byte.
+    bool CheckHeader(uint8_t* bytes)
+    {
+        const uint8_t check = (m_info.flags & kFlagDataDescriptor) ? uint8_t(m_info.dosDateTime >> 8)
+                                                                   : uint8_t(m_info.crc >> 24);
+        return m_cipher.DecryptHeader(bytes, check);
+    }
+
+    bool ReadWholeFrom(int handle, uint64_t start, uint8_t* out)
+    {
+        const uint64_t size = m_info.uncompressedSize;
+        uint64_t payloadStart = start;
+        uint64_t payload = m_info.compressedSize;
+        if (m_info.IsEncrypted()) {
+            uint8_t bytes[PkwareCipher::kHeaderSize];
+            if (Platform::ReadFileAt(handle, bytes, sizeof(bytes), start) != sizeof(bytes) || !CheckHeader(bytes))
+                return false;
+            payloadStart += sizeof(bytes);
+            payload -= sizeof(bytes);
+        }
+        if (m_info.compressionMethod == kMethodStored) {
+            // Stored bytes are the entry: read where they are to stay.
+            if (payload && Platform::ReadFileAt(handle, out, payload, payloadStart) != payload) return false;
+            if (m_info.IsEncrypted()) m_cipher.Decrypt(out, size_t(payload));
+        } else {
+            if (payload > uint64_t(SIZE_MAX)) return false;
+            std::unique_ptr<uint8_t[]> input(new (std::nothrow) uint8_t[size_t(payload) + 1]);
+            if (!input) return false;
+            if (payload && Platform::ReadFileAt(handle, input.get(), payload, payloadStart) != payload) return false;
+            if (m_info.IsEncrypted()) m_cipher.Decrypt(input.get(), size_t(payload));
+            libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+            if (!decompressor) return false;
+            // Bytes behind the end of the deflate stream are let be, as the
+            // piecewise read lets them be; output beyond the stated size
+            // fails (no room), output short of it fails below.
+            size_t consumed = 0;
+            size_t produced = 0;
+            const libdeflate_result result = libdeflate_deflate_decompress_ex(
+                    decompressor, input.get(), size_t(payload), out, size_t(size), &consumed, &produced);
+            libdeflate_free_decompressor(decompressor);
+            if (result != LIBDEFLATE_SUCCESS || produced != size) return false;
+        }
+        return libdeflate_crc32(0, out, size_t(size)) == (m_info.crc & 0xFFFFFFFFu);
+    }
+
     bool ReadRaw(uint8_t* out, size_t size)
     {
         while (size > 0) {
@@ -201,8 +275,15 @@ bool CUnzipper::Open(const std::string& path)
     std::string fullPath;
     if (!GetFullPath(fullPath, path)) return false;
     if (!ZipDiskPath::GetFileSize(fullPath, m_archiveSize)) return false;
+    // A descriptor of the same file beside minizip's, opened with it, for
+    // the entries read whole.
+    m_handle = Platform::OpenFile(fullPath, true);
+    if (m_handle < 0) return false;
     m_archive = unzOpen64(ZipDiskPath::ExistingPath(fullPath).c_str());
-    if (!m_archive) return false;
+    if (!m_archive) {
+        Close();
+        return false;
+    }
     // The output folder is the archive's path without its extension.
     const size_t separator = ZipDiskPath::LastSeparator(fullPath);
     const size_t dot = fullPath.rfind('.');
@@ -220,6 +301,8 @@ bool CUnzipper::Close()
         result = unzClose(Handle(m_archive));
     }
     m_archive = nullptr;
+    if (m_handle >= 0) Platform::CloseFile(m_handle);
+    m_handle = -1;
     m_outputFolder.clear();
     m_archiveSize = 0;
     return result == UNZ_OK;
@@ -400,21 +483,17 @@ bool CUnzipper::ExtractEntryToStream(Stream** out)
     if (!out || !m_archive) return false;
     EntryInfo info;
     if (!GetEntryInfo(info)) return false;
-    EntryReader reader(m_archive, info, m_password);
-    // Open bounds the stated size by what the archive can hold before
+    // The stated size is bounded by what the archive can hold before
     // anything is allocated.
-    if (!reader.Open(m_archiveSize)) return false;
+    EntryReader reader(m_archive, info, m_password);
+    if (!reader.Plausible(m_archiveSize)) return false;
     const uint64_t size = info.uncompressedSize;
     if (size > uint64_t(SIZE_MAX) - 1) return false;
     std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[size_t(size) + 1]);
     if (!block) return false;
-    uint64_t filled = 0;
-    while (filled < size) {
-        const int64_t n = reader.Read(block.get() + filled, size_t(std::min<uint64_t>(size - filled, kPieceSize)));
-        if (n <= 0) return false;
-        filled += uint64_t(n);
-    }
-    if (!reader.Finish()) return false;
+    // The entry's sizes are known: it is inflated (or copied) straight into
+    // the stream's block, the only copy of its bytes.
+    if (!reader.ReadWhole(m_archiveSize, m_handle, block.get())) return false;
     auto* stream = new MemStream();
     stream->Open(block.release(), size, true);
     *out = stream;

@@ -82,6 +82,7 @@ private:
     std::string m_outputFolder;
     std::string m_password;
     uint64_t m_archiveSize = 0;
+    int m_handle = -1;  // the archive's file, for entries read whole
 };
 
 } // namespace Tessarine::Core

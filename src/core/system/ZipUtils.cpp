@@ -4,8 +4,12 @@
 #include "core/system/LogMessage.h"
 #include "core/system/StringUtils.h"
 #include "core/system/Unzipper.h"
+#include "core/system/ZipReadAhead.h"
 #include "core/system/Zipper.h"
 #include "platform/os/FileSystem.h"
+
+#include <utility>
+#include <vector>
 
 namespace Tessarine::Core::ZipUtils {
 
@@ -76,8 +80,11 @@ void DeleteCachedEntries(ZipFile& archive)
 
 } // namespace
 
+ZipFile::ZipFile() = default;
+
 ZipFile::~ZipFile()
 {
+    readAhead.reset();
     if (writer) {
         DeleteCachedEntries(*this);
         writer->Close();
@@ -128,6 +135,13 @@ bool OpenEntryStream(ZipFile* archive, const std::string& name, Stream** out)
         return false;
     }
 
+    if (archive->readAhead) {
+        if (MemStream* ready = archive->readAhead->Take(target, archive->password)) {
+            *out = ready;
+            return true;
+        }
+    }
+
     CUnzipper unzipper;
     CUnzipper::EntryInfo info;
     if (!OpenReader(unzipper, archive->path, archive->password)) return false;
@@ -145,6 +159,16 @@ bool ContainsFile(const std::string& archivePath, const std::string& name)
     if (!OpenReader(unzipper, archivePath, std::string())) return false;
     CUnzipper::EntryInfo info;
     return FindEntry(unzipper, GetPathWithoutDrive(name), name, info);
+}
+
+void StartReadAhead(ZipFile* archive, const std::string& documentText)
+{
+    constexpr uint64_t kReadAheadSize = uint64_t(64) << 10;
+    if (!archive || archive->writer) return;
+    archive->readAhead.reset();
+    std::vector<std::string> names = ZipReadAhead::NamedEntries(archive->path, documentText, kReadAheadSize);
+    if (names.empty()) return;
+    archive->readAhead = std::make_unique<ZipReadAhead>(archive->path, archive->password, std::move(names));
 }
 
 bool ExtractFile(ZipFile* archive, const std::string& name, const std::string& folder)

@@ -9,11 +9,13 @@
 #include "core/system/Stream.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace Tessarine::Core {
 
 class CZipper;
+class ZipReadAhead;
 
 namespace ZipUtils {
 
@@ -35,12 +37,13 @@ struct ZipFile {
         uint64_t GetSize() override { return m_inner->GetSize(); }
         uint64_t Tell() override { return m_inner->Tell(); }
         uint64_t Seek(int64_t offset, int32_t origin) override { return m_inner->Seek(offset, origin); }
+        MemStream* GetInner() const { return m_inner; }
 
     private:
         MemStream* m_inner;
     };
 
-    ZipFile() = default;
+    ZipFile();
     ~ZipFile();
     ZipFile(const ZipFile&) = delete;
     ZipFile& operator=(const ZipFile&) = delete;
@@ -51,12 +54,20 @@ struct ZipFile {
     std::string path;
     std::string password;        // empty: entries are read and written unencrypted
     DynamicArray<CachedEntry*> cache;
+    // Entries being read on a thread of their own (see StartReadAhead).
+    std::unique_ptr<ZipReadAhead> readAhead;
 };
 
 bool Open(const std::string& path, ZipFile** out);
 // Stores a new stream holding the whole decoded entry, owned by the caller.
 bool OpenEntryStream(ZipFile* archive, const std::string& name, Stream** out);
 bool ContainsFile(const std::string& archivePath, const std::string& name);
+// Starts reading, on a thread of its own, the entries of at least 64 KiB
+// whose file names the document's text holds, with the archive's password;
+// OpenEntryStream hands each of them over once instead of reading it then.
+// Until the first is taken the calling thread may do other work (make the
+// render device). Without such entries nothing starts.
+void StartReadAhead(ZipFile* archive, const std::string& documentText);
 bool ExtractFile(ZipFile* archive, const std::string& name, const std::string& folder);
 bool ExtractAll(const std::string& archivePath, const std::string& folder);
 // True when every entry was decoded into the cache.

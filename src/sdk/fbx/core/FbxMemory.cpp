@@ -1,5 +1,8 @@
 #include "sdk/fbx/core/FbxMemory.h"
 
+#include "platform/os/DeferredRelease.h"
+
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -47,7 +50,14 @@ void* MemDefaultReallocate(void* block, size_t byteCount)
     MemAdviseLargeBlock(moved, byteCount);
     return moved;
 }
-void MemDefaultRelease(void* block) { std::free(block); }
+void MemDefaultRelease(void* block)
+{
+    if (block != nullptr && malloc_usable_size(block) >= Platform::kDeferredReleaseSize) {
+        Platform::ReleaseLater(block, [](void* large) { std::free(large); });
+        return;
+    }
+    std::free(block);
+}
 
 void MemOutOfMemory(size_t byteCount)
 {

@@ -50,6 +50,8 @@ FbxReleaseHandler MemGetDefaultReleaseHandler();
 void* MemDefaultAllocate(size_t byteCount);
 void* MemDefaultAllocateZeroed(size_t elementCount, size_t elementSize);
 void* MemDefaultReallocate(void* block, size_t byteCount);
+// Large blocks are freed a moment later on the platform's releasing thread: their pages go back to the system
+// without holding up the thread that dropped them.
 void MemDefaultRelease(void* block);
 
 // Asks the system to back the whole 2 MiB pages inside a block of kMemLargeBlock bytes or more with huge pages

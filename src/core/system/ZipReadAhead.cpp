@@ -1,0 +1,100 @@
+#include "core/system/ZipReadAhead.h"
+
+#include "core/system/StringUtils.h"
+#include "core/system/Unzipper.h"
+
+#include <utility>
+
+namespace Tessarine::Core {
+
+ZipReadAhead::ZipReadAhead(const std::string& archivePath, const std::string& password,
+                           std::vector<std::string> names)
+    : m_path(archivePath), m_password(password)
+{
+    m_items.reserve(names.size());
+    for (std::string& name : names) m_items.push_back(Item{std::move(name), nullptr, false});
+    if (m_items.empty()) return;
+    try {
+        m_thread = std::thread([this] { Run(); });
+    } catch (...) {
+        // No thread: nothing is read ahead, every entry is read when asked.
+        for (Item& item : m_items) item.done = true;
+    }
+}
+
+ZipReadAhead::~ZipReadAhead()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+    }
+    if (m_thread.joinable()) m_thread.join();
+    m_password.assign(m_password.size(), '\0');
+}
+
+void ZipReadAhead::Run()
+{
+    CUnzipper unzipper;
+    const bool opened = unzipper.Open(m_path);
+    unzipper.SetPassword(m_password);
+    // The first entry is always read; each next one only while nobody has
+    // asked yet.
+    for (Item& item : m_items) {
+        std::unique_ptr<MemStream> stream;
+        Stream* read = nullptr;
+        if (opened && unzipper.GotoEntry(item.name, false) && unzipper.ExtractEntryToStream(&read))
+            stream.reset(static_cast<MemStream*>(read));
+        bool stopping = false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            item.stream = std::move(stream);
+            item.done = true;
+            stopping = m_stopping;
+        }
+        m_ready.notify_all();
+        if (stopping) break;
+    }
+    // Entries left unread when stopped are given to nobody.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (Item& item : m_items) item.done = true;
+    m_ready.notify_all();
+}
+
+MemStream* ZipReadAhead::Take(const std::string& name, const std::string& password)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    // The first question means the reading for which the entries were
+    // wanted has begun: the thread stops after the entry it is on, and the
+    // entries it has not reached are read when asked for, as ever. The
+    // entries held ahead of their use stay few.
+    m_stopping = true;
+    if (password != m_password) return nullptr;
+    for (Item& item : m_items) {
+        if (CompareNoCase(item.name, name) != 0) continue;
+        m_ready.wait(lock, [&item] { return item.done; });
+        return item.stream.release();
+    }
+    return nullptr;
+}
+
+std::vector<std::string> ZipReadAhead::NamedEntries(const std::string& archivePath, const std::string& text,
+                                                    uint64_t minimumSize)
+{
+    std::vector<std::string> names;
+    CUnzipper unzipper;
+    if (!unzipper.Open(archivePath)) return names;
+    const std::string lowerText = ToLower(text);
+    uint64_t total = 0;
+    CUnzipper::EntryInfo info;
+    for (bool more = unzipper.GotoFirstEntry(); more; more = unzipper.GotoNextEntry()) {
+        if (!unzipper.GetEntryInfo(info) || info.folder || info.uncompressedSize < minimumSize) continue;
+        if (info.uncompressedSize > kMaximumTotal - total) continue;
+        const std::string fileName = ToLower(GetFileName(info.name));
+        if (fileName.empty() || lowerText.find(fileName) == std::string::npos) continue;
+        names.push_back(info.name);
+        total += info.uncompressedSize;
+    }
+    return names;
+}
+
+} // namespace Tessarine::Core

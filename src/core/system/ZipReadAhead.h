@@ -1,0 +1,69 @@
+#pragma once
+// Reads chosen entries of an archive on a thread of its own, each decoded
+// into a memory stream as CUnzipper reads it, so that their inflating
+// overlaps other work of the thread that will ask for them (a player makes
+// its render device while the entries its document names are read). The
+// streams are handed over to that thread only: Take waits for the entry
+// when it is not read yet. An entry that could not be read ahead is not
+// given, and the caller reads it as it would have, with the same checks and
+// the same records. Nothing here logs.
+
+#include "core/system/Stream.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Tessarine::Core {
+
+class ZipReadAhead {
+public:
+    // Starts reading the named entries (names as the archive lists them,
+    // with '\') of the archive at the path, with the password.
+    ZipReadAhead(const std::string& archivePath, const std::string& password, std::vector<std::string> names);
+    // Stops after the entry being read (the first is always read) and
+    // frees what was not taken.
+    ~ZipReadAhead();
+
+    ZipReadAhead(const ZipReadAhead&) = delete;
+    ZipReadAhead& operator=(const ZipReadAhead&) = delete;
+
+    // The stream of the entry named so (without regard to case), owned by
+    // the caller from then on, when it was read ahead with this password;
+    // null otherwise, and for an entry already taken. The first call, for
+    // whatever name, stops the reading after the entry being read (the
+    // first is always read).
+    MemStream* Take(const std::string& name, const std::string& password);
+
+    // Entries named together hold at most this many bytes.
+    static constexpr uint64_t kMaximumTotal = uint64_t(512) << 20;
+    // The entries of the archive worth reading ahead for a document: files
+    // of at least minimumSize bytes whose file name appears in the text
+    // (without regard to case), in the archive's order, as many as
+    // kMaximumTotal holds.
+    static std::vector<std::string> NamedEntries(const std::string& archivePath, const std::string& text,
+                                                 uint64_t minimumSize);
+
+private:
+    struct Item {
+        std::string name;
+        std::unique_ptr<MemStream> stream;
+        bool done = false;
+    };
+
+    void Run();
+
+    std::string m_path;
+    std::string m_password;
+    std::vector<Item> m_items;
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
+} // namespace Tessarine::Core
