@@ -391,7 +391,7 @@ void GenerateAppendIndexBufferCS(uint3 id : SV_DispatchThreadID)
 {
     if (any(id >= GridSize))
         return;
-    McReadVolumeSize();
+    // The cell's corners come from the sign words alone: no sample is read.
     uint c = McMarchingCubesConfiguration(McCellSignsFromEdges(id));
     // Most cells lie wholly on one side. Their table lookups sit in loops,
     // which CPU rasterisers leave when no lane has work (branches they run
