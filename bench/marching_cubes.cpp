@@ -2,14 +2,20 @@
 // and a torus together, waited for with an event query (llvmpipe runs the
 // passes on the CPU's cores):
 //   Floor          one compute pass reading each sample once and writing
-//                  one word per cell: the cost of touching the grid;
+//                  one word per cell: the cost of touching the grid, with
+//                  a grid point at the plain pass's cost an element
+//                  ("implied_floor_ms") beside it;
 //   MarchingCubes  GenerateMarchingCubesGeometry with colours from a colour
 //                  volume and the vertex connectivity. Aim: within 6 floors;
 //   SurfaceNets    the same by surface nets (no relaxation);
 //                  both with the GPU timer's sections, the floor of the
 //                  same run ("floor_ms"), the mesh's counts and the cost
 //                  they imply ("implied_ms", RunExtraction), and the
-//                  extraction and the implied cost as floors;
+//                  extraction and the implied cost as floors; beside
+//                  the median ("measured_ms"), every element of those
+//                  passes at the plain pass's cost an element
+//                  ("implied_floor_ms", "implied_floor_x" the measured
+//                  over it);
 //   Connectivity   the vertex connectivity alone (triangles per vertex and
 //                  the neighbour lists) of the marching-cubes mesh.
 // And the whole pre job of a "Marching Cubes Meshing" root at 128^3 over a
@@ -133,9 +139,21 @@ void BM_MarchingCubesFloor(benchmark::State& state)
         state.SkipWithError("no device or floor effect");
         return;
     }
+    std::vector<double> ms;
     for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
         frame.Floor();
         frame.Wait();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    const double ns = TessBench::PlainPassNanoseconds(*frame.m_context);
+    if (!ms.empty() && ns > 0) {
+        std::sort(ms.begin(), ms.end());
+        const double implied = double(kGrid) * kGrid * kGrid * ns * 1e-6;
+        state.counters["element_ns"] = ns;
+        state.counters["measured_ms"] = ms[ms.size() / 2];
+        state.counters["implied_floor_ms"] = implied;
+        state.counters["implied_floor_x"] = ms[ms.size() / 2] / implied;
     }
 }
 BENCHMARK(BM_MarchingCubesFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -172,6 +190,15 @@ void RunExtraction(benchmark::State& state, int32_t method)
         state.counters["implied_ms"] = implied;
         state.counters["floors"] = ms[ms.size() / 2] / floorMs;
         state.counters["implied_floors"] = implied / floorMs;
+        // The same passes with a grid point, vertex or triangle each at
+        // the plain pass's cost an element.
+        if (ns > 0) {
+            const double points = double(kGrid) * kGrid * kGrid;
+            const double impliedFloor = (3 * points + 3 * vertices + triangles) * ns * 1e-6;
+            state.counters["measured_ms"] = ms[ms.size() / 2];
+            state.counters["implied_floor_ms"] = impliedFloor;
+            state.counters["implied_floor_x"] = ms[ms.size() / 2] / impliedFloor;
+        }
     }
     mesher.ReleaseFrame();
 }

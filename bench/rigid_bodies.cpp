@@ -18,7 +18,11 @@
 // of the neighbour lists ("pairs", counted on the CPU as the grid finds
 // them), each cell and sample at the per-element cost of a plain compute
 // pass ("element_ns"). "floors" and "implied_floors" give the median frame
-// and the implied cost as floors of the same run.
+// and the implied cost as floors of the same run; "measured_ms" is the
+// median frame and "implied_x" it over "implied_ms". "implied_floor_ms"
+// counts the six passes over the bodies at the plain pass's cost an
+// element too (a 16-byte element of the records each), without the fixed
+// cost of a small pass that the floor frame holds.
 #include "ComputeBenchDevice.h"
 #include "GiBenchScenes.h"
 #include "GpuSections.h"
@@ -144,9 +148,15 @@ void BM_RigidBodyFrame(benchmark::State& state)
             state.counters["implied_ms"] = implied;
             // Measured (the median frame) and implied, each in floors.
             if (!frameMs.empty() && floorMs > 0) {
-                state.counters["floors"] = frameMs[frameMs.size() / 2] / floorMs;
+                const double measured = frameMs[frameMs.size() / 2];
+                state.counters["floors"] = measured / floorMs;
                 state.counters["implied_floors"] = implied / floorMs;
+                state.counters["measured_ms"] = measured;
+                state.counters["implied_x"] = measured / implied;
             }
+            const double recordElements = double(kBodies) * sizeof(bodies[0]) / 16;
+            state.counters["implied_floor_ms"] =
+                4 * (6 * recordElements + RIGID_BODY_GRID_CELLS + samples) * ns * 1e-6;
         }
     }
 }

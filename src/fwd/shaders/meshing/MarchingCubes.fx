@@ -241,15 +241,18 @@ float McTileSample(uint3 local, int3 corner)
 
 uint McCell(uint3 p) { return p.x + p.y * GridSize.x + p.z * GridSize.x * GridSize.y; }
 
-// The sides of the surface of the cell at p's eight corners, from the sign
-// pass's buffer: bit j for the corner (j & 1, j >> 1 & 1, j >> 2) below the
-// target (bit 0 of each word is its point's side). The marching-cubes
-// kernels test every corner of every cell, and a buffer word costs CPU
-// rasterisers far less than a texel fetch; points outside the grid read 0
-// like their samples. The loads are unconditional (with indices kept in the
-// buffer): CPU rasterisers run both sides of a branch anyway. Without the
-// buffer every point counts as above.
-uint McCellSigns(uint3 p)
+// The sides of the surface at the corners 0 to 4 of the cell at p (bit j
+// for the corner (j & 1, j >> 1 & 1, j >> 2) below the target: the point,
+// its +x, +y, +x+y and +z neighbours), from bit 0 of the sign pass's words.
+// The vertex pass needs the point and its +x, +y and +z sides, and keeps
+// the cell's bottom face (corners 0 to 3) for the triangle pass, which
+// then reads a cell's eight corners from two words; on CPU rasterisers
+// each buffer word costs about as much as a plain pass's element, far less
+// than a texel fetch. Points outside the grid read 0 like their samples.
+// The loads are unconditional (with indices kept in the buffer): CPU
+// rasterisers run both sides of a branch anyway. Without the buffer every
+// point counts as above.
+uint McEdgeSigns(uint3 p)
 {
     uint width = GridSize.x, slice = GridSize.x * GridSize.y;
     uint length = RWGridSignBufferLength();
@@ -259,7 +262,7 @@ uint McCellSigns(uint3 p)
     uint base = p.x + p.y * width + p.z * slice;
     uint n = 0u;
     [unroll]
-    for (uint j = 0u; j < 8u; ++j) {
+    for (uint j = 0u; j < 5u; ++j) {
         uint3 o = uint3(j & 1u, (j >> 1) & 1u, j >> 2);
         bool inGrid = (o.x == 0u || within.x) && (o.y == 0u || within.y) && (o.z == 0u || within.z);
         uint word = RWGridSignBuffer[min(base + o.x + o.y * width + o.z * slice, last)];
@@ -270,8 +273,9 @@ uint McCellSigns(uint3 p)
 }
 
 // After the marching-cubes vertex pass each grid point's word carries the
-// sides of the point and its +x, +y and +z neighbours in bits 0 to 3, so a
-// cell's eight corners come from four words: p, p + x, p + y and p + x + y.
+// sides of its cell's bottom face (the point, +x, +y, +x+y) in bits 0 to 3,
+// so a cell's eight corners come from two words: p and p + z (past the
+// grid's last layer the top face lies outside).
 uint McCellSignsFromEdges(uint3 p)
 {
     uint width = GridSize.x, slice = GridSize.x * GridSize.y;
@@ -281,12 +285,9 @@ uint McCellSignsFromEdges(uint3 p)
     bool3 within = p + 1u < GridSize;
     uint base = p.x + p.y * width + p.z * slice;
     uint w0 = length > 0u ? GridSignBuffer[min(base, last)] : 0u;
-    uint wx = within.x && length > 0u ? GridSignBuffer[min(base + 1u, last)] : outside * 15u;
-    uint wy = within.y && length > 0u ? GridSignBuffer[min(base + width, last)] : outside * 15u;
-    uint wxy = within.x && within.y && length > 0u ? GridSignBuffer[min(base + 1u + width, last)] : outside * 15u;
+    uint wz = within.z && length > 0u ? GridSignBuffer[min(base + slice, last)] : outside * 15u;
     // Corners (net order): 000 100 010 110 001 101 011 111.
-    return (w0 & 1u) | (((w0 >> 1) & 1u) << 1) | (((w0 >> 2) & 1u) << 2) | (((wx >> 2) & 1u) << 3)
-           | (((w0 >> 3) & 1u) << 4) | (((wx >> 3) & 1u) << 5) | (((wy >> 3) & 1u) << 6) | (((wxy >> 3) & 1u) << 7);
+    return (w0 & 15u) | ((wz & 15u) << 4);
 }
 
 // The marching-cubes configuration of a cell from its signs: the corners
@@ -359,15 +360,15 @@ void GenerateVerticesCounterCS(uint3 id : SV_DispatchThreadID)
         return;
     McReadVolumeSize();
     // Corners 1, 2 and 4 lie along +x, +y and +z. The point's word then
-    // keeps all four sides for the triangle pass (bit 0, which neighbours
-    // read meanwhile, stays its own).
-    uint signs = McCellSigns(id);
+    // keeps its cell's bottom face for the triangle pass (bit 0, which
+    // neighbours read meanwhile, stays its own).
+    uint signs = McEdgeSigns(id);
     uint inside = signs & 1u;
     uint crossed = (((signs >> 1) & 1u) != inside ? 1u : 0u) | (((signs >> 2) & 1u) != inside ? 2u : 0u)
                    | (((signs >> 4) & 1u) != inside ? 4u : 0u);
     uint cell = McCell(id);
     if (cell < RWGridSignBufferLength())
-        RWGridSignBuffer[cell] = (signs & 7u) | (((signs >> 4) & 1u) << 3);
+        RWGridSignBuffer[cell] = signs & 15u;
     [loop]
     while (crossed != 0u) {
         uint i = firstbitlow(crossed);
@@ -390,7 +391,7 @@ void GenerateAppendIndexBufferCS(uint3 id : SV_DispatchThreadID)
 {
     if (any(id >= GridSize))
         return;
-    McReadVolumeSize();
+    // The cell's corners come from the sign words alone: no sample is read.
     uint c = McMarchingCubesConfiguration(McCellSignsFromEdges(id));
     // Most cells lie wholly on one side. Their table lookups sit in loops,
     // which CPU rasterisers leave when no lane has work (branches they run
