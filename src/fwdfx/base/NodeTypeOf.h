@@ -18,6 +18,7 @@
 #include "fxbase/effect/PropertyRows.h"
 
 #include <cstddef>
+#include <type_traits>
 
 namespace Tessarine::FwdFX {
 
@@ -80,10 +81,14 @@ protected:
     Runtime m_node;
 
 private:
-    template <size_t K>
-    void DeclareRows(const FXBase::PropertyRow<Runtime, Owned> (&rows)[K])
+    // Rows name the run-time class or a base of it (a family whose types
+    // drive any run-time node of the base's kind, not only their own).
+    template <class RowNode, size_t K>
+    void DeclareRows(const FXBase::PropertyRow<RowNode, Owned> (&rows)[K])
     {
-        FXBase::KeepRowTable<Runtime, Owned>(*this, rows, K, &m_node, static_cast<Owned*>(this), ApplyTypeId());
+        static_assert(std::is_base_of_v<RowNode, Runtime>, "rows name the run-time class or a base of it");
+        RowNode* own = &m_node;
+        FXBase::KeepRowTable<RowNode, Owned>(*this, rows, K, own, static_cast<Owned*>(this), ApplyTypeId());
     }
 };
 
