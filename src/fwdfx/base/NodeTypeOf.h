@@ -39,7 +39,7 @@ public:
         this->BindSceneNode(&m_node);
         if constexpr (Naming() != NodeTypeNaming::kNone) this->SetName(NodeName());
         if constexpr (Naming() == NodeTypeNaming::kBoth) m_node.SetName(NodeName());
-        if constexpr (requires { Self::kRows; }) DeclareRows(Self::kRows);
+        if constexpr (requires { Self::kRows; }) m_rowValues = &DeclareRows(Self::kRows).Values();
         if constexpr (requires { Self::kMoreRows; }) DeclareRows(Self::kMoreRows);
     }
     ~NodeTypeOf() override { this->BindSceneNode(nullptr); }
@@ -78,18 +78,24 @@ public:
     }
 
 protected:
+    // The values the kRows table keeps (the texts of its text rows, for a
+    // type whose own step reads one).
+    const FXBase::PropertyRowValues& RowValues() const { return *m_rowValues; }
+
     Runtime m_node;
 
 private:
     // Rows name the run-time class or a base of it (a family whose types
     // drive any run-time node of the base's kind, not only their own).
     template <class RowNode, size_t K>
-    void DeclareRows(const FXBase::PropertyRow<RowNode, Owned> (&rows)[K])
+    FXBase::PropertyRowsOf<RowNode, Owned>& DeclareRows(const FXBase::PropertyRow<RowNode, Owned> (&rows)[K])
     {
         static_assert(std::is_base_of_v<RowNode, Runtime>, "rows name the run-time class or a base of it");
         RowNode* own = &m_node;
-        FXBase::KeepRowTable<RowNode, Owned>(*this, rows, K, own, static_cast<Owned*>(this), ApplyTypeId());
+        return FXBase::KeepRowTable<RowNode, Owned>(*this, rows, K, own, static_cast<Owned*>(this), ApplyTypeId());
     }
+
+    const FXBase::PropertyRowValues* m_rowValues = nullptr;
 };
 
 } // namespace Tessarine::FwdFX
