@@ -12,7 +12,9 @@
 // unless it gives one (kNodeName); which nodes take it at construction is
 // the type's kNaming (none by default). Values the type keeps for its own steps
 // (the rows' Keeps members) live in Owned, a base built before the rows are
-// declared. A type adds only the code that is its own.
+// declared; properties of its own that come before the rows it registers
+// in a static DeclareFirst(Base&, Owned&). A type adds only the code that
+// is its own.
 
 #include "fwdfx/NodeTypeTable.h"
 #include "fxbase/effect/PropertyRows.h"
@@ -39,6 +41,8 @@ public:
         this->BindSceneNode(&m_node);
         if constexpr (Naming() != NodeTypeNaming::kNone) this->SetName(NodeName());
         if constexpr (Naming() == NodeTypeNaming::kBoth) m_node.SetName(NodeName());
+        if constexpr (requires(Base& type, Owned& values) { Self::DeclareFirst(type, values); })
+            Self::DeclareFirst(*this, *this);
         if constexpr (requires { Self::kRows; }) m_rowValues = &DeclareRows(Self::kRows).Values();
         if constexpr (requires { Self::kMoreRows; }) DeclareRows(Self::kMoreRows);
     }
@@ -78,13 +82,6 @@ public:
     }
 
 protected:
-    // The values the kRows table keeps (the texts of its text rows, for a
-    // type whose own step reads one).
-    const FXBase::PropertyRowValues& RowValues() const { return *m_rowValues; }
-
-    Runtime m_node;
-
-private:
     // Rows name the run-time class or a base of it (a family whose types
     // drive any run-time node of the base's kind, not only their own).
     template <class RowNode, size_t K>
@@ -95,6 +92,13 @@ private:
         return FXBase::KeepRowTable<RowNode, Owned>(*this, rows, K, own, static_cast<Owned*>(this), ApplyTypeId());
     }
 
+    // The values the kRows table keeps (the texts of its text rows, for a
+    // type whose own step reads one).
+    const FXBase::PropertyRowValues& RowValues() const { return *m_rowValues; }
+
+    Runtime m_node;
+
+private:
     const FXBase::PropertyRowValues* m_rowValues = nullptr;
 };
 
