@@ -267,6 +267,17 @@ TEST(Catalogue, DeclaredGeometryAndLightingTypesKeepTheirNamesAndColours)
         {"FwdPlanarReflectionNode", "Planar Reflection", "Planar Reflection", 0xF5F5F5},
         {"FwdTiledVolumetricLightingNode", "Volumetric Lighting", "Volumetric Lighting", 0xAAEEEE},
         {"FwdGameplayRendererNode", "Gameplay Renderer", "Gameplay Renderer", 0xF5F5F5},
+        {"FwdPrimitive3DNode", "Shape 3D", "Shape 3D", 0xCCAA99},
+        {"FwdPrimitive2DNode", "Shape 2D", "Shape 2D", 0xCCAA99},
+        {"FwdGraphGeometryNode", "Graph Geometry", "Graph Geometry", 0xCCAA99},
+        {"FwdTextNode", "Text", "Text", 0xCCAA99},
+        // Light sources take the lights' colour, not their rows'.
+        {"FwdLight", "Light", "Light", 0xAAFFAA},
+        {"FwdAmbientLight", "Ambient Light", "Ambient Light", 0xAAFFAA},
+        {"FwdAreaLight", "Area Light", "Area Light", 0xAAFFAA},
+        {"FwdDirectionalLight", "Directional Light", "Directional Light", 0xAAFFAA},
+        {"FwdMeshAreaLight", "Area Lights From Polygons", "Area Lights From Polygons", 0xAAFFAA},
+        {"FwdMeshPointLight", "Point Lights From Vertices", "Point Lights From Vertices", 0xAAFFAA},
     };
     for (const Case& c : cases) {
         Core::Ref<FXBase::Node> node(CreateBuiltNode(c.className));
