@@ -271,6 +271,10 @@ TEST(Catalogue, DeclaredGeometryAndLightingTypesKeepTheirNamesAndColours)
         {"FwdPrimitive2DNode", "Shape 2D", "Shape 2D", 0xCCAA99},
         {"FwdGraphGeometryNode", "Graph Geometry", "Graph Geometry", 0xCCAA99},
         {"FwdTextNode", "Text", "Text", 0xCCAA99},
+        {"FwdKinectMeshSmoothModifierNode", "Kinect Mesh Smooth Modifier", "Kinect Mesh Smooth Modifier", 0xFFAAFF},
+        {"FwdKinectMeshExtrudeModifierNode", "Kinect Mesh Extrude Modifier", "Kinect Mesh Extrude Modifier", 0xFFAAFF},
+        {"FwdKinectMeshProjectImageModifierNode", "Kinect Mesh Project Image Modifier",
+         "Kinect Mesh Project Image Modifier", 0xFFAAFF},
         // Light sources take the lights' colour, not their rows'.
         {"FwdLight", "Light", "Light", 0xAAFFAA},
         {"FwdAmbientLight", "Ambient Light", "Ambient Light", 0xAAFFAA},

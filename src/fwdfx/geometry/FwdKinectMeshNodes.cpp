@@ -181,100 +181,68 @@ bool FwdKinectMeshNode::SaveMeshAsObj(const std::string& path)
 
 // ---------------------------------------------------------------- modifiers
 
-FwdKinectMeshModifierNode::FwdKinectMeshModifierNode(const char* name, Fwd::KinectMeshModifierBaseNode& node)
-    : FwdBaseModifier(name), m_typeName(name), m_base(node)
+using KinectSmoothRow = FwdKinectMeshSmoothModifierNode::Row;
+const KinectSmoothRow FwdKinectMeshSmoothModifierNode::kRows[] = {
+        KinectShaderRow<Fwd::KinectMeshSmoothNode, KinectModifierValues>(),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshSmoothNodeParameters, &Fwd::KinectMeshSmoothNode::m_iterations)
+                .Default("1"),
+};
+
+FwdKinectMeshSmoothModifierNode::FwdKinectMeshSmoothModifierNode() = default;
+
+using KinectCollapseRow = FwdKinectMeshCollapseModifierNode::Row;
+const KinectCollapseRow FwdKinectMeshCollapseModifierNode::kRows[] = {
+        KinectShaderRow<Fwd::KinectMeshCollapseNode, KinectModifierValues>(),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshCollapseNodeParameters, &Fwd::KinectMeshCollapseNode::m_iterations)
+                .Default("1"),
+};
+
+FwdKinectMeshCollapseModifierNode::FwdKinectMeshCollapseModifierNode() = default;
+
+using KinectExtrudeRow = FwdKinectMeshExtrudeModifierNode::Row;
+const KinectExtrudeRow FwdKinectMeshExtrudeModifierNode::kRows[] = {
+        KinectShaderRow<Fwd::KinectMeshExtrudeNode, KinectExtrudeValues>(),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshExtrudeNodeParameters, &Fwd::KinectMeshExtrudeNode::m_extrudeDistance)
+                .Default("1"),
+        Row{kKinectAttributes, "Extrude Colour", "1,1,1,1"}.Keeps(&KinectExtrudeValues::m_extrudeColour),
+        Row{kKinectAttributes, "Extrude Points", "0"}.Copies(&Fwd::KinectMeshExtrudeNode::m_extrudePoints),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshExtrudeNodeParameters,
+                &Fwd::KinectMeshExtrudeNode::m_minExtrudePolyArea)
+                .Named("Min Poly Area"),
+};
+
+FwdKinectMeshExtrudeModifierNode::FwdKinectMeshExtrudeModifierNode() = default;
+
+void FwdKinectMeshExtrudeModifierNode::ApplyOwn(Fwd::KinectMeshExtrudeNode& node)
 {
-    BindSceneNode(&node);
-    using Row = FXBase::PropertyRow<Fwd::KinectMeshModifierBaseNode, FwdKinectMeshModifierNode>;
-    static const Row kRows[] = {
-            Row{kKinectAttributes, kShader, "0"}
-                    .Keeps(&FwdKinectMeshModifierNode::m_shader)
-                    .Accepts(kShaderResourceTypes),
-    };
-    FXBase::AddPropertyRows(*this, kRows, node);
-    SetColour(kKinectColour);
-    SetName(name);
+    std::copy(m_extrudeColour, m_extrudeColour + 4, node.m_extrudeColour);
 }
 
-FwdKinectMeshModifierNode::~FwdKinectMeshModifierNode() { BindSceneNode(nullptr); }
+using KinectCloneRow = FwdKinectMeshCloneModifierNode::Row;
+const KinectCloneRow FwdKinectMeshCloneModifierNode::kRows[] = {
+        KinectShaderRow<Fwd::KinectMeshClonerNode, KinectModifierValues>(),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshClonerNodeParameters, &Fwd::KinectMeshClonerNode::m_spacing)
+                .Default("1"),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshClonerNodeParameters, &Fwd::KinectMeshClonerNode::m_timeOffset)
+                .Default("1"),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshClonerNodeParameters, &Fwd::KinectMeshClonerNode::m_active),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshClonerNodeParameters, &Fwd::KinectMeshClonerNode::m_fadeRate),
+};
 
-void FwdKinectMeshModifierNode::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    FwdBaseModifier::ApplyProperties(target);
-    auto* node = target ? dynamic_cast<Fwd::KinectMeshModifierBaseNode*>(FXBase::SceneNodeOf(target)) : nullptr;
-    (node ? node : &m_base)->m_generatorShader = ShaderResource::GetShaderOf(m_shader);
-}
+FwdKinectMeshCloneModifierNode::FwdKinectMeshCloneModifierNode() = default;
 
-FwdKinectMeshSmoothModifierNode::FwdKinectMeshSmoothModifierNode()
-    : FwdKinectMeshModifierNode("Kinect Mesh Smooth Modifier", m_node)
-{
-    using Row = FXBase::PropertyRow<Fwd::KinectMeshSmoothNode>;
-    static const Row kRows[] = {
-            Row::Of(kKinectAttributes, Fwd::kKinectMeshSmoothNodeParameters, &Fwd::KinectMeshSmoothNode::m_iterations)
-                    .Default("1")};
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-}
+using KinectProjectRow = FwdKinectMeshProjectImageModifierNode::Row;
+const KinectProjectRow FwdKinectMeshProjectImageModifierNode::kRows[] = {
+        KinectShaderRow<Fwd::KinectMeshProjectImageNode, KinectModifierValues>(),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshProjectImageNodeParameters, &Fwd::KinectMeshProjectImageNode::m_alpha)
+                .Default("1"),
+        Row{kKinectAttributes, "Mode", "0"}.Copies(&Fwd::KinectMeshProjectImageNode::m_projectMode).NumberedChoices(kProjectModes),
+        Row{kKinectAttributes, "Blend Mode", "0"}
+                .Copies(&Fwd::KinectMeshProjectImageNode::m_blendMode)
+                .NumberedChoices(kProjectBlendModes),
+};
 
-FwdKinectMeshCollapseModifierNode::FwdKinectMeshCollapseModifierNode()
-    : FwdKinectMeshModifierNode("Kinect Mesh Collapse Modifier", m_node)
-{
-    using Row = FXBase::PropertyRow<Fwd::KinectMeshCollapseNode>;
-    static const Row kRows[] = {
-            Row::Of(kKinectAttributes, Fwd::kKinectMeshCollapseNodeParameters,
-                    &Fwd::KinectMeshCollapseNode::m_iterations)
-                    .Default("1"),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-}
-
-FwdKinectMeshExtrudeModifierNode::FwdKinectMeshExtrudeModifierNode()
-    : FwdKinectMeshModifierNode("Kinect Mesh Extrude Modifier", m_node)
-{
-    using N = Fwd::KinectMeshExtrudeNode;
-    using Row = FXBase::PropertyRow<N, FwdKinectMeshExtrudeModifierNode>;
-    static const Row kRows[] = {
-            Row::Of(kKinectAttributes, Fwd::kKinectMeshExtrudeNodeParameters, &N::m_extrudeDistance).Default("1"),
-            Row{kKinectAttributes, "Extrude Colour", "1,1,1,1"}.Keeps(&FwdKinectMeshExtrudeModifierNode::m_colour),
-            Row{kKinectAttributes, "Extrude Points", "0"}.Copies(&N::m_extrudePoints),
-            Row::Of(kKinectAttributes, Fwd::kKinectMeshExtrudeNodeParameters, &N::m_minExtrudePolyArea)
-                    .Named("Min Poly Area"),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-}
-
-void FwdKinectMeshExtrudeModifierNode::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    FwdKinectMeshModifierNode::ApplyProperties(target);
-    std::copy(m_colour, m_colour + 4,
-              FXBase::ApplyTargetOf<Fwd::KinectMeshExtrudeNode>(target, m_node).m_extrudeColour);
-}
-
-FwdKinectMeshCloneModifierNode::FwdKinectMeshCloneModifierNode()
-    : FwdKinectMeshModifierNode("Kinect Mesh Clone Modifier", m_node)
-{
-    using N = Fwd::KinectMeshClonerNode;
-    using Row = FXBase::PropertyRow<N>;
-    static const Row kRows[] = {
-            Row::Of(kKinectAttributes, Fwd::kKinectMeshClonerNodeParameters, &N::m_spacing).Default("1"),
-            Row::Of(kKinectAttributes, Fwd::kKinectMeshClonerNodeParameters, &N::m_timeOffset).Default("1"),
-            Row::Of(kKinectAttributes, Fwd::kKinectMeshClonerNodeParameters, &N::m_active),
-            Row::Of(kKinectAttributes, Fwd::kKinectMeshClonerNodeParameters, &N::m_fadeRate),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-}
-
-FwdKinectMeshProjectImageModifierNode::FwdKinectMeshProjectImageModifierNode()
-    : FwdKinectMeshModifierNode("Kinect Mesh Project Image Modifier", m_node)
-{
-    using N = Fwd::KinectMeshProjectImageNode;
-    using Row = FXBase::PropertyRow<N>;
-    static const Row kRows[] = {
-            Row::Of(kKinectAttributes, Fwd::kKinectMeshProjectImageNodeParameters, &N::m_alpha).Default("1"),
-            Row{kKinectAttributes, "Mode", "0"}.Copies(&N::m_projectMode).NumberedChoices(kProjectModes),
-            Row{kKinectAttributes, "Blend Mode", "0"}.Copies(&N::m_blendMode).NumberedChoices(kProjectBlendModes),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-}
+FwdKinectMeshProjectImageModifierNode::FwdKinectMeshProjectImageModifierNode() = default;
 
 // ---------------------------------------------------------------- Kinect1 Skeleton
 
