@@ -271,6 +271,8 @@ TEST(Catalogue, DeclaredGeometryAndLightingTypesKeepTheirNamesAndColours)
         {"FwdPrimitive2DNode", "Shape 2D", "Shape 2D", 0xCCAA99},
         {"FwdGraphGeometryNode", "Graph Geometry", "Graph Geometry", 0xCCAA99},
         {"FwdTextNode", "Text", "Text", 0xCCAA99},
+        {"FwdExtrudedSplineGeometryNode", "Extruded Spline", "Extruded Spline", 0xCCAA99},
+        {"FwdFacialTrackingGeometryNode", "Graph Geometry", "Facial Tracking Geometry", 0xCCAA99},
         {"FwdKinectMeshSmoothModifierNode", "Kinect Mesh Smooth Modifier", "Kinect Mesh Smooth Modifier", 0xFFAAFF},
         {"FwdKinectMeshExtrudeModifierNode", "Kinect Mesh Extrude Modifier", "Kinect Mesh Extrude Modifier", 0xFFAAFF},
         {"FwdKinectMeshProjectImageModifierNode", "Kinect Mesh Project Image Modifier",
