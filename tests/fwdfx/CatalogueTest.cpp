@@ -273,6 +273,7 @@ TEST(Catalogue, DeclaredGeometryAndLightingTypesKeepTheirNamesAndColours)
         {"FwdTextNode", "Text", "Text", 0xCCAA99},
         {"FwdExtrudedSplineGeometryNode", "Extruded Spline", "Extruded Spline", 0xCCAA99},
         {"FwdFacialTrackingGeometryNode", "Graph Geometry", "Facial Tracking Geometry", 0xCCAA99},
+        {"FwdGeometryExporterNode", "Geometry Exporter", "Geometry Exporter", -1},
         {"FwdKinectMeshSmoothModifierNode", "Kinect Mesh Smooth Modifier", "Kinect Mesh Smooth Modifier", 0xFFAAFF},
         {"FwdKinectMeshExtrudeModifierNode", "Kinect Mesh Extrude Modifier", "Kinect Mesh Extrude Modifier", 0xFFAAFF},
         {"FwdKinectMeshProjectImageModifierNode", "Kinect Mesh Project Image Modifier",
