@@ -246,35 +246,26 @@ FwdKinectMeshProjectImageModifierNode::FwdKinectMeshProjectImageModifierNode() =
 
 // ---------------------------------------------------------------- Kinect1 Skeleton
 
-FwdKinectSkeletonNode::FwdKinectSkeletonNode() : FwdBaseNode("Kinect Mocap Skeleton")
-{
-    BindSceneNode(&m_node);
-    using N = Scenegraph::KinectSkeletonNode;
-    using T = FwdKinectSkeletonNode;
-    using Row = FXBase::PropertyRow<N, T>;
-    constexpr const char* a = kKinectAttributes;
-    static const Row kRows[] = {
-            Row{a, "Use Active Skeleton", "1"}.Keeps(&T::m_useActiveSkeleton).Widget(GeometryNames::kCheckBox),
-            Row{a, kAvatarIndex, "0"}.Keeps(&T::m_avatarIndex),
-            Row{a, "Rotate Bind Pose Joints By Facing Direction", "0"}
-                    .Copies(&N::m_rotateBindPose)
-                    .Widget(GeometryNames::kCheckBox),
-            Row{a, "Input Skeleton Scale", "1"}.Drives(&N::m_inputSkeletonScale),
-            Row{a, "Smoothing", "0.5"}.Drives(&N::m_smoothing),
-            Row{a, "Derive Rotations (Don't use Kinect SDK Rotations)", "1"}
-                    .Copies(&N::m_deriveRotations)
-                    .Widget(GeometryNames::kCheckBox),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-    SetName("Kinect Mocap Skeleton");
-}
+using KinectSkeletonRow = FwdKinectSkeletonNode::Row;
+const KinectSkeletonRow FwdKinectSkeletonNode::kRows[] = {
+        Row{kKinectAttributes, "Use Active Skeleton", "1"}.Keeps(&V::m_useActiveSkeleton).Widget(GeometryNames::kCheckBox),
+        Row{kKinectAttributes, kAvatarIndex, "0"}.Keeps(&V::m_avatarIndex),
+        Row{kKinectAttributes, "Rotate Bind Pose Joints By Facing Direction", "0"}
+                .Copies(&N::m_rotateBindPose)
+                .Widget(GeometryNames::kCheckBox),
+        Row{kKinectAttributes, "Input Skeleton Scale", "1"}.Drives(&N::m_inputSkeletonScale),
+        Row{kKinectAttributes, "Smoothing", "0.5"}.Drives(&N::m_smoothing),
+        Row{kKinectAttributes, "Derive Rotations (Don't use Kinect SDK Rotations)", "1"}
+                .Copies(&N::m_deriveRotations)
+                .Widget(GeometryNames::kCheckBox),
+};
 
-FwdKinectSkeletonNode::~FwdKinectSkeletonNode() { BindSceneNode(nullptr); }
+FwdKinectSkeletonNode::FwdKinectSkeletonNode() = default;
 
 void FwdKinectSkeletonNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
-    Scenegraph::KinectSkeletonNode& node = FXBase::ApplyTargetOf<Scenegraph::KinectSkeletonNode>(target, m_node);
+    Scenegraph::KinectSkeletonNode& node = FXBase::ApplyTargetOf<Scenegraph::KinectSkeletonNode>(target, m_node, kApplyTypeId);
     node.m_useActiveSkeleton = m_useActiveSkeleton;
     node.m_skeletonIndex = uint32_t(std::clamp(m_avatarIndex, 0, 7));
 }

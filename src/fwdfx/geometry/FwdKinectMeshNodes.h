@@ -150,24 +150,35 @@ public:
     FwdKinectMeshProjectImageModifierNode();
 };
 
-class FwdKinectSkeletonNode : public FwdBaseNode {
+struct KinectSkeletonValues {
+    int32_t m_useActiveSkeleton = 1;
+    int32_t m_avatarIndex = 0;
+};
+
+// Declared by its catalogue row and rows (GeometryTypeOf), which drive any
+// depth-camera skeleton; the type answers "Kinect Mocap Skeleton", as its
+// documents know it.
+class FwdKinectSkeletonNode
+    : public GeometryTypeOf<FwdKinectSkeletonNode, Fwd::KinectSkeletonNode, KinectSkeletonValues> {
 public:
+    using N = Scenegraph::KinectSkeletonNode;
+    using V = KinectSkeletonValues;
+    using Row = FXBase::PropertyRow<N, V>;
+    static constexpr const char* kClassId = "FABF0440-FA89-49c4-96BD-A330C68BD6A1";
+    static constexpr const char* kTypeName = "Kinect Mocap Skeleton";
+    static constexpr uint32_t kApplyTypeId = Scenegraph::KinectSkeletonNode::kTypeId;
+    static const Row kRows[];
+
     FwdKinectSkeletonNode();
-    ~FwdKinectSkeletonNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
-    const char* GetTypeName() const override { return "Kinect Mocap Skeleton"; }
     // A render device, a depth-camera handler with a skeleton sensor 0 and
     // a current frame with a tracked body; false otherwise (always here:
     // this platform has no depth-camera runtime).
     bool IsSourceAvailable() const;
 
     Scenegraph::KinectSkeletonNode& GetSkeletonNode() { return m_node; }
-
-private:
-    Fwd::KinectSkeletonNode m_node;
-    int32_t m_useActiveSkeleton = 1, m_avatarIndex = 0;
 };
 
 } // namespace Tessarine::FwdFX
