@@ -275,6 +275,7 @@ TEST(Catalogue, DeclaredGeometryAndLightingTypesKeepTheirNamesAndColours)
         {"FwdFacialTrackingGeometryNode", "Graph Geometry", "Facial Tracking Geometry", 0xCCAA99},
         {"FwdGeometryExporterNode", "Geometry Exporter", "Geometry Exporter", -1},
         {"FwdKinectSkeletonNode", "Kinect Mocap Skeleton", "Kinect Mocap Skeleton", -1},
+        {"FwdKinectMeshNode", "Kinect Mesh", "Kinect Mesh", 0xFFAAFF},
         {"FwdKinectMeshSmoothModifierNode", "Kinect Mesh Smooth Modifier", "Kinect Mesh Smooth Modifier", 0xFFAAFF},
         {"FwdKinectMeshExtrudeModifierNode", "Kinect Mesh Extrude Modifier", "Kinect Mesh Extrude Modifier", 0xFFAAFF},
         {"FwdKinectMeshProjectImageModifierNode", "Kinect Mesh Project Image Modifier",

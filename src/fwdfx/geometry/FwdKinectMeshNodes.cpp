@@ -31,7 +31,6 @@ constexpr const char* kAvatarIndex = "Avatar Index";
 constexpr const char* kShader = "Shader";
 constexpr const char* kAlpha = "Alpha";
 constexpr const char* kIterations = "Iterations";
-constexpr uint32_t kKinectColour = 0xFFAAFF;
 using KinectRequest = FXBase::PropertyRequest;
 constexpr const char* kKinectMeshUberShaderTypes[] = {FwdGlobalMaterialNode::kUberShaderResourceType, nullptr};
 constexpr const char* kImageTypes[] = {FwdGlobalMaterialNode::kImageResourceType, nullptr};
@@ -74,51 +73,46 @@ Fwd::ObjWriter KinectMeshObj(const std::string& objectName, const std::vector<fl
 
 // ---------------------------------------------------------------- Kinect Mesh
 
-FwdKinectMeshNode::FwdKinectMeshNode() : FwdBaseNode("Kinect Mesh")
-{
-    BindSceneNode(&m_node);
-    using N = Fwd::KinectMeshNode;
-    using T = FwdKinectMeshNode;
-    using Row = FXBase::PropertyRow<N, T>;
-    constexpr const char* a = kKinectAttributes;
-    // The texture of the points is kept for the documents; the mesh draws
-    // without it.
-    static const Row kRows[] = {
-            Row{a, kShader, "0"}.Keeps(&T::m_shader).Accepts(kKinectMeshUberShaderTypes),
-            Row{a, "Generator Shader", "0"}.Keeps(&T::m_generatorShader).Accepts(kShaderResourceTypes),
-            Row{a, "Point Texture", "0"}.Kind(FXBase::kRowResource).Accepts(kImageTypes),
-            Row::Of(a, Fwd::kKinectMeshNodeParameters, &N::m_visible).Default("1"),
-            Row::Of(a, Fwd::kKinectMeshNodeParameters, &N::m_maxCamerasActive).Default("4"),
-            Row::Of(a, Fwd::kKinectMeshNodeParameters, &N::m_meshResolutionScale).Default("1"),
-            Row::Of(a, Fwd::kKinectMeshNodeParameters, &N::m_pivotDistance),
-            Row::Of(a, Fwd::kKinectMeshNodeParameters, &N::m_maxEdgeLength).Default("5"),
-            Row::Of(a, Fwd::kKinectMeshNodeParameters, &N::m_vertexRandomisation),
-            Row::Of(a, Fwd::kKinectMeshNodeParameters, &N::m_alpha),
-            Row::Of(a, Fwd::kKinectMeshNodeParameters, &N::m_lineAlpha).Default("1"),
-            Row{a, "Use Depth From Luminance (Fake Depth)", "0"}
-                    .Copies(&N::m_fakeDepthFromLuminance)
-                    .Widget(GeometryNames::kCheckBox),
-            Row{a, "Filter Depths", "0"}.Copies(&N::m_filterDepths).Widget(GeometryNames::kCheckBox),
-            Row{a, "Flatten Depth", "0"}.Copies(&N::m_flattenDepth).Widget(GeometryNames::kCheckBox),
-            Row::Of(a, Fwd::kKinectMeshNodeParameters, &N::m_smoothingIterations),
-            Row::Of(a, Fwd::kKinectMeshNodeParameters, &N::m_invertEnabled)
-                    .Named("Invert Mask Enabled")
-                    .Widget(KinectRequest::WIDGET_NUMBER),
-            Row{a, "Flat Shading", "0"}.Copies(&N::m_flatShading).Widget(GeometryNames::kCheckBox),
-            Row{a, "Render To Shadows Only", "0"}.Copies(&N::m_renderToShadowsOnly).Widget(GeometryNames::kCheckBox),
-            Row{a, "Constant Colour", "1,1,1,1"}.Keeps(&T::m_constantColour).Widget(KinectRequest::WIDGET_COLOUR),
-            Row::Of(a, Fwd::kKinectMeshNodeParameters, &N::m_constantColourAmount).Named("Constant Colour Amount"),
-            Row::Of(a, Fwd::kKinectMeshNodeParameters, &N::m_sortKey),
-    };
-    static const Row kLineColour[] = {Row{kKinectMaterial, "Line Colour", "0.5,0.5,0.5,1"}.Keeps(&T::m_lineColour)};
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-    m_material.AddProperties(this, kKinectMaterial, nullptr, nullptr);
-    FXBase::AddPropertyRows(*this, kLineColour, m_node);
-    SetColour(kKinectColour);
-    SetName("Kinect Mesh");
-}
+// The texture of the points is kept for the documents; the mesh draws
+// without it.
+using KinectMeshRow = FwdKinectMeshNode::Row;
+const KinectMeshRow FwdKinectMeshNode::kRows[] = {
+        Row{kKinectAttributes, kShader, "0"}.Keeps(&V::m_shader).Accepts(kKinectMeshUberShaderTypes),
+        Row{kKinectAttributes, "Generator Shader", "0"}.Keeps(&V::m_generatorShader).Accepts(kShaderResourceTypes),
+        Row{kKinectAttributes, "Point Texture", "0"}.Kind(FXBase::kRowResource).Accepts(kImageTypes),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_visible).Default("1"),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_maxCamerasActive).Default("4"),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_meshResolutionScale).Default("1"),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_pivotDistance),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_maxEdgeLength).Default("5"),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_vertexRandomisation),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_alpha),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_lineAlpha).Default("1"),
+        Row{kKinectAttributes, "Use Depth From Luminance (Fake Depth)", "0"}
+                .Copies(&N::m_fakeDepthFromLuminance)
+                .Widget(GeometryNames::kCheckBox),
+        Row{kKinectAttributes, "Filter Depths", "0"}.Copies(&N::m_filterDepths).Widget(GeometryNames::kCheckBox),
+        Row{kKinectAttributes, "Flatten Depth", "0"}.Copies(&N::m_flattenDepth).Widget(GeometryNames::kCheckBox),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_smoothingIterations),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_invertEnabled)
+                .Named("Invert Mask Enabled")
+                .Widget(KinectRequest::WIDGET_NUMBER),
+        Row{kKinectAttributes, "Flat Shading", "0"}.Copies(&N::m_flatShading).Widget(GeometryNames::kCheckBox),
+        Row{kKinectAttributes, "Render To Shadows Only", "0"}.Copies(&N::m_renderToShadowsOnly).Widget(GeometryNames::kCheckBox),
+        Row{kKinectAttributes, "Constant Colour", "1,1,1,1"}.Keeps(&V::m_constantColour).Widget(KinectRequest::WIDGET_COLOUR),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_constantColourAmount).Named("Constant Colour Amount"),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_sortKey),
+};
 
-FwdKinectMeshNode::~FwdKinectMeshNode() { BindSceneNode(nullptr); }
+const KinectMeshRow FwdKinectMeshNode::kLineColourRows[] = {
+        Row{kKinectMaterial, "Line Colour", "0.5,0.5,0.5,1"}.Keeps(&V::m_lineColour),
+};
+
+FwdKinectMeshNode::FwdKinectMeshNode()
+{
+    m_material.AddProperties(this, kKinectMaterial, nullptr, nullptr);
+    DeclareRows(kLineColourRows);
+}
 
 void FwdKinectMeshNode::ApplyProperties(FXBase::RuntimeNode* target)
 {

@@ -38,17 +38,32 @@ Fwd::ObjWriter KinectMeshObj(const std::string& objectName, const std::vector<fl
                              const std::vector<float>& uvs, const std::vector<uint32_t>& faces, uint32_t vertexCount,
                              uint32_t faceCount);
 
-class FwdKinectMeshNode : public FwdBaseNode {
+struct KinectMeshValues {
+    FXBase::Resource* m_shader = nullptr;
+    FXBase::Resource* m_generatorShader = nullptr;
+    float m_constantColour[4] = {1, 1, 1, 1};
+    float m_lineColour[4] = {0.5f, 0.5f, 0.5f, 1};
+};
+
+// Declared by its catalogue row and rows (GeometryTypeOf); the "Material"
+// group, whose "Line Colour" row follows it, and the OBJ action are its own.
+class FwdKinectMeshNode : public GeometryTypeOf<FwdKinectMeshNode, Fwd::KinectMeshNode, KinectMeshValues> {
 public:
+    using N = Fwd::KinectMeshNode;
+    using V = KinectMeshValues;
+    using Row = FXBase::PropertyRow<N, V>;
+    static constexpr const char* kClassId = "FC30B2DA-6283-4AB4-93D9-85A85403F7E1";
+    static constexpr int32_t kColour = 0xFFAAFF;
     static constexpr const char* kSaveMeshAction = "Save Mesh As Wavefront OBJ";
+    static const Row kRows[];
+    // After the material group.
+    static const Row kLineColourRows[];
 
     FwdKinectMeshNode();
-    ~FwdKinectMeshNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
     int OnPropertyChanged(FXBase::Property* property) override;
-    const char* GetTypeName() const override { return "Kinect Mesh"; }
     void ListActions(std::vector<FXBase::NodeAction>& actions) override;
     void RunAction(const std::string& name, void* ownerWindow) override;
 
@@ -59,11 +74,6 @@ public:
     Fwd::KinectMeshNode& GetMeshNode() { return m_node; }
 
 private:
-    Fwd::KinectMeshNode m_node;
-    FXBase::Resource* m_shader = nullptr;
-    FXBase::Resource* m_generatorShader = nullptr;
-    float m_constantColour[4] = {1, 1, 1, 1};
-    float m_lineColour[4] = {0.5f, 0.5f, 0.5f, 1};
     FXBase::MaterialPropertyGroup m_material;
 };
 
