@@ -276,6 +276,7 @@ TEST(Catalogue, DeclaredGeometryAndLightingTypesKeepTheirNamesAndColours)
         {"FwdGeometryExporterNode", "Geometry Exporter", "Geometry Exporter", -1},
         {"FwdKinectSkeletonNode", "Kinect Mocap Skeleton", "Kinect Mocap Skeleton", -1},
         {"FwdKinectMeshNode", "Kinect Mesh", "Kinect Mesh", 0xFFAAFF},
+        {"FwdGameplayLightingNode", "Gameplay Light Baker", "Gameplay Light Baker", 0x808080},
         {"FwdKinectMeshSmoothModifierNode", "Kinect Mesh Smooth Modifier", "Kinect Mesh Smooth Modifier", 0xFFAAFF},
         {"FwdKinectMeshExtrudeModifierNode", "Kinect Mesh Extrude Modifier", "Kinect Mesh Extrude Modifier", 0xFFAAFF},
         {"FwdKinectMeshProjectImageModifierNode", "Kinect Mesh Project Image Modifier",
