@@ -277,6 +277,7 @@ TEST(Catalogue, DeclaredGeometryAndLightingTypesKeepTheirNamesAndColours)
         {"FwdKinectSkeletonNode", "Kinect Mocap Skeleton", "Kinect Mocap Skeleton", -1},
         {"FwdKinectMeshNode", "Kinect Mesh", "Kinect Mesh", 0xFFAAFF},
         {"FwdGameplayLightingNode", "Gameplay Light Baker", "Gameplay Light Baker", 0x808080},
+        {"FwdLightingBakerNode", "Baked Lighting Generator", "Baked Lighting Generator", -1},
         {"FwdKinectMeshSmoothModifierNode", "Kinect Mesh Smooth Modifier", "Kinect Mesh Smooth Modifier", 0xFFAAFF},
         {"FwdKinectMeshExtrudeModifierNode", "Kinect Mesh Extrude Modifier", "Kinect Mesh Extrude Modifier", 0xFFAAFF},
         {"FwdKinectMeshProjectImageModifierNode", "Kinect Mesh Project Image Modifier",

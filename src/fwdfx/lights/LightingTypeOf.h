@@ -1,7 +1,8 @@
 #pragma once
 // A node type of the lighting folder declared by its tables (see
 // NodeTypeOf): the new node takes the type's name and the node editor's
-// colour the type gives (kColour), which is not always its catalogue row's.
+// colour the type gives where it gives one (kColour), which is not always
+// its catalogue row's.
 // Values the type keeps for its own steps live in Owned; the run-time node
 // is GetRuntimeNode().
 
@@ -21,7 +22,10 @@ class LightingTypeOf : public NodeTypeOf<Self, Base, Runtime, Owned> {
 public:
     static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
 
-    LightingTypeOf() { this->SetColour(Self::kColour); }
+    LightingTypeOf()
+    {
+        if constexpr (requires { Self::kColour; }) this->SetColour(Self::kColour);
+    }
 
     Runtime& GetRuntimeNode() { return this->m_node; }
 };
