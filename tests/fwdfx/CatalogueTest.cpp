@@ -278,6 +278,7 @@ TEST(Catalogue, DeclaredGeometryAndLightingTypesKeepTheirNamesAndColours)
         {"FwdKinectMeshNode", "Kinect Mesh", "Kinect Mesh", 0xFFAAFF},
         {"FwdGameplayLightingNode", "Gameplay Light Baker", "Gameplay Light Baker", 0x808080},
         {"FwdLightingBakerNode", "Baked Lighting Generator", "Baked Lighting Generator", -1},
+        {"FwdEbayGraphSourceNode", "Ebay Graph Source", "Ebay Graph Source", 0xE6DC8A},
         {"FwdKinectMeshSmoothModifierNode", "Kinect Mesh Smooth Modifier", "Kinect Mesh Smooth Modifier", 0xFFAAFF},
         {"FwdKinectMeshExtrudeModifierNode", "Kinect Mesh Extrude Modifier", "Kinect Mesh Extrude Modifier", 0xFFAAFF},
         {"FwdKinectMeshProjectImageModifierNode", "Kinect Mesh Project Image Modifier",
