@@ -12,12 +12,15 @@
 // unless it gives one (kNodeName); which nodes take it at construction is
 // the type's kNaming (none by default). Values the type keeps for its own steps
 // (the rows' Keeps members) live in Owned, a base built before the rows are
-// declared. A type adds only the code that is its own.
+// declared; properties of its own that come before the rows it registers
+// in a static DeclareFirst(Base&, Owned&). A type adds only the code that
+// is its own.
 
 #include "fwdfx/NodeTypeTable.h"
 #include "fxbase/effect/PropertyRows.h"
 
 #include <cstddef>
+#include <type_traits>
 
 namespace Tessarine::FwdFX {
 
@@ -38,7 +41,9 @@ public:
         this->BindSceneNode(&m_node);
         if constexpr (Naming() != NodeTypeNaming::kNone) this->SetName(NodeName());
         if constexpr (Naming() == NodeTypeNaming::kBoth) m_node.SetName(NodeName());
-        if constexpr (requires { Self::kRows; }) DeclareRows(Self::kRows);
+        if constexpr (requires(Base& type, Owned& values) { Self::DeclareFirst(type, values); })
+            Self::DeclareFirst(*this, *this);
+        if constexpr (requires { Self::kRows; }) m_rowValues = &DeclareRows(Self::kRows).Values();
         if constexpr (requires { Self::kMoreRows; }) DeclareRows(Self::kMoreRows);
     }
     ~NodeTypeOf() override { this->BindSceneNode(nullptr); }
@@ -77,14 +82,24 @@ public:
     }
 
 protected:
+    // Rows name the run-time class or a base of it (a family whose types
+    // drive any run-time node of the base's kind, not only their own).
+    template <class RowNode, size_t K>
+    FXBase::PropertyRowsOf<RowNode, Owned>& DeclareRows(const FXBase::PropertyRow<RowNode, Owned> (&rows)[K])
+    {
+        static_assert(std::is_base_of_v<RowNode, Runtime>, "rows name the run-time class or a base of it");
+        RowNode* own = &m_node;
+        return FXBase::KeepRowTable<RowNode, Owned>(*this, rows, K, own, static_cast<Owned*>(this), ApplyTypeId());
+    }
+
+    // The values the kRows table keeps (the texts of its text rows, for a
+    // type whose own step reads one).
+    const FXBase::PropertyRowValues& RowValues() const { return *m_rowValues; }
+
     Runtime m_node;
 
 private:
-    template <size_t K>
-    void DeclareRows(const FXBase::PropertyRow<Runtime, Owned> (&rows)[K])
-    {
-        FXBase::KeepRowTable<Runtime, Owned>(*this, rows, K, &m_node, static_cast<Owned*>(this), ApplyTypeId());
-    }
+    const FXBase::PropertyRowValues* m_rowValues = nullptr;
 };
 
 } // namespace Tessarine::FwdFX

@@ -184,8 +184,13 @@ void FwdBaseMoEffectorNode::AddApplyToProperties()
 
 int32_t FwdBaseMoEffectorNode::GetAppliedChannels() const
 {
-    return (m_applyToPosition ? Effector::kChannelPosition : 0) | (m_applyToRotation ? Effector::kChannelRotation : 0)
-           | (m_applyToScale ? Effector::kChannelScale : 0);
+    return AppliedChannels(m_applyToPosition != 0, m_applyToRotation != 0, m_applyToScale != 0);
+}
+
+int32_t FwdBaseMoEffectorNode::AppliedChannels(bool position, bool rotation, bool scale)
+{
+    return (position ? Effector::kChannelPosition : 0) | (rotation ? Effector::kChannelRotation : 0)
+           | (scale ? Effector::kChannelScale : 0);
 }
 
 bool FwdBaseMoEffectorNode::DescribeAppliedChannels(FXBase::PropertyRequest& request)

@@ -56,6 +56,7 @@ protected:
     // 1 x apply to position + 2 x apply to rotation + 4 x apply to scale,
     // each taken as set or not.
     int32_t GetAppliedChannels() const;
+    static int32_t AppliedChannels(bool position, bool rotation, bool scale);
     // The editor answers the rows leave to the effectors with apply-to
     // switches: a checkbox for "Uniform Random Scale"; "Scale Y", "Scale Z"
     // of "Effector Transform" and "Uniform Random Scale" hidden while the
@@ -130,9 +131,7 @@ public:
         if constexpr (Self::kShape.m_applyModes && Self::kShape.m_applyModesFirst) this->AddApplyModeProperties();
         if constexpr (Self::kShape.m_applyTo) this->AddApplyToProperties();
         if constexpr (Self::kShape.m_applyModes && !Self::kShape.m_applyModesFirst) this->AddApplyModeProperties();
-        if constexpr (requires { Self::kLaterRows; })
-            FXBase::KeepRowTable<Runtime, Owned>(*this, Self::kLaterRows, std::size(Self::kLaterRows), &this->m_node,
-                                                 static_cast<Owned*>(this), this->ApplyTypeId());
+        if constexpr (requires { Self::kLaterRows; }) this->DeclareRows(Self::kLaterRows);
         if constexpr (Self::kShape.m_transformAlias) this->AddGroupAlias("Effector Transform", "Attributes");
     }
 

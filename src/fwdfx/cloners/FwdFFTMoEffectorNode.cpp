@@ -14,38 +14,18 @@ constexpr PropertyChoice kDirections[] = {{0, "Linear"}, {1, "Radial"}, {2, "Sph
 
 } // namespace
 
-FwdFFTMoEffectorNode::FwdFFTMoEffectorNode() : FwdBaseMoEffectorNode("FFT Effector", false)
-{
-    BindSceneNode(&m_node);
-    m_spectrum.Register(*this);
-    using Row = FXBase::PropertyRow<Scenegraph::FFTMoEffectorNode>;
-    static const Row kRows[] = {
-            Row{"Attributes", "Direction", "0"}
-                    .Copies(&Scenegraph::FFTMoEffectorNode::m_direction)
-                    .NumberedChoices(kDirections),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-    static const char* const kDefaults[9] = {"0", "0", "0", "0", "0", "0", "0", "0", "0"};
-    AddEffectorTransformValues(kDefaults);
-    AddApplyToProperties();
-    AddApplyModeProperties();
-    AddGroupAlias("Effector Transform", "Attributes");
-}
+const FwdFFTMoEffectorNode::Row FwdFFTMoEffectorNode::kRows[] = {
+        Row{"Attributes", "Direction", "0"}.Copies(&N::m_direction).NumberedChoices(kDirections),
+};
 
-FwdFFTMoEffectorNode::~FwdFFTMoEffectorNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdFFTMoEffectorNode::FwdFFTMoEffectorNode() = default;
 
 void FwdFFTMoEffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
-    FwdBaseMoEffectorNode::ApplyProperties(target);
-    auto& node = FXBase::ApplyTargetOf<Scenegraph::FFTMoEffectorNode>(target, m_node);
-    node.m_activeChannels = GetAppliedChannels();
+    auto& node = ApplyEffector(target);
     node.m_frequencyBand = m_spectrum.m_frequencyBand;
     node.m_channel = m_spectrum.m_channel;
     node.SetBandWeights(m_spectrum.m_bandWeights, 16);
-    ApplyEffectorTransform(node);
     m_spectrum.BindEnvelopes(*this, node.m_spectrum);
 }
 
@@ -70,8 +50,7 @@ int FwdFFTMoEffectorNode::OnPropertyChanged(FXBase::Property* property)
 
 bool FwdFFTMoEffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    return m_spectrum.Describe(request) || DescribeAppliedChannels(request)
-           || FwdBaseMoEffectorNode::DescribeProperty(request);
+    return m_spectrum.Describe(request) || EffectorTypeOf::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

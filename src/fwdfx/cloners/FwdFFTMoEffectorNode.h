@@ -4,6 +4,10 @@
 // audio node linked to the run-time effector's "Sound" comes first). The
 // spectrum's shaping ("Attack", "Decay", "Spikiness", ...) and the band
 // weights ("EQ Bands", preset by "Frequency Band") are SpectrumProperties.
+// Declared by its catalogue row, its rows (which drive any FFT effector,
+// the embedded one's base) and the shape of its shared properties
+// (EffectorTypeOf); the spectrum's properties, registered before the rows,
+// and the sound it follows are its own.
 
 #include "fwd/cloners/FFTMoEffectorNode.h"
 #include "fwdfx/base/SpectrumProperties.h"
@@ -11,11 +15,30 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdFFTMoEffectorNode : public FwdBaseMoEffectorNode {
-public:
-    FwdFFTMoEffectorNode();
-    ~FwdFFTMoEffectorNode() override;
+struct FFTEffectorValues {
+    SpectrumProperties m_spectrum{"EQ Bands", "1,1,1,1, 1,1,1,1, 1,1,1,1, 1,1,1,1"};
+};
 
+class FwdFFTMoEffectorNode
+    : public EffectorTypeOf<FwdFFTMoEffectorNode, Fwd::FFTMoEffectorNode, FFTEffectorValues> {
+public:
+    using N = Scenegraph::FFTMoEffectorNode;
+    using Row = FXBase::PropertyRow<N, FFTEffectorValues>;
+    static constexpr const char* kClassId = "36401632-9344-4691-B076-DE9A8E08F705";
+    using ApplyClass = Scenegraph::FFTMoEffectorNode;
+    static constexpr const char* kTransformDefaults[9] = {"0", "0", "0", "0", "0", "0", "0", "0", "0"};
+    static constexpr EffectorShape kShape{.m_transformDefaults = kTransformDefaults};
+    static const Row kRows[];
+
+    FwdFFTMoEffectorNode();
+
+    // The spectrum's properties come first.
+    static void DeclareFirst(FwdBaseMoEffectorNode& type, FFTEffectorValues& values)
+    {
+        values.m_spectrum.Register(type);
+    }
+    // The shared values, then the spectrum's band, channel, weights and
+    // envelopes.
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     // The base's, then the sound to follow into the run-time effector.
     void Update(FXBase::UpdateContext& context) override;
@@ -24,12 +47,6 @@ public:
     void OnEvent(FXBase::Event& event) override;
     int OnPropertyChanged(FXBase::Property* property) override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
-    const char* GetTypeName() const override { return "FFT Effector"; }
-    Fwd::FFTMoEffectorNode* GetEffectorNode() override { return &m_node; }
-
-private:
-    SpectrumProperties m_spectrum{"EQ Bands", "1,1,1,1, 1,1,1,1, 1,1,1,1, 1,1,1,1"};
-    Fwd::FFTMoEffectorNode m_node;
 };
 
 } // namespace Tessarine::FwdFX

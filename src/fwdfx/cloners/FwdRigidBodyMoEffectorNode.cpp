@@ -4,7 +4,6 @@
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/PropertyRows.h"
-#include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
 
@@ -12,51 +11,29 @@ namespace {
 
 constexpr const char* kRigidBodyMoAttributes = "Attributes";
 constexpr const char* kRigidBodyMoEffectorGroup = "Effector Transform";
-
-using RigidBodyRow = FXBase::PropertyRow<Fwd::RigidBodyMoEffectorNode, FwdRigidBodyMoEffectorNode>;
+constexpr int32_t kRigidBodyMoCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
 
 } // namespace
 
-FwdRigidBodyMoEffectorNode::FwdRigidBodyMoEffectorNode() : FwdBaseMoEffectorNode("Rigid Body Effector", false)
-{
-    BindSceneNode(&m_node);
-    using N = Fwd::RigidBodyMoEffectorNode;
-    using T = FwdRigidBodyMoEffectorNode;
-    using R = FXBase::PropertyRequest;
-    // Only position and rotation follow the simulation.
-    static const RigidBodyRow kRows[] = {
-            RigidBodyRow{kRigidBodyMoAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
-            RigidBodyRow::Of(kRigidBodyMoAttributes, Fwd::kRigidBodyMoEffectorNodeParameters, &N::m_mass),
-            RigidBodyRow::Of(kRigidBodyMoAttributes, Fwd::kRigidBodyMoEffectorNodeParameters, &N::m_gravity),
-            RigidBodyRow{kRigidBodyMoEffectorGroup, "Apply To Position", "1"}
-                    .Keeps(&T::m_applyToPosition)
-                    .Widget(R::WIDGET_CHECKBOX),
-            RigidBodyRow{kRigidBodyMoEffectorGroup, "Apply To Rotation", "1"}
-                    .Keeps(&T::m_applyToRotation)
-                    .Widget(R::WIDGET_CHECKBOX),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node, Scenegraph::BaseMoEffectorNode::kTypeId);
-    m_applyToScale = 0;
-    AddGroupAlias(kRigidBodyMoEffectorGroup, kRigidBodyMoAttributes);
-}
+const FwdRigidBodyMoEffectorNode::Row FwdRigidBodyMoEffectorNode::kRows[] = {
+        Row{kRigidBodyMoAttributes, "Shader", "0"}.Keeps(&V::m_shader).Accepts(kShaderResourceTypes),
+        Row::Of(kRigidBodyMoAttributes, Fwd::kRigidBodyMoEffectorNodeParameters, &N::m_mass),
+        Row::Of(kRigidBodyMoAttributes, Fwd::kRigidBodyMoEffectorNodeParameters, &N::m_gravity),
+        Row{kRigidBodyMoEffectorGroup, "Apply To Position", "1"}
+                .Keeps(&V::m_followPosition)
+                .Widget(kRigidBodyMoCheckBox),
+        Row{kRigidBodyMoEffectorGroup, "Apply To Rotation", "1"}
+                .Keeps(&V::m_followRotation)
+                .Widget(kRigidBodyMoCheckBox),
+};
 
-FwdRigidBodyMoEffectorNode::~FwdRigidBodyMoEffectorNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdRigidBodyMoEffectorNode::FwdRigidBodyMoEffectorNode() = default;
 
 void FwdRigidBodyMoEffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
-    FwdBaseMoEffectorNode::ApplyProperties(target);
-    auto& node =
-        FXBase::ApplyTargetOf<Fwd::RigidBodyMoEffectorNode>(target, m_node, Scenegraph::BaseMoEffectorNode::kTypeId);
-    node.m_activeChannels = GetAppliedChannels();
+    auto& node = ApplyEffector(target);
+    node.m_activeChannels = AppliedChannels(m_followPosition != 0, m_followRotation != 0, false);
     node.SetShaderOverride(ShaderResource::GetShaderOf(m_shader));
-}
-
-bool FwdRigidBodyMoEffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return DescribeAppliedChannels(request) || FwdBaseMoEffectorNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

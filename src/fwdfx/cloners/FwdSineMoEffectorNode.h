@@ -11,18 +11,23 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdSineMoEffectorNode : public FwdBaseMoEffectorNode {
+// Declared by its catalogue row, its rows (which drive any sine effector,
+// the embedded GPU one's base) and the shape of its shared properties
+// (EffectorTypeOf); the axis scales, bound by hand, are its own.
+class FwdSineMoEffectorNode : public EffectorTypeOf<FwdSineMoEffectorNode, Fwd::SineMoEffectorNode> {
 public:
+    using N = Scenegraph::SineMoEffectorNode;
+    using Row = FXBase::PropertyRow<N>;
+    static constexpr const char* kClassId = "77469041-E7EE-4E7F-8AC2-C8755922D40E";
+    using ApplyClass = Scenegraph::SineMoEffectorNode;
+    static constexpr const char* kTransformDefaults[9] = {"0", "1", "0", "0", "0", "0", "0", "0", "0"};
+    static constexpr EffectorShape kShape{.m_transformDefaults = kTransformDefaults};
+    static const Row kRows[];
+
     FwdSineMoEffectorNode();
-    ~FwdSineMoEffectorNode() override;
 
+    // The shared values, then the axis scales' envelopes.
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
-    const char* GetTypeName() const override { return "Sine Effector"; }
-    Fwd::SineMoEffectorNode* GetEffectorNode() override { return &m_node; }
-
-private:
-    Fwd::SineMoEffectorNode m_node;
 };
 
 // Declared by its catalogue row and the shape of its shared properties

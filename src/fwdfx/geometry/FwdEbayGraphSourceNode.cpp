@@ -14,7 +14,7 @@ namespace Tessarine::FwdFX {
 namespace {
 
 using Source = Fwd::EbayGraphSourceNode;
-using SourceRow = FXBase::PropertyRow<Source, FwdEbayGraphSourceNode>;
+using SourceRow = FwdEbayGraphSourceNode::Row;
 constexpr FXBase::PropertyChoice kBooths[] = {
         {0, "Booth 1"}, {1, "Booth 2"}, {2, "Booth 3"}, {3, "Booth 4"}, {5, "All (Summed)"}};
 
@@ -44,23 +44,23 @@ const NamedLabel kExpressions[Source::kExpressionCount] = {
 const char* const kEmotions[Source::kEmotionCount] = {"Joy",      "Fear",     "Disgust", "Sadness",   "Anger",
                                                       "Surprise", "Contempt", "Valence", "Engagement"};
 
+const char* const kEbayRecordingTypes[] = {FwdFacialDataRecordingResource::kTypeId, nullptr};
+
 } // namespace
 
-FwdEbayGraphSourceNode::FwdEbayGraphSourceNode() : FwdBaseModifier("Ebay Graph Source")
+const SourceRow FwdEbayGraphSourceNode::kRows[] = {
+        Row{GeometryNames::kAttributes, "Booth", "0"}.Copies(&Source::m_booth).NumberedChoices(kBooths),
+        Row{GeometryNames::kAttributes, "Use Emotion Data", "0"}
+                .Copies(&Source::m_useEmotionData)
+                .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+        Row{GeometryNames::kAttributes, "Recorded Data", "0"}
+                .Keeps(&EbayGraphSourceValues::m_recordedData)
+                .Accepts(kEbayRecordingTypes),
+        Row::Of(GeometryNames::kAttributes, Fwd::kEbayGraphSourceNodeParameters, &Source::m_smoothingAmount),
+};
+
+FwdEbayGraphSourceNode::FwdEbayGraphSourceNode()
 {
-    BindSceneNode(&m_node);
-    static const char* const kRecordingTypes[] = {FwdFacialDataRecordingResource::kTypeId, nullptr};
-    static const SourceRow kRows[] = {
-            SourceRow{GeometryNames::kAttributes, "Booth", "0"}.Copies(&Source::m_booth).NumberedChoices(kBooths),
-            SourceRow{GeometryNames::kAttributes, "Use Emotion Data", "0"}
-                    .Copies(&Source::m_useEmotionData)
-                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
-            SourceRow{GeometryNames::kAttributes, "Recorded Data", "0"}
-                    .Keeps(&FwdEbayGraphSourceNode::m_recordedData)
-                    .Accepts(kRecordingTypes),
-            SourceRow::Of(GeometryNames::kAttributes, Fwd::kEbayGraphSourceNodeParameters, &Source::m_smoothingAmount),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
     // The weights and labels are one property per entry of the lists above,
     // whose labels often repeat their names: they stay built in loops.
     for (int32_t i = 0; i < Source::kExpressionCount; ++i) {
@@ -77,8 +77,6 @@ FwdEbayGraphSourceNode::FwdEbayGraphSourceNode() : FwdBaseModifier("Ebay Graph S
     }
     for (int32_t i = 0; i < Source::kEmotionCount; ++i)
         AddStringProperty("Emotion Labels", kEmotions[i], kEmotions[i], &m_emotionLabels[size_t(i)]);
-    SetColour(0xE6DC8A);
-    SetName("Ebay Graph Source");
 }
 
 FwdEbayGraphSourceNode::~FwdEbayGraphSourceNode()
@@ -86,7 +84,6 @@ FwdEbayGraphSourceNode::~FwdEbayGraphSourceNode()
     // A recording still running is finished as the action finishes it:
     // the count is written at the start and the file closed.
     StopRecording();
-    BindSceneNode(nullptr);
 }
 
 void FwdEbayGraphSourceNode::ApplyProperties(FXBase::RuntimeNode* target)

@@ -5,10 +5,13 @@
 // playback recording into its run-time node. Its action "Record Data"
 // starts a recording into a ".frecord" file (a 32-bit count, then the
 // 532-byte records) and, run again, finishes it; a recording still running
-// when the node goes is finished the same way.
+// when the node goes is finished the same way. Declared by its catalogue
+// row and rows (GeometryTypeOf); the lists' properties, built in loops, and
+// the recording are its own.
 
 #include "fwd/geometry/EbayGraphSourceNode.h"
 #include "fwdfx/base/FwdBaseModifier.h"
+#include "fwdfx/geometry/GeometryTypeOf.h"
 
 #include <array>
 #include <memory>
@@ -24,8 +27,19 @@ class Resource;
 
 namespace Tessarine::FwdFX {
 
-class FwdEbayGraphSourceNode : public FwdBaseModifier {
+struct EbayGraphSourceValues {
+    FXBase::Resource* m_recordedData = nullptr;
+};
+
+class FwdEbayGraphSourceNode
+    : public GeometryTypeOf<FwdEbayGraphSourceNode, Fwd::EbayGraphSourceNode, EbayGraphSourceValues,
+                            FwdBaseModifier> {
 public:
+    using Row = FXBase::PropertyRow<Fwd::EbayGraphSourceNode, EbayGraphSourceValues>;
+    static constexpr const char* kClassId = "9CCAD0EF-6C15-40A0-8752-43B4B071E2AB";
+    static constexpr int32_t kColour = 0xE6DC8A;
+    static const Row kRows[];
+
     static constexpr const char* kRecordAction = "Record Data";
 
     FwdEbayGraphSourceNode();
@@ -36,7 +50,6 @@ public:
     // "Record Data": asks for a path and starts recording, or finishes the
     // running recording.
     void RunAction(const std::string& name, void* ownerWindow) override;
-    const char* GetTypeName() const override { return "Ebay Graph Source"; }
 
     // The action's two halves with the path given: false (nothing
     // recorded) when the file cannot be created.
@@ -47,12 +60,10 @@ public:
     Fwd::EbayGraphSourceNode& GetSourceNode() { return m_node; }
 
 private:
-    FXBase::Resource* m_recordedData = nullptr;
     std::array<float, Fwd::EbayGraphSourceNode::kExpressionCount> m_expressionWeights{};
     std::array<std::string, Fwd::EbayGraphSourceNode::kExpressionCount> m_expressionLabels;
     std::array<float, Fwd::EbayGraphSourceNode::kEmotionCount> m_emotionWeights{};
     std::array<std::string, Fwd::EbayGraphSourceNode::kEmotionCount> m_emotionLabels;
-    Fwd::EbayGraphSourceNode m_node;
     std::unique_ptr<Core::FileStream> m_recordingFile;
 };
 

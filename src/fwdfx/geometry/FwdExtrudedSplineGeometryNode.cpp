@@ -15,51 +15,44 @@ namespace Tessarine::FwdFX {
 namespace {
 constexpr const char* kExtrudedSplineAttributes = "Attributes";
 using R = FXBase::PropertyRequest;
-using SplineRow = FXBase::PropertyRow<Fwd::ExtrudedSplineGeometryNode, FwdExtrudedSplineGeometryNode>;
+using SplineRow = FwdExtrudedSplineGeometryNode::Row;
 } // namespace
 
-FwdExtrudedSplineGeometryNode::FwdExtrudedSplineGeometryNode() : FwdBaseModifier("Extruded Spline")
+const SplineRow FwdExtrudedSplineGeometryNode::kRows[] = {
+        Row::Of(kExtrudedSplineAttributes, Fwd::kExtrudedSplineGeometryNodeParameters, &N::m_radius)
+                .Default("0.1")
+                .Widget(R::WIDGET_NUMBER),
+        Row{kExtrudedSplineAttributes, "Num Radial Segments", "4"}
+                .Copies(&N::m_numRadialSegments)
+                .Widget(R::WIDGET_NUMBER),
+        Row{kExtrudedSplineAttributes, "Num Spline Segments", "1000"}
+                .Copies(&N::m_numSplineSegments)
+                .Widget(R::WIDGET_NUMBER),
+        Row::Of(kExtrudedSplineAttributes, Fwd::kExtrudedSplineGeometryNodeParameters, &N::m_maxVisibleAge)
+                .Widget(R::WIDGET_NUMBER),
+        Row{kExtrudedSplineAttributes, "Fade Front Duration", "0.1"}
+                .Drives(&N::m_fadeFrontDuration)
+                .Widget(R::WIDGET_NUMBER),
+        Row::Of(kExtrudedSplineAttributes, Fwd::kExtrudedSplineGeometryNodeParameters, &N::m_fadeBackDuration)
+                .Widget(R::WIDGET_NUMBER),
+        Row{kExtrudedSplineAttributes, "Fade Alpha", "1"}.Copies(&N::m_fadeAlpha).Widget(R::WIDGET_CHECKBOX),
+        Row{kExtrudedSplineAttributes, "Fade Scale", "1"}.Copies(&N::m_fadeScale).Widget(R::WIDGET_CHECKBOX),
+        Row{kExtrudedSplineAttributes, "Draw Triangles", "1"}
+                .Copies(&N::m_drawTriangles)
+                .Widget(R::WIDGET_CHECKBOX),
+        Row{kExtrudedSplineAttributes, "Generator Shader", "0"}
+                .Keeps(&V::m_generatorShader)
+                .Accepts(kShaderResourceTypes),
+        Row{kExtrudedSplineAttributes, "Render Shader", "0"}
+                .Keeps(&V::m_renderShader)
+                .Accepts(GeometryNames::kUberShaderTypes),
+};
+
+FwdExtrudedSplineGeometryNode::FwdExtrudedSplineGeometryNode()
 {
-    BindSceneNode(&m_node);
-    using N = Fwd::ExtrudedSplineGeometryNode;
-    using T = FwdExtrudedSplineGeometryNode;
-    static const SplineRow kRows[] = {
-            SplineRow::Of(kExtrudedSplineAttributes, Fwd::kExtrudedSplineGeometryNodeParameters, &N::m_radius)
-                    .Default("0.1")
-                    .Widget(R::WIDGET_NUMBER),
-            SplineRow{kExtrudedSplineAttributes, "Num Radial Segments", "4"}
-                    .Copies(&N::m_numRadialSegments)
-                    .Widget(R::WIDGET_NUMBER),
-            SplineRow{kExtrudedSplineAttributes, "Num Spline Segments", "1000"}
-                    .Copies(&N::m_numSplineSegments)
-                    .Widget(R::WIDGET_NUMBER),
-            SplineRow::Of(kExtrudedSplineAttributes, Fwd::kExtrudedSplineGeometryNodeParameters, &N::m_maxVisibleAge)
-                    .Widget(R::WIDGET_NUMBER),
-            SplineRow{kExtrudedSplineAttributes, "Fade Front Duration", "0.1"}
-                    .Drives(&N::m_fadeFrontDuration)
-                    .Widget(R::WIDGET_NUMBER),
-            SplineRow::Of(kExtrudedSplineAttributes, Fwd::kExtrudedSplineGeometryNodeParameters, &N::m_fadeBackDuration)
-                    .Widget(R::WIDGET_NUMBER),
-            SplineRow{kExtrudedSplineAttributes, "Fade Alpha", "1"}.Copies(&N::m_fadeAlpha).Widget(R::WIDGET_CHECKBOX),
-            SplineRow{kExtrudedSplineAttributes, "Fade Scale", "1"}.Copies(&N::m_fadeScale).Widget(R::WIDGET_CHECKBOX),
-            SplineRow{kExtrudedSplineAttributes, "Draw Triangles", "1"}
-                    .Copies(&N::m_drawTriangles)
-                    .Widget(R::WIDGET_CHECKBOX),
-            SplineRow{kExtrudedSplineAttributes, "Generator Shader", "0"}
-                    .Keeps(&T::m_generatorShader)
-                    .Accepts(kShaderResourceTypes),
-            SplineRow{kExtrudedSplineAttributes, "Render Shader", "0"}
-                    .Keeps(&T::m_renderShader)
-                    .Accepts(GeometryNames::kUberShaderTypes),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
     m_lines.AddProperties(this, "Lines", nullptr);
     m_material.AddProperties(this, "Material", nullptr, nullptr);
-    SetColour(0xCCAA99);
-    SetName("Extruded Spline");
 }
-
-FwdExtrudedSplineGeometryNode::~FwdExtrudedSplineGeometryNode() { BindSceneNode(nullptr); }
 
 void FwdExtrudedSplineGeometryNode::ApplyProperties(FXBase::RuntimeNode* target)
 {

@@ -18,36 +18,29 @@ namespace Tessarine::FwdFX {
 
 namespace {
 using FacialRequest = FXBase::PropertyRequest;
-using FaceRow = FXBase::PropertyRow<Fwd::FacialTrackingGeometryNode, FwdFacialTrackingGeometryNode>;
+using FaceRow = FwdFacialTrackingGeometryNode::Row;
 } // namespace
 
-FwdFacialTrackingGeometryNode::FwdFacialTrackingGeometryNode() : FwdBaseNode("Facial Tracking Geometry")
-{
-    BindSceneNode(&m_node);
-    using N = Fwd::FacialTrackingGeometryNode;
-    using T = FwdFacialTrackingGeometryNode;
-    static const FaceRow kRows[] = {
-            FaceRow{GeometryNames::kRendering, "Show Lines", "1"}
-                    .Copies(&N::m_showLines)
-                    .Widget(FacialRequest::WIDGET_CHECKBOX),
-            FaceRow{GeometryNames::kRendering, "Show Polygons", "1"}
-                    .Copies(&N::m_showPolygons)
-                    .Widget(FacialRequest::WIDGET_CHECKBOX),
-            FaceRow{GeometryNames::kRendering, "Line Colour", "1,1,1,1"}
-                    .Keeps(&T::m_lineColour)
-                    .Widget(FacialRequest::WIDGET_COLOUR),
-            FaceRow::Of(GeometryNames::kRendering, Fwd::kFacialTrackingGeometryNodeParameters, &N::m_visible),
-            FaceRow{GeometryNames::kRendering, "Generator Shader", "0"}
-                    .Keeps(&T::m_generatorShader)
-                    .Accepts(kShaderResourceTypes),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-    m_material.AddProperties(this, "Material", nullptr, nullptr);
-    SetColour(0xCCAA99);
-    SetName("Facial Tracking Geometry");
-}
+const FaceRow FwdFacialTrackingGeometryNode::kRows[] = {
+        Row{GeometryNames::kRendering, "Show Lines", "1"}
+                .Copies(&N::m_showLines)
+                .Widget(FacialRequest::WIDGET_CHECKBOX),
+        Row{GeometryNames::kRendering, "Show Polygons", "1"}
+                .Copies(&N::m_showPolygons)
+                .Widget(FacialRequest::WIDGET_CHECKBOX),
+        Row{GeometryNames::kRendering, "Line Colour", "1,1,1,1"}
+                .Keeps(&V::m_lineColour)
+                .Widget(FacialRequest::WIDGET_COLOUR),
+        Row::Of(GeometryNames::kRendering, Fwd::kFacialTrackingGeometryNodeParameters, &N::m_visible),
+        Row{GeometryNames::kRendering, "Generator Shader", "0"}
+                .Keeps(&V::m_generatorShader)
+                .Accepts(kShaderResourceTypes),
+};
 
-FwdFacialTrackingGeometryNode::~FwdFacialTrackingGeometryNode() { BindSceneNode(nullptr); }
+FwdFacialTrackingGeometryNode::FwdFacialTrackingGeometryNode()
+{
+    m_material.AddProperties(this, "Material", nullptr, nullptr);
+}
 
 void FwdFacialTrackingGeometryNode::ApplyProperties(FXBase::RuntimeNode* target)
 {

@@ -8,6 +8,7 @@
 
 #include "fwd/geometry/FacialTrackingGeometryNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
+#include "fwdfx/geometry/GeometryTypeOf.h"
 #include "fxbase/effect/MaterialPropertyGroup.h"
 
 #include <string>
@@ -19,12 +20,28 @@ class Resource;
 
 namespace Tessarine::FwdFX {
 
-class FwdFacialTrackingGeometryNode : public FwdBaseNode {
+struct FacialTrackingValues {
+    float m_lineColour[4] = {1, 1, 1, 1};
+    FXBase::Resource* m_generatorShader = nullptr;
+};
+
+// Declared by its catalogue row and rows (GeometryTypeOf); the type answers
+// "Graph Geometry", as its documents know it, and a new node is named
+// "Facial Tracking Geometry".
+class FwdFacialTrackingGeometryNode
+    : public GeometryTypeOf<FwdFacialTrackingGeometryNode, Fwd::FacialTrackingGeometryNode, FacialTrackingValues> {
 public:
+    using N = Fwd::FacialTrackingGeometryNode;
+    using V = FacialTrackingValues;
+    using Row = FXBase::PropertyRow<N, V>;
+    static constexpr const char* kClassId = "854A6287-0E5B-4425-864A-21FB8D3F11E2";
+    static constexpr const char* kTypeName = "Graph Geometry";
+    static constexpr const char* kNodeName = "Facial Tracking Geometry";
+    static constexpr int32_t kColour = 0xCCAA99;
     static constexpr const char* kSaveMeshAction = "Save Mesh As Wavefront OBJ";
+    static const Row kRows[];
 
     FwdFacialTrackingGeometryNode();
-    ~FwdFacialTrackingGeometryNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
@@ -35,15 +52,11 @@ public:
     void OnEvent(FXBase::Event& event) override;
     void ListActions(std::vector<FXBase::NodeAction>& actions) override;
     void RunAction(const std::string& name, void* ownerWindow) override;
-    const char* GetTypeName() const override { return "Graph Geometry"; }
 
     Fwd::FacialTrackingGeometryNode& GetFaceNode() { return m_node; }
 
 private:
-    float m_lineColour[4] = {1, 1, 1, 1};
-    FXBase::Resource* m_generatorShader = nullptr;
     FXBase::MaterialPropertyGroup m_material;
-    Fwd::FacialTrackingGeometryNode m_node;
 };
 
 } // namespace Tessarine::FwdFX

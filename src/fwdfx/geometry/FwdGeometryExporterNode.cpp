@@ -16,35 +16,21 @@ constexpr const char* kGeometryExporterAttributes = "Attributes";
 constexpr const char* kFPS = "FPS";
 const char* const kSource = "FwdFX\\GeometryExporterNode";
 using GeometryExporterR = FXBase::PropertyRequest;
-using ExporterRow = FXBase::PropertyRow<Fwd::GeometryExporterNode, FwdGeometryExporterNode>;
+using ExporterRow = FwdGeometryExporterNode::Row;
 
 } // namespace
 
-FwdGeometryExporterNode::FwdGeometryExporterNode() : FwdBaseModifier("Geometry Exporter")
-{
-    BindSceneNode(&m_node);
-    static const ExporterRow kButton[] = {
-            ExporterRow{kGeometryExporterAttributes, "Export Properties", "0"}.Kind(FXBase::kRowInt).Widget(GeometryExporterR::WIDGET_BUTTON),
-    };
-    // A table of its own, so the file name is its row 0.
-    static const ExporterRow kFilename[] = {ExporterRow{kGeometryExporterAttributes, "Filename", "export.obj"}.Kind(FXBase::kRowText)};
-    // The frame rate is kept for the documents that hold one, greyed out.
-    static const ExporterRow kRows[] = {
-            ExporterRow{kGeometryExporterAttributes, "Export Animation Sequence", "0"}
-                    .Keeps(&FwdGeometryExporterNode::m_exportAnimationSequence)
-                    .Widget(GeometryExporterR::WIDGET_CHECKBOX),
-            ExporterRow{kGeometryExporterAttributes, kFPS, "30"}.Kind(FXBase::kRowFloat),
-    };
-    FXBase::AddPropertyRows(*this, kButton);
-    m_filename = &FXBase::AddPropertyRows(*this, kFilename);
-    FXBase::AddPropertyRows(*this, kRows);
-    SetName("Geometry Exporter");
-}
+// The frame rate is kept for the documents that hold one, greyed out.
+const ExporterRow FwdGeometryExporterNode::kRows[] = {
+        Row{kGeometryExporterAttributes, "Export Properties", "0"}.Kind(FXBase::kRowInt).Widget(GeometryExporterR::WIDGET_BUTTON),
+        Row{kGeometryExporterAttributes, "Filename", "export.obj"}.Kind(FXBase::kRowText),
+        Row{kGeometryExporterAttributes, "Export Animation Sequence", "0"}
+                .Keeps(&GeometryExporterValues::m_exportAnimationSequence)
+                .Widget(GeometryExporterR::WIDGET_CHECKBOX),
+        Row{kGeometryExporterAttributes, kFPS, "30"}.Kind(FXBase::kRowFloat),
+};
 
-FwdGeometryExporterNode::~FwdGeometryExporterNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdGeometryExporterNode::FwdGeometryExporterNode() = default;
 
 bool FwdGeometryExporterNode::IsWritableFilename(const std::string& filename)
 {
@@ -59,7 +45,7 @@ bool FwdGeometryExporterNode::IsWritableFilename(const std::string& filename)
     return Platform::GetFileInfo(drive + folder, info) && info.isFolder;
 }
 
-const std::string& FwdGeometryExporterNode::GetFilename() const { return m_filename->Values().m_texts[0]; }
+const std::string& FwdGeometryExporterNode::GetFilename() const { return RowValues().m_texts[kFilenameRow]; }
 
 bool FwdGeometryExporterNode::CheckFilename()
 {
@@ -77,7 +63,7 @@ void FwdGeometryExporterNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseModifier::ApplyProperties(target);
     Fwd::GeometryExporterNode& node =
-        FXBase::ApplyTargetOf<Fwd::GeometryExporterNode>(target, m_node, Scenegraph::BaseNode::kTypeId);
+        FXBase::ApplyTargetOf<Fwd::GeometryExporterNode>(target, m_node, kApplyTypeId);
     node.m_filename = GetFilename();
     node.m_appendFrameNumber = m_exportAnimationSequence != 0;
     CheckFilename();

@@ -5,10 +5,12 @@
 // frame number before its extension). "Filename" must name a file, with an
 // extension, in a folder that exists: an absolute path, with or without a
 // drive (the engine maps "C:\out\mesh.obj" onto "/out/mesh.obj"). "FPS" is
-// shown but read by nothing.
+// shown but read by nothing. Declared by its catalogue row and rows
+// (GeometryTypeOf); the file name's check and the export steps are its own.
 
 #include "fwd/geometry/GeometryExporterNode.h"
 #include "fwdfx/base/FwdBaseModifier.h"
+#include "fwdfx/geometry/GeometryTypeOf.h"
 #include "fxbase/effect/DocumentExport.h"
 #include "fxbase/effect/PropertyRows.h"
 
@@ -16,16 +18,29 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdGeometryExporterNode : public FwdBaseModifier, public FXBase::ExportSteps {
+struct GeometryExporterValues {
+    int32_t m_exportAnimationSequence = 0;
+};
+
+class FwdGeometryExporterNode
+    : public GeometryTypeOf<FwdGeometryExporterNode, Fwd::GeometryExporterNode, GeometryExporterValues,
+                            FwdBaseModifier>,
+      public FXBase::ExportSteps {
 public:
+    using Row = FXBase::PropertyRow<Fwd::GeometryExporterNode, GeometryExporterValues>;
+    static constexpr const char* kClassId = "C5D507E5-BAFD-4119-99CA-9CE1D2CE398A";
+    // Any run-time node takes the values (only a geometry exporter has the fields).
+    static constexpr uint32_t kApplyTypeId = Scenegraph::BaseNode::kTypeId;
+    static const Row kRows[];
+    // The row of "Filename" in kRows.
+    static constexpr size_t kFilenameRow = 1;
+
     FwdGeometryExporterNode();
-    ~FwdGeometryExporterNode() override;
 
     bool Activate() override;
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
     bool IsSourceAvailable() const override { return m_filenameValid != 0; }
-    const char* GetTypeName() const override { return "Geometry Exporter"; }
 
     bool BeginExport() override;
     void EndExport() override;
@@ -42,12 +57,8 @@ public:
     int32_t GetFrameCounter() const { return m_frameCounter; }
 
 private:
-    // The table of the file name.
-    FXBase::PropertyRowsOf<Fwd::GeometryExporterNode, FwdGeometryExporterNode>* m_filename = nullptr;
-    int32_t m_exportAnimationSequence = 0;
     uint8_t m_filenameValid = 0;
     int32_t m_frameCounter = 0;
-    Fwd::GeometryExporterNode m_node;
 };
 
 } // namespace Tessarine::FwdFX

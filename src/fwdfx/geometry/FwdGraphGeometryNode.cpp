@@ -19,47 +19,33 @@ constexpr const char* kGraphRendering = "Rendering";
 using GraphRequest = FXBase::PropertyRequest;
 constexpr FXBase::PropertyChoice kDisplayModes[] = {{0, "Linear"}, {1, "Radial"}};
 constexpr FXBase::PropertyChoice kAddModes[] = {{0, "Head"}, {1, "Tail"}};
-using GraphRow = FXBase::PropertyRow<Fwd::GraphGeometryNode, FwdGraphGeometryNode>;
 } // namespace
 
-FwdGraphGeometryNode::FwdGraphGeometryNode() : FwdBaseNode("Graph Geometry")
-{
-    BindSceneNode(&m_node);
-    using N = Fwd::GraphGeometryNode;
-    using T = FwdGraphGeometryNode;
-    static const GraphRow kRows[] = {
-            GraphRow::Of(kGraphAttributes, Fwd::kGraphGeometryNodeParameters, &N::m_visibleDuration),
-            GraphRow::Of(kGraphAttributes, Fwd::kGraphGeometryNodeParameters, &N::m_amplitudeScale).Default("1"),
-            GraphRow::Of(kGraphAttributes, Fwd::kGraphGeometryNodeParameters, &N::m_minValue),
-            GraphRow::Of(kGraphAttributes, Fwd::kGraphGeometryNodeParameters, &N::m_maxValue),
-            GraphRow{kGraphAttributes, "Display Mode", "0"}.Copies(&N::m_displayMode).NumberedChoices(kDisplayModes),
-            GraphRow{kGraphAttributes, "Add Mode", "0"}.Copies(&N::m_addMode).NumberedChoices(kAddModes),
-            GraphRow{kGraphRendering, "Show Lines", "1"}.Copies(&N::m_showLines).Widget(GraphRequest::WIDGET_CHECKBOX),
-            GraphRow{kGraphRendering, "Show Polygons", "1"}
-                    .Copies(&N::m_showPolygons)
-                    .Widget(GraphRequest::WIDGET_CHECKBOX),
-            GraphRow{kGraphRendering, "Line Colour", "1,1,1,1"}
-                    .Keeps(&T::m_lineColour)
-                    .Widget(GraphRequest::WIDGET_COLOUR),
-            GraphRow{kGraphRendering, "Bottom Colour", "1,1,1,1"}
-                    .Keeps(&T::m_bottomColour)
-                    .Widget(GraphRequest::WIDGET_COLOUR),
-            GraphRow::Of(kGraphRendering, Fwd::kGraphGeometryNodeParameters, &N::m_visible),
-            GraphRow::Of(kGraphRendering, Fwd::kGraphGeometryNodeParameters, &N::m_lineAlpha),
-            GraphRow{kGraphRendering, "Generator Shader", "0"}
-                    .Keeps(&T::m_generatorShader)
-                    .Accepts(kShaderResourceTypes),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-    m_material.AddProperties(this, "Material", nullptr, nullptr);
-    SetColour(0xCCAA99);
-    SetName("Graph Geometry");
-}
+const FwdGraphGeometryNode::Row FwdGraphGeometryNode::kRows[] = {
+        Row::Of(kGraphAttributes, Fwd::kGraphGeometryNodeParameters, &N::m_visibleDuration),
+        Row::Of(kGraphAttributes, Fwd::kGraphGeometryNodeParameters, &N::m_amplitudeScale).Default("1"),
+        Row::Of(kGraphAttributes, Fwd::kGraphGeometryNodeParameters, &N::m_minValue),
+        Row::Of(kGraphAttributes, Fwd::kGraphGeometryNodeParameters, &N::m_maxValue),
+        Row{kGraphAttributes, "Display Mode", "0"}.Copies(&N::m_displayMode).NumberedChoices(kDisplayModes),
+        Row{kGraphAttributes, "Add Mode", "0"}.Copies(&N::m_addMode).NumberedChoices(kAddModes),
+        Row{kGraphRendering, "Show Lines", "1"}.Copies(&N::m_showLines).Widget(GraphRequest::WIDGET_CHECKBOX),
+        Row{kGraphRendering, "Show Polygons", "1"}
+                .Copies(&N::m_showPolygons)
+                .Widget(GraphRequest::WIDGET_CHECKBOX),
+        Row{kGraphRendering, "Line Colour", "1,1,1,1"}
+                .Keeps(&V::m_lineColour)
+                .Widget(GraphRequest::WIDGET_COLOUR),
+        Row{kGraphRendering, "Bottom Colour", "1,1,1,1"}
+                .Keeps(&V::m_bottomColour)
+                .Widget(GraphRequest::WIDGET_COLOUR),
+        Row::Of(kGraphRendering, Fwd::kGraphGeometryNodeParameters, &N::m_visible),
+        Row::Of(kGraphRendering, Fwd::kGraphGeometryNodeParameters, &N::m_lineAlpha),
+        Row{kGraphRendering, "Generator Shader", "0"}
+                .Keeps(&V::m_generatorShader)
+                .Accepts(kShaderResourceTypes),
+};
 
-FwdGraphGeometryNode::~FwdGraphGeometryNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdGraphGeometryNode::FwdGraphGeometryNode() { m_material.AddProperties(this, "Material", nullptr, nullptr); }
 
 void FwdGraphGeometryNode::ApplyProperties(FXBase::RuntimeNode* target)
 {

@@ -4,15 +4,14 @@
 // "Line Alpha" animate in the run-time node; the display and add modes,
 // the show switches and the two colours are copied at each push; a
 // "Generator Shader" replaces the built-in generator. Embeds a "Material"
-// group. An out-of-range or reset-state event empties the graph.
+// group. An out-of-range or reset-state event empties the graph. Declared
+// by its catalogue row and rows (GeometryTypeOf); the material group, the
+// colours' push, the event's reset and the shader export are its own.
 
 #include "fwd/geometry/GraphGeometryNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
+#include "fwdfx/geometry/GeometryTypeOf.h"
 #include "fxbase/effect/MaterialPropertyGroup.h"
-
-namespace Tessarine::FXBase {
-class Resource;
-}
 
 #include <string>
 #include <vector>
@@ -23,10 +22,24 @@ class Resource;
 
 namespace Tessarine::FwdFX {
 
-class FwdGraphGeometryNode : public FwdBaseNode {
+// What the apply step copies into the run-time node at each push.
+struct GraphGeometryValues {
+    float m_lineColour[4] = {1, 1, 1, 1};
+    float m_bottomColour[4] = {1, 1, 1, 1};
+    FXBase::Resource* m_generatorShader = nullptr;
+};
+
+class FwdGraphGeometryNode
+    : public GeometryTypeOf<FwdGraphGeometryNode, Fwd::GraphGeometryNode, GraphGeometryValues> {
 public:
+    using N = Fwd::GraphGeometryNode;
+    using V = GraphGeometryValues;
+    using Row = FXBase::PropertyRow<N, V>;
+    static constexpr const char* kClassId = "24B97A05-29B0-4E9C-A4D7-53058C49FF37";
+    static constexpr int32_t kColour = 0xCCAA99;
+    static const Row kRows[];
+
     FwdGraphGeometryNode();
-    ~FwdGraphGeometryNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
@@ -35,16 +48,11 @@ public:
     void ExportCompiledShader(std::vector<FXBase::Resource*>& exportResources, const std::string& folder) const;
     int OnPropertyChanged(FXBase::Property* property) override;
     void OnEvent(FXBase::Event& event) override;
-    const char* GetTypeName() const override { return "Graph Geometry"; }
 
     Fwd::GraphGeometryNode& GetGraphNode() { return m_node; }
 
 private:
-    float m_lineColour[4] = {1, 1, 1, 1};
-    float m_bottomColour[4] = {1, 1, 1, 1};
-    FXBase::Resource* m_generatorShader = nullptr;
     FXBase::MaterialPropertyGroup m_material;
-    Fwd::GraphGeometryNode m_node;
 };
 
 } // namespace Tessarine::FwdFX

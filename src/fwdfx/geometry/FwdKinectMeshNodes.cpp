@@ -31,7 +31,6 @@ constexpr const char* kAvatarIndex = "Avatar Index";
 constexpr const char* kShader = "Shader";
 constexpr const char* kAlpha = "Alpha";
 constexpr const char* kIterations = "Iterations";
-constexpr uint32_t kKinectColour = 0xFFAAFF;
 using KinectRequest = FXBase::PropertyRequest;
 constexpr const char* kKinectMeshUberShaderTypes[] = {FwdGlobalMaterialNode::kUberShaderResourceType, nullptr};
 constexpr const char* kImageTypes[] = {FwdGlobalMaterialNode::kImageResourceType, nullptr};
@@ -74,51 +73,46 @@ Fwd::ObjWriter KinectMeshObj(const std::string& objectName, const std::vector<fl
 
 // ---------------------------------------------------------------- Kinect Mesh
 
-FwdKinectMeshNode::FwdKinectMeshNode() : FwdBaseNode("Kinect Mesh")
-{
-    BindSceneNode(&m_node);
-    using N = Fwd::KinectMeshNode;
-    using T = FwdKinectMeshNode;
-    using Row = FXBase::PropertyRow<N, T>;
-    constexpr const char* a = kKinectAttributes;
-    // The texture of the points is kept for the documents; the mesh draws
-    // without it.
-    static const Row kRows[] = {
-            Row{a, kShader, "0"}.Keeps(&T::m_shader).Accepts(kKinectMeshUberShaderTypes),
-            Row{a, "Generator Shader", "0"}.Keeps(&T::m_generatorShader).Accepts(kShaderResourceTypes),
-            Row{a, "Point Texture", "0"}.Kind(FXBase::kRowResource).Accepts(kImageTypes),
-            Row::Of(a, Fwd::kKinectMeshNodeParameters, &N::m_visible).Default("1"),
-            Row::Of(a, Fwd::kKinectMeshNodeParameters, &N::m_maxCamerasActive).Default("4"),
-            Row::Of(a, Fwd::kKinectMeshNodeParameters, &N::m_meshResolutionScale).Default("1"),
-            Row::Of(a, Fwd::kKinectMeshNodeParameters, &N::m_pivotDistance),
-            Row::Of(a, Fwd::kKinectMeshNodeParameters, &N::m_maxEdgeLength).Default("5"),
-            Row::Of(a, Fwd::kKinectMeshNodeParameters, &N::m_vertexRandomisation),
-            Row::Of(a, Fwd::kKinectMeshNodeParameters, &N::m_alpha),
-            Row::Of(a, Fwd::kKinectMeshNodeParameters, &N::m_lineAlpha).Default("1"),
-            Row{a, "Use Depth From Luminance (Fake Depth)", "0"}
-                    .Copies(&N::m_fakeDepthFromLuminance)
-                    .Widget(GeometryNames::kCheckBox),
-            Row{a, "Filter Depths", "0"}.Copies(&N::m_filterDepths).Widget(GeometryNames::kCheckBox),
-            Row{a, "Flatten Depth", "0"}.Copies(&N::m_flattenDepth).Widget(GeometryNames::kCheckBox),
-            Row::Of(a, Fwd::kKinectMeshNodeParameters, &N::m_smoothingIterations),
-            Row::Of(a, Fwd::kKinectMeshNodeParameters, &N::m_invertEnabled)
-                    .Named("Invert Mask Enabled")
-                    .Widget(KinectRequest::WIDGET_NUMBER),
-            Row{a, "Flat Shading", "0"}.Copies(&N::m_flatShading).Widget(GeometryNames::kCheckBox),
-            Row{a, "Render To Shadows Only", "0"}.Copies(&N::m_renderToShadowsOnly).Widget(GeometryNames::kCheckBox),
-            Row{a, "Constant Colour", "1,1,1,1"}.Keeps(&T::m_constantColour).Widget(KinectRequest::WIDGET_COLOUR),
-            Row::Of(a, Fwd::kKinectMeshNodeParameters, &N::m_constantColourAmount).Named("Constant Colour Amount"),
-            Row::Of(a, Fwd::kKinectMeshNodeParameters, &N::m_sortKey),
-    };
-    static const Row kLineColour[] = {Row{kKinectMaterial, "Line Colour", "0.5,0.5,0.5,1"}.Keeps(&T::m_lineColour)};
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-    m_material.AddProperties(this, kKinectMaterial, nullptr, nullptr);
-    FXBase::AddPropertyRows(*this, kLineColour, m_node);
-    SetColour(kKinectColour);
-    SetName("Kinect Mesh");
-}
+// The texture of the points is kept for the documents; the mesh draws
+// without it.
+using KinectMeshRow = FwdKinectMeshNode::Row;
+const KinectMeshRow FwdKinectMeshNode::kRows[] = {
+        Row{kKinectAttributes, kShader, "0"}.Keeps(&V::m_shader).Accepts(kKinectMeshUberShaderTypes),
+        Row{kKinectAttributes, "Generator Shader", "0"}.Keeps(&V::m_generatorShader).Accepts(kShaderResourceTypes),
+        Row{kKinectAttributes, "Point Texture", "0"}.Kind(FXBase::kRowResource).Accepts(kImageTypes),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_visible).Default("1"),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_maxCamerasActive).Default("4"),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_meshResolutionScale).Default("1"),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_pivotDistance),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_maxEdgeLength).Default("5"),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_vertexRandomisation),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_alpha),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_lineAlpha).Default("1"),
+        Row{kKinectAttributes, "Use Depth From Luminance (Fake Depth)", "0"}
+                .Copies(&N::m_fakeDepthFromLuminance)
+                .Widget(GeometryNames::kCheckBox),
+        Row{kKinectAttributes, "Filter Depths", "0"}.Copies(&N::m_filterDepths).Widget(GeometryNames::kCheckBox),
+        Row{kKinectAttributes, "Flatten Depth", "0"}.Copies(&N::m_flattenDepth).Widget(GeometryNames::kCheckBox),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_smoothingIterations),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_invertEnabled)
+                .Named("Invert Mask Enabled")
+                .Widget(KinectRequest::WIDGET_NUMBER),
+        Row{kKinectAttributes, "Flat Shading", "0"}.Copies(&N::m_flatShading).Widget(GeometryNames::kCheckBox),
+        Row{kKinectAttributes, "Render To Shadows Only", "0"}.Copies(&N::m_renderToShadowsOnly).Widget(GeometryNames::kCheckBox),
+        Row{kKinectAttributes, "Constant Colour", "1,1,1,1"}.Keeps(&V::m_constantColour).Widget(KinectRequest::WIDGET_COLOUR),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_constantColourAmount).Named("Constant Colour Amount"),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_sortKey),
+};
 
-FwdKinectMeshNode::~FwdKinectMeshNode() { BindSceneNode(nullptr); }
+const KinectMeshRow FwdKinectMeshNode::kLineColourRows[] = {
+        Row{kKinectMaterial, "Line Colour", "0.5,0.5,0.5,1"}.Keeps(&V::m_lineColour),
+};
+
+FwdKinectMeshNode::FwdKinectMeshNode()
+{
+    m_material.AddProperties(this, kKinectMaterial, nullptr, nullptr);
+    DeclareRows(kLineColourRows);
+}
 
 void FwdKinectMeshNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
@@ -181,132 +175,91 @@ bool FwdKinectMeshNode::SaveMeshAsObj(const std::string& path)
 
 // ---------------------------------------------------------------- modifiers
 
-FwdKinectMeshModifierNode::FwdKinectMeshModifierNode(const char* name, Fwd::KinectMeshModifierBaseNode& node)
-    : FwdBaseModifier(name), m_typeName(name), m_base(node)
+using KinectSmoothRow = FwdKinectMeshSmoothModifierNode::Row;
+const KinectSmoothRow FwdKinectMeshSmoothModifierNode::kRows[] = {
+        KinectShaderRow<Fwd::KinectMeshSmoothNode, KinectModifierValues>(),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshSmoothNodeParameters, &Fwd::KinectMeshSmoothNode::m_iterations)
+                .Default("1"),
+};
+
+FwdKinectMeshSmoothModifierNode::FwdKinectMeshSmoothModifierNode() = default;
+
+using KinectCollapseRow = FwdKinectMeshCollapseModifierNode::Row;
+const KinectCollapseRow FwdKinectMeshCollapseModifierNode::kRows[] = {
+        KinectShaderRow<Fwd::KinectMeshCollapseNode, KinectModifierValues>(),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshCollapseNodeParameters, &Fwd::KinectMeshCollapseNode::m_iterations)
+                .Default("1"),
+};
+
+FwdKinectMeshCollapseModifierNode::FwdKinectMeshCollapseModifierNode() = default;
+
+using KinectExtrudeRow = FwdKinectMeshExtrudeModifierNode::Row;
+const KinectExtrudeRow FwdKinectMeshExtrudeModifierNode::kRows[] = {
+        KinectShaderRow<Fwd::KinectMeshExtrudeNode, KinectExtrudeValues>(),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshExtrudeNodeParameters, &Fwd::KinectMeshExtrudeNode::m_extrudeDistance)
+                .Default("1"),
+        Row{kKinectAttributes, "Extrude Colour", "1,1,1,1"}.Keeps(&KinectExtrudeValues::m_extrudeColour),
+        Row{kKinectAttributes, "Extrude Points", "0"}.Copies(&Fwd::KinectMeshExtrudeNode::m_extrudePoints),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshExtrudeNodeParameters,
+                &Fwd::KinectMeshExtrudeNode::m_minExtrudePolyArea)
+                .Named("Min Poly Area"),
+};
+
+FwdKinectMeshExtrudeModifierNode::FwdKinectMeshExtrudeModifierNode() = default;
+
+void FwdKinectMeshExtrudeModifierNode::ApplyOwn(Fwd::KinectMeshExtrudeNode& node)
 {
-    BindSceneNode(&node);
-    using Row = FXBase::PropertyRow<Fwd::KinectMeshModifierBaseNode, FwdKinectMeshModifierNode>;
-    static const Row kRows[] = {
-            Row{kKinectAttributes, kShader, "0"}
-                    .Keeps(&FwdKinectMeshModifierNode::m_shader)
-                    .Accepts(kShaderResourceTypes),
-    };
-    FXBase::AddPropertyRows(*this, kRows, node);
-    SetColour(kKinectColour);
-    SetName(name);
+    std::copy(m_extrudeColour, m_extrudeColour + 4, node.m_extrudeColour);
 }
 
-FwdKinectMeshModifierNode::~FwdKinectMeshModifierNode() { BindSceneNode(nullptr); }
+using KinectCloneRow = FwdKinectMeshCloneModifierNode::Row;
+const KinectCloneRow FwdKinectMeshCloneModifierNode::kRows[] = {
+        KinectShaderRow<Fwd::KinectMeshClonerNode, KinectModifierValues>(),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshClonerNodeParameters, &Fwd::KinectMeshClonerNode::m_spacing)
+                .Default("1"),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshClonerNodeParameters, &Fwd::KinectMeshClonerNode::m_timeOffset)
+                .Default("1"),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshClonerNodeParameters, &Fwd::KinectMeshClonerNode::m_active),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshClonerNodeParameters, &Fwd::KinectMeshClonerNode::m_fadeRate),
+};
 
-void FwdKinectMeshModifierNode::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    FwdBaseModifier::ApplyProperties(target);
-    auto* node = target ? dynamic_cast<Fwd::KinectMeshModifierBaseNode*>(FXBase::SceneNodeOf(target)) : nullptr;
-    (node ? node : &m_base)->m_generatorShader = ShaderResource::GetShaderOf(m_shader);
-}
+FwdKinectMeshCloneModifierNode::FwdKinectMeshCloneModifierNode() = default;
 
-FwdKinectMeshSmoothModifierNode::FwdKinectMeshSmoothModifierNode()
-    : FwdKinectMeshModifierNode("Kinect Mesh Smooth Modifier", m_node)
-{
-    using Row = FXBase::PropertyRow<Fwd::KinectMeshSmoothNode>;
-    static const Row kRows[] = {
-            Row::Of(kKinectAttributes, Fwd::kKinectMeshSmoothNodeParameters, &Fwd::KinectMeshSmoothNode::m_iterations)
-                    .Default("1")};
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-}
+using KinectProjectRow = FwdKinectMeshProjectImageModifierNode::Row;
+const KinectProjectRow FwdKinectMeshProjectImageModifierNode::kRows[] = {
+        KinectShaderRow<Fwd::KinectMeshProjectImageNode, KinectModifierValues>(),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshProjectImageNodeParameters, &Fwd::KinectMeshProjectImageNode::m_alpha)
+                .Default("1"),
+        Row{kKinectAttributes, "Mode", "0"}.Copies(&Fwd::KinectMeshProjectImageNode::m_projectMode).NumberedChoices(kProjectModes),
+        Row{kKinectAttributes, "Blend Mode", "0"}
+                .Copies(&Fwd::KinectMeshProjectImageNode::m_blendMode)
+                .NumberedChoices(kProjectBlendModes),
+};
 
-FwdKinectMeshCollapseModifierNode::FwdKinectMeshCollapseModifierNode()
-    : FwdKinectMeshModifierNode("Kinect Mesh Collapse Modifier", m_node)
-{
-    using Row = FXBase::PropertyRow<Fwd::KinectMeshCollapseNode>;
-    static const Row kRows[] = {
-            Row::Of(kKinectAttributes, Fwd::kKinectMeshCollapseNodeParameters,
-                    &Fwd::KinectMeshCollapseNode::m_iterations)
-                    .Default("1"),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-}
-
-FwdKinectMeshExtrudeModifierNode::FwdKinectMeshExtrudeModifierNode()
-    : FwdKinectMeshModifierNode("Kinect Mesh Extrude Modifier", m_node)
-{
-    using N = Fwd::KinectMeshExtrudeNode;
-    using Row = FXBase::PropertyRow<N, FwdKinectMeshExtrudeModifierNode>;
-    static const Row kRows[] = {
-            Row::Of(kKinectAttributes, Fwd::kKinectMeshExtrudeNodeParameters, &N::m_extrudeDistance).Default("1"),
-            Row{kKinectAttributes, "Extrude Colour", "1,1,1,1"}.Keeps(&FwdKinectMeshExtrudeModifierNode::m_colour),
-            Row{kKinectAttributes, "Extrude Points", "0"}.Copies(&N::m_extrudePoints),
-            Row::Of(kKinectAttributes, Fwd::kKinectMeshExtrudeNodeParameters, &N::m_minExtrudePolyArea)
-                    .Named("Min Poly Area"),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-}
-
-void FwdKinectMeshExtrudeModifierNode::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    FwdKinectMeshModifierNode::ApplyProperties(target);
-    std::copy(m_colour, m_colour + 4,
-              FXBase::ApplyTargetOf<Fwd::KinectMeshExtrudeNode>(target, m_node).m_extrudeColour);
-}
-
-FwdKinectMeshCloneModifierNode::FwdKinectMeshCloneModifierNode()
-    : FwdKinectMeshModifierNode("Kinect Mesh Clone Modifier", m_node)
-{
-    using N = Fwd::KinectMeshClonerNode;
-    using Row = FXBase::PropertyRow<N>;
-    static const Row kRows[] = {
-            Row::Of(kKinectAttributes, Fwd::kKinectMeshClonerNodeParameters, &N::m_spacing).Default("1"),
-            Row::Of(kKinectAttributes, Fwd::kKinectMeshClonerNodeParameters, &N::m_timeOffset).Default("1"),
-            Row::Of(kKinectAttributes, Fwd::kKinectMeshClonerNodeParameters, &N::m_active),
-            Row::Of(kKinectAttributes, Fwd::kKinectMeshClonerNodeParameters, &N::m_fadeRate),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-}
-
-FwdKinectMeshProjectImageModifierNode::FwdKinectMeshProjectImageModifierNode()
-    : FwdKinectMeshModifierNode("Kinect Mesh Project Image Modifier", m_node)
-{
-    using N = Fwd::KinectMeshProjectImageNode;
-    using Row = FXBase::PropertyRow<N>;
-    static const Row kRows[] = {
-            Row::Of(kKinectAttributes, Fwd::kKinectMeshProjectImageNodeParameters, &N::m_alpha).Default("1"),
-            Row{kKinectAttributes, "Mode", "0"}.Copies(&N::m_projectMode).NumberedChoices(kProjectModes),
-            Row{kKinectAttributes, "Blend Mode", "0"}.Copies(&N::m_blendMode).NumberedChoices(kProjectBlendModes),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-}
+FwdKinectMeshProjectImageModifierNode::FwdKinectMeshProjectImageModifierNode() = default;
 
 // ---------------------------------------------------------------- Kinect1 Skeleton
 
-FwdKinectSkeletonNode::FwdKinectSkeletonNode() : FwdBaseNode("Kinect Mocap Skeleton")
-{
-    BindSceneNode(&m_node);
-    using N = Scenegraph::KinectSkeletonNode;
-    using T = FwdKinectSkeletonNode;
-    using Row = FXBase::PropertyRow<N, T>;
-    constexpr const char* a = kKinectAttributes;
-    static const Row kRows[] = {
-            Row{a, "Use Active Skeleton", "1"}.Keeps(&T::m_useActiveSkeleton).Widget(GeometryNames::kCheckBox),
-            Row{a, kAvatarIndex, "0"}.Keeps(&T::m_avatarIndex),
-            Row{a, "Rotate Bind Pose Joints By Facing Direction", "0"}
-                    .Copies(&N::m_rotateBindPose)
-                    .Widget(GeometryNames::kCheckBox),
-            Row{a, "Input Skeleton Scale", "1"}.Drives(&N::m_inputSkeletonScale),
-            Row{a, "Smoothing", "0.5"}.Drives(&N::m_smoothing),
-            Row{a, "Derive Rotations (Don't use Kinect SDK Rotations)", "1"}
-                    .Copies(&N::m_deriveRotations)
-                    .Widget(GeometryNames::kCheckBox),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-    SetName("Kinect Mocap Skeleton");
-}
+using KinectSkeletonRow = FwdKinectSkeletonNode::Row;
+const KinectSkeletonRow FwdKinectSkeletonNode::kRows[] = {
+        Row{kKinectAttributes, "Use Active Skeleton", "1"}.Keeps(&V::m_useActiveSkeleton).Widget(GeometryNames::kCheckBox),
+        Row{kKinectAttributes, kAvatarIndex, "0"}.Keeps(&V::m_avatarIndex),
+        Row{kKinectAttributes, "Rotate Bind Pose Joints By Facing Direction", "0"}
+                .Copies(&N::m_rotateBindPose)
+                .Widget(GeometryNames::kCheckBox),
+        Row{kKinectAttributes, "Input Skeleton Scale", "1"}.Drives(&N::m_inputSkeletonScale),
+        Row{kKinectAttributes, "Smoothing", "0.5"}.Drives(&N::m_smoothing),
+        Row{kKinectAttributes, "Derive Rotations (Don't use Kinect SDK Rotations)", "1"}
+                .Copies(&N::m_deriveRotations)
+                .Widget(GeometryNames::kCheckBox),
+};
 
-FwdKinectSkeletonNode::~FwdKinectSkeletonNode() { BindSceneNode(nullptr); }
+FwdKinectSkeletonNode::FwdKinectSkeletonNode() = default;
 
 void FwdKinectSkeletonNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
-    Scenegraph::KinectSkeletonNode& node = FXBase::ApplyTargetOf<Scenegraph::KinectSkeletonNode>(target, m_node);
+    Scenegraph::KinectSkeletonNode& node = FXBase::ApplyTargetOf<Scenegraph::KinectSkeletonNode>(target, m_node, kApplyTypeId);
     node.m_useActiveSkeleton = m_useActiveSkeleton;
     node.m_skeletonIndex = uint32_t(std::clamp(m_avatarIndex, 0, 7));
 }

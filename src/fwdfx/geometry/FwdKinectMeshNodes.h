@@ -12,7 +12,11 @@
 #include "fwd/geometry/ObjWriter.h"
 #include "fwdfx/base/FwdBaseModifier.h"
 #include "fwdfx/base/FwdBaseNode.h"
+#include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/geometry/GeometryTypeOf.h"
+#include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/effect/MaterialPropertyGroup.h"
+#include "fxbase/effect/SceneNodeOf.h"
 #include "fwd/input/KinectSkeletonNode.h"
 #include "scenegraph/devices/KinectSkeletonNode.h"
 
@@ -34,17 +38,32 @@ Fwd::ObjWriter KinectMeshObj(const std::string& objectName, const std::vector<fl
                              const std::vector<float>& uvs, const std::vector<uint32_t>& faces, uint32_t vertexCount,
                              uint32_t faceCount);
 
-class FwdKinectMeshNode : public FwdBaseNode {
+struct KinectMeshValues {
+    FXBase::Resource* m_shader = nullptr;
+    FXBase::Resource* m_generatorShader = nullptr;
+    float m_constantColour[4] = {1, 1, 1, 1};
+    float m_lineColour[4] = {0.5f, 0.5f, 0.5f, 1};
+};
+
+// Declared by its catalogue row and rows (GeometryTypeOf); the "Material"
+// group, whose "Line Colour" row follows it, and the OBJ action are its own.
+class FwdKinectMeshNode : public GeometryTypeOf<FwdKinectMeshNode, Fwd::KinectMeshNode, KinectMeshValues> {
 public:
+    using N = Fwd::KinectMeshNode;
+    using V = KinectMeshValues;
+    using Row = FXBase::PropertyRow<N, V>;
+    static constexpr const char* kClassId = "FC30B2DA-6283-4AB4-93D9-85A85403F7E1";
+    static constexpr int32_t kColour = 0xFFAAFF;
     static constexpr const char* kSaveMeshAction = "Save Mesh As Wavefront OBJ";
+    static const Row kRows[];
+    // After the material group.
+    static const Row kLineColourRows[];
 
     FwdKinectMeshNode();
-    ~FwdKinectMeshNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
     int OnPropertyChanged(FXBase::Property* property) override;
-    const char* GetTypeName() const override { return "Kinect Mesh"; }
     void ListActions(std::vector<FXBase::NodeAction>& actions) override;
     void RunAction(const std::string& name, void* ownerWindow) override;
 
@@ -55,95 +74,121 @@ public:
     Fwd::KinectMeshNode& GetMeshNode() { return m_node; }
 
 private:
-    Fwd::KinectMeshNode m_node;
-    FXBase::Resource* m_shader = nullptr;
-    FXBase::Resource* m_generatorShader = nullptr;
-    float m_constantColour[4] = {1, 1, 1, 1};
-    float m_lineColour[4] = {0.5f, 0.5f, 0.5f, 1};
     FXBase::MaterialPropertyGroup m_material;
 };
 
-// The shared part of the five modifier types: the "Shader" property and
-// the push of the generator shader.
-class FwdKinectMeshModifierNode : public FwdBaseModifier {
-public:
-    FwdKinectMeshModifierNode(const char* name, Fwd::KinectMeshModifierBaseNode& node);
-    ~FwdKinectMeshModifierNode() override;
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    const char* GetTypeName() const override { return m_typeName; }
-
-private:
-    const char* m_typeName;
-    Fwd::KinectMeshModifierBaseNode& m_base;
+// What the five modifier types share: the generator shader their "Shader"
+// row keeps.
+struct KinectModifierValues {
     FXBase::Resource* m_shader = nullptr;
 };
 
-class FwdKinectMeshSmoothModifierNode : public FwdKinectMeshModifierNode {
+// The "Shader" row, first of each modifier type's rows.
+template <class Runtime, class Owned>
+constexpr FXBase::PropertyRow<Runtime, Owned> KinectShaderRow()
+{
+    return FXBase::PropertyRow<Runtime, Owned>{"Attributes", "Shader", "0"}
+            .Keeps(&Owned::m_shader)
+            .Accepts(kShaderResourceTypes);
+}
+
+// A Kinect mesh modifier type declared by its catalogue row and rows
+// (GeometryTypeOf). The apply step hands the generator shader to any Kinect
+// mesh modifier it is given (its own otherwise), then runs the type's own
+// step, ApplyOwn(Runtime&), where it has one.
+template <class Self, class Runtime, class Owned = KinectModifierValues>
+class KinectMeshModifierTypeOf : public GeometryTypeOf<Self, Runtime, Owned, FwdBaseModifier> {
 public:
+    using Row = FXBase::PropertyRow<Runtime, Owned>;
+    static constexpr int32_t kColour = 0xFFAAFF;
+
+    void ApplyProperties(FXBase::RuntimeNode* target) override
+    {
+        FwdBaseModifier::ApplyProperties(target);
+        FXBase::ApplyTargetOf<Fwd::KinectMeshModifierBaseNode>(target, this->m_node).m_generatorShader =
+                ShaderResource::GetShaderOf(this->m_shader);
+        if constexpr (requires(Self& self, Runtime& node) { self.ApplyOwn(node); })
+            static_cast<Self&>(*this).ApplyOwn(FXBase::ApplyTargetOf<Runtime>(target, this->m_node));
+    }
+    Runtime& GetModifierNode() { return this->m_node; }
+};
+
+class FwdKinectMeshSmoothModifierNode
+    : public KinectMeshModifierTypeOf<FwdKinectMeshSmoothModifierNode, Fwd::KinectMeshSmoothNode> {
+public:
+    static constexpr const char* kClassId = "960B2100-3FF2-417F-B0C4-F2AE197D9AE2";
+    static const Row kRows[];
     FwdKinectMeshSmoothModifierNode();
-    Fwd::KinectMeshSmoothNode& GetModifierNode() { return m_node; }
-
-private:
-    Fwd::KinectMeshSmoothNode m_node;
 };
 
-class FwdKinectMeshCollapseModifierNode : public FwdKinectMeshModifierNode {
+class FwdKinectMeshCollapseModifierNode
+    : public KinectMeshModifierTypeOf<FwdKinectMeshCollapseModifierNode, Fwd::KinectMeshCollapseNode> {
 public:
+    static constexpr const char* kClassId = "4A4FD1EA-164E-43C2-99C5-93D632B08D2C";
+    static const Row kRows[];
     FwdKinectMeshCollapseModifierNode();
-    Fwd::KinectMeshCollapseNode& GetModifierNode() { return m_node; }
-
-private:
-    Fwd::KinectMeshCollapseNode m_node;
 };
 
-class FwdKinectMeshExtrudeModifierNode : public FwdKinectMeshModifierNode {
+struct KinectExtrudeValues : KinectModifierValues {
+    float m_extrudeColour[4] = {1, 1, 1, 1};
+};
+
+class FwdKinectMeshExtrudeModifierNode
+    : public KinectMeshModifierTypeOf<FwdKinectMeshExtrudeModifierNode, Fwd::KinectMeshExtrudeNode,
+                                      KinectExtrudeValues> {
 public:
+    static constexpr const char* kClassId = "D2011A30-AC82-4529-99AC-24FDDE756C82";
+    static const Row kRows[];
     FwdKinectMeshExtrudeModifierNode();
-    Fwd::KinectMeshExtrudeNode& GetModifierNode() { return m_node; }
-    // The base's step, then the colour into the extrude node.
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-
-private:
-    Fwd::KinectMeshExtrudeNode m_node;
-    float m_colour[4] = {1, 1, 1, 1};
+    // The colour into the extrude node.
+    void ApplyOwn(Fwd::KinectMeshExtrudeNode& node);
 };
 
-class FwdKinectMeshCloneModifierNode : public FwdKinectMeshModifierNode {
+class FwdKinectMeshCloneModifierNode
+    : public KinectMeshModifierTypeOf<FwdKinectMeshCloneModifierNode, Fwd::KinectMeshClonerNode> {
 public:
+    static constexpr const char* kClassId = "08DF6114-EE5B-485C-A25B-53990A03BA57";
+    static const Row kRows[];
     FwdKinectMeshCloneModifierNode();
-    Fwd::KinectMeshClonerNode& GetModifierNode() { return m_node; }
-
-private:
-    Fwd::KinectMeshClonerNode m_node;
 };
 
-class FwdKinectMeshProjectImageModifierNode : public FwdKinectMeshModifierNode {
+class FwdKinectMeshProjectImageModifierNode
+    : public KinectMeshModifierTypeOf<FwdKinectMeshProjectImageModifierNode, Fwd::KinectMeshProjectImageNode> {
 public:
+    static constexpr const char* kClassId = "94C923BE-76DE-49E0-9CF7-AE6054979F9F";
+    static const Row kRows[];
     FwdKinectMeshProjectImageModifierNode();
-    Fwd::KinectMeshProjectImageNode& GetModifierNode() { return m_node; }
-
-private:
-    Fwd::KinectMeshProjectImageNode m_node;
 };
 
-class FwdKinectSkeletonNode : public FwdBaseNode {
+struct KinectSkeletonValues {
+    int32_t m_useActiveSkeleton = 1;
+    int32_t m_avatarIndex = 0;
+};
+
+// Declared by its catalogue row and rows (GeometryTypeOf), which drive any
+// depth-camera skeleton; the type answers "Kinect Mocap Skeleton", as its
+// documents know it.
+class FwdKinectSkeletonNode
+    : public GeometryTypeOf<FwdKinectSkeletonNode, Fwd::KinectSkeletonNode, KinectSkeletonValues> {
 public:
+    using N = Scenegraph::KinectSkeletonNode;
+    using V = KinectSkeletonValues;
+    using Row = FXBase::PropertyRow<N, V>;
+    static constexpr const char* kClassId = "FABF0440-FA89-49c4-96BD-A330C68BD6A1";
+    static constexpr const char* kTypeName = "Kinect Mocap Skeleton";
+    static constexpr uint32_t kApplyTypeId = Scenegraph::KinectSkeletonNode::kTypeId;
+    static const Row kRows[];
+
     FwdKinectSkeletonNode();
-    ~FwdKinectSkeletonNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
-    const char* GetTypeName() const override { return "Kinect Mocap Skeleton"; }
     // A render device, a depth-camera handler with a skeleton sensor 0 and
     // a current frame with a tracked body; false otherwise (always here:
     // this platform has no depth-camera runtime).
     bool IsSourceAvailable() const;
 
     Scenegraph::KinectSkeletonNode& GetSkeletonNode() { return m_node; }
-
-private:
-    Fwd::KinectSkeletonNode m_node;
-    int32_t m_useActiveSkeleton = 1, m_avatarIndex = 0;
 };
 
 } // namespace Tessarine::FwdFX

@@ -55,8 +55,8 @@ constexpr FXBase::PropertyChoice kShapeTypes3D[] = {{0, "Sphere"},       {1, "Bo
 constexpr FXBase::PropertyChoice kPrimitiveAxes[] = {{0, "X"}, {1, "Y"}, {2, "Z"}};
 constexpr FXBase::PropertyChoice kShapeTypes2D[] = {
         {0, "Circle"}, {2, "Box"}, {5, "Line"}, {1, "Ring"}, {4, "Box With Hole"}, {3, "Rounded Box"}, {6, "Chevron"}};
-using Shape3DRow = FXBase::PropertyRow<Fwd::Primitive3DNode, FwdPrimitive3DNode>;
-using Shape2DRow = FXBase::PropertyRow<Fwd::Primitive2DNode>;
+using Shape3DRow = FwdPrimitive3DNode::Row;
+using Shape2DRow = FwdPrimitive2DNode::Row;
 
 bool IsOwnGroup(const FXBase::Property* property)
 {
@@ -66,46 +66,39 @@ bool IsOwnGroup(const FXBase::Property* property)
 
 } // namespace
 
-FwdPrimitive3DNode::FwdPrimitive3DNode() : FwdBaseNode("Shape 3D")
+// The solid switch is kept in the documents but reaches no run-time node.
+const Shape3DRow FwdPrimitive3DNode::kRows[] = {
+        Row{kPrimitiveAttributes, kShapeType, "0"}
+                .Keeps(&V::m_shapeType)
+                .NumberedChoices(kShapeTypes3D),
+        Row{kPrimitiveAttributes, kRadius, "1"}.Copies(&N::m_radius),
+        Row{kPrimitiveAttributes, kInnerRadius, "0.5"}.Copies(&N::m_innerRadius),
+        Row{kPrimitiveAttributes, kSizeX, "1"}.Copies(&N::m_sizeX),
+        Row{kPrimitiveAttributes, kSizeY, "1"}.Copies(&N::m_sizeY),
+        Row{kPrimitiveAttributes, kSizeZ, "1"}.Copies(&N::m_sizeZ),
+        Row{kPrimitiveAttributes, kSubdivisionsX, "20"}.Copies(&N::m_subdivisionsX),
+        Row{kPrimitiveAttributes, kSubdivisionsY, "20"}.Copies(&N::m_subdivisionsY),
+        Row{kPrimitiveAttributes, kAxis, "1"}.Copies(&N::m_axis).NumberedChoices(kPrimitiveAxes),
+        Row{kPrimitiveAttributes, kPrimitiveLineThickness, "0.1"}.Copies(&N::m_lineThickness),
+        Row{kPrimitiveAttributes, kLineArrayRadial, "0"}.Copies(&N::m_lineArrayRadial).Widget(kPrimitiveCheckBox),
+        Row{kPrimitiveAttributes, "Normal Smoothing Angle", "89"}.Drives(&N::m_normalSmoothingAngle),
+        Row{GeometryNames::kRendering, kVisible, "1"}.Drives(&N::m_visible),
+        Row{GeometryNames::kRendering, kSolid, "0"}.Kind(FXBase::kRowInt).Widget(kPrimitiveCheckBox),
+        Row{GeometryNames::kRendering, "Tessellation Enabled", "0"}
+                .Copies(&N::m_tessellationEnabled)
+                .Widget(kPrimitiveCheckBox),
+        Row{GeometryNames::kRendering, "Max Tessellation Factor", "1"}.Drives(&N::m_maxTessellationFactor),
+        Row{GeometryNames::kRendering, "Subdivision Near Distance", "0"}.Drives(&N::m_subdivisionNearDistance),
+        Row{GeometryNames::kRendering, "Subdivision Distance", "15"}.Drives(&N::m_subdivisionDistance),
+        Row{GeometryNames::kRendering, "Reveal", "1"}.Drives(&N::m_reveal),
+        Row{GeometryNames::kRendering, "Reveal Back", "0"}.Drives(&N::m_revealBack),
+};
+
+FwdPrimitive3DNode::FwdPrimitive3DNode()
 {
-    BindSceneNode(&m_node);
-    using N = Fwd::Primitive3DNode;
-    using R = Shape3DRow;
-    // The solid switch is kept in the documents but reaches no run-time node.
-    static const R kRows[] = {
-            R{kPrimitiveAttributes, kShapeType, "0"}
-                    .Keeps(&FwdPrimitive3DNode::m_shapeType)
-                    .NumberedChoices(kShapeTypes3D),
-            R{kPrimitiveAttributes, kRadius, "1"}.Copies(&N::m_radius),
-            R{kPrimitiveAttributes, kInnerRadius, "0.5"}.Copies(&N::m_innerRadius),
-            R{kPrimitiveAttributes, kSizeX, "1"}.Copies(&N::m_sizeX),
-            R{kPrimitiveAttributes, kSizeY, "1"}.Copies(&N::m_sizeY),
-            R{kPrimitiveAttributes, kSizeZ, "1"}.Copies(&N::m_sizeZ),
-            R{kPrimitiveAttributes, kSubdivisionsX, "20"}.Copies(&N::m_subdivisionsX),
-            R{kPrimitiveAttributes, kSubdivisionsY, "20"}.Copies(&N::m_subdivisionsY),
-            R{kPrimitiveAttributes, kAxis, "1"}.Copies(&N::m_axis).NumberedChoices(kPrimitiveAxes),
-            R{kPrimitiveAttributes, kPrimitiveLineThickness, "0.1"}.Copies(&N::m_lineThickness),
-            R{kPrimitiveAttributes, kLineArrayRadial, "0"}.Copies(&N::m_lineArrayRadial).Widget(kPrimitiveCheckBox),
-            R{kPrimitiveAttributes, "Normal Smoothing Angle", "89"}.Drives(&N::m_normalSmoothingAngle),
-            R{GeometryNames::kRendering, kVisible, "1"}.Drives(&N::m_visible),
-            R{GeometryNames::kRendering, kSolid, "0"}.Kind(FXBase::kRowInt).Widget(kPrimitiveCheckBox),
-            R{GeometryNames::kRendering, "Tessellation Enabled", "0"}
-                    .Copies(&N::m_tessellationEnabled)
-                    .Widget(kPrimitiveCheckBox),
-            R{GeometryNames::kRendering, "Max Tessellation Factor", "1"}.Drives(&N::m_maxTessellationFactor),
-            R{GeometryNames::kRendering, "Subdivision Near Distance", "0"}.Drives(&N::m_subdivisionNearDistance),
-            R{GeometryNames::kRendering, "Subdivision Distance", "15"}.Drives(&N::m_subdivisionDistance),
-            R{GeometryNames::kRendering, "Reveal", "1"}.Drives(&N::m_reveal),
-            R{GeometryNames::kRendering, "Reveal Back", "0"}.Drives(&N::m_revealBack),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
     m_lines.AddProperties(this, "Lines", nullptr);
     m_material.AddProperties(this, "Material", nullptr, nullptr);
-    SetColour(0xCCAA99);
-    SetName("Shape 3D");
 }
-
-FwdPrimitive3DNode::~FwdPrimitive3DNode() { BindSceneNode(nullptr); }
 
 void FwdPrimitive3DNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
@@ -164,28 +157,17 @@ bool FwdPrimitive3DNode::CanConnectFrom(FXBase::Node* other)
 
 // ---- "Shape 2D"
 
-FwdPrimitive2DNode::FwdPrimitive2DNode() : FwdBaseNode("Shape 2D")
-{
-    BindSceneNode(&m_node);
-    using N = Fwd::Primitive2DNode;
-    // The solid switch is kept in the documents but reaches no run-time node.
-    static const Shape2DRow kRows[] = {
-            Shape2DRow{kPrimitiveAttributes, kShapeType, "0"}
-                    .Copies(&N::m_primitiveType)
-                    .NumberedChoices(kShapeTypes2D),
-            Shape2DRow::Of(kPrimitiveAttributes, Fwd::kPrimitive2DNodeParameters, &N::m_innerRadius),
-            Shape2DRow::Of(kPrimitiveAttributes, Fwd::kPrimitive2DNodeParameters, &N::m_outerRadius).Default("1"),
-            Shape2DRow::Of(kPrimitiveAttributes, Fwd::kPrimitive2DNodeParameters, &N::m_softness),
-            Shape2DRow::Of(GeometryNames::kRendering, Fwd::kPrimitive2DNodeParameters, &N::m_visible).Default("1"),
-            Shape2DRow{GeometryNames::kRendering, kSolid, "0"}.Kind(FXBase::kRowInt).Widget(kPrimitiveCheckBox),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-    m_material.AddProperties(this, "Material", nullptr, nullptr);
-    SetColour(0xCCAA99);
-    SetName("Shape 2D");
-}
+// The solid switch is kept in the documents but reaches no run-time node.
+const Shape2DRow FwdPrimitive2DNode::kRows[] = {
+        Row{kPrimitiveAttributes, kShapeType, "0"}.Copies(&N::m_primitiveType).NumberedChoices(kShapeTypes2D),
+        Row::Of(kPrimitiveAttributes, Fwd::kPrimitive2DNodeParameters, &N::m_innerRadius),
+        Row::Of(kPrimitiveAttributes, Fwd::kPrimitive2DNodeParameters, &N::m_outerRadius).Default("1"),
+        Row::Of(kPrimitiveAttributes, Fwd::kPrimitive2DNodeParameters, &N::m_softness),
+        Row::Of(GeometryNames::kRendering, Fwd::kPrimitive2DNodeParameters, &N::m_visible).Default("1"),
+        Row{GeometryNames::kRendering, kSolid, "0"}.Kind(FXBase::kRowInt).Widget(kPrimitiveCheckBox),
+};
 
-FwdPrimitive2DNode::~FwdPrimitive2DNode() { BindSceneNode(nullptr); }
+FwdPrimitive2DNode::FwdPrimitive2DNode() { m_material.AddProperties(this, "Material", nullptr, nullptr); }
 
 void FwdPrimitive2DNode::ApplyProperties(FXBase::RuntimeNode* target)
 {

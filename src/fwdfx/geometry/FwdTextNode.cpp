@@ -16,8 +16,6 @@
 
 namespace Tessarine::FwdFX {
 
-const char* const FwdTextNode::kClassId = "945BE7AE-E334-4530-9C91-C0E299DF54DB";
-
 namespace {
 
 constexpr const char* kTextAttributes = "Attributes";
@@ -37,7 +35,8 @@ constexpr const char* kSizeScale = "Size Scale";
 constexpr const char* kExtrudeAmount = "Extrude Amount";
 constexpr const char* kFitToBox = "Fit To Box";
 using TextRequest = FXBase::PropertyRequest;
-using TextRow = FXBase::PropertyRow<Fwd::TextNode, FwdTextNode>;
+using TextRow = FwdTextNode::Row;
+const char* const kFontTypes[] = {FwdFontResource::kTypeId, nullptr};
 
 constexpr FXBase::PropertyChoice kWriteOnOffModes[] = {
         {0, "None"}, {1, "Words"}, {2, "Letters"}, {3, "Words (Normalised)"}, {4, "Letters (Normalised)"}};
@@ -59,71 +58,59 @@ bool InGroup(const FXBase::Property* property, const char* group)
 
 } // namespace
 
-FwdTextNode::FwdTextNode() : FwdBaseNode("Text")
+const TextRow FwdTextNode::kRows[] = {
+        Row{kTextAttributes, kFont, "0"}.Keeps(&V::m_fontResource).Accepts(kFontTypes),
+        Row{kTextAttributes, "Visible", "1"}.Drives(&N::m_visible),
+        Row{kTextAttributes, "Shader", "0"}
+                .Keeps(&V::m_shaderResource)
+                .Accepts(GeometryNames::kUberShaderTypes),
+        // Read by the text's layout (kTextStringRow).
+        Row{kTextAttributes, kTextString, ""}.Kind(FXBase::kRowText),
+        // The font's settings are laid out with the text; the box switch goes
+        // to the type's own node whatever node the values are applied to.
+        Row{kTextAttributes, kKerning, "1"}.Keeps(&V::m_kerning),
+        Row{kTextAttributes, kLetterSpacingScale, "1"}.Keeps(&V::m_letterSpacingScale),
+        Row{kTextAttributes, kLetterGap, "0"}.Keeps(&V::m_letterGap),
+        Row{kTextAttributes, kWordSpacing, "1"}.Keeps(&V::m_wordSpacing),
+        Row{kTextAttributes, kLineSpacing, "1"}.Keeps(&V::m_lineSpacing),
+        Row{kTextAttributes, kPointSize, "32"}.Keeps(&V::m_pointSize),
+        Row{kTextAttributes, "Write On Off Mode", "0"}
+                .Copies(&N::m_writeOnOffMode)
+                .NumberedChoices(kWriteOnOffModes),
+        Row{kTextAttributes, "Write Off Function", "0"}
+                .Copies(&N::m_writeOffFunction)
+                .NumberedChoices(kWriteOffFunctions),
+        Row{kTextAttributes, kJustification, "0"}.Copies(&N::m_justification).NumberedChoices(kJustifications),
+        Row{kTextAttributes, kKerningMode, "0"}.Copies(&N::m_kerningMode).NumberedChoices(kKerningModes),
+        Row{kTextAttributes, kCreationPlane, "2"}.Copies(&N::m_creationPlane).NumberedChoices(kCreationPlanes),
+        Row{kTextAttributes, kSizeScale, "0.1"}.Copies(&N::m_sizeScale),
+        Row{kTextAttributes, kExtrudeAmount, "0.1"}.Drives(&N::m_extrudeAmount),
+        Row{kTextAttributes, "Bevel Amount", "0"}.Drives(&N::m_bevelAmount),
+        Row{kTextAttributes, "Write On Time", "0"}.Drives(&N::m_writeOnTime),
+        Row{kTextAttributes, "Write Off Time", "0"}.Drives(&N::m_writeOffTime),
+        Row{kTextAttributes, "Write Off Time Offset", "1"}.Drives(&N::m_writeOffOnOffset),
+        Row{kTextAttributes, "Write On Space Duration", "1"}.Drives(&N::m_writeOnSpaceDuration),
+        Row{kTextAttributes, "Static Geometry (Generate Only Once)", "0"}
+                .Copies(&N::m_staticGeometry)
+                .Widget(GeometryNames::kCheckBox),
+        Row::Of(kTextAttributes, Fwd::kTextNodeParameters, &N::m_normalSmoothingAngle).Default("60"),
+        Row{kTextBox, kFitToBox, "0"}.Keeps(&V::m_fitToBox).Widget(GeometryNames::kCheckBox),
+        Row{kTextBox, "Box X0", "-5"}.Drives(&N::m_boxX0),
+        Row{kTextBox, "Box Y0", "-5"}.Drives(&N::m_boxY0),
+        Row{kTextBox, "Box X1", "5"}.Drives(&N::m_boxX1),
+        Row{kTextBox, "Box Y1", "5"}.Drives(&N::m_boxY1),
+        Row{kTextAttributes, "Generator Shader", "0"}
+                .Keeps(&V::m_generatorShaderResource)
+                .Accepts(kShaderResourceTypes),
+};
+
+FwdTextNode::FwdTextNode()
 {
-    BindSceneNode(&m_node);
-    using N = Fwd::TextNode;
-    using T = FwdTextNode;
-    static const char* const kFontTypes[] = {FwdFontResource::kTypeId, nullptr};
-    static const TextRow kHead[] = {
-            TextRow{kTextAttributes, kFont, "0"}.Keeps(&T::m_fontResource).Accepts(kFontTypes),
-            TextRow{kTextAttributes, "Visible", "1"}.Drives(&N::m_visible),
-            TextRow{kTextAttributes, "Shader", "0"}
-                    .Keeps(&T::m_shaderResource)
-                    .Accepts(GeometryNames::kUberShaderTypes),
-    };
-    // A table of its own, so the text is its row 0.
-    static const TextRow kText[] = {TextRow{kTextAttributes, kTextString, ""}.Kind(FXBase::kRowText)};
-    // The font's settings are laid out with the text; the box switch goes
-    // to the type's own node whatever node the values are applied to.
-    static const TextRow kRows[] = {
-            TextRow{kTextAttributes, kKerning, "1"}.Keeps(&T::m_kerning),
-            TextRow{kTextAttributes, kLetterSpacingScale, "1"}.Keeps(&T::m_letterSpacingScale),
-            TextRow{kTextAttributes, kLetterGap, "0"}.Keeps(&T::m_letterGap),
-            TextRow{kTextAttributes, kWordSpacing, "1"}.Keeps(&T::m_wordSpacing),
-            TextRow{kTextAttributes, kLineSpacing, "1"}.Keeps(&T::m_lineSpacing),
-            TextRow{kTextAttributes, kPointSize, "32"}.Keeps(&T::m_pointSize),
-            TextRow{kTextAttributes, "Write On Off Mode", "0"}
-                    .Copies(&N::m_writeOnOffMode)
-                    .NumberedChoices(kWriteOnOffModes),
-            TextRow{kTextAttributes, "Write Off Function", "0"}
-                    .Copies(&N::m_writeOffFunction)
-                    .NumberedChoices(kWriteOffFunctions),
-            TextRow{kTextAttributes, kJustification, "0"}.Copies(&N::m_justification).NumberedChoices(kJustifications),
-            TextRow{kTextAttributes, kKerningMode, "0"}.Copies(&N::m_kerningMode).NumberedChoices(kKerningModes),
-            TextRow{kTextAttributes, kCreationPlane, "2"}.Copies(&N::m_creationPlane).NumberedChoices(kCreationPlanes),
-            TextRow{kTextAttributes, kSizeScale, "0.1"}.Copies(&N::m_sizeScale),
-            TextRow{kTextAttributes, kExtrudeAmount, "0.1"}.Drives(&N::m_extrudeAmount),
-            TextRow{kTextAttributes, "Bevel Amount", "0"}.Drives(&N::m_bevelAmount),
-            TextRow{kTextAttributes, "Write On Time", "0"}.Drives(&N::m_writeOnTime),
-            TextRow{kTextAttributes, "Write Off Time", "0"}.Drives(&N::m_writeOffTime),
-            TextRow{kTextAttributes, "Write Off Time Offset", "1"}.Drives(&N::m_writeOffOnOffset),
-            TextRow{kTextAttributes, "Write On Space Duration", "1"}.Drives(&N::m_writeOnSpaceDuration),
-            TextRow{kTextAttributes, "Static Geometry (Generate Only Once)", "0"}
-                    .Copies(&N::m_staticGeometry)
-                    .Widget(GeometryNames::kCheckBox),
-            TextRow::Of(kTextAttributes, Fwd::kTextNodeParameters, &N::m_normalSmoothingAngle).Default("60"),
-            TextRow{kTextBox, kFitToBox, "0"}.Keeps(&T::m_fitToBox).Widget(GeometryNames::kCheckBox),
-            TextRow{kTextBox, "Box X0", "-5"}.Drives(&N::m_boxX0),
-            TextRow{kTextBox, "Box Y0", "-5"}.Drives(&N::m_boxY0),
-            TextRow{kTextBox, "Box X1", "5"}.Drives(&N::m_boxX1),
-            TextRow{kTextBox, "Box Y1", "5"}.Drives(&N::m_boxY1),
-            TextRow{kTextAttributes, "Generator Shader", "0"}
-                    .Keeps(&T::m_generatorShaderResource)
-                    .Accepts(kShaderResourceTypes),
-    };
-    FXBase::AddPropertyRows(*this, kHead, m_node);
-    m_textString = &FXBase::AddPropertyRows(*this, kText, m_node);
-    FXBase::AddPropertyRows(*this, kRows, m_node);
     m_lines.AddProperties(this, "Lines", nullptr);
     m_material.AddProperties(this, "Material", nullptr, nullptr);
-    SetColour(0xCCAA99);
-    SetName("Text");
 }
 
-FwdTextNode::~FwdTextNode() { BindSceneNode(nullptr); }
-
-const std::string& FwdTextNode::GetTextString() const { return m_textString->Values().m_texts[0]; }
+const std::string& FwdTextNode::GetTextString() const { return RowValues().m_texts[kTextStringRow]; }
 
 std::string FwdTextNode::GetDescription() const
 {

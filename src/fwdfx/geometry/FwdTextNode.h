@@ -6,10 +6,13 @@
 // its envelopes. Embeds a "Lines" and a "Material" group, which fill the
 // run-time node's line settings and own material; "Shader" names the uber
 // shader that draws the text and "Generator Shader" an effect that takes
-// the place of the built-in generator passes.
+// the place of the built-in generator passes. Declared by its catalogue
+// row and rows (GeometryTypeOf); the text's layout, the embedded groups
+// and the shaders' hand-over are its own.
 
 #include "fwd/geometry/TextNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
+#include "fwdfx/geometry/GeometryTypeOf.h"
 #include "fxbase/effect/LineMaterialPropertyGroup.h"
 #include "fxbase/effect/MaterialPropertyGroup.h"
 #include "fxbase/effect/PropertyRows.h"
@@ -22,17 +25,36 @@ class Resource;
 
 namespace Tessarine::FwdFX {
 
-class FwdTextNode : public FwdBaseNode {
+// What the apply step and the text's layout read beyond the rows.
+struct TextValues {
+    FXBase::Resource* m_fontResource = nullptr;
+    FXBase::Resource* m_shaderResource = nullptr;
+    float m_kerning = 1.0f;
+    float m_letterSpacingScale = 1.0f;
+    float m_letterGap = 0.0f;
+    float m_wordSpacing = 1.0f;
+    float m_lineSpacing = 1.0f;
+    int32_t m_pointSize = 32;
+    int32_t m_fitToBox = 0;
+    FXBase::Resource* m_generatorShaderResource = nullptr;
+};
+
+class FwdTextNode : public GeometryTypeOf<FwdTextNode, Fwd::TextNode, TextValues> {
 public:
-    static const char* const kClassId;
+    using N = Fwd::TextNode;
+    using V = TextValues;
+    using Row = FXBase::PropertyRow<N, V>;
+    static constexpr const char* kClassId = "945BE7AE-E334-4530-9C91-C0E299DF54DB";
+    static constexpr int32_t kColour = 0xCCAA99;
+    static const Row kRows[];
+    // The row of "Text String" in kRows.
+    static constexpr size_t kTextStringRow = 3;
 
     FwdTextNode();
-    ~FwdTextNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
     int OnPropertyChanged(FXBase::Property* property) override;
-    const char* GetTypeName() const override { return "Text"; }
     // ": " and the text, or " <empty>".
     std::string GetDescription() const;
 
@@ -42,21 +64,8 @@ public:
     Fwd::TextNode& GetTextNode() { return m_node; }
 
 private:
-    FXBase::Resource* m_fontResource = nullptr;
-    FXBase::Resource* m_shaderResource = nullptr;
-    // The table of the text.
-    FXBase::PropertyRowsOf<Fwd::TextNode, FwdTextNode>* m_textString = nullptr;
-    float m_kerning = 1.0f;
-    float m_letterSpacingScale = 1.0f;
-    float m_letterGap = 0.0f;
-    float m_wordSpacing = 1.0f;
-    float m_lineSpacing = 1.0f;
-    int32_t m_pointSize = 32;
-    int32_t m_fitToBox = 0;
-    FXBase::Resource* m_generatorShaderResource = nullptr;
     FXBase::LineMaterialPropertyGroup m_lines;
     FXBase::MaterialPropertyGroup m_material;
-    Fwd::TextNode m_node;
     std::u16string m_wideText;
 };
 

@@ -38,41 +38,31 @@ const char* const kLightmapHeight = "Lightmap Height";
 const char* const kBakedProbes = "Baked Probes";
 const char* const kBakedGeometry = "Baked Level Geometry";
 const char* const kBakedLightmap = "Baked Lightmap";
-using BakerRow = FXBase::PropertyRow<Fwd::GameplayLightingNode, FwdGameplayLightingNode>;
+using BakerRow = FwdGameplayLightingNode::Row;
+constexpr int32_t kBakerButton = FXBase::PropertyRequest::WIDGET_BUTTON;
+constexpr int32_t kBakerCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
+const char* const kBakerProbeTypes[] = {FXBase::NodeGeneratedResource::kTypeId, nullptr};
+const char* const kBakerGeometryTypes[] = {kObjectResourceType, nullptr};
+const char* const kBakerImageTypes[] = {FXBase::Image::kTypeId, nullptr};
 
 } // namespace
 
-FwdGameplayLightingNode::FwdGameplayLightingNode() : FwdBaseModifier("Gameplay Light Baker")
-{
-    BindSceneNode(&m_node);
-    SetColour(0x808080);
-    SetName("Gameplay Light Baker");
-    using R = FXBase::PropertyRequest;
-    using T = FwdGameplayLightingNode;
-    static const char* const kProbeTypes[] = {FXBase::NodeGeneratedResource::kTypeId, nullptr};
-    static const char* const kGeometryTypes[] = {kObjectResourceType, nullptr};
-    static const char* const kImageTypes[] = {FXBase::Image::kTypeId, nullptr};
-    static const BakerRow kRows[] = {
-            BakerRow{kBakerGroup, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
-            BakerRow{kBakerGroup, "Octree Shader", "0"}.Keeps(&T::m_octreeShader).Accepts(kShaderResourceTypes),
-            BakerRow{kBakerGroup, kRestartBake, "0"}.Kind(FXBase::kRowInt).Widget(R::WIDGET_BUTTON),
-            BakerRow{kBakerGroup, kSaveBakedData, "0"}.Kind(FXBase::kRowInt).Widget(R::WIDGET_BUTTON),
-            BakerRow{kBakerGroup, kClearBakedData, "0"}.Kind(FXBase::kRowInt).Widget(R::WIDGET_BUTTON),
-            BakerRow{kBakerGroup, "Visualise Results", "0"}.Keeps(&T::m_visualise).Widget(R::WIDGET_CHECKBOX),
-            BakerRow{kBakerGroup, "Bake Active", "1"}.Keeps(&T::m_bakeActive).Widget(R::WIDGET_CHECKBOX),
-            BakerRow{kBakerGroup, kLightmapWidth, "2048"}.Keeps(&T::m_lightmapWidth),
-            BakerRow{kBakerGroup, kLightmapHeight, "2048"}.Keeps(&T::m_lightmapHeight),
-            BakerRow{kBakerResources, kBakedProbes, "0"}.Keeps(&T::m_bakedProbes).Accepts(kProbeTypes),
-            BakerRow{kBakerResources, kBakedGeometry, "0"}.Keeps(&T::m_bakedGeometry).Accepts(kGeometryTypes),
-            BakerRow{kBakerResources, kBakedLightmap, "0"}.Keeps(&T::m_bakedLightmap).Accepts(kImageTypes),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-}
+const BakerRow FwdGameplayLightingNode::kRows[] = {
+        Row{kBakerGroup, "Shader", "0"}.Keeps(&V::m_shader).Accepts(kShaderResourceTypes),
+        Row{kBakerGroup, "Octree Shader", "0"}.Keeps(&V::m_octreeShader).Accepts(kShaderResourceTypes),
+        Row{kBakerGroup, kRestartBake, "0"}.Kind(FXBase::kRowInt).Widget(kBakerButton),
+        Row{kBakerGroup, kSaveBakedData, "0"}.Kind(FXBase::kRowInt).Widget(kBakerButton),
+        Row{kBakerGroup, kClearBakedData, "0"}.Kind(FXBase::kRowInt).Widget(kBakerButton),
+        Row{kBakerGroup, "Visualise Results", "0"}.Keeps(&V::m_visualise).Widget(kBakerCheckBox),
+        Row{kBakerGroup, "Bake Active", "1"}.Keeps(&V::m_bakeActive).Widget(kBakerCheckBox),
+        Row{kBakerGroup, kLightmapWidth, "2048"}.Keeps(&V::m_lightmapWidth),
+        Row{kBakerGroup, kLightmapHeight, "2048"}.Keeps(&V::m_lightmapHeight),
+        Row{kBakerResources, kBakedProbes, "0"}.Keeps(&V::m_bakedProbes).Accepts(kBakerProbeTypes),
+        Row{kBakerResources, kBakedGeometry, "0"}.Keeps(&V::m_bakedGeometry).Accepts(kBakerGeometryTypes),
+        Row{kBakerResources, kBakedLightmap, "0"}.Keeps(&V::m_bakedLightmap).Accepts(kBakerImageTypes),
+};
 
-FwdGameplayLightingNode::~FwdGameplayLightingNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdGameplayLightingNode::FwdGameplayLightingNode() = default;
 
 uint32_t FwdGameplayLightingNode::LightmapSize(int32_t value)
 {

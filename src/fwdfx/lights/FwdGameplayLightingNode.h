@@ -3,10 +3,12 @@
 // three "Resources" properties bring back what a bake saved (".probe"
 // probes, ".dob" level geometry, ".dds" light map) so that a played project
 // shows the baked lighting without baking again; the buttons restart a
-// bake, save its results beside the document and clear them.
+// bake, save its results beside the document and clear them. Declared by
+// its catalogue row and rows (LightingTypeOf); the bake's steps are its own.
 
 #include "fwd/lights/GameplayLightBaker.h"
 #include "fwdfx/base/FwdBaseModifier.h"
+#include "fwdfx/lights/LightingTypeOf.h"
 
 #include <string>
 
@@ -20,14 +22,32 @@ class Object;
 
 namespace Tessarine::FwdFX {
 
-class FwdGameplayLightingNode : public FwdBaseModifier {
+// The values the rows keep for the bake's steps.
+struct GameplayBakerValues {
+    FXBase::Resource* m_shader = nullptr;
+    FXBase::Resource* m_octreeShader = nullptr;
+    FXBase::Resource* m_bakedProbes = nullptr;
+    FXBase::Resource* m_bakedGeometry = nullptr;
+    FXBase::Resource* m_bakedLightmap = nullptr;
+    int32_t m_visualise = 0;
+    int32_t m_bakeActive = 1;
+    int32_t m_lightmapWidth = 2048;
+    int32_t m_lightmapHeight = 2048;
+};
+
+class FwdGameplayLightingNode
+    : public LightingTypeOf<FwdGameplayLightingNode, Fwd::GameplayLightingNode, GameplayBakerValues> {
 public:
+    using V = GameplayBakerValues;
+    using Row = FXBase::PropertyRow<Fwd::GameplayLightingNode, V>;
+    static constexpr const char* kClassId = "D4C5881D-E654-439e-A11F-6E535A18112D";
+    static constexpr int32_t kColour = 0x808080;
+    static const Row kRows[];
+
     FwdGameplayLightingNode();
-    ~FwdGameplayLightingNode() override;
 
     void Update(FXBase::UpdateContext& context) override;
     int OnPropertyChanged(FXBase::Property* property) override;
-    const char* GetTypeName() const override { return "Gameplay Light Baker"; }
 
     void SaveBakedData();
     void ClearBakedData();
@@ -47,20 +67,10 @@ private:
     // ".dds" of the light map (LogLuv texels) and the image resource.
     void SaveLightmap(const std::string& part1, const std::string& part2);
 
-    Fwd::GameplayLightingNode m_node;
-    FXBase::Resource* m_shader = nullptr;
-    FXBase::Resource* m_octreeShader = nullptr;
-    FXBase::Resource* m_bakedProbes = nullptr;
-    FXBase::Resource* m_bakedGeometry = nullptr;
-    FXBase::Resource* m_bakedLightmap = nullptr;
     // What the baker holds, to apply a resource once when it changes.
     const FXBase::Resource* m_appliedProbes = nullptr;
     const FXBase::Resource* m_appliedGeometry = nullptr;
     const FXBase::Resource* m_appliedLightmap = nullptr;
-    int32_t m_visualise = 0;
-    int32_t m_bakeActive = 1;
-    int32_t m_lightmapWidth = 2048;
-    int32_t m_lightmapHeight = 2048;
 };
 
 } // namespace Tessarine::FwdFX

@@ -56,8 +56,8 @@ bool Contains(const char* const (&names)[N], const std::string& name)
 // The rows the four types share; those whose defaults differ by type are
 // written in each type's table.
 using L = Scenegraph::LightNode;
-using LightRow = FXBase::PropertyRow<L, FwdLightNodeType>;
-constexpr LightRow kColour = LightRow{LightNames::kAttributes, "Colour", "1,1,1,1"}
+using LightRow = FXBase::PropertyRow<L, LightValues>;
+constexpr LightRow kLightColour = LightRow{LightNames::kAttributes, "Colour", "1,1,1,1"}
                                      .Drives(LightNames::kColourChannels)
                                      .Widget(Request::WIDGET_COLOUR);
 constexpr LightRow kCone = LightRow{LightNames::kAttributes, kConeAngle, "80"}.Drives(&L::m_coneAngle);
@@ -91,16 +91,6 @@ constexpr LightRow kShowCone = LightRow{LightNames::kAttributes, "Show Light Con
                                        .Copies(&L::m_showLightCone)
                                        .Widget(LightNames::kCheckBox);
 
-// The shadow-map properties of "Light" and "Area Light".
-constexpr LightRow kShadowMapRows[] = {kCasts, kMapType, kMapSize, kSoften, kPenumbraMode, kSoftness};
-
-// Rows of the type, driving the light it applies to.
-template <size_t N>
-void AddLightRows(FwdLightNodeType& type, const LightRow (&rows)[N])
-{
-    FXBase::AddPropertyRows(type, rows, type.GetLight(), Scenegraph::LightNode::kPrime);
-}
-
 D3D11::Texture* TextureOf(FXBase::Resource* resource)
 {
     const auto* image = dynamic_cast<const Image*>(resource);
@@ -110,14 +100,6 @@ D3D11::Texture* TextureOf(FXBase::Resource* resource)
 } // namespace
 
 // ---- shared
-
-FwdLightNodeType::FwdLightNodeType(const char* typeName) : FwdBaseNode(typeName), m_typeName(typeName)
-{
-    SetColour(LightNames::kNodeColour);
-    BindSceneNode(&m_light);
-}
-
-FwdLightNodeType::~FwdLightNodeType() { BindSceneNode(nullptr); }
 
 int32_t FwdLightNodeType::ClampShadowMapSize(int32_t size)
 {
@@ -129,15 +111,6 @@ void FwdLightNodeType::SetDocumentVersion(int32_t version)
     FwdBaseNode::SetDocumentVersion(version);
     if (version >= 1) return;
     if (FXBase::Property* model = FindProperty(LightNames::kAttributes, kLightingModel)) model->FromText("0");
-}
-
-Scenegraph::LightNode& FwdLightNodeType::BeginApply(FXBase::RuntimeNode* target)
-{
-    FwdBaseNode::ApplyProperties(target);
-    Scenegraph::LightNode& light =
-            FXBase::ApplyTargetOf<Scenegraph::LightNode>(target, m_light, Scenegraph::LightNode::kPrime);
-    light.SetName(GetName().c_str());
-    return light;
 }
 
 void FwdLightNodeType::ApplyShadowMapSize(Scenegraph::LightNode& light, uint8_t parallelProjection)
@@ -178,51 +151,48 @@ bool FwdLightNodeType::DescribeLight(FXBase::PropertyRequest& request, bool shad
 
 // ---- "Light"
 
-FwdLight::FwdLight() : FwdLightNodeType("Light")
-{
-    static const LightRow kRows[] = {
-            LightRow{LightNames::kAttributes, kLightType, "2"}.Copies(&L::m_lightKind).NumberedChoices(kLightTypes),
-            LightRow{LightNames::kAttributes, kLightingModel, "1"}
-                    .Copies(&L::m_lightingModel)
-                    .NumberedChoices(kLightingModels),
-            kColour,
-            kCone,
-            kInnerCone,
-            LightRow{LightNames::kAttributes, "Brightness", "2"}.Drives(&L::m_brightness),
-            kScattering,
-            kFalloff,
-            LightRow{LightNames::kAttributes, kInnerDistance, "2"}.Drives(&L::m_innerAttenuationDistance),
-            LightRow{LightNames::kAttributes, kDistance, "30"}.Drives(&L::m_attenuationDistance),
-            kPower,
-            LightRow{LightNames::kAttributes, kPenumbraFalloffPower, "1"}.Drives(&L::m_penumbraFalloffPower),
-            LightRow{LightNames::kAttributes, "Disable Cone Attenuation", "0"}
-                    .Copies(&L::m_disableConeAttenuation)
-                    .Widget(LightNames::kCheckBox),
-    };
-    static const LightRow kMoreRows[] = {
-            LightRow{kShadows, "Invert Shadows", "0"}.Copies(&L::m_invertShadows).Widget(LightNames::kCheckBox),
-            kBaked,
-            kZBias,
-            LightRow{LightNames::kAttributes, kProjectionImage, "0"}
-                    .Keeps(&FwdLight::m_projectionImage)
-                    .Accepts(kImageTypes),
-            LightRow{LightNames::kAttributes, kProjectionMapAmount, "1"}.Drives(&L::m_projectionMapAmount),
-            LightRow{LightNames::kAttributes, "IES Profile", "0"}
-                    .Keeps(&FwdLight::m_iesProfile)
-                    .Accepts(LightNames::kIESProfileTypes),
-            kShowCone,
-    };
-    AddLightRows(*this, kRows);
-    AddLightRows(*this, kShadowMapRows);
-    AddLightRows(*this, kMoreRows);
-    // Documents that kept the shadow properties under "Attributes" still load.
-    AddGroupAlias(kShadows, LightNames::kAttributes);
-    SetName("Light");
-}
+const LightRow FwdLight::kRows[] = {
+        LightRow{LightNames::kAttributes, kLightType, "2"}.Copies(&L::m_lightKind).NumberedChoices(kLightTypes),
+        LightRow{LightNames::kAttributes, kLightingModel, "1"}
+                .Copies(&L::m_lightingModel)
+                .NumberedChoices(kLightingModels),
+        kLightColour,
+        kCone,
+        kInnerCone,
+        LightRow{LightNames::kAttributes, "Brightness", "2"}.Drives(&L::m_brightness),
+        kScattering,
+        kFalloff,
+        LightRow{LightNames::kAttributes, kInnerDistance, "2"}.Drives(&L::m_innerAttenuationDistance),
+        LightRow{LightNames::kAttributes, kDistance, "30"}.Drives(&L::m_attenuationDistance),
+        kPower,
+        LightRow{LightNames::kAttributes, kPenumbraFalloffPower, "1"}.Drives(&L::m_penumbraFalloffPower),
+        LightRow{LightNames::kAttributes, "Disable Cone Attenuation", "0"}
+                .Copies(&L::m_disableConeAttenuation)
+                .Widget(LightNames::kCheckBox),
+        kCasts,
+        kMapType,
+        kMapSize,
+        kSoften,
+        kPenumbraMode,
+        kSoftness,
+        LightRow{kShadows, "Invert Shadows", "0"}.Copies(&L::m_invertShadows).Widget(LightNames::kCheckBox),
+        kBaked,
+        kZBias,
+        LightRow{LightNames::kAttributes, kProjectionImage, "0"}
+                .Keeps(&LightValues::m_projectionImage)
+                .Accepts(kImageTypes),
+        LightRow{LightNames::kAttributes, kProjectionMapAmount, "1"}.Drives(&L::m_projectionMapAmount),
+        LightRow{LightNames::kAttributes, "IES Profile", "0"}
+                .Keeps(&LightValues::m_iesProfile)
+                .Accepts(LightNames::kIESProfileTypes),
+        kShowCone,
+};
 
-void FwdLight::ApplyProperties(FXBase::RuntimeNode* target)
+// Documents that kept the shadow properties under "Attributes" still load.
+FwdLight::FwdLight() { AddGroupAlias(kShadows, LightNames::kAttributes); }
+
+void FwdLight::ApplyOwn(Scenegraph::LightNode& light)
 {
-    Scenegraph::LightNode& light = BeginApply(target);
     if (auto* own = dynamic_cast<Fwd::LightNode*>(&light)) {
         own->m_projectionTexture = TextureOf(m_projectionImage);
         own->m_iesLookupTexture = FwdIESProfileResource::LookupTextureOf(m_iesProfile);
@@ -249,26 +219,18 @@ bool FwdLight::DescribeProperty(FXBase::PropertyRequest& request)
 
 // ---- "Ambient Light"
 
-FwdAmbientLight::FwdAmbientLight() : FwdLightNodeType("Ambient Light")
-{
-    static const LightRow kRows[] = {
-            kColour,
-            LightRow{LightNames::kAttributes, "Brightness", "1"}.Drives(&L::m_brightness),
-            kScattering,
-            kFalloff,
-            LightRow{LightNames::kAttributes, kInnerDistance, "70"}.Drives(&L::m_innerAttenuationDistance),
-            LightRow{LightNames::kAttributes, kDistance, "100"}.Drives(&L::m_attenuationDistance),
-            kPower,
-            kShowCone,
-    };
-    AddLightRows(*this, kRows);
-    SetName("Ambient Light");
-}
+const LightRow FwdAmbientLight::kRows[] = {
+        kLightColour,
+        LightRow{LightNames::kAttributes, "Brightness", "1"}.Drives(&L::m_brightness),
+        kScattering,
+        kFalloff,
+        LightRow{LightNames::kAttributes, kInnerDistance, "70"}.Drives(&L::m_innerAttenuationDistance),
+        LightRow{LightNames::kAttributes, kDistance, "100"}.Drives(&L::m_attenuationDistance),
+        kPower,
+        kShowCone,
+};
 
-void FwdAmbientLight::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    BeginApply(target).m_lightKind = Scenegraph::kLightOmniAmbient;
-}
+FwdAmbientLight::FwdAmbientLight() = default;
 
 bool FwdAmbientLight::DescribeProperty(FXBase::PropertyRequest& request)
 {
@@ -277,36 +239,37 @@ bool FwdAmbientLight::DescribeProperty(FXBase::PropertyRequest& request)
 
 // ---- "Area Light"
 
-FwdAreaLight::FwdAreaLight() : FwdLightNodeType("Area Light")
-{
-    static const LightRow kRows[] = {
-            kColour,
-            kCone,
-            kInnerCone,
-            LightRow{LightNames::kAttributes, "Brightness", "2"}.Drives(&L::m_brightness),
-            kScattering,
-            kFalloff,
-            LightRow{LightNames::kAttributes, kInnerDistance, "2"}.Drives(&L::m_innerAttenuationDistance),
-            LightRow{LightNames::kAttributes, kDistance, "10"}.Drives(&L::m_attenuationDistance),
-            kPower,
-            LightRow{LightNames::kAttributes, "Double Sided", "1"}
-                    .Keeps(&FwdAreaLight::m_doubleSided)
-                    .Widget(LightNames::kCheckBox),
-            LightRow{LightNames::kAttributes, "Visible Surface", "0"}
-                    .Copies(&L::m_visibleSurface)
-                    .Widget(LightNames::kCheckBox),
-    };
-    static const LightRow kMoreRows[] = {kBaked, kZBias, kShowCone};
-    AddLightRows(*this, kRows);
-    AddLightRows(*this, kShadowMapRows);
-    AddLightRows(*this, kMoreRows);
-    AddGroupAlias(kShadows, LightNames::kAttributes);
-    SetName("Area Light");
-}
+const LightRow FwdAreaLight::kRows[] = {
+        kLightColour,
+        kCone,
+        kInnerCone,
+        LightRow{LightNames::kAttributes, "Brightness", "2"}.Drives(&L::m_brightness),
+        kScattering,
+        kFalloff,
+        LightRow{LightNames::kAttributes, kInnerDistance, "2"}.Drives(&L::m_innerAttenuationDistance),
+        LightRow{LightNames::kAttributes, kDistance, "10"}.Drives(&L::m_attenuationDistance),
+        kPower,
+        LightRow{LightNames::kAttributes, "Double Sided", "1"}
+                .Keeps(&LightValues::m_doubleSided)
+                .Widget(LightNames::kCheckBox),
+        LightRow{LightNames::kAttributes, "Visible Surface", "0"}
+                .Copies(&L::m_visibleSurface)
+                .Widget(LightNames::kCheckBox),
+        kCasts,
+        kMapType,
+        kMapSize,
+        kSoften,
+        kPenumbraMode,
+        kSoftness,
+        kBaked,
+        kZBias,
+        kShowCone,
+};
 
-void FwdAreaLight::ApplyProperties(FXBase::RuntimeNode* target)
+FwdAreaLight::FwdAreaLight() { AddGroupAlias(kShadows, LightNames::kAttributes); }
+
+void FwdAreaLight::ApplyOwn(Scenegraph::LightNode& light)
 {
-    Scenegraph::LightNode& light = BeginApply(target);
     ApplyShadowMapSize(light, 0);
     light.m_lightKind = Scenegraph::kLightArea;
     light.m_lightingModel = 1;
@@ -320,22 +283,17 @@ bool FwdAreaLight::DescribeProperty(FXBase::PropertyRequest& request)
 
 // ---- "Directional Light"
 
-FwdDirectionalLight::FwdDirectionalLight() : FwdLightNodeType("Directional Light")
-{
-    static const LightRow kRows[] = {
-            kColour,   LightRow{LightNames::kAttributes, "Brightness", "1"}.Drives(&L::m_brightness),
-            kCasts,    kMapSize,
-            kSoftness, kBaked,
-            kZBias,    kShowCone,
-    };
-    AddLightRows(*this, kRows);
-    AddGroupAlias(kShadows, LightNames::kAttributes);
-    SetName("Directional Light");
-}
+const LightRow FwdDirectionalLight::kRows[] = {
+        kLightColour,   LightRow{LightNames::kAttributes, "Brightness", "1"}.Drives(&L::m_brightness),
+        kCasts,    kMapSize,
+        kSoftness, kBaked,
+        kZBias,    kShowCone,
+};
 
-void FwdDirectionalLight::ApplyProperties(FXBase::RuntimeNode* target)
+FwdDirectionalLight::FwdDirectionalLight() { AddGroupAlias(kShadows, LightNames::kAttributes); }
+
+void FwdDirectionalLight::ApplyOwn(Scenegraph::LightNode& light)
 {
-    Scenegraph::LightNode& light = BeginApply(target);
     ApplyShadowMapSize(light, 1);
     light.m_lightKind = Scenegraph::kLightDirectional;
     light.m_lightingModel = 1;

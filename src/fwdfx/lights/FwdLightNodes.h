@@ -8,11 +8,14 @@
 // frame. A type applied to another node's light (a run-time node that is a
 // light) drives that light instead of its own.
 //
+// Each type is declared by its catalogue row and rows (LightSourceTypeOf);
+// its kind, the shadow map's range and the enable rules are its own.
 // Shadow settings live in the group "Shadows"; documents that stored them
 // under "Attributes" still load.
 
 #include "fwd/lights/LightNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
+#include "fwdfx/lights/LightingTypeOf.h"
 
 #include <cstdint>
 
@@ -22,27 +25,29 @@ class Resource;
 
 namespace Tessarine::FwdFX {
 
-// What the four types share: the embedded light, the members their apply
-// steps read, the target choice and the common answers.
+// What the apply steps read beyond the rows: the rest of the values go
+// straight into the light.
+struct LightValues {
+    int32_t m_doubleSided = 1;
+    FXBase::Resource* m_projectionImage = nullptr;
+    FXBase::Resource* m_iesProfile = nullptr;
+};
+
+// What the four types share: the version hook, the shadow map's range and
+// the common answers; the light is the declared type's.
 class FwdLightNodeType : public FwdBaseNode {
 public:
-    ~FwdLightNodeType() override;
-
-    const char* GetTypeName() const override { return m_typeName; }
     // Documents older than version 1 had only the legacy lighting model.
     void SetDocumentVersion(int32_t version) override;
 
-    Fwd::LightNode& GetLight() { return m_light; }
+    virtual Fwd::LightNode& GetLight() = 0;
 
     // Values of "Shadow Map Size" are brought into this range.
     static int32_t ClampShadowMapSize(int32_t size);
 
 protected:
-    explicit FwdLightNodeType(const char* typeName);
+    explicit FwdLightNodeType(const char* typeName) : FwdBaseNode(typeName) {}
 
-    // The base's apply step, then the light to write: the target when it is
-    // a light, else the embedded one, named after this node.
-    Scenegraph::LightNode& BeginApply(FXBase::RuntimeNode* target);
     // The projection (1 for parallel light) and the shadow map size
     // brought into range, after the rows have copied it.
     static void ApplyShadowMapSize(Scenegraph::LightNode& light, uint8_t parallelProjection);
@@ -51,48 +56,56 @@ protected:
     bool DescribeLight(FXBase::PropertyRequest& request, bool shadowRule);
     // The property's first channel, 0 when it is missing.
     float PropertyValue(const char* group, const char* name);
+};
 
-    // Read by the apply steps; the rest of the values go straight into
-    // the light.
-    int32_t m_doubleSided = 1;
-    FXBase::Resource* m_projectionImage = nullptr;
-    FXBase::Resource* m_iesProfile = nullptr;
-    Fwd::LightNode m_light;
-
-private:
-    const char* m_typeName;
+template <class Self>
+class FwdLightTypeOf : public LightSourceTypeOf<Self, Fwd::LightNode, LightValues, FwdLightNodeType> {
+public:
+    Fwd::LightNode& GetLight() override { return this->m_node; }
 };
 
 // "Light": spot, omni, directional, area or omni-ambient, with shadows, a
 // projected image and an IES profile.
-class FwdLight : public FwdLightNodeType {
+class FwdLight : public FwdLightTypeOf<FwdLight> {
 public:
+    static constexpr const char* kClassId = "D2719472-1EDD-40E0-A0EE-4AA2B46DD8F6";
+    static const Row kRows[];
+
     FwdLight();
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    void ApplyOwn(Scenegraph::LightNode& light);
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
 };
 
 // "Ambient Light": light from all sides, fading with distance from the node.
-class FwdAmbientLight : public FwdLightNodeType {
+class FwdAmbientLight : public FwdLightTypeOf<FwdAmbientLight> {
 public:
+    static constexpr const char* kClassId = "63AE7585-28A4-41DD-8A3E-E82EF949E39A";
+    static const Row kRows[];
+
     FwdAmbientLight();
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    void ApplyOwn(Scenegraph::LightNode& light) { light.m_lightKind = Scenegraph::kLightOmniAmbient; }
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
 };
 
 // "Area Light": a plane emitting light, placed and sized by the transform.
-class FwdAreaLight : public FwdLightNodeType {
+class FwdAreaLight : public FwdLightTypeOf<FwdAreaLight> {
 public:
+    static constexpr const char* kClassId = "162AAC96-7500-4FD9-83D5-34991661767B";
+    static const Row kRows[];
+
     FwdAreaLight();
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    void ApplyOwn(Scenegraph::LightNode& light);
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
 };
 
 // "Directional Light": parallel light along the node's Z axis.
-class FwdDirectionalLight : public FwdLightNodeType {
+class FwdDirectionalLight : public FwdLightTypeOf<FwdDirectionalLight> {
 public:
+    static constexpr const char* kClassId = "EF1B8544-7F83-4076-AF2E-30A21CDF6608";
+    static const Row kRows[];
+
     FwdDirectionalLight();
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    void ApplyOwn(Scenegraph::LightNode& light);
     // Its light and shadows are made again every frame.
     bool DrawsAfreshEachFrame() const override { return true; }
     bool DescribeProperty(FXBase::PropertyRequest& request) override;

@@ -39,7 +39,7 @@ constexpr FXBase::PropertyChoice kLightmapSizes[] = {{32, "32"},   {64, "64"},  
                                                      {512, "512"}, {1024, "1024"}, {2048, "2048"}, {4096, "4096"}};
 constexpr FXBase::PropertyChoice kModes[] = {{0, "Camera Map"}, {1, "UV Map"}, {2, "Vertex Colours"}};
 constexpr FXBase::PropertyChoice kLightingModes[] = {{0, "Bidirectional Path Trace"}, {1, "Ambient Occlusion Only"}};
-using LightingBakerBakerRow = FXBase::PropertyRow<Fwd::LightingBakeNode, FwdLightingBakerNode>;
+using LightingBakerBakerRow = FwdLightingBakerNode::Row;
 
 // Writes through a file beside the target, moved onto it only once every
 // byte is written: a failed write leaves no file (and an older one as it
@@ -62,46 +62,35 @@ template <class Write> bool WriteWhole(const std::string& path, const char* what
 
 } // namespace
 
-FwdLightingBakerNode::FwdLightingBakerNode() : FwdBaseModifier("Baked Lighting Generator")
-{
-    BindSceneNode(&m_node);
-    SetName("Baked Lighting Generator");
-    using N = Fwd::LightingBakeNode;
-    using T = FwdLightingBakerNode;
-    static const LightingBakerBakerRow kRows[] = {
-            LightingBakerBakerRow{kGroup, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
-            LightingBakerBakerRow{kGroup, "Octree Shader", "0"}.Keeps(&T::m_octreeShader).Accepts(kShaderResourceTypes),
-            LightingBakerBakerRow{kGroup, "Path Tracer Shader", "0"}
-                    .Keeps(&T::m_pathTracerShader)
-                    .Accepts(kShaderResourceTypes),
-            LightingBakerBakerRow{kGroup, "Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kModes),
-            LightingBakerBakerRow{kGroup, "Lighting Mode", "0"}
-                    .Keeps(&T::m_lightingMode)
-                    .NumberedChoices(kLightingModes),
-            LightingBakerBakerRow{kGroup, "Num Ambient Occlusion Rays Per Pixel", "8"}.Keeps(&T::m_aoRays),
-            // Sizes and passes are clamped by the apply step.
-            LightingBakerBakerRow{kGroup, kLightingBakerLightmapWidth, "1024"}
-                    .Keeps(&T::m_width)
-                    .NumberedChoices(kLightmapSizes),
-            LightingBakerBakerRow{kGroup, kLightingBakerLightmapHeight, "1024"}
-                    .Keeps(&T::m_height)
-                    .NumberedChoices(kLightmapSizes),
-            LightingBakerBakerRow{kGroup, kRefinementPasses, "10"}.Keeps(&T::m_passes),
-            LightingBakerBakerRow{kGroup, "Visualise Results", "1"}
-                    .Keeps(&T::m_visualise)
-                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
-            // The property whose keys the action of the same name bakes.
-            LightingBakerBakerRow{kGroup, kBakeKeyframes, "0"}.Kind(FXBase::kRowFloat),
-            LightingBakerBakerRow::Of(kGroup, Fwd::kLightingBakeNodeParameters, &N::m_previousFrameBlend),
-            LightingBakerBakerRow::Of(kGroup, Fwd::kLightingBakeNodeParameters, &N::m_emissiveScale),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-}
+const LightingBakerBakerRow FwdLightingBakerNode::kRows[] = {
+        Row{kGroup, "Shader", "0"}.Keeps(&V::m_shader).Accepts(kShaderResourceTypes),
+        Row{kGroup, "Octree Shader", "0"}.Keeps(&V::m_octreeShader).Accepts(kShaderResourceTypes),
+        Row{kGroup, "Path Tracer Shader", "0"}
+                .Keeps(&V::m_pathTracerShader)
+                .Accepts(kShaderResourceTypes),
+        Row{kGroup, "Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kModes),
+        Row{kGroup, "Lighting Mode", "0"}
+                .Keeps(&V::m_lightingMode)
+                .NumberedChoices(kLightingModes),
+        Row{kGroup, "Num Ambient Occlusion Rays Per Pixel", "8"}.Keeps(&V::m_aoRays),
+        // Sizes and passes are clamped by the apply step.
+        Row{kGroup, kLightingBakerLightmapWidth, "1024"}
+                .Keeps(&V::m_width)
+                .NumberedChoices(kLightmapSizes),
+        Row{kGroup, kLightingBakerLightmapHeight, "1024"}
+                .Keeps(&V::m_height)
+                .NumberedChoices(kLightmapSizes),
+        Row{kGroup, kRefinementPasses, "10"}.Keeps(&V::m_passes),
+        Row{kGroup, "Visualise Results", "1"}
+                .Keeps(&V::m_visualise)
+                .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+        // The property whose keys the action of the same name bakes.
+        Row{kGroup, kBakeKeyframes, "0"}.Kind(FXBase::kRowFloat),
+        Row::Of(kGroup, Fwd::kLightingBakeNodeParameters, &N::m_previousFrameBlend),
+        Row::Of(kGroup, Fwd::kLightingBakeNodeParameters, &N::m_emissiveScale),
+};
 
-FwdLightingBakerNode::~FwdLightingBakerNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdLightingBakerNode::FwdLightingBakerNode() = default;
 
 void FwdLightingBakerNode::ApplyProperties(FXBase::RuntimeNode* target)
 {

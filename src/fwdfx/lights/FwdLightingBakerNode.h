@@ -10,6 +10,7 @@
 
 #include "fwd/lights/LightingBakeNode.h"
 #include "fwdfx/base/FwdBaseModifier.h"
+#include "fwdfx/lights/LightingTypeOf.h"
 
 #include <cstdint>
 #include <string>
@@ -25,8 +26,29 @@ class BakedLightmapAnimation;
 
 namespace Tessarine::FwdFX {
 
-class FwdLightingBakerNode : public FwdBaseModifier {
+// The values the rows keep for the bake's steps.
+struct LightingBakerValues {
+    FXBase::Resource* m_shader = nullptr;
+    FXBase::Resource* m_octreeShader = nullptr;
+    FXBase::Resource* m_pathTracerShader = nullptr;
+    int32_t m_lightingMode = 0;
+    int32_t m_aoRays = 8;
+    int32_t m_width = 1024;
+    int32_t m_height = 1024;
+    int32_t m_passes = 10;
+    int32_t m_visualise = 1;
+};
+
+// Declared by its catalogue row and rows (LightingTypeOf); the clamps and
+// the bake actions are its own.
+class FwdLightingBakerNode : public LightingTypeOf<FwdLightingBakerNode, Fwd::LightingBakeNode, LightingBakerValues> {
 public:
+    using N = Fwd::LightingBakeNode;
+    using V = LightingBakerValues;
+    using Row = FXBase::PropertyRow<N, V>;
+    static constexpr const char* kClassId = "767AD192-1A30-4C1C-89C1-D1864B927A44";
+    static const Row kRows[];
+
     static constexpr int32_t kMinSize = 4;
     static constexpr int32_t kMaxSize = 4096;
     static constexpr int32_t kMaxRefinementPasses = 500;
@@ -34,13 +56,11 @@ public:
     static constexpr int32_t kSequenceFrameRate = 10;
 
     FwdLightingBakerNode();
-    ~FwdLightingBakerNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     void OnEvent(FXBase::Event& event) override;
     void ListActions(std::vector<FXBase::NodeAction>& actions) override;
     void RunAction(const std::string& name, void* ownerWindow) override;
-    const char* GetTypeName() const override { return "Baked Lighting Generator"; }
 
     Fwd::LightingBakeNode& GetBakeNode() { return m_node; }
 
@@ -59,16 +79,6 @@ public:
 private:
     bool ExportCurrent(std::vector<uint8_t>& bytes, Core::Matrix44* viewProjection, const std::string& path);
 
-    Fwd::LightingBakeNode m_node;
-    FXBase::Resource* m_shader = nullptr;
-    FXBase::Resource* m_octreeShader = nullptr;
-    FXBase::Resource* m_pathTracerShader = nullptr;
-    int32_t m_lightingMode = 0;
-    int32_t m_aoRays = 8;
-    int32_t m_width = 1024;
-    int32_t m_height = 1024;
-    int32_t m_passes = 10;
-    int32_t m_visualise = 1;
 };
 
 } // namespace Tessarine::FwdFX

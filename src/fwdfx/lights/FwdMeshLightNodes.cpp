@@ -6,80 +6,70 @@
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/PropertyRows.h"
-#include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-using MeshLightRequest = FXBase::PropertyRequest;
-
 using ML = Scenegraph::LightNode;
-using MeshLightRow = FXBase::PropertyRow<ML, FwdMeshLightNodeType>;
+using MeshLightRow = FXBase::PropertyRow<ML, MeshLightValues>;
+using LightNames::kAttributes;
+
+constexpr MeshLightRow kMeshColour = MeshLightRow{kAttributes, "Colour", "1,1,1,1"}
+                                             .Drives(LightNames::kColourChannels)
+                                             .Widget(FXBase::PropertyRequest::WIDGET_COLOUR);
+constexpr MeshLightRow kMeshBrightness = MeshLightRow{kAttributes, "Brightness", "1"}.Drives(&ML::m_brightness);
+// Lights a layer's volumetric smoke from polygons' area lights; the
+// renderer gives vertices' point lights no air to light.
+constexpr MeshLightRow kMeshScattering =
+        MeshLightRow{kAttributes, "Scattering Intensity", "0"}.Drives(&ML::m_scatteringIntensity);
+constexpr MeshLightRow kMeshFalloff =
+        MeshLightRow{kAttributes, "Falloff Mode", "0"}.Copies(&ML::m_falloffMode).NumberedChoices(LightNames::kFalloffModes);
+constexpr MeshLightRow kMeshInnerDistance =
+        MeshLightRow{kAttributes, "Inner Attenuation Distance", "2"}.Drives(&ML::m_innerAttenuationDistance);
+constexpr MeshLightRow kMeshDistance =
+        MeshLightRow{kAttributes, "Attenuation Distance", "10"}.Drives(&ML::m_attenuationDistance);
+constexpr MeshLightRow kMeshFalloffPower = MeshLightRow{kAttributes, "Falloff Power", "1"}.Drives(&ML::m_falloffPower);
+constexpr MeshLightRow kMeshIESProfile = MeshLightRow{kAttributes, "IES Profile", "0"}
+                                                 .Keeps(&MeshLightValues::m_iesProfile)
+                                                 .Accepts(LightNames::kIESProfileTypes);
+constexpr MeshLightRow kMeshShowCone =
+        MeshLightRow{kAttributes, "Show Light Cone", "1"}.Copies(&ML::m_showLightCone).Widget(LightNames::kCheckBox);
+constexpr MeshLightRow kMeshShader =
+        MeshLightRow{kAttributes, "Shader", "0"}.Keeps(&MeshLightValues::m_shader).Accepts(kShaderResourceTypes);
 
 } // namespace
 
-FwdMeshLightNodeType::FwdMeshLightNodeType(const char* typeName, Fwd::MeshLightNode& light, bool area)
-    : FwdBaseModifier(typeName), m_typeName(typeName), m_light(light), m_area(area)
-{
-    BindSceneNode(&m_light);
-    SetColour(LightNames::kNodeColour);
-    using T = FwdMeshLightNodeType;
-    static const MeshLightRow kLightRows[] = {
-            MeshLightRow{LightNames::kAttributes, "Colour", "1,1,1,1"}
-                    .Drives(LightNames::kColourChannels)
-                    .Widget(MeshLightRequest::WIDGET_COLOUR),
-            MeshLightRow{LightNames::kAttributes, "Brightness", "1"}.Drives(&ML::m_brightness),
-            // Lights a layer's volumetric smoke from polygons' area lights; the
-            // renderer gives vertices' point lights no air to light.
-            MeshLightRow{LightNames::kAttributes, "Scattering Intensity", "0"}.Drives(&ML::m_scatteringIntensity),
-            MeshLightRow{LightNames::kAttributes, "Falloff Mode", "0"}
-                    .Copies(&ML::m_falloffMode)
-                    .NumberedChoices(LightNames::kFalloffModes),
-            MeshLightRow{LightNames::kAttributes, "Inner Attenuation Distance", "2"}.Drives(
-                    &ML::m_innerAttenuationDistance),
-            MeshLightRow{LightNames::kAttributes, "Attenuation Distance", "10"}.Drives(&ML::m_attenuationDistance),
-            MeshLightRow{LightNames::kAttributes, "Falloff Power", "1"}.Drives(&ML::m_falloffPower),
-    };
-    static const MeshLightRow kAreaRows[] = {
-            MeshLightRow{LightNames::kAttributes, "Double Sided", "1"}
-                    .Keeps(&T::m_doubleSided)
-                    .Widget(LightNames::kCheckBox),
-    };
-    static const MeshLightRow kSourceRows[] = {
-            MeshLightRow{LightNames::kAttributes, "IES Profile", "0"}
-                    .Keeps(&T::m_iesProfile)
-                    .Accepts(LightNames::kIESProfileTypes),
-            MeshLightRow{LightNames::kAttributes, "Show Light Cone", "1"}
-                    .Copies(&ML::m_showLightCone)
-                    .Widget(LightNames::kCheckBox),
-            MeshLightRow{LightNames::kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
-    };
-    FXBase::AddPropertyRows(*this, kLightRows, m_light, ML::kPrime);
-    if (area) FXBase::AddPropertyRows(*this, kAreaRows, m_light, ML::kPrime);
-    FXBase::AddPropertyRows(*this, kSourceRows, m_light, ML::kPrime);
-    SetName(typeName);
-}
+const MeshLightRow FwdMeshAreaLight::kRows[] = {
+        kMeshColour,       kMeshBrightness,
+        kMeshScattering,   kMeshFalloff,
+        kMeshInnerDistance, kMeshDistance,
+        kMeshFalloffPower,
+        MeshLightRow{kAttributes, "Double Sided", "1"}
+                .Keeps(&MeshLightValues::m_doubleSided)
+                .Widget(LightNames::kCheckBox),
+        kMeshIESProfile,   kMeshShowCone,
+        kMeshShader,
+};
 
-FwdMeshLightNodeType::~FwdMeshLightNodeType() { BindSceneNode(nullptr); }
+const MeshLightRow FwdMeshPointLight::kRows[] = {
+        kMeshColour,        kMeshBrightness, kMeshScattering, kMeshFalloff,  kMeshInnerDistance,
+        kMeshDistance,      kMeshFalloffPower, kMeshIESProfile, kMeshShowCone, kMeshShader,
+};
 
-void FwdMeshLightNodeType::ApplyProperties(FXBase::RuntimeNode* target)
+FwdMeshAreaLight::FwdMeshAreaLight() = default;
+
+FwdMeshPointLight::FwdMeshPointLight() = default;
+
+void ApplyMeshLightValues(Scenegraph::LightNode& light, const MeshLightValues& values, bool area)
 {
-    FwdBaseModifier::ApplyProperties(target);
-    Scenegraph::LightNode& light =
-            FXBase::ApplyTargetOf<Scenegraph::LightNode>(target, m_light, Scenegraph::LightNode::kPrime);
-    light.SetName(GetName().c_str());
-    light.m_lightKind = m_area ? Fwd::LightNode::kMeshAreaLight : Fwd::LightNode::kMultiSource;
+    light.m_lightKind = area ? Fwd::LightNode::kMeshAreaLight : Fwd::LightNode::kMultiSource;
     light.m_lightingModel = 1;
     if (auto* own = dynamic_cast<Fwd::LightNode*>(&light))
-        own->m_iesLookupTexture = FwdIESProfileResource::LookupTextureOf(m_iesProfile);
+        own->m_iesLookupTexture = FwdIESProfileResource::LookupTextureOf(values.m_iesProfile);
     if (auto* mesh = dynamic_cast<Fwd::MeshLightNode*>(&light))
-        mesh->m_shaderOverride = ShaderResource::GetShaderOf(m_shader);
-    if (m_area) light.m_singleSided = m_doubleSided == 0;
+        mesh->m_shaderOverride = ShaderResource::GetShaderOf(values.m_shader);
+    if (area) light.m_singleSided = values.m_doubleSided == 0;
 }
-
-FwdMeshAreaLight::FwdMeshAreaLight() : FwdMeshLightNodeType("Area Lights From Polygons", m_node, true) {}
-
-FwdMeshPointLight::FwdMeshPointLight() : FwdMeshLightNodeType("Point Lights From Vertices", m_node, false) {}
 
 } // namespace Tessarine::FwdFX

@@ -3,10 +3,13 @@
 // document side of the mesh lights. The settings go into the embedded
 // run-time light (or the light the type is applied to), the animatable
 // ones bound to its envelopes; the geometry comes through the run-time
-// node's source input.
+// node's source input. Each type is declared by its catalogue row and
+// rows (LightSourceTypeOf); the light's kind, its IES profile and its
+// generator effect are set by the shared own step.
 
 #include "fwd/lights/MeshLightNodes.h"
 #include "fwdfx/base/FwdBaseModifier.h"
+#include "fwdfx/lights/LightingTypeOf.h"
 
 #include <cstdint>
 
@@ -16,40 +19,35 @@ class Resource;
 
 namespace Tessarine::FwdFX {
 
-class FwdMeshLightNodeType : public FwdBaseModifier {
-public:
-    ~FwdMeshLightNodeType() override;
-
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    const char* GetTypeName() const override { return m_typeName; }
-
-protected:
-    FwdMeshLightNodeType(const char* typeName, Fwd::MeshLightNode& light, bool area);
-
-private:
-    const char* m_typeName;
-    Fwd::MeshLightNode& m_light;
-    const bool m_area;
+// What the own step reads beyond the rows.
+struct MeshLightValues {
     int32_t m_doubleSided = 1;
     FXBase::Resource* m_iesProfile = nullptr;
     FXBase::Resource* m_shader = nullptr;
 };
 
-// The embedded run-time light, made before the document side that binds
-// it and gone after it.
-template <class Light> struct EmbeddedMeshLight {
-    Light m_node;
-};
+// The own step of both types: the kind (area: one-sided unless "Double
+// Sided"), the physically based model, the IES profile and the generator
+// effect written into the light.
+void ApplyMeshLightValues(Scenegraph::LightNode& light, const MeshLightValues& values, bool area);
 
-class FwdMeshAreaLight : private EmbeddedMeshLight<Fwd::MeshAreaLightNode>, public FwdMeshLightNodeType {
+class FwdMeshAreaLight : public LightSourceTypeOf<FwdMeshAreaLight, Fwd::MeshAreaLightNode, MeshLightValues> {
 public:
+    static constexpr const char* kClassId = "18DF1FF0-AE4B-4918-86B7-5A5185CF6071";
+    static const Row kRows[];
+
     FwdMeshAreaLight();
+    void ApplyOwn(Scenegraph::LightNode& light) { ApplyMeshLightValues(light, *this, true); }
     Fwd::MeshAreaLightNode& GetLight() { return m_node; }
 };
 
-class FwdMeshPointLight : private EmbeddedMeshLight<Fwd::MeshPointLightNode>, public FwdMeshLightNodeType {
+class FwdMeshPointLight : public LightSourceTypeOf<FwdMeshPointLight, Fwd::MeshPointLightNode, MeshLightValues> {
 public:
+    static constexpr const char* kClassId = "8008B43F-2C40-403D-A6DE-A02933246A8A";
+    static const Row kRows[];
+
     FwdMeshPointLight();
+    void ApplyOwn(Scenegraph::LightNode& light) { ApplyMeshLightValues(light, *this, false); }
     Fwd::MeshPointLightNode& GetLight() { return m_node; }
 };
 

@@ -2,10 +2,14 @@
 // "Randomise Effector" and "Target Effector" push into their run-time
 // effectors (the base's falloff, space and blend settings included), how
 // their "Effector Transform" values answer as run-time envelopes, and their
-// editor answers. A given run-time effector of the plain's, quantise's or
-// kill box's kind takes the values.
+// editor answers. A given run-time effector of a type's kind takes the
+// values (the plain's, quantise's, kill box's, sine's, turbulence's, FFT's
+// and rigid body's: a copy the player draws).
 #include "NodeTypeDocumentTest.h"
 
+#include "fwd/cloners/FFTMoEffectorNode.h"
+#include "fwd/cloners/RigidBodyMoEffectorNode.h"
+#include "fwd/cloners/TurbulenceMoEffectorNode.h"
 #include "fwdfx/cloners/FwdKillBoxMoEffectorNode.h"
 #include "fwdfx/cloners/FwdPlainMoEffectorNode.h"
 #include "fwdfx/cloners/FwdRandomiseMoEffectorNode.h"
@@ -32,6 +36,10 @@ const char* const kRandomiseClass = "57F5E6B2-1059-4281-A63F-F401617CEAEF";
 const char* const kTargetClass = "08EEE437-5C69-4DC4-8C72-730D30479883";
 const char* const kEffectorQuantiseClass = "AEFFF7F5-5AE2-4ADA-91AA-A029264F8099";
 const char* const kEffectorKillBoxClass = "7CFC9ABA-CDAF-420D-B26D-2C85F41C81D7";
+const char* const kEffectorSineClass = "77469041-E7EE-4E7F-8AC2-C8755922D40E";
+const char* const kEffectorTurbulenceClass = "17455FB8-CFF8-4791-B4F8-C0E442ABE014";
+const char* const kEffectorFFTClass = "36401632-9344-4691-B076-DE9A8E08F705";
+const char* const kEffectorRigidBodyClass = "D2AA9CCA-17E3-410B-B499-2F692AFB6208";
 
 std::string Group(const std::string& name, const std::string& properties)
 {
@@ -194,9 +202,21 @@ TEST_F(EffectorNodeTypes, AGivenEffectorOfTheTypesKindTakesItsValues)
     Fwd::PlainMoEffectorNode plain;
     Fwd::QuantiseMoEffectorNode quantise;
     Fwd::KillBoxMoEffectorNode killBox;
+    Fwd::SineMoEffectorNode sine;
+    Fwd::TurbulenceMoEffectorNode turbulence;
+    Fwd::FFTMoEffectorNode fft;
+    Fwd::RigidBodyMoEffectorNode rigidBody;
     const std::string invert = Group("Falloff", NumberPrp("Invert Falloff", "1"));
     const std::string moved =
         Group("Effector Transform", NumberPrp("Position X", "-1") + NumberPrp("Scale Apply Mode", "2"));
+    const std::string turbulent = Group("Effector Transform", NumberPrp("Position X", "-1")
+                                                                  + NumberPrp("Uniform Random Scale", "1"))
+                                  + Group("Attributes", NumberPrp("Num Octaves", "5"));
+    const std::string radial = Group("Attributes", NumberPrp("Direction", "1") + NumberPrp("Sine Axis Scale Y", "0.5"));
+    const std::string heavy = Group("Attributes", NumberPrp("Mass", "3"))
+                              + Group("Effector Transform", NumberPrp("Apply To Rotation", "0"));
+    // What only the type pushes, read from the given effector.
+    using OwnCheck = void (*)(Effector&);
     const struct {
         const char* name;
         const char* classId;
@@ -205,12 +225,34 @@ TEST_F(EffectorNodeTypes, AGivenEffectorOfTheTypesKindTakesItsValues)
         int32_t activeChannels;
         int32_t scaleApplyMode;
         float positionX;
+        OwnCheck own;
     } cases[] = {
         {"plain: the document's transform and modes", kPlainClass, invert + moved, &plain, 7, Effector::kApplyReplace,
-         -1.0f},
+         -1.0f, nullptr},
         {"quantise: its steps, every channel replaced", kEffectorQuantiseClass, invert, &quantise, 7,
-         Effector::kApplyReplace, 1.0f},
-        {"kill box: the base's settings alone", kEffectorKillBoxClass, invert, &killBox, 0, Effector::kApplyAdd, 0.0f},
+         Effector::kApplyReplace, 1.0f, nullptr},
+        {"kill box: the base's settings alone", kEffectorKillBoxClass, invert, &killBox, 0, Effector::kApplyAdd, 0.0f,
+         nullptr},
+        {"sine: its rows and axis scales", kEffectorSineClass, invert + moved + radial, &sine, 7,
+         Effector::kApplyReplace, -1.0f,
+         [](Effector& e) {
+             auto& given = static_cast<Scenegraph::SineMoEffectorNode&>(e);
+             EXPECT_EQ(given.m_direction, 1);
+             EXPECT_FLOAT_EQ(At(given.m_axisScale[1], 0), 0.5f);
+         }},
+        {"turbulence: its rows and either uniform switch", kEffectorTurbulenceClass, invert + turbulent, &turbulence, 7,
+         Effector::kApplyAdd, -1.0f,
+         [](Effector& e) {
+             auto& given = static_cast<Scenegraph::TurbulenceMoEffectorNode&>(e);
+             EXPECT_EQ(given.m_octaves, 5);
+             EXPECT_EQ(given.m_uniformScale, 1);
+         }},
+        {"fft: its rows and the spectrum's band", kEffectorFFTClass, invert + moved + radial, &fft, 7,
+         Effector::kApplyReplace, -1.0f,
+         [](Effector& e) { EXPECT_EQ(static_cast<Scenegraph::FFTMoEffectorNode&>(e).m_direction, 1); }},
+        {"rigid body: its own switches, no transform", kEffectorRigidBodyClass, invert + heavy, &rigidBody,
+         Effector::kChannelPosition, Effector::kApplyAdd, 0.0f,
+         [](Effector& e) { EXPECT_FLOAT_EQ(At(static_cast<Fwd::RigidBodyMoEffectorNode&>(e).m_mass, 0), 3.0f); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -224,6 +266,7 @@ TEST_F(EffectorNodeTypes, AGivenEffectorOfTheTypesKindTakesItsValues)
         EXPECT_EQ(c.given->m_activeChannels, c.activeChannels);
         EXPECT_EQ(c.given->m_applyModeScale, c.scaleApplyMode);
         EXPECT_FLOAT_EQ(At(c.given->m_effectorEnvelopes[Effector::kPositionX], 0), c.positionX);
+        if (c.own) c.own(*c.given);
         EXPECT_NE(node->GetEffectorNode(), c.given);
     }
 }

@@ -3,6 +3,7 @@
 // own or another node's), the version hook, and every type's property set
 // saved and read back through a document.
 #include "fwdfx/lights/FwdLightNodes.h"
+#include "fwdfx/lights/FwdMeshLightNodes.h"
 #include "fwdfx/RegisterPlugin.h"
 #include "core/system/Stream.h"
 #include "fxbase/application/DocXmlInterface.h"
@@ -273,6 +274,49 @@ TEST(LightNodeTypes, ApplyDrivesAnotherNodesLightButNeverANonLight)
     FXBase::RuntimeNodeBinding cameraBinding(&camera);
     directional->ApplyProperties(&cameraBinding);
     EXPECT_EQ(directional->GetLight().m_lightKind, SG::kLightDirectional);
+}
+
+// The mesh light types write their kind and the physically based model
+// into the light they drive, their own or another node's (never a node
+// that is no light), and the polygons' type its sides; the light takes the
+// node's name.
+TEST(LightNodeTypes, MeshLightTypesWriteTheirKindIntoTheLightTheyDrive)
+{
+    Held<FwdMeshAreaLight> polygons(new FwdMeshAreaLight());
+    Held<FwdMeshPointLight> vertices(new FwdMeshPointLight());
+    auto check = [](auto& type, const char* name, int32_t kind, bool area) {
+        SCOPED_TRACE(name);
+        EXPECT_STREQ(type.GetTypeName(), name);
+        EXPECT_EQ(type.GetName(), name);
+        EXPECT_EQ(type.GetColour(), 0xAAFFAA);
+        EXPECT_EQ(type.FindProperty("Attributes", "Double Sided") != nullptr, area);
+        type.Activate();
+        Fwd::LightNode& own = type.GetLight();
+        EXPECT_EQ(own.m_lightKind, kind);
+        EXPECT_EQ(own.m_lightingModel, 1);
+        EXPECT_EQ(own.GetName(), name);
+        EXPECT_EQ(own.m_singleSided, 0);
+        if (area) {
+            Set(type, "Attributes", "Double Sided", 0);
+            EXPECT_EQ(own.m_singleSided, 1);
+        }
+
+        Fwd::LightNode other;
+        FXBase::RuntimeNodeBinding otherBinding(&other);
+        type.ApplyProperties(&otherBinding);
+        EXPECT_EQ(other.m_lightKind, kind);
+        EXPECT_EQ(other.m_lightingModel, 1);
+        EXPECT_EQ(other.m_singleSided, area ? 1 : 0);
+        EXPECT_EQ(other.GetName(), name);
+
+        own.m_lightKind = SG::kLightSpot;
+        SG::CameraNode camera;
+        FXBase::RuntimeNodeBinding cameraBinding(&camera);
+        type.ApplyProperties(&cameraBinding);
+        EXPECT_EQ(own.m_lightKind, kind);
+    };
+    check(*polygons, "Area Lights From Polygons", Fwd::LightNode::kMeshAreaLight, true);
+    check(*vertices, "Point Lights From Vertices", Fwd::LightNode::kMultiSource, false);
 }
 
 TEST(LightNodeTypes, OldDocumentsGetTheLegacyLightingModel)
