@@ -5,6 +5,7 @@
 #include "core/renderer/BaseDrawContext.h"
 #include "core/renderer/BaseRenderDevice.h"
 #include "core/renderer/BaseTexture.h"
+#include "d3d11/RenderDevice.h"
 #include "d3d11/Texture.h"
 #include "fxbase/application/Event.h"
 #include "fxbase/application/Image.h"
@@ -161,6 +162,15 @@ void LoadingScreen::DrawFinishFrame(Core::BaseRenderDevice* device, FXBase::Scen
     device->Present();
 }
 
+namespace {
+// A device made without a window (headless) presents to nobody.
+bool LoadingScreenPresentsToAWindow(Core::BaseRenderDevice* device)
+{
+    const auto* d3d = dynamic_cast<const D3D11::RenderDevice*>(device);
+    return !d3d || d3d->GetSwapChainDesc().OutputWindow != nullptr;
+}
+} // namespace
+
 void LoadingScreen::Finish(Core::BaseRenderDevice* device, bool fade, FXBase::Scene* scene, FXBase::Resource* first)
 {
     if (!device || device->IsInFrame()) return;
@@ -174,6 +184,10 @@ void LoadingScreen::Finish(Core::BaseRenderDevice* device, bool fade, FXBase::Sc
             for (int i = 0; i < 4; ++i) DrawFinishFrame(device, scene, nullptr);
         return;
     }
+    // With neither a scene nor a picture the fade's frames are empty; on a
+    // device without a window nobody sees them either (an automated run
+    // would draw fifty-one of them at its fixed step).
+    if (!scene && !first && !LoadingScreenPresentsToAWindow(device)) return;
     // The fade's progress rises 0.6 a second; one more frame follows the
     // one in which it reached 1.
     Core::HighResolutionTimer timer(true, m_time);

@@ -9,6 +9,7 @@
 #include "core/system/Ref.h"
 #include "core/system/TimeSource.h"
 #include "core/system/XmlDocument.h"
+#include "d3d11/RenderDevice.h"
 #include "fxbase/application/Document.h"
 #include "fxbase/application/Image.h"
 #include "fxbase/application/LoadContext.h"
@@ -281,11 +282,13 @@ TEST_F(LoadingScreenGpuTest, ThePlayersDocumentLoadEndsWithItsLoadingScene)
     // loading as the tree reader does: four frames of the project's loading
     // scene without the fade, frames of it for the fade's length with it
     // (an automated run counts 1/30 s a frame), and nothing without a
-    // loading scene or fade.
+    // loading scene or fade. Without a loading scene or picture the fade's
+    // frames would be empty, and a headless device shows them to nobody:
+    // none are drawn there.
     struct Case {
         bool progressScene, fade;
         const char* scene;
-    } cases[] = {{true, false, "S1"}, {false, false, ""}, {true, true, "S1"}};
+    } cases[] = {{true, false, "S1"}, {false, false, ""}, {true, true, "S1"}, {false, true, ""}};
     for (const Case& c : cases) {
         LogCapture log;
         std::string text = MakeDocument(std::string("<FadeLoader value=\"") + (c.fade ? "1" : "0") + "\"/>\n", 1000, 2);
@@ -295,8 +298,12 @@ TEST_F(LoadingScreenGpuTest, ThePlayersDocumentLoadEndsWithItsLoadingScene)
         ASSERT_NE(client->LoadDocument(), 0);
         ASSERT_EQ(client->m_finishFrames.size(), 1u) << c.fade;
         EXPECT_EQ(client->m_loadingScene, c.scene);
-        if (c.fade)
+        const bool windowed =
+            static_cast<D3D11::RenderDevice*>(client->GetRenderDevice())->GetSwapChainDesc().OutputWindow != nullptr;
+        if (c.fade && (c.progressScene || windowed))
             EXPECT_EQ(client->m_finishFrames[0], 51);   // automated: 1/30 s a frame, one after reaching 1
+        else if (c.fade)
+            EXPECT_EQ(client->m_finishFrames[0], 0);
         else
             EXPECT_EQ(client->m_finishFrames[0], c.progressScene ? 4 : 0);
         EXPECT_FALSE(client->GetRenderDevice()->IsInFrame());
