@@ -638,13 +638,43 @@ void Context::BindStorage(uint32_t binding, uint32_t buffer, uint32_t offset, ui
     m_glState->BindStorage(binding, buffer, offset, size);
 }
 
+uint32_t Context::TexelsOf(ShaderResourceView& view, uint32_t format)
+{
+    if (view.m_glTexture || !view.m_resource || view.m_resource->GetType() != RESOURCE_DIMENSION_BUFFER) return 0;
+    const Buffer& b = *static_cast<Buffer*>(view.m_resource);
+    const uint32_t buffer = b.m_buffer;
+    // The limits of a storage block bind here too: a view past them reads
+    // nothing either way.
+    if (!buffer || view.m_size == 0 || view.m_size > m_device->m_maxStorageBufferSize ||
+        view.m_offset % m_device->m_storageBufferAlignment != 0)
+        return 0;
+    // The texture of this format, else a free one, else the last one
+    // (a fifth format a view is read in takes its place).
+    View::TexelTexture* texels = &view.m_texels[View::kTexelFormats - 1];
+    for (View::TexelTexture& t : view.m_texels)
+        if (t.format == format || t.texture == 0) {
+            texels = &t;
+            break;
+        }
+    if (texels->texture && texels->format == format && texels->buffer == buffer &&
+        texels->generation == b.m_storageGeneration)
+        return texels->texture;
+    if (!texels->texture) gl.CreateTextures(GL_TEXTURE_BUFFER, 1, &texels->texture);
+    gl.TextureBufferRange(texels->texture, format, buffer, view.m_offset, view.m_size);
+    texels->format = format;
+    texels->buffer = buffer;
+    texels->generation = b.m_storageGeneration;
+    return texels->texture;
+}
+
 void Context::ApplyStageResources(Shader* shader, bool compute)
 {
     static const char* const kStageName[STAGE_COUNT] = {"vertex", "hull", "domain", "geometry", "pixel", "compute"};
     StageBindings& stage = m_stages[shader->m_stage];
     UnorderedAccessView* const* uavs = compute ? m_computeUav : m_graphicsUav;
     for (Shader::Entry& e : shader->m_entries) {
-        const bool reads = e.kind == ShaderBindingKind::Texture || e.kind == ShaderBindingKind::StorageBuffer;
+        const bool reads = e.kind == ShaderBindingKind::Texture || e.kind == ShaderBindingKind::StorageBuffer ||
+                           e.kind == ShaderBindingKind::TexelBuffer;
         if (reads && !stage.srv[e.slot] && stage.srvLostToOutput[e.slot] && !e.lostReadReported) {
             e.lostReadReported = true;
             GpuLog(1, "%s shader resource slot %u reads nothing: its resource is bound for writing, which unbinds "
@@ -664,6 +694,11 @@ void Context::ApplyStageResources(Shader* shader, bool compute)
                 BindStorage(e.unit, static_cast<Buffer*>(srv->m_resource)->m_buffer, srv->m_offset, srv->m_size);
             else
                 BindStorage(e.unit, 0, 0, 0);
+            break;
+        }
+        case ShaderBindingKind::TexelBuffer: {
+            ShaderResourceView* srv = stage.srv[e.slot];
+            m_glState->BindTextureUnit(e.unit, srv ? TexelsOf(*srv, e.texelFormat) : 0, 0);
             break;
         }
         case ShaderBindingKind::RWStorageBuffer: {
@@ -1121,8 +1156,10 @@ HRESULT Context::Map(Resource* resource, uint32_t subresource, Gpu::Map type, ui
         } else {
             GLbitfield access = GL_MAP_WRITE_BIT;
             if (type == MAP_WRITE_DISCARD) {
-                // Orphaning: the GPU keeps reading the old storage.
+                // Orphaning: the GPU keeps reading the old storage (and a
+                // buffer texture over it is attached again to the new).
                 gl.NamedBufferData(b->m_buffer, b->m_desc.ByteWidth, nullptr, GL_STREAM_DRAW);
+                ++b->m_storageGeneration;
                 access |= GL_MAP_INVALIDATE_BUFFER_BIT;
             } else {
                 access |= GL_MAP_UNSYNCHRONIZED_BIT;

@@ -222,6 +222,9 @@ private:
     void SelectImageVariant(Shader* shader, bool compute);
     bool BindIndirect(uint32_t target, Buffer* arguments, uint32_t offset, uint32_t size);
     bool AdjustFirstIndex(Buffer* arguments, uint32_t offset, uint32_t skipped);
+    // The buffer texture over a structured view for a stage that reads it
+    // as texels of `format` (0 when the view cannot be read so).
+    uint32_t TexelsOf(ShaderResourceView& view, uint32_t format);
     void ApplyStageResources(Shader* shader, bool compute);
     void ApplyOutputState();
     void ApplyDrawBuffers();

@@ -25,12 +25,15 @@
 #include <cstdio>
 #include <algorithm>
 #include <atomic>
+#include <map>
+#include <regex>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
 #include <mutex>
 #include <strings.h>
+#include <utility>
 
 namespace Tessarine::Platform::Gpu {
 
@@ -333,6 +336,22 @@ bool Device::Initialise()
     if (const char* lowered = std::getenv("TESS_TEST_STORAGE_VIEW_BYTES"))
         if (const unsigned long long bytes = std::strtoull(lowered, nullptr, 10); bytes > 0)
             m_maxStorageBufferSize = std::min<uint64_t>(m_maxStorageBufferSize, bytes);
+    // Mesa's vertex stage runs on the thread that draws and loads a storage
+    // block's element one lane and one component at a time, while a buffer
+    // texture's fetch gathers whole texels: a large mesh's vertex work, whose
+    // streams are read by index, is a third shorter. Every view that binds
+    // as a storage block must then fit a buffer texture too (four-byte
+    // texels at least, the same alignment). TESSARINE_VERTEX_STORAGE_TEXELS=0
+    // keeps the storage blocks (a test compares the two).
+    {
+        GLint texels = 0, texelAlignment = 0;
+        gl.GetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &texels);
+        gl.GetIntegerv(GL_TEXTURE_BUFFER_OFFSET_ALIGNMENT, &texelAlignment);
+        const char* setting = std::getenv("TESSARINE_VERTEX_STORAGE_TEXELS");
+        m_vertexStorageAsTexels = IsSoftwareRasterizer() && !(setting && std::strcmp(setting, "0") == 0) &&
+                                  uint64_t(std::max(texels, 0)) * 4 >= m_maxStorageBufferSize && texelAlignment > 0 &&
+                                  m_storageBufferAlignment % uint32_t(texelAlignment) == 0;
+    }
 
     // The driver's reports reach the log through GpuLog: its errors and
     // high-severity messages always, every message with TESS_GPU_DEBUG.
@@ -1057,11 +1076,110 @@ uint32_t PixelOutputMask(const std::string& glsl)
     return mask;
 }
 
+
+// The texel type of a storage block's element type, for the block read as
+// a buffer texture: its sampler type, GL format and the components kept of
+// a fetched texel. False for any other element (structures, vec3s).
+bool TexelTypeOf(const std::string& element, const char*& sampler, uint32_t& format, const char*& components)
+{
+    static const struct {
+        const char* element;
+        const char* sampler;
+        uint32_t format;
+        const char* components;
+    } kTypes[] = {{"vec4", "samplerBuffer", GL_RGBA32F, ""},     {"vec2", "samplerBuffer", GL_RG32F, ".xy"},
+                  {"float", "samplerBuffer", GL_R32F, ".x"},     {"uvec4", "usamplerBuffer", GL_RGBA32UI, ""},
+                  {"uvec2", "usamplerBuffer", GL_RG32UI, ".xy"}, {"uint", "usamplerBuffer", GL_R32UI, ".x"},
+                  {"ivec4", "isamplerBuffer", GL_RGBA32I, ""},   {"ivec2", "isamplerBuffer", GL_RG32I, ".xy"},
+                  {"int", "isamplerBuffer", GL_R32I, ".x"}};
+    for (const auto& t : kTypes)
+        if (element == t.element) {
+            sampler = t.sampler;
+            format = t.format;
+            components = t.components;
+            return true;
+        }
+    return false;
+}
+
+bool IsNamePart(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// Rewrites the readonly storage blocks of the stage's bindings whose one
+// member is a run-time array of plain elements, and which the source only
+// indexes (with no brackets inside the index) or asks the length of, into
+// buffer textures named after the block (behind "texels_"): an element read is
+// the texel fetched, the length the texture's size. At most `units` blocks;
+// the others (and any used otherwise) stay storage blocks. Returns the GL
+// format of each block rewritten, by block name.
+std::map<std::string, uint32_t> ReadStorageAsTexels(std::string& text, const std::vector<ShaderBinding>& bindings,
+                                                    uint32_t units)
+{
+    std::map<std::string, uint32_t> rewritten;
+    for (const ShaderBinding& b : bindings) {
+        if (b.kind != ShaderBindingKind::StorageBuffer || rewritten.size() == units) continue;
+        const std::regex declaration("layout\\(binding = \\d+, std430\\) readonly buffer " + b.name +
+                                     "\\s*\\{\\s*(\\w+) _data\\[\\];\\s*\\} (\\w+);");
+        std::smatch found;
+        if (!std::regex_search(text, found, declaration)) continue;
+        const char* sampler = nullptr;
+        const char* components = nullptr;
+        uint32_t format = 0;
+        if (!TexelTypeOf(found[1].str(), sampler, format, components)) continue;
+        const std::string instance = found[2].str(), texels = "texels_" + b.name;
+        const size_t declared = size_t(found.position(0)), declaredEnd = declared + size_t(found.length(0));
+        // Every use outside the declaration, rewritten into a copy; any
+        // other use leaves the block as it is.
+        std::string out = text.substr(0, declared) + "uniform " + sampler + " " + texels + ";";
+        bool usable = true;
+        size_t at = declaredEnd;
+        for (size_t next; usable && (next = text.find(instance, at)) != std::string::npos;) {
+            out.append(text, at, next - at);
+            const size_t after = next + instance.size();
+            if ((next > 0 && IsNamePart(text[next - 1])) || (after < text.size() && IsNamePart(text[after]))) {
+                out.append(instance);
+                at = after;
+                continue;
+            }
+            static const std::string kIndex = "._data[", kLength = "._data.length()";
+            if (text.compare(after, kLength.size(), kLength) == 0) {
+                out += "textureSize(" + texels + ")";
+                at = after + kLength.size();
+            } else if (text.compare(after, kIndex.size(), kIndex) == 0) {
+                const size_t first = after + kIndex.size(), close = text.find(']', first);
+                const size_t open = text.find('[', first);
+                if (close == std::string::npos || (open != std::string::npos && open < close)) {
+                    usable = false;
+                    break;
+                }
+                out += "texelFetch(" + texels + ", int(" + text.substr(first, close - first) + "))" + components;
+                at = close + 1;
+            } else {
+                usable = false;
+            }
+        }
+        if (!usable || text.find(instance, 0) < declared) continue;
+        out.append(text, at, std::string::npos);
+        text = std::move(out);
+        rewritten[b.name] = format;
+    }
+    return rewritten;
+}
+
 } // namespace
 
-bool Device::LinkProgram(Shader& shader, const std::string& sourceText)
+bool Device::LinkProgram(Shader& shader, const std::string& givenText)
 {
     ShaderStage stage = shader.m_stage;
+    std::string sourceText = givenText;
+    std::map<std::string, uint32_t> texelBlocks;
+    if (stage == STAGE_VERTEX && m_vertexStorageAsTexels) {
+        uint32_t textures = 0;
+        for (const ShaderBinding& b : shader.m_bindings) textures += b.kind == ShaderBindingKind::Texture;
+        if (textures < kTextureUnitsPerStage)
+            texelBlocks = ReadStorageAsTexels(sourceText, shader.m_bindings, kTextureUnitsPerStage - textures);
+        if (!texelBlocks.empty() && !std::exchange(m_toldVertexTexels, true))
+            GpuLog(0, "vertex shaders read their storage blocks of plain elements as buffer textures");
+    }
     const char* source = sourceText.c_str();
     GLuint program = gl.CreateShaderProgramv(kStageGlShader[stage], 1, &source);
     GLint linked = GL_FALSE;
@@ -1120,7 +1238,19 @@ bool Device::LinkProgram(Shader& shader, const std::string& sourceText)
             usesUnorderedAccess = true;
             break;
         }
+        case ShaderBindingKind::TexelBuffer: ok = false; break; // never in a blob
         case ShaderBindingKind::StorageBuffer:
+            if (const auto texel = texelBlocks.find(b.name); texel != texelBlocks.end()) {
+                if (b.slot >= kShaderResourceSlots) { ok = false; break; }
+                GLint location = gl.GetUniformLocation(program, ("texels_" + b.name).c_str());
+                if (location < 0) continue;
+                e.kind = ShaderBindingKind::TexelBuffer;
+                e.texelFormat = texel->second;
+                e.unit = stage * kTextureUnitsPerStage + textures++;
+                gl.ProgramUniform1i(program, location, GLint(e.unit));
+                break;
+            }
+            [[fallthrough]];
         case ShaderBindingKind::RWStorageBuffer:
         case ShaderBindingKind::UavCounter: {
             uint32_t limit = b.kind == ShaderBindingKind::StorageBuffer ? kShaderResourceSlots : kUnorderedAccessSlots;

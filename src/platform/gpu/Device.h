@@ -99,6 +99,10 @@ public:
     uint32_t m_maxSamples = 4;
     uint32_t m_storageBufferAlignment = 16;
     uint64_t m_maxStorageBufferSize = 128u << 20;
+    // Vertex stages read their readonly storage blocks of plain elements as
+    // buffer textures (a software rasterizer's vertex stage: see LinkProgram).
+    bool m_vertexStorageAsTexels = false;
+    bool m_toldVertexTexels = false; // logged once, at the first such shader
     // State objects by description.
     std::unordered_map<std::string, DeviceChild*> m_stateCache;
     size_t m_liveObjects = 0;

@@ -44,6 +44,7 @@ public:
     BufferDesc m_desc;
     std::vector<uint8_t> m_shadow;  // CPU copy of a constant buffer, in HLSL packing
     uint64_t m_version = 1;         // bumped whenever the CPU copy changes
+    uint64_t m_storageGeneration = 0; // bumped whenever the GL storage is orphaned
     uint64_t m_blockVersion = 0;    // version last written to the GL buffer
 
 private:

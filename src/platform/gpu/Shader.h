@@ -26,6 +26,7 @@ public:
         uint64_t uploadedSerial = 0; // constant buffer (serial, version) last uploaded
         uint64_t uploadedVersion = 0;
         bool lostReadReported = false; // a read slot emptied by a write binding, logged
+        uint32_t texelFormat = 0;      // a texel buffer's GL internal format
     };
 
     struct Variant {

@@ -26,6 +26,9 @@ enum class ShaderBindingKind : uint32_t {
     RWStorageBuffer = 5,     // buffer block name: unordered access u#
     UavCounter = 6,          // buffer block name holding the hidden counter of u#
     Image = 7,               // image uniform name: unordered access u#
+    // Made by the device only, never stored: a readonly buffer block that a
+    // vertex stage reads as a buffer texture (Device::LinkProgram).
+    TexelBuffer = 8,
 };
 
 struct ShaderBinding {

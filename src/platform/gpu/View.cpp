@@ -21,6 +21,11 @@ View::~View()
         if (context) context->OnGlObjectDeleted(Context::GlObject::Texture, m_ownTexture);
         gl.DeleteTextures(1, &m_ownTexture);
     }
+    for (TexelTexture& texels : m_texels)
+        if (texels.texture && m_device) {
+            if (context) context->OnGlObjectDeleted(Context::GlObject::Texture, texels.texture);
+            gl.DeleteTextures(1, &texels.texture);
+        }
     if (m_counterBuffer && m_device) {
         if (context) context->OnGlObjectDeleted(Context::GlObject::Buffer, m_counterBuffer);
         gl.DeleteBuffers(1, &m_counterBuffer);

@@ -31,6 +31,17 @@ public:
     // buffer) or typed (buffer texture).
     uint32_t m_offset = 0, m_size = 0;
     uint32_t m_stride = 0;
+    // A structured view read as texels (a vertex stage of a software
+    // rasterizer, see Device::LinkProgram): a buffer texture for each format
+    // it is read in (one view may be bound to slots of several element
+    // types at once), made on the first such read, over the buffer name and
+    // storage generation it was attached to.
+    struct TexelTexture {
+        uint32_t texture = 0, format = 0, buffer = 0;
+        uint64_t generation = 0;
+    };
+    static constexpr size_t kTexelFormats = 4;
+    TexelTexture m_texels[kTexelFormats];
     // Unordered access: flags, the hidden counter and the image format.
     uint32_t m_uavFlags = 0;
     uint32_t m_counterBuffer = 0;

@@ -244,6 +244,47 @@ TEST(ImageCodecTest, PngKeepsGreyAndSixteenBits)
     }
 }
 
+TEST(ImageCodecTest, PngOfSeveralMegabytesDecodesAsItsPixels)
+{
+    // Pictures whose filtered rows run to several megabytes are deflated a
+    // run of rows at a time: each format's file decodes to its own pixels
+    // (the runs joined at row boundaries: noise on the left, flat colour on
+    // the right, so that runs start with and without a long match behind
+    // them), and the same pixels give the same file.
+    struct Case {
+        Format format;
+        uint32_t width, height;
+    };
+    const Case cases[] = {{FORMAT_R8G8B8A8_UNORM, 1280, 720},
+                          {FORMAT_R8_UNORM, 2048, 1101},
+                          {FORMAT_R16_UNORM, 1024, 1500},
+                          {FORMAT_R16G16B16A16_UNORM, 640, 999}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "format " << c.format << ", " << c.width << " x " << c.height);
+        Image image;
+        ASSERT_TRUE(image.Allocate2D("test", c.format, c.width, c.height));
+        uint32_t state = 2463534242u;
+        const size_t pixelBytes = image.Pixels().size() / (size_t(c.width) * c.height);
+        for (uint32_t y = 0; y < c.height; ++y) {
+            uint8_t* row = image.Row(y);
+            for (size_t i = 0; i < size_t(c.width) * pixelBytes; ++i) {
+                state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+                row[i] = i < size_t(c.width / 2) * pixelBytes ? uint8_t(state) : uint8_t(y / 7 + i % pixelBytes);
+            }
+        }
+        std::vector<uint8_t> file, again;
+        ASSERT_TRUE(EncodePng(image, file));
+        ASSERT_TRUE(EncodePng(image, again));
+        EXPECT_TRUE(file == again);
+        Image back;
+        ASSERT_TRUE(DecodePng(file.data(), file.size(), back));
+        EXPECT_EQ(back.format, image.format);
+        EXPECT_EQ(back.width, c.width);
+        EXPECT_EQ(back.height, c.height);
+        EXPECT_TRUE(back.Pixels() == image.Pixels());
+    }
+}
+
 TEST(ImageCodecTest, TgaReadsRunLengthPacketsAndBottomUpRows)
 {
     // 3x2, 24 bits, bottom-up: a run of three blue texels (the bottom row),

@@ -372,22 +372,27 @@ TEST_F(PlayerLargeMeshGpuTest, CornerPassesOverBuffersWiderThanOneViewDrawTheFra
 // or every slice would read the first slice's normals), the streams are
 // written into their buffers a part of one view at a time (never held
 // whole on the CPU), and the frame is the frame of one view.
-TEST_F(PlayerLargeMeshGpuTest, ADrawOverCornerStreamsWiderThanOneViewDrawsTheFrameOfOneView)
+// The lit sphere whose point cache is loaded but no longer a child of the
+// object node: its surfaces draw the corner streams as they were built.
+std::string StillSphereArchive(TempFolder& folder)
 {
     const CacheSphere sphere = MakeCacheSphere();
     const int points = int(sphere.points.size() / 3);
     std::vector<float> rest = sphere.points;
     rest.insert(rest.end(), sphere.points.begin(), sphere.points.end());
     std::string document = LitSphereDocument();
-    // The cache is loaded but no longer a child of the object node.
     const std::string cacheChild = "<ChildLink guid=\"5d1c0e2a-6b3a-4f70-8c21-2a3b4c5d6e73\" subNodeId=\"\"/>";
-    ASSERT_NE(document.find(cacheChild), std::string::npos);
+    EXPECT_NE(document.find(cacheChild), std::string::npos);
     document = ReplaceAll(document, cacheChild, "");
-    const std::string archive = ZipPlayerProject(
-        m_folder, "still.zip",
-        {{"Tessarine.script", document},
-         {"sphere.obj", sphere.obj},
-         {"sphere.mdd", MddBytes(2, points, {0.0f, 10.0f}, rest)}});
+    return ZipPlayerProject(folder, "still.zip",
+                            {{"Tessarine.script", document},
+                             {"sphere.obj", sphere.obj},
+                             {"sphere.mdd", MddBytes(2, points, {0.0f, 10.0f}, rest)}});
+}
+
+TEST_F(PlayerLargeMeshGpuTest, ADrawOverCornerStreamsWiderThanOneViewDrawsTheFrameOfOneView)
+{
+    const std::string archive = StillSphereArchive(m_folder);
     LargeMeshRun whole = Play(archive, "one-view");
     LargeMeshRun slices;
     {
@@ -407,6 +412,43 @@ TEST_F(PlayerLargeMeshGpuTest, ADrawOverCornerStreamsWiderThanOneViewDrawsTheFra
     ASSERT_GT(CoveredPixels(whole.frame).size(), 50u) << "the sphere is drawn";
     EXPECT_GT(ShadingRange(whole.frame), 60) << "the light shades the sphere";
     EXPECT_EQ(ReadFile(slices.frame), ReadFile(whole.frame)) << "the frames differ";
+}
+
+// On the software rasterizer the vertex stage reads its storage blocks of
+// plain elements (points, corner normals and UVs, the corner lists) as
+// buffer textures, whose fetches gather whole texels where a storage
+// block's load goes one lane and one component at a time: the frame is the
+// frame of storage blocks (TESSARINE_VERTEX_STORAGE_TEXELS=0) byte for
+// byte, over whole views and over a slice's range views alike (buffer
+// textures then start inside their buffers).
+TEST_F(PlayerLargeMeshGpuTest, AVertexStageReadingBufferTexturesDrawsTheFrameOfStorageBlocks)
+{
+    const std::string archive = StillSphereArchive(m_folder);
+    const char* const told = "vertex shaders read their storage blocks of plain elements as buffer textures";
+    std::string blocksFrame;
+    for (const char* views : {"", "8192"}) {
+        for (const char* texels : {"0", "1"}) {
+            const std::string run = std::string("texels") + texels + (*views ? "-slices" : "");
+            LargeMeshRun played;
+            {
+                ScopedEnv setting("TESSARINE_VERTEX_STORAGE_TEXELS", texels);
+                ScopedEnv limit("TESS_TEST_STORAGE_VIEW_BYTES", *views ? views : nullptr);
+                played = Play(archive, run);
+            }
+            ASSERT_TRUE(played.ended) << played.output;
+            EXPECT_EQ(played.exitCode, 0) << played.output;
+            ASSERT_FALSE(played.frame.empty()) << played.output;
+            const bool saidSo = (played.output + played.log).find(told) != std::string::npos;
+            EXPECT_EQ(saidSo, *texels == '1') << run << ": " << played.output;
+            if (blocksFrame.empty()) {
+                blocksFrame = ReadFile(played.frame);
+                ASSERT_GT(CoveredPixels(played.frame).size(), 50u) << "the sphere is drawn";
+                EXPECT_GT(ShadingRange(played.frame), 60) << "the light shades the sphere";
+            } else {
+                EXPECT_TRUE(ReadFile(played.frame) == blocksFrame) << run << ": the frame differs";
+            }
+        }
+    }
 }
 
 // A mesh beyond the budget is refused from the counts the reader knows,

@@ -138,7 +138,8 @@ HRESULT EffectPass::ApplyAll(Context* context, bool& outputs)
                 break;
             }
             case ShaderBindingKind::Texture:
-            case ShaderBindingKind::StorageBuffer: {
+            case ShaderBindingKind::StorageBuffer:
+            case ShaderBindingKind::TexelBuffer: {
                 auto* view = static_cast<ShaderResourceView*>(effect->m_variables[source.variable]->Object());
                 context->SetShaderResources(stage, binding.slot, 1, &view);
                 if (source.sampler != EffectBindingSource::kNone && binding.samplerSlot < kSamplerSlots) {

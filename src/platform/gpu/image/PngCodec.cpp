@@ -3,9 +3,14 @@
 #include "platform/gpu/GpuLog.h"
 
 #include <png.h>
+#include <sched.h>
+#include <zlib.h>
 
 #include <csetjmp>
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <thread>
 
 namespace Tessarine::Platform::Gpu {
 
@@ -24,14 +29,6 @@ void ReadBytes(png_structp png, png_bytep out, png_size_t count)
     std::memcpy(out, cursor->data + cursor->pos, count);
     cursor->pos += count;
 }
-
-void WriteBytes(png_structp png, png_bytep data, png_size_t count)
-{
-    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + count);
-}
-
-void Flush(png_structp) {}
 
 void OnError(png_structp png, png_const_charp message)
 {
@@ -88,29 +85,165 @@ bool ReadPng(png_structp png, png_infop info, ReadCursor& cursor, Image& result,
     return true;
 }
 
-bool WritePng(png_structp png, png_infop info, const Image& image, std::vector<png_bytep>& rows,
-              std::vector<uint8_t>& file)
+// The processors this process may run on (its affinity), at least one.
+uint32_t AllowedProcessors()
 {
-    if (setjmp(png_jmpbuf(png))) return false;
-    png_set_write_fn(png, &file, WriteBytes, Flush);
-    int color = image.format == FORMAT_R8_UNORM || image.format == FORMAT_R16_UNORM ? PNG_COLOR_TYPE_GRAY
-                                                                                     : PNG_COLOR_TYPE_RGB_ALPHA;
-    int depth = image.format == FORMAT_R16_UNORM || image.format == FORMAT_R16G16B16A16_UNORM ? 16 : 8;
-    png_set_IHDR(png, info, image.width, image.height, depth, color, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    // One filter for every row (each byte less the one a pixel before) and
-    // the fastest deflate: the same pixels in a file about twice the size,
-    // written three to five times faster than with libpng's choice of
-    // filter per row and its default level, which was a good part of a
-    // saved frame's time (a 1080p frame: about 200 ms against 50).
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-    png_set_compression_level(png, 1);
-    png_write_info(png, info);
-    if (depth == 16) png_set_swap(png);
-    rows.resize(image.height);
-    for (uint32_t y = 0; y < image.height; ++y) rows[y] = const_cast<png_bytep>(image.Row(y));
-    png_write_image(png, rows.data());
-    png_write_end(png, nullptr);
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) return 1;
+    return uint32_t(std::max(1, CPU_COUNT(&allowed)));
+}
+
+void PutWord(std::vector<uint8_t>& out, uint32_t word)
+{
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(word >> shift));
+}
+
+void PutChunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* data, size_t size)
+{
+    PutWord(out, uint32_t(size));
+    const size_t at = out.size();
+    out.insert(out.end(), type, type + 4);
+    if (size) out.insert(out.end(), data, data + size);
+    PutWord(out, uint32_t(crc32(0, out.data() + at, uInt(size + 4))));
+}
+
+// One run of whole rows of the picture, filtered and deflated on its own:
+// raw deflate data that ends on a byte boundary (a sync flush; the last run
+// finishes the stream), and the Adler-32 of the filtered bytes.
+struct PngStrip {
+    uint32_t firstRow = 0, rows = 0;
+    std::vector<uint8_t> deflated;
+    uLong adler = 1;
+    uint64_t filteredBytes = 0;
+    bool ok = false;
+};
+
+// Rows behind their filter byte, the Sub filter (each byte less the one a
+// pixel before; 16-bit samples big-endian first), into `filtered`.
+void FilterRows(const Image& image, uint32_t bytesPerPixel, bool wide, uint32_t firstRow, uint32_t rows,
+                std::vector<uint8_t>& filtered, std::vector<uint8_t>& swapped)
+{
+    const size_t rowBytes = size_t(image.width) * bytesPerPixel;
+    filtered.resize((rowBytes + 1) * rows);
+    swapped.resize(wide ? rowBytes : 0);
+    for (uint32_t r = 0; r < rows; ++r) {
+        const uint8_t* row = image.Row(firstRow + r);
+        if (wide) {
+            for (size_t i = 0; i + 1 < rowBytes; i += 2) {
+                swapped[i] = row[i + 1];
+                swapped[i + 1] = row[i];
+            }
+            row = swapped.data();
+        }
+        uint8_t* out = &filtered[(rowBytes + 1) * r];
+        out[0] = 1;
+        for (size_t i = 0; i < bytesPerPixel && i < rowBytes; ++i) out[1 + i] = row[i];
+        for (size_t i = bytesPerPixel; i < rowBytes; ++i) out[1 + i] = uint8_t(row[i] - row[i - bytesPerPixel]);
+    }
+}
+
+// The strip's rows are filtered a few hundred kilobytes at a time, so that
+// a large picture is never held twice.
+void DeflateStrip(const Image& image, uint32_t bytesPerPixel, bool wide, bool last, PngStrip& strip)
+{
+    z_stream z{};
+    if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
+    const uint64_t rowBytes = uint64_t(image.width) * bytesPerPixel + 1;
+    const uint32_t batch = uint32_t(std::clamp<uint64_t>((256u << 10) / rowBytes, 1, strip.rows));
+    std::vector<uint8_t> filtered, swapped;
+    strip.deflated.clear();
+    bool ok = true, ended = false;
+    for (uint32_t done = 0; ok && done < strip.rows;) {
+        const uint32_t rows = std::min(batch, strip.rows - done);
+        FilterRows(image, bytesPerPixel, wide, strip.firstRow + done, rows, filtered, swapped);
+        done += rows;
+        strip.adler = adler32(strip.adler, filtered.data(), uInt(filtered.size()));
+        strip.filteredBytes += filtered.size();
+        const int flush = done < strip.rows ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;
+        z.next_in = filtered.data();
+        z.avail_in = uInt(filtered.size());
+        for (;;) {
+            const size_t at = strip.deflated.size();
+            strip.deflated.resize(at + (64u << 10));
+            z.next_out = strip.deflated.data() + at;
+            z.avail_out = uInt(strip.deflated.size() - at);
+            const int result = deflate(&z, flush);
+            strip.deflated.resize(strip.deflated.size() - z.avail_out);
+            if (result == Z_STREAM_END) {
+                ended = true;
+                break;
+            }
+            if (result != Z_OK && result != Z_BUF_ERROR) {
+                ok = false;
+                break;
+            }
+            // Done with this batch once deflate leaves room in its output.
+            if (z.avail_out != 0 && z.avail_in == 0) break;
+        }
+    }
+    strip.ok = ok && z.avail_in == 0 && ended == last;
+    deflateEnd(&z);
+}
+
+// A PNG of one IDAT stream, its rows deflated a run at a time on several
+// threads: every filtered row stands alone (one filter for every row, the
+// fastest deflate), so runs deflated apart and joined behind one zlib
+// header, their Adler-32 sums combined, make the same pixels as one
+// stream would. A 1080p frame was a serial 40 ms or more of the saved
+// frame's time.
+bool WritePngFile(const Image& image, std::vector<uint8_t>& file)
+{
+    const bool grey = image.format == FORMAT_R8_UNORM || image.format == FORMAT_R16_UNORM;
+    const bool wide = image.format == FORMAT_R16_UNORM || image.format == FORMAT_R16G16B16A16_UNORM;
+    const uint32_t bytesPerPixel = (grey ? 1u : 4u) * (wide ? 2u : 1u);
+    const uint64_t rowBytes = uint64_t(image.width) * bytesPerPixel + 1;
+    // Runs of a megabyte or more of filtered rows, at most four: the same
+    // file on every machine, deflated on as many of the processors allowed.
+    constexpr uint64_t kStripBytes = 1u << 20;
+    const uint64_t byBytes = std::max<uint64_t>(1, rowBytes * image.height / kStripBytes);
+    const uint32_t count = uint32_t(std::min<uint64_t>({byBytes, 4, image.height}));
+    std::vector<PngStrip> strips(count);
+    for (uint32_t k = 0; k < count; ++k) {
+        strips[k].firstRow = uint32_t(uint64_t(image.height) * k / count);
+        strips[k].rows = uint32_t(uint64_t(image.height) * (k + 1) / count) - strips[k].firstRow;
+    }
+    {
+        const bool apart = AllowedProcessors() > 1;
+        std::vector<std::thread> helpers;
+        for (uint32_t k = 1; k < count; ++k) {
+            if (apart)
+                helpers.emplace_back(DeflateStrip, std::cref(image), bytesPerPixel, wide, k + 1 == count,
+                                     std::ref(strips[k]));
+            else
+                DeflateStrip(image, bytesPerPixel, wide, k + 1 == count, strips[k]);
+        }
+        DeflateStrip(image, bytesPerPixel, wide, count == 1, strips[0]);
+        for (std::thread& helper : helpers) helper.join();
+    }
+    std::vector<uint8_t> stream = {0x78, 0x01};
+    uLong adler = 1;
+    for (const PngStrip& strip : strips) {
+        if (!strip.ok) {
+            GpuLog(2, "PNG: deflate failed");
+            return false;
+        }
+        stream.insert(stream.end(), strip.deflated.begin(), strip.deflated.end());
+        adler = adler32_combine(adler, strip.adler, z_off_t(strip.filteredBytes));
+    }
+    PutWord(stream, uint32_t(adler));
+
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    file.assign(kSignature, kSignature + 8);
+    std::vector<uint8_t> header;
+    PutWord(header, image.width);
+    PutWord(header, image.height);
+    header.insert(header.end(), {uint8_t(wide ? 16 : 8), uint8_t(grey ? 0 : 6), 0, 0, 0});
+    PutChunk(file, "IHDR", header.data(), header.size());
+    // IDAT chunks of at most a megabyte each.
+    for (size_t at = 0; at < stream.size(); at += kStripBytes)
+        PutChunk(file, "IDAT", stream.data() + at, std::min<size_t>(kStripBytes, stream.size() - at));
+    PutChunk(file, "IEND", nullptr, 0);
     return true;
 }
 
@@ -156,17 +289,12 @@ bool EncodePng(const Image& source, std::vector<uint8_t>& file)
         rowsOf = &converted;
     }
     const Image& image = *rowsOf;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        GpuLog(2, "PNG: out of memory");
+    if (image.width == 0 || image.height == 0) {
+        GpuLog(2, "PNG: an empty picture is not written");
         return false;
     }
-    std::vector<png_bytep> rows;
     file.clear();
-    bool ok = WritePng(png, info, image, rows, file);
-    png_destroy_write_struct(&png, &info);
+    const bool ok = WritePngFile(image, file);
     return ok;
 }
 
