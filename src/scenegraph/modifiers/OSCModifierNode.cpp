@@ -7,15 +7,17 @@
 
 namespace Tessarine::Scenegraph {
 
-OSCModifierNode::OSCModifierNode() : m_scale("Scale", 1.0f), m_offset("Offset", 0.0f) {}
+namespace {
 
-int32_t OSCModifierNode::GetEnvelopes(EnvelopeList& out)
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_oSCModifierNodeListed =
+        ListParameterTable("OSCModifierNode", kOSCModifierNodeParameters);
+
+} // namespace
+
+OSCModifierNode::OSCModifierNode()
 {
-    out.PushBack(&m_blendAmount);
-    out.PushBack(&m_scale);
-    out.PushBack(&m_offset);
-    return 3;
-}
+    NameParameters(*this, kOSCModifierNodeParameters);}
 
 void OSCModifierNode::SetAddress(const char* address)
 {
