@@ -5,14 +5,11 @@ namespace Tessarine::Scenegraph {
 namespace {
 
 // Every table listed for the checks that walk them all.
-[[maybe_unused]] const bool g_cameraFocusNodeListed =
-        ListParameterTable("CameraFocusNode", kCameraFocusNodeParameters);
+[[maybe_unused]] const bool g_cameraFocusNodeListed = ListParameterTable("CameraFocusNode", kCameraFocusNodeParameters);
 
 } // namespace
 
-CameraFocusNode::CameraFocusNode()
-{
-    NameParameters(*this, kCameraFocusNodeParameters);}
+CameraFocusNode::CameraFocusNode() { NameParameters(*this, kCameraFocusNodeParameters); }
 
 CameraFocusNode::~CameraFocusNode() = default;
 

@@ -11,8 +11,7 @@ namespace Tessarine::Scenegraph {
 namespace {
 
 // Every table listed for the checks that walk them all.
-[[maybe_unused]] const bool g_cameraNodeListed =
-        ListParameterTable("CameraNode", kCameraNodeParameters);
+[[maybe_unused]] const bool g_cameraNodeListed = ListParameterTable("CameraNode", kCameraNodeParameters);
 
 } // namespace
 

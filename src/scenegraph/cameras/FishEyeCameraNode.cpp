@@ -12,9 +12,7 @@ namespace {
 
 } // namespace
 
-FishEyeCameraNode::FishEyeCameraNode()
-{
-    NameParameters(*this, kFishEyeCameraNodeParameters);}
+FishEyeCameraNode::FishEyeCameraNode() { NameParameters(*this, kFishEyeCameraNodeParameters); }
 
 FishEyeCameraNode::~FishEyeCameraNode() = default;
 

@@ -11,8 +11,7 @@ namespace Tessarine::Scenegraph {
 namespace {
 
 // Every table listed for the checks that walk them all.
-[[maybe_unused]] const bool g_nCAMCameraNodeListed =
-        ListParameterTable("NCAMCameraNode", kNCAMCameraNodeParameters);
+[[maybe_unused]] const bool g_nCAMCameraNodeListed = ListParameterTable("NCAMCameraNode", kNCAMCameraNodeParameters);
 
 } // namespace
 
@@ -31,10 +30,7 @@ Core::NCAMManager::BaseNCAMInstance* FirstInstance()
 
 } // namespace
 
-NCAMCameraNode::NCAMCameraNode()
-{
-    NameParameters(*this, kNCAMCameraNodeParameters);
-}
+NCAMCameraNode::NCAMCameraNode() { NameParameters(*this, kNCAMCameraNodeParameters); }
 
 NCAMCameraNode::~NCAMCameraNode() = default;
 

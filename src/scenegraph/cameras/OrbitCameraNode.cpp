@@ -7,8 +7,7 @@ namespace Tessarine::Scenegraph {
 namespace {
 
 // Every table listed for the checks that walk them all.
-[[maybe_unused]] const bool g_orbitCameraNodeListed =
-        ListParameterTable("OrbitCameraNode", kOrbitCameraNodeParameters);
+[[maybe_unused]] const bool g_orbitCameraNodeListed = ListParameterTable("OrbitCameraNode", kOrbitCameraNodeParameters);
 
 } // namespace
 
@@ -26,9 +25,7 @@ Core::Vector3 NormalisedUnlessZero(Core::Vector3 v)
 
 } // namespace
 
-OrbitCameraNode::OrbitCameraNode()
-{
-    NameParameters(*this, kOrbitCameraNodeParameters);}
+OrbitCameraNode::OrbitCameraNode() { NameParameters(*this, kOrbitCameraNodeParameters); }
 
 OrbitCameraNode::~OrbitCameraNode() = default;
 

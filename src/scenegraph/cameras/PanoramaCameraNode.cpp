@@ -14,10 +14,7 @@ namespace {
 
 } // namespace
 
-PanoramaCameraNode::PanoramaCameraNode()
-{
-    NameParameters(*this, kPanoramaCameraNodeParameters);
-}
+PanoramaCameraNode::PanoramaCameraNode() { NameParameters(*this, kPanoramaCameraNodeParameters); }
 
 PanoramaCameraNode::~PanoramaCameraNode() = default;
 

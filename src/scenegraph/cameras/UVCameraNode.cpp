@@ -5,13 +5,11 @@ namespace Tessarine::Scenegraph {
 namespace {
 
 // Every table listed for the checks that walk them all.
-[[maybe_unused]] const bool g_uVCameraNodeListed =
-        ListParameterTable("UVCameraNode", kUVCameraNodeParameters);
+[[maybe_unused]] const bool g_uVCameraNodeListed = ListParameterTable("UVCameraNode", kUVCameraNodeParameters);
 
 } // namespace
 
-UVCameraNode::UVCameraNode()
-    : m_objectNodes("Object Nodes")
+UVCameraNode::UVCameraNode() : m_objectNodes("Object Nodes")
 {
     NameParameters(*this, kUVCameraNodeParameters);
     m_objectNodes.AddAcceptedType(kObjectNodeTypeId);

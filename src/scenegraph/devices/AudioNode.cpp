@@ -5,14 +5,11 @@ namespace Tessarine::Scenegraph {
 namespace {
 
 // Every table listed for the checks that walk them all.
-[[maybe_unused]] const bool g_audioNodeListed =
-        ListParameterTable("AudioNode", kAudioNodeParameters);
+[[maybe_unused]] const bool g_audioNodeListed = ListParameterTable("AudioNode", kAudioNodeParameters);
 
 } // namespace
 
-AudioNode::AudioNode()
-{
-    NameParameters(*this, kAudioNodeParameters);}
+AudioNode::AudioNode() { NameParameters(*this, kAudioNodeParameters); }
 
 uint32_t AudioNode::GetTypeId() const { return kTypeId; }
 

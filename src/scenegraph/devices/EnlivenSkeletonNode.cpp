@@ -31,8 +31,7 @@ const char* const EnlivenSkeletonNode::kJointNames[kNumJoints] = {
     "LeftHand",      "Head",       "Neck",         "Spine3",    "Spine2",       "Spine1",  "Spine",
 };
 
-EnlivenSkeletonNode::EnlivenSkeletonNode()
-    : WithParameters(kJointNames)
+EnlivenSkeletonNode::EnlivenSkeletonNode() : WithParameters(kJointNames)
 {
     NameParameters(*this, kEnlivenSkeletonNodeParameters);
     // Its scale envelope carries no name of its own.

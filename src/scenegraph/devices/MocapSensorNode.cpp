@@ -7,15 +7,11 @@ namespace Tessarine::Scenegraph {
 namespace {
 
 // Every table listed for the checks that walk them all.
-[[maybe_unused]] const bool g_mocapSensorNodeListed =
-        ListParameterTable("MocapSensorNode", kMocapSensorNodeParameters);
+[[maybe_unused]] const bool g_mocapSensorNodeListed = ListParameterTable("MocapSensorNode", kMocapSensorNodeParameters);
 
 } // namespace
 
-MocapSensorNode::MocapSensorNode()
-{
-    NameParameters(*this, kMocapSensorNodeParameters);
-}
+MocapSensorNode::MocapSensorNode() { NameParameters(*this, kMocapSensorNodeParameters); }
 
 void MocapSensorNode::Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager)
 {

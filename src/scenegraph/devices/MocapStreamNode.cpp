@@ -10,8 +10,7 @@ namespace Tessarine::Scenegraph {
 namespace {
 
 // Every table listed for the checks that walk them all.
-[[maybe_unused]] const bool g_mocapStreamNodeListed =
-        ListParameterTable("MocapStreamNode", kMocapStreamNodeParameters);
+[[maybe_unused]] const bool g_mocapStreamNodeListed = ListParameterTable("MocapStreamNode", kMocapStreamNodeParameters);
 
 } // namespace
 
@@ -38,10 +37,7 @@ float Unwrapped(float a, float reference)
 
 } // namespace
 
-MocapStreamNode::MocapStreamNode()
-{
-    NameParameters(*this, kMocapStreamNodeParameters);
-}
+MocapStreamNode::MocapStreamNode() { NameParameters(*this, kMocapStreamNodeParameters); }
 
 MocapStreamNode::~MocapStreamNode() = default;
 

@@ -12,8 +12,7 @@ namespace Tessarine::Scenegraph {
 namespace {
 
 // Every table listed for the checks that walk them all.
-[[maybe_unused]] const bool g_mousePickerNodeListed =
-        ListParameterTable("MousePickerNode", kMousePickerNodeParameters);
+[[maybe_unused]] const bool g_mousePickerNodeListed = ListParameterTable("MousePickerNode", kMousePickerNodeParameters);
 
 } // namespace
 
@@ -28,10 +27,7 @@ float Component(const Core::Vector3& v, int32_t axis) { return axis == 0 ? v.x :
 
 } // namespace
 
-MousePickerNode::MousePickerNode()
-{
-    NameParameters(*this, kMousePickerNodeParameters);
-}
+MousePickerNode::MousePickerNode() { NameParameters(*this, kMousePickerNodeParameters); }
 
 MousePickerNode::~MousePickerNode() = default;
 

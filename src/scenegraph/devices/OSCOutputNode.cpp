@@ -8,8 +8,7 @@ namespace Tessarine::Scenegraph {
 namespace {
 
 // Every table listed for the checks that walk them all.
-[[maybe_unused]] const bool g_oSCOutputNodeListed =
-        ListParameterTable("OSCOutputNode", kOSCOutputNodeParameters);
+[[maybe_unused]] const bool g_oSCOutputNodeListed = ListParameterTable("OSCOutputNode", kOSCOutputNodeParameters);
 
 } // namespace
 

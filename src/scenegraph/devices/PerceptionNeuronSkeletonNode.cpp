@@ -37,8 +37,7 @@ const char* const PerceptionNeuronSkeletonNode::kJointNames[kNumJoints] = {
 };
 
 PerceptionNeuronSkeletonNode::PerceptionNeuronSkeletonNode()
-    : WithParameters(kJointNames)
-    , m_mocapStream("Mocap Stream")
+    : WithParameters(kJointNames), m_mocapStream("Mocap Stream")
 {
     NameParameters(*this, kPerceptionNeuronSkeletonNodeParameters);
     m_mocapStream.AddAcceptedType(MocapStreamNode::kTypeId);

@@ -39,6 +39,9 @@ inline constexpr PerceptionNeuronSkeletonNodeParameter kPerceptionNeuronSkeleton
         Listed<PerceptionNeuronSkeletonNode>(&PerceptionNeuronSkeletonNode::m_inputSkeletonScale),
         PerceptionNeuronSkeletonNodeParameter{&PerceptionNeuronSkeletonNode::m_skeletonValid, "Skeleton Valid", "0"},
 };
-constexpr const auto& ParametersOf(const PerceptionNeuronSkeletonNode*) { return kPerceptionNeuronSkeletonNodeParameters; }
+constexpr const auto& ParametersOf(const PerceptionNeuronSkeletonNode*)
+{
+    return kPerceptionNeuronSkeletonNodeParameters;
+}
 
 } // namespace Tessarine::Scenegraph

@@ -27,8 +27,7 @@ namespace Tessarine::Scenegraph {
 namespace {
 
 // Every table listed for the checks that walk them all.
-[[maybe_unused]] const bool g_rSSFeedNodeListed =
-        ListParameterTable("RSSFeedNode", kRSSFeedNodeParameters);
+[[maybe_unused]] const bool g_rSSFeedNodeListed = ListParameterTable("RSSFeedNode", kRSSFeedNodeParameters);
 
 } // namespace
 
@@ -68,9 +67,7 @@ std::string TemporaryPath(const std::string& path)
 
 } // namespace
 
-RSSFeedNode::RSSFeedNode()
-    : m_timeSourceInput("Time Source Node", 1)
-    , m_http(std::make_unique<Core::HttpClient>())
+RSSFeedNode::RSSFeedNode() : m_timeSourceInput("Time Source Node", 1), m_http(std::make_unique<Core::HttpClient>())
 {
     NameParameters(*this, kRSSFeedNodeParameters);
     m_timeSourceInput.AddAcceptedType(ClockTimeModifierNode::kTypeId);

@@ -20,9 +20,7 @@ namespace {
 
 } // namespace
 
-RSSTextSelectorNode::RSSTextSelectorNode()
-    : m_feedInput("RSS Feed", 1)
-    , m_timeSourceInput("Time Source Node", 1)
+RSSTextSelectorNode::RSSTextSelectorNode() : m_feedInput("RSS Feed", 1), m_timeSourceInput("Time Source Node", 1)
 {
     NameParameters(*this, kRSSTextSelectorNodeParameters);
     m_feedInput.AddAcceptedType(RSSFeedNode::kTypeId);

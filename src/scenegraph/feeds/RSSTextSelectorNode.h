@@ -22,7 +22,8 @@ namespace Tessarine::Scenegraph {
 class RSSFeedNode;
 struct FeedClock;
 
-class RSSTextSelectorNode : public WithParameters<RSSTextSelectorNode, TextStringNode, BaseNode>, public ClockTimeSource {
+class RSSTextSelectorNode : public WithParameters<RSSTextSelectorNode, TextStringNode, BaseNode>,
+                            public ClockTimeSource {
 public:
     static constexpr uint32_t kPrime = 1601;
     static constexpr uint32_t kTypeId = TextStringNode::kTypeId * kPrime;

@@ -14,9 +14,7 @@ namespace {
 
 } // namespace
 
-TwitterSearchNode::TwitterSearchNode()
-{
-    NameParameters(*this, kTwitterSearchNodeParameters);}
+TwitterSearchNode::TwitterSearchNode() { NameParameters(*this, kTwitterSearchNodeParameters); }
 
 TwitterSearchNode::~TwitterSearchNode()
 {

@@ -10,9 +10,7 @@ namespace {
 
 } // namespace
 
-ExecuteChildrenNode::ExecuteChildrenNode()
-{
-    NameParameters(*this, kExecuteChildrenNodeParameters);}
+ExecuteChildrenNode::ExecuteChildrenNode() { NameParameters(*this, kExecuteChildrenNodeParameters); }
 
 ExecuteChildrenNode::~ExecuteChildrenNode() = default;
 

@@ -7,8 +7,7 @@ namespace Tessarine::Scenegraph {
 namespace {
 
 // Every table listed for the checks that walk them all.
-[[maybe_unused]] const bool g_selectChildNodeListed =
-        ListParameterTable("SelectChildNode", kSelectChildNodeParameters);
+[[maybe_unused]] const bool g_selectChildNodeListed = ListParameterTable("SelectChildNode", kSelectChildNodeParameters);
 
 } // namespace
 
@@ -18,9 +17,7 @@ constexpr const char* kSource = "SelectChildNode";
 
 } // namespace
 
-SelectChildNode::SelectChildNode()
-{
-    NameParameters(*this, kSelectChildNodeParameters);}
+SelectChildNode::SelectChildNode() { NameParameters(*this, kSelectChildNodeParameters); }
 
 SelectChildNode::~SelectChildNode() = default;
 

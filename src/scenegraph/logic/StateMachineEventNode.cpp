@@ -10,9 +10,7 @@ namespace {
 
 } // namespace
 
-StateMachineEventNode::StateMachineEventNode()
-{
-    NameParameters(*this, kStateMachineEventNodeParameters);}
+StateMachineEventNode::StateMachineEventNode() { NameParameters(*this, kStateMachineEventNodeParameters); }
 
 StateMachineEventNode::~StateMachineEventNode() = default;
 

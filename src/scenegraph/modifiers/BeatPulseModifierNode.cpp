@@ -20,10 +20,7 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 }
 
-BeatPulseModifierNode::BeatPulseModifierNode()
-{
-    NameParameters(*this, kBeatPulseModifierNodeParameters);
-}
+BeatPulseModifierNode::BeatPulseModifierNode() { NameParameters(*this, kBeatPulseModifierNodeParameters); }
 
 void BeatPulseModifierNode::Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager)
 {

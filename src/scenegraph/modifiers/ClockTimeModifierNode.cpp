@@ -54,8 +54,7 @@ void FromTm(const std::tm& tm, int32_t milliseconds, ClockTimeModifierNode::Cloc
 
 } // namespace
 
-ClockTimeModifierNode::ClockTimeModifierNode()
-    : m_timeSourceNode("Time Source Node")
+ClockTimeModifierNode::ClockTimeModifierNode() : m_timeSourceNode("Time Source Node")
 {
     NameParameters(*this, kClockTimeModifierNodeParameters);
 }

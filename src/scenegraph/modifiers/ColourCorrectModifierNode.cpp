@@ -16,10 +16,7 @@ namespace {
 
 } // namespace
 
-ColourCorrectModifierNode::ColourCorrectModifierNode()
-{
-    NameParameters(*this, kColourCorrectModifierNodeParameters);
-}
+ColourCorrectModifierNode::ColourCorrectModifierNode() { NameParameters(*this, kColourCorrectModifierNodeParameters); }
 
 uint32_t ColourCorrectModifierNode::GetTypeId() const { return kTypeId; }
 

@@ -15,10 +15,7 @@ namespace {
 
 } // namespace
 
-ContinuousModifierNode::ContinuousModifierNode()
-{
-    NameParameters(*this, kContinuousModifierNodeParameters);
-}
+ContinuousModifierNode::ContinuousModifierNode() { NameParameters(*this, kContinuousModifierNodeParameters); }
 
 void ContinuousModifierNode::Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager)
 {

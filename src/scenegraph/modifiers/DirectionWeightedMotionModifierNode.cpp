@@ -32,8 +32,7 @@ void Store(float* to, const Core::Vector3& v)
 } // namespace
 
 DirectionWeightedMotionModifierNode::DirectionWeightedMotionModifierNode()
-    : m_trackedNode("Tracked Node", 1)
-    , m_directionController("Direction Controller", 1)
+    : m_trackedNode("Tracked Node", 1), m_directionController("Direction Controller", 1)
 {
     NameParameters(*this, kDirectionWeightedMotionModifierNodeParameters);
     m_directionController.AddAcceptedType(Node::kTypeId);

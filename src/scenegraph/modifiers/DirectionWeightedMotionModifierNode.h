@@ -8,7 +8,8 @@
 
 namespace Tessarine::Scenegraph {
 
-class DirectionWeightedMotionModifierNode : public WithParameters<DirectionWeightedMotionModifierNode, BaseModifierNode> {
+class DirectionWeightedMotionModifierNode
+    : public WithParameters<DirectionWeightedMotionModifierNode, BaseModifierNode> {
 public:
     DirectionWeightedMotionModifierNode();
     ~DirectionWeightedMotionModifierNode() override = default;
@@ -40,11 +41,17 @@ public:
 using DirectionWeightedMotionModifierNodeParameter = Parameter<DirectionWeightedMotionModifierNode>;
 inline constexpr DirectionWeightedMotionModifierNodeParameter kDirectionWeightedMotionModifierNodeParameters[] = {
         DirectionWeightedMotionModifierNodeParameter{&DirectionWeightedMotionModifierNode::m_scale, "Scale", "1"},
-        DirectionWeightedMotionModifierNodeParameter{&DirectionWeightedMotionModifierNode::m_coneAngle, "Cone Angle", "0.3"},
-        DirectionWeightedMotionModifierNodeParameter{&DirectionWeightedMotionModifierNode::m_maxSpeed, "Max Speed", "1"},
+        DirectionWeightedMotionModifierNodeParameter{&DirectionWeightedMotionModifierNode::m_coneAngle, "Cone Angle",
+                                                     "0.3"},
+        DirectionWeightedMotionModifierNodeParameter{&DirectionWeightedMotionModifierNode::m_maxSpeed, "Max Speed",
+                                                     "1"},
         DirectionWeightedMotionModifierNodeParameter{&DirectionWeightedMotionModifierNode::m_decay, "Decay", "1"},
-        DirectionWeightedMotionModifierNodeParameter{&DirectionWeightedMotionModifierNode::m_smoothing, "Smoothing", "0.3"},
+        DirectionWeightedMotionModifierNodeParameter{&DirectionWeightedMotionModifierNode::m_smoothing, "Smoothing",
+                                                     "0.3"},
 };
-constexpr const auto& ParametersOf(const DirectionWeightedMotionModifierNode*) { return kDirectionWeightedMotionModifierNodeParameters; }
+constexpr const auto& ParametersOf(const DirectionWeightedMotionModifierNode*)
+{
+    return kDirectionWeightedMotionModifierNodeParameters;
+}
 
 } // namespace Tessarine::Scenegraph

@@ -10,8 +10,7 @@ namespace {
 
 } // namespace
 
-ExtractorModifierNode::ExtractorModifierNode()
-    : m_sourceNode("Source Node", 1)
+ExtractorModifierNode::ExtractorModifierNode() : m_sourceNode("Source Node", 1)
 {
     NameParameters(*this, kExtractorModifierNodeParameters);
 }

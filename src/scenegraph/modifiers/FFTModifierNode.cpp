@@ -13,16 +13,11 @@ namespace Tessarine::Scenegraph {
 namespace {
 
 // Every table listed for the checks that walk them all.
-[[maybe_unused]] const bool g_fFTModifierNodeListed =
-        ListParameterTable("FFTModifierNode", kFFTModifierNodeParameters);
+[[maybe_unused]] const bool g_fFTModifierNodeListed = ListParameterTable("FFTModifierNode", kFFTModifierNodeParameters);
 
 } // namespace
 
-FFTModifierNode::FFTModifierNode()
-    : m_sound("Sound", 1)
-{
-    NameParameters(*this, kFFTModifierNodeParameters);
-}
+FFTModifierNode::FFTModifierNode() : m_sound("Sound", 1) { NameParameters(*this, kFFTModifierNodeParameters); }
 
 int32_t FFTModifierNode::GetNodeInputs(NodeInputList& out)
 {

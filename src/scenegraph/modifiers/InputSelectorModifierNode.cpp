@@ -15,10 +15,10 @@ namespace {
 
 } // namespace
 
-InputSelectorModifierNode::InputSelectorModifierNode()
-    : m_inputs("Inputs")
+InputSelectorModifierNode::InputSelectorModifierNode() : m_inputs("Inputs")
 {
-    NameParameters(*this, kInputSelectorModifierNodeParameters);}
+    NameParameters(*this, kInputSelectorModifierNodeParameters);
+}
 
 uint32_t InputSelectorModifierNode::GetTypeId() const { return kTypeId; }
 

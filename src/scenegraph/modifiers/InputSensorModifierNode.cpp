@@ -10,9 +10,7 @@ namespace {
 
 } // namespace
 
-InputSensorModifierNode::InputSensorModifierNode()
-{
-    NameParameters(*this, kInputSensorModifierNodeParameters);}
+InputSensorModifierNode::InputSensorModifierNode() { NameParameters(*this, kInputSensorModifierNodeParameters); }
 
 float InputSensorModifierNode::GetReading() const
 {

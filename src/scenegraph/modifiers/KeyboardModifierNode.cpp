@@ -15,10 +15,7 @@ namespace {
 
 } // namespace
 
-KeyboardModifierNode::KeyboardModifierNode()
-{
-    NameParameters(*this, kKeyboardModifierNodeParameters);
-}
+KeyboardModifierNode::KeyboardModifierNode() { NameParameters(*this, kKeyboardModifierNodeParameters); }
 
 void KeyboardModifierNode::OnKeyPress()
 {

@@ -14,10 +14,7 @@ namespace {
 
 } // namespace
 
-MIDIModifierNode::MIDIModifierNode()
-{
-    NameParameters(*this, kMIDIModifierNodeParameters);
-}
+MIDIModifierNode::MIDIModifierNode() { NameParameters(*this, kMIDIModifierNodeParameters); }
 
 float MIDIModifierNode::ReadValue()
 {

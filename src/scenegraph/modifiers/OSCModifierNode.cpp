@@ -10,14 +10,11 @@ namespace Tessarine::Scenegraph {
 namespace {
 
 // Every table listed for the checks that walk them all.
-[[maybe_unused]] const bool g_oSCModifierNodeListed =
-        ListParameterTable("OSCModifierNode", kOSCModifierNodeParameters);
+[[maybe_unused]] const bool g_oSCModifierNodeListed = ListParameterTable("OSCModifierNode", kOSCModifierNodeParameters);
 
 } // namespace
 
-OSCModifierNode::OSCModifierNode()
-{
-    NameParameters(*this, kOSCModifierNodeParameters);}
+OSCModifierNode::OSCModifierNode() { NameParameters(*this, kOSCModifierNodeParameters); }
 
 void OSCModifierNode::SetAddress(const char* address)
 {

@@ -16,8 +16,7 @@ namespace {
 
 } // namespace
 
-ProximityModifierNode::ProximityModifierNode()
-    : m_targetNode("Target Node")
+ProximityModifierNode::ProximityModifierNode() : m_targetNode("Target Node")
 {
     NameParameters(*this, kProximityModifierNodeParameters);
 }

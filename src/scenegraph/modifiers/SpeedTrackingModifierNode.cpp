@@ -17,8 +17,7 @@ namespace {
 
 } // namespace
 
-SpeedTrackingModifierNode::SpeedTrackingModifierNode()
-    : m_trackedNode("Tracked Node", 1)
+SpeedTrackingModifierNode::SpeedTrackingModifierNode() : m_trackedNode("Tracked Node", 1)
 {
     NameParameters(*this, kSpeedTrackingModifierNodeParameters);
 }

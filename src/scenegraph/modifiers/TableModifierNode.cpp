@@ -10,9 +10,7 @@ namespace {
 
 } // namespace
 
-TableModifierNode::TableModifierNode()
-{
-    NameParameters(*this, kTableModifierNodeParameters);}
+TableModifierNode::TableModifierNode() { NameParameters(*this, kTableModifierNodeParameters); }
 
 void TableModifierNode::AddRow(float inLow, float inHigh, float outLow, float outHigh)
 {

@@ -10,8 +10,7 @@ namespace {
 
 } // namespace
 
-TextureResourceModifierNode::TextureResourceModifierNode()
-    : m_texture("Texture")
+TextureResourceModifierNode::TextureResourceModifierNode() : m_texture("Texture")
 {
     NameParameters(*this, kTextureResourceModifierNodeParameters);
 }

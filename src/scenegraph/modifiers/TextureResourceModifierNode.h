@@ -9,7 +9,8 @@
 
 namespace Tessarine::Scenegraph {
 
-class TextureResourceModifierNode : public WithParameters<TextureResourceModifierNode, BaseResourceModifierNode, BaseNode> {
+class TextureResourceModifierNode
+    : public WithParameters<TextureResourceModifierNode, BaseResourceModifierNode, BaseNode> {
 public:
     static constexpr uint32_t kPrime = 1487;
     static constexpr uint32_t kTypeId = BaseResourceModifierNode::kTypeId * kPrime;
@@ -33,6 +34,9 @@ inline constexpr TextureResourceModifierNodeParameter kTextureResourceModifierNo
         TextureResourceModifierNodeParameter{&TextureResourceModifierNode::m_brightness, "Brightness", "1"},
         TextureResourceModifierNodeParameter{&TextureResourceModifierNode::m_contrast, "Contrast", "1"},
 };
-constexpr const auto& ParametersOf(const TextureResourceModifierNode*) { return kTextureResourceModifierNodeParameters; }
+constexpr const auto& ParametersOf(const TextureResourceModifierNode*)
+{
+    return kTextureResourceModifierNodeParameters;
+}
 
 } // namespace Tessarine::Scenegraph

@@ -8,7 +8,8 @@
 
 namespace Tessarine::Scenegraph {
 
-class TriggerableEnvelopeModifierNode : public WithParameters<TriggerableEnvelopeModifierNode, BaseModifierNode, BaseNode> {
+class TriggerableEnvelopeModifierNode
+    : public WithParameters<TriggerableEnvelopeModifierNode, BaseModifierNode, BaseNode> {
 public:
     enum TriggerMode : int32_t { kWhileAbove = 0, kOnChange = 1, kOnRising = 2, kOnFalling = 3 };
 
@@ -36,10 +37,14 @@ using TriggerableEnvelopeModifierNodeParameter = Parameter<TriggerableEnvelopeMo
 inline constexpr TriggerableEnvelopeModifierNodeParameter kTriggerableEnvelopeModifierNodeParameters[] = {
         TriggerableEnvelopeModifierNodeParameter{&TriggerableEnvelopeModifierNode::m_valueEnvelope, "Value", "0"},
         TriggerableEnvelopeModifierNodeParameter{&TriggerableEnvelopeModifierNode::m_trigger, "Trigger", "0"},
-        TriggerableEnvelopeModifierNodeParameter{&TriggerableEnvelopeModifierNode::m_triggerThreshold, "Trigger Threshold", "0.5"},
+        TriggerableEnvelopeModifierNodeParameter{&TriggerableEnvelopeModifierNode::m_triggerThreshold,
+                                                 "Trigger Threshold", "0.5"},
         Listed<TriggerableEnvelopeModifierNode>(&TriggerableEnvelopeModifierNode::m_blendAmount),
         TriggerableEnvelopeModifierNodeParameter{&TriggerableEnvelopeModifierNode::m_scale, "Scale", "1"},
 };
-constexpr const auto& ParametersOf(const TriggerableEnvelopeModifierNode*) { return kTriggerableEnvelopeModifierNodeParameters; }
+constexpr const auto& ParametersOf(const TriggerableEnvelopeModifierNode*)
+{
+    return kTriggerableEnvelopeModifierNodeParameters;
+}
 
 } // namespace Tessarine::Scenegraph

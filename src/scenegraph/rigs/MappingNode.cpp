@@ -11,8 +11,7 @@ namespace Tessarine::Scenegraph {
 namespace {
 
 // Every table listed for the checks that walk them all.
-[[maybe_unused]] const bool g_mappingNodeListed =
-        ListParameterTable("MappingNode", kMappingNodeParameters);
+[[maybe_unused]] const bool g_mappingNodeListed = ListParameterTable("MappingNode", kMappingNodeParameters);
 
 } // namespace
 
@@ -32,10 +31,7 @@ float ViewportAspectRatio()
 
 } // namespace
 
-MappingNode::MappingNode()
-{
-    NameParameters(*this, kMappingNodeParameters);
-}
+MappingNode::MappingNode() { NameParameters(*this, kMappingNodeParameters); }
 
 MappingNode::~MappingNode() = default;
 

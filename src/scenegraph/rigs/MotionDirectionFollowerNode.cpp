@@ -16,8 +16,7 @@ namespace {
 
 } // namespace
 
-MotionDirectionFollowerNode::MotionDirectionFollowerNode()
-    : m_followingNode("Following Node")
+MotionDirectionFollowerNode::MotionDirectionFollowerNode() : m_followingNode("Following Node")
 {
     NameParameters(*this, kMotionDirectionFollowerNodeParameters);
 }

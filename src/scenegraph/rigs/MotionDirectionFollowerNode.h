@@ -32,6 +32,9 @@ using MotionDirectionFollowerNodeParameter = Parameter<MotionDirectionFollowerNo
 inline constexpr MotionDirectionFollowerNodeParameter kMotionDirectionFollowerNodeParameters[] = {
         MotionDirectionFollowerNodeParameter{&MotionDirectionFollowerNode::m_smoothing, "Smoothing", "0"},
 };
-constexpr const auto& ParametersOf(const MotionDirectionFollowerNode*) { return kMotionDirectionFollowerNodeParameters; }
+constexpr const auto& ParametersOf(const MotionDirectionFollowerNode*)
+{
+    return kMotionDirectionFollowerNodeParameters;
+}
 
 } // namespace Tessarine::Scenegraph

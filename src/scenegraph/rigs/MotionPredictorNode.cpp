@@ -15,8 +15,7 @@ namespace {
 
 } // namespace
 
-MotionPredictorNode::MotionPredictorNode()
-    : m_followingNode("Following Node")
+MotionPredictorNode::MotionPredictorNode() : m_followingNode("Following Node")
 {
     NameParameters(*this, kMotionPredictorNodeParameters);
 }

@@ -11,15 +11,11 @@ namespace Tessarine::Scenegraph {
 namespace {
 
 // Every table listed for the checks that walk them all.
-[[maybe_unused]] const bool g_pointArrayNodeListed =
-        ListParameterTable("PointArrayNode", kPointArrayNodeParameters);
+[[maybe_unused]] const bool g_pointArrayNodeListed = ListParameterTable("PointArrayNode", kPointArrayNodeParameters);
 
 } // namespace
 
-PointArrayNode::PointArrayNode()
-    : m_pointSources("Point Sources")
-{
-    NameParameters(*this, kPointArrayNodeParameters);}
+PointArrayNode::PointArrayNode() : m_pointSources("Point Sources") { NameParameters(*this, kPointArrayNodeParameters); }
 
 uint32_t PointArrayNode::GetTypeId() const { return kTypeId; }
 

@@ -18,9 +18,7 @@ namespace {
 
 } // namespace
 
-SplineFollowerNode::SplineFollowerNode()
-    : m_splineNode("Spline Node", 1)
-    , m_matrixEntry(new StoredTransform)
+SplineFollowerNode::SplineFollowerNode() : m_splineNode("Spline Node", 1), m_matrixEntry(new StoredTransform)
 {
     NameParameters(*this, kSplineFollowerNodeParameters);
     m_splineNode.AddAcceptedType(SplineNode::kTypeId);

@@ -15,9 +15,7 @@ namespace {
 
 using Scenegraph::TextureResourceModifierNode;
 
-TextureBlenderNode::TextureBlenderNode()
-    : m_textures("Textures")
-    , m_projectionCamera("Projection Camera")
+TextureBlenderNode::TextureBlenderNode() : m_textures("Textures"), m_projectionCamera("Projection Camera")
 {
     Scenegraph::NameParameters(*this, kTextureBlenderNodeParameters);
     m_textures.AddAcceptedType(TextureResourceModifierNode::kPrime);

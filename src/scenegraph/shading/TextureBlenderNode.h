@@ -12,7 +12,8 @@
 
 namespace Tessarine::TessarineResource {
 
-class TextureBlenderNode : public Scenegraph::WithParameters<TextureBlenderNode, Scenegraph::BaseResourceModifierNode, Scenegraph::BaseNode> {
+class TextureBlenderNode : public Scenegraph::WithParameters<TextureBlenderNode, Scenegraph::BaseResourceModifierNode,
+                                                             Scenegraph::BaseNode> {
 public:
     static constexpr uint32_t kPrime = 1471;
     static constexpr uint32_t kTypeId = Scenegraph::BaseNode::kTypeId * kPrime;

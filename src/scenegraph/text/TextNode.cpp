@@ -14,17 +14,14 @@ namespace Tessarine::Scenegraph {
 namespace {
 
 // Every table listed for the checks that walk them all.
-[[maybe_unused]] const bool g_textNodeListed =
-        ListParameterTable("Scenegraph::TextNode", kTextNodeParameters);
+[[maybe_unused]] const bool g_textNodeListed = ListParameterTable("Scenegraph::TextNode", kTextNodeParameters);
 
 } // namespace
 
 static const char* const kSource = "Text\\TextNode";
 
 TextNode::TextNode()
-    : m_textStringNodes("Text String Nodes")
-    , m_material("Material")
-    , m_extrudedMaterial("Extruded Material")
+    : m_textStringNodes("Text String Nodes"), m_material("Material"), m_extrudedMaterial("Extruded Material")
 {
     NameParameters(*this, kTextNodeParameters);
     m_textStringNodes.AddAcceptedType(TextStringNode::kTypeId);

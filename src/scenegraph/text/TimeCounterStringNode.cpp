@@ -13,9 +13,7 @@ namespace {
 
 } // namespace
 
-TimeCounterStringNode::TimeCounterStringNode()
-{
-    NameParameters(*this, kTimeCounterStringNodeParameters);}
+TimeCounterStringNode::TimeCounterStringNode() { NameParameters(*this, kTimeCounterStringNodeParameters); }
 
 void TimeCounterStringNode::Update(BaseNode*, RenderContext*, BaseRenderManager*) { FormatCounter(); }
 

@@ -17,7 +17,9 @@ namespace {
 
 ValueTextStringNode::ValueTextStringNode()
 {
-    NameParameters(*this, kValueTextStringNodeParameters); m_value.SetFlagWord(1); }
+    NameParameters(*this, kValueTextStringNodeParameters);
+    m_value.SetFlagWord(1);
+}
 
 const char16_t* ValueTextStringNode::GetText()
 {

@@ -9,8 +9,7 @@ namespace Tessarine::Scenegraph {
 namespace {
 
 // Every table listed for the checks that walk them all.
-[[maybe_unused]] const bool g_jumpToTimeNodeListed =
-        ListParameterTable("JumpToTimeNode", kJumpToTimeNodeParameters);
+[[maybe_unused]] const bool g_jumpToTimeNodeListed = ListParameterTable("JumpToTimeNode", kJumpToTimeNodeParameters);
 
 } // namespace
 
@@ -20,9 +19,7 @@ constexpr float kActiveThreshold = 0.001f;
 
 } // namespace
 
-JumpToTimeNode::JumpToTimeNode()
-{
-    NameParameters(*this, kJumpToTimeNodeParameters);}
+JumpToTimeNode::JumpToTimeNode() { NameParameters(*this, kJumpToTimeNodeParameters); }
 
 JumpToTimeNode::~JumpToTimeNode() = default;
 

@@ -7,8 +7,7 @@ namespace Tessarine::Scenegraph {
 namespace {
 
 // Every table listed for the checks that walk them all.
-[[maybe_unused]] const bool g_loopTimeNodeListed =
-        ListParameterTable("LoopTimeNode", kLoopTimeNodeParameters);
+[[maybe_unused]] const bool g_loopTimeNodeListed = ListParameterTable("LoopTimeNode", kLoopTimeNodeParameters);
 
 } // namespace
 
@@ -18,9 +17,7 @@ constexpr float kLoopTimeActiveThreshold = 0.001f;
 
 } // namespace
 
-LoopTimeNode::LoopTimeNode()
-{
-    NameParameters(*this, kLoopTimeNodeParameters);}
+LoopTimeNode::LoopTimeNode() { NameParameters(*this, kLoopTimeNodeParameters); }
 
 LoopTimeNode::~LoopTimeNode() = default;
 

@@ -10,8 +10,7 @@ namespace Tessarine::Scenegraph {
 namespace {
 
 // Every table listed for the checks that walk them all.
-[[maybe_unused]] const bool g_timeStretchNodeListed =
-        ListParameterTable("TimeStretchNode", kTimeStretchNodeParameters);
+[[maybe_unused]] const bool g_timeStretchNodeListed = ListParameterTable("TimeStretchNode", kTimeStretchNodeParameters);
 
 } // namespace
 
