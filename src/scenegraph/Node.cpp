@@ -160,6 +160,8 @@ int32_t Node::GetNodeInputs(NodeInputList& out)
     return 3 + BaseNode::GetNodeInputs(out);
 }
 
+// No table: what it lists depends on the node's state (none while stored
+// transforms stand in for the nine channels).
 int32_t Node::GetEnvelopes(EnvelopeList& out)
 {
     if (m_useStoredTransforms)

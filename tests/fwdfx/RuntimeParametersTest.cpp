@@ -11,6 +11,7 @@
 #include "d3d11/ShaderTestSupport.h"
 #include "fwd/render/BaseShader.h"
 #include "fxbase/application/Node.h"
+#include "fxbase/effect/BaseNodeTypes.h"
 #include "fxbase/effect/Effect.h"
 #include "fxbase/effect/PropertyRows.h"
 #include "scenegraph/Node.h"
@@ -616,10 +617,20 @@ protected:
             if (classes.insert(row.m_className).second)
                 s_types.push_back(
                         BuiltType{row.m_className, Core::Ref<FXBase::Node>(FwdFX::CreateBuiltNode(row.m_className))});
+        for (int32_t i = 0; i < FXBase::kNumBaseNodeTypes; ++i)
+            if (const FXBase::BaseNodeType* type = FXBase::GetBaseNodeType(i); type && type->m_create)
+                s_baseTypes.push_back(BuiltType{type->m_name, Core::Ref<FXBase::Node>(type->m_create())});
     }
-    static void TearDownTestSuite() { s_types.clear(); }
+    static void TearDownTestSuite()
+    {
+        s_types.clear();
+        s_baseTypes.clear();
+    }
 
     static inline std::vector<BuiltType> s_types;
+    // The document model's own node types (modifiers, time and logic
+    // nodes), whose run-time nodes list their envelopes through tables too.
+    static inline std::vector<BuiltType> s_baseTypes;
 };
 
 } // namespace
@@ -661,8 +672,13 @@ TEST_F(RuntimeParameters, EveryRowsParameterIsListedByItsNodeAndDefaultsDifferOn
 // count listed.
 TEST_F(RuntimeParameters, EveryNodeListsTheRowsOfItsClassTableInRowOrder)
 {
+    std::vector<const BuiltType*> built;
+    for (const BuiltType& row : s_types) built.push_back(&row);
+    for (const BuiltType& row : s_baseTypes) built.push_back(&row);
     size_t layered = 0;
-    for (const BuiltType& row : s_types) {
+    std::set<std::string> walked;
+    for (const BuiltType* each : built) {
+        const BuiltType& row = *each;
         auto* type = dynamic_cast<FXBase::Effect*>(row.m_node.Get());
         Scenegraph::BaseNode* runtime = type ? type->GetRuntimeNode() : nullptr;
         if (!runtime) continue;
@@ -678,6 +694,7 @@ TEST_F(RuntimeParameters, EveryNodeListsTheRowsOfItsClassTableInRowOrder)
             ASSERT_LE(first + rows.GetCount(), all.GetCount()) << where << ": the table's envelopes are not all listed";
             for (uint32_t i = 0; i < rows.GetCount(); ++i)
                 EXPECT_EQ(all[first + i], rows[i]) << where << ": row " << i << " is not listed in row order";
+            walked.insert(table.m_class);
             if (table.m_listsAfterBase) {
                 ++layered;
                 EXPECT_EQ(first + rows.GetCount(), all.GetCount()) << where << ": something is listed after the table";
@@ -685,6 +702,8 @@ TEST_F(RuntimeParameters, EveryNodeListsTheRowsOfItsClassTableInRowOrder)
         }
     }
     EXPECT_GT(layered, 0u);
+    // The modifiers are base node types: a table of theirs is walked here.
+    EXPECT_TRUE(walked.count("AccumulatorModifierNode"));
 }
 
 TEST_F(RuntimeParameters, NoTableNamesAParameterTwiceOrFeedsAVariableTwice)

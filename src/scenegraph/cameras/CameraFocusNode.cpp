@@ -2,18 +2,17 @@
 
 namespace Tessarine::Scenegraph {
 
-CameraFocusNode::CameraFocusNode() : m_focusRange("Focus Range", 8.0f), m_dofAmount("DOF Amount", 1.0f) {}
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_cameraFocusNodeListed = ListParameterTable("CameraFocusNode", kCameraFocusNodeParameters);
+
+} // namespace
+
+CameraFocusNode::CameraFocusNode() { NameParameters(*this, kCameraFocusNodeParameters); }
 
 CameraFocusNode::~CameraFocusNode() = default;
 
 uint32_t CameraFocusNode::GetTypeId() const { return kTypeId; }
-
-int32_t CameraFocusNode::GetEnvelopes(EnvelopeList& out)
-{
-    const int32_t count = Node::GetEnvelopes(out);
-    out.PushBack(&m_focusRange);
-    out.PushBack(&m_dofAmount);
-    return count + 2;
-}
 
 } // namespace Tessarine::Scenegraph

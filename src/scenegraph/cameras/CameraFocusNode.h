@@ -4,10 +4,11 @@
 // origin and this node's "Focus Range" and "DOF Amount".
 
 #include "scenegraph/Node.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Scenegraph {
 
-class CameraFocusNode : public Node {
+class CameraFocusNode : public WithParameters<CameraFocusNode, Node> {
 public:
     static constexpr uint32_t kPrime = 233;
     static constexpr uint32_t kTypeId = Node::kTypeId * kPrime;
@@ -16,11 +17,16 @@ public:
     ~CameraFocusNode() override;
 
     uint32_t GetTypeId() const override;
-    // Node's envelopes, then "Focus Range" and "DOF Amount".
-    int32_t GetEnvelopes(EnvelopeList& out) override;
 
     Envelope m_focusRange;
     Envelope m_dofAmount;
 };
+
+using CameraFocusNodeParameter = Parameter<CameraFocusNode>;
+inline constexpr CameraFocusNodeParameter kCameraFocusNodeParameters[] = {
+        CameraFocusNodeParameter{&CameraFocusNode::m_focusRange, "Focus Range", "8"},
+        CameraFocusNodeParameter{&CameraFocusNode::m_dofAmount, "DOF Amount", "1"},
+};
+constexpr const auto& ParametersOf(const CameraFocusNode*) { return kCameraFocusNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

@@ -10,6 +10,13 @@ namespace Tessarine::Scenegraph {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_cameraNodeListed = ListParameterTable("CameraNode", kCameraNodeParameters);
+
+} // namespace
+
+namespace {
+
 constexpr const char* kSource = "CameraNode";
 constexpr double kDegreesToRadians = 0.017453292519943295;
 constexpr float kMinimumOrthographicZoom = 0.001f;
@@ -17,16 +24,8 @@ constexpr float kMinimumOrthographicZoom = 0.001f;
 } // namespace
 
 CameraNode::CameraNode()
-    : m_zoom("Zoom", 3.0f),
-      m_fieldOfViewY("Field Of View Y", 60.0f),
-      m_focalPlaneDistance("Focal Plane Distance", 10.0f),
-      m_focalRange("Focal Range", 8.0f),
-      m_focalBluriness("Focal Bluriness", 1.0f),
-      m_priority("Priority", 0.0f),
-      m_aspectRatio("Aspect Ratio", 1.7777778f),
-      m_filmOffsetX("Film Offset X", 0.0f),
-      m_filmOffsetY("Film Offset Y", 0.0f)
 {
+    NameParameters(*this, kCameraNodeParameters);
     m_targetNodeInput.SetFlag(1);
 }
 
@@ -43,15 +42,6 @@ void CameraNode::ResetInstanceCounts(BaseNode* parent)
             m_goalNode = target;
     }
     BaseNode::ResetInstanceCounts(parent);
-}
-
-int32_t CameraNode::GetEnvelopes(EnvelopeList& out)
-{
-    const int32_t count = Node::GetEnvelopes(out);
-    for (Envelope* e : {&m_zoom, &m_fieldOfViewY, &m_focalPlaneDistance, &m_focalRange, &m_focalBluriness,
-                        &m_priority, &m_aspectRatio, &m_filmOffsetX, &m_filmOffsetY})
-        out.PushBack(e);
-    return count + 9;
 }
 
 void CameraNode::CopyTo(BaseNode* destination)

@@ -10,10 +10,11 @@
 #include "scenegraph/cameras/BaseCameraNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/cameras/ProjectionGuard.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Scenegraph {
 
-class CameraNode : public BaseCameraNode {
+class CameraNode : public WithParameters<CameraNode, BaseCameraNode, Node> {
 public:
     static constexpr uint32_t kPrime = 5;
     static constexpr uint32_t kTypeId = BaseCameraNode::kTypeId * kPrime;
@@ -24,8 +25,6 @@ public:
     uint32_t GetTypeId() const override;
     // Caches the look-at target from "Target Node", then BaseNode's.
     void ResetInstanceCounts(BaseNode* parent) override;
-    // Node's envelopes, then the nine camera envelopes.
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     // Node's copy; the destination's "Zoom" shares this camera's track.
     void CopyTo(BaseNode* destination) override;
     float* GetDepthOfField(float* out, float time) override;
@@ -67,5 +66,19 @@ public:
 protected:
     ProjectionGuard m_projectionGuard;
 };
+
+using CameraNodeParameter = Parameter<CameraNode>;
+inline constexpr CameraNodeParameter kCameraNodeParameters[] = {
+        CameraNodeParameter{&CameraNode::m_zoom, "Zoom", "3"},
+        CameraNodeParameter{&CameraNode::m_fieldOfViewY, "Field Of View Y", "60"},
+        CameraNodeParameter{&CameraNode::m_focalPlaneDistance, "Focal Plane Distance", "10"},
+        CameraNodeParameter{&CameraNode::m_focalRange, "Focal Range", "8"},
+        CameraNodeParameter{&CameraNode::m_focalBluriness, "Focal Bluriness", "1"},
+        CameraNodeParameter{&CameraNode::m_priority, "Priority", "0"},
+        CameraNodeParameter{&CameraNode::m_aspectRatio, "Aspect Ratio", "1.7777778"},
+        CameraNodeParameter{&CameraNode::m_filmOffsetX, "Film Offset X", "0"},
+        CameraNodeParameter{&CameraNode::m_filmOffsetY, "Film Offset Y", "0"},
+};
+constexpr const auto& ParametersOf(const CameraNode*) { return kCameraNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

@@ -4,18 +4,19 @@
 
 namespace Tessarine::Scenegraph {
 
-FishEyeCameraNode::FishEyeCameraNode() : m_angle("Angle", 180.0f) {}
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_fishEyeCameraNodeListed =
+        ListParameterTable("FishEyeCameraNode", kFishEyeCameraNodeParameters);
+
+} // namespace
+
+FishEyeCameraNode::FishEyeCameraNode() { NameParameters(*this, kFishEyeCameraNodeParameters); }
 
 FishEyeCameraNode::~FishEyeCameraNode() = default;
 
 uint32_t FishEyeCameraNode::GetTypeId() const { return kTypeId; }
-
-int32_t FishEyeCameraNode::GetEnvelopes(EnvelopeList& out)
-{
-    const int32_t count = CameraNode::GetEnvelopes(out);
-    out.PushBack(&m_angle);
-    return count + 1;
-}
 
 bool FishEyeCameraNode::UsesViewportAspect() { return false; }
 

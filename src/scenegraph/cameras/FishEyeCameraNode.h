@@ -3,10 +3,11 @@
 // the renderer from six square 90-degree cube-face renders.
 
 #include "scenegraph/cameras/CameraNode.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Scenegraph {
 
-class FishEyeCameraNode : public CameraNode {
+class FishEyeCameraNode : public WithParameters<FishEyeCameraNode, CameraNode> {
 public:
     static constexpr uint32_t kPrime = 2099;
     static constexpr uint32_t kTypeId = BaseCameraNode::kTypeId * kPrime;
@@ -15,8 +16,6 @@ public:
     ~FishEyeCameraNode() override;
 
     uint32_t GetTypeId() const override;
-    // CameraNode's envelopes, then "Angle".
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     bool UsesViewportAspect() override;
     float GetFieldOfViewDegrees() override;
 
@@ -25,5 +24,11 @@ public:
     int32_t m_cubeFaceResolution = 1024;
     Envelope m_angle;
 };
+
+using FishEyeCameraNodeParameter = Parameter<FishEyeCameraNode>;
+inline constexpr FishEyeCameraNodeParameter kFishEyeCameraNodeParameters[] = {
+        FishEyeCameraNodeParameter{&FishEyeCameraNode::m_angle, "Angle", "180"},
+};
+constexpr const auto& ParametersOf(const FishEyeCameraNode*) { return kFishEyeCameraNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

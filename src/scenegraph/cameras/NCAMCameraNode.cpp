@@ -10,6 +10,13 @@ namespace Tessarine::Scenegraph {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_nCAMCameraNodeListed = ListParameterTable("NCAMCameraNode", kNCAMCameraNodeParameters);
+
+} // namespace
+
+namespace {
+
 constexpr const char* kSource = "NCAMCameraNode";
 constexpr double kDegreesToRadians = 0.017453292519943295;
 
@@ -23,27 +30,9 @@ Core::NCAMManager::BaseNCAMInstance* FirstInstance()
 
 } // namespace
 
-NCAMCameraNode::NCAMCameraNode()
-    : m_fieldOfView("Field Of View", 45.0f),
-      m_fovOffset("FOV Offset", 0.0f),
-      m_focalPlaneDistance("Focal Plane Distance", 10.0f),
-      m_focalRange("Focal Range", 8.0f),
-      m_focalBluriness("Focal Bluriness", 1.0f),
-      m_priority("Priority", 0.0f),
-      m_aspectRatio("Aspect Ratio", 1.7777778f)
-{
-}
+NCAMCameraNode::NCAMCameraNode() { NameParameters(*this, kNCAMCameraNodeParameters); }
 
 NCAMCameraNode::~NCAMCameraNode() = default;
-
-int32_t NCAMCameraNode::GetEnvelopes(EnvelopeList& out)
-{
-    const int32_t count = Node::GetEnvelopes(out);
-    for (Envelope* e : {&m_fieldOfView, &m_fovOffset, &m_focalPlaneDistance, &m_focalRange, &m_focalBluriness,
-                        &m_priority, &m_aspectRatio})
-        out.PushBack(e);
-    return count + 7;
-}
 
 const Core::Matrix44& NCAMCameraNode::UpdateTrackingMatrix()
 {

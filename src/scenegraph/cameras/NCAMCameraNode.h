@@ -8,18 +8,17 @@
 #include "scenegraph/cameras/BaseCameraNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/cameras/ProjectionGuard.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Scenegraph {
 
-class NCAMCameraNode : public BaseCameraNode {
+class NCAMCameraNode : public WithParameters<NCAMCameraNode, BaseCameraNode, Node> {
 public:
     static constexpr float kUntrackedFieldOfView = 60.0f;
 
     NCAMCameraNode();
     ~NCAMCameraNode() override;
 
-    // Node's envelopes, then the seven camera envelopes.
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     void SetWorldTransform(RenderContext* context, BaseNode* parent) override;
     float* GetDepthOfField(float* out, float time) override;
     void SetAspectRatio(float aspectRatio) override;
@@ -50,5 +49,17 @@ public:
 private:
     ProjectionGuard m_projectionGuard;
 };
+
+using NCAMCameraNodeParameter = Parameter<NCAMCameraNode>;
+inline constexpr NCAMCameraNodeParameter kNCAMCameraNodeParameters[] = {
+        NCAMCameraNodeParameter{&NCAMCameraNode::m_fieldOfView, "Field Of View", "45"},
+        NCAMCameraNodeParameter{&NCAMCameraNode::m_fovOffset, "FOV Offset", "0"},
+        NCAMCameraNodeParameter{&NCAMCameraNode::m_focalPlaneDistance, "Focal Plane Distance", "10"},
+        NCAMCameraNodeParameter{&NCAMCameraNode::m_focalRange, "Focal Range", "8"},
+        NCAMCameraNodeParameter{&NCAMCameraNode::m_focalBluriness, "Focal Bluriness", "1"},
+        NCAMCameraNodeParameter{&NCAMCameraNode::m_priority, "Priority", "0"},
+        NCAMCameraNodeParameter{&NCAMCameraNode::m_aspectRatio, "Aspect Ratio", "1.7777778"},
+};
+constexpr const auto& ParametersOf(const NCAMCameraNode*) { return kNCAMCameraNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

@@ -6,6 +6,13 @@ namespace Tessarine::Scenegraph {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_orbitCameraNodeListed = ListParameterTable("OrbitCameraNode", kOrbitCameraNodeParameters);
+
+} // namespace
+
+namespace {
+
 constexpr float kMinimumDistance = 0.001f;
 
 Core::Vector3 Row(const Core::Matrix44& m, int row) { return Core::Vector3(m.m[row][0], m.m[row][1], m.m[row][2]); }
@@ -18,16 +25,9 @@ Core::Vector3 NormalisedUnlessZero(Core::Vector3 v)
 
 } // namespace
 
-OrbitCameraNode::OrbitCameraNode() : m_distance("Distance", 10.0f) {}
+OrbitCameraNode::OrbitCameraNode() { NameParameters(*this, kOrbitCameraNodeParameters); }
 
 OrbitCameraNode::~OrbitCameraNode() = default;
-
-int32_t OrbitCameraNode::GetEnvelopes(EnvelopeList& out)
-{
-    const int32_t count = CameraNode::GetEnvelopes(out);
-    out.PushBack(&m_distance);
-    return count + 1;
-}
 
 void OrbitCameraNode::UpdateLocalTransform(BaseNode* parent)
 {

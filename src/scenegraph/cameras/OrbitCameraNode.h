@@ -4,19 +4,24 @@
 // that position. The node's scale is dropped.
 
 #include "scenegraph/cameras/CameraNode.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Scenegraph {
 
-class OrbitCameraNode : public CameraNode {
+class OrbitCameraNode : public WithParameters<OrbitCameraNode, CameraNode> {
 public:
     OrbitCameraNode();
     ~OrbitCameraNode() override;
 
-    // CameraNode's envelopes, then "Distance".
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     void UpdateLocalTransform(BaseNode* parent) override;
 
     Envelope m_distance;
 };
+
+using OrbitCameraNodeParameter = Parameter<OrbitCameraNode>;
+inline constexpr OrbitCameraNodeParameter kOrbitCameraNodeParameters[] = {
+        OrbitCameraNodeParameter{&OrbitCameraNode::m_distance, "Distance", "10"},
+};
+constexpr const auto& ParametersOf(const OrbitCameraNode*) { return kOrbitCameraNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

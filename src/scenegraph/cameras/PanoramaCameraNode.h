@@ -5,10 +5,11 @@
 // belongs to the render-side camera.
 
 #include "scenegraph/cameras/CameraNode.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Scenegraph {
 
-class PanoramaCameraNode : public CameraNode {
+class PanoramaCameraNode : public WithParameters<PanoramaCameraNode, CameraNode> {
 public:
     static constexpr uint32_t kPrime = 1789;
     static constexpr uint32_t kTypeId = BaseCameraNode::kTypeId * kPrime;
@@ -17,8 +18,6 @@ public:
     ~PanoramaCameraNode() override;
 
     uint32_t GetTypeId() const override;
-    // CameraNode's envelopes, then the eight panorama envelopes.
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     bool UsesViewportAspect() override;
     float GetFieldOfViewDegrees() override;
 
@@ -39,5 +38,18 @@ public:
     Envelope m_meshUScale;
     Envelope m_meshVScale;
 };
+
+using PanoramaCameraNodeParameter = Parameter<PanoramaCameraNode>;
+inline constexpr PanoramaCameraNodeParameter kPanoramaCameraNodeParameters[] = {
+        PanoramaCameraNodeParameter{&PanoramaCameraNode::m_interocularDistance, "Interoccular Distance", "0.05"},
+        PanoramaCameraNodeParameter{&PanoramaCameraNode::m_convergenceDistance, "Convergence Distance", "5"},
+        PanoramaCameraNodeParameter{&PanoramaCameraNode::m_maxNearSeparation, "Max Near Separation", "1"},
+        PanoramaCameraNodeParameter{&PanoramaCameraNode::m_vr180MaskAngle, "VR180 Mask Angle", "90"},
+        PanoramaCameraNodeParameter{&PanoramaCameraNode::m_vr180WarpAmount, "VR180 Warp Amount", "1"},
+        PanoramaCameraNodeParameter{&PanoramaCameraNode::m_vr180Zoom, "VR180 Zoom", "0"},
+        PanoramaCameraNodeParameter{&PanoramaCameraNode::m_meshUScale, "Mesh U Scale", "1"},
+        PanoramaCameraNodeParameter{&PanoramaCameraNode::m_meshVScale, "Mesh V Scale", "1"},
+};
+constexpr const auto& ParametersOf(const PanoramaCameraNode*) { return kPanoramaCameraNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

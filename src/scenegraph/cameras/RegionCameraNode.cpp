@@ -10,6 +10,14 @@ namespace Tessarine::Scenegraph {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_regionCameraNodeListed =
+        ListParameterTable("RegionCameraNode", kRegionCameraNodeParameters);
+
+} // namespace
+
+namespace {
+
 constexpr const char* kRegionSource = "RegionCameraNode";
 constexpr float kOrthographicNear = -2000.0f;
 constexpr float kOrthographicFar = 2000.0f;
@@ -17,31 +25,14 @@ constexpr float kOrthographicFar = 2000.0f;
 } // namespace
 
 RegionCameraNode::RegionCameraNode()
-    : m_topLeftX("Top Left X", -10.0f),
-      m_topLeftY("Top Left Y", -10.0f),
-      m_bottomRightX("Bottom Right X", 10.0f),
-      m_bottomRightY("Bottom Right Y", 10.0f),
-      m_distance("Distance", 10.0f),
-      m_focalPlaneDistance("Focal Plane Distance", 10.0f),
-      m_focalRange("Focal Range", 8.0f),
-      m_focalBluriness("Focal Bluriness", 1.0f),
-      m_priority("Priority", 0.0f)
 {
+    NameParameters(*this, kRegionCameraNodeParameters);
     m_view.SetIdentity();
     m_previousView.SetIdentity();
     m_projection.SetIdentity();
 }
 
 RegionCameraNode::~RegionCameraNode() = default;
-
-int32_t RegionCameraNode::GetEnvelopes(EnvelopeList& out)
-{
-    const int32_t count = Node::GetEnvelopes(out);
-    for (Envelope* e : {&m_topLeftX, &m_topLeftY, &m_bottomRightX, &m_bottomRightY, &m_distance,
-                        &m_focalPlaneDistance, &m_focalRange, &m_focalBluriness, &m_priority})
-        out.PushBack(e);
-    return count + 9;
-}
 
 Core::Vector3 RegionCameraNode::GetRectangleCentre() const
 {

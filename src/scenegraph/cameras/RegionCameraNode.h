@@ -7,16 +7,15 @@
 #include "scenegraph/cameras/BaseCameraNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/cameras/ProjectionGuard.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Scenegraph {
 
-class RegionCameraNode : public BaseCameraNode {
+class RegionCameraNode : public WithParameters<RegionCameraNode, BaseCameraNode, Node> {
 public:
     RegionCameraNode();
     ~RegionCameraNode() override;
 
-    // Node's envelopes, then the nine region envelopes.
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     void SetWorldTransform(RenderContext* context, BaseNode* parent) override;
     float* GetDepthOfField(float* out, float time) override;
     // The viewport's aspect ratio is ignored.
@@ -54,5 +53,19 @@ private:
     ProjectionGuard m_projectionGuard;
     Core::Matrix44 m_regionView;
 };
+
+using RegionCameraNodeParameter = Parameter<RegionCameraNode>;
+inline constexpr RegionCameraNodeParameter kRegionCameraNodeParameters[] = {
+        RegionCameraNodeParameter{&RegionCameraNode::m_topLeftX, "Top Left X", "-10"},
+        RegionCameraNodeParameter{&RegionCameraNode::m_topLeftY, "Top Left Y", "-10"},
+        RegionCameraNodeParameter{&RegionCameraNode::m_bottomRightX, "Bottom Right X", "10"},
+        RegionCameraNodeParameter{&RegionCameraNode::m_bottomRightY, "Bottom Right Y", "10"},
+        RegionCameraNodeParameter{&RegionCameraNode::m_distance, "Distance", "10"},
+        RegionCameraNodeParameter{&RegionCameraNode::m_focalPlaneDistance, "Focal Plane Distance", "10"},
+        RegionCameraNodeParameter{&RegionCameraNode::m_focalRange, "Focal Range", "8"},
+        RegionCameraNodeParameter{&RegionCameraNode::m_focalBluriness, "Focal Bluriness", "1"},
+        RegionCameraNodeParameter{&RegionCameraNode::m_priority, "Priority", "0"},
+};
+constexpr const auto& ParametersOf(const RegionCameraNode*) { return kRegionCameraNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

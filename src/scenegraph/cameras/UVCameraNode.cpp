@@ -2,8 +2,16 @@
 
 namespace Tessarine::Scenegraph {
 
-UVCameraNode::UVCameraNode() : m_objectNodes("Object Nodes"), m_priority("Priority", 0.0f)
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_uVCameraNodeListed = ListParameterTable("UVCameraNode", kUVCameraNodeParameters);
+
+} // namespace
+
+UVCameraNode::UVCameraNode() : m_objectNodes("Object Nodes")
 {
+    NameParameters(*this, kUVCameraNodeParameters);
     m_objectNodes.AddAcceptedType(kObjectNodeTypeId);
     m_view.SetIdentity();
     m_previousView.SetIdentity();
@@ -18,13 +26,6 @@ int32_t UVCameraNode::GetNodeInputs(NodeInputList& out)
 {
     out.PushBack(&m_objectNodes);
     return 1 + BaseCameraNode::GetNodeInputs(out);
-}
-
-int32_t UVCameraNode::GetEnvelopes(EnvelopeList& out)
-{
-    const int32_t count = Node::GetEnvelopes(out);
-    out.PushBack(&m_priority);
-    return count + 1;
 }
 
 void UVCameraNode::SetAspectRatio(float)

@@ -6,10 +6,11 @@
 #include "scenegraph/cameras/BaseCameraNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Scenegraph {
 
-class UVCameraNode : public BaseCameraNode {
+class UVCameraNode : public WithParameters<UVCameraNode, BaseCameraNode, Node> {
 public:
     static constexpr uint32_t kPrime = 1543;
     static constexpr uint32_t kTypeId = BaseCameraNode::kTypeId * kPrime;
@@ -21,8 +22,6 @@ public:
     uint32_t GetTypeId() const override;
     // "Object Nodes", then the camera's and Node's inputs.
     int32_t GetNodeInputs(NodeInputList& out) override;
-    // Node's envelopes, then "Priority".
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     // View and projection identity; the aspect ratio is ignored.
     void SetAspectRatio(float aspectRatio) override;
     float GetNearPlane() override;
@@ -43,5 +42,11 @@ public:
     int32_t m_uvBorderPixels = 0;
     int32_t m_uvChannel = 0;
 };
+
+using UVCameraNodeParameter = Parameter<UVCameraNode>;
+inline constexpr UVCameraNodeParameter kUVCameraNodeParameters[] = {
+        UVCameraNodeParameter{&UVCameraNode::m_priority, "Priority", "0"},
+};
+constexpr const auto& ParametersOf(const UVCameraNode*) { return kUVCameraNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

@@ -2,14 +2,15 @@
 
 namespace Tessarine::Scenegraph {
 
-AudioNode::AudioNode() : m_volumeControl("Volume Control", 1.0f) {}
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_audioNodeListed = ListParameterTable("AudioNode", kAudioNodeParameters);
+
+} // namespace
+
+AudioNode::AudioNode() { NameParameters(*this, kAudioNodeParameters); }
 
 uint32_t AudioNode::GetTypeId() const { return kTypeId; }
-
-int32_t AudioNode::GetEnvelopes(EnvelopeList& out)
-{
-    out.PushBack(&m_volumeControl);
-    return 1;
-}
 
 } // namespace Tessarine::Scenegraph

@@ -3,10 +3,11 @@
 
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Scenegraph {
 
-class AudioNode : public BaseNode {
+class AudioNode : public WithParameters<AudioNode, BaseNode> {
 public:
     static constexpr uint32_t kPrime = 1933;
     static constexpr uint32_t kTypeId = BaseNode::kTypeId * kPrime;
@@ -15,10 +16,15 @@ public:
     ~AudioNode() override = default;
 
     uint32_t GetTypeId() const override;
-    int32_t GetEnvelopes(EnvelopeList& out) override;
 
     void* m_sound = nullptr; // set by the owning sound node
     Envelope m_volumeControl;
 };
+
+using AudioNodeParameter = Parameter<AudioNode>;
+inline constexpr AudioNodeParameter kAudioNodeParameters[] = {
+        AudioNodeParameter{&AudioNode::m_volumeControl, "Volume Control", "1"},
+};
+constexpr const auto& ParametersOf(const AudioNode*) { return kAudioNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

@@ -9,6 +9,14 @@ namespace Tessarine::Scenegraph {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_enlivenSkeletonNodeListed =
+        ListParameterTable("EnlivenSkeletonNode", kEnlivenSkeletonNodeParameters);
+
+} // namespace
+
+namespace {
+
 Core::EnlivenManager* DeviceManager()
 {
     Core::BaseRenderDevice* device = Core::BaseRenderDevice::m_instance;
@@ -23,8 +31,9 @@ const char* const EnlivenSkeletonNode::kJointNames[kNumJoints] = {
     "LeftHand",      "Head",       "Neck",         "Spine3",    "Spine2",       "Spine1",  "Spine",
 };
 
-EnlivenSkeletonNode::EnlivenSkeletonNode() : MocapSkeletonNode(kJointNames)
+EnlivenSkeletonNode::EnlivenSkeletonNode() : WithParameters(kJointNames)
 {
+    NameParameters(*this, kEnlivenSkeletonNodeParameters);
     // Its scale envelope carries no name of its own.
     m_inputSkeletonScale.SetName("");
 }
@@ -36,13 +45,6 @@ int32_t EnlivenSkeletonNode::GetNodeInputs(NodeInputList& out)
     out.PushBack(&m_hierarchyRoot);
     const int32_t joints = PushJointInputs(out);
     return 1 + joints + Node::GetNodeInputs(out);
-}
-
-int32_t EnlivenSkeletonNode::GetEnvelopes(EnvelopeList& out)
-{
-    const int32_t count = Node::GetEnvelopes(out);
-    out.PushBack(&m_inputSkeletonScale);
-    return count + 1;
 }
 
 void EnlivenSkeletonNode::SetServer(const std::string& address, int32_t port)

@@ -4,10 +4,11 @@
 // the connection every few hundred updates while a server is named.
 
 #include "scenegraph/devices/MocapSkeletonNode.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Scenegraph {
 
-class EnlivenSkeletonNode : public MocapSkeletonNode {
+class EnlivenSkeletonNode : public WithParameters<EnlivenSkeletonNode, MocapSkeletonNode, Node> {
 public:
     static const char* const kJointNames[kNumJoints];
 
@@ -16,11 +17,15 @@ public:
 
     // "Hierarchy Root", the joints, then Node's.
     int32_t GetNodeInputs(NodeInputList& out) override;
-    // Node's, then the scale.
-    int32_t GetEnvelopes(EnvelopeList& out) override;
 
     void SetServer(const std::string& address, int32_t port);
     void UpdateSkeleton(RenderContext* context) override;
 };
+
+using EnlivenSkeletonNodeParameter = Parameter<EnlivenSkeletonNode>;
+inline constexpr EnlivenSkeletonNodeParameter kEnlivenSkeletonNodeParameters[] = {
+        Listed<EnlivenSkeletonNode>(&EnlivenSkeletonNode::m_inputSkeletonScale),
+};
+constexpr const auto& ParametersOf(const EnlivenSkeletonNode*) { return kEnlivenSkeletonNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

@@ -25,7 +25,8 @@ public:
     void ProcessFrame(RenderContext* context, BaseRenderManager* manager) override;
     // "Test Points", "Zones", then Node's.
     int32_t GetNodeInputs(NodeInputList& out) override;
-    // "Current Hit Zone", "Any Zone Hit", then Node's.
+    // "Current Hit Zone", "Any Zone Hit", then Node's: its own before the
+    // base's state-dependent channels, an order the table layer does not give.
     int32_t GetEnvelopes(EnvelopeList& out) override;
     // "Any Zone Hit".
     bool GetValueOutput(float& value) const override;

@@ -66,6 +66,8 @@ public:
         return 1 + N + Node::GetNodeInputs(out);
     }
     // Node's, then "Input Skeleton Scale", "Smoothing", "Skeleton Valid".
+    // Kept by hand: a class template, whose table would be one per joint
+    // count, which the listing of tables by class name cannot tell apart.
     int32_t GetEnvelopes(EnvelopeList& out) override
     {
         const int32_t count = Node::GetEnvelopes(out);

@@ -4,20 +4,14 @@
 
 namespace Tessarine::Scenegraph {
 
-MocapSensorNode::MocapSensorNode()
-    : m_smoothing("Smoothing", 0.0f), m_predictAmount("Predict Amount", 0.0f),
-      m_maxStepDistance("Max Step Distance", 1.0f)
-{
-}
+namespace {
 
-int32_t MocapSensorNode::GetEnvelopes(EnvelopeList& out)
-{
-    const int32_t n = Node::GetEnvelopes(out);
-    out.PushBack(&m_predictAmount);
-    out.PushBack(&m_smoothing);
-    out.PushBack(&m_maxStepDistance);
-    return n + 3;
-}
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_mocapSensorNodeListed = ListParameterTable("MocapSensorNode", kMocapSensorNodeParameters);
+
+} // namespace
+
+MocapSensorNode::MocapSensorNode() { NameParameters(*this, kMocapSensorNodeParameters); }
 
 void MocapSensorNode::Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager)
 {

@@ -6,17 +6,17 @@
 
 #include "core/math/Quaternion.h"
 #include "scenegraph/Node.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Scenegraph {
 
-class MocapSensorNode : public Node {
+class MocapSensorNode : public WithParameters<MocapSensorNode, Node> {
 public:
     MocapSensorNode();
     ~MocapSensorNode() override = default;
 
     void Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager) override;
     void ProcessFrame(RenderContext* context, BaseRenderManager* manager) override;
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     void SetWorldTransform(RenderContext* context, BaseNode* parent) override;
 
     void ReadSensor();
@@ -30,5 +30,13 @@ public:
     Core::Quaternion m_orientation{0, 0, 0, 1};
     int32_t m_sensorId = 0;
 };
+
+using MocapSensorNodeParameter = Parameter<MocapSensorNode>;
+inline constexpr MocapSensorNodeParameter kMocapSensorNodeParameters[] = {
+        MocapSensorNodeParameter{&MocapSensorNode::m_predictAmount, "Predict Amount", "0"},
+        MocapSensorNodeParameter{&MocapSensorNode::m_smoothing, "Smoothing", "0"},
+        MocapSensorNodeParameter{&MocapSensorNode::m_maxStepDistance, "Max Step Distance", "1"},
+};
+constexpr const auto& ParametersOf(const MocapSensorNode*) { return kMocapSensorNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

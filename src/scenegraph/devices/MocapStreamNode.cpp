@@ -9,6 +9,13 @@ namespace Tessarine::Scenegraph {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_mocapStreamNodeListed = ListParameterTable("MocapStreamNode", kMocapStreamNodeParameters);
+
+} // namespace
+
+namespace {
+
 float Cubic(float y0, float y1, float y2, float y3, float u)
 {
     const float a0 = y3 - y2 - y0 + y1;
@@ -30,20 +37,9 @@ float Unwrapped(float a, float reference)
 
 } // namespace
 
-MocapStreamNode::MocapStreamNode()
-    : m_activeEnvelope("Active", 1.0f), m_playbackRate("Playback Rate", 1.0f), m_timeOffset("Time Offset", 0.0f)
-{
-}
+MocapStreamNode::MocapStreamNode() { NameParameters(*this, kMocapStreamNodeParameters); }
 
 MocapStreamNode::~MocapStreamNode() = default;
-
-int32_t MocapStreamNode::GetEnvelopes(EnvelopeList& out)
-{
-    out.PushBack(&m_activeEnvelope);
-    out.PushBack(&m_playbackRate);
-    out.PushBack(&m_timeOffset);
-    return 3;
-}
 
 void MocapStreamNode::Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager)
 {

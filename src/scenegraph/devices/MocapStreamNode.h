@@ -10,13 +10,14 @@
 #include "core/system/MocapStreamRecording.h"
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 #include <limits>
 
 namespace Tessarine::Scenegraph {
 
-class MocapStreamNode : public BaseNode {
+class MocapStreamNode : public WithParameters<MocapStreamNode, BaseNode> {
 public:
     static constexpr uint32_t kPrime = 2333;
     static constexpr uint32_t kTypeId = BaseNode::kTypeId * kPrime;
@@ -31,8 +32,6 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     void Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager) override;
     void ProcessFrame(RenderContext* context, BaseRenderManager* manager) override;
-    // "Active", "Playback Rate", "Time Offset".
-    int32_t GetEnvelopes(EnvelopeList& out) override;
 
     void Reset()
     {
@@ -61,5 +60,13 @@ private:
 
     float m_steppedAt = std::numeric_limits<float>::quiet_NaN(); // the frame time of the last step
 };
+
+using MocapStreamNodeParameter = Parameter<MocapStreamNode>;
+inline constexpr MocapStreamNodeParameter kMocapStreamNodeParameters[] = {
+        MocapStreamNodeParameter{&MocapStreamNode::m_activeEnvelope, "Active", "1"},
+        MocapStreamNodeParameter{&MocapStreamNode::m_playbackRate, "Playback Rate", "1"},
+        MocapStreamNodeParameter{&MocapStreamNode::m_timeOffset, "Time Offset", "0"},
+};
+constexpr const auto& ParametersOf(const MocapStreamNode*) { return kMocapStreamNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

@@ -11,6 +11,13 @@ namespace Tessarine::Scenegraph {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_mousePickerNodeListed = ListParameterTable("MousePickerNode", kMousePickerNodeParameters);
+
+} // namespace
+
+namespace {
+
 constexpr float kRayLength = 1000.0f;
 constexpr float kMaximumSpeed = 0.1f;
 constexpr float kMaximumSmoothing = 0.99999f;
@@ -20,24 +27,9 @@ float Component(const Core::Vector3& v, int32_t axis) { return axis == 0 ? v.x :
 
 } // namespace
 
-MousePickerNode::MousePickerNode()
-    : m_leftButton("Left Button", 0.0f),
-      m_rightButton("Right Button", 0.0f),
-      m_planeOffset("Plane Offset", 0.0f),
-      m_speedOutputEnvelope("Speed Output", 0.0f),
-      m_directionSmoothing("Direction Smoothing", 0.0f)
-{
-}
+MousePickerNode::MousePickerNode() { NameParameters(*this, kMousePickerNodeParameters); }
 
 MousePickerNode::~MousePickerNode() = default;
-
-int32_t MousePickerNode::GetEnvelopes(EnvelopeList& out)
-{
-    const int32_t count = Node::GetEnvelopes(out);
-    for (Envelope* e : {&m_leftButton, &m_rightButton, &m_planeOffset, &m_speedOutputEnvelope, &m_directionSmoothing})
-        out.PushBack(e);
-    return count + 5;
-}
 
 bool MousePickerNode::GetValueOutput(float& value) const
 {

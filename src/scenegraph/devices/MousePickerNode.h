@@ -8,10 +8,11 @@
 
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Scenegraph {
 
-class MousePickerNode : public Node {
+class MousePickerNode : public WithParameters<MousePickerNode, Node> {
 public:
     enum PositionPlane : int32_t {
         kLocalXPlane = 0,
@@ -24,9 +25,6 @@ public:
     ~MousePickerNode() override;
 
     void Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager) override;
-    // Node's nine, then "Left Button", "Right Button", "Plane Offset",
-    // "Speed Output", "Direction Smoothing".
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     bool GetValueOutput(float& value) const override;
 
     // The defaults of "Left Button" and "Right Button" become 1 or 0.
@@ -53,5 +51,15 @@ private:
     bool PickPoint(const BaseNode* parent, const RenderContext* context, Core::Vector3& out);
     void SetRotationFromDirection();
 };
+
+using MousePickerNodeParameter = Parameter<MousePickerNode>;
+inline constexpr MousePickerNodeParameter kMousePickerNodeParameters[] = {
+        MousePickerNodeParameter{&MousePickerNode::m_leftButton, "Left Button", "0"},
+        MousePickerNodeParameter{&MousePickerNode::m_rightButton, "Right Button", "0"},
+        MousePickerNodeParameter{&MousePickerNode::m_planeOffset, "Plane Offset", "0"},
+        MousePickerNodeParameter{&MousePickerNode::m_speedOutputEnvelope, "Speed Output", "0"},
+        MousePickerNodeParameter{&MousePickerNode::m_directionSmoothing, "Direction Smoothing", "0"},
+};
+constexpr const auto& ParametersOf(const MousePickerNode*) { return kMousePickerNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

@@ -5,16 +5,17 @@
 
 namespace Tessarine::Scenegraph {
 
-OSCOutputNode::OSCOutputNode() : m_value("Value", 0.0f), m_sendActive("Send Active", 1.0f)
-{
-    m_value.m_input.SetFlag(1);
-}
+namespace {
 
-int32_t OSCOutputNode::GetEnvelopes(EnvelopeList& out)
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_oSCOutputNodeListed = ListParameterTable("OSCOutputNode", kOSCOutputNodeParameters);
+
+} // namespace
+
+OSCOutputNode::OSCOutputNode()
 {
-    out.PushBack(&m_value);
-    out.PushBack(&m_sendActive);
-    return 2;
+    NameParameters(*this, kOSCOutputNodeParameters);
+    m_value.m_input.SetFlag(1);
 }
 
 void OSCOutputNode::Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager)

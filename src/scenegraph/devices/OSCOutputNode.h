@@ -5,19 +5,19 @@
 
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
 #include <string>
 
 namespace Tessarine::Scenegraph {
 
-class OSCOutputNode : public BaseNode {
+class OSCOutputNode : public WithParameters<OSCOutputNode, BaseNode> {
 public:
     OSCOutputNode();
     ~OSCOutputNode() override = default;
 
     void Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager) override;
     void ProcessFrame(RenderContext* context, BaseRenderManager* manager) override;
-    int32_t GetEnvelopes(EnvelopeList& out) override;
 
     // Registers a non-empty address with the handler.
     void SetAddress(const std::string& address);
@@ -28,5 +28,12 @@ public:
     std::string m_address;
     float m_lastSentValue = 0.0f;
 };
+
+using OSCOutputNodeParameter = Parameter<OSCOutputNode>;
+inline constexpr OSCOutputNodeParameter kOSCOutputNodeParameters[] = {
+        OSCOutputNodeParameter{&OSCOutputNode::m_value, "Value", "0"},
+        OSCOutputNodeParameter{&OSCOutputNode::m_sendActive, "Send Active", "1"},
+};
+constexpr const auto& ParametersOf(const OSCOutputNode*) { return kOSCOutputNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

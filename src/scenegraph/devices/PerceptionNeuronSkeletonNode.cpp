@@ -12,6 +12,14 @@ namespace Tessarine::Scenegraph {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_perceptionNeuronSkeletonNodeListed =
+        ListParameterTable("PerceptionNeuronSkeletonNode", kPerceptionNeuronSkeletonNodeParameters);
+
+} // namespace
+
+namespace {
+
 constexpr float kActiveThreshold = 0.001f;
 
 Core::PerceptionNeuronManager* DeviceManager()
@@ -29,8 +37,9 @@ const char* const PerceptionNeuronSkeletonNode::kJointNames[kNumJoints] = {
 };
 
 PerceptionNeuronSkeletonNode::PerceptionNeuronSkeletonNode()
-    : MocapSkeletonNode(kJointNames), m_mocapStream("Mocap Stream"), m_skeletonValid("Skeleton Valid", 0.0f)
+    : WithParameters(kJointNames), m_mocapStream("Mocap Stream")
 {
+    NameParameters(*this, kPerceptionNeuronSkeletonNodeParameters);
     m_mocapStream.AddAcceptedType(MocapStreamNode::kTypeId);
 }
 
@@ -42,14 +51,6 @@ int32_t PerceptionNeuronSkeletonNode::GetNodeInputs(NodeInputList& out)
     out.PushBack(&m_mocapStream);
     const int32_t joints = PushJointInputs(out);
     return 2 + joints + Node::GetNodeInputs(out);
-}
-
-int32_t PerceptionNeuronSkeletonNode::GetEnvelopes(EnvelopeList& out)
-{
-    const int32_t count = Node::GetEnvelopes(out);
-    out.PushBack(&m_inputSkeletonScale);
-    out.PushBack(&m_skeletonValid);
-    return count + 2;
 }
 
 void PerceptionNeuronSkeletonNode::SetServer(const std::string& address, int32_t port)

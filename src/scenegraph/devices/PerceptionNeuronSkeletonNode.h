@@ -6,12 +6,13 @@
 // updates while a server is named, and "Skeleton Valid" is 0.
 
 #include "scenegraph/devices/MocapSkeletonNode.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Scenegraph {
 
 class MocapStreamNode;
 
-class PerceptionNeuronSkeletonNode : public MocapSkeletonNode {
+class PerceptionNeuronSkeletonNode : public WithParameters<PerceptionNeuronSkeletonNode, MocapSkeletonNode, Node> {
 public:
     static const char* const kJointNames[kNumJoints];
 
@@ -20,8 +21,6 @@ public:
 
     // "Hierarchy Root", "Mocap Stream", the joints, then Node's.
     int32_t GetNodeInputs(NodeInputList& out) override;
-    // Node's, then "Input Skeleton Scale", "Skeleton Valid".
-    int32_t GetEnvelopes(EnvelopeList& out) override;
 
     // Stores the server and asks the render device's manager to connect.
     void SetServer(const std::string& address, int32_t port);
@@ -34,5 +33,15 @@ public:
     int32_t m_avatarIndex = 0;
     int32_t m_mirrored = 0;
 };
+
+using PerceptionNeuronSkeletonNodeParameter = Parameter<PerceptionNeuronSkeletonNode>;
+inline constexpr PerceptionNeuronSkeletonNodeParameter kPerceptionNeuronSkeletonNodeParameters[] = {
+        Listed<PerceptionNeuronSkeletonNode>(&PerceptionNeuronSkeletonNode::m_inputSkeletonScale),
+        PerceptionNeuronSkeletonNodeParameter{&PerceptionNeuronSkeletonNode::m_skeletonValid, "Skeleton Valid", "0"},
+};
+constexpr const auto& ParametersOf(const PerceptionNeuronSkeletonNode*)
+{
+    return kPerceptionNeuronSkeletonNodeParameters;
+}
 
 } // namespace Tessarine::Scenegraph

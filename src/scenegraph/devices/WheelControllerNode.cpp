@@ -6,10 +6,18 @@
 
 namespace Tessarine::Scenegraph {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_wheelControllerNodeListed =
+        ListParameterTable("WheelControllerNode", kWheelControllerNodeParameters);
+
+} // namespace
+
 WheelControllerNode::WheelControllerNode()
     : m_wheels{NodeInput("Front Left"), NodeInput("Front Right"), NodeInput("Back Left"), NodeInput("Back Right")}
-    , m_spinRate("Spin Rate", 1.0f)
 {
+    NameParameters(*this, kWheelControllerNodeParameters);
 }
 
 int32_t WheelControllerNode::GetNodeInputs(NodeInputList& out)
@@ -17,12 +25,6 @@ int32_t WheelControllerNode::GetNodeInputs(NodeInputList& out)
     for (NodeInput& input : m_wheels)
         out.PushBack(&input);
     return kNumWheels + BaseNode::GetNodeInputs(out);
-}
-
-int32_t WheelControllerNode::GetEnvelopes(EnvelopeList& out)
-{
-    out.PushBack(&m_spinRate);
-    return 1;
 }
 
 void WheelControllerNode::Render(RenderContext*, BaseRenderManager*)

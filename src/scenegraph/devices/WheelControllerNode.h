@@ -5,10 +5,11 @@
 
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Scenegraph {
 
-class WheelControllerNode : public BaseNode {
+class WheelControllerNode : public WithParameters<WheelControllerNode, BaseNode> {
 public:
     enum Wheel : int32_t { kFrontLeft = 0, kFrontRight, kBackLeft, kBackRight, kNumWheels };
 
@@ -16,7 +17,6 @@ public:
     ~WheelControllerNode() override = default;
 
     int32_t GetNodeInputs(NodeInputList& out) override;
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     // The per-frame wheel step.
     void Render(RenderContext* context, BaseRenderManager* manager) override;
 
@@ -25,5 +25,11 @@ public:
     float m_lastPosition[3] = {0, 0, 0};
     float m_currentPosition[3] = {0, 0, 0};
 };
+
+using WheelControllerNodeParameter = Parameter<WheelControllerNode>;
+inline constexpr WheelControllerNodeParameter kWheelControllerNodeParameters[] = {
+        WheelControllerNodeParameter{&WheelControllerNode::m_spinRate, "Spin Rate", "1"},
+};
+constexpr const auto& ParametersOf(const WheelControllerNode*) { return kWheelControllerNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

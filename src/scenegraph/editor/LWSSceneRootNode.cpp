@@ -8,6 +8,14 @@
 
 namespace Tessarine::Scenegraph {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_lWSSceneRootNodeListed =
+        ListParameterTable("LWSSceneRootNode", kLWSSceneRootNodeParameters);
+
+} // namespace
+
 // The input is named by the entry's own string, which never moves.
 LWSSceneRootNode::ChannelInput::ChannelInput(const std::string& channelName)
     : name(channelName), input(name.c_str())
@@ -15,8 +23,9 @@ LWSSceneRootNode::ChannelInput::ChannelInput(const std::string& channelName)
     input.SetFlag(0);
 }
 
-LWSSceneRootNode::LWSSceneRootNode() : m_visible("Visible", 1.0f), m_timeController("LWS Time Controlller", 0.0f)
+LWSSceneRootNode::LWSSceneRootNode()
 {
+    NameParameters(*this, kLWSSceneRootNodeParameters);
     m_remapsChildTime = 1;
 }
 
@@ -34,14 +43,6 @@ int32_t LWSSceneRootNode::GetNodeInputs(NodeInputList& out)
     for (ChannelInput* channel : m_channelInputs)
         out.PushBack(&channel->input);
     return m_channelInputs.GetCount() + Node::GetNodeInputs(out);
-}
-
-int32_t LWSSceneRootNode::GetEnvelopes(EnvelopeList& out)
-{
-    const int32_t n = Node::GetEnvelopes(out);
-    out.PushBack(&m_visible);
-    out.PushBack(&m_timeController);
-    return n + 2;
 }
 
 void LWSSceneRootNode::RenderChildren(BaseNode* parent, RenderContext* context, BaseRenderManager* manager)

@@ -7,12 +7,13 @@
 
 #include "core/system/DynamicArray.h"
 #include "scenegraph/Node.h"
+#include "scenegraph/Parameter.h"
 
 #include <string>
 
 namespace Tessarine::Scenegraph {
 
-class LWSSceneRootNode : public Node {
+class LWSSceneRootNode : public WithParameters<LWSSceneRootNode, Node> {
 public:
     static constexpr uint32_t kPrime = 31;
     static constexpr uint32_t kTypeId = Node::kTypeId * kPrime;
@@ -31,7 +32,6 @@ public:
     BaseNode* CreateClone() override;
     void RenderChildren(BaseNode* parent, RenderContext* context, BaseRenderManager* manager) override;
     int32_t GetNodeInputs(NodeInputList& out) override;
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     void RemapTime(RenderContext* context, float savedTime, float savedPreviousTime) override;
     void ResolveLinks() override;
 
@@ -45,5 +45,12 @@ public:
     Envelope m_timeController;
     DynamicArray<ChannelInput*> m_channelInputs; // owned
 };
+
+using LWSSceneRootNodeParameter = Parameter<LWSSceneRootNode>;
+inline constexpr LWSSceneRootNodeParameter kLWSSceneRootNodeParameters[] = {
+        LWSSceneRootNodeParameter{&LWSSceneRootNode::m_visible, "Visible", "1"},
+        LWSSceneRootNodeParameter{&LWSSceneRootNode::m_timeController, "LWS Time Controlller", "0"},
+};
+constexpr const auto& ParametersOf(const LWSSceneRootNode*) { return kLWSSceneRootNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

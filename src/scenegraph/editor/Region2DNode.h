@@ -24,7 +24,8 @@ public:
     // The outline, the filled polygon and a handle per point, over the
     // render device's draw context in normalised device coordinates.
     void DrawInViewport(RenderContext* context) override;
-    // x then y of each point in use; none of BaseNode's.
+    // x then y of each point in use; none of BaseNode's. The count follows
+    // the points in use, so no table lists them.
     int32_t GetEnvelopes(EnvelopeList& out) override;
 
     // Ignored once the region holds 32 points; otherwise the point and its

@@ -26,6 +26,13 @@ namespace Tessarine::Scenegraph {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_rSSFeedNodeListed = ListParameterTable("RSSFeedNode", kRSSFeedNodeParameters);
+
+} // namespace
+
+namespace {
+
 constexpr const char* kSource = "RSSFeedNode";
 
 const std::string* TextOf(const Core::XmlNode* node) { return node ? node->GetText() : nullptr; }
@@ -60,10 +67,9 @@ std::string TemporaryPath(const std::string& path)
 
 } // namespace
 
-RSSFeedNode::RSSFeedNode()
-    : m_timeSourceInput("Time Source Node", 1), m_textChangeRate("Text Change Rate", 1.0f),
-      m_updateFeedRate("Update Feed Rate", 2.0f), m_http(std::make_unique<Core::HttpClient>())
+RSSFeedNode::RSSFeedNode() : m_timeSourceInput("Time Source Node", 1), m_http(std::make_unique<Core::HttpClient>())
 {
+    NameParameters(*this, kRSSFeedNodeParameters);
     m_timeSourceInput.AddAcceptedType(ClockTimeModifierNode::kTypeId);
 }
 
@@ -86,13 +92,6 @@ int32_t RSSFeedNode::GetNodeInputs(NodeInputList& out)
 {
     out.PushBack(&m_timeSourceInput);
     return 1 + BaseNode::GetNodeInputs(out);
-}
-
-int32_t RSSFeedNode::GetEnvelopes(EnvelopeList& out)
-{
-    out.PushBack(&m_textChangeRate);
-    out.PushBack(&m_updateFeedRate);
-    return 2;
 }
 
 const char16_t* RSSFeedNode::GetText() { return m_text.c_str(); }
@@ -207,7 +206,6 @@ void RSSFeedNode::SelectEntry()
     FeedClock clock;
     const bool hasClock = GetClock(clock);
     const FeedClock* clockPtr = hasClock ? &clock : nullptr;
-
 
     int32_t index = m_shownIndex;
     switch (m_selectionMode) {

@@ -21,6 +21,7 @@
 #include "scenegraph/feeds/FeedClock.h"
 #include "scenegraph/NodeInput.h"
 #include "scenegraph/text/TextStringNode.h"
+#include "scenegraph/Parameter.h"
 
 #include <memory>
 #include <string>
@@ -37,7 +38,7 @@ class RSSFeedItemList;
 
 using RSSFeedLists = DynamicArray<RSSFeedItemList*>;
 
-class RSSFeedNode : public TextStringNode, public ClockTimeSource {
+class RSSFeedNode : public WithParameters<RSSFeedNode, TextStringNode, BaseNode>, public ClockTimeSource {
 public:
     static constexpr uint32_t kPrime = 1579;
     static constexpr uint32_t kTypeId = TextStringNode::kTypeId * kPrime;
@@ -58,7 +59,6 @@ public:
     // Countdowns, hand-over of downloaded items and download requests.
     void Render(RenderContext* context, BaseRenderManager* manager) override;
     int32_t GetNodeInputs(NodeInputList& out) override;
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     // The base's evaluation, then SelectEntry.
     void EvaluateEnvelopes(RenderContext* context, float time, bool flag) override;
     const char16_t* GetText() override;
@@ -139,5 +139,12 @@ private:
     void GetWorkerSettings(std::string& url, std::string& cacheFolder);
     friend class RSSUpdateThread;
 };
+
+using RSSFeedNodeParameter = Parameter<RSSFeedNode>;
+inline constexpr RSSFeedNodeParameter kRSSFeedNodeParameters[] = {
+        RSSFeedNodeParameter{&RSSFeedNode::m_textChangeRate, "Text Change Rate", "1"},
+        RSSFeedNodeParameter{&RSSFeedNode::m_updateFeedRate, "Update Feed Rate", "2"},
+};
+constexpr const auto& ParametersOf(const RSSFeedNode*) { return kRSSFeedNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

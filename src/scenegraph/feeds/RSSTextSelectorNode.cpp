@@ -12,10 +12,17 @@
 
 namespace Tessarine::Scenegraph {
 
-RSSTextSelectorNode::RSSTextSelectorNode()
-    : m_feedInput("RSS Feed", 1), m_timeSourceInput("Time Source Node", 1),
-      m_selectItemIndex("Select Item Index", 0.0f), m_textChangeRate("Text Change Rate", 1.0f)
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_rSSTextSelectorNodeListed =
+        ListParameterTable("RSSTextSelectorNode", kRSSTextSelectorNodeParameters);
+
+} // namespace
+
+RSSTextSelectorNode::RSSTextSelectorNode() : m_feedInput("RSS Feed", 1), m_timeSourceInput("Time Source Node", 1)
 {
+    NameParameters(*this, kRSSTextSelectorNodeParameters);
     m_feedInput.AddAcceptedType(RSSFeedNode::kTypeId);
     m_timeSourceInput.AddAcceptedType(ClockTimeModifierNode::kTypeId);
 }
@@ -27,13 +34,6 @@ int32_t RSSTextSelectorNode::GetNodeInputs(NodeInputList& out)
     out.PushBack(&m_timeSourceInput);
     out.PushBack(&m_feedInput);
     return 2 + BaseNode::GetNodeInputs(out);
-}
-
-int32_t RSSTextSelectorNode::GetEnvelopes(EnvelopeList& out)
-{
-    out.PushBack(&m_textChangeRate);
-    out.PushBack(&m_selectItemIndex);
-    return 2;
 }
 
 const char16_t* RSSTextSelectorNode::GetText() { return m_text.c_str(); }

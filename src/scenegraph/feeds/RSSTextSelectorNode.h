@@ -13,6 +13,7 @@
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
 #include "scenegraph/text/TextStringNode.h"
+#include "scenegraph/Parameter.h"
 
 #include <string>
 
@@ -21,7 +22,8 @@ namespace Tessarine::Scenegraph {
 class RSSFeedNode;
 struct FeedClock;
 
-class RSSTextSelectorNode : public TextStringNode, public ClockTimeSource {
+class RSSTextSelectorNode : public WithParameters<RSSTextSelectorNode, TextStringNode, BaseNode>,
+                            public ClockTimeSource {
 public:
     static constexpr uint32_t kPrime = 1601;
     static constexpr uint32_t kTypeId = TextStringNode::kTypeId * kPrime;
@@ -33,7 +35,6 @@ public:
     // Runs the countdown.
     void Render(RenderContext* context, BaseRenderManager* manager) override;
     int32_t GetNodeInputs(NodeInputList& out) override;
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     // The base's evaluation, then SelectIfDue.
     void EvaluateEnvelopes(RenderContext* context, float time, bool flag) override;
     const char16_t* GetText() override;
@@ -63,5 +64,12 @@ public:
     uint32_t m_randomCounter = 0;
     float m_textCountdown = 0.0f;
 };
+
+using RSSTextSelectorNodeParameter = Parameter<RSSTextSelectorNode>;
+inline constexpr RSSTextSelectorNodeParameter kRSSTextSelectorNodeParameters[] = {
+        RSSTextSelectorNodeParameter{&RSSTextSelectorNode::m_textChangeRate, "Text Change Rate", "1"},
+        RSSTextSelectorNodeParameter{&RSSTextSelectorNode::m_selectItemIndex, "Select Item Index", "0"},
+};
+constexpr const auto& ParametersOf(const RSSTextSelectorNode*) { return kRSSTextSelectorNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

@@ -6,18 +6,20 @@
 
 namespace Tessarine::Scenegraph {
 
-TwitterSearchNode::TwitterSearchNode() : m_textChangeRate("Text Change Rate", 1.0f) {}
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_twitterSearchNodeListed =
+        ListParameterTable("TwitterSearchNode", kTwitterSearchNodeParameters);
+
+} // namespace
+
+TwitterSearchNode::TwitterSearchNode() { NameParameters(*this, kTwitterSearchNodeParameters); }
 
 TwitterSearchNode::~TwitterSearchNode()
 {
     if (m_handler)
         m_handler->Release();
-}
-
-int32_t TwitterSearchNode::GetEnvelopes(EnvelopeList& out)
-{
-    out.PushBack(&m_textChangeRate);
-    return 1;
 }
 
 void TwitterSearchNode::EvaluateEnvelopes(RenderContext* context, float time, bool flag)

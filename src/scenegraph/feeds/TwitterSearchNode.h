@@ -5,6 +5,7 @@
 
 #include "scenegraph/Envelope.h"
 #include "scenegraph/text/TextStringNode.h"
+#include "scenegraph/Parameter.h"
 
 #include <string>
 #include <vector>
@@ -15,7 +16,7 @@ class TwitterHandler;
 
 namespace Tessarine::Scenegraph {
 
-class TwitterSearchNode : public TextStringNode {
+class TwitterSearchNode : public WithParameters<TwitterSearchNode, TextStringNode, BaseNode> {
 public:
     struct Result {
         std::u16string text;   // the client's second string
@@ -25,7 +26,6 @@ public:
     TwitterSearchNode();
     ~TwitterSearchNode() override;
 
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     // The base's evaluation, then SelectResult.
     void EvaluateEnvelopes(RenderContext* context, float time, bool flag) override;
     const char16_t* GetText() override;
@@ -43,5 +43,11 @@ public:
 private:
     void AcquireHandler();
 };
+
+using TwitterSearchNodeParameter = Parameter<TwitterSearchNode>;
+inline constexpr TwitterSearchNodeParameter kTwitterSearchNodeParameters[] = {
+        TwitterSearchNodeParameter{&TwitterSearchNode::m_textChangeRate, "Text Change Rate", "1"},
+};
+constexpr const auto& ParametersOf(const TwitterSearchNode*) { return kTwitterSearchNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

@@ -2,7 +2,15 @@
 
 namespace Tessarine::Scenegraph {
 
-ExecuteChildrenNode::ExecuteChildrenNode() : m_executeChildNodes("Execute Child Nodes", 1.0f) {}
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_executeChildrenNodeListed =
+        ListParameterTable("ExecuteChildrenNode", kExecuteChildrenNodeParameters);
+
+} // namespace
+
+ExecuteChildrenNode::ExecuteChildrenNode() { NameParameters(*this, kExecuteChildrenNodeParameters); }
 
 ExecuteChildrenNode::~ExecuteChildrenNode() = default;
 
@@ -12,12 +20,6 @@ void ExecuteChildrenNode::RenderChildren(BaseNode* parent, RenderContext* contex
 {
     if (m_executeChildNodes.GetValue() > 0.5f || !m_enabled)
         BaseNode::RenderChildren(parent, context, manager);
-}
-
-int32_t ExecuteChildrenNode::GetEnvelopes(EnvelopeList& out)
-{
-    out.PushBack(&m_executeChildNodes);
-    return 1;
 }
 
 } // namespace Tessarine::Scenegraph

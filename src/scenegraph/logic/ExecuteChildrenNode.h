@@ -4,10 +4,11 @@
 
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Scenegraph {
 
-class ExecuteChildrenNode : public BaseNode {
+class ExecuteChildrenNode : public WithParameters<ExecuteChildrenNode, BaseNode> {
 public:
     static constexpr uint32_t kPrime = 2039;
     static constexpr uint32_t kTypeId = BaseNode::kTypeId * kPrime;
@@ -17,9 +18,14 @@ public:
 
     uint32_t GetTypeId() const override;
     void RenderChildren(BaseNode* parent, RenderContext* context, BaseRenderManager* manager) override;
-    int32_t GetEnvelopes(EnvelopeList& out) override;
 
     Envelope m_executeChildNodes;
 };
+
+using ExecuteChildrenNodeParameter = Parameter<ExecuteChildrenNode>;
+inline constexpr ExecuteChildrenNodeParameter kExecuteChildrenNodeParameters[] = {
+        ExecuteChildrenNodeParameter{&ExecuteChildrenNode::m_executeChildNodes, "Execute Child Nodes", "1"},
+};
+constexpr const auto& ParametersOf(const ExecuteChildrenNode*) { return kExecuteChildrenNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

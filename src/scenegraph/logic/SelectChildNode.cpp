@@ -6,11 +6,18 @@ namespace Tessarine::Scenegraph {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_selectChildNodeListed = ListParameterTable("SelectChildNode", kSelectChildNodeParameters);
+
+} // namespace
+
+namespace {
+
 constexpr const char* kSource = "SelectChildNode";
 
 } // namespace
 
-SelectChildNode::SelectChildNode() : m_childNodeIndex("Child Node Index", 0.0f) {}
+SelectChildNode::SelectChildNode() { NameParameters(*this, kSelectChildNodeParameters); }
 
 SelectChildNode::~SelectChildNode() = default;
 
@@ -46,12 +53,6 @@ void SelectChildNode::CollectActiveCamera(float time, BaseCameraNode*& best, int
     const bool chosen = IsSelectable(index);
     CollectCameraFromChosenChild(*this, chosen, chosen ? GetChild(uint32_t(index)) : nullptr, time, best, key, kSource,
                                  "node");
-}
-
-int32_t SelectChildNode::GetEnvelopes(EnvelopeList& out)
-{
-    out.PushBack(&m_childNodeIndex);
-    return 1;
 }
 
 } // namespace Tessarine::Scenegraph

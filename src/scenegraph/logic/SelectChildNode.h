@@ -5,10 +5,11 @@
 
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Scenegraph {
 
-class SelectChildNode : public BaseNode {
+class SelectChildNode : public WithParameters<SelectChildNode, BaseNode> {
 public:
     static constexpr uint32_t kPrime = 2029;
     static constexpr uint32_t kTypeId = BaseNode::kTypeId * kPrime;
@@ -19,7 +20,6 @@ public:
     uint32_t GetTypeId() const override;
     void RenderChildren(BaseNode* parent, RenderContext* context, BaseRenderManager* manager) override;
     void CollectActiveCamera(float time, BaseCameraNode*& best, int32_t key) override;
-    int32_t GetEnvelopes(EnvelopeList& out) override;
 
     // The chosen index from the envelope's current value.
     int32_t GetSelectedIndex() const;
@@ -29,5 +29,11 @@ public:
 private:
     bool IsSelectable(int32_t index) const { return index >= 0 && uint32_t(index) < GetNumChildren(); }
 };
+
+using SelectChildNodeParameter = Parameter<SelectChildNode>;
+inline constexpr SelectChildNodeParameter kSelectChildNodeParameters[] = {
+        SelectChildNodeParameter{&SelectChildNode::m_childNodeIndex, "Child Node Index", "0"},
+};
+constexpr const auto& ParametersOf(const SelectChildNode*) { return kSelectChildNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

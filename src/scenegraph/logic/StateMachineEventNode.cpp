@@ -2,16 +2,18 @@
 
 namespace Tessarine::Scenegraph {
 
-StateMachineEventNode::StateMachineEventNode() : m_activate("Activate", 0.0f) {}
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_stateMachineEventNodeListed =
+        ListParameterTable("StateMachineEventNode", kStateMachineEventNodeParameters);
+
+} // namespace
+
+StateMachineEventNode::StateMachineEventNode() { NameParameters(*this, kStateMachineEventNodeParameters); }
 
 StateMachineEventNode::~StateMachineEventNode() = default;
 
 uint32_t StateMachineEventNode::GetTypeId() const { return kTypeId; }
-
-int32_t StateMachineEventNode::GetEnvelopes(EnvelopeList& out)
-{
-    out.PushBack(&m_activate);
-    return 1;
-}
 
 } // namespace Tessarine::Scenegraph

@@ -5,10 +5,11 @@
 
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Scenegraph {
 
-class StateMachineEventNode : public BaseNode {
+class StateMachineEventNode : public WithParameters<StateMachineEventNode, BaseNode> {
 public:
     static constexpr uint32_t kPrime = 2063;
     static constexpr uint32_t kTypeId = BaseNode::kTypeId * kPrime;
@@ -17,9 +18,14 @@ public:
     ~StateMachineEventNode() override;
 
     uint32_t GetTypeId() const override;
-    int32_t GetEnvelopes(EnvelopeList& out) override;
 
     Envelope m_activate;
 };
+
+using StateMachineEventNodeParameter = Parameter<StateMachineEventNode>;
+inline constexpr StateMachineEventNodeParameter kStateMachineEventNodeParameters[] = {
+        StateMachineEventNodeParameter{&StateMachineEventNode::m_activate, "Activate", "0"},
+};
+constexpr const auto& ParametersOf(const StateMachineEventNode*) { return kStateMachineEventNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

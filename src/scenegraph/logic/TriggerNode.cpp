@@ -9,6 +9,13 @@ namespace Tessarine::Scenegraph {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_triggerNodeListed = ListParameterTable("TriggerNode", kTriggerNodeParameters);
+
+} // namespace
+
+namespace {
+
 struct SavedTimes {
     float time;
     float previousTime;
@@ -45,21 +52,12 @@ void RestoreTimes(RenderContext* context, const SavedTimes& saved)
 } // namespace
 
 TriggerNode::TriggerNode()
-    : m_condition("Condition", 0.0f), m_conditionThreshold("Condition Threshold", 0.0f)
-    , m_retriggerTime("Retrigger Time", 0.0f)
 {
+    NameParameters(*this, kTriggerNodeParameters);
     m_remapsChildTime = 1;
 }
 
 uint32_t TriggerNode::GetTypeId() const { return kTypeId; }
-
-int32_t TriggerNode::GetEnvelopes(EnvelopeList& out)
-{
-    out.PushBack(&m_condition);
-    out.PushBack(&m_conditionThreshold);
-    out.PushBack(&m_retriggerTime);
-    return 3;
-}
 
 bool TriggerNode::ChildrenInheritTimeRange() { return false; }
 

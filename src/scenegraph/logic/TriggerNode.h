@@ -6,10 +6,11 @@
 
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Scenegraph {
 
-class TriggerNode : public BaseNode {
+class TriggerNode : public WithParameters<TriggerNode, BaseNode> {
 public:
     static constexpr uint32_t kPrime = 1741;
     static constexpr uint32_t kTypeId = BaseNode::kTypeId * kPrime;
@@ -20,7 +21,6 @@ public:
     uint32_t GetTypeId() const override;
     void RenderHierarchy(BaseNode* parent, RenderContext* context, BaseRenderManager* manager) override;
     void EvaluateHierarchy(BaseNode* parent, RenderContext* context) override;
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     bool ChildrenInheritTimeRange() override;
     void RemapTime(RenderContext* context, float savedTime, float savedPreviousTime) override;
 
@@ -35,5 +35,13 @@ public:
     int32_t m_keepChildTime = 0;
     uint8_t m_restoreTimes = 0;
 };
+
+using TriggerNodeParameter = Parameter<TriggerNode>;
+inline constexpr TriggerNodeParameter kTriggerNodeParameters[] = {
+        TriggerNodeParameter{&TriggerNode::m_condition, "Condition", "0"},
+        TriggerNodeParameter{&TriggerNode::m_conditionThreshold, "Condition Threshold", "0"},
+        TriggerNodeParameter{&TriggerNode::m_retriggerTime, "Retrigger Time", "0"},
+};
+constexpr const auto& ParametersOf(const TriggerNode*) { return kTriggerNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

@@ -8,23 +8,18 @@
 
 namespace Tessarine::Scenegraph {
 
-AccumulatorModifierNode::AccumulatorModifierNode()
-    : m_valueEnvelope("Value", 0.0f)
-    , m_changeThreshold("Change Threshold", 0.0f)
-    , m_attack("Attack", 1.0f)
-    , m_scale("Scale", 1.0f)
-    , m_maxValue("Max Value", 1.0f)
-    , m_reset("Reset", 0.0f)
-{
-    m_valueEnvelope.SetFlagWord(1);
-}
+namespace {
 
-int32_t AccumulatorModifierNode::GetEnvelopes(EnvelopeList& out)
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_accumulatorModifierNodeListed =
+        ListParameterTable("AccumulatorModifierNode", kAccumulatorModifierNodeParameters);
+
+} // namespace
+
+AccumulatorModifierNode::AccumulatorModifierNode()
 {
-    for (Envelope* e :
-         {&m_valueEnvelope, &m_blendAmount, &m_changeThreshold, &m_attack, &m_scale, &m_maxValue, &m_reset})
-        out.PushBack(e);
-    return 7;
+    NameParameters(*this, kAccumulatorModifierNodeParameters);
+    m_valueEnvelope.SetFlagWord(1);
 }
 
 void AccumulatorModifierNode::Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager)

@@ -3,10 +3,11 @@
 // wrapped at "Max Value", and hands on the scaled sum.
 
 #include "scenegraph/modifiers/BaseModifierNode.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Scenegraph {
 
-class AccumulatorModifierNode : public BaseModifierNode {
+class AccumulatorModifierNode : public WithParameters<AccumulatorModifierNode, BaseModifierNode, BaseNode> {
 public:
     enum Mode : int32_t { kSumValue = 0, kSumDelta = 1 };
     enum Wrap : int32_t { kWrapNone = 0, kWrapClamp = 1, kWrapModulo = 2 };
@@ -14,7 +15,6 @@ public:
     AccumulatorModifierNode();
     ~AccumulatorModifierNode() override = default;
 
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     void Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager) override;
     void ProcessFrame(RenderContext* context, BaseRenderManager* manager) override;
     void ApplyToEnvelope(RenderContext* context, BaseNode* owner, Envelope* envelope, float ownerTime,
@@ -37,5 +37,17 @@ public:
     double m_sum = 0.0;
     float m_previousReset = 0.0f;
 };
+
+using AccumulatorModifierNodeParameter = Parameter<AccumulatorModifierNode>;
+inline constexpr AccumulatorModifierNodeParameter kAccumulatorModifierNodeParameters[] = {
+        AccumulatorModifierNodeParameter{&AccumulatorModifierNode::m_valueEnvelope, "Value", "0"},
+        Listed<AccumulatorModifierNode>(&AccumulatorModifierNode::m_blendAmount),
+        AccumulatorModifierNodeParameter{&AccumulatorModifierNode::m_changeThreshold, "Change Threshold", "0"},
+        AccumulatorModifierNodeParameter{&AccumulatorModifierNode::m_attack, "Attack", "1"},
+        AccumulatorModifierNodeParameter{&AccumulatorModifierNode::m_scale, "Scale", "1"},
+        AccumulatorModifierNodeParameter{&AccumulatorModifierNode::m_maxValue, "Max Value", "1"},
+        AccumulatorModifierNodeParameter{&AccumulatorModifierNode::m_reset, "Reset", "0"},
+};
+constexpr const auto& ParametersOf(const AccumulatorModifierNode*) { return kAccumulatorModifierNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

@@ -4,7 +4,15 @@
 
 namespace Tessarine::Scenegraph {
 
-BaseModifierNode::BaseModifierNode() : m_blendAmount("Blend Amount", 1.0f) {}
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_baseModifierNodeListed =
+        ListParameterTable("BaseModifierNode", kBaseModifierNodeParameters);
+
+} // namespace
+
+BaseModifierNode::BaseModifierNode() { NameParameters(*this, kBaseModifierNodeParameters); }
 
 uint32_t BaseModifierNode::GetTypeId() const { return kTypeId; }
 
@@ -49,12 +57,6 @@ void BaseModifierNode::EvaluateEnvelopes(RenderContext* context, float time, boo
     m_recordedList = list;
     m_listHeld = held;
     m_envelopeChanges.sinceEvaluated = 0;
-}
-
-int32_t BaseModifierNode::GetEnvelopes(EnvelopeList& out)
-{
-    out.PushBack(&m_blendAmount);
-    return 1;
 }
 
 float BaseModifierNode::GetApplyTime(bool flag) const

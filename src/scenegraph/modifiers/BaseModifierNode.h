@@ -6,6 +6,7 @@
 
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -18,7 +19,7 @@ enum ModifierOperation : int32_t {
     kModifierReplace = 3,
 };
 
-class BaseModifierNode : public BaseNode {
+class BaseModifierNode : public WithParameters<BaseModifierNode, BaseNode> {
 public:
     static constexpr uint32_t kPrime = 13;
     static constexpr uint32_t kTypeId = BaseNode::kTypeId * kPrime;
@@ -28,7 +29,6 @@ public:
 
     uint32_t GetTypeId() const override;
     void Evaluate(BaseNode* parent, RenderContext* context) override;
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     // As a node's, except that a list of envelopes that can only give
     // their defaults again, none changed since its last evaluation, is left
     // as it is: evaluating it again would write the same bits.
@@ -75,5 +75,11 @@ private:
     // here and held still.
     bool m_listHeld = false;
 };
+
+using BaseModifierNodeParameter = Parameter<BaseModifierNode>;
+inline constexpr BaseModifierNodeParameter kBaseModifierNodeParameters[] = {
+        BaseModifierNodeParameter{&BaseModifierNode::m_blendAmount, "Blend Amount", "1"},
+};
+constexpr const auto& ParametersOf(const BaseModifierNode*) { return kBaseModifierNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

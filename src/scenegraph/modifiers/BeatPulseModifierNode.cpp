@@ -9,29 +9,18 @@
 namespace Tessarine::Scenegraph {
 
 namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_beatPulseModifierNodeListed =
+        ListParameterTable("BeatPulseModifierNode", kBeatPulseModifierNodeParameters);
+
+} // namespace
+
+namespace {
 constexpr double kPi = 3.141592653589793;
 }
 
-BeatPulseModifierNode::BeatPulseModifierNode()
-    : m_attack("Attack", 0.1f)
-    , m_decay("Decay", 1.0f)
-    , m_scale("Scale", 1.0f)
-    , m_pulseSharpness("Pulse Sharpness", 1.0f)
-    , m_bpm("BPM", 130.0f)
-    , m_numBeats("Num Beats", 4.0f)
-    , m_timeOffset("Time Offset", 0.0f)
-    , m_numBeatsOffset("Num Beats Offset", 0.0f)
-    , m_resetTimer("Reset Timer", 0.0f)
-{
-}
-
-int32_t BeatPulseModifierNode::GetEnvelopes(EnvelopeList& out)
-{
-    for (Envelope* e : {&m_blendAmount, &m_attack, &m_decay, &m_scale, &m_pulseSharpness, &m_bpm, &m_numBeats,
-                        &m_timeOffset, &m_numBeatsOffset, &m_resetTimer})
-        out.PushBack(e);
-    return 10;
-}
+BeatPulseModifierNode::BeatPulseModifierNode() { NameParameters(*this, kBeatPulseModifierNodeParameters); }
 
 void BeatPulseModifierNode::Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager)
 {

@@ -3,17 +3,17 @@
 // over "Decay" (fractions of a beat cycle), sharpened by a power.
 
 #include "scenegraph/modifiers/BaseModifierNode.h"
+#include "scenegraph/Parameter.h"
 
 #include <vector>
 
 namespace Tessarine::Scenegraph {
 
-class BeatPulseModifierNode : public BaseModifierNode {
+class BeatPulseModifierNode : public WithParameters<BeatPulseModifierNode, BaseModifierNode> {
 public:
     BeatPulseModifierNode();
     ~BeatPulseModifierNode() override = default;
 
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     void Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager) override;
     void ProcessFrame(RenderContext* context, BaseRenderManager* manager) override;
     void ApplyToEnvelope(RenderContext* context, BaseNode* owner, Envelope* envelope, float ownerTime,
@@ -42,5 +42,19 @@ public:
 private:
     void Step(const RenderContext* context);
 };
+
+using BeatPulseModifierNodeParameter = Parameter<BeatPulseModifierNode>;
+inline constexpr BeatPulseModifierNodeParameter kBeatPulseModifierNodeParameters[] = {
+        BeatPulseModifierNodeParameter{&BeatPulseModifierNode::m_attack, "Attack", "0.1"},
+        BeatPulseModifierNodeParameter{&BeatPulseModifierNode::m_decay, "Decay", "1"},
+        BeatPulseModifierNodeParameter{&BeatPulseModifierNode::m_scale, "Scale", "1"},
+        BeatPulseModifierNodeParameter{&BeatPulseModifierNode::m_pulseSharpness, "Pulse Sharpness", "1"},
+        BeatPulseModifierNodeParameter{&BeatPulseModifierNode::m_bpm, "BPM", "130"},
+        BeatPulseModifierNodeParameter{&BeatPulseModifierNode::m_numBeats, "Num Beats", "4"},
+        BeatPulseModifierNodeParameter{&BeatPulseModifierNode::m_timeOffset, "Time Offset", "0"},
+        BeatPulseModifierNodeParameter{&BeatPulseModifierNode::m_numBeatsOffset, "Num Beats Offset", "0"},
+        BeatPulseModifierNodeParameter{&BeatPulseModifierNode::m_resetTimer, "Reset Timer", "0"},
+};
+constexpr const auto& ParametersOf(const BeatPulseModifierNode*) { return kBeatPulseModifierNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

@@ -12,6 +12,14 @@ namespace Tessarine::Scenegraph {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_clockTimeModifierNodeListed =
+        ListParameterTable("ClockTimeModifierNode", kClockTimeModifierNodeParameters);
+
+} // namespace
+
+namespace {
+
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kClockTimePi = 3.141592653589793;
 
@@ -46,9 +54,9 @@ void FromTm(const std::tm& tm, int32_t milliseconds, ClockTimeModifierNode::Cloc
 
 } // namespace
 
-ClockTimeModifierNode::ClockTimeModifierNode()
-    : m_timeSourceNode("Time Source Node"), m_scale("Scale", 1.0f), m_transitionTime("Transition Time", 0.0f)
+ClockTimeModifierNode::ClockTimeModifierNode() : m_timeSourceNode("Time Source Node")
 {
+    NameParameters(*this, kClockTimeModifierNodeParameters);
 }
 
 uint32_t ClockTimeModifierNode::GetTypeId() const { return kTypeId; }
@@ -57,14 +65,6 @@ int32_t ClockTimeModifierNode::GetNodeInputs(NodeInputList& out)
 {
     out.PushBack(&m_timeSourceNode);
     return 1 + BaseModifierNode::GetNodeInputs(out);
-}
-
-int32_t ClockTimeModifierNode::GetEnvelopes(EnvelopeList& out)
-{
-    out.PushBack(&m_blendAmount);
-    out.PushBack(&m_scale);
-    out.PushBack(&m_transitionTime);
-    return 3;
 }
 
 void ClockTimeModifierNode::SetUserTime(int32_t hour, int32_t minute, int32_t second, int32_t millisecond)

@@ -6,12 +6,13 @@
 
 #include "scenegraph/modifiers/BaseModifierNode.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
 namespace Tessarine::Scenegraph {
 
-class ClockTimeModifierNode : public BaseModifierNode {
+class ClockTimeModifierNode : public WithParameters<ClockTimeModifierNode, BaseModifierNode> {
 public:
     static constexpr uint32_t kPrime = 1583;
     static constexpr uint32_t kTypeId = BaseModifierNode::kTypeId * kPrime;
@@ -50,7 +51,6 @@ public:
 
     uint32_t GetTypeId() const override;
     int32_t GetNodeInputs(NodeInputList& out) override;
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     // The per-frame clock step.
     void Render(RenderContext* context, BaseRenderManager* manager) override;
     void ApplyToEnvelope(RenderContext* context, BaseNode* owner, Envelope* envelope, float ownerTime,
@@ -87,5 +87,12 @@ private:
     void StepUserTime();
     void StepLoopingTime(float deltaTime);
 };
+
+using ClockTimeModifierNodeParameter = Parameter<ClockTimeModifierNode>;
+inline constexpr ClockTimeModifierNodeParameter kClockTimeModifierNodeParameters[] = {
+        ClockTimeModifierNodeParameter{&ClockTimeModifierNode::m_scale, "Scale", "1"},
+        ClockTimeModifierNodeParameter{&ClockTimeModifierNode::m_transitionTime, "Transition Time", "0"},
+};
+constexpr const auto& ParametersOf(const ClockTimeModifierNode*) { return kClockTimeModifierNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

@@ -8,23 +8,17 @@
 
 namespace Tessarine::Scenegraph {
 
-ColourCorrectModifierNode::ColourCorrectModifierNode()
-    : m_amount("Amount", 1.0f)
-    , m_brightness("Brightness", 1.0f)
-    , m_contrast("Contrast", 1.0f)
-    , m_saturation("Saturation", 1.0f)
-    , m_hue("Hue", 0.0f)
-{
-}
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_colourCorrectModifierNodeListed =
+        ListParameterTable("ColourCorrectModifierNode", kColourCorrectModifierNodeParameters);
+
+} // namespace
+
+ColourCorrectModifierNode::ColourCorrectModifierNode() { NameParameters(*this, kColourCorrectModifierNodeParameters); }
 
 uint32_t ColourCorrectModifierNode::GetTypeId() const { return kTypeId; }
-
-int32_t ColourCorrectModifierNode::GetEnvelopes(EnvelopeList& out)
-{
-    for (Envelope* e : {&m_amount, &m_brightness, &m_contrast, &m_saturation, &m_hue})
-        out.PushBack(e);
-    return 5;
-}
 
 void ColourCorrectModifierNode::Evaluate(BaseNode* parent, RenderContext* context)
 {

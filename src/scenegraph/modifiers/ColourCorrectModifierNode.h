@@ -5,10 +5,11 @@
 
 #include "core/math/Matrix44.h"
 #include "scenegraph/BaseNode.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Scenegraph {
 
-class ColourCorrectModifierNode : public BaseNode {
+class ColourCorrectModifierNode : public WithParameters<ColourCorrectModifierNode, BaseNode> {
 public:
     static constexpr uint32_t kPrime = 1531;
     static constexpr uint32_t kTypeId = BaseNode::kTypeId * kPrime;
@@ -18,7 +19,6 @@ public:
 
     uint32_t GetTypeId() const override;
     void Evaluate(BaseNode* parent, RenderContext* context) override;
-    int32_t GetEnvelopes(EnvelopeList& out) override;
 
     void ComputeMatrix();
 
@@ -29,5 +29,15 @@ public:
     Envelope m_saturation;
     Envelope m_hue; // radians
 };
+
+using ColourCorrectModifierNodeParameter = Parameter<ColourCorrectModifierNode>;
+inline constexpr ColourCorrectModifierNodeParameter kColourCorrectModifierNodeParameters[] = {
+        ColourCorrectModifierNodeParameter{&ColourCorrectModifierNode::m_amount, "Amount", "1"},
+        ColourCorrectModifierNodeParameter{&ColourCorrectModifierNode::m_brightness, "Brightness", "1"},
+        ColourCorrectModifierNodeParameter{&ColourCorrectModifierNode::m_contrast, "Contrast", "1"},
+        ColourCorrectModifierNodeParameter{&ColourCorrectModifierNode::m_saturation, "Saturation", "1"},
+        ColourCorrectModifierNodeParameter{&ColourCorrectModifierNode::m_hue, "Hue", "0"},
+};
+constexpr const auto& ParametersOf(const ColourCorrectModifierNode*) { return kColourCorrectModifierNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

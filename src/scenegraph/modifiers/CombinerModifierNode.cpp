@@ -5,18 +5,19 @@
 
 namespace Tessarine::Scenegraph {
 
-CombinerModifierNode::CombinerModifierNode() : m_value1("Value 1", 0.0f), m_value2("Value 2", 0.0f)
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_combinerModifierNodeListed =
+        ListParameterTable("CombinerModifierNode", kCombinerModifierNodeParameters);
+
+} // namespace
+
+CombinerModifierNode::CombinerModifierNode()
 {
+    NameParameters(*this, kCombinerModifierNodeParameters);
     m_value1.SetFlagWord(1);
     m_value2.SetFlagWord(1);
-}
-
-int32_t CombinerModifierNode::GetEnvelopes(EnvelopeList& out)
-{
-    out.PushBack(&m_value1);
-    out.PushBack(&m_value2);
-    out.PushBack(&m_blendAmount);
-    return 3;
 }
 
 float CombinerModifierNode::Combine(int32_t operation, float a, float b)

@@ -2,10 +2,11 @@
 // Combines "Value 1" and "Value 2" by one of eight operations.
 
 #include "scenegraph/modifiers/BaseModifierNode.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Scenegraph {
 
-class CombinerModifierNode : public BaseModifierNode {
+class CombinerModifierNode : public WithParameters<CombinerModifierNode, BaseModifierNode, BaseNode> {
 public:
     enum Operation : int32_t {
         kAdd = 0,
@@ -21,7 +22,6 @@ public:
     CombinerModifierNode();
     ~CombinerModifierNode() override = default;
 
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     void ApplyToEnvelope(RenderContext* context, BaseNode* owner, Envelope* envelope, float ownerTime,
                          bool flag) override;
 
@@ -31,5 +31,13 @@ public:
     Envelope m_value2;
     int32_t m_combinerOperation = kAdd;
 };
+
+using CombinerModifierNodeParameter = Parameter<CombinerModifierNode>;
+inline constexpr CombinerModifierNodeParameter kCombinerModifierNodeParameters[] = {
+        CombinerModifierNodeParameter{&CombinerModifierNode::m_value1, "Value 1", "0"},
+        CombinerModifierNodeParameter{&CombinerModifierNode::m_value2, "Value 2", "0"},
+        Listed<CombinerModifierNode>(&CombinerModifierNode::m_blendAmount),
+};
+constexpr const auto& ParametersOf(const CombinerModifierNode*) { return kCombinerModifierNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

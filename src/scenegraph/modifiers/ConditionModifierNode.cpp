@@ -4,18 +4,19 @@
 
 namespace Tessarine::Scenegraph {
 
-ConditionModifierNode::ConditionModifierNode() : m_valueEnvelope("Value", 0.0f), m_threshold("Threshold", 0.5f)
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_conditionModifierNodeListed =
+        ListParameterTable("ConditionModifierNode", kConditionModifierNodeParameters);
+
+} // namespace
+
+ConditionModifierNode::ConditionModifierNode()
 {
+    NameParameters(*this, kConditionModifierNodeParameters);
     m_valueEnvelope.SetFlagWord(1);
     m_threshold.SetFlagWord(1);
-}
-
-int32_t ConditionModifierNode::GetEnvelopes(EnvelopeList& out)
-{
-    out.PushBack(&m_valueEnvelope);
-    out.PushBack(&m_blendAmount);
-    out.PushBack(&m_threshold);
-    return 3;
 }
 
 void ConditionModifierNode::Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager)

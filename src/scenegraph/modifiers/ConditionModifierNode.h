@@ -3,10 +3,11 @@
 // condition holds, or for one frame when it changes, by the trigger mode.
 
 #include "scenegraph/modifiers/BaseModifierNode.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Scenegraph {
 
-class ConditionModifierNode : public BaseModifierNode {
+class ConditionModifierNode : public WithParameters<ConditionModifierNode, BaseModifierNode, BaseNode> {
 public:
     enum TriggerMode : int32_t { kConstant = 0, kOnChange = 1, kOnChangeToTrue = 2, kOnChangeToFalse = 3 };
     enum TriggerCondition : int32_t { kGreaterThan = 0, kLessThan = 1, kEqualTo = 2 };
@@ -14,7 +15,6 @@ public:
     ConditionModifierNode();
     ~ConditionModifierNode() override = default;
 
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     void Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager) override;
     void ProcessFrame(RenderContext* context, BaseRenderManager* manager) override;
     void ApplyToEnvelope(RenderContext* context, BaseNode* owner, Envelope* envelope, float ownerTime,
@@ -30,5 +30,13 @@ public:
 private:
     void Step(RenderContext* context);
 };
+
+using ConditionModifierNodeParameter = Parameter<ConditionModifierNode>;
+inline constexpr ConditionModifierNodeParameter kConditionModifierNodeParameters[] = {
+        ConditionModifierNodeParameter{&ConditionModifierNode::m_valueEnvelope, "Value", "0"},
+        Listed<ConditionModifierNode>(&ConditionModifierNode::m_blendAmount),
+        ConditionModifierNodeParameter{&ConditionModifierNode::m_threshold, "Threshold", "0.5"},
+};
+constexpr const auto& ParametersOf(const ConditionModifierNode*) { return kConditionModifierNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

@@ -7,17 +7,15 @@
 
 namespace Tessarine::Scenegraph {
 
-ContinuousModifierNode::ContinuousModifierNode()
-    : m_speed("Speed", 0.0f), m_scale("Scale", 1.0f), m_resetTimer("Reset Timer", 0.0f)
-{
-}
+namespace {
 
-int32_t ContinuousModifierNode::GetEnvelopes(EnvelopeList& out)
-{
-    for (Envelope* e : {&m_blendAmount, &m_speed, &m_scale, &m_resetTimer})
-        out.PushBack(e);
-    return 4;
-}
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_continuousModifierNodeListed =
+        ListParameterTable("ContinuousModifierNode", kContinuousModifierNodeParameters);
+
+} // namespace
+
+ContinuousModifierNode::ContinuousModifierNode() { NameParameters(*this, kContinuousModifierNodeParameters); }
 
 void ContinuousModifierNode::Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager)
 {

@@ -3,17 +3,17 @@
 // time when locked to the timecode.
 
 #include "scenegraph/modifiers/BaseModifierNode.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Scenegraph {
 
-class ContinuousModifierNode : public BaseModifierNode {
+class ContinuousModifierNode : public WithParameters<ContinuousModifierNode, BaseModifierNode> {
 public:
     enum TimeMode : int32_t { kUseDeltas = 0, kLockedToTimecode = 1 };
 
     ContinuousModifierNode();
     ~ContinuousModifierNode() override = default;
 
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     void Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager) override;
     void ProcessFrame(RenderContext* context, BaseRenderManager* manager) override;
     void ApplyToEnvelope(RenderContext* context, BaseNode* owner, Envelope* envelope, float ownerTime,
@@ -31,5 +31,13 @@ public:
 private:
     void Step(const RenderContext* context);
 };
+
+using ContinuousModifierNodeParameter = Parameter<ContinuousModifierNode>;
+inline constexpr ContinuousModifierNodeParameter kContinuousModifierNodeParameters[] = {
+        ContinuousModifierNodeParameter{&ContinuousModifierNode::m_speed, "Speed", "0"},
+        ContinuousModifierNodeParameter{&ContinuousModifierNode::m_scale, "Scale", "1"},
+        ContinuousModifierNodeParameter{&ContinuousModifierNode::m_resetTimer, "Reset Timer", "0"},
+};
+constexpr const auto& ParametersOf(const ContinuousModifierNode*) { return kContinuousModifierNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

@@ -7,17 +7,18 @@
 
 namespace Tessarine::Scenegraph {
 
-DelayModifierNode::DelayModifierNode()
-    : m_valueEnvelope("Value", 0.0f), m_delayTime("Delay Time", 1.0f), m_scale("Scale", 1.0f)
-{
-    m_valueEnvelope.SetFlagWord(1);
-}
+namespace {
 
-int32_t DelayModifierNode::GetEnvelopes(EnvelopeList& out)
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_delayModifierNodeListed =
+        ListParameterTable("DelayModifierNode", kDelayModifierNodeParameters);
+
+} // namespace
+
+DelayModifierNode::DelayModifierNode()
 {
-    for (Envelope* e : {&m_valueEnvelope, &m_blendAmount, &m_delayTime, &m_scale})
-        out.PushBack(e);
-    return 4;
+    NameParameters(*this, kDelayModifierNodeParameters);
+    m_valueEnvelope.SetFlagWord(1);
 }
 
 void DelayModifierNode::Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager)

@@ -3,12 +3,13 @@
 // value it had "Delay Time" seconds ago (at most 10 s), scaled.
 
 #include "scenegraph/modifiers/BaseModifierNode.h"
+#include "scenegraph/Parameter.h"
 
 #include <vector>
 
 namespace Tessarine::Scenegraph {
 
-class DelayModifierNode : public BaseModifierNode {
+class DelayModifierNode : public WithParameters<DelayModifierNode, BaseModifierNode, BaseNode> {
 public:
     struct Sample {
         float value;
@@ -19,7 +20,6 @@ public:
     DelayModifierNode();
     ~DelayModifierNode() override = default;
 
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     void Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager) override;
     void ProcessFrame(RenderContext* context, BaseRenderManager* manager) override;
     void ApplyToEnvelope(RenderContext* context, BaseNode* owner, Envelope* envelope, float ownerTime,
@@ -38,5 +38,14 @@ public:
     double m_runningTime = 0.0;
     int32_t m_framesSincePrune = 0;
 };
+
+using DelayModifierNodeParameter = Parameter<DelayModifierNode>;
+inline constexpr DelayModifierNodeParameter kDelayModifierNodeParameters[] = {
+        DelayModifierNodeParameter{&DelayModifierNode::m_valueEnvelope, "Value", "0"},
+        Listed<DelayModifierNode>(&DelayModifierNode::m_blendAmount),
+        DelayModifierNodeParameter{&DelayModifierNode::m_delayTime, "Delay Time", "1"},
+        DelayModifierNodeParameter{&DelayModifierNode::m_scale, "Scale", "1"},
+};
+constexpr const auto& ParametersOf(const DelayModifierNode*) { return kDelayModifierNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

@@ -12,6 +12,14 @@ namespace Tessarine::Scenegraph {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_directionWeightedMotionModifierNodeListed =
+        ListParameterTable("DirectionWeightedMotionModifierNode", kDirectionWeightedMotionModifierNodeParameters);
+
+} // namespace
+
+namespace {
+
 Core::Vector3 ToVector(const float* v) { return Core::Vector3(v[0], v[1], v[2]); }
 
 void Store(float* to, const Core::Vector3& v)
@@ -24,14 +32,9 @@ void Store(float* to, const Core::Vector3& v)
 } // namespace
 
 DirectionWeightedMotionModifierNode::DirectionWeightedMotionModifierNode()
-    : m_trackedNode("Tracked Node", 1)
-    , m_directionController("Direction Controller", 1)
-    , m_scale("Scale", 1.0f)
-    , m_coneAngle("Cone Angle", 0.3f)
-    , m_maxSpeed("Max Speed", 1.0f)
-    , m_decay("Decay", 1.0f)
-    , m_smoothing("Smoothing", 0.3f)
+    : m_trackedNode("Tracked Node", 1), m_directionController("Direction Controller", 1)
 {
+    NameParameters(*this, kDirectionWeightedMotionModifierNodeParameters);
     m_directionController.AddAcceptedType(Node::kTypeId);
 }
 
@@ -40,13 +43,6 @@ int32_t DirectionWeightedMotionModifierNode::GetNodeInputs(NodeInputList& out)
     out.PushBack(&m_trackedNode);
     out.PushBack(&m_directionController);
     return 2 + BaseModifierNode::GetNodeInputs(out);
-}
-
-int32_t DirectionWeightedMotionModifierNode::GetEnvelopes(EnvelopeList& out)
-{
-    for (Envelope* e : {&m_blendAmount, &m_scale, &m_coneAngle, &m_maxSpeed, &m_decay, &m_smoothing})
-        out.PushBack(e);
-    return 6;
 }
 
 void DirectionWeightedMotionModifierNode::Update(BaseNode* parent, RenderContext* context,

@@ -4,16 +4,17 @@
 
 #include "scenegraph/modifiers/BaseModifierNode.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Scenegraph {
 
-class DirectionWeightedMotionModifierNode : public BaseModifierNode {
+class DirectionWeightedMotionModifierNode
+    : public WithParameters<DirectionWeightedMotionModifierNode, BaseModifierNode> {
 public:
     DirectionWeightedMotionModifierNode();
     ~DirectionWeightedMotionModifierNode() override = default;
 
     int32_t GetNodeInputs(NodeInputList& out) override;
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     void Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager) override;
     void ProcessFrame(RenderContext* context, BaseRenderManager* manager) override;
     void ApplyToEnvelope(RenderContext* context, BaseNode* owner, Envelope* envelope, float ownerTime,
@@ -36,5 +37,21 @@ public:
     float m_speed = 0.0f;
     float m_lastWeight = 0.0f;
 };
+
+using DirectionWeightedMotionModifierNodeParameter = Parameter<DirectionWeightedMotionModifierNode>;
+inline constexpr DirectionWeightedMotionModifierNodeParameter kDirectionWeightedMotionModifierNodeParameters[] = {
+        DirectionWeightedMotionModifierNodeParameter{&DirectionWeightedMotionModifierNode::m_scale, "Scale", "1"},
+        DirectionWeightedMotionModifierNodeParameter{&DirectionWeightedMotionModifierNode::m_coneAngle, "Cone Angle",
+                                                     "0.3"},
+        DirectionWeightedMotionModifierNodeParameter{&DirectionWeightedMotionModifierNode::m_maxSpeed, "Max Speed",
+                                                     "1"},
+        DirectionWeightedMotionModifierNodeParameter{&DirectionWeightedMotionModifierNode::m_decay, "Decay", "1"},
+        DirectionWeightedMotionModifierNodeParameter{&DirectionWeightedMotionModifierNode::m_smoothing, "Smoothing",
+                                                     "0.3"},
+};
+constexpr const auto& ParametersOf(const DirectionWeightedMotionModifierNode*)
+{
+    return kDirectionWeightedMotionModifierNodeParameters;
+}
 
 } // namespace Tessarine::Scenegraph

@@ -5,17 +5,18 @@
 
 namespace Tessarine::Scenegraph {
 
-EnvelopeModifierNode::EnvelopeModifierNode()
-    : m_valueEnvelope("Value", 0.0f), m_scale("Scale", 1.0f), m_threshold("Threshold", 0.5f)
-{
-    m_valueEnvelope.SetFlagWord(1);
-}
+namespace {
 
-int32_t EnvelopeModifierNode::GetEnvelopes(EnvelopeList& out)
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_envelopeModifierNodeListed =
+        ListParameterTable("EnvelopeModifierNode", kEnvelopeModifierNodeParameters);
+
+} // namespace
+
+EnvelopeModifierNode::EnvelopeModifierNode()
 {
-    for (Envelope* e : {&m_valueEnvelope, &m_blendAmount, &m_scale, &m_threshold})
-        out.PushBack(e);
-    return 4;
+    NameParameters(*this, kEnvelopeModifierNodeParameters);
+    m_valueEnvelope.SetFlagWord(1);
 }
 
 float EnvelopeModifierNode::Reshape(int32_t operation, float v, float t)

@@ -3,10 +3,11 @@
 // and scales it.
 
 #include "scenegraph/modifiers/BaseModifierNode.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Scenegraph {
 
-class EnvelopeModifierNode : public BaseModifierNode {
+class EnvelopeModifierNode : public WithParameters<EnvelopeModifierNode, BaseModifierNode, BaseNode> {
 public:
     enum IncomingOperation : int32_t {
         kNone = 0,
@@ -21,7 +22,6 @@ public:
     EnvelopeModifierNode();
     ~EnvelopeModifierNode() override = default;
 
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     void ApplyToEnvelope(RenderContext* context, BaseNode* owner, Envelope* envelope, float ownerTime,
                          bool flag) override;
 
@@ -32,5 +32,14 @@ public:
     Envelope m_threshold;
     int32_t m_incomingOperation = kNone;
 };
+
+using EnvelopeModifierNodeParameter = Parameter<EnvelopeModifierNode>;
+inline constexpr EnvelopeModifierNodeParameter kEnvelopeModifierNodeParameters[] = {
+        EnvelopeModifierNodeParameter{&EnvelopeModifierNode::m_valueEnvelope, "Value", "0"},
+        Listed<EnvelopeModifierNode>(&EnvelopeModifierNode::m_blendAmount),
+        EnvelopeModifierNodeParameter{&EnvelopeModifierNode::m_scale, "Scale", "1"},
+        EnvelopeModifierNodeParameter{&EnvelopeModifierNode::m_threshold, "Threshold", "0.5"},
+};
+constexpr const auto& ParametersOf(const EnvelopeModifierNode*) { return kEnvelopeModifierNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

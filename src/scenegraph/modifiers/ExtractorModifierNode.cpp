@@ -2,23 +2,23 @@
 
 namespace Tessarine::Scenegraph {
 
-ExtractorModifierNode::ExtractorModifierNode()
-    : m_scale("Scale", 1.0f), m_offset("Offset", 0.0f), m_sourceNode("Source Node", 1)
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_extractorModifierNodeListed =
+        ListParameterTable("ExtractorModifierNode", kExtractorModifierNodeParameters);
+
+} // namespace
+
+ExtractorModifierNode::ExtractorModifierNode() : m_sourceNode("Source Node", 1)
 {
+    NameParameters(*this, kExtractorModifierNodeParameters);
 }
 
 int32_t ExtractorModifierNode::GetNodeInputs(NodeInputList& out)
 {
     out.PushBack(&m_sourceNode);
     return 1 + BaseModifierNode::GetNodeInputs(out);
-}
-
-int32_t ExtractorModifierNode::GetEnvelopes(EnvelopeList& out)
-{
-    out.PushBack(&m_scale);
-    out.PushBack(&m_offset);
-    out.PushBack(&m_blendAmount);
-    return 3;
 }
 
 float ExtractorModifierNode::ReadSource()

@@ -4,10 +4,11 @@
 
 #include "scenegraph/modifiers/BaseModifierNode.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Scenegraph {
 
-class ExtractorModifierNode : public BaseModifierNode {
+class ExtractorModifierNode : public WithParameters<ExtractorModifierNode, BaseModifierNode, BaseNode> {
 public:
     static constexpr uint32_t kMaxSourceEnvelopes = 1024;
 
@@ -15,7 +16,6 @@ public:
     ~ExtractorModifierNode() override = default;
 
     int32_t GetNodeInputs(NodeInputList& out) override;
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     void ApplyToEnvelope(RenderContext* context, BaseNode* owner, Envelope* envelope, float ownerTime,
                          bool flag) override;
 
@@ -27,5 +27,13 @@ public:
     NodeInput m_sourceNode;
     int32_t m_envelopeIndex = -1;
 };
+
+using ExtractorModifierNodeParameter = Parameter<ExtractorModifierNode>;
+inline constexpr ExtractorModifierNodeParameter kExtractorModifierNodeParameters[] = {
+        ExtractorModifierNodeParameter{&ExtractorModifierNode::m_scale, "Scale", "1"},
+        ExtractorModifierNodeParameter{&ExtractorModifierNode::m_offset, "Offset", "0"},
+        Listed<ExtractorModifierNode>(&ExtractorModifierNode::m_blendAmount),
+};
+constexpr const auto& ParametersOf(const ExtractorModifierNode*) { return kExtractorModifierNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

@@ -10,34 +10,19 @@
 
 namespace Tessarine::Scenegraph {
 
-FFTModifierNode::FFTModifierNode()
-    : m_sound("Sound", 1)
-    , m_scale("Scale", 1.0f)
-    , m_offset("Offset", 0.0f)
-    , m_attack("Attack", 0.0f)
-    , m_decay("Decay", 0.0f)
-    , m_smoothness("Smoothness", 0.0f)
-    , m_minValue("Min Value", 0.0f)
-    , m_maxValue("Max Value", 0.0f)
-    , m_maxClamp("Max Clamp", 1.0f)
-    , m_changeThreshold("Change Threshold", 0.0f)
-    , m_spikiness("Spikiness", 0.0f)
-    , m_timeOffset("Time Offset", 0.0f)
-{
-}
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_fFTModifierNodeListed = ListParameterTable("FFTModifierNode", kFFTModifierNodeParameters);
+
+} // namespace
+
+FFTModifierNode::FFTModifierNode() : m_sound("Sound", 1) { NameParameters(*this, kFFTModifierNodeParameters); }
 
 int32_t FFTModifierNode::GetNodeInputs(NodeInputList& out)
 {
     out.PushBack(&m_sound);
     return 1 + BaseModifierNode::GetNodeInputs(out);
-}
-
-int32_t FFTModifierNode::GetEnvelopes(EnvelopeList& out)
-{
-    for (Envelope* e : {&m_blendAmount, &m_scale, &m_offset, &m_attack, &m_decay, &m_smoothness, &m_minValue,
-                        &m_maxValue, &m_maxClamp, &m_changeThreshold, &m_spikiness, &m_timeOffset})
-        out.PushBack(e);
-    return 12;
 }
 
 void FFTModifierNode::SetBandWeights(const float* values, int32_t count)

@@ -6,6 +6,7 @@
 
 #include "scenegraph/modifiers/BaseModifierNode.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 #include <vector>
@@ -16,7 +17,7 @@ class AudioAnalysisBuffer;
 
 namespace Tessarine::Scenegraph {
 
-class FFTModifierNode : public BaseModifierNode {
+class FFTModifierNode : public WithParameters<FFTModifierNode, BaseModifierNode> {
 public:
     static constexpr int32_t kNumBands = 16;
     static constexpr float kSlice = 0.004f;
@@ -40,7 +41,6 @@ public:
     ~FFTModifierNode() override = default;
 
     int32_t GetNodeInputs(NodeInputList& out) override;
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     void Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager) override;
     void ProcessFrame(RenderContext* context, BaseRenderManager* manager) override;
     void ApplyToEnvelope(RenderContext* context, BaseNode* owner, Envelope* envelope, float ownerTime,
@@ -85,5 +85,21 @@ private:
     uint32_t GetChannelMask() const;
     float SampleLevelFrom(double time, int32_t start) const;
 };
+
+using FFTModifierNodeParameter = Parameter<FFTModifierNode>;
+inline constexpr FFTModifierNodeParameter kFFTModifierNodeParameters[] = {
+        FFTModifierNodeParameter{&FFTModifierNode::m_scale, "Scale", "1"},
+        FFTModifierNodeParameter{&FFTModifierNode::m_offset, "Offset", "0"},
+        FFTModifierNodeParameter{&FFTModifierNode::m_attack, "Attack", "0"},
+        FFTModifierNodeParameter{&FFTModifierNode::m_decay, "Decay", "0"},
+        FFTModifierNodeParameter{&FFTModifierNode::m_smoothness, "Smoothness", "0"},
+        FFTModifierNodeParameter{&FFTModifierNode::m_minValue, "Min Value", "0"},
+        FFTModifierNodeParameter{&FFTModifierNode::m_maxValue, "Max Value", "0"},
+        FFTModifierNodeParameter{&FFTModifierNode::m_maxClamp, "Max Clamp", "1"},
+        FFTModifierNodeParameter{&FFTModifierNode::m_changeThreshold, "Change Threshold", "0"},
+        FFTModifierNodeParameter{&FFTModifierNode::m_spikiness, "Spikiness", "0"},
+        FFTModifierNodeParameter{&FFTModifierNode::m_timeOffset, "Time Offset", "0"},
+};
+constexpr const auto& ParametersOf(const FFTModifierNode*) { return kFFTModifierNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

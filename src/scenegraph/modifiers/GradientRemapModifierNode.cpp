@@ -4,16 +4,18 @@
 
 namespace Tessarine::Scenegraph {
 
-GradientRemapModifierNode::GradientRemapModifierNode() : m_valueEnvelope("Value", 0.0f)
-{
-    m_valueEnvelope.SetFlagWord(1);
-}
+namespace {
 
-int32_t GradientRemapModifierNode::GetEnvelopes(EnvelopeList& out)
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_gradientRemapModifierNodeListed =
+        ListParameterTable("GradientRemapModifierNode", kGradientRemapModifierNodeParameters);
+
+} // namespace
+
+GradientRemapModifierNode::GradientRemapModifierNode()
 {
-    out.PushBack(&m_valueEnvelope);
-    out.PushBack(&m_blendAmount);
-    return 2;
+    NameParameters(*this, kGradientRemapModifierNodeParameters);
+    m_valueEnvelope.SetFlagWord(1);
 }
 
 float GradientRemapModifierNode::Remap(float value) const { return m_gradient.Evaluate(std::clamp(value, 0.0f, 1.0f)); }

@@ -3,15 +3,15 @@
 
 #include "core/math/GradientCurve.h"
 #include "scenegraph/modifiers/BaseModifierNode.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Scenegraph {
 
-class GradientRemapModifierNode : public BaseModifierNode {
+class GradientRemapModifierNode : public WithParameters<GradientRemapModifierNode, BaseModifierNode, BaseNode> {
 public:
     GradientRemapModifierNode();
     ~GradientRemapModifierNode() override = default;
 
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     void ApplyToEnvelope(RenderContext* context, BaseNode* owner, Envelope* envelope, float ownerTime,
                          bool flag) override;
 
@@ -20,5 +20,12 @@ public:
     Envelope m_valueEnvelope;
     Core::GradientCurve m_gradient;
 };
+
+using GradientRemapModifierNodeParameter = Parameter<GradientRemapModifierNode>;
+inline constexpr GradientRemapModifierNodeParameter kGradientRemapModifierNodeParameters[] = {
+        GradientRemapModifierNodeParameter{&GradientRemapModifierNode::m_valueEnvelope, "Value", "0"},
+        Listed<GradientRemapModifierNode>(&GradientRemapModifierNode::m_blendAmount),
+};
+constexpr const auto& ParametersOf(const GradientRemapModifierNode*) { return kGradientRemapModifierNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

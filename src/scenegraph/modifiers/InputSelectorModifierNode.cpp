@@ -7,7 +7,18 @@
 
 namespace Tessarine::Scenegraph {
 
-InputSelectorModifierNode::InputSelectorModifierNode() : m_selectedIndex("Selected Index", 0.0f), m_inputs("Inputs") {}
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_inputSelectorModifierNodeListed =
+        ListParameterTable("InputSelectorModifierNode", kInputSelectorModifierNodeParameters);
+
+} // namespace
+
+InputSelectorModifierNode::InputSelectorModifierNode() : m_inputs("Inputs")
+{
+    NameParameters(*this, kInputSelectorModifierNodeParameters);
+}
 
 uint32_t InputSelectorModifierNode::GetTypeId() const { return kTypeId; }
 
@@ -15,13 +26,6 @@ int32_t InputSelectorModifierNode::GetNodeInputs(NodeInputList& out)
 {
     out.PushBack(&m_inputs);
     return 1 + BaseModifierNode::GetNodeInputs(out);
-}
-
-int32_t InputSelectorModifierNode::GetEnvelopes(EnvelopeList& out)
-{
-    out.PushBack(&m_selectedIndex);
-    out.PushBack(&m_blendAmount);
-    return 2;
 }
 
 int32_t InputSelectorModifierNode::GetSelectedLink() const

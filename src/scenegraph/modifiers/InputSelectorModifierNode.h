@@ -4,10 +4,11 @@
 
 #include "scenegraph/modifiers/BaseModifierNode.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Scenegraph {
 
-class InputSelectorModifierNode : public BaseModifierNode {
+class InputSelectorModifierNode : public WithParameters<InputSelectorModifierNode, BaseModifierNode, BaseNode> {
 public:
     static constexpr uint32_t kPrime = 2111;
     static constexpr uint32_t kTypeId = BaseModifierNode::kTypeId * kPrime;
@@ -17,7 +18,6 @@ public:
 
     uint32_t GetTypeId() const override;
     int32_t GetNodeInputs(NodeInputList& out) override;
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     void ApplyToEnvelope(RenderContext* context, BaseNode* owner, Envelope* envelope, float ownerTime,
                          bool flag) override;
 
@@ -36,5 +36,12 @@ private:
     // a loop of selectors) gives 0 instead of recursing without end.
     bool m_applying = false;
 };
+
+using InputSelectorModifierNodeParameter = Parameter<InputSelectorModifierNode>;
+inline constexpr InputSelectorModifierNodeParameter kInputSelectorModifierNodeParameters[] = {
+        InputSelectorModifierNodeParameter{&InputSelectorModifierNode::m_selectedIndex, "Selected Index", "0"},
+        Listed<InputSelectorModifierNode>(&InputSelectorModifierNode::m_blendAmount),
+};
+constexpr const auto& ParametersOf(const InputSelectorModifierNode*) { return kInputSelectorModifierNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

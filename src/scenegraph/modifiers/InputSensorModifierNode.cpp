@@ -2,14 +2,15 @@
 
 namespace Tessarine::Scenegraph {
 
-InputSensorModifierNode::InputSensorModifierNode() : m_scale("Scale", 1.0f) {}
+namespace {
 
-int32_t InputSensorModifierNode::GetEnvelopes(EnvelopeList& out)
-{
-    out.PushBack(&m_blendAmount);
-    out.PushBack(&m_scale);
-    return 2;
-}
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_inputSensorModifierNodeListed =
+        ListParameterTable("InputSensorModifierNode", kInputSensorModifierNodeParameters);
+
+} // namespace
+
+InputSensorModifierNode::InputSensorModifierNode() { NameParameters(*this, kInputSensorModifierNodeParameters); }
 
 float InputSensorModifierNode::GetReading() const
 {

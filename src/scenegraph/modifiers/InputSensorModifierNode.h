@@ -3,17 +3,17 @@
 // scroll position and scale) that the document node refreshes every frame.
 
 #include "scenegraph/modifiers/BaseModifierNode.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Scenegraph {
 
-class InputSensorModifierNode : public BaseModifierNode {
+class InputSensorModifierNode : public WithParameters<InputSensorModifierNode, BaseModifierNode> {
 public:
     static constexpr int32_t kNumReadings = 7;
 
     InputSensorModifierNode();
     ~InputSensorModifierNode() override = default;
 
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     void ApplyToEnvelope(RenderContext* context, BaseNode* owner, Envelope* envelope, float ownerTime,
                          bool flag) override;
 
@@ -24,5 +24,11 @@ public:
     int32_t m_channel = 0;
     float m_readings[kNumReadings] = {0, 0, 0, 0, 0, 0, 0};
 };
+
+using InputSensorModifierNodeParameter = Parameter<InputSensorModifierNode>;
+inline constexpr InputSensorModifierNodeParameter kInputSensorModifierNodeParameters[] = {
+        InputSensorModifierNodeParameter{&InputSensorModifierNode::m_scale, "Scale", "1"},
+};
+constexpr const auto& ParametersOf(const InputSensorModifierNode*) { return kInputSensorModifierNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

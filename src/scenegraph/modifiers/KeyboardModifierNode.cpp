@@ -7,16 +7,15 @@
 
 namespace Tessarine::Scenegraph {
 
-KeyboardModifierNode::KeyboardModifierNode() : m_attack("Attack", 1.0f), m_decay("Decay", 1.0f), m_scale("Scale", 1.0f)
-{
-}
+namespace {
 
-int32_t KeyboardModifierNode::GetEnvelopes(EnvelopeList& out)
-{
-    for (Envelope* e : {&m_blendAmount, &m_attack, &m_decay, &m_scale})
-        out.PushBack(e);
-    return 4;
-}
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_keyboardModifierNodeListed =
+        ListParameterTable("KeyboardModifierNode", kKeyboardModifierNodeParameters);
+
+} // namespace
+
+KeyboardModifierNode::KeyboardModifierNode() { NameParameters(*this, kKeyboardModifierNodeParameters); }
 
 void KeyboardModifierNode::OnKeyPress()
 {

@@ -3,17 +3,17 @@
 // falls otherwise, at "Attack" and "Decay" per 60th of a second.
 
 #include "scenegraph/modifiers/BaseModifierNode.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Scenegraph {
 
-class KeyboardModifierNode : public BaseModifierNode {
+class KeyboardModifierNode : public WithParameters<KeyboardModifierNode, BaseModifierNode> {
 public:
     enum Mode : int32_t { kHold = 0, kToggle = 1 };
 
     KeyboardModifierNode();
     ~KeyboardModifierNode() override = default;
 
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     void Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager) override;
     void ProcessFrame(RenderContext* context, BaseRenderManager* manager) override;
     void ApplyToEnvelope(RenderContext* context, BaseNode* owner, Envelope* envelope, float ownerTime,
@@ -31,5 +31,13 @@ public:
     uint8_t m_toggle = 0;
     int32_t m_mode = kHold;
 };
+
+using KeyboardModifierNodeParameter = Parameter<KeyboardModifierNode>;
+inline constexpr KeyboardModifierNodeParameter kKeyboardModifierNodeParameters[] = {
+        KeyboardModifierNodeParameter{&KeyboardModifierNode::m_attack, "Attack", "1"},
+        KeyboardModifierNodeParameter{&KeyboardModifierNode::m_decay, "Decay", "1"},
+        KeyboardModifierNodeParameter{&KeyboardModifierNode::m_scale, "Scale", "1"},
+};
+constexpr const auto& ParametersOf(const KeyboardModifierNode*) { return kKeyboardModifierNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

@@ -4,17 +4,18 @@
 
 namespace Tessarine::Scenegraph {
 
-LimiterModifierNode::LimiterModifierNode()
-    : m_valueEnvelope("Value", 0.0f), m_lowerLimit("Lower Limit", 0.0f), m_upperLimit("Upper Limit", 1.0f)
-{
-    m_valueEnvelope.SetFlagWord(1);
-}
+namespace {
 
-int32_t LimiterModifierNode::GetEnvelopes(EnvelopeList& out)
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_limiterModifierNodeListed =
+        ListParameterTable("LimiterModifierNode", kLimiterModifierNodeParameters);
+
+} // namespace
+
+LimiterModifierNode::LimiterModifierNode()
 {
-    for (Envelope* e : {&m_valueEnvelope, &m_blendAmount, &m_lowerLimit, &m_upperLimit})
-        out.PushBack(e);
-    return 4;
+    NameParameters(*this, kLimiterModifierNodeParameters);
+    m_valueEnvelope.SetFlagWord(1);
 }
 
 float LimiterModifierNode::Limit(float value, float lower, float upper)

@@ -6,17 +6,15 @@
 
 namespace Tessarine::Scenegraph {
 
-MIDIModifierNode::MIDIModifierNode()
-    : m_scale("Scale", 1.0f), m_offset("Offset", 0.0f), m_recordedValue("Recorded Value", 0.0f)
-{
-}
+namespace {
 
-int32_t MIDIModifierNode::GetEnvelopes(EnvelopeList& out)
-{
-    for (Envelope* e : {&m_blendAmount, &m_scale, &m_offset, &m_recordedValue})
-        out.PushBack(e);
-    return 4;
-}
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_mIDIModifierNodeListed =
+        ListParameterTable("MIDIModifierNode", kMIDIModifierNodeParameters);
+
+} // namespace
+
+MIDIModifierNode::MIDIModifierNode() { NameParameters(*this, kMIDIModifierNodeParameters); }
 
 float MIDIModifierNode::ReadValue()
 {

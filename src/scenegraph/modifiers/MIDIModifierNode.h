@@ -3,17 +3,17 @@
 // offset.
 
 #include "scenegraph/modifiers/BaseModifierNode.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Scenegraph {
 
-class MIDIModifierNode : public BaseModifierNode {
+class MIDIModifierNode : public WithParameters<MIDIModifierNode, BaseModifierNode> {
 public:
     static constexpr int32_t kMaxDevice = 256;
 
     MIDIModifierNode();
     ~MIDIModifierNode() override = default;
 
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     void ApplyToEnvelope(RenderContext* context, BaseNode* owner, Envelope* envelope, float ownerTime,
                          bool flag) override;
 
@@ -29,5 +29,13 @@ public:
     int32_t m_useRecorded = 0;
     float m_receivedValue = 0.0f;
 };
+
+using MIDIModifierNodeParameter = Parameter<MIDIModifierNode>;
+inline constexpr MIDIModifierNodeParameter kMIDIModifierNodeParameters[] = {
+        MIDIModifierNodeParameter{&MIDIModifierNode::m_scale, "Scale", "1"},
+        MIDIModifierNodeParameter{&MIDIModifierNode::m_offset, "Offset", "0"},
+        MIDIModifierNodeParameter{&MIDIModifierNode::m_recordedValue, "Recorded Value", "0"},
+};
+constexpr const auto& ParametersOf(const MIDIModifierNode*) { return kMIDIModifierNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

@@ -11,6 +11,14 @@ namespace Tessarine::Scenegraph {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_mathModifierNodeListed =
+        ListParameterTable("MathModifierNode", kMathModifierNodeParameters);
+
+} // namespace
+
+namespace {
+
 constexpr double kTwoPi = 6.283185307179586;
 constexpr float kTwoPower32Inverse = 2.3283064365386963e-10f;
 
@@ -43,12 +51,8 @@ float HashToUnit(uint32_t n, float min, float max)
 }
 
 MathModifierNode::MathModifierNode()
-    : m_scale("Scale", 1.0f)
-    , m_speed("Speed", 1.0f)
-    , m_timeOffset("Time Offset", 0.0f)
-    , m_resetTimer("Reset Timer", 0.0f)
-    , m_offset("Offset", 0.0f)
 {
+    NameParameters(*this, kMathModifierNodeParameters);
     if (!g_randomTableBuilt) {
         for (uint32_t i = 0; i < uint32_t(kRandomTableSize); ++i)
             g_randomTable[i] = float(Hash(i)) * 2.0f * kTwoPower32Inverse - 1.0f;
@@ -58,13 +62,6 @@ MathModifierNode::MathModifierNode()
 }
 
 float MathModifierNode::GetRandomTableEntry(int64_t i) { return g_randomTable[uint64_t(i) & 4095u]; }
-
-int32_t MathModifierNode::GetEnvelopes(EnvelopeList& out)
-{
-    for (Envelope* e : {&m_blendAmount, &m_scale, &m_speed, &m_timeOffset, &m_resetTimer, &m_offset})
-        out.PushBack(e);
-    return 6;
-}
 
 void MathModifierNode::Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager)
 {

@@ -4,6 +4,7 @@
 // offset, optionally integrated over the frames.
 
 #include "scenegraph/modifiers/BaseModifierNode.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 #include <vector>
@@ -13,7 +14,7 @@ namespace Tessarine::Scenegraph {
 // The shared integer hash mapped into [min, max).
 float HashToUnit(uint32_t n, float min = 0.0f, float max = 1.0f);
 
-class MathModifierNode : public BaseModifierNode {
+class MathModifierNode : public WithParameters<MathModifierNode, BaseModifierNode> {
 public:
     enum Function : int32_t {
         kSine = 0,
@@ -31,7 +32,6 @@ public:
     MathModifierNode();
     ~MathModifierNode() override = default;
 
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     void Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager) override;
     void ProcessFrame(RenderContext* context, BaseRenderManager* manager) override;
     void ApplyToEnvelope(RenderContext* context, BaseNode* owner, Envelope* envelope, float ownerTime,
@@ -65,5 +65,15 @@ private:
     void Step(const RenderContext* context);
     float InterpolatedNoise(float t) const;
 };
+
+using MathModifierNodeParameter = Parameter<MathModifierNode>;
+inline constexpr MathModifierNodeParameter kMathModifierNodeParameters[] = {
+        MathModifierNodeParameter{&MathModifierNode::m_scale, "Scale", "1"},
+        MathModifierNodeParameter{&MathModifierNode::m_speed, "Speed", "1"},
+        MathModifierNodeParameter{&MathModifierNode::m_timeOffset, "Time Offset", "0"},
+        MathModifierNodeParameter{&MathModifierNode::m_resetTimer, "Reset Timer", "0"},
+        MathModifierNodeParameter{&MathModifierNode::m_offset, "Offset", "0"},
+};
+constexpr const auto& ParametersOf(const MathModifierNode*) { return kMathModifierNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

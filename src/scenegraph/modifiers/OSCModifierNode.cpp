@@ -7,15 +7,14 @@
 
 namespace Tessarine::Scenegraph {
 
-OSCModifierNode::OSCModifierNode() : m_scale("Scale", 1.0f), m_offset("Offset", 0.0f) {}
+namespace {
 
-int32_t OSCModifierNode::GetEnvelopes(EnvelopeList& out)
-{
-    out.PushBack(&m_blendAmount);
-    out.PushBack(&m_scale);
-    out.PushBack(&m_offset);
-    return 3;
-}
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_oSCModifierNodeListed = ListParameterTable("OSCModifierNode", kOSCModifierNodeParameters);
+
+} // namespace
+
+OSCModifierNode::OSCModifierNode() { NameParameters(*this, kOSCModifierNodeParameters); }
 
 void OSCModifierNode::SetAddress(const char* address)
 {

@@ -3,17 +3,17 @@
 // (integers as controller values over 127), scaled and offset.
 
 #include "scenegraph/modifiers/BaseModifierNode.h"
+#include "scenegraph/Parameter.h"
 
 #include <string>
 
 namespace Tessarine::Scenegraph {
 
-class OSCModifierNode : public BaseModifierNode {
+class OSCModifierNode : public WithParameters<OSCModifierNode, BaseModifierNode> {
 public:
     OSCModifierNode();
     ~OSCModifierNode() override = default;
 
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     void ApplyToEnvelope(RenderContext* context, BaseNode* owner, Envelope* envelope, float ownerTime,
                          bool flag) override;
 
@@ -30,5 +30,12 @@ public:
     int32_t m_argumentIndex = 0;
     float m_receivedValue = 0.0f;
 };
+
+using OSCModifierNodeParameter = Parameter<OSCModifierNode>;
+inline constexpr OSCModifierNodeParameter kOSCModifierNodeParameters[] = {
+        OSCModifierNodeParameter{&OSCModifierNode::m_scale, "Scale", "1"},
+        OSCModifierNodeParameter{&OSCModifierNode::m_offset, "Offset", "0"},
+};
+constexpr const auto& ParametersOf(const OSCModifierNode*) { return kOSCModifierNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

@@ -8,29 +8,23 @@
 
 namespace Tessarine::Scenegraph {
 
-ProximityModifierNode::ProximityModifierNode()
-    : m_targetNode("Target Node")
-    , m_positionX("Position X", 0.0f)
-    , m_positionY("Position Y", 0.0f)
-    , m_positionZ("Position Z", 0.0f)
-    , m_innerDistance("Inner Distance", 0.0f)
-    , m_outerDistance("Outer Distance", 1.0f)
-    , m_scale("Scale", 1.0f)
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_proximityModifierNodeListed =
+        ListParameterTable("ProximityModifierNode", kProximityModifierNodeParameters);
+
+} // namespace
+
+ProximityModifierNode::ProximityModifierNode() : m_targetNode("Target Node")
 {
+    NameParameters(*this, kProximityModifierNodeParameters);
 }
 
 int32_t ProximityModifierNode::GetNodeInputs(NodeInputList& out)
 {
     out.PushBack(&m_targetNode);
     return 1 + BaseModifierNode::GetNodeInputs(out);
-}
-
-int32_t ProximityModifierNode::GetEnvelopes(EnvelopeList& out)
-{
-    for (Envelope* e : {&m_blendAmount, &m_positionX, &m_positionY, &m_positionZ, &m_innerDistance,
-                        &m_outerDistance, &m_scale})
-        out.PushBack(e);
-    return 7;
 }
 
 void ProximityModifierNode::Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager)

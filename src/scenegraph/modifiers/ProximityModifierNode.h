@@ -5,16 +5,16 @@
 
 #include "scenegraph/modifiers/BaseModifierNode.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Scenegraph {
 
-class ProximityModifierNode : public BaseModifierNode {
+class ProximityModifierNode : public WithParameters<ProximityModifierNode, BaseModifierNode> {
 public:
     ProximityModifierNode();
     ~ProximityModifierNode() override = default;
 
     int32_t GetNodeInputs(NodeInputList& out) override;
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     void Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager) override;
     void ProcessFrame(RenderContext* context, BaseRenderManager* manager) override;
     void SetWorldTransform(RenderContext* context, BaseNode* parent) override;
@@ -34,5 +34,16 @@ public:
     int32_t m_invert = 0;
     float m_targetPosition[3] = {0, 0, 0};
 };
+
+using ProximityModifierNodeParameter = Parameter<ProximityModifierNode>;
+inline constexpr ProximityModifierNodeParameter kProximityModifierNodeParameters[] = {
+        ProximityModifierNodeParameter{&ProximityModifierNode::m_positionX, "Position X", "0"},
+        ProximityModifierNodeParameter{&ProximityModifierNode::m_positionY, "Position Y", "0"},
+        ProximityModifierNodeParameter{&ProximityModifierNode::m_positionZ, "Position Z", "0"},
+        ProximityModifierNodeParameter{&ProximityModifierNode::m_innerDistance, "Inner Distance", "0"},
+        ProximityModifierNodeParameter{&ProximityModifierNode::m_outerDistance, "Outer Distance", "1"},
+        ProximityModifierNodeParameter{&ProximityModifierNode::m_scale, "Scale", "1"},
+};
+constexpr const auto& ParametersOf(const ProximityModifierNode*) { return kProximityModifierNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

@@ -4,17 +4,18 @@
 
 namespace Tessarine::Scenegraph {
 
-QuantiseModifierNode::QuantiseModifierNode() : m_valueEnvelope("Value", 0.0f), m_quantiseScale("Quantise Scale", 1.0f)
-{
-    m_valueEnvelope.SetFlagWord(1);
-}
+namespace {
 
-int32_t QuantiseModifierNode::GetEnvelopes(EnvelopeList& out)
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_quantiseModifierNodeListed =
+        ListParameterTable("QuantiseModifierNode", kQuantiseModifierNodeParameters);
+
+} // namespace
+
+QuantiseModifierNode::QuantiseModifierNode()
 {
-    out.PushBack(&m_valueEnvelope);
-    out.PushBack(&m_blendAmount);
-    out.PushBack(&m_quantiseScale);
-    return 3;
+    NameParameters(*this, kQuantiseModifierNodeParameters);
+    m_valueEnvelope.SetFlagWord(1);
 }
 
 float QuantiseModifierNode::Quantise(float value, float scale, int32_t rounding)

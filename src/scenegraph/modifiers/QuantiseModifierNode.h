@@ -3,17 +3,17 @@
 // or up.
 
 #include "scenegraph/modifiers/BaseModifierNode.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Scenegraph {
 
-class QuantiseModifierNode : public BaseModifierNode {
+class QuantiseModifierNode : public WithParameters<QuantiseModifierNode, BaseModifierNode, BaseNode> {
 public:
     enum Rounding : int32_t { kNearest = 0, kDown = 1, kUp = 2 };
 
     QuantiseModifierNode();
     ~QuantiseModifierNode() override = default;
 
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     void ApplyToEnvelope(RenderContext* context, BaseNode* owner, Envelope* envelope, float ownerTime,
                          bool flag) override;
 
@@ -23,5 +23,13 @@ public:
     Envelope m_quantiseScale;
     int32_t m_rounding = kNearest;
 };
+
+using QuantiseModifierNodeParameter = Parameter<QuantiseModifierNode>;
+inline constexpr QuantiseModifierNodeParameter kQuantiseModifierNodeParameters[] = {
+        QuantiseModifierNodeParameter{&QuantiseModifierNode::m_valueEnvelope, "Value", "0"},
+        Listed<QuantiseModifierNode>(&QuantiseModifierNode::m_blendAmount),
+        QuantiseModifierNodeParameter{&QuantiseModifierNode::m_quantiseScale, "Quantise Scale", "1"},
+};
+constexpr const auto& ParametersOf(const QuantiseModifierNode*) { return kQuantiseModifierNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

@@ -6,21 +6,18 @@
 
 namespace Tessarine::Scenegraph {
 
-RangeRemapModifierNode::RangeRemapModifierNode()
-    : m_valueEnvelope("Value", 0.0f)
-    , m_inLower("In Lower", 0.0f)
-    , m_inUpper("In Upper", 1.0f)
-    , m_outLower("Out Lower", 0.0f)
-    , m_outUpper("Out Upper", 1.0f)
-{
-    m_valueEnvelope.SetFlagWord(1);
-}
+namespace {
 
-int32_t RangeRemapModifierNode::GetEnvelopes(EnvelopeList& out)
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_rangeRemapModifierNodeListed =
+        ListParameterTable("RangeRemapModifierNode", kRangeRemapModifierNodeParameters);
+
+} // namespace
+
+RangeRemapModifierNode::RangeRemapModifierNode()
 {
-    for (Envelope* e : {&m_valueEnvelope, &m_blendAmount, &m_inLower, &m_inUpper, &m_outLower, &m_outUpper})
-        out.PushBack(e);
-    return 6;
+    NameParameters(*this, kRangeRemapModifierNodeParameters);
+    m_valueEnvelope.SetFlagWord(1);
 }
 
 float RangeRemapModifierNode::Remap(float value) const

@@ -8,17 +8,18 @@
 
 namespace Tessarine::Scenegraph {
 
-SmoothEnvelopeModifierNode::SmoothEnvelopeModifierNode()
-    : m_valueEnvelope("Value", 0.0f), m_scale("Scale", 1.0f), m_attack("Attack", 0.5f), m_decay("Decay", 0.5f)
-{
-    m_valueEnvelope.SetFlagWord(1);
-}
+namespace {
 
-int32_t SmoothEnvelopeModifierNode::GetEnvelopes(EnvelopeList& out)
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_smoothEnvelopeModifierNodeListed =
+        ListParameterTable("SmoothEnvelopeModifierNode", kSmoothEnvelopeModifierNodeParameters);
+
+} // namespace
+
+SmoothEnvelopeModifierNode::SmoothEnvelopeModifierNode()
 {
-    for (Envelope* e : {&m_blendAmount, &m_valueEnvelope, &m_scale, &m_attack, &m_decay})
-        out.PushBack(e);
-    return 5;
+    NameParameters(*this, kSmoothEnvelopeModifierNodeParameters);
+    m_valueEnvelope.SetFlagWord(1);
 }
 
 void SmoothEnvelopeModifierNode::Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager)

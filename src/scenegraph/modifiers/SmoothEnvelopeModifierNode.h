@@ -3,17 +3,17 @@
 // optionally integrating the follower over the frames.
 
 #include "scenegraph/modifiers/BaseModifierNode.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Scenegraph {
 
-class SmoothEnvelopeModifierNode : public BaseModifierNode {
+class SmoothEnvelopeModifierNode : public WithParameters<SmoothEnvelopeModifierNode, BaseModifierNode> {
 public:
     static constexpr float kMaxFrameDelta = 0.1f;
 
     SmoothEnvelopeModifierNode();
     ~SmoothEnvelopeModifierNode() override = default;
 
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     void Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager) override;
     void ProcessFrame(RenderContext* context, BaseRenderManager* manager) override;
     void ApplyToEnvelope(RenderContext* context, BaseNode* owner, Envelope* envelope, float ownerTime,
@@ -30,5 +30,14 @@ public:
     double m_integral = 0.0;
     int32_t m_direct = 1;
 };
+
+using SmoothEnvelopeModifierNodeParameter = Parameter<SmoothEnvelopeModifierNode>;
+inline constexpr SmoothEnvelopeModifierNodeParameter kSmoothEnvelopeModifierNodeParameters[] = {
+        SmoothEnvelopeModifierNodeParameter{&SmoothEnvelopeModifierNode::m_valueEnvelope, "Value", "0"},
+        SmoothEnvelopeModifierNodeParameter{&SmoothEnvelopeModifierNode::m_scale, "Scale", "1"},
+        SmoothEnvelopeModifierNodeParameter{&SmoothEnvelopeModifierNode::m_attack, "Attack", "0.5"},
+        SmoothEnvelopeModifierNodeParameter{&SmoothEnvelopeModifierNode::m_decay, "Decay", "0.5"},
+};
+constexpr const auto& ParametersOf(const SmoothEnvelopeModifierNode*) { return kSmoothEnvelopeModifierNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

@@ -9,26 +9,23 @@
 
 namespace Tessarine::Scenegraph {
 
-SpeedTrackingModifierNode::SpeedTrackingModifierNode()
-    : m_trackedNode("Tracked Node", 1)
-    , m_scale("Scale", 1.0f)
-    , m_smoothing("Smoothing", 0.3f)
-    , m_decay("Decay", 1.0f)
-    , m_maxSpeed("Max Speed", 1.0f)
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_speedTrackingModifierNodeListed =
+        ListParameterTable("SpeedTrackingModifierNode", kSpeedTrackingModifierNodeParameters);
+
+} // namespace
+
+SpeedTrackingModifierNode::SpeedTrackingModifierNode() : m_trackedNode("Tracked Node", 1)
 {
+    NameParameters(*this, kSpeedTrackingModifierNodeParameters);
 }
 
 int32_t SpeedTrackingModifierNode::GetNodeInputs(NodeInputList& out)
 {
     out.PushBack(&m_trackedNode);
     return 1 + BaseModifierNode::GetNodeInputs(out);
-}
-
-int32_t SpeedTrackingModifierNode::GetEnvelopes(EnvelopeList& out)
-{
-    for (Envelope* e : {&m_blendAmount, &m_scale, &m_smoothing, &m_decay, &m_maxSpeed})
-        out.PushBack(e);
-    return 5;
 }
 
 void SpeedTrackingModifierNode::Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager)

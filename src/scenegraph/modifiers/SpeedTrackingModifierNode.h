@@ -4,16 +4,16 @@
 
 #include "scenegraph/modifiers/BaseModifierNode.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Scenegraph {
 
-class SpeedTrackingModifierNode : public BaseModifierNode {
+class SpeedTrackingModifierNode : public WithParameters<SpeedTrackingModifierNode, BaseModifierNode> {
 public:
     SpeedTrackingModifierNode();
     ~SpeedTrackingModifierNode() override = default;
 
     int32_t GetNodeInputs(NodeInputList& out) override;
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     void Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager) override;
     void ProcessFrame(RenderContext* context, BaseRenderManager* manager) override;
     void ApplyToEnvelope(RenderContext* context, BaseNode* owner, Envelope* envelope, float ownerTime,
@@ -32,5 +32,14 @@ public:
     float m_distance = 0.0f;
     int32_t m_outputMode = 0; // 0 distance, else speed
 };
+
+using SpeedTrackingModifierNodeParameter = Parameter<SpeedTrackingModifierNode>;
+inline constexpr SpeedTrackingModifierNodeParameter kSpeedTrackingModifierNodeParameters[] = {
+        SpeedTrackingModifierNodeParameter{&SpeedTrackingModifierNode::m_scale, "Scale", "1"},
+        SpeedTrackingModifierNodeParameter{&SpeedTrackingModifierNode::m_smoothing, "Smoothing", "0.3"},
+        SpeedTrackingModifierNodeParameter{&SpeedTrackingModifierNode::m_decay, "Decay", "1"},
+        SpeedTrackingModifierNodeParameter{&SpeedTrackingModifierNode::m_maxSpeed, "Max Speed", "1"},
+};
+constexpr const auto& ParametersOf(const SpeedTrackingModifierNode*) { return kSpeedTrackingModifierNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

@@ -2,14 +2,15 @@
 
 namespace Tessarine::Scenegraph {
 
-TableModifierNode::TableModifierNode() : m_valueEnvelope("Value", 0.0f) {}
+namespace {
 
-int32_t TableModifierNode::GetEnvelopes(EnvelopeList& out)
-{
-    out.PushBack(&m_valueEnvelope);
-    out.PushBack(&m_blendAmount);
-    return 2;
-}
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_tableModifierNodeListed =
+        ListParameterTable("TableModifierNode", kTableModifierNodeParameters);
+
+} // namespace
+
+TableModifierNode::TableModifierNode() { NameParameters(*this, kTableModifierNodeParameters); }
 
 void TableModifierNode::AddRow(float inLow, float inHigh, float outLow, float outHigh)
 {

@@ -4,12 +4,13 @@
 // no row passes unchanged.
 
 #include "scenegraph/modifiers/BaseModifierNode.h"
+#include "scenegraph/Parameter.h"
 
 #include <vector>
 
 namespace Tessarine::Scenegraph {
 
-class TableModifierNode : public BaseModifierNode {
+class TableModifierNode : public WithParameters<TableModifierNode, BaseModifierNode, BaseNode> {
 public:
     struct Row {
         float inLow;
@@ -21,7 +22,6 @@ public:
     TableModifierNode();
     ~TableModifierNode() override = default;
 
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     void ApplyToEnvelope(RenderContext* context, BaseNode* owner, Envelope* envelope, float ownerTime,
                          bool flag) override;
 
@@ -32,5 +32,12 @@ public:
     Envelope m_valueEnvelope;
     std::vector<Row> m_rows;
 };
+
+using TableModifierNodeParameter = Parameter<TableModifierNode>;
+inline constexpr TableModifierNodeParameter kTableModifierNodeParameters[] = {
+        TableModifierNodeParameter{&TableModifierNode::m_valueEnvelope, "Value", "0"},
+        Listed<TableModifierNode>(&TableModifierNode::m_blendAmount),
+};
+constexpr const auto& ParametersOf(const TableModifierNode*) { return kTableModifierNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

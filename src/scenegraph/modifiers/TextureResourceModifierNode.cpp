@@ -2,20 +2,20 @@
 
 namespace Tessarine::Scenegraph {
 
-TextureResourceModifierNode::TextureResourceModifierNode()
-    : m_texture("Texture"), m_blend("Blend", 1.0f), m_brightness("Brightness", 1.0f), m_contrast("Contrast", 1.0f)
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_textureResourceModifierNodeListed =
+        ListParameterTable("TextureResourceModifierNode", kTextureResourceModifierNodeParameters);
+
+} // namespace
+
+TextureResourceModifierNode::TextureResourceModifierNode() : m_texture("Texture")
 {
+    NameParameters(*this, kTextureResourceModifierNodeParameters);
 }
 
 uint32_t TextureResourceModifierNode::GetTypeId() const { return kTypeId; }
-
-int32_t TextureResourceModifierNode::GetEnvelopes(EnvelopeList& out)
-{
-    out.PushBack(&m_blend);
-    out.PushBack(&m_brightness);
-    out.PushBack(&m_contrast);
-    return 3;
-}
 
 int32_t TextureResourceModifierNode::GetExposedResources(ExposedResourceList& out)
 {

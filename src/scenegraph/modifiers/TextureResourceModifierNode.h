@@ -5,10 +5,12 @@
 #include "scenegraph/modifiers/BaseResourceModifierNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/shading/ExposedTexture.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Scenegraph {
 
-class TextureResourceModifierNode : public BaseResourceModifierNode {
+class TextureResourceModifierNode
+    : public WithParameters<TextureResourceModifierNode, BaseResourceModifierNode, BaseNode> {
 public:
     static constexpr uint32_t kPrime = 1487;
     static constexpr uint32_t kTypeId = BaseResourceModifierNode::kTypeId * kPrime;
@@ -17,7 +19,6 @@ public:
     ~TextureResourceModifierNode() override = default;
 
     uint32_t GetTypeId() const override;
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     int32_t GetExposedResources(ExposedResourceList& out) override;
     void ApplyToResource(ExposedResource* target, RenderContext* context) override;
 
@@ -26,5 +27,16 @@ public:
     Envelope m_brightness;
     Envelope m_contrast;
 };
+
+using TextureResourceModifierNodeParameter = Parameter<TextureResourceModifierNode>;
+inline constexpr TextureResourceModifierNodeParameter kTextureResourceModifierNodeParameters[] = {
+        TextureResourceModifierNodeParameter{&TextureResourceModifierNode::m_blend, "Blend", "1"},
+        TextureResourceModifierNodeParameter{&TextureResourceModifierNode::m_brightness, "Brightness", "1"},
+        TextureResourceModifierNodeParameter{&TextureResourceModifierNode::m_contrast, "Contrast", "1"},
+};
+constexpr const auto& ParametersOf(const TextureResourceModifierNode*)
+{
+    return kTextureResourceModifierNodeParameters;
+}
 
 } // namespace Tessarine::Scenegraph

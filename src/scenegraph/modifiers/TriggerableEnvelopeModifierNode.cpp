@@ -10,6 +10,14 @@ namespace Tessarine::Scenegraph {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_triggerableEnvelopeModifierNodeListed =
+        ListParameterTable("TriggerableEnvelopeModifierNode", kTriggerableEnvelopeModifierNodeParameters);
+
+} // namespace
+
+namespace {
+
 float LastKeySeconds(const Envelope& envelope)
 {
     const Core::Keyframe* track = envelope.GetTrack();
@@ -19,20 +27,10 @@ float LastKeySeconds(const Envelope& envelope)
 } // namespace
 
 TriggerableEnvelopeModifierNode::TriggerableEnvelopeModifierNode()
-    : m_valueEnvelope("Value", 0.0f)
-    , m_trigger("Trigger", 0.0f)
-    , m_triggerThreshold("Trigger Threshold", 0.5f)
-    , m_scale("Scale", 1.0f)
 {
+    NameParameters(*this, kTriggerableEnvelopeModifierNodeParameters);
     m_valueEnvelope.SetFlagWord(1);
     m_trigger.SetFlagWord(1);
-}
-
-int32_t TriggerableEnvelopeModifierNode::GetEnvelopes(EnvelopeList& out)
-{
-    for (Envelope* e : {&m_valueEnvelope, &m_trigger, &m_triggerThreshold, &m_blendAmount, &m_scale})
-        out.PushBack(e);
-    return 5;
 }
 
 float TriggerableEnvelopeModifierNode::GetPlayLength() const

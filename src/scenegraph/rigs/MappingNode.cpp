@@ -10,6 +10,13 @@ namespace Tessarine::Scenegraph {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_mappingNodeListed = ListParameterTable("MappingNode", kMappingNodeParameters);
+
+} // namespace
+
+namespace {
+
 // The render device's viewport shape, or 16:9 without a device or with an
 // empty viewport.
 float ViewportAspectRatio()
@@ -24,23 +31,11 @@ float ViewportAspectRatio()
 
 } // namespace
 
-MappingNode::MappingNode()
-    : m_uvScaleX("UV Scale X", 1.0f), m_uvScaleY("UV Scale Y", 1.0f), m_uvOffsetX("UV Offset X", 0.0f),
-      m_uvOffsetY("UV Offset Y", 0.0f)
-{
-}
+MappingNode::MappingNode() { NameParameters(*this, kMappingNodeParameters); }
 
 MappingNode::~MappingNode() = default;
 
 uint32_t MappingNode::GetTypeId() const { return kTypeId; }
-
-int32_t MappingNode::GetEnvelopes(EnvelopeList& out)
-{
-    const int32_t count = Node::GetEnvelopes(out);
-    for (Envelope* e : {&m_uvScaleX, &m_uvScaleY, &m_uvOffsetX, &m_uvOffsetY})
-        out.PushBack(e);
-    return count + 4;
-}
 
 Core::Matrix44& MappingNode::GetMappingMatrix(Core::Matrix44& out, RenderContext* context)
 {

@@ -7,10 +7,11 @@
 
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Scenegraph {
 
-class MappingNode : public Node {
+class MappingNode : public WithParameters<MappingNode, Node> {
 public:
     static constexpr uint32_t kPrime = 1669;
     static constexpr uint32_t kTypeId = Node::kTypeId * kPrime;
@@ -30,8 +31,6 @@ public:
     ~MappingNode() override;
 
     uint32_t GetTypeId() const override;
-    // Node's envelopes, then the four UV envelopes.
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     // World to mapping space.
     virtual Core::Matrix44& GetMappingMatrix(Core::Matrix44& out, RenderContext* context);
 
@@ -45,5 +44,14 @@ public:
     Envelope m_uvOffsetX;
     Envelope m_uvOffsetY;
 };
+
+using MappingNodeParameter = Parameter<MappingNode>;
+inline constexpr MappingNodeParameter kMappingNodeParameters[] = {
+        MappingNodeParameter{&MappingNode::m_uvScaleX, "UV Scale X", "1"},
+        MappingNodeParameter{&MappingNode::m_uvScaleY, "UV Scale Y", "1"},
+        MappingNodeParameter{&MappingNode::m_uvOffsetX, "UV Offset X", "0"},
+        MappingNodeParameter{&MappingNode::m_uvOffsetY, "UV Offset Y", "0"},
+};
+constexpr const auto& ParametersOf(const MappingNode*) { return kMappingNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

@@ -8,21 +8,23 @@
 
 namespace Tessarine::Scenegraph {
 
-MotionDirectionFollowerNode::MotionDirectionFollowerNode() : m_followingNode("Following Node"), m_smoothing("Smoothing", 0.0f)
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_motionDirectionFollowerNodeListed =
+        ListParameterTable("MotionDirectionFollowerNode", kMotionDirectionFollowerNodeParameters);
+
+} // namespace
+
+MotionDirectionFollowerNode::MotionDirectionFollowerNode() : m_followingNode("Following Node")
 {
+    NameParameters(*this, kMotionDirectionFollowerNodeParameters);
 }
 
 int32_t MotionDirectionFollowerNode::GetNodeInputs(NodeInputList& out)
 {
     out.PushBack(&m_followingNode);
     return 1 + Node::GetNodeInputs(out);
-}
-
-int32_t MotionDirectionFollowerNode::GetEnvelopes(EnvelopeList& out)
-{
-    const int32_t count = Node::GetEnvelopes(out);
-    out.PushBack(&m_smoothing);
-    return count + 1;
 }
 
 void MotionDirectionFollowerNode::Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager)

@@ -4,16 +4,16 @@
 
 #include "scenegraph/Node.h"
 #include "scenegraph/rigs/FollowerSupport.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Scenegraph {
 
-class MotionDirectionFollowerNode : public FollowingNode {
+class MotionDirectionFollowerNode : public WithParameters<MotionDirectionFollowerNode, FollowingNode, Node> {
 public:
     MotionDirectionFollowerNode();
     ~MotionDirectionFollowerNode() override = default;
 
     int32_t GetNodeInputs(NodeInputList& out) override;
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     void Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager) override;
     void ProcessFrame(RenderContext* context, BaseRenderManager* manager) override;
 
@@ -27,5 +27,14 @@ public:
     float m_heading = 0.0f;
     float m_pitch = 0.0f;
 };
+
+using MotionDirectionFollowerNodeParameter = Parameter<MotionDirectionFollowerNode>;
+inline constexpr MotionDirectionFollowerNodeParameter kMotionDirectionFollowerNodeParameters[] = {
+        MotionDirectionFollowerNodeParameter{&MotionDirectionFollowerNode::m_smoothing, "Smoothing", "0"},
+};
+constexpr const auto& ParametersOf(const MotionDirectionFollowerNode*)
+{
+    return kMotionDirectionFollowerNodeParameters;
+}
 
 } // namespace Tessarine::Scenegraph

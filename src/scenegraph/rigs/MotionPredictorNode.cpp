@@ -7,27 +7,23 @@
 
 namespace Tessarine::Scenegraph {
 
-MotionPredictorNode::MotionPredictorNode()
-    : m_followingNode("Following Node")
-    , m_predictAmount("Predict Amount", 0.0f)
-    , m_smoothing("Smoothing", 0.0f)
-    , m_maxStepDistance("Max Step Distance", 1.0f)
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_motionPredictorNodeListed =
+        ListParameterTable("MotionPredictorNode", kMotionPredictorNodeParameters);
+
+} // namespace
+
+MotionPredictorNode::MotionPredictorNode() : m_followingNode("Following Node")
 {
+    NameParameters(*this, kMotionPredictorNodeParameters);
 }
 
 int32_t MotionPredictorNode::GetNodeInputs(NodeInputList& out)
 {
     out.PushBack(&m_followingNode);
     return 1 + Node::GetNodeInputs(out);
-}
-
-int32_t MotionPredictorNode::GetEnvelopes(EnvelopeList& out)
-{
-    const int32_t count = Node::GetEnvelopes(out);
-    out.PushBack(&m_predictAmount);
-    out.PushBack(&m_smoothing);
-    out.PushBack(&m_maxStepDistance);
-    return count + 3;
 }
 
 void MotionPredictorNode::Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager)

@@ -5,10 +5,11 @@
 
 #include "scenegraph/Node.h"
 #include "scenegraph/rigs/FollowerSupport.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Scenegraph {
 
-class MotionPredictorNode : public FollowingNode {
+class MotionPredictorNode : public WithParameters<MotionPredictorNode, FollowingNode, Node> {
 public:
     static constexpr int32_t kNumSamples = 64;
 
@@ -21,7 +22,6 @@ public:
     ~MotionPredictorNode() override = default;
 
     int32_t GetNodeInputs(NodeInputList& out) override;
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     void Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager) override;
     void ProcessFrame(RenderContext* context, BaseRenderManager* manager) override;
 
@@ -37,5 +37,13 @@ public:
     VelocitySample m_samples[kNumSamples] = {};
     int32_t m_sampleCount = 0;
 };
+
+using MotionPredictorNodeParameter = Parameter<MotionPredictorNode>;
+inline constexpr MotionPredictorNodeParameter kMotionPredictorNodeParameters[] = {
+        MotionPredictorNodeParameter{&MotionPredictorNode::m_predictAmount, "Predict Amount", "0"},
+        MotionPredictorNodeParameter{&MotionPredictorNode::m_smoothing, "Smoothing", "0"},
+        MotionPredictorNodeParameter{&MotionPredictorNode::m_maxStepDistance, "Max Step Distance", "1"},
+};
+constexpr const auto& ParametersOf(const MotionPredictorNode*) { return kMotionPredictorNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

@@ -8,16 +8,16 @@
 
 namespace Tessarine::Scenegraph {
 
-PointArrayNode::PointArrayNode() : m_pointSources("Point Sources"), m_maxElementCount("Max Element Count", 0.0f) {}
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_pointArrayNodeListed = ListParameterTable("PointArrayNode", kPointArrayNodeParameters);
+
+} // namespace
+
+PointArrayNode::PointArrayNode() : m_pointSources("Point Sources") { NameParameters(*this, kPointArrayNodeParameters); }
 
 uint32_t PointArrayNode::GetTypeId() const { return kTypeId; }
-
-int32_t PointArrayNode::GetEnvelopes(EnvelopeList& out)
-{
-    const int32_t n = Node::GetEnvelopes(out);
-    out.PushBack(&m_maxElementCount);
-    return n + 1;
-}
 
 void PointArrayNode::UpdatePoints(RenderContext*) {}
 

@@ -5,6 +5,7 @@
 
 #include "core/system/DynamicArray.h"
 #include "scenegraph/Node.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Scenegraph {
 
@@ -13,7 +14,7 @@ struct PointRecord {
     float values[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
 };
 
-class PointArrayNode : public Node {
+class PointArrayNode : public WithParameters<PointArrayNode, Node> {
 public:
     static constexpr uint32_t kPrime = 2129;
     static constexpr uint32_t kTypeId = Node::kTypeId * kPrime;
@@ -24,12 +25,17 @@ public:
     uint32_t GetTypeId() const override;
     void RenderChildren(BaseNode* parent, RenderContext* context, BaseRenderManager* manager) override;
     void ProcessFrame(RenderContext* context, BaseRenderManager* manager) override;
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     virtual void UpdatePoints(RenderContext* context);
 
     NodeInput m_pointSources;
     Envelope m_maxElementCount;
     DynamicArray<PointRecord> m_points;
 };
+
+using PointArrayNodeParameter = Parameter<PointArrayNode>;
+inline constexpr PointArrayNodeParameter kPointArrayNodeParameters[] = {
+        PointArrayNodeParameter{&PointArrayNode::m_maxElementCount, "Max Element Count", "0"},
+};
+constexpr const auto& ParametersOf(const PointArrayNode*) { return kPointArrayNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

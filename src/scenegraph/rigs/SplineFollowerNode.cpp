@@ -10,12 +10,17 @@
 
 namespace Tessarine::Scenegraph {
 
-SplineFollowerNode::SplineFollowerNode()
-    : m_splineNode("Spline Node", 1)
-    , m_splineTime("Spline Time", 0.0f)
-    , m_lookAheadTime("Rotation Look Ahead Time", 0.0f)
-    , m_matrixEntry(new StoredTransform)
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_splineFollowerNodeListed =
+        ListParameterTable("SplineFollowerNode", kSplineFollowerNodeParameters);
+
+} // namespace
+
+SplineFollowerNode::SplineFollowerNode() : m_splineNode("Spline Node", 1), m_matrixEntry(new StoredTransform)
 {
+    NameParameters(*this, kSplineFollowerNodeParameters);
     m_splineNode.AddAcceptedType(SplineNode::kTypeId);
 }
 
@@ -29,14 +34,6 @@ int32_t SplineFollowerNode::GetNodeInputs(NodeInputList& out)
 {
     out.PushBack(&m_splineNode);
     return 1 + Node::GetNodeInputs(out);
-}
-
-int32_t SplineFollowerNode::GetEnvelopes(EnvelopeList& out)
-{
-    const int32_t count = Node::GetEnvelopes(out);
-    out.PushBack(&m_splineTime);
-    out.PushBack(&m_lookAheadTime);
-    return count + 2;
 }
 
 void SplineFollowerNode::Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager)

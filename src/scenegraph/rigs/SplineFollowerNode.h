@@ -12,12 +12,13 @@
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
 #include "scenegraph/rigs/FollowerSupport.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Scenegraph {
 
 class StoredTransform;
 
-class SplineFollowerNode : public FollowingNode {
+class SplineFollowerNode : public WithParameters<SplineFollowerNode, FollowingNode, Node> {
 public:
     static constexpr int32_t kMaskHeading = 1;
     static constexpr int32_t kMaskPitch = 2;
@@ -30,8 +31,6 @@ public:
     void Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager) override;
     // "Spline Node", then Node's inputs.
     int32_t GetNodeInputs(NodeInputList& out) override;
-    // Node's, then "Spline Time", "Rotation Look Ahead Time".
-    int32_t GetEnvelopes(EnvelopeList& out) override;
 
     // Writes the channels (and the matrix-mode transform) from the spline
     // at the current "Spline Time", then the world transform.
@@ -58,5 +57,12 @@ public:
 private:
     bool m_entryInList = false;
 };
+
+using SplineFollowerNodeParameter = Parameter<SplineFollowerNode>;
+inline constexpr SplineFollowerNodeParameter kSplineFollowerNodeParameters[] = {
+        SplineFollowerNodeParameter{&SplineFollowerNode::m_splineTime, "Spline Time", "0"},
+        SplineFollowerNodeParameter{&SplineFollowerNode::m_lookAheadTime, "Rotation Look Ahead Time", "0"},
+};
+constexpr const auto& ParametersOf(const SplineFollowerNode*) { return kSplineFollowerNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

@@ -12,6 +12,8 @@ public:
     ColourNode();
     ~ColourNode() override = default;
 
+    // Lists its ColourEnvelope among the plain envelopes, which a table
+    // of Envelope members cannot hold.
     int32_t GetEnvelopes(EnvelopeList& out) override;
     float* GetColour(float* out) override;
 

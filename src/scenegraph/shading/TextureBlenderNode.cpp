@@ -5,12 +5,19 @@
 
 namespace Tessarine::TessarineResource {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_textureBlenderNodeListed =
+        Scenegraph::ListParameterTable("TextureBlenderNode", kTextureBlenderNodeParameters);
+
+} // namespace
+
 using Scenegraph::TextureResourceModifierNode;
 
-TextureBlenderNode::TextureBlenderNode()
-    : m_textures("Textures"), m_projectionCamera("Projection Camera"), m_brightness("Brightness", 1.0f)
-    , m_contrast("Contrast", 1.0f)
+TextureBlenderNode::TextureBlenderNode() : m_textures("Textures"), m_projectionCamera("Projection Camera")
 {
+    Scenegraph::NameParameters(*this, kTextureBlenderNodeParameters);
     m_textures.AddAcceptedType(TextureResourceModifierNode::kPrime);
 }
 
@@ -21,13 +28,6 @@ int32_t TextureBlenderNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     out.PushBack(&m_textures);
     out.PushBack(&m_projectionCamera);
     return 2 + BaseResourceModifierNode::GetNodeInputs(out);
-}
-
-int32_t TextureBlenderNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    out.PushBack(&m_brightness);
-    out.PushBack(&m_contrast);
-    return 2;
 }
 
 TextureBlenderNode::Selection TextureBlenderNode::SelectTextures(const Scenegraph::RenderContext* context)

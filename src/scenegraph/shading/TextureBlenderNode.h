@@ -8,10 +8,12 @@
 #include "scenegraph/modifiers/BaseResourceModifierNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::TessarineResource {
 
-class TextureBlenderNode : public Scenegraph::BaseResourceModifierNode {
+class TextureBlenderNode : public Scenegraph::WithParameters<TextureBlenderNode, Scenegraph::BaseResourceModifierNode,
+                                                             Scenegraph::BaseNode> {
 public:
     static constexpr uint32_t kPrime = 1471;
     static constexpr uint32_t kTypeId = Scenegraph::BaseNode::kTypeId * kPrime;
@@ -38,7 +40,6 @@ public:
     // never rendered: it blends here, before the tree draws.
     void ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ApplyToResource(Scenegraph::ExposedResource* target, Scenegraph::RenderContext* context) override;
     // Draws the blend into the output texture; the renderer's node does.
     virtual void BlendTextures(Scenegraph::RenderContext* context, void* first, void* second, float blend,
@@ -55,5 +56,12 @@ public:
     Core::Matrix44 m_matrix;
     int32_t m_childrenTextureMode = kChildrenUnchanged;
 };
+
+using TextureBlenderNodeParameter = Scenegraph::Parameter<TextureBlenderNode>;
+inline constexpr TextureBlenderNodeParameter kTextureBlenderNodeParameters[] = {
+        TextureBlenderNodeParameter{&TextureBlenderNode::m_brightness, "Brightness", "1"},
+        TextureBlenderNodeParameter{&TextureBlenderNode::m_contrast, "Contrast", "1"},
+};
+constexpr const auto& ParametersOf(const TextureBlenderNode*) { return kTextureBlenderNodeParameters; }
 
 } // namespace Tessarine::TessarineResource

@@ -11,25 +11,19 @@
 
 namespace Tessarine::Scenegraph {
 
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_textNodeListed = ListParameterTable("Scenegraph::TextNode", kTextNodeParameters);
+
+} // namespace
+
 static const char* const kSource = "Text\\TextNode";
 
 TextNode::TextNode()
-    : m_textStringNodes("Text String Nodes")
-    , m_material("Material")
-    , m_extrudedMaterial("Extruded Material")
-    , m_boxX0("Box X0", 0.0f)
-    , m_boxY0("Box Y0", 0.0f)
-    , m_boxX1("Box X1", 1.0f)
-    , m_boxY1("Box Y1", 1.0f)
-    , m_alpha("Alpha", 1.0f)
-    , m_writeOnTime("Write On Time", 0.0f)
-    , m_writeOffTime("Write Off Time", 0.0f)
-    , m_writeOffOnOffset("Write Off - On Offset", 0.0f)
-    , m_extrudeAmount("Extrude Amount", 0.0f)
-    , m_bevelAmount("Bevel Amount", 0.0f)
-    , m_visible("Visible", 1.0f)
-    , m_writeOnSpaceDuration("Write On Space Duration", 1.0f)
+    : m_textStringNodes("Text String Nodes"), m_material("Material"), m_extrudedMaterial("Extruded Material")
 {
+    NameParameters(*this, kTextNodeParameters);
     m_textStringNodes.AddAcceptedType(TextStringNode::kTypeId);
 }
 
@@ -41,17 +35,6 @@ int32_t TextNode::GetNodeInputs(NodeInputList& out)
     out.PushBack(&m_material);
     out.PushBack(&m_extrudedMaterial);
     return 3 + BaseNode::GetNodeInputs(out);
-}
-
-int32_t TextNode::GetEnvelopes(EnvelopeList& out)
-{
-    const int32_t count = Node::GetEnvelopes(out);
-    Envelope* const own[] = {&m_visible,      &m_writeOnTime,   &m_writeOffTime,  &m_writeOffOnOffset,
-                             &m_writeOnSpaceDuration, &m_extrudeAmount, &m_bevelAmount,    &m_alpha,
-                             &m_boxX0,        &m_boxY0,         &m_boxX1,         &m_boxY1};
-    for (Envelope* e : own)
-        out.PushBack(e);
-    return count + int32_t(sizeof(own) / sizeof(own[0]));
 }
 
 void TextNode::CopyTo(BaseNode* destination)

@@ -8,6 +8,7 @@
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 #include <string>
@@ -21,7 +22,7 @@ class FontFace;
 
 namespace Tessarine::Scenegraph {
 
-class TextNode : public Node {
+class TextNode : public WithParameters<TextNode, Node> {
 public:
     static constexpr uint32_t kPrime = 727;
     static constexpr uint32_t kTypeId = Node::kTypeId * kPrime;
@@ -39,9 +40,6 @@ public:
     uint32_t GetTypeId() const override;
     // "Text String Nodes", "Material", "Extruded Material", then BaseNode's.
     int32_t GetNodeInputs(NodeInputList& out) override;
-    // Node's, then the text envelopes (visibility and write-on first, the
-    // box last).
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     // Node's copy, the input links, the settings, then SetFont on the
     // destination with this node's font and text.
     void CopyTo(BaseNode* destination) override;
@@ -117,6 +115,23 @@ private:
     bool m_textCut = false;      // the text held was cut
     bool m_cutReported = false;  // the cut has been logged
 };
+
+using TextNodeParameter = Parameter<TextNode>;
+inline constexpr TextNodeParameter kTextNodeParameters[] = {
+        TextNodeParameter{&TextNode::m_visible, "Visible", "1"},
+        TextNodeParameter{&TextNode::m_writeOnTime, "Write On Time", "0"},
+        TextNodeParameter{&TextNode::m_writeOffTime, "Write Off Time", "0"},
+        TextNodeParameter{&TextNode::m_writeOffOnOffset, "Write Off - On Offset", "0"},
+        TextNodeParameter{&TextNode::m_writeOnSpaceDuration, "Write On Space Duration", "1"},
+        TextNodeParameter{&TextNode::m_extrudeAmount, "Extrude Amount", "0"},
+        TextNodeParameter{&TextNode::m_bevelAmount, "Bevel Amount", "0"},
+        TextNodeParameter{&TextNode::m_alpha, "Alpha", "1"},
+        TextNodeParameter{&TextNode::m_boxX0, "Box X0", "0"},
+        TextNodeParameter{&TextNode::m_boxY0, "Box Y0", "0"},
+        TextNodeParameter{&TextNode::m_boxX1, "Box X1", "1"},
+        TextNodeParameter{&TextNode::m_boxY1, "Box Y1", "1"},
+};
+constexpr const auto& ParametersOf(const TextNode*) { return kTextNodeParameters; }
 
 // Measures what is left of one line, from a start index to the line's end,
 // as MeasureLine measures line.substr(start): the same width and break

@@ -5,17 +5,19 @@
 
 namespace Tessarine::Scenegraph {
 
-TimeCounterStringNode::TimeCounterStringNode() : m_offset("Time Offset Seconds", 0.0f) {}
+namespace {
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_timeCounterStringNodeListed =
+        ListParameterTable("TimeCounterStringNode", kTimeCounterStringNodeParameters);
+
+} // namespace
+
+TimeCounterStringNode::TimeCounterStringNode() { NameParameters(*this, kTimeCounterStringNodeParameters); }
 
 void TimeCounterStringNode::Update(BaseNode*, RenderContext*, BaseRenderManager*) { FormatCounter(); }
 
 void TimeCounterStringNode::ProcessFrame(RenderContext*, BaseRenderManager*) { FormatCounter(); }
-
-int32_t TimeCounterStringNode::GetEnvelopes(EnvelopeList& out)
-{
-    out.PushBack(&m_offset);
-    return 1;
-}
 
 const char16_t* TimeCounterStringNode::GetText() { return m_text.c_str(); }
 

@@ -10,19 +10,19 @@
 
 #include "scenegraph/Envelope.h"
 #include "scenegraph/text/TextStringNode.h"
+#include "scenegraph/Parameter.h"
 
 #include <string>
 
 namespace Tessarine::Scenegraph {
 
-class TimeCounterStringNode : public TextStringNode {
+class TimeCounterStringNode : public WithParameters<TimeCounterStringNode, TextStringNode, BaseNode> {
 public:
     TimeCounterStringNode();
     ~TimeCounterStringNode() override = default;
 
     void Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager) override;
     void ProcessFrame(RenderContext* context, BaseRenderManager* manager) override;
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     const char16_t* GetText() override;
 
     void FormatCounter();
@@ -37,5 +37,11 @@ public:
     std::string m_separator = ":";
     std::u16string m_text;
 };
+
+using TimeCounterStringNodeParameter = Parameter<TimeCounterStringNode>;
+inline constexpr TimeCounterStringNodeParameter kTimeCounterStringNodeParameters[] = {
+        TimeCounterStringNodeParameter{&TimeCounterStringNode::m_offset, "Time Offset Seconds", "0"},
+};
+constexpr const auto& ParametersOf(const TimeCounterStringNode*) { return kTimeCounterStringNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

@@ -7,12 +7,18 @@
 
 namespace Tessarine::Scenegraph {
 
-ValueTextStringNode::ValueTextStringNode() : m_value("Value", 0.0f) { m_value.SetFlagWord(1); }
+namespace {
 
-int32_t ValueTextStringNode::GetEnvelopes(EnvelopeList& out)
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_valueTextStringNodeListed =
+        ListParameterTable("ValueTextStringNode", kValueTextStringNodeParameters);
+
+} // namespace
+
+ValueTextStringNode::ValueTextStringNode()
 {
-    out.PushBack(&m_value);
-    return 1;
+    NameParameters(*this, kValueTextStringNodeParameters);
+    m_value.SetFlagWord(1);
 }
 
 const char16_t* ValueTextStringNode::GetText()

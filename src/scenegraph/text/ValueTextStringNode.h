@@ -7,12 +7,13 @@
 
 #include "scenegraph/Envelope.h"
 #include "scenegraph/text/TextStringNode.h"
+#include "scenegraph/Parameter.h"
 
 #include <string>
 
 namespace Tessarine::Scenegraph {
 
-class ValueTextStringNode : public TextStringNode {
+class ValueTextStringNode : public WithParameters<ValueTextStringNode, TextStringNode, BaseNode> {
 public:
     // Decimal places are limited to this many.
     static constexpr int32_t kMaxDecimalPlaces = 32;
@@ -20,7 +21,6 @@ public:
     ValueTextStringNode();
     ~ValueTextStringNode() override = default;
 
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     // Formats the current value afresh.
     const char16_t* GetText() override;
 
@@ -32,5 +32,11 @@ public:
     std::u16string m_text;
     int32_t m_decimalPlaces = 4;
 };
+
+using ValueTextStringNodeParameter = Parameter<ValueTextStringNode>;
+inline constexpr ValueTextStringNodeParameter kValueTextStringNodeParameters[] = {
+        ValueTextStringNodeParameter{&ValueTextStringNode::m_value, "Value", "0"},
+};
+constexpr const auto& ParametersOf(const ValueTextStringNode*) { return kValueTextStringNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

@@ -8,19 +8,20 @@ namespace Tessarine::Scenegraph {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_jumpToTimeNodeListed = ListParameterTable("JumpToTimeNode", kJumpToTimeNodeParameters);
+
+} // namespace
+
+namespace {
+
 constexpr float kActiveThreshold = 0.001f;
 
 } // namespace
 
-JumpToTimeNode::JumpToTimeNode() : m_activeEnvelope("Active", 1.0f) {}
+JumpToTimeNode::JumpToTimeNode() { NameParameters(*this, kJumpToTimeNodeParameters); }
 
 JumpToTimeNode::~JumpToTimeNode() = default;
-
-int32_t JumpToTimeNode::GetEnvelopes(EnvelopeList& out)
-{
-    out.PushBack(&m_activeEnvelope);
-    return 1;
-}
 
 double JumpToTimeNode::StepTime(RenderContext* context, double time, double deltaTime)
 {

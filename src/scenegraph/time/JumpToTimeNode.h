@@ -9,10 +9,11 @@
 
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Scenegraph {
 
-class JumpToTimeNode : public BaseNode {
+class JumpToTimeNode : public WithParameters<JumpToTimeNode, BaseNode> {
 public:
     static constexpr uint8_t kModeLocalToLayer = 0;
     static constexpr uint8_t kModeGlobal = 1;
@@ -22,7 +23,6 @@ public:
     ~JumpToTimeNode() override;
 
     void UpdateTime(BaseNode* parent, RenderContext* context, BaseRenderManager* manager) override;
-    int32_t GetEnvelopes(EnvelopeList& out) override;
 
     // One step at time t (seconds) with the frame's delta; returns the time
     // to play.
@@ -37,5 +37,11 @@ public:
     uint8_t m_mode = kModeLocalToLayer;
     int32_t m_reJumpWhileActive = 0;
 };
+
+using JumpToTimeNodeParameter = Parameter<JumpToTimeNode>;
+inline constexpr JumpToTimeNodeParameter kJumpToTimeNodeParameters[] = {
+        JumpToTimeNodeParameter{&JumpToTimeNode::m_activeEnvelope, "Active", "1"},
+};
+constexpr const auto& ParametersOf(const JumpToTimeNode*) { return kJumpToTimeNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

@@ -6,19 +6,20 @@ namespace Tessarine::Scenegraph {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_loopTimeNodeListed = ListParameterTable("LoopTimeNode", kLoopTimeNodeParameters);
+
+} // namespace
+
+namespace {
+
 constexpr float kLoopTimeActiveThreshold = 0.001f;
 
 } // namespace
 
-LoopTimeNode::LoopTimeNode() : m_activeEnvelope("Active", 1.0f) {}
+LoopTimeNode::LoopTimeNode() { NameParameters(*this, kLoopTimeNodeParameters); }
 
 LoopTimeNode::~LoopTimeNode() = default;
-
-int32_t LoopTimeNode::GetEnvelopes(EnvelopeList& out)
-{
-    out.PushBack(&m_activeEnvelope);
-    return 1;
-}
 
 double LoopTimeNode::StepTime(RenderContext* context, double time, double deltaTime)
 {

@@ -8,10 +8,11 @@
 
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Scenegraph {
 
-class LoopTimeNode : public BaseNode {
+class LoopTimeNode : public WithParameters<LoopTimeNode, BaseNode> {
 public:
     static constexpr uint8_t kModeLocalToLayer = 0;
     static constexpr uint8_t kModeGlobal = 1;
@@ -20,7 +21,6 @@ public:
     ~LoopTimeNode() override;
 
     void UpdateTime(BaseNode* parent, RenderContext* context, BaseRenderManager* manager) override;
-    int32_t GetEnvelopes(EnvelopeList& out) override;
 
     // One step of the node's clock at time t (seconds) with the frame's
     // delta; returns the time to play.
@@ -32,5 +32,11 @@ public:
     uint8_t m_looping = 0;
     uint8_t m_mode = kModeLocalToLayer;
 };
+
+using LoopTimeNodeParameter = Parameter<LoopTimeNode>;
+inline constexpr LoopTimeNodeParameter kLoopTimeNodeParameters[] = {
+        LoopTimeNodeParameter{&LoopTimeNode::m_activeEnvelope, "Active", "1"},
+};
+constexpr const auto& ParametersOf(const LoopTimeNode*) { return kLoopTimeNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

@@ -9,6 +9,13 @@ namespace Tessarine::Scenegraph {
 
 namespace {
 
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_timeStretchNodeListed = ListParameterTable("TimeStretchNode", kTimeStretchNodeParameters);
+
+} // namespace
+
+namespace {
+
 // Integration steps are bounded: a range of days is not integrated in
 // 0.05 s steps every frame.
 constexpr int64_t kMaxIntegrationSteps = 1 << 22;
@@ -16,24 +23,12 @@ constexpr int64_t kMaxIntegrationSteps = 1 << 22;
 } // namespace
 
 TimeStretchNode::TimeStretchNode()
-    : m_timeEnvelope("Time", 0.0f), m_speed("Speed", 0.0f), m_timeOffset("Time Offset", 0.0f),
-      m_stretchEnabled("Time Stretch Enabled", 1.0f), m_previousTimeOffset("Previous Time Offset", 0.0f)
 {
+    NameParameters(*this, kTimeStretchNodeParameters);
     m_remapsChildTime = 1;
 }
 
 uint32_t TimeStretchNode::GetTypeId() const { return kTypeId; }
-
-int32_t TimeStretchNode::GetEnvelopes(EnvelopeList& out)
-{
-    BaseModifierNode::GetEnvelopes(out);
-    out.PushBack(&m_timeEnvelope);
-    out.PushBack(&m_timeOffset);
-    out.PushBack(&m_speed);
-    out.PushBack(&m_stretchEnabled);
-    out.PushBack(&m_previousTimeOffset);
-    return 6;
-}
 
 bool TimeStretchNode::ChildrenInheritTimeRange() { return false; }
 

@@ -8,10 +8,11 @@
 // nodes that follow the owner time see the stretched one.
 
 #include "scenegraph/modifiers/BaseModifierNode.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Scenegraph {
 
-class TimeStretchNode : public BaseModifierNode {
+class TimeStretchNode : public WithParameters<TimeStretchNode, BaseModifierNode> {
 public:
     static constexpr uint32_t kPrime = 47;
     static constexpr uint32_t kTypeId = BaseModifierNode::kTypeId * kPrime;
@@ -27,7 +28,6 @@ public:
     void RenderNode(BaseNode* parent, RenderContext* context, BaseRenderManager* manager) override;
     void EvaluateHierarchy(BaseNode* parent, RenderContext* context) override;
     void EvaluatePath(RenderContext* context, const NodeList& path, int32_t length, int32_t& index) override;
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     void EvaluateEnvelopes(RenderContext* context, float time, bool flag) override;
     bool ChildrenInheritTimeRange() override;
     void RemapTime(RenderContext* context, float savedTime, float savedPreviousTime) override;
@@ -55,5 +55,15 @@ private:
     void Traverse(BaseNode* parent, RenderContext* context, BaseRenderManager* manager, Pass pass,
                   VisitChildren visitChildren);
 };
+
+using TimeStretchNodeParameter = Parameter<TimeStretchNode>;
+inline constexpr TimeStretchNodeParameter kTimeStretchNodeParameters[] = {
+        TimeStretchNodeParameter{&TimeStretchNode::m_timeEnvelope, "Time", "0"},
+        TimeStretchNodeParameter{&TimeStretchNode::m_timeOffset, "Time Offset", "0"},
+        TimeStretchNodeParameter{&TimeStretchNode::m_speed, "Speed", "0"},
+        TimeStretchNodeParameter{&TimeStretchNode::m_stretchEnabled, "Time Stretch Enabled", "1"},
+        TimeStretchNodeParameter{&TimeStretchNode::m_previousTimeOffset, "Previous Time Offset", "0"},
+};
+constexpr const auto& ParametersOf(const TimeStretchNode*) { return kTimeStretchNodeParameters; }
 
 } // namespace Tessarine::Scenegraph
