@@ -34,7 +34,7 @@ effects it covers. To add one, give its class id and the settings that
 match its ffmpeg filter in EFFECTS.
 
 Usage: post3d_chain.py --player PATH [--frames N] [--runs R] [--ffmpeg PATH] [--keep DIR]
-                       [--size WxH] [--dof-only]
+                       [--size WxH] [--dof-only | --no-dof]
        post3d_chain.py --player PATH --smoke DIR   (a small frame, the chain
        plays and changes the frame; no timing, no ffmpeg)
 """
@@ -246,7 +246,12 @@ def main():
     parser.add_argument("--smoke")
     parser.add_argument("--size", help="WxH of the frames (default 1920x1080)")
     parser.add_argument("--dof-only", action="store_true", help="the pass and the depth of field only")
+    parser.add_argument("--no-dof", action="store_true",
+                        help="leave the depth of field out (at 1080p on a software rasterizer one of its frames"
+                             " takes minutes; the speed table measures it apart at a smaller size)")
     args = parser.parse_args()
+    if args.dof_only and args.no_dof:
+        parser.error("--dof-only and --no-dof exclude each other")
     if args.size:
         global WIDTH, HEIGHT
         WIDTH, HEIGHT = (int(v) for v in args.size.lower().split("x"))
@@ -268,19 +273,20 @@ def main():
     print("steady frame without effects: %.1f ms%s"
           % (1000 * base, "  (below the start-up noise: more --frames, or a quieter machine)" if base <= 0 else ""))
     print("one full-screen pass (Invert, %d in a row): %.2f ms" % (PASSES, 1000 * one_pass))
-    # On llvmpipe a frame of the widest gather takes seconds: a few frames do.
-    dof = steady_frame(args.player, write_project(folder, "dof", ["Depth of Field"]), DOF_FRAMES, 1,
-                       folder) - base
-    passes = dof / one_pass if one_pass > 0 else float("nan")
-    print("depth of field at a 64-pixel radius: %.1f ms = %.1f full-screen passes (aim: within 8)"
-          % (1000 * dof, passes))
-    radius = dof_kernel_radius(WIDTH, HEIGHT, 1.0, 1.0, 1.0)
-    points = dof_kernel_points(radius)
-    print("  its gather reads every kernel point for each pixel of a listed tile: %d points (kernel radius %d):"
-          % (points, radius))
-    print("  %d taps a pixel of a far or near tile, %d of a wholly blurred far tile (a quarter each, from the"
-          " half-size copy); the passes are %.2f x the first, %.2f x the second"
-          % (points, points // 4, passes / points, passes / (points / 4.0)))
+    if not args.no_dof:
+        # On llvmpipe a frame of the widest gather takes seconds: a few frames do.
+        dof = steady_frame(args.player, write_project(folder, "dof", ["Depth of Field"]), DOF_FRAMES, 1,
+                           folder) - base
+        passes = dof / one_pass if one_pass > 0 else float("nan")
+        print("depth of field at a 64-pixel radius: %.1f ms = %.1f full-screen passes (aim: within 8)"
+              % (1000 * dof, passes))
+        radius = dof_kernel_radius(WIDTH, HEIGHT, 1.0, 1.0, 1.0)
+        points = dof_kernel_points(radius)
+        print("  its gather reads every kernel point for each pixel of a listed tile: %d points (kernel radius %d):"
+              % (points, radius))
+        print("  %d taps a pixel of a far or near tile, %d of a wholly blurred far tile (a quarter each, from the"
+              " half-size copy); the passes are %.2f x the first, %.2f x the second"
+              % (points, points // 4, passes / points, passes / (points / 4.0)))
     if args.dof_only:
         if not args.keep:
             shutil.rmtree(folder, ignore_errors=True)

@@ -65,7 +65,7 @@ run colour_blur_chain "$B/bench_gpu" colour_blur_chain --benchmark_repetitions=3
 run stylise_chain "$B/bench_gpu" stylise_chain --benchmark_repetitions=3
 run warp_chain "$B/bench_gpu" warp_chain --benchmark_repetitions=3
 run image_filter_chain "$B/bench_gpu" image_filter_chain --benchmark_repetitions=3
-run post3d_chain python3 "$ROOT/bench/post3d_chain.py" --player "$BUILD/bin/tessarine-player" --runs 3 --frames 20
+run post3d_chain python3 "$ROOT/bench/post3d_chain.py" --player "$BUILD/bin/tessarine-player" --runs 3 --frames 20 --no-dof
 run post3d_dof python3 "$ROOT/bench/post3d_chain.py" --player "$BUILD/bin/tessarine-player" --size 640x360 --dof-only --runs 1
 run deferred_post_chain "$B/bench_gpu" deferred_post_chain --benchmark_repetitions=2
 run particles "$B/bench_gpu" particles --benchmark_repetitions=3 \
