@@ -424,6 +424,7 @@ private:
             m_effect->SetTechnique(m_effect->GetTechnique(stage.technique));
             const double ms = TimeFloorDispatch(frame, m_effect.Get(), m_size);
             if (ms < 0.0) return ms;
+            m_lastStageMs[s] = ms;
             total += ms;
         }
         UnbindDrawing();
@@ -465,8 +466,10 @@ private:
     bool m_singlePixels = false;
 
 public:
-    // The device's point draw of the last drawing floor (0 for sprites).
+    // The device's point draw of the last drawing floor (0 for sprites),
+    // and its records, cull, placing and (sprites) draw passes.
     double m_lastPointsDrawMs = 0.0;
+    double m_lastStageMs[4] = {0.0, 0.0, 0.0, 0.0};
 };
 
 // phase 0 update, 1 records, culling, sort and draw, 2 both in one frame.
@@ -475,7 +478,9 @@ public:
 // (the step over the floors of the work the phase must do per particle:
 // the update's integration and shading, the shading's share in
 // shading_floor_ms; the drawing's records, cull, placing and draw, its
-// share in drawing_floor_ms).
+// share in drawing_floor_ms, of it the records' in records_floor_ms, the
+// cull's and placing's in cull_floor_ms and the device's point draw in
+// points_draw_floor_ms).
 void BM_Particles(benchmark::State& state)
 {
     const int32_t geometry = int32_t(state.range(0));
@@ -502,6 +507,7 @@ void BM_Particles(benchmark::State& state)
         }
         const bool updating = phase != 1, drawing = phase != 0;
         double measuredMs = 0.0, floorMs = 0.0, impliedMs = 0.0, shadingMs = 0.0, drawingMs = 0.0, pointsMs = 0.0;
+        double recordsMs = 0.0, cullMs = 0.0;
         // The measured phase's passes, each under the GPU timer.
         TessBench::GpuSections sections;
         for (auto _ : state) {
@@ -538,6 +544,10 @@ void BM_Particles(benchmark::State& state)
             shadingMs += shading;
             drawingMs += drawn;
             pointsMs += floors.m_lastPointsDrawMs;
+            if (drawing) {
+                recordsMs += floors.m_lastStageMs[0];
+                cullMs += floors.m_lastStageMs[1] + floors.m_lastStageMs[2];
+            }
         }
         sections.Report(state, [](const std::string&) { return true; });
         if (floorMs > 0.0 && state.iterations() > 0) {
@@ -550,6 +560,10 @@ void BM_Particles(benchmark::State& state)
             if (updating) state.counters["shading_floor_ms"] = shadingMs / double(state.iterations());
             if (drawing) state.counters["drawing_floor_ms"] = drawingMs / double(state.iterations());
             if (drawing && pointsMs > 0.0) state.counters["points_draw_floor_ms"] = pointsMs / double(state.iterations());
+            if (drawing) {
+                state.counters["records_floor_ms"] = recordsMs / double(state.iterations());
+                state.counters["cull_floor_ms"] = cullMs / double(state.iterations());
+            }
         }
     }
     PerParticle(state);
