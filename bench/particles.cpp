@@ -41,6 +41,7 @@
 #include "fwd/particles/ParticleGPUNode.h"
 #include "fwd/particles/ParticleGPUPrimitiveEmitterNode.h"
 #include "fwd/particles/ParticleGPUSortedPointRenderNode.h"
+#include "fwd/shaders/particles/ParticlePointRecord.h"
 #include "fwd/particles/ParticleGPUVelocityAffectorNode.h"
 #include "fwd/particles/ParticleGPUAttributeShadingNode.h"
 #include "fwd/particles/ParticleGPUDensityShadingNode.h"
@@ -273,16 +274,18 @@ double TimeFloorDispatch(ParticleBenchFrame& frame, Fwd::BaseShader* effect, con
 // count the step's integration must do for each particle,
 // "ShadingFloor", the particle buffers the shading pass that follows the
 // emitters reads and writes, and the drawing's four ("RecordsFloor",
-// "CullFloor", "PlaceFloor", then "PointsDrawFloor", the device's draw of
-// the points, for single pixels or "DrawFloor" for sprites: the bytes the
-// point renderer's main pass moves for each particle; the effect's own
-// descriptions), over buffers of its own with every particle alive, at the
-// places of the scene's grid.
+// "CullFloor", "PlaceFloor", then the device's draw of the entries,
+// "PointsDrawFloor" or "SpritesDrawFloor": the bytes the point renderer's
+// main pass moves for each particle and the device's least draw of them;
+// the effect's own descriptions), over buffers of its own with every
+// particle alive, at the places of the scene's grid and, for sprites, of
+// the size of the scene's records.
 class StepFloorPasses {
 public:
     static constexpr uint32_t kFloorCells = kSlots / 4;
     enum Pass { kPlain, kUpdate, kShading, kDrawing };
-    bool Create(int32_t geometry)
+    // spriteSize: the width and height (two halves) of the scene's records.
+    bool Create(int32_t geometry, uint32_t spriteSize)
     {
         m_singlePixels = geometry == Fwd::ParticleGPUSortedPointRenderNode::kSinglePixelPoints;
         const std::string source = ReadBenchData("fwd/particle-bench-floor.fx");
@@ -309,9 +312,12 @@ public:
         m_shaded.Reset(Fwd::ObjectCompute::Make(kSlots, 8, nullptr, true));
         // The drawing's: the particle buffers a record reads, the records
         // (thirteen words), the culled list with its cells and ranks, the
-        // cells' counts and starts, the sorted list and a 640 x 360 frame.
+        // cells' counts and starts and the sorted list.
         m_displacements.Reset(Fwd::ObjectCompute::Make(kSlots, 8, nullptr, true));
-        m_normals.Reset(Fwd::ObjectCompute::Make(kSlots, 8, nullptr, true));
+        // The record's size comes from the normal buffer's second word.
+        std::vector<uint32_t> normals(size_t(kSlots) * 2, 0u);
+        for (size_t i = 1; i < normals.size(); i += 2) normals[i] = spriteSize;
+        m_normals.Reset(Fwd::ObjectCompute::Make(kSlots, 8, normals.data(), true));
         m_motionIn.Reset(Fwd::ObjectCompute::Make(kSlots, 16, nullptr, true));
         m_records.Reset(Fwd::ObjectCompute::Make(kSlots, 52, nullptr, true));
         m_culled.Reset(Fwd::ObjectCompute::Make(kSlots, 4, nullptr, true));
@@ -319,10 +325,9 @@ public:
         m_cellCounts.Reset(Fwd::ObjectCompute::Make(kFloorCells, 4, nullptr, true));
         m_cellStarts.Reset(Fwd::ObjectCompute::Make(kFloorCells, 4, nullptr, true));
         m_sorted.Reset(Fwd::ObjectCompute::Make(kSlots, 4, nullptr, true));
-        m_pixels.Reset(Fwd::ObjectCompute::Make(kWidth * kHeight, 4, nullptr, true));
         for (auto* b : {&m_positions, &m_velocities, &m_motion, &m_properties, &m_nextPositions, &m_nextVelocities,
                         &m_counts, &m_colours, &m_shaded, &m_displacements, &m_normals, &m_motionIn, &m_records,
-                        &m_culled, &m_cellRanks, &m_cellCounts, &m_cellStarts, &m_sorted, &m_pixels})
+                        &m_culled, &m_cellRanks, &m_cellCounts, &m_cellStarts, &m_sorted})
             if (!*b) return false;
         m_size = Fwd::FoldParticleDispatch(kSlots);
         Fwd::ObjectCompute::Bind(m_effect.Get(), "POSITIONLIFEBUFFER", m_positions.Get());
@@ -336,7 +341,7 @@ public:
         Fwd::ObjectCompute::Bind(m_effect.Get(), "MOTIONBUFFER", m_motionIn.Get());
         Fwd::ObjectCompute::Bind(m_effect.Get(), "FLOORCELLSTARTBUFFER", m_cellStarts.Get());
         for (const char* technique : {"Floor", "UpdateFloor", "ShadingFloor", "RecordsFloor", "CullFloor", "PlaceFloor",
-                                      "DrawFloor", "PointsDrawFloor"})
+                                      "PointsDrawFloor", "SpritesDrawFloor"})
             if (!m_effect->GetTechnique(technique)) return false;
         return true;
     }
@@ -354,7 +359,7 @@ public:
     {
         if (pass == kDrawing) {
             const double computed = RunDrawing(frame);
-            const double drawn = m_singlePixels && computed >= 0.0 ? RunPointsDraw(frame) : 0.0;
+            const double drawn = computed >= 0.0 ? RunDeviceDraw(frame) : 0.0;
             m_lastPointsDrawMs = drawn;
             return computed < 0.0 || drawn < 0.0 ? -1.0 : computed + drawn;
         }
@@ -378,7 +383,7 @@ private:
     {
         for (const char* s : {"RWFLOORRECORDBUFFER", "FLOORRECORDBUFFER", "RWFLOORCULLEDBUFFER", "FLOORCULLEDBUFFER",
                               "RWFLOORCELLRANKBUFFER", "FLOORCELLRANKBUFFER", "RWFLOORCELLCOUNTBUFFER",
-                              "RWFLOORSORTEDBUFFER", "FLOORSORTEDBUFFER", "RWFLOORPIXELBUFFER"})
+                              "RWFLOORSORTEDBUFFER", "FLOORSORTEDBUFFER"})
             Fwd::ObjectCompute::Bind(m_effect.Get(), s, nullptr);
     }
     // Each pass binds what it writes and reads what the one before wrote.
@@ -403,13 +408,8 @@ private:
                  {m_culled.Get(), m_cellRanks.Get()},
                  {"RWFLOORSORTEDBUFFER"},
                  {m_sorted.Get()}},
-                {"DrawFloor",
-                 {"FLOORSORTEDBUFFER", "FLOORRECORDBUFFER"},
-                 {m_sorted.Get(), m_records.Get()},
-                 {"RWFLOORPIXELBUFFER"},
-                 {m_pixels.Get()}},
         };
-        const size_t count = m_singlePixels ? 3 : 4;
+        const size_t count = std::size(stages);
         Fwd::ObjectCompute::Bind(m_effect.Get(), "RWFLOORCELLCOUNTBUFFER", m_cellCounts.Get());
         double total = 0.0;
         for (size_t s = 0; s < count; ++s) {
@@ -430,24 +430,29 @@ private:
         UnbindDrawing();
         return total;
     }
-    // The sorted entries drawn as points into the frame's target and depth
-    // with the frame's matrices, waited for: its milliseconds.
-    double RunPointsDraw(ParticleBenchFrame& frame)
+    // The sorted entries drawn as points or sprites into the frame's target
+    // and depth with the frame's matrices, waited for: its milliseconds.
+    double RunDeviceDraw(ParticleBenchFrame& frame)
     {
         Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
-        D3D11::ShaderTechnique* technique = m_effect->GetTechnique("PointsDrawFloor");
+        D3D11::ShaderTechnique* technique =
+                m_effect->GetTechnique(m_singlePixels ? "PointsDrawFloor" : "SpritesDrawFloor");
         if (!gpu || !technique || !m_effect->SetTechnique(technique)) return -1.0;
         Fwd::ObjectCompute::Bind(m_effect.Get(), "FLOORSORTEDBUFFER", m_sorted.Get());
         Fwd::ObjectCompute::Bind(m_effect.Get(), "FLOORRECORDBUFFER", m_records.Get());
         if (D3D11::ShaderParam* p = m_effect->GetVariableBySemantic("FLOORVIEWPROJECTION"))
             p->SetMatrix(frame.m_context->m_view * frame.m_context->m_projection);
+        if (D3D11::ShaderParam* p = m_effect->GetVariableBySemantic("FLOORVIEW")) p->SetMatrix(frame.m_context->m_view);
+        if (D3D11::ShaderParam* p = m_effect->GetVariableBySemantic("FLOORPROJECTION"))
+            p->SetMatrix(frame.m_context->m_projection);
         const auto start = std::chrono::steady_clock::now();
         const uint32_t passes = m_effect->Begin();
         for (uint32_t i = 0; i < passes; ++i) {
             if (!m_effect->BeginPass(i)) break;
             gpu->IASetInputLayout(nullptr);
-            gpu->IASetPrimitiveTopology(Gpu::PRIMITIVE_TOPOLOGY_POINTLIST);
-            gpu->Draw(kSlots, 0);
+            gpu->IASetPrimitiveTopology(m_singlePixels ? Gpu::PRIMITIVE_TOPOLOGY_POINTLIST
+                                                       : Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+            gpu->Draw(m_singlePixels ? kSlots : 6 * kSlots, 0);
             m_effect->EndPass();
         }
         m_effect->End();
@@ -461,15 +466,15 @@ private:
     Core::Ref<Fwd::BaseShader> m_effect;
     Core::Ref<D3D11::StructuredBuffer> m_positions, m_velocities, m_motion, m_properties, m_nextPositions,
             m_nextVelocities, m_counts, m_colours, m_shaded, m_displacements, m_normals, m_motionIn, m_records,
-            m_culled, m_cellRanks, m_cellCounts, m_cellStarts, m_sorted, m_pixels;
+            m_culled, m_cellRanks, m_cellCounts, m_cellStarts, m_sorted;
     Fwd::ParticleDispatchSize m_size{};
     bool m_singlePixels = false;
 
 public:
-    // The device's point draw of the last drawing floor (0 for sprites),
-    // and its records, cull, placing and (sprites) draw passes.
+    // The device's draw of the last drawing floor, and its records, cull
+    // and placing passes.
     double m_lastPointsDrawMs = 0.0;
-    double m_lastStageMs[4] = {0.0, 0.0, 0.0, 0.0};
+    double m_lastStageMs[3] = {0.0, 0.0, 0.0};
 };
 
 // phase 0 update, 1 records, culling, sort and draw, 2 both in one frame.
@@ -479,8 +484,8 @@ public:
 // the update's integration and shading, the shading's share in
 // shading_floor_ms; the drawing's records, cull, placing and draw, its
 // share in drawing_floor_ms, of it the records' in records_floor_ms, the
-// cull's and placing's in cull_floor_ms and the device's point draw in
-// points_draw_floor_ms).
+// cull's and placing's in cull_floor_ms and the device's draw in
+// device_draw_floor_ms).
 void BM_Particles(benchmark::State& state)
 {
     const int32_t geometry = int32_t(state.range(0));
@@ -500,8 +505,19 @@ void BM_Particles(benchmark::State& state)
             scene->m_renderer.DrawPass(context, 1);
         }
         frame.Wait();
+        // The size of the scene's records, for the sprites' floor draw.
+        uint32_t spriteSize = 0;
+        scene->m_renderer.SetShaderParameters(context);
+        if (D3D11::StructuredBuffer* records = scene->m_renderer.GenerateRecords(context)) {
+            using Record = Fwd::ShaderShared::ParticlePointRecord;
+            if (const auto* first = static_cast<const Record*>(records->LockDebugBuffer())) {
+                spriteSize = first->m_sizeXY;
+                records->GetDebugBuffer()->Unlock();
+            }
+            scene->m_renderer.ReturnRecords(records);
+        }
         StepFloorPasses floors;
-        if (!floors.Create(geometry)) {
+        if (!floors.Create(geometry, spriteSize)) {
             state.SkipWithError("the floor passes cannot be made");
             return;
         }
@@ -559,7 +575,7 @@ void BM_Particles(benchmark::State& state)
             state.counters["implied_floors"] = measuredMs / impliedMs;
             if (updating) state.counters["shading_floor_ms"] = shadingMs / double(state.iterations());
             if (drawing) state.counters["drawing_floor_ms"] = drawingMs / double(state.iterations());
-            if (drawing && pointsMs > 0.0) state.counters["points_draw_floor_ms"] = pointsMs / double(state.iterations());
+            if (drawing) state.counters["device_draw_floor_ms"] = pointsMs / double(state.iterations());
             if (drawing) {
                 state.counters["records_floor_ms"] = recordsMs / double(state.iterations());
                 state.counters["cull_floor_ms"] = cullMs / double(state.iterations());

@@ -43,13 +43,14 @@
 // size, normal and rotation, motion) read, the culled index and the
 // entry's depth cell and rank written, one atomic add on the cell's count;
 // "PlaceFloor" the culled index, the cell and rank and the cell's start
-// read and the index written at its sorted place; "DrawFloor" the sorted
-// index and the record's position and colour read and one pixel written.
-// None has the cell scan or the appends' counters. "PointsDrawFloor" is
+// read and the index written at its sorted place. None has the cell scan
+// or the appends' counters. "PointsDrawFloor" is
 // the device's floor of the single-pixel draw: one point a sorted entry,
 // its position and colour from the record, projected, blended into the
 // frame under the renderer's depth test (no depth written), the colour
-// unchanged in the pixel stage.
+// unchanged in the pixel stage; "SpritesDrawFloor" the same for sprites:
+// six vertices an entry, the square of the record's size around its view
+// position (no rotation, alignment or texture).
 struct FloorPositionElement { float4 v; };
 struct FloorVelocityElement { float4 v; };
 struct FloorOutputElement { float4 v; };
@@ -357,7 +358,6 @@ RWStructuredBuffer<FloorIndexElement> RWFloorCellCountBuffer : RWFLOORCELLCOUNTB
 StructuredBuffer<FloorIndexElement> FloorCellStartBuffer : FLOORCELLSTARTBUFFER;
 RWStructuredBuffer<FloorIndexElement> RWFloorSortedBuffer : RWFLOORSORTEDBUFFER;
 StructuredBuffer<FloorIndexElement> FloorSortedBuffer : FLOORSORTEDBUFFER;
-RWStructuredBuffer<FloorIndexElement> RWFloorPixelBuffer : RWFLOORPIXELBUFFER;
 
 [numthreads(64, 1, 1)]
 void RecordsFloorCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
@@ -433,22 +433,6 @@ void PlaceFloorCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
         RWFloorSortedBuffer[place].v = record;
 }
 
-[numthreads(64, 1, 1)]
-void DrawFloorCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
-{
-    uint j = (group.y * DispatchGroupCount + group.x) * 64u + thread.x;
-    uint n, stride, m, pixels;
-    FloorSortedBuffer.GetDimensions(n, stride);
-    FloorRecordBuffer.GetDimensions(m, stride);
-    RWFloorPixelBuffer.GetDimensions(pixels, stride);
-    if (j >= n || m == 0u || pixels == 0u)
-        return;
-    uint k = min(FloorSortedBuffer[j].v, m - 1u);
-    uint colour = FloorRecordBuffer[k].w[0] ^ FloorRecordBuffer[k].w[1] ^ FloorRecordBuffer[k].w[2]
-                  ^ FloorRecordBuffer[k].w[4] ^ FloorRecordBuffer[k].w[5];
-    RWFloorPixelBuffer[(j * 40503u) % pixels].v = colour;
-}
-
 float4x4 FloorViewProjection : FLOORVIEWPROJECTION;
 
 struct FloorPointVertex {
@@ -468,6 +452,30 @@ FloorPointVertex PointsDrawFloorVS(uint vertexId : SV_VertexID)
     FloorPointVertex o;
     o.position = mul(float4(position, 1.0), FloorViewProjection);
     o.colour = float4(f16tof32(c.x & 0xFFFFu), f16tof32(c.y & 0xFFFFu), f16tof32(c.x >> 16u), f16tof32(c.y >> 16u));
+    return o;
+}
+
+float4x4 FloorView : FLOORVIEW;
+float4x4 FloorProjection : FLOORPROJECTION;
+
+FloorPointVertex SpritesDrawFloorVS(uint vertexId : SV_VertexID)
+{
+    uint n, stride, m;
+    FloorSortedBuffer.GetDimensions(n, stride);
+    FloorRecordBuffer.GetDimensions(m, stride);
+    uint j = vertexId / 6u, c = vertexId % 6u;
+    uint k = min(j < n ? FloorSortedBuffer[j].v : 0u, max(m, 1u) - 1u);
+    float3 position = float3(asfloat(FloorRecordBuffer[k].w[0]), asfloat(FloorRecordBuffer[k].w[1]),
+                             asfloat(FloorRecordBuffer[k].w[2]));
+    uint sizeXY = FloorRecordBuffer[k].w[3];
+    uint2 colour = uint2(FloorRecordBuffer[k].w[4], FloorRecordBuffer[k].w[5]);
+    float2 corner = float2((c < 2u || c == 4u) ? -1.0 : 1.0, (c >= 4u || c == 1u) ? -1.0 : 1.0);
+    float3 viewPosition = mul(float4(position, 1.0), FloorView).xyz;
+    viewPosition.xy += corner * float2(f16tof32(sizeXY & 0xFFFFu), f16tof32(sizeXY >> 16u));
+    FloorPointVertex o;
+    o.position = mul(float4(viewPosition, 1.0), FloorProjection);
+    o.colour = float4(f16tof32(colour.x & 0xFFFFu), f16tof32(colour.y & 0xFFFFu), f16tof32(colour.x >> 16u),
+                      f16tof32(colour.y >> 16u));
     return o;
 }
 
@@ -500,6 +508,18 @@ technique11 PointsDrawFloor
     }
 }
 
+technique11 SpritesDrawFloor
+{
+    pass p0
+    {
+        SetVertexShader(CompileShader(vs_5_0, SpritesDrawFloorVS()));
+        SetPixelShader(CompileShader(ps_5_0, PointsDrawFloorPS()));
+        SetBlendState(FloorPointBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
+        SetDepthStencilState(FloorPointDepth, 0);
+        SetRasterizerState(FloorPointRaster);
+    }
+}
+
 technique11 TurbulenceFloor
 {
     pass p0 { SetComputeShader(CompileShader(cs_5_0, TurbulenceFloorCS())); }
@@ -523,11 +543,6 @@ technique11 CullFloor
 technique11 PlaceFloor
 {
     pass p0 { SetComputeShader(CompileShader(cs_5_0, PlaceFloorCS())); }
-}
-
-technique11 DrawFloor
-{
-    pass p0 { SetComputeShader(CompileShader(cs_5_0, DrawFloorCS())); }
 }
 
 technique11 SplineAffectorFloor

@@ -645,7 +645,8 @@ TEST_F(PointRendererGpuTest, CullingRecordsOfSeveralGroupsDrawsEachKeptPointOnce
         }
     }
     std::vector<PointRef::Particle> farFirst = stack;
-    std::sort(farFirst.begin(), farFirst.end(), [](const auto& a, const auto& b) { return a.position[2] > b.position[2]; });
+    std::sort(farFirst.begin(), farFirst.end(),
+              [](const auto& a, const auto& b) { return a.position[2] > b.position[2]; });
     std::array<float, 3> expected{0, 0, 0};
     for (const auto& p : farFirst)
         for (int i = 0; i < 3; ++i) expected[i] = p.colour[i] * p.colour[3] + expected[i] * (1.0f - p.colour[3]);
