@@ -360,7 +360,7 @@ public:
         if (pass == kDrawing) {
             const double computed = RunDrawing(frame);
             const double drawn = computed >= 0.0 ? RunDeviceDraw(frame) : 0.0;
-            m_lastPointsDrawMs = drawn;
+            m_lastDeviceDrawMs = drawn;
             return computed < 0.0 || drawn < 0.0 ? -1.0 : computed + drawn;
         }
         if (pass == kUpdate) {
@@ -473,7 +473,7 @@ private:
 public:
     // The device's draw of the last drawing floor, and its records, cull
     // and placing passes.
-    double m_lastPointsDrawMs = 0.0;
+    double m_lastDeviceDrawMs = 0.0;
     double m_lastStageMs[3] = {0.0, 0.0, 0.0};
 };
 
@@ -522,7 +522,7 @@ void BM_Particles(benchmark::State& state)
             return;
         }
         const bool updating = phase != 1, drawing = phase != 0;
-        double measuredMs = 0.0, floorMs = 0.0, impliedMs = 0.0, shadingMs = 0.0, drawingMs = 0.0, pointsMs = 0.0;
+        double measuredMs = 0.0, floorMs = 0.0, impliedMs = 0.0, shadingMs = 0.0, drawingMs = 0.0, deviceDrawMs = 0.0;
         double recordsMs = 0.0, cullMs = 0.0;
         // The measured phase's passes, each under the GPU timer.
         TessBench::GpuSections sections;
@@ -559,7 +559,7 @@ void BM_Particles(benchmark::State& state)
             impliedMs += integration + shading + drawn;
             shadingMs += shading;
             drawingMs += drawn;
-            pointsMs += floors.m_lastPointsDrawMs;
+            deviceDrawMs += floors.m_lastDeviceDrawMs;
             if (drawing) {
                 recordsMs += floors.m_lastStageMs[0];
                 cullMs += floors.m_lastStageMs[1] + floors.m_lastStageMs[2];
@@ -575,7 +575,7 @@ void BM_Particles(benchmark::State& state)
             state.counters["implied_floors"] = measuredMs / impliedMs;
             if (updating) state.counters["shading_floor_ms"] = shadingMs / double(state.iterations());
             if (drawing) state.counters["drawing_floor_ms"] = drawingMs / double(state.iterations());
-            if (drawing) state.counters["device_draw_floor_ms"] = pointsMs / double(state.iterations());
+            if (drawing) state.counters["device_draw_floor_ms"] = deviceDrawMs / double(state.iterations());
             if (drawing) {
                 state.counters["records_floor_ms"] = recordsMs / double(state.iterations());
                 state.counters["cull_floor_ms"] = cullMs / double(state.iterations());
