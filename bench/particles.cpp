@@ -522,8 +522,8 @@ void BM_Particles(benchmark::State& state)
             return;
         }
         const bool updating = phase != 1, drawing = phase != 0;
-        double measuredMs = 0.0, floorMs = 0.0, impliedMs = 0.0, shadingMs = 0.0, drawingMs = 0.0, deviceDrawMs = 0.0;
-        double recordsMs = 0.0, cullMs = 0.0;
+        double measuredMs = 0.0, floorMs = 0.0, impliedMs = 0.0, shadingMs = 0.0;
+        double drawingMs = 0.0, deviceDrawMs = 0.0, recordsMs = 0.0, cullMs = 0.0;
         // The measured phase's passes, each under the GPU timer.
         TessBench::GpuSections sections;
         for (auto _ : state) {
