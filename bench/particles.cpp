@@ -10,7 +10,8 @@
 //                emitters, shading (phase 0);
 //   Draw         the point renderer's main pass: its records, view culling,
 //                depth sort and the sorted draw, which the renderer does
-//                together inside its draw (phase 1).
+//                together inside its draw (phase 1);
+//   Both         the step and the main pass of one frame (phase 2).
 // The measured phase's passes are reported from the GPU timer, in ms per
 // step, with the step's time outside them (GpuSections.h).
 // Births: 100,000 births a step into a system of 131,072 slots whose
@@ -23,6 +24,7 @@
 #include "core/math/Matrix44.h"
 #include "d3d11/DepthStencil.h"
 #include "d3d11/Query.h"
+#include "d3d11/ShaderParam.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
@@ -39,6 +41,7 @@
 #include "fwd/particles/ParticleGPUNode.h"
 #include "fwd/particles/ParticleGPUPrimitiveEmitterNode.h"
 #include "fwd/particles/ParticleGPUSortedPointRenderNode.h"
+#include "fwd/shaders/particles/ParticlePointRecord.h"
 #include "fwd/particles/ParticleGPUVelocityAffectorNode.h"
 #include "fwd/particles/ParticleGPUAttributeShadingNode.h"
 #include "fwd/particles/ParticleGPUDensityShadingNode.h"
@@ -61,6 +64,7 @@
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/ShaderInclude.h"
+#include "platform/gpu/Context.h"
 #include "platform/gpu/GpuTypes.h"
 #include "support/TestPaths.h"
 
@@ -174,6 +178,9 @@ public:
         m_emitter.m_life.SetValue(1000.0f);
         m_emitter.m_lifeRandomness.SetValue(0.0f);
         m_emitter.m_size.SetValue(2.0f);
+        // The whole budget in one step: the grid is full (a million live
+        // particles) from the first step on, not a sixtieth more a step.
+        m_emitter.m_emissionRate.SetValue(1.0f / kStep);
         m_affector.m_velocityAmount.SetValue(0.5f);
         m_affector.m_radius.SetValue(20.0f);
         m_renderer.m_renderGeometryType = geometry;
@@ -264,21 +271,36 @@ double TimeFloorDispatch(ParticleBenchFrame& frame, Fwd::BaseShader* effect, con
 
 // The floors of a step over a million slots: "Floor", one pass reading two
 // buffers and writing one, "UpdateFloor", the buffer work and the emitter
-// count the step's integration must do for each particle, and
+// count the step's integration must do for each particle,
 // "ShadingFloor", the particle buffers the shading pass that follows the
-// emitters reads and writes (the effect's own descriptions), over buffers
-// of its own with every particle alive.
+// emitters reads and writes, and the drawing's four ("RecordsFloor",
+// "CullFloor", "PlaceFloor", then the device's draw of the entries,
+// "PointsDrawFloor" or "SpritesDrawFloor": the bytes the point renderer's
+// main pass moves for each particle and the device's least draw of them;
+// the effect's own descriptions), over buffers of its own with every
+// particle alive, at the places of the scene's grid and, for sprites, of
+// the size of the scene's records.
 class StepFloorPasses {
 public:
-    enum Pass { kPlain, kUpdate, kShading };
-    bool Create()
+    static constexpr uint32_t kFloorCells = kSlots / 4;
+    enum Pass { kPlain, kUpdate, kShading, kDrawing };
+    // spriteSize: the width and height (two halves) of the scene's records.
+    bool Create(int32_t geometry, uint32_t spriteSize)
     {
+        m_singlePixels = geometry == Fwd::ParticleGPUSortedPointRenderNode::kSinglePixelPoints;
         const std::string source = ReadBenchData("fwd/particle-bench-floor.fx");
         m_effect.Reset(new Fwd::BaseShader());
         if (!m_effect->CreateFromSource("ParticleBenchFloor.fx", source.c_str(), source.size(), &m_include, nullptr, 0))
             return false;
+        // The grid emitter's places: 100 a side over -2..2 (its size 2).
         std::vector<float> living(size_t(kSlots) * 4, 0.0f);
-        for (size_t i = 3; i < living.size(); i += 4) living[i] = 1000.0f;
+        for (uint32_t i = 0; i < kSlots; ++i) {
+            const uint32_t k = i % kLive;
+            living[4 * size_t(i) + 0] = (float(k % 100) / 99.0f * 2.0f - 1.0f) * 2.0f;
+            living[4 * size_t(i) + 1] = (float((k / 100) % 100) / 99.0f * 2.0f - 1.0f) * 2.0f;
+            living[4 * size_t(i) + 2] = (float(k / 10000) / 99.0f * 2.0f - 1.0f) * 2.0f;
+            living[4 * size_t(i) + 3] = 1000.0f;
+        }
         for (auto* b : {&m_positions, &m_velocities, &m_motion, &m_nextPositions, &m_nextVelocities})
             b->Reset(Fwd::ObjectCompute::Make(kSlots, 16, b == &m_positions ? living.data() : nullptr, true));
         m_counts.Reset(Fwd::ObjectCompute::Make(256, 4, nullptr, true));
@@ -288,8 +310,24 @@ public:
         m_properties.Reset(Fwd::ObjectCompute::Make(kSlots, 16, firstEmitter.data(), true));
         m_colours.Reset(Fwd::ObjectCompute::Make(kSlots, 8, nullptr, true));
         m_shaded.Reset(Fwd::ObjectCompute::Make(kSlots, 8, nullptr, true));
+        // The drawing's: the particle buffers a record reads, the records
+        // (thirteen words), the culled list with its cells and ranks, the
+        // cells' counts and starts and the sorted list.
+        m_displacements.Reset(Fwd::ObjectCompute::Make(kSlots, 8, nullptr, true));
+        // The record's size comes from the normal buffer's second word.
+        std::vector<uint32_t> normals(size_t(kSlots) * 2, 0u);
+        for (size_t i = 1; i < normals.size(); i += 2) normals[i] = spriteSize;
+        m_normals.Reset(Fwd::ObjectCompute::Make(kSlots, 8, normals.data(), true));
+        m_motionIn.Reset(Fwd::ObjectCompute::Make(kSlots, 16, nullptr, true));
+        m_records.Reset(Fwd::ObjectCompute::Make(kSlots, 52, nullptr, true));
+        m_culled.Reset(Fwd::ObjectCompute::Make(kSlots, 4, nullptr, true));
+        m_cellRanks.Reset(Fwd::ObjectCompute::Make(kSlots, 8, nullptr, true));
+        m_cellCounts.Reset(Fwd::ObjectCompute::Make(kFloorCells, 4, nullptr, true));
+        m_cellStarts.Reset(Fwd::ObjectCompute::Make(kFloorCells, 4, nullptr, true));
+        m_sorted.Reset(Fwd::ObjectCompute::Make(kSlots, 4, nullptr, true));
         for (auto* b : {&m_positions, &m_velocities, &m_motion, &m_properties, &m_nextPositions, &m_nextVelocities,
-                        &m_counts, &m_colours, &m_shaded})
+                        &m_counts, &m_colours, &m_shaded, &m_displacements, &m_normals, &m_motionIn, &m_records,
+                        &m_culled, &m_cellRanks, &m_cellCounts, &m_cellStarts, &m_sorted})
             if (!*b) return false;
         m_size = Fwd::FoldParticleDispatch(kSlots);
         Fwd::ObjectCompute::Bind(m_effect.Get(), "POSITIONLIFEBUFFER", m_positions.Get());
@@ -298,8 +336,14 @@ public:
         Fwd::ObjectCompute::BindUInt(m_effect.Get(), "DISPATCHGROUPCOUNT", m_size.x);
         Fwd::ObjectCompute::BindFloat(m_effect.Get(), "TIMEDELTA", kStep);
         Fwd::ObjectCompute::Bind(m_effect.Get(), "COLOURBUFFER", m_colours.Get());
-        return m_effect->GetTechnique("Floor") && m_effect->GetTechnique("UpdateFloor") &&
-               m_effect->GetTechnique("ShadingFloor");
+        Fwd::ObjectCompute::Bind(m_effect.Get(), "DISPLACEMENTBUFFER", m_displacements.Get());
+        Fwd::ObjectCompute::Bind(m_effect.Get(), "PARTICLENORMALBUFFER", m_normals.Get());
+        Fwd::ObjectCompute::Bind(m_effect.Get(), "MOTIONBUFFER", m_motionIn.Get());
+        Fwd::ObjectCompute::Bind(m_effect.Get(), "FLOORCELLSTARTBUFFER", m_cellStarts.Get());
+        for (const char* technique : {"Floor", "UpdateFloor", "ShadingFloor", "RecordsFloor", "CullFloor", "PlaceFloor",
+                                      "PointsDrawFloor", "SpritesDrawFloor"})
+            if (!m_effect->GetTechnique(technique)) return false;
+        return true;
     }
     ~StepFloorPasses()
     {
@@ -307,10 +351,18 @@ public:
         for (const char* target : {"RWPOSITIONLIFEBUFFER", "RWNEXTPOSITIONLIFEBUFFER", "RWNEXTVELOCITYTIMEBUFFER",
                                    "RWMOTIONBUFFER", "RWEMITTERPARTICLECOUNTSBUFFER", "RWSHADEDCOLOURBUFFER"})
             Fwd::ObjectCompute::Bind(m_effect.Get(), target, nullptr);
+        UnbindDrawing();
     }
-    // One pass, timed as TimeFloorDispatch.
+    // One pass, timed as TimeFloorDispatch; the drawing's four passes
+    // together, each timed so.
     double Run(ParticleBenchFrame& frame, Pass pass)
     {
+        if (pass == kDrawing) {
+            const double computed = RunDrawing(frame);
+            const double drawn = computed >= 0.0 ? RunDeviceDraw(frame) : 0.0;
+            m_lastDeviceDrawMs = drawn;
+            return computed < 0.0 || drawn < 0.0 ? -1.0 : computed + drawn;
+        }
         if (pass == kUpdate) {
             Fwd::ObjectCompute::Bind(m_effect.Get(), "RWNEXTPOSITIONLIFEBUFFER", m_nextPositions.Get());
             Fwd::ObjectCompute::Bind(m_effect.Get(), "RWNEXTVELOCITYTIMEBUFFER", m_nextVelocities.Get());
@@ -327,18 +379,113 @@ public:
     }
 
 private:
+    void UnbindDrawing()
+    {
+        for (const char* s : {"RWFLOORRECORDBUFFER", "FLOORRECORDBUFFER", "RWFLOORCULLEDBUFFER", "FLOORCULLEDBUFFER",
+                              "RWFLOORCELLRANKBUFFER", "FLOORCELLRANKBUFFER", "RWFLOORCELLCOUNTBUFFER",
+                              "RWFLOORSORTEDBUFFER", "FLOORSORTEDBUFFER"})
+            Fwd::ObjectCompute::Bind(m_effect.Get(), s, nullptr);
+    }
+    // Each pass binds what it writes and reads what the one before wrote.
+    double RunDrawing(ParticleBenchFrame& frame)
+    {
+        struct Stage {
+            const char* technique;
+            const char* read[2];
+            D3D11::StructuredBuffer* readBuffers[2];
+            const char* written[2];
+            D3D11::StructuredBuffer* writtenBuffers[2];
+        };
+        const Stage stages[] = {
+                {"RecordsFloor", {}, {}, {"RWFLOORRECORDBUFFER"}, {m_records.Get()}},
+                {"CullFloor",
+                 {"FLOORRECORDBUFFER"},
+                 {m_records.Get()},
+                 {"RWFLOORCULLEDBUFFER", "RWFLOORCELLRANKBUFFER"},
+                 {m_culled.Get(), m_cellRanks.Get()}},
+                {"PlaceFloor",
+                 {"FLOORCULLEDBUFFER", "FLOORCELLRANKBUFFER"},
+                 {m_culled.Get(), m_cellRanks.Get()},
+                 {"RWFLOORSORTEDBUFFER"},
+                 {m_sorted.Get()}},
+        };
+        const size_t count = std::size(stages);
+        Fwd::ObjectCompute::Bind(m_effect.Get(), "RWFLOORCELLCOUNTBUFFER", m_cellCounts.Get());
+        double total = 0.0;
+        for (size_t s = 0; s < count; ++s) {
+            const Stage& stage = stages[s];
+            UnbindDrawing();
+            Fwd::ObjectCompute::Bind(m_effect.Get(), "RWFLOORCELLCOUNTBUFFER", m_cellCounts.Get());
+            for (int k = 0; k < 2; ++k) {
+                if (stage.read[k]) Fwd::ObjectCompute::Bind(m_effect.Get(), stage.read[k], stage.readBuffers[k]);
+                if (stage.written[k])
+                    Fwd::ObjectCompute::Bind(m_effect.Get(), stage.written[k], stage.writtenBuffers[k]);
+            }
+            m_effect->SetTechnique(m_effect->GetTechnique(stage.technique));
+            const double ms = TimeFloorDispatch(frame, m_effect.Get(), m_size);
+            if (ms < 0.0) return ms;
+            m_lastStageMs[s] = ms;
+            total += ms;
+        }
+        UnbindDrawing();
+        return total;
+    }
+    // The sorted entries drawn as points or sprites into the frame's target
+    // and depth with the frame's matrices, waited for: its milliseconds.
+    double RunDeviceDraw(ParticleBenchFrame& frame)
+    {
+        Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+        D3D11::ShaderTechnique* technique =
+                m_effect->GetTechnique(m_singlePixels ? "PointsDrawFloor" : "SpritesDrawFloor");
+        if (!gpu || !technique || !m_effect->SetTechnique(technique)) return -1.0;
+        Fwd::ObjectCompute::Bind(m_effect.Get(), "FLOORSORTEDBUFFER", m_sorted.Get());
+        Fwd::ObjectCompute::Bind(m_effect.Get(), "FLOORRECORDBUFFER", m_records.Get());
+        if (D3D11::ShaderParam* p = m_effect->GetVariableBySemantic("FLOORVIEWPROJECTION"))
+            p->SetMatrix(frame.m_context->m_view * frame.m_context->m_projection);
+        if (D3D11::ShaderParam* p = m_effect->GetVariableBySemantic("FLOORVIEW")) p->SetMatrix(frame.m_context->m_view);
+        if (D3D11::ShaderParam* p = m_effect->GetVariableBySemantic("FLOORPROJECTION"))
+            p->SetMatrix(frame.m_context->m_projection);
+        const auto start = std::chrono::steady_clock::now();
+        const uint32_t passes = m_effect->Begin();
+        for (uint32_t i = 0; i < passes; ++i) {
+            if (!m_effect->BeginPass(i)) break;
+            gpu->IASetInputLayout(nullptr);
+            gpu->IASetPrimitiveTopology(m_singlePixels ? Gpu::PRIMITIVE_TOPOLOGY_POINTLIST
+                                                       : Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+            gpu->Draw(m_singlePixels ? kSlots : 6 * kSlots, 0);
+            m_effect->EndPass();
+        }
+        m_effect->End();
+        if (!frame.Wait()) return -1.0;
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        UnbindDrawing();
+        return ms;
+    }
+
     Fwd::ShaderInclude m_include;
     Core::Ref<Fwd::BaseShader> m_effect;
     Core::Ref<D3D11::StructuredBuffer> m_positions, m_velocities, m_motion, m_properties, m_nextPositions,
-            m_nextVelocities, m_counts, m_colours, m_shaded;
+            m_nextVelocities, m_counts, m_colours, m_shaded, m_displacements, m_normals, m_motionIn, m_records,
+            m_culled, m_cellRanks, m_cellCounts, m_cellStarts, m_sorted;
     Fwd::ParticleDispatchSize m_size{};
+    bool m_singlePixels = false;
+
+public:
+    // The device's draw of the last drawing floor, and its records, cull
+    // and placing passes.
+    double m_lastDeviceDrawMs = 0.0;
+    double m_lastStageMs[3] = {0.0, 0.0, 0.0};
 };
 
-// phase 0 update, 1 records, culling, sort and draw. After each measured
-// step (untimed) the floors run: floor_ms and floors (the step over the
-// plain floor), and for the update implied_floor_ms and implied_floors (the
-// step over the floors of the work its integration and its shading must do
-// per particle, the shading's share in shading_floor_ms).
+// phase 0 update, 1 records, culling, sort and draw, 2 both in one frame.
+// After each measured step (untimed) the floors run: floor_ms and floors
+// (the step over the plain floor), and implied_floor_ms and implied_floors
+// (the step over the floors of the work the phase must do per particle:
+// the update's integration and shading, the shading's share in
+// shading_floor_ms; the drawing's records, cull, placing and draw, its
+// share in drawing_floor_ms, of it the records' in records_floor_ms, the
+// cull's and placing's in cull_floor_ms and the device's draw in
+// device_draw_floor_ms).
 void BM_Particles(benchmark::State& state)
 {
     const int32_t geometry = int32_t(state.range(0));
@@ -358,17 +505,30 @@ void BM_Particles(benchmark::State& state)
             scene->m_renderer.DrawPass(context, 1);
         }
         frame.Wait();
+        // The size of the scene's records, for the sprites' floor draw.
+        uint32_t spriteSize = 0;
+        scene->m_renderer.SetShaderParameters(context);
+        if (D3D11::StructuredBuffer* records = scene->m_renderer.GenerateRecords(context)) {
+            using Record = Fwd::ShaderShared::ParticlePointRecord;
+            if (const auto* first = static_cast<const Record*>(records->LockDebugBuffer())) {
+                spriteSize = first->m_sizeXY;
+                records->GetDebugBuffer()->Unlock();
+            }
+            scene->m_renderer.ReturnRecords(records);
+        }
         StepFloorPasses floors;
-        if (!floors.Create()) {
+        if (!floors.Create(geometry, spriteSize)) {
             state.SkipWithError("the floor passes cannot be made");
             return;
         }
+        const bool updating = phase != 1, drawing = phase != 0;
         double measuredMs = 0.0, floorMs = 0.0, impliedMs = 0.0, shadingMs = 0.0;
+        double drawingMs = 0.0, deviceDrawMs = 0.0, recordsMs = 0.0, cullMs = 0.0;
         // The measured phase's passes, each under the GPU timer.
         TessBench::GpuSections sections;
         for (auto _ : state) {
             state.PauseTiming();
-            if (phase != 0) {
+            if (!updating) {
                 scene->Update(context, frame.m_manager);
                 scene->m_renderer.ExecutePostLighting(context, frame.m_manager);
             }
@@ -376,8 +536,9 @@ void BM_Particles(benchmark::State& state)
             state.ResumeTiming();
             const auto start = std::chrono::steady_clock::now();
             sections.BeginFrame();
-            if (phase == 0) scene->Update(context, frame.m_manager);
-            else scene->m_renderer.DrawPass(context, 1);
+            if (updating) scene->Update(context, frame.m_manager);
+            if (updating && drawing) scene->m_renderer.ExecutePostLighting(context, frame.m_manager);
+            if (drawing) scene->m_renderer.DrawPass(context, 1);
             if (!frame.Wait()) {
                 state.SkipWithError("the frame did not finish");
                 break;
@@ -386,16 +547,23 @@ void BM_Particles(benchmark::State& state)
             measuredMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             state.PauseTiming();
             const double plain = floors.Run(frame, StepFloorPasses::kPlain);
-            const double integration = phase == 0 ? floors.Run(frame, StepFloorPasses::kUpdate) : 0.0;
-            const double shading = phase == 0 ? floors.Run(frame, StepFloorPasses::kShading) : 0.0;
+            const double integration = updating ? floors.Run(frame, StepFloorPasses::kUpdate) : 0.0;
+            const double shading = updating ? floors.Run(frame, StepFloorPasses::kShading) : 0.0;
+            const double drawn = drawing ? floors.Run(frame, StepFloorPasses::kDrawing) : 0.0;
             state.ResumeTiming();
-            if (plain < 0.0 || integration < 0.0 || shading < 0.0) {
+            if (plain < 0.0 || integration < 0.0 || shading < 0.0 || drawn < 0.0) {
                 state.SkipWithError("a floor pass did not finish");
                 break;
             }
             floorMs += plain;
-            impliedMs += integration + shading;
+            impliedMs += integration + shading + drawn;
             shadingMs += shading;
+            drawingMs += drawn;
+            deviceDrawMs += floors.m_lastDeviceDrawMs;
+            if (drawing) {
+                recordsMs += floors.m_lastStageMs[0];
+                cullMs += floors.m_lastStageMs[1] + floors.m_lastStageMs[2];
+            }
         }
         sections.Report(state, [](const std::string&) { return true; });
         if (floorMs > 0.0 && state.iterations() > 0) {
@@ -405,7 +573,13 @@ void BM_Particles(benchmark::State& state)
         if (impliedMs > 0.0 && state.iterations() > 0) {
             state.counters["implied_floor_ms"] = impliedMs / double(state.iterations());
             state.counters["implied_floors"] = measuredMs / impliedMs;
-            state.counters["shading_floor_ms"] = shadingMs / double(state.iterations());
+            if (updating) state.counters["shading_floor_ms"] = shadingMs / double(state.iterations());
+            if (drawing) state.counters["drawing_floor_ms"] = drawingMs / double(state.iterations());
+            if (drawing) state.counters["device_draw_floor_ms"] = deviceDrawMs / double(state.iterations());
+            if (drawing) {
+                state.counters["records_floor_ms"] = recordsMs / double(state.iterations());
+                state.counters["cull_floor_ms"] = cullMs / double(state.iterations());
+            }
         }
     }
     PerParticle(state);
@@ -575,7 +749,7 @@ BENCHMARK(BM_Particles)
         ->ArgNames({"sprites", "phase"})
         ->ArgsProduct({{Fwd::ParticleGPUSortedPointRenderNode::kSinglePixelPoints,
                         Fwd::ParticleGPUSortedPointRenderNode::kSprites},
-                       {0, 1}})
+                       {0, 1, 2}})
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
 BENCHMARK(BM_Births)->ArgName("primitive_image_mesh")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -1030,7 +1204,29 @@ void BM_ShapeAffectors(benchmark::State& state)
             state.SkipWithError("the floor pass cannot be made");
             return;
         }
-        TimeAffectorRuns(state, frame, [&] { affector->ApplyAffector(frame.m_context.get(), &buffers); }, &floor);
+        // Turbulence and the shockwave: their definitions' arithmetic (the
+        // noise's hashes, the sub-steps' roots, cosines and divisions) on
+        // the floor's buffers as their implied floors.
+        ImpliedFloorPass arithmetic;
+        std::function<double()> implied;
+        const int64_t which = state.range(0);
+        if (which == 2 || which == 4) {
+            if (!arithmetic.Create(which == 2 ? "TurbulenceFloor" : "ShockwaveFloor")) {
+                state.SkipWithError("the implied floor cannot be made");
+                return;
+            }
+            arithmetic.Bind("POSITIONLIFEBUFFER", positionLife.Get());
+            arithmetic.Bind("VELOCITYTIMEBUFFER", velocityTime.Get());
+            arithmetic.Bind("PROPERTYBUFFER", property.Get());
+            arithmetic.Bind("RWAFFECTORVELOCITYBUFFER", output.Get());
+            if (which == 4)
+                Fwd::ObjectCompute::BindFloat(
+                        arithmetic.Effect(), "WAVEDELAY",
+                        static_cast<Fwd::ParticleGPUShockwaveAffectorNode*>(affector.get())->m_waveDelay.GetValue());
+            implied = [&] { return arithmetic.Run(frame); };
+        }
+        TimeAffectorRuns(state, frame, [&] { affector->ApplyAffector(frame.m_context.get(), &buffers); }, &floor,
+                         implied);
     }
     PerParticle(state);
 }

@@ -27,7 +27,30 @@
 // candidates from group memory, each measured once, and the cell written;
 // "ClothFloor" one constraint pass: a particle's position, previous
 // position and range, and per constraint the other particle's index, rest
-// length and weight and its two positions, the new position written.
+// length and weight and its two positions, the new position written;
+// "TurbulenceFloor" the 144 hash values of a particle's nine noise
+// evaluations (three sums of three octaves, sixteen lattice corners each)
+// and nothing of the noise's blending; "ShockwaveFloor" the eight sub-steps'
+// square root, cosine and two divisions (the wave's phase over its period
+// and the remaining life over the span), none of the rest.
+//
+// The drawing's floors, the bytes the point renderer's main pass must move
+// for each particle with every particle drawn and kept: "RecordsFloor" the
+// particle buffers a render record is made of (material index,
+// position-life, life span, displacement, shaded colour, normal and size,
+// motion) read and the 52-byte record written at the slot's own place (no
+// append); "CullFloor" the record words the view test needs (position,
+// size, normal and rotation, motion) read, the culled index and the
+// entry's depth cell and rank written, one atomic add on the cell's count;
+// "PlaceFloor" the culled index, the cell and rank and the cell's start
+// read and the index written at its sorted place. None has the cell scan
+// or the appends' counters. "PointsDrawFloor" is
+// the device's floor of the single-pixel draw: one point a sorted entry,
+// its position and colour from the record, projected, blended into the
+// frame under the renderer's depth test (no depth written), the colour
+// unchanged in the pixel stage; "SpritesDrawFloor" the same for sprites:
+// six vertices an entry, the square of the record's size around its view
+// position (no rotation, alignment or texture).
 struct FloorPositionElement { float4 v; };
 struct FloorVelocityElement { float4 v; };
 struct FloorOutputElement { float4 v; };
@@ -252,6 +275,274 @@ void ClothFloorCS(uint3 id : SV_DispatchThreadID)
                + restWeight.x;
     }
     RWPositionLifeBuffer[i].v = float4(x.xyz + sum * 1e-30, x.w);
+}
+
+// ---- the turbulence's and the shockwave's arithmetic
+
+uint FloorHash(uint n)
+{
+    n = (n << 13) ^ n;
+    return (n * (n * n * 15731u + 789221u) + 1376312589u) & 0x7FFFFFFFu;
+}
+
+[numthreads(64, 1, 1)]
+void TurbulenceFloorCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
+{
+    uint i = (group.y * DispatchGroupCount + group.x) * 64u + thread.x;
+    uint n, stride, m;
+    RWAffectorVelocityBuffer.GetDimensions(n, stride);
+    PositionLifeBuffer.GetDimensions(m, stride);
+    if (i >= min(n, m))
+        return;
+    float4 p = PositionLifeBuffer[i].v;
+    float4 v = VelocityTimeBuffer[i].v;
+    float selected = (PropertyBuffer[i].v.x & 255u) == 0u ? 1.0 : 0.0;
+    // Nine lattice cells of sixteen corners, each a pair along x.
+    uint base = uint(int(floor(p.x))) + 57u * uint(int(floor(p.y))) + 113u * uint(int(floor(p.z)));
+    float value = 0.0;
+    [unroll] for (uint noise = 0u; noise < 9u; ++noise) {
+        uint cell = base * (noise + 1u) + 231u * noise;
+        [unroll] for (uint edge = 0u; edge < 8u; ++edge) {
+            uint corner = cell + 57u * (edge & 1u) + 113u * ((edge >> 1) & 1u) + 231u * (edge >> 2);
+            value += float(FloorHash(corner)) + float(FloorHash(corner + 1u));
+        }
+    }
+    float4 a = RWAffectorVelocityBuffer[i].v;
+    RWAffectorVelocityBuffer[i].v = a + FloorHashPush(p, v, value) * selected;
+}
+
+float FloorWaveDelay : WAVEDELAY;
+
+[numthreads(64, 1, 1)]
+void ShockwaveFloorCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
+{
+    uint i = (group.y * DispatchGroupCount + group.x) * 64u + thread.x;
+    uint n, stride, m;
+    RWAffectorVelocityBuffer.GetDimensions(n, stride);
+    PositionLifeBuffer.GetDimensions(m, stride);
+    if (i >= min(n, m))
+        return;
+    float4 p = PositionLifeBuffer[i].v;
+    float4 v = VelocityTimeBuffer[i].v;
+    float selected = (PropertyBuffer[i].v.x & 255u) == 0u ? 1.0 : 0.0;
+    float period = FloorWaveDelay + 1.0;
+    float3 x = p.xyz;
+    float value = 0.0;
+    [loop] for (int k = 0; k < 8; ++k) {
+        float span = v.w - float(k) * TimeDelta;
+        float l = length(x);
+        value += cos(l / period) + p.w / span;
+        x.x += value * 1e-30;
+    }
+    float4 a = RWAffectorVelocityBuffer[i].v;
+    RWAffectorVelocityBuffer[i].v = a + FloorHashPush(p, v, value) * selected;
+}
+
+// ---- the drawing's floors
+
+struct FloorHalf4Element { uint2 v; };
+StructuredBuffer<FloorHalf4Element> FloorDisplacementBuffer : DISPLACEMENTBUFFER;
+StructuredBuffer<FloorHalf4Element> FloorNormalBuffer : PARTICLENORMALBUFFER;
+StructuredBuffer<FloorPositionElement> FloorMotionBuffer : MOTIONBUFFER;
+// Thirteen 32-bit words, as the renderer's record.
+struct FloorRecord { uint w[13]; };
+RWStructuredBuffer<FloorRecord> RWFloorRecordBuffer : RWFLOORRECORDBUFFER;
+StructuredBuffer<FloorRecord> FloorRecordBuffer : FLOORRECORDBUFFER;
+struct FloorIndexElement { uint v; };
+struct FloorCellRankElement { uint2 v; };
+RWStructuredBuffer<FloorIndexElement> RWFloorCulledBuffer : RWFLOORCULLEDBUFFER;
+StructuredBuffer<FloorIndexElement> FloorCulledBuffer : FLOORCULLEDBUFFER;
+RWStructuredBuffer<FloorCellRankElement> RWFloorCellRankBuffer : RWFLOORCELLRANKBUFFER;
+StructuredBuffer<FloorCellRankElement> FloorCellRankBuffer : FLOORCELLRANKBUFFER;
+RWStructuredBuffer<FloorIndexElement> RWFloorCellCountBuffer : RWFLOORCELLCOUNTBUFFER;
+StructuredBuffer<FloorIndexElement> FloorCellStartBuffer : FLOORCELLSTARTBUFFER;
+RWStructuredBuffer<FloorIndexElement> RWFloorSortedBuffer : RWFLOORSORTEDBUFFER;
+StructuredBuffer<FloorIndexElement> FloorSortedBuffer : FLOORSORTEDBUFFER;
+
+[numthreads(64, 1, 1)]
+void RecordsFloorCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
+{
+    uint i = (group.y * DispatchGroupCount + group.x) * 64u + thread.x;
+    uint n, stride, m;
+    RWFloorRecordBuffer.GetDimensions(n, stride);
+    PositionLifeBuffer.GetDimensions(m, stride);
+    if (i >= min(n, m))
+        return;
+    uint material = PropertyBuffer[i].v.x;
+    float4 p = PositionLifeBuffer[i].v;
+    float span = VelocityTimeBuffer[i].v.w;
+    uint2 d = FloorDisplacementBuffer[i].v;
+    uint2 c = FloorColourBuffer[i].v;
+    uint2 normalSize = FloorNormalBuffer[i].v;
+    float3 motion = FloorMotionBuffer[i].v.xyz;
+    FloorRecord r;
+    r.w[0] = asuint(p.x) ^ d.x;
+    r.w[1] = asuint(p.y) ^ d.y;
+    r.w[2] = asuint(p.z);
+    r.w[3] = normalSize.y;
+    r.w[4] = c.x;
+    r.w[5] = c.y;
+    r.w[6] = normalSize.x;
+    r.w[7] = asuint(p.w);
+    r.w[8] = asuint(motion.x) ^ asuint(motion.z);
+    r.w[9] = asuint(motion.y);
+    r.w[10] = asuint(span);
+    r.w[11] = material;
+    r.w[12] = i;
+    RWFloorRecordBuffer[i] = r;
+}
+
+[numthreads(64, 1, 1)]
+void CullFloorCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
+{
+    uint i = (group.y * DispatchGroupCount + group.x) * 64u + thread.x;
+    uint n, stride, m, cells;
+    RWFloorCulledBuffer.GetDimensions(n, stride);
+    FloorRecordBuffer.GetDimensions(m, stride);
+    RWFloorCellCountBuffer.GetDimensions(cells, stride);
+    if (i >= min(n, m) || cells == 0u)
+        return;
+    uint keep = FloorRecordBuffer[i].w[0] ^ FloorRecordBuffer[i].w[1] ^ FloorRecordBuffer[i].w[2]
+                ^ FloorRecordBuffer[i].w[3] ^ FloorRecordBuffer[i].w[6] ^ FloorRecordBuffer[i].w[7]
+                ^ FloorRecordBuffer[i].w[8] ^ FloorRecordBuffer[i].w[9];
+    uint cell = min(i >> 2, cells - 1u);
+    uint rank;
+    InterlockedAdd(RWFloorCellCountBuffer[cell].v, 1u, rank);
+    RWFloorCulledBuffer[i].v = keep == 0x7FFFFFFFu ? 0u : i;
+    RWFloorCellRankBuffer[i].v = uint2(cell, rank);
+}
+
+[numthreads(64, 1, 1)]
+void PlaceFloorCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
+{
+    uint j = (group.y * DispatchGroupCount + group.x) * 64u + thread.x;
+    uint n, stride, m, cells;
+    RWFloorSortedBuffer.GetDimensions(n, stride);
+    FloorCulledBuffer.GetDimensions(m, stride);
+    FloorCellStartBuffer.GetDimensions(cells, stride);
+    if (j >= min(n, m) || cells == 0u)
+        return;
+    uint record = FloorCulledBuffer[j].v;
+    uint2 cellRank = FloorCellRankBuffer[j].v;
+    uint cell = min(cellRank.x, cells - 1u);
+    uint start = FloorCellStartBuffer[cell].v;
+    // The cells hold four entries each here; a start past the list (none
+    // is) would be taken as it stands.
+    uint place = start >= n ? start : cell * 4u + (cellRank.y & 3u);
+    if (place < n)
+        RWFloorSortedBuffer[place].v = record;
+}
+
+float4x4 FloorViewProjection : FLOORVIEWPROJECTION;
+
+struct FloorPointVertex {
+    float4 position : SV_Position;
+    float4 colour : COLOR0;
+};
+
+FloorPointVertex PointsDrawFloorVS(uint vertexId : SV_VertexID)
+{
+    uint n, stride, m;
+    FloorSortedBuffer.GetDimensions(n, stride);
+    FloorRecordBuffer.GetDimensions(m, stride);
+    uint k = min(vertexId < n ? FloorSortedBuffer[vertexId].v : 0u, max(m, 1u) - 1u);
+    float3 position = float3(asfloat(FloorRecordBuffer[k].w[0]), asfloat(FloorRecordBuffer[k].w[1]),
+                             asfloat(FloorRecordBuffer[k].w[2]));
+    uint2 c = uint2(FloorRecordBuffer[k].w[4], FloorRecordBuffer[k].w[5]);
+    FloorPointVertex o;
+    o.position = mul(float4(position, 1.0), FloorViewProjection);
+    o.colour = float4(f16tof32(c.x & 0xFFFFu), f16tof32(c.y & 0xFFFFu), f16tof32(c.x >> 16u), f16tof32(c.y >> 16u));
+    return o;
+}
+
+float4x4 FloorView : FLOORVIEW;
+float4x4 FloorProjection : FLOORPROJECTION;
+
+FloorPointVertex SpritesDrawFloorVS(uint vertexId : SV_VertexID)
+{
+    uint n, stride, m;
+    FloorSortedBuffer.GetDimensions(n, stride);
+    FloorRecordBuffer.GetDimensions(m, stride);
+    uint j = vertexId / 6u, c = vertexId % 6u;
+    uint k = min(j < n ? FloorSortedBuffer[j].v : 0u, max(m, 1u) - 1u);
+    float3 position = float3(asfloat(FloorRecordBuffer[k].w[0]), asfloat(FloorRecordBuffer[k].w[1]),
+                             asfloat(FloorRecordBuffer[k].w[2]));
+    uint sizeXY = FloorRecordBuffer[k].w[3];
+    uint2 colour = uint2(FloorRecordBuffer[k].w[4], FloorRecordBuffer[k].w[5]);
+    float2 corner = float2((c < 2u || c == 4u) ? -1.0 : 1.0, (c >= 4u || c == 1u) ? -1.0 : 1.0);
+    float3 viewPosition = mul(float4(position, 1.0), FloorView).xyz;
+    viewPosition.xy += corner * float2(f16tof32(sizeXY & 0xFFFFu), f16tof32(sizeXY >> 16u));
+    FloorPointVertex o;
+    o.position = mul(float4(viewPosition, 1.0), FloorProjection);
+    o.colour = float4(f16tof32(colour.x & 0xFFFFu), f16tof32(colour.y & 0xFFFFu), f16tof32(colour.x >> 16u),
+                      f16tof32(colour.y >> 16u));
+    return o;
+}
+
+float4 PointsDrawFloorPS(FloorPointVertex i) : SV_Target0
+{
+    return i.colour;
+}
+
+BlendState FloorPointBlend {
+    BlendEnable[0] = TRUE;
+    SrcBlend = SRC_ALPHA;
+    DestBlend = INV_SRC_ALPHA;
+    BlendOp = ADD;
+    SrcBlendAlpha = ONE;
+    DestBlendAlpha = INV_SRC_ALPHA;
+    BlendOpAlpha = ADD;
+};
+DepthStencilState FloorPointDepth { DepthEnable = TRUE; DepthWriteMask = ZERO; DepthFunc = LESS_EQUAL; };
+RasterizerState FloorPointRaster { CullMode = NONE; FillMode = SOLID; };
+
+technique11 PointsDrawFloor
+{
+    pass p0
+    {
+        SetVertexShader(CompileShader(vs_5_0, PointsDrawFloorVS()));
+        SetPixelShader(CompileShader(ps_5_0, PointsDrawFloorPS()));
+        SetBlendState(FloorPointBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
+        SetDepthStencilState(FloorPointDepth, 0);
+        SetRasterizerState(FloorPointRaster);
+    }
+}
+
+technique11 SpritesDrawFloor
+{
+    pass p0
+    {
+        SetVertexShader(CompileShader(vs_5_0, SpritesDrawFloorVS()));
+        SetPixelShader(CompileShader(ps_5_0, PointsDrawFloorPS()));
+        SetBlendState(FloorPointBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
+        SetDepthStencilState(FloorPointDepth, 0);
+        SetRasterizerState(FloorPointRaster);
+    }
+}
+
+technique11 TurbulenceFloor
+{
+    pass p0 { SetComputeShader(CompileShader(cs_5_0, TurbulenceFloorCS())); }
+}
+
+technique11 ShockwaveFloor
+{
+    pass p0 { SetComputeShader(CompileShader(cs_5_0, ShockwaveFloorCS())); }
+}
+
+technique11 RecordsFloor
+{
+    pass p0 { SetComputeShader(CompileShader(cs_5_0, RecordsFloorCS())); }
+}
+
+technique11 CullFloor
+{
+    pass p0 { SetComputeShader(CompileShader(cs_5_0, CullFloorCS())); }
+}
+
+technique11 PlaceFloor
+{
+    pass p0 { SetComputeShader(CompileShader(cs_5_0, PlaceFloorCS())); }
 }
 
 technique11 SplineAffectorFloor

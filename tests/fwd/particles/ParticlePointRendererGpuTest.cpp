@@ -602,6 +602,95 @@ TEST_F(PointRendererGpuTest, SortedSinglePixelStacksBlendFarthestFirst)
     }
 }
 
+TEST_F(PointRendererGpuTest, CullingRecordsOfSeveralGroupsDrawsEachKeptPointOnceInDepthOrder)
+{
+    // Every slot used: every fifth particle dead, every seventh of the rest
+    // outside the view, the others single pixels of three emitters, each on
+    // a pixel of its own, but for a stack of half-transparent points on one
+    // pixel whose slots lie in different groups of 64 records. The records,
+    // the culled list and the sorted one are each filled by many groups of
+    // threads at once: a lost, repeated or misplaced entry shows as a
+    // missing or stray pixel, or as a wrong composite.
+    const uint32_t stackX = 40, stackY = 50;
+    const uint32_t stackSlots[] = {2, 61, 66, 129, 190, 251};
+    const float palette[4][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}};
+    std::vector<PointRef::Particle> slots(kCapacity);
+    std::vector<PointRef::Particle> stack;
+    std::vector<uint32_t> own, dead;
+    for (uint32_t k = 0; k < kCapacity; ++k) {
+        PointRef::Particle& p = slots[k];
+        p.emitter = 1 + k % 3;
+        const auto inStack = std::find(std::begin(stackSlots), std::end(stackSlots), k);
+        if (inStack != std::end(stackSlots)) {
+            const uint32_t j = uint32_t(inStack - std::begin(stackSlots));
+            PixelCentre(stackX, stackY, p.position[0], p.position[1]);
+            p.position[2] = 2.0f + 0.75f * float((j * 5) % 6);
+            std::memcpy(p.colour, palette[j % 4], sizeof(palette[0]));
+            p.colour[3] = 0.5f;
+            stack.push_back(p);
+            continue;
+        }
+        PixelCentre(k % kSize, 2 + (k / kSize) * 10, p.position[0], p.position[1]);
+        p.position[2] = 2.0f + 0.4f * float(k % 13);
+        p.colour[0] = 1.0f;
+        p.colour[1] = float(k % 3) / 2.0f;
+        p.colour[2] = float(k % 2);
+        if (k % 5 == 4) {
+            p.remaining = 0.0f;
+            dead.push_back(k);
+        } else if (k % 7 == 3) {
+            p.position[0] = 5.0f;
+        } else {
+            own.push_back(k);
+        }
+    }
+    std::vector<PointRef::Particle> farFirst = stack;
+    std::sort(farFirst.begin(), farFirst.end(),
+              [](const auto& a, const auto& b) { return a.position[2] > b.position[2]; });
+    std::array<float, 3> expected{0, 0, 0};
+    for (const auto& p : farFirst)
+        for (int i = 0; i < 3; ++i) expected[i] = p.colour[i] * p.colour[3] + expected[i] * (1.0f - p.colour[3]);
+
+    struct Case {
+        int32_t sort;
+        int32_t keyed;
+    };
+    for (const Case c : {Case{1, 0}, Case{1, 1}, Case{0, 0}}) {
+        SCOPED_TRACE(testing::Message() << "sorting " << c.sort << ", keyed " << c.keyed);
+        m_target->Clear(0, 0, 0, 1);
+        Fill(slots);
+        Renderer().m_renderGeometryType = Fwd::ParticleGPUSortedPointRenderNode::kSinglePixelPoints;
+        Renderer().m_sortParticles = c.sort;
+        Renderer().m_improvedSortAccuracy = c.keyed;
+        Draw();
+        const auto frame = ReadPixels();
+        size_t lit = 0;
+        for (uint32_t y = 0; y < kSize; ++y)
+            for (uint32_t x = 0; x < kSize; ++x) {
+                const auto px = Pixel(frame, x, y);
+                lit += px.r > 8 || px.g > 8 || px.b > 8;
+            }
+        EXPECT_EQ(lit, own.size() + 1);
+        for (uint32_t k : own) {
+            const auto px = Pixel(frame, k % kSize, 2 + (k / kSize) * 10);
+            EXPECT_NEAR(px.r, 255.0f, 2.0f) << "slot " << k;
+            EXPECT_NEAR(px.g, slots[k].colour[1] * 255.0f, 2.0f) << "slot " << k;
+            EXPECT_NEAR(px.b, slots[k].colour[2] * 255.0f, 2.0f) << "slot " << k;
+        }
+        for (uint32_t k : dead) EXPECT_EQ(Pixel(frame, k % kSize, 2 + (k / kSize) * 10).r, 0) << "slot " << k;
+        const auto top = Pixel(frame, stackX, stackY);
+        if (c.sort) {
+            EXPECT_NEAR(top.r, expected[0] * 255.0f, 4.0f);
+            EXPECT_NEAR(top.g, expected[1] * 255.0f, 4.0f);
+            EXPECT_NEAR(top.b, expected[2] * 255.0f, 4.0f);
+        } else {
+            EXPECT_GT(int(top.r) + int(top.g) + int(top.b), 0);
+        }
+    }
+    Renderer().m_sortParticles = 1;
+    Renderer().m_improvedSortAccuracy = 0;
+}
+
 TEST_F(PointRendererGpuTest, AParentEmitterLimitsTheRecordsToItsParticles)
 {
     const std::vector<PointRef::Particle> particles = PointSampleParticles();
