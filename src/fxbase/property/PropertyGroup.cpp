@@ -53,12 +53,14 @@ void PropertyGroup::Accept(TreeNodeIterator* iterator)
 
 void PropertyGroup::AddAlias(const std::string& name)
 {
-    if (!HasAlias(name)) m_aliases.push_back(name);
+    if (!HasAlias(name)) OwnExtra().m_aliases.push_back(name);
 }
 
 bool PropertyGroup::HasAlias(const std::string& name) const
 {
-    return std::find(m_aliases.begin(), m_aliases.end(), name) != m_aliases.end();
+    if (!m_extra) return false;
+    const std::vector<std::string>& aliases = m_extra->m_aliases;
+    return std::find(aliases.begin(), aliases.end(), name) != aliases.end();
 }
 
 void PropertyGroup::SetManager(PropertyManager* manager, bool recursive)
@@ -244,7 +246,7 @@ void PropertyGroup::InvalidateEvaluation()
 
 void PropertyGroup::RewriteEvaluation(const Property* property, const std::vector<uint32_t>& words)
 {
-    if (m_planned && !m_plan.Rewrite(property, words)) m_planned = false;
+    if (m_planned && m_extra && !m_extra->m_plan.Rewrite(property, words)) m_planned = false;
     if (m_parent) m_parent->RewriteEvaluation(property, words);
     else if (m_manager) m_manager->RewriteEvaluation(property, words);
 }
@@ -332,14 +334,21 @@ void PropertyGroup::RunEvaluationSteps(EvaluationPlan& plan, float time, const b
     }
 }
 
+PropertyGroup::Extra& PropertyGroup::OwnExtra()
+{
+    if (!m_extra) m_extra = std::make_unique<Extra>();
+    return *m_extra;
+}
+
 void PropertyGroup::EvaluateProperties(float time, float)
 {
+    EvaluationPlan& plan = OwnExtra().m_plan;
     if (!m_planned) {
-        m_plan.Clear();
-        AppendEvaluationSteps(m_plan);
+        plan.Clear();
+        AppendEvaluationSteps(plan);
         m_planned = true;
     }
-    RunEvaluationSteps(m_plan, time, m_planned);
+    RunEvaluationSteps(plan, time, m_planned);
 }
 
 void PropertyGroup::ReleaseHolds()

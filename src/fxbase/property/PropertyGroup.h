@@ -10,6 +10,7 @@
 #include "fxbase/application/TreeNode.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -192,12 +193,19 @@ public:
 private:
     bool CopyToManagerGroup(PropertyManager* destination, PropertyGroup& target) const;
 
+    // What few groups need: older names, and the plan of a group that is
+    // evaluated on its own (a node's groups are planned by their manager).
+    struct Extra {
+        std::vector<std::string> m_aliases;
+        EvaluationPlan m_plan;
+    };
+    Extra& OwnExtra();
+
     // Shared with the same group of the other nodes of the type.
     Core::SharedText m_name;
-    std::vector<std::string> m_aliases;
+    std::unique_ptr<Extra> m_extra;
     std::vector<PropertyGroup*> m_groups;
     std::vector<Property*> m_properties;
-    EvaluationPlan m_plan;
     bool m_planned = false;
     bool m_expanded = true;
     PropertyManager* m_manager = nullptr;

@@ -2,6 +2,7 @@
 // counted in the general heap and in the node memory together. A document
 // holds tens of thousands of them, and every frame reads them all.
 #include "core/system/NodeMemory.h"
+#include "fxbase/application/TreeNode.h"
 #include "fwdfx/base/FwdNode.h"
 #include "fxbase/application/NodeInputs.h"
 #include "fxbase/property/PropertyGroup.h"
@@ -25,6 +26,16 @@ size_t NullBytesInUse()
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd + Core::NodeMemory::GetLiveBytes();
 }
+
+// Counts the settings a walk is shown, and keeps nothing.
+class SettingCounter : public FXBase::TreeNodeIterator {
+public:
+    void Visit(FXBase::TreeNode* node) override
+    {
+        if (node && node->GetTreeNodeType() == FXBase::TREENODE_PROPERTY) ++m_settings;
+    }
+    int m_settings = 0;
+};
 
 } // namespace
 
@@ -70,6 +81,15 @@ TEST(NullMemoryTest, ANullCostsItsObjectAndCompactProperties)
         EXPECT_EQ(&property->GetDefaultText(), &first[i]->GetDefaultText());
     }
     EXPECT_EQ(&nodes.back()->GetDescriptor(), &nodes.front()->GetDescriptor());
+
+    // A walk over the document (saving it, counting resource users) is
+    // shown every setting's modifiers, and leaves the settings as compact
+    // as they were.
+    const size_t beforeWalk = NullBytesInUse();
+    SettingCounter counter;
+    for (int i = 8; i < 8 + kCount; ++i) nodes[size_t(i)]->Accept(&counter);
+    EXPECT_EQ(counter.m_settings, 20 * kCount);
+    EXPECT_LE(NullBytesInUse(), beforeWalk + 64) << "a walk gave settings blocks of their own";
     // A setting renamed or given another default holds its own text; the
     // others' stay.
     properties[0]->SetName("Position X2");
