@@ -257,9 +257,10 @@ bool PropertyGroup::EvaluationPlan::Rewrite(const Property* property, const std:
     // only the places where its words are copied change.
     bool found = false;
     for (size_t i = 0; i < properties.size(); ++i) {
-        if (properties[i] != property || wordsOf[i].count == 0) continue;
-        if (wordsOf[i].count != newWords.size()) return false;
-        std::copy(newWords.begin(), newWords.end(), words.begin() + wordsOf[i].first);
+        const Placed& placed = properties[i];
+        if (placed.property != property || placed.count == 0) continue;
+        if (placed.count != newWords.size()) return false;
+        std::copy(newWords.begin(), newWords.end(), words.begin() + placed.first);
         found = true;
     }
     if (found) keptPending = true;
@@ -275,17 +276,16 @@ void PropertyGroup::AppendEvaluationSteps(EvaluationPlan& plan) const
         void* member = nullptr;
         words.clear();
         const uint32_t place = uint32_t(plan.properties.size());
-        plan.properties.push_back(property);
         if (!(property->GetPropertyType() == Property::KIND_NUMBER && property->GetParentGroup() == this &&
               static_cast<PropertyNumber*>(property)->GetFixedWrite(member, words))) {
             plan.runs.emplace_back(property, 0, place);
-            plan.wordsOf.push_back({});
+            plan.properties.push_back({property, 0, 0});
             plan.keptOnly = false;
             continue;
         }
         const bool kept = static_cast<PropertyNumber*>(property)->KeepsMember();
         plan.keptOnly = plan.keptOnly && kept;
-        plan.wordsOf.push_back({uint32_t(plan.words.size()), uint32_t(words.size())});
+        plan.properties.push_back({property, uint32_t(plan.words.size()), uint32_t(words.size())});
         auto* element = static_cast<uint32_t*>(member);
         EvaluationRun* last = plan.runs.empty() ? nullptr : &plan.runs.back();
         if (last && last->count != 0 && last->kept == kept && static_cast<uint32_t*>(last->target) + last->count == element)
@@ -328,7 +328,7 @@ void PropertyGroup::RunEvaluationSteps(EvaluationPlan& plan, float time, const b
         if (!planned) {
             // The rest as they stand: the properties evaluate themselves.
             const auto& properties = plan.properties;
-            for (size_t j = run.first + 1; j < properties.size(); ++j) properties[j]->Evaluate(time, true);
+            for (size_t j = run.first + 1; j < properties.size(); ++j) properties[j].property->Evaluate(time, true);
             return;
         }
     }

@@ -130,16 +130,16 @@ public:
         bool keptOnly = true;
         Vector<EvaluationRun> runs;
         Vector<uint32_t> words;
-        // Every property of the plan once, in order: read only when a plan
-        // is cut short.
-        Vector<Property*> properties;
-        // For each of them, where its words start and how many it has;
-        // none for a property that evaluates itself.
-        struct Words {
+        // Every property of the plan once, in order (read only when a plan
+        // is cut short or a property's words change), with where its words
+        // start and how many it has (none for a property that evaluates
+        // itself).
+        struct Placed {
+            Property* property = nullptr;
             uint32_t first = 0;
             uint32_t count = 0;
         };
-        Vector<Words> wordsOf;
+        Vector<Placed> properties;
         void Clear()
         {
             keptPending = true;
@@ -147,7 +147,6 @@ public:
             runs.clear();
             words.clear();
             properties.clear();
-            wordsOf.clear();
         }
         // Puts the property's new words in place of its old ones; false
         // when it is not in the plan or has as many words no more.
