@@ -78,6 +78,9 @@ bool PropertyGroup::AddProperty(Property* property)
         TESS_LOG(2, kPropertyGroupSource, "property != 0") << "invalid property";
         return false;
     }
+    // A quarter more room at a time rather than twice as much: every node
+    // of a type holds its groups' lists as registration left them.
+    if (m_properties.size() == m_properties.capacity()) m_properties.reserve(m_properties.size() * 5 / 4 + 1);
     m_properties.push_back(property);
     InvalidateEvaluation();
     property->SetParentGroup(this);
