@@ -31,7 +31,11 @@ static_assert(sizeof(PropertyNumber) <= 64, "a number property takes one cache l
 
 Property::~Property()
 {
-    delete m_out;
+    // Whatever the outline's modifiers ask of the property on their way
+    // out finds it without one.
+    Outline* outline = m_out;
+    m_out = nullptr;
+    delete outline;
 }
 
 Property::Outline::~Outline()
