@@ -202,12 +202,12 @@ void Property::SetKeyframe(Core::Keyframe* track)
 
 void Property::SetName(const std::string& name)
 {
-    ChangeRow([&](PropertyDescription& row) { row.m_name = Core::SharedText(name); });
+    ChangeDescription([&](PropertyDescription& described) { described.m_name = Core::SharedText(name); });
 }
 
 void Property::SetDefaultText(const std::string& text)
 {
-    ChangeRow([&](PropertyDescription& row) { row.m_defaultText = Core::SharedText(text); });
+    ChangeDescription([&](PropertyDescription& described) { described.m_defaultText = Core::SharedText(text); });
     EvaluationChanged();
 }
 
@@ -323,7 +323,7 @@ bool Property::CopyTo(Property* destination) const
     CopyValueInto(*destination, true, true);
     CopyTrackTo(*destination);
     AppendModifierClonesTo(*destination);
-    destination->ChangeRow([&](PropertyDescription& row) { row.m_name = Row().m_name; });
+    destination->ChangeDescription([&](PropertyDescription& described) { described.m_name = Description().m_name; });
     destination->m_expanded = m_expanded;
     destination->m_locked = m_locked;
     destination->SetEditHeight(GetEditHeight());

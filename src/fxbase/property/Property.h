@@ -86,9 +86,9 @@ public:
 
     // --- identity -----------------------------------------------------------
 
-    const std::string& GetName() const { return m_row.Get().m_name.Get(); }
+    const std::string& GetName() const { return m_descriptor.Get().m_name.Get(); }
     void SetName(const std::string& name);
-    const std::string& GetDefaultText() const { return m_row.Get().m_defaultText.Get(); }
+    const std::string& GetDefaultText() const { return m_descriptor.Get().m_defaultText.Get(); }
     void SetDefaultText(const std::string& text);
     // Older names, no duplicates, compared exactly.
     void AddAlias(const std::string& alias);
@@ -250,16 +250,16 @@ protected:
     Outline* GetOutline() const { return m_out; }
     Outline& OwnOutline();
 
-    // The shared row, and a change of one thing of it (the property moves
-    // to the row of its new content).
-    const PropertyDescription& Row() const { return m_row.Get(); }
-    void SetRow(const PropertyDescription& content) { m_row.Set(content); }
+    // The shared descriptor, and a change of one thing of it (the property
+    // moves to the descriptor of its new content).
+    const PropertyDescription& Description() const { return m_descriptor.Get(); }
+    void SetDescription(const PropertyDescription& content) { m_descriptor.Set(content); }
     template <class F>
-    void ChangeRow(F&& change)
+    void ChangeDescription(F&& change)
     {
-        PropertyDescription content = m_row.Get();
+        PropertyDescription content = m_descriptor.Get();
         change(content);
-        m_row.Set(content);
+        m_descriptor.Set(content);
     }
 
     // The kind's value into a destination of the same kind (numbers: the
@@ -288,9 +288,10 @@ private:
         if (!(Rare().*setting == value)) OwnRare().*setting = value;
     }
 
-    // A setting takes one line: the two bases' words, its row, its group,
-    // its outline, its flags and (numbers) its member and first value.
-    PropertyDescriptor m_row;
+    // A setting takes one line: the two bases' words, its descriptor, its
+    // group, its outline, its flags and (numbers) its member and first
+    // value.
+    PropertyDescriptor m_descriptor;
     PropertyGroup* m_parentGroup = nullptr;
     Outline* m_out = nullptr;
     bool m_expanded : 1 = false;

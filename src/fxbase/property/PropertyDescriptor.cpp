@@ -37,11 +37,11 @@ struct DescriptorEntryEqual {
     }
 };
 
-// The rows by their content. A holder count reaches zero only under the
-// lock (see Drop), so a look-up never finds a row being freed.
+// The descriptors by their content. A holder count reaches zero only under the
+// lock (see Drop), so a look-up never finds a descriptor being freed.
 struct PropertyDescriptorTable {
     std::mutex m_lock;
-    std::unordered_set<PropertyDescriptor::Entry*, DescriptorEntryHash, DescriptorEntryEqual> m_rows;
+    std::unordered_set<PropertyDescriptor::Entry*, DescriptorEntryHash, DescriptorEntryEqual> m_descriptors;
 };
 
 PropertyDescriptorTable& ThePropertyDescriptors()
@@ -56,7 +56,7 @@ PropertyDescriptorTable& ThePropertyDescriptors()
 
 bool PropertyDescription::operator==(const PropertyDescription& other) const
 {
-    // Ranges compare by their bits, so that a nan range finds its own row.
+    // Ranges compare by their bits, so that a nan range finds its own descriptor.
     return m_name.IsSameCopy(other.m_name) && m_defaultText.IsSameCopy(other.m_defaultText) &&
            BitsOfDescriptorFloat(m_minimum) == BitsOfDescriptorFloat(other.m_minimum) &&
            BitsOfDescriptorFloat(m_maximum) == BitsOfDescriptorFloat(other.m_maximum) &&
@@ -77,27 +77,18 @@ void PropertyDescriptor::Set(const PropertyDescription& content)
         PropertyDescriptorTable& table = ThePropertyDescriptors();
         Entry probe{content, {}};
         const std::lock_guard<std::mutex> guard(table.m_lock);
-        auto found = table.m_rows.find(&probe);
-        if (found != table.m_rows.end()) {
+        auto found = table.m_descriptors.find(&probe);
+        if (found != table.m_descriptors.end()) {
             entry = *found;
             entry->m_holders.fetch_add(1, std::memory_order_relaxed);
         } else {
             entry = new Entry{content, {}};
             entry->m_holders.store(1, std::memory_order_relaxed);
-            table.m_rows.insert(entry);
+            table.m_descriptors.insert(entry);
         }
     }
     Drop();
     m_entry = entry;
-}
-
-void PropertyDescriptor::Assign(const PropertyDescriptor& other)
-{
-    if (m_entry == other.m_entry) return;
-    // The other holder keeps the row alive while this one joins it.
-    if (other.m_entry) other.m_entry->m_holders.fetch_add(1, std::memory_order_relaxed);
-    Drop();
-    m_entry = other.m_entry;
 }
 
 void PropertyDescriptor::Drop() noexcept
@@ -114,16 +105,9 @@ void PropertyDescriptor::Drop() noexcept
     {
         const std::lock_guard<std::mutex> guard(table.m_lock);
         if (entry->m_holders.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-        table.m_rows.erase(entry);
+        table.m_descriptors.erase(entry);
     }
     delete entry;
-}
-
-size_t PropertyDescriptor::GetNumRows()
-{
-    PropertyDescriptorTable& table = ThePropertyDescriptors();
-    const std::lock_guard<std::mutex> guard(table.m_lock);
-    return table.m_rows.size();
 }
 
 } // namespace Tessarine::FXBase

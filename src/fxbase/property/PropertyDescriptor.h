@@ -3,11 +3,11 @@
 // its default text and, for numbers, whether it is integer, how many
 // elements its bound member has and its slider range. A document holds
 // tens of thousands of nodes of a few types, each registering tens of
-// settings: every property points at one shared row rather than holding
-// these itself. Rows are kept once per distinct content and counted; a
-// property that changes any of it (a rename, another default, another
-// range) moves to the row of its new content, so the others keep theirs.
-// Holders on any thread.
+// settings: every property points at one shared descriptor rather than
+// holding these itself. Descriptors are kept once per distinct content and
+// counted; a property that changes any of it (a rename, another default,
+// another range) moves to the descriptor of its new content, so the others
+// keep theirs. Holders on any thread.
 
 #include "core/system/SharedText.h"
 
@@ -30,7 +30,7 @@ struct PropertyDescription {
     bool operator==(const PropertyDescription& other) const;
 };
 
-// A counted handle on a shared row; an empty handle reads the empty row.
+// A counted handle on a shared descriptor; an empty handle reads the empty descriptor.
 class PropertyDescriptor {
 public:
     PropertyDescriptor() = default;
@@ -39,14 +39,8 @@ public:
     ~PropertyDescriptor() { Drop(); }
 
     const PropertyDescription& Get() const { return m_entry ? m_entry->m_content : Empty(); }
-    // Moves to the row of this content (made when none has it yet).
+    // Moves to the descriptor of this content (made when none has it yet).
     void Set(const PropertyDescription& content);
-    // Shares the other's row.
-    void Assign(const PropertyDescriptor& other);
-    bool IsSameRow(const PropertyDescriptor& other) const { return m_entry == other.m_entry; }
-
-    // The distinct rows alive now (for the tests).
-    static size_t GetNumRows();
 
     struct Entry {
         PropertyDescription m_content;
@@ -57,7 +51,7 @@ private:
     static const PropertyDescription& Empty();
     void Drop() noexcept;
 
-    Entry* m_entry = nullptr; // null for the empty row
+    Entry* m_entry = nullptr; // null for the empty descriptor
 };
 
 } // namespace Tessarine::FXBase

@@ -116,10 +116,10 @@ bool PropertyNumber::CreateFloat(const std::string& name, const std::string& def
 
 bool PropertyNumber::CreateChannels(const std::string& name, const std::string& defaultText, bool isInt)
 {
-    PropertyDescription row = Row();
-    row.m_isInt = isInt;
-    row.m_name = Core::SharedText(name);
-    row.m_defaultText = Core::SharedText(defaultText);
+    PropertyDescription described = Description();
+    described.m_isInt = isInt;
+    described.m_name = Core::SharedText(name);
+    described.m_defaultText = Core::SharedText(defaultText);
     std::vector<std::string> items = SplitItems(defaultText);
     if (int32_t(items.size()) > kMaxDefaultChannels) {
         // Only the first 64 values are taken.
@@ -127,13 +127,13 @@ bool PropertyNumber::CreateChannels(const std::string& name, const std::string& 
         items.resize(size_t(kMaxDefaultChannels));
     }
     if (items.empty()) {
-        SetRow(row);
+        SetDescription(described);
         EvaluationChanged();
         TESS_LOG(2, kPropertyNumberSource, "nc > 0") << "num channels is zero";
         return false;
     }
-    float& minimum = row.m_minimum;
-    float& maximum = row.m_maximum;
+    float& minimum = described.m_minimum;
+    float& maximum = described.m_maximum;
     if (isInt) {
         minimum = 0.0f;
         maximum = 20.0f;
@@ -154,7 +154,7 @@ bool PropertyNumber::CreateChannels(const std::string& name, const std::string& 
     ResizeValues(items.size());
     float* values = Values();
     for (size_t i = 0; i < items.size(); ++i) values[i] = float(std::atof(items[i].c_str()));
-    row.m_memberChannels = m_member ? int32_t(items.size()) : 0;
+    described.m_memberChannels = m_member ? int32_t(items.size()) : 0;
     const float v = values[0];
     if (v > maximum) {
         maximum = v;
@@ -166,16 +166,16 @@ bool PropertyNumber::CreateChannels(const std::string& name, const std::string& 
             minimum = v - 1.0f;
         }
     }
-    SetRow(row);
+    SetDescription(described);
     EvaluationChanged();
     return true;
 }
 
 void PropertyNumber::SetRange(float minimum, float maximum)
 {
-    ChangeRow([&](PropertyDescription& row) {
-        row.m_minimum = minimum;
-        row.m_maximum = maximum;
+    ChangeDescription([&](PropertyDescription& described) {
+        described.m_minimum = minimum;
+        described.m_maximum = maximum;
     });
 }
 
@@ -199,7 +199,7 @@ void PropertyNumber::Evaluate(float time, bool apply)
         std::copy(source, source + n, Values());
     }
     if (!apply || !m_member || ValueCount() == 0) return;
-    const int32_t written = std::min(GetNumChannels(), Row().m_memberChannels);
+    const int32_t written = std::min(GetNumChannels(), Description().m_memberChannels);
     for (int32_t j = 0; j < written; ++j) {
         const uint32_t word = MemberWord(j, Modify(j, time, Values()[size_t(j)]));
         std::memcpy(static_cast<uint32_t*>(m_member) + j, &word, sizeof word);
@@ -221,7 +221,7 @@ uint32_t PropertyNumber::MemberWord(int32_t channel, float value) const
 bool PropertyNumber::GetFixedWrite(void*& member, std::vector<uint32_t>& bits) const
 {
     if (GetKeyframe() || GetNumModifiers() != 0 || !m_member || ValueCount() == 0) return false;
-    const int32_t written = std::min(GetNumChannels(), Row().m_memberChannels);
+    const int32_t written = std::min(GetNumChannels(), Description().m_memberChannels);
     if (written <= 0) return false;
     member = m_member;
     for (int32_t j = 0; j < written; ++j) bits.push_back(MemberWord(j, Values()[size_t(j)]));
@@ -276,15 +276,15 @@ void PropertyNumber::ToString(std::string& text) const
 
 int32_t PropertyNumber::ChannelLimit() const
 {
-    return m_member ? Row().m_memberChannels : std::numeric_limits<int32_t>::max();
+    return m_member ? Description().m_memberChannels : std::numeric_limits<int32_t>::max();
 }
 
 bool PropertyNumber::GrowForItem(int32_t count)
 {
     if (count <= GetNumChannels()) return true;
     if (count > ChannelLimit()) {
-        TESS_LOG(2, kPropertyNumberSource, "i < Row().m_memberChannels")
-            << "property " << GetName() << " holds " << Row().m_memberChannels << " values: extra values dropped";
+        TESS_LOG(2, kPropertyNumberSource, "i < Description().m_memberChannels")
+            << "property " << GetName() << " holds " << Description().m_memberChannels << " values: extra values dropped";
         return false;
     }
     ResizeChannels(count);

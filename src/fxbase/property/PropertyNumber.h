@@ -65,7 +65,7 @@ public:
     void ShowValue(float value) override;
     void* GetBoundField() const override { return m_member; }
 
-    bool IsInt() const { return Row().m_isInt; }
+    bool IsInt() const { return Description().m_isInt; }
     // When an evaluation can only write the channel values (no track, no
     // modifiers): the member and the bits it writes there, one 32-bit word
     // a channel, appended to bits. False when evaluation depends on time
@@ -93,8 +93,8 @@ public:
     // writes no more channels than the bound member holds.
     void ResizeChannels(int32_t count);
 
-    float GetMinValue() const { return Row().m_minimum; }
-    float GetMaxValue() const { return Row().m_maximum; }
+    float GetMinValue() const { return Description().m_minimum; }
+    float GetMaxValue() const { return Description().m_maximum; }
     void SetMinValue(float minimum);
     void SetMaxValue(float maximum);
     void WidenRangeToValues();
