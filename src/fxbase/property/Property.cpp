@@ -13,6 +13,7 @@
 #include "fxbase/property/PropertyGroup.h"
 #include "fxbase/property/PropertyManager.h"
 #include "fxbase/property/PropertyModifier.h"
+#include "fxbase/property/PropertyNumber.h"
 #include "fxbase/property/TypedProperties.h"
 
 #include <algorithm>
@@ -25,14 +26,36 @@ static const char* const kSource = "Property\\Property";
 
 Property::Property() = default;
 
+// One line a setting: a node type registers tens of them a node.
+static_assert(sizeof(PropertyNumber) <= 64, "a number property takes one cache line");
+
 Property::~Property()
 {
+    // Whatever the outline's modifiers ask of the property on their way
+    // out finds it without one.
+    Outline* outline = m_out;
+    m_out = nullptr;
+    delete outline;
+}
+
+Property::Outline::~Outline()
+{
     delete m_keyframe;
+    delete m_settings;
+    delete m_recorded;
+    if (m_capacity > kFewValues) Core::NodeMemory::Free(m_many, m_capacity * sizeof(float), alignof(float));
+}
+
+Property::Outline& Property::OwnOutline()
+{
+    static_assert(sizeof(Outline) <= 64, "a property's outline takes one cache line");
+    if (!m_out) m_out = new Outline();
+    return *m_out;
 }
 
 const Property::RareSettings& Property::Rare() const
 {
-    if (m_rare) return *m_rare;
+    if (m_out && m_out->m_settings) return *m_out->m_settings;
     // What a property without settings of its own reads. Never written:
     // every write goes to the property's own block.
     static const RareSettings* const defaults = new RareSettings;
@@ -41,11 +64,12 @@ const Property::RareSettings& Property::Rare() const
 
 Property::RareSettings& Property::OwnRare()
 {
-    if (!m_rare) {
-        m_rare = std::make_unique<RareSettings>();
-        m_rare->m_modifiers.SetOwnerProperty(this);
+    Outline& outline = OwnOutline();
+    if (!outline.m_settings) {
+        outline.m_settings = new RareSettings();
+        outline.m_settings->m_modifiers.SetOwnerProperty(this);
     }
-    return *m_rare;
+    return *outline.m_settings;
 }
 
 PropertyModifierManager& Property::GetModifiers()
@@ -60,7 +84,7 @@ const PropertyModifierManager& Property::GetModifiers() const
 
 int32_t Property::GetNumModifiers() const
 {
-    return m_rare ? m_rare->m_modifiers.GetNumModifiers() : 0;
+    return m_out && m_out->m_settings ? m_out->m_settings->m_modifiers.GetNumModifiers() : 0;
 }
 
 void Property::SetUserMinMax(float minimum, float maximum)
@@ -81,7 +105,15 @@ void Property::Accept(TreeNodeIterator* iterator)
         return;
     }
     iterator->Visit(this);
-    GetModifiers().Accept(iterator);
+    if (m_out && m_out->m_settings) {
+        m_out->m_settings->m_modifiers.Accept(iterator);
+        return;
+    }
+    // A walk is no reason to give the property settings of its own: it is
+    // shown an empty manager of its own for the walk's time.
+    PropertyModifierManager none;
+    none.SetOwnerProperty(this);
+    none.Accept(iterator);
 }
 
 bool Property::ToText(char* buffer, int32_t size) const
@@ -120,8 +152,8 @@ void Property::AddAlias(const std::string& alias)
 
 bool Property::HasAlias(const std::string& name) const
 {
-    if (!m_rare) return false;
-    const std::vector<std::string>& aliases = m_rare->m_aliases;
+    if (!m_out || !m_out->m_settings) return false;
+    const std::vector<std::string>& aliases = m_out->m_settings->m_aliases;
     return std::find(aliases.begin(), aliases.end(), name) != aliases.end();
 }
 
@@ -161,15 +193,21 @@ void Property::NotifyOwner()
 
 void Property::SetKeyframe(Core::Keyframe* track)
 {
-    if (track == m_keyframe) return;
-    delete m_keyframe;
-    m_keyframe = track;
+    if (track == GetKeyframe()) return;
+    Outline& outline = OwnOutline();
+    delete outline.m_keyframe;
+    outline.m_keyframe = track;
     EvaluationChanged();
+}
+
+void Property::SetName(const std::string& name)
+{
+    ChangeDescription([&](PropertyDescription& described) { described.m_name = Core::SharedText(name); });
 }
 
 void Property::SetDefaultText(const std::string& text)
 {
-    m_defaultText = Core::SharedText(text);
+    ChangeDescription([&](PropertyDescription& described) { described.m_defaultText = Core::SharedText(text); });
     EvaluationChanged();
 }
 
@@ -209,12 +247,13 @@ bool Property::CreateKeyframes(bool /*axisAngle*/)
 
 void Property::HoldCurrentValues()
 {
-    if (!m_keyframe) return;
-    m_keyframe->SetHold(true);
+    Core::Keyframe* track = GetKeyframe();
+    if (!track) return;
+    track->SetHold(true);
     if (GetPropertyType() != KIND_NUMBER) return;
     const auto* number = static_cast<const PropertyNumber*>(this);
-    float* held = m_keyframe->GetHoldValueArray();
-    const int32_t channels = std::min<int32_t>(number->GetNumChannels(), int32_t(m_keyframe->GetNumChannels()));
+    float* held = track->GetHoldValueArray();
+    const int32_t channels = std::min<int32_t>(number->GetNumChannels(), int32_t(track->GetNumChannels()));
     for (int32_t c = 0; c < channels; ++c) held[c] = number->GetChannelValue(c);
 }
 
@@ -262,7 +301,7 @@ void Property::CopyExposureTo(Property& destination) const
 void Property::CopyTrackTo(Property& destination) const
 {
     if (GetPropertyType() != KIND_NUMBER || destination.GetPropertyType() != KIND_NUMBER) return;
-    if (m_keyframe && &destination != this) destination.SetKeyframe(m_keyframe->Clone());
+    if (Core::Keyframe* track = GetKeyframe(); track && &destination != this) destination.SetKeyframe(track->Clone());
 }
 
 void Property::AppendModifierClonesTo(Property& destination) const
@@ -284,7 +323,7 @@ bool Property::CopyTo(Property* destination) const
     CopyValueInto(*destination, true, true);
     CopyTrackTo(*destination);
     AppendModifierClonesTo(*destination);
-    destination->m_name = m_name;
+    destination->ChangeDescription([&](PropertyDescription& described) { described.m_name = Description().m_name; });
     destination->m_expanded = m_expanded;
     destination->m_locked = m_locked;
     destination->SetEditHeight(GetEditHeight());
@@ -411,11 +450,11 @@ bool Property::Save(SaveContext* context) const
                    "groupVisible=\"%d\">\n",
                    XmlFormat::Escape(GetName()).c_str(), GetPropertyType(), GetNumChannels(), value.c_str(),
                    int(m_locked), int(m_groupVisible));
-    if (m_keyframe) {
-        stream->Printf("\t\t\t\t\t<Keyframe pre=\"%d\" post=\"%d\">\n", m_keyframe->GetPreBehaviour(),
-                       m_keyframe->GetPostBehaviour());
-        const uint32_t channels = std::min(m_keyframe->GetNumChannels(), Core::KeyframeKey::kMaxValues);
-        for (const Core::KeyframeKey* key = m_keyframe->GetFirstKey(); key; key = key->GetNext()) {
+    if (const Core::Keyframe* track = GetKeyframe()) {
+        stream->Printf("\t\t\t\t\t<Keyframe pre=\"%d\" post=\"%d\">\n", track->GetPreBehaviour(),
+                       track->GetPostBehaviour());
+        const uint32_t channels = std::min(track->GetNumChannels(), Core::KeyframeKey::kMaxValues);
+        for (const Core::KeyframeKey* key = track->GetFirstKey(); key; key = key->GetNext()) {
             const float tangents[2] = {key->m_inTangent[0], key->m_outTangent[0]};
             const float tcb[3] = {key->m_tension, key->m_continuity, key->m_bias};
             stream->Printf("\t\t\t\t\t\t<Key time=\"%d\" value=\"%s\" interp=\"%d\" tangents=\"%s\" tcb=\"%s\"/>\n",
@@ -450,9 +489,10 @@ bool Property::LoadKeyframe(LoadContext* context)
         return false;
     }
     if (!CreateKeyframes(false)) return false;
-    m_keyframe->SetPreBehaviour(pre);
-    m_keyframe->SetPostBehaviour(post);
-    const uint32_t channels = std::min(m_keyframe->GetNumChannels(), Core::KeyframeKey::kMaxValues);
+    Core::Keyframe* track = GetKeyframe();
+    track->SetPreBehaviour(pre);
+    track->SetPostBehaviour(post);
+    const uint32_t channels = std::min(track->GetNumChannels(), Core::KeyframeKey::kMaxValues);
     for (int32_t i = 0; i < LoadContext::GetNumChildren(element); ++i) {
         Core::XmlNode* child = LoadContext::GetChild(element, i);
         if (!LoadContext::IsNamed(child, "Key")) continue;
@@ -466,7 +506,7 @@ bool Property::LoadKeyframe(LoadContext* context)
             TESS_LOG(2, kSource, "false") << "invalid key node";
             return false;
         }
-        Core::KeyframeKey* key = m_keyframe->CreateKey();
+        Core::KeyframeKey* key = track->CreateKey();
         // Missing numbers read as 0; nothing past the track's channels.
         XmlFormat::ReadRealList(value.c_str(), key->m_values, int32_t(channels));
         float tcbValues[3] = {0.0f, 0.0f, 0.0f};
@@ -476,9 +516,9 @@ bool Property::LoadKeyframe(LoadContext* context)
         key->m_bias = tcbValues[2];
         key->SetTime(time);
         key->m_interpolation = interpolation;
-        m_keyframe->AddKey(key, false);
+        track->AddKey(key, false);
     }
-    m_keyframe->SortKeys();
+    track->SortKeys();
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include "core/system/SharedText.h"
 #include "fxbase/application/TreeNode.h"
 #include "fxbase/property/PropertyModifierManager.h"
+#include "fxbase/property/PropertyDescriptor.h"
 
 #include <cstdint>
 #include <memory>
@@ -34,6 +35,7 @@ class PropertyModifier;
 class PropertyRequest;
 class SaveContext;
 class Property;
+struct RecordedValues;
 
 // Told of each destination property that a notifying copy has filled.
 class PropertyCopyListener {
@@ -84,9 +86,9 @@ public:
 
     // --- identity -----------------------------------------------------------
 
-    const std::string& GetName() const { return m_name.Get(); }
-    void SetName(const std::string& name) { m_name = Core::SharedText(name); }
-    const std::string& GetDefaultText() const { return m_defaultText.Get(); }
+    const std::string& GetName() const { return m_descriptor.Get().m_name.Get(); }
+    void SetName(const std::string& name);
+    const std::string& GetDefaultText() const { return m_descriptor.Get().m_defaultText.Get(); }
     void SetDefaultText(const std::string& text);
     // Older names, no duplicates, compared exactly.
     void AddAlias(const std::string& alias);
@@ -126,7 +128,7 @@ public:
     // --- animation ------------------------------------------------------------
 
     // The keyframe track (owned), null when the property is not animated.
-    Core::Keyframe* GetKeyframe() const { return m_keyframe; }
+    Core::Keyframe* GetKeyframe() const { return m_out ? m_out->m_keyframe : nullptr; }
     // Deletes the current track and takes the given one (null: none).
     void SetKeyframe(Core::Keyframe* track);
     // A new, empty track of the property's channels (at most the channels a
@@ -198,19 +200,6 @@ public:
     bool Load(LoadContext* context);
 
 protected:
-    // The kind's value into a destination of the same kind (numbers: the
-    // channel count and values), with the default text and (numbers) the
-    // slider range when asked. Nothing for a destination of another kind.
-    virtual void CopyValueInto(Property& destination, bool withDefault, bool withRange) const = 0;
-
-private:
-    void CopyExposureTo(Property& destination) const;
-    // Number properties: the destination's track becomes a clone of this
-    // one's (when this has one), and clones of the modifiers are appended.
-    void CopyTrackTo(Property& destination) const;
-    void AppendModifierClonesTo(Property& destination) const;
-    bool LoadKeyframe(LoadContext* context);
-
     // What few properties of a document set: older names, modifiers,
     // exposure, the user range and the edit height. A property keeps them
     // in a block of their own, made on the first write that differs from
@@ -232,6 +221,60 @@ private:
         float m_userMin = -1000.0f;
         float m_userMax = -1000.0f;
     };
+    // What a property holds beyond its few words, made when first needed:
+    // its keyframe track, its rare settings, what a number recorded and
+    // the channel values of a number of more than one channel (up to four
+    // here, more in a block of their own). A setting of a "Null" has none
+    // of it, and an animated one a line more.
+    struct Outline {
+        TESS_NODE_MEMORY
+        Outline() = default;
+        ~Outline();
+        Outline(const Outline&) = delete;
+        Outline& operator=(const Outline&) = delete;
+
+        static constexpr uint32_t kFewValues = 4;
+        float* Values() { return m_capacity > kFewValues ? m_many : m_few; }
+        const float* Values() const { return m_capacity > kFewValues ? m_many : m_few; }
+
+        Core::Keyframe* m_keyframe = nullptr;
+        RareSettings* m_settings = nullptr;
+        RecordedValues* m_recorded = nullptr;
+        uint32_t m_count = 0;
+        uint32_t m_capacity = kFewValues;
+        union {
+            float m_few[kFewValues] = {};
+            float* m_many;
+        };
+    };
+    Outline* GetOutline() const { return m_out; }
+    Outline& OwnOutline();
+
+    // The shared descriptor, and a change of one thing of it (the property
+    // moves to the descriptor of its new content).
+    const PropertyDescription& Description() const { return m_descriptor.Get(); }
+    void SetDescription(const PropertyDescription& content) { m_descriptor.Set(content); }
+    template <class F>
+    void ChangeDescription(F&& change)
+    {
+        PropertyDescription content = m_descriptor.Get();
+        change(content);
+        m_descriptor.Set(content);
+    }
+
+    // The kind's value into a destination of the same kind (numbers: the
+    // channel count and values), with the default text and (numbers) the
+    // slider range when asked. Nothing for a destination of another kind.
+    virtual void CopyValueInto(Property& destination, bool withDefault, bool withRange) const = 0;
+
+private:
+    void CopyExposureTo(Property& destination) const;
+    // Number properties: the destination's track becomes a clone of this
+    // one's (when this has one), and clones of the modifiers are appended.
+    void CopyTrackTo(Property& destination) const;
+    void AppendModifierClonesTo(Property& destination) const;
+    bool LoadKeyframe(LoadContext* context);
+
     // The block, or the shared defaults when the property has none.
     const RareSettings& Rare() const;
     // The block, made when missing (a write that changes nothing leaves
@@ -245,19 +288,18 @@ private:
         if (!(Rare().*setting == value)) OwnRare().*setting = value;
     }
 
-    // Shared with every other setting of the same name or default (the
-    // same setting of the other nodes of a type).
-    Core::SharedText m_name;
+    // A setting takes one line: the two bases' words, its descriptor, its
+    // group, its outline, its flags and (numbers) its member and first
+    // value.
+    PropertyDescriptor m_descriptor;
     PropertyGroup* m_parentGroup = nullptr;
-    Core::Keyframe* m_keyframe = nullptr;
-    Core::SharedText m_defaultText;
-    std::unique_ptr<RareSettings> m_rare;
-    bool m_expanded = false;
-    bool m_locked = false;
-    bool m_groupVisible = false;
-    bool m_exported = false;
-    bool m_recordValues = false;
-    bool m_useUserMinMax = false;
+    Outline* m_out = nullptr;
+    bool m_expanded : 1 = false;
+    bool m_locked : 1 = false;
+    bool m_groupVisible : 1 = false;
+    bool m_exported : 1 = false;
+    bool m_recordValues : 1 = false;
+    bool m_useUserMinMax : 1 = false;
 };
 
 // Sets bit 7 of every double quote: 0x22 becomes 0xA2.

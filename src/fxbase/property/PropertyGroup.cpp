@@ -53,12 +53,14 @@ void PropertyGroup::Accept(TreeNodeIterator* iterator)
 
 void PropertyGroup::AddAlias(const std::string& name)
 {
-    if (!HasAlias(name)) m_aliases.push_back(name);
+    if (!HasAlias(name)) OwnExtra().m_aliases.push_back(name);
 }
 
 bool PropertyGroup::HasAlias(const std::string& name) const
 {
-    return std::find(m_aliases.begin(), m_aliases.end(), name) != m_aliases.end();
+    if (!m_extra) return false;
+    const std::vector<std::string>& aliases = m_extra->m_aliases;
+    return std::find(aliases.begin(), aliases.end(), name) != aliases.end();
 }
 
 void PropertyGroup::SetManager(PropertyManager* manager, bool recursive)
@@ -76,6 +78,9 @@ bool PropertyGroup::AddProperty(Property* property)
         TESS_LOG(2, kPropertyGroupSource, "property != 0") << "invalid property";
         return false;
     }
+    // A quarter more room at a time rather than twice as much: every node
+    // of a type holds its groups' lists as registration left them.
+    if (m_properties.size() == m_properties.capacity()) m_properties.reserve(m_properties.size() * 5 / 4 + 1);
     m_properties.push_back(property);
     InvalidateEvaluation();
     property->SetParentGroup(this);
@@ -244,7 +249,7 @@ void PropertyGroup::InvalidateEvaluation()
 
 void PropertyGroup::RewriteEvaluation(const Property* property, const std::vector<uint32_t>& words)
 {
-    if (m_planned && !m_plan.Rewrite(property, words)) m_planned = false;
+    if (m_planned && m_extra && !m_extra->m_plan.Rewrite(property, words)) m_planned = false;
     if (m_parent) m_parent->RewriteEvaluation(property, words);
     else if (m_manager) m_manager->RewriteEvaluation(property, words);
 }
@@ -255,9 +260,10 @@ bool PropertyGroup::EvaluationPlan::Rewrite(const Property* property, const std:
     // only the places where its words are copied change.
     bool found = false;
     for (size_t i = 0; i < properties.size(); ++i) {
-        if (properties[i] != property || wordsOf[i].count == 0) continue;
-        if (wordsOf[i].count != newWords.size()) return false;
-        std::copy(newWords.begin(), newWords.end(), words.begin() + wordsOf[i].first);
+        const Placed& placed = properties[i];
+        if (placed.property != property || placed.count == 0) continue;
+        if (placed.count != newWords.size()) return false;
+        std::copy(newWords.begin(), newWords.end(), words.begin() + placed.first);
         found = true;
     }
     if (found) keptPending = true;
@@ -273,17 +279,16 @@ void PropertyGroup::AppendEvaluationSteps(EvaluationPlan& plan) const
         void* member = nullptr;
         words.clear();
         const uint32_t place = uint32_t(plan.properties.size());
-        plan.properties.push_back(property);
         if (!(property->GetPropertyType() == Property::KIND_NUMBER && property->GetParentGroup() == this &&
               static_cast<PropertyNumber*>(property)->GetFixedWrite(member, words))) {
             plan.runs.emplace_back(property, 0, place);
-            plan.wordsOf.push_back({});
+            plan.properties.push_back({property, 0, 0});
             plan.keptOnly = false;
             continue;
         }
         const bool kept = static_cast<PropertyNumber*>(property)->KeepsMember();
         plan.keptOnly = plan.keptOnly && kept;
-        plan.wordsOf.push_back({uint32_t(plan.words.size()), uint32_t(words.size())});
+        plan.properties.push_back({property, uint32_t(plan.words.size()), uint32_t(words.size())});
         auto* element = static_cast<uint32_t*>(member);
         EvaluationRun* last = plan.runs.empty() ? nullptr : &plan.runs.back();
         if (last && last->count != 0 && last->kept == kept && static_cast<uint32_t*>(last->target) + last->count == element)
@@ -326,20 +331,27 @@ void PropertyGroup::RunEvaluationSteps(EvaluationPlan& plan, float time, const b
         if (!planned) {
             // The rest as they stand: the properties evaluate themselves.
             const auto& properties = plan.properties;
-            for (size_t j = run.first + 1; j < properties.size(); ++j) properties[j]->Evaluate(time, true);
+            for (size_t j = run.first + 1; j < properties.size(); ++j) properties[j].property->Evaluate(time, true);
             return;
         }
     }
 }
 
+PropertyGroup::Extra& PropertyGroup::OwnExtra()
+{
+    if (!m_extra) m_extra = std::make_unique<Extra>();
+    return *m_extra;
+}
+
 void PropertyGroup::EvaluateProperties(float time, float)
 {
+    EvaluationPlan& plan = OwnExtra().m_plan;
     if (!m_planned) {
-        m_plan.Clear();
-        AppendEvaluationSteps(m_plan);
+        plan.Clear();
+        AppendEvaluationSteps(plan);
         m_planned = true;
     }
-    RunEvaluationSteps(m_plan, time, m_planned);
+    RunEvaluationSteps(plan, time, m_planned);
 }
 
 void PropertyGroup::ReleaseHolds()

@@ -10,6 +10,7 @@
 #include "fxbase/application/TreeNode.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -129,16 +130,16 @@ public:
         bool keptOnly = true;
         Vector<EvaluationRun> runs;
         Vector<uint32_t> words;
-        // Every property of the plan once, in order: read only when a plan
-        // is cut short.
-        Vector<Property*> properties;
-        // For each of them, where its words start and how many it has;
-        // none for a property that evaluates itself.
-        struct Words {
+        // Every property of the plan once, in order (read only when a plan
+        // is cut short or a property's words change), with where its words
+        // start and how many it has (none for a property that evaluates
+        // itself).
+        struct Placed {
+            Property* property = nullptr;
             uint32_t first = 0;
             uint32_t count = 0;
         };
-        Vector<Words> wordsOf;
+        Vector<Placed> properties;
         void Clear()
         {
             keptPending = true;
@@ -146,7 +147,6 @@ public:
             runs.clear();
             words.clear();
             properties.clear();
-            wordsOf.clear();
         }
         // Puts the property's new words in place of its old ones; false
         // when it is not in the plan or has as many words no more.
@@ -192,12 +192,19 @@ public:
 private:
     bool CopyToManagerGroup(PropertyManager* destination, PropertyGroup& target) const;
 
+    // What few groups need: older names, and the plan of a group that is
+    // evaluated on its own (a node's groups are planned by their manager).
+    struct Extra {
+        std::vector<std::string> m_aliases;
+        EvaluationPlan m_plan;
+    };
+    Extra& OwnExtra();
+
     // Shared with the same group of the other nodes of the type.
     Core::SharedText m_name;
-    std::vector<std::string> m_aliases;
+    std::unique_ptr<Extra> m_extra;
     std::vector<PropertyGroup*> m_groups;
     std::vector<Property*> m_properties;
-    EvaluationPlan m_plan;
     bool m_planned = false;
     bool m_expanded = true;
     PropertyManager* m_manager = nullptr;

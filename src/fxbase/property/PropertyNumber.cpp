@@ -22,9 +22,6 @@
 
 namespace Tessarine::FXBase {
 
-// Two lines a setting: a node type registers tens of them a node.
-static_assert(sizeof(PropertyNumber) <= 128, "a number property takes two cache lines");
-
 static const char* const kPropertyNumberSource = "Property\\PropertyNumber";
 
 namespace {
@@ -60,25 +57,37 @@ bool EqualsOneOfNoCase(const std::string& text, std::initializer_list<const char
 
 } // namespace
 
-PropertyNumber::ChannelValues::~ChannelValues()
+void PropertyNumber::ResizeValues(size_t count, float fill)
 {
-    if (m_capacity > kInline) Core::NodeMemory::Free(m_heap, m_capacity * sizeof(float), alignof(float));
-}
-
-void PropertyNumber::ChannelValues::resize(size_t count, float fill)
-{
-    if (count > m_capacity) {
-        if (count > std::numeric_limits<uint32_t>::max() / sizeof(float)) throw std::bad_array_new_length();
-        const uint32_t capacity = uint32_t(std::max<size_t>(count, size_t(m_capacity) * 2));
-        auto* grown = static_cast<float*>(Core::NodeMemory::Allocate(capacity * sizeof(float), alignof(float)));
-        std::copy(begin(), end(), grown);
-        if (m_capacity > kInline) Core::NodeMemory::Free(m_heap, m_capacity * sizeof(float), alignof(float));
-        m_heap = grown;
-        m_capacity = capacity;
+    const size_t now = ValueCount();
+    if (count == now) return;
+    if (count > std::numeric_limits<uint32_t>::max() / sizeof(float)) throw std::bad_array_new_length();
+    if (count <= 1) {
+        // From more than one: the first stays.
+        if (count == 1 && now > 1) m_one = GetOutline()->Values()[0];
+        if (count == 1 && now == 0) m_one = fill;
+        if (now > 1) GetOutline()->m_count = 0;
+        m_hasOne = count == 1;
+        return;
     }
-    float* values = data();
-    for (size_t i = m_count; i < count; ++i) values[i] = fill;
-    m_count = uint32_t(count);
+    Outline& outline = OwnOutline();
+    if (count > outline.m_capacity) {
+        const uint32_t capacity = uint32_t(std::max<size_t>(count, size_t(outline.m_capacity) * 2));
+        auto* grown = static_cast<float*>(Core::NodeMemory::Allocate(capacity * sizeof(float), alignof(float)));
+        std::copy(outline.Values(), outline.Values() + outline.m_count, grown);
+        if (outline.m_capacity > Outline::kFewValues)
+            Core::NodeMemory::Free(outline.m_many, outline.m_capacity * sizeof(float), alignof(float));
+        outline.m_many = grown;
+        outline.m_capacity = capacity;
+    }
+    float* values = outline.Values();
+    if (m_hasOne) {
+        values[0] = m_one;
+        outline.m_count = 1;
+        m_hasOne = false;
+    }
+    for (size_t i = outline.m_count; i < count; ++i) values[i] = fill;
+    outline.m_count = uint32_t(count);
 }
 
 PropertyNumber::PropertyNumber() = default;
@@ -87,7 +96,7 @@ PropertyNumber::~PropertyNumber() = default;
 
 bool PropertyNumber::CreateInt(const std::string& name, const std::string& defaultText, int* member)
 {
-    if (!m_values.empty()) {
+    if (ValueCount() != 0) {
         TESS_LOG(2, kPropertyNumberSource, "m_numChannels == 0") << "property already created";
         return false;
     }
@@ -97,7 +106,7 @@ bool PropertyNumber::CreateInt(const std::string& name, const std::string& defau
 
 bool PropertyNumber::CreateFloat(const std::string& name, const std::string& defaultText, float* member)
 {
-    if (!m_values.empty()) {
+    if (ValueCount() != 0) {
         TESS_LOG(2, kPropertyNumberSource, "m_numChannels == 0") << "property already created";
         return false;
     }
@@ -107,9 +116,10 @@ bool PropertyNumber::CreateFloat(const std::string& name, const std::string& def
 
 bool PropertyNumber::CreateChannels(const std::string& name, const std::string& defaultText, bool isInt)
 {
-    m_isInt = isInt;
-    SetName(name);
-    SetDefaultText(defaultText);
+    PropertyDescription described = Description();
+    described.m_isInt = isInt;
+    described.m_name = Core::SharedText(name);
+    described.m_defaultText = Core::SharedText(defaultText);
     std::vector<std::string> items = SplitItems(defaultText);
     if (int32_t(items.size()) > kMaxDefaultChannels) {
         // Only the first 64 values are taken.
@@ -117,42 +127,66 @@ bool PropertyNumber::CreateChannels(const std::string& name, const std::string& 
         items.resize(size_t(kMaxDefaultChannels));
     }
     if (items.empty()) {
+        SetDescription(described);
+        EvaluationChanged();
         TESS_LOG(2, kPropertyNumberSource, "nc > 0") << "num channels is zero";
         return false;
     }
+    float& minimum = described.m_minimum;
+    float& maximum = described.m_maximum;
     if (isInt) {
-        m_minimum = 0.0f;
-        m_maximum = 20.0f;
+        minimum = 0.0f;
+        maximum = 20.0f;
     } else if (StartsWithNoCase(name, "Rotation")) {
         if (EqualsOneOfNoCase(name, {"Rotation", Channels::kByChannel[4], Channels::kByChannel[3],
                                      Channels::kByChannel[5]})) {
-            m_minimum = -3.1415927f;
-            m_maximum = 3.1415927f;
+            minimum = -3.1415927f;
+            maximum = 3.1415927f;
         }
     } else if (StartsWithNoCase(name, "Position")) {
-        m_minimum = -10.0f;
-        m_maximum = 10.0f;
+        minimum = -10.0f;
+        maximum = 10.0f;
     } else if (StartsWithNoCase(name, "Scale")) {
         if (EqualsOneOfNoCase(name, {"Scale", Channels::kByChannel[6], Channels::kByChannel[7],
                                      Channels::kByChannel[8]}))
-            m_maximum = 5.0f;
+            maximum = 5.0f;
     }
-    m_values.resize(items.size());
-    for (size_t i = 0; i < items.size(); ++i) m_values[i] = float(std::atof(items[i].c_str()));
-    m_memberChannels = m_member ? int32_t(m_values.size()) : 0;
-    EvaluationChanged();
-    const float v = m_values[0];
-    if (v > m_maximum) {
-        m_maximum = v;
-    } else if (v < m_minimum) {
+    ResizeValues(items.size());
+    float* values = Values();
+    for (size_t i = 0; i < items.size(); ++i) values[i] = float(std::atof(items[i].c_str()));
+    described.m_memberChannels = m_member ? int32_t(items.size()) : 0;
+    const float v = values[0];
+    if (v > maximum) {
+        maximum = v;
+    } else if (v < minimum) {
         if (v < -0.00001f) {
-            m_minimum = -std::fabs(v) - 1.0f;
-            m_maximum = std::fabs(v) + 1.0f;
+            minimum = -std::fabs(v) - 1.0f;
+            maximum = std::fabs(v) + 1.0f;
         } else {
-            m_minimum = v - 1.0f;
+            minimum = v - 1.0f;
         }
     }
+    SetDescription(described);
+    EvaluationChanged();
     return true;
+}
+
+void PropertyNumber::SetRange(float minimum, float maximum)
+{
+    ChangeDescription([&](PropertyDescription& described) {
+        described.m_minimum = minimum;
+        described.m_maximum = maximum;
+    });
+}
+
+void PropertyNumber::SetMinValue(float minimum)
+{
+    SetRange(minimum, GetMaxValue());
+}
+
+void PropertyNumber::SetMaxValue(float maximum)
+{
+    SetRange(GetMinValue(), maximum);
 }
 
 void PropertyNumber::Evaluate(float time, bool apply)
@@ -161,13 +195,13 @@ void PropertyNumber::Evaluate(float time, bool apply)
         const float* source = track->IsHold() ? track->GetHoldValueArray() : track->Evaluate(time);
         // The track may have fewer channels than the property (channels
         // added from text, or more than a key holds).
-        const size_t n = std::min(m_values.size(), size_t(track->GetNumChannels()));
-        std::copy(source, source + n, m_values.begin());
+        const size_t n = std::min(ValueCount(), size_t(track->GetNumChannels()));
+        std::copy(source, source + n, Values());
     }
-    if (!apply || !m_member || m_values.empty()) return;
-    const int32_t written = std::min(GetNumChannels(), m_memberChannels);
+    if (!apply || !m_member || ValueCount() == 0) return;
+    const int32_t written = std::min(GetNumChannels(), Description().m_memberChannels);
     for (int32_t j = 0; j < written; ++j) {
-        const uint32_t word = MemberWord(j, Modify(j, time, m_values[size_t(j)]));
+        const uint32_t word = MemberWord(j, Modify(j, time, Values()[size_t(j)]));
         std::memcpy(static_cast<uint32_t*>(m_member) + j, &word, sizeof word);
     }
 }
@@ -175,7 +209,7 @@ void PropertyNumber::Evaluate(float time, bool apply)
 uint32_t PropertyNumber::MemberWord(int32_t channel, float value) const
 {
     uint32_t word = 0;
-    if (m_isInt) {
+    if (IsInt()) {
         const int32_t i = IntOfChannel(channel, value, true);
         std::memcpy(&word, &i, sizeof word);
     } else {
@@ -186,11 +220,11 @@ uint32_t PropertyNumber::MemberWord(int32_t channel, float value) const
 
 bool PropertyNumber::GetFixedWrite(void*& member, std::vector<uint32_t>& bits) const
 {
-    if (GetKeyframe() || GetNumModifiers() != 0 || !m_member || m_values.empty()) return false;
-    const int32_t written = std::min(GetNumChannels(), m_memberChannels);
+    if (GetKeyframe() || GetNumModifiers() != 0 || !m_member || ValueCount() == 0) return false;
+    const int32_t written = std::min(GetNumChannels(), Description().m_memberChannels);
     if (written <= 0) return false;
     member = m_member;
-    for (int32_t j = 0; j < written; ++j) bits.push_back(MemberWord(j, m_values[size_t(j)]));
+    for (int32_t j = 0; j < written; ++j) bits.push_back(MemberWord(j, Values()[size_t(j)]));
     return true;
 }
 
@@ -233,24 +267,24 @@ float PropertyNumber::Modify(int32_t channel, float time, float value)
 void PropertyNumber::ToString(std::string& text) const
 {
     text.clear();
-    for (size_t i = 0; i < m_values.size(); ++i) {
+    for (size_t i = 0; i < ValueCount(); ++i) {
         if (i) text += ',';
-        text += m_isInt ? Core::FormatString("%d", IntOfChannel(int32_t(i), m_values[i], false))
-                        : Core::FormatString("%f", double(m_values[i]));
+        text += IsInt() ? Core::FormatString("%d", IntOfChannel(int32_t(i), Values()[i], false))
+                        : Core::FormatString("%f", double(Values()[i]));
     }
 }
 
 int32_t PropertyNumber::ChannelLimit() const
 {
-    return m_member ? m_memberChannels : std::numeric_limits<int32_t>::max();
+    return m_member ? Description().m_memberChannels : std::numeric_limits<int32_t>::max();
 }
 
 bool PropertyNumber::GrowForItem(int32_t count)
 {
     if (count <= GetNumChannels()) return true;
     if (count > ChannelLimit()) {
-        TESS_LOG(2, kPropertyNumberSource, "i < m_memberChannels")
-            << "property " << GetName() << " holds " << m_memberChannels << " values: extra values dropped";
+        TESS_LOG(2, kPropertyNumberSource, "i < Description().m_memberChannels")
+            << "property " << GetName() << " holds " << Description().m_memberChannels << " values: extra values dropped";
         return false;
     }
     ResizeChannels(count);
@@ -280,8 +314,8 @@ void PropertyNumber::SetItemValues(const float* values, size_t count)
     bool changed = false;
     for (size_t i = 0; i < count; ++i) {
         if (!GrowForItem(int32_t(i) + 1)) break;
-        changed = changed || std::memcmp(&values[i], &m_values[i], sizeof values[i]) != 0;
-        m_values[i] = values[i];
+        changed = changed || std::memcmp(&values[i], &Values()[i], sizeof values[i]) != 0;
+        Values()[i] = values[i];
     }
     if (changed) ValuesChanged();
 }
@@ -302,7 +336,7 @@ float PropertyNumber::GetChannelValue(int32_t index) const
         TESS_LOG(2, kPropertyNumberSource, "index < GetNumChannels()") << "index out of bounds";
         return 0.0f;
     }
-    return m_values[size_t(index)];
+    return Values()[size_t(index)];
 }
 
 void PropertyNumber::SetChannelValue(float value, int32_t channel)
@@ -311,7 +345,7 @@ void PropertyNumber::SetChannelValue(float value, int32_t channel)
         TESS_LOG(2, kPropertyNumberSource, "channel < GetNumChannels()") << "channel out of bounds";
         return;
     }
-    m_values[size_t(channel)] = value;
+    Values()[size_t(channel)] = value;
     EvaluationChanged();
     Core::Keyframe* track = GetKeyframe();
     if (track && uint32_t(channel) < track->GetNumChannels()) track->GetHoldValueArray()[channel] = value;
@@ -323,34 +357,39 @@ void PropertyNumber::SetChannelValueInt(int32_t value, int32_t channel)
         TESS_LOG(2, kPropertyNumberSource, "channel < GetNumChannels()") << "channel out of bounds";
         return;
     }
-    m_values[size_t(channel)] = float(value);
+    Values()[size_t(channel)] = float(value);
     EvaluationChanged();
 }
 
 void PropertyNumber::ResizeChannels(int32_t count)
 {
-    m_values.resize(size_t(std::max(count, 0)), 0.0f);
+    ResizeValues(size_t(std::max(count, 0)), 0.0f);
     EvaluationChanged();
 }
 
 void PropertyNumber::WidenRangeToValues()
 {
-    for (float v : m_values) {
-        if (v > m_maximum)
-            m_maximum = v;
-        else if (v < m_minimum)
-            m_minimum = v;
+    float minimum = GetMinValue();
+    float maximum = GetMaxValue();
+    const float* values = Values();
+    for (size_t i = 0; i < ValueCount(); ++i) {
+        const float v = values[i];
+        if (v > maximum)
+            maximum = v;
+        else if (v < minimum)
+            minimum = v;
     }
+    SetRange(minimum, maximum);
 }
 
 void PropertyNumber::GetValuesAtTime(float time, float* values)
 {
     if (!values) return;
-    std::copy(m_values.begin(), m_values.end(), values);
+    std::copy(Values(), Values() + ValueCount(), values);
     Core::Keyframe* track = GetKeyframe();
     if (!track) return;
     const float* source = track->IsHold() ? track->GetHoldValueArray() : track->Evaluate(time);
-    const size_t n = std::min(m_values.size(), size_t(track->GetNumChannels()));
+    const size_t n = std::min(ValueCount(), size_t(track->GetNumChannels()));
     std::copy(source, source + n, values);
 }
 
@@ -387,7 +426,7 @@ void PropertyNumber::SetValuesAtTime(int32_t time, const float* values, bool key
     PropertyRequest request(PropertyRequest::REQUEST_ANIMATABLE, this);
     const bool animatable = Describe(request) && request.m_animatable;
     if (!animatable || (!GetKeyframe() && !keyIfAnimated)) {
-        std::copy(values, values + GetNumChannels(), m_values.begin());
+        std::copy(values, values + GetNumChannels(), Values());
     } else {
         if (!GetKeyframe()) CreateKeyframes(false);
         Core::Keyframe& track = *GetKeyframe();
@@ -395,8 +434,8 @@ void PropertyNumber::SetValuesAtTime(int32_t time, const float* values, bool key
             SetKeyValues(track, *key, values, GetNumChannels());
             track.SetHold(false);
         } else {
-            std::copy(values, values + GetNumChannels(), m_values.begin());
-            const size_t n = std::min(m_values.size(), size_t(track.GetNumChannels()));
+            std::copy(values, values + GetNumChannels(), Values());
+            const size_t n = std::min(ValueCount(), size_t(track.GetNumChannels()));
             std::copy(values, values + n, track.GetHoldValueArray());
             track.SetHold(true);
         }
@@ -419,7 +458,7 @@ void PropertyNumber::SetKeyedValuesAtTime(int32_t time, const float* values, boo
         Core::Keyframe& track = *GetKeyframe();
         SetKeyValues(track, *KeyAt(track, time, interpolation, true), values, GetNumChannels());
     } else {
-        std::copy(values, values + GetNumChannels(), m_values.begin());
+        std::copy(values, values + GetNumChannels(), Values());
     }
     EvaluationChanged();
     NotifyOwner();
@@ -428,7 +467,7 @@ void PropertyNumber::SetKeyedValuesAtTime(int32_t time, const float* values, boo
 void PropertyNumber::FillEnvelope(int32_t channel, Core::Envelope* envelope)
 {
     if (!envelope || channel < 0 || channel >= GetNumChannels()) return;
-    envelope->SetTrackRef(GetKeyframe(), m_values[size_t(channel)], channel, 100.0f, 0.0f);
+    envelope->SetTrackRef(GetKeyframe(), Values()[size_t(channel)], channel, 100.0f, 0.0f);
     const int32_t location = GetArtnetLocation();
     if (location == -1) {
         envelope->SetDmxChannel(Core::Envelope::kNoDmxChannel);
@@ -452,11 +491,11 @@ void PropertyNumber::FillCurvePoints(CurvePoints* points) const
     points->m_count = n < 16 ? n / 2 : CurvePoints::kMaxPoints;
     if (n < 2) return;
     for (int32_t i = 0; i < points->m_count; ++i) {
-        points->m_x[i] = m_values[size_t(2 * i)];
-        points->m_y[i] = m_values[size_t(2 * i + 1)];
+        points->m_x[i] = Values()[size_t(2 * i)];
+        points->m_y[i] = Values()[size_t(2 * i + 1)];
     }
     if (points->m_count >= CurvePoints::kMaxPoints) return;
-    const float lastY = m_values[size_t(2 * points->m_count - 1)];
+    const float lastY = Values()[size_t(2 * points->m_count - 1)];
     for (int32_t i = points->m_count; i < CurvePoints::kMaxPoints; ++i) {
         points->m_x[i] = 1.0f;
         points->m_y[i] = lastY;
@@ -465,15 +504,15 @@ void PropertyNumber::FillCurvePoints(CurvePoints* points) const
 
 bool PropertyNumber::ToDisplayText(char* buffer, int32_t size, bool inDegrees) const
 {
-    if (!buffer || size <= 0 || m_values.empty()) return false;
+    if (!buffer || size <= 0 || ValueCount() == 0) return false;
     std::string text;
-    const size_t shown = std::min<size_t>(m_values.size(), 4);
+    const size_t shown = std::min<size_t>(ValueCount(), 4);
     for (size_t i = 0; i < shown; ++i) {
         if (i) text += ',';
-        if (m_isInt) {
-            text += Core::FormatString("%d", IntOfChannel(int32_t(i), m_values[i], false));
+        if (IsInt()) {
+            text += Core::FormatString("%d", IntOfChannel(int32_t(i), Values()[i], false));
         } else {
-            const double v = inDegrees ? double(m_values[i]) * 57.29577951308232 : double(m_values[i]);
+            const double v = inDegrees ? double(Values()[i]) * 57.29577951308232 : double(Values()[i]);
             text += Core::FormatString("%.8f", v);
         }
     }
@@ -495,19 +534,20 @@ bool PropertyNumber::FromDisplayText(const char* text, bool inDegrees)
         }
         double v = std::atof(items[i].c_str());
         if (inDegrees) v *= 0.017453292519943295;
-        if (std::fabs(v - double(m_values[i])) > 1e-9) changed = true;
-        m_values[i] = float(v);
+        if (std::fabs(v - double(Values()[i])) > 1e-9) changed = true;
+        Values()[i] = float(v);
     }
     EvaluationChanged();
-    return m_isInt || GetKeyframe() || changed;
+    return IsInt() || GetKeyframe() || changed;
 }
 
 void PropertyNumber::RecordValue(int32_t time, float value)
 {
-    if (!m_recorded) m_recorded = std::make_unique<RecordedValues>();
+    Outline& outline = OwnOutline();
+    if (!outline.m_recorded) outline.m_recorded = new RecordedValues();
     if (time < 0) return;
     const size_t slot = size_t(time / 5);
-    std::vector<RecordedValues::Slot>& slots = m_recorded->m_slots;
+    std::vector<RecordedValues::Slot>& slots = outline.m_recorded->m_slots;
     const size_t length = (slot + 127) / 128 * 128 + 128;
     slots.resize(length);
     for (size_t s = slot + 1; s <= slot + 4 && s < length; ++s) slots[s] = {value, 0};
@@ -516,8 +556,9 @@ void PropertyNumber::RecordValue(int32_t time, float value)
 
 float PropertyNumber::GetRecordedValue(int32_t time) const
 {
-    if (!m_recorded || time < 0) return 0.0f;
-    const std::vector<RecordedValues::Slot>& slots = m_recorded->m_slots;
+    const RecordedValues* recorded = GetOutline() ? GetOutline()->m_recorded : nullptr;
+    if (!recorded || time < 0) return 0.0f;
+    const std::vector<RecordedValues::Slot>& slots = recorded->m_slots;
     const int64_t slot = time / 5;
     if (slot >= int64_t(slots.size())) return 0.0f;
     for (int64_t i = 0; i <= 4; ++i) {
@@ -532,15 +573,12 @@ void PropertyNumber::CopyValueInto(Property& destination, bool withDefault, bool
     if (destination.GetPropertyType() != KIND_NUMBER) return;
     auto& number = static_cast<PropertyNumber&>(destination);
     if (withDefault) number.SetDefaultText(GetDefaultText());
-    if (withRange) {
-        number.m_minimum = m_minimum;
-        number.m_maximum = m_maximum;
-    }
+    if (withRange) number.SetRange(GetMinValue(), GetMaxValue());
     if (&number == this) return;
     // A bound destination keeps to its member, as with text.
     const int32_t count = std::min(GetNumChannels(), number.ChannelLimit());
     number.ResizeChannels(count);
-    std::copy(m_values.begin(), m_values.begin() + count, number.m_values.begin());
+    std::copy(Values(), Values() + count, number.Values());
     number.EvaluationChanged();
 }
 

@@ -49,7 +49,7 @@ public:
     bool CreateFloat(const std::string& name, const std::string& defaultText, float* member);
 
     int GetPropertyType() const override { return KIND_NUMBER; }
-    int32_t GetNumChannels() const override { return int32_t(m_values.size()); }
+    int32_t GetNumChannels() const override { return int32_t(ValueCount()); }
     // Track (or held values) into the channels; with apply, each channel
     // through the modifiers that take it into the member.
     void Evaluate(float time, bool apply) override;
@@ -65,7 +65,7 @@ public:
     void ShowValue(float value) override;
     void* GetBoundField() const override { return m_member; }
 
-    bool IsInt() const { return m_isInt; }
+    bool IsInt() const { return Description().m_isInt; }
     // When an evaluation can only write the channel values (no track, no
     // modifiers): the member and the bits it writes there, one 32-bit word
     // a channel, appended to bits. False when evaluation depends on time
@@ -93,10 +93,10 @@ public:
     // writes no more channels than the bound member holds.
     void ResizeChannels(int32_t count);
 
-    float GetMinValue() const { return m_minimum; }
-    float GetMaxValue() const { return m_maximum; }
-    void SetMinValue(float minimum) { m_minimum = minimum; }
-    void SetMaxValue(float maximum) { m_maximum = maximum; }
+    float GetMinValue() const { return Description().m_minimum; }
+    float GetMaxValue() const { return Description().m_maximum; }
+    void SetMinValue(float minimum);
+    void SetMaxValue(float maximum);
     void WidenRangeToValues();
 
     // numChannels values: held, else the track at the time, else the
@@ -154,49 +154,27 @@ private:
     // not plan the node's settings again; otherwise they plan again.
     void ValuesChanged();
 
-    // The channel values: up to four inside the property (almost every
-    // property has one to four channels), more in the node memory.
-    class ChannelValues {
-    public:
-        ChannelValues() = default;
-        ~ChannelValues();
-        ChannelValues(const ChannelValues&) = delete;
-        ChannelValues& operator=(const ChannelValues&) = delete;
+    // The channel values: a single one inside the property (a setting of
+    // a "Null" has one), more in its outline.
+    size_t ValueCount() const
+    {
+        if (m_hasOne) return 1;
+        const Outline* outline = GetOutline();
+        return outline ? outline->m_count : 0;
+    }
+    float* Values() { return m_hasOne ? &m_one : (GetOutline() ? GetOutline()->Values() : &m_one); }
+    const float* Values() const { return m_hasOne ? &m_one : (GetOutline() ? GetOutline()->Values() : &m_one); }
+    // New values are the fill; the first ones are kept.
+    void ResizeValues(size_t count, float fill = 0.0f);
+    void SetRange(float minimum, float maximum);
 
-        size_t size() const { return m_count; }
-        bool empty() const { return m_count == 0; }
-        float* data() { return m_capacity > kInline ? m_heap : m_inline; }
-        const float* data() const { return m_capacity > kInline ? m_heap : m_inline; }
-        float& operator[](size_t i) { return data()[i]; }
-        float operator[](size_t i) const { return data()[i]; }
-        float* begin() { return data(); }
-        float* end() { return data() + m_count; }
-        const float* begin() const { return data(); }
-        const float* end() const { return data() + m_count; }
-        // New values are the fill; the first ones are kept.
-        void resize(size_t count, float fill = 0.0f);
-
-    private:
-        static constexpr uint32_t kInline = 4;
-        uint32_t m_count = 0;
-        uint32_t m_capacity = kInline;
-        union {
-            float m_inline[kInline] = {};
-            float* m_heap;
-        };
-    };
-    // Ordered without gaps, so that a number property takes two lines.
-    ChannelValues m_values;
-    void* m_member = nullptr;
-    // Elements of the bound member: the channels the default text gave.
-    int32_t m_memberChannels = 0;
-    float m_minimum = 0.0f;
-    float m_maximum = 1.0f;
-    bool m_isInt = false;
-    bool m_memberKept = false;
+    bool m_memberKept : 1 = false;
     // An out-of-range integer value has been logged (once a property).
-    mutable bool m_rangeReported = false;
-    std::unique_ptr<RecordedValues> m_recorded;
+    mutable bool m_rangeReported : 1 = false;
+    // The property has exactly one channel, held in m_one.
+    bool m_hasOne : 1 = false;
+    float m_one = 0.0f;
+    void* m_member = nullptr;
 };
 
 } // namespace Tessarine::FXBase

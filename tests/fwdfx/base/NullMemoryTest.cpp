@@ -2,6 +2,7 @@
 // counted in the general heap and in the node memory together. A document
 // holds tens of thousands of them, and every frame reads them all.
 #include "core/system/NodeMemory.h"
+#include "fxbase/application/TreeNode.h"
 #include "fwdfx/base/FwdNode.h"
 #include "fxbase/application/NodeInputs.h"
 #include "fxbase/property/PropertyGroup.h"
@@ -26,6 +27,16 @@ size_t NullBytesInUse()
     return info.uordblks + info.hblkhd + Core::NodeMemory::GetLiveBytes();
 }
 
+// Counts the settings a walk is shown, and keeps nothing.
+class SettingCounter : public FXBase::TreeNodeIterator {
+public:
+    void Visit(FXBase::TreeNode* node) override
+    {
+        if (node && node->GetTreeNodeType() == FXBase::TREENODE_PROPERTY) ++m_settings;
+    }
+    int m_settings = 0;
+};
+
 } // namespace
 
 TEST(NullMemoryTest, ANullCostsItsObjectAndCompactProperties)
@@ -43,11 +54,13 @@ TEST(NullMemoryTest, ANullCostsItsObjectAndCompactProperties)
     ::testing::Test::RecordProperty("bytes_a_null", int(perNode));
     // The node object itself, its run-time node inside, is most of it
     // (4.7 KB: nine envelopes of three lines, with their inputs); its twenty
-    // settings take two lines each (their names and defaults shared), 7.9 KB
-    // in all (10.7 KB with settings of 200 bytes, envelopes of four lines, a
-    // distance envelope in every node and a copy of every text and of the
-    // descriptor in each node).
-    EXPECT_LE(perNode, 8448u) << "bytes a Null: " << perNode;
+    // settings take one line each (names, defaults, ranges and kinds in
+    // descriptors that all Nulls share, nothing rare until it is set), and
+    // their two groups about half a kilobyte: 6.4 KB in all (7.9 KB with
+    // settings of two lines, 10.7 KB with settings of 200 bytes, envelopes of
+    // four lines, a distance envelope in every node and a copy of every text
+    // and of the descriptor in each node).
+    EXPECT_LE(perNode, 6656u) << "bytes a Null: " << perNode;
     EXPECT_GE(perNode, sizeof(FwdFX::FwdNode));
 
     // None of the settings has exposure, modifiers or a user range of its
@@ -70,6 +83,15 @@ TEST(NullMemoryTest, ANullCostsItsObjectAndCompactProperties)
         EXPECT_EQ(&property->GetDefaultText(), &first[i]->GetDefaultText());
     }
     EXPECT_EQ(&nodes.back()->GetDescriptor(), &nodes.front()->GetDescriptor());
+
+    // A walk over the document (saving it, counting resource users) is
+    // shown every setting's modifiers, and leaves the settings as compact
+    // as they were.
+    const size_t beforeWalk = NullBytesInUse();
+    SettingCounter counter;
+    for (int i = 8; i < 8 + kCount; ++i) nodes[size_t(i)]->Accept(&counter);
+    EXPECT_EQ(counter.m_settings, 20 * kCount);
+    EXPECT_LE(NullBytesInUse(), beforeWalk + 64) << "a walk gave settings blocks of their own";
     // A setting renamed or given another default holds its own text; the
     // others' stay.
     properties[0]->SetName("Position X2");
