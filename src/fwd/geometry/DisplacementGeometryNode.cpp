@@ -88,13 +88,6 @@ int32_t DisplacementGeometryNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return count + m_material.GetNodeInputs(out);
 }
 
-int32_t DisplacementGeometryNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    int32_t count = Node::GetEnvelopes(out);
-    const int32_t own = Scenegraph::ListParameters(out, *this, kDisplacementGeometryNodeParameters);
-    return count + own + m_material.GetEnvelopes(out);
-}
-
 void DisplacementGeometryNode::SetMaterialShader(Shader* shader)
 {
     m_materialShader = Core::Ref<Shader>::Share(shader);
@@ -175,7 +168,6 @@ bool DisplacementGeometryNode::GenerateGeometry(RenderContext* context)
     DisplacementBindMatrix(effect, "CUTTRANSFORM", frame);
     DisplacementBindMatrix(effect, "CUTINVERSETRANSFORM", Core::MatrixInverse(nullptr, frame));
     FeedParameters(effect, *this, kDisplacementGeometryNodeParameters);
-    effect->SetFloat("SLICETHICKNESS", ClampThickness(m_sliceThickness.GetValue()));
 
     const uint32_t capacity = CapacityFor(edges);
     if (capacity == kMaxVertices && !m_capLogged) {

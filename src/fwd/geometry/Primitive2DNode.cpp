@@ -108,13 +108,6 @@ int32_t Primitive2DNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + Node::GetNodeInputs(out);
 }
 
-int32_t Primitive2DNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Node::GetEnvelopes(out);
-    const int32_t own = Scenegraph::ListParameters(out, *this, kPrimitive2DNodeParameters);
-    return base + own + m_material.GetEnvelopes(out);
-}
-
 const BaseGeometry* Primitive2DNode::GetQuad() const
 {
     return m_quad ? m_quad->m_geometry.Get() : nullptr;
