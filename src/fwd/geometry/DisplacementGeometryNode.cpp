@@ -38,7 +38,6 @@ namespace {
 
 namespace OC = ObjectCompute;
 
-constexpr const char* kDisplacementEffect = "DisplacementGeometryShader.fx";
 constexpr const char* kDisplacementSource = "Fwd\\DisplacementGeometryNode";
 
 void DisplacementGiveBack(D3D11::StructuredBuffer*& buffer)
@@ -64,7 +63,7 @@ DisplacementGeometryNode::DisplacementGeometryNode()
     m_materialInput.AddAcceptedType(TessarineResource::MaterialNode::kTypeId);
     Scenegraph::DeclareParameters(*this, kDisplacementGeometryNodeParameters);
     m_defaultUberShader = Shader::AcquireDefaultUberShader();
-    m_defaultGeneratorShader = AcquireGeneratorEffect(kDisplacementEffect);
+    m_defaultGeneratorShader = AcquireGeneratorEffect(kEffectName);
     m_geometry = new BaseGeometry();
     m_postRenderJob = new DisplacementGeometryPostRenderJob(this);
 }
@@ -75,7 +74,7 @@ DisplacementGeometryNode::~DisplacementGeometryNode()
     m_postRenderJob->Detach();
     m_postRenderJob->Release();
     m_geometry->Release();
-    if (m_defaultGeneratorShader) ReleaseGeneratorEffect(kDisplacementEffect);
+    if (m_defaultGeneratorShader) ReleaseGeneratorEffect(kEffectName);
     if (m_defaultUberShader) Shader::ReleaseDefaultUberShader();
 }
 
@@ -226,7 +225,7 @@ void DisplacementGeometryNode::Render(Scenegraph::RenderContext* baseContext, Sc
     if (!m_enabled || !context) return;
     // A node made before the device takes the shared effects once there is one.
     if (!m_defaultUberShader) m_defaultUberShader = Shader::AcquireDefaultUberShader();
-    if (!m_defaultGeneratorShader) m_defaultGeneratorShader = AcquireGeneratorEffect(kDisplacementEffect);
+    if (!m_defaultGeneratorShader) m_defaultGeneratorShader = AcquireGeneratorEffect(kEffectName);
     Shader* shader = m_materialShader ? m_materialShader.Get() : m_defaultUberShader;
     if (!shader) return;
     if (!m_generatorShader) m_generatorShader = m_defaultGeneratorShader;

@@ -49,6 +49,8 @@ private:
 
 class DisplacementGeometryNode : public Scenegraph::WithParameters<DisplacementGeometryNode, Scenegraph::Node> {
 public:
+    // The compute effect that generates the geometry.
+    static constexpr const char* kEffectName = "DisplacementGeometryShader.fx";
     // The generated vertices at most: the capacity the edge count asks for
     // is capped here (with a record).
     static constexpr uint32_t kMaxVertices = 4194304;
