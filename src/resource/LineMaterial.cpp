@@ -4,29 +4,29 @@
 
 namespace Tessarine::TessarineResource {
 
+namespace {
+
+// Listed for the checks that walk every table.
+[[maybe_unused]] const bool g_lineMaterialParametersListed =
+        Scenegraph::ListParameterTable("LineMaterial", kLineMaterialParameters);
+
+} // namespace
+
 LineMaterial::LineMaterial()
 {
-    for (Scenegraph::Envelope* e : Envelopes()) e->Evaluate(0.0f); // every value starts at its default
-}
-
-std::array<Scenegraph::Envelope*, LineMaterial::kNumEnvelopes> LineMaterial::Envelopes()
-{
-    return {&m_visible,        &m_alpha,       &m_thickWidth,       &m_normalDifferenceAngle,
-            &m_normalFadeSharpness, &m_depthBias, &m_unsharedWeight, &m_silhouetteWeight,
-            &m_normalDifferenceWeight, &m_otherWeight, &m_silhouetteFadeSharpness};
+    Scenegraph::DeclareParameters(*this, kLineMaterialParameters); // every value starts at its default
 }
 
 int32_t LineMaterial::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    for (Scenegraph::Envelope* e : Envelopes()) out.PushBack(e);
-    return kNumEnvelopes;
+    return Scenegraph::ListParameters(out, *this, kLineMaterialParameters);
 }
 
 Scenegraph::Envelope* LineMaterial::FindEnvelope(const char* name)
 {
     if (!name) return nullptr;
-    for (Scenegraph::Envelope* e : Envelopes())
-        if (std::strcmp(e->GetName(), name) == 0) return e;
+    for (const Scenegraph::Parameter<LineMaterial>& p : kLineMaterialParameters)
+        if (std::strcmp(p.m_name, name) == 0) return &(this->*p.m_member);
     return nullptr;
 }
 

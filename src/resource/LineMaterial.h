@@ -7,9 +7,11 @@
 
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
 #include <array>
 #include <cstdint>
+#include <iterator>
 
 namespace Tessarine::TessarineResource {
 
@@ -40,20 +42,33 @@ public:
     int32_t m_lineKindMask = kSilhouette | kUnshared | kOther;
     int32_t m_useVertexColours = 0;
 
-    Scenegraph::Envelope m_visible{"Lines Visible", 0.0f};
-    Scenegraph::Envelope m_alpha{"Lines Alpha", 1.0f};
-    Scenegraph::Envelope m_thickWidth{"Thick Line Width", 0.0f};
-    Scenegraph::Envelope m_normalDifferenceAngle{"Line Normal Difference Angle", 0.0f};
-    Scenegraph::Envelope m_normalFadeSharpness{"Line Normal Fade Sharpness", 0.0f};
-    Scenegraph::Envelope m_depthBias{"Line Depth Bias", 0.0f};
-    Scenegraph::Envelope m_silhouetteFadeSharpness{"Line Silhouette Fade Sharpness", 0.0f};
-    Scenegraph::Envelope m_unsharedWeight{"Unshared Lines Weight", 1.0f};
-    Scenegraph::Envelope m_otherWeight{"Other Lines Weight", 1.0f};
-    Scenegraph::Envelope m_silhouetteWeight{"Silhouette Lines Weight", 1.0f};
-    Scenegraph::Envelope m_normalDifferenceWeight{"Normal Difference Lines Weight", 1.0f};
-
-private:
-    std::array<Scenegraph::Envelope*, kNumEnvelopes> Envelopes();
+    Scenegraph::Envelope m_visible;
+    Scenegraph::Envelope m_alpha;
+    Scenegraph::Envelope m_thickWidth;
+    Scenegraph::Envelope m_normalDifferenceAngle;
+    Scenegraph::Envelope m_normalFadeSharpness;
+    Scenegraph::Envelope m_depthBias;
+    Scenegraph::Envelope m_silhouetteFadeSharpness;
+    Scenegraph::Envelope m_unsharedWeight;
+    Scenegraph::Envelope m_otherWeight;
+    Scenegraph::Envelope m_silhouetteWeight;
+    Scenegraph::Envelope m_normalDifferenceWeight;
 };
+
+// In listing order, which is not the order of the members.
+inline constexpr Scenegraph::Parameter<LineMaterial> kLineMaterialParameters[] = {
+        {&LineMaterial::m_visible, "Lines Visible"},
+        {&LineMaterial::m_alpha, "Lines Alpha", "1"},
+        {&LineMaterial::m_thickWidth, "Thick Line Width"},
+        {&LineMaterial::m_normalDifferenceAngle, "Line Normal Difference Angle"},
+        {&LineMaterial::m_normalFadeSharpness, "Line Normal Fade Sharpness"},
+        {&LineMaterial::m_depthBias, "Line Depth Bias"},
+        {&LineMaterial::m_unsharedWeight, "Unshared Lines Weight", "1"},
+        {&LineMaterial::m_silhouetteWeight, "Silhouette Lines Weight", "1"},
+        {&LineMaterial::m_normalDifferenceWeight, "Normal Difference Lines Weight", "1"},
+        {&LineMaterial::m_otherWeight, "Other Lines Weight", "1"},
+        {&LineMaterial::m_silhouetteFadeSharpness, "Line Silhouette Fade Sharpness"},
+};
+static_assert(std::size(kLineMaterialParameters) == LineMaterial::kNumEnvelopes);
 
 } // namespace Tessarine::TessarineResource

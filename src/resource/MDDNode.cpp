@@ -13,6 +13,9 @@ namespace Tessarine::TessarineResource {
 
 namespace {
 
+// Listed for the checks that walk every table.
+[[maybe_unused]] const bool g_mddParametersListed = Scenegraph::ListParameterTable("MDDNode", kMDDNodeParameters);
+
 // Steps of the derived playback track, in seconds of the speed track.
 constexpr double kMinimumStep = 0.04;
 constexpr int32_t kStepsPerSegment = 20;
@@ -43,7 +46,7 @@ void FindPair(double s, int32_t frames, int32_t top, bool loop, TimeAt timeAt, M
 
 } // namespace
 
-MDDNode::MDDNode() = default;
+MDDNode::MDDNode() { Scenegraph::DeclareParameters(*this, kMDDNodeParameters); }
 
 MDDNode::~MDDNode() = default;
 
@@ -51,14 +54,6 @@ int32_t MDDNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_falloffInput);
     return 1 + Node::GetNodeInputs(out);
-}
-
-int32_t MDDNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_playbackSpeed, &m_playbackOffset, &m_playbackTime, &m_loopStart, &m_falloff})
-        out.PushBack(e);
-    return count + 5;
 }
 
 void MDDNode::CopyTo(Scenegraph::BaseNode* destination)

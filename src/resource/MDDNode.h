@@ -16,6 +16,7 @@
 
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
@@ -26,7 +27,7 @@ namespace Tessarine::TessarineResource {
 class MDDChunkAnimation;
 class MDDFile;
 
-class MDDNode : public Scenegraph::Node {
+class MDDNode : public Scenegraph::WithParameters<MDDNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 227;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -46,7 +47,6 @@ public:
 
     uint32_t GetTypeId() const override { return kTypeId; }
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // The Node's copy, the data handle (a chunk animation wins over the
     // cache) and shared tracks of the four playback envelopes; falloff,
     // modes and flags stay the target's own.
@@ -82,11 +82,11 @@ public:
     Core::Matrix44 GetFalloffMatrix() const;
 
     Scenegraph::NodeInput m_falloffInput{"Falloff Node"};
-    Scenegraph::Envelope m_playbackSpeed{"Playback Speed", 1.0f};
-    Scenegraph::Envelope m_playbackOffset{"Playback Offset", 0.0f};
-    Scenegraph::Envelope m_playbackTime{"Playback Time", 0.0f};
-    Scenegraph::Envelope m_falloff{"Falloff", 100000000.0f};
-    Scenegraph::Envelope m_loopStart{"Loop Start", 0.0f};
+    Scenegraph::Envelope m_playbackSpeed;
+    Scenegraph::Envelope m_playbackOffset;
+    Scenegraph::Envelope m_playbackTime;
+    Scenegraph::Envelope m_falloff;
+    Scenegraph::Envelope m_loopStart;
     uint8_t m_pluginFlags = 1;  // a LightWave displacement plug-in's "Flags", non-zero kept as 1
     int32_t m_falloffMode = 0;  // 0 off; 2 adds the cache's offsets, other values blend
     int32_t m_loopMode = 0;     // non-zero loops
@@ -104,5 +104,12 @@ private:
     const void* m_chunkSlot = nullptr;
     MDDChunkAnimation* (*m_readChunk)(const void*) = nullptr;
 };
+
+inline constexpr Scenegraph::Parameter<MDDNode> kMDDNodeParameters[] = {
+        {&MDDNode::m_playbackSpeed, "Playback Speed", "1"}, {&MDDNode::m_playbackOffset, "Playback Offset"},
+        {&MDDNode::m_playbackTime, "Playback Time"},        {&MDDNode::m_loopStart, "Loop Start"},
+        {&MDDNode::m_falloff, "Falloff", "100000000"},
+};
+constexpr const auto& ParametersOf(const MDDNode*) { return kMDDNodeParameters; }
 
 } // namespace Tessarine::TessarineResource

@@ -4,6 +4,14 @@
 
 namespace Tessarine::TessarineResource {
 
+namespace {
+
+// Listed for the checks that walk every table.
+[[maybe_unused]] const bool g_materialNodeParametersListed =
+        Scenegraph::ListParameterTable("MaterialNode", kMaterialNodeParameters);
+
+} // namespace
+
 MaterialNode::MaterialNode() = default;
 
 MaterialNode::~MaterialNode() = default;
@@ -19,11 +27,6 @@ int32_t MaterialNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     const int32_t own = m_parameters.GetNodeInputs(out);
     return own + BaseNode::GetNodeInputs(out);
-}
-
-int32_t MaterialNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return m_parameters.GetEnvelopes(out);
 }
 
 } // namespace Tessarine::TessarineResource

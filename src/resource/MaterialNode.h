@@ -7,12 +7,13 @@
 
 #include "resource/MaterialParameters.h"
 #include "scenegraph/BaseNode.h"
+#include "scenegraph/Parameter.h"
 
 #include <string>
 
 namespace Tessarine::TessarineResource {
 
-class MaterialNode : public Scenegraph::BaseNode {
+class MaterialNode : public Scenegraph::WithParameters<MaterialNode, Scenegraph::BaseNode> {
 public:
     static constexpr uint32_t kPrime = 1667;
     static constexpr uint32_t kTypeId = Scenegraph::BaseNode::kTypeId * kPrime;
@@ -23,7 +24,6 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     void ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // Runs after the envelopes are evaluated each frame; the answer says
     // whether the material has shading code.
@@ -35,5 +35,12 @@ public:
     std::string m_name;
     std::string m_shadingCode;
 };
+
+// The material parameters name their own envelopes: geometry nodes keep
+// the same block as their own material.
+inline constexpr Scenegraph::Parameter<MaterialNode> kMaterialNodeParameters[] = {
+        Scenegraph::ListedBlock<MaterialNode, &MaterialNode::m_parameters>(),
+};
+constexpr const auto& ParametersOf(const MaterialNode*) { return kMaterialNodeParameters; }
 
 } // namespace Tessarine::TessarineResource

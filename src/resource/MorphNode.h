@@ -41,7 +41,8 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     // The Node's, then the targets' (SyncMorphTargets with the parent).
     void Initialise(Scenegraph::BaseNode* parent) override;
-    // The Node's envelopes, then every target's weight in target order.
+    // The Node's envelopes, then every target's weight in target order;
+    // kept by hand: the targets are found when the object loads.
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // The destination gets the targets it lacks; their weights read this
     // node's tracks.

@@ -5,6 +5,7 @@
 
 #include "core/system/DynamicArray.h"
 #include "scenegraph/Node.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -23,7 +24,7 @@ struct RealflowPlaybackInstance {
     float m_time = 0.0f; // seconds
 };
 
-class RealflowParticleNode : public Scenegraph::Node {
+class RealflowParticleNode : public Scenegraph::WithParameters<RealflowParticleNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 233;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -33,7 +34,6 @@ public:
 
     uint32_t GetTypeId() const override;
     // Node's envelopes, then the six of this node in the order declared.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // Node's copy, then the track set (shared, not copied).
     void CopyTo(Scenegraph::BaseNode* destination) override;
 
@@ -49,5 +49,15 @@ public:
     int32_t m_particleStep = 10; // every n-th track plays; below 2 acts as 1
     DynamicArray<RealflowPlaybackInstance> m_instances;
 };
+
+inline constexpr Scenegraph::Parameter<RealflowParticleNode> kRealflowParticleNodeParameters[] = {
+        {&RealflowParticleNode::m_speed, "Speed", "1"},
+        {&RealflowParticleNode::m_particleSize, "Particle Size", "1"},
+        {&RealflowParticleNode::m_particleAlpha, "Particle Alpha", "1"},
+        {&RealflowParticleNode::m_scaleFactor, "Scale Factor", "1"},
+        {&RealflowParticleNode::m_animStartTime, "Anim Start Time"},
+        {&RealflowParticleNode::m_animEndTime, "Anim End Time", "10"},
+};
+constexpr const auto& ParametersOf(const RealflowParticleNode*) { return kRealflowParticleNodeParameters; }
 
 } // namespace Tessarine::TessarineResource

@@ -9,6 +9,10 @@ namespace Tessarine::TessarineResource {
 
 namespace {
 
+// Listed for the checks that walk every table.
+[[maybe_unused]] const bool g_splineDeformerNodeParametersListed =
+        Scenegraph::ListParameterTable("SplineDeformerNode", kSplineDeformerNodeParameters);
+
 using Core::Vector3;
 
 Vector3 Load(const float* v)
@@ -78,7 +82,7 @@ const float* UpOf(const SplineRecord& r)
 SplineDeformerNode::SplineDeformerNode()
 {
     m_splineNodes.AddAcceptedType(Scenegraph::Node::kTypeId);
-    for (Scenegraph::Envelope* e : {&m_shiftOffset, &m_shiftScale, &m_deltaX, &m_deltaY, &m_deltaZ}) e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kSplineDeformerNodeParameters);
 }
 
 SplineDeformerNode::~SplineDeformerNode() = default;
@@ -87,13 +91,6 @@ int32_t SplineDeformerNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_splineNodes);
     return 1 + Node::GetNodeInputs(out);
-}
-
-int32_t SplineDeformerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_shiftOffset, &m_shiftScale, &m_deltaX, &m_deltaY, &m_deltaZ}) out.PushBack(e);
-    return base + 5;
 }
 
 void SplineDeformerNode::CopyTo(Scenegraph::BaseNode* destination)

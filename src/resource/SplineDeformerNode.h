@@ -14,6 +14,7 @@
 #include "core/system/DynamicArray.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
@@ -43,7 +44,7 @@ struct SplineRecord {
 };
 static_assert(sizeof(SplineRecord) == 34 * sizeof(float));
 
-class SplineDeformerNode : public Scenegraph::Node {
+class SplineDeformerNode : public Scenegraph::WithParameters<SplineDeformerNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 1429;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -60,7 +61,6 @@ public:
 
     uint32_t GetTypeId() const override { return kTypeId; }
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void CopyTo(Scenegraph::BaseNode* destination) override;
 
     void AddControlPoint(const SplineControlPoint& point) { m_controlPoints.PushBack(point); }
@@ -82,13 +82,13 @@ public:
     const SplineControlPoint& GetControlPoint(int32_t i) const { return m_controlPoints[i]; }
 
     Scenegraph::NodeInput m_splineNodes{"Spline Nodes"};
-    Scenegraph::Envelope m_shiftOffset{"Shift Offset", 0.0f};
-    Scenegraph::Envelope m_shiftScale{"Shift Scale", 1.0f};
+    Scenegraph::Envelope m_shiftOffset;
+    Scenegraph::Envelope m_shiftScale;
     DynamicArray<SplineControlPoint> m_controlPoints;
     int32_t m_lengthMode = kFixedKnot;
-    Scenegraph::Envelope m_deltaX{"Delta X", 0.0f};
-    Scenegraph::Envelope m_deltaY{"Delta Y", 0.0f};
-    Scenegraph::Envelope m_deltaZ{"Delta Z", 0.0f};
+    Scenegraph::Envelope m_deltaX;
+    Scenegraph::Envelope m_deltaY;
+    Scenegraph::Envelope m_deltaZ;
     DynamicArray<SplineRecord> m_records;
     int32_t m_preparedMode = -1;
 
@@ -96,5 +96,12 @@ private:
     bool NeedsRebuild(const Scenegraph::NodeInput& input, int32_t count) const;
     void Rebuild(const Scenegraph::NodeInput& input, int32_t count);
 };
+
+inline constexpr Scenegraph::Parameter<SplineDeformerNode> kSplineDeformerNodeParameters[] = {
+        {&SplineDeformerNode::m_shiftOffset, "Shift Offset"}, {&SplineDeformerNode::m_shiftScale, "Shift Scale", "1"},
+        {&SplineDeformerNode::m_deltaX, "Delta X"},           {&SplineDeformerNode::m_deltaY, "Delta Y"},
+        {&SplineDeformerNode::m_deltaZ, "Delta Z"},
+};
+constexpr const auto& ParametersOf(const SplineDeformerNode*) { return kSplineDeformerNodeParameters; }
 
 } // namespace Tessarine::TessarineResource

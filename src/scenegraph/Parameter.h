@@ -13,6 +13,8 @@
 // a base class declares and lists (Inherited: the table only says which
 // variable of this node's effect it feeds), or one of a block of envelopes
 // several classes share, which the node lists in its own order (Listed).
+// A block the node keeps as one member (a material's envelopes, an array
+// the node walks by index) is listed whole at its row (ListedBlock).
 //
 // A node whose envelopes are its base's followed by its table's derives
 // through WithParameters rather than writing GetEnvelopes: the node names
@@ -51,6 +53,9 @@ struct Parameter {
     float (*m_shape)(float) = nullptr; // applied before the range
     bool m_angle = false;
     bool m_lists = false; // listed by this node though declared elsewhere
+    // Lists a block member's envelopes; their number. Set, the row has no
+    // envelope member of its own.
+    int32_t (*m_listBlock)(N& node, EnvelopeList& out) = nullptr;
 
     constexpr Parameter Feeds(const char* semantic) const { return With(&Parameter::m_feeds, semantic); }
     constexpr Parameter Range(float lo, float hi) const
@@ -106,11 +111,38 @@ constexpr Parameter<N> Listed(Envelope N::*member)
     return p;
 }
 
+// A row listing, at its place in the table, the envelopes of a member that
+// keeps a block of them: one with a GetEnvelopes (a material) or a
+// ListEnvelopes of its own, or an array of envelopes, listed in index
+// order. The block names and evaluates its envelopes itself.
+template <class N, auto Member>
+constexpr Parameter<N> ListedBlock()
+{
+    Parameter<N> p;
+    p.m_listBlock = [](N& node, EnvelopeList& out) -> int32_t {
+        auto& block = node.*Member;
+        if constexpr (requires { block.GetEnvelopes(out); }) {
+            return block.GetEnvelopes(out);
+        } else if constexpr (requires { block.ListEnvelopes(out); }) {
+            return block.ListEnvelopes(out);
+        } else {
+            int32_t count = 0;
+            for (Envelope& e : block) {
+                out.PushBack(&e);
+                ++count;
+            }
+            return count;
+        }
+    };
+    return p;
+}
+
 // A base class's table as a derived class sees it: the same rows, their
 // members taken as members of the derived class. The node-type rows of a
 // derived class that drive envelopes its base declares point at it, as
 // FXBase::PropertyRow::Of reads a table of the row's own run-time class.
-// It names nothing and is listed nowhere: the base's table does both.
+// It names nothing and is listed nowhere: the base's table does both (a
+// block row's lister is the base's own, so the view leaves it out).
 template <class D, size_t K>
 struct ParameterView {
     Parameter<D> m_rows[K];
@@ -158,7 +190,12 @@ int32_t ListParameters(List& out, N& node, const Parameter<N> (&table)[K])
 {
     int32_t count = 0;
     for (const Parameter<N>& p : table)
-        if (p.Lists()) {
+        if (p.m_listBlock) {
+            // A block lists into an envelope list only; a list of another
+            // kind (a check's own) with a block row is a mistake in the check.
+            if constexpr (std::is_convertible_v<List&, EnvelopeList&>) count += p.m_listBlock(node, out);
+            else std::abort();
+        } else if (p.Lists()) {
             out.PushBack(&(node.*p.m_member));
             ++count;
         }
@@ -171,8 +208,9 @@ int32_t ListParameters(List& out, N& node, const Parameter<N> (&table)[K])
 // table in row order. The table is the one the node's class names, found
 // by the class as the node's header declares it right after the table:
 //     constexpr const auto& ParametersOf(const XxxNode*) { return kXxxNodeParameters; }
-// A node that lists anything besides (an array of envelopes, a material's,
-// its own order) keeps a GetEnvelopes of its own.
+// A node that lists anything besides in its table's order (a material's
+// envelopes, an array of them) gives it a ListedBlock row; one listing in
+// an order of its own or on a condition keeps a GetEnvelopes of its own.
 template <class Self, class Base, class Listing = Base>
 class WithParameters : public Base {
     static_assert(std::is_base_of_v<Listing, Base> || std::is_same_v<Listing, Base>,

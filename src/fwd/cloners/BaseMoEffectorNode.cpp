@@ -54,16 +54,6 @@ int32_t BaseMoEffectorNode::GetNodeInputs(NodeInputList& out)
     return 1 + Node::GetNodeInputs(out);
 }
 
-int32_t BaseMoEffectorNode::GetEnvelopes(EnvelopeList& out)
-{
-    const int32_t base = Node::GetEnvelopes(out);
-    const int32_t own = Scenegraph::ListParameters(out, *this, kBaseMoEffectorNodeParameters);
-    // The effector transform's nine envelopes stay an array: the kernels and
-    // the apply step walk them by channel.
-    for (Envelope& e : m_effectorEnvelopes) out.PushBack(&e);
-    return base + own + int32_t(m_effectorEnvelopes.size());
-}
-
 void BaseMoEffectorNode::CopyTo(BaseNode* destination)
 {
     Node::CopyTo(destination);

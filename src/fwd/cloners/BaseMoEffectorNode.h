@@ -44,7 +44,7 @@ struct CpuCloneRecord {
     BaseNode* m_node = nullptr;
 };
 
-class BaseMoEffectorNode : public Node {
+class BaseMoEffectorNode : public WithParameters<BaseMoEffectorNode, Node> {
 public:
     static constexpr uint32_t kPrime = 1753;
     static constexpr uint32_t kTypeId = Node::kTypeId * kPrime;
@@ -91,9 +91,6 @@ public:
     void ProcessFrame(RenderContext* context, BaseRenderManager* manager) override;
     // "Procedural Falloff", then the node's.
     int32_t GetNodeInputs(NodeInputList& out) override;
-    // The node's nine, "Falloff", "Inner Falloff", "Falloff Power",
-    // "Blend Amount", then the nine effector envelopes.
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     // The node's copy, the falloff and space settings, and shared tracks for
     // the falloff and effector envelopes.
     void CopyTo(BaseNode* destination) override;
@@ -215,6 +212,10 @@ inline constexpr Scenegraph::Parameter<BaseMoEffectorNode> kBaseMoEffectorNodePa
         {&BaseMoEffectorNode::m_innerFalloff, "Inner Falloff"},
         {&BaseMoEffectorNode::m_falloffPower, "Falloff Power", "1"},
         {&BaseMoEffectorNode::m_blendAmount, "Blend Amount", "1"},
+        // The effector transform's nine envelopes stay an array: the kernels
+        // and the apply step walk them by channel.
+        ListedBlock<BaseMoEffectorNode, &BaseMoEffectorNode::m_effectorEnvelopes>(),
 };
+constexpr const auto& ParametersOf(const BaseMoEffectorNode*) { return kBaseMoEffectorNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

@@ -37,7 +37,7 @@ constexpr const char* kSource = "CloneToImageNode";
 
 BaseShader* CloneToImageNode::m_sharedEffect = nullptr;
 
-CloneToImageNode::CloneToImageNode() : GpuLayoutClonerNode(m_sharedEffect, kEffectName)
+CloneToImageNode::CloneToImageNode() : WithParameters(m_sharedEffect, kEffectName)
 {
     Scenegraph::NameParameters(*this, kCloneToImageNodeParameters);
 }
@@ -54,18 +54,6 @@ int32_t CloneToImageNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     out.PushBack(&m_effectors);
     out.PushBack(&m_depthImageNode);
     return 3 + Node::GetNodeInputs(out);
-}
-
-int32_t CloneToImageNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    int32_t n = Node::GetEnvelopes(out);
-    n += Scenegraph::ListParameters(out, *this, kCloneToImageNodeParameters);
-    // The UV deltas are an array the layout pass reads by index.
-    for (Scenegraph::Envelope& e : m_uvDeltas) {
-        out.PushBack(&e);
-        ++n;
-    }
-    return n;
 }
 
 uint32_t CloneToImageNode::GetCellsX() const

@@ -25,7 +25,7 @@ namespace Tessarine::Fwd {
 
 class BaseShader;
 
-class CloneToImageNode : public GpuLayoutClonerNode {
+class CloneToImageNode : public Scenegraph::WithParameters<CloneToImageNode, GpuLayoutClonerNode> {
 public:
     // Cells per axis and in all.
     static constexpr uint32_t kMaxCellsPerAxis = 512;
@@ -46,9 +46,6 @@ public:
     void ReleaseFrameResources() override;
     // "Image Node", "Effectors", "Depth Image Node", then the node's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The nine transform envelopes, then the grid, scale, threshold and UV
-    // delta envelopes.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // ClonerJobOwner.
     void GenerateClones(RenderContext* context, RenderManager* manager, const ClonerRenderJob& job) override;
@@ -116,6 +113,9 @@ inline constexpr Scenegraph::Parameter<CloneToImageNode> kCloneToImageNodeParame
                 .Feeds("CLONEOFFSETBYBRIGHTNESS"),
         Scenegraph::Parameter<CloneToImageNode>{&CloneToImageNode::m_brightnessThreshold, "Brightness Threshold"}.Feeds(
                 "LUMINANCETHRESHOLD"),
+        // The UV deltas stay an array the layout pass reads by index.
+        Scenegraph::ListedBlock<CloneToImageNode, &CloneToImageNode::m_uvDeltas>(),
 };
+constexpr const auto& ParametersOf(const CloneToImageNode*) { return kCloneToImageNodeParameters; }
 
 } // namespace Tessarine::Fwd

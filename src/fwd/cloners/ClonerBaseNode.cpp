@@ -9,6 +9,9 @@ namespace Tessarine::Scenegraph {
 
 namespace {
 
+// Listed for the checks that walk every table.
+[[maybe_unused]] const bool g_clonerNodeParametersListed = ListParameterTable("ClonerNode", kClonerNodeParameters);
+
 // Names and defaults of the cloner envelopes, in ClonerEnvelope order.
 struct ClonerEnvelopeDefault {
     const char* m_name;
@@ -58,13 +61,6 @@ int32_t ClonerNode::GetNodeInputs(NodeInputList& out)
 {
     out.PushBack(&m_effectors);
     return 1 + Node::GetNodeInputs(out);
-}
-
-int32_t ClonerNode::GetEnvelopes(EnvelopeList& out)
-{
-    const int32_t base = Node::GetEnvelopes(out);
-    for (Envelope& e : m_clonerEnvelopes) out.PushBack(&e);
-    return base + int32_t(m_clonerEnvelopes.size());
 }
 
 void ClonerNode::SetWorldTransform(RenderContext* context, BaseNode* parent)

@@ -13,6 +13,7 @@
 #include "fwd/cloners/BaseMoEffectorNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include <array>
@@ -30,7 +31,7 @@ class RenderContext;
 
 namespace Tessarine::Scenegraph {
 
-class ClonerNode : public Node {
+class ClonerNode : public WithParameters<ClonerNode, Node> {
 public:
     static constexpr uint32_t kPrime = 1447;
     static constexpr uint32_t kTypeId = Node::kTypeId * kPrime;
@@ -89,8 +90,6 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     // "Effectors", then the node's inputs.
     int32_t GetNodeInputs(NodeInputList& out) override;
-    // The node's nine transform envelopes, then the 24 cloner envelopes.
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     // The node's, then the world matrix is kept in m_clonerWorldTransform.
     void SetWorldTransform(RenderContext* context, BaseNode* parent) override;
     // The node's copy; the copy shares the tracks of "Num Clones" and
@@ -167,5 +166,12 @@ public:
     std::array<Envelope, kNumClonerEnvelopes> m_clonerEnvelopes;
     Core::Matrix44 m_clonerWorldTransform;
 };
+
+// The cloner envelopes stay an array the layouts read by index, named
+// and defaulted in ClonerEnvelope order.
+inline constexpr Parameter<ClonerNode> kClonerNodeParameters[] = {
+        ListedBlock<ClonerNode, &ClonerNode::m_clonerEnvelopes>(),
+};
+constexpr const auto& ParametersOf(const ClonerNode*) { return kClonerNodeParameters; }
 
 } // namespace Tessarine::Scenegraph

@@ -10,6 +10,14 @@
 
 namespace Tessarine::Scenegraph {
 
+namespace {
+
+// Listed for the checks that walk every table.
+[[maybe_unused]] const bool g_fftMoEffectorNodeParametersListed =
+        ListParameterTable("FFTMoEffectorNode", kFFTMoEffectorNodeParameters);
+
+} // namespace
+
 FFTMoEffectorNode::FFTMoEffectorNode()
 {
     m_sound.AddAcceptedType(AudioNode::kPrime);
@@ -19,12 +27,6 @@ int32_t FFTMoEffectorNode::GetNodeInputs(NodeInputList& out)
 {
     out.PushBack(&m_sound);
     return 1 + BaseMoEffectorNode::GetNodeInputs(out);
-}
-
-int32_t FFTMoEffectorNode::GetEnvelopes(EnvelopeList& out)
-{
-    const int32_t base = BaseMoEffectorNode::GetEnvelopes(out);
-    return base + m_spectrum.ListEnvelopes(out);
 }
 
 void FFTMoEffectorNode::ApplyToClonesOnCpu(CpuCloneRecord* records, uint32_t count, const Core::Matrix44& parent)

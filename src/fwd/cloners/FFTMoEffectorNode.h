@@ -16,7 +16,7 @@ class AudioAnalysisBuffer;
 
 namespace Tessarine::Scenegraph {
 
-class FFTMoEffectorNode : public BaseMoEffectorNode {
+class FFTMoEffectorNode : public WithParameters<FFTMoEffectorNode, BaseMoEffectorNode> {
 public:
     static constexpr uint32_t kPrime = 1949;
     static constexpr uint32_t kTypeId = BaseMoEffectorNode::kTypeId * kPrime;
@@ -26,8 +26,6 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     // "Sound", then the base's.
     int32_t GetNodeInputs(NodeInputList& out) override;
-    // The base's, then the spectrum's (SpectrumLookup::ListEnvelopes).
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     // The randomise effector's CPU form.
     void ApplyToClonesOnCpu(CpuCloneRecord* records, uint32_t count, const Core::Matrix44& parent) override;
     // min(count, 16) values into the band weights.
@@ -46,6 +44,12 @@ public:
     float m_bandWeights[Fwd::SpectrumLookup::kBands] = {1.0f};
     Fwd::SpectrumLookup m_spectrum;
 };
+
+// The spectrum lookup names its own envelopes: the FFT deformer shares it.
+inline constexpr Parameter<FFTMoEffectorNode> kFFTMoEffectorNodeParameters[] = {
+        ListedBlock<FFTMoEffectorNode, &FFTMoEffectorNode::m_spectrum>(),
+};
+constexpr const auto& ParametersOf(const FFTMoEffectorNode*) { return kFFTMoEffectorNodeParameters; }
 
 } // namespace Tessarine::Scenegraph
 

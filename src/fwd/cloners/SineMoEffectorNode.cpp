@@ -17,15 +17,6 @@ namespace {
 
 SineMoEffectorNode::SineMoEffectorNode() { Scenegraph::NameParameters(*this, kSineMoEffectorNodeParameters); }
 
-int32_t SineMoEffectorNode::GetEnvelopes(EnvelopeList& out)
-{
-    const int32_t base = BaseMoEffectorNode::GetEnvelopes(out);
-    const int32_t own = ListParameters(out, *this, kSineMoEffectorNodeParameters);
-    // The axis scales stay an array: the wave reads them by axis.
-    for (Envelope& e : m_axisScale) out.PushBack(&e);
-    return base + own + 3;
-}
-
 void SineMoEffectorNode::ApplyToClonesOnCpu(CpuCloneRecord* records, uint32_t count, const Core::Matrix44& parent)
 {
     AddRandomisedValuesOnCpu(records, count, parent);

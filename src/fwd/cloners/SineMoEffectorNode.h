@@ -12,7 +12,7 @@
 
 namespace Tessarine::Scenegraph {
 
-class SineMoEffectorNode : public BaseMoEffectorNode {
+class SineMoEffectorNode : public WithParameters<SineMoEffectorNode, BaseMoEffectorNode> {
 public:
     SineMoEffectorNode();
     static constexpr uint32_t kPrime = 1889;
@@ -20,8 +20,6 @@ public:
     enum Direction : int32_t { kDirectionLinear = 0, kDirectionRadial = 1, kDirectionSpherical = 2 };
 
     uint32_t GetTypeId() const override { return kTypeId; }
-    // The base's, then "Animation Rate", "Sine Axis Scale X", "Y", "Z".
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     // The randomise effector's CPU form.
     void ApplyToClonesOnCpu(CpuCloneRecord* records, uint32_t count, const Core::Matrix44& parent) override;
     double GetAnimationRate() const override { return double(m_animationRate.GetValue()); }
@@ -36,7 +34,10 @@ public:
 
 inline constexpr Scenegraph::Parameter<SineMoEffectorNode> kSineMoEffectorNodeParameters[] = {
         {&SineMoEffectorNode::m_animationRate, "Animation Rate"},
+        // The axis scales stay an array: the wave reads them by axis.
+        ListedBlock<SineMoEffectorNode, &SineMoEffectorNode::m_axisScale>(),
 };
+constexpr const auto& ParametersOf(const SineMoEffectorNode*) { return kSineMoEffectorNodeParameters; }
 
 class QuantiseMoEffectorNode : public BaseMoEffectorNode {
 public:

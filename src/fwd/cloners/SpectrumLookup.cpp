@@ -11,10 +11,15 @@
 
 namespace Tessarine::Fwd {
 
-SpectrumLookup::SpectrumLookup()
-{
-    for (Scenegraph::Envelope* e : {&m_changeThreshold, &m_timeOffset, &m_lookupScale}) e->Evaluate(0.0f);
-}
+namespace {
+
+// Listed for the checks that walk every table.
+[[maybe_unused]] const bool g_spectrumLookupParametersListed =
+        Scenegraph::ListParameterTable("SpectrumLookup", kSpectrumLookupParameters);
+
+} // namespace
+
+SpectrumLookup::SpectrumLookup() { Scenegraph::DeclareParameters(*this, kSpectrumLookupParameters); }
 
 SpectrumLookup::~SpectrumLookup()
 {
@@ -23,11 +28,7 @@ SpectrumLookup::~SpectrumLookup()
 
 int32_t SpectrumLookup::ListEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    Scenegraph::Envelope* const own[] = {&m_scale,    &m_attack,   &m_decay,           &m_smoothness,
-                                         &m_minValue, &m_maxValue, &m_maxClamp,        &m_changeThreshold,
-                                         &m_spikiness, &m_timeOffset, &m_lookupScale};
-    for (Scenegraph::Envelope* e : own) out.PushBack(e);
-    return int32_t(std::size(own));
+    return Scenegraph::ListParameters(out, *this, kSpectrumLookupParameters);
 }
 
 void SpectrumLookup::ShareTracks(SpectrumLookup& other)

@@ -10,6 +10,7 @@
 #include "fwd/generators/LevelFollowerEnvelopes.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -74,13 +75,29 @@ public:
     const float* GetFollower() const { return m_state.follower; }
     D3D11::Texture* GetTexture() const { return m_texture; }
 
-    Scenegraph::Envelope m_changeThreshold{"Change Threshold", 0.0f};
-    Scenegraph::Envelope m_timeOffset{"Time Offset", 0.0f}; // read by nothing; kept for documents
-    Scenegraph::Envelope m_lookupScale{"FFT Lookup Scale", 1.0f};
+    Scenegraph::Envelope m_changeThreshold;
+    Scenegraph::Envelope m_timeOffset; // read by nothing; kept for documents
+    Scenegraph::Envelope m_lookupScale;
 
 private:
     LevelFollowerState<kValues> m_state;
     D3D11::Texture* m_texture = nullptr;
+};
+
+// The follower's shared envelopes with the lookup's own, in listing order.
+using SpectrumParameter = Scenegraph::Parameter<SpectrumLookup>;
+inline constexpr SpectrumParameter kSpectrumLookupParameters[] = {
+        Scenegraph::Listed<SpectrumLookup>(&SpectrumLookup::m_scale),
+        Scenegraph::Listed<SpectrumLookup>(&SpectrumLookup::m_attack),
+        Scenegraph::Listed<SpectrumLookup>(&SpectrumLookup::m_decay),
+        Scenegraph::Listed<SpectrumLookup>(&SpectrumLookup::m_smoothness),
+        Scenegraph::Listed<SpectrumLookup>(&SpectrumLookup::m_minValue),
+        Scenegraph::Listed<SpectrumLookup>(&SpectrumLookup::m_maxValue),
+        Scenegraph::Listed<SpectrumLookup>(&SpectrumLookup::m_maxClamp),
+        {&SpectrumLookup::m_changeThreshold, "Change Threshold"},
+        Scenegraph::Listed<SpectrumLookup>(&SpectrumLookup::m_spikiness),
+        {&SpectrumLookup::m_timeOffset, "Time Offset"},
+        {&SpectrumLookup::m_lookupScale, "FFT Lookup Scale", "1"},
 };
 
 } // namespace Tessarine::Fwd

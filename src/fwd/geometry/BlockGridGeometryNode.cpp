@@ -106,13 +106,6 @@ int32_t BlockGridGeometryNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 3 + Node::GetNodeInputs(out);
 }
 
-int32_t BlockGridGeometryNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Node::GetEnvelopes(out);
-    const int32_t own = Scenegraph::ListParameters(out, *this, kBlockGridGeometryNodeParameters);
-    return base + own + m_material.GetEnvelopes(out);
-}
-
 void BlockGridGeometryNode::SetGeneratorShader(Shader* shader)
 {
     m_generatorShader = Core::Ref<Shader>::Share(shader);

@@ -42,7 +42,8 @@ class RenderContext;
 class RenderManager;
 class Shader;
 
-class BlockGridGeometryNode : public Scenegraph::Node, public ObjectInstanceProvider {
+class BlockGridGeometryNode : public Scenegraph::WithParameters<BlockGridGeometryNode, Scenegraph::Node>,
+                              public ObjectInstanceProvider {
 public:
     static constexpr uint32_t kPrime = ObjectNodeInput::kBlockGridGeometryNode;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -63,7 +64,6 @@ public:
 
     uint32_t GetTypeId() const override { return kTypeId; }
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     // The editor's wire box around the grid.
     void DrawInViewport(Scenegraph::RenderContext* context) override;
@@ -128,6 +128,8 @@ private:
 
 inline constexpr Scenegraph::Parameter<BlockGridGeometryNode> kBlockGridGeometryNodeParameters[] = {
         {&BlockGridGeometryNode::m_visible, "Visible", "1"},
+        Scenegraph::ListedBlock<BlockGridGeometryNode, &BlockGridGeometryNode::m_material>(),
 };
+constexpr const auto& ParametersOf(const BlockGridGeometryNode*) { return kBlockGridGeometryNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -112,13 +112,6 @@ int32_t BoxifyGeometryNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return count + m_material.GetNodeInputs(out);
 }
 
-int32_t BoxifyGeometryNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = Node::GetEnvelopes(out);
-    const int32_t own = Scenegraph::ListParameters(out, *this, kBoxifyGeometryNodeParameters);
-    return count + own + m_material.GetEnvelopes(out);
-}
-
 void BoxifyGeometryNode::SetRenderShader(Shader* shader)
 {
     m_renderShader = Core::Ref<Shader>::Share(shader);

@@ -37,7 +37,7 @@ class RenderContext;
 class RenderManager;
 class Shader;
 
-class BoxifyGeometryNode : public Scenegraph::Node {
+class BoxifyGeometryNode : public Scenegraph::WithParameters<BoxifyGeometryNode, Scenegraph::Node> {
 public:
     static constexpr const char* kEffectFile = "BoxifyGeometryShader.fx";
     // The capture image's side in pixels and the grid's side in cells.
@@ -59,8 +59,6 @@ public:
 
     // "Source Object", "Material", "Effectors", then the node's own.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The node's, "Visible", "Block Size", then the own material's.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     // The editor's box around the cubes.
     void DrawInViewport(Scenegraph::RenderContext* context) override;
@@ -131,6 +129,8 @@ private:
 inline constexpr Scenegraph::Parameter<BoxifyGeometryNode> kBoxifyGeometryNodeParameters[] = {
         {&BoxifyGeometryNode::m_visible, "Visible", "1"},
         {&BoxifyGeometryNode::m_blockSize, "Block Size", "1"},
+        Scenegraph::ListedBlock<BoxifyGeometryNode, &BoxifyGeometryNode::m_material>(),
 };
+constexpr const auto& ParametersOf(const BoxifyGeometryNode*) { return kBoxifyGeometryNodeParameters; }
 
 } // namespace Tessarine::Fwd

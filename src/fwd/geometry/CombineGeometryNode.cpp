@@ -116,14 +116,6 @@ int32_t CombineGeometryNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 2 + Node::GetNodeInputs(out);
 }
 
-int32_t CombineGeometryNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    int32_t count = Node::GetEnvelopes(out);
-    const int32_t own = Scenegraph::ListParameters(out, *this, kCombineGeometryNodeParameters);
-    count += own + m_lineMaterial.GetEnvelopes(out);
-    return count + m_material.GetEnvelopes(out);
-}
-
 void CombineGeometryNode::ReleaseFrameResources()
 {
     for (D3D11::StructuredBuffer*& buffer : m_buffers) {

@@ -64,7 +64,8 @@ private:
     CombineGeometryNode* m_node;
 };
 
-class CombineGeometryNode : public Scenegraph::Node, public ObjectInstanceProvider {
+class CombineGeometryNode : public Scenegraph::WithParameters<CombineGeometryNode, Scenegraph::Node>,
+                            public ObjectInstanceProvider {
 public:
     static constexpr uint32_t kPrime = 2153;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -91,8 +92,6 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     // "Geometry Sources", "Material", then the node's own.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The node's, "Visible", the line settings', then the own material's.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
 
@@ -174,6 +173,9 @@ private:
 
 inline constexpr Scenegraph::Parameter<CombineGeometryNode> kCombineGeometryNodeParameters[] = {
         {&CombineGeometryNode::m_visible, "Visible", "1"},
+        Scenegraph::ListedBlock<CombineGeometryNode, &CombineGeometryNode::m_lineMaterial>(),
+        Scenegraph::ListedBlock<CombineGeometryNode, &CombineGeometryNode::m_material>(),
 };
+constexpr const auto& ParametersOf(const CombineGeometryNode*) { return kCombineGeometryNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -38,7 +38,6 @@ namespace {
 
 namespace OC = ObjectCompute;
 
-constexpr const char* kDisplacementEffect = "DisplacementGeometryShader.fx";
 constexpr const char* kDisplacementSource = "Fwd\\DisplacementGeometryNode";
 
 void DisplacementGiveBack(D3D11::StructuredBuffer*& buffer)
@@ -64,7 +63,7 @@ DisplacementGeometryNode::DisplacementGeometryNode()
     m_materialInput.AddAcceptedType(TessarineResource::MaterialNode::kTypeId);
     Scenegraph::DeclareParameters(*this, kDisplacementGeometryNodeParameters);
     m_defaultUberShader = Shader::AcquireDefaultUberShader();
-    m_defaultGeneratorShader = AcquireGeneratorEffect(kDisplacementEffect);
+    m_defaultGeneratorShader = AcquireGeneratorEffect(kEffectName);
     m_geometry = new BaseGeometry();
     m_postRenderJob = new DisplacementGeometryPostRenderJob(this);
 }
@@ -75,7 +74,7 @@ DisplacementGeometryNode::~DisplacementGeometryNode()
     m_postRenderJob->Detach();
     m_postRenderJob->Release();
     m_geometry->Release();
-    if (m_defaultGeneratorShader) ReleaseGeneratorEffect(kDisplacementEffect);
+    if (m_defaultGeneratorShader) ReleaseGeneratorEffect(kEffectName);
     if (m_defaultUberShader) Shader::ReleaseDefaultUberShader();
 }
 
@@ -86,13 +85,6 @@ int32_t DisplacementGeometryNode::GetNodeInputs(Scenegraph::NodeInputList& out)
         out.PushBack(input);
     const int32_t count = 5 + Node::GetNodeInputs(out);
     return count + m_material.GetNodeInputs(out);
-}
-
-int32_t DisplacementGeometryNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    int32_t count = Node::GetEnvelopes(out);
-    const int32_t own = Scenegraph::ListParameters(out, *this, kDisplacementGeometryNodeParameters);
-    return count + own + m_material.GetEnvelopes(out);
 }
 
 void DisplacementGeometryNode::SetMaterialShader(Shader* shader)
@@ -175,7 +167,6 @@ bool DisplacementGeometryNode::GenerateGeometry(RenderContext* context)
     DisplacementBindMatrix(effect, "CUTTRANSFORM", frame);
     DisplacementBindMatrix(effect, "CUTINVERSETRANSFORM", Core::MatrixInverse(nullptr, frame));
     FeedParameters(effect, *this, kDisplacementGeometryNodeParameters);
-    effect->SetFloat("SLICETHICKNESS", ClampThickness(m_sliceThickness.GetValue()));
 
     const uint32_t capacity = CapacityFor(edges);
     if (capacity == kMaxVertices && !m_capLogged) {
@@ -234,7 +225,7 @@ void DisplacementGeometryNode::Render(Scenegraph::RenderContext* baseContext, Sc
     if (!m_enabled || !context) return;
     // A node made before the device takes the shared effects once there is one.
     if (!m_defaultUberShader) m_defaultUberShader = Shader::AcquireDefaultUberShader();
-    if (!m_defaultGeneratorShader) m_defaultGeneratorShader = AcquireGeneratorEffect(kDisplacementEffect);
+    if (!m_defaultGeneratorShader) m_defaultGeneratorShader = AcquireGeneratorEffect(kEffectName);
     Shader* shader = m_materialShader ? m_materialShader.Get() : m_defaultUberShader;
     if (!shader) return;
     if (!m_generatorShader) m_generatorShader = m_defaultGeneratorShader;

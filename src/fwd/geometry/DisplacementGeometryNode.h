@@ -47,8 +47,10 @@ private:
     DisplacementGeometryNode* m_node;
 };
 
-class DisplacementGeometryNode : public Scenegraph::Node {
+class DisplacementGeometryNode : public Scenegraph::WithParameters<DisplacementGeometryNode, Scenegraph::Node> {
 public:
+    // The compute effect that generates the geometry.
+    static constexpr const char* kEffectName = "DisplacementGeometryShader.fx";
     // The generated vertices at most: the capacity the edge count asks for
     // is capped here (with a record).
     static constexpr uint32_t kMaxVertices = 4194304;
@@ -61,7 +63,6 @@ public:
     DisplacementGeometryNode& operator=(const DisplacementGeometryNode&) = delete;
 
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
 
     // The GPU generation; false when nothing was generated.
@@ -120,10 +121,15 @@ inline constexpr Scenegraph::Parameter<DisplacementGeometryNode> kDisplacementGe
         {&DisplacementGeometryNode::m_visible, "Visible"},
         Scenegraph::Parameter<DisplacementGeometryNode>{&DisplacementGeometryNode::m_extrudeAmount, "Extrude Amount"}
                 .Feeds("EXTRUDEAMOUNT"),
-        {&DisplacementGeometryNode::m_sliceThickness, "Slice Thickness", "0.1"},
+        Scenegraph::Parameter<DisplacementGeometryNode>{&DisplacementGeometryNode::m_sliceThickness, "Slice Thickness",
+                                                        "0.1"}
+                .Feeds("SLICETHICKNESS")
+                .Shaped(&DisplacementGeometryNode::ClampThickness),
         Scenegraph::Parameter<DisplacementGeometryNode>{&DisplacementGeometryNode::m_sliceScale, "Slice Scale", "10"}
                 .Feeds("SLICESCALE"),
         {&DisplacementGeometryNode::m_cutsVisible, "Cuts Visible"},
+        Scenegraph::ListedBlock<DisplacementGeometryNode, &DisplacementGeometryNode::m_material>(),
 };
+constexpr const auto& ParametersOf(const DisplacementGeometryNode*) { return kDisplacementGeometryNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -141,14 +141,6 @@ int32_t ExtrudedSplineGeometryNode::GetNodeInputs(Scenegraph::NodeInputList& out
     return 2 + Node::GetNodeInputs(out);
 }
 
-int32_t ExtrudedSplineGeometryNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    int32_t count = Node::GetEnvelopes(out);
-    const int32_t own = Scenegraph::ListParameters(out, *this, kExtrudedSplineGeometryNodeParameters);
-    count += own + m_lineMaterial.GetEnvelopes(out);
-    return count + m_material.GetEnvelopes(out);
-}
-
 bool ExtrudedSplineGeometryNode::ClampSegments(int32_t& radial, int32_t& along)
 {
     const int32_t r = std::clamp(radial, 2, kMaxRadialSegments), s = std::clamp(along, 2, kMaxSplineSegments);

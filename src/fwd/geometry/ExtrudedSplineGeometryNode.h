@@ -50,7 +50,8 @@ public:
     ExtrudedSplineGeometryNode* m_node = nullptr;
 };
 
-class ExtrudedSplineGeometryNode : public Scenegraph::Node, public ObjectInstanceProvider {
+class ExtrudedSplineGeometryNode : public Scenegraph::WithParameters<ExtrudedSplineGeometryNode, Scenegraph::Node>,
+                                   public ObjectInstanceProvider {
 public:
     static constexpr uint32_t kPrime = 2203;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -78,9 +79,6 @@ public:
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     // "Spline Sources", "Material", then the node's own.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The node's, "Visible", "Radius", "Max Visible Age", "Fade Front
-    // Duration", "Fade Back Duration", the line settings', the own material's.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     bool FillObjectInstance(ObjectInstanceData& record, RenderContext& context, bool prepare,
                             float localTime) override;
 
@@ -170,6 +168,9 @@ inline constexpr Scenegraph::Parameter<ExtrudedSplineGeometryNode> kExtrudedSpli
         {&ExtrudedSplineGeometryNode::m_maxVisibleAge, "Max Visible Age", "5"},
         {&ExtrudedSplineGeometryNode::m_fadeFrontDuration, "Fade Front Duration", "0.2"},
         {&ExtrudedSplineGeometryNode::m_fadeBackDuration, "Fade Back Duration", "1"},
+        Scenegraph::ListedBlock<ExtrudedSplineGeometryNode, &ExtrudedSplineGeometryNode::m_lineMaterial>(),
+        Scenegraph::ListedBlock<ExtrudedSplineGeometryNode, &ExtrudedSplineGeometryNode::m_material>(),
 };
+constexpr const auto& ParametersOf(const ExtrudedSplineGeometryNode*) { return kExtrudedSplineGeometryNodeParameters; }
 
 } // namespace Tessarine::Fwd

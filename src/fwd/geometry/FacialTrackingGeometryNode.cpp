@@ -137,13 +137,6 @@ int32_t FacialTrackingGeometryNode::GetNodeInputs(Scenegraph::NodeInputList& out
     return 3 + Node::GetNodeInputs(out);
 }
 
-int32_t FacialTrackingGeometryNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    int32_t count = Node::GetEnvelopes(out);
-    const int32_t own = Scenegraph::ListParameters(out, *this, kFacialTrackingGeometryNodeParameters);
-    return count + own + m_material.GetEnvelopes(out);
-}
-
 void FacialTrackingGeometryNode::SetGeneratorShader(BaseShader* shader)
 {
     m_documentShader = Core::Ref<BaseShader>::Share(shader);

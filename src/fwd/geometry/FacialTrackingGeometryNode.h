@@ -49,7 +49,8 @@ public:
     FacialTrackingGeometryNode* m_owner;
 };
 
-class FacialTrackingGeometryNode : public Scenegraph::Node, public ObjectInstanceProvider {
+class FacialTrackingGeometryNode : public Scenegraph::WithParameters<FacialTrackingGeometryNode, Scenegraph::Node>,
+                                   public ObjectInstanceProvider {
 public:
     static constexpr uint32_t kPrime = 1999;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -69,7 +70,6 @@ public:
 
     uint32_t GetTypeId() const override { return kTypeId; }
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void DrawInViewport(Scenegraph::RenderContext* context) override;
 
@@ -145,6 +145,8 @@ private:
 
 inline constexpr Scenegraph::Parameter<FacialTrackingGeometryNode> kFacialTrackingGeometryNodeParameters[] = {
         {&FacialTrackingGeometryNode::m_visible, "Visible", "1"},
+        Scenegraph::ListedBlock<FacialTrackingGeometryNode, &FacialTrackingGeometryNode::m_material>(),
 };
+constexpr const auto& ParametersOf(const FacialTrackingGeometryNode*) { return kFacialTrackingGeometryNodeParameters; }
 
 } // namespace Tessarine::Fwd

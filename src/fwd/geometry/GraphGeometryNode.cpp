@@ -79,13 +79,6 @@ int32_t GraphGeometryNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 4 + Node::GetNodeInputs(out);
 }
 
-int32_t GraphGeometryNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    int32_t count = Node::GetEnvelopes(out);
-    count += Scenegraph::ListParameters(out, *this, kGraphGeometryNodeParameters);
-    return count + m_material.GetEnvelopes(out);
-}
-
 void GraphGeometryNode::SetGeneratorShader(BaseShader* shader)
 {
     m_documentShader = Core::Ref<BaseShader>::Share(shader);

@@ -43,7 +43,8 @@ class RenderContext;
 class RenderManager;
 class Shader;
 
-class GraphGeometryNode : public Scenegraph::Node, public ObjectInstanceProvider {
+class GraphGeometryNode : public Scenegraph::WithParameters<GraphGeometryNode, Scenegraph::Node>,
+                          public ObjectInstanceProvider {
 public:
     static constexpr uint32_t kPrime = 1993;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -70,7 +71,6 @@ public:
 
     uint32_t GetTypeId() const override { return kTypeId; }
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                 Scenegraph::BaseRenderManager* manager) override;
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
@@ -176,6 +176,8 @@ inline constexpr Scenegraph::Parameter<GraphGeometryNode> kGraphGeometryNodePara
         {&GraphGeometryNode::m_lineAlpha, "Line Alpha", "1"},
         {&GraphGeometryNode::m_minValue, "Min Value", "-1"},
         {&GraphGeometryNode::m_maxValue, "Max Value", "1"},
+        Scenegraph::ListedBlock<GraphGeometryNode, &GraphGeometryNode::m_material>(),
 };
+constexpr const auto& ParametersOf(const GraphGeometryNode*) { return kGraphGeometryNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -69,13 +69,6 @@ int32_t LineGeometryNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 2 + Node::GetNodeInputs(out);
 }
 
-int32_t LineGeometryNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    int32_t count = Node::GetEnvelopes(out);
-    const int32_t own = Scenegraph::ListParameters(out, *this, kLineGeometryNodeParameters);
-    return count + own + m_lineMaterial.GetEnvelopes(out);
-}
-
 void LineGeometryNode::WriteLine(const float p0[3], const float p1[3], uint32_t segments, float* positions,
                                  float* normals, float* uvs)
 {

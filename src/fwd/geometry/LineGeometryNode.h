@@ -30,7 +30,7 @@ class RenderContext;
 class RenderManager;
 class Shader;
 
-class LineGeometryNode : public Scenegraph::Node {
+class LineGeometryNode : public Scenegraph::WithParameters<LineGeometryNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 1987;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -48,8 +48,6 @@ public:
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     // "Line Source Nodes", "Line Destination Nodes", then the node's own.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The node's, "Visible", then the eleven line envelopes.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // Segments per line for a "Subdivisions" value: at least one.
     static uint32_t SegmentsOf(int32_t subdivisions) { return subdivisions < 1 ? 1u : uint32_t(subdivisions); }
@@ -98,6 +96,8 @@ private:
 
 inline constexpr Scenegraph::Parameter<LineGeometryNode> kLineGeometryNodeParameters[] = {
         {&LineGeometryNode::m_visible, "Visible", "1"},
+        Scenegraph::ListedBlock<LineGeometryNode, &LineGeometryNode::m_lineMaterial>(),
 };
+constexpr const auto& ParametersOf(const LineGeometryNode*) { return kLineGeometryNodeParameters; }
 
 } // namespace Tessarine::Fwd

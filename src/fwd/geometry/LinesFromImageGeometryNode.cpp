@@ -175,13 +175,6 @@ int32_t LinesFromImageGeometryNode::GetNodeInputs(Scenegraph::NodeInputList& out
     return 2 + textures + Node::GetNodeInputs(out);
 }
 
-int32_t LinesFromImageGeometryNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    int32_t count = Node::GetEnvelopes(out);
-    const int32_t own = Scenegraph::ListParameters(out, *this, kLinesFromImageGeometryNodeParameters);
-    return count + own + m_ownMaterial.GetEnvelopes(out);
-}
-
 void LinesFromImageGeometryNode::SetGeneratorShader(BaseShader* shader)
 {
     m_generatorShader = Core::Ref<BaseShader>::Share(shader);

@@ -41,7 +41,7 @@ class RenderContext;
 class RenderManager;
 class Shader;
 
-class LinesFromImageGeometryNode : public Scenegraph::Node {
+class LinesFromImageGeometryNode : public Scenegraph::WithParameters<LinesFromImageGeometryNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 2003;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -71,8 +71,6 @@ public:
     // "Video Source", "Material", the own material's texture inputs, then
     // the node's own.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The node's, "Visible", then the own material's.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // Gives last frame's outputs back, then makes this frame's lines from
     // the source's image. False (no outputs) without the generator effect
@@ -127,6 +125,8 @@ private:
 
 inline constexpr Scenegraph::Parameter<LinesFromImageGeometryNode> kLinesFromImageGeometryNodeParameters[] = {
         {&LinesFromImageGeometryNode::m_visible, "Visible", "1"},
+        Scenegraph::ListedBlock<LinesFromImageGeometryNode, &LinesFromImageGeometryNode::m_ownMaterial>(),
 };
+constexpr const auto& ParametersOf(const LinesFromImageGeometryNode*) { return kLinesFromImageGeometryNodeParameters; }
 
 } // namespace Tessarine::Fwd

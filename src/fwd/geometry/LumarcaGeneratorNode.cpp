@@ -154,13 +154,6 @@ int32_t LumarcaGeneratorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + Node::GetNodeInputs(out);
 }
 
-int32_t LumarcaGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    int32_t count = Node::GetEnvelopes(out);
-    const int32_t own = Scenegraph::ListParameters(out, *this, kLumarcaGeneratorNodeParameters);
-    return count + own + m_material.GetEnvelopes(out);
-}
-
 bool LumarcaGeneratorNode::MakeBuffers()
 {
     namespace OC = ObjectCompute;

@@ -61,7 +61,7 @@ bool BuildLumarcaMesh(float sizeX, float sizeY, float thickness, float deepestPr
 // without a device or an empty mesh.
 BaseGeometry* GenerateLumarcaGeometry(const LumarcaMesh& mesh);
 
-class LumarcaGeneratorNode : public Scenegraph::Node {
+class LumarcaGeneratorNode : public Scenegraph::WithParameters<LumarcaGeneratorNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 2161;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -74,8 +74,6 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     // "Material", then the node's own.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The node's, "Visible", then the own material's.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     // The editor's wire box around the strips (when built).
     void DrawInViewport(Scenegraph::RenderContext* context) override;
@@ -121,6 +119,8 @@ private:
 
 inline constexpr Scenegraph::Parameter<LumarcaGeneratorNode> kLumarcaGeneratorNodeParameters[] = {
         {&LumarcaGeneratorNode::m_visible, "Visible", "1"},
+        Scenegraph::ListedBlock<LumarcaGeneratorNode, &LumarcaGeneratorNode::m_material>(),
 };
+constexpr const auto& ParametersOf(const LumarcaGeneratorNode*) { return kLumarcaGeneratorNodeParameters; }
 
 } // namespace Tessarine::Fwd

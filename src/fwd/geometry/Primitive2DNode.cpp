@@ -36,7 +36,6 @@ struct Primitive2DQuad : Core::RefCounter {
 namespace {
 
 constexpr const char* kPrimitive2DSource = "Primitive2DNode.cpp";
-constexpr const char* kPrimitive2DEffectName = "Primitive2DShader.fx";
 
 Shader* g_primitive2DShader = nullptr;
 Primitive2DQuad* g_primitive2DQuad = nullptr;
@@ -72,7 +71,7 @@ const char* const kShapeSwitches[Primitive2DNode::kShapeTypeCount] = {
 
 Shader* MakeShapeShader()
 {
-    const EmbeddedEffect* source = FindEmbeddedEffect(kPrimitive2DEffectName);
+    const EmbeddedEffect* source = FindEmbeddedEffect(Primitive2DNode::kEffectName);
     TESS_GUARD_NULL(source, Error, kPrimitive2DSource, "source", "Error: the Primitive 2D effect is not embedded.");
     auto* shader = new Shader(source->m_data, source->m_size);
     shader->m_customDefineNames.assign(std::begin(kSwitchOrder), std::end(kSwitchOrder));
@@ -106,13 +105,6 @@ int32_t Primitive2DNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_materialInput);
     return 1 + Node::GetNodeInputs(out);
-}
-
-int32_t Primitive2DNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Node::GetEnvelopes(out);
-    const int32_t own = Scenegraph::ListParameters(out, *this, kPrimitive2DNodeParameters);
-    return base + own + m_material.GetEnvelopes(out);
 }
 
 const BaseGeometry* Primitive2DNode::GetQuad() const

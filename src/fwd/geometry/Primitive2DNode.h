@@ -28,10 +28,11 @@ class RenderManager;
 class Shader;
 struct Primitive2DQuad;
 
-class Primitive2DNode : public Scenegraph::Node {
+class Primitive2DNode : public Scenegraph::WithParameters<Primitive2DNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 1979;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr const char* kEffectName = "Primitive2DShader.fx";
 
     enum ShapeType : int32_t { kCircle, kRing, kBox, kRoundedBox, kHoleBox, kLine, kChevron, kShapeTypeCount };
 
@@ -42,7 +43,6 @@ public:
 
     uint32_t GetTypeId() const override { return kTypeId; }
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
 
     // Binds "INNERRADIUS", "OUTERRADIUS" and "SOFTNESS" of the effect about
@@ -80,6 +80,8 @@ inline constexpr Scenegraph::Parameter<Primitive2DNode> kPrimitive2DNodeParamete
         Scenegraph::Parameter<Primitive2DNode>{&Primitive2DNode::m_softness, "Softness"}.Feeds("SOFTNESS"),
         Scenegraph::Parameter<Primitive2DNode>{&Primitive2DNode::m_innerRadius, "Inner Radius"}.Feeds("INNERRADIUS"),
         Scenegraph::Parameter<Primitive2DNode>{&Primitive2DNode::m_outerRadius, "Outer Radius"}.Feeds("OUTERRADIUS"),
+        Scenegraph::ListedBlock<Primitive2DNode, &Primitive2DNode::m_material>(),
 };
+constexpr const auto& ParametersOf(const Primitive2DNode*) { return kPrimitive2DNodeParameters; }
 
 } // namespace Tessarine::Fwd

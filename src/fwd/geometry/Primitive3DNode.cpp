@@ -24,6 +24,10 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Listed for the checks that walk every table.
+[[maybe_unused]] const bool g_primitive3DParametersListed =
+        Scenegraph::ListParameterTable("Primitive3DNode", kPrimitive3DNodeParameters);
+
 // Type ids of the nodes the "Material" input takes: material nodes,
 // multi-material selectors and input selectors.
 constexpr uint32_t kPrimitive3DMaterialTypeIds[] = {1667, 1871, 2111};
@@ -68,7 +72,7 @@ Primitive3DNode::Primitive3DNode()
 {
     for (uint32_t id : kPrimitive3DMaterialTypeIds) m_materialInput.AddAcceptedType(id);
     m_shaderInput.AddAcceptedType(Scenegraph::BaseResourceModifierNode::kTypeId);
-    for (Scenegraph::Envelope* e : OwnEnvelopes()) e->Evaluate(0.0f);
+    Scenegraph::DeclareParameters(*this, kPrimitive3DNodeParameters);
     // A shape made without a document is lit and casts shadows, as a
     // document's material group starts.
     using P = TessarineResource::MaterialParameters;
@@ -91,28 +95,12 @@ Primitive3DNode::~Primitive3DNode()
     if (m_defaultUberShader) Shader::ReleaseDefaultUberShader();
 }
 
-std::array<Scenegraph::Envelope*, 7> Primitive3DNode::OwnEnvelopes()
-{
-    return {&m_visible,  &m_subdivisionDistance, &m_subdivisionNearDistance, &m_maxTessellationFactor,
-            &m_normalSmoothingAngle, &m_reveal, &m_revealBack};
-}
-
 int32_t Primitive3DNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_materialInput);
     out.PushBack(&m_shaderInput);
     const int32_t textures = m_material.GetNodeInputs(out);
     return 2 + textures + Node::GetNodeInputs(out);
-}
-
-int32_t Primitive3DNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    int32_t count = Node::GetEnvelopes(out);
-    const auto own = OwnEnvelopes();
-    for (Scenegraph::Envelope* e : own) out.PushBack(e);
-    count += int32_t(own.size());
-    count += m_lineMaterial.GetEnvelopes(out);
-    return count + m_material.GetEnvelopes(out);
 }
 
 void Primitive3DNode::SetMaterialShader(Shader* shader)

@@ -22,6 +22,7 @@
 #include "resource/MaterialParameters.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
 #include <array>
@@ -48,7 +49,7 @@ namespace PrimitiveMesh {
 struct Mesh;
 }
 
-class Primitive3DNode : public Scenegraph::Node {
+class Primitive3DNode : public Scenegraph::WithParameters<Primitive3DNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 1973;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -64,7 +65,6 @@ public:
 
     uint32_t GetTypeId() const override { return kTypeId; }
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                 Scenegraph::BaseRenderManager* manager) override;
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
@@ -168,13 +168,13 @@ public:
     // Resource modifiers linked to the own material's "Shader" slot; the
     // last one offering a shader draws the shape.
     Scenegraph::NodeInput m_shaderInput{"Shader"};
-    Scenegraph::Envelope m_visible{"Visible", 1.0f};
-    Scenegraph::Envelope m_subdivisionDistance{"Subdivision Distance", 0.0f};
-    Scenegraph::Envelope m_subdivisionNearDistance{"Subdivision Near Distance", 0.0f};
-    Scenegraph::Envelope m_maxTessellationFactor{"Max Tessellation Factor", 0.0f};
-    Scenegraph::Envelope m_normalSmoothingAngle{"Normal Smoothing Angle", 0.0f};
-    Scenegraph::Envelope m_reveal{"Reveal", 1.0f};
-    Scenegraph::Envelope m_revealBack{"Reveal Back", 0.0f};
+    Scenegraph::Envelope m_visible;
+    Scenegraph::Envelope m_subdivisionDistance;
+    Scenegraph::Envelope m_subdivisionNearDistance;
+    Scenegraph::Envelope m_maxTessellationFactor;
+    Scenegraph::Envelope m_normalSmoothingAngle;
+    Scenegraph::Envelope m_reveal;
+    Scenegraph::Envelope m_revealBack;
 
     // The edges drawn as lines while "Lines Visible" exceeds 0.001.
     TessarineResource::LineMaterial m_lineMaterial;
@@ -217,7 +217,6 @@ private:
     bool Generate(PrimitiveMesh::Mesh& mesh) const;
     void Upload(const PrimitiveMesh::Mesh& mesh);
     void CreateLineGeometry(const PrimitiveMesh::Mesh& mesh);
-    std::array<Scenegraph::Envelope*, 7> OwnEnvelopes();
     // Queues the edges as lines over the surface (after its element).
     void DrawLines(RenderContext* context, RenderManager* manager, Shader* shader, const ElementSettings& settings);
     bool Owns(const D3D11::StructuredBuffer* buffer) const;
@@ -240,5 +239,19 @@ private:
     ObjectDeformerCleanupJob* m_cleanupJob = nullptr; // one reference
     D3D11::StructuredBuffer* m_previousDeformedPoints = nullptr; // borrowed from the cache
 };
+
+using Primitive3DParameter = Scenegraph::Parameter<Primitive3DNode>;
+inline constexpr Primitive3DParameter kPrimitive3DNodeParameters[] = {
+        {&Primitive3DNode::m_visible, "Visible", "1"},
+        {&Primitive3DNode::m_subdivisionDistance, "Subdivision Distance"},
+        {&Primitive3DNode::m_subdivisionNearDistance, "Subdivision Near Distance"},
+        {&Primitive3DNode::m_maxTessellationFactor, "Max Tessellation Factor"},
+        {&Primitive3DNode::m_normalSmoothingAngle, "Normal Smoothing Angle"},
+        {&Primitive3DNode::m_reveal, "Reveal", "1"},
+        {&Primitive3DNode::m_revealBack, "Reveal Back"},
+        Scenegraph::ListedBlock<Primitive3DNode, &Primitive3DNode::m_lineMaterial>(),
+        Scenegraph::ListedBlock<Primitive3DNode, &Primitive3DNode::m_material>(),
+};
+constexpr const auto& ParametersOf(const Primitive3DNode*) { return kPrimitive3DNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -39,11 +39,6 @@ int32_t RayTestVisualiserNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + BaseNode::GetNodeInputs(out);
 }
 
-int32_t RayTestVisualiserNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    return Scenegraph::ListParameters(out, *this, kRayTestVisualiserNodeParameters);
-}
-
 void RayTestVisualiserNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph::BaseRenderManager* baseManager)
 {
     auto* context = static_cast<RenderContext*>(baseContext);

@@ -19,7 +19,8 @@ class BaseGeometry;
 class BaseShader;
 class EffectRenderElement;
 
-class RayTestVisualiserNode : public Scenegraph::Node {
+class RayTestVisualiserNode
+    : public Scenegraph::WithParameters<RayTestVisualiserNode, Scenegraph::Node, Scenegraph::BaseNode> {
 public:
     static constexpr const char* kEffectFile = "RayTestVisualiserShader.fx";
     // Triangle-octree nodes, the only kind "Triangle Octree" accepts.
@@ -32,8 +33,6 @@ public:
 
     // "Triangle Octree" (listed, not read by the drawing), then the envelopes' inputs.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // "Roughness" only.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
 
     // The effect the document chose (null: the shared default).
@@ -54,8 +53,10 @@ private:
     EffectRenderElement* m_lastElement = nullptr;
 };
 
+// Listed alone: the visualiser lists none of the transform's envelopes.
 inline constexpr Scenegraph::Parameter<RayTestVisualiserNode> kRayTestVisualiserNodeParameters[] = {
         {&RayTestVisualiserNode::m_roughness, "Roughness"},
 };
+constexpr const auto& ParametersOf(const RayTestVisualiserNode*) { return kRayTestVisualiserNodeParameters; }
 
 } // namespace Tessarine::Fwd

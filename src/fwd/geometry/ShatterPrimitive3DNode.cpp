@@ -79,13 +79,6 @@ int32_t ShatterPrimitive3DNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return count + m_material.GetNodeInputs(out);
 }
 
-int32_t ShatterPrimitive3DNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    int32_t count = Node::GetEnvelopes(out);
-    const int32_t own = Scenegraph::ListParameters(out, *this, kShatterPrimitive3DNodeParameters);
-    return count + own + m_material.GetEnvelopes(out);
-}
-
 void ShatterPrimitive3DNode::SetNumCuts(int32_t cuts)
 {
     if (cuts != m_numCuts) m_builtShapeType = -1;

@@ -33,7 +33,7 @@ class RenderContext;
 class RenderManager;
 class Shader;
 
-class ShatterPrimitive3DNode : public Scenegraph::Node {
+class ShatterPrimitive3DNode : public Scenegraph::WithParameters<ShatterPrimitive3DNode, Scenegraph::Node> {
 public:
     enum ShapeType : int32_t { kSphere = 0, kBox = 1, kObject = 4 };
     // Cuts and pieces are clamped into this range before a build.
@@ -47,7 +47,6 @@ public:
     ShatterPrimitive3DNode& operator=(const ShatterPrimitive3DNode&) = delete;
 
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
 
     // Each stores the value and marks the pieces for rebuilding only when it
@@ -126,6 +125,8 @@ private:
 
 inline constexpr Scenegraph::Parameter<ShatterPrimitive3DNode> kShatterPrimitive3DNodeParameters[] = {
         {&ShatterPrimitive3DNode::m_visible, "Visible"},
+        Scenegraph::ListedBlock<ShatterPrimitive3DNode, &ShatterPrimitive3DNode::m_material>(),
 };
+constexpr const auto& ParametersOf(const ShatterPrimitive3DNode*) { return kShatterPrimitive3DNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -105,16 +105,6 @@ int32_t TextNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + Scenegraph::TextNode::GetNodeInputs(out);
 }
 
-int32_t TextNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    int32_t count = Scenegraph::TextNode::GetEnvelopes(out);
-    const int32_t own = Scenegraph::ListParameters(out, *this, kTextNodeParameters);
-    count += own;
-    count += m_lineMaterial.GetEnvelopes(out);
-    count += m_ownMaterial.GetEnvelopes(out);
-    return count;
-}
-
 void TextNode::SetDrawShader(Shader* shader)
 {
     m_drawShader = Core::Ref<Shader>::Share(shader);

@@ -54,7 +54,7 @@ class RenderContext;
 class RenderManager;
 class Shader;
 
-class TextNode : public Scenegraph::TextNode {
+class TextNode : public Scenegraph::WithParameters<TextNode, Scenegraph::TextNode> {
 public:
     static constexpr uint32_t kPrime = 2141;
     static constexpr uint32_t kTypeId = Scenegraph::TextNode::kTypeId * kPrime;
@@ -69,9 +69,6 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     // "Effectors", then the base's inputs.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The base's, "Normal Smoothing Angle", the line settings' and the
-    // material's.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // Without static geometry, the mesh of the last frame is let go.
     void Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                 Scenegraph::BaseRenderManager* manager) override;
@@ -207,6 +204,9 @@ private:
 
 inline constexpr Scenegraph::Parameter<TextNode> kTextNodeParameters[] = {
         {&TextNode::m_normalSmoothingAngle, "Normal Smoothing Angle"},
+        Scenegraph::ListedBlock<TextNode, &TextNode::m_lineMaterial>(),
+        Scenegraph::ListedBlock<TextNode, &TextNode::m_ownMaterial>(),
 };
+constexpr const auto& ParametersOf(const TextNode*) { return kTextNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -181,13 +181,6 @@ int32_t MarchingCubesMeshingNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 4 + MeshingBaseRootNode::GetNodeInputs(out);
 }
 
-int32_t MarchingCubesMeshingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = MeshingBaseRootNode::GetEnvelopes(out);
-    const int32_t own = Scenegraph::ListParameters(out, *this, kMarchingCubesMeshingNodeParameters);
-    return count + own + m_material.GetEnvelopes(out);
-}
-
 BaseShader* MarchingCubesMeshingNode::GetDrawingShader() const
 {
     return m_documentShader ? m_documentShader.Get() : m_classShader.Get();

@@ -54,7 +54,7 @@ class SurfaceNetBakeRecorder;
 struct MaterialShadingState;
 class RenderManager;
 
-class MarchingCubesMeshingNode : public MeshingBaseRootNode {
+class MarchingCubesMeshingNode : public Scenegraph::WithParameters<MarchingCubesMeshingNode, MeshingBaseRootNode> {
 public:
     static constexpr uint32_t kPrime = 557;
     static constexpr uint32_t kTypeId = MeshingBaseRootNode::kTypeId * kPrime;
@@ -79,7 +79,6 @@ public:
     void RenderInstance(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void ReleaseFrameResources() override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     void SetMeshGenerationMethod(int32_t method) { m_meshGenerationMethod = method; }
     int32_t GetMeshGenerationMethod() const { return m_meshGenerationMethod; }
@@ -227,6 +226,8 @@ inline constexpr Scenegraph::Parameter<MarchingCubesMeshingNode> kMarchingCubesM
         {&MarchingCubesMeshingNode::m_maxCollapseEdgeLength, "Max Collapse Edge Length", "1000"},
         {&MarchingCubesMeshingNode::m_collapseWeightingNoiseScale, "Collapse Weighting Noise Scale", "30"},
         {&MarchingCubesMeshingNode::m_collapseEdgeIterations, "Collapse Edge Iterations"},
+        Scenegraph::ListedBlock<MarchingCubesMeshingNode, &MarchingCubesMeshingNode::m_material>(),
 };
+constexpr const auto& ParametersOf(const MarchingCubesMeshingNode*) { return kMarchingCubesMeshingNodeParameters; }
 
 } // namespace Tessarine::Fwd

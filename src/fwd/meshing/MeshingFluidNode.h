@@ -39,6 +39,7 @@ public:
     // Returns the position volume and resets the solver.
     void ReleaseFrameResources() override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    // Kept by hand: the fluid's table comes ahead of the base's.
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // One step of the flow (the arguments are not used).
     void PrepareGridResources(RenderContext* context, const Core::Matrix44& gridTransform, int32_t width,

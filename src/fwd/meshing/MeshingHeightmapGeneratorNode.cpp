@@ -178,13 +178,6 @@ int32_t MeshingHeightmapGeneratorNode::GetNodeInputs(Scenegraph::NodeInputList& 
     return 2 + MeshingBaseRootNode::GetNodeInputs(out);
 }
 
-int32_t MeshingHeightmapGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = MeshingBaseRootNode::GetEnvelopes(out);
-    const int32_t own = Scenegraph::ListParameters(out, *this, kMeshingHeightmapGeneratorNodeParameters);
-    return count + own + m_material.GetEnvelopes(out);
-}
-
 int32_t MeshingHeightmapGeneratorNode::GetJobPriority(JobKind kind)
 {
     switch (kind) {

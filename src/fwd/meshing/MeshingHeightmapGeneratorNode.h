@@ -42,7 +42,8 @@ class NoiseTextures;
 class RenderLayer;
 class RenderManager;
 
-class MeshingHeightmapGeneratorNode : public MeshingBaseRootNode {
+class MeshingHeightmapGeneratorNode
+    : public Scenegraph::WithParameters<MeshingHeightmapGeneratorNode, MeshingBaseRootNode> {
 public:
     static constexpr uint32_t kPrime = 659;
     static constexpr uint32_t kTypeId = MeshingBaseRootNode::kTypeId * kPrime;
@@ -65,7 +66,6 @@ public:
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void ReleaseFrameResources() override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // The pre job's work: the maps of this frame.
     void GenerateMaps(RenderContext* context);
@@ -164,6 +164,11 @@ inline constexpr Scenegraph::Parameter<MeshingHeightmapGeneratorNode> kMeshingHe
         {&MeshingHeightmapGeneratorNode::m_renderContoursBlend, "Render Contours Blend"},
         {&MeshingHeightmapGeneratorNode::m_contourSpacing, "Contour Spacing", "1"},
         {&MeshingHeightmapGeneratorNode::m_constantColourBlend, "Constant Colour Blend"},
+        Scenegraph::ListedBlock<MeshingHeightmapGeneratorNode, &MeshingHeightmapGeneratorNode::m_material>(),
 };
+constexpr const auto& ParametersOf(const MeshingHeightmapGeneratorNode*)
+{
+    return kMeshingHeightmapGeneratorNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

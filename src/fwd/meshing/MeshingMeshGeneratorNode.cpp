@@ -258,13 +258,6 @@ int32_t MeshingMeshGeneratorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 4 + MeshingBaseRootNode::GetNodeInputs(out);
 }
 
-int32_t MeshingMeshGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = MeshingBaseRootNode::GetEnvelopes(out);
-    const int32_t own = Scenegraph::ListParameters(out, *this, kMeshingMeshGeneratorNodeParameters);
-    return count + own + m_material.GetEnvelopes(out);
-}
-
 int32_t MeshingMeshGeneratorNode::BlocksForResolution(int32_t voxels)
 {
     const int32_t blocks = voxels >= 80 ? voxels / kBlockSize : 4;

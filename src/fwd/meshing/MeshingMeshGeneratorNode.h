@@ -46,7 +46,7 @@ class NoiseTextures;
 class RenderManager;
 class Shader;
 
-class MeshingMeshGeneratorNode : public MeshingBaseRootNode {
+class MeshingMeshGeneratorNode : public Scenegraph::WithParameters<MeshingMeshGeneratorNode, MeshingBaseRootNode> {
 public:
     static constexpr uint32_t kPrime = 1907;
     static constexpr uint32_t kTypeId = MeshingBaseRootNode::kTypeId * kPrime;
@@ -72,7 +72,6 @@ public:
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void ReleaseFrameResources() override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // The pre job's work: the whole mesh of this frame.
     void GenerateDistanceFieldMesh(RenderContext* context, RenderManager* manager);
@@ -189,6 +188,8 @@ inline constexpr Scenegraph::Parameter<MeshingMeshGeneratorNode> kMeshingMeshGen
         {&MeshingMeshGeneratorNode::m_relaxIterations, "Relax Iterations"},
         {&MeshingMeshGeneratorNode::m_visible, "Visible", "1.0"},
         {&MeshingMeshGeneratorNode::m_maxTessellationFactor, "Max Tessellation Factor", "1"},
+        Scenegraph::ListedBlock<MeshingMeshGeneratorNode, &MeshingMeshGeneratorNode::m_material>(),
 };
+constexpr const auto& ParametersOf(const MeshingMeshGeneratorNode*) { return kMeshingMeshGeneratorNodeParameters; }
 
 } // namespace Tessarine::Fwd

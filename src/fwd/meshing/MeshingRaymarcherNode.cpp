@@ -106,13 +106,6 @@ int32_t MeshingRaymarcherNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + MeshingBaseRootNode::GetNodeInputs(out);
 }
 
-int32_t MeshingRaymarcherNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = MeshingBaseRootNode::GetEnvelopes(out);
-    const int32_t own = Scenegraph::ListParameters(out, *this, kMeshingRaymarcherNodeParameters);
-    return base + own + m_material.GetEnvelopes(out);
-}
-
 void MeshingRaymarcherNode::PreRaySize(uint32_t viewportWidth, uint32_t viewportHeight, uint32_t& width,
                                        uint32_t& height)
 {

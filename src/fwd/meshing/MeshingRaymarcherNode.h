@@ -34,7 +34,7 @@ class EffectRenderElement;
 class MeshingRaymarcherJob;
 class RenderManager;
 
-class MeshingRaymarcherNode : public MeshingBaseRootNode {
+class MeshingRaymarcherNode : public Scenegraph::WithParameters<MeshingRaymarcherNode, MeshingBaseRootNode> {
 public:
     static constexpr uint32_t kPrime = 617;
     static constexpr uint32_t kTypeId = MeshingBaseRootNode::kTypeId * kPrime;
@@ -51,7 +51,6 @@ public:
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void ReleaseFrameResources() override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // The pre job's work: the children's grid resources, the tree's values
     // and the coarse pass into a borrowed target.
@@ -109,6 +108,8 @@ inline constexpr Scenegraph::Parameter<MeshingRaymarcherNode> kMeshingRaymarcher
         {&MeshingRaymarcherNode::m_visible, "Visible", "1.0"},
         {&MeshingRaymarcherNode::m_minimumDistanceThreshold, "Minimum Distance Threshold", "0.005"},
         {&MeshingRaymarcherNode::m_alpha, "Alpha", "1"},
+        Scenegraph::ListedBlock<MeshingRaymarcherNode, &MeshingRaymarcherNode::m_material>(),
 };
+constexpr const auto& ParametersOf(const MeshingRaymarcherNode*) { return kMeshingRaymarcherNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -12,6 +12,8 @@ class VideoDownsampleNode : public VideoIteratedFilterNode {
 public:
     static constexpr int32_t kModeCount = 5;
 
+    // Kept by hand: the processing base's table, which the iterated filter
+    // between them leaves out.
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     int32_t m_mode = 0;

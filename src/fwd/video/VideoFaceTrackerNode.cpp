@@ -25,6 +25,10 @@ namespace {
 
 constexpr const char* kSource = "VideoFaceTrackerNode";
 
+// Listed for the checks that walk every table.
+[[maybe_unused]] const bool g_videoFaceTrackerNodeParametersListed =
+        Scenegraph::ListParameterTable("VideoFaceTrackerNode", kVideoFaceTrackerNodeParameters);
+
 const char* const kTrackingRectNames[4] = {"Tracking Rect Left", "Tracking Rect Top", "Tracking Rect Right",
                                            "Tracking Rect Bottom"};
 const char* const kOutputNames[VideoFaceTrackerNode::kOutputs] = {
@@ -167,14 +171,6 @@ void VideoFaceTrackerNode::ProcessFrame(Scenegraph::RenderContext* context, Scen
     VideoProcessingBaseNode::ProcessFrame(context, manager);
     Sync();
     if (!m_lowLatency) UpdateFaceOutputs();
-}
-
-int32_t VideoFaceTrackerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = VideoProcessingBaseNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope& e : m_trackingRect) out.PushBack(&e);
-    for (Scenegraph::Envelope& e : m_outputs) out.PushBack(&e);
-    return base + 4 + kOutputs;
 }
 
 void VideoFaceTrackerNode::Sync()

@@ -61,7 +61,7 @@ using FaceTrackingHandlerFactory = FaceTrackingHandler* (*)();
 // available). Main thread.
 void SetFaceTrackingHandlerFactory(FaceTrackingHandlerFactory factory);
 
-class VideoFaceTrackerNode : public VideoProcessingBaseNode {
+class VideoFaceTrackerNode : public Scenegraph::WithParameters<VideoFaceTrackerNode, VideoProcessingBaseNode> {
 public:
     static constexpr uint32_t kPrime = 2141;
     static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
@@ -80,7 +80,6 @@ public:
     void Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                 Scenegraph::BaseRenderManager* manager) override;
     void ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
 
     // Collects the detector's faces (waiting in low-latency mode).
@@ -104,6 +103,10 @@ public:
     int32_t m_showBoundingBoxes = 0;
     // Opaque to the node: the handler reads it.
     const void* m_trainingDatabase = nullptr;
+    // Arrays read by index: the tracking rectangle (left, top, right,
+    // bottom) and the measures in Output order.
+    Scenegraph::Envelope m_trackingRect[4];
+    Scenegraph::Envelope m_outputs[kOutputs];
 
 private:
     bool EnsureHandler();
@@ -116,8 +119,6 @@ private:
     D3D11::Texture* m_downsampledStaging[2] = {};
     D3D11::RenderTarget* m_newestClone = nullptr;
     D3D11::RenderTarget* m_olderClone = nullptr;
-    Scenegraph::Envelope m_trackingRect[4];
-    Scenegraph::Envelope m_outputs[kOutputs];
     D3D11::StructuredBuffer* m_landmarkBuffer = nullptr;
     std::vector<FaceRecord> m_faces;
     FaceRecord m_landmarkRecord;
@@ -125,5 +126,11 @@ private:
     FaceTrackingHandler* m_handler = nullptr; // one reference on the shared one
     std::unique_ptr<FacialTrackingGeometryNode> m_geometry;
 };
+
+inline constexpr Scenegraph::Parameter<VideoFaceTrackerNode> kVideoFaceTrackerNodeParameters[] = {
+        Scenegraph::ListedBlock<VideoFaceTrackerNode, &VideoFaceTrackerNode::m_trackingRect>(),
+        Scenegraph::ListedBlock<VideoFaceTrackerNode, &VideoFaceTrackerNode::m_outputs>(),
+};
+constexpr const auto& ParametersOf(const VideoFaceTrackerNode*) { return kVideoFaceTrackerNodeParameters; }
 
 } // namespace Tessarine::Fwd

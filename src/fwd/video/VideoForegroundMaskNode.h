@@ -91,7 +91,6 @@ public:
     void ReleaseFrameResources() override;
     // "Object Nodes", "Camera Node", then the node's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList&) override { return 0; }
 
     // The pipeline of a frame (the job's work).
     void RunSegmentation(RenderContext* context, RenderManager* manager);

@@ -19,7 +19,8 @@ public:
     // negative count passes the input itself as the output, or produces
     // nothing when the kind says so. Otherwise PassCount passes run.
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
-    // No envelopes of their own; the base's are not offered either.
+    // Kept by hand: lists nothing, not even the base's table (no envelopes
+    // of their own; the base's are not offered either).
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     int32_t m_iterations = 1;

@@ -12,6 +12,8 @@ public:
     // The largest texture side of the render device.
     static constexpr uint32_t kMaxImageSide = 16384;
 
+    // Kept by hand: the processing base's table, which the iterated filter
+    // between them leaves out.
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // The side no doubling may pass (kMaxImageSide; lower in tests).
