@@ -712,34 +712,28 @@ void MarchingCubesMesher::GenerateMarchingCubesGeometry(float potentialTarget, R
         // extraction kernels test each corner of each cell and read the
         // samples only where the surface crosses. (An effect of the
         // document's without the sign pass extracts from the samples its own
-        // way.) The signs go in runs of four points along x, over the grid
-        // and one row and one layer past it (a thread a run), so that the
-        // vertex pass reads a point's neighbours from three words; the
-        // vertex pass then leaves each point's cell's bottom face in a word
-        // of its own for the triangle pass.
-        const uint32_t runsX = (m_gridWidth + 3) / 4, runsY = m_gridHeight + 1, runsZ = m_gridDepth + 1;
-        D3D11::StructuredBuffer* signs = m_method == kMarchingCubes ? Borrow(GridPoints(), 4, false) : nullptr;
-        D3D11::StructuredBuffer* runs = signs ? Borrow(uint64_t(runsX) * runsY * runsZ, 4, false) : nullptr;
-        if (!runs) GiveBack(signs);
+        // way.) A thread of the sign pass takes a run of eight points along
+        // x with the next point and the same of the next row, over the grid
+        // and one layer past it, so that the vertex and triangle passes find
+        // a cell's corners in two words.
+        const uint32_t runsX = (m_gridWidth + 7) / 8, runsZ = m_gridDepth + 1;
+        D3D11::StructuredBuffer* signs =
+                m_method == kMarchingCubes ? Borrow(uint64_t(runsX) * m_gridHeight * runsZ, 4, false) : nullptr;
         const bool haveSigns = signs != nullptr || m_method != kMarchingCubes;
-        SetBuffer(shader, "RWGRIDSIGNROWBUFFER", runs);
-        if (runs && !Run(context, "GenerateGridSigns", (runsX + 3) / 4, (runsY + 3) / 4, (runsZ + 3) / 4)) {
+        SetBuffer(shader, "RWGRIDSIGNBUFFER", signs);
+        if (signs && !Run(context, "GenerateGridSigns", (runsX + 3) / 4, (m_gridHeight + 3) / 4, (runsZ + 3) / 4))
             GiveBack(signs);
-            GiveBack(runs);
-        }
-        SetBuffer(shader, "RWGRIDSIGNROWBUFFER", nullptr);
-        SetBuffer(shader, "GRIDSIGNROWBUFFER", runs);
+        SetBuffer(shader, "RWGRIDSIGNBUFFER", nullptr);
+        SetBuffer(shader, "GRIDSIGNBUFFER", signs);
         if (!haveSigns) {
             // Without room for the signs there is no mesh this frame.
         } else if (m_method == kMarchingCubes) {
-            ExtractMarchingCubes(context, colour, signs);
+            ExtractMarchingCubes(context, colour);
         } else if (m_method == kSurfaceNets) {
             ExtractSurfaceNets(context, colour);
         }
-        SetBuffer(shader, "GRIDSIGNROWBUFFER", nullptr);
         SetBuffer(shader, "GRIDSIGNBUFFER", nullptr);
         GiveBack(signs);
-        GiveBack(runs);
         BuildVertexConnections(m_triangleList, Capacity(GridPoints() / 4));
     }
     // The effect keeps no hold on the caller's volumes.
@@ -747,8 +741,7 @@ void MarchingCubesMesher::GenerateMarchingCubesGeometry(float potentialTarget, R
     SetVolume(shader, "GRIDCOLOURTARGET", nullptr);
 }
 
-void MarchingCubesMesher::ExtractMarchingCubes(RenderContext* context, D3D11::VolumeTexture* colour,
-                                               D3D11::StructuredBuffer* signs)
+void MarchingCubesMesher::ExtractMarchingCubes(RenderContext* context, D3D11::VolumeTexture* colour)
 {
     BaseShader* shader = m_computeShader;
     const uint64_t n = GridPoints();
@@ -762,11 +755,7 @@ void MarchingCubesMesher::ExtractMarchingCubes(RenderContext* context, D3D11::Vo
         m_vertexCapacity = m_vertexPositions ? m_vertexPositions->GetElementCount() : 0;
         SetBuffer(shader, "RWVERTEXPOSITIONBUFFER", m_vertexPositions);
         SetBuffer(shader, "RWVERTEXINDEXBUFFER", table);
-        // The vertex pass leaves each point's cell's bottom face in its word.
-        SetBuffer(shader, "RWGRIDSIGNBUFFER", signs);
         if (table && m_vertexPositions) Run(context, "GenerateVerticesCounter", gx, gy, gz);
-        SetBuffer(shader, "RWGRIDSIGNBUFFER", nullptr);
-        SetBuffer(shader, "GRIDSIGNBUFFER", signs);
         UpdateVertexArguments(context, m_vertexPositions);
     }
     GenerateVertexColours(context, colour);

@@ -90,15 +90,12 @@ StructuredBuffer<uint> ConnectedVertexBuffer : CONNECTEDVERTEXBUFFER;
 RWStructuredBuffer<uint> RWEdgeIndexBuffer : RWEDGEINDEXBUFFER;
 StructuredBuffer<uint> EdgeIndexBuffer : EDGEINDEXBUFFER;
 RWStructuredBuffer<uint> RWSurfaceNetMaskBuffer : RWSURFACENETMASKBUFFER;
-// Per grid point the sides of its cell's bottom face (x fastest), written
-// by the marching-cubes vertex pass for the triangle pass.
+// Per run of eight grid points along x (x = 8i to 8i + 7; then y, z over
+// the grid and one layer past its end) the sides of the points x = 8i to
+// 8i + 8 in the run's row and the next: bit dx + 9 dy for the point
+// (8i + dx, y + dy, z), 1 below the potential target.
 RWStructuredBuffer<uint> RWGridSignBuffer : RWGRIDSIGNBUFFER;
 StructuredBuffer<uint> GridSignBuffer : GRIDSIGNBUFFER;
-// Per run of four grid points along x (x = 4i to 4i + 3; then y, z over
-// the grid and one row and one layer past its end) bits 0 to 4 hold the
-// sides of the points x = 4i to 4i + 4, 1 below the potential target.
-RWStructuredBuffer<uint> RWGridSignRowBuffer : RWGRIDSIGNROWBUFFER;
-StructuredBuffer<uint> GridSignRowBuffer : GRIDSIGNROWBUFFER;
 // Octree cells: (x | y << 16, z, distance bits, first child or none; the
 // last level's packed colour), and the level record (first cell, count, 0, end).
 StructuredBuffer<uint4> OctreeBuffer : OCTREEBUFFER;
@@ -128,8 +125,6 @@ MC_LENGTH(DestVertexCountBuffer)
 MC_LENGTH(EdgeIndexBuffer)
 MC_LENGTH(GridSignBuffer)
 MC_LENGTH(RWGridSignBuffer)
-MC_LENGTH(GridSignRowBuffer)
-MC_LENGTH(RWGridSignRowBuffer)
 MC_LENGTH(RWAppendIndexBuffer)
 MC_LENGTH(RWConnectedVertexBuffer)
 MC_LENGTH(RWDrawCallBuffer)
@@ -250,51 +245,29 @@ float McTileSample(uint3 local, int3 corner)
 
 uint McCell(uint3 p) { return p.x + p.y * GridSize.x + p.z * GridSize.x * GridSize.y; }
 
-// The sign runs' layout: runs along x, rows (the grid's and one more), layers.
-uint3 McSignRuns() { return uint3((GridSize.x + 3u) / 4u, GridSize.y + 1u, GridSize.z + 1u); }
+// The sign runs' layout: runs along x, rows, layers (the grid's and one more).
+uint3 McSignRuns() { return uint3((GridSize.x + 7u) / 8u, GridSize.y, GridSize.z + 1u); }
 
-// The sides of the surface at the corners 0 to 4 of the cell at p (bit j
-// for the corner (j & 1, j >> 1 & 1, j >> 2) below the target: the point,
-// its +x, +y, +x+y and +z neighbours), from three of the sign pass's runs:
-// the point's, the one in the next row and the one in the next layer. The
-// vertex pass needs the point and its +x, +y and +z sides, and keeps the
-// cell's bottom face (corners 0 to 3) for the triangle pass, which then
-// reads a cell's eight corners from two words; on CPU rasterisers each
-// buffer word costs about as much as a plain pass's element, far less than
-// a texel fetch, and every load costs each lane whether or not it needs it.
-// The loads are unconditional (with indices kept in the buffer): CPU
-// rasterisers run both sides of a branch anyway. Without the buffer every
-// point counts as above.
-uint McEdgeSigns(uint3 p)
+// The sides of the surface at the eight corners of the cell at p (bit j
+// for the corner (j & 1, j >> 1 & 1, j >> 2) below the target), from the
+// two words of the sign pass that hold the point's run and the one above
+// it: on CPU rasterisers each buffer access costs every lane of a vector
+// whether or not it needs it. The vertex pass needs the point and its +x,
+// +y and +z sides, the triangle pass all eight. The loads are
+// unconditional (with indices kept in the buffer): CPU rasterisers run
+// both sides of a branch anyway. Without the buffer every point counts as
+// above.
+uint McCellSigns(uint3 p)
 {
     uint3 runs = McSignRuns();
-    uint length = GridSignRowBufferLength();
-    uint last = max(length, 1u) - 1u;
-    uint r = p.x / 4u + runs.x * (p.y + runs.y * p.z);
-    uint shift = p.x & 3u;
-    uint w0 = GridSignRowBuffer[min(r, last)];
-    uint wy = GridSignRowBuffer[min(r + runs.x, last)];
-    uint wz = GridSignRowBuffer[min(r + runs.x * runs.y, last)];
-    uint n = ((w0 >> shift) & 3u) | (((wy >> shift) & 3u) << 2) | (((wz >> shift) & 1u) << 4);
-    return length > 0u ? n : 0u;
-}
-
-// After the marching-cubes vertex pass each grid point's word carries the
-// sides of its cell's bottom face (the point, +x, +y, +x+y) in bits 0 to 3,
-// so a cell's eight corners come from two words: p and p + z (past the
-// grid's last layer the top face lies outside).
-uint McCellSignsFromEdges(uint3 p)
-{
-    uint width = GridSize.x, slice = GridSize.x * GridSize.y;
     uint length = GridSignBufferLength();
     uint last = max(length, 1u) - 1u;
-    uint outside = 0.0 < PotentialTarget ? 1u : 0u;
-    bool3 within = p + 1u < GridSize;
-    uint base = p.x + p.y * width + p.z * slice;
-    uint w0 = length > 0u ? GridSignBuffer[min(base, last)] : 0u;
-    uint wz = within.z && length > 0u ? GridSignBuffer[min(base + slice, last)] : outside * 15u;
-    // Corners (net order): 000 100 010 110 001 101 011 111.
-    return (w0 & 15u) | ((wz & 15u) << 4);
+    uint r = p.x / 8u + runs.x * (p.y + runs.y * p.z);
+    uint shift = p.x & 7u;
+    uint w0 = GridSignBuffer[min(r, last)] >> shift;
+    uint wz = GridSignBuffer[min(r + runs.x * runs.y, last)] >> shift;
+    uint n = (w0 & 3u) | ((w0 >> 7) & 12u) | ((wz & 3u) << 4) | ((wz >> 3) & 192u);
+    return length > 0u ? n : 0u;
 }
 
 // Edge e of the triangle table's numbering (Bourke's: 0 to 3 round the
@@ -357,10 +330,11 @@ uint McNeighbourCount(uint v)
 
 // ---- marching cubes
 
-// Each grid point's side of the surface, read once (and the first point
-// of the next run again): one thread a run of four points along x, so
-// that the vertex pass finds a point's +x, +y, +x+y and +z sides in three
-// words. Points past the grid's end read 0 like their samples.
+// Each grid point's side of the surface: one thread a run of eight points
+// along x, which also reads the first point of the next run and the same
+// points of the next row, so that the vertex and triangle passes find a
+// cell's eight corners in two words (a texel fetch here costs about what a
+// word costs there). Points past the grid's end read 0 like their samples.
 [numthreads(4, 4, 4)]
 void GenerateGridSignsCS(uint3 id : SV_DispatchThreadID)
 {
@@ -370,14 +344,14 @@ void GenerateGridSignsCS(uint3 id : SV_DispatchThreadID)
     McReadVolumeSize();
     uint word = 0u;
     [unroll]
-    for (uint k = 0u; k < 5u; ++k) {
-        uint3 p = uint3(id.x * 4u + k, id.y, id.z);
+    for (uint k = 0u; k < 18u; ++k) {
+        uint3 p = uint3(id.x * 8u + k % 9u, id.y + k / 9u, id.z);
         float s = all(p < GridSize) ? McSample(int3(p)) : 0.0;
         word |= (s < PotentialTarget ? 1u : 0u) << k;
     }
     uint r = id.x + runs.x * (id.y + runs.y * id.z);
-    if (r < RWGridSignRowBufferLength())
-        RWGridSignRowBuffer[r] = word;
+    if (r < RWGridSignBufferLength())
+        RWGridSignBuffer[r] = word;
 }
 
 // One vertex per crossed edge leaving a grid point along +x, +y or +z. The
@@ -390,15 +364,12 @@ void GenerateVerticesCounterCS(uint3 id : SV_DispatchThreadID)
     if (any(id >= GridSize))
         return;
     McReadVolumeSize();
-    // Corners 1, 2 and 4 lie along +x, +y and +z. The point's word then
-    // keeps its cell's bottom face for the triangle pass.
-    uint signs = McEdgeSigns(id);
+    // Corners 1, 2 and 4 lie along +x, +y and +z.
+    uint signs = McCellSigns(id);
     uint inside = signs & 1u;
     uint crossed = (((signs >> 1) & 1u) != inside ? 1u : 0u) | (((signs >> 2) & 1u) != inside ? 2u : 0u)
                    | (((signs >> 4) & 1u) != inside ? 4u : 0u);
     uint cell = McCell(id);
-    if (cell < RWGridSignBufferLength())
-        RWGridSignBuffer[cell] = signs & 15u;
     // The point's own sample once, only where an edge is crossed.
     float s0 = 0.0;
     [loop]
@@ -426,7 +397,7 @@ void GenerateAppendIndexBufferCS(uint3 id : SV_DispatchThreadID)
     if (any(id >= GridSize))
         return;
     // The cell's corners come from the sign words alone: no sample is read.
-    uint c = McMarchingCubesConfiguration(McCellSignsFromEdges(id));
+    uint c = McMarchingCubesConfiguration(McCellSigns(id));
     // Most cells lie wholly on one side. Their table lookups sit in loops,
     // which CPU rasterisers leave when no lane has work (branches they run
     // masked).
