@@ -712,19 +712,23 @@ void MarchingCubesMesher::GenerateMarchingCubesGeometry(float potentialTarget, R
         // extraction kernels test each corner of each cell and read the
         // samples only where the surface crosses. (An effect of the
         // document's without the sign pass extracts from the samples its own
-        // way.)
-        D3D11::StructuredBuffer* signs = m_method == kMarchingCubes ? Borrow(GridPoints(), 4, false) : nullptr;
+        // way.) A thread of the sign pass takes a run of eight points along
+        // x with the next point and the same of the next row, over the grid
+        // and one layer past it, so that the vertex and triangle passes find
+        // a cell's corners in two words.
+        const uint32_t runsX = (m_gridWidth + 7) / 8, runsZ = m_gridDepth + 1;
+        D3D11::StructuredBuffer* signs =
+                m_method == kMarchingCubes ? Borrow(uint64_t(runsX) * m_gridHeight * runsZ, 4, false) : nullptr;
         const bool haveSigns = signs != nullptr || m_method != kMarchingCubes;
         SetBuffer(shader, "RWGRIDSIGNBUFFER", signs);
-        if (signs && !Run(context, "GenerateGridSigns", (m_gridWidth + 3) / 4, (m_gridHeight + 3) / 4,
-                          (m_gridDepth + 3) / 4))
+        if (signs && !Run(context, "GenerateGridSigns", (runsX + 3) / 4, (m_gridHeight + 3) / 4, (runsZ + 3) / 4))
             GiveBack(signs);
         SetBuffer(shader, "RWGRIDSIGNBUFFER", nullptr);
         SetBuffer(shader, "GRIDSIGNBUFFER", signs);
         if (!haveSigns) {
             // Without room for the signs there is no mesh this frame.
         } else if (m_method == kMarchingCubes) {
-            ExtractMarchingCubes(context, colour, signs);
+            ExtractMarchingCubes(context, colour);
         } else if (m_method == kSurfaceNets) {
             ExtractSurfaceNets(context, colour);
         }
@@ -737,8 +741,7 @@ void MarchingCubesMesher::GenerateMarchingCubesGeometry(float potentialTarget, R
     SetVolume(shader, "GRIDCOLOURTARGET", nullptr);
 }
 
-void MarchingCubesMesher::ExtractMarchingCubes(RenderContext* context, D3D11::VolumeTexture* colour,
-                                               D3D11::StructuredBuffer* signs)
+void MarchingCubesMesher::ExtractMarchingCubes(RenderContext* context, D3D11::VolumeTexture* colour)
 {
     BaseShader* shader = m_computeShader;
     const uint64_t n = GridPoints();
@@ -752,12 +755,7 @@ void MarchingCubesMesher::ExtractMarchingCubes(RenderContext* context, D3D11::Vo
         m_vertexCapacity = m_vertexPositions ? m_vertexPositions->GetElementCount() : 0;
         SetBuffer(shader, "RWVERTEXPOSITIONBUFFER", m_vertexPositions);
         SetBuffer(shader, "RWVERTEXINDEXBUFFER", table);
-        // The vertex pass adds each point's neighbours' sides to its sign word.
-        SetBuffer(shader, "GRIDSIGNBUFFER", nullptr);
-        SetBuffer(shader, "RWGRIDSIGNBUFFER", signs);
         if (table && m_vertexPositions) Run(context, "GenerateVerticesCounter", gx, gy, gz);
-        SetBuffer(shader, "RWGRIDSIGNBUFFER", nullptr);
-        SetBuffer(shader, "GRIDSIGNBUFFER", signs);
         UpdateVertexArguments(context, m_vertexPositions);
     }
     GenerateVertexColours(context, colour);

@@ -177,8 +177,8 @@ private:
     // Hidden vertex counter -> append count -> vertex count and arguments.
     void UpdateVertexArguments(RenderContext* context, D3D11::StructuredBuffer* positions);
     void UpdateTriangleArguments(RenderContext* context);
-    // Signs: each grid point's side of the surface (see GenerateMarchingCubesGeometry).
-    void ExtractMarchingCubes(RenderContext* context, D3D11::VolumeTexture* colour, D3D11::StructuredBuffer* signs);
+    // Marching cubes over the sign pass's words, which GenerateMarchingCubesGeometry binds.
+    void ExtractMarchingCubes(RenderContext* context, D3D11::VolumeTexture* colour);
     void ExtractSurfaceNets(RenderContext* context, D3D11::VolumeTexture* colour);
     void GenerateVertexColours(RenderContext* context, D3D11::VolumeTexture* colour);
     // The surface net's relaxation passes and quads (dense or octree cells).

@@ -82,6 +82,20 @@ TEST_F(MarchingCubesMesherGpuTest, UnequalCutGridsMatchTheCpuReference)
                 }
         return v;
     };
+    // Scattered points below the target (one in twenty, from a fixed
+    // generator) among points above: every side of every point is its own,
+    // whichever word of the sign pass holds it.
+    const auto scatter = [](int32_t w, int32_t h, int32_t d) {
+        McVolume v;
+        v.w = w, v.h = h, v.d = d;
+        uint32_t state = 12345u;
+        for (int32_t i = 0; i < w * h * d; ++i) {
+            state = state * 1664525u + 1013904223u;
+            const float u = float(state >> 8) / 16777216.0f;
+            v.values.push_back(u < 0.05f ? -0.5f - u : 0.25f + u);
+        }
+        return v;
+    };
     const struct {
         const char* name;
         McVolume volume;
@@ -94,6 +108,10 @@ TEST_F(MarchingCubesMesherGpuTest, UnequalCutGridsMatchTheCpuReference)
         // A small sphere across the last, partial blocks of points, the rest
         // of the grid on one side.
         {"18 x 6 x 11, a small sphere near the far corner", fill(18, 6, 11, 15.4f, 3.6f, 8.3f, 1.3f), 0.0f},
+        // 17 and 9 points along x: runs of eight and one point over. The
+        // target lies below 0, so that no vertex sits on a far face.
+        {"17 x 10 x 9, scattered points below, target -0.1", scatter(17, 10, 9), -0.1f},
+        {"9 x 13 x 6, scattered points below, target -0.2", scatter(9, 13, 6), -0.2f},
     };
     Fwd::MarchingCubesMesher mesher;
     for (const auto& c : cases) {
@@ -104,6 +122,8 @@ TEST_F(MarchingCubesMesherGpuTest, UnequalCutGridsMatchTheCpuReference)
         const McMesh mesh = ReadMesh(mesher);
         const McReference reference(v, c.target);
         ASSERT_FALSE(reference.triangles.empty());
+        // Within the capacities (3 n / 8 vertices), so that every one is compared.
+        ASSERT_LE(reference.vertices.size() * 8, size_t(3) * v.w * v.h * v.d);
         ASSERT_EQ(mesh.vertexCount, reference.vertices.size());
         ASSERT_EQ(mesh.triangleCount, reference.triangles.size());
         const auto name = [&v](const float* p) {

@@ -57,6 +57,7 @@ Texture3D<float4> GridColourTarget : GRIDCOLOURTARGET;
 Texture3D<float> SdfTexture : SDFTEXTURE;
 Texture2D<uint> TriangleCountLookupTexture : TRIANGLECOUNTLOOKUPTEXTURE;
 Texture2D<uint4> EdgeLookupTable : EDGELOOKUPTABLE;
+Texture2D<uint4> MarchingCubesLookupTexture : MARCHINGCUBESLOOKUPTEXTURE;
 Texture2D<uint> SurfaceNetCubeLookupTable : SURFACENETCUBELOOKUPTABLE;
 Texture2D<uint> SurfaceNetEdgeLookupTable : SURFACENETEDGELOOKUPTABLE;
 
@@ -89,7 +90,10 @@ StructuredBuffer<uint> ConnectedVertexBuffer : CONNECTEDVERTEXBUFFER;
 RWStructuredBuffer<uint> RWEdgeIndexBuffer : RWEDGEINDEXBUFFER;
 StructuredBuffer<uint> EdgeIndexBuffer : EDGEINDEXBUFFER;
 RWStructuredBuffer<uint> RWSurfaceNetMaskBuffer : RWSURFACENETMASKBUFFER;
-// Per grid point 1 below the potential target, else 0 (x fastest).
+// Per run of eight grid points along x (x = 8i to 8i + 7; then y, z over
+// the grid and one layer past its end) the sides of the points x = 8i to
+// 8i + 8 in the run's row and the next: bit dx + 9 dy for the point
+// (8i + dx, y + dy, z), 1 below the potential target.
 RWStructuredBuffer<uint> RWGridSignBuffer : RWGRIDSIGNBUFFER;
 StructuredBuffer<uint> GridSignBuffer : GRIDSIGNBUFFER;
 // Octree cells: (x | y << 16, z, distance bits, first child or none; the
@@ -241,54 +245,43 @@ float McTileSample(uint3 local, int3 corner)
 
 uint McCell(uint3 p) { return p.x + p.y * GridSize.x + p.z * GridSize.x * GridSize.y; }
 
-// The sides of the surface at the corners 0 to 4 of the cell at p (bit j
-// for the corner (j & 1, j >> 1 & 1, j >> 2) below the target: the point,
-// its +x, +y, +x+y and +z neighbours), from bit 0 of the sign pass's words.
-// The vertex pass needs the point and its +x, +y and +z sides, and keeps
-// the cell's bottom face (corners 0 to 3) for the triangle pass, which
-// then reads a cell's eight corners from two words; on CPU rasterisers
-// each buffer word costs about as much as a plain pass's element, far less
-// than a texel fetch. Points outside the grid read 0 like their samples.
-// The loads are unconditional (with indices kept in the buffer): CPU
-// rasterisers run both sides of a branch anyway. Without the buffer every
-// point counts as above.
-uint McEdgeSigns(uint3 p)
-{
-    uint width = GridSize.x, slice = GridSize.x * GridSize.y;
-    uint length = RWGridSignBufferLength();
-    uint last = max(length, 1u) - 1u;
-    uint outside = 0.0 < PotentialTarget ? 1u : 0u;
-    bool3 within = p + 1u < GridSize;
-    uint base = p.x + p.y * width + p.z * slice;
-    uint n = 0u;
-    [unroll]
-    for (uint j = 0u; j < 5u; ++j) {
-        uint3 o = uint3(j & 1u, (j >> 1) & 1u, j >> 2);
-        bool inGrid = (o.x == 0u || within.x) && (o.y == 0u || within.y) && (o.z == 0u || within.z);
-        uint word = RWGridSignBuffer[min(base + o.x + o.y * width + o.z * slice, last)];
-        uint below = (word & 1u) != 0u && length > 0u ? 1u : 0u;
-        n |= (inGrid ? below : outside) << j;
-    }
-    return n;
-}
+// The sign runs' layout: runs along x, rows, layers (the grid's and one more).
+uint3 McSignRuns() { return uint3((GridSize.x + 7u) / 8u, GridSize.y, GridSize.z + 1u); }
 
-// After the marching-cubes vertex pass each grid point's word carries the
-// sides of its cell's bottom face (the point, +x, +y, +x+y) in bits 0 to 3,
-// so a cell's eight corners come from two words: p and p + z (past the
-// grid's last layer the top face lies outside).
-uint McCellSignsFromEdges(uint3 p)
+// The sides of the surface at the eight corners of the cell at p (bit j
+// for the corner (j & 1, j >> 1 & 1, j >> 2) below the target), from the
+// two words of the sign pass that hold the point's run and the one above
+// it: on CPU rasterisers each buffer access costs every lane of a vector
+// whether or not it needs it. The vertex pass needs the point and its +x,
+// +y and +z sides, the triangle pass all eight. The loads are
+// unconditional (with indices kept in the buffer): CPU rasterisers run
+// both sides of a branch anyway. Without the buffer every point counts as
+// above.
+uint McCellSigns(uint3 p)
 {
-    uint width = GridSize.x, slice = GridSize.x * GridSize.y;
+    uint3 runs = McSignRuns();
     uint length = GridSignBufferLength();
     uint last = max(length, 1u) - 1u;
-    uint outside = 0.0 < PotentialTarget ? 1u : 0u;
-    bool3 within = p + 1u < GridSize;
-    uint base = p.x + p.y * width + p.z * slice;
-    uint w0 = length > 0u ? GridSignBuffer[min(base, last)] : 0u;
-    uint wz = within.z && length > 0u ? GridSignBuffer[min(base + slice, last)] : outside * 15u;
-    // Corners (net order): 000 100 010 110 001 101 011 111.
-    return (w0 & 15u) | ((wz & 15u) << 4);
+    uint r = p.x / 8u + runs.x * (p.y + runs.y * p.z);
+    uint shift = p.x & 7u;
+    uint w0 = GridSignBuffer[min(r, last)] >> shift;
+    uint wz = GridSignBuffer[min(r + runs.x * runs.y, last)] >> shift;
+    uint n = (w0 & 3u) | ((w0 >> 7) & 12u) | ((wz & 3u) << 4) | ((wz >> 3) & 192u);
+    return length > 0u ? n : 0u;
 }
+
+// Edge e of the triangle table's numbering (Bourke's: 0 to 3 round the
+// bottom face from the cell's point, 4 to 7 round the top, 8 to 11 up from
+// the bottom corners) leaves the grid point McEdgePoint(e) from the cell's
+// along the axis McEdgeAxis(e) (x 0, y 1, z 2): its vertex is at entry
+// McCell(cell + McEdgePoint(e)) x 3 + McEdgeAxis(e) of the vertex table.
+uint3 McEdgePoint(uint e)
+{
+    // +x for edges 1, 5, 9, 10; +y for 2, 6, 10, 11; +z for 4 to 7.
+    return uint3((0x0622u >> e) & 1u, (0x0C44u >> e) & 1u, (0x00F0u >> e) & 1u);
+}
+
+uint McEdgeAxis(uint e) { return e >= 8u ? 2u : (e & 1u); }
 
 // The marching-cubes configuration of a cell from its signs: the corners
 // run round the bottom face, then the top (swap corners 2 and 3, 6 and 7).
@@ -337,16 +330,28 @@ uint McNeighbourCount(uint v)
 
 // ---- marching cubes
 
-// Each grid point's side of the surface, read once.
+// Each grid point's side of the surface: one thread a run of eight points
+// along x, which also reads the first point of the next run and the same
+// points of the next row, so that the vertex and triangle passes find a
+// cell's eight corners in two words (a texel fetch here costs about what a
+// word costs there). Points past the grid's end read 0 like their samples.
 [numthreads(4, 4, 4)]
 void GenerateGridSignsCS(uint3 id : SV_DispatchThreadID)
 {
-    if (any(id >= GridSize))
+    uint3 runs = McSignRuns();
+    if (any(id >= runs))
         return;
     McReadVolumeSize();
-    uint cell = McCell(id);
-    if (cell < RWGridSignBufferLength())
-        RWGridSignBuffer[cell] = McSample(int3(id)) < PotentialTarget ? 1u : 0u;
+    uint word = 0u;
+    [unroll]
+    for (uint k = 0u; k < 18u; ++k) {
+        uint3 p = uint3(id.x * 8u + k % 9u, id.y + k / 9u, id.z);
+        float s = all(p < GridSize) ? McSample(int3(p)) : 0.0;
+        word |= (s < PotentialTarget ? 1u : 0u) << k;
+    }
+    uint r = id.x + runs.x * (id.y + runs.y * id.z);
+    if (r < RWGridSignBufferLength())
+        RWGridSignBuffer[r] = word;
 }
 
 // One vertex per crossed edge leaving a grid point along +x, +y or +z. The
@@ -359,22 +364,22 @@ void GenerateVerticesCounterCS(uint3 id : SV_DispatchThreadID)
     if (any(id >= GridSize))
         return;
     McReadVolumeSize();
-    // Corners 1, 2 and 4 lie along +x, +y and +z. The point's word then
-    // keeps its cell's bottom face for the triangle pass (bit 0, which
-    // neighbours read meanwhile, stays its own).
-    uint signs = McEdgeSigns(id);
+    // Corners 1, 2 and 4 lie along +x, +y and +z.
+    uint signs = McCellSigns(id);
     uint inside = signs & 1u;
     uint crossed = (((signs >> 1) & 1u) != inside ? 1u : 0u) | (((signs >> 2) & 1u) != inside ? 2u : 0u)
                    | (((signs >> 4) & 1u) != inside ? 4u : 0u);
     uint cell = McCell(id);
-    if (cell < RWGridSignBufferLength())
-        RWGridSignBuffer[cell] = signs & 15u;
+    // The point's own sample once, only where an edge is crossed.
+    float s0 = 0.0;
+    [loop]
+    for (uint once = crossed != 0u ? 1u : 0u; once != 0u; once = 0u)
+        s0 = McSample(int3(id));
     [loop]
     while (crossed != 0u) {
         uint i = firstbitlow(crossed);
         crossed &= crossed - 1u;
         int3 step = int3(i == 0u ? 1 : 0, i == 1u ? 1 : 0, i == 2u ? 1 : 0);
-        float s0 = McSample(int3(id));
         float s1 = McSample(int3(id) + step);
         float f = (PotentialTarget - s0) / (s1 - s0);
         uint k = RWVertexPositionBuffer.IncrementCounter();
@@ -392,7 +397,7 @@ void GenerateAppendIndexBufferCS(uint3 id : SV_DispatchThreadID)
     if (any(id >= GridSize))
         return;
     // The cell's corners come from the sign words alone: no sample is read.
-    uint c = McMarchingCubesConfiguration(McCellSignsFromEdges(id));
+    uint c = McMarchingCubesConfiguration(McCellSigns(id));
     // Most cells lie wholly on one side. Their table lookups sit in loops,
     // which CPU rasterisers leave when no lane has work (branches they run
     // masked).
@@ -400,14 +405,18 @@ void GenerateAppendIndexBufferCS(uint3 id : SV_DispatchThreadID)
     [loop]
     for (uint lookup = c != 0u && c != 255u ? 1u : 0u; lookup != 0u; lookup = 0u)
         triangles = min(TriangleCountLookupTexture.Load(int3(c, 0, 0)), 5u);
+    // A triangle's three edges come from one texel of the triangle table
+    // (their numbers) rather than a texel an edge: on CPU rasterisers each
+    // fetch costs every lane of a vector that has a crossed cell.
     uint entries = VertexIndexBufferLength();
     [loop]
     for (uint t = 0u; t < triangles; ++t) {
+        uint3 edges = MarchingCubesLookupTexture.Load(int3(t, c, 0)).xyz;
         uint v[3];
         bool complete = true;
+        [unroll]
         for (uint e = 0u; e < 3u; ++e) {
-            uint4 edge = EdgeLookupTable.Load(int3(t * 3u + e, c, 0));
-            uint entry = McCell(id + edge.xyz) * 3u + min(edge.w, 2u);
+            uint entry = McCell(id + McEdgePoint(edges[e])) * 3u + McEdgeAxis(edges[e]);
             v[e] = entry < entries ? VertexIndexBuffer[entry] : MC_NONE;
             complete = complete && v[e] != MC_NONE;
         }
