@@ -1496,15 +1496,38 @@ void ReadBackShadow(Buffer* b)
 }
 } // namespace
 
+bool Context::RecordBufferCopy(Buffer* destination, Buffer* source, uint32_t from, uint32_t to, uint32_t bytes)
+{
+    // Buffers with words kept on the CPU, and staging ones, are read here.
+    if (!m_recording || !source->m_shadow.empty() || !destination->m_shadow.empty() ||
+        destination->m_desc.Usage == USAGE_STAGING)
+        return false;
+    HoldForWorker(source);
+    HoldForWorker(destination);
+    m_recording->buffers.push_back(source->m_buffer);
+    m_recording->buffers.push_back(destination->m_buffer);
+    m_recording->commands.push_back(
+            [source = source->m_buffer, destination = destination->m_buffer, from, to, bytes](GlStateCache&) {
+                gl.MemoryBarrier(GL_ALL_BARRIER_BITS);
+                gl.CopyNamedBufferSubData(source, destination, from, to, bytes);
+            });
+    return true;
+}
+
 void Context::CopyResource(Resource* destination, Resource* source)
 {
-    if (m_recording) FlushWorkerRecording();
-    Settle(destination, source);
     TESS_CHECK_MAIN_THREAD();
     if (!destination || !source || destination == source || destination->GetType() != source->GetType()) {
         GpuLog(2, "CopyResource needs two different resources of one kind");
         return;
     }
+    if (source->GetType() == RESOURCE_DIMENSION_BUFFER &&
+        RecordBufferCopy(static_cast<Buffer*>(destination), static_cast<Buffer*>(source), 0, 0,
+                         std::min(static_cast<Buffer*>(source)->m_desc.ByteWidth,
+                                  static_cast<Buffer*>(destination)->m_desc.ByteWidth)))
+        return;
+    if (m_recording) FlushWorkerRecording();
+    Settle(destination, source);
     FlushBarrier();
     if (source->GetType() == RESOURCE_DIMENSION_BUFFER) {
         auto* dst = static_cast<Buffer*>(destination);
@@ -1571,18 +1594,7 @@ void Context::CopySubresourceRegion(Resource* destination, uint32_t destinationS
             GpuLog(2, "CopySubresourceRegion: bytes outside the buffers");
             return;
         }
-        if (src->m_shadow.empty() && dst->m_shadow.empty() && dst->m_desc.Usage != USAGE_STAGING) {
-            HoldForWorker(src);
-            HoldForWorker(dst);
-            m_recording->buffers.push_back(src->m_buffer);
-            m_recording->buffers.push_back(dst->m_buffer);
-            m_recording->commands.push_back(
-                    [from = src->m_buffer, to = dst->m_buffer, begin, x, bytes = end - begin](GlStateCache&) {
-                        gl.MemoryBarrier(GL_ALL_BARRIER_BITS);
-                        gl.CopyNamedBufferSubData(from, to, begin, x, bytes);
-                    });
-            return;
-        }
+        if (RecordBufferCopy(dst, src, begin, x, end - begin)) return;
     }
     if (m_recording) FlushWorkerRecording();
     Settle(destination, source);
@@ -2068,6 +2080,8 @@ void Context::SubmitWorkerBatch()
     }
     // Everything this context did before (uploads, clears, the texel
     // buffers and program variants made while recording) comes first.
+    ++m_workerCounts.batches;
+    m_workerCounts.commands += batch->commands.size();
     batch->ready = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     gl.Flush();
     m_workerPending = batch->serial;
@@ -2076,6 +2090,7 @@ void Context::SubmitWorkerBatch()
 
 void Context::FlushWorkerRecording()
 {
+    ++m_workerCounts.waitsWhileRecording;
     SubmitWorkerBatch();
     WaitForWorkerPasses();
     m_recording = std::make_unique<WorkerBatch>();
@@ -2101,6 +2116,10 @@ void Context::WaitForWorkerPasses()
     }
     if (batch->ready) gl.DeleteSync(static_cast<GLsync>(batch->ready));
     // What another context changed is seen here once bound again.
+    for (std::vector<uint32_t>* names : {&batch->buffers, &batch->textures}) {
+        std::sort(names->begin(), names->end());
+        names->erase(std::unique(names->begin(), names->end()), names->end());
+    }
     for (uint32_t name : batch->buffers) m_glState->Forget(GlStateCache::Object::Buffer, name);
     for (uint32_t name : batch->textures) m_glState->Forget(GlStateCache::Object::Texture, name);
     for (GpuObject* object : batch->held) object->Release();

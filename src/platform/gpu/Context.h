@@ -196,6 +196,13 @@ public:
     // Makes the worker on the first call; false when there is none.
     bool HasWorkerContext();
     bool RecordingWorkerPasses() const { return m_recording != nullptr; }
+    // What went to the worker since the context was made: batches handed
+    // over, the commands in them, and the times a command that cannot be
+    // recorded made the main thread wait in the middle of a recording.
+    struct WorkerCounts {
+        uint64_t batches = 0, commands = 0, waitsWhileRecording = 0;
+    };
+    const WorkerCounts& GetWorkerCounts() const { return m_workerCounts; }
 
     // A value that changes whenever a binding an effect pass makes may have
     // changed: shaders, shader resources, samplers, constant buffers,
@@ -264,6 +271,8 @@ private:
     void FlushWorkerRecording();
     void SubmitWorkerBatch();
     void RecordDispatch(uint32_t x, uint32_t y, uint32_t z, Buffer* arguments, uint32_t offset);
+    // A copy between buffers the GPU alone holds, recorded; false otherwise.
+    bool RecordBufferCopy(Buffer* destination, Buffer* source, uint32_t from, uint32_t to, uint32_t bytes);
     void ApplyOutputState();
     void ApplyDrawBuffers();
     void ApplyRasterState();
@@ -361,6 +370,7 @@ private:
     std::unique_ptr<WorkerBatch> m_workerIdle; // holds the recording while one pass runs here
     uint64_t m_workerPending = 0;
     uint64_t m_workerSerial = 0;
+    WorkerCounts m_workerCounts;
 };
 
 } // namespace Tessarine::Platform::Gpu

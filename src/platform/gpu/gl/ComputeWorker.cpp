@@ -5,6 +5,8 @@
 #include "platform/gpu/gl/GlFunctions.h"
 #include "platform/gpu/gl/GlStateCache.h"
 
+#include <pthread.h>
+
 namespace Tessarine::Platform::Gpu {
 
 namespace {
@@ -29,7 +31,10 @@ std::unique_ptr<ComputeWorker> ComputeWorker::Create(GlContext& main)
     if (!shared) return nullptr;
     std::unique_ptr<ComputeWorker> worker(new ComputeWorker());
     ComputeWorker* self = worker.get();
-    self->m_thread = std::thread([self, shared] { self->Run(shared); });
+    self->m_thread = std::thread([self, shared] {
+        pthread_setname_np(pthread_self(), "tess-gl-worker");
+        self->Run(shared);
+    });
     std::unique_lock<std::mutex> lock(self->m_mutex);
     self->m_wake.wait(lock, [self] { return self->m_started != 0; });
     if (self->m_started < 0) {
@@ -95,6 +100,9 @@ void ComputeWorker::Run(GlContext* context)
             lock.unlock();
             if (!WorkerFenceWait(batch->ready))
                 GpuLog(2, "the worker context's wait for the main context failed");
+            // A name the main context deleted since the last batch may name
+            // a new object now: nothing bound before is taken as bound.
+            state.Invalidate();
             for (auto& command : batch->commands) command(state);
             batch->done = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
             // A fence another context waits on must reach the driver.
