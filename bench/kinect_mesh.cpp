@@ -1,19 +1,26 @@
 // A 640 x 480 depth image (a tilted plane) meshed every iteration with a
 // smooth and an extrude modifier under the mesh node:
-//   KinectMeshCpu   the CPU side alone (the passes issued, not waited for);
+//   KinectMeshCpu   the CPU side alone (the passes issued, not waited for):
+//                   the main thread's CPU time; with the GPU layer's worker
+//                   context the passes are recorded here and issued there,
+//                   and the real time is the worker's (each frame waits for
+//                   the one before);
 //   KinectMeshGpu   the same waited for with an event query (llvmpipe runs
 //                   the passes on the CPU's cores): the GPU time.
 // Aim: the CPU side under 0.5 ms a frame, with no read-back and nothing
 // allocated after the first frame (the buffers come back from the cache).
 #include "ComputeBenchDevice.h"
 
+#include "d3d11/RenderDevice.h"
 #include "d3d11/Texture.h"
 #include "fwd/geometry/KinectMeshModifierNodes.h"
 #include "fwd/geometry/KinectMeshNode.h"
 #include "fwd/video/VideoProcessingBaseNode.h"
+#include "platform/gpu/Context.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -70,11 +77,23 @@ void KmBench(benchmark::State& state, bool wait)
         node.AddChild(&extrude);
         node.GenerateMesh(device.m_context.get(), device.m_manager);
         device.Wait();
+        // Whether the passes went to the GPU layer's worker context, and the
+        // times a frame the main thread waited for it while recording.
+        Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+        const Platform::Gpu::Context::WorkerCounts before =
+                gpu ? gpu->GetWorkerCounts() : Platform::Gpu::Context::WorkerCounts{};
         for (auto _ : state) {
             node.GenerateMesh(device.m_context.get(), device.m_manager);
             if (wait) device.Wait();
         }
         device.Wait();
+        if (gpu) {
+            const Platform::Gpu::Context::WorkerCounts& after = gpu->GetWorkerCounts();
+            const double frames = double(std::max<int64_t>(state.iterations(), 1));
+            state.counters["worker_batches"] = double(after.batches - before.batches) / frames;
+            state.counters["worker_waits"] = double(after.waitsWhileRecording - before.waitsWhileRecording) / frames;
+            state.counters["worker_commands"] = double(after.commands - before.commands) / frames;
+        }
         node.RemoveChild(&extrude);
         node.RemoveChild(&smooth);
     }

@@ -389,6 +389,17 @@ bool KinectMeshNode::GenerateMesh(RenderContext* context, RenderManager* manager
 {
     (void)manager;
     ReturnMesh();
+    // The generation's passes go to the GPU layer's worker context where
+    // there is one: the main thread records them and goes on, and the draw
+    // of the mesh waits for them.
+    Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+    struct HandedOver {
+        Platform::Gpu::Context* gpu;
+        ~HandedOver()
+        {
+            if (gpu) gpu->EndWorkerPasses();
+        }
+    } handedOver{gpu && gpu->BeginWorkerPasses() ? gpu : nullptr};
     BaseShader* effect = GetGeneratorShader();
     if (!effect || !context) return false;
     SetCommonVariables(effect);

@@ -11,6 +11,7 @@
 #include "platform/gpu/StateObjects.h"
 #include "platform/gpu/View.h"
 #include "platform/gpu/gl/DriverWorkarounds.h"
+#include "platform/gpu/gl/ComputeWorker.h"
 #include "platform/gpu/gl/GlAccess.h"
 #include "platform/gpu/gl/GlEnums.h"
 #include "platform/gpu/gl/GlFormat.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -102,6 +104,10 @@ Context::Context(Device* device) : DeviceChild(device), m_glState(std::make_uniq
 
 Context::~Context()
 {
+    // Passes in flight finish before the names they use go.
+    if (m_recording) EndWorkerPasses();
+    WaitForWorkerPasses();
+    m_worker.reset();
     ClearState();
     for (auto& entry : m_framebuffers) gl.DeleteFramebuffers(1, &entry.second);
     gl.DeleteFramebuffers(1, &m_readFramebuffer);
@@ -247,6 +253,18 @@ void Context::SetUavSlots(UnorderedAccessView** table, uint32_t start, uint32_t 
         if (!view) continue;
         UnbindInputsAliasing(view->m_resource);
         if (view->m_counterBuffer && initialCounts && initialCounts[i] != 0xFFFFFFFFu) {
+            if (m_recording) {
+                HoldForWorker(view);
+                view->m_resource->m_workerBatch = m_recording->serial;
+                m_recording->buffers.push_back(view->m_counterBuffer);
+                m_recording->commands.push_back([counter = view->m_counterBuffer, value = initialCounts[i]](
+                                                        GlStateCache&) {
+                    gl.MemoryBarrier(GL_ALL_BARRIER_BITS);
+                    gl.NamedBufferSubData(counter, 0, 4, &value);
+                });
+                continue;
+            }
+            Settle(view->m_resource);
             FlushBarrier();
             gl.NamedBufferSubData(view->m_counterBuffer, 0, 4, &initialCounts[i]);
         }
@@ -624,17 +642,24 @@ void Context::ApplyInputAssembler()
     }
 }
 
-void Context::BindStorage(uint32_t binding, uint32_t buffer, uint32_t offset, uint32_t size)
+bool Context::StorageBindable(uint32_t offset, uint32_t size) const
 {
-    if (buffer && size > m_device->m_maxStorageBufferSize) {
+    if (size > m_device->m_maxStorageBufferSize) {
         GpuLog(2, "a storage buffer view of %u bytes exceeds the %llu bytes this platform binds; left unbound", size,
                static_cast<unsigned long long>(m_device->m_maxStorageBufferSize));
-        buffer = 0;
-    } else if (buffer && offset % m_device->m_storageBufferAlignment != 0) {
+        return false;
+    }
+    if (offset % m_device->m_storageBufferAlignment != 0) {
         GpuLog(2, "a storage buffer view at byte %u is not aligned to the %u bytes this platform needs; left unbound",
                offset, m_device->m_storageBufferAlignment);
-        buffer = 0;
+        return false;
     }
+    return true;
+}
+
+void Context::BindStorage(uint32_t binding, uint32_t buffer, uint32_t offset, uint32_t size)
+{
+    if (buffer && !StorageBindable(offset, size)) buffer = 0;
     m_glState->BindStorage(binding, buffer, offset, size);
 }
 
@@ -667,11 +692,35 @@ uint32_t Context::TexelsOf(ShaderResourceView& view, uint32_t format)
     return texels->texture;
 }
 
-void Context::ApplyStageResources(Shader* shader, bool compute)
+// One binding of a recorded pass, resolved to GL names on the main thread.
+struct WorkerBinding {
+    ShaderBindingKind kind = ShaderBindingKind::Texture;
+    uint32_t unit = 0, name = 0, offset = 0, size = 0, sampler = 0, key = 0, level = 0, layer = 0, format = 0;
+    bool layered = false;
+    int location = 0;
+    std::vector<uint8_t> data; // constant buffers: the words the pass reads
+};
+
+void Context::ApplyStageResources(Shader* shader, bool compute, std::vector<WorkerBinding>* record)
 {
     static const char* const kStageName[STAGE_COUNT] = {"vertex", "hull", "domain", "geometry", "pixel", "compute"};
     StageBindings& stage = m_stages[shader->m_stage];
     UnorderedAccessView* const* uavs = compute ? m_computeUav : m_graphicsUav;
+    // A recorded pass keeps what it reads and writes until the worker is
+    // done; the immediate context waits for the worker before it uses it.
+    auto use = [&](View* view) {
+        if (!view) return;
+        if (record) {
+            HoldForWorker(view);
+            view->m_resource->m_workerBatch = m_recording->serial;
+        } else {
+            Settle(view->m_resource);
+        }
+    };
+    auto keep = [&](WorkerBinding b, bool isBuffer) {
+        if (b.name) (isBuffer ? m_recording->buffers : m_recording->textures).push_back(b.name);
+        record->push_back(std::move(b));
+    };
     for (Shader::Entry& e : shader->m_entries) {
         const bool reads = e.kind == ShaderBindingKind::Texture || e.kind == ShaderBindingKind::StorageBuffer ||
                            e.kind == ShaderBindingKind::TexelBuffer;
@@ -681,72 +730,122 @@ void Context::ApplyStageResources(Shader* shader, bool compute)
                       "it from every read slot",
                    kStageName[shader->m_stage], e.slot);
         }
+        WorkerBinding b;
+        b.kind = e.kind;
+        b.unit = e.unit;
         switch (e.kind) {
         case ShaderBindingKind::Texture: {
             ShaderResourceView* srv = stage.srv[e.slot];
             SamplerState* sampler = e.samplerSlot < kSamplerSlots ? stage.sampler[e.samplerSlot] : nullptr;
-            m_glState->BindTextureUnit(e.unit, srv ? srv->m_glTexture : 0, sampler ? sampler->m_sampler : 0);
+            use(srv);
+            b.name = srv ? srv->m_glTexture : 0;
+            b.sampler = sampler ? sampler->m_sampler : 0;
+            if (record) {
+                if (sampler) HoldForWorker(sampler);
+                keep(std::move(b), false);
+            } else {
+                m_glState->BindTextureUnit(e.unit, b.name, b.sampler);
+            }
             break;
         }
-        case ShaderBindingKind::StorageBuffer: {
-            ShaderResourceView* srv = stage.srv[e.slot];
-            if (srv && !srv->m_glTexture && srv->m_resource->GetType() == RESOURCE_DIMENSION_BUFFER)
-                BindStorage(e.unit, static_cast<Buffer*>(srv->m_resource)->m_buffer, srv->m_offset, srv->m_size);
-            else
-                BindStorage(e.unit, 0, 0, 0);
+        case ShaderBindingKind::StorageBuffer:
+        case ShaderBindingKind::RWStorageBuffer: {
+            View* view = e.kind == ShaderBindingKind::StorageBuffer ? static_cast<View*>(stage.srv[e.slot])
+                                                                    : static_cast<View*>(uavs[e.slot]);
+            use(view);
+            if (view && !view->m_glTexture && view->m_resource->GetType() == RESOURCE_DIMENSION_BUFFER) {
+                b.name = static_cast<Buffer*>(view->m_resource)->m_buffer;
+                b.offset = view->m_offset;
+                b.size = view->m_size;
+            }
+            if (record) {
+                if (b.name && !StorageBindable(b.offset, b.size)) b.name = 0;
+                keep(std::move(b), true);
+            } else {
+                BindStorage(e.unit, b.name, b.offset, b.size);
+            }
             break;
         }
         case ShaderBindingKind::TexelBuffer: {
             ShaderResourceView* srv = stage.srv[e.slot];
-            m_glState->BindTextureUnit(e.unit, srv ? TexelsOf(*srv, e.texelFormat) : 0, 0);
-            break;
-        }
-        case ShaderBindingKind::RWStorageBuffer: {
-            UnorderedAccessView* uav = uavs[e.slot];
-            if (uav && !uav->m_glTexture && uav->m_resource->GetType() == RESOURCE_DIMENSION_BUFFER)
-                BindStorage(e.unit, static_cast<Buffer*>(uav->m_resource)->m_buffer, uav->m_offset, uav->m_size);
-            else
-                BindStorage(e.unit, 0, 0, 0);
+            use(srv);
+            b.name = srv ? TexelsOf(*srv, e.texelFormat) : 0;
+            if (record) {
+                if (b.name) m_recording->buffers.push_back(static_cast<Buffer*>(srv->m_resource)->m_buffer);
+                keep(std::move(b), false);
+            } else {
+                m_glState->BindTextureUnit(e.unit, b.name, 0);
+            }
             break;
         }
         case ShaderBindingKind::UavCounter: {
             UnorderedAccessView* uav = uavs[e.slot];
-            BindStorage(e.unit, uav ? uav->m_counterBuffer : 0, 0, uav && uav->m_counterBuffer ? 4 : 0);
+            use(uav);
+            b.name = uav ? uav->m_counterBuffer : 0;
+            b.size = b.name ? 4 : 0;
+            if (record)
+                keep(std::move(b), true);
+            else
+                BindStorage(e.unit, b.name, 0, b.size);
             break;
         }
         case ShaderBindingKind::Image: {
             UnorderedAccessView* uav = uavs[e.slot];
-            GLuint texture = uav ? uav->m_glTexture : 0;
-            uint32_t key = uav ? (uav->m_firstLevel | uav->m_firstLayer << 8 | uint32_t(uav->m_allLayers) << 20) ^
-                                     uav->m_imageFormat << 21
-                               : 0;
-            if (texture)
-                m_glState->BindImage(e.unit, texture, key, uav->m_firstLevel,
-                                     uav->m_allLayers && IsLayeredTarget(uav->m_glTarget), uav->m_firstLayer,
-                                     uav->m_imageFormat);
+            use(uav);
+            b.name = uav ? uav->m_glTexture : 0;
+            if (b.name) {
+                b.key = (uav->m_firstLevel | uav->m_firstLayer << 8 | uint32_t(uav->m_allLayers) << 20) ^
+                        uav->m_imageFormat << 21;
+                b.level = uav->m_firstLevel;
+                b.layered = uav->m_allLayers && IsLayeredTarget(uav->m_glTarget);
+                b.layer = uav->m_firstLayer;
+                b.format = uav->m_imageFormat;
+            }
+            if (record)
+                keep(std::move(b), false);
             else
-                m_glState->BindImage(e.unit, 0, 0, 0, false, 0, 0);
+                m_glState->BindImage(e.unit, b.name, b.key, b.level, b.layered, b.layer, b.format);
             break;
         }
         case ShaderBindingKind::ConstantBufferFlat: {
-            Buffer* b = stage.constantBuffer[e.slot];
-            if (b && (b->GetSerial() != e.uploadedSerial || b->m_version != e.uploadedVersion)) {
-                GLsizei count = GLsizei(std::min<size_t>(e.vec4Count, b->m_shadow.size() / 16));
+            Buffer* cb = stage.constantBuffer[e.slot];
+            if (record) {
+                // The worker sets the program's uniforms: the next upload
+                // here must not take them for this context's.
+                e.uploadedSerial = 0;
+                if (cb) {
+                    const size_t count = std::min<size_t>(e.vec4Count, cb->m_shadow.size() / 16);
+                    b.location = e.location;
+                    b.data.assign(cb->m_shadow.begin(), cb->m_shadow.begin() + ptrdiff_t(count * 16));
+                    record->push_back(std::move(b));
+                }
+                break;
+            }
+            if (cb && (cb->GetSerial() != e.uploadedSerial || cb->m_version != e.uploadedVersion)) {
+                GLsizei count = GLsizei(std::min<size_t>(e.vec4Count, cb->m_shadow.size() / 16));
                 if (count > 0)
                     gl.ProgramUniform4fv(shader->m_program, e.location, count,
-                                         reinterpret_cast<const float*>(b->m_shadow.data()));
-                e.uploadedSerial = b->GetSerial();
-                e.uploadedVersion = b->m_version;
+                                         reinterpret_cast<const float*>(cb->m_shadow.data()));
+                e.uploadedSerial = cb->GetSerial();
+                e.uploadedVersion = cb->m_version;
             }
             break;
         }
         case ShaderBindingKind::ConstantBufferBlock: {
-            Buffer* b = stage.constantBuffer[e.slot];
-            if (b && b->m_blockVersion != b->m_version) {
-                gl.NamedBufferSubData(b->m_buffer, 0, GLsizeiptr(b->m_shadow.size()), b->m_shadow.data());
-                b->m_blockVersion = b->m_version;
+            Buffer* cb = stage.constantBuffer[e.slot];
+            if (record) {
+                // The worker reads the words from a uniform buffer of its
+                // own: the block's buffer stays this context's.
+                if (cb) b.data = cb->m_shadow;
+                record->push_back(std::move(b));
+                break;
             }
-            gl.BindBufferBase(GL_UNIFORM_BUFFER, e.unit, b ? b->m_buffer : 0);
+            Settle(cb);
+            if (cb && cb->m_blockVersion != cb->m_version) {
+                gl.NamedBufferSubData(cb->m_buffer, 0, GLsizeiptr(cb->m_shadow.size()), cb->m_shadow.data());
+                cb->m_blockVersion = cb->m_version;
+            }
+            gl.BindBufferBase(GL_UNIFORM_BUFFER, e.unit, cb ? cb->m_buffer : 0);
             break;
         }
         }
@@ -776,6 +875,13 @@ void Context::SelectImageVariant(Shader* shader, bool compute)
 bool Context::PrepareDraw()
 {
     TESS_CHECK_MAIN_THREAD();
+    if (m_recording) FlushWorkerRecording();
+    if (m_workerPending) {
+        for (uint32_t s = 0; s < STAGE_COMPUTE; ++s) Settle(m_stages[s].shader);
+        for (Buffer* b : m_vertexBuffers) Settle(b);
+        Settle(m_indexBuffer, m_dsv ? m_dsv->m_resource : nullptr);
+        for (uint32_t i = 0; i < m_rtvCount; ++i) Settle(m_rtv[i] ? m_rtv[i]->m_resource : nullptr);
+    }
     if (!m_stages[STAGE_VERTEX].shader) {
         GpuLog(2, "draw without a vertex shader skipped");
         return false;
@@ -944,11 +1050,13 @@ void Context::DrawIndexedInstanced(uint32_t indexCountPerInstance, uint32_t inst
 
 bool Context::BindIndirect(GLenum target, Buffer* arguments, uint32_t offset, uint32_t size)
 {
+    if (m_recording) FlushWorkerRecording();
     if (!arguments || !(arguments->m_desc.MiscFlags & RESOURCE_MISC_DRAWINDIRECT_ARGS) ||
         uint64_t(offset) + size > arguments->m_desc.ByteWidth || offset % 4 != 0) {
         GpuLog(2, "indirect call needs an argument buffer holding %u bytes at byte %u", size, offset);
         return false;
     }
+    Settle(arguments);
     if (target == GL_DISPATCH_INDIRECT_BUFFER) {
         gl.BindBuffer(target, arguments->m_buffer);
         return true;
@@ -1058,6 +1166,7 @@ bool Context::PrepareCompute()
         GpuLog(2, "dispatch without a compute shader skipped");
         return false;
     }
+    Settle(shader);
     FlushBarrier();
     if (shader->m_imageCount) SelectImageVariant(shader, true);
     m_glState->UseComputeProgram(shader->m_program);
@@ -1067,6 +1176,7 @@ bool Context::PrepareCompute()
 
 void Context::Dispatch(uint32_t x, uint32_t y, uint32_t z)
 {
+    if (m_recording) return RecordDispatch(x, y, z, nullptr, 0);
     if (!PrepareCompute()) return;
     if (x == 0 || y == 0 || z == 0) return;
     gl.DispatchCompute(x, y, z);
@@ -1075,6 +1185,7 @@ void Context::Dispatch(uint32_t x, uint32_t y, uint32_t z)
 
 void Context::DispatchIndirect(Buffer* arguments, uint32_t offset)
 {
+    if (m_recording) return RecordDispatch(0, 0, 0, arguments, offset);
     if (!BindIndirect(GL_DISPATCH_INDIRECT_BUFFER, arguments, offset, 12) || !PrepareCompute()) return;
     gl.DispatchComputeIndirect(GLintptr(offset));
     AfterUnorderedWrites(true);
@@ -1142,6 +1253,14 @@ HRESULT Context::Map(Resource* resource, uint32_t subresource, Gpu::Map type, ui
     TESS_CHECK_MAIN_THREAD();
     if (!resource || !mapped) return E_INVALIDARG;
     *mapped = MappedSubresource{};
+    const bool shadowed = resource->GetType() == RESOURCE_DIMENSION_BUFFER && !IsStaging(resource) &&
+                          !static_cast<Buffer*>(resource)->m_shadow.empty();
+    // A constant buffer's words are the main thread's own until a pass reads
+    // them: writing them touches no GL object.
+    if (!shadowed) {
+        if (m_recording) FlushWorkerRecording();
+        Settle(resource);
+    }
     FlushBarrier();
     if (IsStaging(resource)) return MapStaging(resource, subresource, type, flags, mapped);
     bool writeOnly = type == MAP_WRITE_DISCARD || type == MAP_WRITE_NO_OVERWRITE;
@@ -1193,6 +1312,9 @@ void Context::Unmap(Resource* resource, uint32_t subresource)
 {
     TESS_CHECK_MAIN_THREAD();
     if (!resource) return;
+    if (m_recording && (resource->GetType() != RESOURCE_DIMENSION_BUFFER || IsStaging(resource) ||
+                        static_cast<Buffer*>(resource)->m_shadow.empty()))
+        FlushWorkerRecording();
     if (IsStaging(resource)) {
         if (resource->m_mapCount > 0 && --resource->m_mapCount == 0 && resource->m_mapped) {
             GLuint name = resource->GetType() == RESOURCE_DIMENSION_BUFFER ? static_cast<Buffer*>(resource)->m_buffer
@@ -1226,6 +1348,10 @@ void Context::UpdateSubresource(Resource* resource, uint32_t subresource, const 
 {
     TESS_CHECK_MAIN_THREAD();
     if (!resource || !data) return;
+    if (resource->GetType() != RESOURCE_DIMENSION_BUFFER || static_cast<Buffer*>(resource)->m_shadow.empty()) {
+        if (m_recording) FlushWorkerRecording();
+        Settle(resource);
+    }
     FlushBarrier();
     if (resource->GetType() == RESOURCE_DIMENSION_BUFFER) {
         auto* b = static_cast<Buffer*>(resource);
@@ -1370,6 +1496,24 @@ void ReadBackShadow(Buffer* b)
 }
 } // namespace
 
+bool Context::RecordBufferCopy(Buffer* destination, Buffer* source, uint32_t from, uint32_t to, uint32_t bytes)
+{
+    // Buffers with words kept on the CPU, and staging ones, are read here.
+    if (!m_recording || !source->m_shadow.empty() || !destination->m_shadow.empty() ||
+        destination->m_desc.Usage == USAGE_STAGING)
+        return false;
+    HoldForWorker(source);
+    HoldForWorker(destination);
+    m_recording->buffers.push_back(source->m_buffer);
+    m_recording->buffers.push_back(destination->m_buffer);
+    m_recording->commands.push_back(
+            [source = source->m_buffer, destination = destination->m_buffer, from, to, bytes](GlStateCache&) {
+                gl.MemoryBarrier(GL_ALL_BARRIER_BITS);
+                gl.CopyNamedBufferSubData(source, destination, from, to, bytes);
+            });
+    return true;
+}
+
 void Context::CopyResource(Resource* destination, Resource* source)
 {
     TESS_CHECK_MAIN_THREAD();
@@ -1377,6 +1521,13 @@ void Context::CopyResource(Resource* destination, Resource* source)
         GpuLog(2, "CopyResource needs two different resources of one kind");
         return;
     }
+    if (source->GetType() == RESOURCE_DIMENSION_BUFFER &&
+        RecordBufferCopy(static_cast<Buffer*>(destination), static_cast<Buffer*>(source), 0, 0,
+                         std::min(static_cast<Buffer*>(source)->m_desc.ByteWidth,
+                                  static_cast<Buffer*>(destination)->m_desc.ByteWidth)))
+        return;
+    if (m_recording) FlushWorkerRecording();
+    Settle(destination, source);
     FlushBarrier();
     if (source->GetType() == RESOURCE_DIMENSION_BUFFER) {
         auto* dst = static_cast<Buffer*>(destination);
@@ -1435,6 +1586,18 @@ void Context::CopySubresourceRegion(Resource* destination, uint32_t destinationS
 {
     TESS_CHECK_MAIN_THREAD();
     if (!destination || !source || destination->GetType() != source->GetType()) return;
+    if (m_recording && source->GetType() == RESOURCE_DIMENSION_BUFFER) {
+        auto* dst = static_cast<Buffer*>(destination);
+        auto* src = static_cast<Buffer*>(source);
+        uint32_t begin = sourceBox ? sourceBox->left : 0, end = sourceBox ? sourceBox->right : src->m_desc.ByteWidth;
+        if (begin >= end || end > src->m_desc.ByteWidth || uint64_t(x) + (end - begin) > dst->m_desc.ByteWidth) {
+            GpuLog(2, "CopySubresourceRegion: bytes outside the buffers");
+            return;
+        }
+        if (RecordBufferCopy(dst, src, begin, x, end - begin)) return;
+    }
+    if (m_recording) FlushWorkerRecording();
+    Settle(destination, source);
     FlushBarrier();
     if (source->GetType() == RESOURCE_DIMENSION_BUFFER) {
         auto* dst = static_cast<Buffer*>(destination);
@@ -1461,6 +1624,21 @@ void Context::CopyStructureCount(Buffer* destination, uint32_t offset, Unordered
         GpuLog(2, "CopyStructureCount needs an append or counter view and 4 bytes in the destination");
         return;
     }
+    if (m_recording && destination->m_shadow.empty() && destination->m_desc.Usage != USAGE_STAGING) {
+        HoldForWorker(destination);
+        HoldForWorker(source);
+        source->m_resource->m_workerBatch = m_recording->serial;
+        m_recording->buffers.push_back(source->m_counterBuffer);
+        m_recording->buffers.push_back(destination->m_buffer);
+        m_recording->commands.push_back(
+                [from = source->m_counterBuffer, to = destination->m_buffer, offset](GlStateCache&) {
+                    gl.MemoryBarrier(GL_ALL_BARRIER_BITS);
+                    gl.CopyNamedBufferSubData(from, to, 0, offset, 4);
+                });
+        return;
+    }
+    if (m_recording) FlushWorkerRecording();
+    Settle(destination, source->m_resource);
     FlushBarrier();
     gl.CopyNamedBufferSubData(source->m_counterBuffer, destination->m_buffer, 0, offset, 4);
     ReadBackShadow(destination);
@@ -1469,6 +1647,8 @@ void Context::CopyStructureCount(Buffer* destination, uint32_t offset, Unordered
 
 void Context::BindReadFramebufferFor(Texture* texture, uint32_t level, uint32_t layer)
 {
+    if (m_recording) FlushWorkerRecording();
+    Settle(texture);
     GLenum attachment = GlIsDepthInternal(texture->m_storageFormat) ? GL_DEPTH_ATTACHMENT : GL_COLOR_ATTACHMENT0;
     if (IsLayeredTarget(texture->m_target))
         gl.NamedFramebufferTextureLayer(m_readFramebuffer, attachment, texture->m_texture, GLint(level), GLint(layer));
@@ -1497,6 +1677,8 @@ void Context::ResolveSubresource(Resource* destination, uint32_t destinationSubr
                                  uint32_t sourceSubresource, Format)
 {
     TESS_CHECK_MAIN_THREAD();
+    if (m_recording) FlushWorkerRecording();
+    Settle(destination, source);
     if (!destination || !source || destination->GetType() != RESOURCE_DIMENSION_TEXTURE2D ||
         source->GetType() != RESOURCE_DIMENSION_TEXTURE2D) {
         GpuLog(2, "ResolveSubresource needs two 2D textures");
@@ -1528,6 +1710,8 @@ void Context::GenerateMips(ShaderResourceView* view)
 {
     TESS_CHECK_MAIN_THREAD();
     if (!view || !view->m_glTexture || view->m_glTarget == GL_TEXTURE_BUFFER) return;
+    if (m_recording) FlushWorkerRecording();
+    Settle(view->m_resource);
     FlushBarrier();
     gl.GenerateTextureMipmap(view->m_glTexture);
 }
@@ -1591,6 +1775,8 @@ void Context::ClearRenderTargetView(RenderTargetView* view, const float color[4]
 {
     TESS_CHECK_MAIN_THREAD();
     if (!view || !color) return;
+    if (m_recording) FlushWorkerRecording();
+    Settle(view->m_resource);
     int32_t drawBuffer = 0;
     GLuint fbo = ClearFramebuffer(view, false, drawBuffer);
     gl.ColorMaski(GLuint(drawBuffer), GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -1609,6 +1795,8 @@ void Context::ClearDepthStencilView(DepthStencilView* view, uint32_t flags, floa
 {
     TESS_CHECK_MAIN_THREAD();
     if (!view) return;
+    if (m_recording) FlushWorkerRecording();
+    Settle(view->m_resource);
     int32_t drawBuffer = 0;
     GLuint fbo = ClearFramebuffer(view, true, drawBuffer);
     gl.DepthMask(GL_TRUE);
@@ -1632,6 +1820,25 @@ void Context::ClearUnorderedAccess(UnorderedAccessView* view, const void* values
 {
     TESS_CHECK_MAIN_THREAD();
     if (!view) return;
+    if (m_recording && view->m_resource->GetType() == RESOURCE_DIMENSION_BUFFER && !view->m_glTexture &&
+        static_cast<Buffer*>(view->m_resource)->m_shadow.empty()) {
+        auto* b = static_cast<Buffer*>(view->m_resource);
+        HoldForWorker(view);
+        b->m_workerBatch = m_recording->serial;
+        m_recording->buffers.push_back(b->m_buffer);
+        uint32_t words[4];
+        std::memcpy(words, values, sizeof words);
+        m_recording->commands.push_back([name = b->m_buffer, offset = view->m_offset, size = view->m_size, asFloat,
+                                         value = words[0]](GlStateCache&) {
+            gl.MemoryBarrier(GL_ALL_BARRIER_BITS);
+            gl.ClearNamedBufferSubData(name, asFloat ? GL_R32F : GL_R32UI, offset, size,
+                                       asFloat ? GL_RED : GL_RED_INTEGER, asFloat ? GL_FLOAT : GL_UNSIGNED_INT,
+                                       &value);
+        });
+        return;
+    }
+    if (m_recording) FlushWorkerRecording();
+    Settle(view->m_resource);
     // Earlier draws and dispatches may still read what is cleared: the
     // clear waits for them (llvmpipe runs a clear of a buffer at once, ahead
     // of queued draws that read it as a storage buffer).
@@ -1709,6 +1916,7 @@ void Context::ClearUnorderedAccessViewFloat(UnorderedAccessView* view, const flo
 void Context::Begin(Query* query)
 {
     TESS_CHECK_MAIN_THREAD();
+    if (m_recording) FlushWorkerRecording();
     if (query && query->m_desc.Query == QUERY_OCCLUSION) gl.BeginQuery(GL_SAMPLES_PASSED, query->m_query);
 }
 
@@ -1716,6 +1924,9 @@ void Context::End(Query* query)
 {
     TESS_CHECK_MAIN_THREAD();
     if (!query) return;
+    // A query ends after every command before it, the worker's passes too.
+    if (m_recording) FlushWorkerRecording();
+    WaitForWorkerPasses();
     switch (query->m_desc.Query) {
     case QUERY_EVENT:
         if (query->m_fence) gl.DeleteSync(static_cast<GLsync>(query->m_fence));
@@ -1821,6 +2032,192 @@ void Context::Flush()
 {
     TESS_CHECK_MAIN_THREAD();
     gl.Flush();
+}
+
+// ------------------------------------------------------------------ the worker context
+
+bool Context::HasWorkerContext()
+{
+    if (m_workerState == 0) {
+        const char* setting = std::getenv("TESSARINE_WORKER_CONTEXT");
+        if (setting && std::strcmp(setting, "0") == 0) {
+            GpuLog(0, "worker context: off (TESSARINE_WORKER_CONTEXT=0); compute passes run on the main thread");
+        } else if (GlContext* main = m_device ? GlAccess::Context(*m_device) : nullptr) {
+            m_worker = ComputeWorker::Create(*main);
+            if (m_worker)
+                GpuLog(0, "worker context: compute passes handed over run on a second OpenGL context");
+            else
+                GpuLog(0, "worker context: none could be made; compute passes run on the main thread");
+        }
+        m_workerState = m_worker ? 1 : -1;
+    }
+    return m_workerState > 0;
+}
+
+bool Context::BeginWorkerPasses()
+{
+    TESS_CHECK_MAIN_THREAD();
+    if (m_recording || !HasWorkerContext()) return false;
+    WaitForWorkerPasses();
+    m_recording = std::make_unique<WorkerBatch>();
+    m_recording->serial = ++m_workerSerial;
+    return true;
+}
+
+void Context::EndWorkerPasses()
+{
+    TESS_CHECK_MAIN_THREAD();
+    if (!m_recording) return;
+    SubmitWorkerBatch();
+}
+
+void Context::SubmitWorkerBatch()
+{
+    std::unique_ptr<WorkerBatch> batch = std::move(m_recording);
+    if (batch->commands.empty()) {
+        for (GpuObject* object : batch->held) object->Release();
+        return;
+    }
+    // Everything this context did before (uploads, clears, the texel
+    // buffers and program variants made while recording) comes first.
+    ++m_workerCounts.batches;
+    m_workerCounts.commands += batch->commands.size();
+    batch->ready = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    gl.Flush();
+    m_workerPending = batch->serial;
+    m_worker->Submit(std::move(batch));
+}
+
+void Context::FlushWorkerRecording()
+{
+    ++m_workerCounts.waitsWhileRecording;
+    SubmitWorkerBatch();
+    WaitForWorkerPasses();
+    m_recording = std::make_unique<WorkerBatch>();
+    m_recording->serial = ++m_workerSerial;
+}
+
+void Context::WaitForWorkerPasses()
+{
+    if (!m_workerPending) return;
+    m_workerPending = 0;
+    std::unique_ptr<WorkerBatch> batch = m_worker->TakeBack();
+    if (!batch) return;
+    if (batch->done) {
+        for (;;) {
+            const GLenum r = gl.ClientWaitSync(static_cast<GLsync>(batch->done), 0, 100'000'000u);
+            if (r == GL_ALREADY_SIGNALED || r == GL_CONDITION_SATISFIED) break;
+            if (r != GL_TIMEOUT_EXPIRED) {
+                GpuLog(2, "the wait for the worker context's passes failed");
+                break;
+            }
+        }
+        gl.DeleteSync(static_cast<GLsync>(batch->done));
+    }
+    if (batch->ready) gl.DeleteSync(static_cast<GLsync>(batch->ready));
+    // What another context changed is seen here once bound again.
+    for (std::vector<uint32_t>* names : {&batch->buffers, &batch->textures}) {
+        std::sort(names->begin(), names->end());
+        names->erase(std::unique(names->begin(), names->end()), names->end());
+    }
+    for (uint32_t name : batch->buffers) m_glState->Forget(GlStateCache::Object::Buffer, name);
+    for (uint32_t name : batch->textures) m_glState->Forget(GlStateCache::Object::Texture, name);
+    for (GpuObject* object : batch->held) object->Release();
+}
+
+void Context::SettleSlow(const DeviceChild* a, const DeviceChild* b)
+{
+    if ((a && a->m_workerBatch == m_workerPending) || (b && b->m_workerBatch == m_workerPending))
+        WaitForWorkerPasses();
+}
+
+void Context::HoldForWorker(DeviceChild* object)
+{
+    object->AddRef();
+    object->m_workerBatch = m_recording->serial;
+    m_recording->held.push_back(object);
+}
+
+void Context::RecordDispatch(uint32_t x, uint32_t y, uint32_t z, Buffer* arguments, uint32_t offset)
+{
+    Shader* shader = m_stages[STAGE_COMPUTE].shader;
+    bool twins = false;
+    for (UnorderedAccessView* uav : m_computeUav) twins |= uav && uav->m_twin;
+    if (twins) {
+        // Views written through a twin texture are copied back here, after
+        // the dispatch: the pass runs on this context.
+        FlushWorkerRecording();
+        m_recording.swap(m_workerIdle);
+        arguments ? DispatchIndirect(arguments, offset) : Dispatch(x, y, z);
+        m_recording.swap(m_workerIdle);
+        return;
+    }
+    if (!shader) {
+        GpuLog(2, "dispatch without a compute shader skipped");
+        return;
+    }
+    uint32_t indirect = 0;
+    if (arguments) {
+        if (!(arguments->m_desc.MiscFlags & RESOURCE_MISC_DRAWINDIRECT_ARGS) ||
+            uint64_t(offset) + 12 > arguments->m_desc.ByteWidth || offset % 4 != 0) {
+            GpuLog(2, "indirect call needs an argument buffer holding %u bytes at byte %u", 12u, offset);
+            return;
+        }
+        HoldForWorker(arguments);
+        indirect = arguments->m_buffer;
+        m_recording->buffers.push_back(indirect);
+    } else if (x == 0 || y == 0 || z == 0) {
+        return;
+    }
+    if (shader->m_imageCount) SelectImageVariant(shader, true);
+    HoldForWorker(shader);
+    std::vector<WorkerBinding> bindings;
+    ApplyStageResources(shader, true, &bindings);
+    m_recording->commands.push_back([program = shader->m_program, bindings = std::move(bindings), x, y, z, indirect,
+                                     offset](GlStateCache& state) {
+        gl.MemoryBarrier(GL_ALL_BARRIER_BITS);
+        state.UseComputeProgram(program);
+        std::vector<GLuint> blocks;
+        for (const WorkerBinding& b : bindings) {
+            switch (b.kind) {
+            case ShaderBindingKind::Texture:
+            case ShaderBindingKind::TexelBuffer:
+                state.BindTextureUnit(b.unit, b.name, b.sampler);
+                break;
+            case ShaderBindingKind::StorageBuffer:
+            case ShaderBindingKind::RWStorageBuffer:
+            case ShaderBindingKind::UavCounter:
+                state.BindStorage(b.unit, b.name, b.offset, b.size);
+                break;
+            case ShaderBindingKind::Image:
+                state.BindImage(b.unit, b.name, b.key, b.level, b.layered, b.layer, b.format);
+                break;
+            case ShaderBindingKind::ConstantBufferFlat:
+                if (!b.data.empty())
+                    gl.ProgramUniform4fv(program, b.location, GLsizei(b.data.size() / 16),
+                                         reinterpret_cast<const float*>(b.data.data()));
+                break;
+            case ShaderBindingKind::ConstantBufferBlock: {
+                GLuint block = 0;
+                if (!b.data.empty()) {
+                    gl.CreateBuffers(1, &block);
+                    gl.NamedBufferData(block, GLsizeiptr(b.data.size()), b.data.data(), GL_STREAM_DRAW);
+                    blocks.push_back(block);
+                }
+                gl.BindBufferBase(GL_UNIFORM_BUFFER, b.unit, block);
+                break;
+            }
+            }
+        }
+        if (indirect) {
+            gl.BindBuffer(GL_DISPATCH_INDIRECT_BUFFER, indirect);
+            gl.DispatchComputeIndirect(GLintptr(offset));
+        } else {
+            gl.DispatchCompute(x, y, z);
+        }
+        // GL keeps a deleted buffer until the dispatch that reads it is done.
+        if (!blocks.empty()) gl.DeleteBuffers(GLsizei(blocks.size()), blocks.data());
+    });
 }
 
 uint64_t GetMapCallCount()

@@ -46,6 +46,9 @@ class RasterizerState;
 class SamplerState;
 class Query;
 class GlStateCache;
+class ComputeWorker;
+struct WorkerBatch;
+struct WorkerBinding;
 
 class Context final : public DeviceChild {
 public:
@@ -172,6 +175,35 @@ public:
     void ClearState();
     void Flush();
 
+    // ---- compute work on a worker context
+    // Between BeginWorkerPasses and EndWorkerPasses, dispatches, counter
+    // writes, buffer clears and buffer copies are recorded with their
+    // bindings resolved and handed at the end to a second OpenGL context on
+    // a thread of its own, which issues them in order after everything the
+    // main context did before; the call returns at once. Any later command
+    // of this context that touches what those passes used (a draw reading
+    // their buffers, a copy, a map) first waits for the worker's fence, so
+    // it sees exactly their results. A command that cannot be recorded
+    // (a draw, a read-back, a query) hands over what was recorded, waits for
+    // it and runs here. BeginWorkerPasses is false, and nothing is recorded,
+    // when there is no worker context: it could not be made, or the
+    // environment sets TESSARINE_WORKER_CONTEXT=0. The log says once which
+    // is in use.
+    bool BeginWorkerPasses();
+    void EndWorkerPasses();
+    // Waits for the passes in flight (nothing when there are none).
+    void WaitForWorkerPasses();
+    // Makes the worker on the first call; false when there is none.
+    bool HasWorkerContext();
+    bool RecordingWorkerPasses() const { return m_recording != nullptr; }
+    // What went to the worker since the context was made: batches handed
+    // over, the commands in them, and the times a command that cannot be
+    // recorded made the main thread wait in the middle of a recording.
+    struct WorkerCounts {
+        uint64_t batches = 0, commands = 0, waitsWhileRecording = 0;
+    };
+    const WorkerCounts& GetWorkerCounts() const { return m_workerCounts; }
+
     // A value that changes whenever a binding an effect pass makes may have
     // changed: shaders, shader resources, samplers, constant buffers,
     // unordered access views, render targets and depth, blend, depth-stencil
@@ -225,7 +257,22 @@ private:
     // The buffer texture over a structured view for a stage that reads it
     // as texels of `format` (0 when the view cannot be read so).
     uint32_t TexelsOf(ShaderResourceView& view, uint32_t format);
-    void ApplyStageResources(Shader* shader, bool compute);
+    // With `record`, the bindings are resolved into it instead of bound.
+    void ApplyStageResources(Shader* shader, bool compute, std::vector<WorkerBinding>* record = nullptr);
+    // Waits for the worker's batch in flight when it used either object.
+    void Settle(const DeviceChild* a, const DeviceChild* b = nullptr)
+    {
+        if (m_workerPending) SettleSlow(a, b);
+    }
+    void SettleSlow(const DeviceChild* a, const DeviceChild* b);
+    // The recording batch keeps the object (one reference) until it is done.
+    void HoldForWorker(DeviceChild* object);
+    // Hands over what was recorded, waits for it, and records on.
+    void FlushWorkerRecording();
+    void SubmitWorkerBatch();
+    void RecordDispatch(uint32_t x, uint32_t y, uint32_t z, Buffer* arguments, uint32_t offset);
+    // A copy between buffers the GPU alone holds, recorded; false otherwise.
+    bool RecordBufferCopy(Buffer* destination, Buffer* source, uint32_t from, uint32_t to, uint32_t bytes);
     void ApplyOutputState();
     void ApplyDrawBuffers();
     void ApplyRasterState();
@@ -240,6 +287,8 @@ private:
     void UnbindInputsAliasing(Resource* resource);
     bool IsBoundAsOutput(Resource* resource) const;
     void BindStorage(uint32_t binding, uint32_t buffer, uint32_t offset, uint32_t size);
+    // False with a log line when the platform cannot bind such a view.
+    bool StorageBindable(uint32_t offset, uint32_t size) const;
     void CopyTwinsBack(UnorderedAccessView* const* table);
     void SetStageShader(ShaderStage stage, Shader* shader);
     HRESULT MapStaging(Resource* resource, uint32_t subresource, Gpu::Map type, uint32_t flags,
@@ -312,6 +361,16 @@ private:
     // its draw buffers now name (one bit per slot).
     uint32_t m_drawFramebuffer = 0;
     std::unordered_map<uint32_t, uint32_t> m_drawBufferMasks;
+
+    // The worker context (ComputeWorker.h): made on demand; the batch being
+    // recorded; the serial of the batch in flight (0: none).
+    std::unique_ptr<ComputeWorker> m_worker;
+    int m_workerState = 0; // 0 not tried, 1 made, -1 none
+    std::unique_ptr<WorkerBatch> m_recording;
+    std::unique_ptr<WorkerBatch> m_workerIdle; // holds the recording while one pass runs here
+    uint64_t m_workerPending = 0;
+    uint64_t m_workerSerial = 0;
+    WorkerCounts m_workerCounts;
 };
 
 } // namespace Tessarine::Platform::Gpu

@@ -42,9 +42,14 @@ protected:
     // orphaned by the device's destructor and never reaches it again.
     Device* m_device;
     uint64_t m_serial;
+    // The worker batch that last used the object (its serial; 0 for none),
+    // so that the immediate context waits for that batch before it uses the
+    // object itself.
+    uint64_t m_workerBatch = 0;
 
 private:
     friend class Device;
+    friend class Context;
     DeviceChild* m_previousChild = nullptr;
     DeviceChild* m_nextChild = nullptr;
 };

@@ -16,6 +16,7 @@
 #include "fwd/shading/MultiMaterialSelectNode.h"
 #include "fwd/video/VideoDepthSourceNodes.h"
 #include "fwd/video/VideoProcessingBaseNode.h"
+#include "platform/gpu/Context.h"
 #include "support/LogCapture.h"
 
 #include <algorithm>
@@ -906,4 +907,34 @@ TEST_F(KinectMeshNodeGpuTest, LargeMeshBuffersAreClearedByAPassWordForWord)
     ASSERT_TRUE(mesh.read);
     EXPECT_GT(mesh.faceCount, 0u);
     EXPECT_LE(byDevice, 256u);
+}
+
+// With a worker context the whole generation (vertices, faces, smoothing,
+// extrusion, compaction, index lists, normals) is handed to it in one batch:
+// no command on the way makes the main thread wait for the worker, which is
+// what keeps the main thread's share of a frame to the recording alone. The
+// mesh read back afterwards is whole.
+TEST_F(KinectMeshNodeGpuTest, AGenerationGoesToTheWorkerContextInOneBatch)
+{
+    Tessarine::Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+    ASSERT_NE(gpu, nullptr);
+    if (!gpu->HasWorkerContext()) GTEST_SKIP() << "no worker context here (or TESSARINE_WORKER_CONTEXT=0)";
+    auto smooth = std::make_unique<Fwd::KinectMeshSmoothNode>();
+    smooth->m_iterations.SetValue(2.0f);
+    auto extrude = std::make_unique<Fwd::KinectMeshExtrudeNode>();
+    extrude->m_extrudeDistance.SetValue(-0.002f);
+    m_node->AddChild(smooth.get());
+    m_node->AddChild(extrude.get());
+    m_node->m_smoothingIterations.SetValue(2.0f);
+    const auto before = gpu->GetWorkerCounts();
+    const Mesh mesh = Generate();
+    const auto after = gpu->GetWorkerCounts();
+    m_node->RemoveChild(extrude.get());
+    m_node->RemoveChild(smooth.get());
+    EXPECT_EQ(after.batches - before.batches, 1u);
+    EXPECT_EQ(after.waitsWhileRecording - before.waitsWhileRecording, 0u);
+    EXPECT_GE(after.commands - before.commands, 15u);
+    ASSERT_TRUE(mesh.read);
+    EXPECT_GT(mesh.faceCount, 0u);
+    EXPECT_GT(mesh.vertices, 0u);
 }

@@ -6,12 +6,15 @@
 // optics and the viewing camera's projection; a sine deformer below the
 // mesh bends it; a "Multi Material" on its "Material" selects its second
 // material; without an edge limit nothing is drawn, and bad values (with a
-// collapse modifier below) load and play without an error.
+// collapse modifier below) load and play without an error. The mesh's
+// passes run on the GPU layer's worker context or, with it turned off, on
+// the main thread: the frames are the same pixel for pixel.
 #include "PlayerTestSupport.h"
 
 #include "fwd/input/KinectStream.h"
 #include "fwd/input/KinectStreamWriter.h"
 #include "support/NoDisplay.h"
+#include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -288,6 +291,42 @@ TEST_F(PlayerKinectMeshPeerGpuTest, AMultiMaterialOnTheMeshSelectsItsSecondMater
     EXPECT_GT(green, 200) << png;
     EXPECT_LT(red, 20) << png;
     EXPECT_EQ(other, 0) << png;
+}
+
+TEST_F(PlayerKinectMeshPeerGpuTest, TheFramesAreTheSameWithTheWorkerContextOnAndOff)
+{
+    // Smoothing and the sine deformer: the generator's passes, the edge
+    // table's and a deformer node's own. (A collapse modifier is left out:
+    // which of two meeting vertices survives follows the order of its
+    // atomic operations, so its frames vary from run to run on any thread.)
+    const std::string child = "<CLS><ChildLink guid=\"7a400000-0000-4000-8000-0000000000b1\" subNodeId=\"\"/></CLS>\n";
+    const std::string document = MeshDocument(MeshSetting("Smoothing Iterations", "3"), child, SineDeformerChild());
+    struct Mode {
+        const char* setting;
+        const char* line;
+    } modes[] = {
+            {nullptr, "worker context: compute passes handed over run on a second OpenGL context"},
+            {"0", "worker context: off (TESSARINE_WORKER_CONTEXT=0); compute passes run on the main thread"},
+    };
+    std::vector<std::vector<FramePixel>> frames;
+    for (const Mode& mode : modes) {
+        ScopedEnv env("TESSARINE_WORKER_CONTEXT", mode.setting);
+        const MeshCoverage mesh = Play(mode.setting ? "main-thread" : "worker", document);
+        EXPECT_GT(mesh.left + mesh.right, 200) << m_lastPng;
+        const size_t at = m_output.find(mode.line);
+        EXPECT_NE(at, std::string::npos) << m_output;
+        EXPECT_EQ(m_output.find("worker context:", at + 1), std::string::npos) << "said once\n" << m_output;
+        frames.push_back(mesh.pixels);
+    }
+    ASSERT_EQ(frames[0].size(), frames[1].size());
+    ASSERT_FALSE(frames[0].empty());
+    size_t differing = 0;
+    for (size_t i = 0; i < frames[0].size(); ++i) {
+        const FramePixel &a = frames[0][i], &b = frames[1][i];
+        differing += a.x != b.x || a.y != b.y || a.colour.r != b.colour.r || a.colour.g != b.colour.g ||
+                     a.colour.b != b.colour.b;
+    }
+    EXPECT_EQ(differing, 0u) << "pixels that differ between the worker context and the main thread";
 }
 
 TEST_F(PlayerKinectMeshPeerGpuTest, NoEdgeLimitDrawsNothingAndBadValuesPlayOn)

@@ -20,6 +20,14 @@ public:
     virtual bool MakeCurrentOnWindow(void* window) { (void)window; return false; }
     virtual bool SwapWindow(void* window, int interval) { (void)window; (void)interval; return false; }
 
+    // A context sharing this one's buffers, textures, samplers, programs and
+    // syncs, current nowhere yet: for one other thread, which makes it
+    // current, and releases it (ReleaseCurrent) before it is deleted. Null
+    // when the platform cannot make one (window contexts do not).
+    virtual GlContext* CreateShared() { return nullptr; }
+    // Leaves no context current on the calling thread.
+    virtual void ReleaseCurrent() {}
+
     // Null with a log line when no context can be made.
     static GlContext* CreateSurfaceless();
     static GlContext* CreateForWindow(void* sdlWindow);

@@ -1,0 +1,282 @@
+// The worker context: compute work recorded between BeginWorkerPasses and
+// EndWorkerPasses runs on a second GL context on its own thread, and the
+// main context sees exactly its results once it uses what the passes wrote
+// (it waits for the worker's fence first). Long passes make a reader that
+// does not wait see the buffers unwritten. Tear-down with passes in flight
+// lets them finish; with the worker turned off nothing is recorded and the
+// passes run on the main thread, and the log says which is in use.
+#include "support/ScopedEnv.h"
+#include "support/TestPaths.h"
+#include "support/gpu/GpuFixture.h"
+#include "support/gpu/GpuLogCapture.h"
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+using namespace TessTest;
+using namespace Tessarine::Platform::Gpu;
+
+namespace {
+
+constexpr uint32_t kWorkerCount = 1u << 18; // elements a pass writes
+constexpr uint32_t kWorkerSteps = 96;       // steps a FillCS element takes
+
+struct WorkerSettings {
+    uint32_t seed, steps, count, unused;
+};
+
+uint32_t WorkerFill(uint32_t index, uint32_t seed, uint32_t steps)
+{
+    uint32_t h = index ^ seed;
+    for (uint32_t i = 0; i < steps; ++i) h = h * 747796405u + 2891336453u;
+    return h;
+}
+
+class GpuWorkerContextTest : public GpuFixture {
+protected:
+    Ref<ComputeShader> Entry(const char* entry)
+    {
+        std::ifstream in(TestDataDir() + "/platform_gpu/worker-passes.fx");
+        const std::string hlsl((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_FALSE(hlsl.empty());
+        auto blobs = HlslBlobs(hlsl, {{STAGE_COMPUTE, entry}});
+        Ref<ComputeShader> shader;
+        if (!blobs.empty()) {
+            EXPECT_EQ(m_device->CreateComputeShader(blobs[0].data(), blobs[0].size(), shader.Put()), S_OK);
+        }
+        return shader;
+    }
+
+    Ref<Buffer> Elements(uint32_t count, uint32_t value, uint32_t misc = RESOURCE_MISC_BUFFER_STRUCTURED)
+    {
+        std::vector<uint32_t> words(count, value);
+        BufferDesc desc;
+        desc.ByteWidth = count * 4;
+        desc.StructureByteStride = 4;
+        desc.BindFlags = BIND_UNORDERED_ACCESS | BIND_SHADER_RESOURCE;
+        desc.MiscFlags = misc;
+        SubresourceData init{words.data(), 0, 0};
+        Ref<Buffer> b;
+        EXPECT_EQ(m_device->CreateBuffer(&desc, &init, b.Put()), S_OK);
+        return b;
+    }
+
+    Ref<UnorderedAccessView> Writer(Buffer* b, uint32_t count, uint32_t flags = 0)
+    {
+        UnorderedAccessViewDesc desc;
+        desc.Format = FORMAT_UNKNOWN;
+        desc.ViewDimension = UAV_DIMENSION_BUFFER;
+        desc.FirstElement = 0;
+        desc.NumElements = count;
+        desc.Flags = flags;
+        Ref<UnorderedAccessView> v;
+        EXPECT_EQ(m_device->CreateUnorderedAccessView(b, &desc, v.Put()), S_OK);
+        return v;
+    }
+
+    Ref<ShaderResourceView> Reader(Buffer* b, uint32_t count)
+    {
+        ShaderResourceViewDesc desc;
+        desc.Format = FORMAT_UNKNOWN;
+        desc.ViewDimension = SRV_DIMENSION_BUFFER;
+        desc.FirstElement = 0;
+        desc.NumElements = count;
+        Ref<ShaderResourceView> v;
+        EXPECT_EQ(m_device->CreateShaderResourceView(b, &desc, v.Put()), S_OK);
+        return v;
+    }
+
+    Ref<Buffer> Settings()
+    {
+        BufferDesc desc;
+        desc.ByteWidth = sizeof(WorkerSettings);
+        desc.BindFlags = BIND_CONSTANT_BUFFER;
+        desc.Usage = USAGE_DYNAMIC;
+        desc.CPUAccessFlags = CPU_ACCESS_WRITE;
+        Ref<Buffer> b;
+        EXPECT_EQ(m_device->CreateBuffer(&desc, nullptr, b.Put()), S_OK);
+        return b;
+    }
+
+    void Set(Buffer* settings, const WorkerSettings& values)
+    {
+        MappedSubresource mapped;
+        ASSERT_EQ(m_context->Map(settings, 0, MAP_WRITE_DISCARD, 0, &mapped), S_OK);
+        std::memcpy(mapped.pData, &values, sizeof values);
+        m_context->Unmap(settings, 0);
+    }
+};
+
+// Two fills with different seeds (the constants each pass reads are its
+// own), a pass that reads the first fill and appends its odd elements
+// (a counter set, then copied out as a count), a clear, and a read-back
+// in the middle of the recording (which cannot be recorded: it waits for
+// what came before). Every word read on the main context is the CPU's.
+TEST_F(GpuWorkerContextTest, PassesOnTheWorkerAreReadOnTheMainContextAfterItsFence)
+{
+    if (!m_context->HasWorkerContext()) GTEST_SKIP() << "no second GL context on this platform";
+    const uint32_t n = kWorkerCount;
+    Ref<ComputeShader> fill = Entry("FillCS"), sum = Entry("SumCS");
+    ASSERT_TRUE(fill && sum);
+    Ref<Buffer> first = Elements(n, 7), second = Elements(n, 7), summed = Elements(n, 7), cleared = Elements(n, 7);
+    Ref<Buffer> odd = Elements(n, 0, RESOURCE_MISC_BUFFER_STRUCTURED);
+    BufferDesc countDesc;
+    countDesc.ByteWidth = 16;
+    countDesc.BindFlags = BIND_UNORDERED_ACCESS;
+    countDesc.MiscFlags = RESOURCE_MISC_BUFFER_ALLOW_RAW_VIEWS;
+    Ref<Buffer> count;
+    ASSERT_EQ(m_device->CreateBuffer(&countDesc, nullptr, count.Put()), S_OK);
+    Ref<UnorderedAccessView> firstOut = Writer(first, n), secondOut = Writer(second, n), summedOut = Writer(summed, n);
+    Ref<UnorderedAccessView> clearedOut = Writer(cleared, n), oddOut = Writer(odd, n, BUFFER_UAV_FLAG_APPEND);
+    Ref<ShaderResourceView> firstIn = Reader(first, n);
+    Ref<Buffer> settings = Settings();
+    Buffer* constants[] = {settings};
+
+    ASSERT_TRUE(m_context->BeginWorkerPasses());
+    m_context->CSSetConstantBuffers(0, 1, constants);
+    m_context->CSSetShader(fill);
+    Set(settings, {0x1234u, kWorkerSteps, n, 0});
+    UnorderedAccessView* views[] = {firstOut, nullptr};
+    m_context->CSSetUnorderedAccessViews(0, 1, views, nullptr);
+    m_context->Dispatch(n / 64, 1, 1);
+    Set(settings, {0x5678u, kWorkerSteps, n, 0});
+    views[0] = secondOut;
+    m_context->CSSetUnorderedAccessViews(0, 1, views, nullptr);
+    m_context->Dispatch(n / 64, 1, 1);
+    // Read back while recording: the recorded fills run first.
+    const std::vector<uint32_t> midway = ReadBuffer<uint32_t>(first);
+    EXPECT_TRUE(m_context->RecordingWorkerPasses());
+    views[0] = nullptr;
+    m_context->CSSetUnorderedAccessViews(0, 1, views, nullptr);
+    m_context->CSSetShader(sum);
+    Set(settings, {3u, 0, n, 0});
+    ShaderResourceView* inputs[] = {firstIn};
+    m_context->CSSetShaderResources(0, 1, inputs);
+    views[0] = summedOut;
+    views[1] = oddOut;
+    const uint32_t counts[] = {~0u, 0u};
+    m_context->CSSetUnorderedAccessViews(0, 2, views, counts);
+    m_context->Dispatch(n / 64, 1, 1);
+    m_context->CopyStructureCount(count, 4, oddOut);
+    const uint32_t zero[4] = {};
+    m_context->ClearUnorderedAccessViewUint(clearedOut, zero);
+    UnorderedAccessView* none[2] = {};
+    m_context->CSSetUnorderedAccessViews(0, 2, none, nullptr);
+    m_context->EndWorkerPasses();
+    EXPECT_FALSE(m_context->RecordingWorkerPasses());
+
+    // Read at once: each read waits for the worker's fence, not for time.
+    const std::vector<uint32_t> a = ReadBuffer<uint32_t>(first), b = ReadBuffer<uint32_t>(second);
+    const std::vector<uint32_t> s = ReadBuffer<uint32_t>(summed), c = ReadBuffer<uint32_t>(cleared);
+    const std::vector<uint32_t> words = ReadBuffer<uint32_t>(count);
+    ASSERT_EQ(a.size(), n);
+    ASSERT_EQ(midway.size(), n);
+    ASSERT_EQ(words.size(), 4u);
+    uint32_t odds = 0, wrong[5] = {};
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t expectedFirst = WorkerFill(i, 0x1234u, kWorkerSteps);
+        odds += expectedFirst & 1u;
+        wrong[0] += midway[i] != expectedFirst;
+        wrong[1] += a[i] != expectedFirst;
+        wrong[2] += b[i] != WorkerFill(i, 0x5678u, kWorkerSteps);
+        wrong[3] += s[i] != expectedFirst + 3u;
+        wrong[4] += c[i] != 0u;
+    }
+    const char* const names[] = {"read while recording", "first fill", "second fill", "sum", "clear"};
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(wrong[k], 0u) << names[k] << ": elements that are not the CPU's";
+    EXPECT_EQ(words[1], odds) << "the append count copied on the worker";
+    EXPECT_EQ(words[0], 0u);
+}
+
+// The device goes while long passes are in flight, their shader and buffers
+// already released by the caller: the passes finish on their own context,
+// nothing is reported, and a new device works.
+TEST_F(GpuWorkerContextTest, TearDownWithPassesInFlightLetsThemFinish)
+{
+    if (!m_context->HasWorkerContext()) GTEST_SKIP() << "no second GL context on this platform";
+    GpuLogCapture log;
+    {
+        Ref<ComputeShader> fill = Entry("FillCS");
+        Ref<Buffer> out = Elements(kWorkerCount, 0);
+        Ref<UnorderedAccessView> view = Writer(out, kWorkerCount);
+        Ref<Buffer> settings = Settings();
+        Buffer* constants[] = {settings};
+        ASSERT_TRUE(m_context->BeginWorkerPasses());
+        m_context->CSSetConstantBuffers(0, 1, constants);
+        m_context->CSSetShader(fill);
+        Set(settings, {1u, kWorkerSteps * 4, kWorkerCount, 0});
+        UnorderedAccessView* views[] = {view};
+        m_context->CSSetUnorderedAccessViews(0, 1, views, nullptr);
+        for (int i = 0; i < 4; ++i) m_context->Dispatch(kWorkerCount / 64, 1, 1);
+        m_context->CSSetShader(nullptr);
+        views[0] = nullptr;
+        m_context->CSSetUnorderedAccessViews(0, 1, views, nullptr);
+        Buffer* noConstants[] = {nullptr};
+        m_context->CSSetConstantBuffers(0, 1, noConstants);
+        m_context->EndWorkerPasses();
+    }
+    m_context->ClearState();
+    m_context.Reset();
+    m_device.Reset();
+    EXPECT_FALSE(log.Contains("alive")) << log.Text();
+    EXPECT_FALSE(log.Contains("failed")) << log.Text();
+
+    uint32_t level = 0;
+    ASSERT_EQ(CreateDevice(nullptr, m_device.Put(), &level, m_context.Put()), S_OK);
+    Ref<Buffer> out = Elements(64, 0);
+    Ref<UnorderedAccessView> view = Writer(out, 64);
+    Ref<Buffer> settings = Settings();
+    Buffer* constants[] = {settings};
+    Ref<ComputeShader> fill = Entry("FillCS");
+    ASSERT_TRUE(m_context->BeginWorkerPasses());
+    m_context->CSSetConstantBuffers(0, 1, constants);
+    m_context->CSSetShader(fill);
+    Set(settings, {9u, 2, 64, 0});
+    UnorderedAccessView* views[] = {view};
+    m_context->CSSetUnorderedAccessViews(0, 1, views, nullptr);
+    m_context->Dispatch(1, 1, 1);
+    m_context->EndWorkerPasses();
+    const std::vector<uint32_t> words = ReadBuffer<uint32_t>(out);
+    ASSERT_EQ(words.size(), 64u);
+    for (uint32_t i = 0; i < 64; ++i) EXPECT_EQ(words[i], WorkerFill(i, 9u, 2)) << i;
+}
+
+// TESSARINE_WORKER_CONTEXT=0 keeps every pass on the main thread: nothing
+// is recorded, and the log says so once; otherwise the log names the
+// worker.
+TEST(GpuWorkerContextSettingTest, TheLogSaysOnceWhichContextRunsThePasses)
+{
+    struct Case {
+        const char* setting;
+        bool worker;
+        const char* line;
+    } cases[] = {
+            {"0", false, "worker context: off (TESSARINE_WORKER_CONTEXT=0)"},
+            {nullptr, true, "worker context: compute passes handed over run on a second OpenGL context"},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv env("TESSARINE_WORKER_CONTEXT", c.setting);
+        GpuLogCapture log;
+        Ref<Device> device;
+        Ref<Context> context;
+        uint32_t level = 0;
+        ASSERT_EQ(CreateDevice(nullptr, device.Put(), &level, context.Put()), S_OK);
+        const bool began = context->BeginWorkerPasses();
+        if (began) context->EndWorkerPasses();
+        if (c.worker && !began) {
+            EXPECT_TRUE(log.Contains("worker context: none could be made")) << log.Text();
+            continue;
+        }
+        EXPECT_EQ(began, c.worker) << (c.setting ? c.setting : "unset");
+        EXPECT_TRUE(context->BeginWorkerPasses() == c.worker);
+        context->EndWorkerPasses();
+        size_t lines = 0;
+        for (const std::string& line : GpuLogCapture::Lines()) lines += line.find("worker context:") != std::string::npos;
+        EXPECT_EQ(lines, 1u) << log.Text();
+        EXPECT_TRUE(log.Contains(c.line)) << log.Text();
+        EXPECT_FALSE(context->RecordingWorkerPasses());
+    }
+}
+
+} // namespace
