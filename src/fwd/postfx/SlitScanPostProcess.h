@@ -55,6 +55,7 @@ inline constexpr SlitScanPostProcessParameter kSlitScanPostProcessParameters[] =
         {&SlitScanPostProcess::m_numSlices, "Num Slices"},
         SlitScanPostProcessParameter{&SlitScanPostProcess::m_delayRange, "Delay Range"}.Feeds("DELAYRANGE"),
         {&SlitScanPostProcess::m_gapWidth, "Gap Width"},
+        Scenegraph::Inherited<SlitScanPostProcess>(&SlitScanPostProcess::m_blendAmount, "BLENDAMOUNT"),
 };
 constexpr const auto& ParametersOf(const SlitScanPostProcess*) { return kSlitScanPostProcessParameters; }
 
