@@ -244,13 +244,27 @@ struct ParameterTableListing {
     // The class lists its envelopes through WithParameters: the table's last.
     bool m_listsAfterBase = false;
     const void* m_table = nullptr;
-    // Appends the envelopes the table lists of a node of exactly the class;
-    // -1 (nothing appended) for a node of another class.
-    int32_t (*m_listRows)(const void* table, BaseNode& node, EnvelopeList& out) = nullptr;
+    // Appends the envelopes the table lists of a node of the class or of a
+    // class derived from it (a camera node type plays a subclass of the
+    // camera whose table declares its envelopes); -1 (nothing appended) for
+    // a node of an unrelated class. *exactly tells which of the two it was.
+    int32_t (*m_listRows)(const void* table, BaseNode& node, EnvelopeList& out, bool* exactly) = nullptr;
 
-    int32_t ListRows(BaseNode& node, EnvelopeList& out) const
+    int32_t ListRows(BaseNode& node, EnvelopeList& out, bool* exactly = nullptr) const
     {
-        return m_listRows ? m_listRows(m_table, node, out) : -1;
+        return m_listRows ? m_listRows(m_table, node, out, exactly) : -1;
+    }
+
+    // Whether the other listing's class derives from this one's (so that a
+    // check can read a base class's table against the effect of a class
+    // derived from it without a node of either): the other throws a null
+    // pointer to its class, this one's handler takes a pointer to its own.
+    void (*m_throwClass)() = nullptr;
+    bool (*m_catchesClass)(void (*thrower)()) = nullptr;
+
+    bool IsBaseOf(const ParameterTableListing& other) const
+    {
+        return m_catchesClass && other.m_throwClass && m_catchesClass(other.m_throwClass);
     }
 };
 
@@ -272,11 +286,24 @@ bool ListParameterTable(const char* className, const Parameter<N> (&table)[K])
         listing.m_listsAfterBase = std::is_same_v<typename N::ParameterLister, N>;
     if constexpr (std::is_base_of_v<BaseNode, N>) {
         listing.m_table = &table;
-        listing.m_listRows = [](const void* rows, BaseNode& node, EnvelopeList& out) -> int32_t {
-            if (typeid(node) != typeid(N)) return -1;
-            return ListParameters(out, static_cast<N&>(node), *static_cast<const Parameter<N>(*)[K]>(rows));
+        listing.m_listRows = [](const void* rows, BaseNode& node, EnvelopeList& out, bool* exactly) -> int32_t {
+            N* own = dynamic_cast<N*>(&node);
+            if (!own) return -1;
+            if (exactly) *exactly = typeid(node) == typeid(N);
+            return ListParameters(out, *own, *static_cast<const Parameter<N>(*)[K]>(rows));
         };
     }
+    listing.m_throwClass = [] { throw static_cast<N*>(nullptr); };
+    listing.m_catchesClass = [](void (*thrower)()) {
+        try {
+            thrower();
+        } catch (N*) {
+            return true;
+        } catch (...) {
+            return false;
+        }
+        return false;
+    };
     for (const Parameter<N>& p : table)
         listing.m_rows.push_back(
                 {p.m_name ? p.m_name : "", p.Declares() ? p.m_default : "", p.m_feeds ? p.m_feeds : ""});

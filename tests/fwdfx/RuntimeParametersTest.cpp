@@ -592,6 +592,13 @@ const std::set<std::string> kDifferingDefaults = {
         "FwdWaterRippleImageWarpNode|Attributes/Speed|1|0",
 };
 
+// Node types whose class derives from a class with a table but lists only
+// some of that table's envelopes, in an order of its own (node type, then
+// the table's class).
+const std::set<std::string> kListsAPartOfItsBaseTable = {
+        "FwdImage2DNode (ImagePlaneNode)",
+};
+
 bool ListsEnvelope(Scenegraph::BaseNode& node, const Scenegraph::Envelope* envelope)
 {
     Scenegraph::EnvelopeList envelopes;
@@ -663,9 +670,10 @@ TEST_F(RuntimeParameters, EveryRowsParameterIsListedByItsNodeAndDefaultsDifferOn
         EXPECT_TRUE(differing.count(pair)) << "no longer differs: " << pair;
 }
 
-// Every node type's run-time node against the table of its own class: the
-// envelopes the table lists are all among the node's, one after another in
-// row order, and last of all for a class listing through WithParameters
+// Every node type's run-time node against the table of its own class and
+// those of the classes it derives from: the envelopes each table lists are
+// all among the node's, one after another in row order, and last of all for
+// a node of exactly the class when the class lists through WithParameters
 // (its base's first). A table left out of its node's list, listed out of
 // row order or followed by other envelopes in a class listing through the
 // layer shows here by class, as does a count returned that is not the
@@ -676,7 +684,7 @@ TEST_F(RuntimeParameters, EveryNodeListsTheRowsOfItsClassTableInRowOrder)
     for (const BuiltType& row : s_types) built.push_back(&row);
     for (const BuiltType& row : s_baseTypes) built.push_back(&row);
     size_t layered = 0;
-    std::set<std::string> walked;
+    std::set<std::string> walked, walkedExactly;
     for (const BuiltType* each : built) {
         const BuiltType& row = *each;
         auto* type = dynamic_cast<FXBase::Effect*>(row.m_node.Get());
@@ -687,15 +695,28 @@ TEST_F(RuntimeParameters, EveryNodeListsTheRowsOfItsClassTableInRowOrder)
         EXPECT_EQ(count, int32_t(all.GetCount())) << row.m_className << ": the count returned is not the count listed";
         for (const Scenegraph::ParameterTableListing& table : Scenegraph::ListedParameterTables()) {
             Scenegraph::EnvelopeList rows;
-            if (table.ListRows(*runtime, rows) < 0) continue;
+            bool exactly = false;
+            if (table.ListRows(*runtime, rows, &exactly) < 0) continue;
             const std::string where = std::string(row.m_className) + " (" + table.m_class + ")";
             uint32_t first = 0;
             while (first < all.GetCount() && (rows.GetCount() == 0 || all[first] != rows[0])) ++first;
-            ASSERT_LE(first + rows.GetCount(), all.GetCount()) << where << ": the table's envelopes are not all listed";
-            for (uint32_t i = 0; i < rows.GetCount(); ++i)
-                EXPECT_EQ(all[first + i], rows[i]) << where << ": row " << i << " is not listed in row order";
+            bool inOrder = first + rows.GetCount() <= all.GetCount();
+            for (uint32_t i = 0; inOrder && i < rows.GetCount(); ++i) inOrder = all[first + i] == rows[i];
+            if (!exactly && kListsAPartOfItsBaseTable.count(where)) {
+                EXPECT_FALSE(inOrder) << where << ": lists the whole table in row order now";
+                continue;
+            }
+            // A class may leave its base's envelopes out altogether (listing
+            // those of a class further down); a part of them it may not.
+            bool listsAny = false;
+            for (uint32_t i = 0; i < rows.GetCount() && !listsAny; ++i)
+                for (uint32_t k = 0; k < all.GetCount() && !listsAny; ++k) listsAny = all[k] == rows[i];
+            if (!exactly && !listsAny) continue;
+            EXPECT_TRUE(inOrder) << where << ": the table's envelopes are not all listed in row order";
+            if (!inOrder) continue;
             walked.insert(table.m_class);
-            if (table.m_listsAfterBase) {
+            if (exactly) walkedExactly.insert(table.m_class);
+            if (exactly && table.m_listsAfterBase) {
                 ++layered;
                 EXPECT_EQ(first + rows.GetCount(), all.GetCount()) << where << ": something is listed after the table";
             }
@@ -704,6 +725,18 @@ TEST_F(RuntimeParameters, EveryNodeListsTheRowsOfItsClassTableInRowOrder)
     EXPECT_GT(layered, 0u);
     // The modifiers are base node types: a table of theirs is walked here.
     EXPECT_TRUE(walked.count("AccumulatorModifierNode"));
+    // Every table of a run-time class is walked, those whose played nodes
+    // are all of subclasses (the cameras, the mapping and point-array rigs,
+    // text, the skeletons) too.
+    for (const Scenegraph::ParameterTableListing& table : Scenegraph::ListedParameterTables())
+        if (table.m_listRows) {
+            EXPECT_TRUE(walked.count(table.m_class)) << table.m_class << ": no node type reaches it";
+        }
+    for (const char* reachedThroughSubclasses : {"CameraNode", "MappingNode", "PointArrayNode", "Scenegraph::TextNode",
+                                                 "EnlivenSkeletonNode", "PerceptionNeuronSkeletonNode"}) {
+        EXPECT_TRUE(walked.count(reachedThroughSubclasses)) << reachedThroughSubclasses;
+        EXPECT_FALSE(walkedExactly.count(reachedThroughSubclasses)) << reachedThroughSubclasses;
+    }
 }
 
 TEST_F(RuntimeParameters, NoTableNamesAParameterTwiceOrFeedsAVariableTwice)
@@ -728,16 +761,26 @@ namespace {
 class RuntimeParameterEffectsGpuTest : public TessTest::ShaderGpuFixture {};
 } // namespace
 
+// A table whose class draws with no effect of its own (a base class) is read
+// against the effect of every class with a table derived from it.
 TEST_F(RuntimeParameterEffectsGpuTest, EveryFedVariableExistsInTheEffectTheNodeCompiles)
 {
-    for (const Scenegraph::ParameterTableListing& table : Scenegraph::ListedParameterTables()) {
+    const std::vector<Scenegraph::ParameterTableListing>& tables = Scenegraph::ListedParameterTables();
+    size_t readThroughASubclass = 0;
+    for (const Scenegraph::ParameterTableListing& table : tables) {
         if (table.m_effect.empty()) continue;
         SCOPED_TRACE(table.m_class);
         Core::Ref<Fwd::BaseShader> effect = Fwd::BaseShader::CreateFromEmbedded(table.m_effect.c_str());
         ASSERT_TRUE(effect) << table.m_effect;
-        for (const Scenegraph::ParameterFacts& p : table.m_rows) {
-            if (p.m_feeds.empty()) continue;
-            EXPECT_NE(effect->GetVariableBySemantic(p.m_feeds.c_str()), nullptr) << table.m_effect << ": " << p.m_feeds;
+        for (const Scenegraph::ParameterTableListing& fed : tables) {
+            if (&fed != &table && (!fed.m_effect.empty() || !fed.IsBaseOf(table))) continue;
+            if (&fed != &table) ++readThroughASubclass;
+            for (const Scenegraph::ParameterFacts& p : fed.m_rows) {
+                if (p.m_feeds.empty()) continue;
+                EXPECT_NE(effect->GetVariableBySemantic(p.m_feeds.c_str()), nullptr)
+                        << table.m_effect << " (" << fed.m_class << "): " << p.m_feeds;
+            }
         }
     }
+    EXPECT_GT(readThroughASubclass, 0u);
 }

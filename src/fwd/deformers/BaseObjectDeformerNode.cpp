@@ -29,6 +29,9 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+[[maybe_unused]] const bool g_baseObjectDeformerParametersListed =
+        Scenegraph::ListParameterTable("BaseObjectDeformerNode", kBaseObjectDeformerNodeParameters);
+
 namespace OC = ObjectCompute;
 
 constexpr const char* kSource = "Deformers\\BaseObjectDeformerNode";
@@ -43,23 +46,12 @@ void DeformerSetMatrix(BaseShader* effect, const char* semantic, const Core::Mat
 
 } // namespace
 
-BaseObjectDeformerNode::BaseObjectDeformerNode() = default;
-
-BaseObjectDeformerNode::~BaseObjectDeformerNode()
+BaseObjectDeformerNode::BaseObjectDeformerNode()
 {
-    ReleaseShared(m_screenGeometry, g_deformerScreenQuad);
+    Scenegraph::NameParameters(*this, kBaseObjectDeformerNodeParameters);
 }
 
-int32_t BaseObjectDeformerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    out.PushBack(&m_blendAmount);
-    out.PushBack(&m_falloffRange);
-    out.PushBack(&m_falloffInnerRange);
-    out.PushBack(&m_falloffCurvePower);
-    out.PushBack(&m_animationRate);
-    return base + 5;
-}
+BaseObjectDeformerNode::~BaseObjectDeformerNode() { ReleaseShared(m_screenGeometry, g_deformerScreenQuad); }
 
 int32_t BaseObjectDeformerNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {

@@ -37,6 +37,7 @@
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 #include <memory>
@@ -79,7 +80,7 @@ struct DeformerBuffers {
     void Clear() { *this = DeformerBuffers(); }
 };
 
-class BaseObjectDeformerNode : public Scenegraph::Node {
+class BaseObjectDeformerNode : public Scenegraph::WithParameters<BaseObjectDeformerNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 499;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -103,9 +104,6 @@ public:
     BaseObjectDeformerNode& operator=(const BaseObjectDeformerNode&) = delete;
 
     uint32_t GetTypeId() const override { return kTypeId; }
-    // Node's, then "Blend Amount", the three falloff envelopes and
-    // "Animation Rate". "Reset Time" is not listed: no document reaches it.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // "Falloff Node", then Node's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     // Node's update, then the clock (see AdvanceTime).
@@ -199,17 +197,15 @@ public:
 
     int32_t m_subdivisionOrder = 0; // 0 before subdivision, 1 after
     int32_t m_subdivisionLevel = 100;
-    Scenegraph::Envelope m_blendAmount{"Blend Amount", 1.0f};
+    Scenegraph::Envelope m_blendAmount;
 
     // What every deformer shares and each reads as far as it needs: the
     // falloff around the deformer, the weight map (0 none, else map i + 1
     // of the object's current layer) that limits it, where its points come
     // from (0 vertex positions, 1 chunks), its space (0 local, 1 world)
     // and its clock (0 locked to the timecode, 1 running).
-    Scenegraph::Envelope m_falloffRange{"Falloff Range", 10.0f};
-    Scenegraph::Envelope m_falloffInnerRange{"Falloff Inner Range", 0.0f};
-    Scenegraph::Envelope m_falloffCurvePower{"Falloff Curve Power", 1.0f};
-    Scenegraph::Envelope m_animationRate{"Animation Rate", 1.0f};
+    Scenegraph::Envelope m_falloffRange, m_falloffInnerRange, m_falloffCurvePower, m_animationRate;
+    // Not a row: no document reaches it, and it is not listed.
     Scenegraph::Envelope m_resetTime{"Reset Time", 0.0f};
     Scenegraph::NodeInput m_falloffNode{"Falloff Node", 1};
     int32_t m_falloffEnabled = 0;
@@ -271,5 +267,18 @@ private:
     std::unique_ptr<ClassEffectHolder> m_classEffect;
     BaseGeometry* m_screenGeometry = nullptr; // one reference on the shared quad
 };
+
+// Listed after Node's: "Blend Amount", the three falloff envelopes and
+// "Animation Rate". The common binding sends them itself: each deformer's
+// effect reads a different few of them.
+using BaseObjectDeformerParameter = Scenegraph::Parameter<BaseObjectDeformerNode>;
+inline constexpr BaseObjectDeformerParameter kBaseObjectDeformerNodeParameters[] = {
+        {&BaseObjectDeformerNode::m_blendAmount, "Blend Amount", "1"},
+        {&BaseObjectDeformerNode::m_falloffRange, "Falloff Range", "10"},
+        {&BaseObjectDeformerNode::m_falloffInnerRange, "Falloff Inner Range"},
+        {&BaseObjectDeformerNode::m_falloffCurvePower, "Falloff Curve Power", "1"},
+        {&BaseObjectDeformerNode::m_animationRate, "Animation Rate", "1"},
+};
+constexpr const auto& ParametersOf(const BaseObjectDeformerNode*) { return kBaseObjectDeformerNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -5,6 +5,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/deformers/TurbulenceDeformerNode.h"
 #include "fwd/objects/ObjectComputePass.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/shading/ColourRampNode.h"
@@ -12,6 +13,9 @@
 namespace Tessarine::Fwd {
 
 namespace {
+
+[[maybe_unused]] const bool g_colourRampDeformerParametersListed =
+        Scenegraph::ListParameterTable("ColourRampDeformerNode", kColourRampDeformerNodeParameters);
 
 namespace OC = ObjectCompute;
 
@@ -34,6 +38,7 @@ void PaintColours(BaseShader* effect, const DeformerBuffers& buffers, Run&& run)
 
 ColourRampDeformerNode::ColourRampDeformerNode()
 {
+    Scenegraph::NameParameters(*this, kColourRampDeformerNodeParameters);
     UseClassEffect(g_colourRampDeformerEffect, kEffectName);
     m_colourRamp.AddAcceptedType(ColourRampNode::kPrime);
 }
@@ -47,14 +52,6 @@ int32_t ColourRampDeformerNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 2 + BaseObjectDeformerNode::GetNodeInputs(out);
 }
 
-int32_t ColourRampDeformerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = BaseObjectDeformerNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_noiseSize, &m_lacunarity, &m_gain, &m_sourceScale, &m_sourceOffset})
-        out.PushBack(e);
-    return base + 5;
-}
-
 void ColourRampDeformerNode::BindParameters(RenderContext* context, BaseShader* effect)
 {
     // The noise runs on "Animation Rate" x the time (the operation's scope
@@ -62,9 +59,7 @@ void ColourRampDeformerNode::BindParameters(RenderContext* context, BaseShader* 
     context->m_time *= m_animationRate.GetValue();
     BindCommonParameters(context, effect);
     BindDeformerMask(effect, context, m_maskImage);
-    effect->SetFloat("NOISESCALE", m_noiseSize.GetValue());
-    effect->SetFloat("LACUNARITY", m_lacunarity.GetValue());
-    effect->SetFloat("GAIN", m_gain.GetValue());
+    FeedParameters(effect, *this, kColourRampDeformerNodeParameters);
     D3D11::Texture* ramp = nullptr;
     if (m_colourRamp.GetNumLinks() > 0)
         if (Scenegraph::BaseNode* first = m_colourRamp.GetNode(0); first && first->IsKindOf(ColourRampNode::kTypeId)) {
@@ -76,8 +71,6 @@ void ColourRampDeformerNode::BindParameters(RenderContext* context, BaseShader* 
     effect->SetTexture("COLOURRAMPTEXTURE", ramp);
     effect->SetInt("SOURCECHANNEL", m_sourceChannel);
     effect->SetInt("MODULATEFUNCTION", m_modulateFunction);
-    effect->SetFloat("SOURCESCALE", m_sourceScale.GetValue());
-    effect->SetFloat("SOURCEOFFSET", m_sourceOffset.GetValue());
     m_noiseTextures.Bind(effect);
 }
 

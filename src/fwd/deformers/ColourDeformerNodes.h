@@ -18,10 +18,11 @@
 #include "fwd/deformers/BaseObjectDeformerNode.h"
 #include "fwd/geometry/NoiseTextures.h"
 #include "fwd/images/ImageNodeInput.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::Fwd {
 
-class ColourRampDeformerNode : public BaseObjectDeformerNode {
+class ColourRampDeformerNode : public Scenegraph::WithParameters<ColourRampDeformerNode, BaseObjectDeformerNode> {
 public:
     static constexpr const char* kEffectName = "ColourRampDeformerShader.fx";
     enum SourceChannel : int32_t {
@@ -34,9 +35,6 @@ public:
 
     // "Colour Ramp", "Mask Image", then the base's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The base's, "Noise Size", "Lacunarity", "Gain", "Source Scale",
-    // "Source Offset".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void DeformMesh(RenderContext* context, const DeformerBuffers& buffers) override;
     void DeformMeshIndirect(RenderContext* context, const DeformerBuffers& buffers,
                             D3D11::DrawIndirectArgumentBuffer* indirect) override;
@@ -44,11 +42,7 @@ public:
 
     Scenegraph::NodeInput m_colourRamp{"Colour Ramp", 1000};
     ImageNodeInput m_maskImage{"Mask Image", 1000};
-    Scenegraph::Envelope m_noiseSize{"Noise Size", 1.0f};
-    Scenegraph::Envelope m_lacunarity{"Lacunarity", 2.0f};
-    Scenegraph::Envelope m_gain{"Gain", 0.5f};
-    Scenegraph::Envelope m_sourceScale{"Source Scale", 1.0f};
-    Scenegraph::Envelope m_sourceOffset{"Source Offset", 0.0f};
+    Scenegraph::Envelope m_noiseSize, m_lacunarity, m_gain, m_sourceScale, m_sourceOffset;
     int32_t m_sourceChannel = kTextureU;
     int32_t m_modulateFunction = kClamp;
 
@@ -85,5 +79,15 @@ private:
     void Paint(RenderContext* context, const DeformerBuffers& buffers, D3D11::DrawIndirectArgumentBuffer* indirect);
 
 };
+
+using ColourRampDeformerParameter = Scenegraph::Parameter<ColourRampDeformerNode>;
+inline constexpr ColourRampDeformerParameter kColourRampDeformerNodeParameters[] = {
+        ColourRampDeformerParameter{&ColourRampDeformerNode::m_noiseSize, "Noise Size", "1"}.Feeds("NOISESCALE"),
+        ColourRampDeformerParameter{&ColourRampDeformerNode::m_lacunarity, "Lacunarity", "2"}.Feeds("LACUNARITY"),
+        ColourRampDeformerParameter{&ColourRampDeformerNode::m_gain, "Gain", "0.5"}.Feeds("GAIN"),
+        ColourRampDeformerParameter{&ColourRampDeformerNode::m_sourceScale, "Source Scale", "1"}.Feeds("SOURCESCALE"),
+        ColourRampDeformerParameter{&ColourRampDeformerNode::m_sourceOffset, "Source Offset"}.Feeds("SOURCEOFFSET"),
+};
+constexpr const auto& ParametersOf(const ColourRampDeformerNode*) { return kColourRampDeformerNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -13,11 +13,14 @@ namespace Tessarine::Fwd {
 namespace {
 
 BaseShader* g_fftDeformerEffect = nullptr;
+[[maybe_unused]] const bool g_fftDeformerParametersListed =
+        Scenegraph::ListParameterTable("FFTDeformerNode", kFFTDeformerNodeParameters);
 
 } // namespace
 
 FFTDeformerNode::FFTDeformerNode()
 {
+    Scenegraph::NameParameters(*this, kFFTDeformerNodeParameters);
     UseClassEffect(g_fftDeformerEffect, kEffectName);
     m_sound.AddAcceptedType(Scenegraph::AudioNode::kPrime);
     m_maxDisplacement.Evaluate(0.0f);
@@ -34,8 +37,8 @@ int32_t FFTDeformerNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t FFTDeformerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = BaseObjectDeformerNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_displacementAmount, &m_noiseAmount, &m_maxDisplacement}) out.PushBack(e);
-    return base + 3 + m_spectrum.ListEnvelopes(out);
+    const int32_t own = Scenegraph::ListParameters(out, *this, kFFTDeformerNodeParameters);
+    return base + own + m_spectrum.ListEnvelopes(out);
 }
 
 void FFTDeformerNode::Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,

@@ -29,8 +29,8 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     // "Sound", then the base's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The base's, "Displacement Amount", "Noise Amount", "Max Displacement",
-    // then the spectrum's (SpectrumLookup::ListEnvelopes).
+    // The base's, the table's, then the spectrum's
+    // (SpectrumLookup::ListEnvelopes): a block of its own, not table rows.
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // The base's update (the clock), then UpdateLookupTexture.
     void Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
@@ -52,9 +52,9 @@ public:
     Scenegraph::NodeInput m_sound{"Sound", 1};
     // The analysis the node type found for this frame (not owned).
     const Core::AudioAnalysisBuffer* m_soundSource = nullptr;
-    Scenegraph::Envelope m_displacementAmount{"Displacement Amount", 0.0f};
-    Scenegraph::Envelope m_noiseAmount{"Noise Amount", 0.0f}; // kept for documents; the push does not read it
-    Scenegraph::Envelope m_maxDisplacement{"Max Displacement", 10.0f};
+    Scenegraph::Envelope m_displacementAmount;
+    Scenegraph::Envelope m_noiseAmount; // kept for documents; the push does not read it
+    Scenegraph::Envelope m_maxDisplacement;
     int32_t m_radial = 0;
     int32_t m_channel = 0; // 0 both, 1 left, 2 right
     SpectrumLookup m_spectrum;
@@ -64,6 +64,13 @@ protected:
 
 private:
     bool m_reportedBadValues = false; // the log line about them is written once
+};
+
+using FFTDeformerParameter = Scenegraph::Parameter<FFTDeformerNode>;
+inline constexpr FFTDeformerParameter kFFTDeformerNodeParameters[] = {
+        {&FFTDeformerNode::m_displacementAmount, "Displacement Amount"},
+        {&FFTDeformerNode::m_noiseAmount, "Noise Amount"},
+        {&FFTDeformerNode::m_maxDisplacement, "Max Displacement", "10"},
 };
 
 } // namespace Tessarine::Fwd

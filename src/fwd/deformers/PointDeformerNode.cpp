@@ -32,7 +32,7 @@ float AtLeast(float value, float floor) { return value > floor ? value : floor; 
 PointDeformerNode::PointDeformerNode()
 {
     Scenegraph::NameParameters(*this, kPointDeformerParameters);
-    UseClassEffect(g_pointDeformerEffect, "PointDeformerShader.fx");
+    UseClassEffect(g_pointDeformerEffect, kEffectName);
     m_pointSource.AddAcceptedType(ParticleGPUNode::kTypeId);
 }
 

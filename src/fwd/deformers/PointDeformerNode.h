@@ -20,6 +20,7 @@ namespace Tessarine::Fwd {
 
 class PointDeformerNode : public Scenegraph::WithParameters<PointDeformerNode, BaseObjectDeformerNode> {
 public:
+    static constexpr const char* kEffectName = "PointDeformerShader.fx";
     enum DisplacementMode : int32_t { kDisplace = 0, kAttract = 1, kRepel = 2 };
     enum ColourMode : int32_t { kPointColour = 0, kFixedColour = 1 };
 

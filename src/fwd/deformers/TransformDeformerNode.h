@@ -30,7 +30,8 @@ public:
 
     // "Transform Node", then the base's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The base's, "Displacement Amount", then the nine transform envelopes.
+    // The base's, "Displacement Amount", then the nine transform envelopes:
+    // an array, which no table row can name an element of.
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void DeformMesh(RenderContext* context, const DeformerBuffers& buffers) override;
     // The same under owners whose point count is known on the GPU only.

@@ -36,6 +36,8 @@ public:
     CurveMaskGeneratorNode();
     ~CurveMaskGeneratorNode() override;
 
+    // The base's, then four per curve point: the points are made as the
+    // document's are read, so no table has them.
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     void ClearPoints();

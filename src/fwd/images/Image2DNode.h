@@ -29,6 +29,9 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    // Node's, the colour's four channels and the colour, then a part of the
+    // image plane's table in an order of its own: the channels are an array
+    // and the colour a colour envelope, which no table row names.
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // Where the picture lies in the context's view space, for those that

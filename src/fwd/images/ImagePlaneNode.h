@@ -61,6 +61,9 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    // Node's, the colour's four channels and the colour, then the table's:
+    // the channels are an array and the colour a colour envelope, which no
+    // table row names.
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // The texture of "Video Node" when it yields one, else the own texture.

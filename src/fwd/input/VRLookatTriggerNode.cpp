@@ -18,11 +18,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 namespace Tessarine::Fwd {
 
 namespace {
+
+[[maybe_unused]] const bool g_vrLookatTriggerParametersListed =
+        Scenegraph::ListParameterTable("VRLookatTriggerNode", kVRLookatTriggerNodeParameters);
 
 BaseShader* g_lookAtShader = nullptr;
 BaseGeometry* g_lookAtQuad = nullptr;
@@ -110,7 +112,11 @@ bool DrawHitPointQuad(void* user, EffectRenderElement* element, RenderContext* c
 
 } // namespace
 
-VRLookatTriggerNode::VRLookatTriggerNode() { TakeSharedResources(); }
+VRLookatTriggerNode::VRLookatTriggerNode()
+{
+    Scenegraph::NameParameters(*this, kVRLookatTriggerNodeParameters);
+    TakeSharedResources();
+}
 
 VRLookatTriggerNode::~VRLookatTriggerNode()
 {
@@ -142,17 +148,6 @@ int32_t VRLookatTriggerNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_hitPointImage);
     return 1 + Node::GetNodeInputs(out);
-}
-
-int32_t VRLookatTriggerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Node::GetEnvelopes(out);
-    Scenegraph::Envelope* const own[] = {&m_currentValue,          &m_currentValueWithButton,
-                                         &m_requiredHitDuration,   &m_requiredHitDurationWithButton,
-                                         &m_lookatSpeedMultiplier, &m_hitPointSize,
-                                         &m_hitPointAlpha};
-    for (Scenegraph::Envelope* envelope : own) out.PushBack(envelope);
-    return base + int32_t(std::size(own));
 }
 
 void VRLookatTriggerNode::Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,

@@ -14,6 +14,7 @@
 #include "fwd/images/ImageNodeInput.h"
 #include "fwd/render/BoundingBoxDrawer.h"
 #include "scenegraph/Node.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -31,7 +32,7 @@ class BaseGeometry;
 class BaseShader;
 class RenderContext;
 
-class VRLookatTriggerNode : public Scenegraph::Node {
+class VRLookatTriggerNode : public Scenegraph::WithParameters<VRLookatTriggerNode, Scenegraph::Node> {
 public:
     // Slot 0 the gaze, slots 1 and 2 the controllers 0 and 1; a position in
     // the node's local space and a weight of 0 or 1.
@@ -54,11 +55,6 @@ public:
     ~VRLookatTriggerNode() override;
 
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The node's own envelopes, then "Current Value", "Current Value With
-    // Button", "Required Hit Duration", "Required Hit Duration With
-    // Button", "Lookat Speed Multiplier", "Hit Point Size", "Hit Point
-    // Alpha".
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // The base update, then the trigger step; clears the rendered flag.
     void Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                 Scenegraph::BaseRenderManager* manager) override;
@@ -92,13 +88,8 @@ public:
     const QuadDraw& GetQueuedQuad(int32_t index) const { return m_quadDraws[index]; }
 
     ImageNodeInput m_hitPointImage{"Hit Point Image", 1};
-    Scenegraph::Envelope m_requiredHitDuration{"Required Hit Duration", 1.0f};
-    Scenegraph::Envelope m_requiredHitDurationWithButton{"Required Hit Duration With Button", 1.0f};
-    Scenegraph::Envelope m_lookatSpeedMultiplier{"Lookat Speed Multiplier", 0.1f};
-    Scenegraph::Envelope m_currentValue{"Current Value"};
-    Scenegraph::Envelope m_currentValueWithButton{"Current Value With Button"};
-    Scenegraph::Envelope m_hitPointSize{"Hit Point Size"};
-    Scenegraph::Envelope m_hitPointAlpha{"Hit Point Alpha"};
+    Scenegraph::Envelope m_requiredHitDuration, m_requiredHitDurationWithButton, m_lookatSpeedMultiplier;
+    Scenegraph::Envelope m_currentValue, m_currentValueWithButton, m_hitPointSize, m_hitPointAlpha;
     float m_hitPointColour[4] = {1, 1, 1, 1};
     int32_t m_checkControllers = 1;
     int32_t m_showHitPoints = 0;
@@ -116,5 +107,18 @@ private:
     int32_t m_queuedHitPoints = 0;
     QuadDraw m_quadDraws[kHitPointCount] = {};
 };
+
+// Listed after the node's own, the current values first.
+using VRLookatTriggerParameter = Scenegraph::Parameter<VRLookatTriggerNode>;
+inline constexpr VRLookatTriggerParameter kVRLookatTriggerNodeParameters[] = {
+        {&VRLookatTriggerNode::m_currentValue, "Current Value"},
+        {&VRLookatTriggerNode::m_currentValueWithButton, "Current Value With Button"},
+        {&VRLookatTriggerNode::m_requiredHitDuration, "Required Hit Duration", "1"},
+        {&VRLookatTriggerNode::m_requiredHitDurationWithButton, "Required Hit Duration With Button", "1"},
+        {&VRLookatTriggerNode::m_lookatSpeedMultiplier, "Lookat Speed Multiplier", "0.1"},
+        {&VRLookatTriggerNode::m_hitPointSize, "Hit Point Size"},
+        {&VRLookatTriggerNode::m_hitPointAlpha, "Hit Point Alpha"},
+};
+constexpr const auto& ParametersOf(const VRLookatTriggerNode*) { return kVRLookatTriggerNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -5,8 +5,6 @@
 #include "fwd/input/HeadsetControllers.h"
 #include "fwd/render/RenderContext.h"
 
-#include <iterator>
-
 namespace Tessarine::Fwd {
 
 namespace {
@@ -17,20 +15,14 @@ void VRTouchControllerSetEnvelopeValue(Scenegraph::Envelope& envelope, float val
     envelope.SetValue(value);
 }
 
+[[maybe_unused]] const bool g_vrTouchControllerParametersListed =
+        Scenegraph::ListParameterTable("VRTouchControllerNode", kVRTouchControllerNodeParameters);
+
 } // namespace
 
-VRTouchControllerNode::VRTouchControllerNode() = default;
+VRTouchControllerNode::VRTouchControllerNode() { Scenegraph::NameParameters(*this, kVRTouchControllerNodeParameters); }
 
 VRTouchControllerNode::~VRTouchControllerNode() = default;
-
-int32_t VRTouchControllerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Node::GetEnvelopes(out);
-    Scenegraph::Envelope* const own[] = {&m_controllerActive, &m_buttonA,     &m_buttonB,     &m_indexTrigger,
-                                         &m_handTrigger,      &m_thumbStickX, &m_thumbStickY, &m_thumbPressed};
-    for (Scenegraph::Envelope* envelope : own) out.PushBack(envelope);
-    return base + int32_t(std::size(own));
-}
 
 void VRTouchControllerNode::Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                                    Scenegraph::BaseRenderManager* manager)

@@ -8,6 +8,7 @@
 #include "core/math/Matrix44.h"
 #include "fwd/render/BoundingBoxDrawer.h"
 #include "scenegraph/Node.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -17,7 +18,7 @@ class BaseHMD;
 
 namespace Tessarine::Fwd {
 
-class VRTouchControllerNode : public Scenegraph::Node {
+class VRTouchControllerNode : public Scenegraph::WithParameters<VRTouchControllerNode, Scenegraph::Node> {
 public:
     // Ids 0 and 1 the left and right touch controllers, 2 to 9 trackers,
     // 10 the remote.
@@ -26,9 +27,6 @@ public:
     VRTouchControllerNode();
     ~VRTouchControllerNode() override;
 
-    // The node's own envelopes, then "Controller Active" and the other
-    // seven in declaration order.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // The base update, then the camera's pose correction while enabled.
     void Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                 Scenegraph::BaseRenderManager* manager) override;
@@ -46,19 +44,28 @@ public:
     void ApplyController(const Core::BaseHMD* headset);
 
     int32_t m_controllerId = 0;
-    Scenegraph::Envelope m_buttonA{"Button A"};
-    Scenegraph::Envelope m_buttonB{"Button B"};
-    Scenegraph::Envelope m_indexTrigger{"Index Trigger"};
-    Scenegraph::Envelope m_handTrigger{"Hand Trigger"};
-    Scenegraph::Envelope m_thumbStickX{"Thumb Stick X"};
-    Scenegraph::Envelope m_thumbStickY{"Thumb Stick Y"};
-    Scenegraph::Envelope m_thumbPressed{"Thumb Pressed"};
-    Scenegraph::Envelope m_controllerActive{"Controller Active"};
+    Scenegraph::Envelope m_buttonA, m_buttonB, m_indexTrigger, m_handTrigger, m_thumbStickX, m_thumbStickY,
+            m_thumbPressed, m_controllerActive;
     Core::Matrix44 m_offsetMatrix;
     int32_t m_axisLocks[3] = {0, 0, 0};
     // Set while the last transform came from a controller record.
     bool m_poseApplied = false;
     BoundingBoxDrawer m_boxDrawer;
 };
+
+// Listed after the node's own: "Controller Active" first, then the buttons
+// and axes.
+using VRTouchControllerParameter = Scenegraph::Parameter<VRTouchControllerNode>;
+inline constexpr VRTouchControllerParameter kVRTouchControllerNodeParameters[] = {
+        {&VRTouchControllerNode::m_controllerActive, "Controller Active"},
+        {&VRTouchControllerNode::m_buttonA, "Button A"},
+        {&VRTouchControllerNode::m_buttonB, "Button B"},
+        {&VRTouchControllerNode::m_indexTrigger, "Index Trigger"},
+        {&VRTouchControllerNode::m_handTrigger, "Hand Trigger"},
+        {&VRTouchControllerNode::m_thumbStickX, "Thumb Stick X"},
+        {&VRTouchControllerNode::m_thumbStickY, "Thumb Stick Y"},
+        {&VRTouchControllerNode::m_thumbPressed, "Thumb Pressed"},
+};
+constexpr const auto& ParametersOf(const VRTouchControllerNode*) { return kVRTouchControllerNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -13,6 +13,9 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+[[maybe_unused]] const bool g_renderLayerNodeParametersListed =
+        Scenegraph::ListParameterTable("RenderLayerNode", kRenderLayerNodeParameters);
+
 void ExtendBox(float box[6], const float bounds[6])
 {
     for (int j = 0; j < 3; ++j) {
@@ -24,10 +27,10 @@ void ExtendBox(float box[6], const float bounds[6])
 } // namespace
 
 RenderLayerNode::RenderLayerNode()
-    : m_affectingLights("Affecting Lights", Scenegraph::NodeInput::kMaxLinks),
-      m_excludedLights("Excluded Lights", Scenegraph::NodeInput::kMaxLinks), m_compositeOrder("Composite Order", 0.0f),
-      m_alpha("Alpha", 1.0f)
+    : m_affectingLights("Affecting Lights", Scenegraph::NodeInput::kMaxLinks)
+    , m_excludedLights("Excluded Lights", Scenegraph::NodeInput::kMaxLinks)
 {
+    Scenegraph::NameParameters(*this, kRenderLayerNodeParameters);
     m_affectingLights.AddAcceptedType(Scenegraph::LightNode::kTypeId);
     m_excludedLights.AddAcceptedType(Scenegraph::LightNode::kTypeId);
     m_layer.m_ownerNode = this;
@@ -49,13 +52,6 @@ int32_t RenderLayerNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     out.PushBack(&m_affectingLights);
     out.PushBack(&m_excludedLights);
     return 2 + BaseNode::GetNodeInputs(out);
-}
-
-int32_t RenderLayerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    out.PushBack(&m_compositeOrder);
-    out.PushBack(&m_alpha);
-    return 2;
 }
 
 void RenderLayerNode::CollectLayerLights(RenderLayer& layer, Scenegraph::BaseNode& owner,

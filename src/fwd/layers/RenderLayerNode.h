@@ -10,6 +10,7 @@
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -17,7 +18,7 @@ namespace Tessarine::Fwd {
 
 class RenderManager;
 
-class RenderLayerNode : public Scenegraph::BaseNode {
+class RenderLayerNode : public Scenegraph::WithParameters<RenderLayerNode, Scenegraph::BaseNode> {
 public:
     // Its own prime: the overlay layer's is 433, and a shared id made each
     // answer IsKindOf for the other.
@@ -31,7 +32,6 @@ public:
     void RenderChildren(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                         Scenegraph::BaseRenderManager* manager) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // The box around every mesh and effect element queued for the layer
     // this frame, into m_drawnBounds and the layer's bounds.
@@ -44,8 +44,7 @@ public:
 
     Scenegraph::NodeInput m_affectingLights;
     Scenegraph::NodeInput m_excludedLights;
-    Scenegraph::Envelope m_compositeOrder;
-    Scenegraph::Envelope m_alpha;
+    Scenegraph::Envelope m_compositeOrder, m_alpha;
     RenderLayer m_layer;
     int32_t m_halfResolution = 0;
     int32_t m_ownDepthBuffer = 1;
@@ -57,5 +56,13 @@ public:
 private:
     void ResetDrawnBounds();
 };
+
+// The node's only envelopes (its base lists none).
+using RenderLayerNodeParameter = Scenegraph::Parameter<RenderLayerNode>;
+inline constexpr RenderLayerNodeParameter kRenderLayerNodeParameters[] = {
+        {&RenderLayerNode::m_compositeOrder, "Composite Order"},
+        {&RenderLayerNode::m_alpha, "Alpha", "1"},
+};
+constexpr const auto& ParametersOf(const RenderLayerNode*) { return kRenderLayerNodeParameters; }
 
 } // namespace Tessarine::Fwd

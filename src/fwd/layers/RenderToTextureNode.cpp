@@ -26,6 +26,9 @@ namespace Gpu = Platform::Gpu;
 
 namespace {
 
+[[maybe_unused]] const bool g_renderToTextureNodeParametersListed =
+        Scenegraph::ListParameterTable("RenderToTextureNode", kRenderToTextureNodeParameters);
+
 // Kinds the output walk tells apart by their type primes.
 constexpr uint32_t kFieldPrime = 1489;
 
@@ -69,11 +72,12 @@ void RenderToTexturePreviewJob::Execute(RenderContext* context, RenderManager*)
 }
 
 RenderToTextureNode::RenderToTextureNode()
-    : m_affectingLights("Affecting Lights", Scenegraph::NodeInput::kMaxLinks),
-      m_excludedLights("Excluded Lights", Scenegraph::NodeInput::kMaxLinks),
-      m_renderingEnabled("Rendering Enabled", 1.0f), m_job(new RenderToTextureJob(this)),
-      m_previewJob(new RenderToTexturePreviewJob(this))
+    : m_affectingLights("Affecting Lights", Scenegraph::NodeInput::kMaxLinks)
+    , m_excludedLights("Excluded Lights", Scenegraph::NodeInput::kMaxLinks)
+    , m_job(new RenderToTextureJob(this))
+    , m_previewJob(new RenderToTexturePreviewJob(this))
 {
+    Scenegraph::NameParameters(*this, kRenderToTextureNodeParameters);
     m_affectingLights.AddAcceptedType(Scenegraph::LightNode::kTypeId);
     m_excludedLights.AddAcceptedType(Scenegraph::LightNode::kTypeId);
     m_layer.m_ownDepthBuffer = true;
@@ -109,12 +113,6 @@ int32_t RenderToTextureNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     out.PushBack(&m_affectingLights);
     out.PushBack(&m_excludedLights);
     return 2 + BaseNode::GetNodeInputs(out);
-}
-
-int32_t RenderToTextureNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    out.PushBack(&m_renderingEnabled);
-    return 1;
 }
 
 D3D11::Texture* RenderToTextureNode::GetOutputTexture() const

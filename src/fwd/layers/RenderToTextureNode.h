@@ -16,6 +16,7 @@
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -50,7 +51,7 @@ public:
     RenderToTextureNode* m_node;
 };
 
-class RenderToTextureNode : public Scenegraph::BaseNode {
+class RenderToTextureNode : public Scenegraph::WithParameters<RenderToTextureNode, Scenegraph::BaseNode> {
 public:
     static constexpr uint32_t kPrime = 1483;
     static constexpr uint32_t kTypeId = Scenegraph::BaseNode::kTypeId * kPrime;
@@ -68,7 +69,6 @@ public:
     void CollectActiveCamera(float time, Scenegraph::BaseCameraNode*& best, int32_t key) override;
     void ReleaseFrameResources() override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // The rendered texture, else a shared transparent 1 x 1 texture (null
     // only when no device could make it).
@@ -115,5 +115,12 @@ private:
     mutable BaseShader* m_shader = nullptr;
     mutable D3D11::Texture* m_fallbackTexture = nullptr;
 };
+
+// The node's only envelope (its base lists none).
+using RenderToTextureNodeParameter = Scenegraph::Parameter<RenderToTextureNode>;
+inline constexpr RenderToTextureNodeParameter kRenderToTextureNodeParameters[] = {
+        {&RenderToTextureNode::m_renderingEnabled, "Rendering Enabled", "1"},
+};
+constexpr const auto& ParametersOf(const RenderToTextureNode*) { return kRenderToTextureNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -18,6 +18,9 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+[[maybe_unused]] const bool g_videoSamplerModifierNodeParametersListed =
+        Scenegraph::ListParameterTable("VideoSamplerModifierNode", kVideoSamplerModifierNodeParameters);
+
 BaseShader* g_videoSamplerShader = nullptr;
 
 // One element: the sampled colour's four floats.
@@ -26,12 +29,8 @@ constexpr uint32_t kElementSize = 16;
 } // namespace
 
 VideoSamplerModifierNode::VideoSamplerModifierNode()
-    : m_output("", 0.0f)
-    , m_scale("Scale", 0.0f)
-    , m_sampleLocationU("Sample Location U", 0.0f)
-    , m_sampleLocationV("Sample Location V", 0.0f)
-    , m_smoothing("Smoothing", 0.0f)
 {
+    Scenegraph::NameParameters(*this, kVideoSamplerModifierNodeParameters);
 }
 
 VideoSamplerModifierNode::~VideoSamplerModifierNode() { ReleaseShared(m_shader, g_videoSamplerShader); }
@@ -42,14 +41,6 @@ int32_t VideoSamplerModifierNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_videoNode);
     return 1 + BaseModifierNode::GetNodeInputs(out);
-}
-
-int32_t VideoSamplerModifierNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    for (Scenegraph::Envelope* e :
-         {&m_blendAmount, &m_sampleLocationU, &m_sampleLocationV, &m_smoothing, &m_scale, &m_output})
-        out.PushBack(e);
-    return 6;
 }
 
 void VideoSamplerModifierNode::Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager*)

@@ -11,6 +11,7 @@
 #include "core/system/Ref.h"
 #include "fwd/images/ImageNodeInput.h"
 #include "scenegraph/modifiers/BaseModifierNode.h"
+#include "scenegraph/Parameter.h"
 
 namespace Tessarine::D3D11 {
 class StructuredBuffer;
@@ -21,7 +22,8 @@ namespace Tessarine::Fwd {
 class BaseShader;
 class RenderContext;
 
-class VideoSamplerModifierNode : public Scenegraph::BaseModifierNode {
+class VideoSamplerModifierNode
+    : public Scenegraph::WithParameters<VideoSamplerModifierNode, Scenegraph::BaseModifierNode> {
 public:
     static constexpr uint32_t kPrime = 2287;
     static constexpr uint32_t kTypeId = BaseModifierNode::kTypeId * kPrime;
@@ -40,7 +42,6 @@ public:
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ApplyToEnvelope(Scenegraph::RenderContext* context, Scenegraph::BaseNode* owner,
                          Scenegraph::Envelope* envelope, float ownerTime, bool flag) override;
 
@@ -56,11 +57,7 @@ public:
 
     ImageNodeInput m_videoNode{"Video Node", 1};
     float m_sampledValue = 0.0f;
-    Scenegraph::Envelope m_output;
-    Scenegraph::Envelope m_scale;
-    Scenegraph::Envelope m_sampleLocationU;
-    Scenegraph::Envelope m_sampleLocationV;
-    Scenegraph::Envelope m_smoothing;
+    Scenegraph::Envelope m_output, m_scale, m_sampleLocationU, m_sampleLocationV, m_smoothing;
     int32_t m_latencyMode = kPerformance;
     int32_t m_locationInPixels = 0;
     int32_t m_frameCount = 0;
@@ -73,5 +70,16 @@ private:
     BaseShader* m_shader = nullptr; // one reference on the class's shared shader
     bool m_shaderTried = false;
 };
+
+// Listed after "Blend Amount"; the output is unnamed.
+using VideoSamplerModifierNodeParameter = Scenegraph::Parameter<VideoSamplerModifierNode>;
+inline constexpr VideoSamplerModifierNodeParameter kVideoSamplerModifierNodeParameters[] = {
+        {&VideoSamplerModifierNode::m_sampleLocationU, "Sample Location U"},
+        {&VideoSamplerModifierNode::m_sampleLocationV, "Sample Location V"},
+        {&VideoSamplerModifierNode::m_smoothing, "Smoothing"},
+        {&VideoSamplerModifierNode::m_scale, "Scale"},
+        {&VideoSamplerModifierNode::m_output, ""},
+};
+constexpr const auto& ParametersOf(const VideoSamplerModifierNode*) { return kVideoSamplerModifierNodeParameters; }
 
 } // namespace Tessarine::Fwd

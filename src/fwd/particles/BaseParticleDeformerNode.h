@@ -18,6 +18,9 @@ class ParticleGPUMeshDeformerEmitterNode;
 
 class BaseParticleDeformerNode : public ParticleGPUNode {
 public:
+    // The shared effect (the object effect kParticleMeshDeformer).
+    static constexpr const char* kEffectName = "ParticleMeshDeformerShader.fx";
+
     BaseParticleDeformerNode();
     ~BaseParticleDeformerNode() override;
     BaseParticleDeformerNode(const BaseParticleDeformerNode&) = delete;

@@ -17,25 +17,20 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+[[maybe_unused]] const bool g_particleGPUCacheEmitterParametersListed =
+        Scenegraph::ListParameterTable("ParticleGPUCacheEmitterNode", kParticleGPUCacheEmitterNodeParameters);
+
 BaseShader* g_cacheEmitterEffect = nullptr;
 constexpr const char* kCacheEmitterEffectFile = "ParticleCacheEmitterShader.fx";
 
 } // namespace
 
-ParticleGPUCacheEmitterNode::ParticleGPUCacheEmitterNode() = default;
-
-ParticleGPUCacheEmitterNode::~ParticleGPUCacheEmitterNode()
+ParticleGPUCacheEmitterNode::ParticleGPUCacheEmitterNode()
 {
-    ReleaseShared(m_classEffect, g_cacheEmitterEffect);
+    Scenegraph::NameParameters(*this, kParticleGPUCacheEmitterNodeParameters);
 }
 
-int32_t ParticleGPUCacheEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = ParticleGPUEmitterNode::GetEnvelopes(out);
-    out.PushBack(&m_playbackRate);
-    out.PushBack(&m_playbackTimeOffset);
-    return base + 2;
-}
+ParticleGPUCacheEmitterNode::~ParticleGPUCacheEmitterNode() { ReleaseShared(m_classEffect, g_cacheEmitterEffect); }
 
 BaseShader* ParticleGPUCacheEmitterNode::GetEffect()
 {

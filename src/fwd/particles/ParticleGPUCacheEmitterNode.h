@@ -9,6 +9,7 @@
 #include "core/system/Ref.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -20,7 +21,8 @@ namespace Tessarine::Fwd {
 
 class ParticleCacheStream;
 
-class ParticleGPUCacheEmitterNode : public ParticleGPUEmitterNode {
+class ParticleGPUCacheEmitterNode
+    : public Scenegraph::WithParameters<ParticleGPUCacheEmitterNode, ParticleGPUEmitterNode> {
 public:
     static constexpr uint32_t kPrime = ParticleGPUKind::kCacheEmitter;
     static constexpr uint32_t kTypeId = ParticleGPUEmitterNode::kTypeId * kPrime;
@@ -32,8 +34,6 @@ public:
     ~ParticleGPUCacheEmitterNode() override;
 
     uint32_t GetTypeId() const override { return kTypeId; }
-    // The emitter's, then the playback rate and time offset.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // Fills every dead slot from the cached frame of the playback time.
     void Emit(RenderContext* context, ParticleGPUBufferSet* buffers) override;
     // Pulls the emitter's particles onto the cached positions.
@@ -48,8 +48,7 @@ public:
 
     ParticleCacheStream* m_cacheStream = nullptr;                   // not owned
     TessarineResource::RealflowData* m_realflow = nullptr;          // not owned
-    Scenegraph::Envelope m_playbackRate{"", 0.0f};
-    Scenegraph::Envelope m_playbackTimeOffset{"", 0.0f};
+    Scenegraph::Envelope m_playbackRate, m_playbackTimeOffset;
     // Set by the node type from its "Shader" resource; not owned.
     BaseShader* m_currentShader = nullptr;
 
@@ -63,5 +62,16 @@ private:
     Core::Ref<D3D11::StructuredBuffer> m_realflowUpload;
     uint32_t m_hasColour = 0;
 };
+
+// Listed after the emitter's; unnamed, as the node type drives them by member.
+using ParticleGPUCacheEmitterParameter = Scenegraph::Parameter<ParticleGPUCacheEmitterNode>;
+inline constexpr ParticleGPUCacheEmitterParameter kParticleGPUCacheEmitterNodeParameters[] = {
+        {&ParticleGPUCacheEmitterNode::m_playbackRate, ""},
+        {&ParticleGPUCacheEmitterNode::m_playbackTimeOffset, ""},
+};
+constexpr const auto& ParametersOf(const ParticleGPUCacheEmitterNode*)
+{
+    return kParticleGPUCacheEmitterNodeParameters;
+}
 
 } // namespace Tessarine::Fwd

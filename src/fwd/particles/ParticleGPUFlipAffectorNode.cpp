@@ -96,7 +96,7 @@ BaseShader* ParticleGPUFlipAffectorNode::GetEffect()
 {
     if (m_currentShader) return m_currentShader;
     if (!m_classEffect)
-        m_classEffect = TakeShared(g_flipEffect, [] { return BaseShader::CreateFromEmbedded(kEffectFile).Detach(); });
+        m_classEffect = TakeShared(g_flipEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
     return m_classEffect;
 }
 

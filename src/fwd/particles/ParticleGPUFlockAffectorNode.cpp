@@ -123,7 +123,6 @@ void ParticleGPUFlockAffectorNode::BindFlockParameters(RenderContext* context)
     effect->SetFloat("MAXSPEED", maxSpeed);
     effect->SetFloat("MINSPEED", std::min(m_minSpeed.GetValue(), maxSpeed));
     effect->SetFloat("SLOWDOWNATGOALDISTANCE", 1.0f / std::max(m_slowdownDistance.GetValue(), 0.001f));
-    effect->SetFloat("GOALMOVEMENTWEIGHT", std::clamp(m_goalMovementWeight.GetValue(), 0.0f, 1.0f));
     OC::BindUInt(effect, "IS2D", m_2D ? 1u : 0u);
     const float n = float(m_gridResolution);
     Grid::SetVector(effect, "GRIDSIZE", n, n, n);

@@ -147,7 +147,9 @@ inline constexpr ParticleGPUFlockAffectorNodeParameter kParticleGPUFlockAffector
         ParticleGPUFlockAffectorNodeParameter{&ParticleGPUFlockAffectorNode::m_slowdownDistance,
                                               "Slowdown At Goal Distance", "1"},
         ParticleGPUFlockAffectorNodeParameter{&ParticleGPUFlockAffectorNode::m_goalMovementWeight,
-                                              "Goal Movement Weight", "1"},
+                                              "Goal Movement Weight", "1"}
+                .Feeds("GOALMOVEMENTWEIGHT")
+                .Range(0, 1),
         ParticleGPUFlockAffectorNodeParameter{&ParticleGPUFlockAffectorNode::m_kinectMotionThreshold,
                                               "Kinect Motion Threshold", "1"},
         ParticleGPUFlockAffectorNodeParameter{&ParticleGPUFlockAffectorNode::m_meshGoalSeeking, "Mesh Goal Seeking",

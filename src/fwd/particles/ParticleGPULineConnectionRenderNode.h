@@ -59,8 +59,8 @@ public:
     void ReleaseFrameResources() override;
     // "Bounding Box", "Affected Centre Position", then the family's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The family's, then the renderer's 22 (the two distance thresholds
-    // before "Particle Use Amount").
+    // The family's, the table's, then the three differences: an array, which
+    // no table row can name an element of.
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // Also pass -7 while "Cast Shadows" is set.
     bool WantsRenderPass(int32_t passType) override;

@@ -5,8 +5,6 @@
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
 
-#include <algorithm>
-
 namespace Tessarine::Fwd {
 
 namespace {
@@ -35,7 +33,6 @@ void ParticleGPUPrimitiveAffectorNode::SetKernelParameters(RenderContext& contex
     if (systemWorld) context.m_world = context.m_world * Core::MatrixInverse(nullptr, *systemWorld);
     context.UpdateWorldProducts();
     FeedParameters(&effect, *this, kParticleGPUPrimitiveAffectorNodeParameters);
-    effect.SetFloat("WEIGHT", std::clamp(m_weight.GetValue(), 0.0f, 1.0f));
     if (D3D11::ShaderParam* p = effect.GetVariableBySemantic("LIFEEFFECTCOEFFS")) p->SetFloat4(m_lifeEffectCoeffs);
     effect.SetInt("MODE", m_velocityMode);
     effect.SetInt("PRIMITIVETYPE", m_primitiveType);

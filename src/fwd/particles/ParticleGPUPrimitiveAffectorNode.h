@@ -62,7 +62,9 @@ protected:
 
 using ParticleGPUPrimitiveAffectorNodeParameter = Scenegraph::Parameter<ParticleGPUPrimitiveAffectorNode>;
 inline constexpr ParticleGPUPrimitiveAffectorNodeParameter kParticleGPUPrimitiveAffectorNodeParameters[] = {
-        ParticleGPUPrimitiveAffectorNodeParameter{&ParticleGPUPrimitiveAffectorNode::m_weight, "Weight", "1"},
+        ParticleGPUPrimitiveAffectorNodeParameter{&ParticleGPUPrimitiveAffectorNode::m_weight, "Weight", "1"}
+                .Feeds("WEIGHT")
+                .Range(0, 1),
         ParticleGPUPrimitiveAffectorNodeParameter{&ParticleGPUPrimitiveAffectorNode::m_radius, "Radius"}.Feeds(
                 "RADIUS"),
         ParticleGPUPrimitiveAffectorNodeParameter{&ParticleGPUPrimitiveAffectorNode::m_velocityScale, "Velocity Scale",

@@ -129,7 +129,6 @@ void ParticleGPUSPHAffectorNode::BindSimulationParameters(RenderContext* context
     Grid::SetVector(effect, "GRAVITY", 0.0f, -m_gravity.GetValue(), 0.0f);
     effect->SetFloat("DAMPENING", m_dampening.GetValue() * context->m_deltaTime);
     // The kernels divide by it.
-    effect->SetFloat("RESTDENSITY", std::max(m_restDensity.GetValue(), 1e-5f));
     effect->SetFloat("AREASCALE", 1.0f / areaScale);
     const float n = float(m_gridResolution);
     Grid::SetVector(effect, "GRIDSIZE", n, n, n);

@@ -102,7 +102,9 @@ inline constexpr ParticleGPUSPHAffectorNodeParameter kParticleGPUSPHAffectorNode
         ParticleGPUSPHAffectorNodeParameter{&ParticleGPUSPHAffectorNode::m_gravity, "Gravity", "1"},
         ParticleGPUSPHAffectorNodeParameter{&ParticleGPUSPHAffectorNode::m_pressureScale, "Pressure Scale", "15"}.Feeds(
                 "PRESSURESCALE"),
-        ParticleGPUSPHAffectorNodeParameter{&ParticleGPUSPHAffectorNode::m_restDensity, "Rest Density", "0.1"},
+        ParticleGPUSPHAffectorNodeParameter{&ParticleGPUSPHAffectorNode::m_restDensity, "Rest Density", "0.1"}
+                .Feeds("RESTDENSITY")
+                .AtLeast(1e-5f),
         ParticleGPUSPHAffectorNodeParameter{&ParticleGPUSPHAffectorNode::m_surfaceTension, "Surface Tension"}.Feeds(
                 "SURFACETENSION"),
         ParticleGPUSPHAffectorNodeParameter{&ParticleGPUSPHAffectorNode::m_maxForce, "Max Force", "100"}.Feeds(

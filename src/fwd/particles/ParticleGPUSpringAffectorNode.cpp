@@ -7,8 +7,6 @@
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 
-#include <algorithm>
-
 namespace Tessarine::Fwd {
 
 namespace {
@@ -53,7 +51,6 @@ void ParticleGPUSpringAffectorNode::ApplyAffector(RenderContext* context, Partic
     context->UpdateWorldProducts();
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("LIFEEFFECTCOEFFS")) p->SetFloat4(m_lifeEffectCoeffs);
     FeedParameters(effect, *this, kParticleGPUSpringAffectorNodeParameters);
-    effect->SetFloat("SPRINGDAMPENING", std::clamp(m_springDampening.GetValue(), 0.0f, 0.9999f));
     D3D11::ShaderTechnique* technique = effect->GetTechnique("EvaluateSprings");
     if (!technique || !effect->SetTechnique(technique)) return;
     BindParticleBuffers(buffers, effect);

@@ -40,7 +40,9 @@ inline constexpr ParticleGPUSpringAffectorNodeParameter kParticleGPUSpringAffect
                 "SPRINGLENGTH"),
         ParticleGPUSpringAffectorNodeParameter{&ParticleGPUSpringAffectorNode::m_springStrength, "Spring Strength"}
                 .Feeds("SPRINGSTRENGTH"),
-        ParticleGPUSpringAffectorNodeParameter{&ParticleGPUSpringAffectorNode::m_springDampening, "Spring Dampening"},
+        ParticleGPUSpringAffectorNodeParameter{&ParticleGPUSpringAffectorNode::m_springDampening, "Spring Dampening"}
+                .Feeds("SPRINGDAMPENING")
+                .Range(0, 0.9999f),
 };
 constexpr const auto& ParametersOf(const ParticleGPUSpringAffectorNode*)
 {

@@ -67,6 +67,8 @@ public:
     FourPointImageWarpNode();
     ~FourPointImageWarpNode() override;
 
+    // The base's, then the eight point coordinates: an array, which no
+    // table row can name an element of.
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // P0 = (0, 0), P1 = (1, 0), P2 = (0, 1), P3 = (1, 1) by default.

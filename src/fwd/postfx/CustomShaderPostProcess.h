@@ -36,7 +36,8 @@ public:
     CustomShaderPostProcess();
     ~CustomShaderPostProcess() override;
 
-    // "Active", "Blend Amount", then the parameter envelopes in order.
+    // "Active", "Blend Amount", then the parameter envelopes in order: they
+    // are made from the effect's variables at run time, so no table has them.
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;

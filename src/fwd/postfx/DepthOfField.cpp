@@ -14,6 +14,7 @@
 #include "fwd/postfx/ClassEffectHolder.h"
 #include "fwd/postfx/PostEffectPasses.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
@@ -183,7 +184,7 @@ void DepthOfField::SetBlurParameters(RenderContext* context, RenderLayer* layer)
     e->SetFloat("BLURSIZE", b);
     SetFloat2(e, "BLURSIZESCALED", b, b * float(w) / float(h));
     GenerateSampleKernel(context, m_settings.m_kernelRadius);
-    e->SetFloat("BLENDAMOUNT", m_blendAmount.GetValue());
+    FeedParameters(e, *this, kDepthOfFieldParameters);
     e->SetFloat("BLURFOCUSPLANEDEPTH", focusPlane);
     e->SetFloat("BLURFOCUSRANGE", range);
     e->SetFloat("BLURINVFOCUSRANGE", 1.0f / range);

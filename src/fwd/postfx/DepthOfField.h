@@ -86,6 +86,7 @@ inline constexpr Scenegraph::Parameter<DepthOfField> kDepthOfFieldParameters[] =
         {&DepthOfField::m_maxBlurSize, "Max Blur Size", "0.1"},
         {&DepthOfField::m_samplingQuality, "Sampling Quality", "1"},
         {&DepthOfField::m_sampleShapeRotation, "Sample Shape Rotation"},
+        Scenegraph::Inherited<DepthOfField>(&DepthOfField::m_blendAmount, "BLENDAMOUNT"),
 };
 constexpr const auto& ParametersOf(const DepthOfField*) { return kDepthOfFieldParameters; }
 

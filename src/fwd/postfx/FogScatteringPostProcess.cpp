@@ -132,7 +132,6 @@ void FogScatteringPostProcess::ApplyPostProcess(RenderContext* context, RenderMa
     effect->SetFloat("SUNINTENSITY", p.sunIntensity);
     effect->SetFloat("SUNFALLOFF", p.sunFalloff);
     effect->SetFloat("CAMERAFOGHEIGHT", p.cameraFogHeight);
-    effect->SetFloat("BLENDAMOUNT", m_blendAmount.GetValue());
     FeedParameters(effect, *this, kFogScatteringPostProcessParameters);
     effect->SetFloat("COLOURSPACEPOWER", p.colourSpacePower);
     // The layer's own effect reads every sample of the input through the

@@ -66,6 +66,7 @@ inline constexpr FogScatteringPostProcessParameter kFogScatteringPostProcessPara
                 "MAXFOGINTENSITY"),
         {&FogScatteringPostProcess::m_sunHeading, "Sun Heading"},
         {&FogScatteringPostProcess::m_sunPitch, "Sun Pitch"},
+        Scenegraph::Inherited<FogScatteringPostProcess>(&FogScatteringPostProcess::m_blendAmount, "BLENDAMOUNT"),
 };
 constexpr const auto& ParametersOf(const FogScatteringPostProcess*) { return kFogScatteringPostProcessParameters; }
 

@@ -77,8 +77,6 @@ void NoisePostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, R
     effect->SetFloat("ANIMATIONRATE", rate);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("USELINES")) p->SetUInt(m_mode == kModeLines ? 1u : 0u);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("SEQUENCEINDEX")) p->SetUInt(sequence);
-    effect->SetFloat("ATTACK", std::max(m_attack.GetValue(), kMinimumRamp));
-    effect->SetFloat("DECAY", std::max(m_decay.GetValue(), kMinimumRamp));
     effect->SetFloat("FSEQUENCEINDEX", m_crossFade ? rate * context->m_time : float(sequence));
     D3D11::ShaderParam* input = effect->GetVariableBySemantic("INPUTBUFFER");
     if (input) input->SetTexture(colourBuffer->GetTexture());

@@ -53,8 +53,10 @@ inline constexpr NoisePostProcessParameter kNoisePostProcessParameters[] = {
         NoisePostProcessParameter{&NoisePostProcess::m_scale, "Scale"}.Feeds("NOISESCALE"),
         NoisePostProcessParameter{&NoisePostProcess::m_intensity, "Intensity"}.Feeds("NOISEINTENSITY"),
         {&NoisePostProcess::m_animationRate, "Animation Rate"},
-        {&NoisePostProcess::m_attack, "Attack"},
-        {&NoisePostProcess::m_decay, "Decay"},
+        NoisePostProcessParameter{&NoisePostProcess::m_attack, "Attack"}.Feeds("ATTACK").AtLeast(
+                NoisePostProcess::kMinimumRamp),
+        NoisePostProcessParameter{&NoisePostProcess::m_decay, "Decay"}.Feeds("DECAY").AtLeast(
+                NoisePostProcess::kMinimumRamp),
 };
 constexpr const auto& ParametersOf(const NoisePostProcess*) { return kNoisePostProcessParameters; }
 

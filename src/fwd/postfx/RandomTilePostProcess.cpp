@@ -219,7 +219,6 @@ void RandomTilePostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuff
     effect->SetTexture("RANDOMISATIONYTEXTURE", randomY);
     effect->SetTexture("DELAYTEXTURE", delayImage);
     FeedParameters(effect, *this, kRandomTilePostProcessParameters);
-    effect->SetFloat("GAPWIDTH", std::max(m_gapWidth.GetValue(), 0.0f));
     effect->SetInt("SHOWOFFSETS", m_showOffsets ? 1 : 0);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("USEASABSOLUTEPOSITIONS"))
         p->SetUInt(m_useAsAbsolutePositions ? 1u : 0u);

@@ -101,7 +101,7 @@ inline constexpr RandomTilePostProcessParameter kRandomTilePostProcessParameters
         RandomTilePostProcessParameter{&RandomTilePostProcess::m_randomisationYRange, "Randomisation Y Range"}.Feeds(
                 "RANDOMISATIONYRANGE"),
         RandomTilePostProcessParameter{&RandomTilePostProcess::m_delayRange, "Delay Range"}.Feeds("DELAYRANGE"),
-        {&RandomTilePostProcess::m_gapWidth, "Gap Width"},
+        RandomTilePostProcessParameter{&RandomTilePostProcess::m_gapWidth, "Gap Width"}.Feeds("GAPWIDTH").AtLeast(0),
 };
 constexpr const auto& ParametersOf(const RandomTilePostProcess*) { return kRandomTilePostProcessParameters; }
 

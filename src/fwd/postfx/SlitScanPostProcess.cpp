@@ -129,8 +129,6 @@ void SlitScanPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer
     effect->SetTexture("ORIGINALINPUTBUFFER", colourBuffer->GetTexture());
     effect->SetFloat("SLICEWIDTH", 1.0f / float(strips));
     FeedParameters(effect, *this, kSlitScanPostProcessParameters);
-    effect->SetFloat("BLENDAMOUNT", m_blendAmount.GetValue());
-    effect->SetFloat("GAPWIDTH", std::max(m_gapWidth.GetValue(), 0.0f));
 
     D3D11::RenderTarget* target = cache->GetRenderTarget(int32_t(colourBuffer->GetWidth()),
                                                          int32_t(colourBuffer->GetHeight()), colourBuffer->GetFormat(),

@@ -54,7 +54,8 @@ using SlitScanPostProcessParameter = Scenegraph::Parameter<SlitScanPostProcess>;
 inline constexpr SlitScanPostProcessParameter kSlitScanPostProcessParameters[] = {
         {&SlitScanPostProcess::m_numSlices, "Num Slices"},
         SlitScanPostProcessParameter{&SlitScanPostProcess::m_delayRange, "Delay Range"}.Feeds("DELAYRANGE"),
-        {&SlitScanPostProcess::m_gapWidth, "Gap Width"},
+        SlitScanPostProcessParameter{&SlitScanPostProcess::m_gapWidth, "Gap Width"}.Feeds("GAPWIDTH").AtLeast(0),
+        Scenegraph::Inherited<SlitScanPostProcess>(&SlitScanPostProcess::m_blendAmount, "BLENDAMOUNT"),
 };
 constexpr const auto& ParametersOf(const SlitScanPostProcess*) { return kSlitScanPostProcessParameters; }
 

@@ -17,6 +17,9 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+[[maybe_unused]] const bool g_parentToVertexNodeParametersListed =
+        Scenegraph::ListParameterTable("ParentToVertexNode", kParentToVertexNodeParameters);
+
 namespace OC = ObjectCompute;
 constexpr uint32_t kElementSize = 16;
 
@@ -24,6 +27,7 @@ constexpr uint32_t kElementSize = 16;
 
 ParentToVertexNode::ParentToVertexNode()
 {
+    Scenegraph::NameParameters(*this, kParentToVertexNodeParameters);
     for (uint32_t kind : {uint32_t(kParticleGPUNode), uint32_t(kVideoBlobTrackerNode), uint32_t(kVideoFaceTrackerNode)})
         m_source.AddAcceptedType(kind);
 }
@@ -37,14 +41,6 @@ int32_t ParentToVertexNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_source);
     return 1 + Node::GetNodeInputs(out);
-}
-
-int32_t ParentToVertexNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Node::GetEnvelopes(out);
-    out.PushBack(&m_vertexIndex);
-    out.PushBack(&m_vertexActive);
-    return base + 2;
 }
 
 uint32_t ParentToVertexNode::SelectedIndex(float value)

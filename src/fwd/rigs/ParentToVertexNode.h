@@ -20,6 +20,7 @@
 #include "fwd/objects/ObjectNodeInput.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
+#include "scenegraph/Parameter.h"
 
 #include <array>
 #include <cstdint>
@@ -38,7 +39,7 @@ class BaseShader;
 class ParticleGPUBufferSet;
 class RenderContext;
 
-class ParentToVertexNode : public Scenegraph::Node {
+class ParentToVertexNode : public Scenegraph::WithParameters<ParentToVertexNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 1709;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -51,7 +52,6 @@ public:
 
     uint32_t GetTypeId() const override { return kTypeId; }
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // Both read the point from the linked source (so a node reached both
     // ways in one frame reads twice).
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
@@ -77,8 +77,7 @@ public:
     static uint32_t SelectedIndex(float value);
 
     ObjectNodeInput m_source{"Source", 1};
-    Scenegraph::Envelope m_vertexIndex{"Vertex Index", 0.0f};
-    Scenegraph::Envelope m_vertexActive{"Vertex Active", 0.0f};
+    Scenegraph::Envelope m_vertexIndex, m_vertexActive;
     float m_vertexPosition[3] = {0, 0, 0};
     int32_t m_lowLatency = 0;
     uint32_t m_ringIndex = 0;
@@ -93,5 +92,12 @@ private:
     std::array<Core::Ref<D3D11::StructuredBuffer>, kRingSize> m_stagingBuffers;
     std::array<Core::Ref<D3D11::StructuredBuffer>, kRingSize> m_gpuBuffers;
 };
+
+using ParentToVertexNodeParameter = Scenegraph::Parameter<ParentToVertexNode>;
+inline constexpr ParentToVertexNodeParameter kParentToVertexNodeParameters[] = {
+        {&ParentToVertexNode::m_vertexIndex, "Vertex Index"},
+        {&ParentToVertexNode::m_vertexActive, "Vertex Active"},
+};
+constexpr const auto& ParametersOf(const ParentToVertexNode*) { return kParentToVertexNodeParameters; }
 
 } // namespace Tessarine::Fwd
