@@ -41,13 +41,15 @@ TEST(NullMemoryTest, ANullCostsItsObjectAndCompactProperties)
     for (int i = 0; i < kCount; ++i) nodes.push_back(new FwdFX::FwdNode());
     const size_t perNode = (NullBytesInUse() - before) / kCount;
     ::testing::Test::RecordProperty("bytes_a_null", int(perNode));
-    // The node object itself, its run-time node inside, is most of it
-    // (4.7 KB: nine envelopes of three lines, with their inputs); its twenty
-    // settings take two lines each (their names and defaults shared), 7.9 KB
-    // in all (10.7 KB with settings of 200 bytes, envelopes of four lines, a
-    // distance envelope in every node and a copy of every text and of the
-    // descriptor in each node).
-    EXPECT_LE(perNode, 8448u) << "bytes a Null: " << perNode;
+    // The node object itself, its run-time node inside, is half of it
+    // (3.5 KB: nine envelopes of two lines, inputs of 48 bytes, what few
+    // nodes have in a record made on demand); its twenty settings take two
+    // lines each (their names and defaults shared), 6.8 KB in all (7.9 KB
+    // with envelopes of three lines and every node's import texts, follow
+    // and spring data inside it; 10.7 KB with settings of 200 bytes,
+    // envelopes of four lines, a distance envelope in every node and a copy
+    // of every text and of the descriptor in each node).
+    EXPECT_LE(perNode, 7168u) << "bytes a Null: " << perNode;
     EXPECT_GE(perNode, sizeof(FwdFX::FwdNode));
 
     // None of the settings has exposure, modifiers or a user range of its
