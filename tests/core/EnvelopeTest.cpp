@@ -289,6 +289,10 @@ TEST(NodeInputTest, LinksAreUniqueAndKeepTheirOrder)
 
     NodeInput unnamed(7);
     EXPECT_STREQ(unnamed.GetName(), "");
+    // The first link of an input that never had one: no node (the readers
+    // of a single-link input ask for it without the count).
+    EXPECT_EQ(unnamed.GetLink(0).m_node, nullptr);
+    EXPECT_EQ(unnamed.GetLink(0).m_envelope, nullptr);
     env.SetName("Opacity");
     EXPECT_STREQ(env.m_input.GetName(), "Opacity");
 

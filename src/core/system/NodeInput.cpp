@@ -9,6 +9,8 @@
 
 namespace Tessarine::Core {
 
+const NodeInput::Link NodeInput::s_noLink;
+
 NodeInput::NodeInput(const char* name, int32_t maxLinks)
     : m_name(name ? name : ""), m_maxLinks(maxLinks), m_flag(1), m_embedded(false)
 {

@@ -37,8 +37,9 @@ public:
     void RemoveLink(BaseNode* node);
     void ClearLinks();
     uint32_t GetNumLinks() const { return m_lists ? m_lists->links.GetCount() : 0; }
-    // Index below GetNumLinks.
-    const Link& GetLink(uint32_t index) const { return m_lists->links[index]; }
+    // Index below GetNumLinks; readers of an input's first link take
+    // index 0 of an input that never had one for a link without a node.
+    const Link& GetLink(uint32_t index) const { return m_lists ? m_lists->links[index] : s_noLink; }
 
     // The owning envelope's name when there is one, else the input's own.
     const char* GetName() const;
@@ -92,6 +93,7 @@ private:
     // alone 48 bytes. The envelope an input is embedded in names it;
     // otherwise its own name does.
     static constexpr uint8_t kNoBit = 0xff;
+    static const Link s_noLink;
     union {
         const char* m_name;
         Envelope* m_owner;
