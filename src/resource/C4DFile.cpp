@@ -255,10 +255,10 @@ public:
             Scenegraph::Node* left = m_left;
             Scenegraph::Node* right = m_right;
             m_left = m_right = nullptr;
-            left->m_uniquePath = child->GetLinkName() + "_left";
-            right->m_uniquePath = child->GetLinkName() + "_right";
-            m_names.Add(left->m_uniquePath);
-            m_names.Add(right->m_uniquePath);
+            left->SetUniquePath(child->GetLinkName() + "_left");
+            right->SetUniquePath(child->GetLinkName() + "_right");
+            m_names.Add(left->GetUniquePath());
+            m_names.Add(right->GetUniquePath());
             n->AddChild(left);
             n->AddChild(right);
             m_nodes.push_back(left);
@@ -706,14 +706,14 @@ void C4DFile::LinkNamedEffectors(const std::string& linkName, const std::vector<
     // Every node made for the link name takes every effector node of each
     // name listed (several nodes may carry one name).
     for (Scenegraph::Node* node : m_nodes) {
-        if (!node || node->m_referenceName != linkName) continue;
+        if (!node || node->GetReferenceName() != linkName) continue;
         Core::NodeInput* effectors = node->FindNodeInput("Effectors");
         if (!effectors) continue;
         effectors->ClearLinks();
         for (const std::string& name : effectorNames) {
             if (name.empty()) continue;
             for (Scenegraph::Node* effector : m_nodes)
-                if (effector && effector->m_referenceName == name && handler->IsSceneEffectorNode(effector))
+                if (effector && effector->GetReferenceName() == name && handler->IsSceneEffectorNode(effector))
                     effectors->AddLink(effector);
         }
     }

@@ -951,10 +951,10 @@ void ImportedSceneBuilder::BuildNodes(const NodeTree& tree, int32_t position, Sc
             TESS_LOG(2, context.logSource, "newNode") << "";
             continue;
         }
-        n->m_referenceName = child.referenceName;
-        n->m_uniquePath = context.settings.uniquePathIsName || !context.uniqueNames
-                              ? child.name
-                              : context.uniqueNames->MakeUnique(up->m_uniquePath + "_" + child.name);
+        n->SetReferenceName(child.referenceName);
+        n->SetUniquePath(context.settings.uniquePathIsName || !context.uniqueNames
+                                 ? child.name
+                                 : context.uniqueNames->MakeUnique(up->GetUniquePath() + "_" + child.name));
         n->SetName(child.name.c_str());
         if (context.settings.bakedMotion) {
             CopyBakedMotion(child, *n, source.kind, context);

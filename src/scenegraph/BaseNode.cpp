@@ -841,7 +841,7 @@ void BaseNode::EvaluateNodeAtTime(RenderContext* context, BaseNode* root, float 
         if (current->IsKindOf(Node::kTypeId)) {
             const Node* n = static_cast<const Node*>(current);
             BaseNode* dependency = n->m_goalNode ? n->m_goalNode
-                                 : n->m_importParent ? n->m_importParent
+                                 : n->GetImportParent() ? n->GetImportParent()
                                  : n->m_positionSource;
             if (dependency)
                 EvaluateNodeAtTime(context, root, time, dependency);

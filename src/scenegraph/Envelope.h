@@ -72,7 +72,7 @@ protected:
     };
 };
 
-// Three lines: a run-time node holds ten or more of them.
-static_assert(sizeof(Envelope) == 192, "an envelope and its input take three cache lines");
+// Two lines: a run-time node holds ten or more of them.
+static_assert(sizeof(Envelope) == 128, "an envelope and its input take two cache lines");
 
 } // namespace Tessarine::Scenegraph

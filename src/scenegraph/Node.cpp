@@ -68,8 +68,14 @@ Node::Node()
 
 Node::~Node()
 {
-    for (uint32_t i = 0; i < m_storedTransforms.GetCount(); ++i)
-        delete m_storedTransforms[i];
+    for (uint32_t i = 0; i < GetNumStoredTransforms(); ++i)
+        delete m_rare->storedTransforms[i];
+}
+
+const std::string& Node::EmptyText()
+{
+    static const std::string empty;
+    return empty;
 }
 
 uint32_t Node::GetTypeId() const { return kTypeId; }
@@ -147,9 +153,10 @@ void Node::BuildRollingTrack(BaseNode* parent)
 
 Envelope& Node::DistanceEnvelope()
 {
-    if (!m_distanceEnvelope)
-        m_distanceEnvelope = std::make_unique<Envelope>();
-    return *m_distanceEnvelope;
+    RareData& rare = Rare();
+    if (!rare.distanceEnvelope)
+        rare.distanceEnvelope = std::make_unique<Envelope>();
+    return *rare.distanceEnvelope;
 }
 
 int32_t Node::GetNodeInputs(NodeInputList& out)
@@ -237,23 +244,25 @@ void Node::EvaluateEnvelopes(RenderContext* context, float time, bool flag)
     }
     m_transformChanges.sinceEvaluated = writtenByOthers;
 
-    if (Node* source = AsNode(m_positionSource)) {
+    Node* source = AsNode(m_positionSource);
+    if (source && m_rare) {
+        const ChannelFollow& follow = m_rare->channelFollow;
         for (int32_t i = 0; i < kNumChannels; ++i) {
-            const int32_t s = m_channelFollow.source[i];
+            const int32_t s = follow.source[i];
             if (s < 0 || s >= kNumChannels)
                 continue;
             Envelope& from = source->m_transformEnvelopes[s];
-            from.Evaluate(time - m_channelFollow.delay);
-            float offset = m_channelFollow.offset[i];
+            from.Evaluate(time - follow.delay);
+            float offset = follow.offset[i];
             if (i >= kRotationHeading && i <= kRotationBank)
                 offset = float(double(offset) * Envelope::kDegreesToRadians);
-            m_transformEnvelopes[i].SetValue(offset + from.GetValue() * m_channelFollow.factor[i]);
+            m_transformEnvelopes[i].SetValue(offset + from.GetValue() * follow.factor[i]);
         }
     }
-    if (m_followNodes[0] && m_distanceEnvelope)
-        m_distanceEnvelope->Evaluate(time);
-    if (m_useStoredTransforms && uint32_t(m_storedTransformIndex) < m_storedTransforms.GetCount())
-        m_storedTransforms[uint32_t(m_storedTransformIndex)]->Evaluate(time);
+    if (m_followNodes[0] && m_rare && m_rare->distanceEnvelope)
+        m_rare->distanceEnvelope->Evaluate(time);
+    if (StoredTransform* played = PlayedStoredTransform())
+        played->Evaluate(time);
 }
 
 void Node::PrefetchWalkData() const
@@ -290,8 +299,8 @@ void Node::UpdatePivotTransform()
 void Node::UpdateLocalTransform(BaseNode* parent)
 {
     Node* parentNode = AsNode(parent);
-    if (m_useStoredTransforms && uint32_t(m_storedTransformIndex) < m_storedTransforms.GetCount()) {
-        m_localMatrix = m_storedTransforms[uint32_t(m_storedTransformIndex)]->m_current;
+    if (const StoredTransform* played = PlayedStoredTransform()) {
+        m_localMatrix = played->m_current;
         if (parentNode)
             m_parentLocalMatrix = parentNode->m_localMatrix;
     } else {
@@ -314,7 +323,7 @@ void Node::UpdateLocalTransform(BaseNode* parent)
         }
         if (m_followNodes[0]) {
             // Without a track the distance stays at its default, 0.
-            values[0] = m_distanceEnvelope ? m_distanceEnvelope->GetValue() : 0.0f;
+            values[0] = m_rare && m_rare->distanceEnvelope ? m_rare->distanceEnvelope->GetValue() : 0.0f;
             values[1] = m_followNodes[0]->m_accumulatedRotation[1];
         }
         if (m_followNodes[2])
@@ -485,9 +494,12 @@ void Node::CopyTo(BaseNode* destination)
     if (!d || d == this)
         return;
     d->m_name = m_name;
-    d->m_importIdText = m_importIdText;
-    d->m_uniquePath = m_uniquePath;
-    d->m_referenceName = m_referenceName;
+    if (m_rare || d->m_rare) {
+        RareData& to = d->Rare();
+        to.importIdText = GetImportIdText();
+        to.uniquePath = GetUniquePath();
+        to.referenceName = GetReferenceName();
+    }
     for (int i = 0; i < 3; ++i) {
         d->m_pivotRotation[i] = m_pivotRotation[i];
         d->m_pivotPosition[i] = m_pivotPosition[i];
@@ -496,11 +508,11 @@ void Node::CopyTo(BaseNode* destination)
     d->m_inheritMask = m_inheritMask;
     for (int32_t i = 0; i < kNumChannels; ++i)
         m_transformEnvelopes[i].ShareTrack(&d->m_transformEnvelopes[i]);
-    for (uint32_t i = 0; i < m_storedTransforms.GetCount(); ++i)
-        d->GetStoredTransform(int32_t(i))->CopyFrom(*m_storedTransforms[i]);
+    for (uint32_t i = 0; i < GetNumStoredTransforms(); ++i)
+        d->GetStoredTransform(int32_t(i))->CopyFrom(*m_rare->storedTransforms[i]);
     d->m_useStoredTransforms = m_useStoredTransforms;
     if (m_followNodes[0] && HasDistanceTrack() && !d->HasDistanceTrack())
-        m_distanceEnvelope->ShareTrack(&d->DistanceEnvelope());
+        m_rare->distanceEnvelope->ShareTrack(&d->DistanceEnvelope());
 }
 
 Core::Matrix44& Node::GetInheritedTransform(Core::Matrix44& out, BaseNode* parent)
@@ -539,7 +551,7 @@ void Node::SetImportIdText(int32_t id)
 {
     char text[16];
     std::snprintf(text, sizeof(text), "%d", id);
-    m_importIdText = text;
+    Rare().importIdText = text;
 }
 
 void Node::SetPivotPosition(float x, float y, float z)
@@ -558,29 +570,34 @@ void Node::SetPivotRotation(float heading, float pitch, float bank)
 
 StoredTransform* Node::GetStoredTransform(int32_t id)
 {
-    for (uint32_t i = 0; i < m_storedTransforms.GetCount(); ++i)
-        if (m_storedTransforms[i]->m_id == id)
-            return m_storedTransforms[i];
+    Core::InlineArray<StoredTransform*, 1>& entries = Rare().storedTransforms;
+    for (uint32_t i = 0; i < entries.GetCount(); ++i)
+        if (entries[i]->m_id == id)
+            return entries[i];
     auto* entry = new StoredTransform;
     entry->m_id = id;
-    m_storedTransforms.PushBack(entry);
+    entries.PushBack(entry);
     return entry;
 }
 
 StoredTransform* Node::FindStoredTransformWithIdZero()
 {
-    for (uint32_t i = 0; i < m_storedTransforms.GetCount(); ++i)
-        if (m_storedTransforms[i]->m_id == 0)
-            return m_storedTransforms[i];
+    for (uint32_t i = 0; i < GetNumStoredTransforms(); ++i)
+        if (m_rare->storedTransforms[i]->m_id == 0)
+            return m_rare->storedTransforms[i];
     return nullptr;
 }
 
 void Node::SelectStoredTransform(int32_t id)
 {
-    m_storedTransformIndex = 0;
-    for (uint32_t i = 0; i < m_storedTransforms.GetCount(); ++i)
-        if (m_storedTransforms[i]->m_id == id)
-            m_storedTransformIndex = int32_t(i);
+    // Without entries the index stays 0.
+    if (!m_rare)
+        return;
+    RareData& rare = *m_rare;
+    rare.storedTransformIndex = 0;
+    for (uint32_t i = 0; i < rare.storedTransforms.GetCount(); ++i)
+        if (rare.storedTransforms[i]->m_id == id)
+            rare.storedTransformIndex = int32_t(i);
 }
 
 } // namespace Tessarine::Scenegraph

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace Tessarine::Scenegraph {
 
@@ -94,6 +95,25 @@ public:
     void SetName(const char* name) { m_name = name ? name : ""; }
     const std::string& GetName() const { return m_name; }
     void SetImportIdText(int32_t id);
+    // What scene importers name a node by besides its name: its path of
+    // names from the scene's root, unique within the scene, and the id the
+    // scene file gives the item (other items refer to it by this id).
+    // Empty until set.
+    const std::string& GetImportIdText() const { return m_rare ? m_rare->importIdText : EmptyText(); }
+    const std::string& GetUniquePath() const { return m_rare ? m_rare->uniquePath : EmptyText(); }
+    void SetUniquePath(std::string path) { Rare().uniquePath = std::move(path); }
+    const std::string& GetReferenceName() const { return m_rare ? m_rare->referenceName : EmptyText(); }
+    void SetReferenceName(std::string name) { Rare().referenceName = std::move(name); }
+    int32_t GetImportId() const { return m_rare ? m_rare->importId : -1; }
+    BaseNode* GetImportParent() const { return m_rare ? m_rare->importParent : nullptr; }
+    // The channels this node copies of its position node's envelopes (see
+    // ChannelFollow); made, copying none, when missing.
+    ChannelFollow& GetChannelFollow() { return Rare().channelFollow; }
+    // Null while nothing made it.
+    const ChannelFollow* FindChannelFollow() const { return m_rare ? &m_rare->channelFollow : nullptr; }
+    // The distance a rolling node has travelled (see Initialise): made
+    // with its track, null for every node that does not roll.
+    const Envelope* FindDistanceEnvelope() const { return m_rare ? m_rare->distanceEnvelope.get() : nullptr; }
     void SetPivotPosition(float x, float y, float z);
     void SetPivotRotation(float heading, float pitch, float bank);
 
@@ -102,16 +122,22 @@ public:
     StoredTransform* FindStoredTransformWithIdZero();
     // Selects the last entry with that id (0 when none).
     void SelectStoredTransform(int32_t id);
-    uint32_t GetNumStoredTransforms() const { return m_storedTransforms.GetCount(); }
-    StoredTransform* GetStoredTransformAt(uint32_t i) const { return m_storedTransforms[i]; }
+    uint32_t GetNumStoredTransforms() const { return m_rare ? m_rare->storedTransforms.GetCount() : 0; }
+    StoredTransform* GetStoredTransformAt(uint32_t i) const { return m_rare->storedTransforms[i]; }
+    // Appends an entry the node owns from now on.
+    void AddStoredTransform(StoredTransform* entry) { Rare().storedTransforms.PushBack(entry); }
+    // The entry a node with m_useStoredTransforms plays (none past the end).
+    void SetStoredTransformIndex(int32_t index) { Rare().storedTransformIndex = index; }
     BaseNode** GetFollowNodes() { return m_followNodes; }
     // Links the scene readers make and a scene's copies point at each
     // other's copies; nothing here evaluates them.
-    void SetPoleNode(BaseNode* node) { m_poleNode = node; }
-    BaseNode* GetPoleNode() const { return m_poleNode; }
+    void SetPoleNode(BaseNode* node) { Rare().poleNode = node; }
+    BaseNode* GetPoleNode() const { return m_rare ? m_rare->poleNode : nullptr; }
     void SetPositionNode(BaseNode* node) { m_positionSource = node; }
-    WSpringData* GetWSpringData() { return &m_springData; }
-    const WSpringData* GetWSpringData() const { return &m_springData; }
+    // Made, with no node, when missing.
+    WSpringData* GetWSpringData() { return &Rare().springData; }
+    // Null while nothing made it.
+    const WSpringData* GetWSpringData() const { return m_rare ? &m_rare->springData : nullptr; }
 
     // What the hierarchy walks read of a node lies first, its own words
     // before its matrices, envelopes and inputs.
@@ -158,28 +184,46 @@ public:
     NodeInput m_localTransformOverride;
     NodeInput m_targetNodeInput;
     std::string m_name;
-    std::string m_importIdText;
-    // What scene importers name a node by besides its name: its path of
-    // names from the scene's root, unique within the scene, and the id the
-    // scene file gives the item (other items refer to it by this id).
-    std::string m_uniquePath;
-    std::string m_referenceName;
-    Core::InlineArray<StoredTransform*, 1> m_storedTransforms; // owned
-    int32_t m_importId = -1;
-    int32_t m_storedTransformIndex = 0;
-    BaseNode* m_importParent = nullptr;
-    ChannelFollow m_channelFollow;
-    // The distance a rolling node has travelled (see Initialise): made
-    // with its track, null for every node that does not roll.
-    std::unique_ptr<Envelope> m_distanceEnvelope;
-    BaseNode* m_poleNode = nullptr;
-    WSpringData m_springData;
+
+private:
+    // What few nodes have, apart from what the walks read: what the scene
+    // importers give a node, its stored transforms, the channels it
+    // follows, its rolling distance, its pole and spring nodes. Made when
+    // first written; a plain node has none.
+    struct RareData {
+        std::string importIdText;
+        std::string uniquePath;
+        std::string referenceName;
+        Core::InlineArray<StoredTransform*, 1> storedTransforms; // owned
+        int32_t importId = -1;
+        int32_t storedTransformIndex = 0;
+        BaseNode* importParent = nullptr;
+        ChannelFollow channelFollow;
+        std::unique_ptr<Envelope> distanceEnvelope;
+        BaseNode* poleNode = nullptr;
+        WSpringData springData;
+    };
+    RareData& Rare()
+    {
+        if (!m_rare) m_rare = std::make_unique<RareData>();
+        return *m_rare;
+    }
+    static const std::string& EmptyText();
+    // The entry a node with m_useStoredTransforms plays; null for none.
+    StoredTransform* PlayedStoredTransform() const
+    {
+        return m_useStoredTransforms && m_rare &&
+                               uint32_t(m_rare->storedTransformIndex) < m_rare->storedTransforms.GetCount()
+                       ? m_rare->storedTransforms[uint32_t(m_rare->storedTransformIndex)]
+                       : nullptr;
+    }
+    std::unique_ptr<RareData> m_rare;
 
 private:
     void BuildRollingTrack(BaseNode* parent);
     // The distance envelope, made when missing.
     Envelope& DistanceEnvelope();
-    bool HasDistanceTrack() const { return m_distanceEnvelope && m_distanceEnvelope->GetTrack(); }
+    bool HasDistanceTrack() const { return m_rare && m_rare->distanceEnvelope && m_rare->distanceEnvelope->GetTrack(); }
     void AimAtTarget(RenderContext* context, BaseNode* parent);
 };
 

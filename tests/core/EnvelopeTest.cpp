@@ -289,6 +289,10 @@ TEST(NodeInputTest, LinksAreUniqueAndKeepTheirOrder)
 
     NodeInput unnamed(7);
     EXPECT_STREQ(unnamed.GetName(), "");
+    // The first link of an input that never had one: no node (the readers
+    // of a single-link input ask for it without the count).
+    EXPECT_EQ(unnamed.GetLink(0).m_node, nullptr);
+    EXPECT_EQ(unnamed.GetLink(0).m_envelope, nullptr);
     env.SetName("Opacity");
     EXPECT_STREQ(env.m_input.GetName(), "Opacity");
 
@@ -317,6 +321,11 @@ TEST(NodeInputTest, AcceptedTypesAreKindTests)
     zero.AddAcceptedType(0); // no id is a multiple of 0: nothing, and no division
     EXPECT_FALSE(zero.AcceptsType(0));
     EXPECT_FALSE(zero.AcceptsType(6));
+    // A listed 0 first still makes a list: the types after it are tested.
+    zero.AddAcceptedType(6);
+    EXPECT_EQ(zero.GetNumAcceptedTypes(), 2u);
+    EXPECT_TRUE(zero.AcceptsType(12));
+    EXPECT_FALSE(zero.AcceptsType(5));
 
     NodeInput many(1);
     for (uint32_t t : {7u, 11u, 13u, 17u, 19u, 23u})

@@ -135,7 +135,7 @@ struct C4DNodesBuild {
     SG::Node* ByPath(const std::string& path) const
     {
         for (SG::Node* node : file.GetNodes())
-            if (node->m_uniquePath == path) return node;
+            if (node->GetUniquePath() == path) return node;
         return nullptr;
     }
 };
@@ -171,9 +171,9 @@ TEST(C4DSceneNodes, UniquePathsNamesAndReferenceNamesFollowTheTree)
     ASSERT_EQ(build.file.GetNodes().size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
         const SG::Node* node = build.file.GetNodes()[i];
-        EXPECT_EQ(node->m_uniquePath, expected[i].path) << i;
+        EXPECT_EQ(node->GetUniquePath(), expected[i].path) << i;
         EXPECT_EQ(node->GetName(), expected[i].name) << i;
-        EXPECT_EQ(node->m_referenceName, expected[i].reference) << i;
+        EXPECT_EQ(node->GetReferenceName(), expected[i].reference) << i;
     }
     SG::Node* top = build.ByPath("_Group");
     ASSERT_NE(top, nullptr);
@@ -454,7 +454,7 @@ TEST(C4DSceneNodes, ANodeTheHandlerCannotMakeIsSkippedWithItsSubtree)
     build.handler.m_refuse = true;
     build.Run(tree);
     ASSERT_EQ(build.file.GetNodes().size(), 1u);
-    EXPECT_EQ(build.file.GetNodes()[0]->m_uniquePath, "_Kept");
+    EXPECT_EQ(build.file.GetNodes()[0]->GetUniquePath(), "_Kept");
     bool logged = false;
     for (const auto& record : log.Records()) logged = logged || record.condition == "newNode";
     EXPECT_TRUE(logged);

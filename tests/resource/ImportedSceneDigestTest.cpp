@@ -405,10 +405,10 @@ void DigestNodes(DigestText& out, const std::vector<SG::Node*>& nodes, const SG:
     // here gets fresh unique ids every run.
     std::map<std::string, std::string> references{{"", ""}};
     for (const SG::Node* node : nodes)
-        references.emplace(node->m_referenceName, "r" + std::to_string(references.size()));
+        references.emplace(node->GetReferenceName(), "r" + std::to_string(references.size()));
     for (const SG::Node* node : nodes) {
-        out.Word("node " + node->GetName() + " path " + node->m_uniquePath + " ref " +
-                 references[node->m_referenceName]);
+        out.Word("node " + node->GetName() + " path " + node->GetUniquePath() + " ref " +
+                 references[node->GetReferenceName()]);
         out.Integer(node->GetTypeId());
         out.Word("parents");
         for (uint32_t p = 0; p < node->GetNumParents(); ++p) out.Integer(indexOf(node->GetParent(p)));

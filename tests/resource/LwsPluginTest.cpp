@@ -87,8 +87,8 @@ TEST(LwsPluginTest, FollowerChannelsScalesAndSwitch)
         EXPECT_EQ(follower->m_followNode, s.Node("Leader"));
         Scenegraph::Node* node = s.Node("Follower");
         EXPECT_EQ(node->m_positionSource, s.Node("Leader"));
-        EXPECT_EQ(node->m_channelFollow.source[2], 9);
-        EXPECT_FLOAT_EQ(node->m_channelFollow.delay, 0.5f);
+        EXPECT_EQ(node->FindChannelFollow()->source[2], 9);
+        EXPECT_FLOAT_EQ(node->FindChannelFollow()->delay, 0.5f);
         // The line after the plug-in is read again as a keyword.
         EXPECT_NE(s.Node("After"), nullptr);
     }

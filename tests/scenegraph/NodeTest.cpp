@@ -3,7 +3,16 @@
 #include "scenegraph/StoredTransform.h"
 #include "support/LogCapture.h"
 
+#include <sys/mman.h>
+#include <sys/prctl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace SgTest;
 
@@ -27,7 +36,7 @@ TEST(SceneGraphTransformTest, Defaults)
 {
     Node node;
     EXPECT_EQ(node.m_inheritMask, 511u);
-    EXPECT_EQ(node.m_importId, -1);
+    EXPECT_EQ(node.GetImportId(), -1);
     EXPECT_EQ(node.m_transformModifiers.GetFlag(), 0u);
     const char* names[] = {"Position X", "Position Y", "Position Z", "Rotation Heading", "Rotation Pitch",
                            "Rotation Bank", "Scale X", "Scale Y", "Scale Z"};
@@ -52,7 +61,7 @@ TEST(SceneGraphTransformTest, Defaults)
     node.GetDefaultBounds(box);
     EXPECT_FLOAT_EQ(box.max.x, 0.001f);
     node.SetImportIdText(-42);
-    EXPECT_EQ(node.m_importIdText, "-42");
+    EXPECT_EQ(node.GetImportIdText(), "-42");
 }
 
 TEST(SceneGraphTransformTest, CloneWarnsOnlyForClassesWithoutTheirOwn)
@@ -146,7 +155,7 @@ TEST(SceneGraphTransformTest, StoredModeDrivesTheLocalMatrix)
     EXPECT_EQ(node.FindStoredTransformWithIdZero(), nullptr);
 
     // An index past the list: the channels' last values.
-    node.m_storedTransformIndex = 8;
+    node.SetStoredTransformIndex(8);
     RunFrame(root, context, manager, 0.5f);
     EXPECT_NEAR(node.m_worldMatrix.m[3][2], 0.0f, 1e-5f);
 }
@@ -160,14 +169,14 @@ TEST(SceneGraphTransformTest, ChannelFollowerCopiesAnotherNode)
     root.AddChild(&follower);
     leader.GetTransformEnvelope(Node::kPositionX)->SetTrack(LinearTrack({{0, 0}, {10, 10}}), 0);
     follower.m_positionSource = &leader;
-    follower.m_channelFollow.source[Node::kPositionY] = Node::kPositionX;
-    follower.m_channelFollow.factor[Node::kPositionY] = 2.0f;
-    follower.m_channelFollow.offset[Node::kPositionY] = 1.0f;
-    follower.m_channelFollow.source[Node::kRotationBank] = Node::kPositionX;
-    follower.m_channelFollow.factor[Node::kRotationBank] = 0.0f;
-    follower.m_channelFollow.offset[Node::kRotationBank] = 90.0f; // degrees
-    follower.m_channelFollow.source[Node::kPositionZ] = 9; // not a channel: ignored
-    follower.m_channelFollow.delay = 1.0f;
+    follower.GetChannelFollow().source[Node::kPositionY] = Node::kPositionX;
+    follower.GetChannelFollow().factor[Node::kPositionY] = 2.0f;
+    follower.GetChannelFollow().offset[Node::kPositionY] = 1.0f;
+    follower.GetChannelFollow().source[Node::kRotationBank] = Node::kPositionX;
+    follower.GetChannelFollow().factor[Node::kRotationBank] = 0.0f;
+    follower.GetChannelFollow().offset[Node::kRotationBank] = 90.0f; // degrees
+    follower.GetChannelFollow().source[Node::kPositionZ] = 9; // not a channel: ignored
+    follower.GetChannelFollow().delay = 1.0f;
     Prepare(root);
     RenderContext context;
     ManagerRef manager;
@@ -188,8 +197,8 @@ TEST(SceneGraphTransformTest, RollingModeBuildsADistanceTrack)
     wheel.GetTransformEnvelope(Node::kPositionX)->SetTrack(LinearTrack({{0, 0}, {1, 2}}), 0);
     wheel.m_followNodes[0] = &parent;
     Prepare(root);
-    ASSERT_NE(wheel.m_distanceEnvelope, nullptr);
-    const Core::Keyframe* track = wheel.m_distanceEnvelope->GetTrack();
+    ASSERT_NE(wheel.FindDistanceEnvelope(), nullptr);
+    const Core::Keyframe* track = wheel.FindDistanceEnvelope()->GetTrack();
     ASSERT_NE(track, nullptr);
     ASSERT_EQ(track->GetNumKeys(), 5u); // 0, 0.2, ... 0.8
     EXPECT_NEAR(track->GetKey(4)->m_values[0], 0.5f * 1.6f, 1e-4f);
@@ -198,7 +207,108 @@ TEST(SceneGraphTransformTest, RollingModeBuildsADistanceTrack)
     // holds no distance envelope.
     Node copy;
     wheel.CopyTo(&copy);
-    ASSERT_NE(copy.m_distanceEnvelope, nullptr);
-    EXPECT_EQ(copy.m_distanceEnvelope->GetTrack(), track);
-    EXPECT_EQ(parent.m_distanceEnvelope, nullptr);
+    ASSERT_NE(copy.FindDistanceEnvelope(), nullptr);
+    EXPECT_EQ(copy.FindDistanceEnvelope()->GetTrack(), track);
+    EXPECT_EQ(parent.FindDistanceEnvelope(), nullptr);
+}
+
+namespace {
+
+// The bytes of the pages of [start, start + bytes) the kernel saw read or
+// written since the last clear of the process's "Referenced" bits: the
+// "Referenced:" of the mapping that begins at start.
+size_t ReferencedBytesOf(const void* start)
+{
+    char head[32];
+    std::snprintf(head, sizeof head, "%lx-", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(start)));
+    std::ifstream smaps("/proc/self/smaps");
+    bool inside = false;
+    for (std::string line; std::getline(smaps, line);) {
+        if (line.rfind(head, 0) == 0)
+            inside = true;
+        else if (inside && line.rfind("Referenced:", 0) == 0)
+            return size_t(std::strtoull(line.c_str() + 11, nullptr, 10)) * 1024;
+    }
+    return SIZE_MAX;
+}
+
+bool ClearReferencedBits()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "1";
+    clear.flush();
+    return bool(clear);
+}
+
+} // namespace
+
+// What a frame reads of each node, counted by the kernel rather than timed:
+// every node lies across a page boundary at a chosen offset, the node's
+// own page after page, and a frame's touched pages tell whether it read
+// beyond that offset. A frame of a node whose transform holds still reads
+// nothing from its envelopes on; one of a node with a keyed channel reads
+// that envelope's first line and no more (its input, its name and the
+// other envelopes, which hold still, lie beyond).
+TEST(SceneGraphTransformTest, AFrameReadsOnlyTheLinesItNeedsOfEachNode)
+{
+    ASSERT_EQ(prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0), 0) << "pages of 4 KiB, each with its own bit";
+    constexpr size_t kPage = 4096;
+    constexpr size_t kSlot = 2 * kPage;
+    constexpr int kCount = 1000;
+    size_t envelopes = 0;
+    {
+        Node probe;
+        envelopes = size_t(reinterpret_cast<const char*>(&probe.m_transformEnvelopes[0]) -
+                           reinterpret_cast<const char*>(&probe));
+        ASSERT_EQ(envelopes % 64, 0u);
+        ASSERT_LT(envelopes + 64, kPage);
+        ASSERT_LT(sizeof(Node), kPage + kPage / 2);
+    }
+    struct Case {
+        const char* what;
+        bool keyed;
+        // Where the node's second page begins, from the node's start.
+        size_t boundary;
+        // The pages of its slot a frame touches, a node.
+        int pages;
+    };
+    const Case cases[] = {
+        {"still node: nothing from its envelopes on", false, envelopes, 1},
+        {"keyed node: the keyed envelope is read", true, envelopes, 2},
+        {"keyed node: of it, the first line only", true, envelopes + 64, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        void* region = mmap(nullptr, kSlot * kCount, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(region, MAP_FAILED);
+        std::memset(region, 0, kSlot * kCount);
+        Node root;
+        Always(root);
+        std::vector<Node*> nodes;
+        for (int i = 0; i < kCount; ++i) {
+            char* slot = static_cast<char*>(region) + size_t(i) * kSlot;
+            Node* node = ::new (slot + kPage - c.boundary) Node;
+            Always(*node);
+            if (c.keyed)
+                node->GetTransformEnvelope(Node::kPositionX)->SetTrack(LinearTrack({{0, 0}, {100, 100}}), 0);
+            root.AddChild(node);
+            nodes.push_back(node);
+        }
+        Prepare(root);
+        RenderContext context;
+        ManagerRef manager;
+        for (int frame = 0; frame < 3; ++frame)
+            RunFrame(root, context, manager, 1.0f + 0.1f * float(frame));
+        ASSERT_TRUE(ClearReferencedBits());
+        RunFrame(root, context, manager, 2.0f);
+        const size_t touched = ReferencedBytesOf(region);
+        ASSERT_NE(touched, SIZE_MAX);
+        const double pages = double(touched) / double(kPage) / double(kCount);
+        EXPECT_NEAR(pages, double(c.pages), 0.05) << touched << " bytes touched";
+        EXPECT_NEAR(nodes[5]->m_worldMatrix.m[3][0], c.keyed ? 2.0f : 0.0f, 1e-5f);
+        root.ClearChildren();
+        for (Node* node : nodes)
+            node->~Node();
+        munmap(region, kSlot * kCount);
+    }
 }

@@ -442,12 +442,12 @@ TEST_F(NodeTransformPeerTest, AStillNodeHoldsWhatAnEvaluationEveryFrameGives)
         {"channels of another node followed",
          [](Node& n, Node& s) {
              n.SetPositionNode(&s);
-             n.m_channelFollow.source[Node::kPositionY] = Node::kPositionX;
-             n.m_channelFollow.source[Node::kRotationBank] = Node::kRotationHeading;
+             n.GetChannelFollow().source[Node::kPositionY] = Node::kPositionX;
+             n.GetChannelFollow().source[Node::kRotationBank] = Node::kRotationHeading;
          },
          true},
         {"one channel no longer followed",
-         [](Node& n, Node&) { n.m_channelFollow.source[Node::kPositionY] = -1; }, false},
+         [](Node& n, Node&) { n.GetChannelFollow().source[Node::kPositionY] = -1; }, false},
         {"no node followed", [](Node& n, Node&) { n.SetPositionNode(nullptr); }, false},
         {"still after following", none, true},
         {"a node aimed at", [&](Node& n, Node&) { n.m_goalNode = &target; }, true},
@@ -471,7 +471,7 @@ TEST_F(NodeTransformPeerTest, AStillNodeHoldsWhatAnEvaluationEveryFrameGives)
         {"keyed, following another node's channel",
          [](Node& n, Node& s) {
              n.SetPositionNode(&s);
-             n.m_channelFollow.source[Node::kRotationBank] = Node::kRotationHeading;
+             n.GetChannelFollow().source[Node::kRotationBank] = Node::kRotationHeading;
          },
          false},
         {"keyed, no node followed", [](Node& n, Node&) { n.SetPositionNode(nullptr); }, false},

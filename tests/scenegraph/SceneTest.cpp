@@ -42,7 +42,7 @@ TEST(SceneGraphSceneTest, Defaults)
 {
     Scene scene;
     EXPECT_EQ(scene.GetRoot()->GetName(), "Scene Root");
-    EXPECT_EQ(scene.GetRoot()->m_importIdText, "-1");
+    EXPECT_EQ(scene.GetRoot()->GetImportIdText(), "-1");
     EXPECT_EQ(scene.m_aspectRatio, 1.7778f);
     EXPECT_NE(scene.m_aspectRatio, 16.0f / 9.0f);
     EXPECT_EQ(scene.GetActiveCamera(0.0f, 0), nullptr);

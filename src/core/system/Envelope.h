@@ -172,7 +172,9 @@ private:
     void EvaluateTrackAndDmx(float time);
     void DropTrack(const Keyframe* keep);
 
-    // What an evaluation reads and writes lies together (32 bytes).
+    // What an evaluation reads and writes lies together, in the object's
+    // first cache line: the track and its time words, the value, the DMX
+    // word, the switches and where the changes go.
     Keyframe* m_track = nullptr;
     float m_defaultValue = 0.0f;
     float m_timeScale = 1.0f;
@@ -180,7 +182,6 @@ private:
     int32_t m_channel = 0;
     float m_value = 0.0f;
     int32_t m_dmxChannel = kNoDmxChannel;
-    const char* m_name = "";
     bool m_ownsTrack = true;
     // Set by the first evaluation; until then the value follows the default.
     bool m_evaluated = false;
@@ -192,11 +193,12 @@ protected:
 
 private:
     uint32_t m_angle = 0;
+    uint32_t m_changeBit = 0;
+    uint32_t m_flagWord = 0;
+    EnvelopeChanges* m_changes = nullptr;
+    const char* m_name = "";
     float m_dmxMin = 0.0f;
     float m_dmxMax = 1.0f;
-    uint32_t m_flagWord = 0;
-    uint32_t m_changeBit = 0;
-    EnvelopeChanges* m_changes = nullptr;
 
 public:
     // Modifier nodes linked to the envelope; named by the envelope.

@@ -45,6 +45,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <utility>
 
 namespace Tessarine::FwdFX {
 
@@ -551,7 +552,7 @@ void FwdScene::RebuildSubNodes()
             const auto* named = dynamic_cast<const Scenegraph::Node*>(sceneNodes[i]);
             std::string key = sceneNodes[i] == sceneRoot                   ? "Scene"
                               : item && !item->m_itemIdText.empty()       ? item->m_itemIdText
-                              : !scene && named && !named->m_uniquePath.empty() ? named->m_uniquePath
+                              : !scene && named && !named->GetUniquePath().empty() ? named->GetUniquePath()
                                                                           : "#" + std::to_string(i);
             if (const int32_t n = used[key]++; n > 0) key += "." + std::to_string(n);
             keys[sceneNodes[i]] = key;
@@ -616,7 +617,8 @@ void FwdScene::RebuildSubNodes()
             auto* source = static_cast<Scenegraph::Node*>(sceneNode);
             copy->m_goalNode = copyOf(source->m_goalNode);
             copy->m_positionSource = copyOf(source->m_positionSource);
-            copy->m_channelFollow = source->m_channelFollow;
+            if (const Scenegraph::ChannelFollow* follow = source->FindChannelFollow())
+                copy->GetChannelFollow() = *follow;
             for (int k = 0; k < 3; ++k) copy->m_followNodes[k] = copyOf(source->m_followNodes[k]);
             copy->m_targetNodeInput.ClearLinks();
             for (uint32_t l = 0; l < source->m_targetNodeInput.GetNumLinks(); ++l)
@@ -627,9 +629,11 @@ void FwdScene::RebuildSubNodes()
                 static_cast<Fwd::ObjectNode*>(copy)->SetDefaultSkeletonRoot(
                     copyOf(static_cast<Fwd::ObjectNode*>(source)->GetDefaultSkeletonRoot()));
             // A spring node that is not the scene's is kept as it is.
-            *copy->GetWSpringData() = *source->GetWSpringData();
-            for (Scenegraph::BaseNode*& spring : copy->GetWSpringData()->m_nodes)
-                if (const auto found = copies.find(spring); found != copies.end()) spring = found->second;
+            if (const Scenegraph::WSpringData* springs = std::as_const(*source).GetWSpringData()) {
+                *copy->GetWSpringData() = *springs;
+                for (Scenegraph::BaseNode*& spring : copy->GetWSpringData()->m_nodes)
+                    if (const auto found = copies.find(spring); found != copies.end()) spring = found->second;
+            }
             // A spline entry whose node is not the scene's keeps it.
             if (copy->IsKindOf(TessarineResource::SplineDeformerNode::kTypeId))
                 for (TessarineResource::SplineControlPoint& point :

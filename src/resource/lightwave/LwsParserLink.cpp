@@ -181,11 +181,11 @@ void LwsParser::SetFollowNode(LwsItem* item, Scenegraph::Node* source)
     Scenegraph::Node* node = item->m_node;
     node->m_positionSource = source;
     for (int c = 0; c < 9; ++c) {
-        node->m_channelFollow.source[c] = item->m_follow.m_channels[c];
-        node->m_channelFollow.factor[c] = item->m_follow.m_scales[c];
-        node->m_channelFollow.offset[c] = item->m_follow.m_offsets[c];
+        node->GetChannelFollow().source[c] = item->m_follow.m_channels[c];
+        node->GetChannelFollow().factor[c] = item->m_follow.m_scales[c];
+        node->GetChannelFollow().offset[c] = item->m_follow.m_offsets[c];
     }
-    node->m_channelFollow.delay = item->m_follow.m_timeSlip;
+    node->GetChannelFollow().delay = item->m_follow.m_timeSlip;
 }
 
 void LwsParser::FinishSceneContainer()

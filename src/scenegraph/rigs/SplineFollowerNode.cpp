@@ -109,7 +109,7 @@ void SplineFollowerNode::Step(RenderContext* context, BaseNode* parent)
         m_matrixEntry->m_base.SetInverse(view, true, nullptr);
         m_matrixEntry->m_current = m_matrixEntry->m_base;
         if (GetNumStoredTransforms() == 0) {
-            m_storedTransforms.PushBack(m_matrixEntry);
+            AddStoredTransform(m_matrixEntry);
             m_entryInList = true;
         }
     } else if (m_align != 0) {

@@ -53,14 +53,16 @@ TEST(NullMemoryTest, ANullCostsItsObjectAndCompactProperties)
     const size_t perNode = (NullBytesInUse() - before) / kCount;
     ::testing::Test::RecordProperty("bytes_a_null", int(perNode));
     // The node object itself, its run-time node inside, is most of it
-    // (4.7 KB: nine envelopes of three lines, with their inputs); its twenty
-    // settings take one line each (names, defaults, ranges and kinds in
-    // descriptors that all Nulls share, nothing rare until it is set), and
-    // their two groups about half a kilobyte: 6.4 KB in all (7.9 KB with
-    // settings of two lines, 10.7 KB with settings of 200 bytes, envelopes of
-    // four lines, a distance envelope in every node and a copy of every text
-    // and of the descriptor in each node).
-    EXPECT_LE(perNode, 6656u) << "bytes a Null: " << perNode;
+    // (3.5 KB of its 5.4: nine envelopes of two lines, inputs of 48 bytes, what few
+    // nodes have in a record made on demand); its twenty settings take one
+    // line each (names, defaults, ranges and kinds in descriptors that all
+    // Nulls share, nothing rare until it is set), and their two groups about
+    // half a kilobyte (8 KB with envelopes of three lines, every node's import
+    // texts, follow and spring data inside it and settings of two lines; 10.7
+    // KB with settings of 200 bytes, envelopes of four lines, a distance
+    // envelope in every node and a copy of every text and of the descriptor
+    // in each node).
+    EXPECT_LE(perNode, 5632u) << "bytes a Null: " << perNode;
     EXPECT_GE(perNode, sizeof(FwdFX::FwdNode));
 
     // None of the settings has exposure, modifiers or a user range of its

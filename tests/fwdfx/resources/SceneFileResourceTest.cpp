@@ -389,11 +389,11 @@ TEST_F(SceneFileResourceGpuTest, ACinema4DSceneBuildsItsObjectAndNodes)
     ASSERT_EQ(root->GetNumChildren(), 2u);
     auto* group = dynamic_cast<Scenegraph::Node*>(root->GetChild(0));
     ASSERT_NE(group, nullptr);
-    EXPECT_EQ(group->m_uniquePath, "_Group");
+    EXPECT_EQ(group->GetUniquePath(), "_Group");
     ASSERT_EQ(group->GetNumChildren(), 2u);
     auto* red = dynamic_cast<Scenegraph::Node*>(group->GetChild(0));
     ASSERT_NE(red, nullptr);
-    EXPECT_EQ(red->m_uniquePath, "_Group_Red Cube");
+    EXPECT_EQ(red->GetUniquePath(), "_Group_Red Cube");
     // Positions at the options' scale (0.01 by default): -150 keyed to 50.
     EXPECT_FLOAT_EQ(red->GetTransformEnvelope(Scenegraph::Node::kPositionX)->GetDefaultValue(), -1.5f);
     ASSERT_NE(red->GetTransformEnvelope(Scenegraph::Node::kPositionX)->GetTrack(), nullptr);

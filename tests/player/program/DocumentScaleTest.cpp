@@ -2,7 +2,8 @@
 // 1,000 and one of 4,000 nodes that count every call the frame makes on
 // them (update, render, events, time queries); the calls a node and frame
 // at 4,000 stay within twice those at 1,000. And what a played "Null" costs
-// in memory: the bytes that 3,000 more of them add to a played document.
+// in memory: the bytes that 3,000 more of them add to a played document,
+// and the bytes a frame reads of each of them, as the kernel sees them.
 #include "PlayerTestSupport.h"
 
 #include "core/system/NodeMemory.h"
@@ -15,10 +16,14 @@
 #include <gtest/gtest.h>
 
 #include <malloc.h>
+#include <sys/prctl.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <string>
 
 using namespace Tessarine;
 using namespace TessTest;
@@ -103,10 +108,31 @@ protected:
         return info.uordblks + info.hblkhd + Core::NodeMemory::GetLiveBytes();
     }
 
+    // The process's pages the kernel saw read or written since the last
+    // ClearReferencedPages, in bytes (every mapping's "Referenced:").
+    static size_t ReferencedBytes()
+    {
+        std::ifstream smaps("/proc/self/smaps");
+        size_t kilobytes = 0;
+        for (std::string line; std::getline(smaps, line);) {
+            if (line.rfind("Referenced:", 0) == 0) kilobytes += std::strtoull(line.c_str() + 11, nullptr, 10);
+        }
+        return kilobytes * 1024;
+    }
+    static bool ClearReferencedPages()
+    {
+        std::ofstream clear("/proc/self/clear_refs");
+        clear << "1";
+        clear.flush();
+        return bool(clear);
+    }
+
     // The calls a node and frame over five frames of the played document;
     // with bytes, the memory the player holds after them beyond what the
-    // process held before it started.
-    double CallsPerNodeAndFrame(int count, const char* classId = kCountingClassId, size_t* bytes = nullptr)
+    // process held before it started; with touched, the bytes of the pages
+    // one more frame read or wrote.
+    double CallsPerNodeAndFrame(int count, const char* classId = kCountingClassId, size_t* bytes = nullptr,
+                                size_t* touched = nullptr)
     {
         const std::string name = "scale" + std::to_string(count) + (classId == kCountingClassId ? "" : "n");
         const std::string archive =
@@ -136,6 +162,17 @@ protected:
         }
         const double perNode = double(g_calls) / double(kFrames) / double(count);
         if (bytes) *bytes = BytesInUse() - std::min(before, BytesInUse());
+        if (touched) {
+            // The smallest of three frames: a frame's pages, without what
+            // a page the heap or the driver happens to reuse adds.
+            *touched = SIZE_MAX;
+            for (int frame = 0; frame < 3; ++frame) {
+                player->AdvanceClock();
+                EXPECT_TRUE(ClearReferencedPages());
+                player->UpdateAndRender();
+                *touched = std::min(*touched, ReferencedBytes());
+            }
+        }
         client->Shutdown();
         return perNode;
     }
@@ -170,7 +207,37 @@ TEST_F(PlayerDocumentScaleGpuTest, APlayedNullCostsAFewKilobytes)
     ASSERT_GT(large, small);
     const size_t perNull = (large - small) / 3000;
     RecordProperty("bytes_a_played_null", int(perNull));
-    // About 9 KB (8.8 to 9.5 KB from run to run): the node (7.9 KB new)
+    // About 8 KB (7.8 to 8.2 KB from run to run): the node (6.8 KB new)
     // and what the layer and the run-time scene keep of it.
-    EXPECT_LE(perNull, 10752u) << "bytes a played Null: " << perNull;
+    EXPECT_LE(perNull, 9216u) << "bytes a played Null: " << perNull;
+}
+
+TEST_F(PlayerDocumentScaleGpuTest, AFrameReadsLittleOfEachPlayedNull)
+{
+    // Pages of 4 KiB: the node memory's blocks ask for huge pages, whose
+    // "Referenced" bit covers 2 MiB. Blocks made before keep theirs; the
+    // documents below make their own.
+    ASSERT_EQ(prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0), 0);
+    // What the played "Null" nodes' frame reads and writes of memory, at
+    // the kernel's page granularity: the difference between documents of
+    // 1,000 and 4,000 of them, a node. About 6 to 7 KB of the 8 KB a played Null
+    // holds: the pages of its node and its settings, which the node memory
+    // packs; the rest (what the layer, the document and the general heap
+    // keep of it) a frame leaves alone. Which lines of a node's pages a
+    // frame reads the scene graph's own test counts.
+    size_t small = 0;
+    size_t large = 0;
+    size_t smallBytes = 0;
+    size_t largeBytes = 0;
+    CallsPerNodeAndFrame(1000, kNullClassId, &smallBytes, &small);
+    CallsPerNodeAndFrame(4000, kNullClassId, &largeBytes, &large);
+    ASSERT_GT(large, small);
+    const size_t perNull = (large - small) / 3000;
+    const size_t heldPerNull = (largeBytes - std::min(smallBytes, largeBytes)) / 3000;
+    RecordProperty("bytes_a_frame_reads_a_null", int(perNull));
+    RecordProperty("bytes_a_played_null_holds", int(heldPerNull));
+    EXPECT_LE(perNull, 8192u) << "bytes a frame reads of a played Null: " << perNull;
+    // Less than the node holds: a frame that came back to all of it would
+    // read as much as it holds.
+    EXPECT_LT(perNull, heldPerNull) << "a frame reads " << perNull << " bytes of a Null holding " << heldPerNull;
 }
