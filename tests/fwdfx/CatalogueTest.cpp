@@ -291,6 +291,9 @@ TEST(Catalogue, DeclaredGeometryAndLightingTypesKeepTheirNamesAndColours)
             {"FwdPointCacheNode", "Point Cache", "Point Cache", 0x808080},
             {"FwdGlossyReflectionRaytraceNode", "Glossy Reflection Raytracer", nullptr, 0x808080},
             {"FwdLineRenderNode", "Line Renderer", "Line Renderer", 0x808080},
+            {"FwdTriangleOctreeNode", "Triangle Octree", "Triangle Octree", 0x808080},
+            {"FwdPointBasedGINode", "Point Based GI", "Point Based GI", 0x808080},
+            {"FwdLightmapBakerNode", "Lightmap Baker", "Lightmap Baker", 0x808080},
             {"FwdCSGRaytracer", "CSG Raytracer", "CSG Raytracer", 0x808080},
             {"FwdTransparencyRaytracer", "Transparency Raytracer", "Transparency Raytracer", 0x808080},
             // Light sources take the lights' colour, not their rows'.
