@@ -284,7 +284,7 @@ TEST(Catalogue, DeclaredGeometryAndLightingTypesKeepTheirNamesAndColours)
              0xFFAAFF},
             {"FwdKinectMeshProjectImageModifierNode", "Kinect Mesh Project Image Modifier",
              "Kinect Mesh Project Image Modifier", 0xFFAAFF},
-            // Rig and raytrace types.
+            // Rig, input and raytrace types.
             {"FwdClipBoxNode", "Clip Box", "Clip Box", 0x808080},
             {"FwdParentToVertexNode", "Parent To Vertex", "Parent To Vertex", 0x808080},
             {"FwdTransformFromVertexNode", "Transform From Vertex", "Transform From Vertex", 0x7DAA78},
@@ -294,6 +294,9 @@ TEST(Catalogue, DeclaredGeometryAndLightingTypesKeepTheirNamesAndColours)
             {"FwdTriangleOctreeNode", "Triangle Octree", "Triangle Octree", 0x808080},
             {"FwdPointBasedGINode", "Point Based GI", "Point Based GI", 0x808080},
             {"FwdLightmapBakerNode", "Lightmap Baker", "Lightmap Baker", 0x808080},
+            {"FwdIKChainNode", "IK Chain", "IK Chain", 0x808080},
+            {"FwdSplineNode", "Spline", "Spline", 0x7DAA78},
+            {"FwdOSCOutputNode", "OSC Output", "OSC Output", 0xFFFFAA},
             {"FwdCSGRaytracer", "CSG Raytracer", "CSG Raytracer", 0x808080},
             {"FwdTransparencyRaytracer", "Transparency Raytracer", "Transparency Raytracer", 0x808080},
             // Light sources take the lights' colour, not their rows'.
