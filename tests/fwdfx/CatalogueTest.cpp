@@ -284,7 +284,7 @@ TEST(Catalogue, DeclaredGeometryAndLightingTypesKeepTheirNamesAndColours)
              0xFFAAFF},
             {"FwdKinectMeshProjectImageModifierNode", "Kinect Mesh Project Image Modifier",
              "Kinect Mesh Project Image Modifier", 0xFFAAFF},
-            // Rig, input and raytrace types.
+            // Rig, input, modifier and raytrace types.
             {"FwdClipBoxNode", "Clip Box", "Clip Box", 0x808080},
             {"FwdParentToVertexNode", "Parent To Vertex", "Parent To Vertex", 0x808080},
             {"FwdTransformFromVertexNode", "Transform From Vertex", "Transform From Vertex", 0x7DAA78},
@@ -297,6 +297,8 @@ TEST(Catalogue, DeclaredGeometryAndLightingTypesKeepTheirNamesAndColours)
             {"FwdIKChainNode", "IK Chain", "IK Chain", 0x808080},
             {"FwdSplineNode", "Spline", "Spline", 0x7DAA78},
             {"FwdOSCOutputNode", "OSC Output", "OSC Output", 0xFFFFAA},
+            {"FwdOSCTextStringNode", "OSC Text String", "OSC Text String", 0x808080},
+            {"FwdReplaceShaderNode", "Replace Shader", "Replace Shader", 0x808080},
             {"FwdCSGRaytracer", "CSG Raytracer", "CSG Raytracer", 0x808080},
             {"FwdTransparencyRaytracer", "Transparency Raytracer", "Transparency Raytracer", 0x808080},
             // Light sources take the lights' colour, not their rows'.
