@@ -299,6 +299,8 @@ TEST(Catalogue, DeclaredGeometryAndLightingTypesKeepTheirNamesAndColours)
             {"FwdOSCOutputNode", "OSC Output", "OSC Output", 0xFFFFAA},
             {"FwdOSCTextStringNode", "OSC Text String", "OSC Text String", 0x808080},
             {"FwdReplaceShaderNode", "Replace Shader", "Replace Shader", 0x808080},
+            {"FwdVoxelGlobalIlluminationNode", "Voxel Global Illumination", nullptr, 0x808080},
+            {"FwdPhotonVisualiserNode", "Photon Visualiser", "Photon Visualiser", 0x808080},
             {"FwdCSGRaytracer", "CSG Raytracer", "CSG Raytracer", 0x808080},
             {"FwdTransparencyRaytracer", "Transparency Raytracer", "Transparency Raytracer", 0x808080},
             // Light sources take the lights' colour, not their rows'.
