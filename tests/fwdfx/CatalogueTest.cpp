@@ -302,6 +302,7 @@ TEST(Catalogue, DeclaredGeometryAndLightingTypesKeepTheirNamesAndColours)
             {"FwdVoxelGlobalIlluminationNode", "Voxel Global Illumination", nullptr, 0x808080},
             {"FwdPhotonVisualiserNode", "Photon Visualiser", "Photon Visualiser", 0x808080},
             {"FwdViewportPathTracerNode", "Viewport Path Tracer", "Viewport Path Tracer", 0x808080},
+            {"FwdVoxelConeRaytraceNode", "Voxel Cone Raytracer", nullptr, 0x808080},
             {"FwdCSGRaytracer", "CSG Raytracer", "CSG Raytracer", 0x808080},
             {"FwdTransparencyRaytracer", "Transparency Raytracer", "Transparency Raytracer", 0x808080},
             // Light sources take the lights' colour, not their rows'.
