@@ -284,7 +284,7 @@ TEST(Catalogue, DeclaredGeometryAndLightingTypesKeepTheirNamesAndColours)
              0xFFAAFF},
             {"FwdKinectMeshProjectImageModifierNode", "Kinect Mesh Project Image Modifier",
              "Kinect Mesh Project Image Modifier", 0xFFAAFF},
-            // Rig, input, modifier and raytrace types.
+            // Rig, input, modifier, deformer and raytrace types.
             {"FwdClipBoxNode", "Clip Box", "Clip Box", 0x808080},
             {"FwdParentToVertexNode", "Parent To Vertex", "Parent To Vertex", 0x808080},
             {"FwdTransformFromVertexNode", "Transform From Vertex", "Transform From Vertex", 0x7DAA78},
@@ -303,6 +303,7 @@ TEST(Catalogue, DeclaredGeometryAndLightingTypesKeepTheirNamesAndColours)
             {"FwdPhotonVisualiserNode", "Photon Visualiser", "Photon Visualiser", 0x808080},
             {"FwdViewportPathTracerNode", "Viewport Path Tracer", "Viewport Path Tracer", 0x808080},
             {"FwdVoxelConeRaytraceNode", "Voxel Cone Raytracer", nullptr, 0x808080},
+            {"FwdFoldingDeformerNode", "Folding Deformer", nullptr, 0x808080},
             {"FwdCSGRaytracer", "CSG Raytracer", "CSG Raytracer", 0x808080},
             {"FwdTransparencyRaytracer", "Transparency Raytracer", "Transparency Raytracer", 0x808080},
             // Light sources take the lights' colour, not their rows'.
