@@ -9,7 +9,7 @@ int FwdOSCTextStringNode::OnPropertyChanged(FXBase::Property* property)
     EvaluateProperties(0.0f, 0.0f);
     if (property) {
         property->Evaluate(0.0f, true);
-        if (property->GetName() == kChannelName) m_node.SetAddress(RowValues().m_texts[0].c_str());
+        if (property->GetName() == kTextChannelName) m_node.SetAddress(RowValues().m_texts[0].c_str());
     }
     return FwdBaseModifier::OnPropertyChanged(property);
 }

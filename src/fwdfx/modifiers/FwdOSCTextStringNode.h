@@ -15,10 +15,10 @@ public:
     using Row = FXBase::PropertyRow<Scenegraph::OSCTextStringNode>;
     static constexpr const char* kClassId = "14E4B04F-D83F-45F2-B1BD-8BE60BE0798E";
     static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
-    static constexpr const char* kChannelName = "OSC Channel Name";
+    static constexpr const char* kTextChannelName = "OSC Channel Name";
     // The address reaches the run-time node as it changes (OnPropertyChanged).
     static constexpr Row kRows[] = {
-            Row{"Attributes", kChannelName, ""}.Kind(FXBase::kRowText),
+            Row{"Attributes", kTextChannelName, ""}.Kind(FXBase::kRowText),
     };
 
     Scenegraph::OSCTextStringNode& GetTextNode() { return m_node; }
