@@ -2,24 +2,34 @@
 // "Folding Deformer": unfolds the object it hangs below polygon by polygon,
 // like a folded paper model opening up, as time ("Folding Time", or the
 // object's fertilizer time with "Use Fertilizer Time") runs from 0 to 1.
-// The node type pushes its properties into its embedded run-time node.
+// Declared by its catalogue row and rows (NodeTypeOf): its properties go
+// into its embedded run-time node.
 
 #include "fwd/deformers/FoldingNode.h"
 #include "fwdfx/base/FwdBaseModifier.h"
+#include "fwdfx/base/NodeTypeOf.h"
+#include "fwdfx/base/PropertyAnswers.h"
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdFoldingDeformerNode : public FwdBaseModifier {
+class FwdFoldingDeformerNode : public NodeTypeOf<FwdFoldingDeformerNode, FwdBaseModifier, Fwd::FoldingNode> {
 public:
-    FwdFoldingDeformerNode();
-    ~FwdFoldingDeformerNode() override;
+    using N = Fwd::FoldingNode;
+    using Row = FXBase::PropertyRow<N>;
+    static constexpr const char* kClassId = "0B80F2E9-BD08-4743-82EC-0DA6C440D253";
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", Fwd::kFoldingParameters, &N::m_foldingTime).Default("0"),
+            Row::Of("Attributes", Fwd::kFoldingParameters, &N::m_foldSpeed).Default("100"),
+            Row{"Attributes", "Use Fertilizer Time", "1"}
+                    .Copies(&N::m_useFertilizerTime)
+                    .NumberedChoices(kNoYesChoices),
+    };
 
-    const char* GetTypeName() const override { return "Folding Deformer"; }
+    // The deformers' node shape in the editor.
+    FwdFoldingDeformerNode() { SetNodeShape(7); }
 
     Fwd::FoldingNode& GetFoldingNode() { return m_node; }
-
-private:
-    Fwd::FoldingNode m_node;
 };
 
 } // namespace Tessarine::FwdFX

@@ -53,6 +53,7 @@ template <class Runtime> struct ModifierRow {
     bool m_text = false;      // a string kept in the node type (TextOf)
 };
 
+// Written by hand: its rows (editor-only integers, "Current Value" first, the preview curve) are its own shape, not property rows.
 template <class Runtime> class FwdModifierNode : public FwdBaseModifier {
 public:
     using Row = ModifierRow<Runtime>;

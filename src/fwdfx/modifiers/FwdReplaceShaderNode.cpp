@@ -1,26 +1,18 @@
 #include "fwdfx/modifiers/FwdReplaceShaderNode.h"
 
 #include "fxbase/application/UberShaderResource.h"
-#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FwdFX {
 
-FwdReplaceShaderNode::FwdReplaceShaderNode() : FwdBaseModifier("Replace Shader")
-{
-    BindSceneNode(&m_node);
-    using ShaderRow = FXBase::PropertyRow<Scenegraph::ShaderResourceModifierNode, FwdReplaceShaderNode>;
-    static const char* const kShaderTypes[] = {FXBase::UberShaderResource::kTypeId, nullptr};
-    static const ShaderRow kRows[] = {
-            ShaderRow{"Attributes", "Shader", "0"}.Keeps(&FwdReplaceShaderNode::m_shader).Accepts(kShaderTypes),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-    SetName("Replace Shader");
-}
+namespace {
 
-FwdReplaceShaderNode::~FwdReplaceShaderNode()
-{
-    BindSceneNode(nullptr);
-}
+const char* const kReplaceShaderTypes[] = {FXBase::UberShaderResource::kTypeId, nullptr};
+
+} // namespace
+
+const FwdReplaceShaderNode::Row FwdReplaceShaderNode::kRows[1] = {
+        Row{"Attributes", "Shader", "0"}.Keeps(&ReplaceShaderValue::m_shader).Accepts(kReplaceShaderTypes),
+};
 
 void FwdReplaceShaderNode::Update(FXBase::UpdateContext& context)
 {

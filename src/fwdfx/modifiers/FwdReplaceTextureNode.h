@@ -15,6 +15,7 @@ class Resource;
 
 namespace Tessarine::FwdFX {
 
+// Written by hand: it applies its rows to its own node on every update, not in the apply step.
 class FwdReplaceTextureNode : public FwdBaseModifier {
 public:
     FwdReplaceTextureNode();

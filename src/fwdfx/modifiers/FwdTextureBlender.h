@@ -11,6 +11,7 @@
 
 namespace Tessarine::FwdFX {
 
+// Written by hand: it applies its rows to its own node on every update, not in the apply step.
 class FwdTextureBlender : public FwdBaseModifier {
 public:
     FwdTextureBlender();

@@ -1,10 +1,15 @@
 #pragma once
-// "Line Renderer": the document side of the line renderer. Its transform
-// properties are the base's; colour, blend mode, thickness, falloff, smoke
-// and reflection settings drive the embedded run-time node.
+// "Line Renderer": the document side of the line renderer, declared by its
+// catalogue row and rows (NodeTypeOf). Its transform properties are the
+// base's; colour, blend mode, thickness, falloff, smoke and reflection
+// settings drive the embedded run-time node.
 
 #include "fwd/raytrace/LineRenderNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
+#include "fwdfx/base/NodeTypeOf.h"
+#include "fwdfx/base/PropertyAnswers.h"
+#include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FXBase {
 class Resource;
@@ -12,20 +17,44 @@ class Resource;
 
 namespace Tessarine::FwdFX {
 
-class FwdLineRenderNode : public FwdBaseNode {
+// The shader and line colour the type hands over itself.
+struct LineRenderValues {
+    FXBase::Resource* m_shaderResource = nullptr;
+    float m_lineColourValue[4] = {1, 1, 1, 1};
+};
+
+class FwdLineRenderNode : public NodeTypeOf<FwdLineRenderNode, FwdBaseNode, Fwd::LineRenderNode, LineRenderValues> {
 public:
-    FwdLineRenderNode();
-    ~FwdLineRenderNode() override;
+    using N = Fwd::LineRenderNode;
+    using V = LineRenderValues;
+    using Row = FXBase::PropertyRow<N, V>;
+    using Request = FXBase::PropertyRequest;
+    static constexpr const char* kClassId = "8A5477AE-DA25-46B6-8A0C-E57319DBF74D";
+    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
+    static constexpr FXBase::PropertyChoice kBlendModes[] = {
+            {0, "Solid"}, {1, "Linear"}, {2, "Additive"}, {3, "Subtractive"}};
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Colour", "1,1,1,1"}.Keeps(&V::m_lineColourValue).Widget(Request::WIDGET_COLOUR),
+            Row::Of("Attributes", Fwd::kLineRenderNodeParameters, &N::m_alpha).Default("1"),
+            Row::Of("Attributes", Fwd::kLineRenderNodeParameters, &N::m_brightness).Default("1"),
+            Row::Of("Attributes", Fwd::kLineRenderNodeParameters, &N::m_visible).Default("1"),
+            Row::Of("Attributes", Fwd::kLineRenderNodeParameters, &N::m_sortBias).Default("1"),
+            Row::Of("Attributes", Fwd::kLineRenderNodeParameters, &N::m_depthBias),
+            Row::Of("Attributes", Fwd::kLineRenderNodeParameters, &N::m_thickness).Default("1"),
+            Row::Of("Attributes", Fwd::kLineRenderNodeParameters, &N::m_falloffPower).Default("1"),
+            Row{"Attributes", "Blend Mode", "1"}.Copies(&N::m_blendMode).NumberedChoices(kBlendModes),
+            Row{"Attributes", "Thick Lines", "1"}.Copies(&N::m_thickLines).Widget(Request::WIDGET_CHECKBOX),
+            Row{"Attributes", "Reflections", "0"}.Copies(&N::m_reflections).Widget(Request::WIDGET_CHECKBOX),
+            Row::Of("Attributes", Fwd::kLineRenderNodeParameters, &N::m_reflectionBrightness).Default("0.4"),
+            Row{"Smoke Attributes", "Smoke Enabled", "0"}.Copies(&N::m_smokeEnabled).Widget(Request::WIDGET_CHECKBOX),
+            Row::Of("Smoke Attributes", Fwd::kLineRenderNodeParameters, &N::m_smokeAlpha).Default("1"),
+            Row::Of("Smoke Attributes", Fwd::kLineRenderNodeParameters, &N::m_smokeScale).Default("1"),
+            Row{"Attributes", "Shader", "0"}.Keeps(&V::m_shaderResource).Accepts(kShaderResourceTypes),
+    };
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    const char* GetTypeName() const override { return "Line Renderer"; }
 
     Fwd::LineRenderNode& GetLineNode() { return m_node; }
-
-private:
-    FXBase::Resource* m_shaderResource = nullptr;
-    float m_colour[4] = {1, 1, 1, 1};
-    Fwd::LineRenderNode m_node;
 };
 
 } // namespace Tessarine::FwdFX

@@ -1,10 +1,14 @@
 #pragma once
 // "CSG Raytracer" and "Transparency Raytracer": the document side of the
-// two screen raytracers. Each has an effect ("Shader") and an override of
-// its octree's effect ("Octree Shader"), both shader resources.
+// two screen raytracers, declared by their catalogue rows and rows
+// (NodeTypeOf). Each has an effect ("Shader") and an override of its
+// octree's effect ("Octree Shader"), both shader resources.
 
 #include "fwd/raytrace/CSGRaytracer.h"
 #include "fwdfx/base/FwdBaseModifier.h"
+#include "fwdfx/base/NodeTypeOf.h"
+#include "fwdfx/base/PropertyAnswers.h"
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FXBase {
 class Resource;
@@ -12,35 +16,44 @@ class Resource;
 
 namespace Tessarine::FwdFX {
 
+// The two shaders the types hand over themselves.
+struct OctreeScreenShaders {
+    FXBase::Resource* m_shaderResource = nullptr;
+    FXBase::Resource* m_octreeShaderResource = nullptr;
+};
+
 // What both node types do, over the run-time node they embed.
-template <class RuntimeRaytracer> class FwdOctreeScreenRaytracer : public FwdBaseModifier {
+template <class Self, class RuntimeRaytracer>
+class OctreeScreenRaytracerTypeOf : public NodeTypeOf<Self, FwdBaseModifier, RuntimeRaytracer, OctreeScreenShaders> {
 public:
-    explicit FwdOctreeScreenRaytracer(const char* name);
-    ~FwdOctreeScreenRaytracer() override;
+    using Row = FXBase::PropertyRow<RuntimeRaytracer, OctreeScreenShaders>;
+    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Shader", "0"}
+                    .Keeps(&OctreeScreenShaders::m_shaderResource)
+                    .Accepts(kShaderResourceTypes),
+            Row{"Attributes", "Octree Shader", "0"}
+                    .Keeps(&OctreeScreenShaders::m_octreeShaderResource)
+                    .Accepts(kShaderResourceTypes),
+    };
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
 
-    RuntimeRaytracer& GetRaytracer() { return m_node; }
-
-private:
-    FXBase::Resource* m_shaderResource = nullptr;
-    FXBase::Resource* m_octreeShaderResource = nullptr;
-    RuntimeRaytracer m_node;
+    RuntimeRaytracer& GetRaytracer() { return this->m_node; }
 };
 
-class FwdCSGRaytracer : public FwdOctreeScreenRaytracer<Fwd::CSGRaytracer> {
+class FwdCSGRaytracer : public OctreeScreenRaytracerTypeOf<FwdCSGRaytracer, Fwd::CSGRaytracer> {
 public:
-    FwdCSGRaytracer() : FwdOctreeScreenRaytracer("CSG Raytracer") {}
-    const char* GetTypeName() const override { return "CSG Raytracer"; }
+    static constexpr const char* kClassId = "D333C6B2-7F70-441A-9106-CE372C26F781";
 };
 
-class FwdTransparencyRaytracer : public FwdOctreeScreenRaytracer<Fwd::TransparencyRaytracer> {
+class FwdTransparencyRaytracer
+    : public OctreeScreenRaytracerTypeOf<FwdTransparencyRaytracer, Fwd::TransparencyRaytracer> {
 public:
-    FwdTransparencyRaytracer() : FwdOctreeScreenRaytracer("Transparency Raytracer") {}
-    const char* GetTypeName() const override { return "Transparency Raytracer"; }
+    static constexpr const char* kClassId = "1439DC8D-E563-484D-A9F3-B7F061A74DDC";
 };
 
-extern template class FwdOctreeScreenRaytracer<Fwd::CSGRaytracer>;
-extern template class FwdOctreeScreenRaytracer<Fwd::TransparencyRaytracer>;
+extern template class OctreeScreenRaytracerTypeOf<FwdCSGRaytracer, Fwd::CSGRaytracer>;
+extern template class OctreeScreenRaytracerTypeOf<FwdTransparencyRaytracer, Fwd::TransparencyRaytracer>;
 
 } // namespace Tessarine::FwdFX

@@ -1,57 +1,12 @@
 #include "fwdfx/raytrace/FwdPhotonVisualiserNode.h"
 
-#include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/Event.h"
-#include "fxbase/application/PropertyRequest.h"
-#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 #include <algorithm>
 
 namespace Tessarine::FwdFX {
-
-namespace {
-
-constexpr const char* kPhotonVisualiserAttributes = "Attributes";
-using PhotonRow = FXBase::PropertyRow<Fwd::PhotonVisualiserNode, FwdPhotonVisualiserNode>;
-
-} // namespace
-
-FwdPhotonVisualiserNode::FwdPhotonVisualiserNode() : FwdBaseModifier("Photon Visualiser")
-{
-    BindSceneNode(&m_node);
-    using N = Fwd::PhotonVisualiserNode;
-    using T = FwdPhotonVisualiserNode;
-    static const PhotonRow kRows[] = {
-            PhotonRow{kPhotonVisualiserAttributes, "Shader", "0"}
-                    .Keeps(&T::m_shaderResource)
-                    .Accepts(kShaderResourceTypes),
-            PhotonRow::Of(kPhotonVisualiserAttributes, Fwd::kPhotonVisualiserNodeParameters, &N::m_emissionActive)
-                    .Default("1"),
-            PhotonRow::Of(kPhotonVisualiserAttributes, Fwd::kPhotonVisualiserNodeParameters, &N::m_emissionRate)
-                    .Default("100"),
-            PhotonRow::Of(kPhotonVisualiserAttributes, Fwd::kPhotonVisualiserNodeParameters, &N::m_roughnessScale),
-            PhotonRow::Of(kPhotonVisualiserAttributes, Fwd::kPhotonVisualiserNodeParameters, &N::m_growRate)
-                    .Default("1"),
-            PhotonRow::Of(kPhotonVisualiserAttributes, Fwd::kPhotonVisualiserNodeParameters, &N::m_fadeStartTime)
-                    .Default("10"),
-            PhotonRow::Of(kPhotonVisualiserAttributes, Fwd::kPhotonVisualiserNodeParameters, &N::m_fadeDuration)
-                    .Default("1"),
-            PhotonRow::Of(kPhotonVisualiserAttributes, Fwd::kPhotonVisualiserNodeParameters, &N::m_preRollTime)
-                    .Named("Pre-Roll Time"),
-            PhotonRow{kPhotonVisualiserAttributes, "Max Num Photons", "1000"}.Keeps(&T::m_maxPhotons),
-            PhotonRow{kPhotonVisualiserAttributes, "Max Num Bounces", "4"}.Keeps(&T::m_maxNumBounces),
-            PhotonRow{kPhotonVisualiserAttributes, "Num Paths Per Ray", "10"}.Keeps(&T::m_numPathsPerRay),
-            PhotonRow{kPhotonVisualiserAttributes, "Continuous Raycasting", "0"}
-                    .Keeps(&T::m_continuousRaycasting)
-                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-    SetName("Photon Visualiser");
-}
-
-FwdPhotonVisualiserNode::~FwdPhotonVisualiserNode() { BindSceneNode(nullptr); }
 
 uint32_t FwdPhotonVisualiserNode::ClampCount(int32_t value, uint32_t low, uint32_t high)
 {

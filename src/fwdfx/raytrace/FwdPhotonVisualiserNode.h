@@ -3,10 +3,15 @@
 // sets the working defaults (a hundred photons a second per light record,
 // lines growing one unit a second and fading ten seconds after they
 // arrive), clamps the capacities and restarts the simulation when the node
-// leaves its time range or the document resets its state.
+// leaves its time range or the document resets its state. Declared by its
+// catalogue row and rows (NodeTypeOf).
 
 #include "fwd/raytrace/PhotonVisualiserNode.h"
 #include "fwdfx/base/FwdBaseModifier.h"
+#include "fwdfx/base/NodeTypeOf.h"
+#include "fwdfx/base/PropertyAnswers.h"
+#include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 
 #include <cstdint>
 
@@ -16,28 +21,48 @@ class Resource;
 
 namespace Tessarine::FwdFX {
 
-class FwdPhotonVisualiserNode : public FwdBaseModifier {
+// The shader and capacities the type hands over itself.
+struct PhotonVisualiserValues {
+    FXBase::Resource* m_shaderResource = nullptr;
+    int32_t m_maxPhotons = 1000;
+    int32_t m_maxNumBounces = 4;
+    int32_t m_numPathsPerRay = 10;
+    int32_t m_continuousRaycasting = 0;
+};
+
+class FwdPhotonVisualiserNode
+    : public NodeTypeOf<FwdPhotonVisualiserNode, FwdBaseModifier, Fwd::PhotonVisualiserNode, PhotonVisualiserValues> {
 public:
-    FwdPhotonVisualiserNode();
-    ~FwdPhotonVisualiserNode() override;
+    using N = Fwd::PhotonVisualiserNode;
+    using V = PhotonVisualiserValues;
+    using Row = FXBase::PropertyRow<N, V>;
+    static constexpr const char* kClassId = "37615137-F820-4BD9-B116-A3FAB565F73F";
+    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Shader", "0"}.Keeps(&V::m_shaderResource).Accepts(kShaderResourceTypes),
+            Row::Of("Attributes", Fwd::kPhotonVisualiserNodeParameters, &N::m_emissionActive).Default("1"),
+            Row::Of("Attributes", Fwd::kPhotonVisualiserNodeParameters, &N::m_emissionRate).Default("100"),
+            Row::Of("Attributes", Fwd::kPhotonVisualiserNodeParameters, &N::m_roughnessScale),
+            Row::Of("Attributes", Fwd::kPhotonVisualiserNodeParameters, &N::m_growRate).Default("1"),
+            Row::Of("Attributes", Fwd::kPhotonVisualiserNodeParameters, &N::m_fadeStartTime).Default("10"),
+            Row::Of("Attributes", Fwd::kPhotonVisualiserNodeParameters, &N::m_fadeDuration).Default("1"),
+            Row::Of("Attributes", Fwd::kPhotonVisualiserNodeParameters, &N::m_preRollTime).Named("Pre-Roll Time"),
+            Row{"Attributes", "Max Num Photons", "1000"}.Keeps(&V::m_maxPhotons),
+            Row{"Attributes", "Max Num Bounces", "4"}.Keeps(&V::m_maxNumBounces),
+            Row{"Attributes", "Num Paths Per Ray", "10"}.Keeps(&V::m_numPathsPerRay),
+            Row{"Attributes", "Continuous Raycasting", "0"}
+                    .Keeps(&V::m_continuousRaycasting)
+                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+    };
 
     void OnEvent(FXBase::Event& event) override;
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    const char* GetTypeName() const override { return "Photon Visualiser"; }
 
     // A document integer compared unsigned (a negative one is the upper
     // bound) and clamped.
     static uint32_t ClampCount(int32_t value, uint32_t low, uint32_t high);
 
     Fwd::PhotonVisualiserNode& GetPhotonNode() { return m_node; }
-
-private:
-    FXBase::Resource* m_shaderResource = nullptr;
-    int32_t m_maxPhotons = 1000;
-    int32_t m_maxNumBounces = 4;
-    int32_t m_numPathsPerRay = 10;
-    int32_t m_continuousRaycasting = 0;
-    Fwd::PhotonVisualiserNode m_node;
 };
 
 } // namespace Tessarine::FwdFX

@@ -5,17 +5,6 @@
 
 namespace Tessarine::FwdFX {
 
-FwdIKChainNode::FwdIKChainNode() : FwdBaseModifier("IK Chain")
-{
-    BindSceneNode(&m_node);
-    SetName("IK Chain");
-}
-
-FwdIKChainNode::~FwdIKChainNode()
-{
-    BindSceneNode(nullptr);
-}
-
 bool FwdIKChainNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
     // The switches the bones carry show as checkboxes here too.

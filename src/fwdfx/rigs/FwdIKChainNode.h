@@ -2,24 +2,22 @@
 // "IK Chain": bends the bones from its "Chain Start" input down to its
 // "Chain End" input so that the end reaches the "End Goal" node. All of
 // it is the embedded run-time solver; the node type only keeps it in step.
+// Declared by its catalogue row (NodeTypeOf).
 
 #include "fwdfx/base/FwdBaseModifier.h"
+#include "fwdfx/base/NodeTypeOf.h"
 #include "scenegraph/rigs/IKChainNode.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdIKChainNode : public FwdBaseModifier {
+class FwdIKChainNode : public NodeTypeOf<FwdIKChainNode, FwdBaseModifier, Scenegraph::IKChainNode> {
 public:
-    FwdIKChainNode();
-    ~FwdIKChainNode() override;
+    static constexpr const char* kClassId = "96B9C7EC-42D4-42AA-BE33-57167986E796";
+    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
 
-    const char* GetTypeName() const override { return "IK Chain"; }
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Scenegraph::IKChainNode& GetChainNode() { return m_node; }
-
-private:
-    Scenegraph::IKChainNode m_node;
 };
 
 } // namespace Tessarine::FwdFX

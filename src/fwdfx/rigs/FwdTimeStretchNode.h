@@ -10,6 +10,7 @@
 
 namespace Tessarine::FwdFX {
 
+// Written by hand: its rows go to its own node whatever node is given, not to a given node of its class.
 class FwdTimeStretchNode : public FwdBaseModifier {
 public:
     FwdTimeStretchNode();

@@ -18,34 +18,27 @@ using TransformFromVertexR = FXBase::PropertyRequest;
 // Its entries are the linked object's layers, answered by the type.
 const char* const kLayerIndex = "Layer Index";
 constexpr FXBase::PropertyChoice kModes[] = {{0, "Vertex"}, {1, "Polygon"}};
-using VertexRow = FXBase::PropertyRow<TessarineResource::TransformFromVertexNode, FwdTransformFromVertexNode>;
+
+const char* const kTransformFromVertexObjectTypes[] = {FXBase::BaseObjectResource::kTypeId, nullptr};
 
 } // namespace
 
-FwdTransformFromVertexNode::FwdTransformFromVertexNode() : FwdBaseModifier("Transform From Vertex")
-{
-    BindSceneNode(&m_node);
-    using N = TessarineResource::TransformFromVertexNode;
-    using T = FwdTransformFromVertexNode;
-    static const char* const kObjectTypes[] = {FXBase::BaseObjectResource::kTypeId, nullptr};
-    static const VertexRow kRows[] = {
-            VertexRow{kTransformFromVertexAttributes, "Object", "0"}.Keeps(&T::m_objectResource).Accepts(kObjectTypes),
-            // Copied after the object is set.
-            VertexRow{kTransformFromVertexAttributes, kLayerIndex, "1"}.Keeps(&T::m_layerIndex),
-            VertexRow{kTransformFromVertexAttributes, "Vertex", "0"}.Copies(&N::m_vertex),
-            VertexRow{kTransformFromVertexAttributes, "Target Vertex", "1"}.Copies(&N::m_targetVertex),
-            VertexRow{kTransformFromVertexAttributes, "Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kModes),
-            VertexRow{kTransformFromVertexAttributes, "Flip Direction", "0"}.Copies(&N::m_flipDirection).Widget(TransformFromVertexR::WIDGET_CHECKBOX),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-    SetName("Transform From Vertex");
-    SetColour(0x7DAA78);
-}
+using TransformFromVertexN = TessarineResource::TransformFromVertexNode;
+using TransformFromVertexV = TransformFromVertexValues;
 
-FwdTransformFromVertexNode::~FwdTransformFromVertexNode()
-{
-    BindSceneNode(nullptr);
-}
+const FwdTransformFromVertexNode::Row FwdTransformFromVertexNode::kRows[6] = {
+        Row{kTransformFromVertexAttributes, "Object", "0"}
+                .Keeps(&TransformFromVertexV::m_objectResource)
+                .Accepts(kTransformFromVertexObjectTypes),
+        // Copied after the object is set.
+        Row{kTransformFromVertexAttributes, kLayerIndex, "1"}.Keeps(&TransformFromVertexV::m_layerIndex),
+        Row{kTransformFromVertexAttributes, "Vertex", "0"}.Copies(&TransformFromVertexN::m_vertex),
+        Row{kTransformFromVertexAttributes, "Target Vertex", "1"}.Copies(&TransformFromVertexN::m_targetVertex),
+        Row{kTransformFromVertexAttributes, "Mode", "0"}.Copies(&TransformFromVertexN::m_mode).NumberedChoices(kModes),
+        Row{kTransformFromVertexAttributes, "Flip Direction", "0"}
+                .Copies(&TransformFromVertexN::m_flipDirection)
+                .Widget(TransformFromVertexR::WIDGET_CHECKBOX),
+};
 
 FXBase::BaseObjectResource* FwdTransformFromVertexNode::GetObjectResource() const
 {
