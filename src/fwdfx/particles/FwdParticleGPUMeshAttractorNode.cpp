@@ -6,7 +6,7 @@
 namespace Tessarine::FwdFX {
 
 namespace {
-constexpr FXBase::PropertyChoice kSpawnModes[] = {{0, "Vertices"}, {1, "Polygons"}};
+constexpr FXBase::PropertyChoice kAttractorSpawnModes[] = {{0, "Vertices"}, {1, "Polygons"}};
 constexpr FXBase::PropertyChoice kAttractorBlendModes[] = {{0, "Add"}, {1, "Blend"}, {2, "Max"}};
 using MeshAttractorRow = FXBase::PropertyRow<Fwd::ParticleGPUMeshAttractorNode, FwdParticleGPUMeshAttractorNode>;
 } // namespace
@@ -18,7 +18,7 @@ FwdParticleGPUMeshAttractorNode::FwdParticleGPUMeshAttractorNode() : FwdBaseNode
     using N = Fwd::ParticleGPUMeshAttractorNode;
     using Row = MeshAttractorRow;
     static const Row kRows[] = {
-            Row{kAttributes, "Spawn Mode", "1"}.Copies(&N::m_spawnMode).NumberedChoices(kSpawnModes),
+            Row{kAttributes, "Spawn Mode", "1"}.Copies(&N::m_spawnMode).NumberedChoices(kAttractorSpawnModes),
             Row{kAttributes, "Use Colours", "1"}.Copies(&N::m_useColours).NumberedChoices(kNoYesChoices),
             Row::Of(kAttributes, Fwd::kParticleGPUMeshAttractorNodeParameters, &N::m_radius).Default("10.0"),
             Row::Of(kAttributes, Fwd::kParticleGPUMeshAttractorNodeParameters, &N::m_randomness).Default("0.0"),
