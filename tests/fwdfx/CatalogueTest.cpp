@@ -241,8 +241,8 @@ TEST(Catalogue, EveryFamilyClassIsListedOnceAndNamedByARow)
     EXPECT_EQ(CreateBuiltNode(nullptr), nullptr);
 }
 
-// Types of the geometry and lighting folders declared by their catalogue
-// rows, made as a document makes them: the name each answers (a few answer
+// Types of the geometry, lighting and particle affector folders declared
+// by their catalogue rows, made as a document makes them: the name each answers (a few answer
 // an older name than their row's), the name a new node takes (null: the
 // factory's, not the type's) and the node editor's colour, which is the
 // type's own and not always its row's.
@@ -254,42 +254,66 @@ TEST(Catalogue, DeclaredGeometryAndLightingTypesKeepTheirNamesAndColours)
         const char* nodeName;
         int32_t colour;
     } cases[] = {
-        {"FwdShatterPrimitive3DNode", "Shatter 3D", "Shatter 3D", 0xCCAA99},
-        {"FwdVoxelGeometryNode", "Voxel Geometry", nullptr, -1},
-        {"FwdLinesFromImageGeometryNode", "Lines From Image", "Lines", 0xCCAA99},
-        {"FwdBoundingBoxNode", "Bounding Box", "Bounding Box", 0x1122F0},
-        {"FwdPointArrayNode", "Transform Array", "Transform Array", 0x7DAA78},
-        {"FwdJSONGraphSourceNode", "CSV Graph Source", "CSV Graph Source", 0xE6DC8A},
-        {"FwdCombineGeometryNode", "Combine Geometry", "Combine Geometry", 0xCCAA99},
-        {"FwdBoxifyGeometryNode", "Convert Geometry To Boxes", "Convert Geometry To Boxes", 0xFFAAFF},
-        {"FwdDesktopWindowGrabberNode", "Desktop Window Grabber", "Desktop Window Grabber", -1},
-        {"FwdApplyBakedLightmap", "Apply Baked Lightmap", "Apply Baked Lightmap", 0xFFFFAA},
-        {"FwdPlanarReflectionNode", "Planar Reflection", "Planar Reflection", 0xF5F5F5},
-        {"FwdTiledVolumetricLightingNode", "Volumetric Lighting", "Volumetric Lighting", 0xAAEEEE},
-        {"FwdGameplayRendererNode", "Gameplay Renderer", "Gameplay Renderer", 0xF5F5F5},
-        {"FwdPrimitive3DNode", "Shape 3D", "Shape 3D", 0xCCAA99},
-        {"FwdPrimitive2DNode", "Shape 2D", "Shape 2D", 0xCCAA99},
-        {"FwdGraphGeometryNode", "Graph Geometry", "Graph Geometry", 0xCCAA99},
-        {"FwdTextNode", "Text", "Text", 0xCCAA99},
-        {"FwdExtrudedSplineGeometryNode", "Extruded Spline", "Extruded Spline", 0xCCAA99},
-        {"FwdFacialTrackingGeometryNode", "Graph Geometry", "Facial Tracking Geometry", 0xCCAA99},
-        {"FwdGeometryExporterNode", "Geometry Exporter", "Geometry Exporter", -1},
-        {"FwdKinectSkeletonNode", "Kinect Mocap Skeleton", "Kinect Mocap Skeleton", -1},
-        {"FwdKinectMeshNode", "Kinect Mesh", "Kinect Mesh", 0xFFAAFF},
-        {"FwdGameplayLightingNode", "Gameplay Light Baker", "Gameplay Light Baker", 0x808080},
-        {"FwdLightingBakerNode", "Baked Lighting Generator", "Baked Lighting Generator", -1},
-        {"FwdEbayGraphSourceNode", "Ebay Graph Source", "Ebay Graph Source", 0xE6DC8A},
-        {"FwdKinectMeshSmoothModifierNode", "Kinect Mesh Smooth Modifier", "Kinect Mesh Smooth Modifier", 0xFFAAFF},
-        {"FwdKinectMeshExtrudeModifierNode", "Kinect Mesh Extrude Modifier", "Kinect Mesh Extrude Modifier", 0xFFAAFF},
-        {"FwdKinectMeshProjectImageModifierNode", "Kinect Mesh Project Image Modifier",
-         "Kinect Mesh Project Image Modifier", 0xFFAAFF},
-        // Light sources take the lights' colour, not their rows'.
-        {"FwdLight", "Light", "Light", 0xAAFFAA},
-        {"FwdAmbientLight", "Ambient Light", "Ambient Light", 0xAAFFAA},
-        {"FwdAreaLight", "Area Light", "Area Light", 0xAAFFAA},
-        {"FwdDirectionalLight", "Directional Light", "Directional Light", 0xAAFFAA},
-        {"FwdMeshAreaLight", "Area Lights From Polygons", "Area Lights From Polygons", 0xAAFFAA},
-        {"FwdMeshPointLight", "Point Lights From Vertices", "Point Lights From Vertices", 0xAAFFAA},
+            {"FwdShatterPrimitive3DNode", "Shatter 3D", "Shatter 3D", 0xCCAA99},
+            {"FwdVoxelGeometryNode", "Voxel Geometry", nullptr, -1},
+            {"FwdLinesFromImageGeometryNode", "Lines From Image", "Lines", 0xCCAA99},
+            {"FwdBoundingBoxNode", "Bounding Box", "Bounding Box", 0x1122F0},
+            {"FwdPointArrayNode", "Transform Array", "Transform Array", 0x7DAA78},
+            {"FwdJSONGraphSourceNode", "CSV Graph Source", "CSV Graph Source", 0xE6DC8A},
+            {"FwdCombineGeometryNode", "Combine Geometry", "Combine Geometry", 0xCCAA99},
+            {"FwdBoxifyGeometryNode", "Convert Geometry To Boxes", "Convert Geometry To Boxes", 0xFFAAFF},
+            {"FwdDesktopWindowGrabberNode", "Desktop Window Grabber", "Desktop Window Grabber", -1},
+            {"FwdApplyBakedLightmap", "Apply Baked Lightmap", "Apply Baked Lightmap", 0xFFFFAA},
+            {"FwdPlanarReflectionNode", "Planar Reflection", "Planar Reflection", 0xF5F5F5},
+            {"FwdTiledVolumetricLightingNode", "Volumetric Lighting", "Volumetric Lighting", 0xAAEEEE},
+            {"FwdGameplayRendererNode", "Gameplay Renderer", "Gameplay Renderer", 0xF5F5F5},
+            {"FwdPrimitive3DNode", "Shape 3D", "Shape 3D", 0xCCAA99},
+            {"FwdPrimitive2DNode", "Shape 2D", "Shape 2D", 0xCCAA99},
+            {"FwdGraphGeometryNode", "Graph Geometry", "Graph Geometry", 0xCCAA99},
+            {"FwdTextNode", "Text", "Text", 0xCCAA99},
+            {"FwdExtrudedSplineGeometryNode", "Extruded Spline", "Extruded Spline", 0xCCAA99},
+            {"FwdFacialTrackingGeometryNode", "Graph Geometry", "Facial Tracking Geometry", 0xCCAA99},
+            {"FwdGeometryExporterNode", "Geometry Exporter", "Geometry Exporter", -1},
+            {"FwdKinectSkeletonNode", "Kinect Mocap Skeleton", "Kinect Mocap Skeleton", -1},
+            {"FwdKinectMeshNode", "Kinect Mesh", "Kinect Mesh", 0xFFAAFF},
+            {"FwdGameplayLightingNode", "Gameplay Light Baker", "Gameplay Light Baker", 0x808080},
+            {"FwdLightingBakerNode", "Baked Lighting Generator", "Baked Lighting Generator", -1},
+            {"FwdEbayGraphSourceNode", "Ebay Graph Source", "Ebay Graph Source", 0xE6DC8A},
+            {"FwdKinectMeshSmoothModifierNode", "Kinect Mesh Smooth Modifier", "Kinect Mesh Smooth Modifier", 0xFFAAFF},
+            {"FwdKinectMeshExtrudeModifierNode", "Kinect Mesh Extrude Modifier", "Kinect Mesh Extrude Modifier",
+             0xFFAAFF},
+            {"FwdKinectMeshProjectImageModifierNode", "Kinect Mesh Project Image Modifier",
+             "Kinect Mesh Project Image Modifier", 0xFFAAFF},
+            // Light sources take the lights' colour, not their rows'.
+            {"FwdLight", "Light", "Light", 0xAAFFAA},
+            {"FwdAmbientLight", "Ambient Light", "Ambient Light", 0xAAFFAA},
+            {"FwdAreaLight", "Area Light", "Area Light", 0xAAFFAA},
+            {"FwdDirectionalLight", "Directional Light", "Directional Light", 0xAAFFAA},
+            {"FwdMeshAreaLight", "Area Lights From Polygons", "Area Lights From Polygons", 0xAAFFAA},
+            {"FwdMeshPointLight", "Point Lights From Vertices", "Point Lights From Vertices", 0xAAFFAA},
+            // Particle affectors take the family's colour, not their rows'; many
+            // answer a longer name than their row's.
+            {"FwdParticleGPUClothAffectorNode", "Cloth Affector", nullptr, 0x508AFF},
+            {"FwdParticleGPUSpringAffectorNode", "Spring Affector", nullptr, 0x508AFF},
+            {"FwdParticleGPUExplodeAffectorNode", "Explode Affector", nullptr, 0x508AFF},
+            {"FwdParticleGPUObjectCollisionAffectorNode", "Object Collision Affector", nullptr, 0x508AFF},
+            {"FwdParticleGPURayCollisionAffectorNode", "Collision Affector", nullptr, 0x508AFF},
+            {"FwdParticleGPUForceAffectorNode", "Force Affector", nullptr, 0x508AFF},
+            {"FwdParticleGPUCurlNoiseAffectorNode", "Curl Noise Affector", nullptr, 0x508AFF},
+            {"FwdParticleGPUFieldAffectorNode", "Field Affector", nullptr, 0x508AFF},
+            {"FwdParticleGPUVortexAffectorNode", "Vortex Affector", nullptr, 0x508AFF},
+            {"FwdParticleGPUShockwaveAffectorNode", "Shockwave Affector", nullptr, 0x508AFF},
+            {"FwdParticleGPUSplineAffectorNode", "Spline Attractor", nullptr, 0x508AFF},
+            {"FwdParticleGPUVelocityAffectorNode", "Velocity Affector", nullptr, 0x508AFF},
+            {"FwdParticleGPUScaleAffectorNode", "Scale Affector", nullptr, 0x508AFF},
+            {"FwdParticleGPUMeshAttractorNode", "Mesh Attractor", nullptr, 0x508AFF},
+            {"FwdParticleGPUPointAffectorNode", "Point Affector", nullptr, 0x508AFF},
+            {"FwdParticleGPUTurbulenceAffectorNode", "Turbulence Affector", nullptr, 0x508AFF},
+            {"FwdParticleGPUPrimitiveAffectorNode", "Primitive Affector", nullptr, 0x508AFF},
+            {"FwdParticleGPUKillBoxAffectorNode", "Kill Box Affector", nullptr, 0x508AFF},
+            {"FwdParticleGPUFlockAffectorNode", "Flock Affector", nullptr, 0x508AFF},
+            {"FwdParticleGPUSPHAffectorNode", "SPH Affector", nullptr, 0x508AFF},
+            {"FwdParticleGPUSDFAffectorNode", "Object Distance Field Affector", nullptr, 0x508AFF},
     };
     for (const Case& c : cases) {
         Core::Ref<FXBase::Node> node(CreateBuiltNode(c.className));
