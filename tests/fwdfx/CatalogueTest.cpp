@@ -314,6 +314,7 @@ TEST(Catalogue, DeclaredGeometryAndLightingTypesKeepTheirNamesAndColours)
             {"FwdParticleGPUFlockAffectorNode", "Flock Affector", nullptr, 0x508AFF},
             {"FwdParticleGPUSPHAffectorNode", "SPH Affector", nullptr, 0x508AFF},
             {"FwdParticleGPUSDFAffectorNode", "Object Distance Field Affector", nullptr, 0x508AFF},
+            {"FwdParticleGPUFLIPAffectorNode", "Fluid FLIP Affector", nullptr, 0x508AFF},
     };
     for (const Case& c : cases) {
         Core::Ref<FXBase::Node> node(CreateBuiltNode(c.className));
