@@ -15,6 +15,9 @@ class Resource;
 
 namespace Tessarine::FwdFX {
 
+// Written by hand: the "Image" row accepts the image emitter's movie kinds,
+// a table of another file that a constant row table may not read (its
+// values are not there yet while tables are initialised at start-up).
 class FwdParticleGPUImageAffectorNode : public FwdBaseNode, public FwdParticleAffectorSettings {
 public:
     FwdParticleGPUImageAffectorNode();

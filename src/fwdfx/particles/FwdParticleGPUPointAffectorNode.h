@@ -6,25 +6,31 @@
 // available while the run-time "Point Source Node" has a link.
 
 #include "fwd/particles/ParticleGPUPointAffectorNode.h"
-#include "fwdfx/base/FwdBaseNode.h"
-#include "fwdfx/particles/FwdParticleAffectorSettings.h"
+#include "fwdfx/particles/FwdParticleAffectorTypeOf.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdParticleGPUPointAffectorNode : public FwdBaseNode, public FwdParticleAffectorSettings {
+class FwdParticleGPUPointAffectorNode
+    : public ParticleAffectorTypeOf<FwdParticleGPUPointAffectorNode, Fwd::ParticleGPUPointAffectorNode> {
 public:
-    FwdParticleGPUPointAffectorNode();
-    ~FwdParticleGPUPointAffectorNode() override;
+    using N = Fwd::ParticleGPUPointAffectorNode;
+    static constexpr const char* kClassId = "2E7E6BAE-3547-4211-916C-ABBDB4177A45";
+    static constexpr const char* kTypeName = "Point Affector";
+    static constexpr ParticleAffectorShape kShape{.m_lifeOnApply = true, .m_sharedAnswers = true};
+    static constexpr Row kRows[] = {
+            Row::Of(kAttributes, Fwd::kParticleGPUPointAffectorNodeParameters, &N::m_velocityAmount)
+                    .Named("Velocity Scale")
+                    .Default("1.0"),
+            Row::Of(kAttributes, Fwd::kParticleGPUPointAffectorNodeParameters, &N::m_pointFalloffDistance)
+                    .Default("0.5"),
+            Row::Of(kAttributes, Fwd::kParticleGPUPointAffectorNodeParameters, &N::m_pointFalloffPower).Default("2"),
+            Row::Of(kAttributes, Fwd::kParticleGPUPointAffectorNodeParameters, &N::m_radius).Default("10.0"),
+            Row::Of(kAttributes, Fwd::kParticleGPUPointAffectorNodeParameters, &N::m_randomness),
+            LifeEffectRow<Row>(),
+            ShaderRow<Row>(),
+    };
 
-    const char* GetTypeName() const override { return "Point Affector"; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
-    bool IsSourceAvailable() const override;
-
-    Fwd::ParticleGPUPointAffectorNode& GetAffector() { return m_node; }
-
-private:
-    Fwd::ParticleGPUPointAffectorNode m_node;
+    bool IsSourceAvailable() const override { return m_node.HasSource(); }
 };
 
 } // namespace Tessarine::FwdFX

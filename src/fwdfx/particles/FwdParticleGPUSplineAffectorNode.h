@@ -6,26 +6,30 @@
 // linked.
 
 #include "fwd/particles/ParticleGPUSplineAffectorNode.h"
-#include "fwdfx/base/FwdBaseNode.h"
-#include "fwdfx/particles/FwdParticleAffectorSettings.h"
+#include "fwdfx/particles/FwdParticleAffectorTypeOf.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdParticleGPUSplineAffectorNode : public FwdBaseNode, public FwdParticleAffectorSettings {
+class FwdParticleGPUSplineAffectorNode
+    : public ParticleAffectorTypeOf<FwdParticleGPUSplineAffectorNode, Fwd::ParticleGPUSplineAffectorNode> {
 public:
-    FwdParticleGPUSplineAffectorNode();
-    ~FwdParticleGPUSplineAffectorNode() override;
+    using N = Fwd::ParticleGPUSplineAffectorNode;
+    static constexpr const char* kClassId = "7A842358-CCCE-4756-8C99-5BBAC3ED50C0";
+    static constexpr ParticleAffectorShape kShape{.m_lifeEveryFrame = true, .m_sharedAnswers = true};
+    static constexpr Row kRows[] = {
+            Row::Of(kAttributes, Fwd::kParticleGPUSplineAffectorNodeParameters, &N::m_velocityAmount)
+                    .Named("Velocity Scale")
+                    .Default("1.0"),
+            Row::Of(kAttributes, Fwd::kParticleGPUSplineAffectorNodeParameters, &N::m_radius).Default("10.0"),
+            Row::Of(kAttributes, Fwd::kParticleGPUSplineAffectorNodeParameters, &N::m_randomness).Default("0.2"),
+            Row::Of(kAttributes, Fwd::kParticleGPUSplineAffectorNodeParameters, &N::m_splineRate).Default("0.1"),
+            Row::Of(kAttributes, Fwd::kParticleGPUSplineAffectorNodeParameters, &N::m_splineTimeMin),
+            Row::Of(kAttributes, Fwd::kParticleGPUSplineAffectorNodeParameters, &N::m_splineTimeMax).Default("5"),
+            LifeEffectRow<Row>(),
+            ShaderRow<Row>(),
+    };
 
-    const char* GetTypeName() const override { return "Spline Attractor"; }
-    void Update(FXBase::UpdateContext& context) override;
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
-    bool IsSourceAvailable() const override;
-
-    Fwd::ParticleGPUSplineAffectorNode& GetAffector() { return m_node; }
-
-private:
-    Fwd::ParticleGPUSplineAffectorNode m_node;
+    bool IsSourceAvailable() const override { return m_node.HasActiveSpline(); }
 };
 
 } // namespace Tessarine::FwdFX

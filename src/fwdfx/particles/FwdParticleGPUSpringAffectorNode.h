@@ -4,23 +4,21 @@
 // the shared one.
 
 #include "fwd/particles/ParticleGPUSpringAffectorNode.h"
-#include "fwdfx/base/FwdBaseNode.h"
-#include "fwdfx/particles/FwdParticleAffectorSettings.h"
+#include "fwdfx/particles/FwdParticleAffectorTypeOf.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdParticleGPUSpringAffectorNode : public FwdBaseNode, public FwdParticleAffectorSettings {
+class FwdParticleGPUSpringAffectorNode
+    : public ParticleAffectorTypeOf<FwdParticleGPUSpringAffectorNode, Fwd::ParticleGPUSpringAffectorNode> {
 public:
-    FwdParticleGPUSpringAffectorNode();
-    ~FwdParticleGPUSpringAffectorNode() override;
-
-    const char* GetTypeName() const override { return "Spring Affector"; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-
-    Fwd::ParticleGPUSpringAffectorNode& GetAffector() { return m_node; }
-
-private:
-    Fwd::ParticleGPUSpringAffectorNode m_node;
+    using N = Fwd::ParticleGPUSpringAffectorNode;
+    static constexpr const char* kClassId = "E2986921-416A-464E-85CA-C0D7CE31C836";
+    static constexpr Row kRows[] = {
+            ShaderRow<Row>(),
+            Row::Of(kAttributes, Fwd::kParticleGPUSpringAffectorNodeParameters, &N::m_springLength),
+            Row::Of(kAttributes, Fwd::kParticleGPUSpringAffectorNodeParameters, &N::m_springStrength).Default("1"),
+            Row::Of(kAttributes, Fwd::kParticleGPUSpringAffectorNodeParameters, &N::m_springDampening),
+    };
 };
 
 } // namespace Tessarine::FwdFX

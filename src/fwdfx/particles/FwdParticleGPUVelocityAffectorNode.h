@@ -7,25 +7,31 @@
 // "Velocity Scale".
 
 #include "fwd/particles/ParticleGPUVelocityAffectorNode.h"
-#include "fwdfx/base/FwdBaseNode.h"
-#include "fwdfx/particles/FwdParticleAffectorSettings.h"
+#include "fwdfx/particles/FwdParticleAffectorTypeOf.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdParticleGPUVelocityAffectorNode : public FwdBaseNode, public FwdParticleAffectorSettings {
+class FwdParticleGPUVelocityAffectorNode
+    : public ParticleAffectorTypeOf<FwdParticleGPUVelocityAffectorNode, Fwd::ParticleGPUVelocityAffectorNode> {
 public:
-    FwdParticleGPUVelocityAffectorNode();
-    ~FwdParticleGPUVelocityAffectorNode() override;
+    using N = Fwd::ParticleGPUVelocityAffectorNode;
+    static constexpr const char* kClassId = "959E701E-C589-49E9-A339-920E46F0B14C";
+    static constexpr ParticleAffectorShape kShape{.m_lifeEveryFrame = true, .m_sharedAnswers = true};
+    static constexpr FXBase::PropertyChoice kVelocityModes[] = {
+            {0, "Directional Velocity"}, {1, "Repel"}, {2, "Attract"}};
+    static constexpr Row kRows[] = {
+            Row::Of(kAttributes, Fwd::kParticleGPUVelocityAffectorNodeParameters, &N::m_velocityAmount).Default("1.0"),
+            Row::Of(kAttributes, Fwd::kParticleGPUVelocityAffectorNodeParameters, &N::m_spreadAngle).Default("0"),
+            Row::Of(kAttributes, Fwd::kParticleGPUVelocityAffectorNodeParameters, &N::m_radius).Default("10.0"),
+            Row::Of(kAttributes, Fwd::kParticleGPUVelocityAffectorNodeParameters, &N::m_innerRadius),
+            Row::Of(kAttributes, Fwd::kParticleGPUVelocityAffectorNodeParameters, &N::m_randomness),
+            Row{kAttributes, "Mode", "0"}.Copies(&N::m_velocityMode).NumberedChoices(kVelocityModes),
+            Row{kAttributes, "Falloff Shape", "0"}.Copies(&N::m_falloffShape).NumberedChoices(kFalloffShapes),
+            LifeEffectRow<Row>(),
+            ShaderRow<Row>(),
+    };
 
-    const char* GetTypeName() const override { return "Velocity Affector"; }
-    void Update(FXBase::UpdateContext& context) override;
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
-
-    Fwd::ParticleGPUVelocityAffectorNode& GetAffector() { return m_node; }
-
-private:
-    Fwd::ParticleGPUVelocityAffectorNode m_node;
+    FwdParticleGPUVelocityAffectorNode() { AddPropertyAlias(kAttributes, "Velocity Amount", "Velocity Scale"); }
 };
 
 } // namespace Tessarine::FwdFX

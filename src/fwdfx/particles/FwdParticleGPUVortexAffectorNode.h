@@ -5,25 +5,30 @@
 // randomness) plus the shared life curve and shader.
 
 #include "fwd/particles/ParticleGPUVortexAffectorNode.h"
-#include "fwdfx/base/FwdBaseNode.h"
-#include "fwdfx/particles/FwdParticleAffectorSettings.h"
+#include "fwdfx/particles/FwdParticleAffectorTypeOf.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdParticleGPUVortexAffectorNode : public FwdBaseNode, public FwdParticleAffectorSettings {
+class FwdParticleGPUVortexAffectorNode
+    : public ParticleAffectorTypeOf<FwdParticleGPUVortexAffectorNode, Fwd::ParticleGPUVortexAffectorNode> {
 public:
-    FwdParticleGPUVortexAffectorNode();
-    ~FwdParticleGPUVortexAffectorNode() override;
-
-    const char* GetTypeName() const override { return "Vortex Affector"; }
-    void Update(FXBase::UpdateContext& context) override;
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
-
-    Fwd::ParticleGPUVortexAffectorNode& GetAffector() { return m_node; }
-
-private:
-    Fwd::ParticleGPUVortexAffectorNode m_node;
+    using N = Fwd::ParticleGPUVortexAffectorNode;
+    static constexpr const char* kClassId = "9B3294AA-6FBF-4CD5-A33E-A92D712BE158";
+    static constexpr ParticleAffectorShape kShape{.m_lifeEveryFrame = true, .m_sharedAnswers = true};
+    static constexpr Row kRows[] = {
+            Row::Of(kAttributes, Fwd::kParticleGPUVortexAffectorNodeParameters, &N::m_velocityAmount)
+                    .Named("Velocity Scale")
+                    .Default("1.0"),
+            Row::Of(kAttributes, Fwd::kParticleGPUVortexAffectorNodeParameters, &N::m_spreadAngle).Default("0"),
+            Row::Of(kAttributes, Fwd::kParticleGPUVortexAffectorNodeParameters, &N::m_vortexAngleScale),
+            Row::Of(kAttributes, Fwd::kParticleGPUVortexAffectorNodeParameters, &N::m_outwardVelocityBlend)
+                    .Named("Outward Velocity Amount / Blend")
+                    .Default("1"),
+            Row::Of(kAttributes, Fwd::kParticleGPUVortexAffectorNodeParameters, &N::m_radius).Default("10.0"),
+            Row::Of(kAttributes, Fwd::kParticleGPUVortexAffectorNodeParameters, &N::m_randomness),
+            LifeEffectRow<Row>(),
+            ShaderRow<Row>(),
+    };
 };
 
 } // namespace Tessarine::FwdFX

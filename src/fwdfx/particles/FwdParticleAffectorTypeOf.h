@@ -1,0 +1,77 @@
+#pragma once
+// A particle affector node type declared by its catalogue row and rows (see
+// NodeTypeOf), its values kept beside the shared affector settings (Owned:
+// FwdParticleAffectorSettings, or a class of it holding the type's own kept
+// values). The family supplies the node editor's colour and the apply step
+// that hands the document's shader to the run-time affector the values go
+// to (the type's kShaderSlot, m_currentShader unless it names another).
+// The type's kShape says whether the life curve is copied into its own
+// affector every frame, also into the affector the values go to, and
+// whether the shared editor answers are given. A type with more to push
+// calls ApplyAffector first.
+
+#include "fwdfx/base/FwdBaseNode.h"
+#include "fwdfx/base/NodeTypeOf.h"
+#include "fwdfx/particles/FwdParticleAffectorSettings.h"
+#include "fxbase/effect/PropertyRows.h"
+#include "fxbase/effect/SceneNodeOf.h"
+
+namespace Tessarine::FwdFX {
+
+struct ParticleAffectorShape {
+    // The life curve into the own affector every frame (so that its keyframes act).
+    bool m_lifeEveryFrame = false;
+    // The life curve into the affector the values go to, when they are applied.
+    bool m_lifeOnApply = false;
+    // The shared answers: the colour widget, the shader's resource type, the life curve's flag.
+    bool m_sharedAnswers = false;
+};
+
+template <class Self, class Runtime, class Owned = FwdParticleAffectorSettings>
+class ParticleAffectorTypeOf : public NodeTypeOf<Self, FwdBaseNode, Runtime, Owned> {
+public:
+    using Row = FXBase::PropertyRow<Runtime, Owned>;
+
+    ParticleAffectorTypeOf() { this->SetColour(FwdParticleAffectorSettings::kNodeColour); }
+
+    void Update(FXBase::UpdateContext& context) override
+    {
+        FwdBaseNode::Update(context);
+        if constexpr (Shape().m_lifeEveryFrame) this->CopyLifeEffect(this->m_node);
+    }
+    void ApplyProperties(FXBase::RuntimeNode* target) override { ApplyAffector(target); }
+    bool DescribeProperty(FXBase::PropertyRequest& request) override
+    {
+        if constexpr (Shape().m_sharedAnswers)
+            if (this->Describe(request, {})) return true;
+        return FwdBaseNode::DescribeProperty(request);
+    }
+
+    Runtime& GetAffector() { return this->m_node; }
+
+protected:
+    // The rows' values, the shader (and the life curve where the shape says)
+    // into the given run-time node when it is the type's affector, else the own.
+    Runtime& ApplyAffector(FXBase::RuntimeNode* target)
+    {
+        FwdBaseNode::ApplyProperties(target);
+        Runtime& node = FXBase::ApplyTargetOf<Runtime>(target, this->m_node);
+        node.*ShaderSlot() = this->GetShader();
+        if constexpr (Shape().m_lifeOnApply) this->CopyLifeEffect(node);
+        return node;
+    }
+
+private:
+    static constexpr ParticleAffectorShape Shape()
+    {
+        if constexpr (requires { Self::kShape; }) return Self::kShape;
+        else return {};
+    }
+    static constexpr auto ShaderSlot()
+    {
+        if constexpr (requires { Self::kShaderSlot; }) return Self::kShaderSlot;
+        else return &Runtime::m_currentShader;
+    }
+};
+
+} // namespace Tessarine::FwdFX
