@@ -1,5 +1,7 @@
 #include "core/system/SharedText.h"
 
+#include "core/system/SharedHolders.h"
+
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
@@ -70,16 +72,9 @@ void SharedText::Drop() noexcept
     Entry* entry = m_entry;
     m_entry = nullptr;
     if (!entry) return;
-    // Not the last holder: one less, without the lock.
-    uint32_t holders = entry->m_holders.load(std::memory_order_relaxed);
-    while (holders > 1)
-        if (entry->m_holders.compare_exchange_weak(holders, holders - 1, std::memory_order_acq_rel)) return;
-    // Perhaps the last: only under the lock, where no look-up can join.
     SharedTextTable& table = TheSharedTexts();
-    const std::lock_guard<std::mutex> guard(table.m_lock);
-    if (entry->m_holders.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-    table.m_entries.erase(std::string_view(entry->m_text));
-    delete entry;
+    if (ReleaseSharedHolder(*entry, table.m_lock, [&] { table.m_entries.erase(std::string_view(entry->m_text)); }))
+        delete entry;
 }
 
 const std::string& SharedText::Empty()

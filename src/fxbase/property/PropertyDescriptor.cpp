@@ -1,5 +1,7 @@
 #include "fxbase/property/PropertyDescriptor.h"
 
+#include "core/system/SharedHolders.h"
+
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -96,18 +98,8 @@ void PropertyDescriptor::Drop() noexcept
     Entry* entry = m_entry;
     m_entry = nullptr;
     if (!entry) return;
-    // Not the last holder: one less, without the lock.
-    uint32_t holders = entry->m_holders.load(std::memory_order_relaxed);
-    while (holders > 1)
-        if (entry->m_holders.compare_exchange_weak(holders, holders - 1, std::memory_order_acq_rel)) return;
-    // Perhaps the last: only under the lock, where no look-up can join.
     PropertyDescriptorTable& table = ThePropertyDescriptors();
-    {
-        const std::lock_guard<std::mutex> guard(table.m_lock);
-        if (entry->m_holders.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-        table.m_descriptors.erase(entry);
-    }
-    delete entry;
+    if (Core::ReleaseSharedHolder(*entry, table.m_lock, [&] { table.m_descriptors.erase(entry); })) delete entry;
 }
 
 } // namespace Tessarine::FXBase
