@@ -1586,19 +1586,6 @@ void Context::CopySubresourceRegion(Resource* destination, uint32_t destinationS
 {
     TESS_CHECK_MAIN_THREAD();
     if (!destination || !source || destination->GetType() != source->GetType()) return;
-    if (m_recording && source->GetType() == RESOURCE_DIMENSION_BUFFER) {
-        auto* dst = static_cast<Buffer*>(destination);
-        auto* src = static_cast<Buffer*>(source);
-        uint32_t begin = sourceBox ? sourceBox->left : 0, end = sourceBox ? sourceBox->right : src->m_desc.ByteWidth;
-        if (begin >= end || end > src->m_desc.ByteWidth || uint64_t(x) + (end - begin) > dst->m_desc.ByteWidth) {
-            GpuLog(2, "CopySubresourceRegion: bytes outside the buffers");
-            return;
-        }
-        if (RecordBufferCopy(dst, src, begin, x, end - begin)) return;
-    }
-    if (m_recording) FlushWorkerRecording();
-    Settle(destination, source);
-    FlushBarrier();
     if (source->GetType() == RESOURCE_DIMENSION_BUFFER) {
         auto* dst = static_cast<Buffer*>(destination);
         auto* src = static_cast<Buffer*>(source);
@@ -1607,12 +1594,19 @@ void Context::CopySubresourceRegion(Resource* destination, uint32_t destinationS
             GpuLog(2, "CopySubresourceRegion: bytes outside the buffers");
             return;
         }
+        if (m_recording && RecordBufferCopy(dst, src, begin, x, end - begin)) return;
+        if (m_recording) FlushWorkerRecording();
+        Settle(destination, source);
+        FlushBarrier();
         SyncBlock(src);
         gl.CopyNamedBufferSubData(src->m_buffer, dst->m_buffer, begin, x, end - begin);
         ReadBackShadow(dst);
         if (dst->m_desc.Usage == USAGE_STAGING) SetFence(dst);
         return;
     }
+    if (m_recording) FlushWorkerRecording();
+    Settle(destination, source);
+    FlushBarrier();
     CopyTextureRegion(static_cast<Texture*>(destination), destinationSubresource, x, y, z,
                       static_cast<Texture*>(source), sourceSubresource, sourceBox);
 }
