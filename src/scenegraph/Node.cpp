@@ -78,6 +78,12 @@ const std::string& Node::EmptyText()
     return empty;
 }
 
+const Core::Matrix44& Node::IdentityMatrix()
+{
+    static const Core::Matrix44 identity;
+    return identity;
+}
+
 uint32_t Node::GetTypeId() const { return kTypeId; }
 
 BaseNode* Node::CreateClone()
@@ -290,9 +296,19 @@ void Node::PrefetchWalkTracks(int32_t step) const
 
 void Node::UpdatePivotTransform()
 {
-    m_pivotMatrix = Core::MatrixRotationEuler(m_pivotRotation[1], m_pivotRotation[0], m_pivotRotation[2]);
-    Core::MatrixSetTranslation(m_pivotMatrix, Core::Vector3(m_pivotPosition[0], m_pivotPosition[1], m_pivotPosition[2]));
-    m_pivotInverse = Inverse(m_pivotMatrix);
+    Core::Matrix44 pivot = Core::MatrixRotationEuler(m_pivotRotation[1], m_pivotRotation[0], m_pivotRotation[2]);
+    Core::MatrixSetTranslation(pivot, Core::Vector3(m_pivotPosition[0], m_pivotPosition[1], m_pivotPosition[2]));
+    const Core::Matrix44 inverse = Inverse(pivot);
+    // A node without a pivot keeps no matrices for it: its readers are
+    // given the identity, the very bits these would hold.
+    const auto identity = [](const Core::Matrix44& m) {
+        return std::memcmp(m.Data(), IdentityMatrix().Data(), sizeof(Core::Matrix44)) == 0;
+    };
+    if (m_rare || !identity(pivot) || !identity(inverse)) {
+        RareData& rare = Rare();
+        rare.pivotMatrix = pivot;
+        rare.pivotInverse = inverse;
+    }
     m_keptLocalValid = false;
 }
 
@@ -349,8 +365,8 @@ void Node::UpdateLocalTransform(BaseNode* parent)
         m_transformChanges.sinceRead = 0;
 
         const auto oriented = [&] {
-            return m_pivotInverse * Scale(scale[0], scale[1], scale[2])
-                 * Core::MatrixRotationEuler(pitch, heading, bank) * m_pivotMatrix;
+            return GetPivotInverse() * Scale(scale[0], scale[1], scale[2])
+                 * Core::MatrixRotationEuler(pitch, heading, bank) * GetPivotMatrix();
         };
         const auto translation = [&] { return Translation(position[0], position[1], position[2]); };
         // A node that only moves keeps its turned and scaled part: the
@@ -432,15 +448,17 @@ void Node::SetWorldTransform(RenderContext* context, BaseNode* parent)
     };
     std::optional<OwnPivot> ownPivot;
     if (m_pivotFromParent) {
-        ownPivot.emplace(OwnPivot{m_pivotInverse, m_pivotMatrix});
-        m_pivotChain.SetIdentity();
+        RareData& rare = Rare();
+        ownPivot.emplace(OwnPivot{rare.pivotInverse, rare.pivotMatrix});
+        rare.pivotChain.SetIdentity();
         Core::Matrix44 pivot = Translation(m_pivotPosition[0], m_pivotPosition[1], m_pivotPosition[2]);
         if (parentNode && parentNode->m_pivotFromParent) {
-            m_pivotChain = parentNode->m_pivotChain;
-            pivot = pivot * Inverse(parentNode->m_pivotChain);
+            const Core::Matrix44& chain = parentNode->m_rare ? parentNode->m_rare->pivotChain : IdentityMatrix();
+            rare.pivotChain = chain;
+            pivot = pivot * Inverse(chain);
         }
-        m_pivotMatrix = pivot;
-        m_pivotInverse = Inverse(pivot);
+        rare.pivotMatrix = pivot;
+        rare.pivotInverse = Inverse(pivot);
     }
 
     AimAtTarget(context, parent);
@@ -455,9 +473,10 @@ void Node::SetWorldTransform(RenderContext* context, BaseNode* parent)
     }
 
     if (ownPivot) {
-        m_pivotInverse = ownPivot->inverse;
-        m_pivotMatrix = ownPivot->pivot;
-        m_pivotChain = m_localMatrix * m_pivotChain;
+        RareData& rare = *m_rare;
+        rare.pivotInverse = ownPivot->inverse;
+        rare.pivotMatrix = ownPivot->pivot;
+        rare.pivotChain = m_localMatrix * rare.pivotChain;
     }
 
     const uint32_t modifiers = m_linkedInputs & kLinkedModifiers ? m_transformModifiers.GetNumLinks() : 0;

@@ -114,6 +114,10 @@ public:
     // The distance a rolling node has travelled (see Initialise): made
     // with its track, null for every node that does not roll.
     const Envelope* FindDistanceEnvelope() const { return m_rare ? m_rare->distanceEnvelope.get() : nullptr; }
+    // The pivot the local transform turns and scales about, and its
+    // inverse: the identity for a node without one.
+    const Core::Matrix44& GetPivotMatrix() const { return m_rare ? m_rare->pivotMatrix : IdentityMatrix(); }
+    const Core::Matrix44& GetPivotInverse() const { return m_rare ? m_rare->pivotInverse : IdentityMatrix(); }
     void SetPivotPosition(float x, float y, float z);
     void SetPivotRotation(float heading, float pitch, float bank);
 
@@ -174,9 +178,6 @@ public:
     // and the same product without its translation.
     Core::Matrix44 m_keptLocal;
     Core::Matrix44 m_keptOriented;
-    Core::Matrix44 m_pivotChain;
-    Core::Matrix44 m_pivotInverse;
-    Core::Matrix44 m_pivotMatrix;
     float m_pivotPosition[3] = {0, 0, 0};
     float m_pivotRotation[3] = {0, 0, 0}; // heading, pitch, bank
     Envelope m_transformEnvelopes[kNumChannels];
@@ -202,6 +203,12 @@ private:
         std::unique_ptr<Envelope> distanceEnvelope;
         BaseNode* poleNode = nullptr;
         WSpringData springData;
+        // The pivot and its inverse, kept here once either is other than
+        // the identity; the pivots of the ancestors that hand theirs down
+        // (made by a node with m_pivotFromParent for its children).
+        Core::Matrix44 pivotMatrix;
+        Core::Matrix44 pivotInverse;
+        Core::Matrix44 pivotChain;
     };
     RareData& Rare()
     {
@@ -209,6 +216,7 @@ private:
         return *m_rare;
     }
     static const std::string& EmptyText();
+    static const Core::Matrix44& IdentityMatrix();
     // The entry a node with m_useStoredTransforms plays; null for none.
     StoredTransform* PlayedStoredTransform() const
     {

@@ -334,6 +334,37 @@ TEST_F(NodeTransformPeerTest, AKeptLocalTransformIsTheOneANewNodeMakes)
     }
 }
 
+// A node whose pivot is taken away turns about its own origin again, with
+// the very bits of a node that never had one (which keeps no pivot
+// matrices and reads the identity).
+TEST_F(NodeTransformPeerTest, APivotTakenAwayLeavesTheBitsOfNone)
+{
+    const Core::Matrix44 identity;
+    SetChannels(child, kChild);
+    child.SetPivotPosition(1.0f, -2.0f, 0.5f);
+    child.SetPivotRotation(0.3f, 0.0f, -0.2f);
+    child.UpdatePivotTransform();
+    Frame();
+    EXPECT_NE(std::memcmp(&child.GetPivotMatrix(), &identity, sizeof identity), 0);
+    child.SetPivotPosition(0, 0, 0);
+    child.SetPivotRotation(0, 0, 0);
+    child.UpdatePivotTransform();
+
+    Node twin;
+    Always(twin);
+    SetChannels(twin, kChild);
+    parent.AddChild(&twin);
+    twin.Initialise(&parent);
+    Frame();
+    for (const Node* node : {&child, &twin}) {
+        EXPECT_EQ(std::memcmp(&node->GetPivotMatrix(), &identity, sizeof identity), 0);
+        EXPECT_EQ(std::memcmp(&node->GetPivotInverse(), &identity, sizeof identity), 0);
+    }
+    EXPECT_EQ(std::memcmp(&child.m_localMatrix, &twin.m_localMatrix, sizeof(Core::Matrix44)), 0);
+    EXPECT_EQ(std::memcmp(&child.m_worldMatrix, &twin.m_worldMatrix, sizeof(Core::Matrix44)), 0);
+    parent.RemoveChild(&twin);
+}
+
 // A node whose channels hold still leaves its envelopes as they are from one
 // frame to the next. After every change below, and after none, the node
 // must hold the very bits of a twin that evaluates its envelopes every

@@ -664,30 +664,39 @@ void Node::ClearChildNodes()
 {
     Core::DeleteOwned(m_childNodes);
     m_childNodes.clear();
-    m_childNodeById.clear();
-    m_childIdByNode.clear();
+    m_childNodeIndex.reset();
 }
 
 void Node::RebuildChildNodeMaps()
 {
-    m_childNodeById.clear();
-    m_childIdByNode.clear();
+    if (m_childNodes.empty()) {
+        m_childNodeIndex.reset();
+        return;
+    }
+    if (!m_childNodeIndex)
+        m_childNodeIndex = std::make_unique<ChildNodeIndex>();
+    m_childNodeIndex->byId.clear();
+    m_childNodeIndex->idByNode.clear();
     for (ChildNode* record : m_childNodes) {
-        m_childNodeById.emplace(record->m_uid, record);
-        m_childIdByNode.emplace(record, record->m_uid);
+        m_childNodeIndex->byId.emplace(record->m_uid, record);
+        m_childNodeIndex->idByNode.emplace(record, record->m_uid);
     }
 }
 
 Node::ChildNode* Node::FindChildNode(const std::string& uid) const
 {
-    auto found = m_childNodeById.find(uid);
-    return found != m_childNodeById.end() ? found->second : nullptr;
+    if (!m_childNodeIndex)
+        return nullptr;
+    auto found = m_childNodeIndex->byId.find(uid);
+    return found != m_childNodeIndex->byId.end() ? found->second : nullptr;
 }
 
 std::string Node::GetChildNodeId(ChildNode* record) const
 {
-    auto found = m_childIdByNode.find(record);
-    return found != m_childIdByNode.end() ? found->second : std::string();
+    if (!m_childNodeIndex)
+        return std::string();
+    auto found = m_childNodeIndex->idByNode.find(record);
+    return found != m_childNodeIndex->idByNode.end() ? found->second : std::string();
 }
 
 void Node::ResolveInputLinks()

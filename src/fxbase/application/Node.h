@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -336,8 +337,13 @@ protected:
     std::vector<ChildLink> m_childLinks;
     std::vector<InputLink> m_inputLinks;
     std::vector<ChildNode*> m_childNodes;
-    std::map<std::string, ChildNode*> m_childNodeById;
-    std::map<ChildNode*, std::string> m_childIdByNode;
+    // The sub-node records by uid and back: made by the first rebuild that
+    // finds records (only nodes that wrap a scene have any).
+    struct ChildNodeIndex {
+        std::map<std::string, ChildNode*> byId;
+        std::map<ChildNode*, std::string> idByNode;
+    };
+    std::unique_ptr<ChildNodeIndex> m_childNodeIndex;
     int32_t m_graphStyle = 0;
     int32_t m_nodeShape = -1;
     int32_t m_displayColour1 = 0xA6685D;

@@ -160,11 +160,6 @@ private:
     // last ones: every update of the frame asks it for the run-time node.
     RuntimeNodeBinding m_sceneNode;
 
-public:
-    // Scratch values the layer's viewport manipulation keeps per selected
-    // node; the effect never reads them.
-    float m_manipulation[3] = {0.0f, 0.0f, 0.0f};
-
 protected:
     // One child element of the Effect element (the context's current one).
     bool LoadChild(LoadContext* context, Core::XmlNode* child);
@@ -206,6 +201,12 @@ private:
                         const ViewportInput& input, bool notify);
 
     std::vector<std::unique_ptr<PropertyRowTable>> m_propertyRows;
+
+public:
+    // Scratch values the layer's viewport manipulation keeps per selected
+    // node; the effect never reads them. Last, so that a node type's own
+    // first words fill the four bytes after them.
+    float m_manipulation[3] = {0.0f, 0.0f, 0.0f};
 };
 
 // Node types and material groups bind envelopes of properties they hold.

@@ -51,7 +51,7 @@ void Bone::ComputeRestTransform(BaseNode* parent)
 {
     Core::Matrix44 rest = Core::MatrixRotationEuler(m_restDirection[1], m_restDirection[0], m_restDirection[2]);
     Core::MatrixSetTranslation(rest, Core::Vector3(m_restPosition[0], m_restPosition[1], m_restPosition[2]));
-    rest = m_pivotMatrix * rest;
+    rest = GetPivotMatrix() * rest;
     if (m_useStoredTransforms && GetNumStoredTransforms() > 0)
         rest = GetStoredTransformAt(0)->m_current;
     m_parentRestTransform.SetIdentity();

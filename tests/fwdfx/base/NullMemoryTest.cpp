@@ -53,8 +53,9 @@ TEST(NullMemoryTest, ANullCostsItsObjectAndCompactProperties)
     const size_t perNode = (NullBytesInUse() - before) / kCount;
     ::testing::Test::RecordProperty("bytes_a_null", int(perNode));
     // The node object itself, its run-time node inside, is most of it
-    // (3.5 KB of its 5.4: nine envelopes of two lines, inputs of 48 bytes, what few
-    // nodes have in a record made on demand); its twenty settings take one
+    // (3.3 KB of its 5.0: nine envelopes of two lines, inputs of 48 bytes, what few
+    // nodes have in a record made on demand: the pivot matrices among them,
+    // and the sub-node index of a node that wraps a scene); its twenty settings take one
     // line each (names, defaults, ranges and kinds in descriptors that all
     // Nulls share, nothing rare until it is set), and their two groups about
     // half a kilobyte (8 KB with envelopes of three lines, every node's import
@@ -62,7 +63,7 @@ TEST(NullMemoryTest, ANullCostsItsObjectAndCompactProperties)
     // KB with settings of 200 bytes, envelopes of four lines, a distance
     // envelope in every node and a copy of every text and of the descriptor
     // in each node).
-    EXPECT_LE(perNode, 5632u) << "bytes a Null: " << perNode;
+    EXPECT_LE(perNode, 5120u) << "bytes a Null: " << perNode;
     EXPECT_GE(perNode, sizeof(FwdFX::FwdNode));
 
     // None of the settings has exposure, modifiers or a user range of its
