@@ -254,8 +254,7 @@ void Context::SetUavSlots(UnorderedAccessView** table, uint32_t start, uint32_t 
         UnbindInputsAliasing(view->m_resource);
         if (view->m_counterBuffer && initialCounts && initialCounts[i] != 0xFFFFFFFFu) {
             if (m_recording) {
-                HoldForWorker(view);
-                view->m_resource->m_workerBatch = m_recording->serial;
+                HoldViewForWorker(view);
                 m_recording->buffers.push_back(view->m_counterBuffer);
                 m_recording->commands.push_back([counter = view->m_counterBuffer, value = initialCounts[i]](
                                                         GlStateCache&) {
@@ -711,8 +710,7 @@ void Context::ApplyStageResources(Shader* shader, bool compute, std::vector<Work
     auto use = [&](View* view) {
         if (!view) return;
         if (record) {
-            HoldForWorker(view);
-            view->m_resource->m_workerBatch = m_recording->serial;
+            HoldViewForWorker(view);
         } else {
             Settle(view->m_resource);
         }
@@ -1620,8 +1618,7 @@ void Context::CopyStructureCount(Buffer* destination, uint32_t offset, Unordered
     }
     if (m_recording && destination->m_shadow.empty() && destination->m_desc.Usage != USAGE_STAGING) {
         HoldForWorker(destination);
-        HoldForWorker(source);
-        source->m_resource->m_workerBatch = m_recording->serial;
+        HoldViewForWorker(source);
         m_recording->buffers.push_back(source->m_counterBuffer);
         m_recording->buffers.push_back(destination->m_buffer);
         m_recording->commands.push_back(
@@ -1817,8 +1814,7 @@ void Context::ClearUnorderedAccess(UnorderedAccessView* view, const void* values
     if (m_recording && view->m_resource->GetType() == RESOURCE_DIMENSION_BUFFER && !view->m_glTexture &&
         static_cast<Buffer*>(view->m_resource)->m_shadow.empty()) {
         auto* b = static_cast<Buffer*>(view->m_resource);
-        HoldForWorker(view);
-        b->m_workerBatch = m_recording->serial;
+        HoldViewForWorker(view);
         m_recording->buffers.push_back(b->m_buffer);
         uint32_t words[4];
         std::memcpy(words, values, sizeof words);
@@ -2130,6 +2126,12 @@ void Context::HoldForWorker(DeviceChild* object)
     object->AddRef();
     object->m_workerBatch = m_recording->serial;
     m_recording->held.push_back(object);
+}
+
+void Context::HoldViewForWorker(View* view)
+{
+    HoldForWorker(view);
+    view->m_resource->m_workerBatch = m_recording->serial;
 }
 
 void Context::RecordDispatch(uint32_t x, uint32_t y, uint32_t z, Buffer* arguments, uint32_t offset)

@@ -267,6 +267,8 @@ private:
     void SettleSlow(const DeviceChild* a, const DeviceChild* b);
     // The recording batch keeps the object (one reference) until it is done.
     void HoldForWorker(DeviceChild* object);
+    // A view and the resource it shows: later uses of either wait for the batch.
+    void HoldViewForWorker(View* view);
     // Hands over what was recorded, waits for it, and records on.
     void FlushWorkerRecording();
     void SubmitWorkerBatch();
