@@ -1,6 +1,7 @@
 #include "fwd/geometry/KinectMeshModifierNodes.h"
 
 #include "d3d11/DrawIndirectArgumentBuffer.h"
+#include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/geometry/BaseGeometry.h"
@@ -11,6 +12,7 @@
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/FeedParameters.h"
 #include "fwd/render/RenderContext.h"
+#include "platform/gpu/Context.h"
 
 #include <cmath>
 
@@ -123,11 +125,18 @@ void KinectMeshCollapseNode::ApplyModifier(RenderContext* context, KinectMeshNod
     OC::Bind(effect, "RWINDEXMAPBUFFER", map);
     if (context) context->m_world = mesh->GetWorldMatrix(), context->UpdateWorldMatrices();
     mesh->RunOverVertices(context, effect, technique);
-    for (int32_t i = 0; i < iterations; ++i) {
+    // Each run reads the map as the run before left it (a copy) and lowers
+    // the map itself, so a run spreads every centre by exactly one ring.
+    Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+    D3D11::StructuredBuffer* found = gpu ? OC::Borrow(mesh->m_positions->GetElementCount(), 4) : nullptr;
+    for (int32_t i = 0; found && i < iterations; ++i) {
+        gpu->CopyResource(found->GetBuffer(), map->GetBuffer());
+        OC::Bind(effect, "INDEXMAPBUFFER", found);
         OC::Bind(effect, "RWEDGEBUFFER", mesh->m_edges);
         OC::Bind(effect, "RWINDEXMAPBUFFER", map);
         mesh->RunOverVertices(context, effect, "CollapseVerticesRemapEdges");
     }
+    if (found) KB::Return(found);
     OC::Bind(effect, "RWMESHINDEXBUFFER", mesh->m_faces);
     OC::Bind(effect, "INDEXMAPBUFFER", map);
     mesh->RunOverFaces(context, effect, "CollapseVerticesRemapFaces");

@@ -337,20 +337,30 @@ template <class F> void ForFaceEdges(const uint32_t* f, F visit)
     }
 }
 
-// One collapse ring: every centre keeps itself and lowers each neighbour
-// that is not pinned (w > 0.5) to the smallest centre index beside it; the
-// faces take the lowered indices. Exact when every vertex is a centre or
-// none is (the later rings then find no edge left to follow).
-std::vector<uint32_t> CpuCollapsedFaces(const RawMesh& m, const std::vector<bool>& centre)
+// The collapse as its passes define it: every centre keeps itself and lowers
+// each neighbour that is not pinned (w > 0.5) to the smallest centre beside
+// it, taking that edge away; then each run lets every vertex that had an
+// entry when the run began lower its remaining such neighbours to that
+// entry (one ring a run); the faces take the lowered indices.
+std::vector<uint32_t> CpuCollapsedFaces(const RawMesh& m, const std::vector<bool>& centre, int runs)
 {
-    std::vector<uint32_t> map(m.vertices, kNone);
-    for (uint32_t v = 0; v < m.vertices; ++v)
-        if (centre[v]) map[v] = v;
+    std::vector<std::vector<uint32_t>> edges(m.vertices);
     for (uint32_t f = 0; f < m.faceCount; ++f)
         ForFaceEdges(&m.faces[f * 4], [&](uint32_t from, uint32_t to) {
-            if (from < m.vertices && to < m.vertices && centre[from] && m.p4[to * 4 + 3] > 0.5f)
-                map[to] = std::min(map[to], from);
+            if (from < m.vertices && to < m.vertices) edges[from].push_back(to);
         });
+    std::vector<uint32_t> map(m.vertices, kNone);
+    const auto absorb = [&](uint32_t v, uint32_t into) {
+        for (uint32_t& t : edges[v])
+            if (t != kNone && m.p4[t * 4 + 3] > 0.5f) map[t] = std::min(map[t], into), t = kNone;
+    };
+    for (uint32_t v = 0; v < m.vertices; ++v)
+        if (centre[v]) map[v] = std::min(map[v], v), absorb(v, v);
+    for (int run = 0; run < runs; ++run) {
+        const std::vector<uint32_t> found = map;
+        for (uint32_t v = 0; v < m.vertices; ++v)
+            if (found[v] != kNone) absorb(v, found[v]);
+    }
     std::vector<uint32_t> out(m.faces.begin(), m.faces.begin() + m.faceCount * 4);
     for (uint32_t& k : out)
         if (k < m.vertices && map[k] != kNone) k = map[k];
@@ -418,7 +428,7 @@ TEST_F(KinectMeshNodeGpuTest, CollapseAbsorbsTheNeighboursOfItsCentres)
         const RawMesh m = readRaw();
         collapse->ApplyModifier(m_context.get(), m_node.get());
         const std::vector<uint32_t> faces = ReadStructuredBuffer<uint32_t>(m_node->m_faces);
-        const std::vector<uint32_t> expected = CpuCollapsedFaces(m, std::vector<bool>(m.vertices, c.allCentres));
+        const std::vector<uint32_t> expected = CpuCollapsedFaces(m, std::vector<bool>(m.vertices, c.allCentres), 1);
         ASSERT_EQ(ReadStructuredBuffer<uint32_t>(m_node->m_faceCount)[0], m.faceCount);
         uint32_t changed = 0, wrong = 0;
         for (size_t i = 0; i < expected.size(); ++i) {
@@ -455,6 +465,29 @@ TEST_F(KinectMeshNodeGpuTest, CollapseAbsorbsTheNeighboursOfItsCentres)
         EXPECT_GT(CollapseSelector(m.uv4[to * 4], m.uv4[to * 4 + 1]), 0.45f - 1e-4f) << "not a centre: " << to;
     }
     EXPECT_GT(changed, m.faceCount / 4);
+
+    // Runs after the first spread every centre by one ring each, from the
+    // entries the run before left: an entry lowered during a run is not
+    // spread in it (else a centre would reach as far as the threads' order
+    // let it, and frames would differ from run to run).
+    for (const int runs : {1, 2, 3}) {
+        SCOPED_TRACE(runs);
+        collapse->m_iterations.SetValue(float(runs));
+        Generate();
+        const RawMesh fresh = readRaw();
+        std::vector<bool> centres(fresh.vertices);
+        for (uint32_t v = 0; v < fresh.vertices; ++v) {
+            const float selector = CollapseSelector(fresh.uv4[v * 4], fresh.uv4[v * 4 + 1]);
+            ASSERT_GT(std::fabs(selector - 0.45f), 1e-4f) << "a vertex too near the threshold to tell: " << v;
+            centres[v] = selector > 0.45f;
+        }
+        collapse->ApplyModifier(m_context.get(), m_node.get());
+        const std::vector<uint32_t> got = ReadStructuredBuffer<uint32_t>(m_node->m_faces);
+        const std::vector<uint32_t> expected = CpuCollapsedFaces(fresh, centres, runs);
+        uint32_t wrong = 0, moved = 0;
+        for (size_t i = 0; i < expected.size(); ++i) wrong += got[i] != expected[i], moved += got[i] != fresh.faces[i];
+        EXPECT_EQ(wrong, 0u) << "of " << moved << " corners changed";
+    }
 
     // "Iterations" below 1 leaves the mesh; 1 and 3 drop more and more.
     m_node->AddChild(collapse.get());

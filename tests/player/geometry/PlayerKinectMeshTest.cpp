@@ -297,8 +297,9 @@ TEST_F(PlayerKinectMeshPeerGpuTest, TheFramesAreTheSameWithTheWorkerContextOnAnd
 {
     // Smoothing and the sine deformer: the generator's passes, the edge
     // table's and a deformer node's own. (A collapse modifier is left out:
-    // which of two meeting vertices survives follows the order of its
-    // atomic operations, so its frames vary from run to run on any thread.)
+    // the faces it lays over each other are drawn in the order the appends
+    // of the faces left them, which follows the threads' order, so a few
+    // pixels where such faces meet at one depth vary from run to run.)
     const std::string child = "<CLS><ChildLink guid=\"7a400000-0000-4000-8000-0000000000b1\" subNodeId=\"\"/></CLS>\n";
     const std::string document = MeshDocument(MeshSetting("Smoothing Iterations", "3"), child, SineDeformerChild());
     struct Mode {

@@ -701,8 +701,12 @@ void CollapseVerticesImageCS(uint3 id : SV_DispatchThreadID)
 [numthreads(64, 1, 1)]
 void CollapseVerticesRemapEdgesCS(uint3 id : SV_DispatchThreadID)
 {
+    // A vertex spreads the entry the run found it with (INDEXMAPBUFFER, a
+    // copy of the map made before the run), not one a neighbour lowered
+    // during it: that would spread a centre by more than one ring a run,
+    // and by how many would hang on the threads' order.
     if (id.x >= KmVertexCount() || id.x >= KmSizeRWIndexMap()) return;
-    const uint m = RWIndexMap[id.x].v;
+    const uint m = KmMapEntry(int(id.x));
     if (KmPresent(m)) KmAbsorb(id.x, m);
 }
 
