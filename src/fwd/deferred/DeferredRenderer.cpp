@@ -493,6 +493,7 @@ void DeferredRenderer::FillDeferredLight(ShaderShared::DeferredLight& out, const
     if (l.disableConeAttenuation) flags |= DEFERRED_LIGHT_FLAG_NO_CONE_ATTENUATION;
     if (l.invertShadows) flags |= DEFERRED_LIGHT_FLAG_INVERT_SHADOWS;
     if (l.iesLookupTexture) flags |= DEFERRED_LIGHT_FLAG_IES;
+    if (l.singleSided) flags |= DEFERRED_LIGHT_FLAG_SINGLE_SIDED;
     if (l.kind == kDirectional) flags |= DEFERRED_LIGHT_FLAG_DIRECTIONAL;
     if (entry.m_shadowChannelShift > 0)
         flags |= uint32_t(entry.m_shadowChannelShift & 31) << DEFERRED_LIGHT_SHADOW_CHANNEL_SHIFT;

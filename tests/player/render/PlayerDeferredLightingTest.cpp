@@ -516,11 +516,14 @@ protected:
     // Without a brightness the document has no mesh light node. With smoke,
     // the "Volumetric Lighting" node beside it.
     std::string PlayMesh(const std::string& name, const char* brightness, const char* range = "10",
-                         const char* scattering = "0", const std::string& smoke = "")
+                         const char* scattering = "0", const std::string& smoke = "", bool doubleSided = true)
     {
         std::string node;
         if (brightness) {
             node = ReadPlayerData("mesh-light.fragment");
+            if (!doubleSided)
+                node = ReplaceAll(node, "</GRP>",
+                                  "<PRP name=\"Double Sided\" propertyType=\"1\" numChannels=\"1\" value=\"0\"/></GRP>");
             node = ReplaceAll(node, "@CLASSID@", GetParam().classId);
             node = ReplaceAll(node, "@INPUTNAME@", GetParam().input);
             node = ReplaceAll(node, "@BRIGHTNESS@", brightness);
@@ -568,6 +571,23 @@ TEST_P(PlayerMeshLightPeerGpuTest, TheBoxLightsTheWallAroundIt)
     EXPECT_LE(PixelRgb(shortRange, kNearX, kNearY).r, 2);
 }
 
+// "Area Lights From Polygons" with "Double Sided" off: each light made from a
+// triangle lights only what lies in front of it. The wall beside the box is
+// in front of its right and back faces and behind the other four, so it
+// gets some of the light, not all.
+class PlayerMeshLightSidesPeerGpuTest : public PlayerMeshLightPeerGpuTest {};
+
+TEST_P(PlayerMeshLightSidesPeerGpuTest, SingleSidedLightsLeaveWhatIsBehindThemDark)
+{
+    const std::string both = PlayMesh("both", GetParam().bright);
+    const std::string single = PlayMesh("single", GetParam().bright, "10", "0", "", false);
+    ASSERT_FALSE(both.empty()) << m_output;
+    ASSERT_FALSE(single.empty()) << m_output;
+    const int twoSides = PixelRgb(both, kNearX, kNearY).r, oneSide = PixelRgb(single, kNearX, kNearY).r;
+    EXPECT_GT(oneSide, 10) << single;
+    EXPECT_LT(oneSide, twoSides * 3 / 4) << single << "\n" << both;
+}
+
 // "Area Lights From Polygons" in smoke: every light made from the box
 // lights the air around it, in its own colour, by the node's "Scattering
 // Intensity". (The wall is black: the frame shows the lit air alone. The
@@ -602,6 +622,10 @@ TEST_P(PlayerMeshLightSmokePeerGpuTest, TheBoxLightsTheSmokeAroundIt)
     EXPECT_NEAR(Linear(PixelRgb(faint, kNearX, kNearY).r) * 4, Linear(glow.r), 0.04);
 }
 
+INSTANTIATE_TEST_SUITE_P(MeshLights, PlayerMeshLightSidesPeerGpuTest, ::testing::Values(kMeshLights[0]),
+                         [](const ::testing::TestParamInfo<MeshLightCase>& light) {
+                             return std::string(light.param.name);
+                         });
 INSTANTIATE_TEST_SUITE_P(MeshLights, PlayerMeshLightSmokePeerGpuTest, ::testing::Values(kMeshLights[0]),
                          [](const ::testing::TestParamInfo<MeshLightCase>& light) {
                              return std::string(light.param.name);

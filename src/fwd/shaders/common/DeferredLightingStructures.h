@@ -38,7 +38,8 @@ namespace Tessarine::Fwd::ShaderShared {
 #define DEFERRED_LIGHT_FLAG_IES 0x20
 #define DEFERRED_LIGHT_FLAG_NO_CONE_ATTENUATION 0x40
 #define DEFERRED_LIGHT_FLAG_INVERT_SHADOWS 0x80
-#define DEFERRED_LIGHT_FLAG_OPTION_B 0x100
+// An area light that lights only what lies on its front side (local +z).
+#define DEFERRED_LIGHT_FLAG_SINGLE_SIDED 0x100
 // A directional light evaluated as one shadowed light (its shadow traced
 // into a buffer rather than taken from a map): lit along -m_direction.
 #define DEFERRED_LIGHT_FLAG_DIRECTIONAL 0x200

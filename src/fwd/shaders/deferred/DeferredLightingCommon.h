@@ -218,6 +218,19 @@ float3 NearestOnLightRectangle(DeferredLight light, float3 p)
            ay * clamp(dot(rel, ay), -light.m_areaLightScale.y, light.m_areaLightScale.y);
 }
 
+// Whether a world point lies behind an area light's plane: its local z
+// below 0. The point's offset along the plane's normal (the cross of the
+// local x and y axes) has the sign of local z times the sign of the
+// transform's determinant, whatever its scale or shear.
+bool BehindLightPlane(DeferredLight light, float3 p)
+{
+    float3 ax = float3(light.m_worldTransform[0][0], light.m_worldTransform[0][1], light.m_worldTransform[0][2]);
+    float3 ay = float3(light.m_worldTransform[1][0], light.m_worldTransform[1][1], light.m_worldTransform[1][2]);
+    float3 az = float3(light.m_worldTransform[2][0], light.m_worldTransform[2][1], light.m_worldTransform[2][2]);
+    float3 normal = cross(ax, ay);
+    return dot(p - light.m_position, normal) * dot(az, normal) < 0.0;
+}
+
 // Radiance leaving the surface towards the eye from one omni, spot or area
 // light, before shadowing.
 float3 EvaluateLight(DeferredLight light, SurfaceInfo s)
@@ -226,6 +239,9 @@ float3 EvaluateLight(DeferredLight light, SurfaceInfo s)
     float3 radiance = light.m_colour.rgb; // the brightness is in it already
     if (light.m_flags & DEFERRED_LIGHT_FLAG_DIRECTIONAL)
         return EvaluateBRDF(s, -light.m_direction, radiance);
+    // A single-sided area light leaves what lies behind it dark.
+    if (IsAreaLight(light) && (light.m_flags & DEFERRED_LIGHT_FLAG_SINGLE_SIDED) && BehindLightPlane(light, s.position))
+        return float3(0.0, 0.0, 0.0);
     // The nearest point of an area light's rectangle stands for the whole
     // of it.
     float3 toLight = (IsAreaLight(light) ? NearestOnLightRectangle(light, s.position) : light.m_position) - s.position;
