@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -783,4 +784,17 @@ TEST_F(RuntimeParameterEffectsGpuTest, EveryFedVariableExistsInTheEffectTheNodeC
         }
     }
     EXPECT_GT(readThroughASubclass, 0u);
+    // Every table that feeds a variable is read against an effect: its
+    // class's own (kEffectName) or that of a class derived from it. A table
+    // whose class names no effect would feed variables no check reads.
+    for (const Scenegraph::ParameterTableListing& fed : tables) {
+        if (!fed.m_effect.empty()) continue;
+        const bool feeds = std::any_of(fed.m_rows.begin(), fed.m_rows.end(),
+                                       [](const Scenegraph::ParameterFacts& p) { return !p.m_feeds.empty(); });
+        const bool read = std::any_of(tables.begin(), tables.end(), [&](const Scenegraph::ParameterTableListing& t) {
+            return !t.m_effect.empty() && fed.IsBaseOf(t);
+        });
+        EXPECT_TRUE(!feeds || read) << fed.m_class << " feeds variables, but neither it nor a class derived from it "
+                                    << "names the effect it draws with (kEffectName)";
+    }
 }

@@ -17,6 +17,7 @@ class CloneToSplineNode : public Scenegraph::WithParameters<CloneToSplineNode, S
 public:
     static constexpr uint32_t kPrime = 1451;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr const char* kEffectName = "CloneToSplineShader.fx";
     // The kind of node trails (accepted, no points).
     static constexpr uint32_t kNodeTrailPrime = 2083;
 

@@ -58,7 +58,7 @@ BaseShader* RandomClonerNode::GetClassEffect()
 {
     if (!m_classEffect && D3D11::RenderDevice::GetInstance())
         m_classEffect = TakeShared(g_randomClonerEffect,
-                                   [] { return BaseShader::CreateFromEmbedded("ClonerShader.fx").Detach(); });
+                                   [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
     return m_classEffect;
 }
 

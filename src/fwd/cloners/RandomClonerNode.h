@@ -27,6 +27,7 @@ public:
     // cloner's base.
     static constexpr uint32_t kPrime = 1451;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr const char* kEffectName = "ClonerShader.fx";
     // The seed of every random cloner's layout.
     static constexpr uint32_t kSeed = 0x2545F491u;
 

@@ -105,7 +105,7 @@ ExtrudedSplineGeometryNode::ExtrudedSplineGeometryNode()
     using P = TessarineResource::MaterialParameters;
     m_material.m_modes[P::kLit] = 1;
     m_material.m_modes[P::kCastsShadows] = 1;
-    m_sharedGeneratorShader = AcquireGeneratorEffect(kEffectFile);
+    m_sharedGeneratorShader = AcquireGeneratorEffect(kEffectName);
     m_defaultUberShader = Shader::AcquireDefaultUberShader();
     m_renderJob = new ExtrudedSplineGeometryRenderJob(this);
     m_lineGeometry = new BaseGeometry();
@@ -125,7 +125,7 @@ ExtrudedSplineGeometryNode::~ExtrudedSplineGeometryNode()
     }
     if (m_lineGeometry) m_lineGeometry->Release();
     if (m_triangleGeometry) m_triangleGeometry->Release();
-    if (m_sharedGeneratorShader) ReleaseGeneratorEffect(kEffectFile);
+    if (m_sharedGeneratorShader) ReleaseGeneratorEffect(kEffectName);
     if (m_defaultUberShader) Shader::ReleaseDefaultUberShader();
 }
 
@@ -425,7 +425,7 @@ void ExtrudedSplineGeometryNode::Render(Scenegraph::RenderContext* baseContext,
     auto* manager = static_cast<RenderManager*>(baseManager);
     // A node made before the device takes the shared effects once there is one.
     if (!m_defaultUberShader) m_defaultUberShader = Shader::AcquireDefaultUberShader();
-    if (!m_sharedGeneratorShader) m_sharedGeneratorShader = AcquireGeneratorEffect(kEffectFile);
+    if (!m_sharedGeneratorShader) m_sharedGeneratorShader = AcquireGeneratorEffect(kEffectName);
     if (!m_enabled || !context || !manager) return;
     TESS_ASSERT(m_renderJob, "ExtrudedSplineGeometryNode.cpp");
     if (!m_renderJob) return;

@@ -55,7 +55,7 @@ class ExtrudedSplineGeometryNode : public Scenegraph::WithParameters<ExtrudedSpl
 public:
     static constexpr uint32_t kPrime = 2203;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
-    static constexpr const char* kEffectFile = "ExtrudedSplineGeometryShader.fx";
+    static constexpr const char* kEffectName = "ExtrudedSplineGeometryShader.fx";
     static constexpr int32_t kMaxRadialSegments = 64;
     static constexpr int32_t kMaxSplineSegments = 65536;
     static constexpr uint64_t kMaxVertices = 1u << 20;

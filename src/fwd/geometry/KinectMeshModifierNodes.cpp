@@ -39,7 +39,7 @@ namespace {
 namespace OC = ObjectCompute;
 namespace KB = KinectMeshBuffers;
 
-constexpr const char* kModifierEffect = "KinectMeshGeneratorShader.fx";
+constexpr const char* kModifierEffect = KinectMeshModifierBaseNode::kEffectName;
 
 // The truncated iteration count of an envelope (0 for 0.9, 1 for 1.0),
 // bounded so that a document value cannot queue unbounded passes.

@@ -75,6 +75,7 @@ class KinectMeshModifierBaseNode : public Scenegraph::BaseNode {
 public:
     static constexpr uint32_t kPrime = 1621;
     static constexpr uint32_t kTypeId = Scenegraph::BaseNode::kTypeId * kPrime;
+    static constexpr const char* kEffectName = "KinectMeshGeneratorShader.fx";
 
     KinectMeshModifierBaseNode();
     ~KinectMeshModifierBaseNode() override;

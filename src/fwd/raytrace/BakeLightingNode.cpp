@@ -162,7 +162,7 @@ BaseShader* BakeLightingNode::GetEffect()
     if (m_effect) return m_effect;
     if (!m_sharedEffect && D3D11::RenderDevice::GetInstance())
         m_sharedEffect =
-            TakeShared(g_effect, [] { return BaseShader::CreateFromEmbedded("BakeLightingShader.fx").Detach(); });
+            TakeShared(g_effect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
     return m_sharedEffect;
 }
 

@@ -75,6 +75,7 @@ class BakeLightingNode : public Scenegraph::WithParameters<BakeLightingNode, Sce
 public:
     static constexpr uint32_t kPrime = 1483;
     static constexpr uint32_t kTypeId = Scenegraph::BaseNode::kTypeId * kPrime;
+    static constexpr const char* kEffectName = "BakeLightingShader.fx";
     static constexpr int32_t kMinSize = 4;
     static constexpr int32_t kMaxSize = 8192;
     static constexpr uint32_t kMaxSamplesPerVertex = 32;

@@ -82,7 +82,7 @@ BaseShader* LightmapBaker::GetEffect()
 {
     if (m_currentEffect) return m_currentEffect;
     if (!m_defaultEffect) {
-        if (!g_lightmapBakerEffect) g_lightmapBakerEffect = BaseShader::CreateFromEmbedded("LightmapTracer.fx");
+        if (!g_lightmapBakerEffect) g_lightmapBakerEffect = BaseShader::CreateFromEmbedded(kEffectName);
         m_defaultEffect = g_lightmapBakerEffect;
     }
     return m_defaultEffect.Get();

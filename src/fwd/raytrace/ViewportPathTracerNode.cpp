@@ -82,7 +82,7 @@ BaseShader* ViewportPathTracerNode::GetEffect()
     if (m_currentEffect) return m_currentEffect;
     if (!m_defaultEffect) {
         if (!g_viewportTracerEffect)
-            g_viewportTracerEffect = BaseShader::CreateFromEmbedded("ViewportPathTracerShader.fx");
+            g_viewportTracerEffect = BaseShader::CreateFromEmbedded(kEffectName);
         m_defaultEffect = g_viewportTracerEffect;
     }
     return m_defaultEffect.Get();

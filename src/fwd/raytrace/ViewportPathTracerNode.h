@@ -33,6 +33,7 @@ class ViewportPathTracerNode : public Scenegraph::WithParameters<ViewportPathTra
 public:
     static constexpr uint32_t kPrime = 1609;
     static constexpr uint32_t kTypeId = Scenegraph::BaseNode::kTypeId * kPrime;
+    static constexpr const char* kEffectName = "ViewportPathTracerShader.fx";
     static constexpr uint32_t kSkyboxPrime = 631;
     static constexpr uint32_t kObjectPrime = 211;
     static constexpr uint32_t kGroupSize = 8;

@@ -179,7 +179,7 @@ BaseShader* VideoBlobTrackerNode::ActiveEffect()
     if (m_effectOverride) return m_effectOverride;
     if (!m_ownEffect && D3D11::RenderDevice::GetInstance())
         m_ownEffect = TakeShared(g_blobTrackEffect,
-                                 [] { return BaseShader::CreateFromEmbedded("VideoBlobTrack.fx").Detach(); });
+                                 [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
     return m_ownEffect;
 }
 

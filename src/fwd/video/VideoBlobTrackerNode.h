@@ -27,6 +27,7 @@ public:
     // Readers (the geometry nodes taking its points) recognise it by this.
     static constexpr uint32_t kPrime = 2239;
     static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
+    static constexpr const char* kEffectName = "VideoBlobTrack.fx";
     static constexpr uint32_t kRecordSize = 48;
     static constexpr uint32_t kMatchRecordSize = 32;
     static constexpr uint32_t kMaxLocations = 1024;
