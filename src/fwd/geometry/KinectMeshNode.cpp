@@ -17,6 +17,7 @@
 #include "fwd/images/ImagePlaneNode.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
@@ -233,7 +234,7 @@ KinectMeshNode::KinectMeshNode()
     m_depthImageNode.AddAcceptedType(VideoProcessingBaseNode::kTypeId);
     m_alpha.Evaluate(0.0f);
     m_defaultUberShader = Shader::AcquireDefaultUberShader();
-    m_sharedGenerator = AcquireGeneratorEffect("KinectMeshGeneratorShader.fx");
+    m_sharedGenerator = AcquireGeneratorEffect(kEffectName);
 
     const uint32_t capacity = 640 * 480;
     m_surfaceGeometry = Core::Ref<BaseGeometry>(new BaseGeometry());
@@ -252,7 +253,7 @@ KinectMeshNode::~KinectMeshNode()
     ReturnMesh();
     KB::Return(m_polygons);
     KB::Return(m_polygonIndices);
-    if (m_sharedGenerator) ReleaseGeneratorEffect("KinectMeshGeneratorShader.fx");
+    if (m_sharedGenerator) ReleaseGeneratorEffect(kEffectName);
     if (m_defaultUberShader) Shader::ReleaseDefaultUberShader();
 }
 
@@ -374,11 +375,7 @@ void KinectMeshNode::ResolveSources(Sources& s)
 
 void KinectMeshNode::SetCommonVariables(BaseShader* effect)
 {
-    effect->SetFloat("MESHRESOLUTIONSCALE", m_meshResolutionScale.GetValue());
-    effect->SetFloat("PIVOTDISTANCE", m_pivotDistance.GetValue());
-    effect->SetFloat("MAXEDGELENGTH", m_maxEdgeLength.GetValue());
-    effect->SetFloat("VERTEXRANDOMISATION", m_vertexRandomisation.GetValue());
-    effect->SetFloat("CONSTANTCOLOURAMOUNT", m_constantColourAmount.GetValue());
+    FeedParameters(effect, *this, kKinectMeshNodeParameters);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("CONSTANTCOLOUR")) p->SetFloat4(m_constantColour);
     effect->SetInt("FLATDEPTH", m_flattenDepth);
     effect->SetInt("FILTERDEPTHSENABLED", m_filterDepths);
@@ -691,9 +688,9 @@ void KinectMeshNode::ReindexUsedVertices(RenderContext* context)
 void KinectMeshNode::BindMeshParameters(RenderContext* context, RenderManager* manager, BaseShader* shader)
 {
     if (!m_faces || !shader) return;
-    shader->SetFloat("MESHRESOLUTIONSCALE", m_meshResolutionScale.GetValue());
-    shader->SetFloat("PIVOTDISTANCE", m_pivotDistance.GetValue());
-    shader->SetFloat("MAXEDGELENGTH", m_maxEdgeLength.GetValue());
+    // The surface's shader reads the grid's scale, pivot and edge limit
+    // (the other fed values are the generator's alone).
+    FeedParameters(shader, *this, kKinectMeshNodeParameters);
     shader->SetInt("FLATSHADING", m_flatShading);
     if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("CONSTANTCOLOUR")) p->SetFloat4(m_constantColour);
     bool any = false;

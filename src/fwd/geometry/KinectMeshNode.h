@@ -51,6 +51,7 @@ class KinectMeshNode : public Scenegraph::Node {
 public:
     static constexpr uint32_t kPrime = 1627;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr const char* kEffectName = "KinectMeshGeneratorShader.fx";
     // Dispatch arguments cover at most this many vertices or faces.
     static constexpr uint32_t kMaxDispatchCount = 1048576;
     // Faces an extrusion may add beyond the generated capacity.
@@ -197,17 +198,20 @@ private:
 };
 
 inline constexpr Scenegraph::Parameter<KinectMeshNode> kKinectMeshNodeParameters[] = {
-        {&KinectMeshNode::m_meshResolutionScale, "Mesh Resolution Scale"},
-        {&KinectMeshNode::m_pivotDistance, "Pivot Distance"},
-        {&KinectMeshNode::m_maxEdgeLength, "Max Edge Length"},
-        {&KinectMeshNode::m_vertexRandomisation, "Vertex Randomisation"},
+        Scenegraph::Parameter<KinectMeshNode>{&KinectMeshNode::m_meshResolutionScale, "Mesh Resolution Scale"}.Feeds(
+                "MESHRESOLUTIONSCALE"),
+        Scenegraph::Parameter<KinectMeshNode>{&KinectMeshNode::m_pivotDistance, "Pivot Distance"}.Feeds("PIVOTDISTANCE"),
+        Scenegraph::Parameter<KinectMeshNode>{&KinectMeshNode::m_maxEdgeLength, "Max Edge Length"}.Feeds("MAXEDGELENGTH"),
+        Scenegraph::Parameter<KinectMeshNode>{&KinectMeshNode::m_vertexRandomisation, "Vertex Randomisation"}.Feeds(
+                "VERTEXRANDOMISATION"),
         {&KinectMeshNode::m_visible, "Visible"},
         {&KinectMeshNode::m_invertEnabled, "Invert Enabled"},
         {&KinectMeshNode::m_maxCamerasActive, "Max Cameras Active"},
         {&KinectMeshNode::m_smoothingIterations, "Smoothing Iterations"},
         {&KinectMeshNode::m_alpha, "Alpha", "1"},
         {&KinectMeshNode::m_lineAlpha, "Line Alpha"},
-        {&KinectMeshNode::m_constantColourAmount, "Constant Colour"},
+        Scenegraph::Parameter<KinectMeshNode>{&KinectMeshNode::m_constantColourAmount, "Constant Colour"}.Feeds(
+                "CONSTANTCOLOURAMOUNT"),
         {&KinectMeshNode::m_sortKey, "Sort Key"},
 };
 
