@@ -337,6 +337,16 @@ TEST(Catalogue, DeclaredGeometryAndLightingTypesKeepTheirNamesAndColours)
             {"FwdParticleGPUSPHAffectorNode", "SPH Affector", nullptr, 0x508AFF},
             {"FwdParticleGPUSDFAffectorNode", "Object Distance Field Affector", nullptr, 0x508AFF},
             {"FwdParticleGPUFLIPAffectorNode", "Fluid FLIP Affector", nullptr, 0x508AFF},
+            // Cloners, the source cloners too, take the cloning colour.
+            {"FwdCloner", "Cloner", "Cloner", 0x7DAA78},
+            {"FwdRandomCloner", "Random Cloner", "Random Cloner", 0x7DAA78},
+            {"FwdCloneToImage", "Clone To Image", "Clone To Image", 0x7DAA78},
+            {"FwdCloneToVoxels", "Clone To Volume", "Clone To Volume", 0x7DAA78},
+            {"FwdCloneToProcedurals", "Clone To Procedurals", "Clone To Procedurals", 0x7DAA78},
+            {"FwdCloneToMesh", "Clone To Mesh", "Clone To Mesh", 0x7DAA78},
+            {"FwdCloneToParticles", "Clone To Particles", "Clone To Particles", 0x7DAA78},
+            {"FwdCloneToSpline", "Clone To Spline", "Clone To Spline", 0x7DAA78},
+            {"FwdCloneToTransformArray", "Clone To Transform Array", "Clone To Transform Array", 0x7DAA78},
     };
     for (const Case& c : cases) {
         Core::Ref<FXBase::Node> node(CreateBuiltNode(c.className));
