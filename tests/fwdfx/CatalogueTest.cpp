@@ -347,6 +347,15 @@ TEST(Catalogue, DeclaredGeometryAndLightingTypesKeepTheirNamesAndColours)
             {"FwdCloneToParticles", "Clone To Particles", "Clone To Particles", 0x7DAA78},
             {"FwdCloneToSpline", "Clone To Spline", "Clone To Spline", 0x7DAA78},
             {"FwdCloneToTransformArray", "Clone To Transform Array", "Clone To Transform Array", 0x7DAA78},
+            // Layer and picture types.
+            {"FwdOverlayLayerNode", "Overlay Layer", "Overlay Layer", 0xF5F5F5},
+            {"FwdRenderLayerNode", "Render Layer", "Render Layer", 0xF5F5F5},
+            {"FwdRenderToTextureNode", "Render To Texture", "Render To Texture", 0xF5F5F5},
+            {"FwdRenderToSurfacesNode", "Render To Surfaces", "Render To Texture", 0xF5F5F5},
+            {"FwdImagePlaneNode", "Image Plane", "Image Plane", 0xCCAA99},
+            {"FwdImage2DNode", "Image 2D", "Image 2D", 0xE6DC8A},
+            {"FwdDropShadowImageNode", "Drop Shadow Image", "Drop Shadow Image", 0x808080},
+            {"FwdProjectImageNode", "Project Image", "Project Image", 0x808080},
     };
     for (const Case& c : cases) {
         Core::Ref<FXBase::Node> node(CreateBuiltNode(c.className));
