@@ -356,6 +356,22 @@ TEST(Catalogue, DeclaredGeometryAndLightingTypesKeepTheirNamesAndColours)
             {"FwdImage2DNode", "Image 2D", "Image 2D", 0xE6DC8A},
             {"FwdDropShadowImageNode", "Drop Shadow Image", "Drop Shadow Image", 0x808080},
             {"FwdProjectImageNode", "Project Image", "Project Image", 0x808080},
+            // Video types answer their rows' descriptions (a few an older name).
+            {"FwdVideoRenderOutputNode", "Video Output Renderer", "Video Output Renderer", 0xD5CA97},
+            {"FwdVideoFrameDelayFrameNode", "Frame Delay Frame", "Frame Delay Frame", 0xD5CA97},
+            {"FwdVideoInSourceNode", "Video In Source", "Video In Source", 0xD5CA97},
+            {"FwdVideoMatchMoveNode", "Video Match Move", "Video Match Move", 0xD5CA97},
+            {"FwdVideoNullNode", "Video Null", "Video Null", 0xD5CA97},
+            {"FwdVideoFindFeaturesNode", "Video Find Features", "Video Find Features", 0xD5CA97},
+            {"FwdVideoForegroundMaskNode", "Video Mask", "Video Mask", 0xD5CA97},
+            {"FwdVideoFrameBufferNode", "Video Frame Buffer", "Video Frame Buffer", 0xD5CA97},
+            {"FwdVideoMultiplexSourceNode", "Video Multiplex Sources", "Video Multiplex Source", 0xD5CA97},
+            {"FwdVideoOpticalFlowNode", "Video Optical Flow", "Video Optical Flow", 0xD5CA97},
+            {"FwdVideoRenderSourceNode", "Rendered Video Source", "Rendered Video Source", 0xD5CA97},
+            {"FwdVideoSourceNode", "Video Source", "Video Source", 0xD5CA97},
+            {"FwdVideoTrackFeaturesNode", "Video Track Features", "Video Track Features", 0xD5CA97},
+            {"FwdVideoTrackPointsNode", "Video Track Points", "Video Track Points", 0xD5CA97},
+            {"FwdImageFileLoaderNode", "Image File Loader", "Image File Loader", 0xE6DC8A},
     };
     for (const Case& c : cases) {
         Core::Ref<FXBase::Node> node(CreateBuiltNode(c.className));

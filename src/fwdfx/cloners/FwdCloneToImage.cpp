@@ -96,6 +96,8 @@ const ImageRow FwdCloneToImage::kRows[] = {
         ImageRow{kUVDeltas, kCloneImageUVDeltas[7], "0"}.Kind(FXBase::kRowFloat),
 };
 
+FwdCloneToImage::FwdCloneToImage() = default;
+
 void FwdCloneToImage::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdClonerBaseNode::ApplyProperties(target);

@@ -31,6 +31,9 @@ public:
     // Values go to any run-time node of the class.
     static constexpr uint32_t kApplyTypeId = Scenegraph::Node::kTypeId;
     static const Row kRows[];
+
+    // Where the rows are defined (the declaration reads their count).
+    FwdCloneToImage();
     // The base's, then the switches (the three "Affects" flags packed into
     // the axis mask) and the bound envelopes into the given run-time image
     // cloner, else into this type's own.

@@ -71,6 +71,8 @@ const MeshRow FwdCloneToMesh::kRows[] = {
         ShaderRow<MeshRow>(),
 };
 
+FwdCloneToMesh::FwdCloneToMesh() = default;
+
 void FwdCloneToMesh::ApplyProperties(FXBase::RuntimeNode* target)
 {
     ApplySource(target).m_rotationAxes = (m_useHeading ? 1 : 0) + (m_usePitch ? 2 : 0) + (m_useBank ? 4 : 0);

@@ -21,6 +21,9 @@ public:
     static constexpr const char* kClassId = "7880B432-4DBA-42f4-9DC0-A5AE6A2335DF";
     static const Row kRows[];
 
+    // Where the rows are defined (the declaration reads their count).
+    FwdCloneToMesh();
+
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
     bool IsSourceAvailable() const override { return m_node.HasSource(); }
