@@ -7,6 +7,7 @@
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/geometry/PrimitiveGeometry.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "scenegraph/cameras/BaseCameraNode.h"
@@ -17,6 +18,10 @@ namespace {
 
 BaseShader* g_blenderEffect = nullptr;
 BaseGeometry* g_blenderQuad = nullptr;
+
+// Every table listed for the checks that walk them all.
+[[maybe_unused]] const bool g_fwdTextureBlenderNodeListed =
+        Scenegraph::ListParameterTable("Fwd::TextureBlenderNode", kTextureBlenderNodeParameters);
 
 } // namespace
 
@@ -80,7 +85,7 @@ void TextureBlenderNode::BlendTextures(Scenegraph::RenderContext* baseContext, v
                 m_shader->SetFloat("BLENDAMOUNT", blend);
                 m_shader->SetFloat("BRIGHTNESS0", firstBrightness);
                 m_shader->SetFloat("BRIGHTNESS1", secondBrightness);
-                m_shader->SetFloat("BRIGHTNESS", m_brightness.GetValue());
+                FeedParameters(m_shader, *this, kTextureBlenderNodeParameters);
                 m_quadGeometry->Render(context, m_shader);
                 // The inputs may be borrowed targets: none stays bound.
                 m_shader->SetTexture("BLENDTEXTURE0", nullptr);

@@ -11,6 +11,7 @@
 // blender: the first makes them, the last one alive frees them.
 
 #include "core/math/Matrix44.h"
+#include "scenegraph/Parameter.h"
 #include "scenegraph/shading/TextureBlenderNode.h"
 
 namespace Tessarine::D3D11 {
@@ -56,6 +57,14 @@ private:
     D3D11::RenderTarget* m_blendTarget = nullptr; // borrowed from the cache for one frame
     BaseShader* m_shader = nullptr;               // one reference on the shared effect
     BaseGeometry* m_quadGeometry = nullptr;       // one reference on the shared quad
+};
+
+// What the blend effect takes of the base's envelopes: the overall
+// brightness. The blend and the two textures' brightnesses are the
+// selection's, sent as they are.
+using TextureBlenderNodeParameter = Scenegraph::Parameter<TextureBlenderNode>;
+inline constexpr TextureBlenderNodeParameter kTextureBlenderNodeParameters[] = {
+        Scenegraph::Inherited<TextureBlenderNode>(&TextureBlenderNode::m_brightness, "BRIGHTNESS"),
 };
 
 } // namespace Tessarine::Fwd

@@ -8,6 +8,7 @@
 #include "d3d11/Texture.h"
 #include "d3d11/TextureArray.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/video/VideoFilterSupport.h"
@@ -94,7 +95,7 @@ BaseShader* VideoBackgroundSubtractNode::GetActiveEffect()
 {
     if (m_effectOverride) return m_effectOverride;
     if (!m_builtInEffect && D3D11::RenderDevice::GetInstance())
-        m_builtInEffect = TakeShared(g_vibeEffect, [] { return BaseShader::CreateFromEmbedded("VisionVibeShader.fx").Detach(); });
+        m_builtInEffect = TakeShared(g_vibeEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
     return m_builtInEffect;
 }
 
@@ -156,8 +157,7 @@ void VideoBackgroundSubtractNode::ProcessImage(RenderContext* context, D3D11::Re
 
     if (D3D11::ShaderParam* p = BackgroundSubtractVariable(effect, "BASERANDOMVALUE"))
         p->SetInt(int32_t(m_frameCounter));
-    if (D3D11::ShaderParam* p = BackgroundSubtractVariable(effect, "EDGETHRESHOLD"))
-        p->SetFloat(m_differenceTolerance.GetValue());
+    FeedParameters(effect, *this, kVideoBackgroundSubtractNodeParameters);
     BackgroundSubtractBindTexture(effect, "INPUTTEXTURE", input);
     BackgroundSubtractBindHistory(effect, m_history, false);
 

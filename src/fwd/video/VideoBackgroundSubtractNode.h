@@ -26,6 +26,8 @@ class VideoBackgroundSubtractNode
     : public Scenegraph::WithParameters<VideoBackgroundSubtractNode, VideoProcessingBaseNode> {
 public:
     static constexpr uint32_t kHistorySlices = 20;
+    // The built-in effect.
+    static constexpr const char* kEffectName = "VisionVibeShader.fx";
 
     VideoBackgroundSubtractNode();
     ~VideoBackgroundSubtractNode() override;
@@ -61,7 +63,9 @@ private:
 
 inline constexpr Scenegraph::Parameter<VideoBackgroundSubtractNode> kVideoBackgroundSubtractNodeParameters[] = {
         {&VideoBackgroundSubtractNode::m_historyUpdateRate, "History Update Rate", "0.01"},
-        {&VideoBackgroundSubtractNode::m_differenceTolerance, "Difference Tolerance", "0.05"},
+        Scenegraph::Parameter<VideoBackgroundSubtractNode>{&VideoBackgroundSubtractNode::m_differenceTolerance,
+                                                           "Difference Tolerance", "0.05"}
+                .Feeds("EDGETHRESHOLD"),
 };
 constexpr const auto& ParametersOf(const VideoBackgroundSubtractNode*)
 {

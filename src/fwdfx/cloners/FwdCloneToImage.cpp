@@ -20,7 +20,10 @@ constexpr const char* kCloneImageUVDeltas[8] = {"UV Scale X Delta",  "UV Scale Y
 constexpr PropertyChoice kBrightnessChannelModes[] = {{0, "Luminance"}, {1, "Alpha"}, {2, "Luminance * Alpha"}};
 constexpr PropertyChoice kOutputShapes[] = {{0, "Plane"}, {1, "360 Spherical"}};
 
-using ImageRow = FXBase::PropertyRow<Fwd::CloneToImageNode, FwdCloneToImage>;
+using ImageRow = FwdCloneToImage::Row;
+using ImageClonerNode = Fwd::CloneToImageNode;
+constexpr int32_t kImageClonerCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
+const char* const kImageClonerImageTypes[] = {FXBase::Image::kTypeId, nullptr};
 
 // The image resource's texture when it is a 2D texture of the device.
 D3D11::Texture* CloneImageTexture(FXBase::Resource* resource)
@@ -33,66 +36,67 @@ D3D11::Texture* CloneImageTexture(FXBase::Resource* resource)
 
 } // namespace
 
-FwdCloneToImage::FwdCloneToImage() : FwdClonerBaseNode("Clone To Image")
-{
-    BindSceneNode(&m_node);
-    using N = Fwd::CloneToImageNode;
-    using T = FwdCloneToImage;
-    constexpr int32_t kCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
-    static const char* const kImageTypes[] = {FXBase::Image::kTypeId, nullptr};
-    static const ImageRow kRows[] = {
-            ImageRow{kCloneToImageAttributes, "Image", "0"}.Keeps(&T::m_image).Accepts(kImageTypes),
-            ImageRow{kCloneToImageAttributes, "Node Spawn Mode", "0"}
-                    .Copies(&N::m_spawnMode)
-                    .NumberedChoices(kSpawnModes),
-            ImageRow::Of(kCloneToImageAttributes, Fwd::kCloneToImageNodeParameters, &N::m_numClonesX).Default("64"),
-            ImageRow::Of(kCloneToImageAttributes, Fwd::kCloneToImageNodeParameters, &N::m_numClonesY).Default("64"),
-            ImageRow::Of(kCloneToImageAttributes, Fwd::kCloneToImageNodeParameters, &N::m_firstCloneX),
-            ImageRow::Of(kCloneToImageAttributes, Fwd::kCloneToImageNodeParameters, &N::m_firstCloneY),
-            ImageRow::Of(kCloneToImageAttributes, Fwd::kCloneToImageNodeParameters, &N::m_imageScaleX),
-            ImageRow::Of(kCloneToImageAttributes, Fwd::kCloneToImageNodeParameters, &N::m_imageScaleY),
-            ImageRow{kCloneToImageAttributes, "Scale Image By Aspect", "0"}
-                    .Copies(&N::m_scaleImageByAspect)
-                    .Widget(kCheckBox),
-            ImageRow{kCloneToImageAttributes, "Scale Clones By Pixel Size", "1"}
-                    .Copies(&N::m_scaleByPixelSize)
-                    .Widget(kCheckBox),
-            ImageRow{kCloneToImageAttributes, "Brightness Channel Mode", "2"}
-                    .Copies(&N::m_luminanceMode)
-                    .NumberedChoices(kBrightnessChannelModes),
-            ImageRow::Of(kCloneToImageAttributes, Fwd::kCloneToImageNodeParameters, &N::m_brightnessThreshold),
-            ImageRow::Of(kCloneToImageAttributes, Fwd::kCloneToImageNodeParameters, &N::m_cloneScaleByBrightness),
-            ImageRow{kCloneToImageAttributes, "Clone Scale By Brightness Affects X", "1"}
-                    .Keeps(&T::m_affectsX)
-                    .Widget(kCheckBox),
-            ImageRow{kCloneToImageAttributes, "Clone Scale By Brightness Affects Y", "1"}
-                    .Keeps(&T::m_affectsY)
-                    .Widget(kCheckBox),
-            ImageRow{kCloneToImageAttributes, "Clone Scale By Brightness Affects Z", "1"}
-                    .Keeps(&T::m_affectsZ)
-                    .Widget(kCheckBox),
-            ImageRow::Of(kCloneToImageAttributes, Fwd::kCloneToImageNodeParameters, &N::m_cloneOffsetByBrightness),
-            ImageRow::Of(kCloneToImageAttributes, Fwd::kCloneToImageNodeParameters, &N::m_cloneScale),
-            ImageRow{kCloneToImageAttributes, "Filter Image", "1"}.Copies(&N::m_filter).Widget(kCheckBox),
-            ImageRow{kCloneToImageAttributes, "Colour Clones", "1"}.Copies(&N::m_colourClones).Widget(kCheckBox),
-            ImageRow{kCloneToImageAttributes, "Output Shape", "0"}
-                    .Copies(&N::m_outputShape)
-                    .NumberedChoices(kOutputShapes),
-            // Bound by ApplyProperties: the node keeps the eight in one array.
-            ImageRow{kUVDeltas, kCloneImageUVDeltas[0], "0"}.Kind(FXBase::kRowFloat),
-            ImageRow{kUVDeltas, kCloneImageUVDeltas[1], "0"}.Kind(FXBase::kRowFloat),
-            ImageRow{kUVDeltas, kCloneImageUVDeltas[2], "0"}.Kind(FXBase::kRowFloat),
-            ImageRow{kUVDeltas, kCloneImageUVDeltas[3], "0"}.Kind(FXBase::kRowFloat),
-            ImageRow{kUVDeltas, kCloneImageUVDeltas[4], "0"}.Kind(FXBase::kRowFloat),
-            ImageRow{kUVDeltas, kCloneImageUVDeltas[5], "0"}.Kind(FXBase::kRowFloat),
-            ImageRow{kUVDeltas, kCloneImageUVDeltas[6], "0"}.Kind(FXBase::kRowFloat),
-            ImageRow{kUVDeltas, kCloneImageUVDeltas[7], "0"}.Kind(FXBase::kRowFloat),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node, Scenegraph::Node::kTypeId);
-    m_node.SetName("Clone To Image");
-}
+const ImageRow FwdCloneToImage::kRows[] = {
+        ImageRow{kCloneToImageAttributes, "Image", "0"}
+                .Keeps(&ImageClonerValues::m_image)
+                .Accepts(kImageClonerImageTypes),
+        ImageRow{kCloneToImageAttributes, "Node Spawn Mode", "0"}
+                .Copies(&ImageClonerNode::m_spawnMode)
+                .NumberedChoices(kSpawnModes),
+        ImageRow::Of(kCloneToImageAttributes, Fwd::kCloneToImageNodeParameters, &ImageClonerNode::m_numClonesX)
+                .Default("64"),
+        ImageRow::Of(kCloneToImageAttributes, Fwd::kCloneToImageNodeParameters, &ImageClonerNode::m_numClonesY)
+                .Default("64"),
+        ImageRow::Of(kCloneToImageAttributes, Fwd::kCloneToImageNodeParameters, &ImageClonerNode::m_firstCloneX),
+        ImageRow::Of(kCloneToImageAttributes, Fwd::kCloneToImageNodeParameters, &ImageClonerNode::m_firstCloneY),
+        ImageRow::Of(kCloneToImageAttributes, Fwd::kCloneToImageNodeParameters, &ImageClonerNode::m_imageScaleX),
+        ImageRow::Of(kCloneToImageAttributes, Fwd::kCloneToImageNodeParameters, &ImageClonerNode::m_imageScaleY),
+        ImageRow{kCloneToImageAttributes, "Scale Image By Aspect", "0"}
+                .Copies(&ImageClonerNode::m_scaleImageByAspect)
+                .Widget(kImageClonerCheckBox),
+        ImageRow{kCloneToImageAttributes, "Scale Clones By Pixel Size", "1"}
+                .Copies(&ImageClonerNode::m_scaleByPixelSize)
+                .Widget(kImageClonerCheckBox),
+        ImageRow{kCloneToImageAttributes, "Brightness Channel Mode", "2"}
+                .Copies(&ImageClonerNode::m_luminanceMode)
+                .NumberedChoices(kBrightnessChannelModes),
+        ImageRow::Of(kCloneToImageAttributes, Fwd::kCloneToImageNodeParameters,
+                     &ImageClonerNode::m_brightnessThreshold),
+        ImageRow::Of(kCloneToImageAttributes, Fwd::kCloneToImageNodeParameters,
+                     &ImageClonerNode::m_cloneScaleByBrightness),
+        ImageRow{kCloneToImageAttributes, "Clone Scale By Brightness Affects X", "1"}
+                .Keeps(&ImageClonerValues::m_affectsX)
+                .Widget(kImageClonerCheckBox),
+        ImageRow{kCloneToImageAttributes, "Clone Scale By Brightness Affects Y", "1"}
+                .Keeps(&ImageClonerValues::m_affectsY)
+                .Widget(kImageClonerCheckBox),
+        ImageRow{kCloneToImageAttributes, "Clone Scale By Brightness Affects Z", "1"}
+                .Keeps(&ImageClonerValues::m_affectsZ)
+                .Widget(kImageClonerCheckBox),
+        ImageRow::Of(kCloneToImageAttributes, Fwd::kCloneToImageNodeParameters,
+                     &ImageClonerNode::m_cloneOffsetByBrightness),
+        ImageRow::Of(kCloneToImageAttributes, Fwd::kCloneToImageNodeParameters, &ImageClonerNode::m_cloneScale),
+        ImageRow{kCloneToImageAttributes, "Filter Image", "1"}
+                .Copies(&ImageClonerNode::m_filter)
+                .Widget(kImageClonerCheckBox),
+        ImageRow{kCloneToImageAttributes, "Colour Clones", "1"}
+                .Copies(&ImageClonerNode::m_colourClones)
+                .Widget(kImageClonerCheckBox),
+        ImageRow{kCloneToImageAttributes, "Output Shape", "0"}
+                .Copies(&ImageClonerNode::m_outputShape)
+                .NumberedChoices(kOutputShapes),
+        // Bound by ApplyProperties: the node keeps the eight in one array.
+        ImageRow{kUVDeltas, kCloneImageUVDeltas[0], "0"}.Kind(FXBase::kRowFloat),
+        ImageRow{kUVDeltas, kCloneImageUVDeltas[1], "0"}.Kind(FXBase::kRowFloat),
+        ImageRow{kUVDeltas, kCloneImageUVDeltas[2], "0"}.Kind(FXBase::kRowFloat),
+        ImageRow{kUVDeltas, kCloneImageUVDeltas[3], "0"}.Kind(FXBase::kRowFloat),
+        ImageRow{kUVDeltas, kCloneImageUVDeltas[4], "0"}.Kind(FXBase::kRowFloat),
+        ImageRow{kUVDeltas, kCloneImageUVDeltas[5], "0"}.Kind(FXBase::kRowFloat),
+        ImageRow{kUVDeltas, kCloneImageUVDeltas[6], "0"}.Kind(FXBase::kRowFloat),
+        ImageRow{kUVDeltas, kCloneImageUVDeltas[7], "0"}.Kind(FXBase::kRowFloat),
+};
 
-FwdCloneToImage::~FwdCloneToImage() { BindSceneNode(nullptr); }
+FwdCloneToImage::FwdCloneToImage() = default;
 
 void FwdCloneToImage::ApplyProperties(FXBase::RuntimeNode* target)
 {

@@ -32,60 +32,50 @@ constexpr PropertyChoice kRotationModes[] = {{0, "None"}, {1, "Object"}, {2, "Al
 constexpr PropertyChoice kSurfaceSpreadModes[] = {{0, "Normalised"}, {1, "Fixed"}};
 constexpr PropertyChoice kColourCutoffModes[] = {{0, "Luminance"}, {1, "Alpha"}, {2, "Luminance * Alpha"}};
 
-using MeshRow = FXBase::PropertyRow<Fwd::CloneToMeshNode, FwdCloneToMesh>;
+using MeshRow = FwdCloneToMesh::Row;
+using MeshNode = Fwd::CloneToMeshNode;
+using MeshValues = MeshClonerValues;
+constexpr int32_t kMeshCheckBox = R::WIDGET_CHECKBOX;
 
 } // namespace
 
-FwdCloneToMesh::FwdCloneToMesh() : FwdSourceCloner("Clone To Mesh")
-{
-    BindSceneNode(&m_node);
-    using N = Fwd::CloneToMeshNode;
-    using T = FwdCloneToMesh;
-    constexpr int32_t kCheckBox = R::WIDGET_CHECKBOX;
-    static const MeshRow kRows[] = {
-            MeshRow{kAttributes, kMode, "0"}.Copies(&N::m_mode).NumberedChoices(kModes),
-            SpawnModeRow<MeshRow>("1"),
-            MeshRow::Of(kAttributes, Fwd::kCloneToMeshNodeParameters, &N::m_numClones).Default("100"),
-            MeshRow{kAttributes, kRandomiseMeshOrder, "0"}.Copies(&N::m_randomiseMeshOrder).Widget(kCheckBox),
-            MeshRow{kAttributes, kRandomiseOrderSeed, "0"}.Copies(&N::m_meshOrderSeed),
-            MeshRow::Of(kAttributes, Fwd::kCloneToMeshNodeParameters, &N::m_numUVClonesX).Default("64"),
-            MeshRow::Of(kAttributes, Fwd::kCloneToMeshNodeParameters, &N::m_numUVClonesY).Default("64"),
-            MeshRow::Of(kAttributes, Fwd::kCloneToMeshNodeParameters, &N::m_firstClone),
-            MeshRow{kAttributes, "Rotation Mode", "1"}.Copies(&N::m_rotationMode).NumberedChoices(kRotationModes),
-            MeshRow{kAttributes, "Rotation - Use Heading", "1"}.Keeps(&T::m_useHeading).Widget(kCheckBox),
-            MeshRow{kAttributes, "Rotation - Use Pitch", "1"}.Keeps(&T::m_usePitch).Widget(kCheckBox),
-            MeshRow{kAttributes, "Rotation - Use Bank", "0"}.Keeps(&T::m_useBank).Widget(kCheckBox),
-            MeshRow{kAttributes, "Scale Clones By Poly/Edge Size", "0"}.Copies(&N::m_scaleBySize).Widget(kCheckBox),
-            MeshRow::Of(kAttributes, Fwd::kCloneToMeshNodeParameters, &N::m_cloneScale).Default("1"),
-            MeshRow::Of(kAttributes, Fwd::kCloneToMeshNodeParameters, &N::m_cloneOffset),
-            ColourClonesRow<MeshRow>("0"),
-            MeshRow{kAttributes, kUseVertexColours, "1"}.Copies(&N::m_useVertexColours).Widget(kCheckBox),
-            MeshRow{kAttributes, kUseTextureColours, "1"}.Copies(&N::m_useTextureColours).Widget(kCheckBox),
-            MeshRow{kAttributes, "Colour Cutoff Mode", "0"}
-                    .Copies(&N::m_colourCutoffMode)
-                    .NumberedChoices(kColourCutoffModes),
-            MeshRow::Of(kAttributes, Fwd::kCloneToMeshNodeParameters, &N::m_colourCutoff),
-            MeshRow{kAttributes, kSurfaceSpreadMode, "0"}
-                    .Copies(&N::m_surfaceSpreadMode)
-                    .NumberedChoices(kSurfaceSpreadModes),
-            MeshRow::Of(kAttributes, Fwd::kCloneToMeshNodeParameters, &N::m_surfaceSpreadDensity).Default("500"),
-            ShaderRow<MeshRow>(),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-    SetName("Clone To Mesh");
-}
+const MeshRow FwdCloneToMesh::kRows[] = {
+        MeshRow{kAttributes, kMode, "0"}.Copies(&MeshNode::m_mode).NumberedChoices(kModes),
+        SpawnModeRow<MeshRow>("1"),
+        MeshRow::Of(kAttributes, Fwd::kCloneToMeshNodeParameters, &MeshNode::m_numClones).Default("100"),
+        MeshRow{kAttributes, kRandomiseMeshOrder, "0"}.Copies(&MeshNode::m_randomiseMeshOrder).Widget(kMeshCheckBox),
+        MeshRow{kAttributes, kRandomiseOrderSeed, "0"}.Copies(&MeshNode::m_meshOrderSeed),
+        MeshRow::Of(kAttributes, Fwd::kCloneToMeshNodeParameters, &MeshNode::m_numUVClonesX).Default("64"),
+        MeshRow::Of(kAttributes, Fwd::kCloneToMeshNodeParameters, &MeshNode::m_numUVClonesY).Default("64"),
+        MeshRow::Of(kAttributes, Fwd::kCloneToMeshNodeParameters, &MeshNode::m_firstClone),
+        MeshRow{kAttributes, "Rotation Mode", "1"}.Copies(&MeshNode::m_rotationMode).NumberedChoices(kRotationModes),
+        MeshRow{kAttributes, "Rotation - Use Heading", "1"}.Keeps(&MeshValues::m_useHeading).Widget(kMeshCheckBox),
+        MeshRow{kAttributes, "Rotation - Use Pitch", "1"}.Keeps(&MeshValues::m_usePitch).Widget(kMeshCheckBox),
+        MeshRow{kAttributes, "Rotation - Use Bank", "0"}.Keeps(&MeshValues::m_useBank).Widget(kMeshCheckBox),
+        MeshRow{kAttributes, "Scale Clones By Poly/Edge Size", "0"}
+                .Copies(&MeshNode::m_scaleBySize)
+                .Widget(kMeshCheckBox),
+        MeshRow::Of(kAttributes, Fwd::kCloneToMeshNodeParameters, &MeshNode::m_cloneScale).Default("1"),
+        MeshRow::Of(kAttributes, Fwd::kCloneToMeshNodeParameters, &MeshNode::m_cloneOffset),
+        ColourClonesRow<MeshRow>("0"),
+        MeshRow{kAttributes, kUseVertexColours, "1"}.Copies(&MeshNode::m_useVertexColours).Widget(kMeshCheckBox),
+        MeshRow{kAttributes, kUseTextureColours, "1"}.Copies(&MeshNode::m_useTextureColours).Widget(kMeshCheckBox),
+        MeshRow{kAttributes, "Colour Cutoff Mode", "0"}
+                .Copies(&MeshNode::m_colourCutoffMode)
+                .NumberedChoices(kColourCutoffModes),
+        MeshRow::Of(kAttributes, Fwd::kCloneToMeshNodeParameters, &MeshNode::m_colourCutoff),
+        MeshRow{kAttributes, kSurfaceSpreadMode, "0"}
+                .Copies(&MeshNode::m_surfaceSpreadMode)
+                .NumberedChoices(kSurfaceSpreadModes),
+        MeshRow::Of(kAttributes, Fwd::kCloneToMeshNodeParameters, &MeshNode::m_surfaceSpreadDensity).Default("500"),
+        ShaderRow<MeshRow>(),
+};
 
-FwdCloneToMesh::~FwdCloneToMesh()
-{
-    BindSceneNode(nullptr);
-}
+FwdCloneToMesh::FwdCloneToMesh() = default;
 
 void FwdCloneToMesh::ApplyProperties(FXBase::RuntimeNode* target)
 {
-    FwdSourceCloner::ApplyProperties(target);
-    Fwd::CloneToMeshNode& node = FXBase::ApplyTargetOf<Fwd::CloneToMeshNode>(target, m_node);
-    ApplyShader(node);
-    node.m_rotationAxes = (m_useHeading ? 1 : 0) + (m_usePitch ? 2 : 0) + (m_useBank ? 4 : 0);
+    ApplySource(target).m_rotationAxes = (m_useHeading ? 1 : 0) + (m_usePitch ? 2 : 0) + (m_useBank ? 4 : 0);
 }
 
 bool FwdCloneToMesh::DescribeProperty(FXBase::PropertyRequest& request)

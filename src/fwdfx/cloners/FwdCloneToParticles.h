@@ -1,25 +1,39 @@
 #pragma once
 // "Clone To Particles": clones of the children that follow the living
 // particles of the particle system (or emitter) linked to "Particle Node".
-// The node type pushes its values into its run-time cloner.
+// Declared by its catalogue row and rows (SourceClonerTypeOf); only a
+// clone-to-particles node takes its values (its kind has a factor of its
+// own).
 
 #include "fwd/cloners/CloneToParticlesNode.h"
 #include "fwdfx/cloners/FwdSourceCloner.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdCloneToParticles : public FwdSourceCloner {
+class FwdCloneToParticles : public SourceClonerTypeOf<FwdCloneToParticles, Fwd::CloneToParticlesNode> {
 public:
-    FwdCloneToParticles();
-    ~FwdCloneToParticles() override;
-
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    const char* GetTypeName() const override { return "Clone To Particles"; }
-
-    Fwd::CloneToParticlesNode& GetClonerNode() { return m_node; }
-
-private:
-    Fwd::CloneToParticlesNode m_node;
+    using N = Fwd::CloneToParticlesNode;
+    static constexpr const char* kClassId = "C5917DAB-C3F6-4FFB-A442-A3A853FB888D";
+    static constexpr int32_t kCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
+    static constexpr PropertyChoice kRotationModes[] = {{0, "Face Motion Direction"}, {1, "Spin"}};
+    static constexpr Row kRows[] = {
+            SpawnModeRow<Row>("1"),
+            Row::Of(kAttributes, Fwd::kCloneToParticlesNodeParameters, &N::m_numClones).Default("5"),
+            Row{kAttributes, "Rotation Affects Clones", "1"}.Copies(&N::m_rotationAffectsClones).Widget(kCheckBox),
+            Row{kAttributes, "Scale Affects Clones", "1"}.Copies(&N::m_scaleAffectsClones).Widget(kCheckBox),
+            ColourClonesRow<Row>("0"),
+            Row::Of(kAttributes, Fwd::kCloneToParticlesNodeParameters, &N::m_cloneScale),
+            Row::Of(kAttributes, Fwd::kCloneToParticlesNodeParameters, &N::m_sizeRandomness),
+            Row::Of(kAttributes, Fwd::kCloneToParticlesNodeParameters, &N::m_luminanceRandomness),
+            Row::Of(kAttributes, Fwd::kCloneToParticlesNodeParameters, &N::m_rotationStiffness).Default("0.1"),
+            Row{kAttributes, "Rotation Mode", "0"}.Copies(&N::m_rotationMode).NumberedChoices(kRotationModes),
+            Row::Of(kAttributes, Fwd::kCloneToParticlesNodeParameters, &N::m_rotationRate).Default("1.0"),
+            Row::Of(kAttributes, Fwd::kCloneToParticlesNodeParameters, &N::m_rotationRateRandomness).Default("0.3"),
+            Row::Of(kAttributes, Fwd::kCloneToParticlesNodeParameters, &N::m_scaleStiffness).Default("0.1"),
+            Row::Of(kAttributes, Fwd::kCloneToParticlesNodeParameters, &N::m_minParticleAge).Named("Particle Min Age"),
+            Row::Of(kAttributes, Fwd::kCloneToParticlesNodeParameters, &N::m_maxParticleAge).Named("Particle Max Age"),
+            ShaderRow<Row>(),
+    };
 };
 
 } // namespace Tessarine::FwdFX

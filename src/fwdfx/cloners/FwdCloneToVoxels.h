@@ -8,8 +8,7 @@
 #include "fwdfx/cloners/FwdClonerBaseNode.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/PropertyRows.h"
-
-#include <cstddef>
+#include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FXBase {
 class Resource;
@@ -21,57 +20,67 @@ class BaseShader;
 
 namespace Tessarine::FwdFX {
 
-// What the two voxel cloner types share: the grid size, their switches and
-// the clone scale, declared first among their rows in that order, and the
-// shader whose effect reaches the run-time node.
 class FwdVoxelClonerBase : public FwdClonerBaseNode {
 public:
     using FwdClonerBaseNode::FwdClonerBaseNode;
 
 protected:
-    // The rows drive the parameters of the node's table.
-    template <class VoxelNode, size_t K>
-    void AddVoxelRows(VoxelNode& node, const Scenegraph::Parameter<VoxelNode> (&table)[K]);
     // The effect of a shader resource, none without one.
     static Fwd::BaseShader* ShaderEffectOf(FXBase::Resource* shader);
-
-    FXBase::Resource* m_shader = nullptr;
 };
 
-class FwdCloneToVoxels : public FwdVoxelClonerBase {
+// What the two voxel cloner types share: the grid size, their switches and
+// the clone scale, first among their rows in that order (a type's kRows is
+// this table of its node's parameters, its own rows its kMoreRows).
+template <class VoxelNode, const auto& kTable>
+inline constexpr FXBase::PropertyRow<VoxelNode, ClonerShaderValues> kVoxelClonerRows[] = {
+        FXBase::PropertyRow<VoxelNode, ClonerShaderValues>::Of("Attributes", kTable, &VoxelNode::m_numVoxelsX)
+                .Default("32"),
+        FXBase::PropertyRow<VoxelNode, ClonerShaderValues>::Of("Attributes", kTable, &VoxelNode::m_numVoxelsY)
+                .Default("32"),
+        FXBase::PropertyRow<VoxelNode, ClonerShaderValues>::Of("Attributes", kTable, &VoxelNode::m_numVoxelsZ)
+                .Default("32"),
+        FXBase::PropertyRow<VoxelNode, ClonerShaderValues>{"Attributes", "Node Spawn Mode", "1"}
+                .Copies(&VoxelNode::m_spawnMode)
+                .NumberedChoices(kSpawnModes),
+        FXBase::PropertyRow<VoxelNode, ClonerShaderValues>{"Attributes", "Rotate Clones By Normals", "0"}
+                .Copies(&VoxelNode::m_rotationAffectsClones)
+                .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+        FXBase::PropertyRow<VoxelNode, ClonerShaderValues>{"Attributes", "Scale Clones By Voxel Size", "1"}
+                .Copies(&VoxelNode::m_scaleAffectsClones)
+                .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+        FXBase::PropertyRow<VoxelNode, ClonerShaderValues>::Of("Attributes", kTable, &VoxelNode::m_cloneScale)
+                .Default("1"),
+};
+
+// A voxel cloner type declared by its catalogue row and rows (see
+// NodeTypeOf), both nodes named after the type; the apply step hands the
+// "Shader" resource's effect to the run-time cloner the values go to.
+template <class Self, class Runtime>
+class VoxelClonerTypeOf : public ClonerTypeOf<Self, Runtime, ClonerShaderValues, FwdVoxelClonerBase> {
 public:
-    FwdCloneToVoxels();
-    ~FwdCloneToVoxels() override;
+    using Row = FXBase::PropertyRow<Runtime, ClonerShaderValues>;
+    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kBoth;
 
-    const char* GetTypeName() const override { return "Clone To Volume"; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool IsSourceAvailable() const override { return m_node.HasTimeDependentSource(); }
-
-    Fwd::CloneToVoxelsNode& GetClonerNode() { return m_node; }
-
-private:
-    Fwd::CloneToVoxelsNode m_node;
+    void ApplyProperties(FXBase::RuntimeNode* target) override
+    {
+        FwdVoxelClonerBase::ApplyProperties(target);
+        FXBase::ApplyTargetOf<Runtime>(target, this->m_node).SetEffect(this->ShaderEffectOf(this->m_shader));
+    }
 };
 
-template <class VoxelNode, size_t K>
-void FwdVoxelClonerBase::AddVoxelRows(VoxelNode& node, const Scenegraph::Parameter<VoxelNode> (&table)[K])
-{
-    using Row = FXBase::PropertyRow<VoxelNode>;
-    constexpr int32_t kCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
-    static const Row kRows[] = {
-            Row::Of("Attributes", table, &VoxelNode::m_numVoxelsX).Default("32"),
-            Row::Of("Attributes", table, &VoxelNode::m_numVoxelsY).Default("32"),
-            Row::Of("Attributes", table, &VoxelNode::m_numVoxelsZ).Default("32"),
-            Row{"Attributes", "Node Spawn Mode", "1"}.Copies(&VoxelNode::m_spawnMode).NumberedChoices(kSpawnModes),
-            Row{"Attributes", "Rotate Clones By Normals", "0"}
-                    .Copies(&VoxelNode::m_rotationAffectsClones)
-                    .Widget(kCheckBox),
-            Row{"Attributes", "Scale Clones By Voxel Size", "1"}
-                    .Copies(&VoxelNode::m_scaleAffectsClones)
-                    .Widget(kCheckBox),
-            Row::Of("Attributes", table, &VoxelNode::m_cloneScale).Default("1"),
+class FwdCloneToVoxels : public VoxelClonerTypeOf<FwdCloneToVoxels, Fwd::CloneToVoxelsNode> {
+public:
+    using N = Fwd::CloneToVoxelsNode;
+    static constexpr const char* kClassId = "B6F31E27-0C5E-4E2F-9405-B5BCAA902776";
+    static constexpr const auto& kRows = kVoxelClonerRows<N, Fwd::kCloneToVoxelsNodeParameters>;
+    static constexpr Row kMoreRows[] = {
+            Row::Of("Attributes", Fwd::kCloneToVoxelsNodeParameters, &N::m_rotationStiffness).Default("0.1"),
+            Row::Of("Attributes", Fwd::kCloneToVoxelsNodeParameters, &N::m_scaleStiffness).Default("1"),
+            Row{"Attributes", "Shader", "0"}.Keeps(&ClonerShaderValues::m_shader).Accepts(kShaderResourceTypes),
     };
-    FXBase::AddPropertyRows(*this, kRows, node);
-}
+
+    bool IsSourceAvailable() const override { return m_node.HasTimeDependentSource(); }
+};
 
 } // namespace Tessarine::FwdFX

@@ -16,7 +16,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using Request = FXBase::PropertyRequest;
+using ClonerRequest = FXBase::PropertyRequest;
 using Cloner = Scenegraph::ClonerNode;
 
 // A float property bound to the cloner envelope of the same meaning.
@@ -55,18 +55,18 @@ constexpr ClonerFloatProperty kClonerFloats[] = {
 };
 static_assert(std::size(kClonerFloats) == Cloner::kNumClonerEnvelopes);
 
-constexpr const char* kMode = "Mode";
+constexpr const char* kClonerMode = "Mode";
 // Shown in iterative mode only, and in every mode but the grid.
 constexpr const char* kIterativeOnly[] = {"Rotation Affects Positions", "Scale Affects Positions",
                                           "Scale Affects Clone Scale", "Scale Affects Clones"};
 constexpr const char* kNotInGrid[] = {"Rotation Affects Clone Rotation", "Rotation Affects Clones",
                                       kClonerFloats[0].m_name};
-constexpr PropertyChoice kModes[] = {{0, "Iterative Cloning"}, {1, "3D Grid"}, {2, "Radial"}};
+constexpr PropertyChoice kClonerModes[] = {{0, "Iterative Cloning"}, {1, "3D Grid"}, {2, "Radial"}};
 constexpr PropertyChoice kGridTypes[] = {{0, "Cubic"}, {1, "Spherical"}, {2, "Cylindrical"}};
 constexpr PropertyChoice kGridSizeModes[] = {{0, "Total Size"}, {1, "Size Per Clone"}};
 constexpr PropertyChoice kRadialPlanes[] = {{0, "XY"}, {1, "ZY"}, {2, "XZ"}};
 
-using ClonerRow = FXBase::PropertyRow<Cloner, FwdCloner>;
+using ClonerRow = FwdCloner::Row;
 
 // The row of a cloner envelope, bound by ApplyProperties through
 // kClonerFloats.
@@ -85,68 +85,61 @@ bool Names(const char* const* names, size_t count, const std::string& name)
 
 } // namespace
 
-FwdCloner::FwdCloner() : FwdClonerBaseNode("Cloner")
+const ClonerRow FwdCloner::kRows[] = {
+        ClonerRow{"Attributes", kClonerMode, "0"}.Copies(&Cloner::m_mode).NumberedChoices(kClonerModes),
+        ClonerRow{"Attributes", "Node Spawn Mode", "0"}.Copies(&Cloner::m_spawnMode).NumberedChoices(kSpawnModes),
+        EnvelopeRow(Cloner::kNumClones),
+        EnvelopeRow(Cloner::kFirstClone),
+        EnvelopeRow(Cloner::kCloneScale),
+        ClonerRow{"Attributes", kIterativeOnly[0], "1"}
+                .Copies(&Cloner::m_rotationAffectsPositions)
+                .Widget(ClonerRequest::WIDGET_CHECKBOX),
+        ClonerRow{"Attributes", kIterativeOnly[1], "1"}
+                .Copies(&Cloner::m_scaleAffectsPositions)
+                .Widget(ClonerRequest::WIDGET_CHECKBOX),
+        ClonerRow{"Attributes", kNotInGrid[0], "1"}
+                .Copies(&Cloner::m_rotationAffectsClones)
+                .Widget(ClonerRequest::WIDGET_CHECKBOX),
+        ClonerRow{"Attributes", kIterativeOnly[2], "1"}
+                .Copies(&Cloner::m_scaleAffectsClones)
+                .Widget(ClonerRequest::WIDGET_CHECKBOX),
+        ClonerRow{"Attributes", "Shader", "0"}.Keeps(&ClonerShaderValues::m_shader).Accepts(kShaderResourceTypes),
+        EnvelopeRow(Cloner::kGridCountX),
+        EnvelopeRow(Cloner::kGridCountY),
+        EnvelopeRow(Cloner::kGridCountZ),
+        EnvelopeRow(Cloner::kGridSizeX),
+        EnvelopeRow(Cloner::kGridSizeY),
+        EnvelopeRow(Cloner::kGridSizeZ),
+        EnvelopeRow(Cloner::kGridStaggerX),
+        EnvelopeRow(Cloner::kGridStaggerY),
+        EnvelopeRow(Cloner::kGridStaggerZ),
+        EnvelopeRow(Cloner::kGridFill),
+        ClonerRow{"Grid", "Grid Type", "0"}.Copies(&Cloner::m_gridType).NumberedChoices(kGridTypes),
+        ClonerRow{"Grid", "Grid Size Mode", "0"}.Copies(&Cloner::m_gridSizeMode).NumberedChoices(kGridSizeModes),
+        EnvelopeRow(Cloner::kRadius),
+        EnvelopeRow(Cloner::kRadialStartAngle),
+        EnvelopeRow(Cloner::kRadialEndAngle),
+        ClonerRow{"Radial", "Radial Plane", "0"}.Copies(&Cloner::m_radialPlane).NumberedChoices(kRadialPlanes),
+        EnvelopeRow(Cloner::kUVScaleXDelta),
+        EnvelopeRow(Cloner::kUVScaleYDelta),
+        EnvelopeRow(Cloner::kUVOffsetXDelta),
+        EnvelopeRow(Cloner::kUVOffsetYDelta),
+        EnvelopeRow(Cloner::kUVCropLeftDelta),
+        EnvelopeRow(Cloner::kUVCropRightDelta),
+        EnvelopeRow(Cloner::kUVCropTopDelta),
+        EnvelopeRow(Cloner::kUVCropBottomDelta),
+};
+
+FwdCloner::FwdCloner()
 {
-    BindSceneNode(&m_node);
-    using C = Cloner;
-    static const ClonerRow kRows[] = {
-            ClonerRow{"Attributes", kMode, "0"}.Copies(&C::m_mode).NumberedChoices(kModes),
-            ClonerRow{"Attributes", "Node Spawn Mode", "0"}.Copies(&C::m_spawnMode).NumberedChoices(kSpawnModes),
-            EnvelopeRow(C::kNumClones),
-            EnvelopeRow(C::kFirstClone),
-            EnvelopeRow(C::kCloneScale),
-            ClonerRow{"Attributes", kIterativeOnly[0], "1"}
-                    .Copies(&C::m_rotationAffectsPositions)
-                    .Widget(Request::WIDGET_CHECKBOX),
-            ClonerRow{"Attributes", kIterativeOnly[1], "1"}
-                    .Copies(&C::m_scaleAffectsPositions)
-                    .Widget(Request::WIDGET_CHECKBOX),
-            ClonerRow{"Attributes", kNotInGrid[0], "1"}
-                    .Copies(&C::m_rotationAffectsClones)
-                    .Widget(Request::WIDGET_CHECKBOX),
-            ClonerRow{"Attributes", kIterativeOnly[2], "1"}
-                    .Copies(&C::m_scaleAffectsClones)
-                    .Widget(Request::WIDGET_CHECKBOX),
-            ClonerRow{"Attributes", "Shader", "0"}.Keeps(&FwdCloner::m_shader).Accepts(kShaderResourceTypes),
-            EnvelopeRow(C::kGridCountX),
-            EnvelopeRow(C::kGridCountY),
-            EnvelopeRow(C::kGridCountZ),
-            EnvelopeRow(C::kGridSizeX),
-            EnvelopeRow(C::kGridSizeY),
-            EnvelopeRow(C::kGridSizeZ),
-            EnvelopeRow(C::kGridStaggerX),
-            EnvelopeRow(C::kGridStaggerY),
-            EnvelopeRow(C::kGridStaggerZ),
-            EnvelopeRow(C::kGridFill),
-            ClonerRow{"Grid", "Grid Type", "0"}.Copies(&C::m_gridType).NumberedChoices(kGridTypes),
-            ClonerRow{"Grid", "Grid Size Mode", "0"}.Copies(&C::m_gridSizeMode).NumberedChoices(kGridSizeModes),
-            EnvelopeRow(C::kRadius),
-            EnvelopeRow(C::kRadialStartAngle),
-            EnvelopeRow(C::kRadialEndAngle),
-            ClonerRow{"Radial", "Radial Plane", "0"}.Copies(&C::m_radialPlane).NumberedChoices(kRadialPlanes),
-            EnvelopeRow(C::kUVScaleXDelta),
-            EnvelopeRow(C::kUVScaleYDelta),
-            EnvelopeRow(C::kUVOffsetXDelta),
-            EnvelopeRow(C::kUVOffsetYDelta),
-            EnvelopeRow(C::kUVCropLeftDelta),
-            EnvelopeRow(C::kUVCropRightDelta),
-            EnvelopeRow(C::kUVCropTopDelta),
-            EnvelopeRow(C::kUVCropBottomDelta),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
     AddPropertyAlias("Attributes", kNotInGrid[0], kNotInGrid[1]);
     AddPropertyAlias("Attributes", kIterativeOnly[2], kIterativeOnly[3]);
 }
 
-FwdCloner::~FwdCloner()
-{
-    BindSceneNode(nullptr);
-}
-
 bool FwdCloner::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    if (request.m_code == Request::REQUEST_VISIBLE && request.m_property) {
-        const auto* modeProperty = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty("Attributes", kMode));
+    if (request.m_code == ClonerRequest::REQUEST_VISIBLE && request.m_property) {
+        const auto* modeProperty = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty("Attributes", kClonerMode));
         const int32_t mode = modeProperty ? int32_t(modeProperty->GetChannelValue(0)) : Cloner::kModeIterative;
         const FXBase::PropertyGroup* group = request.m_property->GetParentGroup();
         const std::string groupName = group ? group->GetName() : std::string();

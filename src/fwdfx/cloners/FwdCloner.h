@@ -1,22 +1,25 @@
 #pragma once
 // "Cloner": clones of its children as an iterative chain, a 3D grid or a
-// ring (Fwd::ClonerNode). Its properties are pushed into the embedded
-// run-time cloner; the grid properties show in grid mode only, the radial
-// ones in radial mode only.
+// ring (Fwd::ClonerNode). Declared by its catalogue row and rows
+// (ClonerTypeOf); its own steps are the envelopes the run-time node keeps
+// in one array and which properties show in which mode (the grid ones in
+// grid mode only, the radial ones in radial mode only).
 
 #include "fwd/cloners/ClonerNode.h"
 #include "fwdfx/cloners/FwdClonerBaseNode.h"
 
-namespace Tessarine::FXBase {
-class Resource;
-}
-
 namespace Tessarine::FwdFX {
 
-class FwdCloner : public FwdClonerBaseNode {
+class FwdCloner : public ClonerTypeOf<FwdCloner, Fwd::ClonerNode, ClonerShaderValues> {
 public:
+    using Row = FXBase::PropertyRow<Scenegraph::ClonerNode, ClonerShaderValues>;
+    static constexpr const char* kClassId = "BD4CF0C6-DC6B-430d-BCA6-919151FADA66";
+    // Any cloner takes the values, not only the embedded class's.
+    static constexpr uint32_t kApplyTypeId = Scenegraph::ClonerNode::kTypeId;
+    static const Row kRows[];
+
+    // The rows, then the older names of two switches.
     FwdCloner();
-    ~FwdCloner() override;
 
     // The base's, then the integers, the "Shader" effect and the envelopes
     // into the given run-time node when it is a cloner, else into the
@@ -24,12 +27,6 @@ public:
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     // Visibility by mode, then the base's answers.
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
-    const char* GetTypeName() const override { return "Cloner"; }
-    Fwd::ClonerNode& GetClonerNode() { return m_node; }
-
-private:
-    Fwd::ClonerNode m_node;
-    FXBase::Resource* m_shader = nullptr;
 };
 
 } // namespace Tessarine::FwdFX

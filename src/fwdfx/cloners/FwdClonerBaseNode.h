@@ -2,15 +2,20 @@
 // The base of the cloner node types ("Cloner", "Random Cloner", "Clone To
 // Mesh" and the others of group "Cloning"): a transform of its own (from
 // FwdBaseNode), the cloning colour and the entries of the "Node Spawn
-// Mode" drop-down their rows share. The derived type embeds its run-time
-// cloner and binds it (BindSceneNode);
-// its properties' "Effectors" links reach the run-time node's input of the
-// same name.
+// Mode" drop-down their rows share. The derived type (ClonerTypeOf) embeds
+// its run-time cloner and binds it; its properties' "Effectors" links reach
+// the run-time node's input of the same name.
 
 #include "fwdfx/base/FwdBaseNode.h"
+#include "fwdfx/base/NodeTypeOf.h"
 #include "fwdfx/base/PropertyAnswers.h"
+#include "fxbase/effect/PropertyRows.h"
 
 #include <cstdint>
+
+namespace Tessarine::FXBase {
+class Resource;
+}
 
 namespace Tessarine::FwdFX {
 
@@ -24,6 +29,22 @@ public:
     // Unlike FwdBaseNode, the node is named with the display name.
     explicit FwdClonerBaseNode(const char* displayName);
     ~FwdClonerBaseNode() override;
+};
+
+// What a cloner type with a "Shader" row keeps for its own apply step:
+// the resource whose effect reaches the run-time cloner.
+struct ClonerShaderValues {
+    FXBase::Resource* m_shader = nullptr;
+};
+
+// A cloner node type declared by its catalogue row and rows (see
+// NodeTypeOf) on a base that takes the type's name (the cloning colour and
+// the node's name for FwdClonerBaseNode); its run-time cloner is
+// GetClonerNode.
+template <class Self, class Runtime, class Owned = FXBase::NoOwner, class Base = FwdClonerBaseNode>
+class ClonerTypeOf : public NodeTypeOf<Self, Base, Runtime, Owned> {
+public:
+    Runtime& GetClonerNode() { return this->m_node; }
 };
 
 } // namespace Tessarine::FwdFX

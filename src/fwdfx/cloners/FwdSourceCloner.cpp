@@ -7,13 +7,17 @@
 
 namespace Tessarine::FwdFX {
 
-FwdSourceCloner::FwdSourceCloner(const char* typeName) : FwdBaseNode(typeName) {}
+FwdSourceCloner::FwdSourceCloner(const char* typeName) : FwdBaseNode(typeName)
+{
+    // The cloning colour, as every type of the group has in the node editor.
+    SetColour(FwdClonerBaseNode::kClonerColour);
+}
 
 FwdSourceCloner::~FwdSourceCloner() = default;
 
-void FwdSourceCloner::ApplyShader(Fwd::SourceClonerNode& node) const
+void FwdSourceCloner::ApplyShader(Fwd::SourceClonerNode& node, FXBase::Resource* shader)
 {
-    node.SetShaderOverride(ShaderResource::GetShaderOf(m_shader));
+    node.SetShaderOverride(ShaderResource::GetShaderOf(shader));
 }
 
 int32_t FwdSourceCloner::AttributeValue(const char* name)

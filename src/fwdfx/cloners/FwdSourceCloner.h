@@ -1,9 +1,9 @@
 #pragma once
 // What the node types of the source cloners share ("Clone To Mesh", "Clone
 // To Particles", "Clone To Spline", "Clone To Transform Array"): the
-// spawn-mode, colour and shader rows, and the shader's effect pushed into
-// the run-time cloner. Each type lists the shared rows among its own in
-// its own order and names its own defaults.
+// cloning colour, the spawn-mode, colour and shader rows, and the shader's
+// effect pushed into the run-time cloner. Each type lists the shared rows
+// among its own in its own order and names its own defaults.
 
 #include "fwd/cloners/SourceClonerNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
@@ -11,6 +11,7 @@
 #include "fwdfx/cloners/FwdClonerBaseNode.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/PropertyRows.h"
+#include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FXBase {
 class Resource;
@@ -45,17 +46,38 @@ protected:
     template <class Row>
     static constexpr Row ShaderRow()
     {
-        return Row{kAttributes, "Shader", "0"}.Keeps(&FwdSourceCloner::m_shader).Accepts(kShaderResourceTypes);
+        return Row{kAttributes, "Shader", "0"}.Keeps(&ClonerShaderValues::m_shader).Accepts(kShaderResourceTypes);
     }
     // The shader resource's effect (none: the class effect at the next
     // render).
-    void ApplyShader(Fwd::SourceClonerNode& node) const;
+    static void ApplyShader(Fwd::SourceClonerNode& node, FXBase::Resource* shader);
     // The current value of an integer property of "Attributes" (0 when
     // missing): the bound fields are refreshed only when properties are
     // evaluated.
     int32_t AttributeValue(const char* name);
+};
 
-    FXBase::Resource* m_shader = nullptr;
+// A source cloner type declared by its catalogue row and rows (see
+// NodeTypeOf), the node named after the type; Owned keeps the "Shader"
+// (ClonerShaderValues, or a class of it with the type's own kept values).
+// The apply step hands the shader's effect to the run-time cloner the
+// values go to (ApplySource, which a type with more to push calls first).
+template <class Self, class Runtime, class Owned = ClonerShaderValues>
+class SourceClonerTypeOf : public ClonerTypeOf<Self, Runtime, Owned, FwdSourceCloner> {
+public:
+    using Row = FXBase::PropertyRow<Runtime, Owned>;
+    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
+
+    void ApplyProperties(FXBase::RuntimeNode* target) override { ApplySource(target); }
+
+protected:
+    Runtime& ApplySource(FXBase::RuntimeNode* target)
+    {
+        FwdSourceCloner::ApplyProperties(target);
+        Runtime& node = FXBase::ApplyTargetOf<Runtime>(target, this->m_node);
+        this->ApplyShader(node, this->m_shader);
+        return node;
+    }
 };
 
 } // namespace Tessarine::FwdFX

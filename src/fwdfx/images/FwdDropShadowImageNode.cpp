@@ -19,7 +19,8 @@ namespace {
 const char* const kShadowAttributes = "Attributes";
 const char* const kShadowUV = "UV Transform";
 
-using ShadowRow = FXBase::PropertyRow<Fwd::DropShadowImageNode, FwdDropShadowImageNode>;
+using ShadowRow = FwdDropShadowImageNode::Row;
+using ShadowNode = Fwd::DropShadowImageNode;
 
 // A still image or a movie; only a still image gives the shadow a picture.
 const char* const* ShadowPictureTypes()
@@ -31,41 +32,27 @@ const char* const* ShadowPictureTypes()
 
 } // namespace
 
-FwdDropShadowImageNode::FwdDropShadowImageNode() : FwdBaseNode("Drop Shadow Image")
-{
-    BindSceneNode(&m_node);
-    using N = Fwd::DropShadowImageNode;
-    using T = FwdDropShadowImageNode;
-    static const ShadowRow kRows[] = {
-            ShadowRow{kShadowAttributes, "Image", "0"}.Keeps(&T::m_image).Accepts(ShadowPictureTypes()),
-            ShadowRow{kShadowAttributes, "Colour", "0,0,0,1"}
-                    .Keeps(&T::m_colour)
-                    .Widget(FXBase::PropertyRequest::WIDGET_COLOUR),
-            ShadowRow{kShadowAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
-            ShadowRow::Of(kShadowAttributes, Fwd::kDropShadowImageNodeParameters, &N::m_alpha),
-            ShadowRow::Of(kShadowAttributes, Fwd::kDropShadowImageNodeParameters, &N::m_alphaSortBias),
-            ShadowRow::Of(kShadowUV, Fwd::kDropShadowImageNodeParameters, &N::m_uvOffsetX),
-            ShadowRow::Of(kShadowUV, Fwd::kDropShadowImageNodeParameters, &N::m_uvOffsetY),
-            ShadowRow::Of(kShadowUV, Fwd::kDropShadowImageNodeParameters, &N::m_uvScaleX),
-            ShadowRow::Of(kShadowUV, Fwd::kDropShadowImageNodeParameters, &N::m_uvScaleY),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-    FXBase::AddPropertyRows(*this, kPictureTimingRows<N>, m_node);
-    SetColour(0x808080);
-    SetName("Drop Shadow Image");
-    m_node.SetName("Drop Shadow Image");
-}
+const ShadowRow FwdDropShadowImageNode::kRows[] = {
+        ShadowRow{kShadowAttributes, "Image", "0"}.Keeps(&DropShadowValues::m_image).Accepts(ShadowPictureTypes()),
+        ShadowRow{kShadowAttributes, "Colour", "0,0,0,1"}
+                .Keeps(&DropShadowValues::m_colour)
+                .Widget(FXBase::PropertyRequest::WIDGET_COLOUR),
+        ShadowRow{kShadowAttributes, "Shader", "0"}.Keeps(&DropShadowValues::m_shader).Accepts(kShaderResourceTypes),
+        ShadowRow::Of(kShadowAttributes, Fwd::kDropShadowImageNodeParameters, &ShadowNode::m_alpha),
+        ShadowRow::Of(kShadowAttributes, Fwd::kDropShadowImageNodeParameters, &ShadowNode::m_alphaSortBias),
+        ShadowRow::Of(kShadowUV, Fwd::kDropShadowImageNodeParameters, &ShadowNode::m_uvOffsetX),
+        ShadowRow::Of(kShadowUV, Fwd::kDropShadowImageNodeParameters, &ShadowNode::m_uvOffsetY),
+        ShadowRow::Of(kShadowUV, Fwd::kDropShadowImageNodeParameters, &ShadowNode::m_uvScaleX),
+        ShadowRow::Of(kShadowUV, Fwd::kDropShadowImageNodeParameters, &ShadowNode::m_uvScaleY),
+};
 
-FwdDropShadowImageNode::~FwdDropShadowImageNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdDropShadowImageNode::FwdDropShadowImageNode() { SetColour(0x808080); }
 
 void FwdDropShadowImageNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
     Fwd::DropShadowImageNode& node = FXBase::ApplyTargetOf<Fwd::DropShadowImageNode>(target, m_node);
-    std::copy(m_colour, m_colour + 4, node.m_colour);
+    std::copy(DropShadowValues::m_colour, DropShadowValues::m_colour + 4, node.m_colour);
     node.SetOwnTexture(nullptr);
     node.SetShader(ShaderResource::GetShaderOf(m_shader));
     ResolvePicture(node);

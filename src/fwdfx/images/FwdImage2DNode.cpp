@@ -27,7 +27,8 @@ const char* const kAttributes = "Attributes";
 const char* const kUVTransform = "UV Transform";
 
 constexpr const char* kColour = "Colour";
-using Image2DRow = FXBase::PropertyRow<Fwd::Image2DNode, FwdImage2DNode>;
+using Image2DRow = FwdImage2DNode::Row;
+using Image2DRuntime = Fwd::Image2DNode;
 constexpr int32_t kCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
 // The transform channels of the image's first rows, in row order: the
 // image lies in the view's plane.
@@ -57,53 +58,46 @@ D3D11::Texture* MaskTexture(FXBase::Resource* resource)
 
 } // namespace
 
-FwdImage2DNode::FwdImage2DNode() : FwdBaseModifier("Image 2D")
-{
-    BindSceneNode(&m_node);
-    using N = Fwd::Image2DNode;
-    using T = FwdImage2DNode;
-    static const Image2DRow kRows[] = {
-            // Bound to kTransformChannels by the apply step.
-            Image2DRow{kTransform, "Position X", "0"}.Kind(FXBase::kRowFloat),
-            Image2DRow{kTransform, "Position Y", "0"}.Kind(FXBase::kRowFloat),
-            Image2DRow{kTransform, "Position Z", "0"}.Kind(FXBase::kRowFloat),
-            Image2DRow{kTransform, "Rotation Bank", "0"}.Kind(FXBase::kRowFloat),
-            Image2DRow{kTransform, "Scale X", "1"}.Kind(FXBase::kRowFloat),
-            Image2DRow{kTransform, "Scale Y", "1"}.Kind(FXBase::kRowFloat),
-            Image2DRow{kAttributes, "Image", "0"}
-                    .Keeps(&T::m_image)
-                    .Accepts(FwdImagePlaneNode::PictureResourceTypes()),
-            Image2DRow{kAttributes, "Alpha Image", "0"}.Keeps(&T::m_alphaImage).Accepts(MaskResourceTypes()),
-            Image2DRow{kAttributes, "UV Remap Image", "0"}.Keeps(&T::m_uvRemapImage).Accepts(MaskResourceTypes()),
-            // Bound channel by channel by the apply step.
-            Image2DRow{kAttributes, kColour, "1,1,1,1"}
-                    .Kind(FXBase::kRowFloat)
-                    .Widget(FXBase::PropertyRequest::WIDGET_COLOUR),
-            Image2DRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
-            Image2DRow{kAttributes, "Blend Mode", "1"}.Copies(&N::m_blendMode).NumberedChoices(kBlendModes),
-            Image2DRow{kAttributes, "Frame", "0"}.Drives(&N::m_frame),
-            Image2DRow{kAttributes, "Alpha", "1"}.Drives(&N::m_alpha),
-            Image2DRow{kAttributes, "Alpha Sort Bias", "0"}.Drives(&N::m_alphaSortBias),
-            Image2DRow{kAttributes, "Aspect-Based Scaling Mode", "0"}
-                    .Copies(&N::m_aspectMode)
-                    .NumberedChoices(kAspectScalingModes),
-            Image2DRow{kAttributes, "UV Remap Filtering", "0"}.Copies(&N::m_uvRemapFiltering).Widget(kCheckBox),
-            Image2DRow{kUVTransform, "UV Offset X", "0"}.Drives(&N::m_uvOffsetX),
-            Image2DRow{kUVTransform, "UV Offset Y", "0"}.Drives(&N::m_uvOffsetY),
-            Image2DRow{kUVTransform, "UV Scale X", "1"}.Drives(&N::m_uvScaleX),
-            Image2DRow{kUVTransform, "UV Scale Y", "1"}.Drives(&N::m_uvScaleY),
-    };
-    m_rows = &FXBase::AddPropertyRows(*this, kRows, m_node);
-    FXBase::AddPropertyRows(*this, kPictureTimingRows<N>, m_node);
-    FXBase::AddPropertyRows(*this, kPictureCropRows<N>, m_node);
-    SetColour(0xE6DC8A);
-    SetName("Image 2D");
-    m_node.SetName("Image 2D");
-}
+const Image2DRow FwdImage2DNode::kRows[] = {
+        // Bound to kTransformChannels by the apply step.
+        Image2DRow{kTransform, "Position X", "0"}.Kind(FXBase::kRowFloat),
+        Image2DRow{kTransform, "Position Y", "0"}.Kind(FXBase::kRowFloat),
+        Image2DRow{kTransform, "Position Z", "0"}.Kind(FXBase::kRowFloat),
+        Image2DRow{kTransform, "Rotation Bank", "0"}.Kind(FXBase::kRowFloat),
+        Image2DRow{kTransform, "Scale X", "1"}.Kind(FXBase::kRowFloat),
+        Image2DRow{kTransform, "Scale Y", "1"}.Kind(FXBase::kRowFloat),
+        Image2DRow{kAttributes, "Image", "0"}
+                .Keeps(&Image2DValues::m_image)
+                .Accepts(FwdImagePlaneNode::PictureResourceTypes()),
+        Image2DRow{kAttributes, "Alpha Image", "0"}.Keeps(&Image2DValues::m_alphaImage).Accepts(MaskResourceTypes()),
+        Image2DRow{kAttributes, "UV Remap Image", "0"}
+                .Keeps(&Image2DValues::m_uvRemapImage)
+                .Accepts(MaskResourceTypes()),
+        // Bound channel by channel by the apply step.
+        Image2DRow{kAttributes, kColour, "1,1,1,1"}
+                .Kind(FXBase::kRowFloat)
+                .Widget(FXBase::PropertyRequest::WIDGET_COLOUR),
+        Image2DRow{kAttributes, "Shader", "0"}.Keeps(&Image2DValues::m_shader).Accepts(kShaderResourceTypes),
+        Image2DRow{kAttributes, "Blend Mode", "1"}.Copies(&Image2DRuntime::m_blendMode).NumberedChoices(kBlendModes),
+        Image2DRow{kAttributes, "Frame", "0"}.Drives(&Image2DRuntime::m_frame),
+        Image2DRow{kAttributes, "Alpha", "1"}.Drives(&Image2DRuntime::m_alpha),
+        Image2DRow{kAttributes, "Alpha Sort Bias", "0"}.Drives(&Image2DRuntime::m_alphaSortBias),
+        Image2DRow{kAttributes, "Aspect-Based Scaling Mode", "0"}
+                .Copies(&Image2DRuntime::m_aspectMode)
+                .NumberedChoices(kAspectScalingModes),
+        Image2DRow{kAttributes, "UV Remap Filtering", "0"}
+                .Copies(&Image2DRuntime::m_uvRemapFiltering)
+                .Widget(kCheckBox),
+        Image2DRow{kUVTransform, "UV Offset X", "0"}.Drives(&Image2DRuntime::m_uvOffsetX),
+        Image2DRow{kUVTransform, "UV Offset Y", "0"}.Drives(&Image2DRuntime::m_uvOffsetY),
+        Image2DRow{kUVTransform, "UV Scale X", "1"}.Drives(&Image2DRuntime::m_uvScaleX),
+        Image2DRow{kUVTransform, "UV Scale Y", "1"}.Drives(&Image2DRuntime::m_uvScaleY),
+};
 
-FwdImage2DNode::~FwdImage2DNode()
+FwdImage2DNode::FwdImage2DNode()
 {
-    BindSceneNode(nullptr);
+    FXBase::AddPropertyRows(*this, kPictureCropRows<Fwd::Image2DNode>, m_node);
+    SetColour(0xE6DC8A);
 }
 
 void FwdImage2DNode::ResolvePictures(Fwd::Image2DNode& node)
@@ -118,7 +112,7 @@ void FwdImage2DNode::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBaseModifier::ApplyProperties(target);
     Fwd::Image2DNode& node = FXBase::ApplyTargetOf<Fwd::Image2DNode>(target, m_node);
     for (size_t i = 0; i < std::size(kTransformChannels); ++i)
-        BindEnvelope(kTransform, m_rows->RowAt(i).m_name, 0, node.GetTransformEnvelope(kTransformChannels[i]));
+        BindEnvelope(kTransform, kRows[i].m_name, 0, node.GetTransformEnvelope(kTransformChannels[i]));
     for (int32_t c = 0; c < 4; ++c) BindEnvelope(kAttributes, kColour, c, &node.m_colourChannels[c]);
 
     node.SetImageSource(nullptr);

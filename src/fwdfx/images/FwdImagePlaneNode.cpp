@@ -33,7 +33,8 @@ constexpr FXBase::PropertyChoice kBlendFunctions[] = {{0, "Blend"},    {1, "Add"
                                                       {4, "Multiply"}, {5, "Max"}, {6, "Min"},      {7, "Screen"}};
 constexpr FXBase::PropertyChoice kNormalMapModes[] = {
         {0, "Disabled"}, {1, "Normal Mapping"}, {2, "Parallax Mapping"}, {3, "Parallax Occlusion Mapping"}};
-using PlaneRow = FXBase::PropertyRow<Fwd::ImagePlaneNode, FwdImagePlaneNode>;
+using PlaneRow = FwdImagePlaneNode::Row;
+using PlaneNode = Fwd::ImagePlaneNode;
 constexpr int32_t kImagePlaneCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
 
 // The resource's texture when it is a 2D texture of the device.
@@ -52,73 +53,64 @@ bool IsMovieKind(const std::string& type)
 
 } // namespace
 
-const char* const FwdImagePlaneNode::kClassId = "240B6939-D204-40EF-83EF-DAC9AAFE79C5";
+const PlaneRow FwdImagePlaneNode::kRows[] = {
+        PlaneRow{kImagePlaneAttributes, "Image", "0"}.Keeps(&ImagePlaneValues::m_image).Accepts(PictureResourceTypes()),
+        PlaneRow{kImagePlaneAttributes, "Normal Map", "0"}
+                .Keeps(&ImagePlaneValues::m_normalMap)
+                .Accepts(PictureResourceTypes()),
+        // Bound channel by channel by the apply step.
+        PlaneRow{kImagePlaneAttributes, kImagePlaneColour, "1,1,1,1"}
+                .Kind(FXBase::kRowFloat)
+                .Widget(FXBase::PropertyRequest::WIDGET_COLOUR),
+        PlaneRow{kImagePlaneAttributes, "Shader", "0"}.Kind(FXBase::kRowResource).Accepts(kUberShaderResourceTypes),
+        PlaneRow{kImagePlaneAttributes, "Aspect-Based Scaling Mode", "0"}
+                .Copies(&PlaneNode::m_aspectMode)
+                .NumberedChoices(kAspectScalingModes),
+        PlaneRow{kImagePlaneAttributes, "Blend Mode", "2"}
+                .Copies(&PlaneNode::m_blendMode)
+                .NumberedChoices(kPlaneBlendModes),
+        PlaneRow{kImagePlaneAttributes, "Blend Function", "0"}
+                .Copies(&PlaneNode::m_blendFunction)
+                .NumberedChoices(kBlendFunctions),
+        PlaneRow{kImagePlaneAttributes, "Normal Map Mode", "0"}
+                .Copies(&PlaneNode::m_normalMapMode)
+                .NumberedChoices(kNormalMapModes),
+        PlaneRow{kImagePlaneAttributes, "Casts Shadows", "0"}
+                .Copies(&PlaneNode::m_castsShadows)
+                .Widget(kImagePlaneCheckBox)
+                .NumberedChoices(kNoYesChoices),
+        PlaneRow{kImagePlaneAttributes, "Lit", "0"}
+                .Copies(&PlaneNode::m_lit)
+                .Widget(kImagePlaneCheckBox)
+                .NumberedChoices(kNoYesChoices),
+        PlaneRow::Of(kImagePlaneAttributes, Fwd::kImagePlaneNodeParameters, &PlaneNode::m_frame),
+        PlaneRow::Of(kImagePlaneAttributes, Fwd::kImagePlaneNodeParameters, &PlaneNode::m_alpha),
+        PlaneRow::Of(kImagePlaneAttributes, Fwd::kImagePlaneNodeParameters, &PlaneNode::m_metallicness),
+        PlaneRow::Of(kImagePlaneAttributes, Fwd::kImagePlaneNodeParameters, &PlaneNode::m_luminosity),
+        PlaneRow::Of(kImagePlaneAttributes, Fwd::kImagePlaneNodeParameters, &PlaneNode::m_specularity),
+        PlaneRow::Of(kImagePlaneAttributes, Fwd::kImagePlaneNodeParameters, &PlaneNode::m_roughness),
+        PlaneRow::Of(kImagePlaneAttributes, Fwd::kImagePlaneNodeParameters, &PlaneNode::m_displacement),
+        PlaneRow{kImagePlaneAttributes, "UV Remap Filtering", "0"}
+                .Copies(&PlaneNode::m_uvRemapFiltering)
+                .Widget(kImagePlaneCheckBox),
+        PlaneRow::Of(kImagePlaneAttributes, Fwd::kImagePlaneNodeParameters, &PlaneNode::m_uvOffsetX),
+        PlaneRow::Of(kImagePlaneAttributes, Fwd::kImagePlaneNodeParameters, &PlaneNode::m_uvOffsetY),
+        PlaneRow::Of(kImagePlaneAttributes, Fwd::kImagePlaneNodeParameters, &PlaneNode::m_uvScaleX),
+        PlaneRow::Of(kImagePlaneAttributes, Fwd::kImagePlaneNodeParameters, &PlaneNode::m_uvScaleY),
+        PlaneRow::Of(kImagePlaneAttributes, Fwd::kImagePlaneNodeParameters, &PlaneNode::m_textureMipBias),
+        PlaneRow::Of(kImagePlaneAttributes, Fwd::kImagePlaneNodeParameters, &PlaneNode::m_alphaSortBias),
+};
 
-FwdImagePlaneNode::FwdImagePlaneNode() : FwdBaseNode("Image Plane")
+FwdImagePlaneNode::FwdImagePlaneNode()
 {
-    BindSceneNode(&m_node);
-    using N = Fwd::ImagePlaneNode;
-    using T = FwdImagePlaneNode;
-    static const PlaneRow kRows[] = {
-            PlaneRow{kImagePlaneAttributes, "Image", "0"}.Keeps(&T::m_image).Accepts(PictureResourceTypes()),
-            PlaneRow{kImagePlaneAttributes, "Normal Map", "0"}.Keeps(&T::m_normalMap).Accepts(PictureResourceTypes()),
-            // Bound channel by channel by the apply step.
-            PlaneRow{kImagePlaneAttributes, kImagePlaneColour, "1,1,1,1"}
-                    .Kind(FXBase::kRowFloat)
-                    .Widget(FXBase::PropertyRequest::WIDGET_COLOUR),
-            PlaneRow{kImagePlaneAttributes, "Shader", "0"}.Kind(FXBase::kRowResource).Accepts(kUberShaderResourceTypes),
-            PlaneRow{kImagePlaneAttributes, "Aspect-Based Scaling Mode", "0"}
-                    .Copies(&N::m_aspectMode)
-                    .NumberedChoices(kAspectScalingModes),
-            PlaneRow{kImagePlaneAttributes, "Blend Mode", "2"}
-                    .Copies(&N::m_blendMode)
-                    .NumberedChoices(kPlaneBlendModes),
-            PlaneRow{kImagePlaneAttributes, "Blend Function", "0"}
-                    .Copies(&N::m_blendFunction)
-                    .NumberedChoices(kBlendFunctions),
-            PlaneRow{kImagePlaneAttributes, "Normal Map Mode", "0"}
-                    .Copies(&N::m_normalMapMode)
-                    .NumberedChoices(kNormalMapModes),
-            PlaneRow{kImagePlaneAttributes, "Casts Shadows", "0"}
-                    .Copies(&N::m_castsShadows)
-                    .Widget(kImagePlaneCheckBox)
-                    .NumberedChoices(kNoYesChoices),
-            PlaneRow{kImagePlaneAttributes, "Lit", "0"}
-                    .Copies(&N::m_lit)
-                    .Widget(kImagePlaneCheckBox)
-                    .NumberedChoices(kNoYesChoices),
-            PlaneRow::Of(kImagePlaneAttributes, Fwd::kImagePlaneNodeParameters, &N::m_frame),
-            PlaneRow::Of(kImagePlaneAttributes, Fwd::kImagePlaneNodeParameters, &N::m_alpha),
-            PlaneRow::Of(kImagePlaneAttributes, Fwd::kImagePlaneNodeParameters, &N::m_metallicness),
-            PlaneRow::Of(kImagePlaneAttributes, Fwd::kImagePlaneNodeParameters, &N::m_luminosity),
-            PlaneRow::Of(kImagePlaneAttributes, Fwd::kImagePlaneNodeParameters, &N::m_specularity),
-            PlaneRow::Of(kImagePlaneAttributes, Fwd::kImagePlaneNodeParameters, &N::m_roughness),
-            PlaneRow::Of(kImagePlaneAttributes, Fwd::kImagePlaneNodeParameters, &N::m_displacement),
-            PlaneRow{kImagePlaneAttributes, "UV Remap Filtering", "0"}
-                    .Copies(&N::m_uvRemapFiltering)
+    static const FXBase::PropertyRow<PlaneNode> kCropSwitch[] = {
+            FXBase::PropertyRow<PlaneNode>{kPictureCrop, "Crop Enabled", "1"}
+                    .Copies(&PlaneNode::m_cropEnabled)
                     .Widget(kImagePlaneCheckBox),
-            PlaneRow::Of(kImagePlaneAttributes, Fwd::kImagePlaneNodeParameters, &N::m_uvOffsetX),
-            PlaneRow::Of(kImagePlaneAttributes, Fwd::kImagePlaneNodeParameters, &N::m_uvOffsetY),
-            PlaneRow::Of(kImagePlaneAttributes, Fwd::kImagePlaneNodeParameters, &N::m_uvScaleX),
-            PlaneRow::Of(kImagePlaneAttributes, Fwd::kImagePlaneNodeParameters, &N::m_uvScaleY),
-            PlaneRow::Of(kImagePlaneAttributes, Fwd::kImagePlaneNodeParameters, &N::m_textureMipBias),
-            PlaneRow::Of(kImagePlaneAttributes, Fwd::kImagePlaneNodeParameters, &N::m_alphaSortBias),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-    FXBase::AddPropertyRows(*this, kPictureTimingRows<N>, m_node);
-    static const FXBase::PropertyRow<N> kCropSwitch[] = {
-            FXBase::PropertyRow<N>{kPictureCrop, "Crop Enabled", "1"}.Copies(&N::m_cropEnabled).Widget(kImagePlaneCheckBox),
     };
     FXBase::AddPropertyRows(*this, kCropSwitch, m_node);
-    FXBase::AddPropertyRows(*this, kPictureCropRows<N>, m_node);
+    FXBase::AddPropertyRows(*this, kPictureCropRows<PlaneNode>, m_node);
     SetColour(0xCCAA99);
-    SetName("Image Plane");
-    m_node.SetName("Image Plane");
-}
-
-FwdImagePlaneNode::~FwdImagePlaneNode()
-{
-    BindSceneNode(nullptr);
 }
 
 void FwdImagePlaneNode::ResolveImageResource(FXBase::Resource* resource, Fwd::ImagePlaneNode& plane)

@@ -4,11 +4,15 @@
 // texture-animation and crop properties, binds the animatable ones to the
 // run-time envelopes of the same names and copies the switches into it.
 // The "Image" resource becomes the plane's own texture (an image or a
-// screen) or its movie (a video resource).
+// screen) or its movie (a video resource). Declared by its catalogue row
+// and rows (NodeTypeOf); its own steps are the colour channels the
+// run-time node keeps apart and the pictures it is handed.
 
 #include "fwd/images/ImagePlaneNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
-
+#include "fwdfx/base/NodeTypeOf.h"
+#include "fwdfx/images/PictureRows.h"
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FXBase {
 class Resource;
@@ -16,19 +20,27 @@ class Resource;
 
 namespace Tessarine::FwdFX {
 
-class FwdImagePlaneNode : public FwdBaseNode {
-public:
-    static const char* const kClassId;
+struct ImagePlaneValues {
+    FXBase::Resource* m_image = nullptr;
+    FXBase::Resource* m_normalMap = nullptr;
+};
 
+class FwdImagePlaneNode : public NodeTypeOf<FwdImagePlaneNode, FwdBaseNode, Fwd::ImagePlaneNode, ImagePlaneValues> {
+public:
+    using Row = FXBase::PropertyRow<Fwd::ImagePlaneNode, ImagePlaneValues>;
+    static constexpr const char* kClassId = "240B6939-D204-40EF-83EF-DAC9AAFE79C5";
+    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kBoth;
+    static const Row kRows[];
+    static constexpr const auto& kMoreRows = kPictureTimingRows<Fwd::ImagePlaneNode, ImagePlaneValues>;
+
+    // The rows, then the crop switch and the crop.
     FwdImagePlaneNode();
-    ~FwdImagePlaneNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     // A picture that was not loaded yet when the properties were applied
     // is taken as soon as its resource has it.
     void Update(FXBase::UpdateContext& context) override;
     bool CanConnectFrom(FXBase::Node* other) override;
-    const char* GetTypeName() const override { return "Image Plane"; }
 
     Fwd::ImagePlaneNode& GetImagePlane() { return m_node; }
 
@@ -42,11 +54,6 @@ public:
     // False for the nodes whose images a picture input does not take:
     // post-processes and video processing.
     static bool AcceptsPictureFrom(FXBase::Node* other);
-
-private:
-    Fwd::ImagePlaneNode m_node;
-    FXBase::Resource* m_image = nullptr;
-    FXBase::Resource* m_normalMap = nullptr;
 };
 
 } // namespace Tessarine::FwdFX

@@ -22,7 +22,8 @@ const char* const kProjectAttributes = "Attributes";
 constexpr FXBase::PropertyChoice kProjectBlends[] = {
         {0, "Solid"}, {1, "Blend"}, {2, "Add"}, {3, "Subtract"}, {4, "Multiply"}};
 constexpr FXBase::PropertyChoice kWrapModes[] = {{0, "Clamp"}, {1, "Wrap"}};
-using ProjectRow = FXBase::PropertyRow<Fwd::ProjectImageNode, FwdProjectImageNode>;
+using ProjectRow = FwdProjectImageNode::Row;
+using ProjectorNode = Fwd::ProjectImageNode;
 constexpr int32_t kProjectImageCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
 
 const char* const* ProjectedPictureTypes()
@@ -33,43 +34,40 @@ const char* const* ProjectedPictureTypes()
 
 } // namespace
 
-FwdProjectImageNode::FwdProjectImageNode() : FwdBaseNode("Project Image")
-{
-    BindSceneNode(&m_node);
-    using N = Fwd::ProjectImageNode;
-    using T = FwdProjectImageNode;
-    static const ProjectRow kRows[] = {
-            ProjectRow{kProjectAttributes, "Image", "0"}.Keeps(&T::m_image).Accepts(ProjectedPictureTypes()),
-            // Copied into the projector every frame.
-            ProjectRow{kProjectAttributes, "Colour", "1,1,1,1"}
-                    .Keeps(&T::m_colour)
-                    .Widget(FXBase::PropertyRequest::WIDGET_COLOUR),
-            ProjectRow{kProjectAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
-            ProjectRow{kProjectAttributes, "Blend Function", "1"}
-                    .Copies(&N::m_blendFunction)
-                    .NumberedChoices(kProjectBlends),
-            ProjectRow{kProjectAttributes, "Flip Image", "1"}.Copies(&N::m_flipImage).Widget(kProjectImageCheckBox),
-            ProjectRow::Of(kProjectAttributes, Fwd::kProjectImageNodeParameters, &N::m_alpha),
-            ProjectRow::Of(kProjectAttributes, Fwd::kProjectImageNodeParameters, &N::m_uvOffsetX),
-            ProjectRow::Of(kProjectAttributes, Fwd::kProjectImageNodeParameters, &N::m_uvOffsetY),
-            ProjectRow::Of(kProjectAttributes, Fwd::kProjectImageNodeParameters, &N::m_uvScaleX),
-            ProjectRow::Of(kProjectAttributes, Fwd::kProjectImageNodeParameters, &N::m_uvScaleY),
-            ProjectRow{kProjectAttributes, "Wrap Mode U", "0"}.Copies(&N::m_wrapModeU).NumberedChoices(kWrapModes),
-            ProjectRow{kProjectAttributes, "Wrap Mode V", "0"}.Copies(&N::m_wrapModeV).NumberedChoices(kWrapModes),
-            ProjectRow{kProjectAttributes, "UV Crop Enabled", "0"}
-                    .Copies(&N::m_uvCropEnabled)
-                    .Widget(kProjectImageCheckBox),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-    SetColour(0x808080);
-    SetName("Project Image");
-    m_node.SetName("Project Image");
-}
+const ProjectRow FwdProjectImageNode::kRows[] = {
+        ProjectRow{kProjectAttributes, "Image", "0"}
+                .Keeps(&ProjectImageValues::m_image)
+                .Accepts(ProjectedPictureTypes()),
+        // Copied into the projector every frame.
+        ProjectRow{kProjectAttributes, "Colour", "1,1,1,1"}
+                .Keeps(&ProjectImageValues::m_colour)
+                .Widget(FXBase::PropertyRequest::WIDGET_COLOUR),
+        ProjectRow{kProjectAttributes, "Shader", "0"}
+                .Keeps(&ProjectImageValues::m_shader)
+                .Accepts(kShaderResourceTypes),
+        ProjectRow{kProjectAttributes, "Blend Function", "1"}
+                .Copies(&ProjectorNode::m_blendFunction)
+                .NumberedChoices(kProjectBlends),
+        ProjectRow{kProjectAttributes, "Flip Image", "1"}
+                .Copies(&ProjectorNode::m_flipImage)
+                .Widget(kProjectImageCheckBox),
+        ProjectRow::Of(kProjectAttributes, Fwd::kProjectImageNodeParameters, &ProjectorNode::m_alpha),
+        ProjectRow::Of(kProjectAttributes, Fwd::kProjectImageNodeParameters, &ProjectorNode::m_uvOffsetX),
+        ProjectRow::Of(kProjectAttributes, Fwd::kProjectImageNodeParameters, &ProjectorNode::m_uvOffsetY),
+        ProjectRow::Of(kProjectAttributes, Fwd::kProjectImageNodeParameters, &ProjectorNode::m_uvScaleX),
+        ProjectRow::Of(kProjectAttributes, Fwd::kProjectImageNodeParameters, &ProjectorNode::m_uvScaleY),
+        ProjectRow{kProjectAttributes, "Wrap Mode U", "0"}
+                .Copies(&ProjectorNode::m_wrapModeU)
+                .NumberedChoices(kWrapModes),
+        ProjectRow{kProjectAttributes, "Wrap Mode V", "0"}
+                .Copies(&ProjectorNode::m_wrapModeV)
+                .NumberedChoices(kWrapModes),
+        ProjectRow{kProjectAttributes, "UV Crop Enabled", "0"}
+                .Copies(&ProjectorNode::m_uvCropEnabled)
+                .Widget(kProjectImageCheckBox),
+};
 
-FwdProjectImageNode::~FwdProjectImageNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdProjectImageNode::FwdProjectImageNode() { SetColour(0x808080); }
 
 void FwdProjectImageNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
@@ -99,7 +97,7 @@ void FwdProjectImageNode::ResolvePicture(Fwd::ProjectImageNode& node) const
 void FwdProjectImageNode::Update(FXBase::UpdateContext& context)
 {
     FwdBaseNode::Update(context);
-    std::copy(m_colour, m_colour + 4, m_node.m_colour);
+    std::copy(ProjectImageValues::m_colour, ProjectImageValues::m_colour + 4, m_node.m_colour);
     // A picture still loading when the properties were applied is taken
     // as soon as its resource has it.
     if (m_image && !m_node.GetOwnTexture()) ResolvePicture(m_node);

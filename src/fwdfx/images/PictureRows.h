@@ -13,16 +13,18 @@ inline constexpr const char* kPictureVideo = "Video";
 inline constexpr const char* kPictureAnimation = "Texture Animation";
 inline constexpr const char* kPictureCrop = "Crop";
 
-template <class N>
-inline constexpr FXBase::PropertyRow<N> kPictureTimingRows[6] = {
-        FXBase::PropertyRow<N>{kPictureVideo, "Frame Offset", "0.0"}.Drives(&N::m_frameOffset),
-        FXBase::PropertyRow<N>{kPictureVideo, "Frame Rate", "25.0"}.Drives(&N::m_frameRate),
-        FXBase::PropertyRow<N>{kPictureVideo, "Loop End Frame", "1000.0"}.Drives(&N::m_loopEndFrame),
-        FXBase::PropertyRow<N>{kPictureAnimation, "Is Texture Animation Page", "0"}
+// Owner: the node type's kept values where its other rows keep some (the
+// rows of one table share it).
+template <class N, class Owner = FXBase::NoOwner>
+inline constexpr FXBase::PropertyRow<N, Owner> kPictureTimingRows[6] = {
+        FXBase::PropertyRow<N, Owner>{kPictureVideo, "Frame Offset", "0.0"}.Drives(&N::m_frameOffset),
+        FXBase::PropertyRow<N, Owner>{kPictureVideo, "Frame Rate", "25.0"}.Drives(&N::m_frameRate),
+        FXBase::PropertyRow<N, Owner>{kPictureVideo, "Loop End Frame", "1000.0"}.Drives(&N::m_loopEndFrame),
+        FXBase::PropertyRow<N, Owner>{kPictureAnimation, "Is Texture Animation Page", "0"}
                 .Copies(&N::m_textureAnimationPage)
                 .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
-        FXBase::PropertyRow<N>{kPictureAnimation, "Num Frames X", "1"}.Copies(&N::m_framesX),
-        FXBase::PropertyRow<N>{kPictureAnimation, "Num Frames Y", "1"}.Copies(&N::m_framesY),
+        FXBase::PropertyRow<N, Owner>{kPictureAnimation, "Num Frames X", "1"}.Copies(&N::m_framesX),
+        FXBase::PropertyRow<N, Owner>{kPictureAnimation, "Num Frames Y", "1"}.Copies(&N::m_framesY),
 };
 
 template <class N>

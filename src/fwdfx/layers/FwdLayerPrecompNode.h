@@ -14,6 +14,8 @@
 
 namespace Tessarine::FwdFX {
 
+// Written by hand: its properties are the document base's (not rows), and
+// its own steps render another layer at a mapped time.
 class FwdLayerPrecompNode : public FXBase::LayerPrecompNode {
 public:
     // What the time mapping reads. Times in hundredths of a second.

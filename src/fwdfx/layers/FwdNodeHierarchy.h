@@ -19,6 +19,8 @@ class Resource;
 
 namespace Tessarine::FwdFX {
 
+// Written by hand: a layer's root owns a scene and a render context, not a
+// run-time node, and renders them itself.
 class FwdNodeHierarchy : public FXBase::BaseRootNode {
 public:
     FwdNodeHierarchy();

@@ -19,6 +19,8 @@ class MouseEvent;
 
 namespace Tessarine::FwdFX {
 
+// Written by hand: its point properties come and go with "Num Points" (no
+// constant table holds them) and the mouse edits them.
 class FwdRegion2DNode : public FwdBaseModifier {
 public:
     static constexpr int32_t kMaxPoints = Scenegraph::Region2DNode::kMaxPoints;

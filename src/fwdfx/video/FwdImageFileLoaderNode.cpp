@@ -7,33 +7,11 @@
 
 namespace Tessarine::FwdFX {
 
-namespace {
-
-using LoaderRow = FXBase::PropertyRow<Fwd::ImageFileLoaderNode>;
-// The row of the file name, which the apply step copies.
-constexpr size_t kFileNameRow = 0;
-
-} // namespace
-
-FwdImageFileLoaderNode::FwdImageFileLoaderNode() : FwdBaseModifier("Image File Loader")
-{
-    BindSceneNode(&m_node);
-    SetColour(0xE6DC8A);
-    static const LoaderRow kRows[] = {
-            LoaderRow{"Attributes", "Filename", ""}.Kind(FXBase::kRowText),
-            LoaderRow::Of("Attributes", Fwd::kImageFileLoaderNodeParameters, &Fwd::ImageFileLoaderNode::m_forceReload),
-    };
-    m_rows = &FXBase::AddPropertyRows(*this, kRows, m_node);
-    SetName(GetTypeName());
-}
-
-FwdImageFileLoaderNode::~FwdImageFileLoaderNode() { BindSceneNode(nullptr); }
-
 void FwdImageFileLoaderNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseModifier::ApplyProperties(target);
     Fwd::ImageFileLoaderNode& node = FXBase::ApplyTargetOf(target, m_node);
-    node.m_fileName = m_rows->Values().m_texts[kFileNameRow];
+    node.m_fileName = RowValues().m_texts[kFileNameRow];
     node.m_needsProcessing = 1;
 }
 

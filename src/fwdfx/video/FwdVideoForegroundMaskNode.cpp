@@ -16,7 +16,7 @@ namespace {
 
 // The movie kind the "Video" property names besides the video resource's.
 const char* const kForegroundMaskMovieType = "99F00297-D12B-4231-B2FA-D7E088A2C8BF";
-using MaskRow = FXBase::PropertyRow<Fwd::VideoForegroundMaskNode, FwdVideoForegroundMaskNode>;
+using MaskRow = FwdVideoForegroundMaskNode::Row;
 
 const char* const* MaskVideoTypes()
 {
@@ -26,20 +26,12 @@ const char* const* MaskVideoTypes()
 
 } // namespace
 
-FwdVideoForegroundMaskNode::FwdVideoForegroundMaskNode() : FwdBaseVideoProcessingNode("Video Mask", true, false, false)
-{
-    BindSceneNode(&m_node);
-    SetName("Video Mask");
-    static const MaskRow kRows[] = {
-            MaskRow{"Attributes", "Video", "0"}.Keeps(&FwdVideoForegroundMaskNode::m_video).Accepts(MaskVideoTypes()),
-            MaskRow{"Attributes", "Shader", "0"}
-                    .Keeps(&FwdVideoForegroundMaskNode::m_shader)
-                    .Accepts(kShaderResourceTypes),
-    };
-    FXBase::AddPropertyRows(*this, kRows);
-}
+const MaskRow FwdVideoForegroundMaskNode::kRows[] = {
+        MaskRow{"Attributes", "Video", "0"}.Keeps(&VideoForegroundMaskValues::m_video).Accepts(MaskVideoTypes()),
+        MaskRow{"Attributes", "Shader", "0"}.Keeps(&VideoForegroundMaskValues::m_shader).Accepts(kShaderResourceTypes),
+};
 
-FwdVideoForegroundMaskNode::~FwdVideoForegroundMaskNode() { BindSceneNode(nullptr); }
+FwdVideoForegroundMaskNode::FwdVideoForegroundMaskNode() : Type(true, false, false) {}
 
 void FwdVideoForegroundMaskNode::ApplyProperties(FXBase::RuntimeNode* target)
 {

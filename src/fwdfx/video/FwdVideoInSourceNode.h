@@ -1,24 +1,18 @@
 #pragma once
 // "Video In Source": a video chain source showing the render device's
-// capture device. No properties of its own.
+// capture device. No properties of its own. Declared by its catalogue row
+// (VideoTypeOf).
 
 #include "fwd/video/VideoInSourceNode.h"
-#include "fwdfx/video/FwdBaseVideoProcessingNode.h"
+#include "fwdfx/video/FwdVideoFilterNode.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdVideoInSourceNode : public FwdBaseVideoProcessingNode {
+class FwdVideoInSourceNode : public VideoTypeOf<FwdVideoInSourceNode, Fwd::VideoInSourceNode> {
 public:
-    FwdVideoInSourceNode();
-    ~FwdVideoInSourceNode() override;
-
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    const char* GetTypeName() const override { return "Video In Source"; }
+    static constexpr const char* kClassId = "B5FB72FC-5E98-4848-861C-69F2DBE62A12";
 
     Fwd::VideoInSourceNode& GetSource() { return m_node; }
-
-private:
-    Fwd::VideoInSourceNode m_node;
 };
 
 } // namespace Tessarine::FwdFX

@@ -1,24 +1,18 @@
 #pragma once
 // "Match Move": a test node drawing a plane and a camera path recovered from
 // homographies (see VideoMatchMoveNode). No properties of its own.
+// Declared by its catalogue row (VideoTypeOf).
 
 #include "fwd/video/VideoMatchMoveNode.h"
-#include "fwdfx/video/FwdBaseVideoProcessingNode.h"
+#include "fwdfx/video/FwdVideoFilterNode.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdVideoMatchMoveNode : public FwdBaseVideoProcessingNode {
+class FwdVideoMatchMoveNode : public VideoTypeOf<FwdVideoMatchMoveNode, Fwd::VideoMatchMoveNode> {
 public:
-    FwdVideoMatchMoveNode();
-    ~FwdVideoMatchMoveNode() override;
-
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    const char* GetTypeName() const override { return "Video Match Move"; }
+    static constexpr const char* kClassId = "7760B5DD-16B3-4A1E-8BCD-54E1FE6EE7AF";
 
     Fwd::VideoMatchMoveNode& GetMatchMove() { return m_node; }
-
-private:
-    Fwd::VideoMatchMoveNode m_node;
 };
 
 } // namespace Tessarine::FwdFX

@@ -11,6 +11,8 @@
 
 namespace Tessarine::FwdFX {
 
+// Written by hand: choosing a source writes texts back into two properties,
+// which rows (whose texts the type cannot write) do not allow.
 class FwdVideoNDISourceNode : public FwdBaseVideoProcessingNode {
 public:
     FwdVideoNDISourceNode();

@@ -1,24 +1,17 @@
 #pragma once
 // "Video Null": a pass-through point of a video chain. No properties of its
-// own.
+// own. Declared by its catalogue row (VideoTypeOf).
 
 #include "fwd/video/VideoNullNode.h"
-#include "fwdfx/video/FwdBaseVideoProcessingNode.h"
+#include "fwdfx/video/FwdVideoFilterNode.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdVideoNullNode : public FwdBaseVideoProcessingNode {
+class FwdVideoNullNode : public VideoTypeOf<FwdVideoNullNode, Fwd::VideoNullNode> {
 public:
-    FwdVideoNullNode();
-    ~FwdVideoNullNode() override;
-
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    const char* GetTypeName() const override { return "Video Null"; }
+    static constexpr const char* kClassId = "C000BE51-F270-4B69-8D26-736D99A05788";
 
     Fwd::VideoNullNode& GetNull() { return m_node; }
-
-private:
-    Fwd::VideoNullNode m_node;
 };
 
 } // namespace Tessarine::FwdFX

@@ -3,19 +3,6 @@
 
 namespace Tessarine::FwdFX {
 
-FwdVideoRenderOutputNode::FwdVideoRenderOutputNode()
-    : FwdBaseVideoProcessingNode("Video Output Renderer", true, true, true)
-{
-    BindSceneNode(&m_node);
-    SetName(GetTypeName());
-}
-
-FwdVideoRenderOutputNode::~FwdVideoRenderOutputNode() { BindSceneNode(nullptr); }
-
-} // namespace Tessarine::FwdFX
-
-namespace Tessarine::FwdFX {
-
 // The factories of this source's node types, which VideoTypes.cpp lists.
 template FXBase::Node* CreateNodeOf<FwdVideoRenderOutputNode>();
 

@@ -34,7 +34,8 @@ constexpr const char* kAllowFrameDrops = "Allow Frame Drops";
 constexpr const char* kRetrigger = "Retrigger";
 constexpr int32_t kCheckBox = Request::WIDGET_CHECKBOX;
 constexpr FXBase::PropertyChoice kFormatConversions[] = {{0, "None"}, {1, "RGBA8"}, {2, "RGBA16"}};
-using SourceRow = FXBase::PropertyRow<Fwd::VideoSourceNode, FwdVideoSourceNode>;
+using SourceRow = FwdVideoSourceNode::Row;
+using SourceNode = Fwd::VideoSourceNode;
 
 const char* const* VideoSourceTypes()
 {
@@ -70,32 +71,27 @@ float VideoSourceValueOf(FXBase::Node& node, const char* name)
 
 } // namespace
 
-FwdVideoSourceNode::FwdVideoSourceNode() : FwdBaseVideoProcessingNode("Video Source", true, true, true)
-{
-    BindSceneNode(&m_node);
-    using N = Fwd::VideoSourceNode;
-    static const SourceRow kRows[] = {
-            SourceRow{kAttributes, "Video", "0"}.Keeps(&FwdVideoSourceNode::m_video).Accepts(VideoSourceTypes()),
-            SourceRow::Of(kAttributes, Fwd::kVideoSourceNodeParameters, &N::m_framerate).Named("Frame Rate"),
-            SourceRow::Of(kAttributes, Fwd::kVideoSourceNodeParameters, &N::m_frameOffset),
-            SourceRow{kAttributes, kUpdateTimeMode, "0"}.Copies(&N::m_updateTimeMode).NumberedChoices(kUpdateTimeModes),
-            SourceRow{kAttributes, kLooping, "1"}.Copies(&N::m_looping).Widget(kCheckBox),
-            SourceRow::Of(kAttributes, Fwd::kVideoSourceNodeParameters, &N::m_loopStartFrame),
-            SourceRow::Of(kAttributes, Fwd::kVideoSourceNodeParameters, &N::m_loopEndFrame),
-            SourceRow{kAttributes, kStaticImage, "0"}.Copies(&N::m_staticImage).Widget(kCheckBox),
-            SourceRow{kAttributes, "Format Conversion", "0"}
-                    .Copies(&N::m_formatConversion)
-                    .NumberedChoices(kFormatConversions),
-            SourceRow{kAttributes, kAllowFrameDrops, "0"}.Copies(&N::m_allowFrameDrops).Widget(kCheckBox),
-            SourceRow{kAttributes, "Flip Image X", "0"}.Copies(&N::m_flipX).Widget(kCheckBox),
-            SourceRow{kAttributes, "Flip Image Y", "0"}.Copies(&N::m_flipY).Widget(kCheckBox),
-            SourceRow::Of(kAttributes, Fwd::kVideoSourceNodeParameters, &N::m_retrigger),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-    SetName(GetTypeName());
-}
+const SourceRow FwdVideoSourceNode::kRows[] = {
+        SourceRow{kAttributes, "Video", "0"}.Keeps(&VideoSourceValues::m_video).Accepts(VideoSourceTypes()),
+        SourceRow::Of(kAttributes, Fwd::kVideoSourceNodeParameters, &SourceNode::m_framerate).Named("Frame Rate"),
+        SourceRow::Of(kAttributes, Fwd::kVideoSourceNodeParameters, &SourceNode::m_frameOffset),
+        SourceRow{kAttributes, kUpdateTimeMode, "0"}
+                .Copies(&SourceNode::m_updateTimeMode)
+                .NumberedChoices(kUpdateTimeModes),
+        SourceRow{kAttributes, kLooping, "1"}.Copies(&SourceNode::m_looping).Widget(kCheckBox),
+        SourceRow::Of(kAttributes, Fwd::kVideoSourceNodeParameters, &SourceNode::m_loopStartFrame),
+        SourceRow::Of(kAttributes, Fwd::kVideoSourceNodeParameters, &SourceNode::m_loopEndFrame),
+        SourceRow{kAttributes, kStaticImage, "0"}.Copies(&SourceNode::m_staticImage).Widget(kCheckBox),
+        SourceRow{kAttributes, "Format Conversion", "0"}
+                .Copies(&SourceNode::m_formatConversion)
+                .NumberedChoices(kFormatConversions),
+        SourceRow{kAttributes, kAllowFrameDrops, "0"}.Copies(&SourceNode::m_allowFrameDrops).Widget(kCheckBox),
+        SourceRow{kAttributes, "Flip Image X", "0"}.Copies(&SourceNode::m_flipX).Widget(kCheckBox),
+        SourceRow{kAttributes, "Flip Image Y", "0"}.Copies(&SourceNode::m_flipY).Widget(kCheckBox),
+        SourceRow::Of(kAttributes, Fwd::kVideoSourceNodeParameters, &SourceNode::m_retrigger),
+};
 
-FwdVideoSourceNode::~FwdVideoSourceNode() { BindSceneNode(nullptr); }
+FwdVideoSourceNode::FwdVideoSourceNode() = default;
 
 void FwdVideoSourceNode::AssignResource(Fwd::VideoSourceNode& node, FXBase::Resource* resource,
                                         std::unique_ptr<Fwd::VideoFrameStream>& holder)
@@ -124,8 +120,7 @@ void FwdVideoSourceNode::AssignResource(Fwd::VideoSourceNode& node, FXBase::Reso
 
 void FwdVideoSourceNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
-    FwdBaseVideoProcessingNode::ApplyProperties(target);
-    Fwd::VideoSourceNode& node = FXBase::ApplyTargetOf(target, m_node);
+    Fwd::VideoSourceNode& node = ApplyTarget(target);
     AssignResource(node, m_video, m_frameStream);
     node.m_needsProcessing = 1;
 }

@@ -2,10 +2,12 @@
 // "Video Loader": a video chain source playing the movie, frame stream,
 // picture or screen capture of its "Video" resource with its own clock
 // (frame rate, offset, loop range, retrigger) and optional format
-// conversion and flips.
+// conversion and flips. Declared by its catalogue row and rows
+// (VideoTypeOf); its own steps are the resource handed over and which
+// properties are enabled.
 
 #include "fwd/video/VideoSourceNode.h"
-#include "fwdfx/video/FwdBaseVideoProcessingNode.h"
+#include "fwdfx/video/FwdVideoFilterNode.h"
 
 #include <memory>
 
@@ -15,14 +17,21 @@ class Resource;
 
 namespace Tessarine::FwdFX {
 
-class FwdVideoSourceNode : public FwdBaseVideoProcessingNode {
+struct VideoSourceValues {
+    FXBase::Resource* m_video = nullptr;
+};
+
+class FwdVideoSourceNode : public VideoTypeOf<FwdVideoSourceNode, Fwd::VideoSourceNode, VideoSourceValues> {
 public:
+    using Row = FXBase::PropertyRow<Fwd::VideoSourceNode, VideoSourceValues>;
+    static constexpr const char* kClassId = "5C8AF616-ED13-4b88-A967-91ED9186E18F";
+    static const Row kRows[];
+
+    // Where the rows are defined (the declaration reads their count).
     FwdVideoSourceNode();
-    ~FwdVideoSourceNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
-    const char* GetTypeName() const override { return "Video Source"; }
 
     // Sets what the node plays from the resource by its class GUID; a
     // resource of any other class (or none) leaves nothing to play. A frame
@@ -33,9 +42,7 @@ public:
     Fwd::VideoSourceNode& GetSource() { return m_node; }
 
 private:
-    Fwd::VideoSourceNode m_node;
     std::unique_ptr<Fwd::VideoFrameStream> m_frameStream;
-    FXBase::Resource* m_video = nullptr;
 };
 
 } // namespace Tessarine::FwdFX

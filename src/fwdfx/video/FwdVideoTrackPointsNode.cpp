@@ -17,26 +17,6 @@ constexpr int32_t kBakeTimeStep = 4;
 constexpr double kBakeFrameStep = 0.04;
 } // namespace
 
-FwdVideoTrackPointsNode::FwdVideoTrackPointsNode() : FwdBaseVideoProcessingNode("Video Track Points", true, true, true)
-{
-    BindSceneNode(&m_node);
-    FXBase::AddPropertyRows(*this, kTrackingLimitRows<Fwd::VideoTrackPointsNode, Fwd::kVideoTrackPointsNodeParameters>,
-                            m_node);
-    SetName(GetTypeName());
-}
-
-FwdVideoTrackPointsNode::~FwdVideoTrackPointsNode() { BindSceneNode(nullptr); }
-
-void FwdVideoTrackPointsNode::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    FwdBaseVideoProcessingNode::ApplyProperties(target);
-    FXBase::ApplyTargetOf(target, m_node).m_needsProcessing = 1;
-}
-
-} // namespace Tessarine::FwdFX
-
-namespace Tessarine::FwdFX {
-
 void FwdVideoTrackPointsNode::ListActions(std::vector<FXBase::NodeAction>& actions)
 {
     FXBase::NodeAction bake;

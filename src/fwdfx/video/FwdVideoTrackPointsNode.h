@@ -2,10 +2,11 @@
 // "Track Points": points of linked 2D regions and scene nodes followed
 // through the chain's frames by block matching and drawn over the image.
 // Its action "Bake Tracks" steps the node's layer over the node's time
-// range every 0.04 s and keys the tracked points at each step.
+// range every 0.04 s and keys the tracked points at each step. Declared by
+// its catalogue row and rows (VideoTypeOf); the bake is its own.
 
 #include "fwd/video/VideoTrackPointsNode.h"
-#include "fwdfx/video/FwdBaseVideoProcessingNode.h"
+#include "fwdfx/video/FwdVideoFilterNode.h"
 #include "fxbase/effect/PropertyRows.h"
 
 #include <functional>
@@ -19,13 +20,12 @@ inline constexpr FXBase::PropertyRow<N> kTrackingLimitRows[2] = {
         FXBase::PropertyRow<N>::Of("Attributes", kTable, &N::m_maxMove).Named("Tracking Max Distance Per Frame"),
 };
 
-class FwdVideoTrackPointsNode : public FwdBaseVideoProcessingNode {
+class FwdVideoTrackPointsNode : public VideoTypeOf<FwdVideoTrackPointsNode, Fwd::VideoTrackPointsNode> {
 public:
-    FwdVideoTrackPointsNode();
-    ~FwdVideoTrackPointsNode() override;
+    static constexpr const char* kClassId = "9315FEB2-49B4-414A-B112-1B2B5ECE55F7";
+    static constexpr const auto& kRows =
+            kTrackingLimitRows<Fwd::VideoTrackPointsNode, Fwd::kVideoTrackPointsNodeParameters>;
 
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    const char* GetTypeName() const override { return "Video Track Points"; }
     void ListActions(std::vector<FXBase::NodeAction>& actions) override;
     void RunAction(const std::string& name, void* ownerWindow) override;
 
@@ -37,9 +37,6 @@ public:
     void BakeTracks(const BakeStepper& stepper = {});
 
     Fwd::VideoTrackPointsNode& GetTracker() { return m_node; }
-
-private:
-    Fwd::VideoTrackPointsNode m_node;
 };
 
 } // namespace Tessarine::FwdFX
