@@ -279,12 +279,14 @@ protected:
         const std::string archive = ZipPlayerProject(m_folder, name + ".zip", {{"Tessarine.script", Document(rows)}});
         const std::string out = "out-" + name;
         m_folder.MakeFolder(out);
-        // The frame after the last layer's.
+        // The frame after the last layer's. The booth node's results page
+        // listens on any free port: the fixed default may be held by another
+        // player of the suite running at the same time.
         const int32_t frame = int32_t(std::ceil(double(rows.size() * kLayerSpan) * 0.3)) + 1;
         const std::string output = ShellOutput(
                 "env -u DISPLAY -u WAYLAND_DISPLAY -u TESSARINE_DEBUG_OUTPUT " + TessTest::PlayerProgram()
                 + " +nosetup 1 +document " + ShellQuote(archive) + " +automatedtesting " + std::to_string(frame) + " "
-                + ShellQuote(m_folder.Disk(out)) + " +width 32 +height 32 2>&1; echo \"exit=$?\"");
+                + ShellQuote(m_folder.Disk(out)) + " +width 32 +height 32 +boothpage 0 2>&1; echo \"exit=$?\"");
         std::vector<std::string> faults;
         if (output.find("exit=0") == std::string::npos || !m_folder.Exists(out + "/" + name + ".png"))
             faults.push_back("the run failed: " + output.substr(output.size() > 2000 ? output.size() - 2000 : 0));
