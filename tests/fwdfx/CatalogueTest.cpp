@@ -372,6 +372,8 @@ TEST(Catalogue, DeclaredGeometryAndLightingTypesKeepTheirNamesAndColours)
             {"FwdVideoTrackFeaturesNode", "Video Track Features", "Video Track Features", 0xD5CA97},
             {"FwdVideoTrackPointsNode", "Video Track Points", "Video Track Points", 0xD5CA97},
             {"FwdImageFileLoaderNode", "Image File Loader", "Image File Loader", 0xE6DC8A},
+            {"FwdBakeLightingNode", "Render To Texture", "Bake Lighting", -1},
+            {"FwdJavascriptNode", "Javascript", "Javascript", 0x808080},
     };
     for (const Case& c : cases) {
         Core::Ref<FXBase::Node> node(CreateBuiltNode(c.className));

@@ -20,34 +20,22 @@ constexpr const char* kHeight = "Height";
 constexpr const char* kSamplesPerVertex = "Num Samples Per Vertex";
 constexpr const char* kSampleSpreadArea = "Sample Spread Area";
 constexpr FXBase::PropertyChoice kBakeTargets[] = {{0, "Textures"}, {1, "Vertex Colours"}};
-using BakeRow = FXBase::PropertyRow<Fwd::BakeLightingNode, FwdBakeLightingNode>;
+constexpr int32_t kCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
+using N = Fwd::BakeLightingNode;
+using V = BakeLightingValues;
 
 } // namespace
 
-FwdBakeLightingNode::FwdBakeLightingNode() : FwdBaseModifier("Bake Lighting")
-{
-    BindSceneNode(&m_node);
-    SetName("Bake Lighting");
-    using N = Fwd::BakeLightingNode;
-    using T = FwdBakeLightingNode;
-    constexpr int32_t kCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
-    static const BakeRow kRows[] = {
-            BakeRow{kGroup, "Bake Target", "0"}.Keeps(&T::m_bakeTarget).NumberedChoices(kBakeTargets),
-            BakeRow{kGroup, kShowRenderedTexture, "0"}.Copies(&N::m_showRenderedTexture).Widget(kCheckBox),
-            BakeRow{kGroup, kWidth, "1024"}.Keeps(&T::m_width),
-            BakeRow{kGroup, kHeight, "1024"}.Keeps(&T::m_height),
-            BakeRow{kGroup, kSamplesPerVertex, "1"}.Keeps(&T::m_samplesPerVertex),
-            BakeRow::Of(kGroup, Fwd::kBakeLightingNodeParameters, &N::m_sampleSpreadArea).Default("0.005"),
-            BakeRow{kGroup, "Disable Baking (Pass Through)", "0"}.Copies(&N::m_passThrough).Widget(kCheckBox),
-            BakeRow::Of(kGroup, Fwd::kBakeLightingNodeParameters, &N::m_continuousBaking),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-}
-
-FwdBakeLightingNode::~FwdBakeLightingNode()
-{
-    BindSceneNode(nullptr);
-}
+const FwdBakeLightingNode::Row FwdBakeLightingNode::kRows[8] = {
+        Row{kGroup, "Bake Target", "0"}.Keeps(&V::m_bakeTarget).NumberedChoices(kBakeTargets),
+        Row{kGroup, kShowRenderedTexture, "0"}.Copies(&N::m_showRenderedTexture).Widget(kCheckBox),
+        Row{kGroup, kWidth, "1024"}.Keeps(&V::m_width),
+        Row{kGroup, kHeight, "1024"}.Keeps(&V::m_height),
+        Row{kGroup, kSamplesPerVertex, "1"}.Keeps(&V::m_samplesPerVertex),
+        Row::Of(kGroup, Fwd::kBakeLightingNodeParameters, &N::m_sampleSpreadArea).Default("0.005"),
+        Row{kGroup, "Disable Baking (Pass Through)", "0"}.Copies(&N::m_passThrough).Widget(kCheckBox),
+        Row::Of(kGroup, Fwd::kBakeLightingNodeParameters, &N::m_continuousBaking),
+};
 
 void FwdBakeLightingNode::ApplyProperties(FXBase::RuntimeNode* target)
 {

@@ -14,19 +14,13 @@ namespace {
 const char* const kFileProperty = "Javascript File";
 }
 
-FwdJavascriptNode::FwdJavascriptNode() : FwdBaseModifier("Javascript Node")
+void FwdJavascriptNode::DeclareFirst(FwdBaseModifier& type, JavascriptNodeValues& values)
 {
-    BindSceneNode(&m_node);
-    AddResourceProperty("Attributes", kFileProperty, "0", reinterpret_cast<FXBase::Resource**>(&m_resource));
-    SetColour(0x808080);
-    SetName("Javascript");
+    type.AddResourceProperty("Attributes", kFileProperty, "0", reinterpret_cast<FXBase::Resource**>(&values.m_resource));
+    type.SetColour(0x808080);
 }
 
-FwdJavascriptNode::~FwdJavascriptNode()
-{
-    DeleteScript();
-    BindSceneNode(nullptr);
-}
+FwdJavascriptNode::~FwdJavascriptNode() { DeleteScript(); }
 
 void FwdJavascriptNode::DeleteScript()
 {

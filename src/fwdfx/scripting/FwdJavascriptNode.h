@@ -8,6 +8,7 @@
 // logged again, every active frame until the resource changes.
 
 #include "fwdfx/base/FwdBaseModifier.h"
+#include "fwdfx/base/NodeTypeOf.h"
 #include "scenegraph/BaseNode.h"
 
 namespace Tessarine::V8 {
@@ -19,12 +20,24 @@ namespace Tessarine::FwdFX {
 
 class FwdJavascriptResource;
 
-class FwdJavascriptNode : public FwdBaseModifier {
+// The script resource the "Javascript File" setting chooses.
+struct JavascriptNodeValues {
+    FwdJavascriptResource* m_resource = nullptr;
+};
+
+// Declared by its catalogue row (NodeTypeOf); what it keeps of its own is
+// the script's life.
+class FwdJavascriptNode
+    : public NodeTypeOf<FwdJavascriptNode, FwdBaseModifier, Scenegraph::BaseNode, JavascriptNodeValues> {
 public:
-    FwdJavascriptNode();
+    static constexpr const char* kClassId = "35EDF94F-93C6-49b6-BD60-2AEA7CC76DA3";
+    static constexpr const char* kTypeName = "Javascript";
+    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
+
+    // "Javascript File", the one setting.
+    static void DeclareFirst(FwdBaseModifier& type, JavascriptNodeValues& values);
     ~FwdJavascriptNode() override;
 
-    const char* GetTypeName() const override { return "Javascript"; }
     void Update(FXBase::UpdateContext& context) override;
     // Ignored entirely (the base's handling too) while no script runs.
     void OnEvent(FXBase::Event& event) override;
@@ -44,11 +57,9 @@ public:
 private:
     void DeleteScript();
 
-    FwdJavascriptResource* m_resource = nullptr;
     const FwdJavascriptResource* m_failedResource = nullptr; // its script did not compile
     V8::V8BaseScript* m_script = nullptr;
     V8::V8Context* m_context = nullptr;
-    Scenegraph::BaseNode m_node;
 };
 
 } // namespace Tessarine::FwdFX
