@@ -265,13 +265,6 @@ int32_t KinectMeshNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 5 + Node::GetNodeInputs(out);
 }
 
-int32_t KinectMeshNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = Node::GetEnvelopes(out);
-    const int32_t own = Scenegraph::ListParameters(out, *this, kKinectMeshNodeParameters);
-    return count + own + m_material.GetEnvelopes(out);
-}
-
 BaseShader* KinectMeshNode::GetGeneratorShader()
 {
     if (!m_generatorShader) m_generatorShader = m_sharedGenerator;

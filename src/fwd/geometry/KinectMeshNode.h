@@ -47,7 +47,7 @@ class RenderContext;
 class RenderManager;
 class Shader;
 
-class KinectMeshNode : public Scenegraph::Node {
+class KinectMeshNode : public Scenegraph::WithParameters<KinectMeshNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 1627;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -72,7 +72,6 @@ public:
 
     uint32_t GetTypeId() const override { return kTypeId; }
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
 
     // The whole per-frame pipeline; false when nothing was generated.
@@ -213,6 +212,8 @@ inline constexpr Scenegraph::Parameter<KinectMeshNode> kKinectMeshNodeParameters
         Scenegraph::Parameter<KinectMeshNode>{&KinectMeshNode::m_constantColourAmount, "Constant Colour"}.Feeds(
                 "CONSTANTCOLOURAMOUNT"),
         {&KinectMeshNode::m_sortKey, "Sort Key"},
+        Scenegraph::ListedBlock<KinectMeshNode, &KinectMeshNode::m_material>(),
 };
+constexpr const auto& ParametersOf(const KinectMeshNode*) { return kKinectMeshNodeParameters; }
 
 } // namespace Tessarine::Fwd
