@@ -113,15 +113,19 @@ constexpr Parameter<N> Listed(Envelope N::*member)
 
 // A row listing, at its place in the table, the envelopes of a member that
 // keeps a block of them: one with a GetEnvelopes (a material) or a
-// ListEnvelopes of its own, or an array of envelopes, listed in index
-// order. The block names and evaluates its envelopes itself.
+// ListEnvelopes of its own, an array of envelopes, listed in index order,
+// or one envelope of a kind a row cannot name (a colour envelope). The
+// block names and evaluates its envelopes itself.
 template <class N, auto Member>
 constexpr Parameter<N> ListedBlock()
 {
     Parameter<N> p;
     p.m_listBlock = [](N& node, EnvelopeList& out) -> int32_t {
         auto& block = node.*Member;
-        if constexpr (requires { block.GetEnvelopes(out); }) {
+        if constexpr (std::is_base_of_v<Envelope, std::remove_reference_t<decltype(block)>>) {
+            out.PushBack(&block);
+            return 1;
+        } else if constexpr (requires { block.GetEnvelopes(out); }) {
             return block.GetEnvelopes(out);
         } else if constexpr (requires { block.ListEnvelopes(out); }) {
             return block.ListEnvelopes(out);

@@ -129,16 +129,6 @@ int32_t ImagePlaneNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 3 + Node::GetNodeInputs(out);
 }
 
-int32_t ImagePlaneNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = Node::GetEnvelopes(out);
-    // The colour and its channels lead, outside the table: the colour
-    // envelope reads its channels' values.
-    for (Scenegraph::Envelope& e : m_colourChannels) out.PushBack(&e);
-    out.PushBack(&m_colour);
-    return base + 5 + Scenegraph::ListParameters(out, *this, kImagePlaneNodeParameters);
-}
-
 const BaseGeometry* ImagePlaneNode::GetSharedPlaneGeometry()
 {
     return g_planeGeometry;

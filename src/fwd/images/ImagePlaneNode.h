@@ -42,7 +42,7 @@ class ObjectLoaderHandler;
 class Shader;
 class VideoProcessingBaseNode;
 
-class ImagePlaneNode : public Scenegraph::Node {
+class ImagePlaneNode : public Scenegraph::WithParameters<ImagePlaneNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 509;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -61,10 +61,6 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // Node's, the colour's four channels and the colour, then the table's:
-    // the channels are an array and the colour a colour envelope, which no
-    // table row names.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // The texture of "Video Node" when it yields one, else the own texture.
     D3D11::Texture* GetTexture();
@@ -161,6 +157,10 @@ private:
 };
 
 inline constexpr Scenegraph::Parameter<ImagePlaneNode> kImagePlaneNodeParameters[] = {
+        // The colour's channels and the colour lead: the colour envelope
+        // reads its channels' values.
+        Scenegraph::ListedBlock<ImagePlaneNode, &ImagePlaneNode::m_colourChannels>(),
+        Scenegraph::ListedBlock<ImagePlaneNode, &ImagePlaneNode::m_colour>(),
         {&ImagePlaneNode::m_alpha, "Alpha", "1"},
         {&ImagePlaneNode::m_alphaSortBias, "Alpha Sort Bias"},
         {&ImagePlaneNode::m_frame, "Frame"},
@@ -182,5 +182,6 @@ inline constexpr Scenegraph::Parameter<ImagePlaneNode> kImagePlaneNodeParameters
         {&ImagePlaneNode::m_cropTop, "Crop Top"},
         {&ImagePlaneNode::m_cropBottom, "Crop Bottom", "1"},
 };
+constexpr const auto& ParametersOf(const ImagePlaneNode*) { return kImagePlaneNodeParameters; }
 
 } // namespace Tessarine::Fwd
