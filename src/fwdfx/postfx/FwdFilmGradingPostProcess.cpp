@@ -13,7 +13,7 @@ using FilmGradingN = Fwd::FilmGradingPostProcess;
 
 constexpr const char* kFilmGradingAttributes = "Attributes";
 
-const FXBase::PropertyRow<FilmGradingN> kBindings[] = {
+const FXBase::PropertyRow<FilmGradingN> kFilmGradingBindings[] = {
         FXBase::PropertyRow<FilmGradingN>::Of(kFilmGradingAttributes, Fwd::kFilmGradingPostProcessParameters,
                                               &FilmGradingN::m_blurAmount)
                 .Default("0.6"),
@@ -44,7 +44,7 @@ const FXBase::PropertyRow<FilmGradingN> kBindings[] = {
 FwdFilmGradingPostProcess::FwdFilmGradingPostProcess() : FwdBasePostProcessNode("Film Grading", true, true)
 {
     BindSceneNode(&m_node);
-    FXBase::AddPropertyRows(*this, kBindings, m_node);
+    FXBase::AddPropertyRows(*this, kFilmGradingBindings, m_node);
     AddShaderProperty();
 }
 

@@ -16,7 +16,7 @@ using Request = FXBase::PropertyRequest;
 
 constexpr const char* kGradient2DAttributes = "Attributes";
 constexpr const char* kDistortion = "Distortion";
-constexpr int32_t kColourWidget = Request::WIDGET_COLOUR;
+constexpr int32_t kGradient2DColourWidget = Request::WIDGET_COLOUR;
 constexpr FXBase::PropertyChoice kModes[] = {{0, "Linear"}, {1, "Radial"}};
 constexpr FXBase::PropertyChoice kApplyModes[] = {
         {0, "Background"}, {1, "3D Quad"}, {2, "Object Shading"}, {3, "None"}};
@@ -47,8 +47,8 @@ FwdGradient2DNode::FwdGradient2DNode() : FwdBaseNode("Gradient 2D")
             Row::Of(kGradient2DAttributes, Fwd::kGradient2DNodeParameters, &N::m_innerRange),
             Row::Of(kGradient2DAttributes, Fwd::kGradient2DNodeParameters, &N::m_outerRange).Default("1"),
             Row::Of(kGradient2DAttributes, Fwd::kGradient2DNodeParameters, &N::m_falloffPower).Default("1"),
-            Row{kGradient2DAttributes, "Colour 0", "0,0,0,1"}.Keeps(&T::m_colour0).Widget(kColourWidget),
-            Row{kGradient2DAttributes, "Colour 1", "1,1,1,1"}.Keeps(&T::m_colour1).Widget(kColourWidget),
+            Row{kGradient2DAttributes, "Colour 0", "0,0,0,1"}.Keeps(&T::m_colour0).Widget(kGradient2DColourWidget),
+            Row{kGradient2DAttributes, "Colour 1", "1,1,1,1"}.Keeps(&T::m_colour1).Widget(kGradient2DColourWidget),
             Row::Of(kDistortion, Fwd::kGradient2DNodeParameters, &N::m_distortionAmount),
             Row::Of(kDistortion, Fwd::kGradient2DNodeParameters, &N::m_distortionScale).Default("5"),
     };
