@@ -26,10 +26,9 @@ public:
     static constexpr const char* kClassId = "768FF3BC-4991-4d41-A46D-7C7FDA9DA4F3";
     static constexpr const char* kTypeName = "Bokeh DOF";
     static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
-    static constexpr const char* kBokehTextureTypes[] = {kPostEffectImageResourceType, nullptr};
     static constexpr Row kRows[] = {
             Row{"Attributes", "Shader", "0"}.Keeps(&V::m_shader).Accepts(kShaderResourceTypes),
-            Row{"Attributes", "Bokeh Texture", "0"}.Keeps(&V::m_bokehTexture).Accepts(kBokehTextureTypes),
+            Row{"Attributes", "Bokeh Texture", "0"}.Keeps(&V::m_bokehTexture).Accepts(kPostEffectImageTypes),
             Row::Of("Attributes", Fwd::kBokehDepthOfFieldPostProcessParameters, &N::m_blurSize).Default("20.0"),
             Row::Of("Attributes", Fwd::kBokehDepthOfFieldPostProcessParameters, &N::m_differenceThreshold)
                     .Default("0.05"),

@@ -8,6 +8,7 @@
 #include "fwdfx/base/FwdBaseNode.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/postfx/FwdBasePostProcessNode.h"
+#include "fwdfx/postfx/PostEffectImages.h"
 
 #include <cstdint>
 
@@ -26,11 +27,10 @@ public:
     using Row = FXBase::PropertyRow<N, V>;
     static constexpr const char* kClassId = "E96F183B-E157-4C8E-ABFC-695F1F9DD763";
     static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
-    static constexpr const char* kDecalImageTypes[] = {"D0A4CD06-9DB6-4a28-BF94-810233742698", nullptr};
     static constexpr PropertyChoice kImageMappings[] = {{0, "Dual Parabaloid"}, {1, "Spherical"}};
     static constexpr PropertyChoice kApplyModes[] = {{0, "Reflection"}, {1, "Refraction"}, {2, "Direct Mapping"}};
     static constexpr Row kRows[] = {
-            Row{"Attributes", "Decal Image", "0"}.Keeps(&V::m_decalImage).Accepts(kDecalImageTypes),
+            Row{"Attributes", "Decal Image", "0"}.Keeps(&V::m_decalImage).Accepts(kPostEffectImageTypes),
             Row::Of("Attributes", Fwd::kDeferredDecalNodeParameters, &N::m_brightness).Default("1.0"),
             Row::Of("Attributes", Fwd::kDeferredDecalNodeParameters, &N::m_specularAmount).Default("1.0"),
             Row::Of("Attributes", Fwd::kDeferredDecalNodeParameters, &N::m_diffuseAmount).Default("0"),

@@ -24,7 +24,6 @@ public:
     using Row = FXBase::PropertyRow<N, DepthOfFieldValues>;
     static constexpr const char* kClassId = "E67C0421-2383-4DE1-A88D-61C3DB81FABB";
     static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
-    static constexpr const char* kSampleShapeImageTypes[] = {kPostEffectImageResourceType, nullptr};
     static constexpr PropertyChoice kSampleShapes[] = {{0, "Circle"}, {1, "Hexagon"}, {2, "Image"}};
     static constexpr Row kRows[] = {
             Row{"Attributes", "Blend Amount", "1"}.Drives(&N::m_blendAmount),
@@ -34,7 +33,7 @@ public:
             Row::Of("Attributes", Fwd::kDepthOfFieldParameters, &N::m_sampleShapeRotation),
             Row{"Attributes", "Sample Shape Image", "0"}
                     .Keeps(&DepthOfFieldValues::m_sampleShapeImage)
-                    .Accepts(kSampleShapeImageTypes),
+                    .Accepts(kPostEffectImageTypes),
             Row{"Attributes", "Apply To Opaque Objects Only", "1"}
                     .Copies(&N::m_solidGeometryOnly)
                     .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),

@@ -8,6 +8,7 @@
 #include "fwdfx/base/FwdBaseModifier.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/postfx/FwdBasePostProcessNode.h"
+#include "fwdfx/postfx/PostEffectImages.h"
 
 namespace Tessarine::FwdFX {
 
@@ -25,12 +26,11 @@ public:
     using Row = FXBase::PropertyRow<N, V>;
     static constexpr const char* kClassId = "862CEAC4-4F4B-472a-BA26-FEB19AFFD59C";
     static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
-    static constexpr const char* kImageTypes[] = {"D0A4CD06-9DB6-4a28-BF94-810233742698", nullptr};
     static constexpr Row kRows[] = {
             Row{"Attributes", "Shader", "0"}.Keeps(&V::m_shader).Accepts(kShaderResourceTypes),
             Row{"Attributes", "Octree Shader", "0"}.Keeps(&V::m_octreeShader).Accepts(kShaderResourceTypes),
             Row{"Attributes", "Deep Pixel Shader", "0"}.Kind(FXBase::kRowResource).Accepts(kShaderResourceTypes),
-            Row{"Attributes", "Envmap Image", "0"}.Keeps(&V::m_envmapImage).Accepts(kImageTypes),
+            Row{"Attributes", "Envmap Image", "0"}.Keeps(&V::m_envmapImage).Accepts(kPostEffectImageTypes),
             Row::Of("Attributes", Fwd::kGlassShadingNodeParameters, &N::m_envmapBrightness).Default("1.0"),
             Row::Of("Attributes", Fwd::kGlassShadingNodeParameters, &N::m_refractionIndex).Default("1.2"),
             Row::Of("Attributes", Fwd::kGlassShadingNodeParameters, &N::m_chromaticAberation).Default("0.1"),
