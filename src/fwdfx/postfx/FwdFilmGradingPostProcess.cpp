@@ -8,7 +8,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using R = FXBase::PropertyRequest;
+using FilmGradingR = FXBase::PropertyRequest;
 using FilmGradingN = Fwd::FilmGradingPostProcess;
 
 constexpr const char* kFilmGradingAttributes = "Attributes";
@@ -36,7 +36,7 @@ const FXBase::PropertyRow<FilmGradingN> kFilmGradingBindings[] = {
                                               &FilmGradingN::m_centreY),
         FXBase::PropertyRow<FilmGradingN>{kFilmGradingAttributes, "Normalise Blur Steps", "1"}
                 .Copies(&FilmGradingN::m_normaliseSteps)
-                .Widget(R::WIDGET_CHECKBOX),
+                .Widget(FilmGradingR::WIDGET_CHECKBOX),
 };
 
 } // namespace
