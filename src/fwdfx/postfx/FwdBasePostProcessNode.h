@@ -8,7 +8,10 @@
 // name, the node-graph category 7, the "Active" property bound to the
 // run-time "Active" envelope, the "Shader" property handed over as the
 // run-time node's custom effect, and the rule that a type writes its own
-// values only into a run-time node of its own class.
+// values only into a run-time node of its own class. PostFxTypeOf declares
+// a type of this shape by its tables; ShadedTypeOf declares the post-effect
+// types of the modifier and plain-node shapes, which share only the hand-over
+// of their "Shader".
 
 #include "fwdfx/base/NodeTypeOf.h"
 #include "fwdfx/resources/ShaderResource.h"
