@@ -226,7 +226,6 @@ void FrameFeedbackPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourB
     }
     m_lastUpdateInterval = interval;
 
-    effect->SetFloat("BLENDAMOUNT", m_blendAmount.GetValue());
     PostEffectPasses::SetTarget(effect, "GHOSTBUFFER", m_ghostBuffer);
     PostEffectPasses::SetTarget(effect, "PREVIOUSFRAMEBUFFER", m_previousFrameBuffer);
     effect->SetInt("HASGHOST", m_ghostBuffer ? 1 : 0);

@@ -86,6 +86,9 @@ inline constexpr FrameFeedbackPostProcessParameter kFrameFeedbackPostProcessPara
         FrameFeedbackPostProcessParameter{&FrameFeedbackPostProcess::m_ghostAlpha, "Ghost Alpha"}.Feeds("GHOSTALPHA"),
         {&FrameFeedbackPostProcess::m_ghostFeedback, "Ghost Feedback"},
         {&FrameFeedbackPostProcess::m_numGhosts, "Num Ghosts"},
+        // The type has no blend properties of the common kind: the effect
+        // mixes by its own blend amount.
+        Scenegraph::Inherited<FrameFeedbackPostProcess>(&FrameFeedbackPostProcess::m_blendAmount, "BLENDAMOUNT"),
 };
 constexpr const auto& ParametersOf(const FrameFeedbackPostProcess*) { return kFrameFeedbackPostProcessParameters; }
 

@@ -72,9 +72,7 @@ void NoisePostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, R
     m_noiseTime += double(context->m_deltaTime);
     const uint32_t sequence = GetSequenceIndex();
     BindBlendParameters(effect);
-    effect->SetFloat("NOISEAMOUNT", amount);
     FeedParameters(effect, *this, kNoisePostProcessParameters);
-    effect->SetFloat("ANIMATIONRATE", rate);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("USELINES")) p->SetUInt(m_mode == kModeLines ? 1u : 0u);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("SEQUENCEINDEX")) p->SetUInt(sequence);
     effect->SetFloat("FSEQUENCEINDEX", m_crossFade ? rate * context->m_time : float(sequence));

@@ -49,10 +49,10 @@ private:
 
 using NoisePostProcessParameter = Scenegraph::Parameter<NoisePostProcess>;
 inline constexpr NoisePostProcessParameter kNoisePostProcessParameters[] = {
-        {&NoisePostProcess::m_amount, "Amount"},
+        NoisePostProcessParameter{&NoisePostProcess::m_amount, "Amount"}.Feeds("NOISEAMOUNT"),
         NoisePostProcessParameter{&NoisePostProcess::m_scale, "Scale"}.Feeds("NOISESCALE"),
         NoisePostProcessParameter{&NoisePostProcess::m_intensity, "Intensity"}.Feeds("NOISEINTENSITY"),
-        {&NoisePostProcess::m_animationRate, "Animation Rate"},
+        NoisePostProcessParameter{&NoisePostProcess::m_animationRate, "Animation Rate"}.Feeds("ANIMATIONRATE"),
         NoisePostProcessParameter{&NoisePostProcess::m_attack, "Attack"}.Feeds("ATTACK").AtLeast(
                 NoisePostProcess::kMinimumRamp),
         NoisePostProcessParameter{&NoisePostProcess::m_decay, "Decay"}.Feeds("DECAY").AtLeast(

@@ -8,41 +8,48 @@
 #include "fwd/postfx/HDAONode.h"
 #include "fwd/postfx/ScreenSpaceAmbientOcclusionNode.h"
 #include "fwdfx/base/FwdBaseModifier.h"
-
-namespace Tessarine::FXBase {
-class Resource;
-}
+#include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/postfx/FwdBasePostProcessNode.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdScreenSpaceAmbientOcclusionNode : public FwdBaseModifier {
+class FwdScreenSpaceAmbientOcclusionNode
+    : public ShadedTypeOf<FwdScreenSpaceAmbientOcclusionNode, FwdBaseModifier, Fwd::ScreenSpaceAmbientOcclusionNode> {
 public:
-    FwdScreenSpaceAmbientOcclusionNode();
-    ~FwdScreenSpaceAmbientOcclusionNode() override;
-
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    const char* GetTypeName() const override { return "Screen Space Ambient Occlusion"; }
+    using N = Fwd::ScreenSpaceAmbientOcclusionNode;
+    using Row = FXBase::PropertyRow<N, PostFxShaderValue>;
+    static constexpr const char* kClassId = "96947335-F6A7-4700-958E-A29E7D15CB5F";
+    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
+    static constexpr PropertyChoice kApplyModes[] = {
+            {0, "Lighting and Ambient"}, {1, "Ambient Only"}, {2, "Lighting Only"}};
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Shader", "0"}.Keeps(&PostFxShaderValue::m_shader).Accepts(kShaderResourceTypes),
+            Row{"Attributes", "Blur Size", "0.2"}.Drives(&N::m_blurSize),
+            Row{"Attributes", "Max Ray Distance", "10"}.Drives(&N::m_maxRayDistance),
+            Row{"Attributes", "Z Bias", "0.05"}.Drives(&N::m_zBias),
+            Row{"Attributes", "Blend Amount", "1.0"}.Drives(&N::m_occlusionBlend),
+            Row{"Attributes", "Apply Mode", "0"}.Copies(&N::m_applyMode).NumberedChoices(kApplyModes),
+    };
 
     Fwd::ScreenSpaceAmbientOcclusionNode& GetPostProcess() { return m_node; }
-
-private:
-    FXBase::Resource* m_shaderResource = nullptr;
-    Fwd::ScreenSpaceAmbientOcclusionNode m_node;
 };
 
-class FwdHDAOPostProcessNode : public FwdBaseModifier {
+class FwdHDAOPostProcessNode : public ShadedTypeOf<FwdHDAOPostProcessNode, FwdBaseModifier, Fwd::HDAONode> {
 public:
-    FwdHDAOPostProcessNode();
-    ~FwdHDAOPostProcessNode() override;
-
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    const char* GetTypeName() const override { return "HD Ambient Occlusion"; }
+    using N = Fwd::HDAONode;
+    using Row = FXBase::PropertyRow<N, PostFxShaderValue>;
+    static constexpr const char* kClassId = "EC688F10-9559-4671-A724-6930ABB0E793";
+    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Shader", "0"}.Keeps(&PostFxShaderValue::m_shader).Accepts(kShaderResourceTypes),
+            Row::Of("Attributes", Fwd::kHDAONodeParameters, &N::m_intensity).Default("1.0"),
+            Row::Of("Attributes", Fwd::kHDAONodeParameters, &N::m_normalScale).Default("1.0"),
+            Row::Of("Attributes", Fwd::kHDAONodeParameters, &N::m_rejectRadius).Default("5.0"),
+            Row::Of("Attributes", Fwd::kHDAONodeParameters, &N::m_acceptRadius).Default("0.0"),
+            Row::Of("Attributes", Fwd::kHDAONodeParameters, &N::m_acceptAngle).Default("10.0"),
+    };
 
     Fwd::HDAONode& GetPostProcess() { return m_node; }
-
-private:
-    FXBase::Resource* m_shaderResource = nullptr;
-    Fwd::HDAONode m_node;
 };
 
 } // namespace Tessarine::FwdFX

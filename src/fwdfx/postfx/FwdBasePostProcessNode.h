@@ -8,9 +8,13 @@
 // name, the node-graph category 7, the "Active" property bound to the
 // run-time "Active" envelope, the "Shader" property handed over as the
 // run-time node's custom effect, and the rule that a type writes its own
-// values only into a run-time node of its own class.
+// values only into a run-time node of its own class. PostFxTypeOf declares
+// a type of this shape by its tables; ShadedTypeOf declares the post-effect
+// types of the modifier and plain-node shapes, which share only the hand-over
+// of their "Shader".
 
 #include "fwdfx/base/NodeTypeOf.h"
+#include "fwdfx/resources/ShaderResource.h"
 #include "fwdfx/video/FwdBaseVideoProcessingNode.h"
 #include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
@@ -111,6 +115,49 @@ public:
         if constexpr (requires { Self::kShape; }) return Self::kShape;
         else return PostFxShape{};
     }
+};
+
+// The shader a post-effect type of the modifier (or plain node) shape hands
+// to its run-time node; a type with more values of its own derives its
+// Owned from it.
+struct PostFxShaderValue {
+    FXBase::Resource* m_shader = nullptr;
+};
+
+// A post-effect node type of the modifier (or plain node) shape declared by
+// its tables (see NodeTypeOf): no blend properties, its own "Shader" row
+// keeping Owned::m_shader. The apply step binds the rows, then hands the
+// shader over as the run-time node's effect and runs the type's own
+// ApplyOwn(node) where it has one. The class may give its graph category
+// (kGraphShape) and, where any post-process node takes its values, the
+// class the shader goes to (ShaderNode, else its run-time class).
+template <class Self, class Base, class Runtime, class Owned = PostFxShaderValue>
+class ShadedTypeOf : public NodeTypeOf<Self, Base, Runtime, Owned> {
+public:
+    ShadedTypeOf()
+    {
+        if constexpr (requires { Self::kGraphShape; }) this->SetNodeShape(Self::kGraphShape);
+    }
+
+    void ApplyProperties(FXBase::RuntimeNode* target) override
+    {
+        Base::ApplyProperties(target);
+        auto& node =
+                FXBase::ApplyTargetOf<typename ShaderNodeOf<Self>::Type>(target, this->m_node, this->ApplyTypeId());
+        node.SetShader(ShaderResource::GetShaderOf(this->m_shader));
+        if constexpr (requires(Self & self) { self.ApplyOwn(node); }) static_cast<Self&>(*this).ApplyOwn(node);
+    }
+
+private:
+    template <class S>
+    struct ShaderNodeOf {
+        using Type = Runtime;
+    };
+    template <class S>
+    requires requires { typename S::ShaderNode; }
+    struct ShaderNodeOf<S> {
+        using Type = typename S::ShaderNode;
+    };
 };
 
 } // namespace Tessarine::FwdFX

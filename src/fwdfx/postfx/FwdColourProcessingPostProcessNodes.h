@@ -4,7 +4,8 @@
 // "Apply Colour LUT", "Tint" and "Recolour" of the video-processing shape,
 // and "Tone Map", "Strobe" and "Combine Colour Grades" of the modifier
 // shape (no blend or channel properties of their own; the run-time blend
-// modes and channel mask keep their defaults).
+// modes and channel mask keep their defaults). Each is declared by its
+// catalogue row and rows (PostFxTypeOf, ShadedTypeOf).
 
 #include "fwd/postfx/ColourGradingNode.h"
 #include "fwd/postfx/ColourLUTPostProcess.h"
@@ -15,39 +16,38 @@
 #include "fwd/postfx/ToneMapPostProcess.h"
 #include "fwd/postfx/VisionFilterPostProcessNodes.h"
 #include "fwdfx/base/FwdBaseModifier.h"
+#include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/postfx/FwdBasePostProcessNode.h"
+#include "fwdfx/postfx/PostEffectImages.h"
+#include "fxbase/application/PropertyRequest.h"
 
 #include <cstdint>
 
 namespace Tessarine::FwdFX {
 
+inline constexpr int32_t kColourProcessingCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
+inline constexpr int32_t kColourProcessingColour = FXBase::PropertyRequest::WIDGET_COLOUR;
+
 // "Brightness", "Contrast" and "Local Area Size" drive their envelopes;
 // "Apply To Solid Geometry Only" (non-zero) runs it with the solid geometry.
-class FwdLocalContrastPostProcess : public FwdBasePostProcessNode {
+class FwdLocalContrastPostProcess
+    : public PostFxTypeOf<FwdLocalContrastPostProcess, Fwd::LocalContrastPostProcessNode> {
 public:
-    FwdLocalContrastPostProcess();
-    ~FwdLocalContrastPostProcess() override;
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    Fwd::LocalContrastPostProcessNode& GetPostProcess() { return m_node; }
-
-private:
-    Fwd::LocalContrastPostProcessNode m_node;
+    using N = Fwd::LocalContrastPostProcessNode;
+    using Row = FXBase::PropertyRow<N>;
+    static constexpr const char* kClassId = "FF87CF4F-1A13-4DBB-AAE3-26E071657012";
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Apply To Solid Geometry Only", "0"}.Copies(&N::m_solidGeometryOnly),
+            Row{"Attributes", "Active", "1"}.Drives(&N::m_active),
+            Row{"Attributes", "Brightness", "1"}.Drives(&N::m_brightness),
+            Row{"Attributes", "Contrast", "1"}.Drives(&N::m_contrast),
+            Row{"Attributes", "Local Area Size", "1"}.Drives(&N::m_localAreaSize),
+    };
 };
 
-// Nine grading colours (groups "Global", "Highlights", "Midtones",
-// "Shadows"), copied into the run-time node when the properties are applied
-// (they are not animated); the three falloffs are envelopes.
-class FwdColourGradingPostProcess : public FwdBasePostProcessNode {
-public:
-    FwdColourGradingPostProcess();
-    ~FwdColourGradingPostProcess() override;
-    // Copies "Apply To Solid Geometry Only" every frame.
-    void Update(FXBase::UpdateContext& context) override;
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    Fwd::ColourGradingNode& GetPostProcess() { return m_node; }
-
-private:
-    Fwd::ColourGradingNode m_node;
+// The grading colours, copied into the run-time node on apply, and the
+// solid-geometry switch, copied every frame.
+struct ColourGradingValues {
     int32_t m_solidGeometryOnly = 0;
     float m_globalTint[4] = {};
     float m_globalOffset[4] = {};
@@ -60,102 +60,197 @@ private:
     float m_shadowOffset[4] = {};
 };
 
+// Nine grading colours (groups "Global", "Highlights", "Midtones",
+// "Shadows"), copied into the run-time node when the properties are applied
+// (they are not animated); the three falloffs are envelopes.
+class FwdColourGradingPostProcess
+    : public PostFxTypeOf<FwdColourGradingPostProcess, Fwd::ColourGradingNode, ColourGradingValues> {
+public:
+    using N = Fwd::ColourGradingNode;
+    using V = ColourGradingValues;
+    using Row = FXBase::PropertyRow<N, V>;
+    static constexpr const char* kClassId = "E0907B20-FEF7-474E-8AC3-F16FE5F558F8";
+    static constexpr const char* kNeutral = "0.5,0.5,0.5,0";
+    static constexpr int32_t kColour = kColourProcessingColour;
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Apply To Solid Geometry Only", "0"}
+                    .Keeps(&V::m_solidGeometryOnly)
+                    .Widget(kColourProcessingCheckBox),
+            Row{"Attributes", "Active", "1"}.Drives(&N::m_active),
+            Row{"Global", "Global Tint", kNeutral}.Keeps(&V::m_globalTint).Widget(kColour),
+            Row{"Global", "Global Offset", kNeutral}.Keeps(&V::m_globalOffset).Widget(kColour),
+            Row{"Highlights", "Highlight Tint", kNeutral}.Keeps(&V::m_highlightTint).Widget(kColour),
+            Row{"Highlights", "Highlight Offset", kNeutral}.Keeps(&V::m_highlightOffset).Widget(kColour),
+            Row::Of("Highlights", Fwd::kColourGradingNodeParameters, &N::m_highlightFalloff),
+            Row{"Midtones", "Midtone Tint", kNeutral}.Keeps(&V::m_midtoneTint).Widget(kColour),
+            Row{"Midtones", "Midtone Offset", kNeutral}.Keeps(&V::m_midtoneOffset).Widget(kColour),
+            Row::Of("Midtones", Fwd::kColourGradingNodeParameters, &N::m_midtoneFalloff),
+            Row{"Midtones", "Midtone Centre Point", kNeutral}.Keeps(&V::m_midtonePoint).Widget(kColour),
+            Row{"Shadows", "Shadow Tint", kNeutral}.Keeps(&V::m_shadowTint).Widget(kColour),
+            Row{"Shadows", "Shadow Offset", kNeutral}.Keeps(&V::m_shadowOffset).Widget(kColour),
+            Row::Of("Shadows", Fwd::kColourGradingNodeParameters, &N::m_shadowFalloff),
+    };
+
+    // Copies "Apply To Solid Geometry Only" every frame.
+    void Update(FXBase::UpdateContext& context) override;
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+};
+
+// The Cube LUT resource the type hands over.
+struct ColourLUTValues {
+    FXBase::Resource* m_cubeLut = nullptr;
+};
+
 // "Cube LUT" (a Cube LUT resource) and "LUT Working Colour Space" (0
 // "Gamma 2.2", 1 "Linear").
-class FwdColourLUTPostProcess : public FwdBasePostProcessNode {
+class FwdColourLUTPostProcess
+    : public PostFxTypeOf<FwdColourLUTPostProcess, Fwd::ColourLUTPostProcess, ColourLUTValues> {
 public:
-    FwdColourLUTPostProcess();
-    ~FwdColourLUTPostProcess() override;
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    Fwd::ColourLUTPostProcess& GetPostProcess() { return m_node; }
+    using N = Fwd::ColourLUTPostProcess;
+    using Row = FXBase::PropertyRow<N, ColourLUTValues>;
+    static constexpr const char* kClassId = "70720BC2-5005-46EF-AA26-140A55961BA3";
+    static constexpr PropertyChoice kWorkingColourSpaces[] = {{0, "Gamma 2.2"}, {1, "Linear"}};
+    // The resource kind's name is known only at run time, so the rows are
+    // defined beside the type's code.
+    static const Row kRows[2];
 
-private:
-    Fwd::ColourLUTPostProcess m_node;
-    FXBase::Resource* m_cubeLut = nullptr;
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
 };
 
 // "Colour", its channels bound to the run-time "Colour R" to "Colour A";
 // the colour blend mode defaults to "Multiply".
-class FwdTintPostProcess : public FwdBasePostProcessNode {
+class FwdTintPostProcess : public PostFxTypeOf<FwdTintPostProcess, Fwd::TintPostProcess> {
 public:
-    FwdTintPostProcess();
-    ~FwdTintPostProcess() override;
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    Fwd::TintPostProcess& GetPostProcess() { return m_node; }
+    using N = Fwd::TintPostProcess;
+    using Row = FXBase::PropertyRow<N>;
+    static constexpr const char* kClassId = "B575CA0F-EED6-4E95-B4D0-659C41B85713";
+    static constexpr int32_t kMultiply = 4;
+    static constexpr FXBase::PropertyChannels<N> kChannels{
+            {&N::m_colourR, &N::m_colourG, &N::m_colourB, &N::m_colourA}};
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Active", "1"}.Drives(&N::m_active),
+            Row{"Attributes", "Colour", "1,1,1,1"}.Drives(kChannels).Widget(kColourProcessingColour),
+    };
 
-private:
-    Fwd::TintPostProcess m_node;
+    FwdTintPostProcess() { SetDefaultColourBlendMode(kMultiply, "FwdTintPostProcess"); }
+};
+
+// The palette image the type hands over.
+struct RecolourValues {
+    FXBase::Resource* m_colourImage = nullptr;
 };
 
 // "Colour Image" (an image resource, the palette) and the input scale and
 // offset. No "Shader".
-class FwdRecolourPostProcessNode : public FwdBasePostProcessNode {
+class FwdRecolourPostProcessNode
+    : public PostFxTypeOf<FwdRecolourPostProcessNode, Fwd::RecolourPostProcessingNode, RecolourValues> {
 public:
-    FwdRecolourPostProcessNode();
-    ~FwdRecolourPostProcessNode() override;
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    Fwd::RecolourPostProcessingNode& GetPostProcess() { return m_node; }
+    using N = Fwd::RecolourPostProcessingNode;
+    using Row = FXBase::PropertyRow<N, RecolourValues>;
+    static constexpr const char* kClassId = "BBEF4819-161E-4037-90E8-7338434CCFEF";
+    static constexpr PostFxShape kShape{.m_shader = false};
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Colour Image", "0"}.Keeps(&RecolourValues::m_colourImage).Accepts(kPostEffectImageTypes),
+            Row::Of("Attributes", Fwd::kRecolourPostProcessingNodeParameters, &N::m_inputScale),
+            Row::Of("Attributes", Fwd::kRecolourPostProcessingNodeParameters, &N::m_inputOffset),
+    };
 
-private:
-    Fwd::RecolourPostProcessingNode m_node;
-    FXBase::Resource* m_colourImage = nullptr;
-};
-
-// The base of the three modifier-shaped colour types: the node's name and
-// type name and the hand-over of the "Shader" each declares.
-class FwdColourModifierPostProcess : public FwdBaseModifier {
-public:
-    FwdColourModifierPostProcess(const char* displayName, bool graphCategory);
-    const char* GetTypeName() const override { return m_typeName; }
-
-protected:
-    void HandOverShader(Fwd::BasePostProcessNode& node) const;
-
-    FXBase::Resource* m_shaderResource = nullptr;
-
-private:
-    const char* m_typeName;
+    // The palette's texture; the palette is sampled again.
+    void ApplyProperties(FXBase::RuntimeNode* target) override
+    {
+        PostFxTypeOf::ApplyProperties(target);
+        N& node = OwnTarget(target, m_node);
+        node.m_paletteTexture = PostEffectImageTexture(m_colourImage);
+        node.m_changed = true;
+    }
 };
 
 // "Tone Map Mode" (eight operators, default 6 "AutoLinear-Camera") and the
 // camera envelopes.
-class FwdToneMapPostProcess : public FwdColourModifierPostProcess {
+class FwdToneMapPostProcess : public ShadedTypeOf<FwdToneMapPostProcess, FwdBaseModifier, Fwd::ToneMapPostProcess> {
 public:
-    FwdToneMapPostProcess();
-    ~FwdToneMapPostProcess() override;
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    Fwd::ToneMapPostProcess& GetPostProcess() { return m_node; }
+    using N = Fwd::ToneMapPostProcess;
+    using Row = FXBase::PropertyRow<N, PostFxShaderValue>;
+    static constexpr const char* kClassId = "7AE83B6F-4B36-4BE2-9BFB-5BBF8A9C4E70";
+    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
+    static constexpr int32_t kGraphShape = FwdBasePostProcessNode::kGraphCategory;
+    static constexpr PropertyChoice kModes[] = {{0, "Direct (Pass Through Linear)"},
+                                                {1, "Linear To Gamma"},
+                                                {2, "Reinhard"},
+                                                {3, "Filmic"},
+                                                {4, "Max-White"},
+                                                {5, "Linear-Camera"},
+                                                {6, "AutoLinear-Camera"},
+                                                {7, "Preserve Contrast"}};
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Shader", "0"}.Keeps(&PostFxShaderValue::m_shader).Accepts(kShaderResourceTypes),
+            Row{"Attributes", "Tone Map Mode", "6"}.Copies(&N::m_mode).NumberedChoices(kModes),
+            Row{"Attributes", "Adaption Rate", "1"}.Drives(&N::m_adaptionRate),
+            Row{"Attributes", "Exposure", "0.01"}.Drives(&N::m_exposure),
+            Row{"Attributes", "ISO (Sensitivity)", "100"}.Drives(&N::m_iso),
+            Row{"Attributes", "F/stop", "2.8"}.Drives(&N::m_fstop),
+            Row{"Attributes", "Gamma", "2.2"}.Drives(&N::m_gamma),
+    };
 
-private:
-    Fwd::ToneMapPostProcess m_node;
+    Fwd::ToneMapPostProcess& GetPostProcess() { return m_node; }
+};
+
+// The shader and the strobe colour the type hands over.
+struct StrobeValues : PostFxShaderValue {
+    float m_strobeColour[4] = {1, 1, 1, 1};
 };
 
 // "Blend Mode" is the strobe's own mode (0 "Constant Colour", 1 "Invert");
 // "Colour", the strobe mode and "Time Mode" are copied, "Rate", "Active"
 // and "Blend Amount" are envelopes.
-class FwdStrobePostProcess : public FwdColourModifierPostProcess {
+class FwdStrobePostProcess
+    : public ShadedTypeOf<FwdStrobePostProcess, FwdBaseModifier, Fwd::StrobePostProcess, StrobeValues> {
 public:
-    FwdStrobePostProcess();
-    ~FwdStrobePostProcess() override;
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    Fwd::StrobePostProcess& GetPostProcess() { return m_node; }
+    using N = Fwd::StrobePostProcess;
+    using V = StrobeValues;
+    using Row = FXBase::PropertyRow<N, V>;
+    static constexpr const char* kClassId = "B3030729-95EE-44D5-961B-5EA51E0D439A";
+    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
+    static constexpr int32_t kGraphShape = FwdBasePostProcessNode::kGraphCategory;
+    static constexpr PropertyChoice kModes[] = {{0, "Constant Colour"}, {1, "Invert"}};
+    static constexpr PropertyChoice kTimeModes[] = {{0, "Frames Per Strobe"}, {1, "Strobes Per Second"}};
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Blend Amount", "1"}.Drives(&N::m_blendAmount),
+            Row{"Attributes", "Blend Mode", "0"}.Copies(&N::m_strobeMode).NumberedChoices(kModes),
+            Row{"Attributes", "Active", "1"}.Drives(&N::m_active),
+            Row{"Attributes", "Colour", "1,1,1,1"}.Keeps(&V::m_strobeColour).Widget(kColourProcessingColour),
+            Row{"Attributes", "Rate", "1"}.Drives(&N::m_rate),
+            Row{"Attributes", "Time Mode", "0"}.Copies(&N::m_timeMode).NumberedChoices(kTimeModes),
+            Row{"Attributes", "Shader", "0"}.Keeps(&V::m_shader).Accepts(kShaderResourceTypes),
+    };
 
-private:
-    Fwd::StrobePostProcess m_node;
-    float m_colour[4] = {1, 1, 1, 1};
+    void ApplyOwn(Fwd::StrobePostProcess& node) const
+    {
+        for (int32_t c = 0; c < 4; ++c) node.m_strobeColour[c] = m_strobeColour[c];
+    }
+    Fwd::StrobePostProcess& GetPostProcess() { return m_node; }
 };
 
 // "Blend Amount", "Max Range", "HDR" and "Greyscale Input Only"; no graph
 // category.
-class FwdCombineColourGradesPostProcess : public FwdColourModifierPostProcess {
+class FwdCombineColourGradesPostProcess
+    : public ShadedTypeOf<FwdCombineColourGradesPostProcess, FwdBaseModifier, Fwd::CombineColourGradesPostProcess> {
 public:
-    FwdCombineColourGradesPostProcess();
-    ~FwdCombineColourGradesPostProcess() override;
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    Fwd::CombineColourGradesPostProcess& GetPostProcess() { return m_node; }
+    using N = Fwd::CombineColourGradesPostProcess;
+    using Row = FXBase::PropertyRow<N, PostFxShaderValue>;
+    static constexpr const char* kClassId = "0C421198-AA7C-4855-B254-7B3789D148BC";
+    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Blend Amount", "1"}.Drives(&N::m_blendAmount),
+            Row::Of("Attributes", Fwd::kCombineColourGradesPostProcessParameters, &N::m_maxRange),
+            Row{"Attributes", "HDR", "0"}.Copies(&N::m_hdr).Widget(kColourProcessingCheckBox),
+            Row{"Attributes", "Greyscale Input Only", "0"}
+                    .Copies(&N::m_greyscaleInputOnly)
+                    .Widget(kColourProcessingCheckBox),
+            Row{"Attributes", "Shader", "0"}.Keeps(&PostFxShaderValue::m_shader).Accepts(kShaderResourceTypes),
+    };
 
-private:
-    Fwd::CombineColourGradesPostProcess m_node;
+    Fwd::CombineColourGradesPostProcess& GetPostProcess() { return m_node; }
 };
 
 } // namespace Tessarine::FwdFX

@@ -4,36 +4,32 @@
 // layer's image as it looks after its block coding. Properties: "Shader"
 // (a custom effect in place of the compressor's own) and "Active" (below
 // 0.1 the image passes unchanged). Neither has the blend properties: the
-// decoded image replaces the layer's whole.
+// decoded image replaces the layer's whole. Only what every post-process
+// node has is written, so any such node may receive it.
 
 #include "fwd/postfx/BasePostProcessNode.h"
 #include "fwdfx/base/FwdBaseModifier.h"
-#include "fxbase/effect/PropertyRows.h"
+#include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/postfx/FwdBasePostProcessNode.h"
 
-namespace Tessarine::FXBase {
-class Resource;
-}
+#include <cstdint>
 
 namespace Tessarine::FwdFX {
 
-class FwdCompressionPostProcess : public FwdBaseModifier {
+template <class Self, class Runtime>
+class CompressionTypeOf : public ShadedTypeOf<Self, FwdBaseModifier, Runtime> {
 public:
-    ~FwdCompressionPostProcess() override;
+    using ShaderNode = Fwd::BasePostProcessNode;
+    using Row = FXBase::PropertyRow<Fwd::BasePostProcessNode, PostFxShaderValue>;
+    static constexpr uint32_t kApplyTypeId = Fwd::BasePostProcessNode::kTypeId;
+    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
+    static constexpr int32_t kGraphShape = FwdBasePostProcessNode::kGraphCategory;
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Shader", "0"}.Keeps(&PostFxShaderValue::m_shader).Accepts(kShaderResourceTypes),
+            Row::Of("Attributes", Fwd::kBasePostProcessParameters, &Fwd::BasePostProcessNode::m_active),
+    };
 
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    const char* GetTypeName() const override { return m_typeName; }
-
-protected:
-    // Registers the two properties; the derived type then attaches its
-    // embedded compressor.
-    explicit FwdCompressionPostProcess(const char* displayName);
-    void Attach(Fwd::BasePostProcessNode& node);
-
-private:
-    Fwd::BasePostProcessNode* m_node = nullptr;
-    const char* m_typeName;
-    FXBase::Resource* m_shaderResource = nullptr;
-    FXBase::PropertyRowsOf<Fwd::BasePostProcessNode, FwdCompressionPostProcess>* m_rows = nullptr;
+    Runtime& GetPostProcess() { return this->m_node; }
 };
 
 } // namespace Tessarine::FwdFX

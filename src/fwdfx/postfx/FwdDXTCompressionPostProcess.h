@@ -6,15 +6,10 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdDXTCompressionPostProcess : public FwdCompressionPostProcess {
+class FwdDXTCompressionPostProcess
+    : public CompressionTypeOf<FwdDXTCompressionPostProcess, Fwd::DXTCompressionPostProcess> {
 public:
-    FwdDXTCompressionPostProcess() : FwdCompressionPostProcess("DXT Compression") { Attach(m_compressor); }
-    ~FwdDXTCompressionPostProcess() override { BindSceneNode(nullptr); }
-
-    Fwd::DXTCompressionPostProcess& GetPostProcess() { return m_compressor; }
-
-private:
-    Fwd::DXTCompressionPostProcess m_compressor;
+    static constexpr const char* kClassId = "2339B976-0DEA-4374-88EC-1A1F4366BAAE";
 };
 
 } // namespace Tessarine::FwdFX

@@ -8,12 +8,12 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using R = FXBase::PropertyRequest;
+using FilmGradingR = FXBase::PropertyRequest;
 using FilmGradingN = Fwd::FilmGradingPostProcess;
 
 constexpr const char* kFilmGradingAttributes = "Attributes";
 
-const FXBase::PropertyRow<FilmGradingN> kBindings[] = {
+const FXBase::PropertyRow<FilmGradingN> kFilmGradingBindings[] = {
         FXBase::PropertyRow<FilmGradingN>::Of(kFilmGradingAttributes, Fwd::kFilmGradingPostProcessParameters,
                                               &FilmGradingN::m_blurAmount)
                 .Default("0.6"),
@@ -36,7 +36,7 @@ const FXBase::PropertyRow<FilmGradingN> kBindings[] = {
                                               &FilmGradingN::m_centreY),
         FXBase::PropertyRow<FilmGradingN>{kFilmGradingAttributes, "Normalise Blur Steps", "1"}
                 .Copies(&FilmGradingN::m_normaliseSteps)
-                .Widget(R::WIDGET_CHECKBOX),
+                .Widget(FilmGradingR::WIDGET_CHECKBOX),
 };
 
 } // namespace
@@ -44,7 +44,7 @@ const FXBase::PropertyRow<FilmGradingN> kBindings[] = {
 FwdFilmGradingPostProcess::FwdFilmGradingPostProcess() : FwdBasePostProcessNode("Film Grading", true, true)
 {
     BindSceneNode(&m_node);
-    FXBase::AddPropertyRows(*this, kBindings, m_node);
+    FXBase::AddPropertyRows(*this, kFilmGradingBindings, m_node);
     AddShaderProperty();
 }
 

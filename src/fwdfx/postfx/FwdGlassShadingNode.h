@@ -6,30 +6,40 @@
 
 #include "fwd/postfx/GlassShadingNode.h"
 #include "fwdfx/base/FwdBaseModifier.h"
-
-#include <cstdint>
-
-namespace Tessarine::FXBase {
-class Resource;
-}
+#include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/postfx/FwdBasePostProcessNode.h"
+#include "fwdfx/postfx/PostEffectImages.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdGlassShadingNode : public FwdBaseModifier {
-public:
-    FwdGlassShadingNode();
-    ~FwdGlassShadingNode() override;
-
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    const char* GetTypeName() const override { return "Glass Shading"; }
-
-    Fwd::GlassShadingNode& GetGlassNode() { return m_node; }
-
-private:
-    FXBase::Resource* m_shaderResource = nullptr;
-    FXBase::Resource* m_octreeShaderResource = nullptr;
+// The shaders and the environment image the type hands over.
+struct GlassShadingValues : PostFxShaderValue {
+    FXBase::Resource* m_octreeShader = nullptr;
     FXBase::Resource* m_envmapImage = nullptr;
-    Fwd::GlassShadingNode m_node;
+};
+
+class FwdGlassShadingNode
+    : public ShadedTypeOf<FwdGlassShadingNode, FwdBaseModifier, Fwd::GlassShadingNode, GlassShadingValues> {
+public:
+    using N = Fwd::GlassShadingNode;
+    using V = GlassShadingValues;
+    using Row = FXBase::PropertyRow<N, V>;
+    static constexpr const char* kClassId = "862CEAC4-4F4B-472a-BA26-FEB19AFFD59C";
+    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Shader", "0"}.Keeps(&V::m_shader).Accepts(kShaderResourceTypes),
+            Row{"Attributes", "Octree Shader", "0"}.Keeps(&V::m_octreeShader).Accepts(kShaderResourceTypes),
+            Row{"Attributes", "Deep Pixel Shader", "0"}.Kind(FXBase::kRowResource).Accepts(kShaderResourceTypes),
+            Row{"Attributes", "Envmap Image", "0"}.Keeps(&V::m_envmapImage).Accepts(kPostEffectImageTypes),
+            Row::Of("Attributes", Fwd::kGlassShadingNodeParameters, &N::m_envmapBrightness).Default("1.0"),
+            Row::Of("Attributes", Fwd::kGlassShadingNodeParameters, &N::m_refractionIndex).Default("1.2"),
+            Row::Of("Attributes", Fwd::kGlassShadingNodeParameters, &N::m_chromaticAberation).Default("0.1"),
+            Row{"Attributes", "Dynamic Scene", "1"}.Copies(&N::m_dynamicScene).NumberedChoices(kNoYesChoices),
+    };
+
+    // The octree's effect and the environment image's texture.
+    void ApplyOwn(Fwd::GlassShadingNode& node) const;
+    Fwd::GlassShadingNode& GetGlassNode() { return m_node; }
 };
 
 } // namespace Tessarine::FwdFX

@@ -5,30 +5,39 @@
 // copied into it every frame.
 
 #include "fwd/postfx/Gradient3DPostProcessNode.h"
-#include "fwdfx/base/FwdBaseNode.h"
-
-namespace Tessarine::FXBase {
-class Resource;
-}
+#include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/postfx/FwdGradientTypeOf.h"
+#include "fxbase/application/PropertyRequest.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdGradient3DNode : public FwdBaseNode {
+class FwdGradient3DNode : public GradientTypeOf<FwdGradient3DNode, Fwd::Gradient3DPostProcessNode> {
 public:
-    FwdGradient3DNode();
-    ~FwdGradient3DNode() override;
-
-    void Update(FXBase::UpdateContext& context) override;
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    const char* GetTypeName() const override { return "Gradient 3D"; }
+    using N = Fwd::Gradient3DPostProcessNode;
+    using V = GradientColourValues;
+    using Row = FXBase::PropertyRow<N, V>;
+    static constexpr const char* kClassId = "D43B6805-38FF-4364-B47C-4585ED1ED932";
+    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
+    static constexpr int32_t kColour = FXBase::PropertyRequest::WIDGET_COLOUR;
+    static constexpr PropertyChoice kModes[] = {{0, "Linear"}, {1, "Radial"}};
+    static constexpr PropertyChoice kApplyModes[] = {{0, "Diffuse Colour"}, {1, "Post-Lighting Colour"}};
+    static constexpr PropertyChoice kBlendModes[] = {
+            {0, "Multiply"}, {1, "Add"}, {2, "Subtract"}, {3, "Max"}, {4, "Min"}};
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Shader", "0"}.Keeps(&V::m_shader).Accepts(kShaderResourceTypes),
+            Row{"Attributes", "Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kModes),
+            Row{"Attributes", "Apply Mode", "0"}.Copies(&N::m_applyMode).NumberedChoices(kApplyModes),
+            Row{"Attributes", "Blend Mode", "0"}.Copies(&N::m_blendMode).NumberedChoices(kBlendModes),
+            Row{"Attributes", "Camera Relative", "0"}.Copies(&N::m_cameraRelative).NumberedChoices(kNoYesChoices),
+            Row::Of("Attributes", Fwd::kGradient3DPostProcessNodeParameters, &N::m_innerRange),
+            Row::Of("Attributes", Fwd::kGradient3DPostProcessNodeParameters, &N::m_outerRange).Default("10"),
+            Row::Of("Attributes", Fwd::kGradient3DPostProcessNodeParameters, &N::m_falloffPower).Default("1"),
+            Row::Of("Attributes", Fwd::kGradient3DPostProcessNodeParameters, &N::m_blendAmount),
+            Row{"Attributes", "Colour 0", "0,0,0,1"}.Keeps(&V::m_colour0).Widget(kColour),
+            Row{"Attributes", "Colour 1", "1,1,1,1"}.Keeps(&V::m_colour1).Widget(kColour),
+    };
 
     Fwd::Gradient3DPostProcessNode& GetGradientNode() { return m_node; }
-
-private:
-    FXBase::Resource* m_shaderResource = nullptr;
-    float m_colour0[4] = {0, 0, 0, 1};
-    float m_colour1[4] = {1, 1, 1, 1};
-    Fwd::Gradient3DPostProcessNode m_node;
 };
 
 } // namespace Tessarine::FwdFX

@@ -1,10 +1,6 @@
 #include "fwdfx/postfx/FwdGradientPatchNode.h"
 
-#include "fwdfx/base/PropertyAnswers.h"
-#include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
-#include "fxbase/effect/PropertyRows.h"
-#include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyGroup.h"
 #include "fxbase/property/PropertyNumber.h"
@@ -20,11 +16,9 @@ namespace {
 using GradientPatchR = FXBase::PropertyRequest;
 using Patch = Fwd::GradientBezierNode;
 
-constexpr const char* kGradientPatchAttributes = "Attributes";
 constexpr const char* kColours = "Colours";
 constexpr const char* kCountX = "Num Control Points X";
 constexpr const char* kCountY = "Num Control Points Y";
-constexpr FXBase::PropertyChoice kGradientPatchApplyModes[] = {{0, "Background"}, {1, "3D Quad"}};
 
 std::string PatchColourName(int32_t column, int32_t row)
 {
@@ -42,31 +36,13 @@ int32_t PatchCountOf(const FXBase::Property* property, int32_t fallback)
 
 } // namespace
 
-FwdGradientBezierNode::FwdGradientBezierNode() : FwdBaseNode("Gradient Patch")
+FwdGradientBezierNode::FwdGradientBezierNode()
 {
-    for (auto& colour : m_colours) std::fill(colour, colour + 4, 1.0f);
-    BindSceneNode(&m_node);
-    using T = FwdGradientBezierNode;
-    using Row = FXBase::PropertyRow<Patch, T>;
-    static const Row kRows[] = {
-            Row{kGradientPatchAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
-            Row{kGradientPatchAttributes, "Apply Mode", "0"}
-                    .Copies(&Patch::m_applyMode)
-                    .NumberedChoices(kGradientPatchApplyModes),
-            Row{kGradientPatchAttributes, kCountX, "4"}.Keeps(&T::m_columns),
-            Row{kGradientPatchAttributes, kCountY, "4"}.Keeps(&T::m_rows),
-            Row::Of(kGradientPatchAttributes, Fwd::kGradientBezierNodeParameters, &Patch::m_alpha).Default("1"),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
     // The colours stay off the rows: they come and go with the grid's size.
     // The colours of the default grid exist from the start, so a stored
     // grid of the default size finds its properties when it is read.
     ShowColours(GetColumns(), GetRows());
-    SetNodeShape(kGraphCategory);
-    SetName("Gradient Patch");
 }
-
-FwdGradientBezierNode::~FwdGradientBezierNode() { BindSceneNode(nullptr); }
 
 int32_t FwdGradientBezierNode::GetColumns() const { return std::clamp(m_columns, Patch::kMinGrid, Patch::kMaxGrid); }
 
@@ -103,11 +79,8 @@ int FwdGradientBezierNode::OnPropertyChanged(FXBase::Property* property)
     return FwdBaseNode::OnPropertyChanged(property);
 }
 
-void FwdGradientBezierNode::ApplyProperties(FXBase::RuntimeNode* target)
+void FwdGradientBezierNode::ApplyOwn(Fwd::GradientBezierNode& node) const
 {
-    FwdBaseNode::ApplyProperties(target);
-    Patch& node = FXBase::ApplyTargetOf<Patch>(target, m_node);
-    node.SetShader(ShaderResource::GetShaderOf(m_shaderResource));
     // Point (c, r) of the run-time grid is entry c + r x its columns.
     const int32_t columns = node.GetColumns();
     for (int32_t r = 0; r < node.GetRows(); ++r)

@@ -6,26 +6,51 @@
 
 #include "fwd/postfx/OutlinePostProcessNode.h"
 #include "fwdfx/base/FwdBaseModifier.h"
-
-namespace Tessarine::FXBase {
-class Resource;
-}
+#include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/postfx/FwdBasePostProcessNode.h"
+#include "fxbase/application/PropertyRequest.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdOutlinePostProcess : public FwdBaseModifier {
+class FwdOutlinePostProcess : public ShadedTypeOf<FwdOutlinePostProcess, FwdBaseModifier, Fwd::OutlinePostProcessNode> {
 public:
-    FwdOutlinePostProcess();
-    ~FwdOutlinePostProcess() override;
+    using N = Fwd::OutlinePostProcessNode;
+    using Row = FXBase::PropertyRow<N, PostFxShaderValue>;
+    static constexpr const char* kClassId = "AFD2E9B9-B5E7-482A-ACCF-249CD4C98255";
+    static constexpr const char* kTypeName = "Outline";
+    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
+    static constexpr FXBase::PropertyChannels<N> kColourChannels = {
+            {&N::m_colourR, &N::m_colourG, &N::m_colourB, &N::m_colourA}};
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Shader", "0"}.Keeps(&PostFxShaderValue::m_shader).Accepts(kShaderResourceTypes),
+            Row{"Attributes", "Apply To Solid Geometry Only", "1"}
+                    .Copies(&N::m_solidGeometryOnly)
+                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX)
+                    .NumberedChoices(kNoYesChoices),
+            Row{"Attributes", "Colour", "1,1,1,1"}
+                    .Drives(kColourChannels)
+                    .Widget(FXBase::PropertyRequest::WIDGET_COLOUR),
+            Row::Of("Attributes", Fwd::kOutlinePostProcessNodeParameters, &N::m_lineWidth).Default("1"),
+            Row::Of("Attributes", Fwd::kOutlinePostProcessNodeParameters, &N::m_materialAmount)
+                    .Named("Material Weight")
+                    .Default("1"),
+            Row::Of("Attributes", Fwd::kOutlinePostProcessNodeParameters, &N::m_objectAmount)
+                    .Named("Object Weight")
+                    .Default("1"),
+            Row::Of("Attributes", Fwd::kOutlinePostProcessNodeParameters, &N::m_normalAmount)
+                    .Named("Normal Weight")
+                    .Default("1"),
+            Row::Of("Attributes", Fwd::kOutlinePostProcessNodeParameters, &N::m_depthAmount)
+                    .Named("Depth Weight")
+                    .Default("1"),
+            Row::Of("Attributes", Fwd::kOutlinePostProcessNodeParameters, &N::m_normalThreshold).Default("0.2"),
+            Row::Of("Attributes", Fwd::kOutlinePostProcessNodeParameters, &N::m_depthThreshold).Default("1"),
+    };
 
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    const char* GetTypeName() const override { return "Outline"; }
+    // "Depth Threshold" gets its slider's upper end.
+    FwdOutlinePostProcess();
 
     Fwd::OutlinePostProcessNode& GetPostProcess() { return m_node; }
-
-private:
-    Fwd::OutlinePostProcessNode m_node;
-    FXBase::Resource* m_shaderResource = nullptr;
 };
 
 } // namespace Tessarine::FwdFX

@@ -7,15 +7,10 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdQDTCompressionPostProcess : public FwdCompressionPostProcess {
+class FwdQDTCompressionPostProcess
+    : public CompressionTypeOf<FwdQDTCompressionPostProcess, Fwd::QDTCompressionPostProcess> {
 public:
-    FwdQDTCompressionPostProcess() : FwdCompressionPostProcess("QDT Compression") { Attach(m_compressor); }
-    ~FwdQDTCompressionPostProcess() override { BindSceneNode(nullptr); }
-
-    Fwd::QDTCompressionPostProcess& GetPostProcess() { return m_compressor; }
-
-private:
-    Fwd::QDTCompressionPostProcess m_compressor;
+    static constexpr const char* kClassId = "78E14778-EB7B-4BDF-AC3B-CFF782245294";
 };
 
 } // namespace Tessarine::FwdFX

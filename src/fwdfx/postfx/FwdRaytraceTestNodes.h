@@ -15,84 +15,129 @@
 
 #include "fwd/postfx/RaytraceTestNodes.h"
 #include "fwdfx/base/FwdBaseModifier.h"
+#include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/postfx/FwdBasePostProcessNode.h"
+#include "fwdfx/postfx/PostEffectImages.h"
 
 #include <cstdint>
 
-namespace Tessarine::FXBase {
-class Resource;
-}
-
 namespace Tessarine::FwdFX {
 
-class FwdRayTracer : public FwdBaseModifier {
-public:
-    FwdRayTracer();
-    ~FwdRayTracer() override;
-
-    const char* GetTypeName() const override { return "Raytracer"; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-
-    Fwd::RaytracerNode& GetRaytracerNode() { return m_node; }
-
-private:
-    Fwd::RaytracerNode m_node;
-    FXBase::Resource* m_shader = nullptr;
+// The grid's effect and the bounce count the type hands over.
+struct RayTracerValues : PostFxShaderValue {
     FXBase::Resource* m_gridShader = nullptr;
     int32_t m_numBounces = 0;
 };
 
-class FwdSDFAmbientOcclusionNode : public FwdBaseModifier {
+class FwdRayTracer : public ShadedTypeOf<FwdRayTracer, FwdBaseModifier, Fwd::RaytracerNode, RayTracerValues> {
 public:
-    FwdSDFAmbientOcclusionNode();
-    ~FwdSDFAmbientOcclusionNode() override;
+    using V = RayTracerValues;
+    using Row = FXBase::PropertyRow<Fwd::RaytracerNode, V>;
+    static constexpr const char* kClassId = "65E97446-657C-4d34-AF84-CD8BC493EEB7";
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Shader", "0"}.Keeps(&V::m_shader).Accepts(kShaderResourceTypes),
+            Row{"Attributes", "Grid Shader", "0"}.Keeps(&V::m_gridShader).Accepts(kShaderResourceTypes),
+            Row{"Attributes", "Num Bounces", "0"}.Keeps(&V::m_numBounces),
+    };
 
-    const char* GetTypeName() const override { return "SDF Ambient Occlusion"; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    void ApplyOwn(Fwd::RaytracerNode& node) const
+    {
+        node.SetGridEffect(ShaderResource::GetShaderOf(m_gridShader));
+        node.SetBounceCount(m_numBounces);
+    }
+    Fwd::RaytracerNode& GetRaytracerNode() { return m_node; }
+};
 
-    Fwd::SDFAmbientOcclusionNode& GetOcclusionNode() { return m_node; }
-
-private:
-    Fwd::SDFAmbientOcclusionNode m_node;
-    FXBase::Resource* m_shader = nullptr;
+// The ray count and field size the type hands over.
+struct SDFAmbientOcclusionValues : PostFxShaderValue {
     int32_t m_numRays = 0;
     int32_t m_sdfWidth = 64;
     int32_t m_sdfHeight = 64;
     int32_t m_sdfDepth = 64;
 };
 
-class FWDReflectionRaytracerNode : public FwdBaseModifier {
+class FwdSDFAmbientOcclusionNode : public ShadedTypeOf<FwdSDFAmbientOcclusionNode, FwdBaseModifier,
+                                                       Fwd::SDFAmbientOcclusionNode, SDFAmbientOcclusionValues> {
 public:
-    FWDReflectionRaytracerNode();
-    ~FWDReflectionRaytracerNode() override;
+    using V = SDFAmbientOcclusionValues;
+    using Row = FXBase::PropertyRow<Fwd::SDFAmbientOcclusionNode, V>;
+    static constexpr const char* kClassId = "9CF633D1-3586-43de-BEED-852E487A5C73";
+    static constexpr PropertyChoice kFieldSizes[] = {{32, "32"}, {64, "64"}, {128, "128"}, {256, "256"}};
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Shader", "0"}.Keeps(&V::m_shader).Accepts(kShaderResourceTypes),
+            Row{"Attributes", "Num Rays", "0"}.Keeps(&V::m_numRays),
+            Row{"Attributes", "SDF Width", "64"}.Keeps(&V::m_sdfWidth).NumberedChoices(kFieldSizes),
+            Row{"Attributes", "SDF Height", "64"}.Keeps(&V::m_sdfHeight).NumberedChoices(kFieldSizes),
+            Row{"Attributes", "SDF Depth", "64"}.Keeps(&V::m_sdfDepth).NumberedChoices(kFieldSizes),
+    };
 
-    const char* GetTypeName() const override { return "Reflection Raytracer"; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    void ApplyOwn(Fwd::SDFAmbientOcclusionNode& node) const
+    {
+        node.SetRayCount(m_numRays);
+        node.SetFieldSize(m_sdfWidth, m_sdfHeight, m_sdfDepth);
+    }
+    Fwd::SDFAmbientOcclusionNode& GetOcclusionNode() { return m_node; }
+};
 
-    Fwd::ReflectionRaytracerNode& GetReflectionNode() { return m_node; }
-
-private:
-    Fwd::ReflectionRaytracerNode m_node;
-    FXBase::Resource* m_shader = nullptr;
+// The octree's effect and the environment image the ray-traced surface
+// types hand over.
+struct OctreeSurfaceValues : PostFxShaderValue {
     FXBase::Resource* m_octreeShader = nullptr;
     FXBase::Resource* m_envmapImage = nullptr;
 };
 
-class FwdSingleSheetScatteringNode : public FwdBaseModifier {
+class FWDReflectionRaytracerNode : public ShadedTypeOf<FWDReflectionRaytracerNode, FwdBaseModifier,
+                                                       Fwd::ReflectionRaytracerNode, OctreeSurfaceValues> {
 public:
-    FwdSingleSheetScatteringNode();
-    ~FwdSingleSheetScatteringNode() override;
+    using N = Fwd::ReflectionRaytracerNode;
+    using V = OctreeSurfaceValues;
+    using Row = FXBase::PropertyRow<N, V>;
+    static constexpr const char* kClassId = "BB3886FC-77F1-4d4f-B529-D71A37DACF57";
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Shader", "0"}.Keeps(&V::m_shader).Accepts(kShaderResourceTypes),
+            Row{"Attributes", "Octree Shader", "0"}.Keeps(&V::m_octreeShader).Accepts(kShaderResourceTypes),
+            Row{"Attributes", "Envmap Image", "0"}.Keeps(&V::m_envmapImage).Accepts(kPostEffectImageTypes),
+            Row::Of("Attributes", Fwd::kReflectionRaytracerNodeParameters, &N::m_envmapBrightness).Default("1.0"),
+            Row{"Attributes", "Structure Type", "0"}.Copies(&N::m_structureType),
+    };
 
-    const char* GetTypeName() const override { return "Single Sheet Scattering"; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    void ApplyOwn(Fwd::ReflectionRaytracerNode& node) const
+    {
+        node.SetOctreeEffect(ShaderResource::GetShaderOf(m_octreeShader));
+        node.m_environmentTexture = PostEffectImageTexture(m_envmapImage);
+    }
+    Fwd::ReflectionRaytracerNode& GetReflectionNode() { return m_node; }
+};
 
-    Fwd::SingleSheetScatteringNode& GetScatteringNode() { return m_node; }
-
-private:
-    Fwd::SingleSheetScatteringNode m_node;
-    FXBase::Resource* m_shader = nullptr;
-    FXBase::Resource* m_octreeShader = nullptr;
+// The same, and the deep-pixel effect, kept only.
+struct SingleSheetScatteringValues : OctreeSurfaceValues {
     FXBase::Resource* m_deepPixelShader = nullptr;
-    FXBase::Resource* m_envmapImage = nullptr;
+};
+
+class FwdSingleSheetScatteringNode : public ShadedTypeOf<FwdSingleSheetScatteringNode, FwdBaseModifier,
+                                                         Fwd::SingleSheetScatteringNode, SingleSheetScatteringValues> {
+public:
+    using N = Fwd::SingleSheetScatteringNode;
+    using V = SingleSheetScatteringValues;
+    using Row = FXBase::PropertyRow<N, V>;
+    static constexpr const char* kClassId = "D660F2E9-B675-402b-9482-1C227396E529";
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Shader", "0"}.Keeps(&V::m_shader).Accepts(kShaderResourceTypes),
+            Row{"Attributes", "Octree Shader", "0"}.Keeps(&V::m_octreeShader).Accepts(kShaderResourceTypes),
+            Row{"Attributes", "Deep Pixel Shader", "0"}.Keeps(&V::m_deepPixelShader).Accepts(kShaderResourceTypes),
+            Row{"Attributes", "Envmap Image", "0"}.Keeps(&V::m_envmapImage).Accepts(kPostEffectImageTypes),
+            Row::Of("Attributes", Fwd::kSingleSheetScatteringNodeParameters, &N::m_envmapBrightness).Default("1.0"),
+            Row::Of("Attributes", Fwd::kSingleSheetScatteringNodeParameters, &N::m_absorbtion).Default("0.7"),
+            Row::Of("Attributes", Fwd::kSingleSheetScatteringNodeParameters, &N::m_photonBrightness).Default("1.0"),
+            Row{"Attributes", "Dynamic Scene", "1"}.Copies(&N::m_dynamicScene).NumberedChoices(kNoYesChoices),
+    };
+
+    void ApplyOwn(Fwd::SingleSheetScatteringNode& node) const
+    {
+        node.SetOctreeEffect(ShaderResource::GetShaderOf(m_octreeShader));
+        node.m_environmentTexture = PostEffectImageTexture(m_envmapImage);
+    }
+    Fwd::SingleSheetScatteringNode& GetScatteringNode() { return m_node; }
 };
 
 } // namespace Tessarine::FwdFX

@@ -4,10 +4,13 @@
 // Voronoi 2D node it is applied to): the eight animatable values drive the
 // run-time envelopes, "Shader" and "Render Shader" replace the generator
 // and render effects, and the skip count, alpha-cull flag and colour source
-// are copied.
+// are copied. Declared by its catalogue row and rows (NodeTypeOf).
 
 #include "fwd/postfx/Voronoi2DNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
+#include "fwdfx/base/NodeTypeOf.h"
+#include "fwdfx/base/PropertyAnswers.h"
+#include "fxbase/effect/PropertyRows.h"
 
 #include <cstdint>
 
@@ -17,21 +20,43 @@ class Resource;
 
 namespace Tessarine::FwdFX {
 
-class FwdVoronoi2DNode : public FwdBaseNode {
-public:
-    FwdVoronoi2DNode();
-    ~FwdVoronoi2DNode() override;
-
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    const char* GetTypeName() const override { return "Voronoi 2D"; }
-
-    Fwd::Voronoi2DNode& GetVoronoiNode() { return m_node; }
-
-private:
+// The two effects and the skip count the type hands over.
+struct Voronoi2DValues {
     FXBase::Resource* m_shader = nullptr;
     FXBase::Resource* m_renderShader = nullptr;
     int32_t m_particlesToSkip = 0;
-    Fwd::Voronoi2DNode m_node;
+};
+
+class FwdVoronoi2DNode : public NodeTypeOf<FwdVoronoi2DNode, FwdBaseNode, Fwd::Voronoi2DNode, Voronoi2DValues> {
+public:
+    using N = Fwd::Voronoi2DNode;
+    using V = Voronoi2DValues;
+    using Row = FXBase::PropertyRow<N, V>;
+    static constexpr const char* kClassId = "3AC0807C-B7D8-4c9f-B77C-B219CEEDA84E";
+    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
+    static constexpr PropertyChoice kColourSources[] = {{0, "Source Points"}, {1, "Video Texture"}};
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Shader", "0"}.Keeps(&V::m_shader).Accepts(kShaderResourceTypes),
+            Row{"Attributes", "Render Shader", "0"}.Keeps(&V::m_renderShader).Accepts(kShaderResourceTypes),
+            Row::Of("Attributes", Fwd::kVoronoi2DNodeParameters, &N::m_edgeLengthThreshold),
+            Row::Of("Attributes", Fwd::kVoronoi2DNodeParameters, &N::m_updateTessellationTime),
+            Row::Of("Attributes", Fwd::kVoronoi2DNodeParameters, &N::m_subdivisionAmount),
+            Row::Of("Attributes", Fwd::kVoronoi2DNodeParameters, &N::m_alphaThreshold).Default("-1"),
+            Row::Of("Attributes", Fwd::kVoronoi2DNodeParameters, &N::m_lineAlpha).Default("0.05"),
+            Row::Of("Attributes", Fwd::kVoronoi2DNodeParameters, &N::m_constantColourBlend),
+            Row::Of("Attributes", Fwd::kVoronoi2DNodeParameters, &N::m_depthDisplaceAmount),
+            Row::Of("Attributes", Fwd::kVoronoi2DNodeParameters, &N::m_opticalFlowAmount),
+            Row{"Attributes", "Particles To Skip", "0"}.Keeps(&V::m_particlesToSkip),
+            Row{"Attributes", "Colour Source", "0"}.Copies(&N::m_colourSource).NumberedChoices(kColourSources),
+            Row{"Attributes", "Cull Triangles By Alpha", "0"}
+                    .Copies(&N::m_cullAlphaTriangles)
+                    .NumberedChoices(kNoYesChoices),
+    };
+
+    // The generator and render effects and the skip count (not below 0).
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+
+    Fwd::Voronoi2DNode& GetVoronoiNode() { return m_node; }
 };
 
 } // namespace Tessarine::FwdFX

@@ -13,6 +13,8 @@ class Resource;
 namespace Tessarine::FwdFX {
 
 inline constexpr const char* kPostEffectImageResourceType = "D0A4CD06-9DB6-4a28-BF94-810233742698";
+// The accepted types of such a property.
+inline constexpr const char* kPostEffectImageTypes[] = {kPostEffectImageResourceType, nullptr};
 
 // The resource's texture when it is an image resource holding a 2D texture
 // of the device, else null.

@@ -68,7 +68,7 @@ TEST_F(ColourProcessingNodeTypes, EveryTypeIsCreatedByItsGuidWithItsNamesAndProp
         auto* node = LoadNode<FXBase::Effect>(ColourTypeDocument(row.guid));
         ASSERT_NE(node, nullptr);
         const auto* post = dynamic_cast<FwdBasePostProcessNode*>(node);
-        const auto* modifier = dynamic_cast<FwdColourModifierPostProcess*>(node);
+        const auto* modifier = dynamic_cast<FwdBaseModifier*>(node);
         ASSERT_TRUE(post || modifier);
         EXPECT_STREQ(post ? post->GetTypeName() : modifier->GetTypeName(), row.display);
         EXPECT_EQ(node->GetNodeShape(), row.category);

@@ -148,9 +148,9 @@ TEST(ImageOutputNodeTypes, ApplyingHandsTheValuesToTheRuntimeNodeOfTheTypesOwnCl
     EXPECT_EQ(otherCapture.m_folder, "C:\\caps") << "a node of its own class takes the values";
 
     // The compressors write "Active" and the shader into any post-process node.
-    for (FwdCompressionPostProcess* type : std::initializer_list<FwdCompressionPostProcess*>{
-             new FwdDXTCompressionPostProcess(), new FwdQDTCompressionPostProcess()}) {
-        ImageOutputHeld<FwdCompressionPostProcess> held(type);
+    for (FwdBaseModifier* type : std::initializer_list<FwdBaseModifier*>{new FwdDXTCompressionPostProcess(),
+                                                                         new FwdQDTCompressionPostProcess()}) {
+        ImageOutputHeld<FwdBaseModifier> held(type);
         type->Activate();
         ImageOutputSet(*type, "Active", "0.05");
         Fwd::BasePostProcessNode* own = dynamic_cast<Fwd::BasePostProcessNode*>(FXBase::SceneNodeOf(type->GetSceneNode()));
