@@ -22,6 +22,7 @@ class Resource;
 
 namespace Tessarine::FwdFX {
 
+// Kept by hand: its weight properties follow the run-time node's morph targets, made and removed while it plays.
 class FwdMorphNode : public FwdBaseModifier {
 public:
     FwdMorphNode();
