@@ -321,6 +321,16 @@ TEST(Catalogue, DeclaredGeometryAndLightingTypesKeepTheirNamesAndColours)
             {"FwdTransformDeformerNode", "Plain Deformer", nullptr, 0x808080},
             {"FwdWaterHeightfieldNode", "Water 2D Heightfield", nullptr, 0x808080},
             {"FwdWaterRippleAffectorNode", "Field Water Ripple Affector", "Field Ripple Affector", 0x808080},
+            // Shading-node and ramp types.
+            {"FwdNullShadingNode", "Null", "Null", 0x808080},
+            {"FwdGridShadingNode", "Grid", "Grid", 0x808080},
+            {"FwdGradientShadingNode", "Gradient", "Gradient", 0x808080},
+            {"FwdNoiseShadingNode", "Noise", "Noise", 0x808080},
+            {"FwdFractalNoiseShadingNode", "Fractal Noise", "Fractal Noise", 0x808080},
+            {"FwdProceduralShadingNode", "Procedural", "Procedural", 0x808080},
+            {"FwdTextureShadingNode", "Texture", "Texture", 0x808080},
+            {"FwdColourTextureRamp", "Colour Image Ramp", "Colour Image Ramp", 0xE6DC8A},
+            {"FwdMultiMaterialSelectNode", "Multi Material", "Multi Material", 0x808080},
             // Light sources take the lights' colour, not their rows'.
             {"FwdLight", "Light", "Light", 0xAAFFAA},
             {"FwdAmbientLight", "Ambient Light", "Ambient Light", 0xAAFFAA},

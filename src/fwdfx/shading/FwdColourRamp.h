@@ -14,6 +14,7 @@
 
 namespace Tessarine::FwdFX {
 
+// Kept by hand: its colour properties come and go with "Num Control Points".
 class FwdColourRamp : public FwdBaseModifier {
 public:
     FwdColourRamp();
