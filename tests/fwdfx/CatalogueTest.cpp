@@ -331,6 +331,16 @@ TEST(Catalogue, DeclaredGeometryAndLightingTypesKeepTheirNamesAndColours)
             {"FwdTextureShadingNode", "Texture", "Texture", 0x808080},
             {"FwdColourTextureRamp", "Colour Image Ramp", "Colour Image Ramp", 0xE6DC8A},
             {"FwdMultiMaterialSelectNode", "Multi Material", "Multi Material", 0x808080},
+            // Input types.
+            {"FwdPerceptionNeuronSkeletonNode", "Perception Neuron Mocap Skeleton", "Perception Neuron Mocap Skeleton",
+             0x808080},
+            {"FwdEnlivenSkeletonNode", "Enliven Mocap Skeleton", "Enliven Mocap Skeleton", 0x808080},
+            {"FwdMocapStreamNode", "Mocap Stream Source", "Mocap Stream Source", 0x808080},
+            {"FwdHotZoneNode", "Hot Zone", "Hot Zone", 0xFFAAAA},
+            {"FwdMocapSensorNode", "Mocap Sensor", "Mocap Sensor", 0x808080},
+            {"FwdKinect2SkeletonNode", "Kinect2 Mocap Skeleton", "Kinect2 Mocap Skeleton", 0x808080},
+            {"FwdVRTouchControllerNode", "VR Controller", "VR Controller", 0xFFAAAA},
+            {"FwdVRLookatTriggerNode", "VR Look-At Trigger", "VR Look-At Trigger", 0xFFAAAA},
             // Light sources take the lights' colour, not their rows'.
             {"FwdLight", "Light", "Light", 0xAAFFAA},
             {"FwdAmbientLight", "Ambient Light", "Ambient Light", 0xAAFFAA},

@@ -20,6 +20,7 @@ struct PropertyListEntry;
 
 namespace Tessarine::FwdFX {
 
+// Kept by hand: its lists are what the tracker streams when asked, and it pushes its texts on every update.
 class FwdMotiveRigidBodyNode : public FwdBaseNode {
 public:
     FwdMotiveRigidBodyNode();
