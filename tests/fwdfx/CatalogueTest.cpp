@@ -341,6 +341,8 @@ TEST(Catalogue, DeclaredGeometryAndLightingTypesKeepTheirNamesAndColours)
             {"FwdKinect2SkeletonNode", "Kinect2 Mocap Skeleton", "Kinect2 Mocap Skeleton", 0x808080},
             {"FwdVRTouchControllerNode", "VR Controller", "VR Controller", 0xFFAAAA},
             {"FwdVRLookatTriggerNode", "VR Look-At Trigger", "VR Look-At Trigger", 0xFFAAAA},
+            // Modifier types.
+            {"FwdColourNode", "Colour", "Colour", 0x808080},
             // Light sources take the lights' colour, not their rows'.
             {"FwdLight", "Light", "Light", 0xAAFFAA},
             {"FwdAmbientLight", "Ambient Light", "Ambient Light", 0xAAFFAA},

@@ -22,6 +22,7 @@ class Resource;
 
 namespace Tessarine::FwdFX {
 
+// Kept by hand: its "Current Value" output comes first and its sixteen band weights stand between its two tables.
 class FwdBeatModifierNode : public FwdBaseModifier {
 public:
     static constexpr int32_t kNumBands = Scenegraph::FFTModifierNode::kNumBands;

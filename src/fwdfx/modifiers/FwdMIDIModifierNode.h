@@ -22,6 +22,7 @@
 
 namespace Tessarine::FwdFX {
 
+// Kept by hand: learning (a listener on the input thread) and recording are a state machine of its own.
 class FwdMIDIModifierNode : public FwdBaseModifier {
 public:
     static constexpr int32_t kDefaultSlot = 65535;

@@ -10,6 +10,7 @@
 
 namespace Tessarine::FwdFX {
 
+// Kept by hand: its "Current Value" output and address come before its rows, and only the type itself may add that output.
 class FwdOSCModifierNode : public FwdBaseModifier {
 public:
     FwdOSCModifierNode();
