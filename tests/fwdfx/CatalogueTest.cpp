@@ -343,6 +343,7 @@ TEST(Catalogue, DeclaredGeometryAndLightingTypesKeepTheirNamesAndColours)
             {"FwdVRLookatTriggerNode", "VR Look-At Trigger", "VR Look-At Trigger", 0xFFAAAA},
             // Modifier types.
             {"FwdColourNode", "Colour", "Colour", 0x808080},
+            {"FwdTimeStretchNode", "Time Stretch", "Time Stretch", 0x808080},
             // Light sources take the lights' colour, not their rows'.
             {"FwdLight", "Light", "Light", 0xAAFFAA},
             {"FwdAmbientLight", "Ambient Light", "Ambient Light", 0xAAFFAA},

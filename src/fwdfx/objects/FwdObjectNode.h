@@ -26,6 +26,7 @@ class Resource;
 
 namespace Tessarine::FwdFX {
 
+// Kept by hand: it attaches its object as its properties change, in an order of its own.
 class FwdObjectNode : public FwdBaseNode {
 public:
     static const char* const kClassId;

@@ -43,6 +43,7 @@ class ObjectNode;
 
 namespace Tessarine::FwdFX {
 
+// Kept by hand: its sub-nodes and their settings groups follow the imported scene.
 class FwdScene : public FwdBaseNode, public FXBase::SubNodeRefresher {
 public:
     static const char* const kClassId;

@@ -13,6 +13,7 @@
 
 namespace Tessarine::FwdFX {
 
+// Kept by hand: its rest pose lives in arrays the pose actions read and write, registered by the type itself.
 class FwdBone : public FwdBaseNode {
 public:
     static constexpr const char* kRecordRestPose = "Record Rest Pose";
