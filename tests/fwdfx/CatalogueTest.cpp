@@ -344,6 +344,11 @@ TEST(Catalogue, DeclaredGeometryAndLightingTypesKeepTheirNamesAndColours)
             // Modifier types.
             {"FwdColourNode", "Colour", "Colour", 0x808080},
             {"FwdTimeStretchNode", "Time Stretch", "Time Stretch", 0x808080},
+            // Types whose properties are their own, on the declared skeleton.
+            {"FwdBone", "Bone", "Bone", 0x808080},
+            {"FwdMorphNode", "Morph Controller", nullptr, 0x808080},
+            {"FwdColourRamp", "Colour Ramp", "Colour Ramp", 0xE6DC8A},
+            {"FwdMotiveRigidBodyNode", "Motive Rigid Body", "Motive Rigid Body", 0xFFFFAA},
             // Light sources take the lights' colour, not their rows'.
             {"FwdLight", "Light", "Light", 0xAAFFAA},
             {"FwdAmbientLight", "Ambient Light", "Ambient Light", 0xAAFFAA},
