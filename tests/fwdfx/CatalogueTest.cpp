@@ -349,6 +349,9 @@ TEST(Catalogue, DeclaredGeometryAndLightingTypesKeepTheirNamesAndColours)
             {"FwdMorphNode", "Morph Controller", nullptr, 0x808080},
             {"FwdColourRamp", "Colour Ramp", "Colour Ramp", 0xE6DC8A},
             {"FwdMotiveRigidBodyNode", "Motive Rigid Body", "Motive Rigid Body", 0xFFFFAA},
+            {"FwdOSCModifierNode", "OSC Modifier", "OSC Modifier", 0x808080},
+            {"FwdMIDIModifierNode", "MIDI Modifier", "MIDI Modifier", 0x808080},
+            {"FwdBeatModifierNode", "Sound Modifier", "Sound Modifier", 0x808080},
             // Light sources take the lights' colour, not their rows'.
             {"FwdLight", "Light", "Light", 0xAAFFAA},
             {"FwdAmbientLight", "Ambient Light", "Ambient Light", 0xAAFFAA},
