@@ -344,6 +344,8 @@ TEST(Catalogue, DeclaredGeometryAndLightingTypesKeepTheirNamesAndColours)
             // Modifier types.
             {"FwdColourNode", "Colour", "Colour", 0x808080},
             {"FwdTimeStretchNode", "Time Stretch", "Time Stretch", 0x808080},
+            {"FwdTextureBlender", "Texture Blender", "Texture Blender", 0x808080},
+            {"FwdReplaceTextureNode", "Replace Texture", "Replace Texture", 0x808080},
             // Types whose properties are their own, on the declared skeleton.
             {"FwdBone", "Bone", "Bone", 0x808080},
             {"FwdMorphNode", "Morph Controller", nullptr, 0x808080},
