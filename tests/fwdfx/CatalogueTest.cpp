@@ -354,6 +354,7 @@ TEST(Catalogue, DeclaredGeometryAndLightingTypesKeepTheirNamesAndColours)
             {"FwdOSCModifierNode", "OSC Modifier", "OSC Modifier", 0x808080},
             {"FwdMIDIModifierNode", "MIDI Modifier", "MIDI Modifier", 0x808080},
             {"FwdBeatModifierNode", "Sound Modifier", "Sound Modifier", 0x808080},
+            {"FwdObjectNode", "Object", "", 0xAAAAFF},
             // Light sources take the lights' colour, not their rows'.
             {"FwdLight", "Light", "Light", 0xAAFFAA},
             {"FwdAmbientLight", "Ambient Light", "Ambient Light", 0xAAFFAA},
