@@ -355,6 +355,7 @@ TEST(Catalogue, DeclaredGeometryAndLightingTypesKeepTheirNamesAndColours)
             {"FwdMIDIModifierNode", "MIDI Modifier", "MIDI Modifier", 0x808080},
             {"FwdBeatModifierNode", "Sound Modifier", "Sound Modifier", 0x808080},
             {"FwdObjectNode", "Object", "", 0xAAAAFF},
+            {"FwdScene", "LWS Scene", "Scene", 0xAAFFAA},
             // Light sources take the lights' colour, not their rows'.
             {"FwdLight", "Light", "Light", 0xAAFFAA},
             {"FwdAmbientLight", "Ambient Light", "Ambient Light", 0xAAFFAA},
