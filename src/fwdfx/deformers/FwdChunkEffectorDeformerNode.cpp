@@ -1,30 +1,10 @@
 #include "fwdfx/deformers/FwdChunkEffectorDeformerNode.h"
 
-#include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
-#include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyGroup.h"
 
 namespace Tessarine::FwdFX {
-
-FwdChunkEffectorDeformerNode::FwdChunkEffectorDeformerNode() : FwdBaseObjectDeformerNode("Chunk Effector Deformer", true)
-{
-    BindSceneNode(&m_node);
-}
-
-FwdChunkEffectorDeformerNode::~FwdChunkEffectorDeformerNode()
-{
-    BindSceneNode(nullptr);
-}
-
-void FwdChunkEffectorDeformerNode::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    FwdBaseObjectDeformerNode::ApplyProperties(target);
-    Fwd::ChunkEffectorDeformerNode& node = FXBase::ApplyTargetOf<Fwd::ChunkEffectorDeformerNode>(
-        target, m_node, Fwd::BaseObjectDeformerNode::kTypeId);
-    node.SetEffect(ShaderResource::GetShaderOf(m_shader));
-}
 
 bool FwdChunkEffectorDeformerNode::DescribeProperty(FXBase::PropertyRequest& request)
 {

@@ -9,18 +9,13 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdChunkEffectorDeformerNode : public FwdBaseObjectDeformerNode {
+class FwdChunkEffectorDeformerNode
+    : public DeformerTypeOf<FwdChunkEffectorDeformerNode, Fwd::ChunkEffectorDeformerNode> {
 public:
-    FwdChunkEffectorDeformerNode();
-    ~FwdChunkEffectorDeformerNode() override;
+    static constexpr const char* kClassId = "7DED838B-8892-4F21-B5F1-8ACA59A6FEBC";
+    static constexpr uint32_t kApplyTypeId = Fwd::BaseObjectDeformerNode::kTypeId;
 
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
-    const char* GetTypeName() const override { return "Chunk Effector Deformer"; }
-    Fwd::ChunkEffectorDeformerNode* GetDeformerNode() override { return &m_node; }
-
-private:
-    Fwd::ChunkEffectorDeformerNode m_node;
 };
 
 } // namespace Tessarine::FwdFX

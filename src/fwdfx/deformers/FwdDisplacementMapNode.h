@@ -5,28 +5,31 @@
 // embedded run-time deformer.
 
 #include "fwd/deformers/DisplacementMapNode.h"
-#include "fwdfx/deformers/FwdBaseObjectDeformerNode.h"
+#include "fwdfx/deformers/FwdDisplacementDeformerNode.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdDisplacementMapNode : public FwdBaseObjectDeformerNode {
+class FwdDisplacementMapNode
+    : public DeformerTypeOf<FwdDisplacementMapNode, Fwd::DisplacementMapNode, DeformerImageValue> {
 public:
-    FwdDisplacementMapNode();
-    ~FwdDisplacementMapNode() override;
+    using N = Fwd::DisplacementMapNode;
+    using Row = FXBase::PropertyRow<N, DeformerImageValue>;
+    static constexpr const char* kClassId = "4DFA7963-7934-4647-B78A-C1E1AD33EF87";
+    static constexpr uint32_t kApplyTypeId = Fwd::BaseObjectDeformerNode::kTypeId;
+    static constexpr Row kRows[] = {
+            Row{"Displacement", "Image", "0"}.Keeps(&DeformerImageValue::m_image).Accepts(kDeformerImageTypes),
+            Row::Of("Displacement", Fwd::kDisplacementMapParameters, &N::m_displacementAmount).Default("0.05"),
+            Row::Of("Displacement", Fwd::kDisplacementMapParameters, &N::m_maxDisplacement),
+            Row{"Displacement", "Displacment Direction", "0"}
+                    .Copies(&N::m_displacementDirectionMode)
+                    .NumberedChoices(kDisplacementDirections),
+    };
 
-    // Base values, then the envelopes, the direction, the shader and the
-    // image into the given run-time node when it is a displacement map,
-    // else into this type's own.
+    // The family's, then the image into the deformer the values went to.
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     // An image still loading when the properties were applied is taken as
     // soon as its resource has it.
     void Update(FXBase::UpdateContext& context) override;
-    const char* GetTypeName() const override { return "Displacement Map"; }
-    Fwd::DisplacementMapNode* GetDeformerNode() override { return &m_node; }
-
-private:
-    FXBase::Resource* m_image = nullptr;
-    Fwd::DisplacementMapNode m_node;
 };
 
 } // namespace Tessarine::FwdFX

@@ -9,17 +9,11 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdFaceTrackingDeformerNode : public FwdBaseObjectDeformerNode {
+class FwdFaceTrackingDeformerNode
+    : public DeformerTypeOf<FwdFaceTrackingDeformerNode, Fwd::FacialTrackingDeformerNode> {
 public:
-    FwdFaceTrackingDeformerNode();
-    ~FwdFaceTrackingDeformerNode() override;
-
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    const char* GetTypeName() const override { return "Face Tracking Deformer"; }
-    Fwd::FacialTrackingDeformerNode* GetDeformerNode() override { return &m_node; }
-
-private:
-    Fwd::FacialTrackingDeformerNode m_node;
+    static constexpr const char* kClassId = "B0E88CBA-CF4A-4537-90E5-96925A19A62D";
+    static constexpr uint32_t kApplyTypeId = Fwd::BaseObjectDeformerNode::kTypeId;
 };
 
 } // namespace Tessarine::FwdFX

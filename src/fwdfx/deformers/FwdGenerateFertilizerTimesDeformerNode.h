@@ -6,22 +6,33 @@
 // are chosen), "Seed" and "Visualise Times".
 
 #include "fwd/deformers/FertilizerTimeGeneratorDeformerNode.h"
+#include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/deformers/FwdBaseObjectDeformerNode.h"
+#include "fxbase/application/PropertyRequest.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdGenerateFertilizerTimesDeformerNode : public FwdBaseObjectDeformerNode {
+class FwdGenerateFertilizerTimesDeformerNode
+    : public DeformerTypeOf<FwdGenerateFertilizerTimesDeformerNode, Fwd::FertilizerTimeGeneratorDeformerNode> {
 public:
-    FwdGenerateFertilizerTimesDeformerNode();
-    ~FwdGenerateFertilizerTimesDeformerNode() override;
+    using N = Fwd::FertilizerTimeGeneratorDeformerNode;
+    using Row = FXBase::PropertyRow<N>;
+    static constexpr const char* kClassId = "24A7EB8D-9634-4BE8-9687-18BB8A225CF3";
+    static constexpr const char* kTypeName = "Generate Fertilizer Times";
+    static constexpr uint32_t kApplyTypeId = Fwd::BaseObjectDeformerNode::kTypeId;
+    static constexpr PropertyChoice kModes[] = {
+            {0, "Single Point"}, {1, "Random Points"}, {2, "Weightmap"}, {3, "Seed From Image"}, {4, "Image Direct"}};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", Fwd::kFertilizerTimeGeneratorDeformerParameters, &N::m_useAmount),
+            Row{"Attributes", "Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kModes),
+            Row{"Attributes", "Seed", "0"}.Copies(&N::m_seed),
+            Row{"Attributes", "Visualise Times", "0"}
+                    .Copies(&N::m_visualise)
+                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+    };
 
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    // "Blend Amount" is hidden from the editor.
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
-    const char* GetTypeName() const override { return "Generate Fertilizer Times"; }
-    Fwd::FertilizerTimeGeneratorDeformerNode* GetDeformerNode() override { return &m_node; }
-
-private:
-    Fwd::FertilizerTimeGeneratorDeformerNode m_node;
 };
 
 } // namespace Tessarine::FwdFX

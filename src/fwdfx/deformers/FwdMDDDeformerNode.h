@@ -8,6 +8,9 @@
 
 #include "fwd/objects/MDDNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
+#include "fwdfx/base/NodeTypeOf.h"
+#include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/resources/FwdMDDResource.h"
 
 #include <cstdint>
 
@@ -17,21 +20,36 @@ class Resource;
 
 namespace Tessarine::FwdFX {
 
-class FwdMDDDeformerNode : public FwdBaseNode {
+struct MDDDeformerValues {
+    FXBase::Resource* m_mddResource = nullptr;
+};
+
+class FwdMDDDeformerNode : public NodeTypeOf<FwdMDDDeformerNode, FwdBaseNode, Fwd::MDDNode, MDDDeformerValues> {
 public:
-    static const char* const kClassId;
+    using N = TessarineResource::MDDNode;
+    using Row = FXBase::PropertyRow<N, MDDDeformerValues>;
+    static constexpr const char* kClassId = "CBC8A39B-EE2D-4a60-91E9-F2B28A751DD9";
+    static constexpr uint32_t kApplyTypeId = N::kTypeId;
+    static constexpr PropertyChoice kFalloffModes[] = {{0, "None"}, {1, "Blend"}, {2, "Additive"}};
+    static constexpr PropertyChoice kLoopModes[] = {{0, "One Shot"}, {1, "Looping"}};
+    static inline const char* const kMDDTypes[] = {FwdMDDResource::kTypeId, nullptr};
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "MDD File", "0"}.Keeps(&MDDDeformerValues::m_mddResource).Accepts(kMDDTypes),
+            Row{"Attributes", "Playback Time", "0"}.Drives(&N::m_playbackTime),
+            Row{"Attributes", "Playback Speed", "1"}.Drives(&N::m_playbackSpeed),
+            Row{"Attributes", "Playback Offset", "0"}.Drives(&N::m_playbackOffset),
+            Row{"Attributes", "Loop Start", "0"}.Drives(&N::m_loopStart),
+            Row{"Attributes", "Falloff", "5"}.Drives(&N::m_falloff),
+            Row{"Attributes", "Falloff Mode", "0"}.Copies(&N::m_falloffMode).NumberedChoices(kFalloffModes),
+            Row{"Attributes", "Loop Mode", "0"}.Copies(&N::m_loopMode).NumberedChoices(kLoopModes),
+    };
 
-    FwdMDDDeformerNode();
-    ~FwdMDDDeformerNode() override;
-
+    // The rows, then the point cache (or chunk animation) of the resource
+    // and, without keys on "Playback Time", the time track built from the
+    // speed.
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    const char* GetTypeName() const override { return "MDD Deformer"; }
 
     Fwd::MDDNode& GetMDDNode() { return m_node; }
-
-private:
-    FXBase::Resource* m_mddResource = nullptr;
-    Fwd::MDDNode m_node;
 };
 
 } // namespace Tessarine::FwdFX

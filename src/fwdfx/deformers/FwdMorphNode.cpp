@@ -21,18 +21,12 @@ std::string WeightPropertyName(const std::string& morph)
 
 } // namespace
 
-FwdMorphNode::FwdMorphNode() : FwdBaseModifier("Morph Controller")
+FwdMorphNode::FwdMorphNode()
 {
-    BindSceneNode(&m_node);
     // Not rows: a weight property is made on the fly for each morph target.
     AddResourceProperty(kMorphAttributes, "Shader", "0", &m_shader);
     AddStringProperty(kMorphAttributes, "Morph Names", "", &m_morphNames);
     RebuildWeightProperties();
-}
-
-FwdMorphNode::~FwdMorphNode()
-{
-    BindSceneNode(nullptr);
 }
 
 std::vector<std::string> FwdMorphNode::GetWeightNames() const

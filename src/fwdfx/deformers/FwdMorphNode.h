@@ -10,6 +10,7 @@
 
 #include "fwd/deformers/MorphNode.h"
 #include "fwdfx/base/FwdBaseModifier.h"
+#include "fwdfx/base/NodeTypeOf.h"
 
 #include <memory>
 #include <string>
@@ -22,10 +23,13 @@ class Resource;
 
 namespace Tessarine::FwdFX {
 
-class FwdMorphNode : public FwdBaseModifier {
+// Its properties are not rows: the weight properties follow the run-time node's morph targets, made and removed while it plays.
+class FwdMorphNode : public NodeTypeOf<FwdMorphNode, FwdBaseModifier, Fwd::MorphNode> {
 public:
+    static constexpr const char* kClassId = "9A256B10-B4EE-4d78-A5E1-DCE770D6BBAC";
+
+    // "Shader", "Morph Names" and the weights "Morph Names" lists.
     FwdMorphNode();
-    ~FwdMorphNode() override;
 
     void Update(FXBase::UpdateContext& context) override;
     int OnPropertyChanged(FXBase::Property* property) override;
@@ -34,7 +38,6 @@ public:
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     // "Shader" takes shader resources.
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
-    const char* GetTypeName() const override { return "Morph Controller"; }
 
     Fwd::MorphNode& GetMorphNode() { return m_node; }
     // The morph names of the weight properties, in order.
@@ -56,7 +59,6 @@ private:
     std::vector<std::unique_ptr<WeightRecord>> m_records;
     // Records whose properties were removed: their values stay addressable.
     std::vector<std::unique_ptr<WeightRecord>> m_retired;
-    Fwd::MorphNode m_node;
 };
 
 } // namespace Tessarine::FwdFX

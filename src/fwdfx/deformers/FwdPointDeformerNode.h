@@ -8,23 +8,42 @@
 // Shader" (the closest-point grid's effect).
 
 #include "fwd/deformers/PointDeformerNode.h"
+#include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/deformers/FwdBaseObjectDeformerNode.h"
+#include "fxbase/application/PropertyRequest.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdPointDeformerNode : public FwdBaseObjectDeformerNode {
-public:
-    FwdPointDeformerNode();
-    ~FwdPointDeformerNode() override;
-
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    const char* GetTypeName() const override { return "Point Deformer"; }
-    Fwd::PointDeformerNode* GetDeformerNode() override { return &m_node; }
-
-private:
+struct PointDeformerValues {
     float m_colour[4] = {1, 1, 1, 1};
     FXBase::Resource* m_findShader = nullptr;
-    Fwd::PointDeformerNode m_node;
+};
+
+class FwdPointDeformerNode : public DeformerTypeOf<FwdPointDeformerNode, Fwd::PointDeformerNode, PointDeformerValues> {
+public:
+    using N = Fwd::PointDeformerNode;
+    using V = PointDeformerValues;
+    using Row = FXBase::PropertyRow<N, V>;
+    static constexpr const char* kClassId = "2AEA936A-03C9-47C9-B9FA-235FBD7057DF";
+    static constexpr uint32_t kApplyTypeId = Fwd::BaseObjectDeformerNode::kTypeId;
+    static constexpr PropertyChoice kDisplacementModes[] = {{0, "Displace"}, {1, "Attract"}, {2, "Repel"}};
+    static constexpr PropertyChoice kColourModes[] = {{0, "Point Colour"}, {1, "Distance"}};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", Fwd::kPointDeformerParameters, &N::m_displacementAmount).Default("0.05"),
+            Row{"Attributes", "Point Displacement Mode", "0"}
+                    .Copies(&N::m_displacementMode)
+                    .NumberedChoices(kDisplacementModes),
+            Row{"Attributes", "Point Colour Mode", "0"}.Copies(&N::m_colourMode).NumberedChoices(kColourModes),
+            Row::Of("Attributes", Fwd::kPointDeformerParameters, &N::m_pointFalloffDistance).Default("0.5"),
+            Row::Of("Attributes", Fwd::kPointDeformerParameters, &N::m_pointFalloffPower).Default("2"),
+            Row::Of("Attributes", Fwd::kPointDeformerParameters, &N::m_normalDirectionWeight),
+            Row::Of("Attributes", Fwd::kPointDeformerParameters, &N::m_colourBlendAmount),
+            Row{"Attributes", "Colour", "1,1,1,1"}.Keeps(&V::m_colour).Widget(FXBase::PropertyRequest::WIDGET_COLOUR),
+            Row{"Attributes", "Find Shader", "0"}.Keeps(&V::m_findShader).Accepts(kShaderResourceTypes),
+    };
+
+    // The family's, then the closest-point grid's effect and the colour.
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
 };
 
 } // namespace Tessarine::FwdFX

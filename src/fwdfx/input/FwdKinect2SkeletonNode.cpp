@@ -19,7 +19,6 @@ constexpr const char* kAttributes = "Attributes";
 constexpr const char* kAvatarIndex = "Avatar Index";
 const char* const kSetInitialPose = "Set Initial Pose";
 using Request = FXBase::PropertyRequest;
-using SkeletonRow = FXBase::PropertyRow<Scenegraph::Kinect2SkeletonNode, FwdKinect2SkeletonNode>;
 
 bool InAttributes(const FXBase::Property* property)
 {
@@ -29,35 +28,10 @@ bool InAttributes(const FXBase::Property* property)
 
 } // namespace
 
-FwdKinect2SkeletonNode::FwdKinect2SkeletonNode() : FwdBaseNode("Kinect2 Mocap Skeleton")
-{
-    BindSceneNode(&m_node);
-    using N = Scenegraph::Kinect2SkeletonNode;
-    constexpr int32_t kCheckBox = Request::WIDGET_CHECKBOX;
-    static const SkeletonRow kRows[] = {
-            SkeletonRow{kAttributes, "Use Active Skeleton", "1"}
-                    .Keeps(&FwdKinect2SkeletonNode::m_useActiveSkeleton)
-                    .Widget(kCheckBox),
-            SkeletonRow{kAttributes, kAvatarIndex, "0"}.Copies(&N::m_avatarIndex),
-            SkeletonRow{kAttributes, "Rotate Bind Pose Joints By Facing Direction", "0"}
-                    .Copies(&N::m_rotateBindPose)
-                    .Widget(kCheckBox),
-            SkeletonRow{kAttributes, "Input Skeleton Scale", "1"}.Drives(&N::m_inputSkeletonScale),
-            SkeletonRow{kAttributes, "Smoothing", "0.5"}.Drives(&N::m_smoothing),
-            SkeletonRow{kAttributes, "Derive Rotations (Don't use Kinect SDK Rotations)", "1"}
-                    .Copies(&N::m_deriveRotations)
-                    .Widget(kCheckBox),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-    SetName("Kinect2 Mocap Skeleton");
-}
-
-FwdKinect2SkeletonNode::~FwdKinect2SkeletonNode() { BindSceneNode(nullptr); }
-
 void FwdKinect2SkeletonNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
-    FXBase::ApplyTargetOf<Scenegraph::Kinect2SkeletonNode>(target, m_node).m_useActiveSkeleton = m_useActiveSkeleton;
+    FXBase::ApplyTargetOf<N>(target, m_node).m_useActiveSkeleton = m_useActiveSkeleton;
 }
 
 bool FwdKinect2SkeletonNode::DescribeProperty(FXBase::PropertyRequest& request)

@@ -6,6 +6,9 @@
 
 #include "fwd/input/Kinect2SkeletonNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
+#include "fwdfx/base/NodeTypeOf.h"
+#include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 
 #include <cstdint>
 #include <string>
@@ -13,11 +16,37 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdKinect2SkeletonNode : public FwdBaseNode {
-public:
-    FwdKinect2SkeletonNode();
-    ~FwdKinect2SkeletonNode() override;
+// The body choice the type keeps (it also decides whether "Avatar Index" shows).
+struct Kinect2SkeletonChoice {
+    int32_t m_useActiveSkeleton = 1;
+};
 
+class FwdKinect2SkeletonNode
+    : public NodeTypeOf<FwdKinect2SkeletonNode, FwdBaseNode, Fwd::Kinect2SkeletonNode, Kinect2SkeletonChoice> {
+public:
+    using N = Scenegraph::Kinect2SkeletonNode;
+    using Row = FXBase::PropertyRow<N, Kinect2SkeletonChoice>;
+    static constexpr const char* kClassId = "86C74C63-8DB2-41E3-A856-90F87F47C4B5";
+    static constexpr const char* kTypeName = "Kinect2 Mocap Skeleton";
+    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
+    static constexpr uint32_t kApplyTypeId = N::kTypeId;
+    static constexpr int32_t kCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Use Active Skeleton", "1"}
+                    .Keeps(&Kinect2SkeletonChoice::m_useActiveSkeleton)
+                    .Widget(kCheckBox),
+            Row{"Attributes", "Avatar Index", "0"}.Copies(&N::m_avatarIndex),
+            Row{"Attributes", "Rotate Bind Pose Joints By Facing Direction", "0"}
+                    .Copies(&N::m_rotateBindPose)
+                    .Widget(kCheckBox),
+            Row{"Attributes", "Input Skeleton Scale", "1"}.Drives(&N::m_inputSkeletonScale),
+            Row{"Attributes", "Smoothing", "0.5"}.Drives(&N::m_smoothing),
+            Row{"Attributes", "Derive Rotations (Don't use Kinect SDK Rotations)", "1"}
+                    .Copies(&N::m_deriveRotations)
+                    .Widget(kCheckBox),
+    };
+
+    // The rows, then the body choice into the skeleton the values go to.
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
     // "Set Initial Pose".
@@ -25,15 +54,10 @@ public:
     // "Set Initial Pose" captures the rig's pose again on the next applied
     // frame.
     void RunAction(const std::string& name, void* ownerWindow) override;
-    const char* GetTypeName() const override { return "Kinect2 Mocap Skeleton"; }
     // A render device, the manager's device 0 and a valid selected body.
     bool IsSourceAvailable();
 
     Fwd::Kinect2SkeletonNode& GetSkeletonNode() { return m_node; }
-
-private:
-    Fwd::Kinect2SkeletonNode m_node;
-    int32_t m_useActiveSkeleton = 1;
 };
 
 } // namespace Tessarine::FwdFX

@@ -9,6 +9,10 @@
 #include "fwd/input/MocapSkeletonDrawing.h"
 #include "fwdfx/base/FwdBaseModifier.h"
 #include "fwdfx/base/FwdBaseNode.h"
+#include "fwdfx/base/NodeTypeOf.h"
+#include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/resources/SensorRecordingResources.h"
+#include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/PropertyRows.h"
 #include "scenegraph/devices/MocapSensorNode.h"
 #include "scenegraph/devices/MocapStreamNode.h"
@@ -22,90 +26,152 @@ class Resource;
 
 namespace Tessarine::FwdFX {
 
-class FwdPerceptionNeuronSkeletonNode : public FwdBaseNode {
-public:
-    FwdPerceptionNeuronSkeletonNode();
-    ~FwdPerceptionNeuronSkeletonNode() override;
+// The rows both network skeletons share.
+template <class Row>
+constexpr Row MocapRotateBindPoseRow()
+{
+    return Row{"Attributes", "Rotate Bind Pose Joints By Facing Direction", "0"}
+            .Copies(&Scenegraph::MocapSkeletonNode::m_rotateBindPose)
+            .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX);
+}
+template <class Row>
+constexpr Row MocapSkeletonScaleRow()
+{
+    return Row{"Attributes", "Input Skeleton Scale", "0.01"}.Drives(
+            &Scenegraph::MocapSkeletonNode::m_inputSkeletonScale);
+}
 
+// The server port a network skeleton keeps for its apply step.
+struct MocapServerPort {
+    int m_port = 7009;
+};
+
+class FwdPerceptionNeuronSkeletonNode : public NodeTypeOf<FwdPerceptionNeuronSkeletonNode, FwdBaseNode,
+                                                          Fwd::PerceptionNeuronSkeletonNode, MocapServerPort> {
+public:
+    using N = Scenegraph::PerceptionNeuronSkeletonNode;
+    using Row = FXBase::PropertyRow<N, MocapServerPort>;
+    static constexpr const char* kClassId = "3B97A1A7-A822-47BB-BC98-F60C54B63FEC";
+    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kBoth;
+    static constexpr uint32_t kApplyTypeId = Scenegraph::Node::kTypeId;
+    // The address is read back from the table (row 0) by ApplyProperties.
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Axis Neuron Server Address", "127.0.0.1"}.Kind(FXBase::kRowText),
+            Row{"Attributes", "Axis Neuron Server Port", "7009"}.Keeps(&MocapServerPort::m_port),
+            Row{"Attributes", "Avatar Index", "0"}.Copies(&N::m_avatarIndex),
+            MocapRotateBindPoseRow<Row>(),
+            MocapSkeletonScaleRow<Row>(),
+            Row{"Attributes", "Mirrored", "0"}.Copies(&N::m_mirrored).Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+    };
+
+    // The rows, then the server into the skeleton the values go to.
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     bool IsSourceAvailable() const override;
     void ListActions(std::vector<FXBase::NodeAction>& actions) override;
     void RunAction(const std::string& name, void* ownerWindow) override;
-    const char* GetTypeName() const override { return "Perception Neuron Mocap Skeleton"; }
 
     Fwd::PerceptionNeuronSkeletonNode& GetSkeletonNode() { return m_node; }
-
-private:
-    Fwd::PerceptionNeuronSkeletonNode m_node;
-    int m_port = 7009;
-    FXBase::PropertyRowsOf<Scenegraph::PerceptionNeuronSkeletonNode, FwdPerceptionNeuronSkeletonNode>* m_rows = nullptr;
 };
 
-class FwdEnlivenSkeletonNode : public FwdBaseNode {
+class FwdEnlivenSkeletonNode
+    : public NodeTypeOf<FwdEnlivenSkeletonNode, FwdBaseNode, Fwd::EnlivenSkeletonNode, MocapServerPort> {
 public:
-    FwdEnlivenSkeletonNode();
-    ~FwdEnlivenSkeletonNode() override;
+    using N = Scenegraph::EnlivenSkeletonNode;
+    using Row = FXBase::PropertyRow<N, MocapServerPort>;
+    static constexpr const char* kClassId = "6874DCBD-1C21-4567-87A7-A1270BED30FE";
+    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kBoth;
+    static constexpr uint32_t kApplyTypeId = Scenegraph::Node::kTypeId;
+    // The address is read back from the table (row 0) by ApplyProperties.
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Server Address", "127.0.0.1"}.Kind(FXBase::kRowText),
+            Row{"Attributes", "Server Port", "7009"}.Keeps(&MocapServerPort::m_port),
+            MocapRotateBindPoseRow<Row>(),
+            MocapSkeletonScaleRow<Row>(),
+    };
 
+    // The rows, then the server into the skeleton the values go to.
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     bool IsSourceAvailable() const override;
     void ListActions(std::vector<FXBase::NodeAction>& actions) override;
     void RunAction(const std::string& name, void* ownerWindow) override;
-    const char* GetTypeName() const override { return "Enliven Mocap Skeleton"; }
 
     Fwd::EnlivenSkeletonNode& GetSkeletonNode() { return m_node; }
-
-private:
-    Fwd::EnlivenSkeletonNode m_node;
-    int m_port = 7009;
-    FXBase::PropertyRowsOf<Scenegraph::EnlivenSkeletonNode, FwdEnlivenSkeletonNode>* m_rows = nullptr;
 };
 
-class FwdMocapStreamNode : public FwdBaseModifier {
-public:
-    FwdMocapStreamNode();
-    ~FwdMocapStreamNode() override;
-
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    void OnEvent(FXBase::Event& event) override;
-    bool IsSourceAvailable() const override;
-    const char* GetTypeName() const override { return "Mocap Stream Source"; }
-
-    Scenegraph::MocapStreamNode& GetStreamNode() { return m_node; }
-
-private:
-    Scenegraph::MocapStreamNode m_node;
+struct MocapStreamResource {
     FXBase::Resource* m_stream = nullptr;
 };
 
-class FwdHotZoneNode : public FwdBaseNode {
+class FwdMocapStreamNode
+    : public NodeTypeOf<FwdMocapStreamNode, FwdBaseModifier, Scenegraph::MocapStreamNode, MocapStreamResource> {
 public:
-    FwdHotZoneNode();
-    ~FwdHotZoneNode() override;
+    using N = Scenegraph::MocapStreamNode;
+    using Row = FXBase::PropertyRow<N, MocapStreamResource>;
+    static constexpr const char* kClassId = "2D940946-51E3-4E8F-83D2-6BEBC756A917";
+    static constexpr const char* kTypeName = "Mocap Stream Source";
+    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
+    static inline const char* const kStreamTypes[] = {FwdPNMocapStreamResource::kTypeId, nullptr};
+    static constexpr PropertyChoice kTimeModes[] = {{0, "Use Deltas (Continuous/Looping)"},
+                                                    {1, "Locked To Timecode"},
+                                                    {2, "Timecode (Animatable Playback Rate)"}};
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Mocap Stream", "0"}.Keeps(&MocapStreamResource::m_stream).Accepts(kStreamTypes),
+            Row{"Attributes", "Active", "1"}.Drives(&N::m_activeEnvelope),
+            Row{"Attributes", "Time Mode", "1"}.Copies(&N::m_timeMode).NumberedChoices(kTimeModes),
+            Row{"Attributes", "Time Offset", "0"}.Drives(&N::m_timeOffset),
+            Row{"Attributes", "Playback Rate", "1"}.Drives(&N::m_playbackRate),
+    };
+
+    // The rows, then the recording of the stream resource.
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    void OnEvent(FXBase::Event& event) override;
+    bool IsSourceAvailable() const override;
+
+    Scenegraph::MocapStreamNode& GetStreamNode() { return m_node; }
+};
+
+class FwdHotZoneNode : public NodeTypeOf<FwdHotZoneNode, FwdBaseNode, Fwd::HotZoneNode> {
+public:
+    using Row = FXBase::PropertyRow<Scenegraph::HotZoneNode>;
+    static constexpr const char* kClassId = "F546F4E7-14CD-47C3-A04D-8DA5988F46BA";
+    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kBoth;
+    static constexpr uint32_t kApplyTypeId = Scenegraph::Node::kTypeId;
+    // The zone's outputs, written by Update.
+    static constexpr const char* kHitValues[2] = {"Current Hit Zone", "Any Zone Hit"};
+    static constexpr PropertyChoice kShapes[] = {{0, "Box 3D"}, {1, "Box 2D"}, {2, "Sphere"}, {3, "Circle"}};
+    static constexpr Row kRows[] = {
+            Row{"Attributes", kHitValues[0], "0"}.Kind(FXBase::kRowFloat).ReadOnly(),
+            Row{"Attributes", kHitValues[1], "0"}.Kind(FXBase::kRowFloat).ReadOnly(),
+            Row{"Attributes", "Shape", "0"}.Copies(&Scenegraph::HotZoneNode::m_shape).NumberedChoices(kShapes),
+    };
+
+    FwdHotZoneNode() { SetColour(0xFFAAAA); }
 
     void Update(FXBase::UpdateContext& context) override;
     void OnEvent(FXBase::Event& event) override;
     bool IsSourceAvailable() const override;
-    const char* GetTypeName() const override { return "Hot Zone"; }
 
     Fwd::HotZoneNode& GetZoneNode() { return m_node; }
-
-private:
-    Fwd::HotZoneNode m_node;
 };
 
-class FwdMocapSensorNode : public FwdBaseNode {
+class FwdMocapSensorNode : public NodeTypeOf<FwdMocapSensorNode, FwdBaseNode, Scenegraph::MocapSensorNode> {
 public:
-    FwdMocapSensorNode();
-    ~FwdMocapSensorNode() override;
+    using N = Scenegraph::MocapSensorNode;
+    using Row = FXBase::PropertyRow<N>;
+    static constexpr const char* kClassId = "38B0EA16-5E08-4DA4-A9FE-18633A8726BF";
+    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kBoth;
+    static constexpr uint32_t kApplyTypeId = Scenegraph::Node::kTypeId;
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Prediction Amount", "1"}.Drives(&N::m_predictAmount),
+            Row{"Attributes", "Smoothing", "0.5"}.Drives(&N::m_smoothing),
+            Row{"Attributes", "Max Step Size", "0.2"}.Drives(&N::m_maxStepDistance),
+            Row{"Attributes", "Sensor Id", "0"}.Copies(&N::m_sensorId),
+    };
 
     void ListActions(std::vector<FXBase::NodeAction>& actions) override;
     void RunAction(const std::string& name, void* ownerWindow) override;
-    const char* GetTypeName() const override { return "Mocap Sensor"; }
 
     Scenegraph::MocapSensorNode& GetSensorNode() { return m_node; }
-
-private:
-    Scenegraph::MocapSensorNode m_node;
 };
 
 } // namespace Tessarine::FwdFX

@@ -55,9 +55,8 @@ private:
 
 } // namespace
 
-FwdMotiveRigidBodyNode::FwdMotiveRigidBodyNode() : FwdBaseNode("Motive Rigid Body")
+FwdMotiveRigidBodyNode::FwdMotiveRigidBodyNode()
 {
-    BindSceneNode(&m_node);
     // Not rows: its drop-downs list what the tracker streams at the time of
     // asking, and it reads its texts back on every update.
     AddIntProperty(kMotiveRigidBodyAttributes, "Source", "0", &m_source);
@@ -70,13 +69,6 @@ FwdMotiveRigidBodyNode::FwdMotiveRigidBodyNode() : FwdBaseNode("Motive Rigid Bod
     AddIntProperty(kMotiveRigidBodyAttributes, "Marker ID", "0", &m_markerId);
     AddIntProperty(kMotiveRigidBodyAttributes, "Marker ID Selection", "0", &m_markerIdSelection);
     SetColour(0xFFFFAA);
-    SetName("Motive Rigid Body");
-    m_node.SetName("Motive Rigid Body");
-}
-
-FwdMotiveRigidBodyNode::~FwdMotiveRigidBodyNode()
-{
-    BindSceneNode(nullptr);
 }
 
 void FwdMotiveRigidBodyNode::PushSettings()

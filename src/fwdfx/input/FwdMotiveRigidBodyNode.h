@@ -6,6 +6,7 @@
 // into the name or ID that the run-time node follows.
 
 #include "fwdfx/base/FwdBaseNode.h"
+#include "fwdfx/base/NodeTypeOf.h"
 #include "scenegraph/devices/MotiveRigidBodyNode.h"
 
 #include <string>
@@ -20,16 +21,19 @@ struct PropertyListEntry;
 
 namespace Tessarine::FwdFX {
 
-class FwdMotiveRigidBodyNode : public FwdBaseNode {
+// Its properties are not rows: its lists are what the tracker streams when asked, and it pushes its texts on every update.
+class FwdMotiveRigidBodyNode : public NodeTypeOf<FwdMotiveRigidBodyNode, FwdBaseNode, Scenegraph::MotiveRigidBodyNode> {
 public:
+    static constexpr const char* kClassId = "37ECC7C5-22C1-4105-BD75-7D3449D0F0FE";
+    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kBoth;
+
+    // The source kind, names, IDs and the list choices.
     FwdMotiveRigidBodyNode();
-    ~FwdMotiveRigidBodyNode() override;
 
     // Pushes the source settings into the run-time node every frame.
     void Update(FXBase::UpdateContext& context) override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
     int OnPropertyChanged(FXBase::Property* property) override;
-    const char* GetTypeName() const override { return "Motive Rigid Body"; }
 
     Scenegraph::MotiveRigidBodyNode& GetMotiveNode() { return m_node; }
 
@@ -45,7 +49,6 @@ public:
 private:
     void PushSettings();
 
-    Scenegraph::MotiveRigidBodyNode m_node;
     int m_source = 0;
     std::string m_sourceName;
     std::string m_sourceSelection;

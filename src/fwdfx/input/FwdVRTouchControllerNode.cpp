@@ -13,30 +13,9 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kVRTouchControllerAttributes = "Attributes";
 const char* const kTransform = "Transform";
 
-constexpr PropertyChoice kControllers[] = {
-        {0, "Left Touch Controller"}, {1, "Right Touch Controller"}, {10, "Oculus Remote"}, {2, "Vive Tracker 1"},
-        {3, "Vive Tracker 2"},        {4, "Vive Tracker 3"},         {5, "Vive Tracker 4"}, {6, "Vive Tracker 5"},
-        {7, "Vive Tracker 6"},        {8, "Vive Tracker 7"},         {9, "Vive Tracker 8"}};
-
 } // namespace
-
-FwdVRTouchControllerNode::FwdVRTouchControllerNode() : FwdBaseNode("VR Controller")
-{
-    BindSceneNode(&m_node);
-    using Row = FXBase::PropertyRow<Fwd::VRTouchControllerNode>;
-    static const Row kRows[] = {
-            Row{kVRTouchControllerAttributes, "Controller Id", "0"}
-                    .Copies(&Fwd::VRTouchControllerNode::m_controllerId)
-                    .NumberedChoices(kControllers),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-    SetName("VR Controller");
-}
-
-FwdVRTouchControllerNode::~FwdVRTouchControllerNode() { BindSceneNode(nullptr); }
 
 bool FwdVRTouchControllerNode::DescribeProperty(FXBase::PropertyRequest& request)
 {

@@ -7,23 +7,30 @@
 
 #include "fwd/input/VRTouchControllerNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
+#include "fwdfx/base/NodeTypeOf.h"
+#include "fwdfx/base/PropertyAnswers.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdVRTouchControllerNode : public FwdBaseNode {
+class FwdVRTouchControllerNode : public NodeTypeOf<FwdVRTouchControllerNode, FwdBaseNode, Fwd::VRTouchControllerNode> {
 public:
-    FwdVRTouchControllerNode();
-    ~FwdVRTouchControllerNode() override;
+    using N = Fwd::VRTouchControllerNode;
+    using Row = FXBase::PropertyRow<N>;
+    static constexpr const char* kClassId = "16D45AA6-C5FE-4710-9E34-BF3C42BAC546";
+    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
+    static constexpr PropertyChoice kControllers[] = {
+            {0, "Left Touch Controller"}, {1, "Right Touch Controller"}, {10, "Oculus Remote"}, {2, "Vive Tracker 1"},
+            {3, "Vive Tracker 2"},        {4, "Vive Tracker 3"},         {5, "Vive Tracker 4"}, {6, "Vive Tracker 5"},
+            {7, "Vive Tracker 6"},        {8, "Vive Tracker 7"},         {9, "Vive Tracker 8"}};
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Controller Id", "0"}.Copies(&N::m_controllerId).NumberedChoices(kControllers),
+    };
 
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
     void Update(FXBase::UpdateContext& context) override;
     int32_t GetColour() const override { return 0xFFAAAA; }
-    const char* GetTypeName() const override { return "VR Controller"; }
 
     Fwd::VRTouchControllerNode& GetControllerNode() { return m_node; }
-
-private:
-    Fwd::VRTouchControllerNode m_node;
 };
 
 } // namespace Tessarine::FwdFX

@@ -51,9 +51,8 @@ void FwdBeatModifierNode::BandPreset(int32_t band, float weights[kNumBands])
     FrequencyBandPreset(band, weights);
 }
 
-FwdBeatModifierNode::FwdBeatModifierNode() : FwdBaseModifier("Sound Modifier")
+FwdBeatModifierNode::FwdBeatModifierNode()
 {
-    BindSceneNode(&m_runtime);
     AddCurrentValueProperty();
     using N = Scenegraph::FFTModifierNode;
     using T = FwdBeatModifierNode;
@@ -86,21 +85,18 @@ FwdBeatModifierNode::FwdBeatModifierNode() : FwdBaseModifier("Sound Modifier")
             SoundRow{kAttributes, "Smoothness", "0"}.Drives(&N::m_smoothness),
             SoundRow{kAttributes, "Waveform", "0"}.Kind(FXBase::kRowInt).Widget(Request::WIDGET_WAVEFORM),
     };
-    FXBase::AddPropertyRows(*this, kRows, m_runtime);
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     AddFloatProperty(kAttributes, kBandEQ, "1,0,0,0, 0,0,0,0, 0,0,0,0, 0,0,0,0", m_bandEQ);
-    FXBase::AddPropertyRows(*this, kMoreRows, m_runtime);
+    FXBase::AddPropertyRows(*this, kMoreRows, m_node);
     if (auto* offset = dynamic_cast<FXBase::PropertyNumber*>(FindProperty(kAttributes, kTimeOffset)))
         offset->SetMinValue(-1.0f);
-    SetName("Sound Modifier");
 }
-
-FwdBeatModifierNode::~FwdBeatModifierNode() { BindSceneNode(nullptr); }
 
 void FwdBeatModifierNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseModifier::ApplyProperties(target);
     auto* typed = dynamic_cast<Scenegraph::FFTModifierNode*>(FXBase::SceneNodeOf(target));
-    Scenegraph::FFTModifierNode& node = typed ? *typed : m_runtime;
+    Scenegraph::FFTModifierNode& node = typed ? *typed : m_node;
     node.m_operation = m_operation;
     node.m_band = m_band;
     node.SetBandWeights(m_bandEQ, kNumBands);
@@ -114,9 +110,9 @@ const Core::AudioAnalysisBuffer* FwdBeatModifierNode::FindSoundSource(int32_t& s
 void FwdBeatModifierNode::Update(FXBase::UpdateContext& context)
 {
     FwdBaseModifier::Update(context);
-    m_runtime.m_soundAnalysis = FindSoundSource(m_runtime.m_soundStart);
-    ShowCurrentValue(m_runtime.m_state.output);
-    m_runtime.m_operation = m_operation;
+    m_node.m_soundAnalysis = FindSoundSource(m_node.m_soundStart);
+    ShowCurrentValue(m_node.m_state.output);
+    m_node.m_operation = m_operation;
 }
 
 void FwdBeatModifierNode::OnEvent(FXBase::Event& event)
@@ -125,7 +121,7 @@ void FwdBeatModifierNode::OnEvent(FXBase::Event& event)
     const int32_t type = event.GetType();
     if ((type == FXBase::EVENT_TIME && event.GetTime() / 100.0 < 0.2) || type == FXBase::EVENT_OUTOFRANGE ||
         type == FXBase::EVENT_RESETSTATE)
-        m_runtime.ResetState();
+        m_node.ResetState();
     FwdBaseModifier::OnEvent(event);
 }
 
@@ -157,8 +153,8 @@ bool FwdBeatModifierNode::DescribeProperty(Request& request)
     case Request::REQUEST_SAMPLES: {
         request.m_samples.clear();
         m_preview.clear();
-        m_runtime.SampleCurve(m_preview, float(request.m_sampleStart), float(request.m_sampleEnd), kPreviewPoints,
-                              float(kPreviewLeadIn));
+        m_node.SampleCurve(m_preview, float(request.m_sampleStart), float(request.m_sampleEnd), kPreviewPoints,
+                           float(kPreviewLeadIn));
         float peak = 0.0f;
         for (float v : m_preview) peak = std::max(peak, v);
         request.m_samples = m_preview;

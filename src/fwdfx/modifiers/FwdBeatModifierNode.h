@@ -7,6 +7,7 @@
 // "Band EQ".
 
 #include "fwdfx/base/FwdBaseModifier.h"
+#include "fwdfx/base/NodeTypeOf.h"
 #include "scenegraph/modifiers/FFTModifierNode.h"
 
 #include <cstdint>
@@ -22,8 +23,11 @@ class Resource;
 
 namespace Tessarine::FwdFX {
 
-class FwdBeatModifierNode : public FwdBaseModifier {
+// Its properties are its own: "Current Value" comes first and its sixteen band weights stand between its two tables.
+class FwdBeatModifierNode : public NodeTypeOf<FwdBeatModifierNode, FwdBaseModifier, Scenegraph::FFTModifierNode> {
 public:
+    static constexpr const char* kClassId = "5CE1279E-84B8-4647-A833-2FCD83D5A410";
+    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
     static constexpr int32_t kNumBands = Scenegraph::FFTModifierNode::kNumBands;
     // "Frequency Band" values past the single bands.
     static constexpr int32_t kWaveform = -1;
@@ -35,10 +39,8 @@ public:
     static constexpr int32_t kPreviewLeadIn = 200;
 
     FwdBeatModifierNode();
-    ~FwdBeatModifierNode() override;
 
-    const char* GetTypeName() const override { return "Sound Modifier"; }
-    Scenegraph::FFTModifierNode& GetModifierNode() { return m_runtime; }
+    Scenegraph::FFTModifierNode& GetModifierNode() { return m_node; }
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     void Update(FXBase::UpdateContext& context) override;
@@ -56,7 +58,6 @@ public:
     static void BandPreset(int32_t band, float weights[kNumBands]);
 
 private:
-    Scenegraph::FFTModifierNode m_runtime;
     FXBase::Resource* m_soundResource = nullptr;
     int32_t m_operation = 0;
     float m_bandEQ[kNumBands] = {1.0f};

@@ -8,28 +8,7 @@ namespace {
 
 using Correct = Scenegraph::ColourCorrectModifierNode;
 using Wheels = Scenegraph::WheelControllerNode;
-using ColourRow = FXBase::PropertyRow<Scenegraph::ColourNode>;
-
-constexpr FXBase::PropertyChannels<Scenegraph::ColourNode> kColourChannels{
-        {&Scenegraph::ColourNode::m_red, &Scenegraph::ColourNode::m_green, &Scenegraph::ColourNode::m_blue,
-         &Scenegraph::ColourNode::m_alpha}};
-
 } // namespace
-
-FwdColourNode::FwdColourNode() : FwdBaseModifier("Colour")
-{
-    BindSceneNode(&m_runtime);
-    static const ColourRow kRows[] = {
-            ColourRow{kModifierAttributes, "Colour", "1,1,1,1"}
-                    .Drives(kColourChannels)
-                    .Widget(FXBase::PropertyRequest::WIDGET_COLOUR),
-            ColourRow{kModifierAttributes, "Brightness", "1.0"}.Drives(&Scenegraph::ColourNode::m_brightness),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_runtime);
-    SetName("Colour");
-}
-
-FwdColourNode::~FwdColourNode() { BindSceneNode(nullptr); }
 
 FwdColourCorrectModifierNode::FwdColourCorrectModifierNode()
     : FwdModifierNode("Colour Correct Modifier",

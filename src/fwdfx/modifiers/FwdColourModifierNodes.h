@@ -4,25 +4,32 @@
 //   "Colour Correct Modifier" colour-correction settings for image nodes
 //   "Wheel Controller"        a spin rate for four wheels
 
+#include "fwdfx/base/NodeTypeOf.h"
 #include "fwdfx/modifiers/FwdModifierNode.h"
+#include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "scenegraph/devices/WheelControllerNode.h"
 #include "scenegraph/modifiers/ColourCorrectModifierNode.h"
 #include "scenegraph/shading/ColourNode.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdColourNode : public FwdBaseModifier {
+class FwdColourNode : public NodeTypeOf<FwdColourNode, FwdBaseModifier, Scenegraph::ColourNode> {
 public:
-    FwdColourNode();
-    ~FwdColourNode() override;
+    using N = Scenegraph::ColourNode;
+    using Row = FXBase::PropertyRow<N>;
+    static constexpr const char* kClassId = "95989942-468F-464A-AFAE-7B2E27B536E8";
+    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
+    static constexpr FXBase::PropertyChannels<N> kChannels{{&N::m_red, &N::m_green, &N::m_blue, &N::m_alpha}};
+    // They drive the four channels of the colour and the brightness of the
+    // given colour node, else of this one.
+    static constexpr Row kRows[] = {
+            Row{kModifierAttributes, "Colour", "1,1,1,1"}.Drives(kChannels).Widget(
+                    FXBase::PropertyRequest::WIDGET_COLOUR),
+            Row{kModifierAttributes, "Brightness", "1.0"}.Drives(&N::m_brightness),
+    };
 
-    const char* GetTypeName() const override { return "Colour"; }
-    Scenegraph::ColourNode& GetColourNode() { return m_runtime; }
-
-private:
-    // Its rows drive the four channels of the colour and the brightness of
-    // the given colour node, else of this one.
-    Scenegraph::ColourNode m_runtime;
+    Scenegraph::ColourNode& GetColourNode() { return m_node; }
 };
 
 class FwdColourCorrectModifierNode : public FwdModifierNode<Scenegraph::ColourCorrectModifierNode> {

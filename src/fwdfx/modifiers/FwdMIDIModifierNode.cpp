@@ -37,9 +37,8 @@ constexpr float kRecordThreshold = 0.0001f;
 
 } // namespace
 
-FwdMIDIModifierNode::FwdMIDIModifierNode() : FwdBaseModifier("MIDI Modifier")
+FwdMIDIModifierNode::FwdMIDIModifierNode()
 {
-    BindSceneNode(&m_runtime);
     AddCurrentValueProperty();
     using N = Scenegraph::MIDIModifierNode;
     using T = FwdMIDIModifierNode;
@@ -58,15 +57,13 @@ FwdMIDIModifierNode::FwdMIDIModifierNode() : FwdBaseModifier("MIDI Modifier")
             MIDIRow{kAttributes, kOperation, "0"}.Copies(&N::m_operation).Choices(FXBase::PropertyChoices::kOperations),
             MIDIRow{kAttributes, kRecordedValue, "0"}.Drives(&N::m_recordedValue),
     };
-    FXBase::AddPropertyRows(*this, kRows, m_runtime);
-    SetName("MIDI Modifier");
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdMIDIModifierNode::~FwdMIDIModifierNode()
 {
     // The input's thread must not call into a node that is gone.
     if (Core::MIDIHandler* handler = Core::MIDIHandler::m_instance) handler->RemoveListener(&m_listener);
-    BindSceneNode(nullptr);
 }
 
 int32_t FwdMIDIModifierNode::DeviceIndexOfSlot(int32_t slot)
@@ -130,7 +127,7 @@ void FwdMIDIModifierNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseModifier::ApplyProperties(target);
     auto* typed = dynamic_cast<Scenegraph::MIDIModifierNode*>(FXBase::SceneNodeOf(target));
-    Scenegraph::MIDIModifierNode& node = typed ? *typed : m_runtime;
+    Scenegraph::MIDIModifierNode& node = typed ? *typed : m_node;
     node.m_device = DeviceIndexOfSlot(m_device);
     node.m_channel = m_channel;
     node.m_controller = m_controller;
@@ -140,9 +137,9 @@ void FwdMIDIModifierNode::Update(FXBase::UpdateContext& context)
 {
     FwdBaseModifier::Update(context);
     ApplyLearned();
-    ShowCurrentValue(m_runtime.m_receivedValue);
+    ShowCurrentValue(m_node.m_receivedValue);
     const int32_t device = DeviceIndexOfSlot(m_device);
-    m_runtime.m_device = device;
+    m_node.m_device = device;
 
     const Core::MIDIHandler* handler = Core::MIDIHandler::m_instance;
     auto* recorded = dynamic_cast<FXBase::PropertyNumber*>(FindProperty(kAttributes, kRecordedValue));
@@ -169,18 +166,18 @@ void FwdMIDIModifierNode::Update(FXBase::UpdateContext& context)
     }
     m_lastRecorded = value;
     // The run-time node plays the new track from now on.
-    if (newTrack) BindEnvelope(kAttributes, kRecordedValue, 0, &m_runtime.m_recordedValue);
+    if (newTrack) BindEnvelope(kAttributes, kRecordedValue, 0, &m_node.m_recordedValue);
 }
 
 void FwdMIDIModifierNode::StartRecording()
 {
     if (FXBase::Property* recorded = FindProperty(kAttributes, kRecordedValue)) {
         // The run-time envelope must not keep reading the track that goes.
-        m_runtime.m_recordedValue.SetTrackRef(nullptr, 0.0f, 0, 100.0f, 0.0f);
+        m_node.m_recordedValue.SetTrackRef(nullptr, 0.0f, 0, 100.0f, 0.0f);
         recorded->SetKeyframe(nullptr);
         recorded->FromString("0");
         recorded->Evaluate(0.0f, true);
-        BindEnvelope(kAttributes, kRecordedValue, 0, &m_runtime.m_recordedValue);
+        BindEnvelope(kAttributes, kRecordedValue, 0, &m_node.m_recordedValue);
     }
     m_lastRecorded = -1.0f;
 }

@@ -15,6 +15,7 @@
 
 #include "core/system/MIDIListener.h"
 #include "fwdfx/base/FwdBaseModifier.h"
+#include "fwdfx/base/NodeTypeOf.h"
 #include "scenegraph/modifiers/MIDIModifierNode.h"
 
 #include <atomic>
@@ -22,8 +23,11 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdMIDIModifierNode : public FwdBaseModifier {
+// Its properties are its own: "Current Value" comes first; learning (a listener on the input thread) and recording are a state machine of its own.
+class FwdMIDIModifierNode : public NodeTypeOf<FwdMIDIModifierNode, FwdBaseModifier, Scenegraph::MIDIModifierNode> {
 public:
+    static constexpr const char* kClassId = "D65B201A-6C39-4121-8ABF-D1B907FE801A";
+    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
     static constexpr int32_t kDefaultSlot = 65535;
     static constexpr int32_t kNumSlots = 8;
     // The handler's device that the default slot reads.
@@ -42,8 +46,7 @@ public:
     FwdMIDIModifierNode();
     ~FwdMIDIModifierNode() override;
 
-    const char* GetTypeName() const override { return "MIDI Modifier"; }
-    Scenegraph::MIDIModifierNode& GetModifierNode() { return m_runtime; }
+    Scenegraph::MIDIModifierNode& GetModifierNode() { return m_node; }
     FwdMIDIModifierListener& GetListener() { return m_listener; }
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
@@ -68,7 +71,6 @@ private:
     void StoreLearned(int32_t slot, int32_t channel, int32_t controller);
     void SetIntProperty(const char* name, int32_t value);
 
-    Scenegraph::MIDIModifierNode m_runtime;
     FwdMIDIModifierListener m_listener{this};
     int32_t m_device = 0;
     int32_t m_channel = 0;

@@ -18,9 +18,8 @@ using OSCRow = FXBase::PropertyRow<Scenegraph::OSCModifierNode>;
 
 } // namespace
 
-FwdOSCModifierNode::FwdOSCModifierNode() : FwdBaseModifier("OSC Modifier")
+FwdOSCModifierNode::FwdOSCModifierNode()
 {
-    BindSceneNode(&m_runtime);
     AddCurrentValueProperty();
     AddStringProperty(kOSCAttributes, kChannelName, "", &m_channelName);
     using N = Scenegraph::OSCModifierNode;
@@ -30,24 +29,21 @@ FwdOSCModifierNode::FwdOSCModifierNode() : FwdBaseModifier("OSC Modifier")
             OSCRow{kOSCAttributes, "Offset", "0"}.Drives(&N::m_offset),
             OSCRow{kOSCAttributes, kOSCOperation, "0"}.Copies(&N::m_operation).Choices(FXBase::PropertyChoices::kOperations),
     };
-    FXBase::AddPropertyRows(*this, kRows, m_runtime);
-    SetName("OSC Modifier");
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
-
-FwdOSCModifierNode::~FwdOSCModifierNode() { BindSceneNode(nullptr); }
 
 void FwdOSCModifierNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseModifier::ApplyProperties(target);
     auto* typed = dynamic_cast<Scenegraph::OSCModifierNode*>(FXBase::SceneNodeOf(target));
-    Scenegraph::OSCModifierNode& node = typed ? *typed : m_runtime;
+    Scenegraph::OSCModifierNode& node = typed ? *typed : m_node;
     node.SetAddress(m_channelName.c_str());
 }
 
 void FwdOSCModifierNode::Update(FXBase::UpdateContext& context)
 {
     FwdBaseModifier::Update(context);
-    ShowCurrentValue(m_runtime.m_value);
+    ShowCurrentValue(m_node.m_value);
 }
 
 int FwdOSCModifierNode::OnPropertyChanged(FXBase::Property* property)
@@ -55,7 +51,7 @@ int FwdOSCModifierNode::OnPropertyChanged(FXBase::Property* property)
     EvaluateProperties(0.0f, 0.0f);
     if (property) {
         property->Evaluate(0.0f, true);
-        if (property->GetName() == kChannelName) m_runtime.SetAddress(m_channelName.c_str());
+        if (property->GetName() == kChannelName) m_node.SetAddress(m_channelName.c_str());
     }
     return FwdBaseModifier::OnPropertyChanged(property);
 }

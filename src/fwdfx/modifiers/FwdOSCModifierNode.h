@@ -4,19 +4,21 @@
 // receiving; the node only names the address and the argument.
 
 #include "fwdfx/base/FwdBaseModifier.h"
+#include "fwdfx/base/NodeTypeOf.h"
 #include "scenegraph/modifiers/OSCModifierNode.h"
 
 #include <string>
 
 namespace Tessarine::FwdFX {
 
-class FwdOSCModifierNode : public FwdBaseModifier {
+// Its properties are its own: the "Current Value" output and the address come before its rows, which only the type itself may add.
+class FwdOSCModifierNode : public NodeTypeOf<FwdOSCModifierNode, FwdBaseModifier, Scenegraph::OSCModifierNode> {
 public:
+    static constexpr const char* kClassId = "8209A501-5B80-4f56-9F7B-048C8EEBD21D";
+    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
     FwdOSCModifierNode();
-    ~FwdOSCModifierNode() override;
 
-    const char* GetTypeName() const override { return "OSC Modifier"; }
-    Scenegraph::OSCModifierNode& GetModifierNode() { return m_runtime; }
+    Scenegraph::OSCModifierNode& GetModifierNode() { return m_node; }
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     void Update(FXBase::UpdateContext& context) override;
@@ -25,7 +27,6 @@ public:
     int OnPropertyChanged(FXBase::Property* property) override;
 
 private:
-    Scenegraph::OSCModifierNode m_runtime;
     std::string m_channelName;
 };
 

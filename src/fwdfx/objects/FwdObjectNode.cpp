@@ -114,9 +114,7 @@ bool InGroup(const FXBase::Property* property, const char* group)
 
 } // namespace
 
-const char* const FwdObjectNode::kClassId = "CEE5226F-0FCB-4DB0-B20F-5C8D4759B7C1";
-
-FwdObjectNode::FwdObjectNode() : FwdBaseNode("Object")
+FwdObjectNode::FwdObjectNode()
 {
     using N = Fwd::ObjectNode;
     using T = FwdObjectNode;
@@ -191,16 +189,11 @@ FwdObjectNode::FwdObjectNode() : FwdBaseNode("Object")
     FXBase::AddPropertyRows(*this, kLaterRows, m_node);
     for (const char* group : {kUvOutput, "Lines"})
         if (FXBase::PropertyGroup* found = FindGroup(group)) found->SetExpanded(false);
-    BindSceneNode(&m_node);
     SetColour(0xAAAAFF);
     SetName("");
 }
 
-FwdObjectNode::~FwdObjectNode()
-{
-    m_overlays.clear();
-    BindSceneNode(nullptr);
-}
+FwdObjectNode::~FwdObjectNode() { m_overlays.clear(); }
 
 bool FwdObjectNode::Activate()
 {

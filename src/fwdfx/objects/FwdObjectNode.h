@@ -11,6 +11,7 @@
 
 #include "fwd/objects/ObjectNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
+#include "fwdfx/base/NodeTypeOf.h"
 #include "fxbase/effect/LineMaterialPropertyGroup.h"
 #include "fxbase/effect/MaterialOverlay.h"
 
@@ -26,9 +27,11 @@ class Resource;
 
 namespace Tessarine::FwdFX {
 
-class FwdObjectNode : public FwdBaseNode {
+// Its properties are its own: it attaches its object as they change, in the order they are registered.
+class FwdObjectNode : public NodeTypeOf<FwdObjectNode, FwdBaseNode, Fwd::ObjectNode> {
 public:
-    static const char* const kClassId;
+    static constexpr const char* kClassId = "CEE5226F-0FCB-4DB0-B20F-5C8D4759B7C1";
+    static constexpr const char* kTypeName = "Object";
 
     FwdObjectNode();
     ~FwdObjectNode() override;
@@ -39,7 +42,6 @@ public:
     std::string GetDescription() const override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
     int OnPropertyChanged(FXBase::Property* property) override;
-    const char* GetTypeName() const override { return "Object"; }
     // The object's meshes are drawn afresh each frame, unless a shader of
     // the document's own draws them (it may keep what it writes).
     bool DrawsAfreshEachFrame() const override { return !m_shaderResource && !m_deformerShaderResource; }
@@ -94,7 +96,6 @@ private:
     FXBase::LineMaterialPropertyGroup m_lines;
     int m_lightmapWidth = 256;
     int m_lightmapHeight = 256;
-    Fwd::ObjectNode m_node;
     // What each overlay was made from (an overlay keeps the address).
     std::vector<std::unique_ptr<FXBase::MaterialDescription>> m_materials;
     std::vector<std::unique_ptr<FXBase::MaterialOverlay>> m_overlays;

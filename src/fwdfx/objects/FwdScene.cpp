@@ -200,7 +200,6 @@ std::string SubNodeInfo(const std::string& subNodeName, Scenegraph::BaseNode* co
 
 } // namespace
 
-const char* const FwdScene::kClassId = "323A7C44-458B-45A9-B568-61458E37AA3D";
 const char* const FwdScene::kLightWaveSceneType = "AFAE406C-8FBD-4407-AFF9-3EE57EEBD242";
 const char* const FwdScene::kCinema4DSceneType = "A32FB26E-BD3D-4D7C-B2C3-9E85B2C8F91B";
 const char* const FwdScene::kFbxSceneType = "15FC53CD-F9BD-4953-9DCC-F343AB046BE9";
@@ -236,7 +235,7 @@ uint32_t FwdScene::SplineNodeProperty::GetNodeKind() const
     return Scenegraph::SplineNode::kTypeId;
 }
 
-FwdScene::FwdScene() : FwdBaseNode("Scene")
+FwdScene::FwdScene()
 {
     SetColour(0xAAFFAA);
     SetNodeShape(11);
@@ -264,8 +263,7 @@ FwdScene::FwdScene() : FwdBaseNode("Scene")
             SceneRow{kSceneAttributes, kAnimationSet, "0"}.Keeps(&T::m_animationSet).NumberedChoices(kDefaultAnimationSet),
             SceneRow{kSceneAttributes, "Deformer Shader", "0"}.Kind(FXBase::kRowResource).Accepts(kShaderResourceTypes),
     };
-    FXBase::AddPropertyRows(*this, kRows, m_root);
-    SetName("Scene");
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 
     auto* track = new Core::Keyframe();
     track->SetNumChannels(1, false);
@@ -277,11 +275,10 @@ FwdScene::FwdScene() : FwdBaseNode("Scene")
         track->AddKey(key, false);
     }
     track->SortKeys();
-    m_root.m_timeController.SetTrack(track, 0);
+    m_node.m_timeController.SetTrack(track, 0);
     m_quantiser.m_step = 0.0f;
     m_quantiser.SetStartTime(0);
     m_quantiser.SetEndTime(INT_MAX);
-    BindSceneNode(&m_root);
 }
 
 FwdScene::~FwdScene()
@@ -290,8 +287,7 @@ FwdScene::~FwdScene()
     m_nodeProperties.clear();
     // The copies go with their records, before the root they hang below.
     ClearChildNodes();
-    m_root.ClearChildren();
-    BindSceneNode(nullptr);
+    m_node.ClearChildren();
 }
 
 // --- time ------------------------------------------------------------------
@@ -338,12 +334,12 @@ void FwdScene::Update(FXBase::UpdateContext& context)
         ApplySubNodeSettings(nullptr);
         m_settingsDirty = false;
     }
-    m_root.m_remapsChildTime = 1;
-    WriteTimeController(m_root);
+    m_node.m_remapsChildTime = 1;
+    WriteTimeController(m_node);
     const int32_t start = GetTime().GetStart();
     const int32_t end = GetTime().GetEnd();
-    m_root.SetStartTime(start);
-    m_root.SetEndTime(end);
+    m_node.SetStartTime(start);
+    m_node.SetEndTime(end);
     for (int32_t i = 0; i < GetNumChildNodes(); ++i) {
         ChildNode* record = GetChildNode(i);
         Scenegraph::BaseNode* copy = CopyOf(record);
@@ -359,7 +355,7 @@ void FwdScene::Update(FXBase::UpdateContext& context)
 void FwdScene::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
-    Scenegraph::LWSSceneRootNode& root = FXBase::ApplyTargetOf<Scenegraph::LWSSceneRootNode>(target, m_root);
+    Scenegraph::LWSSceneRootNode& root = FXBase::ApplyTargetOf<Scenegraph::LWSSceneRootNode>(target, m_node);
     root.m_remapsChildTime = 1;
     if (root.m_timeController.GetTrack()) WriteTimeController(root);
     root.SetStartTime(GetTime().GetStart());
@@ -377,7 +373,7 @@ void FwdScene::RefreshSubNodes(FXBase::Node* instance)
         copy->SetStartTime(GetTime().GetStart());
         copy->SetEndTime(GetTime().GetEnd());
         copy->m_remapsChildTime = 0;
-        copy->m_timeOwner = &m_root;
+        copy->m_timeOwner = &m_node;
         if (copy->IsKindOf(Scenegraph::Node::kTypeId))
             static_cast<Scenegraph::Node*>(copy)->SelectStoredTransform(m_animationSet);
     }
@@ -527,7 +523,7 @@ void FwdScene::RebuildSubNodes()
         saved.push_back({record->m_name, record->m_uid, record->m_childLinks, record->m_inputLinks,
                          record->m_visible, record->m_rect});
     }
-    m_root.ClearChildren();
+    m_node.ClearChildren();
     ClearChildNodes();
     m_subpatchLevels.clear();
 
@@ -654,8 +650,8 @@ void FwdScene::RebuildSubNodes()
         }
     }
     RebuildChildNodeMaps();
-    Core::DeleteOwned(m_root.m_channelInputs);
-    m_root.m_channelInputs.SetCount(0);
+    Core::DeleteOwned(m_node.m_channelInputs);
+    m_node.m_channelInputs.SetCount(0);
     if (FXBase::Layer* layer = GetLayer()) {
         if (FXBase::Node* layerRoot = layer->FindRootNode()) layerRoot->RebuildGraph();
         if (FXBase::Document* document = FXBase::Document::GetCurrentDocument()) {
@@ -884,8 +880,8 @@ void FwdScene::ApplySubNodeSettings(FXBase::Node* instance)
 
 void FwdScene::RegisterMaterialInputs()
 {
-    Core::DeleteOwned(m_root.m_channelInputs);
-    m_root.m_channelInputs.SetCount(0);
+    Core::DeleteOwned(m_node.m_channelInputs);
+    m_node.m_channelInputs.SetCount(0);
     for (const auto& record : m_nodeProperties) {
         auto* object = dynamic_cast<ObjectNodeProperty*>(record.get());
         Fwd::ObjectNode* copy = object ? ObjectCopyOf(FindChildNode(object->m_key)) : nullptr;
@@ -893,7 +889,7 @@ void FwdScene::RegisterMaterialInputs()
         // Materials of one name, in whichever objects, are fed by one input.
         for (size_t j = 0; j < object->m_overlays.size(); ++j)
             if (Fwd::ObjectNode::MaterialOverlay* material = CopyMaterialOf(*copy, j))
-                m_root.RegisterChannelTarget(object->m_overlays[j]->GetName(), &material->m_input);
+                m_node.RegisterChannelTarget(object->m_overlays[j]->GetName(), &material->m_input);
     }
     ResolveInputLinks();
     // An edit on a live node: the graph links the new inputs again (a

@@ -20,6 +20,7 @@
 // comes from the file dialog in use (the player has none).
 
 #include "fwdfx/base/FwdBaseNode.h"
+#include "fwdfx/base/NodeTypeOf.h"
 #include "fxbase/effect/SubNodeRefresher.h"
 #include "scenegraph/editor/LWSSceneRootNode.h"
 #include "scenegraph/modifiers/QuantiseTimeModifierNode.h"
@@ -43,9 +44,14 @@ class ObjectNode;
 
 namespace Tessarine::FwdFX {
 
-class FwdScene : public FwdBaseNode, public FXBase::SubNodeRefresher {
+// Its properties are its own: its sub-nodes and their settings groups follow the imported scene.
+class FwdScene : public NodeTypeOf<FwdScene, FwdBaseNode, Scenegraph::LWSSceneRootNode>,
+                 public FXBase::SubNodeRefresher {
 public:
-    static const char* const kClassId;
+    static constexpr const char* kClassId = "323A7C44-458B-45A9-B568-61458E37AA3D";
+    static constexpr const char* kTypeName = "LWS Scene";
+    static constexpr const char* kNodeName = "Scene";
+    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
     static const char* const kLightWaveSceneType;
     static const char* const kCinema4DSceneType;
     static const char* const kFbxSceneType;
@@ -108,7 +114,6 @@ public:
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
     int OnPropertyChanged(FXBase::Property* property) override;
     std::string GetDescription() const override;
-    const char* GetTypeName() const override { return "LWS Scene"; }
     void ListActions(std::vector<FXBase::NodeAction>& actions) override;
     void RunAction(const std::string& name, void* ownerWindow) override;
 
@@ -116,7 +121,7 @@ public:
     // instance (or of this node), then their settings.
     void RefreshSubNodes(FXBase::Node* instance) override;
 
-    Scenegraph::LWSSceneRootNode& GetRoot() { return m_root; }
+    Scenegraph::LWSSceneRootNode& GetRoot() { return m_node; }
     const Scenegraph::QuantiseTimeModifierNode& GetQuantiser() const { return m_quantiser; }
     // The run-time root of the scene resource's loaded scene, or null.
     Scenegraph::Node* FindSceneRoot() const;
@@ -190,7 +195,6 @@ private:
     float m_loopStart = 0.0f;
     float m_loopEnd = 100.0f;
     float m_playbackSpeed = 1.0f;
-    Scenegraph::LWSSceneRootNode m_root;
     Scenegraph::QuantiseTimeModifierNode m_quantiser;
     std::vector<std::unique_ptr<NodeProperty>> m_nodeProperties;
     std::map<std::string, int32_t> m_subpatchLevels; // by sub-node key, from the scene file

@@ -295,14 +295,14 @@ void FwdScene::AppendHelperNodes(const char* classId)
 void FwdScene::CollectBakeObjects(std::vector<Fwd::ObjectNode*>& objects)
 {
     std::vector<Scenegraph::BaseNode*> seen;
-    std::vector<Scenegraph::BaseNode*> pending = {&m_root};
+    std::vector<Scenegraph::BaseNode*> pending = {&m_node};
     while (!pending.empty()) {
         Scenegraph::BaseNode* node = pending.back();
         pending.pop_back();
         if (!node || std::find(seen.begin(), seen.end(), node) != seen.end()) continue;
         seen.push_back(node);
-        if (node != &m_root && node->IsKindOf(Fwd::ObjectNode::kTypeId) &&
-            static_cast<Fwd::ObjectNode*>(node)->GetCurrentLayer())
+        if (node != &m_node && node->IsKindOf(Fwd::ObjectNode::kTypeId)
+            && static_cast<Fwd::ObjectNode*>(node)->GetCurrentLayer())
             objects.push_back(static_cast<Fwd::ObjectNode*>(node));
         for (uint32_t i = node->GetNumChildren(); i-- > 0;) pending.push_back(node->GetChild(i));
     }
@@ -317,7 +317,7 @@ void FwdScene::WriteSceneMdd(const std::string& objPath, const std::vector<Fwd::
         context.m_time = seconds;
         context.m_previousTime = seconds;
         context.m_absoluteTime = float(start) * 0.01f + seconds;
-        m_root.EvaluateHierarchy(nullptr, &context);
+        m_node.EvaluateHierarchy(nullptr, &context);
     };
     WriteMdd(objPath, objects, pointCount, framesPerSecond, start, GetTime().GetEnd(), evaluate);
 }

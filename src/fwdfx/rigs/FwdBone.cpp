@@ -30,9 +30,8 @@ namespace Channels = Scenegraph::TransformChannelNames;
 
 } // namespace
 
-FwdBone::FwdBone() : FwdBaseNode("Bone")
+FwdBone::FwdBone()
 {
-    BindSceneNode(&m_bone);
     // The rest pose is kept in arrays that the pose actions read and write,
     // so the type registers its properties itself rather than by rows.
     AddIntProperty(kAttributes, kActive, "1", &m_active);
@@ -45,18 +44,12 @@ FwdBone::FwdBone() : FwdBaseNode("Bone")
     AddFloatProperty(kLimits, "Heading Limits", "-360,360", m_headingLimits);
     AddFloatProperty(kLimits, "Pitch Limits", "-360,360", m_pitchLimits);
     AddFloatProperty(kLimits, "Bank Limits", "-360,360", m_bankLimits);
-    SetName("Bone");
-}
-
-FwdBone::~FwdBone()
-{
-    BindSceneNode(nullptr);
 }
 
 void FwdBone::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
-    Scenegraph::Bone* bone = &FXBase::ApplyTargetOf<Scenegraph::Bone>(target, m_bone);
+    Scenegraph::Bone* bone = &FXBase::ApplyTargetOf<Scenegraph::Bone>(target, m_node);
     bone->SetWeightMapName(m_weightMapName.c_str());
     bone->SetName(GetName().c_str());
     bone->m_weightMapOnly = m_weightMapOnly;
@@ -117,10 +110,10 @@ void FwdBone::RecordRestPose()
     if (!GetLayer()) return;
     float pose[6];
     for (int32_t channel = SceneNode::kPositionX; channel <= SceneNode::kRotationBank; ++channel)
-        pose[channel] = m_bone.GetTransformEnvelope(channel)->GetValue();
+        pose[channel] = m_node.GetTransformEnvelope(channel)->GetValue();
     float length = m_restLength;
-    for (uint32_t i = 0; i < m_bone.GetNumChildren(); ++i) {
-        Scenegraph::BaseNode* child = m_bone.GetChild(i);
+    for (uint32_t i = 0; i < m_node.GetNumChildren(); ++i) {
+        Scenegraph::BaseNode* child = m_node.GetChild(i);
         if (!child || !child->IsKindOf(Scenegraph::Bone::kTypeId)) continue;
         auto* childBone = static_cast<Scenegraph::Bone*>(child);
         const float x = childBone->GetTransformEnvelope(SceneNode::kPositionX)->GetValue();

@@ -7,25 +7,28 @@
 
 #include "fwd/rigs/Bone.h"
 #include "fwdfx/base/FwdBaseNode.h"
+#include "fwdfx/base/NodeTypeOf.h"
 
 #include <string>
 #include <vector>
 
 namespace Tessarine::FwdFX {
 
-class FwdBone : public FwdBaseNode {
+// Its properties are not rows: the rest pose lives in arrays the pose actions read and write.
+class FwdBone : public NodeTypeOf<FwdBone, FwdBaseNode, Fwd::Bone> {
 public:
     static constexpr const char* kRecordRestPose = "Record Rest Pose";
     static constexpr const char* kResetToRestPose = "Reset To Rest Pose";
+    static constexpr const char* kClassId = "4AA32E3F-8379-4DD2-BF36-18861BD96A5B";
+    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
 
+    // Registers the bone's properties.
     FwdBone();
-    ~FwdBone() override;
 
     // Base values, then the bone settings into the given run-time node when
     // it is a bone, else into this type's own.
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
-    const char* GetTypeName() const override { return "Bone"; }
     // The editor's action buttons: "Record Rest Pose", "Reset To Rest Pose".
     void ListActions(std::vector<FXBase::NodeAction>& actions) override;
     // Runs the action of that exact name; other names do nothing.
@@ -40,7 +43,7 @@ public:
     // child bones. Nothing happens outside a layer.
     void ResetToRestPose();
 
-    Fwd::Bone& GetBone() { return m_bone; }
+    Fwd::Bone& GetBone() { return m_node; }
 
 private:
     // The linked child nodes that are bones of this layer (not instances).
@@ -48,7 +51,6 @@ private:
     void ForEachChildBone(Visit visit);
     void WriteAttribute(const char* name, float value);
 
-    Fwd::Bone m_bone;
     int m_active = 1;
     std::string m_weightMapName;
     int m_weightMapOnly = 0;

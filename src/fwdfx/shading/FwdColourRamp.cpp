@@ -25,7 +25,6 @@ namespace {
 
 namespace Gpu = Platform::Gpu;
 
-constexpr const char* kAttributes = "Attributes";
 const char* const kColours = "Colours";
 constexpr const char* kNumControlPoints = "Num Control Points";
 const char* const kExportPalette = "Export Palette As Image";
@@ -48,30 +47,13 @@ bool SavePng(D3D11::Texture* texture, const std::string& path)
 
 } // namespace
 
-FwdColourRamp::FwdColourRamp() : FwdBaseModifier("Colour Ramp")
+FwdColourRamp::FwdColourRamp()
 {
-    BindSceneNode(&m_node);
     for (auto& colour : m_colours) std::fill(colour, colour + 4, 1.0f);
-    using N = Fwd::ColourRampNode;
-    using Row = FXBase::PropertyRow<N>;
-    static constexpr PropertyChoice kModes[] = {
-            {0, "Individual Colours"}, {1, "Gradient"}, {3, "Single Colour Selection"}};
-    static constexpr Row kRows[] = {
-            Row{kAttributes, kNumControlPoints, "2"}.Kind(FXBase::kRowInt),
-            Row{kAttributes, "Selection Mode", "0"}.Copies(&N::m_selectionMode).NumberedChoices(kModes),
-            Row::Of(kAttributes, Fwd::kColourRampNodeParameters, &N::m_singleColourIndex),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node, N::kPrime);
     // The colours come and go with the control-point count.
     AddFloatProperty(kColours, ColourName(0), "1,1,1,1", m_colours[0]);
     AddFloatProperty(kColours, ColourName(1), "1,1,1,1", m_colours[1]);
     SetColour(0xE6DC8A);
-    SetName("Colour Ramp");
-}
-
-FwdColourRamp::~FwdColourRamp()
-{
-    BindSceneNode(nullptr);
 }
 
 void FwdColourRamp::ShowColours(int32_t count)
@@ -109,7 +91,7 @@ int FwdColourRamp::OnPropertyChanged(FXBase::Property* property)
 void FwdColourRamp::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseModifier::ApplyProperties(target);
-    Fwd::ColourRampNode& node = FXBase::ApplyTargetOf<Fwd::ColourRampNode>(target, m_node, Fwd::ColourRampNode::kPrime);
+    Fwd::ColourRampNode& node = FXBase::ApplyTargetOf<Fwd::ColourRampNode>(target, m_node, kApplyTypeId);
     std::memcpy(node.m_colours, m_colours, sizeof(m_colours));
     node.m_texturesDirty = true;
 }

@@ -8,23 +8,39 @@
 
 #include "fwd/shading/ColourRampNode.h"
 #include "fwdfx/base/FwdBaseModifier.h"
+#include "fwdfx/base/NodeTypeOf.h"
+#include "fwdfx/base/PropertyAnswers.h"
+#include "fxbase/effect/PropertyRows.h"
 
 #include <string>
 #include <vector>
 
 namespace Tessarine::FwdFX {
 
-class FwdColourRamp : public FwdBaseModifier {
+// Its colours are not rows: they come and go with "Num Control Points".
+class FwdColourRamp : public NodeTypeOf<FwdColourRamp, FwdBaseModifier, Fwd::ColourRampNode> {
 public:
+    using N = Fwd::ColourRampNode;
+    using Row = FXBase::PropertyRow<N>;
+    static constexpr const char* kClassId = "12CAAF8C-85F7-4ecc-904A-5DCF7821DBD7";
+    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
+    static constexpr uint32_t kApplyTypeId = N::kPrime;
+    static constexpr PropertyChoice kModes[] = {
+            {0, "Individual Colours"}, {1, "Gradient"}, {3, "Single Colour Selection"}};
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Num Control Points", "2"}.Kind(FXBase::kRowInt),
+            Row{"Attributes", "Selection Mode", "0"}.Copies(&N::m_selectionMode).NumberedChoices(kModes),
+            Row::Of("Attributes", Fwd::kColourRampNodeParameters, &N::m_singleColourIndex),
+    };
+
+    // The first two colours after the rows (white).
     FwdColourRamp();
-    ~FwdColourRamp() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
     int OnPropertyChanged(FXBase::Property* property) override;
     void ListActions(std::vector<FXBase::NodeAction>& actions) override;
     void RunAction(const std::string& name, void* ownerWindow) override;
-    const char* GetTypeName() const override { return "Colour Ramp"; }
 
     Fwd::ColourRampNode& GetRamp() { return m_node; }
 
@@ -39,7 +55,6 @@ private:
     // Shows "Colour 0" to "Colour n-1" and no others; n within 1 to 16.
     void ShowColours(int32_t count);
 
-    Fwd::ColourRampNode m_node;
     float m_colours[Fwd::ColourRampTexture::kMaxColours][4];
 };
 

@@ -26,18 +26,11 @@ template <class N> struct FractalNoiseRows {
     };
 };
 
-class FwdFractalNoiseShadingNode : public FwdShadingBaseNode {
+class FwdFractalNoiseShadingNode : public ShadingTypeOf<FwdFractalNoiseShadingNode, Fwd::FractalNoiseShadingNode> {
 public:
-    static const char* const kClassId;
-
-    FwdFractalNoiseShadingNode();
-
-    const char* GetTypeName() const override { return "Fractal Noise"; }
-
-    Fwd::FractalNoiseShadingNode& GetShadingNode() { return m_node; }
-
-private:
-    Fwd::FractalNoiseShadingNode m_node;
+    static constexpr const char* kClassId = "CF93D34B-568B-497E-A1E3-11DBF393411C";
+    static constexpr const char* kTypeName = "Fractal Noise";
+    static constexpr const auto& kRows = FractalNoiseRows<Fwd::FractalNoiseShadingNode>::kRows;
 };
 
 } // namespace Tessarine::FwdFX

@@ -6,6 +6,8 @@
 
 #include "fwd/shading/MultiMaterialSelectNode.h"
 #include "fwdfx/base/FwdBaseModifier.h"
+#include "fwdfx/base/NodeTypeOf.h"
+#include "fxbase/application/Image.h"
 
 namespace Tessarine::FXBase {
 class Resource;
@@ -13,21 +15,31 @@ class Resource;
 
 namespace Tessarine::FwdFX {
 
-class FwdMultiMaterialSelectNode : public FwdBaseModifier {
+struct MultiMaterialSelectImage {
+    FXBase::Resource* m_selectImage = nullptr;
+};
+
+class FwdMultiMaterialSelectNode : public NodeTypeOf<FwdMultiMaterialSelectNode, FwdBaseModifier,
+                                                     Fwd::MultiMaterialSelectNode, MultiMaterialSelectImage> {
 public:
-    static const char* const kClassId;
+    using N = Fwd::MultiMaterialSelectNode;
+    using Row = FXBase::PropertyRow<N, MultiMaterialSelectImage>;
+    static constexpr const char* kClassId = "B0C27082-241A-43D3-BED1-56CA9077F3AB";
+    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
+    static inline const char* const kImageTypes[] = {FXBase::Image::kTypeId, nullptr};
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Select Image", "0"}.Keeps(&MultiMaterialSelectImage::m_selectImage).Accepts(kImageTypes),
+            Row::Of("Attributes", Fwd::kMultiMaterialSelectNodeParameters, &N::m_selectThreshold),
+            Row::Of("Attributes", Fwd::kMultiMaterialSelectNodeParameters, &N::m_blendSharpness).Default("0.5"),
+            Row::Of("Falloff", Fwd::kMultiMaterialSelectNodeParameters, &N::m_falloffPower),
+    };
 
-    FwdMultiMaterialSelectNode();
-    ~FwdMultiMaterialSelectNode() override;
+    FwdMultiMaterialSelectNode() { SetColour(0x808080); }
 
+    // The rows, then the selection image's texture.
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    const char* GetTypeName() const override { return "Multi Material"; }
 
     Fwd::MultiMaterialSelectNode& GetSelectNode() { return m_node; }
-
-private:
-    Fwd::MultiMaterialSelectNode m_node;
-    FXBase::Resource* m_selectImage = nullptr;
 };
 
 } // namespace Tessarine::FwdFX

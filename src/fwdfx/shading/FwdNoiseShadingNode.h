@@ -8,19 +8,18 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdNoiseShadingNode : public FwdShadingBaseNode {
+class FwdNoiseShadingNode : public ShadingTypeOf<FwdNoiseShadingNode, Fwd::NoiseShadingNode> {
 public:
-    static const char* const kClassId;
+    using N = Fwd::NoiseShadingNode;
+    using Row = FXBase::PropertyRow<N>;
+    static constexpr const char* kClassId = "8FEC830D-D186-4945-BF2E-17BE0F0DA6DE";
+    static constexpr const char* kTypeName = "Noise";
     static constexpr const char* kAttributes = "Noise Attributes";
-
-    FwdNoiseShadingNode();
-
-    const char* GetTypeName() const override { return "Noise"; }
-
-    Fwd::NoiseShadingNode& GetShadingNode() { return m_node; }
-
-private:
-    Fwd::NoiseShadingNode m_node;
+    static constexpr Row kRows[] = {
+            Row::Of(kAttributes, Fwd::kNoiseShadingNodeParameters, &N::m_amount).Default("1"),
+            Row::Of(kAttributes, Fwd::kNoiseShadingNodeParameters, &N::m_intensity).Default("1"),
+            Row::Of(kAttributes, Fwd::kNoiseShadingNodeParameters, &N::m_noiseScale).Named("Scale").Default("1"),
+    };
 };
 
 } // namespace Tessarine::FwdFX

@@ -10,19 +10,12 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdProceduralShadingNode : public FwdShadingBaseNode {
+class FwdProceduralShadingNode : public ShadingTypeOf<FwdProceduralShadingNode, Fwd::ProceduralShadingNode> {
 public:
+    static constexpr const char* kClassId = "A720A079-2B61-4506-928C-8C5F39607B6E";
+    static constexpr const char* kTypeName = "Procedural";
     static constexpr const char* kAttributes = FractalNoiseRows<Fwd::ProceduralShadingNode>::kAttributes;
-
-    FwdProceduralShadingNode();
-    ~FwdProceduralShadingNode() override;
-
-    const char* GetTypeName() const override { return "Procedural"; }
-
-    Fwd::ProceduralShadingNode& GetShadingNode() { return m_node; }
-
-private:
-    Fwd::ProceduralShadingNode m_node;
+    static constexpr const auto& kRows = FractalNoiseRows<Fwd::ProceduralShadingNode>::kRows;
 };
 
 } // namespace Tessarine::FwdFX

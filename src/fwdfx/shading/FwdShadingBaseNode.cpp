@@ -50,12 +50,28 @@ constexpr std::array<ShadingRow, 5> kPixelStageRows = ShadingRows(kPixelStage);
 } // namespace
 
 FwdShadingBaseNode::FwdShadingBaseNode(const char* displayName, Fwd::ShadingBaseNode& node, bool pixelStageOnly)
-    : FwdBaseNode(displayName), m_shadingNode(node)
+    : FwdShadingBaseNode(displayName, pixelStageOnly)
 {
     BindSceneNode(&node);
+    AddShadingRows(&node);
+}
+
+FwdShadingBaseNode::FwdShadingBaseNode(const char* displayName, bool pixelStageOnly)
+    : FwdBaseNode(displayName), m_pixelStageOnly(pixelStageOnly)
+{
     SetColour(0x808080);
-    const std::array<ShadingRow, 5>& rows = pixelStageOnly ? kPixelStageRows : kAllStageRows;
-    FXBase::AddPropertyRows(*this, rows.data(), rows.size(), &node, Shading::kPrime);
+}
+
+void FwdShadingBaseNode::DeclareShadingRows()
+{
+    AddShadingRows(dynamic_cast<Fwd::ShadingBaseNode*>(FXBase::SceneNodeOf(GetSceneNode())));
+}
+
+void FwdShadingBaseNode::AddShadingRows(Fwd::ShadingBaseNode* node)
+{
+    m_shadingNode = node;
+    const std::array<ShadingRow, 5>& rows = m_pixelStageOnly ? kPixelStageRows : kAllStageRows;
+    FXBase::AddPropertyRows(*this, rows.data(), rows.size(), node, Shading::kPrime);
 }
 
 FwdShadingBaseNode::~FwdShadingBaseNode()
@@ -66,7 +82,7 @@ FwdShadingBaseNode::~FwdShadingBaseNode()
 void FwdShadingBaseNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
-    Fwd::ShadingBaseNode& node = FXBase::ApplyTargetOf<Fwd::ShadingBaseNode>(target, m_shadingNode, Shading::kPrime);
+    Fwd::ShadingBaseNode& node = FXBase::ApplyTargetOf<Fwd::ShadingBaseNode>(target, *m_shadingNode, Shading::kPrime);
     ApplyShadingProperties(node);
     node.m_codeDirty = 1;
 }

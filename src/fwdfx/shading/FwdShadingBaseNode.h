@@ -7,6 +7,7 @@
 // regeneration.
 
 #include "fwdfx/base/FwdBaseNode.h"
+#include "fwdfx/base/NodeTypeOf.h"
 
 namespace Tessarine::Fwd {
 class ShadingBaseNode;
@@ -20,7 +21,13 @@ public:
 
     // pixelStageOnly: the "Shader Pass" list offers the pixel stage alone.
     FwdShadingBaseNode(const char* displayName, Fwd::ShadingBaseNode& node, bool pixelStageOnly);
+    // The same for a type whose run-time node is built after this base
+    // (ShadingTypeOf): DeclareShadingRows takes the bound node.
+    FwdShadingBaseNode(const char* displayName, bool pixelStageOnly);
     ~FwdShadingBaseNode() override;
+
+    // The shared rows, declared on the run-time node bound to the type.
+    void DeclareShadingRows();
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
 
@@ -29,7 +36,39 @@ protected:
     // before the code is marked dirty.
     virtual void ApplyShadingProperties(Fwd::ShadingBaseNode& /*target*/) {}
 
-    Fwd::ShadingBaseNode& m_shadingNode;
+    Fwd::ShadingBaseNode* m_shadingNode = nullptr;
+
+private:
+    // The shared rows on the given node (not built yet when the old
+    // constructor passes it: taken as it is, not asked its class).
+    void AddShadingRows(Fwd::ShadingBaseNode* node);
+
+    bool m_pixelStageOnly = false;
+};
+
+// A shading-node type declared by its tables (see NodeTypeOf): the shared
+// rows come first, on the embedded run-time node; the new node takes the
+// type's name. kPixelStageOnly: the "Shader Pass" list offers the pixel
+// stage alone.
+template <class Self, class Runtime, class Owned = FXBase::NoOwner>
+class ShadingTypeOf : public NodeTypeOf<Self, FwdShadingBaseNode, Runtime, Owned> {
+    using Type = NodeTypeOf<Self, FwdShadingBaseNode, Runtime, Owned>;
+
+public:
+    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
+
+    ShadingTypeOf() : Type(PixelStageOnly()) {}
+
+    static void DeclareFirst(FwdShadingBaseNode& type, Owned&) { type.DeclareShadingRows(); }
+
+    Runtime& GetShadingNode() { return this->m_node; }
+
+private:
+    static constexpr bool PixelStageOnly()
+    {
+        if constexpr (requires { Self::kPixelStageOnly; }) return Self::kPixelStageOnly;
+        else return false;
+    }
 };
 
 } // namespace Tessarine::FwdFX

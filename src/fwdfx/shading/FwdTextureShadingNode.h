@@ -5,7 +5,9 @@
 // scale and offset).
 
 #include "fwd/shading/TextureShadingNode.h"
+#include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/shading/FwdShadingBaseNode.h"
+#include "fxbase/application/Image.h"
 
 namespace Tessarine::FXBase {
 class Resource;
@@ -13,26 +15,38 @@ class Resource;
 
 namespace Tessarine::FwdFX {
 
-class FwdTextureShadingNode : public FwdShadingBaseNode {
-public:
-    static constexpr const char* kAttributes = "Texture Attributes";
+struct TextureShadingImage {
+    FXBase::Resource* m_image = nullptr;
+};
 
-    FwdTextureShadingNode();
-    ~FwdTextureShadingNode() override;
+class FwdTextureShadingNode
+    : public ShadingTypeOf<FwdTextureShadingNode, Fwd::TextureShadingNode, TextureShadingImage> {
+public:
+    using N = Fwd::TextureShadingNode;
+    using Row = FXBase::PropertyRow<N, TextureShadingImage>;
+    static constexpr const char* kClassId = "17ECC23A-930C-4FE1-990E-C7CA45A97EFD";
+    static constexpr const char* kTypeName = "Texture";
+    static constexpr const char* kAttributes = "Texture Attributes";
+    static inline const char* const kImageTypes[] = {FXBase::Image::kTypeId, nullptr};
+    static constexpr PropertyChoice kChannels[] = {
+            {0, "RGBA"}, {1, "Red"}, {2, "Green"}, {3, "Blue"}, {4, "Alpha"}, {5, "RGB"}, {6, "Luminance"},
+    };
+    static constexpr Row kRows[] = {
+            Row{kAttributes, "Texture", "0"}.Keeps(&TextureShadingImage::m_image).Accepts(kImageTypes),
+            Row{kAttributes, "Texture Channel", "0"}.Copies(&N::m_textureChannel).NumberedChoices(kChannels),
+            Row::Of(kAttributes, Fwd::kTextureShadingNodeParameters, &N::m_intensity).Default("1"),
+            Row::Of(kAttributes, Fwd::kTextureShadingNodeParameters, &N::m_uvScaleX).Default("1"),
+            Row::Of(kAttributes, Fwd::kTextureShadingNodeParameters, &N::m_uvScaleY).Default("1"),
+            Row::Of(kAttributes, Fwd::kTextureShadingNodeParameters, &N::m_uvOffsetX),
+            Row::Of(kAttributes, Fwd::kTextureShadingNodeParameters, &N::m_uvOffsetY),
+    };
 
     // Takes the image's texture again every frame: one loaded later, or
     // replaced by a reload, reaches the node.
     void Update(FXBase::UpdateContext& context) override;
-    const char* GetTypeName() const override { return "Texture"; }
-
-    Fwd::TextureShadingNode& GetShadingNode() { return m_node; }
 
 protected:
     void ApplyShadingProperties(Fwd::ShadingBaseNode& target) override;
-
-private:
-    Fwd::TextureShadingNode m_node;
-    FXBase::Resource* m_image = nullptr;
 };
 
 } // namespace Tessarine::FwdFX
