@@ -46,10 +46,12 @@ class FieldTypeOf : public NodeTypeOf<Self, Base, Runtime, Owned> {
 public:
     using Row = FXBase::PropertyRow<Runtime, Owned>;
     static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kBoth;
-    // The "Shader" row every such type ends its group with.
-    static constexpr Row ShaderRow(const char* group)
+    // The "Shader" row every such type ends its group with (R: a row of a
+    // base of the run-time class, for a table several types share).
+    template <class R = Row>
+    static constexpr R ShaderRow(const char* group)
     {
-        return Row{group, "Shader", "0"}.Keeps(&Owned::m_shader).Accepts(kShaderResourceTypes);
+        return R{group, "Shader", "0"}.Keeps(&Owned::m_shader).Accepts(kShaderResourceTypes);
     }
     // The emitters' "Colour" row (white, a colour widget).
     static constexpr Row ColourRow(const char* group)
