@@ -10,10 +10,12 @@
 //    node takes it by a call;
 //  - the "Colour" kept as four floats (Owned a FieldColourOwner) is copied
 //    into the run-time node's m_colour;
-//  - what is the type's own goes through its ApplyOwn(Runtime&) const,
-//    given the node the values went to.
-// Owned holds the values the type keeps for those steps (FieldShaderOwner,
-// or a struct deriving from it or from FieldColourOwner).
+//  - what is the type's own goes through its ApplyOwn(Runtime&) const (a
+//    public member: a step the template cannot see is not called), given
+//    the node the values went to.
+// Owned holds the values the type keeps for those steps: FieldShaderOwner,
+// a struct deriving from it or from FieldColourOwner, or, for a type with
+// no "Shader", a struct of its own values alone.
 
 #include "fwdfx/base/NodeTypeOf.h"
 #include "fwdfx/base/PropertyAnswers.h"
