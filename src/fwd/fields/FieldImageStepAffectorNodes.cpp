@@ -5,6 +5,7 @@
 #include "fwd/fields/FluidPassSupport.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 
@@ -62,7 +63,7 @@ BaseShader* FieldImageStepAffectorNode::BeginPasses(D3D11::RenderTarget** colour
     m_iterations = ClampIterations(m_iterations);
     BaseShader* effect = m_shaderInUse;
     if (!effect || !Select(effect, "Affect2D")) return nullptr;
-    SetFloat(effect, "AMOUNT", m_amount.GetValue());
+    FeedParameters(effect, *this, kFieldImageStepAffectorParameters);
     return effect;
 }
 

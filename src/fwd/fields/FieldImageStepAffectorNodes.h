@@ -84,7 +84,7 @@ public:
 
 using FieldImageStepAffectorParameter = Scenegraph::Parameter<FieldImageStepAffectorNode>;
 inline constexpr FieldImageStepAffectorParameter kFieldImageStepAffectorParameters[] = {
-        {&FieldImageStepAffectorNode::m_amount, "Amount"},
+        FieldImageStepAffectorParameter{&FieldImageStepAffectorNode::m_amount, "Amount"}.Feeds("AMOUNT"),
 };
 constexpr const auto& ParametersOf(const FieldImageStepAffectorNode*) { return kFieldImageStepAffectorParameters; }
 

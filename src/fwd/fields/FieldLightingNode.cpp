@@ -10,6 +10,7 @@
 #include "fwd/fields/FluidPassSupport.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "platform/gpu/Context.h"
@@ -62,8 +63,7 @@ BaseShader* FieldLightingNode::Effect()
 
 void FieldLightingNode::SetShaderVariables(BaseShader* effect)
 {
-    SetFloat(effect, "SHADOWDENSITY", m_shadowDensity.GetValue());
-    SetFloat(effect, "BLENDAMOUNT", m_blendAmount.GetValue());
+    FeedParameters(effect, *this, kFieldLightingParameters);
     SetInt(effect, "BLENDMODE", m_blendMode);
 }
 

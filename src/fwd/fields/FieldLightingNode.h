@@ -67,8 +67,8 @@ private:
 
 using FieldLightingParameter = Scenegraph::Parameter<FieldLightingNode>;
 inline constexpr FieldLightingParameter kFieldLightingParameters[] = {
-        {&FieldLightingNode::m_blendAmount, "Blend Amount", "1"},
-        {&FieldLightingNode::m_shadowDensity, "Shadow Density", "1"},
+        FieldLightingParameter{&FieldLightingNode::m_blendAmount, "Blend Amount", "1"}.Feeds("BLENDAMOUNT"),
+        FieldLightingParameter{&FieldLightingNode::m_shadowDensity, "Shadow Density", "1"}.Feeds("SHADOWDENSITY"),
 };
 constexpr const auto& ParametersOf(const FieldLightingNode*) { return kFieldLightingParameters; }
 

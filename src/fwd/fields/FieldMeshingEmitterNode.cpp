@@ -10,6 +10,7 @@
 #include "fwd/meshing/MeshingBaseNode.h"
 #include "fwd/meshing/MeshingPassSupport.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
@@ -100,8 +101,7 @@ void FieldMeshingEmitterNode::SetCommonValues(BaseShader* effect, RenderContext*
     MeshingPass::SetFloat(effect, "FOGSTARTDISTANCE", std::max(maxRay - 1.0f, 12.0f));
     MeshingPass::SetFloat3(effect, "VOXELBOUNDSMIN", lo[0], lo[1], lo[2]);
     MeshingPass::SetFloat3(effect, "VOXELBOUNDSMAX", hi[0], hi[1], hi[2]);
-    MeshingPass::SetFloat(effect, "BLENDAMOUNT", m_blendAmount.GetValue());
-    MeshingPass::SetFloat(effect, "DISTANCETOALPHA", m_distanceToAlpha.GetValue());
+    FeedParameters(effect, *this, kFieldMeshingEmitterParameters);
 }
 
 void FieldMeshingEmitterNode::PrepareTreeAtOwnTimes(RenderContext* context, MeshingBaseRootNode* root,

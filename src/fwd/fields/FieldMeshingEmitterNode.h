@@ -86,8 +86,9 @@ private:
 
 using FieldMeshingEmitterParameter = Scenegraph::Parameter<FieldMeshingEmitterNode>;
 inline constexpr FieldMeshingEmitterParameter kFieldMeshingEmitterParameters[] = {
-        {&FieldMeshingEmitterNode::m_distanceToAlpha, "Distance To Alpha", "2"},
-        {&FieldMeshingEmitterNode::m_blendAmount, "Blend Amount", "1"},
+        FieldMeshingEmitterParameter{&FieldMeshingEmitterNode::m_distanceToAlpha, "Distance To Alpha", "2"}.Feeds(
+                "DISTANCETOALPHA"),
+        FieldMeshingEmitterParameter{&FieldMeshingEmitterNode::m_blendAmount, "Blend Amount", "1"}.Feeds("BLENDAMOUNT"),
 };
 constexpr const auto& ParametersOf(const FieldMeshingEmitterNode*) { return kFieldMeshingEmitterParameters; }
 

@@ -13,6 +13,7 @@
 #include "fwd/geometry/PrimitiveGeometry.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/BoundingBoxDrawer.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderLayer.h"
@@ -166,15 +167,13 @@ bool FieldRenderAsShadingNode::ApplyShading(RenderContext* context, RenderManage
     if (D3D11::ShaderParam* blend = effect->GetVariableByName("CurrentBlendState"))
         blend->SetBlendState(manager->GetBlendState(BlendStateIndex(m_blendMode)));
     SetInt(effect, "VELOCITYTOALPHA", m_velocityToAlpha);
-    SetFloat(effect, "VELOCITYALPHASCALE", m_velocityAlphaScale.GetValue());
+    FeedParameters(effect, *this, kFieldRenderAsShadingParameters);
     SetFloat(effect, "NUMSLICES", volume ? float(m_colourVolume->GetDesc().Depth) : 1.0f);
     SetShadingTexture(effect, "COLOUR2DTEXTURE", m_colourTexture);
     SetShadingTexture(effect, "VELOCITY2DTEXTURE", m_velocityTexture);
     SetVolume(effect, "COLOUR3DTEXTURE", m_colourVolume);
     SetVolume(effect, "VELOCITY3DTEXTURE", m_velocityVolume);
     SetInt(effect, "USEFIELDALPHAS", m_useFieldAlphas);
-    SetFloat(effect, "BLENDAMOUNT", m_blendAmount.GetValue());
-    SetFloat(effect, "BRIGHTNESS", m_brightness.GetValue());
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("AFFECTINGOBJECTMASK")) p->SetRawValue(mask.m_words, 16);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("AFFECTINGOBJECTMASKHIGH"))
         p->SetRawValue(mask.m_words + 4, 16);

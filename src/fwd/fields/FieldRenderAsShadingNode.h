@@ -103,11 +103,13 @@ private:
 
 using FieldRenderAsShadingParameter = Scenegraph::Parameter<FieldRenderAsShadingNode>;
 inline constexpr FieldRenderAsShadingParameter kFieldRenderAsShadingParameters[] = {
-        {&FieldRenderAsShadingNode::m_blendAmount, "Blend Amount", "1"},
-        {&FieldRenderAsShadingNode::m_brightness, "Brightness", "1"},
+        FieldRenderAsShadingParameter{&FieldRenderAsShadingNode::m_blendAmount, "Blend Amount", "1"}.Feeds(
+                "BLENDAMOUNT"),
+        FieldRenderAsShadingParameter{&FieldRenderAsShadingNode::m_brightness, "Brightness", "1"}.Feeds("BRIGHTNESS"),
         {&FieldRenderAsShadingNode::m_visible, "Visible", "1"},
         {&FieldRenderAsShadingNode::m_sortBias, "Sort Bias", "1"},
-        {&FieldRenderAsShadingNode::m_velocityAlphaScale, "Velocity Alpha Scale", "1"},
+        FieldRenderAsShadingParameter{&FieldRenderAsShadingNode::m_velocityAlphaScale, "Velocity Alpha Scale", "1"}
+                .Feeds("VELOCITYALPHASCALE"),
 };
 constexpr const auto& ParametersOf(const FieldRenderAsShadingNode*) { return kFieldRenderAsShadingParameters; }
 

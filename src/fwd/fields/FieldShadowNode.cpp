@@ -15,6 +15,7 @@
 #include "fwd/fields/FluidPassSupport.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderLayer.h"
@@ -96,14 +97,11 @@ BaseShader* FieldShadowNode::Effect()
 
 void FieldShadowNode::SetShaderVariables(BaseShader* effect, RenderContext* context)
 {
-    SetFloat(effect, "SHADOWDENSITY", m_shadowDensity.GetValue());
+    FeedParameters(effect, *this, kFieldShadowParameters);
     SetFloat(effect, "SCATTERAMOUNT", ScatterFactor(m_scatterAmount.GetValue()));
-    SetFloat(effect, "BLENDAMOUNT", m_blendAmount.GetValue());
     SetInt(effect, "BLENDMODE", m_blendMode);
     const float tint[4] = {1.0f - m_tintColour[0], 1.0f - m_tintColour[1], 1.0f - m_tintColour[2], 1.0f};
     SetFloat4(effect, "TINTCOLOUR", tint);
-    SetFloat(effect, "TEMPERATUREPOWER", m_temperatureFadePower.GetValue());
-    SetFloat(effect, "TEMPERATUREINTENSITY", m_temperatureIntensity.GetValue());
     SetFloat4(effect, "TEMPERATURECOLOUR", m_temperatureColour);
     // Bound for replacement effects; the node's own passes do not sample it.
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("PROJECTIONIMAGE"))

@@ -95,11 +95,14 @@ private:
 
 using FieldShadowParameter = Scenegraph::Parameter<FieldShadowNode>;
 inline constexpr FieldShadowParameter kFieldShadowParameters[] = {
-        {&FieldShadowNode::m_blendAmount, "Blend Amount", "1"},
-        {&FieldShadowNode::m_shadowDensity, "Shadow Density", "1"},
+        FieldShadowParameter{&FieldShadowNode::m_blendAmount, "Blend Amount", "1"}.Feeds("BLENDAMOUNT"),
+        FieldShadowParameter{&FieldShadowNode::m_shadowDensity, "Shadow Density", "1"}.Feeds("SHADOWDENSITY"),
+        // Sent as the scatter factor it gives.
         {&FieldShadowNode::m_scatterAmount, "Scatter Amount", "0.2"},
-        {&FieldShadowNode::m_temperatureFadePower, "Temperature Fade Power", "2"},
-        {&FieldShadowNode::m_temperatureIntensity, "Temperature Intensity", "1"},
+        FieldShadowParameter{&FieldShadowNode::m_temperatureFadePower, "Temperature Fade Power", "2"}.Feeds(
+                "TEMPERATUREPOWER"),
+        FieldShadowParameter{&FieldShadowNode::m_temperatureIntensity, "Temperature Intensity", "1"}.Feeds(
+                "TEMPERATUREINTENSITY"),
 };
 constexpr const auto& ParametersOf(const FieldShadowNode*) { return kFieldShadowParameters; }
 

@@ -9,6 +9,7 @@
 #include "fwd/fields/FluidPassSupport.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FeedParameters.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 
@@ -108,7 +109,7 @@ void FieldUpsampleNode::Apply2D(RenderContext* context, D3D11::RenderTarget** co
         m_warnedTooLarge = true;
         return;
     }
-    SetFloat(effect, "TURBULENCEAMOUNT", m_turbulenceAmount.GetValue());
+    FeedParameters(effect, *this, kFieldUpsampleParameters);
     SetFloat(effect, "TIMEDELTA", context->m_deltaTime);
     effect->SetTexture("COLOURTEXTURE2D", (*colour)->GetTexture());
     SetTarget(effect, "VELOCITYTEXTURE2D", velocity ? *velocity : nullptr);
@@ -170,7 +171,7 @@ void FieldUpsampleNode::Apply3D(RenderContext* context, D3D11::VolumeTexture** c
     D3D11::GPUTimer* timer = device ? device->GetGPUTimer() : nullptr;
     if (timer) timer->BeginSection("UpsampleField3D", nullptr);
 
-    SetFloat(effect, "TURBULENCEAMOUNT", m_turbulenceAmount.GetValue());
+    FeedParameters(effect, *this, kFieldUpsampleParameters);
     SetFloat(effect, "TIMEDELTA", context->m_deltaTime);
     SetVolume(effect, "COLOURTEXTURE3D", *colour);
     SetVolume(effect, "VELOCITYTEXTURE3D", velocity ? *velocity : nullptr);

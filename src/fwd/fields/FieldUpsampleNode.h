@@ -53,7 +53,8 @@ private:
 
 using FieldUpsampleParameter = Scenegraph::Parameter<FieldUpsampleNode>;
 inline constexpr FieldUpsampleParameter kFieldUpsampleParameters[] = {
-        {&FieldUpsampleNode::m_turbulenceAmount, "Turbulence Amount", "0.1"},
+        FieldUpsampleParameter{&FieldUpsampleNode::m_turbulenceAmount, "Turbulence Amount", "0.1"}.Feeds(
+                "TURBULENCEAMOUNT"),
 };
 constexpr const auto& ParametersOf(const FieldUpsampleNode*) { return kFieldUpsampleParameters; }
 

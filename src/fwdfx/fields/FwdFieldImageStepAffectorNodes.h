@@ -1,71 +1,50 @@
 #pragma once
 // "Reaction-Diffusion" and "Derivative Feedback": the document sides of the
 // two 2D field affectors that rewrite a field layer with an iterated
-// image-processing step. Both register "Amount" (an envelope), "Iterations"
+// image-processing step. Both declare "Amount" (an envelope), "Iterations"
 // and "Shader" (a resource that replaces the affector's own effect).
 
 #include "fwd/fields/FieldImageStepAffectorNodes.h"
 #include "fwdfx/base/FwdBaseNode.h"
-#include "fxbase/effect/PropertyRows.h"
-#include "fxbase/effect/SceneNodeOf.h"
-
-namespace Tessarine::FXBase {
-class Resource;
-}
+#include "fwdfx/fields/FieldTypeOf.h"
 
 namespace Tessarine::FwdFX {
 
-// The rows both types declare, applied to their run-time node.
-class FwdFieldImageStepSettings {
+// One type over its run-time affector, the rows shared by both.
+template <class Self, class Affector>
+class FwdFieldImageStepAffectorType : public FieldTypeOf<Self, FwdBaseNode, Affector> {
 public:
-    void AddProperties(FwdBaseNode& node);
-    void Apply(FwdBaseNode& node, Fwd::FieldImageStepAffectorNode& affector) const;
+    using StepRow = FXBase::PropertyRow<Fwd::FieldImageStepAffectorNode, FieldShaderOwner>;
+    static constexpr uint32_t kApplyTypeId = Fwd::FieldAffectorNode::kTypeId;
+    static constexpr StepRow kRows[] = {
+            StepRow::Of("Attributes", Fwd::kFieldImageStepAffectorParameters,
+                        &Fwd::FieldImageStepAffectorNode::m_amount)
+                    .Default("1"),
+            StepRow{"Attributes", "Iterations", "4"}.Copies(&Fwd::FieldImageStepAffectorNode::m_iterations),
+            FieldTypeOf<Self, FwdBaseNode, Affector>::template ShaderRow<StepRow>("Attributes"),
+    };
 
-private:
-    FXBase::Resource* m_shader = nullptr;
-    FXBase::PropertyRowsOf<Fwd::FieldImageStepAffectorNode, FwdFieldImageStepSettings>* m_rows = nullptr;
-};
+    FwdFieldImageStepAffectorType() { this->SetColour(0x7733AA); }
 
-// One type over its run-time affector; the node takes the type's name.
-template <class Affector>
-class FwdFieldImageStepAffectorType : public FwdBaseNode {
-public:
-    ~FwdFieldImageStepAffectorType() override { BindSceneNode(nullptr); }
-
-    void ApplyProperties(FXBase::RuntimeNode* target) override
-    {
-        FwdBaseNode::ApplyProperties(target);
-        m_settings.Apply(*this, FXBase::ApplyTargetOf<Affector>(target, m_node, Fwd::FieldAffectorNode::kTypeId));
-    }
-
-    Affector& GetAffector() { return m_node; }
-
-protected:
-    explicit FwdFieldImageStepAffectorType(const char* name) : FwdBaseNode(name)
-    {
-        BindSceneNode(&m_node);
-        SetName(name);
-        m_node.SetName(name);
-        m_settings.AddProperties(*this);
-    }
-
-private:
-    FwdFieldImageStepSettings m_settings;
-    Affector m_node;
+    Affector& GetAffector() { return this->m_node; }
 };
 
 class FwdFieldReactionDiffusionAffectorNode
-    : public FwdFieldImageStepAffectorType<Fwd::FieldReactionDiffusionAffectorNode> {
+    : public FwdFieldImageStepAffectorType<FwdFieldReactionDiffusionAffectorNode,
+                                           Fwd::FieldReactionDiffusionAffectorNode> {
 public:
-    FwdFieldReactionDiffusionAffectorNode() : FwdFieldImageStepAffectorType("Reaction-Diffusion") {}
-    const char* GetTypeName() const override { return "Field Reaction-Diffusion"; }
+    static constexpr const char* kClassId = "4D026BE5-2BB5-44D9-97E2-97608F4577E8";
+    static constexpr const char* kTypeName = "Field Reaction-Diffusion";
+    static constexpr const char* kNodeName = "Reaction-Diffusion";
 };
 
 class FwdFieldDerivativeFeedbackAffectorNode
-    : public FwdFieldImageStepAffectorType<Fwd::FieldDerivativeFeedbackAffectorNode> {
+    : public FwdFieldImageStepAffectorType<FwdFieldDerivativeFeedbackAffectorNode,
+                                           Fwd::FieldDerivativeFeedbackAffectorNode> {
 public:
-    FwdFieldDerivativeFeedbackAffectorNode() : FwdFieldImageStepAffectorType("Derivative Feedback") {}
-    const char* GetTypeName() const override { return "Field Derivative Feedback"; }
+    static constexpr const char* kClassId = "7DC6CFC9-CE15-4712-BCB5-E8CC634CFB61";
+    static constexpr const char* kTypeName = "Field Derivative Feedback";
+    static constexpr const char* kNodeName = "Derivative Feedback";
 };
 
 } // namespace Tessarine::FwdFX

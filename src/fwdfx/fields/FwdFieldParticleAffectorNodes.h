@@ -13,95 +13,156 @@
 #include "fwd/particles/ParticleGPUPrimitiveAffectorNode.h"
 #include "fwd/particles/ParticleGPUTurbulenceAffectorNode.h"
 #include "fwd/particles/ParticleGPUVortexAffectorNode.h"
-#include "fwdfx/base/FwdBaseNode.h"
-#include "fwdfx/particles/FwdParticleAffectorSettings.h"
-#include "fxbase/effect/SceneNodeOf.h"
+#include "fwdfx/particles/FwdParticleAffectorTypeOf.h"
+#include "fwdfx/particles/FwdParticleGPUPrimitiveAffectorNode.h"
+#include "fwdfx/particles/FwdParticleGPUTurbulenceAffectorNode.h"
+
+#include <vector>
 
 namespace Tessarine::FwdFX {
 
-// One type over its run-time affector: the node takes the type's name and
-// the affectors' display colour; "Shader" replaces the affector's effect.
-template <class Affector>
-class FwdFieldParticleAffectorType : public FwdBaseNode {
+// One type over its run-time affector (see ParticleAffectorTypeOf): the
+// document node takes the type's name; the drop-downs are the particle
+// type's answers for the same properties where it has them (the type's
+// static OwnAnswers).
+template <class Self, class Affector>
+class FwdFieldParticleAffectorType : public ParticleAffectorTypeOf<Self, Affector> {
 public:
-    ~FwdFieldParticleAffectorType() override { BindSceneNode(nullptr); }
+    using Row = typename ParticleAffectorTypeOf<Self, Affector>::Row;
+    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
+    static constexpr const char* kGroup = FwdParticleAffectorSettings::kAttributes;
 
-    const char* GetTypeName() const override { return m_typeName; }
-    Affector& GetAffector() { return m_node; }
-
-protected:
-    explicit FwdFieldParticleAffectorType(const char* name) : FwdBaseNode(name), m_typeName(name)
+    bool DescribeProperty(FXBase::PropertyRequest& request) override
     {
-        BindSceneNode(&m_node);
-        SetName(name);
-        SetColour(FwdParticleAffectorSettings::kNodeColour);
+        if constexpr (requires { Self::OwnAnswers(); }) {
+            if (this->Describe(request, Self::OwnAnswers())) return true;
+        } else {
+            if (this->Describe(request, {})) return true;
+        }
+        return FwdBaseNode::DescribeProperty(request);
     }
-
-    // Runs the base's ApplyProperties, then gives the node to fill: the
-    // handed-in one when it is this affector, else the embedded one.
-    Affector& ApplyTarget(FXBase::RuntimeNode* target)
-    {
-        FwdBaseNode::ApplyProperties(target);
-        return FXBase::ApplyTargetOf<Affector>(target, m_node);
-    }
-
-    FwdParticleAffectorSettings m_settings; // the shader and its answers
-    Affector m_node;
-
-private:
-    const char* m_typeName;
 };
 
-class FwdFieldVortexAffectorNode : public FwdFieldParticleAffectorType<Fwd::ParticleGPUVortexAffectorNode> {
+class FwdFieldVortexAffectorNode
+    : public FwdFieldParticleAffectorType<FwdFieldVortexAffectorNode, Fwd::ParticleGPUVortexAffectorNode> {
 public:
-    FwdFieldVortexAffectorNode();
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    using N = Fwd::ParticleGPUVortexAffectorNode;
+    static constexpr const char* kClassId = "B3A1ACDD-720D-4A84-BD85-72B02A9A187F";
+    static constexpr Row kRows[] = {
+            {kGroup, "Velocity Amount", "1.0", &N::m_velocityAmount},
+            {kGroup, "Spread Angle", "0", &N::m_spreadAngle},
+            {kGroup, "Vortex Angle Scale", "1", &N::m_vortexAngleScale},
+            {kGroup, "Outward Velocity Amount / Blend", "1", &N::m_outwardVelocityBlend},
+            {kGroup, "Radius", "1000.0", &N::m_radius},
+            {kGroup, "Randomness", "0", &N::m_randomness},
+            FwdParticleAffectorSettings::ShaderRow<Row>(),
+    };
 
+    // Older documents name the velocity amount "Velocity Scale".
+    FwdFieldVortexAffectorNode() { AddPropertyAlias(kGroup, kRows[0].m_name, "Velocity Scale"); }
 };
 
-class FwdFieldTurbulenceAffectorNode : public FwdFieldParticleAffectorType<Fwd::ParticleGPUTurbulenceAffectorNode> {
+class FwdFieldTurbulenceAffectorNode
+    : public FwdFieldParticleAffectorType<FwdFieldTurbulenceAffectorNode, Fwd::ParticleGPUTurbulenceAffectorNode> {
 public:
-    FwdFieldTurbulenceAffectorNode();
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    using N = Fwd::ParticleGPUTurbulenceAffectorNode;
+    static constexpr const char* kClassId = "EFB38CE1-6281-4639-90E4-8AAC108C41DA";
+    static constexpr Row kRows[] = {
+            {kGroup, "Velocity Scale", "1.0", &N::m_velocityAmount},
+            {kGroup, "Spread Angle", "0", &N::m_spreadAngle},
+            {kGroup, "Radius", "1000.0", &N::m_radius},
+            {kGroup, "Inner Radius", "0", &N::m_innerRadius},
+            {kGroup, "Randomness", "0", &N::m_randomness},
+            {kGroup, "Noise Scale", "1", &N::m_noiseScale},
+            {kGroup, "Noise Threshold", "0", &N::m_noiseThreshold},
+            Row{kGroup, "Mode", "3"}.Copies(&N::m_velocityMode),
+            Row{kGroup, "Falloff Shape", "0"}.Copies(&N::m_falloffShape),
+            FwdParticleAffectorSettings::ShaderRow<Row>(),
+    };
 
+    static const std::vector<PropertyAnswer>& OwnAnswers()
+    {
+        return FwdParticleGPUTurbulenceAffectorNode::OwnAnswers();
+    }
 };
 
 // Acts on 2D fields only (its effect has no volume pass). "Use Colours" is
 // kept in the document and not pushed into the affector.
-class FwdFieldPrimitiveAffectorNode : public FwdFieldParticleAffectorType<Fwd::ParticleGPUPrimitiveAffectorNode> {
+class FwdFieldPrimitiveAffectorNode
+    : public FwdFieldParticleAffectorType<FwdFieldPrimitiveAffectorNode, Fwd::ParticleGPUPrimitiveAffectorNode> {
 public:
-    FwdFieldPrimitiveAffectorNode();
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    using N = Fwd::ParticleGPUPrimitiveAffectorNode;
+    static constexpr const char* kClassId = "53A20F1D-37FD-4A67-BA35-AF1B4D10B0AB";
+    static constexpr Row kRows[] = {
+            Row{kGroup, "Primitive Type", "0"}.Copies(&N::m_primitiveType),
+            Row{kGroup, "Velocity Mode", "1"}.Copies(&N::m_velocityMode),
+            Row{kGroup, "Use Colours", "1"}.Kind(FXBase::kRowInt),
+            {kGroup, "Radius", "1.0", &N::m_radius},
+            {kGroup, "Randomness", "0.0", &N::m_randomness},
+            {kGroup, "Velocity Randomness", "0.0", &N::m_velocityRandomness},
+            {kGroup, "Velocity Scale", "1", &N::m_velocityScale},
+            {kGroup, "Weight", "1", &N::m_weight},
+            {kGroup, "Colour Weight", "1", &N::m_colourWeight},
+            {kGroup, "Stickiness", "1", &N::m_stickiness},
+            FwdParticleAffectorSettings::ShaderRow<Row>(),
+    };
+    // After the shader, in a group of its own.
+    static constexpr Row kMoreRows[] = {
+            Row{"Blending", "Blend Mode", "0"}.Copies(&N::m_blendMode),
+    };
 
+    static const std::vector<PropertyAnswer>& OwnAnswers() { return FwdParticleGPUPrimitiveAffectorNode::OwnAnswers(); }
 };
 
 // Carries a field along another field's 2D velocity, linked through the
 // affector's "Field Node" input; nothing below a 3D field.
-class FwdFieldFieldAffectorNode : public FwdFieldParticleAffectorType<Fwd::ParticleGPUFieldAffectorNode> {
+class FwdFieldFieldAffectorNode
+    : public FwdFieldParticleAffectorType<FwdFieldFieldAffectorNode, Fwd::ParticleGPUFieldAffectorNode> {
 public:
-    FwdFieldFieldAffectorNode();
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
-
+    using N = Fwd::ParticleGPUFieldAffectorNode;
+    static constexpr const char* kClassId = "EE499574-0CB5-41A2-BFB0-D23DC88CF036";
+    static constexpr Row kRows[] = {
+            {kGroup, "Velocity Scale", "1.0", &N::m_velocityAmount},
+            {kGroup, "Randomness", "0", &N::m_randomness},
+            FwdParticleAffectorSettings::ShaderRow<Row>(),
+    };
 };
 
-class FwdFieldCurlNoiseAffectorNode : public FwdFieldParticleAffectorType<Fwd::ParticleGPUCurlNoiseAffectorNode> {
+class FwdFieldCurlNoiseAffectorNode
+    : public FwdFieldParticleAffectorType<FwdFieldCurlNoiseAffectorNode, Fwd::ParticleGPUCurlNoiseAffectorNode> {
 public:
-    FwdFieldCurlNoiseAffectorNode();
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
-
+    using N = Fwd::ParticleGPUCurlNoiseAffectorNode;
+    static constexpr const char* kClassId = "61B8D23A-BB6C-4BD7-8DBB-9CDA2CAF083F";
+    static constexpr Row kRows[] = {
+            {kGroup, "Fluid Simulation Speed", "1", &N::m_simulationSpeed},
+            {kGroup, "Curl Noise Amount", "10.0", &N::m_amount},
+            {kGroup, "Noise Size", "1.0", &N::m_noiseSize},
+            Row{kGroup, "Normalise Noise Parameters", "0"}
+                    .Copies(&N::m_normaliseNoiseParameters)
+                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+            {kGroup, "Radius", "1000.0", &N::m_radius},
+            {kGroup, "Randomness", "0", &N::m_randomness},
+            FwdParticleAffectorSettings::ShaderRow<Row>(),
+    };
 };
 
-class FwdFieldPointAffectorNode : public FwdFieldParticleAffectorType<Fwd::ParticleGPUPointAffectorNode> {
+class FwdFieldPointAffectorNode
+    : public FwdFieldParticleAffectorType<FwdFieldPointAffectorNode, Fwd::ParticleGPUPointAffectorNode> {
 public:
-    FwdFieldPointAffectorNode();
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    using N = Fwd::ParticleGPUPointAffectorNode;
+    static constexpr const char* kClassId = "47FD8735-0009-4FD5-A92F-5FBC7ABA961A";
+    static constexpr const char* kTypeName = "Point Affector";
+    static constexpr Row kRows[] = {
+            {kGroup, "Velocity Amount", "1.0", &N::m_velocityAmount},
+            {kGroup, "Point Falloff Distance", "0.5", &N::m_pointFalloffDistance},
+            {kGroup, "Point Falloff Power", "2", &N::m_pointFalloffPower},
+            {kGroup, "Radius", "1000.0", &N::m_radius},
+            {kGroup, "Randomness", "0", &N::m_randomness},
+            FwdParticleAffectorSettings::ShaderRow<Row>(),
+    };
 
+    // Older documents name the velocity amount "Velocity Scale".
+    FwdFieldPointAffectorNode() { AddPropertyAlias(kGroup, kRows[0].m_name, "Velocity Scale"); }
 };
 
 } // namespace Tessarine::FwdFX

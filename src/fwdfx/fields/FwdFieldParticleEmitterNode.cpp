@@ -32,13 +32,8 @@ constexpr FXBase::PropertyChannels<Renderer> kScreenSizeChannels{{&Renderer::m_s
 
 } // namespace
 
-const char* const FwdFieldParticleEmitterNode::kClassId = "7B8E6924-FC6F-4628-B579-268BD9E94EDE";
-
-FwdFieldParticleEmitterNode::FwdFieldParticleEmitterNode() : FwdBaseNode("Particle Emitter")
+FwdFieldParticleEmitterNode::FwdFieldParticleEmitterNode()
 {
-    BindSceneNode(&m_node);
-    SetName("Particle Emitter");
-    m_node.SetName("Particle Emitter");
     using R = Renderer;
     using T = FwdFieldParticleEmitterNode;
     constexpr int32_t kCheckBox = FieldParticleEmitterNodeRequest::WIDGET_CHECKBOX;
@@ -80,8 +75,6 @@ FwdFieldParticleEmitterNode::FwdFieldParticleEmitterNode() : FwdBaseNode("Partic
     m_rows = &FXBase::AddPropertyRows(*this, kRows);
     AddGroupAlias(kTextureAnimation, kFieldParticleEmitterNodeAttributes);
 }
-
-FwdFieldParticleEmitterNode::~FwdFieldParticleEmitterNode() { BindSceneNode(nullptr); }
 
 void FwdFieldParticleEmitterNode::ApplyProperties(FXBase::RuntimeNode* target)
 {

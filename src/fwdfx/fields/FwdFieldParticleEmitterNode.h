@@ -7,6 +7,7 @@
 
 #include "fwd/fields/FieldParticleEmitterNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
+#include "fwdfx/base/NodeTypeOf.h"
 #include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FXBase {
@@ -15,21 +16,24 @@ class Resource;
 
 namespace Tessarine::FwdFX {
 
-class FwdFieldParticleEmitterNode : public FwdBaseNode {
+// Its rows drive the emitter's point renderer, a second run-time node the
+// emitter holds, so the type declares and applies its table itself.
+class FwdFieldParticleEmitterNode
+    : public NodeTypeOf<FwdFieldParticleEmitterNode, FwdBaseNode, Fwd::FieldParticleEmitterNode> {
 public:
-    static const char* const kClassId;
+    static constexpr const char* kClassId = "7B8E6924-FC6F-4628-B579-268BD9E94EDE";
+    static constexpr const char* kTypeName = "Field Particle Emitter";
+    static constexpr const char* kNodeName = "Particle Emitter";
+    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kBoth;
 
     FwdFieldParticleEmitterNode();
-    ~FwdFieldParticleEmitterNode() override;
 
-    const char* GetTypeName() const override { return "Field Particle Emitter"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::FieldParticleEmitterNode& GetEmitterNode() { return m_node; }
 
 private:
-    Fwd::FieldParticleEmitterNode m_node;
     FXBase::Resource* m_shader = nullptr;
     FXBase::Resource* m_depthSortShader = nullptr;
     FXBase::Resource* m_texture = nullptr;

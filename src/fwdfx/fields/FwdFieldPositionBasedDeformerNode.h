@@ -6,28 +6,42 @@
 
 #include "fwd/fields/FieldPositionBasedDeformerNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
-
-namespace Tessarine::FXBase {
-class Resource;
-}
+#include "fwdfx/fields/FieldTypeOf.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdFieldPositionBasedDeformerNode : public FwdBaseNode {
-public:
-    FwdFieldPositionBasedDeformerNode();
-    ~FwdFieldPositionBasedDeformerNode() override;
+struct FieldPositionBasedDeformerValues : FieldShaderOwner {
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+};
 
-    const char* GetTypeName() const override { return "Field Position-Based Deformer"; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
+class FwdFieldPositionBasedDeformerNode
+    : public FieldTypeOf<FwdFieldPositionBasedDeformerNode, FwdBaseNode, Fwd::FieldPositionBasedDeformerNode,
+                         FieldPositionBasedDeformerValues> {
+public:
+    using N = Fwd::FieldPositionBasedDeformerNode;
+    using V = FieldPositionBasedDeformerValues;
+    static constexpr const char* kClassId = "55A40D38-66A9-4C28-8C0E-065C499AF914";
+    static constexpr const char* kTypeName = "Field Position-Based Deformer";
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", Fwd::kFieldPositionBasedDeformerParameters, &N::m_simulationSpeed),
+            Row::Of("Attributes", Fwd::kFieldPositionBasedDeformerParameters, &N::m_velocityScale).Default("1"),
+            Row::Of("Attributes", Fwd::kFieldPositionBasedDeformerParameters, &N::m_displacementScale).Default("1"),
+            Row::Of("Attributes", Fwd::kFieldPositionBasedDeformerParameters, &N::m_velocityDampening),
+            Row::Of("Attributes", Fwd::kFieldPositionBasedDeformerParameters, &N::m_brightness),
+            Row{"Attributes", "Width", "0"}.Keeps(&V::m_width),
+            Row{"Attributes", "Height", "0"}.Keeps(&V::m_height),
+            ShaderRow("Attributes"),
+    };
+
+    static void HandShader(N& node, Fwd::BaseShader* shader) { node.SetEffect(shader); }
+    void ApplyOwn(N& node) const
+    {
+        node.m_widthOverride = N::ClampSizeOverride(m_width);
+        node.m_heightOverride = N::ClampSizeOverride(m_height);
+    }
 
     Fwd::FieldPositionBasedDeformerNode& GetDeformer() { return m_node; }
-
-private:
-    Fwd::FieldPositionBasedDeformerNode m_node;
-    int m_width = 0;
-    int m_height = 0;
-    FXBase::Resource* m_shader = nullptr;
 };
 
 } // namespace Tessarine::FwdFX

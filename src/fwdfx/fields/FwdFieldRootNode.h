@@ -1,36 +1,51 @@
 #pragma once
-// "Field Root": the node type of a simulation field. It owns one
-// Fwd::FieldNode and pushes the grid size, the switches and the fade,
-// damping, updraft and locked-rate envelopes into it; time events at the
+// "Field Root": the node type of a simulation field (see FieldRootTypeOf).
+// The grid size, the switches and the fade, damping, updraft and
+// locked-rate envelopes go into its run-time field; time events at the
 // start, out-of-range and reset-state events clear the field.
 
 #include "fwd/fields/FieldNode.h"
-#include "fwdfx/base/FwdBaseNode.h"
+#include "fwdfx/fields/FieldRootTypeOf.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdFieldRootNode : public FwdBaseNode {
+struct FieldRootOwnValues : FieldRootValues {
+    int32_t m_densityFieldMode = 0; // read by the enabled answers
+};
+
+class FwdFieldRootNode : public FieldRootTypeOf<FwdFieldRootNode, Fwd::FieldNode, FieldRootOwnValues> {
 public:
-    static const char* const kClassId;
+    using N = Fwd::FieldNode;
+    static constexpr const char* kClassId = "87D35633-73CE-4E7A-A796-5A440C2ECEFA";
+    static constexpr bool kTakesPostProcesses = true;
+    static constexpr int32_t kCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
+    static constexpr FXBase::PropertyChoice kDensityFieldModes[] = {
+            {0, "Colours"}, {1, "Densities"}, {2, "Densities and Temperatures"}};
+    static constexpr Row kRows[] = {
+            WidthRow(),
+            HeightRow(),
+            DepthRow(),
+            Row::Of("Attributes", Fwd::kFieldParameters, &N::m_colourFade).Default("1"),
+            Row::Of("Attributes", Fwd::kFieldParameters, &N::m_velocityDampening).Default("0.5"),
+            Row::Of("Attributes", Fwd::kFieldParameters, &N::m_temperatureCoolingRate)
+                    .Named("Temperature Fade")
+                    .Default("1"),
+            Row::Of("Attributes", Fwd::kFieldParameters, &N::m_updraftVelocity).Default("1"),
+            LockRow(),
+            Row::Of("Attributes", Fwd::kFieldParameters, &N::m_lockedUpdateFramerate),
+            Row{"Attributes", "Wrap Update At Edges", "1"}.Copies(&N::m_wrapAtEdges).Widget(kCheckBox),
+            Row{"Attributes", "Clear Every Frame", "0"}.Copies(&N::m_clearEveryFrame).Widget(kCheckBox),
+            Row{"Attributes", "Visualise Field", "0"}.Copies(&N::m_visualise).Widget(kCheckBox),
+            Row{"Attributes", "Density Field Mode", "0"}
+                    .Copies(&N::m_densityFieldMode)
+                    .Keeps(&FieldRootOwnValues::m_densityFieldMode)
+                    .NumberedChoices(kDensityFieldModes),
+    };
 
-    FwdFieldRootNode();
-    ~FwdFieldRootNode() override;
-
-    const char* GetTypeName() const override { return "Field Root"; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    // The temperature fade and updraft are on with temperatures only.
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
-    bool AcceptsInputType(uint32_t runtimeTypeId) const override;
-    void OnEvent(FXBase::Event& event) override;
 
     Fwd::FieldNode& GetFieldNode() { return m_node; }
-
-private:
-    Fwd::FieldNode m_node;
-    int32_t m_width = 256;
-    int32_t m_height = 256;
-    int32_t m_depth = 1;
-    int32_t m_lockUpdateRate = 0;
-    int32_t m_densityFieldMode = 0;
 };
 
 } // namespace Tessarine::FwdFX

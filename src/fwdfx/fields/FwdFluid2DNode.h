@@ -5,30 +5,35 @@
 
 #include "fwd/fields/Fluid2DNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
-
-namespace Tessarine::FXBase {
-class Resource;
-}
+#include "fwdfx/fields/FieldTypeOf.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdFluid2DNode : public FwdBaseNode {
-public:
-    FwdFluid2DNode();
-    ~FwdFluid2DNode() override;
+struct Fluid2DValues : FieldColourOwner {
+    FXBase::Resource* m_solverShader = nullptr;
+};
 
-    const char* GetTypeName() const override { return "Fluid 2D"; }
+class FwdFluid2DNode : public FieldTypeOf<FwdFluid2DNode, FwdBaseNode, Fwd::Fluid2DNode, Fluid2DValues> {
+public:
+    using N = Fwd::Fluid2DNode;
+    static constexpr const char* kClassId = "AAB64DC4-76AB-4EBD-8C3D-F5E5812F8E4C";
+    static constexpr Row kRows[] = {
+            ShaderRow("Attributes"),
+            Row{"Attributes", "Solver Shader", "0"}.Keeps(&Fluid2DValues::m_solverShader).Accepts(kShaderResourceTypes),
+            ColourRow("Attributes"),
+            Row::Of("Attributes", Fwd::kFluid2DParameters, &N::m_simulationSpeed),
+            Row::Of("Attributes", Fwd::kFluid2DParameters, &N::m_velocityScale).Default("1"),
+            Row::Of("Attributes", Fwd::kFluid2DParameters, &N::m_randomVelocityScale).Default("1"),
+    };
+
     bool Activate() override;
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    // A changed property takes its value at once.
     int OnPropertyChanged(FXBase::Property* property) override;
 
-    Fwd::Fluid2DNode& GetFluid() { return m_node; }
+    static void HandShader(N& node, Fwd::BaseShader* shader) { node.SetRenderEffectOverride(shader); }
+    void ApplyOwn(N& node) const { node.SetSolverEffectOverride(ShaderResource::GetShaderOf(m_solverShader)); }
 
-private:
-    FXBase::Resource* m_shader = nullptr;
-    FXBase::Resource* m_solverShader = nullptr;
-    float m_colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    Fwd::Fluid2DNode m_node;
+    Fwd::Fluid2DNode& GetFluid() { return m_node; }
 };
 
 } // namespace Tessarine::FwdFX

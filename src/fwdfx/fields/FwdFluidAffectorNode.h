@@ -6,29 +6,39 @@
 
 #include "fwd/fields/FieldFluidAffectorNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
+#include "fwdfx/fields/FieldTypeOf.h"
 
 #include <cstdint>
 
-namespace Tessarine::FXBase {
-class Resource;
-}
-
 namespace Tessarine::FwdFX {
 
-class FwdFluidAffectorNode : public FwdBaseNode {
-public:
-    FwdFluidAffectorNode();
-    ~FwdFluidAffectorNode() override;
+struct FieldFluidAffectorValues : FieldShaderOwner {
+    int32_t m_solverIterations = 20;
+};
 
-    const char* GetTypeName() const override { return "Field Fluid Affector"; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
+class FwdFluidAffectorNode
+    : public FieldTypeOf<FwdFluidAffectorNode, FwdBaseNode, Fwd::FieldFluidAffectorNode, FieldFluidAffectorValues> {
+public:
+    using N = Fwd::FieldFluidAffectorNode;
+    static constexpr const char* kClassId = "A6A9008F-ACF0-4C1F-894B-E1BA451BB21B";
+    static constexpr const char* kTypeName = "Field Fluid Affector";
+    static constexpr uint32_t kApplyTypeId = Fwd::FieldAffectorNode::kTypeId;
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", Fwd::kFieldFluidAffectorParameters, &N::m_simulationSpeed),
+            Row::Of("Attributes", Fwd::kFieldFluidAffectorParameters, &N::m_vorticityConfinement)
+                    .Named("Vorticity Confinement Scale"),
+            Row::Of("Attributes", Fwd::kFieldFluidAffectorParameters, &N::m_diffusionAmount),
+            Row::Of("Attributes", Fwd::kFieldFluidAffectorParameters, &N::m_velocityDampening),
+            Row{"Attributes", "Solver Iterations", "20"}.Keeps(&FieldFluidAffectorValues::m_solverIterations),
+            ShaderRow("Attributes"),
+    };
+
+    FwdFluidAffectorNode() { SetColour(0x7733AA); }
+
+    static void HandShader(N& node, Fwd::BaseShader* shader) { node.SetShader(shader); }
+    void ApplyOwn(N& node) const { node.SetSolverIterations(m_solverIterations); }
 
     Fwd::FieldFluidAffectorNode& GetAffector() { return m_node; }
-
-private:
-    int32_t m_solverIterations = 20;
-    FXBase::Resource* m_shader = nullptr;
-    Fwd::FieldFluidAffectorNode m_node;
 };
 
 } // namespace Tessarine::FwdFX

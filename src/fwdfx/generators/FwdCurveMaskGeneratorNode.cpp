@@ -28,22 +28,7 @@ std::string PointPropertyName(int32_t point, int32_t which)
 
 } // namespace
 
-const char* const FwdCurveMaskGeneratorNode::kClassId = "E0E3AE5B-EA92-46FB-9071-B84A9657D2BE";
-
-FwdCurveMaskGeneratorNode::FwdCurveMaskGeneratorNode() : FwdBaseGeneratorNode("Curve Mask")
-{
-    // Its point properties are made as "Num Points" asks, so the type keeps
-    // its own registration rather than a fixed table of rows.
-    AddIntProperty("Attributes", kNumPoints, "0", &m_numPoints);
-    BindSceneNode(&m_node);
-    SetName("Curve Mask");
-    m_node.SetName("Curve Mask");
-}
-
-FwdCurveMaskGeneratorNode::~FwdCurveMaskGeneratorNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdCurveMaskGeneratorNode::FwdCurveMaskGeneratorNode() { AddIntProperty("Attributes", kNumPoints, "0", &m_numPoints); }
 
 void FwdCurveMaskGeneratorNode::SyncPointProperties()
 {

@@ -10,16 +10,14 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdCurveMaskGeneratorNode : public FwdBaseGeneratorNode {
+// Its point properties are made as "Num Points" asks, so the type keeps its
+// own registration rather than a fixed table of rows.
+class FwdCurveMaskGeneratorNode : public GeneratorTypeOf<FwdCurveMaskGeneratorNode, Fwd::CurveMaskGeneratorNode> {
 public:
-    static const char* const kClassId;
+    static constexpr const char* kClassId = "E0E3AE5B-EA92-46FB-9071-B84A9657D2BE";
     static constexpr int32_t kMaxPoints = 1024;
 
     FwdCurveMaskGeneratorNode();
-    ~FwdCurveMaskGeneratorNode() override;
-
-    const char* GetTypeName() const override { return "Curve Mask"; }
-    Fwd::CurveMaskGeneratorNode& GetGeneratorNode() { return m_node; }
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     int OnPropertyChanged(FXBase::Property* property) override;
@@ -31,7 +29,6 @@ public:
     void RebuildRuntimePoints();
 
 private:
-    Fwd::CurveMaskGeneratorNode m_node;
     int32_t m_numPoints = 0;
 };
 

@@ -23,15 +23,8 @@ using FFTRow = FXBase::PropertyRow<Fwd::FFTTextureGeneratorNode, FwdFFTTextureGe
 
 } // namespace
 
-const char* const FwdFFTTextureGeneratorNode::kClassId = "36AB9419-D63A-4C7E-B09E-5DC09B8EE2CB";
-
-// Keeps its own skeleton: a sound input, a band-EQ property between its
-// two tables and its own apply step.
-FwdFFTTextureGeneratorNode::FwdFFTTextureGeneratorNode() : FwdBaseGeneratorNode("FFT Texture")
+FwdFFTTextureGeneratorNode::FwdFFTTextureGeneratorNode()
 {
-    BindSceneNode(&m_node);
-    SetName("FFT Texture");
-    m_node.SetName("FFT Texture");
     using N = Fwd::FFTTextureGeneratorNode;
     using T = FwdFFTTextureGeneratorNode;
     using F = FollowerSetting;
@@ -61,8 +54,6 @@ FwdFFTTextureGeneratorNode::FwdFFTTextureGeneratorNode() : FwdBaseGeneratorNode(
     m_follower = &FXBase::AddPropertyRows(*this, kFollower);
     LetTimeOffsetStartEarly(*this);
 }
-
-FwdFFTTextureGeneratorNode::~FwdFFTTextureGeneratorNode() { BindSceneNode(nullptr); }
 
 void FwdFFTTextureGeneratorNode::ApplyProperties(FXBase::RuntimeNode* target)
 {

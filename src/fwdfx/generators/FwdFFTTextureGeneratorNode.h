@@ -15,18 +15,16 @@ class AudioAnalysisBuffer;
 
 namespace Tessarine::FwdFX {
 
-class FwdFFTTextureGeneratorNode : public FwdBaseGeneratorNode {
+// Its sixteen band gains (more channels than a row keeps) sit between its
+// two tables, so the type declares and applies the tables itself.
+class FwdFFTTextureGeneratorNode : public GeneratorTypeOf<FwdFFTTextureGeneratorNode, Fwd::FFTTextureGeneratorNode> {
 public:
-    static const char* const kClassId;
+    static constexpr const char* kClassId = "36AB9419-D63A-4C7E-B09E-5DC09B8EE2CB";
     // Preview curves: samples over the asked span and samples before it.
     static constexpr int32_t kPreviewSamples = 1000;
     static constexpr int32_t kPreviewPreRoll = 200;
 
     FwdFFTTextureGeneratorNode();
-    ~FwdFFTTextureGeneratorNode() override;
-
-    const char* GetTypeName() const override { return "FFT Texture"; }
-    Fwd::FFTTextureGeneratorNode& GetGeneratorNode() { return m_node; }
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     void Update(FXBase::UpdateContext& context) override;
@@ -39,7 +37,6 @@ public:
     const Core::AudioAnalysisBuffer* FindSoundSource(int32_t& start) const;
 
 private:
-    Fwd::FFTTextureGeneratorNode m_node;
     FXBase::Resource* m_soundResource = nullptr;
     float m_bandEQ[16] = {};
     // The rows before and after the band gains, applied to the spectrum

@@ -33,20 +33,9 @@ std::vector<std::string> Split(const std::string& text, char separator)
 
 } // namespace
 
-const char* const FwdFreehandMaskGeneratorNode::kClassId = "55354921-39F6-427D-9571-5F09758CB80B";
-
-FwdFreehandMaskGeneratorNode::FwdFreehandMaskGeneratorNode() : FwdBaseGeneratorNode("Freehand Mask")
+FwdFreehandMaskGeneratorNode::FwdFreehandMaskGeneratorNode()
 {
-    // One text the type parses itself when it changes.
     AddStringProperty("Contours", kContour, "", &m_contourText);
-    BindSceneNode(&m_node);
-    SetName("Freehand Mask");
-    m_node.SetName("Freehand Mask");
-}
-
-FwdFreehandMaskGeneratorNode::~FwdFreehandMaskGeneratorNode()
-{
-    BindSceneNode(nullptr);
 }
 
 std::string FwdFreehandMaskGeneratorNode::FormatContours(const std::vector<std::vector<float>>& contours)

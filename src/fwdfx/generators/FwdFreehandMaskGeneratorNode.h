@@ -13,15 +13,14 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdFreehandMaskGeneratorNode : public FwdBaseGeneratorNode {
+// Its one text is parsed by the type itself whenever it changes, a step no
+// row has, so the type registers it itself.
+class FwdFreehandMaskGeneratorNode
+    : public GeneratorTypeOf<FwdFreehandMaskGeneratorNode, Fwd::FreehandMaskGeneratorNode> {
 public:
-    static const char* const kClassId;
+    static constexpr const char* kClassId = "55354921-39F6-427D-9571-5F09758CB80B";
 
     FwdFreehandMaskGeneratorNode();
-    ~FwdFreehandMaskGeneratorNode() override;
-
-    const char* GetTypeName() const override { return "Freehand Mask"; }
-    Fwd::FreehandMaskGeneratorNode& GetGeneratorNode() { return m_node; }
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     int OnPropertyChanged(FXBase::Property* property) override;
@@ -39,7 +38,6 @@ public:
     const std::string& GetContourText() const { return m_contourText; }
 
 private:
-    Fwd::FreehandMaskGeneratorNode m_node;
     std::string m_contourText;
     std::string m_parsedText;
     bool m_parsed = false;

@@ -5,31 +5,41 @@
 // to the run-time node's envelopes.
 
 #include "fwd/generators/MIDITextureGeneratorNode.h"
+#include "fwdfx/base/SpectrumProperties.h"
 #include "fwdfx/generators/FwdBaseGeneratorNode.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdMIDITextureGeneratorNode : public FwdBaseGeneratorNode {
+class FwdMIDITextureGeneratorNode : public GeneratorTypeOf<FwdMIDITextureGeneratorNode, Fwd::MIDITextureGeneratorNode> {
 public:
-    static const char* const kClassId;
+    using N = Fwd::MIDITextureGeneratorNode;
+    using Row = FXBase::PropertyRow<N>;
+    using F = FollowerSetting;
+    static constexpr const char* kClassId = "C9A3417B-C771-4BCC-9535-542C424CF87B";
+    static constexpr const char* kNodeName = "MIDI Keyboard";
     static constexpr int32_t kDefaultDevice = 65535;
     // Device entries listed up to this index ("<Unknown>" past the devices).
     static constexpr int32_t kListedDevices = 16;
+    // The device list is the MIDI handler's, answered by DescribeProperty.
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Device", "0"}.Copies(&N::m_device),
+            Row{"Attributes", "Channel", "0"}.Copies(&N::m_channel),
+            FollowerRow<N>(F::kAttack, "0.5"),
+            FollowerRow<N>(F::kDecay, "0.5"),
+            FollowerRow<N>(F::kMinValue, "0"),
+            FollowerRow<N>(F::kMaxValue, "1"),
+            FollowerRow<N>(F::kMaxClamp, "100"),
+            FollowerRow<N>(F::kSpikiness, "1.0"),
+            FollowerRow<N>(F::kScale, "1"),
+            Row::Of("Attributes", Fwd::kMIDITextureParameters, &N::m_offset),
+            FollowerRow<N>(F::kSmoothness, "0"),
+            Row::Of("Attributes", Fwd::kMIDITextureParameters, &N::m_falloffRange).Default("0.3"),
+    };
 
-    FwdMIDITextureGeneratorNode();
-    ~FwdMIDITextureGeneratorNode() override;
-
-    const char* GetTypeName() const override { return "MIDI Keyboard Texture"; }
-    Fwd::MIDITextureGeneratorNode& GetGeneratorNode() { return m_node; }
-
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    // Near the start, out of range and on a reset-state event the follower
+    // starts afresh.
     void OnEvent(FXBase::Event& event) override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
-
-private:
-    Fwd::MIDITextureGeneratorNode m_node;
-    // Applied to the keyboard generator found (the given node or the own one).
-    FXBase::PropertyRowsOf<Fwd::MIDITextureGeneratorNode>* m_rows = nullptr;
 };
 
 } // namespace Tessarine::FwdFX

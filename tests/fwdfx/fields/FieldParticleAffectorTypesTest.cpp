@@ -77,7 +77,7 @@ TEST_F(FieldParticleAffectorTypes, EachTypeIsAParticleAffectorUnderItsNameAndRow
         auto* node = Load<FwdFX::FwdBaseNode>(t.classId, "");
         ASSERT_NE(node, nullptr) << t.typeName;
         EXPECT_STREQ(node->GetTypeName(), t.typeName);
-        const FwdFX::NodeTypeRow* row = FindNodeTypeRow(t.classId);
+        const FwdFX::NodeTypeRow* row = TessTest::FindNodeTypeRow(t.classId);
         ASSERT_NE(row, nullptr) << t.typeName;
         EXPECT_STREQ(row->m_name, t.rowName);
         EXPECT_STREQ(row->m_description, t.rowDescription);
