@@ -281,6 +281,24 @@ inline std::vector<ParameterTableListing>& ListedParameterTables()
 // Lists a class's table, with the embedded effect the class draws with
 // (its kEffectName), for the checks that walk every table; true, so that a
 // source can list its table in a static initialiser.
+// Gives the listing the means to tell whether another listing's class
+// derives from its own (ParameterTableListing::IsBaseOf).
+template <class N>
+void IdentifyListedClass(ParameterTableListing& listing)
+{
+    listing.m_throwClass = [] { throw static_cast<N*>(nullptr); };
+    listing.m_catchesClass = [](void (*thrower)()) {
+        try {
+            thrower();
+        } catch (N*) {
+            return true;
+        } catch (...) {
+            return false;
+        }
+        return false;
+    };
+}
+
 template <class N, size_t K>
 bool ListParameterTable(const char* className, const Parameter<N> (&table)[K])
 {
@@ -297,20 +315,22 @@ bool ListParameterTable(const char* className, const Parameter<N> (&table)[K])
             return ListParameters(out, *own, *static_cast<const Parameter<N>(*)[K]>(rows));
         };
     }
-    listing.m_throwClass = [] { throw static_cast<N*>(nullptr); };
-    listing.m_catchesClass = [](void (*thrower)()) {
-        try {
-            thrower();
-        } catch (N*) {
-            return true;
-        } catch (...) {
-            return false;
-        }
-        return false;
-    };
+    IdentifyListedClass<N>(listing);
     for (const Parameter<N>& p : table)
         listing.m_rows.push_back(
                 {p.m_name ? p.m_name : "", p.Declares() ? p.m_default : "", p.m_feeds ? p.m_feeds : ""});
+    ListedParameterTables().push_back(std::move(listing));
+    return true;
+}
+
+// Lists a class that draws with an effect of its own (its kEffectName) but
+// keeps no table, its envelopes being a base class's: the checks then read
+// the base's table against this class's effect.
+template <class N>
+bool ListParameterEffect(const char* className)
+{
+    ParameterTableListing listing{className, N::kEffectName, {}};
+    IdentifyListedClass<N>(listing);
     ListedParameterTables().push_back(std::move(listing));
     return true;
 }

@@ -27,6 +27,11 @@ BaseShader** ImageStepGlobalOf(const char* effectName)
 
 [[maybe_unused]] const bool g_fieldImageStepAffectorParametersListed =
         Scenegraph::ListParameterTable("FieldImageStepAffectorNode", kFieldImageStepAffectorParameters);
+// The two affectors feed the shared table into effects of their own.
+[[maybe_unused]] const bool g_reactionDiffusionEffectListed =
+        Scenegraph::ListParameterEffect<FieldReactionDiffusionAffectorNode>("FieldReactionDiffusionAffectorNode");
+[[maybe_unused]] const bool g_derivativeFeedbackEffectListed =
+        Scenegraph::ListParameterEffect<FieldDerivativeFeedbackAffectorNode>("FieldDerivativeFeedbackAffectorNode");
 
 } // namespace
 
