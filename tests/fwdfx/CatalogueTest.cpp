@@ -241,7 +241,7 @@ TEST(Catalogue, EveryFamilyClassIsListedOnceAndNamedByARow)
     EXPECT_EQ(CreateBuiltNode(nullptr), nullptr);
 }
 
-// Types of the geometry, lighting and particle affector folders declared
+// Types of the geometry, lighting and particle folders declared
 // by their catalogue rows, made as a document makes them: the name each answers (a few answer
 // an older name than their row's), the name a new node takes (null: the
 // factory's, not the type's) and the node editor's colour, which is the
@@ -337,6 +337,23 @@ TEST(Catalogue, DeclaredGeometryAndLightingTypesKeepTheirNamesAndColours)
             {"FwdParticleGPUSPHAffectorNode", "SPH Affector", nullptr, 0x508AFF},
             {"FwdParticleGPUSDFAffectorNode", "Object Distance Field Affector", nullptr, 0x508AFF},
             {"FwdParticleGPUFLIPAffectorNode", "Fluid FLIP Affector", nullptr, 0x508AFF},
+            // Particle emitters, renderers and the other particle types.
+            {"FwdParticleGPUPrimitiveEmitterNode", "Primitive Emitter", nullptr, 0x808080},
+            {"FwdParticleGPUMeshEmitterNode", "Mesh Emitter", nullptr, 0x808080},
+            {"FwdParticleGPUImageEmitterNode", "Image Emitter", nullptr, 0x808080},
+            {"FwdParticleGPUSplineEmitterNode", "Spline Emitter", nullptr, 0x808080},
+            {"FwdParticleGPUTrailEmitterNode", "Trail Emitter", nullptr, 0x808080},
+            {"FwdParticleGPUScreenEmitterNode", "Screen Emitter", nullptr, 0x808080},
+            {"FwdParticleGPUVideoFeatureEmitterNode", "Video Feature Emitter", nullptr, 0x808080},
+            {"FwdParticleGPUParticleCacheEmitterNode", "Particle Cache Emitter", nullptr, 0x808080},
+            {"FwdParticleGPUSDFEmitterNode", "SDF Emitter", nullptr, 0x808080},
+            {"FwdParticleGPUProceduralEmitterNode", "Procedural Emitter", "Procedural Emitter", 0x808080},
+            {"FwdParticleGPUFieldEmitterNode", "Field Emitter", nullptr, 0x808080},
+            {"FwdParticleBoundingBoxNode", "Particle Bounding Box", nullptr, 0x808080},
+            {"FwdParticleGPUEventNode", "Particle Event", nullptr, 0x508AFF},
+            {"FwdParticleMeshDeformerNode", "Particle Mesh Deformer", "Particle Mesh Deformer", 0xA0B2C8},
+            {"FwdParticleBoneDeformerNode", "Particle Bone Deformer", "Particle Bone Deformer", 0xA0B2C8},
+            {"FwdSubdivisionParticleDeformerNode", "Subdivision Particle Deformer", nullptr, 0x808080},
     };
     for (const Case& c : cases) {
         Core::Ref<FXBase::Node> node(CreateBuiltNode(c.className));
