@@ -354,6 +354,21 @@ TEST(Catalogue, DeclaredGeometryAndLightingTypesKeepTheirNamesAndColours)
             {"FwdParticleMeshDeformerNode", "Particle Mesh Deformer", "Particle Mesh Deformer", 0xA0B2C8},
             {"FwdParticleBoneDeformerNode", "Particle Bone Deformer", "Particle Bone Deformer", 0xA0B2C8},
             {"FwdSubdivisionParticleDeformerNode", "Subdivision Particle Deformer", nullptr, 0x808080},
+            // Particle shading types take the affectors' colour; the life colour
+            // type answers an older name than its row's.
+            {"FwdParticleGPULifeColourAffectorNode", "Life Colour Affector", nullptr, 0x508AFF},
+            {"FwdParticleGPUKeyedColourShadingNode", "Keyed Colour", nullptr, 0x508AFF},
+            {"FwdParticleGPUImageShadingNode", "Image Shading", nullptr, 0x508AFF},
+            {"FwdParticleGPUVolumeShadowNode", "Volume Shadow Shading", nullptr, 0x508AFF},
+            {"FwdParticleGPUVoxelConeShadingNode", "Voxel Cone Shading", nullptr, 0x508AFF},
+            {"FwdParticleGPUDensityShadingNode", "Density Shading", nullptr, 0x508AFF},
+            {"FwdParticleGPUDistanceShadingNode", "Distance Shading", nullptr, 0x508AFF},
+            {"FwdParticleGPULightingShadingNode", "Lighting", nullptr, 0x508AFF},
+            {"FwdParticleGPUNoiseShadingNode", "Noise Shading", nullptr, 0x508AFF},
+            {"FwdParticleGPUAttributeShadingNode", "Attribute Shading", nullptr, 0x508AFF},
+            {"FwdParticleGPUImageDisplacementNode", "Image Displacement", nullptr, 0x508AFF},
+            {"FwdParticleGPUMappingDisplacementNode", "Displace To Shape", nullptr, 0x508AFF},
+            {"FwdParticleGPUModulatorNode", "Modulator", nullptr, 0x508AFF},
     };
     for (const Case& c : cases) {
         Core::Ref<FXBase::Node> node(CreateBuiltNode(c.className));
