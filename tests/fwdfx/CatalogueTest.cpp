@@ -369,6 +369,23 @@ TEST(Catalogue, DeclaredGeometryAndLightingTypesKeepTheirNamesAndColours)
             {"FwdParticleGPUImageDisplacementNode", "Image Displacement", nullptr, 0x508AFF},
             {"FwdParticleGPUMappingDisplacementNode", "Displace To Shape", nullptr, 0x508AFF},
             {"FwdParticleGPUModulatorNode", "Modulator", nullptr, 0x508AFF},
+            // Particle renderers show the renderers' colour, whatever their rows give.
+            {"FwdParticleGPUSortedPointRenderNode", "Point Renderer", "Point Renderer", 0x508AFF},
+            {"FwdParticleGPUTrailRenderNode", "Trail Renderer", "Trail Renderer", 0x508AFF},
+            {"FwdParticleGPULineRenderNode", "Line Renderer", "Line Renderer", 0x508AFF},
+            {"FwdParticleGPUMeshRenderNode", "Mesh Renderer", "Mesh Renderer", 0x508AFF},
+            {"FwdParticleGPUVolumeRenderNode", "Volume Renderer", "Volume Renderer", 0x508AFF},
+            {"FwdParticleGPULineConnectionRenderNode", "Line Connection Renderer", "Line Connection Renderer",
+             0x508AFF},
+            {"FwdParticleGPUDotMatrixRenderNode", "Dot Matrix Renderer", "Dot Matrix Renderer", 0x508AFF},
+            {"FwdParticleGPUBlobRenderNode", "Blob Renderer", "Blob Renderer", 0x508AFF},
+            {"FwdParticleGPURenderToSurfacesNode", "Render Particles To Surfaces", "Render Particles To Surfaces",
+             0x508AFF},
+            {"FwdParticleGPUShape2DRenderNode", "Shape 2D Renderer", "Shape 2D Renderer", 0x508AFF},
+            {"FwdParticleGPUStochasticRenderNode", "Stochastic Renderer", "Stochastic Renderer", 0x508AFF},
+            {"FwdParticleGPUGradient2DRenderNode", "Gradient 2D Renderer", "Gradient 2D Renderer", 0x508AFF},
+            {"FwdParticleGPUMeshWrapRenderNode", "Geometry Connection Renderer", "Geometry Connection Renderer",
+             0x508AFF},
     };
     for (const Case& c : cases) {
         Core::Ref<FXBase::Node> node(CreateBuiltNode(c.className));
