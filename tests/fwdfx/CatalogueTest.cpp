@@ -369,6 +369,8 @@ TEST(Catalogue, DeclaredGeometryAndLightingTypesKeepTheirNamesAndColours)
             {"FwdParticleGPUImageDisplacementNode", "Image Displacement", nullptr, 0x508AFF},
             {"FwdParticleGPUMappingDisplacementNode", "Displace To Shape", nullptr, 0x508AFF},
             {"FwdParticleGPUModulatorNode", "Modulator", nullptr, 0x508AFF},
+            {"FwdRealflowParticleNode", "Realflow Particle Animation", nullptr, 0x808080},
+            {"FwdParticleGPUImageAffectorNode", "Image Affector", nullptr, 0x508AFF},
             // Particle renderers show the renderers' colour, whatever their rows give.
             {"FwdParticleGPUSortedPointRenderNode", "Point Renderer", "Point Renderer", 0x508AFF},
             {"FwdParticleGPUTrailRenderNode", "Trail Renderer", "Trail Renderer", 0x508AFF},

@@ -20,8 +20,7 @@ bool RenderNodeListed(const std::vector<const char*>& names, const std::string& 
 
 } // namespace
 
-FwdParticleGPURenderNodeBase::FwdParticleGPURenderNodeBase(const char* displayName)
-    : FwdBaseModifier(displayName), m_displayName(displayName)
+FwdParticleGPURenderNodeBase::FwdParticleGPURenderNodeBase(const char* displayName) : FwdBaseModifier(displayName)
 {
     SetColour(kNodeColour);
 }

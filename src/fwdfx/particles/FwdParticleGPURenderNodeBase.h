@@ -79,7 +79,6 @@ public:
     explicit FwdParticleGPURenderNodeBase(const char* displayName);
     ~FwdParticleGPURenderNodeBase() override;
 
-    const char* GetTypeName() const override { return m_displayName; }
     // Every renderer node type shows this colour in the graph, whatever
     // colour its catalogue row gives it when created.
     int32_t GetColour() const override { return kNodeColour; }
@@ -177,7 +176,6 @@ protected:
     static void SetDepthSortShader(Fwd::ParticleDepthSorter& sorter, FXBase::Resource* shader);
 
 private:
-    const char* m_displayName;
     Fwd::ParticleGPURenderNode* m_renderer = nullptr; // the derived type's member
     std::vector<const char*> m_coefficientCurves;
     std::vector<const char*> m_minMax;
