@@ -241,7 +241,7 @@ TEST(Catalogue, EveryFamilyClassIsListedOnceAndNamedByARow)
     EXPECT_EQ(CreateBuiltNode(nullptr), nullptr);
 }
 
-// Types of the geometry, lighting and particle folders declared
+// Types of the geometry, lighting and particle affector folders declared
 // by their catalogue rows, made as a document makes them: the name each answers (a few answer
 // an older name than their row's), the name a new node takes (null: the
 // factory's, not the type's) and the node editor's colour, which is the
@@ -313,30 +313,6 @@ TEST(Catalogue, DeclaredGeometryAndLightingTypesKeepTheirNamesAndColours)
             {"FwdDirectionalLight", "Directional Light", "Directional Light", 0xAAFFAA},
             {"FwdMeshAreaLight", "Area Lights From Polygons", "Area Lights From Polygons", 0xAAFFAA},
             {"FwdMeshPointLight", "Point Lights From Vertices", "Point Lights From Vertices", 0xAAFFAA},
-            // Particle affectors take the family's colour, not their rows'; many
-            // answer a longer name than their row's.
-            {"FwdParticleGPUClothAffectorNode", "Cloth Affector", nullptr, 0x508AFF},
-            {"FwdParticleGPUSpringAffectorNode", "Spring Affector", nullptr, 0x508AFF},
-            {"FwdParticleGPUExplodeAffectorNode", "Explode Affector", nullptr, 0x508AFF},
-            {"FwdParticleGPUObjectCollisionAffectorNode", "Object Collision Affector", nullptr, 0x508AFF},
-            {"FwdParticleGPURayCollisionAffectorNode", "Collision Affector", nullptr, 0x508AFF},
-            {"FwdParticleGPUForceAffectorNode", "Force Affector", nullptr, 0x508AFF},
-            {"FwdParticleGPUCurlNoiseAffectorNode", "Curl Noise Affector", nullptr, 0x508AFF},
-            {"FwdParticleGPUFieldAffectorNode", "Field Affector", nullptr, 0x508AFF},
-            {"FwdParticleGPUVortexAffectorNode", "Vortex Affector", nullptr, 0x508AFF},
-            {"FwdParticleGPUShockwaveAffectorNode", "Shockwave Affector", nullptr, 0x508AFF},
-            {"FwdParticleGPUSplineAffectorNode", "Spline Attractor", nullptr, 0x508AFF},
-            {"FwdParticleGPUVelocityAffectorNode", "Velocity Affector", nullptr, 0x508AFF},
-            {"FwdParticleGPUScaleAffectorNode", "Scale Affector", nullptr, 0x508AFF},
-            {"FwdParticleGPUMeshAttractorNode", "Mesh Attractor", nullptr, 0x508AFF},
-            {"FwdParticleGPUPointAffectorNode", "Point Affector", nullptr, 0x508AFF},
-            {"FwdParticleGPUTurbulenceAffectorNode", "Turbulence Affector", nullptr, 0x508AFF},
-            {"FwdParticleGPUPrimitiveAffectorNode", "Primitive Affector", nullptr, 0x508AFF},
-            {"FwdParticleGPUKillBoxAffectorNode", "Kill Box Affector", nullptr, 0x508AFF},
-            {"FwdParticleGPUFlockAffectorNode", "Flock Affector", nullptr, 0x508AFF},
-            {"FwdParticleGPUSPHAffectorNode", "SPH Affector", nullptr, 0x508AFF},
-            {"FwdParticleGPUSDFAffectorNode", "Object Distance Field Affector", nullptr, 0x508AFF},
-            {"FwdParticleGPUFLIPAffectorNode", "Fluid FLIP Affector", nullptr, 0x508AFF},
             // Particle emitters, renderers and the other particle types.
             {"FwdParticleGPUPrimitiveEmitterNode", "Primitive Emitter", nullptr, 0x808080},
             {"FwdParticleGPUMeshEmitterNode", "Mesh Emitter", nullptr, 0x808080},
@@ -388,6 +364,30 @@ TEST(Catalogue, DeclaredGeometryAndLightingTypesKeepTheirNamesAndColours)
             {"FwdParticleGPUGradient2DRenderNode", "Gradient 2D Renderer", "Gradient 2D Renderer", 0x508AFF},
             {"FwdParticleGPUMeshWrapRenderNode", "Geometry Connection Renderer", "Geometry Connection Renderer",
              0x508AFF},
+            // Particle affectors take the family's colour, not their rows'; many
+            // answer a longer name than their row's.
+            {"FwdParticleGPUClothAffectorNode", "Cloth Affector", nullptr, 0x508AFF},
+            {"FwdParticleGPUSpringAffectorNode", "Spring Affector", nullptr, 0x508AFF},
+            {"FwdParticleGPUExplodeAffectorNode", "Explode Affector", nullptr, 0x508AFF},
+            {"FwdParticleGPUObjectCollisionAffectorNode", "Object Collision Affector", nullptr, 0x508AFF},
+            {"FwdParticleGPURayCollisionAffectorNode", "Collision Affector", nullptr, 0x508AFF},
+            {"FwdParticleGPUForceAffectorNode", "Force Affector", nullptr, 0x508AFF},
+            {"FwdParticleGPUCurlNoiseAffectorNode", "Curl Noise Affector", nullptr, 0x508AFF},
+            {"FwdParticleGPUFieldAffectorNode", "Field Affector", nullptr, 0x508AFF},
+            {"FwdParticleGPUVortexAffectorNode", "Vortex Affector", nullptr, 0x508AFF},
+            {"FwdParticleGPUShockwaveAffectorNode", "Shockwave Affector", nullptr, 0x508AFF},
+            {"FwdParticleGPUSplineAffectorNode", "Spline Attractor", nullptr, 0x508AFF},
+            {"FwdParticleGPUVelocityAffectorNode", "Velocity Affector", nullptr, 0x508AFF},
+            {"FwdParticleGPUScaleAffectorNode", "Scale Affector", nullptr, 0x508AFF},
+            {"FwdParticleGPUMeshAttractorNode", "Mesh Attractor", nullptr, 0x508AFF},
+            {"FwdParticleGPUPointAffectorNode", "Point Affector", nullptr, 0x508AFF},
+            {"FwdParticleGPUTurbulenceAffectorNode", "Turbulence Affector", nullptr, 0x508AFF},
+            {"FwdParticleGPUPrimitiveAffectorNode", "Primitive Affector", nullptr, 0x508AFF},
+            {"FwdParticleGPUKillBoxAffectorNode", "Kill Box Affector", nullptr, 0x508AFF},
+            {"FwdParticleGPUFlockAffectorNode", "Flock Affector", nullptr, 0x508AFF},
+            {"FwdParticleGPUSPHAffectorNode", "SPH Affector", nullptr, 0x508AFF},
+            {"FwdParticleGPUSDFAffectorNode", "Object Distance Field Affector", nullptr, 0x508AFF},
+            {"FwdParticleGPUFLIPAffectorNode", "Fluid FLIP Affector", nullptr, 0x508AFF},
     };
     for (const Case& c : cases) {
         Core::Ref<FXBase::Node> node(CreateBuiltNode(c.className));
