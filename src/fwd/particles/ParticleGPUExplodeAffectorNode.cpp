@@ -58,6 +58,8 @@ BaseShader* ParticleGPUExplodeAffectorNode::GetEffect()
     return m_classEffect;
 }
 
+float ParticleGPUExplodeAffectorNode::SpreadRadiansOf(float degrees) { return degrees * kExplodeDegreesToRadians; }
+
 BaseShader* ParticleGPUExplodeAffectorNode::Prepare(RenderContext& context, ParticleGPUBufferSet& buffers)
 {
     BaseShader* effect = GetEffect();
@@ -66,7 +68,6 @@ BaseShader* ParticleGPUExplodeAffectorNode::Prepare(RenderContext& context, Part
     context.m_world = (source ? source->m_worldMatrix : m_worldMatrix) *
                       Core::MatrixInverse(nullptr, buffers.m_systemTransform);
     context.UpdateWorldProducts();
-    effect->SetFloat("SPREADANGLE", m_spreadAngle.GetValue() * kExplodeDegreesToRadians);
     FeedParameters(effect, *this, kParticleGPUExplodeAffectorNodeParameters);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("LIFEEFFECTCOEFFS")) p->SetFloat4(m_lifeEffectCoeffs);
     effect->SetInt("EXPLODEMODE", m_explodeMode);

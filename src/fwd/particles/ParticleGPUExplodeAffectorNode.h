@@ -27,6 +27,8 @@ public:
     enum Shape : int32_t { kSphere = 0, kCylinder = 1, kDisc = 2, kRippledSphere = 3 };
 
     ParticleGPUExplodeAffectorNode();
+    // "Spread Angle" (degrees) as the effect takes it, in radians.
+    static float SpreadRadiansOf(float degrees);
     ~ParticleGPUExplodeAffectorNode() override;
 
     // "Explode Node", "Mask Node", then the affector's.
@@ -62,7 +64,9 @@ using ParticleGPUExplodeAffectorNodeParameter = Scenegraph::Parameter<ParticleGP
 inline constexpr ParticleGPUExplodeAffectorNodeParameter kParticleGPUExplodeAffectorNodeParameters[] = {
         ParticleGPUExplodeAffectorNodeParameter{&ParticleGPUExplodeAffectorNode::m_velocityScale, "Velocity Scale", "1"}
                 .Feeds("VELOCITYSCALE"),
-        ParticleGPUExplodeAffectorNodeParameter{&ParticleGPUExplodeAffectorNode::m_spreadAngle, "Spread Angle", "1"},
+        ParticleGPUExplodeAffectorNodeParameter{&ParticleGPUExplodeAffectorNode::m_spreadAngle, "Spread Angle", "1"}
+                .Feeds("SPREADANGLE")
+                .Shaped(&ParticleGPUExplodeAffectorNode::SpreadRadiansOf),
         ParticleGPUExplodeAffectorNodeParameter{&ParticleGPUExplodeAffectorNode::m_randomness, "Randomness"}.Feeds(
                 "RANDOMNESS"),
         ParticleGPUExplodeAffectorNodeParameter{&ParticleGPUExplodeAffectorNode::m_affectedRadius, "Affected Radius",

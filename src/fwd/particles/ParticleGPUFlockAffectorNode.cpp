@@ -109,6 +109,10 @@ float ParticleGPUFlockAffectorNode::UpdateKinectFactor(float step)
     return m_kinectFactor;
 }
 
+float ParticleGPUFlockAffectorNode::VisibilityCosineOf(float degrees) { return std::cos(degrees * kFlockPi / 180.0f); }
+
+float ParticleGPUFlockAffectorNode::SlowdownScaleOf(float distance) { return 1.0f / std::max(distance, 0.001f); }
+
 void ParticleGPUFlockAffectorNode::BindFlockParameters(RenderContext* context)
 {
     BaseShader* effect = m_effect;
@@ -118,11 +122,9 @@ void ParticleGPUFlockAffectorNode::BindFlockParameters(RenderContext* context)
     effect->SetFloat("MESHGOALSEEKING", m_meshGoalSeeking.GetValue() * UpdateKinectFactor(context->m_deltaTime));
     FeedParameters(effect, *this, kParticleGPUFlockAffectorNodeParameters);
     effect->SetFloat("ROTATIONANGLELIMIT", m_rotationLimit.GetValue() * context->m_deltaTime * kFlockPi / 180.0f);
-    effect->SetFloat("VISIBILITYCOSANGLETHRESHOLD", std::cos(m_visibilityAngle.GetValue() * kFlockPi / 180.0f));
     const float maxSpeed = m_maxSpeed.GetValue();
     effect->SetFloat("MAXSPEED", maxSpeed);
     effect->SetFloat("MINSPEED", std::min(m_minSpeed.GetValue(), maxSpeed));
-    effect->SetFloat("SLOWDOWNATGOALDISTANCE", 1.0f / std::max(m_slowdownDistance.GetValue(), 0.001f));
     OC::BindUInt(effect, "IS2D", m_2D ? 1u : 0u);
     const float n = float(m_gridResolution);
     Grid::SetVector(effect, "GRIDSIZE", n, n, n);

@@ -40,6 +40,10 @@ public:
     static constexpr float kPointGoalWeight = 0.05f;
 
     ParticleGPUFlockAffectorNode();
+    // What the effect takes of "Visibility Angle" (degrees: the cosine of it)
+    // and of "Slowdown At Goal Distance" (its inverse, the distance at least 0.001).
+    static float VisibilityCosineOf(float degrees);
+    static float SlowdownScaleOf(float distance);
     ~ParticleGPUFlockAffectorNode() override;
 
     // "Flock Goal Nodes", "Grid Transform Node", "Obstacle Nodes", "Kinect
@@ -140,12 +144,16 @@ inline constexpr ParticleGPUFlockAffectorNodeParameter kParticleGPUFlockAffector
         ParticleGPUFlockAffectorNodeParameter{&ParticleGPUFlockAffectorNode::m_avoidanceRadius, "Avoidance Radius", "1"}
                 .Feeds("AVOIDANCERADIUS"),
         ParticleGPUFlockAffectorNodeParameter{&ParticleGPUFlockAffectorNode::m_visibilityAngle, "Visibility Angle",
-                                              "0.5"},
+                                              "0.5"}
+                .Feeds("VISIBILITYCOSANGLETHRESHOLD")
+                .Shaped(&ParticleGPUFlockAffectorNode::VisibilityCosineOf),
         ParticleGPUFlockAffectorNodeParameter{&ParticleGPUFlockAffectorNode::m_rotationLimit, "Rotation Limit", "0.5"},
         ParticleGPUFlockAffectorNodeParameter{&ParticleGPUFlockAffectorNode::m_maxSpeed, "Max Speed", "2"},
         ParticleGPUFlockAffectorNodeParameter{&ParticleGPUFlockAffectorNode::m_minSpeed, "Min Speed", "2"},
         ParticleGPUFlockAffectorNodeParameter{&ParticleGPUFlockAffectorNode::m_slowdownDistance,
-                                              "Slowdown At Goal Distance", "1"},
+                                              "Slowdown At Goal Distance", "1"}
+                .Feeds("SLOWDOWNATGOALDISTANCE")
+                .Shaped(&ParticleGPUFlockAffectorNode::SlowdownScaleOf),
         ParticleGPUFlockAffectorNodeParameter{&ParticleGPUFlockAffectorNode::m_goalMovementWeight,
                                               "Goal Movement Weight", "1"}
                 .Feeds("GOALMOVEMENTWEIGHT")

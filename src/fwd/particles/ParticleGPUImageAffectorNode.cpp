@@ -274,6 +274,8 @@ void ParticleGPUImageAffectorNode::BuildNearestPixels(RenderContext& context, Ba
     m_nearestPixels = coarser;
 }
 
+float ParticleGPUImageAffectorNode::ThicknessStepsOf(float thickness) { return std::max(thickness * 255.0f, 0.0f); }
+
 BaseShader* ParticleGPUImageAffectorNode::Prepare(RenderContext& context, const Core::Matrix44* systemWorld,
                                                   bool pyramid)
 {
@@ -281,7 +283,6 @@ BaseShader* ParticleGPUImageAffectorNode::Prepare(RenderContext& context, const 
     Core::Matrix44 imageTransform;
     if (!effect || !FindImage(context, imageTransform)) return nullptr;
     ObjectCompute::BindUInt(effect, "USETHICKNESS", m_useThickness ? 1u : 0u);
-    effect->SetFloat("THICKNESS", std::max(m_thickness.GetValue() * 255.0f, 0.0f));
     effect->SetTexture("IMAGETEXTURE", m_currentTexture);
     FeedParameters(effect, *this, kParticleGPUImageAffectorNodeParameters);
     effect->SetInt("PIXELCULLMODE", m_pixelCullMode);

@@ -49,6 +49,8 @@ public:
     enum BlendMode : int32_t { kAdd = 0, kBlend = 1, kMax = 2 };
 
     ParticleGPUImageAffectorNode();
+    // What the effect takes of "Thickness": in steps of the 8-bit image, not below 0.
+    static float ThicknessStepsOf(float thickness);
     ~ParticleGPUImageAffectorNode() override;
 
     // "Video Node", then the affector's.
@@ -164,7 +166,9 @@ inline constexpr ParticleGPUImageAffectorNodeParameter kParticleGPUImageAffector
         ParticleGPUImageAffectorNodeParameter{&ParticleGPUImageAffectorNode::m_luminanceOffsetScale,
                                               "Luminance Offset Scale"}
                 .Feeds("LUMINANCEOFFSETSCALE"),
-        ParticleGPUImageAffectorNodeParameter{&ParticleGPUImageAffectorNode::m_thickness, "Thickness", "1"},
+        ParticleGPUImageAffectorNodeParameter{&ParticleGPUImageAffectorNode::m_thickness, "Thickness", "1"}
+                .Feeds("THICKNESS")
+                .Shaped(&ParticleGPUImageAffectorNode::ThicknessStepsOf),
 };
 constexpr const auto& ParametersOf(const ParticleGPUImageAffectorNode*)
 {

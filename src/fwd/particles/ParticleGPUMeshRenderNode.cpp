@@ -139,7 +139,6 @@ void ParticleGPUMeshRenderNode::BindParameters(RenderContext* context, BaseShade
     BindParticleBuffers(effect, m_particleBuffers);
     BindEmitterMask(effect);
     FeedParameters(effect, *this, kParticleGPUMeshRenderNodeParameters);
-    effect->SetFloat("LUMINANCERANDOMNESS", m_luminanceRandomness.GetValue());
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("SIZERANDOMISATIONCOEFFS"))
         p->SetFloat4(m_sizeRandomisationCoeffs);
     effect->SetInt("ROTATIONFOLLOWSDIRECTION", m_rotationMode);

@@ -109,6 +109,8 @@ inline constexpr ParticleGPUMeshRenderNodeParameter kParticleGPUMeshRenderNodePa
         ParticleGPUMeshRenderNodeParameter{&ParticleGPUMeshRenderNode::m_velocityRotationSpeed,
                                            "Velocity Rotation Speed"}
                 .Feeds("VELOCITYROTATIONSPEED"),
+        Scenegraph::Inherited<ParticleGPUMeshRenderNode>(&ParticleGPUMeshRenderNode::m_luminanceRandomness,
+                                                         "LUMINANCERANDOMNESS"),
 };
 constexpr const auto& ParametersOf(const ParticleGPUMeshRenderNode*) { return kParticleGPUMeshRenderNodeParameters; }
 

@@ -57,6 +57,8 @@ BaseShader* ParticleGPUPointAffectorNode::GetEffect()
     return m_classEffect;
 }
 
+float ParticleGPUPointAffectorNode::FalloffInverseOf(float distance) { return 1.0f / std::max(distance, 0.001f); }
+
 bool ParticleGPUPointAffectorNode::SetParameters(RenderContext& context, BaseShader& effect,
                                                  const Core::Matrix44* systemWorld)
 {
@@ -65,7 +67,6 @@ bool ParticleGPUPointAffectorNode::SetParameters(RenderContext& context, BaseSha
     context.UpdateWorldProducts();
     FeedParameters(&effect, *this, kParticleGPUPointAffectorNodeParameters);
     effect.SetFloat("TIMEDELTA", context.m_deltaTime);
-    effect.SetFloat("POINTFALLOFFINVDISTANCE", 1.0f / std::max(m_pointFalloffDistance.GetValue(), 0.001f));
     const float power = m_pointFalloffPower.GetValue();
     effect.SetFloat("POINTFALLOFFPOWER", power > 0.001f ? power : 0.001f);
     if (D3D11::ShaderParam* p = effect.GetVariableBySemantic("LIFEEFFECTCOEFFS")) p->SetFloat4(m_lifeEffectCoeffs);

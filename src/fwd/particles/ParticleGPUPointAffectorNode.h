@@ -32,6 +32,8 @@ class ParticleGPUPointAffectorNode
 public:
     static constexpr const char* kEffectName = "ParticlePointAffectorShader.fx";
     ParticleGPUPointAffectorNode();
+    // What the effect takes of "Point Falloff Distance": its inverse, the distance at least 0.001.
+    static float FalloffInverseOf(float distance);
     ~ParticleGPUPointAffectorNode() override;
 
     // "Point Source Node", "Mask Node", then the affector's.
@@ -91,7 +93,9 @@ inline constexpr ParticleGPUPointAffectorNodeParameter kParticleGPUPointAffector
         ParticleGPUPointAffectorNodeParameter{&ParticleGPUPointAffectorNode::m_velocityAmount, "Velocity Amount", "1"}
                 .Feeds("VELOCITYSCALE"),
         ParticleGPUPointAffectorNodeParameter{&ParticleGPUPointAffectorNode::m_pointFalloffDistance,
-                                              "Point Falloff Distance", "1"},
+                                              "Point Falloff Distance", "1"}
+                .Feeds("POINTFALLOFFINVDISTANCE")
+                .Shaped(&ParticleGPUPointAffectorNode::FalloffInverseOf),
         ParticleGPUPointAffectorNodeParameter{&ParticleGPUPointAffectorNode::m_pointFalloffPower, "Point Falloff Power",
                                               "1"},
         ParticleGPUPointAffectorNodeParameter{&ParticleGPUPointAffectorNode::m_radius, "Radius"}.Feeds(

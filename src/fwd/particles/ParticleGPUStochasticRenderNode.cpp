@@ -209,6 +209,8 @@ void ParticleGPUStochasticRenderNode::ReleaseFrameResources()
     ParticleGPURenderNode::ReleaseFrameResources();
 }
 
+float ParticleGPUStochasticRenderNode::VolumetricAlphaOf(float alpha) { return alpha / 64.0f; }
+
 void ParticleGPUStochasticRenderNode::BindRenderParameters(RenderContext* context)
 {
     BaseShader* effect = GetActiveShader();
@@ -249,7 +251,6 @@ void ParticleGPUStochasticRenderNode::BindRenderParameters(RenderContext* contex
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("GRIDDIMENSIONS"))
         p->SetUInt3(m_gridSize[0], m_gridSize[1], m_gridSize[2]);
     FeedParameters(effect, *this, kParticleGPUStochasticRenderNodeParameters);
-    effect->SetFloat("VOLUMETRICALPHA", m_volumetricAlpha.GetValue() / 64.0f);
     OC::BindUInt(effect, "NUMRENDERTILESX", m_tilesPerSide);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("INVNUMRENDERTILES")) {
         const float t[2] = {1.0f / float(m_tilesPerSide), 1.0f / float(m_tilesPerSide)};

@@ -58,6 +58,8 @@ public:
     static constexpr int32_t kMaxGridSize = 256;
 
     ParticleGPUStochasticRenderNode();
+    // What the effect takes of "Volumetric Alpha": a 64th of it.
+    static float VolumetricAlphaOf(float alpha);
     ~ParticleGPUStochasticRenderNode() override;
 
     // "Bounding Box", "Source Field", "Velocity Field", then the family's.
@@ -189,7 +191,9 @@ inline constexpr ParticleGPUStochasticRenderNodeParameter kParticleGPUStochastic
                                                  "Volumetric Brightness"}
                 .Feeds("VOLUMETRICBRIGHTNESS"),
         ParticleGPUStochasticRenderNodeParameter{&ParticleGPUStochasticRenderNode::m_volumetricAlpha,
-                                                 "Volumetric Alpha"},
+                                                 "Volumetric Alpha"}
+                .Feeds("VOLUMETRICALPHA")
+                .Shaped(&ParticleGPUStochasticRenderNode::VolumetricAlphaOf),
         ParticleGPUStochasticRenderNodeParameter{&ParticleGPUStochasticRenderNode::m_verticalAlphaFalloff,
                                                  "Vertical Alpha Falloff"}
                 .Feeds("VERTICALALPHAFALLOFF"),

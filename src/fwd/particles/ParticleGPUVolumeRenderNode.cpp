@@ -122,6 +122,8 @@ void ParticleGPUVolumeRenderNode::Render(Scenegraph::RenderContext* sceneContext
     manager->AddGPUParticleRenderElement(context, this);
 }
 
+float ParticleGPUVolumeRenderNode::FogDistanceScaleOf(float range) { return 1.0f / std::max(range, 0.0001f); }
+
 void ParticleGPUVolumeRenderNode::BindVolumeParameters(RenderContext* context)
 {
     BaseShader* effect = GetActiveShader();
@@ -137,7 +139,6 @@ void ParticleGPUVolumeRenderNode::BindVolumeParameters(RenderContext* context)
     // Scaled by the motion the renderer measured; the fog range is sent as
     // its reciprocal.
     effect->SetFloat("MOTIONBLURAMOUNT", m_motionScale * m_motionBlurAmount.GetValue());
-    effect->SetFloat("PARTICLEFOGDISTANCESCALE", 1.0f / std::max(m_fogRange.GetValue(), 0.0001f));
     auto vector4 = [effect](const char* semantic, const float* v) {
         if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetFloat4(v);
     };

@@ -37,6 +37,8 @@ public:
     static constexpr int32_t kMaxSampleCount = 24;
 
     ParticleGPUVolumeRenderNode();
+    // What the effect takes of "Fog Range": its inverse, the range at least 0.0001.
+    static float FogDistanceScaleOf(float range);
     ~ParticleGPUVolumeRenderNode() override;
 
     // "Light Node", "Bounding Box", then the family's.
@@ -116,7 +118,9 @@ inline constexpr ParticleGPUVolumeRenderNodeParameter kParticleGPUVolumeRenderNo
                 "SHADOWALPHA"),
         ParticleGPUVolumeRenderNodeParameter{&ParticleGPUVolumeRenderNode::m_fogNearDistance, "Fog Near Distance"}
                 .Feeds("PARTICLEFOGNEAR"),
-        ParticleGPUVolumeRenderNodeParameter{&ParticleGPUVolumeRenderNode::m_fogRange, "Fog Range"},
+        ParticleGPUVolumeRenderNodeParameter{&ParticleGPUVolumeRenderNode::m_fogRange, "Fog Range"}
+                .Feeds("PARTICLEFOGDISTANCESCALE")
+                .Shaped(&ParticleGPUVolumeRenderNode::FogDistanceScaleOf),
         Scenegraph::Inherited<ParticleGPUVolumeRenderNode>(&ParticleGPUVolumeRenderNode::m_luminanceRandomness,
                                                            "LUMINANCERANDOMNESS"),
 };

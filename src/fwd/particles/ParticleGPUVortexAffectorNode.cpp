@@ -39,6 +39,8 @@ int32_t ParticleGPUVortexAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& 
     return 2 + ParticleGPUAffectorNode::GetNodeInputs(out);
 }
 
+float ParticleGPUVortexAffectorNode::SpreadRadiansOf(float degrees) { return degrees * kVortexDegreesToRadians; }
+
 Core::Matrix44 ParticleGPUVortexAffectorNode::GetVortexMatrix() const
 {
     Scenegraph::BaseNode* source = m_vortexPositionNode.GetNumLinks() > 0 ? m_vortexPositionNode.GetNode(0) : nullptr;
@@ -52,7 +54,6 @@ void ParticleGPUVortexAffectorNode::SetKernelParameters(RenderContext& context, 
     context.m_world = GetVortexMatrix();
     context.UpdateWorldProducts();
     FeedParameters(&effect, *this, kParticleGPUVortexAffectorNodeParameters);
-    effect.SetFloat("VELOCITYSPREAD", m_spreadAngle.GetValue() * kVortexDegreesToRadians);
     effect.SetFloat("TIMEDELTA", context.m_deltaTime);
     if (D3D11::ShaderParam* p = effect.GetVariableBySemantic("LIFEEFFECTCOEFFS")) p->SetFloat4(m_lifeEffectCoeffs);
     BindMaskTexture(&effect, m_maskNode);

@@ -20,6 +20,8 @@ class ParticleGPUVortexAffectorNode
 public:
     static constexpr const char* kEffectName = "ParticleVortexAffectorShader.fx";
     ParticleGPUVortexAffectorNode();
+    // "Spread Angle" (degrees) as the effect takes it, in radians.
+    static float SpreadRadiansOf(float degrees);
     ~ParticleGPUVortexAffectorNode() override;
 
     // "Vortex Position Node", "Mask Node", then the affector's.
@@ -52,7 +54,9 @@ using ParticleGPUVortexAffectorNodeParameter = Scenegraph::Parameter<ParticleGPU
 inline constexpr ParticleGPUVortexAffectorNodeParameter kParticleGPUVortexAffectorNodeParameters[] = {
         ParticleGPUVortexAffectorNodeParameter{&ParticleGPUVortexAffectorNode::m_velocityAmount, "Velocity Amount", "1"}
                 .Feeds("VELOCITYSCALE"),
-        ParticleGPUVortexAffectorNodeParameter{&ParticleGPUVortexAffectorNode::m_spreadAngle, "Spread Angle", "1"},
+        ParticleGPUVortexAffectorNodeParameter{&ParticleGPUVortexAffectorNode::m_spreadAngle, "Spread Angle", "1"}
+                .Feeds("VELOCITYSPREAD")
+                .Shaped(&ParticleGPUVortexAffectorNode::SpreadRadiansOf),
         ParticleGPUVortexAffectorNodeParameter{&ParticleGPUVortexAffectorNode::m_vortexAngleScale, "Vortex Angle Scale",
                                                "1"}
                 .Feeds("VORTEXANGLESCALE"),

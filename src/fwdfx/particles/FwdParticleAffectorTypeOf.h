@@ -8,7 +8,8 @@
 // The type's kShape says whether the life curve is copied into its own
 // affector every frame, also into the affector the values go to, and
 // whether the shared editor answers are given. A type with more to push
-// calls ApplyAffector first.
+// calls ApplyAffector first. A type whose rows read another file's values
+// gives them as Rows(), a table built on first use, instead of kRows.
 
 #include "fwdfx/base/FwdBaseNode.h"
 #include "fwdfx/base/NodeTypeOf.h"
@@ -32,7 +33,11 @@ class ParticleAffectorTypeOf : public NodeTypeOf<Self, FwdBaseNode, Runtime, Own
 public:
     using Row = FXBase::PropertyRow<Runtime, Owned>;
 
-    ParticleAffectorTypeOf() { this->SetColour(FwdParticleAffectorSettings::kNodeColour); }
+    ParticleAffectorTypeOf()
+    {
+        this->SetColour(FwdParticleAffectorSettings::kNodeColour);
+        if constexpr (requires { Self::Rows(); }) this->DeclareRows(Self::Rows());
+    }
 
     void Update(FXBase::UpdateContext& context) override
     {

@@ -6,20 +6,21 @@
 
 #include "fwd/particles/ParticleBoundingBoxNode.h"
 #include "fwdfx/base/FwdBaseModifier.h"
+#include "fwdfx/base/NodeTypeOf.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdParticleBoundingBoxNode : public FwdBaseModifier {
+class FwdParticleBoundingBoxNode
+    : public NodeTypeOf<FwdParticleBoundingBoxNode, FwdBaseModifier, Fwd::ParticleBoundingBoxNode> {
 public:
-    FwdParticleBoundingBoxNode();
-    ~FwdParticleBoundingBoxNode() override;
+    using N = Fwd::ParticleBoundingBoxNode;
+    using Row = FXBase::PropertyRow<N>;
+    static constexpr const char* kClassId = "668A2084-3117-43F3-B66A-063D5B9035DE";
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", Fwd::kParticleBoundingBoxNodeParameters, &N::m_smoothingAmount),
+    };
 
-    const char* GetTypeName() const override { return "Particle Bounding Box"; }
-
-    Fwd::ParticleBoundingBoxNode& GetBoundingBoxNode() { return m_node; }
-
-private:
-    Fwd::ParticleBoundingBoxNode m_node;
+    N& GetBoundingBoxNode() { return m_node; }
 };
 
 } // namespace Tessarine::FwdFX

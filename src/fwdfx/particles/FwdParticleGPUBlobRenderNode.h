@@ -10,16 +10,37 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdParticleGPUBlobRenderNode : public FwdParticleGPURenderNodeBase {
+class FwdParticleGPUBlobRenderNode
+    : public ParticleRendererTypeOf<FwdParticleGPUBlobRenderNode, Fwd::ParticleGPUBlobRenderNode> {
 public:
-    FwdParticleGPUBlobRenderNode();
-    ~FwdParticleGPUBlobRenderNode() override;
+    using R = Fwd::ParticleGPUBlobRenderNode;
+    static constexpr const char* kClassId = "9D3ED4FC-C9F4-44D0-A37A-72A7F8C27A95";
+    static constexpr const auto& kOwn = Fwd::kParticleGPUBlobRenderNodeParameters;
+    static constexpr Row kRows[] = {
+            ShaderRow<Row>(),
+            DepthSortShaderRow<Row>(),
+            TextureRow<Row>(),
+            Row::Of(kAttributes, kOwn, &R::m_particleSize).Default("1.0"),
+            Row{kAttributes, kParticleScaleCoeffs, "1,1,1,1"}.Kind(FXBase::kRowFloat),
+            ParticleAlphaRow<Row>(kOwn, &R::m_particleAlpha),
+            Row::Of(kAttributes, kOwn, &R::m_blobCutoff).Default("0.3"),
+            Row::Of(kAttributes, kOwn, &R::m_alphaScale).Default("1"),
+            Row::Of(kAttributes, kOwn, &R::m_visible).Default("1.0"),
+            LuminanceRandomnessRow<Row>(),
+            SortKeyRow<Row>(),
+            DepthBiasRow<Row>(kOwn, &R::m_depthBias),
+            YesNo(Row{kAttributes, "Lit", "1"}.Copies(&R::m_lit)),
+            YesNo(Row{kAttributes, "Cast Shadows", "0"}.Copies(&R::m_castShadows)),
+    };
 
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    Fwd::ParticleGPUBlobRenderNode& GetRenderNode() { return m_renderer; }
+    FwdParticleGPUBlobRenderNode() { MarkCoefficientCurve(kParticleScaleCoeffs); }
 
-private:
-    Fwd::ParticleGPUBlobRenderNode m_renderer;
+    void ApplyProperties(FXBase::RuntimeNode* target) override
+    {
+        FwdParticleGPURenderNodeBase::ApplyProperties(target);
+        ApplyRendererBase(RendererTarget<R>(target, m_node));
+    }
+    R& GetRenderNode() { return m_node; }
 };
 
 } // namespace Tessarine::FwdFX

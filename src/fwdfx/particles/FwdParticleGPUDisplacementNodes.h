@@ -11,58 +11,105 @@
 #include "fwd/particles/ParticleGPUModulatorNode.h"
 #include "fwdfx/base/FwdBaseModifier.h"
 #include "fwdfx/base/FwdBaseNode.h"
+#include "fwdfx/particles/FwdParticleShadingTypeOf.h"
+#include "fwdfx/postfx/PostEffectImages.h"
 
-namespace Tessarine::FXBase {
-class Resource;
-}
+#include <cstdint>
 
 namespace Tessarine::FwdFX {
 
-class FwdParticleGPUImageDisplacementNode : public FwdBaseModifier {
-public:
-    FwdParticleGPUImageDisplacementNode();
-    ~FwdParticleGPUImageDisplacementNode() override;
-
-    const char* GetTypeName() const override { return "Image Displacement"; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-
-    Fwd::ParticleGPUImageDisplacementNode& GetDisplacementNode() { return m_node; }
-
-private:
+// The displacement nodes are shading-shaped: the affectors' colour, the
+// blend amount and the shader override handed over.
+struct ImageDisplacementValues : ParticleShadingValues {
     FXBase::Resource* m_image = nullptr;
-    FXBase::Resource* m_shader = nullptr;
-    Fwd::ParticleGPUImageDisplacementNode m_node;
 };
 
-class FwdParticleGPUMappingDisplacementNode : public FwdBaseNode {
+class FwdParticleGPUImageDisplacementNode
+    : public ParticleShadingTypeOf<FwdParticleGPUImageDisplacementNode, Fwd::ParticleGPUImageDisplacementNode,
+                                   ImageDisplacementValues> {
 public:
-    FwdParticleGPUMappingDisplacementNode();
-    ~FwdParticleGPUMappingDisplacementNode() override;
+    using N = Fwd::ParticleGPUImageDisplacementNode;
+    using V = ImageDisplacementValues;
+    static constexpr const char* kClassId = "CBE00685-51C4-40D2-8EB8-E2B72CEAF350";
+    static constexpr const char* kImageTypes[] = {kPostEffectImageResourceType, nullptr};
+    static constexpr FXBase::PropertyChoice kDisplacementModes[] = {{0, "Directional"}, {1, "Radial"}};
+    static constexpr FXBase::PropertyChoice kColourModes[] = {
+            {0, "Luminance"}, {1, "RGB"}, {2, "Alpha"}, {3, "RGB Biased"}, {4, "Bump XY"}};
+    static constexpr FXBase::PropertyChoice kBlendModes[] = {
+            {0, "Multiply"}, {1, "Add"}, {2, "Subtract"}, {3, "Blend"}, {4, "Blend with Alpha"}};
+    static constexpr Row kRows[] = {
+            Row{kAttributes, "Image", "0"}.Keeps(&V::m_image).Accepts(kImageTypes),
+            Row{kAttributes, "Displacement Mode", "0"}
+                    .Copies(&N::m_displacementMode)
+                    .NumberedChoices(kDisplacementModes),
+            Row{kAttributes, "Displacement Colour Mode", "0"}
+                    .Copies(&N::m_displaceColourMode)
+                    .NumberedChoices(kColourModes),
+            Row{kAttributes, kBlendMode, "0"}.Copies(&N::m_colourBlendMode).NumberedChoices(kBlendModes),
+            BlendAmountRow(Fwd::kParticleGPUImageDisplacementNodeParameters),
+            ShaderRow(),
+    };
 
-    const char* GetTypeName() const override { return "Displace To Shape"; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-
-    Fwd::ParticleGPUMappingDisplacementNode& GetDisplacementNode() { return m_node; }
-
-private:
-    FXBase::Resource* m_shader = nullptr;
-    Fwd::ParticleGPUMappingDisplacementNode m_node;
+    N& GetDisplacementNode() { return m_node; }
+    void ApplyProperties(FXBase::RuntimeNode* target) override
+    {
+        ApplyShading(target).m_imageTexture = PostEffectImageTexture(m_image);
+    }
 };
 
-class FwdParticleGPUModulatorNode : public FwdBaseNode {
+class FwdParticleGPUMappingDisplacementNode
+    : public ParticleShadingTypeOf<FwdParticleGPUMappingDisplacementNode, Fwd::ParticleGPUMappingDisplacementNode,
+                                   ParticleShadingValues, FwdBaseNode> {
 public:
-    FwdParticleGPUModulatorNode();
-    ~FwdParticleGPUModulatorNode() override;
+    using N = Fwd::ParticleGPUMappingDisplacementNode;
+    static constexpr const char* kClassId = "90ED6022-EF0D-4DBE-92ED-643ABDB8D88C";
+    static constexpr FXBase::PropertyChoice kMappingShapes[] = {{0, "Spherical"}, {1, "Cylindrical"}, {2, "Cubic"}};
+    static constexpr Row kRows[] = {
+            Row{kAttributes, "Mapping Shape", "0"}.Copies(&N::m_mappingShape).NumberedChoices(kMappingShapes),
+            Row::Of(kAttributes, Fwd::kParticleGPUMappingDisplacementNodeParameters, &N::m_mappingScaleX),
+            Row::Of(kAttributes, Fwd::kParticleGPUMappingDisplacementNodeParameters, &N::m_mappingScaleY).Default("1"),
+            BlendAmountRow(Fwd::kParticleGPUMappingDisplacementNodeParameters),
+            ShaderRow(),
+    };
 
-    const char* GetTypeName() const override { return "Modulator"; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    N& GetDisplacementNode() { return m_node; }
+};
 
-    Fwd::ParticleGPUModulatorNode& GetModulatorNode() { return m_node; }
-
-private:
+struct ModulatorValues {
     int32_t m_sourceChannel = 0;
     int32_t m_mappingType = 0;
-    Fwd::ParticleGPUModulatorNode m_node;
+};
+
+class FwdParticleGPUModulatorNode
+    : public NodeTypeOf<FwdParticleGPUModulatorNode, FwdBaseNode, Fwd::ParticleGPUModulatorNode, ModulatorValues> {
+public:
+    using N = Fwd::ParticleGPUModulatorNode;
+    using V = ModulatorValues;
+    using Row = FXBase::PropertyRow<N, V>;
+    static constexpr const char* kClassId = "2D3D9A0B-DA81-4594-9B4E-FE56CCF5BDAF";
+    static constexpr const char* kAttributes = "Attributes";
+    static constexpr FXBase::PropertyChoice kSourceChannels[] = {
+            {0, "Position"}, {1, "Velocity"}, {2, "Life"}, {3, "Time"}};
+    static constexpr FXBase::PropertyChoice kMappingTypes[] = {{0, "Planar XY"}, {1, "Planar XZ"}, {2, "Spherical"}};
+    static constexpr Row kRows[] = {
+            Row{kAttributes, "Source Channel", "0"}.Keeps(&V::m_sourceChannel).NumberedChoices(kSourceChannels),
+            Row{kAttributes, "Mapping Type", "0"}.Keeps(&V::m_mappingType).NumberedChoices(kMappingTypes),
+            Row::Of(kAttributes, Fwd::kParticleGPUModulatorNodeParameters, &N::m_blendAmount),
+    };
+
+    FwdParticleGPUModulatorNode() { SetColour(FwdParticleAffectorSettings::kNodeColour); }
+
+    // The rows' values, then the two lists (a negative value from a document
+    // reads as the first entry).
+    void ApplyProperties(FXBase::RuntimeNode* target) override
+    {
+        FwdBaseNode::ApplyProperties(target);
+        N& node = FXBase::ApplyTargetOf<N>(target, m_node);
+        node.m_sourceType = m_sourceChannel > 0 ? uint32_t(m_sourceChannel) : 0u;
+        node.m_mappingType = m_mappingType > 0 ? uint32_t(m_mappingType) : 0u;
+    }
+
+    N& GetModulatorNode() { return m_node; }
 };
 
 } // namespace Tessarine::FwdFX

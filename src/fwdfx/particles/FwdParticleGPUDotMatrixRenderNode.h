@@ -7,24 +7,52 @@
 
 #include "fwd/particles/ParticleGPUDotMatrixRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPURenderNodeBase.h"
+#include "fwdfx/particles/FwdParticleScreenRenderShared.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdParticleGPUDotMatrixRenderNode : public FwdParticleGPURenderNodeBase {
-public:
-    FwdParticleGPUDotMatrixRenderNode();
-    ~FwdParticleGPUDotMatrixRenderNode() override;
-
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    Fwd::ParticleGPUDotMatrixRenderNode& GetRenderNode() { return m_renderer; }
-
-private:
+struct DotMatrixRendererValues : ParticleRendererValues {
     int32_t m_useTextureAnimation = 0;
     int32_t m_framesX = 1;
     int32_t m_framesY = 1;
-    int32_t m_reportedFrames[2] = {1, 1};
     int32_t m_randomiseStartFrame = 0;
-    Fwd::ParticleGPUDotMatrixRenderNode m_renderer;
+};
+
+class FwdParticleGPUDotMatrixRenderNode
+    : public ParticleRendererTypeOf<FwdParticleGPUDotMatrixRenderNode, Fwd::ParticleGPUDotMatrixRenderNode,
+                                    DotMatrixRendererValues> {
+public:
+    using R = Fwd::ParticleGPUDotMatrixRenderNode;
+    using V = DotMatrixRendererValues;
+    static constexpr const char* kClassId = "693E0C50-44D7-4897-82EB-5D4CB32830F8";
+    static constexpr LeadingChoices<3> kDotBlendModes = FirstChoices<3>(kParticleRendererBlendModes);
+    static constexpr const auto& kOwn = Fwd::kParticleGPUDotMatrixRenderNodeParameters;
+    static constexpr Row kRows[] = {
+            ShaderRow<Row>(),
+            DepthSortShaderRow<Row>(),
+            TextureRow<Row>(),
+            Row::Of(kAttributes, kOwn, &R::m_particleSize).Default("4"),
+            ParticleAlphaRow<Row>(kOwn, &R::m_particleAlpha),
+            Row::Of(kAttributes, kOwn, &R::m_visible).Default("1.0"),
+            Row::Of(kAttributes, kOwn, &R::m_dotGridSize).Default("8"),
+            SortKeyRow<Row>(),
+            DepthBiasRow<Row>(kOwn, &R::m_depthBias),
+            YesNo(Row{kAttributes, "Use Texture Animation", "0"}.Keeps(&V::m_useTextureAnimation)),
+            Row::Of(kAttributes, kOwn, &R::m_textureAnimationRate).Default("25"),
+            Row{kAttributes, "Num Frames X", "1"}.Keeps(&V::m_framesX),
+            Row{kAttributes, "Num Frames Y", "1"}.Keeps(&V::m_framesY),
+            YesNo(Row{kAttributes, "Randomise Start Frame", "0"}.Keeps(&V::m_randomiseStartFrame)),
+            SortParticlesRow<Row>(&R::m_sortParticles).Widget(FXBase::PropertyRequest::WIDGET_DROPDOWN),
+            Row{kAttributes, "Blend Mode", "0"}.Copies(&R::m_blendMode).NumberedChoices(kDotBlendModes.m_entries),
+    };
+
+    // The rows, the active effect, the depth sort shader, the texture and
+    // its animation (frame counts below 1 reported once).
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    R& GetRenderNode() { return m_node; }
+
+private:
+    int32_t m_reportedFrames[2] = {1, 1};
 };
 
 } // namespace Tessarine::FwdFX

@@ -2,26 +2,37 @@
 // "Particle Event": the document side of the particle event node. "Cause
 // Type" and "Event Type" pick what triggers the event and what it does;
 // the five float "Attributes" drive the run-time node's envelopes, and
-// "Shader" replaces its effect.
+// "Shader" replaces its effect (handed over as the affectors' is).
 
 #include "fwd/particles/ParticleGPUEventNode.h"
-#include "fwdfx/base/FwdBaseNode.h"
-#include "fwdfx/particles/FwdParticleAffectorSettings.h"
+#include "fwdfx/particles/FwdParticleAffectorTypeOf.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdParticleGPUEventNode : public FwdBaseNode, public FwdParticleAffectorSettings {
+class FwdParticleGPUEventNode : public ParticleAffectorTypeOf<FwdParticleGPUEventNode, Fwd::ParticleGPUEventNode> {
 public:
-    FwdParticleGPUEventNode();
-    ~FwdParticleGPUEventNode() override;
+    using N = Fwd::ParticleGPUEventNode;
+    static constexpr const char* kClassId = "34D30C4C-B9A9-4762-8A51-22994D2F9D46";
+    static constexpr FXBase::PropertyChoice kEventTypes[] = {{0, "<None>"},
+                                                             {1, "Change Emitter Material"},
+                                                             {2, "Emit New Particles"},
+                                                             {4, "Emit New Particles And Kill"},
+                                                             {3, "Light Hit Triangles"}};
+    static constexpr FXBase::PropertyChoice kCauseTypes[] = {
+            {0, "Collision"},  {1, "Particle Life"}, {2, "Particle Time"}, {5, "Event Node Time"},
+            {4, "Layer Time"}, {6, "Velocity"},      {7, "Trigger Value"}};
+    static constexpr Row kRows[] = {
+            Row{kAttributes, "Cause Type", "0"}.Copies(&N::m_cause).NumberedChoices(kCauseTypes),
+            Row{kAttributes, "Event Type", "1"}.Copies(&N::m_eventKind).NumberedChoices(kEventTypes),
+            Row::Of(kAttributes, Fwd::kParticleGPUEventNodeParameters, &N::m_particleUseAmount).Default("1"),
+            Row::Of(kAttributes, Fwd::kParticleGPUEventNodeParameters, &N::m_timeValue).Default("1"),
+            Row::Of(kAttributes, Fwd::kParticleGPUEventNodeParameters, &N::m_particleLifeValue).Default("0.5"),
+            Row::Of(kAttributes, Fwd::kParticleGPUEventNodeParameters, &N::m_numNewParticles).Default("1"),
+            Row::Of(kAttributes, Fwd::kParticleGPUEventNodeParameters, &N::m_triggerValue),
+            ShaderRow<Row>(),
+    };
 
-    const char* GetTypeName() const override { return "Particle Event"; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-
-    Fwd::ParticleGPUEventNode& GetEventNode() { return m_node; }
-
-private:
-    Fwd::ParticleGPUEventNode m_node;
+    N& GetEventNode() { return m_node; }
 };
 
 } // namespace Tessarine::FwdFX

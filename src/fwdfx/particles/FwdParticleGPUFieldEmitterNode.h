@@ -5,28 +5,21 @@
 // properties drive the embedded run-time emitter.
 
 #include "fwd/particles/ParticleGPUFieldEmitterNode.h"
-#include "fwdfx/base/FwdBaseNode.h"
-
-namespace Tessarine::FXBase {
-class Resource;
-}
+#include "fwdfx/particles/FwdParticleEmitterTypeOf.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdParticleGPUFieldEmitterNode : public FwdBaseNode {
+class FwdParticleGPUFieldEmitterNode
+    : public ParticleEmitterTypeOf<FwdParticleGPUFieldEmitterNode, Fwd::ParticleGPUFieldEmitterNode> {
 public:
-    FwdParticleGPUFieldEmitterNode();
-    ~FwdParticleGPUFieldEmitterNode() override;
-
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    const char* GetTypeName() const override { return "Field Emitter"; }
-
-    Fwd::ParticleGPUFieldEmitterNode& GetEmitterNode() { return m_node; }
-
-private:
-    int m_respawnEnabled = 1;
-    FXBase::Resource* m_shader = nullptr;
-    Fwd::ParticleGPUFieldEmitterNode m_node;
+    using V = ParticleEmitterValues;
+    static constexpr const char* kClassId = "C6C4189B-DCD8-48BF-AC57-0DFA9688C451";
+    static constexpr const char* kAttributes = "Attributes";
+    static constexpr LifeRows kLifeRows = EmitterLifeRows(kAttributes, Fwd::kParticleGPUFieldEmitterNodeParameters);
+    static constexpr Row kEmitterRows[] = {
+            EmitterRespawnRow<Row>(kAttributes, &V::m_respawnEnabled),
+            EmitterShaderRow<Row>(kAttributes, &V::m_shader),
+    };
 };
 
 } // namespace Tessarine::FwdFX

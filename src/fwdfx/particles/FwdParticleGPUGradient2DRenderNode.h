@@ -5,19 +5,32 @@
 
 #include "fwd/particles/ParticleGPUGradient2DRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPURenderNodeBase.h"
+#include "fwdfx/particles/FwdParticleScreenRenderShared.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdParticleGPUGradient2DRenderNode : public FwdParticleGPURenderNodeBase {
+class FwdParticleGPUGradient2DRenderNode
+    : public ParticleRendererTypeOf<FwdParticleGPUGradient2DRenderNode, Fwd::ParticleGPUGradient2DRenderNode> {
 public:
-    FwdParticleGPUGradient2DRenderNode();
-    ~FwdParticleGPUGradient2DRenderNode() override;
+    using R = Fwd::ParticleGPUGradient2DRenderNode;
+    static constexpr const char* kClassId = "E5FB93AA-616C-4E88-937E-C8A9585B3A99";
+    static constexpr const auto& kOwn = Fwd::kParticleGPUGradient2DRenderNodeParameters;
+    static constexpr Row kRows[] = {
+            Row::Of(kAttributes, kOwn, &R::m_visible).Default("1.0"),
+            Row::Of(kAttributes, kOwn, &R::m_alpha).Default("1.0"),
+            Row{kAttributes, "Blend Mode", "0"}.Copies(&R::m_blendMode).NumberedChoices(kParticleRendererBlendModes),
+            Row::Of(kAttributes, kOwn, &R::m_falloffScale).Default("1.0"),
+            Row::Of(kAttributes, kOwn, &R::m_falloffPower).Default("1.0"),
+            SortKeyRow<Row>(),
+            ShaderRow<Row>(),
+    };
 
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    Fwd::ParticleGPUGradient2DRenderNode& GetRenderNode() { return m_renderer; }
-
-private:
-    Fwd::ParticleGPUGradient2DRenderNode m_renderer;
+    void ApplyProperties(FXBase::RuntimeNode* target) override
+    {
+        FwdParticleGPURenderNodeBase::ApplyProperties(target);
+        ApplyRendererBase(RendererTarget<R>(target, m_node));
+    }
+    R& GetRenderNode() { return m_node; }
 };
 
 } // namespace Tessarine::FwdFX

@@ -6,6 +6,8 @@
 #include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
+#include <iterator>
+
 namespace Tessarine::FwdFX {
 
 namespace {
@@ -15,23 +17,17 @@ constexpr FXBase::PropertyChoice kImageModes[] = {{0, "Repel"}, {1, "Attract"}, 
 constexpr FXBase::PropertyChoice kImageSearchModes[] = {{0, "Pixels"}, {1, "Closest"}};
 constexpr FXBase::PropertyChoice kPixelCullModes[] = {{0, "Alpha Channel"}, {1, "Luminance"}};
 constexpr FXBase::PropertyChoice kImageBlendModes[] = {{0, "Add"}, {1, "Blend"}, {2, "Max"}};
-using ImageAffectorRow = FXBase::PropertyRow<Fwd::ParticleGPUImageAffectorNode, FwdParticleGPUImageAffectorNode>;
 
 } // namespace
 
-FwdParticleGPUImageAffectorNode::FwdParticleGPUImageAffectorNode() : FwdBaseNode("Image Affector")
+const FwdParticleGPUImageAffectorNode::Row (&FwdParticleGPUImageAffectorNode::Rows())[kRowCount]
 {
-    BindSceneNode(&m_node);
-    SetColour(kNodeColour);
-    using N = Fwd::ParticleGPUImageAffectorNode;
-    using T = FwdParticleGPUImageAffectorNode;
-    using Row = ImageAffectorRow;
     constexpr int32_t kCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
     const char* const* movies = FwdParticleGPUImageEmitterNode::kMovieResourceTypes;
     static const char* const kImageTypes[] = {
             kPostEffectImageResourceType, movies[0], movies[1], movies[2], movies[3], nullptr};
     static const Row kRows[] = {
-            Row{kAttributes, "Image", "0"}.Keeps(&T::m_image).Accepts(kImageTypes),
+            Row{kAttributes, "Image", "0"}.Keeps(&V::m_image).Accepts(kImageTypes),
             Row{kAttributes, "Flip Image", "0"}.Copies(&N::m_flip).Widget(kCheckBox),
             Row::Of(kAttributes, Fwd::kParticleGPUImageAffectorNodeParameters, &N::m_velocityAmount)
                     .Named("Velocity Scale")
@@ -44,7 +40,7 @@ FwdParticleGPUImageAffectorNode::FwdParticleGPUImageAffectorNode() : FwdBaseNode
             LifeEffectRow<Row>(),
             Row::Of(kAttributes, Fwd::kParticleGPUImageAffectorNodeParameters, &N::m_randomness),
             Row{kAttributes, "Use Thickness", "0"}
-                    .Keeps(&T::m_useThickness)
+                    .Keeps(&V::m_useThickness)
                     .Widget(kCheckBox)
                     .NumberedChoices(kNoYesChoices),
             Row::Of(kAttributes, Fwd::kParticleGPUImageAffectorNodeParameters, &N::m_thickness),
@@ -60,26 +56,18 @@ FwdParticleGPUImageAffectorNode::FwdParticleGPUImageAffectorNode() : FwdBaseNode
             Row{kImageBlending, "Blend Mode", "0"}.Copies(&N::m_blendMode).NumberedChoices(kImageBlendModes),
             Row::Of(kImageBlending, Fwd::kParticleGPUImageAffectorNodeParameters, &N::m_blendWeight),
     };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
+    static_assert(std::size(kRows) == kRowCount);
+    return kRows;
 }
-
-FwdParticleGPUImageAffectorNode::~FwdParticleGPUImageAffectorNode() { BindSceneNode(nullptr); }
 
 void FwdParticleGPUImageAffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
-    FwdBaseNode::ApplyProperties(target);
-    Fwd::ParticleGPUImageAffectorNode& node = FXBase::ApplyTargetOf<Fwd::ParticleGPUImageAffectorNode>(target, m_node);
+    N& node = ApplyAffector(target);
     // A movie resource gives its frames, a picture its texture; anything
     // else leaves the affector without an image.
     if (Core::Video* movie = FwdParticleGPUImageEmitterNode::MovieOf(m_image))
         node.SetVideoSource(movie, m_useThickness != 0);
     else node.SetImageTexture(PostEffectImageTexture(m_image), m_useThickness != 0);
-    node.m_currentShader = GetShader();
-}
-
-bool FwdParticleGPUImageAffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return Describe(request, {}) || FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -6,33 +6,34 @@
 // Coeffs" is registered but drives nothing: the run-time curve stays flat.
 
 #include "fwd/particles/ParticleGPUImageAffectorNode.h"
-#include "fwdfx/base/FwdBaseNode.h"
-#include "fwdfx/particles/FwdParticleAffectorSettings.h"
+#include "fwdfx/particles/FwdParticleAffectorTypeOf.h"
 
-namespace Tessarine::FXBase {
-class Resource;
-}
+#include <cstddef>
+#include <cstdint>
 
 namespace Tessarine::FwdFX {
 
-// Written by hand: the "Image" row accepts the image emitter's movie kinds,
-// a table of another file that a constant row table may not read (its
-// values are not there yet while tables are initialised at start-up).
-class FwdParticleGPUImageAffectorNode : public FwdBaseNode, public FwdParticleAffectorSettings {
-public:
-    FwdParticleGPUImageAffectorNode();
-    ~FwdParticleGPUImageAffectorNode() override;
-
-    const char* GetTypeName() const override { return "Image Affector"; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
-
-    Fwd::ParticleGPUImageAffectorNode& GetAffector() { return m_node; }
-
-private:
+struct ImageAffectorValues : FwdParticleAffectorSettings {
     FXBase::Resource* m_image = nullptr;
     int32_t m_useThickness = 0;
-    Fwd::ParticleGPUImageAffectorNode m_node;
+};
+
+class FwdParticleGPUImageAffectorNode
+    : public ParticleAffectorTypeOf<FwdParticleGPUImageAffectorNode, Fwd::ParticleGPUImageAffectorNode,
+                                    ImageAffectorValues> {
+public:
+    using N = Fwd::ParticleGPUImageAffectorNode;
+    using V = ImageAffectorValues;
+    static constexpr const char* kClassId = "18F7CCF6-A70B-498E-BBEC-BF0BF3F5C6BE";
+    static constexpr ParticleAffectorShape kShape{.m_sharedAnswers = true};
+    // Built on first use: "Image" accepts the image emitter's movie kinds, a
+    // table of another file (not there yet while constant tables are
+    // initialised at start-up).
+    static constexpr size_t kRowCount = 21;
+    static const Row (&Rows())[kRowCount];
+
+    // The shared values, then the image or movie.
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
 };
 
 } // namespace Tessarine::FwdFX

@@ -9,21 +9,58 @@
 #include "fwd/particles/ParticleGPUMeshRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPURenderNodeBase.h"
 
+#include <algorithm>
+
 namespace Tessarine::FwdFX {
 
-class FwdParticleGPUMeshRenderNode : public FwdParticleGPURenderNodeBase {
-public:
-    FwdParticleGPUMeshRenderNode();
-    ~FwdParticleGPUMeshRenderNode() override;
-
-    void Update(FXBase::UpdateContext& context) override;
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    Fwd::ParticleGPUMeshRenderNode& GetMeshRenderer() { return m_renderer; }
-
-private:
+struct MeshRendererValues : ParticleRendererValues {
     float m_particleScaleCoeffs[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float m_sizeRandomisationCoeffs[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    Fwd::ParticleGPUMeshRenderNode m_renderer;
+};
+
+class FwdParticleGPUMeshRenderNode
+    : public ParticleRendererTypeOf<FwdParticleGPUMeshRenderNode, Fwd::ParticleGPUMeshRenderNode, MeshRendererValues> {
+public:
+    using R = Fwd::ParticleGPUMeshRenderNode;
+    using V = MeshRendererValues;
+    static constexpr const char* kClassId = "5C3C2764-33FA-43ae-BC05-0715D1BD7266";
+    static constexpr const char* kSizeRandomisationCoeffs = "Size Randomisation Coeffs";
+    static constexpr FXBase::PropertyChoice kRotationModes[] = {{0, "None"}, {1, "Motion Direction"}, {2, "Normal"}};
+    static constexpr const auto& kOwn = Fwd::kParticleGPUMeshRenderNodeParameters;
+    static constexpr Row kRows[] = {
+            ShaderRow<Row>(),
+            Row::Of(kAttributes, kOwn, &R::m_particleSize).Default("1.0"),
+            Row{kAttributes, kParticleScaleCoeffs, "1,1,1,1"}.Keeps(&V::m_particleScaleCoeffs),
+            Row{kAttributes, kSizeRandomisationCoeffs, "0,0,0,0"}.Keeps(&V::m_sizeRandomisationCoeffs),
+            Row::Of(kAttributes, kOwn, &R::m_rotationRandomness),
+            LuminanceRandomnessRow<Row>(),
+            Row::Of(kAttributes, kOwn, &R::m_sizeRandomness),
+            Row::Of(kAttributes, kOwn, &R::m_animationSpeed).Default("1.0"),
+            Row::Of(kAttributes, kOwn, &R::m_animationSpeedRandomness).Default("0.3"),
+            Row::Of(kAttributes, kOwn, &R::m_velocityRotationSpeed).Default("0.0"),
+            YesNo(Row{kAttributes, "Use Colours", "0"}.Copies(&R::m_useColours)),
+            Row{kAttributes, "Rotation Mode", "0"}.Copies(&R::m_rotationMode).NumberedChoices(kRotationModes),
+    };
+
+    FwdParticleGPUMeshRenderNode()
+    {
+        MarkCoefficientCurve(kParticleScaleCoeffs);
+        MarkCoefficientCurve(kSizeRandomisationCoeffs);
+    }
+
+    // The two coefficient curves into the own renderer every frame.
+    void Update(FXBase::UpdateContext& context) override
+    {
+        FwdParticleGPURenderNodeBase::Update(context);
+        std::copy(m_particleScaleCoeffs, m_particleScaleCoeffs + 4, m_node.m_particleScaleCoeffs);
+        std::copy(m_sizeRandomisationCoeffs, m_sizeRandomisationCoeffs + 4, m_node.m_sizeRandomisationCoeffs);
+    }
+    void ApplyProperties(FXBase::RuntimeNode* target) override
+    {
+        FwdParticleGPURenderNodeBase::ApplyProperties(target);
+        ApplyRendererBase(RendererTarget<R>(target, m_node));
+    }
+    R& GetMeshRenderer() { return m_node; }
 };
 
 } // namespace Tessarine::FwdFX

@@ -14,7 +14,6 @@ constexpr const char* kLineBlendMode = "Blend Mode";
 constexpr const char* kOldLineBlendMode = "Line Blend Mode";
 constexpr const char* kLineColour = "Colour";
 constexpr const char* kOldLineColour = "Line Colour";
-constexpr const char* kUberShaderResourceTypes[] = {"E7D95F1F-F293-4266-B369-EC3C5865317C", nullptr};
 
 // The answers for the properties of the "Lines" group (made by the line
 // material group) under their names and their older ones.
@@ -38,35 +37,13 @@ const std::vector<PropertyAnswer>& LineAnswers()
 } // namespace
 
 FwdParticleGPUMeshWrapRenderNode::FwdParticleGPUMeshWrapRenderNode()
-    : FwdParticleGPURenderNodeBase("Geometry Connection Renderer")
 {
-    BindRenderer(&m_renderer);
-    using R = Fwd::ParticleGPUMeshWrapRenderNode;
-    using Self = FwdParticleGPUMeshWrapRenderNode;
-    using Row = FXBase::PropertyRow<R, Self>;
-    static const Row kRows[] = {
-            Row::Of(kAttributes, Fwd::kParticleGPUMeshWrapRenderNodeParameters, &R::m_minDistanceThreshold),
-            Row::Of(kAttributes, Fwd::kParticleGPUMeshWrapRenderNodeParameters, &R::m_distanceThreshold),
-            Row::Of(kAttributes, Fwd::kParticleGPUMeshWrapRenderNodeParameters, &R::m_connectionLifetime)
-                    .Default("0.5"),
-            LuminanceRandomnessRow<Row>(),
-            DepthBiasRow<Row>(Fwd::kParticleGPUMeshWrapRenderNodeParameters, &R::m_depthBias),
-            Row::Of(kAttributes, Fwd::kParticleGPUMeshWrapRenderNodeParameters, &R::m_particleUseAmount),
-            YesNo(Row{kAttributes, "Draw Triangles", "1"}.Copies(&R::m_drawTriangles)),
-            YesNo(Row{kAttributes, "Use Particle Colours", "1"}.Copies(&R::m_useParticleColours)),
-            Row{kAttributes, "Generator Shader", "0"}.Keeps(&Self::m_shader).Accepts(kShaderResourceTypes),
-            Row{kAttributes, "Render Shader", "0"}.Keeps(&Self::m_renderShader).Accepts(kUberShaderResourceTypes),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_renderer);
     m_lines.AddProperties(this, kLinesGroup, nullptr);
     m_material.AddProperties(this, "Material", nullptr, nullptr);
     AddPropertyAlias(kLinesGroup, kLineBlendMode, kOldLineBlendMode);
     AddPropertyAlias(kLinesGroup, kLineColour, kOldLineColour);
     AddPropertyAlias(kLinesGroup, "Lines Visible", "Draw Lines");
-    FinishConstruction();
 }
-
-FwdParticleGPUMeshWrapRenderNode::~FwdParticleGPUMeshWrapRenderNode() { BindRenderer(nullptr); }
 
 bool FwdParticleGPUMeshWrapRenderNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
@@ -83,7 +60,7 @@ int FwdParticleGPUMeshWrapRenderNode::OnPropertyChanged(FXBase::Property* proper
 void FwdParticleGPUMeshWrapRenderNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdParticleGPURenderNodeBase::ApplyProperties(target);
-    Fwd::ParticleGPUMeshWrapRenderNode& r = RendererTarget(target, m_renderer);
+    R& r = RendererTarget(target, m_node);
     ApplyRendererBase(r);
     LineMaterialTarget lines(r.m_lineMaterial);
     m_lines.UpdateEnvelopes(this, &lines);

@@ -12,21 +12,43 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdParticleGPUMeshWrapRenderNode : public FwdParticleGPURenderNodeBase {
+struct MeshWrapRendererValues : ParticleRendererValues {
+    FXBase::Resource* m_renderShader = nullptr;
+};
+
+class FwdParticleGPUMeshWrapRenderNode
+    : public ParticleRendererTypeOf<FwdParticleGPUMeshWrapRenderNode, Fwd::ParticleGPUMeshWrapRenderNode,
+                                    MeshWrapRendererValues> {
 public:
+    using R = Fwd::ParticleGPUMeshWrapRenderNode;
+    using V = MeshWrapRendererValues;
+    static constexpr const char* kClassId = "78272F87-BE6C-4A96-AE58-20804008EE5E";
+    static constexpr const char* kUberShaderResourceTypes[] = {"E7D95F1F-F293-4266-B369-EC3C5865317C", nullptr};
+    static constexpr const auto& kOwn = Fwd::kParticleGPUMeshWrapRenderNodeParameters;
+    static constexpr Row kRows[] = {
+            Row::Of(kAttributes, kOwn, &R::m_minDistanceThreshold),
+            Row::Of(kAttributes, kOwn, &R::m_distanceThreshold),
+            Row::Of(kAttributes, kOwn, &R::m_connectionLifetime).Default("0.5"),
+            LuminanceRandomnessRow<Row>(),
+            DepthBiasRow<Row>(kOwn, &R::m_depthBias),
+            Row::Of(kAttributes, kOwn, &R::m_particleUseAmount),
+            YesNo(Row{kAttributes, "Draw Triangles", "1"}.Copies(&R::m_drawTriangles)),
+            YesNo(Row{kAttributes, "Use Particle Colours", "1"}.Copies(&R::m_useParticleColours)),
+            Row{kAttributes, "Generator Shader", "0"}.Keeps(&V::m_shader).Accepts(kShaderResourceTypes),
+            Row{kAttributes, "Render Shader", "0"}.Keeps(&V::m_renderShader).Accepts(kUberShaderResourceTypes),
+    };
+
+    // The line and material groups after the rows, and the lines' older names.
     FwdParticleGPUMeshWrapRenderNode();
-    ~FwdParticleGPUMeshWrapRenderNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
     int OnPropertyChanged(FXBase::Property* property) override;
-    Fwd::ParticleGPUMeshWrapRenderNode& GetMeshWrapRenderer() { return m_renderer; }
+    R& GetMeshWrapRenderer() { return m_node; }
 
 private:
-    FXBase::Resource* m_renderShader = nullptr;
     FXBase::LineMaterialPropertyGroup m_lines;
     FXBase::MaterialPropertyGroup m_material;
-    Fwd::ParticleGPUMeshWrapRenderNode m_renderer;
 };
 
 } // namespace Tessarine::FwdFX

@@ -25,6 +25,7 @@ class ParticleGPUNode;
 
 namespace Tessarine::FwdFX {
 
+// Written by hand: its system is made at activation with a budgeted count, and it runs exports and actions of its own.
 class FwdParticleGPUNode : public FwdBaseModifier {
 public:
     static const char* const kClassId;

@@ -12,30 +12,54 @@
 // the source text and its zero, then the B compiled bytes; L + B + 9 bytes.
 
 #include "fwd/particles/ParticleGPUProceduralEmitterNode.h"
-#include "fwdfx/base/FwdBaseNode.h"
+#include "fwdfx/particles/FwdParticleEmitterTypeOf.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace Tessarine::FXBase {
-class Resource;
-}
-
 namespace Tessarine::FwdFX {
 
-class FwdParticleGPUProceduralEmitterNode : public FwdBaseNode {
+struct ProceduralEmitterValues : ParticleEmitterValues {
+    int32_t m_lighting = 1;
+    int32_t m_perPixelLighting = 0;
+    int32_t m_perPixelLightingSamples = 4;
+    FXBase::Resource* m_bakedShader = nullptr;
+};
+
+class FwdParticleGPUProceduralEmitterNode
+    : public ParticleEmitterTypeOf<FwdParticleGPUProceduralEmitterNode, Fwd::ParticleGPUProceduralEmitterNode,
+                                   ProceduralEmitterValues> {
 public:
-    static const char* const kClassId;
+    using E = Fwd::ParticleGPUProceduralEmitterNode;
+    using V = ProceduralEmitterValues;
+    static constexpr const char* kClassId = "933CA495-CD02-4E07-926E-861E7DA45FA0";
+    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
+    static constexpr const char* kAttributes = "Attributes";
+    static constexpr const char* kInternal = "Internal";
+    static constexpr const char* kBakedShader = "Baked Shader";
+    static constexpr int32_t kCheck = FXBase::PropertyRequest::WIDGET_CHECKBOX;
+    // In the property panel's order: the emitters' life rows, these, the
+    // Material group (the emitters' common one), then the baked shader.
+    static constexpr LifeRows kLifeRows =
+            EmitterLifeRows(kAttributes, Fwd::kParticleGPUProceduralEmitterNodeParameters);
+    static constexpr Row kEmitterRows[] = {
+            EmitterRespawnRow<Row>(kAttributes, &V::m_respawnEnabled),
+            Row::Of(kAttributes, Fwd::kParticleGPUProceduralEmitterNodeParameters, &E::m_shadowOpacity),
+            Row{kAttributes, "Lighting", "1"}.Keeps(&V::m_lighting).Widget(kCheck),
+            Row{kAttributes, "Per Pixel Lighting", "0"}.Keeps(&V::m_perPixelLighting).Widget(kCheck),
+            Row{kAttributes, "Per Pixel Lighting Samples", "4"}.Keeps(&V::m_perPixelLightingSamples),
+            EmitterShaderRow<Row>(kAttributes, &V::m_shader),
+    };
+    static constexpr Row kTailRows[] = {
+            Row{kInternal, kBakedShader, "0"}.Keeps(&V::m_bakedShader),
+    };
 
-    FwdParticleGPUProceduralEmitterNode();
-    ~FwdParticleGPUProceduralEmitterNode() override;
-
+    // The shared values, the lighting switches, then the baked shader handed over.
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     // Stores the working effect again whenever the generator replaced it.
     void Update(FXBase::UpdateContext& context) override;
     int OnPropertyChanged(FXBase::Property* property) override;
-    const char* GetTypeName() const override { return "Procedural Emitter"; }
 
     // The block of a source text and compiled bytes.
     static std::vector<uint8_t> MakeBakedShaderBlock(const std::string& text, const uint8_t* bytes, uint32_t size);
@@ -47,22 +71,13 @@ public:
     // resource (made when the property names none).
     void StoreBakedShader();
 
-    Fwd::ParticleGPUProceduralEmitterNode& GetEmitterNode() { return m_node; }
-
 private:
     // Hands the block of the resource "Baked Shader" names to the generator
     // once per resource.
     void InstallBakedShader();
 
-    int m_respawnEnabled = 1;
-    int m_lighting = 1;
-    int m_perPixelLighting = 0;
-    int m_perPixelLightingSamples = 4;
-    FXBase::Resource* m_shader = nullptr;
-    FXBase::Resource* m_bakedShader = nullptr;
     const FXBase::Resource* m_installedBakedShader = nullptr;
     const void* m_storedWorkingShader = nullptr;
-    Fwd::ParticleGPUProceduralEmitterNode m_node;
 };
 
 } // namespace Tessarine::FwdFX

@@ -20,8 +20,7 @@ bool RenderNodeListed(const std::vector<const char*>& names, const std::string& 
 
 } // namespace
 
-FwdParticleGPURenderNodeBase::FwdParticleGPURenderNodeBase(const char* displayName)
-    : FwdBaseModifier(displayName), m_displayName(displayName)
+FwdParticleGPURenderNodeBase::FwdParticleGPURenderNodeBase(const char* displayName) : FwdBaseModifier(displayName)
 {
     SetColour(kNodeColour);
 }
@@ -35,11 +34,6 @@ void FwdParticleGPURenderNodeBase::BindRenderer(Fwd::ParticleGPURenderNode* rend
 {
     m_renderer = renderer;
     BindSceneNode(renderer);
-}
-
-void FwdParticleGPURenderNodeBase::FinishConstruction()
-{
-    SetName(m_displayName);
 }
 
 Fwd::BaseShader* FwdParticleGPURenderNodeBase::ShaderOf(FXBase::Resource* resource)
@@ -81,15 +75,14 @@ bool FwdParticleGPURenderNodeBase::DescribeProperty(FXBase::PropertyRequest& req
     return FwdBaseModifier::DescribeProperty(request);
 }
 
-void FwdParticleGPURenderNodeBase::ApplyRendererBase(Fwd::ParticleGPURenderNode& renderer)
+void FwdParticleGPURenderNodeBase::SetActiveShader(Fwd::ParticleGPURenderNode& renderer, FXBase::Resource* shader)
 {
-    // Null returns the renderer to its own effect at its next Render.
-    renderer.m_activeShader = ShaderOf(m_shader);
+    renderer.m_activeShader = ShaderOf(shader);
 }
 
-void FwdParticleGPURenderNodeBase::ApplyDepthSortShader(Fwd::ParticleDepthSorter& sorter) const
+void FwdParticleGPURenderNodeBase::SetDepthSortShader(Fwd::ParticleDepthSorter& sorter, FXBase::Resource* shader)
 {
-    sorter.m_shader = ShaderOf(m_depthSortShader);
+    sorter.m_shader = ShaderOf(shader);
 }
 
 } // namespace Tessarine::FwdFX

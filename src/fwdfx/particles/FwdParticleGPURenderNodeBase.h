@@ -1,32 +1,30 @@
 #pragma once
 // What the particle renderer node types share. Each renderer node type
-// ("Point Renderer", "Line Renderer", ...) derives from this base, embeds
-// its run-time renderer as a member and declares its properties as rows
-// (see PropertyRows.h), the recurring ones from the row makers below:
+// ("Point Renderer", "Line Renderer", ...) is a ParticleRendererTypeOf
+// (below): its catalogue row, its run-time renderer and its rows (see
+// PropertyRows.h), the recurring ones from the row makers of the base:
 //
-//   MyRenderNode::MyRenderNode() : FwdParticleGPURenderNodeBase("Line Renderer")
-//   {
-//       BindRenderer(&m_renderer);                   // the embedded renderer
-//       static const Row kRows[] = {
+//   class MyRenderNode : public ParticleRendererTypeOf<MyRenderNode, Fwd::MyRenderer> {
+//       static constexpr const char* kClassId = "...";
+//       static constexpr Row kRows[] = {
 //               ShaderRow<Row>(),                    // recurring rows, in the
 //               Row{kAttributes, "Line Width", "1"}.Drives(&R::m_lineWidth),
 //               SortKeyRow<Row>(),                   // renderer's own order
 //       };
-//       FXBase::AddPropertyRows(*this, kRows, m_renderer);
-//       AddGroupAlias(...);                          // older group names
-//       FinishConstruction();                        // default name
-//   }
+//       MyRenderNode() { AddGroupAlias(...); }      // its own marks, if any
+//   };
 //
 // and in ApplyProperties, for what the rows cannot copy:
 //
 //   FwdParticleGPURenderNodeBase::ApplyProperties(target);   // the rows
-//   Fwd::MyRenderer& r = RendererTarget<Fwd::MyRenderer>(target, m_renderer);
+//   Fwd::MyRenderer& r = RendererTarget<Fwd::MyRenderer>(target, m_node);
 //   ApplyRendererBase(r);                  // the active effect
 //
 // DescribeProperty answers for the curve and two-channel properties the
 // type marks, then the rows answer through FwdBaseModifier.
 
 #include "fwdfx/base/FwdBaseModifier.h"
+#include "fwdfx/base/NodeTypeOf.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwd/particles/ParticleGPURenderNode.h"
 #include "fxbase/application/PropertyRequest.h"
@@ -60,6 +58,14 @@ struct RowRuntime<FXBase::PropertyRow<Runtime, Owner>> {
     using Type = Runtime;
 };
 
+// The values of the recurring resource rows, kept beside the type's own
+// (a renderer type's Owned derives from it).
+struct ParticleRendererValues {
+    FXBase::Resource* m_shader = nullptr;
+    FXBase::Resource* m_depthSortShader = nullptr;
+    FXBase::Resource* m_texture = nullptr;
+};
+
 class FwdParticleGPURenderNodeBase : public FwdBaseModifier {
 public:
     static constexpr int32_t kNodeColour = 0x508AFF;
@@ -73,7 +79,6 @@ public:
     explicit FwdParticleGPURenderNodeBase(const char* displayName);
     ~FwdParticleGPURenderNodeBase() override;
 
-    const char* GetTypeName() const override { return m_displayName; }
     // Every renderer node type shows this colour in the graph, whatever
     // colour its catalogue row gives it when created.
     int32_t GetColour() const override { return kNodeColour; }
@@ -89,30 +94,27 @@ public:
     static D3D11::Texture* TextureOf(FXBase::Resource* resource);
 
 protected:
-    // Called first in the derived constructor: the renderer this node
-    // embeds (also its scene node).
+    // The renderer this node embeds (also its scene node).
     void BindRenderer(Fwd::ParticleGPURenderNode* renderer);
-    // Called last: the default name (the display name).
-    void FinishConstruction();
 
     // The recurring rows of a renderer's table (Row: its PropertyRow type),
     // in "Attributes" unless a group is given.
     template <class Row>
     static constexpr Row ShaderRow(const char* group = kAttributes)
     {
-        return Row{group, "Shader", "0"}.Keeps(&FwdParticleGPURenderNodeBase::m_shader).Accepts(kShaderResourceTypes);
+        return Row{group, "Shader", "0"}.Keeps(&ParticleRendererValues::m_shader).Accepts(kShaderResourceTypes);
     }
     template <class Row>
     static constexpr Row DepthSortShaderRow()
     {
         return Row{kAttributes, "Depth Sort Shader", "0"}
-                .Keeps(&FwdParticleGPURenderNodeBase::m_depthSortShader)
+                .Keeps(&ParticleRendererValues::m_depthSortShader)
                 .Accepts(kShaderResourceTypes);
     }
     template <class Row>
     static constexpr Row TextureRow()
     {
-        return Row{kAttributes, "Texture", "0"}.Keeps(&FwdParticleGPURenderNodeBase::m_texture).Accepts(kImageTypes);
+        return Row{kAttributes, "Texture", "0"}.Keeps(&ParticleRendererValues::m_texture).Accepts(kImageTypes);
     }
     // The base renderer's envelopes, named by its table as the row's
     // renderer sees it.
@@ -167,23 +169,39 @@ protected:
     {
         return FXBase::ApplyTargetOf<T>(target, own, typeId);
     }
-    // The active effect (the shader row's or the renderer's own, null).
-    void ApplyRendererBase(Fwd::ParticleGPURenderNode& renderer);
-    // The depth sort shader into the sorter (null: its shared default).
-    void ApplyDepthSortShader(Fwd::ParticleDepthSorter& sorter) const;
-    // The texture row's texture, or null (the renderer's default).
-    D3D11::Texture* GetTextureValue() const { return TextureOf(m_texture); }
-
-    // Values of the recurring resource rows.
-    FXBase::Resource* m_shader = nullptr;
-    FXBase::Resource* m_depthSortShader = nullptr;
-    FXBase::Resource* m_texture = nullptr;
+    // The shader resource's effect as the renderer's active one (null
+    // returns the renderer to its own effect at its next Render), and as
+    // the sorter's (null: its shared default).
+    static void SetActiveShader(Fwd::ParticleGPURenderNode& renderer, FXBase::Resource* shader);
+    static void SetDepthSortShader(Fwd::ParticleDepthSorter& sorter, FXBase::Resource* shader);
 
 private:
-    const char* m_displayName;
     Fwd::ParticleGPURenderNode* m_renderer = nullptr; // the derived type's member
     std::vector<const char*> m_coefficientCurves;
     std::vector<const char*> m_minMax;
+};
+
+// A renderer node type declared by its catalogue row and rows (see
+// NodeTypeOf), its values kept in Owned (ParticleRendererValues, or a class
+// of it holding the type's own kept values). The node takes the type's name.
+template <class Self, class Runtime, class Owned = ParticleRendererValues>
+class ParticleRendererTypeOf : public NodeTypeOf<Self, FwdParticleGPURenderNodeBase, Runtime, Owned> {
+public:
+    using Row = FXBase::PropertyRow<Runtime, Owned>;
+    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
+
+    ParticleRendererTypeOf() { this->BindRenderer(&this->m_node); }
+
+protected:
+    // The active effect (the shader row's or the renderer's own, null).
+    void ApplyRendererBase(Fwd::ParticleGPURenderNode& renderer) { this->SetActiveShader(renderer, this->m_shader); }
+    // The depth sort shader into the sorter (null: its shared default).
+    void ApplyDepthSortShader(Fwd::ParticleDepthSorter& sorter) const
+    {
+        this->SetDepthSortShader(sorter, this->m_depthSortShader);
+    }
+    // The texture row's texture, or null (the renderer's default).
+    D3D11::Texture* GetTextureValue() const { return this->TextureOf(this->m_texture); }
 };
 
 } // namespace Tessarine::FwdFX

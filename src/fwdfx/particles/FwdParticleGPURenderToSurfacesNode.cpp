@@ -10,64 +10,10 @@
 
 namespace Tessarine::FwdFX {
 
-namespace {
-
-constexpr FXBase::PropertyChoice kOutputTargets[] = {{0, "Composite"}, {1, "Baked Shadow"}, {2, "Albedo"}};
-constexpr FXBase::PropertyChoice kParticleBlendModes[] = {{0, "Additive"}, {1, "Max"}};
-
-} // namespace
-
-FwdParticleGPURenderToSurfacesNode::FwdParticleGPURenderToSurfacesNode()
-    : FwdParticleGPURenderNodeBase("Render Particles To Surfaces")
-{
-    BindRenderer(&m_renderer);
-    using R = Fwd::ParticleGPURenderToSurfacesNode;
-    using Self = FwdParticleGPURenderToSurfacesNode;
-    using Row = FXBase::PropertyRow<R, Self>;
-    static constexpr FXBase::PropertyChannels<R> kScreenSizeChannels{{&R::m_screenSizeMin, &R::m_screenSizeMax}};
-    static const Row kRows[] = {
-            TextureRow<Row>(),
-            Row::Of(kAttributes, Fwd::kParticleGPURenderToSurfacesNodeParameters, &R::m_visible).Default("1.0"),
-            Row{kAttributes, "Output Target", "0"}.Copies(&R::m_outputTarget).NumberedChoices(kOutputTargets),
-            Row{kAttributes, "Particle Blend Mode", "0"}
-                    .Copies(&R::m_particleBlendMode)
-                    .NumberedChoices(kParticleBlendModes),
-            ParticleAlphaRow<Row>(Fwd::kParticleGPURenderToSurfacesNodeParameters, &R::m_particleAlpha),
-            Row::Of(kAttributes, Fwd::kParticleGPURenderToSurfacesNodeParameters, &R::m_particleSize).Default("1.0"),
-            Row::Of(kAttributes, Fwd::kParticleGPURenderToSurfacesNodeParameters, &R::m_sizeRandomness),
-            Row::Of(kAttributes, Fwd::kParticleGPURenderToSurfacesNodeParameters, &R::m_particleXScale).Default("1.0"),
-            Row::Of(kAttributes, Fwd::kParticleGPURenderToSurfacesNodeParameters, &R::m_particleYScale).Default("1.0"),
-            YesNo(Row{kAttributes, "Pixel-Align Output", "0"}.Copies(&R::m_pixelAlignOutput)),
-            Row{kAttributes, kParticleScaleCoeffs, "1,1,1,1"}.Keeps(&Self::m_scaleCoeffs),
-            Row{kAttributes, kScreenSizeLimits, "0,1"}.Drives(kScreenSizeChannels),
-            YesNo(Row{kAttributes, "Specify Size Limits In Pixels", "0"}.Copies(&R::m_sizeLimitsInPixels)),
-            LuminanceRandomnessRow<Row>(),
-            Row::Of(kAttributes, Fwd::kParticleGPURenderToSurfacesNodeParameters, &R::m_rotationRandomness),
-            YesNo(Row{kAttributes, "Rotation Follows Direction", "0"}.Copies(&R::m_rotationFollowsDirection)),
-            SortKeyRow<Row>(),
-            DepthBiasRow<Row>(Fwd::kParticleGPURenderToSurfacesNodeParameters, &R::m_depthBias),
-            Row::Of(kAttributes, Fwd::kParticleGPURenderToSurfacesNodeParameters, &R::m_motionBlurAmount),
-            YesNo(Row{kAttributes, "Use Texture Animation", "0"}.Keeps(&Self::m_useTextureAnimation)),
-            Row::Of(kAttributes, Fwd::kParticleGPURenderToSurfacesNodeParameters, &R::m_textureAnimationRate)
-                    .Default("25"),
-            Row{kAttributes, "Num Frames X", "1"}.Keeps(&Self::m_framesX),
-            Row{kAttributes, "Num Frames Y", "1"}.Keeps(&Self::m_framesY),
-            YesNo(Row{kAttributes, "Randomise Start Frame", "0"}.Keeps(&Self::m_randomiseStartFrame)),
-            ShaderRow<Row>(),
-            DepthSortShaderRow<Row>(),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_renderer);
-    MarkCoefficientCurve(kParticleScaleCoeffs);
-    MarkMinMax(kScreenSizeLimits);
-    FinishConstruction();
-}
-
-FwdParticleGPURenderToSurfacesNode::~FwdParticleGPURenderToSurfacesNode() = default;
-
 void FwdParticleGPURenderToSurfacesNode::Update(FXBase::UpdateContext& context)
 {
     FwdParticleGPURenderNodeBase::Update(context);
-    std::copy(std::begin(m_scaleCoeffs), std::end(m_scaleCoeffs), m_renderer.m_scaleCoefficients);
+    std::copy(std::begin(m_scaleCoeffs), std::end(m_scaleCoeffs), m_node.m_scaleCoefficients);
 }
 
 bool FwdParticleGPURenderToSurfacesNode::DrawPropertyThumbnail(const char* name, const int32_t rect[4])
@@ -89,7 +35,7 @@ bool FwdParticleGPURenderToSurfacesNode::DrawPropertyThumbnail(const char* name,
 void FwdParticleGPURenderToSurfacesNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdParticleGPURenderNodeBase::ApplyProperties(target);
-    Fwd::ParticleGPURenderToSurfacesNode& r = RendererTarget<Fwd::ParticleGPURenderToSurfacesNode>(target, m_renderer);
+    R& r = RendererTarget<R>(target, m_node);
     ApplyRendererBase(r);
     ApplyDepthSortShader(r.m_sorter);
     r.SetTexture(GetTextureValue());

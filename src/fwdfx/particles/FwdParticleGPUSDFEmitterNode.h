@@ -6,31 +6,38 @@
 // "Shader" as a replacement emission effect.
 
 #include "fwd/particles/ParticleGPUSDFEmitterNode.h"
-#include "fwdfx/base/FwdBaseNode.h"
-
-namespace Tessarine::FXBase {
-class Resource;
-}
+#include "fwdfx/particles/FwdParticleEmitterTypeOf.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdParticleGPUSDFEmitterNode : public FwdBaseNode {
+struct SDFEmitterValues : ParticleEmitterValues {
+    int32_t m_width = 64;
+    int32_t m_height = 64;
+    int32_t m_depth = 64;
+};
+
+class FwdParticleGPUSDFEmitterNode
+    : public ParticleEmitterTypeOf<FwdParticleGPUSDFEmitterNode, Fwd::ParticleGPUSDFEmitterNode, SDFEmitterValues> {
 public:
-    FwdParticleGPUSDFEmitterNode();
-    ~FwdParticleGPUSDFEmitterNode() override;
+    using E = Fwd::ParticleGPUSDFEmitterNode;
+    using V = SDFEmitterValues;
+    static constexpr const char* kClassId = "10611093-EA15-4690-974C-D09EE7F29E74";
+    static constexpr const char* kAttributes = "Attributes";
+    static constexpr LifeRows kLifeRows = EmitterLifeRows(kAttributes, Fwd::kParticleGPUSDFEmitterNodeParameters);
+    static constexpr Row kEmitterRows[] = {
+            EmitterRespawnRow<Row>(kAttributes, &V::m_respawnEnabled),
+            Row::Of(kAttributes, Fwd::kParticleGPUSDFEmitterNodeParameters, &E::m_particleRadius).Default("0.05"),
+            EmitterShaderRow<Row>(kAttributes, &V::m_shader),
+            Row{kAttributes, "SDF Width", "64"}.Keeps(&V::m_width),
+            Row{kAttributes, "SDF Height", "64"}.Keeps(&V::m_height),
+            Row{kAttributes, "SDF Depth", "64"}.Keeps(&V::m_depth),
+    };
 
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    const char* GetTypeName() const override { return "SDF Emitter"; }
-
-    Fwd::ParticleGPUSDFEmitterNode& GetEmitterNode() { return m_node; }
-
-private:
-    int m_respawnEnabled = 1;
-    FXBase::Resource* m_shader = nullptr;
-    int m_width = 64;
-    int m_height = 64;
-    int m_depth = 64;
-    Fwd::ParticleGPUSDFEmitterNode m_node;
+    // The shared values, then the volume's sides.
+    void ApplyProperties(FXBase::RuntimeNode* target) override
+    {
+        ApplyEmitter(target).SetVolumeSize(m_width, m_height, m_depth);
+    }
 };
 
 } // namespace Tessarine::FwdFX

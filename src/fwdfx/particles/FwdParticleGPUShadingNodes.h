@@ -19,193 +19,290 @@
 #include "fwd/particles/ParticleGPUVoxelConeShadingNode.h"
 #include "fwdfx/base/FwdBaseModifier.h"
 #include "fwdfx/base/FwdBaseNode.h"
+#include "fwdfx/particles/FwdParticleShadingTypeOf.h"
+#include "fwdfx/postfx/PostEffectImages.h"
 
-namespace Tessarine::FXBase {
-class Resource;
-}
+#include <algorithm>
 
 namespace Tessarine::FwdFX {
 
 // "Life Colour Shading": four key colours, their sharpness ("Weights") and
 // strengths ("Scales"), copied into the run-time node on every update (a
 // change rebuilds its table), and the "Weight" envelope.
-class FwdParticleGPULifeColourAffectorNode : public FwdBaseModifier {
-public:
-    FwdParticleGPULifeColourAffectorNode();
-    ~FwdParticleGPULifeColourAffectorNode() override;
-
-    const char* GetTypeName() const override { return "Life Colour Affector"; }
-    void Update(FXBase::UpdateContext& context) override;
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-
-    Fwd::ParticleGPULifeColourAffectorNode& GetShadingNode() { return m_node; }
-
-private:
-    void CopyKeys(Fwd::ParticleGPULifeColourAffectorNode& node) const;
-
+struct LifeColourShadingValues : ParticleShadingValues {
     float m_keyColour0[4] = {1, 1, 1, 1};
     float m_keyColour1[4] = {1, 1, 1, 1};
     float m_keyColour2[4] = {1, 1, 1, 1};
     float m_keyColour3[4] = {1, 1, 1, 1};
     float m_weights[4] = {8, 8, 8, 8};
     float m_scales[4] = {1, 1, 1, 1};
-    FXBase::Resource* m_shader = nullptr;
-    Fwd::ParticleGPULifeColourAffectorNode m_node;
+};
+
+class FwdParticleGPULifeColourAffectorNode
+    : public ParticleShadingTypeOf<FwdParticleGPULifeColourAffectorNode, Fwd::ParticleGPULifeColourAffectorNode,
+                                   LifeColourShadingValues> {
+public:
+    using N = Fwd::ParticleGPULifeColourAffectorNode;
+    using V = LifeColourShadingValues;
+    static constexpr const char* kClassId = "4D5C323B-B2F8-4181-A88B-D8C2168F0A67";
+    // The name the type answers is older than its row's.
+    static constexpr const char* kTypeName = "Life Colour Affector";
+    static constexpr Row kRows[] = {
+            Row{kAttributes, "Life Colour 0", "1,1,1,1"}.Keeps(&V::m_keyColour0).Widget(kColourWidget),
+            Row{kAttributes, "Life Colour 1", "1,1,1,1"}.Keeps(&V::m_keyColour1).Widget(kColourWidget),
+            Row{kAttributes, "Life Colour 2", "1,1,1,1"}.Keeps(&V::m_keyColour2).Widget(kColourWidget),
+            Row{kAttributes, "Life Colour 3", "1,1,1,1"}.Keeps(&V::m_keyColour3).Widget(kColourWidget),
+            Row{kAttributes, "Weights", "8,8,8,8"}.Keeps(&V::m_weights),
+            Row{kAttributes, "Scales", "1,1,1,1"}.Keeps(&V::m_scales),
+            Row::Of(kAttributes, Fwd::kParticleGPULifeColourAffectorNodeParameters, &N::m_weight),
+            ShaderRow(),
+    };
+
+    void Update(FXBase::UpdateContext& context) override
+    {
+        FwdBaseModifier::Update(context);
+        CopyKeys(m_node);
+    }
+    void ApplyProperties(FXBase::RuntimeNode* target) override { CopyKeys(ApplyShading(target)); }
+
+private:
+    void CopyKeys(N& node) const
+    {
+        const float* keys[4] = {m_keyColour0, m_keyColour1, m_keyColour2, m_keyColour3};
+        for (int k = 0; k < 4; ++k) node.SetKeyColour(k, keys[k]);
+        node.SetKeySharpness(m_weights);
+        node.SetKeyScales(m_scales);
+    }
 };
 
 // "Keyed Colour": the four channels of "Colour" bound to the node's colour
 // envelopes (their keyframes are baked into its table on every push),
 // "Mode" and "Blend Mode" copied.
-class FwdParticleGPUKeyedColourShadingNode : public FwdBaseModifier {
+class FwdParticleGPUKeyedColourShadingNode
+    : public ParticleShadingTypeOf<FwdParticleGPUKeyedColourShadingNode, Fwd::ParticleGPUKeyedColourShadingNode> {
 public:
-    FwdParticleGPUKeyedColourShadingNode();
-    ~FwdParticleGPUKeyedColourShadingNode() override;
+    using N = Fwd::ParticleGPUKeyedColourShadingNode;
+    static constexpr const char* kClassId = "95171720-929B-4701-962D-52330D9DBB29";
+    static constexpr FXBase::PropertyChoice kKeyedBlendModes[] = {{0, "Multiply"}, {1, "Add"}, {2, "Subtract"}};
+    static constexpr FXBase::PropertyChoice kKeyTimeModes[] = {{0, "Particle Time"}, {1, "Particle Life"}};
+    static constexpr FXBase::PropertyChannels<N> kKeyedChannels = {{&N::m_red, &N::m_green, &N::m_blue, &N::m_alpha}};
+    static constexpr Row kRows[] = {
+            Row{kAttributes, kColour, "1,1,1,1"}.Drives(kKeyedChannels).Widget(kColourWidget),
+            Row{kAttributes, "Mode", "0"}.Copies(&N::m_keyTimeMode).NumberedChoices(kKeyTimeModes),
+            Row{kAttributes, kBlendMode, "0"}.Copies(&N::m_colourBlendMode).NumberedChoices(kKeyedBlendModes),
+            ShaderRow(),
+    };
 
-    const char* GetTypeName() const override { return "Keyed Colour"; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-
-    Fwd::ParticleGPUKeyedColourShadingNode& GetShadingNode() { return m_node; }
-
-private:
-    FXBase::Resource* m_shader = nullptr;
-    Fwd::ParticleGPUKeyedColourShadingNode m_node;
+    void ApplyProperties(FXBase::RuntimeNode* target) override { ApplyShading(target).BakeKeyTable(); }
 };
 
 // "Image Shading": "Blend Amount" bound; the image resource's texture, the
 // wrap and blend modes copied.
-class FwdParticleGPUImageShadingNode : public FwdBaseModifier {
-public:
-    FwdParticleGPUImageShadingNode();
-    ~FwdParticleGPUImageShadingNode() override;
-
-    const char* GetTypeName() const override { return "Image Shading"; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-
-    Fwd::ParticleGPUImageShadingNode& GetShadingNode() { return m_node; }
-
-private:
+struct ImageShadingValues : ParticleShadingValues {
     FXBase::Resource* m_image = nullptr;
-    FXBase::Resource* m_shader = nullptr;
-    Fwd::ParticleGPUImageShadingNode m_node;
+};
+
+class FwdParticleGPUImageShadingNode
+    : public ParticleShadingTypeOf<FwdParticleGPUImageShadingNode, Fwd::ParticleGPUImageShadingNode,
+                                   ImageShadingValues> {
+public:
+    using N = Fwd::ParticleGPUImageShadingNode;
+    using V = ImageShadingValues;
+    static constexpr const char* kClassId = "175AF236-9A96-40A2-BA84-CC94ADE9C671";
+    static constexpr FXBase::PropertyChoice kImageBlendModes[] = {
+            {0, "Multiply"}, {1, "Add"}, {2, "Subtract"}, {3, "Blend"}, {4, "Blend with Alpha"}};
+    static constexpr FXBase::PropertyChoice kWrapModes[] = {
+            {0, "Clamp"}, {1, "Repeat"}, {2, "Mirror"}, {3, "Border"}, {4, "Clip"}};
+    static constexpr const char* kImageTypes[] = {kPostEffectImageResourceType, nullptr};
+    static constexpr Row kRows[] = {
+            Row{kAttributes, "Image", "0"}.Keeps(&V::m_image).Accepts(kImageTypes),
+            Row{kAttributes, "Wrap Mode X", "0"}.Copies(&N::m_wrapModeX).NumberedChoices(kWrapModes),
+            Row{kAttributes, "Wrap Mode Y", "0"}.Copies(&N::m_wrapModeY).NumberedChoices(kWrapModes),
+            Row{kAttributes, kBlendMode, "0"}.Copies(&N::m_colourBlendMode).NumberedChoices(kImageBlendModes),
+            BlendAmountRow(Fwd::kParticleGPUImageShadingNodeParameters),
+            ShaderRow(),
+    };
+
+    void ApplyProperties(FXBase::RuntimeNode* target) override
+    {
+        ApplyShading(target).m_imageTexture = PostEffectImageTexture(m_image);
+    }
 };
 
 // "Volume Shadow Shading": the size, alpha and use amount bound.
-class FwdParticleGPUVolumeShadowNode : public FwdBaseModifier {
+class FwdParticleGPUVolumeShadowNode
+    : public ParticleShadingTypeOf<FwdParticleGPUVolumeShadowNode, Fwd::ParticleGPUVolumeShadowShadingNode> {
 public:
-    FwdParticleGPUVolumeShadowNode();
-    ~FwdParticleGPUVolumeShadowNode() override;
-
-    const char* GetTypeName() const override { return "Volume Shadow Shading"; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-
-    Fwd::ParticleGPUVolumeShadowShadingNode& GetShadingNode() { return m_node; }
-
-private:
-    FXBase::Resource* m_shader = nullptr;
-    Fwd::ParticleGPUVolumeShadowShadingNode m_node;
+    using N = Fwd::ParticleGPUVolumeShadowShadingNode;
+    static constexpr const char* kClassId = "7D4FD988-FC65-452b-B175-86C802F88257";
+    static constexpr Row kRows[] = {
+            ShaderRow(),
+            Row::Of(kAttributes, Fwd::kParticleGPUVolumeShadowShadingNodeParameters, &N::m_particleSize).Default("1.0"),
+            Row::Of(kAttributes, Fwd::kParticleGPUVolumeShadowShadingNodeParameters, &N::m_particleAlpha)
+                    .Default("1.0"),
+            Row::Of(kAttributes, Fwd::kParticleGPUVolumeShadowShadingNodeParameters, &N::m_particleUseAmount)
+                    .Default("1.0"),
+    };
 };
 
 // "Voxel Cone Shading": its density scale bound.
-class FwdParticleGPUVoxelConeShadingNode : public FwdBaseModifier {
+class FwdParticleGPUVoxelConeShadingNode
+    : public ParticleShadingTypeOf<FwdParticleGPUVoxelConeShadingNode, Fwd::ParticleGPUVoxelConeShadingNode> {
 public:
-    FwdParticleGPUVoxelConeShadingNode();
-    ~FwdParticleGPUVoxelConeShadingNode() override;
-
-    const char* GetTypeName() const override { return "Voxel Cone Shading"; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-
-    Fwd::ParticleGPUVoxelConeShadingNode& GetShadingNode() { return m_node; }
-
-private:
-    FXBase::Resource* m_shader = nullptr;
-    Fwd::ParticleGPUVoxelConeShadingNode m_node;
+    using N = Fwd::ParticleGPUVoxelConeShadingNode;
+    static constexpr const char* kClassId = "69B8C93D-C851-4D10-8051-740633F1F00A";
+    static constexpr Row kRows[] = {
+            ShaderRow(),
+            Row::Of(kAttributes, Fwd::kParticleGPUVoxelConeShadingNodeParameters, &N::m_densityScale).Default("1.0"),
+    };
 };
 
 // "Density Shading": its density scale bound.
-class FwdParticleGPUDensityShadingNode : public FwdBaseModifier {
+class FwdParticleGPUDensityShadingNode
+    : public ParticleShadingTypeOf<FwdParticleGPUDensityShadingNode, Fwd::ParticleGPUDensityShadingNode> {
 public:
-    FwdParticleGPUDensityShadingNode();
-    ~FwdParticleGPUDensityShadingNode() override;
-
-    const char* GetTypeName() const override { return "Density Shading"; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-
-    Fwd::ParticleGPUDensityShadingNode& GetShadingNode() { return m_node; }
-
-private:
-    FXBase::Resource* m_shader = nullptr;
-    Fwd::ParticleGPUDensityShadingNode m_node;
+    using N = Fwd::ParticleGPUDensityShadingNode;
+    static constexpr const char* kClassId = "355C7902-14D3-44dc-815E-30112231339E";
+    static constexpr Row kRows[] = {
+            ShaderRow(),
+            Row::Of(kAttributes, Fwd::kParticleGPUDensityShadingNodeParameters, &N::m_densityScale).Default("1.0"),
+    };
 };
 
 // "Distance Shading" (placed in the scene): the radii, power and blend
 // amount bound, its colour, modes and the invert flag copied.
-class FwdParticleGPUDistanceShadingNode : public FwdBaseNode {
+struct DistanceShadingValues : ParticleShadingValues {
+    float m_shadingColour[4] = {1, 0, 0, 1};
+};
+
+class FwdParticleGPUDistanceShadingNode
+    : public ParticleShadingTypeOf<FwdParticleGPUDistanceShadingNode, Fwd::ParticleGPUDistanceShadingNode,
+                                   DistanceShadingValues, FwdBaseNode> {
 public:
-    FwdParticleGPUDistanceShadingNode();
-    ~FwdParticleGPUDistanceShadingNode() override;
+    using N = Fwd::ParticleGPUDistanceShadingNode;
+    using V = DistanceShadingValues;
+    static constexpr const char* kClassId = "26E60AF0-8285-492B-AD8A-CFE7066755B6";
+    static constexpr const auto& kOwn = Fwd::kParticleGPUDistanceShadingNodeParameters;
+    static constexpr Row kRows[] = {
+            Row{kAttributes, "Distance Mode", "0"}.Copies(&N::m_distanceMode).NumberedChoices(kFalloffShapes),
+            Row::Of(kAttributes, kOwn, &N::m_radius),
+            Row::Of(kAttributes, kOwn, &N::m_innerRadius).Default("0"),
+            Row::Of(kAttributes, kOwn, &N::m_falloffPower),
+            Row{kAttributes, kColour, "1,0,0,1"}.Keeps(&V::m_shadingColour).Widget(kColourWidget),
+            Row{kAttributes, "Invert Distance", "0"}
+                    .Copies(&N::m_invertDistance)
+                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+            BlendModeRow(),
+            BlendAmountRow(kOwn),
+            ShaderRow(),
+    };
 
-    const char* GetTypeName() const override { return "Distance Shading"; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-
-    Fwd::ParticleGPUDistanceShadingNode& GetShadingNode() { return m_node; }
-
-private:
-    float m_colour[4] = {1, 0, 0, 1};
-    FXBase::Resource* m_shader = nullptr;
-    Fwd::ParticleGPUDistanceShadingNode m_node;
+    void ApplyProperties(FXBase::RuntimeNode* target) override
+    {
+        std::copy(m_shadingColour, m_shadingColour + 4, ApplyShading(target).m_distanceColour);
+    }
 };
 
 // "Lighting" (placed in the scene): the facing amount and angle range and
 // the blend amount bound, its blend mode copied.
-class FwdParticleGPULightingShadingNode : public FwdBaseNode {
+class FwdParticleGPULightingShadingNode
+    : public ParticleShadingTypeOf<FwdParticleGPULightingShadingNode, Fwd::ParticleGPULightingShadingNode,
+                                   ParticleShadingValues, FwdBaseNode> {
 public:
-    FwdParticleGPULightingShadingNode();
-    ~FwdParticleGPULightingShadingNode() override;
-
-    const char* GetTypeName() const override { return "Lighting"; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-
-    Fwd::ParticleGPULightingShadingNode& GetShadingNode() { return m_node; }
-
-private:
-    FXBase::Resource* m_shader = nullptr;
-    Fwd::ParticleGPULightingShadingNode m_node;
+    using N = Fwd::ParticleGPULightingShadingNode;
+    static constexpr const char* kClassId = "D013A0FA-0E32-4EA4-9330-964E5EF5A782";
+    static constexpr Row kRows[] = {
+            Row::Of(kAttributes, Fwd::kParticleGPULightingShadingNodeParameters, &N::m_facingDirectionAmount),
+            Row::Of(kAttributes, Fwd::kParticleGPULightingShadingNodeParameters, &N::m_facingAngleRange).Default("1"),
+            BlendModeRow(),
+            BlendAmountRow(Fwd::kParticleGPULightingShadingNodeParameters),
+            ShaderRow(),
+    };
 };
 
 // "Noise Shading" (placed in the scene): the float properties bound to the
 // node's envelopes; octaves, input channel, colour and blend mode copied.
-class FwdParticleGPUNoiseShadingNode : public FwdBaseNode {
-public:
-    FwdParticleGPUNoiseShadingNode();
-    ~FwdParticleGPUNoiseShadingNode() override;
-
-    const char* GetTypeName() const override { return "Noise Shading"; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-
-    Fwd::ParticleGPUNoiseShadingNode& GetShadingNode() { return m_node; }
-
-private:
+struct NoiseShadingValues : ParticleShadingValues {
     float m_noiseColour[4] = {1, 1, 1, 1};
-    FXBase::Resource* m_shader = nullptr;
-    Fwd::ParticleGPUNoiseShadingNode m_node;
+};
+
+class FwdParticleGPUNoiseShadingNode
+    : public ParticleShadingTypeOf<FwdParticleGPUNoiseShadingNode, Fwd::ParticleGPUNoiseShadingNode, NoiseShadingValues,
+                                   FwdBaseNode> {
+public:
+    using N = Fwd::ParticleGPUNoiseShadingNode;
+    using V = NoiseShadingValues;
+    static constexpr const char* kClassId = "BBD5BEAF-25DC-4CAA-A998-F98B04D4EE1D";
+    static constexpr FXBase::PropertyChoice kNoiseInputs[] = {
+            {0, "Position"}, {1, "Life"}, {2, "Life With Random Offset"}};
+    static constexpr const auto& kOwn = Fwd::kParticleGPUNoiseShadingNodeParameters;
+    static constexpr Row kRows[] = {
+            Row{kAttributes, "Num Octaves", "4"}.Copies(&N::m_numOctaves),
+            Row::Of(kAttributes, kOwn, &N::m_noiseScale).Default("1"),
+            Row::Of(kAttributes, kOwn, &N::m_animationRate).Default("1"),
+            Row::Of(kAttributes, kOwn, &N::m_lacunarity).Default("2"),
+            Row::Of(kAttributes, kOwn, &N::m_gain).Default("0.5"),
+            Row::Of(kAttributes, kOwn, &N::m_intensityScale).Default("1"),
+            Row{kAttributes, kInputChannel, "0"}.Copies(&N::m_inputChannel).NumberedChoices(kNoiseInputs),
+            Row::Of(kAttributes, kOwn, &N::m_radius).Default("100"),
+            Row::Of(kAttributes, kOwn, &N::m_innerRadius).Default("10"),
+            Row::Of(kAttributes, kOwn, &N::m_falloffPower),
+            Row{kAttributes, "Noise Colour", "1,1,1,1"}.Keeps(&V::m_noiseColour).Widget(kColourWidget),
+            BlendModeRow(),
+            BlendAmountRow(kOwn),
+            ShaderRow(),
+    };
+
+    void ApplyProperties(FXBase::RuntimeNode* target) override
+    {
+        std::copy(m_noiseColour, m_noiseColour + 4, ApplyShading(target).m_noiseColour);
+    }
 };
 
 // "Attribute Shading" (placed in the scene): scale, bias, blend amount and
 // the "Falloff" group bound; colour, channel, flag and blend mode copied.
-class FwdParticleGPUAttributeShadingNode : public FwdBaseNode {
+struct AttributeShadingValues : ParticleShadingValues {
+    float m_shadingColour[4] = {1, 1, 1, 1};
+};
+
+class FwdParticleGPUAttributeShadingNode
+    : public ParticleShadingTypeOf<FwdParticleGPUAttributeShadingNode, Fwd::ParticleGPUAttributeShadingNode,
+                                   AttributeShadingValues, FwdBaseNode> {
 public:
-    FwdParticleGPUAttributeShadingNode();
-    ~FwdParticleGPUAttributeShadingNode() override;
+    using N = Fwd::ParticleGPUAttributeShadingNode;
+    using V = AttributeShadingValues;
+    static constexpr const char* kClassId = "4E4EF25A-4492-4532-8E7D-01691BAF3176";
+    static constexpr const char* kFalloff = "Falloff";
+    static constexpr FXBase::PropertyChoice kAttributeInputs[] = {{0, "Velocity X"},
+                                                                  {1, "Velocity Y"},
+                                                                  {2, "Velocity Z"},
+                                                                  {5, "Velocity Magnitude"},
+                                                                  {3, "Velocity Along Direction"},
+                                                                  {4, "Facing Along Direction"},
+                                                                  {6, "Life"},
+                                                                  {7, "Time"},
+                                                                  {8, "Normalised Life"}};
+    static constexpr const auto& kOwn = Fwd::kParticleGPUAttributeShadingNodeParameters;
+    static constexpr Row kRows[] = {
+            Row{kAttributes, kColour, "1,1,1,1"}.Keeps(&V::m_shadingColour).Widget(kColourWidget),
+            Row{kAttributes, kInputChannel, "0"}.Copies(&N::m_inputChannel).NumberedChoices(kAttributeInputs),
+            Row::Of(kAttributes, kOwn, &N::m_attributeScale).Default("1"),
+            Row::Of(kAttributes, kOwn, &N::m_attributeBias),
+            Row{kAttributes, "Use Absolute Value (Ignore Sign)", "1"}
+                    .Copies(&N::m_useAbsValue)
+                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+            BlendModeRow(),
+            BlendAmountRow(kOwn),
+            ShaderRow(),
+            Row::Of(kFalloff, kOwn, &N::m_radius).Default("100"),
+            Row::Of(kFalloff, kOwn, &N::m_innerRadius).Default("10"),
+            Row::Of(kFalloff, kOwn, &N::m_falloffPower),
+    };
 
-    const char* GetTypeName() const override { return "Attribute Shading"; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-
-    Fwd::ParticleGPUAttributeShadingNode& GetShadingNode() { return m_node; }
-
-private:
-    float m_colour[4] = {1, 1, 1, 1};
-    FXBase::Resource* m_shader = nullptr;
-    Fwd::ParticleGPUAttributeShadingNode m_node;
+    void ApplyProperties(FXBase::RuntimeNode* target) override
+    {
+        std::copy(m_shadingColour, m_shadingColour + 4, ApplyShading(target).m_targetColour);
+    }
 };
 
 } // namespace Tessarine::FwdFX

@@ -9,19 +9,43 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdParticleGPUStochasticRenderNode : public FwdParticleGPURenderNodeBase {
-public:
-    FwdParticleGPUStochasticRenderNode();
-    ~FwdParticleGPUStochasticRenderNode() override;
-
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    Fwd::ParticleGPUStochasticRenderNode& GetStochasticRenderer() { return m_renderer; }
-
-private:
+struct StochasticRendererValues : ParticleRendererValues {
     int32_t m_gridWidth = 128;
     int32_t m_gridHeight = 128;
     int32_t m_gridDepth = 128;
-    Fwd::ParticleGPUStochasticRenderNode m_renderer;
+};
+
+class FwdParticleGPUStochasticRenderNode
+    : public ParticleRendererTypeOf<FwdParticleGPUStochasticRenderNode, Fwd::ParticleGPUStochasticRenderNode,
+                                    StochasticRendererValues> {
+public:
+    using R = Fwd::ParticleGPUStochasticRenderNode;
+    using V = StochasticRendererValues;
+    static constexpr const char* kClassId = "2EFD0F51-C101-4EFA-A935-27D8DA90D312";
+    static constexpr const char* kGridNames[3] = {"Grid Width", "Grid Height", "Grid Depth"};
+    static constexpr const auto& kOwn = Fwd::kParticleGPUStochasticRenderNodeParameters;
+    static constexpr Row kRows[] = {
+            Row::Of(kAttributes, kOwn, &R::m_emissionRate).Default("100"),
+            Row::Of(kAttributes, kOwn, &R::m_decayRate).Default("1"),
+            Row::Of(kAttributes, kOwn, &R::m_alpha).Default("1"),
+            Row::Of(kAttributes, kOwn, &R::m_shadowAlpha).Default("1"),
+            Row::Of(kAttributes, kOwn, &R::m_falseColourBlend).Default("0.1"),
+            Row::Of(kAttributes, kOwn, &R::m_verticalAlphaFalloff),
+            Row::Of(kAttributes, kOwn, &R::m_volumetricFalloff).Default("2"),
+            Row::Of(kAttributes, kOwn, &R::m_volumetricBrightness).Default("1"),
+            Row::Of(kAttributes, kOwn, &R::m_volumetricAlpha).Default("2.5"),
+            Row{kAttributes, kGridNames[0], "128"}.Keeps(&V::m_gridWidth),
+            Row{kAttributes, kGridNames[1], "128"}.Keeps(&V::m_gridHeight),
+            Row{kAttributes, kGridNames[2], "128"}.Keeps(&V::m_gridDepth),
+            YesNo(Row{kAttributes, "Emit From Particles", "0"}.Copies(&R::m_emitFromParticles)),
+            YesNo(Row{kAttributes, "Show Metrics", "0"}.Copies(&R::m_showMetrics)),
+            ShaderRow<Row>("Rendering"),
+    };
+
+    // The rows, the active effect, then the grid sides (each within the
+    // renderer's limits, a clamped one logged).
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    R& GetStochasticRenderer() { return m_node; }
 };
 
 } // namespace Tessarine::FwdFX

@@ -1,0 +1,81 @@
+#pragma once
+// A particle shading node type (group "Particles::Shading") declared by its
+// catalogue row and rows (see NodeTypeOf), its values kept in Owned
+// (ParticleShadingValues, or a class of it holding the type's own kept
+// values). The family gives the affectors' colour, the rows several types
+// share (the shader override, the blend mode and amount) and the apply step
+// that hands the shader override to the run-time node the values go to. A
+// type with more to push calls ApplyShading first.
+
+#include "fwdfx/base/FwdBaseModifier.h"
+#include "fwdfx/base/NodeTypeOf.h"
+#include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/particles/FwdParticleAffectorSettings.h"
+#include "fwdfx/resources/ShaderResource.h"
+#include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
+#include "fxbase/effect/SceneNodeOf.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Tessarine::FXBase {
+class Resource;
+}
+
+namespace Tessarine::FwdFX {
+
+struct ParticleShadingValues {
+    FXBase::Resource* m_shader = nullptr;
+};
+
+template <class Self, class Runtime, class Owned = ParticleShadingValues, class Base = FwdBaseModifier>
+class ParticleShadingTypeOf : public NodeTypeOf<Self, Base, Runtime, Owned> {
+public:
+    using Row = FXBase::PropertyRow<Runtime, Owned>;
+    static constexpr const char* kAttributes = "Attributes";
+    static constexpr const char* kColour = "Colour";
+    static constexpr const char* kBlendMode = "Blend Mode";
+    static constexpr const char* kInputChannel = "Input Channel";
+    static constexpr int32_t kColourWidget = FXBase::PropertyRequest::WIDGET_COLOUR;
+    static constexpr FXBase::PropertyChoice kShadingBlendModes[] = {
+            {0, "Multiply"}, {1, "Add"}, {2, "Subtract"}, {3, "Blend"}, {4, "Scale Alpha"}};
+
+    ParticleShadingTypeOf() { this->SetColour(FwdParticleAffectorSettings::kNodeColour); }
+
+    void ApplyProperties(FXBase::RuntimeNode* target) override { ApplyShading(target); }
+
+    Runtime& GetShadingNode() { return this->m_node; }
+
+protected:
+    // The shader override every shading type keeps.
+    static constexpr Row ShaderRow()
+    {
+        return Row{kAttributes, "Shader", "0"}.Keeps(&ParticleShadingValues::m_shader).Accepts(kShaderResourceTypes);
+    }
+    // The blend of the types that mix their colour into the dots by the
+    // shading blend modes.
+    static constexpr Row BlendModeRow()
+    {
+        return Row{kAttributes, kBlendMode, "0"}
+                .Copies(&Runtime::m_colourBlendMode)
+                .NumberedChoices(kShadingBlendModes);
+    }
+    template <size_t K>
+    static constexpr Row BlendAmountRow(const Scenegraph::Parameter<Runtime> (&table)[K])
+    {
+        return Row::Of(kAttributes, table, &Runtime::m_blendAmount);
+    }
+
+    // The rows' values and the shader override into the given run-time node
+    // when it is of the type's class, else the own.
+    Runtime& ApplyShading(FXBase::RuntimeNode* target)
+    {
+        Base::ApplyProperties(target);
+        Runtime& node = FXBase::ApplyTargetOf<Runtime>(target, this->m_node);
+        node.m_overrideShader = ShaderResource::GetShaderOf(this->m_shader);
+        return node;
+    }
+};
+
+} // namespace Tessarine::FwdFX
