@@ -697,6 +697,9 @@ struct WalkTree {
     {
         Always(m_root);
         Always(m_other);
+        // The second parent first: it draws the shared child before the
+        // root reaches it.
+        m_root.AddChild(&m_other);
         for (int i = 0; i < kChildren; ++i) {
             Node& child = m_children[i];
             Always(child);
@@ -709,7 +712,6 @@ struct WalkTree {
         m_children[4].AddChild(&m_grandchild);
         m_children[5].m_enabled = 0;
         Always(m_children[6], 150, 1000000);
-        m_root.AddChild(&m_other);
         m_other.AddChild(&m_children[7]);
         Prepare(m_root);
     }
