@@ -32,7 +32,8 @@ bool HasTheBaseWalks(const BaseNode& node)
 
 } // namespace
 
-std::vector<const BaseNode*> ChildWalkPool::s_owing;
+std::vector<ChildWalkPool::Listed> ChildWalkPool::s_owing;
+uint32_t ChildWalkPool::s_numOwing = 0;
 
 ChildWalkPool* ChildWalkPool::For(BaseNode* parent)
 {
@@ -53,7 +54,7 @@ ChildWalkPool* ChildWalkPool::For(BaseNode* parent)
 
 ChildWalkPool* ChildWalkPool::Owing(const BaseNode* parent)
 {
-    if (s_owing.empty() || parent->GetNumChildren() < kMinChildren)
+    if (s_numOwing == 0 || parent->GetNumChildren() < kMinChildren)
         return nullptr;
     auto& pools = WalkPools();
     const auto found = pools.find(parent);
@@ -88,7 +89,11 @@ void ChildWalkPool::Defer(BaseNode* parent)
         return;
     m_owed = true;
     m_paidUpTo = 0;
-    s_owing.push_back(parent);
+    ++s_numOwing;
+    if (!m_listed) {
+        m_listed = true;
+        s_owing.push_back(Listed{parent, this});
+    }
 }
 
 void ChildWalkPool::PayChild(BaseNode* parent, uint32_t i)
@@ -107,8 +112,11 @@ void ChildWalkPool::Settle(const BaseNode* parent)
 {
     if (!m_owed)
         return;
+    // The list of owing parents keeps its entry until PayAll: a walk over
+    // thousands of parents settles each in turn.
+    (void)parent;
     m_owed = false;
-    s_owing.erase(std::remove(s_owing.begin(), s_owing.end(), parent), s_owing.end());
+    --s_numOwing;
 }
 
 void ChildWalkPool::PayAllOf(BaseNode* parent)
@@ -123,16 +131,11 @@ void ChildWalkPool::PayAllOf(BaseNode* parent)
 
 void ChildWalkPool::PayAll()
 {
-    while (!s_owing.empty()) {
-        const BaseNode* parent = s_owing.back();
-        auto& pools = WalkPools();
-        const auto found = pools.find(parent);
-        if (found == pools.end() || !found->second.m_owed) {
-            s_owing.pop_back();
-            continue;
-        }
-        found->second.PayAllOf(const_cast<BaseNode*>(parent));
+    for (const Listed& listed : s_owing) {
+        listed.pool->PayAllOf(const_cast<BaseNode*>(listed.parent));
+        listed.pool->m_listed = false;
     }
+    s_owing.clear();
 }
 
 void ChildWalkPool::Forget(const BaseNode* parent)
@@ -143,7 +146,11 @@ void ChildWalkPool::Forget(const BaseNode* parent)
     const auto found = pools.find(parent);
     if (found == pools.end())
         return;
-    found->second.Settle(parent);
+    ChildWalkPool& pool = found->second;
+    pool.Settle(parent);
+    if (pool.m_listed)
+        s_owing.erase(std::find_if(s_owing.begin(), s_owing.end(),
+                                   [&](const Listed& listed) { return listed.pool == &pool; }));
     pools.erase(found);
 }
 

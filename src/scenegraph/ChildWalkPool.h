@@ -46,7 +46,7 @@ public:
     // A parent lets go of all its children: what it owed them is dropped
     // unpaid (they may be gone already).
     static void Drop(const BaseNode* parent);
-    static bool AnyOwed() { return !s_owing.empty(); }
+    static bool AnyOwed() { return s_numOwing > 0; }
 
     // Whether child i is a plain leaf whose time and update passes are left
     // to the render walk.
@@ -81,9 +81,18 @@ private:
     // The children before this one are paid.
     uint32_t m_paidUpTo = 0;
     bool m_owed = false;
+    // Whether the pool's parent is in s_owing.
+    bool m_listed = false;
     std::vector<uint8_t> m_plainLeaf;
 
-    static std::vector<const BaseNode*> s_owing;
+    // The parents that owed since the last PayAll (some may have paid), and
+    // how many owe now.
+    struct Listed {
+        const BaseNode* parent;
+        ChildWalkPool* pool; // the map's entries keep their places
+    };
+    static std::vector<Listed> s_owing;
+    static uint32_t s_numOwing;
 };
 
 } // namespace Tessarine::Scenegraph
