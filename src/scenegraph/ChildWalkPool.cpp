@@ -11,11 +11,12 @@ namespace Tessarine::Scenegraph {
 
 namespace {
 
-// The pools by parent. Only parents of many children have one, so the walks
-// look one up a parent and pass, never a child.
+// The pools by parent. Only parents of several children have one, so the
+// walks look one up a parent and pass, never a child. Never destroyed: a
+// node that outlives the program's statics still asks it.
 std::unordered_map<const BaseNode*, ChildWalkPool>& WalkPools()
 {
-    static std::unordered_map<const BaseNode*, ChildWalkPool> pools;
+    static auto& pools = *new std::unordered_map<const BaseNode*, ChildWalkPool>;
     return pools;
 }
 
