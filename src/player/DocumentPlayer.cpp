@@ -172,8 +172,12 @@ void DocumentPlayer::SendOutOfRange(bool afterRender)
     LayerQueries queries(m_clock);
     if (!m_scene || !queries.AnyOf(*m_scene)) return;
     for (FXBase::Node* node : m_nodes) {
-        if (!queries.At(node->GetLayer())) continue;
+        // The frame words first: most nodes were updated and go on
+        // rendering, and their layer (a word further into the node, and a
+        // look-up) is not read. AnyOf asked every layer already, so the
+        // order asks nothing less of them.
         if (node->GetUpdatedThisFrame() && !(afterRender && node->StoppedRendering())) continue;
+        if (!queries.At(node->GetLayer())) continue;
         FXBase::OutOfRangeEvent outOfRange;
         outOfRange.m_time = m_clock;
         outOfRange.m_sender = afterRender;

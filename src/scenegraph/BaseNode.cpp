@@ -4,6 +4,7 @@
 #include "core/system/LogMessage.h"
 #include "scenegraph/cameras/BaseCameraNode.h"
 #include "scenegraph/BaseRenderManager.h"
+#include "scenegraph/ChildWalkPool.h"
 #include "scenegraph/HierarchyDepth.h"
 #include "scenegraph/shading/ExposedResource.h"
 #include "scenegraph/Node.h"
@@ -80,7 +81,11 @@ BaseNode::BaseNode() = default;
 
 std::atomic<uint64_t> BaseNode::s_hierarchyEpoch{0};
 
-BaseNode::~BaseNode() { ChildrenChanged(); }
+BaseNode::~BaseNode()
+{
+    ChildWalkPool::Forget(this);
+    ChildrenChanged();
+}
 
 bool BaseNode::CheckChild(const BaseNode* child)
 {
@@ -130,6 +135,8 @@ Core::NodeInput* BaseNode::FindNodeInput(const char* name)
 
 void BaseNode::ResetInstanceCounts(BaseNode*)
 {
+    if (ChildWalkPool::AnyOwed())
+        ChildWalkPool::PayAll();
     m_instanceCount = 0;
     m_pathsThisFrame = 0;
     m_instances.Clear();
@@ -140,6 +147,8 @@ void BaseNode::ResetInstanceCounts(BaseNode*)
 
 void BaseNode::Initialise(BaseNode* parent)
 {
+    if (ChildWalkPool::AnyOwed())
+        ChildWalkPool::PayAll();
     if (parent)
         m_worldMatrix = parent->m_worldMatrix;
     else
@@ -184,6 +193,33 @@ void BaseNode::Update(BaseNode* parent, RenderContext* context, BaseRenderManage
         context->ClearNodePath();
     if (!IsInRangeAt(context->m_absoluteTime) || !m_active)
         ReleaseFrameResources();
+    ResetFrameWords();
+    context->PushNode(this);
+    if (ChildWalkPool* pool = ChildWalkPool::For(this)) {
+        // Plain leaves are left to the render walk, which does their
+        // update's work as it reaches them.
+        pool->Defer(this);
+        ChildWalkPool::CountSkipped(pool->GetNumPlainLeaves());
+        for (uint32_t i = 0; i < m_children.GetCount(); ++i) {
+            if (pool->IsPlainLeaf(i))
+                continue;
+            if (!pool->IsPlainLeaf(i + kWordsAhead))
+                PrefetchWordsAhead(m_children, i);
+            if (CheckChild(m_children[i]))
+                m_children[i]->Update(this, context, manager);
+        }
+    } else {
+        for (uint32_t i = 0; i < m_children.GetCount(); ++i) {
+            PrefetchWordsAhead(m_children, i);
+            if (CheckChild(m_children[i]))
+                m_children[i]->Update(this, context, manager);
+        }
+    }
+    context->PopNode();
+}
+
+void BaseNode::ResetFrameWords()
+{
     m_rendered = 0;
     m_pathIndices.Clear();
     if (m_pathsThisFrame > 0) {
@@ -195,13 +231,6 @@ void BaseNode::Update(BaseNode* parent, RenderContext* context, BaseRenderManage
         }
         m_pathsThisFrame = 0;
     }
-    context->PushNode(this);
-    for (uint32_t i = 0; i < m_children.GetCount(); ++i) {
-        PrefetchWordsAhead(m_children, i);
-        if (CheckChild(m_children[i]))
-            m_children[i]->Update(this, context, manager);
-    }
-    context->PopNode();
 }
 
 void BaseNode::UpdateTime(BaseNode* parent, RenderContext* context, BaseRenderManager* manager)
@@ -210,8 +239,16 @@ void BaseNode::UpdateTime(BaseNode* parent, RenderContext* context, BaseRenderMa
         context->ClearNodePath();
     m_pathIndices.Clear();
     context->PushNode(this);
+    // A plain leaf's time pass only clears its path indices, which its
+    // update clears again before anything reads them.
+    const ChildWalkPool* pool = ChildWalkPool::For(this);
+    if (pool)
+        ChildWalkPool::CountSkipped(pool->GetNumPlainLeaves());
     for (uint32_t i = 0; i < m_children.GetCount(); ++i) {
-        PrefetchWordsAhead(m_children, i);
+        if (pool && pool->IsPlainLeaf(i))
+            continue;
+        if (!pool || !pool->IsPlainLeaf(i + kWordsAhead))
+            PrefetchWordsAhead(m_children, i);
         if (CheckChild(m_children[i]))
             m_children[i]->UpdateTime(this, context, manager);
     }
@@ -257,15 +294,26 @@ void BaseNode::RenderHierarchy(BaseNode* parent, RenderContext* context, BaseRen
 {
     if (!parent)
         context->ClearNodePath();
-    if (!m_enabled)
+    if (!m_enabled) {
+        // The children's update is owed whether or not they are drawn.
+        if (ChildWalkPool* pool = ChildWalkPool::Owing(this))
+            pool->PayAllOf(this);
+        if (!parent)
+            ChildWalkPool::PayAll();
         return;
+    }
     const bool active = IsActiveAt(context);
     const SavedTimes saved = EnterNodeTime(*this, context);
     RenderNode(parent, context, manager);
     LeaveNodeTime(*this, context, saved);
     if (!ChildrenInheritTimeRange() || active || IsRenderingOutOfRange(manager))
         RenderChildren(parent, context, manager);
+    else if (ChildWalkPool* pool = ChildWalkPool::Owing(this))
+        pool->PayAllOf(this);
     RestoreTimes(context, saved);
+    // What parents the walk did not reach owe is paid when it ends.
+    if (!parent)
+        ChildWalkPool::PayAll();
 }
 
 void BaseNode::RenderNode(BaseNode* parent, RenderContext* context, BaseRenderManager* manager)
@@ -306,10 +354,20 @@ void BaseNode::RenderNode(BaseNode* parent, RenderContext* context, BaseRenderMa
 void BaseNode::RenderChildren(BaseNode*, RenderContext* context, BaseRenderManager* manager)
 {
     context->PushNode(this);
-    for (uint32_t i = 0; i < m_children.GetCount(); ++i) {
-        PrefetchWalkAhead(m_children, i);
-        if (CheckChild(m_children[i]))
-            m_children[i]->RenderHierarchy(this, context, manager);
+    if (ChildWalkPool* pool = ChildWalkPool::Owing(this)) {
+        for (uint32_t i = 0; i < m_children.GetCount(); ++i) {
+            PrefetchWalkAhead(m_children, i);
+            pool->PayChild(this, i);
+            if (CheckChild(m_children[i]))
+                m_children[i]->RenderHierarchy(this, context, manager);
+        }
+        pool->Settle(this);
+    } else {
+        for (uint32_t i = 0; i < m_children.GetCount(); ++i) {
+            PrefetchWalkAhead(m_children, i);
+            if (CheckChild(m_children[i]))
+                m_children[i]->RenderHierarchy(this, context, manager);
+        }
     }
     context->PopNode();
 }
@@ -607,8 +665,18 @@ void BaseNode::AddChild(BaseNode* node)
     }
 }
 
+void BaseNode::ClearChildren()
+{
+    ChildWalkPool::Drop(this);
+    m_children.Clear();
+    ChildrenChanged();
+}
+
 void BaseNode::RemoveChild(BaseNode* node)
 {
+    // The children's places move: what they are owed is paid first.
+    if (ChildWalkPool* pool = ChildWalkPool::Owing(this))
+        pool->PayAllOf(this);
     ChildrenChanged();
     for (uint32_t i = 0; i < m_children.GetCount(); ++i)
         if (m_children[i] == node) {
@@ -650,6 +718,8 @@ bool BaseNode::HasParent(const BaseNode* node) const
 
 void BaseNode::SortChildrenByGraphPosition()
 {
+    if (ChildWalkPool* pool = ChildWalkPool::Owing(this))
+        pool->PayAllOf(this);
     ChildrenChanged();
     const uint32_t n = m_children.GetCount();
     if (n <= 16) {

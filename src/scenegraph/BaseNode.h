@@ -151,11 +151,7 @@ public:
     void AddChild(BaseNode* node);
     void RemoveChild(BaseNode* node);
     void RemoveParent(BaseNode* node);
-    void ClearChildren()
-    {
-        m_children.Clear();
-        ChildrenChanged();
-    }
+    void ClearChildren();
     // Changes whenever any node's list of children changes (or a node goes),
     // so that what depends on nothing but the hierarchy's shape can be kept.
     static uint64_t GetHierarchyEpoch() { return s_hierarchyEpoch.load(std::memory_order_relaxed); }
@@ -196,6 +192,11 @@ public:
     void SetEndTime(int32_t hundredths) { m_endTime = hundredths; }
     // In range at a scene time in seconds.
     bool IsInRangeAt(float time) const { return IsTimeInRange(time - float(m_startTime) * 0.01f); }
+
+    // What the update pass does to a node's own frame words: the rendered
+    // flag and the path indices cleared, the instance records rolled to
+    // their previous frame.
+    void ResetFrameWords();
 
     uint32_t GetNumInstances() const { return m_instances.GetCount(); }
     const InstanceRecord& GetInstance(uint32_t i) const { return m_instances[i]; }

@@ -1,4 +1,5 @@
 #include "SceneGraphTestSupport.h"
+#include "scenegraph/ChildWalkPool.h"
 #include "scenegraph/devices/AudioNode.h"
 #include "scenegraph/devices/BaseGraphSourceNode.h"
 #include "scenegraph/shading/ExposedResource.h"
@@ -7,6 +8,7 @@
 #include "scenegraph/SceneTraversal.h"
 #include "support/LogCapture.h"
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -656,4 +658,163 @@ TEST(SceneGraphNodeTest, CollectedListsHaveNoFixedSize)
         for (const CountingResource& resource : node.m_resources)
             ASSERT_EQ(resource.m_updates, 1);
     }
+}
+
+namespace {
+
+// A Node of a class of its own: its walks are those of every class the
+// frame's pool does not know, child by child.
+class WalkedOneByOneNode : public Node {
+};
+
+// The frame words of a node that the time, update and render passes write.
+void ExpectSameFrameWords(const BaseNode& pooled, const BaseNode& walked, const char* what, int child)
+{
+    SCOPED_TRACE(testing::Message() << what << ", child " << child);
+    EXPECT_EQ(pooled.m_rendered, walked.m_rendered);
+    EXPECT_EQ(pooled.m_pathsThisFrame, walked.m_pathsThisFrame);
+    ASSERT_EQ(pooled.GetNumPathIndices(), walked.GetNumPathIndices());
+    for (uint32_t i = 0; i < pooled.GetNumPathIndices(); ++i)
+        EXPECT_EQ(pooled.GetPathIndex(i), walked.GetPathIndex(i));
+    ASSERT_EQ(pooled.GetNumInstances(), walked.GetNumInstances());
+    for (uint32_t i = 0; i < pooled.GetNumInstances(); ++i) {
+        const InstanceRecord& a = pooled.GetInstance(i);
+        const InstanceRecord& b = walked.GetInstance(i);
+        EXPECT_EQ(a.valid, b.valid);
+        EXPECT_EQ(a.previousValid, b.previousValid);
+        EXPECT_EQ(std::memcmp(&a.world, &b.world, sizeof a.world), 0);
+        EXPECT_EQ(std::memcmp(&a.previousWorld, &b.previousWorld, sizeof a.previousWorld), 0);
+    }
+    EXPECT_EQ(std::memcmp(&pooled.m_worldMatrix, &walked.m_worldMatrix, sizeof(Core::Matrix44)), 0);
+    EXPECT_EQ(std::memcmp(&pooled.m_previousWorldMatrix, &walked.m_previousWorldMatrix, sizeof(Core::Matrix44)), 0);
+}
+
+// Twelve children of a root: keyed and still ones, one disabled, one out
+// of range for a while, one with a child of its own, one under a second
+// parent as well.
+struct WalkTree {
+    explicit WalkTree(Node& root) : m_root(root)
+    {
+        Always(m_root);
+        Always(m_other);
+        // The second parent first: it draws the shared child before the
+        // root reaches it.
+        m_root.AddChild(&m_other);
+        for (int i = 0; i < kChildren; ++i) {
+            Node& child = m_children[i];
+            Always(child);
+            child.GetTransformEnvelope(Node::kPositionY)->SetDefault(float(i));
+            if (i % 3 == 0)
+                child.GetTransformEnvelope(Node::kPositionX)->SetTrack(LinearTrack({{0, 0}, {10, 10}}), 0);
+            m_root.AddChild(&child);
+        }
+        Always(m_grandchild);
+        m_children[4].AddChild(&m_grandchild);
+        m_children[5].m_enabled = 0;
+        Always(m_children[6], 150, 1000000);
+        m_other.AddChild(&m_children[7]);
+        Prepare(m_root);
+    }
+
+    void Update(float t)
+    {
+        Times(t);
+        m_context.m_ownerTime = t;
+        m_root.Update(nullptr, &m_context, m_manager.get());
+    }
+    void Render() { m_root.RenderHierarchy(nullptr, &m_context, m_manager.get()); }
+    void Times(float t)
+    {
+        m_context.m_renderManager = m_manager.get();
+        m_context.m_time = m_context.m_previousTime = m_context.m_absoluteTime = t;
+    }
+
+    static constexpr int kChildren = 12;
+    Node& m_root;
+    Node m_children[kChildren];
+    Node m_grandchild;
+    Node m_other;
+    RenderContext m_context;
+    ManagerRef m_manager;
+};
+
+} // namespace
+
+// A root of many children leaves its plain leaves to the render walk, which
+// does their update's work as it reaches them: every step below ends with
+// each node's frame words, bit for bit, as the same tree walked child by
+// child leaves them, including the steps in which the render does not come
+// or the children's list changes between the update and the render.
+TEST(SceneGraphWalkPoolTest, PooledLeavesEndEveryStepAsChildByChildWalks)
+{
+    Node pooledRoot;
+    WalkedOneByOneNode walkedRoot;
+    WalkTree pooled(pooledRoot);
+    WalkTree walked(walkedRoot);
+    using Step = void (*)(WalkTree&, float);
+    struct Case {
+        const char* what;
+        Step step;
+    };
+    const Case cases[] = {
+        {"a frame", [](WalkTree& w, float t) { RunFrame(w.m_root, w.m_context, w.m_manager, t); }},
+        {"two samples: update, render, update, render",
+         [](WalkTree& w, float t) {
+             RunFrame(w.m_root, w.m_context, w.m_manager, t);
+             w.Update(t);
+             w.Render();
+         }},
+        {"the root disabled", [](WalkTree& w, float t) {
+             w.m_root.m_enabled = 0;
+             RunFrame(w.m_root, w.m_context, w.m_manager, t);
+             w.m_root.m_enabled = 1;
+         }},
+        {"the root out of range", [](WalkTree& w, float t) {
+             Always(w.m_root, 100000, 1000000);
+             RunFrame(w.m_root, w.m_context, w.m_manager, t);
+             Always(w.m_root);
+         }},
+        {"an update without its render, then a frame",
+         [](WalkTree& w, float t) {
+             w.Update(t);
+             RunFrame(w.m_root, w.m_context, w.m_manager, t + 0.01f);
+         }},
+        {"a child removed between update and render",
+         [](WalkTree& w, float t) {
+             w.Update(t);
+             w.m_root.RemoveChild(&w.m_children[2]);
+             w.Render();
+             w.m_root.AddChild(&w.m_children[2]);
+         }},
+        {"the children sorted between update and render",
+         [](WalkTree& w, float t) {
+             w.m_children[10].SetGraphPosition(0, -5);
+             w.Update(t);
+             w.m_root.SortChildrenByGraphPosition();
+             w.Render();
+         }},
+        {"a leaf given a child", [](WalkTree& w, float t) {
+             w.m_children[4].RemoveChild(&w.m_grandchild);
+             w.m_children[8].AddChild(&w.m_grandchild);
+             RunFrame(w.m_root, w.m_context, w.m_manager, t);
+         }},
+        {"the records made again", [](WalkTree& w, float t) {
+             Prepare(w.m_root);
+             RunFrame(w.m_root, w.m_context, w.m_manager, t);
+         }},
+        {"a frame after all", [](WalkTree& w, float t) { RunFrame(w.m_root, w.m_context, w.m_manager, t); }},
+    };
+    const uint64_t paidBefore = ChildWalkPool::GetLeafUpdatesPaid();
+    float t = 1.0f;
+    for (const Case& c : cases) {
+        c.step(pooled, t);
+        c.step(walked, t);
+        t += 0.1f;
+        for (int i = 0; i < WalkTree::kChildren; ++i)
+            ExpectSameFrameWords(pooled.m_children[i], walked.m_children[i], c.what, i);
+        ExpectSameFrameWords(pooled.m_grandchild, walked.m_grandchild, c.what, -1);
+        EXPECT_FALSE(ChildWalkPool::AnyOwed()) << c.what;
+    }
+    // The pooled tree's leaves did go through the render walk's updates.
+    EXPECT_GT(ChildWalkPool::GetLeafUpdatesPaid(), paidBefore);
 }

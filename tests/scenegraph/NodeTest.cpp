@@ -1,4 +1,5 @@
 #include "SceneGraphTestSupport.h"
+#include "scenegraph/ChildWalkPool.h"
 #include "scenegraph/lights/LightNode.h"
 #include "scenegraph/StoredTransform.h"
 #include "support/LogCapture.h"
@@ -311,4 +312,70 @@ TEST(SceneGraphTransformTest, AFrameReadsOnlyTheLinesItNeedsOfEachNode)
             node->~Node();
         munmap(region, kSlot * kCount);
     }
+}
+
+// The time and update passes of a parent's many still children read none
+// of the children's own memory: the parent's pool says which are plain
+// leaves, and the render walk, which reads each child anyway, does their
+// update's work. Counted as above, by the kernel's page bits over a region
+// holding nothing but the children, one page each; and in work: the render
+// walk did one update a child, the two passes skipped two visits a child.
+TEST(SceneGraphTransformTest, TheTimeAndUpdatePassesLeaveStillLeavesUnread)
+{
+    ASSERT_EQ(prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0), 0) << "pages of 4 KiB, each with its own bit";
+    constexpr size_t kPage = 4096;
+    constexpr int kCount = 1000;
+    static_assert(sizeof(Node) <= kPage, "a node a page");
+    void* region = mmap(nullptr, kPage * kCount, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(region, MAP_FAILED);
+    std::memset(region, 0, kPage * kCount);
+    Node root;
+    Always(root);
+    std::vector<Node*> nodes;
+    for (int i = 0; i < kCount; ++i) {
+        Node* node = ::new (static_cast<char*>(region) + size_t(i) * kPage) Node;
+        Always(*node);
+        node->GetTransformEnvelope(Node::kPositionX)->SetDefault(float(i));
+        root.AddChild(node);
+        nodes.push_back(node);
+    }
+    Prepare(root);
+    RenderContext context;
+    ManagerRef manager;
+    for (int frame = 0; frame < 3; ++frame)
+        RunFrame(root, context, manager, 1.0f + 0.1f * float(frame));
+
+    const uint64_t paid = ChildWalkPool::GetLeafUpdatesPaid();
+    const uint64_t skipped = ChildWalkPool::GetLeafVisitsSkipped();
+    context.BeginFrame();
+    context.m_time = context.m_previousTime = context.m_absoluteTime = 2.0f;
+    context.m_ownerTime = FLT_MAX;
+    ASSERT_TRUE(ClearReferencedBits());
+    root.UpdateTime(nullptr, &context, manager.get());
+    context.m_ownerTime = context.m_time;
+    root.Update(nullptr, &context, manager.get());
+    const size_t passes = ReferencedBytesOf(region);
+    ASSERT_TRUE(ClearReferencedBits());
+    root.RenderHierarchy(nullptr, &context, manager.get());
+    const size_t render = ReferencedBytesOf(region);
+    ASSERT_NE(passes, SIZE_MAX);
+    EXPECT_LE(double(passes) / double(kPage) / double(kCount), 0.01) << passes << " bytes touched by the passes";
+    // The render walk reads every child's page (the kernel misses a few of
+    // the bits a walk sets).
+    EXPECT_GE(double(render) / double(kPage) / double(kCount), 0.9) << render << " bytes touched";
+    EXPECT_EQ(ChildWalkPool::GetLeafUpdatesPaid() - paid, uint64_t(kCount));
+    EXPECT_EQ(ChildWalkPool::GetLeafVisitsSkipped() - skipped, uint64_t(2 * kCount));
+
+    // And the frame is the frame: each child where its position puts it,
+    // rendered once, on its one path, with last frame's matrix kept.
+    for (int i : {0, 1, kCount / 2, kCount - 1}) {
+        EXPECT_EQ(nodes[size_t(i)]->m_worldMatrix.m[3][0], float(i));
+        EXPECT_EQ(nodes[size_t(i)]->m_rendered, 1u);
+        EXPECT_EQ(nodes[size_t(i)]->GetNumPathIndices(), 1u);
+        EXPECT_EQ(nodes[size_t(i)]->GetInstance(0).previousValid, 1);
+    }
+    root.ClearChildren();
+    for (Node* node : nodes)
+        node->~Node();
+    munmap(region, kPage * kCount);
 }

@@ -11,6 +11,7 @@
 #include "fxbase/effect/Effect.h"
 #include "player/Client.h"
 #include "player/DocumentPlayer.h"
+#include "scenegraph/ChildWalkPool.h"
 #include "support/NoDisplay.h"
 
 #include <gtest/gtest.h>
@@ -73,13 +74,24 @@ public:
     }
 };
 
-std::string CountingDocument(int count, const char* nodeClassId = kCountingClassId)
+// With linked, the root holds every node as its child.
+std::string CountingDocument(int count, const char* nodeClassId = kCountingClassId, bool linked = false)
 {
-    auto effect = [](const char* classId, int index) {
+    auto guidOf = [](int index) {
         char guid[64];
         std::snprintf(guid, sizeof guid, "0c000000-0000-4000-8000-%012x", index);
+        return std::string(guid);
+    };
+    auto effect = [&](const char* classId, int index) {
+        std::string links;
+        if (linked && index == count) {
+            links = "<CLS>\n";
+            for (int i = 0; i < count; ++i) links += "<ChildLink guid=\"" + guidOf(i) + "\" subNodeId=\"\"/>\n";
+            links += "</CLS>\n";
+        }
         return std::string("<Effect classId=\"") + classId + "\" name=\"N" + std::to_string(index) + "\" guid=\"" +
-               guid + "\" rect=\"0 0 130 22\">\n<Time><Segment start=\"0\" end=\"100000\"/></Time>\n</Effect>\n";
+               guidOf(index) + "\" rect=\"0 0 130 22\">\n<Time><Segment start=\"0\" end=\"100000\"/></Time>\n" +
+               links + "</Effect>\n";
     };
     std::string text = "<Tessarine version=\"1\" isCompiledProject=\"1\" >\n<Settings>\n<EndBehavior value=\"0\"/>\n"
                        "</Settings>\n<Scene name=\"S1\" progress=\"0\" id=\"1\">\n<Layer name=\"L\" expanded=\"1\" "
@@ -132,11 +144,12 @@ protected:
     // process held before it started; with touched, the bytes of the pages
     // one more frame read or wrote.
     double CallsPerNodeAndFrame(int count, const char* classId = kCountingClassId, size_t* bytes = nullptr,
-                                size_t* touched = nullptr)
+                                size_t* touched = nullptr, double* leafUpdatesInRender = nullptr)
     {
         const std::string name = "scale" + std::to_string(count) + (classId == kCountingClassId ? "" : "n");
-        const std::string archive =
-                ZipPlayerProject(m_folder, name + ".zip", {{"Tessarine.script", CountingDocument(count, classId)}});
+        const std::string archive = ZipPlayerProject(
+                m_folder, name + (m_linkNodes ? "l" : "") + ".zip",
+                {{"Tessarine.script", CountingDocument(count, classId, m_linkNodes)}});
         auto client = std::make_unique<Corvel::Client>();
         const std::vector<std::string> args = {"tessarine-player", "+document", archive, "+nosetup", "1",
                                                "+width", "64", "+height", "64", "+automatedtesting", "100000",
@@ -155,12 +168,16 @@ protected:
             player->UpdateAndRender();
         }
         g_calls = 0;
+        const uint64_t paid = Scenegraph::ChildWalkPool::GetLeafUpdatesPaid();
         constexpr int kFrames = 5;
         for (int frame = 0; frame < kFrames; ++frame) {
             player->AdvanceClock();
             player->UpdateAndRender();
         }
         const double perNode = double(g_calls) / double(kFrames) / double(count);
+        if (leafUpdatesInRender)
+            *leafUpdatesInRender = double(Scenegraph::ChildWalkPool::GetLeafUpdatesPaid() - paid) / double(kFrames) /
+                                   double(count);
         if (bytes) *bytes = BytesInUse() - std::min(before, BytesInUse());
         if (touched) {
             // The smallest of three frames: a frame's pages, without what
@@ -179,6 +196,8 @@ protected:
 
     NoDisplay m_noDisplay;
     TempFolder m_folder;
+    // The documents' nodes are the root's children.
+    bool m_linkNodes = false;
 };
 
 } // namespace
@@ -243,4 +262,16 @@ TEST_F(PlayerDocumentScaleGpuTest, AFrameReadsLittleOfEachPlayedNull)
     // reach without touching memory beyond the Nulls' own, such as fresh
     // memory a node and frame.
     EXPECT_LE(perNull, 2 * heldPerNull) << "a frame reads " << perNull << " bytes of a Null holding " << heldPerNull;
+}
+
+TEST_F(PlayerDocumentScaleGpuTest, APlayedNullIsReadByOnePassOfTheSceneGraph)
+{
+    // The played Nulls are plain leaves of the layer's root: the scene
+    // graph's time and update passes leave them to its render walk, which
+    // does their update's work, once a node and frame. A Null walked by all
+    // three passes again would show none here; one walked twice, two.
+    m_linkNodes = true;
+    double inRender = 0.0;
+    CallsPerNodeAndFrame(1000, kNullClassId, nullptr, nullptr, &inRender);
+    EXPECT_NEAR(inRender, 1.0, 0.01) << "updates the render walk did, a Null and frame";
 }
