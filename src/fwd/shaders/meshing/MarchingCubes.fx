@@ -356,8 +356,11 @@ void GenerateGridSignsCS(uint3 id : SV_DispatchThreadID)
 
 // One vertex per crossed edge leaving a grid point along +x, +y or +z. The
 // samples are read only along crossed edges, in a loop over them: CPU
-// rasterisers run a branch's body masked for every lane, but leave a loop
-// as soon as no lane has work.
+// rasterisers run a branch's body masked for every lane and a loop's body
+// at least once, masked, but leave a loop as soon as no lane has work. So
+// one loop makes every fetch: its first turn reads the point's own sample,
+// each further turn the far end of one crossed edge, and a vector of
+// points that crosses nothing pays one fetch and one masked append.
 [numthreads(4, 4, 4)]
 void GenerateVerticesCounterCS(uint3 id : SV_DispatchThreadID)
 {
@@ -370,17 +373,20 @@ void GenerateVerticesCounterCS(uint3 id : SV_DispatchThreadID)
     uint crossed = (((signs >> 1) & 1u) != inside ? 1u : 0u) | (((signs >> 2) & 1u) != inside ? 2u : 0u)
                    | (((signs >> 4) & 1u) != inside ? 4u : 0u);
     uint cell = McCell(id);
-    // The point's own sample once, only where an edge is crossed.
+    // Bit 0: the point's own sample; bits 1 to 3: the x, y, z edges.
+    uint pending = crossed != 0u ? (crossed << 1) | 1u : 0u;
     float s0 = 0.0;
     [loop]
-    for (uint once = crossed != 0u ? 1u : 0u; once != 0u; once = 0u)
-        s0 = McSample(int3(id));
-    [loop]
-    while (crossed != 0u) {
-        uint i = firstbitlow(crossed);
-        crossed &= crossed - 1u;
-        int3 step = int3(i == 0u ? 1 : 0, i == 1u ? 1 : 0, i == 2u ? 1 : 0);
+    while (pending != 0u) {
+        uint turn = firstbitlow(pending);
+        pending &= pending - 1u;
+        int3 step = int3(turn == 1u ? 1 : 0, turn == 2u ? 1 : 0, turn == 3u ? 1 : 0);
         float s1 = McSample(int3(id) + step);
+        if (turn == 0u) {
+            s0 = s1;
+            continue;
+        }
+        uint i = turn - 1u;
         float f = (PotentialTarget - s0) / (s1 - s0);
         uint k = RWVertexPositionBuffer.IncrementCounter();
         if (k < RWVertexPositionBufferLength()) {
@@ -398,20 +404,22 @@ void GenerateAppendIndexBufferCS(uint3 id : SV_DispatchThreadID)
         return;
     // The cell's corners come from the sign words alone: no sample is read.
     uint c = McMarchingCubesConfiguration(McCellSigns(id));
-    // Most cells lie wholly on one side. Their table lookups sit in loops,
-    // which CPU rasterisers leave when no lane has work (branches they run
-    // masked).
-    uint triangles = 0u;
-    [loop]
-    for (uint lookup = c != 0u && c != 255u ? 1u : 0u; lookup != 0u; lookup = 0u)
-        triangles = min(TriangleCountLookupTexture.Load(int3(c, 0, 0)), 5u);
     // A triangle's three edges come from one texel of the triangle table
-    // (their numbers) rather than a texel an edge: on CPU rasterisers each
-    // fetch costs every lane of a vector that has a crossed cell.
+    // (their numbers) rather than a texel an edge, and the row's first
+    // empty texel ends it (no triangle joins edge 0 to itself twice), so
+    // the triangle count is not fetched: CPU rasterisers run a loop's body
+    // at least once, masked, and each fetch costs every lane of a vector,
+    // so a vector of cells that crosses nothing pays one fetch.
+    // (A row holds at most five triangles. The bound is not a constant, so
+    // that the compiler keeps the loop rather than unrolling it into five
+    // masked turns for every vector.)
     uint entries = VertexIndexBufferLength();
+    uint rows = c != 0u && c != 255u ? 5u : 0u;
     [loop]
-    for (uint t = 0u; t < triangles; ++t) {
+    for (uint t = 0u; t < rows; ++t) {
         uint3 edges = MarchingCubesLookupTexture.Load(int3(t, c, 0)).xyz;
+        if (all(edges == 0u))
+            break;
         uint v[3];
         bool complete = true;
         [unroll]
