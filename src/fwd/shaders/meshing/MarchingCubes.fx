@@ -90,10 +90,10 @@ StructuredBuffer<uint> ConnectedVertexBuffer : CONNECTEDVERTEXBUFFER;
 RWStructuredBuffer<uint> RWEdgeIndexBuffer : RWEDGEINDEXBUFFER;
 StructuredBuffer<uint> EdgeIndexBuffer : EDGEINDEXBUFFER;
 RWStructuredBuffer<uint> RWSurfaceNetMaskBuffer : RWSURFACENETMASKBUFFER;
-// Per run of eight grid points along x (x = 8i to 8i + 7; then y, z over
-// the grid and one layer past its end) the sides of the points x = 8i to
-// 8i + 8 in the run's row and the next: bit dx + 9 dy for the point
-// (8i + dx, y + dy, z), 1 below the potential target.
+// Per run of seven grid points along x (x = 7i to 7i + 6; then y, z over
+// the grid) the sides of the points x = 7i to 7i + 7 in the run's row and
+// the next, in the run's layer and the next: bit dx + 8 dy + 16 dz for the
+// point (7i + dx, y + dy, z + dz), 1 below the potential target.
 RWStructuredBuffer<uint> RWGridSignBuffer : RWGRIDSIGNBUFFER;
 StructuredBuffer<uint> GridSignBuffer : GRIDSIGNBUFFER;
 // Octree cells: (x | y << 16, z, distance bits, first child or none; the
@@ -245,28 +245,28 @@ float McTileSample(uint3 local, int3 corner)
 
 uint McCell(uint3 p) { return p.x + p.y * GridSize.x + p.z * GridSize.x * GridSize.y; }
 
-// The sign runs' layout: runs along x, rows, layers (the grid's and one more).
-uint3 McSignRuns() { return uint3((GridSize.x + 7u) / 8u, GridSize.y, GridSize.z + 1u); }
+// The sign runs' layout: runs along x, rows, layers.
+uint3 McSignRuns() { return uint3((GridSize.x + 6u) / 7u, GridSize.y, GridSize.z); }
+
+// Layers of sign words a thread of the sign pass writes.
+#define MC_SIGN_LAYERS 8u
 
 // The sides of the surface at the eight corners of the cell at p (bit j
 // for the corner (j & 1, j >> 1 & 1, j >> 2) below the target), from the
-// two words of the sign pass that hold the point's run and the one above
-// it: on CPU rasterisers each buffer access costs every lane of a vector
-// whether or not it needs it. The vertex pass needs the point and its +x,
-// +y and +z sides, the triangle pass all eight. The loads are
-// unconditional (with indices kept in the buffer): CPU rasterisers run
-// both sides of a branch anyway. Without the buffer every point counts as
-// above.
+// one word of the sign pass that holds the point's run: on CPU
+// rasterisers each buffer access costs every lane of a vector whether or
+// not it needs it. The vertex pass needs the point and its +x, +y and +z
+// sides, the triangle pass all eight. The load is unconditional (with its
+// index kept in the buffer): CPU rasterisers run both sides of a branch
+// anyway. Without the buffer every point counts as above.
 uint McCellSigns(uint3 p)
 {
     uint3 runs = McSignRuns();
     uint length = GridSignBufferLength();
     uint last = max(length, 1u) - 1u;
-    uint r = p.x / 8u + runs.x * (p.y + runs.y * p.z);
-    uint shift = p.x & 7u;
-    uint w0 = GridSignBuffer[min(r, last)] >> shift;
-    uint wz = GridSignBuffer[min(r + runs.x * runs.y, last)] >> shift;
-    uint n = (w0 & 3u) | ((w0 >> 7) & 12u) | ((wz & 3u) << 4) | ((wz >> 3) & 192u);
+    uint r = p.x / 7u + runs.x * (p.y + runs.y * p.z);
+    uint w = GridSignBuffer[min(r, last)] >> (p.x % 7u);
+    uint n = (w & 3u) | ((w >> 6) & 12u) | ((w >> 12) & 48u) | ((w >> 18) & 192u);
     return length > 0u ? n : 0u;
 }
 
@@ -330,28 +330,38 @@ uint McNeighbourCount(uint v)
 
 // ---- marching cubes
 
-// Each grid point's side of the surface: one thread a run of eight points
-// along x, which also reads the first point of the next run and the same
-// points of the next row, so that the vertex and triangle passes find a
-// cell's eight corners in two words (a texel fetch here costs about what a
-// word costs there). Points past the grid's end read 0 like their samples.
+// Each grid point's side of the surface: one thread a run of seven points
+// along x and the point after it, in its row and the next, through
+// MC_SIGN_LAYERS layers, so that the vertex and triangle passes find a
+// cell's eight corners in one word (a texel fetch here costs about what a
+// word costs there). Each layer's sixteen points are fetched once and
+// serve the word below and the word above them. Points past the grid's
+// end read 0 like their samples.
 [numthreads(4, 4, 4)]
 void GenerateGridSignsCS(uint3 id : SV_DispatchThreadID)
 {
     uint3 runs = McSignRuns();
-    if (any(id >= runs))
+    uint z0 = id.z * MC_SIGN_LAYERS;
+    if (id.x >= runs.x || id.y >= runs.y || z0 >= runs.z)
         return;
     McReadVolumeSize();
-    uint word = 0u;
-    [unroll]
-    for (uint k = 0u; k < 18u; ++k) {
-        uint3 p = uint3(id.x * 8u + k % 9u, id.y + k / 9u, id.z);
-        float s = all(p < GridSize) ? McSample(int3(p)) : 0.0;
-        word |= (s < PotentialTarget ? 1u : 0u) << k;
+    uint length = RWGridSignBufferLength();
+    uint below = 0u;
+    [loop]
+    for (uint l = 0u; l <= MC_SIGN_LAYERS; ++l) {
+        uint bits = 0u;
+        [unroll]
+        for (uint k = 0u; k < 16u; ++k) {
+            uint3 p = uint3(id.x * 7u + (k & 7u), id.y + k / 8u, z0 + l);
+            float s = all(p < GridSize) ? McSample(int3(p)) : 0.0;
+            bits |= (s < PotentialTarget ? 1u : 0u) << k;
+        }
+        uint z = z0 + l - 1u;
+        uint r = id.x + runs.x * (id.y + runs.y * z);
+        if (l > 0u && z < runs.z && r < length)
+            RWGridSignBuffer[r] = below | (bits << 16);
+        below = bits;
     }
-    uint r = id.x + runs.x * (id.y + runs.y * id.z);
-    if (r < RWGridSignBufferLength())
-        RWGridSignBuffer[r] = word;
 }
 
 // One vertex per crossed edge leaving a grid point along +x, +y or +z. The
