@@ -248,7 +248,8 @@ uint McCell(uint3 p) { return p.x + p.y * GridSize.x + p.z * GridSize.x * GridSi
 // The sign runs' layout: runs along x, rows, layers.
 uint3 McSignRuns() { return uint3((GridSize.x + 6u) / 7u, GridSize.y, GridSize.z); }
 
-// Layers of sign words a thread of the sign pass writes.
+// Rows and layers of sign words a thread of the sign pass writes.
+#define MC_SIGN_ROWS 4u
 #define MC_SIGN_LAYERS 8u
 
 // The sides of the surface at the eight corners of the cell at p (bit j
@@ -331,36 +332,46 @@ uint McNeighbourCount(uint v)
 // ---- marching cubes
 
 // Each grid point's side of the surface: one thread a run of seven points
-// along x and the point after it, in its row and the next, through
-// MC_SIGN_LAYERS layers, so that the vertex and triangle passes find a
-// cell's eight corners in one word (a texel fetch here costs about what a
-// word costs there). Each layer's sixteen points are fetched once and
-// serve the word below and the word above them. Points past the grid's
-// end read 0 like their samples.
+// along x and the point after it, through MC_SIGN_ROWS rows (and the row
+// after them) and MC_SIGN_LAYERS layers, so that the vertex and triangle
+// passes find a cell's eight corners in one word (a texel fetch here costs
+// about what a word costs there). Each layer's points are fetched once and
+// serve the words of both rows and both layers they belong to. Points past
+// the grid's end read 0 like their samples.
 [numthreads(4, 4, 4)]
 void GenerateGridSignsCS(uint3 id : SV_DispatchThreadID)
 {
     uint3 runs = McSignRuns();
-    uint z0 = id.z * MC_SIGN_LAYERS;
-    if (id.x >= runs.x || id.y >= runs.y || z0 >= runs.z)
+    uint y0 = id.y * MC_SIGN_ROWS, z0 = id.z * MC_SIGN_LAYERS;
+    if (id.x >= runs.x || y0 >= runs.y || z0 >= runs.z)
         return;
     McReadVolumeSize();
     uint length = RWGridSignBufferLength();
-    uint below = 0u;
+    // Bits dx + 8 dy of a word's layer, for the thread's rows.
+    uint below[MC_SIGN_ROWS];
     [loop]
     for (uint l = 0u; l <= MC_SIGN_LAYERS; ++l) {
-        uint bits = 0u;
+        // Row j of the layer in bits 8j to 8j + 7 (rows 0 to 3), row 4 apart.
+        uint rows = 0u, last = 0u;
         [unroll]
-        for (uint k = 0u; k < 16u; ++k) {
-            uint3 p = uint3(id.x * 7u + (k & 7u), id.y + k / 8u, z0 + l);
+        for (uint k = 0u; k < 8u * (MC_SIGN_ROWS + 1u); ++k) {
+            uint3 p = uint3(id.x * 7u + (k & 7u), y0 + k / 8u, z0 + l);
             float s = all(p < GridSize) ? McSample(int3(p)) : 0.0;
-            bits |= (s < PotentialTarget ? 1u : 0u) << k;
+            uint bit = s < PotentialTarget ? 1u : 0u;
+            if (k < 32u)
+                rows |= bit << k;
+            else
+                last |= bit << (k - 32u);
         }
         uint z = z0 + l - 1u;
-        uint r = id.x + runs.x * (id.y + runs.y * z);
-        if (l > 0u && z < runs.z && r < length)
-            RWGridSignBuffer[r] = below | (bits << 16);
-        below = bits;
+        [unroll]
+        for (uint j = 0u; j < MC_SIGN_ROWS; ++j) {
+            uint pair = ((j < 3u ? rows >> (8u * j) : (rows >> 24) | (last << 8))) & 0xFFFFu;
+            uint r = id.x + runs.x * (y0 + j + runs.y * z);
+            if (l > 0u && z < runs.z && y0 + j < runs.y && r < length)
+                RWGridSignBuffer[r] = below[j] | (pair << 16);
+            below[j] = pair;
+        }
     }
 }
 
