@@ -402,7 +402,11 @@ void GenerateVerticesCounterCS(uint3 id : SV_DispatchThreadID)
         uint turn = firstbitlow(pending);
         pending &= pending - 1u;
         int3 step = int3(turn == 1u ? 1 : 0, turn == 2u ? 1 : 0, turn == 3u ? 1 : 0);
-        float s1 = McSample(int3(id) + step);
+        // Lanes without a turn left (firstbitlow of 0 is ~0) fetch one
+        // fixed texel: CPU rasterisers fetch for masked lanes too, and the
+        // point's own texel would stream the whole volume through the
+        // cache once more in the masked turn every vector runs.
+        float s1 = McSample(turn < 4u ? int3(id) + step : int3(0, 0, 0));
         if (turn == 0u) {
             s0 = s1;
             continue;
