@@ -712,16 +712,16 @@ void MarchingCubesMesher::GenerateMarchingCubesGeometry(float potentialTarget, R
         // extraction kernels test each corner of each cell and read the
         // samples only where the surface crosses. (An effect of the
         // document's without the sign pass extracts from the samples its own
-        // way.) A thread of the sign pass takes a run of eight points along
-        // x with the next point and the same of the next row, over the grid
-        // and one layer past it, so that the vertex and triangle passes find
-        // a cell's corners in two words.
-        const uint32_t runsX = (m_gridWidth + 7) / 8, runsZ = m_gridDepth + 1;
+        // way.) A word of the sign pass holds a run of seven points along x
+        // with the next point, in two rows and two layers, so that the
+        // vertex and triangle passes find a cell's corners in one word; a
+        // thread of it writes four rows of eight layers of words.
+        const uint32_t runsX = (m_gridWidth + 6) / 7, blocksY = (m_gridHeight + 3) / 4, blocksZ = (m_gridDepth + 7) / 8;
         D3D11::StructuredBuffer* signs =
-                m_method == kMarchingCubes ? Borrow(uint64_t(runsX) * m_gridHeight * runsZ, 4, false) : nullptr;
+                m_method == kMarchingCubes ? Borrow(uint64_t(runsX) * m_gridHeight * m_gridDepth, 4, false) : nullptr;
         const bool haveSigns = signs != nullptr || m_method != kMarchingCubes;
         SetBuffer(shader, "RWGRIDSIGNBUFFER", signs);
-        if (signs && !Run(context, "GenerateGridSigns", (runsX + 3) / 4, (m_gridHeight + 3) / 4, (runsZ + 3) / 4))
+        if (signs && !Run(context, "GenerateGridSigns", (runsX + 3) / 4, (blocksY + 3) / 4, (blocksZ + 3) / 4))
             GiveBack(signs);
         SetBuffer(shader, "RWGRIDSIGNBUFFER", nullptr);
         SetBuffer(shader, "GRIDSIGNBUFFER", signs);

@@ -90,10 +90,10 @@ StructuredBuffer<uint> ConnectedVertexBuffer : CONNECTEDVERTEXBUFFER;
 RWStructuredBuffer<uint> RWEdgeIndexBuffer : RWEDGEINDEXBUFFER;
 StructuredBuffer<uint> EdgeIndexBuffer : EDGEINDEXBUFFER;
 RWStructuredBuffer<uint> RWSurfaceNetMaskBuffer : RWSURFACENETMASKBUFFER;
-// Per run of eight grid points along x (x = 8i to 8i + 7; then y, z over
-// the grid and one layer past its end) the sides of the points x = 8i to
-// 8i + 8 in the run's row and the next: bit dx + 9 dy for the point
-// (8i + dx, y + dy, z), 1 below the potential target.
+// Per run of seven grid points along x (x = 7i to 7i + 6; then y, z over
+// the grid) the sides of the points x = 7i to 7i + 7 in the run's row and
+// the next, in the run's layer and the next: bit dx + 8 dy + 16 dz for the
+// point (7i + dx, y + dy, z + dz), 1 below the potential target.
 RWStructuredBuffer<uint> RWGridSignBuffer : RWGRIDSIGNBUFFER;
 StructuredBuffer<uint> GridSignBuffer : GRIDSIGNBUFFER;
 // Octree cells: (x | y << 16, z, distance bits, first child or none; the
@@ -245,28 +245,29 @@ float McTileSample(uint3 local, int3 corner)
 
 uint McCell(uint3 p) { return p.x + p.y * GridSize.x + p.z * GridSize.x * GridSize.y; }
 
-// The sign runs' layout: runs along x, rows, layers (the grid's and one more).
-uint3 McSignRuns() { return uint3((GridSize.x + 7u) / 8u, GridSize.y, GridSize.z + 1u); }
+// The sign runs' layout: runs along x, rows, layers.
+uint3 McSignRuns() { return uint3((GridSize.x + 6u) / 7u, GridSize.y, GridSize.z); }
+
+// Rows and layers of sign words a thread of the sign pass writes.
+#define MC_SIGN_ROWS 4u
+#define MC_SIGN_LAYERS 8u
 
 // The sides of the surface at the eight corners of the cell at p (bit j
 // for the corner (j & 1, j >> 1 & 1, j >> 2) below the target), from the
-// two words of the sign pass that hold the point's run and the one above
-// it: on CPU rasterisers each buffer access costs every lane of a vector
-// whether or not it needs it. The vertex pass needs the point and its +x,
-// +y and +z sides, the triangle pass all eight. The loads are
-// unconditional (with indices kept in the buffer): CPU rasterisers run
-// both sides of a branch anyway. Without the buffer every point counts as
-// above.
+// one word of the sign pass that holds the point's run: on CPU
+// rasterisers each buffer access costs every lane of a vector whether or
+// not it needs it. The vertex pass needs the point and its +x, +y and +z
+// sides, the triangle pass all eight. The load is unconditional (with its
+// index kept in the buffer): CPU rasterisers run both sides of a branch
+// anyway. Without the buffer every point counts as above.
 uint McCellSigns(uint3 p)
 {
     uint3 runs = McSignRuns();
     uint length = GridSignBufferLength();
     uint last = max(length, 1u) - 1u;
-    uint r = p.x / 8u + runs.x * (p.y + runs.y * p.z);
-    uint shift = p.x & 7u;
-    uint w0 = GridSignBuffer[min(r, last)] >> shift;
-    uint wz = GridSignBuffer[min(r + runs.x * runs.y, last)] >> shift;
-    uint n = (w0 & 3u) | ((w0 >> 7) & 12u) | ((wz & 3u) << 4) | ((wz >> 3) & 192u);
+    uint r = p.x / 7u + runs.x * (p.y + runs.y * p.z);
+    uint w = GridSignBuffer[min(r, last)] >> (p.x % 7u);
+    uint n = (w & 3u) | ((w >> 6) & 12u) | ((w >> 12) & 48u) | ((w >> 18) & 192u);
     return length > 0u ? n : 0u;
 }
 
@@ -330,34 +331,57 @@ uint McNeighbourCount(uint v)
 
 // ---- marching cubes
 
-// Each grid point's side of the surface: one thread a run of eight points
-// along x, which also reads the first point of the next run and the same
-// points of the next row, so that the vertex and triangle passes find a
-// cell's eight corners in two words (a texel fetch here costs about what a
-// word costs there). Points past the grid's end read 0 like their samples.
+// Each grid point's side of the surface: one thread a run of seven points
+// along x and the point after it, through MC_SIGN_ROWS rows (and the row
+// after them) and MC_SIGN_LAYERS layers, so that the vertex and triangle
+// passes find a cell's eight corners in one word (a texel fetch here costs
+// about what a word costs there). Each layer's points are fetched once and
+// serve the words of both rows and both layers they belong to. Points past
+// the grid's end read 0 like their samples.
 [numthreads(4, 4, 4)]
 void GenerateGridSignsCS(uint3 id : SV_DispatchThreadID)
 {
     uint3 runs = McSignRuns();
-    if (any(id >= runs))
+    uint y0 = id.y * MC_SIGN_ROWS, z0 = id.z * MC_SIGN_LAYERS;
+    if (id.x >= runs.x || y0 >= runs.y || z0 >= runs.z)
         return;
     McReadVolumeSize();
-    uint word = 0u;
-    [unroll]
-    for (uint k = 0u; k < 18u; ++k) {
-        uint3 p = uint3(id.x * 8u + k % 9u, id.y + k / 9u, id.z);
-        float s = all(p < GridSize) ? McSample(int3(p)) : 0.0;
-        word |= (s < PotentialTarget ? 1u : 0u) << k;
+    uint length = RWGridSignBufferLength();
+    // Bits dx + 8 dy of a word's layer, for the thread's rows.
+    uint below[MC_SIGN_ROWS];
+    [loop]
+    for (uint l = 0u; l <= MC_SIGN_LAYERS; ++l) {
+        // Row j of the layer in bits 8j to 8j + 7 (rows 0 to 3), row 4 apart.
+        uint rows = 0u, last = 0u;
+        [unroll]
+        for (uint k = 0u; k < 8u * (MC_SIGN_ROWS + 1u); ++k) {
+            uint3 p = uint3(id.x * 7u + (k & 7u), y0 + k / 8u, z0 + l);
+            float s = all(p < GridSize) ? McSample(int3(p)) : 0.0;
+            uint bit = s < PotentialTarget ? 1u : 0u;
+            if (k < 32u)
+                rows |= bit << k;
+            else
+                last |= bit << (k - 32u);
+        }
+        uint z = z0 + l - 1u;
+        [unroll]
+        for (uint j = 0u; j < MC_SIGN_ROWS; ++j) {
+            uint pair = ((j < 3u ? rows >> (8u * j) : (rows >> 24) | (last << 8))) & 0xFFFFu;
+            uint r = id.x + runs.x * (y0 + j + runs.y * z);
+            if (l > 0u && z < runs.z && y0 + j < runs.y && r < length)
+                RWGridSignBuffer[r] = below[j] | (pair << 16);
+            below[j] = pair;
+        }
     }
-    uint r = id.x + runs.x * (id.y + runs.y * id.z);
-    if (r < RWGridSignBufferLength())
-        RWGridSignBuffer[r] = word;
 }
 
 // One vertex per crossed edge leaving a grid point along +x, +y or +z. The
 // samples are read only along crossed edges, in a loop over them: CPU
-// rasterisers run a branch's body masked for every lane, but leave a loop
-// as soon as no lane has work.
+// rasterisers run a branch's body masked for every lane and a loop's body
+// at least once, masked, but leave a loop as soon as no lane has work. So
+// one loop makes every fetch: its first turn reads the point's own sample,
+// each further turn the far end of one crossed edge, and a vector of
+// points that crosses nothing pays one fetch and one masked append.
 [numthreads(4, 4, 4)]
 void GenerateVerticesCounterCS(uint3 id : SV_DispatchThreadID)
 {
@@ -370,17 +394,24 @@ void GenerateVerticesCounterCS(uint3 id : SV_DispatchThreadID)
     uint crossed = (((signs >> 1) & 1u) != inside ? 1u : 0u) | (((signs >> 2) & 1u) != inside ? 2u : 0u)
                    | (((signs >> 4) & 1u) != inside ? 4u : 0u);
     uint cell = McCell(id);
-    // The point's own sample once, only where an edge is crossed.
+    // Bit 0: the point's own sample; bits 1 to 3: the x, y, z edges.
+    uint pending = crossed != 0u ? (crossed << 1) | 1u : 0u;
     float s0 = 0.0;
     [loop]
-    for (uint once = crossed != 0u ? 1u : 0u; once != 0u; once = 0u)
-        s0 = McSample(int3(id));
-    [loop]
-    while (crossed != 0u) {
-        uint i = firstbitlow(crossed);
-        crossed &= crossed - 1u;
-        int3 step = int3(i == 0u ? 1 : 0, i == 1u ? 1 : 0, i == 2u ? 1 : 0);
-        float s1 = McSample(int3(id) + step);
+    while (pending != 0u) {
+        uint turn = firstbitlow(pending);
+        pending &= pending - 1u;
+        int3 step = int3(turn == 1u ? 1 : 0, turn == 2u ? 1 : 0, turn == 3u ? 1 : 0);
+        // Lanes without a turn left (firstbitlow of 0 is ~0) fetch one
+        // fixed texel: CPU rasterisers fetch for masked lanes too, and the
+        // point's own texel would stream the whole volume through the
+        // cache once more in the masked turn every vector runs.
+        float s1 = McSample(turn < 4u ? int3(id) + step : int3(0, 0, 0));
+        if (turn == 0u) {
+            s0 = s1;
+            continue;
+        }
+        uint i = turn - 1u;
         float f = (PotentialTarget - s0) / (s1 - s0);
         uint k = RWVertexPositionBuffer.IncrementCounter();
         if (k < RWVertexPositionBufferLength()) {
@@ -398,20 +429,22 @@ void GenerateAppendIndexBufferCS(uint3 id : SV_DispatchThreadID)
         return;
     // The cell's corners come from the sign words alone: no sample is read.
     uint c = McMarchingCubesConfiguration(McCellSigns(id));
-    // Most cells lie wholly on one side. Their table lookups sit in loops,
-    // which CPU rasterisers leave when no lane has work (branches they run
-    // masked).
-    uint triangles = 0u;
-    [loop]
-    for (uint lookup = c != 0u && c != 255u ? 1u : 0u; lookup != 0u; lookup = 0u)
-        triangles = min(TriangleCountLookupTexture.Load(int3(c, 0, 0)), 5u);
     // A triangle's three edges come from one texel of the triangle table
-    // (their numbers) rather than a texel an edge: on CPU rasterisers each
-    // fetch costs every lane of a vector that has a crossed cell.
+    // (their numbers) rather than a texel an edge, and the row's first
+    // empty texel ends it (no triangle joins edge 0 to itself twice), so
+    // the triangle count is not fetched: CPU rasterisers run a loop's body
+    // at least once, masked, and each fetch costs every lane of a vector,
+    // so a vector of cells that crosses nothing pays one fetch.
+    // (A row holds at most five triangles. The bound is not a constant, so
+    // that the compiler keeps the loop rather than unrolling it into five
+    // masked turns for every vector.)
     uint entries = VertexIndexBufferLength();
+    uint rows = c != 0u && c != 255u ? 5u : 0u;
     [loop]
-    for (uint t = 0u; t < triangles; ++t) {
+    for (uint t = 0u; t < rows; ++t) {
         uint3 edges = MarchingCubesLookupTexture.Load(int3(t, c, 0)).xyz;
+        if (all(edges == 0u))
+            break;
         uint v[3];
         bool complete = true;
         [unroll]
