@@ -22,6 +22,10 @@ namespace {
 
 constexpr const char* kSource = "BaseNode";
 
+// Set while GetLinkableInputs lists a node's inputs (through the node
+// type's GetNodeInputs, which ends in the base's).
+thread_local bool t_linkableInputsOnly = false;
+
 // The context times a node may rewrite for itself and its subtree.
 struct SavedTimes {
     float time;
@@ -116,14 +120,32 @@ Envelope* BaseNode::FindEnvelope(const char* name)
 
 Core::NodeInput* BaseNode::FindNodeInput(const char* name)
 {
+    Core::NodeInput* found = nullptr;
+    ForEachInputNamed(name, [&found](Core::NodeInput& input) {
+        found = &input;
+        return false;
+    });
+    return found;
+}
+
+template <class Visit>
+void BaseNode::ForEachInputNamed(const char* name, Visit&& visit)
+{
     if (!name)
-        return nullptr;
+        return;
+    // The inputs there are first; then the envelopes of that name whose
+    // input was never made have it made, and only they.
     NodeInputList inputs;
-    GetNodeInputs(inputs);
+    GetLinkableInputs(inputs);
     for (uint32_t i = 0; i < inputs.GetCount(); ++i)
-        if (inputs[i] && std::strcmp(inputs[i]->GetName(), name) == 0)
-            return inputs[i];
-    return nullptr;
+        if (inputs[i] && std::strcmp(inputs[i]->GetName(), name) == 0 && !visit(*inputs[i]))
+            return;
+    EnvelopeList envelopes;
+    GetEnvelopes(envelopes);
+    for (uint32_t i = 0; i < envelopes.GetCount(); ++i)
+        if (envelopes[i] && !envelopes[i]->FindInput() && std::strcmp(envelopes[i]->GetName(), name) == 0 &&
+            !visit(envelopes[i]->Input()))
+            return;
 }
 
 // --- per-frame operations
@@ -145,8 +167,9 @@ void BaseNode::Initialise(BaseNode* parent)
     else
         m_worldMatrix.SetIdentity();
 
+    // An envelope's input not made yet has nothing to resolve.
     NodeInputList inputs;
-    GetNodeInputs(inputs);
+    GetLinkableInputs(inputs);
     for (uint32_t i = 0; i < inputs.GetCount(); ++i)
         if (inputs[i])
             inputs[i]->Resolve();
@@ -460,11 +483,29 @@ int32_t BaseNode::GetNodeInputs(NodeInputList& out)
     EnvelopeList envelopes;
     GetEnvelopes(envelopes);
     int32_t added = 0;
-    for (uint32_t i = 0; i < envelopes.GetCount(); ++i)
-        if (envelopes[i]) {
-            out.PushBack(&envelopes[i]->m_input);
-            ++added;
+    for (uint32_t i = 0; i < envelopes.GetCount(); ++i) {
+        Envelope* envelope = envelopes[i];
+        if (!envelope)
+            continue;
+        if (t_linkableInputsOnly) {
+            if (Core::NodeInput* input = envelope->FindInput()) {
+                out.PushBack(input);
+                ++added;
+            }
+            continue;
         }
+        out.PushBack(&envelope->Input());
+        ++added;
+    }
+    return added;
+}
+
+int32_t BaseNode::GetLinkableInputs(NodeInputList& out)
+{
+    const bool outer = t_linkableInputsOnly;
+    t_linkableInputsOnly = true;
+    const int32_t added = GetNodeInputs(out);
+    t_linkableInputsOnly = outer;
     return added;
 }
 
@@ -680,7 +721,7 @@ void BaseNode::SortChildrenByGraphPosition()
 void BaseNode::SortInputLinksByGraphPosition()
 {
     NodeInputList inputs;
-    GetNodeInputs(inputs);
+    GetLinkableInputs(inputs);
     for (uint32_t i = 0; i < inputs.GetCount(); ++i)
         if (inputs[i] && inputs[i]->GetNumLinks() > 1)
             inputs[i]->SortLinks();
@@ -690,15 +731,10 @@ void BaseNode::BindInputsByName(BaseNode* node, const char* name)
 {
     if (!node || !name)
         return;
-    NodeInputList inputs;
-    GetNodeInputs(inputs);
-    for (uint32_t i = 0; i < inputs.GetCount(); ++i) {
-        Core::NodeInput* input = inputs[i];
-        if (!input || std::strcmp(input->GetName(), name) != 0)
-            continue;
-        if (!input->GetOwner() || node->IsKindOf(13)) {
-            input->AddLink(node);
-            continue;
+    ForEachInputNamed(name, [node, name](Core::NodeInput& input) {
+        if (!input.GetOwner() || node->IsKindOf(13)) {
+            input.AddLink(node);
+            return true;
         }
         Envelope* own = nullptr;
         EnvelopeList envelopes;
@@ -706,18 +742,29 @@ void BaseNode::BindInputsByName(BaseNode* node, const char* name)
         for (uint32_t e = 0; e < envelopes.GetCount() && !own; ++e)
             if (envelopes[e] && std::strcmp(envelopes[e]->GetName(), name) == 0)
                 own = envelopes[e];
-        input->AddLink(node, own);
-    }
+        input.AddLink(node, own);
+        return true;
+    });
 }
 
 int32_t BaseNode::ClearInputLinks()
 {
     NodeInputList inputs;
-    GetNodeInputs(inputs);
+    GetLinkableInputs(inputs);
     for (uint32_t i = 0; i < inputs.GetCount(); ++i)
         if (inputs[i])
             inputs[i]->ClearLinks();
-    return int32_t(inputs.GetCount());
+    // The envelopes whose input was never made have no links, and are told
+    // of the clearing all the same.
+    EnvelopeList envelopes;
+    GetEnvelopes(envelopes);
+    int32_t unmade = 0;
+    for (uint32_t i = 0; i < envelopes.GetCount(); ++i)
+        if (envelopes[i] && !envelopes[i]->FindInput()) {
+            envelopes[i]->ClearLinks();
+            ++unmade;
+        }
+    return int32_t(inputs.GetCount()) + unmade;
 }
 
 namespace {

@@ -98,7 +98,17 @@ public:
 
     // --- what the node offers; each appends to out and returns the number added
     virtual int32_t GetImageInputs(NodeList& out);
+    // (an envelope's input is made when it is first listed)
     virtual int32_t GetNodeInputs(NodeInputList& out);
+    // The inputs that can hold links now: GetNodeInputs without the inputs
+    // of envelopes that never had one made, and without making them. For
+    // walks that only follow links.
+    int32_t GetLinkableInputs(NodeInputList& out);
+    // Calls visit(input) for each input of that name, in GetNodeInputs'
+    // order among those made and then the envelopes', making only theirs;
+    // stops when visit returns false.
+    template <class Visit>
+    void ForEachInputNamed(const char* name, Visit&& visit);
     virtual int32_t GetEnvelopes(EnvelopeList& out);
     virtual int32_t GetExposedResources(ExposedResourceList& out);
 

@@ -51,9 +51,9 @@ TEST(EnvelopeTest, DefaultsAndTrackReading)
     plain.Evaluate(10.0f);
     EXPECT_EQ(plain.GetValue(), 3.5f);
     EXPECT_STREQ(plain.GetName(), "");
-    EXPECT_EQ(plain.m_input.GetOwner(), &plain);
-    EXPECT_EQ(plain.m_input.GetFlag(), 0u);
-    EXPECT_EQ(plain.m_input.GetMaxLinks(), 1000);
+    EXPECT_EQ(plain.Input().GetOwner(), &plain);
+    EXPECT_EQ(plain.Input().GetFlag(), 0u);
+    EXPECT_EQ(plain.Input().GetMaxLinks(), 1000);
     EXPECT_FALSE(plain.IsColour());
 
     plain.CreateKeyframes(); // a track without keys still gives the default
@@ -294,16 +294,16 @@ TEST(NodeInputTest, LinksAreUniqueAndKeepTheirOrder)
     EXPECT_EQ(unnamed.GetLink(0).m_node, nullptr);
     EXPECT_EQ(unnamed.GetLink(0).m_envelope, nullptr);
     env.SetName("Opacity");
-    EXPECT_STREQ(env.m_input.GetName(), "Opacity");
+    EXPECT_STREQ(env.Input().GetName(), "Opacity");
 
     env.AddLink(&a);
     env.AddLink(&a);
-    EXPECT_EQ(env.m_input.GetNumLinks(), 1u);
+    EXPECT_EQ(env.Input().GetNumLinks(), 1u);
     env.RemoveLink(&a);
-    EXPECT_EQ(env.m_input.GetNumLinks(), 0u);
+    EXPECT_EQ(env.Input().GetNumLinks(), 0u);
     env.AddLink(&c);
     env.ClearLinks();
-    EXPECT_EQ(env.m_input.GetNumLinks(), 0u);
+    EXPECT_EQ(env.Input().GetNumLinks(), 0u);
 }
 
 TEST(NodeInputTest, AcceptedTypesAreKindTests)

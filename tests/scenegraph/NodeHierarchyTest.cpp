@@ -401,12 +401,12 @@ TEST(SceneGraphNodeTest, FindAndBindByName)
     EXPECT_EQ(target.FindEnvelope("Position Y"), target.GetTransformEnvelope(Node::kPositionY));
     EXPECT_EQ(target.FindEnvelope("position y"), nullptr);
     EXPECT_EQ(target.FindNodeInput("Target Node"), &target.m_targetNodeInput);
-    EXPECT_EQ(target.FindNodeInput("Scale Z"), &target.GetTransformEnvelope(Node::kScaleZ)->m_input);
+    EXPECT_EQ(target.FindNodeInput("Scale Z"), &target.GetTransformEnvelope(Node::kScaleZ)->Input());
 
     target.BindInputsByName(&modifier, "Position Y");
     target.BindInputsByName(&source, "Position Y");
     target.BindInputsByName(&source, "Target Node");
-    const Core::NodeInput& input = target.GetTransformEnvelope(Node::kPositionY)->m_input;
+    const Core::NodeInput& input = target.GetTransformEnvelope(Node::kPositionY)->Input();
     ASSERT_EQ(input.GetNumLinks(), 2u);
     EXPECT_EQ(input.GetLink(0).m_envelope, nullptr); // a modifier links alone
     EXPECT_EQ(input.GetLink(1).m_envelope, source.GetTransformEnvelope(Node::kPositionY));

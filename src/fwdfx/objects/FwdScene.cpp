@@ -314,7 +314,7 @@ void FwdScene::WriteTimeController(Scenegraph::LWSSceneRootNode& root)
         track->SetPreBehaviour(behaviour);
         track->SetPostBehaviour(behaviour);
     }
-    root.m_timeController.m_input.AddLink(&m_quantiser);
+    root.m_timeController.Input().AddLink(&m_quantiser);
     m_quantiser.m_step = m_lockToFrameRate != 0 ? 1.0f / float(std::max(m_lockedFrameRate, 1)) : 0.0f;
 }
 
@@ -583,7 +583,7 @@ void FwdScene::RebuildSubNodes()
                 if (Scenegraph::BaseNode* child = baseNode->GetChild(c))
                     record->m_sceneChildLinks.push_back({GetGuid(), keys[child]});
             Scenegraph::NodeInputList inputs;
-            baseNode->GetNodeInputs(inputs);
+            baseNode->GetLinkableInputs(inputs);
             for (uint32_t n = 0; n < inputs.GetCount(); ++n) {
                 if (!inputs[n]) continue;
                 for (uint32_t l = 0; l < inputs[n]->GetNumLinks(); ++l) {

@@ -98,7 +98,7 @@ TEST(ImportedSceneNodeTest, TheClockLoopsTheSceneAsTheSettingsSay)
         EXPECT_NEAR(node->GetQuantiser().m_step, c.step, 1e-6);
         // The quantiser is linked into the clock once, however often it is written.
         node->Update(context);
-        EXPECT_EQ(node->GetRoot().m_timeController.m_input.GetNumLinks(), 1u);
+        EXPECT_EQ(node->GetRoot().m_timeController.GetNumLinks(), 1u);
         // The scene's time at 55 s of layer time: half way through the
         // sixth backward loop, or a quarter through the slow one.
         node->GetRoot().m_timeController.Evaluate(55.0f);
