@@ -414,6 +414,25 @@ TEST(SceneGraphNodeTest, FindAndBindByName)
 
     EXPECT_EQ(target.ClearInputLinks(), 12);
     EXPECT_EQ(input.GetNumLinks(), 0u);
+
+    // Of the envelopes' inputs only those named were made: walks that
+    // follow links list them beside the node's own, and no other.
+    for (int32_t i = 0; i < Node::kNumChannels; ++i)
+        EXPECT_EQ(target.GetTransformEnvelope(i)->FindInput() != nullptr,
+                  i == Node::kPositionY || i == Node::kScaleZ)
+                << target.GetTransformEnvelope(i)->GetName();
+    NodeInputList linkable;
+    EXPECT_EQ(target.GetLinkableInputs(linkable), 5);
+    EXPECT_EQ(linkable[3], &target.GetTransformEnvelope(Node::kPositionY)->Input());
+    NodeInputList all;
+    EXPECT_EQ(target.GetNodeInputs(all), 12);
+    EXPECT_EQ(all[3], &target.GetTransformEnvelope(0)->Input());
+    // A name no input has makes none.
+    Node fresh;
+    EXPECT_EQ(fresh.FindNodeInput("Position W"), nullptr);
+    fresh.BindInputsByName(&source, "Position W");
+    NodeInputList none;
+    EXPECT_EQ(fresh.GetLinkableInputs(none), 3);
 }
 
 TEST(SceneGraphNodeTest, EvaluateNodeFromRootBringsADeepNodeUpToDate)
