@@ -225,8 +225,13 @@ public:
     void SetKeyframeColour(int32_t colour) { m_keyframeColour = colour; }
 
     Time& GetTime() { return m_time; }
-    // The handles the node shows over an editing viewport.
-    DragObjectManager& GetDragObjectManager() { return m_dragObjects; }
+    // The handles the node shows over an editing viewport: made when first
+    // asked for (a document that is only played has none).
+    DragObjectManager& GetDragObjectManager()
+    {
+        if (!m_dragObjects) m_dragObjects = std::make_unique<DragObjectManager>();
+        return *m_dragObjects;
+    }
     const Time& GetTime() const { return m_time; }
 
     RuntimeNode* GetOutputSceneNode();
@@ -325,7 +330,7 @@ protected:
 
     std::string m_guid;
     std::string m_name = "Unnamed";
-    DragObjectManager m_dragObjects;
+    std::unique_ptr<DragObjectManager> m_dragObjects;
     Layer* m_layer = nullptr;
     Node* m_parent = nullptr;
     bool m_expanded = false;
