@@ -22,9 +22,12 @@ namespace {
 
 constexpr const char* kSource = "BaseNode";
 
-// Set while GetLinkableInputs lists a node's inputs (through the node
-// type's GetNodeInputs, which ends in the base's).
-thread_local bool t_linkableInputsOnly = false;
+// Set while GetLinkableInputs or GetInputsNamed lists a node's inputs
+// (through the node type's GetNodeInputs, which ends in the base's): only
+// the inputs made already are listed, and those of this name (null for
+// none) made.
+thread_local bool t_madeInputsOnly = false;
+thread_local const char* t_inputsNamed = nullptr;
 
 // The context times a node may rewrite for itself and its subtree.
 struct SavedTimes {
@@ -120,32 +123,14 @@ Envelope* BaseNode::FindEnvelope(const char* name)
 
 Core::NodeInput* BaseNode::FindNodeInput(const char* name)
 {
-    Core::NodeInput* found = nullptr;
-    ForEachInputNamed(name, [&found](Core::NodeInput& input) {
-        found = &input;
-        return false;
-    });
-    return found;
-}
-
-template <class Visit>
-void BaseNode::ForEachInputNamed(const char* name, Visit&& visit)
-{
     if (!name)
-        return;
-    // The inputs there are first; then the envelopes of that name whose
-    // input was never made have it made, and only they.
+        return nullptr;
     NodeInputList inputs;
-    GetLinkableInputs(inputs);
+    GetInputsNamed(name, inputs);
     for (uint32_t i = 0; i < inputs.GetCount(); ++i)
-        if (inputs[i] && std::strcmp(inputs[i]->GetName(), name) == 0 && !visit(*inputs[i]))
-            return;
-    EnvelopeList envelopes;
-    GetEnvelopes(envelopes);
-    for (uint32_t i = 0; i < envelopes.GetCount(); ++i)
-        if (envelopes[i] && !envelopes[i]->FindInput() && std::strcmp(envelopes[i]->GetName(), name) == 0 &&
-            !visit(envelopes[i]->Input()))
-            return;
+        if (inputs[i] && std::strcmp(inputs[i]->GetName(), name) == 0)
+            return inputs[i];
+    return nullptr;
 }
 
 // --- per-frame operations
@@ -487,26 +472,36 @@ int32_t BaseNode::GetNodeInputs(NodeInputList& out)
         Envelope* envelope = envelopes[i];
         if (!envelope)
             continue;
-        if (t_linkableInputsOnly) {
-            if (Core::NodeInput* input = envelope->FindInput()) {
-                out.PushBack(input);
-                ++added;
-            }
-            continue;
+        Core::NodeInput* input = envelope->FindInput();
+        if (!input && ListsInputNamed(envelope->GetName()))
+            input = &envelope->Input();
+        if (input) {
+            out.PushBack(input);
+            ++added;
         }
-        out.PushBack(&envelope->Input());
-        ++added;
     }
     return added;
 }
 
-int32_t BaseNode::GetLinkableInputs(NodeInputList& out)
+int32_t BaseNode::ListInputs(NodeInputList& out, const char* name)
 {
-    const bool outer = t_linkableInputsOnly;
-    t_linkableInputsOnly = true;
+    const bool outerOnly = t_madeInputsOnly;
+    const char* outerName = t_inputsNamed;
+    t_madeInputsOnly = true;
+    t_inputsNamed = name;
     const int32_t added = GetNodeInputs(out);
-    t_linkableInputsOnly = outer;
+    t_madeInputsOnly = outerOnly;
+    t_inputsNamed = outerName;
     return added;
+}
+
+int32_t BaseNode::GetLinkableInputs(NodeInputList& out) { return ListInputs(out, nullptr); }
+
+int32_t BaseNode::GetInputsNamed(const char* name, NodeInputList& out) { return ListInputs(out, name); }
+
+bool BaseNode::ListsInputNamed(const char* name)
+{
+    return !t_madeInputsOnly || (t_inputsNamed && name && std::strcmp(name, t_inputsNamed) == 0);
 }
 
 int32_t BaseNode::GetEnvelopes(EnvelopeList&) { return 0; }
@@ -731,10 +726,15 @@ void BaseNode::BindInputsByName(BaseNode* node, const char* name)
 {
     if (!node || !name)
         return;
-    ForEachInputNamed(name, [node, name](Core::NodeInput& input) {
-        if (!input.GetOwner() || node->IsKindOf(13)) {
-            input.AddLink(node);
-            return true;
+    NodeInputList inputs;
+    GetInputsNamed(name, inputs);
+    for (uint32_t i = 0; i < inputs.GetCount(); ++i) {
+        Core::NodeInput* input = inputs[i];
+        if (!input || std::strcmp(input->GetName(), name) != 0)
+            continue;
+        if (!input->GetOwner() || node->IsKindOf(13)) {
+            input->AddLink(node);
+            continue;
         }
         Envelope* own = nullptr;
         EnvelopeList envelopes;
@@ -742,9 +742,8 @@ void BaseNode::BindInputsByName(BaseNode* node, const char* name)
         for (uint32_t e = 0; e < envelopes.GetCount() && !own; ++e)
             if (envelopes[e] && std::strcmp(envelopes[e]->GetName(), name) == 0)
                 own = envelopes[e];
-        input.AddLink(node, own);
-        return true;
-    });
+        input->AddLink(node, own);
+    }
 }
 
 int32_t BaseNode::ClearInputLinks()

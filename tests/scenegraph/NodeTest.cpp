@@ -54,8 +54,8 @@ TEST(SceneGraphTransformTest, Defaults)
     EXPECT_STREQ(inputs[2]->GetName(), "Local Transform Override");
     EXPECT_STREQ(inputs[3]->GetName(), "Position X");
     // The override input accepts transformable nodes only.
-    EXPECT_TRUE(node.m_localTransformOverride.AcceptsType(15));
-    EXPECT_FALSE(node.m_localTransformOverride.AcceptsType(13));
+    EXPECT_TRUE(node.LocalTransformOverride().AcceptsType(15));
+    EXPECT_FALSE(node.LocalTransformOverride().AcceptsType(13));
 
     Core::BoundingBox box;
     node.GetDefaultBounds(box);

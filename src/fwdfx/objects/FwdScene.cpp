@@ -620,10 +620,11 @@ void FwdScene::RebuildSubNodes()
             if (const Scenegraph::ChannelFollow* follow = source->FindChannelFollow())
                 copy->GetChannelFollow() = *follow;
             for (int k = 0; k < 3; ++k) copy->m_followNodes[k] = copyOf(source->m_followNodes[k]);
-            copy->m_targetNodeInput.ClearLinks();
-            for (uint32_t l = 0; l < source->m_targetNodeInput.GetNumLinks(); ++l)
-                if (Scenegraph::BaseNode* target = copyOf(source->m_targetNodeInput.GetNode(l)))
-                    copy->m_targetNodeInput.AddLink(target);
+            const Scenegraph::NodeInput* targets = source->FindTargetNodeInput();
+            if (targets || copy->FindTargetNodeInput()) copy->TargetNodeInput().ClearLinks();
+            for (uint32_t l = 0; targets && l < targets->GetNumLinks(); ++l)
+                if (Scenegraph::BaseNode* target = copyOf(targets->GetNode(l)))
+                    copy->TargetNodeInput().AddLink(target);
             copy->SetPoleNode(copyOf(source->GetPoleNode()));
             if (copy->IsKindOf(Fwd::ObjectNode::kTypeId) && source->IsKindOf(Fwd::ObjectNode::kTypeId))
                 static_cast<Fwd::ObjectNode*>(copy)->SetDefaultSkeletonRoot(

@@ -189,8 +189,9 @@ public:
     void SetGuid(const std::string& guid) { m_guid = guid; }
     void AssignNewGuid();
     void SetName(const std::string& name) { m_name = name; }
-    const std::string& GetExdesc() const { return m_exdesc; }
-    void SetExdesc(const std::string& exdesc) { m_exdesc = exdesc; }
+    // Empty for most nodes, which keep no text for it.
+    const std::string& GetExdesc() const;
+    void SetExdesc(const std::string& exdesc);
     bool GetExpanded() const { return m_expanded; }
     void SetExpanded(bool value) { m_expanded = value; }
     bool ToggleExpanded() { return m_expanded = !m_expanded; }
@@ -337,7 +338,7 @@ protected:
     bool m_editorFlagA = false;
     bool m_thumbExpanded = false;
     bool m_editorFlagB = true;
-    std::string m_exdesc;
+    std::unique_ptr<std::string> m_exdesc;
     bool m_editorFlagC = false;
     std::vector<ChildLink> m_childLinks;
     std::vector<InputLink> m_inputLinks;

@@ -48,10 +48,14 @@ TEST(NullMemoryTest, ANullCostsItsObjectAndCompactProperties)
     // The first nodes make what all share (the defaults, the free lists).
     for (int i = 0; i < 8; ++i) nodes.push_back(new FwdFX::FwdNode());
     const size_t before = NullBytesInUse();
+    const size_t packedBefore = Core::NodeMemory::GetLiveBytes();
     constexpr int kCount = 400;
     for (int i = 0; i < kCount; ++i) nodes.push_back(new FwdFX::FwdNode());
     const size_t perNode = (NullBytesInUse() - before) / kCount;
     ::testing::Test::RecordProperty("bytes_a_null", int(perNode));
+    // Of them, what the node memory packs (the node and its settings).
+    ::testing::Test::RecordProperty("bytes_a_null_packed",
+                                    int((Core::NodeMemory::GetLiveBytes() - packedBefore) / kCount));
     // The node object itself, its run-time node inside, is most of it
     // (3.3 KB of its 5.0: nine envelopes of two lines, inputs of 48 bytes, what few
     // nodes have in a record made on demand: the pivot matrices among them,

@@ -276,8 +276,8 @@ TEST_F(ImportedSceneNodeGpuTest, OneSubNodePerSceneNodeLinkedAndLaidOutAsTheScen
     node->Update(context);
     EXPECT_EQ(camera->m_enabled, 1);
     // The copied camera aims at the copied object, not at the scene's.
-    ASSERT_EQ(camera->m_targetNodeInput.GetNumLinks(), 1u);
-    EXPECT_EQ(camera->m_targetNodeInput.GetNode(0), static_cast<Scenegraph::BaseNode*>(mover));
+    ASSERT_EQ(camera->TargetNodeInput().GetNumLinks(), 1u);
+    EXPECT_EQ(camera->TargetNodeInput().GetNode(0), static_cast<Scenegraph::BaseNode*>(mover));
     // The copies take their time from the node's clock.
     EXPECT_EQ(mover->m_timeOwner, &node->GetRoot());
 
