@@ -23,6 +23,13 @@ namespace {
 
 constexpr const char* kSource = "BaseNode";
 
+// Set while GetLinkableInputs or GetInputsNamed lists a node's inputs
+// (through the node type's GetNodeInputs, which ends in the base's): only
+// the inputs made already are listed, and those of this name (null for
+// none) made.
+thread_local bool t_madeInputsOnly = false;
+thread_local const char* t_inputsNamed = nullptr;
+
 // The context times a node may rewrite for itself and its subtree.
 struct SavedTimes {
     float time;
@@ -124,7 +131,7 @@ Core::NodeInput* BaseNode::FindNodeInput(const char* name)
     if (!name)
         return nullptr;
     NodeInputList inputs;
-    GetNodeInputs(inputs);
+    GetInputsNamed(name, inputs);
     for (uint32_t i = 0; i < inputs.GetCount(); ++i)
         if (inputs[i] && std::strcmp(inputs[i]->GetName(), name) == 0)
             return inputs[i];
@@ -154,8 +161,9 @@ void BaseNode::Initialise(BaseNode* parent)
     else
         m_worldMatrix.SetIdentity();
 
+    // An envelope's input not made yet has nothing to resolve.
     NodeInputList inputs;
-    GetNodeInputs(inputs);
+    GetLinkableInputs(inputs);
     for (uint32_t i = 0; i < inputs.GetCount(); ++i)
         if (inputs[i])
             inputs[i]->Resolve();
@@ -518,12 +526,40 @@ int32_t BaseNode::GetNodeInputs(NodeInputList& out)
     EnvelopeList envelopes;
     GetEnvelopes(envelopes);
     int32_t added = 0;
-    for (uint32_t i = 0; i < envelopes.GetCount(); ++i)
-        if (envelopes[i]) {
-            out.PushBack(&envelopes[i]->m_input);
+    for (uint32_t i = 0; i < envelopes.GetCount(); ++i) {
+        Envelope* envelope = envelopes[i];
+        if (!envelope)
+            continue;
+        Core::NodeInput* input = envelope->FindInput();
+        if (!input && ListsInputNamed(envelope->GetName()))
+            input = &envelope->Input();
+        if (input) {
+            out.PushBack(input);
             ++added;
         }
+    }
     return added;
+}
+
+int32_t BaseNode::ListInputs(NodeInputList& out, const char* name)
+{
+    const bool outerOnly = t_madeInputsOnly;
+    const char* outerName = t_inputsNamed;
+    t_madeInputsOnly = true;
+    t_inputsNamed = name;
+    const int32_t added = GetNodeInputs(out);
+    t_madeInputsOnly = outerOnly;
+    t_inputsNamed = outerName;
+    return added;
+}
+
+int32_t BaseNode::GetLinkableInputs(NodeInputList& out) { return ListInputs(out, nullptr); }
+
+int32_t BaseNode::GetInputsNamed(const char* name, NodeInputList& out) { return ListInputs(out, name); }
+
+bool BaseNode::ListsInputNamed(const char* name)
+{
+    return !t_madeInputsOnly || (t_inputsNamed && name && std::strcmp(name, t_inputsNamed) == 0);
 }
 
 int32_t BaseNode::GetEnvelopes(EnvelopeList&) { return 0; }
@@ -750,7 +786,7 @@ void BaseNode::SortChildrenByGraphPosition()
 void BaseNode::SortInputLinksByGraphPosition()
 {
     NodeInputList inputs;
-    GetNodeInputs(inputs);
+    GetLinkableInputs(inputs);
     for (uint32_t i = 0; i < inputs.GetCount(); ++i)
         if (inputs[i] && inputs[i]->GetNumLinks() > 1)
             inputs[i]->SortLinks();
@@ -761,7 +797,7 @@ void BaseNode::BindInputsByName(BaseNode* node, const char* name)
     if (!node || !name)
         return;
     NodeInputList inputs;
-    GetNodeInputs(inputs);
+    GetInputsNamed(name, inputs);
     for (uint32_t i = 0; i < inputs.GetCount(); ++i) {
         Core::NodeInput* input = inputs[i];
         if (!input || std::strcmp(input->GetName(), name) != 0)
@@ -783,11 +819,21 @@ void BaseNode::BindInputsByName(BaseNode* node, const char* name)
 int32_t BaseNode::ClearInputLinks()
 {
     NodeInputList inputs;
-    GetNodeInputs(inputs);
+    GetLinkableInputs(inputs);
     for (uint32_t i = 0; i < inputs.GetCount(); ++i)
         if (inputs[i])
             inputs[i]->ClearLinks();
-    return int32_t(inputs.GetCount());
+    // The envelopes whose input was never made have no links, and are told
+    // of the clearing all the same.
+    EnvelopeList envelopes;
+    GetEnvelopes(envelopes);
+    int32_t unmade = 0;
+    for (uint32_t i = 0; i < envelopes.GetCount(); ++i)
+        if (envelopes[i] && !envelopes[i]->FindInput()) {
+            envelopes[i]->ClearLinks();
+            ++unmade;
+        }
+    return int32_t(inputs.GetCount()) + unmade;
 }
 
 namespace {

@@ -98,7 +98,16 @@ public:
 
     // --- what the node offers; each appends to out and returns the number added
     virtual int32_t GetImageInputs(NodeList& out);
+    // (an input made on demand, such as an envelope's, is made when it is
+    // first listed)
     virtual int32_t GetNodeInputs(NodeInputList& out);
+    // The inputs that can hold links now: GetNodeInputs without the inputs
+    // made on demand that were never made, and without making them. For
+    // walks that only follow links.
+    int32_t GetLinkableInputs(NodeInputList& out);
+    // GetLinkableInputs, and the inputs of that name made and listed in
+    // their places: what finding or binding an input by name looks at.
+    int32_t GetInputsNamed(const char* name, NodeInputList& out);
     virtual int32_t GetEnvelopes(EnvelopeList& out);
     virtual int32_t GetExposedResources(ExposedResourceList& out);
 
@@ -169,7 +178,9 @@ public:
     // Links node (with its envelope of the same name, for envelope inputs
     // fed by a non-modifier) into every input named name.
     void BindInputsByName(BaseNode* node, const char* name);
-    // Empties every input; returns the number of inputs.
+    // Empties every input (one made on demand and never made has no links;
+    // the envelopes are told all the same); returns the number of inputs
+    // made and of envelopes.
     int32_t ClearInputLinks();
 
     // Whether target is `from` or lies below it. Searches down from `from`
@@ -243,10 +254,14 @@ public:
     }
 
 protected:
+    // For a node type's GetNodeInputs: whether an input it makes on demand,
+    // of that name and not made yet, is to be made and listed now.
+    static bool ListsInputNamed(const char* name);
     static void ChildrenChanged() { s_hierarchyEpoch.fetch_add(1, std::memory_order_relaxed); }
 
 private:
     static std::atomic<uint64_t> s_hierarchyEpoch;
+    int32_t ListInputs(NodeInputList& out, const char* name);
 
 protected:
     // True for a child that may be called; logs and refuses a null one.

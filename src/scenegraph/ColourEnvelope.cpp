@@ -27,9 +27,9 @@ void ColourEnvelope::ApplyModulation(RenderContext* context, BaseNode*, float, f
 
     const float now = context ? context->m_absoluteTime : 0.0f;
     const NestedModulation nesting;
-    const uint32_t links = nesting.Allowed() ? m_input.GetNumLinks() : 0;
+    const uint32_t links = nesting.Allowed() ? GetNumLinks() : 0;
     for (uint32_t i = 0; i < links; ++i) {
-        const Core::NodeInput::Link& link = m_input.GetLink(i);
+        const Core::NodeInput::Link& link = GetLink(i);
         auto* node = static_cast<BaseNode*>(link.m_node);
         if (!node) {
             TESS_LOG(2, "Envelope", "m_input.GetNode(i)") << "null link skipped";

@@ -39,10 +39,10 @@ Envelope::Envelope(const char* name, float defaultValue, bool angle) : Core::Env
 void Envelope::AddLink(Core::BaseNode* node)
 {
     if (node && node->IsKindOf(BaseModifierNode::kTypeId))
-        m_input.AddLink(node);
+        Input().AddLink(node);
 }
 
-void Envelope::RemoveLink(Core::BaseNode* node) { m_input.RemoveLink(node); }
+void Envelope::RemoveLink(Core::BaseNode* node) { Core::Envelope::RemoveLink(node); }
 
 bool Envelope::IsColour() const { return false; }
 
@@ -54,9 +54,9 @@ void Envelope::ApplyModulation(RenderContext* context, BaseNode* owner, float lo
 
     const float now = context ? context->m_absoluteTime : 0.0f;
     const NestedModulation nesting;
-    const uint32_t links = nesting.Allowed() ? m_input.GetNumLinks() : 0;
+    const uint32_t links = nesting.Allowed() ? GetNumLinks() : 0;
     for (uint32_t i = 0; i < links; ++i) {
-        const Core::NodeInput::Link& link = m_input.GetLink(i);
+        const Core::NodeInput::Link& link = GetLink(i);
         auto* node = static_cast<BaseNode*>(link.m_node);
         if (!node) {
             TESS_LOG(2, "Envelope", "m_input.GetNode(i)") << "null link skipped";

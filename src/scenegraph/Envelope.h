@@ -13,8 +13,9 @@ namespace Tessarine::Scenegraph {
 class BaseNode;
 class RenderContext;
 
-// An envelope takes whole cache lines, so that an evaluation without links
-// reads only its first (see Modulate).
+// An envelope takes one whole cache line, so that an evaluation without
+// links reads nothing else (see Modulate); its input, when it has one, lies
+// in a record of its own.
 class alignas(64) Envelope : public Core::Envelope {
 public:
     Envelope();
@@ -72,7 +73,7 @@ protected:
     };
 };
 
-// Two lines: a run-time node holds ten or more of them.
-static_assert(sizeof(Envelope) == 128, "an envelope and its input take two cache lines");
+// One line: a run-time node holds ten or more of them.
+static_assert(sizeof(Envelope) == 64, "an envelope takes one cache line");
 
 } // namespace Tessarine::Scenegraph

@@ -45,18 +45,10 @@ Node* AsNode(BaseNode* node) { return node && node->IsKindOf(Node::kTypeId) ? st
 
 } // namespace
 
-Node::Node()
-    : m_transformModifiers("Transform Modifiers"),
-      m_localTransformOverride("Local Transform Override"),
-      m_targetNodeInput("Target Node")
+Node::Node() : m_transformModifiers("Transform Modifiers")
 {
-    m_localTransformOverride.AddAcceptedType(kTypeId);
     m_transformModifiers.SetFlag(0);
-    m_localTransformOverride.SetFlag(0);
-    m_targetNodeInput.SetFlag(0);
     m_transformModifiers.MirrorLinksIn(&m_linkedInputs, kLinkedModifiers);
-    m_localTransformOverride.MirrorLinksIn(&m_linkedInputs, kLinkedOverride);
-    m_targetNodeInput.MirrorLinksIn(&m_linkedInputs, kLinkedTarget);
     for (int32_t i = 0; i < kNumChannels; ++i) {
         Envelope& e = m_transformEnvelopes[i];
         e.SetName(TransformChannelNames::kByChannel[i]);
@@ -64,6 +56,23 @@ Node::Node()
         e.SetAngleFlag(i >= kRotationHeading && i <= kRotationBank ? 1 : 0);
         e.RecordChangesIn(&m_transformChanges, 1u << i);
     }
+}
+
+Node::LinkInputs::LinkInputs(Node& node)
+    : localTransformOverride("Local Transform Override"), targetNodeInput("Target Node")
+{
+    localTransformOverride.AddAcceptedType(kTypeId);
+    localTransformOverride.SetFlag(0);
+    targetNodeInput.SetFlag(0);
+    localTransformOverride.MirrorLinksIn(&node.m_linkedInputs, kLinkedOverride);
+    targetNodeInput.MirrorLinksIn(&node.m_linkedInputs, kLinkedTarget);
+}
+
+Node::LinkInputs& Node::TheLinkInputs()
+{
+    if (!m_linkInputs)
+        m_linkInputs = std::make_unique<LinkInputs>(*this);
+    return *m_linkInputs;
 }
 
 Node::~Node()
@@ -168,8 +177,11 @@ Envelope& Node::DistanceEnvelope()
 int32_t Node::GetNodeInputs(NodeInputList& out)
 {
     out.PushBack(&m_transformModifiers);
-    out.PushBack(&m_targetNodeInput);
-    out.PushBack(&m_localTransformOverride);
+    if (!m_linkInputs && !ListsInputNamed("Target Node") && !ListsInputNamed("Local Transform Override"))
+        return 1 + BaseNode::GetNodeInputs(out);
+    LinkInputs& inputs = TheLinkInputs();
+    out.PushBack(&inputs.targetNodeInput);
+    out.PushBack(&inputs.localTransformOverride);
     return 3 + BaseNode::GetNodeInputs(out);
 }
 
@@ -404,16 +416,16 @@ void Node::UpdateLocalTransform(BaseNode* parent)
     }
 
     if (m_linkedInputs & kLinkedOverride)
-        if (const Node* source = AsNode(m_localTransformOverride.GetNode(0)))
+        if (const Node* source = AsNode(m_linkInputs->localTransformOverride.GetNode(0)))
             m_localMatrix = source->m_localMatrix;
 }
 
 void Node::AimAtTarget(RenderContext* context, BaseNode* parent)
 {
     BaseNode* target = m_goalNode;
-    const uint32_t targets = m_linkedInputs & kLinkedTarget ? m_targetNodeInput.GetNumLinks() : 0;
+    const uint32_t targets = m_linkedInputs & kLinkedTarget ? m_linkInputs->targetNodeInput.GetNumLinks() : 0;
     for (uint32_t i = 0; i < targets; ++i) {
-        BaseNode* linked = m_targetNodeInput.GetNode(i);
+        BaseNode* linked = m_linkInputs->targetNodeInput.GetNode(i);
         if (linked && linked->IsInRangeAt(context->m_absoluteTime))
             target = linked;
     }

@@ -182,8 +182,13 @@ public:
     float m_pivotRotation[3] = {0, 0, 0}; // heading, pitch, bank
     Envelope m_transformEnvelopes[kNumChannels];
     NodeInput m_transformModifiers;
-    NodeInput m_localTransformOverride;
-    NodeInput m_targetNodeInput;
+    // The inputs few nodes link ("Local Transform Override" and "Target
+    // Node"), made together when either is first asked for: linked,
+    // listed, or found by name.
+    NodeInput& LocalTransformOverride() { return TheLinkInputs().localTransformOverride; }
+    NodeInput& TargetNodeInput() { return TheLinkInputs().targetNodeInput; }
+    // Null while not made (no links then).
+    const NodeInput* FindTargetNodeInput() const { return m_linkInputs ? &m_linkInputs->targetNodeInput : nullptr; }
     std::string m_name;
 
 private:
@@ -226,6 +231,13 @@ private:
                        : nullptr;
     }
     std::unique_ptr<RareData> m_rare;
+    struct LinkInputs {
+        explicit LinkInputs(Node& node);
+        NodeInput localTransformOverride;
+        NodeInput targetNodeInput;
+    };
+    LinkInputs& TheLinkInputs();
+    std::unique_ptr<LinkInputs> m_linkInputs;
 
 private:
     void BuildRollingTrack(BaseNode* parent);

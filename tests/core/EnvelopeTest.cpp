@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -51,9 +52,9 @@ TEST(EnvelopeTest, DefaultsAndTrackReading)
     plain.Evaluate(10.0f);
     EXPECT_EQ(plain.GetValue(), 3.5f);
     EXPECT_STREQ(plain.GetName(), "");
-    EXPECT_EQ(plain.m_input.GetOwner(), &plain);
-    EXPECT_EQ(plain.m_input.GetFlag(), 0u);
-    EXPECT_EQ(plain.m_input.GetMaxLinks(), 1000);
+    EXPECT_EQ(plain.Input().GetOwner(), &plain);
+    EXPECT_EQ(plain.Input().GetFlag(), 0u);
+    EXPECT_EQ(plain.Input().GetMaxLinks(), 1000);
     EXPECT_FALSE(plain.IsColour());
 
     plain.CreateKeyframes(); // a track without keys still gives the default
@@ -294,16 +295,16 @@ TEST(NodeInputTest, LinksAreUniqueAndKeepTheirOrder)
     EXPECT_EQ(unnamed.GetLink(0).m_node, nullptr);
     EXPECT_EQ(unnamed.GetLink(0).m_envelope, nullptr);
     env.SetName("Opacity");
-    EXPECT_STREQ(env.m_input.GetName(), "Opacity");
+    EXPECT_STREQ(env.Input().GetName(), "Opacity");
 
     env.AddLink(&a);
     env.AddLink(&a);
-    EXPECT_EQ(env.m_input.GetNumLinks(), 1u);
+    EXPECT_EQ(env.Input().GetNumLinks(), 1u);
     env.RemoveLink(&a);
-    EXPECT_EQ(env.m_input.GetNumLinks(), 0u);
+    EXPECT_EQ(env.Input().GetNumLinks(), 0u);
     env.AddLink(&c);
     env.ClearLinks();
-    EXPECT_EQ(env.m_input.GetNumLinks(), 0u);
+    EXPECT_EQ(env.Input().GetNumLinks(), 0u);
 }
 
 TEST(NodeInputTest, AcceptedTypesAreKindTests)
@@ -393,4 +394,107 @@ TEST(NodeInputTest, AMirroredWordFollowsEveryChangeOfTheLinks)
     first.MirrorLinksIn(nullptr, 1);
     first.AddLink(&a);
     EXPECT_EQ(word, 0x100u);
+}
+
+// What few envelopes hold (a DMX range, a flag word, an input) is made on
+// demand: set or asked for late, it reads back and acts as when it is set
+// at once, and what only reads it leaves it unmade.
+TEST(EnvelopeTest, RareStateMadeLateActsAsMadeAtOnce)
+{
+    ArtnetManager artnet;
+    std::memset(artnet.GetDmxValues(), 51, ArtnetManager::kDmxBufferSize);
+    NodeAt linked(0, 0);
+    struct Case {
+        const char* what;
+        float dmxMin, dmxMax;
+        uint32_t flagWord;
+        bool link;
+    };
+    const Case cases[] = {
+        {"the usual range, nothing else", 0.0f, 1.0f, 0, false},
+        {"a range of its own", -2.0f, 3.0f, 0, false},
+        {"a range from minus zero", -0.0f, 1.0f, 0, false},
+        {"a flag word", 0.0f, 1.0f, 1, false},
+        {"a link", 0.0f, 1.0f, 0, true},
+        {"all of them", 5.0f, -5.0f, 7, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // One envelope has its input made first, the other everything set
+        // on a bare envelope after it has been evaluated.
+        Envelope atOnce(0.5f), late(0.5f);
+        atOnce.SetName("Opacity");
+        ASSERT_EQ(atOnce.Input().GetOwner(), &atOnce);
+        atOnce.SetDmxRange(c.dmxMin, c.dmxMax);
+        atOnce.SetFlagWord(c.flagWord);
+        if (c.link) atOnce.AddLink(&linked);
+        late.Evaluate(0.0f);
+        EXPECT_EQ(late.GetNumLinks(), 0u);
+        EXPECT_EQ(late.GetLink(0).m_node, nullptr);
+        EXPECT_EQ(late.GetDmxMin(), 0.0f);
+        EXPECT_EQ(late.GetDmxMax(), 1.0f);
+        EXPECT_EQ(late.FindInput(), nullptr) << "reading made the input";
+        late.SetDmxRange(c.dmxMin, c.dmxMax);
+        late.SetFlagWord(c.flagWord);
+        if (c.link) late.AddLink(&linked);
+        late.SetName("Opacity");
+        // Its record (and the input with it) only for what is rare.
+        const bool rare = c.link || c.flagWord != 0 || c.dmxMin != 0.0f || std::signbit(c.dmxMin) || c.dmxMax != 1.0f;
+        EXPECT_EQ(late.FindInput() != nullptr, rare);
+
+        for (Envelope* e : {&atOnce, &late}) {
+            EXPECT_EQ(std::signbit(e->GetDmxMin()), std::signbit(c.dmxMin));
+            EXPECT_EQ(e->GetDmxMin(), c.dmxMin);
+            EXPECT_EQ(e->GetDmxMax(), c.dmxMax);
+            EXPECT_EQ(e->GetFlagWord(), c.flagWord);
+            EXPECT_EQ(e->HasLinks(), c.link);
+            EXPECT_EQ(e->EvaluatesAlone(), !c.link);
+            EXPECT_EQ(e->GetNumLinks(), c.link ? 1u : 0u);
+            EXPECT_EQ(e->GetLink(0).m_node, c.link ? &linked : nullptr);
+            const NodeInput& input = e->Input();
+            EXPECT_STREQ(input.GetName(), "Opacity");
+            EXPECT_EQ(input.GetOwner(), e);
+            EXPECT_EQ(input.GetMaxLinks(), 1000);
+            EXPECT_EQ(input.GetFlag(), 0u);
+            ASSERT_TRUE(e->SetDmxChannel(int32_t(0x80000000u | 300u)));
+            e->Evaluate(0.0f);
+        }
+        EXPECT_EQ(late.GetValue(), atOnce.GetValue());
+        EXPECT_NEAR(late.GetValue(), c.dmxMin + (c.dmxMax - c.dmxMin) * float(51 * 257) / 65535.0f, 1e-5f);
+    }
+}
+
+// The DMX word, change bit and angle flag are packed into the envelope's
+// line; each reads back as it was given, and the changes go to their bit.
+TEST(EnvelopeTest, PackedWordsReadBackAsGiven)
+{
+    Envelope envelope;
+    for (uint32_t word : {0u, 1u, 32767u, 0x80000000u, 0x80000000u | 32766u, 0xffffffffu}) {
+        ASSERT_TRUE(envelope.SetDmxChannel(int32_t(word))) << std::hex << word;
+        EXPECT_EQ(envelope.GetDmxChannel(), int32_t(word)) << std::hex << word;
+        EXPECT_EQ(envelope.EvaluatesAlone(), word == 0xffffffffu) << std::hex << word;
+    }
+    EnvelopeChanges changes;
+    for (uint32_t bit : {1u, 1u << 13, 1u << 31}) {
+        changes = {};
+        envelope.RecordChangesIn(&changes, bit);
+        EXPECT_TRUE(envelope.RecordsChangesIn(&changes, bit));
+        EXPECT_FALSE(envelope.RecordsChangesIn(&changes, bit == 1u ? 2u : 1u));
+        // Unlinking an envelope never linked is still a change.
+        envelope.RemoveLink(nullptr);
+        EXPECT_EQ(changes.sinceEvaluated, bit);
+        changes = {};
+        envelope.ClearLinks();
+        EXPECT_EQ(changes.sinceRead, bit);
+        EXPECT_EQ(envelope.FindInput(), nullptr);
+    }
+    changes = {};
+    envelope.RecordChangesIn(&changes, 0);
+    EXPECT_TRUE(envelope.RecordsChangesIn(&changes, 0));
+    envelope.SetValue(2.0f);
+    EXPECT_EQ(changes.sinceEvaluated, 0u);
+    for (uint32_t angle : {1u, 0u}) {
+        envelope.SetAngleFlag(angle);
+        EXPECT_EQ(envelope.GetAngleFlag(), angle);
+    }
 }

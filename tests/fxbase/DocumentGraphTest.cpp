@@ -128,7 +128,7 @@ TEST_F(DocumentGraphTest, LoadsBuildsItsGraphAndEvaluatesOverTime)
     EXPECT_TRUE(sceneRoot->HasChild(group->GetTransformNode()));
     EXPECT_TRUE(group->GetTransformNode()->HasChild(inner->Runtime()));
     EXPECT_TRUE(sceneRoot->HasChild(root->GetOrbitCameraPivot()));
-    const Tessarine::Core::NodeInput& positionY = box->Runtime()->GetTransformEnvelope(SG::Node::kPositionY)->m_input;
+    const Tessarine::Core::NodeInput& positionY = box->Runtime()->GetTransformEnvelope(SG::Node::kPositionY)->Input();
     ASSERT_EQ(positionY.GetNumLinks(), 1u);
     EXPECT_EQ(positionY.GetLink(0).m_node, SceneNodeOf(Find<Effect>("REMAP")->GetSceneNode()));
     // The scene plays through its own camera after loading.

@@ -43,7 +43,7 @@ public:
     int32_t GetNodeInputs(Tessarine::Scenegraph::NodeInputList& out) override
     {
         out.PushBack(&m_children);
-        out.PushBack(&m_size.m_input);
+        out.PushBack(&m_size.Input());
         return 2;
     }
     int32_t GetEnvelopes(Tessarine::Scenegraph::EnvelopeList& out) override

@@ -274,7 +274,7 @@ TEST(LwsParserTest, TargetsPolesPositionsAndBoneSources)
     EXPECT_EQ(looker->m_pole, s.Node("B1")); // a bone past the first, by its whole id
     EXPECT_EQ(s.Node("Looker")->GetPoleNode(), s.Node("B1"));
     EXPECT_EQ(looker->m_position, nullptr);
-    ASSERT_EQ(s.Node("Looker")->m_targetNodeInput.GetNumLinks(), 1u);
+    ASSERT_EQ(s.Node("Looker")->TargetNodeInput().GetNumLinks(), 1u);
     EXPECT_EQ(s.Item("thing.lwo.1")->m_skeletonRoot, s.Node("Aim"));
     EXPECT_EQ(s.Item("thing.lwo.2")->m_skeletonRoot, nullptr);
     EXPECT_EQ(ErrorsWith(s.handler, "unable to find position node for node Looker"), 1);

@@ -50,7 +50,7 @@ TEST_F(CameraNodeTest, IdentityAndDefaults)
     EXPECT_EQ(camera.GetTypeId(), 75u);
     EXPECT_TRUE(camera.IsKindOf(5));
     EXPECT_TRUE(camera.IsKindOf(Node::kTypeId));
-    EXPECT_EQ(camera.m_targetNodeInput.GetFlag(), 1u);
+    EXPECT_EQ(camera.TargetNodeInput().GetFlag(), 1u);
     EXPECT_EQ(camera.GetNearPlane(), 0.01f);
     EXPECT_EQ(camera.GetFarPlane(), 200.0f);
 
@@ -273,7 +273,7 @@ TEST_F(CameraNodeTest, AimsAtTheLinkedTarget)
     root.AddChild(&target);
     root.AddChild(&camera);
     target.GetTransformEnvelope(Node::kPositionX)->SetDefault(10.0f);
-    camera.m_targetNodeInput.AddLink(&target);
+    camera.TargetNodeInput().AddLink(&target);
     Prepare(root);
     EXPECT_EQ(camera.m_goalNode, &target);
 
@@ -287,7 +287,7 @@ TEST_F(CameraNodeTest, AimsAtTheLinkedTarget)
     EXPECT_NEAR(p.y, 0.0f, 1e-4f);
     EXPECT_NEAR(p.z, 10.0f, 1e-4f);
 
-    camera.m_targetNodeInput.ClearLinks();
+    camera.TargetNodeInput().ClearLinks();
     camera.ResetInstanceCounts(nullptr);
     EXPECT_EQ(camera.m_goalNode, nullptr);
 }

@@ -76,8 +76,8 @@ TEST_F(EnvelopeModulationTest, ModifiersBlendInLinkOrderOverTime)
     x->LinkNode(&second);
     x->LinkNode(&first);
     target.SortInputLinksByGraphPosition(); // the higher modifier acts first
-    ASSERT_EQ(x->m_input.GetNumLinks(), 2u);
-    EXPECT_EQ(x->m_input.GetLink(0).m_node, &first);
+    ASSERT_EQ(x->Input().GetNumLinks(), 2u);
+    EXPECT_EQ(x->Input().GetLink(0).m_node, &first);
 
     const struct {
         float time;
@@ -143,18 +143,18 @@ TEST_F(EnvelopeModulationTest, LinkRulesAndNullLinks)
     Envelope* z = target.GetTransformEnvelope(Node::kPositionZ);
     Node plain;
     z->LinkNode(&plain); // not a modifier: ignored
-    EXPECT_EQ(z->m_input.GetNumLinks(), 0u);
+    EXPECT_EQ(z->Input().GetNumLinks(), 0u);
     z->LinkNode(&first);
     z->LinkNode(&first);
-    EXPECT_EQ(z->m_input.GetNumLinks(), 1u);
+    EXPECT_EQ(z->Input().GetNumLinks(), 1u);
     z->UnlinkNode(&first);
-    EXPECT_EQ(z->m_input.GetNumLinks(), 0u);
+    EXPECT_EQ(z->Input().GetNumLinks(), 0u);
 
     // A graph source replaces the value; a null link is reported and skipped.
     ConstantSource source;
     Always(source);
-    z->m_input.AddLink(nullptr);
-    z->m_input.AddLink(&source);
+    z->Input().AddLink(nullptr);
+    z->Input().AddLink(&source);
     TessTest::LogCapture log(true);
     PositionXAt(1.0f);
     EXPECT_FLOAT_EQ(z->GetValue(), 42.0f);
@@ -176,11 +176,11 @@ TEST_F(EnvelopeModulationTest, AnEnvelopeWithoutLinksModulatesAsItsFullOne)
     EXPECT_TRUE(z->HasLinks());
     z->UnlinkNode(&second);
     EXPECT_FALSE(z->HasLinks());
-    z->m_input.AddLink(&first, target.GetTransformEnvelope(Node::kPositionX));
+    z->Input().AddLink(&first, target.GetTransformEnvelope(Node::kPositionX));
     EXPECT_TRUE(z->HasLinks());
-    z->m_input.RemoveLink(&first);
+    z->Input().RemoveLink(&first);
     EXPECT_FALSE(z->HasLinks());
-    z->m_input.AddLink(nullptr);
+    z->Input().AddLink(nullptr);
     EXPECT_TRUE(z->HasLinks()) << "a null link is still run (and reported)";
     z->ClearLinks();
     EXPECT_FALSE(z->HasLinks());
@@ -223,7 +223,7 @@ TEST(SceneGraphColourEnvelopeTest, ColourSourcesAndChannels)
     light.m_colourG.SetDefault(0.6f);
     light.EvaluateEnvelopes(&context, 0.5f, false);
     EXPECT_FLOAT_EQ(light.m_colour.m_colour[1], 0.6f);
-    light.m_colour.m_input.AddLink(&red);
+    light.m_colour.Input().AddLink(&red);
     light.EvaluateEnvelopes(&context, 0.5f, false);
     EXPECT_FLOAT_EQ(light.m_colourR.GetValue(), 1.0f);
     EXPECT_FLOAT_EQ(light.m_colourG.GetValue(), 0.25f);
@@ -231,7 +231,7 @@ TEST(SceneGraphColourEnvelopeTest, ColourSourcesAndChannels)
 
     // A linked colour envelope passes its colour on.
     ColourEnvelope follower("Colour");
-    follower.m_input.AddLink(&light, &light.m_colour);
+    follower.Input().AddLink(&light, &light.m_colour);
     follower.ApplyModulation(&context, nullptr, 0, 0, false);
     EXPECT_FLOAT_EQ(follower.m_colour[1], 0.25f);
     EXPECT_FLOAT_EQ(follower.m_colour[3], 0.5f);

@@ -402,20 +402,51 @@ TEST(SceneGraphNodeTest, FindAndBindByName)
     Node source;
     EXPECT_EQ(target.FindEnvelope("Position Y"), target.GetTransformEnvelope(Node::kPositionY));
     EXPECT_EQ(target.FindEnvelope("position y"), nullptr);
-    EXPECT_EQ(target.FindNodeInput("Target Node"), &target.m_targetNodeInput);
-    EXPECT_EQ(target.FindNodeInput("Scale Z"), &target.GetTransformEnvelope(Node::kScaleZ)->m_input);
+    EXPECT_EQ(target.FindNodeInput("Target Node"), &target.TargetNodeInput());
+    EXPECT_EQ(target.FindNodeInput("Scale Z"), &target.GetTransformEnvelope(Node::kScaleZ)->Input());
 
     target.BindInputsByName(&modifier, "Position Y");
     target.BindInputsByName(&source, "Position Y");
     target.BindInputsByName(&source, "Target Node");
-    const Core::NodeInput& input = target.GetTransformEnvelope(Node::kPositionY)->m_input;
+    const Core::NodeInput& input = target.GetTransformEnvelope(Node::kPositionY)->Input();
     ASSERT_EQ(input.GetNumLinks(), 2u);
     EXPECT_EQ(input.GetLink(0).m_envelope, nullptr); // a modifier links alone
     EXPECT_EQ(input.GetLink(1).m_envelope, source.GetTransformEnvelope(Node::kPositionY));
-    EXPECT_EQ(target.m_targetNodeInput.GetNumLinks(), 1u);
+    EXPECT_EQ(target.TargetNodeInput().GetNumLinks(), 1u);
 
     EXPECT_EQ(target.ClearInputLinks(), 12);
     EXPECT_EQ(input.GetNumLinks(), 0u);
+
+    // Of the envelopes' inputs only those named were made: walks that
+    // follow links list them beside the node's own, and no other.
+    for (int32_t i = 0; i < Node::kNumChannels; ++i)
+        EXPECT_EQ(target.GetTransformEnvelope(i)->FindInput() != nullptr,
+                  i == Node::kPositionY || i == Node::kScaleZ)
+                << target.GetTransformEnvelope(i)->GetName();
+    NodeInputList linkable;
+    EXPECT_EQ(target.GetLinkableInputs(linkable), 5);
+    EXPECT_EQ(linkable[3], &target.GetTransformEnvelope(Node::kPositionY)->Input());
+    NodeInputList all;
+    EXPECT_EQ(target.GetNodeInputs(all), 12);
+    EXPECT_EQ(all[3], &target.GetTransformEnvelope(0)->Input());
+    // A name no input has makes none: a new node lists its modifiers'
+    // input alone; its override and target inputs come with the first
+    // asked for by name, and a link made late reaches the walk's word.
+    Node fresh;
+    EXPECT_EQ(fresh.FindNodeInput("Position W"), nullptr);
+    fresh.BindInputsByName(&source, "Position W");
+    NodeInputList none;
+    EXPECT_EQ(fresh.GetLinkableInputs(none), 1);
+    EXPECT_EQ(fresh.FindTargetNodeInput(), nullptr);
+    fresh.BindInputsByName(&source, "Local Transform Override");
+    EXPECT_EQ(fresh.m_linkedInputs, Node::kLinkedOverride);
+    EXPECT_EQ(fresh.LocalTransformOverride().GetNode(0), &source);
+    ASSERT_NE(fresh.FindTargetNodeInput(), nullptr);
+    EXPECT_EQ(fresh.FindTargetNodeInput()->GetFlag(), 0u);
+    NodeInputList made;
+    EXPECT_EQ(fresh.GetLinkableInputs(made), 3);
+    EXPECT_EQ(made[1], &fresh.TargetNodeInput());
+    EXPECT_EQ(made[2], &fresh.LocalTransformOverride());
 }
 
 TEST(SceneGraphNodeTest, EvaluateNodeFromRootBringsADeepNodeUpToDate)

@@ -55,8 +55,8 @@ TEST(SceneGraphTransformTest, Defaults)
     EXPECT_STREQ(inputs[2]->GetName(), "Local Transform Override");
     EXPECT_STREQ(inputs[3]->GetName(), "Position X");
     // The override input accepts transformable nodes only.
-    EXPECT_TRUE(node.m_localTransformOverride.AcceptsType(15));
-    EXPECT_FALSE(node.m_localTransformOverride.AcceptsType(13));
+    EXPECT_TRUE(node.LocalTransformOverride().AcceptsType(15));
+    EXPECT_FALSE(node.LocalTransformOverride().AcceptsType(13));
 
     Core::BoundingBox box;
     node.GetDefaultBounds(box);
@@ -248,8 +248,8 @@ bool ClearReferencedBits()
 // own page after page, and a frame's touched pages tell whether it read
 // beyond that offset. A frame of a node whose transform holds still reads
 // nothing from its envelopes on; one of a node with a keyed channel reads
-// that envelope's first line and no more (its input, its name and the
-// other envelopes, which hold still, lie beyond).
+// that envelope's line and no more (the other envelopes, which hold still,
+// lie beyond, and its input, never made, nowhere).
 TEST(SceneGraphTransformTest, AFrameReadsOnlyTheLinesItNeedsOfEachNode)
 {
     ASSERT_EQ(prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0), 0) << "pages of 4 KiB, each with its own bit";

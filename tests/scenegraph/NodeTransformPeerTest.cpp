@@ -169,7 +169,7 @@ TEST_F(NodeTransformPeerTest, AimingTurnsTheZAxisToTheTarget)
     SetChannels(target, Channels{5.0f, 4.0f, -3.0f, 0, 0, 0, 1, 1, 1});
     SetChannels(parent, Channels{1.0f, 0.0f, 0.0f, 0.6f, 0, 0, 1, 1, 1});
     SetChannels(child, Channels{0.0f, 1.0f, 0.0f, 0, 0, 0.2f, 1, 1, 1});
-    child.m_targetNodeInput.AddLink(&target);
+    child.TargetNodeInput().AddLink(&target);
     Frame();
     const glm::vec3 own(child.m_worldMatrix.m[3][0], child.m_worldMatrix.m[3][1], child.m_worldMatrix.m[3][2]);
     const glm::vec3 toTarget = glm::normalize(glm::vec3(5.0f, 4.0f, -3.0f) - own);
@@ -204,7 +204,7 @@ TEST_F(NodeTransformPeerTest, TransformModifierAndLocalOverride)
     ExpectSameMatrix(child.m_worldMatrix, GlmLocal(kGrandchild));
 
     child.m_transformModifiers.ClearLinks();
-    child.m_localTransformOverride.AddLink(&driver);
+    child.LocalTransformOverride().AddLink(&driver);
     Frame();
     ExpectSameMatrix(child.m_localMatrix, GlmLocal(kGrandchild));
     ExpectSameMatrix(child.m_worldMatrix, GlmLocal(kParent) * GlmLocal(kGrandchild));
@@ -236,8 +236,8 @@ TEST_F(NodeTransformPeerTest, EachInputTakesHoldAndLetsGoHoweverItsLinksChange)
     };
     const Case cases[] = {
         {"Transform Modifiers", child.m_transformModifiers, driver},
-        {"Local Transform Override", child.m_localTransformOverride, driver},
-        {"Target Node", child.m_targetNodeInput, target},
+        {"Local Transform Override", child.LocalTransformOverride(), driver},
+        {"Target Node", child.TargetNodeInput(), target},
     };
     const std::function<void(NodeInput&, Node&)> unlinks[] = {
         [](NodeInput& input, Node& node) { input.RemoveLink(&node); },

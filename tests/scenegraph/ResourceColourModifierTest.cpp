@@ -192,7 +192,7 @@ TEST(ColourModifierTest, ColourNodeScalesRgbNotAlpha)
     Always(source);
     source.m_red.SetDefault(0.0f);
     source.EvaluateEnvelopes(nullptr, 0.0f, false);
-    colour.m_colour.m_input.AddLink(&source);
+    colour.m_colour.Input().AddLink(&source);
     colour.EvaluateEnvelopes(nullptr, 0.0f, false);
     colour.GetColour(out);
     EXPECT_FLOAT_EQ(out[0], 0.0f);

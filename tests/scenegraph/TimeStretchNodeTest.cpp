@@ -133,10 +133,10 @@ TEST(LWSSceneRootNodeTest, ChannelsAreCaseSensitiveSortedAndLinkTheirTargets)
 {
     LWSSceneRootNode root;
     Envelope a("a"), b("b"), c("c");
-    root.RegisterChannelTarget("Position", &a.m_input);
-    root.RegisterChannelTarget("position", &b.m_input);
-    root.RegisterChannelTarget("Alpha", &c.m_input);
-    root.RegisterChannelTarget("Position", &c.m_input);
+    root.RegisterChannelTarget("Position", &a.Input());
+    root.RegisterChannelTarget("position", &b.Input());
+    root.RegisterChannelTarget("Alpha", &c.Input());
+    root.RegisterChannelTarget("Position", &c.Input());
     ASSERT_EQ(root.GetNumChannels(), 3);
     EXPECT_EQ(root.GetChannel(0)->name, "Alpha");
     EXPECT_EQ(Core::CompareNoCase(root.GetChannel(1)->name, "position"), 0);
@@ -149,9 +149,9 @@ TEST(LWSSceneRootNodeTest, ChannelsAreCaseSensitiveSortedAndLinkTheirTargets)
     root.FindNodeInput("Position")->AddLink(&modifier);
     root.ResolveLinks();
     root.ResolveLinks(); // duplicates are ignored
-    EXPECT_EQ(a.m_input.GetNumLinks(), 1u);
-    EXPECT_EQ(c.m_input.GetNumLinks(), 1u);
-    EXPECT_EQ(b.m_input.GetNumLinks(), 0u);
+    EXPECT_EQ(a.Input().GetNumLinks(), 1u);
+    EXPECT_EQ(c.Input().GetNumLinks(), 1u);
+    EXPECT_EQ(b.Input().GetNumLinks(), 0u);
 }
 
 TEST(LWSSceneRootNodeTest, SubtreeFollowsTheClockAsOwnerTime)

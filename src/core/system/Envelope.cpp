@@ -4,28 +4,78 @@
 #include "core/system/ArtnetManager.h"
 #include "core/system/LogMessage.h"
 
+#include <cmath>
+
 namespace Tessarine::Core {
 
 namespace {
 constexpr int32_t kMaxEnvelopeLinks = 1000;
 }
 
+// The DMX word inside the envelope holds any byte index of the snapshot.
+static_assert(ArtnetManager::kDmxBufferSize <= 0x8000u, "a DMX index fits in 15 bits");
+
 Envelope::Envelope() : Envelope(0.0f) {}
 
-Envelope::Envelope(float defaultValue)
-    : m_defaultValue(defaultValue), m_value(defaultValue), m_input(this, kMaxEnvelopeLinks)
+Envelope::Envelope(float defaultValue) : m_defaultValue(defaultValue), m_value(defaultValue) {}
+
+Envelope::~Envelope()
 {
+    DropTrack(nullptr);
+    delete m_rare;
 }
 
-Envelope::~Envelope() { DropTrack(nullptr); }
+Envelope::Rare::Rare(Envelope* owner) : input(owner, kMaxEnvelopeLinks) {}
 
-void Envelope::AddLink(BaseNode* node) { m_input.AddLink(node); }
+Envelope::Rare& Envelope::TheRare()
+{
+    if (!m_rare)
+        m_rare = new Rare(this);
+    return *m_rare;
+}
 
-void Envelope::RemoveLink(BaseNode* node) { m_input.RemoveLink(node); }
+const NodeInput::Link& Envelope::GetLink(uint32_t index) const
+{
+    static const NodeInput::Link noLink;
+    return m_rare ? m_rare->input.GetLink(index) : noLink;
+}
+
+void Envelope::SetDmxRange(float minimum, float maximum)
+{
+    // The usual range needs no record of its own.
+    if (m_rare || minimum != 0.0f || maximum != 1.0f || std::signbit(minimum)) {
+        Rare& rare = TheRare();
+        rare.dmxMin = minimum;
+        rare.dmxMax = maximum;
+    }
+    Changed();
+}
+
+void Envelope::SetFlagWord(uint32_t word)
+{
+    if (m_rare || word != 0)
+        TheRare().flagWord = word;
+}
+
+void Envelope::AddLink(BaseNode* node) { Input().AddLink(node); }
+
+void Envelope::RemoveLink(BaseNode* node)
+{
+    if (m_rare)
+        m_rare->input.RemoveLink(node);
+    else
+        Changed();
+}
 
 bool Envelope::IsColour() const { return false; }
 
-void Envelope::ClearLinks() { m_input.ClearLinks(); }
+void Envelope::ClearLinks()
+{
+    if (m_rare)
+        m_rare->input.ClearLinks();
+    else
+        Changed();
+}
 
 // Deletes an owned track unless it is the one about to be taken again.
 void Envelope::DropTrack(const Keyframe* keep)
@@ -92,7 +142,10 @@ bool Envelope::SetDmxChannel(int32_t word)
             << "DMX channel out of range: " << (uint32_t(word) & ~kDmx16Bit);
         return false;
     }
-    m_dmxChannel = word;
+    if (word == kNoDmxChannel)
+        m_dmxWord = kNoDmxWord;
+    else
+        m_dmxWord = uint16_t((uint32_t(word) & kDmx16Bit ? kDmxWord16Bit : 0u) | (uint32_t(word) & ~kDmx16Bit));
     Changed();
     return true;
 }
@@ -115,17 +168,20 @@ void Envelope::EvaluateTrackAndDmx(float time)
     m_evaluated = true;
     Changed();
 
-    if (m_dmxChannel == kNoDmxChannel)
+    if (m_dmxWord == kNoDmxWord)
         return;
     const ArtnetManager* artnet = ArtnetManager::m_instance;
-    if (!artnet || !artnet->IsEnabled() || !IsDmxChannelInRange(m_dmxChannel))
+    const int32_t word = GetDmxChannel();
+    if (!artnet || !artnet->IsEnabled() || !IsDmxChannelInRange(word))
         return;
     const uint8_t* dmx = artnet->GetDmxValues();
-    const uint32_t index = uint32_t(m_dmxChannel) & ~kDmx16Bit;
-    if (uint32_t(m_dmxChannel) & kDmx16Bit)
-        m_value = m_dmxMin + (m_dmxMax - m_dmxMin) * float(dmx[index] * 256 + dmx[index + 1]) / 65535.0f;
+    const uint32_t index = uint32_t(word) & ~kDmx16Bit;
+    const float minimum = GetDmxMin();
+    const float maximum = GetDmxMax();
+    if (uint32_t(word) & kDmx16Bit)
+        m_value = minimum + (maximum - minimum) * float(dmx[index] * 256 + dmx[index + 1]) / 65535.0f;
     else
-        m_value = m_dmxMin + (m_dmxMax - m_dmxMin) * float(dmx[index]) / 255.0f;
+        m_value = minimum + (maximum - minimum) * float(dmx[index]) / 255.0f;
 }
 
 void Envelope::EvaluateSampled(float time)

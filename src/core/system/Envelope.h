@@ -1,8 +1,8 @@
 #pragma once
 // An animatable number: one channel of a keyframe track at the current time
 // (time x time scale + time offset), or a default, optionally replaced by an
-// Art-Net DMX channel. Modifier nodes link to it through m_input; the
-// scene-graph envelope applies them after Evaluate.
+// Art-Net DMX channel. Modifier nodes link to it through its input
+// (Input()); the scene-graph envelope applies them after Evaluate.
 
 #include "core/system/NodeInput.h"
 
@@ -36,6 +36,16 @@ public:
     Envelope(const Envelope&) = delete;
     Envelope& operator=(const Envelope&) = delete;
 
+    // The input modifier nodes link to, named by the envelope: made on
+    // first use, so an envelope nothing links takes one cache line.
+    NodeInput& Input() { return TheRare().input; }
+    // The input when it was made already; null otherwise (no links then).
+    const NodeInput* FindInput() const { return m_rare ? &m_rare->input : nullptr; }
+    NodeInput* FindInput() { return m_rare ? &m_rare->input : nullptr; }
+    // The input's links, read without making it.
+    uint32_t GetNumLinks() const { return m_rare ? m_rare->input.GetNumLinks() : 0; }
+    const NodeInput::Link& GetLink(uint32_t index) const;
+
     virtual void AddLink(BaseNode* node);
     virtual void RemoveLink(BaseNode* node);
     virtual bool IsColour() const;
@@ -53,7 +63,7 @@ public:
     // Computes and stores the value (GetValue).
     void Evaluate(float time)
     {
-        if (m_track || m_dmxChannel != kNoDmxChannel) {
+        if (m_track || m_dmxWord != kNoDmxWord) {
             EvaluateTrackAndDmx(time);
             return;
         }
@@ -104,32 +114,33 @@ public:
         m_timeOffset = offset;
         Changed();
     }
-    uint32_t GetAngleFlag() const { return m_angle; }
+    // 1 for an angle, 0 otherwise.
+    uint32_t GetAngleFlag() const { return m_angle ? 1u : 0u; }
     void SetAngleFlag(uint32_t angle)
     {
-        m_angle = angle;
+        m_angle = angle != 0;
         Changed();
     }
 
     // A word whose channel lies outside the DMX snapshot is logged and
     // refused (the envelope keeps its previous word); returns false then.
     bool SetDmxChannel(int32_t word);
-    int32_t GetDmxChannel() const { return m_dmxChannel; }
-    void SetDmxRange(float minimum, float maximum)
+    int32_t GetDmxChannel() const
     {
-        m_dmxMin = minimum;
-        m_dmxMax = maximum;
-        Changed();
+        if (m_dmxWord == kNoDmxWord)
+            return kNoDmxChannel;
+        return int32_t((m_dmxWord & kDmxWord16Bit ? kDmx16Bit : 0u) | (m_dmxWord & ~kDmxWord16Bit));
     }
-    float GetDmxMin() const { return m_dmxMin; }
-    float GetDmxMax() const { return m_dmxMax; }
+    void SetDmxRange(float minimum, float maximum);
+    float GetDmxMin() const { return m_rare ? m_rare->dmxMin : 0.0f; }
+    float GetDmxMax() const { return m_rare ? m_rare->dmxMax : 1.0f; }
 
     // A word that value nodes set on their value envelopes for readers
     // elsewhere; nothing in the envelope reads it.
-    uint32_t GetFlagWord() const { return m_flagWord; }
-    void SetFlagWord(uint32_t word) { m_flagWord = word; }
+    uint32_t GetFlagWord() const { return m_rare ? m_rare->flagWord : 0u; }
+    void SetFlagWord(uint32_t word);
 
-    // Whether any node is linked to m_input: kept by the input itself, so
+    // Whether any node is linked to the input: kept by the input itself, so
     // that an evaluation can tell without reading the link list.
     bool HasLinks() const { return m_linked; }
 
@@ -139,21 +150,22 @@ public:
     // Whether its evaluation touches nothing but its own value: no link
     // and no modulation of the subclass's own, and no DMX channel (a track
     // is allowed).
-    bool EvaluatesAlone() const { return m_dmxChannel == kNoDmxChannel && !m_linked && !m_modulatesUnlinked; }
+    bool EvaluatesAlone() const { return m_dmxWord == kNoDmxWord && !m_linked && !m_modulatesUnlinked; }
     // Records every change of the envelope's value or of what makes it
     // (evaluations included) in changes from now on, with bit as its own
     // bit in the masks; null stops it. An owner that shares one record
     // among its envelopes tells from it, without reading them, which of
     // them changed since it looked.
+    // bit is a single bit, or 0 for none.
     void RecordChangesIn(EnvelopeChanges* changes, uint32_t bit)
     {
         m_changes = changes;
-        m_changeBit = bit;
+        m_changeShift = uint8_t(bit ? __builtin_ctz(bit) : kNoChangeBit);
     }
     // Whether the envelope records its changes in changes, with bit.
     bool RecordsChangesIn(const EnvelopeChanges* changes, uint32_t bit) const
     {
-        return m_changes == changes && m_changeBit == bit;
+        return m_changes == changes && ChangeBit() == bit;
     }
     // Where it records them; null for nowhere.
     const EnvelopeChanges* GetChangeRecord() const { return m_changes; }
@@ -161,48 +173,66 @@ public:
 private:
     friend class NodeInput;
 
+    // What few envelopes have: a DMX range other than 0 to 1, a flag word,
+    // or an input (linked, listed or asked for by name). Made on demand and
+    // kept for the envelope's life.
+    struct Rare {
+        explicit Rare(Envelope* owner);
+        float dmxMin = 0.0f;
+        float dmxMax = 1.0f;
+        uint32_t flagWord = 0;
+        NodeInput input;
+    };
+    Rare& TheRare();
+
+    // The DMX word inside the object: the byte index in the low 15 bits
+    // (the snapshot holds 32,768 bytes), bit 15 for a 16-bit channel; all
+    // ones, which no channel in range gives, for none.
+    static constexpr uint16_t kNoDmxWord = 0xffff;
+    static constexpr uint16_t kDmxWord16Bit = 0x8000;
+    static constexpr uint8_t kNoChangeBit = 0xff;
+
+    uint32_t ChangeBit() const { return m_changeShift == kNoChangeBit ? 0u : 1u << m_changeShift; }
     void Changed()
     {
-        if (m_changes) {
-            m_changes->sinceEvaluated |= m_changeBit;
-            m_changes->sinceRead |= m_changeBit;
+        if (m_changes && m_changeShift != kNoChangeBit) {
+            const uint32_t bit = 1u << m_changeShift;
+            m_changes->sinceEvaluated |= bit;
+            m_changes->sinceRead |= bit;
         }
     }
     static bool IsDmxChannelInRange(int32_t word);
     void EvaluateTrackAndDmx(float time);
     void DropTrack(const Keyframe* keep);
 
-    // What an evaluation reads and writes lies together, in the object's
-    // first cache line: the track and its time words, the value, the DMX
-    // word, the switches and where the changes go.
+    // The whole envelope is one cache line: what an evaluation reads and
+    // writes (the track and its time words, the value, the DMX word, the
+    // switches and where the changes go), the name, and the record of
+    // what is rare.
     Keyframe* m_track = nullptr;
     float m_defaultValue = 0.0f;
     float m_timeScale = 1.0f;
     float m_timeOffset = 0.0f;
     int32_t m_channel = 0;
     float m_value = 0.0f;
-    int32_t m_dmxChannel = kNoDmxChannel;
-    bool m_ownsTrack = true;
+    uint16_t m_dmxWord = kNoDmxWord;
+    uint8_t m_changeShift = kNoChangeBit;
+    bool m_ownsTrack : 1 = true;
     // Set by the first evaluation; until then the value follows the default.
-    bool m_evaluated = false;
-    bool m_linked = false;
+    bool m_evaluated : 1 = false;
+    bool m_linked : 1 = false;
+    bool m_angle : 1 = false;
 
 protected:
     // Set by a subclass whose modulation does work even without links.
-    bool m_modulatesUnlinked = false;
+    bool m_modulatesUnlinked : 1 = false;
 
 private:
-    uint32_t m_angle = 0;
-    uint32_t m_changeBit = 0;
-    uint32_t m_flagWord = 0;
     EnvelopeChanges* m_changes = nullptr;
     const char* m_name = "";
-    float m_dmxMin = 0.0f;
-    float m_dmxMax = 1.0f;
-
-public:
-    // Modifier nodes linked to the envelope; named by the envelope.
-    NodeInput m_input;
+    Rare* m_rare = nullptr;
 };
 
 } // namespace Tessarine::Core
+
+static_assert(sizeof(Tessarine::Core::Envelope) == 64, "an envelope takes one cache line");

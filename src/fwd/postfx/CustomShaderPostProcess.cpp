@@ -82,8 +82,8 @@ void CustomShaderPostProcess::BuildParameters()
     std::vector<std::pair<std::string, std::vector<Core::BaseNode*>>> links;
     for (const auto& envelope : m_parameterEnvelopes) {
         std::vector<Core::BaseNode*> nodes;
-        for (uint32_t i = 0; i < envelope->m_input.GetNumLinks(); ++i)
-            nodes.push_back(envelope->m_input.GetLink(i).m_node);
+        for (uint32_t i = 0; i < envelope->GetNumLinks(); ++i)
+            nodes.push_back(envelope->GetLink(i).m_node);
         if (!nodes.empty()) links.emplace_back(envelope->GetName(), std::move(nodes));
         envelope->ClearLinks();
     }

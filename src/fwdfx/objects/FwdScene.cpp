@@ -310,7 +310,7 @@ void FwdScene::WriteTimeController(Scenegraph::LWSSceneRootNode& root)
         track->SetPreBehaviour(behaviour);
         track->SetPostBehaviour(behaviour);
     }
-    root.m_timeController.m_input.AddLink(&m_quantiser);
+    root.m_timeController.Input().AddLink(&m_quantiser);
     m_quantiser.m_step = m_lockToFrameRate != 0 ? 1.0f / float(std::max(m_lockedFrameRate, 1)) : 0.0f;
 }
 
@@ -579,7 +579,7 @@ void FwdScene::RebuildSubNodes()
                 if (Scenegraph::BaseNode* child = baseNode->GetChild(c))
                     record->m_sceneChildLinks.push_back({GetGuid(), keys[child]});
             Scenegraph::NodeInputList inputs;
-            baseNode->GetNodeInputs(inputs);
+            baseNode->GetLinkableInputs(inputs);
             for (uint32_t n = 0; n < inputs.GetCount(); ++n) {
                 if (!inputs[n]) continue;
                 for (uint32_t l = 0; l < inputs[n]->GetNumLinks(); ++l) {
@@ -616,10 +616,11 @@ void FwdScene::RebuildSubNodes()
             if (const Scenegraph::ChannelFollow* follow = source->FindChannelFollow())
                 copy->GetChannelFollow() = *follow;
             for (int k = 0; k < 3; ++k) copy->m_followNodes[k] = copyOf(source->m_followNodes[k]);
-            copy->m_targetNodeInput.ClearLinks();
-            for (uint32_t l = 0; l < source->m_targetNodeInput.GetNumLinks(); ++l)
-                if (Scenegraph::BaseNode* target = copyOf(source->m_targetNodeInput.GetNode(l)))
-                    copy->m_targetNodeInput.AddLink(target);
+            const Scenegraph::NodeInput* targets = source->FindTargetNodeInput();
+            if (targets || copy->FindTargetNodeInput()) copy->TargetNodeInput().ClearLinks();
+            for (uint32_t l = 0; targets && l < targets->GetNumLinks(); ++l)
+                if (Scenegraph::BaseNode* target = copyOf(targets->GetNode(l)))
+                    copy->TargetNodeInput().AddLink(target);
             copy->SetPoleNode(copyOf(source->GetPoleNode()));
             if (copy->IsKindOf(Fwd::ObjectNode::kTypeId) && source->IsKindOf(Fwd::ObjectNode::kTypeId))
                 static_cast<Fwd::ObjectNode*>(copy)->SetDefaultSkeletonRoot(

@@ -373,6 +373,20 @@ void Node::AssignNewGuid()
     m_guid = CreateGuidString();
 }
 
+const std::string& Node::GetExdesc() const
+{
+    static const std::string none;
+    return m_exdesc ? *m_exdesc : none;
+}
+
+void Node::SetExdesc(const std::string& exdesc)
+{
+    if (m_exdesc)
+        *m_exdesc = exdesc;
+    else if (!exdesc.empty())
+        m_exdesc = std::make_unique<std::string>(exdesc);
+}
+
 int32_t Node::GetThumbnailStyle() const
 {
     if (!m_thumbExpanded) return m_graphStyle;
@@ -773,7 +787,7 @@ bool Node::CopyInto(Node* target, bool newGuids, bool copyLinks, void* context, 
     target->m_visible = m_visible;
     target->m_graphRect = m_graphRect;
     if (target != this) {
-        target->m_exdesc = m_exdesc;
+        target->SetExdesc(GetExdesc());
         if (!asInstance) target->m_name = m_name;
     }
     if (newGuids)

@@ -189,8 +189,9 @@ public:
     void SetGuid(const std::string& guid) { m_guid = guid; }
     void AssignNewGuid();
     void SetName(const std::string& name) { m_name = name; }
-    const std::string& GetExdesc() const { return m_exdesc; }
-    void SetExdesc(const std::string& exdesc) { m_exdesc = exdesc; }
+    // Empty for most nodes, which keep no text for it.
+    const std::string& GetExdesc() const;
+    void SetExdesc(const std::string& exdesc);
     bool GetExpanded() const { return m_expanded; }
     void SetExpanded(bool value) { m_expanded = value; }
     bool ToggleExpanded() { return m_expanded = !m_expanded; }
@@ -225,8 +226,13 @@ public:
     void SetKeyframeColour(int32_t colour) { m_keyframeColour = colour; }
 
     Time& GetTime() { return m_time; }
-    // The handles the node shows over an editing viewport.
-    DragObjectManager& GetDragObjectManager() { return m_dragObjects; }
+    // The handles the node shows over an editing viewport: made when first
+    // asked for (a document that is only played has none).
+    DragObjectManager& GetDragObjectManager()
+    {
+        if (!m_dragObjects) m_dragObjects = std::make_unique<DragObjectManager>();
+        return *m_dragObjects;
+    }
     const Time& GetTime() const { return m_time; }
 
     RuntimeNode* GetOutputSceneNode();
@@ -325,14 +331,14 @@ protected:
 
     std::string m_guid;
     std::string m_name = "Unnamed";
-    DragObjectManager m_dragObjects;
+    std::unique_ptr<DragObjectManager> m_dragObjects;
     Layer* m_layer = nullptr;
     Node* m_parent = nullptr;
     bool m_expanded = false;
     bool m_editorFlagA = false;
     bool m_thumbExpanded = false;
     bool m_editorFlagB = true;
-    std::string m_exdesc;
+    std::unique_ptr<std::string> m_exdesc;
     bool m_editorFlagC = false;
     std::vector<ChildLink> m_childLinks;
     std::vector<InputLink> m_inputLinks;

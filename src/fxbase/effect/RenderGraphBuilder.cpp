@@ -31,7 +31,7 @@ std::vector<SceneNode*> InputSources(SceneNode* node)
 {
     std::vector<SceneNode*> sources;
     Scenegraph::NodeInputList inputs;
-    node->GetNodeInputs(inputs);
+    node->GetLinkableInputs(inputs);
     for (uint32_t i = 0; i < inputs.GetCount(); ++i) {
         if (!inputs[i]) continue;
         for (uint32_t k = 0; k < inputs[i]->GetNumLinks(); ++k)
@@ -52,7 +52,7 @@ bool ReadsThroughOwnInputs(SceneNode* node, const SceneNode* target)
         work.pop_back();
         if (current == target) return true;
         Scenegraph::NodeInputList inputs;
-        current->GetNodeInputs(inputs);
+        current->GetLinkableInputs(inputs);
         for (uint32_t i = 0; i < inputs.GetCount(); ++i) {
             if (!inputs[i] || inputs[i]->GetOwner()) continue;
             for (uint32_t k = 0; k < inputs[i]->GetNumLinks(); ++k)
@@ -68,7 +68,7 @@ bool ReadsThroughOwnInputs(SceneNode* node, const SceneNode* target)
 bool ClosesInputLoop(SceneNode* target, const std::string& name, SceneNode* source)
 {
     Scenegraph::NodeInputList inputs;
-    target->GetNodeInputs(inputs);
+    target->GetLinkableInputs(inputs);
     for (uint32_t i = 0; i < inputs.GetCount(); ++i)
         if (inputs[i] && !inputs[i]->GetOwner() && name == inputs[i]->GetName())
             return ReadsThroughOwnInputs(source, target);

@@ -36,9 +36,14 @@ OwnedRuntimeNodeBinding::~OwnedRuntimeNodeBinding()
 
 void RuntimeNodeBinding::SetNode(Scenegraph::BaseNode* node)
 {
-    m_envelopes.clear();
-    m_inputs.clear();
+    m_views.reset();
     m_node = node;
+}
+
+RuntimeNodeBinding::Views& RuntimeNodeBinding::TheViews()
+{
+    if (!m_views) m_views = std::make_unique<Views>();
+    return *m_views;
 }
 
 void RuntimeNodeBinding::SetTimeRange(int32_t start, int32_t end)
@@ -76,7 +81,7 @@ uint32_t RuntimeNodeBinding::GetTypeId() const
 RuntimeEnvelope* RuntimeNodeBinding::ViewOf(Core::Envelope* envelope)
 {
     if (!envelope) return nullptr;
-    std::unique_ptr<EnvelopeView>& view = m_envelopes[envelope];
+    std::unique_ptr<EnvelopeView>& view = TheViews().envelopes[envelope];
     if (!view) view = std::make_unique<EnvelopeView>(envelope);
     return view.get();
 }
@@ -84,7 +89,7 @@ RuntimeEnvelope* RuntimeNodeBinding::ViewOf(Core::Envelope* envelope)
 RuntimeNodeInput* RuntimeNodeBinding::ViewOf(Core::NodeInput* input)
 {
     if (!input) return nullptr;
-    std::unique_ptr<InputView>& view = m_inputs[input];
+    std::unique_ptr<InputView>& view = TheViews().inputs[input];
     if (!view) view = std::make_unique<InputView>(input);
     return view.get();
 }

@@ -74,9 +74,16 @@ private:
     RuntimeEnvelope* ViewOf(Core::Envelope* envelope);
     RuntimeNodeInput* ViewOf(Core::NodeInput* input);
 
+    // The views handed out, made with the first: every node type holds a
+    // binding, and many are never asked for a view.
+    struct Views {
+        std::map<Core::Envelope*, std::unique_ptr<EnvelopeView>> envelopes;
+        std::map<Core::NodeInput*, std::unique_ptr<InputView>> inputs;
+    };
+    Views& TheViews();
+
     Scenegraph::BaseNode* m_node = nullptr;
-    std::map<Core::Envelope*, std::unique_ptr<EnvelopeView>> m_envelopes;
-    std::map<Core::NodeInput*, std::unique_ptr<InputView>> m_inputs;
+    std::unique_ptr<Views> m_views;
 };
 
 // A binding that owns its node: the private run-time copies that sub-node

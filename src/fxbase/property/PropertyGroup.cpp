@@ -48,7 +48,7 @@ void PropertyGroup::Accept(TreeNodeIterator* iterator)
     }
     iterator->Visit(this);
     for (Property* property : m_properties) property->Accept(iterator);
-    for (PropertyGroup* group : m_groups) group->Accept(iterator);
+    for (PropertyGroup* group : SubGroups()) group->Accept(iterator);
 }
 
 void PropertyGroup::AddAlias(const std::string& name)
@@ -67,7 +67,7 @@ void PropertyGroup::SetManager(PropertyManager* manager, bool recursive)
 {
     m_manager = manager;
     if (recursive)
-        for (PropertyGroup* group : m_groups) group->SetManager(manager, true);
+        for (PropertyGroup* group : SubGroups()) group->SetManager(manager, true);
 }
 
 // --- properties -------------------------------------------------------------------
@@ -167,7 +167,7 @@ bool PropertyGroup::AddSubGroup(PropertyGroup* group)
         TESS_LOG(2, kPropertyGroupSource, "group != 0") << "invalid group";
         return false;
     }
-    m_groups.push_back(group);
+    OwnExtra().m_groups.push_back(group);
     group->SetManager(m_manager, true);
     group->SetParent(this);
     group->AddRef();
@@ -177,7 +177,7 @@ bool PropertyGroup::AddSubGroup(PropertyGroup* group)
 
 bool PropertyGroup::RemoveSubGroup(PropertyGroup* group)
 {
-    if (!Erase(m_groups, group)) return false;
+    if (!m_extra || !Erase(m_extra->m_groups, group)) return false;
     group->SetManager(nullptr, true);
     group->SetParent(nullptr);
     InvalidateEvaluation();
@@ -197,19 +197,19 @@ PropertyGroup* PropertyGroup::GetGroup(int32_t index) const
         TESS_LOG(2, kPropertyGroupSource, "index < GetNumGroups()") << "index out of bounds";
         return nullptr;
     }
-    return m_groups[size_t(index)];
+    return SubGroups()[size_t(index)];
 }
 
 PropertyGroup* PropertyGroup::FindSubGroup(const std::string& name) const
 {
-    for (PropertyGroup* group : m_groups)
+    for (PropertyGroup* group : SubGroups())
         if (group->GetName() == name) return group;
     return nullptr;
 }
 
 PropertyGroup* PropertyGroup::FindSubGroupByAlias(const std::string& name) const
 {
-    for (PropertyGroup* group : m_groups)
+    for (PropertyGroup* group : SubGroups())
         if (group->HasAlias(name)) return group;
     return nullptr;
 }
@@ -217,7 +217,7 @@ PropertyGroup* PropertyGroup::FindSubGroupByAlias(const std::string& name) const
 void PropertyGroup::Clear(bool detach)
 {
     std::vector<PropertyGroup*> groups;
-    groups.swap(m_groups);
+    if (m_extra) groups.swap(m_extra->m_groups);
     for (PropertyGroup* group : groups) {
         if (detach) {
             group->SetManager(nullptr, true);
@@ -237,7 +237,7 @@ void PropertyGroup::Clear(bool detach)
 void PropertyGroup::CollectProperties(std::vector<Property*>& properties) const
 {
     properties.insert(properties.end(), m_properties.begin(), m_properties.end());
-    for (const PropertyGroup* group : m_groups) group->CollectProperties(properties);
+    for (const PropertyGroup* group : SubGroups()) group->CollectProperties(properties);
 }
 
 void PropertyGroup::InvalidateEvaluation()
@@ -297,7 +297,7 @@ void PropertyGroup::AppendEvaluationSteps(EvaluationPlan& plan) const
             plan.runs.emplace_back(element, uint32_t(words.size()), uint32_t(plan.words.size()), kept);
         plan.words.insert(plan.words.end(), words.begin(), words.end());
     }
-    for (const PropertyGroup* group : m_groups) group->AppendEvaluationSteps(plan);
+    for (const PropertyGroup* group : SubGroups()) group->AppendEvaluationSteps(plan);
 }
 
 void PropertyGroup::RunEvaluationSteps(EvaluationPlan& plan, float time, const bool& planned)
@@ -337,6 +337,12 @@ void PropertyGroup::RunEvaluationSteps(EvaluationPlan& plan, float time, const b
     }
 }
 
+const std::vector<PropertyGroup*>& PropertyGroup::NoSubGroups()
+{
+    static const std::vector<PropertyGroup*> none;
+    return none;
+}
+
 PropertyGroup::Extra& PropertyGroup::OwnExtra()
 {
     if (!m_extra) m_extra = std::make_unique<Extra>();
@@ -358,7 +364,7 @@ void PropertyGroup::ReleaseHolds()
 {
     for (Property* property : m_properties)
         if (Core::Keyframe* track = property->GetKeyframe()) track->SetHold(false);
-    for (PropertyGroup* group : m_groups) group->ReleaseHolds();
+    for (PropertyGroup* group : SubGroups()) group->ReleaseHolds();
 }
 
 // --- copies -------------------------------------------------------------------------
@@ -400,7 +406,7 @@ bool PropertyGroup::CopyToNodeByName(PropertyGroup* destination, Node* source, N
     for (const Property* property : m_properties)
         if (Property* to = destination->FindProperty(property->GetName()))
             property->CopyToWithNotify(target, to, notify, listener);
-    for (const PropertyGroup* group : m_groups)
+    for (const PropertyGroup* group : SubGroups())
         if (PropertyGroup* to = destination->FindSubGroup(group->GetName()))
             group->CopyToNodeByName(to, source, target, notify, listener);
     return true;
@@ -427,9 +433,9 @@ bool PropertyGroup::CopyToGroupByIndex(PropertyGroup* destination, Node* source,
     const size_t properties = std::min(m_properties.size(), destination->m_properties.size());
     for (size_t i = 0; i < properties; ++i)
         m_properties[i]->CopyToWithNotify(target, destination->m_properties[i], notify, listener);
-    const size_t groups = std::min(m_groups.size(), destination->m_groups.size());
+    const size_t groups = std::min(SubGroups().size(), destination->SubGroups().size());
     for (size_t i = 0; i < groups; ++i)
-        m_groups[i]->CopyToGroupByIndex(destination->m_groups[i], source, target, notify, listener);
+        SubGroups()[i]->CopyToGroupByIndex(destination->SubGroups()[i], source, target, notify, listener);
     return true;
 }
 
@@ -437,8 +443,8 @@ bool PropertyGroup::CopyToManagerGroup(PropertyManager* destination, PropertyGro
 {
     const size_t properties = std::min(m_properties.size(), target.m_properties.size());
     for (size_t i = 0; i < properties; ++i) m_properties[i]->CopyToManager(destination, target.m_properties[i]);
-    const size_t groups = std::min(m_groups.size(), target.m_groups.size());
-    for (size_t i = 0; i < groups; ++i) m_groups[i]->CopyToManagerGroup(destination, *target.m_groups[i]);
+    const size_t groups = std::min(SubGroups().size(), target.SubGroups().size());
+    for (size_t i = 0; i < groups; ++i) SubGroups()[i]->CopyToManagerGroup(destination, *target.SubGroups()[i]);
     return true;
 }
 
@@ -475,7 +481,7 @@ bool PropertyGroup::Save(SaveContext* context) const
             return false;
         }
     }
-    for (const PropertyGroup* group : m_groups) {
+    for (const PropertyGroup* group : SubGroups()) {
         if (!group->Save(context)) {
             TESS_LOG(2, kPropertyGroupSource, "false") << "unable to save propertyGroup";
             return false;

@@ -79,7 +79,7 @@ public:
     bool AddSubGroup(PropertyGroup* group);
     bool RemoveSubGroup(PropertyGroup* group);
     bool RemoveAndReleaseSubGroup(PropertyGroup* group);
-    int32_t GetNumGroups() const { return int32_t(m_groups.size()); }
+    int32_t GetNumGroups() const { return int32_t(SubGroups().size()); }
     PropertyGroup* GetGroup(int32_t index) const;
     PropertyGroup* FindSubGroup(const std::string& name) const;
     PropertyGroup* FindSubGroupByAlias(const std::string& name) const;
@@ -192,18 +192,21 @@ public:
 private:
     bool CopyToManagerGroup(PropertyManager* destination, PropertyGroup& target) const;
 
-    // What few groups need: older names, and the plan of a group that is
-    // evaluated on its own (a node's groups are planned by their manager).
+    // What few groups need: older names, sub-groups, and the plan of a
+    // group that is evaluated on its own (a node's groups are planned by
+    // their manager).
     struct Extra {
         std::vector<std::string> m_aliases;
+        std::vector<PropertyGroup*> m_groups;
         EvaluationPlan m_plan;
     };
     Extra& OwnExtra();
+    const std::vector<PropertyGroup*>& SubGroups() const { return m_extra ? m_extra->m_groups : NoSubGroups(); }
+    static const std::vector<PropertyGroup*>& NoSubGroups();
 
     // Shared with the same group of the other nodes of the type.
     Core::SharedText m_name;
     std::unique_ptr<Extra> m_extra;
-    std::vector<PropertyGroup*> m_groups;
     std::vector<Property*> m_properties;
     bool m_planned = false;
     bool m_expanded = true;

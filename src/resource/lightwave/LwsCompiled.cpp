@@ -386,7 +386,7 @@ bool LwsParser::LoadCompiled(LwsScene* scene, Core::Stream* stream, const std::s
         node->m_goalNode = item->m_goal;
         SetFollowNode(item, linked(link.follow, "node->GetFollowNodeId() < numNodes"));
         item->m_target = linked(link.target, "node->GetTargetNodeId() < numNodes");
-        if (item->m_target) node->m_targetNodeInput.AddLink(item->m_target);
+        if (item->m_target) node->TargetNodeInput().AddLink(item->m_target);
         static const char* const kSpringConditions[3] = {"node->GetWSpringData()->m_nodeId0 < numNodes",
                                                          "node->GetWSpringData()->m_nodeId1 < numNodes",
                                                          "node->GetWSpringData()->m_nodeId2 < numNodes"};

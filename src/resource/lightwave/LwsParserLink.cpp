@@ -89,7 +89,7 @@ void LwsParser::Link(BaseObjectLoaderHandler* handler)
         if (item->m_targetId != 0) {
             if (LwsItem* target = byFullId(item, item->m_targetId)) {
                 item->m_target = target->m_node;
-                node->m_targetNodeInput.AddLink(target->m_node);
+                node->TargetNodeInput().AddLink(target->m_node);
             } else {
                 report("Target node not found",
                        "Error: while loading scene %s:\n\tunable to find target node for node %s\n", item);

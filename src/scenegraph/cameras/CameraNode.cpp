@@ -26,7 +26,7 @@ constexpr float kMinimumOrthographicZoom = 0.001f;
 CameraNode::CameraNode()
 {
     NameParameters(*this, kCameraNodeParameters);
-    m_targetNodeInput.SetFlag(1);
+    TargetNodeInput().SetFlag(1);
 }
 
 CameraNode::~CameraNode() = default;
@@ -36,8 +36,8 @@ uint32_t CameraNode::GetTypeId() const { return kTypeId; }
 void CameraNode::ResetInstanceCounts(BaseNode* parent)
 {
     m_goalNode = nullptr;
-    if (m_targetNodeInput.GetNumLinks() > 0) {
-        BaseNode* target = m_targetNodeInput.GetNode(0);
+    if (TargetNodeInput().GetNumLinks() > 0) {
+        BaseNode* target = TargetNodeInput().GetNode(0);
         if (target && target->IsKindOf(Node::kTypeId))
             m_goalNode = target;
     }

@@ -15,7 +15,7 @@ namespace {
 OSCOutputNode::OSCOutputNode()
 {
     NameParameters(*this, kOSCOutputNodeParameters);
-    m_value.m_input.SetFlag(1);
+    m_value.Input().SetFlag(1);
 }
 
 void OSCOutputNode::Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager)

@@ -32,8 +32,8 @@ double JumpToTimeNode::StepTime(RenderContext* context, double time, double delt
     const float savedTime = context->m_time;
     const Core::Matrix44 savedParentWorld = context->m_parentWorld;
     const Core::Matrix44 savedLocal = context->m_local;
-    for (uint32_t i = 0; i < m_activeEnvelope.m_input.GetNumLinks(); ++i)
-        if (auto* linked = static_cast<BaseNode*>(m_activeEnvelope.m_input.GetLink(i).m_node))
+    for (uint32_t i = 0; i < m_activeEnvelope.GetNumLinks(); ++i)
+        if (auto* linked = static_cast<BaseNode*>(m_activeEnvelope.GetLink(i).m_node))
             linked->Evaluate(nullptr, context);
     context->m_time = savedTime;
     context->m_parentWorld = savedParentWorld;

@@ -142,7 +142,7 @@ TEST_F(CustomShaderPostProcessGpuTest, ARebuildKeepsTheLinksOfParametersWhoseNam
     node.AssignEffect(second.Get());
     node.BuildParameters();
     ASSERT_EQ(CsParameterNames(node), std::vector<std::string>{"Size"});
-    const Tessarine::Core::NodeInput& links = node.FindParameterEnvelope("Size")->m_input;
+    const Tessarine::Core::NodeInput& links = node.FindParameterEnvelope("Size")->Input();
     ASSERT_EQ(links.GetNumLinks(), 1u);
     EXPECT_EQ(links.GetLink(0).m_node, &sizeDriver);
 

@@ -48,22 +48,29 @@ TEST(NullMemoryTest, ANullCostsItsObjectAndCompactProperties)
     // The first nodes make what all share (the defaults, the free lists).
     for (int i = 0; i < 8; ++i) nodes.push_back(new FwdFX::FwdNode());
     const size_t before = NullBytesInUse();
+    const size_t packedBefore = Core::NodeMemory::GetLiveBytes();
     constexpr int kCount = 400;
     for (int i = 0; i < kCount; ++i) nodes.push_back(new FwdFX::FwdNode());
     const size_t perNode = (NullBytesInUse() - before) / kCount;
     ::testing::Test::RecordProperty("bytes_a_null", int(perNode));
+    // Of them, what the node memory packs (the node and its settings).
+    ::testing::Test::RecordProperty("bytes_a_null_packed",
+                                    int((Core::NodeMemory::GetLiveBytes() - packedBefore) / kCount));
     // The node object itself, its run-time node inside, is most of it
-    // (3.3 KB of its 5.0: nine envelopes of two lines, inputs of 48 bytes, what few
-    // nodes have in a record made on demand: the pivot matrices among them,
-    // and the sub-node index of a node that wraps a scene); its twenty settings take one
-    // line each (names, defaults, ranges and kinds in descriptors that all
-    // Nulls share, nothing rare until it is set), and their two groups about
-    // half a kilobyte (8 KB with envelopes of three lines, every node's import
-    // texts, follow and spring data inside it and settings of two lines; 10.7
-    // KB with settings of 200 bytes, envelopes of four lines, a distance
-    // envelope in every node and a copy of every text and of the descriptor
-    // in each node).
-    EXPECT_LE(perNode, 5120u) << "bytes a Null: " << perNode;
+    // (2.4 KB of its 4.1: nine envelopes of one line each, one input of 48
+    // bytes inside; what few nodes have in records made on demand: the
+    // envelopes' inputs and DMX ranges, the override and target inputs, the
+    // pivot matrices, the sub-node index, the drag handles, the binding's
+    // views); its twenty settings take one line each (names, defaults,
+    // ranges and kinds in descriptors that all Nulls share, nothing rare
+    // until it is set), and their two groups and lists about 0.4 KB (5.0 KB
+    // with envelopes of two lines and those records inside the node; 8 KB
+    // with envelopes of three lines, every node's import texts, follow and
+    // spring data inside it and settings of two lines; 10.7 KB with
+    // settings of 200 bytes, envelopes of four lines, a distance envelope in
+    // every node and a copy of every text and of the descriptor in each
+    // node).
+    EXPECT_LE(perNode, 4224u) << "bytes a Null: " << perNode;
     EXPECT_GE(perNode, sizeof(FwdFX::FwdNode));
 
     // None of the settings has exposure, modifiers or a user range of its

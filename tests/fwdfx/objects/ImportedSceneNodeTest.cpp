@@ -98,7 +98,7 @@ TEST(ImportedSceneNodeTest, TheClockLoopsTheSceneAsTheSettingsSay)
         EXPECT_NEAR(node->GetQuantiser().m_step, c.step, 1e-6);
         // The quantiser is linked into the clock once, however often it is written.
         node->Update(context);
-        EXPECT_EQ(node->GetRoot().m_timeController.m_input.GetNumLinks(), 1u);
+        EXPECT_EQ(node->GetRoot().m_timeController.GetNumLinks(), 1u);
         // The scene's time at 55 s of layer time: half way through the
         // sixth backward loop, or a quarter through the slow one.
         node->GetRoot().m_timeController.Evaluate(55.0f);
@@ -276,8 +276,8 @@ TEST_F(ImportedSceneNodeGpuTest, OneSubNodePerSceneNodeLinkedAndLaidOutAsTheScen
     node->Update(context);
     EXPECT_EQ(camera->m_enabled, 1);
     // The copied camera aims at the copied object, not at the scene's.
-    ASSERT_EQ(camera->m_targetNodeInput.GetNumLinks(), 1u);
-    EXPECT_EQ(camera->m_targetNodeInput.GetNode(0), static_cast<Scenegraph::BaseNode*>(mover));
+    ASSERT_EQ(camera->TargetNodeInput().GetNumLinks(), 1u);
+    EXPECT_EQ(camera->TargetNodeInput().GetNode(0), static_cast<Scenegraph::BaseNode*>(mover));
     // The copies take their time from the node's clock.
     EXPECT_EQ(mover->m_timeOwner, &node->GetRoot());
 

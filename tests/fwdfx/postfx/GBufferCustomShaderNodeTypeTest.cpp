@@ -157,7 +157,7 @@ TEST_F(CustomShaderNodeTypeGpuTest, AShaderChangeKeepsTheSurvivingParametersWith
     EXPECT_FLOAT_EQ(ValueAt(*node, "Size", 0.0f), 0.2f);
     EXPECT_FLOAT_EQ(ValueAt(*node, "Size", 1.0f), 0.6f);
     EXPECT_FLOAT_EQ(ValueAt(*node, "Hue", 1.0f), 0.0f);
-    const Core::NodeInput& links = node->GetPostProcess().FindParameterEnvelope("Size")->m_input;
+    const Core::NodeInput& links = node->GetPostProcess().FindParameterEnvelope("Size")->Input();
     ASSERT_EQ(links.GetNumLinks(), 1u);
     EXPECT_EQ(links.GetLink(0).m_node, &driver);
 

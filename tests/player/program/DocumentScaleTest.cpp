@@ -226,9 +226,9 @@ TEST_F(PlayerDocumentScaleGpuTest, APlayedNullCostsAFewKilobytes)
     ASSERT_GT(large, small);
     const size_t perNull = (large - small) / 3000;
     RecordProperty("bytes_a_played_null", int(perNull));
-    // About 6.5 KB (6.1 to 6.6 KB from run to run): the node (5 KB new)
-    // and what the layer and the run-time scene keep of it.
-    EXPECT_LE(perNull, 7680u) << "bytes a played Null: " << perNull;
+    // About 5.3 KB (5.25 to 5.37 KB from run to run): the node (4.1 KB
+    // new) and what the layer and the run-time scene keep of it.
+    EXPECT_LE(perNull, 6144u) << "bytes a played Null: " << perNull;
 }
 
 TEST_F(PlayerDocumentScaleGpuTest, AFrameReadsLittleOfEachPlayedNull)
@@ -239,7 +239,7 @@ TEST_F(PlayerDocumentScaleGpuTest, AFrameReadsLittleOfEachPlayedNull)
     ASSERT_EQ(prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0), 0);
     // What the played "Null" nodes' frame reads and writes of memory, at
     // the kernel's page granularity: the difference between documents of
-    // 1,000 and 4,000 of them, a node. About 5.4 to 5.6 KB of the 6.6 KB a played
+    // 1,000 and 4,000 of them, a node. About 3.5 to 3.6 KB of the 5.6 KB a played
     // Null holds: the pages of its node and its settings, which the node memory
     // packs; the rest (what the layer, the document and the general heap
     // keep of it) a frame leaves alone. Which lines of a node's pages a

@@ -1,7 +1,7 @@
 #pragma once
 // The handles a node shows over an editing viewport (its transform gizmo)
-// and the lines drawn with them, with a label and a colour. Every node
-// carries one; the player fills none.
+// and the lines drawn with them, with a label and a colour. A node makes
+// one when first asked for it; the player asks for none.
 
 #include "fxbase/application/dragobject/DragObject.h"
 
