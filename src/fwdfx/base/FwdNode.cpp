@@ -6,6 +6,7 @@ FwdNode::FwdNode() : FwdBaseNode("Node")
 {
     BindSceneNode(&m_node);
     SetName("Node");
+    ShrinkPropertyLists();
 }
 
 FwdNode::~FwdNode()

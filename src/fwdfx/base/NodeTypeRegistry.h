@@ -25,9 +25,12 @@ struct BuiltClassList {
     size_t m_count = 0;
 };
 
+// A new node of the type, its property lists without room to spare.
 template <class T> FXBase::Node* CreateNodeOf()
 {
-    return new T();
+    T* node = new T();
+    node->ShrinkPropertyLists();
+    return node;
 }
 
 template <size_t N> BuiltClassList ListOf(const BuiltClass (&classes)[N])

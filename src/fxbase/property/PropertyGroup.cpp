@@ -240,6 +240,12 @@ void PropertyGroup::CollectProperties(std::vector<Property*>& properties) const
     for (const PropertyGroup* group : SubGroups()) group->CollectProperties(properties);
 }
 
+void PropertyGroup::ShrinkPropertyLists()
+{
+    m_properties.shrink_to_fit();
+    for (PropertyGroup* group : SubGroups()) group->ShrinkPropertyLists();
+}
+
 void PropertyGroup::InvalidateEvaluation()
 {
     m_planned = false;

@@ -90,6 +90,8 @@ public:
 
     // Own properties first, then the sub-groups', depth first.
     void CollectProperties(std::vector<Property*>& properties) const;
+    // The lists, this group's and its sub-groups', without room to spare.
+    void ShrinkPropertyLists();
     // Every property evaluates itself at the time and applies its value,
     // then each sub-group does the same. The second value is not used.
     void EvaluateProperties(float time, float second);

@@ -162,6 +162,12 @@ void PropertyManager::CollectProperties(std::vector<Property*>& properties) cons
     for (const PropertyGroup* group : m_groups) group->CollectProperties(properties);
 }
 
+void PropertyManager::ShrinkPropertyLists()
+{
+    m_groups.shrink_to_fit();
+    for (PropertyGroup* group : m_groups) group->ShrinkPropertyLists();
+}
+
 void PropertyManager::AddGroupAlias(const std::string& groupName, const std::string& alias)
 {
     if (PropertyGroup* group = FindGroup(groupName)) group->AddAlias(alias);

@@ -74,6 +74,11 @@ public:
     Property* FindProperty(const std::string& groupName, const std::string& propertyName) const;
     // Depth first: each group's own properties, then its sub-groups'.
     void CollectProperties(std::vector<Property*>& properties) const;
+    // Lets the groups' lists go of the room they grew beyond their
+    // properties: a node type calls it once its properties are declared
+    // (a document holds tens of thousands of nodes). More properties added
+    // later grow the lists again as before.
+    void ShrinkPropertyLists();
     // Older names, consulted by the streaming document reader.
     void AddGroupAlias(const std::string& groupName, const std::string& alias);
     void AddPropertyAlias(const std::string& groupName, const std::string& name, const std::string& alias);
