@@ -34,13 +34,6 @@ int32_t FFTDeformerNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + BaseObjectDeformerNode::GetNodeInputs(out);
 }
 
-int32_t FFTDeformerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = BaseObjectDeformerNode::GetEnvelopes(out);
-    const int32_t own = Scenegraph::ListParameters(out, *this, kFFTDeformerNodeParameters);
-    return base + own + m_spectrum.ListEnvelopes(out);
-}
-
 void FFTDeformerNode::Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                              Scenegraph::BaseRenderManager* manager)
 {

@@ -17,7 +17,7 @@ class AudioAnalysisBuffer;
 
 namespace Tessarine::Fwd {
 
-class FFTDeformerNode : public BaseObjectDeformerNode {
+class FFTDeformerNode : public Scenegraph::WithParameters<FFTDeformerNode, BaseObjectDeformerNode> {
 public:
     static constexpr uint32_t kPrime = 4201;
     static constexpr uint32_t kTypeId = BaseObjectDeformerNode::kTypeId * kPrime;
@@ -29,9 +29,6 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     // "Sound", then the base's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The base's, the table's, then the spectrum's
-    // (SpectrumLookup::ListEnvelopes): a block of its own, not table rows.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // The base's update (the clock), then UpdateLookupTexture.
     void Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                 Scenegraph::BaseRenderManager* manager) override;
@@ -71,6 +68,8 @@ inline constexpr FFTDeformerParameter kFFTDeformerNodeParameters[] = {
         {&FFTDeformerNode::m_displacementAmount, "Displacement Amount"},
         {&FFTDeformerNode::m_noiseAmount, "Noise Amount"},
         {&FFTDeformerNode::m_maxDisplacement, "Max Displacement", "10"},
+        Scenegraph::ListedBlock<FFTDeformerNode, &FFTDeformerNode::m_spectrum>(),
 };
+constexpr const auto& ParametersOf(const FFTDeformerNode*) { return kFFTDeformerNodeParameters; }
 
 } // namespace Tessarine::Fwd

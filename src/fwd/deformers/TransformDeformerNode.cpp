@@ -10,6 +10,11 @@
 namespace Tessarine::Fwd {
 
 namespace {
+// Listed for the checks that walk every table.
+[[maybe_unused]] const bool g_transformDeformerNodeListed = Scenegraph::ListParameterTable("TransformDeformerNode", kTransformDeformerNodeParameters);
+} // namespace
+
+namespace {
 namespace OC = ObjectCompute;
 }
 
@@ -24,14 +29,6 @@ int32_t TransformDeformerNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_transformNode);
     return 1 + BaseObjectDeformerNode::GetNodeInputs(out);
-}
-
-int32_t TransformDeformerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = BaseObjectDeformerNode::GetEnvelopes(out);
-    out.PushBack(&m_amount);
-    for (Scenegraph::Envelope& e : m_effector) out.PushBack(&e);
-    return base + 1 + int32_t(m_effector.size());
 }
 
 void TransformDeformerNode::SetEffectOverride(BaseShader* effect)

@@ -10,6 +10,7 @@
 #include "core/system/Ref.h"
 #include "fwd/deformers/BaseObjectDeformerNode.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/Parameter.h"
 
 #include <array>
 
@@ -21,7 +22,7 @@ namespace Tessarine::Fwd {
 
 class BaseShader;
 
-class TransformDeformerNode : public BaseObjectDeformerNode {
+class TransformDeformerNode : public Scenegraph::WithParameters<TransformDeformerNode, BaseObjectDeformerNode> {
 public:
     TransformDeformerNode();
     ~TransformDeformerNode() override;
@@ -30,9 +31,6 @@ public:
 
     // "Transform Node", then the base's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The base's, "Displacement Amount", then the nine transform envelopes:
-    // an array, which no table row can name an element of.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void DeformMesh(RenderContext* context, const DeformerBuffers& buffers) override;
     // The same under owners whose point count is known on the GPU only.
     void DeformMeshIndirect(RenderContext* context, const DeformerBuffers& buffers,
@@ -64,5 +62,13 @@ private:
     BaseShader* m_effect = nullptr; // one user of the shared effect
     Core::Ref<BaseShader> m_effectOverride;
 };
+
+// After the base's envelopes, "Displacement Amount", then the nine
+// transform channels (an array the deformer reads by index).
+inline constexpr Scenegraph::Parameter<TransformDeformerNode> kTransformDeformerNodeParameters[] = {
+        Scenegraph::ListedBlock<TransformDeformerNode, &TransformDeformerNode::m_amount>(),
+        Scenegraph::ListedBlock<TransformDeformerNode, &TransformDeformerNode::m_effector>(),
+};
+constexpr const auto& ParametersOf(const TransformDeformerNode*) { return kTransformDeformerNodeParameters; }
 
 } // namespace Tessarine::Fwd

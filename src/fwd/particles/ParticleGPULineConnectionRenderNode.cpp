@@ -101,15 +101,6 @@ int32_t ParticleGPULineConnectionRenderNode::GetNodeInputs(Scenegraph::NodeInput
     return 2 + ParticleGPURenderNode::GetNodeInputs(out);
 }
 
-int32_t ParticleGPULineConnectionRenderNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = ParticleGPURenderNode::GetEnvelopes(out);
-    const int32_t own = Scenegraph::ListParameters(out, *this, kParticleGPULineConnectionRenderNodeParameters);
-    // The three differences are an array: a table row names one member.
-    for (Scenegraph::Envelope& e : m_maxDifference) out.PushBack(&e);
-    return base + own + 3;
-}
-
 uint32_t ParticleGPULineConnectionRenderNode::GetLinesPerParticle() const
 {
     return std::clamp(m_maxLinesPerParticle, 1u, kMaxLinesPerParticle);

@@ -42,7 +42,7 @@ namespace Tessarine::Fwd {
 class BaseGeometry;
 class ParticleDepthSorter;
 
-class ParticleGPULineConnectionRenderNode : public ParticleGPURenderNode {
+class ParticleGPULineConnectionRenderNode : public Scenegraph::WithParameters<ParticleGPULineConnectionRenderNode, ParticleGPURenderNode> {
 public:
     static constexpr const char* kEffectName = "ParticleLineConnectionRenderShader.fx";
     static constexpr uint32_t kGridSize = 64;
@@ -59,9 +59,6 @@ public:
     void ReleaseFrameResources() override;
     // "Bounding Box", "Affected Centre Position", then the family's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The family's, the table's, then the three differences: an array, which
-    // no table row can name an element of.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // Also pass -7 while "Cast Shadows" is set.
     bool WantsRenderPass(int32_t passType) override;
     void ExecutePostLighting(RenderContext* context, RenderManager* manager) override;
@@ -195,6 +192,8 @@ inline constexpr ParticleGPULineConnectionRenderNodeParameter kParticleGPULineCo
                 .Feeds("LINECONNECTIONLIFETIME"),
         ParticleGPULineConnectionRenderNodeParameter{&ParticleGPULineConnectionRenderNode::m_affectedRadius,
                                                      "Affected Radius", "100000"},
+        Scenegraph::ListedBlock<ParticleGPULineConnectionRenderNode, &ParticleGPULineConnectionRenderNode::m_maxDifference>(),
 };
+constexpr const auto& ParametersOf(const ParticleGPULineConnectionRenderNode*) { return kParticleGPULineConnectionRenderNodeParameters; }
 
 } // namespace Tessarine::Fwd

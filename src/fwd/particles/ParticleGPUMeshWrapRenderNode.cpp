@@ -103,13 +103,6 @@ int32_t ParticleGPUMeshWrapRenderNode::GetNodeInputs(Scenegraph::NodeInputList& 
     return 1 + ParticleGPURenderNode::GetNodeInputs(out);
 }
 
-int32_t ParticleGPUMeshWrapRenderNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = ParticleGPURenderNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUMeshWrapRenderNodeParameters)
-           + m_lineMaterial.GetEnvelopes(out) + m_ownMaterial.GetEnvelopes(out);
-}
-
 void ParticleGPUMeshWrapRenderNode::RenderChildren(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                                                    Scenegraph::BaseRenderManager* manager)
 {

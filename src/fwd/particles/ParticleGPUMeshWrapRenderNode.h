@@ -38,7 +38,7 @@ namespace Tessarine::Fwd {
 class BaseGeometry;
 class Shader;
 
-class ParticleGPUMeshWrapRenderNode : public ParticleGPURenderNode {
+class ParticleGPUMeshWrapRenderNode : public Scenegraph::WithParameters<ParticleGPUMeshWrapRenderNode, ParticleGPURenderNode> {
 public:
     static constexpr const char* kEffectName = "ParticleMeshWrapShader.fx";
     static constexpr uint32_t kPrime = 2089;
@@ -57,9 +57,6 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     // "Material", then the family's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The family's, the table's, then the line material's and the own
-    // material's: their envelopes are blocks of their own, not table rows.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // Queues the post-lighting job and the lit triangles and lines.
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     // The scene graph's children walk.
@@ -153,6 +150,9 @@ inline constexpr ParticleGPUMeshWrapRenderNodeParameter kParticleGPUMeshWrapRend
         Scenegraph::Inherited<ParticleGPUMeshWrapRenderNode>(&ParticleGPUMeshWrapRenderNode::m_luminanceRandomness,
                                                              "LUMINANCERANDOMNESS")
                 .Range(0.0f, 1.0f),
+        Scenegraph::ListedBlock<ParticleGPUMeshWrapRenderNode, &ParticleGPUMeshWrapRenderNode::m_lineMaterial>(),
+        Scenegraph::ListedBlock<ParticleGPUMeshWrapRenderNode, &ParticleGPUMeshWrapRenderNode::m_ownMaterial>(),
 };
+constexpr const auto& ParametersOf(const ParticleGPUMeshWrapRenderNode*) { return kParticleGPUMeshWrapRenderNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -108,13 +108,6 @@ int32_t ParticleGPUTrailRenderNode::GetNodeInputs(Scenegraph::NodeInputList& out
     return 1 + ParticleGPURenderNode::GetNodeInputs(out);
 }
 
-int32_t ParticleGPUTrailRenderNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = ParticleGPURenderNode::GetEnvelopes(out);
-    return base + Scenegraph::ListParameters(out, *this, kParticleGPUTrailRenderNodeParameters)
-           + m_ownMaterial.GetEnvelopes(out);
-}
-
 bool ParticleGPUTrailRenderNode::WantsRenderPass(int32_t passType)
 {
     if (passType == kShadowMapPass && m_castShadows) return true;

@@ -40,7 +40,7 @@ namespace Tessarine::Fwd {
 class BaseGeometry;
 class Shader;
 
-class ParticleGPUTrailRenderNode : public ParticleGPURenderNode {
+class ParticleGPUTrailRenderNode : public Scenegraph::WithParameters<ParticleGPUTrailRenderNode, ParticleGPURenderNode> {
 public:
     static constexpr const char* kEffectName = "ParticleTrailRendererShader.fx";
     static constexpr uint32_t kMaxRingEntries = 4194304;
@@ -61,9 +61,6 @@ public:
     void ReleaseFrameResources() override;
     // "Material", then the family's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The family's, the table's, then the own material's: a material's
-    // envelopes are its own block, not rows of this table.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     bool WantsRenderPass(int32_t passType) override;
     void ExecutePostLighting(RenderContext* context, RenderManager* manager) override;
     // Returns the index buffer and the output vertices.
@@ -195,6 +192,8 @@ inline constexpr ParticleGPUTrailRenderNodeParameter kParticleGPUTrailRenderNode
                 "LUMINANCE"),
         Scenegraph::Inherited<ParticleGPUTrailRenderNode>(&ParticleGPUTrailRenderNode::m_luminanceRandomness,
                                                           "LUMINANCERANDOMNESS"),
+        Scenegraph::ListedBlock<ParticleGPUTrailRenderNode, &ParticleGPUTrailRenderNode::m_ownMaterial>(),
 };
+constexpr const auto& ParametersOf(const ParticleGPUTrailRenderNode*) { return kParticleGPUTrailRenderNodeParameters; }
 
 } // namespace Tessarine::Fwd

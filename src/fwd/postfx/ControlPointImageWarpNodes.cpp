@@ -12,6 +12,11 @@
 
 namespace Tessarine::Fwd {
 
+namespace {
+// Listed for the checks that walk every table.
+[[maybe_unused]] const bool g_fourPointImageWarpNodeListed = Scenegraph::ListParameterTable("FourPointImageWarpNode", kFourPointImageWarpNodeParameters);
+} // namespace
+
 namespace Gpu = Platform::Gpu;
 
 namespace {
@@ -124,16 +129,9 @@ void BezierImageWarpNode::GetVertexCounts(uint32_t& mesh, uint32_t& lines, uint3
     points = 96;
 }
 
-FourPointImageWarpNode::FourPointImageWarpNode() : ControlPointImageWarpNode(g_fourPointWarpEffect, kEffectName) {}
+FourPointImageWarpNode::FourPointImageWarpNode() : WithParameters(g_fourPointWarpEffect, kEffectName) {}
 
 FourPointImageWarpNode::~FourPointImageWarpNode() = default;
-
-int32_t FourPointImageWarpNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = ImageWarpNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope& point : m_points) out.PushBack(&point);
-    return base + 8;
-}
 
 void FourPointImageWarpNode::BindWarpParameters(BaseShader* effect, RenderContext*, bool)
 {

@@ -8,6 +8,7 @@
 // Both can draw their control lattice and points over the result.
 
 #include "fwd/postfx/ImageWarpNode.h"
+#include "scenegraph/Parameter.h"
 
 #include <array>
 #include <cstdint>
@@ -60,16 +61,12 @@ protected:
     void GetVertexCounts(uint32_t& mesh, uint32_t& lines, uint32_t& points) const override;
 };
 
-class FourPointImageWarpNode : public ControlPointImageWarpNode {
+class FourPointImageWarpNode : public Scenegraph::WithParameters<FourPointImageWarpNode, ControlPointImageWarpNode> {
 public:
     static constexpr const char* kEffectName = "FourPointWarpShader.fx";
 
     FourPointImageWarpNode();
     ~FourPointImageWarpNode() override;
-
-    // The base's, then the eight point coordinates: an array, which no
-    // table row can name an element of.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // P0 = (0, 0), P1 = (1, 0), P2 = (0, 1), P3 = (1, 1) by default.
     Scenegraph::Envelope m_points[8] = {
@@ -82,5 +79,12 @@ protected:
     void BindWarpParameters(BaseShader* effect, RenderContext* context, bool volume) override;
     void GetVertexCounts(uint32_t& mesh, uint32_t& lines, uint32_t& points) const override;
 };
+
+// After the base's envelopes, the eight point coordinates (an array the
+// warp reads by index).
+inline constexpr Scenegraph::Parameter<FourPointImageWarpNode> kFourPointImageWarpNodeParameters[] = {
+        Scenegraph::ListedBlock<FourPointImageWarpNode, &FourPointImageWarpNode::m_points>(),
+};
+constexpr const auto& ParametersOf(const FourPointImageWarpNode*) { return kFourPointImageWarpNodeParameters; }
 
 } // namespace Tessarine::Fwd

@@ -43,14 +43,6 @@ BaseShader* EdgeDetectPostProcessingNode::AcquireOwnEffect()
     return m_ownEffect;
 }
 
-int32_t EdgeDetectPostProcessingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = BasePostProcessNode::GetEnvelopes(out);
-    const int32_t own = Scenegraph::ListParameters(out, *this, kEdgeDetectPostProcessingNodeParameters);
-    out.PushBack(&m_colour);
-    return base + own + 1;
-}
-
 const char* EdgeDetectPostProcessingNode::SobelTechnique(int32_t size)
 {
     return size >= 0 && size < kSobelSizes ? kSobelTechniques[size] : nullptr;

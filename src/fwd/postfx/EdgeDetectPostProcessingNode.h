@@ -15,7 +15,7 @@
 
 namespace Tessarine::Fwd {
 
-class EdgeDetectPostProcessingNode : public BaseImagePostProcessNode {
+class EdgeDetectPostProcessingNode : public Scenegraph::WithParameters<EdgeDetectPostProcessingNode, BaseImagePostProcessNode> {
 public:
     static constexpr const char* kEffectName = "EdgeDetectShader.fx";
     static constexpr int32_t kModeSimple = 0;
@@ -27,9 +27,6 @@ public:
     ~EdgeDetectPostProcessingNode() override;
 
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
-    // The base's, the table's, then "Colour": a colour envelope is no plain
-    // envelope a table row can name.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // The Sobel technique of a size, null for sizes outside the table.
     static const char* SobelTechnique(int32_t size);
@@ -65,6 +62,8 @@ inline constexpr EdgeDetectPostProcessingNodeParameter kEdgeDetectPostProcessing
         {&EdgeDetectPostProcessingNode::m_colourG, "Colour G", "1"},
         {&EdgeDetectPostProcessingNode::m_colourB, "Colour B", "1"},
         {&EdgeDetectPostProcessingNode::m_colourA, "Colour A", "1"},
+        Scenegraph::ListedBlock<EdgeDetectPostProcessingNode, &EdgeDetectPostProcessingNode::m_colour>(),
 };
+constexpr const auto& ParametersOf(const EdgeDetectPostProcessingNode*) { return kEdgeDetectPostProcessingNodeParameters; }
 
 } // namespace Tessarine::Fwd

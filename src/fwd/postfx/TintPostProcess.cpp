@@ -30,14 +30,6 @@ void TintPostProcess::Render(Scenegraph::RenderContext* context, Scenegraph::Bas
     if (m_enabled) BasePostProcessNode::Render(context, manager);
 }
 
-int32_t TintPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    const int32_t own = Scenegraph::ListParameters(out, *this, kTintPostProcessParameters);
-    out.PushBack(&m_colour);
-    return count + own + 1;
-}
-
 void TintPostProcess::ApplyPostProcess(RenderContext* context, RenderManager* manager)
 {
     ApplyToLayer(context, manager);

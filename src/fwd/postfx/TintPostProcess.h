@@ -9,7 +9,7 @@
 
 namespace Tessarine::Fwd {
 
-class TintPostProcess : public BasePostProcessNode {
+class TintPostProcess : public Scenegraph::WithParameters<TintPostProcess, BasePostProcessNode> {
 public:
     static constexpr const char* kEffectName = "TintPostProcessShader.fx";
     static constexpr const char* kTechnique = "ApplyTint";
@@ -19,9 +19,6 @@ public:
 
     // Registers only while the node is enabled.
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
-    // The base's, the table's, then "Colour": a colour envelope is no plain
-    // envelope a table row can name.
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
 
@@ -41,6 +38,8 @@ inline constexpr TintPostProcessParameter kTintPostProcessParameters[] = {
         {&TintPostProcess::m_colourG, "Colour G", "1"},
         {&TintPostProcess::m_colourB, "Colour B", "1"},
         {&TintPostProcess::m_colourA, "Colour A", "1"},
+        Scenegraph::ListedBlock<TintPostProcess, &TintPostProcess::m_colour>(),
 };
+constexpr const auto& ParametersOf(const TintPostProcess*) { return kTintPostProcessParameters; }
 
 } // namespace Tessarine::Fwd
