@@ -374,6 +374,8 @@ bool SkyboxNode::SkyCallback(void* user, EffectRenderElement* element, RenderCon
     if (!technique || !effect->SetTechnique(technique)) return false;
     SetSkyboxArray(effect, "SKYBOXCUBEMAP", node->m_cube);
     SetSkyboxArray(effect, "SKYBOXRIGHTCUBEMAP", node->m_rightCube ? node->m_rightCube : node->m_cube);
+    // Sent by hand: the sky's brightness goes to two effects under two names
+    // (this one's and the lighting's "BRIGHTNESS"), where a row feeds one.
     effect->SetFloat("SKYBOXBRIGHTNESS", node->m_brightness.GetValue());
     effect->SetFloat("SKYBOXSIZE", node->m_size.GetValue());
     // The box has vertex streams only: it draws through its input layout.

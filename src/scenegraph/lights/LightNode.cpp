@@ -30,26 +30,18 @@ float ToLinear(float channel) { return float(std::pow(double(Core::Max(channel, 
 
 } // namespace
 
+namespace {
+// Listed for the checks that walk every table.
+[[maybe_unused]] const bool g_lightNodeListed = ListParameterTable("LightNode", kLightNodeParameters);
+} // namespace
+
 LightNode::LightNode()
     : m_affectedNodes("Affected Nodes"),
       m_textureProjectionNode("Texture Projection Node", 1),
       m_multiSourceController("Multi-Source Controller", 1),
-      m_brightness("Brightness", 1.0f),
-      m_coneAngle("Light Cone Angle", 90.0f),
-      m_coneInnerAngle("Light Cone Inner Angle", 20.0f),
-      m_zBias("Light Z Bias", 0.01f),
-      m_innerAttenuationDistance("Inner Attenuation Distance", 70.0f),
-      m_attenuationDistance("Attenuation Distance", 100.0f),
-      m_shadowSoftness("Shadow Softness", 0.0f),
-      m_scatteringIntensity("Scattering Intensity", 0.0f),
-      m_projectionMapAmount("Projection Map Amount", 0.0f),
-      m_falloffPower("Falloff Power", 1.0f),
-      m_penumbraFalloffPower("Penumbra Falloff Power", 1.0f),
-      m_colourR("Colour R", 1.0f),
-      m_colourG("Colour G", 1.0f),
-      m_colourB("Colour B", 1.0f),
       m_colour("Colour")
 {
+    NameParameters(*this, kLightNodeParameters);
     m_colour.SetChannelEnvelopes(&m_colourR, &m_colourG, &m_colourB, nullptr);
 }
 
@@ -71,21 +63,6 @@ int32_t LightNode::GetNodeInputs(NodeInputList& out)
     out.PushBack(&m_textureProjectionNode);
     out.PushBack(&m_multiSourceController);
     return 3 + Node::GetNodeInputs(out);
-}
-
-int32_t LightNode::GetEnvelopes(EnvelopeList& out)
-{
-    Envelope* const own[] = {
-        &m_brightness,         &m_colourR,         &m_colourG,
-        &m_colourB,            &m_colour,          &m_zBias,
-        &m_innerAttenuationDistance, &m_attenuationDistance, &m_coneAngle,
-        &m_coneInnerAngle,     &m_shadowSoftness,  &m_scatteringIntensity,
-        &m_projectionMapAmount, &m_falloffPower,   &m_penumbraFalloffPower,
-    };
-    int32_t count = Node::GetEnvelopes(out);
-    for (Envelope* e : own)
-        out.PushBack(e);
-    return count + int32_t(sizeof(own) / sizeof(own[0]));
 }
 
 void LightNode::CopyTo(BaseNode* destination)

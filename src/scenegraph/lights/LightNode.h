@@ -8,6 +8,7 @@
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/Parameter.h"
 
 #include <cstdint>
 
@@ -31,7 +32,7 @@ enum AreaLightShape : int32_t {
     kAreaDisc = 4,
 };
 
-class LightNode : public Node {
+class LightNode : public WithParameters<LightNode, Node> {
 public:
     static constexpr uint32_t kPrime = 29;
     static constexpr uint32_t kTypeId = Node::kTypeId * kPrime;
@@ -46,7 +47,6 @@ public:
     // Appends the light's record to the context's light list.
     void Render(RenderContext* context, BaseRenderManager* manager) override;
     int32_t GetNodeInputs(NodeInputList& out) override;
-    int32_t GetEnvelopes(EnvelopeList& out) override;
     void CopyTo(BaseNode* destination) override;
 
     virtual void FillLightRecord(RenderContext* context, LightRecord& record);
@@ -105,5 +105,26 @@ public:
 private:
     uint8_t m_badConeLogged = 0;
 };
+
+// The light's envelopes after the node's: the brightness, the colour's
+// channels and the colour (it reads them), then the rest.
+inline constexpr Parameter<LightNode> kLightNodeParameters[] = {
+        {&LightNode::m_brightness, "Brightness", "1"},
+        {&LightNode::m_colourR, "Colour R", "1"},
+        {&LightNode::m_colourG, "Colour G", "1"},
+        {&LightNode::m_colourB, "Colour B", "1"},
+        ListedBlock<LightNode, &LightNode::m_colour>(),
+        {&LightNode::m_zBias, "Light Z Bias", "0.01"},
+        {&LightNode::m_innerAttenuationDistance, "Inner Attenuation Distance", "70"},
+        {&LightNode::m_attenuationDistance, "Attenuation Distance", "100"},
+        {&LightNode::m_coneAngle, "Light Cone Angle", "90"},
+        {&LightNode::m_coneInnerAngle, "Light Cone Inner Angle", "20"},
+        {&LightNode::m_shadowSoftness, "Shadow Softness"},
+        {&LightNode::m_scatteringIntensity, "Scattering Intensity"},
+        {&LightNode::m_projectionMapAmount, "Projection Map Amount"},
+        {&LightNode::m_falloffPower, "Falloff Power", "1"},
+        {&LightNode::m_penumbraFalloffPower, "Penumbra Falloff Power", "1"},
+};
+constexpr const auto& ParametersOf(const LightNode*) { return kLightNodeParameters; }
 
 } // namespace Tessarine::Scenegraph
