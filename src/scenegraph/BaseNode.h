@@ -121,13 +121,13 @@ public:
     virtual void UpdateExposedResources(RenderContext* context);
     virtual void AfterEvaluate(RenderContext* context);
     virtual void SetWorldTransform(RenderContext* context, BaseNode* parent);
-    // The render walk's evaluation of a node that holds still: true when
+    // The evaluation of a node that holds still (m_worldHeld): true when
     // the node did what Evaluate would do without writing a matrix (its
     // world and its record already hold what Evaluate would give them);
     // false when it did nothing and Evaluate is to run.
     virtual bool EvaluateHeld(BaseNode* parent, RenderContext* context);
-    // The world matrix was written outside the render walk: the node's
-    // children evaluate again, and so does the node.
+    // The world matrix is being written other than by a still frame: the
+    // node evaluates again in full, and so do its children.
     void ForgetHeldWorld()
     {
         m_worldHeld = 0;
@@ -259,9 +259,10 @@ public:
     // Renewed by the render walk whenever the node's world, local matrix or
     // accumulated turn and scale may have changed since its last render
     // (every render but a still frame's), from one count for all nodes;
-    // 0 while unknown (written outside the render walk). A child that last
-    // evaluated under this stamp (m_parentStampSeen) and is held itself
-    // would evaluate to the very bits it holds.
+    // 0 while unknown (cleared by every evaluation that writes the world
+    // matrix until the render walk renews it). A child that last evaluated
+    // under this stamp (m_parentStampSeen) and is held itself would
+    // evaluate to the very bits it holds.
     uint64_t m_worldStamp = 0;
     uint64_t m_parentStampSeen = 0;
     Core::InlineArray<int32_t, 4> m_pathIndices;
