@@ -51,6 +51,12 @@ void RestoreTimes(RenderContext* context, const SavedTimes& saved)
 
 bool IsRenderingOutOfRange(const BaseRenderManager* manager) { return manager && manager->m_renderOutOfRange; }
 
+// The world stamps the render walk hands out: 0 is no stamp, 1 stands for
+// the missing parent of a root (whose world is the identity).
+uint64_t s_lastWorldStamp = BaseNode::kNoParentStamp;
+
+uint64_t NextWorldStamp() { return ++s_lastWorldStamp; }
+
 // How many children ahead of a walk their first words, and then the rest of
 // what the render walk reads, are asked for.
 constexpr uint32_t kWordsAhead = 8;
@@ -147,6 +153,7 @@ void BaseNode::ResetInstanceCounts(BaseNode*)
     m_instanceCount = 0;
     m_pathsThisFrame = 0;
     m_instances.Clear();
+    ForgetHeldWorld();
     for (uint32_t i = 0; i < m_children.GetCount(); ++i)
         if (BaseNode* child = m_children[i])
             child->ResetInstanceCounts(this);
@@ -156,6 +163,7 @@ void BaseNode::Initialise(BaseNode* parent)
 {
     if (ChildWalkPool::AnyOwed())
         ChildWalkPool::PayAll();
+    ForgetHeldWorld();
     if (parent)
         m_worldMatrix = parent->m_worldMatrix;
     else
@@ -231,9 +239,11 @@ void BaseNode::ResetFrameWords()
     m_rendered = 0;
     m_pathIndices.Clear();
     if (m_pathsThisFrame > 0) {
+        // A held record's two matrices hold the same bits already.
         for (uint32_t i = 0; i < m_instances.GetCount(); ++i) {
             InstanceRecord& record = m_instances[i];
-            record.previousWorld = record.world;
+            if (!m_worldHeld)
+                record.previousWorld = record.world;
             record.previousValid = record.valid;
             record.valid = 0;
         }
@@ -332,22 +342,39 @@ void BaseNode::RenderNode(BaseNode* parent, RenderContext* context, BaseRenderMa
     if (!active && !IsRenderingOutOfRange(manager))
         return;
 
-    Evaluate(parent, context);
+    // A node reached by one path whose world cannot have changed leaves
+    // its matrices as they are; every other evaluation writes them.
+    const bool onePath = m_pathsThisFrame == 0 && m_instances.GetCount() == 1;
+    const bool held = onePath && m_worldHeld && EvaluateHeld(parent, context);
+    if (!held)
+        Evaluate(parent, context);
     if (context->m_time < 0.0f)
         context->m_time = 0.0f;
     UpdateExposedResources(context);
     PrepareRender(context);
     context->m_currentNode = this;
 
-    m_previousWorldMatrix = m_worldMatrix;
-    if (uint32_t(m_pathsThisFrame) >= m_instances.GetCount()) {
-        TESS_LOG(1, kSource, "m_pathsThisFrame < m_instances.GetCount()") << "Transform path error!";
+    if (held) {
+        // The world, the previous world and the record's two matrices are
+        // the same bits already: the record is only marked drawn.
+        m_instances[0].valid = 1;
     } else {
-        InstanceRecord& record = m_instances[uint32_t(m_pathsThisFrame)];
-        record.world = m_worldMatrix;
-        record.valid = 1;
-        if (record.previousValid)
-            m_previousWorldMatrix = record.previousWorld;
+        m_previousWorldMatrix = m_worldMatrix;
+        if (uint32_t(m_pathsThisFrame) >= m_instances.GetCount()) {
+            TESS_LOG(1, kSource, "m_pathsThisFrame < m_instances.GetCount()") << "Transform path error!";
+        } else {
+            InstanceRecord& record = m_instances[uint32_t(m_pathsThisFrame)];
+            record.world = m_worldMatrix;
+            record.valid = 1;
+            if (record.previousValid)
+                m_previousWorldMatrix = record.previousWorld;
+            m_worldHeld = onePath && record.previousValid &&
+                                  std::memcmp(&record.previousWorld, &m_worldMatrix, sizeof(Core::Matrix44)) == 0
+                          ? 1
+                          : 0;
+        }
+        m_parentStampSeen = StampOf(parent);
+        m_worldStamp = NextWorldStamp();
     }
     ++m_pathsThisFrame;
 
@@ -422,6 +449,7 @@ void BaseNode::RenderInstances(RenderContext* context, BaseRenderManager* manage
         if (index < 0 || index >= registry.GetCount())
             continue;
         const TransformPathEntry& entry = registry.GetEntry(index);
+        ForgetHeldWorld();
         m_worldMatrix = entry.world;
         context->m_world = entry.world;
         context->m_time = entry.time;
@@ -441,6 +469,7 @@ void BaseNode::ReleaseFrameResources() {}
 
 void BaseNode::Evaluate(BaseNode* parent, RenderContext* context)
 {
+    ForgetHeldWorld();
     if (parent) {
         m_worldMatrix = parent->m_worldMatrix;
         m_previousWorldMatrix = parent->m_previousWorldMatrix;
@@ -597,8 +626,11 @@ void BaseNode::UpdateExposedResources(RenderContext* context)
 
 void BaseNode::AfterEvaluate(RenderContext*) {}
 
+bool BaseNode::EvaluateHeld(BaseNode*, RenderContext*) { return false; }
+
 void BaseNode::SetWorldTransform(RenderContext*, BaseNode* parent)
 {
+    ForgetHeldWorld();
     if (parent)
         m_worldMatrix = parent->m_worldMatrix;
     else
@@ -649,12 +681,16 @@ bool BaseNode::ChildrenInheritTimeRange() { return true; }
 
 void BaseNode::PrefetchWalkData() const
 {
-    // The matrices after the class word, and the lines from the path
-    // indices to the children's count (which PrefetchWords asks for).
+    // The matrices after the class word and the record's valid words; the
+    // record's matrices and the parent matrix only for a node whose world
+    // is not held (a held node's frame leaves them alone).
     __builtin_prefetch(reinterpret_cast<const char*>(this) + 64);
-    const char* end = reinterpret_cast<const char*>(&m_children);
-    for (const char* p = reinterpret_cast<const char*>(&m_pathIndices); p < end; p += 64)
-        __builtin_prefetch(p);
+    __builtin_prefetch(&m_instances);
+    if (!m_worldHeld) {
+        const char* end = reinterpret_cast<const char*>(&m_bounds);
+        for (const char* p = reinterpret_cast<const char*>(&m_instances) + 64; p < end; p += 64)
+            __builtin_prefetch(p);
+    }
 }
 
 void BaseNode::PrefetchWalkTracks(int32_t) const {}

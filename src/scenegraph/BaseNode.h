@@ -36,12 +36,14 @@ using NodeInputList = Core::InlineArray<Core::NodeInput*, 32>;
 using NodeList = Core::InlineArray<BaseNode*, 32>;
 using ExposedResourceList = Core::InlineArray<ExposedResource*, 8>;
 
-// The transform of one path by which a node is reached from the root.
+// The transform of one path by which a node is reached from the root. The
+// words every frame writes come first: a still node's frame changes them
+// and leaves the matrices' lines alone.
 struct InstanceRecord {
-    Core::Matrix44 world;
-    Core::Matrix44 previousWorld;
     int32_t valid = 0;
     int32_t previousValid = 0;
+    Core::Matrix44 world;
+    Core::Matrix44 previousWorld;
 };
 
 class BaseNode : public Core::BaseNode {
@@ -119,6 +121,22 @@ public:
     virtual void UpdateExposedResources(RenderContext* context);
     virtual void AfterEvaluate(RenderContext* context);
     virtual void SetWorldTransform(RenderContext* context, BaseNode* parent);
+    // The evaluation of a node that holds still (m_worldHeld): true when
+    // the node did what Evaluate would do without writing a matrix (its
+    // world and its record already hold what Evaluate would give them);
+    // false when it did nothing and Evaluate is to run.
+    virtual bool EvaluateHeld(BaseNode* parent, RenderContext* context);
+    // The world matrix is being written other than by a still frame: the
+    // node evaluates again in full, and so do its children.
+    void ForgetHeldWorld()
+    {
+        m_worldHeld = 0;
+        m_worldStamp = 0;
+    }
+    // The stamp a child of parent evaluated under: a root's missing parent
+    // has one of its own.
+    static constexpr uint64_t kNoParentStamp = 1;
+    static uint64_t StampOf(const BaseNode* parent) { return parent ? parent->m_worldStamp : kNoParentStamp; }
     virtual Core::BoundingBox& GetDefaultBounds(Core::BoundingBox& out);
     virtual Core::BoundingBox& GetBounds(Core::BoundingBox& out);
     virtual void ReservedHook(int32_t a, int32_t b, int32_t c);
@@ -216,9 +234,10 @@ public:
 
     // What every walk of the hierarchy reads or writes of a node lies
     // together, in the lines after the base's matrices and time range: the
-    // time words, the accumulated turn and scale, the path indices' count,
-    // the parent matrix, the first instance record and the children's
-    // count. A frame of a leaf then touches the node's first eight lines.
+    // time words, the enabled and held words, the inheritance mask, the
+    // world stamps, the path indices, the children's count and the first
+    // instance record's valid words. A frame of a still leaf touches the
+    // node's first five lines and no more of the base.
     const void* m_timeOwner = nullptr;
     float m_localTime = 0.0f;
     int32_t m_inheritTime = 1;
@@ -229,17 +248,33 @@ public:
     // (Node::TransformHoldsStill): the walk then does not ask for their
     // lines ahead.
     uint8_t m_envelopesHeld = 0;
-    int32_t m_instanceCount = 0;
+    // Set by the render walk when the node's world matrix, its previous
+    // world matrix and its one instance record's two matrices all hold the
+    // same bits, and nothing but a still frame wrote them since. The
+    // update's roll of the record is then nothing to do, and a still frame
+    // (EvaluateHeld) writes none of them. Anything else that writes them
+    // clears it.
+    uint8_t m_worldHeld = 0;
     uint32_t m_inheritMask = kInheritAll;
-    float m_accumulatedRotation[3] = {0, 0, 0}; // pitch, heading, bank
-    float m_accumulatedScale[3] = {1, 1, 1};
+    // Renewed by the render walk whenever the node's world, local matrix or
+    // accumulated turn and scale may have changed since its last render
+    // (every render but a still frame's), from one count for all nodes;
+    // 0 while unknown (cleared by every evaluation that writes the world
+    // matrix until the render walk renews it). A child that last evaluated
+    // under this stamp (m_parentStampSeen) and is held itself would
+    // evaluate to the very bits it holds.
+    uint64_t m_worldStamp = 0;
+    uint64_t m_parentStampSeen = 0;
     Core::InlineArray<int32_t, 4> m_pathIndices;
-    Core::Matrix44 m_parentMatrix;
-    Core::InlineArray<InstanceRecord, 1> m_instances;
     // Four inside the node (most nodes have none, a group a few), more in
     // the heap.
     Core::InlineArray<BaseNode*, 4> m_children;
+    Core::InlineArray<InstanceRecord, 1> m_instances;
     Core::InlineArray<BaseNode*, 4> m_parents;
+    int32_t m_instanceCount = 0;
+    float m_accumulatedRotation[3] = {0, 0, 0}; // pitch, heading, bank
+    float m_accumulatedScale[3] = {1, 1, 1};
+    Core::Matrix44 m_parentMatrix;
     Core::BoundingBox m_bounds{Core::Vector3(0, 0, 0), Core::Vector3(0, 0, 0)};
     // For the clone an instance of the document draws through: the node of
     // what the instance finally stands for (through instances of

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <typeinfo>
 
 namespace Tessarine::Scenegraph {
 
@@ -286,8 +287,9 @@ void Node::EvaluateEnvelopes(RenderContext* context, float time, bool flag)
 void Node::PrefetchWalkData() const
 {
     BaseNode::PrefetchWalkData();
+    // A held node's frame reads its own words' line alone.
     const char* words = reinterpret_cast<const char*>(&m_useStoredTransforms);
-    const char* end = reinterpret_cast<const char*>(&m_keptLocal + 1);
+    const char* end = m_worldHeld ? words + 1 : reinterpret_cast<const char*>(&m_keptLocal + 1);
     for (const char* p = words; p < end; p += 64)
         __builtin_prefetch(p);
     if (!m_envelopesHeld)
@@ -449,8 +451,46 @@ void Node::AimAtTarget(RenderContext* context, BaseNode* parent)
     m_transformEnvelopes[kRotationPitch].SetValue(pitch);
 }
 
+void Node::Evaluate(BaseNode* parent, RenderContext* context)
+{
+    // The evaluations outside the render walk (a camera's path from the
+    // root, every frame) leave a held node as it is too, so that its
+    // children's render walk still finds its stamp unchanged.
+    if (m_worldHeld && m_instances.GetCount() == 1 && EvaluateHeld(parent, context))
+        return;
+    BaseNode::Evaluate(parent, context);
+}
+
+bool Node::EvaluateHeld(BaseNode* parent, RenderContext* context)
+{
+    // Every word read here lies in the node's first lines or in the line
+    // of its own frame words: the matrices' lines are left alone.
+    if (m_parentStampSeen != StampOf(parent) || (parent && parent->m_worldStamp == 0))
+        return false;
+    if (!TransformHoldsStill() || m_transformChanges.sinceRead != 0 || !m_evaluatesAlone || !m_keptLocalValid ||
+        !m_valuesFromEnvelopes || !m_plainWhenSet || !PlainTransform())
+        return false;
+    if (typeid(*this) != typeid(Node))
+        return false;
+    // What BaseNode::Evaluate does besides the matrices.
+    if (parent)
+        context->m_parentWorld = parent->m_worldMatrix;
+    else
+        context->m_parentWorld.SetIdentity();
+    context->m_local.SetIdentity();
+    if (m_timeOwner)
+        context->m_time = float(m_startTime) * 0.01f + context->m_ownerTime;
+    if (context->m_time < 0.0f)
+        context->m_time = 0.0f;
+    SetLocalTime(context, context->m_time, false);
+    context->m_time = m_localTime;
+    return true;
+}
+
 void Node::SetWorldTransform(RenderContext* context, BaseNode* parent)
 {
+    ForgetHeldWorld();
+    m_plainWhenSet = PlainTransform();
     Node* parentNode = AsNode(parent);
     // A pivot taken from the parent holds for this transform only: the
     // node's own pivot comes back after it. Without one nothing below

@@ -80,6 +80,26 @@ public:
     void PrefetchWalkData() const override;
     void PrefetchWalkTracks(int32_t step) const override;
     void SetWorldTransform(RenderContext* context, BaseNode* parent) override;
+    // A plain Node (of this class, not a subclass) whose envelopes hold
+    // still with nothing changed since, that follows, aims at and is
+    // overridden or modified by nothing, takes its pivot from nothing,
+    // inherits all of its parent's transform and whose parent's world
+    // stamp is the one it last evaluated under: its local and world
+    // matrices and its turn and scale are what they are. Only the time
+    // words are written.
+    bool EvaluateHeld(BaseNode* parent, RenderContext* context) override;
+    // EvaluateHeld's work when it applies; the base's evaluation otherwise.
+    void Evaluate(BaseNode* parent, RenderContext* context) override;
+    // Whether the transform is made from the node's own values and its
+    // parent's alone: no stored transforms, followed, aimed at or linked
+    // node, no pivot from the parent, all of the parent's transform
+    // inherited.
+    bool PlainTransform() const
+    {
+        return !m_useStoredTransforms && !m_pivotFromParent && m_linkedInputs == 0 && !m_goalNode &&
+               !m_positionSource && !m_followNodes[0] && !m_followNodes[1] && !m_followNodes[2] &&
+               m_inheritMask == kInheritAll;
+    }
     Core::BoundingBox& GetDefaultBounds(Core::BoundingBox& out) override;
     void CopyTo(BaseNode* destination) override;
     Core::Matrix44& GetInheritedTransform(Core::Matrix44& out, BaseNode* parent) override;
@@ -144,8 +164,9 @@ public:
     const WSpringData* GetWSpringData() const { return m_rare ? &m_rare->springData : nullptr; }
 
     // What the hierarchy walks read of a node lies first, its own words
-    // before its matrices, envelopes and inputs.
-    int32_t m_useStoredTransforms = 0;
+    // before its matrices, envelopes and inputs: one line from here to
+    // m_followNodes, all that a still frame reads of the node's own.
+    alignas(64) int32_t m_useStoredTransforms = 0;
     uint8_t m_pivotFromParent = 0;
     // Whether m_keptLocal and m_keptOriented hold the products made from the
     // values below and the node's own pivot.
@@ -158,6 +179,11 @@ public:
     // followed; and which of them held still then (a bit a channel).
     bool m_evaluatesAlone = false;
     uint16_t m_heldMask = 0;
+    // Whether the last SetWorldTransform made the transform from the
+    // node's own values and its parent's alone (PlainTransform): a still
+    // frame needs that of the frame it keeps, as an input unlinked since
+    // changes no envelope.
+    bool m_plainWhenSet = false;
     // Which of the three inputs below have links (a bit each, kLinked...):
     // the walks read this word rather than the inputs' own lines.
     uint32_t m_linkedInputs = 0;

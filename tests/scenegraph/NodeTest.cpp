@@ -2,6 +2,7 @@
 #include "scenegraph/ChildWalkPool.h"
 #include "scenegraph/lights/LightNode.h"
 #include "scenegraph/StoredTransform.h"
+#include "support/CacheLineWatch.h"
 #include "support/LogCapture.h"
 
 #include <sys/mman.h>
@@ -11,7 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <cerrno>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -311,6 +314,116 @@ TEST(SceneGraphTransformTest, AFrameReadsOnlyTheLinesItNeedsOfEachNode)
         for (Node* node : nodes)
             node->~Node();
         munmap(region, kSlot * kCount);
+    }
+}
+
+namespace {
+
+size_t LineOf(const void* object, const void* member)
+{
+    return size_t(static_cast<const char*>(member) - static_cast<const char*>(object)) / 64;
+}
+
+} // namespace
+
+// Which lines of its object a node's frame touches, line by line (see
+// CacheLinesTouched): a node whose transform holds still, under a parent that
+// holds still, touches its first lines (its class word, its world matrix,
+// its time, enabled and held words, its path indices, its children's count
+// and its record's valid words) and the line of its own transform words,
+// and none of its matrices' lines beyond the world matrix: no local,
+// parent, kept or record matrix, and no envelope. A node that moves, or
+// whose parent moves, reads and writes them again, and its world follows.
+TEST(SceneGraphTransformTest, AStillNodesFrameTouchesSixLinesOfIt)
+{
+    constexpr int kChildren = 8;
+    struct Case {
+        const char* what;
+        bool keyed;
+        bool parentMoves;
+        // A path from the root evaluated before each frame, as the active
+        // camera's is.
+        bool pathEvaluated;
+        // The most lines a frame touches, and whether it leaves the
+        // matrices' lines alone.
+        size_t lines;
+        bool matricesAlone;
+    };
+    const Case cases[] = {
+        {"still under a still parent", false, false, false, 6, true},
+        {"still, a sibling's path evaluated first", false, false, true, 6, true},
+        {"keyed", true, false, false, 27, false},
+        {"still under a moving parent", false, true, false, 27, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Node root, parent;
+        std::vector<std::unique_ptr<Node>> children;
+        Always(root);
+        Always(parent);
+        root.AddChild(&parent);
+        if (c.parentMoves)
+            parent.GetTransformEnvelope(Node::kPositionY)->SetTrack(LinearTrack({{0, 0}, {100, 100}}), 0);
+        for (int i = 0; i < kChildren; ++i) {
+            children.push_back(std::make_unique<Node>());
+            Node& child = *children.back();
+            Always(child);
+            child.GetTransformEnvelope(Node::kPositionZ)->SetDefault(float(i));
+            if (c.keyed)
+                child.GetTransformEnvelope(Node::kPositionX)->SetTrack(LinearTrack({{0, 0}, {100, 100}}), 0);
+            parent.AddChild(&child);
+        }
+        Prepare(root);
+        RenderContext context;
+        ManagerRef manager;
+        float t = 1.0f;
+        const auto frame = [&] {
+            t += 0.5f;
+            if (c.pathEvaluated) {
+                context.m_time = context.m_previousTime = context.m_absoluteTime = t;
+                BaseNode::EvaluateNodeFromRoot(&root, children[0].get(), &context);
+            }
+            RunFrame(root, context, manager, t);
+        };
+        for (int i = 0; i < 3; ++i)
+            frame();
+        const Node& watched = *children[3];
+        bool refused = false;
+        const std::set<size_t> lines = TessTest::CacheLinesTouched(&watched, sizeof(Node), frame, refused);
+        if (refused)
+            GTEST_SKIP() << "no hardware watchpoints here: " << std::strerror(errno);
+        EXPECT_LE(lines.size(), c.lines) << "lines " << TessTest::CacheLineList(lines);
+        EXPECT_GE(lines.size(), 6u) << "lines " << TessTest::CacheLineList(lines);
+        const InstanceRecord& record = watched.GetInstance(0);
+        const std::set<size_t> matrices = {LineOf(&watched, &record.world),
+                                           LineOf(&watched, &record.previousWorld),
+                                           LineOf(&watched, &watched.m_parentMatrix),
+                                           LineOf(&watched, &watched.m_localMatrix),
+                                           LineOf(&watched, &watched.m_parentLocalMatrix),
+                                           LineOf(&watched, &watched.m_keptLocal),
+                                           LineOf(&watched, &watched.m_transformEnvelopes[0])};
+        bool matricesTouched = false;
+        for (size_t line : matrices)
+            matricesTouched = matricesTouched || lines.count(line) > 0;
+        EXPECT_EQ(!matricesTouched, c.matricesAlone) << "lines " << TessTest::CacheLineList(lines);
+        // The frame is the frame all the same: each child where its
+        // channels and its parent put it, with the previous frame's world
+        // beside it.
+        const float x = c.keyed ? t : 0.0f;
+        const float y = c.parentMoves ? t : 0.0f;
+        for (int i : {0, 3, kChildren - 1}) {
+            const Node& child = *children[size_t(i)];
+            EXPECT_NEAR(child.m_worldMatrix.m[3][0], x, 1e-4f) << "child " << i;
+            EXPECT_NEAR(child.m_worldMatrix.m[3][1], y, 1e-4f) << "child " << i;
+            EXPECT_EQ(child.m_worldMatrix.m[3][2], float(i)) << "child " << i;
+            EXPECT_NEAR(child.m_previousWorldMatrix.m[3][0], c.keyed ? t - 0.5f : 0.0f, 1e-4f) << "child " << i;
+            EXPECT_NEAR(child.m_previousWorldMatrix.m[3][1], c.parentMoves ? t - 0.5f : 0.0f, 1e-4f)
+                    << "child " << i;
+            EXPECT_EQ(child.GetInstance(0).valid, 1);
+            EXPECT_EQ(std::memcmp(&child.GetInstance(0).world, &child.m_worldMatrix, sizeof(Core::Matrix44)), 0);
+        }
+        root.ClearChildren();
+        parent.ClearChildren();
     }
 }
 

@@ -486,6 +486,36 @@ TEST_F(NodeTransformPeerTest, AStillNodeHoldsWhatAnEvaluationEveryFrameGives)
         {"a node whose heading is taken", [](Node& n, Node& s) { n.GetFollowNodes()[0] = &s; }, true},
         {"none taken", [](Node& n, Node&) { n.GetFollowNodes()[0] = nullptr; }, true},
         {"still at the end", none, true},
+        // A held node's frame writes no matrix: every way its world or its
+        // record could change under it brings the full evaluation back.
+        {"the parent moved back",
+         [&](Node&, Node&) { parent.GetTransformEnvelope(Node::kPositionX)->SetDefault(1.0f); }, true},
+        {"still under a still parent", none, true},
+        {"the parent's position inherited alone", [](Node& n, Node&) { n.m_inheritMask = 7; }, true},
+        {"all inherited again", [](Node& n, Node&) { n.m_inheritMask = BaseNode::kInheritAll; }, true},
+        {"disabled", [](Node& n, Node&) { n.m_enabled = 0; }, true},
+        {"enabled again", [](Node& n, Node&) { n.m_enabled = 1; }, true},
+        {"the parent out of range", [&](Node&, Node&) { parent.m_endTime = 1; }, true},
+        {"the parent in range again", [&](Node&, Node&) { parent.m_endTime = 1000000; }, true},
+        {"the parent remapping its children's time", [&](Node&, Node&) { parent.m_remapsChildTime = 1; }, true},
+        {"no remapping", [&](Node&, Node&) { parent.m_remapsChildTime = 0; }, true},
+        {"a second path through the root",
+         [&](Node& n, Node&) {
+             root.AddChild(&n);
+             Prepare(root);
+         },
+         true},
+        {"two paths, still", none, true},
+        {"one path again",
+         [&](Node& n, Node&) {
+             root.RemoveChild(&n);
+             Prepare(root);
+         },
+         true},
+        {"a transform modifier linked", [&](Node& n, Node&) { n.m_transformModifiers.AddLink(&target); }, true},
+        {"the transform modifier's frame", none, true},
+        {"the transform modifier unlinked", [&](Node& n, Node&) { n.m_transformModifiers.ClearLinks(); }, true},
+        {"still without the modifier", none, true},
         // One channel keyed: the node evaluates it alone, and the others
         // only when they change.
         {"one channel keyed",
@@ -571,6 +601,27 @@ TEST_F(NodeTransformPeerTest, AStillNodeHoldsWhatAnEvaluationEveryFrameGives)
             }
             EXPECT_EQ(std::memcmp(&node->m_localMatrix, &other->m_localMatrix, sizeof(Core::Matrix44)), 0);
             EXPECT_EQ(std::memcmp(&node->m_worldMatrix, &other->m_worldMatrix, sizeof(Core::Matrix44)), 0);
+            EXPECT_EQ(std::memcmp(&node->m_previousWorldMatrix, &other->m_previousWorldMatrix, sizeof(Core::Matrix44)),
+                      0);
+            EXPECT_EQ(std::memcmp(&node->m_parentMatrix, &other->m_parentMatrix, sizeof(Core::Matrix44)), 0);
+            EXPECT_EQ(std::memcmp(node->m_accumulatedRotation, other->m_accumulatedRotation, 3 * sizeof(float)), 0);
+            EXPECT_EQ(std::memcmp(node->m_accumulatedScale, other->m_accumulatedScale, 3 * sizeof(float)), 0);
+            EXPECT_EQ(node->m_localTime, other->m_localTime);
+            EXPECT_EQ(node->m_rendered, other->m_rendered);
+            ASSERT_EQ(node->GetNumInstances(), other->GetNumInstances());
+            for (uint32_t i = 0; i < node->GetNumInstances(); ++i) {
+                const InstanceRecord& a = node->GetInstance(i);
+                const InstanceRecord& b = other->GetInstance(i);
+                EXPECT_EQ(a.valid, b.valid) << "record " << i;
+                EXPECT_EQ(a.previousValid, b.previousValid) << "record " << i;
+                EXPECT_EQ(std::memcmp(&a.world, &b.world, sizeof(Core::Matrix44)), 0) << "record " << i;
+                EXPECT_EQ(std::memcmp(&a.previousWorld, &b.previousWorld, sizeof(Core::Matrix44)), 0) << "record " << i;
+            }
+        }
+        // The steps that hold still, with nothing about them changed, leave
+        // the node's matrices to the frames before.
+        if (std::string(step.what) == "still under a still parent" || std::string(step.what) == "two paths, still") {
+            EXPECT_EQ(held.m_worldHeld, std::string(step.what) == "still under a still parent" ? 1 : 0);
         }
     }
     for (Node* n : {&held, &twin})

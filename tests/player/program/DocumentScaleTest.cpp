@@ -7,11 +7,17 @@
 #include "PlayerTestSupport.h"
 
 #include "core/system/NodeMemory.h"
+#include "fwdfx/base/FwdNode.h"
+#include "fxbase/application/Document.h"
+#include "fxbase/application/Layer.h"
+#include "fxbase/application/Scene.h"
 #include "fxbase/application/NodeClassRegistry.h"
 #include "fxbase/effect/Effect.h"
 #include "player/Client.h"
 #include "player/DocumentPlayer.h"
 #include "scenegraph/ChildWalkPool.h"
+#include "scenegraph/Node.h"
+#include "support/CacheLineWatch.h"
 #include "support/NoDisplay.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +26,9 @@
 #include <sys/prctl.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -274,4 +282,59 @@ TEST_F(PlayerDocumentScaleGpuTest, APlayedNullIsReadByOnePassOfTheSceneGraph)
     double inRender = 0.0;
     CallsPerNodeAndFrame(1000, kNullClassId, nullptr, nullptr, &inRender);
     EXPECT_NEAR(inRender, 1.0, 0.01) << "updates the render walk did, a Null and frame";
+}
+
+TEST_F(PlayerDocumentScaleGpuTest, APlayedFrameTouchesSixLinesOfAStillNull)
+{
+    // A still "Null" among 1,000, the layer root's children: a played frame
+    // touches the lines of its run-time node that its time, update and
+    // render read (the first ones, and its own transform words' line),
+    // counted line by line by the processor's watchpoints, and none of
+    // its local, parent, kept or record matrices nor its envelopes.
+    const std::string archive = ZipPlayerProject(
+            m_folder, "lines.zip", {{"Tessarine.script", CountingDocument(1000, kNullClassId, true)}});
+    auto client = std::make_unique<Corvel::Client>();
+    const std::vector<std::string> args = {"tessarine-player", "+document", archive, "+nosetup", "1",
+                                           "+width", "64", "+height", "64", "+automatedtesting", "100000",
+                                           m_folder.Disk("out-lines")};
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    ASSERT_TRUE(client->Init(FXApplication::ArgumentVector(int(argv.size()), argv.data())) &&
+                client->OpenProjectFile() && client->CreateRenderDevice() && client->LoadDocument() == 1);
+    FXApplication::DocumentPlayer* player = client->FindPlayer(1);
+    player->WarmUp();
+    for (int frame = 0; frame < 3; ++frame) {
+        player->AdvanceClock();
+        player->UpdateAndRender();
+    }
+    auto* null = dynamic_cast<FwdFX::FwdNode*>(
+            player->m_document->GetScene(0)->GetLayer(0)->FindNodeByGuid("0c000000-0000-4000-8000-0000000001f4"));
+    ASSERT_NE(null, nullptr);
+    const Scenegraph::Node& node = *null->GetTransformNode();
+    bool refused = false;
+    const std::set<size_t> lines = CacheLinesTouched(&node, sizeof node, [&] {
+        player->AdvanceClock();
+        player->UpdateAndRender();
+    }, refused);
+    if (refused) {
+        const int savedErrno = errno;
+        client->Shutdown();
+        GTEST_SKIP() << "no hardware watchpoints here: " << std::strerror(savedErrno);
+    }
+    RecordProperty("lines_a_frame_touches_a_null", int(lines.size()));
+    EXPECT_LE(lines.size(), 6u) << "lines " << CacheLineList(lines);
+    const auto lineOf = [&](const void* member) {
+        return size_t(static_cast<const char*>(member) - reinterpret_cast<const char*>(&node)) / 64;
+    };
+    for (const void* member : {static_cast<const void*>(&node.GetInstance(0).world),
+                               static_cast<const void*>(&node.GetInstance(0).previousWorld),
+                               static_cast<const void*>(&node.m_parentMatrix),
+                               static_cast<const void*>(&node.m_localMatrix),
+                               static_cast<const void*>(&node.m_keptLocal),
+                               static_cast<const void*>(&node.m_transformEnvelopes[0])})
+        EXPECT_EQ(lines.count(lineOf(member)), 0u) << "line " << lineOf(member) << " of " << CacheLineList(lines);
+    // It was drawn all the same, where it stands.
+    EXPECT_EQ(node.m_rendered, 1u);
+    EXPECT_EQ(node.GetInstance(0).valid, 1);
+    client->Shutdown();
 }
