@@ -139,7 +139,9 @@ public:
         struct Placed {
             Property* property = nullptr;
             uint32_t first = 0;
-            uint32_t count = 0;
+            uint32_t count : 31 = 0;
+            // Its words go to members that hold them (a kept run).
+            uint32_t kept : 1 = 0;
         };
         Vector<Placed> properties;
         void Clear()
@@ -151,7 +153,9 @@ public:
             properties.clear();
         }
         // Puts the property's new words in place of its old ones; false
-        // when it is not in the plan or has as many words no more.
+        // when it is not in the plan or has as many words no more. Only new
+        // words of a kept run leave the kept runs to be written again: the
+        // others are written every evaluation.
         bool Rewrite(const Property* property, const std::vector<uint32_t>& newWords);
     };
     // The steps of this group's properties, then of its sub-groups', depth
