@@ -336,6 +336,7 @@ void PropertyGroup::RunEvaluationSteps(EvaluationPlan& plan, float time, const b
         if (i + 1 < runs.size() && (!runs[i + 1].kept || writeKept)) __builtin_prefetch(runs[i + 1].target);
         const EvaluationRun& run = runs[i];
         if (run.kept && !writeKept && !plan.keptPending) continue;
+        ++s_stepsTaken;
         if (run.count != 0) {
             // Stored only when they differ: members already holding their
             // words keep their lines clean, and nothing goes back to memory.
@@ -349,6 +350,7 @@ void PropertyGroup::RunEvaluationSteps(EvaluationPlan& plan, float time, const b
             // The rest as they stand: the properties evaluate themselves.
             const auto& properties = plan.properties;
             for (size_t j = run.first + 1; j < properties.size(); ++j) properties[j].property->Evaluate(time, true);
+            s_stepsTaken += properties.size() - std::min(properties.size(), size_t(run.first) + 1);
             return;
         }
     }

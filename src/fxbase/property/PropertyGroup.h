@@ -165,6 +165,9 @@ public:
     // the plan was made from (planned turns false), the remaining
     // properties evaluate themselves.
     static void RunEvaluationSteps(EvaluationPlan& plan, float time, const bool& planned);
+    // The steps the process's evaluations have taken (runs written and
+    // properties evaluating themselves): a still setting takes none.
+    static uint64_t GetEvaluationStepsTaken() { return s_stepsTaken; }
     // Releases the hold of every keyframe track below.
     void ReleaseHolds();
 
@@ -197,6 +200,8 @@ public:
 
 private:
     bool CopyToManagerGroup(PropertyManager* destination, PropertyGroup& target) const;
+
+    static inline uint64_t s_stepsTaken = 0;
 
     // What few groups need: older names, sub-groups, and the plan of a
     // group that is evaluated on its own (a node's groups are planned by
