@@ -7,9 +7,10 @@
 //              others (one keyed), a "Math Modifier" and an "Envelope
 //              Modifier" driving two of them, two keyed "Null" nodes and a
 //              plain one beside them.
-// Each row reports the time per node (ns_per_node); the last row of each
-// sweep prints the slope: the cost per node at each count over that at
-// 1,000 (1.0 is linear). Clones are timed by bench_cloner_frame
+// Each row reports the time per node (ns_per_node); the end of the run
+// prints each sweep's slope: the cost per node at each count over that at
+// 1,000 (1.0 is linear), from the median of the runs of each count
+// (--benchmark_repetitions=5 gives five). Clones are timed by bench_cloner_frame
 // (BM_ClonerCpu at 1,000 and 100,000). load_s is the wall time from the
 // start of the load to the end of the first three frames (the warm-up and
 // the first frames build the run-time graph again).
@@ -184,8 +185,16 @@ double ThreadSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// Microseconds of the main thread's CPU a frame, by sweep and count.
-std::map<int, double> g_frameCpu[2];
+// Microseconds of the main thread's CPU a frame, by sweep and count: one
+// figure a run (--benchmark_repetitions gives several).
+std::map<int, std::vector<double>> g_frameCpu[2];
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
 
 void Sweep(benchmark::State& state, bool mix)
 {
@@ -205,23 +214,31 @@ void Sweep(benchmark::State& state, bool mix)
         ++frames;
     }
     const double perFrame = (ThreadSeconds() - start) / double(std::max<int64_t>(frames, 1));
-    g_frameCpu[mix ? 1 : 0][count] = perFrame * 1e6;
+    // The library's short trial runs (which size the timed one) are left
+    // out of the slopes.
+    if (ThreadSeconds() - start >= 0.5) g_frameCpu[mix ? 1 : 0][count].push_back(perFrame * 1e6);
     state.counters["ns_per_node"] = perFrame * 1e9 / double(count);
     state.counters["load_s"] = loadSeconds;
 }
 
-// Each sweep's cost per node at every count over that at the smallest.
+// Each sweep's cost per node at every count over that at the smallest, from
+// the median of its runs (the runs of each count are listed too).
 void PrintSlopes()
 {
     const char* names[2] = {"Nulls", "Mix"};
     for (int s = 0; s < 2; ++s) {
-        const std::map<int, double>& rows = g_frameCpu[s];
+        const std::map<int, std::vector<double>>& rows = g_frameCpu[s];
         if (rows.empty()) continue;
-        const double first = rows.begin()->second / double(rows.begin()->first);
-        std::printf("%s: CPU a frame (slope: per-node cost over that at %d nodes)\n", names[s], rows.begin()->first);
-        for (const auto& [count, micros] : rows)
-            std::printf("  %7d nodes  %10.3f ms  %8.1f ns/node  slope %.2f\n", count, micros * 1e-3,
-                        micros * 1e3 / double(count), micros / double(count) / first);
+        const double first = Median(rows.begin()->second) / double(rows.begin()->first);
+        std::printf("%s: CPU a frame, median of the runs (slope: per-node cost over that at %d nodes)\n", names[s],
+                    rows.begin()->first);
+        for (const auto& [count, runs] : rows) {
+            const double micros = Median(runs);
+            std::printf("  %7d nodes  %10.3f ms  %8.1f ns/node  slope %.2f  (%zu runs:", count, micros * 1e-3,
+                        micros * 1e3 / double(count), micros / double(count) / first, runs.size());
+            for (double run : runs) std::printf(" %.3f", run * 1e-3);
+            std::printf(" ms)\n");
+        }
     }
 }
 

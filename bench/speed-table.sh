@@ -59,7 +59,8 @@ if [ "$ROWS" = import ]; then
     exit 0
 fi
 
-run document_scale "$B/bench_gpu" document_scale --benchmark_filter='BM_Nulls|BM_Mix'
+run document_scale "$B/bench_gpu" document_scale --benchmark_filter='BM_Nulls|BM_Mix' \
+    --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 run cloner_frame "$B/bench_gpu" cloner_frame --benchmark_filter='BM_ClonerCpu'
 run colour_blur_chain "$B/bench_gpu" colour_blur_chain --benchmark_repetitions=3
 run stylise_chain "$B/bench_gpu" stylise_chain --benchmark_repetitions=3

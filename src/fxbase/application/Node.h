@@ -350,8 +350,10 @@ protected:
     bool m_editorFlagA = false;
     bool m_thumbExpanded = false;
     bool m_editorFlagB = true;
-    std::unique_ptr<std::string> m_exdesc;
+    // Beside the other flags: the frame words' pointer to the bound
+    // run-time node fits in the node's lines so.
     bool m_editorFlagC = false;
+    std::unique_ptr<std::string> m_exdesc;
     std::vector<ChildLink> m_childLinks;
     std::vector<InputLink> m_inputLinks;
     std::vector<ChildNode*> m_childNodes;

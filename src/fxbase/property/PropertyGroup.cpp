@@ -250,14 +250,14 @@ void PropertyGroup::ShrinkPropertyLists()
 void PropertyGroup::InvalidateEvaluation()
 {
     m_planned = false;
-    if (m_parent) m_parent->InvalidateEvaluation();
+    if (PropertyGroup* parent = GetParent()) parent->InvalidateEvaluation();
     else if (m_manager) m_manager->InvalidateEvaluation();
 }
 
 void PropertyGroup::RewriteEvaluation(const Property* property, const std::vector<uint32_t>& words)
 {
     if (m_planned && m_extra && !m_extra->m_plan.Rewrite(property, words)) m_planned = false;
-    if (m_parent) m_parent->RewriteEvaluation(property, words);
+    if (PropertyGroup* parent = GetParent()) parent->RewriteEvaluation(property, words);
     else if (m_manager) m_manager->RewriteEvaluation(property, words);
 }
 
@@ -360,6 +360,12 @@ const std::vector<PropertyGroup*>& PropertyGroup::NoSubGroups()
 {
     static const std::vector<PropertyGroup*> none;
     return none;
+}
+
+void PropertyGroup::SetParent(PropertyGroup* parent)
+{
+    if (parent) OwnExtra().m_parent = parent;
+    else if (m_extra) m_extra->m_parent = nullptr;
 }
 
 PropertyGroup::Extra& PropertyGroup::OwnExtra()

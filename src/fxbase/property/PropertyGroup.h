@@ -27,7 +27,10 @@ class PropertyString;
 class Resource;
 class SaveContext;
 
-class PropertyGroup : public Core::RefCounter, public TreeNode {
+// The tree node's base comes first so that the two flags below lie in the
+// reference counter's spare word: a node holds a few of these, and 72 bytes
+// is a smaller heap block than 80.
+class PropertyGroup : public TreeNode, public Core::RefCounter {
 public:
     PropertyGroup() = default;
     ~PropertyGroup() override;
@@ -51,8 +54,9 @@ public:
     PropertyManager* GetManager() const { return m_manager; }
     // With recursive, every sub-group below too.
     void SetManager(PropertyManager* manager, bool recursive = true);
-    PropertyGroup* GetParent() const { return m_parent; }
-    void SetParent(PropertyGroup* parent) { m_parent = parent; }
+    // A sub-group's parent (kept with the rare data: few groups are one).
+    PropertyGroup* GetParent() const { return m_extra ? m_extra->m_parent : nullptr; }
+    void SetParent(PropertyGroup* parent);
 
     // --- properties -------------------------------------------------------
 
@@ -203,10 +207,11 @@ private:
 
     static inline uint64_t s_stepsTaken = 0;
 
-    // What few groups need: older names, sub-groups, and the plan of a
+    // What few groups need: a parent group, older names, sub-groups, and the plan of a
     // group that is evaluated on its own (a node's groups are planned by
     // their manager).
     struct Extra {
+        PropertyGroup* m_parent = nullptr;
         std::vector<std::string> m_aliases;
         std::vector<PropertyGroup*> m_groups;
         EvaluationPlan m_plan;
@@ -215,14 +220,14 @@ private:
     const std::vector<PropertyGroup*>& SubGroups() const { return m_extra ? m_extra->m_groups : NoSubGroups(); }
     static const std::vector<PropertyGroup*>& NoSubGroups();
 
+    // First, in the reference counter's spare word.
+    bool m_planned = false;
+    bool m_expanded = true;
     // Shared with the same group of the other nodes of the type.
     Core::SharedText m_name;
     std::unique_ptr<Extra> m_extra;
     std::vector<Property*> m_properties;
-    bool m_planned = false;
-    bool m_expanded = true;
     PropertyManager* m_manager = nullptr;
-    PropertyGroup* m_parent = nullptr;
 };
 
 } // namespace Tessarine::FXBase

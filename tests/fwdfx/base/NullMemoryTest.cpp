@@ -57,20 +57,22 @@ TEST(NullMemoryTest, ANullCostsItsObjectAndCompactProperties)
     ::testing::Test::RecordProperty("bytes_a_null_packed",
                                     int((Core::NodeMemory::GetLiveBytes() - packedBefore) / kCount));
     // The node object itself, its run-time node inside, is most of it
-    // (2.4 KB of its 4.1: nine envelopes of one line each, one input of 48
+    // (2.4 KB of its 4.0: nine envelopes of one line each, one input of 48
     // bytes inside; what few nodes have in records made on demand: the
     // envelopes' inputs and DMX ranges, the override and target inputs, the
     // pivot matrices, the sub-node index, the drag handles, the binding's
     // views); its twenty settings take one line each (names, defaults,
     // ranges and kinds in descriptors that all Nulls share, nothing rare
-    // until it is set), and their two groups and lists about 0.4 KB (5.0 KB
+    // until it is set), and their two groups (72 bytes each, a parent group
+    // among their rare data) and lists about 0.4 KB (4.1 KB with groups of
+    // 88 bytes; 5.0 KB
     // with envelopes of two lines and those records inside the node; 8 KB
     // with envelopes of three lines, every node's import texts, follow and
     // spring data inside it and settings of two lines; 10.7 KB with
     // settings of 200 bytes, envelopes of four lines, a distance envelope in
     // every node and a copy of every text and of the descriptor in each
     // node).
-    EXPECT_LE(perNode, 4224u) << "bytes a Null: " << perNode;
+    EXPECT_LE(perNode, 4096u) << "bytes a Null: " << perNode;
     EXPECT_GE(perNode, sizeof(FwdFX::FwdNode));
 
     // None of the settings has exposure, modifiers or a user range of its
