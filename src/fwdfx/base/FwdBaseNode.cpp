@@ -68,7 +68,7 @@ bool FwdBaseNode::Activate()
 
 void FwdBaseNode::Update(FXBase::UpdateContext& context)
 {
-    WriteTimeBarAndActive(*this, GetSceneNode());
+    WriteTimeBarAndActive(*this, GetRuntimeNode());
     Effect::Update(context);
 }
 

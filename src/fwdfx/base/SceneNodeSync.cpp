@@ -26,4 +26,12 @@ void WriteTimeBarAndActive(FXBase::Node& node, FXBase::RuntimeNode* sceneNode)
     sceneNode->SetEnabled(node.GetVisible());
 }
 
+void WriteTimeBarAndActive(const FXBase::Node& node, Scenegraph::BaseNode* sceneNode)
+{
+    if (!sceneNode) return;
+    sceneNode->SetStartTime(node.GetTime().GetStart());
+    sceneNode->SetEndTime(node.GetTime().GetEnd());
+    sceneNode->m_active = node.GetVisible() ? 1u : 0u;
+}
+
 } // namespace Tessarine::FwdFX

@@ -58,11 +58,7 @@ void Node::ApplyProperties(RuntimeNode* /*node*/) {}
 void Node::Update(UpdateContext& context)
 {
     EvaluateProperties(float(context.m_localTime), float(context.m_step));
-    if (RuntimeNode* sceneNode = GetOutputSceneNode()) {
-        sceneNode->SetTimeRange(m_time.GetStart(), m_time.GetEnd());
-        sceneNode->SetEnabled(m_visible);
-        sceneNode->SetColourValue(GetColour());
-    }
+    WriteFrameToSceneNode();
     m_lastPass = context.m_pass;
     if (context.m_skipSubNodes) return;
     for (Node* subNode : m_subNodes) {
@@ -72,6 +68,15 @@ void Node::Update(UpdateContext& context)
         } else {
             subNode->SetUpdatedRecursive(false);
         }
+    }
+}
+
+void Node::WriteFrameToSceneNode()
+{
+    if (RuntimeNode* sceneNode = GetOutputSceneNode()) {
+        sceneNode->SetTimeRange(m_time.GetStart(), m_time.GetEnd());
+        sceneNode->SetEnabled(m_visible);
+        sceneNode->SetColourValue(GetColour());
     }
 }
 

@@ -25,6 +25,10 @@
 #include <string>
 #include <vector>
 
+namespace Tessarine::Scenegraph {
+class BaseNode;
+}
+
 namespace Tessarine::FXBase {
 
 class DisplayGroup;
@@ -61,6 +65,10 @@ protected:
     Time m_time;
     int32_t m_colour = 0x808080;
     RuntimeNode* m_overrideSceneNode = nullptr;
+    // The run-time node of the node type's own binding (Effect keeps it in
+    // step with the binding): the frame writes the time bar and active flag
+    // straight into it, without reading the binding that lies lines away.
+    Scenegraph::BaseNode* m_boundNode = nullptr;
 };
 
 class Node : public Core::RefCounter, public NodeFrameWords, public PropertyManager {
@@ -146,6 +154,10 @@ public:
     virtual RuntimeEnvelope* GetRuntimeValue(Property* property);
     // Node types push their property values into the run-time node here.
     virtual void ApplyProperties(RuntimeNode* node);
+    // What each update hands the run-time node standing for this one (the
+    // override when set, else the node's own): the time bar, the active
+    // flag and the colour.
+    virtual void WriteFrameToSceneNode();
 
     // Seams to the node types (effects and instances), which implement them:
     // the node type's class GUID (empty in the base) ...
@@ -338,8 +350,10 @@ protected:
     bool m_editorFlagA = false;
     bool m_thumbExpanded = false;
     bool m_editorFlagB = true;
-    std::unique_ptr<std::string> m_exdesc;
+    // Beside the other flags: the frame words' pointer to the bound
+    // run-time node fits in the node's lines so.
     bool m_editorFlagC = false;
+    std::unique_ptr<std::string> m_exdesc;
     std::vector<ChildLink> m_childLinks;
     std::vector<InputLink> m_inputLinks;
     std::vector<ChildNode*> m_childNodes;

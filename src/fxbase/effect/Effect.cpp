@@ -430,7 +430,18 @@ bool Effect::Activate()
 
 RuntimeNode* Effect::GetSceneNode()
 {
-    return m_sceneNode.GetNode() ? &m_sceneNode : nullptr;
+    return m_boundNode ? &m_sceneNode : nullptr;
+}
+
+void Effect::WriteFrameToSceneNode()
+{
+    if (m_overrideSceneNode || !m_boundNode) {
+        Node::WriteFrameToSceneNode();
+        return;
+    }
+    m_boundNode->SetStartTime(m_time.GetStart());
+    m_boundNode->SetEndTime(m_time.GetEnd());
+    m_boundNode->m_active = m_visible ? 1u : 0u;
 }
 
 void Effect::ListInputNames(std::vector<std::string>& names, bool ownInputsOnly)

@@ -87,6 +87,9 @@ public:
     void ListInputNames(std::vector<std::string>& names, bool ownInputsOnly) override;
     void ListChildNodeInputNames(std::vector<std::string>& names, ChildNode* record, bool ownInputsOnly) override;
     void CollectInputSlots(bool ownInputsOnly) override;
+    // Without an override, the bound run-time node takes the time bar and
+    // active flag directly (its binding takes no colour); else as Node's.
+    void WriteFrameToSceneNode() override;
 
     // --- what node types override -------------------------------------------
 
@@ -153,11 +156,11 @@ public:
     void BindCurvePoints(const std::string& groupName, const std::string& propertyName, CurvePoints* points);
 
     // The embedded run-time scene-graph node (not owned), or null.
-    Scenegraph::BaseNode* GetRuntimeNode() const { return m_sceneNode.GetNode(); }
+    Scenegraph::BaseNode* GetRuntimeNode() const { return m_boundNode; }
 
 private:
-    // First of the effect's members, so that it lies beside the node's
-    // last ones: every update of the frame asks it for the run-time node.
+    // The view of the run-time node handed to the document's callers; the
+    // frame reads the node from the frame words instead (m_boundNode).
     RuntimeNodeBinding m_sceneNode;
 
 protected:
@@ -169,8 +172,13 @@ protected:
     static void WriteEditedValue(PropertyNumber* property, float value, int32_t time, const ViewportInput& input);
 
     // Node types call it in their constructors with the run-time node they
-    // embed (null: none).
-    void BindSceneNode(Scenegraph::BaseNode* node) { m_sceneNode.SetNode(node); }
+    // embed (null: none). A type that answers GetSceneNode with a node of
+    // its own binds none: the frame writes into the bound node directly.
+    void BindSceneNode(Scenegraph::BaseNode* node)
+    {
+        m_sceneNode.SetNode(node);
+        m_boundNode = node;
+    }
 
     // A node type whose class is its own, not a registered descriptor's.
     void SetClassId(const char* classId);

@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <algorithm>
+#include <typeinfo>
 
 namespace Tessarine::FXBase {
 
@@ -265,14 +266,17 @@ bool PropertyGroup::EvaluationPlan::Rewrite(const Property* property, const std:
     // A property shown in another group as well evaluates itself there:
     // only the places where its words are copied change.
     bool found = false;
+    bool keptChanged = false;
     for (size_t i = 0; i < properties.size(); ++i) {
         const Placed& placed = properties[i];
         if (placed.property != property || placed.count == 0) continue;
         if (placed.count != newWords.size()) return false;
-        std::copy(newWords.begin(), newWords.end(), words.begin() + placed.first);
         found = true;
+        if (std::equal(newWords.begin(), newWords.end(), words.begin() + placed.first)) continue;
+        std::copy(newWords.begin(), newWords.end(), words.begin() + placed.first);
+        keptChanged = keptChanged || placed.kept;
     }
-    if (found) keptPending = true;
+    if (keptChanged) keptPending = true;
     return found;
 }
 
@@ -285,7 +289,14 @@ void PropertyGroup::AppendEvaluationSteps(EvaluationPlan& plan) const
         void* member = nullptr;
         words.clear();
         const uint32_t place = uint32_t(plan.properties.size());
-        if (!(property->GetPropertyType() == Property::KIND_NUMBER && property->GetParentGroup() == this &&
+        const bool own = property->GetParentGroup() == this;
+        // A plain number with nothing to write and no track to read (the
+        // editor's own integers) does nothing when evaluated: no step of the
+        // plan. A class of its own may evaluate otherwise.
+        if (own && typeid(*property) == typeid(PropertyNumber) &&
+            static_cast<PropertyNumber*>(property)->EvaluatesToNothing())
+            continue;
+        if (!(own && property->GetPropertyType() == Property::KIND_NUMBER &&
               static_cast<PropertyNumber*>(property)->GetFixedWrite(member, words))) {
             plan.runs.emplace_back(property, 0, place);
             plan.properties.push_back({property, 0, 0});
@@ -294,7 +305,7 @@ void PropertyGroup::AppendEvaluationSteps(EvaluationPlan& plan) const
         }
         const bool kept = static_cast<PropertyNumber*>(property)->KeepsMember();
         plan.keptOnly = plan.keptOnly && kept;
-        plan.properties.push_back({property, uint32_t(plan.words.size()), uint32_t(words.size())});
+        plan.properties.push_back({property, uint32_t(plan.words.size()), uint32_t(words.size()), kept});
         auto* element = static_cast<uint32_t*>(member);
         EvaluationRun* last = plan.runs.empty() ? nullptr : &plan.runs.back();
         if (last && last->count != 0 && last->kept == kept && static_cast<uint32_t*>(last->target) + last->count == element)
@@ -325,6 +336,7 @@ void PropertyGroup::RunEvaluationSteps(EvaluationPlan& plan, float time, const b
         if (i + 1 < runs.size() && (!runs[i + 1].kept || writeKept)) __builtin_prefetch(runs[i + 1].target);
         const EvaluationRun& run = runs[i];
         if (run.kept && !writeKept && !plan.keptPending) continue;
+        ++s_stepsTaken;
         if (run.count != 0) {
             // Stored only when they differ: members already holding their
             // words keep their lines clean, and nothing goes back to memory.
@@ -338,6 +350,7 @@ void PropertyGroup::RunEvaluationSteps(EvaluationPlan& plan, float time, const b
             // The rest as they stand: the properties evaluate themselves.
             const auto& properties = plan.properties;
             for (size_t j = run.first + 1; j < properties.size(); ++j) properties[j].property->Evaluate(time, true);
+            s_stepsTaken += properties.size() - std::min(properties.size(), size_t(run.first) + 1);
             return;
         }
     }

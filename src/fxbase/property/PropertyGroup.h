@@ -143,7 +143,9 @@ public:
         struct Placed {
             Property* property = nullptr;
             uint32_t first = 0;
-            uint32_t count = 0;
+            uint32_t count : 31 = 0;
+            // Its words go to members that hold them (a kept run).
+            uint32_t kept : 1 = 0;
         };
         Vector<Placed> properties;
         void Clear()
@@ -155,7 +157,9 @@ public:
             properties.clear();
         }
         // Puts the property's new words in place of its old ones; false
-        // when it is not in the plan or has as many words no more.
+        // when it is not in the plan or has as many words no more. Only new
+        // words of a kept run leave the kept runs to be written again: the
+        // others are written every evaluation.
         bool Rewrite(const Property* property, const std::vector<uint32_t>& newWords);
     };
     // The steps of this group's properties, then of its sub-groups', depth
@@ -165,6 +169,9 @@ public:
     // the plan was made from (planned turns false), the remaining
     // properties evaluate themselves.
     static void RunEvaluationSteps(EvaluationPlan& plan, float time, const bool& planned);
+    // The steps the process's evaluations have taken (runs written and
+    // properties evaluating themselves): a still setting takes none.
+    static uint64_t GetEvaluationStepsTaken() { return s_stepsTaken; }
     // Releases the hold of every keyframe track below.
     void ReleaseHolds();
 
@@ -197,6 +204,8 @@ public:
 
 private:
     bool CopyToManagerGroup(PropertyManager* destination, PropertyGroup& target) const;
+
+    static inline uint64_t s_stepsTaken = 0;
 
     // What few groups need: a parent group, older names, sub-groups, and the plan of a
     // group that is evaluated on its own (a node's groups are planned by

@@ -228,6 +228,11 @@ bool PropertyNumber::GetFixedWrite(void*& member, std::vector<uint32_t>& bits) c
     return true;
 }
 
+bool PropertyNumber::EvaluatesToNothing() const
+{
+    return !GetKeyframe() && (!m_member || ValueCount() == 0);
+}
+
 int32_t PropertyNumber::ChannelDefaultInt(int32_t channel) const
 {
     const std::vector<std::string> items = SplitItems(GetDefaultText());
@@ -323,7 +328,10 @@ void PropertyNumber::SetItemValues(const float* values, size_t count)
 void PropertyNumber::ValuesChanged()
 {
     void* member = nullptr;
-    std::vector<uint32_t> words;
+    // Values shown every frame come here every frame: the words are made
+    // without an allocation of their own (nothing below comes back here).
+    static thread_local std::vector<uint32_t> words;
+    words.clear();
     if (PropertyGroup* group = GetParentGroup(); group && GetFixedWrite(member, words))
         group->RewriteEvaluation(this, words);
     else

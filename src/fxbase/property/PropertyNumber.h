@@ -71,6 +71,9 @@ public:
     // a channel, appended to bits. False when evaluation depends on time
     // or writes nothing.
     bool GetFixedWrite(void*& member, std::vector<uint32_t>& bits) const;
+    // An evaluation changes nothing: no track to take values from, and no
+    // member (or no channel) to write.
+    bool EvaluatesToNothing() const;
     // The bound member is written by this property alone (no other code
     // writes it), so it holds what the property last wrote: the settings'
     // plans write its words only when they change, where they set other

@@ -1,7 +1,9 @@
 // The player's work a frame grows with the document, not faster: a layer of
 // 1,000 and one of 4,000 nodes that count every call the frame makes on
 // them (update, render, events, time queries); the calls a node and frame
-// at 4,000 stay within twice those at 1,000. And what a played "Null" costs
+// at 4,000 stay within twice those at 1,000. The settings' evaluation of a
+// mix of keyed, modified and still nodes takes steps for the keyed and the
+// shown values only. And what a played "Null" costs
 // in memory: the bytes that 3,000 more of them add to a played document,
 // and the bytes a frame reads of each of them, as the kernel sees them.
 #include "PlayerTestSupport.h"
@@ -10,9 +12,11 @@
 #include "fwdfx/base/FwdNode.h"
 #include "fxbase/application/Document.h"
 #include "fxbase/application/Layer.h"
-#include "fxbase/application/Scene.h"
 #include "fxbase/application/NodeClassRegistry.h"
+#include "fxbase/application/Scene.h"
 #include "fxbase/effect/Effect.h"
+#include "fxbase/property/PropertyGroup.h"
+#include "fwdfx/base/FwdBaseModifier.h"
 #include "player/Client.h"
 #include "player/DocumentPlayer.h"
 #include "scenegraph/ChildWalkPool.h"
@@ -27,11 +31,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 
 using namespace Tessarine;
@@ -108,6 +114,56 @@ std::string CountingDocument(int count, const char* nodeClassId = kCountingClass
                        effect(kRootClassId, count);
     for (int i = 0; i < count; ++i) text += effect(nodeClassId, i);
     return text + "</Layer>\n</Scene>\n</Tessarine>\n";
+}
+
+constexpr const char* kMathClassId = "0046DFE6-1618-4963-8288-FB8ABCD952AA";
+constexpr const char* kEnvelopeClassId = "DFA78429-A87E-4BA3-8790-C03582DB3C70";
+
+// Blocks of ten: a "Null" grouping four others ("K<b>" keyed, "M<b>" and
+// "E<b>" driven by the block's "Math Modifier" and "Envelope Modifier",
+// a plain one), the two modifiers, two keyed "Null" nodes and a plain one.
+std::string MixDocument(int blocks)
+{
+    auto guidOf = [](int index) {
+        char guid[64];
+        std::snprintf(guid, sizeof guid, "0d000000-0000-4000-8000-%012x", index);
+        return std::string(guid);
+    };
+    const std::string keyed = "<PropertyManager>\n<GRP name=\"Transform\">\n<PRP name=\"Position X\" "
+                              "propertyType=\"1\" numChannels=\"1\" value=\"0\">\n<Keyframe pre=\"1\" "
+                              "post=\"1\">\n<Key time=\"0\" value=\"0\" interp=\"3\"/>\n<Key time=\"500\" "
+                              "value=\"1\" interp=\"3\"/>\n</Keyframe>\n</PRP>\n</GRP>\n</PropertyManager>\n";
+    auto effect = [&](const char* classId, int index, const std::string& name, const std::string& inner) {
+        return std::string("<Effect classId=\"") + classId + "\" name=\"" + name + "\" guid=\"" + guidOf(index) +
+               "\" rect=\"0 0 130 22\">\n<Time><Segment start=\"0\" end=\"100000\"/></Time>\n" + inner +
+               "</Effect>\n";
+    };
+    auto input = [&](int source, const char* name) {
+        return "<InputLinks>\n<InputLink guid=\"" + guidOf(source) + "\" inputName=\"" + name +
+               "\"/>\n</InputLinks>\n";
+    };
+    std::string nodes;
+    std::string top = "<CLS>\n";
+    for (int b = 0; b < blocks; ++b) {
+        const int i = b * 10;
+        const std::string n = std::to_string(b);
+        std::string group = "<CLS>\n";
+        for (int k = 1; k <= 4; ++k) group += "<ChildLink guid=\"" + guidOf(i + k) + "\" subNodeId=\"\"/>\n";
+        group += "</CLS>\n";
+        nodes += effect(kNullClassId, i, "G" + n, group) + effect(kNullClassId, i + 1, "K" + n, keyed) +
+                 effect(kNullClassId, i + 2, "M" + n, input(i + 5, "Position Y")) +
+                 effect(kNullClassId, i + 3, "E" + n, input(i + 6, "Position Z")) +
+                 effect(kNullClassId, i + 4, "P" + n, "") + effect(kMathClassId, i + 5, "Math" + n, "") +
+                 effect(kEnvelopeClassId, i + 6, "Envelope" + n, "") + effect(kNullClassId, i + 7, "L" + n, keyed) +
+                 effect(kNullClassId, i + 8, "R" + n, keyed) + effect(kNullClassId, i + 9, "Q" + n, "");
+        for (int k : {0, 7, 8, 9}) top += "<ChildLink guid=\"" + guidOf(i + k) + "\" subNodeId=\"\"/>\n";
+    }
+    top += "</CLS>\n";
+    return "<Tessarine version=\"1\" isCompiledProject=\"1\" >\n<Settings>\n<EndBehavior value=\"0\"/>\n"
+           "</Settings>\n<Scene name=\"S1\" progress=\"0\" id=\"1\">\n<Layer name=\"L\" expanded=\"1\" "
+           "visible=\"1\" solo=\"0\" guid=\"0a000000-0000-4000-8000-000000000002\" colour=\"255\">\n"
+           "<Time>\n<Segment start=\"0\" end=\"100000\" localOffset=\"0\" anchors=\"0\"/>\n</Time>\n" +
+           effect(kRootClassId, blocks * 10, "Root", top) + nodes + "</Layer>\n</Scene>\n</Tessarine>\n";
 }
 
 class PlayerDocumentScaleGpuTest : public ::testing::Test {
@@ -337,4 +393,74 @@ TEST_F(PlayerDocumentScaleGpuTest, APlayedFrameTouchesSixLinesOfAStillNull)
     EXPECT_EQ(node.m_rendered, 1u);
     EXPECT_EQ(node.GetInstance(0).valid, 1);
     client->Shutdown();
+}
+
+TEST_F(PlayerDocumentScaleGpuTest, OnlyKeyedAndShownSettingsTakeEvaluationStepsAFrame)
+{
+    // The mix of 100 and of 10 blocks: a frame's evaluation steps a block
+    // are one for each keyed setting (three) and one for each modifier's
+    // shown value (two); the still nodes (the group, the plain ones and the
+    // two whose settings their run-time nodes take from the modifiers) and
+    // the modifiers' still settings take none. The difference leaves out
+    // what the layer's root evaluates.
+    constexpr double kStepsABlock = 3 + 2;
+    auto stepsAFrame = [&](int blocks) -> double {
+        const std::string name = "mix" + std::to_string(blocks);
+        const std::string archive =
+                ZipPlayerProject(m_folder, name + ".zip", {{"Tessarine.script", MixDocument(blocks)}});
+        auto client = std::make_unique<Corvel::Client>();
+        const std::vector<std::string> args = {"tessarine-player", "+document", archive, "+nosetup", "1",
+                                               "+width", "64", "+height", "64", "+automatedtesting", "100000",
+                                               m_folder.Disk("out-" + name)};
+        std::vector<const char*> argv;
+        for (const std::string& a : args) argv.push_back(a.c_str());
+        const bool started = client->Init(FXApplication::ArgumentVector(int(argv.size()), argv.data())) &&
+                             client->OpenProjectFile() && client->CreateRenderDevice() && client->LoadDocument() == 1;
+        EXPECT_TRUE(started);
+        if (!started) return 0.0;
+        FXApplication::DocumentPlayer* player = client->FindPlayer(1);
+        player->WarmUp();
+        for (int frame = 0; frame < 3; ++frame) {
+            player->AdvanceClock();
+            player->UpdateAndRender();
+        }
+        // The run-time nodes take the keyed position (which moves every
+        // frame) and the modifier's output every frame; the modifier shows
+        // a frame's output in its "Current Value" at the next update.
+        FXBase::Layer* layer = player->m_document->GetScene(0)->GetLayer(0);
+        const std::string last = std::to_string(blocks - 1);
+        FXBase::Node* keyed[] = {layer->FindNodeByName("K0"), layer->FindNodeByName("L" + last)};
+        FXBase::Node* driven = layer->FindNodeByName("M" + last);
+        auto* math = dynamic_cast<FwdFX::FwdBaseModifier*>(layer->FindNodeByName("Math" + last));
+        EXPECT_TRUE(keyed[0] && keyed[1] && driven && math);
+        if (!keyed[0] || !keyed[1] || !driven || !math) return 0.0;
+        float keyedLast[2] = {keyed[0]->GetPosition().x, keyed[1]->GetPosition().x};
+        std::set<float> drivenValues;
+        float drivenLast = 0.0f;
+        const uint64_t before = FXBase::PropertyGroup::GetEvaluationStepsTaken();
+        constexpr int kFrames = 5;
+        for (int frame = 0; frame < kFrames; ++frame) {
+            player->AdvanceClock();
+            player->UpdateAndRender();
+            for (int k = 0; k < 2; ++k) {
+                const float now = keyed[k]->GetPosition().x;
+                EXPECT_GT(now, keyedLast[k]) << keyed[k]->GetName() << " at frame " << frame;
+                keyedLast[k] = now;
+            }
+            if (frame > 0) {
+                EXPECT_FLOAT_EQ(drivenLast, math->GetCurrentValue()) << "frame " << frame;
+            }
+            drivenLast = driven->GetPosition().y;
+            drivenValues.insert(drivenLast);
+        }
+        EXPECT_GE(drivenValues.size(), 3u) << "the modifier's output over " << kFrames << " frames";
+        const double steps = double(FXBase::PropertyGroup::GetEvaluationStepsTaken() - before) / kFrames;
+        client->Shutdown();
+        return steps;
+    };
+    const double small = stepsAFrame(10);
+    const double large = stepsAFrame(100);
+    const double aBlock = (large - small) / 90.0;
+    EXPECT_GE(aBlock, 3.0) << "the keyed settings were not evaluated";
+    EXPECT_LE(aBlock, kStepsABlock) << "evaluation steps a block and frame";
 }
