@@ -37,7 +37,7 @@ void FwdBaseModifier::Update(FXBase::UpdateContext& context)
     Scenegraph::BaseNode* node = GetRuntimeNode();
     const int32_t start = node ? node->m_startTime : 0, end = node ? node->m_endTime : 0;
     const uint32_t active = node ? node->m_active : 0;
-    WriteTimeBarAndActive(*this, node);
+    WriteTimeBarToBoundNode();
     // A post effect or video node whose time data changed is marked, so
     // that the chains holding it process again.
     if (node && (node->m_startTime != start || node->m_endTime != end || node->m_active != active))

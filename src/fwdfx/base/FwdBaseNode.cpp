@@ -68,7 +68,9 @@ bool FwdBaseNode::Activate()
 
 void FwdBaseNode::Update(FXBase::UpdateContext& context)
 {
-    WriteTimeBarAndActive(*this, GetRuntimeNode());
+    // Without an override the base's update writes the same into the bound
+    // node; with one it writes the override, and the node's own takes them here.
+    if (m_overrideSceneNode) WriteTimeBarToBoundNode();
     Effect::Update(context);
 }
 

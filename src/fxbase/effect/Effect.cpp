@@ -439,6 +439,12 @@ void Effect::WriteFrameToSceneNode()
         Node::WriteFrameToSceneNode();
         return;
     }
+    WriteTimeBarToBoundNode();
+}
+
+void Effect::WriteTimeBarToBoundNode()
+{
+    if (!m_boundNode) return;
     m_boundNode->SetStartTime(m_time.GetStart());
     m_boundNode->SetEndTime(m_time.GetEnd());
     m_boundNode->m_active = m_visible ? 1u : 0u;

@@ -171,6 +171,10 @@ protected:
     // keyframing settings; the other channels keep their values.
     static void WriteEditedValue(PropertyNumber* property, float value, int32_t time, const ViewportInput& input);
 
+    // The time bar and active flag written straight into the bound run-time
+    // node (if any), without reading the binding.
+    void WriteTimeBarToBoundNode();
+
     // Node types call it in their constructors with the run-time node they
     // embed (null: none). A type that answers GetSceneNode with a node of
     // its own binds none: the frame writes into the bound node directly.

@@ -203,6 +203,33 @@ protected:
         return bool(clear);
     }
 
+    // The player started on the archive (its output in the folder's
+    // "out-<name>"), warmed up and three frames on; null, with a failure,
+    // when it does not start. With heapBefore, the memory in use just
+    // before it started.
+    std::unique_ptr<Corvel::Client> StartedPlayer(const std::string& archive, const std::string& name,
+                                                  size_t* heapBefore = nullptr)
+    {
+        auto client = std::make_unique<Corvel::Client>();
+        const std::vector<std::string> args = {"tessarine-player", "+document", archive, "+nosetup", "1",
+                                               "+width", "64", "+height", "64", "+automatedtesting", "100000",
+                                               m_folder.Disk("out-" + name)};
+        std::vector<const char*> argv;
+        for (const std::string& a : args) argv.push_back(a.c_str());
+        if (heapBefore) *heapBefore = BytesInUse();
+        const bool started = client->Init(FXApplication::ArgumentVector(int(argv.size()), argv.data())) &&
+                             client->OpenProjectFile() && client->CreateRenderDevice() && client->LoadDocument() == 1;
+        EXPECT_TRUE(started);
+        if (!started) return nullptr;
+        FXApplication::DocumentPlayer* player = client->FindPlayer(1);
+        player->WarmUp();
+        for (int frame = 0; frame < 3; ++frame) {
+            player->AdvanceClock();
+            player->UpdateAndRender();
+        }
+        return client;
+    }
+
     // The calls a node and frame over five frames of the played document;
     // with bytes, the memory the player holds after them beyond what the
     // process held before it started; with touched, the bytes of the pages
@@ -214,23 +241,10 @@ protected:
         const std::string archive = ZipPlayerProject(
                 m_folder, name + (m_linkNodes ? "l" : "") + ".zip",
                 {{"Tessarine.script", CountingDocument(count, classId, m_linkNodes)}});
-        auto client = std::make_unique<Corvel::Client>();
-        const std::vector<std::string> args = {"tessarine-player", "+document", archive, "+nosetup", "1",
-                                               "+width", "64", "+height", "64", "+automatedtesting", "100000",
-                                               m_folder.Disk("out-" + name)};
-        std::vector<const char*> argv;
-        for (const std::string& a : args) argv.push_back(a.c_str());
-        const size_t before = BytesInUse();
-        const bool started = client->Init(FXApplication::ArgumentVector(int(argv.size()), argv.data())) &&
-                             client->OpenProjectFile() && client->CreateRenderDevice() && client->LoadDocument() == 1;
-        EXPECT_TRUE(started);
-        if (!started) return 0.0;
+        size_t before = 0;
+        const std::unique_ptr<Corvel::Client> client = StartedPlayer(archive, name, &before);
+        if (!client) return 0.0;
         FXApplication::DocumentPlayer* player = client->FindPlayer(1);
-        player->WarmUp();
-        for (int frame = 0; frame < 3; ++frame) {
-            player->AdvanceClock();
-            player->UpdateAndRender();
-        }
         g_calls = 0;
         const uint64_t paid = Scenegraph::ChildWalkPool::GetLeafUpdatesPaid();
         constexpr int kFrames = 5;
@@ -349,20 +363,9 @@ TEST_F(PlayerDocumentScaleGpuTest, APlayedFrameTouchesSixLinesOfAStillNull)
     // its local, parent, kept or record matrices nor its envelopes.
     const std::string archive = ZipPlayerProject(
             m_folder, "lines.zip", {{"Tessarine.script", CountingDocument(1000, kNullClassId, true)}});
-    auto client = std::make_unique<Corvel::Client>();
-    const std::vector<std::string> args = {"tessarine-player", "+document", archive, "+nosetup", "1",
-                                           "+width", "64", "+height", "64", "+automatedtesting", "100000",
-                                           m_folder.Disk("out-lines")};
-    std::vector<const char*> argv;
-    for (const std::string& a : args) argv.push_back(a.c_str());
-    ASSERT_TRUE(client->Init(FXApplication::ArgumentVector(int(argv.size()), argv.data())) &&
-                client->OpenProjectFile() && client->CreateRenderDevice() && client->LoadDocument() == 1);
+    const std::unique_ptr<Corvel::Client> client = StartedPlayer(archive, "lines");
+    ASSERT_TRUE(client);
     FXApplication::DocumentPlayer* player = client->FindPlayer(1);
-    player->WarmUp();
-    for (int frame = 0; frame < 3; ++frame) {
-        player->AdvanceClock();
-        player->UpdateAndRender();
-    }
     auto* null = dynamic_cast<FwdFX::FwdNode*>(
             player->m_document->GetScene(0)->GetLayer(0)->FindNodeByGuid("0c000000-0000-4000-8000-0000000001f4"));
     ASSERT_NE(null, nullptr);
@@ -408,22 +411,9 @@ TEST_F(PlayerDocumentScaleGpuTest, OnlyKeyedAndShownSettingsTakeEvaluationStepsA
         const std::string name = "mix" + std::to_string(blocks);
         const std::string archive =
                 ZipPlayerProject(m_folder, name + ".zip", {{"Tessarine.script", MixDocument(blocks)}});
-        auto client = std::make_unique<Corvel::Client>();
-        const std::vector<std::string> args = {"tessarine-player", "+document", archive, "+nosetup", "1",
-                                               "+width", "64", "+height", "64", "+automatedtesting", "100000",
-                                               m_folder.Disk("out-" + name)};
-        std::vector<const char*> argv;
-        for (const std::string& a : args) argv.push_back(a.c_str());
-        const bool started = client->Init(FXApplication::ArgumentVector(int(argv.size()), argv.data())) &&
-                             client->OpenProjectFile() && client->CreateRenderDevice() && client->LoadDocument() == 1;
-        EXPECT_TRUE(started);
-        if (!started) return 0.0;
+        const std::unique_ptr<Corvel::Client> client = StartedPlayer(archive, name);
+        if (!client) return 0.0;
         FXApplication::DocumentPlayer* player = client->FindPlayer(1);
-        player->WarmUp();
-        for (int frame = 0; frame < 3; ++frame) {
-            player->AdvanceClock();
-            player->UpdateAndRender();
-        }
         // The run-time nodes take the keyed position (which moves every
         // frame) and the modifier's output every frame; the modifier shows
         // a frame's output in its "Current Value" at the next update.
