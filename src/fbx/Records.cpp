@@ -4,6 +4,7 @@
 #include "fbx/FBXFile.h"
 #include "fbx/Nodes.h"
 #include "importscene/UniqueNames.h"
+#include "platform/os/Prefetch.h"
 #include "platform/os/QuitRequest.h"
 #include "sdk/fbx/core/FbxAffineMatrix.h"
 #include "sdk/fbx/core/FbxStringList.h"
@@ -405,7 +406,7 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
         for (r = 0; r < valueIndices.size(); ++r) {
             const int32_t index = valueIndices[r];
             if (uvData && r + kAhead < valueIndices.size() && valueIndices[r + kAhead] >= 0)
-                __builtin_prefetch(uvData + valueIndices[r + kAhead]);
+                Platform::Prefetch(uvData + valueIndices[r + kAhead]);
             if (index < 0) continue;
             fbx::FbxVec2d uv;
             if (uvData)

@@ -2,6 +2,7 @@
 
 #include "core/system/ExchangeSortOrder.h"
 #include "core/system/LogMessage.h"
+#include "platform/os/Prefetch.h"
 #include "scenegraph/cameras/BaseCameraNode.h"
 #include "scenegraph/BaseRenderManager.h"
 #include "scenegraph/ChildWalkPool.h"
@@ -684,12 +685,12 @@ void BaseNode::PrefetchWalkData() const
     // The matrices after the class word and the record's valid words; the
     // record's matrices and the parent matrix only for a node whose world
     // is not held (a held node's frame leaves them alone).
-    __builtin_prefetch(reinterpret_cast<const char*>(this) + 64);
-    __builtin_prefetch(&m_instances);
+    Platform::Prefetch(reinterpret_cast<const char*>(this) + 64);
+    Platform::Prefetch(&m_instances);
     if (!m_worldHeld) {
         const char* end = reinterpret_cast<const char*>(&m_bounds);
         for (const char* p = reinterpret_cast<const char*>(&m_instances) + 64; p < end; p += 64)
-            __builtin_prefetch(p);
+            Platform::Prefetch(p);
     }
 }
 

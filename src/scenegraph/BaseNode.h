@@ -16,6 +16,7 @@
 #include "core/system/BaseNode.h"
 #include "core/system/DynamicArray.h"
 #include "core/system/InlineArray.h"
+#include "platform/os/Prefetch.h"
 #include "scenegraph/Envelope.h"
 
 #include <atomic>
@@ -159,10 +160,10 @@ public:
     static void PrefetchWords(const BaseNode* node)
     {
         const char* p = reinterpret_cast<const char*>(node);
-        __builtin_prefetch(p);
-        __builtin_prefetch(p + 128);
-        __builtin_prefetch(p + 192);
-        __builtin_prefetch(&node->m_children);
+        Platform::Prefetch(p);
+        Platform::Prefetch(p + 128);
+        Platform::Prefetch(p + 192);
+        Platform::Prefetch(&node->m_children);
     }
     virtual bool IsLight();
     virtual void SetLocalTime(RenderContext* context, float time, bool flag);

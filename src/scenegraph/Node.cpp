@@ -4,6 +4,7 @@
 #include "core/math/KeyframeKey.h"
 #include "core/math/MatrixFunctions.h"
 #include "core/system/LogMessage.h"
+#include "platform/os/Prefetch.h"
 #include "scenegraph/RenderContext.h"
 #include "scenegraph/StoredTransform.h"
 #include "scenegraph/TransformChannelNames.h"
@@ -291,10 +292,10 @@ void Node::PrefetchWalkData() const
     const char* words = reinterpret_cast<const char*>(&m_useStoredTransforms);
     const char* end = m_worldHeld ? words + 1 : reinterpret_cast<const char*>(&m_keptLocal + 1);
     for (const char* p = words; p < end; p += 64)
-        __builtin_prefetch(p);
+        Platform::Prefetch(p);
     if (!m_envelopesHeld)
         for (uint32_t c = kAllChannels & ~uint32_t(m_heldMask); c; c &= c - 1)
-            __builtin_prefetch(&m_transformEnvelopes[__builtin_ctz(c)]);
+            Platform::Prefetch(&m_transformEnvelopes[__builtin_ctz(c)]);
 }
 
 void Node::PrefetchWalkTracks(int32_t step) const

@@ -7,6 +7,7 @@
 
 #include "core/math/KeyframeKey.h"
 #include "core/system/NodeMemory.h"
+#include "platform/os/Prefetch.h"
 
 #include <cstdint>
 
@@ -111,14 +112,14 @@ public:
     {
         const char* end = reinterpret_cast<const char*>(this + 1);
         for (const char* p = reinterpret_cast<const char*>(this); p < end; p += 64)
-            __builtin_prefetch(p);
+            Platform::Prefetch(p);
     }
     void PrefetchSegment() const
     {
         if (m_lastSegment)
-            __builtin_prefetch(m_lastSegment);
+            Platform::Prefetch(m_lastSegment);
         if (m_lastSegmentEnd)
-            __builtin_prefetch(m_lastSegmentEnd);
+            Platform::Prefetch(m_lastSegmentEnd);
     }
 
 private:

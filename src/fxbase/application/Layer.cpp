@@ -20,6 +20,7 @@
 #include "fxbase/application/UpdateContext.h"
 #include "fxbase/application/XmlText.h"
 #include "core/system/OwnedPointers.h"
+#include "platform/os/Prefetch.h"
 
 #include <algorithm>
 #include <climits>
@@ -270,8 +271,8 @@ void Layer::Update(UpdateContext& context)
         for (size_t i = 0; i < m_nodes.size(); ++i) {
             if (i + kWordsAhead < m_nodes.size()) {
                 const char* words = reinterpret_cast<const char*>(m_nodes[i + kWordsAhead]);
-                __builtin_prefetch(words);
-                __builtin_prefetch(words + 64);
+                Platform::Prefetch(words);
+                Platform::Prefetch(words + 64);
                 m_nodes[i + kWordsAhead]->PrefetchPlanWords();
             }
             if (i + kPlanAhead < m_nodes.size()) m_nodes[i + kPlanAhead]->PrefetchEvaluation();
@@ -296,11 +297,11 @@ void Layer::Render(FrameRenderInfo& info)
     // are asked for while this one renders.
     constexpr size_t kAhead = 8;
     for (size_t i = 0; i < m_nodes.size(); ++i) {
-        if (i + kAhead < m_nodes.size()) __builtin_prefetch(m_nodes[i + kAhead]);
+        if (i + kAhead < m_nodes.size()) Platform::Prefetch(m_nodes[i + kAhead]);
         if (m_nodes[i]->GetVisible()) m_nodes[i]->Render(info);
     }
     for (size_t i = 0; i < m_nodes.size(); ++i) {
-        if (i + kAhead < m_nodes.size()) __builtin_prefetch(m_nodes[i + kAhead]);
+        if (i + kAhead < m_nodes.size()) Platform::Prefetch(m_nodes[i + kAhead]);
         if (m_nodes[i]->GetVisible()) m_nodes[i]->PostRender(info);
     }
 }

@@ -9,6 +9,7 @@
 #include "fxbase/application/XmlFormat.h"
 #include "fxbase/property/PropertyManager.h"
 #include "fxbase/property/TypedProperties.h"
+#include "platform/os/Prefetch.h"
 
 #include <cstring>
 #include <algorithm>
@@ -333,7 +334,7 @@ void PropertyGroup::RunEvaluationSteps(EvaluationPlan& plan, float time, const b
     const auto& runs = plan.runs;
     const uint32_t* words = plan.words.data();
     for (size_t i = 0; i < runs.size(); ++i) {
-        if (i + 1 < runs.size() && (!runs[i + 1].kept || writeKept)) __builtin_prefetch(runs[i + 1].target);
+        if (i + 1 < runs.size() && (!runs[i + 1].kept || writeKept)) Platform::Prefetch(runs[i + 1].target);
         const EvaluationRun& run = runs[i];
         if (run.kept && !writeKept && !plan.keptPending) continue;
         ++s_stepsTaken;

@@ -11,6 +11,7 @@
 
 #include "fxbase/application/TreeNode.h"
 #include "fxbase/property/PropertyGroup.h"
+#include "platform/os/Prefetch.h"
 
 #include <cstdint>
 #include <string>
@@ -127,12 +128,12 @@ public:
     void PrefetchEvaluation() const
     {
         if (m_plan.runs.empty() || (m_plan.keptOnly && !m_plan.keptPending)) return;
-        __builtin_prefetch(m_plan.runs.data());
-        __builtin_prefetch(m_plan.words.data());
-        __builtin_prefetch(m_plan.words.data() + 16);
+        Platform::Prefetch(m_plan.runs.data());
+        Platform::Prefetch(m_plan.words.data());
+        Platform::Prefetch(m_plan.words.data() + 16);
     }
     // The manager's own words, which PrefetchEvaluation reads.
-    void PrefetchPlanWords() const { __builtin_prefetch(&m_plan); }
+    void PrefetchPlanWords() const { Platform::Prefetch(&m_plan); }
     // Something one of the groups writes when evaluated may have changed.
     void InvalidateEvaluation() { m_planned = false; }
     // See PropertyGroup::RewriteEvaluation.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/os/Prefetch.h"
 #include "sdk/fbx/core/FbxConnectionEndpoint.h"
 #include "sdk/fbx/core/FbxDynArray.h"
 #include "sdk/fbx/core/FbxErrorState.h"
@@ -516,8 +517,8 @@ inline FbxNode* FbxNode::KeptChildOrRead(int32_t index) const
         FbxNode* child = cache.children[index];
         // A walk asks the child next: start loading what it will read.
         if (child != nullptr) {
-            __builtin_prefetch(&child->mReadCache);
-            __builtin_prefetch(&child->mInlineChildren);
+            Platform::Prefetch(&child->mReadCache);
+            Platform::Prefetch(&child->mInlineChildren);
         }
         return child;
     }
