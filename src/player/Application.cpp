@@ -462,6 +462,8 @@ void Application::StartRemoteControl()
     comms->SetAnyPort(m_launchSettings.m_remoteControlPort == 0);
     const double timeout = m_launchSettings.m_remoteControlTimeout;
     comms->SetPeerTimeLimit(timeout > 0.0 ? uint32_t(std::clamp(timeout * 1000.0, 1.0, 86400000.0)) : 0u);
+    const double budget = m_launchSettings.m_remoteControlBudgetMiB;
+    comms->SetReceiveBudget(budget > 0.0 ? uint64_t(std::clamp(budget, 1.0 / 1024.0, 1048576.0) * 1048576.0) : 0u);
     comms->Start(nullptr, m_launchSettings.m_remoteControlPort,
                  std::filesystem::path(m_launchSettings.m_documentPath).stem().string());
 }

@@ -161,6 +161,8 @@ const Option kOptions[] = {
         "[ADDRESS:]PORT", "off (address 127.0.0.1)", "start the remote-control server for an editor"),
     One("+remotecontroltimeout", [](Target& t, const char* v) { t.s.m_remoteControlTimeout = std::atof(v); },
         "SECONDS", "10", "drop a remote-control peer idle this long"),
+    One("+remotecontrolbudget", [](Target& t, const char* v) { t.s.m_remoteControlBudgetMiB = std::atof(v); },
+        "MIB", "256", "the disk budget of the files remote-control peers send"),
     One("+boothfeed", [](Target& t, const char* v) { AddressAndPort(v, t.s.m_boothFeedAddress, t.s.m_boothFeedPort); },
         "[ADDRESS:]PORT", "127.0.0.1:7500", "where the booth feed listens"),
     One("+boothpage", [](Target& t, const char* v) { AddressAndPort(v, t.s.m_boothPageAddress, t.s.m_boothPagePort); },

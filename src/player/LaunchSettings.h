@@ -121,6 +121,10 @@ struct LaunchSettings {
     // have been silent before a newcomer may take its slot when all are
     // taken; 10 by default (0 or less keeps the default).
     double m_remoteControlTimeout = 0.0;
+    // "+remotecontrolbudget MIB": what the files remote-control peers send
+    // may take in the receive folder (files held there count); 256 by
+    // default (0 or less keeps the default).
+    double m_remoteControlBudgetMiB = 0.0;
 
     // "+boothfeed [ADDRESS:]PORT": where the booth feed of "Ebay Graph
     // Source" nodes listens (loopback port 7500 unless given; port 0: any).

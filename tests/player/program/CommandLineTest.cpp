@@ -186,6 +186,8 @@ TEST(CommandLineTest, EveryOptionIgnoringCase)
          }},
         {{"+remotecontrol", "0", "+remotecontroltimeout", "0.5"},
          [](const Parsed& p) { EXPECT_DOUBLE_EQ(p.settings.m_remoteControlTimeout, 0.5); }},
+        {{"+remotecontrolbudget", "64"},
+         [](const Parsed& p) { EXPECT_DOUBLE_EQ(p.settings.m_remoteControlBudgetMiB, 64.0); }},
         {{"+RemoteControl", "10.1.2.3:3776", "+boothfeed", "0.0.0.0:7600"},
          [](const Parsed& p) {
              EXPECT_EQ(p.settings.m_remoteControlAddress, "10.1.2.3");
