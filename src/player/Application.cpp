@@ -296,7 +296,12 @@ bool Application::OpenProjectFile()
     if (m_launchSettings.m_showSetupDialog) m_launchSettings.m_showSetupDialog = settings.m_showSetup;
     m_launchSettings.m_webcamEnabled = settings.m_webcamEnabled;
     m_launchSettings.m_webcamDevice = settings.m_webcamEnabled ? 0 : -1;
-    if (settings.m_endBehavior == 1) m_launchSettings.m_looping = true;
+    m_launchSettings.m_projectLoops = settings.m_endBehavior == 1;
+    if (m_launchSettings.m_projectLoops) {
+        if (m_launchSettings.m_loopingGiven && !m_launchSettings.m_looping)
+            TESS_LOG(1, kSource, "") << "+looping 0 does not stop this project from looping: its EndBehavior is 1 (loop)";
+        m_launchSettings.m_looping = true;
+    }
     FXBase::Document::SetExposeColoursAsColours(m_launchSettings.m_exposeColoursAsColours);
     delete document;
     // The large entries the document names are inflated while the render

@@ -103,8 +103,12 @@ const Option kOptions[] = {
         "play in a window (0: full screen)"),
     One("+vsync", [](Target& t, const char* v) { t.s.m_verticalSync = Flag(v); }, "0|1", "1",
         "wait for the display's vertical blank"),
-    One("+looping", [](Target& t, const char* v) { t.s.m_looping = Flag(v); }, "0|1", "0 (or the project's)",
-        "play the scene in a loop"),
+    One("+looping",
+        [](Target& t, const char* v) {
+            t.s.m_looping = Flag(v);
+            t.s.m_loopingGiven = true;
+        },
+        "0|1", "0", "1: loop a project that stops at its end (one whose EndBehavior is 1 loops even with 0)"),
     One("+deleteSource", [](Target& t, const char* v) { t.s.m_deleteSource = Flag(v); }, "0|1", "0",
         "delete the project archive when the player ends"),
     One("+debug", [](Target& t, const char* v) { t.s.m_debug = Flag(v); }, "0|1", "0",

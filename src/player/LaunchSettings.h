@@ -46,7 +46,13 @@ struct LaunchSettings {
     bool m_webcamEnabled = false;
     bool m_enumerateFlag = false;
     int32_t m_webcamDevice = -1; // -1: none
+    // Looping is the project's end behaviour or this flag: a project whose
+    // EndBehavior is 1 loops whatever the flag says (m_projectLoops then
+    // set), so "+looping 0" and the dialog's box only keep a project that
+    // stops from looping. m_loopingGiven: "+looping" was on the command line.
     bool m_looping = false;
+    bool m_loopingGiven = false;
+    bool m_projectLoops = false;
     int32_t m_outputCount = 1;
     bool m_aspectCorrectViewport = true;
     bool m_fixedViewport = false;

@@ -56,6 +56,21 @@ TEST(PlayerProgramPeerGpuTest, AutomatedTestingSavesTheFrameAndQuits)
     EXPECT_EQ(height, 180u);
 }
 
+TEST(PlayerProgramPeerGpuTest, LoopingZeroSaysItCannotStopAProjectThatLoops)
+{
+    // Looping is the project's end behaviour or the option: "+looping 0"
+    // leaves a project whose EndBehavior is 1 looping, and says so.
+    TempFolder folder;
+    const std::string archive =
+        ZipProject(folder, "loops.zip", {{"Tessarine.script", MakeDocument("<EndBehavior value=\"1\"/>")}},
+                   Tessarine::FXApplication::ArchivePassword::GetDefault());
+    const std::string output =
+            ShellOutput(kProgramHeadlessQuiet + TessTest::PlayerProgram() + " +document " + Quoted(archive)
+                        + " +looping 0 +automatedtesting 1 " + Quoted(folder.Disk("out")) + " +width 64 +height 64 2>&1");
+    EXPECT_NE(output.find("+looping 0 does not stop this project from looping: its EndBehavior is 1"), std::string::npos)
+            << output;
+}
+
 TEST(PlayerProgramPeerGpuTest, ShutdownReleasesEveryDeviceObjectBeforeTheDevice)
 {
     TempFolder folder;
