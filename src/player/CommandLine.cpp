@@ -112,7 +112,7 @@ const Option kOptions[] = {
     One("+deleteSource", [](Target& t, const char* v) { t.s.m_deleteSource = Flag(v); }, "0|1", "0",
         "delete the project archive when the player ends"),
     One("+debug", [](Target& t, const char* v) { t.s.m_debug = Flag(v); }, "0|1", "0",
-        "draw the device's statistics every frame"),
+        "draw the device's statistics over every frame (GPU frame rate, memory, viewport, Art-Net)"),
     One("+nosetup", [](Target& t, const char* v) { if (Number(v) == 1) t.s.m_showSetupDialog = false; }, "1", "the dialog shows",
         "1: no start-up dialog"),
     One("+scene", [](Target& t, const char* v) { t.s.m_scene = Number(v); }, "N", "0",

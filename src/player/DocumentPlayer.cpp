@@ -235,6 +235,8 @@ bool DocumentPlayer::UpdateAndRender()
             }
             if (m_scene) RenderScene();
             if (m_export) m_export->Frame(m_frameCounter);
+            // "+debug 1": the device's statistics over the frame.
+            if (m_application && m_application->GetLaunchSettings().m_debug) device->DrawStatistics(nullptr, 0);
             device->TrimRenderTargetCache(m_document ? m_document->GetSettings().m_vramBudget : -1);
             device->EndFrame();
             SendOutOfRange(true);

@@ -71,6 +71,23 @@ TEST(PlayerProgramPeerGpuTest, LoopingZeroSaysItCannotStopAProjectThatLoops)
             << output;
 }
 
+TEST(PlayerProgramPeerGpuTest, DebugDrawsTheStatisticsAtTheTopLeft)
+{
+    // The blue background with "+debug 1": the statistics' grey lines at
+    // the top left (from y = 0.9 in clip space), nothing elsewhere.
+    TempFolder folder;
+    std::string output;
+    const std::string png = PlayFilesToFrame(folder, "debug", {{"Tessarine.script", ReadPlayerData("background-colour.script")}},
+                                             3, output, " +debug 1 +width 256 +height 144");
+    ASSERT_FALSE(png.empty()) << output;
+    const auto lit = CoveredPixels(png, {51, 102, 204}, 24);
+    EXPECT_GT(lit.size(), 100u) << "no statistics drawn";
+    for (const auto& [x, y] : lit) {
+        EXPECT_LT(y, 30) << x << "," << y;
+        EXPECT_GE(x, 4) << x << "," << y;
+    }
+}
+
 TEST(PlayerProgramPeerGpuTest, ShutdownReleasesEveryDeviceObjectBeforeTheDevice)
 {
     TempFolder folder;
