@@ -176,6 +176,13 @@ bool Application::Init(const ArgumentVector& arguments)
 {
     m_archivePassword = ArchivePassword::GetDefault();
     ParseCommandLine(arguments);
+    if (!m_launchSettings.m_strayArgument.empty()) {
+        std::string text = "\"" + m_launchSettings.m_strayArgument + "\" is not an option";
+        if (!m_launchSettings.m_unknownOptionBefore.empty())
+            text += " (nor is \"" + m_launchSettings.m_unknownOptionBefore + "\")";
+        ReportFailure(text + ": name the project archive with +document PATH; tessarine-player --help lists the options.");
+        return false;
+    }
     if (m_launchSettings.m_documentPath.empty()) {
         m_launchSettings.m_documentPath = m_executablePath;
         m_launchSettings.m_documentFromCommandLine = false;
@@ -236,7 +243,11 @@ bool Application::OpenProjectFile()
 {
     Core::ZipUtils::ZipFile* archive = nullptr;
     if (!Core::ZipUtils::Open(m_launchSettings.m_documentPath, &archive)) {
-        ShowMessageBox("Unable to open project file.");
+        if (m_launchSettings.m_documentFromCommandLine)
+            ShowMessageBox("Unable to open project file.");
+        else
+            ShowMessageBox("Unable to open project file. No project archive is appended to this program: name one"
+                           " with +document PATH (tessarine-player --help lists the options).");
         return false;
     }
     CloseProject();

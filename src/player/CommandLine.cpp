@@ -265,11 +265,14 @@ bool CommandLine::Parse(const ArgumentVector& arguments, LaunchSettings& setting
 {
     Target target{settings, password, logFilePath};
     const int32_t count = arguments.GetCount();
+    std::string unknownBefore; // an unknown "+" option just before
     for (int32_t i = 1; i < count;) {
         const char* arg = arguments.Get(i);
         int32_t used = 0; // values consumed after the option
+        bool matched = false;
         for (const Option& option : kOptions) {
             if (!Is(arg, option.name)) continue;
+            matched = true;
             if (option.apply) {
                 const char* v = arguments.Get(i + 1);
                 if (!v) return false;
@@ -281,6 +284,13 @@ bool CommandLine::Parse(const ArgumentVector& arguments, LaunchSettings& setting
             }
             break;
         }
+        if (!matched && arg && settings.m_strayArgument.empty()) {
+            if (arg[0] != '+' && arg[0] != '-') {
+                settings.m_strayArgument = arg;
+                settings.m_unknownOptionBefore = unknownBefore;
+            }
+        }
+        unknownBefore = !matched && arg && arg[0] == '+' ? arg : "";
         i += used + 1;
     }
     return true;
@@ -317,8 +327,10 @@ std::string CommandLine::HelpText()
         if (std::strcmp(option.byDefault, "-") != 0) text += std::string(" [") + option.byDefault + "]";
         text += "\n";
     }
-    text += "\nExit code: 0 when the player ends normally, 255 when it cannot start\n"
-            "(or an +automatedtesting frame was not written).\n";
+    text += "\nAn argument that is no option is refused: name the project with +document PATH.\n"
+            "\nExit code: 0 when the player ends normally, 255 when it cannot start\n"
+            "(or an +automatedtesting frame was not written) and when the start-up dialog's\n"
+            "Exit (or Escape, or closing the dialog) ends it, the last without a message.\n";
     return text;
 }
 

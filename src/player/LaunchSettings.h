@@ -144,6 +144,11 @@ struct LaunchSettings {
     // Set when "+document" named the project (the archive is not the one
     // appended to the program).
     bool m_documentFromCommandLine = false;
+    // The first argument that is no option and no option's value ("" when
+    // none): start-up refuses it, since a project is named by "+document";
+    // m_unknownOptionBefore is the unknown "+" option just before it, if any.
+    std::string m_strayArgument;
+    std::string m_unknownOptionBefore;
 };
 
 } // namespace Tessarine::FXApplication

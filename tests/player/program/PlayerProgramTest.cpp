@@ -185,6 +185,31 @@ TEST(PlayerProgramPeerTest, StartUpFailureGoesToStderrAndExitsNonZero)
     EXPECT_NE(display.find("unable to open the display (DISPLAY=:65000)"), std::string::npos) << display;
 }
 
+TEST(PlayerProgramPeerTest, AnArgumentThatIsNoOptionOrNoArchiveSaysWhatToDo)
+{
+    // A path given without "+document", a value after an unknown option,
+    // and no argument at all for a program with no archive appended: each
+    // ends with 255 and a message naming what was wrong and what to write.
+    TempFolder folder;
+    const std::string good = ZipProject(folder, "good.zip", {{"Tessarine.script", MakeDocument("")}},
+                                        Tessarine::FXApplication::ArchivePassword::GetDefault());
+    const struct {
+        std::string arguments;
+        std::string message;
+    } cases[] = {
+            {Quoted(good), "\"" + good + "\" is not an option: name the project archive with +document PATH"},
+            {"+document " + Quoted(good) + " +widht 320", "\"320\" is not an option (nor is \"+widht\")"},
+            {"", "No project archive is appended to this program: name one with +document PATH"},
+    };
+    for (const auto& c : cases) {
+        const std::string command = kProgramHeadlessQuiet + TessTest::PlayerProgram() + " " + c.arguments;
+        EXPECT_EQ(ShellStatus(command + " >/dev/null 2>&1"), 255) << c.arguments;
+        const std::string stderrText = ShellOutput(command + " 2>&1 >/dev/null; true");
+        EXPECT_NE(stderrText.find(c.message), std::string::npos) << c.arguments << "\n" << stderrText;
+        EXPECT_NE(stderrText.find("--help"), std::string::npos) << stderrText;
+    }
+}
+
 TEST(PlayerProgramPeerTest, ProjectThatFailsToStartIsNotDeleted)
 {
     TempFolder folder;
