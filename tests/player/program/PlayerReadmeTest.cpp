@@ -78,6 +78,21 @@ TEST(PlayerReadmeTest, TheOptionsTableListsEveryOptionTheCommandLineParses)
     for (const std::string& name : listed) EXPECT_TRUE(parsed.count(name)) << name << " is in README.md but not parsed";
 }
 
+TEST(PlayerReadmeTest, TheHeadlessExampleNamesAnArchiveTheBuildMakes)
+{
+    const std::string readme = ReadmeText();
+    const size_t section = readme.find("### Render a frame headless");
+    ASSERT_NE(section, std::string::npos);
+    const std::string example = readme.substr(section, 600);
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(example, found, std::regex("\\+document (build/\\S+)")))
+            << "no +document build/... in the example";
+    // The build folder: the one holding bin/tessarine-player.
+    const std::filesystem::path build = std::filesystem::path(TessTest::PlayerProgram()).parent_path().parent_path();
+    const std::string archive = (build / found[1].str().substr(std::string("build/").size())).string();
+    EXPECT_TRUE(std::filesystem::is_regular_file(archive)) << archive;
+}
+
 TEST(PlayerReadmePeerGpuTest, TheQuickStartMakesAProjectThatPlays)
 {
     const std::string readme = ReadmeText();
