@@ -107,6 +107,21 @@ TEST(PlayerReadmeTest, TheEnvironmentTableListsEveryVariableTheEngineReads)
         EXPECT_NE(table.find("`" + name + "`"), std::string::npos) << name << " is read but not in the README";
 }
 
+TEST(PlayerReadmeTest, TheHeadlessExampleNamesAnArchiveTheBuildMakes)
+{
+    const std::string readme = ReadmeText();
+    const size_t section = readme.find("### Render a frame headless");
+    ASSERT_NE(section, std::string::npos);
+    const std::string example = readme.substr(section, 600);
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(example, found, std::regex("\\+document (build/\\S+)")))
+            << "no +document build/... in the example";
+    // The build folder: the one holding bin/tessarine-player.
+    const std::filesystem::path build = std::filesystem::path(TessTest::PlayerProgram()).parent_path().parent_path();
+    const std::string archive = (build / found[1].str().substr(std::string("build/").size())).string();
+    EXPECT_TRUE(std::filesystem::is_regular_file(archive)) << archive;
+}
+
 TEST(PlayerReadmePeerGpuTest, TheQuickStartMakesAProjectThatPlays)
 {
     const std::string readme = ReadmeText();
