@@ -4,6 +4,10 @@
 #                                           with a shape key, camera, three lights, keyed empty), sampled
 #                                           matrix animation and decomposed keys; the absolute image path
 #                                           Blender writes is replaced by the relative "checker.png"
+#   blender_skinned_tube.dae, blender_skinned_tube_74.fbx, blender_skinned_tube.txt
+#                                           Debian's Blender 3.4: make_blender_skins.py (a tube skinned to a
+#                                           chain of four keyed bones under placed nodes, as COLLADA and FBX 7.4,
+#                                           and Blender's evaluated points at four frames)
 #   assimp_box.dae                          Debian's assimp-utils 5.2: box.obj + box.mtl (+ checker.png)
 #   pycollada_prims.dae, pycollada_skin_anim.dae, pycollada_extras.dae
 #                                           Debian's python3-collada: make_pycollada.py
@@ -15,6 +19,8 @@ dir=tests/data/collada
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 blender -b --factory-startup --python "$dir/make_blender.py" -- "$dir/blender_sampled.dae" "$dir/blender_keys.dae"
+blender -b --factory-startup --python "$dir/make_blender_skins.py" -- "$dir/blender_skinned_tube.dae" \
+  "$dir/blender_skinned_tube_74.fbx" "$dir/blender_skinned_tube.txt"
 for f in "$dir/blender_sampled.dae" "$dir/blender_keys.dae"; do
   sed -i "s#<init_from>[^<]*/checker.png</init_from>#<init_from>checker.png</init_from>#" "$f"
 done

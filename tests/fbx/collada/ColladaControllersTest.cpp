@@ -160,7 +160,12 @@ TEST_F(ColladaControllers, IdrefJointsBindShapeAndSingularMatrix)
     ASSERT_NE(geometry, nullptr);
     AddNode("a");
     AddNode("b");
-    AddNode("mesh", nullptr, geometry);
+    // The node instancing the skin stands at y = 3, turned a quarter about Z.
+    FbxNode* mesh = AddNode("mesh", nullptr, geometry);
+    const double place[3] = {0, 3, 0};
+    const double turn[3] = {0, 0, 90};
+    mesh->LclTranslation.Set(place);
+    mesh->LclRotation.Set(turn);
     BuildPendingSkins();
     EXPECT_EQ(status.GetCode(), 0);
     EXPECT_NE(Messages().find("There is no joint element with ID \"missing\""), std::string::npos) << Messages();
@@ -172,9 +177,19 @@ TEST_F(ColladaControllers, IdrefJointsBindShapeAndSingularMatrix)
     EXPECT_NE(skin->GetCluster(0)->GetLink(), nullptr);
     FbxAffineMatrix matrix;
     EXPECT_TRUE(skin->GetCluster(2)->GetTransformLinkMatrix(matrix).IsIdentity(1e-12));
+    // The mesh's bind matrix: the bind shape matrix (read transposed: scale 2, then x + 5), then the node's
+    // world transform; a point at the origin binds at (0, 3 + 5, 0), the x axis along y doubled. The bind pose
+    // holds the same matrix for the node.
     skin->GetCluster(0)->GetTransformMatrix(matrix);
-    EXPECT_EQ(matrix.GetTranslation()[0], 5.0); // the bind shape matrix, read transposed
-    EXPECT_EQ(matrix.GetScaling()[1], 2.0);
+    const FbxVec4d origin = matrix.TransformPoint(FbxVec4d(0, 0, 0, 1));
+    const FbxVec4d x = matrix.TransformPoint(FbxVec4d(1, 0, 0, 1));
+    EXPECT_NEAR(origin[0], 0.0, 1e-12);
+    EXPECT_NEAR(origin[1], 8.0, 1e-12);
+    EXPECT_NEAR(x[0], 0.0, 1e-12);
+    EXPECT_NEAR(x[1], 10.0, 1e-12);
+    auto* pose = static_cast<FbxPose*>(scene->GetPose(scene->GetPoseCount() - 1));
+    ASSERT_GE(pose->Find(mesh), 0);
+    EXPECT_EQ(pose->GetMatrix(pose->Find(mesh)).CompareAffine(matrix, 1e-12), 0);
 }
 
 TEST_F(ColladaControllers, MorphChannelsAndSkinOverMorph)

@@ -211,12 +211,17 @@ bool FbxFileReaderCollada::BuildSkin(xmlNodePtr skinElement)
         FbxPose* pose = FbxPose::CreateIn(mScene, node->GetName());
         if (pose == nullptr) continue;
         pose->SetPoseKind(true);
-        const FbxAffineMatrix global = node->EvaluateGlobalTransform();
-        pose->Add(node, FbxMatrix4x4(bindShape.Multiply(global)));
+        // The mesh at bind time: its points through the bind shape matrix into the space of the node that
+        // instances the skin, then through that node's world transform. The inverse bind matrices take world
+        // points to the joints, so the node's place belongs to the mesh's bind matrix: Blender writes a mesh
+        // parented to its armature as a node below the armature's, its offset from the rig in the bind shape
+        // matrix, and evaluates the skin with the rig's world transform applied.
+        const FbxAffineMatrix meshBind = node->EvaluateGlobalTransform().Multiply(bindShape);
+        pose->Add(node, FbxMatrix4x4(meshBind));
         const size_t usable = std::min(clusters.size(), static_cast<size_t>(matrixCount));
         for (size_t i = 0; i < usable; ++i) {
             FbxCluster* cluster = clusters[i];
-            cluster->StoreMeshBindMatrix(bindShape);
+            cluster->StoreMeshBindMatrix(meshBind);
             FbxAffineMatrix link;
             if (!MatrixFromColladaValues(&matrices[16 * i]).TryInverse(link) && !warned) {
                 // The joint's bind transform cannot come from a singular matrix; the identity stands in for it.
