@@ -8,6 +8,7 @@
 // frame, blended by weight) stands where Blender shows it.
 #include "BridgeFixtures.h"
 
+#include "support/LogCapture.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +141,59 @@ TEST(FBXBridgeColladaPeer, ASkinnedTubeUnderPlacedNodesStandsAndBendsAsBlenderSh
             EXPECT_LT(worst, 1e-4) << "largest distance from Blender's points, in metres";
         }
     }
+}
+
+
+// Blender's "Base" (scaled unevenly) > "Arm" (turned) > "Hand" (turned about
+// X across half a turn), every node keyed at 24 frames a second and exported
+// as sampled "transform" matrices (tests/data/collada/blender_matrix_keys.dae),
+// and Blender's world matrices of the three at nine frames of the take the
+// bridge bakes at 30 a second (blender_matrix_keys.txt: take frame, name, 16
+// numbers row by row, translation in the last column): most frames fall
+// between two keys. Each node's world matrix is Blender's: the parent's
+// uneven scale shears its turned children as a matrix product does, and
+// between two keys the hand turns the short way across the end of the
+// angles' range. The same parent with a child parented as users parent it
+// (blender_skewed_keys.dae) keeps skewed matrices relative to it, which no
+// node transform holds: the log says so, naming the node and how far off.
+TEST(FBXBridgeColladaPeer, NodesKeyedByWholeMatricesStandAsBlenderEvaluatesThem)
+{
+    TessTest::LogCapture log;
+    const std::string bytes = ReadBytes(TubeData("blender_matrix_keys.dae"));
+    ASSERT_FALSE(bytes.empty());
+    Bridge::FBXFile file;
+    ASSERT_TRUE(file.LoadFromMemory("blender_matrix_keys.dae", bytes.data(), int64_t(bytes.size()), false));
+    ASSERT_NEAR(file.GetFrameRate(), 30.0, 1e-9);
+    std::ifstream in(TubeData("blender_matrix_keys.txt"));
+    std::string line;
+    int rows = 0;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        int frame = 0;
+        std::string name;
+        double want[16];
+        if (!(fields >> frame >> name)) continue;
+        for (double& v : want) fields >> v;
+        ASSERT_TRUE(fields) << line;
+        ++rows;
+        SCOPED_TRACE(name + " at take frame " + std::to_string(frame));
+        const Bridge::FBXBaseNode* node = NodeNamed(file, name);
+        ASSERT_TRUE(node);
+        const Matrix44 got = WorldAt(*node, size_t(frame));
+        double worst = 0.0;
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) worst = std::max(worst, std::abs(got.m[c][r] - want[r * 4 + c]));
+        // Blender's six decimals and the take's float matrices.
+        EXPECT_LT(worst, 1e-4) << "largest difference from Blender's world matrix";
+    }
+    EXPECT_EQ(rows, 27);
+    EXPECT_FALSE(log.Contains("is skewed")) << log.Output();
+
+    const std::string skewed = ReadBytes(TubeData("blender_skewed_keys.dae"));
+    Bridge::FBXFile skewedFile;
+    ASSERT_TRUE(skewedFile.LoadFromMemory("blender_skewed_keys.dae", skewed.data(), int64_t(skewed.size()), false));
+    EXPECT_TRUE(log.Contains("The transform of node \"Tilt\" is skewed (its axes up to 61.9 degrees off square")) << log.Output();
+    EXPECT_FALSE(log.Contains("The transform of node \"Base\" is skewed")) << log.Output();
 }
 
 } // namespace

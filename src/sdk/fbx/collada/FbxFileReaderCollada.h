@@ -311,8 +311,9 @@ public:
     // structure"), has another number of values per key, or could not be written fully; the others are bound.
     bool BindPropertyAnimation(const class FbxObjectProperty& property, const char* path, const char* component);
     // Writes every 4x4 matrix animation aimed at the path into the node's translation, rotation and scaling
-    // curves. True when nothing targets the path; false when one could not be read or holds no matrices.
-    bool BindMatrixAnimation(FbxNode* node, const char* path);
+    // curves; `skew` becomes at least the largest skew of their matrices (SkewDegrees). True when nothing targets
+    // the path; false when one could not be read or holds no matrices.
+    bool BindMatrixAnimation(FbxNode* node, const char* path, double& skew);
     // The factor from the animation's own <asset><unit> to the document's unit (1 without one); applied to
     // lengths only.
     double GetAnimationUnitFactor(ColladaElement& animation);
