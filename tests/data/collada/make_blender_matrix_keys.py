@@ -1,12 +1,12 @@
 # Blender 3.4 (Debian) as a black-box COLLADA exporter of nodes keyed by whole matrices (its default sampled
 # "transform" matrices, one a frame, 24 frames a second, every curve linear):
-#   KEYS.dae: three cubes "Base" > "Arm" > "Hand", parented as Python parents (no parent inverse): "Base" scaled
+#   KEYS.dae: three boxes "Base" > "Arm" > "Hand" (a bar standing out of its pivot), parented as Python parents (no parent inverse): "Base" scaled
 #     unevenly (2, 0.5, 1) -> (2.5, 0.4, 1.2) and turned about Z, "Arm" turned about X and Z, "Hand" turned about
 #     X from 2.8 to 3.6 rad (across half a turn) over frames 1 to 25
 #   KEYS.txt: Blender's world matrices of the three at take frames 0, 3, 6, 9, 13, 16, 20, 24 and 29 of a
 #     reader baking 30 frames a second from the first key (Blender frame 1 + 0.8 x the take frame): take frame,
 #     name, 16 numbers row by row, translation in the last column
-#   KEYS.obj: Blender's OBJ of the three cubes posed at take frame 13 (Blender frame 11.4), Y up, -Z forward
+#   KEYS.obj: Blender's OBJ of the three boxes posed at take frame 13 (Blender frame 11.4), Y up, -Z forward
 #   SKEWED.dae: "Base" as above and the cube "Tilt" parented to it as the user parents (parent inverse kept),
 #     turned about Z: its matrices relative to "Base" are skewed
 #   blender -b --factory-startup --python tests/data/collada/make_blender_matrix_keys.py -- KEYS.dae KEYS.txt KEYS.obj SKEWED.dae
@@ -65,6 +65,9 @@ base = keyed_base()
 arm = cube("Arm", 0.5)
 arm.parent = base
 hand = cube("Hand", 0.4)
+for v in hand.data.vertices:  # a bar sticking out along the hand's Y from its pivot: a half turn shows
+    v.co.x *= 0.5
+    v.co.y = v.co.y * 2.0 + 0.5
 hand.parent = arm
 key(arm, 1, location=(0.5, 0.0, 0.0), rotation_euler=(0.0, 0.0, 0.7))
 key(arm, 25, location=(0.5, 0.5, 0.0), rotation_euler=(0.4, 0.0, 1.4))

@@ -4,9 +4,9 @@
 #   - "Tube": 9 rings of 8 points, parented to the rig one unit up it, weighted to the bones by height, deformed by
 #     an armature modifier
 # exported as COLLADA (DAE, the default options: sampled "transform" matrices) and as binary FBX 7.4 (baked
-# animation, no leaf bones), and Blender's own evaluated points of the tube in world space at frames 1, 8, 12 and
-# 20 written to TXT.
-#   blender -b --factory-startup --python tests/data/collada/make_blender_skins.py -- DAE FBX TXT
+# animation, no leaf bones), Blender's own evaluated points of the tube in world space at frames 1, 8, 12 and 20
+# written to TXT, and its OBJ of the tube posed at frame 20 (Y up, -Z forward) to OBJ.
+#   blender -b --factory-startup --python tests/data/collada/make_blender_skins.py -- DAE FBX TXT OBJ
 # (make_fixtures.sh runs it)
 import math
 import sys
@@ -15,7 +15,7 @@ import bmesh
 import bpy
 from mathutils import Matrix
 args = sys.argv[sys.argv.index("--") + 1:]
-dae, fbx, txt = args[:3]
+dae, fbx, txt, obj = args[:4]
 bpy.ops.wm.read_factory_settings(use_empty=True)
 scene = bpy.context.scene
 scene.frame_start = 1
@@ -104,3 +104,8 @@ with open(txt, "w") as out:
             w = ev.matrix_world @ v.co
             out.write("%.6f %.6f %.6f\n" % (w.x, w.y, w.z))
         ev.to_mesh_clear()
+scene.frame_set(20)
+bpy.ops.object.select_all(action="DESELECT")
+tube.select_set(True)
+bpy.ops.wm.obj_export(filepath=obj, export_selected_objects=True, export_materials=False, export_uv=False,
+                      forward_axis="NEGATIVE_Z", up_axis="Y")
