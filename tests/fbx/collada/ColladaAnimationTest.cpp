@@ -398,8 +398,8 @@ TEST_F(ColladaAnimationTest, MatrixAnimationIntoNineCurves)
 }
 
 // Matrix keys turning about X from 170 to 190 degrees and on to 200 (written as -170 and -160 by any
-// decomposition): the keys go on past 180, so that the turn between two keys is the short one; a key whose axes are
-// skewed (a turn, then an uneven scale: a child's matrix below an unevenly scaled parent) is measured.
+// decomposition): the keys go on past 180, so that the turn between two keys is the short one; the same through
+// the fold of the angles' range at 90 degrees about Y; a key whose axes are skewed (a turn, then an uneven scale: a child's matrix below an unevenly scaled parent) is measured.
 TEST_F(ColladaAnimationTest, MatrixKeysTurnTheShortWayAndTheirSkewIsMeasured)
 {
     const auto rotationX = [](double degrees) {
@@ -409,6 +409,12 @@ TEST_F(ColladaAnimationTest, MatrixKeysTurnTheShortWayAndTheirSkewIsMeasured)
         out << "1 0 0 0 0 " << c << " " << -s << " 0 0 " << s << " " << c << " 0 0 0 0 1 ";
         return out.str();
     };
+    const auto rotationY = [](double degrees) {
+        const double c = std::cos(degrees * M_PI / 180.0), s = std::sin(degrees * M_PI / 180.0);
+        std::ostringstream out;
+        out << c << " 0 " << s << " 0 0 1 0 0 " << -s << " 0 " << c << " 0 0 0 0 1 ";
+        return out.str();
+    };
     // diag(1, 2, 1) after a turn of 45 degrees about Z: the x and y axes stand 36.87 degrees off square.
     const double h = std::sqrt(0.5);
     std::ostringstream skewed;
@@ -416,12 +422,15 @@ TEST_F(ColladaAnimationTest, MatrixKeysTurnTheShortWayAndTheirSkewIsMeasured)
     struct Case {
         std::string matrices;
         int keys;
+        const char* channel;
         std::vector<float> angles;
         double skew;
     };
-    const Case cases[] = {{rotationX(170) + rotationX(190) + rotationX(200), 3, {170, 190, 200}, 0.0},
-                          {rotationX(-100) + rotationX(100), 2, {-100, -260}, 0.0},
-                          {skewed.str(), 1, {0}, 36.8699}};
+    const Case cases[] = {{rotationX(170) + rotationX(190) + rotationX(200), 3, "X", {170, 190, 200}, 0.0},
+                          {rotationX(-100) + rotationX(100), 2, "X", {-100, -260}, 0.0},
+                          {rotationY(86) + rotationY(89) + rotationY(92), 3, "Y", {86, 89, 92}, 0.0},
+                          {rotationY(86) + rotationY(89) + rotationY(92), 3, "X", {0, 0, 0}, 0.0},
+                          {skewed.str(), 1, "X", {0}, 36.8699}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.matrices);
         std::string times;
@@ -437,7 +446,8 @@ TEST_F(ColladaAnimationTest, MatrixKeysTurnTheShortWayAndTheirSkewIsMeasured)
         ASSERT_TRUE(element.FillTransformCurves(node, layer, 1.0, skew));
         EXPECT_NEAR(skew, c.skew, 1e-3);
         if (c.skew > 0.0) continue;
-        auto* curve = static_cast<FbxAnimCurve*>(node->LclRotation.GetCurve(layer, node->LclRotation.GetNameChars(), "X", false));
+        auto* curve = static_cast<FbxAnimCurve*>(
+                node->LclRotation.GetCurve(layer, node->LclRotation.GetNameChars(), c.channel, false));
         ASSERT_NE(curve, nullptr);
         ASSERT_EQ(curve->KeyGetCount(), c.keys);
         for (int k = 0; k < c.keys; ++k) EXPECT_NEAR(curve->KeyGetValue(k), c.angles[size_t(k)], 1e-3) << k;
