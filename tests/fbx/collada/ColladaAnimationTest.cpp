@@ -121,6 +121,14 @@ protected:
     void TearDown() override { manager->Destroy(); }
 
     FbxAnimCurve* NewCurve() { return FbxAnimCurve::CreateIn(scene, "curve"); }
+    // The layer of a new take.
+    FbxAnimLayer* NewLayer()
+    {
+        FbxAnimStack* stack = FbxAnimStack::CreateIn(scene, "Take 001");
+        FbxAnimLayer* layer = FbxAnimLayer::CreateIn(scene, "Layer0");
+        stack->AddMember(layer);
+        return layer;
+    }
 
     FbxManager* manager = nullptr;
     FbxScene* scene = nullptr;
@@ -347,9 +355,7 @@ TEST_F(ColladaAnimationTest, FillCurveTimesAndRefusals)
     EXPECT_FLOAT_EQ(curve->KeyGetValue(2), 6.0f);
 
     FbxNode* node = FbxNode::CreateIn(scene, "node");
-    FbxAnimStack* stack = FbxAnimStack::CreateIn(scene, "Take 001");
-    FbxAnimLayer* layer = FbxAnimLayer::CreateIn(scene, "Layer0");
-    stack->AddMember(layer);
+    FbxAnimLayer* layer = NewLayer();
     double skew = 0.0;
     EXPECT_FALSE(element.FillTransformCurves(node, layer, 1.0, skew)); // not a matrix animation
 }
@@ -367,9 +373,7 @@ TEST_F(ColladaAnimationTest, MatrixAnimationIntoNineCurves)
     EXPECT_FALSE(element.FillCurve(NewCurve(), 0, 1.0));
 
     FbxNode* node = FbxNode::CreateIn(scene, "node");
-    FbxAnimStack* stack = FbxAnimStack::CreateIn(scene, "Take 001");
-    FbxAnimLayer* layer = FbxAnimLayer::CreateIn(scene, "Layer0");
-    stack->AddMember(layer);
+    FbxAnimLayer* layer = NewLayer();
     double skew = -1.0;
     ASSERT_TRUE(element.FillTransformCurves(node, layer, 100.0, skew));
     EXPECT_EQ(skew, 0.0);
@@ -439,9 +443,7 @@ TEST_F(ColladaAnimationTest, MatrixKeysTurnTheShortWayAndTheirSkewIsMeasured)
         ColladaAnimationElement element;
         ASSERT_TRUE(element.ReadSampler(parsed.root, parsed.sources));
         FbxNode* node = FbxNode::CreateIn(scene, "node");
-        FbxAnimStack* stack = FbxAnimStack::CreateIn(scene, "Take 001");
-        FbxAnimLayer* layer = FbxAnimLayer::CreateIn(scene, "Layer0");
-        stack->AddMember(layer);
+        FbxAnimLayer* layer = NewLayer();
         double skew = -1.0;
         ASSERT_TRUE(element.FillTransformCurves(node, layer, 1.0, skew));
         EXPECT_NEAR(skew, c.skew, 1e-3);
