@@ -5,7 +5,11 @@
 // at frames 1, 8, 12 and 20 (blender_skinned_tube.txt, world space). Each
 // file read through the bridge and skinned as the engine skins (each point
 // through its clusters' bind matrices and their bones' world matrices at the
-// frame, blended by weight) stands where Blender shows it.
+// frame, blended by weight) stands where Blender shows it. (assimp 5.2, and
+// Blender's own COLLADA importer, read the bind shape matrix as the mesh's
+// whole bind transform, as COLLADA's skinning does: for this file of
+// Blender's exporter that leaves the rig's place out, 1.67 off Blender's
+// points at every frame, as this reader did.)
 #include "BridgeFixtures.h"
 
 #include "support/LogCapture.h"

@@ -352,6 +352,12 @@ protected:
     FbxGlobalSettings* mFileSettings = nullptr;
     // Made when the root has an <asset>; handed to the scene by Read.
     FbxDocumentInfo* mDocumentInfo = nullptr;
+    // Set for a document of Blender's COLLADA exporter ("Blender 3.4.1 ..." as its authoring tool): it writes a
+    // skinned mesh's node without a transform below the node it is parented to, the mesh's matrix relative to
+    // that parent in the bind shape matrix, and Blender draws the skin with the parent's place applied. Other
+    // writers (assimp, this library's writer) keep the mesh's bind transform whole in the bind shape matrix, as
+    // COLLADA's skinning reads it.
+    bool mBindShapeBelowNode = false;
     // One per clip; owned.
     FbxDynArray<FbxTakeRecord*> mTakeList;
     xmlNodePtr mRoot = nullptr;

@@ -211,13 +211,15 @@ bool FbxFileReaderCollada::BuildSkin(xmlNodePtr skinElement)
         FbxPose* pose = FbxPose::CreateIn(mScene, node->GetName());
         if (pose == nullptr) continue;
         pose->SetPoseKind(true);
-        // The mesh at bind time: its points through the bind shape matrix into the space of the node that
-        // instances the skin, then through that node's world transform. The inverse bind matrices take world
-        // points to the joints, so the node's place belongs to the mesh's bind matrix: Blender writes a mesh
-        // parented to its armature as a node below the armature's, its offset from the rig in the bind shape
-        // matrix, and evaluates the skin with the rig's world transform applied.
-        const FbxAffineMatrix meshBind = node->EvaluateGlobalTransform().Multiply(bindShape);
-        pose->Add(node, FbxMatrix4x4(meshBind));
+        // The mesh at bind time. The inverse bind matrices take world points to the joints, so the mesh's bind
+        // matrix is its world transform at bind time: the bind shape matrix, as COLLADA's skinning reads it; in
+        // a file of Blender's exporter the bind shape matrix places the mesh within the node that instances it
+        // (Blender writes a mesh parented to its armature as a node below the armature's, its offset from the
+        // rig in the bind shape matrix, and draws the skin with the rig's place applied), so the node's world
+        // transform follows.
+        const FbxAffineMatrix global = node->EvaluateGlobalTransform();
+        const FbxAffineMatrix meshBind = mBindShapeBelowNode ? global.Multiply(bindShape) : bindShape;
+        pose->Add(node, FbxMatrix4x4(mBindShapeBelowNode ? meshBind : bindShape.Multiply(global)));
         const size_t usable = std::min(clusters.size(), static_cast<size_t>(matrixCount));
         for (size_t i = 0; i < usable; ++i) {
             FbxCluster* cluster = clusters[i];
