@@ -52,13 +52,13 @@ std::unique_ptr<Bridge::FBXFile> LoadPath(const std::string& path)
 
 using Point = std::array<float, 3>;
 
-// The node's local matrix at the frame of the take (its last frame past the
-// end; its rest matrix when the take gave it none).
+// The node's local matrix at the frame of the take (its first or last frame
+// outside the take; its rest matrix when the take gave it none).
 Core::Matrix44 LocalAt(const Bridge::FBXBaseNode& node, int32_t take, int32_t frame)
 {
     const Bridge::TakeTrack* track = take >= 0 ? node.FindTakeTrack(take) : nullptr;
     if (!track || track->frames.empty()) return node.m_restTransform;
-    return track->frames[size_t(std::min<int32_t>(frame, int32_t(track->frames.size()) - 1))];
+    return track->frames[size_t(std::clamp<int32_t>(frame, 0, int32_t(track->frames.size()) - 1))];
 }
 
 Core::Matrix44 GlobalAt(const Bridge::FBXBaseNode& node, int32_t take, int32_t frame)
@@ -123,7 +123,8 @@ std::vector<Point> PosedPoints(const Bridge::FBXFile& file, int32_t take, int32_
     return points;
 }
 
-// The mesh nodes' matrices in the file's bind poses, read by the library.
+// The mesh nodes' matrices in the file's bind poses, as the library reads
+// them beside the bridge.
 BindMatrices MeshBindMatrices(const std::string& path)
 {
     namespace F = Tessarine::fbx;
@@ -182,27 +183,53 @@ double FarthestApart(const std::vector<Point>& a, const std::vector<Point>& b)
     return std::max(oneWay(a, b), oneWay(b, a));
 }
 
-// Maya's FBX 6.1 skins (both containers) and their FBX 7.7 twins against the
-// OBJ exports Maya wrote at frames 0, 4 and 8 of the first take (the writer
-// rounds to 6 decimals).
-TEST(FBXBridgeSkinTwins, MayaSkinsBendAsMayaExportedThemAtEachFrame)
+// The corpus's skinned scenes of FBX 6.1 (both containers) with their FBX 7
+// versions, against the OBJ exports their writer made at frames of the first
+// take (Maya rounds to 6 decimals): "NAME_{V}.fbx" and "NAME_{V}_KIND.fbx"
+// against "NAME[_KIND]_FRAME.obj", each twin's frame with the take's frame
+// that shows it: the clips "deform" and "spin" name theirs by the take's
+// frame, the wiggle (a take from the scene's frame 1 on) by the scene's.
+TEST(FBXBridgeSkinTwins, CorpusSkinsBendAsTheirWritersExportedThemAtEachFrame)
 {
     const std::string folder = CorpusFolder() + "/fbx-ufbx/";
     if (!std::filesystem::exists(folder)) GTEST_SKIP() << "no corpus at " << folder << " (set TESS_CORPUS)";
-    for (const char* scene : {"maya_transformed_skin", "maya_instanced_skin"}) {
-        for (const char* version : {"6100_ascii", "6100_binary", "7700_ascii", "7700_binary"}) {
-            const std::string name = std::string(scene) + "_" + version + ".fbx";
+    struct TwinRow {
+        const char* scene; // the file's name, {V} standing for its version and container
+        const char* twin;  // the OBJ's name before "_FRAME.obj"
+        std::vector<const char*> versions;
+        std::vector<std::pair<int, int>> frames; // the twin's, the take's
+    };
+    const std::vector<const char*> maya = {"6100_ascii", "6100_binary", "7700_ascii", "7700_binary"};
+    const std::vector<const char*> game = {"6100_ascii", "6100_binary", "7500_ascii", "7500_binary"};
+    const TwinRow rows[] = {
+            {"maya_transformed_skin_{V}", "maya_transformed_skin", maya, {{0, 0}, {4, 4}, {8, 8}}},
+            {"maya_instanced_skin_{V}", "maya_instanced_skin", maya, {{0, 0}, {4, 4}, {8, 8}}},
+            {"maya_game_sausage_{V}_deform", "maya_game_sausage_deform", game, {{8, 8}, {15, 15}}},
+            {"maya_game_sausage_{V}_spin", "maya_game_sausage_spin", game, {{7, 7}, {15, 15}}},
+            {"maya_game_sausage_{V}_wiggle", "maya_game_sausage_wiggle", game, {{10, 9}, {18, 17}}},
+            // The same skin without its bind pose: the clusters' matrices suffice.
+            {"synthetic_sausage_wiggle_no_bind_{V}", "maya_game_sausage_wiggle", {"6100_ascii", "7500_ascii"},
+             {{10, 9}, {18, 17}}},
+    };
+    for (const TwinRow& row : rows) {
+        for (const char* version : row.versions) {
+            std::string name = row.scene;
+            name.replace(name.find("{V}"), 3, version);
+            name += ".fbx";
             SCOPED_TRACE(name);
             LogCapture log;
             auto file = LoadPath(folder + name);
             ASSERT_NE(file, nullptr) << log.Output();
             ASSERT_FALSE(file->GetTakeNames().empty());
             const BindMatrices binds = MeshBindMatrices(folder + name);
-            ASSERT_FALSE(binds.empty());
-            for (int frame : {0, 4, 8}) {
-                const std::vector<Point> twin = ObjPoints(folder + scene + "_" + std::to_string(frame) + ".obj");
-                ASSERT_FALSE(twin.empty());
-                EXPECT_LT(FarthestApart(PosedPoints(*file, 0, frame, binds), twin), 1e-3) << "frame " << frame;
+            for (const auto& [frame, takeFrame] : row.frames) {
+                const std::string twinName = std::string(row.twin) + "_" + std::to_string(frame) + ".obj";
+                const std::string twinText = ReadBytes(folder + twinName);
+                const std::vector<Point> twin = ObjPoints(folder + twinName);
+                ASSERT_FALSE(twin.empty()) << twinName;
+                const bool mayaMove = twinText.find("ufbx:transform_skin") != std::string::npos;
+                const std::vector<Point> posed = PosedPoints(*file, 0, takeFrame, mayaMove ? binds : BindMatrices{});
+                EXPECT_LT(FarthestApart(posed, twin), 1e-3) << twinName;
             }
         }
     }
