@@ -32,13 +32,6 @@ using namespace FBXBridgeTest;
 using TessTest::LogCapture;
 namespace Core = Tessarine::Core;
 
-// The corpus folder: TESS_CORPUS, else ../shared/corpus beside the project.
-std::string CorpusFolder()
-{
-    const char* set = std::getenv("TESS_CORPUS");
-    return set && *set ? std::string(set) : TessTest::SourceDir() + "/../shared/corpus";
-}
-
 std::unique_ptr<Bridge::FBXFile> LoadPath(const std::string& path)
 {
     const std::string bytes = ReadBytes(path);
@@ -191,8 +184,8 @@ double FarthestApart(const std::vector<Point>& a, const std::vector<Point>& b)
 // frame, the wiggle (a take from the scene's frame 1 on) by the scene's.
 TEST(FBXBridgeSkinTwins, CorpusSkinsBendAsTheirWritersExportedThemAtEachFrame)
 {
-    const std::string folder = CorpusFolder() + "/fbx-ufbx/";
-    if (!std::filesystem::exists(folder)) GTEST_SKIP() << "no corpus at " << folder << " (set TESS_CORPUS)";
+    const std::string folder = TessTest::CorpusDir() + "/fbx-ufbx/";
+    if (!std::filesystem::exists(folder)) GTEST_SKIP() << "no corpus at " << folder << " (the setting TESS_CORPUS_DIR)";
     struct TwinRow {
         const char* scene; // the file's name, {V} standing for its version and container
         const char* twin;  // the OBJ's name before "_FRAME.obj"
@@ -313,8 +306,8 @@ TEST(FBXBridgeSkinTwins, AnFbx5LinkToAMissingModelIsNamedOnce)
 // says that its blend shape is left out; the plain cube says nothing of one.
 TEST(FBXBridgeSkinTwins, OnlyAnFbx5FileWithShapesSaysItsBlendShapeIsLeftOut)
 {
-    const std::string folder = CorpusFolder() + "/fbx-ufbx/";
-    if (!std::filesystem::exists(folder)) GTEST_SKIP() << "no corpus at " << folder << " (set TESS_CORPUS)";
+    const std::string folder = TessTest::CorpusDir() + "/fbx-ufbx/";
+    if (!std::filesystem::exists(folder)) GTEST_SKIP() << "no corpus at " << folder << " (the setting TESS_CORPUS_DIR)";
     for (const auto& [name, shaped] : {std::pair{"max7_blend_cube_5000_binary.fbx", true},
                                       std::pair{"max7_cube_5000_binary.fbx", false}}) {
         SCOPED_TRACE(name);
