@@ -511,7 +511,7 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
     // Skin clusters with at least one influence on an existing control point.
     int32_t skippedInfluences = 0;
     int32_t unboundClusters = 0;
-    std::vector<std::string> unlinkedNames; // of clusters whose bone is no node of the file
+    std::vector<std::string> unlinkedNames; // of clusters whose bone is none of the imported nodes
     const int32_t skins = mesh->GetDeformerCount(fbx::FbxDeformer::eSkin);
     for (int32_t d = 0; d < skins; ++d) {
         auto* skin = fbx::FbxDeformCast<fbx::FbxSkin>(mesh->GetDeformer(d, fbx::FbxDeformer::eSkin));
@@ -573,7 +573,7 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
         if (unlinkedNames.size() > 8) names += ", ...";
         TESS_LOG(Core::LogLevel::Warning, kRecordsLogSource, "")
             << reader.FileTag() << "Mesh \"" << label << "\": " << unlinkedNames.size()
-            << " skin clusters left out: the bones they name are no nodes of the file (" << names << ")";
+            << " skin clusters left out: their bones are none of the imported nodes (" << names << ")";
     }
     if (unboundClusters > 0) {
         TESS_LOG(Core::LogLevel::Warning, kRecordsLogSource, "")

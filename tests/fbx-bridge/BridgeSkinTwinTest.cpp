@@ -297,8 +297,8 @@ TEST(FBXBridgeSkinTwins, AnFbx5LinkToAMissingModelIsNamedOnce)
     for (const auto& record : log.Records())
         said += record.message.find("skin clusters left out") != std::string::npos;
     EXPECT_EQ(said, 1) << log.Output();
-    EXPECT_TRUE(log.Contains("ghost.fbx: Mesh \"Tube\": 1 skin clusters left out: the bones they name are no nodes of "
-                             "the file (\"Ghost\")"))
+    EXPECT_TRUE(log.Contains("ghost.fbx: Mesh \"Tube\": 1 skin clusters left out: their bones are none of the "
+                             "imported nodes (\"Ghost\")"))
             << log.Output();
 }
 
