@@ -229,8 +229,9 @@ TEST(FBXBridgeSkinTwins, CorpusSkinsBendAsTheirWritersExportedThemAtEachFrame)
 }
 
 // Our own arm in the FBX 6.1 ASCII layout ("Limb" bones, clusters, a bind
-// pose and no rest pose) and in the older FBX 5 layout (its skin given by
-// "Link" records naming the bones): both stand upright at frame 0 and bend
+// pose and no rest pose), the same with its skin in "Link" fields inside its
+// geometry record, and in the older FBX 5 layout (its skin given by "Link"
+// records naming the bones): each stands upright at frame 0 and bends
 // at frame 10 as the rig says (Bone1 turned -30 degrees about Z, Bone2 90
 // degrees more); the first point of each ring, from the foot up, and the
 // clean log of each.
@@ -252,7 +253,8 @@ TEST(FBXBridgeSkinTwins, OlderLayoutsBindTheirClustersToTheirBones)
             mean(turned({-0.25f, 1, -0.25f}, c30, -s30, {0, 0, 0}), turned({-0.25f, 0, -0.25f}, c60, s60, bone2)),
             mean(turned({-0.25f, 1, -0.25f}, c60, s60, bone2), turned({-0.25f, 0, -0.25f}, c60, s60, bone3)),
             turned({-0.25f, 1, -0.25f}, c60, s60, bone3)};
-    for (const char* name : {"legacy/arm_limbs_6100_ascii.fbx", "legacy/arm_links_5000_ascii.fbx"}) {
+    for (const char* name : {"legacy/arm_limbs_6100_ascii.fbx", "legacy/arm_embedded_links_6100_ascii.fbx",
+                             "legacy/arm_links_5000_ascii.fbx"}) {
         SCOPED_TRACE(name);
         LogCapture log;
         auto file = LoadPath(FixturePath(name));
