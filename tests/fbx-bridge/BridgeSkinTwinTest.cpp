@@ -43,7 +43,7 @@ std::unique_ptr<Bridge::FBXFile> LoadPath(const std::string& path)
     return file;
 }
 
-using Point = std::array<float, 3>;
+using TwinPoint = std::array<float, 3>;
 
 // The node's local matrix at the frame of the take (its first or last frame
 // outside the take; its rest matrix when the take gave it none).
@@ -62,9 +62,9 @@ Core::Matrix44 GlobalAt(const Bridge::FBXBaseNode& node, int32_t take, int32_t f
     return global;
 }
 
-Point Transformed(const float* p, const Core::Matrix44& m)
+TwinPoint Transformed(const float* p, const Core::Matrix44& m)
 {
-    Point out;
+    TwinPoint out;
     for (int c = 0; c < 3; ++c) out[size_t(c)] = p[0] * m.m[0][c] + p[1] * m.m[1][c] + p[2] * m.m[2][c] + m.m[3][c];
     return out;
 }
@@ -76,10 +76,10 @@ Point Transformed(const float* p, const Core::Matrix44& m)
 // "ufbx:transform_skin"); the player, like the FBX format's own samples,
 // leaves that move out.
 using BindMatrices = std::map<std::string, Core::Matrix44>;
-std::vector<Point> PosedPoints(const Bridge::FBXFile& file, int32_t take, int32_t frame,
+std::vector<TwinPoint> PosedPoints(const Bridge::FBXFile& file, int32_t take, int32_t frame,
                                const BindMatrices& meshBinds = {})
 {
-    std::vector<Point> points;
+    std::vector<TwinPoint> points;
     for (const auto& node : file.GetNodes()) {
         const Bridge::MeshRecord* mesh = node->GetMeshRecord();
         if (!mesh) continue;
@@ -91,7 +91,7 @@ std::vector<Point> PosedPoints(const Bridge::FBXFile& file, int32_t take, int32_
             const Core::Matrix44 move = cluster.bindMatrix * GlobalAt(*cluster.link, take, frame);
             for (size_t i = 0; i < cluster.indices.size(); ++i) {
                 const size_t p = size_t(cluster.indices[i]);
-                const Point moved = Transformed(&mesh->points[p * 3], move);
+                const TwinPoint moved = Transformed(&mesh->points[p * 3], move);
                 for (int c = 0; c < 3; ++c) sum[p][size_t(c)] += double(cluster.weights[i]) * moved[size_t(c)];
                 weight[p] += cluster.weights[i];
             }
@@ -141,15 +141,15 @@ BindMatrices MeshBindMatrices(const std::string& path)
     return binds;
 }
 
-std::vector<Point> ObjPoints(const std::string& path)
+std::vector<TwinPoint> ObjPoints(const std::string& path)
 {
-    std::vector<Point> points;
+    std::vector<TwinPoint> points;
     std::istringstream in(ReadBytes(path));
     std::string line;
     while (std::getline(in, line)) {
         if (line.rfind("v ", 0) != 0) continue;
         std::istringstream fields(line.substr(2));
-        Point p{};
+        TwinPoint p{};
         fields >> p[0] >> p[1] >> p[2];
         points.push_back(p);
     }
@@ -158,13 +158,13 @@ std::vector<Point> ObjPoints(const std::string& path)
 
 // The farthest any point of one set is from the nearest point of the other,
 // both ways (the writers order and split points each their own way).
-double FarthestApart(const std::vector<Point>& a, const std::vector<Point>& b)
+double FarthestApart(const std::vector<TwinPoint>& a, const std::vector<TwinPoint>& b)
 {
-    auto oneWay = [](const std::vector<Point>& from, const std::vector<Point>& to) {
+    auto oneWay = [](const std::vector<TwinPoint>& from, const std::vector<TwinPoint>& to) {
         double farthest = 0.0;
-        for (const Point& p : from) {
+        for (const TwinPoint& p : from) {
             double nearest = std::numeric_limits<double>::infinity();
-            for (const Point& q : to) {
+            for (const TwinPoint& q : to) {
                 const double dx = p[0] - q[0], dy = p[1] - q[1], dz = p[2] - q[2];
                 nearest = std::min(nearest, std::sqrt(dx * dx + dy * dy + dz * dz));
             }
@@ -218,10 +218,10 @@ TEST(FBXBridgeSkinTwins, CorpusSkinsBendAsTheirWritersExportedThemAtEachFrame)
             for (const auto& [frame, takeFrame] : row.frames) {
                 const std::string twinName = std::string(row.twin) + "_" + std::to_string(frame) + ".obj";
                 const std::string twinText = ReadBytes(folder + twinName);
-                const std::vector<Point> twin = ObjPoints(folder + twinName);
+                const std::vector<TwinPoint> twin = ObjPoints(folder + twinName);
                 ASSERT_FALSE(twin.empty()) << twinName;
                 const bool mayaMove = twinText.find("ufbx:transform_skin") != std::string::npos;
-                const std::vector<Point> posed = PosedPoints(*file, 0, takeFrame, mayaMove ? binds : BindMatrices{});
+                const std::vector<TwinPoint> posed = PosedPoints(*file, 0, takeFrame, mayaMove ? binds : BindMatrices{});
                 EXPECT_LT(FarthestApart(posed, twin), 1e-3) << twinName;
             }
         }
@@ -239,16 +239,16 @@ TEST(FBXBridgeSkinTwins, OlderLayoutsBindTheirClustersToTheirBones)
 {
     const float c30 = std::cos(float(M_PI) / 6), s30 = 0.5f, c60 = 0.5f, s60 = std::sin(float(M_PI) / 3);
     // Bone2 stands at R(-30) (0, 1), Bone3 one unit further along R(60) (0, 1).
-    const Point bone2 = {s30, c30, 0}, bone3 = {s30 - s60, c30 + c60, 0};
-    auto turned = [](const Point& p, float c, float s, const Point& at) {
-        return Point{at[0] + c * p[0] - s * p[1], at[1] + s * p[0] + c * p[1], p[2]};
+    const TwinPoint bone2 = {s30, c30, 0}, bone3 = {s30 - s60, c30 + c60, 0};
+    auto turned = [](const TwinPoint& p, float c, float s, const TwinPoint& at) {
+        return TwinPoint{at[0] + c * p[0] - s * p[1], at[1] + s * p[0] + c * p[1], p[2]};
     };
-    auto mean = [](const Point& a, const Point& b) {
-        return Point{(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2};
+    auto mean = [](const TwinPoint& a, const TwinPoint& b) {
+        return TwinPoint{(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2};
     };
     // The rings' first points (-0.25, y, -0.25): ring 0 by Bone1, ring 1 by Bone1 and Bone2, ring 2 by Bone2 and
     // Bone3, ring 3 by Bone3; each bone moves the point from its bind place (0, bone y, 0).
-    const Point expected[4] = {
+    const TwinPoint expected[4] = {
             turned({-0.25f, 0, -0.25f}, c30, -s30, {0, 0, 0}),
             mean(turned({-0.25f, 1, -0.25f}, c30, -s30, {0, 0, 0}), turned({-0.25f, 0, -0.25f}, c60, s60, bone2)),
             mean(turned({-0.25f, 1, -0.25f}, c60, s60, bone2), turned({-0.25f, 0, -0.25f}, c60, s60, bone3)),
@@ -266,12 +266,12 @@ TEST(FBXBridgeSkinTwins, OlderLayoutsBindTheirClustersToTheirBones)
         for (const Bridge::SkinCluster& cluster : tube->GetMeshRecord()->clusters)
             links.push_back(cluster.link ? cluster.link->GetName() : "-");
         EXPECT_EQ(links, (std::vector<std::string>{"Bone1", "Bone2", "Bone3"}));
-        const std::vector<Point> rest = PosedPoints(*file, 0, 0);
-        const std::vector<Point> bent = PosedPoints(*file, 0, 10);
+        const std::vector<TwinPoint> rest = PosedPoints(*file, 0, 0);
+        const std::vector<TwinPoint> bent = PosedPoints(*file, 0, 10);
         ASSERT_EQ(bent.size(), 16u);
         for (int ring = 0; ring < 4; ++ring) {
             SCOPED_TRACE("ring " + std::to_string(ring));
-            const Point& at = rest[size_t(ring * 4)];
+            const TwinPoint& at = rest[size_t(ring * 4)];
             EXPECT_NEAR(at[0], -0.25f, 1e-5f);
             EXPECT_NEAR(at[1], float(ring), 1e-5f);
             for (int c = 0; c < 3; ++c) EXPECT_NEAR(bent[size_t(ring * 4)][size_t(c)], expected[ring][size_t(c)], 1e-4f);
