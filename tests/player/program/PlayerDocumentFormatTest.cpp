@@ -7,13 +7,17 @@
 // picture set on the material by the document) shows both colours of its
 // picture; an animated FBX character ("FBX Scene") is posed elsewhere half a
 // second in; of two layers, the second's "Invert" turns the second layer's
-// box only, the first layer's backdrop and box keep their colours.
+// box only, the first layer's backdrop and box keep their colours. The
+// page's settings and importer tables list what the reader knows.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
 
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -137,4 +141,66 @@ TEST_F(PlayerDocumentFormatPeerGpuTest, TheSecondLayersPostEffectTurnsTheSecondL
     ExpectRgbNear(PixelRgb(png, 2, 2), {51, 102, 204}, 3, "the first layer's backdrop");
     ExpectRgbNear(PixelRgb(png, 22, 18), {255, 128, 0}, 3, "the first layer's box");
     ExpectRgbNear(PixelRgb(png, 41, 18), {0, 127, 255}, 3, "the second layer's box, inverted");
+}
+
+namespace {
+
+// The first-column names of the page's table that begins with the header.
+std::set<std::string> PageTableNames(const std::string& header)
+{
+    const std::string page = ReadFile(TessTest::SourceDir() + "/docs/document-format.md");
+    std::set<std::string> names;
+    const size_t start = page.find(header);
+    if (start == std::string::npos) return names;
+    std::istringstream rows(page.substr(start, page.find("\n\n", start) - start));
+    const std::regex first("^\\| `([^`]+)`");
+    std::smatch m;
+    for (std::string row; std::getline(rows, row);)
+        if (std::regex_search(row, m, first)) names.insert(m[1]);
+    return names;
+}
+
+// Every match of the pattern's first group in the source file's text from
+// the marker on.
+std::set<std::string> SourceNames(const std::string& file, const std::string& marker, const std::string& pattern)
+{
+    const std::string text = ReadFile(TessTest::SourceDir() + "/" + file);
+    std::set<std::string> names;
+    const size_t start = text.find(marker);
+    if (start == std::string::npos) return names;
+    const std::string rest = text.substr(start);
+    const std::regex found(pattern);
+    for (std::sregex_iterator m(rest.begin(), rest.end(), found), end; m != end; ++m) names.insert((*m)[1]);
+    return names;
+}
+
+void ExpectSameNames(const std::set<std::string>& page, const std::set<std::string>& code, const std::string& what)
+{
+    EXPECT_GE(code.size(), 3u) << what << ": the code's names were not found";
+    for (const std::string& name : code) EXPECT_TRUE(page.count(name)) << name << " is read but not in the " << what;
+    for (const std::string& name : page) EXPECT_TRUE(code.count(name)) << name << " is in the " << what << " but not read";
+}
+
+} // namespace
+
+// The settings table lists every element the settings reader knows (its
+// rule table and the elements read by their own code) and the importer
+// table every importer of the catalogue and of the base types.
+TEST(PlayerDocumentFormatTest, TheSettingsAndImporterTablesListWhatTheReaderKnows)
+{
+    std::set<std::string> settings = SourceNames("src/fxbase/application/Settings.cpp", "const ElementRule kRules[]",
+                                                 "\\{\"(\\w+)\", (?:true|false),");
+    for (const char* own : {"PingPong", "ProgRes", "MIDIMapDevice", "GridGuideSettings", "AuthorData",
+                            "ExportVideoProfile"})
+        settings.insert(own);
+    ExpectSameNames(PageTableNames("| element | attributes = default | player | what it sets |"), settings,
+                    "settings table");
+
+    const std::string guid = "\"([0-9A-Fa-f-]{32,36})\", \"[^\"]*\", \"[^\"]*\", \"[^\"]*\",\\s*";
+    std::set<std::string> importers =
+            SourceNames("src/fwdfx/NodeTypeTable.cpp", "const ImporterRow kImporterRows", "\\{" + guid + "\"Load");
+    for (const std::string& id :
+         SourceNames("src/fxbase/effect/BaseNodeTypes.cpp", "const BaseImporter kImporters", "\\{" + guid))
+        importers.insert(id);
+    ExpectSameNames(PageTableNames("| class GUID | importer | reads |"), importers, "importer table");
 }
