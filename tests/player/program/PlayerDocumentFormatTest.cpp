@@ -143,6 +143,25 @@ TEST_F(PlayerDocumentFormatPeerGpuTest, TheSecondLayersPostEffectTurnsTheSecondL
     ExpectRgbNear(PixelRgb(png, 41, 18), {0, 127, 255}, 3, "the second layer's box, inverted");
 }
 
+// A resource of an importer this program does not have (one of another
+// platform's, say) is named in the log and the rest of the project plays.
+TEST_F(PlayerDocumentFormatPeerGpuTest, AResourceOfAnUnknownImporterIsNamedAndTheRestPlays)
+{
+    const std::string document = Replace(
+            TestData("player/docs-examples/two-layers-post-effect.script"), "\t<Scene ",
+            "\t<ResourceManager numResources=\"1\">\n\t\t<Resource id=\"5\" "
+            "classId=\"11111111-2222-3333-4444-555555555555\">\n\t\t\t<PropertyManager>\n\t\t\t\t<GRP name=\"\">"
+            "<PRP name=\"Filename\" propertyType=\"0\" numChannels=\"1\" value=\"data/x.bin\"/></GRP>\n"
+            "\t\t\t</PropertyManager>\n\t\t</Resource>\n\t</ResourceManager>\n\t<Scene ");
+    ASSERT_NE(document.find("11111111-2222"), std::string::npos);
+    const std::string png = PlayToFrame(m_folder, "unknown-importer", document, 1, m_output);
+    ASSERT_FALSE(png.empty()) << m_output;
+    EXPECT_NE(m_output.find("unable to create resourceImporter: 11111111-2222-3333-4444-555555555555"),
+              std::string::npos)
+            << m_output;
+    ExpectRgbNear(PixelRgb(png, 41, 18), {0, 127, 255}, 3, "the second layer's box, inverted");
+}
+
 namespace {
 
 // The first-column names of the page's table that begins with the header.
