@@ -1,6 +1,7 @@
 #include "resource/BaseObjectLoaderHandler.h"
 
 #include "core/system/FileStream.h"
+#include "core/system/LogMessage.h"
 #include "core/system/StringUtils.h"
 #include "resource/MDDFile.h"
 #include "resource/MDDNode.h"
@@ -118,6 +119,16 @@ std::string ResolveTexturePath(const std::string& texturePath, const std::string
     const std::string asWritten = FindTextureFile(texturePath, objectPath);
     const std::string replaced = FindTextureFile(drive + folder + name + replacementExtension, objectPath);
     return replaced.empty() ? asWritten : replaced;
+}
+
+bool ReportMissingTexture(const std::string& texturePath, const std::string& objectPath,
+                          const std::string& materialName)
+{
+    if (texturePath.empty() || !ResolveTexturePath(texturePath, objectPath, ".dds").empty()) return false;
+    TESS_LOG(Core::LogLevel::Warning, "ObjectLoaderHandler", "")
+        << "Model \"" << objectPath << "\": material \"" << materialName << "\" names the texture \"" << texturePath
+        << "\", which the project does not hold; the material is drawn without it";
+    return true;
 }
 
 Object* BaseObjectLoaderHandler::LoadObject(const LwsSceneObject& record, const std::vector<SceneLayerBones>&)

@@ -34,7 +34,10 @@ void MaterialShadingState::FromLightWaveSurface(const LwoSurface& surface, const
     auto load = [&](const std::string& name, bool normalMap) -> Core::BaseTexture* {
         if (name.empty()) return nullptr;
         Core::BaseTexture* texture = handler->LoadObjectTexture(name, normalMap, object.m_name);
-        if (!texture) return nullptr;
+        if (!texture) {
+            ReportMissingTexture(name, object.m_name, surface.m_name);
+            return nullptr;
+        }
         Core::BaseTexture* fallback = normalMap ? handler->GetDefaultNormalMap() : handler->GetDefaultTexture();
         const bool isDefault = texture == fallback;
         if (fallback) fallback->Release();
