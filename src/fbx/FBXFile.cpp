@@ -324,13 +324,13 @@ void FBXFile::ReadUnits(fbx::FbxScene& scene, bool unitGiven)
         node->LclScaling.Get(scaling);
         const auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-6 * std::fabs(b); };
         if (!near(scaling[1], scaling[0]) || !near(scaling[2], scaling[0]) || !(scaling[0] > 0.0)
-            || (shared != 0.0 && !near(scaling[0], shared))) {
-            shared = 1.0;
-            break;
+            || !std::isfinite(scaling[0]) || (shared != 0.0 && !near(scaling[0], shared))) {
+            m_topLevelScale = 0.0;
+            return;
         }
         shared = scaling[0];
     }
-    m_topLevelScale = shared > 0.0 && std::isfinite(shared) ? shared : 1.0;
+    m_topLevelScale = shared > 0.0 ? shared : 1.0;
 }
 
 std::string FBXFile::FileTag() const { return TessarineFBX::FileTag(m_fileName); }

@@ -84,7 +84,7 @@ public:
     double GetUnitCentimetres() const { return m_unitCentimetres; }
     const std::string& GetUnitName() const { return m_unitName; }
     // The uniform scaling that every top-level node has (some writers put
-    // their unit change there); 1 when they do not share one.
+    // their unit change there); 0 when they do not share one.
     double GetTopLevelScale() const { return m_topLevelScale; }
 
     void SetSampleLimit(int64_t matrices) { m_sampleLimit = matrices; }

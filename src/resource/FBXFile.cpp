@@ -121,9 +121,13 @@ void FBXFile::ReportUnits(float sceneScale) const
 {
     const double centimetres = m_reader ? m_reader->GetUnitCentimetres() : 0.0;
     if (!(centimetres > 0.0)) return;
-    // The scene road draws the nodes' scaling, the object road leaves it out.
+    // The scene road draws the nodes' scaling; the object road leaves it
+    // out, so a scaling that every top-level node shares (a writer's unit
+    // change) is the object's to make up for. Top-level nodes of scalings
+    // of their own leave no one right scale there.
     const double topLevel = m_reader->GetTopLevelScale();
-    const double wanted = centimetres / 100.0 * (m_sceneRoad ? 1.0 : topLevel);
+    const bool shared = topLevel > 0.0;
+    const double wanted = centimetres / 100.0 * (m_sceneRoad || !shared ? 1.0 : topLevel);
     const double ratio = double(sceneScale) / wanted;
     const bool right = std::fabs(ratio - 1.0) <= 1e-3;
     const auto number = [](double value) {
@@ -132,14 +136,18 @@ void FBXFile::ReportUnits(float sceneScale) const
         return std::string(text);
     };
     std::string nodes;
-    if (std::fabs(topLevel - 1.0) > 1e-6)
+    if (!shared)
+        nodes = m_sceneRoad ? "" : "; its top-level nodes have scalings of their own, which this road leaves out";
+    else if (std::fabs(topLevel - 1.0) > 1e-6)
         nodes = std::string(m_sceneRoad ? " and its top-level nodes scale it by " : "; its top-level nodes scale it by ")
                 + number(topLevel) + (m_sceneRoad ? "" : ", which this road leaves out");
-    TESS_LOG(right ? Core::LogLevel::Info : Core::LogLevel::Warning, kSource, "")
+    const bool judged = m_sceneRoad || shared;
+    TESS_LOG(right || !judged ? Core::LogLevel::Info : Core::LogLevel::Warning, kSource, "")
         << m_path << ": the file's unit is the " << m_reader->GetUnitName() << " (UnitScaleFactor "
         << number(centimetres) << ")" << nodes << "; \"Scene Scale\" " << number(wanted)
-        << " shows it at the size its author made it (one unit a metre)"
-        << (right ? std::string() : ", at " + number(sceneScale) + " it is drawn " + number(ratio) + " times that size");
+        << " shows " << (judged ? "it" : "its meshes") << " at the size its author made " << (judged ? "it" : "them")
+        << " (one unit a metre)"
+        << (right || !judged ? std::string() : ", at " + number(sceneScale) + " it is drawn " + number(ratio) + " times that size");
 }
 
 bool FBXFile::BuildObject(Object& object, BaseObjectLoaderHandler* handler)
