@@ -10,6 +10,8 @@
 #include "resource/SplineDeformerNode.h"
 #include "resource/lightwave/LwsScene.h"
 
+#include <algorithm>
+
 namespace Tessarine::TessarineResource {
 
 bool BaseObjectLoaderHandler::FillObject(Object* object, const std::string& path)
@@ -121,14 +123,14 @@ std::string ResolveTexturePath(const std::string& texturePath, const std::string
     return replaced.empty() ? asWritten : replaced;
 }
 
-bool ReportMissingTexture(const std::string& texturePath, const std::string& objectPath,
-                          const std::string& materialName)
+void MissingTextureReport::Failed(const std::string& texturePath)
 {
-    if (texturePath.empty() || !ResolveTexturePath(texturePath, objectPath, ".dds").empty()) return false;
+    if (texturePath.empty() || std::find(m_named.begin(), m_named.end(), texturePath) != m_named.end()) return;
+    if (!ResolveTexturePath(texturePath, m_objectPath, ".dds").empty()) return; // there, but unreadable: said already
+    m_named.push_back(texturePath);
     TESS_LOG(Core::LogLevel::Warning, "ObjectLoaderHandler", "")
-        << "Model \"" << objectPath << "\": material \"" << materialName << "\" names the texture \"" << texturePath
-        << "\", which the project does not hold; the material is drawn without it";
-    return true;
+        << "Model \"" << m_objectPath << "\": material \"" << m_materialName << "\" names the texture \""
+        << texturePath << "\", which the project does not hold; the material is drawn without it";
 }
 
 Object* BaseObjectLoaderHandler::LoadObject(const LwsSceneObject& record, const std::vector<SceneLayerBones>&)

@@ -189,12 +189,22 @@ private:
 std::string ResolveTexturePath(const std::string& texturePath, const std::string& objectPath,
                                const std::string& replacementExtension);
 std::string FindTextureFile(const std::string& texturePath, const std::string& objectPath);
-// After a texture that a model's material names failed to load: when no
-// file of that name can be found for the model, one warning naming the
-// model, the material and the file (the material is drawn without it);
-// true when it was written.
-bool ReportMissingTexture(const std::string& texturePath, const std::string& objectPath,
-                          const std::string& materialName);
+// The textures of one material of a model that failed to load: each one
+// for which no file can be found is named once, in a warning naming the
+// model, the material and the file (the material is drawn without it).
+class MissingTextureReport {
+public:
+    MissingTextureReport(const std::string& objectPath, const std::string& materialName)
+        : m_objectPath(objectPath), m_materialName(materialName)
+    {
+    }
+    void Failed(const std::string& texturePath);
+
+private:
+    std::string m_objectPath;
+    std::string m_materialName;
+    std::vector<std::string> m_named;
+};
 // "\a\b\c\" gives "\a\b\"; a folder of one piece or none gives "\".
 std::string GetParentFolder(const std::string& folder);
 std::string GetPathFolder(const std::string& path);

@@ -770,19 +770,14 @@ void ImportedSceneBuilder::FillMaterial(MaterialShadingState& state, const Impor
     const ColourChannel& diffuse = material.channels[kChannelDiffuse];
     std::copy(diffuse.colour, diffuse.colour + 4, state.m_colour);
     if (!handler) return;
-    // The missing files already named, so that a file two slots name is
-    // named once.
-    std::vector<const std::string*> missing;
+    MissingTextureReport missing(path, material.name);
     auto load = [&](MaterialShadingState::TextureSlot slot, const ColourChannel& channel, bool normalMap) {
         if (channel.texture.empty()) return false;
         // A texture that cannot be found keeps the slot's default (the
         // handler records the load error).
         Core::BaseTexture* texture = handler->LoadObjectTexture(channel.texture, normalMap, path);
         if (!texture) {
-            const bool named = std::any_of(missing.begin(), missing.end(),
-                                           [&](const std::string* name) { return *name == channel.texture; });
-            if (!named && ReportMissingTexture(channel.texture, path, material.name))
-                missing.push_back(&channel.texture);
+            missing.Failed(channel.texture);
             return false;
         }
         if (state.m_textures[slot].m_texture) state.m_textures[slot].m_texture->Release();
