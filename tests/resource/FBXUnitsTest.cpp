@@ -3,8 +3,10 @@
 // (one unit a metre), a warning when the scale in use differs. Blender's
 // files: the skinned box (centimetres, its top-level nodes scaled by 100),
 // the axes scene with its default options (centimetres, two top-level nodes
-// of scalings of their own) and with "FBX_SCALE_UNITS" (metres). Files of
-// other formats name no unit and get no record.
+// of scalings of their own) and with "FBX_SCALE_UNITS" (metres); from the
+// corpus (../shared/corpus, TESS_CORPUS_DIR; its rows are skipped with a
+// message without it), a Maya cube (centimetres) and a 3ds Max scene in
+// inches. Files of other formats name no unit and get no record.
 
 #include "RecordingHandler.h"
 
@@ -17,12 +19,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
 
 using namespace TessTest;
+
+// The corpus folder: TESS_CORPUS_DIR, else ../shared/corpus beside the checkout.
+std::string UnitsCorpusDir()
+{
+    const char* set = std::getenv("TESS_CORPUS_DIR");
+    return set && *set ? std::string(set) : SourceDir() + "/../shared/corpus";
+}
 
 struct UnitsRow {
     const char* file;
@@ -52,13 +63,28 @@ TEST(FBXUnits, EachRoadNamesTheFilesUnitAndTheScaleThatShowsItsAuthorsSize)
           "meshes at the size its author made them"},
          false},
         {"collada/assimp_box.dae", true, 1.0f, {}, false},
+        {"corpus:fbx-ufbx/maya_cube_7500_binary.fbx", true, 0.01f,
+         {"the file's unit is the centimeter (UnitScaleFactor 1); \"Scene Scale\" 0.01 shows it at the size"}, false},
+        {"corpus:fbx-ufbx/maya_cube_7500_binary.fbx", false, 0.01f, {"\"Scene Scale\" 0.01 shows it"}, false},
+        {"corpus:fbx-ufbx/max_colon_name_7500_binary.fbx", true, 1.0f,
+         {"the file's unit is the inch (UnitScaleFactor 2.54); \"Scene Scale\" 0.0254 shows it",
+          "at 1 it is drawn 39.3701 times that size"},
+         true},
     };
+    bool corpusMissing = false;
     for (const UnitsRow& row : rows) {
         SCOPED_TRACE(std::string(row.file) + (row.sceneRoad ? ", scene road at " : ", object road at ")
                      + std::to_string(row.scale));
+        const std::string name = row.file;
+        const bool inCorpus = name.rfind("corpus:", 0) == 0;
+        const std::string path = inCorpus ? UnitsCorpusDir() + "/" + name.substr(7) : TestDataDir() + "/" + name;
+        struct stat info {};
+        if (inCorpus && ::stat(path.c_str(), &info) != 0) {
+            corpusMissing = true;
+            continue;
+        }
         auto* handler = new RecordingHandler();
         handler->m_properties.m_sceneScale = row.scale;
-        const std::string path = TestDataDir() + "/" + row.file;
         Tessarine::TessarineResource::FBXFile file;
         Tessarine::Core::FileStream stream;
         ASSERT_TRUE(stream.Open(path, true, false));
@@ -86,6 +112,7 @@ TEST(FBXUnits, EachRoadNamesTheFilesUnitAndTheScaleThatShowsItsAuthorsSize)
         if (object) object->Release();
         handler->Release();
     }
+    if (corpusMissing) GTEST_SKIP() << "the corpus is not at " << UnitsCorpusDir() << ": its rows were skipped";
 }
 
 } // namespace
