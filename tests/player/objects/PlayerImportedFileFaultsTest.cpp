@@ -1,5 +1,5 @@
 // Faults of imported files that used to pass without a word, in one run of
-// the real program (tests/data/player/objects/fbx-mends.script, camera
+// the real program (tests/data/player/objects/imported-file-faults.script, camera
 // looking along +Z, a lamp above it on the left):
 // - Blender's Suzanne (tests/data/fbx/suzanne_by_edge_74.fbx) whose normal
 //   element was edited to the mapping "ByEdge" with the reference "Index"
@@ -126,7 +126,7 @@ TEST_F(PlayerImportedFileFaultsGpuTest, UnusableNormalsMissingTexturesUnitsAndSh
     drawing.erase(layerCode + 1, 4);
     const size_t wallLine = size_t(std::count(drawing.begin(), drawing.begin() + ptrdiff_t(layerCode + 1), '\n')) + 1;
 
-    const Files files = {{"Tessarine.script", ReadPlayerData("objects/fbx-mends.script")},
+    const Files files = {{"Tessarine.script", ReadPlayerData("objects/imported-file-faults.script")},
                          {"scenes/suzanne_by_edge.fbx", byEdge},
                          {"scenes/suzanne.fbx", ReadFile(m_folder.Disk("twin.fbx"))},
                          {"scenes/box.fbx", FaultsData("fbx/skinned_box_74.fbx")},
