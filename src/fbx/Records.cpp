@@ -442,7 +442,8 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
             << " corners no value (their mapping or indices do not fit the mesh); they are left out and the "
                "normals made from the polygons";
         bool smoothed = false;
-        for (int32_t i = 0; !smoothed && i < mesh->GetLayerCount(); ++i) smoothed = mesh->GetLayer(i)->SmoothingElement();
+        for (int32_t i = 0; !smoothed && i < mesh->GetLayerCount(); ++i)
+            smoothed = mesh->GetLayer(i)->SmoothingElement();
         if (smoothed && mesh->GenerateNormals(true, false, false)) {
             findNormals();
         } else {

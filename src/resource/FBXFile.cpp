@@ -139,15 +139,17 @@ void FBXFile::ReportUnits(float sceneScale) const
     if (!shared)
         nodes = m_sceneRoad ? "" : "; its top-level nodes have scalings of their own, which this road leaves out";
     else if (std::fabs(topLevel - 1.0) > 1e-6)
-        nodes = std::string(m_sceneRoad ? " and its top-level nodes scale it by " : "; its top-level nodes scale it by ")
+        nodes = std::string(m_sceneRoad ? " and its top-level nodes scale it by "
+                                        : "; its top-level nodes scale it by ")
                 + number(topLevel) + (m_sceneRoad ? "" : ", which this road leaves out");
     const bool judged = m_sceneRoad || shared;
     TESS_LOG(right || !judged ? Core::LogLevel::Info : Core::LogLevel::Warning, kSource, "")
-        << m_path << ": the file's unit is the " << m_reader->GetUnitName() << " (UnitScaleFactor "
-        << number(centimetres) << ")" << nodes << "; \"Scene Scale\" " << number(wanted)
-        << " shows " << (judged ? "it" : "its meshes") << " at the size its author made " << (judged ? "it" : "them")
-        << " (one unit a metre)"
-        << (right || !judged ? std::string() : ", at " + number(sceneScale) + " it is drawn " + number(ratio) + " times that size");
+            << m_path << ": the file's unit is the " << m_reader->GetUnitName() << " (UnitScaleFactor "
+            << number(centimetres) << ")" << nodes << "; \"Scene Scale\" " << number(wanted) << " shows "
+            << (judged ? "it" : "its meshes") << " at the size its author made " << (judged ? "it" : "them")
+            << " (one unit a metre)"
+            << (right || !judged ? std::string()
+                                 : ", at " + number(sceneScale) + " it is drawn " + number(ratio) + " times that size");
 }
 
 bool FBXFile::BuildObject(Object& object, BaseObjectLoaderHandler* handler)

@@ -243,7 +243,8 @@ TEST_F(FBXBridgeRecords, NormalElementsMapByEdgeOrWholeMeshOrAreLeftOut)
             EXPECT_FLOAT_EQ(record.normals[3 * k + 2], float(expected.z)) << "corner " << k;
         }
         size_t records = 0;
-        for (const auto& r : log.Records()) records += r.message.find("Mesh \"Quad\": its normals give") != std::string::npos;
+        for (const auto& r : log.Records())
+            records += r.message.find("Mesh \"Quad\": its normals give") != std::string::npos;
         EXPECT_EQ(records, c.leftOut ? 1u : 0u);
     }
 }

@@ -51,11 +51,13 @@ TEST(FBXUnits, EachRoadNamesTheFilesUnitAndTheScaleThatShowsItsAuthorsSize)
           "Scale\" 0.01 shows it at the size its author made it (one unit a metre), at 1 it is drawn 100 times that "
           "size"},
          true},
-        {"fbx/skinned_box_74.fbx", true, 0.01f, {"\"Scene Scale\" 0.01 shows it at the size its author made it"}, false},
+        {"fbx/skinned_box_74.fbx", true, 0.01f, {"\"Scene Scale\" 0.01 shows it at the size its author made it"},
+         false},
         {"fbx/skinned_box_74.fbx", false, 1.0f,
          {"its top-level nodes scale it by 100, which this road leaves out; \"Scene Scale\" 1 shows it at the size"},
          false},
-        {"fbx/skinned_box_74.fbx", false, 0.01f, {"\"Scene Scale\" 1 shows it", "at 0.01 it is drawn 0.01 times"}, true},
+        {"fbx/skinned_box_74.fbx", false, 0.01f, {"\"Scene Scale\" 1 shows it", "at 0.01 it is drawn 0.01 times"},
+         true},
         {"fbx/blender_axes_units_74.fbx", true, 1.0f,
          {"the file's unit is the meter (UnitScaleFactor 100); \"Scene Scale\" 1 shows it at the size"}, false},
         {"fbx/blender_axes_negz_y_74.fbx", false, 1.0f,
@@ -105,7 +107,8 @@ TEST(FBXUnits, EachRoadNamesTheFilesUnitAndTheScaleThatShowsItsAuthorsSize)
             EXPECT_TRUE(units.empty()) << units.front().message;
         } else {
             ASSERT_EQ(units.size(), 1u);
-            for (const std::string& text : row.texts) EXPECT_NE(units[0].message.find(text), std::string::npos) << units[0].message;
+            for (const std::string& text : row.texts)
+                EXPECT_NE(units[0].message.find(text), std::string::npos) << units[0].message;
             EXPECT_EQ(units[0].level == int(Tessarine::Core::LogLevel::Warning), row.warning) << units[0].message;
             EXPECT_EQ(units[0].message.find("times that size") != std::string::npos, row.warning) << units[0].message;
         }

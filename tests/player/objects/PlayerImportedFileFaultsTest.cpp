@@ -58,7 +58,8 @@ std::vector<std::string> LinesWith(const std::string& output, const std::vector<
         size_t end = output.find('\n', start);
         if (end == std::string::npos) end = output.size();
         const std::string line = output.substr(start, end - start);
-        if (std::all_of(texts.begin(), texts.end(), [&](const std::string& t) { return line.find(t) != std::string::npos; }))
+        if (std::all_of(texts.begin(), texts.end(),
+                        [&](const std::string& t) { return line.find(t) != std::string::npos; }))
             lines.push_back(line);
         start = end + 1;
     }
@@ -109,7 +110,8 @@ TEST_F(PlayerImportedFileFaultsGpuTest, UnusableNormalsMissingTexturesUnitsAndSh
     const std::string tool = ShellQuote(TessTest::SourceDir() + "/tests/tools/fbx_container.py");
     std::string tree = ShellOutput("python3 " + tool + " dump " + ShellQuote(m_folder.Disk("by_edge.fbx")));
     ASSERT_EQ(Occurrences(tree, "S \"ByEdge\""), 1u) << tree.substr(0, 400);
-    tree = Replace(Replace(tree, "S \"ByEdge\"", "S \"ByPolygonVertex\""), "ReferenceInformationType:\n              S \"Index\"",
+    tree = Replace(Replace(tree, "S \"ByEdge\"", "S \"ByPolygonVertex\""),
+                   "ReferenceInformationType:\n              S \"Index\"",
                    "ReferenceInformationType:\n              S \"Direct\"");
     ASSERT_EQ(Occurrences(tree, "S \"Index\""), 0u);
     m_folder.Write("twin.txt", tree);
@@ -132,7 +134,8 @@ TEST_F(PlayerImportedFileFaultsGpuTest, UnusableNormalsMissingTexturesUnitsAndSh
                          {"scenes/box.fbx", FaultsData("fbx/skinned_box_74.fbx")},
                          {"scenes/box_object.fbx", FaultsData("fbx/skinned_box_74.fbx")},
                          {"scenes/faces.dxf", drawing}};
-    const std::string twinFrame = PlayFilesToFrame(m_folder, "faults", files, 45, m_output, " +automatedtestingalso 15");
+    const std::string twinFrame =
+            PlayFilesToFrame(m_folder, "faults", files, 45, m_output, " +automatedtestingalso 15");
     ASSERT_FALSE(twinFrame.empty()) << m_output;
     const std::string byEdgeFrame = m_folder.Disk("out-faults/faults-15.png");
     ASSERT_TRUE(m_folder.Exists("out-faults/faults-15.png")) << m_output;
