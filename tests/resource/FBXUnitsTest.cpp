@@ -4,8 +4,8 @@
 // files: the skinned box (centimetres, its top-level nodes scaled by 100),
 // the axes scene with its default options (centimetres, two top-level nodes
 // of scalings of their own) and with "FBX_SCALE_UNITS" (metres); from the
-// corpus (../shared/corpus, TESS_CORPUS_DIR; its rows are skipped with a
-// message without it), a Maya cube (centimetres) and a 3ds Max scene in
+// corpus (the setting TESS_CORPUS_DIR; its rows are skipped with a message
+// without it), a Maya cube (centimetres) and a 3ds Max scene in
 // inches. Files of other formats name no unit and get no record.
 
 #include "RecordingHandler.h"
@@ -19,21 +19,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <filesystem>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
 
 using namespace TessTest;
-
-// The corpus folder: TESS_CORPUS_DIR, else ../shared/corpus beside the checkout.
-std::string UnitsCorpusDir()
-{
-    const char* set = std::getenv("TESS_CORPUS_DIR");
-    return set && *set ? std::string(set) : SourceDir() + "/../shared/corpus";
-}
 
 struct UnitsRow {
     const char* file;
@@ -79,9 +71,8 @@ TEST(FBXUnits, EachRoadNamesTheFilesUnitAndTheScaleThatShowsItsAuthorsSize)
                      + std::to_string(row.scale));
         const std::string name = row.file;
         const bool inCorpus = name.rfind("corpus:", 0) == 0;
-        const std::string path = inCorpus ? UnitsCorpusDir() + "/" + name.substr(7) : TestDataDir() + "/" + name;
-        struct stat info {};
-        if (inCorpus && ::stat(path.c_str(), &info) != 0) {
+        const std::string path = inCorpus ? CorpusDir() + "/" + name.substr(7) : TestDataDir() + "/" + name;
+        if (inCorpus && !std::filesystem::exists(path)) {
             corpusMissing = true;
             continue;
         }
@@ -115,7 +106,8 @@ TEST(FBXUnits, EachRoadNamesTheFilesUnitAndTheScaleThatShowsItsAuthorsSize)
         if (object) object->Release();
         handler->Release();
     }
-    if (corpusMissing) GTEST_SKIP() << "the corpus is not at " << UnitsCorpusDir() << ": its rows were skipped";
+    if (corpusMissing)
+        GTEST_SKIP() << "no corpus at " << CorpusDir() << " (the setting TESS_CORPUS_DIR): its rows were skipped";
 }
 
 } // namespace
