@@ -16,6 +16,7 @@
 #include "sdk/fbx/core/FbxLogListeners.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxTime.h"
+#include "sdk/fbx/core/FbxValueConvert.h"
 #include "sdk/fbx/io/FbxFileReader.h"
 #include "sdk/fbx/geometry/FbxBlendShape.h"
 #include "sdk/fbx/geometry/FbxDeformer.h"
@@ -308,7 +309,37 @@ void FBXFile::Clear()
     m_takeNames.clear();
     m_frameRate = 25.0;
     m_endTime = 0.0;
+    m_unitCentimetres = 0.0;
+    m_unitName.clear();
+    m_topLevelScale = 1.0;
     m_index = std::make_unique<LoadIndex>();
+}
+
+void FBXFile::ReadUnits(fbx::FbxScene& scene, bool unitGiven)
+{
+    const fbx::FbxGlobalSettings* settings = scene.GetGlobalSettings();
+    const double centimetres = settings ? settings->GetSystemUnit() : 0.0;
+    if (unitGiven && std::isfinite(centimetres) && centimetres > 0.0) {
+        m_unitCentimetres = centimetres;
+        m_unitName = fbx::FbxUnitScale(centimetres).GetUnitName(false);
+    }
+    const fbx::FbxNode* root = scene.GetRootNode();
+    const int32_t count = root ? root->GetChildCount() : 0;
+    double shared = 0.0;
+    for (int32_t i = 0; i < count; ++i) {
+        const fbx::FbxNode* node = root->GetChild(i);
+        if (!node) continue;
+        double scaling[3] = {1.0, 1.0, 1.0};
+        node->LclScaling.Get(scaling);
+        const auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-6 * std::fabs(b); };
+        if (!near(scaling[1], scaling[0]) || !near(scaling[2], scaling[0]) || !(scaling[0] > 0.0)
+            || !std::isfinite(scaling[0]) || (shared != 0.0 && !near(scaling[0], shared))) {
+            m_topLevelScale = 0.0;
+            return;
+        }
+        shared = scaling[0];
+    }
+    m_topLevelScale = shared > 0.0 ? shared : 1.0;
 }
 
 std::string FBXFile::FileTag() const { return TessarineFBX::FileTag(m_fileName); }
@@ -401,12 +432,14 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
 
     // The reader registered for the name's extension, else FBX binary.
     int readerId = -1;
+    int fbxReaderId = -1;
     const std::string dottedExtension = Core::GetExtension(fileName);
     if (const fbx::FbxFormatRegistry* registry = guard.manager->GetFormatRegistry()) {
         std::string extension = dottedExtension;
         if (!extension.empty() && extension[0] == '.') extension.erase(0, 1);
         if (!extension.empty()) readerId = registry->FindReaderByExtension(extension.c_str());
         if (readerId < 0) readerId = registry->FindReaderByDescription(kFbxBinaryDescription);
+        fbxReaderId = registry->FindReaderByExtension("fbx");
     }
 
     // The files the model names beside itself (an OBJ's material libraries)
@@ -461,6 +494,9 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
     ownMemory.Close();
 
     ReportPointCaches(*scene);
+    // Only an FBX file names its unit; the other formats' readers leave the
+    // library's default there.
+    ReadUnits(*scene, readerId >= 0 && readerId == fbxReaderId);
 
     // Coordinates and units stay as the file stores them: scaling is the
     // importer's (its Scene Scale).

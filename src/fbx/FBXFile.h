@@ -78,6 +78,14 @@ public:
     double GetFrameRate() const { return m_frameRate; }
     // Seconds: the latest time any take reached.
     double GetEndTime() const { return m_endTime; }
+    // The length unit an FBX file gives ("UnitScaleFactor": centimetres a
+    // unit, and the unit's name); 0 for the other formats, which name none.
+    // Coordinates stay as the file stores them whatever it says.
+    double GetUnitCentimetres() const { return m_unitCentimetres; }
+    const std::string& GetUnitName() const { return m_unitName; }
+    // The uniform scaling that every top-level node has (some writers put
+    // their unit change there); 0 when they do not share one.
+    double GetTopLevelScale() const { return m_topLevelScale; }
 
     void SetSampleLimit(int64_t matrices) { m_sampleLimit = matrices; }
     int64_t GetSampleLimit() const { return m_sampleLimit; }
@@ -108,6 +116,8 @@ private:
     void ReplaceNonFiniteRest();
     void ReplaceNonFiniteFrames(const std::string& take, int32_t takeIndex);
     void Clear();
+    // The file's unit and its top-level nodes' shared scaling.
+    void ReadUnits(fbx::FbxScene& scene, bool unitGiven);
 
     std::vector<std::unique_ptr<MaterialRecord>> m_materials;
     std::vector<std::unique_ptr<MeshRecord>> m_meshes;
@@ -116,6 +126,9 @@ private:
     FBXNullNode m_root;
     double m_frameRate = 25.0;
     double m_endTime = 0.0;
+    double m_unitCentimetres = 0.0;
+    std::string m_unitName;
+    double m_topLevelScale = 1.0;
     std::string m_fileName;
     std::string m_refusal;
     int64_t m_sampleLimit = kDefaultSampleLimit;

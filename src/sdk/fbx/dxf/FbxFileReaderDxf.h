@@ -206,6 +206,8 @@ private:
     // Reports a refused insertion (the first of each kind: 0 a cycle, 1 too deep, 2 too many) and marks the file
     // corrupted.
     void RefuseInsert(int kind, const std::string& message);
+    // Refuses the read at the pair just begun, whose group code line holds no number, and stops it there.
+    void RefuseGroupCode(std::string_view line);
     void PostError(const std::string& text);
 
     bool LoadBytes(FbxFileAccess& file);
@@ -247,6 +249,8 @@ private:
     int64_t mRereadBytesLimit = -1;
     int64_t mMaxRereadBytes = 0;
     bool mInsertRefused = false;
+    // A group code line that held no number: the read stopped there.
+    bool mCodeRefused = false;
     bool mRefusalsReported[3] = {};
 };
 
