@@ -35,6 +35,9 @@
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+
+#include <cstring>
 
 namespace
 {
@@ -284,7 +287,8 @@ TEST_F(FBXBridgeRecords, MaterialChannelsReadColoursAndTextures)
 // 1,000 frames of 30 per second, written by the library and loaded back):
 // every node's every frame is its local matrix below its parent as the
 // evaluator gives it for the written scene, and the last sampled matrices
-// are the last frame's.
+// are the last frame's. Loaded again on one processor (one thread), every
+// matrix has the same bits.
 TEST_F(FBXBridgeRecords, ALargeTakeBakesEveryFrameOfEveryNode)
 {
     constexpr int kChains = 8, kLinks = 5, kFrames = 1000;
@@ -349,6 +353,34 @@ TEST_F(FBXBridgeRecords, ALargeTakeBakesEveryFrameOfEveryNode)
                     << "frame " << f << " element " << e;
         }
         for (int e = 0; e < 16; ++e) EXPECT_EQ(bridged->m_localTransform.Element(e), track->frames.back().Element(e));
+    }
+
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+    if (CPU_COUNT(&allowed) < 2) GTEST_SKIP() << "one processor only: the threaded bake is not reached";
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    Bridge::FBXFile alone;
+    const bool loaded = alone.LoadFromMemory("rig.fbx", bytes.data(), int64_t(bytes.size()), false);
+    ASSERT_EQ(sched_setaffinity(0, sizeof(allowed), &allowed), 0);
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(alone.GetNodes().size(), file.GetNodes().size());
+    for (size_t n = 0; n < file.GetNodes().size(); ++n) {
+        const Bridge::TakeTrack* threaded = file.GetNodes()[n]->FindTakeTrack(0);
+        const Bridge::TakeTrack* single = alone.GetNodes()[n]->FindTakeTrack(0);
+        ASSERT_TRUE(threaded && single);
+        ASSERT_EQ(single->frames.size(), threaded->frames.size());
+        EXPECT_EQ(std::memcmp(single->frames.data(), threaded->frames.data(),
+                              threaded->frames.size() * sizeof(threaded->frames[0])),
+                  0)
+            << file.GetNodes()[n]->GetName();
     }
 }
 

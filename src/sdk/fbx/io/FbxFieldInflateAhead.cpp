@@ -1,9 +1,9 @@
 #include "sdk/fbx/io/FbxFieldInflateAhead.h"
 
 #include "sdk/fbx/core/FbxMemory.h"
+#include "platform/os/NativeThread.h"
 #include "platform/os/QuitRequest.h"
 
-#include <sched.h>
 
 #include <algorithm>
 #include <system_error>
@@ -32,21 +32,12 @@ bool HoldsArrayAhead(const std::vector<FbxFieldRecord>& records)
     return false;
 }
 
-// The cores this process may run on.
-int UsableCores()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-    return std::max(1, CPU_COUNT(&set));
-}
-
 } // namespace
 
 std::unique_ptr<FbxFieldInflateAhead> FbxFieldInflateAhead::Start(const std::vector<FbxFieldRecord>& records)
 {
     if (!HoldsArrayAhead(records)) return nullptr;
-    const int cores = UsableCores();
+    const int cores = int(Platform::AllowedProcessors());
     if (cores < 2) return nullptr;
     std::unique_ptr<FbxFieldInflateAhead> ahead(new FbxFieldInflateAhead);
     // Depth first, in file order (the order the reader asks for them).
