@@ -287,8 +287,8 @@ TEST_F(FBXBridgeRecords, MaterialChannelsReadColoursAndTextures)
 // 1,000 frames of 30 per second, written by the library and loaded back):
 // every node's every frame is its local matrix below its parent as the
 // evaluator gives it for the written scene, and the last sampled matrices
-// are the last frame's. Loaded again on one processor (one thread), every
-// matrix has the same bits.
+// are the last frame's. Loaded again on one processor (one thread, the
+// curves' arrays inflated as they are read), every matrix has the same bits.
 TEST_F(FBXBridgeRecords, ALargeTakeBakesEveryFrameOfEveryNode)
 {
     constexpr int kChains = 8, kLinks = 5, kFrames = 1000;
@@ -303,10 +303,12 @@ TEST_F(FBXBridgeRecords, ALargeTakeBakesEveryFrameOfEveryNode)
         auto* curve = static_cast<F::FbxAnimCurve*>(
             property.GetChannelCurve(layer, channel == 0 ? "X" : channel == 1 ? "Y" : "Z", true));
         ASSERT_NE(curve, nullptr);
+        // A key every fifth frame: each curve's key arrays are a few kilobytes.
         curve->KeyModifyBegin();
-        const int64_t times[3] = {0, 400 * kFrame, 999 * kFrame};
-        const float values[3] = {a, b, a * 0.5f};
-        for (int k = 0; k < 3; ++k) curve->KeySetValue(curve->KeyAdd(F::FbxTickTime(times[k])), values[k]);
+        for (int f = 0; f < kFrames; f += 5) {
+            const float along = float(f) / float(kFrames);
+            curve->KeySetValue(curve->KeyAdd(F::FbxTickTime(f * kFrame)), a + (b - a) * along * (1.5f - along));
+        }
         curve->KeyModifyEnd();
     };
     std::vector<F::FbxNode*> made;

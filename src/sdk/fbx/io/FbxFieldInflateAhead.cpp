@@ -4,7 +4,6 @@
 #include "platform/os/NativeThread.h"
 #include "platform/os/QuitRequest.h"
 
-
 #include <algorithm>
 #include <system_error>
 
@@ -14,13 +13,24 @@ namespace {
 
 constexpr size_t kNone = static_cast<size_t>(-1);
 
-bool WorthAhead(const FbxFieldValue& value, uint64_t& size)
+// A compressed numeric array and its inflated size.
+bool Compressed(const FbxFieldValue& value, uint64_t& size)
 {
     if (value.encoding != 1) return false;
     if (value.type != 'i' && value.type != 'l' && value.type != 'f' && value.type != 'd') return false;
     // A value whose size does not check out is left to its read, which reports it.
-    if (!FbxFieldArraySize(value, size, nullptr, nullptr)) return false;
-    return size >= FbxFieldInflateAhead::kMinArrayBytes;
+    return FbxFieldArraySize(value, size, nullptr, nullptr);
+}
+
+bool WorthAhead(const FbxFieldValue& value, uint64_t& size)
+{
+    return Compressed(value, size) && size >= FbxFieldInflateAhead::kMinArrayBytes;
+}
+
+bool SmallWorthAhead(const FbxFieldValue& value, uint64_t& size)
+{
+    return Compressed(value, size) && size >= FbxFieldInflateAhead::kMinSmallArrayBytes
+           && size < FbxFieldInflateAhead::kMinArrayBytes;
 }
 
 bool HoldsArrayAhead(const std::vector<FbxFieldRecord>& records)
@@ -37,9 +47,23 @@ bool HoldsArrayAhead(const std::vector<FbxFieldRecord>& records)
 std::unique_ptr<FbxFieldInflateAhead> FbxFieldInflateAhead::Start(const std::vector<FbxFieldRecord>& records)
 {
     if (!HoldsArrayAhead(records)) return nullptr;
+    return Begin(records, &WorthAhead, kBudgetBytes, 2);
+}
+
+std::unique_ptr<FbxFieldInflateAhead> FbxFieldInflateAhead::StartSmall(const std::vector<FbxFieldRecord>& records)
+{
+    return Begin(records, &SmallWorthAhead, kSmallBudgetBytes, kMinSmallArrays);
+}
+
+std::unique_ptr<FbxFieldInflateAhead> FbxFieldInflateAhead::Begin(const std::vector<FbxFieldRecord>& records,
+                                                                  bool (*worth)(const FbxFieldValue&, uint64_t&),
+                                                                  uint64_t budget, size_t fewest)
+{
     const int cores = int(Platform::AllowedProcessors());
     if (cores < 2) return nullptr;
     std::unique_ptr<FbxFieldInflateAhead> ahead(new FbxFieldInflateAhead);
+    ahead->mBudget = budget;
+    ahead->mLarge = worth == &WorthAhead;
     // Depth first, in file order (the order the reader asks for them).
     std::vector<std::pair<const std::vector<FbxFieldRecord>*, size_t>> stack{{&records, 0}};
     while (!stack.empty()) {
@@ -51,7 +75,7 @@ std::unique_ptr<FbxFieldInflateAhead> FbxFieldInflateAhead::Start(const std::vec
         const FbxFieldRecord& record = (*list)[next++];
         for (const FbxFieldValue& value : record.values) {
             uint64_t size = 0;
-            if (!WorthAhead(value, size)) continue;
+            if (!worth(value, size)) continue;
             ahead->mIndex.emplace(&value, ahead->mItems.size());
             Item& item = ahead->mItems.emplace_back();
             item.value = &value;
@@ -59,7 +83,7 @@ std::unique_ptr<FbxFieldInflateAhead> FbxFieldInflateAhead::Start(const std::vec
         }
         if (!record.children.empty()) stack.emplace_back(&record.children, 0);
     }
-    if (ahead->mItems.size() < 2) return nullptr;
+    if (ahead->mItems.size() < std::max<size_t>(fewest, 2)) return nullptr;
     ahead->mWaiting = ahead->mItems.size();
     const size_t workers = std::min({ahead->mItems.size(), static_cast<size_t>(cores), size_t{kMaxWorkers}});
     for (size_t n = 0; n < workers; ++n) {
@@ -87,7 +111,7 @@ size_t FbxFieldInflateAhead::NextClaimable() const
     for (size_t n = mNextWaiting; n < mItems.size(); ++n) {
         if (mItems[n].state != State::Waiting) continue;
         // In file order: a later array does not pass one the budget holds back.
-        return mOutstanding == 0 || mOutstanding + mItems[n].size <= kBudgetBytes ? n : kNone;
+        return mOutstanding == 0 || mOutstanding + mItems[n].size <= mBudget ? n : kNone;
     }
     return kNone;
 }
