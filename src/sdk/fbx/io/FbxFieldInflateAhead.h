@@ -5,7 +5,8 @@
 // keeps each curve's times, values and key records as a few small arrays: a block holding many of them (the
 // objects) has them inflated ahead the same way, to a smaller budget. The reads stay as they were: an array is
 // handed over when its field is read, and a stream that does not inflate is reported then (by the caller, as for
-// an array inflated on the spot), so the results and the status do not depend on how the threads ran. The workers only inflate: they touch neither the status nor anything outside their own arrays.
+// an array inflated on the spot), so the results and the status do not depend on how the threads ran. The
+// workers only inflate: they touch neither the status nor anything outside their own arrays.
 // Arrays inflated and not yet handed over are held to a budget; past it a worker waits for the reads to catch up.
 #pragma once
 
