@@ -42,6 +42,17 @@ bool HoldsArrayAhead(const std::vector<FbxFieldRecord>& records)
     return false;
 }
 
+// Whether the record or a record below it holds an array worth inflating ahead on its own.
+bool HoldsLargeBelow(const FbxFieldRecord& record)
+{
+    uint64_t size = 0;
+    for (const FbxFieldValue& value : record.values)
+        if (WorthAhead(value, size)) return true;
+    for (const FbxFieldRecord& child : record.children)
+        if (HoldsLargeBelow(child)) return true;
+    return false;
+}
+
 } // namespace
 
 std::unique_ptr<FbxFieldInflateAhead> FbxFieldInflateAhead::Start(const std::vector<FbxFieldRecord>& records)
@@ -73,6 +84,9 @@ std::unique_ptr<FbxFieldInflateAhead> FbxFieldInflateAhead::Begin(const std::vec
             continue;
         }
         const FbxFieldRecord& record = (*list)[next++];
+        // The small arrays of a record of the block (an object) whose blocks hold a large one (a mesh) are left
+        // to their reads: its large ones start their own workers, and both sets would crowd the reading thread.
+        if (!ahead->mLarge && list == &records && HoldsLargeBelow(record)) continue;
         for (const FbxFieldValue& value : record.values) {
             uint64_t size = 0;
             if (!worth(value, size)) continue;

@@ -42,8 +42,8 @@ public:
     // gives this process a single core).
     static std::unique_ptr<FbxFieldInflateAhead> Start(const std::vector<FbxFieldRecord>& records);
     // Starts inflating the small arrays of the blocks below the block's records, in file order, when there are
-    // kMinSmallArrays or more of them (null otherwise, and on a single core). A block below it may still start
-    // its large arrays.
+    // kMinSmallArrays or more of them (null otherwise, and on a single core); a record that holds a large array
+    // below it keeps its small ones to their reads (and its large ones start their own).
     static std::unique_ptr<FbxFieldInflateAhead> StartSmall(const std::vector<FbxFieldRecord>& records);
     // Whether this inflates large arrays (Start) rather than small ones (StartSmall).
     bool HoldsLarge() const { return mLarge; }
