@@ -583,6 +583,9 @@ TEST(KeyframeTest, WrapIntoTheSpan)
         {7.0f, 7.0f, 7.0f, 7.0f, 0}, // no span
         {NAN, 0.0f, 100.0f, NAN, 0},
         {INFINITY, 0.0f, 100.0f, NAN, 0},
+        {5.0f, 0.0f, NAN, NAN, 0}, // key times that are no number or infinite (a damaged file)
+        {5.0f, 0.0f, INFINITY, 5.0f, 0},
+        {5.0f, -INFINITY, 0.0f, NAN, 0},
     };
     for (const Case& c : cases) {
         int32_t cycles = 12345;
