@@ -259,8 +259,10 @@ void ComputeRotationTangents(const KeyframeKey* P, KeyframeKey* K, const Keyfram
 
 } // namespace
 
-// Worked in double: the span and the distance of any finite float time from
-// the first key are finite there, and fmod is exact.
+// Worked in double, where the span and the distance of any finite float time
+// from the first key are finite (key times that are not give NaN). Within 2^29 spans the whole count times the
+// span is exact and the remainder is found with a truncation; farther out fmod
+// gives it exactly.
 float WrapKeyframeTime(float time, float low, float high, int32_t& cycles)
 {
     cycles = 0;
@@ -268,12 +270,31 @@ float WrapKeyframeTime(float time, float low, float high, int32_t& cycles)
     if (range == 0.0)
         return low;
     const double offset = double(time) - double(low);
-    if (!std::isfinite(offset))
-        return std::numeric_limits<float>::quiet_NaN();
-    double within = std::fmod(offset, range); // with the sign of offset
-    if (within != 0.0 && (within < 0.0) != (range < 0.0))
-        within += range;
-    cycles = TruncateToInt(std::nearbyint((offset - within) / range));
+    if (!std::isfinite(offset) || !std::isfinite(range))
+        return std::numeric_limits<float>::quiet_NaN(); // a time or key time that is no number or infinite
+    const double quotient = offset / range;
+    double whole = 0.0;
+    double within = 0.0;
+    if (std::fabs(quotient) < 536870912.0) {
+        whole = double(int64_t(quotient));
+        if (whole > quotient)
+            whole -= 1.0;
+        within = offset - whole * range;
+        // The quotient's rounding may leave the remainder a span outside.
+        if (range > 0.0 ? within < 0.0 : within > 0.0) {
+            within += range;
+            whole -= 1.0;
+        } else if (range > 0.0 ? within >= range : within <= range) {
+            within -= range;
+            whole += 1.0;
+        }
+    } else {
+        within = std::fmod(offset, range); // with the sign of offset
+        if (within != 0.0 && (within < 0.0) != (range < 0.0))
+            within += range;
+        whole = std::nearbyint((offset - within) / range);
+    }
+    cycles = TruncateToInt(whole);
     const float result = float(double(low) + within);
     // Rounding to float may reach the span's other end.
     return result == high ? std::nextafter(high, low) : result;

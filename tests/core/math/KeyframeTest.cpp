@@ -577,14 +577,15 @@ TEST(KeyframeTest, WrapIntoTheSpan)
         {p30, 0.0f, tiny, 0.0f, INT32_MAX},
         {1.0f + tiny / 4, 0.0f, tiny, tiny / 4, 1024},
         {3.0e38f, -3.0e38f, 3.0e38f, -3.0e38f, 1}, // a span past the float range
-        {-1.0e-30f, 0.0f, 100.0f, std::nextafter(100.0f, 0.0f), -1}, // never the span's end
+        {-1.0e-6f, 0.0f, 100.0f, std::nextafter(100.0f, 0.0f), -1}, // never the span's end
+        {-1.0e-30f, 0.0f, 100.0f, 0.0f, 0},                         // nor a span's end past it
         {5.0f, 10.0f, 0.0f, 5.0f, 0}, // a span running backwards
         {15.0f, 10.0f, 0.0f, 5.0f, -1},
         {7.0f, 7.0f, 7.0f, 7.0f, 0}, // no span
         {NAN, 0.0f, 100.0f, NAN, 0},
         {INFINITY, 0.0f, 100.0f, NAN, 0},
         {5.0f, 0.0f, NAN, NAN, 0}, // key times that are no number or infinite (a damaged file)
-        {5.0f, 0.0f, INFINITY, 5.0f, 0},
+        {5.0f, 0.0f, INFINITY, NAN, 0},
         {5.0f, -INFINITY, 0.0f, NAN, 0},
     };
     for (const Case& c : cases) {
