@@ -7,12 +7,19 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace Tessarine::fbx {
 
 // Where in a file a reader refused it. Every reader fills the parts it
 // knows; one formatter writes them all.
 struct FbxPlace {
+    FbxPlace() = default;
+    FbxPlace(std::string inFile, std::string inRecord = {}, uint64_t atLine = 0, int64_t atByte = -1)
+        : file(std::move(inFile)), record(std::move(inRecord)), line(atLine), byte(atByte)
+    {
+    }
+
     std::string file;   // the file as the reader names it; empty for none
     std::string record; // the record, element or chunk, as the format names it:
                         // "record \"Objects\"/\"Model\"", "/COLLADA/asset", "chunk 0x4110 (POINT_ARRAY)"

@@ -469,8 +469,8 @@ bool FbxFileReader7::Read(FbxDocument* document, FbxFieldFile* container)
         bool checkPassword = false;
         if (file->CurrentProjectIndex() == -1) {
             if (!file->OpenProject()) {
-                GetStatus().SetError(FbxErrorState::InvalidFile, "File is corrupted %s: it holds no records to read",
-                                     file->OpenedFileName());
+                GetStatus().SetRefusal(FbxErrorState::InvalidFile, "File is corrupted", {file->OpenedFileName()},
+                                       "it holds no records to read");
                 ok = false;
             } else {
                 checkPassword = container == nullptr;
