@@ -248,8 +248,9 @@ bool FbxFileReader3ds::ImportMesh(const Ftk3dsMesh& record, FbxMesh* mesh, std::
     }
     // The message names the object's triangle list and what is wrong in it.
     auto fail = [&](const std::string& why) {
-        GetStatus().SetError(4, "%s: chunk 0x4100 (N_TRI_OBJECT) of object \"%s\": %s", ErrorText3ds(ERR_INVALID_DATA),
-                             record.name.c_str(), why.c_str());
+        GetStatus().SetRefusal(FbxErrorState::IndexOutOfRange, ErrorText3ds(ERR_INVALID_DATA),
+                               {mToolkit->mShownName, "chunk 0x4100 (N_TRI_OBJECT) of object \"" + record.name + "\""},
+                               why);
         return false;
     };
     const std::size_t points = record.vertices.size();
