@@ -52,7 +52,8 @@ TEST(FbxImporterRefusal, EachFormatNamesWhereItsFileIsDamaged)
             {"3ds", "fuzz/corpus/3ds_reader/broken_past_parent.3ds", 1,
              "3DS-ERR_CREATING_DATABASE: Error occurred while creating database models\\broken_past_parent.3ds: chunk "
              "0x4110 (POINT_ARRAY, 4,000 bytes) at byte 38: it runs past its parent's end (byte 159)"},
-            {"obj", "text:v 0 0 0\nv 1 0 0\nv 0 1\nf 1 2 3\n", 1, "Invalid \"v\" line 3 of models\\inline.obj"},
+            {"obj", "text:v 0 0 0\nv 1 0 0\nv 0 1\nf 1 2 3\n", 7,
+             "Invalid file models\\inline.obj: line 3: a \"v\" line with too few numbers"},
             {"dxf", "fuzz/corpus/dxf_reader/insert-cycle.dxf", 1,
              "Corrupted data structure models\\insert-cycle.dxf: line 37: Block \"A\" inserts itself; the insertion is "
              "skipped."},
