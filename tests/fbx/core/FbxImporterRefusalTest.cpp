@@ -54,7 +54,7 @@ TEST(FbxImporterRefusal, EachFormatNamesWhereItsFileIsDamaged)
              "0x4110 (POINT_ARRAY, 4,000 bytes) at byte 38: it runs past its parent's end (byte 159)"},
             {"obj", "text:v 0 0 0\nv 1 0 0\nv 0 1\nf 1 2 3\n", 7,
              "Invalid file models\\inline.obj: line 3: a \"v\" line with too few numbers"},
-            {"dxf", "fuzz/corpus/dxf_reader/insert-cycle.dxf", 1,
+            {"dxf", "fuzz/corpus/dxf_reader/insert-cycle.dxf", 8,
              "Corrupted data structure models\\insert-cycle.dxf: line 37: Block \"A\" inserts itself; the insertion is "
              "skipped."},
             {"bvh", "fuzz/corpus/bvh_reader/channels-seven.bvh", 1,
