@@ -6,8 +6,10 @@
 // cube in ASCII (assimp_nested_anim_75_ascii.fbx), Blender's DXF
 // polyfaces (tests/data/dxf/blender_polyface.dxf) and assimp-testmodels'
 // cube_tristrips.dae. The player exits 0, and every case either draws what
-// it could read or leaves a record naming its file and why; an undamaged
-// copy of each FBX and DXF fixture plays beside them and draws.
+// it could read or leaves a record naming its file and why; a refusal is
+// said once, by the resource's record at the error level, with the file
+// named once and the reader's typed code; an undamaged copy of each FBX and
+// DXF fixture plays beside them and draws.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -29,6 +31,20 @@ using namespace TessTest;
 namespace PlayerDamagedModel {
 
 std::string Data(const std::string& path) { return ReadFile(TessTest::TestDataDir() + "/" + path); }
+
+// The lines of `text` that hold `part`.
+std::vector<std::string> LinesWith(const std::string& text, const std::string& part)
+{
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        if (line.find(part) != std::string::npos) lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
 
 // The offset of the binary array record `name` ('d', 'i' ... arrays): its
 // count, encoding and stored size, then the bytes.
@@ -68,7 +84,8 @@ struct DamageCase {
     float scale;         // the scene's Scene Scale
     std::function<void(std::string&)> damage;
     Shows shows;
-    // The record the log must hold ("" for none): each names the file.
+    // The record the log must hold ("" for none): each names the file; a
+    // refusal's is its only record, said once.
     const char* record;
 };
 
@@ -84,21 +101,22 @@ const std::vector<DamageCase>& Cases()
                  f[at + 12 + Word(f, at + 8) / 2] ^= 0x10;
              },
              Shows::Refusal,
-             "error 7: File is corrupted scenes\\box_flipped_bit.fbx: record \"Objects\"/\"Geometry\" "
-             "\"Geometry::Box\"/"
+             "unable to load FBX file: scenes\\box_flipped_bit.fbx: error 7: File is corrupted: record "
+             "\"Objects\"/\"Geometry\" \"Geometry::Box\"/"
              "\"Vertices\" at byte 15,796: array of 36 doubles (288 bytes) does not inflate from its 71 compressed "
              "bytes"},
             // The compressed points announce 1 GiB of numbers: the resource's own
             // record says where and why.
             {"box_gigabyte.fbx", "fbx/skinned_box_74.fbx", 0.01f,
              [](std::string& f) { SetWord(f, ArrayAt(f, "Vertices", 'd'), 1u << 27); }, Shows::Refusal,
-             "unable to load FBX file: scenes\\box_gigabyte.fbx: File is corrupted scenes\\box_gigabyte.fbx: record "
+             "unable to load FBX file: scenes\\box_gigabyte.fbx: error 7: File is corrupted: record "
              "\"Objects\"/\"Geometry\" \"Geometry::Box\"/\"Vertices\" at byte 15,796: array of 134,217,728 doubles "
              "(1,073,741,824 bytes) cannot inflate from 71 compressed bytes"},
             // The points' encoding says "stored as is" for a zlib stream.
             {"box_encoding.fbx", "fbx/skinned_box_74.fbx", 0.01f,
              [](std::string& f) { SetWord(f, ArrayAt(f, "Vertices", 'd') + 4, 0); }, Shows::Refusal,
-             "error 7: File is corrupted scenes\\box_encoding.fbx: record \"Objects\"/\"Geometry\" \"Geometry::Box\"/"
+             "unable to load FBX file: scenes\\box_encoding.fbx: error 7: File is corrupted: record "
+             "\"Objects\"/\"Geometry\" \"Geometry::Box\"/"
              "\"Vertices\" at byte 15,796: array of 36 doubles stored as is needs 288 bytes, not 71"},
             // The take ends one second before it starts: its keys span it.
             {"box_reversed_take.fbx", "fbx/skinned_box_74.fbx", 0.01f,
@@ -135,8 +153,9 @@ const std::vector<DamageCase>& Cases()
             // the objects of the other form.
             {"quad_6100.fbx", "fbx/assimp_quad_75_ascii.fbx", 1.0f,
              [](std::string& f) { f = ReplaceFirst(f, "FBXVersion: 7500", "FBXVersion: 6100"); }, Shows::Refusal,
-             "error 7: File is corrupted scenes\\quad_6100.fbx: record \"Objects\"/\"Model\" is of the FBX 7 form (a "
-             "number before its name) in a file read as FBX 6"},
+             "unable to load FBX file: scenes\\quad_6100.fbx: error 7: File is corrupted: record "
+             "\"Objects\"/\"Model\": "
+             "an object of the FBX 7 form (a number before its name) in a file read as FBX 6"},
             {"quad_no_objects.fbx", "fbx/assimp_quad_75_ascii.fbx", 1.0f,
              [](std::string& f) {
                  const size_t at = f.find("Objects:  {");
@@ -189,7 +208,8 @@ const std::vector<DamageCase>& Cases()
              [](std::string& f) {
                  for (size_t k = 1; k <= 16; ++k) f[f.size() * k / 17] ^= char(1 << (k % 7));
              },
-             Shows::Refusal, "error 1: Corrupted data structure scenes\\polyface_bits.dxf: line "},
+             Shows::Refusal,
+             "unable to load FBX file: scenes\\polyface_bits.dxf: error 7: Corrupted data structure: line "},
             // assimp-testmodels' boxes under a keyframer, each box's name
             // damaged in its named-object chunk: the keyframer names no
             // mesh of the file, and the boxes stay where the file put them.
@@ -321,7 +341,19 @@ TEST_F(PlayerDamagedModelTest, EachDamagedModelDrawsWhatItCouldReadOrIsRefusedBy
         }
         const std::string unloaded = std::string("unable to load FBX file: scenes\\") + c.name;
         EXPECT_EQ(m_output.find(unloaded) != std::string::npos, c.shows == Shows::Refusal) << m_output;
+        if (c.shows != Shows::Refusal) continue;
+        // The refusal's one line: at the error level, the file named once.
+        const std::vector<std::string> said = LinesWith(m_output, unloaded);
+        ASSERT_EQ(said.size(), 1u) << m_output;
+        EXPECT_NE(said[0].find("ASSERT: " + unloaded + ": error "), std::string::npos) << said[0];
+        EXPECT_EQ(said[0].find(c.name), said[0].rfind(c.name)) << said[0];
+        // The reason's own words are on no other line.
+        const std::string reason = said[0].substr(said[0].find(": error ") + 2);
+        EXPECT_EQ(LinesWith(m_output, reason).size(), 1u) << m_output;
     }
+    // Nothing repeats a refusal without naming it.
+    for (const char* repeat : {"unable to create resource", "Unable to open FBX File", "Unable to import FBX File"})
+        EXPECT_EQ(m_output.find(repeat), std::string::npos) << repeat << "\n" << m_output;
 }
 
 } // namespace PlayerDamagedModel
