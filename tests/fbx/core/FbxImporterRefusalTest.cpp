@@ -70,7 +70,7 @@ TEST(FbxImporterRefusal, EachFormatNamesWhereItsFileIsDamaged)
             {"c3d", "fuzz/corpus/c3d_reader/cut.c3d", 1,
              "File is corrupted (or invalid) models\\cut.c3d: byte 302: the header cannot be read"},
             {"abc", "fuzz/corpus/alembic_archive/group_count_huge.abc", 7,
-             "Invalid Alembic archive group_count_huge.abc: bad object group at byte 1,901"},
+             "Invalid Alembic archive group_count_huge.abc: byte 1,901: bad object group"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.path);
