@@ -399,14 +399,11 @@ void Objects7Dispatch(FbxFileReader7Private& reader, const FbxObjectRecord& reco
 
 } // namespace
 
-FbxKeptStatus::FbxKeptStatus(FbxErrorState& status)
-    : mStatus(&status), mCode(status.GetCode()), mMessage(status.GetMessage())
-{
-}
+FbxKeptStatus::FbxKeptStatus(FbxErrorState& status) : mStatus(&status), mKept(status) {}
 
 FbxKeptStatus::~FbxKeptStatus()
 {
-    if (mStatus->GetCode() == 0 && mCode != 0) mStatus->SetError(mCode, "%s", mMessage.GetChars());
+    if (mStatus->GetCode() == 0 && mKept.GetCode() != 0) *mStatus = mKept;
 }
 
 // ---- FBX 7 ----
