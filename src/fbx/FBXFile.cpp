@@ -433,6 +433,7 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
     // reason is kept without it.
     const auto refused = [&] {
         const fbx::FbxErrorState& status = importer->GetStatus();
+        notes.SetRefused(status.GetMessage());
         return Refuse("error " + std::to_string(status.GetCode()) + ": " + status.GetMessageBeside(fileName));
     };
     const bool opened = importer->OpenStream(&stream, nullptr, readerId, nullptr);

@@ -3,13 +3,14 @@
 // fixtures as it runs - Blender's skinned box (tests/data/fbx/
 // skinned_box_74.fbx, zlib-compressed arrays, one take), assimp's quad in
 // binary and ASCII (tests/data/fbx/assimp_quad_75*.fbx), assimp's skinned
-// cube in ASCII (assimp_nested_anim_75_ascii.fbx), Blender's DXF
-// polyfaces (tests/data/dxf/blender_polyface.dxf) and assimp-testmodels'
-// cube_tristrips.dae. The player exits 0, and every case either draws what
-// it could read or leaves a record naming its file and why; a refusal is
-// said once, by the resource's record at the error level, with the file
-// named once and the reader's typed code; an undamaged copy of each FBX and
-// DXF fixture plays beside them and draws.
+// cube in ASCII (assimp_nested_anim_75_ascii.fbx), Blender's DXF polyfaces
+// (tests/data/dxf/blender_polyface.dxf), assimp-testmodels'
+// cube_tristrips.dae and Blender's OBJ of the box - and plays damaged
+// COLLADA, 3DS and BVH files of the fuzz corpora. The player exits 0, and
+// every case either draws what it could read or leaves a record naming its
+// file and why; a refusal is said once, by the resource's record at the
+// error level, with the file named once and the reader's code; an undamaged
+// copy of each FBX and DXF fixture plays beside them and draws.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -226,6 +227,26 @@ const std::vector<DamageCase>& Cases()
             // COLLADA reader does not read.
             {"tristrips.dae", "", 1.0f, none, Shows::Nothing,
              "scenes\\tristrips.dae: COLLADA: 1 <tristrips> primitive of geometry \"BlueSG\" not read"},
+            // Refused files of the other readers, from the fuzz corpora, each
+            // with its code and place: COLLADA's and BVH's codes are their
+            // formats' own, the OBJ reader's the specific one.
+            {"huge_count.dae", "fuzz/corpus/collada_reader/huge-count.dae", 1.0f, none, Shows::Refusal,
+             "unable to load FBX file: scenes\\huge_count.dae: error 1: Corrupted data structure: "
+             "/COLLADA/library_geometries/geometry \"g\"/mesh/source \"pos\" at line 5: the positions do not hold 3 "
+             "numbers each"},
+            {"past_parent.3ds", "fuzz/corpus/3ds_reader/broken_past_parent.3ds", 1.0f, none, Shows::Refusal,
+             "unable to load FBX file: scenes\\past_parent.3ds: error 1: 3DS-ERR_CREATING_DATABASE: Error occurred "
+             "while creating database: chunk 0x4110 (POINT_ARRAY, 4,000 bytes) at byte 38: it runs past its parent's "
+             "end (byte 159)"},
+            {"channels.bvh", "fuzz/corpus/bvh_reader/channels-seven.bvh", 1.0f, none, Shows::Refusal,
+             "unable to load FBX file: scenes\\channels.bvh: error 1: File is corrupted (or invalid): line 6: the "
+             "hierarchy cannot be read"},
+            // Blender's OBJ of the box with a point of two numbers.
+            {"box_short_point.obj", "fbx/skinned_box_frame00.obj", 1.0f,
+             [](std::string& f) { f = ReplaceFirst(f, "v -0.500000 0.000000 0.500000", "v -0.500000 0.000000"); },
+             Shows::Refusal,
+             "unable to load FBX file: scenes\\box_short_point.obj: error 7: Invalid file: line 5: a \"v\" line with "
+             "too few numbers"},
     };
     return cases;
 }
@@ -315,9 +336,11 @@ TEST_F(PlayerDamagedModelTest, EachDamagedModelDrawsWhatItCouldReadOrIsRefusedBy
     const std::vector<DamageCase>& cases = Cases();
     std::vector<std::pair<std::string, std::string>> files = {{"Tessarine.script", Document(cases)}};
     for (const DamageCase& c : cases) {
-        std::string bytes = *c.fixture == '/' ? ReadFile(c.fixture)
-                            : *c.fixture  ? Data(c.fixture)
-                                          : ReadFile("/usr/share/assimp/models/Collada/cube_tristrips.dae");
+        const std::string fixture = c.fixture;
+        std::string bytes = fixture.empty()     ? ReadFile("/usr/share/assimp/models/Collada/cube_tristrips.dae")
+                            : fixture[0] == '/' ? ReadFile(fixture)
+                            : fixture.rfind("fuzz/", 0) == 0 ? ReadFile(TessTest::SourceDir() + "/" + fixture)
+                                                             : Data(fixture);
         ASSERT_FALSE(bytes.empty()) << c.name;
         c.damage(bytes);
         files.emplace_back(std::string("scenes/") + c.name, bytes);
@@ -352,7 +375,8 @@ TEST_F(PlayerDamagedModelTest, EachDamagedModelDrawsWhatItCouldReadOrIsRefusedBy
         EXPECT_EQ(LinesWith(m_output, reason).size(), 1u) << m_output;
     }
     // Nothing repeats a refusal without naming it.
-    for (const char* repeat : {"unable to create resource", "Unable to open FBX File", "Unable to import FBX File"})
+    for (const char* repeat : {"unable to create resource", "Unable to open FBX File", "Unable to import FBX File",
+                               "ERROR: Unable to parse xml/dae file"})
         EXPECT_EQ(m_output.find(repeat), std::string::npos) << repeat << "\n" << m_output;
 }
 
