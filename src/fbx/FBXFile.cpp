@@ -449,7 +449,7 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
     if (const fbx::FbxErrorState& status = importer->Reader() ? importer->Reader()->GetStatus() : importer->GetStatus();
         status.GetCode() != 0) {
         TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
-            << FileTag() << "read with error " << status.GetCode() << ": " << status.GetMessage();
+                << FileTag() << "read with error " << status.GetCode() << ": " << status.GetMessageBeside(fileName);
     }
     // The scene holds all the rest needs: the importer (with the file's
     // records) and the bridge's own copy of the file go before the mesh

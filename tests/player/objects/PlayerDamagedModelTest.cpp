@@ -202,8 +202,8 @@ const std::vector<DamageCase>& Cases()
                  }
              },
              Shows::Model,
-             "Index out of range scenes\\polyface_indices.dxf: line 393: 12 faces of the polyface name a vertex "
-             "it does not have; dropped"},
+             "scenes\\polyface_indices.dxf: read with error 4: Index out of range: line 393: 12 faces of the polyface "
+             "name a vertex it does not have; dropped"},
             // 16 bits flipped across the file.
             {"polyface_bits.dxf", "dxf/blender_polyface.dxf", 0.3f,
              [](std::string& f) {
