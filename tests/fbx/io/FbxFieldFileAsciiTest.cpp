@@ -170,14 +170,14 @@ TEST(FbxFieldFileAscii, ParsesTheTextForms)
 TEST(FbxFieldFileAscii, RefusesMalformedText)
 {
     const AsciiParseCase cases[] = {
-            {"value outside a field", "12\n", "at line 1 (byte 0): a value outside a field"},
+            {"value outside a field", "12\n", "line 1 (byte 0): a value outside a field"},
             {"unclosed block", "A:  {\n B: 1\n", "record \"A\" at line 3 (byte 12): the text ends inside a block"},
-            {"stray close", "A: 1\n}\n", "at line 2 (byte 5): a closing brace without its block"},
-            {"stray open", "{ A: 1 }", "at line 1 (byte 0): a block without its field name"},
+            {"stray close", "A: 1\n}\n", "line 2 (byte 5): a closing brace without its block"},
+            {"stray open", "{ A: 1 }", "line 1 (byte 0): a block without its field name"},
             {"unclosed text", "A: \"abc\n", "record \"A\" at line 1 (byte 3): a text without its closing quote"},
             {"bad number", "A: 1.2.3", "record \"A\" at line 1 (byte 3): a number that cannot be read"},
             {"lone minus", "A: -", "record \"A\" at line 1 (byte 3): a number that cannot be read"},
-            {"empty name", ": 1", "at line 1 (byte 0): a character no token starts with"},
+            {"empty name", ": 1", "line 1 (byte 0): a character no token starts with"},
             {"array count beyond the text", "A: *1000000000 {\n a: 1\n}",
              "record \"A\" at line 1 (byte 3): an array of 1,000,000,000 values runs past the end of the text (10 "
              "characters left)"},

@@ -42,21 +42,17 @@ constexpr const char* kTakesMergeOption = "Import|AdvOptGrp|FileFormat|Fbx|Merge
 // take's reading did to the status meanwhile.
 class TakesKeptCorruption {
 public:
-    explicit TakesKeptCorruption(FbxErrorState& status)
-        : mStatus(&status), mCode(status.GetCode()), mMessage(status.GetMessage())
-    {
-    }
+    explicit TakesKeptCorruption(FbxErrorState& status) : mStatus(&status), mKept(status) {}
     ~TakesKeptCorruption()
     {
-        if (mCode == 7) mStatus->SetError(mCode, "%s", mMessage.GetChars());
+        if (mKept.GetCode() == 7) *mStatus = mKept;
     }
     TakesKeptCorruption(const TakesKeptCorruption&) = delete;
     TakesKeptCorruption& operator=(const TakesKeptCorruption&) = delete;
 
 private:
     FbxErrorState* mStatus;
-    int32_t mCode;
-    FbxText mMessage;
+    FbxErrorState mKept; // code, message and place
 };
 
 // The container of the context stands for another file while a ".tak" file is read.
