@@ -411,15 +411,15 @@ TEST_F(DxfRead, GroupCodesThatAreNoNumbersAreRefusedWhereTheyStand)
     // The first face ends on line 32.
     const Case cases[] = {
         {"a layer name for a code", faces + "0 3DFACE|L 10|" + tri + "0 ENDSEC|0 EOF",
-         "Corrupted data structure at line 35: the group code \"L\" is not a number"},
+         "Corrupted data structure: line 35: the group code \"L\" is not a number"},
         {"a coordinate for a code", faces + "0.5 3DFACE|" + tri + "0 ENDSEC|0 EOF",
-         "Corrupted data structure at line 33: the group code \"0.5\" is not a number"},
+         "Corrupted data structure: line 33: the group code \"0.5\" is not a number"},
         {"a number with text after it", faces + "10x 0|0 ENDSEC|0 EOF",
-         "Corrupted data structure at line 33: the group code \"10x\" is not a number"},
+         "Corrupted data structure: line 33: the group code \"10x\" is not a number"},
         {"an empty code line", faces + " 0|0 ENDSEC|0 EOF",
-         "Corrupted data structure at line 33: the group code \"\" is not a number"},
+         "Corrupted data structure: line 33: the group code \"\" is not a number"},
         {"in the tables", "0 SECTION|2 TABLES|0 TABLE|2 LAYER|O LAYER|0 ENDTAB|0 ENDSEC|" + faces + "0 ENDSEC|0 EOF",
-         "Corrupted data structure at line 9: the group code \"O\" is not a number"},
+         "Corrupted data structure: line 9: the group code \"O\" is not a number"},
         {"blanks around codes", faces, ""},
     };
     for (int derivation = 0; derivation < 3; ++derivation) {
@@ -429,9 +429,8 @@ TEST_F(DxfRead, GroupCodesThatAreNoNumbersAreRefusedWhereTheyStand)
             const bool read = Load(Drawing(c.text) + (blanks ? "  0 \nENDSEC\n\t0\t\nEOF\n" : ""), derivation);
             EXPECT_EQ(read, *c.message == '\0');
             EXPECT_STREQ(status.GetMessage(), *c.message == '\0' ? "" : c.message);
-            if (*c.message != '\0') {
-                EXPECT_TRUE(Reported("is not a number"));
-            }
+            // Said by the refusal alone, not again in the notification report.
+            EXPECT_FALSE(Reported("is not a number"));
         }
     }
 }

@@ -225,13 +225,13 @@ TEST(FbxFieldFileAscii, RefusesABadTokenAtTheTextsEnd)
 {
     const AsciiParseCase cases[] = {
             {"star last", "A: *", "record \"A\" at line 1 (byte 4): a '*' without an array count"},
-            {"star alone", "*", "at line 1 (byte 1): a '*' without an array count"},
+            {"star alone", "*", "line 1 (byte 1): a '*' without an array count"},
             {"star after a value", "A: 1,\n\t*", "record \"A\" at line 2 (byte 8): a '*' without an array count"},
             {"quote last", "A: \"", "record \"A\" at line 1 (byte 3): a text without its closing quote"},
-            {"quote alone", "\"", "at line 1 (byte 0): a text without its closing quote"},
+            {"quote alone", "\"", "line 1 (byte 0): a text without its closing quote"},
             {"open text last", "A: {\n B: \"x", "record \"A\"/\"B\" at line 2 (byte 9): a text without its closing quote"},
             {"colon last", "A: 1\n:", "record \"A\" at line 2 (byte 5): a character no token starts with"},
-            {"colon alone", ":", "at line 1 (byte 0): a character no token starts with"},
+            {"colon alone", ":", "line 1 (byte 0): a character no token starts with"},
             {"colon after a name", "A::", "record \"A\" at line 1 (byte 2): a character no token starts with"},
     };
     for (const auto& c : cases) {

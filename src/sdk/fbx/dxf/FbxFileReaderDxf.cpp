@@ -513,7 +513,7 @@ void FbxFileReaderDxf::RefuseGroupCode(std::string_view line)
     std::string shown(line.substr(0, kShown));
     if (line.size() > kShown) shown += "...";
     const std::string message = "the group code \"" + shown + "\" is not a number";
-    PostError(message);
+    // Said by the refusal alone: a note beside it would say it twice.
     mCodeRefused = true;
     // The lines no longer pair as written: what follows cannot be read.
     GetStatus().SetRefusal(FbxErrorState::InvalidFile, kDxfCorrupted, Place(mPairAt), message);
