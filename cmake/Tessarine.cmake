@@ -27,7 +27,8 @@
 #   Writes <folder>/test-paths.txt, where the test or benchmark programs built
 #   into that folder look up, at run time, the checkout's folders and the
 #   programs they run (tests/support/TestPaths.h): TESS_SOURCE_DIR and
-#   TESS_TEST_DATA_DIR, then the given lines ($<TARGET_FILE:...> allowed).
+#   TESS_TEST_DATA_DIR, TESS_CORPUS_DIR (the setting of that name: the
+#   corpus of files other programs wrote), then the given lines ($<TARGET_FILE:...> allowed).
 #   No such path is compiled into a test, so its objects are the same in
 #   every checkout and ccache shares them across clones.
 #
@@ -58,8 +59,12 @@ function(tess_warnings target component)
     endif()
 endfunction()
 
+set(TESS_CORPUS_DIR "${CMAKE_SOURCE_DIR}/../shared/corpus" CACHE PATH
+    "The corpus of model files other programs wrote, read by the tests that need it (skipped when absent)")
+
 function(tess_test_paths folder)
     set(text "TESS_SOURCE_DIR=${CMAKE_SOURCE_DIR}\nTESS_TEST_DATA_DIR=${CMAKE_SOURCE_DIR}/tests/data\n")
+    string(APPEND text "TESS_CORPUS_DIR=${TESS_CORPUS_DIR}\n")
     foreach(line ${ARGN})
         string(APPEND text "${line}\n")
     endforeach()

@@ -80,6 +80,10 @@ const std::string& Kept()
 inline const std::string& SourceDir() { return TestPathsDetail::Kept<"TESS_SOURCE_DIR">(); }
 // tests/data of the checkout.
 inline const std::string& TestDataDir() { return TestPathsDetail::Kept<"TESS_TEST_DATA_DIR">(); }
+// The corpus of files other programs wrote (the CMake setting
+// TESS_CORPUS_DIR, ../shared/corpus beside the checkout by default); it may
+// be absent: a test that needs it skips with a message.
+inline const std::string& CorpusDir() { return TestPathsDetail::Kept<"TESS_CORPUS_DIR">(); }
 // The built player (tessarine-player); the other programs lie beside it.
 inline const std::string& PlayerProgram() { return TestPathsDetail::Kept<"TESS_PLAYER_PROGRAM">(); }
 // The built movie encoder (tessarine-encoder).
