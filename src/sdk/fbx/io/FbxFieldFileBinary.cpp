@@ -102,10 +102,11 @@ public:
 
     // Where the records were refused, as a message's tail: the path of record names down to the refused one
     // (an object's record with the object's name), the byte offset of its value (or record) that failed and
-    // what was wrong there; empty when nothing was refused.
+    // what was wrong there (a refusal outside any record, as a top-level record header cut by the end of the
+    // file, names its byte alone); empty when nothing was refused.
     std::string Where() const
     {
-        if (!mRefused) return std::string();
+        if (!mRefused) return mReason.empty() ? std::string() : ": at byte " + G::Grouped(mValueAt) + ": " + mReason;
         return (mRefusedPath.empty() ? ": at byte " : ": record " + mRefusedPath + " at byte ") + G::Grouped(mRefusedAt)
                + (mReason.empty() ? std::string() : ": " + mReason);
     }
