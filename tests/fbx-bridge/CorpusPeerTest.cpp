@@ -37,6 +37,12 @@
 // geometry), "far" (the same geometry, points beyond the tolerance). With
 // TESS_CORPUS_PEER_WRITE=<path> the test writes the rows it finds to <path>
 // (reasons kept from the table, "?" for a new row) and fails on none.
+//
+// The corpus' damaged FBX and OBJ files (fuzz/, obj_fuzz/) take the same
+// road: each is read, or refused with the library's reason, through
+// FBXFile::Load. The suite reads a seeded sample; DISABLED_EveryDamagedFile
+// reads them all (label "damage", run under the checkers by `make test
+// SAN=1`).
 
 #include "BridgeFixtures.h"
 
@@ -45,6 +51,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -430,6 +437,51 @@ TEST(FbxCorpusPeer, ScenesAgreeWithTheirObjTwinsAndWithEachOther)
         EXPECT_TRUE(found) << row.file << " against " << row.against << " agrees now: its row in " << kCorpusTable
                            << " (" << row.reason << ") goes";
     }
+}
+
+// The damaged files of the folder (a seeded sample of `sample`, all when 0)
+// through the bridge: each read, or refused with a reason.
+void ReadDamagedThroughTheBridge(const std::string& folder, size_t sample)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(CorpusFolder() + "/" + folder))
+        if (entry.is_regular_file()) files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    ASSERT_FALSE(files.empty()) << folder;
+    if (sample > 0 && files.size() > sample) {
+        std::mt19937 random(1);
+        std::shuffle(files.begin(), files.end(), random);
+        files.resize(sample);
+    }
+    int read = 0, refused = 0;
+    for (const std::string& path : files) {
+        if (std::getenv("TESS_DAMAGE_TRACE")) std::fprintf(stderr, "%s\n", path.c_str());
+        const std::string bytes = ReadBytes(path);
+        TessTest::LogCapture log(true);
+        Bridge::FBXFile file;
+        const std::string name = std::filesystem::path(path).filename().string();
+        if (file.LoadFromMemory(name, bytes.data(), int64_t(bytes.size()), true)) {
+            ++read;
+        } else {
+            ++refused;
+            EXPECT_FALSE(file.GetRefusal().empty()) << path;
+        }
+    }
+    std::printf("%s through the bridge: %d read, %d refused\n", folder.c_str(), read, refused);
+}
+
+TEST(FbxCorpusPeer, SampledDamagedFilesAreReadOrRefusedThroughTheBridge)
+{
+    if (!std::filesystem::is_directory(CorpusFolder()))
+        GTEST_SKIP() << "the corpus folder " << CorpusFolder() << " is absent (the CMake setting TESS_CORPUS_DIR)";
+    for (const char* folder : {"fuzz", "obj_fuzz"}) ReadDamagedThroughTheBridge(folder, 16);
+}
+
+TEST(FbxCorpusPeer, DISABLED_EveryDamagedFile)
+{
+    if (!std::filesystem::is_directory(CorpusFolder()))
+        GTEST_SKIP() << "the corpus folder " << CorpusFolder() << " is absent (the CMake setting TESS_CORPUS_DIR)";
+    for (const char* folder : {"fuzz", "obj_fuzz"}) ReadDamagedThroughTheBridge(folder, 0);
 }
 
 } // namespace

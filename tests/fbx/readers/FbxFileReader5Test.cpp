@@ -541,6 +541,43 @@ TEST_F(Reader5Test, LegacyGeometryLayersTextureModeNamesAndCharacters)
     EXPECT_DOUBLE_EQ(rolls[2], 100.0 - rolls[3]);
 }
 
+// Equal materials of a legacy model are merged into the first: every element of the layer's material array that
+// named a merged one names the kept one, and so do the node's materials. Two of three merged at once: the array's elements are all
+// replaced before the node takes them again (one at a time, the node took a destroyed material while the other
+// element still named it; the address checker of `make test SAN=1` saw it in 3ds Max 2009's files).
+TEST_F(Reader5Test, EqualMaterialsAreMergedIntoTheFirst)
+{
+    const std::string material = "\t\tShadingModel: \"phong\"\n\t\tDiffuse: 0.5,0.5,0.5\n\t\tAlpha: 1\n\t}\n";
+    const std::string path = WriteText("materials.fbx", 5800,
+                                       "Model: \"Model::Box\" {\n"
+                                       "\tMaterial: \"Material::Red\" {\n\t\tShadingModel: \"phong\"\n"
+                                       "\t\tDiffuse: 1,0,0\n\t\tAlpha: 1\n\t}\n"
+                                       "\tMaterial: \"Material::Grey\" {\n" + material +
+                                       "\tMaterial: \"Material::Grey 2\" {\n" + material +
+                                       "\tMaterial: \"Material::Grey 3\" {\n" + material +
+                                       "\tVertices: 0,0,0,1,0,0,0,1,0,1,1,0\n"
+                                       "\tPolygonVertexIndex: 0,1,-3,1,3,-3,0,2,-4,0,3,-2\n"
+                                       "\tMaterialAssignation: \"ByPolygon\"\n"
+                                       "\tMaterials: 0,1,2,3\n"
+                                       "}\n");
+    ASSERT_TRUE(OpenAndRead(path)) << status.GetMessage();
+    ASSERT_EQ(scene->GetMaterialCount(), 2);
+    FbxNode* box = Node("Box");
+    ASSERT_NE(box, nullptr);
+    // The node's materials follow the layer's array, one for each of its four elements.
+    ASSERT_EQ(box->GetMaterialCount(), 4);
+    EXPECT_EQ(box->GetMaterial(0), scene->GetMaterial(0));
+    for (int32_t i = 1; i < box->GetMaterialCount(); ++i) EXPECT_EQ(box->GetMaterial(i), scene->GetMaterial(1)) << i;
+    const FbxGeometryLayer* layer = static_cast<FbxMesh*>(box->GetNodeAttribute())->GetLayer(0);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(layer->GetMaterials(), nullptr);
+    const FbxLayerChannelArray* direct = layer->GetMaterials()->GetDirectArray();
+    ASSERT_NE(direct, nullptr);
+    ASSERT_EQ(direct->GetCount(), 4);
+    for (int32_t i = 0; i < direct->GetCount(); ++i)
+        EXPECT_EQ(direct->GetReferenceAt(i), static_cast<void*>(scene->GetMaterial(i == 0 ? 0 : 1))) << i;
+}
+
 // The hand-written panel the player test plays: its writer's clash number comes off the name, its whole-model
 // texture ("TextureMode" "ByModel") and the texture of its "GeometryLayer" record reach the model's material as
 // the two layers of one layered texture, and the record's layer keeps its indexed UVs.
