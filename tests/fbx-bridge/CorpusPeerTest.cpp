@@ -51,6 +51,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <random>
 #include <cmath>
 #include <cstdio>
@@ -332,6 +333,15 @@ struct Finding
     std::string detail;
 };
 
+// The writing program of a corpus file: its name's first word without the
+// program's version ("max2009_blob_..." is 3ds Max's).
+std::string CorpusWriter(const std::string& name)
+{
+    std::string writer = name.substr(0, name.find('_'));
+    while (!writer.empty() && std::isdigit(static_cast<unsigned char>(writer.back()))) writer.pop_back();
+    return writer;
+}
+
 // Every file of the scene against its twins and the scene's first file.
 void CompareScene(const std::string& folder, const CorpusScene& scene, std::vector<Finding>& findings,
                   std::map<std::string, int>& agreeing)
@@ -378,8 +388,7 @@ void CompareScene(const std::string& folder, const CorpusScene& scene, std::vect
             static const std::regex version(R"(_([0-9]+)_(ascii|binary))");
             std::smatch match;
             std::regex_search(name, match, version);
-            const std::string writer = name.substr(0, name.find('_'));
-            ++agreeing[writer + " " + match[1].str()];
+            ++agreeing[CorpusWriter(name) + " " + match[1].str()];
         }
     }
 }
@@ -400,7 +409,7 @@ TEST(FbxCorpusPeer, ScenesAgreeWithTheirObjTwinsAndWithEachOther)
             static const std::regex version(R"(_([0-9]+)_(ascii|binary))");
             std::smatch match;
             std::regex_search(name, match, version);
-            ++files[name.substr(0, name.find('_')) + " " + match[1].str()];
+            ++files[CorpusWriter(name) + " " + match[1].str()];
         }
     }
 

@@ -341,6 +341,51 @@ TEST_F(Reader5Test, TakesFollowTheIncludeGroupAnimationOption)
     }
 }
 
+// A take's channel without keys plays its value: the model below turns by its keyed rotation and stands where
+// its take's translation and scaling channels put it (its model record gives it none) (the take's curve nodes hold those values; without them a
+// played frame put every unkeyed channel at 0, as 3ds Max's FBX 5.8 files showed).
+TEST_F(Reader5Test, AChannelWithoutKeysPlaysItsValueInTheTake)
+{
+    const auto axes = [](const char* x, const char* y, const char* z) {
+        return std::string("\t\t\t\t\tChannel: \"X\" {\n\t\t\t\t\t\tDefault: ") + x + "\n\t\t\t\t\t}\n"
+               + "\t\t\t\t\tChannel: \"Y\" {\n\t\t\t\t\t\tDefault: " + y + "\n\t\t\t\t\t}\n"
+               + "\t\t\t\t\tChannel: \"Z\" {\n\t\t\t\t\t\tDefault: " + z + "\n" + "\t\t\t\t\t}\n";
+    };
+    const std::string path = WriteText(
+            "take.fbx", 5800,
+            "Model: \"Model::Box\" {\n\tVertices: 0,0,0,1,0,0,0,1,0\n\tPolygonVertexIndex: 0,1,-3\n}\n"
+            "Takes: {\n\tCurrent: \"Turn\"\n\tTake: \"Turn\" {\n"
+            "\t\tLocalTime: 0,46186158000\n\t\tReferenceTime: 0,46186158000\n"
+            "\t\tModel: \"Model::Box\" {\n\t\t\tVersion: 1.1\n\t\t\tChannel: \"Transform\" {\n"
+            // The rotation first, as 3ds Max writes it: its Z keyed from 0 to 90 degrees over the second.
+            "\t\t\t\tChannel: \"R\" {\n"
+            "\t\t\t\t\tChannel: \"X\" {\n\t\t\t\t\t\tDefault: 0\n\t\t\t\t\t}\n"
+            "\t\t\t\t\tChannel: \"Y\" {\n\t\t\t\t\t\tDefault: 0\n\t\t\t\t\t}\n"
+            "\t\t\t\t\tChannel: \"Z\" {\n\t\t\t\t\t\tDefault: 0\n\t\t\t\t\t\tKeyVer: 4005\n"
+            "\t\t\t\t\t\tKeyCount: 2\n\t\t\t\t\t\tKey: 0,0,L,46186158000,90,L\n\t\t\t\t\t}\n"
+            "\t\t\t\t\tLayerType: 2\n\t\t\t\t}\n"
+            "\t\t\t\tChannel: \"T\" {\n" + axes("5", "6", "7") + "\t\t\t\t\tLayerType: 1\n\t\t\t\t}\n"
+            "\t\t\t\tChannel: \"S\" {\n" + axes("2", "2", "2") + "\t\t\t\t\tLayerType: 3\n\t\t\t\t}\n"
+            "\t\t\t}\n\t\t}\n\t}\n}\n");
+    ASSERT_TRUE(OpenAndRead(path)) << status.GetMessage();
+    ASSERT_EQ(CountOf(FbxAnimStack::StaticClassId()), 1);
+    FbxNode* box = Node("Box");
+    ASSERT_NE(box, nullptr);
+    scene->SelectAnimStack(static_cast<FbxAnimStack*>(
+            scene->RootProperty().GetSrcObjectMatching(FbxObjectQuery::ObjectType(FbxAnimStack::StaticClassId()), 0)));
+    FbxTickTime half;
+    half.SetSecondsDouble(0.5);
+    const FbxAffineMatrix global = box->EvaluateGlobalTransform(half);
+    const FbxVec4d t = global.GetTranslation();
+    const FbxVec4d r = global.GetRotationEuler();
+    const FbxVec4d s = global.GetScaling();
+    EXPECT_NEAR(t[0], 5.0, 1e-9);
+    EXPECT_NEAR(t[1], 6.0, 1e-9);
+    EXPECT_NEAR(t[2], 7.0, 1e-9);
+    EXPECT_NEAR(r[2], 45.0, 1e-6);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(s[k], 2.0, 1e-9) << k;
+}
+
 // Damaged input answers with a status, never a crash: no document, no file, and every truncation of the binary.
 TEST_F(Reader5Test, BadInputGivesAClearStatus)
 {

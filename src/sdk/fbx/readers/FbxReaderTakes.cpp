@@ -738,10 +738,13 @@ void ApplyChannelToProperty(FbxTakeReader& reader, FbxChannelNodeRef tree, FbxOb
     FbxAnimCurveNode* curveNode = defaultsOnly ? nullptr : TakesCurveNodeIn(property, reader.CurrentLayer());
     const uint32_t count = curveNode ? curveNode->GetChannelsCount() : children;
 
+    // The take's curve node holds the channels' values as well (as the FBX 6 channels' transfer gives them): a
+    // channel without keys plays its value, not the 0 the new curve node starts with.
     if (children == 0) {
         KFCurve* kernel = channel.CurveAt(-1);
         if (kernel == nullptr) return;
         property.SetDouble(static_cast<double>(kernel->GetDefaultValue()));
+        if (curveNode != nullptr) curveNode->SetChannelValue(0, static_cast<double>(kernel->GetDefaultValue()));
         if (curveNode != nullptr && kernel->KeyGetCount() > 0) TakesCopyChannelKeys(curveNode, 0, kernel);
         return;
     }
@@ -751,6 +754,7 @@ void ApplyChannelToProperty(FbxTakeReader& reader, FbxChannelNodeRef tree, FbxOb
         KFCurve* kernel = i < children ? channel.CurveAt(index) : nullptr;
         if (kernel == nullptr) continue;
         values[i] = static_cast<double>(kernel->GetDefaultValue());
+        if (curveNode != nullptr) curveNode->SetChannelValue(index, values[i]);
         if (curveNode != nullptr && kernel->KeyGetCount() > 0) TakesCopyChannelKeys(curveNode, index, kernel);
     }
     switch (count) {
