@@ -47,6 +47,7 @@
 #include "BridgeFixtures.h"
 
 #include "support/LogCapture.h"
+#include "support/ObjTwinPoints.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,6 @@
 #include <regex>
 #include <set>
 #include <sstream>
-#include <unordered_map>
 
 namespace
 {
@@ -73,7 +73,7 @@ const std::string kCorpusTable = "tests/data/fbx/corpus-peer-differences.txt";
 
 std::string CorpusFolder() { return TessTest::CorpusDir() + "/fbx-ufbx"; }
 
-using Point = std::array<double, 3>;
+using Point = TessTest::TwinPoint;
 
 // ---- the corpus' scenes ----
 
@@ -129,38 +129,6 @@ std::vector<CorpusScene> CorpusScenes(const std::string& folder)
                   [](const CorpusTwin& a, const CorpusTwin& b) { return a.frame < b.frame; });
         out.push_back(std::move(scene));
     }
-    return out;
-}
-
-// ---- the twin ----
-
-// The points the OBJ's faces use (every point when it has no face).
-std::vector<Point> TwinPoints(const std::string& path)
-{
-    std::istringstream in(ReadBytes(path));
-    std::vector<Point> points;
-    std::vector<bool> used;
-    bool faces = false;
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("v ", 0) == 0) {
-            Point p{};
-            std::istringstream values(line.substr(2));
-            values >> p[0] >> p[1] >> p[2];
-            points.push_back(p);
-            used.push_back(false);
-        } else if (line.rfind("f ", 0) == 0) {
-            faces = true;
-            std::istringstream corners(line.substr(2));
-            for (std::string corner; corners >> corner;) {
-                long index = std::strtol(corner.c_str(), nullptr, 10);
-                if (index < 0) index += long(points.size()) + 1;
-                if (index >= 1 && size_t(index) <= used.size()) used[size_t(index) - 1] = true;
-            }
-        }
-    }
-    std::vector<Point> out;
-    for (size_t i = 0; i < points.size(); ++i)
-        if (used[i] || !faces) out.push_back(points[i]);
     return out;
 }
 
@@ -227,51 +195,6 @@ int64_t TakeFrame(const Bridge::FBXFile& file, int frame)
 
 // ---- matching ----
 
-double Extent(const std::vector<Point>& points)
-{
-    if (points.empty()) return 0.0;
-    Point lo = points[0], hi = points[0];
-    for (const Point& p : points)
-        for (int k = 0; k < 3; ++k) {
-            lo[k] = std::min(lo[k], p[k]);
-            hi[k] = std::max(hi[k], p[k]);
-        }
-    return std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
-}
-
-// The farthest any point of `from` lies from its nearest point of `to`
-// (infinite when `to` is empty), through a grid of cells of the tolerance.
-double Farthest(const std::vector<Point>& from, const std::vector<Point>& to, double cell)
-{
-    if (from.empty()) return 0.0;
-    if (to.empty()) return INFINITY;
-    auto key = [cell](const Point& p, int dx, int dy, int dz) {
-        const int64_t x = int64_t(std::floor(p[0] / cell)) + dx, y = int64_t(std::floor(p[1] / cell)) + dy,
-                      z = int64_t(std::floor(p[2] / cell)) + dz;
-        return (x * 73856093) ^ (y * 19349663) ^ (z * 83492791);
-    };
-    std::unordered_multimap<int64_t, size_t> grid;
-    for (size_t i = 0; i < to.size(); ++i) grid.emplace(key(to[i], 0, 0, 0), i);
-    double farthest = 0.0;
-    for (const Point& p : from) {
-        double nearest = INFINITY;
-        for (int dx = -1; dx <= 1; ++dx)
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dz = -1; dz <= 1; ++dz) {
-                    const auto range = grid.equal_range(key(p, dx, dy, dz));
-                    for (auto it = range.first; it != range.second; ++it) {
-                        const Point& q = to[it->second];
-                        nearest = std::min(nearest, std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]));
-                    }
-                }
-        // Beyond the neighbouring cells: farther than a cell, by how much
-        // does not matter past the tolerance.
-        if (!std::isfinite(nearest)) nearest = 2 * cell;
-        farthest = std::max(farthest, nearest);
-    }
-    return farthest;
-}
-
 struct Comparison
 {
     std::string kind; // empty when they agree
@@ -284,7 +207,7 @@ struct Comparison
 Comparison Compare(const std::vector<Point>& ours, const std::vector<Point>& theirs)
 {
     Comparison c;
-    c.tolerance = 1e-4 * std::max(Extent(ours), Extent(theirs)) + 1e-4;
+    c.tolerance = 1e-4 * std::max(TessTest::PointsExtent(ours), TessTest::PointsExtent(theirs)) + 1e-4;
     if (ours.empty() != theirs.empty()) {
         c.kind = "points";
         c.farthest = INFINITY;
@@ -293,7 +216,8 @@ Comparison Compare(const std::vector<Point>& ours, const std::vector<Point>& the
     // A far point: beyond a hundred times the tolerance the geometry differs;
     // within it the points are where the other's are, not as near as they
     // should be.
-    c.farthest = std::max(Farthest(ours, theirs, 100 * c.tolerance), Farthest(theirs, ours, 100 * c.tolerance));
+    c.farthest = std::max(TessTest::FarthestFromNearest(ours, theirs, 100 * c.tolerance),
+                          TessTest::FarthestFromNearest(theirs, ours, 100 * c.tolerance));
     if (c.farthest > 100 * c.tolerance) c.kind = "points";
     else if (c.farthest > c.tolerance) c.kind = "far";
     return c;
@@ -363,7 +287,7 @@ void CompareScene(const std::string& folder, const CorpusScene& scene, std::vect
         std::map<int, std::vector<Point>> posed;
         for (const CorpusTwin& twin : scene.twins) {
             const std::vector<Point> ours = OurPoints(file, TakeFrame(file, twin.frame));
-            const Comparison c = Compare(ours, TwinPoints(folder + "/" + twin.file));
+            const Comparison c = Compare(ours, TessTest::ObjFacePoints(folder + "/" + twin.file));
             if (!c.kind.empty()) {
                 all = false;
                 char detail[160];

@@ -23,15 +23,14 @@
 #include "sdk/fbx/scene/FbxGlobalSettings.h"
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxScene.h"
+#include "support/ObjTwinPoints.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -41,74 +40,20 @@ using namespace Tessarine::fbx;
 
 namespace {
 
-using CachePoint = std::array<double, 3>;
+using CachePoint = TessTest::TwinPoint;
 
 std::string CacheCorpus() { return TessTest::CorpusDir() + "/fbx-ufbx/"; }
 
-// The points the OBJ's faces use.
-std::vector<CachePoint> CacheTwinPoints(const std::string& path)
-{
-    std::ifstream in(path);
-    std::vector<CachePoint> points;
-    std::vector<bool> used;
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream words(line);
-        std::string key;
-        words >> key;
-        if (key == "v") {
-            CachePoint p{};
-            words >> p[0] >> p[1] >> p[2];
-            points.push_back(p);
-            used.push_back(false);
-        } else if (key == "f") {
-            for (std::string corner; words >> corner;) {
-                long index = std::strtol(corner.c_str(), nullptr, 10);
-                if (index < 0) index += long(points.size()) + 1;
-                if (index >= 1 && size_t(index) <= used.size()) used[size_t(index) - 1] = true;
-            }
-        }
-    }
-    std::vector<CachePoint> out;
-    for (size_t i = 0; i < points.size(); ++i)
-        if (used[i]) out.push_back(points[i]);
-    return out;
-}
-
-double CacheExtent(const std::vector<CachePoint>& points)
-{
-    double extent = 0.0;
-    for (int k = 0; k < 3; ++k) {
-        double lo = INFINITY, hi = -INFINITY;
-        for (const CachePoint& p : points) {
-            lo = std::min(lo, p[k]);
-            hi = std::max(hi, p[k]);
-        }
-        if (!points.empty()) extent = std::max(extent, hi - lo);
-    }
-    return extent;
-}
-
-// The farthest a point of `from` lies from its nearest point of `to` (the sets are small).
-double CacheFarthest(const std::vector<CachePoint>& from, const std::vector<CachePoint>& to)
-{
-    double farthest = from.empty() ? 0.0 : INFINITY;
-    if (to.empty()) return farthest;
-    farthest = 0.0;
-    for (const CachePoint& p : from) {
-        double nearest = INFINITY;
-        for (const CachePoint& q : to) nearest = std::min(nearest, std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]));
-        farthest = std::max(farthest, nearest);
-    }
-    return farthest;
-}
-
 void ExpectTwinPoints(const std::vector<CachePoint>& ours, const std::string& twin, double relative = 1e-4)
 {
-    const std::vector<CachePoint> theirs = CacheTwinPoints(CacheCorpus() + twin);
+    const std::vector<CachePoint> theirs = TessTest::ObjFacePoints(CacheCorpus() + twin);
     ASSERT_FALSE(theirs.empty()) << twin;
-    const double tolerance = relative * std::max(CacheExtent(ours), CacheExtent(theirs)) + 1e-4;
+    const double tolerance = relative * std::max(TessTest::PointsExtent(ours), TessTest::PointsExtent(theirs)) + 1e-4;
     EXPECT_EQ(ours.size(), theirs.size()) << twin;
-    EXPECT_LE(std::max(CacheFarthest(ours, theirs), CacheFarthest(theirs, ours)), tolerance) << twin;
+    EXPECT_LE(std::max(TessTest::FarthestFromNearest(ours, theirs, 100 * tolerance),
+                       TessTest::FarthestFromNearest(theirs, ours, 100 * tolerance)),
+              tolerance)
+            << twin;
 }
 
 struct CacheScene {
