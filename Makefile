@@ -31,18 +31,31 @@ export CCACHE_NOHASHDIR := 1
 # are cached only with these (no source uses __DATE__ or __TIME__).
 export CCACHE_SLOPPINESS := pch_defines,time_macros
 
-.PHONY: all deps configure build test run showcase fuzz bench clean
+.PHONY: all deps deps-run configure configure-run build test run showcase install fuzz bench clean
 
 all: build
 
 deps:
 	@$(ROOT)/scripts/install-deps
 
+# What building and playing need, without the tests' peers and libraries.
+deps-run:
+	@$(ROOT)/scripts/install-deps run
+
 configure: deps
-	cmake -S $(ROOT) -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake -S $(ROOT) -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESS_TESTS=ON -DTESS_BENCH=ON $(CMAKE_FLAGS)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
+
+# A build folder made by `make run` holds the player alone; one that `make
+# test` made keeps its settings, so that nothing is rebuilt between the two.
+configure-run: deps-run
+	@if [ -f $(BUILD)/CMakeCache.txt ]; then \
+		cmake -S $(ROOT) -B $(BUILD) $(CMAKE_FLAGS) >/dev/null; \
+	else \
+		cmake -S $(ROOT) -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESS_TESTS=OFF -DTESS_BENCH=OFF $(CMAKE_FLAGS); \
+	fi
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout $(TEST_TIMEOUT) $(TEST_LABELS)
@@ -50,7 +63,8 @@ test: build
 # With a display the demo plays in a window; without one it is rendered
 # headless and its frame written as a PNG.
 DEMO_FRAME_DIR := $(BUILD)/demo-frame
-run: build
+run: configure-run
+	cmake --build $(BUILD) -j $(JOBS) --target tessarine-player tessarine-demo
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 		$(BUILD)/bin/tessarine-demo; \
 	else \
@@ -60,9 +74,17 @@ run: build
 	fi
 
 # The showcase project (examples/showcase) packed like the demo.
-showcase: configure
+showcase: configure-run
 	cmake --build $(BUILD) -j $(JOBS) --target tessarine-showcase
 	@echo "The showcase: $(BUILD)/bin/tessarine-showcase"
+
+# The player, the demo and the showcase installed under PREFIX without their
+# debug information (cmake/TessInstall.cmake).
+PREFIX ?= /usr/local
+install: configure-run
+	cmake --build $(BUILD) -j $(JOBS) --target tessarine-player tessarine-demo tessarine-showcase \
+		tessarine-encoder tess_video_libav tess_core_dlib
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 FUZZ_BUILD ?= $(ROOT)/build-fuzz
 fuzz: deps

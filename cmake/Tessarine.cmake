@@ -92,7 +92,7 @@ function(tess_component target)
     if(NOT sources)
         # A component whose first sources are still to come.
         set(placeholder ${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp)
-        file(WRITE ${placeholder} "// ${target} has no sources yet\n")
+        file(CONFIGURE OUTPUT ${placeholder} CONTENT "// ${target} has no sources yet\n")
         set(sources ${placeholder})
     endif()
     if(ARG_OBJECT)

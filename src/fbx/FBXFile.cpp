@@ -17,6 +17,7 @@
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxTime.h"
 #include "sdk/fbx/io/FbxFileReader.h"
+#include "sdk/fbx/geometry/FbxBlendShape.h"
 #include "sdk/fbx/geometry/FbxDeformer.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
 #include "sdk/fbx/geometry/FbxMeshConversion.h"
@@ -224,8 +225,16 @@ void ReportLeftOut(fbx::FbxScene& scene)
             if (const char* kind = LeftOutKind(fbx::FbxAttributeType(attribute->GetAttributeType()))) ++kinds[kind];
             switch (fbx::FbxAttributeType(attribute->GetAttributeType())) {
             case fbx::FbxAttributeType::Mesh: {
-                const int32_t count = static_cast<fbx::FbxMesh*>(attribute)->GetDeformerCount(fbx::FbxDeformer::eBlendShape);
-                shapes += std::max(count, 0);
+                // Only blend shapes with a channel: the FBX 5 reader gives
+                // every mesh one, whether its file holds a shape or not.
+                auto* mesh = static_cast<fbx::FbxMesh*>(attribute);
+                int32_t count = 0;
+                for (int32_t d = 0; d < mesh->GetDeformerCount(fbx::FbxDeformer::eBlendShape); ++d) {
+                    const auto* shape =
+                            fbx::FbxDeformCast<fbx::FbxBlendShape>(mesh->GetDeformer(d, fbx::FbxDeformer::eBlendShape));
+                    count += shape && shape->GetBlendShapeChannelCount() > 0;
+                }
+                shapes += count;
                 shapedMeshes += count > 0;
                 break;
             }

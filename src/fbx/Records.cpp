@@ -511,6 +511,7 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
     // Skin clusters with at least one influence on an existing control point.
     int32_t skippedInfluences = 0;
     int32_t unboundClusters = 0;
+    std::vector<std::string> unlinkedNames; // of clusters whose bone is none of the imported nodes
     const int32_t skins = mesh->GetDeformerCount(fbx::FbxDeformer::eSkin);
     for (int32_t d = 0; d < skins; ++d) {
         auto* skin = fbx::FbxDeformCast<fbx::FbxSkin>(mesh->GetDeformer(d, fbx::FbxDeformer::eSkin));
@@ -534,6 +535,12 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
             record.influenceCount = int32_t(record.indices.size());
             if (record.influenceCount == 0) continue;
             record.link = reader.FindNode(cluster->GetLink());
+            if (!record.link) {
+                // No bone to follow: the points stay where the mesh has them.
+                const char* bone = cluster->GetLinkName().GetChars();
+                unlinkedNames.push_back(bone && *bone ? bone : cluster->GetName() ? cluster->GetName() : "");
+                continue;
+            }
             fbx::FbxAffineMatrix linkBind, meshBind;
             cluster->GetTransformLinkMatrix(linkBind);
             cluster->GetTransformMatrix(meshBind);
@@ -558,6 +565,15 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
         TESS_LOG(Core::LogLevel::Warning, kRecordsLogSource, "")
             << reader.FileTag() << "Mesh \"" << label << "\": " << skippedInfluences
             << " skin influences skipped: control point outside the mesh";
+    }
+    if (!unlinkedNames.empty()) {
+        std::string names;
+        for (size_t i = 0; i < unlinkedNames.size() && i < 8; ++i)
+            names += (i ? ", \"" : "\"") + unlinkedNames[i] + "\"";
+        if (unlinkedNames.size() > 8) names += ", ...";
+        TESS_LOG(Core::LogLevel::Warning, kRecordsLogSource, "")
+            << reader.FileTag() << "Mesh \"" << label << "\": " << unlinkedNames.size()
+            << " skin clusters left out: their bones are none of the imported nodes (" << names << ")";
     }
     if (unboundClusters > 0) {
         TESS_LOG(Core::LogLevel::Warning, kRecordsLogSource, "")

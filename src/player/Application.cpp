@@ -176,6 +176,13 @@ bool Application::Init(const ArgumentVector& arguments)
 {
     m_archivePassword = ArchivePassword::GetDefault();
     ParseCommandLine(arguments);
+    if (!m_launchSettings.m_strayArgument.empty()) {
+        std::string text = "\"" + m_launchSettings.m_strayArgument + "\" is not an option";
+        if (!m_launchSettings.m_unknownOptionBefore.empty())
+            text += " (nor is \"" + m_launchSettings.m_unknownOptionBefore + "\")";
+        ReportFailure(text + ": name the project archive with +document PATH; tessarine-player --help lists the options.");
+        return false;
+    }
     if (m_launchSettings.m_documentPath.empty()) {
         m_launchSettings.m_documentPath = m_executablePath;
         m_launchSettings.m_documentFromCommandLine = false;
@@ -236,7 +243,11 @@ bool Application::OpenProjectFile()
 {
     Core::ZipUtils::ZipFile* archive = nullptr;
     if (!Core::ZipUtils::Open(m_launchSettings.m_documentPath, &archive)) {
-        ShowMessageBox("Unable to open project file.");
+        if (m_launchSettings.m_documentFromCommandLine)
+            ShowMessageBox("Unable to open project file.");
+        else
+            ShowMessageBox("Unable to open project file. No project archive is appended to this program: name one"
+                           " with +document PATH (tessarine-player --help lists the options).");
         return false;
     }
     CloseProject();
@@ -296,7 +307,12 @@ bool Application::OpenProjectFile()
     if (m_launchSettings.m_showSetupDialog) m_launchSettings.m_showSetupDialog = settings.m_showSetup;
     m_launchSettings.m_webcamEnabled = settings.m_webcamEnabled;
     m_launchSettings.m_webcamDevice = settings.m_webcamEnabled ? 0 : -1;
-    if (settings.m_endBehavior == 1) m_launchSettings.m_looping = true;
+    m_launchSettings.m_projectLoops = settings.m_endBehavior == 1;
+    if (m_launchSettings.m_projectLoops) {
+        if (m_launchSettings.m_loopingGiven && !m_launchSettings.m_looping)
+            TESS_LOG(1, kSource, "") << "+looping 0 does not stop this project from looping: its EndBehavior is 1 (loop)";
+        m_launchSettings.m_looping = true;
+    }
     FXBase::Document::SetExposeColoursAsColours(m_launchSettings.m_exposeColoursAsColours);
     delete document;
     // The large entries the document names are inflated while the render
@@ -462,6 +478,8 @@ void Application::StartRemoteControl()
     comms->SetAnyPort(m_launchSettings.m_remoteControlPort == 0);
     const double timeout = m_launchSettings.m_remoteControlTimeout;
     comms->SetPeerTimeLimit(timeout > 0.0 ? uint32_t(std::clamp(timeout * 1000.0, 1.0, 86400000.0)) : 0u);
+    const double budget = m_launchSettings.m_remoteControlBudgetMiB;
+    comms->SetReceiveBudget(budget > 0.0 ? uint64_t(std::clamp(budget, 1.0 / 1024.0, 1048576.0) * 1048576.0) : 0u);
     comms->Start(nullptr, m_launchSettings.m_remoteControlPort,
                  std::filesystem::path(m_launchSettings.m_documentPath).stem().string());
 }

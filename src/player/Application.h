@@ -93,6 +93,8 @@ public:
     void OnLoadingScreenImage2(FXBase::Resource* resource) override { m_loadingScreenResource2 = resource; }
 
     // --- start-up steps ---------------------------------------------------
+    // Reads the command line; false (reported) for an argument that is no
+    // option, such as a path given without "+document".
     bool Init(const ArgumentVector& arguments);
     bool ParseCommandLine(const ArgumentVector& arguments);
     bool OpenProjectFile();

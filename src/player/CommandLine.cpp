@@ -103,12 +103,16 @@ const Option kOptions[] = {
         "play in a window (0: full screen)"),
     One("+vsync", [](Target& t, const char* v) { t.s.m_verticalSync = Flag(v); }, "0|1", "1",
         "wait for the display's vertical blank"),
-    One("+looping", [](Target& t, const char* v) { t.s.m_looping = Flag(v); }, "0|1", "0 (or the project's)",
-        "play the scene in a loop"),
+    One("+looping",
+        [](Target& t, const char* v) {
+            t.s.m_looping = Flag(v);
+            t.s.m_loopingGiven = true;
+        },
+        "0|1", "0", "1: loop a project that stops at its end (one whose EndBehavior is 1 loops even with 0)"),
     One("+deleteSource", [](Target& t, const char* v) { t.s.m_deleteSource = Flag(v); }, "0|1", "0",
         "delete the project archive when the player ends"),
     One("+debug", [](Target& t, const char* v) { t.s.m_debug = Flag(v); }, "0|1", "0",
-        "draw the device's statistics every frame"),
+        "draw the device's statistics over every frame (GPU frame rate, memory, viewport, Art-Net)"),
     One("+nosetup", [](Target& t, const char* v) { if (Number(v) == 1) t.s.m_showSetupDialog = false; }, "1", "the dialog shows",
         "1: no start-up dialog"),
     One("+scene", [](Target& t, const char* v) { t.s.m_scene = Number(v); }, "N", "0",
@@ -161,6 +165,8 @@ const Option kOptions[] = {
         "[ADDRESS:]PORT", "off (address 127.0.0.1)", "start the remote-control server for an editor"),
     One("+remotecontroltimeout", [](Target& t, const char* v) { t.s.m_remoteControlTimeout = std::atof(v); },
         "SECONDS", "10", "drop a remote-control peer idle this long"),
+    One("+remotecontrolbudget", [](Target& t, const char* v) { t.s.m_remoteControlBudgetMiB = std::atof(v); },
+        "MIB", "256", "the disk budget of the files remote-control peers send"),
     One("+boothfeed", [](Target& t, const char* v) { AddressAndPort(v, t.s.m_boothFeedAddress, t.s.m_boothFeedPort); },
         "[ADDRESS:]PORT", "127.0.0.1:7500", "where the booth feed listens"),
     One("+boothpage", [](Target& t, const char* v) { AddressAndPort(v, t.s.m_boothPageAddress, t.s.m_boothPagePort); },
@@ -259,11 +265,14 @@ bool CommandLine::Parse(const ArgumentVector& arguments, LaunchSettings& setting
 {
     Target target{settings, password, logFilePath};
     const int32_t count = arguments.GetCount();
+    std::string unknownBefore; // an unknown "+" option just before
     for (int32_t i = 1; i < count;) {
         const char* arg = arguments.Get(i);
         int32_t used = 0; // values consumed after the option
+        bool matched = false;
         for (const Option& option : kOptions) {
             if (!Is(arg, option.name)) continue;
+            matched = true;
             if (option.apply) {
                 const char* v = arguments.Get(i + 1);
                 if (!v) return false;
@@ -275,6 +284,13 @@ bool CommandLine::Parse(const ArgumentVector& arguments, LaunchSettings& setting
             }
             break;
         }
+        if (!matched && arg && settings.m_strayArgument.empty()) {
+            if (arg[0] != '+' && arg[0] != '-') {
+                settings.m_strayArgument = arg;
+                settings.m_unknownOptionBefore = unknownBefore;
+            }
+        }
+        unknownBefore = !matched && arg && arg[0] == '+' ? arg : "";
         i += used + 1;
     }
     return true;
@@ -311,8 +327,10 @@ std::string CommandLine::HelpText()
         if (std::strcmp(option.byDefault, "-") != 0) text += std::string(" [") + option.byDefault + "]";
         text += "\n";
     }
-    text += "\nExit code: 0 when the player ends normally, 255 when it cannot start\n"
-            "(or an +automatedtesting frame was not written).\n";
+    text += "\nAn argument that is no option is refused: name the project with +document PATH.\n"
+            "\nExit code: 0 when the player ends normally, 255 when it cannot start\n"
+            "(or an +automatedtesting frame was not written) and when the start-up dialog's\n"
+            "Exit (or Escape, or closing the dialog) ends it, the last without a message.\n";
     return text;
 }
 

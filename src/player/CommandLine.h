@@ -1,8 +1,10 @@
 #pragma once
 // The player's "+" options. Option names are compared without regard to
-// case; an argument that names no option is skipped. An option whose value
-// is missing (it is the last argument) ends parsing with false, keeping
-// what was set before.
+// case; an argument that names no option is skipped, and the first such
+// argument that does not begin with "+" or "-" (a path given without
+// "+document", say) is kept in the settings for start-up to refuse. An
+// option whose value is missing (it is the last argument) ends parsing
+// with false, keeping what was set before.
 #include <string>
 #include <vector>
 

@@ -206,6 +206,17 @@ bool DocumentPlayer::UpdateAndRender()
             m_scene->GetLayer(index)->SetSolo(true);
             m_selectedLayer = index;
         }
+        if (m_selectedLayer >= 0 && m_scene->GetNumLayers() > 1 && m_selectedLayer != m_loggedSelectedLayer) {
+            // Only one layer of several plays: say which, and why, once
+            // (and again when the selection changes).
+            TESS_LOG(0, kDocumentPlayerSource, "")
+                    << "layer " << m_selectedLayer << " \"" << m_scene->GetLayer(m_selectedLayer)->GetName()
+                    << "\" plays alone, of the scene's " << m_scene->GetNumLayers()
+                    << " layers: the project's SelectLayersSeparately setting is on (its default), which plays the layer"
+                       " its exposed \"Orvane Layer\" entry selects (layer 0 unless chosen); <SelectLayersSeparately"
+                       " value=\"0\"/> in the Settings plays every layer";
+            m_loggedSelectedLayer = m_selectedLayer;
+        }
     }
 
     Core::BaseRenderDevice* device = m_application ? m_application->GetRenderDevice() : nullptr;
@@ -224,6 +235,8 @@ bool DocumentPlayer::UpdateAndRender()
             }
             if (m_scene) RenderScene();
             if (m_export) m_export->Frame(m_frameCounter);
+            // "+debug 1": the device's statistics over the frame.
+            if (m_application && m_application->GetLaunchSettings().m_debug) device->DrawStatistics(nullptr, 0);
             device->TrimRenderTargetCache(m_document ? m_document->GetSettings().m_vramBudget : -1);
             device->EndFrame();
             SendOutOfRange(true);

@@ -74,6 +74,8 @@ public:
     bool m_nodesReleased = false;
     int32_t m_frameCounter = 0;
     int32_t m_selectedLayer = -1;
+    // The selected layer last named in the log (-1: none yet).
+    int32_t m_loggedSelectedLayer = -1;
     FXBase::Scene* m_scene = nullptr;
     std::vector<FXBase::Node*> m_nodes;
     // The document's structure version m_nodes was collected at.

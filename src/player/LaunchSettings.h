@@ -46,7 +46,13 @@ struct LaunchSettings {
     bool m_webcamEnabled = false;
     bool m_enumerateFlag = false;
     int32_t m_webcamDevice = -1; // -1: none
+    // Looping is the project's end behaviour or this flag: a project whose
+    // EndBehavior is 1 loops whatever the flag says (m_projectLoops then
+    // set), so "+looping 0" and the dialog's box only keep a project that
+    // stops from looping. m_loopingGiven: "+looping" was on the command line.
     bool m_looping = false;
+    bool m_loopingGiven = false;
+    bool m_projectLoops = false;
     int32_t m_outputCount = 1;
     bool m_aspectCorrectViewport = true;
     bool m_fixedViewport = false;
@@ -121,6 +127,10 @@ struct LaunchSettings {
     // have been silent before a newcomer may take its slot when all are
     // taken; 10 by default (0 or less keeps the default).
     double m_remoteControlTimeout = 0.0;
+    // "+remotecontrolbudget MIB": what the files remote-control peers send
+    // may take in the receive folder (files held there count); 256 by
+    // default (0 or less keeps the default).
+    double m_remoteControlBudgetMiB = 0.0;
 
     // "+boothfeed [ADDRESS:]PORT": where the booth feed of "Ebay Graph
     // Source" nodes listens (loopback port 7500 unless given; port 0: any).
@@ -134,6 +144,11 @@ struct LaunchSettings {
     // Set when "+document" named the project (the archive is not the one
     // appended to the program).
     bool m_documentFromCommandLine = false;
+    // The first argument that is no option and no option's value ("" when
+    // none): start-up refuses it, since a project is named by "+document";
+    // m_unknownOptionBefore is the unknown "+" option just before it, if any.
+    std::string m_strayArgument;
+    std::string m_unknownOptionBefore;
 };
 
 } // namespace Tessarine::FXApplication

@@ -349,7 +349,14 @@ private:
             row("Display:", "##display", m_displays, m_dialog.m_display);
             check("VSync", m_dialog.m_verticalSync);
             row("Monitor Aspect Ratio:", "##aspect", m_aspects, m_dialog.m_aspect);
+            // A project that loops by its end behaviour loops whatever the
+            // box says: then it shows so, ticked and greyed.
+            if (m_dialog.m_projectLoops) m_dialog.m_looping = true;
+            ImGui::BeginDisabled(m_dialog.m_projectLoops);
             check("Play Looped", m_dialog.m_looping);
+            ImGui::EndDisabled();
+            if (m_dialog.m_projectLoops && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+                ImGui::SetTooltip("The project loops: its end behaviour is to loop.");
         }
         ImGui::Spacing();
         {

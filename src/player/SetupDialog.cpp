@@ -200,6 +200,7 @@ void SetupDialog::Initialise(const LaunchSettings& settings, const DynamicArray<
     m_noSound = settings.m_noSound;
     m_audioAutodetect = settings.m_audioAutodetect;
     m_looping = settings.m_looping;
+    m_projectLoops = settings.m_projectLoops;
 }
 
 void SetupDialog::ApplyRun(LaunchSettings& settings, int32_t desktopWidth, int32_t desktopHeight) const
@@ -233,7 +234,7 @@ void SetupDialog::ApplyRun(LaunchSettings& settings, int32_t desktopWidth, int32
     else if (m_audioAutodetect)
         settings.m_audioDevice = 1;
 
-    settings.m_looping = m_looping;
+    settings.m_looping = m_looping || m_projectLoops;
 }
 
 } // namespace Tessarine::FXApplication

@@ -96,6 +96,9 @@ public:
     bool m_fullscreen = false;
     bool m_verticalSync = true;
     bool m_looping = false;
+    // The project loops by its end behaviour: the box shows it, ticked and
+    // not to be changed.
+    bool m_projectLoops = false;
     bool m_audioAutodetect = true;
     bool m_noSound = false;
 

@@ -185,6 +185,7 @@ void ObjFile::Parse(const char* text, size_t size)
     const char* line = text;
     // Lines counted as an editor counts them (CR LF is one line break).
     uint32_t lineNumber = 1;
+    std::string materialLibrary;
     while (line < end) {
         const char* lineEnd = line;
         while (lineEnd < end && !IsLineEnd(*lineEnd)) ++lineEnd;
@@ -224,12 +225,22 @@ void ObjFile::Parse(const char* text, size_t size)
                     m_groups.back().m_materialName.assign(name, nameLength);
                 }
                 break;
+            case 'm':
+                // Materials are matched by name only; the library is named
+                // in the log, once.
+                if (materialLibrary.empty() && length > 7 && Core::CompareNoCaseRaw(line, "mtllib", 6) == 0)
+                    materialLibrary.assign(line + 7, std::min(size_t(lineEnd - line - 7), size_t(kMaxFieldLength)));
+                break;
             default:
                 break;
             }
         }
         line = lineEnd + 1;
     }
+    if (!materialLibrary.empty())
+        TESS_LOG(0, kObjFileSource, "") << "the material library \"" << materialLibrary << "\" of " << m_path
+                                 << " is not read by \"3D Object\" (its materials are matched by name and drawn"
+                                    " with the node's material settings); \"FBX Scene\" reads it, colours and textures";
     m_numLines = size == 0 ? 0 : (IsLineEnd(text[size - 1]) ? lineNumber - 1 : lineNumber);
     for (const ObjGroup& group : m_groups) {
         bool known = false;

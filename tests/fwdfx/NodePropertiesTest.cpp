@@ -29,7 +29,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -203,25 +205,33 @@ std::string ListAnswersAndEnvelopes()
     return out.str();
 }
 
-// Fails at the first line where the listing and the kept file differ,
-// naming the node type it belongs to; TESS_UPDATE_NODE_PROPERTIES writes
-// the file first.
-void ExpectListingKept(const char* file, const std::string& listing)
+// Fails at the first line where the text and the kept file differ, naming
+// the node type it belongs to (the last line before it that TypeOf names);
+// TESS_UPDATE_NODE_PROPERTIES writes the file first.
+void ExpectTextKept(const std::string& path, const std::string& text,
+                    const std::function<std::string(const std::string&)>& typeOf)
 {
-    const std::string path = TessTest::TestDataDir() + file;
-    if (std::getenv("TESS_UPDATE_NODE_PROPERTIES")) std::ofstream(path, std::ios::binary) << listing;
+    if (std::getenv("TESS_UPDATE_NODE_PROPERTIES")) std::ofstream(path, std::ios::binary) << text;
     std::ifstream in(path, std::ios::binary);
     ASSERT_TRUE(in) << path;
     const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (listing == kept) return;
-    std::istringstream a(listing), b(kept);
+    if (text == kept) return;
+    std::istringstream a(text), b(kept);
     std::string now, was, type;
     int line = 1;
     while (std::getline(a, now) && std::getline(b, was) && now == was) {
-        if (!now.empty() && now[0] != ' ') type = now;
+        if (const std::string named = typeOf(now); !named.empty()) type = named;
         ++line;
     }
-    FAIL() << file << " line " << line << " of " << type << ": now \"" << now << "\", kept \"" << was << "\"";
+    FAIL() << path << " line " << line << " of " << type << ": now \"" << now << "\", kept \"" << was
+           << "\" (TESS_UPDATE_NODE_PROPERTIES=1 writes it anew)";
+}
+
+// A listing names its node type on a line of its own, unindented.
+void ExpectListingKept(const char* file, const std::string& listing)
+{
+    ExpectTextKept(TessTest::TestDataDir() + file, listing,
+                   [](const std::string& line) { return !line.empty() && line[0] != ' ' ? line : std::string(); });
 }
 
 TEST(NodeProperties, EveryNodeTypeStoresTheListedPropertiesFromWellFormedRows)
@@ -232,6 +242,134 @@ TEST(NodeProperties, EveryNodeTypeStoresTheListedPropertiesFromWellFormedRows)
 TEST(NodeProperties, EveryNodeTypeAnswersAndFillsItsRunTimeEnvelopesAsListed)
 {
     ExpectListingKept(kAnswers, ListAnswersAndEnvelopes());
+}
+
+// The node-type reference a user reads (docs/node-types.md): every type of
+// the catalogue by family, with its class GUID and each property's group,
+// kind, default, range and choices, as a new node of the type has them.
+// Kept byte for byte like the listings above (TESS_UPDATE_NODE_PROPERTIES=1
+// writes it anew), so the page cannot drift from the catalogue.
+std::string TableCell(std::string text)
+{
+    std::string out;
+    for (const char c : text) {
+        if (c == '|') out += "\\|";
+        else if (c == '\n') out += ' ';
+        else out += c;
+    }
+    return out;
+}
+
+std::string KindText(FXBase::Property& property)
+{
+    const int32_t channels = property.GetNumChannels();
+    switch (property.GetPropertyType()) {
+    case FXBase::Property::KIND_STRING: return "text";
+    case FXBase::Property::KIND_RESOURCE: return "resource";
+    default: break;
+    }
+    const bool integer = static_cast<FXBase::PropertyNumber&>(property).IsInt();
+    const std::string kind = integer ? "integer" : "number";
+    return channels > 1 ? kind + " x " + std::to_string(channels) : kind;
+}
+
+std::string RangeText(FXBase::Node& node, FXBase::Property& property)
+{
+    if (property.GetPropertyType() != FXBase::Property::KIND_NUMBER) return std::string();
+    std::ostringstream out;
+    FXBase::PropertyRequest range(FXBase::PropertyRequest::REQUEST_RANGE, &property);
+    const FXBase::PropertyRequest none(FXBase::PropertyRequest::REQUEST_RANGE, nullptr);
+    if (node.DescribeProperty(range) && (range.m_rangeMin != none.m_rangeMin || range.m_rangeMax != none.m_rangeMax))
+        out << range.m_rangeMin << " .. " << range.m_rangeMax;
+    else if (property.GetUseUserMinMax())
+        out << property.GetUserMin() << " .. " << property.GetUserMax();
+    else {
+        auto& number = static_cast<FXBase::PropertyNumber&>(property);
+        out << number.GetMinValue() << " .. " << number.GetMaxValue();
+    }
+    return out.str();
+}
+
+void ReferenceGroup(FXBase::Node& node, FXBase::PropertyGroup* group, const std::string& path, std::ostream& out)
+{
+    const std::string name = path.empty() ? group->GetName() : path + "/" + group->GetName();
+    for (int32_t i = 0; i < group->GetNumProperties(); ++i) {
+        FXBase::Property* property = group->GetProperty(i);
+        FXBase::PropertyRequest choices(FXBase::PropertyRequest::REQUEST_LIST_ENTRIES, property);
+        std::string listed;
+        if (node.DescribeProperty(choices))
+            for (const FXBase::PropertyListEntry& e : choices.m_listEntries)
+                listed += (listed.empty() ? "" : ", ") + std::to_string(e.m_value) + " " +
+                          (e.m_displayText.empty() ? e.m_text : e.m_displayText);
+        out << "| " << TableCell(name) << " | " << TableCell(property->GetName()) << " | " << KindText(*property)
+            << " | " << TableCell(property->GetValueText()) << " | " << RangeText(node, *property) << " | "
+            << TableCell(listed) << " |\n";
+    }
+    for (int32_t g = 0; g < group->GetNumGroups(); ++g) ReferenceGroup(node, group->GetGroup(g), name, out);
+}
+
+void ReferenceType(const char* classId, const char* name, const char* description, FXBase::Node* created,
+                   std::ostream& out)
+{
+    Core::Ref<FXBase::Node> node(created);
+    out << "### " << name << "\n\n`" << classId << "`";
+    if (description && *description && std::string(description) != name) out << ": " << description;
+    out << "\n\n";
+    if (!node || node->GetNumGroups() == 0) {
+        out << "No properties.\n\n";
+        return;
+    }
+    out << "| group | property | kind | default | slider range | choices |\n|---|---|---|---|---|---|\n";
+    for (int32_t g = 0; g < node->GetNumGroups(); ++g) ReferenceGroup(*node, node->GetGroup(g), "", out);
+    out << '\n';
+}
+
+std::string NodeTypeReference()
+{
+    struct Entry {
+        std::string group, name;
+        const char* classId;
+        const char* description;
+        std::function<FXBase::Node*()> create;
+    };
+    std::vector<Entry> entries;
+    for (int32_t i = 0; i < FXBase::kNumBaseNodeTypes; ++i) {
+        const FXBase::BaseNodeType* type = FXBase::GetBaseNodeType(i);
+        entries.push_back({type->m_group, type->m_name, type->m_classId, type->m_description,
+                           [type] { return type->m_create ? type->m_create() : nullptr; }});
+    }
+    for (const NodeTypeRow& row : kNodeTypeRows)
+        entries.push_back({row.m_group, row.m_name, row.m_classId, row.m_description,
+                           [&row] { return CreateBuiltNode(row.m_className); }});
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return a.group != b.group ? a.group < b.group : a.name < b.name;
+    });
+    std::ostringstream out;
+    out << "# Node types\n\n"
+           "Every node type a document may name, by its family (the catalogue's group), with the class GUID an\n"
+           "`<Effect classId=\"...\">` element gives and the properties a new node of the type holds: the group\n"
+           "(`<GRP name=\"...\">`) and name (`<PRP name=\"...\">`) they are stored under, their kind, default value\n"
+           "(as `value=\"...\"` writes it), the range its slider offers (a stored value outside it is kept as it is),\n"
+           "and for a drop-down its choices (the value stored, then the text shown). `docs/document-format.md`\n"
+           "explains the elements. This page is generated\n"
+           "from the catalogue by `tests/fwdfx/NodePropertiesTest.cpp` (`TESS_UPDATE_NODE_PROPERTIES=1`), which\n"
+           "also checks that it matches.\n";
+    std::string group;
+    for (const Entry& e : entries) {
+        if (e.group != group) {
+            group = e.group;
+            out << "\n## " << (group.empty() ? "Other" : group) << "\n\n";
+        }
+        ReferenceType(e.classId, e.name.c_str(), e.description, e.create(), out);
+    }
+    return out.str();
+}
+
+TEST(NodeProperties, TheNodeTypeReferenceMatchesTheCatalogue)
+{
+    ExpectTextKept(TessTest::SourceDir() + "/docs/node-types.md", NodeTypeReference(), [](const std::string& line) {
+        return line.rfind("### ", 0) == 0 ? line.substr(4) : std::string();
+    });
 }
 
 // Row faults a table can have, each found by the check.

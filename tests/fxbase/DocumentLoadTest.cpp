@@ -419,7 +419,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "<Resource id=\"1\" classId=\"A3C0F1B2-9D84-4E6A-8B1C-7E2D5F6A4B90\"></Resource>"
                   "</ResourceManager></Tessarine>",
                   false, "m_resourceImporter && m_resourceId >= 0"},
-        ErrorCase{"unknown importer", "<Tessarine><Resource id=\"1\" classId=\"X\"></Resource></Tessarine>", false,
+        ErrorCase{"unknown importer", "<Tessarine><Resource id=\"1\" classId=\"X\"></Resource></Tessarine>", true,
                   "unable to create resourceImporter: X"},
         ErrorCase{"unknown node class",
                   kLayerOpen + "<Effect classId=\"00000000-0000-0000-0000-000000000000\"><PropertyManager>"
@@ -459,6 +459,30 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A node's time holds one segment: a second one sets its range and its
 // name, an absent name giving the empty one.
+// A resource whose importer this program does not have: the load goes on,
+// the log names the class, and the resource stays as a placeholder that is
+// written back with its class and settings as they were read.
+TEST(LoaderTest, AResourceOfAnUnknownImporterIsKeptAndWrittenBackAsRead)
+{
+    LogCapture log(true);
+    auto document = NewDocument();
+    const std::string text =
+            "<Tessarine version=\"1\"><ResourceManager numResources=\"1\">"
+            "<Resource id=\"7\" classId=\"11111111-2222-3333-4444-555555555555\"><PropertyManager>"
+            "<GRP name=\"\"><PRP name=\"Filename\" propertyType=\"0\" numChannels=\"1\" value=\"data/x.bin\"/>"
+            "<PRP name=\"Rate\" propertyType=\"1\" numChannels=\"1\" value=\"25\"/></GRP>"
+            "</PropertyManager></Resource></ResourceManager>"
+            "<Scene name=\"s\" id=\"1\"></Scene></Tessarine>";
+    ASSERT_TRUE(Parse(*document, text));
+    EXPECT_TRUE(log.Contains("unable to create resourceImporter: 11111111-2222-3333-4444-555555555555"));
+    ASSERT_NE(document->GetResourceManager()->FindResource(7), nullptr);
+    EXPECT_EQ(document->GetNumScenes(), 1);
+    const std::string saved = SaveToText(*document);
+    EXPECT_NE(saved.find("classId=\"11111111-2222-3333-4444-555555555555\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("value=\"data/x.bin\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("name=\"Rate\""), std::string::npos) << saved;
+}
+
 TEST(LoaderTest, SecondSegmentOfANodeSetsTheName)
 {
     struct Case {

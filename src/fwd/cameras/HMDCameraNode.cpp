@@ -9,6 +9,7 @@
 #include "d3d11/ShaderParam.h"
 #include "fwd/cameras/CameraCompositionPass.h"
 #include "fwd/cameras/EyePairViews.h"
+#include "fwd/render/NotAvailableNotice.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/geometry/PrimitiveGeometry.h"
 #include "fwd/postfx/ClassEffectHolder.h"
@@ -164,6 +165,7 @@ void HMDCameraNode::Update(Scenegraph::BaseNode* parent, Scenegraph::RenderConte
     m_previousEyeProjections[0] = m_eyeProjections[0];
     m_previousEyeProjections[1] = m_eyeProjections[1];
     Core::BaseHMD* headset = GetHeadset();
+    if (!headset) SayNotAvailableOnce(NotAvailableNode::HeadsetCamera);
     if (headset && context && context->m_time < kRecentreTime) headset->ResetHeadPositionAverage();
 }
 

@@ -4,6 +4,7 @@
 #include "core/system/Kinect2Manager.h"
 #include "d3d11/Kinect2Handler.h"
 #include "fwd/input/KinectSkeletonDrawing.h"
+#include "fwd/render/NotAvailableNotice.h"
 #include "fwd/render/RenderContext.h"
 
 namespace Tessarine::Fwd {
@@ -13,6 +14,14 @@ const Core::Kinect2Body* Kinect2SkeletonNode::GetBody()
     const D3D11::Kinect2Handler* handler = D3D11::Kinect2Handler::GetInstance();
     if (!handler) return nullptr;
     return &handler->m_bodies[SelectBody(handler->m_bodies)];
+}
+
+void Kinect2SkeletonNode::Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
+                                 Scenegraph::BaseRenderManager* manager)
+{
+    Scenegraph::Kinect2SkeletonNode::Update(parent, context, manager);
+    const Core::Kinect2Manager* kinect = Core::Kinect2Manager::m_instance;
+    if (!kinect || kinect->GetDeviceCount() == 0) SayNotAvailableOnce(NotAvailableNode::Kinect2Skeleton);
 }
 
 void Kinect2SkeletonNode::UpdateCPU(Scenegraph::RenderContext* context)

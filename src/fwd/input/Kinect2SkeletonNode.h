@@ -16,6 +16,9 @@ public:
     // Null without a Kinect 2 handler; else the handler's body picked by
     // SelectBody.
     const Core::Kinect2Body* GetBody() override;
+    // The skeleton's update; a missing device is said once.
+    void Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
+                Scenegraph::BaseRenderManager* manager) override;
     // The skeleton drawing, with a render device and a device 0 only.
     void UpdateCPU(Scenegraph::RenderContext* context) override;
 

@@ -3,9 +3,19 @@
 #include "core/renderer/BaseRenderDevice.h"
 #include "core/system/DepthCameraManagers.h"
 #include "fwd/input/KinectSkeletonDrawing.h"
+#include "fwd/render/NotAvailableNotice.h"
 #include "fwd/render/RenderContext.h"
 
 namespace Tessarine::Fwd {
+
+void KinectSkeletonNode::Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
+                                Scenegraph::BaseRenderManager* manager)
+{
+    Scenegraph::KinectSkeletonNode::Update(parent, context, manager);
+    Core::KinectManager* kinect = Core::KinectManager::m_instance;
+    const Core::KinectDevice* device = kinect && kinect->GetDeviceCount() > 0 ? kinect->GetDevice(0) : nullptr;
+    if (!device || !device->m_handle) SayNotAvailableOnce(NotAvailableNode::KinectSkeleton);
+}
 
 void KinectSkeletonNode::UpdateCPU(Scenegraph::RenderContext* context)
 {

@@ -12,6 +12,9 @@ public:
     KinectSkeletonNode() = default;
     ~KinectSkeletonNode() override = default;
 
+    // The skeleton's update; a missing device 0 is said once.
+    void Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
+                Scenegraph::BaseRenderManager* manager) override;
     // The skeleton drawing, with a render device and a running device 0.
     void UpdateCPU(Scenegraph::RenderContext* context) override;
 

@@ -6,6 +6,7 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
 #include "d3d11/TextureTransformVideoFilter.h"
+#include "fwd/render/NotAvailableNotice.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/video/VisionProcessingUtils.h"
 
@@ -35,6 +36,7 @@ void VideoInSourceNode::UpdateSource(RenderContext*, RenderManager* manager)
         QueueVideoSourceJob(manager, m_job);
         return;
     }
+    SayNotAvailableOnce(NotAvailableNode::VideoIn);
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     // A Media Foundation device fills its texture later: the flag stays.
     if (!device || !device->GetMediaFoundationHandler()) SetProcessedFlag(0);

@@ -5,6 +5,7 @@
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
+#include "fwd/render/NotAvailableNotice.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/video/VisionProcessingUtils.h"
 
@@ -29,6 +30,9 @@ D3D11::Texture* VideoNDISourceNode::GetReceivedTexture() const
 void VideoNDISourceNode::UpdateSource(RenderContext*, RenderManager* manager)
 {
     SetRootSource(this);
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    if (!device || !device->GetNDIHandler() || !device->GetNDIHandler()->IsAvailable())
+        SayNotAvailableOnce(NotAvailableNode::NdiSource);
     if (GetReceivedTexture() && manager) QueueVideoSourceJob(manager, m_job);
     else SetProcessedFlag(0);
 }

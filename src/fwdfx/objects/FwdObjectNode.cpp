@@ -209,10 +209,10 @@ void FwdObjectNode::Update(FXBase::UpdateContext& context)
 
 void FwdObjectNode::AttachObjectOnce()
 {
-    // While a document is read, the object is attached when its "Shader"
-    // value arrives. A document without that property (or listing it first)
-    // would otherwise never show its object, so the first activation
-    // attaches it when nothing has yet.
+    // While a document is read, the object is attached when its "Object",
+    // "Layer Index" or "Shader" value arrives. A document without them would
+    // otherwise never show its object, so the first activation attaches it
+    // when nothing has yet.
     if (!m_activated && !m_objectAttached) {
         ApplyObject();
         RebuildMaterials();
@@ -318,20 +318,20 @@ int FwdObjectNode::OnPropertyChanged(FXBase::Property* property)
     const std::string name = property ? property->GetName() : std::string();
     const bool attributes = InGroup(property, kAttributes);
     const bool shader = attributes && name == kShader;
+    // While a document is read as well: its "Materials" groups exist only
+    // once the object is attached, and a document that gives "Object" but no
+    // "Shader" before them would lose its material settings.
+    if (attributes && (name == kObject || name == kLayerIndex || name == kCollisionLayerIndex || shader)) {
+        ApplyObject();
+        RebuildMaterials();
+    }
     if (m_activated) {
-        if (attributes && (name == kObject || name == kLayerIndex || name == kCollisionLayerIndex || shader)) {
-            ApplyObject();
-            RebuildMaterials();
-        }
         if (attributes && name == kReloadMaterials && m_reloadMaterials != 0) {
             // A one-shot switch: the run-time materials keep what the object
             // loaded, so there is nothing to reset yet.
             if (property) property->FromText("0");
             m_reloadMaterials = 0;
         }
-    } else if (shader) {
-        ApplyObject();
-        RebuildMaterials();
     }
     return FwdBaseNode::OnPropertyChanged(property);
 }

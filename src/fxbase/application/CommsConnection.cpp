@@ -389,6 +389,15 @@ void CommsConnection::CloseSocket()
     m_socket.reset();
 }
 
+void CommsConnection::Leave()
+{
+    SendGoodbye();
+    for (int32_t read = 0; read < 16 && m_socket && m_socket->ReceiveFrom(m_scratch.data(), kScratchSize) > 0; ++read) {
+    }
+    m_scratchLength = 0;
+    CloseSocket();
+}
+
 bool CommsConnection::Receive()
 {
     m_scratchLength = 0;
@@ -456,6 +465,18 @@ void CommsConnection::FollowFraming(const uint8_t* data, size_t size, Clock::tim
     }
 }
 
+void CommsConnection::AskToLeave(Clock::time_point now)
+{
+    m_leaving = true;
+    m_askedToLeave = now;
+}
+
+bool CommsConnection::HasLeft(Clock::time_point now, Clock::duration limit) const
+{
+    if (!m_leaving) return false;
+    return (!m_inMessage && m_incoming.empty() && m_work.empty()) || now - m_askedToLeave > limit;
+}
+
 bool CommsConnection::IsMessageOverdue(Clock::time_point now, Clock::duration limit) const
 {
     return m_inMessage && now - m_messageBegan > limit;
@@ -505,6 +526,23 @@ void CommsConnection::ProcessPending()
 void CommsConnection::Dispatch(int32_t type, const uint8_t* payload, int32_t length)
 {
     ByteReader reader(payload, size_t(std::max(length, 0)));
+    switch (type) {
+    case COMMS_PROPERTY_VALUE:
+    case COMMS_NODE_LINKS:
+    case COMMS_ADD_NODE:
+    case COMMS_REMOVE_NODE:
+    case COMMS_NODE_STATE:
+    case COMMS_NODE_VISIBILITY:
+    case COMMS_ADD_LAYER:
+    case COMMS_LAYER_STATE:
+    case COMMS_RESOURCE:
+    case COMMS_REMOVE_RESOURCE:
+    case COMMS_FILE:
+    case COMMS_SELECTION:
+    case COMMS_TRANSPORT:
+    case COMMS_PROFILING: m_editor = true; break;
+    default: break;
+    }
     switch (type) {
     case COMMS_PROPERTY_VALUE: HandlePropertyValue(reader); break;
     case COMMS_NODE_LINKS: HandleNodeLinks(reader); break;
@@ -910,8 +948,27 @@ void CommsConnection::HandleFile(ByteReader& reader)
         TESS_LOG(1, kCommsConnectionSource, "") << "Comms Manager: refusing a received file outside the receive folder: " << path;
         return;
     }
-    const std::filesystem::path target = std::filesystem::path(GetReceiveFolder()) / relative;
+    const std::filesystem::path folder = GetReceiveFolder();
+    const std::filesystem::path target = folder / relative;
     std::error_code error;
+    // The files held already count against the budget, less the one this
+    // file replaces.
+    const CommsManager* manager = CommsManager::GetInstance();
+    const uint64_t budget = manager ? manager->GetReceiveBudget() : CommsManager::kDefaultReceiveBudget;
+    uint64_t held = 0;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+        if (it->is_regular_file(error)) held += it->file_size(error);
+    if (std::filesystem::is_regular_file(target, error)) held -= std::min(held, uint64_t(std::filesystem::file_size(target, error)));
+    if (held + uint64_t(length) > budget) {
+        if (!m_budgetRefusalSaid)
+            TESS_LOG(1, kCommsConnectionSource, "")
+                    << "Comms Manager: refusing a received file past the budget of " << budget
+                    << " bytes for received files (" << held << " bytes held, " << length << " more): " << path
+                    << "; further refusals of this peer are not logged.";
+        m_budgetRefusalSaid = true;
+        return;
+    }
     std::filesystem::create_directories(target.parent_path(), error);
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
     if (out) out.write(reinterpret_cast<const char*>(bytes), length);

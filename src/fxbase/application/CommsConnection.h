@@ -115,6 +115,22 @@ public:
     Clock::duration GetSilence(Clock::time_point now) const { return now - m_lastReceived; }
     // Appends bytes directly (what Receive and MoveScratch do together).
     void AppendIncoming(const void* data, size_t size);
+    // How long the connection has held its slot.
+    Clock::duration GetHeldFor(Clock::time_point now) const { return now - m_admitted; }
+    // True once the peer sent a message that changes the played document,
+    // the transport or the profiling (requests, heartbeats and unknown
+    // types do not count): such a peer is never asked to leave for a
+    // newcomer.
+    bool IsEditor() const { return m_editor; }
+    // Asks the peer to leave once the message it is sending has arrived and
+    // been handled; nothing more is read from it after that message.
+    void AskToLeave(Clock::time_point now);
+    bool IsLeaving() const { return m_leaving; }
+    // True while the framing is inside a message.
+    bool IsInMessage() const { return m_inMessage; }
+    // A leaving peer whose last message was handled, or that was asked more
+    // than the limit ago.
+    bool HasLeft(Clock::time_point now, Clock::duration limit) const;
 
     // --- main thread ----------------------------------------------------
     // Dispatches every complete message, rotates the captures and sends a
@@ -156,6 +172,9 @@ public:
 
     // Closes and forgets the socket.
     void CloseSocket();
+    // Sends Goodbye, drops what the peer sent meanwhile (so that the close
+    // does not reset the stream before Goodbye is read) and closes.
+    void Leave();
 
     // Reads a 0-terminated text; fails the reader when no 0 byte remains.
     static bool ReadString(Platform::ByteReader& reader, std::string& text);
@@ -202,6 +221,12 @@ private:
     void FollowFraming(const uint8_t* data, size_t size, Clock::time_point now);
 
     Clock::time_point m_lastReceived = Clock::now();
+    Clock::time_point m_admitted = m_lastReceived;
+    Clock::time_point m_askedToLeave;
+    bool m_leaving = false;
+    bool m_editor = false;
+    // One record for the first file refused by the disk budget.
+    bool m_budgetRefusalSaid = false;
     Clock::time_point m_messageBegan;
     bool m_inMessage = false;
     uint8_t m_header[kHeaderSize] = {};

@@ -142,35 +142,68 @@ void CommsManager::SetPeerTimeLimit(uint32_t milliseconds)
     Unlock();
 }
 
-bool CommsManager::YieldIdleSlot()
+bool CommsManager::YieldSlot(bool& leaving)
 {
     // Only peers that came to the server yield: connections this engine
     // opened itself are its own to keep.
+    leaving = false;
     const auto now = CommsConnection::Clock::now();
     const auto limit = std::chrono::milliseconds(m_peerTimeLimitMs);
     auto quietest = m_connections.end();
-    for (auto it = m_connections.begin(); it != m_connections.end(); ++it)
-        if ((*it)->m_accepted && (*it)->GetSilence(now) >= limit &&
-            (quietest == m_connections.end() || (*it)->GetSilence(now) > (*quietest)->GetSilence(now)))
+    auto longest = m_connections.end();
+    for (auto it = m_connections.begin(); it != m_connections.end(); ++it) {
+        CommsConnection& held = **it;
+        if (!held.m_accepted) continue;
+        if (held.IsLeaving()) {
+            leaving = true; // one peer leaves for a newcomer at a time
+            return false;
+        }
+        if (held.GetSilence(now) >= limit &&
+            (quietest == m_connections.end() || held.GetSilence(now) > (*quietest)->GetSilence(now)))
             quietest = it;
-    if (quietest == m_connections.end()) return false;
-    TESS_LOG(1, kCommsManagerSource, "") << "Comms Manager: a peer silent for "
-                             << std::chrono::duration_cast<std::chrono::milliseconds>((*quietest)->GetSilence(now)).count()
-                             << " ms gives its slot to a new connection.";
-    RemoveConnection(quietest->get(), true);
-    return true;
+        if (!held.IsEditor() && held.GetHeldFor(now) >= limit &&
+            (longest == m_connections.end() || held.GetHeldFor(now) > (*longest)->GetHeldFor(now)))
+            longest = it;
+    }
+    const auto milliseconds = [](auto duration) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
+    };
+    if (quietest != m_connections.end()) {
+        TESS_LOG(1, kCommsManagerSource, "") << "Comms Manager: a peer silent for " << milliseconds((*quietest)->GetSilence(now))
+                                 << " ms gives its slot to a new connection.";
+        RemoveConnection(quietest->get(), true);
+        return true;
+    }
+    if (longest == m_connections.end()) return false;
+    TESS_LOG(1, kCommsManagerSource, "") << "Comms Manager: all " << kMaxConnections
+                             << " slots are taken and a new connection waits: the peer held longest ("
+                             << milliseconds((*longest)->GetHeldFor(now))
+                             << " ms, not an editor) is asked to leave after its current message.";
+    (*longest)->AskToLeave(now);
+    leaving = true;
+    return false;
 }
 
 void CommsManager::Accept()
 {
     if (!m_server) return;
+    if (int32_t(m_connections.size()) >= kMaxConnections) {
+        // A newcomer waits in the listen queue until a slot is made or it
+        // is refused.
+        Core::SocketSet waiting;
+        if (!waiting.Select(m_server.get(), nullptr, 1) || !waiting.IsSet(m_server.get())) return;
+        bool leaving = false;
+        if (!YieldSlot(leaving)) {
+            if (leaving) return;
+            std::unique_ptr<Core::Socket> refused(m_server->Accept());
+            if (refused)
+                TESS_LOG(1, kCommsManagerSource, "") << "Comms Manager: refusing a connection: " << kMaxConnections
+                                         << " peers are connected already.";
+            return; // the socket closes here
+        }
+    }
     std::unique_ptr<Core::Socket> socket(m_server->Accept());
     if (!socket) return;
-    if (int32_t(m_connections.size()) >= kMaxConnections && !YieldIdleSlot()) {
-        TESS_LOG(1, kCommsManagerSource, "") << "Comms Manager: refusing a connection: " << kMaxConnections
-                                 << " peers are connected already.";
-        return; // the socket closes here
-    }
     auto connection =
             std::make_unique<CommsConnection>(socket.release(), m_projectName, CommsConnection::kDefaultBufferSize);
     connection->m_port = m_basePort;
@@ -193,7 +226,8 @@ bool CommsManager::ThreadTick()
     Accept();
     bool received = false;
     for (auto& connection : m_connections) {
-        if (!connection->m_socket) continue;
+        // A leaving peer is read up to the end of its current message.
+        if (!connection->m_socket || (connection->IsLeaving() && !connection->IsInMessage())) continue;
         if (connection->Receive() && connection->m_scratchLength > 0) received = true;
     }
     for (auto& connection : m_connections)
@@ -206,6 +240,7 @@ bool CommsManager::ThreadTick()
         if (overdue)
             TESS_LOG(1, kCommsManagerSource, "") << "Comms Manager: dropping a peer that did not complete a message within "
                                      << m_peerTimeLimitMs << " ms.";
+        if (connection.m_socket && connection.HasLeft(now, limit)) connection.Leave();
         if (connection.m_socket && !connection.m_closed && !overdue &&
             connection.m_idlePolls <= CommsConnection::kMaxIdlePolls) {
             ++i;

@@ -8,13 +8,21 @@
 //
 // The server listens on loopback unless an address is set; at most
 // kMaxConnections peers are kept. Peers are bounded in time as the web
-// servers bound their clients, so that silent or trickling ones cannot hold
-// every slot: a peer that began a message and has not completed it within
-// the peer time limit (10 s unless set) is dropped, and when every slot is
-// taken a newcomer takes the slot of the accepted peer silent the longest,
-// once that one has been silent for the limit (otherwise the newcomer is
-// closed at once). Every access to the connections runs under the comms
-// thread's lock.
+// servers bound their clients, so that silent, trickling or merely busy
+// ones cannot hold every slot: a peer that began a message and has not
+// completed it within the peer time limit (10 s unless set) is dropped.
+// When every slot is taken and a newcomer waits, a slot is made for it:
+// - the accepted peer silent the longest, once silent for the limit, is
+//   dropped at once;
+// - else the accepted peer held the longest that is not an editor (see
+//   CommsConnection::IsEditor) and has had its share (held for the limit)
+//   is asked to leave: it is sent Goodbye and dropped once its current
+//   message has arrived and been handled (within the limit), and the
+//   newcomer waits in the listen queue until then;
+// - else (every peer an editor or within its share) the newcomer is closed
+//   at once.
+// Files peers send are kept within a disk budget (256 MiB unless set).
+// Every access to the connections runs under the comms thread's lock.
 
 #include "core/system/HighResolutionTimer.h"
 
@@ -44,6 +52,9 @@ public:
     static constexpr int32_t kPortScanCount = 64;
     static constexpr int32_t kMaxConnections = 8;
     static constexpr uint32_t kDefaultPeerTimeLimitMs = 10000;
+    // What the files peers send may take in the receive folder, counting
+    // those held there already.
+    static constexpr uint64_t kDefaultReceiveBudget = 256ull * 1024 * 1024;
 
     struct LostPeer {
         std::string m_name;
@@ -71,6 +82,9 @@ public:
     // been silent before a newcomer may take its slot (0 keeps the default).
     void SetPeerTimeLimit(uint32_t milliseconds);
     uint32_t GetPeerTimeLimit() const { return m_peerTimeLimitMs; }
+    // The disk budget of the receive folder in bytes (0 keeps the default).
+    void SetReceiveBudget(uint64_t bytes) { m_receiveBudget = bytes != 0 ? bytes : kDefaultReceiveBudget; }
+    uint64_t GetReceiveBudget() const { return m_receiveBudget; }
     void Shutdown();
     bool IsStarted() const { return m_thread != nullptr; }
 
@@ -129,9 +143,10 @@ private:
     // Runs the sender on every connection under the lock.
     template <typename Send> void ForEachConnection(Send send);
     void Accept();
-    // Makes room for a newcomer when every slot is taken; false when no
-    // peer has been silent long enough to yield.
-    bool YieldIdleSlot();
+    // Makes room for a newcomer when every slot is taken: true when a slot
+    // is free now; false when the newcomer waits for a peer asked to leave
+    // (leaving set) or is refused (leaving clear).
+    bool YieldSlot(bool& leaving);
 
     static CommsManager* s_instance;
 
@@ -140,6 +155,7 @@ private:
     std::string m_bindAddress = "127.0.0.1";
     bool m_anyPort = false;
     uint32_t m_peerTimeLimitMs = kDefaultPeerTimeLimitMs;
+    uint64_t m_receiveBudget = kDefaultReceiveBudget;
     std::vector<std::unique_ptr<CommsConnection>> m_connections;
     std::vector<LostPeer> m_lostPeers;
     std::string m_projectName;

@@ -950,7 +950,14 @@ bool DocXmlInterface::OpenResource(int32_t argc, const char** argv)
     }
     FactoryManager* factories = GetFactories();
     m_resourceImporter = factories ? factories->CreateResourceImporter(classId) : nullptr;
-    if (!m_resourceImporter) TESS_LOG(2, kSource, "false") << "unable to create resourceImporter: " << classId;
+    if (!m_resourceImporter) {
+        // The document plays on without it, as the tree reader's does: a
+        // placeholder keeps the class and the settings (the resource writes
+        // back as it was read) and the nodes that use it find nothing.
+        TESS_LOG(2, kSource, "false") << "unable to create resourceImporter: " << classId << "; resource "
+                                      << m_resourceId << " is kept as a placeholder that shows nothing";
+        if (factories) m_resourceImporter = new DummyResourceImporter(classId);
+    }
     return true;
 }
 

@@ -4,6 +4,13 @@
 #                                           with a shape key, camera, three lights, keyed empty), sampled
 #                                           matrix animation and decomposed keys; the absolute image path
 #                                           Blender writes is replaced by the relative "checker.png"
+#   blender_skinned_tube.dae, _74.fbx, .txt, _20.obj
+#                                           Debian's Blender 3.4: make_blender_skins.py (a tube skinned to a
+#                                           chain of four keyed bones under placed nodes, as COLLADA and FBX 7.4,
+#                                           Blender's evaluated points at four frames, its OBJ at frame 20)
+#   blender_matrix_keys.dae, .txt, _13.obj, blender_skewed_keys.dae
+#                                           Debian's Blender 3.4: make_blender_matrix_keys.py (nodes keyed by
+#                                           sampled matrices, Blender's world matrices and an OBJ of the pose)
 #   assimp_box.dae                          Debian's assimp-utils 5.2: box.obj + box.mtl (+ checker.png)
 #   pycollada_prims.dae, pycollada_skin_anim.dae, pycollada_extras.dae
 #                                           Debian's python3-collada: make_pycollada.py
@@ -15,6 +22,10 @@ dir=tests/data/collada
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 blender -b --factory-startup --python "$dir/make_blender.py" -- "$dir/blender_sampled.dae" "$dir/blender_keys.dae"
+blender -b --factory-startup --python "$dir/make_blender_skins.py" -- "$dir/blender_skinned_tube.dae" \
+  "$dir/blender_skinned_tube_74.fbx" "$dir/blender_skinned_tube.txt" "$dir/blender_skinned_tube_20.obj"
+blender -b --factory-startup --python "$dir/make_blender_matrix_keys.py" -- "$dir/blender_matrix_keys.dae" \
+  "$dir/blender_matrix_keys.txt" "$dir/blender_matrix_keys_13.obj" "$dir/blender_skewed_keys.dae"
 for f in "$dir/blender_sampled.dae" "$dir/blender_keys.dae"; do
   sed -i "s#<init_from>[^<]*/checker.png</init_from>#<init_from>checker.png</init_from>#" "$f"
 done

@@ -152,7 +152,8 @@ TEST_F(ColladaAnimationBindingTest, ChannelsOnTransformComponents)
     // An output stride of 2 binds nothing; a path nothing targets or one written differently binds nothing.
     EXPECT_FALSE(r.BindPropertyAnimation(node->LclTranslation, "node1/pair", nullptr));
     EXPECT_FALSE(r.BindPropertyAnimation(node->LclTranslation, "node1/translate(0)", nullptr));
-    EXPECT_TRUE(r.BindMatrixAnimation(node, "node1/transform"));
+    double skew = 0.0;
+    EXPECT_TRUE(r.BindMatrixAnimation(node, "node1/transform", skew));
 
     FbxAnimCurve* tx = Curve(node->LclTranslation, layer, "X");
     ASSERT_NE(tx, nullptr);
@@ -189,7 +190,8 @@ TEST_F(ColladaAnimationBindingTest, AnimationUnitsScaleLengthsOnly)
     EXPECT_TRUE(r.BindPropertyAnimation(node->LclTranslation, "node1/translate", nullptr));
     EXPECT_TRUE(r.BindPropertyAnimation(node->LclRotation, "node1/rotateX.ANGLE", "X"));
     FbxNode* node2 = FbxNode::CreateIn(scene, "node2");
-    EXPECT_TRUE(r.BindMatrixAnimation(node2, "node2/matrix"));
+    double skew = 0.0;
+    EXPECT_TRUE(r.BindMatrixAnimation(node2, "node2/matrix", skew));
 
     ASSERT_NE(Curve(node->LclTranslation, layer, "Z"), nullptr);
     EXPECT_FLOAT_EQ(Curve(node->LclTranslation, layer, "Z")->KeyGetValue(1), 300.0f);
@@ -263,7 +265,8 @@ TEST_F(ColladaAnimationBindingTest, CorruptedSamplersAreRefused)
     ASSERT_NE(x, nullptr);
     ASSERT_EQ(x->KeyGetCount(), 2);
     EXPECT_FLOAT_EQ(x->KeyGetValue(0), 7.0f);
-    EXPECT_FALSE(r.BindMatrixAnimation(node, "node1/transform"));
+    double skew = 0.0;
+    EXPECT_FALSE(r.BindMatrixAnimation(node, "node1/transform", skew));
 }
 
 // Animations as Blender 3.4 and pycollada write them: sampled matrices, decomposed channels, LINEAR, BEZIER
@@ -276,7 +279,8 @@ TEST_F(ColladaAnimationBindingTest, PeerFiles)
         BindingReader* r = OpenFixture("blender_sampled.dae");
         if (r == nullptr) GTEST_SKIP() << "fixture not in the checkout";
         FbxNode* mover = FbxNode::CreateIn(scene, "Mover");
-        ASSERT_TRUE(r->BindMatrixAnimation(mover, "Mover/transform"));
+        double skew = 0.0;
+        ASSERT_TRUE(r->BindMatrixAnimation(mover, "Mover/transform", skew));
         FbxAnimLayer* layer = r->GetDefaultLayer();
         FbxAnimCurve* tx = Curve(mover->LclTranslation, layer, "X");
         ASSERT_NE(tx, nullptr);

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,14 @@ protected:
     void TearDown() override { manager->Destroy(); }
 
     FbxAnimCurve* NewCurve() { return FbxAnimCurve::CreateIn(scene, "curve"); }
+    // The layer of a new take.
+    FbxAnimLayer* NewLayer()
+    {
+        FbxAnimStack* stack = FbxAnimStack::CreateIn(scene, "Take 001");
+        FbxAnimLayer* layer = FbxAnimLayer::CreateIn(scene, "Layer0");
+        stack->AddMember(layer);
+        return layer;
+    }
 
     FbxManager* manager = nullptr;
     FbxScene* scene = nullptr;
@@ -346,10 +355,9 @@ TEST_F(ColladaAnimationTest, FillCurveTimesAndRefusals)
     EXPECT_FLOAT_EQ(curve->KeyGetValue(2), 6.0f);
 
     FbxNode* node = FbxNode::CreateIn(scene, "node");
-    FbxAnimStack* stack = FbxAnimStack::CreateIn(scene, "Take 001");
-    FbxAnimLayer* layer = FbxAnimLayer::CreateIn(scene, "Layer0");
-    stack->AddMember(layer);
-    EXPECT_FALSE(element.FillTransformCurves(node, layer, 1.0)); // not a matrix animation
+    FbxAnimLayer* layer = NewLayer();
+    double skew = 0.0;
+    EXPECT_FALSE(element.FillTransformCurves(node, layer, 1.0, skew)); // not a matrix animation
 }
 
 // COLLADA writes a 4x4 matrix column-major: T(1,2,3) . Rz(90) . S(2,3,4) over two keys, in a file unit of metres
@@ -365,10 +373,10 @@ TEST_F(ColladaAnimationTest, MatrixAnimationIntoNineCurves)
     EXPECT_FALSE(element.FillCurve(NewCurve(), 0, 1.0));
 
     FbxNode* node = FbxNode::CreateIn(scene, "node");
-    FbxAnimStack* stack = FbxAnimStack::CreateIn(scene, "Take 001");
-    FbxAnimLayer* layer = FbxAnimLayer::CreateIn(scene, "Layer0");
-    stack->AddMember(layer);
-    ASSERT_TRUE(element.FillTransformCurves(node, layer, 100.0));
+    FbxAnimLayer* layer = NewLayer();
+    double skew = -1.0;
+    ASSERT_TRUE(element.FillTransformCurves(node, layer, 100.0, skew));
+    EXPECT_EQ(skew, 0.0);
 
     const FbxObjectProperty* properties[3] = {&node->LclTranslation, &node->LclRotation, &node->LclScaling};
     const float expected[2][9] = {{0, 0, 0, 0, 0, 0, 1, 1, 1}, {100, 200, 300, 0, 0, 90, 2, 3, 4}};
@@ -390,7 +398,62 @@ TEST_F(ColladaAnimationTest, MatrixAnimationIntoNineCurves)
     ParsedAnimation empty(AnimationXml({Input("", 0), Output("", 0, 16)}));
     ColladaAnimationElement none;
     ASSERT_TRUE(none.ReadSampler(empty.root, empty.sources));
-    EXPECT_TRUE(none.FillTransformCurves(node, layer, 1.0));
+    EXPECT_TRUE(none.FillTransformCurves(node, layer, 1.0, skew));
+}
+
+// Matrix keys turning about X from 170 to 190 degrees and on to 200 (written as -170 and -160 by any
+// decomposition): the keys go on past 180, so that the turn between two keys is the short one; the same through
+// the fold of the angles' range at 90 degrees about Y; a key whose axes are skewed (a turn, then an uneven scale: a child's matrix below an unevenly scaled parent) is measured.
+TEST_F(ColladaAnimationTest, MatrixKeysTurnTheShortWayAndTheirSkewIsMeasured)
+{
+    const auto rotationX = [](double degrees) {
+        const double c = std::cos(degrees * M_PI / 180.0), s = std::sin(degrees * M_PI / 180.0);
+        // Column-major as COLLADA writes: rows (1 0 0 0) (0 c -s 0) (0 s c 0) (0 0 0 1).
+        std::ostringstream out;
+        out << "1 0 0 0 0 " << c << " " << -s << " 0 0 " << s << " " << c << " 0 0 0 0 1 ";
+        return out.str();
+    };
+    const auto rotationY = [](double degrees) {
+        const double c = std::cos(degrees * M_PI / 180.0), s = std::sin(degrees * M_PI / 180.0);
+        std::ostringstream out;
+        out << c << " 0 " << s << " 0 0 1 0 0 " << -s << " 0 " << c << " 0 0 0 0 1 ";
+        return out.str();
+    };
+    // diag(1, 2, 1) after a turn of 45 degrees about Z: the x and y axes stand 36.87 degrees off square.
+    const double h = std::sqrt(0.5);
+    std::ostringstream skewed;
+    skewed << h << " " << -h << " 0 0 " << 2 * h << " " << 2 * h << " 0 0 0 0 1 0 0 0 0 1";
+    struct Case {
+        std::string matrices;
+        int keys;
+        const char* channel;
+        std::vector<float> angles;
+        double skew;
+    };
+    const Case cases[] = {{rotationX(170) + rotationX(190) + rotationX(200), 3, "X", {170, 190, 200}, 0.0},
+                          {rotationX(-100) + rotationX(100), 2, "X", {-100, -260}, 0.0},
+                          {rotationY(86) + rotationY(89) + rotationY(92), 3, "Y", {86, 89, 92}, 0.0},
+                          {rotationY(86) + rotationY(89) + rotationY(92), 3, "X", {0, 0, 0}, 0.0},
+                          {skewed.str(), 1, "X", {0}, 36.8699}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.matrices);
+        std::string times;
+        for (int k = 0; k < c.keys; ++k) times += std::to_string(k) + " ";
+        ParsedAnimation parsed(AnimationXml({Input(times, c.keys), Output(c.matrices, c.keys, 16)}));
+        ColladaAnimationElement element;
+        ASSERT_TRUE(element.ReadSampler(parsed.root, parsed.sources));
+        FbxNode* node = FbxNode::CreateIn(scene, "node");
+        FbxAnimLayer* layer = NewLayer();
+        double skew = -1.0;
+        ASSERT_TRUE(element.FillTransformCurves(node, layer, 1.0, skew));
+        EXPECT_NEAR(skew, c.skew, 1e-3);
+        if (c.skew > 0.0) continue;
+        auto* curve = static_cast<FbxAnimCurve*>(
+                node->LclRotation.GetCurve(layer, node->LclRotation.GetNameChars(), c.channel, false));
+        ASSERT_NE(curve, nullptr);
+        ASSERT_EQ(curve->KeyGetCount(), c.keys);
+        for (int k = 0; k < c.keys; ++k) EXPECT_NEAR(curve->KeyGetValue(k), c.angles[size_t(k)], 1e-3) << k;
+    }
 }
 
 } // namespace

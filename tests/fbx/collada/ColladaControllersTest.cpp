@@ -177,6 +177,58 @@ TEST_F(ColladaControllers, IdrefJointsBindShapeAndSingularMatrix)
     EXPECT_EQ(matrix.GetScaling()[1], 2.0);
 }
 
+// The mesh's bind matrix with the skin's node at y = 3, turned a quarter about Z, and the bind shape matrix scale 2,
+// then x + 5: the bind shape matrix alone (COLLADA's skinning, and every writer but Blender's), or, in a file of
+// Blender's exporter, the bind shape matrix and then the node's world transform; the bind pose holds the node with
+// the same matrix in Blender's files. The point (0, 0, 0) and the x axis's end (1, 0, 0) at bind time.
+TEST_F(ColladaControllers, TheBindShapeMatrixPlacesTheMeshAsItsWriterMeantIt)
+{
+    const struct {
+        const char* tool;
+        FbxVec4d origin, x;
+    } cases[] = {{nullptr, {5, 0, 0, 1}, {7, 0, 0, 1}},
+                 {"FBX COLLADA exporter", {5, 0, 0, 1}, {7, 0, 0, 1}},
+                 {"Blender (stable FBX IO) - 3.4.1 - 4.37.1", {5, 0, 0, 1}, {7, 0, 0, 1}},
+                 {"  Blender 2.78.0 commit date:2016-10-24, commit time:12:20, hash:e8299c8", {0, 8, 0, 1}, {0, 10, 0, 1}},
+                 {"Blender 3.4.1 commit date:2022-12-19, commit time:17:00, hash:55485cb379f7", {0, 8, 0, 1}, {0, 10, 0, 1}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tool ? c.tool : "no authoring tool");
+        TearDown();
+        status.Clear();
+        SetUp();
+        std::string text = Controllers(Skin("c", "base", "IDREF_array", "a b d", Weights(1, "1", "0 2"), kIdentity,
+                                            "<bind_shape_matrix>2 0 0 5 0 2 0 0 0 0 2 0 0 0 0 1</bind_shape_matrix>"));
+        if (c.tool)
+            text.replace(text.find("<asset>"), 7,
+                         std::string("<asset><contributor><authoring_tool>") + c.tool + "</authoring_tool></contributor>");
+        Load(text);
+        FbxGeometry* geometry = reader->BuildController("c", Symbols());
+        ASSERT_NE(geometry, nullptr);
+        for (const char* joint : {"a", "b", "d"}) AddNode(joint);
+        FbxNode* mesh = AddNode("mesh", nullptr, geometry);
+        const double place[3] = {0, 3, 0};
+        const double turn[3] = {0, 0, 90};
+        mesh->LclTranslation.Set(place);
+        mesh->LclRotation.Set(turn);
+        BuildPendingSkins();
+        EXPECT_EQ(status.GetCode(), 0) << status.GetMessage();
+        auto* skin = static_cast<FbxSkin*>(geometry->GetDeformer(0, FbxGeometry::eSkin));
+        ASSERT_NE(skin, nullptr);
+        FbxAffineMatrix matrix;
+        skin->GetCluster(0)->GetTransformMatrix(matrix);
+        const FbxVec4d origin = matrix.TransformPoint(FbxVec4d(0, 0, 0, 1));
+        const FbxVec4d x = matrix.TransformPoint(FbxVec4d(1, 0, 0, 1));
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(origin[k], c.origin[k], 1e-12) << k;
+            EXPECT_NEAR(x[k], c.x[k], 1e-12) << k;
+        }
+        if (c.origin[1] != 8.0) continue;
+        auto* pose = static_cast<FbxPose*>(scene->GetPose(scene->GetPoseCount() - 1));
+        ASSERT_GE(pose->Find(mesh), 0);
+        EXPECT_EQ(pose->GetMatrix(pose->Find(mesh)).CompareAffine(matrix, 1e-12), 0);
+    }
+}
+
 TEST_F(ColladaControllers, MorphChannelsAndSkinOverMorph)
 {
     // Three targets, two weights: two channels. The skin deforms the morph's base geometry.

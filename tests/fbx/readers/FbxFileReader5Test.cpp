@@ -10,12 +10,14 @@
 #include "sdk/fbx/core/FbxObjectQuery.h"
 #include "sdk/fbx/core/FbxTakeRecord.h"
 #include "sdk/fbx/geometry/FbxBlendShape.h"
+#include "sdk/fbx/geometry/FbxCluster.h"
 #include "sdk/fbx/geometry/FbxLayer.h"
 #include "sdk/fbx/geometry/FbxLayerElement.h"
 #include "sdk/fbx/geometry/FbxLayerElementArray.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
 #include "sdk/fbx/geometry/FbxPatch.h"
 #include "sdk/fbx/geometry/FbxShape.h"
+#include "sdk/fbx/geometry/FbxSkin.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/readers/FbxFileReader5.h"
@@ -780,6 +782,49 @@ TEST_F(Reader5Test, ImporterReadsFbx5FilesThroughThisReader)
         EXPECT_TRUE(importer->ImportInto(imported)) << importer->GetStatus().GetMessage();
         EXPECT_EQ(imported->GetRootNode()->GetChildCount(), row.rootChildren);
         importer->CloseReader();
+    }
+}
+
+// The hand-written arm of the player test: the tube's three "Link" records make one skin whose clusters find
+// their bones by name once the models are read (with the link option off they keep only the names), each with the
+// full product of its "Transform" and "TransformLink" as the mesh bind matrix; and the shape option gives the mesh
+// an empty blend shape, as the file holds no "Shape".
+TEST_F(Reader5Test, LinkRecordsFindTheirBonesByName)
+{
+    const std::string path = TessTest::SourceDir() + "/tests/data/fbx/legacy/arm_links_5000_ascii.fbx";
+    for (bool links : {true, false}) {
+        SCOPED_TRACE(links ? "links read" : "link option off");
+        TearDown();
+        SetUp();
+        settings->SetBoolOption("Import|AdvOptGrp|FileFormat|Fbx|Link", links);
+        ASSERT_TRUE(OpenAndRead(path)) << status.GetMessage();
+        FbxNode* tube = Node("Tube");
+        ASSERT_NE(tube, nullptr);
+        FbxGeometry* geometry = tube->GetGeometry();
+        ASSERT_NE(geometry, nullptr);
+        EXPECT_EQ(geometry->GetDeformerCount(FbxDeformer::eBlendShape), 1);
+        if (!links) {
+            EXPECT_EQ(geometry->GetDeformerCount(FbxDeformer::eSkin), 0);
+            continue;
+        }
+        ASSERT_EQ(geometry->GetDeformerCount(FbxDeformer::eSkin), 1);
+        auto* skin = FbxDeformCast<FbxSkin>(geometry->GetDeformer(0, FbxDeformer::eSkin));
+        ASSERT_NE(skin, nullptr);
+        ASSERT_EQ(skin->GetClusterCount(), 3);
+        for (int32_t c = 0; c < 3; ++c) {
+            const FbxCluster* cluster = skin->GetCluster(c);
+            const std::string bone = "Bone" + std::to_string(c + 1);
+            EXPECT_STREQ(cluster->GetLinkName().GetChars(), bone.c_str());
+            ASSERT_NE(cluster->GetLink(), nullptr) << bone;
+            EXPECT_EQ(cluster->GetLink(), Node(bone.c_str()));
+            EXPECT_EQ(cluster->GetControlPointIndicesCount(), 8);
+            // The tube at the origin; the bone c units up.
+            FbxAffineMatrix mesh, link;
+            cluster->GetTransformMatrix(mesh);
+            cluster->GetTransformLinkMatrix(link);
+            EXPECT_DOUBLE_EQ(mesh.GetDataConst()[13], 0.0);
+            EXPECT_DOUBLE_EQ(link.GetDataConst()[13], double(c));
+        }
     }
 }
 

@@ -12,8 +12,10 @@
 #include "sdk/fbx/core/FbxTakeRecord.h"
 #include "sdk/fbx/animation/FbxConstraintKinds.h"
 #include "sdk/fbx/geometry/FbxBlendShape.h"
+#include "sdk/fbx/geometry/FbxCluster.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
 #include "sdk/fbx/geometry/FbxShape.h"
+#include "sdk/fbx/geometry/FbxSkin.h"
 #include "sdk/fbx/scene/FbxCameraSwitcher.h"
 #include "sdk/fbx/geometry/FbxSubDiv.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
@@ -207,6 +209,34 @@ TEST_F(Reader6Files, SceneReadsLikeItsFbx7Form)
 
 // The FBX 7 form of the scene in a file that says it is version 6100: its objects (numbered) are not read, and the
 // read fails naming the file and the first such record.
+// The player test's arm whose skin is three "Link" fields inside its geometry record: each cluster finds the bone
+// its field names ("Model::Bone1" ...) once the file is read, as the FBX 5 links do; and the arm written with
+// deformer objects keeps the bones its connections give.
+TEST_F(Reader6Files, EmbeddedLinkFieldsFindTheirBonesByName)
+{
+    for (const char* name : {"arm_embedded_links_6100_ascii.fbx", "arm_limbs_6100_ascii.fbx"}) {
+        SCOPED_TRACE(name);
+        const std::string path = TessTest::SourceDir() + "/tests/data/fbx/legacy/" + name;
+        FbxErrorState status;
+        FbxFileReader6 reader(*manager, importer, 0, &status);
+        ASSERT_TRUE(reader.OpenFileName(path.c_str())) << status.GetMessage();
+        ASSERT_TRUE(reader.GetReadOptions(true));
+        FbxScene* scene = FbxScene::Create(manager, "Arm");
+        ASSERT_TRUE(reader.Read(scene)) << status.GetMessage();
+        FbxNode* tube = scene->GetRootNode()->FindChildByName("Tube", true);
+        ASSERT_NE(tube, nullptr);
+        ASSERT_EQ(tube->GetGeometry()->GetDeformerCount(FbxDeformer::eSkin), 1);
+        auto* skin = FbxDeformCast<FbxSkin>(tube->GetGeometry()->GetDeformer(0, FbxDeformer::eSkin));
+        ASSERT_EQ(skin->GetClusterCount(), 3);
+        for (int32_t c = 0; c < 3; ++c) {
+            const std::string bone = "Bone" + std::to_string(c + 1);
+            EXPECT_EQ(skin->GetCluster(c)->GetLink(), scene->GetRootNode()->FindChildByName(bone.c_str(), true))
+                    << bone;
+            EXPECT_NE(skin->GetCluster(c)->GetLink(), nullptr) << bone;
+        }
+    }
+}
+
 TEST_F(Reader6Files, ObjectsOfTheFbx7FormAreRefused)
 {
     FbxErrorState status;

@@ -7,6 +7,7 @@
 #include "core/math/Keyframe.h"
 #include "core/renderer/ProfilerCapture.h"
 #include "core/system/FileStream.h"
+#include "core/system/Socket.h"
 #include "fxbase/application/CommsConnection.h"
 #include "fxbase/application/CommsManager.h"
 #include "fxbase/application/Layer.h"
@@ -27,12 +28,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <map>
 #include <sstream>
 #include <thread>
+
+#include <sys/socket.h>
 
 using namespace Tessarine::FXBase;
 using namespace TessTest;
@@ -333,6 +337,209 @@ TEST_F(CommsTest, AResourceNamingAReceivedFileLoadsIt)
     ASSERT_EQ(resource->GetSize(), 3u);
     EXPECT_EQ(resource->GetData()[2], 9);
     EXPECT_FALSE(Tessarine::Core::HasSearchFolders()) << "the receive folder is searched only meanwhile";
+}
+
+// A peer of the server over loopback, written here with the engine's
+// client socket: what it sent and what the engine sent back.
+struct LoopbackPeer {
+    Tessarine::Core::SocketClient socket;
+    std::string received;
+    bool hungUp = false;
+
+    void Send(const std::string& bytes) { socket.SendTo(bytes.data(), int(bytes.size())); }
+    void Drain()
+    {
+        char buffer[4096];
+        while (!hungUp) {
+            const ssize_t n = ::recv(socket.GetHandle(), buffer, sizeof(buffer), MSG_DONTWAIT);
+            if (n > 0) received.append(buffer, size_t(n));
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) hungUp = true;
+            if (n <= 0) break;
+        }
+    }
+    // Whether a complete message of the type arrived.
+    bool Got(int32_t type) const
+    {
+        for (size_t at = 0; at + 8 <= received.size();) {
+            int32_t header[2];
+            std::memcpy(header, received.data() + at, 8);
+            if (header[1] < 0 || at + 8 + size_t(header[1]) > received.size()) break;
+            if (header[0] == type) return true;
+            at += 8 + size_t(header[1]);
+        }
+        return false;
+    }
+};
+
+// The server started on a free loopback port with a peer time limit; the
+// settings go back to their defaults afterwards.
+class CommsLoopbackTest : public CommsTest {
+protected:
+    int StartServer(uint32_t limitMs)
+    {
+        m_comms->SetPeerTimeLimit(limitMs);
+        m_comms->SetAnyPort(true);
+        if (!m_comms->Start(nullptr, 0, "Remote Project")) return 0;
+        int port = 0;
+        for (int i = 0; i < 500 && port == 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            port = m_comms->GetListeningPort();
+        }
+        return port;
+    }
+    void TearDown() override
+    {
+        m_comms->Shutdown();
+        m_comms->SetPeerTimeLimit(0);
+        m_comms->SetReceiveBudget(0);
+        CommsTest::TearDown();
+    }
+    std::unique_ptr<LoopbackPeer> Connect(int port)
+    {
+        auto peer = std::make_unique<LoopbackPeer>();
+        EXPECT_TRUE(peer->socket.Connect("127.0.0.1", port, false));
+        return peer;
+    }
+    // Polls as the main loop would, every peer but the quiet ones sending a
+    // heartbeat each round, until done() holds or the time is up.
+    template <typename Done>
+    bool Run(std::vector<LoopbackPeer*> peers, std::chrono::milliseconds time, Done done,
+             const std::vector<LoopbackPeer*>& quiet = {})
+    {
+        const std::string heartbeat = Bytes().Message(COMMS_HEARTBEAT);
+        const auto end = std::chrono::steady_clock::now() + time;
+        while (std::chrono::steady_clock::now() < end) {
+            for (LoopbackPeer* peer : peers) {
+                peer->Drain();
+                if (!peer->hungUp && !peer->Got(COMMS_GOODBYE) &&
+                    std::find(quiet.begin(), quiet.end(), peer) == quiet.end())
+                    peer->Send(heartbeat);
+            }
+            m_comms->PollConnections();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return done();
+    }
+    static std::string OpacityMessage(float value)
+    {
+        return Bytes()
+                .Text(kLayerGuid)
+                .Text(kNodeGuid)
+                .Text("Attributes")
+                .Text("Opacity")
+                .Text("1")
+                .Int(-1)
+                .Int(0)
+                .Float(0)
+                .Float(1)
+                .Float(value)
+                .Int(0)
+                .Message(COMMS_PROPERTY_VALUE);
+    }
+
+    CommsManager* m_comms = CommsManager::GetInstance();
+};
+
+TEST_F(CommsLoopbackTest, BusyPeersMakeWayForANewcomerAndAnEditorKeepsItsSlot)
+{
+    // Eight peers that each send a complete message every round hold every
+    // slot; the first of them is an editor (it set a value).
+    TessTest::LogCapture log;
+    const int port = StartServer(1000);
+    ASSERT_GT(port, 0);
+    std::vector<std::unique_ptr<LoopbackPeer>> held;
+    std::vector<LoopbackPeer*> all;
+    for (int i = 0; i < CommsManager::kMaxConnections; ++i) {
+        held.push_back(Connect(port));
+        all.push_back(held.back().get());
+        if (i == 0) held[0]->Send(OpacityMessage(0.5f));
+        // One at a time, so that the order they were let in is known.
+        ASSERT_TRUE(Run(all, std::chrono::seconds(5), [&] { return held.back()->Got(COMMS_PROJECT_NAME); })) << i;
+    }
+    EXPECT_FLOAT_EQ(Number("Opacity")->GetChannelValue(0), 0.5f);
+    // Within their share nobody yields: a newcomer is closed at once.
+    auto early = Connect(port);
+    all.push_back(early.get());
+    EXPECT_TRUE(Run(all, std::chrono::seconds(5), [&] { return early->hungUp; }));
+    EXPECT_FALSE(early->Got(COMMS_PROJECT_NAME));
+    all.pop_back();
+    // Past it, the longest-held peer that edited nothing is asked to leave
+    // and the newcomer takes its slot.
+    Run(all, std::chrono::milliseconds(1100), [] { return false; });
+    auto newcomer = Connect(port);
+    all.push_back(newcomer.get());
+    ASSERT_TRUE(Run(all, std::chrono::seconds(5), [&] { return newcomer->Got(COMMS_PROJECT_NAME); })) << log.Output();
+    EXPECT_TRUE(held[1]->Got(COMMS_GOODBYE));
+    EXPECT_TRUE(Run(all, std::chrono::seconds(2), [&] { return held[1]->hungUp; }));
+    EXPECT_FALSE(held[0]->hungUp) << "the editor keeps its slot";
+    for (size_t i = 2; i < held.size(); ++i) EXPECT_FALSE(held[i]->hungUp) << i;
+    EXPECT_EQ(m_comms->GetNumConnections(), CommsManager::kMaxConnections);
+    EXPECT_TRUE(log.Contains("is asked to leave after its current message"));
+
+    // The next one asked is in the middle of a message: it keeps its slot
+    // until the message has arrived, which is handled before it goes.
+    const std::string value = OpacityMessage(0.75f);
+    const std::vector<LoopbackPeer*> quiet = {held[2].get()};
+    held[2]->Send(value.substr(0, 20));
+    Run(all, std::chrono::milliseconds(100), [] { return false; }, quiet); // the begun message has arrived
+    auto second = Connect(port);
+    all.push_back(second.get());
+    EXPECT_FALSE(Run(all, std::chrono::milliseconds(200), [&] { return second->Got(COMMS_PROJECT_NAME); }, quiet));
+    EXPECT_FALSE(held[2]->hungUp);
+    held[2]->Send(value.substr(20));
+    ASSERT_TRUE(Run(all, std::chrono::seconds(5), [&] { return second->Got(COMMS_PROJECT_NAME); }, quiet)) << log.Output();
+    EXPECT_TRUE(Run(all, std::chrono::seconds(2), [&] { return held[2]->hungUp; }, quiet));
+    EXPECT_TRUE(held[2]->Got(COMMS_GOODBYE));
+    EXPECT_FLOAT_EQ(Number("Opacity")->GetChannelValue(0), 0.75f);
+    EXPECT_FALSE(held[0]->hungUp);
+}
+
+TEST_F(CommsLoopbackTest, ReceivedFilesStayWithinTheDiskBudget)
+{
+    TempFolder folder;
+    ScopedEnv data("XDG_DATA_HOME", folder.Disk("data").c_str());
+    const std::string received = folder.Disk("data/tessarine/received/");
+    folder.Write("data/tessarine/received/old.bin", std::string(1000, 'o')); // held already: it counts
+    m_comms->SetReceiveBudget(10000);
+    TessTest::LogCapture log;
+    const int port = StartServer(5000);
+    ASSERT_GT(port, 0);
+    auto peer = Connect(port);
+    ASSERT_TRUE(Run({peer.get()}, std::chrono::seconds(5), [&] { return peer->Got(COMMS_PROJECT_NAME); }));
+    const auto file = [](const char* path, size_t size) {
+        Bytes bytes;
+        bytes.Text(path).Int(int32_t(size));
+        bytes.data += std::string(size, 'x');
+        return bytes.Message(COMMS_FILE);
+    };
+    const struct {
+        const char* path;
+        size_t size;
+        bool kept;
+    } cases[] = {
+            {"a.bin", 4000, true},       // 5000 held
+            {"sub\\b.bin", 4000, true},  // 9000
+            {"c.bin", 2000, false},      // would be 11000
+            {"a.bin", 3000, true},       // replaces 4000: 8000
+            {"d.bin", 2001, false},      // would be 10001
+            {"d.bin", 2000, true},       // exactly the budget
+    };
+    for (const auto& c : cases) {
+        peer->Send(file(c.path, c.size));
+        peer->Send(Bytes().Message(COMMS_REQUEST_PROJECT_NAME));
+        peer->received.clear();
+        ASSERT_TRUE(Run({peer.get()}, std::chrono::seconds(5), [&] { return peer->Got(COMMS_PROJECT_NAME); }));
+        std::string name = c.path;
+        std::replace(name.begin(), name.end(), '\\', '/');
+        EXPECT_EQ(std::filesystem::exists(received + name) && std::filesystem::file_size(received + name) == c.size,
+                  c.kept)
+                << c.path << " " << c.size;
+    }
+    EXPECT_FALSE(std::filesystem::exists(received + "c.bin"));
+    size_t records = 0;
+    for (const auto& record : log.Records()) records += record.message.find("past the budget of 10000 bytes") != std::string::npos;
+    EXPECT_EQ(records, 1u) << "one record per peer";
 }
 
 TEST(CommsPathTest, ReceivedFilesStayInTheReceiveFolder)

@@ -94,6 +94,27 @@ TEST_F(PlayerLayerRootPeerGpuTest, ALayerThatDoesNotClearShowsTheLayersBelowIt)
     }
 }
 
+TEST_F(PlayerLayerRootPeerGpuTest, ByDefaultOnlyTheSelectedLayerPlaysAndTheLogSaysSo)
+{
+    // Without "SelectLayersSeparately 0" the project plays the selected
+    // layer alone (the first): the red bottom layer, not the blue top one,
+    // and the log says once which layer plays and why.
+    std::string document = ReadPlayerData("two-layers.script");
+    const std::string setting = "<SelectLayersSeparately value=\"0\"/>";
+    ASSERT_NE(document.find(setting), std::string::npos);
+    document.erase(document.find(setting), setting.size());
+    const std::string archive = ZipPlayerProject(m_folder, "selected.zip", {{"Tessarine.script", document}});
+    const std::string png = PlayArchiveToFrame(m_folder, "selected", archive, 3, m_output,
+                                               " +logfile " + ShellQuote(m_folder.Disk("selected.log")));
+    ASSERT_FALSE(png.empty()) << m_output;
+    EXPECT_TRUE(RgbNear(ParseRgb(PngPixel(png, 32, 32)), Rgb{255, 0, 0}, 1)) << PngPixel(png, 32, 32);
+    const std::string log = ReadFile(m_folder.Disk("selected.log"));
+    const std::string record = "layer 0 \"Bottom\" plays alone, of the scene's 2 layers";
+    ASSERT_NE(log.find(record), std::string::npos) << log;
+    EXPECT_EQ(log.find(record, log.find(record) + 1), std::string::npos) << "said once";
+    EXPECT_NE(log.find("SelectLayersSeparately value=\"0\""), std::string::npos);
+}
+
 TEST_F(PlayerLayerRootPeerGpuTest, DeferredLayersAreLitCompositedAndPutOutInLayerOrder)
 {
     // With "Deferred Rendering" on, the frames go through the deferred

@@ -21,7 +21,9 @@
 // strips were not read; the file written with decimal commas is refused, and
 // the log names the number, its element and its line. assimp's binary and
 // ASCII exports of one keyed, skinned box show the same frame, and the log
-// says once that the binary file leaves its blocks unclosed.
+// says once that the binary file leaves its blocks unclosed. Blender's
+// COLLADA skin under a placed, turned rig and its nodes keyed by whole
+// matrices show what Blender's own OBJ exports of the posed scenes show.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -529,6 +531,46 @@ TEST_F(PlayerFbxSceneGpuTest, BinaryAndAsciiExportsOfOneSceneShowTheSameFrame)
     const size_t said = m_output.find(notice);
     EXPECT_NE(said, std::string::npos) << m_output;
     EXPECT_EQ(m_output.find(notice, said + 1), std::string::npos) << "said once\n" << m_output;
+    for (const char* fault : kFaults) EXPECT_EQ(m_output.find(fault), std::string::npos) << fault << "\n" << m_output;
+}
+
+// Blender's tube skinned to a chain of four bones under its turned, placed
+// rig (tests/data/collada/blender_skinned_tube*: COLLADA, FBX 7.4, and
+// Blender's OBJ of the tube posed at its frame 20) and its boxes keyed by
+// sampled matrices, the hand bar turning across half a turn between two keys
+// (blender_matrix_keys*, with Blender's OBJ at take frame 13). The document
+// shows the FBX export for its first second, then the COLLADA export (turned
+// -90 degrees in pitch: the file is Z up), the tube's OBJ twin, the keyed
+// boxes (turned likewise) and their OBJ twin, one second each; frames 18 and
+// 48 show the tube at Blender's frame 20 and frame 105 the boxes at take
+// frame 13. Each covers what its twin covers (all three pixel for pixel):
+// the COLLADA tube, its mesh bind matrix without the rig's place, stood 1.67
+// units off and shared no pixel with its twin, and the hand bar flipped to
+// the other side of its pivot between the two keys (0.80 of the pixels
+// either covers covered by both).
+TEST_F(PlayerFbxSceneGpuTest, BlenderColladaSkinsAndMatrixKeysShowWhatBlendersObjExportsShow)
+{
+    const std::vector<std::string> frames =
+            PlayFrames("daeskins", "fbx-collada-skins.script",
+                       {{"scenes/tube.dae", Data("collada/blender_skinned_tube.dae")},
+                        {"scenes/tube.fbx", Data("collada/blender_skinned_tube_74.fbx")},
+                        {"scenes/tube_20.obj", Data("collada/blender_skinned_tube_20.obj")},
+                        {"scenes/keys.dae", Data("collada/blender_matrix_keys.dae")},
+                        {"scenes/keys_13.obj", Data("collada/blender_matrix_keys_13.obj")}},
+                       {18, 48, 78, 105, 135});
+    for (const std::string& frame : frames) ASSERT_FALSE(frame.empty()) << m_output;
+    const struct {
+        const char* what;
+        size_t frame, twin;
+    } pairs[] = {{"the FBX tube", 0, 2}, {"the COLLADA tube", 1, 2}, {"the keyed boxes", 3, 4}};
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(pair.what);
+        EXPECT_GT(CoveredCentre(frames[pair.frame]).count, 40) << m_output;
+        const TwinMatch match = MatchTwin(frames[pair.frame], frames[pair.twin]);
+        EXPECT_GE(match.overlap, 0.95f) << m_output;
+        ExpectRgbNear(match.mean, match.twinMean, 12, "mean colour");
+    }
+    EXPECT_EQ(m_output.find("is skewed"), std::string::npos) << m_output;
     for (const char* fault : kFaults) EXPECT_EQ(m_output.find(fault), std::string::npos) << fault << "\n" << m_output;
 }
 

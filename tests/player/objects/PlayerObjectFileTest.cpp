@@ -117,6 +117,24 @@ TEST_F(PlayerObjectFilePeerGpuTest, TheDobBesideAModelIsShownInItsPlace)
     EXPECT_EQ(double(fallback), square) << m_output;
 }
 
+TEST_F(PlayerObjectFilePeerGpuTest, AnObjsMaterialLibraryIsNamedOnceAsNotReadHere)
+{
+    // "3D Object" matches an OBJ's materials by name only: the log names the
+    // library it leaves unread, once, and the road that reads it.
+    const std::string model = std::string("mtllib model.mtl\ng square\nusemtl red\n") + kSquare;
+    const std::string png = PlayFilesToFrame(m_folder, "library",
+                                             {{"Tessarine.script", Document("model.obj")},
+                                              {"model.obj", model},
+                                              {"model.mtl", "newmtl red\nKd 1 0 0\n"}},
+                                             2, m_output, " +logfile " + ShellQuote(m_folder.Disk("library.log")));
+    ASSERT_FALSE(png.empty()) << m_output;
+    const std::string log = ReadFile(m_folder.Disk("library.log"));
+    const std::string record = "the material library \"model.mtl\" of ";
+    ASSERT_NE(log.find(record), std::string::npos) << log;
+    EXPECT_EQ(log.find(record, log.find(record) + 1), std::string::npos) << "said once\n" << log;
+    EXPECT_NE(log.find("\"FBX Scene\" reads it"), std::string::npos) << log;
+}
+
 TEST_F(PlayerObjectFilePeerGpuTest, AModelsTextureIsFoundInTheTexturesFolderBesideIt)
 {
     const std::string image = ReadFile("/usr/share/assimp/models/LWO/LWO2/boxuv.png");

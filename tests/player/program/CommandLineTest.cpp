@@ -186,6 +186,21 @@ TEST(CommandLineTest, EveryOptionIgnoringCase)
          }},
         {{"+remotecontrol", "0", "+remotecontroltimeout", "0.5"},
          [](const Parsed& p) { EXPECT_DOUBLE_EQ(p.settings.m_remoteControlTimeout, 0.5); }},
+        // An argument that is no option nor an option's value is kept for
+        // start-up to refuse; a value after an unknown option names it.
+        {{"show.zip", "+width", "320"},
+         [](const Parsed& p) {
+             EXPECT_EQ(p.settings.m_strayArgument, "show.zip");
+             EXPECT_EQ(p.settings.m_width, 320);
+         }},
+        {{"+widht", "320", "other"},
+         [](const Parsed& p) {
+             EXPECT_EQ(p.settings.m_strayArgument, "320");
+             EXPECT_EQ(p.settings.m_unknownOptionBefore, "+widht");
+         }},
+        {{"+width", "320", "+unknown", "-5"}, [](const Parsed& p) { EXPECT_EQ(p.settings.m_strayArgument, ""); }},
+        {{"+remotecontrolbudget", "64"},
+         [](const Parsed& p) { EXPECT_DOUBLE_EQ(p.settings.m_remoteControlBudgetMiB, 64.0); }},
         {{"+RemoteControl", "10.1.2.3:3776", "+boothfeed", "0.0.0.0:7600"},
          [](const Parsed& p) {
              EXPECT_EQ(p.settings.m_remoteControlAddress, "10.1.2.3");

@@ -69,4 +69,23 @@ TEST(PlayerCaptureDevicesPeerGpuTest, CamerasAndCaptureAreCleanlyNotAvailable)
     }
 }
 
+TEST(PlayerCaptureDevicesPeerGpuTest, NodesOfMissingDevicesSaySoOnce)
+{
+    // One node of each type whose device is missing here, under the root,
+    // played for a few frames: each type says once that it is not available.
+    NoDisplay noDisplay;
+    TempFolder folder;
+    std::string output;
+    const std::string png =
+            PlayFilesToFrame(folder, "missing", {{"Tessarine.script", ReadPlayerData("not-available-nodes.script")}}, 5,
+                             output, " +logfile " + ShellQuote(folder.Disk("missing.log")));
+    ASSERT_FALSE(png.empty()) << output;
+    const std::string log = ReadFile(folder.Disk("missing.log"));
+    for (const char* line : {"VR Headset Camera: not available on Linux", "Video In Source: not available on Linux",
+                             "Video NDI Source: not available on Linux", "Kinect1 Skeleton: not available on Linux",
+                             "Kinect2 Skeleton: not available on Linux"})
+        EXPECT_EQ(Occurrences(log, line), 1u) << line << "\n" << log;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+}
+
 } // namespace

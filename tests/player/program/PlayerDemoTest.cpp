@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 using namespace TessTest;
 
@@ -87,6 +88,42 @@ TEST_F(PlayerDemoPeerGpuTest, TheDemosFrameShowsEachOfItsElements)
     EXPECT_GT(CountPixels(png, 180, 25, 300, 55, gold), 2500);
     EXPECT_EQ(CountPixels(png, 0, 0, 170, 100, gold), 0);
     EXPECT_EQ(CountPixels(png, 490, 0, 150, 100, gold), 0);
+}
+
+// `make install` as a user runs it: the tree under the prefix holds the
+// programs without their debug information (beside them in .debug/, linked),
+// the man page, and a demo that plays from there.
+TEST_F(PlayerDemoPeerGpuTest, TheInstalledTreePlaysTheDemo)
+{
+    const std::filesystem::path build = std::filesystem::path(TessTest::PlayerProgram()).parent_path().parent_path();
+    const std::string prefix = m_folder.Disk("prefix");
+    m_output = ShellOutput("cmake --install " + ShellQuote(build.string()) + " --prefix " + ShellQuote(prefix) +
+                           " 2>&1; echo \"exit=$?\"");
+    ASSERT_NE(m_output.find("exit=0"), std::string::npos) << m_output;
+    const std::string lib = prefix + "/lib/tessarine/";
+    // The demo is the player with its archive appended: it links the player's debug file.
+    const std::pair<const char*, const char*> programs[] = {{"tessarine-player", "tessarine-player"},
+                                                            {"tessarine-demo", "tessarine-player"},
+                                                            {"tessarine-encoder", "tessarine-encoder"},
+                                                            {"libtessarine-libav.so", "libtessarine-libav.so"}};
+    for (const auto& [program, debugged] : programs) {
+        const std::string sections = ShellOutput("readelf -S -W " + ShellQuote(lib + program));
+        EXPECT_EQ(sections.find(".debug_info"), std::string::npos) << program << " keeps its debug information";
+        EXPECT_NE(ShellOutput("readelf -p .gnu_debuglink " + ShellQuote(lib + program)).find(debugged),
+                  std::string::npos)
+                << program << " does not link its debug file";
+        EXPECT_TRUE(std::filesystem::exists(lib + ".debug/" + debugged + ".debug")) << program;
+    }
+    EXPECT_TRUE(std::filesystem::exists(prefix + "/share/man/man1/tessarine-player.1"));
+    EXPECT_NE(ShellOutput("cat " + ShellQuote(prefix + "/share/doc/tessarine/options.txt")).find("+document"),
+              std::string::npos);
+
+    m_output = ShellOutput(ShellQuote(prefix + "/bin/tessarine-demo") + " +automatedtesting 5 " +
+                           ShellQuote(m_folder.Disk("installed")) + " +width 64 +height 64 2>&1; echo \"exit=$?\"");
+    ASSERT_NE(m_output.find("exit=0"), std::string::npos) << m_output;
+    ASSERT_TRUE(m_folder.Exists("installed/tessarine-demo.png")) << m_output;
+    // The root's background colour in a corner: the project was found and played.
+    EXPECT_TRUE(RgbNear(PixelRgb(m_folder.Disk("installed/tessarine-demo.png"), 1, 1), {26, 77, 140}, 1));
 }
 
 } // namespace

@@ -56,6 +56,38 @@ TEST(PlayerProgramPeerGpuTest, AutomatedTestingSavesTheFrameAndQuits)
     EXPECT_EQ(height, 180u);
 }
 
+TEST(PlayerProgramPeerGpuTest, LoopingZeroSaysItCannotStopAProjectThatLoops)
+{
+    // Looping is the project's end behaviour or the option: "+looping 0"
+    // leaves a project whose EndBehavior is 1 looping, and says so.
+    TempFolder folder;
+    const std::string archive =
+        ZipProject(folder, "loops.zip", {{"Tessarine.script", MakeDocument("<EndBehavior value=\"1\"/>")}},
+                   Tessarine::FXApplication::ArchivePassword::GetDefault());
+    const std::string output =
+            ShellOutput(kProgramHeadlessQuiet + TessTest::PlayerProgram() + " +document " + Quoted(archive)
+                        + " +looping 0 +automatedtesting 1 " + Quoted(folder.Disk("out")) + " +width 64 +height 64 2>&1");
+    EXPECT_NE(output.find("+looping 0 does not stop this project from looping: its EndBehavior is 1"), std::string::npos)
+            << output;
+}
+
+TEST(PlayerProgramPeerGpuTest, DebugDrawsTheStatisticsAtTheTopLeft)
+{
+    // The blue background with "+debug 1": the statistics' grey lines at
+    // the top left (from y = 0.9 in clip space), nothing elsewhere.
+    TempFolder folder;
+    std::string output;
+    const std::string png = PlayFilesToFrame(folder, "debug", {{"Tessarine.script", ReadPlayerData("background-colour.script")}},
+                                             3, output, " +debug 1 +width 256 +height 144");
+    ASSERT_FALSE(png.empty()) << output;
+    const auto lit = CoveredPixels(png, {51, 102, 204}, 24);
+    EXPECT_GT(lit.size(), 100u) << "no statistics drawn";
+    for (const auto& [x, y] : lit) {
+        EXPECT_LT(y, 30) << x << "," << y;
+        EXPECT_GE(x, 4) << x << "," << y;
+    }
+}
+
 TEST(PlayerProgramPeerGpuTest, ShutdownReleasesEveryDeviceObjectBeforeTheDevice)
 {
     TempFolder folder;
@@ -151,6 +183,31 @@ TEST(PlayerProgramPeerTest, StartUpFailureGoesToStderrAndExitsNonZero)
     const std::string display = folder.Read("display.txt");
     EXPECT_NE(display.find("Unable to create render window."), std::string::npos) << display;
     EXPECT_NE(display.find("unable to open the display (DISPLAY=:65000)"), std::string::npos) << display;
+}
+
+TEST(PlayerProgramPeerTest, AnArgumentThatIsNoOptionOrNoArchiveSaysWhatToDo)
+{
+    // A path given without "+document", a value after an unknown option,
+    // and no argument at all for a program with no archive appended: each
+    // ends with 255 and a message naming what was wrong and what to write.
+    TempFolder folder;
+    const std::string good = ZipProject(folder, "good.zip", {{"Tessarine.script", MakeDocument("")}},
+                                        Tessarine::FXApplication::ArchivePassword::GetDefault());
+    const struct {
+        std::string arguments;
+        std::string message;
+    } cases[] = {
+            {Quoted(good), "\"" + good + "\" is not an option: name the project archive with +document PATH"},
+            {"+document " + Quoted(good) + " +widht 320", "\"320\" is not an option (nor is \"+widht\")"},
+            {"", "No project archive is appended to this program: name one with +document PATH"},
+    };
+    for (const auto& c : cases) {
+        const std::string command = kProgramHeadlessQuiet + TessTest::PlayerProgram() + " " + c.arguments;
+        EXPECT_EQ(ShellStatus(command + " >/dev/null 2>&1"), 255) << c.arguments;
+        const std::string stderrText = ShellOutput(command + " 2>&1 >/dev/null; true");
+        EXPECT_NE(stderrText.find(c.message), std::string::npos) << c.arguments << "\n" << stderrText;
+        EXPECT_NE(stderrText.find("--help"), std::string::npos) << stderrText;
+    }
 }
 
 TEST(PlayerProgramPeerTest, ProjectThatFailsToStartIsNotDeleted)

@@ -78,6 +78,50 @@ TEST(PlayerReadmeTest, TheOptionsTableListsEveryOptionTheCommandLineParses)
     for (const std::string& name : listed) EXPECT_TRUE(parsed.count(name)) << name << " is in README.md but not parsed";
 }
 
+// Every variable of the engine's own the sources read from the environment
+// (TESSARINE_..., and TESS_GPU_DEBUG) is in the README's environment table;
+// the TESS_TEST_ ones are the tests' own.
+TEST(PlayerReadmeTest, TheEnvironmentTableListsEveryVariableTheEngineReads)
+{
+    const std::string readme = ReadmeText();
+    const size_t start = readme.find("## Environment");
+    ASSERT_NE(start, std::string::npos);
+    const std::string table = readme.substr(start, readme.find("\n## ", start + 1) - start);
+    std::set<std::string> read;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(TessTest::SourceDir() + "/src")) {
+        const std::string extension = entry.path().extension().string();
+        if (extension != ".cpp" && extension != ".h") continue;
+        const std::string text = ReadFile(entry.path().string());
+        // A quoted name: "TESSARINE_..." or "TESS_GPU_DEBUG".
+        for (size_t at = text.find("\"TESS"); at != std::string::npos; at = text.find("\"TESS", at + 1)) {
+            size_t end = at + 1;
+            while (end < text.size() && (std::isupper(static_cast<unsigned char>(text[end])) || text[end] == '_'))
+                ++end;
+            if (end == text.size() || text[end] != '"') continue;
+            const std::string name = text.substr(at + 1, end - at - 1);
+            if (name.rfind("TESSARINE_", 0) == 0 || name == "TESS_GPU_DEBUG") read.insert(name);
+        }
+    }
+    EXPECT_GE(read.size(), 5u) << "the sources' variables were not found";
+    for (const std::string& name : read)
+        EXPECT_NE(table.find("`" + name + "`"), std::string::npos) << name << " is read but not in the README";
+}
+
+TEST(PlayerReadmeTest, TheHeadlessExampleNamesAnArchiveTheBuildMakes)
+{
+    const std::string readme = ReadmeText();
+    const size_t section = readme.find("### Render a frame headless");
+    ASSERT_NE(section, std::string::npos);
+    const std::string example = readme.substr(section, 600);
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(example, found, std::regex("\\+document (build/\\S+)")))
+            << "no +document build/... in the example";
+    // The build folder: the one holding bin/tessarine-player.
+    const std::filesystem::path build = std::filesystem::path(TessTest::PlayerProgram()).parent_path().parent_path();
+    const std::string archive = (build / found[1].str().substr(std::string("build/").size())).string();
+    EXPECT_TRUE(std::filesystem::is_regular_file(archive)) << archive;
+}
+
 TEST(PlayerReadmePeerGpuTest, TheQuickStartMakesAProjectThatPlays)
 {
     const std::string readme = ReadmeText();

@@ -94,6 +94,15 @@ TEST(SetupDialogTest, RunWritesTheChoices)
     dialog.m_audioAutodetect = false;
     dialog.m_looping = true;
     dialog.ApplyRun(settings, 0, 0);
+    // A project that loops by its end behaviour loops with the box cleared.
+    LaunchSettings loops;
+    loops.m_projectLoops = true;
+    SetupDialog forLooping;
+    forLooping.Initialise(loops, adapters, 0, 0, &audio);
+    EXPECT_TRUE(forLooping.m_projectLoops);
+    forLooping.m_looping = false;
+    forLooping.ApplyRun(loops, 0, 0);
+    EXPECT_TRUE(loops.m_looping);
     EXPECT_EQ(settings.m_adapterName, "Radeon Pro");
     EXPECT_EQ(settings.m_displayName, "\\\\.\\DISPLAY2");
     EXPECT_EQ(settings.m_monitorRect, (LaunchRect{1920, 0, 3840, 1080}));

@@ -1,6 +1,7 @@
 #include "sdk/fbx/collada/ColladaAnimation.h"
 
 #include "sdk/fbx/animation/FbxAnimCurve.h"
+#include "sdk/fbx/animation/FbxAnimFilter.h"
 #include "sdk/fbx/collada/ColladaDom.h"
 #include "sdk/fbx/core/FbxAffineMatrix.h"
 #include "sdk/fbx/core/FbxAnimKeyRecord.h"
@@ -10,6 +11,7 @@
 
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -401,8 +403,28 @@ bool ColladaAnimationElement::FillCurve(FbxAnimCurve* curve, int32_t component, 
     return result;
 }
 
-bool ColladaAnimationElement::FillTransformCurves(FbxNode* node, FbxAnimLayer* layer, double factor)
+double SkewDegrees(const FbxAffineMatrix& matrix)
 {
+    FbxVec4d axes[3];
+    for (int r = 0; r < 3; ++r) {
+        const FbxVec4d row = matrix.RowAt(r);
+        axes[r] = FbxVec4d(row[0], row[1], row[2], 0.0);
+        const double length = axes[r].Length();
+        if (!(length > 0.0) || !std::isfinite(length)) return 0.0;
+        axes[r] = axes[r] / length;
+    }
+    double largest = 0.0;
+    for (int a = 0; a < 3; ++a)
+        for (int b = a + 1; b < 3; ++b) {
+            const double cosine = std::clamp(axes[a].DotProduct(axes[b]), -1.0, 1.0);
+            largest = std::max(largest, std::fabs(std::asin(cosine)) * 180.0 / M_PI);
+        }
+    return largest;
+}
+
+bool ColladaAnimationElement::FillTransformCurves(FbxNode* node, FbxAnimLayer* layer, double factor, double& skew)
+{
+    skew = 0.0;
     if (mOutputStride != 16 || node == nullptr || layer == nullptr) return false;
     if (mKeyCount <= 0) return true;
     const size_t keys = size_t(mKeyCount);
@@ -423,14 +445,25 @@ bool ColladaAnimationElement::FillTransformCurves(FbxNode* node, FbxAnimLayer* l
         curve->ResizeKeyBuffer(curve->KeyGetCount() + mKeyCount);
     }
     int32_t last[9] = {};
+    double previous[3] = {};
     for (size_t i = 0; i < keys; ++i) {
         FbxAffineMatrix matrix;
         std::memcpy(matrix.GetData(), &mOutputs[i * 16], 16 * sizeof(double));
         // COLLADA writes matrices column-major: the file's rows are our columns.
         matrix = matrix.Transposed();
         const FbxVec4d translation = matrix.GetTranslation();
-        const FbxVec4d rotation = matrix.GetRotationEuler();
+        FbxVec4d rotation = matrix.GetRotationEuler();
         const FbxVec4d scaling = matrix.GetScaling();
+        skew = std::max(skew, SkewDegrees(matrix));
+        // The angles come in the range of one half turn either way; keyed as they come, a turn across its end
+        // (179 to -179 degrees) would go the long way round between the keys.
+        double angles[3] = {rotation[0], rotation[1], rotation[2]};
+        if (i > 0 && std::isfinite(angles[0]) && std::isfinite(angles[1]) && std::isfinite(angles[2]))
+            FbxEulerClosestTo(angles, previous, 0);
+        for (int a = 0; a < 3; ++a) {
+            rotation[a] = angles[a];
+            if (std::isfinite(angles[a])) previous[a] = angles[a];
+        }
         const double values[9] = {translation[0] * factor, translation[1] * factor, translation[2] * factor,
                                   rotation[0],          rotation[1],          rotation[2],
                                   scaling[0],           scaling[1],           scaling[2]};

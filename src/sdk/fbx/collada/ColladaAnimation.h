@@ -22,10 +22,17 @@
 
 namespace Tessarine::fbx {
 
+class FbxAffineMatrix;
 class FbxAnimCurve;
 class FbxAnimLayer;
 class FbxNode;
 class FbxObject;
+
+// How far the axes of the matrix's 3x3 part stand off square, in degrees: 0 for any product of a translation, a
+// rotation and a scaling (the most a node's transform can carry), more for a skew that only a full matrix holds
+// (a turned child below a parent scaled unevenly, where the file keeps the child's matrix relative to it). Axes of
+// zero length count as square.
+double SkewDegrees(const FbxAffineMatrix& matrix);
 
 class ColladaElement {
 public:
@@ -86,9 +93,11 @@ public:
     bool FillCurve(FbxAnimCurve* curve, int32_t component, double factor);
     // Writes the node's "Lcl Translation", "Lcl Rotation" and "Lcl Scaling" X, Y and Z curves in the layer
     // (created when missing) from 4x4 matrix outputs, one linear key per time. Translations are lengths and are
-    // multiplied by `factor`; rotations (degrees) and scalings are not. False when the output stride is not 16
-    // or the node or layer is null; true without change when there are no keys.
-    bool FillTransformCurves(FbxNode* node, FbxAnimLayer* layer, double factor);
+    // multiplied by `factor`; rotations (degrees) and scalings are not. Each key's angles are the equivalent ones
+    // closest to the previous key's, so that the turn between two keys is the short one the matrices show and not
+    // a wrap of the angles' range. `skew` becomes the largest skew of the keys' matrices (SkewDegrees). False when
+    // the output stride is not 16 or the node or layer is null; true without change when there are no keys.
+    bool FillTransformCurves(FbxNode* node, FbxAnimLayer* layer, double factor, double& skew);
 
     // The warnings FillCurve gathered since the last call ("Warning: " is added by the reader).
     std::vector<FbxText> TakeWarnings();

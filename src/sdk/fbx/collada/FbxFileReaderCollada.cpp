@@ -25,6 +25,7 @@
 #include <libxml/SAX2.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -331,6 +332,7 @@ bool FbxFileReaderCollada::ReadHeader()
     mFileSettings = FbxGlobalSettings::Create(&GetManager(), "");
     // A COLLADA document without <unit> is in metres.
     if (mFileSettings) mFileSettings->WriteSystemUnit(100.0);
+    mBindShapeBelowNode = false;
     if (xmlNodePtr asset = ColladaDom::FindChildElement(mRoot, "asset")) {
         mDocumentInfo = FbxDocumentInfo::Create(&GetManager(), "");
         ReadAsset(asset, mFileSettings, mDocumentInfo);
@@ -476,6 +478,16 @@ void FbxFileReaderCollada::ReadAsset(xmlNodePtr asset, FbxGlobalSettings* settin
         } else if (std::strcmp(name, "unit") == 0) {
             if (settings) settings->WriteSystemUnit(ColladaDom::ReadUnit(child).centimetres);
         } else if (std::strcmp(name, "contributor") == 0) {
+            for (xmlNodePtr item = child->children; item; item = item->next) {
+                if (!ColladaDom::IsElementNamed(item, "authoring_tool")) continue;
+                // "Blender 2.78.0 commit date: ...": Blender's own exporter (not an add-on's, nor a file another
+                // program made of a Blender file).
+                const std::string tool = ColladaDom::GetContent(item);
+                const size_t at = tool.find_first_not_of(" \t\r\n");
+                if (at != std::string::npos && tool.compare(at, 8, "Blender ") == 0 && tool.size() > at + 8
+                    && std::isdigit(static_cast<unsigned char>(tool[at + 8])))
+                    mBindShapeBelowNode = true;
+            }
             if (!info) continue;
             for (xmlNodePtr item = child->children; item; item = item->next) {
                 if (ColladaDom::IsElementNamed(item, "author")) info->mAuthor = FirstToken(item);

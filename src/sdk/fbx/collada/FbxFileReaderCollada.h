@@ -311,8 +311,9 @@ public:
     // structure"), has another number of values per key, or could not be written fully; the others are bound.
     bool BindPropertyAnimation(const class FbxObjectProperty& property, const char* path, const char* component);
     // Writes every 4x4 matrix animation aimed at the path into the node's translation, rotation and scaling
-    // curves. True when nothing targets the path; false when one could not be read or holds no matrices.
-    bool BindMatrixAnimation(FbxNode* node, const char* path);
+    // curves; `skew` becomes at least the largest skew of their matrices (SkewDegrees). True when nothing targets
+    // the path; false when one could not be read or holds no matrices.
+    bool BindMatrixAnimation(FbxNode* node, const char* path, double& skew);
     // The factor from the animation's own <asset><unit> to the document's unit (1 without one); applied to
     // lengths only.
     double GetAnimationUnitFactor(ColladaElement& animation);
@@ -351,6 +352,12 @@ protected:
     FbxGlobalSettings* mFileSettings = nullptr;
     // Made when the root has an <asset>; handed to the scene by Read.
     FbxDocumentInfo* mDocumentInfo = nullptr;
+    // Set for a document of Blender's COLLADA exporter ("Blender 3.4.1 ..." as its authoring tool): it writes a
+    // skinned mesh's node without a transform below the node it is parented to, the mesh's matrix relative to
+    // that parent in the bind shape matrix, and Blender draws the skin with the parent's place applied. Other
+    // writers (assimp, this library's writer) keep the mesh's bind transform whole in the bind shape matrix, as
+    // COLLADA's skinning reads it.
+    bool mBindShapeBelowNode = false;
     // One per clip; owned.
     FbxDynArray<FbxTakeRecord*> mTakeList;
     xmlNodePtr mRoot = nullptr;

@@ -3,6 +3,8 @@
 // transform curves.
 #include "sdk/fbx/collada/FbxFileReaderCollada.h"
 
+#include <algorithm>
+
 #include "sdk/fbx/animation/FbxAnimCurve.h"
 #include "sdk/fbx/animation/FbxAnimStack.h"
 #include "sdk/fbx/collada/ColladaAnimation.h"
@@ -146,7 +148,7 @@ bool FbxFileReaderCollada::BindPropertyAnimation(const FbxObjectProperty& proper
     return result;
 }
 
-bool FbxFileReaderCollada::BindMatrixAnimation(FbxNode* node, const char* path)
+bool FbxFileReaderCollada::BindMatrixAnimation(FbxNode* node, const char* path, double& skew)
 {
     const auto entry = mAnimationTargets.find(FbxText(path));
     if (entry == mAnimationTargets.end()) return true;
@@ -155,7 +157,10 @@ bool FbxFileReaderCollada::BindMatrixAnimation(FbxNode* node, const char* path)
         if (!ReadAnimationSampler(animation)) return false;
         if (animation.GetKeyCount() == 0) continue;
         FbxAnimLayer* layer = GetAnimationLayer(animation.GetId().GetChars());
-        if (!animation.FillTransformCurves(node, layer, GetAnimationUnitFactor(animation))) {
+        double keySkew = 0.0;
+        const bool filled = animation.FillTransformCurves(node, layer, GetAnimationUnitFactor(animation), keySkew);
+        skew = std::max(skew, keySkew);
+        if (!filled) {
             PostError((FbxText("Animation \"") + animation.GetId() + "\" of \"" + path +
                        "\" does not hold 4x4 matrices")
                               .GetChars());

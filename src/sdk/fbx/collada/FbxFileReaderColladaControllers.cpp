@@ -211,12 +211,19 @@ bool FbxFileReaderCollada::BuildSkin(xmlNodePtr skinElement)
         FbxPose* pose = FbxPose::CreateIn(mScene, node->GetName());
         if (pose == nullptr) continue;
         pose->SetPoseKind(true);
+        // The mesh at bind time. The inverse bind matrices take world points to the joints, so the mesh's bind
+        // matrix is its world transform at bind time: the bind shape matrix, as COLLADA's skinning reads it; in
+        // a file of Blender's exporter the bind shape matrix places the mesh within the node that instances it
+        // (Blender writes a mesh parented to its armature as a node below the armature's, its offset from the
+        // rig in the bind shape matrix, and draws the skin with the rig's place applied), so the node's world
+        // transform follows.
         const FbxAffineMatrix global = node->EvaluateGlobalTransform();
-        pose->Add(node, FbxMatrix4x4(bindShape.Multiply(global)));
+        const FbxAffineMatrix meshBind = mBindShapeBelowNode ? global.Multiply(bindShape) : bindShape;
+        pose->Add(node, FbxMatrix4x4(mBindShapeBelowNode ? meshBind : bindShape.Multiply(global)));
         const size_t usable = std::min(clusters.size(), static_cast<size_t>(matrixCount));
         for (size_t i = 0; i < usable; ++i) {
             FbxCluster* cluster = clusters[i];
-            cluster->StoreMeshBindMatrix(bindShape);
+            cluster->StoreMeshBindMatrix(meshBind);
             FbxAffineMatrix link;
             if (!MatrixFromColladaValues(&matrices[16 * i]).TryInverse(link) && !warned) {
                 // The joint's bind transform cannot come from a singular matrix; the identity stands in for it.

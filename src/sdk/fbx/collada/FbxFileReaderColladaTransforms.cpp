@@ -12,13 +12,16 @@
 
 #include "sdk/fbx/collada/FbxFileReaderCollada.h"
 
+#include "sdk/fbx/collada/ColladaAnimation.h"
 #include "sdk/fbx/collada/ColladaDom.h"
 #include "sdk/fbx/collada/ColladaText.h"
 #include "sdk/fbx/core/FbxAffineMatrix.h"
 #include "sdk/fbx/core/FbxQuat.h"
 #include "sdk/fbx/scene/FbxNode.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -27,6 +30,8 @@ namespace Tessarine::fbx {
 namespace {
 
 constexpr double kRadiansPerDegree = 0.017453292519943295;
+// Skews below this come from the file's rounding (seven digits a number in the writers seen).
+constexpr double kSkewToleranceDegrees = 0.01;
 
 // Up to `count` numbers of the element's text; values the text does not hold stay 0. False for a null element.
 bool ReadTransformValues(xmlNodePtr element, double* out, int count)
@@ -184,6 +189,7 @@ bool FbxFileReaderCollada::ApplyTransforms(xmlNodePtr nodeElement, FbxNode* node
     const bool compatible = ColladaDom::CountTransformElements(nodeElement);
     FbxAffineMatrix matrix;
     std::vector<int> axes;
+    double keySkew = 0.0;
 
     // The children from the last to the first: each element's matrix goes on the left of the product gathered so
     // far, so that the result is M1 x M2 x ... x Mn in document order.
@@ -207,7 +213,7 @@ bool FbxFileReaderCollada::ApplyTransforms(xmlNodePtr nodeElement, FbxNode* node
             }
             matrix = element.Multiply(matrix);
             for (const char* target : {"matrix", "transform"}) {
-                if (!BindMatrixAnimation(node, (std::string(id.GetChars()) + "/" + target).c_str()))
+                if (!BindMatrixAnimation(node, (std::string(id.GetChars()) + "/" + target).c_str(), keySkew))
                     SetCorrupted(child, "its animation does not hold 4x4 matrices");
             }
         } else if (name == "rotate") {
@@ -345,6 +351,17 @@ bool FbxFileReaderCollada::ApplyTransforms(xmlNodePtr nodeElement, FbxNode* node
         text += id.GetChars();
         text += "\" is not compatible with FBX, so it is baked into TRS.";
         PostWarning(text.c_str());
+    }
+    // A skewed matrix (at rest or at a key) has no translation, rotation and scaling that make it: the node is
+    // drawn with the nearest square one, and the log says by how much it is off.
+    const double skew = std::max(compatible ? 0.0 : SkewDegrees(matrix), keySkew);
+    if (skew > kSkewToleranceDegrees) {
+        char degrees[32];
+        std::snprintf(degrees, sizeof(degrees), "%.1f", skew);
+        PostWarning((std::string("The transform of node \"") + id.GetChars() + "\" is skewed (its axes up to "
+                     + degrees + " degrees off square): a node's translation, rotation and scaling cannot hold it, "
+                     "so the node is drawn without the skew")
+                            .c_str());
     }
     BindPropertyAnimation(node->Visibility, (std::string(id.GetChars()) + "/visibility").c_str(), nullptr);
     AssignRotationOrderFromAxes(node, axes);

@@ -28,6 +28,7 @@ struct AsciiToken {
     AsciiTokenKind kind = AsciiTokenKind::End;
     const char* chars = nullptr; // name without its colon, word, number, text without quotes, count digits
     size_t length = 0;
+    const char* bad = nullptr; // what a bad token is, said by the lexer that saw its bytes
 };
 
 // Character classes: white space, and the characters that end a word besides white space.
@@ -79,6 +80,7 @@ public:
             const void* close = std::memchr(mPos + 1, '"', static_cast<size_t>(mEnd - mPos - 1));
             if (close == nullptr) {
                 token.kind = AsciiTokenKind::Bad;
+                token.bad = "a text without its closing quote";
                 return token;
             }
             token.kind = AsciiTokenKind::Text;
@@ -92,12 +94,19 @@ public:
             token.chars = mPos;
             while (mPos != mEnd && *mPos >= '0' && *mPos <= '9') ++mPos;
             token.length = static_cast<size_t>(mPos - token.chars);
-            token.kind = token.length == 0 ? AsciiTokenKind::Bad : AsciiTokenKind::Count;
+            if (token.length == 0) {
+                // The star may be the text's last byte: the token then starts at its end.
+                token.kind = AsciiTokenKind::Bad;
+                token.bad = "a '*' without an array count";
+            } else {
+                token.kind = AsciiTokenKind::Count;
+            }
             return token;
         }
         case ':':
         case '\0':
             token.kind = AsciiTokenKind::Bad;
+            token.bad = "a character no token starts with";
             return token;
         default:
             break;
@@ -283,13 +292,9 @@ private:
         return parsed;
     }
 
-    // What a bad token is: an unclosed text, a star without digits, a stray colon or NUL byte.
-    const char* BadToken() const
-    {
-        if (mToken.chars && *mToken.chars == '"') return "a text without its closing quote";
-        if (mToken.chars && mToken.chars > mData && mToken.chars[-1] == '*') return "a '*' without an array count";
-        return "a character no token starts with";
-    }
+    // What a bad token is: an unclosed text, a star without digits, a stray colon or NUL byte. The lexer
+    // says so; the token's bytes may lie at the end of the text and are not read again.
+    const char* BadToken() const { return mToken.bad ? mToken.bad : "a character no token starts with"; }
 
     bool ParseFieldValues(int depth)
     {

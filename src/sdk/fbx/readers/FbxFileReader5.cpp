@@ -302,7 +302,8 @@ bool FbxFileReader5::Read(FbxScene* scene, FbxFieldFile* container)
             mContext.fullNameMap.Remove(FbxText("Model::Scene"));
             MapObject(mContext, "Model::Scene", root);
         }
-        if (ok && legacy) ok = ResolveLegacyHierarchy(scene);
+        // Children, the clusters' bones and the look-at and up-vector targets, all named by model name.
+        if (ok && legacy) ok = ResolveLegacyHierarchy(mContext, scene->GetRootNode(), mLookAt, mUpVector);
         if (!legacy) MoveProducerCameras(scene);
 
         if (ok) {
@@ -414,42 +415,6 @@ void FbxFileReader5::ReadObjectsSection(FbxScene* scene)
         file.FieldReadBlockEnd();
     }
     file.FieldReadEnd();
-}
-
-bool FbxFileReader5::ResolveLegacyHierarchy(FbxScene* scene)
-{
-    FbxNode* root = scene->GetRootNode();
-    if (root == nullptr) return true;
-    // Children named by their parents first; a name naming the parent itself or one of its ancestors is refused,
-    // so the node graph stays a tree.
-    for (int32_t i = 0; i < mContext.modelTable.GetCount(); ++i) {
-        auto* parent = static_cast<FbxNode*>(mContext.modelTable.GetAt(i));
-        if (parent == nullptr) continue;
-        for (int32_t c = 0; c < parent->GetPendingChildNameCount(); ++c) {
-            auto* child = static_cast<FbxNode*>(mContext.modelTable.Find(parent->GetPendingChildName(c)));
-            if (child == nullptr || child->GetParent() != nullptr) continue;
-            bool cycle = false;
-            for (const FbxNode* up = parent; up != nullptr && !cycle; up = up->GetParent()) cycle = up == child;
-            if (!cycle) parent->AddChild(child);
-        }
-    }
-    for (int32_t i = 0; i < mContext.modelTable.GetCount(); ++i) {
-        auto* node = static_cast<FbxNode*>(mContext.modelTable.GetAt(i));
-        if (node != nullptr && node->GetParent() == nullptr) root->AddChild(node);
-    }
-    // Look-at and up-vector targets by model name.
-    for (int pass = 0; pass < 2; ++pass) {
-        FbxSortedNameTable& table = pass == 0 ? mLookAt : mUpVector;
-        for (int32_t i = 0; i < table.GetCount(); ++i) {
-            const char* target = nullptr;
-            auto* node = static_cast<FbxNode*>(table.GetAt(i, &target));
-            auto* targetNode = target != nullptr ? static_cast<FbxNode*>(mContext.modelTable.Find(target)) : nullptr;
-            if (node == nullptr || targetNode == nullptr) continue;
-            if (pass == 0) node->AssignLookAtTarget(targetNode);
-            else node->AssignUpVectorTarget(targetNode);
-        }
-    }
-    return true;
 }
 
 void FbxFileReader5::MoveProducerCameras(FbxScene* scene)

@@ -100,7 +100,6 @@ private:
     void ReadModelPivots(FbxNode& node);
     void ReadModelChannelDefaults(FbxNode& node);
     void ReadObjectsSection(FbxScene* scene);
-    bool ResolveLegacyHierarchy(FbxScene* scene);
     void MoveProducerCameras(FbxScene* scene);
     void ConnectCameraBackgroundTextures(FbxScene* scene);
     void ReadGenericPersistence(FbxScene* scene);

@@ -17,6 +17,7 @@
 #include "sdk/fbx/readers/FbxReaderModels.h"
 #include "sdk/fbx/readers/FbxReaderShared.h"
 #include "sdk/fbx/readers/FbxShapeCompletion.h"
+#include "sdk/fbx/readers/FbxReaderTakes.h"
 #include "sdk/fbx/scene/FbxCamera.h"
 #include "sdk/fbx/scene/FbxCameraSwitcher.h"
 #include "sdk/fbx/scene/FbxLight.h"
@@ -132,6 +133,9 @@ void ApplyReader6FixUps(FbxReaderContext6& reader, FbxScene* scene)
     FbxMaterialRemapper remapper(scene->GetManager());
     remapper.ConvertScene(scene);
     CopyLayeredTextureAlphas(*scene);
+    // Clusters of the "Link" fields inside geometry records find their bones by the names they give, before the
+    // names change.
+    ResolveClusterLinks(scene->GetRootNode(), scene->GetRootNode());
     // The writer numbered equal names apart ("Cube", "Cube_ncl1_1"); the names it had come back.
     FbxNameConverter(':').ConvertScene(scene);
     FixLightAngles6(*scene);

@@ -5,6 +5,7 @@
 // camera nodes bound to their cameras.
 #include "sdk/fbx/readers/FbxFileReader7.h"
 #include "sdk/fbx/readers/FbxReaderShared.h"
+#include "sdk/fbx/readers/FbxReaderTakes.h"
 
 #include "sdk/fbx/animation/FbxAnimStack.h"
 #include "sdk/fbx/geometry/FbxCache.h"
@@ -149,6 +150,8 @@ void ApplyReader7FixUps(FbxFileReader7Private& reader, FbxScene* scene)
     FbxScene::FixLegacySkeletonInheritType(scene->GetRootNode());
     RemapCameraSwitcherIndices(reader, scene);
     RebuildTrimSurfaceRegions(scene);
+    // Clusters of the "Link" fields inside geometry records find their bones by the names they give.
+    ResolveClusterLinks(scene->GetRootNode(), scene->GetRootNode());
     if (reader.BoolOption("Import|AdvOptGrp|FileFormat|Fbx|Shape", true)) CompleteShapes(reader, scene);
     FixLayeredTextureAlphas(reader, scene);
     const int header = reader.container != nullptr ? reader.container->HeaderVersion() : 0;

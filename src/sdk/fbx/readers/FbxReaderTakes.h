@@ -152,8 +152,9 @@ bool ResolveLegacyHierarchy(FbxReaderContext6& context, FbxNode* root, FbxSorted
 // Every stored child name found in the models table makes that model a child of the naming node (nodes in name
 // order, a later one taking a child over); nodes left without a parent go below the root.
 void ResolveNodeParents(FbxReaderContext6& context, FbxNode* root);
-// Each cluster of the first skin of every node below and at the node gets the link (and associate model) its stored
-// names find among the root's descendants.
+// Each cluster of the first skin of every node below and at the node that has no link yet gets the link (and
+// associate model) its stored names find among the root's descendants: the names of FBX 5 links, and of the "Link"
+// fields that FBX 6 and 7 geometry records embed (their "Model::" left off).
 void ResolveClusterLinks(FbxNode* root, FbxNode* node);
 void ResolveLookAtTargets(FbxNode* root, FbxSortedNameTable& lookAtTable);
 void ResolveUpVectorTargets(FbxNode* root, FbxSortedNameTable& upVectorTable);

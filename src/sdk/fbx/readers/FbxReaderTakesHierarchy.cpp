@@ -9,6 +9,7 @@
 #include "sdk/fbx/readers/FbxReaderTakes.h"
 #include "sdk/fbx/scene/FbxNode.h"
 
+#include <cstring>
 #include <vector>
 
 namespace Tessarine::fbx {
@@ -19,6 +20,13 @@ constexpr const char* kTakesLinkOption = "Import|AdvOptGrp|FileFormat|Fbx|Link";
 // The deformer type code of skins.
 constexpr int32_t kTakesSkinType = 1;
 
+// A stored model name as the nodes carry it: FBX 6 and 7 links keep the "Model::" of the record.
+const char* TakesModelName(const FbxText& stored)
+{
+    const char* name = stored.GetChars();
+    return std::strncmp(name, "Model::", 7) == 0 ? name + 7 : name;
+}
+
 void TakesResolveClustersOf(FbxNode* root, FbxNode* node)
 {
     FbxGeometry* geometry = node->GetGeometry();
@@ -27,11 +35,14 @@ void TakesResolveClustersOf(FbxNode* root, FbxNode* node)
     if (skin == nullptr) return;
     for (int32_t i = 0; i < skin->GetClusterCount(); ++i) {
         FbxCluster* cluster = skin->GetCluster(i);
-        if (cluster == nullptr) continue;
-        if (FbxNode* link = root->FindChildByName(cluster->GetLinkName().GetChars(), true)) cluster->SetLink(link);
-        const FbxText& associate = cluster->GetAssociateModelName();
-        if (!associate.IsEmpty()) {
-            if (FbxNode* model = root->FindChildByName(associate.GetChars(), true)) cluster->SetAssociateModel(model);
+        // A cluster connected to its bone already is left as it is.
+        if (cluster == nullptr || cluster->GetLink() != nullptr) continue;
+        const char* linkName = TakesModelName(cluster->GetLinkName());
+        if (*linkName == '\0') continue;
+        if (FbxNode* link = root->FindChildByName(linkName, true)) cluster->SetLink(link);
+        const char* associate = TakesModelName(cluster->GetAssociateModelName());
+        if (*associate != '\0') {
+            if (FbxNode* model = root->FindChildByName(associate, true)) cluster->SetAssociateModel(model);
         }
     }
 }
