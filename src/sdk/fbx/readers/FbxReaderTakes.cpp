@@ -281,8 +281,21 @@ bool TakesReadSection(FbxTakeReader& reader, FbxDocument* document, TakesReadOne
                 const FbxText name(file->FieldReadText());
                 FbxTakeRecord* record = reader.FindTakeRecord(name.GetChars());
                 if (record != nullptr && record->select && file->FieldReadBlockBegin()) {
-                    if (readTake(reader, scene, *record)) document->StoreTakeRecord(*record);
-                    else result = false;
+                    if (readTake(reader, scene, *record)) {
+                        document->StoreTakeRecord(*record);
+                    } else {
+                        result = false;
+                        // A take whose stack or layer could not be made (an allocation that failed) says so,
+                        // where the take's own steps said nothing.
+                        FbxErrorState* status = reader.Context().status;
+                        if (status != nullptr && status->GetCode() == FbxErrorState::Success) {
+                            const char* fileName = file->OpenedFileName();
+                            status->SetError(FbxErrorState::InsufficientMemory,
+                                             "Insufficient memory %s: record \"Takes\"/\"Take\" \"%s\": its "
+                                             "animation stack or layer could not be made",
+                                             fileName != nullptr ? fileName : "", name.GetChars());
+                        }
+                    }
                     file->FieldReadBlockEnd();
                 }
                 file->FieldReadEnd();
