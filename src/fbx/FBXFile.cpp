@@ -16,6 +16,7 @@
 #include "sdk/fbx/core/FbxLogListeners.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxTime.h"
+#include "sdk/fbx/core/FbxValueConvert.h"
 #include "sdk/fbx/io/FbxFileReader.h"
 #include "sdk/fbx/geometry/FbxBlendShape.h"
 #include "sdk/fbx/geometry/FbxDeformer.h"
@@ -309,10 +310,46 @@ void FBXFile::Clear()
     m_takeStarts.clear();
     m_frameRate = 25.0;
     m_endTime = 0.0;
+    m_unitCentimetres = 0.0;
+    m_unitName.clear();
+    m_topLevelScale = 1.0;
     m_index = std::make_unique<LoadIndex>();
 }
 
+void FBXFile::ReadUnits(fbx::FbxScene& scene, bool unitGiven)
+{
+    const fbx::FbxGlobalSettings* settings = scene.GetGlobalSettings();
+    const double centimetres = settings ? settings->GetSystemUnit() : 0.0;
+    if (unitGiven && std::isfinite(centimetres) && centimetres > 0.0) {
+        m_unitCentimetres = centimetres;
+        m_unitName = fbx::FbxUnitScale(centimetres).GetUnitName(false);
+    }
+    const fbx::FbxNode* root = scene.GetRootNode();
+    const int32_t count = root ? root->GetChildCount() : 0;
+    double shared = 0.0;
+    for (int32_t i = 0; i < count; ++i) {
+        const fbx::FbxNode* node = root->GetChild(i);
+        if (!node) continue;
+        double scaling[3] = {1.0, 1.0, 1.0};
+        node->LclScaling.Get(scaling);
+        const auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-6 * std::fabs(b); };
+        if (!near(scaling[1], scaling[0]) || !near(scaling[2], scaling[0]) || !(scaling[0] > 0.0)
+            || !std::isfinite(scaling[0]) || (shared != 0.0 && !near(scaling[0], shared))) {
+            m_topLevelScale = 0.0;
+            return;
+        }
+        shared = scaling[0];
+    }
+    m_topLevelScale = shared > 0.0 ? shared : 1.0;
+}
+
 std::string FBXFile::FileTag() const { return TessarineFBX::FileTag(m_fileName); }
+
+bool FBXFile::Refuse(std::string why)
+{
+    m_refusal = std::move(why);
+    return false;
+}
 
 void FBXFile::ReportNothingToDraw(fbx::FbxScene& scene) const
 {
@@ -384,13 +421,13 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
     if (!inMemory) {
         const uint64_t size = source.GetSize();
         uint8_t* bytes = size ? new (std::nothrow) uint8_t[size] : nullptr;
-        TESS_GUARD_FALSE(bytes || !size, Warning, kLogSource, "bytes", "Unable to open FBX File: out of memory");
+        if (!bytes && size) return Refuse("out of memory");
         const uint64_t got = size ? source.Read(bytes, size) : 0;
         ownMemory.Open(bytes, got, true);
     }
     Core::MemStream& memory = inMemory ? *inMemory : ownMemory;
 
-    TESS_GUARD_FALSE(memory.GetSize() > 0, Warning, kLogSource, "", "Unable to open FBX File: the file is empty");
+    if (memory.GetSize() == 0) return Refuse("the file is empty");
 
     ManagerGuard guard;
     fbx::FbxScene* scene = nullptr;
@@ -398,16 +435,18 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
     ReaderNotes notes(guard.manager, fileName);
 
     fbx::FbxImporter* importer = fbx::FbxImporter::Create(guard.manager, "");
-    TESS_GUARD_FALSE(importer, Warning, kLogSource, "importer", "Unable to open FBX File");
+    if (!importer) return Refuse("out of memory");
 
     // The reader registered for the name's extension, else FBX binary.
     int readerId = -1;
+    int fbxReaderId = -1;
     const std::string dottedExtension = Core::GetExtension(fileName);
     if (const fbx::FbxFormatRegistry* registry = guard.manager->GetFormatRegistry()) {
         std::string extension = dottedExtension;
         if (!extension.empty() && extension[0] == '.') extension.erase(0, 1);
         if (!extension.empty()) readerId = registry->FindReaderByExtension(extension.c_str());
         if (readerId < 0) readerId = registry->FindReaderByDescription(kFbxBinaryDescription);
+        fbxReaderId = registry->FindReaderByExtension("fbx");
     }
 
     // The files the model names beside itself (an OBJ's material libraries)
@@ -433,26 +472,27 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
         Clear();
         return true;
     };
+    // A refusal is the caller's to log, once, with the file's name: the
+    // reason is kept without it.
+    const auto refused = [&] {
+        const fbx::FbxErrorState& status = importer->GetStatus();
+        notes.SetRefused(status.GetMessage());
+        return Refuse("error " + std::to_string(status.GetCode()) + ": " + status.GetMessageBeside(fileName));
+    };
     const bool opened = importer->OpenStream(&stream, nullptr, readerId, nullptr);
     if (!opened && stopped("its read")) return false;
-    if (!opened) m_refusal = importer->GetStatus().GetMessage();
-    TESS_GUARD_FALSE(opened, Warning, kLogSource, "",
-                     "Unable to open FBX File: error " << importer->GetStatus().GetCode() << ": "
-                                                       << importer->GetStatus().GetMessage());
+    if (!opened) return refused();
     TESS_LOG(Core::LogLevel::Info, kLogSource, "") << "Importing FBX File..";
     const bool imported = importer->ImportInto(scene);
     if (stopped("its read")) return false;
-    if (!imported) m_refusal = importer->GetStatus().GetMessage();
-    TESS_GUARD_FALSE(imported, Warning, kLogSource, "",
-                     "Unable to import FBX File: error " << importer->GetStatus().GetCode() << ": "
-                                                         << importer->GetStatus().GetMessage());
+    if (!imported) return refused();
     // A complaint the reader read past (an index outside its array, say):
     // what it names may be missing from the scene. The importer keeps the
     // reader's status only when the read fails.
     if (const fbx::FbxErrorState& status = importer->Reader() ? importer->Reader()->GetStatus() : importer->GetStatus();
         status.GetCode() != 0) {
         TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
-            << FileTag() << "read with error " << status.GetCode() << ": " << status.GetMessage();
+                << FileTag() << "read with error " << status.GetCode() << ": " << status.GetMessageBeside(fileName);
     }
     // The scene holds all the rest needs: the importer (with the file's
     // records) and the bridge's own copy of the file go before the mesh
@@ -462,6 +502,9 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
     ownMemory.Close();
 
     ReportPointCaches(*scene);
+    // Only an FBX file names its unit; the other formats' readers leave the
+    // library's default there.
+    ReadUnits(*scene, readerId >= 0 && readerId == fbxReaderId);
 
     // Coordinates and units stay as the file stores them: scaling is the
     // importer's (its Scene Scale).

@@ -48,9 +48,10 @@ public:
     FBXFile& operator=(const FBXFile&) = delete;
 
     // Reads the whole stream; the file name's extension picks the library's
-    // reader (FBX binary when no reader claims it). False, logged, when the
-    // library cannot start, the file cannot be opened or imported; the
-    // reader is then empty. Loads run one at a time.
+    // reader (FBX binary when no reader claims it). False when the library
+    // cannot start (logged) or the file cannot be opened or imported (the
+    // reason in GetRefusal); the reader is then empty. Loads run one at a
+    // time.
     bool Load(const std::string& fileName, Core::Stream& stream, bool triangulate);
     bool LoadFromMemory(const std::string& fileName, const void* data, int64_t size, bool triangulate);
 
@@ -74,13 +75,23 @@ public:
     // Seconds on the file's time line at which each sampled take's frame 0
     // lies (in the order of the names).
     const std::vector<double>& GetTakeStarts() const { return m_takeStarts; }
-    // Why the last load was refused, as the library said it (its message:
-    // where in the file and what was wrong); empty after a load that read.
+    // Why the last load was refused, as the library said it ("error 7: " and
+    // its message: where in the file and what was wrong, without the file's
+    // own name), or "the file is empty"; empty after a load that read. The
+    // load logs no record of it: the caller's names the file.
     const std::string& GetRefusal() const { return m_refusal; }
     // Frames per second of the file's time mode (25 until a take is sampled).
     double GetFrameRate() const { return m_frameRate; }
     // Seconds: the latest time any take reached.
     double GetEndTime() const { return m_endTime; }
+    // The length unit an FBX file gives ("UnitScaleFactor": centimetres a
+    // unit, and the unit's name); 0 for the other formats, which name none.
+    // Coordinates stay as the file stores them whatever it says.
+    double GetUnitCentimetres() const { return m_unitCentimetres; }
+    const std::string& GetUnitName() const { return m_unitName; }
+    // The uniform scaling that every top-level node has (some writers put
+    // their unit change there); 0 when they do not share one.
+    double GetTopLevelScale() const { return m_topLevelScale; }
 
     void SetSampleLimit(int64_t matrices) { m_sampleLimit = matrices; }
     int64_t GetSampleLimit() const { return m_sampleLimit; }
@@ -98,6 +109,8 @@ public:
     MeshRecord* GetMeshRecord(fbx::FbxNode* node, fbx::FbxMesh* mesh);
 
 private:
+    // Keeps why the load was refused; false.
+    bool Refuse(std::string why);
     // A scene with no polygon to draw says so, and why it may be.
     void ReportNothingToDraw(fbx::FbxScene& scene) const;
     // Mesh nodes that share mesh records (instances of one geometry): how
@@ -111,6 +124,8 @@ private:
     void ReplaceNonFiniteRest();
     void ReplaceNonFiniteFrames(const std::string& take, int32_t takeIndex);
     void Clear();
+    // The file's unit and its top-level nodes' shared scaling.
+    void ReadUnits(fbx::FbxScene& scene, bool unitGiven);
 
     std::vector<std::unique_ptr<MaterialRecord>> m_materials;
     std::vector<std::unique_ptr<MeshRecord>> m_meshes;
@@ -120,6 +135,9 @@ private:
     FBXNullNode m_root;
     double m_frameRate = 25.0;
     double m_endTime = 0.0;
+    double m_unitCentimetres = 0.0;
+    std::string m_unitName;
+    double m_topLevelScale = 1.0;
     std::string m_fileName;
     std::string m_refusal;
     int64_t m_sampleLimit = kDefaultSampleLimit;

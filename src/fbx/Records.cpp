@@ -29,6 +29,7 @@
 #include <cstring>
 #include <future>
 #include <optional>
+#include <unordered_map>
 
 namespace Tessarine::TessarineFBX
 {
@@ -172,6 +173,49 @@ fbx::FbxAffineMatrix GeometricOffset(const fbx::FbxNode* node)
 // See MeshRecord::SetNormalPartOverride.
 std::atomic<size_t> g_normalPartOverride{0};
 
+// The value index of every file corner (by its polygon-vertex number) of an
+// element mapped to the mesh's edges or to the whole mesh, which the
+// library's corner addressing leaves out. By edge, a corner takes the edge
+// from it to the polygon's next corner, numbered as the mesh's edge list
+// holds them (made from the polygons when the file gave none); mapped to the
+// whole mesh, every corner takes value 0. Then through the index array unless
+// the element is Direct. -1 where a corner finds no value.
+std::vector<int32_t> CornerIndicesOfWholeOrEdges(fbx::FbxMesh& mesh, const fbx::FbxLayerChannel& element,
+                                                 const fbx::FbxPolygonVertexSpace& space)
+{
+    std::vector<int32_t> indices(size_t(std::max(space.vertexCount, 0)), 0);
+    if (element.GetMappingMode() == fbx::FbxLayerChannel::eByEdge) {
+        if (mesh.EdgeCount() == 0) mesh.BuildEdgeArray();
+        const auto key = [](int32_t a, int32_t b) {
+            return (uint64_t(uint32_t(std::min(a, b))) << 32) | uint32_t(std::max(a, b));
+        };
+        std::unordered_map<uint64_t, int32_t> edges;
+        edges.reserve(size_t(mesh.EdgeCount()));
+        for (int32_t e = 0; e < mesh.EdgeCount(); ++e) {
+            int32_t a = -1, b = -1;
+            mesh.EdgeVertices(e, a, b);
+            if (a >= 0 && b >= 0) edges.emplace(key(a, b), e); // the first of a repeated edge counts
+        }
+        std::fill(indices.begin(), indices.end(), -1);
+        for (int32_t p = 0; p < space.polygonCount; ++p) {
+            const fbx::FbxMesh::PolygonRecord& polygon = space.polygons[p];
+            if (polygon.size <= 0 || polygon.first < 0 || int64_t(polygon.first) + polygon.size > space.vertexCount)
+                continue;
+            for (int32_t v = 0; v < polygon.size; ++v) {
+                const int32_t a = space.vertices[polygon.first + v];
+                const int32_t b = space.vertices[polygon.first + (v + 1 < polygon.size ? v + 1 : 0)];
+                const auto found = edges.find(key(a, b));
+                if (found != edges.end()) indices[size_t(polygon.first + v)] = found->second;
+            }
+        }
+    }
+    if (element.GetReferenceMode() != fbx::FbxLayerChannel::eDirect) {
+        const fbx::FbxElementAddress address(&element);
+        for (int32_t& index : indices) index = address.index.Contains(index) ? address.index[index] : -1;
+    }
+    return indices;
+}
+
 // The corner normal through the inverse transpose of the geometric offset
 // (when there is one), then made unit length: files store normals of any
 // length (an exporter that bakes a node's scale into them), and the shading
@@ -217,7 +261,7 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
     // made here as the corners are copied, and the library's array of them
     // (four doubles a corner, the largest of a large mesh) is never made.
     const fbx::FbxGeometryLayer* firstLayer = mesh->GetLayer(0);
-    bool ownCornerNormals = firstLayer && !firstLayer->GetNormals();
+    bool ownCornerNormals = !firstLayer || !firstLayer->GetNormals();
     for (int32_t i = 0; ownCornerNormals && i < mesh->GetLayerCount(); ++i)
         ownCornerNormals = !mesh->GetLayer(i)->SmoothingElement();
     if (!ownCornerNormals) mesh->GenerateNormals(false, false, false);
@@ -269,14 +313,33 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
     cornerIndices.reserve(size_t(fileCornerCount));
     // Normals through the mesh's first normal element, found once.
     const fbx::FbxMesh* constMesh = mesh;
-    const fbx::FbxVec4dChannel* normalElement = constMesh->NthNormalElement(0);
-    const fbx::FbxLayerChannelArray* normalValues = normalElement ? normalElement->GetDirectArray() : nullptr;
-    const int32_t normalCount = normalValues ? normalValues->GetCount() : 0;
     // Every corner is addressed against the same polygons, through each element's address made once.
     const fbx::FbxPolygonVertexSpace space = constMesh->PolygonVertexSpace();
+    const fbx::FbxVec4dChannel* normalElement = nullptr;
+    const fbx::FbxLayerChannelArray* normalValues = nullptr;
+    int32_t normalCount = 0;
     std::optional<fbx::FbxElementAddress> normalAddress;
-    if (normalElement) normalAddress.emplace(normalElement);
-    const auto* normalData = ElementsInPlace<fbx::FbxVec4d>(normalValues, fbx::kFbxDouble4Type);
+    const fbx::FbxVec4d* normalData = nullptr;
+    // The value index of each file corner, for an element mapped by edge or
+    // to the whole mesh; empty for the others.
+    std::vector<int32_t> normalCorners;
+    const auto findNormals = [&] {
+        normalElement = constMesh->NthNormalElement(0);
+        normalValues = normalElement ? normalElement->GetDirectArray() : nullptr;
+        normalCount = normalValues ? normalValues->GetCount() : 0;
+        normalAddress.reset();
+        normalCorners.clear();
+        if (normalElement) {
+            normalAddress.emplace(normalElement);
+            const auto mapping = normalElement->GetMappingMode();
+            if (mapping == fbx::FbxLayerChannel::eByEdge || mapping == fbx::FbxLayerChannel::eAllSame)
+                normalCorners = CornerIndicesOfWholeOrEdges(*mesh, *normalElement, space);
+        }
+        normalData = ElementsInPlace<fbx::FbxVec4d>(normalValues, fbx::kFbxDouble4Type);
+    };
+    if (!ownCornerNormals) findNormals();
+    // Corners that found no value in the normal element.
+    std::atomic<int32_t> unnormalled{0};
     const fbx::FbxAffineMatrix* normalTransform = applyOffset ? &normalMatrix : nullptr;
     for (int32_t p = 0; p < filePolygons; ++p) {
         // The record of a mesh of millions of polygons takes seconds: a
@@ -310,6 +373,7 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
     // parts of the polygons are made beside each other.
     const auto writeNormals = [&](size_t firstKept, size_t endKept, size_t firstCorner) {
         float* normalOut = normals.data() + 3 * firstCorner;
+        int32_t missed = 0;
         for (size_t k = firstKept; k < endKept; ++k) {
             const int32_t p = keptPolygons[k];
             const int32_t size = polygonSizes[k];
@@ -322,10 +386,14 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
                                              controlPoints[corners[v]],
                                              controlPoints[corners[v + 1 < size ? v + 1 : 0]], false);
                     n.Normalize();
-                } else if (!normalValues || !fbx::FbxResolveValueIndex(*normalAddress, space, p, v, index)
-                           || index < 0 || index >= normalCount)
+                } else if (!normalValues
+                           || !(normalCorners.empty()
+                                        ? fbx::FbxResolveValueIndex(*normalAddress, space, p, v, index)
+                                        : (index = normalCorners[size_t(space.polygons[p].first + v)]) >= 0)
+                           || index < 0 || index >= normalCount) {
                     n = fbx::FbxVec4d();
-                else if (normalData)
+                    ++missed;
+                } else if (normalData)
                     n = normalData[index];
                 else if (!normalValues->GetAt(index, &n, fbx::kFbxDouble4Type))
                     n = fbx::FbxVec4d();
@@ -333,33 +401,57 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
                 normalOut += 3;
             }
         }
+        unnormalled += missed;
     };
     normals.resize(cornerIndices.size() * 3);
-    // Reads through a lock (an array not held in place) stay on this thread.
-    const size_t normalPart = g_normalPartOverride.load() ? g_normalPartOverride.load() : size_t(65536);
-    const size_t kept = keptPolygons.size();
-    const size_t parts =
-        (ownCornerNormals || !normalValues || normalData) ? std::clamp<size_t>(kept / normalPart, 1, 4) : 1;
-    std::vector<size_t> partCorner(parts + 1, 0);
-    for (size_t k = 0, part = 1, corner = 0; k < kept && part < parts; ++k) {
-        corner += size_t(polygonSizes[k]);
-        if (k + 1 == kept * part / parts) partCorner[part++] = corner;
-    }
-    std::vector<std::future<void>> others;
-    size_t inlineFrom = 1;
-    for (size_t part = 1; part < parts; ++part) {
-        try {
-            others.push_back(std::async(std::launch::async, writeNormals, kept * part / parts,
-                                        kept * (part + 1) / parts, partCorner[part]));
-        } catch (...) {
-            break; // no thread: the rest is made here
+    const auto writeAllNormals = [&] {
+        // Reads through a lock (an array not held in place) stay on this thread.
+        const size_t normalPart = g_normalPartOverride.load() ? g_normalPartOverride.load() : size_t(65536);
+        const size_t kept = keptPolygons.size();
+        const size_t parts =
+            (ownCornerNormals || !normalValues || normalData) ? std::clamp<size_t>(kept / normalPart, 1, 4) : 1;
+        std::vector<size_t> partCorner(parts + 1, 0);
+        for (size_t k = 0, part = 1, corner = 0; k < kept && part < parts; ++k) {
+            corner += size_t(polygonSizes[k]);
+            if (k + 1 == kept * part / parts) partCorner[part++] = corner;
         }
-        inlineFrom = part + 1;
+        std::vector<std::future<void>> others;
+        size_t inlineFrom = 1;
+        for (size_t part = 1; part < parts; ++part) {
+            try {
+                others.push_back(std::async(std::launch::async, writeNormals, kept * part / parts,
+                                            kept * (part + 1) / parts, partCorner[part]));
+            } catch (...) {
+                break; // no thread: the rest is made here
+            }
+            inlineFrom = part + 1;
+        }
+        writeNormals(0, kept / parts, 0);
+        for (size_t part = inlineFrom; part < parts; ++part)
+            writeNormals(kept * part / parts, kept * (part + 1) / parts, partCorner[part]);
+        for (std::future<void>& other : others) other.get();
+    };
+    writeAllNormals();
+    // A normal element that leaves corners without a value (a mapping or an
+    // index array that does not fit the mesh) would draw them black: it is
+    // left out whole, and the normals are made as for a mesh without any.
+    if (const int32_t missed = unnormalled.load(); missed > 0 && !ownCornerNormals) {
+        TESS_LOG(Core::LogLevel::Warning, kRecordsLogSource, "")
+            << reader.FileTag() << "Mesh \"" << label << "\": its normals give " << missed << " of "
+            << cornerIndices.size()
+            << " corners no value (their mapping or indices do not fit the mesh); they are left out and the "
+               "normals made from the polygons";
+        bool smoothed = false;
+        for (int32_t i = 0; !smoothed && i < mesh->GetLayerCount(); ++i)
+            smoothed = mesh->GetLayer(i)->SmoothingElement();
+        if (smoothed && mesh->GenerateNormals(true, false, false)) {
+            findNormals();
+        } else {
+            ownCornerNormals = true;
+        }
+        unnormalled = 0;
+        writeAllNormals();
     }
-    writeNormals(0, kept / parts, 0);
-    for (size_t part = inlineFrom; part < parts; ++part)
-        writeNormals(kept * part / parts, kept * (part + 1) / parts, partCorner[part]);
-    for (std::future<void>& other : others) other.get();
     polygonCount = int32_t(keptPolygons.size());
     cornerCount = int32_t(cornerIndices.size());
     if (droppedPolygons > 0) {

@@ -1,6 +1,7 @@
 #include "resource/BaseObjectLoaderHandler.h"
 
 #include "core/system/FileStream.h"
+#include "core/system/LogMessage.h"
 #include "core/system/StringUtils.h"
 #include "resource/MDDFile.h"
 #include "resource/MDDNode.h"
@@ -8,6 +9,8 @@
 #include "resource/Object.h"
 #include "resource/SplineDeformerNode.h"
 #include "resource/lightwave/LwsScene.h"
+
+#include <algorithm>
 
 namespace Tessarine::TessarineResource {
 
@@ -118,6 +121,16 @@ std::string ResolveTexturePath(const std::string& texturePath, const std::string
     const std::string asWritten = FindTextureFile(texturePath, objectPath);
     const std::string replaced = FindTextureFile(drive + folder + name + replacementExtension, objectPath);
     return replaced.empty() ? asWritten : replaced;
+}
+
+void MissingTextureReport::Failed(const std::string& texturePath)
+{
+    if (texturePath.empty() || std::find(m_named.begin(), m_named.end(), texturePath) != m_named.end()) return;
+    if (!ResolveTexturePath(texturePath, m_objectPath, ".dds").empty()) return; // there, but unreadable: said already
+    m_named.push_back(texturePath);
+    TESS_LOG(Core::LogLevel::Warning, "ObjectLoaderHandler", "")
+        << "Model \"" << m_objectPath << "\": material \"" << m_materialName << "\" names the texture \""
+        << texturePath << "\", which the project does not hold; the material is drawn without it";
 }
 
 Object* BaseObjectLoaderHandler::LoadObject(const LwsSceneObject& record, const std::vector<SceneLayerBones>&)

@@ -189,6 +189,22 @@ private:
 std::string ResolveTexturePath(const std::string& texturePath, const std::string& objectPath,
                                const std::string& replacementExtension);
 std::string FindTextureFile(const std::string& texturePath, const std::string& objectPath);
+// The textures of one material of a model that failed to load: each one
+// for which no file can be found is named once, in a warning naming the
+// model, the material and the file (the material is drawn without it).
+class MissingTextureReport {
+public:
+    MissingTextureReport(const std::string& objectPath, const std::string& materialName)
+        : m_objectPath(objectPath), m_materialName(materialName)
+    {
+    }
+    void Failed(const std::string& texturePath);
+
+private:
+    std::string m_objectPath;
+    std::string m_materialName;
+    std::vector<std::string> m_named;
+};
 // "\a\b\c\" gives "\a\b\"; a folder of one piece or none gives "\".
 std::string GetParentFolder(const std::string& folder);
 std::string GetPathFolder(const std::string& path);

@@ -9,6 +9,8 @@
 #include "resource/ObjectImportProperties.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 namespace Tessarine::TessarineResource {
 
@@ -115,8 +117,45 @@ void FBXFile::FillMaterial(SubMaterial& subMaterial, const MaterialRecord& mater
     ImportedSceneBuilder::FillMaterial(subMaterial, material, handler, m_path);
 }
 
+void FBXFile::ReportUnits(float sceneScale) const
+{
+    const double centimetres = m_reader ? m_reader->GetUnitCentimetres() : 0.0;
+    if (!(centimetres > 0.0)) return;
+    // The scene road draws the nodes' scaling; the object road leaves it
+    // out, so a scaling that every top-level node shares (a writer's unit
+    // change) is the object's to make up for. Top-level nodes of scalings
+    // of their own leave no one right scale there.
+    const double topLevel = m_reader->GetTopLevelScale();
+    const bool shared = topLevel > 0.0;
+    const double wanted = centimetres / 100.0 * (m_sceneRoad || !shared ? 1.0 : topLevel);
+    const double ratio = double(sceneScale) / wanted;
+    const bool right = std::fabs(ratio - 1.0) <= 1e-3;
+    const auto number = [](double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", value);
+        return std::string(text);
+    };
+    std::string nodes;
+    if (!shared)
+        nodes = m_sceneRoad ? "" : "; its top-level nodes have scalings of their own, which this road leaves out";
+    else if (std::fabs(topLevel - 1.0) > 1e-6)
+        nodes = std::string(m_sceneRoad ? " and its top-level nodes scale it by "
+                                        : "; its top-level nodes scale it by ")
+                + number(topLevel) + (m_sceneRoad ? "" : ", which this road leaves out");
+    const bool judged = m_sceneRoad || shared;
+    TESS_LOG(right || !judged ? Core::LogLevel::Info : Core::LogLevel::Warning, kSource, "")
+            << m_path << ": the file's unit is the " << m_reader->GetUnitName() << " (UnitScaleFactor "
+            << number(centimetres) << ")" << nodes << "; \"Scene Scale\" " << number(wanted) << " shows "
+            << (judged ? "it" : "its meshes") << " at the size its author made " << (judged ? "it" : "them")
+            << " (one unit a metre)"
+            << (right || !judged ? std::string()
+                                 : ", at " + number(sceneScale) + " it is drawn " + number(ratio) + " times that size");
+}
+
 bool FBXFile::BuildObject(Object& object, BaseObjectLoaderHandler* handler)
 {
+    if (const ObjectImportProperties* properties = handler ? handler->GetImportProperties() : nullptr)
+        ReportUnits(properties->m_sceneScale);
     std::vector<const MeshRecord*> meshes;
     for (int32_t i = 0; i < GetNumMeshes(); ++i) meshes.push_back(GetMesh(i));
     std::vector<const ImportedScene::Material*> materials;
@@ -131,7 +170,10 @@ bool FBXFile::BuildObject(Object& object, BaseObjectLoaderHandler* handler)
 
 bool FBXFile::ImportScene(BaseObjectLoaderHandler* handler)
 {
-    if (!ImportObject(handler, GetNumMeshes() > 0, kSource)) return false;
+    m_sceneRoad = true;
+    const bool imported = ImportObject(handler, GetNumMeshes() > 0, kSource);
+    m_sceneRoad = false;
+    if (!imported) return false;
     if (m_reader) BuildNodes(m_reader->GetRoot(), &m_rootNode, handler);
     return true;
 }

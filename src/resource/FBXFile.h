@@ -104,6 +104,12 @@ public:
 private:
     // End time, frame rate and take names of a good read.
     void CopyTakes();
+    // Once a build: the file's unit, and the Scene Scale that shows it at
+    // the size its author made it (one engine unit a metre) on this road.
+    void ReportUnits(float sceneScale) const;
+    // Set while the scene road builds (nodes placed); the object road
+    // draws the meshes without their nodes.
+    bool m_sceneRoad = false;
     std::unique_ptr<TessarineFBX::FBXFile> m_reader;
     double m_frameRate = 25.0;
     double m_endTime = 0.0;

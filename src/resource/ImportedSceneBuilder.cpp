@@ -770,12 +770,16 @@ void ImportedSceneBuilder::FillMaterial(MaterialShadingState& state, const Impor
     const ColourChannel& diffuse = material.channels[kChannelDiffuse];
     std::copy(diffuse.colour, diffuse.colour + 4, state.m_colour);
     if (!handler) return;
+    MissingTextureReport missing(path, material.name);
     auto load = [&](MaterialShadingState::TextureSlot slot, const ColourChannel& channel, bool normalMap) {
         if (channel.texture.empty()) return false;
         // A texture that cannot be found keeps the slot's default (the
         // handler records the load error).
         Core::BaseTexture* texture = handler->LoadObjectTexture(channel.texture, normalMap, path);
-        if (!texture) return false;
+        if (!texture) {
+            missing.Failed(channel.texture);
+            return false;
+        }
         if (state.m_textures[slot].m_texture) state.m_textures[slot].m_texture->Release();
         state.m_textures[slot].m_texture = texture;
         state.m_textures[slot].m_input = nullptr;

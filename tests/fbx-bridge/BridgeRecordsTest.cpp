@@ -179,6 +179,76 @@ TEST_F(FBXBridgeRecords, IndicesThatNameNothingAreDroppedAndCounted)
     EXPECT_TRUE(log.Contains("2 skin influences skipped"));
 }
 
+// The normals of a quad (0,0)-(1,0)-(1,1)-(0,1), counter-clockwise, by the
+// element's mapping: by edge (each corner the edge from it to the next,
+// numbered as the mesh's edge list holds them), through an index array, one
+// for the whole mesh; an element that leaves corners without a value is
+// left out whole with one record, and the corners take the quad's own
+// normal (0, 0, 1).
+TEST_F(FBXBridgeRecords, NormalElementsMapByEdgeOrWholeMeshOrAreLeftOut)
+{
+    using M = F::FbxLayerChannel;
+    const std::vector<F::FbxVec4d> four = {F::FbxVec4d(1, 0, 0, 0), F::FbxVec4d(0, 1, 0, 0),
+                                           F::FbxVec4d(0, 0, -1, 0), F::FbxVec4d(-1, 0, 0, 0)};
+    struct Case {
+        const char* what;
+        M::MappingInformationType mapping;
+        M::ReferenceInformationType reference;
+        std::vector<F::FbxVec4d> values;
+        std::vector<int32_t> indices;
+        std::vector<int32_t> expected; // the value of each corner; -1: the quad's own normal
+        bool leftOut;
+    };
+    const Case cases[] = {
+        {"by edge", M::eByEdge, M::eDirect, four, {}, {0, 1, 2, 3}, false},
+        {"by edge, indexed", M::eByEdge, M::eIndexToDirect, four, {3, 2, 1, 0}, {3, 2, 1, 0}, false},
+        {"whole mesh", M::eAllSame, M::eDirect, {four[2]}, {}, {0, 0, 0, 0}, false},
+        {"by edge, Index without indices", M::eByEdge, M::eIndex, four, {}, {-1, -1, -1, -1}, true},
+        {"by edge, too few values", M::eByEdge, M::eDirect, {four[0], four[1]}, {}, {-1, -1, -1, -1}, true},
+        {"by corner, too few values", M::eByPolygonVertex, M::eDirect, {four[0], four[1], four[2]}, {},
+         {-1, -1, -1, -1}, true},
+        {"by corner, an index of -1", M::eByPolygonVertex, M::eIndexToDirect, four, {0, 1, -1, 3}, {-1, -1, -1, -1},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        F::FbxMesh* mesh = F::FbxMesh::CreateIn(scene, "Quad");
+        mesh->InitControlPoints(4);
+        const double corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (int32_t i = 0; i < 4; ++i) mesh->SetControlPointAt(F::FbxVec4d(corners[i][0], corners[i][1], 0, 0), i);
+        mesh->BeginPolygon(-1, -1, -1, false);
+        for (int32_t v = 0; v < 4; ++v) mesh->AddPolygon(v);
+        mesh->EndPolygon();
+        if (mesh->GetLayerCount() == 0) mesh->CreateLayer();
+        auto* normals = mesh->GetLayer(0)->CreateElementOfType(F::kFbxLayerNormal);
+        normals->SetMappingMode(c.mapping);
+        normals->SetReferenceMode(c.reference);
+        for (const F::FbxVec4d& value : c.values) normals->GetDirectArray()->Add(&value, F::kFbxDouble4Type);
+        for (int32_t index : c.indices) normals->GetIndexArray()->Add(&index, F::kFbxInt32Type);
+        F::FbxNode* node = AddNode(scene->GetRootNode(), "Quad", mesh);
+
+        TessTest::LogCapture log;
+        Bridge::FBXFile file;
+        file.BuildTree(&file.GetRoot(), scene->GetRootNode());
+        file.ProcessNode(scene->GetRootNode());
+        scene->GetRootNode()->RemoveChild(node);
+
+        ASSERT_EQ(file.GetMeshes().size(), 1u);
+        const Bridge::MeshRecord& record = *file.GetMeshes()[0];
+        ASSERT_EQ(record.normals.size(), 12u);
+        for (size_t k = 0; k < 4; ++k) {
+            const F::FbxVec4d expected = c.expected[k] < 0 ? F::FbxVec4d(0, 0, 1, 0) : c.values[size_t(c.expected[k])];
+            EXPECT_FLOAT_EQ(record.normals[3 * k], float(expected.x)) << "corner " << k;
+            EXPECT_FLOAT_EQ(record.normals[3 * k + 1], float(expected.y)) << "corner " << k;
+            EXPECT_FLOAT_EQ(record.normals[3 * k + 2], float(expected.z)) << "corner " << k;
+        }
+        size_t records = 0;
+        for (const auto& r : log.Records())
+            records += r.message.find("Mesh \"Quad\": its normals give") != std::string::npos;
+        EXPECT_EQ(records, c.leftOut ? 1u : 0u);
+    }
+}
+
 // Channel colours and their textures: a factor of 1 leaves the colour, 0.5
 // halves it; a normal map's file texture replaces the bump's; a layered
 // texture gives its first texture's name.

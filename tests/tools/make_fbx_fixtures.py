@@ -444,6 +444,32 @@ def make_unnamed_uvs():
     assert len(emptied) == 1, emptied
 
 
+def make_suzanne_by_edge():
+    """Blender's Suzanne (500 faces, flat: Blender writes no smoothing) with the grey material "Skin", whose
+    normal element is edited after the export to the mapping "ByEdge" with the reference "Index" and no index
+    array: no corner finds a normal in it."""
+    reset_scene()
+    bpy.ops.mesh.primitive_monkey_add(size=2.0)
+    monkey = bpy.context.active_object
+    monkey.name = "Suzanne"
+    monkey.data.materials.append(make_material("Skin", (0.8, 0.8, 0.8, 1.0)))
+    export_fbx("suzanne_by_edge_74.fbx", bake_anim=False)
+    edited = []
+
+    def map_normals_by_edge(record):
+        if record.name == b"LayerElementNormal":
+            for child in record.children:
+                if child.name == b"MappingInformationType":
+                    child.values[0].data = b"ByEdge"
+                    edited.append(child.name)
+                elif child.name == b"ReferenceInformationType":
+                    child.values[0].data = b"Index"
+                    edited.append(child.name)
+
+    edit_fbx("suzanne_by_edge_74.fbx", map_normals_by_edge)
+    assert sorted(edited) == [b"MappingInformationType", b"ReferenceInformationType"], edited
+
+
 def make_broken():
     """The box file cut after its first 3000 bytes, and a text file with the .fbx extension."""
     with open(os.path.join(OUT, "skinned_box_74.fbx"), "rb") as f:
@@ -464,6 +490,7 @@ def main():
     make_alpha_128()
     make_static_model()
     make_unnamed_uvs()
+    make_suzanne_by_edge()
     make_broken()
 
 

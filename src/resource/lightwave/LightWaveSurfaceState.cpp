@@ -30,11 +30,15 @@ void MaterialShadingState::FromLightWaveSurface(const LwoSurface& surface, const
         if (m_textures[slot].m_texture) m_textures[slot].m_texture->Release();
         m_textures[slot].m_texture = texture;
     };
+    MissingTextureReport missing(object.m_name, surface.m_name);
     // A texture that is not the handler's default one, or null.
     auto load = [&](const std::string& name, bool normalMap) -> Core::BaseTexture* {
         if (name.empty()) return nullptr;
         Core::BaseTexture* texture = handler->LoadObjectTexture(name, normalMap, object.m_name);
-        if (!texture) return nullptr;
+        if (!texture) {
+            missing.Failed(name);
+            return nullptr;
+        }
         Core::BaseTexture* fallback = normalMap ? handler->GetDefaultNormalMap() : handler->GetDefaultTexture();
         const bool isDefault = texture == fallback;
         if (fallback) fallback->Release();

@@ -5,7 +5,7 @@
 // of each record header flipped; and each of the load's reallocations failed
 // in turn (the library's allocations never fail by design: they stop the
 // process). Every case must end read, or refused with a reason that says
-// where (a byte, line, chunk or record), within a few times what the sound
+// where (a byte, line, chunk or record, in the status's place record), within a few times what the sound
 // file takes in memory and without crashing or hanging.
 //
 // The suite runs a seeded sample of the cases (TESS_DAMAGE_SEED, 1 by
@@ -208,6 +208,7 @@ struct DamageOutcome {
     bool read = false;
     int32_t code = 0;
     std::string message;
+    bool placed = false; // the status's place record says where
     int64_t peak = 0; // bytes above the start
     double seconds = 0.0;
 };
@@ -245,6 +246,7 @@ DamageOutcome DamageLoad(FbxManager* manager, const std::string& name, const std
     outcome.read = opened && importer->ImportInto(scene);
     outcome.code = importer->GetStatus().GetCode();
     outcome.message = importer->GetStatus().GetMessage();
+    outcome.placed = !importer->GetStatus().GetPlace().Where().empty();
     outcome.peak = DamageHeap::gPeak.load() - base;
     if (reallocations) *reallocations = gReallocations.load();
     gFailReallocation = 0;
@@ -535,6 +537,8 @@ void DamageRun(const DamageFixture& fixture, size_t sample, std::mt19937& random
             ++tally.refused;
             EXPECT_NE(got.code, 0) << c.what;
             EXPECT_TRUE(DamageLocated(got.message)) << c.what << ": " << got.message;
+            // And says it in the status's place record.
+            EXPECT_TRUE(got.placed) << c.what << ": no place record: " << got.message;
         }
         EXPECT_LE(got.peak, bound) << c.what << ": " << got.peak << " bytes at the peak";
         EXPECT_LT(got.seconds, 5.0) << c.what;

@@ -617,7 +617,7 @@ TEST(FbxFieldFileMalformed, LengthsOutsideTheFileAreRefused)
         FbxFieldFile file(0, &status);
         EXPECT_FALSE(ContainerOpenBytes(file, bytes));
         EXPECT_EQ(status.GetCode(), FbxErrorState::InvalidFile);
-        EXPECT_EQ(std::string(status.GetMessage()), std::string("File is corrupted ") + row.where);
+        EXPECT_EQ(std::string(status.GetMessage()), std::string("File is corrupted: ") + row.where);
     }
     // Read from a stream that knows its file's name, the message names the file too.
     {
@@ -641,7 +641,7 @@ TEST(FbxFieldFileMalformed, LengthsOutsideTheFileAreRefused)
     FbxFieldFile file(0, &status);
     EXPECT_FALSE(ContainerOpenBytes(file, bytes));
     EXPECT_STREQ(status.GetMessage(),
-                 "File is corrupted record \"Node\"/\"Child\" at byte 62: the unknown value type 0x71");
+                 "File is corrupted: record \"Node\"/\"Child\" at byte 62: the unknown value type 0x71");
 }
 
 TEST(FbxFieldFileMalformed, DeepNestingIsRefused)

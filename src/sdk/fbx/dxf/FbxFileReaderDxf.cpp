@@ -26,6 +26,8 @@ namespace {
 
 // The notification entry the reader's errors are posted to.
 constexpr int32_t kDxfNotificationEntry = FbxUserNotification::eFileIONotify;
+// The words of a refusal of the drawing's data.
+constexpr const char* kDxfCorrupted = "Corrupted data structure";
 // The most bytes a drawing may have: positions are kept in 64 bits, but face lists index with 32-bit ints.
 constexpr size_t kDxfMaxFileBytes = size_t(INT_MAX);
 
@@ -186,13 +188,24 @@ void FbxFileReaderDxf::SetIOSettingsObject(FbxIOSettings* settings)
 
 // ---- group pairs ----
 
-std::string FbxFileReaderDxf::Where(size_t offset) const
+FbxPlace FbxFileReaderDxf::Place(size_t offset) const
 {
     const size_t end = std::min(offset, mText.size());
     const size_t line = 1 + size_t(std::count(mText.begin(), mText.begin() + ptrdiff_t(end), '\n'));
-    const std::string name = mFileName.GetChars();
-    return (name.empty() ? std::string(" at") : " " + name + ":") + " line " + std::to_string(line);
+    return {mFileName.GetChars(), "", line};
 }
+
+namespace {
+// The text without the blanks around it.
+std::string_view Trimmed(std::string_view text)
+{
+    size_t first = 0;
+    while (first < text.size() && IsColladaSpace(text[first])) ++first;
+    size_t last = text.size();
+    while (last > first && IsColladaSpace(text[last - 1])) --last;
+    return text.substr(first, last - first);
+}
+} // namespace
 
 bool FbxFileReaderDxf::ReadGroupPair(GroupPair& pair)
 {
@@ -214,20 +227,27 @@ bool FbxFileReaderDxf::ReadGroupPair(GroupPair& pair)
         }
         return true;
     };
+    // After a refused code nothing is read, not even from a block the read
+    // goes back to.
+    if (mCodeRefused) return false;
     std::string_view codeLine, valueLine;
     mPairAt = mPos;
     if (!readLine(codeLine) || !readLine(valueLine)) return false;
-    // The code as an integer (a line that holds none is no group of ours: -1); the value is the whole line
-    // without the blanks around it, so names may hold blanks ("Wall A" and "Wall B" are two layers).
+    // The code is an integer, with blanks around it at most. A code line that holds anything else means the
+    // lines are no longer paired as written (one was lost or added): read on, every value would be taken for
+    // a code and every code for a value, so the read is refused where it happened. The value is the whole
+    // line without the blanks around it, so names may hold blanks ("Wall A" and "Wall B" are two layers).
+    const std::string_view codeDigits = Trimmed(codeLine);
     int code = -1;
-    const std::string codeText(codeLine.substr(0, 32));
-    if (!ParseIntText(codeText.c_str(), code)) code = -1;
-    size_t first = 0;
-    while (first < valueLine.size() && IsColladaSpace(valueLine[first])) ++first;
-    size_t last = valueLine.size();
-    while (last > first && IsColladaSpace(valueLine[last - 1])) --last;
+    const std::string codeText(codeDigits.substr(0, 32));
+    const char* codeEnd = nullptr;
+    if (codeDigits.size() > codeText.size() || !ParseIntText(codeText.c_str(), code, &codeEnd)
+        || codeEnd != codeText.c_str() + codeText.size()) {
+        RefuseGroupCode(codeLine);
+        return false;
+    }
     pair.code = code;
-    pair.value = valueLine.substr(first, last - first);
+    pair.value = Trimmed(valueLine);
     return true;
 }
 
@@ -250,6 +270,7 @@ void FbxFileReaderDxf::ResetReadState()
     mInsertedNodes = 0;
     mRereadBytes = 0;
     mInsertRefused = false;
+    mCodeRefused = false;
     for (bool& reported : mRefusalsReported) reported = false;
     mPos = 0;
 }
@@ -321,15 +342,15 @@ bool FbxFileReaderDxf::Read(FbxObject* document)
                 result = ReadEntitiesAsBlock(parent);
                 break;
             default:
-                GetStatus().SetError(1, "Unknown object derivation %d", mDerivation);
+                GetStatus().SetError(FbxErrorState::InvalidParameter, "Unknown object derivation %d", mDerivation);
                 result = false;
                 break;
             }
         }
     }
     if (!result && GetStatus().GetCode() == 0)
-        GetStatus().SetError(1, "Corrupted data structure%s", Where(mPairAt).c_str());
-    if (mInsertRefused) result = false;
+        GetStatus().SetRefusal(FbxErrorState::InvalidFile, kDxfCorrupted, Place(mPairAt), "");
+    if (mInsertRefused || mCodeRefused) result = false;
     // The lists of the last section are not needed any more.
     mLayerListTable.Clear();
     mLayerLists.clear();
@@ -486,12 +507,27 @@ void FbxFileReaderDxf::PostError(const std::string& text)
     report->AddDetail(kDxfNotificationEntry, ("ERROR: " + text).c_str());
 }
 
+void FbxFileReaderDxf::RefuseGroupCode(std::string_view line)
+{
+    constexpr size_t kShown = 40;
+    std::string shown(line.substr(0, kShown));
+    if (line.size() > kShown) shown += "...";
+    const std::string message = "the group code \"" + shown + "\" is not a number";
+    PostError(message);
+    mCodeRefused = true;
+    // The lines no longer pair as written: what follows cannot be read.
+    GetStatus().SetRefusal(FbxErrorState::InvalidFile, kDxfCorrupted, Place(mPairAt), message);
+}
+
 void FbxFileReaderDxf::RefuseInsert(int kind, const std::string& message)
 {
     if (!mRefusalsReported[kind]) PostError(message);
     mRefusalsReported[kind] = true;
     mInsertRefused = true;
-    GetStatus().SetError(1, "Corrupted data structure%s: %s", Where(mPairAt).c_str(), message.c_str());
+    // A block that inserts itself, or insertions nested too deep: the scene would hold a cycle; too many
+    // insertions: more than the scene can hold.
+    GetStatus().SetRefusal(kind == 2 ? FbxErrorState::InsufficientMemory : FbxErrorState::MalformedScene, kDxfCorrupted,
+                           Place(mPairAt), message);
 }
 
 // ---- registry ----

@@ -126,9 +126,8 @@ public:
     // The next pair from the read position; false at the end of the text (a value line may lack its line feed).
     bool ReadGroupPair(GroupPair& pair);
     int64_t Tell() const { return int64_t(mPos); }
-    // " <file>: line N" (" at line N" without a file name) for the text's offset: the tail of a message that says
-    // where the read went wrong.
-    std::string Where(size_t offset) const;
+    // The file and line of the text's offset, as a refusal's place.
+    FbxPlace Place(size_t offset) const;
     void Seek(int64_t position) { mPos = size_t(position); }
 
 private:
@@ -206,6 +205,8 @@ private:
     // Reports a refused insertion (the first of each kind: 0 a cycle, 1 too deep, 2 too many) and marks the file
     // corrupted.
     void RefuseInsert(int kind, const std::string& message);
+    // Refuses the read at the pair just begun, whose group code line holds no number, and stops it there.
+    void RefuseGroupCode(std::string_view line);
     void PostError(const std::string& text);
 
     bool LoadBytes(FbxFileAccess& file);
@@ -247,6 +248,8 @@ private:
     int64_t mRereadBytesLimit = -1;
     int64_t mMaxRereadBytes = 0;
     bool mInsertRefused = false;
+    // A group code line that held no number: the read stopped there.
+    bool mCodeRefused = false;
     bool mRefusalsReported[3] = {};
 };
 

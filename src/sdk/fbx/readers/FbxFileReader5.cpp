@@ -246,8 +246,8 @@ bool FbxFileReader5::Read(FbxScene* scene, FbxFieldFile* container)
         ok = false;
     } else if (file->CurrentProjectIndex() == -1) {
         if (!file->OpenProject()) {
-            GetStatus().SetError(FbxErrorState::InvalidFile, "File is corrupted %s: it holds no records to read",
-                                 file->OpenedFileName());
+            GetStatus().SetRefusal(FbxErrorState::InvalidFile, "File is corrupted", {file->OpenedFileName()},
+                                   "it holds no records to read");
             ok = false;
         } else {
             DecideLegacyLayout(false);

@@ -42,21 +42,17 @@ constexpr const char* kTakesMergeOption = "Import|AdvOptGrp|FileFormat|Fbx|Merge
 // take's reading did to the status meanwhile.
 class TakesKeptCorruption {
 public:
-    explicit TakesKeptCorruption(FbxErrorState& status)
-        : mStatus(&status), mCode(status.GetCode()), mMessage(status.GetMessage())
-    {
-    }
+    explicit TakesKeptCorruption(FbxErrorState& status) : mStatus(&status), mKept(status) {}
     ~TakesKeptCorruption()
     {
-        if (mCode == 7) mStatus->SetError(mCode, "%s", mMessage.GetChars());
+        if (mKept.GetCode() == 7) *mStatus = mKept;
     }
     TakesKeptCorruption(const TakesKeptCorruption&) = delete;
     TakesKeptCorruption& operator=(const TakesKeptCorruption&) = delete;
 
 private:
     FbxErrorState* mStatus;
-    int32_t mCode;
-    FbxText mMessage;
+    FbxErrorState mKept; // code, message and place
 };
 
 // The container of the context stands for another file while a ".tak" file is read.
@@ -290,10 +286,10 @@ bool TakesReadSection(FbxTakeReader& reader, FbxDocument* document, TakesReadOne
                         FbxErrorState* status = reader.Context().status;
                         if (status != nullptr && status->GetCode() == FbxErrorState::Success) {
                             const char* fileName = file->OpenedFileName();
-                            status->SetError(FbxErrorState::InsufficientMemory,
-                                             "Insufficient memory %s: record \"Takes\"/\"Take\" \"%s\": its "
-                                             "animation stack or layer could not be made",
-                                             fileName != nullptr ? fileName : "", name.GetChars());
+                            status->SetRefusal(FbxErrorState::InsufficientMemory, "Insufficient memory",
+                                               {fileName != nullptr ? fileName : "",
+                                                std::string("record \"Takes\"/\"Take\" \"") + name.GetChars() + "\""},
+                                               "its animation stack or layer could not be made");
                         }
                     }
                     file->FieldReadBlockEnd();
