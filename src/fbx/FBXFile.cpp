@@ -307,6 +307,7 @@ void FBXFile::Clear()
     m_meshes.clear();
     m_materials.clear();
     m_takeNames.clear();
+    m_takeStarts.clear();
     m_frameRate = 25.0;
     m_endTime = 0.0;
     m_unitCentimetres = 0.0;
@@ -901,6 +902,7 @@ void FBXFile::SampleTakes(fbx::FbxScene* scene)
         }
         m_endTime = std::max(m_endTime, fbx::FbxTickTime(end).GetSecondsDouble());
         m_takeNames.push_back(name);
+        m_takeStarts.push_back(fbx::FbxTickTime(start).GetSecondsDouble());
     }
     scene->SelectAnimStack(nullptr);
 }

@@ -72,6 +72,9 @@ public:
     const std::vector<std::unique_ptr<MeshRecord>>& GetMeshes() const { return m_meshes; }
     // The sampled takes in order: take k's frames carry take index k.
     const std::vector<std::string>& GetTakeNames() const { return m_takeNames; }
+    // Seconds on the file's time line at which each sampled take's frame 0
+    // lies (in the order of the names).
+    const std::vector<double>& GetTakeStarts() const { return m_takeStarts; }
     // Why the last load was refused, as the library said it ("error 7: " and
     // its message: where in the file and what was wrong, without the file's
     // own name), or "the file is empty"; empty after a load that read. The
@@ -128,6 +131,7 @@ private:
     std::vector<std::unique_ptr<MeshRecord>> m_meshes;
     std::vector<std::unique_ptr<FBXBaseNode>> m_nodes;
     std::vector<std::string> m_takeNames;
+    std::vector<double> m_takeStarts;
     FBXNullNode m_root;
     double m_frameRate = 25.0;
     double m_endTime = 0.0;

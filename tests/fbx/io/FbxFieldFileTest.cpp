@@ -555,6 +555,9 @@ TEST(FbxFieldFileMalformed, TruncationAtEveryByte)
             if (!opened) {
                 ASSERT_EQ(status.GetCode(), FbxErrorState::InvalidFile) << cut;
                 ASSERT_NE(std::string(status.GetMessage()).find("File is corrupted"), std::string::npos);
+                // Every cut names the byte where the read stopped, a header cut between top-level records too.
+                ASSERT_NE(std::string(status.GetMessage()).find("byte "), std::string::npos)
+                        << cut << ": " << status.GetMessage();
             }
         }
         FbxFieldFile whole(version >= 7500 ? 1 : 0, nullptr);

@@ -101,11 +101,15 @@ public:
     }
 
     // Where the records were refused: the path of record names down to the refused one (an object's record with
-    // the object's name) and the byte offset of its value (or record) that failed; empty when nothing was refused.
+    // the object's name) and the byte offset of its value (or record) that failed; a refusal outside any record
+    // (a top-level record header cut by the end of the file) has its byte alone; empty when nothing was refused.
     FbxPlace Place() const
     {
         FbxPlace place;
-        if (!mRefused) return place;
+        if (!mRefused) {
+            if (!mReason.empty()) place.byte = int64_t(mValueAt);
+            return place;
+        }
         if (!mRefusedPath.empty()) place.record = "record " + mRefusedPath;
         place.byte = int64_t(mRefusedAt);
         return place;
