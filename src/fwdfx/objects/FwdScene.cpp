@@ -45,6 +45,8 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace Tessarine::FwdFX {
@@ -909,16 +911,16 @@ void FwdScene::RebuildSharedMaterials()
     auto* shared = new FXBase::PropertyGroup();
     shared->SetName(kSharedMaterials);
     shared->SetExpanded(false);
+    // The shared material of each name, found by name: a model of a hundred
+    // thousand materials was a quadratic search.
+    std::unordered_map<std::string_view, SharedMaterial*> byName;
     for (const auto& record : m_nodeProperties) {
         auto* object = dynamic_cast<ObjectNodeProperty*>(record.get());
         if (!object) continue;
         for (size_t j = 0; j < object->m_overlays.size() && j < object->m_materials.size(); ++j) {
             FXBase::MaterialOverlay* member = object->m_overlays[j].get();
-            auto found = std::find_if(m_sharedMaterials.begin(), m_sharedMaterials.end(), [&](const auto& entry) {
-                return entry->m_overlay->GetName() == member->GetName();
-            });
-            if (found != m_sharedMaterials.end()) {
-                (*found)->m_members.push_back(member);
+            if (const auto found = byName.find(member->GetName()); found != byName.end()) {
+                found->second->m_members.push_back(member);
                 continue;
             }
             FXBase::MaterialOverlay* overlay =
@@ -929,6 +931,7 @@ void FwdScene::RebuildSharedMaterials()
             entry->m_overlay.reset(overlay);
             entry->m_overlay->CopyFrom(member);
             entry->m_members.push_back(member);
+            byName.emplace(entry->m_overlay->GetName(), entry.get());
             m_sharedMaterials.push_back(std::move(entry));
         }
     }
