@@ -860,11 +860,14 @@ bool ImportedSceneBuilder::BuildObject(Object& object, const std::vector<const M
         // A quit request seen inside the layer's steps: the layer goes to
         // the object as far as it is made (drawn by nothing: the program
         // ends), and no layer after it is begun.
-        const auto stoppedInside = [&](const char* step) {
-            if (!Platform::IsQuitRequested()) return false;
+        const auto stoppedAt = [&](const char* step) {
             TESS_LOG(1, logSource, "") << "Quit requested: the layer of mesh \"" << mesh.name << "\" of " << path
                                        << " stopped in its " << step << ", layer " << i + 1 << " of " << meshes.size()
                                        << ".";
+        };
+        const auto stoppedInside = [&](const char* step) {
+            if (!Platform::IsQuitRequested()) return false;
+            stoppedAt(step);
             if (read) read(i);
             object.AddLayer(layer);
             return true;
@@ -883,6 +886,7 @@ bool ImportedSceneBuilder::BuildObject(Object& object, const std::vector<const M
             object.AddLayer(layer);
             continue;
         }
+        Platform::SignalAtTestPoint("points");
         BuildPoints(points, mesh, scale, flipZ, bones, logSource);
         if (stoppedInside("points")) break;
         const uint32_t numPoints = uint32_t(points.size());
@@ -897,6 +901,7 @@ bool ImportedSceneBuilder::BuildObject(Object& object, const std::vector<const M
                                               uint32_t(std::min<uint64_t>(corners, mesh.cornerIndices.size())));
             // A caller that is told when the mesh is read frees it then: its
             // arrays may go page by page as the polygons are made.
+            Platform::SignalAtTestPoint("polygons");
             BuildPolygons(layer, list, mesh, int32_t(i), points.data(), properties->m_unweldVertices != 0,
                           properties->m_flipUVs != 0, flipZ, logSource, bool(read), true);
             if (stoppedInside("polygons")) break;
@@ -905,6 +910,7 @@ bool ImportedSceneBuilder::BuildObject(Object& object, const std::vector<const M
             // record gives its arrays back before the layer's meshes are
             // made, the build's largest step, rather than after it.
             if (read) read(i);
+            Platform::SignalAtTestPoint("meshes");
             object.BuildSceneMeshes(points, list, layer, handler, *properties);
             if (stoppedInside("meshes")) break;
             if (mesh.settings.resolveBoneNames) {
@@ -914,7 +920,10 @@ bool ImportedSceneBuilder::BuildObject(Object& object, const std::vector<const M
         } else if (read) {
             read(i);
         }
-        object.FinishLayer(layer, points, handler, *properties, built ? &*built : nullptr);
+        if (!object.FinishLayer(layer, points, handler, *properties, built ? &*built : nullptr)) {
+            stoppedAt("vertex streams");
+            break;
+        }
     }
     scratch->Release();
     return true;

@@ -354,7 +354,7 @@ bool Object::LoadSVG(const std::string& path, BaseObjectLoaderHandler* handler)
     return true;
 }
 
-void Object::FinishLayer(ObjectLayer* layer, std::vector<LoadPoint>& points, BaseObjectLoaderHandler* handler,
+bool Object::FinishLayer(ObjectLayer* layer, std::vector<LoadPoint>& points, BaseObjectLoaderHandler* handler,
                          const ObjectImportProperties& properties, PolygonList* list)
 {
     const uint32_t numPoints = uint32_t(points.size());
@@ -362,17 +362,16 @@ void Object::FinishLayer(ObjectLayer* layer, std::vector<LoadPoint>& points, Bas
     // without them (nothing draws it: the program ends).
     const auto stopped = [&] {
         if (!Platform::IsQuitRequested()) return false;
-        TESS_LOG(1, kObjectSource, "") << "Quit requested: the vertex streams of layer \"" << layer->m_name << "\" of "
-                                       << m_name << " are left unmade.";
         std::vector<LoadPoint>().swap(points);
         AddLayer(layer);
         return true;
     };
-    if (stopped()) return;
+    if (stopped()) return false;
     ObjectLoadHelpers::NormalisePointNormals(numPoints, points.data());
+    Platform::SignalAtTestPoint("streams");
     int32_t maxWeights = 0;
     ObjectLoadHelpers::BuildVertexStreams(numPoints, layer, points.data(), handler, maxWeights);
-    if (stopped()) return;
+    if (stopped()) return false;
     if (properties.m_retainVertexData) ObjectLoadHelpers::BuildPointSkinData(layer, numPoints, points.data(), handler);
     // The points and the scratch records they lead to are read: a large
     // layer gives their memory back before the layer's GPU data is made.
@@ -388,6 +387,7 @@ void Object::FinishLayer(ObjectLayer* layer, std::vector<LoadPoint>& points, Bas
     if (ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance()) scratch->ResetAndTrim();
     layer->Finish();
     AddLayer(layer);
+    return true;
 }
 
 void Object::GetTextureFiles(std::vector<std::string>& files) const

@@ -28,4 +28,10 @@ int GetQuitSignal();
 // Forgets the request (tests, and a program that goes on after all).
 void ClearQuitRequest();
 
+// A point of a long step a test may ask the program to signal itself at:
+// when the environment's TESS_TEST_QUIT_AT names `point`, the first call
+// with it raises SIGTERM, so that a played document is asked to quit at an
+// exact place. Does nothing otherwise.
+void SignalAtTestPoint(const char* point);
+
 } // namespace Tessarine::Platform
