@@ -885,6 +885,15 @@ FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip)
     // The smoothing conversion builds edges on a mesh that had none; they describe the old polygons.
     if (sourceEdges == 0) mesh->SetEdgeCount(0);
 
+    // A quit request between the steps of a large mesh's triangulation
+    // leaves the source as it is.
+    const auto quit = [&] {
+        if (!Platform::IsQuitRequested()) return false;
+        mesh->Destroy();
+        return true;
+    };
+    if (quit()) return nullptr;
+
     // The corners of every triangle as control points.
     FbxDynArray<int32_t> cornerPoints;
     if (!cornerPoints.Resize(3 * triangleCount)) {
@@ -907,6 +916,7 @@ FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip)
         mesh->Destroy();
         return nullptr;
     }
+    if (quit()) return nullptr;
 
     // Element values follow their corners and polygons; shape normals too.
     FbxDynArray<TriCarryJob*> jobs;
@@ -917,6 +927,7 @@ FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip)
     TriBeginJobs(jobs, 3 * triangleCount, triangleCount);
     TriCarryAll(*source, triangles, jobs);
     TriEndJobs(jobs);
+    if (quit()) return nullptr;
 
     // Edges: the projection method rebuilds them; the strip method keeps the source's and adds the diagonals.
     FbxDynArray<int32_t> origin; // old edge of every new edge, -1 for a diagonal
