@@ -25,15 +25,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fbx_container as fc  # noqa: E402
-
-
-def connect(connections, child, parent, kind=b"OO"):
-    connections.children.append(fc.Record(b"C", [fc.Value("S", kind), fc.Value("L", child), fc.Value("L", parent)]))
-
-
-def copy_record(record):
-    return fc.Record(record.name, [fc.Value(v.code, v.data, v.encoding, v.payload) for v in record.values],
-                     [copy_record(c) for c in record.children], record.block, record.closed)
+from fbx_many_models import connect, copy_record  # noqa: E402
 
 
 def main(argv):
