@@ -510,6 +510,7 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
     // importer's (its Scene Scale).
     if (triangulate) {
         fbx::FbxMeshConversion conversion(guard.manager);
+        Platform::SignalAtTestPoint("triangulation");
         conversion.TriangulateScene(scene, true, false);
         if (stopped("its triangulation")) return false;
     }
@@ -517,6 +518,7 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
 
     if (fbx::FbxNode* sceneRoot = scene->GetRootNode()) {
         BuildTree(&m_root, sceneRoot);
+        Platform::SignalAtTestPoint("records");
         ProcessNode(sceneRoot);
         if (stopped("its records")) return false;
         SampleTakes(scene);
