@@ -49,6 +49,8 @@ const NodeTypeEffects kNodeTypeEffects[] = {
     {FwdPlasmaGeneratorNode::kClassId, {Fwd::PlasmaGeneratorNode::kEffectName}},
 };
 
+const char* const kRootClassId = "D8716FA9-188C-4B31-BF77-BD48D6BF39B0";
+
 // A deferred root lights, shadows and composites its layer through these.
 const std::initializer_list<const char*> kDeferredRootEffects = {
     "DeferredLighting.fx", "DeferredLightingShadows.fx", "DeferredLightingCompositing.fx", "TileShadowEffect.fx",
@@ -68,6 +70,15 @@ std::vector<const char*> ListNodeTypeEffects(FXBase::Node* node)
     for (const NodeTypeEffects& type : kNodeTypeEffects)
         if (classId == type.classId) effects.assign(type.effects.begin(), type.effects.end());
     return effects;
+}
+
+std::vector<std::pair<const char*, const char*>> ListNodeTypeEffectTable()
+{
+    std::vector<std::pair<const char*, const char*>> table;
+    for (const char* effect : kDeferredRootEffects) table.emplace_back(kRootClassId, effect);
+    for (const NodeTypeEffects& type : kNodeTypeEffects)
+        for (const char* effect : type.effects) table.emplace_back(type.classId, effect);
+    return table;
 }
 
 int32_t StartNodeTypeEffectCompiles(FXBase::Document* document)

@@ -9,7 +9,7 @@
 // takes; one it asks for that is not listed compiles when asked, as before.
 
 #include <cstdint>
-#include <string>
+#include <utility>
 #include <vector>
 
 namespace Tessarine::FXBase {
@@ -22,6 +22,10 @@ namespace Tessarine::FwdFX {
 // The embedded effects the node will ask for (none for a type the table
 // does not hold).
 std::vector<const char*> ListNodeTypeEffects(FXBase::Node* node);
+
+// Every class id and effect of the table, the deferred root's under the
+// root's class id.
+std::vector<std::pair<const char*, const char*>> ListNodeTypeEffectTable();
 
 // Starts the compiles of every effect the document's nodes will ask for
 // that is neither cached nor compiling; returns how many started.

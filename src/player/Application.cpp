@@ -403,6 +403,9 @@ bool Application::CreateRenderDevice()
         ShowMessageBox("Unable to create renderdevice from plugin.");
         return false;
     }
+    // The effects of the start, the device's and the first document's, are
+    // counted and reported from here until the warm-up has made its frames.
+    m_compileProgress.Start();
     // The first loading frame shows the built-in picture: its decode runs
     // while the display settings are chosen and the device opens.
     if (m_loadingScreenEnabled) m_loadingScreen.PrepareBuiltInPicture();
@@ -616,9 +619,11 @@ void Application::ShowLoadingWhileCompiling()
         if (m_loadingScreen.Draw(m_renderDevice, m_compileProgress.GetDoneFraction(), m_loadingScreenResource,
                                  m_loadingScreenResource2))
             ++frames;
-        // The frames are drawn at most ten a second: in between this thread
-        // takes a compile too, or waits a little for the workers'.
-        if (!Platform::Gpu::RunWaitingEffectCompile()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // The frames are drawn at most ten a second: in between, once the
+        // screen shows, this thread takes a compile too, or waits a little
+        // for the workers'.
+        if (frames == 0 || !Platform::Gpu::RunWaitingEffectCompile())
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (frames > 0)
         TESS_LOG(0, kSource, "") << "The loading screen drew " << frames << " frames while effects compiled.";
@@ -649,9 +654,6 @@ void Application::UpdateViewport()
 int32_t Application::LoadDocument()
 {
     TESS_LOG(0, kSource, "") << "Loading document.";
-    // The compiles of the first document's effects are counted and reported
-    // until the warm-up has made its frames.
-    if (m_players.GetCount() == 0) m_compileProgress.Start();
     if (!m_documentText || m_documentText->GetSize() == 0) {
         ShowMessageBox("Invalid script in project file.");
         return 0;
@@ -696,7 +698,9 @@ int32_t Application::LoadDocument()
         // The effects its nodes will ask for in their first frame compile
         // now, side by side on the compiler's workers.
         const int32_t started = FwdFX::StartNodeTypeEffectCompiles(document);
-        if (started > 0) TESS_LOG(0, kSource, "") << "Compiling " << started << " effects of the document's nodes.";
+        if (started > 0)
+            TESS_LOG(0, kSource, "") << "Started the compiles of " << started
+                                     << " effects that the document's nodes will ask for.";
         // The permutations the document's author used compile now, not at
         // their first draw.
         m_renderDevice->PrecompileShaderPermutations(document->GetSettings().m_shaderCombinations);
