@@ -99,6 +99,9 @@ public:
     void OMGetRenderTargets(uint32_t count, RenderTargetView** views, DepthStencilView** depthStencil);
     void OMSetBlendState(BlendState* state, const float blendFactor[4], uint32_t sampleMask);
     void OMSetDepthStencilState(DepthStencilState* state, uint32_t stencilRef);
+    // The states bound now (no references added; null: the defaults).
+    BlendState* OMGetBlendState() const { return m_blend; }
+    DepthStencilState* OMGetDepthStencilState() const { return m_depthStencil; }
 
     // ---- rasterizer
     void RSSetState(RasterizerState* state);
