@@ -214,7 +214,9 @@ struct MeshVertex {
 #endif
 #ifdef INSTANCED_TRANSFORM
     float4 cloneUv : TEXCOORD6;
-    float4 cloneCrop : TEXCOORD7;
+#ifdef UV_CROP_ENABLED
+    float4 cloneCrop : TEXCOORD7; // read by the crop alone
+#endif
 #endif
 #ifdef FERTILIZER
     float growTime : TEXCOORD8;
@@ -241,7 +243,9 @@ MeshVertex PackMeshPoint(MeshPoint p)
 #endif
 #ifdef INSTANCED_TRANSFORM
     v.cloneUv = p.cloneUv;
+#ifdef UV_CROP_ENABLED
     v.cloneCrop = p.cloneCrop;
+#endif
 #endif
 #ifdef FERTILIZER
     v.growTime = p.growTime;
@@ -273,7 +277,11 @@ MeshPoint UnpackMeshVertex(MeshVertex v)
 #endif
 #ifdef INSTANCED_TRANSFORM
     p.cloneUv = v.cloneUv;
+#ifdef UV_CROP_ENABLED
     p.cloneCrop = v.cloneCrop;
+#else
+    p.cloneCrop = float4(0, 0, 0, 0);
+#endif
 #endif
 #ifdef FERTILIZER
     p.growTime = v.growTime;
