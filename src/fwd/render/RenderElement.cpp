@@ -37,11 +37,14 @@ bool SameBits(const Core::Matrix44& a, const Core::Matrix44& b)
 }
 
 // Whether the pass just applied writes depth under LESS_EQUAL with no
-// stencil and blends nothing: the only state under which a draw may keep,
-// of fragments of equal depth, the first of a reversed order instead of the
-// last of the given one.
+// stencil and blends nothing, into a depth buffer that holds nothing but its
+// clear: the only state under which a draw may keep, of fragments of equal
+// depth, the first of a reversed order instead of the last of the given one
+// (an earlier draw's fragment of the same depth would stay under the strict
+// test where the later one wins under LESS_EQUAL).
 bool LastWinsOpaqueState(const Platform::Gpu::Context& gpu)
 {
+    if (!gpu.BoundDepthHoldsItsClear()) return false;
     const Platform::Gpu::DepthStencilState* depth = gpu.OMGetDepthStencilState();
     if (!depth) return false; // the default compares LESS
     Platform::Gpu::DepthStencilDesc d;
