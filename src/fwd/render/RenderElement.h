@@ -161,7 +161,9 @@ protected:
     // equal depth behind it (a row of coincident clones shades one). Only in
     // the opaque colour passes without a depth pre-pass, for triangle lists
     // drawn by vertex number; the draw checks the pass's depth and blend
-    // state too. 0: drawn in order. Binds the instance count buffer.
+    // state too, and that the depth buffer holds nothing but its clear (an
+    // earlier draw's depth would otherwise win ties it loses in order). 0:
+    // drawn in order. Binds the instance count buffer.
     uint32_t NearestFirstVertices(BaseShader* shader, const BaseGeometry& geometry, RenderContext* context,
                                   RenderManager* manager, int32_t passType, bool patches) const;
     void DrawInstanceSlices(BaseShader* shader, D3D11::ShaderTechnique* technique, const BaseGeometry& geometry,
