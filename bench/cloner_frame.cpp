@@ -13,6 +13,13 @@
 //                draws unrasterized, whole (/0) or trimmed as the warm-up
 //                asks (/1): one primitive a draw, and the cloner then
 //                generates one clone.
+//   ClonerRow    a cloner asked for 1e9 clones in its own (iterative) mode,
+//                clamped to 262,144 clones that all stand where the first
+//                does: 262,144 boxes of about 32 x 32 pixels at equal depth.
+//   GlFloorRow   its floor: the same 262,144 boxes in one instanced GL draw
+//                of the box's 36 corners (positions and normals from a
+//                storage block, one matrix a box), under the same camera,
+//                a LESS depth test and the same light, written by hand.
 //   ClonerCpu    the cloner's frame with draws of no vertices, at 1,000 and
 //                100,000 clones: the engine's own CPU time per frame (the
 //                GPU's compute work included as llvmpipe runs it), which
@@ -28,10 +35,13 @@
 #include "fwd/cloners/RandomiseMoEffectorNode.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/render/MeshRenderElement.h"
+#include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"
+#include "platform/gpu/gl/GlFunctions.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -44,6 +54,9 @@ using Cloner = Scenegraph::ClonerNode;
 constexpr uint32_t kGrid[3] = {100, 100, 10};
 constexpr uint32_t kLargeGrid[3] = {64, 64, 64};
 constexpr float kGridSize[3] = {3.2f, 1.8f, 1.0f};
+// The row's box: half-size 0.09 at z = 1 (about 32 x 32 pixels).
+constexpr float kRowHalfSize = 0.09f;
+constexpr uint32_t kRowClones = 262144;
 
 // The cloned child: queues the box with the clone instances in the context.
 class BenchBoxNode : public Scenegraph::Node {
@@ -66,9 +79,10 @@ public:
 
 struct Bench : TessBench::SceneFrameBench {
     std::vector<Core::Ref<D3D11::StructuredBuffer>> buffers;
-    Core::Ref<Fwd::BaseGeometry> geometryOwner{new Fwd::BaseGeometry()}, emptyOwner{new Fwd::BaseGeometry()};
+    Core::Ref<Fwd::BaseGeometry> geometryOwner{new Fwd::BaseGeometry()}, emptyOwner{new Fwd::BaseGeometry()},
+            rowGeometryOwner{new Fwd::BaseGeometry()};
     Fwd::MaterialShadingState material;
-    Fwd::MeshRenderData mesh, emptyMesh;
+    Fwd::MeshRenderData mesh, emptyMesh, rowMesh;
     BenchBoxNode box;
     std::unique_ptr<Fwd::ClonerNode> cloner;
     std::unique_ptr<Fwd::PlainMoEffectorNode> plainOwner = std::make_unique<Fwd::PlainMoEffectorNode>();
@@ -84,11 +98,10 @@ struct Bench : TessBench::SceneFrameBench {
         return buffer->Create(count, size, false, false, data) ? buffer : nullptr;
     }
 
-    bool Create()
+    // A box of the half-size at z = 1 (36 vertices, 12 triangles): positions
+    // and normals, four floats a corner.
+    static void BoxCorners(float half, std::vector<float>& positions, std::vector<float>& normals)
     {
-        if (!CreateSceneRenderer()) return false;
-        // A box of half-size 0.006 at z = 1 (36 vertices, 12 triangles).
-        std::vector<float> positions, normals;
         const int faces[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
         for (int f = 0; f < 6; ++f) {
             const float sign = f % 2 ? -1.0f : 1.0f;
@@ -100,23 +113,37 @@ struct Bench : TessBench::SceneFrameBench {
                 p[u] = c[0];
                 p[v] = c[1];
                 q[n] = sign;
-                positions.insert(positions.end(), {p[0] * 0.006f, p[1] * 0.006f, 1.0f + p[2] * 0.006f, 1.0f});
+                positions.insert(positions.end(), {p[0] * half, p[1] * half, 1.0f + p[2] * half, 1.0f});
                 normals.insert(normals.end(), {q[0], q[1], q[2], 0.0f});
             }
         }
-        Fwd::BaseGeometry& geometry = *geometryOwner;
+    }
+
+    bool MakeBox(float half, Fwd::BaseGeometry& geometry, Fwd::MeshRenderData& data)
+    {
+        std::vector<float> positions, normals;
+        BoxCorners(half, positions, normals);
         geometry.m_positions = Make(36, 16, positions.data());
         geometry.m_normals = Make(36, 16, normals.data());
         if (!geometry.m_positions || !geometry.m_normals) return false;
         geometry.m_vertexCount = 36;
-        const float lo[3] = {-0.006f, -0.006f, 0.994f}, hi[3] = {0.006f, 0.006f, 1.006f};
+        const float lo[3] = {-half, -half, 1.0f - half}, hi[3] = {half, half, 1.0f + half};
         geometry.SetBounds(lo, hi);
-        std::copy(lo, lo + 3, mesh.m_bounds);
-        std::copy(hi, hi + 3, mesh.m_bounds + 3);
+        std::copy(lo, lo + 3, data.m_bounds);
+        std::copy(hi, hi + 3, data.m_bounds + 3);
+        data.m_geometry = &geometry;
+        data.m_material = &material;
+        return true;
+    }
+
+    bool Create()
+    {
+        if (!CreateSceneRenderer()) return false;
         material.m_lit = 1;
         material.m_colour[0] = 0.8f;
-        mesh.m_geometry = &geometry;
-        mesh.m_material = &material;
+        if (!MakeBox(0.006f, *geometryOwner, mesh) || !MakeBox(kRowHalfSize, *rowGeometryOwner, rowMesh)) return false;
+        Fwd::BaseGeometry& geometry = *geometryOwner;
+        const float lo[3] = {-0.006f, -0.006f, 0.994f}, hi[3] = {0.006f, 0.006f, 1.006f};
         Fwd::BaseGeometry& empty = *emptyOwner;
         empty.m_positions = geometry.m_positions;
         empty.m_normals = geometry.m_normals;
@@ -153,11 +180,22 @@ struct Bench : TessBench::SceneFrameBench {
         cloner->m_clonerWorldTransform.SetIdentity();
         cloner->m_mode = Cloner::kModeGrid;
         cloner->AddChild(&box);
+        box.m_mesh = &mesh;
         const float counts[3] = {float(x), float(y), float(z)};
         for (int a = 0; a < 3; ++a) {
             cloner->GetClonerEnvelope(Cloner::ClonerEnvelope(Cloner::kGridCountX + a)).SetValue(counts[a]);
             cloner->GetClonerEnvelope(Cloner::ClonerEnvelope(Cloner::kGridSizeX + a)).SetValue(kGridSize[a]);
         }
+    }
+
+    // The row: "Num Clones" 1e9 in the iterative mode with no turn or
+    // scale of its own, so that every clone stands at the first's place.
+    void SetUpRowCloner()
+    {
+        SetUpCloner(1, 1, 1);
+        cloner->m_mode = Cloner::kModeIterative;
+        cloner->GetClonerEnvelope(Cloner::kNumClones).SetValue(1e9f);
+        box.m_mesh = &rowMesh;
     }
 
     void SetEffectors(int count)
@@ -206,6 +244,7 @@ struct Bench : TessBench::SceneFrameBench {
         buffers.clear();
         geometryOwner.Reset();
         emptyOwner.Reset();
+        rowGeometryOwner.Reset();
         if (device) device->Close();
     }
 
@@ -286,6 +325,121 @@ void BM_ClonerRepeat(benchmark::State& state)
     SetUpRowCloner(*b, 100000);
 }
 
+void BM_ClonerRow(benchmark::State& state)
+{
+    Bench* b = GetBench(state);
+    b->SetUpRowCloner();
+    b->SetEffectors(0);
+    TessBench::TimeFrames(state, *b, [b] { b->QueueCloner(); });
+    SetUpRowCloner(*b, 100000);
+}
+
+// The row's floor in plain GL on the renderer's context.
+const char* const kFloorVs = R"(#version 450
+layout(std430, binding = 0) readonly buffer Corners { vec4 corners[]; };
+layout(std430, binding = 1) readonly buffer Instances { mat4 instances[]; };
+layout(location = 0) uniform vec4 viewProjection[4]; // the rows of the row-vector matrix
+layout(location = 0) out vec3 normal;
+out gl_PerVertex { vec4 gl_Position; };
+void main()
+{
+    mat4 m = instances[gl_InstanceID];
+    vec4 p = corners[2 * gl_VertexID];
+    mat4 toClip = mat4(viewProjection[0], viewProjection[1], viewProjection[2], viewProjection[3]);
+    gl_Position = toClip * (m * vec4(p.xyz, 1.0));
+    normal = mat3(m) * corners[2 * gl_VertexID + 1].xyz;
+}
+)";
+const char* const kFloorPs = R"(#version 450
+layout(location = 0) uniform vec4 lightDirection;
+layout(location = 0) in vec3 normal;
+layout(location = 0) out vec4 colour;
+void main()
+{
+    float d = max(dot(normalize(normal), -lightDirection.xyz), 0.0);
+    colour = vec4(0.8 * d, 0.0, 0.0, 1.0);
+}
+)";
+
+void BM_GlFloorRow(benchmark::State& state)
+{
+    using namespace Platform::Gpu;
+    Bench* b = GetBench(state);
+    D3D11::RenderDevice::GetGpuContext()->ClearState();
+    GLuint programs[2] = {gl.CreateShaderProgramv(GL_VERTEX_SHADER, 1, &kFloorVs),
+                          gl.CreateShaderProgramv(GL_FRAGMENT_SHADER, 1, &kFloorPs)};
+    for (GLuint p : programs) {
+        GLint linked = 0;
+        gl.GetProgramiv(p, GL_LINK_STATUS, &linked);
+        if (!linked) {
+            char text[2048] = {};
+            gl.GetProgramInfoLog(p, sizeof(text), nullptr, text);
+            state.SkipWithError(text);
+            return;
+        }
+    }
+    std::vector<float> positions, normals, corners;
+    Bench::BoxCorners(kRowHalfSize, positions, normals);
+    for (size_t i = 0; i < 36; ++i) {
+        corners.insert(corners.end(), positions.begin() + long(4 * i), positions.begin() + long(4 * i + 4));
+        corners.insert(corners.end(), normals.begin() + long(4 * i), normals.begin() + long(4 * i + 4));
+    }
+    std::vector<float> instances(size_t(kRowClones) * 16, 0.0f);
+    for (size_t i = 0; i < kRowClones; ++i)
+        for (int d = 0; d < 4; ++d) instances[i * 16 + size_t(d) * 5] = 1.0f;
+    GLuint buffers[2] = {}, textures[2] = {}, fbo = 0, vao = 0, pipeline = 0;
+    gl.CreateBuffers(2, buffers);
+    gl.NamedBufferStorage(buffers[0], GLsizeiptr(corners.size() * 4), corners.data(), 0);
+    gl.NamedBufferStorage(buffers[1], GLsizeiptr(instances.size() * 4), instances.data(), 0);
+    gl.CreateTextures(GL_TEXTURE_2D, 2, textures);
+    gl.TextureStorage2D(textures[0], 1, GL_RGBA8, Bench::kWidth, Bench::kHeight);
+    gl.TextureStorage2D(textures[1], 1, GL_DEPTH_COMPONENT32F, Bench::kWidth, Bench::kHeight);
+    gl.CreateFramebuffers(1, &fbo);
+    gl.NamedFramebufferTexture(fbo, GL_COLOR_ATTACHMENT0, textures[0], 0);
+    gl.NamedFramebufferTexture(fbo, GL_DEPTH_ATTACHMENT, textures[1], 0);
+    gl.CreateVertexArrays(1, &vao);
+    gl.CreateProgramPipelines(1, &pipeline);
+    gl.UseProgram(0);
+    gl.UseProgramStages(pipeline, GL_VERTEX_SHADER_BIT, programs[0]);
+    gl.UseProgramStages(pipeline, GL_FRAGMENT_SHADER_BIT, programs[1]);
+    // The camera and light of the cloner's frame.
+    b->BeginFrame(Core::Vector3(0.3f, -0.4f, 1));
+    b->manager->ResetFrame();
+    const Core::Vector3 light = Core::Vector3(0.3f, -0.4f, 1).Normalised();
+    gl.ProgramUniform4fv(programs[0], 0, 4, &b->context->m_viewProjection.m[0][0]);
+    const float towards[4] = {light.x, light.y, light.z, 0.0f};
+    gl.ProgramUniform4fv(programs[1], 0, 1, towards);
+    const float black[4] = {0, 0, 0, 1};
+    const float far = 1.0f;
+    for (auto _ : state) {
+        gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+        gl.Viewport(0, 0, Bench::kWidth, Bench::kHeight);
+        gl.Disable(GL_BLEND);
+        gl.Disable(GL_CULL_FACE);
+        gl.Disable(GL_SCISSOR_TEST);
+        gl.Enable(GL_DEPTH_TEST);
+        gl.DepthFunc(GL_LESS);
+        gl.DepthMask(GL_TRUE);
+        gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        gl.ClearNamedFramebufferfv(fbo, GL_COLOR, 0, black);
+        gl.ClearNamedFramebufferfv(fbo, GL_DEPTH, 0, &far);
+        gl.BindProgramPipeline(pipeline);
+        gl.BindVertexArray(vao);
+        gl.BindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, buffers[0]);
+        gl.BindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, buffers[1]);
+        gl.DrawArraysInstancedBaseInstance(GL_TRIANGLES, 0, 36, GLsizei(kRowClones), 0);
+        gl.Finish();
+    }
+    gl.BindProgramPipeline(0);
+    gl.DeleteProgramPipelines(1, &pipeline);
+    gl.DeleteVertexArrays(1, &vao);
+    gl.DeleteFramebuffers(1, &fbo);
+    gl.DeleteTextures(2, textures);
+    gl.DeleteBuffers(2, buffers);
+    for (GLuint p : programs) gl.DeleteProgram(p);
+    D3D11::RenderDevice::GetGpuContext()->InvalidateGlState();
+}
+
 void BM_ClonerCpu(benchmark::State& state)
 {
     Bench* b = GetBench(state);
@@ -301,6 +455,8 @@ void BM_ClonerCpu(benchmark::State& state)
 BENCHMARK(BM_Floor)->Arg(100000)->Arg(262144)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Cloner)->Arg(1)->Arg(2)->Arg(262144)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ClonerRepeat)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ClonerRow)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GlFloorRow)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ClonerCpu)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -24,7 +24,11 @@
 // effect and meshed by marching cubes, with "Optimise Field Generation" on
 // (a quarter-resolution pass first, the full function only near the
 // surface) and off:
-//   PreJob/1, PreJob/0.
+//   PreJob/1, PreJob/0 (an input moved by a hair each frame, so that each
+//   frame meshes);
+// and the same root's pre and post jobs in frames where only the time moves
+// (the mesh kept after the first):
+//   StillFrame.
 #include "ComputeBenchDevice.h"
 #include "GiBenchScenes.h"
 #include "GpuSections.h"
@@ -289,13 +293,49 @@ void BM_MarchingCubesPreJob(benchmark::State& state)
         state.SkipWithError("the generated effect did not compile");
         return;
     }
+    // The sphere's radius moves by a hair every frame, so that the field is
+    // sampled and meshed each time.
+    auto* sphere = static_cast<Fwd::MeshingPrimitiveNode*>(tree.nodes.front().get());
+    bool nudged = false;
     for (auto _ : state) {
+        nudged = !nudged;
+        sphere->m_sphereRadius.SetValue(nudged ? 0.35f : 0.3500001f);
         tree.root.RunPreJob(frame.m_context.get(), frame.m_manager);
         frame.Wait();
     }
+    state.counters["meshed"] = double(tree.root.GetMeshCount());
     tree.root.ReleaseFrameResources();
 }
 BENCHMARK(BM_MarchingCubesPreJob)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The pre job and post job of frames in which nothing moves but the time
+// (the tree does not depend on it): after the first the mesh is kept.
+void BM_MarchingCubesStillFrame(benchmark::State& state)
+{
+    MarchingCubesBenchFrame frame;
+    if (!frame.Create()) {
+        state.SkipWithError("no device or floor effect");
+        return;
+    }
+    MarchingCubesBenchTree tree;
+    frame.m_context->m_time = 1.0f;
+    if (!tree.root.PrepareGeneratedShader(false, false)) {
+        state.SkipWithError("the generated effect did not compile");
+        return;
+    }
+    tree.root.RunPreJob(frame.m_context.get(), frame.m_manager);
+    tree.root.RunPostJob(frame.m_context.get());
+    frame.Wait();
+    for (auto _ : state) {
+        frame.m_context->m_time += 1.0f / 30.0f;
+        tree.root.RunPreJob(frame.m_context.get(), frame.m_manager);
+        tree.root.RunPostJob(frame.m_context.get());
+        frame.Wait();
+    }
+    state.counters["meshed"] = double(tree.root.GetMeshCount());
+    tree.root.ReleaseFrameResources();
+}
+BENCHMARK(BM_MarchingCubesStillFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

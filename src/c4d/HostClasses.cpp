@@ -4,6 +4,7 @@
 #include "c4d/C4DFile.h"
 #include "c4d/Records.h"
 
+#include "core/math/Truncate.h"
 #include "core/system/LogMessage.h"
 #include "core/system/StringUtils.h"
 #include "sdk/c4dfile/BaseObject.h"
@@ -111,8 +112,8 @@ std::string ObjectDetails(BaseObject& object, std::vector<std::string>& lines)
     switch (type) {
     case 5106: // environment
         if (ReadVectorParameter(&object, 1000, vector))
-            return FormatString(" - Color: %d / %d / %d", int32_t(vector.x * 255), int32_t(vector.y * 255),
-                                int32_t(vector.z * 255));
+            return FormatString(" - Color: %d / %d / %d", Core::TruncateToInt(vector.x * 255),
+                                Core::TruncateToInt(vector.y * 255), Core::TruncateToInt(vector.z * 255));
         return std::string();
     case 1010865: // boolean
         return FormatString(" - Boolean Type: %d", IntOr(object, 1000, 0));
@@ -196,7 +197,8 @@ bool AlienBaseDocument::ExecuteBegin()
     TESS_LOG(Core::LogLevel::Info, kHostSource, "")
         << " - Creator (Program): " << StringParameter(*this, kDocCreatorText)
         << " - Writer (Program): " << StringParameter(*this, kDocWriterText) << " - FPS: " << fps << " / "
-        << int32_t(prefs.GetMinTime().ToSeconds() * fps) << " - " << int32_t(prefs.GetMaxTime().ToSeconds() * fps);
+        << Core::TruncateToInt(prefs.GetMinTime().ToSeconds() * fps) << " - "
+        << Core::TruncateToInt(prefs.GetMaxTime().ToSeconds() * fps);
     return true;
 }
 
@@ -225,8 +227,8 @@ bool AlienLayer::Execute()
     TESS_LOG(Core::LogLevel::Info, kHostSource, "")
         << " - AlienLayer: " << NameOrNoName(*this, true) << " - S" << GetFlag(1000) << " V" << GetFlag(1001) << " R"
         << GetFlag(1002) << " M" << GetFlag(1003) << " L" << GetFlag(1004) << " A" << GetFlag(1008) << " G"
-        << GetFlag(1005) << " D" << GetFlag(1006) << " E" << GetFlag(1007) << " C" << int32_t(colour.x * 255) << "/"
-        << int32_t(colour.y * 255) << "/" << int32_t(colour.z * 255);
+        << GetFlag(1005) << " D" << GetFlag(1006) << " E" << GetFlag(1007) << " C" << Core::TruncateToInt(colour.x * 255)
+        << "/" << Core::TruncateToInt(colour.y * 255) << "/" << Core::TruncateToInt(colour.z * 255);
     m_layerNumber = g_layerCounter.fetch_add(1);
     return true;
 }

@@ -113,6 +113,18 @@ bool Shader::IsCompileOffered(const std::string& key)
     return false;
 }
 
+bool Shader::OfferCompileOf(const std::string& text, const std::string& name, uint32_t hlslFlags)
+{
+    ShaderCache* cache = ShaderCache::GetInstance();
+    if (!cache || text.empty()) return false;
+    const std::string key = ShaderCache::KeyText(text.data(), text.size(), hlslFlags);
+    if (cache->Has(key) || IsCompileOffered(key)) return false;
+    for (const Shader* other : g_compiling)
+        if (other->m_pending->key == key) return false;
+    OfferCompile(key, Gpu::StartEffectCompile(text, name, hlslFlags));
+    return true;
+}
+
 void ShaderCache::FinishBackgroundCompiles()
 {
     while (!g_compiling.empty()) g_compiling.front()->Join();

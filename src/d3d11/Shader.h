@@ -105,6 +105,11 @@ public:
     static void OfferCompile(const std::string& key, std::shared_ptr<Platform::Gpu::EffectCompileTask> task);
     // Whether an offered compile of the key waits to be taken.
     static bool IsCompileOffered(const std::string& key);
+    // Offers a background compile of preprocessed text (as a shader of that
+    // name and flags would compile it) unless the shader cache holds it or
+    // a compile of it is offered or running already. True when it started
+    // one. Main thread.
+    static bool OfferCompileOf(const std::string& text, const std::string& name, uint32_t hlslFlags);
 
     // Pointers stay valid until the shader is destroyed.
     ShaderParam* GetParam(int index);

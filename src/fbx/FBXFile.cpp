@@ -310,6 +310,7 @@ void FBXFile::Clear()
     m_meshes.clear();
     m_materials.clear();
     m_takeNames.clear();
+    m_takeStarts.clear();
     m_frameRate = 25.0;
     m_endTime = 0.0;
     m_unitCentimetres = 0.0;
@@ -346,6 +347,12 @@ void FBXFile::ReadUnits(fbx::FbxScene& scene, bool unitGiven)
 }
 
 std::string FBXFile::FileTag() const { return TessarineFBX::FileTag(m_fileName); }
+
+bool FBXFile::Refuse(std::string why)
+{
+    m_refusal = std::move(why);
+    return false;
+}
 
 void FBXFile::ReportNothingToDraw(fbx::FbxScene& scene) const
 {
@@ -417,13 +424,13 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
     if (!inMemory) {
         const uint64_t size = source.GetSize();
         uint8_t* bytes = size ? new (std::nothrow) uint8_t[size] : nullptr;
-        TESS_GUARD_FALSE(bytes || !size, Warning, kLogSource, "bytes", "Unable to open FBX File: out of memory");
+        if (!bytes && size) return Refuse("out of memory");
         const uint64_t got = size ? source.Read(bytes, size) : 0;
         ownMemory.Open(bytes, got, true);
     }
     Core::MemStream& memory = inMemory ? *inMemory : ownMemory;
 
-    TESS_GUARD_FALSE(memory.GetSize() > 0, Warning, kLogSource, "", "Unable to open FBX File: the file is empty");
+    if (memory.GetSize() == 0) return Refuse("the file is empty");
 
     ManagerGuard guard;
     fbx::FbxScene* scene = nullptr;
@@ -431,7 +438,7 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
     ReaderNotes notes(guard.manager, fileName);
 
     fbx::FbxImporter* importer = fbx::FbxImporter::Create(guard.manager, "");
-    TESS_GUARD_FALSE(importer, Warning, kLogSource, "importer", "Unable to open FBX File");
+    if (!importer) return Refuse("out of memory");
 
     // The reader registered for the name's extension, else FBX binary.
     int readerId = -1;
@@ -468,26 +475,27 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
         Clear();
         return true;
     };
+    // A refusal is the caller's to log, once, with the file's name: the
+    // reason is kept without it.
+    const auto refused = [&] {
+        const fbx::FbxErrorState& status = importer->GetStatus();
+        notes.SetRefused(status.GetMessage());
+        return Refuse("error " + std::to_string(status.GetCode()) + ": " + status.GetMessageBeside(fileName));
+    };
     const bool opened = importer->OpenStream(&stream, nullptr, readerId, nullptr);
     if (!opened && stopped("its read")) return false;
-    if (!opened) m_refusal = importer->GetStatus().GetMessage();
-    TESS_GUARD_FALSE(opened, Warning, kLogSource, "",
-                     "Unable to open FBX File: error " << importer->GetStatus().GetCode() << ": "
-                                                       << importer->GetStatus().GetMessage());
+    if (!opened) return refused();
     TESS_LOG(Core::LogLevel::Info, kLogSource, "") << "Importing FBX File..";
     const bool imported = importer->ImportInto(scene);
     if (stopped("its read")) return false;
-    if (!imported) m_refusal = importer->GetStatus().GetMessage();
-    TESS_GUARD_FALSE(imported, Warning, kLogSource, "",
-                     "Unable to import FBX File: error " << importer->GetStatus().GetCode() << ": "
-                                                         << importer->GetStatus().GetMessage());
+    if (!imported) return refused();
     // A complaint the reader read past (an index outside its array, say):
     // what it names may be missing from the scene. The importer keeps the
     // reader's status only when the read fails.
     if (const fbx::FbxErrorState& status = importer->Reader() ? importer->Reader()->GetStatus() : importer->GetStatus();
         status.GetCode() != 0) {
         TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
-            << FileTag() << "read with error " << status.GetCode() << ": " << status.GetMessage();
+                << FileTag() << "read with error " << status.GetCode() << ": " << status.GetMessageBeside(fileName);
     }
     // The scene holds all the rest needs: the importer (with the file's
     // records) and the bridge's own copy of the file go before the mesh
@@ -505,6 +513,7 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
     // importer's (its Scene Scale).
     if (triangulate) {
         fbx::FbxMeshConversion conversion(guard.manager);
+        Platform::SignalAtTestPoint("triangulation");
         conversion.TriangulateScene(scene, true, false);
         if (stopped("its triangulation")) return false;
     }
@@ -512,6 +521,7 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
 
     if (fbx::FbxNode* sceneRoot = scene->GetRootNode()) {
         BuildTree(&m_root, sceneRoot);
+        Platform::SignalAtTestPoint("records");
         ProcessNode(sceneRoot);
         if (stopped("its records")) return false;
         SampleTakes(scene);
@@ -931,6 +941,7 @@ void FBXFile::SampleTakes(fbx::FbxScene* scene)
         }
         m_endTime = std::max(m_endTime, fbx::FbxTickTime(end).GetSecondsDouble());
         m_takeNames.push_back(name);
+        m_takeStarts.push_back(fbx::FbxTickTime(start).GetSecondsDouble());
     }
     scene->SelectAnimStack(nullptr);
 }

@@ -48,9 +48,10 @@ public:
     FBXFile& operator=(const FBXFile&) = delete;
 
     // Reads the whole stream; the file name's extension picks the library's
-    // reader (FBX binary when no reader claims it). False, logged, when the
-    // library cannot start, the file cannot be opened or imported; the
-    // reader is then empty. Loads run one at a time.
+    // reader (FBX binary when no reader claims it). False when the library
+    // cannot start (logged) or the file cannot be opened or imported (the
+    // reason in GetRefusal); the reader is then empty. Loads run one at a
+    // time.
     bool Load(const std::string& fileName, Core::Stream& stream, bool triangulate);
     bool LoadFromMemory(const std::string& fileName, const void* data, int64_t size, bool triangulate);
 
@@ -71,8 +72,13 @@ public:
     const std::vector<std::unique_ptr<MeshRecord>>& GetMeshes() const { return m_meshes; }
     // The sampled takes in order: take k's frames carry take index k.
     const std::vector<std::string>& GetTakeNames() const { return m_takeNames; }
-    // Why the last load was refused, as the library said it (its message:
-    // where in the file and what was wrong); empty after a load that read.
+    // Seconds on the file's time line at which each sampled take's frame 0
+    // lies (in the order of the names).
+    const std::vector<double>& GetTakeStarts() const { return m_takeStarts; }
+    // Why the last load was refused, as the library said it ("error 7: " and
+    // its message: where in the file and what was wrong, without the file's
+    // own name), or "the file is empty"; empty after a load that read. The
+    // load logs no record of it: the caller's names the file.
     const std::string& GetRefusal() const { return m_refusal; }
     // Frames per second of the file's time mode (25 until a take is sampled).
     double GetFrameRate() const { return m_frameRate; }
@@ -103,6 +109,8 @@ public:
     MeshRecord* GetMeshRecord(fbx::FbxNode* node, fbx::FbxMesh* mesh);
 
 private:
+    // Keeps why the load was refused; false.
+    bool Refuse(std::string why);
     // A scene with no polygon to draw says so, and why it may be.
     void ReportNothingToDraw(fbx::FbxScene& scene) const;
     // Mesh nodes that share mesh records (instances of one geometry): how
@@ -123,6 +131,7 @@ private:
     std::vector<std::unique_ptr<MeshRecord>> m_meshes;
     std::vector<std::unique_ptr<FBXBaseNode>> m_nodes;
     std::vector<std::string> m_takeNames;
+    std::vector<double> m_takeStarts;
     FBXNullNode m_root;
     double m_frameRate = 25.0;
     double m_endTime = 0.0;

@@ -15,6 +15,9 @@ namespace
 {
 constexpr const char* kReaderNotesLogSource = "FBX\\FBXFile";
 constexpr const char* kWarningPrefix = "Warning: ";
+constexpr const char* kErrorPrefix = "ERROR: ";
+// The note the COLLADA reader posts whenever it refuses a document.
+constexpr const char* kColladaRefused = "Unable to parse xml/dae file";
 } // namespace
 
 ReaderNotes::ReaderNotes(fbx::FbxManager* manager, const std::string& fileName)
@@ -64,6 +67,10 @@ void ReaderNotes::Log()
         std::string text = detail->GetChars();
         if (text.rfind(kWarningPrefix, 0) == 0) text.erase(0, std::strlen(kWarningPrefix));
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        if (!m_refusal.empty() && text.rfind(kErrorPrefix, 0) == 0) {
+            const std::string said = text.substr(std::strlen(kErrorPrefix));
+            if (said == kColladaRefused || m_refusal.rfind(said, 0) == 0) continue;
+        }
         TESS_LOG(Core::LogLevel::Warning, kReaderNotesLogSource, "") << FileTag(m_fileName) << text;
     }
 }

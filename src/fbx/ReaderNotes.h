@@ -34,12 +34,19 @@ public:
     ReaderNotes(const ReaderNotes&) = delete;
     ReaderNotes& operator=(const ReaderNotes&) = delete;
 
+    // The load was refused with this message: a reader's "ERROR: " note
+    // that only says so (the message's head, or the COLLADA reader's
+    // closing "Unable to parse xml/dae file") is the refusal's own record's
+    // to say, and is not logged; notes that say more are.
+    void SetRefused(const std::string& message) { m_refusal = message; }
+
 private:
     // Logs the notes posted since the last call.
     void Log();
 
     fbx::FbxManager* m_manager = nullptr;
     int m_logged = 0;
+    std::string m_refusal;
     std::string m_fileName;
     fbx::FbxCallbackLogListener m_listener;
     fbx::FbxMessageEmitter* m_emitter = nullptr;

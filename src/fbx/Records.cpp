@@ -344,7 +344,7 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
     for (int32_t p = 0; p < filePolygons; ++p) {
         // The record of a mesh of millions of polygons takes seconds: a
         // quit request leaves it unmade.
-        if (p % 65536 == 0 && Platform::IsQuitRequested()) return false;
+        if (Platform::IsQuitRequestedAt(uint64_t(p))) return false;
         const fbx::FbxMesh::PolygonRecord& polygon = space.polygons[p];
         const int32_t size = std::max(polygon.size, 0);
         // The polygon's corners must lie within the mesh's corner list.

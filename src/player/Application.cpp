@@ -18,6 +18,7 @@
 #include "fwd/input/PressureFloorHandler.h"
 #include "fwd/modifiers/FPSValueModifierNode.h"
 #include "fwd/particles/ParticleMeshData.h"
+#include "fwdfx/NodeTypeEffects.h"
 #include "fwdfx/NodeTypeTable.h"
 #include "fwdfx/RegisterPlugin.h"
 #include "fwdfx/objects/FwdObjectNode.h"
@@ -52,12 +53,14 @@
 #include "core/system/OwnedPointers.h"
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <pthread.h>
 #include <sched.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -400,6 +403,9 @@ bool Application::CreateRenderDevice()
         ShowMessageBox("Unable to create renderdevice from plugin.");
         return false;
     }
+    // The effects of the start, the device's and the first document's, are
+    // counted and reported from here until the warm-up has made its frames.
+    m_compileProgress.Start();
     // The first loading frame shows the built-in picture: its decode runs
     // while the display settings are chosen and the device opens.
     if (m_loadingScreenEnabled) m_loadingScreen.PrepareBuiltInPicture();
@@ -603,6 +609,26 @@ void Application::OnLoadingProgress(FXBase::Resource*, float progress)
     m_loadingScreen.Draw(m_renderDevice, progress, m_loadingScreenResource, m_loadingScreenResource2);
 }
 
+void Application::ShowLoadingWhileCompiling()
+{
+    if (!m_loadingScreenEnabled || !m_renderDevice || !LoadingScreen::PresentsToAWindow(m_renderDevice)) return;
+    int32_t frames = 0;
+    while (!Platform::IsQuitRequested()) {
+        const Platform::Gpu::EffectCompileCounts counts = Platform::Gpu::GetEffectCompileCounts();
+        if (counts.running + counts.waiting == 0) break;
+        if (m_loadingScreen.Draw(m_renderDevice, m_compileProgress.GetDoneFraction(), m_loadingScreenResource,
+                                 m_loadingScreenResource2))
+            ++frames;
+        // The frames are drawn at most ten a second: in between, once the
+        // screen shows, this thread takes a compile too, or waits a little
+        // for the workers'.
+        if (frames == 0 || !Platform::Gpu::RunWaitingEffectCompile())
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (frames > 0)
+        TESS_LOG(0, kSource, "") << "The loading screen drew " << frames << " frames while effects compiled.";
+}
+
 // --- start-up step 4 ----------------------------------------------------------
 
 LaunchRect Application::GetViewportRect() const
@@ -669,6 +695,12 @@ int32_t Application::LoadDocument()
     }
 
     if (m_renderDevice) {
+        // The effects its nodes will ask for in their first frame compile
+        // now, side by side on the compiler's workers.
+        const int32_t started = FwdFX::StartNodeTypeEffectCompiles(document);
+        if (started > 0)
+            TESS_LOG(0, kSource, "") << "Started the compiles of " << started
+                                     << " effects that the document's nodes will ask for.";
         // The permutations the document's author used compile now, not at
         // their first draw.
         m_renderDevice->PrecompileShaderPermutations(document->GetSettings().m_shaderCombinations);
@@ -913,7 +945,11 @@ int32_t Application::Run()
 {
     using Platform::WindowEventKind;
     DocumentPlayer* main = FindPlayer(1);
-    if (main && !Platform::IsQuitRequested()) main->WarmUp();
+    if (main && !Platform::IsQuitRequested()) {
+        ShowLoadingWhileCompiling();
+        main->WarmUp();
+    }
+    m_compileProgress.Stop();
     if (main && m_launchSettings.m_automatedTesting) main->PostAutomatedTestingKeys(0);
     StartWebGui();
 

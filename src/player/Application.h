@@ -17,6 +17,7 @@
 #include "core/system/Window.h"
 #include "fxbase/application/Document.h"
 #include "fxbase/application/Settings.h"
+#include "player/CompileProgress.h"
 #include "player/LaunchSettings.h"
 #include "player/LoadingScreen.h"
 #include "player/MidiOscInputs.h"
@@ -129,6 +130,11 @@ public:
     FXBase::WebGui* GetWebGui() const { return m_webGui.get(); }
     // The id of the new player, 0 on failure.
     int32_t LoadDocument();
+    // In a window, the loading screen goes on while the effects the loaded
+    // document will ask for compile (this thread compiling between its
+    // frames), so that the warm-up finds them made; headless nothing is
+    // shown and the warm-up takes them up as they come.
+    void ShowLoadingWhileCompiling();
 
     // --- shutdown ---------------------------------------------------------
     void Shutdown();
@@ -232,6 +238,7 @@ protected:
     int32_t m_lastPixelX = 0;
     int32_t m_lastPixelY = 0;
     LoadingScreen m_loadingScreen;
+    CompileProgress m_compileProgress;
     MidiOscInputs m_midiOscInputs;
     std::string m_logFilePath;
     std::string m_archivePassword;

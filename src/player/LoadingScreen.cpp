@@ -162,14 +162,11 @@ void LoadingScreen::DrawFinishFrame(Core::BaseRenderDevice* device, FXBase::Scen
     device->Present();
 }
 
-namespace {
-// A device made without a window (headless) presents to nobody.
-bool LoadingScreenPresentsToAWindow(Core::BaseRenderDevice* device)
+bool LoadingScreen::PresentsToAWindow(Core::BaseRenderDevice* device)
 {
     const auto* d3d = dynamic_cast<const D3D11::RenderDevice*>(device);
     return !d3d || d3d->GetSwapChainDesc().OutputWindow != nullptr;
 }
-} // namespace
 
 void LoadingScreen::Finish(Core::BaseRenderDevice* device, bool fade, FXBase::Scene* scene, FXBase::Resource* first)
 {
@@ -187,7 +184,7 @@ void LoadingScreen::Finish(Core::BaseRenderDevice* device, bool fade, FXBase::Sc
     // With neither a scene nor a picture the fade's frames are empty; on a
     // device without a window nobody sees them either (an automated run
     // would draw fifty-one of them at its fixed step).
-    if (!scene && !first && !LoadingScreenPresentsToAWindow(device)) return;
+    if (!scene && !first && !PresentsToAWindow(device)) return;
     // The fade's progress rises 0.6 a second; one more frame follows the
     // one in which it reached 1.
     Core::HighResolutionTimer timer(true, m_time);

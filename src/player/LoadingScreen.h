@@ -52,6 +52,10 @@ public:
     // Releases the built-in pictures' textures (and a decode not yet used).
     void Release();
 
+    // Whether the device's frames reach a window (headless they reach
+    // nobody).
+    static bool PresentsToAWindow(Core::BaseRenderDevice* device);
+
     // Seconds since the first draw.
     double GetSeconds() const { return m_timer.GetTotalSeconds(); }
     // Brightness of the picture at t seconds: full, but for a dip to black

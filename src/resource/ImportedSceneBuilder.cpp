@@ -359,6 +359,15 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
         list.m_instancesSmoothed = true;
     };
 
+    // A quit request stops the walk's loops at their next block of items;
+    // seen after one of them, the walk gives the layer up: the list is
+    // left without polygons, and the caller asks the request too.
+    auto givenUp = [&] {
+        if (!Platform::IsQuitRequested()) return false;
+        list.m_numPolygons = 0;
+        return true;
+    };
+
     // The polygon's material: the first polygon's picks the channels its
     // diffuse and ambient textures read, and each change of material adds
     // the material's first sub-material to the layer.
@@ -405,6 +414,7 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
         uint64_t takenPolygons = 0, takenCorners = 0;
         int64_t first = 0;
         for (int32_t p = 0; p < numPolygons && ranged; first += std::max(mesh.polygonSizes[size_t(p)], 0), ++p) {
+            if (Platform::IsQuitRequestedAt(uint64_t(p))) break;
             const int32_t n = mesh.polygonSizes[size_t(p)];
             if (!taken(first, n)) continue;
             const int32_t* indices = mesh.cornerIndices.data() + first;
@@ -418,6 +428,7 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
         ranged = ranged && takenPolygons <= list.m_polygons.size() && takenCorners <= list.GetCornerCapacity() &&
                  uint64_t(numCorners) <= UINT32_MAX;
     }
+    if (givenUp()) return;
     if (ranged) {
         // The polygons in their order: their sizes, their materials by runs
         // and, when some polygon is skipped, where each one's corners start
@@ -436,6 +447,7 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
         ObjectLoadTemporaryBuffers::ReserveFresh(meshFirst, std::min<size_t>(size_t(numPolygons), numRecords));
         ObjectLoadTemporaryBuffers::ReserveFresh(sizes, std::min<size_t>(size_t(numPolygons), numRecords));
         for (int32_t p = 0; p < numPolygons; r += std::max(mesh.polygonSizes[size_t(p)], 0), ++p) {
+            if (Platform::IsQuitRequestedAt(uint64_t(p))) break;
             const int32_t n = mesh.polygonSizes[size_t(p)];
             if (!taken(r, n)) {
                 ++skipped;
@@ -449,6 +461,7 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
             cornerOffset += uint32_t(n);
             ++written;
         }
+        if (givenUp()) return;
         if (skipped == 0) std::vector<uint32_t>().swap(meshFirst);
         auto meshFirstOf = [&](uint32_t w, uint32_t slots) { return int64_t(meshFirst.empty() ? slots : meshFirst[w]); };
         std::vector<LoadPolygon>().swap(list.m_polygons);
@@ -495,6 +508,7 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
             uint32_t slots = 0;
             for (size_t w = 0; w < from; ++w) slots += sizes[w];
             for (size_t w = from; w < to; slots += sizes[w], ++w) {
+                if (Platform::IsQuitRequestedAt(w - from)) break;
                 const uint32_t n = sizes[w];
                 const int64_t first = meshFirstOf(uint32_t(w), slots);
                 const int32_t* indices = mesh.cornerIndices.data() + first;
@@ -534,6 +548,7 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
             }
         });
 
+        if (givenUp()) return;
         if (returnReadPages) readCorners.ReturnAll();
 
         // The corners on their points' lists and the instances they weld
@@ -546,6 +561,7 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
         auto forEachSlotOfPoints = [&](size_t from, size_t to, const auto& visit) {
             uint32_t slots = 0;
             for (uint32_t w = 0; w < numWritten; slots += sizes[w], ++w) {
+                if (Platform::IsQuitRequestedAt(w)) return;
                 const uint32_t n = sizes[w];
                 const int32_t* slotPoints = list.m_pointIndexPool.data() + slots;
                 for (uint32_t j = 0; j < n; ++j) {
@@ -605,6 +621,7 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
                                 });
         });
         std::vector<uint32_t>().swap(latest);
+        if (givenUp()) return;
 
         // The instances numbered in the polygons' order, then made and put
         // on their points' lists by ranges of points (each range walking the
@@ -614,10 +631,12 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
         const uint32_t instanceBase = scratch->GetNumVertexInstances();
         uint32_t numMade = 0;
         for (uint32_t slot = 0; slot < cornerOffset; ++slot) {
+            if (Platform::IsQuitRequestedAt(slot)) break;
             const uint32_t maker = list.m_vertexIdPool[slot];
             makes[slot] = maker == slot;
             list.m_vertexIdPool[slot] = maker == slot ? instanceBase + numMade++ : list.m_vertexIdPool[maker];
         }
+        if (givenUp()) return;
         scratch->AllocateVertexInstances(numMade);
         ObjectLoadHelpers::ForEachRange(size_t(numPoints), 65536, [&](size_t from, size_t to) {
             forEachSlotOfPoints(from, to,
@@ -638,8 +657,10 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
         std::vector<uint8_t>().swap(makes);
         std::vector<uint32_t>().swap(meshFirst);
         if (returnReadPages) readToTheEnd.ReturnAll();
+        if (givenUp()) return;
         if (g_polygonWalkWatcher) g_polygonWalkWatcher(list, PolygonWalkStep::InstancesMade);
         smoothAndReleaseCorners();
+        if (givenUp()) return;
         if (g_polygonWalkWatcher) g_polygonWalkWatcher(list, PolygonWalkStep::RecordsToBeMade);
 
         // The list's records, as the one walk makes them.
@@ -647,15 +668,18 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
         uint32_t slots = 0;
         size_t run = 0;
         for (uint32_t w = 0; w < numWritten; slots += sizes[w], ++w) {
+            if (Platform::IsQuitRequestedAt(w)) break;
             while (run + 1 < materialRuns.size() && materialRuns[run + 1].m_first <= w) ++run;
             LoadPolygon* polygon = nullptr;
             ObjectLoadHelpers::BeginListPolygon(list, w, slots, sizes[w], polygon);
             polygon->m_material = materialRuns[run].m_material;
             polygon->m_materialSlot = 0;
         }
+        if (givenUp()) return;
     }
 
     for (int32_t p = 0; !ranged && p < numPolygons; r += std::max(mesh.polygonSizes[size_t(p)], 0), ++p) {
+        if (Platform::IsQuitRequestedAt(uint64_t(p))) break;
         if (returnReadPages && r >= nextReturn) {
             readPolygons.Advance(r, p);
             readCorners.Advance(r, p);
@@ -729,6 +753,7 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
         cornerOffset += uint32_t(n);
         ++written;
     }
+    if (givenUp()) return;
     if (returnReadPages) {
         readPolygons.ReturnAll();
         readCorners.ReturnAll();
@@ -836,6 +861,21 @@ bool ImportedSceneBuilder::BuildObject(Object& object, const std::vector<const M
         scratch->Reset();
         ObjectLayer* layer = handler->CreateObjectLayer(&object);
         if (!layer) continue;
+        // A quit request seen inside the layer's steps: the layer goes to
+        // the object as far as it is made (drawn by nothing: the program
+        // ends), and no layer after it is begun.
+        const auto stoppedAt = [&](const char* step) {
+            TESS_LOG(1, logSource, "") << "Quit requested: the layer of mesh \"" << mesh.name << "\" of " << path
+                                       << " stopped in its " << step << ", layer " << i + 1 << " of " << meshes.size()
+                                       << ".";
+        };
+        const auto stoppedInside = [&](const char* step) {
+            if (!Platform::IsQuitRequested()) return false;
+            stoppedAt(step);
+            if (read) read(i);
+            object.AddLayer(layer);
+            return true;
+        };
         layer->m_layerId = int32_t(i);
         layer->m_name = mesh.name;
         std::vector<LoadPoint> points;
@@ -850,7 +890,9 @@ bool ImportedSceneBuilder::BuildObject(Object& object, const std::vector<const M
             object.AddLayer(layer);
             continue;
         }
+        Platform::SignalAtTestPoint("points");
         BuildPoints(points, mesh, scale, flipZ, bones, logSource);
+        if (stoppedInside("points")) break;
         const uint32_t numPoints = uint32_t(points.size());
         layer->m_numPoints = int32_t(numPoints);
         // Held to the layer's last steps: the layer's per-corner polygon
@@ -863,14 +905,18 @@ bool ImportedSceneBuilder::BuildObject(Object& object, const std::vector<const M
                                               uint32_t(std::min<uint64_t>(corners, mesh.cornerIndices.size())));
             // A caller that is told when the mesh is read frees it then: its
             // arrays may go page by page as the polygons are made.
+            Platform::SignalAtTestPoint("polygons");
             BuildPolygons(layer, list, mesh, int32_t(i), points.data(), properties->m_unweldVertices != 0,
                           properties->m_flipUVs != 0, flipZ, logSource, bool(read), true);
+            if (stoppedInside("polygons")) break;
             BuildPointAnimation(layer, mesh.pointFrames, int32_t(numPoints), scale, handler);
             // Every value of the mesh is in the points and polygons now: its
             // record gives its arrays back before the layer's meshes are
             // made, the build's largest step, rather than after it.
             if (read) read(i);
+            Platform::SignalAtTestPoint("meshes");
             object.BuildSceneMeshes(points, list, layer, handler, *properties);
+            if (stoppedInside("meshes")) break;
             if (mesh.settings.resolveBoneNames) {
                 ObjectLoadHelpers::BoneNameTable boneNames;
                 ObjectLoadHelpers::ResolveBoneNames(numPoints, points.data(), boneNames);
@@ -878,7 +924,10 @@ bool ImportedSceneBuilder::BuildObject(Object& object, const std::vector<const M
         } else if (read) {
             read(i);
         }
-        object.FinishLayer(layer, points, handler, *properties, built ? &*built : nullptr);
+        if (!object.FinishLayer(layer, points, handler, *properties, built ? &*built : nullptr)) {
+            stoppedAt("vertex streams");
+            break;
+        }
     }
     scratch->Release();
     return true;

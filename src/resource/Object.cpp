@@ -3,6 +3,7 @@
 #include "core/renderer/BaseTexture.h"
 #include "core/system/FileStream.h"
 #include "core/system/LogMessage.h"
+#include "platform/os/QuitRequest.h"
 #include "resource/BaseObjectLoaderHandler.h"
 #include "resource/C4DFile.h"
 #include "resource/FBXFile.h"
@@ -243,7 +244,9 @@ void Object::BuildSceneMeshes(std::vector<LoadPoint>& points, PolygonList& list,
     // the meshes neither reads nor writes them: summed first, the list's
     // polygon records have no reader left once the meshes are made, and go
     // before the layer's per-corner polygon data is made.
+    if (Platform::IsQuitRequested()) return;
     ObjectLoadHelpers::AddPolygonNormals(numPoints, points.data(), list);
+    if (Platform::IsQuitRequested()) return;
     uint32_t triangleCounter = 0;
     ObjectLoadHelpers::BuildMeshes(points.data(), numPoints, list, 1, layer, handler, 0, 0,
                                    properties.m_convertEdgesToQuads != 0, triangleCounter,
@@ -351,13 +354,24 @@ bool Object::LoadSVG(const std::string& path, BaseObjectLoaderHandler* handler)
     return true;
 }
 
-void Object::FinishLayer(ObjectLayer* layer, std::vector<LoadPoint>& points, BaseObjectLoaderHandler* handler,
+bool Object::FinishLayer(ObjectLayer* layer, std::vector<LoadPoint>& points, BaseObjectLoaderHandler* handler,
                          const ObjectImportProperties& properties, PolygonList* list)
 {
     const uint32_t numPoints = uint32_t(points.size());
+    // A quit request seen before or in the layer's streams leaves the layer
+    // without them (nothing draws it: the program ends).
+    const auto stopped = [&] {
+        if (!Platform::IsQuitRequested()) return false;
+        std::vector<LoadPoint>().swap(points);
+        AddLayer(layer);
+        return true;
+    };
+    if (stopped()) return false;
     ObjectLoadHelpers::NormalisePointNormals(numPoints, points.data());
+    Platform::SignalAtTestPoint("streams");
     int32_t maxWeights = 0;
     ObjectLoadHelpers::BuildVertexStreams(numPoints, layer, points.data(), handler, maxWeights);
+    if (stopped()) return false;
     if (properties.m_retainVertexData) ObjectLoadHelpers::BuildPointSkinData(layer, numPoints, points.data(), handler);
     // The points and the scratch records they lead to are read: a large
     // layer gives their memory back before the layer's GPU data is made.
@@ -373,6 +387,7 @@ void Object::FinishLayer(ObjectLayer* layer, std::vector<LoadPoint>& points, Bas
     if (ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance()) scratch->ResetAndTrim();
     layer->Finish();
     AddLayer(layer);
+    return true;
 }
 
 void Object::GetTextureFiles(std::vector<std::string>& files) const

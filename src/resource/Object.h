@@ -114,8 +114,10 @@ private:
     // normals, vertex streams, the CPU copy when asked for; then empties
     // the points (and the scratch records, see ResetAndTrim) and adopts it.
     // A list given has the layer's pending per-corner polygon arrays made
-    // once the points are emptied, and its pools emptied after them.
-    void FinishLayer(ObjectLayer* layer, std::vector<LoadPoint>& points, BaseObjectLoaderHandler* handler,
+    // once the points are emptied, and its pools emptied after them. A
+    // quit request seen before the layer's streams are whole leaves it
+    // without them (adopted as it is, the points emptied): false then.
+    bool FinishLayer(ObjectLayer* layer, std::vector<LoadPoint>& points, BaseObjectLoaderHandler* handler,
                      const ObjectImportProperties& properties, PolygonList* list = nullptr);
 };
 

@@ -1,6 +1,7 @@
 #include "resource/ObjectLoadHelpers.h"
 
 #include "core/system/LogMessage.h"
+#include "platform/os/QuitRequest.h"
 #include "resource/LoadDiagnostics.h"
 #include "resource/BaseObjectLoaderHandler.h"
 #include "resource/Material.h"
@@ -64,8 +65,10 @@ void BuildFrames(LoadPoint* points, uint32_t numPoints, bool angleTest)
 {
     const ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance();
     if (!scratch) return;
+    // A quit request stops the ranges at their next block of points.
     ForEachRange(numPoints, 65536, [&](size_t first, size_t last) {
-        for (size_t p = first; p < last; ++p) BuildPointFrames(points[p], angleTest, *scratch);
+        for (size_t p = first; p < last && !Platform::IsQuitRequestedAt(p - first); ++p)
+            BuildPointFrames(points[p], angleTest, *scratch);
     });
 }
 
@@ -130,11 +133,13 @@ void FlushChunk(Chunk& chunk, const LoadPoint* points, PolygonList& list, const 
         std::atomic<uint32_t> total{0};
         ForEachRange(numPolygons, 65536, [&](size_t from, size_t to) {
             uint32_t sum = 0;
-            for (size_t k = from; k < to; ++k)
+            for (size_t k = from; k < to && !Platform::IsQuitRequestedAt(k - from); ++k)
                 sum += first[chunk.m_polygons[k]].Triangulate(points, &indices[firstIndex[k]]);
             total += sum;
         });
         written = total;
+        // A quit request stops the ranges: the geometry is left empty.
+        if (Platform::IsQuitRequested()) return;
     } else {
         for (uint32_t p : chunk.m_polygons) {
             const LoadPolygon& polygon = first[p];
@@ -181,7 +186,7 @@ void FlushChunk(Chunk& chunk, const LoadPoint* points, PolygonList& list, const 
         ObjectLoadTemporaryBuffers::ResizeFresh(geometry->m_corners, chunk.m_numCorners);
         ObjectLoadTemporaryBuffers::ResizeFresh(geometry->m_polygonSizes, numPolygons);
         ForEachRange(numPolygons, 65536, [&](size_t from, size_t to) {
-            for (size_t k = from; k < to; ++k) {
+            for (size_t k = from; k < to && !Platform::IsQuitRequestedAt(k - from); ++k) {
                 const LoadPolygon& polygon = first[chunk.m_polygons[k]];
                 int32_t* corners = &geometry->m_corners[firstIndex[k] / 3 + 2 * k];
                 for (uint32_t c = 0; c < polygon.m_numVertices; ++c) corners[c] = int32_t(polygon.m_vertexIds[c]);
@@ -514,7 +519,7 @@ void AddPolygonNormals(uint32_t numPoints, LoadPoint* points, const PolygonList&
     // of its points).
     ForEachRange(numPoints, 65536, [&](size_t first, size_t last) {
         auto own = [first, last](int32_t index) { return index >= 0 && size_t(index) >= first && size_t(index) < last; };
-        for (uint32_t i = 0; i < n; ++i) {
+        for (uint32_t i = 0; i < n && !Platform::IsQuitRequestedAt(i); ++i) {
             const LoadPolygon& polygon = list.m_polygons[i];
             bool touches = false;
             for (uint32_t c = 0; c < polygon.m_numVertices && !touches; ++c) touches = own(polygon.m_pointIndices[c]);
@@ -616,7 +621,10 @@ void BuildMeshes(LoadPoint* points, uint32_t numPoints, PolygonList& list, uint3
         runs.back().m_indexCount += polygon.m_numVertices > 2 ? 3 * (polygon.m_numVertices - 2) : 0;
     }
 
+    // A quit request stops the runs and their chunks at their next block of
+    // polygons, the chunk begun left out.
     for (const MaterialRun& run : runs) {
+        if (Platform::IsQuitRequested()) break;
         if (run.m_indexCount == 0) continue;
         Check(run.m_material, kObjectLoadHelpersSource, "material");
         Mesh* mesh = nullptr;
@@ -703,6 +711,7 @@ void BuildMeshes(LoadPoint* points, uint32_t numPoints, PolygonList& list, uint3
         chunk.m_polygons.reserve(run.m_numPolygons);
         std::vector<BoneEntry> polygonBones;
         for (uint32_t p = run.m_firstPolygon; p < run.m_firstPolygon + run.m_numPolygons; ++p) {
+            if (Platform::IsQuitRequestedAt(p - run.m_firstPolygon)) break;
             const LoadPolygon& polygon = list.m_polygons[p];
             if (polygon.m_numVertices < 3) continue;
             polygonBones.clear();
@@ -723,12 +732,12 @@ void BuildMeshes(LoadPoint* points, uint32_t numPoints, PolygonList& list, uint3
             chunk.m_numCorners += polygon.m_numVertices;
             chunk.m_numIndices += 3 * (polygon.m_numVertices - 2);
         }
-        if (chunk.m_numIndices != 0)
+        if (chunk.m_numIndices != 0 && !Platform::IsQuitRequested())
             FlushChunk(chunk, points, list, runBones, mesh, level, handler, withEdgeQuads, vertexCount, triangleCounter);
     }
 
     const bool drop = records != ListRecords::Kept;
-    if (levelNumber == 0 && handler->GetImportProperties()->m_retainVertexData)
+    if (levelNumber == 0 && handler->GetImportProperties()->m_retainVertexData && !Platform::IsQuitRequested())
         AppendPolygonData(layer, list, drop, records == ListRecords::DroppedCornerArraysLater);
     if (drop) DropPolygonRecords(list);
 }

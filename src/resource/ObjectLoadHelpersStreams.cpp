@@ -4,6 +4,7 @@
 #include "core/renderer/BaseIndexBuffer.h"
 #include "core/renderer/BaseVertexBuffer.h"
 #include "core/system/LogMessage.h"
+#include "platform/os/QuitRequest.h"
 #include "resource/BaseObjectLoaderHandler.h"
 #include "resource/LoadDiagnostics.h"
 #include "resource/MeshGeometry.h"
@@ -148,7 +149,10 @@ void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* point
 
     bool hasBones = false;
     bool uvNonZero = false, uvDiffers = false;
+    // A quit request stops the streams at the next block of points or
+    // vertices, the layer's geometries left without them.
     for (uint32_t p = 0; p < numPoints; ++p) {
+        if (Platform::IsQuitRequestedAt(p)) return;
         LoadPoint& point = points[p];
         for (VertexInstance* v = point.m_instances; v; v = v->m_next) {
             v->m_point = &point;
@@ -166,6 +170,7 @@ void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* point
     uint32_t runningVertex = 0;
     std::unordered_set<const MeshGeometry*> built;
     for (const auto& mesh : layer->m_meshes) {
+        if (Platform::IsQuitRequested()) return;
         if (!Check(mesh->GetNumSubdivisionLevels() > 0, kObjectLoadHelpersStreamsSource, "mesh->GetNumSubdivisionLevels() > 0")) continue;
         for (const auto& geometryPtr : mesh->GetNewestLevel()->m_geometries) {
             MeshGeometry& geometry = *geometryPtr;
@@ -224,7 +229,7 @@ void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* point
                 std::atomic<uint32_t> pointless{0};
                 ForEachRange(vertexCount, 65536, [&](size_t first, size_t last) {
                     uint32_t missing = 0;
-                    for (size_t id = first; id < last; ++id) {
+                    for (size_t id = first; id < last && !Platform::IsQuitRequestedAt(id - first); ++id) {
                         const uint32_t local = remap[id];
                         if (local == kNoIndex) continue;
                         const VertexInstance* instance = scratch->GetVertexInstance(uint32_t(id));
@@ -233,6 +238,7 @@ void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* point
                     }
                     pointless += missing;
                 });
+                if (Platform::IsQuitRequested()) return;
                 for (uint32_t k = pointless; k > 0; --k) Check(false, kObjectLoadHelpersStreamsSource, "pInstanceList");
             }
             for (uint32_t id = 0; hasBones && id < vertexCount; ++id) {

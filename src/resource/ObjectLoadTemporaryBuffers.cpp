@@ -1,8 +1,10 @@
 #include "resource/ObjectLoadTemporaryBuffers.h"
 
 #include "core/system/LogMessage.h"
+#include "platform/os/QuitRequest.h"
 #include "resource/ObjectLoadHelpers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -49,9 +51,14 @@ void AdviseHugeAndPopulate(void* memory, size_t bytes)
         ::madvise(memory, bytes, MADV_POPULATE_WRITE);
         return;
     }
+    // Each part fills 64 MiB a call: a quit request leaves the rest to be
+    // filled by the first touch (filling is only done ahead of it), as
+    // filling a few gigabytes takes seconds.
     char* const first = static_cast<char*>(memory);
     ObjectLoadHelpers::ForEachRange(bytes / kHugePage, 2, [first](size_t from, size_t to) {
-        ::madvise(first + from * kHugePage, (to - from) * kHugePage, MADV_POPULATE_WRITE);
+        constexpr size_t kPagesACall = 32;
+        for (size_t at = from; at < to && !Platform::IsQuitRequested(); at += kPagesACall)
+            ::madvise(first + at * kHugePage, std::min(kPagesACall, to - at) * kHugePage, MADV_POPULATE_WRITE);
     });
 }
 } // namespace

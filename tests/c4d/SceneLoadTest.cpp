@@ -301,6 +301,33 @@ TEST(C4DScene, LayerNumbersAndInformationLines)
     EXPECT_TRUE(log.Contains(" - AlienInstanceObjectData (5126): \"Copy\" - Source: Lamp"));
 }
 
+// Times and colours far outside what a frame number or a colour byte holds
+// (a damaged or hand-made document) load, and their information lines say
+// the nearest numbers that can be said.
+TEST(C4DScene, HugeTimesAndColoursAreSaidClamped)
+{
+    BaseDocument document;
+    document.GetPrefs().SetFrameRate(25);
+    document.GetPrefs().SetMaxTime(BaseTime(1e15, 1.0));
+    document.GetPrefs().SetMinTime(BaseTime(1e14, 1.0));
+    auto* layer = new LayerObject;
+    layer->SetName(Named("Glare"));
+    layer->SetColor(GeVector{1e30, -1e30, 0.5});
+    document.GetLayers()->InsertLast(layer);
+    BaseObject* sky = MakeObject(5106, "Sky");
+    sky->GetDataContainer().SetVector(1000, GeVector{-1e20, 1e20, 1.0});
+    document.GetObjects()->InsertLast(sky);
+    const Bytes bytes = SaveDocument(document);
+    TessTest::LogCapture log(true);
+    Bridge::C4DFile scene;
+    ASSERT_TRUE(LoadBytes(scene, bytes));
+    EXPECT_DOUBLE_EQ(scene.GetEndTime(), 1e15);
+    EXPECT_TRUE(log.Contains(" - FPS: 25 / 2147483647 - 2147483647"));
+    EXPECT_TRUE(log.Contains(" - AlienLayer: \"Glare\""));
+    EXPECT_TRUE(log.Contains(" C2147483647/-2147483648/127"));
+    EXPECT_TRUE(log.Contains(" - Color: -2147483648 / 2147483647 / 255"));
+}
+
 // The information lines carry each class's own values (the camera's field
 // of view worked out from its lens, the spline's interpolation and counts, the boolean's type) and a
 // keyed object's tracks with their keys.

@@ -172,53 +172,10 @@ struct Reading
     Box posed;
 };
 
-// Row-vector affine matrices in double, as the bridge's.
-struct Affine
-{
-    double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-};
-
-Affine FromMatrix44(const Tessarine::Core::Matrix44& matrix)
-{
-    Affine out;
-    for (int i = 0; i < 16; ++i) out.m[i] = matrix.Element(i);
-    return out;
-}
-
-// a then b.
-Affine Then(const Affine& a, const Affine& b)
-{
-    Affine r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            double s = 0;
-            for (int k = 0; k < 4; ++k) s += a.m[i * 4 + k] * b.m[k * 4 + j];
-            r.m[i * 4 + j] = s;
-        }
-    return r;
-}
-
-// The bridge's nodes' global matrices, from the rest transforms or from take
-// 0's frame (the rest transform where the take gave a node no frame).
-std::map<const Bridge::FBXBaseNode*, Affine> OurGlobals(const Bridge::FBXFile& file, int64_t frame)
-{
-    std::map<const Bridge::FBXBaseNode*, Affine> globals;
-    for (const auto& node : file.GetNodes()) {
-        Affine local = FromMatrix44(node->m_restTransform);
-        if (frame >= 0) {
-            if (const Bridge::TakeTrack* track = node->FindTakeTrack(0); track && !track->frames.empty())
-                local = FromMatrix44(track->frames[size_t(std::min<int64_t>(frame, int64_t(track->frames.size()) - 1))]);
-        }
-        const auto parent = globals.find(node->GetParent());
-        globals[node.get()] = parent == globals.end() ? local : Then(local, parent->second);
-    }
-    return globals;
-}
-
 Box OurBox(const Bridge::FBXFile& file, int64_t frame)
 {
     Box box;
-    const auto globals = OurGlobals(file, frame);
+    const auto globals = NodeGlobals(file, frame);
     for (const auto& node : file.GetNodes()) {
         const Bridge::MeshRecord* mesh = node->GetMeshRecord();
         if (node->Kind() != Bridge::kNodeMesh || !mesh) continue;

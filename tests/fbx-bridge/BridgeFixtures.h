@@ -8,6 +8,7 @@
 
 #include <array>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -50,6 +51,51 @@ inline const Bridge::FBXBaseNode* NodeNamed(const Bridge::FBXFile& file, const s
     for (const auto& node : file.GetNodes())
         if (node->GetName() == name) return node.get();
     return nullptr;
+}
+
+// ---- poses ----
+
+// Row-vector affine matrices in double, as the bridge's.
+struct Affine
+{
+    double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+};
+
+inline Affine FromMatrix44(const Tessarine::Core::Matrix44& matrix)
+{
+    Affine out;
+    for (int i = 0; i < 16; ++i) out.m[i] = matrix.Element(i);
+    return out;
+}
+
+// a then b.
+inline Affine Then(const Affine& a, const Affine& b)
+{
+    Affine r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            double s = 0;
+            for (int k = 0; k < 4; ++k) s += a.m[i * 4 + k] * b.m[k * 4 + j];
+            r.m[i * 4 + j] = s;
+        }
+    return r;
+}
+
+// The bridge's nodes' global matrices, from the rest transforms (frame < 0) or from take
+// 0's frame (the rest transform where the take gave a node no frame).
+inline std::map<const Bridge::FBXBaseNode*, Affine> NodeGlobals(const Bridge::FBXFile& file, int64_t frame)
+{
+    std::map<const Bridge::FBXBaseNode*, Affine> globals;
+    for (const auto& node : file.GetNodes()) {
+        Affine local = FromMatrix44(node->m_restTransform);
+        if (frame >= 0) {
+            if (const Bridge::TakeTrack* track = node->FindTakeTrack(0); track && !track->frames.empty())
+                local = FromMatrix44(track->frames[size_t(std::min<int64_t>(frame, int64_t(track->frames.size()) - 1))]);
+        }
+        const auto parent = globals.find(node->GetParent());
+        globals[node.get()] = parent == globals.end() ? local : Then(local, parent->second);
+    }
+    return globals;
 }
 
 // ---- assimp's dump ----

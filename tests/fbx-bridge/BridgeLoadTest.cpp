@@ -367,18 +367,18 @@ TEST(FBXBridgeLoad, FrameStepAndSampleCapBoundTheBaking)
 }
 
 // What cannot be read answers false with the library's error code and text
-// in the log (at opening or at import), and leaves the reader empty.
+// (at opening or at import) as its refusal, which the caller logs: the load
+// logs none, and leaves the reader empty.
 TEST(FBXBridgeLoad, UnreadableFilesAreRefusedWithTheLibrarysReason)
 {
     struct Case {
         const char* path;
         const char* name;
         const char* message;
-    } cases[] = {
-            {"fbx/broken_text.fbx", "broken_text.fbx", "Unable to open FBX File: error 7: File is corrupted"},
-            {"fbx/broken_cut_74.fbx", "broken_cut_74.fbx", "Unable to open FBX File: error 7: File is corrupted"},
-            {"3ds/broken_face_index.3ds", "broken.3ds", "Unable to import FBX File: error 4: 3DS-ERR_INVALID_DATA"},
-            {"alembic/bad_version.abc", "bad.abc", "Unable to open FBX File: error 7: Invalid Alembic archive"}};
+    } cases[] = {{"fbx/broken_text.fbx", "broken_text.fbx", "error 7: File is corrupted: "},
+                 {"fbx/broken_cut_74.fbx", "broken_cut_74.fbx", "error 7: File is corrupted: "},
+                 {"3ds/broken_face_index.3ds", "broken.3ds", "error 4: 3DS-ERR_INVALID_DATA: "},
+                 {"alembic/bad_version.abc", "bad.abc", "error 7: Invalid Alembic archive"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         TessTest::LogCapture log;
@@ -386,7 +386,8 @@ TEST(FBXBridgeLoad, UnreadableFilesAreRefusedWithTheLibrarysReason)
         ASSERT_FALSE(bytes.empty());
         Bridge::FBXFile file;
         EXPECT_FALSE(file.LoadFromMemory(c.name, bytes.data(), int64_t(bytes.size()), false));
-        EXPECT_TRUE(log.Contains(c.message));
+        EXPECT_EQ(file.GetRefusal().rfind(c.message, 0), 0u) << file.GetRefusal();
+        EXPECT_FALSE(log.Contains(file.GetRefusal())) << log.Output();
         EXPECT_TRUE(file.GetNodes().empty());
         EXPECT_TRUE(file.GetMeshes().empty());
         EXPECT_TRUE(file.GetTakeNames().empty());
@@ -402,7 +403,8 @@ TEST(FBXBridgeLoad, UnreadableFilesAreRefusedWithTheLibrarysReason)
     TessTest::LogCapture log;
     Bridge::FBXFile empty;
     EXPECT_FALSE(empty.LoadFromMemory("empty.fbx", nullptr, 0, false));
-    EXPECT_TRUE(log.Contains("Unable to open FBX File: the file is empty"));
+    EXPECT_EQ(empty.GetRefusal(), "the file is empty");
+    EXPECT_FALSE(log.Contains("the file is empty"));
 }
 
 // Other formats go through the library's reader for their extension; without
@@ -579,10 +581,10 @@ TEST(FBXBridgeLoad, DamagedFilesAreRefusedOrSayWhatTheyLeftOut)
         int32_t polygons = 0; // of every mesh read
     } cases[] = {
             {"scenes\\flipped.fbx", flipped, false,
-             "Unable to import FBX File: error 7: File is corrupted scenes\\flipped.fbx: record "
+             "error 7: File is corrupted: record "
              "\"Objects\"/\"Geometry\" \"Geometry::Box\"/\"Vertices\" at byte "},
             {"scenes\\huge.fbx", huge, false,
-             "Unable to open FBX File: error 7: File is corrupted scenes\\huge.fbx: record "
+             "error 7: File is corrupted: record "
              "\"Objects\"/\"Geometry\" \"Geometry::Box\"/\"Vertices\" at byte "
                      + Tessarine::fbx::FbxErrorState::Grouped(points - 1) + ": array of 134,217,728 doubles"},
             {"scenes\\none.fbx", noPoints, true,
@@ -598,7 +600,9 @@ TEST(FBXBridgeLoad, DamagedFilesAreRefusedOrSayWhatTheyLeftOut)
         TessTest::LogCapture log;
         Bridge::FBXFile file;
         EXPECT_EQ(file.LoadFromMemory(c.name, c.bytes.data(), int64_t(c.bytes.size()), true), c.loads);
-        EXPECT_TRUE(log.Contains(c.message)) << log.Output();
+        // A refusal is the load's answer, for its caller to log; what a read left out is logged here.
+        if (c.loads) EXPECT_TRUE(log.Contains(c.message)) << log.Output();
+        else EXPECT_EQ(file.GetRefusal().rfind(c.message, 0), 0u) << file.GetRefusal();
         for (const auto& mesh : file.GetMeshes()) EXPECT_EQ(mesh->polygonCount, c.polygons);
     }
 }

@@ -769,14 +769,15 @@ TEST(FBXObjectRoad, BlenderFilesKeepNamesWeightsAndRefuseBrokenFiles)
         for (const LogRecord& record : log.Records()) warnings += record.message == "Warning: max bones per vertex limit hit";
         EXPECT_EQ(warnings, 1);
     }
-    // A file cut short, and text: nothing loads, the reader says why.
+    // A file cut short, and text: nothing loads, the reader says why (for
+    // the resource's record to log).
     for (const char* name : {"broken_cut_74.fbx", "broken_text.fbx"}) {
         SCOPED_TRACE(name);
         LogCapture log(true);
         FbxRoadLoad load(1.0f, false, false);
         load.object = load.handler->LoadObject(FixturePath(name));
         EXPECT_EQ(load.object, nullptr);
-        EXPECT_TRUE(std::any_of(log.Records().begin(), log.Records().end(),
-                                [](const LogRecord& r) { return r.level >= 1; }));
+        EXPECT_EQ(load.handler->GetLastLoadFailure().rfind("error 7: File is corrupted: ", 0), 0u)
+                << load.handler->GetLastLoadFailure();
     }
 }

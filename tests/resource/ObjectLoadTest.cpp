@@ -233,9 +233,8 @@ TEST(ObjectLoadTest, FailuresLeaveNothing)
     log.Clear();
     EXPECT_FALSE(loaded.Load("FBX", "model.fbx"));
     EXPECT_FALSE(log.Contains("cannot be loaded yet"));
-    EXPECT_TRUE(std::any_of(log.Records().begin(), log.Records().end(),
-                            [](const LogRecord& r) { return r.level >= 1 && r.file.find("FBX") != std::string::npos; }))
-        << log.Output();
+    EXPECT_EQ(loaded.handler->GetLastLoadFailure().rfind("error 7: File is corrupted", 0), 0u)
+            << loaded.handler->GetLastLoadFailure();
     // A LightWave object that cannot be read.
     EXPECT_FALSE(loaded.handler->LoadObject(loaded.folder.Engine("missing.lwo")));
 }

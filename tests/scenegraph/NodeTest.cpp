@@ -4,6 +4,7 @@
 #include "scenegraph/StoredTransform.h"
 #include "support/CacheLineWatch.h"
 #include "support/LogCapture.h"
+#include "support/PageTouchCounter.h"
 
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -216,37 +217,7 @@ TEST(SceneGraphTransformTest, RollingModeBuildsADistanceTrack)
     EXPECT_EQ(parent.FindDistanceEnvelope(), nullptr);
 }
 
-namespace {
-
-// The bytes of the pages of [start, start + bytes) the kernel saw read or
-// written since the last clear of the process's "Referenced" bits: the
-// "Referenced:" of the mapping that begins at start.
-size_t ReferencedBytesOf(const void* start)
-{
-    char head[32];
-    std::snprintf(head, sizeof head, "%lx-", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(start)));
-    std::ifstream smaps("/proc/self/smaps");
-    bool inside = false;
-    for (std::string line; std::getline(smaps, line);) {
-        if (line.rfind(head, 0) == 0)
-            inside = true;
-        else if (inside && line.rfind("Referenced:", 0) == 0)
-            return size_t(std::strtoull(line.c_str() + 11, nullptr, 10)) * 1024;
-    }
-    return SIZE_MAX;
-}
-
-bool ClearReferencedBits()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "1";
-    clear.flush();
-    return bool(clear);
-}
-
-} // namespace
-
-// What a frame reads of each node, counted by the kernel rather than timed:
+// What a frame reads of each node, counted by page faults rather than timed:
 // every node lies across a page boundary at a chosen offset, the node's
 // own page after page, and a frame's touched pages tell whether it read
 // beyond that offset. A frame of a node whose transform holds still reads
@@ -303,10 +274,10 @@ TEST(SceneGraphTransformTest, AFrameReadsOnlyTheLinesItNeedsOfEachNode)
         ManagerRef manager;
         for (int frame = 0; frame < 3; ++frame)
             RunFrame(root, context, manager, 1.0f + 0.1f * float(frame));
-        ASSERT_TRUE(ClearReferencedBits());
+        TessTest::PageTouchCounter counter;
+        ASSERT_TRUE(counter.Arm(region, kSlot * kCount));
         RunFrame(root, context, manager, 2.0f);
-        const size_t touched = ReferencedBytesOf(region);
-        ASSERT_NE(touched, SIZE_MAX);
+        const size_t touched = counter.Disarm();
         const double pages = double(touched) / double(kPage) / double(kCount);
         EXPECT_NEAR(pages, double(c.pages), 0.05) << touched << " bytes touched";
         EXPECT_NEAR(nodes[5]->m_worldMatrix.m[3][0], c.keyed ? 2.0f : 0.0f, 1e-5f);
@@ -430,7 +401,7 @@ TEST(SceneGraphTransformTest, AStillNodesFrameTouchesSixLinesOfIt)
 // The time and update passes of a parent's many still children read none
 // of the children's own memory: the parent's pool says which are plain
 // leaves, and the render walk, which reads each child anyway, does their
-// update's work. Counted as above, by the kernel's page bits over a region
+// update's work. Counted as above, by the pages touched over a region
 // holding nothing but the children, one page each; and in work: the render
 // walk did one update a child, the two passes skipped two visits a child.
 TEST(SceneGraphTransformTest, TheTimeAndUpdatePassesLeaveStillLeavesUnread)
@@ -463,19 +434,18 @@ TEST(SceneGraphTransformTest, TheTimeAndUpdatePassesLeaveStillLeavesUnread)
     context.BeginFrame();
     context.m_time = context.m_previousTime = context.m_absoluteTime = 2.0f;
     context.m_ownerTime = FLT_MAX;
-    ASSERT_TRUE(ClearReferencedBits());
+    TessTest::PageTouchCounter counter;
+    ASSERT_TRUE(counter.Arm(region, kPage * kCount));
     root.UpdateTime(nullptr, &context, manager.get());
     context.m_ownerTime = context.m_time;
     root.Update(nullptr, &context, manager.get());
-    const size_t passes = ReferencedBytesOf(region);
-    ASSERT_TRUE(ClearReferencedBits());
+    const size_t passes = counter.Disarm();
+    ASSERT_TRUE(counter.Arm(region, kPage * kCount));
     root.RenderHierarchy(nullptr, &context, manager.get());
-    const size_t render = ReferencedBytesOf(region);
-    ASSERT_NE(passes, SIZE_MAX);
+    const size_t render = counter.Disarm();
     EXPECT_LE(double(passes) / double(kPage) / double(kCount), 0.01) << passes << " bytes touched by the passes";
-    // The render walk reads every child's page (the kernel misses a few of
-    // the bits a walk sets).
-    EXPECT_GE(double(render) / double(kPage) / double(kCount), 0.9) << render << " bytes touched";
+    // The render walk reads every child's page.
+    EXPECT_EQ(render, kPage * kCount) << render << " bytes touched";
     EXPECT_EQ(ChildWalkPool::GetLeafUpdatesPaid() - paid, uint64_t(kCount));
     EXPECT_EQ(ChildWalkPool::GetLeafVisitsSkipped() - skipped, uint64_t(2 * kCount));
 

@@ -29,22 +29,6 @@ constexpr const char* kSource = "Math\\Keyframe";
 constexpr float kPi = 3.14159265358979f;
 constexpr float kTwoPi = 6.28318530717959f;
 
-// Wraps v into [low, high); cycles receives the number of whole ranges removed.
-inline float WrapTime(float v, float low, float high, int32_t& cycles)
-{
-    const float range = high - low;
-    if (range == 0.0f) {
-        cycles = 0;
-        return low;
-    }
-    const float result = v - range * std::floor((v - low) / range);
-    if (result > v)
-        cycles = -TruncateToInt((result - v) / range + 0.5f);
-    else
-        cycles = -TruncateToInt((result - v) / range - 0.5f);
-    return result;
-}
-
 // num / den for a time ratio; coincident key times (den 0) give 0.
 inline float TimeRatio(float num, float den) { return den != 0.0f ? num / den : 0.0f; }
 
@@ -372,16 +356,16 @@ inline void ReferenceTrack::EvaluateScalar(float time)
             SetChannelsFromKey(before ? first : last, false);
             return;
         case kKeyframeRepeat:
-            time = WrapTime(time, tF, tL, cycles);
+            time = WrapKeyframeTime(time, tF, tL, cycles);
             break;
         case kKeyframeOscillate:
-            time = WrapTime(time, tF, tL, cycles);
+            time = WrapKeyframeTime(time, tF, tL, cycles);
             // Odd cycles run backwards: mirror about the middle of the span.
             if (cycles % 2 != 0)
                 time = tF + tL - time;
             break;
         case kKeyframeOffsetRepeat:
-            time = WrapTime(time, tF, tL, cycles);
+            time = WrapKeyframeTime(time, tF, tL, cycles);
             for (uint32_t c = 0; c < keyed; ++c)
                 m_cycleOffsets[c] = float(cycles) * (last->m_values[c] - first->m_values[c]);
             break;
@@ -500,7 +484,7 @@ inline void ReferenceTrack::EvaluateRotation(float time)
             return;
         }
         int32_t cycles = 0;
-        time = WrapTime(time, first->GetFTime(), last->GetFTime(), cycles);
+        time = WrapKeyframeTime(time, first->GetFTime(), last->GetFTime(), cycles);
     }
     t = TruncateToInt(time);
     if (t <= tFirst) {

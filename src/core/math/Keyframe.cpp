@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace Tessarine::Core {
@@ -18,31 +19,6 @@ constexpr const char* kSource = "Math\\Keyframe";
 constexpr float kPi = 3.14159265358979f;
 constexpr float kTwoPi = 6.28318530717959f;
 constexpr float kHalfPi = 1.57079632679490f;
-
-// std::floor without the library call where the float has a fraction.
-inline float Floor(float x)
-{
-    if (!(std::fabs(x) < 8388608.0f)) // whole already, or not finite
-        return std::floor(x);
-    const float whole = float(int32_t(x));
-    return whole > x ? whole - 1.0f : std::copysign(whole, x);
-}
-
-// Wraps v into [low, high); cycles receives the number of whole ranges removed.
-inline float WrapTime(float v, float low, float high, int32_t& cycles)
-{
-    const float range = high - low;
-    if (range == 0.0f) {
-        cycles = 0;
-        return low;
-    }
-    const float result = v - range * Floor((v - low) / range);
-    if (result > v)
-        cycles = -TruncateToInt((result - v) / range + 0.5f);
-    else
-        cycles = -TruncateToInt((result - v) / range - 0.5f);
-    return result;
-}
 
 // Where the search of evenly spaced keys starts: a key before the time,
 // one step back for safety. Never decreases as the time grows.
@@ -282,6 +258,47 @@ void ComputeRotationTangents(const KeyframeKey* P, KeyframeKey* K, const Keyfram
 }
 
 } // namespace
+
+// Worked in double, where the span and the distance of any finite float time
+// from the first key are finite (key times that are not give NaN). Within 2^29 spans the whole count times the
+// span is exact and the remainder is found with a truncation; farther out fmod
+// gives it exactly.
+float WrapKeyframeTime(float time, float low, float high, int32_t& cycles)
+{
+    cycles = 0;
+    const double range = double(high) - double(low);
+    if (range == 0.0)
+        return low;
+    const double offset = double(time) - double(low);
+    if (!std::isfinite(offset) || !std::isfinite(range))
+        return std::numeric_limits<float>::quiet_NaN(); // a time or key time that is no number or infinite
+    const double quotient = offset / range;
+    double whole = 0.0;
+    double within = 0.0;
+    if (std::fabs(quotient) < 536870912.0) {
+        whole = double(int64_t(quotient));
+        if (whole > quotient)
+            whole -= 1.0;
+        within = offset - whole * range;
+        // The quotient's rounding may leave the remainder a span outside.
+        if (range > 0.0 ? within < 0.0 : within > 0.0) {
+            within += range;
+            whole -= 1.0;
+        } else if (range > 0.0 ? within >= range : within <= range) {
+            within -= range;
+            whole += 1.0;
+        }
+    } else {
+        within = std::fmod(offset, range); // with the sign of offset
+        if (within != 0.0 && (within < 0.0) != (range < 0.0))
+            within += range;
+        whole = std::nearbyint((offset - within) / range);
+    }
+    cycles = TruncateToInt(whole);
+    const float result = float(double(low) + within);
+    // Rounding to float may reach the span's other end.
+    return result == high ? std::nextafter(high, low) : result;
+}
 
 Keyframe::Keyframe() = default;
 
@@ -656,16 +673,16 @@ const KeyframeKey* Keyframe::FindSegmentOutside(float& time, float* cycleOffsets
             SetChannelsFromKey(before ? m_firstKey : m_lastKey, nullptr);
             return nullptr;
         case kKeyframeRepeat:
-            time = WrapTime(time, tF, tL, cycles);
+            time = WrapKeyframeTime(time, tF, tL, cycles);
             break;
         case kKeyframeOscillate:
-            time = WrapTime(time, tF, tL, cycles);
+            time = WrapKeyframeTime(time, tF, tL, cycles);
             // Odd cycles run backwards: mirror about the middle of the span.
             if (cycles % 2 != 0)
                 time = tF + tL - time;
             break;
         case kKeyframeOffsetRepeat:
-            time = WrapTime(time, tF, tL, cycles);
+            time = WrapKeyframeTime(time, tF, tL, cycles);
             for (uint32_t c = 0; c < keyed; ++c)
                 cycleOffsets[c] = float(cycles) * (m_lastKey->m_values[c] - m_firstKey->m_values[c]);
             break;
@@ -713,7 +730,7 @@ void Keyframe::EvaluateScalar(float time)
     bool within = keyA && !(time < m_firstTime || time > m_lastTime);
     if (keyA && !within && (time > m_lastTime ? m_postKind : m_preKind) == kKeyframeRepeat) {
         int32_t cycles = 0;
-        time = WrapTime(time, m_firstTime, m_lastTime, cycles);
+        time = WrapKeyframeTime(time, m_firstTime, m_lastTime, cycles);
         within = true;
     }
     if (within) {
@@ -834,7 +851,7 @@ void Keyframe::EvaluateRotation(float time)
             return;
         }
         int32_t cycles = 0;
-        time = WrapTime(time, first->GetFTime(), last->GetFTime(), cycles);
+        time = WrapKeyframeTime(time, first->GetFTime(), last->GetFTime(), cycles);
     }
     t = TruncateToInt(time);
     if (t <= tFirst) {

@@ -193,4 +193,11 @@ private:
     mutable KeyframeKeyBlock* m_keyBlock = nullptr;
 };
 
+// Wraps a time into [low, high) (into (high, low] when high < low): the span's
+// repeat behaviours. cycles receives the number of whole spans removed,
+// saturated to the int32 range far outside the span. Exact for every finite
+// time and key times; a time or key time that is no number or infinite gives
+// NaN and no cycles.
+float WrapKeyframeTime(float time, float low, float high, int32_t& cycles);
+
 } // namespace Tessarine::Core

@@ -79,6 +79,7 @@ void BaseGeometry::DrawPieces(BaseShader* effect, Gpu::Context* context, Gpu::Pr
         return;
     }
     for (uint32_t start = 0; start < count; start += uint32_t(piece)) {
+        if (start > 0) Platform::SignalAtTestPoint("draw");
         if (start > 0 && Platform::IsQuitRequested()) {
             TESS_LOG(1, kBaseSource, "") << "Quit requested: a draw of " << count / perPrimitive << " primitives stopped after "
                                      << start / perPrimitive << ".";

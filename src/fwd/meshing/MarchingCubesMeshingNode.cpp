@@ -1,5 +1,6 @@
 #include "fwd/meshing/MarchingCubesMeshingNode.h"
 
+#include "core/system/Digest.h"
 #include "core/system/LogMessage.h"
 #include "d3d11/DepthStencil.h"
 #include "d3d11/DrawIndirectArgumentBuffer.h"
@@ -246,6 +247,7 @@ Core::Matrix44 MarchingCubesMeshingNode::DrawWorldMatrix() const
 
 void MarchingCubesMeshingNode::ReleaseFrameResources()
 {
+    m_meshKey = 0;
     m_mainMesher.ReleaseFrame();
     if (m_currentDistance == m_previousDistance) m_currentDistance = nullptr;
     MeshingPass::GiveBack(m_currentDistance);
@@ -392,14 +394,57 @@ BaseGeometry* MarchingCubesMeshingNode::RenderMesh(RenderContext* context, int32
 void MarchingCubesMeshingNode::RunPreJob(RenderContext* context, RenderManager*)
 {
     if (MeshingVoronoiNode* voronoi = UpdateShatterState(context)) {
+        m_meshKey = 0;
         Shatter(context, *voronoi);
         return;
     }
     // Without a shattering Voronoi child the main mesh is drawn again.
     m_shattered = false;
+    const uint64_t key = context ? MeshInputsKey(context) : 0;
+    if (key != 0 && key == m_meshKey && m_currentDistance) return;
+    m_meshKey = 0;
     m_mainMesher.ReleaseFrame();
     GenerateMesh(context, m_mainMesher);
     m_mainMesher.ReleaseConnectivity();
+    if (context && !McmLaterSubFrame(context) && m_currentDistance) {
+        ++m_meshCount;
+        m_meshKey = key;
+    }
+}
+
+uint64_t MarchingCubesMeshingNode::MeshInputsKey(RenderContext* context)
+{
+    UpdateMethod();
+    BaseShader* generated = GetDrawingShader() ? m_generator.GetShader() : nullptr;
+    if (!generated || m_octreeMode || McmRendersSubFrames(context) || m_previousFrameFeedback.GetValue() >= 0.00001f
+        || m_morphTargets.GetNumLinks() > 0
+        || MeshingDeformers::HasAny(this, context->m_time, MeshingDeformers::kAllStages))
+        return 0;
+    const Core::Matrix44 gridToWorld = GetGridToWorldTransform();
+    context->m_world = gridToWorld;
+    m_generator.SetNodeParameters(context, this, nullptr);
+    context->m_world = m_worldMatrix;
+    context->UpdateWorldMatrices();
+    const uint64_t values = m_generator.ValuesDigest();
+    if (values == 0) return 0;
+
+    uint64_t hash = Core::kDigestSeed;
+    const auto fold = [&hash](const auto& value) { Core::FoldDigest(hash, &value, sizeof(value)); };
+    fold(values);
+    fold(gridToWorld);
+    const BaseShader* mesherShader = m_mesherShader.Get();
+    fold(generated);
+    fold(mesherShader);
+    const uint32_t grid[3] = {ClampGridSize(m_gridWidth), ClampGridSize(m_gridHeight), ClampGridSize(m_gridDepth)};
+    fold(grid);
+    const int32_t settings[5] = {m_meshGenerationMethod, m_optimiseFieldGeneration, m_subdivisionIterations,
+                                 m_coloursEnabled, int32_t(m_relaxIterations.GetValue())};
+    fold(settings);
+    const float values2[5] = {m_smoothingIterations.GetValue(), m_normalSmoothing.GetValue(),
+                              m_maxCollapseEdgeLength.GetValue(), m_collapseWeightingNoiseScale.GetValue(),
+                              m_collapseEdgeIterations.GetValue()};
+    fold(values2);
+    return hash == 0 ? 1 : hash;
 }
 
 // ---- shatter
@@ -493,6 +538,8 @@ void MarchingCubesMeshingNode::MorphOntoObject(MarchingCubesMesher& mesher, cons
 void MarchingCubesMeshingNode::RecordBakeFrame(SurfaceNetBakeRecorder& recorder)
 {
     if (!m_previousDistance) return;
+    // The masks use the mesher's passes: the next frame meshes afresh.
+    m_meshKey = 0;
     ConfigureMesher(m_mainMesher);
     const auto& desc = m_previousDistance->GetDesc();
     D3D11::StructuredBuffer* frame = recorder.GetFrameBuffer(desc.Width, desc.Height, desc.Depth);
@@ -514,6 +561,8 @@ void MarchingCubesMeshingNode::RunPostJob(RenderContext* context)
     if (McmRendersSubFrames(context)) return;
     ReleaseChildResources();
     m_mainMesher.ReleaseConnectivity();
+    // A kept mesh keeps the field it was drawn with.
+    if (m_meshKey != 0 && !m_shattered) return;
     if (m_currentDistance != m_previousDistance) MeshingPass::GiveBack(m_currentDistance);
     m_currentDistance = nullptr;
 }

@@ -4,7 +4,8 @@
 // object, into the G-buffer and into shadow maps.
 //
 // Each frame its pre job samples the generated distance function on a
-// regular grid (with "Optimise Field Generation" a coarse pass first, so
+// regular grid (unless nothing the mesh is made from changed since the last
+// frame: the mesh and its field are then kept; see MeshInputsKey) (with "Optimise Field Generation" a coarse pass first, so
 // the exact function runs only near the surface; "Previous Frame Feedback"
 // blends towards the last frame's field), or on a sparse octree in the
 // third generation method, and hands the samples to a MarchingCubesMesher,
@@ -178,6 +179,9 @@ public:
     bool IsOctreeMode() const { return m_octreeMode; }
     bool IsShattered() const { return m_shattered; }
     const Core::Matrix44& GetGridToWorld() const { return m_gridToWorld; }
+    // Fields sampled and meshed by the pre job since the node was made (a
+    // frame that keeps the mesh adds none).
+    uint32_t GetMeshCount() const { return m_meshCount; }
     BaseShader* GetDrawingShader() const;
 
 private:
@@ -185,6 +189,15 @@ private:
     void UpdateMethod();
     // The world matrix the mesh is drawn with.
     Core::Matrix44 DrawWorldMatrix() const;
+    // A digest of everything the main mesh is made from: the tree's values
+    // (the generator's digest: every property and envelope the sampling
+    // reads, the nodes' transforms and time ranges), the grid and its
+    // transform, the effects and the mesher's settings. 0 where more than
+    // that goes in (a kind that reads textures, buffers or other nodes, a
+    // blend towards the last field, deformers, morph targets, the octree,
+    // motion-blur sub-frames): the field is then sampled and meshed every
+    // frame. Sets the tree's values into the generated effect.
+    uint64_t MeshInputsKey(RenderContext* context);
     // Smoothing, shader, subdivision and relaxation into the mesher.
     void ConfigureMesher(MarchingCubesMesher& mesher);
     // The field of this frame into a new distance and colour volume.
@@ -214,6 +227,10 @@ private:
     Core::Matrix44 m_gridToWorld;
     D3D11::VolumeTexture* m_currentDistance = nullptr;
     D3D11::VolumeTexture* m_previousDistance = nullptr;
+    // What the main mesh and m_currentDistance, kept across frames, were
+    // made from (MeshInputsKey); 0 when nothing is kept.
+    uint64_t m_meshKey = 0;
+    uint32_t m_meshCount = 0;
 };
 
 inline constexpr Scenegraph::Parameter<MarchingCubesMeshingNode> kMarchingCubesMeshingNodeParameters[] = {

@@ -1,5 +1,6 @@
 #include "fwd/meshing/ProceduralShaderGenerator.h"
 
+#include "core/system/Digest.h"
 #include "core/system/StringUtils.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderParam.h"
@@ -11,6 +12,7 @@
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/ShaderInclude.h"
+#include "platform/gpu/effects/EffectVariable.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -1194,6 +1196,54 @@ void ProceduralShaderGenerator::SetNodeParameters(RenderContext* context, Sceneg
     frame.time = context->m_time;
     frame.generator = this;
     for (const ProceduralRecord& record : m_records) SetKindParameters(record, frame);
+}
+
+uint64_t ProceduralShaderGenerator::ValuesDigest() const
+{
+    if (!m_shader || m_resolvedShader != m_shader.Get()) return 0;
+    uint64_t hash = Core::kDigestSeed;
+    // False for a variable whose value cannot be read as bytes.
+    const auto fold = [&hash](D3D11::ShaderParam* param) {
+        Platform::Gpu::EffectVariable* variable = param ? param->GetVariable() : nullptr;
+        if (!variable) return true;
+        Platform::Gpu::EffectTypeDesc type;
+        std::vector<uint8_t> bytes;
+        if (Platform::Gpu::FAILED(variable->GetType()->GetDesc(&type))) return false;
+        bytes.resize(type.UnpackedSize);
+        if (Platform::Gpu::FAILED(variable->GetRawValue(bytes.data(), 0, type.UnpackedSize))) return false;
+        Core::FoldDigest(hash, bytes.data(), bytes.size());
+        return true;
+    };
+    const BaseShader* shader = m_shader.Get();
+    Core::FoldDigest(hash, &shader, sizeof(shader));
+    Core::FoldDigest(hash, &m_generation, sizeof(m_generation));
+    for (D3D11::ShaderParam* global : m_globals)
+        if (!fold(global)) return 0;
+    for (const ProceduralRecord& record : m_records) {
+        // The kinds whose every value SetKindParameters writes into the
+        // record's numeric variables.
+        switch (record.kind) {
+        case kMeshingKindGroup:
+        case kMeshingKindRepeat:
+        case kMeshingKindMirror:
+        case kMeshingKindSphericalInversion:
+        case kMeshingKindCloner:
+        case kMeshingKindPrimitive:
+            break;
+        default:
+            return 0;
+        }
+        for (int32_t slot = 0; slot < ProceduralRecord::kNameSlots; ++slot) {
+            if (slot == ProceduralRecord::kTexture || slot == ProceduralRecord::kColourTexture
+                || slot == ProceduralRecord::kUvTexture || slot == ProceduralRecord::kRotationBuffer
+                || slot == ProceduralRecord::kIndexBuffer) {
+                if (!record.texts[slot].empty()) return 0;
+                continue;
+            }
+            if (!fold(record.params[slot])) return 0;
+        }
+    }
+    return hash == 0 ? 1 : hash;
 }
 
 void ProceduralShaderGenerator::SetKindParameters(const ProceduralRecord& record, const MeshingParameterFrame& frame)

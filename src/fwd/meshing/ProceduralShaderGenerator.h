@@ -171,6 +171,14 @@ public:
     // shader null: the generator's own; nothing when that is null too.
     void SetNodeParameters(RenderContext* context, Scenegraph::BaseNode* root, BaseShader* shader);
 
+    // A digest of the values the last SetNodeParameters gave the shader's
+    // variables (the records' and the globals', with the shader and its
+    // compile), for an owner that keeps what it made from them while they
+    // stand. 0 when the tree holds a kind whose values are not all such
+    // variables (one that binds textures or buffers, or sets its values
+    // itself), so that nothing made from it may be kept.
+    uint64_t ValuesDigest() const;
+
     BaseShader* GetShader() const { return m_shader.Get(); }
     BaseShader* GetTemplateShader() const { return m_templateShader; }
     // The full text the current shader was compiled from (or stored with):

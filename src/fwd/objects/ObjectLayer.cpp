@@ -937,7 +937,7 @@ void ObjectLayer::BuildFoldData()
 }
 
 void ObjectLayer::Render(RenderContext* context, const Core::Matrix44& world, RenderManager* manager,
-                         Shader* uberShader, bool drawOptions)
+                         Shader* uberShader, bool drawOptions, const Core::Matrix44* boundsWorld)
 {
     if (!context || !CreateGPUResources()) return;
     context->m_world = world;
@@ -954,6 +954,7 @@ void ObjectLayer::Render(RenderContext* context, const Core::Matrix44& world, Re
         ApplySurfaceSelection(group.m_subMaterial, *context);
         MeshRenderElement* element = manager->AddMeshRenderElement(context, &group.m_mesh);
         if (!element) continue;
+        if (boundsWorld) element->SetWorldBounds(group.m_mesh.m_bounds, *boundsWorld);
         element->m_uberShader = uberShader;
         element->SetBakedLightMap(SubtreeLightMap(*context));
         if (drawOptions) {

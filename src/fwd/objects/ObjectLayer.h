@@ -17,6 +17,7 @@
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/shading/MaterialShadingState.h"
 #include "fwd/render/MeshRenderElement.h"
+#include "fwd/objects/ObjectGeometryState.h"
 #include "fwd/objects/ObjectTopology.h"
 #include "resource/ObjectLayer.h"
 
@@ -143,8 +144,11 @@ public:
     // With drawOptions the draw settings' option bytes (an object node's
     // "Lit", "Casts Shadows" and "Culling Enabled") switch the elements'
     // lighting (with the material's), shadow casting and frustum culling.
+    // With boundsWorld the surfaces' bounds are placed by it, not by the
+    // world they are drawn at (a node that draws another node's skinned
+    // points at that node's world is culled as at its own).
     void Render(RenderContext* context, const Core::Matrix44& world, RenderManager* manager,
-                Shader* uberShader = nullptr, bool drawOptions = false);
+                Shader* uberShader = nullptr, bool drawOptions = false, const Core::Matrix44* boundsWorld = nullptr);
     // Puts the layer's buffers into the context's object geometry state
     // where it holds none.
     void FillGeometryState(RenderContext* context) const;
@@ -180,6 +184,26 @@ public:
     void GenerateFlatNormals(RenderContext* context, BaseShader* effect);
     void GenerateIndexedNormals(RenderContext* context, BaseShader* effect, float smoothingAngle);
     void GenerateIndexedTangents(RenderContext* context, BaseShader* effect);
+
+    // One node's skin, normal and tangent passes of this frame, for the
+    // other nodes that show the layer with the same joints and settings
+    // (ObjectNode::DeformObject): its geometry state, what it was made from
+    // (m_key, 0 for nothing), and the give-back serial of deformation
+    // buffers it was made at (ObjectDeformerCleanupJob: once any are given
+    // back, its buffers may be too). m_users counts the nodes that drew
+    // with it; m_reportedUsers the count last logged. Points skinned by
+    // bones (m_fromBones) lie in the space of the node that made them, at
+    // m_nodeWorld.
+    struct SharedSkin {
+        uint64_t m_key = 0;
+        uint64_t m_serial = 0;
+        bool m_fromBones = false;
+        Core::Matrix44 m_nodeWorld;
+        ObjectGeometryState m_state;
+        uint32_t m_users = 0;
+        uint32_t m_reportedUsers = 0;
+    };
+    SharedSkin m_sharedSkin;
 
     // Whether a buffer is one of the layer's own (never given to the cache).
     bool Owns(const D3D11::StructuredBuffer* buffer) const;

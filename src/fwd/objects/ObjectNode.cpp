@@ -2,6 +2,7 @@
 
 #include "core/math/Colour.h"
 #include "core/renderer/BaseTexture.h"
+#include "core/system/Digest.h"
 #include "core/system/LogMessage.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderParam.h"
@@ -132,8 +133,15 @@ void ObjectDeformerCleanupJob::AddPrevious(D3D11::StructuredBuffer** field, D3D1
     if (field && buffer) m_previous.emplace_back(field, buffer);
 }
 
+namespace {
+uint64_t g_deformGiveBackSerial = 0;
+}
+
+uint64_t ObjectDeformerCleanupJob::GetGiveBackSerial() { return g_deformGiveBackSerial; }
+
 void ObjectDeformerCleanupJob::Execute(RenderContext*, RenderManager*)
 {
+    if (!m_buffers.empty() || !m_previous.empty()) ++g_deformGiveBackSerial;
     for (auto& [field, buffer] : m_previous) {
         if (*field) OC::GiveBack(*field);
         *field = buffer;
@@ -325,7 +333,9 @@ void ObjectNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph::Base
     if (m_drawOptions[kOptionRenderZOnly] && !m_drawOptions[kOptionShadowsOnly]) RequestDepthPrePass(manager);
     if (m_visible.GetValue() < 0.0001f) context->m_drawEnabled = 0;
     UpdateParentToVertexChildren(context);
-    layer->Render(context, m_world, manager, m_uberShader.Get(), true);
+    // Culled by its own place, also where it draws the skin another node
+    // made at that node's (DeformObject).
+    layer->Render(context, m_world, manager, m_uberShader.Get(), true, &m_worldMatrix);
     if (m_lineMaterial.m_visible.GetValue() > 0.001f) DrawLines(context, layer);
 
     context->m_objectIndex += 1;
@@ -440,6 +450,14 @@ void ObjectNode::PrepareDraw(RenderContext* context, RenderManager* manager, boo
     UploadBoneTransforms();
     DeformObject(context, manager, full, full);
     m_savedGeometryState = context->m_objectDeformContext;
+}
+
+bool ObjectNode::HasParentToVertexChildren() const
+{
+    for (uint32_t i = 0; i < GetNumChildren(); ++i)
+        if (const Scenegraph::BaseNode* child = GetChild(i); child && child->IsKindOf(ParentToVertexNode::kTypeId))
+            return true;
+    return false;
 }
 
 void ObjectNode::UpdateParentToVertexChildren(RenderContext* context)
@@ -617,6 +635,33 @@ void ObjectNode::UploadBoneTransforms()
     }
 }
 
+uint64_t ObjectNode::PlainSkinKey(const ObjectLayer& layer) const
+{
+    uint64_t hash = Core::kDigestSeed;
+    const auto fold = [&hash](const auto& value) { Core::FoldDigest(hash, &value, sizeof(value)); };
+    const void* inputs[] = {&layer, layer.m_positions.Get(), layer.m_boneIndices.Get(), layer.m_boneWeights.Get(),
+                            layer.m_weightMapOffsets.Get(), layer.m_weightMapEntries.Get(), DeformEffect()};
+    fold(inputs);
+    fold(uint32_t(m_skinJoints.size()));
+    if (SkinnedByBones()) {
+        // The bones' world and the bind: the skin in the world, whatever
+        // the node's own place (see DeformObject).
+        for (const BoneBinding& binding : m_boneBindings) {
+            fold(binding.m_inverseBind);
+            fold(binding.m_bone);
+            if (binding.m_bone) fold(binding.m_bone->m_worldMatrix);
+        }
+    } else {
+        for (const SkinJoint& joint : m_skinJoints) {
+            fold(joint.m_transform);
+            fold(joint.m_active);
+        }
+    }
+    fold(m_deformerNormalMode);
+    fold(m_normalSmoothingAngle.GetValue());
+    return hash == 0 ? 1 : hash;
+}
+
 void ObjectNode::RegenerateNormals(RenderContext* context, ObjectLayer* layer)
 {
     if (m_deformerNormalMode != 0) layer->GenerateFlatNormals(context, DeformEffect());
@@ -667,6 +712,45 @@ void ObjectNode::DeformObject(RenderContext* context, RenderManager* manager, bo
         OC::BindUInt(effect, "POINTCOUNT", count);
         OC::Run(effect, technique, count, context);
     };
+
+    // A plain skin (the joints alone move the points, and nothing that
+    // reads the node's own state or last frame follows) is the same for
+    // every node that shows the layer with the same joints and settings:
+    // the first of a frame runs the passes, the others draw with its
+    // buffers, which its cleanup job gives back after the frame.
+    const bool joints = m_skinJoints.size() > 1 && m_skinJointBuffer;
+    const bool falloffBones = m_falloffBones.size() > 1 && m_falloffBoneBuffer;
+    const bool plainSkin = joints && !falloffBones && !deforms && m_showWeightmap == 0 && m_subdivisionLevels == 0 &&
+                           s <= 0.001f && m_temporalSmoothing.GetValue() <= 0.0f && !m_previousFrame;
+    const uint64_t skinKey = plainSkin ? PlainSkinKey(*layer) : 0;
+    ObjectLayer::SharedSkin& shared = layer->m_sharedSkin;
+    const uint64_t serial = ObjectDeformerCleanupJob::GetGiveBackSerial();
+    // Points skinned by bones are made in the node's object space from the
+    // bones' world: another node's stand where this node's would when they
+    // are drawn at that node's world (this node's unless it draws at its
+    // own world, not at an instance's, and no child follows its points).
+    const bool sameSpace = !shared.m_fromBones || std::memcmp(&shared.m_nodeWorld, &m_worldMatrix, sizeof(Core::Matrix44)) == 0;
+    const bool adopt = !sameSpace && std::memcmp(&m_world, &m_worldMatrix, sizeof(Core::Matrix44)) == 0 &&
+                       !HasParentToVertexChildren();
+    if (skinKey != 0 && shared.m_key == skinKey && shared.m_serial == serial && (sameSpace || adopt)) {
+        if (adopt) {
+            m_world = shared.m_nodeWorld;
+            context->m_world = m_world;
+            context->UpdateWorldMatrices();
+        }
+        g = shared.m_state;
+        ++shared.m_users;
+        g.m_previousPositionBuffer = m_previousFrame;
+        g.m_tessellation = m_tessellationEnabled;
+        g.m_maxTessellationFactor = context->m_resolutionScale * m_maxTessellationFactor.GetValue();
+        return;
+    }
+    if (skinKey != 0 && shared.m_users > 1 && shared.m_users != shared.m_reportedUsers) {
+        TESS_LOG(Core::LogLevel::Info, kObjectNodeSource, "")
+                << "skinned layer \"" << layer->m_name << "\": " << shared.m_users
+                << " nodes share one set of skin, normal and tangent passes a frame";
+        shared.m_reportedUsers = shared.m_users;
+    }
 
     if (deforms) {
         if (layer->m_colours) {
@@ -773,8 +857,6 @@ void ObjectNode::DeformObject(RenderContext* context, RenderManager* manager, bo
     }
 
     // Skinning: joints by the points' weights, falloff bones by distance.
-    const bool joints = m_skinJoints.size() > 1 && m_skinJointBuffer;
-    const bool falloffBones = m_falloffBones.size() > 1 && m_falloffBoneBuffer;
     if ((joints || falloffBones) && OC::HasTechnique(effect, "ApplySkinDeformer")) {
         D3D11::StructuredBuffer* input = g.m_objectPositionBuffer ? g.m_objectPositionBuffer : layer->m_positions.Get();
         D3D11::StructuredBuffer* output = input ? OC::Borrow(n, 16) : nullptr;
@@ -851,6 +933,14 @@ void ObjectNode::DeformObject(RenderContext* context, RenderManager* manager, bo
         layer->GenerateIndexedTangents(context, effect);
     }
     OC::Bind(effect, "VERTEXBUFFER", nullptr);
+    if (skinKey != 0 && g.m_objectPositionBuffer && !layer->Owns(g.m_objectPositionBuffer)) {
+        shared.m_key = skinKey;
+        shared.m_serial = serial;
+        shared.m_state = g;
+        shared.m_users = 1;
+        shared.m_fromBones = SkinnedByBones();
+        shared.m_nodeWorld = m_worldMatrix;
+    }
     HandOver(context, manager, layer, keepPrevious);
     g.m_previousPositionBuffer = m_previousFrame;
     g.m_tessellation = m_tessellationEnabled;

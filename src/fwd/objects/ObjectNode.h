@@ -61,6 +61,9 @@ public:
     // field held goes back to the cache.
     void AddPrevious(D3D11::StructuredBuffer** field, D3D11::StructuredBuffer* buffer);
     uint32_t GetPendingCount() const { return uint32_t(m_buffers.size() + m_previous.size()); }
+    // Changes whenever any such job gives buffers back: what was made while
+    // it read the same holds buffers that none has given back since.
+    static uint64_t GetGiveBackSerial();
 
 private:
     std::vector<D3D11::StructuredBuffer*> m_buffers;
@@ -207,6 +210,15 @@ public:
     // space, and places itself below this node again.
     void UpdateParentToVertexChildren(RenderContext* context);
     void UploadBoneTransforms();
+    // What a plain skin of the layer (the joints' pass and the normal and
+    // tangent passes after it, nothing else) is made from: the layer's
+    // buffers the passes read, the joints' transforms this frame and the
+    // normal settings.
+    uint64_t PlainSkinKey(const ObjectLayer& layer) const;
+    // Whether the skin's joints are this frame's of the bound bones
+    // (UpdateSkinJoints), not joints handed to the node.
+    bool SkinnedByBones() const { return !m_boneBindings.empty() && m_boneBindings.size() == m_skinJoints.size(); }
+    bool HasParentToVertexChildren() const;
 
     // Bones. The node looks for them below its skeleton search root: the
     // default skeleton root when one is set (the item an imported scene

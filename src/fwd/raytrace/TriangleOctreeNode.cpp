@@ -1,5 +1,6 @@
 #include "fwd/raytrace/TriangleOctreeNode.h"
 
+#include "core/system/Digest.h"
 #include "core/system/LogMessage.h"
 #include "d3d11/BitmapText.h"
 #include "d3d11/ConstantBuffer.h"
@@ -78,12 +79,6 @@ void OctreeNodeSetUInt(BaseShader* e, const char* semantic, uint32_t value)
 void OctreeNodeTransform(const Core::Matrix44& m, const float in[3], float w, float out[3])
 {
     for (int c = 0; c < 3; ++c) out[c] = in[0] * m.m[0][c] + in[1] * m.m[1][c] + in[2] * m.m[2][c] + w * m.m[3][c];
-}
-
-// Folds bytes into an FNV-1a digest.
-void OctreeNodeDigest(uint64_t& hash, const void* data, size_t bytes)
-{
-    for (size_t i = 0; i < bytes; ++i) hash = (hash ^ static_cast<const uint8_t*>(data)[i]) * 1099511628211ull;
 }
 
 void OctreeNodeViewport(uint32_t width, uint32_t height)
@@ -564,17 +559,17 @@ void TriangleOctreeNode::ReturnCellOrdinalMask()
 
 uint64_t TriangleOctreeNode::CellGBufferKey(RenderManager* manager) const
 {
-    uint64_t hash = 14695981039346656037ull;
+    uint64_t hash = Core::kDigestSeed;
     const BaseShader* effect = GetTracerEffect();
-    OctreeNodeDigest(hash, &effect, sizeof(effect));
-    OctreeNodeDigest(hash, &m_buildCount, sizeof(m_buildCount));
+    Core::FoldDigest(hash, &effect, sizeof(effect));
+    Core::FoldDigest(hash, &m_buildCount, sizeof(m_buildCount));
     const uint64_t cellMap = m_octree.GetBuffersGeneration();
-    OctreeNodeDigest(hash, &cellMap, sizeof(cellMap));
-    OctreeNodeDigest(hash, &m_octree.GetWorldToGrid(), sizeof(Core::Matrix44));
+    Core::FoldDigest(hash, &cellMap, sizeof(cellMap));
+    Core::FoldDigest(hash, &m_octree.GetWorldToGrid(), sizeof(Core::Matrix44));
     for (int32_t i = 0; manager && i < manager->GetDrawCallBatchCount(); ++i) {
         ShaderShared::MaterialProperties record{};
         manager->GetDrawCallBatch(i).WriteRecord(record);
-        OctreeNodeDigest(hash, &record, sizeof(record));
+        Core::FoldDigest(hash, &record, sizeof(record));
     }
     return hash == 0 ? 1 : hash;
 }
@@ -583,11 +578,11 @@ uint64_t TriangleOctreeNode::LitCellsKey(RenderManager* manager, const float (*p
                                          const float (*colours)[4], uint32_t count) const
 {
     uint64_t hash = CellGBufferKey(manager);
-    OctreeNodeDigest(hash, &m_acceleratorBoxes, sizeof(m_acceleratorBoxes));
-    OctreeNodeDigest(hash, m_ambientColour, sizeof(m_ambientColour));
-    OctreeNodeDigest(hash, &count, sizeof(count));
-    OctreeNodeDigest(hash, positions, sizeof(float[4]) * count);
-    OctreeNodeDigest(hash, colours, sizeof(float[4]) * count);
+    Core::FoldDigest(hash, &m_acceleratorBoxes, sizeof(m_acceleratorBoxes));
+    Core::FoldDigest(hash, m_ambientColour, sizeof(m_ambientColour));
+    Core::FoldDigest(hash, &count, sizeof(count));
+    Core::FoldDigest(hash, positions, sizeof(float[4]) * count);
+    Core::FoldDigest(hash, colours, sizeof(float[4]) * count);
     return hash == 0 ? 1 : hash;
 }
 

@@ -860,6 +860,17 @@ bool BaseShader::DrawFullScreen(const char* technique)
     return true;
 }
 
+bool BaseShader::StartEmbeddedCompile(const char* name)
+{
+    const EmbeddedEffect* source = FindEmbeddedEffect(name);
+    if (!source || !D3D11::RenderDevice::GetInstance()) return false;
+    ShaderInclude include;
+    Core::Ref<BaseShader> effect(new BaseShader());
+    // The text exactly as the creation's compile makes it.
+    if (!effect->Preprocess(name, source->m_data, source->m_size, &include, nullptr)) return false;
+    return D3D11::Shader::OfferCompileOf(effect->GetPreprocessedSource(), name, 0);
+}
+
 Core::Ref<BaseShader> BaseShader::CreateFromEmbedded(const char* name)
 {
     const EmbeddedEffect* source = FindEmbeddedEffect(name);

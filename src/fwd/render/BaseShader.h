@@ -106,6 +106,11 @@ public:
     // then lacks); null (with a record) when the source is missing or does
     // not preprocess.
     static Core::Ref<BaseShader> CreateFromEmbedded(const char* name);
+    // Starts the background compile that CreateFromEmbedded(name) will ask
+    // for, before anything asks (D3D11::Shader::OfferCompileOf); false when
+    // the effect is cached, compiling already, missing or does not
+    // preprocess (its record is left to the creation).
+    static bool StartEmbeddedCompile(const char* name);
 
 private:
     std::map<std::string, D3D11::ShaderParam*> m_bySemantic;

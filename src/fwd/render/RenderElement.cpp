@@ -36,6 +36,32 @@ bool SameBits(const Core::Matrix44& a, const Core::Matrix44& b)
     return std::memcmp(&a, &b, sizeof(Core::Matrix44)) == 0;
 }
 
+// Whether the pass just applied writes depth under LESS_EQUAL with no
+// stencil and blends nothing, into a depth buffer that holds nothing but its
+// clear: the only state under which a draw may keep, of fragments of equal
+// depth, the first of a reversed order instead of the last of the given one
+// (an earlier draw's fragment of the same depth would stay under the strict
+// test where the later one wins under LESS_EQUAL).
+bool LastWinsOpaqueState(const Platform::Gpu::Context& gpu)
+{
+    if (!gpu.BoundDepthHoldsItsClear()) return false;
+    const Platform::Gpu::DepthStencilState* depth = gpu.OMGetDepthStencilState();
+    if (!depth) return false; // the default compares LESS
+    Platform::Gpu::DepthStencilDesc d;
+    depth->GetDesc(&d);
+    if (!d.DepthEnable || d.DepthWriteMask != Platform::Gpu::DEPTH_WRITE_MASK_ALL ||
+        d.DepthFunc != Platform::Gpu::COMPARISON_LESS_EQUAL || d.StencilEnable)
+        return false;
+    if (const Platform::Gpu::BlendState* blend = gpu.OMGetBlendState()) {
+        Platform::Gpu::BlendDesc b;
+        blend->GetDesc(&b);
+        if (b.AlphaToCoverageEnable) return false;
+        for (const Platform::Gpu::RenderTargetBlendDesc& t : b.RenderTarget)
+            if (t.BlendEnable) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void ObjectStateSnapshot::Capture(const RenderContext& c)
@@ -297,6 +323,27 @@ void RenderElement::DrawInstanceSlices(BaseShader* shader, D3D11::ShaderTechniqu
     BaseShader::BindCornerStreams(*context, shader->GetStandardParameters());
 }
 
+uint32_t RenderElement::NearestFirstVertices(BaseShader* shader, const BaseGeometry& geometry, RenderContext* context,
+                                            RenderManager* manager, int32_t passType, bool patches) const
+{
+    // The opaque colour passes alone, and only where no depth pre-pass has
+    // laid the depth down already (a strict test would then fail the
+    // surface itself).
+    if (passType != 0 && passType != -5) return 0;
+    if (patches || geometry.m_topology != Platform::Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST) return 0;
+    if (manager->GetRenderPass(-18) || manager->GetRenderPass(-19) || !manager->GetDepthStencilState(2)) return 0;
+    // Drawn from vertex 0 by vertex number (no index buffer): the shader can
+    // reverse the triangles.
+    if (geometry.DrawsIndexed(shader)) return 0;
+    const uint32_t vertices = InstanceDrawCount(geometry, shader);
+    if (vertices == 0 || vertices % 3 != 0) return 0;
+    if (!shader->GetVariableBySemantic("CLONEDRAWREVERSED") || !shader->GetVariableBySemantic("CLONEDRAWCOUNTBUFFER") ||
+        !context->m_cloneInstances.m_argumentBuffer)
+        return 0;
+    shader->SetStructuredBuffer("CLONEDRAWCOUNTBUFFER", context->m_cloneInstances.m_argumentBuffer);
+    return vertices;
+}
+
 uint32_t RenderElement::InstanceDrawCount(const BaseGeometry& geometry, const BaseShader* effect) const
 {
     return geometry.GetDrawCount(effect);
@@ -359,9 +406,21 @@ void RenderElement::DrawGeometry(BaseShader* shader, D3D11::ShaderTechnique* tec
         if (instanced && sliced)
             DrawInstanceSlices(shader, technique, *geometry, context, manager, patches);
         else if ((!instanced || arguments) && shader->SetTechnique(technique)) {
+            const uint32_t reversed = instanced && arguments ? NearestFirstVertices(shader, *geometry, context,
+                                                                                    manager, passType, patches)
+                                                             : 0;
+            D3D11::ShaderParam* reversal = reversed ? shader->GetVariableBySemantic("CLONEDRAWREVERSED") : nullptr;
+            Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
             const uint32_t passes = shader->Begin();
             for (uint32_t i = 0; i < passes; ++i) {
+                if (reversal) reversal->SetUInt(reversed);
                 if (!shader->BeginPass(i)) break;
+                if (reversal && !LastWinsOpaqueState(*gpu)) {
+                    reversal->SetUInt(0);
+                    shader->ApplyPassAgain();
+                } else if (reversal) {
+                    gpu->OMSetDepthStencilState(manager->GetDepthStencilState(2), 0);
+                }
                 if (arguments)
                     geometry->DrawIndirect(shader, arguments, patches);
                 else
@@ -369,6 +428,7 @@ void RenderElement::DrawGeometry(BaseShader* shader, D3D11::ShaderTechnique* tec
                 shader->EndPass();
             }
             shader->End();
+            if (reversal) reversal->SetUInt(0);
         }
         culled.Release();
         if (instanced) context->m_cloneInstances = m_clones;

@@ -154,6 +154,18 @@ protected:
     // The instances of context->m_cloneInstances drawn one instanced draw a
     // slice of the geometry's corner slices, each slice's corner streams
     // bound as range views.
+    // The vertices of one instance when this instanced draw runs nearest
+    // first: its instances and their triangles in reverse order under a
+    // strict depth test, which keeps at each pixel the fragment an in-order
+    // draw under LESS_EQUAL keeps, without shading again every fragment of
+    // equal depth behind it (a row of coincident clones shades one). Only in
+    // the opaque colour passes without a depth pre-pass, for triangle lists
+    // drawn by vertex number; the draw checks the pass's depth and blend
+    // state too, and that the depth buffer holds nothing but its clear (an
+    // earlier draw's depth would otherwise win ties it loses in order). 0:
+    // drawn in order. Binds the instance count buffer.
+    uint32_t NearestFirstVertices(BaseShader* shader, const BaseGeometry& geometry, RenderContext* context,
+                                  RenderManager* manager, int32_t passType, bool patches) const;
     void DrawInstanceSlices(BaseShader* shader, D3D11::ShaderTechnique* technique, const BaseGeometry& geometry,
                             RenderContext* context, RenderManager* manager, bool patches) const;
     // Vertices (or indices) drawn per clone instance: the geometry's own.

@@ -163,11 +163,7 @@ int32_t Shader::StartPermutations(const std::vector<ShaderPermutationKey>& keys)
         // The text exactly as the permutation's own compile makes it.
         Core::Ref<BaseShader> shader(new BaseShader());
         if (!shader->Preprocess("UnknownShader", m_source.c_str(), m_source.size(), &include, macros.data())) continue;
-        const std::string& text = shader->GetPreprocessedSource();
-        const std::string cacheKey = D3D11::ShaderCache::KeyText(text.data(), text.size(), 0);
-        if (cache->Has(cacheKey) || D3D11::Shader::IsCompileOffered(cacheKey)) continue;
-        D3D11::Shader::OfferCompile(cacheKey, Platform::Gpu::StartEffectCompile(text, "UnknownShader", 0));
-        ++started;
+        if (D3D11::Shader::OfferCompileOf(shader->GetPreprocessedSource(), "UnknownShader", 0)) ++started;
     }
     return started;
 }

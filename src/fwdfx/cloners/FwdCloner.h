@@ -27,6 +27,12 @@ public:
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     // Visibility by mode, then the base's answers.
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    // The clones are drawn afresh each frame unless an effector keeps state
+    // by clone (rigid bodies).
+    bool DrawsAfreshEachFrame() const override
+    {
+        return !Scenegraph::ClonerNode::EffectorsKeepCloneState(this->m_node.m_effectors);
+    }
 };
 
 } // namespace Tessarine::FwdFX

@@ -21,6 +21,8 @@ public:
                                           .m_uniformScale = true,
                                           .m_applyTo = false,
                                           .m_transformAlias = false};
+    // It moves the clones of the frame and keeps nothing of them.
+    bool DrawsAfreshEachFrame() const override { return true; }
 };
 
 } // namespace Tessarine::FwdFX

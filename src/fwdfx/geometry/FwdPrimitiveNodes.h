@@ -43,6 +43,9 @@ public:
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
     int OnPropertyChanged(FXBase::Property* property) override;
     bool CanConnectFrom(FXBase::Node* other) override;
+    // Its shape is drawn afresh each frame, unless a shader of the
+    // document's own draws it (it may keep what it writes).
+    bool DrawsAfreshEachFrame() const override { return !m_material.GetResource("Shader"); }
 
     Fwd::Primitive3DNode& GetPrimitiveNode() { return m_node; }
 

@@ -4,6 +4,9 @@
 
 #include "core/math/BoundingBox.h"
 #include "d3d11/RenderDevice.h"
+#include "fwd/cloners/ClonerNode.h"
+#include "fwd/cloners/PlainMoEffectorNode.h"
+#include "fwd/geometry/Primitive3DNode.h"
 #include "fwd/lights/LightNode.h"
 #include "fwd/objects/ObjectNode.h"
 #include "fwd/render/EditorObjectRenderer.h"
@@ -171,12 +174,17 @@ void FwdNodeHierarchy::PostRender(FXBase::FrameRenderInfo& info)
 bool FwdNodeHierarchy::DrawsAfreshEachFrame() const
 {
     // Exact classes, not kinds: a derived node may keep what it draws. The
-    // plain nodes are the root's camera pivots and transforms; the objects
-    // and lights come from nodes of the layer that answer for themselves.
+    // plain nodes are the root's camera pivots and transforms; the objects,
+    // lights, cloners, plain effectors and 3D primitives come from nodes of
+    // the layer that answer for themselves. A cloner whose effectors keep
+    // state by clone carries it from frame to frame.
     const auto plain = [](const Scenegraph::BaseNode* node) {
         const std::type_info& type = typeid(*node);
+        if (type == typeid(Fwd::ClonerNode))
+            return !Scenegraph::ClonerNode::EffectorsKeepCloneState(static_cast<const Fwd::ClonerNode*>(node)->m_effectors);
         return type == typeid(Scenegraph::Node) || type == typeid(Scenegraph::CameraNode)
-            || type == typeid(Fwd::ObjectNode) || type == typeid(Fwd::LightNode);
+            || type == typeid(Fwd::ObjectNode) || type == typeid(Fwd::LightNode)
+            || type == typeid(Fwd::PlainMoEffectorNode) || type == typeid(Fwd::Primitive3DNode);
     };
     Fwd::Scene& scene = const_cast<Fwd::Scene&>(m_scene);
     for (int32_t i = 0; i < scene.m_sceneNodes.GetCount(); ++i)

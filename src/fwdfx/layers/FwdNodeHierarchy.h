@@ -38,6 +38,7 @@ public:
     FXBase::RootRenderContext* GetRenderContext() override { return &m_contextSeam; }
 
     Fwd::Scene& GetScene() { return m_scene; }
+    bool IsDeferred() const { return m_deferred != 0; }
     Fwd::RenderContext& GetContext() { return m_renderContext; }
 
 private:

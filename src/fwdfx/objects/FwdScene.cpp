@@ -28,6 +28,7 @@
 #include "fxbase/property/PropertyGroup.h"
 #include "fxbase/property/PropertyNumber.h"
 #include "fxbase/property/PropertyResource.h"
+#include "platform/os/QuitRequest.h"
 #include "resource/MDDFile.h"
 #include "resource/MDDNode.h"
 #include "resource/Material.h"
@@ -45,6 +46,8 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace Tessarine::FwdFX {
@@ -787,7 +790,10 @@ void FwdScene::RebuildNodeGroups()
                 std::vector<FXBase::MaterialOverlay*> earlier;
                 if (before)
                     for (const auto& overlay : before->m_overlays) earlier.push_back(overlay.get());
+                // A model of a hundred thousand materials takes seconds here:
+                // a quit request leaves the rest without their groups.
                 for (const auto& material : s.m_materials) {
+                    if (Platform::IsQuitRequested()) break;
                     FXBase::MaterialOverlay* overlay = FXBase::MaterialOverlay::Create(material.get(), this, materials, earlier);
                     if (!overlay) continue;
                     if (FXBase::PropertyGroup* own = overlay->GetGroup().GetGroup()) own->SetExpanded(false);
@@ -811,8 +817,12 @@ void FwdScene::RebuildNodeGroups()
     m_sharedMaterials.clear();
     previous.clear();
     RebuildSharedMaterials();
-    RegisterMaterialInputs();
-    EvaluateProperties(0.0f, 0.0f);
+    // The groups of a large model take seconds to evaluate: a quit request
+    // leaves them unevaluated (the document is not played).
+    if (!Platform::IsQuitRequested()) {
+        RegisterMaterialInputs();
+        EvaluateProperties(0.0f, 0.0f);
+    }
     m_rebuildingGroups = false;
     m_settingsDirty = true;
     ApplyProperties(GetSceneNode());
@@ -909,16 +919,17 @@ void FwdScene::RebuildSharedMaterials()
     auto* shared = new FXBase::PropertyGroup();
     shared->SetName(kSharedMaterials);
     shared->SetExpanded(false);
+    // The shared material of each name, found by name: a model of a hundred
+    // thousand materials was a quadratic search.
+    std::unordered_map<std::string_view, SharedMaterial*> byName;
     for (const auto& record : m_nodeProperties) {
         auto* object = dynamic_cast<ObjectNodeProperty*>(record.get());
         if (!object) continue;
         for (size_t j = 0; j < object->m_overlays.size() && j < object->m_materials.size(); ++j) {
+            if (Platform::IsQuitRequested()) break;
             FXBase::MaterialOverlay* member = object->m_overlays[j].get();
-            auto found = std::find_if(m_sharedMaterials.begin(), m_sharedMaterials.end(), [&](const auto& entry) {
-                return entry->m_overlay->GetName() == member->GetName();
-            });
-            if (found != m_sharedMaterials.end()) {
-                (*found)->m_members.push_back(member);
+            if (const auto found = byName.find(member->GetName()); found != byName.end()) {
+                found->second->m_members.push_back(member);
                 continue;
             }
             FXBase::MaterialOverlay* overlay =
@@ -929,6 +940,7 @@ void FwdScene::RebuildSharedMaterials()
             entry->m_overlay.reset(overlay);
             entry->m_overlay->CopyFrom(member);
             entry->m_members.push_back(member);
+            byName.emplace(entry->m_overlay->GetName(), entry.get());
             m_sharedMaterials.push_back(std::move(entry));
         }
     }

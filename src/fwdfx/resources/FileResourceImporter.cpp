@@ -52,6 +52,7 @@ bool FileResourceImporter::CreateResource(FXBase::Resource** resource)
         return false;
     }
     *resource = nullptr;
+    SetLoggedFailure(false);
     if (!FXBase::Document::GetCurrentDocument()) TESS_LOG(2, kSource, "doc != 0") << "invalid doc";
     ReadOptions();
     FXBase::Resource* created = NewResource();
@@ -64,11 +65,17 @@ bool FileResourceImporter::CreateResource(FXBase::Resource** resource)
         m_currentResource = created;
         return true;
     }
-    TESS_LOG(2, kSource, "false") << m_kind.m_failureText << path << (m_loadFailure.empty() ? "" : ": ")
-                                  << m_loadFailure;
+    LogLoadFailure(path);
+    SetLoggedFailure(true);
     created->Release();
     *resource = nullptr;
     return false;
+}
+
+void FileResourceImporter::LogLoadFailure(const std::string& path) const
+{
+    TESS_LOG(2, kSource, "false") << m_kind.m_failureText << path << (m_loadFailure.empty() ? "" : ": ")
+                                  << m_loadFailure;
 }
 
 void FileResourceImporter::GetFiles(std::vector<std::string>& files)

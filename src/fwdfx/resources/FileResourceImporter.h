@@ -99,6 +99,11 @@ protected:
     // Loads the file into the resource; false when it does not load (the
     // base logs the failure text and the path).
     virtual bool LoadResource(FXBase::Resource* resource, const std::string& path) = 0;
+    // The one record of a failed load: the kind's failure text, the path
+    // and the reason (GetLoadFailure); an importer that names the file's
+    // format writes its own.
+    virtual void LogLoadFailure(const std::string& path) const;
+    const std::string& GetLoadFailure() const { return m_loadFailure; }
 
 private:
     Kind m_kind;

@@ -167,15 +167,20 @@ bool BaseLoadObject::LoadResource(Resource* resource, const std::string& path)
 {
     auto* object = dynamic_cast<BaseObjectResource*>(resource);
     if (object && object->Load(path, &m_options)) return true;
-    const TessarineResource::ObjectFormat format = TessarineResource::ObjectFormatOf(path);
     // The reader's own reason (where in the file and what was wrong there)
-    // goes on this record and on the one that closes the failed load.
+    // goes on the record of the failed load, which names the format.
     const Fwd::ObjectLoaderHandler* handler = object ? object->GetLoaderHandler() : nullptr;
     const std::string reason = handler ? handler->GetLastLoadFailure() : std::string();
-    TESS_LOG(2, kLoadSource, "false") << "unable to load " << TessarineResource::ObjectFormatName(format)
-                                      << " object: " << path << (reason.empty() ? "" : ": ") << reason;
     SetLoadFailure(reason);
     return false;
+}
+
+void BaseLoadObject::LogLoadFailure(const std::string& path) const
+{
+    const std::string& reason = GetLoadFailure();
+    TESS_LOG(2, kLoadSource, "false") << "unable to load "
+                                      << TessarineResource::ObjectFormatName(TessarineResource::ObjectFormatOf(path))
+                                      << " object: " << path << (reason.empty() ? "" : ": ") << reason;
 }
 
 void BaseLoadObject::GetFiles(std::vector<std::string>& files)

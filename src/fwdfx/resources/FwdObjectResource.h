@@ -72,6 +72,7 @@ protected:
     void ReadOptions() override;
     Resource* NewResource() override;
     bool LoadResource(Resource* resource, const std::string& path) override;
+    void LogLoadFailure(const std::string& path) const override;
 
     TessarineResource::ObjectImportProperties m_options;
 };

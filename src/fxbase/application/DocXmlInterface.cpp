@@ -1069,7 +1069,8 @@ bool DocXmlInterface::CloseResource()
     const auto start = std::chrono::steady_clock::now();
     if (!resource) {
         if (!m_resourceImporter->CreateResource(&resource) || !resource) {
-            TESS_LOG(2, kSource, "false") << "unable to create resource";
+            // An importer that said why (its file and the reader's reason) is not repeated.
+            if (!m_resourceImporter->HasLoggedFailure()) TESS_LOG(2, kSource, "false") << "unable to create resource";
             // A placeholder keeps the class and the settings, so the resource
             // writes back as it was read.
             auto* placeholder = new DummyResourceImporter();

@@ -123,7 +123,7 @@ bool Resource::Clone(Resource** output) const
     }
     Resource* resource = nullptr;
     if (!importer->CreateResource(&resource) || !resource) {
-        TESS_LOG(2, kResourceSource, "false") << "unable to create resource";
+        if (!importer->HasLoggedFailure()) TESS_LOG(2, kResourceSource, "false") << "unable to create resource";
         importer->Release();
         return false;
     }

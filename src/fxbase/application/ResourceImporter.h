@@ -54,6 +54,10 @@ public:
     // PropertyManager or PMAN child); other children are passed over.
     bool Load(LoadContext* context);
 
+    // True after a failed CreateResource whose record the importer wrote
+    // itself, naming its file and why: the caller adds none of its own.
+    bool HasLoggedFailure() const { return m_loggedFailure; }
+
     const std::string& GetErrorText() const { return m_errorText; }
     void SetErrorText(const std::string& text) { m_errorText = text; }
 
@@ -66,10 +70,12 @@ protected:
     // this importer; sets "Filename" from the chosen path.
     bool ShowFileOpenDialog(void* ownerWindow, Resource* currentResource, const std::string& filter,
                             const std::string& title, bool rememberFolder);
+    void SetLoggedFailure(bool logged) { m_loggedFailure = logged; }
 
 private:
     ResourceImporterDescriptor m_descriptor;
     std::string m_errorText = "Unknown error.";
+    bool m_loggedFailure = false;
 };
 
 } // namespace Tessarine::FXBase

@@ -373,7 +373,9 @@ bool ResourceManager::Load(LoadContext* loadContext)
         const int32_t before = handled++;
         Resource* resource = nullptr;
         if (!importer->CreateResource(&resource) || !resource) {
-            TESS_LOG(2, kResourceManagerSource, "false") << "unable to create resource";
+            // An importer that said why (its file and the reader's reason) is not repeated.
+            if (!importer->HasLoggedFailure())
+                TESS_LOG(2, kResourceManagerSource, "false") << "unable to create resource";
             importer->Release();
             continue;
         }
@@ -407,7 +409,7 @@ Resource* ResourceManager::AddCopy(Resource* source, ResourceImporter* importer)
 {
     Resource* resource = nullptr;
     if (!importer->CreateResource(&resource) || !resource) {
-        TESS_LOG(1, kResourceManagerSource, "false") << "unable to create resource";
+        if (!importer->HasLoggedFailure()) TESS_LOG(1, kResourceManagerSource, "false") << "unable to create resource";
         importer->Release();
         return nullptr;
     }

@@ -927,6 +927,10 @@ bool Context::PrepareDraw()
             m_graphicsWritesUnordered |= shader->m_usesUnorderedAccess;
         }
     m_drawTrimmed = DrawsTrimmed();
+    if (m_depthAtClear && m_dsv && m_drawsRasterized) {
+        const DepthStencilDesc depth = m_depthStencil ? m_depthStencil->m_desc : DepthStencilDesc();
+        if (depth.DepthEnable && depth.DepthWriteMask != DEPTH_WRITE_MASK_ZERO) DepthWritten(m_dsv->m_resource);
+    }
     // Only around the draw itself: clears, blits and copies meet none of it.
     if (!m_drawsRasterized) gl.Enable(GL_RASTERIZER_DISCARD);
     return true;
@@ -1345,6 +1349,7 @@ void Context::UpdateSubresource(Resource* resource, uint32_t subresource, const 
                                 uint32_t rowPitch, uint32_t depthPitch)
 {
     TESS_CHECK_MAIN_THREAD();
+    DepthWritten(resource);
     if (!resource || !data) return;
     if (resource->GetType() != RESOURCE_DIMENSION_BUFFER || static_cast<Buffer*>(resource)->m_shadow.empty()) {
         if (m_recording) FlushWorkerRecording();
@@ -1390,6 +1395,7 @@ void Context::UpdateSubresource(Resource* resource, uint32_t subresource, const 
 void Context::CopyTextureRegion(Texture* dst, uint32_t dstSub, uint32_t x, uint32_t y, uint32_t z, Texture* src,
                                 uint32_t srcSub, const Box* box)
 {
+    DepthWritten(dst);
     if (dstSub >= dst->SubresourceCount() || srcSub >= src->SubresourceCount()) {
         GpuLog(2, "copy between subresources %u and %u that do not exist", srcSub, dstSub);
         return;
@@ -1515,6 +1521,7 @@ bool Context::RecordBufferCopy(Buffer* destination, Buffer* source, uint32_t fro
 void Context::CopyResource(Resource* destination, Resource* source)
 {
     TESS_CHECK_MAIN_THREAD();
+    DepthWritten(destination);
     if (!destination || !source || destination == source || destination->GetType() != source->GetType()) {
         GpuLog(2, "CopyResource needs two different resources of one kind");
         return;
@@ -1583,6 +1590,7 @@ void Context::CopySubresourceRegion(Resource* destination, uint32_t destinationS
                                     uint32_t z, Resource* source, uint32_t sourceSubresource, const Box* sourceBox)
 {
     TESS_CHECK_MAIN_THREAD();
+    DepthWritten(destination);
     if (!destination || !source || destination->GetType() != source->GetType()) return;
     if (source->GetType() == RESOURCE_DIMENSION_BUFFER) {
         auto* dst = static_cast<Buffer*>(destination);
@@ -1782,6 +1790,11 @@ void Context::ClearRenderTargetView(RenderTargetView* view, const float color[4]
     }
 }
 
+void Context::DepthWritten(const Resource* resource)
+{
+    if (m_depthAtClear && m_depthAtClear->m_resource == resource) SafeRelease(m_depthAtClear);
+}
+
 void Context::ClearDepthStencilView(DepthStencilView* view, uint32_t flags, float depth, uint8_t stencil)
 {
     TESS_CHECK_MAIN_THREAD();
@@ -1797,6 +1810,10 @@ void Context::ClearDepthStencilView(DepthStencilView* view, uint32_t flags, floa
     auto* t = static_cast<Texture*>(view->m_resource);
     bool hasStencil = t->m_storageFormat == GL_DEPTH24_STENCIL8 || t->m_storageFormat == GL_DEPTH32F_STENCIL8;
     bool clearDepth = flags & CLEAR_DEPTH, clearStencil = (flags & CLEAR_STENCIL) && hasStencil;
+    if (clearDepth && depth == 1.0f)
+        AssignRef(m_depthAtClear, view);
+    else if (clearDepth)
+        DepthWritten(view->m_resource);
     if (clearDepth && clearStencil) {
         gl.ClearNamedFramebufferfi(fbo, GL_DEPTH_STENCIL, 0, depth, stencil);
     } else if (clearDepth) {
@@ -1998,6 +2015,7 @@ void Context::ClearState()
     }
     for (RenderTargetView*& v : m_rtv) SafeRelease(v);
     SafeRelease(m_dsv);
+    SafeRelease(m_depthAtClear);
     m_rtvCount = 0;
     SafeRelease(m_blend);
     SafeRelease(m_depthStencil);

@@ -99,6 +99,13 @@ public:
     void OMGetRenderTargets(uint32_t count, RenderTargetView** views, DepthStencilView** depthStencil);
     void OMSetBlendState(BlendState* state, const float blendFactor[4], uint32_t sampleMask);
     void OMSetDepthStencilState(DepthStencilState* state, uint32_t stencilRef);
+    // The states bound now (no references added; null: the defaults).
+    BlendState* OMGetBlendState() const { return m_blend; }
+    DepthStencilState* OMGetDepthStencilState() const { return m_depthStencil; }
+    // Whether the depth-stencil view bound now holds nothing but its clear
+    // to depth 1: no draw that writes depth, copy or upload has touched its
+    // texture since. A draw into it then meets no depth but the clear's.
+    bool BoundDepthHoldsItsClear() const { return m_dsv && m_dsv == m_depthAtClear; }
 
     // ---- rasterizer
     void RSSetState(RasterizerState* state);
@@ -312,6 +319,11 @@ private:
     uint32_t m_sampleMask = 0xFFFFFFFFu;
     DepthStencilState* m_depthStencil = nullptr;
     uint32_t m_stencilRef = 0;
+    // The depth view last cleared to 1 while nothing has written its
+    // texture since (see BoundDepthHoldsItsClear), else null.
+    DepthStencilView* m_depthAtClear = nullptr;
+    // Forgets m_depthAtClear when the resource is its texture.
+    void DepthWritten(const Resource* resource);
     RasterizerState* m_rasterizer = nullptr;
     Viewport m_viewports[kViewportSlots];
     uint32_t m_viewportCount = 0;

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 
 namespace Tessarine::Platform {
 
@@ -51,6 +53,14 @@ void ClearQuitRequest()
 {
     g_quitRequested.store(0, std::memory_order_release);
     g_quitSignal.store(0, std::memory_order_relaxed);
+}
+
+void SignalAtTestPoint(const char* point)
+{
+    static const char* const asked = std::getenv("TESS_TEST_QUIT_AT");
+    static std::atomic<bool> raised{false};
+    if (!asked || !point || std::strcmp(asked, point) != 0 || raised.exchange(true)) return;
+    std::raise(SIGTERM);
 }
 
 } // namespace Tessarine::Platform

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -546,6 +547,95 @@ TEST(KeyframeTest, RotationInterpolation)
         const float* q = spline->Evaluate(t);
         EXPECT_NEAR(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3], 1.0f, 1e-4f) << t;
     }
+}
+
+// The repeat behaviours' wrap of a time into the key span, exact for every
+// finite time and span (powers of two are exact floats: 2^30 = 10737418 *
+// 100 + 24, 2^100 is 76 modulo 100), its cycle count saturating rather than
+// overflowing far outside the span.
+TEST(KeyframeTest, WrapIntoTheSpan)
+{
+    const float p30 = std::ldexp(1.0f, 30);
+    const float p100 = std::ldexp(1.0f, 100);
+    const float tiny = std::ldexp(1.0f, -10);
+    struct Case {
+        float time, low, high;
+        float wrapped; // NaN: NaN
+        int32_t cycles;
+    } cases[] = {
+        {250.0f, 0.0f, 100.0f, 50.0f, 2},
+        {-25.0f, 0.0f, 100.0f, 75.0f, -1},
+        {0.0f, 0.0f, 100.0f, 0.0f, 0},
+        {100.0f, 0.0f, 100.0f, 0.0f, 1}, // exact multiples start a cycle
+        {300.0f, 0.0f, 100.0f, 0.0f, 3},
+        {-200.0f, 0.0f, 100.0f, 0.0f, -2},
+        {100.0f, -300.0f, -100.0f, -300.0f, 2},
+        {50.0f, -300.0f, -100.0f, -150.0f, 1},
+        {p30, 0.0f, 100.0f, 24.0f, 10737418},
+        {p100, 0.0f, 100.0f, 76.0f, INT32_MAX},
+        {-p100, 0.0f, 100.0f, 24.0f, INT32_MIN},
+        {p30, 0.0f, tiny, 0.0f, INT32_MAX},
+        {1.0f + tiny / 4, 0.0f, tiny, tiny / 4, 1024},
+        {3.0e38f, -3.0e38f, 3.0e38f, -3.0e38f, 1}, // a span past the float range
+        {-1.0e-6f, 0.0f, 100.0f, std::nextafter(100.0f, 0.0f), -1}, // never the span's end
+        {-1.0e-30f, 0.0f, 100.0f, 0.0f, 0},                         // nor a span's end past it
+        {5.0f, 10.0f, 0.0f, 5.0f, 0}, // a span running backwards
+        {15.0f, 10.0f, 0.0f, 5.0f, -1},
+        {7.0f, 7.0f, 7.0f, 7.0f, 0}, // no span
+        {NAN, 0.0f, 100.0f, NAN, 0},
+        {INFINITY, 0.0f, 100.0f, NAN, 0},
+        {5.0f, 0.0f, NAN, NAN, 0}, // key times that are no number or infinite (a damaged file)
+        {5.0f, 0.0f, INFINITY, NAN, 0},
+        {5.0f, -INFINITY, 0.0f, NAN, 0},
+    };
+    for (const Case& c : cases) {
+        int32_t cycles = 12345;
+        const float wrapped = WrapKeyframeTime(c.time, c.low, c.high, cycles);
+        if (std::isnan(c.wrapped)) {
+            EXPECT_TRUE(std::isnan(wrapped)) << c.time << " in " << c.low << ".." << c.high;
+        } else {
+            EXPECT_EQ(wrapped, c.wrapped) << c.time << " in " << c.low << ".." << c.high;
+        }
+        EXPECT_EQ(cycles, c.cycles) << c.time << " in " << c.low << ".." << c.high;
+    }
+}
+
+// Tracks evaluated far outside their keys under each repeat behaviour, on
+// both roads (values and rotations): finite values where the wrap puts them.
+TEST(KeyframeTest, TimesFarOutsideTheSpan)
+{
+    const float p30 = std::ldexp(1.0f, 30);
+    const float p100 = std::ldexp(1.0f, 100);
+    struct Case {
+        int32_t behaviour;
+        float time;
+        float expected; // NaN: only finite
+    } cases[] = {
+        {kKeyframeRepeat, p100, 7.6f},
+        {kKeyframeRepeat, -p100, 2.4f},
+        {kKeyframeOscillate, p30, 2.4f},          // an even cycle: forwards
+        {kKeyframeOscillate, p30 + 128.0f, 4.8f}, // 52 into an odd cycle: backwards
+        {kKeyframeOscillate, p100, NAN},
+        {kKeyframeOffsetRepeat, p30, 107374182.4f},
+        {kKeyframeOffsetRepeat, -p100, NAN},
+    };
+    for (const Case& c : cases) {
+        auto track = MakeTrack({{0.0f, 0.0f}, {100.0f, 10.0f}});
+        track->SetPreBehaviour(c.behaviour);
+        track->SetPostBehaviour(c.behaviour);
+        const float value = Eval(*track, c.time);
+        ASSERT_TRUE(std::isfinite(value)) << "behaviour " << c.behaviour << " at " << c.time;
+        if (!std::isnan(c.expected)) {
+            EXPECT_NEAR(value, c.expected, std::fabs(c.expected) * 1e-6f + 1e-3f)
+                << "behaviour " << c.behaviour << " at " << c.time;
+        }
+    }
+
+    auto rotation = MakeRotationTrack({0.0f, Pi / 2}, kKeyframeLinear);
+    rotation->SetPostBehaviour(kKeyframeRepeat);
+    EXPECT_TRUE(SameRotation(rotation->Evaluate(p30), AboutZ(Pi / 2 * 0.24f)));
+    const float* q = rotation->Evaluate(p100);
+    EXPECT_NEAR(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3], 1.0f, 1e-4f);
 }
 
 // A key with whole turns spins about its axis without jumps: neighbouring

@@ -395,7 +395,7 @@ TEST(AlembicArchive, Hdf5ArchivesAndNonFilesAreRefused)
     FbxErrorState status;
     EXPECT_FALSE(archive.OpenFile(path.c_str(), &status));
     EXPECT_EQ(std::string(status.GetMessage()),
-              "Alembic archives in the HDF5 layout are not supported: " + path + ": at byte 0: the HDF5 signature");
+              "Alembic archives in the HDF5 layout are not supported: " + path + ": byte 0: the HDF5 signature");
     EXPECT_FALSE(archive.OpenFile(folder.Disk("missing.abc").c_str(), &status));
     EXPECT_FALSE(archive.OpenFile(folder.Disk().c_str(), &status)); // a folder is not an archive
     // Nor is a pipe: refused at once, not waited on.

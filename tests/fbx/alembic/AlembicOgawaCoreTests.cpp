@@ -249,7 +249,7 @@ TEST(AlembicOgawaFixtures, MalformedArchivesAreRefused)
     std::string hdf5 = OgawaFixture("hdf5_signature.abc");
     EXPECT_FALSE(core.Open(hdf5.c_str(), 1, &status));
     EXPECT_EQ(std::string(status.GetMessage()),
-              "Alembic archives in the HDF5 layout are not supported: " + hdf5 + ": at byte 0: the HDF5 signature");
+              "Alembic archives in the HDF5 layout are not supported: " + hdf5 + ": byte 0: the HDF5 signature");
 
     // Sample blocks past the end or absurdly large open (samples are read
     // later) and fail when read.

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
 #include <utility>
 
 #include "sdk/fbx/animation/FbxAnimCurve.h"
 #include "sdk/fbx/animation/FbxAnimCurveNode.h"
 #include "sdk/fbx/animation/FbxAnimStack.h"
+#include "sdk/fbx/animation/KFCurve.h"
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxDataTypes.h"
 #include "sdk/fbx/core/FbxManager.h"
@@ -49,6 +51,21 @@ private:
     FbxAllocateCallback mPrevious[3] = {};
     FbxPropertyAnimationHooks mHooks;
 };
+
+// A legacy curve kernel with linear keys (seconds, value) and the default value.
+inline KFCurve* LinearKernel(std::initializer_list<std::pair<double, float>> keys, float defaultValue = 0.0f)
+{
+    KFCurve* curve = KFCurveCreate();
+    curve->SetDefaultValue(defaultValue);
+    for (const auto& [seconds, value] : keys) {
+        KFCurveKeyData data;
+        data.time = static_cast<int64_t>(std::llround(seconds * kFbxTicksSecond));
+        data.value = value;
+        data.flags = kKFCurveInterpolationLinear;
+        curve->KeyAdd(data.time, data);
+    }
+    return curve;
+}
 
 // An object of the scene with an animatable property "name" of the type; a Number holds the value.
 inline FbxObjectProperty MakeAnimatableProperty(FbxManager* manager, FbxScene* scene, const char* name, double value,

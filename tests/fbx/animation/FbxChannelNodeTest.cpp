@@ -20,22 +20,9 @@ using namespace Tessarine::fbx;
 
 namespace {
 
-int64_t ChannelTicks(double seconds) { return static_cast<int64_t>(std::llround(seconds * kFbxTicksSecond)); }
+using AnimNodeSupport::LinearKernel;
 
-// A kernel with linear keys (seconds, value).
-KFCurve* ChannelKernel(std::initializer_list<std::pair<double, float>> keys, float defaultValue = 0.0f)
-{
-    KFCurve* curve = KFCurveCreate();
-    curve->SetDefaultValue(defaultValue);
-    for (const auto& [seconds, value] : keys) {
-        KFCurveKeyData data;
-        data.time = ChannelTicks(seconds);
-        data.value = value;
-        data.flags = kKFCurveInterpolationLinear;
-        curve->KeyAdd(data.time, data);
-    }
-    return curve;
-}
+int64_t ChannelTicks(double seconds) { return static_cast<int64_t>(std::llround(seconds * kFbxTicksSecond)); }
 
 // A channel with children "X", "Y", "Z" holding the kernels.
 FbxChannelNode* ChannelVector(const char* name, const char* type, int32_t layout, KFCurve* x, KFCurve* y, KFCurve* z)
@@ -97,7 +84,7 @@ TEST(FbxChannelNodeTest, TreeLookUpAndLayers)
 
 TEST(FbxChannelNodeTest, CurvesAttachDetachAndTimeWarps)
 {
-    KFCurve* own = ChannelKernel({{0, 1}});
+    KFCurve* own = LinearKernel({{0, 1}});
     FbxChannelNodeRef leaf = FbxChannelNodeRef::CreateNamed("leaf");
     leaf.SetCurveAt(own, -1);
     EXPECT_EQ(leaf.CurveAt(-1), own);
@@ -108,8 +95,8 @@ TEST(FbxChannelNodeTest, CurvesAttachDetachAndTimeWarps)
 
     // Warp value in seconds: t -> 2t, so the warped curve runs twice as fast.
     FbxChannelNode* warp = FbxChannelNode::Create("warp", "TimeWarp");
-    warp->SetCurve(ChannelKernel({{0, 0}, {1, 2}}));
-    FbxChannelNode* node = ChannelVector("T", "Translation", 1, own, ChannelKernel({{0, 0}, {2, 10}}), nullptr);
+    warp->SetCurve(LinearKernel({{0, 0}, {1, 2}}));
+    FbxChannelNode* node = ChannelVector("T", "Translation", 1, own, LinearKernel({{0, 0}, {2, 10}}), nullptr);
     FbxTimeWarpTable table;
     table.Add(7, warp);
     EXPECT_EQ(table.Find(7), warp);
@@ -131,9 +118,9 @@ TEST(FbxChannelNodeTest, CurvesAttachDetachAndTimeWarps)
 TEST(FbxChannelNodeTest, MergeLayersAddsValues)
 {
     FbxChannelNode* base =
-            ChannelVector("T", "Translation", 1, ChannelKernel({{0, 1}, {2, 3}}), ChannelKernel({}, 4.0f), nullptr);
-    FbxChannelNode* layer = ChannelVector("T", "Translation", 1, ChannelKernel({{1, 10}}), ChannelKernel({}, 0.5f),
-                                          ChannelKernel({{0, 1}, {1, 2}}));
+            ChannelVector("T", "Translation", 1, LinearKernel({{0, 1}, {2, 3}}), LinearKernel({}, 4.0f), nullptr);
+    FbxChannelNode* layer = ChannelVector("T", "Translation", 1, LinearKernel({{1, 10}}), LinearKernel({}, 0.5f),
+                                          LinearKernel({{0, 1}, {1, 2}}));
     ASSERT_TRUE(base->SetLayer(1, layer));
     ASSERT_TRUE(base->MergeLayers());
     EXPECT_EQ(base->GetLayerCount(), 0);
@@ -153,8 +140,8 @@ TEST(FbxChannelNodeTest, MergeLayersAddsValues)
 
 TEST(FbxChannelNodeTest, QuaternionInterpolation)
 {
-    FbxChannelNode* r = ChannelVector("R", "Lcl Rotation", 2, ChannelKernel({{0, 0}, {1, 90}}),
-                                      ChannelKernel({{0, 0}, {1, 90}}), ChannelKernel({{0, 0}, {1, 0}}));
+    FbxChannelNode* r = ChannelVector("R", "Lcl Rotation", 2, LinearKernel({{0, 0}, {1, 90}}),
+                                      LinearKernel({{0, 0}, {1, 90}}), LinearKernel({{0, 0}, {1, 0}}));
     double euler[3];
     ASSERT_EQ(r->Evaluate(euler, 3, FbxTickTime(ChannelTicks(0.5))), 3);
     EXPECT_NEAR(euler[0], 45.0, 1e-4);
@@ -190,7 +177,7 @@ TEST(FbxChannelNodeTest, ChannelFieldRoundTrip)
     table.Add(5, warp);
     {
         FbxChannelNode* node =
-                ChannelVector("T", "Translation", 1, ChannelKernel({{0, 1}, {1, 2}}, 1.0f), nullptr, nullptr);
+                ChannelVector("T", "Translation", 1, LinearKernel({{0, 1}, {1, 2}}, 1.0f), nullptr, nullptr);
         node->SetLayer(1, ChannelVector("T", "Translation", 1, nullptr, nullptr, nullptr));
         node->SetTimeWarp(warp);
         FbxErrorState status;
@@ -245,7 +232,7 @@ TEST(FbxChannelNodeTest, LegacyCurveRefAnswersForBothKinds)
     EXPECT_EQ(empty.GetKeyCount(), 0);
     empty.SetKeyStore(nullptr);
 
-    KFCurve* kernel = ChannelKernel({{0, 1}, {1, 2}}, 3.0f);
+    KFCurve* kernel = LinearKernel({{0, 1}, {1, 2}}, 3.0f);
     kernel->SetPostExtrapolation(kKFCurveExtrapolationRepetition);
     kernel->SetPostExtrapolationCount(4);
     FbxLegacyCurveRef legacy(kernel);
@@ -267,7 +254,7 @@ TEST_F(ChannelEnv, LegacyCurvesIntoAnimationCurves)
     ASSERT_TRUE(ref.IsAnimCurve());
     EXPECT_EQ(ref.GetKeyCount(), 1);
 
-    KFCurve* legacy = ChannelKernel({{0, 1}, {1, 2}, {2, 4}}, 5.0f);
+    KFCurve* legacy = LinearKernel({{0, 1}, {1, 2}, {2, 4}}, 5.0f);
     legacy->SetPreExtrapolation(kKFCurveExtrapolationMirror);
     ASSERT_TRUE(CopyLegacyCurve(curve, legacy));
     EXPECT_EQ(curve->KeyGetCount(), 3);
@@ -360,7 +347,7 @@ TEST(FbxChannelNodeTest, ReadChildChannelsFromFile)
         file.BeginBody();
         for (const char* name : {"T", "Visibility"}) {
             FbxChannelNode* node = FbxChannelNode::Create(name);
-            node->SetCurve(ChannelKernel({{0, 3}}, 3.0f));
+            node->SetCurve(LinearKernel({{0, 3}}, 3.0f));
             node->Store(file, nullptr, 4005);
             FbxChannelNode::Destroy(node);
         }

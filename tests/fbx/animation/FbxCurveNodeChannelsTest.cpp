@@ -7,12 +7,15 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <unordered_set>
+#include <vector>
 
 #include "FbxAnimNodeTestSupport.h"
 #include "sdk/fbx/animation/FbxChannelNode.h"
 #include "sdk/fbx/animation/KFCurve.h"
 #include "sdk/fbx/core/FbxAffineMatrix.h"
 #include "sdk/fbx/core/FbxErrorState.h"
+#include "sdk/fbx/core/FbxMemory.h"
 #include "sdk/fbx/core/FbxQuat.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/scene/FbxNode.h"
@@ -20,6 +23,8 @@
 using namespace Tessarine::fbx;
 
 namespace {
+
+using AnimNodeSupport::LinearKernel;
 
 int64_t TreeTicks(double seconds) { return static_cast<int64_t>(std::llround(seconds * kFbxTicksSecond)); }
 
@@ -222,28 +227,45 @@ TEST_F(TreeEnv, MergeLayersAndTimeWarpsMergesTwoLayers)
     }
 }
 
+// Stores the channel (destroyed after) as a binary FBX 6 field file.
+void WriteTreeChannel(FbxChannelNode* written, const std::string& path)
+{
+    FbxErrorState status;
+    FbxFieldFile file(0, &status);
+    ASSERT_TRUE(file.OpenForWrite(path.c_str(), nullptr, 6100, true, false)) << status.GetMessage();
+    ASSERT_TRUE(file.WritePreamble());
+    file.BeginBody();
+    written->Store(file, nullptr, 4005);
+    ASSERT_TRUE(file.CloseFile());
+    FbxChannelNode::Destroy(written);
+}
+
+// Reads the file's "Channel" field into the tree; the file goes.
+void ReadTreeChannel(FbxChannelNodeRef& tree, const std::string& path)
+{
+    FbxErrorState status;
+    FbxFieldFile file(0, &status);
+    ASSERT_TRUE(file.OpenFile(path.c_str(), nullptr, nullptr));
+    std::filesystem::remove(path);
+    ASSERT_TRUE(file.OpenProject());
+    ASSERT_TRUE(file.FieldReadBegin("Channel"));
+    ASSERT_TRUE(file.FieldReadBlockBegin());
+    EXPECT_TRUE(tree.ReadFields(file, nullptr));
+    file.FieldReadBlockEnd();
+    file.FieldReadEnd();
+}
+
 // A legacy "Channel" field read into a curve node's tree: the keys land in the curves' kernels, the layer it carries
 // merges into them afterwards.
 TEST_F(TreeEnv, ChannelFieldReadIntoTheCurveNodeTree)
 {
-    auto kernel = [](std::initializer_list<std::pair<double, float>> keys) {
-        KFCurve* curve = KFCurveCreate();
-        for (const auto& [seconds, value] : keys) {
-            KFCurveKeyData data;
-            data.time = TreeTicks(seconds);
-            data.value = value;
-            data.flags = kKFCurveInterpolationLinear;
-            curve->KeyAdd(data.time, data);
-        }
-        return curve;
-    };
     const std::string path =
             (std::filesystem::temp_directory_path() / ("tess_tree_channel_" + std::to_string(::getpid()) + ".fbx"))
                     .string();
     {
         FbxChannelNode* written = FbxChannelNode::Create("T", "Translation", 1);
         const char* names[] = {"X", "Y"};
-        KFCurve* kernels[] = {kernel({{0.0, 7.0f}, {1.0, 9.0f}}), kernel({{0.0, 4.0f}})};
+        KFCurve* kernels[] = {LinearKernel({{0.0, 7.0f}, {1.0, 9.0f}}), LinearKernel({{0.0, 4.0f}})};
         for (int i = 0; i < 2; ++i) {
             FbxChannelNode* child = FbxChannelNode::Create(names[i]);
             child->SetCurve(kernels[i]);
@@ -251,17 +273,10 @@ TEST_F(TreeEnv, ChannelFieldReadIntoTheCurveNodeTree)
         }
         FbxChannelNode* layer = FbxChannelNode::Create("T", "Translation", 1);
         FbxChannelNode* layerX = FbxChannelNode::Create("X");
-        layerX->SetCurve(kernel({{0.5, 100.0f}}));
+        layerX->SetCurve(LinearKernel({{0.5, 100.0f}}));
         layer->AddChild(layerX);
         written->SetLayer(1, layer);
-        FbxErrorState status;
-        FbxFieldFile file(0, &status);
-        ASSERT_TRUE(file.OpenForWrite(path.c_str(), nullptr, 6100, true, false)) << status.GetMessage();
-        ASSERT_TRUE(file.WritePreamble());
-        file.BeginBody();
-        written->Store(file, nullptr, 4005);
-        ASSERT_TRUE(file.CloseFile());
-        FbxChannelNode::Destroy(written);
+        WriteTreeChannel(written, path);
     }
 
     FbxAnimStack* stack = MakeStack("take", 1);
@@ -272,18 +287,7 @@ TEST_F(TreeEnv, ChannelFieldReadIntoTheCurveNodeTree)
     curveNode->ConnectToChannel(x, 0);
     FbxChannelNodeRef tree = FbxChannelNodeRef::FromCurveNode(curveNode);
     ASSERT_FALSE(tree.IsNull());
-    {
-        FbxErrorState status;
-        FbxFieldFile file(0, &status);
-        ASSERT_TRUE(file.OpenFile(path.c_str(), nullptr, nullptr));
-        std::filesystem::remove(path);
-        ASSERT_TRUE(file.OpenProject());
-        ASSERT_TRUE(file.FieldReadBegin("Channel"));
-        ASSERT_TRUE(file.FieldReadBlockBegin());
-        EXPECT_TRUE(tree.ReadFields(file, nullptr));
-        file.FieldReadBlockEnd();
-        file.FieldReadEnd();
-    }
+    ReadTreeChannel(tree, path);
     // The children of the file joined the tree's own: still three, X holding the curve's kernel with the file's keys.
     ASSERT_EQ(tree.GetChildCount(), 3u);
     EXPECT_EQ(tree.CurveAt(0), x->GetKFCurve());
@@ -304,6 +308,88 @@ std::string TreeFilePath(const char* name)
 {
     return (std::filesystem::temp_directory_path() / ("tess_anim_curve_" + std::to_string(::getpid()) + "_" + name))
             .string();
+}
+
+// Memory handlers that count the curve kernels (KFCurve blocks) made while they are installed and note every
+// block released; blocks made before go back to the default handlers.
+struct KernelCount {
+    static inline std::unordered_set<void*> live;
+    static inline std::unordered_set<void*> released;
+    static void* Allocate(size_t size)
+    {
+        void* block = MemDefaultAllocate(size);
+        if (block && size == sizeof(KFCurve)) live.insert(block);
+        return block;
+    }
+    static void Release(void* block)
+    {
+        if (!block) return;
+        live.erase(block);
+        released.insert(block);
+        MemDefaultRelease(block);
+    }
+    KernelCount()
+    {
+        live.clear();
+        released.clear();
+        MemSetAllocateHandler(&Allocate);
+        MemSetReleaseHandler(&Release);
+    }
+    ~KernelCount()
+    {
+        MemSetAllocateHandler(MemGetDefaultAllocateHandler());
+        MemSetReleaseHandler(MemGetDefaultReleaseHandler());
+    }
+};
+
+// A take's channel of a file read into a curve node's tree with child channels the curve node does not have (a
+// damaged or foreign file): their kernels go with the tree, and the kernels of the curves stay with the curves,
+// whether the tree has one child per channel or holds its one channel's kernel itself.
+TEST_F(TreeEnv, ChannelsTheCurveNodeLacksGoWithTheTree)
+{
+    struct Case {
+        const char* label;
+        const char* type;
+        std::vector<const char*> children; // of the written channel, one key each
+        int firstKeys;                     // the first channel's curve's keys after the read
+    } cases[] = {
+        {"three channels and a fourth", "Translation", {"X", "Y", "Z", "W"}, 1}, // X read into the curve's kernel
+        {"one channel with children", "Number", {"Q", "R"}, 2},
+    };
+    for (const Case& c : cases) {
+        const std::string path = TreeFilePath("lacking.fbx");
+        FbxChannelNode* written = FbxChannelNode::Create("T", c.type, 1);
+        for (const char* name : c.children) {
+            FbxChannelNode* child = FbxChannelNode::Create(name);
+            child->SetCurve(LinearKernel({{0.0, 3.0f}}));
+            written->AddChild(child);
+        }
+        WriteTreeChannel(written, path);
+        FbxAnimStack* stack = MakeStack(c.label, 1);
+        FbxAnimCurveNode* curveNode = nullptr;
+        if (c.children.size() > 2) {
+            curveNode = stack->GetLayer(0)->CreateCurveNode(MakeTreeNode()->LclTranslation);
+        } else {
+            curveNode = stack->GetLayer(0)->CreateCurveNode(MakeAnimatable("weight", 0.5));
+        }
+        ASSERT_NE(curveNode, nullptr) << c.label;
+        FbxAnimCurve* first = MakeCurve({{0, 1.0f}, {TreeTicks(1), 2.0f}});
+        curveNode->ConnectToChannel(first, 0);
+        const KFCurve* kernel = first->GetKFCurve();
+        {
+            KernelCount count;
+            FbxChannelNodeRef tree = FbxChannelNodeRef::FromCurveNode(curveNode);
+            ASSERT_FALSE(tree.IsNull()) << c.label;
+            ReadTreeChannel(tree, path);
+            EXPECT_GT(tree.GetChildCount(), curveNode->GetChannelsCount() > 1 ? 3u : 0u) << c.label;
+            tree.Release(curveNode);
+            EXPECT_EQ(KernelCount::live.size(), 0u) << c.label << ": kernels the tree made outlive it";
+            EXPECT_EQ(KernelCount::released.count(const_cast<KFCurve*>(kernel)), 0u)
+                    << c.label << ": the curve's kernel went with the tree";
+        }
+        EXPECT_EQ(first->GetKFCurve(), kernel) << c.label;
+        EXPECT_EQ(first->KeyGetCount(), c.firstKeys) << c.label;
+    }
 }
 
 // Writes the curve into an "AnimationCurve" block and reads it back into a new curve through ReadKeys.

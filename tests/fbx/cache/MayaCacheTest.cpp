@@ -125,6 +125,9 @@ TEST(MayaCacheDescription, ReadsTheWrittenFormsAndRefusesBrokenOnes)
         R"(SamplingType="regular" SamplingRate="250" StartTime="250" EndTime="1000"/></Channels>)";
     const std::vector<Case> cases = {
         {"alias root", "<Alias_Cache_File><cacheType Type=\"OneFilePerFrame\"/></Alias_Cache_File>", true},
+        // Each writer's day names its maker in the root: any "..._Cache_File" is a description.
+        {"another maker's root", "<Maker_Cache_File><cacheType Type=\"OneFile\"/></Maker_Cache_File>", true},
+        {"the suffix alone", "<_Cache_File><cacheType Type=\"OneFile\"/></_Cache_File>", false},
         {"other root", "<Cache><cacheType Type=\"OneFile\"/></Cache>", false},
         {"bad type", "<Vodoravo_Cache_File><cacheType Type=\"Many\"/></Vodoravo_Cache_File>", false},
         {"no type", "<Vodoravo_Cache_File><cacheType Format=\"mcx\"/></Vodoravo_Cache_File>", false},

@@ -192,16 +192,16 @@ TEST_F(ColladaFrame, RefusedDocuments)
             {"deep nesting", deep, false, "ERROR: The document nests its elements too deeply; it is not read.",
              "Unable to parse xml/dae file: line 1: elements nested deeper than 256 levels"},
             {"not xml", "<COLLADA><asset>", false, "ERROR: Unable to parse xml/dae file\n",
-             "Unable to parse xml/dae file: line 1, column 17: Premature end of data in tag asset line 1"},
+             "Unable to parse xml/dae file: line 1: column 17: Premature end of data in tag asset line 1"},
             {"cut inside its root", "<COLLADA>\n<asset>\n</asset>\n<library_nodes>", false,
              "ERROR: Unable to parse xml/dae file\n",
-             "Unable to parse xml/dae file: line 4, column 16: Premature end of data in tag library_nodes line 4"},
+             "Unable to parse xml/dae file: line 4: column 16: Premature end of data in tag library_nodes line 4"},
             {"unclosed on a later line", "<COLLADA>\n<asset>\n<up_axis>Y_UP</asset>\n</COLLADA>", false,
              "ERROR: Unable to parse xml/dae file\n",
-             "Unable to parse xml/dae file: line 3, column 22: Opening and ending tag mismatch: up_axis line 3 and "
+             "Unable to parse xml/dae file: line 3: column 22: Opening and ending tag mismatch: up_axis line 3 and "
              "asset"},
             {"empty", "", false, "ERROR: Unable to parse xml/dae file\n",
-             "Unable to parse xml/dae file: line 1, column 1: Document is empty"},
+             "Unable to parse xml/dae file: line 1: column 1: Document is empty"},
     };
     for (const Row& row : rows) {
         TearDown();

@@ -5,21 +5,34 @@
 // of each record header flipped; and each of the load's reallocations failed
 // in turn (the library's allocations never fail by design: they stop the
 // process). Every case must end read, or refused with a reason that says
-// where (a byte, line, chunk or record), within a few times what the sound
+// where (a byte, line, chunk or record, in the status's place record), within a few times what the sound
 // file takes in memory and without crashing or hanging.
 //
 // The suite runs a seeded sample of the cases (TESS_DAMAGE_SEED, 1 by
 // default); DISABLED_EveryCase runs them all, under the ctest label "damage"
 // (`make test SAN=1` runs it, with the address and leak checkers).
+//
+// The damaged files of the corpus (fbx-ufbx's fuzz/, obj_fuzz/, mtl_fuzz/
+// and cache_fuzz/, made by a fuzzer from real files; the folder setting
+// TESS_CORPUS_DIR, skipped when absent) are read the same way, each as it is:
+// FBX and OBJ files through the importer, an MTL file as the library of a
+// one-triangle OBJ, a Maya cache description or data file beside the sound
+// other half of its cache (caches/sine_mxsf_regular) through the cache, every
+// channel read at every sample. The suite reads a seeded sample of each
+// folder; DISABLED_EveryCorpusFile reads them all (label "damage", one entry
+// per folder).
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxFormatRegistry.h"
 #include "sdk/fbx/io/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxMemory.h"
 #include "sdk/fbx/dxf/FbxFileReaderDxf.h"
+#include "sdk/fbx/geometry/FbxCache.h"
+#include "sdk/fbx/obj/FbxFileReaderObj.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/scene/FbxScene.h"
 #include "support/FbxMemoryStream.h"
+#include "support/TempFolder.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -195,14 +208,17 @@ struct DamageOutcome {
     bool read = false;
     int32_t code = 0;
     std::string message;
+    bool placed = false; // the status's place record says where
     int64_t peak = 0; // bytes above the start
     double seconds = 0.0;
 };
 
 // One read through the importer, as the engine's bridge does it: the reader the extension names, a stream in
 // memory that knows its file's name. failReallocation: the n-th reallocation of the load fails (0: none).
+// mtl: the bytes of an MTL file the OBJ's "mtllib" names (as fuzz.mtl), handed to the OBJ reader.
 DamageOutcome DamageLoad(FbxManager* manager, const std::string& name, const std::string& extension,
-                         const std::string& bytes, int64_t failReallocation, int64_t* reallocations = nullptr)
+                         const std::string& bytes, int64_t failReallocation, int64_t* reallocations = nullptr,
+                         const std::string* mtl = nullptr)
 {
     DamageOutcome outcome;
     const auto started = std::chrono::steady_clock::now();
@@ -225,9 +241,12 @@ DamageOutcome DamageLoad(FbxManager* manager, const std::string& name, const std
     // take milliseconds rather than seconds.
     if (auto* dxf = opened ? dynamic_cast<FbxFileReaderDxf*>(importer->Reader()) : nullptr)
         dxf->SetInsertLimits(3000, int64_t(1) << 30);
+    if (auto* obj = opened && mtl ? dynamic_cast<FbxFileReaderObj*>(importer->Reader()) : nullptr)
+        obj->AddMaterialLibraryMemory("fuzz.mtl", mtl->data(), mtl->size());
     outcome.read = opened && importer->ImportInto(scene);
     outcome.code = importer->GetStatus().GetCode();
     outcome.message = importer->GetStatus().GetMessage();
+    outcome.placed = !importer->GetStatus().GetPlace().Where().empty();
     outcome.peak = DamageHeap::gPeak.load() - base;
     if (reallocations) *reallocations = gReallocations.load();
     gFailReallocation = 0;
@@ -518,6 +537,8 @@ void DamageRun(const DamageFixture& fixture, size_t sample, std::mt19937& random
             ++tally.refused;
             EXPECT_NE(got.code, 0) << c.what;
             EXPECT_TRUE(DamageLocated(got.message)) << c.what << ": " << got.message;
+            // And says it in the status's place record.
+            EXPECT_TRUE(got.placed) << c.what << ": no place record: " << got.message;
         }
         EXPECT_LE(got.peak, bound) << c.what << ": " << got.peak << " bytes at the peak";
         EXPECT_LT(got.seconds, 5.0) << c.what;
@@ -546,6 +567,153 @@ void DamageReport(const char* run, const DamageTally& tally, size_t fixtures)
     std::printf("%s: %zu fixtures, %lld cases: %lld refused, %lld read (seed %d)\n", run, fixtures,
                 static_cast<long long>(tally.cases), static_cast<long long>(tally.refused),
                 static_cast<long long>(tally.read), DamageSeed());
+}
+
+// ---- The corpus' damaged files ----
+
+const char* const kDamagedFolders[] = {"fuzz", "obj_fuzz", "mtl_fuzz", "cache_fuzz"};
+
+std::string DamageCorpusFolder() { return TessTest::CorpusDir() + "/fbx-ufbx"; }
+
+// Every file of the folder (below it), sorted.
+std::vector<std::string> DamagedFiles(const std::string& folder)
+{
+    std::vector<std::string> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(DamageCorpusFolder() + "/" + folder, error))
+        if (entry.is_regular_file()) files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string DamageBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// A Maya cache whose description or data file is the damaged one, the other half the sound cache's: opened and
+// every channel read at each of its sample times (within a bound of reads).
+DamageOutcome DamageCacheLoad(FbxManager* manager, const std::string& path)
+{
+    DamageOutcome outcome;
+    const auto started = std::chrono::steady_clock::now();
+    const std::string sound = DamageCorpusFolder() + "/caches/sine_mxsf_regular/";
+    TessTest::TempFolder folder;
+    const bool description = std::filesystem::path(path).extension() == ".xml";
+    std::filesystem::copy_file(description ? path : sound + "cache.xml", folder.Disk("cache.xml"));
+    std::filesystem::copy_file(description ? sound + "cache.mcx" : path, folder.Disk("cache.mcx"));
+    const int64_t base = DamageHeap::gLive.load();
+    DamageHeap::gPeak = base;
+    FbxCache* cache = FbxCache::Create(manager, "damaged");
+    cache->SetCacheFileName("", folder.Disk("cache.xml").c_str());
+    cache->SetCacheFileFormat(FbxCache::eMayaCache);
+    FbxErrorState status;
+    outcome.read = cache->OpenFileForRead(&status);
+    std::vector<float> values;
+    for (int32_t channel = 0; outcome.read && channel < cache->GetChannelCount(); ++channel) {
+        uint32_t samples = std::min<uint32_t>(cache->GetDataCount(channel), 4096);
+        for (uint32_t s = 0; outcome.read && s < samples; ++s) {
+            FbxTickTime time;
+            uint32_t points = 0;
+            if (!cache->GetDataTime(channel, s, time, &status) || !cache->GetChannelPointCount(channel, time, points, &status)) {
+                outcome.read = false;
+                break;
+            }
+            values.assign(size_t(std::min<uint32_t>(points, 1u << 20)) * 3, 0.0f);
+            outcome.read = cache->ReadFloats(channel, time, values.data(), uint32_t(values.size() / 3), &status);
+        }
+    }
+    if (!outcome.read) {
+        outcome.code = status.GetCode();
+        outcome.message = status.GetMessage();
+    }
+    cache->CloseFile();
+    cache->Destroy();
+    outcome.peak = DamageHeap::gPeak.load() - base;
+    outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return outcome;
+}
+
+struct CorpusDamageTally {
+    int64_t read = 0;
+    int64_t refused = 0;
+    int64_t unlocated = 0; // refused with a record that names no place
+};
+
+// One damaged file of the corpus, read or refused with a record, within 10 s and a bound of memory.
+void DamageCorpusFile(FbxManager* manager, const std::string& folder, const std::string& path, CorpusDamageTally& tally)
+{
+    const std::string name = std::filesystem::path(path).filename().string();
+    if (std::getenv("TESS_DAMAGE_TRACE")) std::fprintf(stderr, "%s\n", path.c_str());
+    const std::string bytes = DamageBytes(path);
+    DamageOutcome got;
+    if (folder == "cache_fuzz") {
+        got = DamageCacheLoad(manager, path);
+    } else if (folder == "mtl_fuzz") {
+        static const std::string obj = "mtllib fuzz.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl Material\nf 1 2 3\n";
+        got = DamageLoad(manager, "fuzz.obj", "obj", obj, 0, nullptr, &bytes);
+    } else {
+        got = DamageLoad(manager, name, folder == "fuzz" ? "fbx" : "obj", bytes, 0);
+    }
+    if (got.read) {
+        ++tally.read;
+    } else {
+        ++tally.refused;
+        EXPECT_NE(got.code, 0) << path;
+        EXPECT_FALSE(got.message.empty()) << path;
+        if (!DamageLocated(got.message)) ++tally.unlocated;
+    }
+    if (std::getenv("TESS_DAMAGE_VERBOSE"))
+        std::printf("%s: %s %.3f s %lld bytes: %s\n", path.c_str(), got.read ? "read" : "refused", got.seconds,
+                    static_cast<long long>(got.peak), got.message.c_str());
+    // What a file of a few tens of kilobytes may take: its scene, at most about a thousand bytes of objects per
+    // byte, and a few buffers (a load that allocates by a count its bytes cannot back goes far past this).
+    EXPECT_LE(got.peak, 1024 * int64_t(bytes.size()) + (64 << 20)) << path << ": " << got.peak << " bytes at the peak";
+    EXPECT_LT(got.seconds, 10.0) << path;
+}
+
+// The folder's files (`sample` of them picked by the seed, all when 0).
+void DamageCorpusFolderRun(const std::string& folder, size_t sample, std::mt19937& random)
+{
+    std::vector<std::string> files = DamagedFiles(folder);
+    ASSERT_FALSE(files.empty()) << DamageCorpusFolder() << "/" << folder << " holds no file";
+    if (sample > 0 && files.size() > sample) {
+        std::shuffle(files.begin(), files.end(), random);
+        files.resize(sample);
+    }
+    // TESS_DAMAGE_CORPUS_ONLY: the files whose path holds that text.
+    const char* only = std::getenv("TESS_DAMAGE_CORPUS_ONLY");
+    CorpusDamageTally tally;
+    FbxManager* manager = FbxManager::Create();
+    if (FbxIOSettings* settings = FbxIOSettings::Create(manager, "IOSRoot")) manager->SetIOSettings(settings);
+    for (const std::string& path : files)
+        if (!only || path.find(only) != std::string::npos) DamageCorpusFile(manager, folder, path, tally);
+    manager->Destroy();
+    std::printf("%s: %lld read, %lld refused (%lld naming no place)\n", folder.c_str(),
+                static_cast<long long>(tally.read), static_cast<long long>(tally.refused),
+                static_cast<long long>(tally.unlocated));
+}
+
+TEST(FbxImporterDamage, SampledCorpusFiles)
+{
+    if (!std::filesystem::is_directory(DamageCorpusFolder()))
+        GTEST_SKIP() << "the corpus folder " << DamageCorpusFolder() << " is absent (the CMake setting TESS_CORPUS_DIR)";
+    std::mt19937 random(static_cast<uint32_t>(DamageSeed()));
+    for (const char* folder : kDamagedFolders) DamageCorpusFolderRun(folder, 8, random);
+}
+
+// TESS_DAMAGE_CORPUS: the one folder to read (all four without it).
+TEST(FbxImporterDamage, DISABLED_EveryCorpusFile)
+{
+    if (!std::filesystem::is_directory(DamageCorpusFolder()))
+        GTEST_SKIP() << "the corpus folder " << DamageCorpusFolder() << " is absent (the CMake setting TESS_CORPUS_DIR)";
+    std::mt19937 random(static_cast<uint32_t>(DamageSeed()));
+    const char* only = std::getenv("TESS_DAMAGE_CORPUS");
+    for (const char* folder : kDamagedFolders)
+        if (!only || std::string(only) == folder) DamageCorpusFolderRun(folder, 0, random);
 }
 
 TEST(FbxImporterDamage, FixturesAreFound)

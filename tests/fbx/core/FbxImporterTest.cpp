@@ -323,11 +323,11 @@ TEST_F(ImpTest, OpenOutcomesAndVersionCheck)
             // Unknown extensions and the native one go to the built-in FBX reader, which finds no FBX file: its
             // status is copied.
             {"none.zzz", "version 7 0 0", false, 7,
-             "File is corrupted none.zzz: at line 1 (byte 0): a value outside a field", 0},
+             "File is corrupted none.zzz: line 1 (byte 0): a value outside a field", 0},
             {"scene.FBX", "version 7 0 0", false, 7,
-             "File is corrupted scene.FBX: at line 1 (byte 0): a value outside a field", 0},
+             "File is corrupted scene.FBX: line 1 (byte 0): a value outside a field", 0},
             {"noextension", "version 7 0 0", false, 7,
-             "File is corrupted noextension: at line 1 (byte 0): a value outside a field", 0},
+             "File is corrupted noextension: line 1 (byte 0): a value outside a field", 0},
             {"", nullptr, false, 1, "Uninitialized filename", 0},
     };
     for (const ImpOpenCase& c : cases) {

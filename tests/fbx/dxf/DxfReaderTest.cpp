@@ -252,7 +252,7 @@ TEST_F(DxfRead, EzdxfBlocksAndBoundedInserts)
         EXPECT_FALSE(Load(Fixture("blocks.dxf"), derivation, true, true, 3000));
         // The status names the line of the insertion refused last, and why.
         EXPECT_STREQ(status.GetMessage(),
-                     "Corrupted data structure at line 4247: The drawing's block insertions exceed "
+                     "Corrupted data structure: line 4,247: The drawing's block insertions exceed "
                      "3000 nodes or the text they may read again; block \"D23\" and the "
                      "insertions after it are skipped.");
         EXPECT_TRUE(Reported("Block \"Loop\" inserts itself")) << (Messages().empty() ? "" : Messages().back());
@@ -350,8 +350,8 @@ TEST_F(DxfRead, SmallDrawings)
     const Case cases[] = {
             {"no ENTITIES section, EOF", "0 SECTION|2 HEADER|0 ENDSEC|0 EOF", 0, true, -1, 0},
             {"EOF under any code", "999 comment|5 EOF|0 SECTION|2 ENTITIES|" + tri + "0 ENDSEC|0 EOF", 0, true, -1, 0},
-            {"truncated entities", "0 SECTION|2 ENTITIES|" + tri, 0, false, -1, 1},
-            {"truncated inside a face", "0 SECTION|2 ENTITIES|0 3DFACE|8 L|10", 1, false, -1, 1},
+            {"truncated entities", "0 SECTION|2 ENTITIES|" + tri, 0, false, -1, 7},
+            {"truncated inside a face", "0 SECTION|2 ENTITIES|0 3DFACE|8 L|10", 1, false, -1, 7},
             {"layer colour for 0 and 256", header + "0 SECTION|2 ENTITIES|" + polyface("256", "4") + "0 ENDSEC|0 EOF",
              0, true, 2, 0, true},
             {"face index outside its polyface",
@@ -391,9 +391,9 @@ TEST_F(DxfRead, SmallDrawings)
     // give.
     ASSERT_TRUE(Load(Drawing("0 SECTION|2 ENTITIES|" + polyface("3", "9") + "0 ENDSEC|0 EOF"), 1));
     EXPECT_STREQ(status.GetMessage(),
-                 "Index out of range at line 5: 1 faces of the polyface name a vertex it does not have; dropped");
+                 "Index out of range: line 5: 1 faces of the polyface name a vertex it does not have; dropped");
     EXPECT_FALSE(Load(Drawing("0 SECTION|2 ENTITIES|" + tri), 0));
-    EXPECT_STREQ(status.GetMessage(), "Corrupted data structure at line 33");
+    EXPECT_STREQ(status.GetMessage(), "Corrupted data structure: line 33");
 }
 
 // A group code line that holds no number (a line lost or added, a value where a code should stand) refuses the
@@ -411,15 +411,15 @@ TEST_F(DxfRead, GroupCodesThatAreNoNumbersAreRefusedWhereTheyStand)
     // The first face ends on line 32.
     const Case cases[] = {
         {"a layer name for a code", faces + "0 3DFACE|L 10|" + tri + "0 ENDSEC|0 EOF",
-         "Corrupted data structure at line 35: the group code \"L\" is not a number"},
+         "Corrupted data structure: line 35: the group code \"L\" is not a number"},
         {"a coordinate for a code", faces + "0.5 3DFACE|" + tri + "0 ENDSEC|0 EOF",
-         "Corrupted data structure at line 33: the group code \"0.5\" is not a number"},
+         "Corrupted data structure: line 33: the group code \"0.5\" is not a number"},
         {"a number with text after it", faces + "10x 0|0 ENDSEC|0 EOF",
-         "Corrupted data structure at line 33: the group code \"10x\" is not a number"},
+         "Corrupted data structure: line 33: the group code \"10x\" is not a number"},
         {"an empty code line", faces + " 0|0 ENDSEC|0 EOF",
-         "Corrupted data structure at line 33: the group code \"\" is not a number"},
+         "Corrupted data structure: line 33: the group code \"\" is not a number"},
         {"in the tables", "0 SECTION|2 TABLES|0 TABLE|2 LAYER|O LAYER|0 ENDTAB|0 ENDSEC|" + faces + "0 ENDSEC|0 EOF",
-         "Corrupted data structure at line 9: the group code \"O\" is not a number"},
+         "Corrupted data structure: line 9: the group code \"O\" is not a number"},
         {"blanks around codes", faces, ""},
     };
     for (int derivation = 0; derivation < 3; ++derivation) {
@@ -429,9 +429,8 @@ TEST_F(DxfRead, GroupCodesThatAreNoNumbersAreRefusedWhereTheyStand)
             const bool read = Load(Drawing(c.text) + (blanks ? "  0 \nENDSEC\n\t0\t\nEOF\n" : ""), derivation);
             EXPECT_EQ(read, *c.message == '\0');
             EXPECT_STREQ(status.GetMessage(), *c.message == '\0' ? "" : c.message);
-            if (*c.message != '\0') {
-                EXPECT_TRUE(Reported("is not a number"));
-            }
+            // Said by the refusal alone, not again in the notification report.
+            EXPECT_FALSE(Reported("is not a number"));
         }
     }
 }

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <unistd.h>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -111,9 +112,19 @@ struct AsciiParseCase {
     const char* expected;
 };
 
+// The parser is handed exactly the text's bytes, in a block of that size with nothing after it (no closing
+// NUL), so that a read past the end shows under the address checker.
+std::unique_ptr<char[]> ExactBytes(const std::string& text)
+{
+    std::unique_ptr<char[]> bytes(new char[text.size()]);
+    std::memcpy(bytes.get(), text.data(), text.size());
+    return bytes;
+}
+
 bool AsciiParse(const std::string& text, AsciiRecorder& recorder, FbxErrorState& status)
 {
-    return FbxParseAsciiFields(text.data(), text.size(), recorder, &status, "case.fbx");
+    const std::unique_ptr<char[]> bytes = ExactBytes(text);
+    return FbxParseAsciiFields(bytes.get(), text.size(), recorder, &status, "case.fbx");
 }
 
 TEST(FbxFieldFileAscii, ParsesTheTextForms)
@@ -159,14 +170,14 @@ TEST(FbxFieldFileAscii, ParsesTheTextForms)
 TEST(FbxFieldFileAscii, RefusesMalformedText)
 {
     const AsciiParseCase cases[] = {
-            {"value outside a field", "12\n", "at line 1 (byte 0): a value outside a field"},
+            {"value outside a field", "12\n", "line 1 (byte 0): a value outside a field"},
             {"unclosed block", "A:  {\n B: 1\n", "record \"A\" at line 3 (byte 12): the text ends inside a block"},
-            {"stray close", "A: 1\n}\n", "at line 2 (byte 5): a closing brace without its block"},
-            {"stray open", "{ A: 1 }", "at line 1 (byte 0): a block without its field name"},
+            {"stray close", "A: 1\n}\n", "line 2 (byte 5): a closing brace without its block"},
+            {"stray open", "{ A: 1 }", "line 1 (byte 0): a block without its field name"},
             {"unclosed text", "A: \"abc\n", "record \"A\" at line 1 (byte 3): a text without its closing quote"},
             {"bad number", "A: 1.2.3", "record \"A\" at line 1 (byte 3): a number that cannot be read"},
             {"lone minus", "A: -", "record \"A\" at line 1 (byte 3): a number that cannot be read"},
-            {"empty name", ": 1", "at line 1 (byte 0): a character no token starts with"},
+            {"empty name", ": 1", "line 1 (byte 0): a character no token starts with"},
             {"array count beyond the text", "A: *1000000000 {\n a: 1\n}",
              "record \"A\" at line 1 (byte 3): an array of 1,000,000,000 values runs past the end of the text (10 "
              "characters left)"},
@@ -206,6 +217,39 @@ TEST(FbxFieldFileAscii, RefusesMalformedText)
     FbxErrorState status;
     EXPECT_FALSE(AsciiParse(std::string("A: 1\0B: 2", 9), recorder, status));
     EXPECT_EQ(status.GetCode(), FbxErrorState::InvalidFile);
+}
+
+// A bad token that is the text's last byte (a star, an opening quote, a colon): refused where it stands, the
+// parser reading none of the bytes after the text. Through the record model too, as the readers call it.
+TEST(FbxFieldFileAscii, RefusesABadTokenAtTheTextsEnd)
+{
+    const AsciiParseCase cases[] = {
+            {"star last", "A: *", "record \"A\" at line 1 (byte 4): a '*' without an array count"},
+            {"star alone", "*", "line 1 (byte 1): a '*' without an array count"},
+            {"star after a value", "A: 1,\n\t*", "record \"A\" at line 2 (byte 8): a '*' without an array count"},
+            {"quote last", "A: \"", "record \"A\" at line 1 (byte 3): a text without its closing quote"},
+            {"quote alone", "\"", "line 1 (byte 0): a text without its closing quote"},
+            {"open text last", "A: {\n B: \"x", "record \"A\"/\"B\" at line 2 (byte 9): a text without its closing quote"},
+            {"colon last", "A: 1\n:", "record \"A\" at line 2 (byte 5): a character no token starts with"},
+            {"colon alone", ":", "line 1 (byte 0): a character no token starts with"},
+            {"colon after a name", "A::", "record \"A\" at line 1 (byte 2): a character no token starts with"},
+    };
+    for (const auto& c : cases) {
+        AsciiRecorder recorder;
+        FbxErrorState status;
+        EXPECT_FALSE(AsciiParse(c.text, recorder, status)) << c.label;
+        EXPECT_EQ(std::string(status.GetMessage()), std::string("File is corrupted case.fbx: ") + c.expected)
+                << c.label;
+
+        const std::string text = c.text;
+        const std::unique_ptr<char[]> bytes = ExactBytes(text);
+        FbxFieldSection section;
+        FbxErrorState sectionStatus;
+        EXPECT_FALSE(FbxParseAsciiFieldFile(bytes.get(), text.size(), section, sectionStatus, "case.fbx")) << c.label;
+        EXPECT_EQ(sectionStatus.GetCode(), FbxErrorState::InvalidFile) << c.label;
+        EXPECT_EQ(std::string(sectionStatus.GetMessage()), std::string("File is corrupted case.fbx: ") + c.expected)
+                << c.label;
+    }
 }
 
 TEST(FbxFieldFileAscii, NestingStopsAtTheLimit)

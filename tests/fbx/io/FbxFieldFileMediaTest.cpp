@@ -181,7 +181,7 @@ TEST_F(FbxFieldFileMediaTest, TemplateFolders)
         FbxFieldFile other(0, &refused);
         ASSERT_TRUE(other.OpenFile(Scene().c_str(), nullptr, nullptr));
         EXPECT_STREQ(other.GetContainerTemplateFolder(name, true), "") << name;
-        EXPECT_EQ(refused.GetCode(), 1) << name;
+        EXPECT_EQ(refused.GetCode(), FbxErrorState::InvalidParameter) << name;
     }
     EXPECT_FALSE(temp.Exists("x"));
     EXPECT_FALSE(temp.Exists("scene.fbm/templates/a/b/c"));
@@ -281,7 +281,7 @@ TEST_F(FbxFieldFileMediaTest, EmbeddedNamesStayInsideTheMediaFolder)
         FbxText name(stored);
         FbxText relative;
         EXPECT_FALSE(file.FieldReadEmbeddedFile(name, relative, nullptr, nullptr)) << stored;
-        EXPECT_EQ(status.GetCode(), 1) << stored;
+        EXPECT_EQ(status.GetCode(), FbxErrorState::InvalidParameter) << stored;
         EXPECT_STREQ(name.GetChars(), stored);
     }
     EXPECT_FALSE(temp.Exists("scene.fbm/dir"));

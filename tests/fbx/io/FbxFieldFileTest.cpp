@@ -555,6 +555,9 @@ TEST(FbxFieldFileMalformed, TruncationAtEveryByte)
             if (!opened) {
                 ASSERT_EQ(status.GetCode(), FbxErrorState::InvalidFile) << cut;
                 ASSERT_NE(std::string(status.GetMessage()).find("File is corrupted"), std::string::npos);
+                // Every cut names the byte where the read stopped, a header cut between top-level records too.
+                ASSERT_NE(std::string(status.GetMessage()).find("byte "), std::string::npos)
+                        << cut << ": " << status.GetMessage();
             }
         }
         FbxFieldFile whole(version >= 7500 ? 1 : 0, nullptr);
@@ -614,7 +617,7 @@ TEST(FbxFieldFileMalformed, LengthsOutsideTheFileAreRefused)
         FbxFieldFile file(0, &status);
         EXPECT_FALSE(ContainerOpenBytes(file, bytes));
         EXPECT_EQ(status.GetCode(), FbxErrorState::InvalidFile);
-        EXPECT_EQ(std::string(status.GetMessage()), std::string("File is corrupted ") + row.where);
+        EXPECT_EQ(std::string(status.GetMessage()), std::string("File is corrupted: ") + row.where);
     }
     // Read from a stream that knows its file's name, the message names the file too.
     {
@@ -638,7 +641,7 @@ TEST(FbxFieldFileMalformed, LengthsOutsideTheFileAreRefused)
     FbxFieldFile file(0, &status);
     EXPECT_FALSE(ContainerOpenBytes(file, bytes));
     EXPECT_STREQ(status.GetMessage(),
-                 "File is corrupted record \"Node\"/\"Child\" at byte 62: the unknown value type 0x71");
+                 "File is corrupted: record \"Node\"/\"Child\" at byte 62: the unknown value type 0x71");
 }
 
 TEST(FbxFieldFileMalformed, DeepNestingIsRefused)

@@ -86,7 +86,7 @@ TEST(FbxPathLists, EmbeddedFileNames)
         const bool accepted = FbxBuildEmbeddedFilePath(out, "C:\\media\\scene.fbm/", row.name, &status);
         EXPECT_EQ(accepted, row.out != nullptr) << row.name;
         EXPECT_STREQ(out.GetChars(), row.out ? row.out : "untouched") << row.name;
-        EXPECT_EQ(status.GetCode(), row.out ? 0 : 1) << row.name;
+        EXPECT_EQ(status.GetCode(), row.out ? 0 : FbxErrorState::InvalidParameter) << row.name;
     }
     FbxText out;
     EXPECT_FALSE(FbxBuildEmbeddedFilePath(out, "", "tex.png", nullptr));

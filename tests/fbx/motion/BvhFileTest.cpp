@@ -164,7 +164,7 @@ TEST_F(BvhFile, RefusesHierarchiesOutsideTheGrammar)
             {"negative channel count", BvhSmall("-3 Xrotation", "1", "0\n"), "line 19: the hierarchy cannot be read"},
             {"unknown channel word", BvhSmall("3 Zrotation Wrotation Yrotation", "1", "0 0 0\n"),
              "line 19: the hierarchy cannot be read"},
-            {"joint nested 400 deep", deep, "line 3035: the hierarchy cannot be read"},
+            {"joint nested 400 deep", deep, "line 3,035: the hierarchy cannot be read"},
             {"stray line in a body",
              "HIERARCHY\nROOT A\n{\nOFFSET 0 0 0\nCHANNELS 0\nBONE B\n}\nMOTION\nFrames: 0\nFrame Time: 0.04\n",
              "line 17: the hierarchy cannot be read"},

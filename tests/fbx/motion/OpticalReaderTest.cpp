@@ -268,7 +268,7 @@ TEST_F(OpticalReader, RefusedFilesLeaveTheSceneUntouched)
     for (int i = 1; i < 20000; ++i) wide += "2\t0\t1\t2\t3\n";
     std::vector<Case> all(std::begin(cases), std::end(cases));
     all.push_back({"a wide frame the others lack", wide, "trc",
-                   "line 20009: a few wide frames would key far more markers than the file holds entries"});
+                   "line 20,009: a few wide frames would key far more markers than the file holds entries"});
     for (const Case& c : all) {
         SCOPED_TRACE(c.what);
         status.Clear();

@@ -343,6 +343,51 @@ TEST_F(Reader5Test, TakesFollowTheIncludeGroupAnimationOption)
     }
 }
 
+// A take's channel without keys plays its value: the model below turns by its keyed rotation and stands where
+// its take's translation and scaling channels put it (its model record gives it none) (the take's curve nodes hold those values; without them a
+// played frame put every unkeyed channel at 0, as 3ds Max's FBX 5.8 files showed).
+TEST_F(Reader5Test, AChannelWithoutKeysPlaysItsValueInTheTake)
+{
+    const auto axes = [](const char* x, const char* y, const char* z) {
+        return std::string("\t\t\t\t\tChannel: \"X\" {\n\t\t\t\t\t\tDefault: ") + x + "\n\t\t\t\t\t}\n"
+               + "\t\t\t\t\tChannel: \"Y\" {\n\t\t\t\t\t\tDefault: " + y + "\n\t\t\t\t\t}\n"
+               + "\t\t\t\t\tChannel: \"Z\" {\n\t\t\t\t\t\tDefault: " + z + "\n" + "\t\t\t\t\t}\n";
+    };
+    const std::string path = WriteText(
+            "take.fbx", 5800,
+            "Model: \"Model::Box\" {\n\tVertices: 0,0,0,1,0,0,0,1,0\n\tPolygonVertexIndex: 0,1,-3\n}\n"
+            "Takes: {\n\tCurrent: \"Turn\"\n\tTake: \"Turn\" {\n"
+            "\t\tLocalTime: 0,46186158000\n\t\tReferenceTime: 0,46186158000\n"
+            "\t\tModel: \"Model::Box\" {\n\t\t\tVersion: 1.1\n\t\t\tChannel: \"Transform\" {\n"
+            // The rotation first, as 3ds Max writes it: its Z keyed from 0 to 90 degrees over the second.
+            "\t\t\t\tChannel: \"R\" {\n"
+            "\t\t\t\t\tChannel: \"X\" {\n\t\t\t\t\t\tDefault: 0\n\t\t\t\t\t}\n"
+            "\t\t\t\t\tChannel: \"Y\" {\n\t\t\t\t\t\tDefault: 0\n\t\t\t\t\t}\n"
+            "\t\t\t\t\tChannel: \"Z\" {\n\t\t\t\t\t\tDefault: 0\n\t\t\t\t\t\tKeyVer: 4005\n"
+            "\t\t\t\t\t\tKeyCount: 2\n\t\t\t\t\t\tKey: 0,0,L,46186158000,90,L\n\t\t\t\t\t}\n"
+            "\t\t\t\t\tLayerType: 2\n\t\t\t\t}\n"
+            "\t\t\t\tChannel: \"T\" {\n" + axes("5", "6", "7") + "\t\t\t\t\tLayerType: 1\n\t\t\t\t}\n"
+            "\t\t\t\tChannel: \"S\" {\n" + axes("2", "2", "2") + "\t\t\t\t\tLayerType: 3\n\t\t\t\t}\n"
+            "\t\t\t}\n\t\t}\n\t}\n}\n");
+    ASSERT_TRUE(OpenAndRead(path)) << status.GetMessage();
+    ASSERT_EQ(CountOf(FbxAnimStack::StaticClassId()), 1);
+    FbxNode* box = Node("Box");
+    ASSERT_NE(box, nullptr);
+    scene->SelectAnimStack(static_cast<FbxAnimStack*>(
+            scene->RootProperty().GetSrcObjectMatching(FbxObjectQuery::ObjectType(FbxAnimStack::StaticClassId()), 0)));
+    FbxTickTime half;
+    half.SetSecondsDouble(0.5);
+    const FbxAffineMatrix global = box->EvaluateGlobalTransform(half);
+    const FbxVec4d t = global.GetTranslation();
+    const FbxVec4d r = global.GetRotationEuler();
+    const FbxVec4d s = global.GetScaling();
+    EXPECT_NEAR(t[0], 5.0, 1e-9);
+    EXPECT_NEAR(t[1], 6.0, 1e-9);
+    EXPECT_NEAR(t[2], 7.0, 1e-9);
+    EXPECT_NEAR(r[2], 45.0, 1e-6);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(s[k], 2.0, 1e-9) << k;
+}
+
 // Damaged input answers with a status, never a crash: no document, no file, and every truncation of the binary.
 TEST_F(Reader5Test, BadInputGivesAClearStatus)
 {
@@ -541,6 +586,43 @@ TEST_F(Reader5Test, LegacyGeometryLayersTextureModeNamesAndCharacters)
     fresh->RightForeArmRoll.Get(rolls[3]);
     EXPECT_DOUBLE_EQ(rolls[0], 100.0 - rolls[1]);
     EXPECT_DOUBLE_EQ(rolls[2], 100.0 - rolls[3]);
+}
+
+// Equal materials of a legacy model are merged into the first: every element of the layer's material array that
+// named a merged one names the kept one, and so do the node's materials. Two of three merged at once: the array's elements are all
+// replaced before the node takes them again (one at a time, the node took a destroyed material while the other
+// element still named it; the address checker of `make test SAN=1` saw it in 3ds Max 2009's files).
+TEST_F(Reader5Test, EqualMaterialsAreMergedIntoTheFirst)
+{
+    const std::string material = "\t\tShadingModel: \"phong\"\n\t\tDiffuse: 0.5,0.5,0.5\n\t\tAlpha: 1\n\t}\n";
+    const std::string path = WriteText("materials.fbx", 5800,
+                                       "Model: \"Model::Box\" {\n"
+                                       "\tMaterial: \"Material::Red\" {\n\t\tShadingModel: \"phong\"\n"
+                                       "\t\tDiffuse: 1,0,0\n\t\tAlpha: 1\n\t}\n"
+                                       "\tMaterial: \"Material::Grey\" {\n" + material +
+                                       "\tMaterial: \"Material::Grey 2\" {\n" + material +
+                                       "\tMaterial: \"Material::Grey 3\" {\n" + material +
+                                       "\tVertices: 0,0,0,1,0,0,0,1,0,1,1,0\n"
+                                       "\tPolygonVertexIndex: 0,1,-3,1,3,-3,0,2,-4,0,3,-2\n"
+                                       "\tMaterialAssignation: \"ByPolygon\"\n"
+                                       "\tMaterials: 0,1,2,3\n"
+                                       "}\n");
+    ASSERT_TRUE(OpenAndRead(path)) << status.GetMessage();
+    ASSERT_EQ(scene->GetMaterialCount(), 2);
+    FbxNode* box = Node("Box");
+    ASSERT_NE(box, nullptr);
+    // The node's materials follow the layer's array, one for each of its four elements.
+    ASSERT_EQ(box->GetMaterialCount(), 4);
+    EXPECT_EQ(box->GetMaterial(0), scene->GetMaterial(0));
+    for (int32_t i = 1; i < box->GetMaterialCount(); ++i) EXPECT_EQ(box->GetMaterial(i), scene->GetMaterial(1)) << i;
+    const FbxGeometryLayer* layer = static_cast<FbxMesh*>(box->GetNodeAttribute())->GetLayer(0);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(layer->GetMaterials(), nullptr);
+    const FbxLayerChannelArray* direct = layer->GetMaterials()->GetDirectArray();
+    ASSERT_NE(direct, nullptr);
+    ASSERT_EQ(direct->GetCount(), 4);
+    for (int32_t i = 0; i < direct->GetCount(); ++i)
+        EXPECT_EQ(direct->GetReferenceAt(i), static_cast<void*>(scene->GetMaterial(i == 0 ? 0 : 1))) << i;
 }
 
 // The hand-written panel the player test plays: its writer's clash number comes off the name, its whole-model

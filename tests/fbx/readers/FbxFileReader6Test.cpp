@@ -248,7 +248,7 @@ TEST_F(Reader6Files, ObjectsOfTheFbx7FormAreRefused)
     EXPECT_EQ(status.GetCode(), FbxErrorState::InvalidFile);
     const std::string message = status.GetMessage();
     EXPECT_EQ(message.rfind("File is corrupted s7as6.fbx: record \"Objects\"/\"", 0), 0u) << message;
-    EXPECT_NE(message.find("\" is of the FBX 7 form (a number before its name) in a file read as FBX 6"),
+    EXPECT_NE(message.find("\": an object of the FBX 7 form (a number before its name) in a file read as FBX 6"),
               std::string::npos)
             << message;
 }

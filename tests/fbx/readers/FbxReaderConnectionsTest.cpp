@@ -280,13 +280,14 @@ TEST_F(FbxReaderConnsTest, EmbeddedFileFailures)
 {
     struct Row {
         const char* record;
+        int32_t code;
         const char* message;
     };
     const Row rows[] = {
-            {"Filename: \"bad.png\"\nContent: 5 {\nBinaryData: \"\"\n}",
+            {"Filename: \"bad.png\"\nContent: 5 {\nBinaryData: \"\"\n}", 1,
              "Error decoding binary data chunk. The file may be corrupted. (scene.fbx: record "
              "\"Embedding\"/\"File\"/\"Content\"/\"BinaryData\")"},
-            {"Filename: \"..\"\nContent: 5 {\nBinaryData: \"aGVsbG8=\"\n}", "Invalid embedded file name .."},
+            {"Filename: \"..\"\nContent: 5 {\nBinaryData: \"aGVsbG8=\"\n}", 3, "Invalid embedded file name .."},
     };
     for (const Row& row : rows) {
         status.Clear();
@@ -294,7 +295,7 @@ TEST_F(FbxReaderConnsTest, EmbeddedFileFailures)
         reader->Private().container = nullptr;
         Open7(std::string("Embedding: {\nFile: {\n") + row.record + "\n}\n}\n");
         EXPECT_FALSE(ReadEmbeddedFiles(reader->Private(), nullptr));
-        EXPECT_EQ(status.GetCode(), 1);
+        EXPECT_EQ(status.GetCode(), row.code);
         EXPECT_STREQ(status.GetMessage(), row.message);
         EXPECT_FALSE(temp.Exists("scene.fbm/bad.png")); // the partly written file is removed
     }

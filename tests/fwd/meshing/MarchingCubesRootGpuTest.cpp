@@ -4,7 +4,8 @@
 // twice the cut) and stops at 256 cells with a record; the bake records the
 // surface-net masks of the field the step rendered; the scene-triangle
 // capture of ray tracing receives the root's triangles and moves on past
-// them.
+// them; a still field keeps its mesh from frame to frame, and each thing
+// the mesh is made from, changed, meshes it again.
 #include "MarchingCubesTestSupport.h"
 
 #include "d3d11/ShaderParam.h"
@@ -22,6 +23,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -294,6 +296,70 @@ TEST_F(MarchingCubesRootGpuTest, TheSceneTriangleCaptureReceivesTheRootsTriangle
     EXPECT_EQ(offSurface, 0u);
     // Records after the root's stay empty.
     for (uint32_t i = 0; i < 24; ++i) EXPECT_EQ(words[size_t(kOffset + mesh.triangleCount) * 24 + i], 0u);
+}
+
+// The mean distance of the mesh's vertices from the origin, in the world.
+float McRootMeanRadius(const McMesh& mesh, uint32_t grid)
+{
+    double sum = 0.0;
+    for (uint32_t i = 0; i < mesh.vertexCount; ++i) {
+        const auto& p = mesh.positions[i];
+        const float x = McRootWorld(p[0], grid), y = McRootWorld(p[1], grid), z = McRootWorld(p[2], grid);
+        sum += std::sqrt(x * x + y * y + z * z);
+    }
+    return mesh.vertexCount ? float(sum / mesh.vertexCount) : 0.0f;
+}
+
+TEST_F(MarchingCubesRootGpuTest, AStillFieldKeepsItsMeshAndEachInputMovedMeshesItAgain)
+{
+    constexpr uint32_t kGrid = 32;
+    McRootTree tree(kGrid);
+    Fwd::MarchingCubesMeshingNode& root = tree.root;
+    // One frame: the pre job, then the post job that frees the frame's own.
+    const auto frame = [&] {
+        EXPECT_TRUE(tree.RunPreJob(m_context.get()));
+        root.RunPostJob(m_context.get());
+        return root.GetMeshCount();
+    };
+    ASSERT_EQ(frame(), 1u);
+    EXPECT_EQ(frame(), 1u) << "nothing changed";
+    m_context->m_time = 2.0f;
+    EXPECT_EQ(frame(), 1u) << "the field does not depend on time";
+    EXPECT_NE(root.GetCurrentDistanceVolume(), nullptr) << "the kept mesh keeps its field for lighting";
+    const McMesh kept = ReadMesh(root.GetMainMesher());
+    EXPECT_NEAR(McRootMeanRadius(kept, kGrid), kMcRootRadius, 0.03f);
+
+    // Each input changed meshes once, then the mesh is kept again.
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } inputs[] = {
+            {"a property of a modelling node", [&] { tree.sphere.m_sphereRadius.SetValue(0.4f); }},
+            {"a modelling node's transform", [&] { tree.sphere.m_worldMatrix.m[3][0] = 0.05f; }},
+            {"the root's transform", [&] { root.m_worldMatrix.m[0][0] = 1.1f; }},
+            {"the grid", [&] { root.m_gridWidth = 40; }},
+            {"a mesher setting", [&] { root.m_smoothingIterations.SetValue(2.0f); }},
+            {"the time leaving a node's range", [&] { m_context->m_time = 3.0f, tree.sphere.SetEndTime(250); }},
+    };
+    uint32_t meshed = 1;
+    for (const auto& input : inputs) {
+        SCOPED_TRACE(input.what);
+        input.change();
+        EXPECT_EQ(frame(), ++meshed);
+        EXPECT_EQ(frame(), meshed);
+    }
+    tree.sphere.SetEndTime(100000);
+    root.m_worldMatrix = Tessarine::Core::Matrix44();
+    tree.sphere.m_worldMatrix = Tessarine::Core::Matrix44();
+    root.m_gridWidth = kGrid;
+    root.m_smoothingIterations.SetValue(0.0f);
+    EXPECT_EQ(frame(), ++meshed);
+    EXPECT_NEAR(McRootMeanRadius(ReadMesh(root.GetMainMesher()), kGrid), 0.4f, 0.03f) << "the new radius";
+
+    // A blend towards the last field depends on every frame before.
+    root.m_previousFrameFeedback.SetValue(0.5f);
+    EXPECT_EQ(frame(), ++meshed);
+    EXPECT_EQ(frame(), ++meshed);
 }
 
 } // namespace

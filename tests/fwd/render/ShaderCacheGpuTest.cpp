@@ -11,6 +11,7 @@
 #include "core/renderer/BaseRenderDevice.h"
 #include "core/system/Stream.h"
 #include "d3d11/ShaderCache.h"
+#include "fwd/render/BaseShader.h"
 #include "fwd/render/PermutationPack.h"
 #include "platform/gpu/effects/EffectCompiler.h"
 
@@ -428,6 +429,37 @@ TEST_F(ShaderCacheGpuTest, PermutationsStartedEarlyAreTakenAtTheirFirstRequestAs
     EXPECT_EQ(cache->m_misses, missed + 1);
     EXPECT_EQ(cache->m_filesWritten, written + 1);
     EXPECT_EQ(CacheFiles().size(), 2u);
+}
+
+// An embedded effect whose compile a start offered before any node asked
+// (the node-type table's road): the effect's creation takes that compile,
+// which is the only one, misses the cache once and writes its file; with
+// the file there, or the name unknown, nothing is offered.
+TEST_F(ShaderCacheGpuTest, AnEmbeddedEffectStartedAheadIsTakenByItsCreation)
+{
+    namespace Gpu = Tessarine::Platform::Gpu;
+    D3D11::ShaderCache* cache = D3D11::ShaderCache::GetInstance();
+    ASSERT_NE(cache, nullptr);
+    const char* const name = "PlasmaGeneratorShader.fx";
+    EXPECT_FALSE(Fwd::BaseShader::StartEmbeddedCompile("NoSuchEffect.fx"));
+    const uint32_t missed = cache->m_misses, written = cache->m_filesWritten;
+    auto started = [] {
+        const Gpu::EffectCompileCounts counts = Gpu::GetEffectCompileCounts();
+        return counts.done + counts.running + counts.waiting;
+    };
+    const uint32_t before = started();
+    ASSERT_TRUE(Fwd::BaseShader::StartEmbeddedCompile(name));
+    EXPECT_FALSE(Fwd::BaseShader::StartEmbeddedCompile(name)) << "offered already";
+    EXPECT_EQ(cache->m_misses, missed) << "an offer counts nothing";
+    {
+        Tessarine::Core::Ref<Fwd::BaseShader> effect = Fwd::BaseShader::CreateFromEmbedded(name);
+        ASSERT_TRUE(effect);
+        EXPECT_NE(effect->GetTechnique(0), nullptr) << effect->GetErrors();
+    }
+    EXPECT_EQ(started(), before + 1) << "the creation took the offered compile";
+    EXPECT_EQ(cache->m_misses, missed + 1);
+    EXPECT_EQ(cache->m_filesWritten, written + 1);
+    EXPECT_FALSE(Fwd::BaseShader::StartEmbeddedCompile(name)) << "cached";
 }
 
 } // namespace

@@ -173,16 +173,15 @@ TEST_F(SceneFileResourceGpuTest, AFileThatDoesNotLoadLeavesThesceneAsItWasRead)
     // Cinema 4D files are read by the bridge: this one is no scene.
     EXPECT_FALSE(log.Contains("Cinema 4D scenes are not available yet")) << log.Output();
     EXPECT_TRUE(log.Contains("unable to load c4d file: " + m_folder.Disk("set.c4d")));
-    // FBX files are read by the FBX bridge: the reader says why this one is
-    // refused before the resource names it.
-    std::vector<std::string> messages;
-    for (const LogRecord& record : log.Records()) messages.push_back(record.message);
-    const std::string refused = "unable to load FBX file: " + m_folder.Disk("set.fbx");
-    const auto failure = std::find_if(messages.begin(), messages.end(),
-                                      [&](const std::string& m) { return m.find(refused) != std::string::npos; });
-    ASSERT_NE(failure, messages.end());
-    EXPECT_TRUE(std::any_of(messages.begin(), failure,
-                            [](const std::string& m) { return m.find("FBX File: error") != std::string::npos; }));
+    // FBX files are read by the FBX bridge: the resource's one record names
+    // the file and the reader's reason, and no other record repeats it.
+    const std::string refused = "unable to load FBX file: " + m_folder.Disk("set.fbx") + ": error ";
+    const auto said = std::count_if(log.Records().begin(), log.Records().end(), [&](const LogRecord& record) {
+        return record.message.find(refused) != std::string::npos;
+    });
+    EXPECT_EQ(said, 1) << log.Output();
+    EXPECT_FALSE(log.Contains("FBX File: error")) << log.Output();
+    EXPECT_FALSE(log.Contains("unable to create resource")) << log.Output();
     EXPECT_FALSE(log.Contains("not available yet"));
     EXPECT_TRUE(log.Contains("unable to load FBX file: " + m_folder.Disk("absent.fbx")));
     for (int32_t id : {1, 2, 3}) {

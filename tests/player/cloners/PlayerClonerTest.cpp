@@ -93,6 +93,29 @@ TEST_F(PlayerClonerPeerGpuTest, AGridOfClonesAlternatesItsChildrenAndFollowsTheE
     }
 }
 
+TEST_F(PlayerClonerPeerGpuTest, CoincidentClonesShowTheBoxDrawnLast)
+{
+    // The iterative mode without a turn or scale of its own puts every
+    // clone at the first one's place: the red and blue boxes (one draw of
+    // clones each) meet at equal depth, where the later draw's fragment
+    // stays over the earlier one's, whichever of its own clones come first
+    // (five clones end on a red one, six on a blue one).
+    for (const char* count : {"5", "6"}) {
+        SCOPED_TRACE(count);
+        std::string document = ReadPlayerData("cloner-grid.script");
+        document = ReplaceAll(document, "@LIFT@", "0");
+        document = ReplaceAll(document, "@MODE@", "0");
+        document = ReplaceAll(document, "@NUMCLONES@", count);
+        document = ReplaceAll(document, "@COUNTX@", "3");
+        std::string output;
+        const std::string png = PlayToFrame(m_folder, std::string("coincident-") + count, document, 3, output);
+        ASSERT_FALSE(png.empty()) << output;
+        const PlayedFrame frame = ReadPlayedFrame(png);
+        const auto [px, py] = Project(frame, 0.0f, 0.0f);
+        EXPECT_EQ(ClassifyClonerPixel(frame.At(px, py)), ClonerPixel::kRed) << frame.At(px, py);
+    }
+}
+
 TEST_F(PlayerClonerPeerGpuTest, ARandomClonerKeepsItsLayoutFromFrameToFrame)
 {
     const std::string document = ReplaceAll(ReplaceAll(ReadPlayerData("random-cloner.script"), "@NUMCLONES@", "20"),

@@ -9,7 +9,8 @@
 // width of 100000 (used as 256) and adds a child whose custom CSG code does
 // not compile: the compile error is logged, the root draws nothing, a box
 // beside it is still drawn, and the player exits cleanly. A deformer child
-// pushes the mesh out along its normals.
+// pushes the mesh out along its normals. A still field's frames are the
+// same byte for byte, and a radius that moves is meshed anew.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -30,9 +31,9 @@ constexpr float kMcZoom = 3.2f, kMcDistance = 4.0f;
 float McClamp01(float v) { return std::min(std::max(v, 0.0f), 1.0f); }
 
 // The document's field, as the generated shader composes it.
-float McField(float x, float y, float z)
+float McField(float x, float y, float z, float radius)
 {
-    const float sphere = std::sqrt(x * x + y * y + z * z) - 0.35f;
+    const float sphere = std::sqrt(x * x + y * y + z * z) - radius;
     // Limited repetition along x: copies at -0.6, 0 and 0.6.
     const float size = 0.6f, half = size * 0.5f, count = 1.0f;
     const float cnt = std::floor((x + half) / size);
@@ -47,7 +48,7 @@ float McField(float x, float y, float z)
 }
 
 // Whether the ray through the pixel centre meets the surface.
-bool McRayHits(int px, int py, int width, int height)
+bool McRayHits(int px, int py, int width, int height, float radius = 0.35f)
 {
     const float aspect = float(width) / float(height);
     const float nx = (float(px) + 0.5f) / float(width) * 2.0f - 1.0f;
@@ -57,7 +58,7 @@ bool McRayHits(int px, int py, int width, int height)
     dx /= length, dy /= length, dz /= length;
     float t = kMcDistance - 1.5f;
     for (int i = 0; i < 600 && t < kMcDistance + 1.5f; ++i) {
-        const float d = McField(dx * t, dy * t, -kMcDistance + dz * t);
+        const float d = McField(dx * t, dy * t, -kMcDistance + dz * t, radius);
         if (d < 1e-4f) return true;
         t += std::max(d * 0.9f, 2e-4f);
     }
@@ -68,9 +69,9 @@ bool McCovered(const Rgb& c) { return !RgbNear(c, Rgb{255, 0, 255}, 24); }
 
 // Pixels whose drawn coverage differs from the ray cast: (count, count away
 // from the ray cast's silhouette edge).
-std::pair<int, int> McSilhouetteMismatch(const PlayedFrame& frame)
+std::pair<int, int> McSilhouetteMismatch(const PlayedFrame& frame, float radius = 0.35f)
 {
-    auto hit = [&](int x, int y) { return McRayHits(x, y, frame.width, frame.height); };
+    auto hit = [&](int x, int y) { return McRayHits(x, y, frame.width, frame.height, radius); };
     int mismatched = 0, inner = 0;
     for (int y = 0; y < frame.height; ++y)
         for (int x = 0; x < frame.width; ++x) {
@@ -168,6 +169,40 @@ TEST(PlayerMarchingCubesGpuTest, TheMeshMatchesARayCastOfTheFieldAndIsLit)
             EXPECT_GT(c.r, c.g) << c;
             EXPECT_GT(c.g, c.b) << c;
         }
+    }
+}
+
+TEST(PlayerMarchingCubesGpuTest, AStillFieldDrawsTheSameFramesAndAMovedRadiusIsMeshedAnew)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    std::string output;
+    // The sphere's radius stands at 0.35 to 0.1 s (frame 3), grows to 0.45
+    // by 0.2 s (frame 6) and stands there.
+    const char* const keyed =
+            R"(<PRP name="Sphere Radius" propertyType="1" numChannels="1" value="0.35"><Keyframe pre="1" post="1">)"
+            R"(<Key time="0" value="0.35" interp="3"/><Key time="10" value="0.35" interp="3"/>)"
+            R"(<Key time="20" value="0.45" interp="3"/></Keyframe></PRP>)";
+    const std::string document =
+            Replace(ReplaceAll(McDocument("64", "64", "", ""), "@METHOD@", "0"),
+                    R"(<PRP name="Sphere Radius" propertyType="1" numChannels="1" value="0.35"/>)", keyed);
+    const std::string last =
+            PlayFilesToFrame(folder, "still", {{"Tessarine.script", document}}, 9, output,
+                             " +automatedtestingalso 1 +automatedtestingalso 2 +automatedtestingalso 8");
+    ASSERT_FALSE(last.empty()) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    const auto saved = [&](int frame) { return folder.Disk("out-still/still-" + std::to_string(frame) + ".png"); };
+    EXPECT_EQ(DifferingPixels(ReadFramePixels(saved(1)), ReadFramePixels(saved(2))), 0);
+    EXPECT_EQ(DifferingPixels(ReadFramePixels(saved(8)), ReadFramePixels(last)), 0);
+    // Each still frame shows the field of its own radius: a kept mesh of
+    // the old radius would miss the grown sphere's rim.
+    for (const auto& [png, radius] : {std::pair{saved(2), 0.35f}, std::pair{last, 0.45f}}) {
+        SCOPED_TRACE(radius);
+        const PlayedFrame frame = ReadPlayedFrame(png);
+        ASSERT_GT(frame.width, 0);
+        const auto [mismatched, inner] = McSilhouetteMismatch(frame, radius);
+        EXPECT_EQ(inner, 0);
+        EXPECT_LE(mismatched, 12);
     }
 }
 

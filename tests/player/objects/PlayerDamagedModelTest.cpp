@@ -3,10 +3,13 @@
 // fixtures as it runs - Blender's skinned box (tests/data/fbx/
 // skinned_box_74.fbx, zlib-compressed arrays, one take), assimp's quad in
 // binary and ASCII (tests/data/fbx/assimp_quad_75*.fbx), assimp's skinned
-// cube in ASCII (assimp_nested_anim_75_ascii.fbx), Blender's DXF
-// polyfaces (tests/data/dxf/blender_polyface.dxf) and assimp-testmodels'
-// cube_tristrips.dae. The player exits 0, and every case either draws what
-// it could read or leaves a record naming its file and why; an undamaged
+// cube in ASCII (assimp_nested_anim_75_ascii.fbx), Blender's DXF polyfaces
+// (tests/data/dxf/blender_polyface.dxf), assimp-testmodels'
+// cube_tristrips.dae and Blender's OBJ of the box - and plays damaged
+// COLLADA, 3DS and BVH files of the fuzz corpora. The player exits 0, and
+// every case either draws what it could read or leaves a record naming its
+// file and why; a refusal is said once, by the resource's record at the
+// error level, with the file named once and the reader's code; an undamaged
 // copy of each FBX and DXF fixture plays beside them and draws.
 #include "PlayerTestSupport.h"
 
@@ -29,6 +32,20 @@ using namespace TessTest;
 namespace PlayerDamagedModel {
 
 std::string Data(const std::string& path) { return ReadFile(TessTest::TestDataDir() + "/" + path); }
+
+// The lines of `text` that hold `part`.
+std::vector<std::string> LinesWith(const std::string& text, const std::string& part)
+{
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        if (line.find(part) != std::string::npos) lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
 
 // The offset of the binary array record `name` ('d', 'i' ... arrays): its
 // count, encoding and stored size, then the bytes.
@@ -68,7 +85,8 @@ struct DamageCase {
     float scale;         // the scene's Scene Scale
     std::function<void(std::string&)> damage;
     Shows shows;
-    // The record the log must hold ("" for none): each names the file.
+    // The record the log must hold ("" for none): each names the file; a
+    // refusal's is its only record, said once.
     const char* record;
 };
 
@@ -84,21 +102,22 @@ const std::vector<DamageCase>& Cases()
                  f[at + 12 + Word(f, at + 8) / 2] ^= 0x10;
              },
              Shows::Refusal,
-             "error 7: File is corrupted scenes\\box_flipped_bit.fbx: record \"Objects\"/\"Geometry\" "
-             "\"Geometry::Box\"/"
+             "unable to load FBX file: scenes\\box_flipped_bit.fbx: error 7: File is corrupted: record "
+             "\"Objects\"/\"Geometry\" \"Geometry::Box\"/"
              "\"Vertices\" at byte 15,796: array of 36 doubles (288 bytes) does not inflate from its 71 compressed "
              "bytes"},
             // The compressed points announce 1 GiB of numbers: the resource's own
             // record says where and why.
             {"box_gigabyte.fbx", "fbx/skinned_box_74.fbx", 0.01f,
              [](std::string& f) { SetWord(f, ArrayAt(f, "Vertices", 'd'), 1u << 27); }, Shows::Refusal,
-             "unable to load FBX file: scenes\\box_gigabyte.fbx: File is corrupted scenes\\box_gigabyte.fbx: record "
+             "unable to load FBX file: scenes\\box_gigabyte.fbx: error 7: File is corrupted: record "
              "\"Objects\"/\"Geometry\" \"Geometry::Box\"/\"Vertices\" at byte 15,796: array of 134,217,728 doubles "
              "(1,073,741,824 bytes) cannot inflate from 71 compressed bytes"},
             // The points' encoding says "stored as is" for a zlib stream.
             {"box_encoding.fbx", "fbx/skinned_box_74.fbx", 0.01f,
              [](std::string& f) { SetWord(f, ArrayAt(f, "Vertices", 'd') + 4, 0); }, Shows::Refusal,
-             "error 7: File is corrupted scenes\\box_encoding.fbx: record \"Objects\"/\"Geometry\" \"Geometry::Box\"/"
+             "unable to load FBX file: scenes\\box_encoding.fbx: error 7: File is corrupted: record "
+             "\"Objects\"/\"Geometry\" \"Geometry::Box\"/"
              "\"Vertices\" at byte 15,796: array of 36 doubles stored as is needs 288 bytes, not 71"},
             // The take ends one second before it starts: its keys span it.
             {"box_reversed_take.fbx", "fbx/skinned_box_74.fbx", 0.01f,
@@ -135,8 +154,9 @@ const std::vector<DamageCase>& Cases()
             // the objects of the other form.
             {"quad_6100.fbx", "fbx/assimp_quad_75_ascii.fbx", 1.0f,
              [](std::string& f) { f = ReplaceFirst(f, "FBXVersion: 7500", "FBXVersion: 6100"); }, Shows::Refusal,
-             "error 7: File is corrupted scenes\\quad_6100.fbx: record \"Objects\"/\"Model\" is of the FBX 7 form (a "
-             "number before its name) in a file read as FBX 6"},
+             "unable to load FBX file: scenes\\quad_6100.fbx: error 7: File is corrupted: record "
+             "\"Objects\"/\"Model\": "
+             "an object of the FBX 7 form (a number before its name) in a file read as FBX 6"},
             {"quad_no_objects.fbx", "fbx/assimp_quad_75_ascii.fbx", 1.0f,
              [](std::string& f) {
                  const size_t at = f.find("Objects:  {");
@@ -182,14 +202,15 @@ const std::vector<DamageCase>& Cases()
                  }
              },
              Shows::Model,
-             "Index out of range scenes\\polyface_indices.dxf: line 393: 12 faces of the polyface name a vertex "
-             "it does not have; dropped"},
+             "scenes\\polyface_indices.dxf: read with error 4: Index out of range: line 393: 12 faces of the polyface "
+             "name a vertex it does not have; dropped"},
             // 16 bits flipped across the file.
             {"polyface_bits.dxf", "dxf/blender_polyface.dxf", 0.3f,
              [](std::string& f) {
                  for (size_t k = 1; k <= 16; ++k) f[f.size() * k / 17] ^= char(1 << (k % 7));
              },
-             Shows::Refusal, "error 1: Corrupted data structure scenes\\polyface_bits.dxf: line "},
+             Shows::Refusal,
+             "unable to load FBX file: scenes\\polyface_bits.dxf: error 7: Corrupted data structure: line "},
             // assimp-testmodels' boxes under a keyframer, each box's name
             // damaged in its named-object chunk: the keyframer names no
             // mesh of the file, and the boxes stay where the file put them.
@@ -206,6 +227,26 @@ const std::vector<DamageCase>& Cases()
             // COLLADA reader does not read.
             {"tristrips.dae", "", 1.0f, none, Shows::Nothing,
              "scenes\\tristrips.dae: COLLADA: 1 <tristrips> primitive of geometry \"BlueSG\" not read"},
+            // Refused files of the other readers, from the fuzz corpora, each
+            // with its code and place: COLLADA's and BVH's codes are their
+            // formats' own, the OBJ reader's the specific one.
+            {"huge_count.dae", "fuzz/corpus/collada_reader/huge-count.dae", 1.0f, none, Shows::Refusal,
+             "unable to load FBX file: scenes\\huge_count.dae: error 1: Corrupted data structure: "
+             "/COLLADA/library_geometries/geometry \"g\"/mesh/source \"pos\" at line 5: the positions do not hold 3 "
+             "numbers each"},
+            {"past_parent.3ds", "fuzz/corpus/3ds_reader/broken_past_parent.3ds", 1.0f, none, Shows::Refusal,
+             "unable to load FBX file: scenes\\past_parent.3ds: error 1: 3DS-ERR_CREATING_DATABASE: Error occurred "
+             "while creating database: chunk 0x4110 (POINT_ARRAY, 4,000 bytes) at byte 38: it runs past its parent's "
+             "end (byte 159)"},
+            {"channels.bvh", "fuzz/corpus/bvh_reader/channels-seven.bvh", 1.0f, none, Shows::Refusal,
+             "unable to load FBX file: scenes\\channels.bvh: error 1: File is corrupted (or invalid): line 6: the "
+             "hierarchy cannot be read"},
+            // Blender's OBJ of the box with a point of two numbers.
+            {"box_short_point.obj", "fbx/skinned_box_frame00.obj", 1.0f,
+             [](std::string& f) { f = ReplaceFirst(f, "v -0.500000 0.000000 0.500000", "v -0.500000 0.000000"); },
+             Shows::Refusal,
+             "unable to load FBX file: scenes\\box_short_point.obj: error 7: Invalid file: line 5: a \"v\" line with "
+             "too few numbers"},
     };
     return cases;
 }
@@ -295,9 +336,11 @@ TEST_F(PlayerDamagedModelTest, EachDamagedModelDrawsWhatItCouldReadOrIsRefusedBy
     const std::vector<DamageCase>& cases = Cases();
     std::vector<std::pair<std::string, std::string>> files = {{"Tessarine.script", Document(cases)}};
     for (const DamageCase& c : cases) {
-        std::string bytes = *c.fixture == '/' ? ReadFile(c.fixture)
-                            : *c.fixture  ? Data(c.fixture)
-                                          : ReadFile("/usr/share/assimp/models/Collada/cube_tristrips.dae");
+        const std::string fixture = c.fixture;
+        std::string bytes = fixture.empty()     ? ReadFile("/usr/share/assimp/models/Collada/cube_tristrips.dae")
+                            : fixture[0] == '/' ? ReadFile(fixture)
+                            : fixture.rfind("fuzz/", 0) == 0 ? ReadFile(TessTest::SourceDir() + "/" + fixture)
+                                                             : Data(fixture);
         ASSERT_FALSE(bytes.empty()) << c.name;
         c.damage(bytes);
         files.emplace_back(std::string("scenes/") + c.name, bytes);
@@ -321,7 +364,20 @@ TEST_F(PlayerDamagedModelTest, EachDamagedModelDrawsWhatItCouldReadOrIsRefusedBy
         }
         const std::string unloaded = std::string("unable to load FBX file: scenes\\") + c.name;
         EXPECT_EQ(m_output.find(unloaded) != std::string::npos, c.shows == Shows::Refusal) << m_output;
+        if (c.shows != Shows::Refusal) continue;
+        // The refusal's one line: at the error level, the file named once.
+        const std::vector<std::string> said = LinesWith(m_output, unloaded);
+        ASSERT_EQ(said.size(), 1u) << m_output;
+        EXPECT_NE(said[0].find("ASSERT: " + unloaded + ": error "), std::string::npos) << said[0];
+        EXPECT_EQ(said[0].find(c.name), said[0].rfind(c.name)) << said[0];
+        // The reason's own words are on no other line.
+        const std::string reason = said[0].substr(said[0].find(": error ") + 2);
+        EXPECT_EQ(LinesWith(m_output, reason).size(), 1u) << m_output;
     }
+    // Nothing repeats a refusal without naming it.
+    for (const char* repeat : {"unable to create resource", "Unable to open FBX File", "Unable to import FBX File",
+                               "ERROR: Unable to parse xml/dae file"})
+        EXPECT_EQ(m_output.find(repeat), std::string::npos) << repeat << "\n" << m_output;
 }
 
 } // namespace PlayerDamagedModel

@@ -7,7 +7,9 @@
 // whole imported scene for its skeleton, so that such scenes cost the
 // square or the cube of their size and hung the player; now the file plays
 // to its frame, shows the grid's boxes apart and the skinned box, and no
-// pass was cut short.
+// pass was cut short. Nodes of one skinned mesh bound to one skeleton in
+// one pose run one set of skin, normal and tangent passes a frame between
+// them, and draw the frame one such node draws.
 #include "PlayerTestSupport.h"
 
 #include "support/ColladaInstances.h"
@@ -108,4 +110,41 @@ TEST(PlayerFbxInstancesGpuTest, ModelsOfOneGeometryShareItsMeshAndDrawAsCopiesWo
     EXPECT_GE(columns.size(), 20u) << shared.output;
     EXPECT_GE(rows.size(), 15u) << shared.output;
     EXPECT_EQ(DifferingPixels(ReadFramePixels(shared.frame), ReadFramePixels(own.frame)), 0);
+}
+
+// Blender's skinned box shown by 5 more nodes of its skin controller, each
+// placed elsewhere but bound to the one rig, so that all six stand where
+// the rig puts them. The six share one set of skin, normal and tangent
+// passes a frame (the log says so), and the frame is, pixel for pixel, the
+// one the file's own node draws alone.
+TEST(PlayerFbxInstancesGpuTest, NodesOfOneSkinAndPoseShareItsPassesAndDrawAsOneWould)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    const std::string data = TessTest::TestDataDir() + "/collada/";
+    const std::string boxes = ReadFile(data + "blender_camera_light.dae");
+    const std::string alone = ReadFile(data + "blender_sampled.dae");
+    const std::string rigs = RepeatColladaInstance(alone, "#Rig_Box-skin", 5, ColladaInstancing::Direct);
+    ASSERT_FALSE(boxes.empty());
+    ASSERT_FALSE(rigs.empty());
+    const auto play = [&](const std::string& name, const std::string& scene, std::string& output) {
+        return PlayFilesToFrame(folder, name,
+                                {{"Tessarine.script", ReadPlayerData("objects/fbx-instances.script")},
+                                 {"scenes/boxes.dae", boxes},
+                                 {"scenes/rigs.dae", scene}},
+                                2, output);
+    };
+    std::string sharedOutput, aloneOutput;
+    const std::string shared = play("shared", rigs, sharedOutput);
+    const std::string one = play("alone", alone, aloneOutput);
+    ASSERT_FALSE(shared.empty()) << sharedOutput;
+    ASSERT_FALSE(one.empty()) << aloneOutput;
+    EXPECT_NE(sharedOutput.find("6 nodes share one set of skin, normal and tangent passes a frame"), std::string::npos)
+            << sharedOutput;
+    EXPECT_EQ(aloneOutput.find("share one set"), std::string::npos) << aloneOutput;
+    // The skinned box is drawn, right of the centre.
+    int right = 0;
+    for (const auto& [x, y] : CoveredPixels(shared)) right += x > 36 ? 1 : 0;
+    EXPECT_GT(right, 20) << sharedOutput;
+    EXPECT_EQ(DifferingPixels(ReadFramePixels(shared), ReadFramePixels(one)), 0);
 }

@@ -11,6 +11,9 @@
 // is given by "Link" records): each stands upright at frame 0 and all bend
 // alike at frame 10, and the log says nothing of missing bones, clusters
 // left out or blend shapes.
+// And a panel that an FBX 5.8 take places (tests/data/fbx/fbx5_take_panel.fbx:
+// the take's translation channel holds a value and no keys) stands where the
+// take puts it, right of the middle.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -117,6 +120,28 @@ TEST_F(PlayerFbxLegacyFileGpuTest, SkinnedArmsOfTheOlderLayoutsBendAtTheTakesFra
         EXPECT_NEAR(ten[k].width, ten[0].width, 1);
     }
     for (const char* fault : {"unable to load", "Missing Bone", "skin clusters left out", "blend shape", "ERROR"})
+        EXPECT_EQ(m_output.find(fault), std::string::npos) << fault << "\n" << m_output;
+}
+
+// The take's translation of 300 units (3 at "Scene Scale" 0.01) along X moves the panel, 2 units wide, to the
+// frame's right: every pixel it covers lies right of the middle (without the take's value the panel stood at the
+// origin, over the middle, as if it had no take).
+TEST_F(PlayerFbxLegacyFileGpuTest, AnFbx5TakesUnkeyedTranslationPlacesThePanel)
+{
+    std::vector<std::pair<std::string, std::string>> files = {
+            {"Tessarine.script", ReadPlayerData("objects/fbx-box.script")},
+            {"scenes/box.fbx", ReadFile(TestDataDir() + "/fbx/fbx5_take_panel.fbx")}};
+    for (const char* twin : {"skinned_box_frame00.obj", "skinned_box_frame00.mtl", "skinned_box_frame15.obj",
+                             "skinned_box_frame15.mtl"})
+        files.emplace_back(std::string("scenes/") + twin, ReadFile(TestDataDir() + "/fbx/" + twin));
+    const std::string frame = PlayFilesToFrame(m_folder, "take5", files, 1, m_output);
+    ASSERT_FALSE(frame.empty()) << m_output;
+    const std::vector<std::pair<int, int>> covered = CoveredPixels(frame);
+    ASSERT_GT(covered.size(), 100u) << m_output;
+    int left = 64;
+    for (const auto& [x, y] : covered) left = std::min(left, x);
+    EXPECT_GT(left, 36) << m_output;
+    for (const char* fault : {"unable to load", "no reader of", "Object layer not found", "ERROR"})
         EXPECT_EQ(m_output.find(fault), std::string::npos) << fault << "\n" << m_output;
 }
 

@@ -327,10 +327,8 @@ TEST_F(PlayerFbxSceneGpuTest, ABrokenFbxFileStillPlaysAndIsNamed)
                                             "scenes\\skinned_box_frame00.obj", "scenes\\box.fbx");
     const auto [first, last] = Play("broken", "fbx-box.script", files, 1, false, document);
     EXPECT_FALSE(last.empty()) << m_output;
-    // The reader's reason comes first, then the file it could not load.
-    const size_t refused = m_output.find("unable to load FBX file: scenes\\box.fbx");
-    ASSERT_NE(refused, std::string::npos) << m_output;
-    EXPECT_NE(m_output.rfind("FBX File: error", refused), std::string::npos) << m_output;
+    // The file it could not load, then the reader's reason, on one line.
+    EXPECT_NE(m_output.find("unable to load FBX file: scenes\\box.fbx: error "), std::string::npos) << m_output;
     EXPECT_NE(m_output.find("unable to load FBX object: scenes\\box.fbx"), std::string::npos) << m_output;
     EXPECT_NE(m_output.find("unable to load OBJ object: scenes\\skinned_box_frame15.obj"), std::string::npos)
         << m_output;
@@ -364,10 +362,10 @@ TEST_F(PlayerFbxSceneGpuTest, ADenseSpherePlaysAndOneWithADamagedArrayIsNamed)
     damaged[name + 9 + 12 + stored / 2] ^= 0x5A;
     const auto [brokenFirst, brokenLast] = Play("damaged", "fbx-box.script", BoxFiles(damaged), 1);
     EXPECT_FALSE(brokenLast.empty()) << m_output;
-    // The reader's reason (the damaged stream, status 7), then the file.
-    const size_t refused = m_output.find("unable to load FBX file: scenes\\box.fbx");
-    ASSERT_NE(refused, std::string::npos) << m_output;
-    EXPECT_NE(m_output.rfind("error 7: File is corrupted", refused), std::string::npos) << m_output;
+    // The file, then the reader's reason (the damaged stream, status 7).
+    EXPECT_NE(m_output.find("unable to load FBX file: scenes\\box.fbx: error 7: File is corrupted: record "),
+              std::string::npos)
+            << m_output;
 }
 
 TEST_F(PlayerFbxSceneGpuTest, AlembicColladaAnd3dsFilesPlayThroughTheFbxScene)
@@ -501,8 +499,9 @@ TEST_F(PlayerFbxSceneGpuTest, ColladaLossesAndUnreadableNumbersAreNamedInTheLog)
                             "number"),
               std::string::npos)
             << m_output;
-    EXPECT_NE(m_output.find("FBX File: error 1: Corrupted data structure"), std::string::npos) << m_output;
-    EXPECT_NE(m_output.find("unable to load FBX file: scenes\\earth.dae"), std::string::npos) << m_output;
+    EXPECT_NE(m_output.find("unable to load FBX file: scenes\\earth.dae: error 1: Corrupted data structure: "),
+              std::string::npos)
+            << m_output;
 }
 
 // assimp's binary and ASCII exports of one keyed, skinned box

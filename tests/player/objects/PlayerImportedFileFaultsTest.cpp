@@ -177,9 +177,12 @@ TEST_F(PlayerImportedFileFaultsGpuTest, UnusableNormalsMissingTexturesUnitsAndSh
     EXPECT_TRUE(LinesWith(m_output, {"suzanne", "times that size"}).empty()) << m_output;
 
     // The drawing: refused at the line that holds "Wall", with its text.
+    // Counts are printed in groups of three digits.
+    std::string grouped = std::to_string(wallLine);
+    for (size_t at = grouped.size(); at > 3; at -= 3) grouped.insert(at - 3, ",");
     const std::vector<std::string> refusal =
-        LinesWith(m_output, {"line " + std::to_string(wallLine) + ": the group code \"Wall\" is not a number"});
-    EXPECT_FALSE(refusal.empty()) << m_output;
+        LinesWith(m_output, {"line " + grouped + ": the group code \"Wall\" is not a number"});
+    EXPECT_EQ(refusal.size(), 1u) << m_output;
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-// "3D Object"s whose files are damaged: the record of each refused load
-// names the format and the reader's own reason, where in the file it
-// stopped and why. Blender's skinned box (tests/data/fbx/skinned_box_74.fbx)
+// "3D Object"s whose files are damaged: the one record of each refused load
+// names the format, the file once and the reader's own reason (its typed
+// code, where in the file it stopped and why). Blender's skinned box (tests/data/fbx/skinned_box_74.fbx)
 // with its points' array announcing 1 GiB of numbers, and Blender's OBJ of
 // it (skinned_box_frame00.obj) whose vertex lines lost their letter; an
 // undamaged copy of the OBJ draws beside them.
@@ -119,12 +119,19 @@ TEST(PlayerObjectRefusalTest, RefusedObjectsLogTheirFormatAndTheReadersReason)
     ASSERT_FALSE(frame.empty()) << output;
     EXPECT_GT(CoveredPixels(frame).size(), 20u) << "the undamaged OBJ draws\n" << output;
     for (const std::string record :
-         {"unable to load FBX object: scenes\\box_gigabyte.fbx: File is corrupted scenes\\box_gigabyte.fbx: record "
+         {"ASSERT: unable to load FBX object: scenes\\box_gigabyte.fbx: error 7: File is corrupted: record "
           "\"Objects\"/\"Geometry\" \"Geometry::Box\"/\"Vertices\" at byte 15,796: array of 134,217,728 doubles "
-          "(1,073,741,824 bytes) cannot inflate from 71 compressed bytes",
-          "unable to load OBJ object: scenes\\box_no_points.obj: no vertex position (\"v\" line) in its 70 lines",
-          "unable to load 3D object: scenes\\box_no_points.obj: no vertex position (\"v\" line) in its 70 lines"})
+          "(1,073,741,824 bytes) cannot inflate from 71 compressed bytes\n",
+          "ASSERT: unable to load OBJ object: scenes\\box_no_points.obj: no vertex position (\"v\" line) in its 70 "
+          "lines\n"}) {
         EXPECT_NE(output.find(record), std::string::npos) << record << "\n" << output;
+        // Said once.
+        const size_t path = record.find(" object: ") + 9;
+        const std::string reason = record.substr(record.find(": ", path) + 2);
+        EXPECT_EQ(output.find(reason), output.rfind(reason)) << reason << "\n" << output;
+    }
+    EXPECT_EQ(output.find("unable to load 3D object"), std::string::npos) << output;
+    EXPECT_EQ(output.find("unable to create resource"), std::string::npos) << output;
     EXPECT_EQ(output.find("unable to load OBJ object: scenes\\box.obj"), std::string::npos) << output;
 }
 

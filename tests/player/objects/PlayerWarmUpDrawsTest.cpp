@@ -4,12 +4,14 @@
 // first frames hang on what came before them (a model through the "3D
 // Object" road, temporal anti-aliasing's history, particles stepped from
 // frame to frame, cloned instances under light beams, a frame store, a
-// datamosh holding earlier frames, a cloner whose repeats make one clone)
+// datamosh holding earlier frames, a cloner whose repeats make one clone, a
+// chain of clones turning about the first one's place)
 // give frames byte for byte the same as with the warm-up's draws run whole
 // (TESSARINE_WARMUP_WHOLE_DRAWS=1): frame 0 and a later one from one run
 // each. A layer of objects and lights alone, which draws everything afresh
 // each frame, is left out of the warm-up's first rasterized render too (the
-// whole warm-up still rasterizes it), and its frames are the same as well.
+// whole warm-up still rasterizes it), and its frames are the same as well;
+// so is a layer of a cloner, its 3D box and a plain effector.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -60,6 +62,10 @@ const WarmUpCase kCases[] = {
          WARMUP_EFFECTOR_LINK("13") WARMUP_EFFECTOR_LINK("14"), nullptr, "@REPEAT@", "5"},
         {"object_lit", "object-lit.script", "@SUN@", "1", "/usr/share/assimp/models/OBJ/box.obj", "@LIT@", "1",
          "quad.obj", "Warm-up rasterized 0 of 1 visible layers in the first render."},
+        // A cloner of 3D boxes beside a plain effector draws afresh each
+        // frame: the first render makes one clone and rasterizes nothing.
+        {"cloner_chain", "cloner-coincident.script", "@NUMCLONES@", "40", nullptr, "@TURN@", "9", "box.obj",
+         "Warm-up rasterized 0 of 1 visible layers in the first render."},
 };
 
 class PlayerWarmUpDrawsGpuTest : public ::testing::TestWithParam<WarmUpCase> {

@@ -65,9 +65,7 @@ TEST(PlayerImportedResourcesPeerGpuTest, TablesAndIconsLoadAndBrokenScenesLeaveT
     // A truncated scene file is refused with the reader's error.
     EXPECT_NE(output.find("unable to read Cinema 4D scene: error code"), std::string::npos) << output;
     EXPECT_NE(output.find("unable to load c4d file: set.c4d"), std::string::npos) << output;
-    const size_t fbxFailure = output.find("unable to load FBX file: set.fbx");
-    ASSERT_NE(fbxFailure, std::string::npos) << output;
-    EXPECT_NE(output.rfind("FBX File: error", fbxFailure), std::string::npos) << output;
+    EXPECT_NE(output.find("unable to load FBX file: set.fbx: error "), std::string::npos) << output;
     EXPECT_EQ(output.find("not available yet"), std::string::npos) << output;
     // A table that does not parse is refused, and only that one.
     EXPECT_NE(output.find("unable to load Cube LUT file: broken.cube"), std::string::npos) << output;

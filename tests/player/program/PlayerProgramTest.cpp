@@ -142,10 +142,11 @@ TEST(PlayerProgramPeerGpuTest, TerminalShowsWarningsAndErrorsAndTheLogFileEveryt
                         + Quoted(folder.Disk("log.txt")) + " 2>&1 >/dev/null; true");
     ASSERT_TRUE(folder.Exists("out/quiet.png")) << stderrText;
     EXPECT_NE(stderrText.find("): WARNING: unable to create effect"), std::string::npos) << stderrText;
-    // Nothing but warnings and errors on the terminal ...
+    // Nothing but warnings and errors on the terminal (and, should this
+    // start's effects be uncached and compile for long, their progress) ...
     std::istringstream lines(stderrText);
     for (std::string line; std::getline(lines, line);) {
-        if (line.empty()) continue;
+        if (line.empty() || line.rfind("Compiling effects: ", 0) == 0 || line.rfind("Compiled ", 0) == 0) continue;
         EXPECT_TRUE(line.find("): WARNING: ") != std::string::npos || line.find("): ASSERT: ") != std::string::npos)
             << line;
     }

@@ -4,6 +4,7 @@
 // quits through the main loop: exit code 0, no death by the signal, the
 // request and the end in the log as its last record.
 #include "PlayerTestSupport.h"
+#include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -168,4 +169,122 @@ TEST(PlayerSignalPeerGpuTest, SigtermQuitsCleanlyWhileThousandsOfModelsOfOneGeom
         const std::string record = log.substr(at, log.find('\n', at) - at);
         EXPECT_NE(record.find("model.fbx"), std::string::npos) << record;
     }
+}
+
+namespace {
+
+// A document of one FBX Scene showing the model file.
+std::vector<std::pair<std::string, std::string>> ModelScene(const std::string& model)
+{
+    const std::string document = ReplaceAll(
+            ReplaceAll(ReadPlayerData("objects/fbx-one-scene.script"), "@MODEL@", "model.fbx"), "@SCALE@", "4");
+    return {{"Tessarine.script", document}, {"scenes/model.fbx", ReadFile(model)}};
+}
+
+// Runs a tests/tools script into the folder's file `name`; the file's path.
+std::string MadeBy(const TempFolder& folder, const std::string& script, const std::string& name,
+                   const std::string& arguments)
+{
+    const std::string path = folder.Disk(name);
+    EXPECT_EQ(RunCommand("/usr/bin/python3 " + ShellQuote(SourceDir() + "/tests/tools/" + script) + " " +
+                         ShellQuote(path) + " " + arguments + " > /dev/null"),
+              0);
+    return path;
+}
+
+} // namespace
+
+// The player signals itself (TESS_TEST_QUIT_AT) at the start of each long
+// step of a model's load and of a draw in pieces: the step sees the request
+// at its next block of items, the load (or the draw) stops there with a
+// record naming the step, and the player ends through its quit path. A
+// small grid stands for a large one: what is checked is that each step
+// looks.
+TEST(PlayerSignalPeerGpuTest, AQuitIsSeenInEachStepOfAModelsLoadAndBetweenAWarmUpsDrawPieces)
+{
+    TempFolder folder;
+    const std::string archive =
+            ZipPlayerProject(folder, "grid.zip", ModelScene(MadeBy(folder, "fbx_large_grid.py", "grid.fbx", "20000")));
+    ScopedEnv pieces("TESS_TEST_DRAW_PRIMITIVES", "1000");
+    const struct {
+        const char* point;
+        const char* record;
+    } cases[] = {
+            {"triangulation", "Quit requested: the load of scenes\\model.fbx stopped after its triangulation."},
+            {"records", "Quit requested: the load of scenes\\model.fbx stopped after its records."},
+            {"points", "Quit requested: the layer of mesh \"\" of scenes\\model.fbx stopped in its points, layer 1 of 1."},
+            {"polygons", "stopped in its polygons, layer 1 of 1."},
+            {"meshes", "stopped in its meshes, layer 1 of 1."},
+            {"streams", "stopped in its vertex streams, layer 1 of 1."},
+            {"draw", "Quit requested: a draw of 20000 primitives stopped after 1000."},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.point);
+        ScopedEnv point("TESS_TEST_QUIT_AT", c.point);
+        const std::string log = folder.Disk("player" + std::to_string(run) + ".log");
+        const std::string output = folder.Disk("output" + std::to_string(run++) + ".txt");
+        PlayerProcess player;
+        ASSERT_TRUE(player.Start({"+document", archive, "+width", "64", "+height", "64", "+logfile", log}, output));
+        // A guard against a hang only: the run takes a fraction of a second.
+        ASSERT_TRUE(player.WaitForEnd(20 * kSanitizerAllowance)) << "the player went on after the signal";
+        EXPECT_EQ(player.TermSignal(), 0);
+        EXPECT_EQ(player.ExitCode(), 0) << ReadFile(output);
+        const std::string records = ReadFile(log);
+        EXPECT_NE(records.find(c.record), std::string::npos) << records;
+        EXPECT_NE(records.find("Quit requested by SIGTERM."), std::string::npos) << records;
+        const bool loading = std::string(c.point) != "draw";
+        EXPECT_EQ(records.find("Loading document completed.") == std::string::npos, loading) << records;
+    }
+}
+
+// Damaged models of a large count (tests/tools/fbx_large_damage.py on
+// assimp-testmodels' box.fbx) play within their bounds: a polygon of 100,000
+// corners naming the box's points over and over (its ear clipping took half
+// a minute, and a polygon of three million corners never ended) is cut into
+// a fan past the triangulation's budget, with one record; 10,000 materials
+// of one model (found among the scene's shared materials by a quadratic
+// search) play to their frame. The polygon's load answers a quit at once.
+TEST(PlayerSignalPeerGpuTest, LargeDamagedModelsPlayWithinTheirBoundsAndAnswerAQuit)
+{
+    TempFolder folder;
+    const struct {
+        const char* arguments;
+        const char* record; // the file's own record, if any
+    } cases[] = {
+            {"wild-indices polygon.fbx 100000 --in-range --polygon 0",
+             "1 polygons that name a control point at two corners are cut into fans, past the 268435456 corner pairs "
+             "the mesh's ear clipping may take; the first is polygon 0 of "},
+            {"materials materials.fbx 10000", nullptr},
+    };
+    std::string polygon;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const std::string args = c.arguments;
+        const std::string name = args.substr(args.find(' ') + 1, args.find(".fbx") + 4 - args.find(' ') - 1);
+        const std::string model = folder.Disk(name);
+        ASSERT_EQ(RunCommand("/usr/bin/python3 " + ShellQuote(SourceDir() + "/tests/tools/fbx_large_damage.py") +
+                             " " + args.substr(0, args.find(' ')) + " " + ShellQuote(model) + " " +
+                             args.substr(args.find(".fbx") + 5) + " > /dev/null"),
+                  0);
+        if (polygon.empty()) polygon = model;
+        const std::string archive = ZipPlayerProject(folder, name + ".zip", ModelScene(model));
+        PlayerProcess player;
+        const std::string log = folder.Disk(name + ".log");
+        ASSERT_TRUE(player.Start({"+document", archive, "+automatedtesting", "0", folder.Disk(name + "-frames"),
+                                  "+width", "64", "+height", "64", "+logfile", log},
+                                 folder.Disk(name + ".txt")));
+        // A guard against a hang only: each run takes a second or two.
+        ASSERT_TRUE(player.WaitForEnd(30 * kSanitizerAllowance)) << ReadFile(folder.Disk(name + ".txt"));
+        EXPECT_EQ(player.TermSignal(), 0);
+        EXPECT_EQ(player.ExitCode(), 0) << ReadFile(folder.Disk(name + ".txt"));
+        const std::string records = ReadFile(log);
+        if (c.record) {
+            const size_t at = records.find(c.record);
+            EXPECT_NE(at, std::string::npos) << records;
+            EXPECT_EQ(records.find(c.record, at + 1), std::string::npos) << "one record";
+        }
+    }
+    ExpectCleanQuits({{"a damaged polygon loads", "Importing FBX File..", 0.0, SIGTERM, "SIGTERM", 5.0}},
+                     ModelScene(polygon));
 }

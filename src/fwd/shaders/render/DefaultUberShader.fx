@@ -106,6 +106,13 @@ float2 CloneUVScaleDelta : CLONEUVSCALEDELTA;
 float2 CloneUVOffsetDelta : CLONEUVOFFSETDELTA;
 float4 CloneUVCropDelta : CLONEUVCROPDELTA;
 uint CloneUVDeltaStride : CLONEUVDELTASTRIDE;
+// Set, the vertices of one instance: the draw runs its instances, and each
+// instance's triangles, in reverse order, so that under a strict depth test
+// the first fragment of equal depth that stays is the one the last-wins
+// test keeps in order (the instance count is the first word of the count
+// buffer). 0: drawn in order.
+uint CloneDrawReversed : CLONEDRAWREVERSED;
+StructuredBuffer<uint> CloneDrawCount : CLONEDRAWCOUNTBUFFER;
 #endif
 #ifdef MOTION_BLUR
 // Where the surface was the frame before: the kept positions of the
@@ -207,7 +214,9 @@ struct MeshVertex {
 #endif
 #ifdef INSTANCED_TRANSFORM
     float4 cloneUv : TEXCOORD6;
-    float4 cloneCrop : TEXCOORD7;
+#ifdef UV_CROP_ENABLED
+    float4 cloneCrop : TEXCOORD7; // read by the crop alone
+#endif
 #endif
 #ifdef FERTILIZER
     float growTime : TEXCOORD8;
@@ -234,7 +243,9 @@ MeshVertex PackMeshPoint(MeshPoint p)
 #endif
 #ifdef INSTANCED_TRANSFORM
     v.cloneUv = p.cloneUv;
+#ifdef UV_CROP_ENABLED
     v.cloneCrop = p.cloneCrop;
+#endif
 #endif
 #ifdef FERTILIZER
     v.growTime = p.growTime;
@@ -266,7 +277,11 @@ MeshPoint UnpackMeshVertex(MeshVertex v)
 #endif
 #ifdef INSTANCED_TRANSFORM
     p.cloneUv = v.cloneUv;
+#ifdef UV_CROP_ENABLED
     p.cloneCrop = v.cloneCrop;
+#else
+    p.cloneCrop = float4(0, 0, 0, 0);
+#endif
 #endif
 #ifdef FERTILIZER
     p.growTime = v.growTime;
@@ -437,6 +452,16 @@ MeshPoint MeshPointAt(uint id, uint instance)
 
 MeshVertex MeshVS(uint id : SV_VertexID, uint instance : SV_InstanceID)
 {
+#ifdef INSTANCED_TRANSFORM
+    if (CloneDrawReversed != 0) {
+        uint count, stride;
+        CloneDrawCount.GetDimensions(count, stride);
+        const uint instances = count > 0 ? max(min(CloneDrawCount[0], 16777216u), 1u) : 1u;
+        instance = instances - 1u - min(instance, instances - 1u);
+        const uint corner = id % 3u;
+        id = CloneDrawReversed - 3u - (id - corner) + corner;
+    }
+#endif
     return PackMeshPoint(MeshPointAt(id, instance));
 }
 

@@ -17,8 +17,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cctype>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <map>
@@ -499,10 +501,30 @@ bool Compiler::Run(std::vector<uint8_t>& compiled)
     return true;
 }
 
+// Every compile of the process, counted as it starts and as it ends.
+std::atomic<uint32_t> g_compilesStarted{0};
+std::atomic<uint32_t> g_compilesDone{0};
+
+// Tests make every compile take this much longer (milliseconds), so that a
+// played document spends time compiling without spending processor time.
+uint32_t TestCompileDelay()
+{
+    static const uint32_t delay = [] {
+        const char* text = std::getenv("TESS_TEST_EFFECT_COMPILE_DELAY_MS");
+        return text ? uint32_t(std::strtoul(text, nullptr, 10)) : 0u;
+    }();
+    return delay;
+}
+
 HRESULT CompileEffect(const char* source, size_t size, const char* fileName, const ShaderMacro* macros,
                       EffectInclude* include, const char* profile, uint32_t flags, std::vector<uint8_t>* compiled,
                       std::string* errors, uint32_t threads, SharedEntryPoints* share = nullptr)
 {
+    g_compilesStarted.fetch_add(1, std::memory_order_relaxed);
+    struct CountDone {
+        ~CountDone() { g_compilesDone.fetch_add(1, std::memory_order_relaxed); }
+    } countDone;
+    if (const uint32_t delay = TestCompileDelay()) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     std::string name = fileName && *fileName ? fileName : "memory";
     std::string messages, text;
     if (compiled) compiled->clear();
@@ -634,6 +656,27 @@ public:
         m_done.wait(lock, [&] { return task.state == EffectCompileTask::State::Done; });
     }
 
+    bool RunWaiting()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_queue.empty()) return false;
+        std::shared_ptr<EffectCompileTask> task = std::move(m_queue.front());
+        m_queue.pop_front();
+        task->state = EffectCompileTask::State::Running;
+        lock.unlock();
+        task->Run(0);
+        lock.lock();
+        task->state = EffectCompileTask::State::Done;
+        m_done.notify_all();
+        return true;
+    }
+
+    size_t CountWaiting()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_queue.size();
+    }
+
     // The workers finish the compiles they hold and end; later compiles run
     // where they are asked for.
     void Stop()
@@ -654,10 +697,13 @@ private:
         ~StopAtExit() { compiler->Stop(); }
     };
 
-    // Each compile holds a whole parse of its effect: a few at once.
+    // One worker for each core but the one the asking thread keeps (which
+    // runs a compile itself when no worker has taken it), and at most eight:
+    // each compile holds a whole parse of its effect (some 20 MB for the
+    // largest).
     static size_t WorkerCount()
     {
-        return std::clamp<size_t>(std::thread::hardware_concurrency(), 2, 4) - 1;
+        return std::clamp<size_t>(std::thread::hardware_concurrency(), 2, 9) - 1;
     }
 
     BackgroundCompiler() = default;
@@ -709,6 +755,23 @@ std::shared_ptr<EffectCompileTask> StartEffectCompile(std::string text, std::str
     task->flags = flags;
     BackgroundCompiler::Get().Push(task);
     return task;
+}
+
+EffectCompileCounts GetEffectCompileCounts()
+{
+    EffectCompileCounts counts;
+    // Done first: a compile ending between the two reads is not counted as
+    // running and done at once.
+    counts.done = g_compilesDone.load(std::memory_order_relaxed);
+    const uint32_t started = g_compilesStarted.load(std::memory_order_relaxed);
+    counts.running = started > counts.done ? started - counts.done : 0;
+    counts.waiting = uint32_t(BackgroundCompiler::Get().CountWaiting());
+    return counts;
+}
+
+bool RunWaitingEffectCompile()
+{
+    return BackgroundCompiler::Get().RunWaiting();
 }
 
 HRESULT FinishEffectCompile(EffectCompileTask& task, std::vector<uint8_t>* compiled, std::string* errors)

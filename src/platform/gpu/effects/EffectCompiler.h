@@ -45,6 +45,19 @@ struct EffectCompileTask;
 // SPIR-V on its own worker only. Never null.
 std::shared_ptr<EffectCompileTask> StartEffectCompile(std::string text, std::string fileName, uint32_t flags);
 
+// Compiles of this process, inline or in the background: those finished,
+// those running and those waiting for a worker.
+struct EffectCompileCounts {
+    uint32_t done = 0;
+    uint32_t running = 0;
+    uint32_t waiting = 0;
+};
+EffectCompileCounts GetEffectCompileCounts();
+
+// Takes the oldest started compile no worker has taken yet and runs it on
+// the calling thread; false when none waits.
+bool RunWaitingEffectCompile();
+
 // Waits for a started compile (or runs it on the calling thread when no
 // worker has taken it yet) and gives CompileEffectFromMemory's result for
 // the same text, name and flags; may be asked again and gives the same.

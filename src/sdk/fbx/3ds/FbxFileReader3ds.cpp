@@ -191,10 +191,7 @@ void FbxFileReader3ds::ReadOptions()
 bool FbxFileReader3ds::ToolkitFailed()
 {
     if (mToolkit->mErrorPending == 0) return false;
-    if (GetStatus().GetCode() == 0) {
-        if (mToolkit->mErrorPlace.empty()) GetStatus().SetError(1, "%s", Ftk3dsLastErrorText(*mToolkit));
-        else GetStatus().SetError(1, "%s: %s", Ftk3dsLastErrorText(*mToolkit), mToolkit->mErrorPlace.c_str());
-    }
+    if (GetStatus().GetCode() == 0) Ftk3dsReportError(*mToolkit, GetStatus(), Ftk3dsLastErrorText(*mToolkit));
     return true;
 }
 

@@ -66,10 +66,12 @@ bool FbxFileReader3ds::TrackCurves(const FbxObjectProperty& property, int compon
                                               components == 3 ? kChannels[c] : nullptr, true);
         if (object == nullptr || !object->Is(FbxAnimCurve::StaticClassId())) {
             const FbxObject* owner = property.GetOwnerObject();
-            GetStatus().SetError(FbxErrorState::InsufficientMemory,
-                                 "Insufficient memory: chunk 0xB000 (KFDATA), the track of \"%s\" of node \"%s\": its "
-                                 "curve cannot be made",
-                                 property.GetNameChars(), owner != nullptr ? owner->GetName() : "");
+            GetStatus().SetRefusal(FbxErrorState::InsufficientMemory,
+                                   FbxErrorState::StandardMessage(FbxErrorState::InsufficientMemory),
+                                   {mToolkit->mShownName, std::string("chunk 0xB000 (KFDATA), the track of \"")
+                                                                  + property.GetNameChars() + "\" of node \""
+                                                                  + (owner != nullptr ? owner->GetName() : "") + "\""},
+                                   "its curve cannot be made");
             return false;
         }
         curves[c] = static_cast<FbxAnimCurve*>(object);

@@ -148,9 +148,11 @@ bool FbxFileReader3ds::ImportMaterials()
         const Ftk3dsMaterial& record = *mMaterials[k];
         FbxSurfacePhong* material = FbxSurfacePhong::CreateIn(mScene, record.name.c_str());
         if (material == nullptr) {
-            GetStatus().SetError(FbxErrorState::InsufficientMemory,
-                                 "Insufficient memory: chunk 0xAFFF (MAT_ENTRY) of material \"%s\": it cannot be made",
-                                 record.name.c_str());
+            GetStatus().SetRefusal(
+                    FbxErrorState::InsufficientMemory,
+                    FbxErrorState::StandardMessage(FbxErrorState::InsufficientMemory),
+                    {mToolkit->mShownName, "chunk 0xAFFF (MAT_ENTRY) of material \"" + record.name + "\""},
+                    "it cannot be made");
             return false;
         }
         Fbx3dsTexturePair pair;
@@ -241,15 +243,17 @@ int32_t FbxFileReader3ds::ControlPointOf(const std::vector<Fbx3dsSplitPoint>& ta
 bool FbxFileReader3ds::ImportMesh(const Ftk3dsMesh& record, FbxMesh* mesh, std::size_t meshIndex)
 {
     if (mesh == nullptr) {
-        GetStatus().SetError(FbxErrorState::InsufficientMemory,
-                             "Insufficient memory: chunk 0x4100 (N_TRI_OBJECT) of object \"%s\": its mesh cannot be made",
-                             record.name.c_str());
+        GetStatus().SetRefusal(FbxErrorState::InsufficientMemory,
+                               FbxErrorState::StandardMessage(FbxErrorState::InsufficientMemory),
+                               {mToolkit->mShownName, "chunk 0x4100 (N_TRI_OBJECT) of object \"" + record.name + "\""},
+                               "its mesh cannot be made");
         return false;
     }
     // The message names the object's triangle list and what is wrong in it.
     auto fail = [&](const std::string& why) {
-        GetStatus().SetError(4, "%s: chunk 0x4100 (N_TRI_OBJECT) of object \"%s\": %s", ErrorText3ds(ERR_INVALID_DATA),
-                             record.name.c_str(), why.c_str());
+        GetStatus().SetRefusal(FbxErrorState::IndexOutOfRange, ErrorText3ds(ERR_INVALID_DATA),
+                               {mToolkit->mShownName, "chunk 0x4100 (N_TRI_OBJECT) of object \"" + record.name + "\""},
+                               why);
         return false;
     };
     const std::size_t points = record.vertices.size();
@@ -265,9 +269,10 @@ bool FbxFileReader3ds::ImportMesh(const Ftk3dsMesh& record, FbxMesh* mesh, std::
 
     FbxGeometryLayer* layer0 = MeshLayer(*mesh, 0);
     if (layer0 == nullptr) {
-        GetStatus().SetError(FbxErrorState::InsufficientMemory,
-                             "Insufficient memory: chunk 0x4100 (N_TRI_OBJECT) of object \"%s\": its layer cannot be made",
-                             record.name.c_str());
+        GetStatus().SetRefusal(FbxErrorState::InsufficientMemory,
+                               FbxErrorState::StandardMessage(FbxErrorState::InsufficientMemory),
+                               {mToolkit->mShownName, "chunk 0x4100 (N_TRI_OBJECT) of object \"" + record.name + "\""},
+                               "its layer cannot be made");
         return false;
     }
     MakePolygonElements(*layer0, 0);

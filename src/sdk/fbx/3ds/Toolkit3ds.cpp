@@ -126,20 +126,18 @@ void PushError3ds(Toolkit3ds& tk, int32_t code)
             tk.mOverflow = {N_ERRORS, kTooManyErrorsText};
         }
     }
-    if (tk.mErrorPlace.empty() && tk.mChunkAt >= 0) {
+    if (tk.mErrorPlace.IsEmpty() && tk.mChunkAt >= 0) {
         char tag[16];
         std::snprintf(tag, sizeof(tag), "0x%04X", static_cast<unsigned>(tk.mChunkTag & 0xFFFF));
         const char* name = ChunkTagName3ds(tk.mChunkTag);
-        tk.mErrorPlace = (tk.mShownName.empty() ? std::string() : tk.mShownName + ": ") + "chunk " + tag
-                         + (name && *name ? std::string(" (") + name + ")" : std::string()) + " at byte "
-                         + FbxErrorState::Grouped(static_cast<uint64_t>(tk.mChunkAt)) + " ("
-                         + FbxErrorState::Grouped(tk.mChunkLength) + " bytes)"
-                         + (tk.mErrorWhy.empty() ? std::string() : ": " + tk.mErrorWhy);
+        const std::string length = FbxErrorState::Grouped(tk.mChunkLength) + " bytes";
+        tk.mErrorPlace = {tk.mShownName,
+                          std::string("chunk ") + tag + " (" + (name && *name ? std::string(name) + ", " : "") + length
+                                  + ")",
+                          0, tk.mChunkAt};
+        tk.mErrorPlaceWhy = tk.mErrorWhy;
     }
-    if (tk.mStatus) {
-        if (tk.mErrorPlace.empty()) tk.mStatus->SetError(FbxErrorState::UnknownError, "%s", text);
-        else tk.mStatus->SetError(FbxErrorState::UnknownError, "%s: %s", text, tk.mErrorPlace.c_str());
-    }
+    if (tk.mStatus) Ftk3dsReportError(tk, *tk.mStatus, text);
 }
 
 const char* ErrorText3ds(int32_t code)
@@ -151,12 +149,18 @@ const char* ErrorText3ds(int32_t code)
 
 const char* Ftk3dsLastErrorText(const Toolkit3ds& tk) { return ErrorText3ds(tk.mLastError); }
 
+void Ftk3dsReportError(const Toolkit3ds& tk, FbxErrorState& status, const char* text)
+{
+    status.SetRefusal(FbxErrorState::UnknownError, text ? text : "", tk.mErrorPlace, tk.mErrorPlaceWhy);
+}
+
 void Ftk3dsClearErrors(Toolkit3ds& tk)
 {
     tk.mErrorPending = 0;
     tk.mLastError = 0;
     for (Ftk3dsErrorRecord& record : tk.mErrors) record.code = 0;
-    tk.mErrorPlace.clear();
+    tk.mErrorPlace = FbxPlace();
+    tk.mErrorPlaceWhy.clear();
     tk.mErrorWhy.clear();
 }
 

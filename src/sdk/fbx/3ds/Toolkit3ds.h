@@ -13,6 +13,8 @@
 // folder and renamed over the target when it is closed after a successful save; the target is never touched
 // before that, so a failed save leaves the former file as it was.
 
+#include "sdk/fbx/core/FbxErrorState.h"
+
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -23,7 +25,6 @@
 
 namespace Tessarine::fbx {
 
-class FbxErrorState;
 class FbxFileAccess;
 
 // Toolkit error codes.
@@ -114,14 +115,15 @@ public:
     uint8_t mIgnoreErrors = 0;
     // Receives every recorded error as code 1 with the error's text; not owned, may be null.
     FbxErrorState* mStatus = nullptr;
-    // The chunk being read (mChunkAt -1: none) and, once an error is recorded while one is, where and why:
-    // "chunk 0x4110 (POINT_ARRAY) at byte 1,234 (400 bytes): why". The status's message carries it after the
-    // error's text.
+    // The chunk being read (mChunkAt -1: none) and, once an error is recorded while one is, where and why: the
+    // place "chunk 0x4110 (POINT_ARRAY, 400 bytes) at byte 1,234" of the file and the reason. The status carries
+    // them with the error's text.
     uint32_t mChunkTag = 0;
     int64_t mChunkAt = -1;
     uint32_t mChunkLength = 0;
     std::string mErrorWhy;
-    std::string mErrorPlace;
+    FbxPlace mErrorPlace;
+    std::string mErrorPlaceWhy;
     // The file's name for those messages (the reader sets it; empty: none).
     std::string mShownName;
 
@@ -155,6 +157,8 @@ void PushError3ds(Toolkit3ds& tk, int32_t code);
 const char* ErrorText3ds(int32_t code);
 // The text of the last pushed code.
 const char* Ftk3dsLastErrorText(const Toolkit3ds& tk);
+// Sets the status to code 1 with the error's text and, when an error was recorded in a chunk, its place and why.
+void Ftk3dsReportError(const Toolkit3ds& tk, FbxErrorState& status, const char* text);
 // Clears the pending flag, the last code and the codes of the list; the overflow record keeps its value.
 void Ftk3dsClearErrors(Toolkit3ds& tk);
 // The slot array (the slot after the newest recorded error has code 0).

@@ -32,7 +32,9 @@ std::unique_ptr<AlembicArchive::Backing> AlembicOgawaMemoryBacking(const void* d
 // A file kept open; null when it cannot be opened.
 std::unique_ptr<AlembicArchive::Backing> AlembicOgawaFileBacking(const char* path);
 
-// Builds the archive's structure from the backing; false with a reason.
-bool AlembicOgawaReadStructure(AlembicArchive& archive, const AlembicArchive::Backing& backing, std::string& error);
+// Builds the archive's structure from the backing; false with the first
+// failure and the byte where it was found.
+bool AlembicOgawaReadStructure(AlembicArchive& archive, const AlembicArchive::Backing& backing, std::string& error,
+                               uint64_t& errorAt);
 
 } // namespace Tessarine::fbx

@@ -229,19 +229,23 @@ private:
 
 class StructureReader {
 public:
-    StructureReader(AlembicArchive& archive, const AlembicArchive::Backing& backing, std::string& error)
-        : m_archive(archive), m_backing(backing), m_error(error)
+    StructureReader(AlembicArchive& archive, const AlembicArchive::Backing& backing, std::string& error,
+                    uint64_t& errorAt)
+        : m_archive(archive), m_backing(backing), m_error(error), m_errorAt(errorAt)
     {
     }
 
     bool Read();
 
 private:
-    // The first failure stays, with the byte of the group or data block being read ("bad object group at byte
-    // 1,234"; the header's failures at byte 0).
+    // The first failure stays, with the byte of the group or data block being read (the header's failures at
+    // byte 0).
     bool Fail(const char* why)
     {
-        if (m_error.empty()) m_error = std::string(why) + " at byte " + FbxErrorState::Grouped(m_at);
+        if (m_error.empty()) {
+            m_error = why;
+            m_errorAt = m_at;
+        }
         return false;
     }
     // The block a read is about while it runs; the caller's again after it.
@@ -269,6 +273,7 @@ private:
     AlembicArchive& m_archive;
     const AlembicArchive::Backing& m_backing;
     std::string& m_error;
+    uint64_t& m_errorAt;
     uint64_t m_at = 0;
     std::unordered_set<uint64_t> m_seen;
     std::vector<AlembicTimeSampling> m_samplings;
@@ -567,9 +572,10 @@ bool AlembicArchive::Backing::SlotValueBytes(const AlembicProperty& property, ui
     return ArraySlotValues(*this, property, slot, offset, bytes);
 }
 
-bool AlembicOgawaReadStructure(AlembicArchive& archive, const AlembicArchive::Backing& backing, std::string& error)
+bool AlembicOgawaReadStructure(AlembicArchive& archive, const AlembicArchive::Backing& backing, std::string& error,
+                               uint64_t& errorAt)
 {
-    return StructureReader(archive, backing, error).Read();
+    return StructureReader(archive, backing, error, errorAt).Read();
 }
 
 AlembicArchive::~AlembicArchive() = default;
@@ -611,16 +617,19 @@ bool AlembicArchive::OpenBacking(std::unique_ptr<Backing> backing, const char* p
     uint8_t head[8] = {};
     if (backing->ReadAt(0, head, 8) && std::memcmp(head, kHdf5, 8) == 0) {
         if (status)
-            status->SetError(FbxErrorState::UnsupportedFileVersion,
-                             "Alembic archives in the HDF5 layout are not supported: %s: at byte 0: the HDF5 signature",
-                             path);
+            status->SetRefusal(FbxErrorState::UnsupportedFileVersion,
+                               "Alembic archives in the HDF5 layout are not supported:", {path, "", 0, 0},
+                               "the HDF5 signature");
         return false;
     }
     std::string error;
-    if (!AlembicOgawaReadStructure(*this, *backing, error)) {
+    uint64_t errorAt = 0;
+    if (!AlembicOgawaReadStructure(*this, *backing, error, errorAt)) {
         Clear();
         m_valid = false;
-        if (status) status->SetError(FbxErrorState::InvalidFile, "Invalid Alembic archive %s: %s", path, error.c_str());
+        if (status)
+            status->SetRefusal(FbxErrorState::InvalidFile, "Invalid Alembic archive", {path, "", 0, int64_t(errorAt)},
+                               error);
         return false;
     }
     m_backing = std::move(backing);

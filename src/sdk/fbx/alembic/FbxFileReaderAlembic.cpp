@@ -65,8 +65,8 @@ bool FbxFileReaderAlembic::OpenStream(FbxStream* stream, void* streamData)
     for (size_t got; (got = stream->Read(chunk, sizeof(chunk))) > 0 && got <= sizeof(chunk);)
         bytes.insert(bytes.end(), chunk, chunk + got);
     if (bytes.empty()) {
-        GetStatus().SetError(FbxErrorState::InvalidFile,
-                             "Cannot read the Alembic archive %s: at byte 0: the file is empty", name.c_str());
+        GetStatus().SetRefusal(FbxErrorState::InvalidFile, "Cannot read the Alembic archive", {name, "", 0, 0},
+                               "the file is empty");
         return false;
     }
     return OpenMemory(bytes.data(), bytes.size(), name.c_str(), false);

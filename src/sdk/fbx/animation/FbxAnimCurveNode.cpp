@@ -614,20 +614,24 @@ FbxChannelNode* FbxAnimCurveNode::BuildChannelNode(bool noCreate)
 bool FbxAnimCurveNode::SyncChannelNode()
 {
     if (mChannelNode == nullptr) return false;
-    // The slots of the tree: its children, or the tree itself when it has none. Channels added or removed since
-    // the tree was built leave slots without a channel or without a flag: their kernels count as handed over.
+    // The slots the build attached kernels to: the tree itself for one channel (or none), else one child per
+    // channel. Channels added or removed since the tree was built leave slots without a channel or without a
+    // flag: their kernels count as handed over. Children past the built slots were added by a reader (channels
+    // of a file that the curve node does not have): their kernels are the tree's own and go with it.
+    const int32_t built = mTemporaryCurveFlagCount;
     const int32_t children = mChannelNode->GetChildCount();
-    const int32_t slots = children > 0 ? children : 1;
-    for (int32_t index = 0; index < slots; ++index) {
-        FbxChannelNode* channel = children > 0 ? mChannelNode->GetChild(index) : mChannelNode;
-        if (channel == nullptr || channel->GetCurve() == nullptr) continue;
-        // A kernel that belongs to an animation curve leaves the tree before the tree goes; so does any kernel not
-        // flagged temporary (it was handed over since the tree was built).
+    auto settle = [this](FbxChannelNode* channel, int32_t index, bool builtSlot) {
+        if (channel == nullptr || channel->GetCurve() == nullptr) return;
+        // A kernel that belongs to an animation curve leaves the tree before the tree goes; so does any kernel of
+        // a built slot not flagged temporary (it was handed over since the tree was built).
         const KFCurve* shared = SharedKernel(*this, index);
         const bool temporary =
                 mTemporaryCurveFlags != nullptr && index < mTemporaryCurveFlagCount && mTemporaryCurveFlags[index] != 0;
-        if (shared == channel->GetCurve() || !temporary) channel->DetachCurve();
-    }
+        if (shared == channel->GetCurve() || (builtSlot && !temporary)) channel->DetachCurve();
+    };
+    if (built <= 1) settle(mChannelNode, 0, true);
+    for (int32_t index = 0; index < children; ++index)
+        settle(mChannelNode->GetChild(index), index, built > 1 && index < built);
     // The flags stay until the tree goes: a second synchronisation must not take the temporary kernels for shared
     // ones (they would be lost instead of destroyed with the tree).
     // Dropping the shared attachment must not destroy it while the tree completes.

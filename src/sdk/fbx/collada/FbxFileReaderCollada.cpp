@@ -45,7 +45,8 @@ struct ParseGuard {
     bool tooDeep = false;
     // The line where the guard stopped the parse.
     long line = 0;
-    // libxml2's first complaint (the later ones follow from it): "line L, column C: message".
+    // libxml2's first complaint (the later ones follow from it): its line and "column C: message".
+    long firstErrorLine = 0;
     std::string firstError;
 };
 
@@ -56,7 +57,8 @@ void GuardError(void* context, xmlErrorPtr error)
     if (!guard || !error || !guard->firstError.empty() || error->level < XML_ERR_ERROR) return;
     std::string text = error->message ? error->message : "not well-formed";
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-    guard->firstError = "line " + std::to_string(error->line) + ", column " + std::to_string(error->int2) + ": " + text;
+    guard->firstErrorLine = error->line;
+    guard->firstError = "column " + std::to_string(error->int2) + ": " + text;
 }
 
 ParseGuard* GuardOf(void* context)
@@ -157,7 +159,7 @@ bool FbxFileReaderCollada::OpenFile(const char* path)
     const int64_t size = mFile->GetSize();
     if (size < 0 || size > int64_t(INT_MAX)) {
         FreeDocument();
-        GetStatus().SetError(1, "%s", kParseFailed);
+        GetStatus().SetRefusal(1, kParseFailed, {ShownName()}, "the document is larger than 2 GiB");
         PostError("Unable to parse xml/dae file\n");
         return false;
     }
@@ -239,6 +241,7 @@ bool FbxFileReaderCollada::ParseDocument(const char* bytes, size_t size)
     bool parsed = false;
     // Why the parse failed, with its line: libxml2's own complaint or the guard's.
     std::string why = "the document is larger than 2 GiB";
+    long whyLine = 0;
     if (size <= size_t(INT_MAX)) {
         why = "the parser could not be made";
         xmlParserCtxtPtr parser = xmlNewParserCtxt();
@@ -269,18 +272,22 @@ bool FbxFileReaderCollada::ParseDocument(const char* bytes, size_t size)
             if (guard.tooDeep) PostError("The document nests its elements too deeply; it is not read.");
             const xmlError* error = xmlCtxtGetLastError(parser);
             if (guard.entityDeclared) {
-                why = "line " + std::to_string(guard.line) + ": the document declares entities";
+                whyLine = guard.line;
+                why = "the document declares entities";
             } else if (guard.tooDeep) {
-                why = "line " + std::to_string(guard.line) + ": elements nested deeper than "
-                      + std::to_string(kColladaMaxDepth) + " levels";
+                whyLine = guard.line;
+                why = "elements nested deeper than " + std::to_string(kColladaMaxDepth) + " levels";
             } else if (!guard.firstError.empty()) {
+                whyLine = guard.firstErrorLine;
                 why = guard.firstError;
             } else if (error && error->code != XML_ERR_OK) {
                 std::string text = error->message ? error->message : "not well-formed";
                 while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-                why = "line " + std::to_string(error->line) + ", column " + std::to_string(error->int2) + ": " + text;
+                whyLine = error->line;
+                why = "column " + std::to_string(error->int2) + ": " + text;
             } else {
-                why = "line 1: the document has no root element";
+                whyLine = 1;
+                why = "the document has no root element";
             }
             parser->_private = nullptr;
             mDocument = document;
@@ -289,8 +296,7 @@ bool FbxFileReaderCollada::ParseDocument(const char* bytes, size_t size)
         if (parser) xmlFreeParserCtxt(parser);
     }
     if (!parsed) {
-        const std::string name = ShownName();
-        GetStatus().SetError(1, "%s%s%s: %s", kParseFailed, name.empty() ? "" : " ", name.c_str(), why.c_str());
+        GetStatus().SetRefusal(1, kParseFailed, {ShownName(), "", uint64_t(std::max(whyLine, 0L))}, why);
         PostError("Unable to parse xml/dae file\n");
         return false;
     }
@@ -304,7 +310,7 @@ std::string FbxFileReaderCollada::ShownName() const
                                      : mStreamName.GetChars();
 }
 
-std::string FbxFileReaderCollada::ElementPlace(xmlNodePtr element)
+FbxPlace FbxFileReaderCollada::ElementAt(xmlNodePtr element)
 {
     std::vector<std::string> steps;
     for (xmlNodePtr node = element; node != nullptr && node->type == XML_ELEMENT_NODE; node = node->parent) {
@@ -313,10 +319,17 @@ std::string FbxFileReaderCollada::ElementPlace(xmlNodePtr element)
         if (!id.IsEmpty()) step += std::string(" \"") + id.GetChars() + "\"";
         steps.push_back(std::move(step));
     }
-    std::string path;
-    for (auto step = steps.rbegin(); step != steps.rend(); ++step) path += "/" + *step;
-    if (element) path += " at line " + std::to_string(xmlGetLineNo(element));
-    return path;
+    FbxPlace place;
+    for (auto step = steps.rbegin(); step != steps.rend(); ++step) place.record += "/" + *step;
+    if (element) place.line = uint64_t(std::max(xmlGetLineNo(element), 0L));
+    return place;
+}
+
+FbxPlace FbxFileReaderCollada::Place(xmlNodePtr element) const
+{
+    FbxPlace place = ElementAt(element);
+    place.file = ShownName();
+    return place;
 }
 
 void FbxFileReaderCollada::FreeDocument()
@@ -415,9 +428,7 @@ bool FbxFileReaderCollada::ReadDocument(FbxScene* scene, xmlNodePtr root)
         mDefaultLayer = stack ? FbxAnimLayer::CreateIn(stack, "Layer0") : nullptr;
     }
     if (!root || root->type != XML_ELEMENT_NODE || std::strcmp(reinterpret_cast<const char*>(root->name), "COLLADA")) {
-        const std::string name = ShownName();
-        GetStatus().SetError(1, "%s%s%s: %s: the root element is not <COLLADA>", kParseFailed, name.empty() ? "" : " ",
-                             name.c_str(), ElementPlace(root).c_str());
+        GetStatus().SetRefusal(1, kParseFailed, Place(root), "the root element is not <COLLADA>");
         return false;
     }
     CheckVersion(ColladaDom::GetAttribute(root, "version").GetChars());
@@ -635,10 +646,7 @@ void FbxFileReaderCollada::SetCorrupted(xmlNodePtr element, const char* why)
 {
     if (GetStatus().GetCode() != 0) return;
     // "Corrupted data structure scene.dae: /COLLADA/.../p at line 12: why", as the other readers name theirs.
-    const std::string name = ShownName();
-    std::string where = ElementPlace(element);
-    if (why && *why) where += (where.empty() ? "" : ": ") + std::string(why);
-    GetStatus().SetError(1, "Corrupted data structure%s%s: %s", name.empty() ? "" : " ", name.c_str(), where.c_str());
+    GetStatus().SetRefusal(1, "Corrupted data structure", Place(element), why ? why : "");
 }
 
 void FbxFileReaderCollada::PostBadNumber(xmlNodePtr element, const char* text, const char* at, long textLine)

@@ -138,8 +138,10 @@ public:
     void SetCorrupted(xmlNodePtr element, const char* why);
     // The file's name as messages give it: the path opened, else the name the stream knows.
     std::string ShownName() const;
-    // "/COLLADA/library_geometries/geometry "Cube-mesh"/mesh/triangles at line 12".
-    static std::string ElementPlace(xmlNodePtr element);
+    // The element's path (ancestors with their ids) and line, as a refusal's place:
+    // "/COLLADA/library_geometries/geometry "Cube-mesh"/mesh/triangles at line 12"; Place adds the file.
+    static FbxPlace ElementAt(xmlNodePtr element);
+    FbxPlace Place(xmlNodePtr element) const;
     // The error for a token of an element's text that is no number: it names the token, the element (and its id)
     // and the line the token stands on. `text` is the element's text (or the text node holding the token) and
     // `at` points into it, at or inside the token; `textLine` is the line `text` starts on.

@@ -316,9 +316,8 @@ void FbxFileReaderCollada::ReadSkinWeights(xmlNodePtr vertexWeights, FbxGeometry
         }
     }
     if (badWeight) {
-        const std::string name = ShownName();
-        GetStatus().SetError(1, "Bad weight index detected%s%s: %s: a weight index outside the skin's weights",
-                             name.empty() ? "" : " ", name.c_str(), ElementPlace(vertexWeights).c_str());
+        GetStatus().SetRefusal(1, "Bad weight index detected", Place(vertexWeights),
+                               "a weight index outside the skin's weights");
     }
     if (badJoint) SetCorrupted(vertexWeights, "a joint index outside the skin's joints");
 }

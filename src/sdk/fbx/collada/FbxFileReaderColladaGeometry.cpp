@@ -415,10 +415,9 @@ bool FbxFileReaderCollada::ReadVertices(xmlNodePtr vertices, FbxGeometryBase* ge
         xmlNodePtr source = ColladaDom::FindInputSource(vertices, semantic.GetChars(), mSourceIndex);
         if (source == nullptr) {
             // Code 3 with its standard message, then where: the input whose source is not there.
-            const std::string name = ShownName();
-            GetStatus().SetError(FbxErrorState::InvalidParameter, "%s%s%s: %s: its source is not in the document",
-                                 FbxErrorState::StandardMessage(FbxErrorState::InvalidParameter),
-                                 name.empty() ? "" : " ", name.c_str(), ElementPlace(input).c_str());
+            GetStatus().SetRefusal(FbxErrorState::InvalidParameter,
+                                   FbxErrorState::StandardMessage(FbxErrorState::InvalidParameter), Place(input),
+                                   "its source is not in the document");
             return false;
         }
         int count = 0;

@@ -68,7 +68,8 @@ bool FbxBuildEmbeddedFilePath(FbxText& out, const char* mediaFolder, const char*
     const FbxText leaf = FbxLastPathComponent(name);
     if (accepted) accepted = FbxIsPlainFileName(leaf.GetChars());
     if (!accepted) {
-        if (status) status->SetError(1, "Invalid embedded file name %s", name ? name : "");
+        if (status)
+            status->SetError(FbxErrorState::InvalidParameter, "Invalid embedded file name %s", name ? name : "");
         return false;
     }
     out = FbxPathTools::Join(mediaFolder, leaf.GetChars());

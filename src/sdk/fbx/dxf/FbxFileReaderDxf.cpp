@@ -26,6 +26,8 @@ namespace {
 
 // The notification entry the reader's errors are posted to.
 constexpr int32_t kDxfNotificationEntry = FbxUserNotification::eFileIONotify;
+// The words of a refusal of the drawing's data.
+constexpr const char* kDxfCorrupted = "Corrupted data structure";
 // The most bytes a drawing may have: positions are kept in 64 bits, but face lists index with 32-bit ints.
 constexpr size_t kDxfMaxFileBytes = size_t(INT_MAX);
 
@@ -186,12 +188,11 @@ void FbxFileReaderDxf::SetIOSettingsObject(FbxIOSettings* settings)
 
 // ---- group pairs ----
 
-std::string FbxFileReaderDxf::Where(size_t offset) const
+FbxPlace FbxFileReaderDxf::Place(size_t offset) const
 {
     const size_t end = std::min(offset, mText.size());
     const size_t line = 1 + size_t(std::count(mText.begin(), mText.begin() + ptrdiff_t(end), '\n'));
-    const std::string name = mFileName.GetChars();
-    return (name.empty() ? std::string(" at") : " " + name + ":") + " line " + std::to_string(line);
+    return {mFileName.GetChars(), "", line};
 }
 
 namespace {
@@ -341,14 +342,14 @@ bool FbxFileReaderDxf::Read(FbxObject* document)
                 result = ReadEntitiesAsBlock(parent);
                 break;
             default:
-                GetStatus().SetError(1, "Unknown object derivation %d", mDerivation);
+                GetStatus().SetError(FbxErrorState::InvalidParameter, "Unknown object derivation %d", mDerivation);
                 result = false;
                 break;
             }
         }
     }
     if (!result && GetStatus().GetCode() == 0)
-        GetStatus().SetError(1, "Corrupted data structure%s", Where(mPairAt).c_str());
+        GetStatus().SetRefusal(FbxErrorState::InvalidFile, kDxfCorrupted, Place(mPairAt), "");
     if (mInsertRefused || mCodeRefused) result = false;
     // The lists of the last section are not needed any more.
     mLayerListTable.Clear();
@@ -512,9 +513,10 @@ void FbxFileReaderDxf::RefuseGroupCode(std::string_view line)
     std::string shown(line.substr(0, kShown));
     if (line.size() > kShown) shown += "...";
     const std::string message = "the group code \"" + shown + "\" is not a number";
-    PostError(message);
+    // Said by the refusal alone: a note beside it would say it twice.
     mCodeRefused = true;
-    GetStatus().SetError(1, "Corrupted data structure%s: %s", Where(mPairAt).c_str(), message.c_str());
+    // The lines no longer pair as written: what follows cannot be read.
+    GetStatus().SetRefusal(FbxErrorState::InvalidFile, kDxfCorrupted, Place(mPairAt), message);
 }
 
 void FbxFileReaderDxf::RefuseInsert(int kind, const std::string& message)
@@ -522,7 +524,10 @@ void FbxFileReaderDxf::RefuseInsert(int kind, const std::string& message)
     if (!mRefusalsReported[kind]) PostError(message);
     mRefusalsReported[kind] = true;
     mInsertRefused = true;
-    GetStatus().SetError(1, "Corrupted data structure%s: %s", Where(mPairAt).c_str(), message.c_str());
+    // A block that inserts itself, or insertions nested too deep: the scene would hold a cycle; too many
+    // insertions: more than the scene can hold.
+    GetStatus().SetRefusal(kind == 2 ? FbxErrorState::InsufficientMemory : FbxErrorState::MalformedScene, kDxfCorrupted,
+                           Place(mPairAt), message);
 }
 
 // ---- registry ----

@@ -126,9 +126,8 @@ public:
     // The next pair from the read position; false at the end of the text (a value line may lack its line feed).
     bool ReadGroupPair(GroupPair& pair);
     int64_t Tell() const { return int64_t(mPos); }
-    // " <file>: line N" (" at line N" without a file name) for the text's offset: the tail of a message that says
-    // where the read went wrong.
-    std::string Where(size_t offset) const;
+    // The file and line of the text's offset, as a refusal's place.
+    FbxPlace Place(size_t offset) const;
     void Seek(int64_t position) { mPos = size_t(position); }
 
 private:

@@ -338,9 +338,10 @@ bool FbxFileReaderDxf::ReadPolylineInto(DxfFaceLists* lists, bool& endOfFile)
     }
     target.faces.resize(to);
     if (dropped > 0) {
-        GetStatus().SetError(FbxErrorState::IndexOutOfRange,
-                             "Index out of range%s: %d faces of the polyface name a vertex it does not have; dropped",
-                             Where(polyline).c_str(), dropped);
+        GetStatus().SetRefusal(FbxErrorState::IndexOutOfRange,
+                               FbxErrorState::StandardMessage(FbxErrorState::IndexOutOfRange), Place(polyline),
+                               std::to_string(dropped)
+                                       + " faces of the polyface name a vertex it does not have; dropped");
     }
     return true;
 }

@@ -28,6 +28,7 @@
 #include "sdk/fbx/geometry/FbxNurbsSurface.h"
 #include "sdk/fbx/geometry/FbxPatch.h"
 #include "sdk/fbx/geometry/FbxShape.h"
+#include "platform/os/QuitRequest.h"
 #include "sdk/fbx/geometry/FbxSkin.h"
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxScene.h"
@@ -405,8 +406,21 @@ bool TriSplitConvexQuad(const double* xy, int32_t* out)
     return true;
 }
 
+// Corner pairs a mesh's ear clipping may spend (a polygon of n corners that
+// touches itself costs n * n): about a second's work. A polygon past what is
+// left is cut into a fan, so that a damaged file of huge polygons repeating
+// their points is read in bounded time.
+constexpr int64_t kEarClippingBudget = int64_t(1) << 28;
+
 // Working buffers of the projection method, kept across polygons.
 struct TriProjectionWork {
+    // What ear clipping may still spend on the mesh, and the polygons it
+    // left to fans (the first of them by number and corners).
+    int64_t earClippingLeft = kEarClippingBudget;
+    int32_t polygon = -1;
+    int32_t fanned = 0;
+    int32_t firstFanned = -1;
+    int32_t firstFannedSize = 0;
     FbxPolygonTriangulator triangulator;
     FbxDynArray<double> points2d;
     FbxDynArray<int32_t> contour;
@@ -442,6 +456,16 @@ void TriProjectPolygon(const FbxVec4d* controlPoints, int32_t pointCount, const 
         points2d[2 * i + 1] = projection.vSign * p[projection.v];
     }
     if (touchesItself) {
+        const int64_t cost = int64_t(n) * n;
+        if (cost > work.earClippingLeft) {
+            if (work.fanned++ == 0) {
+                work.firstFanned = work.polygon;
+                work.firstFannedSize = n;
+            }
+            FbxMeshConversion::FanTriangulationPattern(out, n);
+            return;
+        }
+        work.earClippingLeft -= cost;
         TriangulateEarClipping(FbxTriangulationPoints{points2d, n}, out);
         return;
     }
@@ -474,6 +498,11 @@ struct TriCleanup {
     int32_t dropped = 0;
     int32_t firstPolygon = -1; // the first polygon cleaned or dropped
     int32_t firstSize = 0;     // and its corner count
+    // Polygons touching themselves cut into fans past the ear clipping's
+    // budget, and the first of them.
+    int32_t fanned = 0;
+    int32_t firstFanned = -1;
+    int32_t firstFannedSize = 0;
     bool Changed() const { return cleaned + dropped > 0; }
 };
 
@@ -549,7 +578,10 @@ bool TriBuildTriangles(const FbxMesh& mesh, bool strip, TriTriangles& triangles,
     FbxDynArray<int32_t> scratch;
     if (!sizes.Resize(polygons) || !keptFirst.Resize(polygons)) return false;
     int64_t total = 0;
+    // A quit request stops the triangulation at its next block of polygons:
+    // the mesh is left as it is.
     for (int32_t p = 0; p < polygons; ++p) {
+        if (Platform::IsQuitRequestedAt(uint64_t(p))) return false;
         const int32_t n = mesh.PolygonSize(p);
         keptFirst[p] = -1;
         sizes[p] = n;
@@ -573,9 +605,11 @@ bool TriBuildTriangles(const FbxMesh& mesh, bool strip, TriTriangles& triangles,
     FbxDynArray<int32_t> corners; // the control points of a cleaned polygon's kept corners
     int32_t next = 0;
     for (int32_t p = 0; p < polygons; ++p) {
+        if (Platform::IsQuitRequestedAt(uint64_t(p))) return false;
         triangles.polygonFirst[p] = next;
         const int32_t n = sizes[p];
         if (n < 3) continue;
+        work.polygon = p;
         int32_t* slot = out + 3 * static_cast<size_t>(next);
         const int32_t* polygon = vertices + mesh.PolygonFirstVertexIndex(p);
         if (keptFirst[p] < 0) {
@@ -591,6 +625,9 @@ bool TriBuildTriangles(const FbxMesh& mesh, bool strip, TriTriangles& triangles,
         next += n - 2;
     }
     triangles.polygonFirst[polygons] = next;
+    cleanup.fanned = work.fanned;
+    cleanup.firstFanned = work.firstFanned;
+    cleanup.firstFannedSize = work.firstFannedSize;
     return true;
 }
 
@@ -598,7 +635,7 @@ bool TriBuildTriangles(const FbxMesh& mesh, bool strip, TriTriangles& triangles,
 // name, the node it hangs under).
 void TriReportCleanup(FbxManager* manager, FbxMesh& mesh, const TriCleanup& cleanup)
 {
-    if (manager == nullptr || !cleanup.Changed()) return;
+    if (manager == nullptr || (!cleanup.Changed() && cleanup.fanned == 0)) return;
     FbxMessageEmitter* emitter = manager->GetMessageEmitter();
     if (emitter == nullptr) return;
     const char* name = mesh.GetName();
@@ -607,13 +644,24 @@ void TriReportCleanup(FbxManager* manager, FbxMesh& mesh, const TriCleanup& clea
         if (FbxObject* node = mesh.RootProperty().GetDstObjectMatching(query, 0)) name = node->GetName();
     }
     char text[512];
-    std::snprintf(text, sizeof(text),
-                  "Triangulating mesh \"%s\": polygons cleaned of a corner repeated in a row: %d; polygons dropped "
-                  "for fewer than three corners or a corner outside the %d control points: %d; the first is "
-                  "polygon %d of %d corners",
-                  name != nullptr ? name : "", int(cleanup.cleaned), int(mesh.GetControlPointsCount()),
-                  int(cleanup.dropped), int(cleanup.firstPolygon), int(cleanup.firstSize));
-    emitter->Emit(FbxLogMsg::CreateWarning(text));
+    if (cleanup.Changed()) {
+        std::snprintf(text, sizeof(text),
+                      "Triangulating mesh \"%s\": polygons cleaned of a corner repeated in a row: %d; polygons "
+                      "dropped for fewer than three corners or a corner outside the %d control points: %d; the first "
+                      "is polygon %d of %d corners",
+                      name != nullptr ? name : "", int(cleanup.cleaned), int(mesh.GetControlPointsCount()),
+                      int(cleanup.dropped), int(cleanup.firstPolygon), int(cleanup.firstSize));
+        emitter->Emit(FbxLogMsg::CreateWarning(text));
+    }
+    if (cleanup.fanned > 0) {
+        std::snprintf(text, sizeof(text),
+                      "Triangulating mesh \"%s\": %d polygons that name a control point at two corners are cut "
+                      "into fans, past the %lld corner pairs the mesh's ear clipping may take; the first is polygon "
+                      "%d of %d corners",
+                      name != nullptr ? name : "", int(cleanup.fanned), static_cast<long long>(kEarClippingBudget),
+                      int(cleanup.firstFanned), int(cleanup.firstFannedSize));
+        emitter->Emit(FbxLogMsg::CreateWarning(text));
+    }
 }
 
 // Drops cluster weights and shape indices that name no control point of the mesh: a file may carry them, and every
@@ -837,6 +885,15 @@ FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip)
     // The smoothing conversion builds edges on a mesh that had none; they describe the old polygons.
     if (sourceEdges == 0) mesh->SetEdgeCount(0);
 
+    // A quit request between the steps of a large mesh's triangulation
+    // leaves the source as it is.
+    const auto quit = [&] {
+        if (!Platform::IsQuitRequested()) return false;
+        mesh->Destroy();
+        return true;
+    };
+    if (quit()) return nullptr;
+
     // The corners of every triangle as control points.
     FbxDynArray<int32_t> cornerPoints;
     if (!cornerPoints.Resize(3 * triangleCount)) {
@@ -859,6 +916,7 @@ FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip)
         mesh->Destroy();
         return nullptr;
     }
+    if (quit()) return nullptr;
 
     // Element values follow their corners and polygons; shape normals too.
     FbxDynArray<TriCarryJob*> jobs;
@@ -869,6 +927,7 @@ FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip)
     TriBeginJobs(jobs, 3 * triangleCount, triangleCount);
     TriCarryAll(*source, triangles, jobs);
     TriEndJobs(jobs);
+    if (quit()) return nullptr;
 
     // Edges: the projection method rebuilds them; the strip method keeps the source's and adds the diagonals.
     FbxDynArray<int32_t> origin; // old edge of every new edge, -1 for a diagonal
@@ -1034,6 +1093,8 @@ bool FbxMeshConversion::TriangulateScene(FbxScene* scene, bool replace, bool leg
     }
     bool result = true;
     for (int32_t i = 0; i < attributes.GetCount(); ++i) {
+        // A quit request leaves the attributes after this one as they are.
+        if (Platform::IsQuitRequested()) return false;
         FbxNodeAttribute* attribute = attributes[i];
         // An attribute taken apart with an earlier one (a target shape, say) has left the scene.
         if (!scene->RootProperty().IsConnectedSrcObject(attribute)) continue;

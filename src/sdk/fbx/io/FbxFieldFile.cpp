@@ -120,7 +120,7 @@ void FbxFieldFile::ResetRead()
     mHeaderVersion = 0;
     mPasswordProtected = false;
     mEmbeddedRead.clear();
-    mCorruptArray.clear();
+    mCorruptArray.Clear();
     mQuit.clear();
     mQuitChecks = false;
     mImageBegin = nullptr;
@@ -614,25 +614,30 @@ std::string FbxFieldFile::RecordPath() const
     return path;
 }
 
-std::string FbxFieldFile::CurrentPlace() const
+std::string FbxFieldFile::CurrentPlace() const { return Place().Where(); }
+
+FbxPlace FbxFieldFile::Place() const
 {
+    FbxPlace place;
+    place.file = mFileName.GetChars();
     const std::string path = RecordPath();
-    if (path.empty()) return path;
+    if (path.empty()) return place;
+    place.record = "record " + path;
     const FbxFieldRecord* record = nullptr;
     for (const auto& level : mLevels) {
         if (!level->current) break;
         record = level->current;
     }
-    if (!mBinary || !record || record->at == 0) return "record " + path;
-    return "record " + path + " at byte " + FbxErrorState::Grouped(record->at);
+    if (mBinary && record && record->at != 0) place.byte = int64_t(record->at);
+    return place;
 }
 
-const char* FbxFieldFile::CorruptArrayMessage() const { return mCorruptArray.c_str(); }
+const char* FbxFieldFile::CorruptArrayMessage() const { return mCorruptArray.GetMessage(); }
 
 bool FbxFieldFile::StatusShowsCorruption(FbxErrorState& status) const
 {
-    if (!mCorruptArray.empty() && status.GetCode() != FbxErrorState::InvalidFile)
-        status.SetError(FbxErrorState::InvalidFile, "%s", mCorruptArray.c_str());
+    if (mCorruptArray.GetCode() != FbxErrorState::Success && status.GetCode() != FbxErrorState::InvalidFile)
+        status = mCorruptArray;
     return status.GetCode() == FbxErrorState::InvalidFile;
 }
 
@@ -663,20 +668,22 @@ bool FbxFieldFile::StopForQuit(const char* name)
 
 void FbxFieldFile::NoteCorruptArray(const FbxFieldValue& value)
 {
-    std::string name = mFileName.GetChars();
+    FbxPlace place;
+    place.file = mFileName.GetChars();
     const std::string path = RecordPath();
-    if (!path.empty()) name += ": record " + path;
+    if (!path.empty()) place.record = "record " + path;
     if (mBinary && mImageBegin && value.data >= mImageBegin + 13 && value.data <= mImageBegin + mImageSize)
-        name += " at byte " + FbxErrorState::Grouped(static_cast<uint64_t>(value.data - mImageBegin) - 13);
+        place.byte = int64_t(value.data - mImageBegin) - 13;
     const int width = FbxFieldTypeWidth(value.type);
     const uint64_t bytes = static_cast<uint64_t>(value.count) * static_cast<uint64_t>(width > 0 ? width : 1);
-    name += ": array of " + FbxErrorState::Grouped(value.count) + " " + FbxFieldArrayElementName(value.type) + " ("
+    const std::string why =
+            "array of " + FbxErrorState::Grouped(value.count) + " " + FbxFieldArrayElementName(value.type) + " ("
             + FbxErrorState::Grouped(bytes) + " bytes) "
             + (value.encoding == 1
                        ? "does not inflate from its " + FbxErrorState::Grouped(value.storedSize) + " compressed bytes"
                        : "is not stored as its size says");
-    Fail(FbxErrorState::InvalidFile, "File is corrupted %s", name.c_str());
-    if (mCorruptArray.empty()) mCorruptArray = mStatus->GetMessage();
+    mStatus->SetRefusal(FbxErrorState::InvalidFile, "File is corrupted", place, why);
+    if (mCorruptArray.GetCode() == FbxErrorState::Success) mCorruptArray = *mStatus;
 }
 
 // ---- Value reads ----

@@ -210,6 +210,8 @@ public:
     // (the records being read from the top, an object's record with the object's name, and in a binary file
     // the byte where the current one starts); empty outside every record.
     std::string CurrentPlace() const;
+    // The same as a refusal's place, with the file's name.
+    FbxPlace Place() const;
 
     // ---- Value reads (next value; 0, false or "" past the last value or without a current field) ----
 
@@ -411,7 +413,7 @@ private:
     // The file: its full path, its name without the folder; the sections read or being written.
     FbxText mFilePath;
     FbxText mFileName;
-    std::string mCorruptArray;
+    FbxErrorState mCorruptArray;
     // The quit note of this read (StopForQuit); the checks run from the end of the open on.
     std::string mQuit;
     bool mQuitChecks = false;

@@ -230,18 +230,23 @@ public:
         return mToken.kind == AsciiTokenKind::End || Fail("a closing brace without its block");
     }
 
-    // Where the text was refused, as a message's tail: the fields down to the refused one, the line and byte
-    // where the refused token starts and what was wrong there.
-    std::string Where() const
+    // Where the text was refused: the fields down to the refused one, the line and byte where the refused token
+    // starts; empty when nothing was refused.
+    FbxPlace Place() const
     {
-        if (mReason.empty()) return std::string();
+        FbxPlace place;
+        if (mReason.empty()) return place;
         size_t line = 1;
         for (const char* p = mData; p < mFailAt; ++p) {
             if (*p == '\n' || (*p == '\r' && (p + 1 == mFailAt || p[1] != '\n'))) ++line;
         }
-        return (mFailPath.empty() ? ": at line " : ": record " + mFailPath + " at line ") + FbxErrorState::Grouped(line)
-               + " (byte " + FbxErrorState::Grouped(static_cast<uint64_t>(mFailAt - mData)) + "): " + mReason;
+        if (!mFailPath.empty()) place.record = "record " + mFailPath;
+        place.line = line;
+        place.byte = int64_t(mFailAt - mData);
+        return place;
     }
+    // What was wrong there.
+    const std::string& Reason() const { return mReason; }
 
 private:
     // Notes what was wrong at the current token (the first note stays) and fails.
@@ -476,10 +481,9 @@ bool FbxParseAsciiFields(const char* data, size_t size, FbxAsciiFieldSink& sink,
     AsciiParser parser(data, size, sink);
     if (parser.Run()) return true;
     if (status != nullptr && status->GetCode() == FbxErrorState::Success) {
-        const std::string name = fileName != nullptr ? fileName : "";
-        const std::string where = parser.Where();
-        status->SetError(FbxErrorState::InvalidFile, "File is corrupted %s",
-                         (name.empty() && !where.empty() ? where.substr(2) : name + where).c_str());
+        FbxPlace place = parser.Place();
+        place.file = fileName != nullptr ? fileName : "";
+        status->SetRefusal(FbxErrorState::InvalidFile, "File is corrupted", place, parser.Reason());
     }
     return false;
 }

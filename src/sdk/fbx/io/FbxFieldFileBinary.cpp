@@ -100,15 +100,22 @@ public:
         return true;
     }
 
-    // Where the records were refused, as a message's tail: the path of record names down to the refused one
-    // (an object's record with the object's name), the byte offset of its value (or record) that failed and
-    // what was wrong there; empty when nothing was refused.
-    std::string Where() const
+    // Where the records were refused: the path of record names down to the refused one (an object's record with
+    // the object's name) and the byte offset of its value (or record) that failed; a refusal outside any record
+    // (a top-level record header cut by the end of the file) has its byte alone; empty when nothing was refused.
+    FbxPlace Place() const
     {
-        if (!mRefused) return std::string();
-        return (mRefusedPath.empty() ? ": at byte " : ": record " + mRefusedPath + " at byte ") + G::Grouped(mRefusedAt)
-               + (mReason.empty() ? std::string() : ": " + mReason);
+        FbxPlace place;
+        if (!mRefused) {
+            if (!mReason.empty()) place.byte = int64_t(mValueAt);
+            return place;
+        }
+        if (!mRefusedPath.empty()) place.record = "record " + mRefusedPath;
+        place.byte = int64_t(mRefusedAt);
+        return place;
     }
+    // What was wrong there.
+    const std::string& Reason() const { return mReason; }
 
 private:
     // Notes what was wrong at byte `at` (the first note stays) and fails.
@@ -294,14 +301,15 @@ private:
     std::string mReason;
 };
 
-// where: the refused record, as BinaryParser::Where gives it (": record ..."; without a file name, "record ...").
-bool Corrupted(FbxErrorState& status, const char* fileName, const std::string& where = std::string())
+// A refusal of the file at `place` (the file's name filled in here) for `why`.
+bool Corrupted(FbxErrorState& status, const char* fileName, FbxPlace place, const std::string& why)
 {
-    const std::string file = fileName ? fileName : "";
-    const std::string name = file.empty() && !where.empty() ? where.substr(2) : file + where;
-    status.SetError(FbxErrorState::InvalidFile, "File is corrupted %s", name.c_str());
+    place.file = fileName ? fileName : "";
+    status.SetRefusal(FbxErrorState::InvalidFile, "File is corrupted", place, why);
     return false;
 }
+
+FbxPlace SectionTableAt(uint64_t at) { return {"", "section table", 0, int64_t(at)}; }
 
 } // namespace
 
@@ -336,7 +344,7 @@ bool FbxReadBinaryFieldFile(const uint8_t* bytes, size_t size, std::vector<FbxFi
     sections.clear();
     uint32_t version = 0;
     if (!FbxIsBinaryFieldFile(bytes, size, &version))
-        return Corrupted(status, fileName, ": at byte 0: no binary FBX preamble");
+        return Corrupted(status, fileName, {"", "", 0, 0}, "no binary FBX preamble");
     const bool wide = version >= 7500;
 
     // The section table, when the file ends with one.
@@ -348,9 +356,8 @@ bool FbxReadBinaryFieldFile(const uint8_t* bytes, size_t size, std::vector<FbxFi
         const uint32_t count = in.U32At(size - 12);
         const uint64_t tableSize = 12ull + 12ull * count;
         if (tableSize > size - kFbxBinaryPreambleSize)
-            return Corrupted(status, fileName,
-                             ": section table at byte " + G::Grouped(size - 12) + ": " + G::Grouped(count)
-                                     + " sections do not fit in the file (" + G::Grouped(size) + " bytes)");
+            return Corrupted(status, fileName, SectionTableAt(size - 12),
+                             G::Grouped(count) + " sections do not fit in the file (" + G::Grouped(size) + " bytes)");
         sectionsEnd = size - tableSize;
         for (uint32_t n = 0; n < count; ++n) {
             const uint64_t entry = sectionsEnd + 12ull * n;
@@ -364,21 +371,20 @@ bool FbxReadBinaryFieldFile(const uint8_t* bytes, size_t size, std::vector<FbxFi
     {
         BinaryParser parser(bytes, size, wide, main);
         if (!parser.ReadRecords(kFbxBinaryPreambleSize, sectionsEnd, 0, main.records, next))
-            return Corrupted(status, fileName, parser.Where());
+            return Corrupted(status, fileName, parser.Place(), parser.Reason());
     }
     uint64_t floor = next;
     for (const auto& [offset, sectionVersion] : table) {
         if (offset < floor || offset >= sectionsEnd)
-            return Corrupted(status, fileName,
-                             ": section table at byte " + G::Grouped(sectionsEnd) + ": a section starts at byte "
-                                     + G::Grouped(offset) + ", outside bytes " + G::Grouped(floor) + " to "
-                                     + G::Grouped(sectionsEnd));
+            return Corrupted(status, fileName, SectionTableAt(sectionsEnd),
+                             "a section starts at byte " + G::Grouped(offset) + ", outside bytes " + G::Grouped(floor)
+                                     + " to " + G::Grouped(sectionsEnd));
         FbxFieldSection& section = sections.emplace_back();
         section.version = static_cast<int>(sectionVersion);
         BinaryParser parser(bytes, size, wide, section);
         uint64_t after = 0;
         if (!parser.ReadRecords(offset, sectionsEnd, 0, section.records, after))
-            return Corrupted(status, fileName, parser.Where());
+            return Corrupted(status, fileName, parser.Place(), parser.Reason());
         floor = after;
     }
     return true;

@@ -152,7 +152,7 @@ const char* FbxFieldFile::GetContainerTemplateFolder(const char* templateName, b
     }
     for (const std::string& part : parts) {
         if (!FbxIsPlainFileName(part.c_str())) {
-            if (mStatus) mStatus->SetError(1, "Invalid template name %s", name.c_str());
+            if (mStatus) mStatus->SetError(FbxErrorState::InvalidParameter, "Invalid template name %s", name.c_str());
             return mTemplateFolder.GetChars();
         }
     }
@@ -179,7 +179,8 @@ bool FbxFieldFile::FieldReadEmbeddedFile(FbxText& fileName, FbxText& relativeNam
     const FbxText& name = fileName.IsEmpty() ? relativeName : fileName;
     const FbxText leaf = FbxLastPathComponent(name.GetChars());
     if (!FbxIsPlainFileName(leaf.GetChars())) {
-        if (mStatus) mStatus->SetError(1, "Invalid embedded file name %s", name.GetChars());
+        if (mStatus)
+            mStatus->SetError(FbxErrorState::InvalidParameter, "Invalid embedded file name %s", name.GetChars());
         return false;
     }
     const FbxText folder(targetFolder && *targetFolder ? targetFolder : GetMediaFolder(true));

@@ -133,7 +133,7 @@ constexpr uint64_t kInflateRatioBound = 1040;
 
 bool ReportCorrupted(FbxErrorState* status, const char* fileName)
 {
-    if (status) status->SetError(FbxErrorState::InvalidFile, "File is corrupted %s", fileName ? fileName : "");
+    if (status) status->SetRefusal(FbxErrorState::InvalidFile, "File is corrupted", {fileName ? fileName : ""}, "");
     return false;
 }
 

@@ -45,7 +45,7 @@ public:
     bool ReadFrame(FbxMarkerFrame& frame, int32_t markerCount, FbxTickTime& time, int32_t& counter,
                    FbxTickTime period, bool exactZeroAsOccluded) override;
     bool ReadComplete() override { return true; }
-    std::string ReadPlace() const override { return "byte " + std::to_string(Tell()); }
+    FbxPlace ReadPlace() const override { return {"", "", 0, int64_t(Tell())}; }
 
     bool WriteHeader(int32_t markerCount, FbxTickTime start, int32_t frameCount, double frameRate, double factor) override;
     bool WriteMarkerNames(const std::vector<FbxText>& names) override;

@@ -258,9 +258,7 @@ void FbxFileReaderMotion::Refuse(int32_t code, const char* message, const char* 
     const FbxText name = mStreamName.IsEmpty() ? FbxPathTools::GetFileName(mFileName.GetChars()) : mStreamName;
     // (An empty file stops on its first line.)
     const int line = mFile ? std::max(mFile->GetLineNumber(), 1) : 1;
-    const std::string place = "line " + std::to_string(line) + ": ";
-    GetStatus().SetError(code, "%s%s%s: %s%s", message, name.IsEmpty() ? "" : " ", name.GetChars(), place.c_str(),
-                         what);
+    GetStatus().SetRefusal(code, message, {name.GetChars(), "", uint64_t(line)}, what);
 }
 
 FbxText FbxFileReaderMotion::BaseName() const { return FbxPathTools::GetFileName(mFileName.GetChars(), false); }

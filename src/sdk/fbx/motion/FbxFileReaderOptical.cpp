@@ -146,9 +146,9 @@ void FbxFileReaderOptical::Refuse(const char* what)
 {
     // A stream's name as it gives it, a path's file name without its folder.
     const FbxText name = mStreamName.IsEmpty() ? FbxPathTools::GetFileName(mPath.GetChars()) : mStreamName;
-    const std::string place = mFile ? mFile->ReadPlace() : std::string();
-    GetStatus().SetError(1, "File is corrupted (or invalid)%s%s: %s%s%s", name.IsEmpty() ? "" : " ", name.GetChars(),
-                         place.c_str(), place.empty() ? "" : ": ", what);
+    FbxPlace place = mFile ? mFile->ReadPlace() : FbxPlace();
+    place.file = name.GetChars();
+    GetStatus().SetRefusal(1, "File is corrupted (or invalid)", place, what);
 }
 
 bool FbxFileReaderOptical::CloseFile()

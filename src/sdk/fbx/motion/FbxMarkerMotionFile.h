@@ -10,6 +10,7 @@
 // Files opened for writing write a temporary file beside the destination and rename it over the destination when
 // EndWrite succeeds, so that a failed export leaves an existing file untouched and write errors are seen.
 
+#include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/core/FbxTime.h"
 #include "sdk/fbx/core/FbxVector.h"
@@ -51,8 +52,8 @@ public:
                            FbxTickTime period, bool exactZeroAsOccluded) = 0;
     // Asked once after the last frame.
     virtual bool ReadComplete() = 0;
-    // Where the read is, for the message of a refused file: "line 12" for the text formats, "byte 512" for C3D.
-    virtual std::string ReadPlace() const = 0;
+    // Where the read is, as the place of a refused file: its line for the text formats, its byte for C3D.
+    virtual FbxPlace ReadPlace() const = 0;
 
     // The factor is -1.0 when the writer asks for the real-number form of the formats that have one.
     virtual bool WriteHeader(int32_t markerCount, FbxTickTime start, int32_t frameCount, double frameRate,

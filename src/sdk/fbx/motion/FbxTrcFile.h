@@ -31,10 +31,10 @@ public:
     bool ReadFrame(FbxMarkerFrame& frame, int32_t markerCount, FbxTickTime& time, int32_t& counter,
                    FbxTickTime period, bool exactZeroAsOccluded) override;
     bool ReadComplete() override { return true; }
-    std::string ReadPlace() const override
+    FbxPlace ReadPlace() const override
     {
         // (An empty file stops on its first line.)
-        return "line " + std::to_string(GetLineNumber() > 0 ? GetLineNumber() : 1);
+        return {"", "", uint64_t(GetLineNumber() > 0 ? GetLineNumber() : 1)};
     }
 
     bool WriteHeader(int32_t markerCount, FbxTickTime start, int32_t frameCount, double frameRate,

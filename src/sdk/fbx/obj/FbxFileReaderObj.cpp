@@ -468,6 +468,11 @@ bool FbxFileReaderObj::ParseText(FbxScene* scene)
     return true;
 }
 
+std::string FbxFileReaderObj::ShownName() const
+{
+    return mFileName.IsEmpty() ? mStreamName.GetChars() : FbxPathTools::GetFileName(mFileName.GetChars()).GetChars();
+}
+
 bool FbxFileReaderObj::ParseLine(FbxScene* scene, const char* keyword, char* rest, char*)
 {
     double values[4] = {0, 0, 0, 0};
@@ -510,9 +515,12 @@ bool FbxFileReaderObj::ParseLine(FbxScene* scene, const char* keyword, char* res
         break;
     }
     if (keyword[0] == 'v') {
-        const FbxText name = mFileName.IsEmpty() ? mStreamName : FbxPathTools::GetFileName(mFileName.GetChars());
-        GetStatus().SetError(1, "Invalid \"%s\" line %d%s%s", keyword, mLineNumber, name.IsEmpty() ? "" : " of ",
-                             name.GetChars());
+        const bool known = keyword[1] == '\0' || std::strcmp(keyword, "vn") == 0 || std::strcmp(keyword, "vt") == 0
+                           || std::strcmp(keyword, "vp") == 0;
+        GetStatus().SetRefusal(FbxErrorState::InvalidFile, FbxErrorState::StandardMessage(FbxErrorState::InvalidFile),
+                               {ShownName(), "", uint64_t(std::max(mLineNumber, 1))},
+                               std::string(known ? "a \"" : "an unknown \"") + keyword + "\" line"
+                                       + (known ? " with too few numbers" : ""));
         return false;
     }
     if (std::strcmp(keyword, "g") == 0) {
@@ -913,9 +921,10 @@ bool FbxFileReaderObj::BuildNodes(FbxScene* scene)
         FbxMesh* mesh = BuildGroupMesh(scene, group, node);
         if (mesh == nullptr) {
             node->Destroy(true);
-            const FbxText file = mFileName.IsEmpty() ? mStreamName : FbxPathTools::GetFileName(mFileName.GetChars());
-            GetStatus().SetError(1, "Unable to build the mesh of group \"%s\"%s%s", name.GetChars(),
-                                 file.IsEmpty() ? "" : " of ", file.GetChars());
+            GetStatus().SetRefusal(FbxErrorState::InsufficientMemory,
+                                   FbxErrorState::StandardMessage(FbxErrorState::InsufficientMemory),
+                                   {ShownName(), std::string("group \"") + name.GetChars() + "\""},
+                                   "its mesh cannot be made");
             return false;
         }
         if (mTextureUsed) node->AssignShadingMode(5);

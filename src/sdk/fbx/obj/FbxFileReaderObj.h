@@ -154,6 +154,8 @@ private:
     FbxText mFileName;
     // The name a stream gives, for messages only (mFileName is the material libraries' folder).
     FbxText mStreamName;
+    // The file as refusals name it: the stream's name, else the path's file name.
+    std::string ShownName() const;
     FbxStream* mStream = nullptr; // the stream read by OpenStream, asked for material libraries
     size_t mCursor = 0;
     int32_t mLineNumber = 0;

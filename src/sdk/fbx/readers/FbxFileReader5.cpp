@@ -246,8 +246,8 @@ bool FbxFileReader5::Read(FbxScene* scene, FbxFieldFile* container)
         ok = false;
     } else if (file->CurrentProjectIndex() == -1) {
         if (!file->OpenProject()) {
-            GetStatus().SetError(FbxErrorState::InvalidFile, "File is corrupted %s: it holds no records to read",
-                                 file->OpenedFileName());
+            GetStatus().SetRefusal(FbxErrorState::InvalidFile, "File is corrupted", {file->OpenedFileName()},
+                                   "it holds no records to read");
             ok = false;
         } else {
             DecideLegacyLayout(false);
@@ -482,6 +482,8 @@ void FbxFileReader5::KeepInScene(FbxObject* object)
 namespace {
 
 // Replaces, in every geometry's layer elements of the type, the removed objects by the ones they duplicated.
+// An array's elements are all replaced under one write lock: its release attaches every element to the node (the
+// material array's hook), and an element not yet replaced would still name a destroyed object.
 void Reader5ReplaceInLayers(FbxScene* scene, int32_t type, const std::vector<std::pair<void*, void*>>& pairs)
 {
     if (pairs.empty()) return;
@@ -493,12 +495,19 @@ void Reader5ReplaceInLayers(FbxScene* scene, int32_t type, const std::vector<std
             FbxLayerChannel* element = layer != nullptr ? layer->ElementOfType(type) : nullptr;
             FbxLayerChannelArray* direct = element != nullptr ? element->GetDirectArray() : nullptr;
             if (direct == nullptr) continue;
+            std::vector<std::pair<int32_t, void*>> replaced; // index, the kept object
             for (int32_t i = 0; i < direct->GetCount(); ++i) {
                 void* held = direct->GetReferenceAt(i);
                 for (const auto& [removed, kept] : pairs) {
-                    if (held == removed) direct->SetAt(i, &kept, 0);
+                    if (held == removed) replaced.emplace_back(i, kept);
                 }
             }
+            if (replaced.empty() || !direct->WriteLock(false)) continue;
+            for (const auto& [index, kept] : replaced) {
+                void* slot = nullptr;
+                if (direct->LockedElementAt(index, &slot, 0) && slot != nullptr) std::memcpy(slot, &kept, sizeof kept);
+            }
+            direct->WriteUnlock();
         }
     }
 }

@@ -474,8 +474,8 @@ bool FbxFileReader6::Read(FbxDocument* document, FbxFieldFile* container)
     if (ok) {
         if (file->CurrentProjectIndex() == -1) {
             if (!file->OpenProject()) {
-                GetStatus().SetError(FbxErrorState::InvalidFile, "File is corrupted %s: it holds no records to read",
-                                     file->OpenedFileName());
+                GetStatus().SetRefusal(FbxErrorState::InvalidFile, "File is corrupted", {file->OpenedFileName()},
+                                       "it holds no records to read");
                 ok = false;
             }
         } else if (container == nullptr) {

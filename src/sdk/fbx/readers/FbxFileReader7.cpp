@@ -166,17 +166,16 @@ bool FbxFileReader7::OpenWith(int how, const char* path, FbxFileAccess* file, Fb
     // current one first.
     if (p.container == nullptr) p.container = NewContainer(1);
     if (!attempt()) {
-        const int32_t firstCode = GetStatus().GetCode();
-        const std::string firstMessage = GetStatus().GetMessage();
+        const FbxErrorState first = GetStatus();
         CloseFile();
         header.Reset();
         p.container = NewContainer(0);
         if (!attempt()) {
             CloseFile();
             // The other parser refusing the file's version says nothing: the first one's reason is what is wrong.
-            if (GetStatus().GetCode() == FbxErrorState::UnsupportedFileVersion && firstCode != 0
-                && firstCode != FbxErrorState::UnsupportedFileVersion)
-                GetStatus().SetError(firstCode, "%s", firstMessage.c_str());
+            if (GetStatus().GetCode() == FbxErrorState::UnsupportedFileVersion && first.GetCode() != 0
+                && first.GetCode() != FbxErrorState::UnsupportedFileVersion)
+                GetStatus() = first;
             return false;
         }
     }
@@ -469,8 +468,8 @@ bool FbxFileReader7::Read(FbxDocument* document, FbxFieldFile* container)
         bool checkPassword = false;
         if (file->CurrentProjectIndex() == -1) {
             if (!file->OpenProject()) {
-                GetStatus().SetError(FbxErrorState::InvalidFile, "File is corrupted %s: it holds no records to read",
-                                     file->OpenedFileName());
+                GetStatus().SetRefusal(FbxErrorState::InvalidFile, "File is corrupted", {file->OpenedFileName()},
+                                       "it holds no records to read");
                 ok = false;
             } else {
                 checkPassword = container == nullptr;

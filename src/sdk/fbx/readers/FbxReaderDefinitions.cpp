@@ -282,8 +282,8 @@ bool ReadDocuments(FbxFileReader7Private& reader, FbxDocument* document)
     }
     bool result = true;
     if (file->FieldReadIntField("Count", 0) < 1) {
-        reader.status->SetError(7, "File is corrupted %s: record \"Documents\"/\"Count\": fewer than one document",
-                                reader.FileName());
+        reader.status->SetRefusal(FbxErrorState::InvalidFile, "File is corrupted",
+                                  {reader.FileName(), "record \"Documents\"/\"Count\""}, "fewer than one document");
         result = false;
     }
     for (int number = 1; result && file->FieldReadBegin("Document"); ++number) {

@@ -94,12 +94,12 @@ namespace {
 
 // Where a stored file goes: inside the media folder, under the last component of its name. A name from the file
 // never reaches outside the folder ("../x" and "C:\x" give "<folder>/x"); a name without a plain last component is
-// refused with code 1, as the container refuses it.
+// refused with code 3 (an invalid value), as the container refuses it.
 bool MediaTargetPath(FbxText& out, const char* folder, const char* name, FbxErrorState& status)
 {
     const FbxText leaf = FbxLastPathComponent(name);
     if (!FbxIsPlainFileName(leaf.GetChars())) {
-        status.SetError(1, "Invalid embedded file name %s", name ? name : "");
+        status.SetError(FbxErrorState::InvalidParameter, "Invalid embedded file name %s", name ? name : "");
         return false;
     }
     out = FbxPathTools::Join(folder, leaf.GetChars());

@@ -399,14 +399,11 @@ void Objects7Dispatch(FbxFileReader7Private& reader, const FbxObjectRecord& reco
 
 } // namespace
 
-FbxKeptStatus::FbxKeptStatus(FbxErrorState& status)
-    : mStatus(&status), mCode(status.GetCode()), mMessage(status.GetMessage())
-{
-}
+FbxKeptStatus::FbxKeptStatus(FbxErrorState& status) : mStatus(&status), mKept(status) {}
 
 FbxKeptStatus::~FbxKeptStatus()
 {
-    if (mStatus->GetCode() == 0 && mCode != 0) mStatus->SetError(mCode, "%s", mMessage.GetChars());
+    if (mStatus->GetCode() == 0 && mKept.GetCode() != 0) *mStatus = mKept;
 }
 
 // ---- FBX 7 ----
@@ -907,11 +904,10 @@ bool ReadObjects6(FbxReaderContext6& reader, FbxDocument* document, FbxStringLis
             const char first = file->FieldReadPeekType();
             if (first == 'L' || first == 'I' || first == 'Y' || first == 'D' || first == 'F') {
                 if (!numbered && reader.status != nullptr) {
-                    const std::string where = std::string(reader.FileName()) + ": record \"Objects\"/\""
-                                              + type.GetChars()
-                                              + "\" is of the FBX 7 form (a number before its name) in a file read "
-                                                "as FBX 6";
-                    reader.status->SetError(FbxErrorState::InvalidFile, "File is corrupted %s", where.c_str());
+                    reader.status->SetRefusal(
+                            FbxErrorState::InvalidFile, "File is corrupted",
+                            {reader.FileName(), std::string("record \"Objects\"/\"") + type.GetChars() + "\""},
+                            "an object of the FBX 7 form (a number before its name) in a file read as FBX 6");
                 }
                 numbered = true;
                 file->FieldReadEnd();

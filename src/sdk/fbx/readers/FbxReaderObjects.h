@@ -144,8 +144,7 @@ public:
 
 private:
     FbxErrorState* mStatus;
-    int32_t mCode;
-    FbxText mMessage;
+    FbxErrorState mKept; // code, message and place
 };
 
 // ---- The reader's index ----

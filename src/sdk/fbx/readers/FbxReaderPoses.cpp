@@ -323,8 +323,8 @@ bool ReadNestedPoseScene(FbxManager& manager, FbxIOSettings* settings, FbxFieldF
                          FbxErrorState& status, bool legacyLayout, FbxEmbeddedSceneRead read)
 {
     if (tPoseSceneDepth >= kMaxPoseSceneDepth) {
-        status.SetError(FbxErrorState::InvalidFile, "File is corrupted %s: %s: pose scenes nested deeper than %d",
-                        file.OpenedFileName(), file.CurrentPlace().c_str(), kMaxPoseSceneDepth);
+        status.SetRefusal(FbxErrorState::InvalidFile, "File is corrupted", file.Place(),
+                          "pose scenes nested deeper than " + std::to_string(kMaxPoseSceneDepth));
         return false;
     }
     bool remembered[kPoseSceneOptionCount] = {};

@@ -42,21 +42,17 @@ constexpr const char* kTakesMergeOption = "Import|AdvOptGrp|FileFormat|Fbx|Merge
 // take's reading did to the status meanwhile.
 class TakesKeptCorruption {
 public:
-    explicit TakesKeptCorruption(FbxErrorState& status)
-        : mStatus(&status), mCode(status.GetCode()), mMessage(status.GetMessage())
-    {
-    }
+    explicit TakesKeptCorruption(FbxErrorState& status) : mStatus(&status), mKept(status) {}
     ~TakesKeptCorruption()
     {
-        if (mCode == 7) mStatus->SetError(mCode, "%s", mMessage.GetChars());
+        if (mKept.GetCode() == 7) *mStatus = mKept;
     }
     TakesKeptCorruption(const TakesKeptCorruption&) = delete;
     TakesKeptCorruption& operator=(const TakesKeptCorruption&) = delete;
 
 private:
     FbxErrorState* mStatus;
-    int32_t mCode;
-    FbxText mMessage;
+    FbxErrorState mKept; // code, message and place
 };
 
 // The container of the context stands for another file while a ".tak" file is read.
@@ -281,8 +277,21 @@ bool TakesReadSection(FbxTakeReader& reader, FbxDocument* document, TakesReadOne
                 const FbxText name(file->FieldReadText());
                 FbxTakeRecord* record = reader.FindTakeRecord(name.GetChars());
                 if (record != nullptr && record->select && file->FieldReadBlockBegin()) {
-                    if (readTake(reader, scene, *record)) document->StoreTakeRecord(*record);
-                    else result = false;
+                    if (readTake(reader, scene, *record)) {
+                        document->StoreTakeRecord(*record);
+                    } else {
+                        result = false;
+                        // A take whose stack or layer could not be made (an allocation that failed) says so,
+                        // where the take's own steps said nothing.
+                        FbxErrorState* status = reader.Context().status;
+                        if (status != nullptr && status->GetCode() == FbxErrorState::Success) {
+                            const char* fileName = file->OpenedFileName();
+                            status->SetRefusal(FbxErrorState::InsufficientMemory, "Insufficient memory",
+                                               {fileName != nullptr ? fileName : "",
+                                                std::string("record \"Takes\"/\"Take\" \"") + name.GetChars() + "\""},
+                                               "its animation stack or layer could not be made");
+                        }
+                    }
                     file->FieldReadBlockEnd();
                 }
                 file->FieldReadEnd();
@@ -738,10 +747,13 @@ void ApplyChannelToProperty(FbxTakeReader& reader, FbxChannelNodeRef tree, FbxOb
     FbxAnimCurveNode* curveNode = defaultsOnly ? nullptr : TakesCurveNodeIn(property, reader.CurrentLayer());
     const uint32_t count = curveNode ? curveNode->GetChannelsCount() : children;
 
+    // The take's curve node holds the channels' values as well (as the FBX 6 channels' transfer gives them): a
+    // channel without keys plays its value, not the 0 the new curve node starts with.
     if (children == 0) {
         KFCurve* kernel = channel.CurveAt(-1);
         if (kernel == nullptr) return;
         property.SetDouble(static_cast<double>(kernel->GetDefaultValue()));
+        if (curveNode != nullptr) curveNode->SetChannelValue(0, static_cast<double>(kernel->GetDefaultValue()));
         if (curveNode != nullptr && kernel->KeyGetCount() > 0) TakesCopyChannelKeys(curveNode, 0, kernel);
         return;
     }
@@ -751,6 +763,7 @@ void ApplyChannelToProperty(FbxTakeReader& reader, FbxChannelNodeRef tree, FbxOb
         KFCurve* kernel = i < children ? channel.CurveAt(index) : nullptr;
         if (kernel == nullptr) continue;
         values[i] = static_cast<double>(kernel->GetDefaultValue());
+        if (curveNode != nullptr) curveNode->SetChannelValue(index, values[i]);
         if (curveNode != nullptr && kernel->KeyGetCount() > 0) TakesCopyChannelKeys(curveNode, index, kernel);
     }
     switch (count) {

@@ -426,8 +426,8 @@ bool FbxFileReaderZip::Read(FbxObject* document)
     }
     if (!ok) {
         const FbxErrorState& nested = importer->GetStatus();
-        if (nested.GetCode() != FbxErrorState::Success)
-            GetStatus().SetError(nested.GetCode(), "%s", nested.GetMessage());
+        // The entry's refusal as its reader gave it: code, message and place.
+        if (nested.GetCode() != FbxErrorState::Success) GetStatus() = nested;
         else
             GetStatus().SetError(FbxErrorState::UnknownError, "%s", kZipUnsupportedContent);
     }

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -193,7 +194,11 @@ bool awCacheDescription::readDocument(void* documentPointer)
     xmlDocPtr document = static_cast<xmlDocPtr>(documentPointer);
     xmlNodePtr root = xmlDocGetRootElement(document);
     if (root == nullptr) return fail(0, "", "no root element");
-    if (!FbxXmlNameIs(root, "Vodoravo_Cache_File") && !FbxXmlNameIs(root, "Alias_Cache_File"))
+    // The root carries the maker's name of the writing program's day: the
+    // names written over the years all end so.
+    static constexpr std::string_view kRootSuffix = "_Cache_File";
+    const std::string_view rootName(root->name ? reinterpret_cast<const char*>(root->name) : "");
+    if (rootName.size() <= kRootSuffix.size() || rootName.substr(rootName.size() - kRootSuffix.size()) != kRootSuffix)
         return fail(xmlGetLineNo(root), reinterpret_cast<const char*>(root->name), "not a cache description's root");
     // Refuses at the element with the reason.
     auto refuse = [this](xmlNodePtr at, const std::string& why) {
