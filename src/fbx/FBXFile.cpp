@@ -6,6 +6,7 @@
 #include "core/system/StringUtils.h"
 #include "fbx/FBXStream.h"
 #include "fbx/ReaderNotes.h"
+#include "platform/os/NativeThread.h"
 #include "platform/os/QuitRequest.h"
 #include "sdk/fbx/animation/FbxAnimEvalClassicPlan.h"
 #include "sdk/fbx/animation/FbxAnimStack.h"
@@ -32,6 +33,8 @@
 #include "sdk/fbx/shading/FbxSurfaceMaterial.h"
 
 #include <algorithm>
+#include <atomic>
+#include <barrier>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -651,14 +654,19 @@ namespace
 // Bakes the frames start, start + step, ... of the take whose tracks the
 // nodes have last (sized here) through the plan: the curves a block of
 // frames at a time, then the frames of the block, parents before children,
-// on several threads when the plan allows it and the take is large. Leaves
-// every node's last sampled matrices at the last frame, as sampling frame by
-// frame does.
+// on several threads when the plan allows it and the take is large. The
+// threads take small runs of curves and of frames in turn as they come free
+// (a thread the system holds back delays the block by one run, not by a
+// share of it); each frame is computed from its own samples alone, so the
+// matrices do not depend on which thread made them. Leaves every node's last
+// sampled matrices at the last frame, as sampling frame by frame does.
 void BakeTake(const std::vector<std::unique_ptr<FBXBaseNode>>& nodes, fbx::FbxAnimEvalClassicPlan& plan,
               fbx::FbxPose* pose, int64_t start, int64_t step, int64_t frames)
 {
     constexpr int64_t kBlock = 256;
     constexpr int64_t kMatricesPerThread = 16384;
+    constexpr size_t kCurveRun = 16;
+    constexpr int64_t kFrameRun = 8;
     const size_t count = nodes.size();
     std::unordered_map<const FBXBaseNode*, size_t> index;
     for (size_t n = 0; n < count; ++n) index.emplace(nodes[n].get(), n);
@@ -673,9 +681,9 @@ void BakeTake(const std::vector<std::unique_ptr<FBXBaseNode>>& nodes, fbx::FbxAn
         tracks[n]->frames.resize(size_t(frames));
     }
 
-    const int64_t hardware = std::max<int64_t>(1, int64_t(std::thread::hardware_concurrency()));
+    const int64_t usable = int64_t(Platform::AllowedProcessors());
     const int64_t wanted =
-        std::min<int64_t>({4, hardware, std::max<int64_t>(1, frames * int64_t(count) / kMatricesPerThread)});
+        std::min<int64_t>({4, usable, std::max<int64_t>(1, frames * int64_t(count) / kMatricesPerThread)});
     const int64_t threads = plan.EvaluatesInParallel() ? wanted : 1;
     struct Worker
     {
@@ -700,28 +708,57 @@ void BakeTake(const std::vector<std::unique_ptr<FBXBaseNode>>& nodes, fbx::FbxAn
                     posed[n], parentGlobal(worker, n), plan.GlobalOf(worker.workspace, n), worker.globals[n]);
         }
     };
-    for (int64_t block = 0; block < frames; block += kBlock) {
+
+    // The block in hand, written only between the two halves of a block's
+    // work (when no thread works), and the next runs to take.
+    int64_t block = 0;
+    int64_t length = 0;
+    bool finished = false;
+    bool sampling = true;
+    std::atomic<size_t> nextCurve{0};
+    std::atomic<int64_t> nextFrame{0};
+    const size_t curves = plan.CurveCount();
+    const auto beginBlock = [&]() {
         // A quit request leaves the rest of the take unbaked: the load is
         // given up after the take.
-        if (Platform::IsQuitRequested()) break;
-        const int64_t length = std::min(kBlock, frames - block);
+        finished = block >= frames || Platform::IsQuitRequested();
+        if (finished) return;
+        length = std::min(kBlock, frames - block);
         // Below stop, so within range.
-        const fbx::FbxTickTime t(int64_t(__int128(start) + __int128(block) * step));
-        plan.SampleCurves(t, step, int32_t(length), int32_t(threads));
-        const int64_t per = (length + threads - 1) / threads;
-        std::vector<std::thread> helpers;
-        for (int64_t w = 1; w < threads && w * per < length; ++w) {
-            try {
-                helpers.emplace_back(bake, std::ref(workers[size_t(w)]), block, w * per,
-                                     std::min(length, (w + 1) * per));
-            } catch (const std::system_error&) {
-                // No thread to be had: this part here.
-                bake(workers[size_t(w)], block, w * per, std::min(length, (w + 1) * per));
-            }
+        plan.SetSeries(fbx::FbxTickTime(int64_t(__int128(start) + __int128(block) * step)), step, int32_t(length));
+        nextCurve.store(0, std::memory_order_relaxed);
+        nextFrame.store(0, std::memory_order_relaxed);
+    };
+    const auto halfDone = [&]() noexcept {
+        if (!sampling) {
+            block += length;
+            beginBlock();
         }
-        bake(workers[0], block, 0, std::min(length, per));
-        for (std::thread& helper : helpers) helper.join();
+        sampling = !sampling;
+    };
+    std::barrier halves(std::ptrdiff_t(threads), halfDone);
+    const auto work = [&](Worker& worker) {
+        while (!finished) {
+            for (size_t c; (c = nextCurve.fetch_add(kCurveRun, std::memory_order_relaxed)) < curves;)
+                plan.SampleCurveRange(c, std::min(curves, c + kCurveRun));
+            halves.arrive_and_wait();
+            for (int64_t k; (k = nextFrame.fetch_add(kFrameRun, std::memory_order_relaxed)) < length;)
+                bake(worker, block, k, std::min(length, k + kFrameRun));
+            halves.arrive_and_wait();
+        }
+    };
+    beginBlock();
+    std::vector<std::thread> helpers;
+    for (int64_t w = 1; w < threads; ++w) {
+        try {
+            helpers.emplace_back(work, std::ref(workers[size_t(w)]));
+        } catch (const std::system_error&) {
+            // No thread to be had: the others share its part.
+            halves.arrive_and_drop();
+        }
     }
+    work(workers[0]);
+    for (std::thread& helper : helpers) helper.join();
     if (Platform::IsQuitRequested()) return;
 
     // The last frame once more, for the nodes' last sampled matrices.

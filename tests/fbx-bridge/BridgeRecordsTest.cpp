@@ -35,6 +35,9 @@
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+
+#include <cstring>
 
 namespace
 {
@@ -284,7 +287,8 @@ TEST_F(FBXBridgeRecords, MaterialChannelsReadColoursAndTextures)
 // 1,000 frames of 30 per second, written by the library and loaded back):
 // every node's every frame is its local matrix below its parent as the
 // evaluator gives it for the written scene, and the last sampled matrices
-// are the last frame's.
+// are the last frame's. Loaded again on one processor (one thread, the
+// curves' arrays inflated as they are read), every matrix has the same bits.
 TEST_F(FBXBridgeRecords, ALargeTakeBakesEveryFrameOfEveryNode)
 {
     constexpr int kChains = 8, kLinks = 5, kFrames = 1000;
@@ -299,10 +303,12 @@ TEST_F(FBXBridgeRecords, ALargeTakeBakesEveryFrameOfEveryNode)
         auto* curve = static_cast<F::FbxAnimCurve*>(
             property.GetChannelCurve(layer, channel == 0 ? "X" : channel == 1 ? "Y" : "Z", true));
         ASSERT_NE(curve, nullptr);
+        // A key every fifth frame: each curve's key arrays are a few kilobytes.
         curve->KeyModifyBegin();
-        const int64_t times[3] = {0, 400 * kFrame, 999 * kFrame};
-        const float values[3] = {a, b, a * 0.5f};
-        for (int k = 0; k < 3; ++k) curve->KeySetValue(curve->KeyAdd(F::FbxTickTime(times[k])), values[k]);
+        for (int f = 0; f < kFrames; f += 5) {
+            const float along = float(f) / float(kFrames);
+            curve->KeySetValue(curve->KeyAdd(F::FbxTickTime(f * kFrame)), a + (b - a) * along * (1.5f - along));
+        }
         curve->KeyModifyEnd();
     };
     std::vector<F::FbxNode*> made;
@@ -349,6 +355,34 @@ TEST_F(FBXBridgeRecords, ALargeTakeBakesEveryFrameOfEveryNode)
                     << "frame " << f << " element " << e;
         }
         for (int e = 0; e < 16; ++e) EXPECT_EQ(bridged->m_localTransform.Element(e), track->frames.back().Element(e));
+    }
+
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+    if (CPU_COUNT(&allowed) < 2) GTEST_SKIP() << "one processor only: the threaded bake is not reached";
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    Bridge::FBXFile alone;
+    const bool loaded = alone.LoadFromMemory("rig.fbx", bytes.data(), int64_t(bytes.size()), false);
+    ASSERT_EQ(sched_setaffinity(0, sizeof(allowed), &allowed), 0);
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(alone.GetNodes().size(), file.GetNodes().size());
+    for (size_t n = 0; n < file.GetNodes().size(); ++n) {
+        const Bridge::TakeTrack* threaded = file.GetNodes()[n]->FindTakeTrack(0);
+        const Bridge::TakeTrack* single = alone.GetNodes()[n]->FindTakeTrack(0);
+        ASSERT_TRUE(threaded && single);
+        ASSERT_EQ(single->frames.size(), threaded->frames.size());
+        EXPECT_EQ(std::memcmp(single->frames.data(), threaded->frames.data(),
+                              threaded->frames.size() * sizeof(threaded->frames[0])),
+                  0)
+            << file.GetNodes()[n]->GetName();
     }
 }
 

@@ -1,10 +1,21 @@
 #include "platform/os/NativeThread.h"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 
 namespace Tessarine::Platform {
+
+uint32_t AllowedProcessors()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) return 1;
+    return uint32_t(std::max(1, CPU_COUNT(&allowed)));
+}
 
 struct NativeThread::State {
     std::function<void()> body;

@@ -16,6 +16,9 @@
 
 namespace Tessarine::Platform {
 
+// The processors this process may run on (its affinity), at least one.
+uint32_t AllowedProcessors();
+
 class NativeThread {
 public:
     static constexpr size_t kMinimumStackSize = size_t(1) << 20;

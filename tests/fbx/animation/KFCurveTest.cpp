@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -481,4 +482,95 @@ TEST(KFCurveStorage, KeysCopiedFromAnotherCurveShareItsRecordsAndShrinkFreesBloc
     EXPECT_EQ(KFCurveGetTotalMemory(), before);
     EXPECT_TRUE(target->IsValid());
     KFCurveSetBlockPoolTarget(1);
+}
+
+TEST(KFCurveStorage, KeysAppendedTogetherAreTheKeysAppendedOneByOne)
+{
+    // Keys by letter: d the default values, a and b two other records; '<' a time at or before the last key's
+    // (left out). Each case runs with notifications delivered at once and inside a bracket, on an empty curve
+    // and after a key holding record a.
+    KFCurveKeyAttr a = *KFCurveGetDefaultAttr();
+    a.flags = kKFCurveInterpolationLinear;
+    KFCurveKeyAttr b = a;
+    b.flags = kKFCurveInterpolationConstant;
+    a.refCount = b.refCount = 7; // not compared, not copied
+    const char* cases[] = {"dddd", "aaaa", "adadda", "aabbaab", "a<ab<bd", "dab<<", "<a", "bbbb<aaa"};
+    for (const char* keys : cases)
+        for (const bool bracket : {false, true})
+            for (const bool seeded : {false, true}) {
+                SCOPED_TRACE(std::string(keys) + (bracket ? " bracket" : "") + (seeded ? " seeded" : ""));
+                std::vector<int64_t> times;
+                std::vector<float> values;
+                std::vector<KFCurveKeyAttr> attrs;
+                int64_t time = 10;
+                for (const char* c = keys; *c; ++c) {
+                    time = *c == '<' ? time - 1 : time + 3;
+                    times.push_back(CurveSec(double(time)));
+                    values.push_back(float(times.size()));
+                    attrs.push_back(*c == 'a' || *c == '<' ? a : *c == 'b' ? b : *KFCurveGetDefaultAttr());
+                }
+                const int count = int(times.size());
+                CurveHolder one;
+                CurveHolder together;
+                for (KFCurve* curve : {one.curve, together.curve}) {
+                    if (seeded) {
+                        curve->KeyAppendFast(CurveSec(1), 0.5f);
+                        curve->KeyAttrSet(0, a);
+                    }
+                    if (bracket) curve->KeyModifyBegin();
+                }
+                const int64_t records = KFCurveGetAttrCount();
+                const int32_t defaultRefs = KFCurveGetDefaultAttr()->refCount;
+                for (int n = 0; n < count; ++n) {
+                    const int index = one->KeyAppendFast(times[size_t(n)], values[size_t(n)]);
+                    if (index >= 0 && !attrs[size_t(n)].SameValues(*KFCurveGetDefaultAttr()))
+                        one->KeyAttrSet(index, attrs[size_t(n)]);
+                }
+                const int64_t oneRecords = KFCurveGetAttrCount() - records;
+                const int32_t oneDefaultRefs = KFCurveGetDefaultAttr()->refCount - defaultRefs;
+                together->KeyAppendKeys(times.data(), values.data(), attrs.data(), count);
+                EXPECT_EQ(KFCurveGetAttrCount() - records, 2 * oneRecords);
+                EXPECT_EQ(KFCurveGetDefaultAttr()->refCount - defaultRefs, 2 * oneDefaultRefs);
+
+                ASSERT_EQ(together->KeyGetCount(), one->KeyGetCount());
+                for (int i = 0; i < one->KeyGetCount(); ++i) {
+                    EXPECT_EQ(together->KeyGetTime(i), one->KeyGetTime(i)) << i;
+                    EXPECT_EQ(together->KeyGetValue(i), one->KeyGetValue(i)) << i;
+                    const KFCurveKeyAttr* mine = together->KeyGetAttr(i);
+                    const KFCurveKeyAttr* theirs = one->KeyGetAttr(i);
+                    EXPECT_TRUE(mine->SameValues(*theirs)) << i;
+                    EXPECT_EQ(mine == KFCurveGetDefaultAttr(), theirs == KFCurveGetDefaultAttr()) << i;
+                    if (theirs != KFCurveGetDefaultAttr()) {
+                        EXPECT_EQ(mine->refCount, theirs->refCount) << i;
+                    }
+                    if (i > 0) {
+                        EXPECT_EQ(mine == together->KeyGetAttr(i - 1), theirs == one->KeyGetAttr(i - 1)) << i;
+                    }
+                }
+                EXPECT_EQ(together->GetModificationCount(), one->GetModificationCount());
+                const KFCurveChangeRecord& mine = together->GetPendingChanges();
+                const KFCurveChangeRecord& theirs = one->GetPendingChanges();
+                EXPECT_EQ(mine.flags, theirs.flags);
+                EXPECT_EQ(mine.count, theirs.count);
+                EXPECT_EQ(mine.firstIndex, theirs.firstIndex);
+                EXPECT_EQ(mine.lastIndex, theirs.lastIndex);
+            }
+}
+
+TEST(KFCurveStorage, KeysAppendedTogetherNotifyCallbacksKeyByKey)
+{
+    KFCurveKeyAttr a = *KFCurveGetDefaultAttr();
+    a.flags = kKFCurveInterpolationLinear;
+    const int64_t times[] = {CurveSec(1), CurveSec(2), CurveSec(3)};
+    const float values[] = {1.0f, 2.0f, 3.0f};
+    const KFCurveKeyAttr attrs[] = {a, *KFCurveGetDefaultAttr(), a};
+    CurveHolder curve;
+    CurveCallLog log;
+    curve->CallbackRegister(&CurveCallLog::Record, &log);
+    curve->KeyAppendKeys(times, values, attrs, 3);
+    ASSERT_EQ(log.records.size(), 2u);
+    EXPECT_EQ(log.records[0].firstIndex, 0);
+    EXPECT_EQ(log.records[1].firstIndex, 2);
+    EXPECT_EQ(curve->KeyGetCount(), 3);
+    curve->CallbackUnregister(&CurveCallLog::Record, &log);
 }

@@ -1,9 +1,9 @@
 #include "platform/gpu/image/ImageCodecs.h"
 
 #include "platform/gpu/GpuLog.h"
+#include "platform/os/NativeThread.h"
 
 #include <png.h>
-#include <sched.h>
 #include <zlib.h>
 
 #include <csetjmp>
@@ -85,14 +85,6 @@ bool ReadPng(png_structp png, png_infop info, ReadCursor& cursor, Image& result,
     return true;
 }
 
-// The processors this process may run on (its affinity), at least one.
-uint32_t AllowedProcessors()
-{
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) return 1;
-    return uint32_t(std::max(1, CPU_COUNT(&allowed)));
-}
 
 void PutWord(std::vector<uint8_t>& out, uint32_t word)
 {
@@ -209,7 +201,7 @@ bool WritePngFile(const Image& image, std::vector<uint8_t>& file)
         strips[k].rows = uint32_t(uint64_t(image.height) * (k + 1) / count) - strips[k].firstRow;
     }
     {
-        const bool apart = AllowedProcessors() > 1;
+        const bool apart = Platform::AllowedProcessors() > 1;
         std::vector<std::thread> helpers;
         for (uint32_t k = 1; k < count; ++k) {
             if (apart)

@@ -126,21 +126,30 @@ void FbxAnimEvalClassicPlan::Resolve(Node& planned, FbxAnimEvalClassic& evaluato
     }
 }
 
-void FbxAnimEvalClassicPlan::SampleCurves(const FbxTickTime& start, int64_t step, int32_t count, int32_t threads)
+void FbxAnimEvalClassicPlan::SetSeries(const FbxTickTime& start, int64_t step, int32_t count)
 {
     mStart = start;
     mStep = step;
     mCount = std::max(count, 0);
     mSamples.resize(mCurves.size() * size_t(mCount));
+}
+
+void FbxAnimEvalClassicPlan::SampleCurveRange(size_t first, size_t last)
+{
+    last = std::min(last, mCurves.size());
+    for (size_t c = first; c < last; ++c) {
+        SampledCurve& sampled = mCurves[c];
+        float* out = mSamples.data() + c * size_t(mCount);
+        for (int32_t k = 0; k < mCount; ++k)
+            out[k] = sampled.curve->Evaluate(FbxTickTime(mStart.Get() + k * mStep), &sampled.hint);
+    }
+}
+
+void FbxAnimEvalClassicPlan::SampleCurves(const FbxTickTime& start, int64_t step, int32_t count, int32_t threads)
+{
+    SetSeries(start, step, count);
     // Each curve is sampled by one thread only: a curve keeps its place between evaluations.
-    const auto sample = [this](size_t first, size_t last) {
-        for (size_t c = first; c < last; ++c) {
-            SampledCurve& sampled = mCurves[c];
-            float* out = mSamples.data() + c * size_t(mCount);
-            for (int32_t k = 0; k < mCount; ++k)
-                out[k] = sampled.curve->Evaluate(FbxTickTime(mStart.Get() + k * mStep), &sampled.hint);
-        }
-    };
+    const auto sample = [this](size_t first, size_t last) { SampleCurveRange(first, last); };
     const size_t parts = std::min(size_t(std::max(threads, 1)), mCurves.size());
     if (parts <= 1) {
         sample(0, mCurves.size());

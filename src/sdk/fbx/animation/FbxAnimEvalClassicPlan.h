@@ -40,6 +40,12 @@ public:
     // Every curve of the plan at the times start + k step, k below count, each curve walked once along its keys
     // (a curve that several channels share is sampled once). Curves run on up to threads threads at once.
     void SampleCurves(const FbxTickTime& start, int64_t step, int32_t count, int32_t threads = 1);
+    // The same in parts: the series of times first, then the curves at indices first to last - 1 (below
+    // CurveCount) at each of its times. Parts that do not overlap may run on several threads at once; the
+    // series holds until the next SetSeries.
+    void SetSeries(const FbxTickTime& start, int64_t step, int32_t count);
+    size_t CurveCount() const { return mCurves.size(); }
+    void SampleCurveRange(size_t first, size_t last);
     // Whether Evaluate may run on several threads at once (with a workspace each): no curve of the plan is read
     // through the library at Evaluate's time (quaternion-interpolated rotations and animated layer weights are).
     bool EvaluatesInParallel() const { return mParallel; }

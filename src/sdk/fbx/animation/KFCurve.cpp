@@ -728,6 +728,74 @@ int KFCurve::KeyAppendRun(int64_t time, int64_t step, const float* values, int c
     return mKeyCount - 1;
 }
 
+void KFCurve::KeyAppendKeys(const int64_t* times, const float* values, const KFCurveKeyAttr* attrs, int count)
+{
+    KFCurveKeyAttr* defaultAttr = KFCurveGetDefaultAttr();
+    if (mCallbackCount > 0) {
+        for (int n = 0; n < count; ++n) {
+            const int index = KeyAppendFast(times[n], values[n]);
+            if (index >= 0 && !attrs[n].SameValues(*defaultAttr)) KeyAttrSet(index, attrs[n]);
+        }
+        return;
+    }
+    // References owed to one record (the last one shared), added when another record comes up.
+    KFCurveKeyAttr* owed = nullptr;
+    int32_t owedCount = 0;
+    const auto settle = [&]() {
+        if (owed && owedCount != 0) RefAdd(owed, owedCount);
+        owed = nullptr;
+        owedCount = 0;
+    };
+    int32_t defaults = 0;
+    int32_t replaced = 0;
+    int32_t firstReplaced = -1;
+    int32_t lastReplaced = -1;
+    for (int n = 0; n < count; ++n) {
+        if (mKeyCount > 0 && times[n] <= Key(mKeyCount - 1).time) continue;
+        if (!ReserveFor(mKeyCount + 1)) continue;
+        const int index = mKeyCount;
+        KFCurveKeyAttr* attr = defaultAttr;
+        if (attrs[n].SameValues(*defaultAttr)) {
+            ++defaults;
+        } else {
+            // KeyAttrSet on a key holding the default record: the record of the key before when the values are
+            // the same, else a new one.
+            KFCurveKeyAttr* previous = index > 0 ? Key(index - 1).attr : nullptr;
+            if (previous && previous->SameValues(attrs[n])) {
+                attr = previous;
+                if (owed != previous) {
+                    settle();
+                    owed = previous;
+                }
+                ++owedCount;
+            } else {
+                settle();
+                attr = AttrTake(attrs[n]);
+            }
+            ++replaced;
+            if (firstReplaced < 0) firstReplaced = index;
+            lastReplaced = index;
+        }
+        Key(index) = KFCurveKey{times[n], attr, values[n]};
+        ++mKeyCount;
+    }
+    settle();
+    if (defaults != 0) RefAdd(defaultAttr, defaults);
+    // One modification for each key appended and one for each record set.
+    mModificationCount += defaults + 2 * replaced;
+    ResetCache();
+    if (replaced == 0) return;
+    if ((mState & 1u) != 0) {
+        // Each change was delivered (to no callback) as it came.
+        ClearPendingChanges();
+        return;
+    }
+    mPending.flags |= kKFCurveChangeKeyReplaced;
+    mPending.count += replaced;
+    if (mPending.firstIndex < 0 || firstReplaced < mPending.firstIndex) mPending.firstIndex = firstReplaced;
+    if (lastReplaced > mPending.lastIndex) mPending.lastIndex = lastReplaced;
+}
+
 int KFCurve::KeyAppendFromCurve(int64_t time, const KFCurve& other, int otherIndex)
 {
     if (otherIndex < 0 || otherIndex >= other.mKeyCount) return -1;

@@ -297,6 +297,11 @@ public:
     // together, as many keys, attribute records and notifications as one by one. The index of the last key, or
     // -1 with nothing changed.
     int KeyAppendRun(int64_t time, int64_t step, const float* values, int count, const KFCurveKeyAttr& attr);
+    // What KeyAppendFast then, for a key whose attribute values are not the default's, KeyAttrSet make of each
+    // of count keys in turn (a key at or before the last key's time left out): the same keys, shared records,
+    // reference counts, modification count and pending changes, with the records' counts changed once per run
+    // of keys rather than once a key. With callbacks registered the keys go one by one, each notified as it is.
+    void KeyAppendKeys(const int64_t* times, const float* values, const KFCurveKeyAttr* attrs, int count);
     int KeyAppendFromCurve(int64_t time, const KFCurve& other, int otherIndex);
     bool KeyRemove(int index);
     // Replaces every key by count keys copied from caller-owned 64-key blocks.

@@ -523,9 +523,17 @@ bool FbxFieldFile::FieldReadBlockBegin()
     auto inner = std::make_unique<BlockLevel>();
     inner->records = &level->current->children;
     inner->read.assign(inner->records->size(), 0);
-    const bool ahead =
-            std::any_of(mLevels.begin(), mLevels.end(), [](const auto& outer) { return outer->ahead != nullptr; });
-    if (!ahead) inner->ahead = FbxFieldInflateAhead::Start(*inner->records);
+    // One level inflates the large arrays of its blocks ahead and one the small ones (binary files alone compress
+    // arrays); the small ones' level may hold the large ones' below it.
+    bool large = false;
+    bool small = false;
+    for (const auto& outer : mLevels) {
+        if (!outer->ahead) continue;
+        (outer->ahead->HoldsLarge() ? large : small) = true;
+    }
+    if (!large) inner->ahead = FbxFieldInflateAhead::Start(*inner->records);
+    if (mBinary && !inner->ahead && !large && !small)
+        inner->ahead = FbxFieldInflateAhead::StartSmall(*inner->records);
     mLevels.push_back(std::move(inner));
     return true;
 }
@@ -843,7 +851,7 @@ bool FbxFieldFile::InflatedAhead(const FbxFieldValue& value, std::unique_ptr<uin
         if (!(*level)->ahead) continue;
         switch ((*level)->ahead->Take(value, bytes)) {
         case FbxFieldInflateAhead::Taken::NotHere:
-            return false;
+            continue;
         case FbxFieldInflateAhead::Taken::Inflated:
             return true;
         case FbxFieldInflateAhead::Taken::Corrupted:

@@ -1,9 +1,8 @@
 #include "sdk/fbx/io/FbxFieldInflateAhead.h"
 
 #include "sdk/fbx/core/FbxMemory.h"
+#include "platform/os/NativeThread.h"
 #include "platform/os/QuitRequest.h"
-
-#include <sched.h>
 
 #include <algorithm>
 #include <system_error>
@@ -14,13 +13,24 @@ namespace {
 
 constexpr size_t kNone = static_cast<size_t>(-1);
 
-bool WorthAhead(const FbxFieldValue& value, uint64_t& size)
+// A compressed numeric array and its inflated size.
+bool Compressed(const FbxFieldValue& value, uint64_t& size)
 {
     if (value.encoding != 1) return false;
     if (value.type != 'i' && value.type != 'l' && value.type != 'f' && value.type != 'd') return false;
     // A value whose size does not check out is left to its read, which reports it.
-    if (!FbxFieldArraySize(value, size, nullptr, nullptr)) return false;
-    return size >= FbxFieldInflateAhead::kMinArrayBytes;
+    return FbxFieldArraySize(value, size, nullptr, nullptr);
+}
+
+bool WorthAhead(const FbxFieldValue& value, uint64_t& size)
+{
+    return Compressed(value, size) && size >= FbxFieldInflateAhead::kMinArrayBytes;
+}
+
+bool SmallWorthAhead(const FbxFieldValue& value, uint64_t& size)
+{
+    return Compressed(value, size) && size >= FbxFieldInflateAhead::kMinSmallArrayBytes
+           && size < FbxFieldInflateAhead::kMinArrayBytes;
 }
 
 bool HoldsArrayAhead(const std::vector<FbxFieldRecord>& records)
@@ -32,13 +42,15 @@ bool HoldsArrayAhead(const std::vector<FbxFieldRecord>& records)
     return false;
 }
 
-// The cores this process may run on.
-int UsableCores()
+// Whether the record or a record below it holds an array worth inflating ahead on its own.
+bool HoldsLargeBelow(const FbxFieldRecord& record)
 {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-    return std::max(1, CPU_COUNT(&set));
+    uint64_t size = 0;
+    for (const FbxFieldValue& value : record.values)
+        if (WorthAhead(value, size)) return true;
+    for (const FbxFieldRecord& child : record.children)
+        if (HoldsLargeBelow(child)) return true;
+    return false;
 }
 
 } // namespace
@@ -46,9 +58,23 @@ int UsableCores()
 std::unique_ptr<FbxFieldInflateAhead> FbxFieldInflateAhead::Start(const std::vector<FbxFieldRecord>& records)
 {
     if (!HoldsArrayAhead(records)) return nullptr;
-    const int cores = UsableCores();
+    return Begin(records, &WorthAhead, kBudgetBytes, 2);
+}
+
+std::unique_ptr<FbxFieldInflateAhead> FbxFieldInflateAhead::StartSmall(const std::vector<FbxFieldRecord>& records)
+{
+    return Begin(records, &SmallWorthAhead, kSmallBudgetBytes, kMinSmallArrays);
+}
+
+std::unique_ptr<FbxFieldInflateAhead> FbxFieldInflateAhead::Begin(const std::vector<FbxFieldRecord>& records,
+                                                                  bool (*worth)(const FbxFieldValue&, uint64_t&),
+                                                                  uint64_t budget, size_t fewest)
+{
+    const int cores = int(Platform::AllowedProcessors());
     if (cores < 2) return nullptr;
     std::unique_ptr<FbxFieldInflateAhead> ahead(new FbxFieldInflateAhead);
+    ahead->mBudget = budget;
+    ahead->mLarge = worth == &WorthAhead;
     // Depth first, in file order (the order the reader asks for them).
     std::vector<std::pair<const std::vector<FbxFieldRecord>*, size_t>> stack{{&records, 0}};
     while (!stack.empty()) {
@@ -58,9 +84,12 @@ std::unique_ptr<FbxFieldInflateAhead> FbxFieldInflateAhead::Start(const std::vec
             continue;
         }
         const FbxFieldRecord& record = (*list)[next++];
+        // The small arrays of a record of the block (an object) whose blocks hold a large one (a mesh) are left
+        // to their reads: its large ones start their own workers, and both sets would crowd the reading thread.
+        if (!ahead->mLarge && list == &records && HoldsLargeBelow(record)) continue;
         for (const FbxFieldValue& value : record.values) {
             uint64_t size = 0;
-            if (!WorthAhead(value, size)) continue;
+            if (!worth(value, size)) continue;
             ahead->mIndex.emplace(&value, ahead->mItems.size());
             Item& item = ahead->mItems.emplace_back();
             item.value = &value;
@@ -68,7 +97,7 @@ std::unique_ptr<FbxFieldInflateAhead> FbxFieldInflateAhead::Start(const std::vec
         }
         if (!record.children.empty()) stack.emplace_back(&record.children, 0);
     }
-    if (ahead->mItems.size() < 2) return nullptr;
+    if (ahead->mItems.size() < std::max<size_t>(fewest, 2)) return nullptr;
     ahead->mWaiting = ahead->mItems.size();
     const size_t workers = std::min({ahead->mItems.size(), static_cast<size_t>(cores), size_t{kMaxWorkers}});
     for (size_t n = 0; n < workers; ++n) {
@@ -96,7 +125,7 @@ size_t FbxFieldInflateAhead::NextClaimable() const
     for (size_t n = mNextWaiting; n < mItems.size(); ++n) {
         if (mItems[n].state != State::Waiting) continue;
         // In file order: a later array does not pass one the budget holds back.
-        return mOutstanding == 0 || mOutstanding + mItems[n].size <= kBudgetBytes ? n : kNone;
+        return mOutstanding == 0 || mOutstanding + mItems[n].size <= mBudget ? n : kNone;
     }
     return kNone;
 }

@@ -1,10 +1,12 @@
-// The large compressed arrays of one entered block, inflated ahead of their reads on a few worker threads.
+// The compressed arrays of one entered block, inflated ahead of their reads on a few worker threads.
 //
 // A mesh keeps its points, polygon vertices, edges, normals and UVs as separate compressed arrays; each inflates on
-// its own, so while the reader copies one into the scene the next ones are already being inflated. The reads stay
-// as they were: an array is handed over when its field is read, and a stream that does not inflate is reported then
-// (by the caller, as for an array inflated on the spot), so the results and the status do not depend on how the
-// threads ran. The workers only inflate: they touch neither the status nor anything outside their own arrays.
+// its own, so while the reader copies one into the scene the next ones are already being inflated. An animation
+// keeps each curve's times, values and key records as a few small arrays: a block holding many of them (the
+// objects) has them inflated ahead the same way, to a smaller budget. The reads stay as they were: an array is
+// handed over when its field is read, and a stream that does not inflate is reported then (by the caller, as for
+// an array inflated on the spot), so the results and the status do not depend on how the threads ran. The
+// workers only inflate: they touch neither the status nor anything outside their own arrays.
 // Arrays inflated and not yet handed over are held to a budget; past it a worker waits for the reads to catch up.
 #pragma once
 
@@ -29,11 +31,22 @@ public:
     static constexpr uint64_t kBudgetBytes = 128ull * 1024 * 1024;
     // Worker threads beside the reading thread, at most.
     static constexpr int kMaxWorkers = 4;
+    // The small arrays (below kMinArrayBytes, from this many bytes) of a block whose blocks hold many of them
+    // (an animation's curves, each a few arrays of a few kilobytes), at least this many, to this budget.
+    static constexpr uint64_t kMinSmallArrayBytes = 1024;
+    static constexpr size_t kMinSmallArrays = 64;
+    static constexpr uint64_t kSmallBudgetBytes = 16ull * 1024 * 1024;
 
     // Starts inflating the arrays of the block's records and of the blocks below them, in file order, when the
     // block itself holds such an array and there are two or more of them (null otherwise, and on a machine that
     // gives this process a single core).
     static std::unique_ptr<FbxFieldInflateAhead> Start(const std::vector<FbxFieldRecord>& records);
+    // Starts inflating the small arrays of the blocks below the block's records, in file order, when there are
+    // kMinSmallArrays or more of them (null otherwise, and on a single core); a record that holds a large array
+    // below it keeps its small ones to their reads (and its large ones start their own).
+    static std::unique_ptr<FbxFieldInflateAhead> StartSmall(const std::vector<FbxFieldRecord>& records);
+    // Whether this inflates large arrays (Start) rather than small ones (StartSmall).
+    bool HoldsLarge() const { return mLarge; }
 
     ~FbxFieldInflateAhead();
     FbxFieldInflateAhead(const FbxFieldInflateAhead&) = delete;
@@ -56,6 +69,9 @@ private:
     };
 
     FbxFieldInflateAhead() = default;
+    static std::unique_ptr<FbxFieldInflateAhead> Begin(const std::vector<FbxFieldRecord>& records,
+                                                       bool (*worth)(const FbxFieldValue&, uint64_t&),
+                                                       uint64_t budget, size_t fewest);
     // Inflates item n (claimed by the caller) outside the lock.
     void Inflate(size_t n, std::unique_lock<std::mutex>& lock);
     // The next waiting item the budget lets begin, or npos; with the lock held.
@@ -67,6 +83,8 @@ private:
     size_t mNextWaiting = 0;
     size_t mWaiting = 0;
     uint64_t mOutstanding = 0;
+    uint64_t mBudget = kBudgetBytes;
+    bool mLarge = true;
     bool mStop = false;
     std::mutex mMutex;
     std::condition_variable mChanged;

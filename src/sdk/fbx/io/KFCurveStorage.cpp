@@ -493,13 +493,7 @@ void InstallKeys(KFCurve& curve, const ReadKeys& keys)
     const int count = static_cast<int>(keys.times.size());
     if (count == 0) return;
     if (!curve.KeyReserve(count)) return;
-    const KFCurveKeyAttr& defaultAttr = *KFCurveGetDefaultAttr();
-    for (int n = 0; n < count; ++n) {
-        const int index = curve.KeyAppendFast(keys.times[static_cast<size_t>(n)], keys.values[static_cast<size_t>(n)]);
-        if (index < 0) continue;
-        const KFCurveKeyAttr& attr = keys.attrs[static_cast<size_t>(n)];
-        if (!attr.SameValues(defaultAttr)) curve.KeyAttrSet(index, attr);
-    }
+    curve.KeyAppendKeys(keys.times.data(), keys.values.data(), keys.attrs.data(), count);
     curve.KeyAttrShare(0, curve.KeyGetCount() - 1);
 }
 
