@@ -195,7 +195,8 @@ std::string MadeBy(const TempFolder& folder, const std::string& script, const st
 } // namespace
 
 // The player signals itself (TESS_TEST_QUIT_AT) at the start of each long
-// step of a model's load and of a draw in pieces: the step sees the request
+// step of a model's load (the read's wait for an array a worker inflates
+// among them) and of a draw in pieces: the step sees the request
 // at its next block of items, the load (or the draw) stops there with a
 // record naming the step, and the player ends through its quit path. A
 // small grid stands for a large one: what is checked is that each step
@@ -204,12 +205,14 @@ TEST(PlayerSignalPeerGpuTest, AQuitIsSeenInEachStepOfAModelsLoadAndBetweenAWarmU
 {
     TempFolder folder;
     const std::string archive =
-            ZipPlayerProject(folder, "grid.zip", ModelScene(MadeBy(folder, "fbx_large_grid.py", "grid.fbx", "20000")));
+            ZipPlayerProject(folder, "grid.zip", ModelScene(MadeBy(folder, "fbx_large_grid.py", "grid.fbx", "20000 --compress")));
     ScopedEnv pieces("TESS_TEST_DRAW_PRIMITIVES", "1000");
     const struct {
         const char* point;
         const char* record;
     } cases[] = {
+            {"inflate", "Quit requested: the load of scenes\\model.fbx stopped after its read. The read of "
+                        "scenes\\model.fbx stopped before record \"Objects\"/\"Geometry\"/"},
             {"triangulation", "Quit requested: the load of scenes\\model.fbx stopped after its triangulation."},
             {"records", "Quit requested: the load of scenes\\model.fbx stopped after its records."},
             {"points", "Quit requested: the layer of mesh \"\" of scenes\\model.fbx stopped in its points, layer 1 of 1."},
@@ -288,3 +291,4 @@ TEST(PlayerSignalPeerGpuTest, LargeDamagedModelsPlayWithinTheirBoundsAndAnswerAQ
     ExpectCleanQuits({{"a damaged polygon loads", "Importing FBX File..", 0.0, SIGTERM, "SIGTERM", 5.0}},
                      ModelScene(polygon));
 }
+

@@ -849,6 +849,9 @@ bool FbxFieldFile::InflatedAhead(const FbxFieldValue& value, std::unique_ptr<uin
         case FbxFieldInflateAhead::Taken::Corrupted:
             NoteCorruptArray(value);
             return true;
+        case FbxFieldInflateAhead::Taken::Quit:
+            // The read stops (a read that does not answer quits inflates the array itself).
+            return StopForQuit(nullptr);
         }
     }
     return false;
