@@ -247,18 +247,25 @@ TEST(PlayerSignalPeerGpuTest, AQuitIsSeenInEachStepOfAModelsLoadAndBetweenAWarmU
 // a minute, and a polygon of three million corners never ended) is cut into
 // a fan past the triangulation's budget, with one record; 10,000 materials
 // of one model (found among the scene's shared materials by a quadratic
-// search) play to their frame. The polygon's load answers a quit at once.
+// search) play to their frame; more objects than the budget holds (a low
+// one for 15,000 models) are refused before they are made, with one record
+// naming the file and the count. The polygon's load answers a quit at once.
 TEST(PlayerSignalPeerGpuTest, LargeDamagedModelsPlayWithinTheirBoundsAndAnswerAQuit)
 {
     TempFolder folder;
     const struct {
         const char* arguments;
         const char* record; // the file's own record, if any
+        const char* budget = nullptr; // the mesh (and object) budget, in bytes
     } cases[] = {
             {"wild-indices polygon.fbx 100000 --in-range --polygon 0",
              "1 polygons that name a control point at two corners are cut into fans, past the 268435456 corner pairs "
              "the mesh's ear clipping may take; the first is polygon 0 of "},
             {"materials materials.fbx 10000", nullptr},
+            {"models models.fbx 15000",
+             "unable to load FBX file: scenes\\model.fbx: error 2: Out of memory: record \"Objects\": 15003 objects, "
+             "past the 95 MB budget of an import's objects (12207 objects)",
+             "100000000"},
     };
     std::string polygon;
     for (const auto& c : cases) {
@@ -272,6 +279,7 @@ TEST(PlayerSignalPeerGpuTest, LargeDamagedModelsPlayWithinTheirBoundsAndAnswerAQ
                   0);
         if (polygon.empty()) polygon = model;
         const std::string archive = ZipPlayerProject(folder, name + ".zip", ModelScene(model));
+        ScopedEnv budget("TESS_TEST_MESH_BUDGET", c.budget);
         PlayerProcess player;
         const std::string log = folder.Disk(name + ".log");
         ASSERT_TRUE(player.Start({"+document", archive, "+automatedtesting", "0", folder.Disk(name + "-frames"),

@@ -530,6 +530,12 @@ bool FbxFieldFile::FieldReadBlockBegin()
     return true;
 }
 
+size_t FbxFieldFile::FieldReadBlockRecordCount() const
+{
+    const BlockLevel* level = Level();
+    return level && level->records ? level->records->size() : 0;
+}
+
 void FbxFieldFile::FieldReadBlockEnd()
 {
     // The section's top level stays.
