@@ -300,3 +300,28 @@ TEST(PlayerSignalPeerGpuTest, LargeDamagedModelsPlayWithinTheirBoundsAndAnswerAQ
                      ModelScene(polygon));
 }
 
+// A scene of 10,000 materials (about half a million properties, evaluated
+// through one plan) asked to quit as its plan is first run: the plan's run
+// stops at its next block of steps, the plans cut short are not kept, and
+// the player ends through its quit path.
+TEST(PlayerSignalPeerGpuTest, AQuitIsSeenInTheEvaluationOfAScenesHundredsOfThousandsOfProperties)
+{
+    TempFolder folder;
+    const std::string model = folder.Disk("materials.fbx");
+    ASSERT_EQ(RunCommand("/usr/bin/python3 " + ShellQuote(SourceDir() + "/tests/tools/fbx_large_damage.py") +
+                         " materials " + ShellQuote(model) + " 10000 > /dev/null"),
+              0);
+    const std::string archive = ZipPlayerProject(folder, "materials.zip", ModelScene(model));
+    ScopedEnv point("TESS_TEST_QUIT_AT", "evaluation");
+    const std::string log = folder.Disk("player.log");
+    PlayerProcess player;
+    ASSERT_TRUE(player.Start({"+document", archive, "+width", "64", "+height", "64", "+logfile", log},
+                             folder.Disk("output.txt")));
+    // A guard against a hang only: the run takes a second or two.
+    ASSERT_TRUE(player.WaitForEnd(30 * kSanitizerAllowance)) << "the player went on after the signal";
+    EXPECT_EQ(player.TermSignal(), 0);
+    EXPECT_EQ(player.ExitCode(), 0) << ReadFile(folder.Disk("output.txt"));
+    const std::string records = ReadFile(log);
+    EXPECT_NE(records.find("Quit requested by SIGTERM."), std::string::npos) << records;
+}
+
