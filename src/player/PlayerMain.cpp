@@ -1,11 +1,13 @@
 #include "player/PlayerMain.h"
 
+#include "d3d11/BufferLimits.h"
 #include "platform/os/QuitRequest.h"
 #include "platform/window/WindowSystem.h"
 #include "player/ArgumentVector.h"
 #include "player/Client.h"
 #include "player/CommandLine.h"
 #include "player/LogFile.h"
+#include "sdk/fbx/io/FbxImporter.h"
 
 #include <cstdio>
 #include <string>
@@ -17,6 +19,9 @@ int PlayerMain(int argc, const char* const* argv)
     // From the first moment: SIGINT and SIGTERM during start-up and loading
     // stop those steps at their next check, and the main loop then quits.
     Platform::InstallQuitSignalHandlers();
+    // An FBX file's objects are held to the meshes' memory budget: a file of
+    // millions of them is refused before they are made.
+    fbx::FbxImporter::SetObjectMemoryBudget(D3D11::GetMeshMemoryBudget());
     FXApplication::LogFile::SetUpTerminalOutput();
     FXApplication::ArgumentVector arguments(argc, argv);
     using FXApplication::CommandLine;

@@ -5,17 +5,18 @@ points and polygons replaced and its per-corner normals and UVs left out, so
 that the engine makes the normals itself. The grid spans [-1, 1] in x and y
 with a gentle bump in z, so that its normals vary from point to point.
 
-  fbx_large_grid.py OUT TRIANGLES [--template FBX]
+  fbx_large_grid.py OUT TRIANGLES [--template FBX] [--compress]
 
 TRIANGLES is rounded to the two triangles of each cell of a square grid. The
-arrays are stored uncompressed: a 10-million-triangle file is written in a
-minute and takes about 240 MB.
+arrays are stored uncompressed (deflated with --compress): a 10-million-
+triangle file is written in a minute and takes about 240 MB.
 """
 
 import array
 import math
 import os
 import sys
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fbx_container as fc  # noqa: E402
@@ -46,8 +47,10 @@ def grid(cells):
     return points, indices
 
 
-def raw_array(code, values):
+def raw_array(code, values, compress=False):
     data = values.tobytes()
+    if compress:
+        return fc.Value(code, range(len(values)), 1, zlib.compress(data, 1))
     return fc.Value(code, range(len(values)), 0, data)
 
 
@@ -59,6 +62,7 @@ def main(argv):
     template = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "fbx", "assimp_quad_75.fbx")
     if "--template" in argv:
         template = argv[argv.index("--template") + 1]
+    compress = "--compress" in argv
     cells = max(1, int(math.isqrt(max(triangles, 2) // 2)))
     doc = fc.read_file(template)
     geometry = fc.find_record(doc.records, b"Objects", b"Geometry")
@@ -66,9 +70,9 @@ def main(argv):
     kept = []
     for child in geometry.children:
         if child.name == b"Vertices":
-            child.values = [raw_array("d", points)]
+            child.values = [raw_array("d", points, compress)]
         elif child.name == b"PolygonVertexIndex":
-            child.values = [raw_array("i", indices)]
+            child.values = [raw_array("i", indices, compress)]
         elif child.name in (b"LayerElementNormal", b"LayerElementUV"):
             continue
         elif child.name == b"Layer":

@@ -10,6 +10,7 @@
 #include "fxbase/property/PropertyManager.h"
 #include "fxbase/property/TypedProperties.h"
 #include "platform/os/Prefetch.h"
+#include "platform/os/QuitRequest.h"
 
 #include <cstring>
 #include <algorithm>
@@ -315,7 +316,11 @@ void PropertyGroup::AppendEvaluationSteps(EvaluationPlan& plan) const
             plan.runs.emplace_back(element, uint32_t(words.size()), uint32_t(plan.words.size()), kept);
         plan.words.insert(plan.words.end(), words.begin(), words.end());
     }
-    for (const PropertyGroup* group : SubGroups()) group->AppendEvaluationSteps(plan);
+    // A quit request cuts the plan short (its maker does not keep it).
+    for (const PropertyGroup* group : SubGroups()) {
+        if (Platform::IsQuitRequested()) return;
+        group->AppendEvaluationSteps(plan);
+    }
 }
 
 void PropertyGroup::RunEvaluationSteps(EvaluationPlan& plan, float time, const bool& planned)
@@ -334,6 +339,13 @@ void PropertyGroup::RunEvaluationSteps(EvaluationPlan& plan, float time, const b
     const auto& runs = plan.runs;
     const uint32_t* words = plan.words.data();
     for (size_t i = 0; i < runs.size(); ++i) {
+        // A plan of millions of runs (a scene of a hundred thousand
+        // materials) stops at a quit request: what is left is written by the
+        // next evaluation, if one comes.
+        if (i != 0 && Platform::IsQuitRequestedAt(i)) {
+            plan.keptPending = plan.keptPending || writeKept;
+            return;
+        }
         if (i + 1 < runs.size() && (!runs[i + 1].kept || writeKept)) Platform::Prefetch(runs[i + 1].target);
         const EvaluationRun& run = runs[i];
         if (run.kept && !writeKept && !plan.keptPending) continue;
@@ -381,6 +393,10 @@ void PropertyGroup::EvaluateProperties(float time, float)
     if (!m_planned) {
         plan.Clear();
         AppendEvaluationSteps(plan);
+        if (Platform::IsQuitRequested()) {
+            plan.Clear();
+            return;
+        }
         m_planned = true;
     }
     RunEvaluationSteps(plan, time, m_planned);

@@ -8,6 +8,7 @@
 #include "fxbase/application/SaveContext.h"
 #include "fxbase/property/PropertyGroup.h"
 #include "fxbase/property/TypedProperties.h"
+#include "platform/os/QuitRequest.h"
 
 #include <algorithm>
 
@@ -295,7 +296,14 @@ void PropertyManager::EvaluateProperties(float time, float)
     if (!m_planned) {
         m_plan.Clear();
         for (const PropertyGroup* group : m_groups) group->AppendEvaluationSteps(m_plan);
+        // A plan cut short by a quit request is not kept.
+        if (Platform::IsQuitRequested()) {
+            m_plan.Clear();
+            return;
+        }
         m_planned = true;
+        // A test's quit request at a plan that looks at it on its way.
+        if (m_plan.runs.size() > 0x10000) Platform::SignalAtTestPoint("evaluation");
     }
     PropertyGroup::RunEvaluationSteps(m_plan, time, m_planned);
 }

@@ -195,7 +195,8 @@ std::string MadeBy(const TempFolder& folder, const std::string& script, const st
 } // namespace
 
 // The player signals itself (TESS_TEST_QUIT_AT) at the start of each long
-// step of a model's load and of a draw in pieces: the step sees the request
+// step of a model's load (the read's wait for an array a worker inflates
+// among them) and of a draw in pieces: the step sees the request
 // at its next block of items, the load (or the draw) stops there with a
 // record naming the step, and the player ends through its quit path. A
 // small grid stands for a large one: what is checked is that each step
@@ -204,12 +205,14 @@ TEST(PlayerSignalPeerGpuTest, AQuitIsSeenInEachStepOfAModelsLoadAndBetweenAWarmU
 {
     TempFolder folder;
     const std::string archive =
-            ZipPlayerProject(folder, "grid.zip", ModelScene(MadeBy(folder, "fbx_large_grid.py", "grid.fbx", "20000")));
+            ZipPlayerProject(folder, "grid.zip", ModelScene(MadeBy(folder, "fbx_large_grid.py", "grid.fbx", "20000 --compress")));
     ScopedEnv pieces("TESS_TEST_DRAW_PRIMITIVES", "1000");
     const struct {
         const char* point;
         const char* record;
     } cases[] = {
+            {"inflate", "Quit requested: the load of scenes\\model.fbx stopped after its read. The read of "
+                        "scenes\\model.fbx stopped before record \"Objects\"/\"Geometry\"/"},
             {"triangulation", "Quit requested: the load of scenes\\model.fbx stopped after its triangulation."},
             {"records", "Quit requested: the load of scenes\\model.fbx stopped after its records."},
             {"points", "Quit requested: the layer of mesh \"\" of scenes\\model.fbx stopped in its points, layer 1 of 1."},
@@ -244,18 +247,25 @@ TEST(PlayerSignalPeerGpuTest, AQuitIsSeenInEachStepOfAModelsLoadAndBetweenAWarmU
 // a minute, and a polygon of three million corners never ended) is cut into
 // a fan past the triangulation's budget, with one record; 10,000 materials
 // of one model (found among the scene's shared materials by a quadratic
-// search) play to their frame. The polygon's load answers a quit at once.
+// search) play to their frame; more objects than the budget holds (a low
+// one for 15,000 models) are refused before they are made, with one record
+// naming the file and the count. The polygon's load answers a quit at once.
 TEST(PlayerSignalPeerGpuTest, LargeDamagedModelsPlayWithinTheirBoundsAndAnswerAQuit)
 {
     TempFolder folder;
     const struct {
         const char* arguments;
         const char* record; // the file's own record, if any
+        const char* budget = nullptr; // the mesh (and object) budget, in bytes
     } cases[] = {
             {"wild-indices polygon.fbx 100000 --in-range --polygon 0",
              "1 polygons that name a control point at two corners are cut into fans, past the 268435456 corner pairs "
              "the mesh's ear clipping may take; the first is polygon 0 of "},
             {"materials materials.fbx 10000", nullptr},
+            {"models models.fbx 15000",
+             "unable to load FBX file: scenes\\model.fbx: error 2: Out of memory: record \"Objects\": 15003 objects, "
+             "past the 95 MB budget of an import's objects (12207 objects)",
+             "100000000"},
     };
     std::string polygon;
     for (const auto& c : cases) {
@@ -269,6 +279,7 @@ TEST(PlayerSignalPeerGpuTest, LargeDamagedModelsPlayWithinTheirBoundsAndAnswerAQ
                   0);
         if (polygon.empty()) polygon = model;
         const std::string archive = ZipPlayerProject(folder, name + ".zip", ModelScene(model));
+        ScopedEnv budget("TESS_TEST_MESH_BUDGET", c.budget);
         PlayerProcess player;
         const std::string log = folder.Disk(name + ".log");
         ASSERT_TRUE(player.Start({"+document", archive, "+automatedtesting", "0", folder.Disk(name + "-frames"),
@@ -288,3 +299,29 @@ TEST(PlayerSignalPeerGpuTest, LargeDamagedModelsPlayWithinTheirBoundsAndAnswerAQ
     ExpectCleanQuits({{"a damaged polygon loads", "Importing FBX File..", 0.0, SIGTERM, "SIGTERM", 5.0}},
                      ModelScene(polygon));
 }
+
+// A scene of 10,000 materials (about half a million properties, evaluated
+// through one plan) asked to quit as its plan is first run: the plan's run
+// stops at its next block of steps, the plans cut short are not kept, and
+// the player ends through its quit path.
+TEST(PlayerSignalPeerGpuTest, AQuitIsSeenInTheEvaluationOfAScenesHundredsOfThousandsOfProperties)
+{
+    TempFolder folder;
+    const std::string model = folder.Disk("materials.fbx");
+    ASSERT_EQ(RunCommand("/usr/bin/python3 " + ShellQuote(SourceDir() + "/tests/tools/fbx_large_damage.py") +
+                         " materials " + ShellQuote(model) + " 10000 > /dev/null"),
+              0);
+    const std::string archive = ZipPlayerProject(folder, "materials.zip", ModelScene(model));
+    ScopedEnv point("TESS_TEST_QUIT_AT", "evaluation");
+    const std::string log = folder.Disk("player.log");
+    PlayerProcess player;
+    ASSERT_TRUE(player.Start({"+document", archive, "+width", "64", "+height", "64", "+logfile", log},
+                             folder.Disk("output.txt")));
+    // A guard against a hang only: the run takes a second or two.
+    ASSERT_TRUE(player.WaitForEnd(30 * kSanitizerAllowance)) << "the player went on after the signal";
+    EXPECT_EQ(player.TermSignal(), 0);
+    EXPECT_EQ(player.ExitCode(), 0) << ReadFile(folder.Disk("output.txt"));
+    const std::string records = ReadFile(log);
+    EXPECT_NE(records.find("Quit requested by SIGTERM."), std::string::npos) << records;
+}
+

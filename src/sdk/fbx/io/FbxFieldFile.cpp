@@ -538,6 +538,12 @@ bool FbxFieldFile::FieldReadBlockBegin()
     return true;
 }
 
+size_t FbxFieldFile::FieldReadBlockRecordCount() const
+{
+    const BlockLevel* level = Level();
+    return level && level->records ? level->records->size() : 0;
+}
+
 void FbxFieldFile::FieldReadBlockEnd()
 {
     // The section's top level stays.
@@ -857,6 +863,9 @@ bool FbxFieldFile::InflatedAhead(const FbxFieldValue& value, std::unique_ptr<uin
         case FbxFieldInflateAhead::Taken::Corrupted:
             NoteCorruptArray(value);
             return true;
+        case FbxFieldInflateAhead::Taken::Quit:
+            // The read stops (a read that does not answer quits inflates the array itself).
+            return StopForQuit(nullptr);
         }
     }
     return false;

@@ -196,6 +196,8 @@ public:
     // Enters the current field's block; false for a field without one, except in a section whose blocks are not
     // closed by null records (FbxFieldSection::unclosedBlocks), where such a field is an empty block.
     bool FieldReadBlockBegin();
+    // The records of the entered block (0 outside one).
+    size_t FieldReadBlockRecordCount() const;
     void FieldReadBlockEnd();
     void FieldReadRewindBlock();
     int FieldInstanceCount(const char* name);

@@ -5,6 +5,7 @@
 #include "platform/os/QuitRequest.h"
 
 #include <algorithm>
+#include <chrono>
 #include <system_error>
 
 namespace Tessarine::fbx {
@@ -173,13 +174,17 @@ FbxFieldInflateAhead::Taken FbxFieldInflateAhead::Take(const FbxFieldValue& valu
     std::unique_lock<std::mutex> lock(mMutex);
     Item& item = mItems[found->second];
     if (item.state == State::Taken) return Taken::NotHere; // read before: inflated again by the caller
+    Platform::SignalAtTestPoint("inflate");
     while (item.state != State::Done) {
+        // A quit request ends the read here, while a worker may still be in
+        // its array's single inflate call: the array is left to it.
+        if (Platform::IsQuitRequested()) return Taken::Quit;
         if (item.state == State::Waiting) {
             Inflate(found->second, lock);
             continue;
         }
-        // A worker has it: help with the next array meanwhile, or wait.
-        mChanged.wait(lock);
+        // A worker has it: wait, looking at the quit request now and then.
+        mChanged.wait_for(lock, std::chrono::milliseconds(kQuitPollMs));
     }
     item.state = State::Taken;
     mOutstanding -= item.size;

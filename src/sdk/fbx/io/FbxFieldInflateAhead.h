@@ -52,10 +52,12 @@ public:
     FbxFieldInflateAhead(const FbxFieldInflateAhead&) = delete;
     FbxFieldInflateAhead& operator=(const FbxFieldInflateAhead&) = delete;
 
-    enum class Taken { NotHere, Inflated, Corrupted };
+    enum class Taken { NotHere, Inflated, Corrupted, Quit };
     // The value's elements when it is one of this block's arrays and not taken before: waits for its worker (or
     // inflates it on this thread when no worker has begun it, helping with the arrays after it while it waits).
-    // Corrupted: the stream does not inflate into exactly its count of elements (bytes stays empty).
+    // Corrupted: the stream does not inflate into exactly its count of elements (bytes stays empty). Quit: a quit
+    // request came before the array was done (bytes stays empty); the wait looks at it every kQuitPollMs.
+    static constexpr int kQuitPollMs = 10;
     Taken Take(const FbxFieldValue& value, std::unique_ptr<uint8_t[]>& bytes);
 
 private:

@@ -10,6 +10,7 @@
 #include "sdk/fbx/core/FbxTakeRecord.h"
 #include "sdk/fbx/core/FbxThread.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -80,6 +81,20 @@ bool FbxIOBase::OpenFile(const char* fileName, int, FbxIOSettings*)
 FbxText FbxIOBase::FileName() const { return mFileName; }
 
 // ---- FbxImporter: creation and settings ----
+
+namespace {
+std::atomic<uint64_t> g_objectMemoryBudget{0};
+} // namespace
+
+void FbxImporter::SetObjectMemoryBudget(uint64_t bytes)
+{
+    g_objectMemoryBudget.store(bytes, std::memory_order_relaxed);
+}
+
+uint64_t FbxImporter::GetObjectMemoryBudget()
+{
+    return g_objectMemoryBudget.load(std::memory_order_relaxed);
+}
 
 FbxImporter::FbxImporter(FbxManager* manager, const char* name) : FbxIOBase(manager, name)
 {

@@ -52,6 +52,11 @@ class FbxImporter : public FbxIOBase {
 public:
     // The major version of the newest FBX files this importer reads.
     static constexpr int kNewestFbxMajorVersion = 7;
+    // The memory an import's objects may take, for every importer of the process (0, the start: no bound). A file
+    // whose "Objects" section holds more records than kObjectBytes each fit in it is refused before they are made.
+    static constexpr uint64_t kObjectBytes = 8 * 1024;
+    static void SetObjectMemoryBudget(uint64_t bytes);
+    static uint64_t GetObjectMemoryBudget();
 
     // Create: a new importer through the manager, null without a manager; CreateIn: the same in the object's
     // manager with the object as container, null for a null object or manager.
