@@ -18,7 +18,7 @@
 #include "fwd/input/PressureFloorHandler.h"
 #include "fwd/modifiers/FPSValueModifierNode.h"
 #include "fwd/particles/ParticleMeshData.h"
-#include "fwdfx/NodeTypeEffects.h"
+#include "fwdfx/base/NodeTypeEffects.h"
 #include "fwdfx/NodeTypeTable.h"
 #include "fwdfx/RegisterPlugin.h"
 #include "fwdfx/objects/FwdObjectNode.h"

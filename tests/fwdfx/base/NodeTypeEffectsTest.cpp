@@ -3,7 +3,7 @@
 // carries and each class id a type of the node catalogue, so that no entry
 // starts nothing or a compile nobody asks for.
 #include "fwd/EmbeddedEffects.h"
-#include "fwdfx/NodeTypeEffects.h"
+#include "fwdfx/base/NodeTypeEffects.h"
 #include "fwdfx/NodeTypeTable.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "fwdfx/NodeTypeEffects.h"
+#include "fwdfx/base/NodeTypeEffects.h"
 
 #include "fwd/generators/PlasmaGeneratorNode.h"
 #include "fwd/particles/ParticleGPUForceAffectorNode.h"
@@ -8,6 +8,7 @@
 #include "fwd/particles/ParticleGPUTurbulenceAffectorNode.h"
 #include "fwd/particles/ParticleGPUVortexAffectorNode.h"
 #include "fwd/render/BaseShader.h"
+#include "fwdfx/NodeTypeTable.h"
 #include "fwdfx/generators/FwdPlasmaGeneratorNode.h"
 #include "fwdfx/geometry/FwdTextNode.h"
 #include "fwdfx/layers/FwdNodeHierarchy.h"
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 
 namespace Tessarine::FwdFX {
@@ -48,8 +50,6 @@ const NodeTypeEffects kNodeTypeEffects[] = {
     {FwdParticleGPUSortedPointRenderNode::kClassId, {Fwd::ParticleGPUSortedPointRenderNode::kEffectName}},
     {FwdPlasmaGeneratorNode::kClassId, {Fwd::PlasmaGeneratorNode::kEffectName}},
 };
-
-const char* const kRootClassId = "D8716FA9-188C-4B31-BF77-BD48D6BF39B0";
 
 // A deferred root lights, shadows and composites its layer through these.
 const std::initializer_list<const char*> kDeferredRootEffects = {
@@ -75,7 +75,11 @@ std::vector<const char*> ListNodeTypeEffects(FXBase::Node* node)
 std::vector<std::pair<const char*, const char*>> ListNodeTypeEffectTable()
 {
     std::vector<std::pair<const char*, const char*>> table;
-    for (const char* effect : kDeferredRootEffects) table.emplace_back(kRootClassId, effect);
+    // The root's class id as the catalogue gives it.
+    const auto root = std::find_if(std::begin(kNodeTypeRows), std::end(kNodeTypeRows), [](const NodeTypeRow& row) {
+        return std::strcmp(row.m_className, "FwdNodeHierarchy") == 0;
+    });
+    for (const char* effect : kDeferredRootEffects) table.emplace_back(root->m_classId, effect);
     for (const NodeTypeEffects& type : kNodeTypeEffects)
         for (const char* effect : type.effects) table.emplace_back(type.classId, effect);
     return table;
