@@ -248,8 +248,9 @@ TEST(PlayerSignalPeerGpuTest, AQuitIsSeenInEachStepOfAModelsLoadAndBetweenAWarmU
 // a fan past the triangulation's budget, with one record; 10,000 materials
 // of one model (found among the scene's shared materials by a quadratic
 // search) play to their frame; more objects than the budget holds (a low
-// one for 15,000 models) are refused before they are made, with one record
-// naming the file and the count. The polygon's load answers a quit at once.
+// one for 15,000 models) are refused as they are read, with one record
+// naming the file, the place and the count. The polygon's load answers a
+// quit at once.
 TEST(PlayerSignalPeerGpuTest, LargeDamagedModelsPlayWithinTheirBoundsAndAnswerAQuit)
 {
     TempFolder folder;
@@ -263,8 +264,8 @@ TEST(PlayerSignalPeerGpuTest, LargeDamagedModelsPlayWithinTheirBoundsAndAnswerAQ
              "the mesh's ear clipping may take; the first is polygon 0 of "},
             {"materials materials.fbx 10000", nullptr},
             {"models models.fbx 15000",
-             "unable to load FBX file: scenes\\model.fbx: error 2: Out of memory: record \"Objects\": 15003 objects, "
-             "past the 95 MB budget of an import's objects (12207 objects)",
+             "unable to load FBX file: scenes\\model.fbx: error 2: Out of memory: record \"Objects\" at byte 7,620,987: "
+             "more than 12,207 objects, past the 95 MB budget of an import's objects (8 KiB an object)",
              "100000000"},
     };
     std::string polygon;
