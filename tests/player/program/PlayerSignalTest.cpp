@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -173,12 +174,17 @@ TEST(PlayerSignalPeerGpuTest, SigtermQuitsCleanlyWhileThousandsOfModelsOfOneGeom
 
 namespace {
 
-// A document of one FBX Scene showing the model file.
+// A document of one FBX Scene showing scenes/model.fbx.
+std::string ModelDocument()
+{
+    return ReplaceAll(ReplaceAll(ReadPlayerData("objects/fbx-one-scene.script"), "@MODEL@", "model.fbx"), "@SCALE@",
+                      "4");
+}
+
+// The document with the model file.
 std::vector<std::pair<std::string, std::string>> ModelScene(const std::string& model)
 {
-    const std::string document = ReplaceAll(
-            ReplaceAll(ReadPlayerData("objects/fbx-one-scene.script"), "@MODEL@", "model.fbx"), "@SCALE@", "4");
-    return {{"Tessarine.script", document}, {"scenes/model.fbx", ReadFile(model)}};
+    return {{"Tessarine.script", ModelDocument()}, {"scenes/model.fbx", ReadFile(model)}};
 }
 
 // Runs a tests/tools script into the folder's file `name`; the file's path.
@@ -299,6 +305,57 @@ TEST(PlayerSignalPeerGpuTest, LargeDamagedModelsPlayWithinTheirBoundsAndAnswerAQ
     }
     ExpectCleanQuits({{"a damaged polygon loads", "Importing FBX File..", 0.0, SIGTERM, "SIGTERM", 5.0}},
                      ModelScene(polygon));
+}
+
+// A million plain models (tests/tools/fbx_large_damage.py --plain, 58 MB)
+// past a budget of 12,207 objects: the library's read stops at the record
+// that passes it, before it keeps the rest (whose records would take some
+// 250 MB more), with one record naming the file, the place and the count.
+// The player's peak stays within its peak for the small box beside it and
+// the file's own bytes (which its archive hands over whole).
+TEST(PlayerSignalPeerGpuTest, AMillionModelsAreRefusedAsTheLibraryReadsThemWithinTheirMemory)
+{
+    TempFolder folder;
+    // Written where the archive is packed from: the test never holds its bytes.
+    folder.MakeFolder("src-million.zip/scenes");
+    const std::string model = folder.Disk("src-million.zip/scenes/model.fbx");
+    ASSERT_EQ(RunCommand("/usr/bin/python3 " + ShellQuote(SourceDir() + "/tests/tools/fbx_large_damage.py") +
+                         " models " + ShellQuote(model) + " 1000000 --plain"),
+              0);
+    const long fileMegabytes = long(std::filesystem::file_size(model) >> 20);
+    ScopedEnv budget("TESS_TEST_MESH_BUDGET", "100000000");
+    long peaks[2] = {0, 0};
+    std::string records;
+    for (const bool million : {false, true}) {
+        SCOPED_TRACE(million ? "a million models" : "the box");
+        const std::string name = million ? "million" : "box";
+        const std::string archive =
+                million ? ZipPlayerProject(folder, "million.zip", {{"Tessarine.script", ModelDocument()}},
+                                           {"scenes/model.fbx"})
+                        : ZipPlayerProject(folder, "box.zip", ModelScene("/usr/share/assimp/models/FBX/box.fbx"));
+        PlayerProcess player;
+        const std::string log = folder.Disk(name + ".log");
+        ASSERT_TRUE(player.Start({"+document", archive, "+automatedtesting", "0", folder.Disk(name + "-frames"),
+                                  "+width", "64", "+height", "64", "+logfile", log},
+                                 folder.Disk(name + ".txt")));
+        // A guard against a hang only: each run takes a fraction of a second.
+        ASSERT_TRUE(player.WaitForEnd(30 * kSanitizerAllowance)) << ReadFile(folder.Disk(name + ".txt"));
+        EXPECT_EQ(player.TermSignal(), 0);
+        EXPECT_EQ(player.ExitCode(), 0) << ReadFile(folder.Disk(name + ".txt"));
+        peaks[million] = player.PeakMegabytes();
+        records = ReadFile(log);
+    }
+    const std::string refused = "unable to load FBX file: scenes\\model.fbx: error 2: Out of memory: record "
+                                "\"Objects\" at byte ";
+    const size_t at = records.find(refused);
+    ASSERT_NE(at, std::string::npos) << records;
+    const std::string line = records.substr(at, records.find('\n', at) - at);
+    EXPECT_NE(line.find(": more than 12,207 objects, past the 95 MB budget of an import's objects"), std::string::npos)
+            << line;
+    EXPECT_EQ(records.find("Out of memory", records.find("Out of memory", at) + 1), std::string::npos)
+            << "one record: " << records;
+    EXPECT_LT(peaks[1], peaks[0] + (fileMegabytes + 48) * kSanitizerAllowance)
+            << "peak " << peaks[1] << " MB, the box's " << peaks[0] << " MB, the file " << fileMegabytes << " MB";
 }
 
 // A scene of 10,000 materials (about half a million properties, evaluated
