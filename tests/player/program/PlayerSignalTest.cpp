@@ -312,7 +312,9 @@ TEST(PlayerSignalPeerGpuTest, LargeDamagedModelsPlayWithinTheirBoundsAndAnswerAQ
 // that passes it, before it keeps the rest (whose records would take some
 // 250 MB more), with one record naming the file, the place and the count.
 // The player's peak stays within its peak for the small box beside it and
-// the file's own bytes (which its archive hands over whole).
+// the file's own bytes (which its archive hands over whole). Under a budget
+// that holds them, the player signalled itself as the library's read starts
+// (TESS_TEST_QUIT_AT) sees the quit at the read's next block of records.
 TEST(PlayerSignalPeerGpuTest, AMillionModelsAreRefusedAsTheLibraryReadsThemWithinTheirMemory)
 {
     TempFolder folder;
@@ -356,6 +358,23 @@ TEST(PlayerSignalPeerGpuTest, AMillionModelsAreRefusedAsTheLibraryReadsThemWithi
             << "one record: " << records;
     EXPECT_LT(peaks[1], peaks[0] + (fileMegabytes + 48) * kSanitizerAllowance)
             << "peak " << peaks[1] << " MB, the box's " << peaks[0] << " MB, the file " << fileMegabytes << " MB";
+
+    ScopedEnv roomy("TESS_TEST_MESH_BUDGET", "1073741824");
+    ScopedEnv point("TESS_TEST_QUIT_AT", "binary records");
+    PlayerProcess player;
+    const std::string log = folder.Disk("quit.log");
+    ASSERT_TRUE(player.Start({"+document", folder.Disk("million.zip"), "+width", "64", "+height", "64", "+logfile",
+                              log},
+                             folder.Disk("quit.txt")));
+    ASSERT_TRUE(player.WaitForEnd(30 * kSanitizerAllowance)) << "the player went on after the signal";
+    EXPECT_EQ(player.TermSignal(), 0);
+    EXPECT_EQ(player.ExitCode(), 0) << ReadFile(folder.Disk("quit.txt"));
+    records = ReadFile(log);
+    EXPECT_NE(records.find("Quit requested: the load of scenes\\model.fbx stopped after its read. The read of "
+                           "scenes\\model.fbx stopped in its records at byte "),
+              std::string::npos)
+            << records;
+    EXPECT_NE(records.find("Quit requested by SIGTERM."), std::string::npos) << records;
 }
 
 // A scene of 10,000 materials (about half a million properties, evaluated

@@ -409,6 +409,7 @@ bool FbxReadBinaryFieldFile(const uint8_t* bytes, size_t size, std::vector<FbxFi
     main.version = static_cast<int>(version);
     uint64_t next = 0;
     FbxFieldTally tally(budget);
+    Platform::SignalAtTestPoint("binary records");
     {
         BinaryParser parser(bytes, size, wide, main, tally);
         if (!parser.ReadRecords(kFbxBinaryPreambleSize, sectionsEnd, 0, main.records, next))
