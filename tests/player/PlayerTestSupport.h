@@ -85,10 +85,12 @@ inline std::string MakeDocument(const std::string& settings, int32_t length = 10
 }
 
 // Writes the files into a source folder and packs them with Info-ZIP
-// (with "-P password" unless the password is empty); the archive's path.
+// (with "-P password" unless the password is empty), with the files
+// `onDisk` names that are already in that folder ("src-" and the archive's
+// name: large files written there by their maker); the archive's path.
 inline std::string ZipProject(const TempFolder& folder, const std::string& name,
                               const std::vector<std::pair<std::string, std::string>>& files,
-                              const std::string& password)
+                              const std::string& password, const std::vector<std::string>& onDisk = {})
 {
     const std::string source = "src-" + name;
     std::string list;
@@ -96,6 +98,7 @@ inline std::string ZipProject(const TempFolder& folder, const std::string& name,
         folder.Write(source + "/" + path, contents);
         list += " '" + path + "'";
     }
+    for (const std::string& path : onDisk) list += " '" + path + "'";
     const std::string archive = folder.Disk(name);
     const std::string passwordOption = password.empty() ? "" : " -P '" + password + "'";
     RunCommand("cd '" + folder.Disk(source) + "' && zip -q" + passwordOption + " '" + archive + "'" + list);
@@ -104,9 +107,10 @@ inline std::string ZipProject(const TempFolder& folder, const std::string& name,
 
 // The files packed as the player's projects are: with the default password.
 inline std::string ZipPlayerProject(const TempFolder& folder, const std::string& name,
-                                    const std::vector<std::pair<std::string, std::string>>& files)
+                                    const std::vector<std::pair<std::string, std::string>>& files,
+                                    const std::vector<std::string>& onDisk = {})
 {
-    return ZipProject(folder, name, files, Tessarine::FXApplication::ArchivePassword::GetDefault());
+    return ZipProject(folder, name, files, Tessarine::FXApplication::ArchivePassword::GetDefault(), onDisk);
 }
 
 // A file's bytes ("" when it cannot be read).

@@ -235,7 +235,9 @@ def encode_value(value, version, compress_min, level):
     return code.encode() + struct.pack("<III", len(value.data), encoding, len(payload)) + payload
 
 
-def write_binary(doc, compress_min=None, level=-1):
+def write_binary(doc, compress_min=None, level=-1, extend=None):
+    """extend(record, out), when given, is called after a record's nested
+    records are written and may append more of them to `out` as bytes."""
     wide = doc.version >= 7500
     null = b"\x00" * (25 if wide else 13)
     out = bytearray(BINARY_MAGIC + struct.pack("<I", doc.version))
@@ -251,6 +253,8 @@ def write_binary(doc, compress_min=None, level=-1):
         out.extend(head + bytes([len(record.name)]) + record.name + body)
         for child in record.children:
             put(child, depth + 1)
+        if extend is not None:
+            extend(record, out)
         if record.block and record.closed:
             out.extend(null)
         struct.pack_into("<Q" if wide else "<I", out, start, len(out))

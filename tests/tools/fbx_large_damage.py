@@ -13,14 +13,17 @@ KIND:
                 of COUNT corners is made with --polygon 0;
   materials     COUNT plain materials, every one connected to the model;
   models        COUNT models below the root, each showing the one geometry
-                and connected to the material.
-Arrays are written raw; a file of a million models is written in about
-twenty seconds."""
+                and connected to the material; with --plain the models
+                are bare records (a number, a name and a kind, no block)
+                connected to nothing, written straight as bytes.
+Arrays are written raw; a file of a million models takes minutes and
+gigabytes to write, a million plain ones (58 MB) a few seconds."""
 
 import argparse
 import array
 import os
 import random
+import struct
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -37,6 +40,7 @@ def main(argv):
     parser.add_argument("--seed", type=int, default=179)
     parser.add_argument("--in-range", action="store_true")
     parser.add_argument("--polygon", type=int, default=4)
+    parser.add_argument("--plain", action="store_true")
     args = parser.parse_args(argv)
     with open(args.source, "rb") as f:
         doc = fc.read_bytes(f.read())
@@ -52,6 +56,11 @@ def main(argv):
     next_id = max(r.values[0].data for r in objects.children if r.values and isinstance(r.values[0].data, int)) + 1
     rng = random.Random(args.seed)
 
+    if args.kind == "models" and args.plain:
+        with open(args.out, "wb") as f:
+            f.write(fc.write_binary(doc, extend=lambda record, out: plain_models(
+                record, objects, out, doc.version >= 7500, next_id, args.count)))
+        return 0
     if args.kind == "wild-indices":
         if args.in_range:
             vertices = next(c for c in geometry.children if c.name == b"Vertices")
@@ -91,6 +100,19 @@ def main(argv):
     with open(args.out, "wb") as f:
         f.write(fc.write_doc(doc, True))
     return 0
+
+
+def plain_models(record, objects, out, wide, first_id, count):
+    """Appends `count` bare Model records to the Objects block as bytes."""
+    if record is not objects:
+        return
+    head = struct.Struct("<QQQ" if wide else "<III")
+    kind = b"S" + struct.pack("<I", 4) + b"Null"
+    fixed = head.size + 1 + len(b"Model")
+    for k in range(count):
+        name = b"Model%d\x00\x01Model" % k
+        values = b"L" + struct.pack("<q", first_id + k) + b"S" + struct.pack("<I", len(name)) + name + kind
+        out += head.pack(len(out) + fixed + len(values), 3, len(values)) + b"\x05Model" + values
 
 
 if __name__ == "__main__":

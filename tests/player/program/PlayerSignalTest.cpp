@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -173,12 +174,17 @@ TEST(PlayerSignalPeerGpuTest, SigtermQuitsCleanlyWhileThousandsOfModelsOfOneGeom
 
 namespace {
 
-// A document of one FBX Scene showing the model file.
+// A document of one FBX Scene showing scenes/model.fbx.
+std::string ModelDocument()
+{
+    return ReplaceAll(ReplaceAll(ReadPlayerData("objects/fbx-one-scene.script"), "@MODEL@", "model.fbx"), "@SCALE@",
+                      "4");
+}
+
+// The document with the model file.
 std::vector<std::pair<std::string, std::string>> ModelScene(const std::string& model)
 {
-    const std::string document = ReplaceAll(
-            ReplaceAll(ReadPlayerData("objects/fbx-one-scene.script"), "@MODEL@", "model.fbx"), "@SCALE@", "4");
-    return {{"Tessarine.script", document}, {"scenes/model.fbx", ReadFile(model)}};
+    return {{"Tessarine.script", ModelDocument()}, {"scenes/model.fbx", ReadFile(model)}};
 }
 
 // Runs a tests/tools script into the folder's file `name`; the file's path.
@@ -248,8 +254,9 @@ TEST(PlayerSignalPeerGpuTest, AQuitIsSeenInEachStepOfAModelsLoadAndBetweenAWarmU
 // a fan past the triangulation's budget, with one record; 10,000 materials
 // of one model (found among the scene's shared materials by a quadratic
 // search) play to their frame; more objects than the budget holds (a low
-// one for 15,000 models) are refused before they are made, with one record
-// naming the file and the count. The polygon's load answers a quit at once.
+// one for 15,000 models) are refused as they are read, with one record
+// naming the file, the place and the count. The polygon's load answers a
+// quit at once.
 TEST(PlayerSignalPeerGpuTest, LargeDamagedModelsPlayWithinTheirBoundsAndAnswerAQuit)
 {
     TempFolder folder;
@@ -263,8 +270,8 @@ TEST(PlayerSignalPeerGpuTest, LargeDamagedModelsPlayWithinTheirBoundsAndAnswerAQ
              "the mesh's ear clipping may take; the first is polygon 0 of "},
             {"materials materials.fbx 10000", nullptr},
             {"models models.fbx 15000",
-             "unable to load FBX file: scenes\\model.fbx: error 2: Out of memory: record \"Objects\": 15003 objects, "
-             "past the 95 MB budget of an import's objects (12207 objects)",
+             "unable to load FBX file: scenes\\model.fbx: error 2: Out of memory: record \"Objects\" at byte 7,620,987: "
+             "more than 12,207 objects, past the 95 MB budget of an import's objects (8 KiB an object)",
              "100000000"},
     };
     std::string polygon;
@@ -298,6 +305,76 @@ TEST(PlayerSignalPeerGpuTest, LargeDamagedModelsPlayWithinTheirBoundsAndAnswerAQ
     }
     ExpectCleanQuits({{"a damaged polygon loads", "Importing FBX File..", 0.0, SIGTERM, "SIGTERM", 5.0}},
                      ModelScene(polygon));
+}
+
+// A million plain models (tests/tools/fbx_large_damage.py --plain, 58 MB)
+// past a budget of 12,207 objects: the library's read stops at the record
+// that passes it, before it keeps the rest (whose records would take some
+// 250 MB more), with one record naming the file, the place and the count.
+// The player's peak stays within its peak for the small box beside it and
+// the file's own bytes (which its archive hands over whole). Under a budget
+// that holds them, the player signalled itself as the library's read starts
+// (TESS_TEST_QUIT_AT) sees the quit at the read's next block of records.
+TEST(PlayerSignalPeerGpuTest, AMillionModelsAreRefusedAsTheLibraryReadsThemWithinTheirMemory)
+{
+    TempFolder folder;
+    // Written where the archive is packed from: the test never holds its bytes.
+    folder.MakeFolder("src-million.zip/scenes");
+    const std::string model = folder.Disk("src-million.zip/scenes/model.fbx");
+    ASSERT_EQ(RunCommand("/usr/bin/python3 " + ShellQuote(SourceDir() + "/tests/tools/fbx_large_damage.py") +
+                         " models " + ShellQuote(model) + " 1000000 --plain"),
+              0);
+    const long fileMegabytes = long(std::filesystem::file_size(model) >> 20);
+    ScopedEnv budget("TESS_TEST_MESH_BUDGET", "100000000");
+    long peaks[2] = {0, 0};
+    std::string records;
+    for (const bool million : {false, true}) {
+        SCOPED_TRACE(million ? "a million models" : "the box");
+        const std::string name = million ? "million" : "box";
+        const std::string archive =
+                million ? ZipPlayerProject(folder, "million.zip", {{"Tessarine.script", ModelDocument()}},
+                                           {"scenes/model.fbx"})
+                        : ZipPlayerProject(folder, "box.zip", ModelScene("/usr/share/assimp/models/FBX/box.fbx"));
+        PlayerProcess player;
+        const std::string log = folder.Disk(name + ".log");
+        ASSERT_TRUE(player.Start({"+document", archive, "+automatedtesting", "0", folder.Disk(name + "-frames"),
+                                  "+width", "64", "+height", "64", "+logfile", log},
+                                 folder.Disk(name + ".txt")));
+        // A guard against a hang only: each run takes a fraction of a second.
+        ASSERT_TRUE(player.WaitForEnd(30 * kSanitizerAllowance)) << ReadFile(folder.Disk(name + ".txt"));
+        EXPECT_EQ(player.TermSignal(), 0);
+        EXPECT_EQ(player.ExitCode(), 0) << ReadFile(folder.Disk(name + ".txt"));
+        peaks[million] = player.PeakMegabytes();
+        records = ReadFile(log);
+    }
+    const std::string refused = "unable to load FBX file: scenes\\model.fbx: error 2: Out of memory: record "
+                                "\"Objects\" at byte ";
+    const size_t at = records.find(refused);
+    ASSERT_NE(at, std::string::npos) << records;
+    const std::string line = records.substr(at, records.find('\n', at) - at);
+    EXPECT_NE(line.find(": more than 12,207 objects, past the 95 MB budget of an import's objects"), std::string::npos)
+            << line;
+    EXPECT_EQ(records.find("Out of memory", records.find("Out of memory", at) + 1), std::string::npos)
+            << "one record: " << records;
+    EXPECT_LT(peaks[1], peaks[0] + (fileMegabytes + 48) * kSanitizerAllowance)
+            << "peak " << peaks[1] << " MB, the box's " << peaks[0] << " MB, the file " << fileMegabytes << " MB";
+
+    ScopedEnv roomy("TESS_TEST_MESH_BUDGET", "1073741824");
+    ScopedEnv point("TESS_TEST_QUIT_AT", "binary records");
+    PlayerProcess player;
+    const std::string log = folder.Disk("quit.log");
+    ASSERT_TRUE(player.Start({"+document", folder.Disk("million.zip"), "+width", "64", "+height", "64", "+logfile",
+                              log},
+                             folder.Disk("quit.txt")));
+    ASSERT_TRUE(player.WaitForEnd(30 * kSanitizerAllowance)) << "the player went on after the signal";
+    EXPECT_EQ(player.TermSignal(), 0);
+    EXPECT_EQ(player.ExitCode(), 0) << ReadFile(folder.Disk("quit.txt"));
+    records = ReadFile(log);
+    EXPECT_NE(records.find("Quit requested: the load of scenes\\model.fbx stopped after its read. The read of "
+                           "scenes\\model.fbx stopped in its records at byte "),
+              std::string::npos)
+            << records;
+    EXPECT_NE(records.find("Quit requested by SIGTERM."), std::string::npos) << records;
 }
 
 // A scene of 10,000 materials (about half a million properties, evaluated

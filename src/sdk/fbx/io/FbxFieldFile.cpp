@@ -10,6 +10,7 @@
 #include "sdk/fbx/core/FbxValueConvert.h"
 #include "sdk/fbx/io/FbxFieldFileAscii.h"
 #include "sdk/fbx/io/FbxFieldInflateAhead.h"
+#include "sdk/fbx/io/FbxImporter.h"
 #include "platform/os/ByteReader.h"
 #include "platform/os/QuitRequest.h"
 
@@ -34,6 +35,10 @@ alignas(8) const uint8_t kEmptyArray[8] = {};
 constexpr int kTickTimeVersion = 2001;
 // Files without a version header count as this version.
 constexpr int kHeaderlessVersion = 1000;
+
+// What a read's records may take: the import's memory budget, an object standing for the bytes the importer
+// counts for one.
+FbxFieldBudget ReadBudget() { return {FbxImporter::GetObjectMemoryBudget(), FbxImporter::kObjectBytes}; }
 
 } // namespace
 
@@ -236,7 +241,7 @@ bool FbxFieldFile::ReadBinarySections(const uint8_t* bytes, size_t size)
         return Fail(FbxErrorState::UnsupportedFileVersion, "Binary file version too old for this parser %s", name);
     if (mVariant == 0 && version >= 7500)
         return Fail(FbxErrorState::UnsupportedFileVersion, "Binary file version too new for this parser %s", name);
-    if (!FbxReadBinaryFieldFile(bytes, size, mSections, *mStatus, name)) {
+    if (!FbxReadBinaryFieldFile(bytes, size, mSections, *mStatus, name, ReadBudget())) {
         mSections.clear();
         return false;
     }
@@ -261,7 +266,7 @@ bool FbxFieldFile::LoadAsciiText(const char* text, size_t size, FbxFileHeaderRec
 {
     mBinary = false;
     FbxFieldSection& section = mSections.emplace_back();
-    if (!FbxParseAsciiFieldFile(text, size, section, *mStatus, mFileName.GetChars())) {
+    if (!FbxParseAsciiFieldFile(text, size, section, *mStatus, mFileName.GetChars(), ReadBudget())) {
         mSections.clear();
         return false;
     }
@@ -536,12 +541,6 @@ bool FbxFieldFile::FieldReadBlockBegin()
         inner->ahead = FbxFieldInflateAhead::StartSmall(*inner->records);
     mLevels.push_back(std::move(inner));
     return true;
-}
-
-size_t FbxFieldFile::FieldReadBlockRecordCount() const
-{
-    const BlockLevel* level = Level();
-    return level && level->records ? level->records->size() : 0;
 }
 
 void FbxFieldFile::FieldReadBlockEnd()

@@ -53,13 +53,15 @@ constexpr int kFbxMaxFieldDepth = 256;
 bool FbxIsBinaryFieldFile(const uint8_t* bytes, size_t size, uint32_t* version = nullptr);
 // Reads a whole binary file into sections (section 0 first, then the extension sections of the section table).
 // Every length is checked against the file: false with status 7 "File is corrupted %s" (the file name) otherwise.
-// Text values written as object names ("name\x00\x01class") are handed over as "class::name".
+// The records are held to the budget: status 2 "Out of memory" at the record that passes it. A quit request is
+// answered between records: status 1 naming the byte the read stopped at. Text values written as object names
+// ("name\x00\x01class") are handed over as "class::name".
 bool FbxReadBinaryFieldFile(std::unique_ptr<uint8_t[]> image, size_t size, std::vector<FbxFieldSection>& sections,
-                            FbxErrorState& status, const char* fileName);
+                            FbxErrorState& status, const char* fileName, const FbxFieldBudget& budget = {});
 // The same over bytes that stay the caller's: the sections' values point into them, so they must outlive the
 // sections unchanged.
 bool FbxReadBinaryFieldFile(const uint8_t* bytes, size_t size, std::vector<FbxFieldSection>& sections,
-                            FbxErrorState& status, const char* fileName);
+                            FbxErrorState& status, const char* fileName, const FbxFieldBudget& budget = {});
 struct FbxBinaryWriteOptions {
     uint32_t version = 7400;
     bool compressArrays = true;
@@ -196,8 +198,6 @@ public:
     // Enters the current field's block; false for a field without one, except in a section whose blocks are not
     // closed by null records (FbxFieldSection::unclosedBlocks), where such a field is an empty block.
     bool FieldReadBlockBegin();
-    // The records of the entered block (0 outside one).
-    size_t FieldReadBlockRecordCount() const;
     void FieldReadBlockEnd();
     void FieldReadRewindBlock();
     int FieldInstanceCount(const char* name);

@@ -483,7 +483,8 @@ bool FbxParseAsciiFields(const char* data, size_t size, FbxAsciiFieldSink& sink,
     if (status != nullptr && status->GetCode() == FbxErrorState::Success) {
         FbxPlace place = parser.Place();
         place.file = fileName != nullptr ? fileName : "";
-        status->SetRefusal(FbxErrorState::InvalidFile, "File is corrupted", place, parser.Reason());
+        if (!sink.SetRefusal(*status, place))
+            status->SetRefusal(FbxErrorState::InvalidFile, "File is corrupted", place, parser.Reason());
     }
     return false;
 }
@@ -836,7 +837,10 @@ namespace {
 // innermost list grows, so the records that own the outer lists stay where they are.
 class AsciiSectionBuilder : public FbxAsciiFieldSink {
 public:
-    explicit AsciiSectionBuilder(FbxFieldSection& section) : mSection(section) { mBlocks.push_back(&section.records); }
+    AsciiSectionBuilder(FbxFieldSection& section, const FbxFieldBudget& budget) : mSection(section), mTally(budget)
+    {
+        mBlocks.push_back(&section.records);
+    }
 
     // A quit request (SIGINT, SIGTERM) stops the parse before the next field: the status names the byte it
     // stopped at (name points into the text).
@@ -857,6 +861,11 @@ public:
                               mFileName != nullptr ? mFileName : "", at, mSize);
             return false;
         }
+        // Counted before it is kept: past the budget the parse stops at its name.
+        if (!mTally.AddRecord(mBlocks.size() == 2 && mInObjects)) {
+            mOverBudget = true;
+            return false;
+        }
         mBlocks.back()->emplace_back();
         mBlocks.back()->back().name.assign(name, length);
         return true;
@@ -866,6 +875,8 @@ public:
     {
         FbxFieldRecord& record = mBlocks.back()->back();
         record.hasBlock = true;
+        // The records of a top-level "Objects" block are the file's objects.
+        if (mBlocks.size() == 1) mInObjects = record.name == "Objects";
         mBlocks.push_back(&record.children);
         return true;
     }
@@ -877,12 +888,12 @@ public:
     }
     bool AddInteger(int64_t value, const char*, size_t) override
     {
-        Current().AddValue('L').scalar.i = value;
+        NewValue('L').scalar.i = value;
         return true;
     }
     bool AddDouble(double value, const char*, size_t) override
     {
-        Current().AddValue('D').scalar.d = value;
+        NewValue('D').scalar.d = value;
         return true;
     }
     bool AddText(const char* chars, size_t length) override { return AddString(chars, length, false); }
@@ -890,25 +901,40 @@ public:
     bool AddIntegerArray(const int64_t* values, size_t count) override { return AddArray('l', values, count); }
     bool AddDoubleArray(const double* values, size_t count) override { return AddArray('d', values, count); }
 
+    bool SetRefusal(FbxErrorState& status, const FbxPlace& place) const override
+    {
+        if (!mOverBudget) return false;
+        mTally.Refuse(status, place);
+        return true;
+    }
+
 private:
     FbxFieldRecord& Current() { return mBlocks.back()->back(); }
+    FbxFieldValue& NewValue(char type)
+    {
+        mTally.AddValues(1);
+        return Current().AddValue(type);
+    }
 
     bool AddString(const char* chars, size_t length, bool bare)
     {
         if (length > UINT32_MAX) return false;
-        FbxFieldSection::SetText(mSection, Current().AddValue('S'), std::string_view(chars, length), bare);
+        FbxFieldSection::SetText(mSection, NewValue('S'), std::string_view(chars, length), bare);
         return true;
     }
 
     bool AddArray(char type, const void* values, size_t count)
     {
         if (count > UINT32_MAX) return false;
-        FbxFieldSection::SetArray(mSection, Current().AddValue(type), type, values, static_cast<uint32_t>(count));
+        FbxFieldSection::SetArray(mSection, NewValue(type), type, values, static_cast<uint32_t>(count));
         return true;
     }
 
     FbxFieldSection& mSection;
     std::vector<std::vector<FbxFieldRecord>*> mBlocks;
+    FbxFieldTally mTally;
+    bool mInObjects = false;
+    bool mOverBudget = false;
     const char* mText = nullptr;
     size_t mSize = 0;
     FbxErrorState* mStatus = nullptr;
@@ -1032,10 +1058,10 @@ bool PrintRecords(const std::vector<FbxFieldRecord>& records, FbxAsciiFieldWrite
 } // namespace
 
 bool FbxParseAsciiFieldFile(const char* bytes, size_t size, FbxFieldSection& out, FbxErrorState& status,
-                            const char* fileName)
+                            const char* fileName, const FbxFieldBudget& budget)
 {
     out.records.clear();
-    AsciiSectionBuilder builder(out);
+    AsciiSectionBuilder builder(out, budget);
     builder.WatchQuit(bytes, size, status, fileName);
     if (FbxParseAsciiFields(bytes, size, builder, &status, fileName)) return true;
     out.records.clear();

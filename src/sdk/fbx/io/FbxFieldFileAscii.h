@@ -61,6 +61,11 @@ public:
     // A version 7 array "*N { a: ... }": N integers, or N doubles when one of its values is not an integer.
     virtual bool AddIntegerArray(const int64_t* values, size_t count) = 0;
     virtual bool AddDoubleArray(const double* values, size_t count) = 0;
+
+    // After a call answered false for a reason of the sink's own (a bound on what it keeps, not the text's form):
+    // sets the status to that refusal at the place where the parse stopped and answers true. False (the default):
+    // the parser reports the file corrupted there.
+    virtual bool SetRefusal(FbxErrorState& /*status*/, const FbxPlace& /*place*/) const { return false; }
 };
 
 // Parses size bytes of text into the sink. False with status 7 "File is corrupted %s" (with fileName) for

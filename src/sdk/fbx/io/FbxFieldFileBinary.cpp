@@ -13,6 +13,7 @@
 #include "sdk/fbx/io/FbxFieldFile.h"
 
 #include "platform/os/ByteReader.h"
+#include "platform/os/QuitRequest.h"
 
 #include <zlib.h>
 
@@ -32,14 +33,16 @@ using Platform::ByteReader;
 
 class BinaryParser {
 public:
-    BinaryParser(const uint8_t* bytes, size_t size, bool wide, FbxFieldSection& section)
-        : mBytes(bytes), mSize(size), mIn(bytes, size), mWide(wide), mSection(section)
+    BinaryParser(const uint8_t* bytes, size_t size, bool wide, FbxFieldSection& section, FbxFieldTally& tally)
+        : mBytes(bytes), mSize(size), mIn(bytes, size), mWide(wide), mSection(section), mTally(tally)
     {
     }
 
     // Records from begin up to end (or up to a null record); at the top level the null record may be missing at
-    // the end of the bytes. next is where reading stopped (after the null record).
-    bool ReadRecords(uint64_t begin, uint64_t end, int depth, std::vector<FbxFieldRecord>& out, uint64_t& next)
+    // the end of the bytes. next is where reading stopped (after the null record). The records of a top-level
+    // "Objects" block are the file's objects.
+    bool ReadRecords(uint64_t begin, uint64_t end, int depth, std::vector<FbxFieldRecord>& out, uint64_t& next,
+                     bool objects = false)
     {
         if (depth > kFbxMaxFieldDepth)
             return Fail(begin, "records nested deeper than " + std::to_string(kFbxMaxFieldDepth) + " levels");
@@ -76,6 +79,15 @@ public:
                 return Refused(valuesBegin <= end ? std::string(reinterpret_cast<const char*>(p + header), nameLength)
                                                   : std::string());
             }
+            // Counted before it is kept: the refusal names the block it would have joined, at its start.
+            if (!mTally.AddRecord(objects, valueCount)) {
+                mOverBudget = true;
+                return Fail(pos, "past the budget");
+            }
+            if (Platform::IsQuitRequestedAt(mTally.Records())) {
+                mQuitAt = pos;
+                return Fail(pos, "quit requested");
+            }
             FbxFieldRecord& record = out.emplace_back();
             record.name.assign(reinterpret_cast<const char*>(p + header), nameLength);
             record.at = pos < UINT32_MAX ? static_cast<uint32_t>(pos) : UINT32_MAX;
@@ -85,7 +97,9 @@ public:
                 record.hasBlock = true;
                 uint64_t after = endOffset;
                 mValueAt = valuesEnd;
-                if (!ReadRecords(valuesEnd, endOffset, depth + 1, record.children, after) || after != endOffset) {
+                if (!ReadRecords(valuesEnd, endOffset, depth + 1, record.children, after,
+                                 depth == 0 && record.name == "Objects")
+                    || after != endOffset) {
                     if (!mRefused)
                         Fail(after, "its nested records end at byte " + G::Grouped(after) + ", not at its end (byte "
                                             + G::Grouped(endOffset) + ")");
@@ -116,6 +130,11 @@ public:
     }
     // What was wrong there.
     const std::string& Reason() const { return mReason; }
+    // The records were not refused for their form but stopped: past the budget (the tally says why), or by a quit
+    // request before the record at QuitAt().
+    bool OverBudget() const { return mOverBudget; }
+    bool Quit() const { return mQuitAt > 0; }
+    uint64_t QuitAt() const { return mQuitAt; }
 
 private:
     // Notes what was wrong at byte `at` (the first note stays) and fails.
@@ -294,6 +313,9 @@ private:
     ByteReader mIn;
     bool mWide;
     FbxFieldSection& mSection;
+    FbxFieldTally& mTally;
+    bool mOverBudget = false;
+    uint64_t mQuitAt = 0;
     uint64_t mValueAt = 0;
     uint64_t mRefusedAt = 0;
     bool mRefused = false;
@@ -306,6 +328,24 @@ bool Corrupted(FbxErrorState& status, const char* fileName, FbxPlace place, cons
 {
     place.file = fileName ? fileName : "";
     status.SetRefusal(FbxErrorState::InvalidFile, "File is corrupted", place, why);
+    return false;
+}
+
+// The end of a parse that failed: a quit request noted with the byte it stopped at, the budget's refusal at the
+// record that passed it, else the file is corrupted there.
+bool Stopped(const BinaryParser& parser, const FbxFieldTally& tally, FbxErrorState& status, const char* fileName,
+             size_t size)
+{
+    if (parser.Quit()) {
+        status.SetError(FbxErrorState::UnknownError,
+                        "Quit requested: the read of %s stopped in its records at byte %llu of %zu",
+                        fileName ? fileName : "", static_cast<unsigned long long>(parser.QuitAt()), size);
+        return false;
+    }
+    if (!parser.OverBudget()) return Corrupted(status, fileName, parser.Place(), parser.Reason());
+    FbxPlace place = parser.Place();
+    place.file = fileName ? fileName : "";
+    tally.Refuse(status, place);
     return false;
 }
 
@@ -330,16 +370,16 @@ bool FbxIsBinaryFieldFile(const uint8_t* bytes, size_t size, uint32_t* version)
 }
 
 bool FbxReadBinaryFieldFile(std::unique_ptr<uint8_t[]> image, size_t size, std::vector<FbxFieldSection>& sections,
-                            FbxErrorState& status, const char* fileName)
+                            FbxErrorState& status, const char* fileName, const FbxFieldBudget& budget)
 {
-    if (!FbxReadBinaryFieldFile(static_cast<const uint8_t*>(image.get()), size, sections, status, fileName))
+    if (!FbxReadBinaryFieldFile(static_cast<const uint8_t*>(image.get()), size, sections, status, fileName, budget))
         return false;
     sections[0].Adopt(std::move(image));
     return true;
 }
 
 bool FbxReadBinaryFieldFile(const uint8_t* bytes, size_t size, std::vector<FbxFieldSection>& sections,
-                            FbxErrorState& status, const char* fileName)
+                            FbxErrorState& status, const char* fileName, const FbxFieldBudget& budget)
 {
     sections.clear();
     uint32_t version = 0;
@@ -368,10 +408,12 @@ bool FbxReadBinaryFieldFile(const uint8_t* bytes, size_t size, std::vector<FbxFi
     FbxFieldSection& main = sections.emplace_back();
     main.version = static_cast<int>(version);
     uint64_t next = 0;
+    FbxFieldTally tally(budget);
+    Platform::SignalAtTestPoint("binary records");
     {
-        BinaryParser parser(bytes, size, wide, main);
+        BinaryParser parser(bytes, size, wide, main, tally);
         if (!parser.ReadRecords(kFbxBinaryPreambleSize, sectionsEnd, 0, main.records, next))
-            return Corrupted(status, fileName, parser.Place(), parser.Reason());
+            return Stopped(parser, tally, status, fileName, size);
     }
     uint64_t floor = next;
     for (const auto& [offset, sectionVersion] : table) {
@@ -381,10 +423,10 @@ bool FbxReadBinaryFieldFile(const uint8_t* bytes, size_t size, std::vector<FbxFi
                                      + " to " + G::Grouped(sectionsEnd));
         FbxFieldSection& section = sections.emplace_back();
         section.version = static_cast<int>(sectionVersion);
-        BinaryParser parser(bytes, size, wide, section);
+        BinaryParser parser(bytes, size, wide, section, tally);
         uint64_t after = 0;
         if (!parser.ReadRecords(offset, sectionsEnd, 0, section.records, after))
-            return Corrupted(status, fileName, parser.Place(), parser.Reason());
+            return Stopped(parser, tally, status, fileName, size);
         floor = after;
     }
     return true;

@@ -228,6 +228,34 @@ bool ValuesEqual(const FbxFieldValue& a, const FbxFieldValue& b)
 
 } // namespace
 
+FbxFieldTally::FbxFieldTally(const FbxFieldBudget& budget)
+    : mBudget(budget.bytes),
+      mObjectBytes(budget.objectBytes),
+      mMostObjects(budget.bytes > 0 && budget.objectBytes > 0 ? budget.bytes / budget.objectBytes : UINT64_MAX),
+      mMostBytes(budget.bytes > 0 ? budget.bytes : UINT64_MAX)
+{
+}
+
+bool FbxFieldTally::Passed()
+{
+    using G = FbxErrorState;
+    const std::string budget = "the "
+                               + (mBudget >= (1u << 20) ? std::to_string(mBudget >> 20) + " MB"
+                                                        : std::to_string(mBudget >> 10) + " KiB")
+                               + " budget of an import's objects";
+    if (mObjects > mMostObjects)
+        mReason = "more than " + G::Grouped(mMostObjects) + " objects, past " + budget + " ("
+                  + G::Grouped(mObjectBytes >> 10) + " KiB an object)";
+    else
+        mReason = "its records take more than " + budget + " (" + G::Grouped(mRecords) + " records and their values)";
+    return false;
+}
+
+void FbxFieldTally::Refuse(FbxErrorState& status, const FbxPlace& place) const
+{
+    status.SetRefusal(FbxErrorState::InsufficientMemory, "Out of memory", place, mReason);
+}
+
 bool FbxFieldRecordsEqual(const std::vector<FbxFieldRecord>& a, const std::vector<FbxFieldRecord>& b)
 {
     if (a.size() != b.size()) return false;

@@ -139,6 +139,48 @@ bool FbxFieldArraySize(const FbxFieldValue& value, uint64_t& size, FbxErrorState
 bool FbxFieldArrayBytesInto(const FbxFieldValue& value, uint8_t* out, uint64_t size, FbxErrorState* status,
                             const char* fileName);
 
+// What the record tree of one read may take: the import's memory budget in bytes (0: no bound), of which an
+// object (a record of a top-level "Objects" block) stands for objectBytes, and which the records and values
+// themselves (their own bytes, not the file's bytes they point into) may fill at most.
+struct FbxFieldBudget {
+    uint64_t bytes = 0;
+    uint64_t objectBytes = 8 * 1024;
+};
+
+// One read's records and objects against its budget, counted by the parsers of both forms as they keep records:
+// a file past it is refused as soon as the record that passes it is met, before the rest is kept.
+class FbxFieldTally {
+public:
+    explicit FbxFieldTally(const FbxFieldBudget& budget);
+
+    // A record about to be kept, with the values known so far (AddValues adds those met later), an object when
+    // `object`: false once the objects or the records' bytes pass the budget.
+    bool AddRecord(bool object, uint64_t values = 0)
+    {
+        ++mRecords;
+        mObjects += object ? 1 : 0;
+        mBytes += sizeof(FbxFieldRecord) + values * sizeof(FbxFieldValue);
+        return (mObjects <= mMostObjects && mBytes <= mMostBytes) || Passed();
+    }
+    void AddValues(uint64_t values) { mBytes += values * sizeof(FbxFieldValue); }
+    // The records counted so far (the steps of a read's quit checks).
+    uint64_t Records() const { return mRecords; }
+    // Once AddRecord answered false: the status set to status 2 "Out of memory" at the place, with what passed.
+    void Refuse(FbxErrorState& status, const FbxPlace& place) const;
+
+private:
+    bool Passed();
+
+    uint64_t mBudget;
+    uint64_t mObjectBytes;
+    uint64_t mMostObjects;
+    uint64_t mMostBytes;
+    uint64_t mRecords = 0;
+    uint64_t mObjects = 0;
+    uint64_t mBytes = 0;
+    std::string mReason;
+};
+
 // Compares two record trees value by value (arrays by their elements, inflated); for tests and round trips.
 bool FbxFieldRecordsEqual(const std::vector<FbxFieldRecord>& a, const std::vector<FbxFieldRecord>& b);
 
@@ -153,8 +195,9 @@ struct FbxFieldAsciiOptions {
 
 // Parses an ASCII field file into out.records (out.version is left to the caller); false with status 7
 // "File is corrupted %s" (with fileName) on a malformed text. Numbers are parsed without the locale.
+// Held to the budget: status 2 "Out of memory" at the record that passes it.
 bool FbxParseAsciiFieldFile(const char* bytes, size_t size, FbxFieldSection& out, FbxErrorState& status,
-                            const char* fileName);
+                            const char* fileName, const FbxFieldBudget& budget = {});
 // Appends the ASCII text of the section's records to out. Numbers are printed without the locale.
 bool FbxPrintAsciiFieldFile(const FbxFieldSection& section, const FbxFieldAsciiOptions& options, std::string& out,
                             FbxErrorState& status);

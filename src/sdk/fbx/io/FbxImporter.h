@@ -52,8 +52,10 @@ class FbxImporter : public FbxIOBase {
 public:
     // The major version of the newest FBX files this importer reads.
     static constexpr int kNewestFbxMajorVersion = 7;
-    // The memory an import's objects may take, for every importer of the process (0, the start: no bound). A file
-    // whose "Objects" section holds more records than kObjectBytes each fit in it is refused before they are made.
+    // The memory an import's objects may take, for every importer of the process (0, the start: no bound). The
+    // container's read holds a file to it as it reads the records (FbxFieldBudget): a file whose "Objects" blocks
+    // hold more records than kObjectBytes each fit in it, or whose records themselves take more, is refused at the
+    // record that passes it, before the rest is read and before any object is made.
     static constexpr uint64_t kObjectBytes = 8 * 1024;
     static void SetObjectMemoryBudget(uint64_t bytes);
     static uint64_t GetObjectMemoryBudget();

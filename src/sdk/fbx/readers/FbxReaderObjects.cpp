@@ -2,7 +2,6 @@
 // header, the dispatch by type and subtype to the creation and content readers, and the records that carry
 // nothing but properties.
 #include "sdk/fbx/readers/FbxReaderObjects.h"
-#include "sdk/fbx/io/FbxImporter.h"
 
 #include "sdk/fbx/animation/FbxAnimCurve.h"
 #include "sdk/fbx/animation/FbxAnimCurveNode.h"
@@ -445,21 +444,6 @@ bool ReadObjects(FbxFileReader7Private& reader, FbxDocument* document, FbxString
     if (!file->FieldReadBlockBegin()) {
         file->FieldReadEnd();
         return !reader.cancelled;
-    }
-    // Objects past the import's memory budget are refused before any is made: a file of millions of them would
-    // take its memory (and seconds to free) for a scene nothing can play.
-    const uint64_t budget = FbxImporter::GetObjectMemoryBudget();
-    const uint64_t count = file->FieldReadBlockRecordCount();
-    if (budget > 0 && count > budget / FbxImporter::kObjectBytes) {
-        reader.status->SetRefusal(FbxErrorState::InsufficientMemory, "Out of memory",
-                                  {reader.FileName(), "record \"Objects\""},
-                                  std::to_string(count) + " objects, past the " + std::to_string(budget >> 20)
-                                          + " MB budget of an import's objects ("
-                                          + std::to_string(budget / FbxImporter::kObjectBytes) + " objects)");
-        reader.cancelled = true;
-        file->FieldReadBlockEnd();
-        file->FieldReadEnd();
-        return false;
     }
     OrderObjectTypes(objectTypes);
     FbxScene* scene = document && document->Is(FbxScene::StaticClassId()) ? static_cast<FbxScene*>(document) : nullptr;
