@@ -2,10 +2,10 @@
 
 #include "d3d11/RenderDevice.h"
 #include "platform/gpu/Device.h"
+#include "platform/os/MemoryLimits.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace Tessarine::D3D11 {
 
@@ -29,8 +29,8 @@ uint64_t GetMeshMemoryBudget()
         const char* setting = std::getenv("TESSARINE_MESH_BUDGET_MB");
         const unsigned long long megabytes = setting ? std::strtoull(setting, nullptr, 10) : 0;
         if (megabytes > 0) return uint64_t(megabytes) << 20;
-        const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
-        return pages > 0 && pageSize > 0 ? uint64_t(pages) * uint64_t(pageSize) / 4 : kMeshMemoryBudget;
+        const uint64_t usable = Platform::Os::UsableMemoryBytes();
+        return usable > 0 ? usable / 4 : kMeshMemoryBudget;
     }();
     return budget;
 }

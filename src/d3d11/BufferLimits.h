@@ -27,8 +27,9 @@ inline constexpr uint64_t kLeastStorageBufferView = uint64_t(128) << 20;
 uint64_t GetMaxStorageBufferView();
 
 // The budget of one mesh: the megabytes set in TESSARINE_MESH_BUDGET_MB,
-// else a quarter of the machine's physical memory (kMeshMemoryBudget when
-// that is not known); the bytes a test gives the player in
+// else a quarter of the memory this process may use (the machine's, or less
+// under a control group's or a resource limit; kMeshMemoryBudget when none
+// is known); the bytes a test gives the player in
 // TESS_TEST_MESH_BUDGET win over both.
 uint64_t GetMeshMemoryBudget();
 

@@ -483,6 +483,10 @@ public:
         if (m_pid == 0) {
             const int fd = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (fd >= 0) ::dup2(fd, 1), ::dup2(fd, 2);
+            if (m_dataLimit > 0) {
+                const rlimit limit{rlim_t(m_dataLimit), rlim_t(m_dataLimit)};
+                ::setrlimit(RLIMIT_DATA, &limit);
+            }
             if (!onDisplay) {
                 ::unsetenv("DISPLAY");
                 ::unsetenv("WAYLAND_DISPLAY");
@@ -492,6 +496,9 @@ public:
         }
         return m_pid > 0;
     }
+    // The data segment the next Start gives the program (setrlimit's
+    // RLIMIT_DATA, as `ulimit -d` or a container's cap would); 0: as the test's.
+    void SetDataLimit(uint64_t bytes) { m_dataLimit = bytes; }
     bool Signal(int signal) const { return m_pid > 0 && !m_ended && ::kill(m_pid, signal) == 0; }
     // Polls until the file holds the text or the time passes; false then,
     // or when the program ended first.
@@ -538,6 +545,7 @@ private:
     }
 
     pid_t m_pid = -1;
+    uint64_t m_dataLimit = 0;
     bool m_ended = false;
     int m_status = 0;
     struct rusage m_usage {};

@@ -359,6 +359,25 @@ TEST(PlayerSignalPeerGpuTest, AMillionModelsAreRefusedAsTheLibraryReadsThemWithi
     EXPECT_LT(peaks[1], peaks[0] + (fileMegabytes + 48) * kSanitizerAllowance)
             << "peak " << peaks[1] << " MB, the box's " << peaks[0] << " MB, the file " << fileMegabytes << " MB";
 
+    // Under a cap on its data (a shell's `ulimit -d`, a container's limit) and with no budget given, the
+    // budget is a quarter of the cap, not of the machine: the file is refused within it, not ended by the
+    // cap. (The address sanitizer's shadow memory counts against such a cap: not there.)
+    if (kSanitizerAllowance == 1) {
+        ScopedEnv machine("TESS_TEST_MESH_BUDGET", nullptr);
+        PlayerProcess capped;
+        capped.SetDataLimit(uint64_t(1600) << 20);
+        const std::string log = folder.Disk("capped.log");
+        ASSERT_TRUE(capped.Start({"+document", folder.Disk("million.zip"), "+automatedtesting", "0",
+                                  folder.Disk("capped-frames"), "+width", "64", "+height", "64", "+logfile", log},
+                                 folder.Disk("capped.txt")));
+        ASSERT_TRUE(capped.WaitForEnd(30)) << ReadFile(folder.Disk("capped.txt"));
+        EXPECT_EQ(capped.TermSignal(), 0);
+        EXPECT_EQ(capped.ExitCode(), 0) << ReadFile(folder.Disk("capped.txt"));
+        EXPECT_NE(ReadFile(log).find(": more than 51,200 objects, past the 400 MB budget of an import's objects"),
+                  std::string::npos)
+                << ReadFile(log);
+    }
+
     ScopedEnv roomy("TESS_TEST_MESH_BUDGET", "1073741824");
     ScopedEnv point("TESS_TEST_QUIT_AT", "binary records");
     PlayerProcess player;
