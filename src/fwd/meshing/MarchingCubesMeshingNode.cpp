@@ -248,6 +248,7 @@ Core::Matrix44 MarchingCubesMeshingNode::DrawWorldMatrix() const
 void MarchingCubesMeshingNode::ReleaseFrameResources()
 {
     m_meshKey = 0;
+    m_keptFrames = 0;
     m_mainMesher.ReleaseFrame();
     if (m_currentDistance == m_previousDistance) m_currentDistance = nullptr;
     MeshingPass::GiveBack(m_currentDistance);
@@ -395,13 +396,25 @@ void MarchingCubesMeshingNode::RunPreJob(RenderContext* context, RenderManager*)
 {
     if (MeshingVoronoiNode* voronoi = UpdateShatterState(context)) {
         m_meshKey = 0;
+        m_keptFrames = 0;
         Shatter(context, *voronoi);
         return;
     }
     // Without a shattering Voronoi child the main mesh is drawn again.
     m_shattered = false;
     const uint64_t key = context ? MeshInputsKey(context) : 0;
-    if (key != 0 && key == m_meshKey && m_currentDistance) return;
+    if (key != 0 && key == m_meshKey && m_currentDistance) {
+        // One record when a field starts to stand, none for the frames
+        // that follow.
+        if (m_keptFrames++ == 0)
+            TESS_LOG(0, "MarchingCubesMeshingNode", "") << "the field stands: mesh " << m_meshCount << " kept";
+        return;
+    }
+    // And one when a kept field's inputs change.
+    if (m_meshKey != 0 && m_keptFrames > 0)
+        TESS_LOG(0, "MarchingCubesMeshingNode", "")
+                << "the field changed after " << m_keptFrames << " frames kept: sampled and meshed again";
+    m_keptFrames = 0;
     m_meshKey = 0;
     m_mainMesher.ReleaseFrame();
     GenerateMesh(context, m_mainMesher);
