@@ -122,6 +122,12 @@ uint32_t McmGroups(uint32_t cells, uint32_t groupSize) { return (cells + groupSi
 
 bool McmRendersSubFrames(const RenderContext* context) { return context->m_motionBlurSubFrames > 1; }
 
+bool McmDrawsRasterized()
+{
+    const Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+    return !gpu || gpu->GetDrawsRasterized();
+}
+
 bool McmLaterSubFrame(const RenderContext* context)
 {
     return McmRendersSubFrames(context) && context->m_accumulatedSubFrames > 0;
@@ -410,6 +416,13 @@ void MarchingCubesMeshingNode::RunPreJob(RenderContext* context, RenderManager*)
             TESS_LOG(0, "MarchingCubesMeshingNode", "") << "the field stands: mesh " << m_meshCount << " kept";
         return;
     }
+    // A render whose draws rasterize nothing (the player's warm-up repeats)
+    // shows nothing of a field it meshed already and let go since: it is
+    // not sampled and meshed again for it.
+    if (key != 0 && key == m_lastMeshKey && !McmDrawsRasterized()) {
+        m_meshKey = 0;
+        return;
+    }
     // And one when a kept field's inputs change.
     if (m_meshKey != 0 && m_keptFrames > 0)
         TESS_LOG(0, "MarchingCubesMeshingNode", "")
@@ -421,7 +434,7 @@ void MarchingCubesMeshingNode::RunPreJob(RenderContext* context, RenderManager*)
     m_mainMesher.ReleaseConnectivity();
     if (context && !McmLaterSubFrame(context) && m_currentDistance) {
         ++m_meshCount;
-        m_meshKey = key;
+        m_meshKey = m_lastMeshKey = key;
     }
 }
 

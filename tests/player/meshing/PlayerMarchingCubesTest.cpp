@@ -197,11 +197,13 @@ TEST(PlayerMarchingCubesGpuTest, AStillFieldDrawsTheSameFramesAndAMovedRadiusIsM
     const auto saved = [&](int frame) { return folder.Disk("out-still/still-" + std::to_string(frame) + ".png"); };
     EXPECT_EQ(DifferingPixels(ReadFramePixels(saved(1)), ReadFramePixels(saved(2))), 0);
     EXPECT_EQ(DifferingPixels(ReadFramePixels(saved(8)), ReadFramePixels(last)), 0);
-    // The played frames' records, in order: frame 0 meshes, frames 1 and 2
-    // (at least) keep that mesh in one run of one record, the moving radius
-    // ends the run (the field is sampled and meshed again on each frame
-    // while it grows), and from frame 7 the grown sphere's mesh is kept. A
-    // field sampled on a still frame would end a run early or record two.
+    // The played frames' records, in order: frame 0 meshes (the field's
+    // second meshing: the warm-up's repeats, which rasterize nothing, do not
+    // mesh again the field it let go), frames 1 and 2 (at least) keep that
+    // mesh in one run of one record, the moving radius ends the run (the
+    // field is sampled and meshed again on each frame while it grows), and
+    // from frame 7 the grown sphere's mesh is kept. A field sampled on a
+    // still frame would end a run early or record two.
     const std::string text = ReadFile(log);
     const size_t played = text.find("Warm-up took");
     ASSERT_NE(played, std::string::npos) << text;
@@ -209,7 +211,7 @@ TEST(PlayerMarchingCubesGpuTest, AStillFieldDrawsTheSameFramesAndAMovedRadiusIsM
     for (size_t at = text.find("the field ", played); at != std::string::npos; at = text.find("the field ", at + 1))
         records.push_back(text.substr(at, text.find_first_of("\r\n", at) - at));
     ASSERT_EQ(records.size(), 3u) << text.substr(played);
-    EXPECT_EQ(records[0].rfind("the field stands: mesh ", 0), 0u) << records[0];
+    EXPECT_EQ(records[0], "the field stands: mesh 2 kept");
     int kept = 0;
     EXPECT_EQ(std::sscanf(records[1].c_str(), "the field changed after %d frames kept: sampled and meshed again", &kept),
               1)
