@@ -122,6 +122,12 @@ uint32_t McmGroups(uint32_t cells, uint32_t groupSize) { return (cells + groupSi
 
 bool McmRendersSubFrames(const RenderContext* context) { return context->m_motionBlurSubFrames > 1; }
 
+bool McmDrawsRasterized()
+{
+    const Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+    return !gpu || gpu->GetDrawsRasterized();
+}
+
 bool McmLaterSubFrame(const RenderContext* context)
 {
     return McmRendersSubFrames(context) && context->m_accumulatedSubFrames > 0;
@@ -248,6 +254,7 @@ Core::Matrix44 MarchingCubesMeshingNode::DrawWorldMatrix() const
 void MarchingCubesMeshingNode::ReleaseFrameResources()
 {
     m_meshKey = 0;
+    m_keptFrames = 0;
     m_mainMesher.ReleaseFrame();
     if (m_currentDistance == m_previousDistance) m_currentDistance = nullptr;
     MeshingPass::GiveBack(m_currentDistance);
@@ -395,20 +402,39 @@ void MarchingCubesMeshingNode::RunPreJob(RenderContext* context, RenderManager*)
 {
     if (MeshingVoronoiNode* voronoi = UpdateShatterState(context)) {
         m_meshKey = 0;
+        m_keptFrames = 0;
         Shatter(context, *voronoi);
         return;
     }
     // Without a shattering Voronoi child the main mesh is drawn again.
     m_shattered = false;
     const uint64_t key = context ? MeshInputsKey(context) : 0;
-    if (key != 0 && key == m_meshKey && m_currentDistance) return;
+    if (key != 0 && key == m_meshKey && m_currentDistance) {
+        // One record when a field starts to stand, none for the frames
+        // that follow.
+        if (m_keptFrames++ == 0)
+            TESS_LOG(0, "MarchingCubesMeshingNode", "") << "the field stands: mesh " << m_meshCount << " kept";
+        return;
+    }
+    // A render whose draws rasterize nothing (the player's warm-up repeats)
+    // shows nothing of a field it meshed already and let go since: it is
+    // not sampled and meshed again for it.
+    if (key != 0 && key == m_lastMeshKey && !McmDrawsRasterized()) {
+        m_meshKey = 0;
+        return;
+    }
+    // And one when a kept field's inputs change.
+    if (m_meshKey != 0 && m_keptFrames > 0)
+        TESS_LOG(0, "MarchingCubesMeshingNode", "")
+                << "the field changed after " << m_keptFrames << " frames kept: sampled and meshed again";
+    m_keptFrames = 0;
     m_meshKey = 0;
     m_mainMesher.ReleaseFrame();
     GenerateMesh(context, m_mainMesher);
     m_mainMesher.ReleaseConnectivity();
     if (context && !McmLaterSubFrame(context) && m_currentDistance) {
         ++m_meshCount;
-        m_meshKey = key;
+        m_meshKey = m_lastMeshKey = key;
     }
 }
 

@@ -5,7 +5,10 @@
 //
 // Each frame its pre job samples the generated distance function on a
 // regular grid (unless nothing the mesh is made from changed since the last
-// frame: the mesh and its field are then kept; see MeshInputsKey) (with "Optimise Field Generation" a coarse pass first, so
+// frame: the mesh and its field are then kept, see MeshInputsKey, with an
+// information record when a field starts to stand and one when a kept
+// field changes; a render that rasterizes nothing does not mesh again the
+// field last meshed once it was let go) (with "Optimise Field Generation" a coarse pass first, so
 // the exact function runs only near the surface; "Previous Frame Feedback"
 // blends towards the last frame's field), or on a sparse octree in the
 // third generation method, and hands the samples to a MarchingCubesMesher,
@@ -182,6 +185,8 @@ public:
     // Fields sampled and meshed by the pre job since the node was made (a
     // frame that keeps the mesh adds none).
     uint32_t GetMeshCount() const { return m_meshCount; }
+    // Frames in a row that have kept the main mesh so far.
+    uint32_t GetKeptFrames() const { return m_keptFrames; }
     BaseShader* GetDrawingShader() const;
 
 private:
@@ -230,7 +235,12 @@ private:
     // What the main mesh and m_currentDistance, kept across frames, were
     // made from (MeshInputsKey); 0 when nothing is kept.
     uint64_t m_meshKey = 0;
+    // The key of the last field meshed, kept when the mesh is let go.
+    uint64_t m_lastMeshKey = 0;
     uint32_t m_meshCount = 0;
+    // Frames in a row that kept the main mesh (a record when the run starts
+    // and one when it ends with a change).
+    uint32_t m_keptFrames = 0;
 };
 
 inline constexpr Scenegraph::Parameter<MarchingCubesMeshingNode> kMarchingCubesMeshingNodeParameters[] = {

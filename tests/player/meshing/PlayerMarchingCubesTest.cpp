@@ -10,7 +10,8 @@
 // not compile: the compile error is logged, the root draws nothing, a box
 // beside it is still drawn, and the player exits cleanly. A deformer child
 // pushes the mesh out along its normals. A still field's frames are the
-// same byte for byte, and a radius that moves is meshed anew.
+// same byte for byte, its field is not sampled again while it stands (the
+// log's records), and a radius that moves is meshed anew.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -186,14 +188,36 @@ TEST(PlayerMarchingCubesGpuTest, AStillFieldDrawsTheSameFramesAndAMovedRadiusIsM
     const std::string document =
             Replace(ReplaceAll(McDocument("64", "64", "", ""), "@METHOD@", "0"),
                     R"(<PRP name="Sphere Radius" propertyType="1" numChannels="1" value="0.35"/>)", keyed);
-    const std::string last =
-            PlayFilesToFrame(folder, "still", {{"Tessarine.script", document}}, 9, output,
-                             " +automatedtestingalso 1 +automatedtestingalso 2 +automatedtestingalso 8");
+    const std::string log = folder.Disk("still.log");
+    const std::string last = PlayFilesToFrame(
+            folder, "still", {{"Tessarine.script", document}}, 9, output,
+            " +automatedtestingalso 1 +automatedtestingalso 2 +automatedtestingalso 8 +logfile " + ShellQuote(log));
     ASSERT_FALSE(last.empty()) << output;
     EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
     const auto saved = [&](int frame) { return folder.Disk("out-still/still-" + std::to_string(frame) + ".png"); };
     EXPECT_EQ(DifferingPixels(ReadFramePixels(saved(1)), ReadFramePixels(saved(2))), 0);
     EXPECT_EQ(DifferingPixels(ReadFramePixels(saved(8)), ReadFramePixels(last)), 0);
+    // The played frames' records, in order: frame 0 meshes (the field's
+    // second meshing: the warm-up's repeats, which rasterize nothing, do not
+    // mesh again the field it let go), frames 1 and 2 (at least) keep that
+    // mesh in one run of one record, the moving radius ends the run (the
+    // field is sampled and meshed again on each frame while it grows), and
+    // from frame 7 the grown sphere's mesh is kept. A field sampled on a
+    // still frame would end a run early or record two.
+    const std::string text = ReadFile(log);
+    const size_t played = text.find("Warm-up took");
+    ASSERT_NE(played, std::string::npos) << text;
+    std::vector<std::string> records;
+    for (size_t at = text.find("the field ", played); at != std::string::npos; at = text.find("the field ", at + 1))
+        records.push_back(text.substr(at, text.find_first_of("\r\n", at) - at));
+    ASSERT_EQ(records.size(), 3u) << text.substr(played);
+    EXPECT_EQ(records[0], "the field stands: mesh 2 kept");
+    int kept = 0;
+    EXPECT_EQ(std::sscanf(records[1].c_str(), "the field changed after %d frames kept: sampled and meshed again", &kept),
+              1)
+            << records[1];
+    EXPECT_GE(kept, 2) << records[1];
+    EXPECT_EQ(records[2].rfind("the field stands: mesh ", 0), 0u) << records[2];
     // Each still frame shows the field of its own radius: a kept mesh of
     // the old radius would miss the grown sphere's rim.
     for (const auto& [png, radius] : {std::pair{saved(2), 0.35f}, std::pair{last, 0.45f}}) {
