@@ -14,7 +14,8 @@
 // so is a layer of a cloner, its 3D box and a plain effector, one seen
 // through a "Camera" node, one of imported scenes (an FBX and a COLLADA
 // file's cameras, lights and meshes), and a mix of a camera, a shadowing
-// point light, a skinned FBX scene and textured objects, drawn deferred.
+// point or area light, a skinned FBX scene and textured objects, drawn
+// deferred.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -102,6 +103,16 @@ const WarmUpCase kCases[] = {
          "<PRP name=\"Deferred Rendering\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>", nullptr,
          "<PRP name=\"Attenuation Distance\" propertyType=\"1\" numChannels=\"1\" value=\"30\"/>",
          "<PRP name=\"Attenuation Distance\" propertyType=\"1\" numChannels=\"1\" value=\"30\"/>"
+         "<PRP name=\"Casts Shadows\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>"
+         "<PRP name=\"Shadow Map Size\" propertyType=\"1\" numChannels=\"1\" value=\"512\"/>",
+         "", kNoneRasterized, kBoxSceneFiles},
+        // The same lit by a shadowing area light whose surface shows.
+        {"area_light_skinned_scene", "objects/fbx-box.script",
+         "<PRP name=\"Deferred Rendering\" propertyType=\"1\" numChannels=\"1\" value=\"0\"/>",
+         "<PRP name=\"Deferred Rendering\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>", nullptr,
+         "<PRP name=\"Light Type\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>",
+         "<PRP name=\"Light Type\" propertyType=\"1\" numChannels=\"1\" value=\"3\"/>"
+         "<PRP name=\"Visible Surface\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>"
          "<PRP name=\"Casts Shadows\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>"
          "<PRP name=\"Shadow Map Size\" propertyType=\"1\" numChannels=\"1\" value=\"512\"/>",
          "", kNoneRasterized, kBoxSceneFiles},
