@@ -67,9 +67,13 @@ processes), each stopped by its process id.
                 resident memory, the player's own "load" and "warm-up"
                 figures from its log. --extent gives the model's size (2 for
                 a unit sphere) so that it fills the same part of the frame.
+                With --scene the document shows the model as users'
+                imported-scene documents do: an FBX scene resource on an
+                "Imported 3D Scene" node, seen through a "Camera" node
+                (where the root's camera stood), beside the light.
 
 Usage: whole_frame.py --player PATH [--frames N] [--runs R] [--keep DIR]
-       whole_frame.py --player PATH --model FILE [--model FILE] [--extent E] [--before PATH] [--runs R]
+       whole_frame.py --player PATH --model FILE [--model FILE] [--extent E] [--scene] [--before PATH] [--runs R]
        whole_frame.py --player PATH --steady [--busy K] [--frames N] [--runs R] [--before PATH]
        whole_frame.py --player PATH --before PATH [--starts-only]
        whole_frame.py --player PATH --split [--runs R]
@@ -158,9 +162,11 @@ def guid(n):
     return "5b1d0c4e-2a7f-4c19-8e3d-7f60a1b2c3%02x" % n
 
 
-def document(model_file, scale):
+def document(model_file, scale, scene=False):
     """The player's document: the model as an object resource on a 3D object
-    node, the root's perspective camera and one directional light."""
+    node, the root's perspective camera and one directional light; with
+    scene, the model as an FBX scene resource on an "Imported 3D Scene"
+    node, seen through a "Camera" node."""
     bg = ",".join("%g" % c for c in BACKGROUND) + ",1"
 
     def effect(class_id, name, n, groups, extra=""):
@@ -179,36 +185,50 @@ def document(model_file, scale):
                         ("Current Camera", 1, 1, "0"), ("Deferred Rendering", 1, 1, "0")]),
         ("Perspective Camera", [("Perspective Camera Position Z", 1, 1, "%g" % -CAMERA_DISTANCE),
                                 ("Perspective Camera Zoom", 1, 1, "%g" % CAMERA_ZOOM)]),
-    ], '\t\t\t\t<ChildLink guid="%s"/>\n\t\t\t\t<ChildLink guid="%s"/>\n' % (guid(2), guid(3)))
+    ], "".join('\t\t\t\t<ChildLink guid="%s"/>\n' % guid(n) for n in ((2, 3, 4) if scene else (2, 3))))
     light = effect("EF1B8544-7F83-4076-AF2E-30A21CDF6608", "Sun", 2, [
         ("Transform", [("Rotation Heading", 1, 1, "-30"), ("Rotation Pitch", 1, 1, "-20")]),
         ("Attributes", [("Colour", 1, 4, "1,1,1,1"), ("Brightness", 1, 1, "1")]),
     ])
     s = "%g" % scale
-    model = effect("CEE5226F-0FCB-4DB0-B20F-5C8D4759B7C1", "Model", 3, [
-        ("Transform", [("Scale X", 1, 1, s), ("Scale Y", 1, 1, s), ("Scale Z", 1, 1, s)]),
-        ("Attributes", [("Object", 2, 1, "1"), ("Layer Index", 1, 1, "1"), ("Shader", 2, 1, "0")]),
-    ])
-    resource_props = [("Filename", 0, 1, model_file), ("Tangent Uv Channel", 1, 1, "0"),
-                      ("Compress Textures", 1, 1, "0"), ("Retain Vertex Data", 1, 1, "0"),
-                      ("Unweld Vertices", 1, 1, "0"), ("Convert Edges To Quads", 1, 1, "0"),
-                      ("Flip UVs", 1, 1, "1"), ("Triangulate", 1, 1, "1"), ("Scene Scale", 1, 1, "1"),
-                      ("Flip Z Axis", 1, 1, "1")]
+    transform = ("Transform", [("Scale X", 1, 1, s), ("Scale Y", 1, 1, s), ("Scale Z", 1, 1, s)])
+    if scene:
+        # Blender writes centimetres: the scene's scale makes them units.
+        model = effect("323A7C44-458B-45A9-B568-61458E37AA3D", "Model", 3, [
+            transform, ("Attributes", [("Lightwave Scene", 2, 1, "1")])])
+        model += effect("A1F00298-AE71-43C2-B044-72FFE4D19DB0", "Camera", 4, [
+            ("Transform", [("Position Z", 1, 1, "%g" % -CAMERA_DISTANCE)]),
+            ("Attributes", [("Zoom", 1, 1, "%g" % CAMERA_ZOOM)])])
+        resource_class = "7AA023C0-21D1-4F0A-A756-FEFE7698E4FB"
+        resource_props = [("Filename", 0, 1, model_file), ("Tangent Uv Channel", 1, 1, "0"),
+                          ("Compress Textures", 1, 1, "0"), ("Fix Up Rotation Keys", 1, 1, "0"),
+                          ("Retain Vertex Data", 1, 1, "0"), ("Flip UVs", 1, 1, "1"), ("Triangulate", 1, 1, "1"),
+                          ("Scene Scale", 1, 1, "0.01")]
+    else:
+        model = effect("CEE5226F-0FCB-4DB0-B20F-5C8D4759B7C1", "Model", 3, [
+            transform, ("Attributes", [("Object", 2, 1, "1"), ("Layer Index", 1, 1, "1"), ("Shader", 2, 1, "0")])])
+        resource_class = "00AE5BFB-9B31-4550-97E5-8A257EAB9B74"
+        resource_props = [("Filename", 0, 1, model_file), ("Tangent Uv Channel", 1, 1, "0"),
+                          ("Compress Textures", 1, 1, "0"), ("Retain Vertex Data", 1, 1, "0"),
+                          ("Unweld Vertices", 1, 1, "0"), ("Convert Edges To Quads", 1, 1, "0"),
+                          ("Flip UVs", 1, 1, "1"), ("Triangulate", 1, 1, "1"), ("Scene Scale", 1, 1, "1"),
+                          ("Flip Z Axis", 1, 1, "1")]
     resource = "".join('\t\t\t\t\t<PRP name="%s" propertyType="%d" numChannels="%d" value="%s"/>\n' % p
                        for p in resource_props)
     return ('<Tessarine version="1" isCompiledProject="1" >\n'
             '\t<Settings>\n\t\t<EndBehavior value="0"/>\n\t</Settings>\n'
             '\t<ResourceManager numResources="1">\n'
-            '\t\t<Resource id="1" classId="00AE5BFB-9B31-4550-97E5-8A257EAB9B74">\n'
+            '\t\t<Resource id="1" classId="%s">\n'
             '\t\t\t<PropertyManager>\n\t\t\t\t<GRP name="" expand="1">\n%s\t\t\t\t</GRP>\n'
             '\t\t\t</PropertyManager>\n\t\t</Resource>\n\t</ResourceManager>\n'
             '\t<Scene name="Whole Frame" progress="0" id="1">\n'
             '\t\t<Layer name="Model" expanded="1" visible="1" solo="0" guid="%s" colour="255">\n'
             '\t\t\t<Time>\n\t\t\t\t<Segment start="0" end="100000" localOffset="0" anchors="0"/>\n\t\t\t</Time>\n'
-            '%s%s%s\t\t</Layer>\n\t</Scene>\n</Tessarine>\n' % (resource, guid(0), root, light, model))
+            '%s%s%s\t\t</Layer>\n\t</Scene>\n</Tessarine>\n'
+            % (resource_class, resource, guid(0), root, light, model))
 
 
-def write_project(folder, name, model_text, model_extent, model_path=None):
+def write_project(folder, name, model_text, model_extent, model_path=None, scene=False):
     """Writes the model (or copies the file at model_path), and the player's
     project archive (Info-ZIP, no password) holding it and the document;
     (model path, archive path)."""
@@ -224,7 +244,7 @@ def write_project(folder, name, model_text, model_extent, model_path=None):
     # 2 * distance / zoom.
     scale = 0.6 * 2.0 * CAMERA_DISTANCE / CAMERA_ZOOM / model_extent
     with open(os.path.join(source, "Tessarine.script"), "w") as f:
-        f.write(document(model_file, scale))
+        f.write(document(model_file, scale, scene))
     archive = os.path.join(folder, name + ".zip")
     if os.path.exists(archive):
         os.remove(archive)
@@ -335,7 +355,8 @@ def model_first_frames(args):
     with Xvfb() as x:
         for n, path in enumerate(args.model):
             name = "model%d" % n
-            _, archive = write_project(folder, name, None, args.extent, model_path=os.path.abspath(path))
+            _, archive = write_project(folder, name, None, args.extent, model_path=os.path.abspath(path),
+                                       scene=args.scene)
             check = expect_frame(WIDTH, HEIGHT, os.path.basename(path))
             cache = os.path.join(folder, "shader-cache")
             for _, player in builds:
@@ -719,6 +740,8 @@ def main():
     parser.add_argument("--split", action="store_true", help="only the timed parts of our first frame")
     parser.add_argument("--model", action="append", metavar="FILE", help="the first frame of this model file")
     parser.add_argument("--extent", type=float, default=2.0, help="with --model: the model's size (default 2)")
+    parser.add_argument("--scene", action="store_true",
+                        help='with --model: through an "Imported 3D Scene" and a "Camera" node')
     args = parser.parse_args()
     if args.smoke:
         smoke(args.player, args.smoke)

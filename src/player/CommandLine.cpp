@@ -244,6 +244,8 @@ const Option kOptions[] = {
              return 1;
          },
          "N", "-", "also save frame N on the way; repeatable"),
+    One("+automatedtestingholdfile", [](Target& t, const char* v) { t.s.m_automatedTestingHoldFile = v; }, "PATH",
+        "none", "take the automated-testing frame only once PATH exists, playing on until then"),
     Many("+automatedtesting",
          [](Target& t, const ArgumentVector& arguments, int32_t i) {
              t.s.m_automatedTesting = true;

@@ -268,8 +268,7 @@ bool DocumentPlayer::UpdateAndRender()
     m_framesSinceUpdate = 0;
     m_nodesReleased = false;
 
-    if (m_application && m_application->GetLaunchSettings().m_automatedTesting &&
-        m_frameCounter == m_application->GetLaunchSettings().m_automatedTestingFrame) {
+    if (m_application && m_application->GetLaunchSettings().m_automatedTesting && AutomatedTestingFrameDue()) {
         SaveAutomatedTestingFrame();
         if (m_application->GetLaunchSettings().m_automatedTestingPick) PickAutomatedTestingPoint();
         m_quit = true;
@@ -294,6 +293,13 @@ bool DocumentPlayer::UpdateAndRender()
         if (target == 0) ResetAllScenes();
     }
     return true;
+}
+
+bool DocumentPlayer::AutomatedTestingFrameDue() const
+{
+    const LaunchSettings& settings = m_application->GetLaunchSettings();
+    if (settings.m_automatedTestingHoldFile.empty()) return m_frameCounter == settings.m_automatedTestingFrame;
+    return m_frameCounter >= settings.m_automatedTestingFrame && Core::FileExists(settings.m_automatedTestingHoldFile);
 }
 
 void DocumentPlayer::SaveAutomatedTestingFrame(const std::string& suffix)

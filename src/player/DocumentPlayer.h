@@ -107,6 +107,9 @@ private:
     // frame's render, also those that stopped rendering; the event then
     // names the player as its sender).
     void SendOutOfRange(bool afterRender);
+    // Whether this frame is the automated-testing frame: its number, or
+    // with a hold file the first from its number on once the file exists.
+    bool AutomatedTestingFrameDue() const;
     // The suffix follows the project name in the file's name.
     void SaveAutomatedTestingFrame(const std::string& suffix = "");
     // Logs the node each layer's root picks at the automated-testing point.

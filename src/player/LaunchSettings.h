@@ -74,6 +74,11 @@ struct LaunchSettings {
     // way to the automated-testing frame, is saved too, as
     // "<project name>-N.png" beside it.
     std::vector<int32_t> m_automatedTestingAlso;
+    // "+automatedtestingholdfile PATH": the automated-testing frame is the
+    // first at or after its number once the file exists; the document plays
+    // on until then, so that a peer driving the player over the network
+    // (and its test) decides when the frame is taken.
+    std::string m_automatedTestingHoldFile;
     // "+automatedtestingpick x y": clicks pick nodes, and after the
     // automated-testing frame the node drawn at (x, y) (in [-1, 1], y up)
     // is asked of every layer of the scene and logged.

@@ -27,6 +27,9 @@ public:
     // layer is being viewed through goes into the "Transform" properties.
     void ListActions(std::vector<FXBase::NodeAction>& actions) override;
     void RunAction(const std::string& name, void* ownerWindow) override;
+    // It makes the frame's view and projection and draws nothing it keeps
+    // (last frame's matrices are made again by the same updates).
+    bool DrawsAfreshEachFrame() const override { return true; }
 };
 
 // "Orbit Camera": the camera placed "Distance" behind its position along
@@ -48,6 +51,9 @@ public:
     // layer is being viewed through goes into the "Transform" properties.
     void ListActions(std::vector<FXBase::NodeAction>& actions) override;
     void RunAction(const std::string& name, void* ownerWindow) override;
+    // It makes the frame's view and projection and draws nothing it keeps
+    // (last frame's matrices are made again by the same updates).
+    bool DrawsAfreshEachFrame() const override { return true; }
 };
 
 } // namespace Tessarine::FwdFX

@@ -4,12 +4,14 @@
 
 #include "core/math/BoundingBox.h"
 #include "d3d11/RenderDevice.h"
+#include "fwd/cameras/CameraNode.h"
 #include "fwd/cloners/ClonerNode.h"
 #include "fwd/cloners/PlainMoEffectorNode.h"
 #include "fwd/geometry/Primitive3DNode.h"
 #include "fwd/lights/LightNode.h"
 #include "fwd/objects/ObjectNode.h"
 #include "fwd/render/EditorObjectRenderer.h"
+#include "fwd/rigs/Bone.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/application/Document.h"
 #include "fxbase/application/Settings.h"
@@ -17,6 +19,7 @@
 #include "fxbase/application/UpdateContext.h"
 #include "fxbase/effect/PropertyRows.h"
 #include "fxbase/property/Property.h"
+#include "scenegraph/editor/LWSSceneRootNode.h"
 
 #include <algorithm>
 #include <string>
@@ -175,15 +178,27 @@ bool FwdNodeHierarchy::DrawsAfreshEachFrame() const
 {
     // Exact classes, not kinds: a derived node may keep what it draws. The
     // plain nodes are the root's camera pivots and transforms; the objects,
-    // lights, cloners, plain effectors and 3D primitives come from nodes of
-    // the layer that answer for themselves. A cloner whose effectors keep
-    // state by clone carries it from frame to frame.
+    // lights, cameras, cloners, plain effectors and 3D primitives come from
+    // nodes of the layer that answer for themselves, and so does an
+    // imported scene's root, whose subtree holds its copies of the scene's
+    // groups, objects, bones, cameras and lights. A cloner whose effectors
+    // keep state by clone carries it from frame to frame, and an object
+    // drawn or deformed by a shader of the document's own may keep what
+    // that writes (an imported scene's copies take the shaders its settings
+    // name).
     const auto plain = [](const Scenegraph::BaseNode* node) {
         const std::type_info& type = typeid(*node);
         if (type == typeid(Fwd::ClonerNode))
             return !Scenegraph::ClonerNode::EffectorsKeepCloneState(static_cast<const Fwd::ClonerNode*>(node)->m_effectors);
+        if (type == typeid(Fwd::ObjectNode)) {
+            const auto* object = static_cast<const Fwd::ObjectNode*>(node);
+            return !object->GetShader() && !object->m_deformerShader;
+        }
         return type == typeid(Scenegraph::Node) || type == typeid(Scenegraph::CameraNode)
-            || type == typeid(Fwd::ObjectNode) || type == typeid(Fwd::LightNode)
+            || type == typeid(Fwd::CameraNode) || type == typeid(Fwd::OrbitCameraNode)
+            || type == typeid(Fwd::LightNode) || type == typeid(Scenegraph::LightNode)
+            || type == typeid(Scenegraph::Bone) || type == typeid(Fwd::Bone)
+            || type == typeid(Scenegraph::LWSSceneRootNode)
             || type == typeid(Fwd::PlainMoEffectorNode) || type == typeid(Fwd::Primitive3DNode);
     };
     Fwd::Scene& scene = const_cast<Fwd::Scene&>(m_scene);

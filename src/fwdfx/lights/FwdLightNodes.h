@@ -73,6 +73,9 @@ public:
 
     FwdLight();
     void ApplyOwn(Scenegraph::LightNode& light);
+    // Its light, shadows and emitter plane are made again every frame; the
+    // projected image and the profile are read, not written.
+    bool DrawsAfreshEachFrame() const override { return true; }
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
 };
 
@@ -84,6 +87,8 @@ public:
 
     FwdAmbientLight();
     void ApplyOwn(Scenegraph::LightNode& light) { light.m_lightKind = Scenegraph::kLightOmniAmbient; }
+    // Its light is made again every frame.
+    bool DrawsAfreshEachFrame() const override { return true; }
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
 };
 
@@ -95,6 +100,8 @@ public:
 
     FwdAreaLight();
     void ApplyOwn(Scenegraph::LightNode& light);
+    // Its light, shadows and emitter plane are made again every frame.
+    bool DrawsAfreshEachFrame() const override { return true; }
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
 };
 

@@ -383,6 +383,15 @@ void FwdScene::RefreshSubNodes(FXBase::Node* instance)
     ApplySubNodeSettings(instance);
 }
 
+bool FwdScene::DrawsAfreshEachFrame() const
+{
+    if (m_shaderResource) return false;
+    return std::none_of(m_nodeProperties.begin(), m_nodeProperties.end(), [](const auto& record) {
+        const auto* object = dynamic_cast<const ObjectNodeProperty*>(record.get());
+        return object && object->m_shaderResource;
+    });
+}
+
 std::string FwdScene::GetDescription() const
 {
     auto* scene = dynamic_cast<FXBase::BaseSceneResource*>(m_sceneResource);

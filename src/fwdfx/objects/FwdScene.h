@@ -114,6 +114,9 @@ public:
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
     int OnPropertyChanged(FXBase::Property* property) override;
     std::string GetDescription() const override;
+    // The scene's copies are drawn afresh each frame (the layer's root
+    // looks at each), unless a shader of the document's own draws them.
+    bool DrawsAfreshEachFrame() const override;
     void ListActions(std::vector<FXBase::NodeAction>& actions) override;
     void RunAction(const std::string& name, void* ownerWindow) override;
 

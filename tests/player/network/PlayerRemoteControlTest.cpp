@@ -27,11 +27,11 @@ struct RemoteRun {
 };
 
 // Frames of a played test take a tenth of a millisecond, and nothing ties
-// them to the peer: the frame is taken late enough (about three seconds of
-// frames for 30000; the document lasts longer) for the peer to start,
-// connect and finish first. The peer returns once the engine answered a
-// request sent after its last edit, so its edits are applied by then.
-RemoteRun PlayWithRemotePeer(TempFolder& folder, int frame, const std::string& peerArguments,
+// them to the peer: the player holds its frame (playing on) until the test
+// writes the hold file, which it does once the peer has returned. The peer
+// returns once the engine answered a request sent after its last edit, so
+// its edits are applied by then and the frame shows them.
+RemoteRun PlayWithRemotePeer(TempFolder& folder, const std::string& peerArguments,
                              const std::vector<std::string>& playerOptions = {})
 {
     RemoteRun run;
@@ -39,8 +39,9 @@ RemoteRun PlayWithRemotePeer(TempFolder& folder, int frame, const std::string& p
     const std::string archive = ZipPlayerProject(folder, "remote.zip", {{"Tessarine.script", document}});
     const std::string log = folder.Disk("player.log");
     PlayerProcess player;
-    std::vector<std::string> arguments = {"+document", archive, "+automatedtesting", std::to_string(frame),
-                                          folder.Disk("out"), "+width", "64", "+height", "36", "+remotecontrol", "0"};
+    std::vector<std::string> arguments = {"+document", archive, "+automatedtesting", "3", folder.Disk("out"),
+                                          "+automatedtestingholdfile", folder.Disk("peer-done"), "+width", "64",
+                                          "+height", "36", "+remotecontrol", "0"};
     arguments.insert(arguments.end(), playerOptions.begin(), playerOptions.end());
     if (!player.Start(arguments, log)) return run;
     const std::string portLine = "Comms Manager: Using port: ";
@@ -53,6 +54,7 @@ RemoteRun PlayWithRemotePeer(TempFolder& folder, int frame, const std::string& p
     run.peer = ShellOutput("/usr/bin/python3 " + TessTest::SourceDir() + "/tests/tools/comms_client.py "
                            + peerArguments.substr(0, peerArguments.find(' ')) + " " + std::to_string(port)
                            + peerArguments.substr(peerArguments.find(' ')));
+    folder.Write("peer-done", "");
     if (player.WaitForEnd(60)) run.exitCode = player.ExitCode();
     run.log = ReadFile(log);
     return run;
@@ -61,8 +63,7 @@ RemoteRun PlayWithRemotePeer(TempFolder& folder, int frame, const std::string& p
 TEST(PlayerRemoteControlGpuTest, APeerTurnsTheBoxRed)
 {
     TempFolder folder;
-    const RemoteRun run = PlayWithRemotePeer(folder, 30000,
-                                             "set 5b3f7d21-9c04-4e1a-b2d3-6e7f8091a2b0"
+    const RemoteRun run = PlayWithRemotePeer(folder, "set 5b3f7d21-9c04-4e1a-b2d3-6e7f8091a2b0"
                                              " 5b3f7d21-9c04-4e1a-b2d3-6e7f8091a2b2 Material Colour 1 0 0 1");
     ASSERT_EQ(run.exitCode, 0) << run.peer << run.log;
     EXPECT_NE(run.peer.find("set ok"), std::string::npos) << run.peer << run.log;
@@ -84,8 +85,7 @@ TEST(PlayerRemoteControlGpuTest, RemovedNodesAreLetGoWhileTheDocumentPlays)
     // freed node's memory), nodes are added, removed and added again and a
     // layer comes: the player plays on to its frame, where the box is gone.
     TempFolder folder;
-    const RemoteRun run = PlayWithRemotePeer(folder, 30000,
-                                             "edit 5b3f7d21-9c04-4e1a-b2d3-6e7f8091a2b0"
+    const RemoteRun run = PlayWithRemotePeer(folder, "edit 5b3f7d21-9c04-4e1a-b2d3-6e7f8091a2b0"
                                              " 5b3f7d21-9c04-4e1a-b2d3-6e7f8091a2b2"
                                              " 5C4F85F2-C5EE-491A-94C6-2403EC4F6297");
     ASSERT_EQ(run.exitCode, 0) << run.peer << run.log;
@@ -105,8 +105,7 @@ TEST(PlayerRemoteControlGpuTest, PeersHoldingEverySlotDoNotLockTheEditorOut)
     // then eight that send nothing fill the slots again, and the next
     // editor takes the slot of one of them and turns the box red.
     TempFolder folder;
-    const RemoteRun run = PlayWithRemotePeer(folder, 30000,
-                                             "crowd 5b3f7d21-9c04-4e1a-b2d3-6e7f8091a2b0"
+    const RemoteRun run = PlayWithRemotePeer(folder, "crowd 5b3f7d21-9c04-4e1a-b2d3-6e7f8091a2b0"
                                              " 5b3f7d21-9c04-4e1a-b2d3-6e7f8091a2b2 Material Colour 1 0 0 1",
                                              {"+remotecontroltimeout", "0.25"});
     ASSERT_EQ(run.exitCode, 0) << run.peer << run.log;

@@ -11,7 +11,11 @@
 // each. A layer of objects and lights alone, which draws everything afresh
 // each frame, is left out of the warm-up's first rasterized render too (the
 // whole warm-up still rasterizes it), and its frames are the same as well;
-// so is a layer of a cloner, its 3D box and a plain effector.
+// so is a layer of a cloner, its 3D box and a plain effector, one seen
+// through a "Camera" node, one of imported scenes (an FBX and a COLLADA
+// file's cameras, lights and meshes), and a mix of a camera, a shadowing
+// point or area light, a skinned FBX scene and textured objects, drawn
+// deferred.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -30,6 +34,12 @@ using namespace TessTest;
 
 namespace {
 
+// A file of the project read from tests/data.
+struct DataFile {
+    const char* name; // in the project
+    const char* path; // under tests/data
+};
+
 struct WarmUpCase {
     const char* name;
     const char* document; // under tests/data/player
@@ -41,7 +51,18 @@ struct WarmUpCase {
     const char* modelName = "box.obj"; // the name the document gives the model
     // The warm-up's log of its first render, trimmed (empty: not checked).
     const char* firstRender = "";
+    std::vector<DataFile> data = {};
 };
+
+// The skinned box's scene, its texture and its posed OBJ twins, as
+// objects/fbx-box.script names them.
+const std::vector<DataFile> kBoxSceneFiles = {{"scenes/box.fbx", "fbx/skinned_box_74.fbx"},
+                                              {"scenes/box_texture.png", "fbx/box_texture.png"},
+                                              {"scenes/skinned_box_frame00.obj", "fbx/skinned_box_frame00.obj"},
+                                              {"scenes/skinned_box_frame00.mtl", "fbx/skinned_box_frame00.mtl"},
+                                              {"scenes/skinned_box_frame15.obj", "fbx/skinned_box_frame15.obj"},
+                                              {"scenes/skinned_box_frame15.mtl", "fbx/skinned_box_frame15.mtl"}};
+const char* const kNoneRasterized = "Warm-up rasterized 0 of 1 visible layers in the first render.";
 
 // The cloner's effector links, "Effectors" inputs of the nodes whose guids
 // end in these digits.
@@ -66,6 +87,35 @@ const WarmUpCase kCases[] = {
         // frame: the first render makes one clone and rasterizes nothing.
         {"cloner_chain", "cloner-coincident.script", "@NUMCLONES@", "40", nullptr, "@TURN@", "9", "box.obj",
          "Warm-up rasterized 0 of 1 visible layers in the first render."},
+        // A "Camera" node, a point light and a textured box draw afresh.
+        {"camera", "docs-examples/textured-model.script", nullptr, nullptr, nullptr, nullptr, nullptr, "", kNoneRasterized,
+         {{"models/box.obj", "fbx/skinned_box_frame00.obj"}, {"models/box_texture.png", "fbx/box_texture.png"}}},
+        // "Imported 3D Scene" nodes: the FBX and COLLADA files' groups,
+        // meshes, camera and sun.
+        {"imported_scenes", "objects/fbx-camera-light.script", nullptr, nullptr, nullptr, nullptr, nullptr, "",
+         kNoneRasterized,
+         {{"scenes/eye.fbx", "fbx/blender_camera_light_74.fbx"}, {"scenes/eye.dae", "collada/blender_camera_light.dae"}}},
+        // A camera, a shadowing point light, the skinned FBX scene (its
+        // bones, skin passes and texture) and two textured objects, drawn
+        // deferred.
+        {"camera_light_skinned_scene", "objects/fbx-box.script",
+         "<PRP name=\"Deferred Rendering\" propertyType=\"1\" numChannels=\"1\" value=\"0\"/>",
+         "<PRP name=\"Deferred Rendering\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>", nullptr,
+         "<PRP name=\"Attenuation Distance\" propertyType=\"1\" numChannels=\"1\" value=\"30\"/>",
+         "<PRP name=\"Attenuation Distance\" propertyType=\"1\" numChannels=\"1\" value=\"30\"/>"
+         "<PRP name=\"Casts Shadows\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>"
+         "<PRP name=\"Shadow Map Size\" propertyType=\"1\" numChannels=\"1\" value=\"512\"/>",
+         "", kNoneRasterized, kBoxSceneFiles},
+        // The same lit by a shadowing area light whose surface shows.
+        {"area_light_skinned_scene", "objects/fbx-box.script",
+         "<PRP name=\"Deferred Rendering\" propertyType=\"1\" numChannels=\"1\" value=\"0\"/>",
+         "<PRP name=\"Deferred Rendering\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>", nullptr,
+         "<PRP name=\"Light Type\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>",
+         "<PRP name=\"Light Type\" propertyType=\"1\" numChannels=\"1\" value=\"3\"/>"
+         "<PRP name=\"Visible Surface\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>"
+         "<PRP name=\"Casts Shadows\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>"
+         "<PRP name=\"Shadow Map Size\" propertyType=\"1\" numChannels=\"1\" value=\"512\"/>",
+         "", kNoneRasterized, kBoxSceneFiles},
 };
 
 class PlayerWarmUpDrawsGpuTest : public ::testing::TestWithParam<WarmUpCase> {
@@ -78,10 +128,15 @@ protected:
     std::pair<std::string, std::string> Play(const WarmUpCase& c, bool whole)
     {
         std::string document = ReadPlayerData(c.document);
+        for (const char* token : {c.token, c.token2}) {
+            if (!token) continue;
+            EXPECT_NE(document.find(token), std::string::npos) << c.document << " has no " << token;
+        }
         if (c.token) document = Replace(document, c.token, c.value);
         if (c.token2) document = Replace(document, c.token2, c.value2);
         Files files = {{"Tessarine.script", document}};
         if (c.model) files.push_back({c.modelName, ReadFile(c.model)});
+        for (const DataFile& file : c.data) files.push_back({file.name, ReadFile(TestDataDir() + "/" + file.path)});
         const std::string name = std::string(c.name) + (whole ? "-whole" : "-trimmed");
         if (whole) ::setenv("TESSARINE_WARMUP_WHOLE_DRAWS", "1", 1);
         const std::string log = m_folder.Disk(name + ".log");
