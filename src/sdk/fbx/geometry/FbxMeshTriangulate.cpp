@@ -120,6 +120,55 @@ void TriAddElementJobs(const FbxLayerChannel* source, FbxLayerChannel* destinati
     add(TriValueArray(source), TriValueArray(destination));
 }
 
+// The value arrays of the source's elements whose values the triangles' values replace (those that follow the
+// corners or the polygons, as TriCollectJobs finds them): set aside while the source is copied, so that the new mesh
+// starts those arrays empty rather than with a copy of the source's values that is written over at once. The source
+// gets them back when this goes, or on Restore.
+class TriValuesSetAside {
+public:
+    explicit TriValuesSetAside(FbxMesh& source)
+    {
+        FbxDynArray<TriKind> kinds;
+        TriCollectKinds(kinds);
+        for (int32_t l = 0; l < source.GetLayerCount(); ++l) {
+            const FbxGeometryLayer* layer = source.GetLayer(l);
+            if (layer == nullptr) continue;
+            for (const TriKind& kind : kinds) {
+                const FbxLayerChannel* element = layer->ElementOfType(kind.type, kind.uv);
+                if (element == nullptr || element->GetChannelClass() == FbxLayerChannelClass::UserData) continue;
+                const Mapping mapping = element->GetMappingMode();
+                if (mapping != FbxLayerChannel::eByPolygonVertex && mapping != FbxLayerChannel::eByPolygon) continue;
+                FbxLayerChannelArray* array = TriValueArray(element);
+                if (array == nullptr || array->GetCount() <= 0 || m_arrays.Find(array) >= 0) continue;
+                auto* empty = new FbxLayerChannelArray(array->GetElementType());
+                if (!array->SwapValues(*empty)) {
+                    delete empty;
+                    continue;
+                }
+                m_arrays.Add(array);
+                m_values.Add(empty);
+            }
+        }
+    }
+    ~TriValuesSetAside() { Restore(); }
+    TriValuesSetAside(const TriValuesSetAside&) = delete;
+    TriValuesSetAside& operator=(const TriValuesSetAside&) = delete;
+
+    void Restore()
+    {
+        for (int32_t i = 0; i < m_arrays.GetCount(); ++i) {
+            m_arrays[i]->SwapValues(*m_values[i]);
+            delete m_values[i];
+        }
+        m_arrays.Free();
+        m_values.Free();
+    }
+
+private:
+    FbxDynArray<FbxLayerChannelArray*> m_arrays;
+    FbxDynArray<FbxLayerChannelArray*> m_values; // the source's values while set aside
+};
+
 // A job that rewrites an array from a snapshot of its own values (still those of the source's polygons).
 void TriAddSnapshotJob(FbxLayerChannelArray* array, bool perPolygon, FbxDynArray<TriCarryJob*>& jobs)
 {
@@ -219,8 +268,9 @@ void TriBeginJobs(FbxDynArray<TriCarryJob*>& jobs, int32_t cornerCount, int32_t 
     for (TriCarryJob* job : jobs) {
         FbxLayerChannelArray* destination = job->destination;
         const int32_t count = job->perPolygon ? triangleCount : cornerCount;
-        // Every entry is written below (zero where the source has no value), so the old block is reused as it is.
-        destination->Resize(count);
+        // Every entry is written below (zero where the source has no value): the old block is reused as it is and
+        // the new space is not zeroed first.
+        destination->ResizeForOverwrite(count);
         // The count first: a locked array does not tell it. Read-write access keeps the block as it is rather than
         // clearing what is overwritten anyway.
         const int32_t sized = destination->GetCount();
@@ -867,7 +917,10 @@ FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip)
 
     FbxMesh* mesh = FbxMesh::Create(mManager, "");
     if (mesh == nullptr) return nullptr;
-    mesh->Copy(*source);
+    {
+        TriValuesSetAside setAside(*source);
+        mesh->Copy(*source);
+    }
     TriDropForeignIndices(*mesh);
 
     // Edge smoothing becomes smoothing groups while the edges still are the source's.
@@ -916,6 +969,7 @@ FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip)
         mesh->Destroy();
         return nullptr;
     }
+    cornerPoints.Free();
     if (quit()) return nullptr;
 
     // Element values follow their corners and polygons; shape normals too.
@@ -934,6 +988,9 @@ FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip)
     if (sourceEdges > 0) {
         // Edges of cleaned or dropped polygons have no place among the strips: the edges are then rebuilt.
         if (!strip || cleanup.Changed()) {
+            // The rebuilt edges read the new mesh alone: the triangles' corner table goes first.
+            triangles.local.Free();
+            triangles.polygonFirst.Free();
             mesh->BuildEdgeArray();
             if (edgeJobs.GetCount() > 0) {
                 origin.Resize(mesh->EdgeCount());
