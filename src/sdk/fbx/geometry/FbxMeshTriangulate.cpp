@@ -6,6 +6,7 @@
 #include "sdk/fbx/geometry/FbxMeshConversion.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxMemory.h"
 #include "sdk/fbx/core/FbxObjectQuery.h"
+#include "sdk/fbx/core/FbxRanges.h"
 #include "sdk/fbx/core/FbxTriangulation.h"
 #include "sdk/fbx/core/FbxTypedArray.h"
 #include "sdk/fbx/core/FbxValueConvert.h"
@@ -328,12 +330,13 @@ inline void TriCopyEntry(const TriCarryJob& job, int32_t from, int32_t to)
     std::memcpy(target, job.sourceData + static_cast<size_t>(from) * stride, stride);
 }
 
+// The job's values of polygons [from, to).
 template <uint32_t Stride>
-void TriCarryJobValues(const FbxMesh& source, const TriTriangles& triangles, const TriCarryJob& job)
+void TriCarryJobValues(const FbxMesh& source, const TriTriangles& triangles, const TriCarryJob& job, int32_t from,
+                       int32_t to)
 {
-    const int32_t polygons = source.GetPolygonCount();
     const int32_t* local = triangles.local.GetData();
-    for (int32_t p = 0; p < polygons; ++p) {
+    for (int32_t p = from; p < to; ++p) {
         const int32_t first = triangles.polygonFirst[p];
         const int32_t end = triangles.polygonFirst[p + 1];
         if (job.perPolygon) {
@@ -347,34 +350,42 @@ void TriCarryJobValues(const FbxMesh& source, const TriTriangles& triangles, con
     }
 }
 
-// Carries every job's values into the triangles of the mesh (corners 3t + q, triangles t).
+// Polygons a range of a large mesh's triangulation takes at least: fewer are not worth a thread.
+constexpr int64_t kTriRangePolygons = 65536;
+
+// Carries every job's values into the triangles of the mesh (corners 3t + q, triangles t). Ranges of polygons go
+// apart: each writes its own polygons' triangles only.
 void TriCarryAll(const FbxMesh& source, const TriTriangles& triangles, const FbxDynArray<TriCarryJob*>& jobs)
 {
     for (const TriCarryJob* job : jobs) {
-        if (job->destinationData == nullptr) continue;
-        if (job->sourceCount == 0) {
-            std::memset(job->destinationData, 0, static_cast<size_t>(job->destinationCount) * job->stride);
-            continue;
-        }
-        // The common value sizes get copies of fixed size.
-        switch (job->stride) {
-        case 4:
-            TriCarryJobValues<4>(source, triangles, *job);
-            break;
-        case 8:
-            TriCarryJobValues<8>(source, triangles, *job);
-            break;
-        case 16:
-            TriCarryJobValues<16>(source, triangles, *job);
-            break;
-        case 32:
-            TriCarryJobValues<32>(source, triangles, *job);
-            break;
-        default:
-            TriCarryJobValues<0>(source, triangles, *job);
-            break;
-        }
+        if (job->destinationData == nullptr || job->sourceCount != 0) continue;
+        std::memset(job->destinationData, 0, static_cast<size_t>(job->destinationCount) * job->stride);
     }
+    FbxForEachRange(source.GetPolygonCount(), kTriRangePolygons, [&](int32_t, int64_t first, int64_t last) {
+        const auto from = static_cast<int32_t>(first);
+        const auto to = static_cast<int32_t>(last);
+        for (const TriCarryJob* job : jobs) {
+            if (job->destinationData == nullptr || job->sourceCount == 0) continue;
+            // The common value sizes get copies of fixed size.
+            switch (job->stride) {
+            case 4:
+                TriCarryJobValues<4>(source, triangles, *job, from, to);
+                break;
+            case 8:
+                TriCarryJobValues<8>(source, triangles, *job, from, to);
+                break;
+            case 16:
+                TriCarryJobValues<16>(source, triangles, *job, from, to);
+                break;
+            case 32:
+                TriCarryJobValues<32>(source, triangles, *job, from, to);
+                break;
+            default:
+                TriCarryJobValues<0>(source, triangles, *job, from, to);
+                break;
+            }
+        }
+    });
 }
 
 // Newell normal of a polygon (unit length, or zero for a degenerate one).
@@ -651,30 +662,61 @@ bool TriBuildTriangles(const FbxMesh& mesh, bool strip, TriTriangles& triangles,
     if (!triangles.polygonFirst.Resize(polygons + 1)) return false;
     if (total > 0 && !triangles.local.Resize(static_cast<int32_t>(3 * total))) return false;
     int32_t* out = triangles.local.GetData();
-    TriProjectionWork work;
-    FbxDynArray<int32_t> corners; // the control points of a cleaned polygon's kept corners
     int32_t next = 0;
     for (int32_t p = 0; p < polygons; ++p) {
-        if (Platform::IsQuitRequestedAt(uint64_t(p))) return false;
         triangles.polygonFirst[p] = next;
-        const int32_t n = sizes[p];
-        if (n < 3) continue;
-        work.polygon = p;
-        int32_t* slot = out + 3 * static_cast<size_t>(next);
-        const int32_t* polygon = vertices + mesh.PolygonFirstVertexIndex(p);
-        if (keptFirst[p] < 0) {
-            TriPolygonTriangles(controlPoints, pointCount, polygon, n, strip, work, slot);
-        } else {
-            // The kept corners as a polygon of their own, its triangles turned back into the polygon's corners.
-            const int32_t* local = kept.GetData() + keptFirst[p];
-            if (!corners.Resize(n)) return false;
-            for (int32_t i = 0; i < n; ++i) corners[i] = polygon[local[i]];
-            TriPolygonTriangles(controlPoints, pointCount, corners.GetData(), n, strip, work, slot);
-            for (int32_t i = 0; i < 3 * (n - 2); ++i) slot[i] = local[slot[i]];
-        }
-        next += n - 2;
+        if (sizes[p] >= 3) next += sizes[p] - 2;
     }
     triangles.polygonFirst[polygons] = next;
+    // The triangles of polygon p by the working buffers given; a polygon touching itself goes to `touching` instead
+    // when one is given. False when memory runs out.
+    const auto triangulate = [&](int32_t p, TriProjectionWork& work, FbxDynArray<int32_t>& corners,
+                                 FbxDynArray<int32_t>* touching) {
+        const int32_t n = sizes[p];
+        if (n < 3) return true;
+        int32_t* slot = out + 3 * static_cast<size_t>(triangles.polygonFirst[p]);
+        const int32_t* polygon = vertices + mesh.PolygonFirstVertexIndex(p);
+        const int32_t* local = nullptr;
+        if (keptFirst[p] >= 0) {
+            // The kept corners as a polygon of their own, its triangles turned back into the polygon's corners.
+            local = kept.GetData() + keptFirst[p];
+            if (!corners.Resize(n)) return false;
+            for (int32_t i = 0; i < n; ++i) corners[i] = polygon[local[i]];
+            polygon = corners.GetData();
+        }
+        if (touching != nullptr && n > 3 && !strip && TriRepeatsCorner(polygon, n, work.sorted)) {
+            touching->Add(p);
+            return true;
+        }
+        work.polygon = p;
+        TriPolygonTriangles(controlPoints, pointCount, polygon, n, strip, work, slot);
+        if (local != nullptr) {
+            for (int32_t i = 0; i < 3 * (n - 2); ++i) slot[i] = local[slot[i]];
+        }
+        return true;
+    };
+    // Ranges of polygons apart, each with working buffers of its own: a polygon's triangles are its own. The
+    // polygons touching themselves draw on the mesh's one ear-clipping budget in polygon order: they are
+    // triangulated afterwards, one after the other.
+    constexpr int32_t kMostRanges = 4;
+    FbxDynArray<int32_t> touching[kMostRanges];
+    std::atomic<bool> stopped{false};
+    const int32_t ranges = FbxForEachRange(polygons, kTriRangePolygons, [&](int32_t range, int64_t first, int64_t last) {
+        TriProjectionWork work;
+        FbxDynArray<int32_t> corners; // the control points of a cleaned polygon's kept corners
+        for (auto p = static_cast<int32_t>(first); p < last && !stopped; ++p) {
+            if ((Platform::IsQuitRequestedAt(uint64_t(p - first)) || !triangulate(p, work, corners, &touching[range])))
+                stopped = true;
+        }
+    });
+    if (stopped) return false;
+    TriProjectionWork work;
+    FbxDynArray<int32_t> corners;
+    for (int32_t range = 0; range < ranges && range < kMostRanges; ++range) {
+        for (int32_t p : touching[range]) {
+            if (!triangulate(p, work, corners, nullptr)) return false;
+        }
+    }
     cleanup.fanned = work.fanned;
     cleanup.firstFanned = work.firstFanned;
     cleanup.firstFannedSize = work.firstFannedSize;
