@@ -588,6 +588,25 @@ TEST_F(TriangulateTest, LargeMeshInRangesGivesEachPolygonItsOwnTriangles)
     }
     EXPECT_EQ(corner, result->GetPolygonVertexCount());
     EXPECT_EQ(mismatches, 0);
+
+    // A scene's mesh replaced by its triangles (its values freed once carried) gets the same triangles and values.
+    FbxScene* scene = FbxScene::Create(manager, "scene");
+    FbxNode* node = FbxNode::CreateIn(scene, "node");
+    scene->GetRootNode()->AddChild(node);
+    node->AddNodeAttribute(TriRingsMesh(manager, polygons, which, scene));
+    ASSERT_TRUE(converter->TriangulateScene(scene, true, false));
+    const FbxMesh* replaced = node->GetMesh();
+    ASSERT_NE(replaced, nullptr);
+    ASSERT_EQ(replaced->GetPolygonVertexCount(), result->GetPolygonVertexCount());
+    const FbxGeometryLayer* replacedLayer = replaced->GetLayer(0);
+    mismatches = 0;
+    for (int32_t c = 0; c < result->GetPolygonVertexCount(); ++c) {
+        mismatches += replaced->GetPolygonVertices()[c] != corners[c]
+                      || replacedLayer->GetNormals()->GetDirectArray()->GetVec4dAt(c).x
+                                 != layer->GetNormals()->GetDirectArray()->GetVec4dAt(c).x;
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_TRUE(replacedLayer->GetMaterials()->GetIndexArray()->SameContent(*layer->GetMaterials()->GetIndexArray()));
     result->Destroy();
     large->Destroy();
 }

@@ -948,7 +948,7 @@ int32_t FbxMeshConversion::FanTriangulationPattern(int32_t* out, int32_t n)
 }
 
 // Shared body of both methods.
-FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip)
+FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip, bool sourceGoes)
 {
     if (source == nullptr || mManager == nullptr || TriIsBadMesh(*source)) return nullptr;
 
@@ -1022,8 +1022,19 @@ FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip)
     TriCollectShapeJobs(*mesh, jobs);
     TriBeginJobs(jobs, 3 * triangleCount, triangleCount);
     TriCarryAll(*source, triangles, jobs);
+    FbxDynArray<FbxLayerChannelArray*> carried; // the source's arrays read by the jobs
+    for (const TriCarryJob* job : jobs) {
+        if (job->source != nullptr && carried.Find(const_cast<FbxLayerChannelArray*>(job->source)) < 0)
+            carried.Add(const_cast<FbxLayerChannelArray*>(job->source));
+    }
     TriEndJobs(jobs);
-    if (quit()) return nullptr;
+    if (sourceGoes) {
+        // The source is read no further for its values: a large mesh's two sets of them are not held while its
+        // edges are rebuilt. Its triangles are made to the end.
+        for (FbxLayerChannelArray* array : carried) array->Clear();
+    } else if (quit()) {
+        return nullptr;
+    }
 
     // Edges: the projection method rebuilds them; the strip method keeps the source's and adds the diagonals.
     FbxDynArray<int32_t> origin; // old edge of every new edge, -1 for a diagonal
@@ -1122,7 +1133,10 @@ FbxNodeAttribute* FbxMeshConversion::Triangulate(FbxNodeAttribute* attribute, bo
         auto* mesh = FbxDeformCast<FbxMesh>(attribute);
         if (mesh == nullptr) return attribute;
         if (mesh->IsTriangleMesh() && !mesh->HasBadPolygons()) return attribute;
-        result = legacy ? TriangulateMeshLegacy(mesh) : TriangulateMesh(mesh);
+        // A mesh that is replaced goes once its triangles are made.
+        FbxMesh* triangles = TriangulateWith(mesh, legacy, replace);
+        if (triangles != nullptr) triangles->KeepSourceTopology(*mesh);
+        result = triangles;
         break;
     }
     case FbxAttributeType::Nurbs:
