@@ -404,33 +404,36 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
         unnormalled += missed;
     };
     normals.resize(cornerIndices.size() * 3);
-    const auto writeAllNormals = [&] {
-        // Reads through a lock (an array not held in place) stay on this thread.
-        const size_t normalPart = g_normalPartOverride.load() ? g_normalPartOverride.load() : size_t(65536);
+    // work(firstKept, endKept, firstCorner) over parts of the kept polygons:
+    // with `apart`, up to four parts of at least 65,536 polygons beside
+    // each other; else one. Reads through a lock (an array not held in
+    // place) stay on this thread.
+    const auto inKeptParts = [&](bool apart, const auto& work) {
+        const size_t part = g_normalPartOverride.load() ? g_normalPartOverride.load() : size_t(65536);
         const size_t kept = keptPolygons.size();
-        const size_t parts =
-            (ownCornerNormals || !normalValues || normalData) ? std::clamp<size_t>(kept / normalPart, 1, 4) : 1;
+        const size_t parts = apart ? std::clamp<size_t>(kept / part, 1, 4) : 1;
         std::vector<size_t> partCorner(parts + 1, 0);
-        for (size_t k = 0, part = 1, corner = 0; k < kept && part < parts; ++k) {
+        for (size_t k = 0, next = 1, corner = 0; k < kept && next < parts; ++k) {
             corner += size_t(polygonSizes[k]);
-            if (k + 1 == kept * part / parts) partCorner[part++] = corner;
+            if (k + 1 == kept * next / parts) partCorner[next++] = corner;
         }
         std::vector<std::future<void>> others;
         size_t inlineFrom = 1;
-        for (size_t part = 1; part < parts; ++part) {
+        for (size_t other = 1; other < parts; ++other) {
             try {
-                others.push_back(std::async(std::launch::async, writeNormals, kept * part / parts,
-                                            kept * (part + 1) / parts, partCorner[part]));
+                others.push_back(std::async(std::launch::async, work, kept * other / parts,
+                                            kept * (other + 1) / parts, partCorner[other]));
             } catch (...) {
                 break; // no thread: the rest is made here
             }
-            inlineFrom = part + 1;
+            inlineFrom = other + 1;
         }
-        writeNormals(0, kept / parts, 0);
-        for (size_t part = inlineFrom; part < parts; ++part)
-            writeNormals(kept * part / parts, kept * (part + 1) / parts, partCorner[part]);
+        work(size_t(0), kept / parts, size_t(0));
+        for (size_t other = inlineFrom; other < parts; ++other)
+            work(kept * other / parts, kept * (other + 1) / parts, partCorner[other]);
         for (std::future<void>& other : others) other.get();
     };
+    const auto writeAllNormals = [&] { inKeptParts(ownCornerNormals || !normalValues || normalData, writeNormals); };
     writeAllNormals();
     // A normal element that leaves corners without a value (a mapping or an
     // index array that does not fit the mesh) would draw them black: it is
@@ -484,30 +487,36 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
         // Every corner's value index first (-1: unmapped), then the values:
         // an indexed set scatters its reads over the whole array, so those
         // a few corners ahead are fetched while one is read.
+        // Each corner is its own: parts of the polygons are made beside
+        // each other.
         valueIndices.assign(size_t(values ? cornerCount : 0), -1);
-        size_t r = 0;
-        for (size_t k = 0; values && k < keptPolygons.size(); ++k) {
-            for (int32_t v = 0; v < polygonSizes[k]; ++v, ++r) {
-                int32_t index = -1;
-                if (fbx::FbxResolveValueIndex(*address, space, keptPolygons[k], v, index) && index >= 0
-                    && index < valueCount)
-                    valueIndices[r] = index;
+        const auto writeUVs = [&](size_t firstKept, size_t endKept, size_t firstCorner) {
+            size_t r = firstCorner;
+            for (size_t k = firstKept; k < endKept; ++k) {
+                for (int32_t v = 0; v < polygonSizes[k]; ++v, ++r) {
+                    int32_t index = -1;
+                    if (fbx::FbxResolveValueIndex(*address, space, keptPolygons[k], v, index) && index >= 0
+                        && index < valueCount)
+                        valueIndices[r] = index;
+                }
             }
-        }
-        constexpr size_t kAhead = 16;
-        for (r = 0; r < valueIndices.size(); ++r) {
-            const int32_t index = valueIndices[r];
-            if (uvData && r + kAhead < valueIndices.size() && valueIndices[r + kAhead] >= 0)
-                Platform::Prefetch(uvData + valueIndices[r + kAhead]);
-            if (index < 0) continue;
-            fbx::FbxVec2d uv;
-            if (uvData)
-                uv = uvData[index];
-            else if (!values->GetAt(index, &uv, fbx::kFbxDouble2Type))
-                continue;
-            set.uvs[2 * r] = float(uv.x);
-            set.uvs[2 * r + 1] = float(1.0 - uv.y);
-        }
+            const size_t endCorner = r;
+            constexpr size_t kAhead = 16;
+            for (r = firstCorner; r < endCorner; ++r) {
+                const int32_t index = valueIndices[r];
+                if (uvData && r + kAhead < endCorner && valueIndices[r + kAhead] >= 0)
+                    Platform::Prefetch(uvData + valueIndices[r + kAhead]);
+                if (index < 0) continue;
+                fbx::FbxVec2d uv;
+                if (uvData)
+                    uv = uvData[index];
+                else if (!values->GetAt(index, &uv, fbx::kFbxDouble2Type))
+                    continue;
+                set.uvs[2 * r] = float(uv.x);
+                set.uvs[2 * r + 1] = float(1.0 - uv.y);
+            }
+        };
+        if (values) inKeptParts(uvData != nullptr, writeUVs);
         uvSets.push_back(std::move(set));
     }
 

@@ -466,15 +466,28 @@ void ObjectLayer::BuildVertexBuffers()
         b->Reset();
     if (n == 0) return;
 
-    // Each point stream is made and handed to its buffer before the next:
-    // a large mesh holds one of them twice at a time.
+    // Each point stream is made and handed to its buffer before the next.
+    // A large mesh's buffer is written a part at a time from a small
+    // staging array (at most a million points and one view, as the corner
+    // streams' below) rather than from a whole CPU copy made for it.
+    const size_t stagedPoints = size_t(std::clamp<uint64_t>(D3D11::GetMaxStorageBufferView() / 16, 1, 1u << 20));
+    std::vector<uint32_t> staged;
     auto pointStream = [&](Buffer& buffer, uint32_t width, uint32_t elementSize, const auto& put) {
-        std::vector<uint32_t> words(size_t(n) * width);
-        // Each point's own values only: ranges of points written apart.
-        TessarineResource::ObjectLoadHelpers::ForEachRange(n, 65536, [&](size_t first, size_t last) {
-            for (size_t i = first; i < last; ++i) put(&words[size_t(width) * i], m_pointSkin[i]);
-        });
-        buffer.Reset(MoveFrom(words, elementSize));
+        const size_t part = std::min<size_t>(n, stagedPoints);
+        staged.resize(part * width);
+        if (n > part) {
+            buffer.Reset(OC::Make(n, elementSize, nullptr));
+            if (!buffer) return;
+        }
+        for (size_t base = 0; base < n; base += part) {
+            const size_t count = std::min(part, n - base);
+            // Each point's own values only: ranges of points written apart.
+            TessarineResource::ObjectLoadHelpers::ForEachRange(count, 65536, [&](size_t first, size_t last) {
+                for (size_t i = first; i < last; ++i) put(&staged[size_t(width) * i], base + i);
+            });
+            if (n == part) buffer.Reset(OC::Make(n, elementSize, staged.data()));
+            else buffer->UpdateElements(uint32_t(base), uint32_t(count), staged.data());
+        }
     };
     using Point = TessarineResource::PointSkinRecord;
     auto bits = [](float value) {
@@ -482,24 +495,29 @@ void ObjectLayer::BuildVertexBuffers()
         std::memcpy(&word, &value, 4);
         return word;
     };
-    pointStream(m_positions, 4, 16, [&](uint32_t* out, const Point& p) {
+    pointStream(m_positions, 4, 16, [&](uint32_t* out, size_t i) {
+        const Point& p = m_pointSkin[i];
         for (int k = 0; k < 3; ++k) out[k] = bits(p.m_position[k]);
         out[3] = bits(0.005f + std::max(p.m_growTime, 0.0f));
     });
-    pointStream(m_pointNormals, 4, 16, [&](uint32_t* out, const Point& p) {
+    pointStream(m_pointNormals, 4, 16, [&](uint32_t* out, size_t i) {
+        const Point& p = m_pointSkin[i];
         for (int k = 0; k < 3; ++k) out[k] = bits(p.m_normal[k]);
         out[3] = bits(p.m_growTime);
     });
     // The records keep the loaders' packing (red in bits 16-23, blue in
     // 0-7); every effect reads vertex colours with red in the lowest byte.
-    pointStream(m_colours, 1, 4, [](uint32_t* out, const Point& p) {
+    pointStream(m_colours, 1, 4, [&](uint32_t* out, size_t i) {
+        const Point& p = m_pointSkin[i];
         *out = (p.m_colour & 0xFF00FF00u) | ((p.m_colour >> 16) & 0xFFu) | ((p.m_colour & 0xFFu) << 16);
     });
-    pointStream(m_boneIndices, 2, 8, [](uint32_t* out, const Point& p) {
+    pointStream(m_boneIndices, 2, 8, [&](uint32_t* out, size_t i) {
+        const Point& p = m_pointSkin[i];
         out[0] = uint16_t(p.m_bones[0]) | uint32_t(uint16_t(p.m_bones[1])) << 16;
         out[1] = uint16_t(p.m_bones[2]) | uint32_t(uint16_t(p.m_bones[3])) << 16;
     });
-    pointStream(m_boneWeights, 1, 4, [](uint32_t* out, const Point& p) {
+    pointStream(m_boneWeights, 1, 4, [&](uint32_t* out, size_t i) {
+        const Point& p = m_pointSkin[i];
         uint32_t packed = 0;
         for (int k = 0; k < 4; ++k) {
             const float w = std::clamp(p.m_weights[k] * 255.0f, 0.0f, 255.0f);
@@ -521,17 +539,15 @@ void ObjectLayer::BuildVertexBuffers()
                 uvs[2 * size_t(point) + 1] = data.m_uv0[2 * corner + 1];
             }
     }
-    {
-        std::vector<float> drawUVs(size_t(n) * 4, 0.0f);
-        TessarineResource::ObjectLoadHelpers::ForEachRange(n, 65536, [&](size_t first, size_t last) {
-            for (size_t i = first; i < last; ++i) {
-                if (uvs[2 * i] < -100000.0f) uvs[2 * i] = uvs[2 * i + 1] = 0.0f;
-                drawUVs[4 * i] = uvs[2 * i];
-                drawUVs[4 * i + 1] = uvs[2 * i + 1];
-            }
-        });
-        m_drawUVs.Reset(MoveFrom(drawUVs, 16));
-    }
+    TessarineResource::ObjectLoadHelpers::ForEachRange(n, 65536, [&](size_t first, size_t last) {
+        for (size_t i = first; i < last; ++i)
+            if (uvs[2 * i] < -100000.0f) uvs[2 * i] = uvs[2 * i + 1] = 0.0f;
+    });
+    pointStream(m_drawUVs, 4, 16, [&](uint32_t* out, size_t i) {
+        std::memcpy(out, &uvs[2 * i], 8);
+        out[2] = out[3] = 0;
+    });
+    std::vector<uint32_t>().swap(staged);
     m_uvs.Reset(MoveFrom(uvs, 8));
     m_subPatchWeights.Reset(MakeFrom(GetSubPatchWeights(), 4));
     if (m_weightMaps && !m_weightMaps->m_pointEntries.empty() && !m_weightMaps->m_entries.empty()) {

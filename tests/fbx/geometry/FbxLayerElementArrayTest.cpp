@@ -59,6 +59,49 @@ TEST(LayerArrayTest, GrowsInBlocksOfFour)
     EXPECT_TRUE(array.IsInUse());
 }
 
+// ResizeForOverwrite keeps the elements below the old count and zeroes what lies behind the new one; SwapValues
+// exchanges two arrays' values only where neither is locked or viewed and both hold plain values of one type.
+TEST(LayerArrayTest, ResizeForOverwriteAndSwapValues)
+{
+    FbxLayerChannelArray array(kFbxDoubleType);
+    ArrayFillDoubles(array, 3);
+    ASSERT_TRUE(array.ResizeForOverwrite(6));
+    EXPECT_EQ(array.GetCount(), 6);
+    EXPECT_EQ(array.GetDoubleAt(2), 3.5);
+    const auto* raw = static_cast<const double*>(array.RawElements());
+    EXPECT_EQ(raw[7], 0.0); // behind the count, within the last block
+    ASSERT_TRUE(array.ResizeForOverwrite(2));
+    EXPECT_EQ(array.GetCount(), 2);
+    EXPECT_EQ(array.GetDoubleAt(1), 2.5);
+
+    FbxLayerChannelArray other(kFbxDoubleType);
+    ArrayFillDoubles(other, 5);
+    // Values and counts change places; a raw pointer handed out goes with its values.
+    ASSERT_TRUE(array.SwapValues(other));
+    EXPECT_EQ(array.GetCount(), 5);
+    EXPECT_EQ(array.GetDoubleAt(4), 5.5);
+    EXPECT_EQ(other.GetCount(), 2);
+    EXPECT_EQ(other.RawElements(), raw);
+    ASSERT_TRUE(array.SwapValues(other));
+    EXPECT_EQ(array.GetCount(), 2);
+
+    FbxLayerChannelArray ints(kFbxInt32Type);
+    FbxLayerChannelArray references(kFbxReferenceType);
+    FbxLayerChannelArray moreReferences(kFbxReferenceType);
+    EXPECT_FALSE(array.SwapValues(ints));
+    EXPECT_FALSE(references.SwapValues(moreReferences));
+    void* view = other.LockData(kFbxLockRead, kFbxFloatType);
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(array.SwapValues(other));
+    other.UnlockData(&view, kFbxFloatType);
+    ASSERT_GE(other.ReadLock(), 0);
+    EXPECT_FALSE(other.SwapValues(array));
+    other.ReadUnlock();
+    EXPECT_TRUE(other.SwapValues(array));
+    EXPECT_EQ(other.GetCount(), 2);
+    EXPECT_EQ(array.GetDoubleAt(0), 1.5);
+}
+
 TEST(LayerArrayTest, ReadsWritesAndTheirStatus)
 {
     FbxLayerChannelArray array(kFbxDoubleType);

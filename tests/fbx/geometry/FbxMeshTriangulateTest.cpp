@@ -373,6 +373,44 @@ void TriReceive(FbxMessage* message, void* records)
     }
 }
 
+// The rings' mesh of the polygons listed in `which` (indices into `polygons`, corners naming the 74 control points
+// of two circles, a square and an L): normals by polygon vertex whose x names the polygon vertex, materials by
+// polygon (the polygon's number in `polygons`).
+FbxMesh* TriRingsMesh(FbxManager* manager, const std::vector<std::vector<int32_t>>& polygons,
+                      const std::vector<int32_t>& which, FbxScene* scene = nullptr)
+{
+    FbxMesh* mesh = scene != nullptr ? FbxMesh::CreateIn(scene, "rings") : FbxMesh::Create(manager, "rings");
+    mesh->InitControlPoints(74);
+    for (int32_t i = 0; i < 32; ++i) {
+        const double a = 2.0 * M_PI * i / 32.0;
+        mesh->SetControlPointAt(FbxVec4d(std::cos(a), std::sin(a), 0.0), i);
+        mesh->SetControlPointAt(FbxVec4d(0.5 * std::cos(a), 0.5 * std::sin(a), 0.0), 32 + i);
+    }
+    const double square[4][2] = {{3, 0}, {4, 0}, {4, 1}, {3, 1}};
+    for (int32_t i = 0; i < 4; ++i) mesh->SetControlPointAt(FbxVec4d(square[i][0], square[i][1], 0.0), 64 + i);
+    const double shape[6][2] = {{0, 3}, {2, 3}, {2, 4}, {1, 4}, {1, 5}, {0, 5}};
+    for (int32_t i = 0; i < 6; ++i) mesh->SetControlPointAt(FbxVec4d(shape[i][0], shape[i][1], 0.0), 68 + i);
+    for (int32_t p : which) {
+        mesh->BeginPolygon(-1, -1, -1, false);
+        for (int32_t point : polygons[p]) mesh->AddPolygon(point);
+        mesh->EndPolygon();
+    }
+    // Normals by polygon vertex whose x names the polygon vertex, materials by polygon (the polygon's number).
+    mesh->CreateLayer();
+    auto* normals = static_cast<FbxVec4dChannel*>(mesh->GetLayer(0)->CreateElementOfType(kFbxLayerNormal));
+    normals->SetMappingMode(FbxLayerChannel::eByPolygonVertex);
+    normals->SetReferenceMode(FbxLayerChannel::eDirect);
+    for (int32_t v = 0; v < mesh->GetPolygonVertexCount(); ++v) {
+        const FbxVec4d n(v, 0, 1, 0);
+        normals->GetDirectArray()->Add(&n, kFbxDouble4Type);
+    }
+    auto* materials = static_cast<FbxMaterialChannel*>(mesh->GetLayer(0)->CreateElementOfType(kFbxLayerMaterial));
+    materials->SetMappingMode(FbxLayerChannel::eByPolygon);
+    materials->SetReferenceMode(FbxLayerChannel::eIndexToDirect);
+    for (int32_t p : which) materials->GetIndexArray()->Add(&p, kFbxInt32Type);
+    return mesh;
+}
+
 // Polygons that repeat a corner in a row lose the repeat, those with fewer than three corners or a corner outside
 // the control points are dropped, one record says so, and the other polygons are triangulated as they would be
 // without them: the ring that names its slit's points twice gives 64 triangles covering the ring and nothing of the
@@ -390,36 +428,7 @@ TEST_F(TriangulateTest, BadPolygonsAreCleanedOrDroppedWhileTheOthersAreTriangula
     };
     const int32_t kept[] = {6, 4, 0, 0, 66, 3, 0}; // corner count triangulated
     auto make = [&](const std::vector<int32_t>& which, FbxScene* scene = nullptr) {
-        FbxMesh* mesh = scene != nullptr ? FbxMesh::CreateIn(scene, "rings") : FbxMesh::Create(manager, "rings");
-        mesh->InitControlPoints(74);
-        for (int32_t i = 0; i < 32; ++i) {
-            const double a = 2.0 * M_PI * i / 32.0;
-            mesh->SetControlPointAt(FbxVec4d(std::cos(a), std::sin(a), 0.0), i);
-            mesh->SetControlPointAt(FbxVec4d(0.5 * std::cos(a), 0.5 * std::sin(a), 0.0), 32 + i);
-        }
-        const double square[4][2] = {{3, 0}, {4, 0}, {4, 1}, {3, 1}};
-        for (int32_t i = 0; i < 4; ++i) mesh->SetControlPointAt(FbxVec4d(square[i][0], square[i][1], 0.0), 64 + i);
-        const double shape[6][2] = {{0, 3}, {2, 3}, {2, 4}, {1, 4}, {1, 5}, {0, 5}};
-        for (int32_t i = 0; i < 6; ++i) mesh->SetControlPointAt(FbxVec4d(shape[i][0], shape[i][1], 0.0), 68 + i);
-        for (int32_t p : which) {
-            mesh->BeginPolygon(-1, -1, -1, false);
-            for (int32_t point : polygons[p]) mesh->AddPolygon(point);
-            mesh->EndPolygon();
-        }
-        // Normals by polygon vertex whose x names the polygon vertex, materials by polygon (the polygon's number).
-        mesh->CreateLayer();
-        auto* normals = static_cast<FbxVec4dChannel*>(mesh->GetLayer(0)->CreateElementOfType(kFbxLayerNormal));
-        normals->SetMappingMode(FbxLayerChannel::eByPolygonVertex);
-        normals->SetReferenceMode(FbxLayerChannel::eDirect);
-        for (int32_t v = 0; v < mesh->GetPolygonVertexCount(); ++v) {
-            const FbxVec4d n(v, 0, 1, 0);
-            normals->GetDirectArray()->Add(&n, kFbxDouble4Type);
-        }
-        auto* materials = static_cast<FbxMaterialChannel*>(mesh->GetLayer(0)->CreateElementOfType(kFbxLayerMaterial));
-        materials->SetMappingMode(FbxLayerChannel::eByPolygon);
-        materials->SetReferenceMode(FbxLayerChannel::eIndexToDirect);
-        for (int32_t p : which) materials->GetIndexArray()->Add(&p, kFbxInt32Type);
-        return mesh;
+        return TriRingsMesh(manager, polygons, which, scene);
     };
     std::vector<std::string> records;
     FbxCallbackLogListener listener;
@@ -504,6 +513,102 @@ TEST_F(TriangulateTest, BadPolygonsAreCleanedOrDroppedWhileTheOthersAreTriangula
     EXPECT_EQ(node->GetMesh()->GetPolygonCount(), 2 + 64);
     EXPECT_EQ(records.size(), 1u);
     manager->GetMessageEmitter()->RemoveListener(&listener);
+}
+
+// A large mesh is triangulated in ranges of polygons side by side, the polygons touching themselves (which share
+// one ear-clipping budget) after them in order: every polygon's triangles and values are those it gets in a mesh of
+// a few polygons, triangulated in one walk.
+TEST_F(TriangulateTest, LargeMeshInRangesGivesEachPolygonItsOwnTriangles)
+{
+    const std::vector<std::vector<int32_t>> polygons = {
+            {68, 69, 70, 71, 72, 73}, // an L
+            {64, 65, 65, 66, 67},     // a square with a corner repeated in a row: cleaned
+            {0, 1},                   // dropped
+            {64, 65, 66, 67},         // a square
+            {68, 69, 70},             // a triangle
+            TriRingCorners(0),        // the ring naming its slit's points twice
+    };
+    const std::vector<int32_t> plain = {0, 1, 2, 3, 4};
+    const std::vector<int32_t> ringed = {0, 1, 2, 3, 4, 5};
+    // Past four ranges of the smallest size; the ring in one copy of 64.
+    constexpr int32_t kCopies = 4 * 65536 / 5 + 64;
+    std::vector<int32_t> which;
+    for (int32_t copy = 0; copy < kCopies; ++copy) {
+        const std::vector<int32_t>& one = copy % 64 == 0 ? ringed : plain;
+        which.insert(which.end(), one.begin(), one.end());
+    }
+    FbxMesh* large = TriRingsMesh(manager, polygons, which);
+    FbxMesh* result = converter->TriangulateMesh(large);
+    ASSERT_NE(result, nullptr);
+    struct Alone {
+        std::vector<int32_t> corners;
+        std::vector<int32_t> from; // the source polygon vertex of every corner
+        std::vector<int32_t> materials;
+        int32_t sourceVertices = 0;
+    };
+    auto alone = [&](const std::vector<int32_t>& one) {
+        FbxMesh* mesh = TriRingsMesh(manager, polygons, one);
+        FbxMesh* triangles = converter->TriangulateMesh(mesh);
+        Alone out;
+        out.sourceVertices = mesh->GetPolygonVertexCount();
+        if (triangles != nullptr) {
+            const FbxGeometryLayer* layer = triangles->GetLayer(0);
+            for (int32_t c = 0; c < triangles->GetPolygonVertexCount(); ++c) {
+                out.corners.push_back(triangles->GetPolygonVertices()[c]);
+                out.from.push_back(int32_t(layer->GetNormals()->GetDirectArray()->GetVec4dAt(c).x));
+            }
+            for (int32_t t = 0; t < triangles->GetPolygonCount(); ++t)
+                out.materials.push_back(ValueAt<int32_t>(layer->GetMaterials()->GetIndexArray(), t, kFbxInt32Type));
+            triangles->Destroy();
+        }
+        mesh->Destroy();
+        return out;
+    };
+    const Alone plainAlone = alone(plain);
+    const Alone ringedAlone = alone(ringed);
+    ASSERT_EQ(ringedAlone.corners.size(), plainAlone.corners.size() + 3 * 64);
+
+    const FbxGeometryLayer* layer = result->GetLayer(0);
+    const int32_t* corners = result->GetPolygonVertices();
+    int32_t corner = 0;
+    int32_t sourceVertex = 0;
+    int32_t mismatches = 0;
+    for (int32_t copy = 0; copy < kCopies; ++copy) {
+        const Alone& expected = copy % 64 == 0 ? ringedAlone : plainAlone;
+        ASSERT_LE(size_t(corner) + expected.corners.size(), size_t(result->GetPolygonVertexCount()));
+        for (size_t c = 0; c < expected.corners.size(); ++c, ++corner) {
+            const int32_t from = int32_t(layer->GetNormals()->GetDirectArray()->GetVec4dAt(corner).x);
+            mismatches += corners[corner] != expected.corners[c] || from != sourceVertex + expected.from[c];
+            if (c % 3 == 0) {
+                mismatches += ValueAt<int32_t>(layer->GetMaterials()->GetIndexArray(), corner / 3, kFbxInt32Type)
+                              != expected.materials[c / 3];
+            }
+        }
+        sourceVertex += expected.sourceVertices;
+    }
+    EXPECT_EQ(corner, result->GetPolygonVertexCount());
+    EXPECT_EQ(mismatches, 0);
+
+    // A scene's mesh replaced by its triangles (its values freed once carried) gets the same triangles and values.
+    FbxScene* scene = FbxScene::Create(manager, "scene");
+    FbxNode* node = FbxNode::CreateIn(scene, "node");
+    scene->GetRootNode()->AddChild(node);
+    node->AddNodeAttribute(TriRingsMesh(manager, polygons, which, scene));
+    ASSERT_TRUE(converter->TriangulateScene(scene, true, false));
+    const FbxMesh* replaced = node->GetMesh();
+    ASSERT_NE(replaced, nullptr);
+    ASSERT_EQ(replaced->GetPolygonVertexCount(), result->GetPolygonVertexCount());
+    const FbxGeometryLayer* replacedLayer = replaced->GetLayer(0);
+    mismatches = 0;
+    for (int32_t c = 0; c < result->GetPolygonVertexCount(); ++c) {
+        mismatches += replaced->GetPolygonVertices()[c] != corners[c]
+                      || replacedLayer->GetNormals()->GetDirectArray()->GetVec4dAt(c).x
+                                 != layer->GetNormals()->GetDirectArray()->GetVec4dAt(c).x;
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_TRUE(replacedLayer->GetMaterials()->GetIndexArray()->SameContent(*layer->GetMaterials()->GetIndexArray()));
+    result->Destroy();
+    large->Destroy();
 }
 
 // A mesh shared by three nodes is replaced on all of them; a triangle mesh stays; a mesh without control points

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace Tessarine::fbx {
 
@@ -500,6 +501,26 @@ bool FbxLayerChannelArray::Resize(int32_t n)
     return done;
 }
 
+bool FbxLayerChannelArray::ResizeForOverwrite(int32_t n)
+{
+    if (!BeginModify(true)) return false;
+    mStatus = kFbxArraySuccess;
+    if (n < 0) n = 0;
+    bool done = true;
+    if (n > mStorage->GetCount()) {
+        const size_t stride = mStorage->GetStride();
+        done = n <= std::numeric_limits<int32_t>::max() - 3 && mStorage->ReserveBlocks((n + 3) / 4, false);
+        if (done) {
+            const size_t end = static_cast<size_t>(mStorage->GetCapacityBlocks()) * 4 * stride;
+            const size_t from = static_cast<size_t>(n) * stride;
+            if (end > from) std::memset(mStorage->Elements() + from, 0, end - from);
+        }
+    }
+    if (done) mStorage->SetCountRaw(n);
+    WriteUnlock();
+    return done;
+}
+
 bool FbxLayerChannelArray::SetCount(int32_t n)
 {
     if (!BeginModify(true)) return false;
@@ -680,6 +701,22 @@ void FbxLayerChannelArray::ReplaceStorage(FbxLayerChannelStorage* storage)
     if (storage == mStorage) return;
     delete mStorage;
     mStorage = storage;
+}
+
+bool FbxLayerChannelArray::SwapValues(FbxLayerChannelArray& other)
+{
+    if (&other == this) return true;
+    // A reference array's storage may be bound to its owner (the material elements'), and a converted view or a
+    // lock describes the values it was taken on. A raw pointer handed out goes on pointing at the same values.
+    const auto busy = [](const FbxLayerChannelArray& array) {
+        return array.mWriteLocked || array.mReadLocks > 0 || array.mLockAccess != kFbxLockNone
+               || !array.mViews.IsEmpty();
+    };
+    if (mElementType != other.mElementType || mElementType == kFbxReferenceType || !mStorage || !other.mStorage
+        || mStorage->GetStride() != other.mStorage->GetStride() || busy(*this) || busy(other))
+        return false;
+    std::swap(mStorage, other.mStorage);
+    return true;
 }
 
 bool FbxLayerChannelArray::CopySameLayout(const FbxLayerChannelArray& other, int32_t count, int32_t own)

@@ -177,6 +177,9 @@ public:
 
     // Count becomes max(n, 0): growing appends zeroed elements, shrinking keeps the capacity and the bytes behind.
     bool Resize(int32_t n);
+    // Resize for a caller that writes every element it adds before reading it: the elements added are not zeroed
+    // first (the space behind the new count is).
+    bool ResizeForOverwrite(int32_t n);
     // Count becomes max(n, 0), capacity exactly ceil(n / 4) blocks (one for 0 to 4); space behind the count zeroed.
     bool SetCount(int32_t n);
     // Frees the data block; count 0.
@@ -210,6 +213,10 @@ public:
     void* RawElements();
     // Destroys the current storage and adopts the given one (which may be null).
     void ReplaceStorage(FbxLayerChannelStorage* storage);
+    // Exchanges the values (the storages) of two arrays of one element type holding plain values (not references),
+    // neither locked nor with a converted view out; false, nothing changed, otherwise. A raw pointer handed out by
+    // either goes on pointing at the same values, now the other array's.
+    bool SwapValues(FbxLayerChannelArray& other);
     // Makes this array's elements those of the other, each read from the other as this array's element type.
     void CopyValuesFrom(const FbxLayerChannelArray& other);
 

@@ -190,8 +190,10 @@ public:
 
 private:
     // ---- triangulation helpers ----
-    // Both triangulation methods: the projection method, or the strip method with `strip`.
-    FbxMesh* TriangulateWith(FbxMesh* mesh, bool strip);
+    // Both triangulation methods: the projection method, or the strip method with `strip`. With
+    // `sourceGoes` (the source is destroyed once it is replaced) the source's values carried to the triangles are
+    // freed once carried, before the edges are rebuilt, and a quit request no longer stops the mesh from then on.
+    FbxMesh* TriangulateWith(FbxMesh* mesh, bool strip, bool sourceGoes = false);
     // ---- end of triangulation helpers ----
 
     // ---- smoothing helpers ----

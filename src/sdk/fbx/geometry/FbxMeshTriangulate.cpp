@@ -6,6 +6,7 @@
 #include "sdk/fbx/geometry/FbxMeshConversion.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxMemory.h"
 #include "sdk/fbx/core/FbxObjectQuery.h"
+#include "sdk/fbx/core/FbxRanges.h"
 #include "sdk/fbx/core/FbxTriangulation.h"
 #include "sdk/fbx/core/FbxTypedArray.h"
 #include "sdk/fbx/core/FbxValueConvert.h"
@@ -120,6 +122,55 @@ void TriAddElementJobs(const FbxLayerChannel* source, FbxLayerChannel* destinati
     add(TriValueArray(source), TriValueArray(destination));
 }
 
+// The value arrays of the source's elements whose values the triangles' values replace (those that follow the
+// corners or the polygons, as TriCollectJobs finds them): set aside while the source is copied, so that the new mesh
+// starts those arrays empty rather than with a copy of the source's values that is written over at once. The source
+// gets them back when this goes, or on Restore.
+class TriValuesSetAside {
+public:
+    explicit TriValuesSetAside(FbxMesh& source)
+    {
+        FbxDynArray<TriKind> kinds;
+        TriCollectKinds(kinds);
+        for (int32_t l = 0; l < source.GetLayerCount(); ++l) {
+            const FbxGeometryLayer* layer = source.GetLayer(l);
+            if (layer == nullptr) continue;
+            for (const TriKind& kind : kinds) {
+                const FbxLayerChannel* element = layer->ElementOfType(kind.type, kind.uv);
+                if (element == nullptr || element->GetChannelClass() == FbxLayerChannelClass::UserData) continue;
+                const Mapping mapping = element->GetMappingMode();
+                if (mapping != FbxLayerChannel::eByPolygonVertex && mapping != FbxLayerChannel::eByPolygon) continue;
+                FbxLayerChannelArray* array = TriValueArray(element);
+                if (array == nullptr || array->GetCount() <= 0 || m_arrays.Find(array) >= 0) continue;
+                auto* empty = new FbxLayerChannelArray(array->GetElementType());
+                if (!array->SwapValues(*empty)) {
+                    delete empty;
+                    continue;
+                }
+                m_arrays.Add(array);
+                m_values.Add(empty);
+            }
+        }
+    }
+    ~TriValuesSetAside() { Restore(); }
+    TriValuesSetAside(const TriValuesSetAside&) = delete;
+    TriValuesSetAside& operator=(const TriValuesSetAside&) = delete;
+
+    void Restore()
+    {
+        for (int32_t i = 0; i < m_arrays.GetCount(); ++i) {
+            m_arrays[i]->SwapValues(*m_values[i]);
+            delete m_values[i];
+        }
+        m_arrays.Free();
+        m_values.Free();
+    }
+
+private:
+    FbxDynArray<FbxLayerChannelArray*> m_arrays;
+    FbxDynArray<FbxLayerChannelArray*> m_values; // the source's values while set aside
+};
+
 // A job that rewrites an array from a snapshot of its own values (still those of the source's polygons).
 void TriAddSnapshotJob(FbxLayerChannelArray* array, bool perPolygon, FbxDynArray<TriCarryJob*>& jobs)
 {
@@ -219,8 +270,9 @@ void TriBeginJobs(FbxDynArray<TriCarryJob*>& jobs, int32_t cornerCount, int32_t 
     for (TriCarryJob* job : jobs) {
         FbxLayerChannelArray* destination = job->destination;
         const int32_t count = job->perPolygon ? triangleCount : cornerCount;
-        // Every entry is written below (zero where the source has no value), so the old block is reused as it is.
-        destination->Resize(count);
+        // Every entry is written below (zero where the source has no value): the old block is reused as it is and
+        // the new space is not zeroed first.
+        destination->ResizeForOverwrite(count);
         // The count first: a locked array does not tell it. Read-write access keeps the block as it is rather than
         // clearing what is overwritten anyway.
         const int32_t sized = destination->GetCount();
@@ -278,12 +330,13 @@ inline void TriCopyEntry(const TriCarryJob& job, int32_t from, int32_t to)
     std::memcpy(target, job.sourceData + static_cast<size_t>(from) * stride, stride);
 }
 
+// The job's values of polygons [from, to).
 template <uint32_t Stride>
-void TriCarryJobValues(const FbxMesh& source, const TriTriangles& triangles, const TriCarryJob& job)
+void TriCarryJobValues(const FbxMesh& source, const TriTriangles& triangles, const TriCarryJob& job, int32_t from,
+                       int32_t to)
 {
-    const int32_t polygons = source.GetPolygonCount();
     const int32_t* local = triangles.local.GetData();
-    for (int32_t p = 0; p < polygons; ++p) {
+    for (int32_t p = from; p < to; ++p) {
         const int32_t first = triangles.polygonFirst[p];
         const int32_t end = triangles.polygonFirst[p + 1];
         if (job.perPolygon) {
@@ -297,34 +350,42 @@ void TriCarryJobValues(const FbxMesh& source, const TriTriangles& triangles, con
     }
 }
 
-// Carries every job's values into the triangles of the mesh (corners 3t + q, triangles t).
+// Polygons a range of a large mesh's triangulation takes at least: fewer are not worth a thread.
+constexpr int64_t kTriRangePolygons = 65536;
+
+// Carries every job's values into the triangles of the mesh (corners 3t + q, triangles t). Ranges of polygons go
+// apart: each writes its own polygons' triangles only.
 void TriCarryAll(const FbxMesh& source, const TriTriangles& triangles, const FbxDynArray<TriCarryJob*>& jobs)
 {
     for (const TriCarryJob* job : jobs) {
-        if (job->destinationData == nullptr) continue;
-        if (job->sourceCount == 0) {
-            std::memset(job->destinationData, 0, static_cast<size_t>(job->destinationCount) * job->stride);
-            continue;
-        }
-        // The common value sizes get copies of fixed size.
-        switch (job->stride) {
-        case 4:
-            TriCarryJobValues<4>(source, triangles, *job);
-            break;
-        case 8:
-            TriCarryJobValues<8>(source, triangles, *job);
-            break;
-        case 16:
-            TriCarryJobValues<16>(source, triangles, *job);
-            break;
-        case 32:
-            TriCarryJobValues<32>(source, triangles, *job);
-            break;
-        default:
-            TriCarryJobValues<0>(source, triangles, *job);
-            break;
-        }
+        if (job->destinationData == nullptr || job->sourceCount != 0) continue;
+        std::memset(job->destinationData, 0, static_cast<size_t>(job->destinationCount) * job->stride);
     }
+    FbxForEachRange(source.GetPolygonCount(), kTriRangePolygons, [&](int32_t, int64_t first, int64_t last) {
+        const auto from = static_cast<int32_t>(first);
+        const auto to = static_cast<int32_t>(last);
+        for (const TriCarryJob* job : jobs) {
+            if (job->destinationData == nullptr || job->sourceCount == 0) continue;
+            // The common value sizes get copies of fixed size.
+            switch (job->stride) {
+            case 4:
+                TriCarryJobValues<4>(source, triangles, *job, from, to);
+                break;
+            case 8:
+                TriCarryJobValues<8>(source, triangles, *job, from, to);
+                break;
+            case 16:
+                TriCarryJobValues<16>(source, triangles, *job, from, to);
+                break;
+            case 32:
+                TriCarryJobValues<32>(source, triangles, *job, from, to);
+                break;
+            default:
+                TriCarryJobValues<0>(source, triangles, *job, from, to);
+                break;
+            }
+        }
+    });
 }
 
 // Newell normal of a polygon (unit length, or zero for a degenerate one).
@@ -601,30 +662,61 @@ bool TriBuildTriangles(const FbxMesh& mesh, bool strip, TriTriangles& triangles,
     if (!triangles.polygonFirst.Resize(polygons + 1)) return false;
     if (total > 0 && !triangles.local.Resize(static_cast<int32_t>(3 * total))) return false;
     int32_t* out = triangles.local.GetData();
-    TriProjectionWork work;
-    FbxDynArray<int32_t> corners; // the control points of a cleaned polygon's kept corners
     int32_t next = 0;
     for (int32_t p = 0; p < polygons; ++p) {
-        if (Platform::IsQuitRequestedAt(uint64_t(p))) return false;
         triangles.polygonFirst[p] = next;
-        const int32_t n = sizes[p];
-        if (n < 3) continue;
-        work.polygon = p;
-        int32_t* slot = out + 3 * static_cast<size_t>(next);
-        const int32_t* polygon = vertices + mesh.PolygonFirstVertexIndex(p);
-        if (keptFirst[p] < 0) {
-            TriPolygonTriangles(controlPoints, pointCount, polygon, n, strip, work, slot);
-        } else {
-            // The kept corners as a polygon of their own, its triangles turned back into the polygon's corners.
-            const int32_t* local = kept.GetData() + keptFirst[p];
-            if (!corners.Resize(n)) return false;
-            for (int32_t i = 0; i < n; ++i) corners[i] = polygon[local[i]];
-            TriPolygonTriangles(controlPoints, pointCount, corners.GetData(), n, strip, work, slot);
-            for (int32_t i = 0; i < 3 * (n - 2); ++i) slot[i] = local[slot[i]];
-        }
-        next += n - 2;
+        if (sizes[p] >= 3) next += sizes[p] - 2;
     }
     triangles.polygonFirst[polygons] = next;
+    // The triangles of polygon p by the working buffers given; a polygon touching itself goes to `touching` instead
+    // when one is given. False when memory runs out.
+    const auto triangulate = [&](int32_t p, TriProjectionWork& work, FbxDynArray<int32_t>& corners,
+                                 FbxDynArray<int32_t>* touching) {
+        const int32_t n = sizes[p];
+        if (n < 3) return true;
+        int32_t* slot = out + 3 * static_cast<size_t>(triangles.polygonFirst[p]);
+        const int32_t* polygon = vertices + mesh.PolygonFirstVertexIndex(p);
+        const int32_t* local = nullptr;
+        if (keptFirst[p] >= 0) {
+            // The kept corners as a polygon of their own, its triangles turned back into the polygon's corners.
+            local = kept.GetData() + keptFirst[p];
+            if (!corners.Resize(n)) return false;
+            for (int32_t i = 0; i < n; ++i) corners[i] = polygon[local[i]];
+            polygon = corners.GetData();
+        }
+        if (touching != nullptr && n > 3 && !strip && TriRepeatsCorner(polygon, n, work.sorted)) {
+            touching->Add(p);
+            return true;
+        }
+        work.polygon = p;
+        TriPolygonTriangles(controlPoints, pointCount, polygon, n, strip, work, slot);
+        if (local != nullptr) {
+            for (int32_t i = 0; i < 3 * (n - 2); ++i) slot[i] = local[slot[i]];
+        }
+        return true;
+    };
+    // Ranges of polygons apart, each with working buffers of its own: a polygon's triangles are its own. The
+    // polygons touching themselves draw on the mesh's one ear-clipping budget in polygon order: they are
+    // triangulated afterwards, one after the other.
+    constexpr int32_t kMostRanges = 4;
+    FbxDynArray<int32_t> touching[kMostRanges];
+    std::atomic<bool> stopped{false};
+    const int32_t ranges = FbxForEachRange(polygons, kTriRangePolygons, [&](int32_t range, int64_t first, int64_t last) {
+        TriProjectionWork work;
+        FbxDynArray<int32_t> corners; // the control points of a cleaned polygon's kept corners
+        for (auto p = static_cast<int32_t>(first); p < last && !stopped; ++p) {
+            if ((Platform::IsQuitRequestedAt(uint64_t(p - first)) || !triangulate(p, work, corners, &touching[range])))
+                stopped = true;
+        }
+    });
+    if (stopped) return false;
+    TriProjectionWork work;
+    FbxDynArray<int32_t> corners;
+    for (int32_t range = 0; range < ranges && range < kMostRanges; ++range) {
+        for (int32_t p : touching[range]) {
+            if (!triangulate(p, work, corners, nullptr)) return false;
+        }
+    }
     cleanup.fanned = work.fanned;
     cleanup.firstFanned = work.firstFanned;
     cleanup.firstFannedSize = work.firstFannedSize;
@@ -856,7 +948,7 @@ int32_t FbxMeshConversion::FanTriangulationPattern(int32_t* out, int32_t n)
 }
 
 // Shared body of both methods.
-FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip)
+FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip, bool sourceGoes)
 {
     if (source == nullptr || mManager == nullptr || TriIsBadMesh(*source)) return nullptr;
 
@@ -867,7 +959,10 @@ FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip)
 
     FbxMesh* mesh = FbxMesh::Create(mManager, "");
     if (mesh == nullptr) return nullptr;
-    mesh->Copy(*source);
+    {
+        TriValuesSetAside setAside(*source);
+        mesh->Copy(*source);
+    }
     TriDropForeignIndices(*mesh);
 
     // Edge smoothing becomes smoothing groups while the edges still are the source's.
@@ -916,6 +1011,7 @@ FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip)
         mesh->Destroy();
         return nullptr;
     }
+    cornerPoints.Free();
     if (quit()) return nullptr;
 
     // Element values follow their corners and polygons; shape normals too.
@@ -926,14 +1022,28 @@ FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip)
     TriCollectShapeJobs(*mesh, jobs);
     TriBeginJobs(jobs, 3 * triangleCount, triangleCount);
     TriCarryAll(*source, triangles, jobs);
+    FbxDynArray<FbxLayerChannelArray*> carried; // the source's arrays read by the jobs
+    for (const TriCarryJob* job : jobs) {
+        if (job->source != nullptr && carried.Find(const_cast<FbxLayerChannelArray*>(job->source)) < 0)
+            carried.Add(const_cast<FbxLayerChannelArray*>(job->source));
+    }
     TriEndJobs(jobs);
-    if (quit()) return nullptr;
+    if (sourceGoes) {
+        // The source is read no further for its values: a large mesh's two sets of them are not held while its
+        // edges are rebuilt. Its triangles are made to the end.
+        for (FbxLayerChannelArray* array : carried) array->Clear();
+    } else if (quit()) {
+        return nullptr;
+    }
 
     // Edges: the projection method rebuilds them; the strip method keeps the source's and adds the diagonals.
     FbxDynArray<int32_t> origin; // old edge of every new edge, -1 for a diagonal
     if (sourceEdges > 0) {
         // Edges of cleaned or dropped polygons have no place among the strips: the edges are then rebuilt.
         if (!strip || cleanup.Changed()) {
+            // The rebuilt edges read the new mesh alone: the triangles' corner table goes first.
+            triangles.local.Free();
+            triangles.polygonFirst.Free();
             mesh->BuildEdgeArray();
             if (edgeJobs.GetCount() > 0) {
                 origin.Resize(mesh->EdgeCount());
@@ -1023,7 +1133,10 @@ FbxNodeAttribute* FbxMeshConversion::Triangulate(FbxNodeAttribute* attribute, bo
         auto* mesh = FbxDeformCast<FbxMesh>(attribute);
         if (mesh == nullptr) return attribute;
         if (mesh->IsTriangleMesh() && !mesh->HasBadPolygons()) return attribute;
-        result = legacy ? TriangulateMeshLegacy(mesh) : TriangulateMesh(mesh);
+        // A mesh that is replaced goes once its triangles are made.
+        FbxMesh* triangles = TriangulateWith(mesh, legacy, replace);
+        if (triangles != nullptr) triangles->KeepSourceTopology(*mesh);
+        result = triangles;
         break;
     }
     case FbxAttributeType::Nurbs:

@@ -7,6 +7,7 @@
 
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/core/FbxRanges.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/core/FbxValueType.h"
 #include "sdk/fbx/geometry/FbxDeformer.h"
@@ -26,8 +27,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace Tessarine::fbx {
@@ -89,25 +88,11 @@ template <typename Element, typename Fill>
 void FillElements(Element* elements, int32_t count, Fill& fill, bool apart)
 {
     constexpr size_t kApartBytes = size_t{16} << 20;
-    constexpr unsigned kMostThreads = 4;
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const unsigned threads =
-            apart && static_cast<size_t>(count) * sizeof(Element) >= kApartBytes ? std::min(cores, kMostThreads) : 1u;
-    const int32_t chunk = static_cast<int32_t>((static_cast<int64_t>(count) + threads - 1) / threads);
-    const auto range = [&](int32_t from) {
-        const int32_t to = static_cast<int32_t>(std::min<int64_t>(count, static_cast<int64_t>(from) + chunk));
-        for (int32_t i = from; i < to; ++i) fill(elements[i], i);
-    };
-    std::vector<std::thread> helpers;
-    for (unsigned t = 1; t < threads; ++t) {
-        try {
-            helpers.emplace_back(range, static_cast<int32_t>(t) * chunk);
-        } catch (const std::system_error&) {
-            range(static_cast<int32_t>(t) * chunk); // no thread: this one fills the range
-        }
-    }
-    range(0);
-    for (std::thread& helper : helpers) helper.join();
+    const bool large = apart && static_cast<size_t>(count) * sizeof(Element) >= kApartBytes;
+    // A large array in as many ranges as there are threads to be had; any other in one.
+    FbxForEachRange(count, large ? 1 : int64_t(count) + 1, [&](int32_t, int64_t first, int64_t last) {
+        for (auto i = static_cast<int32_t>(first); i < last; ++i) fill(elements[i], i);
+    });
 }
 
 // Writes count values of the array's element type from the source (converted per element by the callback; see

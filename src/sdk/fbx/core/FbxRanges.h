@@ -1,0 +1,36 @@
+#pragma once
+// Work over the ranges of a large array on a few threads.
+
+#include <algorithm>
+#include <cstdint>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace Tessarine::fbx {
+
+// Runs work(part, first, last) over the parts of [0, count) that split it into up to four ranges of at least
+// `minimum` items each, in order (part 0 holds the first items), the first on the calling thread and the others
+// beside it (on the calling thread too when no thread can be had); returns when every part is done. The parts must
+// touch disjoint data. Answers the number of parts.
+template <typename Work>
+int32_t FbxForEachRange(int64_t count, int64_t minimum, const Work& work)
+{
+    constexpr int64_t kMostParts = 4;
+    const int64_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const int64_t parts = std::clamp<int64_t>(count / std::max<int64_t>(minimum, 1), 1, std::min(kMostParts, cores));
+    const auto range = [&](int64_t part) { work(int32_t(part), count * part / parts, count * (part + 1) / parts); };
+    std::vector<std::thread> helpers;
+    for (int64_t part = 1; part < parts; ++part) {
+        try {
+            helpers.emplace_back(range, part);
+        } catch (const std::system_error&) {
+            range(part);
+        }
+    }
+    if (count > 0) range(0);
+    for (std::thread& helper : helpers) helper.join();
+    return int32_t(parts);
+}
+
+} // namespace Tessarine::fbx
