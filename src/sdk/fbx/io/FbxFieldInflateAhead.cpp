@@ -201,7 +201,6 @@ FbxFieldInflateAhead::Taken FbxFieldInflateAhead::InflateApart(const FbxFieldVal
         apart->size = size;
         try {
             inflater = std::thread([apart] {
-                Platform::SignalAtTestPoint("inflate-apart");
                 const bool ok = FbxFieldArrayBytesInto(apart->value, apart->bytes.get(), apart->size, nullptr,
                                                        nullptr);
                 const std::lock_guard<std::mutex> lock(apart->mutex);
