@@ -186,12 +186,13 @@ FbxFieldInflateAhead::Taken FbxFieldInflateAhead::InflateApart(const FbxFieldVal
                                                                std::unique_ptr<uint8_t[]>& bytes)
 {
     bytes.reset();
+    if (Platform::IsQuitRequested()) return Taken::Quit;
     auto apart = std::make_shared<ApartInflate>();
-    const size_t stored = static_cast<size_t>(value.storedSize);
-    apart->stored.reset(new (std::nothrow) uint8_t[stored]);
     apart->bytes.reset(new (std::nothrow) uint8_t[static_cast<size_t>(size)]);
     if (!apart->bytes) return Taken::Corrupted;
     MemAdviseLargeBlock(apart->bytes.get(), static_cast<size_t>(size));
+    const size_t stored = static_cast<size_t>(value.storedSize);
+    apart->stored.reset(new (std::nothrow) uint8_t[stored]);
     std::thread inflater;
     if (apart->stored) {
         MemAdviseLargeBlock(apart->stored.get(), stored);
