@@ -16,7 +16,15 @@ KIND:
                 and connected to the material; with --plain the models
                 are bare records (a number, a name and a kind, no block)
                 connected to nothing, written straight as bytes.
-Arrays are written raw; a file of a million models takes minutes and
+  slow-array    the mesh's PolygonVertexIndex is a zlib stream of COUNT
+                deflate blocks (rounded up to a multiple of 8), each with
+                code tables of its own and one zero byte of output, so that
+                its inflate takes about a second for every 14 MB of the
+                stream (about 12 bytes a block) while its output stays
+                small; with --ahead the mesh's Vertices are written
+                compressed too, repeated to 64 KiB, so that the reader
+                inflates both ahead of their reads on its workers.
+Other arrays are written raw; a file of a million models takes minutes and
 gigabytes to write, a million plain ones (58 MB) a few seconds."""
 
 import argparse
@@ -25,15 +33,51 @@ import os
 import random
 import struct
 import sys
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fbx_container as fc  # noqa: E402
 from fbx_many_models import connect, copy_record  # noqa: E402
 
 
+def slow_blocks(count):
+    """A zlib stream of count dynamic deflate blocks (a multiple of 8), each
+    of one zero literal: its own code-length code, a literal/length code of
+    two symbols (0 and end of block, one bit each) and no distance code.
+    Eight blocks take 95 whole bytes, repeated; a final empty stored block
+    and the Adler-32 of the count zero bytes end it."""
+    bits = []
+
+    def put(value, n):  # a field, low bit first
+        bits.extend((value >> k) & 1 for k in range(n))
+
+    def code(value, n):  # a Huffman code, high bit first
+        bits.extend((value >> k) & 1 for k in range(n - 1, -1, -1))
+
+    order = [16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15]
+    lengths = {18: 1, 0: 2, 1: 2}  # code-length codes: 18 "0", 0 "10", 1 "11"
+    for _ in range(8):
+        put(0, 1), put(2, 2), put(0, 5), put(0, 5), put(14, 4)  # dynamic; 257 + 1 codes; 18 lengths
+        for symbol in order[:18]:
+            put(lengths.get(symbol, 0), 3)
+        code(3, 2)  # literal 0: one bit
+        code(0, 1), put(138 - 11, 7)  # literals 1 to 138: none
+        code(0, 1), put(117 - 11, 7)  # literals 139 to 255: none
+        code(3, 2)  # end of block: one bit
+        code(2, 2)  # no distance code
+        code(0, 1)  # the literal
+        code(1, 1)  # end of block
+    assert len(bits) % 8 == 0
+    unit = bytes(sum(b << k for k, b in enumerate(bits[i:i + 8])) for i in range(0, len(bits), 8))
+    units = (count + 7) // 8
+    size = units * 8
+    return (b"\x78\x01" + unit * units + b"\x01\x00\x00\xff\xff"
+            + struct.pack(">I", zlib.adler32(bytes(size)))), size
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("kind", choices=["wild-indices", "materials", "models"])
+    parser.add_argument("kind", choices=["wild-indices", "materials", "models", "slow-array"])
     parser.add_argument("out")
     parser.add_argument("count", type=int)
     parser.add_argument("--source", default="/usr/share/assimp/models/FBX/box.fbx")
@@ -41,6 +85,7 @@ def main(argv):
     parser.add_argument("--in-range", action="store_true")
     parser.add_argument("--polygon", type=int, default=4)
     parser.add_argument("--plain", action="store_true")
+    parser.add_argument("--ahead", action="store_true")
     args = parser.parse_args(argv)
     with open(args.source, "rb") as f:
         doc = fc.read_bytes(f.read())
@@ -74,6 +119,15 @@ def main(argv):
         for child in geometry.children:
             if child.name == b"PolygonVertexIndex":
                 child.values = [fc.Value("i", values, 0)]
+    elif args.kind == "slow-array":
+        stream, size = slow_blocks(args.count)
+        for child in geometry.children:
+            if child.name == b"PolygonVertexIndex":
+                child.values = [fc.Value("i", range(size // 4), 1, stream)]
+            elif child.name == b"Vertices" and args.ahead:
+                points = array.array("d", child.values[0].data)
+                points *= (65536 // (8 * len(points))) + 1
+                child.values = [fc.Value("d", points, 1, zlib.compress(points.tobytes()))]
     elif args.kind == "materials":
         if material is None:
             raise SystemExit("the source has no material")

@@ -1,7 +1,10 @@
 // Compressed arrays read back as the values they were made from, whatever zlib level or strategy wrote them, and a
 // damaged stream is refused with status 7, the same whether its array is inflated as it is read (a small array, or
-// one outside a block) or ahead of the read (the large arrays of an entered block).
+// one outside a block), ahead of the read (the large arrays of an entered block) or apart (a long array, on a thread
+// of its own); a quit request stops the wait for a long one.
+#include "platform/os/QuitRequest.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
+#include "sdk/fbx/io/FbxFieldInflateAhead.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +13,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Tessarine::fbx;
@@ -109,32 +114,38 @@ void AddArray(FbxFieldSection& section, FbxFieldRecord& record, const InflateRow
     FbxFieldSection::SetArray(section, record.AddValue(ints ? 'i' : 'd'), ints ? 'i' : 'd', raw.data(), count);
 }
 
-// The file: per row, a top-level record with a small array, and a "Block" record whose block holds a large array
-// per row (the first directly, the others one level deeper), every one followed by its uncompressed values.
-std::vector<uint8_t> InflateFile(uint32_t largeCount)
+// The file: per row, a top-level record with an array of smallCount elements, and a "Block" record whose block holds
+// an array of largeCount elements per row (the first directly, the others one level deeper, unless flat), every one
+// followed by its uncompressed values; beside: one more large array in the block, read by none.
+std::vector<uint8_t> InflateFile(const InflateRow* rows, size_t rowCount, uint32_t smallCount, uint32_t largeCount,
+                                 bool flat = false, bool beside = false)
 {
     FbxFieldSection section;
-    section.records.reserve(std::size(kInflateRows) + 1);
-    for (size_t n = 0; n < std::size(kInflateRows); ++n) {
+    section.records.reserve(rowCount + 1);
+    for (size_t n = 0; n < rowCount; ++n) {
         FbxFieldRecord& record = section.records.emplace_back();
-        record.name = kInflateRows[n].name;
-        AddArray(section, record, kInflateRows[n], n, 200);
+        record.name = rows[n].name;
+        AddArray(section, record, rows[n], n, smallCount);
     }
     FbxFieldRecord& block = section.records.emplace_back();
     block.name = "Block";
     block.hasBlock = true;
-    block.children.resize(std::size(kInflateRows));
-    for (size_t n = 0; n < std::size(kInflateRows); ++n) {
+    block.children.resize(rowCount + (beside ? 1 : 0));
+    for (size_t n = 0; n < rowCount; ++n) {
         FbxFieldRecord& record = block.children[n];
-        record.name = kInflateRows[n].name;
-        if (n == 0) {
-            AddArray(section, record, kInflateRows[n], n, largeCount);
+        record.name = rows[n].name;
+        if (n == 0 || flat) {
+            AddArray(section, record, rows[n], n, largeCount);
             continue;
         }
         record.hasBlock = true;
         FbxFieldRecord& inner = record.children.emplace_back();
         inner.name = "Values";
-        AddArray(section, inner, kInflateRows[n], n, largeCount);
+        AddArray(section, inner, rows[n], n, largeCount);
+    }
+    if (beside) {
+        block.children.back().name = "Beside";
+        AddArray(section, block.children.back(), kInflateRows[2], 1, 12000);
     }
     std::vector<FbxFieldSection> sections;
     sections.push_back(std::move(section));
@@ -143,6 +154,11 @@ std::vector<uint8_t> InflateFile(uint32_t largeCount)
     std::vector<uint8_t> out;
     EXPECT_TRUE(FbxWriteBinaryFieldFile(sections, options, out));
     return out;
+}
+
+std::vector<uint8_t> InflateFile(uint32_t largeCount)
+{
+    return InflateFile(kInflateRows, std::size(kInflateRows), 200, largeCount);
 }
 
 // Reads the current field's two arrays: the compressed one must give the uncompressed one's elements, or (damaged)
@@ -307,4 +323,159 @@ TEST(FbxFieldInflate, EveryCompressedArrayOfTheFixturesReadsAsZlibInflatesIt)
         }
     }
     EXPECT_GT(arrays, 100);
+}
+
+// Arrays of 4 MiB of compressed bytes and more are inflated apart, each on a thread of its own over its own copy of
+// the stream: read outside a block (by the reading thread) and inside one beside another large array (claimed by a
+// worker or by the read), intact or damaged, they read as the others do. 600,000 doubles stored (level 0) are 4.8 MB.
+TEST(FbxFieldInflate, LongArraysInflatedApartReadTheirValuesAndDamagedOnesAreRefused)
+{
+    const InflateRow rows[] = {
+            {"Stored", 0, Z_DEFAULT_STRATEGY, Damage::None},
+            {"Flipped", 0, Z_DEFAULT_STRATEGY, Damage::FlippedByte},
+            {"CountTooLow", 0, Z_DEFAULT_STRATEGY, Damage::OneElementLess},
+    };
+    constexpr uint32_t kCount = 600000;
+    ASSERT_GE(uint64_t{kCount} * 8, FbxFieldInflateAhead::kApartStoredBytes);
+    const InflateFileOnDisk disk(InflateFile(rows, std::size(rows), kCount, kCount, true, true));
+    FbxErrorState status;
+    FbxFieldFile file(0, &status);
+    ASSERT_TRUE(file.OpenFile(disk.path.c_str(), nullptr, nullptr)) << status.GetMessage();
+    ASSERT_TRUE(file.OpenProject());
+    for (size_t n = 0; n < std::size(rows); ++n) {
+        ASSERT_TRUE(file.FieldReadBegin(rows[n].name));
+        CheckField(file, status, rows[n], n, "alone");
+        file.FieldReadEnd();
+    }
+    ASSERT_TRUE(file.FieldReadBegin("Block"));
+    ASSERT_TRUE(file.FieldReadBlockBegin());
+    for (size_t n = 0; n < std::size(rows); ++n) {
+        ASSERT_TRUE(file.FieldReadBegin(rows[n].name));
+        CheckField(file, status, rows[n], n, "beside a large one");
+        file.FieldReadEnd();
+    }
+    file.FieldReadBlockEnd();
+    file.FieldReadEnd();
+}
+
+namespace {
+
+// A zlib stream of 8 x units deflate blocks that inflates slowly: each block brings code tables of its own (a
+// code-length code, a literal code of two one-bit symbols, literal 0 and the block's end, and no distance code)
+// for one zero byte, so that the inflater builds its tables again every 12 bytes. Eight blocks fill 95 bytes.
+std::vector<uint8_t> SlowStream(size_t units)
+{
+    std::vector<uint8_t> unit;
+    uint32_t pending = 0;
+    int filled = 0;
+    const auto put = [&](uint32_t value, int bits, bool huffman) {
+        for (int k = 0; k < bits; ++k) {
+            const uint32_t bit = huffman ? (value >> (bits - 1 - k)) & 1u : (value >> k) & 1u;
+            pending |= bit << filled;
+            if (++filled == 8) {
+                unit.push_back(static_cast<uint8_t>(pending));
+                pending = 0;
+                filled = 0;
+            }
+        }
+    };
+    static constexpr int kOrder[18] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1};
+    for (int block = 0; block < 8; ++block) {
+        put(0, 1, false), put(2, 2, false);                      // not the last; dynamic tables
+        put(0, 5, false), put(0, 5, false), put(14, 4, false);   // 257 literal codes, 1 distance code, 18 lengths
+        for (const int symbol : kOrder) put(symbol == 18 ? 1 : symbol == 0 || symbol == 1 ? 2 : 0, 3, false);
+        put(3, 2, true);                                         // literal 0: one bit ("11": length 1)
+        put(0, 1, true), put(138 - 11, 7, false);                // 138 literals of none ("0": 18, repeat zero)
+        put(0, 1, true), put(117 - 11, 7, false);                // 117 more
+        put(3, 2, true);                                         // the block's end: one bit
+        put(2, 2, true);                                         // no distance code ("10": 0)
+        put(0, 1, true), put(1, 1, true);                        // literal 0, the end
+    }
+    EXPECT_EQ(filled, 0);
+    std::vector<uint8_t> stream{0x78, 0x01};
+    for (size_t n = 0; n < units; ++n) stream.insert(stream.end(), unit.begin(), unit.end());
+    // A last, empty stored block and the checksum of the zero bytes.
+    const std::vector<uint8_t> zeros(8 * units, 0);
+    const uLong adler = adler32(adler32(0, nullptr, 0), zeros.data(), static_cast<uInt>(zeros.size()));
+    stream.insert(stream.end(), {0x01, 0x00, 0x00, 0xFF, 0xFF, static_cast<uint8_t>(adler >> 24),
+                                 static_cast<uint8_t>(adler >> 16), static_cast<uint8_t>(adler >> 8),
+                                 static_cast<uint8_t>(adler)});
+    return stream;
+}
+
+} // namespace
+
+// A quit request while a long array inflates apart (a stream of 5 MB made to inflate slowly, some 0.4 s) stops the
+// read's wait for it, read alone or by a worker beside another large array: the read stops with its quit record
+// naming the array's record, and the file closes and is freed while the inflate goes on with its own copy.
+TEST(FbxFieldInflate, AQuitRequestStopsTheWaitForALongArrayInflatedApart)
+{
+    struct QuitRequestScope {
+        ~QuitRequestScope() { Tessarine::Platform::ClearQuitRequest(); }
+    } scope;
+    const std::vector<uint8_t> slow = SlowStream(56000);
+    ASSERT_GE(slow.size(), FbxFieldInflateAhead::kApartStoredBytes);
+    {
+        // A short one inflates: ten units, 80 zero bytes.
+        const std::vector<uint8_t> few = SlowStream(10);
+        FbxFieldValue value;
+        value.type = 'd';
+        value.count = 10;
+        value.encoding = 1;
+        value.storedSize = few.size();
+        value.data = few.data();
+        std::vector<uint8_t> zeros;
+        ASSERT_TRUE(FbxFieldArrayBytes(value, zeros, nullptr, nullptr));
+        EXPECT_EQ(zeros, std::vector<uint8_t>(80, 0));
+    }
+    // The file: "Slow" and "Block" { "Slow", "Beside" }, each "Slow" the stream of 56,000 zero doubles.
+    FbxFieldSection section;
+    const auto addSlow = [&](FbxFieldRecord& record) {
+        record.name = "Slow";
+        FbxFieldValue& value = record.AddValue('d');
+        value.count = 56000;
+        value.encoding = 1;
+        value.storedSize = slow.size();
+        value.data = section.Keep(slow.data(), slow.size());
+    };
+    addSlow(section.records.emplace_back());
+    FbxFieldRecord& block = section.records.emplace_back();
+    block.name = "Block";
+    block.hasBlock = true;
+    block.children.resize(2);
+    addSlow(block.children[0]);
+    block.children[1].name = "Beside";
+    AddArray(section, block.children[1], kInflateRows[2], 1, 12000);
+    std::vector<FbxFieldSection> sections;
+    sections.push_back(std::move(section));
+    FbxBinaryWriteOptions options;
+    options.version = 7400;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(FbxWriteBinaryFieldFile(sections, options, bytes));
+    const InflateFileOnDisk disk(bytes);
+    for (const bool inBlock : {false, true}) {
+        SCOPED_TRACE(inBlock ? "in a block, beside a large one" : "alone");
+        FbxErrorState status;
+        auto file = std::make_unique<FbxFieldFile>(0, &status);
+        ASSERT_TRUE(file->OpenFile(disk.path.c_str(), nullptr, nullptr)) << status.GetMessage();
+        ASSERT_TRUE(file->OpenProject());
+        if (inBlock) {
+            ASSERT_TRUE(file->FieldReadBegin("Block") && file->FieldReadBlockBegin());
+        }
+        ASSERT_TRUE(file->FieldReadBegin("Slow"));
+        std::thread asker([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            Tessarine::Platform::RequestQuit(0);
+        });
+        int count = -1;
+        file->FieldReadDoubleArray(count);
+        asker.join();
+        EXPECT_EQ(count, 0);
+        EXPECT_EQ(status.GetCode(), FbxErrorState::UnknownError);
+        EXPECT_EQ(std::string(status.GetMessage()),
+                  std::string("Quit requested: the read of arrays.fbx stopped before record ")
+                          + (inBlock ? "\"Block\"/\"Slow\"" : "\"Slow\""));
+        file.reset();
+        Tessarine::Platform::ClearQuitRequest();
+    }
 }

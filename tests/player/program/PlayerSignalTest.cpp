@@ -26,13 +26,11 @@ struct SignalCase {
     double within = 10.0; // seconds the player may take to end after it
 };
 
-// Plays a project (a document of one plain layer unless given) headless and
-// sends each case's signal at its point; lastLog: the log of the last run.
-void ExpectCleanQuits(const std::vector<SignalCase>& cases,
-                      const std::vector<std::pair<std::string, std::string>>& files, std::string* lastLog = nullptr)
+// Plays the project archive of the folder headless and sends each case's
+// signal at its point; lastLog: the log of the last run.
+void ExpectCleanQuits(const std::vector<SignalCase>& cases, const TempFolder& folder, const std::string& archive,
+                      std::string* lastLog = nullptr)
 {
-    TempFolder folder;
-    const std::string archive = ZipPlayerProject(folder, "signal.zip", files);
     int run = 0;
     for (const SignalCase& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " while " + c.when);
@@ -55,6 +53,15 @@ void ExpectCleanQuits(const std::vector<SignalCase>& cases,
             << records.substr(records.size() > 400 ? records.size() - 400 : 0);
         EXPECT_EQ(records.find("Invalid script"), std::string::npos) << "a stopped load is no damaged document";
     }
+}
+
+// The same for a project of the files (a document of one plain layer unless
+// given).
+void ExpectCleanQuits(const std::vector<SignalCase>& cases,
+                      const std::vector<std::pair<std::string, std::string>>& files, std::string* lastLog = nullptr)
+{
+    TempFolder folder;
+    ExpectCleanQuits(cases, folder, ZipPlayerProject(folder, "signal.zip", files), lastLog);
 }
 
 void ExpectCleanQuits(const std::vector<SignalCase>& cases, const std::string& document = MakeDocument(""))
@@ -394,6 +401,46 @@ TEST(PlayerSignalPeerGpuTest, AMillionModelsAreRefusedAsTheLibraryReadsThemWithi
               std::string::npos)
             << records;
     EXPECT_NE(records.find("Quit requested by SIGTERM."), std::string::npos) << records;
+}
+
+// A damaged model whose one large array is a zlib stream made to inflate
+// slowly (tests/tools/fbx_large_damage.py slow-array: 6,000,000 deflate
+// blocks with code tables of their own, 71 MB that take some 5 s in one call
+// of the inflater), signalled as it inflates: read by the model's read
+// itself (the mesh's only compressed array) or by the read's workers beside
+// another one, the array goes on inflating apart with its own copy of the
+// stream and the player ends at once, saying the quit once.
+TEST(PlayerSignalPeerGpuTest, AQuitIsAnsweredWhileOneLongArrayInflates)
+{
+    for (const char* ahead : {"", " --ahead"}) {
+        SCOPED_TRACE(*ahead ? "inflated ahead" : "inflated by the read");
+        // The document is packed first and the model, made in the archive's
+        // folder, added to it after (read into the test, its 71 MB would take
+        // seconds).
+        TempFolder folder;
+        const std::string archive = ZipPlayerProject(folder, "slow.zip", {{"Tessarine.script", ModelDocument()}});
+        const std::string source = folder.Disk("src-slow.zip");
+        folder.MakeFolder("src-slow.zip/scenes");
+        ASSERT_EQ(RunCommand("/usr/bin/python3 " + ShellQuote(SourceDir() + "/tests/tools/fbx_large_damage.py")
+                             + " slow-array " + ShellQuote(source + "/scenes/model.fbx") + " 6000000" + ahead
+                             + " > /dev/null"),
+                  0);
+        ASSERT_EQ(RunCommand("cd " + ShellQuote(source) + " && zip -q -P "
+                             + ShellQuote(Tessarine::FXApplication::ArchivePassword::GetDefault()) + " "
+                             + ShellQuote(archive) + " scenes/model.fbx"),
+                  0);
+        std::string log;
+        ExpectCleanQuits({{"one long array inflates", "Importing FBX File..", 0.3, SIGTERM, "SIGTERM",
+                           2.0 * kSanitizerAllowance}},
+                         folder, archive, &log);
+        for (const char* once : {"Quit requested by SIGTERM.",
+                                 "Quit requested: the load of scenes\\model.fbx stopped after its read. The read of "
+                                 "scenes\\model.fbx stopped before record \"Objects\"/\"Geometry\"/"}) {
+            const size_t at = log.find(once);
+            EXPECT_NE(at, std::string::npos) << log;
+            EXPECT_EQ(log.find(once, at + 1), std::string::npos) << "one record";
+        }
+    }
 }
 
 // A scene of 10,000 materials (about half a million properties, evaluated

@@ -850,22 +850,27 @@ void ConvertElements(const FbxFieldValue& value, const std::vector<uint8_t>& sto
 
 } // namespace
 
-bool FbxFieldFile::InflatedAhead(const FbxFieldValue& value, std::unique_ptr<uint8_t[]>& bytes)
+bool FbxFieldFile::InflatedAhead(const FbxFieldValue& value, uint64_t size, std::unique_ptr<uint8_t[]>& bytes)
 {
-    for (auto level = mLevels.rbegin(); level != mLevels.rend(); ++level) {
-        if (!(*level)->ahead) continue;
-        switch ((*level)->ahead->Take(value, bytes)) {
-        case FbxFieldInflateAhead::Taken::NotHere:
-            continue;
-        case FbxFieldInflateAhead::Taken::Inflated:
-            return true;
-        case FbxFieldInflateAhead::Taken::Corrupted:
-            NoteCorruptArray(value);
-            return true;
-        case FbxFieldInflateAhead::Taken::Quit:
-            // The read stops (a read that does not answer quits inflates the array itself).
-            return StopForQuit(nullptr);
-        }
+    FbxFieldInflateAhead::Taken taken = FbxFieldInflateAhead::Taken::NotHere;
+    for (auto level = mLevels.rbegin(); level != mLevels.rend() && taken == FbxFieldInflateAhead::Taken::NotHere;
+         ++level) {
+        if ((*level)->ahead) taken = (*level)->ahead->Take(value, bytes);
+    }
+    // A long array no level inflated is inflated apart too, so that a quit request need not wait for it.
+    if (taken == FbxFieldInflateAhead::Taken::NotHere && FbxFieldInflateAhead::InflatesApart(value, size))
+        taken = FbxFieldInflateAhead::InflateApart(value, size, bytes);
+    switch (taken) {
+    case FbxFieldInflateAhead::Taken::NotHere:
+        return false;
+    case FbxFieldInflateAhead::Taken::Inflated:
+        return true;
+    case FbxFieldInflateAhead::Taken::Corrupted:
+        NoteCorruptArray(value);
+        return true;
+    case FbxFieldInflateAhead::Taken::Quit:
+        // The read stops (a read that does not answer quits inflates the array itself).
+        return StopForQuit(nullptr);
     }
     return false;
 }
@@ -896,7 +901,7 @@ const void* FbxFieldFile::ReadArray(char type, int& count)
             return kEmptyArray;
         }
         std::unique_ptr<uint8_t[]> bytes;
-        if (!InflatedAhead(*value, bytes)) {
+        if (!InflatedAhead(*value, size, bytes)) {
             bytes.reset(new (std::nothrow) uint8_t[static_cast<size_t>(size)]);
             MemAdviseLargeBlock(bytes.get(), static_cast<size_t>(size));
             if (!bytes || !FbxFieldArrayBytesInto(*value, bytes.get(), size, mStatus, mFileName.GetChars())) {

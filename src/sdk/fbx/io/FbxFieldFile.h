@@ -381,9 +381,10 @@ private:
     const BlockLevel* Level() const;
     // Typed array read of the next value into the field's scratch storage.
     const void* ReadArray(char type, int& count);
-    // The value's elements when an entered block inflated them ahead (true; bytes empty and the status set when the
-    // stream does not inflate), false when the caller inflates them.
-    bool InflatedAhead(const FbxFieldValue& value, std::unique_ptr<uint8_t[]>& bytes);
+    // The value's size bytes when an entered block inflated them ahead or the array is long (inflated apart): true,
+    // bytes empty and the status set when the stream does not inflate or a quit request stopped the read; false when
+    // the caller inflates them.
+    bool InflatedAhead(const FbxFieldValue& value, uint64_t size, std::unique_ptr<uint8_t[]>& bytes);
 
     // Writing.
     bool BeginWrite(int fileVersion, bool binary, bool encrypted);

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <new>
 #include <system_error>
 
 namespace Tessarine::fbx {
@@ -141,14 +143,95 @@ void FbxFieldInflateAhead::Inflate(size_t n, std::unique_lock<std::mutex>& lock)
     const FbxFieldValue& value = *item.value;
     const uint64_t size = item.size;
     lock.unlock();
-    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[static_cast<size_t>(size)]);
-    MemAdviseLargeBlock(bytes.get(), static_cast<size_t>(size));
-    const bool ok = bytes && FbxFieldArrayBytesInto(value, bytes.get(), size, nullptr, nullptr);
+    std::unique_ptr<uint8_t[]> bytes;
+    Taken taken = Taken::Corrupted;
+    if (InflatesApart(value, size)) {
+        taken = InflateApart(value, size, bytes);
+    } else {
+        bytes.reset(new (std::nothrow) uint8_t[static_cast<size_t>(size)]);
+        MemAdviseLargeBlock(bytes.get(), static_cast<size_t>(size));
+        if (bytes && FbxFieldArrayBytesInto(value, bytes.get(), size, nullptr, nullptr)) taken = Taken::Inflated;
+    }
     lock.lock();
-    item.ok = ok && bytes;
+    item.ok = taken == Taken::Inflated && bytes;
+    item.quit = taken == Taken::Quit;
     if (item.ok) item.bytes = std::move(bytes);
     item.state = State::Done;
     mChanged.notify_all();
+}
+
+bool FbxFieldInflateAhead::InflatesApart(const FbxFieldValue& value, uint64_t size)
+{
+    return value.encoding == 1 && (size >= kApartBytes || value.storedSize >= kApartStoredBytes);
+}
+
+namespace {
+
+// What an array inflated apart holds: the compressed bytes, the value pointing at them and the output, with the
+// state of the call.
+struct ApartInflate {
+    std::unique_ptr<uint8_t[]> stored;
+    FbxFieldValue value;
+    uint64_t size = 0;
+    std::unique_ptr<uint8_t[]> bytes;
+    bool ok = false;
+    bool done = false;
+    std::mutex mutex;
+    std::condition_variable changed;
+};
+
+} // namespace
+
+FbxFieldInflateAhead::Taken FbxFieldInflateAhead::InflateApart(const FbxFieldValue& value, uint64_t size,
+                                                               std::unique_ptr<uint8_t[]>& bytes)
+{
+    bytes.reset();
+    if (Platform::IsQuitRequested()) return Taken::Quit;
+    auto apart = std::make_shared<ApartInflate>();
+    apart->bytes.reset(new (std::nothrow) uint8_t[static_cast<size_t>(size)]);
+    if (!apart->bytes) return Taken::Corrupted;
+    MemAdviseLargeBlock(apart->bytes.get(), static_cast<size_t>(size));
+    const size_t stored = static_cast<size_t>(value.storedSize);
+    apart->stored.reset(new (std::nothrow) uint8_t[stored]);
+    std::thread inflater;
+    if (apart->stored) {
+        MemAdviseLargeBlock(apart->stored.get(), stored);
+        std::memcpy(apart->stored.get(), value.data, stored);
+        apart->value = value;
+        apart->value.data = apart->stored.get();
+        apart->size = size;
+        try {
+            inflater = std::thread([apart] {
+                const bool ok = FbxFieldArrayBytesInto(apart->value, apart->bytes.get(), apart->size, nullptr,
+                                                       nullptr);
+                const std::lock_guard<std::mutex> lock(apart->mutex);
+                apart->ok = ok;
+                apart->done = true;
+                apart->changed.notify_all();
+            });
+        } catch (const std::system_error&) {
+        }
+    }
+    if (!inflater.joinable()) {
+        // No copy or no thread: inflated here, as a short array is.
+        if (!FbxFieldArrayBytesInto(value, apart->bytes.get(), size, nullptr, nullptr)) return Taken::Corrupted;
+        bytes = std::move(apart->bytes);
+        return Taken::Inflated;
+    }
+    std::unique_lock<std::mutex> lock(apart->mutex);
+    while (!apart->done) {
+        if (Platform::IsQuitRequested()) {
+            lock.unlock();
+            inflater.detach();
+            return Taken::Quit;
+        }
+        apart->changed.wait_for(lock, std::chrono::milliseconds(kQuitPollMs));
+    }
+    lock.unlock();
+    inflater.join();
+    if (!apart->ok) return Taken::Corrupted;
+    bytes = std::move(apart->bytes);
+    return Taken::Inflated;
 }
 
 void FbxFieldInflateAhead::Work()
@@ -176,8 +259,8 @@ FbxFieldInflateAhead::Taken FbxFieldInflateAhead::Take(const FbxFieldValue& valu
     if (item.state == State::Taken) return Taken::NotHere; // read before: inflated again by the caller
     Platform::SignalAtTestPoint("inflate");
     while (item.state != State::Done) {
-        // A quit request ends the read here, while a worker may still be in
-        // its array's single inflate call: the array is left to it.
+        // A quit request ends the read here, while a worker may still be in its array's call of the inflater (a
+        // short one) or waiting for its long one apart.
         if (Platform::IsQuitRequested()) return Taken::Quit;
         if (item.state == State::Waiting) {
             Inflate(found->second, lock);
@@ -189,6 +272,7 @@ FbxFieldInflateAhead::Taken FbxFieldInflateAhead::Take(const FbxFieldValue& valu
     item.state = State::Taken;
     mOutstanding -= item.size;
     mChanged.notify_all();
+    if (item.quit) return Taken::Quit;
     if (!item.ok) return Taken::Corrupted;
     bytes = std::move(item.bytes);
     return Taken::Inflated;

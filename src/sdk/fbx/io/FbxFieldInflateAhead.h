@@ -8,6 +8,10 @@
 // an array inflated on the spot), so the results and the status do not depend on how the threads ran. The
 // workers only inflate: they touch neither the status nor anything outside their own arrays.
 // Arrays inflated and not yet handed over are held to a budget; past it a worker waits for the reads to catch up.
+//
+// A long array (InflatesApart) is inflated apart, wherever its read or a worker meets it: one call of the inflater
+// runs for as long as its stream takes (a few hundred megabytes of output, or a damaged stream of many tiny blocks,
+// take seconds), and a quit request does not wait for it.
 #pragma once
 
 #include "sdk/fbx/io/FbxFieldRecord.h"
@@ -60,6 +64,19 @@ public:
     static constexpr int kQuitPollMs = 10;
     Taken Take(const FbxFieldValue& value, std::unique_ptr<uint8_t[]>& bytes);
 
+    // Arrays of at least this many inflated bytes, or this many compressed ones, are long (a call of the inflater
+    // on a shorter one ends within a quarter of a second, even on a stream made to inflate slowly).
+    static constexpr uint64_t kApartBytes = 64ull * 1024 * 1024;
+    static constexpr uint64_t kApartStoredBytes = 4ull * 1024 * 1024;
+    // Whether a compressed array of size inflated bytes is long.
+    static bool InflatesApart(const FbxFieldValue& value, uint64_t size);
+    // Inflates the value's size bytes on a thread of its own, from its own copy of the compressed bytes into memory
+    // of its own, both held by that thread and the caller together, while the caller waits, looking at the quit
+    // request every kQuitPollMs. Quit: the caller stops waiting and the thread is left to end alone (with the
+    // process, or when its call returns, freeing what it holds); nothing it reads is the caller's to free. A
+    // machine that gives no memory for the copy, or no thread, has it inflated on the caller's thread.
+    static Taken InflateApart(const FbxFieldValue& value, uint64_t size, std::unique_ptr<uint8_t[]>& bytes);
+
 private:
     enum class State : uint8_t { Waiting, Inflating, Done, Taken };
     struct Item {
@@ -67,6 +84,7 @@ private:
         uint64_t size = 0;
         std::unique_ptr<uint8_t[]> bytes;
         bool ok = false;
+        bool quit = false; // left to its thread by a quit request
         State state = State::Waiting;
     };
 
