@@ -125,7 +125,9 @@ public:
 
     EffectorTypeOf() : Type(Self::kShape.m_infiniteFalloff)
     {
-        if constexpr (Self::kShape.m_transformDefaults != nullptr)
+        // A plain test: a pointer's comparison with null is no constant
+        // expression to GCC's sanitizer builds.
+        if (Self::kShape.m_transformDefaults != nullptr)
             this->AddEffectorTransformValues(Self::kShape.m_transformDefaults);
         if constexpr (Self::kShape.m_uniformScale) this->AddUniformScaleProperty();
         if constexpr (Self::kShape.m_applyModes && Self::kShape.m_applyModesFirst) this->AddApplyModeProperties();
