@@ -736,8 +736,11 @@ void DeferredRenderer::GenerateTileMSAAList(RenderContext* context, RenderManage
     D3D11::RenderTargetCache* cache = DeferredCache();
     if (!c || !cache || !layer || !layer->GetColourTarget() || !layer->m_deferred) return;
     DeferredLayerTiles* held = GetLayerTiles(layer);
-    if (held) ReleaseTiles(*held);
-    else {
+    Core::Ref<D3D11::DrawIndirectArgumentBuffer> dispatch;
+    if (held) {
+        dispatch = held->m_tileDispatch;
+        ReleaseTiles(*held);
+    } else {
         m_layerTiles.emplace_back();
         held = &m_layerTiles.back();
     }
@@ -772,27 +775,41 @@ void DeferredRenderer::GenerateTileMSAAList(RenderContext* context, RenderManage
         return;
     }
     t.m_tileCount->ClearUnorderedAccessView();
-    // Scratch words the threads of a tile share while classifying it.
-    D3D11::StructuredBuffer* scratch = cache->GetStructuredBuffer(tiles * 12, 4, false, false);
-    SetUAV(c, "RWTILESCRATCHBUFFER", scratch);
+    // The tiles with content, one word a record; the tiles' own pass and the
+    // lighting's then run over these records alone.
+    D3D11::StructuredBuffer* listed = cache->GetStructuredBuffer(tiles, 4, false, false);
+    if (!m_classifyDispatch) {
+        m_classifyDispatch.Reset(new D3D11::DrawIndirectArgumentBuffer());
+        if (!m_classifyDispatch->Create(D3D11::DrawIndirectArgumentBuffer::kDispatch)) m_classifyDispatch.Reset();
+    }
+    SetUAV(c, "RWCONTENTTILEBUFFER", listed);
     SetUAV(c, "RWDEFERREDTILEINFOBUFFER", t.m_tileInfo);
     SetUAV(c, "RWCOUNTERBUFFER", t.m_tileCount);
     SetUAV(c, "RWPIXELSAMPLEINFOBUFFER", t.m_pixelSampleInfo);
     SetUAV(c, "RWSAMPLESURFACEBUFFER", t.m_sampleSurfaces);
     SetUAV(c, "RWLIGHTINGMSAABUFFER", t.m_lighting);
     SetUAV(c, "RWTILEMSAACOUNTSBUFFER", t.m_sampleCounts);
-    {
+    if (listed && m_classifyDispatch && m_generator) {
         GpuMarker marker("GenerateTileMSAAList");
-        RunDirect(c, context, technique, t.m_tilesX, t.m_tilesY, 1);
+        RunDirect(c, context, samples < 2 ? "FindContentTiles1Sample" : "FindContentTilesMSAA",
+                  (t.m_tilesX + DEFERRED_TILE_SIZE - 1) / DEFERRED_TILE_SIZE,
+                  (t.m_tilesY + DEFERRED_TILE_SIZE - 1) / DEFERRED_TILE_SIZE, 1);
+        m_generator->GenerateDispatchRaw(m_classifyDispatch, t.m_tileCount, 0, 64, tiles);
+        RunIndirect(c, context, technique, m_classifyDispatch);
+    } else {
+        TESS_LOG(Core::LogLevel::Error, kSource, "listed && m_classifyDispatch && m_generator")
+            << "no buffer for the tile list or its dispatch: the layer's tiles are left without records";
     }
-    for (const char* s : {"RWDEFERREDTILEINFOBUFFER", "RWPIXELSAMPLEINFOBUFFER", "RWSAMPLESURFACEBUFFER",
-                          "RWLIGHTINGMSAABUFFER", "RWTILEMSAACOUNTSBUFFER"})
+    for (const char* s : {"RWCONTENTTILEBUFFER", "RWDEFERREDTILEINFOBUFFER", "RWPIXELSAMPLEINFOBUFFER",
+                          "RWSAMPLESURFACEBUFFER", "RWLIGHTINGMSAABUFFER", "RWTILEMSAACOUNTSBUFFER"})
         SetUAV(c, s, static_cast<D3D11::StructuredBuffer*>(nullptr));
     SetUAV(c, "RWCOUNTERBUFFER", static_cast<D3D11::RawBuffer*>(nullptr));
-    SetUAV(c, "RWTILESCRATCHBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
-    if (scratch) cache->UnlockCacheEntry(cache->GetStructuredBufferList(), scratch);
-    t.m_tileDispatch.Reset(new D3D11::DrawIndirectArgumentBuffer());
-    if (t.m_tileDispatch->Create(D3D11::DrawIndirectArgumentBuffer::kDispatch) && m_generator)
+    if (listed) cache->UnlockCacheEntry(cache->GetStructuredBufferList(), listed);
+    // The lighting's dispatch arguments: the layer's buffer of the last
+    // frame is written again.
+    if (dispatch) t.m_tileDispatch = dispatch;
+    else t.m_tileDispatch.Reset(new D3D11::DrawIndirectArgumentBuffer());
+    if ((dispatch || t.m_tileDispatch->Create(D3D11::DrawIndirectArgumentBuffer::kDispatch)) && m_generator)
         m_generator->GenerateDispatchRaw(t.m_tileDispatch, t.m_tileCount, 0, 64, tiles);
     OrderIndependentTransparency::SortOITSamples(context, layer, GetLightingEffect());
     (void)manager;

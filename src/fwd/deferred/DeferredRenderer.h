@@ -379,6 +379,8 @@ private:
     Core::Ref<Job> m_jobs[kJobCount];
     std::unique_ptr<DeferredShadowHooks> m_shadowHooks;
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_dispatchArguments;
+    // The tile classification's groups: one for every 64 tiles with content.
+    Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_classifyDispatch;
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_drawArguments;
     Core::Ref<D3D11::GenerateDrawCall> m_generator;
     Core::Ref<D3D11::ConstantBuffer> m_lightBuffer;

@@ -97,6 +97,33 @@ TEST_P(PlayerLightPeerGpuTest, ASphereWithAColourUnderAnOmniLight)
     ExpectRgbNear(PixelRgb(png, 38, 24), {0, 0, 0}, 3, "far side");
 }
 
+// The deferred renderer gives records to the tiles that hold content alone.
+// The box, moved to the frame's lower right, reaches into the partial tiles
+// along the right and bottom edges of a frame of no whole number of tiles
+// (61 x 37, tiles of 8); the tiles at the upper left hold only the
+// background. The frame is the same to the byte as the one the
+// classification that visits every tile draws (the golden image, written
+// by it).
+TEST(PlayerDeferredTilesGpuTest, TilesWithoutContentAreLeftOutAndTheFrameKeepsEveryByte)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    std::string document = WithDeferred(ReadPlayerData("light-box-directional.script"), true);
+    const std::string box = "<PRP name=\"Rotation Heading\" propertyType=\"1\" numChannels=\"1\" value=\"45\"/>";
+    const size_t at = document.find(box);
+    ASSERT_NE(at, std::string::npos);
+    document.insert(at + box.size(), "<PRP name=\"Position X\" propertyType=\"1\" numChannels=\"1\" value=\"1.9\"/>"
+                                     "<PRP name=\"Position Y\" propertyType=\"1\" numChannels=\"1\" value=\"-1.1\"/>");
+    std::string output;
+    const std::string archive = ZipPlayerProject(folder, "deferred-tiles.zip", {{"Tessarine.script", document}});
+    const std::string png = PlayArchiveToFrame(folder, "deferred-tiles", archive, 3, output, " +width 61 +height 37");
+    ASSERT_FALSE(png.empty()) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    EXPECT_TRUE(PngMatchesGolden("golden/player-deferred-tiles", png, GoldenOptions{.tolerance = 0}));
+    ExpectRgbNear(PixelRgb(png, 2, 2), {51, 102, 204}, 0, "a tile of the background alone");
+    ExpectRgbNear(PixelRgb(png, 60, 36), {228, 114, 0}, 3, "the box in the partial corner tile");
+}
+
 INSTANTIATE_TEST_SUITE_P(Shading, PlayerLightPeerGpuTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& shading) {
                              return shading.param ? "Deferred" : "Forward";

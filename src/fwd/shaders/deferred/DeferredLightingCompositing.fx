@@ -2,7 +2,13 @@
 // of the deferred renderer (see DeferredLightingCommon.h for the tiles).
 #include "DeferredLightingCommon.h"
 
-// ---- tile classification (8 x 8 threads, one group per tile)
+// ---- tile classification
+//
+// Two passes of one thread a tile: the first finds the tiles with content
+// (a sample in front of the far plane) and gives each a record, in the
+// order found; the second classifies the tile of each record and copies
+// its samples. Tiles without content get no record and cost the first
+// pass's depth reads alone.
 
 RWStructuredBuffer<TileWord> TileInfoOut : RWDEFERREDTILEINFOBUFFER;
 RWByteAddressBuffer TileCountOut : RWCOUNTERBUFFER;
@@ -11,135 +17,188 @@ RWStructuredBuffer<SampleSurface> SampleSurfacesOut : RWSAMPLESURFACEBUFFER;
 RWStructuredBuffer<SampleLighting> LightingOut : RWLIGHTINGMSAABUFFER;
 RWStructuredBuffer<SampleCountWord> SampleCountsOut : RWTILEMSAACOUNTSBUFFER;
 
-// Per-tile scratch words shared by the threads of a group (12 per tile):
-// content, flags, min depth, max depth, max samples, record, min xyz, max xyz.
-struct TileScratchWord { uint Value; };
-RWStructuredBuffer<TileScratchWord> TileScratch : RWTILESCRATCHBUFFER;
-#define SCRATCH_WORDS 12
+// The tiles with content by record: x | y << 16.
+struct ContentTileWord { uint Value; };
+RWStructuredBuffer<ContentTileWord> ContentTiles : RWCONTENTTILEBUFFER;
 
-// Floats ordered as integers (for the group's minimum and maximum).
+uint NumMultisamples : RENDERLAYERNUMMULTISAMPLES;
+uint SampleCount() { return clamp(NumMultisamples, 1u, 16u); }
+
+uint LayerTilesX() { return ((uint)LayerSize.x + DEFERRED_TILE_SIZE - 1) / DEFERRED_TILE_SIZE; }
+uint LayerTilesY() { return ((uint)LayerSize.y + DEFERRED_TILE_SIZE - 1) / DEFERRED_TILE_SIZE; }
+uint RecordCapacity()
+{
+    uint words, stride;
+    TileInfoOut.GetDimensions(words, stride);
+    uint listed, lstride;
+    ContentTiles.GetDimensions(listed, lstride);
+    return min(words / DEFERRED_TILE_INFO_WORDS, listed);
+}
+
+bool InsideLayer(uint2 pixel) { return pixel.x < (uint)LayerSize.x && pixel.y < (uint)LayerSize.y; }
+uint2 TilePixel(uint2 tile, uint p) { return tile * DEFERRED_TILE_SIZE + uint2(p % DEFERRED_TILE_SIZE, p / DEFERRED_TILE_SIZE); }
+
+GBufferSample LoadSample(uint2 pixel, uint s, uint samples)
+{
+    return samples == 1 ? LoadGBuffer1(int2(pixel)) : LoadGBufferMS(int2(pixel), s);
+}
+
+// Whether a sample of the tile's pixels inside the layer has content. One
+// sample: 2 x 2 pixels a read (at the corner the four share), the reads of
+// pixels past the layer's edge left out. More: pixel by pixel, a pixel past
+// the edge read as the edge's own (of the same tile).
+SamplerState TileDepthPoint { Filter = MIN_MAG_MIP_POINT; AddressU = CLAMP; AddressV = CLAMP; };
+
+bool TileHasContent(uint2 tile, uint samples)
+{
+    uint2 last = uint2(LayerSize) - 1;
+    uint2 origin = tile * DEFERRED_TILE_SIZE;
+    if (samples == 1) {
+        // The depth buffer may be larger than the layer.
+        uint width, height;
+        DepthBuffer.GetDimensions(width, height);
+        float2 step = 1.0 / float2(width, height);
+        for (uint y = 0; y < DEFERRED_TILE_SIZE; y += 2) {
+            uint top = origin.y + y;
+            bool content = false;
+            [unroll] for (uint x = 0; x < DEFERRED_TILE_SIZE; x += 2) {
+                uint left = origin.x + x;
+                // The four in the read's order: (left, top + 1), (left + 1,
+                // top + 1), (left + 1, top), (left, top).
+                float4 depth = DepthBuffer.GatherRed(TileDepthPoint, float2(left + 1, top + 1) * step);
+                bool2 column = bool2(left <= last.x, left + 1 <= last.x);
+                bool2 row = bool2(top <= last.y, top + 1 <= last.y);
+                float4 inside = float4(column.x && row.y, column.y && row.y, column.y && row.x, column.x && row.x);
+                // Depths are never below zero: a pixel past the edge is
+                // compared with a limit no depth is below.
+                content = content || any(depth < inside * 2.0 - 1.0);
+            }
+            if (content)
+                return true;
+        }
+        return false;
+    }
+    for (uint y = 0; y < DEFERRED_TILE_SIZE; ++y) {
+        int py = (int)min(origin.y + y, last.y);
+        bool content = false;
+        for (uint s = 0; s < samples; ++s) {
+            [unroll] for (uint x = 0; x < DEFERRED_TILE_SIZE; ++x) {
+                int2 p = int2(min(origin.x + x, last.x), py);
+                content = content || DepthBufferMS.Load(p, s).r < 1.0;
+            }
+        }
+        if (content)
+            return true;
+    }
+    return false;
+}
+
+void FindContentTile(uint2 tile, uint samples)
+{
+    if (tile.x >= LayerTilesX() || tile.y >= LayerTilesY() || !TileHasContent(tile, samples))
+        return;
+    uint record;
+    TileCountOut.InterlockedAdd(0, 1, record);
+    // More tiles than records (never for buffers of the layer's size): the
+    // tile is left out.
+    if (record < RecordCapacity())
+        ContentTiles[record].Value = tile.x | (tile.y << 16);
+}
+
+// Floats ordered as integers (for the tile's minimum and maximum).
 int OrderedInt(float f)
 {
     int i = asint(f);
     return i >= 0 ? i : i ^ 0x7FFFFFFF;
 }
 float OrderedFloat(int i) { return asfloat(i >= 0 ? i : i ^ 0x7FFFFFFF); }
+// Signed order as unsigned: the sign bit flipped.
+uint3 OrderedWorld(float3 w) { return uint3(asuint(OrderedInt(w.x)), asuint(OrderedInt(w.y)), asuint(OrderedInt(w.z))) ^ 0x80000000u; }
+float WorldFromOrdered(uint v) { return OrderedFloat(asint(v ^ 0x80000000u)); }
 
-void ClassifyTile(uint3 group, uint gi, uint samples)
+// The tile of a record: its pixels' sample slots and the record's words.
+void ClassifyRecord(uint record, uint samples)
 {
-    uint tilesX = ((uint)LayerSize.x + DEFERRED_TILE_SIZE - 1) / DEFERRED_TILE_SIZE;
-    uint scratchWords, scratchStride;
-    TileScratch.GetDimensions(scratchWords, scratchStride);
-    uint sb = (group.y * tilesX + group.x) * SCRATCH_WORDS;
-    if (sb + SCRATCH_WORDS > scratchWords)
+    if (record >= min(TileCountOut.Load(0), RecordCapacity()))
         return;
-    if (gi == 0) {
-        TileScratch[sb + 0].Value = 0;
-        TileScratch[sb + 1].Value = 0;
-        TileScratch[sb + 2].Value = 0x7F800000;
-        TileScratch[sb + 3].Value = 0;
-        TileScratch[sb + 4].Value = 1;
-        TileScratch[sb + 5].Value = 0;
-        for (uint a = 0; a < 3; ++a) {
-            TileScratch[sb + 6 + a].Value = 0x7FFFFFFF;
-            TileScratch[sb + 9 + a].Value = 0x80000000;
-        }
-    }
-    AllMemoryBarrierWithGroupSync();
-
-    uint2 pixel = group.xy * DEFERRED_TILE_SIZE + uint2(gi % DEFERRED_TILE_SIZE, gi / DEFERRED_TILE_SIZE);
-    bool inside = pixel.x < (uint)LayerSize.x && pixel.y < (uint)LayerSize.y;
-    uint4 surfaces[16];
-    uint count = 0;
-    bool content = false;
-    if (inside) {
-        for (uint s = 0; s < samples; ++s) {
-            GBufferSample g = samples == 1 ? LoadGBuffer1(int2(pixel)) : LoadGBufferMS(int2(pixel), s);
-            surfaces[s] = EncodeSurface(g);
-            if (HasContent(g)) {
-                content = true;
-                uint material = (surfaces[s].z >> 24) & 255;
-                uint flag = (LoadMaterial(material).m_flag & MATERIAL_FLAG_LIT) ? DEFERRED_TILE_LIT : DEFERRED_TILE_UNLIT;
-                uint previous;
-                InterlockedOr(TileScratch[sb + 1].Value, flag, previous);
-                InterlockedMin(TileScratch[sb + 2].Value, asuint(g.depth), previous);
-                InterlockedMax(TileScratch[sb + 3].Value, asuint(g.depth), previous);
-                float3 world = SampleWorldPosition(pixel, g.depth);
-                for (uint a = 0; a < 3; ++a) {
-                    // Signed order as unsigned: flip the sign bit.
-                    InterlockedMin(TileScratch[sb + 6 + a].Value, asuint(OrderedInt(world[a])) ^ 0x80000000u, previous);
-                    InterlockedMax(TileScratch[sb + 9 + a].Value, asuint(OrderedInt(world[a])) ^ 0x80000000u, previous);
-                }
-            }
-        }
-        count = 1;
-        for (uint t = 1; t < samples; ++t)
-            if (!SameSurface(surfaces[t], surfaces[0]))
-                count = samples;
-        if (content) {
-            uint previous;
-            InterlockedOr(TileScratch[sb + 0].Value, 1u, previous);
-            InterlockedMax(TileScratch[sb + 4].Value, count, previous);
-        }
-    }
-    AllMemoryBarrierWithGroupSync();
-    if (TileScratch[sb + 0].Value == 0)
-        return;
-
-    uint words, stride;
-    TileInfoOut.GetDimensions(words, stride);
-    uint capacity = words / DEFERRED_TILE_INFO_WORDS;
-    if (gi == 0) {
-        uint record;
-        TileCountOut.InterlockedAdd(0, 1, record);
-        TileScratch[sb + 5].Value = record;
-        uint maxSamples = TileScratch[sb + 4].Value;
-        if (record < capacity) {
-            uint base = record * DEFERRED_TILE_INFO_WORDS;
-            for (uint a = 0; a < 3; ++a) {
-                TileInfoOut[base + a].Value = asuint(OrderedFloat(asint(TileScratch[sb + 6 + a].Value ^ 0x80000000u)));
-                TileInfoOut[base + 3 + a].Value = asuint(OrderedFloat(asint(TileScratch[sb + 9 + a].Value ^ 0x80000000u)));
-            }
-            TileInfoOut[base + 6].Value = TileScratch[sb + 2].Value;
-            TileInfoOut[base + 7].Value = TileScratch[sb + 3].Value;
-            TileInfoOut[base + 8].Value = group.x * DEFERRED_TILE_SIZE;
-            TileInfoOut[base + 9].Value = group.y * DEFERRED_TILE_SIZE;
-            TileInfoOut[base + 10].Value = record * DEFERRED_TILE_PIXELS * samples;
-            TileInfoOut[base + 11].Value = maxSamples;
-            TileInfoOut[base + 12].Value = TileScratch[sb + 1].Value | (maxSamples > 1 ? DEFERRED_TILE_EDGE : 0u);
-            TileInfoOut[base + 13].Value = 0;
-        }
-    }
-    AllMemoryBarrierWithGroupSync();
-    uint record = TileScratch[sb + 5].Value;
-    // More tiles than records (never for buffers of the layer's size): the
-    // tile is left out.
-    if (record >= capacity)
-        return;
-    uint index = record * DEFERRED_TILE_PIXELS + gi;
-    uint first = index * samples;
+    uint packed = ContentTiles[record].Value;
+    uint2 tile = uint2(packed & 0xFFFF, packed >> 16);
     uint slots, sstride;
     SampleSurfacesOut.GetDimensions(slots, sstride);
     uint pixels, pstride;
     PixelSampleInfoOut.GetDimensions(pixels, pstride);
-    if (!inside || !content)
-        count = 0;
-    if (index < pixels)
-        PixelSampleInfoOut[index].Value = uint2(first, count);
-    for (uint k = 0; k < count && first + k < slots; ++k) {
-        SampleSurfacesOut[first + k].Value = surfaces[k];
-        LightingOut[first + k].Value = uint2(0, 0);
-        SampleCountsOut[first + k].Value = count;
+
+    uint flags = 0, depthMin = 0x7F800000, depthMax = 0, maxSamples = 1;
+    uint3 worldMin = uint3(0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF), worldMax = uint3(0x80000000, 0x80000000, 0x80000000);
+    for (uint p = 0; p < DEFERRED_TILE_PIXELS; ++p) {
+        uint2 pixel = TilePixel(tile, p);
+        uint4 surfaces[16];
+        uint count = 0;
+        if (InsideLayer(pixel)) {
+            bool content = false;
+            for (uint s = 0; s < samples; ++s) {
+                GBufferSample g = LoadSample(pixel, s, samples);
+                surfaces[s] = EncodeSurface(g);
+                if (HasContent(g)) {
+                    content = true;
+                    uint material = (surfaces[s].z >> 24) & 255;
+                    flags |= (LoadMaterial(material).m_flag & MATERIAL_FLAG_LIT) ? DEFERRED_TILE_LIT : DEFERRED_TILE_UNLIT;
+                    depthMin = min(depthMin, asuint(g.depth));
+                    depthMax = max(depthMax, asuint(g.depth));
+                    uint3 world = OrderedWorld(SampleWorldPosition(pixel, g.depth));
+                    worldMin = min(worldMin, world);
+                    worldMax = max(worldMax, world);
+                }
+            }
+            if (content) {
+                count = 1;
+                for (uint t = 1; t < samples; ++t)
+                    if (!SameSurface(surfaces[t], surfaces[0]))
+                        count = samples;
+                maxSamples = max(maxSamples, count);
+            }
+        }
+        uint index = record * DEFERRED_TILE_PIXELS + p;
+        uint first = index * samples;
+        if (index < pixels)
+            PixelSampleInfoOut[index].Value = uint2(first, count);
+        if (samples == 1) {
+            // One sample: the array indexed by constants alone.
+            if (count == 1 && first < slots) {
+                SampleSurfacesOut[first].Value = surfaces[0];
+                LightingOut[first].Value = uint2(0, 0);
+                SampleCountsOut[first].Value = 1;
+            }
+            continue;
+        }
+        for (uint k = 0; k < count && first + k < slots; ++k) {
+            SampleSurfacesOut[first + k].Value = surfaces[k];
+            LightingOut[first + k].Value = uint2(0, 0);
+            SampleCountsOut[first + k].Value = count;
+        }
     }
+
+    uint base = record * DEFERRED_TILE_INFO_WORDS;
+    for (uint a = 0; a < 3; ++a) {
+        TileInfoOut[base + a].Value = asuint(WorldFromOrdered(worldMin[a]));
+        TileInfoOut[base + 3 + a].Value = asuint(WorldFromOrdered(worldMax[a]));
+    }
+    TileInfoOut[base + 6].Value = depthMin;
+    TileInfoOut[base + 7].Value = depthMax;
+    TileInfoOut[base + 8].Value = tile.x * DEFERRED_TILE_SIZE;
+    TileInfoOut[base + 9].Value = tile.y * DEFERRED_TILE_SIZE;
+    TileInfoOut[base + 10].Value = record * DEFERRED_TILE_PIXELS * samples;
+    TileInfoOut[base + 11].Value = maxSamples;
+    TileInfoOut[base + 12].Value = flags | (maxSamples > 1 ? DEFERRED_TILE_EDGE : 0u);
+    TileInfoOut[base + 13].Value = 0;
 }
 
-uint NumMultisamples : RENDERLAYERNUMMULTISAMPLES;
-uint SampleCount() { return clamp(NumMultisamples, 1u, 16u); }
-
-[numthreads(8, 8, 1)] void TileList1CS(uint3 g : SV_GroupID, uint gi : SV_GroupIndex) { ClassifyTile(g, gi, 1); }
-[numthreads(8, 8, 1)] void TileList4CS(uint3 g : SV_GroupID, uint gi : SV_GroupIndex) { ClassifyTile(g, gi, SampleCount()); }
-[numthreads(8, 8, 1)] void TileList8CS(uint3 g : SV_GroupID, uint gi : SV_GroupIndex) { ClassifyTile(g, gi, SampleCount()); }
-[numthreads(8, 8, 1)] void TileList16CS(uint3 g : SV_GroupID, uint gi : SV_GroupIndex) { ClassifyTile(g, gi, SampleCount()); }
+[numthreads(8, 8, 1)] void FindTiles1CS(uint3 id : SV_DispatchThreadID) { FindContentTile(id.xy, 1); }
+[numthreads(8, 8, 1)] void FindTilesMSCS(uint3 id : SV_DispatchThreadID) { FindContentTile(id.xy, SampleCount()); }
+[numthreads(64, 1, 1)] void TileList1CS(uint3 id : SV_DispatchThreadID) { ClassifyRecord(id.x, 1); }
+[numthreads(64, 1, 1)] void TileList4CS(uint3 id : SV_DispatchThreadID) { ClassifyRecord(id.x, SampleCount()); }
+[numthreads(64, 1, 1)] void TileList8CS(uint3 id : SV_DispatchThreadID) { ClassifyRecord(id.x, SampleCount()); }
+[numthreads(64, 1, 1)] void TileList16CS(uint3 id : SV_DispatchThreadID) { ClassifyRecord(id.x, SampleCount()); }
 
 // ---- composition
 
@@ -416,6 +475,8 @@ RasterizerState NoCull { CullMode = NONE; };
         }                                                              \
     }
 
+COMPUTE_TECHNIQUE(FindContentTiles1Sample, FindTiles1CS)
+COMPUTE_TECHNIQUE(FindContentTilesMSAA, FindTilesMSCS)
 COMPUTE_TECHNIQUE(GenerateTileMSAAList1Sample, TileList1CS)
 COMPUTE_TECHNIQUE(GenerateTileMSAAList4Samples, TileList4CS)
 COMPUTE_TECHNIQUE(GenerateTileMSAAList8Samples, TileList8CS)
