@@ -30,7 +30,7 @@
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/objects/ObjectNodeInput.h"
 #include "fwd/images/ImagePlaneNode.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"

@@ -5,7 +5,7 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/ShaderParam.h"
 #include "fwd/cameras/CubeFaceResolve.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EditorObjectRenderer.h"
 #include "fwd/render/GpuMarker.h"

@@ -5,7 +5,7 @@
 #include "fwd/render/BaseShader.h"
 #include "fwd/images/ImagePlaneNode.h"
 #include "fwd/objects/ObjectAnimationBuffers.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/objects/ObjectLayer.h"
 #include "fwd/objects/ObjectNode.h"
 #include "fwd/render/RenderContext.h"

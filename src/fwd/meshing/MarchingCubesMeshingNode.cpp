@@ -12,7 +12,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/deformers/BaseObjectDeformerNode.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/meshing/MeshingBaseNode.h"
 #include "fwd/meshing/MeshingObjectDeformers.h"
 #include "fwd/meshing/MeshingPassSupport.h"
@@ -34,7 +34,7 @@
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/RenderPass.h"
 #include "fwd/shading/MaterialNode.h"
-#include "fwd/shading/MaterialShadingState.h"
+#include "fwd/familybase/MaterialShadingState.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"
 

@@ -6,7 +6,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/deferred/ShadowMapResources.h"
-#include "fwd/geometry/NoiseTextures.h"
+#include "fwd/familybase/NoiseTextures.h"
 #include "fwd/meshing/MeshingRecordValues.h"
 #include "fwd/meshing/ProceduralShaderGenerator.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"

@@ -2,7 +2,7 @@
 
 #include "core/system/LogMessage.h"
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 
 #include <algorithm>
 

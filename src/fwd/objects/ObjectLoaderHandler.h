@@ -16,6 +16,7 @@
 // replaces the object in its entry reaches every holder of the handle.
 
 #include "core/system/RefCounter.h"
+#include "fwd/familybase/ObjectDefaultTexture.h"
 #include "resource/BaseObjectLoaderHandler.h"
 
 #include <string>
@@ -64,7 +65,7 @@ public:
     using ChunkAnimationEntry = Entry<TessarineResource::MDDChunkAnimation>;
     using ChunkAnimationHandle = TessarineResource::MDDChunkAnimation* const*;
 
-    static constexpr const char* kDefaultTextureName = "_generated_default_texture_";
+    static constexpr const char* kDefaultTextureName = kObjectDefaultTextureName;
     static constexpr const char* kDefaultNormalMapName = "_generated_default_normalmap_";
 
     ObjectLoaderHandler();

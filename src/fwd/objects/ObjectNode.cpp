@@ -14,7 +14,7 @@
 #include "fwd/objects/MDDNode.h"
 #include "fwd/deformers/MorphNode.h"
 #include "fwd/objects/ObjectAnimationBuffers.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/objects/ObjectLayer.h"
 #include "fwd/objects/ObjectNodeMaterials.h"
 #include "fwd/rigs/ParentToVertexNode.h"

@@ -13,7 +13,7 @@
 #include "core/system/Ref.h"
 #include "fwd/objects/ObjectLoaderHandler.h"
 #include "fwd/objects/ObjectNodeInput.h"
-#include "fwd/objects/ObjectGeometryState.h"
+#include "fwd/familybase/ObjectGeometryState.h"
 #include "fwd/render/RenderJob.h"
 #include "resource/LineMaterial.h"
 #include "scenegraph/Envelope.h"

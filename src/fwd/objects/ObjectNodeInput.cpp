@@ -1,6 +1,6 @@
 #include "fwd/objects/ObjectNodeInput.h"
 
-#include "fwd/objects/ObjectGeometryState.h"
+#include "fwd/familybase/ObjectGeometryState.h"
 #include "fwd/render/RenderContext.h"
 #include "scenegraph/BaseNode.h"
 

@@ -5,7 +5,7 @@
 #include "d3d11/ShaderParam.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/shading/MappingEffectBinding.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUJobs.h"
 #include "fwd/particles/ParticleGPUMeshDeformerEmitterNode.h"

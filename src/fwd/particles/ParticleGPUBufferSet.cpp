@@ -26,7 +26,7 @@ constexpr ParticleMaterialRecord kInitialRecord{{1, 1, 1, 1}, 1,    0,    0, {0,
 constexpr ParticleMaterialRecord kReservedRecord{{0, 0, 0, 0}, 1, 0, 1, {0, 0, 0}, {0.33f, 0.66f}, 1, 0, 0, 0,
                                                  0,            0, 0, 0, 1, 0,    0.1f,      0.9f,           1};
 
-constexpr const char* kSource = "Particles\\ParticleGPUBufferSet";
+constexpr const char* kBufferSetSource = "Particles\\ParticleGPUBufferSet";
 
 using Set = ParticleGPUBufferSet;
 
@@ -106,7 +106,7 @@ bool ParticleGPUBufferSet::Allocate(uint32_t count)
     D3D11::RenderTargetCache* cache = ShadowMapResources::Cache();
     if (!cache || count == 0) return false;
     const D3D11::ItemLimit limit = GetParticleLimit();
-    TESS_GUARD_FALSE(count <= limit.m_most, Error, kSource, "count <= maxParticles",
+    TESS_GUARD_FALSE(count <= limit.m_most, Error, kBufferSetSource, "count <= maxParticles",
                      count << " particles need " << (uint64_t(count) * BytesPerParticle() >> 20)
                            << " MB of buffers, beyond " << limit.Describe() << " (" << limit.m_most
                            << " particles at most)");
@@ -229,7 +229,7 @@ D3D11::RenderTarget* ParticleGPUBufferSet::EnsureLightingTexture(uint32_t tileSi
     ShadowMapResources::GiveBack(m_lightingTexture);
     D3D11::RenderTargetCache* cache = ShadowMapResources::Cache();
     if (!cache || width == 0 || height == 0) return nullptr;
-    TESS_GUARD_NULL(uint64_t(width) * height * 8 <= kMemoryBudget, Error, kSource, "lightingBytes <= budget",
+    TESS_GUARD_NULL(uint64_t(width) * height * 8 <= kMemoryBudget, Error, kBufferSetSource, "lightingBytes <= budget",
                     "a particle lighting target of " << width << " x " << height << " is beyond the "
                                                      << (kMemoryBudget >> 20) << " MB budget");
     m_lightingTexture =

@@ -8,7 +8,7 @@
 #include "fwd/render/BaseShader.h"
 #include "fwd/shading/ColourRampNode.h"
 #include "fwd/shading/ColourTextureRampNode.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUJobs.h"
 #include "fwd/render/RenderContext.h"

@@ -6,7 +6,7 @@
 #include "d3d11/VolumeTexture.h"
 #include "fwd/fields/FieldNode.h"
 #include "fwd/fields/FlowFieldNode.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"

@@ -9,7 +9,7 @@
 #include "d3d11/Texture.h"
 #include "fwd/images/ImageNodeInput.h"
 #include "fwd/images/ImagePlaneNode.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUImageEmitterNode.h"
 #include "fwd/render/BaseShader.h"

@@ -7,7 +7,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/RenderTarget.h"
 #include "fwd/fields/FieldNode.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/particles/ParticleBirthSupport.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/render/BaseShader.h"

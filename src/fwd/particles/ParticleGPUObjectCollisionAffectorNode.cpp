@@ -3,7 +3,7 @@
 #include "core/math/BoundingBox.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/deferred/ShadowMapResources.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUCollisionAffectorNode.h"
 #include "fwd/particles/ParticleGPUEventNode.h"

@@ -2,7 +2,7 @@
 
 #include "core/system/LogMessage.h"
 #include "d3d11/ShaderParam.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "fwd/render/BaseShader.h"

@@ -6,7 +6,7 @@
 #include "d3d11/VolumeTexture.h"
 #include "fwd/geometry/Primitive3DNode.h"
 #include "fwd/geometry/TextNode.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/objects/ObjectNode.h"
 #include "fwd/particles/ParticleBirthSupport.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"

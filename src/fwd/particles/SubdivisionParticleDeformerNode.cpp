@@ -9,7 +9,7 @@
 #include "fwd/render/BaseShader.h"
 #include "fwd/EmbeddedEffects.h"
 #include "fwd/render/GpuMarker.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/objects/ObjectLayer.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUNode.h"

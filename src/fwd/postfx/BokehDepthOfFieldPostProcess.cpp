@@ -9,7 +9,7 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/particles/ParticleGPUSortedPointRenderNode.h"
 #include "fwd/postfx/ClassEffectHolder.h"
 #include "fwd/postfx/PostEffectPasses.h"

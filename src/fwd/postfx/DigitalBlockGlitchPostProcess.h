@@ -11,7 +11,7 @@
 // colour channels. The result is blended with the input.
 
 #include "fwd/images/ImageNodeInput.h"
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 #include "fwd/postfx/ClassEffectHolder.h"
 
 #include <cstdint>

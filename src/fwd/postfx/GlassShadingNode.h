@@ -15,7 +15,7 @@
 // kept from one frame to the next. Main thread only.
 
 #include "core/system/Ref.h"
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 #include "fwd/postfx/ClassEffectHolder.h"
 #include "scenegraph/NodeInput.h"
 

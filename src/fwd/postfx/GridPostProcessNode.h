@@ -12,7 +12,7 @@
 
 #include "core/math/Matrix44.h"
 #include "fwd/objects/ObjectNodeInput.h"
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 #include "fwd/postfx/ClassEffectHolder.h"
 
 namespace Tessarine::Fwd {

@@ -4,7 +4,7 @@
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
 #include "fwd/deferred/DeferredRenderer.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/objects/ObjectNode.h"
 #include "fwd/postfx/AffectingObjectMask.h"
 #include "fwd/postfx/PostEffectPasses.h"

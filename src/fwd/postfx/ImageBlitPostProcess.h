@@ -10,7 +10,7 @@
 // input sample. Every instance shares the effect "ImageBlitShader".
 
 #include "fwd/images/ImageNodeInput.h"
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 #include "fwd/postfx/ClassEffectHolder.h"
 
 namespace Tessarine::Fwd {

@@ -5,7 +5,7 @@
 // scaled by "Local Area Size", weighs the adjustment, so flat areas keep
 // their colour.
 
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 #include "fwd/postfx/ClassEffectHolder.h"
 
 #include <memory>

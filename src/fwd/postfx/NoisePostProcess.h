@@ -9,7 +9,7 @@
 // The flash period divides by "Animation Rate" and by "Amount": with
 // either at 0 the time-filtered mode passes the image through unchanged.
 
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 
 namespace Tessarine::Fwd {
 

@@ -11,7 +11,7 @@
 // a single-sampled texture has no multisample view.
 
 #include "fwd/objects/ObjectNodeInput.h"
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 
 namespace Tessarine::D3D11 {
 class Texture;

@@ -7,7 +7,7 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/deferred/DeferredRenderer.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/postfx/AffectingObjectMask.h"
 #include "fwd/postfx/PostEffectPasses.h"
 #include "fwd/render/BaseShader.h"

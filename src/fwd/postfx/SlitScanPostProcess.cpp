@@ -9,7 +9,7 @@
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"
 #include "fwd/postfx/PostEffectPasses.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/render/FeedParameters.h"
 #include "fwd/render/RenderContext.h"
 

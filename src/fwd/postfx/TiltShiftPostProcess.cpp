@@ -6,7 +6,7 @@
 #include "d3d11/ShaderParam.h"
 #include "fwd/postfx/ClassEffectHolder.h"
 #include "fwd/postfx/Gradient2DNode.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/postfx/PostEffectPasses.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"

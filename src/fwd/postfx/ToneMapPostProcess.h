@@ -11,7 +11,7 @@
 // "Exposure" and "F/stop" are divisors of the operators: values below
 // kMinimumExposure count as that minimum.
 
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 #include "fwd/postfx/ClassEffectHolder.h"
 
 namespace Tessarine::Fwd {

@@ -3,7 +3,7 @@
 #include "d3d11/RawBuffer.h"
 #include "d3d11/RenderTarget.h"
 #include "fwd/deferred/DeferredRenderer.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/geometry/Primitive3DNode.h"
 #include "fwd/lights/SkyLightNode.h"
 #include "fwd/meshing/BakedSurfaceNetNode.h"

@@ -6,7 +6,7 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/deferred/DeferredRenderer.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/meshing/MeshingPassSupport.h"
 #include "fwd/postfx/AffectingObjectMask.h"
 #include "fwd/postfx/DeferredTilePass.h"

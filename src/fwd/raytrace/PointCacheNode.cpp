@@ -9,7 +9,7 @@
 #include "fwd/deferred/DeferredRenderer.h"
 #include "fwd/particles/ParticleGPURenderNode.h"
 #include "fwd/postfx/AffectingObjectMask.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/postfx/Voronoi2DNode.h"
 #include "fwd/raytrace/RaytraceBinding.h"
 #include "fwd/render/EffectRenderElement.h"

@@ -15,7 +15,7 @@
 #include "d3d11/VolumeTexture.h"
 #include "fwd/cloners/CloneToVoxelsNode.h"
 #include "fwd/deferred/DeferredRenderer.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/geometry/KinectMeshNode.h"
 #include "fwd/geometry/Primitive3DNode.h"
 #include "fwd/geometry/TextNode.h"

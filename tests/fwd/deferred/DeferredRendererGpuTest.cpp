@@ -11,7 +11,7 @@
 #include "fwd/deferred/DeferredRenderer.h"
 #include "fwd/shaders/common/DeferredLightingStructures.h"
 #include "fwd/render/MeshRenderElement.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "d3d11/RawBuffer.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/render/RenderPass.h"

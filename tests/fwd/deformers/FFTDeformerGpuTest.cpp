@@ -13,7 +13,7 @@
 #include "core/math/MatrixFunctions.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/deformers/FFTDeformerNode.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 
 #include <cmath>

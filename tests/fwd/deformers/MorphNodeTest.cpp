@@ -14,7 +14,7 @@
 #include "fwd/images/ImagePlaneNode.h"
 #include "fwd/deformers/MorphNode.h"
 #include "fwd/objects/ObjectAnimationBuffers.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/objects/ObjectLayer.h"
 #include "fwd/objects/ObjectLoaderHandler.h"
 #include "fwd/objects/ObjectNode.h"

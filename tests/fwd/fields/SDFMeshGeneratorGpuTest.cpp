@@ -8,7 +8,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/fields/SDFMeshGenerator.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/objects/ObjectNodeInput.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "fwd/geometry/FacialTrackingGeometryNode.h"
 #include "fwd/geometry/ObjWriter.h"
 
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/objects/ObjectNodeInput.h"
 #include "fwd/FwdTestSupport.h"
 #include "support/Command.h"

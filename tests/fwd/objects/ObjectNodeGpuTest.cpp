@@ -24,7 +24,7 @@
 #include "fwd/geometry/Mesh.h"
 #include "fwd/geometry/MeshGeometry.h"
 #include "fwd/objects/ObjectAnimationBuffers.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/objects/ObjectLayer.h"
 #include "fwd/objects/ObjectLoaderHandler.h"
 #include "fwd/objects/ObjectNode.h"

@@ -18,7 +18,7 @@
 #include "fwd/particles/ParticleGPUSplineAffectorNode.h"
 #include "fwd/rigs/SplineNode.h"
 #include "core/renderer/ExrWriter.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUSpringAffectorNode.h"
 #include "fwd/shaders/common/ShaderSharedStructures.h"
 

@@ -17,7 +17,7 @@
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/RawBuffer.h"
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/objects/ObjectNodeInput.h"
 #include "fwd/particles/ObjectCollisionDatabase.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"

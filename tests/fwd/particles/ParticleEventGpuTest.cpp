@@ -13,7 +13,7 @@
 #include "d3d11/RawBuffer.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTargetCache.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "fwd/particles/ParticleGPUEventNode.h"

@@ -8,7 +8,7 @@
 
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/RawBuffer.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/rigs/ParentToVertexNode.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"

@@ -16,7 +16,7 @@
 #include "d3d11/VolumeTexture.h"
 #include "fwd/images/ImagePlaneNode.h"
 #include "core/renderer/ExrDecoder.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUSortedPointRenderNode.h"
 #include "fwd/particles/ParticleRenderCommon.h"

@@ -13,7 +13,7 @@
 #include "fwd/postfx/OutlinePostProcessNode.h"
 #include "fwd/render/MeshRenderElement.h"
 #include "fwd/render/RenderElement.h"
-#include "fwd/shading/MaterialShadingState.h"
+#include "fwd/familybase/MaterialShadingState.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
 

@@ -11,7 +11,7 @@
 #include "fwd/deferred/DeferredRenderer.h"
 #include "fwd/geometry/Primitive3DNode.h"
 #include "fwd/geometry/PrimitiveMeshGenerators.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/objects/ObjectNodeInput.h"
 #include "fwd/raytrace/BakeLightingNode.h"
 #include "fwd/render/BaseShader.h"

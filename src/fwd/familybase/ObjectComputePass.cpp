@@ -1,4 +1,4 @@
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 
 #include "core/system/LogMessage.h"
 #include "d3d11/RenderDevice.h"

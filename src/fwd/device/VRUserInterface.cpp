@@ -1,4 +1,4 @@
-#include "fwd/render/VRUserInterface.h"
+#include "fwd/device/VRUserInterface.h"
 
 #include "core/math/Colour.h"
 #include "core/math/Vector2.h"

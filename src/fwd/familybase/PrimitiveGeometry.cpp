@@ -1,8 +1,8 @@
-#include "fwd/geometry/PrimitiveGeometry.h"
+#include "fwd/familybase/PrimitiveGeometry.h"
 
 #include "d3d11/IndexBuffer.h"
 #include "d3d11/VertexBuffer.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "fwd/cloners/CloneInstanceContext.h"
+#include "fwd/familybase/CloneInstanceContext.h"
 
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTargetCache.h"

@@ -1,4 +1,4 @@
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 
 #include "core/system/LogMessage.h"
 #include "d3d11/DepthStencil.h"
@@ -6,16 +6,15 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
-#include "fwd/geometry/BaseGeometry.h"
-#include "fwd/postfx/DeferredSurfacePass.h"
+#include "fwd/familybase/BaseGeometry.h"
+#include "fwd/familybase/DeferredSurfacePass.h"
+#include "fwd/familybase/FamilyHooks.h"
 #include "fwd/render/BaseShader.h"
-#include "fwd/geometry/PrimitiveGeometry.h"
-#include "fwd/layers/RenderToSurfacesNode.h"
+#include "fwd/familybase/PrimitiveGeometry.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderLayer.h"
 #include "fwd/render/RenderManager.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
 #include "scenegraph/cameras/BaseCameraNode.h"
 
 namespace Tessarine::Fwd {
@@ -24,11 +23,9 @@ namespace {
 
 constexpr const char* kSource = "BasePostProcessNode";
 
-// The primes of the parents that run their post-process children on their
-// own images, in the order they are tested.
+// The prime of the fields, which run their post-process children on their
+// own images as the video-processing nodes and generators do.
 constexpr uint32_t kFieldPrime = 1489;
-constexpr uint32_t kImageProcessingParents[] = {VideoProcessingBaseNode::kTypeId, kFieldPrime,
-                                                VideoProcessingBaseNode::kGeneratorPrime};
 
 BaseGeometry* g_quadGeometry = nullptr;
 BaseGeometry* g_fullScreenTriangle = nullptr;
@@ -74,10 +71,9 @@ bool BasePostProcessNode::AppliesPostProcessChildren(const Scenegraph::BaseNode*
     if (!parent) return false;
     // A render-to-surfaces node works on its rendered image unless it passes
     // its children through.
-    if (auto* surfaces = dynamic_cast<const RenderToSurfacesNode*>(parent)) return surfaces->m_passThrough == 0;
-    for (uint32_t kind : kImageProcessingParents)
-        if (parent->IsKindOf(kind)) return true;
-    return false;
+    bool applies = false;
+    if (FamilyHooks::RenderToSurfacesRunsChildren(parent, applies)) return applies;
+    return FamilyHooks::RunsVideoPostProcessChildren(parent) || parent->IsKindOf(kFieldPrime);
 }
 
 bool BasePostProcessNode::IsEffectActive() const

@@ -1,4 +1,4 @@
-#include "fwd/render/RenderReadbackHandler.h"
+#include "fwd/device/RenderReadbackHandler.h"
 
 #include "core/system/FileStream.h"
 #include "core/system/LogMessage.h"
@@ -29,7 +29,7 @@ namespace Gpu = Platform::Gpu;
 
 namespace {
 
-constexpr const char* kSource = "RenderReadbackHandler";
+constexpr const char* kReadbackSource = "RenderReadbackHandler";
 
 uint32_t RoundUp(uint32_t value, uint32_t step) { return (value + step - 1) / step * step; }
 
@@ -80,7 +80,7 @@ bool RenderReadbackHandler::Create(uint32_t width, uint32_t height, uint32_t kin
     m_kind = int32_t(kind);
     if (width == 0 || height == 0 || width > D3D11::RenderDevice::kMaxSize ||
         height > D3D11::RenderDevice::kMaxSize) {
-        TESS_LOG(1, kSource, "") << "No capture of " << width << " x " << height << ".";
+        TESS_LOG(1, kReadbackSource, "") << "No capture of " << width << " x " << height << ".";
         return false;
     }
     m_width = width;
@@ -95,7 +95,7 @@ bool RenderReadbackHandler::Create(uint32_t width, uint32_t height, uint32_t kin
         staging = Core::Ref<D3D11::Texture>(new D3D11::Texture());
         made = staging->CreateStaging(RoundUp(width, 4), RoundUp(height, 4), CompressedFormat(m_kind)) && made;
     }
-    if (!made) TESS_LOG(1, kSource, "") << "The capture's staging textures could not all be made.";
+    if (!made) TESS_LOG(1, kReadbackSource, "") << "The capture's staging textures could not all be made.";
     return made;
 }
 
@@ -267,7 +267,7 @@ bool RenderReadbackHandler::ReadCompressedFrame(uint32_t& packetSize, bool force
         if (length <= available)
             packetSize = BuildRLEPacket(static_cast<const uint8_t*>(bytes), length, m_frame.data(), m_frame.size());
         if (packetSize == 0)
-            TESS_LOG(1, kSource, "") << "Run-length frame of " << length << " bytes dropped: it exceeds its buffer.";
+            TESS_LOG(1, kReadbackSource, "") << "Run-length frame of " << length << " bytes dropped: it exceeds its buffer.";
         result = packetSize != 0;
         size->Unlock();
     }
@@ -323,11 +323,11 @@ bool RenderReadbackHandler::SaveFrame(const char* fileName, bool force, int32_t 
                                                         pitch);
             staging->Unlock(0);
         } else {
-            TESS_LOG(1, kSource, "") << "Frame " << m_readCount << " could not be read back; it is dropped.";
+            TESS_LOG(1, kReadbackSource, "") << "Frame " << m_readCount << " could not be read back; it is dropped.";
         }
     } else {
         accepted = SaveWithTextureSaver(staging, name);
-        if (!accepted) TESS_LOG(1, kSource, "") << "Unable to save the frame as " << name;
+        if (!accepted) TESS_LOG(1, kReadbackSource, "") << "Unable to save the frame as " << name;
     }
     LogFrame(m_readCount, m_copyCount);
     ++m_readCount;

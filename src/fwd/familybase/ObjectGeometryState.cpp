@@ -1,4 +1,4 @@
-#include "fwd/objects/ObjectGeometryState.h"
+#include "fwd/familybase/ObjectGeometryState.h"
 
 #include "resource/LineMaterial.h"
 

@@ -1,4 +1,4 @@
-#include "fwd/shading/ShadingBaseNode.h"
+#include "fwd/familybase/ShadingBaseNode.h"
 
 #include "core/math/Matrix44.h"
 #include "d3d11/ShaderParam.h"

@@ -13,8 +13,8 @@
 #include "d3d11/Texture.h"
 #include "fwd/geometry/Primitive3DNode.h"
 #include "fwd/images/ImagePlaneNode.h"
-#include "fwd/render/EngineRenderDevice.h"
-#include "fwd/render/VRUserInterface.h"
+#include "fwd/device/EngineRenderDevice.h"
+#include "fwd/device/VRUserInterface.h"
 #include "platform/window/NullWindow.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "fwd/shading/MaterialShadingState.h"
+#include "fwd/familybase/MaterialShadingState.h"
 
 #include "resource/LineMaterial.h"
 

@@ -1,4 +1,4 @@
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 
 #include "core/system/LogMessage.h"
 #include "d3d11/DrawIndirectArgumentBuffer.h"
@@ -8,7 +8,7 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/VertexBuffer.h"
 #include "fwd/render/BaseShader.h"
-#include "fwd/objects/ObjectGeometryState.h"
+#include "fwd/familybase/ObjectGeometryState.h"
 #include "fwd/render/RenderContext.h"
 #include "platform/gpu/Context.h"
 #include "platform/os/QuitRequest.h"

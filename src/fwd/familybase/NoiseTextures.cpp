@@ -1,4 +1,4 @@
-#include "fwd/geometry/NoiseTextures.h"
+#include "fwd/familybase/NoiseTextures.h"
 
 #include "d3d11/ShaderParam.h"
 #include "d3d11/Texture.h"

@@ -1,4 +1,4 @@
-#include "fwd/render/Benchmark.h"
+#include "fwd/device/Benchmark.h"
 
 #include "core/system/LogMessage.h"
 #include "d3d11/RenderDevice.h"

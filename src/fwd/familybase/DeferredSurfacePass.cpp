@@ -1,9 +1,9 @@
-#include "fwd/postfx/DeferredSurfacePass.h"
+#include "fwd/familybase/DeferredSurfacePass.h"
 
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderLayer.h"

@@ -7,8 +7,8 @@
 #include "../support/gpu/RenderDeviceFixture.h"
 #include "FwdTestSupport.h"
 #include "d3d11/RenderTargetCache.h"
-#include "fwd/render/Benchmark.h"
-#include "fwd/render/EngineRenderDevice.h"
+#include "fwd/device/Benchmark.h"
+#include "fwd/device/EngineRenderDevice.h"
 
 #include <cmath>
 #include <memory>

@@ -7,10 +7,10 @@
 #include "../support/gpu/RenderDeviceFixture.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
-#include "fwd/render/EngineRenderDevice.h"
-#include "fwd/render/RenderReadbackHandler.h"
+#include "fwd/device/EngineRenderDevice.h"
+#include "fwd/device/RenderReadbackHandler.h"
 #include "fwd/render/Shader.h"
-#include "fwd/render/VRUserInterface.h"
+#include "fwd/device/VRUserInterface.h"
 #include "platform/gpu/Resource.h"
 
 #include <memory>

@@ -1,14 +1,14 @@
-#include "fwd/render/EngineRenderDevice.h"
+#include "fwd/device/EngineRenderDevice.h"
 
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
 #include "fwd/postfx/DXTCompressionPostProcess.h"
-#include "fwd/render/Benchmark.h"
+#include "fwd/device/Benchmark.h"
 #include "fwd/render/RenderContext.h"
-#include "fwd/render/RenderReadbackHandler.h"
+#include "fwd/device/RenderReadbackHandler.h"
 #include "fwd/render/PermutationPack.h"
 #include "fwd/render/Shader.h"
-#include "fwd/render/VRUserInterface.h"
+#include "fwd/device/VRUserInterface.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"
 

@@ -1,7 +1,7 @@
-#include "fwd/deformers/VertexColourBinding.h"
+#include "fwd/familybase/VertexColourBinding.h"
 
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 
 namespace Tessarine::Fwd {
 

@@ -1,4 +1,4 @@
-#include "fwd/particles/GPUParticleRenderElement.h"
+#include "fwd/familybase/GPUParticleRenderElement.h"
 
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"

@@ -1,0 +1,101 @@
+#pragma once
+// What the render core asks of node types that the families above it define.
+// The core declares each question here and the family owning the type answers
+// it (the file is named beside each group), so the core includes no family
+// header; the rooms are archived together, so every answer is linked in.
+// A question about a node of another kind answers "not mine" (false, null
+// or 0) and leaves its outputs alone.
+
+#include "core/math/Matrix44.h"
+
+#include <cstdint>
+
+namespace Tessarine::D3D11 {
+class DepthStencil;
+class StructuredBuffer;
+class Texture;
+class TextureArray;
+}
+
+namespace Tessarine::Scenegraph {
+class BaseNode;
+class LightNode;
+class RenderContext;
+struct LightRecord;
+}
+
+namespace Tessarine::Fwd {
+
+class RenderContext;
+class RenderManager;
+class TiledVolumetricLightingNode;
+
+// What the deferred renderer reads of a sky light to light a layer with it.
+struct SkyLightView {
+    D3D11::DepthStencil* depthAtlas = nullptr;
+    D3D11::TextureArray* imperfectAtlas = nullptr;
+    D3D11::StructuredBuffer* positionBuffer = nullptr;
+    D3D11::StructuredBuffer* colourBuffer = nullptr;
+    D3D11::StructuredBuffer* transformBuffer = nullptr;
+    D3D11::TextureArray* environmentCube = nullptr;
+    uint32_t shadowMapSize = 0;
+    uint32_t numDirections = 0;
+    uint32_t affectingObjectMask = 0;
+    uint32_t excludedObjectMask = 0;
+    float domeVerticalWeight = 0.0f;
+    float brightness = 0.0f;
+    Core::Matrix44 worldMatrix;
+    bool omnidirectional = false;
+};
+
+namespace FamilyHooks {
+
+// layers (layers/LayersFamilyHooks.cpp)
+// Whether the node is a render layer node (it meets the frame by its blend mode).
+bool IsRenderLayerNode(const Scenegraph::BaseNode* node);
+// Whether the node is a render-to-surfaces node; if so, appliesChildren says
+// whether it runs its post-process children on its rendered image.
+bool RenderToSurfacesRunsChildren(const Scenegraph::BaseNode* node, bool& appliesChildren);
+// A render-to-texture node linked to a texture slot: its output texture,
+// nothing while it passes through.
+bool RenderToTextureSlotTexture(Scenegraph::BaseNode* node, D3D11::Texture*& yielded);
+
+// shading (shading/ShadingFamilyHooks.cpp)
+// A colour ramp (refreshed first) or colour-texture ramp linked to a slot.
+bool RampSlotTexture(Scenegraph::BaseNode* node, D3D11::Texture*& yielded);
+
+// images (images/ImagesFamilyHooks.cpp)
+// An image plane or 2D image linked to a slot: the image of its input, else its own.
+bool ImageSlotTexture(Scenegraph::BaseNode* node, D3D11::Texture*& yielded);
+
+// video (video/VideoFamilyHooks.cpp)
+// A video-processing node linked to a slot: marked as used, its output texture.
+bool VideoSlotTexture(Scenegraph::BaseNode* node, D3D11::Texture*& yielded);
+// Whether the node is a video-processing node that does not forward (the
+// scene orders those after their sources).
+bool IsOrderedVideoNode(const Scenegraph::BaseNode* node);
+// The node a video-processing node's image input stands for.
+Scenegraph::BaseNode* ResolveVideoSource(Scenegraph::BaseNode* node);
+// Whether the node is a video-processing node or a generator, which run their
+// post-process children on their own images.
+bool RunsVideoPostProcessChildren(const Scenegraph::BaseNode* node);
+
+// generators (generators/GeneratorsFamilyHooks.cpp)
+// A generator linked to a slot: marked as used, its output texture.
+bool GeneratorSlotTexture(Scenegraph::BaseNode* node, D3D11::Texture*& yielded);
+
+// lights (lights/LightsFamilyHooks.cpp)
+// The GPU light list of a multi-point or mesh-area light; null for another node.
+D3D11::StructuredBuffer* GenerateLightList(Scenegraph::LightNode* node, RenderContext* context,
+                                           Scenegraph::LightRecord& record);
+// The objects a sky light leaves out of its light (0 for another node).
+uint32_t SkyLightExcludedObjectMask(const Scenegraph::BaseNode* node);
+// Whether the node is a sky light; if so and a view is given, the view holds
+// what lighting reads of it (its environment made as it is read).
+bool DescribeSkyLight(Scenegraph::BaseNode* node, const RenderManager* manager, SkyLightView* view);
+// Whether the volumetric lighting node's smoke takes the light's light.
+bool VolumetricAffectsLight(TiledVolumetricLightingNode* owner, const Scenegraph::BaseNode* lightNode);
+
+} // namespace FamilyHooks
+
+} // namespace Tessarine::Fwd
