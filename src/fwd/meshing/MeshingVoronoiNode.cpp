@@ -9,7 +9,7 @@
 #include "fwd/familybase/NoiseTextures.h"
 #include "fwd/meshing/MeshingRecordValues.h"
 #include "fwd/meshing/ProceduralShaderGenerator.h"
-#include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/familybase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"

@@ -23,7 +23,7 @@
 #include "fwd/geometry/Mesh.h"
 #include "fwd/geometry/MeshGeometry.h"
 #include "fwd/deformers/MorphNode.h"
-#include "fwd/objects/ObjectAnimationBuffers.h"
+#include "fwd/familybase/ObjectAnimationBuffers.h"
 #include "fwd/objects/ObjectLayer.h"
 #include "fwd/objects/ObjectNode.h"
 #include "fwd/objects/PointLevelAnimation.h"

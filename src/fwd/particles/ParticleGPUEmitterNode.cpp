@@ -9,7 +9,7 @@
 #include "fwd/shading/ColourRampNode.h"
 #include "fwd/shading/ColourTextureRampNode.h"
 #include "fwd/familybase/ObjectComputePass.h"
-#include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/familybase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUJobs.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/deferred/ShadowMapResources.h"

@@ -10,7 +10,7 @@
 #include "fwd/images/ImageNodeInput.h"
 #include "fwd/images/ImagePlaneNode.h"
 #include "fwd/familybase/ObjectComputePass.h"
-#include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/familybase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUImageEmitterNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"

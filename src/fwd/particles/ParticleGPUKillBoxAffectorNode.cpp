@@ -3,7 +3,7 @@
 #include "fwd/render/FeedParameters.h"
 #include "fwd/meshing/ProceduralShaderGenerator.h"
 #include "fwd/familybase/ObjectComputePass.h"
-#include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/familybase/ParticleGPUBufferSet.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
 

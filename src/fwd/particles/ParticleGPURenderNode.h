@@ -37,7 +37,7 @@
 
 #include "core/system/Ref.h"
 #include "fwd/familybase/GPUParticleRenderElement.h"
-#include "fwd/particles/ParticleGPUTypes.h"
+#include "fwd/familybase/ParticleGPUTypes.h"
 #include "fwd/render/RenderJob.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"

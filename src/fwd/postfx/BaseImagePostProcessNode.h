@@ -20,7 +20,7 @@
 // Main (render) thread only.
 
 #include "fwd/familybase/BasePostProcessNode.h"
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 
 #include <cstdint>
 

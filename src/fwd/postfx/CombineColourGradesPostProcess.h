@@ -10,7 +10,7 @@
 // alone.
 
 #include "fwd/familybase/BasePostProcessNode.h"
-#include "fwd/postfx/ClassEffectHolder.h"
+#include "fwd/familybase/ClassEffectHolder.h"
 
 namespace Tessarine::D3D11 {
 class Texture;

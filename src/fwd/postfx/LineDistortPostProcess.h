@@ -7,7 +7,7 @@
 // target that replaces the image. "Blend Amount" has no effect.
 
 #include "fwd/familybase/BasePostProcessNode.h"
-#include "fwd/postfx/ClassEffectHolder.h"
+#include "fwd/familybase/ClassEffectHolder.h"
 
 #include <cstdint>
 

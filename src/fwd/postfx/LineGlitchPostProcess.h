@@ -9,7 +9,7 @@
 // ("ApplyToScreen").
 
 #include "fwd/familybase/BasePostProcessNode.h"
-#include "fwd/postfx/ClassEffectHolder.h"
+#include "fwd/familybase/ClassEffectHolder.h"
 
 #include <cstdint>
 

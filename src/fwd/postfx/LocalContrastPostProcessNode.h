@@ -6,7 +6,7 @@
 // their colour.
 
 #include "fwd/familybase/BasePostProcessNode.h"
-#include "fwd/postfx/ClassEffectHolder.h"
+#include "fwd/familybase/ClassEffectHolder.h"
 
 #include <memory>
 

@@ -6,7 +6,7 @@
 // "Gap Width" leaves the far part of every strip transparent black.
 
 #include "fwd/familybase/BasePostProcessNode.h"
-#include "fwd/postfx/ClassEffectHolder.h"
+#include "fwd/familybase/ClassEffectHolder.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>

@@ -7,7 +7,7 @@
 // holds its phase.
 
 #include "fwd/familybase/BasePostProcessNode.h"
-#include "fwd/postfx/ClassEffectHolder.h"
+#include "fwd/familybase/ClassEffectHolder.h"
 
 namespace Tessarine::Fwd {
 

@@ -12,7 +12,7 @@
 // kMinimumExposure count as that minimum.
 
 #include "fwd/familybase/BasePostProcessNode.h"
-#include "fwd/postfx/ClassEffectHolder.h"
+#include "fwd/familybase/ClassEffectHolder.h"
 
 namespace Tessarine::Fwd {
 

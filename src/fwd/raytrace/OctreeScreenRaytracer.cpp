@@ -13,7 +13,7 @@
 #include "fwd/familybase/BaseGeometry.h"
 #include "fwd/familybase/PrimitiveGeometry.h"
 #include "fwd/familybase/ObjectComputePass.h"
-#include "fwd/postfx/AffectingObjectMask.h"
+#include "fwd/familybase/AffectingObjectMask.h"
 #include "fwd/raytrace/OmniLightPacking.h"
 #include "fwd/raytrace/RaytraceSky.h"
 #include "fwd/raytrace/TriangleOctree.h"

@@ -19,7 +19,7 @@
 #include "fwd/video/VideoDepthSourceNodes.h"
 #include "fwd/video/VideoKinectSaverNode.h"
 #include "fwd/video/VideoKinectSourceNode.h"
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 #include "support/DataFiles.h"
 #include "support/TempFolder.h"
 #include "support/gpu/ReadBack.h"

@@ -1,4 +1,4 @@
-#include "fwd/postfx/NoisePostProcess.h"
+#include "fwd/familybase/NoisePostProcess.h"
 
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"

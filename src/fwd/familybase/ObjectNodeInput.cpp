@@ -1,4 +1,4 @@
-#include "fwd/objects/ObjectNodeInput.h"
+#include "fwd/familybase/ObjectNodeInput.h"
 
 #include "fwd/familybase/ObjectGeometryState.h"
 #include "fwd/render/RenderContext.h"

@@ -1,4 +1,4 @@
-#include "fwd/postfx/DeferredTilePass.h"
+#include "fwd/familybase/DeferredTilePass.h"
 
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/RenderDevice.h"

@@ -1,4 +1,4 @@
-#include "fwd/objects/ObjectAnimationBuffers.h"
+#include "fwd/familybase/ObjectAnimationBuffers.h"
 
 #include "core/system/LogMessage.h"
 #include "d3d11/StructuredBuffer.h"

@@ -1,4 +1,4 @@
-#include "fwd/postfx/AffectingObjectMask.h"
+#include "fwd/familybase/AffectingObjectMask.h"
 
 #include "fwd/render/RenderElement.h"
 #include "fwd/render/RenderManager.h"

@@ -10,7 +10,7 @@
 #include "core/system/DynamicArray.h"
 #include "core/system/Ref.h"
 #include "d3d11/BufferLimits.h"
-#include "fwd/particles/ParticleGPUTypes.h"
+#include "fwd/familybase/ParticleGPUTypes.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // The shared objects of the vision operations, the draw and dispatch
 // pattern every operation follows, the region constants and the colour
 // conversion. The operations themselves live in one file per family.
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 
 #include "core/math/Colour.h"
 #include "core/math/Matrix44.h"

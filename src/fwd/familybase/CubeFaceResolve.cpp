@@ -1,4 +1,4 @@
-#include "fwd/cameras/CubeFaceResolve.h"
+#include "fwd/familybase/CubeFaceResolve.h"
 
 #include "core/math/Matrix44.h"
 #include "d3d11/DepthStencil.h"
