@@ -1,10 +1,10 @@
 #pragma once
-// What the render core asks of node types that the families above it define.
-// The core declares each question here and the family owning the type answers
-// it (the file is named beside each group), so the core includes no family
-// header; the rooms are archived together, so every answer is linked in.
-// A question about a node of another kind answers "not mine" (false, null
-// or 0) and leaves its outputs alone.
+// What the render core, and a family room, ask of node types that a room
+// above them defines. The question is declared here and the family owning the
+// type answers it (the file is named beside each group), so no room includes
+// one above it; the rooms are archived together, so every answer is linked
+// in. A question about a node of another kind answers "not mine" (false,
+// null or 0) and leaves its outputs alone.
 
 #include "core/math/Matrix44.h"
 
@@ -12,6 +12,7 @@
 
 namespace Tessarine::D3D11 {
 class DepthStencil;
+class RenderTarget;
 class StructuredBuffer;
 class Texture;
 class TextureArray;
@@ -26,6 +27,8 @@ struct LightRecord;
 
 namespace Tessarine::Fwd {
 
+class FrameDelayPostProcessNode;
+class ParticleGPUBufferSet;
 class RenderContext;
 class RenderManager;
 class TiledVolumetricLightingNode;
@@ -95,6 +98,21 @@ uint32_t SkyLightExcludedObjectMask(const Scenegraph::BaseNode* node);
 bool DescribeSkyLight(Scenegraph::BaseNode* node, const RenderManager* manager, SkyLightView* view);
 // Whether the volumetric lighting node's smoke takes the light's light.
 bool VolumetricAffectsLight(TiledVolumetricLightingNode* owner, const Scenegraph::BaseNode* lightNode);
+
+// particles (particles/ParticlesFamilyHooks.cpp), asked by the rigs
+// The buffers of a GPU particle system (the caller has checked the kind).
+ParticleGPUBufferSet* ParticleBufferSetOf(Scenegraph::BaseNode* node);
+
+// postfx (postfx/PostfxFamilyHooks.cpp), asked by the families below it
+uint32_t EnvironmentMapNodeTypeId();
+// An environment map node's prefiltered cube; null for another node.
+D3D11::TextureArray* EnvironmentMapPrefilteredCube(Scenegraph::BaseNode* node);
+uint32_t Voronoi2DNodeTypeId();
+uint32_t FrameDelayNodeTypeId();
+// The node as a frame-delay post effect; null for another node.
+FrameDelayPostProcessNode* AsFrameDelay(Scenegraph::BaseNode* node);
+// A copy of the frame the delay holds at the index; null past the frames it holds.
+D3D11::RenderTarget* FrameDelayCopyOfFrame(FrameDelayPostProcessNode* delay, uint32_t index, RenderContext* context);
 
 } // namespace FamilyHooks
 
