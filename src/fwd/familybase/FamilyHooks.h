@@ -87,7 +87,7 @@ bool RunsVideoPostProcessChildren(const Scenegraph::BaseNode* node);
 // A generator linked to a slot: marked as used, its output texture.
 bool GeneratorSlotTexture(Scenegraph::BaseNode* node, D3D11::Texture*& yielded);
 
-// lights (lights/LightsFamilyHooks.cpp)
+// lights (lights/LightsFamilyHooks.cpp), asked by the core and the families below them
 // The GPU light list of a multi-point or mesh-area light; null for another node.
 D3D11::StructuredBuffer* GenerateLightList(Scenegraph::LightNode* node, RenderContext* context,
                                            Scenegraph::LightRecord& record);
@@ -96,6 +96,15 @@ uint32_t SkyLightExcludedObjectMask(const Scenegraph::BaseNode* node);
 // Whether the node is a sky light; if so and a view is given, the view holds
 // what lighting reads of it (its environment made as it is read).
 bool DescribeSkyLight(Scenegraph::BaseNode* node, const RenderManager* manager, SkyLightView* view);
+// The sky lights' type id (the bakes link them).
+uint32_t SkyLightNodeTypeId();
+// Adds objects to those a sky light's live light leaves out because a bake
+// holds its light (baked), or because the bake holds it for them (excluded).
+void AddSkyLightBakedObjects(Scenegraph::BaseNode* node, uint32_t mask);
+void AddSkyLightExcludedObjects(Scenegraph::BaseNode* node, uint32_t mask);
+// A skybox node's environment cube and world matrix; null (and the matrix
+// left alone) for another node or a skybox without a cube.
+D3D11::TextureArray* SkyboxEnvironmentCube(Scenegraph::BaseNode* node, Core::Matrix44& worldMatrix);
 // Whether the volumetric lighting node's smoke takes the light's light.
 bool VolumetricAffectsLight(TiledVolumetricLightingNode* owner, const Scenegraph::BaseNode* lightNode);
 

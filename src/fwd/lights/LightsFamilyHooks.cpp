@@ -2,7 +2,17 @@
 #include "fwd/familybase/FamilyHooks.h"
 #include "fwd/lights/LightNode.h"
 #include "fwd/lights/SkyLightNode.h"
+#include "fwd/lights/SkyboxNode.h"
 #include "fwd/lights/TiledVolumetricLightingNode.h"
+#include "fwd/objects/ObjectLoaderHandler.h"
+
+namespace Tessarine::Fwd {
+
+// The object loader's lights are the renderer's (its declaration is the
+// objects', its definition here, where the class is).
+Scenegraph::LightNode* ObjectLoaderHandler::CreateLightNode() { return new LightNode(); }
+
+} // namespace Tessarine::Fwd
 
 namespace Tessarine::Fwd::FamilyHooks {
 
@@ -39,6 +49,27 @@ bool DescribeSkyLight(Scenegraph::BaseNode* node, const RenderManager* manager, 
     view->omnidirectional = sky->m_omnidirectional != 0;
     view->imperfectAtlas = sky->GetImperfectAtlas();
     return true;
+}
+
+uint32_t SkyLightNodeTypeId() { return SkyLightNode::kTypeId; }
+
+void AddSkyLightBakedObjects(Scenegraph::BaseNode* node, uint32_t mask)
+{
+    static_cast<SkyLightNode*>(node)->m_bakedObjectMask |= mask;
+}
+
+void AddSkyLightExcludedObjects(Scenegraph::BaseNode* node, uint32_t mask)
+{
+    static_cast<SkyLightNode*>(node)->m_excludedObjectMask |= mask;
+}
+
+D3D11::TextureArray* SkyboxEnvironmentCube(Scenegraph::BaseNode* node, Core::Matrix44& worldMatrix)
+{
+    if (!node->IsKindOf(SkyboxNode::kTypeId)) return nullptr;
+    auto* skybox = static_cast<SkyboxNode*>(node);
+    D3D11::TextureArray* cube = skybox->GetEnvironmentCubeArray();
+    if (cube) worldMatrix = skybox->m_worldMatrix;
+    return cube;
 }
 
 bool VolumetricAffectsLight(TiledVolumetricLightingNode* owner, const Scenegraph::BaseNode* lightNode)

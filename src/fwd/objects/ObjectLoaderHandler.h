@@ -26,6 +26,10 @@ namespace Tessarine::D3D11 {
 class Texture;
 }
 
+namespace Tessarine::Scenegraph {
+class LightNode;
+}
+
 namespace Tessarine::TessarineResource {
 class MDDChunkAnimation;
 class MorphNode;
@@ -36,7 +40,6 @@ namespace Tessarine::Fwd {
 
 class Bone;
 class CameraNode;
-class LightNode;
 class MDDFile;
 class MDDNode;
 class ObjectNode;
@@ -94,7 +97,8 @@ public:
     MDDFile* CreateMDDFile();
     MDDNode* CreateMDDNode();
     SplineNode* CreateSplineNode();
-    LightNode* CreateLightNode();
+    // A renderer light (lights/LightNode), defined beside it.
+    Scenegraph::LightNode* CreateLightNode();
     CameraNode* CreateCameraNode();
     Bone* CreateBoneNode();
     // Cloners, MoGraph effectors and fracture nodes of imported scenes: the

@@ -6,7 +6,7 @@
 
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
-#include "fwd/cameras/VR360Preview.h"
+#include "fwd/lights/VR360Preview.h"
 #include "fwd/lights/SkyboxNode.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"

@@ -1,4 +1,4 @@
-#include "fwd/cameras/VR360Preview.h"
+#include "fwd/lights/VR360Preview.h"
 
 #include "core/system/LogMessage.h"
 #include "d3d11/DepthStencil.h"

@@ -3,7 +3,7 @@
 // output on this platform, a render that draws nothing and
 // says so once.
 
-#include "fwd/cameras/VR360Preview.h"
+#include "fwd/lights/VR360Preview.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
