@@ -28,6 +28,7 @@ struct LightRecord;
 namespace Tessarine::Fwd {
 
 class FrameDelayPostProcessNode;
+struct PressureFloorGrid;
 class ParticleGPUBufferSet;
 class RenderContext;
 class RenderManager;
@@ -107,6 +108,11 @@ void AddSkyLightExcludedObjects(Scenegraph::BaseNode* node, uint32_t mask);
 D3D11::TextureArray* SkyboxEnvironmentCube(Scenegraph::BaseNode* node, Core::Matrix44& worldMatrix);
 // Whether the volumetric lighting node's smoke takes the light's light.
 bool VolumetricAffectsLight(TiledVolumetricLightingNode* owner, const Scenegraph::BaseNode* lightNode);
+
+// input (input/InputFamilyHooks.cpp), asked by the fluids
+// The running pressure floor's grid at the document time; false (the grid
+// left alone) without one or when it cannot move there.
+bool ReadPressureFloor(double documentSeconds, PressureFloorGrid& out);
 
 // particles (particles/ParticlesFamilyHooks.cpp), asked by the rigs
 // The buffers of a GPU particle system (the caller has checked the kind).

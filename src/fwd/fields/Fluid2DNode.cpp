@@ -5,7 +5,7 @@
 #include "d3d11/Texture.h"
 #include "fwd/familybase/BaseGeometry.h"
 #include "fwd/familybase/PrimitiveGeometry.h"
-#include "fwd/input/PressureFloorHandler.h"
+#include "fwd/familybase/FamilyHooks.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/ProcessShared.h"
@@ -93,13 +93,7 @@ bool Fluid2DNode::GetPressureFloorGrid(PressureFloorGrid& out, double documentSe
         out = *g_fluidGridOverride;
         return true;
     }
-    PressureFloorHandler* handler = PressureFloorHandler::Get();
-    if (!handler || !handler->Advance(documentSeconds)) return false;
-    out.m_width = handler->GetWidth();
-    out.m_height = handler->GetHeight();
-    out.m_pressure = handler->GetPressure();
-    out.m_motion = handler->GetMotion();
-    return true;
+    return FamilyHooks::ReadPressureFloor(documentSeconds, out);
 }
 
 BaseShader* Fluid2DNode::GetClassRenderEffect()

@@ -1,6 +1,6 @@
-#include "fwd/input/KinectStream.h"
+#include "fwd/familybase/KinectStream.h"
 
-#include "fwd/input/KinectStreamWriter.h"
+#include "fwd/familybase/KinectStreamWriter.h"
 
 #include "core/system/FileStream.h"
 #include "core/system/LogMessage.h"
