@@ -11,7 +11,7 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/Texture.h"
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 #include "fwd/render/RenderContext.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"

@@ -33,7 +33,7 @@
 #include "fwd/cloners/ClonerNode.h"
 #include "fwd/cloners/PlainMoEffectorNode.h"
 #include "fwd/cloners/RandomiseMoEffectorNode.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/render/MeshRenderElement.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"

@@ -9,8 +9,8 @@
 //   bench_gpu_benchmark --tiny   320 x 180, small scenes: a quick check
 #include "BenchDevice.h"
 
-#include "fwd/render/Benchmark.h"
-#include "fwd/render/EngineRenderDevice.h"
+#include "fwd/device/Benchmark.h"
+#include "fwd/device/EngineRenderDevice.h"
 
 #include <chrono>
 #include <cstdio>

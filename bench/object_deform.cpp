@@ -10,7 +10,7 @@
 #include "d3d11/RenderDevice.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/render/BaseShader.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/objects/ObjectTopology.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"

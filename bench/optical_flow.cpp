@@ -8,7 +8,7 @@
 #include "BenchRenderer.h"
 #include "d3d11/RenderTargetCache.h"
 #include "fwd/video/VideoOpticalFlowNode.h"
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 #include "support/TestPaths.h"
 
 #include <benchmark/benchmark.h>

@@ -21,7 +21,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "fwd/cameras/PanoramaCameraNode.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/render/MeshRenderElement.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderLayer.h"

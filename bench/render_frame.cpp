@@ -12,7 +12,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "core/system/Ref.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/render/MeshRenderElement.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"

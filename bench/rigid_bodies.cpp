@@ -29,7 +29,7 @@
 #include "core/system/Ref.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/fields/RigidBodySolverShader.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/shaders/fields/RigidBodyShared.h"
 
 #include <benchmark/benchmark.h>

@@ -13,7 +13,7 @@
 #include "d3d11/Texture.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"
 

@@ -1,7 +1,7 @@
 #include "fwdfx/RegisterPlugin.h"
 
 #include "core/renderer/BaseRenderDevice.h"
-#include "fwd/render/EngineRenderDevice.h"
+#include "fwd/device/EngineRenderDevice.h"
 #include "fwdfx/base/NodeTypeRegistry.h"
 #include "fwdfx/NodeTypeTable.h"
 #include "fwdfx/resources/ImporterClasses.h"

@@ -7,7 +7,7 @@
 
 #include "d3d11/IndexBuffer.h"
 #include "d3d11/VertexBuffer.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/render/BaseShader.h"
 
 #include <cstring>

@@ -6,7 +6,7 @@
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/VolumeTexture.h"
 #include "d3d11/Texture.h"
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 #include "fwd/video/VideoProcessingBaseNode.h"
 #include "support/ImageWarpReference.h"
 

@@ -4,7 +4,7 @@
 #include "FwdTestSupport.h"
 
 #include "fwd/render/MeshRenderElement.h"
-#include "fwd/shading/MaterialShadingState.h"
+#include "fwd/familybase/MaterialShadingState.h"
 #include "scenegraph/Node.h"
 
 #include <array>

@@ -6,7 +6,7 @@
 #include "fwd/deformers/BaseObjectDeformerNode.h"
 #include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
-#include "fwd/particles/ParticleGPUTypes.h"
+#include "fwd/familybase/ParticleGPUTypes.h"
 #include "scenegraph/Node.h"
 
 #include <functional>

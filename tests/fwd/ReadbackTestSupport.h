@@ -5,7 +5,7 @@
 
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
-#include "fwd/render/RenderReadbackHandler.h"
+#include "fwd/device/RenderReadbackHandler.h"
 #include "platform/gpu/Resource.h"
 
 namespace TessTest {

@@ -4,7 +4,7 @@
 // the x of the transformed coordinate.
 
 #include "core/math/Matrix44.h"
-#include "fwd/shading/ShadingBaseNode.h"
+#include "fwd/familybase/ShadingBaseNode.h"
 
 #include <string>
 

@@ -8,7 +8,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/cloners/ClonerJobs.h"
 #include "fwd/cloners/SourceClonerNode.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/shaders/common/ShaderSharedStructures.h"
 
 #include <algorithm>

@@ -14,7 +14,7 @@
 #include "d3d11/Texture.h"
 #include "fwd/deformers/BaseObjectDeformerNode.h"
 #include "fwd/fields/FluidPassSupport.h"
-#include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/familybase/ParticleGPUBufferSet.h"
 
 #include <gtest/gtest.h>
 

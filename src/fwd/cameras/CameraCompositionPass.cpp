@@ -4,7 +4,7 @@
 #include "platform/gpu/Context.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderLayer.h"

@@ -10,7 +10,7 @@
 // Stereo images put the eyes above each other or side by side.
 
 #include "fwd/cameras/CameraEffectSlot.h"
-#include "fwd/objects/ObjectNodeInput.h"
+#include "fwd/familybase/ObjectNodeInput.h"
 #include "scenegraph/cameras/PanoramaCameraNode.h"
 
 namespace Tessarine::Fwd {

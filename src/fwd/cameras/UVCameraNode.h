@@ -6,7 +6,7 @@
 // Border (Pixels)" texels wide (at most 64), so that filtering at an
 // island's edge does not pick up the background.
 
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 #include "scenegraph/cameras/UVCameraNode.h"
 
 namespace Tessarine::Fwd {

@@ -10,7 +10,7 @@
 // cache's and go back to it at the next EndFrame or at ReleaseContexts.
 
 #include "core/system/Ref.h"
-#include "fwd/cloners/CloneInstanceContext.h"
+#include "fwd/familybase/CloneInstanceContext.h"
 
 #include <cstdint>
 #include <vector>

@@ -8,7 +8,7 @@
 // matrices from them (and its previous-frame matrices under motion blur).
 
 #include "core/math/Matrix44.h"
-#include "fwd/cloners/CloneInstanceContext.h"
+#include "fwd/familybase/CloneInstanceContext.h"
 
 #include <cstdint>
 #include <vector>

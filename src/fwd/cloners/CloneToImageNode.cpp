@@ -6,7 +6,7 @@
 #include "d3d11/Texture.h"
 #include "fwd/cloners/CloneSetRendering.h"
 #include "fwd/cloners/ClonerBaseNode.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/FeedParameters.h"
 #include "fwd/render/GpuMarker.h"

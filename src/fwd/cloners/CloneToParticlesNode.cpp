@@ -5,7 +5,7 @@
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/familybase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "fwd/particles/ParticleGPUNode.h"
 #include "fwd/render/BaseShader.h"

@@ -14,7 +14,7 @@
 #include "fwd/fields/FieldNode.h"
 #include "fwd/geometry/Primitive3DNode.h"
 #include "fwd/geometry/TextNode.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/objects/ObjectNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/BoundingBoxDrawer.h"

@@ -10,7 +10,7 @@
 
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
-#include "fwd/cloners/CloneInstanceContext.h"
+#include "fwd/familybase/CloneInstanceContext.h"
 #include "fwd/render/RenderJob.h"
 
 #include <cstdint>

@@ -2,11 +2,11 @@
 
 #include "core/math/Matrix44.h"
 #include "d3d11/ShaderParam.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/FeedParameters.h"
 #include "fwd/render/RenderContext.h"
-#include "fwd/shading/MaterialShadingState.h"
+#include "fwd/familybase/MaterialShadingState.h"
 #include "scenegraph/rigs/MappingNode.h"
 
 #include <cmath>

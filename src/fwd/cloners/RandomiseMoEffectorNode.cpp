@@ -1,7 +1,7 @@
 #include "fwd/cloners/RandomiseMoEffectorNode.h"
 
 #include "fwd/render/BaseShader.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 
 namespace Tessarine::Scenegraph {
 

@@ -1,7 +1,7 @@
 #include "fwd/cloners/SineMoEffectorNode.h"
 
 #include "d3d11/ShaderParam.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
 

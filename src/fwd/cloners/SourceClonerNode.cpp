@@ -8,7 +8,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/cloners/BaseMoEffectorNode.h"
 #include "fwd/cloners/ClonerBaseNode.h"
-#include "fwd/cloners/CloneInstanceContext.h"
+#include "fwd/familybase/CloneInstanceContext.h"
 #include "fwd/cloners/CloneSetRendering.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"

@@ -18,7 +18,7 @@
 #include "core/system/Ref.h"
 #include "fwd/cloners/CloneHelpers.h"
 #include "fwd/cloners/ClonerJobs.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
 

@@ -3,7 +3,7 @@
 #include "core/math/Matrix44.h"
 #include "d3d11/ShaderParam.h"
 #include "fwd/render/BaseShader.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/render/RenderContext.h"
 
 namespace Tessarine::Scenegraph {

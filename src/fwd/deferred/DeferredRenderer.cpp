@@ -16,19 +16,18 @@
 #include "d3d11/ShaderParam.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"
-#include "fwd/geometry/BaseGeometry.h"
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BaseGeometry.h"
+#include "fwd/familybase/BasePostProcessNode.h"
+#include "fwd/familybase/FamilyHooks.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/deferred/DeferredShadowHooks.h"
 #include "fwd/render/GpuMarker.h"
-#include "fwd/lights/LightNode.h"
 #include "fwd/deferred/OrderIndependentTransparency.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderLayer.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/RenderPass.h"
-#include "fwd/lights/SkyLightNode.h"
-#include "fwd/raytrace/RayTracedShadows.h"
+#include "fwd/familybase/RayTracedShadows.h"
 #include "fwd/deferred/TileShadowBuffers.h"
 #include "fwd/deferred/ShadowMapRenderer.h"
 #include "fwd/deferred/TiledVolumetricLightingRenderer.h"
@@ -874,9 +873,7 @@ bool FrameHasBakedObjects(const RenderContext& context)
 {
     for (const Scenegraph::LightRecord& light : context.m_lights) {
         if (light.lightNode && light.lightNode->m_bakedObjectMask) return true;
-        if (light.ownerNode && light.ownerNode->IsKindOf(SkyLightNode::kTypeId) &&
-            static_cast<const SkyLightNode*>(light.ownerNode)->m_excludedObjectMask)
-            return true;
+        if (FamilyHooks::SkyLightExcludedObjectMask(light.ownerNode)) return true;
     }
     return false;
 }
@@ -973,33 +970,34 @@ void DeferredRenderer::EvaluateSkyLights(RenderContext* context, RenderManager* 
     GpuMarker marker("GenerateSkyLighting");
     for (const DeferredLightEntry& light : m_skyLights) {
         Scenegraph::BaseNode* node = light.m_light.ownerNode;
-        if (!node || !node->IsKindOf(SkyLightNode::kTypeId)) {
+        if (!node || !FamilyHooks::DescribeSkyLight(node, manager, nullptr)) {
             TESS_LOG(Core::LogLevel::Error, kSource, "light.m_node && light.m_node->IsAKindOf(SkyLightNode::m_nodeTypeId)")
                 << "Error: a sky light record without a sky light node";
             continue;
         }
         if (!IsLightSelected(light.m_light)) continue;
-        auto* sky = static_cast<SkyLightNode*>(node);
-        D3D11::DepthStencil* atlas = sky->GetDepthAtlas();
-        const uint32_t size = std::max(sky->m_shadowMapSize, 1u);
+        SkyLightView sky;
+        FamilyHooks::DescribeSkyLight(node, manager, &sky);
+        D3D11::DepthStencil* atlas = sky.depthAtlas;
+        const uint32_t size = std::max(sky.shadowMapSize, 1u);
         const uint32_t columns = atlas ? atlas->GetWidth() / size : 0, rows = atlas ? atlas->GetHeight() / size : 0;
-        SetUInt(e, "NUMSKYSHADOWMAPS", sky->GetNumDirections());
+        SetUInt(e, "NUMSKYSHADOWMAPS", sky.numDirections);
         SetUInt(e, "NUMSKYSHADOWMAPSX", columns);
-        SetSRV(e, "SKYSAMPLEPOSITIONBUFFER", sky->GetPositionBuffer());
-        SetSRV(e, "SKYSAMPLECOLOURBUFFER", sky->GetColourBuffer());
-        SetSRV(e, "SKYSAMPLETRANSFORMBUFFER", sky->GetTransformBuffer());
+        SetSRV(e, "SKYSAMPLEPOSITIONBUFFER", sky.positionBuffer);
+        SetSRV(e, "SKYSAMPLECOLOURBUFFER", sky.colourBuffer);
+        SetSRV(e, "SKYSAMPLETRANSFORMBUFFER", sky.transformBuffer);
         if (D3D11::ShaderParam* p = e->GetVariableBySemantic("SKYCUBEENVMAP"))
-            p->SetTextureArray(sky->GetEnvironmentCube());
+            p->SetTextureArray(sky.environmentCube);
         const float inverse[2] = {columns ? 1.0f / float(columns) : 0.0f, rows ? 1.0f / float(rows) : 0.0f};
         if (D3D11::ShaderParam* p = e->GetVariableBySemantic("INVSKYSHADOWMAPSAMPLESIZE")) p->SetFloat2(inverse);
         if (D3D11::ShaderParam* p = e->GetVariableBySemantic("SKYDOMEVERTICALWEIGHT"))
-            p->SetFloat(std::clamp(sky->m_domeVerticalWeight.GetValue(), 0.0f, 1.0f));
-        if (D3D11::ShaderParam* p = e->GetVariableBySemantic("SKYBRIGHTNESS")) p->SetFloat(sky->m_brightness.GetValue());
-        SetUInt(e, "SKYAFFECTINGOBJECTMASK", sky->GetAffectingObjectMask(manager) & ~sky->m_excludedObjectMask);
+            p->SetFloat(std::clamp(sky.domeVerticalWeight, 0.0f, 1.0f));
+        if (D3D11::ShaderParam* p = e->GetVariableBySemantic("SKYBRIGHTNESS")) p->SetFloat(sky.brightness);
+        SetUInt(e, "SKYAFFECTINGOBJECTMASK", sky.affectingObjectMask & ~sky.excludedObjectMask);
         SetUInt(e, "SKYGBUFFERSAMPLES", tiles.m_samples);
         SetUInt(e, "SKYSHADOWMAPSIZE", size);
-        if (D3D11::ShaderParam* p = e->GetVariableBySemantic("WORLDTOSKY")) p->SetMatrix(sky->GetWorldMatrix());
-        if (sky->m_omnidirectional) {
+        if (D3D11::ShaderParam* p = e->GetVariableBySemantic("WORLDTOSKY")) p->SetMatrix(sky.worldMatrix);
+        if (sky.omnidirectional) {
             EvaluateOmnidirectionalSky(context, e, sky, tiles, pointCount);
             continue;
         }
@@ -1016,10 +1014,10 @@ void DeferredRenderer::EvaluateSkyLights(RenderContext* context, RenderManager* 
 
 // The omnidirectional sky reads its imperfect shadow maps; without them (no
 // point cache) it lights nothing.
-void DeferredRenderer::EvaluateOmnidirectionalSky(RenderContext* context, BaseShader* e, SkyLightNode* sky,
+void DeferredRenderer::EvaluateOmnidirectionalSky(RenderContext* context, BaseShader* e, const SkyLightView& sky,
                                                   DeferredLayerTiles& tiles, D3D11::RawBuffer* pointCount)
 {
-    D3D11::TextureArray* atlas = sky->GetImperfectAtlas();
+    D3D11::TextureArray* atlas = sky.imperfectAtlas;
     const char* technique = pointCount ? "EvaluateSkyLightingOmnidirectional" : "EvaluateSkyLightOmnidirectional";
     if (!atlas || !DeferredHasTechnique(e, technique) || !m_generator || !m_dispatchArguments) return;
     MakeSkyDispatch(tiles, pointCount);
@@ -1172,9 +1170,9 @@ void DeferredRenderer::GenerateGpuLightLists(RenderContext* context)
     for (DeferredLightEntry& entry : m_shadowedLights) {
         const int32_t kind = entry.m_light.kind;
         if (kind != kMultiPoint && kind != kMeshArea) continue;
-        auto* node = dynamic_cast<LightNode*>(entry.m_light.lightNode);
-        if (!node) continue; // reported when the light is evaluated
-        D3D11::StructuredBuffer* lights = node->GenerateLights(context, entry.m_light);
+        // A light of another kind is reported when the light is evaluated.
+        D3D11::StructuredBuffer* lights =
+            FamilyHooks::GenerateLightList(entry.m_light.lightNode, context, entry.m_light);
         if (!lights) continue;
         D3D11::StructuredBuffer* count = cache->GetStructuredBuffer(1, 4, false, false);
         if (!count) {

@@ -56,7 +56,7 @@ class DeferredShadowHooks;
 class RenderContext;
 class RenderLayer;
 class RenderManager;
-class SkyLightNode;
+struct SkyLightView;
 
 namespace ShaderShared {
 struct DeferredLight;
@@ -352,8 +352,8 @@ private:
     // of the lighting-buffer effect instead, one group per 256 points.
     void EvaluateSkyLights(RenderContext* context, RenderManager* manager, DeferredLayerTiles& tiles,
                            BaseShader* effect = nullptr, D3D11::RawBuffer* pointCount = nullptr);
-    void EvaluateOmnidirectionalSky(RenderContext* context, BaseShader* e, SkyLightNode* sky, DeferredLayerTiles& tiles,
-                                    D3D11::RawBuffer* pointCount);
+    void EvaluateOmnidirectionalSky(RenderContext* context, BaseShader* e, const SkyLightView& sky,
+                                    DeferredLayerTiles& tiles, D3D11::RawBuffer* pointCount);
     // The dispatch arguments of one sky: one group per tile record, or per
     // 256 points of the count.
     void MakeSkyDispatch(DeferredLayerTiles& tiles, D3D11::RawBuffer* pointCount);

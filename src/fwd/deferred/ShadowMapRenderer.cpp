@@ -11,7 +11,7 @@
 #include "d3d11/Texture.h"
 #include "d3d11/TextureArray.h"
 #include "d3d11/VolumeTexture.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/deferred/OrderIndependentTransparency.h"

@@ -11,7 +11,7 @@
 // shaders/TiledVolumetricLighting.fx). Main thread only.
 
 #include "core/system/Ref.h"
-#include "fwd/geometry/NoiseTextures.h"
+#include "fwd/familybase/NoiseTextures.h"
 
 #include <cstdint>
 

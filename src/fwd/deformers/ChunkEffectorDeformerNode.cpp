@@ -5,7 +5,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/cloners/BaseMoEffectorNode.h"
 #include "fwd/cloners/CloneHelpers.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
 

@@ -16,7 +16,7 @@
 // technique.
 
 #include "fwd/deformers/BaseObjectDeformerNode.h"
-#include "fwd/geometry/NoiseTextures.h"
+#include "fwd/familybase/NoiseTextures.h"
 #include "fwd/images/ImageNodeInput.h"
 #include "scenegraph/Parameter.h"
 

@@ -3,7 +3,7 @@
 #include "core/math/Matrix44.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/Texture.h"
-#include "fwd/geometry/NoiseTextures.h"
+#include "fwd/familybase/NoiseTextures.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/FeedParameters.h"
 #include "fwd/render/RenderContext.h"

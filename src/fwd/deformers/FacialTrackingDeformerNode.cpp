@@ -2,7 +2,7 @@
 
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/geometry/FacialTrackingGeometryNode.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/video/VideoFaceTrackerNode.h"
 

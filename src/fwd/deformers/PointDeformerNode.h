@@ -14,7 +14,7 @@
 #include "scenegraph/Parameter.h"
 #include "fwd/deformers/FindClosestPoints.h"
 #include "fwd/images/ImageNodeInput.h"
-#include "fwd/objects/ObjectNodeInput.h"
+#include "fwd/familybase/ObjectNodeInput.h"
 
 namespace Tessarine::Fwd {
 

@@ -10,7 +10,7 @@
 
 #include "fwd/deformers/BaseObjectDeformerNode.h"
 #include "scenegraph/Parameter.h"
-#include "fwd/geometry/NoiseTextures.h"
+#include "fwd/familybase/NoiseTextures.h"
 #include "fwd/images/ImageNodeInput.h"
 
 namespace Tessarine::Fwd {

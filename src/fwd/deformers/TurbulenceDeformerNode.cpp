@@ -2,8 +2,8 @@
 
 #include "d3d11/RenderTarget.h"
 #include "fwd/fields/FluidPassSupport.h"
-#include "fwd/geometry/BaseGeometry.h"
-#include "fwd/geometry/NoiseTextures.h"
+#include "fwd/familybase/BaseGeometry.h"
+#include "fwd/familybase/NoiseTextures.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/FeedParameters.h"
 #include "fwd/render/RenderContext.h"

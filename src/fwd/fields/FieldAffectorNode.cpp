@@ -2,8 +2,8 @@
 
 #include "d3d11/RenderDevice.h"
 #include "fwd/fields/Fluid3DSolver.h"
-#include "fwd/geometry/BaseGeometry.h"
-#include "fwd/geometry/PrimitiveGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
+#include "fwd/familybase/PrimitiveGeometry.h"
 #include "fwd/render/EditorObjectRenderer.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"

@@ -4,7 +4,7 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/VolumeTexture.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"

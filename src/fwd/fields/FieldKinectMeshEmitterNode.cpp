@@ -7,7 +7,7 @@
 #include "d3d11/VolumeTexture.h"
 #include "fwd/fields/FieldGridPasses.h"
 #include "fwd/fields/FieldResources.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/geometry/KinectMeshNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/FeedParameters.h"

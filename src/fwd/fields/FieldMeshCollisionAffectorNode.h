@@ -8,7 +8,7 @@
 // inside. Nothing happens without a linked object or instance.
 
 #include "fwd/fields/FieldAffectorNode.h"
-#include "fwd/objects/ObjectNodeInput.h"
+#include "fwd/familybase/ObjectNodeInput.h"
 #include "scenegraph/Parameter.h"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include "d3d11/VolumeTexture.h"
 #include "fwd/fields/FieldEmitterNode.h"
 #include "fwd/fields/FieldGridPasses.h"
-#include "fwd/geometry/NoiseTextures.h"
+#include "fwd/familybase/NoiseTextures.h"
 #include "fwd/meshing/MeshingBaseNode.h"
 #include "fwd/meshing/MeshingPassSupport.h"
 #include "fwd/render/BaseShader.h"

@@ -9,7 +9,7 @@
 // field linked to "Field Source", whose resources win.
 
 #include "fwd/fields/FieldBaseRenderNode.h"
-#include "fwd/postfx/AffectingObjectMask.h"
+#include "fwd/familybase/AffectingObjectMask.h"
 #include "fwd/render/RenderJob.h"
 #include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"

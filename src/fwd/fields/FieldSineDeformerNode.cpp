@@ -5,7 +5,7 @@
 #include "d3d11/ShaderParam.h"
 #include "fwd/fields/FieldPassDraws.h"
 #include "fwd/fields/FluidPassSupport.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/FeedParameters.h"
 #include "fwd/render/ProcessShared.h"

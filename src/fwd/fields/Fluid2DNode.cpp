@@ -3,16 +3,16 @@
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
-#include "fwd/geometry/BaseGeometry.h"
-#include "fwd/geometry/PrimitiveGeometry.h"
-#include "fwd/input/PressureFloorHandler.h"
+#include "fwd/familybase/BaseGeometry.h"
+#include "fwd/familybase/PrimitiveGeometry.h"
+#include "fwd/familybase/FamilyHooks.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/shading/ColourRampNode.h"
-#include "fwd/shading/MaterialShadingState.h"
+#include "fwd/familybase/MaterialShadingState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,13 +93,7 @@ bool Fluid2DNode::GetPressureFloorGrid(PressureFloorGrid& out, double documentSe
         out = *g_fluidGridOverride;
         return true;
     }
-    PressureFloorHandler* handler = PressureFloorHandler::Get();
-    if (!handler || !handler->Advance(documentSeconds)) return false;
-    out.m_width = handler->GetWidth();
-    out.m_height = handler->GetHeight();
-    out.m_pressure = handler->GetPressure();
-    out.m_motion = handler->GetMotion();
-    return true;
+    return FamilyHooks::ReadPressureFloor(documentSeconds, out);
 }
 
 BaseShader* Fluid2DNode::GetClassRenderEffect()

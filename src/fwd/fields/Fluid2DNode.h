@@ -8,6 +8,7 @@
 // empty whenever the timeline is before 0.1 s. Render thread only.
 
 #include "core/system/Ref.h"
+#include "fwd/familybase/PressureFloorGrid.h"
 #include "fwd/fields/Fluid2DSolver.h"
 #include "scenegraph/Parameter.h"
 #include "scenegraph/Node.h"
@@ -24,16 +25,6 @@ namespace Tessarine::Fwd {
 class BaseGeometry;
 class BaseShader;
 class RenderContext;
-
-// A pressure-floor grid: width x height cells, one pressure float per cell
-// and one motion float pair per cell, both row-major. Motion may be null
-// (no motion).
-struct PressureFloorGrid {
-    int32_t m_width = 0;
-    int32_t m_height = 0;
-    const float* m_pressure = nullptr;
-    const float* m_motion = nullptr;
-};
 
 class Fluid2DNode : public Scenegraph::WithParameters<Fluid2DNode, Scenegraph::Node> {
 public:

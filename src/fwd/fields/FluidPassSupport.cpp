@@ -8,7 +8,7 @@
 #include "d3d11/Texture.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/fields/FieldResources.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/render/BaseShader.h"
 
 #include <algorithm>

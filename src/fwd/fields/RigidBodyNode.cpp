@@ -5,7 +5,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/fields/RigidBodySolverShader.h"
 #include "fwd/fields/FieldGridPasses.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EditorObjectRenderer.h"
 #include "fwd/render/ProcessShared.h"

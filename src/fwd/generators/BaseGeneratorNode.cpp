@@ -6,16 +6,16 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/Texture.h"
 #include "d3d11/VolumeTexture.h"
-#include "fwd/geometry/BaseGeometry.h"
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BaseGeometry.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/shading/ColourRampNode.h"
-#include "fwd/geometry/PrimitiveGeometry.h"
+#include "fwd/familybase/PrimitiveGeometry.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/video/VideoProcessingBaseNode.h"
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 
 namespace Tessarine::Fwd {
 

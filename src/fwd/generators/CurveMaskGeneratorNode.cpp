@@ -1,8 +1,8 @@
 #include "fwd/generators/CurveMaskGeneratorNode.h"
 
 #include "d3d11/RenderDevice.h"
-#include "fwd/geometry/BaseGeometry.h"
-#include "fwd/geometry/PrimitiveGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
+#include "fwd/familybase/PrimitiveGeometry.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 

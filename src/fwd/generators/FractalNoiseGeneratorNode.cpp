@@ -3,7 +3,7 @@
 #include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderParam.h"
 #include "fwd/generators/PatternSizeParameters.h"
-#include "fwd/geometry/NoiseTextures.h"
+#include "fwd/familybase/NoiseTextures.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/FeedParameters.h"
 #include "fwd/render/GpuMarker.h"

@@ -17,7 +17,7 @@
 // holds one object by value. Main thread only.
 
 #include "core/system/Ref.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 
 #include <cstdint>
 

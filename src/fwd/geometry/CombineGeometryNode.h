@@ -15,9 +15,9 @@
 // counts.
 
 #include "core/math/Matrix44.h"
-#include "fwd/cloners/CloneInstanceContext.h"
+#include "fwd/familybase/CloneInstanceContext.h"
 #include "fwd/geometry/GeneratedGeometry.h"
-#include "fwd/objects/ObjectNodeInput.h"
+#include "fwd/familybase/ObjectNodeInput.h"
 #include "fwd/render/RenderJob.h"
 #include "resource/LineMaterial.h"
 #include "resource/MaterialParameters.h"

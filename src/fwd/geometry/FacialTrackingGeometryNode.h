@@ -10,7 +10,7 @@
 
 #include "fwd/geometry/GeneratedGeometry.h"
 #include "fwd/geometry/ObjWriter.h"
-#include "fwd/objects/ObjectNodeInput.h"
+#include "fwd/familybase/ObjectNodeInput.h"
 #include "fwd/render/BoundingBoxDrawer.h"
 #include "fwd/render/RenderJob.h"
 #include "core/system/Ref.h"

@@ -2,9 +2,9 @@
 
 #include "core/system/LogMessage.h"
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/geometry/GeometryCommon.h"
-#include "fwd/objects/ObjectGeometryState.h"
+#include "fwd/familybase/ObjectGeometryState.h"
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"

@@ -8,7 +8,7 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/VertexBuffer.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/geometry/GeometryCommon.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"

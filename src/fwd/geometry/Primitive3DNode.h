@@ -15,8 +15,8 @@
 // as lines too, in the line material's colour.
 
 #include "fwd/render/BoundingBoxDrawer.h"
-#include "fwd/shading/MaterialShadingState.h"
-#include "fwd/objects/ObjectGeometryState.h"
+#include "fwd/familybase/MaterialShadingState.h"
+#include "fwd/familybase/ObjectGeometryState.h"
 #include "core/system/Ref.h"
 #include "resource/LineMaterial.h"
 #include "resource/MaterialParameters.h"

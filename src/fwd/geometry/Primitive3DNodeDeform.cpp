@@ -4,11 +4,11 @@
 #include "fwd/geometry/Primitive3DNode.h"
 
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/deformers/BaseObjectDeformerNode.h"
 #include "fwd/deformers/FoldingNode.h"
 #include "fwd/render/BaseShader.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/objects/ObjectNode.h"
 #include "fwd/particles/ParticleMeshDeformerNode.h"
 #include "fwd/render/RenderContext.h"

@@ -1,6 +1,6 @@
 #include "fwd/geometry/RayTestVisualiserNode.h"
 
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/geometry/GeneratorEffects.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EffectRenderElement.h"

@@ -20,7 +20,7 @@
 #include "fwd/generators/BaseGeneratorNode.h"
 #include "fwd/layers/RenderToSurfaceGBuffersJob.h"
 #include "fwd/layers/RenderToSurfacesRenderLayer.h"
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 #include "fwd/video/VideoProcessingBaseNode.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"

@@ -5,7 +5,7 @@
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/Texture.h"
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 #include "fwd/generators/BaseGeneratorNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"

@@ -2,11 +2,11 @@
 
 #include "core/math/MatrixFunctions.h"
 #include "d3d11/RenderDevice.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EditorObjectRenderer.h"
 #include "fwd/render/EffectRenderElement.h"
-#include "fwd/geometry/PrimitiveGeometry.h"
+#include "fwd/familybase/PrimitiveGeometry.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"

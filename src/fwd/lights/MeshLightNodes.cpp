@@ -6,7 +6,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/deferred/DeferredRenderer.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/shaders/common/DeferredLightingStructures.h"

@@ -1,7 +1,7 @@
 #include "fwd/meshing/MeshingBaseRootNode.h"
 
-#include "fwd/geometry/BaseGeometry.h"
-#include "fwd/geometry/PrimitiveGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
+#include "fwd/familybase/PrimitiveGeometry.h"
 #include "fwd/meshing/MeshingBaseNode.h"
 #include "fwd/meshing/MeshingPassSupport.h"
 #include "fwd/render/BaseShader.h"

@@ -8,7 +8,7 @@
 #include "d3d11/VolumeTexture.h"
 #include "fwd/meshing/MeshingPassSupport.h"
 #include "fwd/meshing/ProceduralShaderGenerator.h"
-#include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/familybase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"

@@ -22,7 +22,7 @@
 
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
-#include "fwd/geometry/NoiseTextures.h"
+#include "fwd/familybase/NoiseTextures.h"
 #include "fwd/meshing/MeshingVolumeRootBase.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "d3d11/IndexBuffer.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/VertexBuffer.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "resource/ObjectLayer.h"
 
 #include <algorithm>

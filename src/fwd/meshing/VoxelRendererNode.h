@@ -11,7 +11,7 @@
 // geometry; it renders nothing.
 
 #include "core/system/Ref.h"
-#include "fwd/geometry/NoiseTextures.h"
+#include "fwd/familybase/NoiseTextures.h"
 #include "fwd/meshing/MeshingVoxelNode.h"
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/NodeInput.h"

@@ -13,7 +13,7 @@
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/geometry/Mesh.h"
 #include "fwd/render/MeshRenderElement.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/particles/ParticleMeshData.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"

@@ -14,10 +14,10 @@
 
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
-#include "fwd/geometry/BaseGeometry.h"
-#include "fwd/shading/MaterialShadingState.h"
+#include "fwd/familybase/BaseGeometry.h"
+#include "fwd/familybase/MaterialShadingState.h"
 #include "fwd/render/MeshRenderElement.h"
-#include "fwd/objects/ObjectGeometryState.h"
+#include "fwd/familybase/ObjectGeometryState.h"
 #include "fwd/objects/ObjectTopology.h"
 #include "resource/ObjectLayer.h"
 

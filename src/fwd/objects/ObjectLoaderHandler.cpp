@@ -17,13 +17,12 @@
 #include "fwd/cloners/KillBoxMoEffectorNode.h"
 #include "fwd/cloners/RandomiseMoEffectorNode.h"
 #include "fwd/cloners/TargetMoEffectorNode.h"
-#include "fwd/lights/LightNode.h"
 #include "fwd/objects/MDDFile.h"
 #include "fwd/objects/MDDNode.h"
 #include "fwd/geometry/Mesh.h"
 #include "fwd/geometry/MeshGeometry.h"
 #include "fwd/deformers/MorphNode.h"
-#include "fwd/objects/ObjectAnimationBuffers.h"
+#include "fwd/familybase/ObjectAnimationBuffers.h"
 #include "fwd/objects/ObjectLayer.h"
 #include "fwd/objects/ObjectNode.h"
 #include "fwd/objects/PointLevelAnimation.h"
@@ -37,6 +36,7 @@
 #include "resource/Object.h"
 #include "resource/SubMaterial.h"
 #include "scenegraph/cameras/LwCameraNode.h"
+#include "scenegraph/lights/LightNode.h"
 #include "scenegraph/rigs/Bone.h"
 
 #include <algorithm>
@@ -225,7 +225,6 @@ MDDNode* ObjectLoaderHandler::CreateMDDNode() { return new MDDNode(); }
 
 SplineNode* ObjectLoaderHandler::CreateSplineNode() { return new SplineNode(); }
 
-LightNode* ObjectLoaderHandler::CreateLightNode() { return new LightNode(); }
 
 CameraNode* ObjectLoaderHandler::CreateCameraNode() { return new CameraNode(); }
 

@@ -16,6 +16,7 @@
 // replaces the object in its entry reaches every holder of the handle.
 
 #include "core/system/RefCounter.h"
+#include "fwd/familybase/ObjectDefaultTexture.h"
 #include "resource/BaseObjectLoaderHandler.h"
 
 #include <string>
@@ -23,6 +24,10 @@
 
 namespace Tessarine::D3D11 {
 class Texture;
+}
+
+namespace Tessarine::Scenegraph {
+class LightNode;
 }
 
 namespace Tessarine::TessarineResource {
@@ -35,7 +40,6 @@ namespace Tessarine::Fwd {
 
 class Bone;
 class CameraNode;
-class LightNode;
 class MDDFile;
 class MDDNode;
 class ObjectNode;
@@ -64,7 +68,7 @@ public:
     using ChunkAnimationEntry = Entry<TessarineResource::MDDChunkAnimation>;
     using ChunkAnimationHandle = TessarineResource::MDDChunkAnimation* const*;
 
-    static constexpr const char* kDefaultTextureName = "_generated_default_texture_";
+    static constexpr const char* kDefaultTextureName = kObjectDefaultTextureName;
     static constexpr const char* kDefaultNormalMapName = "_generated_default_normalmap_";
 
     ObjectLoaderHandler();
@@ -93,7 +97,8 @@ public:
     MDDFile* CreateMDDFile();
     MDDNode* CreateMDDNode();
     SplineNode* CreateSplineNode();
-    LightNode* CreateLightNode();
+    // A renderer light (lights/LightNode), defined beside it.
+    Scenegraph::LightNode* CreateLightNode();
     CameraNode* CreateCameraNode();
     Bone* CreateBoneNode();
     // Cloners, MoGraph effectors and fracture nodes of imported scenes: the

@@ -8,7 +8,7 @@
 #include "fwd/deformers/BaseObjectDeformerNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/deformers/FoldingNode.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/objects/ObjectLayer.h"
 #include "fwd/particles/ParticleBoneDeformerNode.h"
 #include "fwd/particles/ParticleMeshDeformerNode.h"

@@ -2,7 +2,7 @@
 
 #include "core/renderer/BaseTexture.h"
 #include "d3d11/Texture.h"
-#include "fwd/shading/LinkedTextures.h"
+#include "fwd/familybase/LinkedTextures.h"
 #include "fwd/shading/MultiMaterialSelectNode.h"
 #include "fwd/objects/ObjectLayer.h"
 #include "fwd/render/RenderContext.h"

@@ -2,8 +2,8 @@
 
 #include "d3d11/RenderDevice.h"
 #include "fwd/deferred/ShadowMapResources.h"
-#include "fwd/geometry/BaseGeometry.h"
-#include "fwd/geometry/PrimitiveGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
+#include "fwd/familybase/PrimitiveGeometry.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
 

@@ -2,10 +2,10 @@
 
 #include "core/math/Colour.h"
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/objects/ObjectComputePass.h"
-#include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/familybase/ObjectComputePass.h"
+#include "fwd/familybase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUNode.h"
-#include "fwd/particles/ParticleGPUTypes.h"
+#include "fwd/familybase/ParticleGPUTypes.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/BoundingBoxDrawer.h"
 #include "fwd/render/GpuMarker.h"

@@ -5,7 +5,7 @@
 #include "core/system/Stream.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/familybase/ParticleGPUBufferSet.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"
 #include "resource/BakedParticleAnimation.h"

@@ -18,7 +18,7 @@
 // ParticleAffectorCommon.fxh.
 
 #include "core/system/Ref.h"
-#include "fwd/particles/ParticleGPUTypes.h"
+#include "fwd/familybase/ParticleGPUTypes.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
 

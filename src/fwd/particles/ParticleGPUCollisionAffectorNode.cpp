@@ -2,8 +2,8 @@
 
 #include "d3d11/RawBuffer.h"
 #include "d3d11/ShaderParam.h"
-#include "fwd/objects/ObjectComputePass.h"
-#include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/familybase/ObjectComputePass.h"
+#include "fwd/familybase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "fwd/particles/ParticleGPUEventNode.h"
 #include "fwd/render/BaseShader.h"

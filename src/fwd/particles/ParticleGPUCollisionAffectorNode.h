@@ -12,7 +12,7 @@
 // the particle dies too (4). No objects, no triangles or no effect: the
 // stage passes without change.
 
-#include "fwd/objects/ObjectNodeInput.h"
+#include "fwd/familybase/ObjectNodeInput.h"
 #include "fwd/particles/ObjectCollisionDatabase.h"
 #include "fwd/particles/ParticleAffectorSharedEffect.h"
 #include "fwd/particles/ParticleGPUAffectorNode.h"

@@ -14,7 +14,7 @@
 
 #include "core/system/Ref.h"
 #include "fwd/images/ImageNodeInput.h"
-#include "fwd/particles/ParticleGPUTypes.h"
+#include "fwd/familybase/ParticleGPUTypes.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"

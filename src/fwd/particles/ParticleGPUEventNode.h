@@ -9,7 +9,7 @@
 // affectors raise collision events through the same node.
 
 #include "core/system/Ref.h"
-#include "fwd/particles/ParticleGPUTypes.h"
+#include "fwd/familybase/ParticleGPUTypes.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"

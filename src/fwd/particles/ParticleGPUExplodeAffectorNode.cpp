@@ -2,8 +2,8 @@
 
 #include "fwd/render/FeedParameters.h"
 #include "d3d11/ShaderParam.h"
-#include "fwd/objects/ObjectComputePass.h"
-#include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/familybase/ObjectComputePass.h"
+#include "fwd/familybase/ParticleGPUBufferSet.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"

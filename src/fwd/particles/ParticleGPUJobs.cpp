@@ -7,7 +7,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "fwd/rigs/ParentToVertexNode.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"

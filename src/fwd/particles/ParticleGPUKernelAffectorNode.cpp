@@ -1,8 +1,8 @@
 #include "fwd/particles/ParticleGPUKernelAffectorNode.h"
 
 #include "d3d11/ShaderParam.h"
-#include "fwd/objects/ObjectComputePass.h"
-#include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/familybase/ObjectComputePass.h"
+#include "fwd/familybase/ParticleGPUBufferSet.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
 

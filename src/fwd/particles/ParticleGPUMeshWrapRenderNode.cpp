@@ -9,11 +9,11 @@
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/geometry/GeneratedGeometry.h"
-#include "fwd/objects/ObjectComputePass.h"
-#include "fwd/particles/ParticleGPUBufferSet.h"
-#include "fwd/particles/ParticleRenderCommon.h"
+#include "fwd/familybase/ObjectComputePass.h"
+#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/familybase/ParticleRenderCommon.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/GpuMarker.h"
@@ -38,7 +38,7 @@ namespace {
 namespace {
 
 BaseShader* g_meshWrapShader = nullptr;
-constexpr const char* kEffectFile = ParticleGPUMeshWrapRenderNode::kEffectName;
+constexpr const char* kMeshWrapEffectFile = ParticleGPUMeshWrapRenderNode::kEffectName;
 constexpr uint32_t kMaterialNodeType = 1667;
 constexpr uint32_t kMaxDispatchGroups = 4194304;
 
@@ -93,7 +93,7 @@ ParticleGPUMeshWrapRenderNode::~ParticleGPUMeshWrapRenderNode()
 BaseShader* ParticleGPUMeshWrapRenderNode::GetOwnShader()
 {
     if (!m_ownShader)
-        m_ownShader = TakeShared(g_meshWrapShader, [] { return BaseShader::CreateFromEmbedded(kEffectFile).Detach(); });
+        m_ownShader = TakeShared(g_meshWrapShader, [] { return BaseShader::CreateFromEmbedded(kMeshWrapEffectFile).Detach(); });
     return m_ownShader;
 }
 

@@ -15,7 +15,7 @@
 
 #include "core/system/DynamicArray.h"
 #include "core/system/Ref.h"
-#include "fwd/particles/ParticleGPUTypes.h"
+#include "fwd/familybase/ParticleGPUTypes.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/Parameter.h"

@@ -8,7 +8,7 @@
 // around the reference frame ("Inner Radius" full, "Radius" none) limits
 // the effect.
 
-#include "fwd/geometry/NoiseTextures.h"
+#include "fwd/familybase/NoiseTextures.h"
 #include "fwd/particles/ParticleGPUShadingNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"

@@ -15,7 +15,7 @@
 // octree, no objects or no effect: the stage passes without change.
 
 #include "core/system/Ref.h"
-#include "fwd/objects/ObjectNodeInput.h"
+#include "fwd/familybase/ObjectNodeInput.h"
 #include "fwd/particles/ParticleAffectorSharedEffect.h"
 #include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "scenegraph/Envelope.h"

@@ -13,7 +13,7 @@
 // the middle of its own update; an object's grid is made at every update,
 // as nothing tells when a mesh's vertex buffers were written.
 
-#include "fwd/objects/ObjectNodeInput.h"
+#include "fwd/familybase/ObjectNodeInput.h"
 #include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"

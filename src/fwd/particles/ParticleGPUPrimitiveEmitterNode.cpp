@@ -7,9 +7,9 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EditorObjectRenderer.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/particles/ParticleBirthSupport.h"
-#include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/familybase/ParticleGPUBufferSet.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 

@@ -36,8 +36,8 @@
 //     whether there is anything to draw and binds the shared parameters.
 
 #include "core/system/Ref.h"
-#include "fwd/particles/GPUParticleRenderElement.h"
-#include "fwd/particles/ParticleGPUTypes.h"
+#include "fwd/familybase/GPUParticleRenderElement.h"
+#include "fwd/familybase/ParticleGPUTypes.h"
 #include "fwd/render/RenderJob.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"

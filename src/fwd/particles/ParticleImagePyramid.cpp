@@ -1,7 +1,7 @@
 #include "fwd/particles/ParticleImagePyramid.h"
 
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"

@@ -6,7 +6,7 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/Texture.h"
 #include "d3d11/VertexBuffer.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/ProcessShared.h"
@@ -24,7 +24,7 @@ namespace Gpu = Platform::Gpu;
 
 namespace {
 
-const char* const kSource = "RealflowParticleNode";
+const char* const kRealflowSource = "RealflowParticleNode";
 constexpr int32_t kMainColourPass = 1;
 
 BaseShader* g_sharedShader = nullptr;
@@ -100,7 +100,7 @@ uint32_t RealflowParticleNode::GetCapacity() const
     // A vertex buffer's size is 32 bits of bytes (12 per point).
     constexpr int64_t kLargest = int64_t(0x7FFFFFFF) / 12;
     if (capacity > kLargest) {
-        TESS_LOG(2, kSource, "capacity") << "too many RealFlow particles to draw: " << capacity;
+        TESS_LOG(2, kRealflowSource, "capacity") << "too many RealFlow particles to draw: " << capacity;
         return 0;
     }
     return uint32_t(capacity);

@@ -19,8 +19,8 @@
 // is laid over an untouched copy of the input with "Blend Amount" as alpha.
 // Main (render) thread only.
 
-#include "fwd/postfx/BasePostProcessNode.h"
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/BasePostProcessNode.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 
 #include <cstdint>
 

@@ -12,7 +12,7 @@
 // their own sprites (GenerateParticleDofSprites), splatted with the
 // screen's.
 
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>

@@ -8,7 +8,7 @@
 // effect then makes a step at "In Black" (at or below it 0, above it 1).
 
 #include "core/math/Matrix44.h"
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 
 namespace Tessarine::Fwd {
 

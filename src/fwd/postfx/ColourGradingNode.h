@@ -5,8 +5,8 @@
 // The nine colours are plain values the document node copies in; the three
 // falloffs are envelopes.
 
-#include "fwd/postfx/BasePostProcessNode.h"
-#include "fwd/postfx/ClassEffectHolder.h"
+#include "fwd/familybase/BasePostProcessNode.h"
+#include "fwd/familybase/ClassEffectHolder.h"
 
 namespace Tessarine::Fwd {
 

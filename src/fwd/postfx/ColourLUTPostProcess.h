@@ -7,8 +7,8 @@
 // by the common blend. The table is not owned: the document node sets it
 // every frame.
 
-#include "fwd/postfx/BasePostProcessNode.h"
-#include "fwd/postfx/ClassEffectHolder.h"
+#include "fwd/familybase/BasePostProcessNode.h"
+#include "fwd/familybase/ClassEffectHolder.h"
 
 namespace Tessarine::Fwd {
 

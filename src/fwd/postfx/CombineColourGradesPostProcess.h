@@ -9,8 +9,8 @@
 // the table covers; the result is mixed with the input by "Blend Amount"
 // alone.
 
-#include "fwd/postfx/BasePostProcessNode.h"
-#include "fwd/postfx/ClassEffectHolder.h"
+#include "fwd/familybase/BasePostProcessNode.h"
+#include "fwd/familybase/ClassEffectHolder.h"
 
 namespace Tessarine::D3D11 {
 class Texture;

@@ -5,7 +5,7 @@
 // noise turns the pattern per area. The hatching is blended with the input.
 // Every instance shares the effect "CrossHatchShader".
 
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 
 namespace Tessarine::D3D11 {
 class Texture;

@@ -15,7 +15,7 @@
 // The node does not own the effect: the document's shader resource does.
 // Without an effect, a technique or the input, the image passes unchanged.
 
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 
 #include <memory>
 #include <string>

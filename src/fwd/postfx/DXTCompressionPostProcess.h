@@ -15,7 +15,7 @@
 // The effect is shared by every instance; a document's custom effect (the
 // node's shader slot) takes its place when set. Main thread only.
 
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 #include "fwd/postfx/DitherPostProcessNode.h"
 
 #include <cstdint>

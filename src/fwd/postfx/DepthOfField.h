@@ -10,7 +10,7 @@
 // field, the sharp image and the blurred near field are then composited.
 
 #include "fwd/images/ImageNodeInput.h"
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 
 #include <cstdint>
 

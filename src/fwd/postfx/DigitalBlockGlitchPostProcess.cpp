@@ -9,10 +9,10 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
-#include "fwd/postfx/PostEffectPasses.h"
+#include "fwd/familybase/PostEffectPasses.h"
 #include "fwd/render/FeedParameters.h"
 #include "fwd/render/RenderContext.h"
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 
 #include <algorithm>
 #include <cmath>

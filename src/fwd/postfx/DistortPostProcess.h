@@ -7,7 +7,7 @@
 // "DistortShader" and two random tables.
 
 #include "fwd/images/ImageNodeInput.h"
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 
 namespace Tessarine::D3D11 {
 class Texture;

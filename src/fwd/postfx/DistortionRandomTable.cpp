@@ -1,9 +1,9 @@
-#include "fwd/postfx/DistortionRandomTable.h"
+#include "fwd/familybase/DistortionRandomTable.h"
 
 #include "core/system/Ref.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/Texture.h"
-#include "fwd/geometry/PrimitiveGeometry.h"
+#include "fwd/familybase/PrimitiveGeometry.h"
 #include "fwd/images/ImageNodeInput.h"
 #include "fwd/render/BaseShader.h"
 

@@ -9,7 +9,7 @@
 // borrowed structured buffer of integers. Every instance shares the effect
 // "DitherShader".
 
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>

@@ -9,7 +9,7 @@
 // kernel's transform is kept between frames and rebuilt when its size or
 // shape changes.
 
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 
 namespace Tessarine::D3D11 {
 class StructuredBuffer;

@@ -5,7 +5,7 @@
 // back. There is no blend with "Blend Amount": the result replaces the
 // layer's image. Every instance shares the one effect "FXAAShader".
 
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 
 namespace Tessarine::Fwd {
 

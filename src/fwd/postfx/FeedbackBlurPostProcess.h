@@ -10,7 +10,7 @@
 // the effect "FeedbackBlurShader".
 
 #include "fwd/images/ImageNodeInput.h"
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 
 namespace Tessarine::Fwd {
 

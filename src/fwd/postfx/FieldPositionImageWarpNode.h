@@ -9,7 +9,7 @@
 // volumes, and when the node leaves its time range.
 
 #include "fwd/fields/FieldPositionMap.h"
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 // with exposure, a vignette about the screen centre and animated grain.
 // Every instance shares the effect "FilmGradingShader".
 
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 
 namespace Tessarine::Fwd {
 

@@ -7,7 +7,7 @@
 // own render job before the pass of type 1 and blends by its "Blend Amount"
 // itself. Every instance shares the one effect "FogScatterShader".
 
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 #include "scenegraph/NodeInput.h"
 
 namespace Tessarine::Fwd {

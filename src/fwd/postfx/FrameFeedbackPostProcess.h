@@ -11,7 +11,7 @@
 // stored frame. Every instance shares the effect "FrameFeedbackShader".
 
 #include "core/math/Matrix44.h"
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 
 #include <cstdint>
 

@@ -15,8 +15,8 @@
 // kept from one frame to the next. Main thread only.
 
 #include "core/system/Ref.h"
-#include "fwd/postfx/BasePostProcessNode.h"
-#include "fwd/postfx/ClassEffectHolder.h"
+#include "fwd/familybase/BasePostProcessNode.h"
+#include "fwd/familybase/ClassEffectHolder.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>

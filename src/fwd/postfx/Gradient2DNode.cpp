@@ -6,9 +6,9 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
-#include "fwd/geometry/BaseGeometry.h"
-#include "fwd/geometry/PrimitiveGeometry.h"
-#include "fwd/postfx/AffectingObjectMask.h"
+#include "fwd/familybase/BaseGeometry.h"
+#include "fwd/familybase/PrimitiveGeometry.h"
+#include "fwd/familybase/AffectingObjectMask.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/FeedParameters.h"
@@ -30,7 +30,7 @@ namespace {
 [[maybe_unused]] const bool g_gradient2DParametersListed =
         Scenegraph::ListParameterTable("Gradient2DNode", kGradient2DNodeParameters);
 
-const char* const kSource = "Gradient2DNode";
+const char* const kGradient2DSource = "Gradient2DNode";
 
 BaseShader* g_gradientEffect = nullptr;
 BaseGeometry* g_gradientQuad = nullptr;
@@ -70,7 +70,7 @@ bool DrawGradientQuadCallback(void* user, EffectRenderElement*, RenderContext* c
 
 void Gradient2DPostOperation::Execute(RenderContext* context, RenderManager* manager)
 {
-    TESS_GUARD_VOID(m_postProcess, Error, kSource, "m_postProcess", "no gradient node");
+    TESS_GUARD_VOID(m_postProcess, Error, kGradient2DSource, "m_postProcess", "no gradient node");
     m_postProcess->ApplyGradient(context, manager);
 }
 

@@ -14,8 +14,8 @@
 
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
-#include "fwd/objects/ObjectNodeInput.h"
-#include "fwd/postfx/ClassEffectHolder.h"
+#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/familybase/ClassEffectHolder.h"
 #include "fwd/render/RenderJob.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"

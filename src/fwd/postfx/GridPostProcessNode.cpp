@@ -2,8 +2,8 @@
 
 #include "d3d11/RenderTarget.h"
 #include "d3d11/ShaderParam.h"
-#include "fwd/postfx/AffectingObjectMask.h"
-#include "fwd/postfx/DeferredSurfacePass.h"
+#include "fwd/familybase/AffectingObjectMask.h"
+#include "fwd/familybase/DeferredSurfacePass.h"
 #include "fwd/render/FeedParameters.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"

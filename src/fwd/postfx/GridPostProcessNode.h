@@ -11,9 +11,9 @@
 // shares the effect "GridShader".
 
 #include "core/math/Matrix44.h"
-#include "fwd/objects/ObjectNodeInput.h"
-#include "fwd/postfx/BasePostProcessNode.h"
-#include "fwd/postfx/ClassEffectHolder.h"
+#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/familybase/BasePostProcessNode.h"
+#include "fwd/familybase/ClassEffectHolder.h"
 
 namespace Tessarine::Fwd {
 

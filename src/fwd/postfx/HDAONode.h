@@ -10,8 +10,8 @@
 // thread only.
 
 #include "core/system/Ref.h"
-#include "fwd/postfx/BasePostProcessNode.h"
-#include "fwd/postfx/ClassEffectHolder.h"
+#include "fwd/familybase/BasePostProcessNode.h"
+#include "fwd/familybase/ClassEffectHolder.h"
 #include "fwd/render/RenderJob.h"
 #include "scenegraph/NodeInput.h"
 

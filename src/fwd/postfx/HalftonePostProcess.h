@@ -8,7 +8,7 @@
 // optionally turned at random. Every instance shares "HalftoneShader".
 
 #include "scenegraph/NodeInput.h"
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 
 namespace Tessarine::D3D11 {
 class Texture;

@@ -36,7 +36,7 @@
 
 #include "core/math/Matrix44.h"
 #include "fwd/images/ImageNodeInput.h"
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 #include "fwd/render/RenderContextWorldScope.h"
 #include "scenegraph/NodeInput.h"
 

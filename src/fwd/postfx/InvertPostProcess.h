@@ -3,7 +3,7 @@
 // all four channels), mixed with the input by the common blend. Every
 // instance shares the one effect "InvertPostProcessShader".
 
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 
 namespace Tessarine::Fwd {
 

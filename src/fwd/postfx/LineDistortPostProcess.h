@@ -6,8 +6,8 @@
 // reaching the draw through an indirect argument buffer, onto a cleared
 // target that replaces the image. "Blend Amount" has no effect.
 
-#include "fwd/postfx/BasePostProcessNode.h"
-#include "fwd/postfx/ClassEffectHolder.h"
+#include "fwd/familybase/BasePostProcessNode.h"
+#include "fwd/familybase/ClassEffectHolder.h"
 
 #include <cstdint>
 

@@ -8,8 +8,8 @@
 // columns) and draw it back over the input through the common blend
 // ("ApplyToScreen").
 
-#include "fwd/postfx/BasePostProcessNode.h"
-#include "fwd/postfx/ClassEffectHolder.h"
+#include "fwd/familybase/BasePostProcessNode.h"
+#include "fwd/familybase/ClassEffectHolder.h"
 
 #include <cstdint>
 

@@ -5,8 +5,8 @@
 // scaled by "Local Area Size", weighs the adjustment, so flat areas keep
 // their colour.
 
-#include "fwd/postfx/BasePostProcessNode.h"
-#include "fwd/postfx/ClassEffectHolder.h"
+#include "fwd/familybase/BasePostProcessNode.h"
+#include "fwd/familybase/ClassEffectHolder.h"
 
 #include <memory>
 

@@ -11,7 +11,7 @@
 // "Kalaidoscope Speed" x the frame's time step; ResetKaleidoscopeTime sets
 // it back to 0.
 
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 
 #include <cstdint>
 

@@ -6,12 +6,12 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/Texture.h"
-#include "fwd/postfx/PostEffectPasses.h"
+#include "fwd/familybase/PostEffectPasses.h"
 #include "fwd/render/FeedParameters.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderLayer.h"
 #include "fwd/render/RenderManager.h"
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 
 #include <algorithm>
 

@@ -12,8 +12,8 @@
 // motion.
 
 #include "fwd/images/ImageNodeInput.h"
-#include "fwd/postfx/BasePostProcessNode.h"
-#include "fwd/postfx/ClassEffectHolder.h"
+#include "fwd/familybase/BasePostProcessNode.h"
+#include "fwd/familybase/ClassEffectHolder.h"
 
 #include <cstdint>
 #include <memory>

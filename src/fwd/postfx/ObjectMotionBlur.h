@@ -11,7 +11,7 @@
 // trail length can be locked to a nominal frame rate. Every instance shares
 // the one effect "ObjectMotionBlurShader".
 
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 
 namespace Tessarine::D3D11 {
 class Texture;

@@ -10,8 +10,8 @@
 // single-sampled layers through plain loads ("OutlineSingleSample"), since
 // a single-sampled texture has no multisample view.
 
-#include "fwd/objects/ObjectNodeInput.h"
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 
 namespace Tessarine::D3D11 {
 class Texture;

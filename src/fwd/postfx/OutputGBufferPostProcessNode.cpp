@@ -3,7 +3,7 @@
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/layers/RenderLayerNode.h"
 #include "fwd/layers/RenderToTextureNode.h"
 #include "fwd/render/BaseShader.h"

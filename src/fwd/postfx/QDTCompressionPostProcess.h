@@ -19,7 +19,7 @@
 // node's shader slot) takes its place when set. Main thread only.
 
 #include "core/system/Ref.h"
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 #include "fwd/postfx/DitherPostProcessNode.h"
 
 #include <cstdint>

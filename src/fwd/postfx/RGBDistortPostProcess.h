@@ -6,7 +6,7 @@
 // instance shares the effect "RGBDistortShader" and one random table.
 
 #include "fwd/images/ImageNodeInput.h"
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 
 namespace Tessarine::D3D11 {
 class Texture;

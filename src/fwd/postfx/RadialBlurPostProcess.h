@@ -6,7 +6,7 @@
 // the image. Every instance shares the effect "RadialBlurShader".
 
 #include "fwd/images/ImageNodeInput.h"
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>

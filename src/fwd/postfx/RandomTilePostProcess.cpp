@@ -5,7 +5,7 @@
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/Texture.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/postfx/FrameDelayPostProcessNode.h"
 #include "fwd/render/FeedParameters.h"
 #include "fwd/render/BaseShader.h"

@@ -9,7 +9,7 @@
 // values instead. Every instance shares the effect "RandomiseTilesShader".
 
 #include "fwd/images/ImageNodeInput.h"
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>

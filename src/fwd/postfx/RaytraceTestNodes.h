@@ -25,7 +25,7 @@
 
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>

@@ -15,7 +15,7 @@
 // The effect "ScreenSpaceReflectionShader" is shared by every node without
 // a "Shader".
 
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "fwd/postfx/ScreenWarpPostProcess.h"
 
-#include "fwd/geometry/BaseGeometry.h"
-#include "fwd/geometry/PrimitiveGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
+#include "fwd/familybase/PrimitiveGeometry.h"
 #include "fwd/render/FeedParameters.h"
 #include "fwd/render/BaseShader.h"
 

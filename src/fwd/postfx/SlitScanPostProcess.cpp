@@ -8,8 +8,8 @@
 #include "fwd/postfx/FrameDelayPostProcessNode.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"
-#include "fwd/postfx/PostEffectPasses.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/PostEffectPasses.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/render/FeedParameters.h"
 #include "fwd/render/RenderContext.h"
 

@@ -5,8 +5,8 @@
 // Delay Node" input. "Delay Range" sets the strip count (rounded up);
 // "Gap Width" leaves the far part of every strip transparent black.
 
-#include "fwd/postfx/BasePostProcessNode.h"
-#include "fwd/postfx/ClassEffectHolder.h"
+#include "fwd/familybase/BasePostProcessNode.h"
+#include "fwd/familybase/ClassEffectHolder.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 // the directions are summed and the sum, times the intensity, is blended
 // with the input. Every instance shares the effect "StreaksPostProcessShader".
 
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 
 namespace Tessarine::Fwd {
 

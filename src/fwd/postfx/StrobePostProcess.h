@@ -6,8 +6,8 @@
 // on every processed frame whose time step is not zero, so a paused scene
 // holds its phase.
 
-#include "fwd/postfx/BasePostProcessNode.h"
-#include "fwd/postfx/ClassEffectHolder.h"
+#include "fwd/familybase/BasePostProcessNode.h"
+#include "fwd/familybase/ClassEffectHolder.h"
 
 namespace Tessarine::Fwd {
 

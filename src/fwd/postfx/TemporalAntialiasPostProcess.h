@@ -11,7 +11,7 @@
 // shares the effect "TemporalAntialiasShader".
 
 #include "core/math/Matrix44.h"
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 
 #include <cstdint>
 

@@ -9,7 +9,7 @@
 // gradient itself.
 
 #include "fwd/images/ImageNodeInput.h"
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 
 #include <array>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // document type defaults to "Multiply"). The colour envelope "Colour"
 // drives the four channel envelopes "Colour R" to "Colour A".
 
-#include "fwd/postfx/BasePostProcessNode.h"
-#include "fwd/postfx/ClassEffectHolder.h"
+#include "fwd/familybase/BasePostProcessNode.h"
+#include "fwd/familybase/ClassEffectHolder.h"
 #include "scenegraph/ColourEnvelope.h"
 
 namespace Tessarine::Fwd {

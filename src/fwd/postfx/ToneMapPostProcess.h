@@ -11,8 +11,8 @@
 // "Exposure" and "F/stop" are divisors of the operators: values below
 // kMinimumExposure count as that minimum.
 
-#include "fwd/postfx/BasePostProcessNode.h"
-#include "fwd/postfx/ClassEffectHolder.h"
+#include "fwd/familybase/BasePostProcessNode.h"
+#include "fwd/familybase/ClassEffectHolder.h"
 
 namespace Tessarine::Fwd {
 

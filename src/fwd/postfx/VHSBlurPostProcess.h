@@ -6,7 +6,7 @@
 // Intensity Scale". The blur wraps round the image's edges. Every instance
 // shares the effect "VHSBlurShader".
 
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 
 #include <cstdint>
 

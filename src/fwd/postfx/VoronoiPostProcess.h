@@ -10,7 +10,7 @@
 // the colour at its seed ("VoronoiColours"). Every instance shares
 // "VoronoiPostProcessShader". Main thread only.
 
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>

@@ -10,7 +10,7 @@
 
 #include "fwd/fields/WaterGPUHeightfieldSolver.h"
 #include "fwd/images/ImageNodeInput.h"
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 
 #include <cstdint>
 

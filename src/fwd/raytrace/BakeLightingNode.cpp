@@ -3,11 +3,11 @@
 #include "d3d11/RawBuffer.h"
 #include "d3d11/RenderTarget.h"
 #include "fwd/deferred/DeferredRenderer.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/geometry/Primitive3DNode.h"
-#include "fwd/lights/SkyLightNode.h"
+#include "fwd/familybase/FamilyHooks.h"
 #include "fwd/meshing/BakedSurfaceNetNode.h"
-#include "fwd/objects/ObjectNodeInput.h"
+#include "fwd/familybase/ObjectNodeInput.h"
 #include "fwd/raytrace/RaytraceBinding.h"
 #include "fwd/raytrace/RaytraceRandom.h"
 #include "fwd/render/FeedParameters.h"
@@ -65,7 +65,7 @@ void GiveBackTarget(D3D11::RenderTarget*& target)
     target = nullptr;
 }
 
-bool IsSkyLight(Scenegraph::BaseNode* node) { return node && node->IsKindOf(SkyLightNode::kTypeId); }
+bool IsSkyLight(Scenegraph::BaseNode* node) { return node && node->IsKindOf(FamilyHooks::SkyLightNodeTypeId()); }
 bool IsLightNode(Scenegraph::BaseNode* node) { return node && node->IsKindOf(Scenegraph::LightNode::kTypeId); }
 
 } // namespace
@@ -133,7 +133,7 @@ BakeLightingNode::BakeLightingNode()
 {
     Scenegraph::NameParameters(*this, kBakeLightingNodeParameters);
     m_bakeLights.AddAcceptedType(Scenegraph::LightNode::kTypeId);
-    m_bakeLights.AddAcceptedType(SkyLightNode::kTypeId);
+    m_bakeLights.AddAcceptedType(FamilyHooks::SkyLightNodeTypeId());
     m_layer.m_ownerNode = this;
     m_layer.m_ownDepthBuffer = true;
     m_layer.m_enabled = false;
@@ -304,7 +304,7 @@ void BakeLightingNode::MarkBakedObjects(RenderManager* manager)
     const uint32_t mask = ComputeObjectMask(manager);
     for (uint32_t i = 0; i < m_bakeLights.GetNumLinks(); ++i) {
         Scenegraph::BaseNode* node = m_bakeLights.GetNode(i);
-        if (!IsLightNode(node) && IsSkyLight(node)) static_cast<SkyLightNode*>(node)->m_bakedObjectMask |= mask;
+        if (!IsLightNode(node) && IsSkyLight(node)) FamilyHooks::AddSkyLightBakedObjects(node, mask);
     }
 }
 
@@ -346,7 +346,7 @@ void BakeLightingNode::BakeObjects(RenderContext* context, RenderManager* manage
         if (IsLightNode(node))
             static_cast<Scenegraph::LightNode*>(node)->m_bakedObjectMask |= mask;
         else if (IsSkyLight(node))
-            static_cast<SkyLightNode*>(node)->m_excludedObjectMask |= mask;
+            FamilyHooks::AddSkyLightExcludedObjects(node, mask);
     }
     // The baked objects draw in the parent's layer in the frame's passes;
     // this layer takes no part in them.

@@ -20,7 +20,7 @@
 #include "fwd/cameras/UVCameraNode.h"
 #include "fwd/render/RenderJob.h"
 #include "fwd/render/RenderLayer.h"
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"

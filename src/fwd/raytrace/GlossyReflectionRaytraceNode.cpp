@@ -6,7 +6,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "fwd/deferred/DeferredRenderer.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/objects/ObjectNode.h"
 #include "fwd/raytrace/TriangleOctreeNode.h"
 #include "fwd/render/BaseShader.h"

@@ -5,7 +5,7 @@
 #include "d3d11/ConstantBuffer.h"
 #include "fwd/objects/ObjectLayer.h"
 #include "fwd/render/DrawCallBatch.h"
-#include "fwd/shading/MaterialShadingState.h"
+#include "fwd/familybase/MaterialShadingState.h"
 #include "resource/ObjectLayer.h"
 #include "resource/SubMaterial.h"
 

@@ -15,7 +15,7 @@
 #include "scenegraph/Parameter.h"
 #include "scenegraph/Node.h"
 
-#include "fwd/objects/ObjectNodeInput.h"
+#include "fwd/familybase/ObjectNodeInput.h"
 
 #include <cstdint>
 #include <memory>

@@ -8,7 +8,7 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/deferred/DeferredRenderer.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/raytrace/TriangleOctree.h"
 #include "fwd/raytrace/TriangleOctreeNode.h"
 #include "fwd/render/BaseShader.h"

@@ -8,9 +8,9 @@
 #include "d3d11/VolumeTexture.h"
 #include "fwd/deferred/DeferredRenderer.h"
 #include "fwd/particles/ParticleGPURenderNode.h"
-#include "fwd/postfx/AffectingObjectMask.h"
-#include "fwd/geometry/BaseGeometry.h"
-#include "fwd/postfx/Voronoi2DNode.h"
+#include "fwd/familybase/AffectingObjectMask.h"
+#include "fwd/familybase/BaseGeometry.h"
+#include "fwd/familybase/FamilyHooks.h"
 #include "fwd/raytrace/RaytraceBinding.h"
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/GpuMarker.h"
@@ -110,7 +110,7 @@ PointCacheNode::PointCacheNode() : m_objects("Objects", 1000), m_boundingBox("Bo
 {
     Scenegraph::NameParameters(*this, kPointCacheNodeParameters);
     m_objects.AddAcceptedType(ParticleGPURenderNode::kTypeId);
-    m_objects.AddAcceptedType(Voronoi2DNode::kTypeId);
+    m_objects.AddAcceptedType(FamilyHooks::Voronoi2DNodeTypeId());
     ++PointCacheCommon().users;
 }
 

@@ -22,8 +22,8 @@
 
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
-#include "fwd/lights/SkyLightSources.h"
-#include "fwd/objects/ObjectNodeInput.h"
+#include "fwd/familybase/SkyLightSources.h"
+#include "fwd/familybase/ObjectNodeInput.h"
 #include "fwd/render/RenderJob.h"
 #include "fwd/render/RenderLayer.h"
 #include "scenegraph/Envelope.h"

@@ -4,7 +4,7 @@
 #include "d3d11/ConstantBuffer.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/render/BaseShader.h"
 #include "resource/ObjectLayer.h"
 

@@ -3,7 +3,7 @@
 #include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/TextureArray.h"
-#include "fwd/lights/SkyboxNode.h"
+#include "fwd/familybase/FamilyHooks.h"
 #include "fwd/render/BaseShader.h"
 #include "scenegraph/NodeInput.h"
 
@@ -14,11 +14,10 @@ RaytraceSky FindLinkedSky(Scenegraph::NodeInput& input)
     RaytraceSky sky;
     for (uint32_t i = input.GetNumLinks(); i-- > 0;) {
         Scenegraph::BaseNode* node = input.GetNode(i);
-        if (!node || !node->IsKindOf(SkyboxNode::kTypeId)) continue;
-        auto* skybox = static_cast<SkyboxNode*>(node);
-        if (!skybox->GetEnvironmentCubeArray()) continue;
-        sky.cube = skybox->GetEnvironmentCubeArray();
-        Core::Matrix44 rotation = skybox->m_worldMatrix;
+        Core::Matrix44 rotation;
+        D3D11::TextureArray* cube = node ? FamilyHooks::SkyboxEnvironmentCube(node, rotation) : nullptr;
+        if (!cube) continue;
+        sky.cube = cube;
         rotation.m[3][0] = rotation.m[3][1] = rotation.m[3][2] = 0.0f;
         sky.worldToCube = Core::MatrixInverse(nullptr, rotation);
         break;

@@ -12,7 +12,7 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/DepthStencil.h"
 #include "fwd/deferred/DeferredRenderer.h"
-#include "fwd/raytrace/RayTracedShadows.h"
+#include "fwd/familybase/RayTracedShadows.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderContext.h"

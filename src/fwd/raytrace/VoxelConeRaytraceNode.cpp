@@ -15,7 +15,8 @@
 #include "d3d11/VolumeTexture.h"
 #include "fwd/cloners/CloneToVoxelsNode.h"
 #include "fwd/deferred/DeferredRenderer.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
+#include "fwd/familybase/FamilyHooks.h"
 #include "fwd/geometry/KinectMeshNode.h"
 #include "fwd/geometry/Primitive3DNode.h"
 #include "fwd/geometry/TextNode.h"
@@ -23,7 +24,6 @@
 #include "fwd/objects/ObjectLayer.h"
 #include "fwd/objects/ObjectNode.h"
 #include "fwd/particles/ParticleGPUMeshWrapRenderNode.h"
-#include "fwd/postfx/EnvironmentMapNode.h"
 #include "fwd/raytrace/GlossyReflectionRaytraceNode.h"
 #include "fwd/raytrace/PointCacheNode.h"
 #include "fwd/render/BaseShader.h"
@@ -183,7 +183,7 @@ VoxelConeRaytraceNode::VoxelConeRaytraceNode()
                           ParticleGPUMeshWrapRenderNode::kTypeId})
         m_objects.AddAcceptedType(type);
     m_boundingBox.AddAcceptedType(Scenegraph::BaseNode::kTypeId);
-    m_environmentMap.AddAcceptedType(EnvironmentMapNode::kTypeId);
+    m_environmentMap.AddAcceptedType(FamilyHooks::EnvironmentMapNodeTypeId());
     m_pointCache.AddAcceptedType(PointCacheNode::kTypeId);
     m_worldToGrid.SetIdentity();
     // A node outside a document traces with its defaults.
@@ -262,8 +262,7 @@ PointCacheNode* VoxelConeRaytraceNode::GetLinkedPointCache() const
 D3D11::TextureArray* VoxelConeRaytraceNode::GetEnvironmentCube() const
 {
     Scenegraph::BaseNode* node = m_environmentMap.GetNumLinks() > 0 ? m_environmentMap.GetNode(0) : nullptr;
-    return node && node->IsKindOf(EnvironmentMapNode::kTypeId) ? static_cast<EnvironmentMapNode*>(node)->GetPrefilteredCube()
-                                                               : nullptr;
+    return node ? FamilyHooks::EnvironmentMapPrefilteredCube(node) : nullptr;
 }
 
 uint32_t VoxelConeRaytraceNode::BuildAffectingObjectMask(RenderManager* manager) const

@@ -11,7 +11,7 @@
 #include "fwd/deferred/DeferredRenderer.h"
 #include "fwd/fields/FieldResources.h"
 #include "fwd/fields/FluidPassSupport.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/objects/ObjectNode.h"
 #include "fwd/raytrace/TriangleOctreeNode.h"
 #include "fwd/render/BaseShader.h"

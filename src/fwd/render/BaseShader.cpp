@@ -12,7 +12,7 @@
 #include "d3d11/VolumeTexture.h"
 #include "core/system/LogMessage.h"
 #include "fwd/EmbeddedEffects.h"
-#include "fwd/deformers/VertexColourBinding.h"
+#include "fwd/familybase/VertexColourBinding.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderLayer.h"
 #include "fwd/render/RenderManager.h"

@@ -1,6 +1,6 @@
 #include "fwd/render/DrawCallBatch.h"
 
-#include "fwd/shading/MaterialShadingState.h"
+#include "fwd/familybase/MaterialShadingState.h"
 
 #include <algorithm>
 #include <cmath>

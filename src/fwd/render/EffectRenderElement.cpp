@@ -2,9 +2,9 @@
 
 #include "core/system/LogMessage.h"
 #include "d3d11/ShaderParam.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/render/BaseShader.h"
-#include "fwd/shading/LinkedTextures.h"
+#include "fwd/familybase/LinkedTextures.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/Shader.h"

@@ -1,10 +1,10 @@
 #include "fwd/render/MeshRenderElement.h"
 
-#include "fwd/geometry/BaseGeometry.h"
-#include "fwd/shading/LinkedTextures.h"
+#include "fwd/familybase/BaseGeometry.h"
+#include "fwd/familybase/LinkedTextures.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/render/Shader.h"
 #include "d3d11/RenderDevice.h"
 #include "platform/gpu/Context.h"

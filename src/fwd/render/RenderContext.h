@@ -6,10 +6,10 @@
 // document's node-hierarchy root and reused every frame; BeginFrame starts
 // each sub-frame.
 
-#include "fwd/cloners/CloneInstanceContext.h"
-#include "fwd/shading/MaterialShadingState.h"
+#include "fwd/familybase/CloneInstanceContext.h"
+#include "fwd/familybase/MaterialShadingState.h"
 #include "fwd/render/MultiViewState.h"
-#include "fwd/objects/ObjectGeometryState.h"
+#include "fwd/familybase/ObjectGeometryState.h"
 #include "scenegraph/RenderContext.h"
 
 #include <cstdint>

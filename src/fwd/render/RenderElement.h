@@ -7,9 +7,9 @@
 // from frame to frame.
 
 #include "core/math/Matrix44.h"
-#include "fwd/cloners/CloneInstanceContext.h"
-#include "fwd/shading/MaterialShadingState.h"
-#include "fwd/objects/ObjectGeometryState.h"
+#include "fwd/familybase/CloneInstanceContext.h"
+#include "fwd/familybase/MaterialShadingState.h"
+#include "fwd/familybase/ObjectGeometryState.h"
 #include "scenegraph/shading/ObjectDrawSettings.h"
 
 #include <cstdint>

@@ -10,13 +10,12 @@
 #include "d3d11/RenderTargetStack.h"
 #include "d3d11/Texture.h"
 #include "fwd/deferred/DeferredRenderer.h"
-#include "fwd/layers/RenderLayerNode.h"
+#include "fwd/familybase/FamilyHooks.h"
 #include "fwd/render/EditorObjectRenderer.h"
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"
 #include "scenegraph/cameras/BaseCameraNode.h"
@@ -78,7 +77,7 @@ void LayerCompositionJob::Execute(RenderContext*, RenderManager* manager)
         const Core::Colour border(0, 0, 0, 0);
         // A render layer meets the frame by its own blend mode.
         const bool byBlendMode = compositor && layer->m_ownerNode &&
-                                 layer->m_ownerNode->IsKindOf(RenderLayerNode::kTypeId);
+                                 FamilyHooks::IsRenderLayerNode(layer->m_ownerNode);
         if (first && m_firstReplaces && layer->m_alpha >= 1.0f) {
             quad->DrawQuad(composed->GetTexture(), Core::Vector2(1, 1), Core::Vector2(0, 0), false, border);
         } else if (!byBlendMode || !compositor->ComposeLayer(layer)) {
@@ -232,8 +231,7 @@ void Scene::OrderProcessingNodes()
     // list B: the video-processing nodes, to be ordered after their sources.
     std::vector<BaseNode*> listA, listB;
     for (BaseNode* node : m_sceneNodes) {
-        const bool video = node && node->IsKindOf(VideoProcessingBaseNode::kTypeId);
-        if (video && !static_cast<VideoProcessingBaseNode*>(node)->m_forwarding)
+        if (FamilyHooks::IsOrderedVideoNode(node))
             listB.push_back(node);
         else
             listA.push_back(node);
@@ -247,7 +245,7 @@ void Scene::OrderProcessingNodes()
             listB[i]->GetImageInputs(inputs);
             sources.clear();
             for (uint32_t k = 0; k < inputs.GetCount(); ++k) {
-                BaseNode* source = VideoProcessingBaseNode::ResolveSource(inputs[k]);
+                BaseNode* source = FamilyHooks::ResolveVideoSource(inputs[k]);
                 if (source && std::find(sources.begin(), sources.end(), source) == sources.end())
                     sources.push_back(source);
             }

@@ -6,8 +6,8 @@
 #include "d3d11/Texture.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/EmbeddedEffects.h"
-#include "fwd/deformers/VertexColourBinding.h"
-#include "fwd/objects/ObjectLoaderHandler.h"
+#include "fwd/familybase/VertexColourBinding.h"
+#include "fwd/familybase/ObjectDefaultTexture.h"
 #include "d3d11/ShaderCache.h"
 #include "fwd/render/PermutationPack.h"
 #include "fwd/render/RenderContext.h"
@@ -45,7 +45,7 @@ enum Feature : uint32_t {
 bool IsPlainWhiteTexture(const D3D11::Texture* texture)
 {
     return texture && texture->GetWidth() == 1 && texture->GetHeight() == 1 &&
-           texture->GetName() == ObjectLoaderHandler::kDefaultTextureName;
+           texture->GetName() == kObjectDefaultTextureName;
 }
 
 const char* const kViewCountTexts[16] = {"0", "1", "2", "3", "4", "5", "6", "7",

@@ -5,9 +5,9 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/render/BaseShader.h"
-#include "fwd/objects/ObjectComputePass.h"
-#include "fwd/particles/ParticleGPUBufferSet.h"
-#include "fwd/particles/ParticleGPUNode.h"
+#include "fwd/familybase/ObjectComputePass.h"
+#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/familybase/FamilyHooks.h"
 #include "fwd/render/RenderContext.h"
 
 #include <algorithm>
@@ -70,7 +70,7 @@ void ParentToVertexNode::ReadFromSource(RenderContext* context)
     Scenegraph::BaseNode* linked = m_source.GetNode(0);
     if (!linked || !linked->m_enabled) return;
     if (linked->IsKindOf(kParticleGPUNode)) {
-        ReadParticle(context, static_cast<ParticleGPUNode*>(linked)->GetBufferSet(), &linked->m_worldMatrix);
+        ReadParticle(context, FamilyHooks::ParticleBufferSetOf(linked), &linked->m_worldMatrix);
         return;
     }
     // Video trackers hand over no vertex data here: they read nothing, and

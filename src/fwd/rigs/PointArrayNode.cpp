@@ -2,10 +2,10 @@
 
 #include "d3d11/RenderDevice.h"
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/objects/ObjectComputePass.h"
-#include "fwd/objects/ObjectNodeInput.h"
-#include "fwd/particles/ParticleGPUBufferSet.h"
-#include "fwd/particles/ParticleGPUNode.h"
+#include "fwd/familybase/ObjectComputePass.h"
+#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/familybase/FamilyHooks.h"
 #include "fwd/render/RenderContext.h"
 
 #include <algorithm>
@@ -45,7 +45,7 @@ D3D11::StructuredBuffer* PointArrayNode::FindGpuSource(RenderContext* context)
     Scenegraph::BaseNode* first = m_pointSources.GetNode(0);
     if (!first || !first->m_enabled) return nullptr;
     if (first->IsKindOf(kParticleGPUNode)) {
-        ParticleGPUBufferSet* buffers = static_cast<ParticleGPUNode*>(first)->GetBufferSet();
+        ParticleGPUBufferSet* buffers = FamilyHooks::ParticleBufferSetOf(first);
         return buffers ? buffers->m_positionLife : nullptr;
     }
     // Blob trackers hand over no GPU data here.

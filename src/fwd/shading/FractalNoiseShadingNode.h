@@ -4,7 +4,7 @@
 // marble), cut at "Threshold" and raised to "Ramp Power". The octave count
 // is written into the text, so each count compiles as its own permutation.
 
-#include "fwd/shading/ShadingBaseNode.h"
+#include "fwd/familybase/ShadingBaseNode.h"
 #include "scenegraph/Parameter.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 // A shading node whose value ramps from 0 at "Min Position" to 1 at "Max
 // Position" along one axis of its transformed coordinate, on a power curve.
 
-#include "fwd/shading/ShadingBaseNode.h"
+#include "fwd/familybase/ShadingBaseNode.h"
 #include "scenegraph/Parameter.h"
 
 #include <string>

@@ -3,7 +3,7 @@
 // 1 - contrast on lines of "Line Width" (in cell units) along the integer
 // coordinates of one, two or three axes of its transformed coordinate.
 
-#include "fwd/shading/ShadingBaseNode.h"
+#include "fwd/familybase/ShadingBaseNode.h"
 #include "scenegraph/Parameter.h"
 
 #include <string>

@@ -1,8 +1,8 @@
 #include "fwd/shading/MaterialNode.h"
 
 #include "d3d11/Texture.h"
-#include "fwd/shading/MaterialShadingState.h"
-#include "fwd/shading/ShadingBaseNode.h"
+#include "fwd/familybase/MaterialShadingState.h"
+#include "fwd/familybase/ShadingBaseNode.h"
 #include "fwd/video/VideoProcessingBaseNode.h"
 #include "resource/MaterialShadingState.h"
 #include "scenegraph/NodeInput.h"

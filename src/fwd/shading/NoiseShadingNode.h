@@ -4,7 +4,7 @@
 // random with a share of "Amount", each with a random brightness of 0.1 to
 // 1 times "Intensity".
 
-#include "fwd/shading/ShadingBaseNode.h"
+#include "fwd/familybase/ShadingBaseNode.h"
 #include "scenegraph/Parameter.h"
 
 #include <string>

@@ -3,7 +3,7 @@
 // or moved into the colour range: it shows coordinates as colours, or
 // offsets texture coordinates, positions and normals by them.
 
-#include "fwd/shading/ShadingBaseNode.h"
+#include "fwd/familybase/ShadingBaseNode.h"
 
 #include <string>
 

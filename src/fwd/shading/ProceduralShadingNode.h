@@ -11,7 +11,7 @@
 // statement and sets no parameters for itself or its shading children; its
 // settings are kept all the same.
 
-#include "fwd/shading/ShadingBaseNode.h"
+#include "fwd/familybase/ShadingBaseNode.h"
 #include "fwd/meshing/ProceduralShaderGenerator.h"
 #include "scenegraph/NodeInput.h"
 #include "scenegraph/Parameter.h"

@@ -8,7 +8,7 @@
 // reads zero on every driver.
 
 #include "fwd/images/ImageNodeInput.h"
-#include "fwd/shading/ShadingBaseNode.h"
+#include "fwd/familybase/ShadingBaseNode.h"
 #include "scenegraph/Parameter.h"
 
 #include <string>

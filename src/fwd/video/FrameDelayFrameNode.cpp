@@ -1,7 +1,7 @@
 #include "fwd/video/FrameDelayFrameNode.h"
 
 #include "d3d11/RenderTarget.h"
-#include "fwd/postfx/FrameDelayPostProcessNode.h"
+#include "fwd/familybase/FamilyHooks.h"
 #include "fwd/render/RenderManager.h"
 
 #include <cmath>
@@ -20,7 +20,7 @@ namespace {
 FrameDelayFrameNode::FrameDelayFrameNode() : m_job(new FrameDelayFrameNodeProcessingJob(this, kJobPriority))
 {
     Scenegraph::NameParameters(*this, kFrameDelayFrameNodeParameters);
-    m_frameDelay.AddAcceptedType(FrameDelayPostProcessNode::kTypeId);
+    m_frameDelay.AddAcceptedType(FamilyHooks::FrameDelayNodeTypeId());
 }
 
 FrameDelayFrameNode::~FrameDelayFrameNode() { ReleaseVideoSourceJob(m_job); }
@@ -44,8 +44,7 @@ FrameDelayPostProcessNode* FrameDelayFrameNode::GetFrameDelay() const
 {
     for (uint32_t i = 0; i < m_frameDelay.GetNumLinks(); ++i) {
         Scenegraph::BaseNode* node = m_frameDelay.GetNode(i);
-        if (node && node->IsKindOf(FrameDelayPostProcessNode::kTypeId))
-            return static_cast<FrameDelayPostProcessNode*>(node);
+        if (FrameDelayPostProcessNode* delay = node ? FamilyHooks::AsFrameDelay(node) : nullptr) return delay;
     }
     return nullptr;
 }
@@ -62,7 +61,7 @@ void FrameDelayFrameNode::ProcessImage(RenderContext* context, D3D11::RenderTarg
     FrameDelayPostProcessNode* delay = GetFrameDelay();
     if (!delay) return;
     const uint32_t index = SelectFrame(m_frameIndex.GetValue());
-    if (D3D11::RenderTarget* frame = index < delay->GetDelayCount() ? delay->CopyOfFrame(index, context) : nullptr) {
+    if (D3D11::RenderTarget* frame = FamilyHooks::FrameDelayCopyOfFrame(delay, index, context)) {
         outColour = frame;
         return;
     }

@@ -7,7 +7,7 @@
 #include "d3d11/Texture.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 #include "scenegraph/feeds/RSSFeedNode.h"
 #include "scenegraph/feeds/RSSTextSelectorNode.h"
 

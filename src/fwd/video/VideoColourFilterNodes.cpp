@@ -2,7 +2,7 @@
 
 #include "d3d11/RenderTarget.h"
 #include "fwd/video/VideoFilterSupport.h"
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 
 #include <algorithm>
 #include <cmath>

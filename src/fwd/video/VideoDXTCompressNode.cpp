@@ -8,7 +8,7 @@
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"
 

@@ -7,7 +7,7 @@
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/video/VideoFilterSupport.h"
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "fwd/video/VideoErodeNode.h"
 
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 
 namespace Tessarine::Fwd {
 

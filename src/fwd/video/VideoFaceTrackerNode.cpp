@@ -12,7 +12,7 @@
 #include "fwd/geometry/FacialTrackingGeometryNode.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderContext.h"
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"
 

@@ -7,7 +7,7 @@
 #include "d3d11/Texture.h"
 #include "fwd/video/VideoFilterSupport.h"
 #include "fwd/video/VideoSourceChain.h"
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 #include "scenegraph/RenderContext.h"
 #include "scenegraph/editor/Region2DNode.h"
 

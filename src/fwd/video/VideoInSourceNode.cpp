@@ -8,7 +8,7 @@
 #include "d3d11/TextureTransformVideoFilter.h"
 #include "fwd/render/NotAvailableNotice.h"
 #include "fwd/render/RenderManager.h"
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 
 namespace Tessarine::Fwd {
 

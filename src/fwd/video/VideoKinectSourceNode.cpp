@@ -9,11 +9,11 @@
 #include "d3d11/Realsense2StreamerHandler.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
-#include "fwd/input/KinectStream.h"
+#include "fwd/familybase/KinectStream.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/video/VideoDepthSourceNodes.h"
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 
 #include <algorithm>
 #include <vector>

@@ -8,7 +8,7 @@
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 #include "scenegraph/cameras/BaseCameraNode.h"
 #include "scenegraph/editor/Region2DNode.h"
 

@@ -1,7 +1,7 @@
 #include "fwd/video/VideoMirrorNode.h"
 
 #include "d3d11/RenderTarget.h"
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 
 namespace Tessarine::Fwd {
 

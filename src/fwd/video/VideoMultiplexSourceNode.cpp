@@ -3,7 +3,7 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
 #include "fwd/render/RenderManager.h"
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 
 #include <cmath>
 #include <limits>

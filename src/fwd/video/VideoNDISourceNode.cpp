@@ -7,7 +7,7 @@
 #include "d3d11/Texture.h"
 #include "fwd/render/NotAvailableNotice.h"
 #include "fwd/render/RenderManager.h"
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 
 namespace Tessarine::Fwd {
 

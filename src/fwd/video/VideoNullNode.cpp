@@ -2,7 +2,7 @@
 
 #include "d3d11/RenderTarget.h"
 #include "fwd/video/VideoSourceChain.h"
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 
 namespace Tessarine::Fwd {
 

@@ -5,7 +5,7 @@
 #include "fwd/layers/RenderToTextureNode.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 
 namespace Tessarine::Fwd {
 

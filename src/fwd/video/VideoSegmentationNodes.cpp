@@ -4,7 +4,7 @@
 #include "d3d11/RenderTargetCache.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/video/VideoFilterSupport.h"
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/Texture.h"
 #include "fwd/render/RenderContext.h"
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include "fwd/video/VideoFilterSupport.h"
 #include "fwd/video/VideoFindFeaturesNode.h"
 #include "fwd/video/VideoSourceChain.h"
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"
 #include "scenegraph/RenderContext.h"

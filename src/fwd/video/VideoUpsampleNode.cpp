@@ -2,7 +2,7 @@
 
 #include "core/system/LogMessage.h"
 #include "d3d11/RenderTarget.h"
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 
 #include <algorithm>
 

@@ -3,14 +3,14 @@
 // linked along their contours, and the drawing of those links. As for the
 // feature points, counts stay on the GPU: every pass over the points is
 // dispatched (or drawn) from the clamped copy of the buffer's counter.
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/GenerateDrawCall.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/video/VideoFilterSupport.h"
 

@@ -1,5 +1,5 @@
 // The vision operations that copy, composite, blend and remap images.
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 
 #include "core/math/Matrix44.h"
 #include "d3d11/RenderTarget.h"

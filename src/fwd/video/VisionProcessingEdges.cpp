@@ -1,6 +1,6 @@
 // The edge, fill, histogram and distance-field operations of
 // VisionProcessingUtils.
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 
 #include "d3d11/RenderTarget.h"
 #include "d3d11/StructuredBuffer.h"

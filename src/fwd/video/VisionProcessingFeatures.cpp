@@ -2,7 +2,7 @@
 // corners, their reduction to the best point within a minimum distance,
 // and thresholded edge points. Counts stay on the GPU: each pass over the
 // points is dispatched from the clamped copy of the buffer's counter.
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/RawBuffer.h"

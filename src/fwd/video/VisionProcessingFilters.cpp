@@ -1,7 +1,7 @@
 // The filter operations of VisionProcessingUtils: pyramid levels, blurs,
 // morphology, the median, temporal filters and the per-pixel tone
 // operations. Each is one or two full-screen passes of the shared effect.
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 
 #include "core/system/LogMessage.h"
 #include "d3d11/RenderTarget.h"

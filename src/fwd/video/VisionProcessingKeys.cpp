@@ -1,5 +1,5 @@
 // The colour-key, depth-key and mask operations of VisionProcessingUtils.
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 
 #include "core/math/Colour.h"
 #include "core/math/Matrix44.h"

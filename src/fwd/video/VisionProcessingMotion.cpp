@@ -1,7 +1,7 @@
 // The motion operations of VisionProcessingUtils: pyramidal optical flow,
 // the normal-flow estimator, the temporal blend of velocity images, their
 // displayable conversions and the block motion estimator.
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"

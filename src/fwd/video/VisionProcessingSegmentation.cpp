@@ -1,7 +1,7 @@
 // The segmentation operations of VisionProcessingUtils: labelling a mask
 // into segments, matching them to the previous frame's, and the static
 // bodies and ground depth made from their boxes.
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/RenderDevice.h"

@@ -1,7 +1,7 @@
 // The stereo operations: disparity error volumes of a side-by-side stereo
 // image, their colour-aware smoothing over a pyramid, the best disparity,
 // the depth-window mask and the bilateral smoothing passes.
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"

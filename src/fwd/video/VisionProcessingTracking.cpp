@@ -2,7 +2,7 @@
 // its last motion, found again over three pyramid levels from coarse to
 // fine, its step limited to the largest move per frame, and its error
 // kept as the larger of the decayed old error and this frame's.
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/GenerateDrawCall.h"

@@ -5,7 +5,7 @@
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/PropertyNumber.h"
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 #include "fwd/video/VideoProcessingBaseNode.h"
 #include "scenegraph/Node.h"
 

@@ -3,7 +3,7 @@
 #include "core/renderer/BaseTexture.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 #include "fwd/video/VideoProcessingBaseNode.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/images/PictureRows.h"

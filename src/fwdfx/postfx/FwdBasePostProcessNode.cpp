@@ -1,7 +1,7 @@
 #include "fwdfx/postfx/FwdBasePostProcessNode.h"
 
 #include "core/system/LogMessage.h"
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 #include "fxbase/property/Property.h"
 #include "fwdfx/resources/ShaderResource.h"
 

@@ -7,7 +7,7 @@
 // decoded image replaces the layer's whole. Only what every post-process
 // node has is written, so any such node may receive it.
 
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 #include "fwdfx/base/FwdBaseModifier.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/postfx/FwdBasePostProcessNode.h"

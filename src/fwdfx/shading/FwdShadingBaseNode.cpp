@@ -1,6 +1,6 @@
 #include "fwdfx/shading/FwdShadingBaseNode.h"
 
-#include "fwd/shading/ShadingBaseNode.h"
+#include "fwd/familybase/ShadingBaseNode.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"

@@ -2,7 +2,7 @@
 
 #include "core/system/StringUtils.h"
 #include "d3d11/Texture.h"
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 #include "fwd/video/VideoProcessingBaseNode.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/base/ThumbnailDrawing.h"

@@ -1,7 +1,7 @@
 #include "fwdfx/video/FwdVideoOpticalFlowNode.h"
 #include "fwdfx/base/NodeTypeRegistry.h"
 
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 #include "fwdfx/resources/ShaderResource.h"
 
 namespace Tessarine::FwdFX {

@@ -14,7 +14,7 @@
 #include "d3d11/Texture.h"
 #include "fwd/postfx/QDTCompressionPostProcess.h"
 #include "fwd/render/RenderContext.h"
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 #include "fwdfx/resources/ResourceReference.h"
 #include "fxbase/application/Document.h"
 #include "fxbase/application/FileDialog.h"

@@ -11,6 +11,7 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/StagedTexture.h"
 #include "fwd/cameras/NCAMCameraNode.h"
+#include "fwd/render/BaseShader.h"
 #include "fwd/render/ShaderInclude.h"
 
 #include <cstring>

@@ -8,7 +8,7 @@
 #include "FwdTestSupport.h"
 
 #include "core/math/MatrixFunctions.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 
 #include "fwd/cloners/CloneHelpers.h"
 #include "fwd/cloners/ClonerBaseNode.h"

@@ -8,8 +8,8 @@
 
 #include "d3d11/IndexBuffer.h"
 #include "d3d11/RenderDevice.h"
-#include "fwd/cloners/CloneInstanceContext.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/CloneInstanceContext.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/MeshRenderElement.h"
 #include "scenegraph/Node.h"

@@ -14,7 +14,7 @@
 #include "fwd/cloners/SineMoEffectorNode.h"
 #include "fwd/cloners/TurbulenceMoEffectorNode.h"
 #include "fwd/images/ImagePlaneNode.h"
-#include "fwd/shading/MaterialShadingState.h"
+#include "fwd/familybase/MaterialShadingState.h"
 #include "scenegraph/rigs/MappingNode.h"
 
 #include <cmath>

@@ -12,7 +12,7 @@
 #include "d3d11/Texture.h"
 #include "fwd/cloners/CloneSetRendering.h"
 #include "fwd/cloners/CloneToImageNode.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/shaders/common/ShaderSharedStructures.h"
 
 #include <algorithm>

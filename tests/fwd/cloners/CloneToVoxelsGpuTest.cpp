@@ -16,7 +16,7 @@
 #include "fwd/fields/FieldNode.h"
 #include "fwd/geometry/Primitive3DNode.h"
 #include "fwd/objects/ObjectNode.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/shaders/common/ShaderSharedStructures.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 
 #include "FwdTestSupport.h"
 
-#include "fwd/cloners/CloneInstanceContext.h"
+#include "fwd/familybase/CloneInstanceContext.h"
 #include "fwd/render/MeshRenderElement.h"
 #include "scenegraph/Node.h"
 

@@ -10,7 +10,7 @@
 #include "FwdTestSupport.h"
 
 #include "core/math/MatrixFunctions.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 
 #include "fwd/cloners/ClonerNode.h"
 #include "fwd/cloners/PlainMoEffectorNode.h"

@@ -8,7 +8,7 @@
 
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/deferred/ShadowTriangleLists.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "platform/os/QuitRequest.h"
 #include "support/LogCapture.h"
 

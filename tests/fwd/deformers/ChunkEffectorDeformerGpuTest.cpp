@@ -10,7 +10,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/cloners/PlainMoEffectorNode.h"
 #include "fwd/deformers/ChunkEffectorDeformerNode.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 
 #include <array>
 #include <cmath>

@@ -15,8 +15,8 @@
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/deformers/DisplacementDeformerNode.h"
-#include "fwd/objects/ObjectComputePass.h"
-#include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/familybase/ObjectComputePass.h"
+#include "fwd/familybase/ParticleGPUBufferSet.h"
 #include "scenegraph/RenderContext.h"
 
 #include <cmath>

@@ -13,8 +13,8 @@
 #include "core/math/MatrixFunctions.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/deformers/FFTDeformerNode.h"
-#include "fwd/objects/ObjectComputePass.h"
-#include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/familybase/ObjectComputePass.h"
+#include "fwd/familybase/ParticleGPUBufferSet.h"
 
 #include <cmath>
 #include <vector>

@@ -13,7 +13,7 @@
 #include "d3d11/Texture.h"
 #include "fwd/images/ImagePlaneNode.h"
 #include "fwd/deformers/FertilizerTimeGeneratorDeformerNode.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/render/RenderContext.h"
 
 #include <algorithm>

@@ -14,8 +14,8 @@
 #include "core/renderer/ExrWriter.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/deformers/PointDeformerNode.h"
-#include "fwd/objects/ObjectComputePass.h"
-#include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/familybase/ObjectComputePass.h"
+#include "fwd/familybase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUNode.h"
 #include "support/LogCapture.h"
 

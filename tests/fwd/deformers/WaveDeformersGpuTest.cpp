@@ -16,8 +16,8 @@
 #include "fwd/deformers/RippleDeformerNode.h"
 #include "fwd/deformers/SineDeformerNode.h"
 #include "fwd/deformers/TurbulenceDeformerNode.h"
-#include "fwd/objects/ObjectComputePass.h"
-#include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/familybase/ObjectComputePass.h"
+#include "fwd/familybase/ParticleGPUBufferSet.h"
 
 #include <cmath>
 #include <cstring>

@@ -12,7 +12,7 @@
 #include "fwd/fields/FieldKinectMeshEmitterNode.h"
 #include "fwd/fields/FieldResources.h"
 #include "fwd/geometry/KinectMeshNode.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "platform/gpu/GpuTypes.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "FwdTestSupport.h"
 #include "support/MeshDistanceReference.h"
 
-#include "fwd/objects/ObjectNodeInput.h"
+#include "fwd/familybase/ObjectNodeInput.h"
 #include "scenegraph/BaseNode.h"
 
 namespace TessTest {

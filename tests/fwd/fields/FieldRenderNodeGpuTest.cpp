@@ -14,7 +14,7 @@
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/MeshRenderElement.h"
 #include "fwd/render/ShaderInclude.h"
-#include "fwd/shading/MaterialShadingState.h"
+#include "fwd/familybase/MaterialShadingState.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/GpuTypes.h"
 

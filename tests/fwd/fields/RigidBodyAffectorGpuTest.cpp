@@ -8,7 +8,7 @@
 #include "fwd/fields/RigidBodyForceAffectorNode.h"
 #include "fwd/fields/RigidBodyNode.h"
 #include "fwd/fields/RigidBodySolverShader.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 
 #include <cmath>
 #include <memory>

@@ -9,7 +9,7 @@
 #include "fields/RigidBodyReference.h"
 
 #include "fwd/fields/RigidBodySolverShader.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 
 #include <algorithm>
 #include <cmath>

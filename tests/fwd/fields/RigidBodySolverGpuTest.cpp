@@ -10,7 +10,7 @@
 #include "fields/RigidBodyReference.h"
 
 #include "fwd/fields/RigidBodySolverShader.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/EmbeddedEffects.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ShaderInclude.h"

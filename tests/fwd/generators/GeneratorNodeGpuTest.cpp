@@ -12,7 +12,7 @@
 #include "fwd/generators/ClearGeneratorNode.h"
 #include "fwd/images/ImageNodeInput.h"
 #include "fwd/postfx/InvertPostProcess.h"
-#include "fwd/shading/LinkedTextures.h"
+#include "fwd/familybase/LinkedTextures.h"
 #include "fwd/video/VideoProcessingBaseNode.h"
 #include "scenegraph/cameras/CylindricalCameraNode.h"
 

@@ -6,7 +6,7 @@
 // gradient textures), so it checks the lookups as well as the maths.
 
 #include "core/math/Matrix44.h"
-#include "fwd/geometry/NoiseTextures.h"
+#include "fwd/familybase/NoiseTextures.h"
 
 #include <algorithm>
 #include <array>

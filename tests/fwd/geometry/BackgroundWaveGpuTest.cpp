@@ -5,7 +5,7 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/geometry/BackgroundWaveNode.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"

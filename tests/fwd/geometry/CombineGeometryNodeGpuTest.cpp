@@ -11,7 +11,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/deformers/TransformDeformerNode.h"
 #include "fwd/geometry/CombineGeometryNode.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/objects/ObjectLoaderHandler.h"
 #include "fwd/objects/ObjectNode.h"
 #include "fwd/render/MeshRenderElement.h"

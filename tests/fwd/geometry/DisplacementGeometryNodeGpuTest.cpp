@@ -4,9 +4,9 @@
 #include "FwdTestSupport.h"
 
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/geometry/DisplacementGeometryNode.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/objects/ObjectNode.h"
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/RenderManager.h"

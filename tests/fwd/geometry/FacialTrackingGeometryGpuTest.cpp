@@ -5,8 +5,8 @@
 #include "fwd/geometry/FacialTrackingGeometryNode.h"
 #include "fwd/geometry/ObjWriter.h"
 
-#include "fwd/geometry/BaseGeometry.h"
-#include "fwd/objects/ObjectNodeInput.h"
+#include "fwd/familybase/BaseGeometry.h"
+#include "fwd/familybase/ObjectNodeInput.h"
 #include "fwd/FwdTestSupport.h"
 #include "support/Command.h"
 #include "support/TempFolder.h"

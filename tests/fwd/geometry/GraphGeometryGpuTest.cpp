@@ -4,9 +4,9 @@
 // a new value, the restart, and a duration of 0.
 #include "fwd/geometry/GraphGeometryNode.h"
 
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/geometry/TextNode.h"
-#include "fwd/objects/ObjectNodeInput.h"
+#include "fwd/familybase/ObjectNodeInput.h"
 #include "fwd/FwdTestSupport.h"
 #include "scenegraph/devices/BaseGraphSourceNode.h"
 

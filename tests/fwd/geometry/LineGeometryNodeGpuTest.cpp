@@ -8,7 +8,7 @@
 
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/deformers/TransformDeformerNode.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/geometry/LineGeometryNode.h"
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/objects/ObjectNode.h"

@@ -9,7 +9,7 @@
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/geometry/LinesFromImageGeometryNode.h"
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/RenderManager.h"

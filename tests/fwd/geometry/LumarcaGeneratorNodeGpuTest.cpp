@@ -6,7 +6,7 @@
 #include "FwdTestSupport.h"
 
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/geometry/LumarcaGeneratorNode.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "FwdTestSupport.h"
 
 #include "fwd/geometry/NodeTrailNode.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/shaders/cloners/CloneSourceRecords.h"
 
 #include <gtest/gtest.h>

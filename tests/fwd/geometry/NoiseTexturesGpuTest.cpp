@@ -5,7 +5,7 @@
 
 #include "d3d11/Texture.h"
 #include "d3d11/VolumeTexture.h"
-#include "fwd/geometry/NoiseTextures.h"
+#include "fwd/familybase/NoiseTextures.h"
 
 #include <cmath>
 #include <memory>

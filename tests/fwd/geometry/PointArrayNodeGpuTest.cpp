@@ -6,7 +6,7 @@
 #include "FwdTestSupport.h"
 
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/objects/ObjectNode.h"
 #include "fwd/rigs/PointArrayNode.h"
 

@@ -10,7 +10,7 @@
 
 #include "core/math/Vector3.h"
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/geometry/Primitive3DNode.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/deformers/BaseObjectDeformerNode.h"

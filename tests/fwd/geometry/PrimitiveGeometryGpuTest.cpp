@@ -3,7 +3,7 @@
 // against the shapes' formulas; the per-vertex normal sum.
 #include "GeometryTestSupport.h"
 
-#include "fwd/geometry/PrimitiveGeometry.h"
+#include "fwd/familybase/PrimitiveGeometry.h"
 
 #include <cmath>
 #include <functional>

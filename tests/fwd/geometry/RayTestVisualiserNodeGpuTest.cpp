@@ -5,7 +5,7 @@
 // and -0.5 (its square, the same picture).
 #include "FwdTestSupport.h"
 
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/geometry/RayTestVisualiserNode.h"
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/RenderManager.h"

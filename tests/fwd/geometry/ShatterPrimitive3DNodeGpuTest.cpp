@@ -4,7 +4,7 @@
 #include "FwdTestSupport.h"
 
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/geometry/ShatterPrimitive3DNode.h"
 #include "fwd/objects/ObjectNode.h"
 #include "resource/ObjectImportProperties.h"

@@ -14,7 +14,7 @@
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
-#include "fwd/geometry/PrimitiveGeometry.h"
+#include "fwd/familybase/PrimitiveGeometry.h"
 #include "fwd/images/ProjectImageNode.h"
 #include "fwd/render/BaseShader.h"
 

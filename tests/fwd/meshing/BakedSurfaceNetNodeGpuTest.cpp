@@ -5,7 +5,7 @@
 #include "BakedSurfaceNetTestSupport.h"
 #include "FwdTestSupport.h"
 
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/meshing/BakedSurfaceNetNode.h"
 #include "fwd/render/RenderContext.h"
 

@@ -8,7 +8,7 @@
 
 #include "d3d11/ShaderParam.h"
 #include "d3d11/VolumeTexture.h"
-#include "fwd/geometry/NoiseTextures.h"
+#include "fwd/familybase/NoiseTextures.h"
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 #include "MeshingTestSupport.h"
 
 #include "d3d11/RenderTargetCache.h"
-#include "fwd/geometry/NoiseTextures.h"
+#include "fwd/familybase/NoiseTextures.h"
 #include "scenegraph/BaseNode.h"
 
 #include <array>

@@ -15,7 +15,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/meshing/MeshingLightPropagationNode.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/raytrace/PointCacheNode.h"
 #include "fwd/deferred/DeferredRenderer.h"
 #include "fwd/render/MeshRenderElement.h"
@@ -23,7 +23,7 @@
 #include "fwd/render/RenderLayer.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/RenderPass.h"
-#include "fwd/shading/MaterialShadingState.h"
+#include "fwd/familybase/MaterialShadingState.h"
 #include "scenegraph/Node.h"
 #include "support/gpu/ReadBack.h"
 

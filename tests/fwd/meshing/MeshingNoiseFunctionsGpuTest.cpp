@@ -9,7 +9,7 @@
 #include "../UberShaderTestSupport.h"
 
 #include "d3d11/Texture.h"
-#include "fwd/geometry/NoiseTextures.h"
+#include "fwd/familybase/NoiseTextures.h"
 
 #include <cmath>
 #include <cstring>

@@ -9,7 +9,7 @@
 
 #include "../ProceduralShadingReference.h"
 
-#include "fwd/geometry/NoiseTextures.h"
+#include "fwd/familybase/NoiseTextures.h"
 
 #include <array>
 #include <cmath>

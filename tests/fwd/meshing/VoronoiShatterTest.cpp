@@ -6,7 +6,7 @@
 
 #include "d3d11/IndexBuffer.h"
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/meshing/VoronoiShatterPrimitiveGenerator.h"
 #include "resource/ObjectLayer.h"
 

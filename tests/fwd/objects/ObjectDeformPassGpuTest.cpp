@@ -8,7 +8,7 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/Texture.h"
 #include "fwd/render/BaseShader.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/objects/ObjectTopology.h"
 #include "platform/os/QuitRequest.h"
 #include "support/LogCapture.h"

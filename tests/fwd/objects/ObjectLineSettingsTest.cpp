@@ -3,7 +3,7 @@
 // difference as the cosine of its angle (never of a negative angle), fades
 // never below 0, and the line kinds, weights and vertex-colour switch as
 // they stand; a reset brings back the drawing defaults.
-#include "fwd/objects/ObjectGeometryState.h"
+#include "fwd/familybase/ObjectGeometryState.h"
 #include "resource/LineMaterial.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "FwdTestSupport.h"
 #include "ParticleAffectorReference.h"
 
-#include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/familybase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUClothAffectorNode.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "fwd/particles/ParticleGPUExplodeAffectorNode.h"
@@ -18,7 +18,7 @@
 #include "fwd/particles/ParticleGPUSplineAffectorNode.h"
 #include "fwd/rigs/SplineNode.h"
 #include "core/renderer/ExrWriter.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUSpringAffectorNode.h"
 #include "fwd/shaders/common/ShaderSharedStructures.h"
 

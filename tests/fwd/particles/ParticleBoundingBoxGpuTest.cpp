@@ -7,9 +7,9 @@
 // box, on top of the parent's.
 #include "FwdTestSupport.h"
 
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/particles/ParticleBoundingBoxNode.h"
-#include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/familybase/ParticleGPUBufferSet.h"
 
 #include <array>
 #include <vector>

@@ -7,9 +7,9 @@
 // particles onto the cached positions.
 #include "FwdTestSupport.h"
 
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/particles/ParticleCacheStream.h"
-#include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/familybase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUCacheEmitterNode.h"
 #include "fwd/shaders/common/ShaderSharedStructures.h"
 #include "support/DataFiles.h"

@@ -9,10 +9,10 @@
 #include "core/renderer/ExrWriter.h"
 #include "core/system/FileStream.h"
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/particles/ParticleCacheRecorder.h"
 #include "fwd/particles/ParticleCacheStream.h"
-#include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/familybase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUCacheEmitterNode.h"
 #include "support/TempFolder.h"
 

@@ -9,9 +9,9 @@
 #include "ParticleRespawnTestSupport.h"
 
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/objects/ObjectComputePass.h"
-#include "fwd/objects/ObjectNodeInput.h"
-#include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/familybase/ObjectComputePass.h"
+#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/familybase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUCollisionAffectorNode.h"
 #include "fwd/particles/ParticleGPUEventNode.h"
 #include "fwd/particles/ParticleGPUJobs.h"

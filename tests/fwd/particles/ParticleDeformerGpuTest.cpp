@@ -14,9 +14,9 @@
 
 #include "core/math/Matrix44.h"
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/particles/ParticleBoneDeformerNode.h"
-#include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/familybase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUJobs.h"
 #include "fwd/particles/ParticleGPUMeshDeformerEmitterNode.h"
 #include "fwd/particles/ParticleMeshDeformerNode.h"

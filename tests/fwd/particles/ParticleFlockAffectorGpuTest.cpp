@@ -13,7 +13,7 @@
 
 #include "d3d11/VolumeTexture.h"
 #include "fwd/geometry/DistanceFieldCache.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/objects/ObjectNode.h"
 #include "fwd/particles/ParticleGPUFlockAffectorNode.h"
 #include "fwd/particles/ParticleMeshData.h"

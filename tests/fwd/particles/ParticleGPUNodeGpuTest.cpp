@@ -8,10 +8,10 @@
 
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/RawBuffer.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/rigs/ParentToVertexNode.h"
-#include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/familybase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUJobs.h"
 #include "fwd/particles/ParticleGPUNode.h"
 #include "platform/gpu/Device.h"

@@ -4,7 +4,7 @@
 // affectors.
 #include "ParticleTestNodes.h"
 
-#include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/familybase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUJobs.h"
 #include "fwd/particles/ParticleGPUNode.h"
 #include "core/system/Ref.h"

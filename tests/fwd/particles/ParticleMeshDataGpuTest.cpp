@@ -12,7 +12,7 @@
 #include "d3d11/ConstantBuffer.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/render/BaseShader.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/objects/ObjectNode.h"
 #include "fwd/particles/ParticleMeshData.h"
 #include "fwd/shaders/common/ShaderSharedStructures.h"

@@ -14,8 +14,8 @@
 
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/geometry/Primitive3DNode.h"
-#include "fwd/objects/ObjectComputePass.h"
-#include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/familybase/ObjectComputePass.h"
+#include "fwd/familybase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUEventNode.h"
 #include "fwd/particles/ParticleGPUObjectCollisionAffectorNode.h"
 #include "fwd/raytrace/TriangleOctree.h"

@@ -7,8 +7,8 @@
 #include "ParticleTestNodes.h"
 
 #include "core/system/Ref.h"
-#include "fwd/particles/GPUParticleRenderElement.h"
-#include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/familybase/GPUParticleRenderElement.h"
+#include "fwd/familybase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUNode.h"
 #include "fwd/particles/ParticleGPURenderNode.h"
 #include "fwd/render/BaseShader.h"

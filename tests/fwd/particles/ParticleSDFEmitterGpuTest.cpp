@@ -10,7 +10,7 @@
 #include "support/LogCapture.h"
 #include "support/MeshDistanceReference.h"
 
-#include "fwd/objects/ObjectNodeInput.h"
+#include "fwd/familybase/ObjectNodeInput.h"
 #include "fwd/particles/ParticleGPUSDFEmitterNode.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // instances advance.
 #include "FwdTestSupport.h"
 
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/particles/RealflowParticleNode.h"
 #include "resource/RealflowData.h"
 #include "resource/RealflowFrame.h"

@@ -16,7 +16,7 @@
 #include "fwd/render/MeshRenderElement.h"
 #include "fwd/render/RenderJob.h"
 #include "fwd/render/RenderPass.h"
-#include "fwd/shading/MaterialShadingState.h"
+#include "fwd/familybase/MaterialShadingState.h"
 
 #include <algorithm>
 #include <cmath>

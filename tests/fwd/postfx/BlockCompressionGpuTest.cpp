@@ -10,7 +10,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "fwd/postfx/DXTCompressionPostProcess.h"
-#include "fwd/render/EngineRenderDevice.h"
+#include "fwd/device/EngineRenderDevice.h"
 #include "fwd/postfx/QDTCompressionPostProcess.h"
 #include "fwd/render/RenderContext.h"
 

@@ -9,7 +9,7 @@
 // inside it over the voxels of a face.
 #include "PostEffectTestSupport.h"
 
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/postfx/FinalGatheringNode.h"
 #include "fwd/render/BaseShader.h"
 #include "d3d11/ShaderParam.h"

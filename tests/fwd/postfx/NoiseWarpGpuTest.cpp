@@ -7,7 +7,7 @@
 #include "ImageWarpTestSupport.h"
 
 #include "core/math/CurlNoiseVectorTable.h"
-#include "fwd/geometry/NoiseTextures.h"
+#include "fwd/familybase/NoiseTextures.h"
 #include "fwd/postfx/CurlNoiseImageWarpNode.h"
 #include "fwd/postfx/TurbulenceImageWarpNode.h"
 #include "support/TempFolder.h"

@@ -9,11 +9,11 @@
 #include "PostEffectTestSupport.h"
 
 #include "d3d11/DepthStencil.h"
-#include "fwd/postfx/AffectingObjectMask.h"
+#include "fwd/familybase/AffectingObjectMask.h"
 #include "fwd/postfx/OutlinePostProcessNode.h"
 #include "fwd/render/MeshRenderElement.h"
 #include "fwd/render/RenderElement.h"
-#include "fwd/shading/MaterialShadingState.h"
+#include "fwd/familybase/MaterialShadingState.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
 

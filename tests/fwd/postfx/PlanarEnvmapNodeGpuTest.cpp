@@ -10,7 +10,7 @@
 #include "fwd/postfx/PlanarEnvmapNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/MeshRenderElement.h"
-#include "fwd/shading/MaterialShadingState.h"
+#include "fwd/familybase/MaterialShadingState.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
 

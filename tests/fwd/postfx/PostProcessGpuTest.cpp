@@ -9,7 +9,7 @@
 
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/postfx/InvertPostProcess.h"
 #include "fwd/video/VideoProcessingBaseNode.h"
 #include "support/LogCapture.h"

@@ -15,7 +15,7 @@
 #include "fwd/postfx/ScreenSpaceReflectionNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/MeshRenderElement.h"
-#include "fwd/shading/MaterialShadingState.h"
+#include "fwd/familybase/MaterialShadingState.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
 

@@ -7,7 +7,7 @@
 #include "FwdTestSupport.h"
 
 #include "d3d11/ConstantBuffer.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/raytrace/BoundingBoxHierarchy.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ShaderInclude.h"

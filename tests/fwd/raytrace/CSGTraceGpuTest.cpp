@@ -8,7 +8,7 @@
 #include "FwdTestSupport.h"
 
 #include "d3d11/ShaderParam.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ShaderInclude.h"
 

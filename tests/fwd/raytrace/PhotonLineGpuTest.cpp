@@ -7,7 +7,7 @@
 #include "FwdTestSupport.h"
 
 #include "d3d11/ShaderParam.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/raytrace/CSGRaytracer.h"
 #include "fwd/raytrace/LineRenderNode.h"
 #include "fwd/raytrace/PhotonVisualiserNode.h"

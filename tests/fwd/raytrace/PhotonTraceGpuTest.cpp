@@ -9,7 +9,7 @@
 #include "FwdTestSupport.h"
 
 #include "d3d11/ShaderParam.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/raytrace/PhotonVisualiserNode.h"
 #include "fwd/raytrace/TriangleOctree.h"
 #include "fwd/render/BaseShader.h"

@@ -7,7 +7,7 @@
 #include "fwd/raytrace/SceneGrid.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/MeshRenderElement.h"
-#include "fwd/shading/MaterialShadingState.h"
+#include "fwd/familybase/MaterialShadingState.h"
 #include "support/HistopyramidReference.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 
 #include "d3d11/ShaderParam.h"
 #include "fwd/EmbeddedEffects.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ShaderInclude.h"
 

@@ -22,7 +22,7 @@
 #include "fwd/render/MeshRenderElement.h"
 #include "fwd/render/RenderPass.h"
 #include "fwd/shaders/common/ShaderSharedStructures.h"
-#include "fwd/shading/MaterialShadingState.h"
+#include "fwd/familybase/MaterialShadingState.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"

@@ -2,9 +2,9 @@
 // keys and their view masks.
 
 #include "fwd/render/EffectRenderElement.h"
-#include "fwd/particles/GPUParticleRenderElement.h"
+#include "fwd/familybase/GPUParticleRenderElement.h"
 #include "core/system/Ref.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/render/MeshRenderElement.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"

@@ -3,7 +3,7 @@
 // bound, the missing camera, and what a frame reset gives back.
 
 #include "core/system/Ref.h"
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderJob.h"
 #include "fwd/render/RenderLayer.h"

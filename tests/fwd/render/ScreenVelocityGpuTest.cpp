@@ -13,7 +13,7 @@
 
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
-#include "fwd/cloners/CloneInstanceContext.h"
+#include "fwd/familybase/CloneInstanceContext.h"
 #include "fwd/postfx/MotionDataMoshPostProcess.h"
 #include "fwd/postfx/ObjectMotionBlur.h"
 #include "fwd/postfx/TemporalAntialiasPostProcess.h"

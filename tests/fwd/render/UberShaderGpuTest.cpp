@@ -8,7 +8,7 @@
 #include "d3d11/ShaderParam.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/EmbeddedEffects.h"
-#include "fwd/geometry/NoiseTextures.h"
+#include "fwd/familybase/NoiseTextures.h"
 #include "fwd/render/Shader.h"
 #include "fwd/render/ShaderInclude.h"
 #include "fwd/shaders/common/ShaderSharedStructures.h"

@@ -10,7 +10,7 @@
 #include "FwdTestSupport.h"
 
 #include "d3d11/IndexBuffer.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/familybase/BaseGeometry.h"
 #include "fwd/render/EffectRenderElement.h"
 
 #include <algorithm>

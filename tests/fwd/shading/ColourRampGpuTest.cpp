@@ -11,7 +11,7 @@
 #include "fwd/shading/ColourTextureRampNode.h"
 #include "fwd/images/Image2DNode.h"
 #include "fwd/images/ImageNodeInput.h"
-#include "fwd/shading/LinkedTextures.h"
+#include "fwd/familybase/LinkedTextures.h"
 #include "fwd/render/RenderContext.h"
 #include "scenegraph/modifiers/ColourCorrectModifierNode.h"
 #include "platform/gpu/Resource.h"

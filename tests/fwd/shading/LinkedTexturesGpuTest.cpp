@@ -7,7 +7,7 @@
 #include "core/system/NodeInput.h"
 #include "d3d11/Texture.h"
 #include "fwd/images/ImagePlaneNode.h"
-#include "fwd/shading/LinkedTextures.h"
+#include "fwd/familybase/LinkedTextures.h"
 #include "fwd/layers/RenderToTextureNode.h"
 #include "fwd/video/VideoProcessingBaseNode.h"
 

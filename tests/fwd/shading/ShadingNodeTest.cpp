@@ -6,7 +6,7 @@
 #include "core/system/Ref.h"
 #include "d3d11/Texture.h"
 #include "fwd/shading/MaterialNode.h"
-#include "fwd/shading/MaterialShadingState.h"
+#include "fwd/familybase/MaterialShadingState.h"
 #include "scenegraph/NodeInput.h"
 #include "scenegraph/rigs/MappingNode.h"
 

@@ -11,7 +11,7 @@
 #include "d3d11/Texture.h"
 #include "fwd/video/VideoColourFilterNodes.h"
 #include "fwd/video/VideoEdgeFilterNodes.h"
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 
 #include <gtest/gtest.h>
 

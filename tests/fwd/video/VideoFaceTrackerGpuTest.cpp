@@ -9,7 +9,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/deformers/FacialTrackingDeformerNode.h"
 #include "fwd/geometry/FacialTrackingGeometryNode.h"
-#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/video/VideoFaceTrackerNode.h"
 
 #include <gtest/gtest.h>

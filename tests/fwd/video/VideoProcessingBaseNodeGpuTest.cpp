@@ -6,7 +6,7 @@
 
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 #include "fwd/images/ImagePlaneNode.h"
 #include "fwd/video/VideoProcessingBaseNode.h"
 

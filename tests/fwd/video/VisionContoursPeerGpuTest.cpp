@@ -10,7 +10,7 @@
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 #include "scenegraph/editor/Region2DNode.h"
 #include "support/Shell.h"
 #include "support/TempFolder.h"

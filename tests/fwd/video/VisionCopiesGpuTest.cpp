@@ -11,7 +11,7 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
 #include "fwd/render/BaseShader.h"
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 #include "support/gpu/ReadBack.h"
 #include "scenegraph/editor/Region2DNode.h"
 

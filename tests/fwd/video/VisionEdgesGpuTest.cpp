@@ -5,7 +5,7 @@
 
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 #include "support/VisionReferenceEdges.h"
 #include "support/gpu/ReadBack.h"
 

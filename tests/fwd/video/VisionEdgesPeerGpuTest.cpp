@@ -8,7 +8,7 @@
 
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 #include "support/Shell.h"
 #include "support/TempFolder.h"
 #include "support/gpu/ReadBack.h"

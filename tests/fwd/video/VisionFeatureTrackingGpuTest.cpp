@@ -11,7 +11,7 @@
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 #include "support/Shell.h"
 #include "support/TempFolder.h"
 #include "support/TestPaths.h"

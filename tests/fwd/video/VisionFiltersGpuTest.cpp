@@ -7,7 +7,7 @@
 #include "core/system/Ref.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 #include "support/VisionReferenceFilters.h"
 #include "support/LogCapture.h"
 #include "support/gpu/ReadBack.h"

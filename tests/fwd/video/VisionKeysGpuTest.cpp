@@ -6,7 +6,7 @@
 #include "core/math/Matrix44.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
-#include "fwd/video/VisionProcessingUtils.h"
+#include "fwd/familybase/VisionProcessingUtils.h"
 #include "scenegraph/editor/Region2DNode.h"
 #include "support/VisionReferenceKeys.h"
 #include "support/gpu/ReadBack.h"

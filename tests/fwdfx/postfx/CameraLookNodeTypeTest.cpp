@@ -4,7 +4,7 @@
 // table over the types), the answers about their widgets and choices, the
 // slider hints, and the rule that a run-time node of another class gets
 // none of the type's own values.
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 #include "fwdfx/postfx/FwdColourCorrectionPostProcess.h"
 #include "fwdfx/postfx/FwdDistortion.h"
 #include "fwdfx/postfx/FwdFilmGradingPostProcess.h"

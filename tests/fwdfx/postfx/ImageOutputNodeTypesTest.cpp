@@ -3,7 +3,7 @@
 // (and only a node of its own class, where it writes fields of its own),
 // its answers about properties, the capture folder of an empty "Directory",
 // the exporter's target-path check, codec text and profile exchange.
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 #include "fwdfx/postfx/FwdCaptureFrameProcessNode.h"
 #include "fwdfx/postfx/FwdDXTCompressionPostProcess.h"
 #include "fwdfx/postfx/FwdQDTCompressionPostProcess.h"

@@ -4,7 +4,7 @@
 // both blend modes, the channel mask, the changed mark), the rule that a
 // type writes its own values only into a node of its own class, and the
 // changed mark after a change of the time bar.
-#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/familybase/BasePostProcessNode.h"
 #include "fwd/postfx/InvertPostProcess.h"
 #include "fwdfx/postfx/FwdBasePostProcessNode.h"
 #include "fwdfx/postfx/FwdInvertPostProcess.h"

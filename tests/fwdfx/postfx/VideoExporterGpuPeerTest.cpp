@@ -9,7 +9,7 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/Texture.h"
-#include "fwd/render/EngineRenderDevice.h"
+#include "fwd/device/EngineRenderDevice.h"
 #include "fwd/render/RenderContext.h"
 #include "fwdfx/postfx/FwdVideoExporterPostProcess.h"
 #include "fwdfx/video/VideoProcessExporter.h"

@@ -1,7 +1,7 @@
 // What every shading-node type shares: its "Shading Node Attributes", pushed
 // into the run-time shading node (marking its code for regeneration), and
 // its drop-down lists.
-#include "fwd/shading/ShadingBaseNode.h"
+#include "fwd/familybase/ShadingBaseNode.h"
 #include "fwdfx/shading/FwdShadingBaseNode.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/property/Property.h"

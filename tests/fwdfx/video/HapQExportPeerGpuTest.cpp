@@ -7,7 +7,7 @@
 #include "ExporterTestSupport.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
-#include "fwd/render/RenderReadbackHandler.h"
+#include "fwd/device/RenderReadbackHandler.h"
 #include "platform/gpu/Resource.h"
 #include "support/Shell.h"
 #include "support/TempFolder.h"

@@ -13,7 +13,7 @@
 #include "d3d11/Texture.h"
 #include "fwd/FwdTestSupport.h"
 #include "fwd/render/RenderContext.h"
-#include "fwd/render/RenderReadbackHandler.h"
+#include "fwd/device/RenderReadbackHandler.h"
 #include "fwd/video/VideoNullNode.h"
 #include "fwd/video/VideoSourceNode.h"
 #include "fwdfx/video/FwdVideoSourceNode.h"

@@ -7,8 +7,8 @@
 // field stays empty.
 #include "PlayerTestSupport.h"
 
-#include "fwd/input/KinectStream.h"
-#include "fwd/input/KinectStreamWriter.h"
+#include "fwd/familybase/KinectStream.h"
+#include "fwd/familybase/KinectStreamWriter.h"
 #include "support/NoDisplay.h"
 
 #include <gtest/gtest.h>

@@ -11,8 +11,8 @@
 // the main thread: the frames are the same pixel for pixel.
 #include "PlayerTestSupport.h"
 
-#include "fwd/input/KinectStream.h"
-#include "fwd/input/KinectStreamWriter.h"
+#include "fwd/familybase/KinectStream.h"
+#include "fwd/familybase/KinectStreamWriter.h"
 #include "support/NoDisplay.h"
 #include "support/ScopedEnv.h"
 

@@ -10,7 +10,7 @@
 #include "support/gpu/GoldenImage.h"
 
 #include "core/system/Ref.h"
-#include "fwd/render/EngineRenderDevice.h"
+#include "fwd/device/EngineRenderDevice.h"
 #include "fwdfx/video/VideoResource.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"

@@ -11,8 +11,8 @@
 #include "PlayerTestSupport.h"
 
 #include "fwdfx/ResourceTestSupport.h"
-#include "fwd/input/KinectStream.h"
-#include "fwd/input/KinectStreamWriter.h"
+#include "fwd/familybase/KinectStream.h"
+#include "fwd/familybase/KinectStreamWriter.h"
 #include "fwdfx/video/FwdVideoKinectNodes.h"
 #include "fxbase/application/Document.h"
 #include "fxbase/application/FileDialog.h"

@@ -1,0 +1,134 @@
+#pragma once
+// What the render core, and a family room, ask of node types that a room
+// above them defines. The question is declared here and the family owning the
+// type answers it (the file is named beside each group), so no room includes
+// one above it; the rooms are archived together, so every answer is linked
+// in. A question about a node of another kind answers "not mine" (false,
+// null or 0) and leaves its outputs alone.
+
+#include "core/math/Matrix44.h"
+
+#include <cstdint>
+
+namespace Tessarine::D3D11 {
+class DepthStencil;
+class RenderTarget;
+class StructuredBuffer;
+class Texture;
+class TextureArray;
+}
+
+namespace Tessarine::Scenegraph {
+class BaseNode;
+class LightNode;
+class RenderContext;
+struct LightRecord;
+}
+
+namespace Tessarine::Fwd {
+
+class FrameDelayPostProcessNode;
+struct PressureFloorGrid;
+class ParticleGPUBufferSet;
+class RenderContext;
+class RenderManager;
+class TiledVolumetricLightingNode;
+
+// What the deferred renderer reads of a sky light to light a layer with it.
+struct SkyLightView {
+    D3D11::DepthStencil* depthAtlas = nullptr;
+    D3D11::TextureArray* imperfectAtlas = nullptr;
+    D3D11::StructuredBuffer* positionBuffer = nullptr;
+    D3D11::StructuredBuffer* colourBuffer = nullptr;
+    D3D11::StructuredBuffer* transformBuffer = nullptr;
+    D3D11::TextureArray* environmentCube = nullptr;
+    uint32_t shadowMapSize = 0;
+    uint32_t numDirections = 0;
+    uint32_t affectingObjectMask = 0;
+    uint32_t excludedObjectMask = 0;
+    float domeVerticalWeight = 0.0f;
+    float brightness = 0.0f;
+    Core::Matrix44 worldMatrix;
+    bool omnidirectional = false;
+};
+
+namespace FamilyHooks {
+
+// layers (layers/LayersFamilyHooks.cpp)
+// Whether the node is a render layer node (it meets the frame by its blend mode).
+bool IsRenderLayerNode(const Scenegraph::BaseNode* node);
+// Whether the node is a render-to-surfaces node; if so, appliesChildren says
+// whether it runs its post-process children on its rendered image.
+bool RenderToSurfacesRunsChildren(const Scenegraph::BaseNode* node, bool& appliesChildren);
+// A render-to-texture node linked to a texture slot: its output texture,
+// nothing while it passes through.
+bool RenderToTextureSlotTexture(Scenegraph::BaseNode* node, D3D11::Texture*& yielded);
+
+// shading (shading/ShadingFamilyHooks.cpp)
+// A colour ramp (refreshed first) or colour-texture ramp linked to a slot.
+bool RampSlotTexture(Scenegraph::BaseNode* node, D3D11::Texture*& yielded);
+
+// images (images/ImagesFamilyHooks.cpp)
+// An image plane or 2D image linked to a slot: the image of its input, else its own.
+bool ImageSlotTexture(Scenegraph::BaseNode* node, D3D11::Texture*& yielded);
+
+// video (video/VideoFamilyHooks.cpp)
+// A video-processing node linked to a slot: marked as used, its output texture.
+bool VideoSlotTexture(Scenegraph::BaseNode* node, D3D11::Texture*& yielded);
+// Whether the node is a video-processing node that does not forward (the
+// scene orders those after their sources).
+bool IsOrderedVideoNode(const Scenegraph::BaseNode* node);
+// The node a video-processing node's image input stands for.
+Scenegraph::BaseNode* ResolveVideoSource(Scenegraph::BaseNode* node);
+// Whether the node is a video-processing node or a generator, which run their
+// post-process children on their own images.
+bool RunsVideoPostProcessChildren(const Scenegraph::BaseNode* node);
+
+// generators (generators/GeneratorsFamilyHooks.cpp)
+// A generator linked to a slot: marked as used, its output texture.
+bool GeneratorSlotTexture(Scenegraph::BaseNode* node, D3D11::Texture*& yielded);
+
+// lights (lights/LightsFamilyHooks.cpp), asked by the core and the families below them
+// The GPU light list of a multi-point or mesh-area light; null for another node.
+D3D11::StructuredBuffer* GenerateLightList(Scenegraph::LightNode* node, RenderContext* context,
+                                           Scenegraph::LightRecord& record);
+// The objects a sky light leaves out of its light (0 for another node).
+uint32_t SkyLightExcludedObjectMask(const Scenegraph::BaseNode* node);
+// Whether the node is a sky light; if so and a view is given, the view holds
+// what lighting reads of it (its environment made as it is read).
+bool DescribeSkyLight(Scenegraph::BaseNode* node, const RenderManager* manager, SkyLightView* view);
+// The sky lights' type id (the bakes link them).
+uint32_t SkyLightNodeTypeId();
+// Adds objects to those a sky light's live light leaves out because a bake
+// holds its light (baked), or because the bake holds it for them (excluded).
+void AddSkyLightBakedObjects(Scenegraph::BaseNode* node, uint32_t mask);
+void AddSkyLightExcludedObjects(Scenegraph::BaseNode* node, uint32_t mask);
+// A skybox node's environment cube and world matrix; null (and the matrix
+// left alone) for another node or a skybox without a cube.
+D3D11::TextureArray* SkyboxEnvironmentCube(Scenegraph::BaseNode* node, Core::Matrix44& worldMatrix);
+// Whether the volumetric lighting node's smoke takes the light's light.
+bool VolumetricAffectsLight(TiledVolumetricLightingNode* owner, const Scenegraph::BaseNode* lightNode);
+
+// input (input/InputFamilyHooks.cpp), asked by the fluids
+// The running pressure floor's grid at the document time; false (the grid
+// left alone) without one or when it cannot move there.
+bool ReadPressureFloor(double documentSeconds, PressureFloorGrid& out);
+
+// particles (particles/ParticlesFamilyHooks.cpp), asked by the rigs
+// The buffers of a GPU particle system (the caller has checked the kind).
+ParticleGPUBufferSet* ParticleBufferSetOf(Scenegraph::BaseNode* node);
+
+// postfx (postfx/PostfxFamilyHooks.cpp), asked by the families below it
+uint32_t EnvironmentMapNodeTypeId();
+// An environment map node's prefiltered cube; null for another node.
+D3D11::TextureArray* EnvironmentMapPrefilteredCube(Scenegraph::BaseNode* node);
+uint32_t Voronoi2DNodeTypeId();
+uint32_t FrameDelayNodeTypeId();
+// The node as a frame-delay post effect; null for another node.
+FrameDelayPostProcessNode* AsFrameDelay(Scenegraph::BaseNode* node);
+// A copy of the frame the delay holds at the index; null past the frames it holds.
+D3D11::RenderTarget* FrameDelayCopyOfFrame(FrameDelayPostProcessNode* delay, uint32_t index, RenderContext* context);
+
+} // namespace FamilyHooks
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,2 @@
+#pragma once
+#include "fwd/render/RenderContext.h"

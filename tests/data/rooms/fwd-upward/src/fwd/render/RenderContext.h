@@ -1,0 +1,3 @@
+#pragma once
+#include "fwd/EmbeddedEffects.h"
+#include "fwd/cloners/CloneInstanceContext.h"
