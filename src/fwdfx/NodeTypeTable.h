@@ -5,18 +5,15 @@
 // is kept apart, in the creator list of RegisterPlugin.cpp, so that a row
 // whose class is not built yet is listed but creates nothing.
 
+#include "scenegraph/NodeTypeDeclaration.h"
+
 #include <cstdint>
 
 namespace Tessarine::FwdFX {
 
-struct NodeTypeRow {
-    const char* m_classId;
-    const char* m_name;
-    const char* m_description;
-    const char* m_group;
-    int32_t m_colour;
-    const char* m_className;
-};
+// A row is a node type's identity; a type declared beside its run-time
+// class gives its row there (NodeTypeDeclaration.h) and the table copies it.
+using NodeTypeRow = Scenegraph::NodeTypeIdentity;
 
 struct ImporterRow {
     const char* m_classId;

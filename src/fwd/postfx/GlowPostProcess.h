@@ -11,6 +11,7 @@
 #include "fwd/images/ImageNodeInput.h"
 #include "fwd/postfx/BasePostProcessNode.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 #include <cstdint>
 
@@ -69,5 +70,30 @@ inline constexpr GlowPostProcessParameter kGlowPostProcessParameters[] = {
         {&GlowPostProcess::m_chromaticShiftBlue, "Chromatic Shift Blue"},
 };
 constexpr const auto& ParametersOf(const GlowPostProcess*) { return kGlowPostProcessParameters; }
+
+// Blends additively unless the document says otherwise; "Threshold Mode"
+// and "Apply To Opaque Objects Only" are copied.
+struct GlowPostProcessType : Scenegraph::NodeTypeDeclaration<GlowPostProcess> {
+    using N = GlowPostProcess;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{
+            "8F1C8815-BAB2-4C13-A34A-71DCFB078C69", "Glow",
+            "Glow", "Post-FX::Blur", 0x808080, "FwdGlowPostProcess"};
+    static constexpr int32_t kAdditive = 2;
+    static constexpr Scenegraph::PropertyChoice kThresholdModes[] = {{0, "RGB"}, {1, "Luminance"}};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kGlowPostProcessParameters, &N::m_intensity).Default("1"),
+            Row::Of("Attributes", kGlowPostProcessParameters, &N::m_blurScale).Default("1"),
+            Row::Of("Attributes", kGlowPostProcessParameters, &N::m_softness).Default("1"),
+            Row::Of("Attributes", kGlowPostProcessParameters, &N::m_threshold),
+            Row{"Attributes", "Threshold Mode", "0"}.Copies(&N::m_thresholdMode).NumberedChoices(kThresholdModes),
+            Row{"Attributes", "Apply To Opaque Objects Only", "0"}.Copies(&N::m_solidGeometryOnly),
+            Row::Of("Blur Shaping", kGlowPostProcessParameters, &N::m_blurShapingX),
+            Row::Of("Blur Shaping", kGlowPostProcessParameters, &N::m_blurShapingY),
+            Row::Of("Chromatic Shift", kGlowPostProcessParameters, &N::m_chromaticShiftRed),
+            Row::Of("Chromatic Shift", kGlowPostProcessParameters, &N::m_chromaticShiftGreen),
+            Row::Of("Chromatic Shift", kGlowPostProcessParameters, &N::m_chromaticShiftBlue),
+    };
+    static constexpr int32_t kColourBlendMode = kAdditive;
+};
 
 } // namespace Tessarine::Fwd

@@ -13,6 +13,7 @@
 // types of the modifier and plain-node shapes, which share only the hand-over
 // of their "Shader".
 
+#include "fwd/postfx/PostFxShape.h"
 #include "fwdfx/base/NodeTypeOf.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fwdfx/video/FwdBaseVideoProcessingNode.h"
@@ -31,18 +32,7 @@ class BasePostProcessNode;
 
 namespace Tessarine::FwdFX {
 
-// The shared properties a post-effect type has and where they stand among
-// its own rows: the blend and channel properties, "Active" ahead of the
-// rows, "Shader" ahead of or after them (ahead of "Active" too where it
-// leads).
-struct PostFxShape {
-    bool m_blend = true;
-    bool m_channels = true;
-    bool m_active = false;
-    bool m_shader = true;
-    bool m_shaderFirst = false;
-    bool m_shaderLeads = false;
-};
+using Fwd::PostFxShape;
 
 class FwdBasePostProcessNode : public FwdBaseVideoProcessingNode {
 public:
@@ -89,8 +79,10 @@ private:
 
 // A post-effect node type declared by its tables (see NodeTypeOf): the
 // shared properties where its kShape puts them (PostFxShape's defaults
-// without one); the apply step binds "Active" and hands over the "Shader"
-// where the type has them.
+// without one), the colour blend mode its kColourBlendMode names; the apply
+// step binds "Active" and hands over the "Shader" where the type has them.
+// A post effect declared beside its run-time class is this layer made from
+// its declaration (DeclaredNodeType).
 template <class Self, class Runtime, class Owned = FXBase::NoOwner>
 class PostFxTypeOf : public NodeTypeOf<Self, FwdBasePostProcessNode, Runtime, Owned> {
     using Type = NodeTypeOf<Self, FwdBasePostProcessNode, Runtime, Owned>;
@@ -99,6 +91,8 @@ public:
     PostFxTypeOf() : Type(Shape())
     {
         if constexpr (Shape().m_shader && !Shape().m_shaderFirst && !Shape().m_shaderLeads) this->AddShaderProperty();
+        if constexpr (requires { Self::kColourBlendMode; })
+            this->SetDefaultColourBlendMode(Self::kColourBlendMode, Self::kIdentity.m_className);
     }
 
     void ApplyProperties(FXBase::RuntimeNode* target) override

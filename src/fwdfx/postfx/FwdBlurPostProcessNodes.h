@@ -14,6 +14,7 @@
 #include "fwd/postfx/TemporalAntialiasPostProcess.h"
 #include "fwd/postfx/VHSBlurPostProcess.h"
 #include "fwd/postfx/VisionFilterPostProcessNodes.h"
+#include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/base/FwdBaseModifier.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/postfx/FwdBasePostProcessNode.h"
@@ -23,42 +24,9 @@
 
 namespace Tessarine::FwdFX {
 
-// Blends additively unless the document says otherwise; "Threshold Mode"
-// and "Apply To Opaque Objects Only" are copied.
-class FwdGlowPostProcess : public PostFxTypeOf<FwdGlowPostProcess, Fwd::GlowPostProcess> {
-public:
-    using N = Fwd::GlowPostProcess;
-    using Row = FXBase::PropertyRow<N>;
-    static constexpr const char* kClassId = "8F1C8815-BAB2-4C13-A34A-71DCFB078C69";
-    static constexpr int32_t kAdditive = 2;
-    static constexpr PropertyChoice kThresholdModes[] = {{0, "RGB"}, {1, "Luminance"}};
-    static constexpr Row kRows[] = {
-            Row::Of("Attributes", Fwd::kGlowPostProcessParameters, &N::m_intensity).Default("1"),
-            Row::Of("Attributes", Fwd::kGlowPostProcessParameters, &N::m_blurScale).Default("1"),
-            Row::Of("Attributes", Fwd::kGlowPostProcessParameters, &N::m_softness).Default("1"),
-            Row::Of("Attributes", Fwd::kGlowPostProcessParameters, &N::m_threshold),
-            Row{"Attributes", "Threshold Mode", "0"}.Copies(&N::m_thresholdMode).NumberedChoices(kThresholdModes),
-            Row{"Attributes", "Apply To Opaque Objects Only", "0"}.Copies(&N::m_solidGeometryOnly),
-            Row::Of("Blur Shaping", Fwd::kGlowPostProcessParameters, &N::m_blurShapingX),
-            Row::Of("Blur Shaping", Fwd::kGlowPostProcessParameters, &N::m_blurShapingY),
-            Row::Of("Chromatic Shift", Fwd::kGlowPostProcessParameters, &N::m_chromaticShiftRed),
-            Row::Of("Chromatic Shift", Fwd::kGlowPostProcessParameters, &N::m_chromaticShiftGreen),
-            Row::Of("Chromatic Shift", Fwd::kGlowPostProcessParameters, &N::m_chromaticShiftBlue),
-    };
+using FwdGlowPostProcess = DeclaredNodeType<Fwd::GlowPostProcessType, PostFxTypeOf>;
 
-    FwdGlowPostProcess() { SetDefaultColourBlendMode(kAdditive, "FwdGlowPostProcess"); }
-};
-
-class FwdDirectionalBlurPostProcess : public PostFxTypeOf<FwdDirectionalBlurPostProcess, Fwd::DirectionalBlurNode> {
-public:
-    using N = Fwd::DirectionalBlurNode;
-    using Row = FXBase::PropertyRow<N>;
-    static constexpr const char* kClassId = "613DA65D-6515-40F4-B586-DE0013D54F29";
-    static constexpr Row kRows[] = {
-            Row::Of("Attributes", Fwd::kDirectionalBlurNodeParameters, &N::m_blurLength).Default("0.1"),
-            Row::Of("Attributes", Fwd::kDirectionalBlurNodeParameters, &N::m_angle),
-    };
-};
+using FwdDirectionalBlurPostProcess = DeclaredNodeType<Fwd::DirectionalBlurNodeType, PostFxTypeOf>;
 
 // "Iterations (Effect Size)": the whole part is the number of passes.
 class FwdBlurPostProcessNode : public PostFxTypeOf<FwdBlurPostProcessNode, Fwd::BlurPostProcessNode> {

@@ -1,4 +1,5 @@
 // The node-type classes of this folder's family: the post-effect node types.
+#include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/postfx/FwdBokehDepthOfField.h"
@@ -62,7 +63,7 @@ BuiltClassList RegisterPostEffectTypes()
 {
     static const BuiltClass kClasses[] = {
         {"FwdInvertPostProcess", &CreateNodeOf<FwdInvertPostProcess>},
-        {"FwdFXAANode", &CreateNodeOf<FwdFXAANode>},
+        DeclaredClass<FwdFXAANode>(),
         {"FwdFogScatteringPostProcess", &CreateNodeOf<FwdFogScatteringPostProcess>},
         {"FwdFFTBlur", &CreateNodeOf<FwdFFTBlur>},
         {"FwdObjectMotionBlur", &CreateNodeOf<FwdObjectMotionBlur>},
@@ -121,8 +122,8 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdStrobePostProcess", &CreateNodeOf<FwdStrobePostProcess>},
         {"FwdRecolourPostProcessNode", &CreateNodeOf<FwdRecolourPostProcessNode>},
         {"FwdCombineColourGradesPostProcess", &CreateNodeOf<FwdCombineColourGradesPostProcess>},
-        {"FwdGlowPostProcess", &CreateNodeOf<FwdGlowPostProcess>},
-        {"FwdDirectionalBlurPostProcess", &CreateNodeOf<FwdDirectionalBlurPostProcess>},
+        DeclaredClass<FwdGlowPostProcess>(),
+        DeclaredClass<FwdDirectionalBlurPostProcess>(),
         {"FwdBlurPostProcessNode", &CreateNodeOf<FwdBlurPostProcessNode>},
         {"FwdSegmentedSmoothPostProcessingNode", &CreateNodeOf<FwdSegmentedSmoothPostProcessingNode>},
         {"FwdVHSBlurPostProcess", &CreateNodeOf<FwdVHSBlurPostProcess>},
