@@ -40,7 +40,7 @@ private:
 
 using DirectionalBlurNodeParameter = Scenegraph::Parameter<DirectionalBlurNode>;
 inline constexpr DirectionalBlurNodeParameter kDirectionalBlurNodeParameters[] = {
-        DirectionalBlurNodeParameter{&DirectionalBlurNode::m_blurLength, "Blur Length", "1"}.Feeds("BLURLENGTH"),
+        DirectionalBlurNodeParameter{&DirectionalBlurNode::m_blurLength, "Blur Length", "0.1"}.Feeds("BLURLENGTH"),
         {&DirectionalBlurNode::m_angle, "Angle"},
 };
 constexpr const auto& ParametersOf(const DirectionalBlurNode*) { return kDirectionalBlurNodeParameters; }
@@ -51,7 +51,7 @@ struct DirectionalBlurNodeType : Scenegraph::NodeTypeDeclaration<DirectionalBlur
             "613DA65D-6515-40F4-B586-DE0013D54F29", "Directional Blur",
             "Directional Blur", "Post-FX::Blur", 0x808080, "FwdDirectionalBlurPostProcess"};
     static constexpr Row kRows[] = {
-            Row::Of("Attributes", kDirectionalBlurNodeParameters, &N::m_blurLength).Default("0.1"),
+            Row::Of("Attributes", kDirectionalBlurNodeParameters, &N::m_blurLength),
             Row::Of("Attributes", kDirectionalBlurNodeParameters, &N::m_angle),
     };
 };

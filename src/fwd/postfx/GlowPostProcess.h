@@ -59,10 +59,10 @@ private:
 
 using GlowPostProcessParameter = Scenegraph::Parameter<GlowPostProcess>;
 inline constexpr GlowPostProcessParameter kGlowPostProcessParameters[] = {
-        GlowPostProcessParameter{&GlowPostProcess::m_intensity, "Intensity"}.Feeds("INTENSITY"),
-        GlowPostProcessParameter{&GlowPostProcess::m_blurScale, "Blur Scale"}.Feeds("BLURSCALE"),
+        GlowPostProcessParameter{&GlowPostProcess::m_intensity, "Intensity", "1"}.Feeds("INTENSITY"),
+        GlowPostProcessParameter{&GlowPostProcess::m_blurScale, "Blur Scale", "1"}.Feeds("BLURSCALE"),
         GlowPostProcessParameter{&GlowPostProcess::m_threshold, "Threshold"}.Feeds("THRESHOLD"),
-        GlowPostProcessParameter{&GlowPostProcess::m_softness, "Softness"}.Feeds("UPSCALEBLEND"),
+        GlowPostProcessParameter{&GlowPostProcess::m_softness, "Softness", "1"}.Feeds("UPSCALEBLEND"),
         {&GlowPostProcess::m_blurShapingX, "Blur Shaping X", "1"},
         {&GlowPostProcess::m_blurShapingY, "Blur Shaping Y", "1"},
         {&GlowPostProcess::m_chromaticShiftRed, "Chromatic Shift Red"},
@@ -81,9 +81,9 @@ struct GlowPostProcessType : Scenegraph::NodeTypeDeclaration<GlowPostProcess> {
     static constexpr int32_t kAdditive = 2;
     static constexpr Scenegraph::PropertyChoice kThresholdModes[] = {{0, "RGB"}, {1, "Luminance"}};
     static constexpr Row kRows[] = {
-            Row::Of("Attributes", kGlowPostProcessParameters, &N::m_intensity).Default("1"),
-            Row::Of("Attributes", kGlowPostProcessParameters, &N::m_blurScale).Default("1"),
-            Row::Of("Attributes", kGlowPostProcessParameters, &N::m_softness).Default("1"),
+            Row::Of("Attributes", kGlowPostProcessParameters, &N::m_intensity),
+            Row::Of("Attributes", kGlowPostProcessParameters, &N::m_blurScale),
+            Row::Of("Attributes", kGlowPostProcessParameters, &N::m_softness),
             Row::Of("Attributes", kGlowPostProcessParameters, &N::m_threshold),
             Row{"Attributes", "Threshold Mode", "0"}.Copies(&N::m_thresholdMode).NumberedChoices(kThresholdModes),
             Row{"Attributes", "Apply To Opaque Objects Only", "0"}.Copies(&N::m_solidGeometryOnly),

@@ -79,7 +79,8 @@ private:
 
 // A post-effect node type declared by its tables (see NodeTypeOf): the
 // shared properties where its kShape puts them (PostFxShape's defaults
-// without one), the colour blend mode its kColourBlendMode names; the apply
+// without one), the colour blend mode its kColourBlendMode names and the
+// graph category its kGraphShape names (kGraphCategory without); the apply
 // step binds "Active" and hands over the "Shader" where the type has them.
 // A post effect declared beside its run-time class is this layer made from
 // its declaration (DeclaredNodeType).
@@ -93,6 +94,7 @@ public:
         if constexpr (Shape().m_shader && !Shape().m_shaderFirst && !Shape().m_shaderLeads) this->AddShaderProperty();
         if constexpr (requires { Self::kColourBlendMode; })
             this->SetDefaultColourBlendMode(Self::kColourBlendMode, Self::kIdentity.m_className);
+        if constexpr (requires { Self::kGraphShape; }) this->SetNodeShape(Self::kGraphShape);
     }
 
     void ApplyProperties(FXBase::RuntimeNode* target) override

@@ -70,96 +70,13 @@ public:
     }
 };
 
-// Seven envelopes in table order.
-class FwdVHSBlurPostProcess : public PostFxTypeOf<FwdVHSBlurPostProcess, Fwd::VHSBlurPostProcess> {
-public:
-    using N = Fwd::VHSBlurPostProcess;
-    using Row = FXBase::PropertyRow<N>;
-    static constexpr const char* kClassId = "2EFAD670-DB6E-4F80-B5BD-A3ACE4EC904B";
-    static constexpr Row kRows[] = {
-            Row::Of("Attributes", Fwd::kVHSBlurPostProcessParameters, &N::m_blurScale).Default("1"),
-            Row::Of("Attributes", Fwd::kVHSBlurPostProcessParameters, &N::m_chromaticBlurScale).Default("0.4"),
-            Row::Of("Attributes", Fwd::kVHSBlurPostProcessParameters, &N::m_chromaticIntensityScale).Default("0.4"),
-            Row::Of("Attributes", Fwd::kVHSBlurPostProcessParameters, &N::m_noiseAmount).Default("0.1"),
-            Row::Of("Attributes", Fwd::kVHSBlurPostProcessParameters, &N::m_chromaticBiasR).Default("1.0"),
-            Row::Of("Attributes", Fwd::kVHSBlurPostProcessParameters, &N::m_chromaticBiasG).Default("0.0"),
-            Row::Of("Attributes", Fwd::kVHSBlurPostProcessParameters, &N::m_chromaticBiasB).Default("0.5"),
-    };
-};
+using FwdVHSBlurPostProcess = DeclaredNodeType<Fwd::VHSBlurPostProcessType, PostFxTypeOf>;
 
-// Named "Radial Blur"; its description is "Radial Blur Post Process Node".
-class FwdRadialBlurPostProcess : public PostFxTypeOf<FwdRadialBlurPostProcess, Fwd::RadialBlurPostProcess> {
-public:
-    using N = Fwd::RadialBlurPostProcess;
-    using Row = FXBase::PropertyRow<N>;
-    static constexpr const char* kClassId = "3F40FE2A-F771-4C72-8478-718D819D4B6F";
-    static constexpr Row kRows[] = {
-            Row::Of("Attributes", Fwd::kRadialBlurParameters, &N::m_intensity).Default("1"),
-            Row::Of("Attributes", Fwd::kRadialBlurParameters, &N::m_blurScale).Default("1"),
-            Row::Of("Attributes", Fwd::kRadialBlurParameters, &N::m_threshold),
-    };
-};
+using FwdRadialBlurPostProcess = DeclaredNodeType<Fwd::RadialBlurPostProcessType, PostFxTypeOf>;
 
-// Named and typed "Feedback Stretch+Blur"; the run-time "Amount" and
-// "Intensity" keep their defaults.
-class FwdFeedbackBlur : public PostFxTypeOf<FwdFeedbackBlur, Fwd::FeedbackBlurPostProcess> {
-public:
-    using N = Fwd::FeedbackBlurPostProcess;
-    using Row = FXBase::PropertyRow<N>;
-    static constexpr const char* kClassId = "35FD6A86-B398-4C2B-9DB7-B7520EADF821";
-    static constexpr const char* kTypeName = "Feedback Stretch+Blur";
-    static constexpr Row kRows[] = {
-            Row::Of("Attributes", Fwd::kFeedbackBlurPostProcessParameters, &N::m_previousFrameFeedback).Default("0.2"),
-            Row::Of("Attributes", Fwd::kFeedbackBlurPostProcessParameters, &N::m_rotation).Default("0.0"),
-            Row::Of("Attributes", Fwd::kFeedbackBlurPostProcessParameters, &N::m_stretchPosition).Default("0.6"),
-            Row::Of("Attributes", Fwd::kFeedbackBlurPostProcessParameters, &N::m_stretchFalloff).Default("0.2"),
-            Row::Of("Attributes", Fwd::kFeedbackBlurPostProcessParameters, &N::m_blurScale).Default("4.0"),
-    };
-};
+using FwdFeedbackBlur = DeclaredNodeType<Fwd::FeedbackBlurPostProcessType, PostFxTypeOf>;
 
-// No base properties; graph category 8. "Previous Frame Blend Mode",
-// "Reproject" and "Reprojection Depth" are copied, the rest drive
-// envelopes ("Max Frame Rate" the run-time "Frame Rate").
-class FwdFrameFeedback : public PostFxTypeOf<FwdFrameFeedback, Fwd::FrameFeedbackPostProcess> {
-public:
-    using N = Fwd::FrameFeedbackPostProcess;
-    using Row = FXBase::PropertyRow<N>;
-    static constexpr const char* kClassId = "FC60C4D1-F565-4810-9437-7F27C203314F";
-    static constexpr int32_t kFrameFeedbackCategory = 8;
-    static constexpr PostFxShape kShape{.m_blend = false, .m_channels = false};
-    static constexpr PropertyChoice kPreviousFrameModes[] = {{0, "Blend"}, {1, "Add"}, {2, "Max"}};
-    static constexpr Row kRows[] = {
-            Row::Of("Attributes", Fwd::kFrameFeedbackPostProcessParameters, &N::m_previousFrameFeedback).Default("0.2"),
-            Row::Of("Attributes", Fwd::kFrameFeedbackPostProcessParameters, &N::m_frameRate)
-                    .Named("Max Frame Rate")
-                    .Default("1000"),
-            Row{"Attributes", "Previous Frame Blend Mode", "0"}
-                    .Copies(&N::m_previousFrameMode)
-                    .NumberedChoices(kPreviousFrameModes),
-            Row{"Attributes", "Reproject", "0"}
-                    .Copies(&N::m_reproject)
-                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
-            Row{"Attributes", "Reprojection Depth", "100000"}.Copies(&N::m_reprojectionDepth),
-            Row::Of("Ghosting", Fwd::kFrameFeedbackPostProcessParameters, &N::m_ghostAlpha),
-            Row::Of("Ghosting", Fwd::kFrameFeedbackPostProcessParameters, &N::m_numGhosts),
-            Row::Of("Ghosting", Fwd::kFrameFeedbackPostProcessParameters, &N::m_ghostFeedback),
-            Row::Of("Ghosting", Fwd::kFrameFeedbackPostProcessParameters, &N::m_ghostTimeOffset)
-                    .Named("Ghost Frame Rate"),
-            Row::Of("Ghosting", Fwd::kFrameFeedbackPostProcessParameters, &N::m_ghostXOffset)
-                    .Named("Ghost Offset X")
-                    .Default("0.2"),
-            Row::Of("Ghosting", Fwd::kFrameFeedbackPostProcessParameters, &N::m_ghostYOffset).Named("Ghost Offset Y"),
-            Row::Of("Feedback", Fwd::kFrameFeedbackPostProcessParameters, &N::m_feedbackScaleX).Named("Scale X"),
-            Row::Of("Feedback", Fwd::kFrameFeedbackPostProcessParameters, &N::m_feedbackScaleY).Named("Scale Y"),
-            Row::Of("Feedback", Fwd::kFrameFeedbackPostProcessParameters, &N::m_feedbackOffsetX).Named("Offset X"),
-            Row::Of("Feedback", Fwd::kFrameFeedbackPostProcessParameters, &N::m_feedbackOffsetY).Named("Offset Y"),
-            Row::Of("Feedback", Fwd::kFrameFeedbackPostProcessParameters, &N::m_feedbackRotation).Named("Rotation"),
-            Row::Of("Feedback", Fwd::kFrameFeedbackPostProcessParameters, &N::m_feedbackBlend).Named("Blend Amount"),
-    };
-
-    // The video-processing base's category: this type sets none of its own.
-    FwdFrameFeedback() { SetNodeShape(kFrameFeedbackCategory); }
-};
+using FwdFrameFeedback = DeclaredNodeType<Fwd::FrameFeedbackPostProcessType, PostFxTypeOf>;
 
 // "Shader", "Active", "Softness" and "Use Motion Vectors" (copied); no
 // blend properties.

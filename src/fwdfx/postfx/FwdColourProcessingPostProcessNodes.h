@@ -15,6 +15,7 @@
 #include "fwd/postfx/TintPostProcess.h"
 #include "fwd/postfx/ToneMapPostProcess.h"
 #include "fwd/postfx/VisionFilterPostProcessNodes.h"
+#include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/base/FwdBaseModifier.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/postfx/FwdBasePostProcessNode.h"
@@ -28,22 +29,7 @@ namespace Tessarine::FwdFX {
 inline constexpr int32_t kColourProcessingCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
 inline constexpr int32_t kColourProcessingColour = FXBase::PropertyRequest::WIDGET_COLOUR;
 
-// "Brightness", "Contrast" and "Local Area Size" drive their envelopes;
-// "Apply To Solid Geometry Only" (non-zero) runs it with the solid geometry.
-class FwdLocalContrastPostProcess
-    : public PostFxTypeOf<FwdLocalContrastPostProcess, Fwd::LocalContrastPostProcessNode> {
-public:
-    using N = Fwd::LocalContrastPostProcessNode;
-    using Row = FXBase::PropertyRow<N>;
-    static constexpr const char* kClassId = "FF87CF4F-1A13-4DBB-AAE3-26E071657012";
-    static constexpr Row kRows[] = {
-            Row{"Attributes", "Apply To Solid Geometry Only", "0"}.Copies(&N::m_solidGeometryOnly),
-            Row{"Attributes", "Active", "1"}.Drives(&N::m_active),
-            Row{"Attributes", "Brightness", "1"}.Drives(&N::m_brightness),
-            Row{"Attributes", "Contrast", "1"}.Drives(&N::m_contrast),
-            Row{"Attributes", "Local Area Size", "1"}.Drives(&N::m_localAreaSize),
-    };
-};
+using FwdLocalContrastPostProcess = DeclaredNodeType<Fwd::LocalContrastPostProcessNodeType, PostFxTypeOf>;
 
 // The grading colours, copied into the run-time node on apply, and the
 // solid-geometry switch, copied every frame.
@@ -117,23 +103,7 @@ public:
     void ApplyProperties(FXBase::RuntimeNode* target) override;
 };
 
-// "Colour", its channels bound to the run-time "Colour R" to "Colour A";
-// the colour blend mode defaults to "Multiply".
-class FwdTintPostProcess : public PostFxTypeOf<FwdTintPostProcess, Fwd::TintPostProcess> {
-public:
-    using N = Fwd::TintPostProcess;
-    using Row = FXBase::PropertyRow<N>;
-    static constexpr const char* kClassId = "B575CA0F-EED6-4E95-B4D0-659C41B85713";
-    static constexpr int32_t kMultiply = 4;
-    static constexpr FXBase::PropertyChannels<N> kChannels{
-            {&N::m_colourR, &N::m_colourG, &N::m_colourB, &N::m_colourA}};
-    static constexpr Row kRows[] = {
-            Row{"Attributes", "Active", "1"}.Drives(&N::m_active),
-            Row{"Attributes", "Colour", "1,1,1,1"}.Drives(kChannels).Widget(kColourProcessingColour),
-    };
-
-    FwdTintPostProcess() { SetDefaultColourBlendMode(kMultiply, "FwdTintPostProcess"); }
-};
+using FwdTintPostProcess = DeclaredNodeType<Fwd::TintPostProcessType, PostFxTypeOf>;
 
 // The palette image the type hands over.
 struct RecolourValues {

@@ -8,6 +8,7 @@
 #include "fwd/postfx/AutoKeyColourMaskPostProcessNode.h"
 #include "fwd/postfx/ColourKeyPostProcessNodes.h"
 #include "fwd/postfx/VisionFilterPostProcessNodes.h"
+#include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/postfx/FwdBasePostProcessNode.h"
 #include "fxbase/application/PropertyRequest.h"
@@ -66,40 +67,10 @@ private:
     Fwd::AutoKeyColourMaskPostProcessNode m_node;
 };
 
-// Threshold and Range Remap blend but have no channel or "Shader" properties.
-inline constexpr PostFxShape kMaskingShape{.m_channels = false, .m_shader = false};
 
-class FwdThresholdPostProcessNode : public PostFxTypeOf<FwdThresholdPostProcessNode, Fwd::ThresholdPostProcessNode> {
-public:
-    using N = Fwd::ThresholdPostProcessNode;
-    using Row = FXBase::PropertyRow<N>;
-    static constexpr const char* kClassId = "0532B725-D8D1-4A0D-8F33-9B64EDE7AF6A";
-    static constexpr PostFxShape kShape = kMaskingShape;
-    static constexpr PropertyChoice kModes[] = {{0, "Below"}, {1, "Above"}, {2, "Band"}};
-    static constexpr PropertyChoice kOutputModes[] = {{0, "Colour"}, {1, "Mask"}};
-    static constexpr Row kRows[] = {
-            Row::Of("Attributes", Fwd::kThresholdPostProcessNodeParameters, &N::m_threshold).Default("0.5"),
-            Row::Of("Attributes", Fwd::kThresholdPostProcessNodeParameters, &N::m_falloffRange),
-            Row::Of("Attributes", Fwd::kThresholdPostProcessNodeParameters, &N::m_falloffPower).Default("2"),
-            Row{"Attributes", "Mode", "1"}.Copies(&N::m_mode).NumberedChoices(kModes),
-            Row{"Attributes", "Output Mode", "0"}.Copies(&N::m_outputMode).NumberedChoices(kOutputModes),
-    };
-};
+using FwdThresholdPostProcessNode = DeclaredNodeType<Fwd::ThresholdPostProcessNodeType, PostFxTypeOf>;
 
-class FwdRangeRemapPostProcessNode : public PostFxTypeOf<FwdRangeRemapPostProcessNode, Fwd::RangeRemapPostEffectNode> {
-public:
-    using N = Fwd::RangeRemapPostEffectNode;
-    using Row = FXBase::PropertyRow<N>;
-    static constexpr const char* kClassId = "16D677A2-96A9-4CFA-AAFF-694C57C5BB2F";
-    static constexpr PostFxShape kShape = kMaskingShape;
-    static constexpr Row kRows[] = {
-            Row::Of("Attributes", Fwd::kRangeRemapPostEffectNodeParameters, &N::m_inMin),
-            Row::Of("Attributes", Fwd::kRangeRemapPostEffectNodeParameters, &N::m_inMax).Default("1"),
-            Row::Of("Attributes", Fwd::kRangeRemapPostEffectNodeParameters, &N::m_outMin),
-            Row::Of("Attributes", Fwd::kRangeRemapPostEffectNodeParameters, &N::m_outMax).Default("1"),
-            Row{"Attributes", "Clamp Range", "0"}.Copies(&N::m_clamp).Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
-    };
-};
+using FwdRangeRemapPostProcessNode = DeclaredNodeType<Fwd::RangeRemapPostEffectNodeType, PostFxTypeOf>;
 
 // "Channel Boolean": each output channel from a source (0 red, 1 green,
 // 2 blue, 3 alpha, 4 luminance, 5 one, 6 zero), in the group "Swizzle

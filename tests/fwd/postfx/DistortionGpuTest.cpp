@@ -317,6 +317,8 @@ TEST_F(DistortionGpuTest, AMaskImageWeighsTheShift)
             n->m_blueDistortion.SetValue(1);
             n->m_distortYScale.SetValue(10);
             n->m_sineScale.SetValue(0.05f);
+            n->m_noiseScale.SetValue(0);
+            n->m_speed.SetValue(0);
             n->m_amount.SetValue(1);
         }
         distort.m_distortYScale.SetValue(10);
