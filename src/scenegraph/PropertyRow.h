@@ -69,9 +69,9 @@ struct PropertyRow {
     const char* m_group;
     const char* m_name;
     const char* m_defaultText;
-    Envelope Runtime::*m_envelope = nullptr; // bound on apply
-    int32_t Runtime::*m_field = nullptr;                 // copied on apply
-    const PropertyChoice* m_choices = nullptr;           // a drop-down's entries
+    Envelope Runtime::*m_envelope = nullptr;   // bound on apply
+    int32_t Runtime::*m_field = nullptr;       // copied on apply
+    const PropertyChoice* m_choices = nullptr; // a drop-down's entries
     size_t m_numChoices = 0;
     PropertyRowKind m_kind = kRowByTarget;
     bool m_readOnly = false;
@@ -93,8 +93,7 @@ struct PropertyRow {
     // table: named after it, with its default. A member the table does not
     // declare fails to compile.
     template <size_t K>
-    static constexpr PropertyRow Of(const char* group, const Parameter<Runtime> (&table)[K],
-                                    Envelope Runtime::*member)
+    static constexpr PropertyRow Of(const char* group, const Parameter<Runtime> (&table)[K], Envelope Runtime::*member)
     {
         for (const Parameter<Runtime>& p : table)
             if (p.Declares() && p.m_member == member) {
@@ -111,10 +110,7 @@ struct PropertyRow {
     constexpr PropertyRow Default(const char* text) const { return With(&PropertyRow::m_defaultText, text); }
 
     // The same row with one more fact, for tables written a row a line.
-    constexpr PropertyRow Drives(Envelope Runtime::*envelope) const
-    {
-        return With(&PropertyRow::m_envelope, envelope);
-    }
+    constexpr PropertyRow Drives(Envelope Runtime::*envelope) const { return With(&PropertyRow::m_envelope, envelope); }
     constexpr PropertyRow Drives(const PropertyChannels<Runtime>& channels) const
     {
         return With(&PropertyRow::m_channels, &channels);
@@ -179,8 +175,7 @@ private:
 
 // The name of the property that drives the envelope; null when no row does.
 template <class Runtime, class Owner, class Resource, size_t K>
-constexpr const char* NameDriving(const PropertyRow<Runtime, Owner, Resource> (&rows)[K],
-                                  Envelope Runtime::*envelope)
+constexpr const char* NameDriving(const PropertyRow<Runtime, Owner, Resource> (&rows)[K], Envelope Runtime::*envelope)
 {
     for (const PropertyRow<Runtime, Owner, Resource>& row : rows)
         if (row.m_envelope == envelope) return row.m_name;

@@ -12,6 +12,7 @@
 #include "core/math/CurlNoiseVectorTable.h"
 #include "core/system/Ref.h"
 #include "fwd/postfx/ImageWarpNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::D3D11 {
 class Texture;
@@ -53,5 +54,21 @@ inline constexpr Scenegraph::Parameter<CurlNoiseImageWarpNode> kCurlNoiseImageWa
         {&CurlNoiseImageWarpNode::m_noiseScale, "Noise Scale", "1"},
 };
 constexpr const auto& ParametersOf(const CurlNoiseImageWarpNode*) { return kCurlNoiseImageWarpNodeParameters; }
+
+struct CurlNoiseImageWarpNodeType : Scenegraph::NodeTypeDeclaration<CurlNoiseImageWarpNode> {
+    using N = CurlNoiseImageWarpNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"164065C7-C865-4A7C-BB0C-17EC976DB640",
+                                                            "Curl Noise Warp",
+                                                            "Curl Noise Warp Post Process",
+                                                            "Post-FX::Warping",
+                                                            0x808080,
+                                                            "FwdCurlNoiseImageWarpNode"};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kCurlNoiseImageWarpNodeParameters, &N::m_displacementAmount).Default("0.05"),
+            Row::Of("Attributes", kCurlNoiseImageWarpNodeParameters, &N::m_noiseScale),
+            Row::Of("Attributes", kCurlNoiseImageWarpNodeParameters, &N::m_falloffRange).Default("1000"),
+            Row::Of("Attributes", kCurlNoiseImageWarpNodeParameters, &N::m_simulationSpeed),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -145,9 +145,12 @@ constexpr const auto& ParametersOf(const DigitalChromaGlitchPostProcess*)
 // "Glitch Duration".
 struct DigitalColourBlocksPostProcessType : Scenegraph::NodeTypeDeclaration<DigitalColourBlocksPostProcess> {
     using N = DigitalColourBlocksPostProcess;
-    static constexpr Scenegraph::NodeTypeIdentity kIdentity{
-            "0FC62E0C-18D3-40E6-B193-DA9E58245A55", "Digital Block Glitch",
-            "Digital Block Glitch", "Post-FX::Stylisation", 0x808080, "FwdDigitalColourBlocksPostProcess"};
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"0FC62E0C-18D3-40E6-B193-DA9E58245A55",
+                                                            "Digital Block Glitch",
+                                                            "Digital Block Glitch",
+                                                            "Post-FX::Stylisation",
+                                                            0x808080,
+                                                            "FwdDigitalColourBlocksPostProcess"};
     static constexpr PostFxShape kShape{.m_active = true};
     static constexpr Row kRows[] = {
             {"Attributes", "Block Size", "32", &N::m_blockSize},

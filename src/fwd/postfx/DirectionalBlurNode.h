@@ -48,8 +48,8 @@ constexpr const auto& ParametersOf(const DirectionalBlurNode*) { return kDirecti
 struct DirectionalBlurNodeType : Scenegraph::NodeTypeDeclaration<DirectionalBlurNode> {
     using N = DirectionalBlurNode;
     static constexpr Scenegraph::NodeTypeIdentity kIdentity{
-            "613DA65D-6515-40F4-B586-DE0013D54F29", "Directional Blur",
-            "Directional Blur", "Post-FX::Blur", 0x808080, "FwdDirectionalBlurPostProcess"};
+            "613DA65D-6515-40F4-B586-DE0013D54F29", "Directional Blur", "Directional Blur", "Post-FX::Blur", 0x808080,
+            "FwdDirectionalBlurPostProcess"};
     static constexpr Row kRows[] = {
             Row::Of("Attributes", kDirectionalBlurNodeParameters, &N::m_blurLength),
             Row::Of("Attributes", kDirectionalBlurNodeParameters, &N::m_angle),

@@ -61,16 +61,19 @@ private:
 
 // "Mode" of the dither and the dot matrix effects.
 inline constexpr Scenegraph::PropertyChoice kDitherModeChoices[] = {{0, "Bayer (Ordered)"},
-                                                        {1, "Atkinson (Error Diffusion)"},
-                                                        {2, "RGB 565 Error Diffusion"},
-                                                        {3, "HDR to RGB888 Error Diffusion"},
-                                                        {4, "HDR to RGB888 Bayer (Ordered)"}};
+                                                                    {1, "Atkinson (Error Diffusion)"},
+                                                                    {2, "RGB 565 Error Diffusion"},
+                                                                    {3, "HDR to RGB888 Error Diffusion"},
+                                                                    {4, "HDR to RGB888 Bayer (Ordered)"}};
 
 struct DitherPostProcessNodeType : Scenegraph::NodeTypeDeclaration<DitherPostProcessNode> {
     using N = DitherPostProcessNode;
-    static constexpr Scenegraph::NodeTypeIdentity kIdentity{
-            "FE22F717-679D-4BDD-88BC-2EFA48ECE808", "Dither",
-            "Dither", "Post-FX::Distortion", 0x808080, "FwdDitherPostProcess"};
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"FE22F717-679D-4BDD-88BC-2EFA48ECE808",
+                                                            "Dither",
+                                                            "Dither",
+                                                            "Post-FX::Distortion",
+                                                            0x808080,
+                                                            "FwdDitherPostProcess"};
     static constexpr PostFxShape kShape{.m_active = true}; // "Active" ahead of the rows
     static constexpr Row kRows[] = {
             Row{"Attributes", "Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kDitherModeChoices)};

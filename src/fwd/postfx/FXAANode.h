@@ -33,9 +33,12 @@ private:
 
 struct FXAANodeType : Scenegraph::NodeTypeDeclaration<FXAANode> {
     using N = FXAANode;
-    static constexpr Scenegraph::NodeTypeIdentity kIdentity{
-            "39E7A804-8F0C-4f5a-A5CA-C566E0F8DF22", "FXAA Antialiasing",
-            "FXAA Post Process Antialiasing", "Post-FX::Antialiasing", 0x808080, "FwdFXAANode"};
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"39E7A804-8F0C-4f5a-A5CA-C566E0F8DF22",
+                                                            "FXAA Antialiasing",
+                                                            "FXAA Post Process Antialiasing",
+                                                            "Post-FX::Antialiasing",
+                                                            0x808080,
+                                                            "FwdFXAANode"};
     static constexpr const char* kTypeName = "FXAA";
     static constexpr PostFxShape kShape{.m_blend = false, .m_channels = false, .m_active = true, .m_shaderLeads = true};
 };

@@ -49,9 +49,11 @@ inline constexpr FeedbackBlurPostProcessParameter kFeedbackBlurPostProcessParame
         FeedbackBlurPostProcessParameter{&FeedbackBlurPostProcess::m_amount, "Amount"}.Feeds("NOISEAMOUNT"),
         FeedbackBlurPostProcessParameter{&FeedbackBlurPostProcess::m_intensity, "Intensity"}.Feeds("NOISEINTENSITY"),
         FeedbackBlurPostProcessParameter{&FeedbackBlurPostProcess::m_blurScale, "Blur Scale", "4.0"}.Feeds("BLURSCALE"),
-        FeedbackBlurPostProcessParameter{&FeedbackBlurPostProcess::m_previousFrameFeedback, "Previous Frame Feedback", "0.2"}
+        FeedbackBlurPostProcessParameter{&FeedbackBlurPostProcess::m_previousFrameFeedback, "Previous Frame Feedback",
+                                         "0.2"}
                 .Feeds("FEEDBACK"),
-        FeedbackBlurPostProcessParameter{&FeedbackBlurPostProcess::m_rotation, "Rotation", "0.0"}.Feeds("STRETCHROTATION"),
+        FeedbackBlurPostProcessParameter{&FeedbackBlurPostProcess::m_rotation, "Rotation", "0.0"}.Feeds(
+                "STRETCHROTATION"),
         FeedbackBlurPostProcessParameter{&FeedbackBlurPostProcess::m_stretchPosition, "Stretch Position", "0.6"}.Feeds(
                 "STRETCHPOSITION"),
         FeedbackBlurPostProcessParameter{&FeedbackBlurPostProcess::m_stretchFalloff, "Stretch Falloff", "0.2"}.Feeds(
@@ -63,9 +65,12 @@ constexpr const auto& ParametersOf(const FeedbackBlurPostProcess*) { return kFee
 // "Intensity" keep their defaults.
 struct FeedbackBlurPostProcessType : Scenegraph::NodeTypeDeclaration<FeedbackBlurPostProcess> {
     using N = FeedbackBlurPostProcess;
-    static constexpr Scenegraph::NodeTypeIdentity kIdentity{
-            "35FD6A86-B398-4C2B-9DB7-B7520EADF821", "Feedback Blur",
-            "Feedback Blur Node", "Post-FX::Blur", 0x808080, "FwdFeedbackBlur"};
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"35FD6A86-B398-4C2B-9DB7-B7520EADF821",
+                                                            "Feedback Blur",
+                                                            "Feedback Blur Node",
+                                                            "Post-FX::Blur",
+                                                            0x808080,
+                                                            "FwdFeedbackBlur"};
     static constexpr const char* kTypeName = "Feedback Stretch+Blur";
     static constexpr Row kRows[] = {
             Row::Of("Attributes", kFeedbackBlurPostProcessParameters, &N::m_previousFrameFeedback),

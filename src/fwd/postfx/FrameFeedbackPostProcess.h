@@ -99,16 +99,18 @@ constexpr const auto& ParametersOf(const FrameFeedbackPostProcess*) { return kFr
 // envelopes ("Max Frame Rate" the run-time "Frame Rate").
 struct FrameFeedbackPostProcessType : Scenegraph::NodeTypeDeclaration<FrameFeedbackPostProcess> {
     using N = FrameFeedbackPostProcess;
-    static constexpr Scenegraph::NodeTypeIdentity kIdentity{
-            "FC60C4D1-F565-4810-9437-7F27C203314F", "Frame Feedback",
-            "Frame Feedback", "Post-FX::Blur", 0x808080, "FwdFrameFeedback"};
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"FC60C4D1-F565-4810-9437-7F27C203314F",
+                                                            "Frame Feedback",
+                                                            "Frame Feedback",
+                                                            "Post-FX::Blur",
+                                                            0x808080,
+                                                            "FwdFrameFeedback"};
     static constexpr int32_t kFrameFeedbackCategory = 8;
     static constexpr PostFxShape kShape{.m_blend = false, .m_channels = false};
     static constexpr Scenegraph::PropertyChoice kPreviousFrameModes[] = {{0, "Blend"}, {1, "Add"}, {2, "Max"}};
     static constexpr Row kRows[] = {
             Row::Of("Attributes", kFrameFeedbackPostProcessParameters, &N::m_previousFrameFeedback),
-            Row::Of("Attributes", kFrameFeedbackPostProcessParameters, &N::m_frameRate)
-                    .Named("Max Frame Rate"),
+            Row::Of("Attributes", kFrameFeedbackPostProcessParameters, &N::m_frameRate).Named("Max Frame Rate"),
             Row{"Attributes", "Previous Frame Blend Mode", "0"}
                     .Copies(&N::m_previousFrameMode)
                     .NumberedChoices(kPreviousFrameModes),
@@ -119,10 +121,8 @@ struct FrameFeedbackPostProcessType : Scenegraph::NodeTypeDeclaration<FrameFeedb
             Row::Of("Ghosting", kFrameFeedbackPostProcessParameters, &N::m_ghostAlpha),
             Row::Of("Ghosting", kFrameFeedbackPostProcessParameters, &N::m_numGhosts),
             Row::Of("Ghosting", kFrameFeedbackPostProcessParameters, &N::m_ghostFeedback),
-            Row::Of("Ghosting", kFrameFeedbackPostProcessParameters, &N::m_ghostTimeOffset)
-                    .Named("Ghost Frame Rate"),
-            Row::Of("Ghosting", kFrameFeedbackPostProcessParameters, &N::m_ghostXOffset)
-                    .Named("Ghost Offset X"),
+            Row::Of("Ghosting", kFrameFeedbackPostProcessParameters, &N::m_ghostTimeOffset).Named("Ghost Frame Rate"),
+            Row::Of("Ghosting", kFrameFeedbackPostProcessParameters, &N::m_ghostXOffset).Named("Ghost Offset X"),
             Row::Of("Ghosting", kFrameFeedbackPostProcessParameters, &N::m_ghostYOffset).Named("Ghost Offset Y"),
             Row::Of("Feedback", kFrameFeedbackPostProcessParameters, &N::m_feedbackScaleX).Named("Scale X"),
             Row::Of("Feedback", kFrameFeedbackPostProcessParameters, &N::m_feedbackScaleY).Named("Scale Y"),

@@ -99,9 +99,12 @@ constexpr const auto& ParametersOf(const FrameLoopPostProcessNode*) { return kFr
 
 struct FrameDifferencePostProcessNodeType : Scenegraph::NodeTypeDeclaration<FrameDifferencePostProcessNode> {
     using N = FrameDifferencePostProcessNode;
-    static constexpr Scenegraph::NodeTypeIdentity kIdentity{
-            "690C08FB-F268-4391-92DA-1E7EF11C88EF", "Frame Difference",
-            "Frame Difference Post Process", "Post-FX::Image Processing", 0x808080, "FwdFrameDifferencePostProcessNode"};
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"690C08FB-F268-4391-92DA-1E7EF11C88EF",
+                                                            "Frame Difference",
+                                                            "Frame Difference Post Process",
+                                                            "Post-FX::Image Processing",
+                                                            0x808080,
+                                                            "FwdFrameDifferencePostProcessNode"};
     static constexpr PostFxShape kShape{.m_channels = false, .m_shader = false};
     static constexpr Row kRows[] = {
             Row::Of("Attributes", kFrameDifferencePostProcessNodeParameters, &N::m_intensityScale).Default("1.0"),
@@ -114,9 +117,12 @@ struct FrameDifferencePostProcessNodeType : Scenegraph::NodeTypeDeclaration<Fram
 
 struct FrameBufferPostProcessNodeType : Scenegraph::NodeTypeDeclaration<FrameBufferPostProcessNode> {
     using N = FrameBufferPostProcessNode;
-    static constexpr Scenegraph::NodeTypeIdentity kIdentity{
-            "DB620119-0AC0-4B48-928C-985DB8310773", "Frame Buffer",
-            "Frame Buffer Post Process", "Post-FX::Image Processing", 0x808080, "FwdFrameBufferPostProcessNode"};
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"DB620119-0AC0-4B48-928C-985DB8310773",
+                                                            "Frame Buffer",
+                                                            "Frame Buffer Post Process",
+                                                            "Post-FX::Image Processing",
+                                                            0x808080,
+                                                            "FwdFrameBufferPostProcessNode"};
     static constexpr PostFxShape kShape{.m_blend = false, .m_channels = false, .m_shader = false};
     static constexpr Row kRows[] = {
             Row{"Attributes", "Frame Grab Active", "1"}

@@ -76,8 +76,7 @@ constexpr const auto& ParametersOf(const GlowPostProcess*) { return kGlowPostPro
 struct GlowPostProcessType : Scenegraph::NodeTypeDeclaration<GlowPostProcess> {
     using N = GlowPostProcess;
     static constexpr Scenegraph::NodeTypeIdentity kIdentity{
-            "8F1C8815-BAB2-4C13-A34A-71DCFB078C69", "Glow",
-            "Glow", "Post-FX::Blur", 0x808080, "FwdGlowPostProcess"};
+            "8F1C8815-BAB2-4C13-A34A-71DCFB078C69", "Glow", "Glow", "Post-FX::Blur", 0x808080, "FwdGlowPostProcess"};
     static constexpr int32_t kAdditive = 2;
     static constexpr Scenegraph::PropertyChoice kThresholdModes[] = {{0, "RGB"}, {1, "Luminance"}};
     static constexpr Row kRows[] = {

@@ -90,9 +90,12 @@ inline constexpr Scenegraph::PropertyChoice kGlitchLineDirections[] = {{0, "Hori
 
 struct DataMoshPostProcessType : Scenegraph::NodeTypeDeclaration<DataMoshPostProcess> {
     using N = DataMoshPostProcess;
-    static constexpr Scenegraph::NodeTypeIdentity kIdentity{
-            "0D0DC38B-C9E7-44D1-95E2-E61B2B400319", "Pixel Sorting Glitches",
-            "Datamosh", "Post-FX::Stylisation", 0x808080, "FwdDataMoshPostProcess"};
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"0D0DC38B-C9E7-44D1-95E2-E61B2B400319",
+                                                            "Pixel Sorting Glitches",
+                                                            "Datamosh",
+                                                            "Post-FX::Stylisation",
+                                                            0x808080,
+                                                            "FwdDataMoshPostProcess"};
     static constexpr const char* kTypeName = "Datamosh";
     static constexpr PostFxShape kShape{.m_active = true};
     static constexpr Row kRows[] = {
@@ -105,9 +108,12 @@ struct DataMoshPostProcessType : Scenegraph::NodeTypeDeclaration<DataMoshPostPro
 // Repeat Length" (fractions of the line), and the direction.
 struct BadDigitalPostProcessType : Scenegraph::NodeTypeDeclaration<BadDigitalPostProcess> {
     using N = BadDigitalPostProcess;
-    static constexpr Scenegraph::NodeTypeIdentity kIdentity{
-            "897B774C-F663-4C87-B848-261C512F9E9D", "Bad Digital",
-            "Bad Digital", "Test", 0x808080, "FwdBadDigitalPostProcess"};
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"897B774C-F663-4C87-B848-261C512F9E9D",
+                                                            "Bad Digital",
+                                                            "Bad Digital",
+                                                            "Test",
+                                                            0x808080,
+                                                            "FwdBadDigitalPostProcess"};
     static constexpr PostFxShape kShape{.m_active = true};
     static constexpr Row kRows[] = {
             Row::Of("Attributes", kBadDigitalPostProcessParameters, &N::m_breakThreshold),

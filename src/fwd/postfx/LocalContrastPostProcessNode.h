@@ -54,8 +54,8 @@ constexpr const auto& ParametersOf(const LocalContrastPostProcessNode*)
 struct LocalContrastPostProcessNodeType : Scenegraph::NodeTypeDeclaration<LocalContrastPostProcessNode> {
     using N = LocalContrastPostProcessNode;
     static constexpr Scenegraph::NodeTypeIdentity kIdentity{
-            "FF87CF4F-1A13-4DBB-AAE3-26E071657012", "Local Contrast",
-            "Local Contrast Node", "Post-FX::Colour Processing", 0x808080, "FwdLocalContrastPostProcess"};
+            "FF87CF4F-1A13-4DBB-AAE3-26E071657012", "Local Contrast", "Local Contrast Node",
+            "Post-FX::Colour Processing",           0x808080,         "FwdLocalContrastPostProcess"};
     static constexpr Row kRows[] = {
             Row{"Attributes", "Apply To Solid Geometry Only", "0"}.Copies(&N::m_solidGeometryOnly),
             Row{"Attributes", "Active", "1"}.Drives(&N::m_active),

@@ -88,9 +88,12 @@ constexpr const auto& ParametersOf(const MotionDataMoshPostProcess*) { return kM
 // Motion Vectors"; named "Datamosh", typed "Motion Datamosh".
 struct MotionDataMoshPostProcessType : Scenegraph::NodeTypeDeclaration<MotionDataMoshPostProcess> {
     using N = MotionDataMoshPostProcess;
-    static constexpr Scenegraph::NodeTypeIdentity kIdentity{
-            "0187DB56-F1A9-4DEF-A943-46DEC9D63394", "Motion Datamosh",
-            "Motion Datamosh", "Post-FX::Stylisation", 0x808080, "FwdMotionDataMoshPostProcess"};
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"0187DB56-F1A9-4DEF-A943-46DEC9D63394",
+                                                            "Motion Datamosh",
+                                                            "Motion Datamosh",
+                                                            "Post-FX::Stylisation",
+                                                            0x808080,
+                                                            "FwdMotionDataMoshPostProcess"};
     static constexpr const char* kNodeName = "Datamosh";
     static constexpr PostFxShape kShape{.m_active = true};
     static constexpr Row kRows[] = {

@@ -58,9 +58,12 @@ constexpr const auto& ParametersOf(const RGBDistortPostProcess*) { return kRGBDi
 
 struct RGBDistortPostProcessType : Scenegraph::NodeTypeDeclaration<RGBDistortPostProcess> {
     using N = RGBDistortPostProcess;
-    static constexpr Scenegraph::NodeTypeIdentity kIdentity{
-            "41FE7316-7FA2-411A-884E-2F5B9F503F0A", "RGB Distortion",
-            "RGB Distortion", "Post-FX::Distortion", 0x808080, "FwdRGBDistortion"};
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"41FE7316-7FA2-411A-884E-2F5B9F503F0A",
+                                                            "RGB Distortion",
+                                                            "RGB Distortion",
+                                                            "Post-FX::Distortion",
+                                                            0x808080,
+                                                            "FwdRGBDistortion"};
     static constexpr Row kRows[] = {
             Row::Of("Attributes", kRGBDistortPostProcessParameters, &N::m_amount),
             Row::Of("Attributes", kRGBDistortPostProcessParameters, &N::m_redDistortion),

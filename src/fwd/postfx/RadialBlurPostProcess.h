@@ -52,9 +52,12 @@ constexpr const auto& ParametersOf(const RadialBlurPostProcess*) { return kRadia
 // Named "Radial Blur"; its description is "Radial Blur Post Process Node".
 struct RadialBlurPostProcessType : Scenegraph::NodeTypeDeclaration<RadialBlurPostProcess> {
     using N = RadialBlurPostProcess;
-    static constexpr Scenegraph::NodeTypeIdentity kIdentity{
-            "3F40FE2A-F771-4C72-8478-718D819D4B6F", "Radial Blur",
-            "Radial Blur Post Process Node", "Post-FX::Blur", 0x808080, "FwdRadialBlurPostProcess"};
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"3F40FE2A-F771-4C72-8478-718D819D4B6F",
+                                                            "Radial Blur",
+                                                            "Radial Blur Post Process Node",
+                                                            "Post-FX::Blur",
+                                                            0x808080,
+                                                            "FwdRadialBlurPostProcess"};
     static constexpr Row kRows[] = {
             Row::Of("Attributes", kRadialBlurParameters, &N::m_intensity),
             Row::Of("Attributes", kRadialBlurParameters, &N::m_blurScale),

@@ -65,9 +65,12 @@ constexpr const auto& ParametersOf(const SlitScanPostProcess*) { return kSlitSca
 // 3 "-Y"); no active switch and no blend properties.
 struct SlitScanPostProcessType : Scenegraph::NodeTypeDeclaration<SlitScanPostProcess> {
     using N = SlitScanPostProcess;
-    static constexpr Scenegraph::NodeTypeIdentity kIdentity{
-            "4C13B8A4-0506-4668-A4FC-03D3E385218F", "Slit Scan",
-            "Slit Scan", "Post-FX::Stylisation", 0x808080, "FwdSlitScanPostProcess"};
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"4C13B8A4-0506-4668-A4FC-03D3E385218F",
+                                                            "Slit Scan",
+                                                            "Slit Scan",
+                                                            "Post-FX::Stylisation",
+                                                            0x808080,
+                                                            "FwdSlitScanPostProcess"};
     static constexpr PostFxShape kShape{.m_blend = false, .m_channels = false};
     static constexpr Scenegraph::PropertyChoice kDirections[] = {{0, "+X"}, {1, "+Y"}, {2, "-X"}, {3, "-Y"}};
     static constexpr Row kRows[] = {

@@ -41,9 +41,12 @@ constexpr const auto& ParametersOf(const StretchPostProcessNode*) { return kStre
 
 struct StretchPostProcessNodeType : Scenegraph::NodeTypeDeclaration<StretchPostProcessNode> {
     using N = StretchPostProcessNode;
-    static constexpr Scenegraph::NodeTypeIdentity kIdentity{
-            "96B4A3E6-2963-4C9A-A164-AA6281AED130", "Stretch",
-            "Stretch Post Process", "Post-FX::Warping", 0x808080, "FwdStretchPostProcessNode"};
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"96B4A3E6-2963-4C9A-A164-AA6281AED130",
+                                                            "Stretch",
+                                                            "Stretch Post Process",
+                                                            "Post-FX::Warping",
+                                                            0x808080,
+                                                            "FwdStretchPostProcessNode"};
     static constexpr Row kRows[] = {
             Row::Of("Attributes", kStretchParameters, &N::m_amount),
             Row::Of("Attributes", kStretchParameters, &N::m_position),

@@ -179,9 +179,12 @@ constexpr const auto& ParametersOf(const DotMatrixPostProcess*) { return kDotMat
 
 struct VHSScanlinePostProcessType : Scenegraph::NodeTypeDeclaration<VHSScanlinePostProcess> {
     using N = VHSScanlinePostProcess;
-    static constexpr Scenegraph::NodeTypeIdentity kIdentity{
-            "3BA04E89-5099-49AC-AED7-6A97F322A042", "VHS Scanlines",
-            "VHS Scanlines", "Post-FX::Stylisation", 0x808080, "FwdVHSScanlinePostProcess"};
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"3BA04E89-5099-49AC-AED7-6A97F322A042",
+                                                            "VHS Scanlines",
+                                                            "VHS Scanlines",
+                                                            "Post-FX::Stylisation",
+                                                            0x808080,
+                                                            "FwdVHSScanlinePostProcess"};
     static constexpr PostFxShape kShape{.m_active = true}; // "Active" ahead of the rows
     static constexpr Row kRows[] = {
             Row::Of("Attributes", kScanlineParameters, &N::m_intensity),
@@ -193,9 +196,12 @@ struct VHSScanlinePostProcessType : Scenegraph::NodeTypeDeclaration<VHSScanlineP
 
 struct SharpenPostProcessType : Scenegraph::NodeTypeDeclaration<SharpenPostProcess> {
     using N = SharpenPostProcess;
-    static constexpr Scenegraph::NodeTypeIdentity kIdentity{
-            "AF779F19-A386-4CC1-8681-44D66108847A", "Sharpen",
-            "Sharpen", "Post-FX::Stylisation", 0x808080, "FwdSharpenPostProcess"};
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"AF779F19-A386-4CC1-8681-44D66108847A",
+                                                            "Sharpen",
+                                                            "Sharpen",
+                                                            "Post-FX::Stylisation",
+                                                            0x808080,
+                                                            "FwdSharpenPostProcess"};
     static constexpr PostFxShape kShape{.m_shaderFirst = true};
     static constexpr Row kRows[] = {
             Row::Of("Attributes", kSharpenParameters, &N::m_amount),

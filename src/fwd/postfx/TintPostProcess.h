@@ -48,8 +48,8 @@ constexpr const auto& ParametersOf(const TintPostProcess*) { return kTintPostPro
 struct TintPostProcessType : Scenegraph::NodeTypeDeclaration<TintPostProcess> {
     using N = TintPostProcess;
     static constexpr Scenegraph::NodeTypeIdentity kIdentity{
-            "B575CA0F-EED6-4E95-B4D0-659C41B85713", "Tint",
-            "Tint Post Process Node", "Post-FX::Colour Processing", 0x808080, "FwdTintPostProcess"};
+            "B575CA0F-EED6-4E95-B4D0-659C41B85713", "Tint",   "Tint Post Process Node",
+            "Post-FX::Colour Processing",           0x808080, "FwdTintPostProcess"};
     static constexpr int32_t kMultiply = 4;
     static constexpr Scenegraph::PropertyChannels<N> kChannels{
             {&N::m_colourR, &N::m_colourG, &N::m_colourB, &N::m_colourA}};

@@ -34,9 +34,12 @@ constexpr const auto& ParametersOf(const TwirlImageWarpNode*) { return kTwirlIma
 
 struct TwirlImageWarpNodeType : Scenegraph::NodeTypeDeclaration<TwirlImageWarpNode> {
     using N = TwirlImageWarpNode;
-    static constexpr Scenegraph::NodeTypeIdentity kIdentity{
-            "DF7B9D48-5EC8-48FF-A78A-419A4B730BDC", "Twirl Image Warp",
-            "Twirl Image Warp Post Process", "WIP", 0x808080, "FwdTwirlWarpNode"};
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"DF7B9D48-5EC8-48FF-A78A-419A4B730BDC",
+                                                            "Twirl Image Warp",
+                                                            "Twirl Image Warp Post Process",
+                                                            "WIP",
+                                                            0x808080,
+                                                            "FwdTwirlWarpNode"};
     static constexpr Row kRows[] = {
             Row::Of("Attributes", kTwirlImageWarpNodeParameters, &N::m_radialScale),
             Row::Of("Attributes", kTwirlImageWarpNodeParameters, &N::m_angleOffset),

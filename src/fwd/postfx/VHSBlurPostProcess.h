@@ -53,9 +53,12 @@ constexpr const auto& ParametersOf(const VHSBlurPostProcess*) { return kVHSBlurP
 // Seven envelopes in table order.
 struct VHSBlurPostProcessType : Scenegraph::NodeTypeDeclaration<VHSBlurPostProcess> {
     using N = VHSBlurPostProcess;
-    static constexpr Scenegraph::NodeTypeIdentity kIdentity{
-            "2EFAD670-DB6E-4F80-B5BD-A3ACE4EC904B", "VHS Blur",
-            "VHS Blur", "Post-FX::Blur", 0x808080, "FwdVHSBlurPostProcess"};
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"2EFAD670-DB6E-4F80-B5BD-A3ACE4EC904B",
+                                                            "VHS Blur",
+                                                            "VHS Blur",
+                                                            "Post-FX::Blur",
+                                                            0x808080,
+                                                            "FwdVHSBlurPostProcess"};
     static constexpr Row kRows[] = {
             Row::Of("Attributes", kVHSBlurPostProcessParameters, &N::m_blurScale),
             Row::Of("Attributes", kVHSBlurPostProcessParameters, &N::m_chromaticBlurScale),

@@ -317,9 +317,12 @@ inline constexpr PostFxShape kMaskingShape{.m_channels = false, .m_shader = fals
 
 struct ThresholdPostProcessNodeType : Scenegraph::NodeTypeDeclaration<ThresholdPostProcessNode> {
     using N = ThresholdPostProcessNode;
-    static constexpr Scenegraph::NodeTypeIdentity kIdentity{
-            "0532B725-D8D1-4A0D-8F33-9B64EDE7AF6A", "Threshold",
-            "Threshold Post Process", "Post-FX::Image Processing", 0x808080, "FwdThresholdPostProcessNode"};
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"0532B725-D8D1-4A0D-8F33-9B64EDE7AF6A",
+                                                            "Threshold",
+                                                            "Threshold Post Process",
+                                                            "Post-FX::Image Processing",
+                                                            0x808080,
+                                                            "FwdThresholdPostProcessNode"};
     static constexpr PostFxShape kShape = kMaskingShape;
     static constexpr Scenegraph::PropertyChoice kModes[] = {{0, "Below"}, {1, "Above"}, {2, "Band"}};
     static constexpr Scenegraph::PropertyChoice kOutputModes[] = {{0, "Colour"}, {1, "Mask"}};
@@ -334,24 +337,32 @@ struct ThresholdPostProcessNodeType : Scenegraph::NodeTypeDeclaration<ThresholdP
 
 struct RangeRemapPostEffectNodeType : Scenegraph::NodeTypeDeclaration<RangeRemapPostEffectNode> {
     using N = RangeRemapPostEffectNode;
-    static constexpr Scenegraph::NodeTypeIdentity kIdentity{
-            "16D677A2-96A9-4CFA-AAFF-694C57C5BB2F", "Range Remap",
-            "Range Remap Post Process", "Post-FX::Image Processing", 0x808080, "FwdRangeRemapPostProcessNode"};
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"16D677A2-96A9-4CFA-AAFF-694C57C5BB2F",
+                                                            "Range Remap",
+                                                            "Range Remap Post Process",
+                                                            "Post-FX::Image Processing",
+                                                            0x808080,
+                                                            "FwdRangeRemapPostProcessNode"};
     static constexpr PostFxShape kShape = kMaskingShape;
     static constexpr Row kRows[] = {
             Row::Of("Attributes", kRangeRemapPostEffectNodeParameters, &N::m_inMin),
             Row::Of("Attributes", kRangeRemapPostEffectNodeParameters, &N::m_inMax),
             Row::Of("Attributes", kRangeRemapPostEffectNodeParameters, &N::m_outMin),
             Row::Of("Attributes", kRangeRemapPostEffectNodeParameters, &N::m_outMax),
-            Row{"Attributes", "Clamp Range", "0"}.Copies(&N::m_clamp).Widget(Scenegraph::PropertyWidgets::WIDGET_CHECKBOX),
+            Row{"Attributes", "Clamp Range", "0"}
+                    .Copies(&N::m_clamp)
+                    .Widget(Scenegraph::PropertyWidgets::WIDGET_CHECKBOX),
     };
 };
 
 struct TransformPostEffectNodeType : Scenegraph::NodeTypeDeclaration<TransformPostEffectNode> {
     using N = TransformPostEffectNode;
-    static constexpr Scenegraph::NodeTypeIdentity kIdentity{
-            "5BDBFDDD-E9E2-4045-9B03-DEB9A8B59811", "Transform Image",
-            "Transform Image Post Process", "Post-FX::Warping", 0x808080, "FwdTransformPostProcessNode"};
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"5BDBFDDD-E9E2-4045-9B03-DEB9A8B59811",
+                                                            "Transform Image",
+                                                            "Transform Image Post Process",
+                                                            "Post-FX::Warping",
+                                                            0x808080,
+                                                            "FwdTransformPostProcessNode"};
     static constexpr PostFxShape kShape{.m_blend = false, .m_channels = false, .m_shader = false};
     static constexpr Scenegraph::PropertyChoice kWrapModes[] = {{0, "Clamp"}, {1, "Repeat"}, {2, "Clip"}};
     static constexpr Row kRows[] = {
@@ -368,9 +379,12 @@ struct TransformPostEffectNodeType : Scenegraph::NodeTypeDeclaration<TransformPo
 // "Iterations (Effect Size)": the number of median passes, copied.
 struct MedianFilterPostProcessNodeType : Scenegraph::NodeTypeDeclaration<MedianFilterPostProcessNode> {
     using N = MedianFilterPostProcessNode;
-    static constexpr Scenegraph::NodeTypeIdentity kIdentity{
-            "573A461A-4053-4B11-8E36-E930660F302E", "Median Filter",
-            "Median Filter Post Process", "Post-FX::Image Processing", 0x808080, "FwdMedianFilterPostProcessNode"};
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"573A461A-4053-4B11-8E36-E930660F302E",
+                                                            "Median Filter",
+                                                            "Median Filter Post Process",
+                                                            "Post-FX::Image Processing",
+                                                            0x808080,
+                                                            "FwdMedianFilterPostProcessNode"};
     static constexpr PostFxShape kShape{.m_channels = false, .m_shader = false};
     static constexpr Row kRows[] = {Row{"Attributes", "Iterations (Effect Size)", "1"}.Copies(&N::m_iterations)};
 };
@@ -378,9 +392,12 @@ struct MedianFilterPostProcessNodeType : Scenegraph::NodeTypeDeclaration<MedianF
 // "Active" in "Attributes" and the four edges in the group "Crop".
 struct CropPostProcessNodeType : Scenegraph::NodeTypeDeclaration<CropPostProcessNode> {
     using N = CropPostProcessNode;
-    static constexpr Scenegraph::NodeTypeIdentity kIdentity{
-            "B9593827-CB45-4552-95B1-39E2CE12C863", "Crop",
-            "Crop Post Process", "Post-FX::Image Processing", 0x808080, "FwdCropPostProcessNode"};
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"B9593827-CB45-4552-95B1-39E2CE12C863",
+                                                            "Crop",
+                                                            "Crop Post Process",
+                                                            "Post-FX::Image Processing",
+                                                            0x808080,
+                                                            "FwdCropPostProcessNode"};
     static constexpr PostFxShape kShape{.m_blend = false, .m_channels = false, .m_shader = false};
     static constexpr Row kRows[] = {
             Row{"Attributes", "Active", "1"}.Drives(&N::m_active),

@@ -25,7 +25,6 @@
 
 namespace Tessarine::FwdFX {
 
-
 using FwdDataMoshPostProcess = DeclaredNodeType<Fwd::DataMoshPostProcessType, PostFxTypeOf>;
 
 using FwdBadDigitalPostProcess = DeclaredNodeType<Fwd::BadDigitalPostProcessType, PostFxTypeOf>;

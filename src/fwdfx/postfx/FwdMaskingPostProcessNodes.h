@@ -67,7 +67,6 @@ private:
     Fwd::AutoKeyColourMaskPostProcessNode m_node;
 };
 
-
 using FwdThresholdPostProcessNode = DeclaredNodeType<Fwd::ThresholdPostProcessNodeType, PostFxTypeOf>;
 
 using FwdRangeRemapPostProcessNode = DeclaredNodeType<Fwd::RangeRemapPostEffectNodeType, PostFxTypeOf>;

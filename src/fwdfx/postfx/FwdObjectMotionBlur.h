@@ -5,6 +5,7 @@
 // "Shader". "Apply To Opaque Objects Only" is kept in the document only.
 
 #include "fwd/postfx/ObjectMotionBlur.h"
+#include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/postfx/FwdBasePostProcessNode.h"
 #include "fxbase/application/PropertyRequest.h"
 
