@@ -48,9 +48,9 @@ private:
 };
 
 inline constexpr Scenegraph::Parameter<CurlNoiseImageWarpNode> kCurlNoiseImageWarpNodeParameters[] = {
-        {&CurlNoiseImageWarpNode::m_displacementAmount, "Displacement Amount"},
+        {&CurlNoiseImageWarpNode::m_displacementAmount, "Displacement Amount", "0.05"},
         {&CurlNoiseImageWarpNode::m_simulationSpeed, "Simulation Speed", "1"},
-        {&CurlNoiseImageWarpNode::m_falloffRange, "Falloff Range"}, // kept, does not change the image
+        {&CurlNoiseImageWarpNode::m_falloffRange, "Falloff Range", "1000"}, // kept, does not change the image
         {&CurlNoiseImageWarpNode::m_noiseScale, "Noise Scale", "1"},
 };
 constexpr const auto& ParametersOf(const CurlNoiseImageWarpNode*) { return kCurlNoiseImageWarpNodeParameters; }
@@ -64,9 +64,9 @@ struct CurlNoiseImageWarpNodeType : Scenegraph::NodeTypeDeclaration<CurlNoiseIma
                                                             0x808080,
                                                             "FwdCurlNoiseImageWarpNode"};
     static constexpr Row kRows[] = {
-            Row::Of("Attributes", kCurlNoiseImageWarpNodeParameters, &N::m_displacementAmount).Default("0.05"),
+            Row::Of("Attributes", kCurlNoiseImageWarpNodeParameters, &N::m_displacementAmount),
             Row::Of("Attributes", kCurlNoiseImageWarpNodeParameters, &N::m_noiseScale),
-            Row::Of("Attributes", kCurlNoiseImageWarpNodeParameters, &N::m_falloffRange).Default("1000"),
+            Row::Of("Attributes", kCurlNoiseImageWarpNodeParameters, &N::m_falloffRange),
             Row::Of("Attributes", kCurlNoiseImageWarpNodeParameters, &N::m_simulationSpeed),
     };
 };

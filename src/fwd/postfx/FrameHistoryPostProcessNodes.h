@@ -80,7 +80,7 @@ public:
 };
 
 inline constexpr Scenegraph::Parameter<FrameDifferencePostProcessNode> kFrameDifferencePostProcessNodeParameters[] = {
-        {&FrameDifferencePostProcessNode::m_intensityScale, "Intensity Scale"},
+        {&FrameDifferencePostProcessNode::m_intensityScale, "Intensity Scale", "1.0"},
 };
 constexpr const auto& ParametersOf(const FrameDifferencePostProcessNode*)
 {
@@ -107,7 +107,7 @@ struct FrameDifferencePostProcessNodeType : Scenegraph::NodeTypeDeclaration<Fram
                                                             "FwdFrameDifferencePostProcessNode"};
     static constexpr PostFxShape kShape{.m_channels = false, .m_shader = false};
     static constexpr Row kRows[] = {
-            Row::Of("Attributes", kFrameDifferencePostProcessNodeParameters, &N::m_intensityScale).Default("1.0"),
+            Row::Of("Attributes", kFrameDifferencePostProcessNodeParameters, &N::m_intensityScale),
             Row{"Attributes", "Num Frames", "1"}.Copies(&N::m_frameCount),
             Row{"Attributes", "Use Absolute Difference", "1"}
                     .Copies(&N::m_absoluteDifference)

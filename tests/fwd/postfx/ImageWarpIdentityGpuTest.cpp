@@ -118,7 +118,10 @@ const std::vector<WarpIdentityCase>& WarpIdentityCases()
             {"curl noise, no amount",
              [](WarpImageSource*) {
                  return WarpIdentityNode<Fwd::CurlNoiseImageWarpNode>(
-                         [](Fwd::CurlNoiseImageWarpNode& n) { n.m_noiseScale.SetValue(0.6f); });
+                         [](Fwd::CurlNoiseImageWarpNode& n) {
+                             n.m_displacementAmount.SetValue(0.0f);
+                             n.m_noiseScale.SetValue(0.6f);
+                         });
              },
              false},
             {"twirl, no turn",
