@@ -3,12 +3,15 @@
 
 #include "fwd/postfx/BumpMapWarpNode.h"
 #include "fwd/postfx/CurlNoiseImageWarpNode.h"
+#include "fwd/postfx/DXTCompressionPostProcess.h"
 #include "fwd/postfx/DistortPostProcess.h"
 #include "fwd/postfx/FieldWarpPostProcess.h"
 #include "fwd/postfx/FilmGradingPostProcess.h"
 #include "fwd/postfx/InvertPostProcess.h"
+#include "fwd/postfx/QDTCompressionPostProcess.h"
 #include "fwd/postfx/ScreenWarpPostProcess.h"
 #include "fwd/postfx/SineRippleImageWarpNodes.h"
+#include "fwd/postfx/StreaksPostProcessNode.h"
 #include "fwd/postfx/TurbulenceImageWarpNode.h"
 #include "fwdfx/NodeTypeTable.h"
 #include "fwd/postfx/DigitalBlockGlitchPostProcess.h"
@@ -419,7 +422,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"2024B0FA-B084-439E-BA77-639E71C8524E", "Voronoi Post Process", "Voronoi Post Process", "Post-FX::Stylisation", 0x808080, "FwdVoronoiPostProcess"},
     {"7E686213-B616-46CF-A41B-4829E5AE89E2", "Halftone", "Halftone Post Process", "Post-FX::Stylisation", 0x808080, "FwdHalftonePostProcess"},
     {"AFD2E9B9-B5E7-482A-ACCF-249CD4C98255", "3D Object Outline", "3D Object Outline Post Process", "Post-FX::Stylisation", 0x808080, "FwdOutlinePostProcess"},
-    {"50BCB75C-CB47-44BF-8AA2-1ECA6360DE36", "Streaks", "Streaks Node", "Post-FX::Stylisation", 0x808080, "FwdStreaksPostProcess"},
+    Fwd::StreaksPostProcessNodeType::kIdentity,
     {"37F26132-FC44-475D-9F1B-AEE10E9010ED", "Cross Hatch", "Cross Hatch Node", "Post-FX::Stylisation", 0x808080, "FwdCrossHatchPostProcess"},
     Fwd::FilmGradingPostProcessType::kIdentity,
     Fwd::DataMoshPostProcessType::kIdentity,
@@ -448,7 +451,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     Fwd::TwirlImageWarpNodeType::kIdentity,
     {"2E88866D-E4C4-4868-A5DA-CA34A8886D93", "Edge Detect", "Edge Detect Post Process", "Post-FX::Image Processing", 0x808080, "FwdEdgeDetectPostProcessNode"},
     {"32ECC0C0-D2CD-4412-B796-74DC44463DFC", "Blur", "Blur Post Process", "Post-FX::Blur", 0x808080, "FwdBlurPostProcessNode"},
-    {"D0ECD505-BD7C-42EC-B4E0-5B4D73E6B15A", "Bit Crush", "Bit Crush Post Process", "Post-FX::Image Processing", 0x808080, "FwdBitCrushPostProcessNode"},
+    Fwd::BitCrushPostProcessNodeType::kIdentity,
     {"16431FD0-CB7E-427C-9B13-9DC72DEE67FA", "Replace Colour", "Replace Colour Post Process", "Post-FX::Image Processing", 0x808080, "FwdColourKeyPostProcessNode"},
     Fwd::CropPostProcessNodeType::kIdentity,
     {"E69869DE-0E48-4647-A7B3-15F6E422BCD8", "Dilate", "Dilate Post Process", "Post-FX::Image Processing", 0x808080, "FwdDilatePostProcessNode"},
@@ -460,7 +463,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     Fwd::RangeRemapPostEffectNodeType::kIdentity,
     {"2945F3E8-8E47-43C8-B83D-9E8A374FA367", "Channel Boolean", "Channel Boolean Post Process", "Post-FX::Image Processing", 0x808080, "FwdSwizzlePostProcessNode"},
     Fwd::ThresholdPostProcessNodeType::kIdentity,
-    {"DBFEC257-3BC5-41DD-9189-3309A84FEE37", "Histogram Normalise", "Histogram Normalise Post Process", "Post-FX::Image Processing", 0x808080, "FwdHistogramNormalisePostProcessNode"},
+    Fwd::HistogramNormalisePostProcessNodeType::kIdentity,
     Fwd::FrameBufferPostProcessNodeType::kIdentity,
     {"816C3D80-8FBE-4329-9DEB-97A745272E30", "Auto Key Colour Mask", "Auto Key Colour Mask Post Process", "Post-FX::Image Processing", 0x808080, "FwdAutoKeyColourMaskPostProcessNode"},
     {"CA0ED092-C03B-4DEF-A313-67812859B05C", "Frame Delay", "Frame Delay Post Process", "Post-FX::Image Processing", 0x808080, "FwdFrameDelayPostProcessNode"},
@@ -469,8 +472,8 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"108CA9FF-4845-486B-B307-3FAC239FAD79", "Video Exporter", "Video Exporter Post Process", "Post-FX::Image Processing", 0x808080, "FwdVideoExporterPostProcess"},
     {"3B9777AD-50FA-40CD-88C1-BF84AFB93D26", "Output GBuffer", "Output GBuffer Post Process", "Post-FX::Image Processing", 0x808080, "FwdOutputGBufferPostProcess"},
     {"8F0E7840-CA88-49FB-A83D-20A586FFBA6C", "Custom Shader Post Effect", "Custom Shader Post Effect", "Post-FX::Image Processing", 0x808080, "FwdCustomShaderPostFXNode"},
-    {"2339B976-0DEA-4374-88EC-1A1F4366BAAE", "DXT Compression", "DXT Compression", "Post-FX::Image Compression", 0x808080, "FwdDXTCompressionPostProcess"},
-    {"78E14778-EB7B-4BDF-AC3B-CFF782245294", "QDT Compression", "QDT Compression", "Test", 0x808080, "FwdQDTCompressionPostProcess"},
+    Fwd::DXTCompressionPostProcessType::kIdentity,
+    Fwd::QDTCompressionPostProcessType::kIdentity,
     {"413F19EB-8478-4AEE-9F99-2F326164E559", "Compress UV Animation", "Compress UV Animation", "Post-FX::Image Compression", 0x808080, "FwdCompressUVAnimationProcessNode"},
     {"81C89872-BEA5-4BCC-8AE9-7D1D1F3C8802", "Decompress UV Animation", "Decompress UV Animation", "Post-FX::Image Compression", 0x808080, "FwdDecompressUVAnimationProcessNode"},
     {"D65D78DC-BFE8-4d44-A3B1-291F7E28D3CD", "Video Mask", "Video Mask", "Video Processing::Segmentation", 0xD5CA97, "FwdVideoForegroundMaskNode"},

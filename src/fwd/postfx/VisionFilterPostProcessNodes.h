@@ -206,7 +206,7 @@ public:
 using HistogramNormalisePostProcessNodeParameter = Scenegraph::Parameter<HistogramNormalisePostProcessNode>;
 inline constexpr HistogramNormalisePostProcessNodeParameter kHistogramNormalisePostProcessNodeParameters[] = {
         {&HistogramNormalisePostProcessNode::m_minLevel, "Min Level"},
-        {&HistogramNormalisePostProcessNode::m_maxLevel, "Max Level"},
+        {&HistogramNormalisePostProcessNode::m_maxLevel, "Max Level", "1"},
 };
 constexpr const auto& ParametersOf(const HistogramNormalisePostProcessNode*)
 {
@@ -405,6 +405,40 @@ struct CropPostProcessNodeType : Scenegraph::NodeTypeDeclaration<CropPostProcess
             Row::Of("Crop", kCropPostProcessNodeParameters, &N::m_cropRight),
             Row::Of("Crop", kCropPostProcessNodeParameters, &N::m_cropTop),
             Row::Of("Crop", kCropPostProcessNodeParameters, &N::m_cropBottom),
+    };
+};
+
+// Named "Video Histogram Normalise", its type "Histogram Normalise".
+struct HistogramNormalisePostProcessNodeType : Scenegraph::NodeTypeDeclaration<HistogramNormalisePostProcessNode> {
+    using N = HistogramNormalisePostProcessNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"DBFEC257-3BC5-41DD-9189-3309A84FEE37",
+                                                            "Histogram Normalise",
+                                                            "Histogram Normalise Post Process",
+                                                            "Post-FX::Image Processing",
+                                                            0x808080,
+                                                            "FwdHistogramNormalisePostProcessNode"};
+    static constexpr const char* kNodeName = "Video Histogram Normalise";
+    static constexpr PostFxShape kShape{.m_channels = false, .m_shader = false};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kHistogramNormalisePostProcessNodeParameters, &N::m_minLevel),
+            Row::Of("Attributes", kHistogramNormalisePostProcessNodeParameters, &N::m_maxLevel),
+    };
+};
+
+// "Level Count" drives the run-time envelope of that name. The node is
+// named "Video Bit Crush", its type "Bit Crush".
+struct BitCrushPostProcessNodeType : Scenegraph::NodeTypeDeclaration<BitCrushPostProcessNode> {
+    using N = BitCrushPostProcessNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"D0ECD505-BD7C-42EC-B4E0-5B4D73E6B15A",
+                                                            "Bit Crush",
+                                                            "Bit Crush Post Process",
+                                                            "Post-FX::Image Processing",
+                                                            0x808080,
+                                                            "FwdBitCrushPostProcessNode"};
+    static constexpr const char* kNodeName = "Video Bit Crush";
+    static constexpr PostFxShape kShape{.m_blend = false, .m_channels = false, .m_shader = false};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kBitCrushPostProcessNodeParameters, &N::m_levelCount),
     };
 };
 

@@ -4,7 +4,8 @@
 // over NodeTypeOf (PostFxTypeOf, ...) with the declaration as its facts, so
 // that the declaration's rows are registered, applied and described by the
 // family's base, and its catalogue row names it. Family: the layer template,
-// taking the type, its run-time class and the values it keeps. A family
+// taking the type and its run-time class (the values it keeps by default:
+// none). A family
 // lists such a type in its creator list with DeclaredClass, which takes the
 // class name from the declaration; a type with document behaviour of its
 // own (answers, resources it keeps, an apply step of its own) stays a class
@@ -16,9 +17,8 @@
 
 namespace Tessarine::FwdFX {
 
-template <class Decl, template <class Self, class Runtime, class Owned> class Family>
-class DeclaredNodeType final : public Family<DeclaredNodeType<Decl, Family>, typename Decl::Runtime, FXBase::NoOwner>,
-                               public Decl {
+template <class Decl, template <class Self, class Runtime, class...> class Family>
+class DeclaredNodeType final : public Family<DeclaredNodeType<Decl, Family>, typename Decl::Runtime>, public Decl {
 public:
     static constexpr const char* kClassId = Decl::kIdentity.m_classId;
 };

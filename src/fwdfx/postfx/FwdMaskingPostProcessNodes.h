@@ -89,15 +89,6 @@ private:
     Fwd::SwizzlePostProcessNode m_node;
 };
 
-// Named "Video Histogram Normalise", its type "Histogram Normalise".
-class FwdHistogramNormalisePostProcessNode : public FwdBasePostProcessNode {
-public:
-    FwdHistogramNormalisePostProcessNode();
-    ~FwdHistogramNormalisePostProcessNode() override;
-    Fwd::HistogramNormalisePostProcessNode& GetPostProcess() { return m_node; }
-
-private:
-    Fwd::HistogramNormalisePostProcessNode m_node;
-};
+using FwdHistogramNormalisePostProcessNode = DeclaredNodeType<Fwd::HistogramNormalisePostProcessNodeType, PostFxTypeOf>;
 
 } // namespace Tessarine::FwdFX

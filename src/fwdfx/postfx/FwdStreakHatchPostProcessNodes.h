@@ -5,23 +5,12 @@
 #include "fwd/postfx/CrossHatchPostProcess.h"
 #include "fwd/postfx/HalftonePostProcess.h"
 #include "fwd/postfx/StreaksPostProcessNode.h"
+#include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/postfx/FwdBasePostProcessNode.h"
 
 namespace Tessarine::FwdFX {
 
-// Has no active switch: the streaks always draw.
-class FwdStreaksPostProcess : public FwdBasePostProcessNode {
-public:
-    FwdStreaksPostProcess();
-    ~FwdStreaksPostProcess() override;
-
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-
-    Fwd::StreaksPostProcessNode& GetPostProcess() { return m_node; }
-
-private:
-    Fwd::StreaksPostProcessNode m_node;
-};
+using FwdStreaksPostProcess = DeclaredNodeType<Fwd::StreaksPostProcessNodeType, PostFxTypeOf>;
 
 // "Hatch Texture" is an image resource: the strip of six hatch tiles.
 class FwdCrossHatchPostProcess : public FwdBasePostProcessNode {

@@ -13,17 +13,7 @@
 
 namespace Tessarine::FwdFX {
 
-// "Level Count" drives the run-time envelope of that name. The node is
-// named "Video Bit Crush", its type "Bit Crush".
-class FwdBitCrushPostProcessNode : public FwdBasePostProcessNode {
-public:
-    FwdBitCrushPostProcessNode();
-    ~FwdBitCrushPostProcessNode() override;
-    Fwd::BitCrushPostProcessNode& GetPostProcess() { return m_node; }
-
-private:
-    Fwd::BitCrushPostProcessNode m_node;
-};
+using FwdBitCrushPostProcessNode = DeclaredNodeType<Fwd::BitCrushPostProcessNodeType, PostFxTypeOf>;
 
 // Dilate and Erode share their properties, answers and apply step:
 // "Iterations (Effect Size)" (an envelope) and "Mode" (0 "Horizontal+

@@ -40,7 +40,7 @@ TEST(ImagePostProcessEnvelopes, EachNodeListsTheBaseEnvelopesThenItsOwnWithTheir
             {"threshold", [] { return std::make_unique<Fwd::ThresholdPostProcessNode>(); },
              {{"Threshold", 0.5f}, {"Falloff Range", 0}, {"Falloff Power", 2}}},
             {"histogram", [] { return std::make_unique<Fwd::HistogramNormalisePostProcessNode>(); },
-             {{"Min Level", 0}, {"Max Level", 0}}},
+             {{"Min Level", 0}, {"Max Level", 1}}},
             {"compress uv", [] { return std::make_unique<Fwd::CompressUVAnimationPostProcessNode>(); }, {{"Quantisation", 0}}},
             {"edge-aware", [] { return std::make_unique<Fwd::SegmentedSmoothPostProcessingNode>(); }, {{"Sharpness", 10}}},
             {"recolour", [] { return std::make_unique<Fwd::RecolourPostProcessingNode>(); },
