@@ -7,11 +7,18 @@
 #include "fwd/postfx/DistortPostProcess.h"
 #include "fwd/postfx/FieldWarpPostProcess.h"
 #include "fwd/postfx/FilmGradingPostProcess.h"
+#include "fwd/postfx/GridPostProcessNode.h"
+#include "fwd/postfx/HDAONode.h"
 #include "fwd/postfx/InvertPostProcess.h"
+#include "fwd/postfx/LineDistortPostProcess.h"
 #include "fwd/postfx/QDTCompressionPostProcess.h"
+#include "fwd/postfx/ScreenSpaceAmbientOcclusionNode.h"
+#include "fwd/postfx/ScreenSpaceReflectionNode.h"
 #include "fwd/postfx/ScreenWarpPostProcess.h"
 #include "fwd/postfx/SineRippleImageWarpNodes.h"
 #include "fwd/postfx/StreaksPostProcessNode.h"
+#include "fwd/postfx/TemporalAntialiasPostProcess.h"
+#include "fwd/postfx/ToneMapPostProcess.h"
 #include "fwd/postfx/TurbulenceImageWarpNode.h"
 #include "fwdfx/NodeTypeTable.h"
 #include "fwd/postfx/DigitalBlockGlitchPostProcess.h"
@@ -170,9 +177,9 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"65E0B834-5A1B-4A17-AF89-6FD2535C623E", "Voxel Global Illumination", "Voxel Global Illumination", "Test", 0xAAEEEE, "FwdVoxelGlobalIlluminationNode"},
     {"6901BD6E-D3CB-4265-91D7-798912F04107", "Planar Reflection", "Planar Reflection", "Lighting", 0xAAEEEE, "FwdPlanarReflectionNode"},
     {"7605D9F1-AD1C-4bf2-ACC9-7007B5C723D5", "Environment Map", "Environment Map", "Lighting", 0xAAEEEE, "FwdEnvmapPostProcessNode"},
-    {"EC688F10-9559-4671-A724-6930ABB0E793", "HD Ambient Occlusion", "HD Ambient Occlusion Post Process", "Test", 0xAAEEEE, "FwdHDAOPostProcessNode"},
-    {"EF43E221-CFFF-414a-9A3A-D3FFF2EA8BDE", "Screen Space Reflections", "Screen Space Reflections", "Lighting", 0xAAEEEE, "FwdScreenSpaceReflectionNode"},
-    {"96947335-F6A7-4700-958E-A29E7D15CB5F", "Screen Space Ambient Occlusion", "Screen Space Ambient Occlusion", "Lighting", 0xAAEEEE, "FwdScreenSpaceAmbientOcclusionNode"},
+    Fwd::HDAONodeType::kIdentity,
+    Fwd::ScreenSpaceReflectionNodeType::kIdentity,
+    Fwd::ScreenSpaceAmbientOcclusionNodeType::kIdentity,
     {"6377FE42-0028-49f0-8ECA-4ED04240CE9A", "Fog Scattering", "Fog Scattering", "Lighting", 0xAAEEEE, "FwdFogScatteringPostProcess"},
     {"41F206EE-A8AE-41D9-89A8-D293C624AD40", "Planar Environment Map", "Planar Environment Map", "Lighting", 0xAAEEEE, "FwdPlanarEnvmapPostProcessNode"},
     {"46637A3E-B77B-4FFF-B219-4607E7E8E599", "Volumetric Lighting", "Volumetric Lighting", "Lighting", 0xAAEEEE, "FwdTiledVolumetricLightingNode"},
@@ -386,12 +393,12 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"E0907B20-FEF7-474E-8AC3-F16FE5F558F8", "Colour Grading", "Colour Grading Node", "Post-FX::Colour Processing", 0x808080, "FwdColourGradingPostProcess"},
     {"70720BC2-5005-46EF-AA26-140A55961BA3", "Apply Colour LUT", "Apply Colour LUT Node", "Post-FX::Colour Processing", 0x808080, "FwdColourLUTPostProcess"},
     Fwd::TintPostProcessType::kIdentity,
-    {"7AE83B6F-4B36-4BE2-9BFB-5BBF8A9C4E70", "Tone Map", "Tone Map Post Process Node", "Post-FX::Colour Processing", 0x808080, "FwdToneMapPostProcess"},
+    Fwd::ToneMapPostProcessType::kIdentity,
     {"B3030729-95EE-44D5-961B-5EA51E0D439A", "Strobe", "Strobe Post Process Node", "Post-FX::Colour Processing", 0x808080, "FwdStrobePostProcess"},
     {"BBEF4819-161E-4037-90E8-7338434CCFEF", "Recolour", "Recolour Post Process", "Post-FX::Colour Processing", 0x808080, "FwdRecolourPostProcessNode"},
     {"0C421198-AA7C-4855-B254-7B3789D148BC", "Combine Colour Grades", "Combine Colour Grades Post Process", "Post-FX::Colour Processing", 0x808080, "FwdCombineColourGradesPostProcess"},
     Fwd::InvertPostProcessType::kIdentity,
-    {"BAF45FD3-607D-4199-AC52-09FCCC6816A5", "Grid", "Grid", "Post-FX::Generators", 0x808080, "FwdGridPostProcessNode"},
+    Fwd::GridPostProcessNodeType::kIdentity,
     {"D43B6805-38FF-4364-B47C-4585ED1ED932", "Gradient 3D", "Gradient 3D", "Post-FX::Generators", 0x808080, "FwdGradient3DNode"},
     {"3AC0807C-B7D8-4c9f-B77C-B219CEEDA84E", "Voronoi 2D", "Voronoi 2D Node", "Post-FX::Generators", 0x808080, "FwdVoronoi2DNode"},
     {"FF1C2587-E204-41c6-AE6D-7D5FBF2A1380", "Gradient 2D", "Gradient 2D", "Post-FX::Generators", 0x808080, "FwdGradient2DNode"},
@@ -411,12 +418,12 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     Fwd::FrameFeedbackPostProcessType::kIdentity,
     Fwd::DirectionalBlurNodeType::kIdentity,
     {"203C4881-71F5-4939-B58C-528D4E382821", "Edge-Aware Blur", "Smooth With Colour Segmentation Post Process", "Post-FX::Blur", 0x808080, "FwdSegmentedSmoothPostProcessingNode"},
-    {"D8A2AAB6-6D3A-41FF-A0B5-788495681BD5", "Temporal Antialiasing", "Temporal Post Process Antialiasing", "Post-FX::Antialiasing", 0x808080, "FwdTemporalAntialiasPostProcess"},
+    Fwd::TemporalAntialiasPostProcessType::kIdentity,
     {"E0E20C18-65FC-494D-BA75-67D95FCF63FB", "Noise", "Noise Post Process", "Post-FX::Distortion", 0x808080, "FwdNoisePostProcess"},
     Fwd::RGBDistortPostProcessType::kIdentity,
     Fwd::DistortPostProcessType::kIdentity,
     Fwd::DitherPostProcessNodeType::kIdentity,
-    {"86B5E9CA-E2C2-4CB5-A22E-122B97BF0262", "Line Distortion", "Line Distortion Node", "Post-FX::Distortion", 0x808080, "FwdLineDistortion"},
+    Fwd::LineDistortPostProcessType::kIdentity,
     Fwd::VHSScanlinePostProcessType::kIdentity,
     Fwd::SharpenPostProcessType::kIdentity,
     {"2024B0FA-B084-439E-BA77-639E71C8524E", "Voronoi Post Process", "Voronoi Post Process", "Post-FX::Stylisation", 0x808080, "FwdVoronoiPostProcess"},

@@ -5,7 +5,12 @@
 // leads). A post effect's node-type declaration gives its shape (kShape)
 // where it is not the default.
 
+#include <cstdint>
+
 namespace Tessarine::Fwd {
+
+// The node-graph category of the post effects.
+inline constexpr int32_t kPostEffectGraphCategory = 7;
 
 struct PostFxShape {
     bool m_blend = true;

@@ -92,6 +92,17 @@ protected:
         return FXBase::KeepRowTable<RowNode, Owned>(*this, rows, K, own, static_cast<Owned*>(this), ApplyTypeId());
     }
 
+    // Rows of a declaration (no values of the type's own) on a type that
+    // keeps values for rows of its own.
+    template <class RowNode, size_t K>
+    FXBase::PropertyRowsOf<RowNode>&
+    DeclareRows(const FXBase::PropertyRow<RowNode> (&rows)[K]) requires(!std::is_same_v<Owned, FXBase::NoOwner>)
+    {
+        static_assert(std::is_base_of_v<RowNode, Runtime>, "rows name the run-time class or a base of it");
+        RowNode* own = &m_node;
+        return FXBase::KeepRowTable<RowNode, FXBase::NoOwner>(*this, rows, K, own, nullptr, ApplyTypeId());
+    }
+
     // The values the kRows table keeps (the texts of its text rows, for a
     // type whose own step reads one).
     const FXBase::PropertyRowValues& RowValues() const { return *m_rowValues; }

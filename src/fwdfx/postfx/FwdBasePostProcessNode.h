@@ -14,7 +14,9 @@
 // of their "Shader".
 
 #include "fwd/postfx/PostFxShape.h"
+#include "fwdfx/base/FwdBaseModifier.h"
 #include "fwdfx/base/NodeTypeOf.h"
+#include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fwdfx/video/FwdBaseVideoProcessingNode.h"
 #include "fxbase/effect/PropertyRows.h"
@@ -36,7 +38,7 @@ using Fwd::PostFxShape;
 
 class FwdBasePostProcessNode : public FwdBaseVideoProcessingNode {
 public:
-    static constexpr int32_t kGraphCategory = 7;
+    static constexpr int32_t kGraphCategory = Fwd::kPostEffectGraphCategory;
 
     // The display name becomes the node's name and its type name.
     FwdBasePostProcessNode(const char* displayName, bool blend, bool channels);
@@ -154,6 +156,26 @@ private:
     struct ShaderNodeOf<S> {
         using Type = typename S::ShaderNode;
     };
+};
+
+// The modifier-shape post effects declared beside their run-time class
+// (DeclaredNodeType): a "Shader" first, the document node named after the
+// type.
+template <class Self, class Runtime>
+class ModifierPostFxTypeOf : public ShadedTypeOf<Self, FwdBaseModifier, Runtime> {
+public:
+    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
+
+    // Its "Shader" first, then the declaration's rows.
+    static void DeclareFirst(FwdBaseModifier& type, PostFxShaderValue& values)
+    {
+        using Row = FXBase::PropertyRow<Runtime, PostFxShaderValue>;
+        static constexpr Row kShaderRows[] = {
+                Row{"Attributes", "Shader", "0"}.Keeps(&PostFxShaderValue::m_shader).Accepts(kShaderResourceTypes)};
+        FXBase::KeepRowTable<Runtime, PostFxShaderValue>(type, kShaderRows, 1, nullptr, &values, 0u);
+    }
+
+    Runtime& GetPostProcess() { return this->m_node; }
 };
 
 } // namespace Tessarine::FwdFX

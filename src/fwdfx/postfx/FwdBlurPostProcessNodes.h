@@ -78,26 +78,6 @@ using FwdFeedbackBlur = DeclaredNodeType<Fwd::FeedbackBlurPostProcessType, PostF
 
 using FwdFrameFeedback = DeclaredNodeType<Fwd::FrameFeedbackPostProcessType, PostFxTypeOf>;
 
-// "Shader", "Active", "Softness" and "Use Motion Vectors" (copied); no
-// blend properties.
-class FwdTemporalAntialiasPostProcess
-    : public ShadedTypeOf<FwdTemporalAntialiasPostProcess, FwdBaseModifier, Fwd::TemporalAntialiasPostProcess> {
-public:
-    using N = Fwd::TemporalAntialiasPostProcess;
-    using Row = FXBase::PropertyRow<N, PostFxShaderValue>;
-    static constexpr const char* kClassId = "D8A2AAB6-6D3A-41FF-A0B5-788495681BD5";
-    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
-    static constexpr int32_t kGraphShape = FwdBasePostProcessNode::kGraphCategory;
-    static constexpr Row kRows[] = {
-            Row{"Attributes", "Shader", "0"}.Keeps(&PostFxShaderValue::m_shader).Accepts(kShaderResourceTypes),
-            Row{"Attributes", "Active", "1"}.Drives(&N::m_active),
-            Row::Of("Attributes", Fwd::kTemporalAntialiasPostProcessParameters, &N::m_softness).Default("0.5"),
-            Row{"Attributes", "Use Motion Vectors", "1"}
-                    .Copies(&N::m_useMotionVectors)
-                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
-    };
-
-    Fwd::TemporalAntialiasPostProcess& GetPostProcess() { return m_node; }
-};
+using FwdTemporalAntialiasPostProcess = DeclaredNodeType<Fwd::TemporalAntialiasPostProcessType, ModifierPostFxTypeOf>;
 
 } // namespace Tessarine::FwdFX

@@ -135,35 +135,7 @@ public:
     }
 };
 
-// "Tone Map Mode" (eight operators, default 6 "AutoLinear-Camera") and the
-// camera envelopes.
-class FwdToneMapPostProcess : public ShadedTypeOf<FwdToneMapPostProcess, FwdBaseModifier, Fwd::ToneMapPostProcess> {
-public:
-    using N = Fwd::ToneMapPostProcess;
-    using Row = FXBase::PropertyRow<N, PostFxShaderValue>;
-    static constexpr const char* kClassId = "7AE83B6F-4B36-4BE2-9BFB-5BBF8A9C4E70";
-    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
-    static constexpr int32_t kGraphShape = FwdBasePostProcessNode::kGraphCategory;
-    static constexpr PropertyChoice kModes[] = {{0, "Direct (Pass Through Linear)"},
-                                                {1, "Linear To Gamma"},
-                                                {2, "Reinhard"},
-                                                {3, "Filmic"},
-                                                {4, "Max-White"},
-                                                {5, "Linear-Camera"},
-                                                {6, "AutoLinear-Camera"},
-                                                {7, "Preserve Contrast"}};
-    static constexpr Row kRows[] = {
-            Row{"Attributes", "Shader", "0"}.Keeps(&PostFxShaderValue::m_shader).Accepts(kShaderResourceTypes),
-            Row{"Attributes", "Tone Map Mode", "6"}.Copies(&N::m_mode).NumberedChoices(kModes),
-            Row{"Attributes", "Adaption Rate", "1"}.Drives(&N::m_adaptionRate),
-            Row{"Attributes", "Exposure", "0.01"}.Drives(&N::m_exposure),
-            Row{"Attributes", "ISO (Sensitivity)", "100"}.Drives(&N::m_iso),
-            Row{"Attributes", "F/stop", "2.8"}.Drives(&N::m_fstop),
-            Row{"Attributes", "Gamma", "2.2"}.Drives(&N::m_gamma),
-    };
-
-    Fwd::ToneMapPostProcess& GetPostProcess() { return m_node; }
-};
+using FwdToneMapPostProcess = DeclaredNodeType<Fwd::ToneMapPostProcessType, ModifierPostFxTypeOf>;
 
 // The shader and the strobe colour the type hands over.
 struct StrobeValues : PostFxShaderValue {

@@ -67,27 +67,6 @@ public:
 
 using FwdSlitScanPostProcess = DeclaredNodeType<Fwd::SlitScanPostProcessType, PostFxTypeOf>;
 
-// "Amount", "Rotation", "Sparseness", "Threshold", "Line Wave Amount" and
-// "Line Width" drive the run-time envelopes; no active switch or blend
-// properties (the run-time node keeps its own).
-class FwdLineDistortion : public ShadedTypeOf<FwdLineDistortion, FwdBaseModifier, Fwd::LineDistortPostProcess> {
-public:
-    using N = Fwd::LineDistortPostProcess;
-    using Row = FXBase::PropertyRow<N, PostFxShaderValue>;
-    static constexpr const char* kClassId = "86B5E9CA-E2C2-4CB5-A22E-122B97BF0262";
-    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
-    static constexpr int32_t kGraphShape = FwdBasePostProcessNode::kGraphCategory;
-    static constexpr Row kRows[] = {
-            Row{"Attributes", "Shader", "0"}.Keeps(&PostFxShaderValue::m_shader).Accepts(kShaderResourceTypes),
-            Row{"Attributes", "Amount", "1"}.Drives(&N::m_amount),
-            Row{"Attributes", "Rotation", "0"}.Drives(&N::m_rotation),
-            Row{"Attributes", "Sparseness", "1"}.Drives(&N::m_sparseness),
-            Row{"Attributes", "Threshold", "0"}.Drives(&N::m_threshold),
-            Row{"Attributes", "Line Wave Amount", "1"}.Drives(&N::m_lineWaveAmount),
-            Row{"Attributes", "Line Width", "1"}.Drives(&N::m_lineWidth),
-    };
-
-    Fwd::LineDistortPostProcess& GetPostProcess() { return m_node; }
-};
+using FwdLineDistortion = DeclaredNodeType<Fwd::LineDistortPostProcessType, ModifierPostFxTypeOf>;
 
 } // namespace Tessarine::FwdFX
