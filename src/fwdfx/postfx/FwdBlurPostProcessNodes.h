@@ -29,6 +29,7 @@ using FwdGlowPostProcess = DeclaredNodeType<Fwd::GlowPostProcessType, PostFxType
 using FwdDirectionalBlurPostProcess = DeclaredNodeType<Fwd::DirectionalBlurNodeType, PostFxTypeOf>;
 
 // "Iterations (Effect Size)": the whole part is the number of passes.
+// A document-side class for an apply step of its own.
 class FwdBlurPostProcessNode : public PostFxTypeOf<FwdBlurPostProcessNode, Fwd::BlurPostProcessNode> {
 public:
     using N = Fwd::BlurPostProcessNode;
@@ -49,6 +50,7 @@ public:
 
 // Named "Edge-Aware Blur"; its type name is "Smooth With Colour
 // Segmentation".
+// A document-side class for an apply step of its own.
 class FwdSegmentedSmoothPostProcessingNode
     : public PostFxTypeOf<FwdSegmentedSmoothPostProcessingNode, Fwd::SegmentedSmoothPostProcessingNode> {
 public:

@@ -49,6 +49,7 @@ struct ColourGradingValues {
 // Nine grading colours (groups "Global", "Highlights", "Midtones",
 // "Shadows"), copied into the run-time node when the properties are applied
 // (they are not animated); the three falloffs are envelopes.
+// A document-side class for an update step of its own, values it keeps itself, an apply step of its own.
 class FwdColourGradingPostProcess
     : public PostFxTypeOf<FwdColourGradingPostProcess, Fwd::ColourGradingNode, ColourGradingValues> {
 public:
@@ -89,6 +90,7 @@ struct ColourLUTValues {
 
 // "Cube LUT" (a Cube LUT resource) and "LUT Working Colour Space" (0
 // "Gamma 2.2", 1 "Linear").
+// A document-side class for an apply step of its own.
 class FwdColourLUTPostProcess
     : public PostFxTypeOf<FwdColourLUTPostProcess, Fwd::ColourLUTPostProcess, ColourLUTValues> {
 public:
@@ -112,6 +114,7 @@ struct RecolourValues {
 
 // "Colour Image" (an image resource, the palette) and the input scale and
 // offset. No "Shader".
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdRecolourPostProcessNode
     : public PostFxTypeOf<FwdRecolourPostProcessNode, Fwd::RecolourPostProcessingNode, RecolourValues> {
 public:
@@ -145,6 +148,7 @@ struct StrobeValues : PostFxShaderValue {
 // "Blend Mode" is the strobe's own mode (0 "Constant Colour", 1 "Invert");
 // "Colour", the strobe mode and "Time Mode" are copied, "Rate", "Active"
 // and "Blend Amount" are envelopes.
+// A document-side class for values it keeps itself.
 class FwdStrobePostProcess
     : public ShadedTypeOf<FwdStrobePostProcess, FwdBaseModifier, Fwd::StrobePostProcess, StrobeValues> {
 public:
@@ -175,6 +179,7 @@ public:
 
 // "Blend Amount", "Max Range", "HDR" and "Greyscale Input Only"; no graph
 // category.
+// A document-side class for the "Shader" it keeps after its "Blend Amount".
 class FwdCombineColourGradesPostProcess
     : public ShadedTypeOf<FwdCombineColourGradesPostProcess, FwdBaseModifier, Fwd::CombineColourGradesPostProcess> {
 public:

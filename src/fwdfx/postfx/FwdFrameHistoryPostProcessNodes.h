@@ -22,6 +22,7 @@ using FwdFrameBufferPostProcessNode = DeclaredNodeType<Fwd::FrameBufferPostProce
 
 // Keeps the video-processing graph category 8; writes its values only
 // into a frame-delay run-time node.
+// A document-side class for values it keeps itself, an apply step of its own, its properties in an order of its own.
 class FwdFrameDelayPostProcessNode : public FwdBasePostProcessNode {
 public:
     static constexpr int32_t kGraphCategory = 8;
@@ -36,6 +37,7 @@ private:
     Fwd::FrameDelayPostProcessNode m_node;
 };
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdFrameLoopPostProcessNode : public FwdBasePostProcessNode {
 public:
     FwdFrameLoopPostProcessNode();

@@ -37,6 +37,7 @@ using FwdDigitalColourBlocksPostProcess = DeclaredNodeType<Fwd::DigitalColourBlo
 // "Colour Channel Mode" is 1), "Hold Glitch Frames" and "Colour Channel
 // Mode" (0 "Red / Green+Blue", 1 "Luminance Dark / Light", 2 "No Split").
 // Named and typed "Digital Block Glitch", as the block glitch is.
+// A document-side class for answers of its own (DescribeProperty).
 class FwdDigitalChromaGlitchPostProcess
     : public PostFxTypeOf<FwdDigitalChromaGlitchPostProcess, Fwd::DigitalChromaGlitchPostProcess> {
 public:

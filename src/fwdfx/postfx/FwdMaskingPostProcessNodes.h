@@ -20,6 +20,7 @@ namespace Tessarine::FwdFX {
 // The three colour keys: "Process HSV" switches between the RGB threshold
 // ("Threshold" or "Colour Difference", enabled while it is off) and the
 // three HSV differences (enabled while it is on).
+// A document-side class for answers of its own (DescribeProperty).
 class FwdColourKeyBaseNode : public FwdBasePostProcessNode {
 public:
     FwdColourKeyBaseNode(const char* displayName, bool blend, bool channels, const char* rgbThreshold);
@@ -29,6 +30,7 @@ private:
     const char* m_rgbThreshold;
 };
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdColourKeyPostProcessNode : public FwdColourKeyBaseNode {
 public:
     FwdColourKeyPostProcessNode();
@@ -42,6 +44,7 @@ private:
     Fwd::ColourKeyPostProcessNode m_node;
 };
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdKeyColourMaskPostProcessNode : public FwdColourKeyBaseNode {
 public:
     FwdKeyColourMaskPostProcessNode();
@@ -55,6 +58,7 @@ private:
 };
 
 // Named "Key Colour Mask", its type "Auto Key Colour Mask".
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdAutoKeyColourMaskPostProcessNode : public FwdColourKeyBaseNode {
 public:
     FwdAutoKeyColourMaskPostProcessNode();
@@ -74,6 +78,7 @@ using FwdRangeRemapPostProcessNode = DeclaredNodeType<Fwd::RangeRemapPostEffectN
 // "Channel Boolean": each output channel from a source (0 red, 1 green,
 // 2 blue, 3 alpha, 4 luminance, 5 one, 6 zero), in the group "Swizzle
 // Channels".
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdSwizzlePostProcessNode : public FwdBasePostProcessNode {
 public:
     FwdSwizzlePostProcessNode();

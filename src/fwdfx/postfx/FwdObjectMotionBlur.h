@@ -18,6 +18,7 @@ struct ObjectMotionBlurValues {
     int32_t m_lockFrameRate = 0;
 };
 
+// A document-side class for answers of its own (DescribeProperty), values it keeps itself, an apply step of its own.
 class FwdObjectMotionBlur : public PostFxTypeOf<FwdObjectMotionBlur, Fwd::ObjectMotionBlur, ObjectMotionBlurValues> {
 public:
     using N = Fwd::ObjectMotionBlur;

@@ -13,6 +13,7 @@ namespace Tessarine::FwdFX {
 using FwdStreaksPostProcess = DeclaredNodeType<Fwd::StreaksPostProcessNodeType, PostFxTypeOf>;
 
 // "Hatch Texture" is an image resource: the strip of six hatch tiles.
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdCrossHatchPostProcess : public FwdBasePostProcessNode {
 public:
     FwdCrossHatchPostProcess();
@@ -29,6 +30,7 @@ private:
 
 // Its "Active" drives the run-time envelope of that name like every other
 // type's, so a document can switch the screen off.
+// A document-side class for values it keeps itself, an apply step of its own, its properties in an order of its own.
 class FwdHalftonePostProcess : public FwdBasePostProcessNode {
 public:
     FwdHalftonePostProcess();

@@ -27,6 +27,7 @@ using FwdSharpenPostProcess = DeclaredNodeType<Fwd::SharpenPostProcessType, Post
 
 // Keeps its own skeleton: its "Shader" row stands among its rows, and the
 // tile sheet's values are the type's own until the sheet is switched on.
+// A document-side class for answers of its own (DescribeProperty), values it keeps itself, an apply step of its own.
 class FwdDotMatrixPostProcess : public FwdBasePostProcessNode {
 public:
     FwdDotMatrixPostProcess();
@@ -45,6 +46,7 @@ private:
     int32_t m_tileLayout = 0;
 };
 
+// A document-side class for answers of its own (DescribeProperty), an apply step of its own.
 class FwdPixellatePostProcess : public PostFxTypeOf<FwdPixellatePostProcess, Fwd::PixellatePostProcess> {
 public:
     using N = Fwd::PixellatePostProcess;

@@ -18,6 +18,7 @@ using FwdBitCrushPostProcessNode = DeclaredNodeType<Fwd::BitCrushPostProcessNode
 // Dilate and Erode share their properties, answers and apply step:
 // "Iterations (Effect Size)" (an envelope) and "Mode" (0 "Horizontal+
 // Vertical", 1 "Horizontal", 2 "Vertical", 4 "Cross").
+// A document-side class for an apply step of its own.
 class FwdMorphologyPostProcessNode : public FwdBasePostProcessNode {
 public:
     explicit FwdMorphologyPostProcessNode(const char* name);
@@ -33,6 +34,7 @@ private:
     FXBase::PropertyRowsOf<Fwd::MorphologyPostProcessNode, FwdMorphologyPostProcessNode>* m_rows = nullptr;
 };
 
+// A document-side class for the apply step it shares with its sibling.
 class FwdDilatePostProcessNode : public FwdMorphologyPostProcessNode {
 public:
     FwdDilatePostProcessNode() : FwdMorphologyPostProcessNode("Dilate") { BindSceneNode(&m_node); }
@@ -49,6 +51,7 @@ private:
     Fwd::DilatePostProcessNode m_node;
 };
 
+// A document-side class for the apply step it shares with its sibling.
 class FwdErodePostProcessNode : public FwdMorphologyPostProcessNode {
 public:
     FwdErodePostProcessNode() : FwdMorphologyPostProcessNode("Erode") { BindSceneNode(&m_node); }
@@ -71,6 +74,7 @@ using FwdCropPostProcessNode = DeclaredNodeType<Fwd::CropPostProcessNodeType, Po
 
 // "Depth Scale" and the three inversion switches, packed into the run-time
 // node's flag word (bit 0 X, bit 1 Y, bit 2 Z).
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdGenerateNormalMapPostProcessNode : public FwdBasePostProcessNode {
 public:
     FwdGenerateNormalMapPostProcessNode();
