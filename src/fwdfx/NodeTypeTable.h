@@ -1,7 +1,8 @@
 #pragma once
 // The engine's node-type and resource-importer tables, in the order the
 // descriptor callbacks answer them. The rows are data generated from the
-// node-type catalogue (scripts/gen-node-type-table.py); which classes exist
+// node-type catalogue (scripts/gen-node-type-table.py), those of the types
+// declared beside their run-time class taken from there; which classes exist
 // is kept apart, in the creator list of RegisterPlugin.cpp, so that a row
 // whose class is not built yet is listed but creates nothing.
 

@@ -14,7 +14,8 @@
 // (the rows' Keeps members) live in Owned, a base built before the rows are
 // declared; properties of its own that come before the rows it registers
 // in a static DeclareFirst(Base&, Owned&). A type adds only the code that
-// is its own.
+// is its own; a type with none is declared beside its run-time class
+// instead, and DeclaredNodeType makes it from the declaration.
 
 #include "fwdfx/NodeTypeTable.h"
 #include "fxbase/effect/PropertyRows.h"
