@@ -20,6 +20,12 @@
 #include "fwd/postfx/TemporalAntialiasPostProcess.h"
 #include "fwd/postfx/ToneMapPostProcess.h"
 #include "fwd/postfx/TurbulenceImageWarpNode.h"
+#include "fwd/shading/FractalNoiseShadingNode.h"
+#include "fwd/shading/GradientShadingNode.h"
+#include "fwd/shading/GridShadingNode.h"
+#include "fwd/shading/NoiseShadingNode.h"
+#include "fwd/shading/NullShadingNode.h"
+#include "fwd/shading/ProceduralShadingNode.h"
 #include "fwdfx/NodeTypeTable.h"
 #include "fwd/postfx/DigitalBlockGlitchPostProcess.h"
 #include "fwd/postfx/DirectionalBlurNode.h"
@@ -381,13 +387,13 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"ED007E76-154A-4F13-8454-AF603E1BE69D", "Glossy Reflection Raytracer", "Glossy Reflection Raytracer Node", "Test", 0x808080, "FwdGlossyReflectionRaytraceNode"},
     {"A54098EB-068D-437c-A6FD-5667FB693869", "Triangle Octree Node", "Triangle Octree Node", "Raytracer", 0x808080, "FwdTriangleOctreeNode"},
     {"AB632125-4154-45C2-943D-B01130FF828C", "Ray Test Visualiser", "Ray Test Visualiser", "Test", 0x808080, "FwdRayTestVisualiser"},
-    {"6E0C1168-1C09-460B-A63C-0A811E0D5005", "Grid Shading Node", "Grid Shading Node", "Shading Nodes", 0x808080, "FwdGridShadingNode"},
-    {"A97B7544-1DC4-4A6B-B979-E1A75C104E98", "Gradient Shading Node", "Gradient Shading Node", "Shading Nodes", 0x808080, "FwdGradientShadingNode"},
-    {"8FEC830D-D186-4945-BF2E-17BE0F0DA6DE", "Noise Shading Node", "Noise Shading Node", "Shading Nodes", 0x808080, "FwdNoiseShadingNode"},
-    {"CF93D34B-568B-497E-A1E3-11DBF393411C", "Fractal Noise Shading Node", "Fractal Noise Shading Node", "Shading Nodes", 0x808080, "FwdFractalNoiseShadingNode"},
-    {"A720A079-2B61-4506-928C-8C5F39607B6E", "Procedural Shading Node", "Procedural Shading Node", "WIP", 0x808080, "FwdProceduralShadingNode"},
+    Fwd::GridShadingNodeType::kIdentity,
+    Fwd::GradientShadingNodeType::kIdentity,
+    Fwd::NoiseShadingNodeType::kIdentity,
+    Fwd::FractalNoiseShadingNodeType::kIdentity,
+    Fwd::ProceduralShadingNodeType::kIdentity,
     {"17ECC23A-930C-4FE1-990E-C7CA45A97EFD", "Texture Shading Node", "Texture Shading Node", "Shading Nodes", 0x808080, "FwdTextureShadingNode"},
-    {"FE997FDB-14E0-4BEA-8A59-C91851CB460B", "Null Shading Node", "Null Shading Node", "Shading Nodes", 0x808080, "FwdNullShadingNode"},
+    Fwd::NullShadingNodeType::kIdentity,
     {"7A056790-29BF-446a-B14C-148C81D8741B", "Colour Correction", "Colour Correction", "Post-FX::Colour Processing", 0x808080, "FwdColourCorrectionPostProcess"},
     Fwd::LocalContrastPostProcessNodeType::kIdentity,
     {"E0907B20-FEF7-474E-8AC3-F16FE5F558F8", "Colour Grading", "Colour Grading Node", "Post-FX::Colour Processing", 0x808080, "FwdColourGradingPostProcess"},
