@@ -28,6 +28,11 @@ struct NodeTypeIdentity {
     const char* m_className;
 };
 
+// Which nodes a new node of the type names after it (a declaration's
+// kNaming): none (the factory names it), the document node, or that and its
+// run-time node.
+enum class NodeTypeNaming { kNone, kDocumentNode, kBoth };
+
 template <class N>
 struct NodeTypeDeclaration {
     using Runtime = N;

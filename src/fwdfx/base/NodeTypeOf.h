@@ -19,15 +19,14 @@
 
 #include "fwdfx/NodeTypeTable.h"
 #include "fxbase/effect/PropertyRows.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 #include <cstddef>
 #include <type_traits>
 
 namespace Tessarine::FwdFX {
 
-// Which nodes a new node of the type names after it: none (the factory
-// names it), the document node, or that and its run-time node.
-enum class NodeTypeNaming { kNone, kDocumentNode, kBoth };
+using Scenegraph::NodeTypeNaming;
 
 // The catalogue row of the class GUID (compared exactly); null when no row has it.
 const NodeTypeRow* FindNodeTypeRow(const char* classId);
